@@ -1,14 +1,26 @@
 #include "editor/effects/drawingreplay.h"
 
+#include "common/bands.h"
+#include "editor/effects/afx.h"
 #include "editor/model/project.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPainterPathStroker>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
 
 namespace editor::drawing {
 
@@ -128,10 +140,35 @@ QPolygonF polylinePrefix(const QPolygonF &line, double g)
     return out;
 }
 
-void paintStroke(QPainter &painter, const Stroke &s, double t, QSizeF size, double scale)
+namespace {
+
+// One antialiased winding fill of a stroke's look: the outline of a pen
+// along the stroke's path, or the arrow's head.
+struct Fill
 {
+    QPainterPath path;
+    QColor colour;
+    QRectF bounds;
+};
+
+using Fills = std::vector<Fill>;
+
+void addOutline(Fills &out, const QPainterPath &path, const QColor &c, double width, Qt::PenCapStyle cap = Qt::RoundCap,
+                Qt::PenJoinStyle join = Qt::RoundJoin)
+{
+    QPainterPathStroker stroker(pen(c, width, cap, join));
+    QPainterPath outline = stroker.createStroke(path);
+    outline.setFillRule(Qt::WindingFill);
+    const QRectF bounds = outline.controlPointRect();
+    out.push_back({std::move(outline), c, bounds});
+}
+
+// The fills that draw the stroke as far as it is drawn t seconds after it began, in order.
+Fills strokeFills(const Stroke &s, double t, QSizeF size, double scale)
+{
+    Fills out;
     if (s.points.isEmpty() || t < 0)
-        return;
+        return out;
     const double H = s.width * scale;
     const double last = s.times.isEmpty() ? 0 : s.times.last();
     const double g = last <= kTimeSlack ? 1 : std::clamp(t / last, 0.0, 1.0);
@@ -170,31 +207,24 @@ void paintStroke(QPainter &painter, const Stroke &s, double t, QSizeF size, doub
             path.lineTo(visible.last());
         }
     }
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setBrush(Qt::NoBrush);
-    auto layer = [&](const QPen &p) {
-        painter.setPen(p);
-        painter.drawPath(path);
-    };
     const QColor &c = s.colour;
     switch (s.tool) {
     case Tool::Marker:
-        layer(pen(times(c, 0.92), std::max(1.6 * H, 0.5)));
+        addOutline(out, path, times(c, 0.92), std::max(1.6 * H, 0.5));
         break;
     case Tool::Highlighter:
-        layer(pen(times(c, 0.4), std::max(3 * H, 0.5), Qt::SquareCap, Qt::BevelJoin));
+        addOutline(out, path, times(c, 0.4), std::max(3 * H, 0.5), Qt::SquareCap, Qt::BevelJoin);
         break;
     case Tool::Neon:
-        layer(pen(times(c, 0.1), std::max(5 * H, 0.5)));
-        layer(pen(times(c, 0.22), std::max(3 * H, 0.5)));
-        layer(pen(c, std::max(1.3 * H, 0.5)));
-        layer(pen(QColor(255, 255, 255, int(std::lround(0.85 * 255))), std::max(0.45 * H, 0.5)));
+        addOutline(out, path, times(c, 0.1), std::max(5 * H, 0.5));
+        addOutline(out, path, times(c, 0.22), std::max(3 * H, 0.5));
+        addOutline(out, path, c, std::max(1.3 * H, 0.5));
+        addOutline(out, path, QColor(255, 255, 255, int(std::lround(0.85 * 255))), std::max(0.45 * H, 0.5));
         break;
     case Tool::Eraser:
         break;
     default:
-        layer(pen(c, std::max(H, 0.5)));
+        addOutline(out, path, c, std::max(H, 0.5));
         break;
     }
     if (s.tool == Tool::Arrow) {
@@ -204,12 +234,173 @@ void paintStroke(QPainter &painter, const Stroke &s, double t, QSizeF size, doub
             const QPointF tip = a + (b - a) * g;
             const double h = std::max(12 * scale, 3.2 * H);
             const QPointF base = tip - u * h;
-            QPolygonF head {tip + u * H / 2, base + 0.6 * h * n, base - 0.6 * h * n};
-            painter.setPen(pen(c, H / 2));
-            painter.setBrush(c);
-            painter.drawPolygon(head, Qt::OddEvenFill);
+            QPainterPath head;
+            head.addPolygon(QPolygonF {tip + u * H / 2, base + 0.6 * h * n, base - 0.6 * h * n});
+            head.closeSubpath();
+            head.setFillRule(Qt::OddEvenFill);
+            const QRectF bounds = head.controlPointRect();
+            out.push_back({head, c, bounds});
+            addOutline(out, head, c, H / 2);
         }
     }
+    return out;
+}
+
+void fillAll(QPainter &painter, const Fills &fills)
+{
+    for (const Fill &f : fills)
+        painter.fillPath(f.path, f.colour);
+}
+
+// Paints the fills in order onto target, band by band. Each band paints
+// its own copies of the paths: a path caches what it is drawn from on first
+// use, which threads may not share.
+void paintBands(QImage &target, const std::vector<const Fill *> &fills)
+{
+    if (fills.empty())
+        return;
+    uchar *bits = target.bits();
+    const qsizetype stride = target.bytesPerLine();
+    const int W = target.width();
+    const QImage::Format format = target.format();
+    afx::inBands(target.height(), [&](int y0, int y1) {
+        QImage band(bits + stride * y0, W, y1 - y0, stride, format);
+        QPainter painter(&band);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.translate(0, -y0);
+        const QRectF area(0, y0, W, y1 - y0);
+        for (const Fill *f : fills) {
+            if (!f->bounds.intersects(area))
+                continue;
+            QPainterPath own = f->path;
+            own.setElementPositionAt(0, own.elementAt(0).x, own.elementAt(0).y); // a copy of its own
+            painter.fillPath(own, f->colour);
+        }
+    });
+}
+
+inline uint32_t over(uint32_t s, uint32_t d)
+{
+    const uint32_t ia = 255 - (s >> 24);
+    if (ia == 0 || d == 0)
+        return s;
+    uint32_t lo = (d & 0xff00ff) * ia, hi = ((d >> 8) & 0xff00ff) * ia;
+    lo = ((lo + ((lo >> 8) & 0xff00ff) + 0x800080) >> 8) & 0xff00ff;
+    hi = (hi + ((hi >> 8) & 0xff00ff) + 0x800080) & 0xff00ff00;
+    return s + (lo | hi);
+}
+
+// Lays the premultiplied layer over target as QPainter's source-over does.
+// Four pixels at a time where they are all transparent or all opaque, which
+// is most of a drawing.
+void layOver(QImage &target, const QImage &layer)
+{
+    uchar *bits = target.bits();
+    const qsizetype stride = target.bytesPerLine();
+    const int W = target.width();
+    afx::inBands(target.height(), [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            const auto *s = reinterpret_cast<const uint32_t *>(layer.constScanLine(y));
+            auto *d = reinterpret_cast<uint32_t *>(bits + stride * y);
+            int x = 0;
+#if defined(__SSE2__)
+            const __m128i zero = _mm_setzero_si128(), opaque = _mm_set1_epi32(int(0xff000000u));
+            for (; x + 4 <= W; x += 4) {
+                const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + x));
+                if (_mm_movemask_epi8(_mm_cmpeq_epi32(sv, zero)) == 0xffff)
+                    continue;
+                auto *dp = reinterpret_cast<__m128i *>(d + x);
+                const __m128i dv = _mm_loadu_si128(dp);
+                if (_mm_movemask_epi8(_mm_cmpeq_epi32(dv, zero)) == 0xffff
+                    || _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(sv, opaque), opaque)) == 0xffff) {
+                    _mm_storeu_si128(dp, sv);
+                    continue;
+                }
+                for (int k = x; k < x + 4; ++k)
+                    if (s[k] != 0)
+                        d[k] = over(s[k], d[k]);
+            }
+#endif
+            for (; x < W; ++x)
+                if (s[x] != 0)
+                    d[x] = over(s[x], d[x]);
+        }
+    });
+}
+
+// What a drawing record's replay keeps from frame to frame: the strokes
+// read once, each stroke's complete fills at the picture size, and the
+// picture of the leading strokes that are complete (strokes begin in order,
+// so a later frame adds to it).
+struct Replay
+{
+    QList<DrawStroke> strokes; // held, so the list's address names this content while cached
+    std::vector<Stroke> read;
+    std::mutex lock;
+    QSize size;
+    double scale = 0;
+    std::vector<std::optional<Fills>> whole;
+    QImage layer;
+    int layered = 0;
+};
+
+constexpr int kReplaysKept = 4;
+
+std::shared_ptr<Replay> replayFor(const QList<DrawStroke> &strokes)
+{
+    static std::mutex cacheLock;
+    static std::list<std::shared_ptr<Replay>> kept;
+    std::lock_guard guard(cacheLock);
+    for (auto it = kept.begin(); it != kept.end(); ++it) {
+        Replay &r = **it;
+        if (r.strokes.constData() != strokes.constData()) {
+            if (r.strokes.size() != strokes.size() || r.strokes != strokes)
+                continue;
+            r.strokes = strokes; // the same strokes read again: later frames match at once
+        }
+        kept.splice(kept.begin(), kept, it);
+        return kept.front();
+    }
+    auto r = std::make_shared<Replay>();
+    r->strokes = strokes;
+    r->read.reserve(size_t(strokes.size()));
+    for (const DrawStroke &stored : strokes)
+        r->read.push_back(strokeOf(stored));
+    r->whole.resize(r->read.size());
+    kept.push_front(r);
+    if (int(kept.size()) > kReplaysKept)
+        kept.pop_back();
+    return r;
+}
+
+// Makes the complete fills of the wanted strokes that have none yet, several strokes at once.
+void makeWhole(Replay &r, const std::vector<int> &wanted)
+{
+    std::vector<int> missing;
+    for (int i : wanted)
+        if (!r.whole[size_t(i)])
+            missing.push_back(i);
+    if (missing.empty())
+        return;
+    const QSizeF size = r.size;
+    bands::run(int(missing.size()), std::min(int(missing.size()), bands::idealBandCount()), [&](int a, int b) {
+        for (int k = a; k < b; ++k) {
+            const int i = missing[size_t(k)];
+            r.whole[size_t(i)] = strokeFills(r.read[size_t(i)], kWhole, size, r.scale);
+        }
+    });
+}
+
+} // namespace
+
+void paintStroke(QPainter &painter, const Stroke &s, double t, QSizeF size, double scale)
+{
+    const Fills fills = strokeFills(s, t, size, scale);
+    if (fills.empty())
+        return;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    fillAll(painter, fills);
     painter.restore();
 }
 
@@ -226,28 +417,99 @@ void paint(QImage &picture, const Clip &clip, double frame, int fps, double scal
         if (opacity <= 0)
             return;
     }
+    const std::shared_ptr<Replay> replay = replayFor(d.strokes);
+    Replay &r = *replay;
+    std::lock_guard guard(r.lock);
+    if (r.size != picture.size() || r.scale != scale) {
+        r.size = picture.size();
+        r.scale = scale;
+        r.whole.assign(r.read.size(), std::nullopt);
+        r.layer = QImage();
+        r.layered = 0;
+    }
+    const int n = int(r.read.size());
+    // Each stroke's replay time; a stroke is complete once every point is drawn.
+    auto timeOf = [&](const Stroke &s) { return d.asDrawn ? (T - s.at) * d.speed : kWhole; };
+    auto begun = [&](const Stroke &s) { return s.at <= T + kTimeSlack; };
+    auto complete = [&](const Stroke &s) {
+        const double t = timeOf(s);
+        return begun(s) && t >= 0 && t >= (s.times.isEmpty() ? 0 : s.times.last());
+    };
+    int leading = 0;
+    while (leading < n && complete(r.read[size_t(leading)]))
+        ++leading;
+    // The picture of the leading complete strokes, as they would be painted on transparency.
+    if (leading > 0) {
+        if (r.layered > leading || r.layer.isNull()) {
+            r.layer = QImage(picture.size(), QImage::Format_ARGB32_Premultiplied);
+            r.layer.fill(Qt::transparent);
+            r.layered = 0;
+        }
+        if (leading > r.layered) {
+            std::vector<int> adding;
+            for (int i = r.layered; i < leading; ++i)
+                adding.push_back(i);
+            makeWhole(r, adding);
+            std::vector<const Fill *> fills;
+            for (int i : adding)
+                for (const Fill &fill : *r.whole[size_t(i)])
+                    fills.push_back(&fill);
+            paintBands(r.layer, fills);
+            r.layered = leading;
+        }
+    }
+    // The strokes after them: complete ones from their kept fills, growing ones made now.
+    std::vector<int> completeRest, growing;
+    for (int i = leading; i < n; ++i) {
+        const Stroke &s = r.read[size_t(i)];
+        if (!begun(s))
+            continue;
+        (complete(s) ? completeRest : growing).push_back(i);
+    }
+    makeWhole(r, completeRest);
+    std::vector<Fills> grown(growing.size());
+    if (!growing.empty())
+        bands::run(int(growing.size()), std::min(int(growing.size()), bands::idealBandCount()), [&](int a, int b) {
+            for (int k = a; k < b; ++k) {
+                const Stroke &s = r.read[size_t(growing[size_t(k)])];
+                grown[size_t(k)] = strokeFills(s, timeOf(s), r.size, scale);
+            }
+        });
+    std::vector<const Fill *> rest;
+    size_t g = 0;
+    for (int i = leading; i < n; ++i) {
+        const Fills *fills = nullptr;
+        if (g < growing.size() && growing[g] == i)
+            fills = &grown[g++];
+        else if (r.whole[size_t(i)] && begun(r.read[size_t(i)]) && complete(r.read[size_t(i)]))
+            fills = &*r.whole[size_t(i)];
+        if (fills)
+            for (const Fill &fill : *fills)
+                rest.push_back(&fill);
+    }
     // Fading: the strokes are painted whole and the drawing is laid on at the
     // opacity, so where strokes cross they fade as one picture.
     QImage faded;
     if (opacity < 1) {
-        faded = QImage(picture.size(), QImage::Format_ARGB32_Premultiplied);
-        faded.fill(Qt::transparent);
-    }
-    {
-        QPainter painter(opacity < 1 ? &faded : &picture);
-        const QSizeF size = picture.size();
-        for (const DrawStroke &stored : d.strokes) {
-            const Stroke s = strokeOf(stored);
-            if (s.at > T + kTimeSlack)
-                continue;
-            paintStroke(painter, s, d.asDrawn ? (T - s.at) * d.speed : kWhole, size, scale);
+        if (leading > 0) {
+            faded = r.layer.copy();
+        } else {
+            faded = QImage(picture.size(), QImage::Format_ARGB32_Premultiplied);
+            faded.fill(Qt::transparent);
         }
-    }
-    if (opacity < 1) {
+        paintBands(faded, rest);
         QPainter painter(&picture);
         painter.setOpacity(opacity);
         painter.drawImage(0, 0, faded);
+        return;
     }
+    if (leading > 0 && picture.format() == QImage::Format_ARGB32_Premultiplied) {
+        layOver(picture, r.layer);
+    } else if (leading > 0) {
+        QPainter painter(&picture);
+        painter.drawImage(0, 0, r.layer);
+    }
+    paintBands(picture, rest);
 }
 
 QList<int> hitStrokes(const QList<DrawStroke> &strokes, QPointF at, double radius, double time)

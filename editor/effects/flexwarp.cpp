@@ -2,8 +2,14 @@
 
 #include "editor/effects/afx.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace editor {
@@ -14,12 +20,56 @@ constexpr int kMinPoints = 2;
 constexpr int kMaxPoints = 12;
 constexpr double kEdgeSlack = 1e-7;
 
+constexpr int kFixedBits = 16;
+constexpr double kFixedOne = 1 << kFixedBits;
+
+// A triangle of the bent mesh (w) and of the mesh at rest (r), with its bounds.
 struct FlexTriangle
 {
     QPointF w[3];
     QPointF r[3];
     double lowY = 0, highY = 0;
+    double lowX = 0, highX = 0;
 };
+
+// Rounds to 16.16 fixed point without a library call.
+inline int64_t fixedOf(double v)
+{
+    const double f = v * kFixedOne;
+    return int64_t(f < 0 ? f - 0.5 : f + 0.5);
+}
+
+// Bilinear mix of four premultiplied pixels with weights in 256ths.
+inline uint32_t bilinear(uint32_t c00, uint32_t c10, uint32_t c01, uint32_t c11, uint32_t fx, uint32_t fy)
+{
+    const uint32_t w11 = fx * fy, w10 = (fx << 8) - w11, w01 = (fy << 8) - w11, w00 = 65536 - w10 - w01 - w11;
+    uint32_t out = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        const uint32_t v = ((c00 >> shift) & 255) * w00 + ((c10 >> shift) & 255) * w10 + ((c01 >> shift) & 255) * w01
+            + ((c11 >> shift) & 255) * w11;
+        out |= ((v + 32768) >> 16) << shift;
+    }
+    return out;
+}
+
+#if defined(__SSE2__)
+// The same mix from two pairs of neighbouring pixels, the rows mixed at 15 bits.
+inline uint32_t bilinearPairs(const uint32_t *top, const uint32_t *bottom, uint32_t fx, uint32_t fy)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i wx = _mm_set1_epi32(int((fx << 16) | (256 - fx)));
+    const __m128i wy = _mm_set1_epi32(int((fy << 16) | (256 - fy)));
+    auto across = [&](const uint32_t *pair) {
+        const __m128i wide = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(pair)), zero);
+        return _mm_srli_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(wide, _mm_srli_si128(wide, 8)), wx), 1);
+    };
+    const __m128i rows = _mm_packs_epi32(across(top), across(bottom));
+    __m128i v = _mm_madd_epi16(_mm_unpacklo_epi16(rows, _mm_srli_si128(rows, 8)), wy);
+    v = _mm_srli_epi32(_mm_add_epi32(v, _mm_set1_epi32(16384)), 15);
+    v = _mm_packs_epi32(v, v);
+    return uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(v, v)));
+}
+#endif
 
 } // namespace
 
@@ -92,7 +142,16 @@ void applyFlex(QImage &picture, const FlexWarp &warp, double t, double b)
     const int n = std::clamp(int(std::max(box.height() * b / (rows - 1), box.width() * b / (cols - 1))) / 10, 6, 20);
     const int A = (cols - 1) * n, B = (rows - 1) * n;
     auto toPicture = [&](QPointF q) { return QPointF(b * q.x() + W / 2.0, b * q.y() + H / 2.0); };
-    std::vector<QPointF> warped(size_t(A + 1) * size_t(B + 1)), rest(warped.size());
+    // Scratch kept by the calling thread between pictures (a 1080p mesh is
+    // megabytes), named by references so the band threads reach this thread's.
+    thread_local std::vector<QPointF> warpedScratch, restScratch;
+    thread_local std::vector<FlexTriangle> triangleScratch;
+    thread_local QImage sourceScratch;
+    std::vector<QPointF> &warped = warpedScratch, &rest = restScratch;
+    std::vector<FlexTriangle> &triangles = triangleScratch;
+    QImage &source = sourceScratch;
+    warped.resize(size_t(A + 1) * size_t(B + 1));
+    rest.resize(warped.size());
     // The surface of flexLatticeAt, with each lattice row's and column's
     // curve evaluated once per mesh column or row rather than per vertex.
     std::vector<QPolygonF> rowLines(static_cast<size_t>(rows)), columnLines(static_cast<size_t>(cols));
@@ -103,7 +162,6 @@ void applyFlex(QImage &picture, const FlexWarp &warp, double t, double b)
             columnLines[size_t(c)].append(points.at(qsizetype(r) * cols + c));
     const QPointF p00 = points.at(0), p10 = points.at(cols - 1), p01 = points.at(qsizetype(rows - 1) * cols),
                   p11 = points.at(qsizetype(rows) * cols - 1);
-    QPolygonF column(rows);
     std::vector<QPointF> top(static_cast<size_t>(A + 1)), bottom(static_cast<size_t>(A + 1));
     std::vector<QPointF> left(static_cast<size_t>(B + 1)), right(static_cast<size_t>(B + 1));
     if (warp.cage) {
@@ -118,25 +176,40 @@ void applyFlex(QImage &picture, const FlexWarp &warp, double t, double b)
             right[size_t(i)] = latticeCurveAt(columnLines.back(), tv, warp.smooth);
         }
     }
-    for (int j = 0; j <= A; ++j) {
-        const double u = double(j) / A;
-        if (!warp.cage)
-            for (int r = 0; r < rows; ++r)
-                column[r] = latticeCurveAt(rowLines[size_t(r)], (cols - 1) * u, warp.smooth);
-        for (int i = 0; i <= B; ++i) {
-            const double v = double(i) / B;
-            const size_t k = size_t(i) * size_t(A + 1) + size_t(j);
-            QPointF q;
-            if (warp.cage)
-                q = (1 - v) * top[size_t(j)] + v * bottom[size_t(j)] + (1 - u) * left[size_t(i)] + u * right[size_t(i)]
-                    - ((1 - u) * (1 - v) * p00 + u * (1 - v) * p10 + (1 - u) * v * p01 + u * v * p11);
-            else
-                q = latticeCurveAt(column, (rows - 1) * v, warp.smooth);
-            warped[k] = toPicture(q);
-            rest[k] = toPicture(QPointF(box.left() + u * box.width(), box.top() + v * box.height()));
+    // Column by column: each column's vertices read only the shared curves.
+    afx::inBands(A + 1, [&](int j0, int j1) {
+        QPolygonF column(rows);
+        for (int j = j0; j < j1; ++j) {
+            const double u = double(j) / A;
+            if (!warp.cage)
+                for (int r = 0; r < rows; ++r)
+                    column[r] = latticeCurveAt(rowLines[size_t(r)], (cols - 1) * u, warp.smooth);
+            for (int i = 0; i <= B; ++i) {
+                const double v = double(i) / B;
+                const size_t k = size_t(i) * size_t(A + 1) + size_t(j);
+                QPointF q;
+                if (warp.cage)
+                    q = (1 - v) * top[size_t(j)] + v * bottom[size_t(j)] + (1 - u) * left[size_t(i)]
+                        + u * right[size_t(i)]
+                        - ((1 - u) * (1 - v) * p00 + u * (1 - v) * p10 + (1 - u) * v * p01 + u * v * p11);
+                else
+                    q = latticeCurveAt(column, (rows - 1) * v, warp.smooth);
+                warped[k] = toPicture(q);
+                rest[k] = toPicture(QPointF(box.left() + u * box.width(), box.top() + v * box.height()));
+            }
         }
+    });
+    if (source.size() != picture.size() || source.format() != picture.format()
+        || source.bytesPerLine() != picture.bytesPerLine())
+        source = QImage(picture.size(), picture.format());
+    {
+        uchar *to = source.bits();
+        const uchar *from = picture.constBits();
+        const qsizetype line = picture.bytesPerLine();
+        afx::inBands(H, [&](int y0, int y1) {
+            std::memcpy(to + line * y0, from + line * y0, size_t(line) * size_t(y1 - y0));
+        });
     }
-    const QImage source = picture.copy();
     const uchar *sourceBits = source.constBits();
     const qsizetype sourceStride = source.bytesPerLine();
     const QRectF restBox(toPicture(box.topLeft()), toPicture(box.bottomRight()));
@@ -145,72 +218,137 @@ void applyFlex(QImage &picture, const FlexWarp &warp, double t, double b)
                            .intersected(picture.rect());
     const double sxLo = std::max(restBox.left(), 0.0), sxHi = std::min(restBox.right() - 1, double(W - 1));
     const double syLo = std::max(restBox.top(), 0.0), syHi = std::min(restBox.bottom() - 1, double(H - 1));
-    auto window = [](double v, double lo, double hi) { return hi < lo ? lo : std::clamp(v, lo, hi); };
 
-    std::vector<FlexTriangle> triangles;
-    triangles.reserve(size_t(A) * size_t(B) * 2);
-    auto add = [&](size_t a, size_t c, size_t d) {
-        FlexTriangle tr {{warped[a], warped[c], warped[d]}, {rest[a], rest[c], rest[d]}, 0, 0};
-        tr.lowY = std::min({tr.w[0].y(), tr.w[1].y(), tr.w[2].y()});
-        tr.highY = std::max({tr.w[0].y(), tr.w[1].y(), tr.w[2].y()});
-        triangles.push_back(tr);
-    };
-    for (int i = 1; i <= B; ++i)
-        for (int j = 1; j <= A; ++j) {
-            const size_t tl = size_t(i - 1) * size_t(A + 1) + size_t(j - 1), tr = tl + 1;
-            const size_t bl = size_t(i) * size_t(A + 1) + size_t(j - 1), br = bl + 1;
-            add(tl, tr, br);
-            add(tl, br, bl);
+    // Each mesh row's triangles are 2 A in a run; a band visits only the rows that reach it.
+    triangles.resize(size_t(A) * size_t(B) * 2);
+    std::vector<std::pair<double, double>> meshRows(static_cast<size_t>(B));
+    afx::inBands(B, [&](int r0, int r1) {
+        auto make = [&](size_t a, size_t c, size_t d) {
+            FlexTriangle tr {{warped[a], warped[c], warped[d]}, {rest[a], rest[c], rest[d]}, 0, 0, 0, 0};
+            tr.lowY = std::min({tr.w[0].y(), tr.w[1].y(), tr.w[2].y()});
+            tr.highY = std::max({tr.w[0].y(), tr.w[1].y(), tr.w[2].y()});
+            tr.lowX = std::min({tr.w[0].x(), tr.w[1].x(), tr.w[2].x()});
+            tr.highX = std::max({tr.w[0].x(), tr.w[1].x(), tr.w[2].x()});
+            return tr;
+        };
+        for (int i = r0 + 1; i <= r1; ++i) {
+            auto &span = meshRows[size_t(i - 1)];
+            span = {1e300, -1e300};
+            FlexTriangle *out = triangles.data() + size_t(i - 1) * size_t(2 * A);
+            for (int j = 1; j <= A; ++j) {
+                const size_t tl = size_t(i - 1) * size_t(A + 1) + size_t(j - 1), tr = tl + 1;
+                const size_t bl = size_t(i) * size_t(A + 1) + size_t(j - 1), br = bl + 1;
+                *out++ = make(tl, tr, br);
+                *out++ = make(tl, br, bl);
+                span.first = std::min({span.first, out[-2].lowY, out[-1].lowY});
+                span.second = std::max({span.second, out[-2].highY, out[-1].highY});
+            }
         }
+    });
 
     uchar *bits = picture.bits();
     const qsizetype stride = picture.bytesPerLine();
+    // The source window in 16.16 fixed point; the sample and its right and
+    // lower neighbours stay inside the picture.
+    const int64_t sxLoF = fixedOf(sxLo), syLoF = fixedOf(syLo);
+    const int64_t sxHiF = std::max(fixedOf(sxHi), sxLoF);
+    const int64_t syHiF = std::max(fixedOf(syHi), syLoF);
+    auto drawTriangle = [&](const FlexTriangle &tr, int y0, int y1) {
+        if (y0 > tr.highY || tr.lowY >= y1)
+            return;
+        const QPointF &w0 = tr.w[0], &w1 = tr.w[1], &w2 = tr.w[2];
+        const double d = (w2.y() - w0.y()) * (w1.x() - w0.x()) - (w1.y() - w0.y()) * (w2.x() - w0.x());
+        if (std::abs(d) < 1e-9)
+            return;
+        // A little slack, so the shared edges of neighbouring triangles are covered.
+        const double slack = -kEdgeSlack * std::abs(d);
+        const int ya = std::max({y0, int(std::floor(tr.lowY)), 0});
+        const int yb = std::min({y1 - 1, int(std::ceil(tr.highY)), H - 1});
+        const int xa = std::max(int(std::floor(tr.lowX)), 0);
+        const int xb = std::min(int(std::ceil(tr.highX)), W - 1);
+        if (xa > xb || ya > yb)
+            return;
+        // Weight i at a pixel centre is ka[i] * px + kb[i], kb growing by kc[i] a row.
+        const double ka0 = (w1.y() - w2.y()) / d, ka1 = (w2.y() - w0.y()) / d;
+        const double kc0 = (w2.x() - w1.x()) / d, kc1 = (w0.x() - w2.x()) / d;
+        const double ka[3] = {ka0, ka1, -ka0 - ka1};
+        const double kc[3] = {kc0, kc1, -kc0 - kc1};
+        // The weights' offsets at the centre of row 0; a row's are worked out from
+        // these alone, so every band count gives the same bytes.
+        const double kb0 = (w1.x() * (w2.y() - 0.5) - (w1.y() - 0.5) * w2.x()) / d;
+        const double kb1 = ((w0.y() - 0.5) * w2.x() - w0.x() * (w2.y() - 0.5)) / d;
+        const double kbRow0[3] = {kb0, kb1, 1 - kb0 - kb1};
+        double kb[3];
+        double inverse[3];
+        for (int i = 0; i < 3; ++i)
+            inverse[i] = ka[i] != 0 ? 1 / ka[i] : 0;
+        auto along = [&](const double *k, auto axis) {
+            return k[0] * axis(tr.r[0]) + k[1] * axis(tr.r[1]) + k[2] * axis(tr.r[2]);
+        };
+        auto xOf = [](const QPointF &q) { return q.x(); };
+        auto yOf = [](const QPointF &q) { return q.y(); };
+        // The rest position is affine in the pixel centre too.
+        const double dsx = along(ka, xOf), dsy = along(ka, yOf);
+        const double rowSx = along(kc, xOf), rowSy = along(kc, yOf);
+        const double sxRow0 = along(kbRow0, xOf) - 0.5, syRow0 = along(kbRow0, yOf) - 0.5;
+        const int64_t dsxF = fixedOf(dsx), dsyF = fixedOf(dsy);
+        for (int y = ya; y <= yb; ++y) {
+            for (int i = 0; i < 3; ++i)
+                kb[i] = kbRow0[i] + kc[i] * y;
+            const double sx0 = sxRow0 + rowSx * y, sy0 = syRow0 + rowSy * y;
+            // The pixel centres where every weight is at least the slack.
+            double lo = xa + 0.5, hi = xb + 0.5;
+            bool empty = false;
+            for (int i = 0; i < 3; ++i) {
+                const double at = (slack - kb[i]) * inverse[i];
+                if (ka[i] > 0)
+                    lo = std::max(lo, at);
+                else if (ka[i] < 0)
+                    hi = std::min(hi, at);
+                else if (kb[i] < slack)
+                    empty = true;
+            }
+            if (empty || !(lo <= hi))
+                continue;
+            // lo and hi are at least half a pixel: truncation floors.
+            const double first = lo - 0.5;
+            int xs = int(first);
+            xs += xs < first;
+            const int xe = std::min(int(hi - 0.5), xb);
+            xs = std::max(xs, xa);
+            if (xs > xe)
+                continue;
+            const double px = xs + 0.5;
+            int64_t sx = fixedOf(dsx * px + sx0), sy = fixedOf(dsy * px + sy0);
+            auto *row = reinterpret_cast<uint32_t *>(bits + stride * y);
+            for (int x = xs; x <= xe; ++x, sx += dsxF, sy += dsyF) {
+                const int64_t cx = std::clamp(sx, sxLoF, sxHiF), cy = std::clamp(sy, syLoF, syHiF);
+                const int ix = int(cx >> kFixedBits), iy = int(cy >> kFixedBits);
+                const int ix1 = std::min(ix + 1, W - 1), iy1 = std::min(iy + 1, H - 1);
+                const uint32_t fx = uint32_t(cx >> (kFixedBits - 8)) & 255u;
+                const uint32_t fy = uint32_t(cy >> (kFixedBits - 8)) & 255u;
+                const auto *r0 = reinterpret_cast<const uint32_t *>(sourceBits + sourceStride * iy);
+                const auto *r1 = reinterpret_cast<const uint32_t *>(sourceBits + sourceStride * iy1);
+#if defined(__SSE2__)
+                if (ix1 > ix) {
+                    row[x] = bilinearPairs(r0 + ix, r1 + ix, fx, fy);
+                    continue;
+                }
+#endif
+                row[x] = bilinear(r0[ix], r0[ix1], r1[ix], r1[ix1], fx, fy);
+            }
+        }
+    };
     afx::inBands(H, [&](int y0, int y1) {
         for (int y = std::max(y0, dest.top()); y < std::min(y1, dest.bottom() + 1); ++y) {
             auto *row = reinterpret_cast<uint32_t *>(bits + stride * y);
             std::fill(row + dest.left(), row + dest.right() + 1, 0u);
         }
-        for (const FlexTriangle &tr : triangles) {
-            if (y0 > tr.highY || tr.lowY >= y1)
+        for (int meshRow = 0; meshRow < B; ++meshRow) {
+            if (y0 > meshRows[size_t(meshRow)].second || meshRows[size_t(meshRow)].first >= y1)
                 continue;
-            const QPointF &w0 = tr.w[0], &w1 = tr.w[1], &w2 = tr.w[2];
-            const double d = (w2.y() - w0.y()) * (w1.x() - w0.x()) - (w1.y() - w0.y()) * (w2.x() - w0.x());
-            if (std::abs(d) < 1e-9)
-                continue;
-            const double slack = -kEdgeSlack * std::abs(d);
-            const int ya = std::max({y0, int(std::floor(tr.lowY)), 0});
-            const int yb = std::min({y1 - 1, int(std::ceil(tr.highY)), H - 1});
-            const int xa = std::max(int(std::floor(std::min({w0.x(), w1.x(), w2.x()}))), 0);
-            const int xb = std::min(int(std::ceil(std::max({w0.x(), w1.x(), w2.x()}))), W - 1);
-            for (int y = ya; y <= yb; ++y) {
-                auto *row = reinterpret_cast<uint32_t *>(bits + stride * y);
-                const double py = y + 0.5;
-                for (int x = xa; x <= xb; ++x) {
-                    const double px = x + 0.5;
-                    const double n0 = (w1.x() - px) * (w2.y() - py) - (w1.y() - py) * (w2.x() - px);
-                    const double n1 = (w0.y() - py) * (w2.x() - px) - (w0.x() - px) * (w2.y() - py);
-                    const double k0 = n0 / d, k1 = n1 / d, k2 = 1 - k0 - k1;
-                    // A little slack, so the shared edges of neighbouring triangles are covered.
-                    if (k0 < slack || k1 < slack || k2 < slack)
-                        continue;
-                    const double sx = window(k0 * tr.r[0].x() + k1 * tr.r[1].x() + k2 * tr.r[2].x() - 0.5, sxLo, sxHi);
-                    const double sy = window(k0 * tr.r[0].y() + k1 * tr.r[1].y() + k2 * tr.r[2].y() - 0.5, syLo, syHi);
-                    const int ix = int(sx), iy = int(sy);
-                    const int ix1 = std::min(ix + 1, W - 1), iy1 = std::min(iy + 1, H - 1);
-                    const double fx = sx - ix, fy = sy - iy;
-                    const auto *r0 = reinterpret_cast<const uint32_t *>(sourceBits + sourceStride * iy);
-                    const auto *r1 = reinterpret_cast<const uint32_t *>(sourceBits + sourceStride * iy1);
-                    const uint32_t c00 = r0[ix], c10 = r0[ix1], c01 = r1[ix], c11 = r1[ix1];
-                    uint32_t out = 0;
-                    for (int shift = 0; shift < 32; shift += 8) {
-                        auto ch = [shift](uint32_t c) { return double((c >> shift) & 255); };
-                        const double v = (ch(c00) * (1 - fx) + ch(c10) * fx) * (1 - fy)
-                            + (ch(c01) * (1 - fx) + ch(c11) * fx) * fy + 0.5;
-                        out |= uint32_t(std::clamp(int(v), 0, 255)) << shift;
-                    }
-                    row[x] = out;
-                }
-            }
+            for (size_t t = size_t(meshRow) * size_t(2 * A); t < size_t(meshRow + 1) * size_t(2 * A); ++t)
+                drawTriangle(triangles[t], y0, y1);
         }
     });
 }

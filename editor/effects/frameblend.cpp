@@ -31,19 +31,20 @@ std::vector<uint8_t> lumaOf(const QImage &frame, int sw, int sh)
     return out;
 }
 
+// Each channel (b w + a (256 - w)) >> 8, two channels to a word: a lane
+// holds at most 255 * 256, so none carries into the next.
 inline uint32_t mix(uint32_t a, uint32_t b, uint32_t w)
 {
     const uint32_t iw = 256 - w;
-    uint32_t out = 0;
-    for (int s = 0; s < 32; s += 8)
-        out |= ((((b >> s) & 255) * w + ((a >> s) & 255) * iw) >> 8) << s;
-    return out;
+    const uint32_t low = (((b & 0xff00ff) * w + (a & 0xff00ff) * iw) >> 8) & 0xff00ff;
+    const uint32_t high = (((b >> 8) & 0xff00ff) * w + ((a >> 8) & 0xff00ff) * iw) & 0xff00ff00;
+    return low | high;
 }
 
-// Halves away from zero.
-inline int nearest(double v)
+// The nearest pixel to v in 0 .. n - 1 (halves up; below zero is clamped anyway).
+inline int nearestIn(double v, int n)
 {
-    return int(std::round(v));
+    return std::clamp(int(v + 0.5), 0, n - 1);
 }
 
 } // namespace
@@ -143,26 +144,40 @@ QImage blendFrames(const QImage &first, const QImage &second, double t, bool opt
     const double c = t;
     const uchar *aBits = a.constBits(), *bBits = b.constBits();
     const qsizetype aStride = a.bytesPerLine(), bStride = b.bytesPerLine();
+    const bool field = f.cols >= 1 && f.rows >= 1;
+    // The field's columns mixed down to one row per picture row; then each
+    // pixel mixes two neighbours of that row.
+    const int fieldCols = std::max(f.cols, 1);
+    std::vector<int> cellOf(static_cast<size_t>(W));
+    std::vector<double> cellFraction(static_cast<size_t>(W));
+    for (int x = 0; x < W && field; ++x) {
+        const double gx = std::clamp((x + 0.5) / f.cell - 0.5, 0.0, double(f.cols - 1));
+        cellOf[size_t(x)] = int(gx);
+        cellFraction[size_t(x)] = gx - int(gx);
+    }
     afx::inBands(H, [&](int y0, int y1) {
+        std::vector<QPointF> rowField(static_cast<size_t>(fieldCols));
         for (int y = y0; y < y1; ++y) {
             auto *po = reinterpret_cast<uint32_t *>(bits + stride * y);
+            if (field) {
+                const double gy = std::clamp((y + 0.5) / f.cell - 0.5, 0.0, double(f.rows - 1));
+                const int iy = int(gy), iy1 = std::min(iy + 1, f.rows - 1);
+                const double fy = gy - iy;
+                for (int q = 0; q < f.cols; ++q)
+                    rowField[size_t(q)] = (1 - fy) * f.vectors.at(qsizetype(iy) * f.cols + q)
+                        + fy * f.vectors.at(qsizetype(iy1) * f.cols + q);
+            }
             for (int x = 0; x < W; ++x) {
                 double u = 0, v = 0;
-                if (f.cols >= 1 && f.rows >= 1) {
-                    const double gx = std::clamp((x + 0.5) / f.cell - 0.5, 0.0, double(f.cols - 1));
-                    const double gy = std::clamp((y + 0.5) / f.cell - 0.5, 0.0, double(f.rows - 1));
-                    const int ix = int(gx), iy = int(gy);
-                    const int ix1 = std::min(ix + 1, f.cols - 1), iy1 = std::min(iy + 1, f.rows - 1);
-                    const double fx = gx - ix, fy = gy - iy;
-                    auto V = [&](int r, int q) { return f.vectors.at(qsizetype(r) * f.cols + q); };
-                    const QPointF m = ((1 - fx) * V(iy, ix) + fx * V(iy, ix1)) * (1 - fy)
-                        + ((1 - fx) * V(iy1, ix) + fx * V(iy1, ix1)) * fy;
+                if (field) {
+                    const int ix = cellOf[size_t(x)], ix1 = std::min(ix + 1, f.cols - 1);
+                    const double fx = cellFraction[size_t(x)];
+                    const QPointF m = (1 - fx) * rowField[size_t(ix)] + fx * rowField[size_t(ix1)];
                     u = m.x();
                     v = m.y();
                 }
-                const int ax = std::clamp(nearest(x - u * c), 0, W - 1), ay = std::clamp(nearest(y - v * c), 0, H - 1);
-                const int bx = std::clamp(nearest(x + u * (1 - c)), 0, W - 1);
-                const int by = std::clamp(nearest(y + v * (1 - c)), 0, H - 1);
+                const int ax = nearestIn(x - u * c, W), ay = nearestIn(y - v * c, H);
+                const int bx = nearestIn(x + u * (1 - c), W), by = nearestIn(y + v * (1 - c), H);
                 po[x] = mix(reinterpret_cast<const uint32_t *>(aBits + aStride * ay)[ax],
                             reinterpret_cast<const uint32_t *>(bBits + bStride * by)[bx], w);
             }

@@ -1,12 +1,20 @@
 #include "editor/effects/pathpull.h"
 
+#include "common/bands.h"
 #include "editor/effects/afx.h"
 
+#include <QColorSpace>
 #include <QLineF>
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
+#include <optional>
 #include <vector>
 
 namespace editor::afx {
@@ -15,6 +23,13 @@ namespace {
 
 constexpr int kPathUse = int(MaskUse::Path);
 constexpr int kShapeKind = int(MaskKind::Shape);
+// A reciprocal-made tap position is within 1e-12 of the divided one; nearer
+// than this to a whole pixel the division decides.
+constexpr double kNearWhole = 1e-9;
+// Below this a square root's length is replaced by the exact one before the
+// smallest length is tested.
+constexpr double kRootedLength = 0.0002;
+constexpr int kBandsPerThread = 4;
 
 struct PullSegment
 {
@@ -27,10 +42,163 @@ struct PullNode
     float vx = 0, vy = 0, strength = 0, fraction = 0;
 };
 
+// The smear's tap weights and their sum for each tap count, added in the same
+// order as a pixel would.
+struct TapWeights
+{
+    std::array<double, 28> w {};
+    double total = 0;
+};
+
+// A pixel to smear: where, how strongly, along which way, how far and in how
+// many taps (and, for the hue look, how far along its path it lies).
+struct Smear
+{
+    int x = 0;
+    double S = 0, dx = 0, dy = 0, G = 0;
+    int count = 4;
+    double fraction = 0;
+    double vx = 0, vy = 0; // the way before it is made a unit
+    bool exact = true;     // (dx, dy) is (vx, vy) over their hypot
+};
+
 inline uint8_t byteAt(uint32_t p, int shift)
 {
     return uint8_t((p >> shift) & 255);
 }
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#define JORV_PULL_AVX2 1
+// Lanes whose position truncates to another pixel than some point within
+// kNearWhole of it: only there may the shortcuts below change a tap.
+__attribute__((target("avx2"))) inline int nearWholeAvx2(__m256d v, __m128i whole)
+{
+    const __m256d magnitude = _mm256_castsi256_pd(_mm256_set1_epi64x(0x7fffffffffffffffLL));
+    const __m256d f = _mm256_and_pd(_mm256_sub_pd(v, _mm256_cvtepi32_pd(whole)), magnitude);
+    return _mm256_movemask_pd(_mm256_or_pd(_mm256_cmp_pd(f, _mm256_set1_pd(kNearWhole), _CMP_LT_OQ),
+                                           _mm256_cmp_pd(f, _mm256_set1_pd(1 - kNearWhole), _CMP_GT_OQ)));
+}
+
+__attribute__((target("avx2"))) inline __m256d addTapAvx2(__m256d acc, uint32_t p, double w)
+{
+    const __m256d channels = _mm256_cvtepi32_pd(_mm_cvtepu8_epi32(_mm_cvtsi32_si128(int(p))));
+    return _mm256_add_pd(acc, _mm256_mul_pd(_mm256_set1_pd(w), channels));
+}
+
+// One pixel's taps: its position, the way back along which it smears and its
+// weights. The way starts as a square root's (within an ulp or two of the
+// exact one's) and becomes the exact one the first time a tap lies near a
+// whole pixel.
+struct SmearTaps
+{
+    __m256d g, last, inverse, x, y, dx, dy;
+    const double *weight;
+    const Smear *smear;
+    bool exact;
+    // The lanes checked: tap 0 sits on the pixel itself, and a zero way
+    // across an axis stays zero.
+    int checkX, checkY;
+
+    __attribute__((target("avx2"))) void makeExact()
+    {
+        if (exact)
+            return;
+        const double lambda = std::hypot(smear->vx, smear->vy);
+        dx = _mm256_set1_pd(smear->vx / lambda);
+        dy = _mm256_set1_pd(smear->vy / lambda);
+        exact = true;
+    }
+};
+
+__attribute__((target("avx2"))) inline SmearTaps smearTaps(int y, const Smear &q, const std::array<TapWeights, 29> &tw)
+{
+    return {_mm256_set1_pd(q.G),
+            _mm256_set1_pd(double(q.count - 1)),
+            _mm256_set1_pd(1 / double(q.count - 1)),
+            _mm256_set1_pd(double(q.x)),
+            _mm256_set1_pd(double(y)),
+            _mm256_set1_pd(q.dx),
+            _mm256_set1_pd(q.dy),
+            tw[size_t(q.count)].w.data(),
+            &q,
+            q.exact,
+            q.dx != 0 ? 15 : 0,
+            q.dy != 0 ? 15 : 0};
+}
+
+// Adds taps j .. j + 3: positions as the one-by-one loop makes them, the
+// division and the exact way wherever a shortcut could move a tap; products
+// and sums in the same order, the four channels of a tap in one register, and
+// no fused multiply-add, which would round differently.
+__attribute__((target("avx2"))) inline __m256d addFourTaps(__m256d acc, SmearTaps &t, int j,
+                                                           const uint32_t *const *rows, __m128i maxX, __m128i maxY)
+{
+    const __m256d taps = _mm256_mul_pd(_mm256_set_pd(j + 3, j + 2, j + 1, j), t.g);
+    __m256d back = _mm256_mul_pd(taps, t.inverse);
+    const __m256d sx = _mm256_sub_pd(t.x, _mm256_mul_pd(t.dx, back));
+    const __m256d sy = _mm256_sub_pd(t.y, _mm256_mul_pd(t.dy, back));
+    __m128i ix = _mm256_cvttpd_epi32(sx), iy = _mm256_cvttpd_epi32(sy);
+    const int first = j == 0 ? 14 : 15;
+    if ((nearWholeAvx2(sx, ix) & t.checkX & first) | (nearWholeAvx2(sy, iy) & t.checkY & first)) {
+        t.makeExact();
+        back = _mm256_div_pd(taps, t.last);
+        ix = _mm256_cvttpd_epi32(_mm256_sub_pd(t.x, _mm256_mul_pd(t.dx, back)));
+        iy = _mm256_cvttpd_epi32(_mm256_sub_pd(t.y, _mm256_mul_pd(t.dy, back)));
+    }
+    const __m128i zero = _mm_setzero_si128();
+    alignas(16) int xs[4], ys[4];
+    _mm_store_si128(reinterpret_cast<__m128i *>(xs), _mm_min_epi32(_mm_max_epi32(ix, zero), maxX));
+    _mm_store_si128(reinterpret_cast<__m128i *>(ys), _mm_min_epi32(_mm_max_epi32(iy, zero), maxY));
+    for (int k = 0; k < 4; ++k)
+        acc = addTapAvx2(acc, rows[ys[k]][xs[k]], t.weight[j + k]);
+    return acc;
+}
+
+// The rest of a pixel's taps from j on.
+__attribute__((target("avx2"))) inline __m256d addTapsFrom(__m256d acc, const Smear &q, SmearTaps &t, int j, int y,
+                                                           const uint32_t *const *rows, int W, int H)
+{
+    const __m128i maxX = _mm_set1_epi32(W - 1), maxY = _mm_set1_epi32(H - 1);
+    for (; j + 3 < q.count; j += 4)
+        acc = addFourTaps(acc, t, j, rows, maxX, maxY);
+    if (j < q.count)
+        t.makeExact();
+    const double dx = _mm256_cvtsd_f64(t.dx), dy = _mm256_cvtsd_f64(t.dy);
+    for (; j < q.count; ++j) {
+        const double back = j * q.G / (q.count - 1);
+        const int ix = std::clamp(int(q.x - dx * back), 0, W - 1), iy = std::clamp(int(y - dy * back), 0, H - 1);
+        acc = addTapAvx2(acc, rows[iy][ix], t.weight[j]);
+    }
+    return acc;
+}
+
+// The weighted sums of pixel a and, when b is given, of pixel b on row y,
+// the two chains of additions interleaved.
+__attribute__((target("avx2"))) void smearPairAvx2(const uint32_t *const *rows, int W, int H, int y, const Smear &a,
+                                                   const Smear *b, const std::array<TapWeights, 29> &tw,
+                                                   double sums[2][4])
+{
+    const __m128i maxX = _mm_set1_epi32(W - 1), maxY = _mm_set1_epi32(H - 1);
+    SmearTaps ta = smearTaps(y, a, tw);
+    __m256d accA = _mm256_setzero_pd(), accB = _mm256_setzero_pd();
+    int j = 0;
+    if (b) {
+        SmearTaps tb = smearTaps(y, *b, tw);
+        for (const int both = std::min(a.count, b->count); j + 3 < both; j += 4) {
+            accA = addFourTaps(accA, ta, j, rows, maxX, maxY);
+            accB = addFourTaps(accB, tb, j, rows, maxX, maxY);
+        }
+        _mm256_storeu_pd(sums[1], addTapsFrom(accB, *b, tb, j, y, rows, W, H));
+    }
+    _mm256_storeu_pd(sums[0], addTapsFrom(accA, a, ta, j, y, rows, W, H));
+}
+
+bool haveAvx2ForPull()
+{
+    static const bool yes = __builtin_cpu_supports("avx2");
+    return yes;
+}
+#endif
 
 } // namespace
 
@@ -162,7 +330,33 @@ void pathPull(Ctx &ctx, const CurveBuilder &curve)
             }
     });
 
-    const QImage source = img.copy();
+    // The picture as it was, and the one drawn into starting as its copy,
+    // copied band by band: a shared picture is kept as the source rather
+    // than copied again when it is written.
+    QImage source;
+    auto copyInBands = [&](const QImage &from, QImage &to) {
+        uchar *toBits = to.bits();
+        const uchar *fromBits = from.constBits();
+        const qsizetype toLine = to.bytesPerLine(), fromLine = from.bytesPerLine();
+        inBands(H, [&](int y0, int y1) {
+            for (int y = y0; y < y1; ++y)
+                std::memcpy(toBits + toLine * y, fromBits + fromLine * y, size_t(W) * 4);
+        });
+    };
+    if (img.isDetached()) {
+        source = QImage(img.size(), img.format());
+        copyInBands(img, source);
+    } else {
+        source = img;
+        QImage drawn(img.size(), img.format());
+        drawn.setColorSpace(img.colorSpace());
+        drawn.setDevicePixelRatio(img.devicePixelRatio());
+        drawn.setDotsPerMeterX(img.dotsPerMeterX());
+        drawn.setDotsPerMeterY(img.dotsPerMeterY());
+        drawn.setOffset(img.offset());
+        copyInBands(source, drawn);
+        img = drawn;
+    }
     const int phase = int(std::floor((10 * F + 2) * tau));
     const double renderScale = std::max(ctx.scale, 0.5);
     const uint32_t seed = uint32_t(ctx.clipId);
@@ -175,25 +369,59 @@ void pathPull(Ctx &ctx, const CurveBuilder &curve)
         const int ix = std::clamp(int(sx), 0, W - 1), iy = std::clamp(int(sy), 0, H - 1);
         return sourceRows[size_t(iy)][ix];
     };
-    // The smear's tap weights and their sum for each tap count, added in
-    // the same order as a pixel would.
-    struct TapWeights
-    {
-        std::array<double, 28> w {};
-        double total = 0;
-    };
     std::array<TapWeights, 29> tapWeights;
     for (int count = 4; count <= 28; ++count)
         for (int j = 0; j < count; ++j) {
             tapWeights[size_t(count)].w[size_t(j)] = 1 - 0.7 * j / count;
             tapWeights[size_t(count)].total += tapWeights[size_t(count)].w[size_t(j)];
         }
-    inBands(H, [&](int y0, int y1) {
+    // A pixel's smear from its weighted sums (and, for light trails, its glow).
+    auto finish = [&](uint32_t *row, const Smear &q, const double *sum, const double *glow) {
+        const uint32_t own = row[q.x];
+        const double weights = tapWeights[size_t(q.count)].total;
+        double target[4]; // b, g, r, a
+        for (int k = 0; k < 4; ++k)
+            target[k] = sum[k] / weights;
+        if (glow) {
+            const double own3[3] = {double(byteAt(own, 16)), double(byteAt(own, 8)), double(byteAt(own, 0))};
+            target[2] = std::max(std::min(own3[0] + 0.9 * glow[0], 255.0), own3[0]);
+            target[1] = std::max(std::min(own3[1] + 0.9 * glow[1], 255.0), own3[1]);
+            target[0] = std::max(std::min(own3[2] + 0.9 * glow[2], 255.0), own3[2]);
+            target[3] = byteAt(own, 24);
+        } else if (look == 3 && target[3] > 0) {
+            const double A = target[3];
+            float h, s, val;
+            rgbToHsv(float(target[2] / A), float(target[1] / A), float(target[0] / A), h, s, val);
+            const float hue = float(std::fmod(h + 360 * q.fraction + (120 * F + 20) * tau, 360.0));
+            float r, g, b;
+            hsvToRgb(hue, std::min(0.4f * s + 0.6f, 1.f), val, r, g, b);
+            target[2] = r * A;
+            target[1] = g * A;
+            target[0] = b * A;
+        }
+        uint32_t bytes[4];
+        for (int k = 0; k < 4; ++k) {
+            const double old = byteAt(own, 8 * k);
+            bytes[k] = uint32_t(std::clamp(int(old + (target[k] - old) * q.S + 0.5), 0, 255));
+        }
+        for (int k = 0; k < 3; ++k)
+            bytes[k] = std::min(bytes[k], bytes[3]);
+        row[q.x] = (bytes[3] << 24) | (bytes[2] << 16) | (bytes[1] << 8) | bytes[0];
+    };
+#if defined(JORV_PULL_AVX2)
+    const bool avx2 = haveAvx2ForPull();
+#endif
+    // The streaks gather around the path: more bands than threads, so the
+    // threads share the heavy rows.
+    bands::run(H, bandCount() * kBandsPerThread, [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
             auto *row = reinterpret_cast<uint32_t *>(bits + stride * y);
             const double gyf = double(y) / c;
             const int iy = std::min(int(gyf), rows - 2);
             const double fy = gyf - iy;
+#if defined(JORV_PULL_AVX2)
+            std::optional<Smear> waiting;
+#endif
             for (int x = 0; x < W; ++x) {
                 const double gxf = double(x) / c;
                 const int ix = std::min(int(gxf), cols - 2);
@@ -209,12 +437,20 @@ void pathPull(Ctx &ctx, const CurveBuilder &curve)
                 if (S < 0.01)
                     continue;
                 const double vx = lerp(&PullNode::vx), vy = lerp(&PullNode::vy);
-                const double lambda = std::hypot(vx, vy);
+#if defined(JORV_PULL_AVX2)
+                // The vector taps take a square root's way and make it exact where it matters.
+                const bool rooted = avx2 && (look == 0 || look == 3);
+#else
+                const bool rooted = false;
+#endif
+                double lambda = rooted ? std::sqrt(vx * vx + vy * vy) : 0;
+                const bool exact = !(lambda >= kRootedLength);
+                if (exact)
+                    lambda = std::hypot(vx, vy);
                 if (lambda < 0.0001)
                     continue;
                 const double dx = vx / lambda, dy = vy / lambda;
                 const double G = S * L;
-                const uint32_t own = row[x];
                 if (look == 2) {
                     const int band = y / std::max(2, 2 * c);
                     const double M = hash01(hash32(uint32_t(band) * 7919u + uint32_t(phase) * 104729u + seed));
@@ -232,10 +468,25 @@ void pathPull(Ctx &ctx, const CurveBuilder &curve)
                     continue;
                 }
                 const int count = std::clamp(int(G / 3), 4, 28);
+                const Smear smear {x, S, dx, dy, G, count, look == 3 ? lerp(&PullNode::fraction) : 0.0, vx, vy, exact};
+#if defined(JORV_PULL_AVX2)
+                if (look != 1 && avx2) {
+                    // Two pixels' sums at once: each is a chain of dependent additions.
+                    if (waiting) {
+                        double sums[2][4];
+                        smearPairAvx2(sourceRows.data(), W, H, y, *waiting, &smear, tapWeights, sums);
+                        finish(row, *waiting, sums[0], nullptr);
+                        finish(row, smear, sums[1], nullptr);
+                        waiting.reset();
+                    } else {
+                        waiting = smear;
+                    }
+                    continue;
+                }
+#endif
                 double sum[4] = {0, 0, 0, 0};
                 double glow[3] = {0, 0, 0};
                 const TapWeights &tw = tapWeights[size_t(count)];
-                const double weights = tw.total;
                 for (int j = 0; j < count; ++j) {
                     const double back = j * G / (count - 1);
                     const uint32_t p = sample(x - dx * back, y - dy * back);
@@ -252,36 +503,16 @@ void pathPull(Ctx &ctx, const CurveBuilder &curve)
                         glow[2] = std::max(glow[2], b * Q);
                     }
                 }
-                double target[4]; // b, g, r, a
-                for (int k = 0; k < 4; ++k)
-                    target[k] = sum[k] / weights;
-                if (look == 1) {
-                    const double own3[3] = {double(byteAt(own, 16)), double(byteAt(own, 8)), double(byteAt(own, 0))};
-                    target[2] = std::max(std::min(own3[0] + 0.9 * glow[0], 255.0), own3[0]);
-                    target[1] = std::max(std::min(own3[1] + 0.9 * glow[1], 255.0), own3[1]);
-                    target[0] = std::max(std::min(own3[2] + 0.9 * glow[2], 255.0), own3[2]);
-                    target[3] = byteAt(own, 24);
-                } else if (look == 3 && target[3] > 0) {
-                    const double A = target[3];
-                    float h, s, val;
-                    rgbToHsv(float(target[2] / A), float(target[1] / A), float(target[0] / A), h, s, val);
-                    const double p = lerp(&PullNode::fraction);
-                    const float hue = float(std::fmod(h + 360 * p + (120 * F + 20) * tau, 360.0));
-                    float r, g, b;
-                    hsvToRgb(hue, std::min(0.4f * s + 0.6f, 1.f), val, r, g, b);
-                    target[2] = r * A;
-                    target[1] = g * A;
-                    target[0] = b * A;
-                }
-                uint32_t bytes[4];
-                for (int k = 0; k < 4; ++k) {
-                    const double old = byteAt(own, 8 * k);
-                    bytes[k] = uint32_t(std::clamp(int(old + (target[k] - old) * S + 0.5), 0, 255));
-                }
-                for (int k = 0; k < 3; ++k)
-                    bytes[k] = std::min(bytes[k], bytes[3]);
-                row[x] = (bytes[3] << 24) | (bytes[2] << 16) | (bytes[1] << 8) | bytes[0];
+                finish(row, smear, sum, look == 1 ? glow : nullptr);
             }
+#if defined(JORV_PULL_AVX2)
+            if (waiting) {
+                double sums[2][4];
+                smearPairAvx2(sourceRows.data(), W, H, y, *waiting, nullptr, tapWeights, sums);
+                finish(row, *waiting, sums[0], nullptr);
+                waiting.reset();
+            }
+#endif
         }
     });
 }

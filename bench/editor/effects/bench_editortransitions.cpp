@@ -162,7 +162,9 @@ FlexWarp benchWarp()
     return w;
 }
 
-Clip drawingClip()
+// Strokes of 200 points over 1.99 s; begun together, or (inOrder) one after
+// another every 2 s as a hand draws them.
+Clip drawingClip(bool inOrder = false)
 {
     QJsonArray strokes;
     for (int s = 0; s < 100; ++s) {
@@ -172,10 +174,11 @@ Clip drawingClip()
             p.append(0.5 + 0.4 * std::sin(k * 0.05 + s));
             p.append(k * 0.01);
         }
-        strokes.append(QJsonObject {{"tool", s % 4 == 3 ? "neon" : "pen"}, {"width", 6}, {"p", p}});
+        strokes.append(QJsonObject {
+            {"tool", s % 4 == 3 ? "neon" : "pen"}, {"width", 6}, {"at", inOrder ? s * 2.0 : 0.0}, {"p", p}});
     }
     Clip c;
-    c.length = 250;
+    c.length = inOrder ? 5100 : 250;
     c.fx.drawing = Drawing::fromJson(QJsonObject {{"strokes", strokes}});
     return c;
 }
@@ -340,6 +343,16 @@ void registerAll()
         timed(s, 3, [&](int i) {
             canvas.fill(Qt::transparent);
             drawing::paint(canvas, clip, 10 + i, 25, 1);
+            benchmark::DoNotOptimize(canvas.constBits());
+        });
+    });
+    // The last 2 s of the in-order replay: 99 strokes finished, the last one growing.
+    add("kernel/drawing100x200/inOrder", [](benchmark::State &s) {
+        const Clip clip = drawingClip(true);
+        QImage canvas(kSize, QImage::Format_ARGB32_Premultiplied);
+        timed(s, 3, [&](int i) {
+            canvas.fill(Qt::transparent);
+            drawing::paint(canvas, clip, 4955 + i, 25, 1);
             benchmark::DoNotOptimize(canvas.constBits());
         });
     });

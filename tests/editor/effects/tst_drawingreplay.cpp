@@ -1,3 +1,4 @@
+#include "editor/effects/afx.h"
 #include "editor/effects/drawingreplay.h"
 #include "editor/model/project.h"
 
@@ -23,6 +24,8 @@ private slots:
     void eraser_data();
     void eraser();
     void toolNames();
+    void keptPicturesMatchAFreshReplay_data();
+    void keptPicturesMatchAFreshReplay();
 };
 
 namespace {
@@ -159,6 +162,63 @@ void TestDrawingReplay::toolNames()
     QCOMPARE(drawing::toolName(1), QStringLiteral("Marker pen"));
     QCOMPARE(drawing::toolName(8), QStringLiteral("Eraser"));
     QCOMPARE(drawing::toolName(9), QString());
+}
+
+// Strokes drawn one after another (each 0.4 s, the next 0.1 s later), crossing
+// each other, in tools whose layers are translucent.
+Clip crossingStrokes()
+{
+    const char *tools[] = {"pen", "neon", "highlighter", "arrow", "marker", "ellipse"};
+    QList<DrawStroke> strokes;
+    for (int s = 0; s < 12; ++s) {
+        QList<double> p;
+        for (int k = 0; k < 30; ++k)
+            p << 0.05 + 0.9 * k / 29.0 << 0.5 + 0.35 * std::sin(k * 0.2 + s) << k * 0.4 / 29;
+        DrawStroke d = stroke(tools[s % 6], p, 5, s * 0.5);
+        d.insert("colour", QColor::fromHsv(s * 30, 200, 230).name());
+        strokes.append(d);
+    }
+    return drawingClip(strokes, 300);
+}
+
+// Every stroke painted on its own in order, as the replay's times give it.
+QImage strokeByStroke(const Clip &clip, double frame, QSize size)
+{
+    QImage out(size, QImage::Format_ARGB32_Premultiplied);
+    out.fill(Qt::transparent);
+    QPainter painter(&out);
+    const double T = clip.sourceFrameAt(frame) / 25;
+    for (const DrawStroke &stored : clip.fx.drawing.strokes) {
+        const drawing::Stroke s = drawing::strokeOf(stored);
+        if (s.at <= T)
+            drawing::paintStroke(painter, s, T - s.at, size, 1);
+    }
+    return out;
+}
+
+void TestDrawingReplay::keptPicturesMatchAFreshReplay_data()
+{
+    QTest::addColumn<QList<double>>("frames");
+    QTest::newRow("forwards") << QList<double> {1, 12, 13, 25, 26, 40, 61, 62, 149};
+    QTest::newRow("seeking back") << QList<double> {149, 60, 37, 150, 12};
+}
+
+// The kept fills and the kept picture of the finished strokes, painted band
+// by band, give the bytes of painting every stroke again.
+void TestDrawingReplay::keptPicturesMatchAFreshReplay()
+{
+    QFETCH(QList<double>, frames);
+    const QSize size(320, 180);
+    const Clip c = crossingStrokes();
+    afx::ScopedBandCount bands(5);
+    for (double frame : frames)
+        QVERIFY2(painted(c, frame, size) == strokeByStroke(c, frame, size), qPrintable(QString::number(frame)));
+    // The same strokes at another size are painted afresh, and so is an edited drawing.
+    QVERIFY(painted(c, frames.last(), QSize(160, 90)) == strokeByStroke(c, frames.last(), QSize(160, 90)));
+    Clip edited = c;
+    edited.fx.drawing.strokes[0].insert("colour", "#123456");
+    QVERIFY(painted(edited, frames.last(), size) == strokeByStroke(edited, frames.last(), size));
+    QVERIFY(painted(edited, frames.last(), size) != painted(c, frames.last(), size));
 }
 
 QTEST_GUILESS_MAIN(TestDrawingReplay)

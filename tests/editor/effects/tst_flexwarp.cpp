@@ -16,6 +16,7 @@ private slots:
     void cageIgnoresInnerPoints();
     void straightTwoByTwoIsBilinear();
     void sameBytesForAnyBandCount();
+    void affineLatticeSamplesWhereItMaps();
     void curve_data();
     void curve();
     void bounds_data();
@@ -147,6 +148,52 @@ void TestFlexWarp::sameBytesForAnyBandCount()
     }
     QVERIFY(one == many);
     QVERIFY(one != source.convertToFormat(QImage::Format_ARGB32_Premultiplied));
+}
+
+// A lattice moved by one affine map bends the picture by that map: every
+// covered pixel is the bilinear sample of the source where the inverse map
+// sends its centre, however far along its row of the mesh it lies.
+void TestFlexWarp::affineLatticeSamplesWhereItMaps()
+{
+    const QSize size(1280, 720);
+    QImage source(size, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x)
+            source.setPixel(x, y, qRgb(x * 255 / size.width(), y * 255 / size.height(),
+                                       int(128 + 100 * std::sin(x / 23.0 + y / 37.0))));
+    const double a = 0.8, b = 0.1, c = -0.05, d = 0.9;
+    const QPointF shift(7.3, -4.6);
+    FlexWarp w = warp(12, 12, QRectF(-600, -300, 1200, 600));
+    QPolygonF points = w.restPoints();
+    for (QPointF &p : points)
+        p = QPointF(a * p.x() + b * p.y(), c * p.x() + d * p.y()) + shift;
+    w = keyed(w, points);
+    QImage out = source;
+    applyFlex(out, w, 0, 1);
+    const double det = a * d - b * c;
+    auto channel = [&](int x, int y, int shiftBits) { return double((source.pixel(x, y) >> shiftBits) & 255); };
+    int checked = 0;
+    for (int y = 0; y < size.height(); y += 3)
+        for (int x = 0; x < size.width(); x += 3) {
+            const QPointF q = QPointF(x + 0.5 - 640, y + 0.5 - 360) - shift;
+            const double rx = (d * q.x() - b * q.y()) / det, ry = (a * q.y() - c * q.x()) / det;
+            if (std::abs(rx) > 596 || std::abs(ry) > 296)
+                continue; // near the box's edge or outside it
+            const double sx = rx + 640 - 0.5, sy = ry + 360 - 0.5;
+            const int ix = int(sx), iy = int(sy);
+            const double fx = sx - ix, fy = sy - iy;
+            for (int shiftBits = 0; shiftBits < 32; shiftBits += 8) {
+                auto across = [&](int row) {
+                    return channel(ix, row, shiftBits) * (1 - fx) + channel(ix + 1, row, shiftBits) * fx;
+                };
+                const double expected = across(iy) * (1 - fy) + across(iy + 1) * fy;
+                const int got = int((out.pixel(x, y) >> shiftBits) & 255);
+                QVERIFY2(std::abs(got - expected) <= 1,
+                         qPrintable(QStringLiteral("(%1, %2): %3 against %4").arg(x).arg(y).arg(got).arg(expected)));
+            }
+            ++checked;
+        }
+    QVERIFY(checked > 50000);
 }
 
 void TestFlexWarp::curve_data()

@@ -24,6 +24,8 @@ private slots:
     void sameBytesForAnyBandCount();
     void referenceBytes_data();
     void referenceBytes();
+    void longStreaksReferenceBytes_data();
+    void longStreaksReferenceBytes();
 };
 
 namespace {
@@ -244,6 +246,38 @@ void TestPathPull::referenceBytes()
     QFETCH(int, look);
     QFETCH(QByteArray, digest);
     const QImage out = Run(travel, look).on(picture(QSize(400, 240), true));
+    QCOMPARE(QCryptographicHash::hash(QByteArrayView(out.constBits(), out.sizeInBytes()), QCryptographicHash::Md5).toHex(),
+             digest);
+}
+
+void TestPathPull::longStreaksReferenceBytes_data()
+{
+    QTest::addColumn<int>("travel");
+    QTest::addColumn<int>("look");
+    QTest::addColumn<double>("turbulence");
+    QTest::addColumn<bool>("level");
+    QTest::addColumn<QByteArray>("digest");
+    // Streaks of up to 28 taps over 460 pixels, where a tap's position must
+    // come out as the one-by-one division makes it; "level" pulls along a
+    // level path without turbulence, so the way back has no vertical part.
+    QTest::newRow("along, plain") << 0 << 0 << 40.0 << false << QByteArray("fa6cddd6a352dc01da89f17427351e89");
+    QTest::newRow("across, hue") << 3 << 3 << 40.0 << false << QByteArray("51233e36e8786297b3f55c0c3144ff66");
+    QTest::newRow("inwards, plain") << 1 << 0 << 40.0 << false << QByteArray("14fd1431cc9d68babbf622f5c7920de3");
+    QTest::newRow("level") << 0 << 0 << 0.0 << true << QByteArray("001d97f3c01dfb067ac6812c661f1633");
+}
+
+void TestPathPull::longStreaksReferenceBytes()
+{
+    QFETCH(int, travel);
+    QFETCH(int, look);
+    QFETCH(double, turbulence);
+    QFETCH(bool, level);
+    QFETCH(QByteArray, digest);
+    Run r(travel, look, 90, 60, turbulence, 30);
+    r.t = 1.3;
+    if (level)
+        r.anim.masks = {pathMask(int(MaskUse::Path), 0, {QPointF(-500, 20), QPointF(500, 20)})};
+    const QImage out = r.on(picture(QSize(1280, 720), true));
     QCOMPARE(QCryptographicHash::hash(QByteArrayView(out.constBits(), out.sizeInBytes()), QCryptographicHash::Md5).toHex(),
              digest);
 }
