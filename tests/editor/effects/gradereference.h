@@ -1,10 +1,14 @@
 #pragma once
 
-// The former floating-point paths of the limiter and the picture scopes,
-// kept as references: the table and integer paths must give the same bytes.
+// The former floating-point paths of the limiter, the picture scopes and the
+// cube passes, kept as references: the table, integer and four-wide paths must
+// give the same bytes.
 
 #include "editor/effects/afx.h"
 #include "editor/effects/gradegamut.h"
+#include "editor/effects/gradekernels.h"
+#include "editor/effects/gradenodes.h"
+#include "editor/effects/gradetables.h"
 #include "editor/effects/scopes.h"
 
 #include <QImage>
@@ -270,6 +274,98 @@ inline Histogram histogram(const QImage &picture)
         }
     out.peak = peak;
     return out;
+}
+
+// Every pixel through a node cube, channel by channel.
+inline void applyNodeCube(QImage &picture, const NodeCube &cube)
+{
+    constexpr int n = NodeCube::kSize;
+    if (picture.isNull() || cube.data.size() < size_t(n) * n * n * 3)
+        return;
+    const QImage::Format f = picture.format();
+    if (f != QImage::Format_RGB32 && f != QImage::Format_ARGB32 && f != QImage::Format_ARGB32_Premultiplied)
+        picture = picture.convertToFormat(QImage::Format_RGB32);
+    const bool premultiplied = picture.format() == QImage::Format_ARGB32_Premultiplied;
+    std::array<int, 256> cell;
+    std::array<float, 256> fraction;
+    for (int v = 0; v < 256; ++v) {
+        const float c = float(v) / 255.f * 32.f;
+        cell[size_t(v)] = std::min(int(c), n - 2);
+        fraction[size_t(v)] = c - float(cell[size_t(v)]);
+    }
+    const float *d = cube.data.data();
+    constexpr int sg = n * 3, sb = n * n * 3;
+    for (int y = 0; y < picture.height(); ++y) {
+        auto *row = reinterpret_cast<QRgb *>(picture.scanLine(y));
+        for (int x = 0; x < picture.width(); ++x) {
+            QRgb p = row[x];
+            const int a = qAlpha(p);
+            if (premultiplied) {
+                if (a == 0)
+                    continue;
+                if (a < 255)
+                    p = qUnpremultiply(p);
+            }
+            const int r = qRed(p), g = qGreen(p), b = qBlue(p);
+            const float fr = fraction[size_t(r)], fg = fraction[size_t(g)], fb = fraction[size_t(b)];
+            const float *e = d + cell[size_t(b)] * sb + cell[size_t(g)] * sg + cell[size_t(r)] * 3;
+            int out[3];
+            for (int c = 0; c < 3; ++c) {
+                const float *q = e + c;
+                const float c00 = q[0] + (q[3] - q[0]) * fr;
+                const float c10 = q[sg] + (q[sg + 3] - q[sg]) * fr;
+                const float c01 = q[sb] + (q[sb + 3] - q[sb]) * fr;
+                const float c11 = q[sb + sg] + (q[sb + sg + 3] - q[sb + sg]) * fr;
+                const float c0 = c00 + (c10 - c00) * fg;
+                const float c1 = c01 + (c11 - c01) * fg;
+                const float v = c0 + (c1 - c0) * fb;
+                out[c] = int((v < 0.f ? 0.f : v > 1.f ? 1.f : v) * 255.f + 0.5f);
+            }
+            QRgb result = qRgba(out[0], out[1], out[2], a);
+            if (premultiplied)
+                result = qPremultiply(result);
+            row[x] = result;
+        }
+    }
+}
+
+// Every visible premultiplied pixel through a look table, one at a time.
+inline void applyTable(QImage &image, const afx::Table &table, float strength, bool tetrahedral, float exposureGain,
+                       bool logShaper)
+{
+    if (table.size < 2 || table.data.size() < size_t(table.size) * size_t(table.size) * size_t(table.size) * 3)
+        return;
+    const bool transfer = exposureGain != 1.f || logShaper;
+    const auto transferred = [&](float c) {
+        const float lin = afx::srgbDecode(c) * exposureGain;
+        return logShaper ? afx::slog3Encode(lin) : afx::srgbEncode(lin);
+    };
+    for (int y = 0; y < image.height(); ++y) {
+        auto *row = reinterpret_cast<uint32_t *>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const uint32_t p = row[x];
+            const uint32_t a = p >> 24;
+            if (a == 0)
+                continue;
+            float r, g, b;
+            afx::unpremultiply(p, r, g, b);
+            float in[3] = {r, g, b};
+            if (transfer)
+                for (float &c : in)
+                    c = transferred(c);
+            float t[3];
+            afx::sampleTable(table, in[0], in[1], in[2], tetrahedral, t);
+            r += (t[0] - r) * strength;
+            g += (t[1] - g) * strength;
+            b += (t[2] - b) * strength;
+            const float fa = float(a);
+            const auto back = [a, fa](float c) {
+                const uint32_t v = uint32_t(fa * afx::clamp01(c) + 0.5f);
+                return v > a ? a : v;
+            };
+            row[x] = (a << 24) | (back(r) << 16) | (back(g) << 8) | back(b);
+        }
+    }
 }
 
 } // namespace gradereference
