@@ -65,6 +65,99 @@ void perChannel(float &r, float &g, float &b, F f)
     b = f(b, 2);
 }
 
+// A channel function worked out once for the 256 values an opaque pixel
+// unpremultiplies to; any other value takes the function itself.
+struct LevelTable
+{
+    std::array<float, 256> in, out;
+
+    template <typename F>
+    explicit LevelTable(F f)
+    {
+        for (int v = 0; v < 256; ++v) {
+            in[size_t(v)] = float(v) * 0.003921569f;
+            out[size_t(v)] = f(in[size_t(v)]);
+        }
+    }
+
+    template <typename F>
+    float operator()(float c, F f) const
+    {
+        const float k = c * 255.f + 0.5f;
+        if (k >= 0.f && k < 256.f) {
+            const size_t v = size_t(k);
+            if (in[v] == c)
+                return out[v];
+        }
+        return f(c);
+    }
+};
+
+// The vignette of afx::addVignette on one straight colour.
+struct Vignette
+{
+    float amount, cx, cy, k;
+
+    Vignette(const QImage &picture, float a)
+        : amount(a), cx(picture.width() * 0.5f), cy(picture.height() * 0.5f),
+          k(1.f / std::max(std::sqrt(cx * cx + cy * cy), 1e-6f))
+    {
+    }
+    void operator()(int x, int y, float &r, float &g, float &b) const
+    {
+        const float d = std::sqrt((x - cx) * (x - cx) + (y - cy) * (y - cy)) * k;
+        const float t = clamp01((d - 0.35f) / 0.69999993f);
+        const float f = 1.f - t * t * (3.f - 2.f * t) * amount;
+        r *= f, g *= f, b *= f;
+    }
+};
+
+inline uint32_t packStraight(uint32_t a, float r, float g, float b)
+{
+    const float fa = float(a);
+    const auto back = [a, fa](float c) {
+        const uint32_t v = uint32_t(fa * clamp01(c) + 0.5f);
+        return v > a ? a : v;
+    };
+    return (a << 24) | (back(r) << 16) | (back(g) << 8) | back(b);
+}
+
+// eachPixel followed by a vignette pass (when its amount is above 0) in one
+// walk over the picture: the second step starts from the first one's bytes,
+// so the result is that of the two passes.
+template <typename F>
+void eachPixelVignetted(QImage &picture, F pixel, float amount)
+{
+    const int w = picture.width();
+    uchar *bits = picture.bits();
+    if (!bits)
+        return;
+    const qsizetype stride = picture.bytesPerLine();
+    const bool vignetted = amount > 0;
+    const Vignette vignette(picture, amount);
+    inBands(picture.height(), [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            auto *row = reinterpret_cast<uint32_t *>(bits + stride * y);
+            for (int x = 0; x < w; ++x) {
+                const uint32_t p = row[x];
+                const uint32_t a = p >> 24;
+                if (a == 0)
+                    continue;
+                float r, g, b;
+                unpremultiply(p, r, g, b);
+                pixel(x, y, r, g, b);
+                uint32_t out = packStraight(a, r, g, b);
+                if (vignetted) {
+                    unpremultiply(out, r, g, b);
+                    vignette(x, y, r, g, b);
+                    out = packStraight(a, r, g, b);
+                }
+                row[x] = out;
+            }
+        }
+    });
+}
+
 } // namespace
 
 float acesDecode(int mode, float x)
@@ -153,8 +246,10 @@ void aces(Ctx &ctx)
     const auto &v = ctx.tool->v;
     const int input = choiceOf(v[0]), output = choiceOf(v[4]);
     const float gain = gainOfStops(v[1]), tone = frac(v[2]), sat = frac(v[3]);
+    const auto linear = [input, gain](float c) { return acesDecode(input, c) * gain; };
+    const LevelTable linearLevels(linear);
     eachPixel(*ctx.img, [&](int, int, float &r, float &g, float &b) {
-        float lr = acesDecode(input, r) * gain, lg = acesDecode(input, g) * gain, lb = acesDecode(input, b) * gain;
+        float lr = linearLevels(r, linear), lg = linearLevels(g, linear), lb = linearLevels(b, linear);
         float tr = 1.6f * lr, tg = 1.6f * lg, tb = 1.6f * lb;
         acesFitted(tr, tg, tb);
         const auto mapped = [&](float lin, float t) {
@@ -306,7 +401,7 @@ void cineGrade(Ctx &ctx)
     const CineLook &look = kCineLooks[size_t(std::clamp(choiceOf(v[0]), 0, 6))];
     const float strength = frac(v[1]), k = frac(v[2]) + look.contrast, fade = frac(v[3]) * 0.12f + look.fade;
     const float vignette = frac(v[4]), protect = look.saturation == 0 ? 0.f : frac(v[5]);
-    eachPixel(*ctx.img, [&](int, int, float &r, float &g, float &b) {
+    eachPixelVignetted(*ctx.img, [&](int, int, float &r, float &g, float &b) {
         const float ir = r, ig = g, ib = b;
         const float Y = luma(r, g, b);
         const float sh = (1 - Y) * (1 - Y), hi = Y * Y;
@@ -320,8 +415,7 @@ void cineGrade(Ctx &ctx)
             const float back = c - 0.6f * p * (c - in[ch]);
             return in[ch] + (back - in[ch]) * strength;
         });
-    });
-    addVignette(*ctx.img, vignette * 0.7f);
+    }, vignette * 0.7f);
 }
 
 void filmPrint(Ctx &ctx)
@@ -387,7 +481,7 @@ void tealOrange(Ctx &ctx)
         const float in[3] = {r, g, b};
         float h, s, val;
         rgbToHsv(clamp01(r), clamp01(g), clamp01(b), h, s, val);
-        const float d = hueWeight(h, 30.f, 30.f, 30.f), e = hueWeight(h, 190.f, 50.f, 40.f);
+        const float d = hueNear(h, 30.f, 30.f, 30.f), e = hueNear(h, 190.f, 50.f, 40.f);
         h += hueToward(h, 30.f) * d * 0.5f * orange;
         h += hueToward(h, 190.f) * e * 0.6f * teal;
         s = clamp01(s * (1 + (e * teal + d * orange) * 0.25f));
@@ -411,9 +505,11 @@ void dayForNight(Ctx &ctx)
     const auto &v = ctx.tool->v;
     const float gain = gainOfStops(-v[0]), blue = frac(v[1]), desaturate = frac(v[2]), contrast = frac(v[3]),
                 vignette = frac(v[4]), keep = frac(v[5]);
-    eachPixel(*ctx.img, [&](int, int, float &r, float &g, float &b) {
+    const auto darker = [gain](float c) { return srgbEncode(gain * srgbDecode(c)); };
+    const LevelTable darkerLevels(darker);
+    eachPixelVignetted(*ctx.img, [&](int, int, float &r, float &g, float &b) {
         const float ir = r, ig = g, ib = b;
-        perChannel(r, g, b, [&](float c, int) { return srgbEncode(gain * srgbDecode(c)); });
+        perChannel(r, g, b, [&](float c, int) { return darkerLevels(c, darker); });
         saturate(r, g, b, 1 - 0.8f * desaturate);
         r *= 1 - 0.4f * blue;
         g *= 1 - 0.15f * blue;
@@ -423,8 +519,7 @@ void dayForNight(Ctx &ctx)
         r = mixTo(r, 0.8f * ir, q);
         g = mixTo(g, 0.85f * ig, q);
         b = mixTo(b, ib, q);
-    });
-    addVignette(*ctx.img, vignette * 0.8f);
+    }, vignette * 0.8f);
 }
 
 void dayToNight(Ctx &ctx)

@@ -368,4 +368,124 @@ inline void applyTable(QImage &image, const afx::Table &table, float strength, b
     }
 }
 
+// The grading kernels as they were: a pass per step, the library's fmod and
+// pow on every pixel.
+namespace kernels {
+
+using namespace editor::afx;
+
+inline float frac(double v)
+{
+    return float(v / 100);
+}
+
+inline float gainOfStops(double stops)
+{
+    return float(std::pow(2.0, stops));
+}
+
+inline float mixTo(float x, float target, float w)
+{
+    return x + (target - x) * w;
+}
+
+template <typename F>
+void perChannel(float &r, float &g, float &b, F f)
+{
+    r = f(r, 0);
+    g = f(g, 1);
+    b = f(b, 2);
+}
+
+inline float skinWeight(float r, float g, float b)
+{
+    float h, s, v;
+    rgbToHsv(r, g, b, h, s, v);
+    const float low = ss((s - 0.08f) / 0.12f), high = 1 - ss((s - 0.6f) * 4), lit = ss((v - 0.15f) / 0.15f);
+    if (low == 0.f || high == 0.f || lit == 0.f)
+        return 0.f;
+    return hueWeight(h, 24.f, 14.f, 18.f) * low * high * lit;
+}
+
+struct CineLook
+{
+    std::array<float, 3> shadow, highlight;
+    float saturation, contrast, fade;
+};
+
+constexpr std::array<CineLook, 7> kCineLooks{{
+    {{0.02f, 0.f, -0.03f}, {0.06f, 0.02f, -0.05f}, 0.95f, 0.05f, 0.f},
+    {{-0.04f, 0.02f, 0.06f}, {-0.02f, 0.03f, 0.05f}, 0.8f, 0.1f, 0.f},
+    {{0.04f, 0.01f, -0.04f}, {0.1f, 0.05f, -0.08f}, 1.1f, 0.05f, 0.f},
+    {{-0.05f, -0.01f, 0.08f}, {-0.04f, 0.f, 0.07f}, 0.6f, 0.05f, 0.f},
+    {{0.05f, 0.04f, 0.06f}, {0.03f, 0.f, 0.04f}, 0.7f, -0.1f, 0.08f},
+    {{0.f, 0.f, 0.f}, {0.f, 0.f, 0.f}, 0.f, 0.3f, 0.f},
+    {{-0.02f, 0.04f, 0.f}, {0.05f, 0.04f, -0.06f}, 0.75f, 0.05f, 0.04f},
+}};
+
+inline void aces(Ctx &ctx)
+{
+    const auto &v = ctx.tool->v;
+    const int input = choiceOf(v[0]), output = choiceOf(v[4]);
+    const float gain = gainOfStops(v[1]), tone = frac(v[2]), sat = frac(v[3]);
+    eachPixel(*ctx.img, [&](int, int, float &r, float &g, float &b) {
+        float lr = acesDecode(input, r) * gain, lg = acesDecode(input, g) * gain, lb = acesDecode(input, b) * gain;
+        float tr = 1.6f * lr, tg = 1.6f * lg, tb = 1.6f * lb;
+        acesFitted(tr, tg, tb);
+        const auto mapped = [&](float lin, float t) {
+            const float u = std::min(lin, 1.f);
+            return acesEncode(output, u + (clamp01(t) - u) * tone);
+        };
+        r = mapped(lr, tr), g = mapped(lg, tg), b = mapped(lb, tb);
+        saturate(r, g, b, sat);
+    });
+}
+
+inline void cineGrade(Ctx &ctx)
+{
+    const auto &v = ctx.tool->v;
+    const CineLook &look = kCineLooks[size_t(std::clamp(choiceOf(v[0]), 0, 6))];
+    const float strength = frac(v[1]), k = frac(v[2]) + look.contrast, fade = frac(v[3]) * 0.12f + look.fade;
+    const float vignette = frac(v[4]), protect = look.saturation == 0 ? 0.f : frac(v[5]);
+    eachPixel(*ctx.img, [&](int, int, float &r, float &g, float &b) {
+        const float ir = r, ig = g, ib = b;
+        const float Y = luma(r, g, b);
+        const float sh = (1 - Y) * (1 - Y), hi = Y * Y;
+        perChannel(r, g, b,
+                   [&](float c, int ch) { return c + sh * look.shadow[size_t(ch)] + hi * look.highlight[size_t(ch)]; });
+        saturate(r, g, b, look.saturation);
+        perChannel(r, g, b, [&](float c, int) { return contrastCurve(clamp01(c), k) * (1 - fade) + fade; });
+        const float p = skinWeight(ir, ig, ib) * protect;
+        const float in[3] = {ir, ig, ib};
+        perChannel(r, g, b, [&](float c, int ch) {
+            const float back = c - 0.6f * p * (c - in[ch]);
+            return in[ch] + (back - in[ch]) * strength;
+        });
+    });
+    addVignette(*ctx.img, vignette * 0.7f);
+}
+
+inline void dayForNight(Ctx &ctx)
+{
+    const auto &v = ctx.tool->v;
+    const float gain = gainOfStops(-v[0]), blue = frac(v[1]), desaturate = frac(v[2]), contrast = frac(v[3]),
+                vignette = frac(v[4]), keep = frac(v[5]);
+    eachPixel(*ctx.img, [&](int, int, float &r, float &g, float &b) {
+        const float ir = r, ig = g, ib = b;
+        perChannel(r, g, b, [&](float c, int) { return srgbEncode(gain * srgbDecode(c)); });
+        saturate(r, g, b, 1 - 0.8f * desaturate);
+        r *= 1 - 0.4f * blue;
+        g *= 1 - 0.15f * blue;
+        b = std::min(b * (1 + 0.15f * blue) + 0.02f * blue, 1.f);
+        perChannel(r, g, b, [&](float c, int) { return contrastCurve(clamp01(c), contrast); });
+        const float q = ss((luma(ir, ig, ib) - 0.8f) / 0.17f) * keep;
+        r = mixTo(r, 0.8f * ir, q);
+        g = mixTo(g, 0.85f * ig, q);
+        b = mixTo(b, ib, q);
+    });
+    addVignette(*ctx.img, vignette * 0.8f);
+}
+
+} // namespace kernels
+
 } // namespace gradereference

@@ -390,6 +390,45 @@ private slots:
         }
     }
 
+    void kernelsEqualTheirFormerPasses_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QList<double>>("values");
+        QTest::newRow("cineGrade") << "cineGrade" << QList<double>{};
+        QTest::newRow("cineGrade golden, skin kept") << "cineGrade" << QList<double>{2, 100, 40, 30, 80, 100};
+        QTest::newRow("dayForNight") << "dayForNight" << QList<double>{1.5, 70, 50, 30, 60, 30};
+        QTest::newRow("aces log in") << "aces" << QList<double>{1, 0.5, 100, 90, 1};
+        QTest::newRow("aces video in") << "aces" << QList<double>{0, -1, 60, 110, 2};
+    }
+
+    void kernelsEqualTheirFormerPasses()
+    {
+        QFETCH(QString, id);
+        QFETCH(QList<double>, values);
+        // Every level on three rows, opaque noise, then every alpha.
+        QRandomGenerator random(8);
+        QImage source(256, 48, QImage::Format_ARGB32_Premultiplied);
+        for (int y = 0; y < source.height(); ++y)
+            for (int x = 0; x < source.width(); ++x) {
+                const uint32_t n = random.generate() & 0xFFFFFFu;
+                source.setPixel(x, y, y < 3 ? 0xFF000000u | uint(x) << (8 * y)
+                                            : y < 30 ? 0xFF000000u | n : qPremultiply(n | uint(x) << 24));
+            }
+        const FxTool t = tool(id, values);
+        QImage expected = source.copy();
+        Ctx c;
+        c.img = &expected;
+        c.tool = &t;
+        c.t = 1.5;
+        c.clipId = 1;
+        const QHash<QString, void (*)(Ctx &)> former{{"cineGrade", &gradereference::kernels::cineGrade},
+                                                     {"dayForNight", &gradereference::kernels::dayForNight},
+                                                     {"aces", &gradereference::kernels::aces}};
+        former.value(id)(c);
+        QVERIFY(expected != source);
+        QCOMPARE(graded(source, t), expected);
+    }
+
     void sharedFunctions()
     {
         QCOMPARE(contrastCurve(0.5f, 0.7f), 0.5f);
