@@ -1,10 +1,13 @@
 #include "editor/effects/gradekernels.h"
 
+#include "editor/effects/gradewide.h"
+
 #include <QPainter>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <type_traits>
 
 namespace editor::afx {
 
@@ -122,11 +125,45 @@ inline uint32_t packStraight(uint32_t a, float r, float g, float b)
     return (a << 24) | (back(r) << 16) | (back(g) << 8) | back(b);
 }
 
+// No eight-wide form: every pixel takes the scalar one.
+struct NoWide
+{
+};
+
+// A row with runs of eight opaque pixels through the wide form (and the
+// vignette); other pixels through one.
+template <typename W, typename One>
+GRADE_WIDE void wideRow(uint32_t *row, int w, int y, const W &wideForm, bool vignetted, const Vignette &v,
+                        const One &one)
+{
+    int x = 0;
+    for (; x + 8 <= w; x += 8) {
+        uint32_t *px = row + x;
+        if (!wide::allOpaque(wide::load8(px))) {
+            for (int i = 0; i < 8; ++i)
+                one(x + i);
+            continue;
+        }
+        wide::F8 r, g, b;
+        wide::levels(wide::load8(px), r, g, b);
+        wideForm(r, g, b);
+        wide::storeOpaque(px, r, g, b);
+        if (vignetted) {
+            wide::levels(wide::load8(px), r, g, b);
+            wide::vignette(x, y, v.amount, v.cx, v.cy, v.k, r, g, b);
+            wide::storeOpaque(px, r, g, b);
+        }
+    }
+    for (; x < w; ++x)
+        one(x);
+}
+
 // eachPixel followed by a vignette pass (when its amount is above 0) in one
 // walk over the picture: the second step starts from the first one's bytes,
-// so the result is that of the two passes.
-template <typename F>
-void eachPixelVignetted(QImage &picture, F pixel, float amount)
+// so the result is that of the two passes. With a wide form, runs of eight
+// opaque pixels take it.
+template <typename F, typename W = NoWide>
+void eachPixelVignetted(QImage &picture, F pixel, float amount, const W &wideForm = {})
 {
     const int w = picture.width();
     uchar *bits = picture.bits();
@@ -135,14 +172,16 @@ void eachPixelVignetted(QImage &picture, F pixel, float amount)
     const qsizetype stride = picture.bytesPerLine();
     const bool vignetted = amount > 0;
     const Vignette vignette(picture, amount);
+    constexpr bool hasWide = !std::is_same_v<W, NoWide>;
+    const bool eight = hasWide && wide::available();
     inBands(picture.height(), [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
             auto *row = reinterpret_cast<uint32_t *>(bits + stride * y);
-            for (int x = 0; x < w; ++x) {
+            const auto one = [&](int x) {
                 const uint32_t p = row[x];
                 const uint32_t a = p >> 24;
                 if (a == 0)
-                    continue;
+                    return;
                 float r, g, b;
                 unpremultiply(p, r, g, b);
                 pixel(x, y, r, g, b);
@@ -153,12 +192,57 @@ void eachPixelVignetted(QImage &picture, F pixel, float amount)
                     out = packStraight(a, r, g, b);
                 }
                 row[x] = out;
+            };
+            if constexpr (hasWide) {
+                if (eight) {
+                    wideRow(row, w, y, wideForm, vignetted, vignette, one);
+                    continue;
+                }
             }
+            for (int x = 0; x < w; ++x)
+                one(x);
         }
     });
 }
 
+// cineGrade's look on eight opaque pixels.
+struct CineWide
+{
+    const CineLook *look;
+    float strength, k, clampedK, fade, protect;
+
+    GRADE_WIDE void operator()(wide::F8 &r, wide::F8 &g, wide::F8 &b) const
+    {
+        using namespace wide;
+        const F8 ir = r, ig = g, ib = b;
+        const F8 Y = luma(r, g, b);
+        const F8 sh = (1 - Y) * (1 - Y), hi = Y * Y;
+        r = r + sh * look->shadow[0] + hi * look->highlight[0];
+        g = g + sh * look->shadow[1] + hi * look->highlight[1];
+        b = b + sh * look->shadow[2] + hi * look->highlight[2];
+        wide::saturate(r, g, b, look->saturation);
+        r = curve(r), g = curve(g), b = curve(b);
+        const F8 p = wide::skinWeight(ir, ig, ib) * protect;
+        r = back(r, ir, p), g = back(g, ig, p), b = back(b, ib, p);
+    }
+    GRADE_WIDE wide::F8 curve(wide::F8 c) const
+    {
+        return wide::contrastCurve(wide::clamp01(c), k, clampedK) * (1 - fade) + fade;
+    }
+    GRADE_WIDE wide::F8 back(wide::F8 c, wide::F8 in, wide::F8 p) const
+    {
+        const wide::F8 kept = c - 0.6f * p * (c - in);
+        return in + (kept - in) * strength;
+    }
+};
+
 } // namespace
+
+bool wide::available()
+{
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    return avx2;
+}
 
 float acesDecode(int mode, float x)
 {
@@ -415,7 +499,7 @@ void cineGrade(Ctx &ctx)
             const float back = c - 0.6f * p * (c - in[ch]);
             return in[ch] + (back - in[ch]) * strength;
         });
-    }, vignette * 0.7f);
+    }, vignette * 0.7f, CineWide{&look, strength, k, clamp01(k), fade, protect});
 }
 
 void filmPrint(Ctx &ctx)
