@@ -236,6 +236,65 @@ struct CineWide
     }
 };
 
+// bleachBypass's look on eight opaque pixels.
+struct BleachWide
+{
+    float strength, contrast, clampedContrast, silver, crush;
+
+    GRADE_WIDE void operator()(wide::F8 &r, wide::F8 &g, wide::F8 &b) const
+    {
+        const wide::F8 ir = r, ig = g, ib = b;
+        const wide::F8 Y = wide::luma(r, g, b);
+        const auto dark = Y < 0.5f;
+        r = blend(r, Y, dark), g = blend(g, Y, dark), b = blend(b, Y, dark);
+        wide::saturate(r, g, b, 1 - 0.7f * silver);
+        r = curve(r, ir), g = curve(g, ig), b = curve(b, ib);
+    }
+    template <typename M>
+    GRADE_WIDE static wide::F8 blend(wide::F8 c, wide::F8 Y, M dark)
+    {
+        const wide::F8 m = wide::clamp01(c);
+        return dark ? 2 * m * Y : 1 - 2 * (1 - m) * (1 - Y);
+    }
+    GRADE_WIDE wide::F8 curve(wide::F8 c, wide::F8 in) const
+    {
+        wide::F8 x = wide::contrastCurve(wide::clamp01(c), contrast, clampedContrast);
+        if (crush > 0) {
+            const wide::F8 y = (x - crush) / (1 - crush);
+            x = y < 0.f ? wide::splat(0.f) : y;
+        }
+        return in + (x - in) * strength;
+    }
+};
+
+// dayForNight's look on eight opaque pixels.
+struct NightWide
+{
+    const float *darker; // by level
+    float blue, desaturate, contrast, clampedContrast, keep;
+
+    GRADE_WIDE void operator()(wide::F8 &r, wide::F8 &g, wide::F8 &b) const
+    {
+        using wide::F8;
+        const F8 ir = r, ig = g, ib = b;
+        r = wide::levelLookup(darker, r), g = wide::levelLookup(darker, g), b = wide::levelLookup(darker, b);
+        wide::saturate(r, g, b, 1 - 0.8f * desaturate);
+        r *= 1 - 0.4f * blue;
+        g *= 1 - 0.15f * blue;
+        const F8 lifted = b * (1 + 0.15f * blue) + 0.02f * blue;
+        b = 1.f < lifted ? wide::splat(1.f) : lifted;
+        r = curve(r), g = curve(g), b = curve(b);
+        const F8 q = wide::ss((wide::luma(ir, ig, ib) - 0.8f) / 0.17f) * keep;
+        r = r + (0.8f * ir - r) * q;
+        g = g + (0.85f * ig - g) * q;
+        b = b + (ib - b) * q;
+    }
+    GRADE_WIDE wide::F8 curve(wide::F8 c) const
+    {
+        return wide::contrastCurve(wide::clamp01(c), contrast, clampedContrast);
+    }
+};
+
 } // namespace
 
 bool wide::available()
@@ -538,7 +597,7 @@ void bleachBypass(Ctx &ctx)
     const auto &v = ctx.tool->v;
     const float strength = frac(v[0]), contrast = frac(v[1]), silver = frac(v[2]), grainAmount = frac(v[3]);
     const float crush = frac(v[4]) * 0.1f;
-    eachPixel(*ctx.img, [&](int, int, float &r, float &g, float &b) {
+    eachPixelVignetted(*ctx.img, [&](int, int, float &r, float &g, float &b) {
         const float in[3] = {r, g, b};
         const float Y = luma(r, g, b);
         perChannel(r, g, b, [&](float c, int) {
@@ -552,7 +611,7 @@ void bleachBypass(Ctx &ctx)
                 x = std::max((x - crush) / (1 - crush), 0.f);
             return in[ch] + (x - in[ch]) * strength;
         });
-    });
+    }, 0.f, BleachWide{strength, contrast, clamp01(contrast), silver, crush});
     addGrain(*ctx.img, grainAmount, ctx.t);
 }
 
@@ -603,7 +662,7 @@ void dayForNight(Ctx &ctx)
         r = mixTo(r, 0.8f * ir, q);
         g = mixTo(g, 0.85f * ig, q);
         b = mixTo(b, ib, q);
-    }, vignette * 0.8f);
+    }, vignette * 0.8f, NightWide{darkerLevels.out.data(), blue, desaturate, contrast, clamp01(contrast), keep});
 }
 
 void dayToNight(Ctx &ctx)

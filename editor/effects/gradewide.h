@@ -93,6 +93,13 @@ GRADE_WIDE inline F8 skinWeight(F8 r, F8 g, F8 b)
     return low == zero || high == zero || lit == zero ? zero : w;
 }
 
+// table[v] for channel values that are opaque levels v * 0.003921569.
+GRADE_WIDE inline F8 levelLookup(const float *table, F8 c)
+{
+    const I8 v = __builtin_convertvector(c * 255.f + 0.5f, I8);
+    return F8(_mm256_i32gather_ps(table, __m256i(v), 4));
+}
+
 // Eight words; all opaque is the case the wide path takes.
 GRADE_WIDE inline I8 load8(const uint32_t *p)
 {

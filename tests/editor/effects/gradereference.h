@@ -486,6 +486,29 @@ inline void dayForNight(Ctx &ctx)
     addVignette(*ctx.img, vignette * 0.8f);
 }
 
+inline void bleachBypass(Ctx &ctx)
+{
+    const auto &v = ctx.tool->v;
+    const float strength = frac(v[0]), contrast = frac(v[1]), silver = frac(v[2]), grainAmount = frac(v[3]);
+    const float crush = frac(v[4]) * 0.1f;
+    eachPixel(*ctx.img, [&](int, int, float &r, float &g, float &b) {
+        const float in[3] = {r, g, b};
+        const float Y = luma(r, g, b);
+        perChannel(r, g, b, [&](float c, int) {
+            const float m = clamp01(c);
+            return Y < 0.5f ? 2 * m * Y : 1 - 2 * (1 - m) * (1 - Y);
+        });
+        saturate(r, g, b, 1 - 0.7f * silver);
+        perChannel(r, g, b, [&](float c, int ch) {
+            float x = contrastCurve(clamp01(c), contrast);
+            if (crush > 0)
+                x = std::max((x - crush) / (1 - crush), 0.f);
+            return in[ch] + (x - in[ch]) * strength;
+        });
+    });
+    addGrain(*ctx.img, grainAmount, ctx.t);
+}
+
 } // namespace kernels
 
 } // namespace gradereference

@@ -396,6 +396,8 @@ private slots:
         QTest::addColumn<QList<double>>("values");
         QTest::newRow("cineGrade") << "cineGrade" << QList<double>{};
         QTest::newRow("cineGrade golden, skin kept") << "cineGrade" << QList<double>{2, 100, 40, 30, 80, 100};
+        QTest::newRow("bleachBypass") << "bleachBypass" << QList<double>{70, 40, 60, 0, 20};
+        QTest::newRow("bleachBypass no crush") << "bleachBypass" << QList<double>{100, 90, 20, 0, 0};
         QTest::newRow("dayForNight") << "dayForNight" << QList<double>{1.5, 70, 50, 30, 60, 30};
         QTest::newRow("aces log in") << "aces" << QList<double>{1, 0.5, 100, 90, 1};
         QTest::newRow("aces video in") << "aces" << QList<double>{0, -1, 60, 110, 2};
@@ -423,7 +425,8 @@ private slots:
         c.clipId = 1;
         const QHash<QString, void (*)(Ctx &)> former{{"cineGrade", &gradereference::kernels::cineGrade},
                                                      {"dayForNight", &gradereference::kernels::dayForNight},
-                                                     {"aces", &gradereference::kernels::aces}};
+                                                     {"aces", &gradereference::kernels::aces},
+                                                     {"bleachBypass", &gradereference::kernels::bleachBypass}};
         former.value(id)(c);
         QVERIFY(expected != source);
         QCOMPARE(graded(source, t), expected);
