@@ -8,6 +8,7 @@
 #include "editor/effects/gradegamut.h"
 #include "editor/effects/gradekernels.h"
 #include "editor/effects/gradenodes.h"
+#include "editor/effects/gradestages.h"
 #include "editor/effects/gradetables.h"
 #include "editor/effects/scopes.h"
 
@@ -510,5 +511,175 @@ inline void bleachBypass(Ctx &ctx)
 }
 
 } // namespace kernels
+
+// gradeFinish as it was: the qualifier and skin line one pixel at a time in double precision.
+namespace finish {
+
+using Table = std::array<uint8_t, 256>;
+constexpr double kSkinHue = 22;
+
+inline double clamp01d(double v)
+{
+    return v < 0 ? 0 : v > 1 ? 1 : v;
+}
+
+inline double smooth(double u)
+{
+    u = clamp01d(u);
+    return u * u * (3 - 2 * u);
+}
+
+inline double smoothstep(double a, double b, double x)
+{
+    return smooth((x - a) / (b - a));
+}
+
+inline double wrap(double x, double y)
+{
+    if (x >= 0) {
+        for (int n = 0; n < 8; ++n)
+            if (x < (n + 1) * y)
+                return n == 0 ? x : x - n * y;
+    } else if (x > -y) {
+        return x;
+    }
+    return std::fmod(x, y);
+}
+
+inline int roundUp(double v)
+{
+    return int(v + 0.5);
+}
+
+inline double hueDistance(double h, double centre)
+{
+    double d = wrap(std::fabs(h - centre), 360.0);
+    return d > 180 ? 360 - d : d;
+}
+
+template <typename F>
+void eachRowPlain(QImage &picture, F row)
+{
+    for (int y = 0; y < picture.height(); ++y)
+        row(reinterpret_cast<QRgb *>(picture.scanLine(y)), picture.width());
+}
+
+inline void gradeFinish(QImage &picture, const Animation &look, double frame)
+{
+    if (picture.isNull())
+        return;
+    const bool curvesOn =
+        std::any_of(look.curves.cbegin(), look.curves.cend(), [](const auto &c) { return !c.isEmpty(); });
+    const double skin = look.param(SkinTone).valueAt(frame) / 100;
+    const bool qualifier = look.secondary;
+    if (!curvesOn && !qualifier && skin <= 0)
+        return;
+    std::array<Table, 3> tables{};
+    if (curvesOn) {
+        const Table master = curveTable(look.curves[0]);
+        for (size_t ch = 0; ch < 3; ++ch) {
+            const Table own = curveTable(look.curves[ch + 1]);
+            for (size_t i = 0; i < 256; ++i)
+                tables[ch][i] = own[master[i]];
+        }
+    }
+    const double range = look.param(SecRange).valueAt(frame);
+    const double centre = look.param(SecHue).valueAt(frame);
+    const double half = range / 2;
+    const double soft = std::max(look.param(SecSoftness).valueAt(frame) * range / 100, 1.0);
+    const double satMin = look.param(SecSatMin).valueAt(frame) / 100;
+    const double shift = look.param(SecHueShift).valueAt(frame);
+    const double satGain = look.param(SecSaturation).valueAt(frame) / 100;
+    const double valGain = look.param(SecLightness).valueAt(frame) / 100;
+    const bool matte = look.secondaryMatte;
+    const double satLow = 0.7 * satMin, satHigh = satMin + 0.05;
+
+    eachRowPlain(picture, [&](QRgb *p, int w) {
+        for (int x = 0; x < w; ++x) {
+            QRgb v = p[x];
+            if (curvesOn)
+                v = 0xFF000000u | (uint32_t(tables[0][qRed(v)]) << 16) | (uint32_t(tables[1][qGreen(v)]) << 8)
+                    | tables[2][qBlue(v)];
+            if (!qualifier && skin <= 0) {
+                p[x] = v;
+                continue;
+            }
+            const double r = qRed(v) / 255.0, g = qGreen(v) / 255.0, b = qBlue(v) / 255.0;
+            const double V0 = std::max({r, g, b});
+            const double C = V0 - std::min({r, g, b});
+            double H = 0;
+            if (C > 1e-9) {
+                if (r == V0)
+                    H = 60 * wrap((g - b) / C + 6, 6.0);
+                else if (g == V0)
+                    H = 60 * ((b - r) / C + 2);
+                else
+                    H = 60 * ((r - g) / C + 4);
+            }
+            double S = V0 > 0 ? C / V0 : 0, V = V0;
+            bool changed = false;
+            if (qualifier) {
+                const double d = hueDistance(H, centre);
+                const double wS = satLow < satHigh ? smoothstep(satLow, satHigh, S) : (S >= satHigh ? 1 : 0);
+                const double wH = 1 - smoothstep(half, half + soft, d);
+                const double wq = wH * wS;
+                if (matte) {
+                    const uint32_t level = uint32_t(std::clamp(roundUp(255.0 * wq), 0, 255));
+                    p[x] = 0xFF000000u | (level << 16) | (level << 8) | level;
+                    continue;
+                }
+                if (wq > 0) {
+                    H += wq * shift;
+                    S *= 1 + wq * satGain;
+                    V *= 1 + wq * valGain;
+                    changed = true;
+                }
+            }
+            if (skin > 0) {
+                const double dk = hueDistance(H, kSkinHue);
+                const double q = smooth((S - 0.08) / 0.07) * (1 - smooth((dk - 25) / 20))
+                    * (1 - smooth((S - 0.6) / 0.2)) * smooth((V - 0.12) / 0.13);
+                if (q > 0) {
+                    H += (wrap(kSkinHue - H + 540, 360.0) - 180) * q * skin;
+                    changed = true;
+                }
+            }
+            if (!changed) {
+                p[x] = v;
+                continue;
+            }
+            const double Vc = clamp01d(V), Sc = clamp01d(S);
+            const double Hc = wrap(wrap(H, 360.0) + 360, 360.0);
+            const double K = Vc * Sc;
+            const double X = K * (1 - std::fabs(wrap(Hc / 60, 2.0) - 1));
+            const double m = Vc - K;
+            double o[3];
+            switch (int(std::floor(Hc / 60)) % 6) {
+            case 0:
+                o[0] = K, o[1] = X, o[2] = 0;
+                break;
+            case 1:
+                o[0] = X, o[1] = K, o[2] = 0;
+                break;
+            case 2:
+                o[0] = 0, o[1] = K, o[2] = X;
+                break;
+            case 3:
+                o[0] = 0, o[1] = X, o[2] = K;
+                break;
+            case 4:
+                o[0] = X, o[1] = 0, o[2] = K;
+                break;
+            default:
+                o[0] = K, o[1] = 0, o[2] = X;
+                break;
+            }
+            const auto ch = [&](double c) { return uint32_t(std::clamp(roundUp(255.0 * (m + c)), 0, 255)); };
+            p[x] = 0xFF000000u | (ch(o[0]) << 16) | (ch(o[1]) << 8) | ch(o[2]);
+        }
+    });
+}
+
+} // namespace finish
 
 } // namespace gradereference
