@@ -102,7 +102,9 @@ struct Vignette
     float amount, cx, cy, k;
 
     Vignette(const QImage &picture, float a)
-        : amount(a), cx(picture.width() * 0.5f), cy(picture.height() * 0.5f),
+        : amount(a),
+          cx(picture.width() * 0.5f),
+          cy(picture.height() * 0.5f),
           k(1.f / std::max(std::sqrt(cx * cx + cy * cy), 1e-6f))
     {
     }
@@ -127,8 +129,7 @@ inline uint32_t packStraight(uint32_t a, float r, float g, float b)
 
 // No eight-wide form: every pixel takes the scalar one.
 struct NoWide
-{
-};
+{};
 
 // A row with runs of eight opaque pixels through the wide form (and the
 // vignette); other pixels through one.
@@ -544,21 +545,25 @@ void cineGrade(Ctx &ctx)
     const CineLook &look = kCineLooks[size_t(std::clamp(choiceOf(v[0]), 0, 6))];
     const float strength = frac(v[1]), k = frac(v[2]) + look.contrast, fade = frac(v[3]) * 0.12f + look.fade;
     const float vignette = frac(v[4]), protect = look.saturation == 0 ? 0.f : frac(v[5]);
-    eachPixelVignetted(*ctx.img, [&](int, int, float &r, float &g, float &b) {
-        const float ir = r, ig = g, ib = b;
-        const float Y = luma(r, g, b);
-        const float sh = (1 - Y) * (1 - Y), hi = Y * Y;
-        perChannel(r, g, b,
-                   [&](float c, int ch) { return c + sh * look.shadow[size_t(ch)] + hi * look.highlight[size_t(ch)]; });
-        saturate(r, g, b, look.saturation);
-        perChannel(r, g, b, [&](float c, int) { return contrastCurve(clamp01(c), k) * (1 - fade) + fade; });
-        const float p = skinWeight(ir, ig, ib) * protect;
-        const float in[3] = {ir, ig, ib};
-        perChannel(r, g, b, [&](float c, int ch) {
-            const float back = c - 0.6f * p * (c - in[ch]);
-            return in[ch] + (back - in[ch]) * strength;
-        });
-    }, vignette * 0.7f, CineWide{&look, strength, k, clamp01(k), fade, protect});
+    eachPixelVignetted(
+        *ctx.img,
+        [&](int, int, float &r, float &g, float &b) {
+            const float ir = r, ig = g, ib = b;
+            const float Y = luma(r, g, b);
+            const float sh = (1 - Y) * (1 - Y), hi = Y * Y;
+            perChannel(r, g, b, [&](float c, int ch) {
+                return c + sh * look.shadow[size_t(ch)] + hi * look.highlight[size_t(ch)];
+            });
+            saturate(r, g, b, look.saturation);
+            perChannel(r, g, b, [&](float c, int) { return contrastCurve(clamp01(c), k) * (1 - fade) + fade; });
+            const float p = skinWeight(ir, ig, ib) * protect;
+            const float in[3] = {ir, ig, ib};
+            perChannel(r, g, b, [&](float c, int ch) {
+                const float back = c - 0.6f * p * (c - in[ch]);
+                return in[ch] + (back - in[ch]) * strength;
+            });
+        },
+        vignette * 0.7f, CineWide{&look, strength, k, clamp01(k), fade, protect});
 }
 
 void filmPrint(Ctx &ctx)
@@ -597,21 +602,24 @@ void bleachBypass(Ctx &ctx)
     const auto &v = ctx.tool->v;
     const float strength = frac(v[0]), contrast = frac(v[1]), silver = frac(v[2]), grainAmount = frac(v[3]);
     const float crush = frac(v[4]) * 0.1f;
-    eachPixelVignetted(*ctx.img, [&](int, int, float &r, float &g, float &b) {
-        const float in[3] = {r, g, b};
-        const float Y = luma(r, g, b);
-        perChannel(r, g, b, [&](float c, int) {
-            const float m = clamp01(c);
-            return Y < 0.5f ? 2 * m * Y : 1 - 2 * (1 - m) * (1 - Y);
-        });
-        saturate(r, g, b, 1 - 0.7f * silver);
-        perChannel(r, g, b, [&](float c, int ch) {
-            float x = contrastCurve(clamp01(c), contrast);
-            if (crush > 0)
-                x = std::max((x - crush) / (1 - crush), 0.f);
-            return in[ch] + (x - in[ch]) * strength;
-        });
-    }, 0.f, BleachWide{strength, contrast, clamp01(contrast), silver, crush});
+    eachPixelVignetted(
+        *ctx.img,
+        [&](int, int, float &r, float &g, float &b) {
+            const float in[3] = {r, g, b};
+            const float Y = luma(r, g, b);
+            perChannel(r, g, b, [&](float c, int) {
+                const float m = clamp01(c);
+                return Y < 0.5f ? 2 * m * Y : 1 - 2 * (1 - m) * (1 - Y);
+            });
+            saturate(r, g, b, 1 - 0.7f * silver);
+            perChannel(r, g, b, [&](float c, int ch) {
+                float x = contrastCurve(clamp01(c), contrast);
+                if (crush > 0)
+                    x = std::max((x - crush) / (1 - crush), 0.f);
+                return in[ch] + (x - in[ch]) * strength;
+            });
+        },
+        0.f, BleachWide{strength, contrast, clamp01(contrast), silver, crush});
     addGrain(*ctx.img, grainAmount, ctx.t);
 }
 
@@ -650,19 +658,22 @@ void dayForNight(Ctx &ctx)
                 vignette = frac(v[4]), keep = frac(v[5]);
     const auto darker = [gain](float c) { return srgbEncode(gain * srgbDecode(c)); };
     const LevelTable darkerLevels(darker);
-    eachPixelVignetted(*ctx.img, [&](int, int, float &r, float &g, float &b) {
-        const float ir = r, ig = g, ib = b;
-        perChannel(r, g, b, [&](float c, int) { return darkerLevels(c, darker); });
-        saturate(r, g, b, 1 - 0.8f * desaturate);
-        r *= 1 - 0.4f * blue;
-        g *= 1 - 0.15f * blue;
-        b = std::min(b * (1 + 0.15f * blue) + 0.02f * blue, 1.f);
-        perChannel(r, g, b, [&](float c, int) { return contrastCurve(clamp01(c), contrast); });
-        const float q = ss((luma(ir, ig, ib) - 0.8f) / 0.17f) * keep;
-        r = mixTo(r, 0.8f * ir, q);
-        g = mixTo(g, 0.85f * ig, q);
-        b = mixTo(b, ib, q);
-    }, vignette * 0.8f, NightWide{darkerLevels.out.data(), blue, desaturate, contrast, clamp01(contrast), keep});
+    eachPixelVignetted(
+        *ctx.img,
+        [&](int, int, float &r, float &g, float &b) {
+            const float ir = r, ig = g, ib = b;
+            perChannel(r, g, b, [&](float c, int) { return darkerLevels(c, darker); });
+            saturate(r, g, b, 1 - 0.8f * desaturate);
+            r *= 1 - 0.4f * blue;
+            g *= 1 - 0.15f * blue;
+            b = std::min(b * (1 + 0.15f * blue) + 0.02f * blue, 1.f);
+            perChannel(r, g, b, [&](float c, int) { return contrastCurve(clamp01(c), contrast); });
+            const float q = ss((luma(ir, ig, ib) - 0.8f) / 0.17f) * keep;
+            r = mixTo(r, 0.8f * ir, q);
+            g = mixTo(g, 0.85f * ig, q);
+            b = mixTo(b, ib, q);
+        },
+        vignette * 0.8f, NightWide{darkerLevels.out.data(), blue, desaturate, contrast, clamp01(contrast), keep});
 }
 
 void dayToNight(Ctx &ctx)

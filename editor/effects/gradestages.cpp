@@ -7,6 +7,7 @@
 #include <QObject>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace editor {
@@ -154,12 +155,21 @@ GRADE_WIDE inline D4 abs4(D4 v)
     return D4(_mm256_andnot_pd(__m256d(splat4(-0.0)), __m256d(v)));
 }
 
+GRADE_WIDE inline bool anyOf(L4 m)
+{
+    return _mm256_movemask_pd(__m256d(m)) != 0;
+}
+
 // wrap(x, y) for 0 <= x < 8y: the largest n with x >= n y gives x - n y.
 GRADE_WIDE inline D4 wrapUp4(D4 x, double y)
 {
     D4 out = x;
-    for (int n = 1; n < 8; ++n)
-        out = x >= n * y ? x - n * y : out;
+    for (int n = 1; n < 8; ++n) {
+        const L4 past = x >= n * y;
+        if (!anyOf(past))
+            break;
+        out = past ? x - n * y : out;
+    }
     return out;
 }
 
@@ -169,15 +179,22 @@ GRADE_WIDE inline D4 hueDistance4(D4 h, double centre)
     return d > 180.0 ? 360 - d : d;
 }
 
-GRADE_WIDE inline bool anyOf(L4 m)
+// v / 255.0 for every level.
+const std::array<double, 256> &unitLevels()
 {
-    return _mm256_movemask_pd(__m256d(m)) != 0;
+    static const std::array<double, 256> table = [] {
+        std::array<double, 256> t{};
+        for (int v = 0; v < 256; ++v)
+            t[size_t(v)] = v / 255.0;
+        return t;
+    }();
+    return table;
 }
 
-GRADE_WIDE inline D4 levels4(const uint32_t v[4], int shift)
+GRADE_WIDE inline D4 levels4(const uint32_t v[4], int shift, const double *unit)
 {
-    return D4{double((v[0] >> shift) & 255), double((v[1] >> shift) & 255), double((v[2] >> shift) & 255),
-              double((v[3] >> shift) & 255)} / 255.0;
+    return D4{unit[(v[0] >> shift) & 255], unit[(v[1] >> shift) & 255], unit[(v[2] >> shift) & 255],
+              unit[(v[3] >> shift) & 255]};
 }
 
 GRADE_WIDE inline L4 byte4(D4 c)
@@ -191,48 +208,59 @@ GRADE_WIDE inline L4 byte4(D4 c)
 // Four pixels (already through the curves) of gradeFinish's qualifier and
 // skin line; false when a hue left the range the fixed wrap steps cover, for
 // the scalar path to take them.
-GRADE_WIDE bool secondaryFour(uint32_t v[4], const Secondary &k)
+GRADE_WIDE bool secondaryFour(uint32_t v[4], const Secondary &k, const double *unit)
 {
-    const D4 r = levels4(v, 16), g = levels4(v, 8), b = levels4(v, 0);
+    const D4 r = levels4(v, 16, unit), g = levels4(v, 8, unit), b = levels4(v, 0, unit);
     const D4 V0 = r > g ? (r > b ? r : b) : (g > b ? g : b);
     const D4 mn = r < g ? (r < b ? r : b) : (g < b ? g : b);
     const D4 C = V0 - mn;
-    const D4 hr0 = (g - b) / C + 6;
-    const D4 hr = 60 * (hr0 < 6.0 ? hr0 : hr0 - 6);
-    const D4 hg = 60 * ((b - r) / C + 2), hb = 60 * ((r - g) / C + 4);
-    D4 H = C > 1e-9 ? (r == V0 ? hr : g == V0 ? hg : hb) : splat4(0);
+    // One division per lane: the numerator and offset of the branch the scalar path takes.
+    const auto redTop = r == V0, greenTop = g == V0;
+    const D4 num = redTop ? g - b : greenTop ? b - r : r - g;
+    const D4 h0 = num / C + (redTop ? splat4(6) : greenTop ? splat4(2) : splat4(4));
+    const D4 hue = 60 * (redTop && h0 >= 6.0 ? h0 - 6 : h0);
+    D4 H = C > 1e-9 ? hue : splat4(0);
     D4 S = V0 > 0.0 ? C / V0 : splat4(0), V = V0;
     L4 changed = L4{0, 0, 0, 0};
     if (k.qualifier) {
         if (anyOf(abs4(H - k.centre) >= 8 * 360.0))
             return false;
         const D4 d = hueDistance4(H, k.centre);
-        const D4 wS = k.satLow < k.satHigh ? smoothstep4(k.satLow, k.satHigh, S)
-                                           : (S >= k.satHigh ? splat4(1) : splat4(0));
-        const D4 wH = 1 - smoothstep4(k.half, k.half + k.soft, d);
-        const D4 wq = wH * wS;
-        if (k.matte) {
-            const L4 level = byte4(wq);
-            for (int i = 0; i < 4; ++i)
-                v[i] = 0xFF000000u | uint32_t(level[i]) * 0x010101u;
-            return true;
+        // Lanes surely outside the qualifier (wq is 0) skip it when all are, unless a matte is drawn.
+        const double far = k.half + k.soft * 1.01 + 1e-6;
+        const L4 outside = d > far || (k.satLow < k.satHigh ? S < k.satLow : S < k.satHigh);
+        if (k.matte || _mm256_movemask_pd(__m256d(outside)) != 0xF) {
+            const D4 wS =
+                k.satLow < k.satHigh ? smoothstep4(k.satLow, k.satHigh, S) : (S >= k.satHigh ? splat4(1) : splat4(0));
+            const D4 wH = 1 - smoothstep4(k.half, k.half + k.soft, d);
+            const D4 wq = wH * wS;
+            if (k.matte) {
+                const L4 level = byte4(wq);
+                for (int i = 0; i < 4; ++i)
+                    v[i] = 0xFF000000u | uint32_t(level[i]) * 0x010101u;
+                return true;
+            }
+            const L4 on = wq > 0.0;
+            H = on ? H + wq * k.shift : H;
+            S = on ? S * (1 + wq * k.satGain) : S;
+            V = on ? V * (1 + wq * k.valGain) : V;
+            changed |= on;
         }
-        const L4 on = wq > 0.0;
-        H = on ? H + wq * k.shift : H;
-        S = on ? S * (1 + wq * k.satGain) : S;
-        V = on ? V * (1 + wq * k.valGain) : V;
-        changed |= on;
     }
     if (k.skin > 0) {
         if (anyOf(H - 22.0 <= -8 * 360.0) || anyOf(H - 22.0 >= 8 * 360.0) || anyOf(22.0 - H + 540 < 0.0)
             || anyOf(22.0 - H + 540 >= 8 * 360.0))
             return false;
         const D4 dk = hueDistance4(H, 22.0);
-        const D4 q = smooth4((S - 0.08) / 0.07) * (1 - smooth4((dk - 25) / 20)) * (1 - smooth4((S - 0.6) / 0.2))
-            * smooth4((V - 0.12) / 0.13);
-        const L4 on = q > 0.0;
-        H = on ? H + (wrapUp4(22.0 - H + 540, 360.0) - 180) * q * k.skin : H;
-        changed |= on;
+        // Lanes surely outside the skin line (a factor of q is 0) skip the four divisions when all are.
+        const L4 outside = S < 0.08 || S > 0.81 || V < 0.12 || dk > 46.0;
+        if (_mm256_movemask_pd(__m256d(outside)) != 0xF) {
+            const D4 q = smooth4((S - 0.08) / 0.07) * (1 - smooth4((dk - 25) / 20)) * (1 - smooth4((S - 0.6) / 0.2))
+                * smooth4((V - 0.12) / 0.13);
+            const L4 on = q > 0.0;
+            H = on ? H + (wrapUp4(22.0 - H + 540, 360.0) - 180) * q * k.skin : H;
+            changed |= on;
+        }
     }
     if (!anyOf(changed))
         return true;
@@ -243,9 +271,10 @@ GRADE_WIDE bool secondaryFour(uint32_t v[4], const Secondary &k)
     const D4 Hc = wrapUp4(inner + 360, 360.0);
     const D4 Vc = clamp01d4(V), Sc = clamp01d4(S);
     const D4 K = Vc * Sc;
-    const D4 X = K * (1 - abs4(wrapUp4(Hc / 60, 2.0) - 1));
+    const D4 sixth = Hc / 60;
+    const D4 X = K * (1 - abs4(wrapUp4(sixth, 2.0) - 1));
     const D4 m = Vc - K;
-    const D4 sector0 = D4(_mm256_floor_pd(__m256d(Hc / 60)));
+    const D4 sector0 = D4(_mm256_floor_pd(__m256d(sixth)));
     const D4 sector = sector0 >= 6.0 ? sector0 - 6 : sector0;
     const D4 zero = splat4(0);
     const D4 o0 = sector == 0.0 || sector == 5.0 ? K : sector == 1.0 || sector == 4.0 ? X : zero;
@@ -430,8 +459,8 @@ void gradeFinish(QImage &picture, const Animation &look, double frame)
         }
         if (skin > 0) {
             const double dk = hueDistance(H, kSkinHue);
-            const double q = smooth((S - 0.08) / 0.07) * (1 - smooth((dk - 25) / 20))
-                * (1 - smooth((S - 0.6) / 0.2)) * smooth((V - 0.12) / 0.13);
+            const double q = smooth((S - 0.08) / 0.07) * (1 - smooth((dk - 25) / 20)) * (1 - smooth((S - 0.6) / 0.2))
+                * smooth((V - 0.12) / 0.13);
             if (q > 0) {
                 H += (wrap(kSkinHue - H + 540, 360.0) - 180) * q * skin;
                 changed = true;
@@ -471,6 +500,7 @@ void gradeFinish(QImage &picture, const Animation &look, double frame)
     const bool second = qualifier || skin > 0;
     const bool four = second && afx::wide::available();
     const Secondary fixed{qualifier, matte, skin, centre, half, soft, satLow, satHigh, shift, satGain, valGain};
+    const double *unit = unitLevels().data();
     eachRow(picture, [&](QRgb *p, int w) {
         int x = 0;
         if (four)
@@ -478,7 +508,7 @@ void gradeFinish(QImage &picture, const Animation &look, double frame)
                 uint32_t v[4];
                 for (int i = 0; i < 4; ++i)
                     v[i] = curved(p[x + i]);
-                if (!secondaryFour(v, fixed))
+                if (!secondaryFour(v, fixed, unit))
                     for (int i = 0; i < 4; ++i)
                         v[i] = secondary(v[i]);
                 std::copy(v, v + 4, p + x);
