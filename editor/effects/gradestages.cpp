@@ -287,6 +287,41 @@ GRADE_WIDE bool secondaryFour(uint32_t v[4], const Secondary &k, const double *u
     return true;
 }
 
+// legalize's limiter on four pixels judged by their stored values (opaque or
+// without alpha), each lane as the scalar path computes it.
+GRADE_WIDE void limitFour(QRgb *const pixel[4])
+{
+    const QRgb p[4] = {*pixel[0], *pixel[1], *pixel[2], *pixel[3]};
+    const auto channel = [&](int shift) GRADE_WIDE {
+        return D4{double((p[0] >> shift) & 255), double((p[1] >> shift) & 255), double((p[2] >> shift) & 255),
+                  double((p[3] >> shift) & 255)};
+    };
+    const D4 r = channel(16), g = channel(8), b = channel(0);
+    const D4 hi = r > g ? (r > b ? r : b) : (g > b ? g : b);
+    const D4 lo = r < g ? (r < b ? r : b) : (g < b ? g : b);
+    const D4 y = (0.2126 * r + 0.7152 * g + 0.0722 * b) / 255;
+    const D4 u = 0.492 * (b / 255 - y), vv = 0.877 * (r / 255 - y);
+    const D4 c2 = u * u + vv * vv;
+    const D4 low = y - kCompositeLow, high = kCompositeHigh - y;
+    const D4 room = high < low ? high : low;
+    const L4 limited = hi - lo > 50.0 && !(c2 <= room * room);
+    if (!anyOf(limited))
+        return;
+    const D4 root = D4(_mm256_sqrt_pd(__m256d(c2)));
+    const D4 a = root < 1e-9 ? splat4(1e-9) : root;
+    const D4 down = (y - kLegalLow) / a, up = (kLegalHigh - y) / a;
+    const D4 k = clamp01d4(up < down ? up : down);
+    const D4 y255 = 255 * y;
+    const auto limit = [&](D4 c) GRADE_WIDE {
+        const D4 t = D4(_mm256_round_pd(__m256d((c - y255) * k + y255 + 0.5), _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC));
+        return __builtin_convertvector(t < 0.0 ? splat4(0) : t > 255.0 ? splat4(255) : t, L4);
+    };
+    const L4 R = limit(r), G = limit(g), B = limit(b);
+    for (int i = 0; i < 4; ++i)
+        if (limited[i])
+            *pixel[i] = (p[i] & 0xFF000000u) | uint32_t(R[i]) << 16 | uint32_t(G[i]) << 8 | uint32_t(B[i]);
+}
+
 } // namespace
 
 QStringList inputSpaceNames()
@@ -559,6 +594,7 @@ void legalize(QImage &picture)
             out = qPremultiply(out);
         *pixel = out;
     };
+    const bool four = afx::wide::available();
     eachRow(picture, [&](QRgb *p, int w) {
         std::array<uint8_t, kLimitChunk> near;
         for (int x0 = 0; x0 < w; x0 += kLimitChunk) {
@@ -566,9 +602,24 @@ void legalize(QImage &picture)
             QRgb *q = p + x0;
             for (int i = 0; i < n; ++i)
                 near[size_t(i)] = nearTheEdge(q[i]) | uint8_t((q[i] >> 24) < translucent);
-            for (int i = 0; i < n; ++i)
-                if (near[size_t(i)])
+            // Pixels judged by their stored values go four at a time.
+            QRgb *group[4];
+            int grouped = 0;
+            for (int i = 0; i < n; ++i) {
+                if (!near[size_t(i)])
+                    continue;
+                if (!four || (q[i] >> 24) < translucent) {
                     limitPixel(q + i);
+                    continue;
+                }
+                group[grouped++] = q + i;
+                if (grouped == 4) {
+                    limitFour(group);
+                    grouped = 0;
+                }
+            }
+            for (int i = 0; i < grouped; ++i)
+                limitPixel(group[i]);
         }
     });
 }
