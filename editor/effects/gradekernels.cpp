@@ -68,34 +68,6 @@ void perChannel(float &r, float &g, float &b, F f)
     b = f(b, 2);
 }
 
-// A channel function worked out once for the 256 values an opaque pixel
-// unpremultiplies to; any other value takes the function itself.
-struct LevelTable
-{
-    std::array<float, 256> in, out;
-
-    template <typename F>
-    explicit LevelTable(F f)
-    {
-        for (int v = 0; v < 256; ++v) {
-            in[size_t(v)] = float(v) * 0.003921569f;
-            out[size_t(v)] = f(in[size_t(v)]);
-        }
-    }
-
-    template <typename F>
-    float operator()(float c, F f) const
-    {
-        const float k = c * 255.f + 0.5f;
-        if (k >= 0.f && k < 256.f) {
-            const size_t v = size_t(k);
-            if (in[v] == c)
-                return out[v];
-        }
-        return f(c);
-    }
-};
-
 // The vignette of afx::addVignette on one straight colour.
 struct Vignette
 {

@@ -7,6 +7,7 @@
 #include "editor/effects/afx.h"
 #include "editor/effects/tools.h"
 
+#include <array>
 #include <cmath>
 
 namespace editor::afx {
@@ -28,6 +29,34 @@ inline float srgbEncode(float x)
     x = std::max(x, 0.f);
     return x <= 0.0031308f ? 12.92f * x : 1.055f * std::pow(x, 1.f / 2.4f) - 0.055f;
 }
+
+// A channel function worked out once for the 256 values an opaque pixel
+// unpremultiplies to; any other value takes the function itself.
+struct LevelTable
+{
+    std::array<float, 256> in, out;
+
+    template <typename F>
+    explicit LevelTable(F f)
+    {
+        for (int v = 0; v < 256; ++v) {
+            in[size_t(v)] = float(v) * 0.003921569f;
+            out[size_t(v)] = f(in[size_t(v)]);
+        }
+    }
+
+    template <typename F>
+    float operator()(float c, F f) const
+    {
+        const float k = c * 255.f + 0.5f;
+        if (k >= 0.f && k < 256.f) {
+            const size_t v = size_t(k);
+            if (in[v] == c)
+                return out[v];
+        }
+        return f(c);
+    }
+};
 
 // Each channel moved about the luma by s.
 inline void saturate(float &r, float &g, float &b, float s)

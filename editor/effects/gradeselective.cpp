@@ -81,7 +81,11 @@ inline float labInverse(float f)
 
 void rgbToLab(float r, float g, float b, float &L, float &A, float &B)
 {
-    r = srgbDecode(r), g = srgbDecode(g), b = srgbDecode(b);
+    linearToLab(srgbDecode(r), srgbDecode(g), srgbDecode(b), L, A, B);
+}
+
+void linearToLab(float r, float g, float b, float &L, float &A, float &B)
+{
     const float X = (0.4124f * r + 0.3576f * g + 0.1805f * b) / 0.95047f;
     const float Y = 0.2126f * r + 0.7152f * g + 0.0722f * b;
     const float Z = (0.0193f * r + 0.1192f * g + 0.9505f * b) / 1.08883f;
@@ -290,10 +294,12 @@ void colorMatch(Ctx &ctx)
     const float dL = std::clamp((target.devL / std::max(source.devL, 0.5f) - 1) * contrast + 1, 0.3f, 3.f);
     const float da = std::clamp(target.devA / std::max(source.devA, 0.5f), 0.3f, 3.f);
     const float db = std::clamp(target.devB / std::max(source.devB, 0.5f), 0.3f, 3.f);
+    const auto decode = [](float c) { return srgbDecode(c); };
+    const LevelTable linear(decode);
     eachPixel(*ctx.img, [&](int, int, float &r, float &g, float &b) {
         const float in[3] = {r, g, b};
         float L, A, B;
-        rgbToLab(r, g, b, L, A, B);
+        linearToLab(linear(r, decode), linear(g, decode), linear(b, decode), L, A, B);
         const float Ln = keepBrightness ? L : (L - source.meanL) * dL + target.meanL;
         const float An = (A - source.meanA) * da + target.meanA;
         const float Bn = (B - source.meanB) * db + target.meanB;

@@ -7,6 +7,7 @@
 #include "editor/effects/afx.h"
 #include "editor/effects/gradegamut.h"
 #include "editor/effects/gradekernels.h"
+#include "editor/effects/gradematch.h"
 #include "editor/effects/gradenodes.h"
 #include "editor/effects/gradestages.h"
 #include "editor/effects/gradetables.h"
@@ -508,6 +509,58 @@ inline void bleachBypass(Ctx &ctx)
         });
     });
     addGrain(*ctx.img, grainAmount, ctx.t);
+}
+
+struct Preset
+{
+    float a, b;
+};
+constexpr Preset kPresets[] = {{0, 0}, {0, 0}, {3, 14}, {-1, -9}};
+
+inline float labInverse(float f)
+{
+    return f > 0.206893f ? f * f * f : (f - 16.f / 116.f) / 7.787f;
+}
+
+inline void colorMatch(Ctx &ctx)
+{
+    const auto &v = ctx.tool->v;
+    const int reference = std::clamp(choiceOf(v[0]), 0, 3);
+    const float strength = frac(v[1]), contrast = frac(v[3]);
+    const bool keepBrightness = choiceOf(v[2]) == 1;
+    const LabStats source = labStats(*ctx.img);
+    LabStats target = source;
+    if (reference == 0 && !ctx.tool->file.isEmpty()) {
+        target = referenceStats(ctx.tool->file);
+        if (target.devL < 0)
+            return;
+    } else if (reference == 0) {
+        if (ctx.clipId >= 0)
+            return;
+        target.meanA = target.meanB = 0;
+    } else {
+        target.meanA = kPresets[reference].a;
+        target.meanB = kPresets[reference].b;
+    }
+    const float dL = std::clamp((target.devL / std::max(source.devL, 0.5f) - 1) * contrast + 1, 0.3f, 3.f);
+    const float da = std::clamp(target.devA / std::max(source.devA, 0.5f), 0.3f, 3.f);
+    const float db = std::clamp(target.devB / std::max(source.devB, 0.5f), 0.3f, 3.f);
+    eachPixel(*ctx.img, [&](int, int, float &r, float &g, float &b) {
+        const float in[3] = {r, g, b};
+        float L, A, B;
+        rgbToLab(r, g, b, L, A, B);
+        const float Ln = keepBrightness ? L : (L - source.meanL) * dL + target.meanL;
+        const float An = (A - source.meanA) * da + target.meanA;
+        const float Bn = (B - source.meanB) * db + target.meanB;
+        const float fy = (Ln + 16.f) / 116.f, fx = fy + An / 500.f, fz = fy - Bn / 200.f;
+        const float X = 0.95047f * labInverse(fx), Y = labInverse(fy), Z = 1.08883f * labInverse(fz);
+        const float out[3] = {srgbEncode(3.2406f * X - 1.5372f * Y - 0.4986f * Z),
+                              srgbEncode(-0.9689f * X + 1.8758f * Y + 0.0415f * Z),
+                              srgbEncode(0.0557f * X - 0.2040f * Y + 1.0570f * Z)};
+        r = in[0] + (out[0] - in[0]) * strength;
+        g = in[1] + (out[1] - in[1]) * strength;
+        b = in[2] + (out[2] - in[2]) * strength;
+    });
 }
 
 } // namespace kernels

@@ -398,6 +398,8 @@ private slots:
         QTest::newRow("cineGrade golden, skin kept") << "cineGrade" << QList<double>{2, 100, 40, 30, 80, 100};
         QTest::newRow("bleachBypass") << "bleachBypass" << QList<double>{70, 40, 60, 0, 20};
         QTest::newRow("bleachBypass no crush") << "bleachBypass" << QList<double>{100, 90, 20, 0, 0};
+        QTest::newRow("colourMatch neutral") << "colourMatch" << QList<double>{1, 80, 0, 60};
+        QTest::newRow("colourMatch warm, brightness kept") << "colourMatch" << QList<double>{2, 100, 1, 100};
         QTest::newRow("dayForNight") << "dayForNight" << QList<double>{1.5, 70, 50, 30, 60, 30};
         QTest::newRow("aces log in") << "aces" << QList<double>{1, 0.5, 100, 90, 1};
         QTest::newRow("aces video in") << "aces" << QList<double>{0, -1, 60, 110, 2};
@@ -426,7 +428,8 @@ private slots:
         const QHash<QString, void (*)(Ctx &)> former{{"cineGrade", &gradereference::kernels::cineGrade},
                                                      {"dayForNight", &gradereference::kernels::dayForNight},
                                                      {"aces", &gradereference::kernels::aces},
-                                                     {"bleachBypass", &gradereference::kernels::bleachBypass}};
+                                                     {"bleachBypass", &gradereference::kernels::bleachBypass},
+                                                     {"colourMatch", &gradereference::kernels::colorMatch}};
         former.value(id)(c);
         QVERIFY(expected != source);
         QCOMPARE(graded(source, t), expected);
