@@ -6,7 +6,7 @@
 // lane and in the same order (no fused multiply-add on the baseline), so the
 // bytes equal those of the per-channel loops.
 
-#include <emmintrin.h>
+#include <immintrin.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -66,6 +66,47 @@ inline uint32_t packed(__m128 bgr)
     const __m128i v = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(unit, _mm_set1_ps(255.f)), _mm_set1_ps(0.5f)));
     const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(v, v), _mm_setzero_si128());
     return uint32_t(_mm_cvtsi128_si32(bytes)) & 0xFFFFFFu;
+}
+
+// Two cells at once (the first pixel in the low half), eight lanes of the
+// same arithmetic; for processors with AVX2 (no fused multiply-add there).
+__attribute__((target("avx2"))) inline __m256 load2(const float *a, const float *b)
+{
+    return _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(a)), _mm_loadu_ps(b), 1);
+}
+
+__attribute__((target("avx2"))) inline __m256 splat2(float a, float b)
+{
+    return _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_set1_ps(a)), _mm_set1_ps(b), 1);
+}
+
+__attribute__((target("avx2"))) inline __m256 lerp8(__m256 p, __m256 q, __m256 t)
+{
+    return _mm256_add_ps(p, _mm256_mul_ps(_mm256_sub_ps(q, p), t));
+}
+
+__attribute__((target("avx2"))) inline __m256 trilinear2(const float *e, const float *f, std::ptrdiff_t sg,
+                                                         std::ptrdiff_t sb, __m256 r, __m256 g, __m256 b)
+{
+    const __m256 c00 = lerp8(load2(e, f), load2(e + 4, f + 4), r);
+    const __m256 c10 = lerp8(load2(e + sg, f + sg), load2(e + sg + 4, f + sg + 4), r);
+    const __m256 c01 = lerp8(load2(e + sb, f + sb), load2(e + sb + 4, f + sb + 4), r);
+    const __m256 c11 = lerp8(load2(e + sb + sg, f + sb + sg), load2(e + sb + sg + 4, f + sb + sg + 4), r);
+    return lerp8(lerp8(c00, c10, g), lerp8(c01, c11, g), b);
+}
+
+// packed() of both halves: the low three bytes of two QRgb.
+__attribute__((target("avx2"))) inline void packed2(__m256 bgr, uint32_t &first, uint32_t &second)
+{
+    const __m256 unit = _mm256_min_ps(_mm256_max_ps(bgr, _mm256_setzero_ps()), _mm256_set1_ps(1.f));
+    const __m256i v =
+        _mm256_cvttps_epi32(_mm256_add_ps(_mm256_mul_ps(unit, _mm256_set1_ps(255.f)), _mm256_set1_ps(0.5f)));
+    const __m128i lo = _mm256_castsi256_si128(v), hi = _mm256_extracti128_si256(v, 1);
+    const __m128i words = _mm_packs_epi32(lo, hi);                      // b g r 0 of both, 16-bit
+    const __m128i bytes = _mm_packus_epi16(words, _mm_setzero_si128()); // b g r 0 b g r 0
+    const uint64_t both = uint64_t(_mm_cvtsi128_si64(bytes));
+    first = uint32_t(both) & 0xFFFFFFu;
+    second = uint32_t(both >> 32) & 0xFFFFFFu;
 }
 
 } // namespace editor::gradecube

@@ -256,6 +256,33 @@ void nodeRow(uint32_t *__restrict row, int w, const float *__restrict d, const N
     }
 }
 
+// nodeRow two opaque pixels at a time where the processor has AVX2.
+__attribute__((target("avx2"))) void nodeRowPairs(uint32_t *__restrict row, int w, const float *__restrict d,
+                                                  const NodeAxes &__restrict t, bool premultiplied)
+{
+    constexpr int sg = kCube * 4, sb = kCube * kCube * 4;
+    int x = 0;
+    for (; x + 2 <= w; x += 2) {
+        const uint32_t p = row[x], q = row[x + 1];
+        if (premultiplied && ((p >> 24) < 255 || (q >> 24) < 255)) {
+            nodeRow(row + x, 2, d, t, premultiplied);
+            continue;
+        }
+        const uint32_t pr = (p >> 16) & 255, pg = (p >> 8) & 255, pb = p & 255;
+        const uint32_t qr = (q >> 16) & 255, qg = (q >> 8) & 255, qb = q & 255;
+        const float *e = d + t.offB[pb] + t.offG[pg] + t.offR[pr];
+        const float *f = d + t.offB[qb] + t.offG[qg] + t.offR[qr];
+        const __m256 c = gradecube::trilinear2(e, f, sg, sb, gradecube::splat2(t.fraction[pr], t.fraction[qr]),
+                                               gradecube::splat2(t.fraction[pg], t.fraction[qg]),
+                                               gradecube::splat2(t.fraction[pb], t.fraction[qb]));
+        uint32_t a, b;
+        gradecube::packed2(c, a, b);
+        row[x] = (p & 0xFF000000u) | a;
+        row[x + 1] = (q & 0xFF000000u) | b;
+    }
+    nodeRow(row + x, w - x, d, t, premultiplied);
+}
+
 } // namespace
 
 void applyNodeCube(QImage &picture, const NodeCube &cube)
@@ -284,9 +311,15 @@ void applyNodeCube(QImage &picture, const NodeCube &cube)
     const int w = picture.width();
     uchar *bits = picture.bits();
     const qsizetype stride = picture.bytesPerLine();
+    static const bool pairs = __builtin_cpu_supports("avx2");
     afx::inBands(picture.height(), [&](int y0, int y1) {
-        for (int y = y0; y < y1; ++y)
-            nodeRow(reinterpret_cast<uint32_t *>(bits + stride * y), w, d, axes, premultiplied);
+        for (int y = y0; y < y1; ++y) {
+            auto *row = reinterpret_cast<uint32_t *>(bits + stride * y);
+            if (pairs)
+                nodeRowPairs(row, w, d, axes, premultiplied);
+            else
+                nodeRow(row, w, d, axes, premultiplied);
+        }
     });
 }
 
