@@ -13,6 +13,21 @@
 namespace bands {
 namespace {
 
+// A library that leaves the upper halves of the wide vector registers dirty
+// makes every later SSE instruction of the thread wait on them (a threefold
+// slowdown of the picture loops was measured); clearing them costs a few cycles.
+__attribute__((target("avx"))) void clearUpperHalves()
+{
+    __builtin_ia32_vzeroupper();
+}
+
+void startBand()
+{
+    static const bool avx = __builtin_cpu_supports("avx");
+    if (avx)
+        clearUpperHalves();
+}
+
 struct Job
 {
     int height = 0;
@@ -32,8 +47,10 @@ struct Job
                 return;
             const int y0 = int(qint64(height) * k / count);
             const int y1 = int(qint64(height) * (k + 1) / count);
-            if (y1 > y0)
+            if (y1 > y0) {
+                startBand();
                 work(y0, y1);
+            }
             if (done.fetch_add(1, std::memory_order_acq_rel) + 1 == count) {
                 std::lock_guard<std::mutex> lock(mutex);
                 finished.notify_all();
@@ -71,6 +88,7 @@ void run(int height, int count, const std::function<void(int, int)> &work)
         count = idealBandCount();
     count = std::min(count, height);
     if (count == 1) {
+        startBand();
         work(0, height);
         return;
     }

@@ -1,10 +1,13 @@
 #include "editor/effects/gradekernels.h"
 
+#include "editor/effects/gradewide.h"
+
 #include <QPainter>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <type_traits>
 
 namespace editor::afx {
 
@@ -65,7 +68,213 @@ void perChannel(float &r, float &g, float &b, F f)
     b = f(b, 2);
 }
 
+// The vignette of afx::addVignette on one straight colour.
+struct Vignette
+{
+    float amount, cx, cy, k;
+
+    Vignette(const QImage &picture, float a)
+        : amount(a),
+          cx(picture.width() * 0.5f),
+          cy(picture.height() * 0.5f),
+          k(1.f / std::max(std::sqrt(cx * cx + cy * cy), 1e-6f))
+    {
+    }
+    void operator()(int x, int y, float &r, float &g, float &b) const
+    {
+        const float d = std::sqrt((x - cx) * (x - cx) + (y - cy) * (y - cy)) * k;
+        const float t = clamp01((d - 0.35f) / 0.69999993f);
+        const float f = 1.f - t * t * (3.f - 2.f * t) * amount;
+        r *= f, g *= f, b *= f;
+    }
+};
+
+inline uint32_t packStraight(uint32_t a, float r, float g, float b)
+{
+    const float fa = float(a);
+    const auto back = [a, fa](float c) {
+        const uint32_t v = uint32_t(fa * clamp01(c) + 0.5f);
+        return v > a ? a : v;
+    };
+    return (a << 24) | (back(r) << 16) | (back(g) << 8) | back(b);
+}
+
+// No eight-wide form: every pixel takes the scalar one.
+struct NoWide
+{};
+
+// A row with runs of eight opaque pixels through the wide form (and the
+// vignette); other pixels through one.
+template <typename W, typename One>
+GRADE_WIDE void wideRow(uint32_t *row, int w, int y, const W &wideForm, bool vignetted, const Vignette &v,
+                        const One &one)
+{
+    int x = 0;
+    for (; x + 8 <= w; x += 8) {
+        uint32_t *px = row + x;
+        if (!wide::allOpaque(wide::load8(px))) {
+            for (int i = 0; i < 8; ++i)
+                one(x + i);
+            continue;
+        }
+        wide::F8 r, g, b;
+        wide::levels(wide::load8(px), r, g, b);
+        wideForm(r, g, b);
+        wide::storeOpaque(px, r, g, b);
+        if (vignetted) {
+            wide::levels(wide::load8(px), r, g, b);
+            wide::vignette(x, y, v.amount, v.cx, v.cy, v.k, r, g, b);
+            wide::storeOpaque(px, r, g, b);
+        }
+    }
+    for (; x < w; ++x)
+        one(x);
+}
+
+// eachPixel followed by a vignette pass (when its amount is above 0) in one
+// walk over the picture: the second step starts from the first one's bytes,
+// so the result is that of the two passes. With a wide form, runs of eight
+// opaque pixels take it.
+template <typename F, typename W = NoWide>
+void eachPixelVignetted(QImage &picture, F pixel, float amount, const W &wideForm = {})
+{
+    const int w = picture.width();
+    uchar *bits = picture.bits();
+    if (!bits)
+        return;
+    const qsizetype stride = picture.bytesPerLine();
+    const bool vignetted = amount > 0;
+    const Vignette vignette(picture, amount);
+    constexpr bool hasWide = !std::is_same_v<W, NoWide>;
+    const bool eight = hasWide && wide::available();
+    inBands(picture.height(), [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            auto *row = reinterpret_cast<uint32_t *>(bits + stride * y);
+            const auto one = [&](int x) {
+                const uint32_t p = row[x];
+                const uint32_t a = p >> 24;
+                if (a == 0)
+                    return;
+                float r, g, b;
+                unpremultiply(p, r, g, b);
+                pixel(x, y, r, g, b);
+                uint32_t out = packStraight(a, r, g, b);
+                if (vignetted) {
+                    unpremultiply(out, r, g, b);
+                    vignette(x, y, r, g, b);
+                    out = packStraight(a, r, g, b);
+                }
+                row[x] = out;
+            };
+            if constexpr (hasWide) {
+                if (eight) {
+                    wideRow(row, w, y, wideForm, vignetted, vignette, one);
+                    continue;
+                }
+            }
+            for (int x = 0; x < w; ++x)
+                one(x);
+        }
+    });
+}
+
+// cineGrade's look on eight opaque pixels.
+struct CineWide
+{
+    const CineLook *look;
+    float strength, k, clampedK, fade, protect;
+
+    GRADE_WIDE void operator()(wide::F8 &r, wide::F8 &g, wide::F8 &b) const
+    {
+        using namespace wide;
+        const F8 ir = r, ig = g, ib = b;
+        const F8 Y = luma(r, g, b);
+        const F8 sh = (1 - Y) * (1 - Y), hi = Y * Y;
+        r = r + sh * look->shadow[0] + hi * look->highlight[0];
+        g = g + sh * look->shadow[1] + hi * look->highlight[1];
+        b = b + sh * look->shadow[2] + hi * look->highlight[2];
+        wide::saturate(r, g, b, look->saturation);
+        r = curve(r), g = curve(g), b = curve(b);
+        const F8 p = wide::skinWeight(ir, ig, ib) * protect;
+        r = back(r, ir, p), g = back(g, ig, p), b = back(b, ib, p);
+    }
+    GRADE_WIDE wide::F8 curve(wide::F8 c) const
+    {
+        return wide::contrastCurve(wide::clamp01(c), k, clampedK) * (1 - fade) + fade;
+    }
+    GRADE_WIDE wide::F8 back(wide::F8 c, wide::F8 in, wide::F8 p) const
+    {
+        const wide::F8 kept = c - 0.6f * p * (c - in);
+        return in + (kept - in) * strength;
+    }
+};
+
+// bleachBypass's look on eight opaque pixels.
+struct BleachWide
+{
+    float strength, contrast, clampedContrast, silver, crush;
+
+    GRADE_WIDE void operator()(wide::F8 &r, wide::F8 &g, wide::F8 &b) const
+    {
+        const wide::F8 ir = r, ig = g, ib = b;
+        const wide::F8 Y = wide::luma(r, g, b);
+        const auto dark = Y < 0.5f;
+        r = blend(r, Y, dark), g = blend(g, Y, dark), b = blend(b, Y, dark);
+        wide::saturate(r, g, b, 1 - 0.7f * silver);
+        r = curve(r, ir), g = curve(g, ig), b = curve(b, ib);
+    }
+    template <typename M>
+    GRADE_WIDE static wide::F8 blend(wide::F8 c, wide::F8 Y, M dark)
+    {
+        const wide::F8 m = wide::clamp01(c);
+        return dark ? 2 * m * Y : 1 - 2 * (1 - m) * (1 - Y);
+    }
+    GRADE_WIDE wide::F8 curve(wide::F8 c, wide::F8 in) const
+    {
+        wide::F8 x = wide::contrastCurve(wide::clamp01(c), contrast, clampedContrast);
+        if (crush > 0) {
+            const wide::F8 y = (x - crush) / (1 - crush);
+            x = y < 0.f ? wide::splat(0.f) : y;
+        }
+        return in + (x - in) * strength;
+    }
+};
+
+// dayForNight's look on eight opaque pixels.
+struct NightWide
+{
+    const float *darker; // by level
+    float blue, desaturate, contrast, clampedContrast, keep;
+
+    GRADE_WIDE void operator()(wide::F8 &r, wide::F8 &g, wide::F8 &b) const
+    {
+        using wide::F8;
+        const F8 ir = r, ig = g, ib = b;
+        r = wide::levelLookup(darker, r), g = wide::levelLookup(darker, g), b = wide::levelLookup(darker, b);
+        wide::saturate(r, g, b, 1 - 0.8f * desaturate);
+        r *= 1 - 0.4f * blue;
+        g *= 1 - 0.15f * blue;
+        const F8 lifted = b * (1 + 0.15f * blue) + 0.02f * blue;
+        b = 1.f < lifted ? wide::splat(1.f) : lifted;
+        r = curve(r), g = curve(g), b = curve(b);
+        const F8 q = wide::ss((wide::luma(ir, ig, ib) - 0.8f) / 0.17f) * keep;
+        r = r + (0.8f * ir - r) * q;
+        g = g + (0.85f * ig - g) * q;
+        b = b + (ib - b) * q;
+    }
+    GRADE_WIDE wide::F8 curve(wide::F8 c) const
+    {
+        return wide::contrastCurve(wide::clamp01(c), contrast, clampedContrast);
+    }
+};
+
 } // namespace
+
+bool wide::available()
+{
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    return avx2;
+}
 
 float acesDecode(int mode, float x)
 {
@@ -153,8 +362,10 @@ void aces(Ctx &ctx)
     const auto &v = ctx.tool->v;
     const int input = choiceOf(v[0]), output = choiceOf(v[4]);
     const float gain = gainOfStops(v[1]), tone = frac(v[2]), sat = frac(v[3]);
+    const auto linear = [input, gain](float c) { return acesDecode(input, c) * gain; };
+    const LevelTable linearLevels(linear);
     eachPixel(*ctx.img, [&](int, int, float &r, float &g, float &b) {
-        float lr = acesDecode(input, r) * gain, lg = acesDecode(input, g) * gain, lb = acesDecode(input, b) * gain;
+        float lr = linearLevels(r, linear), lg = linearLevels(g, linear), lb = linearLevels(b, linear);
         float tr = 1.6f * lr, tg = 1.6f * lg, tb = 1.6f * lb;
         acesFitted(tr, tg, tb);
         const auto mapped = [&](float lin, float t) {
@@ -306,22 +517,25 @@ void cineGrade(Ctx &ctx)
     const CineLook &look = kCineLooks[size_t(std::clamp(choiceOf(v[0]), 0, 6))];
     const float strength = frac(v[1]), k = frac(v[2]) + look.contrast, fade = frac(v[3]) * 0.12f + look.fade;
     const float vignette = frac(v[4]), protect = look.saturation == 0 ? 0.f : frac(v[5]);
-    eachPixel(*ctx.img, [&](int, int, float &r, float &g, float &b) {
-        const float ir = r, ig = g, ib = b;
-        const float Y = luma(r, g, b);
-        const float sh = (1 - Y) * (1 - Y), hi = Y * Y;
-        perChannel(r, g, b,
-                   [&](float c, int ch) { return c + sh * look.shadow[size_t(ch)] + hi * look.highlight[size_t(ch)]; });
-        saturate(r, g, b, look.saturation);
-        perChannel(r, g, b, [&](float c, int) { return contrastCurve(clamp01(c), k) * (1 - fade) + fade; });
-        const float p = skinWeight(ir, ig, ib) * protect;
-        const float in[3] = {ir, ig, ib};
-        perChannel(r, g, b, [&](float c, int ch) {
-            const float back = c - 0.6f * p * (c - in[ch]);
-            return in[ch] + (back - in[ch]) * strength;
-        });
-    });
-    addVignette(*ctx.img, vignette * 0.7f);
+    eachPixelVignetted(
+        *ctx.img,
+        [&](int, int, float &r, float &g, float &b) {
+            const float ir = r, ig = g, ib = b;
+            const float Y = luma(r, g, b);
+            const float sh = (1 - Y) * (1 - Y), hi = Y * Y;
+            perChannel(r, g, b, [&](float c, int ch) {
+                return c + sh * look.shadow[size_t(ch)] + hi * look.highlight[size_t(ch)];
+            });
+            saturate(r, g, b, look.saturation);
+            perChannel(r, g, b, [&](float c, int) { return contrastCurve(clamp01(c), k) * (1 - fade) + fade; });
+            const float p = skinWeight(ir, ig, ib) * protect;
+            const float in[3] = {ir, ig, ib};
+            perChannel(r, g, b, [&](float c, int ch) {
+                const float back = c - 0.6f * p * (c - in[ch]);
+                return in[ch] + (back - in[ch]) * strength;
+            });
+        },
+        vignette * 0.7f, CineWide{&look, strength, k, clamp01(k), fade, protect});
 }
 
 void filmPrint(Ctx &ctx)
@@ -360,21 +574,24 @@ void bleachBypass(Ctx &ctx)
     const auto &v = ctx.tool->v;
     const float strength = frac(v[0]), contrast = frac(v[1]), silver = frac(v[2]), grainAmount = frac(v[3]);
     const float crush = frac(v[4]) * 0.1f;
-    eachPixel(*ctx.img, [&](int, int, float &r, float &g, float &b) {
-        const float in[3] = {r, g, b};
-        const float Y = luma(r, g, b);
-        perChannel(r, g, b, [&](float c, int) {
-            const float m = clamp01(c);
-            return Y < 0.5f ? 2 * m * Y : 1 - 2 * (1 - m) * (1 - Y);
-        });
-        saturate(r, g, b, 1 - 0.7f * silver);
-        perChannel(r, g, b, [&](float c, int ch) {
-            float x = contrastCurve(clamp01(c), contrast);
-            if (crush > 0)
-                x = std::max((x - crush) / (1 - crush), 0.f);
-            return in[ch] + (x - in[ch]) * strength;
-        });
-    });
+    eachPixelVignetted(
+        *ctx.img,
+        [&](int, int, float &r, float &g, float &b) {
+            const float in[3] = {r, g, b};
+            const float Y = luma(r, g, b);
+            perChannel(r, g, b, [&](float c, int) {
+                const float m = clamp01(c);
+                return Y < 0.5f ? 2 * m * Y : 1 - 2 * (1 - m) * (1 - Y);
+            });
+            saturate(r, g, b, 1 - 0.7f * silver);
+            perChannel(r, g, b, [&](float c, int ch) {
+                float x = contrastCurve(clamp01(c), contrast);
+                if (crush > 0)
+                    x = std::max((x - crush) / (1 - crush), 0.f);
+                return in[ch] + (x - in[ch]) * strength;
+            });
+        },
+        0.f, BleachWide{strength, contrast, clamp01(contrast), silver, crush});
     addGrain(*ctx.img, grainAmount, ctx.t);
 }
 
@@ -387,7 +604,7 @@ void tealOrange(Ctx &ctx)
         const float in[3] = {r, g, b};
         float h, s, val;
         rgbToHsv(clamp01(r), clamp01(g), clamp01(b), h, s, val);
-        const float d = hueWeight(h, 30.f, 30.f, 30.f), e = hueWeight(h, 190.f, 50.f, 40.f);
+        const float d = hueNear(h, 30.f, 30.f, 30.f), e = hueNear(h, 190.f, 50.f, 40.f);
         h += hueToward(h, 30.f) * d * 0.5f * orange;
         h += hueToward(h, 190.f) * e * 0.6f * teal;
         s = clamp01(s * (1 + (e * teal + d * orange) * 0.25f));
@@ -411,20 +628,24 @@ void dayForNight(Ctx &ctx)
     const auto &v = ctx.tool->v;
     const float gain = gainOfStops(-v[0]), blue = frac(v[1]), desaturate = frac(v[2]), contrast = frac(v[3]),
                 vignette = frac(v[4]), keep = frac(v[5]);
-    eachPixel(*ctx.img, [&](int, int, float &r, float &g, float &b) {
-        const float ir = r, ig = g, ib = b;
-        perChannel(r, g, b, [&](float c, int) { return srgbEncode(gain * srgbDecode(c)); });
-        saturate(r, g, b, 1 - 0.8f * desaturate);
-        r *= 1 - 0.4f * blue;
-        g *= 1 - 0.15f * blue;
-        b = std::min(b * (1 + 0.15f * blue) + 0.02f * blue, 1.f);
-        perChannel(r, g, b, [&](float c, int) { return contrastCurve(clamp01(c), contrast); });
-        const float q = ss((luma(ir, ig, ib) - 0.8f) / 0.17f) * keep;
-        r = mixTo(r, 0.8f * ir, q);
-        g = mixTo(g, 0.85f * ig, q);
-        b = mixTo(b, ib, q);
-    });
-    addVignette(*ctx.img, vignette * 0.8f);
+    const auto darker = [gain](float c) { return srgbEncode(gain * srgbDecode(c)); };
+    const LevelTable darkerLevels(darker);
+    eachPixelVignetted(
+        *ctx.img,
+        [&](int, int, float &r, float &g, float &b) {
+            const float ir = r, ig = g, ib = b;
+            perChannel(r, g, b, [&](float c, int) { return darkerLevels(c, darker); });
+            saturate(r, g, b, 1 - 0.8f * desaturate);
+            r *= 1 - 0.4f * blue;
+            g *= 1 - 0.15f * blue;
+            b = std::min(b * (1 + 0.15f * blue) + 0.02f * blue, 1.f);
+            perChannel(r, g, b, [&](float c, int) { return contrastCurve(clamp01(c), contrast); });
+            const float q = ss((luma(ir, ig, ib) - 0.8f) / 0.17f) * keep;
+            r = mixTo(r, 0.8f * ir, q);
+            g = mixTo(g, 0.85f * ig, q);
+            b = mixTo(b, ib, q);
+        },
+        vignette * 0.8f, NightWide{darkerLevels.out.data(), blue, desaturate, contrast, clamp01(contrast), keep});
 }
 
 void dayToNight(Ctx &ctx)

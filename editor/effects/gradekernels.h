@@ -7,6 +7,7 @@
 #include "editor/effects/afx.h"
 #include "editor/effects/tools.h"
 
+#include <array>
 #include <cmath>
 
 namespace editor::afx {
@@ -28,6 +29,34 @@ inline float srgbEncode(float x)
     x = std::max(x, 0.f);
     return x <= 0.0031308f ? 12.92f * x : 1.055f * std::pow(x, 1.f / 2.4f) - 0.055f;
 }
+
+// A channel function worked out once for the 256 values an opaque pixel
+// unpremultiplies to; any other value takes the function itself.
+struct LevelTable
+{
+    std::array<float, 256> in, out;
+
+    template <typename F>
+    explicit LevelTable(F f)
+    {
+        for (int v = 0; v < 256; ++v) {
+            in[size_t(v)] = float(v) * 0.003921569f;
+            out[size_t(v)] = f(in[size_t(v)]);
+        }
+    }
+
+    template <typename F>
+    float operator()(float c, F f) const
+    {
+        const float k = c * 255.f + 0.5f;
+        if (k >= 0.f && k < 256.f) {
+            const size_t v = size_t(k);
+            if (in[v] == c)
+                return out[v];
+        }
+        return f(c);
+    }
+};
 
 // Each channel moved about the luma by s.
 inline void saturate(float &r, float &g, float &b, float s)
@@ -56,6 +85,18 @@ inline float contrastCurve(float x, float k)
     return 0.5f * ((x - 0.5f) * (1 + k) + 0.5f) + 0.5f * (x + clamp01(k) * (ss(x) - x));
 }
 
+// afx::hueWeight without the library's fmod (modulo gives the same result).
+inline float hueNear(float hue, float centre, float range, float softness)
+{
+    const float d = std::fabs(modulo(hue - centre + 540.f, 360.f) - 180.f);
+    if (d <= range)
+        return 1.f;
+    if (softness <= 0)
+        return 0.f;
+    const float t = clamp01((d - range) / softness);
+    return 1.f - t * t * (3.f - 2.f * t);
+}
+
 inline float skinWeight(float r, float g, float b)
 {
     float h, s, v;
@@ -64,7 +105,7 @@ inline float skinWeight(float r, float g, float b)
     // Greys, dark and very saturated colours need no hue weight.
     if (low == 0.f || high == 0.f || lit == 0.f)
         return 0.f;
-    return hueWeight(h, 24.f, 14.f, 18.f) * low * high * lit;
+    return hueNear(h, 24.f, 14.f, 18.f) * low * high * lit;
 }
 float acesDecode(int mode, float x);
 float acesEncode(int mode, float x);

@@ -15,6 +15,8 @@ struct LabStats
 };
 
 void rgbToLab(float r, float g, float b, float &L, float &A, float &B);
+// The same from linear light (the sRGB decode already done).
+void linearToLab(float r, float g, float b, float &L, float &A, float &B);
 // The statistics of a 64 x 36 copy (pixels of alpha 128 and more); neutral when none qualifies.
 LabStats labStats(const QImage &picture);
 // The statistics of a picture file. Kept under the file's canonical path,

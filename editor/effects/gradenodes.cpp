@@ -2,6 +2,7 @@
 
 #include "common/bands.h"
 #include "editor/effects/afx.h"
+#include "editor/effects/gradecube.h"
 
 #include <QHash>
 #include <QJsonArray>
@@ -43,11 +44,6 @@ CubeCache &cubeCache()
 {
     thread_local CubeCache cache;
     return cache;
-}
-
-inline float clampUnit(float v)
-{
-    return v < 0.f ? 0.f : v > 1.f ? 1.f : v;
 }
 
 } // namespace
@@ -224,61 +220,105 @@ std::shared_ptr<const NodeCube> bakeNodeCube(const QList<ColorNode> &chain, int 
                     e[2] = float(c[2]);
                 }
     });
+    cube->padded = gradecube::padded(cube->data);
     return cube;
 }
 
+namespace {
+
+struct NodeAxes
+{
+    int offR[256], offG[256], offB[256]; // cell start in floats
+    float fraction[256];
+};
+
+// One row through the cube; translucent premultiplied pixels are unpremultiplied around it.
+void nodeRow(uint32_t *__restrict row, int w, const float *__restrict d, const NodeAxes &__restrict t,
+             bool premultiplied)
+{
+    constexpr int sg = kCube * 4, sb = kCube * kCube * 4;
+    for (int x = 0; x < w; ++x) {
+        QRgb p = row[x];
+        const uint32_t a = p >> 24;
+        const bool translucent = premultiplied && a < 255;
+        if (translucent) {
+            if (a == 0)
+                continue;
+            p = qUnpremultiply(p);
+        }
+        const uint32_t r = (p >> 16) & 255, g = (p >> 8) & 255, b = p & 255;
+        const float *e = d + t.offB[b] + t.offG[g] + t.offR[r];
+        QRgb result =
+            (a << 24) | gradecube::packed(gradecube::trilinear(e, sg, sb, t.fraction[r], t.fraction[g], t.fraction[b]));
+        if (translucent)
+            result = qPremultiply(result);
+        row[x] = result;
+    }
+}
+
+// nodeRow two opaque pixels at a time where the processor has AVX2.
+__attribute__((target("avx2"))) void nodeRowPairs(uint32_t *__restrict row, int w, const float *__restrict d,
+                                                  const NodeAxes &__restrict t, bool premultiplied)
+{
+    constexpr int sg = kCube * 4, sb = kCube * kCube * 4;
+    int x = 0;
+    for (; x + 2 <= w; x += 2) {
+        const uint32_t p = row[x], q = row[x + 1];
+        if (premultiplied && ((p >> 24) < 255 || (q >> 24) < 255)) {
+            nodeRow(row + x, 2, d, t, premultiplied);
+            continue;
+        }
+        const uint32_t pr = (p >> 16) & 255, pg = (p >> 8) & 255, pb = p & 255;
+        const uint32_t qr = (q >> 16) & 255, qg = (q >> 8) & 255, qb = q & 255;
+        const float *e = d + t.offB[pb] + t.offG[pg] + t.offR[pr];
+        const float *f = d + t.offB[qb] + t.offG[qg] + t.offR[qr];
+        const __m256 c = gradecube::trilinear2(e, f, sg, sb, gradecube::splat2(t.fraction[pr], t.fraction[qr]),
+                                               gradecube::splat2(t.fraction[pg], t.fraction[qg]),
+                                               gradecube::splat2(t.fraction[pb], t.fraction[qb]));
+        uint32_t a, b;
+        gradecube::packed2(c, a, b);
+        row[x] = (p & 0xFF000000u) | a;
+        row[x + 1] = (q & 0xFF000000u) | b;
+    }
+    nodeRow(row + x, w - x, d, t, premultiplied);
+}
+
+} // namespace
+
 void applyNodeCube(QImage &picture, const NodeCube &cube)
 {
-    if (picture.isNull() || cube.data.size() < size_t(kCube) * kCube * kCube * 3)
+    constexpr size_t kEntries = size_t(kCube) * kCube * kCube;
+    if (picture.isNull() || cube.data.size() < kEntries * 3)
         return;
     const QImage::Format f = picture.format();
     if (f != QImage::Format_RGB32 && f != QImage::Format_ARGB32 && f != QImage::Format_ARGB32_Premultiplied)
         picture = picture.convertToFormat(QImage::Format_RGB32);
     const bool premultiplied = picture.format() == QImage::Format_ARGB32_Premultiplied;
-    // Cell and fraction of each 8-bit value, alike on the three axes.
-    std::array<int, 256> cell;
-    std::array<float, 256> fraction;
+    std::vector<float> ownPadding;
+    if (cube.padded.size() < kEntries * 4)
+        ownPadding = gradecube::padded(cube.data);
+    const float *d = ownPadding.empty() ? cube.padded.data() : ownPadding.data();
+    // Cell start and fraction of each 8-bit value, alike on the three axes.
+    NodeAxes axes;
     for (int v = 0; v < 256; ++v) {
         const float c = float(v) / 255.f * 32.f;
-        cell[size_t(v)] = std::min(int(c), kCube - 2);
-        fraction[size_t(v)] = c - float(cell[size_t(v)]);
+        const int cell = std::min(int(c), kCube - 2);
+        axes.fraction[v] = c - float(cell);
+        axes.offR[v] = cell * 4;
+        axes.offG[v] = cell * kCube * 4;
+        axes.offB[v] = cell * kCube * kCube * 4;
     }
-    const float *d = cube.data.data();
-    constexpr int sg = kCube * 3, sb = kCube * kCube * 3;
     const int w = picture.width();
     uchar *bits = picture.bits();
     const qsizetype stride = picture.bytesPerLine();
+    static const bool pairs = __builtin_cpu_supports("avx2");
     afx::inBands(picture.height(), [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
-            auto *row = reinterpret_cast<QRgb *>(bits + stride * y);
-            for (int x = 0; x < w; ++x) {
-                QRgb p = row[x];
-                const int a = qAlpha(p);
-                if (premultiplied) {
-                    if (a == 0)
-                        continue;
-                    if (a < 255)
-                        p = qUnpremultiply(p);
-                }
-                const int r = qRed(p), g = qGreen(p), b = qBlue(p);
-                const float fr = fraction[size_t(r)], fg = fraction[size_t(g)], fb = fraction[size_t(b)];
-                const float *e = d + cell[size_t(b)] * sb + cell[size_t(g)] * sg + cell[size_t(r)] * 3;
-                int out[3];
-                for (int c = 0; c < 3; ++c) {
-                    const float *q = e + c;
-                    const float c00 = q[0] + (q[3] - q[0]) * fr;
-                    const float c10 = q[sg] + (q[sg + 3] - q[sg]) * fr;
-                    const float c01 = q[sb] + (q[sb + 3] - q[sb]) * fr;
-                    const float c11 = q[sb + sg] + (q[sb + sg + 3] - q[sb + sg]) * fr;
-                    const float c0 = c00 + (c10 - c00) * fg;
-                    const float c1 = c01 + (c11 - c01) * fg;
-                    out[c] = int(clampUnit(c0 + (c1 - c0) * fb) * 255.f + 0.5f);
-                }
-                QRgb result = qRgba(out[0], out[1], out[2], a);
-                if (premultiplied)
-                    result = qPremultiply(result);
-                row[x] = result;
-            }
+            auto *row = reinterpret_cast<uint32_t *>(bits + stride * y);
+            if (pairs)
+                nodeRowPairs(row, w, d, axes, premultiplied);
+            else
+                nodeRow(row, w, d, axes, premultiplied);
         }
     });
 }

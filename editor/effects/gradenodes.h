@@ -43,6 +43,9 @@ struct NodeCube
 {
     static constexpr int kSize = 33;
     std::vector<float> data;
+    // The same entries as (b, g, r, 0) for four-wide reads, made with the bake
+    // (a cube without them is padded on each apply).
+    std::vector<float> padded;
 };
 
 QList<ColorNode> readNodeChain(const QJsonObject &nodes);

@@ -81,7 +81,11 @@ inline float labInverse(float f)
 
 void rgbToLab(float r, float g, float b, float &L, float &A, float &B)
 {
-    r = srgbDecode(r), g = srgbDecode(g), b = srgbDecode(b);
+    linearToLab(srgbDecode(r), srgbDecode(g), srgbDecode(b), L, A, B);
+}
+
+void linearToLab(float r, float g, float b, float &L, float &A, float &B)
+{
     const float X = (0.4124f * r + 0.3576f * g + 0.1805f * b) / 0.95047f;
     const float Y = 0.2126f * r + 0.7152f * g + 0.0722f * b;
     const float Z = (0.0193f * r + 0.1192f * g + 0.9505f * b) / 1.08883f;
@@ -178,7 +182,7 @@ void secondaryGrade(Ctx &ctx)
     eachPixel(*ctx.img, [&](int, int, float &r, float &g, float &b) {
         float h, s, val;
         rgbToHsv(clamp01(r), clamp01(g), clamp01(b), h, s, val);
-        const float m = ss((s - 0.04f) / 0.1f) * hueWeight(h, hue, half, soft);
+        const float m = ss((s - 0.04f) / 0.1f) * hueNear(h, hue, half, soft);
         if (m <= 0)
             return;
         hsvToRgb(h + m * shift, clamp01(s * (1 + m * sat)), clamp01(val * (1 + m * light)), r, g, b);
@@ -194,7 +198,7 @@ void colorIsolation(Ctx &ctx)
     eachPixel(*ctx.img, [&](int, int, float &r, float &g, float &b) {
         float h, s, val;
         rgbToHsv(clamp01(r), clamp01(g), clamp01(b), h, s, val);
-        float u = ss((s - 0.06f) / 0.12f) * hueWeight(h, hue, half, soft);
+        float u = ss((s - 0.06f) / 0.12f) * hueNear(h, hue, half, soft);
         if (invert)
             u = 1 - u;
         saturate(r, g, b, (1 - (1 - u) * grey) * (1 + u * boost));
@@ -214,7 +218,7 @@ void selectiveColor(Ctx &ctx)
         rgbToHsv(cr, cg, cb, h, s, val);
         float o;
         if (family <= 5)
-            o = ss((s - 0.05f) * 4) * hueWeight(h, 60.f * float(family), 20.f, 25.f);
+            o = ss((s - 0.05f) * 4) * hueNear(h, 60.f * float(family), 20.f, 25.f);
         else if (family == 6)
             o = ss((std::min({cr, cg, cb}) - 0.5f) / 0.45f);
         else if (family == 7)
@@ -290,10 +294,12 @@ void colorMatch(Ctx &ctx)
     const float dL = std::clamp((target.devL / std::max(source.devL, 0.5f) - 1) * contrast + 1, 0.3f, 3.f);
     const float da = std::clamp(target.devA / std::max(source.devA, 0.5f), 0.3f, 3.f);
     const float db = std::clamp(target.devB / std::max(source.devB, 0.5f), 0.3f, 3.f);
+    const auto decode = [](float c) { return srgbDecode(c); };
+    const LevelTable linear(decode);
     eachPixel(*ctx.img, [&](int, int, float &r, float &g, float &b) {
         const float in[3] = {r, g, b};
         float L, A, B;
-        rgbToLab(r, g, b, L, A, B);
+        linearToLab(linear(r, decode), linear(g, decode), linear(b, decode), L, A, B);
         const float Ln = keepBrightness ? L : (L - source.meanL) * dL + target.meanL;
         const float An = (A - source.meanA) * da + target.meanA;
         const float Bn = (B - source.meanB) * db + target.meanB;

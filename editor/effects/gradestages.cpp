@@ -2,10 +2,12 @@
 
 #include "editor/effects/afx.h"
 #include "editor/effects/gradegamut.h"
+#include "editor/effects/gradewide.h"
 
 #include <QObject>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace editor {
@@ -116,6 +118,209 @@ inline uint8_t nearTheEdge(QRgb v)
 }
 
 constexpr int kLimitChunk = 256;
+
+// The qualifier and skin line of gradeFinish, what stays fixed over a picture.
+struct Secondary
+{
+    bool qualifier, matte;
+    double skin, centre, half, soft, satLow, satHigh, shift, satGain, valGain;
+};
+
+typedef double D4 __attribute__((vector_size(32)));
+typedef int64_t L4 __attribute__((vector_size(32)));
+
+GRADE_WIDE inline D4 splat4(double v)
+{
+    return D4{v, v, v, v};
+}
+
+GRADE_WIDE inline D4 clamp01d4(D4 v)
+{
+    return v < 0.0 ? splat4(0) : v > 1.0 ? splat4(1) : v;
+}
+
+GRADE_WIDE inline D4 smooth4(D4 u)
+{
+    u = clamp01d4(u);
+    return u * u * (3 - 2 * u);
+}
+
+GRADE_WIDE inline D4 smoothstep4(double a, double b, D4 x)
+{
+    return smooth4((x - a) / (b - a));
+}
+
+GRADE_WIDE inline D4 abs4(D4 v)
+{
+    return D4(_mm256_andnot_pd(__m256d(splat4(-0.0)), __m256d(v)));
+}
+
+GRADE_WIDE inline bool anyOf(L4 m)
+{
+    return _mm256_movemask_pd(__m256d(m)) != 0;
+}
+
+// wrap(x, y) for 0 <= x < 8y: the largest n with x >= n y gives x - n y.
+GRADE_WIDE inline D4 wrapUp4(D4 x, double y)
+{
+    D4 out = x;
+    for (int n = 1; n < 8; ++n) {
+        const L4 past = x >= n * y;
+        if (!anyOf(past))
+            break;
+        out = past ? x - n * y : out;
+    }
+    return out;
+}
+
+GRADE_WIDE inline D4 hueDistance4(D4 h, double centre)
+{
+    const D4 d = wrapUp4(abs4(h - centre), 360.0);
+    return d > 180.0 ? 360 - d : d;
+}
+
+// v / 255.0 for every level.
+const std::array<double, 256> &unitLevels()
+{
+    static const std::array<double, 256> table = [] {
+        std::array<double, 256> t{};
+        for (int v = 0; v < 256; ++v)
+            t[size_t(v)] = v / 255.0;
+        return t;
+    }();
+    return table;
+}
+
+GRADE_WIDE inline D4 levels4(const uint32_t v[4], int shift, const double *unit)
+{
+    return D4{unit[(v[0] >> shift) & 255], unit[(v[1] >> shift) & 255], unit[(v[2] >> shift) & 255],
+              unit[(v[3] >> shift) & 255]};
+}
+
+GRADE_WIDE inline L4 byte4(D4 c)
+{
+    // clamp(roundUp(255 c), 0, 255): int(v + 0.5) truncates towards zero.
+    const D4 t = D4(_mm256_round_pd(__m256d(255.0 * c + 0.5), _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC));
+    const D4 k = t < 0.0 ? splat4(0) : t > 255.0 ? splat4(255) : t;
+    return __builtin_convertvector(k, L4);
+}
+
+// Four pixels (already through the curves) of gradeFinish's qualifier and
+// skin line; false when a hue left the range the fixed wrap steps cover, for
+// the scalar path to take them.
+GRADE_WIDE bool secondaryFour(uint32_t v[4], const Secondary &k, const double *unit)
+{
+    const D4 r = levels4(v, 16, unit), g = levels4(v, 8, unit), b = levels4(v, 0, unit);
+    const D4 V0 = r > g ? (r > b ? r : b) : (g > b ? g : b);
+    const D4 mn = r < g ? (r < b ? r : b) : (g < b ? g : b);
+    const D4 C = V0 - mn;
+    // One division per lane: the numerator and offset of the branch the scalar path takes.
+    const auto redTop = r == V0, greenTop = g == V0;
+    const D4 num = redTop ? g - b : greenTop ? b - r : r - g;
+    const D4 h0 = num / C + (redTop ? splat4(6) : greenTop ? splat4(2) : splat4(4));
+    const D4 hue = 60 * (redTop && h0 >= 6.0 ? h0 - 6 : h0);
+    D4 H = C > 1e-9 ? hue : splat4(0);
+    D4 S = V0 > 0.0 ? C / V0 : splat4(0), V = V0;
+    L4 changed = L4{0, 0, 0, 0};
+    if (k.qualifier) {
+        if (anyOf(abs4(H - k.centre) >= 8 * 360.0))
+            return false;
+        const D4 d = hueDistance4(H, k.centre);
+        // Lanes surely outside the qualifier (wq is 0) skip it when all are, unless a matte is drawn.
+        const double far = k.half + k.soft * 1.01 + 1e-6;
+        const L4 outside = d > far || (k.satLow < k.satHigh ? S < k.satLow : S < k.satHigh);
+        if (k.matte || _mm256_movemask_pd(__m256d(outside)) != 0xF) {
+            const D4 wS =
+                k.satLow < k.satHigh ? smoothstep4(k.satLow, k.satHigh, S) : (S >= k.satHigh ? splat4(1) : splat4(0));
+            const D4 wH = 1 - smoothstep4(k.half, k.half + k.soft, d);
+            const D4 wq = wH * wS;
+            if (k.matte) {
+                const L4 level = byte4(wq);
+                for (int i = 0; i < 4; ++i)
+                    v[i] = 0xFF000000u | uint32_t(level[i]) * 0x010101u;
+                return true;
+            }
+            const L4 on = wq > 0.0;
+            H = on ? H + wq * k.shift : H;
+            S = on ? S * (1 + wq * k.satGain) : S;
+            V = on ? V * (1 + wq * k.valGain) : V;
+            changed |= on;
+        }
+    }
+    if (k.skin > 0) {
+        if (anyOf(H - 22.0 <= -8 * 360.0) || anyOf(H - 22.0 >= 8 * 360.0) || anyOf(22.0 - H + 540 < 0.0)
+            || anyOf(22.0 - H + 540 >= 8 * 360.0))
+            return false;
+        const D4 dk = hueDistance4(H, 22.0);
+        // Lanes surely outside the skin line (a factor of q is 0) skip the four divisions when all are.
+        const L4 outside = S < 0.08 || S > 0.81 || V < 0.12 || dk > 46.0;
+        if (_mm256_movemask_pd(__m256d(outside)) != 0xF) {
+            const D4 q = smooth4((S - 0.08) / 0.07) * (1 - smooth4((dk - 25) / 20)) * (1 - smooth4((S - 0.6) / 0.2))
+                * smooth4((V - 0.12) / 0.13);
+            const L4 on = q > 0.0;
+            H = on ? H + (wrapUp4(22.0 - H + 540, 360.0) - 180) * q * k.skin : H;
+            changed |= on;
+        }
+    }
+    if (!anyOf(changed))
+        return true;
+    // wrap(wrap(H, 360) + 360, 360) for -360 < H < 2880.
+    if (anyOf(H <= -360.0) || anyOf(H >= 8 * 360.0))
+        return false;
+    const D4 inner = H >= 0.0 ? wrapUp4(H, 360.0) : H;
+    const D4 Hc = wrapUp4(inner + 360, 360.0);
+    const D4 Vc = clamp01d4(V), Sc = clamp01d4(S);
+    const D4 K = Vc * Sc;
+    const D4 sixth = Hc / 60;
+    const D4 X = K * (1 - abs4(wrapUp4(sixth, 2.0) - 1));
+    const D4 m = Vc - K;
+    const D4 sector0 = D4(_mm256_floor_pd(__m256d(sixth)));
+    const D4 sector = sector0 >= 6.0 ? sector0 - 6 : sector0;
+    const D4 zero = splat4(0);
+    const D4 o0 = sector == 0.0 || sector == 5.0 ? K : sector == 1.0 || sector == 4.0 ? X : zero;
+    const D4 o1 = sector == 1.0 || sector == 2.0 ? K : sector == 0.0 || sector == 3.0 ? X : zero;
+    const D4 o2 = sector == 3.0 || sector == 4.0 ? K : sector == 2.0 || sector == 5.0 ? X : zero;
+    const L4 R = byte4(m + o0), G = byte4(m + o1), B = byte4(m + o2);
+    for (int i = 0; i < 4; ++i)
+        if (changed[i])
+            v[i] = 0xFF000000u | uint32_t(R[i]) << 16 | uint32_t(G[i]) << 8 | uint32_t(B[i]);
+    return true;
+}
+
+// legalize's limiter on four pixels judged by their stored values (opaque or
+// without alpha), each lane as the scalar path computes it.
+GRADE_WIDE void limitFour(QRgb *const pixel[4])
+{
+    const QRgb p[4] = {*pixel[0], *pixel[1], *pixel[2], *pixel[3]};
+    const auto channel = [&](int shift) GRADE_WIDE {
+        return D4{double((p[0] >> shift) & 255), double((p[1] >> shift) & 255), double((p[2] >> shift) & 255),
+                  double((p[3] >> shift) & 255)};
+    };
+    const D4 r = channel(16), g = channel(8), b = channel(0);
+    const D4 hi = r > g ? (r > b ? r : b) : (g > b ? g : b);
+    const D4 lo = r < g ? (r < b ? r : b) : (g < b ? g : b);
+    const D4 y = (0.2126 * r + 0.7152 * g + 0.0722 * b) / 255;
+    const D4 u = 0.492 * (b / 255 - y), vv = 0.877 * (r / 255 - y);
+    const D4 c2 = u * u + vv * vv;
+    const D4 low = y - kCompositeLow, high = kCompositeHigh - y;
+    const D4 room = high < low ? high : low;
+    const L4 limited = hi - lo > 50.0 && !(c2 <= room * room);
+    if (!anyOf(limited))
+        return;
+    const D4 root = D4(_mm256_sqrt_pd(__m256d(c2)));
+    const D4 a = root < 1e-9 ? splat4(1e-9) : root;
+    const D4 down = (y - kLegalLow) / a, up = (kLegalHigh - y) / a;
+    const D4 k = clamp01d4(up < down ? up : down);
+    const D4 y255 = 255 * y;
+    const auto limit = [&](D4 c) GRADE_WIDE {
+        const D4 t = D4(_mm256_round_pd(__m256d((c - y255) * k + y255 + 0.5), _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC));
+        return __builtin_convertvector(t < 0.0 ? splat4(0) : t > 255.0 ? splat4(255) : t, L4);
+    };
+    const L4 R = limit(r), G = limit(g), B = limit(b);
+    for (int i = 0; i < 4; ++i)
+        if (limited[i])
+            *pixel[i] = (p[i] & 0xFF000000u) | uint32_t(R[i]) << 16 | uint32_t(G[i]) << 8 | uint32_t(B[i]);
+}
 
 } // namespace
 
@@ -250,89 +455,101 @@ void gradeFinish(QImage &picture, const Animation &look, double frame)
     const bool matte = look.secondaryMatte;
     const double satLow = 0.7 * satMin, satHigh = satMin + 0.05;
 
-    eachRow(picture, [&](QRgb *p, int w) {
-        for (int x = 0; x < w; ++x) {
-            QRgb v = p[x];
-            if (curvesOn)
-                v = 0xFF000000u | (uint32_t(tables[0][qRed(v)]) << 16) | (uint32_t(tables[1][qGreen(v)]) << 8)
-                    | tables[2][qBlue(v)];
-            if (!qualifier && skin <= 0) {
-                p[x] = v;
-                continue;
-            }
-            const double r = qRed(v) / 255.0, g = qGreen(v) / 255.0, b = qBlue(v) / 255.0;
-            const double V0 = std::max({r, g, b});
-            const double C = V0 - std::min({r, g, b});
-            double H = 0;
-            if (C > 1e-9) {
-                if (r == V0)
-                    H = 60 * wrap((g - b) / C + 6, 6.0);
-                else if (g == V0)
-                    H = 60 * ((b - r) / C + 2);
-                else
-                    H = 60 * ((r - g) / C + 4);
-            }
-            double S = V0 > 0 ? C / V0 : 0, V = V0;
-            bool changed = false;
-            if (qualifier) {
-                const double d = hueDistance(H, centre);
-                const double wS = satLow < satHigh ? smoothstep(satLow, satHigh, S) : (S >= satHigh ? 1 : 0);
-                const double wH = 1 - smoothstep(half, half + soft, d);
-                const double wq = wH * wS;
-                if (matte) {
-                    const uint32_t level = uint32_t(std::clamp(roundUp(255.0 * wq), 0, 255));
-                    p[x] = 0xFF000000u | (level << 16) | (level << 8) | level;
-                    continue;
-                }
-                if (wq > 0) {
-                    H += wq * shift;
-                    S *= 1 + wq * satGain;
-                    V *= 1 + wq * valGain;
-                    changed = true;
-                }
-            }
-            if (skin > 0) {
-                const double dk = hueDistance(H, kSkinHue);
-                const double q = smooth((S - 0.08) / 0.07) * (1 - smooth((dk - 25) / 20))
-                    * (1 - smooth((S - 0.6) / 0.2)) * smooth((V - 0.12) / 0.13);
-                if (q > 0) {
-                    H += (wrap(kSkinHue - H + 540, 360.0) - 180) * q * skin;
-                    changed = true;
-                }
-            }
-            if (!changed) {
-                p[x] = v;
-                continue;
-            }
-            const double Vc = clamp01d(V), Sc = clamp01d(S);
-            const double Hc = wrap(wrap(H, 360.0) + 360, 360.0);
-            const double K = Vc * Sc;
-            const double X = K * (1 - std::fabs(wrap(Hc / 60, 2.0) - 1));
-            const double m = Vc - K;
-            double o[3];
-            switch (int(std::floor(Hc / 60)) % 6) {
-            case 0:
-                o[0] = K, o[1] = X, o[2] = 0;
-                break;
-            case 1:
-                o[0] = X, o[1] = K, o[2] = 0;
-                break;
-            case 2:
-                o[0] = 0, o[1] = K, o[2] = X;
-                break;
-            case 3:
-                o[0] = 0, o[1] = X, o[2] = K;
-                break;
-            case 4:
-                o[0] = X, o[1] = 0, o[2] = K;
-                break;
-            default:
-                o[0] = K, o[1] = 0, o[2] = X;
-                break;
-            }
-            const auto ch = [&](double c) { return uint32_t(std::clamp(roundUp(255.0 * (m + c)), 0, 255)); };
-            p[x] = 0xFF000000u | (ch(o[0]) << 16) | (ch(o[1]) << 8) | ch(o[2]);
+    const auto curved = [&](QRgb v) {
+        return curvesOn ? 0xFF000000u | (uint32_t(tables[0][qRed(v)]) << 16) | (uint32_t(tables[1][qGreen(v)]) << 8)
+                | tables[2][qBlue(v)]
+                        : v;
+    };
+    // One pixel, already through the curves, through the qualifier and the skin line.
+    const auto secondary = [&](QRgb v) -> QRgb {
+        const double r = qRed(v) / 255.0, g = qGreen(v) / 255.0, b = qBlue(v) / 255.0;
+        const double V0 = std::max({r, g, b});
+        const double C = V0 - std::min({r, g, b});
+        double H = 0;
+        if (C > 1e-9) {
+            if (r == V0)
+                H = 60 * wrap((g - b) / C + 6, 6.0);
+            else if (g == V0)
+                H = 60 * ((b - r) / C + 2);
+            else
+                H = 60 * ((r - g) / C + 4);
         }
+        double S = V0 > 0 ? C / V0 : 0, V = V0;
+        bool changed = false;
+        if (qualifier) {
+            const double d = hueDistance(H, centre);
+            const double wS = satLow < satHigh ? smoothstep(satLow, satHigh, S) : (S >= satHigh ? 1 : 0);
+            const double wH = 1 - smoothstep(half, half + soft, d);
+            const double wq = wH * wS;
+            if (matte) {
+                const uint32_t level = uint32_t(std::clamp(roundUp(255.0 * wq), 0, 255));
+                return 0xFF000000u | (level << 16) | (level << 8) | level;
+            }
+            if (wq > 0) {
+                H += wq * shift;
+                S *= 1 + wq * satGain;
+                V *= 1 + wq * valGain;
+                changed = true;
+            }
+        }
+        if (skin > 0) {
+            const double dk = hueDistance(H, kSkinHue);
+            const double q = smooth((S - 0.08) / 0.07) * (1 - smooth((dk - 25) / 20)) * (1 - smooth((S - 0.6) / 0.2))
+                * smooth((V - 0.12) / 0.13);
+            if (q > 0) {
+                H += (wrap(kSkinHue - H + 540, 360.0) - 180) * q * skin;
+                changed = true;
+            }
+        }
+        if (!changed)
+            return v;
+        const double Vc = clamp01d(V), Sc = clamp01d(S);
+        const double Hc = wrap(wrap(H, 360.0) + 360, 360.0);
+        const double K = Vc * Sc;
+        const double X = K * (1 - std::fabs(wrap(Hc / 60, 2.0) - 1));
+        const double m = Vc - K;
+        double o[3];
+        switch (int(std::floor(Hc / 60)) % 6) {
+        case 0:
+            o[0] = K, o[1] = X, o[2] = 0;
+            break;
+        case 1:
+            o[0] = X, o[1] = K, o[2] = 0;
+            break;
+        case 2:
+            o[0] = 0, o[1] = K, o[2] = X;
+            break;
+        case 3:
+            o[0] = 0, o[1] = X, o[2] = K;
+            break;
+        case 4:
+            o[0] = X, o[1] = 0, o[2] = K;
+            break;
+        default:
+            o[0] = K, o[1] = 0, o[2] = X;
+            break;
+        }
+        const auto ch = [&](double c) { return uint32_t(std::clamp(roundUp(255.0 * (m + c)), 0, 255)); };
+        return 0xFF000000u | (ch(o[0]) << 16) | (ch(o[1]) << 8) | ch(o[2]);
+    };
+    const bool second = qualifier || skin > 0;
+    const bool four = second && afx::wide::available();
+    const Secondary fixed{qualifier, matte, skin, centre, half, soft, satLow, satHigh, shift, satGain, valGain};
+    const double *unit = unitLevels().data();
+    eachRow(picture, [&](QRgb *p, int w) {
+        int x = 0;
+        if (four)
+            for (; x + 4 <= w; x += 4) {
+                uint32_t v[4];
+                for (int i = 0; i < 4; ++i)
+                    v[i] = curved(p[x + i]);
+                if (!secondaryFour(v, fixed, unit))
+                    for (int i = 0; i < 4; ++i)
+                        v[i] = secondary(v[i]);
+                std::copy(v, v + 4, p + x);
+            }
+        for (; x < w; ++x)
+            p[x] = second ? secondary(curved(p[x])) : curved(p[x]);
     });
 }
 
@@ -377,6 +594,7 @@ void legalize(QImage &picture)
             out = qPremultiply(out);
         *pixel = out;
     };
+    const bool four = afx::wide::available();
     eachRow(picture, [&](QRgb *p, int w) {
         std::array<uint8_t, kLimitChunk> near;
         for (int x0 = 0; x0 < w; x0 += kLimitChunk) {
@@ -384,9 +602,24 @@ void legalize(QImage &picture)
             QRgb *q = p + x0;
             for (int i = 0; i < n; ++i)
                 near[size_t(i)] = nearTheEdge(q[i]) | uint8_t((q[i] >> 24) < translucent);
-            for (int i = 0; i < n; ++i)
-                if (near[size_t(i)])
+            // Pixels judged by their stored values go four at a time.
+            QRgb *group[4];
+            int grouped = 0;
+            for (int i = 0; i < n; ++i) {
+                if (!near[size_t(i)])
+                    continue;
+                if (!four || (q[i] >> 24) < translucent) {
                     limitPixel(q + i);
+                    continue;
+                }
+                group[grouped++] = q + i;
+                if (grouped == 4) {
+                    limitFour(group);
+                    grouped = 0;
+                }
+            }
+            for (int i = 0; i < grouped; ++i)
+                limitPixel(group[i]);
         }
     });
 }

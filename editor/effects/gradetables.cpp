@@ -1,6 +1,7 @@
 #include "editor/effects/gradetables.h"
 
 #include "editor/effects/afx.h"
+#include "editor/effects/gradecube.h"
 #include "editor/effects/gradekernels.h"
 
 #include <QHash>
@@ -8,6 +9,7 @@
 
 #include <array>
 #include <cmath>
+#include <list>
 
 namespace editor::afx {
 
@@ -15,6 +17,8 @@ namespace {
 
 constexpr int kFilmSize = 33;
 constexpr int kFilmCount = 8;
+// Tables whose four-wide entries are kept before the least recently used is dropped.
+constexpr int kPreparedTables = 64;
 
 struct Corners
 {
@@ -40,6 +44,37 @@ inline void cell(const Table &t, float r, float g, float b, Corners &k)
     k.c101 = base + sb + 3;
     k.c011 = base + sb + sg;
     k.c111 = base + sb + sg + 3;
+}
+
+struct Prepared
+{
+    const Table *key;
+    std::weak_ptr<const Table> table; // a dead table's address may come back for another
+    std::shared_ptr<const std::vector<float>> padded;
+};
+
+// The table's entries as (b, g, r, 0), padded once per table and shared by
+// every rendering thread.
+std::shared_ptr<const std::vector<float>> paddedEntries(const std::shared_ptr<const Table> &table)
+{
+    static QMutex mutex;
+    static std::list<Prepared> order; // most recently used first
+    {
+        QMutexLocker lock(&mutex);
+        for (auto it = order.begin(); it != order.end(); ++it)
+            if (it->key == table.get() && it->table.lock() == table) {
+                order.splice(order.begin(), order, it);
+                return order.front().padded;
+            }
+    }
+    // Padded outside the lock: a large table holds up no other thread.
+    auto made = std::make_shared<const std::vector<float>>(gradecube::padded(table->data));
+    QMutexLocker lock(&mutex);
+    order.remove_if([](const Prepared &p) { return p.table.expired(); });
+    order.push_front({table.get(), table, made});
+    if (int(order.size()) > kPreparedTables)
+        order.pop_back();
+    return made;
 }
 
 } // namespace
@@ -91,25 +126,45 @@ float slog3Encode(float x)
                          : (95.f + x * 76.2103f / 0.01125f) / 1023.f;
 }
 
-void applyTable(QImage &image, const Table &table, float strength, bool tetrahedral, float exposureGain, bool logShaper)
+void applyTable(QImage &image, const std::shared_ptr<const Table> &shared, float strength, bool tetrahedral,
+                float exposureGain, bool logShaper)
 {
-    if (table.size < 2 || table.data.size() < size_t(table.size) * size_t(table.size) * size_t(table.size) * 3)
+    if (!shared)
+        return;
+    const Table &table = *shared;
+    const int n = table.size;
+    if (n < 2 || table.data.size() < size_t(n) * size_t(n) * size_t(n) * 3)
+        return;
+    uchar *bits = image.bits();
+    if (!bits)
         return;
     const bool transfer = exposureGain != 1.f || logShaper;
     const auto transferred = [&](float c) {
         const float lin = srgbDecode(c) * exposureGain;
         return logShaper ? slog3Encode(lin) : srgbEncode(lin);
     };
-    // Opaque channels take 256 values only: their transfer is worked out once,
-    // from the very value the pixel loop unpremultiplies to.
-    std::array<float, 256> opaque{};
-    if (transfer)
-        for (int v = 0; v < 256; ++v)
-            opaque[size_t(v)] = transferred(float(v) * 0.003921569f);
+    // Opaque channels take 256 values only: their level, lookup input, cell
+    // start and fraction per axis are worked out once, from the very value the
+    // pixel loop unpremultiplies to.
+    const std::shared_ptr<const std::vector<float>> padded = paddedEntries(shared);
+    const float *d = padded->data();
+    const std::ptrdiff_t sg = std::ptrdiff_t(n) * 4, sb = std::ptrdiff_t(n) * n * 4;
+    std::array<float, 256> level;
+    std::array<std::array<int, 256>, 3> offset;
+    std::array<std::array<float, 256>, 3> fraction;
+    for (int v = 0; v < 256; ++v) {
+        level[size_t(v)] = float(v) * 0.003921569f;
+        const float in = transfer ? transferred(level[size_t(v)]) : level[size_t(v)];
+        const std::ptrdiff_t step[3] = {4, sg, sb};
+        for (int axis = 0; axis < 3; ++axis) {
+            const float x = lutCoordinate(table, axis, in);
+            const int cell = std::min(int(x), n - 2);
+            fraction[size_t(axis)][size_t(v)] = x - float(cell);
+            offset[size_t(axis)][size_t(v)] = int(cell * step[axis]);
+        }
+    }
+    const __m128 s = _mm_set1_ps(strength);
     const int w = image.width();
-    uchar *bits = image.bits();
-    if (!bits)
-        return;
     const qsizetype stride = image.bytesPerLine();
     inBands(image.height(), [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
@@ -117,21 +172,24 @@ void applyTable(QImage &image, const Table &table, float strength, bool tetrahed
             for (int x = 0; x < w; ++x) {
                 const uint32_t p = row[x];
                 const uint32_t a = p >> 24;
+                if (a == 255) {
+                    const uint32_t r = (p >> 16) & 255, g = (p >> 8) & 255, b = p & 255;
+                    const float *e = d + offset[2][b] + offset[1][g] + offset[0][r];
+                    const float fr = fraction[0][r], fg = fraction[1][g], fb = fraction[2][b];
+                    const __m128 t = tetrahedral ? gradecube::tetrahedral(e, sg, sb, fr, fg, fb)
+                                                 : gradecube::trilinear(e, sg, sb, fr, fg, fb);
+                    const __m128 o = _mm_set_ps(0.f, level[r], level[g], level[b]);
+                    row[x] = 0xFF000000u | gradecube::packed(_mm_add_ps(o, _mm_mul_ps(_mm_sub_ps(t, o), s)));
+                    continue;
+                }
                 if (a == 0)
                     continue;
                 float r, g, b;
                 unpremultiply(p, r, g, b);
                 float in[3] = {r, g, b};
-                if (transfer) {
-                    if (a == 255) {
-                        in[0] = opaque[(p >> 16) & 255];
-                        in[1] = opaque[(p >> 8) & 255];
-                        in[2] = opaque[p & 255];
-                    } else {
-                        for (float &c : in)
-                            c = transferred(c);
-                    }
-                }
+                if (transfer)
+                    for (float &c : in)
+                        c = transferred(c);
                 float t[3];
                 sampleTable(table, in[0], in[1], in[2], tetrahedral, t);
                 r += (t[0] - r) * strength;
@@ -223,7 +281,7 @@ void filmLut(Ctx &ctx)
 {
     const FxTool &tool = *ctx.tool;
     const auto table = filmTable(std::clamp(choiceOf(tool.v[0]), 0, 7));
-    applyTable(*ctx.img, *table, float(tool.v[1] / 100), true, 1.f, false);
+    applyTable(*ctx.img, table, float(tool.v[1] / 100), true, 1.f, false);
     addBloom(*ctx.img, float(tool.v[3] / 100 * 0.8), 0.78f, ctx.scale, 0xFF5A28u);
     addGrain(*ctx.img, float(tool.v[2] / 100), ctx.t);
 }
@@ -238,7 +296,7 @@ void lut3d(Ctx &ctx)
         table = filmTable(0);
     if (!table || table->size < 2 || !table->error.isEmpty())
         return;
-    applyTable(*ctx.img, *table, float(tool.v[0] / 100), choiceOf(tool.v[1]) == 0, float(std::pow(2.0, tool.v[2])),
+    applyTable(*ctx.img, table, float(tool.v[0] / 100), choiceOf(tool.v[1]) == 0, float(std::pow(2.0, tool.v[2])),
                choiceOf(tool.v[3]) == 1);
 }
 

@@ -20,8 +20,9 @@ void sampleTable(const Table &table, float r, float g, float b, bool tetrahedral
 // Every visible pixel of a premultiplied picture through the table, mixed by
 // strength from the incoming colour. With a gain other than 1 or the shaper
 // the lookup input is linearised, scaled and encoded again (sRGB or S-Log3).
-void applyTable(QImage &image, const Table &table, float strength, bool tetrahedral, float exposureGain,
-                bool logShaper);
+// The table's four-wide entries are made once and kept for the next picture.
+void applyTable(QImage &image, const std::shared_ptr<const Table> &table, float strength, bool tetrahedral,
+                float exposureGain, bool logShaper);
 // Built-in film look 0..7 baked once per run.
 std::shared_ptr<const Table> filmTable(int film);
 void filmLook(int film, float &r, float &g, float &b);

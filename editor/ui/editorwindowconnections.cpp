@@ -122,6 +122,9 @@ void EditorWindow::updateColourInfo()
         clip = tr("Clip: %1").arg(spaces.value(std::clamp<int>(c->fx.inputSpace, 0, int(spaces.size()) - 1)));
     }
     m_scopes->setColourInfo(sequence, clip);
+    // Export always writes legal range; a broadcast-safe project is also limited to the composite gamut.
+    m_scopes->setFormatText(m_project.broadcastSafe ? tr("Rec.709, 8-bit, legal range out, broadcast-safe limiter")
+                                                    : tr("Rec.709, 8-bit, legal range out"));
 }
 
 void EditorWindow::connectTeamAndReview()

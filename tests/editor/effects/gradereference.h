@@ -1,10 +1,16 @@
 #pragma once
 
-// The former floating-point paths of the limiter and the picture scopes,
-// kept as references: the table and integer paths must give the same bytes.
+// The former floating-point paths of the limiter, the picture scopes and the
+// cube passes, kept as references: the table, integer and four-wide paths must
+// give the same bytes.
 
 #include "editor/effects/afx.h"
 #include "editor/effects/gradegamut.h"
+#include "editor/effects/gradekernels.h"
+#include "editor/effects/gradematch.h"
+#include "editor/effects/gradenodes.h"
+#include "editor/effects/gradestages.h"
+#include "editor/effects/gradetables.h"
 #include "editor/effects/scopes.h"
 
 #include <QImage>
@@ -271,5 +277,462 @@ inline Histogram histogram(const QImage &picture)
     out.peak = peak;
     return out;
 }
+
+// Every pixel through a node cube, channel by channel.
+inline void applyNodeCube(QImage &picture, const NodeCube &cube)
+{
+    constexpr int n = NodeCube::kSize;
+    if (picture.isNull() || cube.data.size() < size_t(n) * n * n * 3)
+        return;
+    const QImage::Format f = picture.format();
+    if (f != QImage::Format_RGB32 && f != QImage::Format_ARGB32 && f != QImage::Format_ARGB32_Premultiplied)
+        picture = picture.convertToFormat(QImage::Format_RGB32);
+    const bool premultiplied = picture.format() == QImage::Format_ARGB32_Premultiplied;
+    std::array<int, 256> cell;
+    std::array<float, 256> fraction;
+    for (int v = 0; v < 256; ++v) {
+        const float c = float(v) / 255.f * 32.f;
+        cell[size_t(v)] = std::min(int(c), n - 2);
+        fraction[size_t(v)] = c - float(cell[size_t(v)]);
+    }
+    const float *d = cube.data.data();
+    constexpr int sg = n * 3, sb = n * n * 3;
+    for (int y = 0; y < picture.height(); ++y) {
+        auto *row = reinterpret_cast<QRgb *>(picture.scanLine(y));
+        for (int x = 0; x < picture.width(); ++x) {
+            QRgb p = row[x];
+            const int a = qAlpha(p);
+            if (premultiplied) {
+                if (a == 0)
+                    continue;
+                if (a < 255)
+                    p = qUnpremultiply(p);
+            }
+            const int r = qRed(p), g = qGreen(p), b = qBlue(p);
+            const float fr = fraction[size_t(r)], fg = fraction[size_t(g)], fb = fraction[size_t(b)];
+            const float *e = d + cell[size_t(b)] * sb + cell[size_t(g)] * sg + cell[size_t(r)] * 3;
+            int out[3];
+            for (int c = 0; c < 3; ++c) {
+                const float *q = e + c;
+                const float c00 = q[0] + (q[3] - q[0]) * fr;
+                const float c10 = q[sg] + (q[sg + 3] - q[sg]) * fr;
+                const float c01 = q[sb] + (q[sb + 3] - q[sb]) * fr;
+                const float c11 = q[sb + sg] + (q[sb + sg + 3] - q[sb + sg]) * fr;
+                const float c0 = c00 + (c10 - c00) * fg;
+                const float c1 = c01 + (c11 - c01) * fg;
+                const float v = c0 + (c1 - c0) * fb;
+                out[c] = int((v < 0.f ? 0.f : v > 1.f ? 1.f : v) * 255.f + 0.5f);
+            }
+            QRgb result = qRgba(out[0], out[1], out[2], a);
+            if (premultiplied)
+                result = qPremultiply(result);
+            row[x] = result;
+        }
+    }
+}
+
+// Every visible premultiplied pixel through a look table, one at a time.
+inline void applyTable(QImage &image, const afx::Table &table, float strength, bool tetrahedral, float exposureGain,
+                       bool logShaper)
+{
+    if (table.size < 2 || table.data.size() < size_t(table.size) * size_t(table.size) * size_t(table.size) * 3)
+        return;
+    const bool transfer = exposureGain != 1.f || logShaper;
+    const auto transferred = [&](float c) {
+        const float lin = afx::srgbDecode(c) * exposureGain;
+        return logShaper ? afx::slog3Encode(lin) : afx::srgbEncode(lin);
+    };
+    for (int y = 0; y < image.height(); ++y) {
+        auto *row = reinterpret_cast<uint32_t *>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const uint32_t p = row[x];
+            const uint32_t a = p >> 24;
+            if (a == 0)
+                continue;
+            float r, g, b;
+            afx::unpremultiply(p, r, g, b);
+            float in[3] = {r, g, b};
+            if (transfer)
+                for (float &c : in)
+                    c = transferred(c);
+            float t[3];
+            afx::sampleTable(table, in[0], in[1], in[2], tetrahedral, t);
+            r += (t[0] - r) * strength;
+            g += (t[1] - g) * strength;
+            b += (t[2] - b) * strength;
+            const float fa = float(a);
+            const auto back = [a, fa](float c) {
+                const uint32_t v = uint32_t(fa * afx::clamp01(c) + 0.5f);
+                return v > a ? a : v;
+            };
+            row[x] = (a << 24) | (back(r) << 16) | (back(g) << 8) | back(b);
+        }
+    }
+}
+
+// The grading kernels as they were: a pass per step, the library's fmod and
+// pow on every pixel.
+namespace kernels {
+
+using namespace editor::afx;
+
+inline float frac(double v)
+{
+    return float(v / 100);
+}
+
+inline float gainOfStops(double stops)
+{
+    return float(std::pow(2.0, stops));
+}
+
+inline float mixTo(float x, float target, float w)
+{
+    return x + (target - x) * w;
+}
+
+template <typename F>
+void perChannel(float &r, float &g, float &b, F f)
+{
+    r = f(r, 0);
+    g = f(g, 1);
+    b = f(b, 2);
+}
+
+inline float skinWeight(float r, float g, float b)
+{
+    float h, s, v;
+    rgbToHsv(r, g, b, h, s, v);
+    const float low = ss((s - 0.08f) / 0.12f), high = 1 - ss((s - 0.6f) * 4), lit = ss((v - 0.15f) / 0.15f);
+    if (low == 0.f || high == 0.f || lit == 0.f)
+        return 0.f;
+    return hueWeight(h, 24.f, 14.f, 18.f) * low * high * lit;
+}
+
+struct CineLook
+{
+    std::array<float, 3> shadow, highlight;
+    float saturation, contrast, fade;
+};
+
+constexpr std::array<CineLook, 7> kCineLooks{{
+    {{0.02f, 0.f, -0.03f}, {0.06f, 0.02f, -0.05f}, 0.95f, 0.05f, 0.f},
+    {{-0.04f, 0.02f, 0.06f}, {-0.02f, 0.03f, 0.05f}, 0.8f, 0.1f, 0.f},
+    {{0.04f, 0.01f, -0.04f}, {0.1f, 0.05f, -0.08f}, 1.1f, 0.05f, 0.f},
+    {{-0.05f, -0.01f, 0.08f}, {-0.04f, 0.f, 0.07f}, 0.6f, 0.05f, 0.f},
+    {{0.05f, 0.04f, 0.06f}, {0.03f, 0.f, 0.04f}, 0.7f, -0.1f, 0.08f},
+    {{0.f, 0.f, 0.f}, {0.f, 0.f, 0.f}, 0.f, 0.3f, 0.f},
+    {{-0.02f, 0.04f, 0.f}, {0.05f, 0.04f, -0.06f}, 0.75f, 0.05f, 0.04f},
+}};
+
+inline void aces(Ctx &ctx)
+{
+    const auto &v = ctx.tool->v;
+    const int input = choiceOf(v[0]), output = choiceOf(v[4]);
+    const float gain = gainOfStops(v[1]), tone = frac(v[2]), sat = frac(v[3]);
+    eachPixel(*ctx.img, [&](int, int, float &r, float &g, float &b) {
+        float lr = acesDecode(input, r) * gain, lg = acesDecode(input, g) * gain, lb = acesDecode(input, b) * gain;
+        float tr = 1.6f * lr, tg = 1.6f * lg, tb = 1.6f * lb;
+        acesFitted(tr, tg, tb);
+        const auto mapped = [&](float lin, float t) {
+            const float u = std::min(lin, 1.f);
+            return acesEncode(output, u + (clamp01(t) - u) * tone);
+        };
+        r = mapped(lr, tr), g = mapped(lg, tg), b = mapped(lb, tb);
+        saturate(r, g, b, sat);
+    });
+}
+
+inline void cineGrade(Ctx &ctx)
+{
+    const auto &v = ctx.tool->v;
+    const CineLook &look = kCineLooks[size_t(std::clamp(choiceOf(v[0]), 0, 6))];
+    const float strength = frac(v[1]), k = frac(v[2]) + look.contrast, fade = frac(v[3]) * 0.12f + look.fade;
+    const float vignette = frac(v[4]), protect = look.saturation == 0 ? 0.f : frac(v[5]);
+    eachPixel(*ctx.img, [&](int, int, float &r, float &g, float &b) {
+        const float ir = r, ig = g, ib = b;
+        const float Y = luma(r, g, b);
+        const float sh = (1 - Y) * (1 - Y), hi = Y * Y;
+        perChannel(r, g, b,
+                   [&](float c, int ch) { return c + sh * look.shadow[size_t(ch)] + hi * look.highlight[size_t(ch)]; });
+        saturate(r, g, b, look.saturation);
+        perChannel(r, g, b, [&](float c, int) { return contrastCurve(clamp01(c), k) * (1 - fade) + fade; });
+        const float p = skinWeight(ir, ig, ib) * protect;
+        const float in[3] = {ir, ig, ib};
+        perChannel(r, g, b, [&](float c, int ch) {
+            const float back = c - 0.6f * p * (c - in[ch]);
+            return in[ch] + (back - in[ch]) * strength;
+        });
+    });
+    addVignette(*ctx.img, vignette * 0.7f);
+}
+
+inline void dayForNight(Ctx &ctx)
+{
+    const auto &v = ctx.tool->v;
+    const float gain = gainOfStops(-v[0]), blue = frac(v[1]), desaturate = frac(v[2]), contrast = frac(v[3]),
+                vignette = frac(v[4]), keep = frac(v[5]);
+    eachPixel(*ctx.img, [&](int, int, float &r, float &g, float &b) {
+        const float ir = r, ig = g, ib = b;
+        perChannel(r, g, b, [&](float c, int) { return srgbEncode(gain * srgbDecode(c)); });
+        saturate(r, g, b, 1 - 0.8f * desaturate);
+        r *= 1 - 0.4f * blue;
+        g *= 1 - 0.15f * blue;
+        b = std::min(b * (1 + 0.15f * blue) + 0.02f * blue, 1.f);
+        perChannel(r, g, b, [&](float c, int) { return contrastCurve(clamp01(c), contrast); });
+        const float q = ss((luma(ir, ig, ib) - 0.8f) / 0.17f) * keep;
+        r = mixTo(r, 0.8f * ir, q);
+        g = mixTo(g, 0.85f * ig, q);
+        b = mixTo(b, ib, q);
+    });
+    addVignette(*ctx.img, vignette * 0.8f);
+}
+
+inline void bleachBypass(Ctx &ctx)
+{
+    const auto &v = ctx.tool->v;
+    const float strength = frac(v[0]), contrast = frac(v[1]), silver = frac(v[2]), grainAmount = frac(v[3]);
+    const float crush = frac(v[4]) * 0.1f;
+    eachPixel(*ctx.img, [&](int, int, float &r, float &g, float &b) {
+        const float in[3] = {r, g, b};
+        const float Y = luma(r, g, b);
+        perChannel(r, g, b, [&](float c, int) {
+            const float m = clamp01(c);
+            return Y < 0.5f ? 2 * m * Y : 1 - 2 * (1 - m) * (1 - Y);
+        });
+        saturate(r, g, b, 1 - 0.7f * silver);
+        perChannel(r, g, b, [&](float c, int ch) {
+            float x = contrastCurve(clamp01(c), contrast);
+            if (crush > 0)
+                x = std::max((x - crush) / (1 - crush), 0.f);
+            return in[ch] + (x - in[ch]) * strength;
+        });
+    });
+    addGrain(*ctx.img, grainAmount, ctx.t);
+}
+
+struct Preset
+{
+    float a, b;
+};
+constexpr Preset kPresets[] = {{0, 0}, {0, 0}, {3, 14}, {-1, -9}};
+
+inline float labInverse(float f)
+{
+    return f > 0.206893f ? f * f * f : (f - 16.f / 116.f) / 7.787f;
+}
+
+inline void colorMatch(Ctx &ctx)
+{
+    const auto &v = ctx.tool->v;
+    const int reference = std::clamp(choiceOf(v[0]), 0, 3);
+    const float strength = frac(v[1]), contrast = frac(v[3]);
+    const bool keepBrightness = choiceOf(v[2]) == 1;
+    const LabStats source = labStats(*ctx.img);
+    LabStats target = source;
+    if (reference == 0 && !ctx.tool->file.isEmpty()) {
+        target = referenceStats(ctx.tool->file);
+        if (target.devL < 0)
+            return;
+    } else if (reference == 0) {
+        if (ctx.clipId >= 0)
+            return;
+        target.meanA = target.meanB = 0;
+    } else {
+        target.meanA = kPresets[reference].a;
+        target.meanB = kPresets[reference].b;
+    }
+    const float dL = std::clamp((target.devL / std::max(source.devL, 0.5f) - 1) * contrast + 1, 0.3f, 3.f);
+    const float da = std::clamp(target.devA / std::max(source.devA, 0.5f), 0.3f, 3.f);
+    const float db = std::clamp(target.devB / std::max(source.devB, 0.5f), 0.3f, 3.f);
+    eachPixel(*ctx.img, [&](int, int, float &r, float &g, float &b) {
+        const float in[3] = {r, g, b};
+        float L, A, B;
+        rgbToLab(r, g, b, L, A, B);
+        const float Ln = keepBrightness ? L : (L - source.meanL) * dL + target.meanL;
+        const float An = (A - source.meanA) * da + target.meanA;
+        const float Bn = (B - source.meanB) * db + target.meanB;
+        const float fy = (Ln + 16.f) / 116.f, fx = fy + An / 500.f, fz = fy - Bn / 200.f;
+        const float X = 0.95047f * labInverse(fx), Y = labInverse(fy), Z = 1.08883f * labInverse(fz);
+        const float out[3] = {srgbEncode(3.2406f * X - 1.5372f * Y - 0.4986f * Z),
+                              srgbEncode(-0.9689f * X + 1.8758f * Y + 0.0415f * Z),
+                              srgbEncode(0.0557f * X - 0.2040f * Y + 1.0570f * Z)};
+        r = in[0] + (out[0] - in[0]) * strength;
+        g = in[1] + (out[1] - in[1]) * strength;
+        b = in[2] + (out[2] - in[2]) * strength;
+    });
+}
+
+} // namespace kernels
+
+// gradeFinish as it was: the qualifier and skin line one pixel at a time in double precision.
+namespace finish {
+
+using Table = std::array<uint8_t, 256>;
+constexpr double kSkinHue = 22;
+
+inline double clamp01d(double v)
+{
+    return v < 0 ? 0 : v > 1 ? 1 : v;
+}
+
+inline double smooth(double u)
+{
+    u = clamp01d(u);
+    return u * u * (3 - 2 * u);
+}
+
+inline double smoothstep(double a, double b, double x)
+{
+    return smooth((x - a) / (b - a));
+}
+
+inline double wrap(double x, double y)
+{
+    if (x >= 0) {
+        for (int n = 0; n < 8; ++n)
+            if (x < (n + 1) * y)
+                return n == 0 ? x : x - n * y;
+    } else if (x > -y) {
+        return x;
+    }
+    return std::fmod(x, y);
+}
+
+inline int roundUp(double v)
+{
+    return int(v + 0.5);
+}
+
+inline double hueDistance(double h, double centre)
+{
+    double d = wrap(std::fabs(h - centre), 360.0);
+    return d > 180 ? 360 - d : d;
+}
+
+template <typename F>
+void eachRowPlain(QImage &picture, F row)
+{
+    for (int y = 0; y < picture.height(); ++y)
+        row(reinterpret_cast<QRgb *>(picture.scanLine(y)), picture.width());
+}
+
+inline void gradeFinish(QImage &picture, const Animation &look, double frame)
+{
+    if (picture.isNull())
+        return;
+    const bool curvesOn =
+        std::any_of(look.curves.cbegin(), look.curves.cend(), [](const auto &c) { return !c.isEmpty(); });
+    const double skin = look.param(SkinTone).valueAt(frame) / 100;
+    const bool qualifier = look.secondary;
+    if (!curvesOn && !qualifier && skin <= 0)
+        return;
+    std::array<Table, 3> tables{};
+    if (curvesOn) {
+        const Table master = curveTable(look.curves[0]);
+        for (size_t ch = 0; ch < 3; ++ch) {
+            const Table own = curveTable(look.curves[ch + 1]);
+            for (size_t i = 0; i < 256; ++i)
+                tables[ch][i] = own[master[i]];
+        }
+    }
+    const double range = look.param(SecRange).valueAt(frame);
+    const double centre = look.param(SecHue).valueAt(frame);
+    const double half = range / 2;
+    const double soft = std::max(look.param(SecSoftness).valueAt(frame) * range / 100, 1.0);
+    const double satMin = look.param(SecSatMin).valueAt(frame) / 100;
+    const double shift = look.param(SecHueShift).valueAt(frame);
+    const double satGain = look.param(SecSaturation).valueAt(frame) / 100;
+    const double valGain = look.param(SecLightness).valueAt(frame) / 100;
+    const bool matte = look.secondaryMatte;
+    const double satLow = 0.7 * satMin, satHigh = satMin + 0.05;
+
+    eachRowPlain(picture, [&](QRgb *p, int w) {
+        for (int x = 0; x < w; ++x) {
+            QRgb v = p[x];
+            if (curvesOn)
+                v = 0xFF000000u | (uint32_t(tables[0][qRed(v)]) << 16) | (uint32_t(tables[1][qGreen(v)]) << 8)
+                    | tables[2][qBlue(v)];
+            if (!qualifier && skin <= 0) {
+                p[x] = v;
+                continue;
+            }
+            const double r = qRed(v) / 255.0, g = qGreen(v) / 255.0, b = qBlue(v) / 255.0;
+            const double V0 = std::max({r, g, b});
+            const double C = V0 - std::min({r, g, b});
+            double H = 0;
+            if (C > 1e-9) {
+                if (r == V0)
+                    H = 60 * wrap((g - b) / C + 6, 6.0);
+                else if (g == V0)
+                    H = 60 * ((b - r) / C + 2);
+                else
+                    H = 60 * ((r - g) / C + 4);
+            }
+            double S = V0 > 0 ? C / V0 : 0, V = V0;
+            bool changed = false;
+            if (qualifier) {
+                const double d = hueDistance(H, centre);
+                const double wS = satLow < satHigh ? smoothstep(satLow, satHigh, S) : (S >= satHigh ? 1 : 0);
+                const double wH = 1 - smoothstep(half, half + soft, d);
+                const double wq = wH * wS;
+                if (matte) {
+                    const uint32_t level = uint32_t(std::clamp(roundUp(255.0 * wq), 0, 255));
+                    p[x] = 0xFF000000u | (level << 16) | (level << 8) | level;
+                    continue;
+                }
+                if (wq > 0) {
+                    H += wq * shift;
+                    S *= 1 + wq * satGain;
+                    V *= 1 + wq * valGain;
+                    changed = true;
+                }
+            }
+            if (skin > 0) {
+                const double dk = hueDistance(H, kSkinHue);
+                const double q = smooth((S - 0.08) / 0.07) * (1 - smooth((dk - 25) / 20))
+                    * (1 - smooth((S - 0.6) / 0.2)) * smooth((V - 0.12) / 0.13);
+                if (q > 0) {
+                    H += (wrap(kSkinHue - H + 540, 360.0) - 180) * q * skin;
+                    changed = true;
+                }
+            }
+            if (!changed) {
+                p[x] = v;
+                continue;
+            }
+            const double Vc = clamp01d(V), Sc = clamp01d(S);
+            const double Hc = wrap(wrap(H, 360.0) + 360, 360.0);
+            const double K = Vc * Sc;
+            const double X = K * (1 - std::fabs(wrap(Hc / 60, 2.0) - 1));
+            const double m = Vc - K;
+            double o[3];
+            switch (int(std::floor(Hc / 60)) % 6) {
+            case 0:
+                o[0] = K, o[1] = X, o[2] = 0;
+                break;
+            case 1:
+                o[0] = X, o[1] = K, o[2] = 0;
+                break;
+            case 2:
+                o[0] = 0, o[1] = K, o[2] = X;
+                break;
+            case 3:
+                o[0] = 0, o[1] = X, o[2] = K;
+                break;
+            case 4:
+                o[0] = X, o[1] = 0, o[2] = K;
+                break;
+            default:
+                o[0] = K, o[1] = 0, o[2] = X;
+                break;
+            }
+            const auto ch = [&](double c) { return uint32_t(std::clamp(roundUp(255.0 * (m + c)), 0, 255)); };
+            p[x] = 0xFF000000u | (ch(o[0]) << 16) | (ch(o[1]) << 8) | ch(o[2]);
+        }
+    });
+}
+
+} // namespace finish
 
 } // namespace gradereference

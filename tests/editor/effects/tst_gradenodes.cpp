@@ -1,6 +1,8 @@
 #include "editor/effects/afx.h"
 #include "editor/effects/gradenodes.h"
 
+#include "gradereference.h"
+
 #include <QJsonArray>
 #include <QRandomGenerator>
 #include <QtTest>
@@ -238,6 +240,36 @@ private slots:
         }
         QCOMPARE(results[0], results[1]);
         QVERIFY(results[0] != source);
+    }
+
+    void fourWideApplyEqualsChannelByChannel()
+    {
+        // Every fourth level, noise, and premultiplied pixels of every alpha.
+        QRandomGenerator random(11);
+        QImage noise(256, 64, QImage::Format_ARGB32_Premultiplied);
+        for (int y = 0; y < noise.height(); ++y)
+            for (int x = 0; x < noise.width(); ++x)
+                noise.setPixel(x, y, qPremultiply((random.generate() & 0xFFFFFFu) | uint(x) << 24));
+        const QImage pictures[] = {everyLevel(), noise};
+        QList<ColorNode> chain(3);
+        chain[0].exposure = 0.7;
+        chain[1].hue = 40;
+        chain[1].gamma = 0.2;
+        chain[2].key = true;
+        chain[2].contrast = 30;
+        const auto cube = bakeNodeCube(chain, -1);
+        NodeCube bare; // no four-wide entries of its own
+        bare.data = cube->data;
+        for (const QImage &source : pictures) {
+            QImage expected = source.copy();
+            gradereference::applyNodeCube(expected, *cube);
+            QVERIFY(expected != source);
+            for (const NodeCube *c : {cube.get(), static_cast<const NodeCube *>(&bare)}) {
+                QImage got = source.copy();
+                applyNodeCube(got, *c);
+                QCOMPARE(got, expected);
+            }
+        }
     }
 };
 

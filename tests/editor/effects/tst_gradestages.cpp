@@ -192,6 +192,54 @@ private slots:
         QCOMPARE(img.pixel(1, 1), out);
     }
 
+    void qualifierFourAtATimeEqualsOnePixelAtATime_data()
+    {
+        QTest::addColumn<bool>("qualifier");
+        QTest::addColumn<bool>("matte");
+        QTest::addColumn<double>("skin");
+        QTest::addColumn<bool>("curves");
+        QTest::addColumn<QList<double>>("settings"); // hue, range, softness, sat min, shift, saturation, lightness
+        QTest::newRow("skin line") << false << false << 60.0 << false << QList<double>{};
+        QTest::newRow("qualifier and skin, curves")
+            << true << false << 40.0 << true << QList<double>{200, 40, 50, 10, 20, 30, 0};
+        QTest::newRow("qualifier round zero, strong")
+            << true << false << 0.0 << false << QList<double>{5, 90, 100, 0, -170, 100, -60};
+        QTest::newRow("qualifier wide shift, skin")
+            << true << false << 100.0 << false << QList<double>{330, 120, 20, 30, 180, -50, 80};
+        QTest::newRow("matte") << true << true << 50.0 << true << QList<double>{60, 50, 30, 20, 0, 0, 0};
+    }
+
+    void qualifierFourAtATimeEqualsOnePixelAtATime()
+    {
+        QFETCH(bool, qualifier);
+        QFETCH(bool, matte);
+        QFETCH(double, skin);
+        QFETCH(bool, curves);
+        QFETCH(QList<double>, settings);
+        Animation fx = withParam(SkinTone, skin);
+        fx.secondary = qualifier;
+        fx.secondaryMatte = matte;
+        const int ids[] = {SecHue, SecRange, SecSoftness, SecSatMin, SecHueShift, SecSaturation, SecLightness};
+        for (qsizetype i = 0; i < settings.size(); ++i)
+            fx.params[ids[i]].value = settings.at(i);
+        if (curves)
+            fx.curves[0] = {{0, 0.05}, {0.5, 0.55}, {1, 0.95}};
+        // Every fourth level of each channel on a width that leaves a tail.
+        QImage source(517, 508, QImage::Format_RGB32);
+        for (int i = 0; i < source.width() * source.height(); ++i) {
+            const int c = i % (64 * 64 * 64);
+            const auto level = [](int v) { return v == 63 ? 255 : v * 4; };
+            source.setPixel(i % source.width(), i / source.width(),
+                            qRgb(level(c % 64), level(c / 64 % 64), level(c / 4096)));
+        }
+        QImage expected = source.copy();
+        gradereference::finish::gradeFinish(expected, fx, 0);
+        QVERIFY(expected != source);
+        QImage got = source.copy();
+        gradeFinish(got, fx, 0);
+        QCOMPARE(got, expected);
+    }
+
     void skinLinePullsTowardsTheSkinHue()
     {
         QImage img(2, 2, QImage::Format_RGB32);

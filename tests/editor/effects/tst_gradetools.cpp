@@ -6,6 +6,9 @@
 #include "editor/effects/toolcatalogue.h"
 
 #include "effectfixtures.h"
+#include "gradereference.h"
+
+#include <QRandomGenerator>
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -336,6 +339,100 @@ private slots:
         QCOMPARE(tet[0], 0.5f);
         sampleTable(t, 0.75f, 0.25f, 0.f, true, tet);
         QCOMPARE(tet[0], 0.25f);
+    }
+
+    void tablePassEqualsOnePixelAtATime_data()
+    {
+        QTest::addColumn<bool>("tetrahedral");
+        QTest::addColumn<float>("strength");
+        QTest::addColumn<float>("gain");
+        QTest::addColumn<bool>("shaper");
+        QTest::addColumn<bool>("wideDomain");
+        QTest::newRow("tetrahedral") << true << 1.f << 1.f << false << false;
+        QTest::newRow("trilinear") << false << 1.f << 1.f << false << false;
+        QTest::newRow("tetrahedral mixed, exposure") << true << 0.6f << 1.8f << false << false;
+        QTest::newRow("trilinear shaper") << false << 1.f << 1.f << true << false;
+        QTest::newRow("tetrahedral 0..2 domain") << true << 0.8f << 1.f << false << true;
+    }
+
+    void tablePassEqualsOnePixelAtATime()
+    {
+        QFETCH(bool, tetrahedral);
+        QFETCH(float, strength);
+        QFETCH(float, gain);
+        QFETCH(bool, shaper);
+        QFETCH(bool, wideDomain);
+        auto table = std::make_shared<Table>(parseCubeLut(cubeText(17, [](double &x, double &y, double &z) {
+            const double r = x, g = y, b = z;
+            x = std::pow(r, 0.8) * 0.95 + 0.05 * g;
+            y = g * g * (3 - 2 * g) - 0.1 * b;
+            z = std::sqrt(b) * 0.9 + 0.2 * r;
+        })));
+        QVERIFY(table->error.isEmpty());
+        if (wideDomain)
+            table->domainMax = {2.f, 2.f, 2.f};
+        // Every level of each channel on its own row, opaque noise, and every alpha.
+        QRandomGenerator random(3);
+        QImage source(256, 40, QImage::Format_ARGB32_Premultiplied);
+        for (int y = 0; y < source.height(); ++y)
+            for (int x = 0; x < source.width(); ++x) {
+                const uint32_t n = random.generate() & 0xFFFFFFu;
+                const QRgb p = y < 3 ? 0xFF000000u | uint(x) << (8 * y) : y < 20 ? 0xFF000000u | n : qPremultiply(n | uint(x) << 24);
+                source.setPixel(x, y, p);
+            }
+        QImage expected = source.copy();
+        gradereference::applyTable(expected, *table, strength, tetrahedral, gain, shaper);
+        QVERIFY(expected != source);
+        for (int round = 0; round < 2; ++round) { // the second with the kept four-wide entries
+            QImage got = source.copy();
+            applyTable(got, table, strength, tetrahedral, gain, shaper);
+            QCOMPARE(got, expected);
+        }
+    }
+
+    void kernelsEqualTheirFormerPasses_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QList<double>>("values");
+        QTest::newRow("cineGrade") << "cineGrade" << QList<double>{};
+        QTest::newRow("cineGrade golden, skin kept") << "cineGrade" << QList<double>{2, 100, 40, 30, 80, 100};
+        QTest::newRow("bleachBypass") << "bleachBypass" << QList<double>{70, 40, 60, 0, 20};
+        QTest::newRow("bleachBypass no crush") << "bleachBypass" << QList<double>{100, 90, 20, 0, 0};
+        QTest::newRow("colourMatch neutral") << "colourMatch" << QList<double>{1, 80, 0, 60};
+        QTest::newRow("colourMatch warm, brightness kept") << "colourMatch" << QList<double>{2, 100, 1, 100};
+        QTest::newRow("dayForNight") << "dayForNight" << QList<double>{1.5, 70, 50, 30, 60, 30};
+        QTest::newRow("aces log in") << "aces" << QList<double>{1, 0.5, 100, 90, 1};
+        QTest::newRow("aces video in") << "aces" << QList<double>{0, -1, 60, 110, 2};
+    }
+
+    void kernelsEqualTheirFormerPasses()
+    {
+        QFETCH(QString, id);
+        QFETCH(QList<double>, values);
+        // Every level on three rows, opaque noise, then every alpha.
+        QRandomGenerator random(8);
+        QImage source(256, 48, QImage::Format_ARGB32_Premultiplied);
+        for (int y = 0; y < source.height(); ++y)
+            for (int x = 0; x < source.width(); ++x) {
+                const uint32_t n = random.generate() & 0xFFFFFFu;
+                source.setPixel(x, y, y < 3 ? 0xFF000000u | uint(x) << (8 * y)
+                                            : y < 30 ? 0xFF000000u | n : qPremultiply(n | uint(x) << 24));
+            }
+        const FxTool t = tool(id, values);
+        QImage expected = source.copy();
+        Ctx c;
+        c.img = &expected;
+        c.tool = &t;
+        c.t = 1.5;
+        c.clipId = 1;
+        const QHash<QString, void (*)(Ctx &)> former{{"cineGrade", &gradereference::kernels::cineGrade},
+                                                     {"dayForNight", &gradereference::kernels::dayForNight},
+                                                     {"aces", &gradereference::kernels::aces},
+                                                     {"bleachBypass", &gradereference::kernels::bleachBypass},
+                                                     {"colourMatch", &gradereference::kernels::colorMatch}};
+        former.value(id)(c);
+        QVERIFY(expected != source);
+        QCOMPARE(graded(source, t), expected);
     }
 
     void sharedFunctions()

@@ -785,6 +785,16 @@ void TstPanelConnections::rows_data()
         f.w().programMonitor()->player()->seek(100);
         QCOMPARE(scopes->colourInfo(), (QStringList{sequence, QString()}));
     });
+    QTest::newRow("the output's colour handling reaches the scopes' format label") << Case([](WindowFixture &f) {
+        auto *scopes = panel<ScopesPanel>(f);
+        QCOMPARE(scopes->formatText(), QStringLiteral("Rec.709, 8-bit, legal range out"));
+        Project safe = f.w().project();
+        safe.broadcastSafe = true;
+        f.w().commit(safe, QStringLiteral("Safe"));
+        QCOMPARE(scopes->formatText(), QStringLiteral("Rec.709, 8-bit, legal range out, broadcast-safe limiter"));
+        f.w().undo();
+        QCOMPARE(scopes->formatText(), QStringLiteral("Rec.709, 8-bit, legal range out"));
+    });
     QTest::newRow("the subtitle panel's preview shows its closed track too") << Case([](WindowFixture &f) {
         Project p = twoClips();
         SubtitleTrack open;
