@@ -24,6 +24,13 @@ typedef uint32_t U16 __attribute__((vector_size(64)));
 template <typename V>
 using Lanes = std::remove_cv_t<std::remove_reference_t<V>>;
 
+JORV_WIDEST inline F16 loadF16(const float *p)
+{
+    F16 v;
+    __builtin_memcpy(&v, p, sizeof v);
+    return v;
+}
+
 JORV_WIDEST inline bool allOpaque(U16 p)
 {
     return _mm512_cmpeq_epi32_mask(__m512i(p >> 24), _mm512_set1_epi32(255)) == 0xFFFF;
