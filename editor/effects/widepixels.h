@@ -122,6 +122,41 @@ JORV_WIDEST inline U16 packOpaque(F16 r, F16 g, F16 b)
     return (U16{} + 0xFF000000u) | (opaqueByte(r) << 16) | (opaqueByte(g) << 8) | opaqueByte(b);
 }
 
+// unpackAll on sixteen words: alpha 0 gives black.
+JORV_WIDEST inline void unpackAll(U16 p, F16 &r, F16 &g, F16 &b)
+{
+    if (allOpaque(p)) {
+        unpackOpaque(p, r, g, b);
+        return;
+    }
+    F16 fa;
+    unpack(p, fa, r, g, b);
+    const auto clear = I16(p >> 24) == 0;
+    r = clear ? F16{} : r, g = clear ? F16{} : g, b = clear ? F16{} : b;
+}
+
+JORV_WIDEST inline U16 premultipliedByte(F16 c, F16 ca, I16 A)
+{
+    const I16 v = toInt(unitForByte(c) * ca * 255.f + 0.5f);
+    return U16(v > A ? A : v);
+}
+
+// packPremultiplied on sixteen lanes.
+JORV_WIDEST inline U16 packPremultiplied(F16 r, F16 g, F16 b, F16 a)
+{
+    const F16 ca = unitForByte(a);
+    const I16 A = toInt(ca * 255.f + 0.5f);
+    return (U16(A) << 24) | (premultipliedByte(r, ca, A) << 16) | (premultipliedByte(g, ca, A) << 8)
+           | premultipliedByte(b, ca, A);
+}
+
+JORV_WIDEST inline U16 loadU16(const uint32_t *p)
+{
+    U16 v;
+    __builtin_memcpy(&v, p, sizeof v);
+    return v;
+}
+
 // pixelWords on sixteen words.
 template <typename F>
 JORV_WIDEST inline U16 pixelWords(U16 p, F &pixel)
