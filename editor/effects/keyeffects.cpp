@@ -89,10 +89,10 @@ JORV_WIDEST inline fast::U16 withMatteWidest(fast::U16 p, fast::F16 m)
 }
 
 // The choke's change of a matte value from the blurred matte's byte.
-JORV_WIDEST inline fast::F16 chokedWidest(fast::F16 m, fast::U16 soft, bool shrink)
+JORV_WIDEST inline fast::F16 chokedWidest(fast::F16 m, const uint8_t *soft, bool shrink)
 {
     using namespace fast;
-    const F16 u = toFloat(I16((soft >> 16) & 255u)) / 255.f;
+    const F16 u = toFloat(I16(_mm512_cvtepu8_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i *>(soft))))) / 255.f;
     const F16 k = fast::clamp01(shrink ? (u - 0.5f) * 2.f : u * 2.f);
     const F16 s = k * k * (3.f - 2.f * k);
     return shrink ? (m < s ? m : s) : (s < m ? m : s);
@@ -115,20 +115,20 @@ JORV_WIDEST __attribute__((flatten)) void keyRowWidest(const uint32_t *in, uint3
 }
 
 // One row of the choke's first pass: the keyed words, the matte and its
-// grey picture.
+// bytes.
 template <typename Four>
 JORV_WIDEST __attribute__((flatten)) void chokeKeyRowWidest(const uint32_t *in, uint32_t *out, int W, int y,
-                                                           const KeyTerms &k, float *matte, uint32_t *grey,
+                                                           const KeyTerms &k, float *matte, uint8_t *grey,
                                                            Four &four)
 {
     int x = 0;
     for (; x + 16 <= W; x += 16) {
         fast::F16 m;
         const fast::U16 q = keyedWidest(fast::loadU16(in + x), k, m);
-        const fast::U16 gw = matteWordWidest(m);
+        const __m128i bytes = _mm512_cvtepi32_epi8(__m512i(fast::toInt(m * 255.f + 0.5f)));
         __builtin_memcpy(out + x, &q, sizeof q);
         __builtin_memcpy(matte + x, &m, sizeof m);
-        __builtin_memcpy(grey + x, &gw, sizeof gw);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(grey + x), bytes);
     }
     fast::detail::wordRow(in, out, W, y, four, x);
 }
@@ -137,12 +137,12 @@ JORV_WIDEST __attribute__((flatten)) void chokeKeyRowWidest(const uint32_t *in, 
 // matte, then the words cut out with it (or the matte shown).
 template <typename Four>
 JORV_WIDEST __attribute__((flatten)) void chokeCutRowWidest(const uint32_t *in, uint32_t *out, int W, int y,
-                                                           const float *matte, const uint32_t *soft, bool shrink,
+                                                           const float *matte, const uint8_t *soft, bool shrink,
                                                            bool showMatte, Four &four)
 {
     int x = 0;
     for (; x + 16 <= W; x += 16) {
-        const fast::F16 m = chokedWidest(fast::loadF16(matte + x), fast::loadU16(soft + x), shrink);
+        const fast::F16 m = chokedWidest(fast::loadF16(matte + x), soft + x, shrink);
         const fast::U16 o = showMatte ? matteWordWidest(m) : withMatteWidest(fast::loadU16(in + x), m);
         __builtin_memcpy(out + x, &o, sizeof o);
     }
@@ -222,28 +222,25 @@ void chromaKey(EffectCtx &c)
         });
         return;
     }
-    // The matte, its grey picture and the blurred one are kept for the next
+    // The matte and its bytes, blurred in place, are kept for the next
     // frame: only their first use allocates.
     thread_local std::vector<float> t_matte;
-    thread_local QImage t_grey, t_soft;
+    thread_local std::vector<uint8_t> t_grey;
     std::vector<float> &matte = t_matte;
-    QImage &grey = t_grey;
-    QImage &soft = t_soft;
+    std::vector<uint8_t> &grey = t_grey;
     matte.resize(size_t(W) * size_t(H));
-    if (grey.size() != img.size() || grey.format() != QImage::Format_ARGB32_Premultiplied)
-        grey = QImage(W, H, QImage::Format_ARGB32_Premultiplied);
-    uchar *greyBits = grey.bits();
-    const qsizetype greyStride = grey.bytesPerLine();
+    grey.resize(size_t(W) * size_t(H));
     const auto matteRow = [&](int y) { return matte.data() + size_t(y) * size_t(W); };
-    const auto greyRow = [&](int y) { return reinterpret_cast<uint32_t *>(greyBits + greyStride * y); };
+    const auto greyRow = [&](int y) { return grey.data() + size_t(y) * size_t(W); };
     {
         auto four = [&](U4 p, const fast::Spot &at) {
             F4 m;
             const U4 q = keyed(p, m);
             const size_t x0 = size_t(at.x[0]), n = std::min<size_t>(4, size_t(W) - x0);
-            const U4 gw = matteWord(m);
+            const I4 v = fast::toInt(m * k255 + half);
             __builtin_memcpy(matteRow(at.y) + x0, &m, n * sizeof(float));
-            __builtin_memcpy(greyRow(at.y) + x0, &gw, n * sizeof(uint32_t));
+            for (size_t i = 0; i < n; ++i)
+                greyRow(at.y)[x0 + i] = uint8_t(v[i]);
             return q;
         };
         if (!widest) {
@@ -258,15 +255,16 @@ void chromaKey(EffectCtx &c)
             });
         }
     }
-    gaussBlurInto(grey, soft, std::fabs(ch), std::fabs(ch));
+    gaussBlurPlane(grey.data(), W, W, H, std::fabs(ch), std::fabs(ch));
     const bool shrink = ch > 0;
     const auto four = [&](U4 p, const fast::Spot &at) {
         const size_t x0 = size_t(at.x[0]), n = std::min<size_t>(4, size_t(W) - x0);
         F4 m = splat(0.f);
-        U4 s = fast::splatU(0);
+        I4 s = fast::splatI(0);
         __builtin_memcpy(&m, matteRow(at.y) + x0, n * sizeof(float));
-        __builtin_memcpy(&s, rowOf(std::as_const(soft), at.y) + x0, n * sizeof(uint32_t));
-        const F4 u = fast::toFloat(I4((s >> 16) & 255u)) / k255;
+        for (size_t i = 0; i < n; ++i)
+            s[i] = greyRow(at.y)[x0 + i];
+        const F4 u = fast::toFloat(s) / k255;
         const F4 k = fast::clamp01(shrink ? (u - half) * two : u * two);
         const F4 t = k * k * (three - two * k);
         m = shrink ? (m < t ? m : t) : (t < m ? m : t);
@@ -281,8 +279,7 @@ void chromaKey(EffectCtx &c)
         return;
     afx::inBands(H, [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y)
-            chokeCutRowWidest(passage.from(y), passage.to(y), W, y, matteRow(y), rowOf(std::as_const(soft), y), shrink,
-                              showMatte, four);
+            chokeCutRowWidest(passage.from(y), passage.to(y), W, y, matteRow(y), greyRow(y), shrink, showMatte, four);
     });
 }
 
