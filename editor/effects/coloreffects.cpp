@@ -24,6 +24,10 @@ void levels(EffectCtx &c)
     fast::applyChannelTable(*c.img, *table);
 }
 
+// The pixel function's sixteen-lane form only ever runs inlined into the
+// AVX-512 rows, so its vector arguments never cross a call.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"
 void hueSaturation(EffectCtx &c)
 {
     const float H = float(c.v[0]), S = float(c.v[1] / 100), L = float(c.v[2] / 100);
@@ -49,6 +53,7 @@ void hueSaturation(EffectCtx &c)
             r += (1.f - r) * L, g += (1.f - g) * L, b += (1.f - b) * L;
     });
 }
+#pragma GCC diagnostic pop
 
 void colorBalance(EffectCtx &c)
 {
