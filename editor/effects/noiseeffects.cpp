@@ -355,7 +355,6 @@ void addNoise(EffectCtx &c)
 struct NoiseAxis {
     uint32_t cell = 0;
     float smooth = 0;
-    int index = 0;
 };
 
 NoiseAxis noiseAxis(float v, uint32_t prime)
@@ -363,7 +362,7 @@ NoiseAxis noiseAxis(float v, uint32_t prime)
     const float fl = std::floor(v);
     const int i = std::isfinite(fl) && std::fabs(fl) < 2e9f ? int(fl) : 0;
     const float f = std::isfinite(v) ? v - fl : 0.f;
-    return {uint32_t(i) * prime, f * f * (3.f - 2.f * f), i};
+    return {uint32_t(i) * prime, f * f * (3.f - 2.f * f)};
 }
 
 // filmGrain's pixel step on eight opaque words with AVX2, lane by lane the
@@ -524,69 +523,6 @@ JORV_WIDEST void grainLineWidest(const uint32_t *cells, const float *smooth, siz
         grainLineWide(cells + x, smooth + x, padded - x, B, P, out + x);
 }
 
-// Where each group of sixteen columns finds its cells' hashes when a line
-// hashes every cell once: base is the group's first cell counted from the
-// first column's, offset each column's cell from its group's first.
-struct CellColumns {
-    std::vector<int32_t> base, offset;
-    uint32_t first = 0;
-    size_t cells = 0;
-};
-
-// The cell columns of film grain's per-column cells, or false where they
-// leave the small steps the lookups need.
-bool cellColumns(const std::vector<int> &index, int W, CellColumns &out)
-{
-    if (W <= 0)
-        return false;
-    const size_t padded = index.size(), groups = padded / 16;
-    out.base.assign(groups, 0);
-    out.offset.assign(padded, 0);
-    out.first = uint32_t(index[0]);
-    int64_t most = 0;
-    for (size_t g = 0; g < groups; ++g) {
-        const int64_t start = int64_t(index[g * 16]), base = start - int64_t(index[0]);
-        if (base < 0 || base > int64_t(W) * 2 + 64)
-            return false;
-        out.base[g] = int32_t(base);
-        most = std::max(most, base);
-        for (size_t k = g * 16; k < g * 16 + 16; ++k) {
-            const int64_t d = int64_t(index[k]) - start;
-            // A column reads its cell and the next from 32 hashes.
-            if (d < 0 || d > 30)
-                return false;
-            out.offset[k] = int32_t(d);
-        }
-    }
-    out.cells = (size_t(most) + 32 + 15) / 16 * 16;
-    return true;
-}
-
-// One of filmGrain's lerps along a row of noise cells with row hash term B,
-// each cell hashed once and looked up per column: the same values as
-// grainLineWidest. hashes holds cells.cells floats.
-JORV_WIDEST void grainLineCells(const CellColumns &cells, const float *smooth, uint32_t B, uint32_t P, float *hashes,
-                                float *out)
-{
-    U16 A = (U16{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15} + cells.first) * P;
-    for (size_t j = 0; j < cells.cells; j += 16, A += 16u * P) {
-        const F16 h = hashUnit16(A ^ B);
-        __builtin_memcpy(hashes + j, &h, sizeof h);
-    }
-    const __m512i next = _mm512_set1_epi32(1);
-    for (size_t g = 0; g < cells.base.size(); ++g) {
-        const float *at = hashes + cells.base[g];
-        const __m512 low = _mm512_loadu_ps(at), high = _mm512_loadu_ps(at + 16);
-        const __m512i d = _mm512_loadu_si512(cells.offset.data() + g * 16);
-        const F16 c0 = F16(_mm512_permutex2var_ps(low, d, high));
-        const F16 c1 = F16(_mm512_permutex2var_ps(low, _mm512_add_epi32(d, next), high));
-        F16 xs;
-        __builtin_memcpy(&xs, smooth + g * 16, sizeof xs);
-        const F16 t = c0 + (c1 - c0) * xs;
-        __builtin_memcpy(out + g * 16, &t, sizeof t);
-    }
-}
-
 void filmGrain(EffectCtx &c)
 {
     const float strength = float(c.v[0] / 100) * 0.35f;
@@ -594,18 +530,14 @@ void filmGrain(EffectCtx &c)
     const float o = float(std::floor(std::min(c.t, 1e7) * 24) * 17.31);
     constexpr uint32_t P = 73856093u, Q = 19349663u;
     const int W = std::max(c.img->width(), 0), H = std::max(c.img->height(), 0);
-    const size_t padded = (size_t(W) + 15) / 16 * 16;
+    const size_t padded = (size_t(W) + 3) / 4 * 4;
     std::vector<uint32_t> colCells(padded, 0);
     std::vector<float> colSmooth(padded, 0.f);
-    std::vector<int> colIndex(padded, 0);
     std::vector<NoiseAxis> rows(static_cast<size_t>(H));
     for (int x = 0; x < W; ++x) {
         const NoiseAxis a = noiseAxis(float(x) / size + o, P);
-        colCells[size_t(x)] = a.cell, colSmooth[size_t(x)] = a.smooth, colIndex[size_t(x)] = a.index;
+        colCells[size_t(x)] = a.cell, colSmooth[size_t(x)] = a.smooth;
     }
-    // Columns past the picture are computed, never used.
-    for (size_t x = size_t(W); W > 0 && x < padded; ++x)
-        colIndex[x] = colIndex[size_t(W) - 1];
     for (int y = 0; y < H; ++y)
         rows[size_t(y)] = noiseAxis(float(y) / size - o * 0.6f, Q);
     const fast::Passage passage(*c.img);
@@ -613,9 +545,6 @@ void filmGrain(EffectCtx &c)
         return;
     const F4 one = splat(1.f), four = splat(4.f), lift = splat(0.35f), half = splat(0.5f), k = splat(strength);
     const bool wide = fast::detail::wideRows(), widest = fast::detail::widestRows();
-    // Grain at least a pixel wide has fewer cells than columns: each is hashed once.
-    CellColumns cells;
-    const bool perCell = widest && size >= 1.f && cellColumns(colIndex, W, cells);
     afx::inBands(H, [&](int y0, int y1) {
         // The noise's two lerps along a row depend on the row's cell only:
         // they are found once per row cell, four or more columns at a time.
@@ -629,11 +558,7 @@ void filmGrain(EffectCtx &c)
             auto rowWork = [&] {
                 // One row cell down, the old bottom line is the new top.
                 auto line = [&](uint32_t B, float *out) {
-                    if (perCell) {
-                        thread_local std::vector<float> t_hashes;
-                        t_hashes.resize(cells.cells);
-                        grainLineCells(cells, colSmooth.data(), B, P, t_hashes.data(), out);
-                    } else if (widest) {
+                    if (widest) {
                         grainLineWidest(colCells.data(), colSmooth.data(), padded, B, P, out);
                     } else if (wide) {
                         grainLineWide(colCells.data(), colSmooth.data(), padded, B, P, out);
