@@ -2,6 +2,7 @@
 
 #include "editor/effects/builtinrows.h"
 #include "editor/effects/colourops.h"
+#include "editor/effects/widepixels.h"
 
 namespace editor::vfx {
 
@@ -23,32 +24,36 @@ void levels(EffectCtx &c)
     fast::applyChannelTable(*c.img, *table);
 }
 
+// The pixel function's sixteen-lane form only ever runs inlined into the
+// AVX-512 rows, so its vector arguments never cross a call.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"
 void hueSaturation(EffectCtx &c)
 {
     const float H = float(c.v[0]), S = float(c.v[1] / 100), L = float(c.v[2] / 100);
     const bool colorize = choice(c.v[3]) == 1;
-    const F4 colorHue = splat(H + 180.f), colorSat = splat(0.5f + 0.5f * S);
-    const F4 hueShift = splat(H), satScale = splat(S + 1.f);
-    const F4 darken = splat(1 + L), lighten = splat(L);
-    fast::eachPixel(*c.img, [&](F4 &r, F4 &g, F4 &b, const fast::Spot &) {
-        F4 h, s, val;
+    const float colorHue = H + 180.f, colorSat = 0.5f + 0.5f * S, satScale = S + 1.f, darken = 1 + L;
+    fast::eachColour(*c.img, [&](auto &r, auto &g, auto &b) {
+        using V = fast::Lanes<decltype(r)>;
+        V h, s, val;
         fast::rgbToHsv(r, g, b, h, s, val);
-        F4 hue, sat;
+        V hue, sat;
         if (colorize) {
-            hue = colorHue, sat = colorSat;
+            hue = V{} + colorHue, sat = V{} + colorSat;
         } else {
-            hue = h + hueShift, sat = satScale * s;
+            hue = h + H, sat = satScale * s;
         }
         // modulo(modulo(hue, 360) + 360, 360) for hues in [-180, 540].
-        const F4 inner = hue >= splat(0.f) ? fast::moduloPositive<1>(hue, 360.f) : hue;
-        const F4 wrapped = fast::moduloPositive<2>(inner + splat(360.f), 360.f);
+        const V inner = hue >= V{} ? fast::moduloPositive<1>(hue, 360.f) : hue;
+        const V wrapped = fast::moduloPositive<2>(inner + 360.f, 360.f);
         fast::hsvToRgbWrapped(wrapped, fast::clamp01(sat), fast::clamp01(val), r, g, b);
         if (L < 0)
             r *= darken, g *= darken, b *= darken;
         else
-            r += (splat(1.f) - r) * lighten, g += (splat(1.f) - g) * lighten, b += (splat(1.f) - b) * lighten;
+            r += (1.f - r) * L, g += (1.f - g) * L, b += (1.f - b) * L;
     });
 }
+#pragma GCC diagnostic pop
 
 void colorBalance(EffectCtx &c)
 {

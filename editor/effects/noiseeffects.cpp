@@ -172,12 +172,131 @@ __attribute__((always_inline)) inline void fourByFour(const uint32_t *in, uint32
     }
 }
 
+// Runs of opaque groups of sixteen words. The bytes are those of the steps
+// above: the clamp before scaling is left to the saturating packs (the
+// values stay within a few units of [0, 1] here, so scaling, rounding and
+// truncating them lands outside [0, 255] exactly when the clamped value
+// would give 0 or 255), channel bytes are picked by shuffles, and the noise
+// sample (hash - 2^23) 2^-24 is the int ((hash ^ 2^23) << 8) times 2^-32,
+// folded into the amount: the same products while those stay normal.
+
+// A vector constant the compiler keeps in a register through a loop
+// instead of making it again on every pass.
+template <typename V>
+JORV_WIDEST inline V held(V v)
+{
+    __asm__("" : "+v"(v));
+    return v;
+}
+
+// The constants of the runs below, held in registers.
+struct RunConstants {
+    __m512i pickRed, pickGreen, order, opaque, low, alpha;
+    F16 inv, k255, half;
+    U16 mul1, mul2, flip;
+
+    JORV_WIDEST static RunConstants make()
+    {
+        RunConstants c;
+        c.pickRed = held(_mm512_set4_epi32(int(0x8080800eu), int(0x8080800au), int(0x80808006u), int(0x80808002u)));
+        c.pickGreen = held(_mm512_set4_epi32(int(0x8080800du), int(0x80808009u), int(0x80808005u), int(0x80808001u)));
+        c.order = held(_mm512_set4_epi32(0x0f0b0703, 0x0e0a0602, 0x0d090501, 0x0c080400));
+        c.opaque = held(_mm512_set1_epi32(int(0xFF000000u)));
+        c.low = held(_mm512_set1_epi32(255));
+        c.alpha = c.low;
+        c.inv = held(F16{} + 0.003921569f);
+        c.k255 = held(F16{} + 255.f);
+        c.half = held(F16{} + 0.5f);
+        c.mul1 = held(U16{} + 0x7feb352du);
+        c.mul2 = held(U16{} + 0x846ca68bu);
+        c.flip = held(U16{} + 0x800000u);
+        return c;
+    }
+};
+
+JORV_WIDEST inline bool opaqueGroup(U16 p, const RunConstants &c)
+{
+    return _mm512_cmpge_epu32_mask(__m512i(p), c.opaque) == 0xFFFF;
+}
+
+// Red, green and blue bytes of each word as floats times 1/255, as unpackOpaque.
+JORV_WIDEST inline void opaqueChannels(U16 p, F16 &r, F16 &g, F16 &b, const RunConstants &c)
+{
+    r = __builtin_convertvector(I16(_mm512_shuffle_epi8(__m512i(p), c.pickRed)), F16) * c.inv;
+    g = __builtin_convertvector(I16(_mm512_shuffle_epi8(__m512i(p), c.pickGreen)), F16) * c.inv;
+    b = __builtin_convertvector(I16(p & U16(c.low)), F16) * c.inv;
+}
+
+JORV_WIDEST inline __m512i scaledByte(F16 v, const RunConstants &c)
+{
+    return _mm512_cvttps_epi32(__m512(c.k255 * v + c.half));
+}
+
+// Opaque words from channel values near [0, 1], as packOpaque writes them.
+JORV_WIDEST inline U16 packSaturated(F16 r, F16 g, F16 b, const RunConstants &c)
+{
+    const __m512i bg = _mm512_packs_epi32(scaledByte(b, c), scaledByte(g, c));
+    const __m512i ra = _mm512_packs_epi32(scaledByte(r, c), c.alpha);
+    return U16(_mm512_shuffle_epi8(_mm512_packus_epi16(bg, ra), c.order));
+}
+
+// hashUnit(u) - 0.5 times 2^32, exactly, as a float.
+JORV_WIDEST inline F16 centredHash(U16 u, const RunConstants &c)
+{
+    u ^= u >> 16;
+    u *= c.mul1;
+    u ^= u >> 15;
+    u *= c.mul2;
+    return __builtin_convertvector(I16((u ^ (u >> 16) ^ c.flip) << 8), F16);
+}
+
+// Whether amount times 2^-32 keeps addNoise's products as they are.
+inline bool foldableAmount(float amount)
+{
+    const float m = std::fabs(amount);
+    return m == 0.f || (m >= 0x1p-90f && m <= 4.f);
+}
+
+template <bool Color>
+JORV_WIDEST __attribute__((noinline)) int noiseRunWidest(const uint32_t *in, uint32_t *out, int x, int w,
+                                                         uint32_t base, float amount)
+{
+    const RunConstants c = RunConstants::make();
+    const F16 k = held(F16{} + amount * 0x1p-32f);
+    const U16 step = held(U16{} + 48u), one = held(U16{} + 1u), two = held(U16{} + 2u);
+    U16 n = U16{0, 3, 6, 9, 12, 15, 18, 21, 24, 27, 30, 33, 36, 39, 42, 45} + (uint32_t(x) * 3u + base);
+    for (; x + 16 <= w; x += 16, n += step) {
+        U16 p;
+        __builtin_memcpy(&p, in + x, sizeof p);
+        if (!opaqueGroup(p, c))
+            break;
+        F16 r, g, b;
+        opaqueChannels(p, r, g, b, c);
+        const F16 nr = centredHash(n, c) * k;
+        if (Color) {
+            r += nr, g += centredHash(n + one, c) * k, b += centredHash(n + two, c) * k;
+        } else {
+            r += nr, g += nr, b += nr;
+        }
+        const U16 o = packSaturated(r, g, b, c);
+        __builtin_memcpy(out + x, &o, sizeof o);
+    }
+    return x;
+}
+
 template <typename Four>
 JORV_WIDEST __attribute__((flatten)) void addNoiseRowWidest(const uint32_t *in, uint32_t *out, int w, int y,
                                                             uint32_t base, float amount, bool color, Four &four)
 {
+    const bool fold = foldableAmount(amount);
     int x = 0;
     for (; x + 16 <= w; x += 16) {
+        if (fold) {
+            x = color ? noiseRunWidest<true>(in, out, x, w, base, amount)
+                      : noiseRunWidest<false>(in, out, x, w, base, amount);
+            if (x + 16 > w)
+                break;
+        }
         U16 p;
         __builtin_memcpy(&p, in + x, sizeof p);
         if (allOpaque16(p)) {
@@ -330,13 +449,48 @@ JORV_WIDEST inline U16 grainOpaque16(U16 p, F16 noise, float strength)
     return (U16{} + 0xFF000000u) | (opaqueByte16(r) << 16) | (opaqueByte16(g) << 8) | opaqueByte16(b);
 }
 
+// grainOpaque16 over a run of opaque groups, packed as noiseRunWidest packs.
+JORV_WIDEST __attribute__((noinline)) int grainRunWidest(const uint32_t *in, uint32_t *out, int x, int w,
+                                                         const float *top, const float *bottom, float ys,
+                                                         float strength)
+{
+    const RunConstants c = RunConstants::make();
+    const F16 vys = held(F16{} + ys), k = held(F16{} + strength), one = held(F16{} + 1.f);
+    const F16 wr = held(F16{} + 0.2126f), wg = held(F16{} + 0.7152f), wb = held(F16{} + 0.0722f);
+    const F16 four = held(F16{} + 4.f), lift = held(F16{} + 0.35f);
+    for (; x + 16 <= w; x += 16) {
+        U16 p;
+        __builtin_memcpy(&p, in + x, sizeof p);
+        if (!opaqueGroup(p, c))
+            break;
+        F16 t, b16;
+        __builtin_memcpy(&t, top + x, sizeof t);
+        __builtin_memcpy(&b16, bottom + x, sizeof b16);
+        const F16 noise = t + (b16 - t) * vys;
+        F16 r, g, b;
+        opaqueChannels(p, r, g, b, c);
+        const F16 Y = wr * r + wg * g + wb * b;
+        const F16 d = (four * Y * (one - Y) + lift) * (noise - c.half) * k;
+        const U16 o = packSaturated(r + d, g + d, b + d, c);
+        __builtin_memcpy(out + x, &o, sizeof o);
+    }
+    return x;
+}
+
 template <typename Four>
 JORV_WIDEST __attribute__((flatten)) void grainRowWidest(const uint32_t *in, uint32_t *out, int w, int y,
                                                          const float *top, const float *bottom, float ys,
                                                          float strength, Four &four)
 {
+    // The grain moves a channel by at most 0.7 strength.
+    const bool saturate = std::fabs(strength) <= 4.f;
     int x = 0;
     for (; x + 16 <= w; x += 16) {
+        if (saturate) {
+            x = grainRunWidest(in, out, x, w, top, bottom, ys, strength);
+            if (x + 16 > w)
+                break;
+        }
         U16 p;
         __builtin_memcpy(&p, in + x, sizeof p);
         if (allOpaque16(p)) {

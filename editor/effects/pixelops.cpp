@@ -1038,4 +1038,154 @@ void median(QImage &picture, int passes)
     }
 }
 
+namespace {
+
+// One running-box pass along a line of n bytes read every step bytes from
+// src into dst (never the same line): each byte the mean, rounded down, of
+// the 2 r + 1 bytes round it, the ends repeated.
+void boxBytesLine(const uint8_t *src, qsizetype srcStep, uint8_t *dst, qsizetype dstStep, int n, int r)
+{
+    const int d = 2 * r + 1;
+    const auto at = [&](int j) { return int(src[srcStep * std::clamp(j, 0, n - 1)]); };
+    int s = 0;
+    for (int j = -r; j <= r; ++j)
+        s += at(j);
+    for (int j = 0; j < n; ++j) {
+        dst[dstStep * j] = uint8_t(s / d);
+        s += at(j + r + 1) - at(j - r);
+    }
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#define JORV_PLANE_WIDEST __attribute__((target("avx512f,avx512bw,avx512vl")))
+
+JORV_PLANE_WIDEST inline __m512i wordsOf(const uint8_t *p)
+{
+    return _mm512_cvtepu8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(p)));
+}
+
+JORV_PLANE_WIDEST inline __m256i planeMeans(__m512i sums, __m512i multiplier, __m128i shift)
+{
+    return _mm512_cvtepi16_epi8(_mm512_srl_epi16(_mm512_mulhi_epu16(sums, multiplier), shift));
+}
+
+// The pass along each row of 32-byte groups: the sums of the padded row
+// read 2 r + 1 times; pad holds the row with r + 32 copies of each end.
+JORV_PLANE_WIDEST void boxBytesRowWidest(const uint8_t *pad, uint8_t *dst, int n, int r, uint16_t multiplier, int shift)
+{
+    const __m512i m = _mm512_set1_epi16(short(multiplier));
+    const __m128i sh = _mm_cvtsi32_si128(shift);
+    for (int j = 0; j < n; j += 32) {
+        __m512i s = _mm512_setzero_si512();
+        for (int k = 0; k <= 2 * r; ++k)
+            s = _mm512_add_epi16(s, wordsOf(pad + j + k));
+        const __m256i q = planeMeans(s, m, sh);
+        if (j + 32 <= n) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i *>(dst + j), q);
+        } else {
+            alignas(32) uint8_t last[32];
+            _mm256_store_si256(reinterpret_cast<__m256i *>(last), q);
+            std::copy_n(last, n - j, dst + j);
+        }
+    }
+}
+
+// The pass down 32 columns at once, src and dst stride bytes a row.
+JORV_PLANE_WIDEST void boxBytesColumnsWidest(const uint8_t *src, uint8_t *dst, qsizetype stride, int H, int r,
+                                             uint16_t multiplier, int shift)
+{
+    const __m512i m = _mm512_set1_epi16(short(multiplier));
+    const __m128i sh = _mm_cvtsi32_si128(shift);
+    __m512i s = _mm512_setzero_si512();
+    const auto row = [&](int y) { return src + stride * std::clamp(y, 0, H - 1); };
+    for (int k = -r; k <= r; ++k)
+        s = _mm512_add_epi16(s, wordsOf(row(k)));
+    // Sums stay within 16 bits: they are at most 255 (2 r + 1).
+    for (int y = 0; y < H; ++y) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(dst + stride * y), planeMeans(s, m, sh));
+        s = _mm512_add_epi16(s, _mm512_sub_epi16(wordsOf(row(y + r + 1)), wordsOf(row(y - r))));
+    }
+}
+#undef JORV_PLANE_WIDEST
+
+bool havePlaneWidest()
+{
+    static const bool yes = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw")
+                            && __builtin_cpu_supports("avx512vl");
+    return yes;
+}
+#endif
+
+} // namespace
+
+void gaussBlurPlane(uint8_t *plane, qsizetype stride, int W, int H, double sx, double sy)
+{
+    if (W <= 0 || H <= 0)
+        return;
+    const int rx = std::clamp(gaussRadius(sx), 0, W), ry = std::clamp(gaussRadius(sy), 0, H);
+    const bool across = rx > 0 && W > 1, down = ry > 0 && H > 1;
+    if (!across && !down)
+        return;
+    // Each pass reads the picture as the last pass left it, so a pass writes
+    // into the other of two planes.
+    thread_local std::vector<uint8_t> t_other;
+    std::vector<uint8_t> &otherPlane = t_other;
+    otherPlane.resize(size_t(stride) * size_t(H) + 32);
+    uint8_t *from = plane, *to = otherPlane.data();
+    const auto code = [](int r) { return exactShortCode(uint32_t(2 * r + 1), uint32_t(255 * (2 * r + 1))); };
+    const uint32_t codeX = across ? code(rx) : 2, codeY = down ? code(ry) : 2;
+#if defined(__x86_64__) && defined(__GNUC__)
+    const bool widest = havePlaneWidest() && !t_narrow;
+#else
+    const bool widest = false;
+#endif
+    for (int pass = 0; pass < 3; ++pass) {
+        if (across) {
+            afx::inBands(H, [&](int y0, int y1) {
+                thread_local std::vector<uint8_t> t_pad;
+                for (int y = y0; y < y1; ++y) {
+                    const uint8_t *in = from + stride * y;
+                    uint8_t *out = to + stride * y;
+#if defined(__x86_64__) && defined(__GNUC__)
+                    if (widest && (codeX & 1)) {
+                        const int edge = rx + 32;
+                        t_pad.resize(size_t(W) + 2 * size_t(edge));
+                        uint8_t *pad = t_pad.data();
+                        std::fill_n(pad, edge, in[0]);
+                        std::copy_n(in, W, pad + edge);
+                        std::fill_n(pad + edge + W, edge, in[W - 1]);
+                        boxBytesRowWidest(pad + 32, out, W, rx, uint16_t(codeX >> 16), int((codeX >> 1) & 31));
+                        continue;
+                    }
+#endif
+                    boxBytesLine(in, 1, out, 1, W, rx);
+                }
+            });
+            std::swap(from, to);
+        }
+        if (down) {
+            afx::inBands(W, [&](int x0, int x1) {
+                // Bands start on whole groups of 32 columns.
+                const auto group = [W](int x) { return x >= W ? W : x / 32 * 32; };
+                int x = group(x0);
+                x1 = group(x1);
+#if defined(__x86_64__) && defined(__GNUC__)
+                if (widest && (codeY & 1))
+                    for (; x + 32 <= x1; x += 32)
+                        boxBytesColumnsWidest(from + x, to + x, stride, H, ry, uint16_t(codeY >> 16),
+                                              int((codeY >> 1) & 31));
+#endif
+                for (; x < x1; ++x)
+                    boxBytesLine(from + x, stride, to + x, stride, H, ry);
+            });
+            std::swap(from, to);
+        }
+    }
+    if (from != plane)
+        afx::inBands(H, [&](int y0, int y1) {
+            for (int y = y0; y < y1; ++y)
+                std::copy_n(from + stride * y, W, plane + stride * y);
+        });
+}
+
 } // namespace editor::vfx

@@ -390,6 +390,9 @@ void gaussBlurInPlace(QImage &picture, double sx, double sy);
 // gaussBlur written into target, which is made anew only when its size or
 // format differs (scratch pictures kept between calls).
 void gaussBlurInto(const QImage &source, QImage &target, double sx, double sy);
+// gaussBlur on one plane of bytes (W bytes a row, stride apart), in place:
+// the bytes each channel of gaussBlur gets from that channel alone.
+void gaussBlurPlane(uint8_t *plane, qsizetype stride, int W, int H, double sx, double sy);
 // The box radius each of the Gaussian blur's three passes uses for a strength s.
 int gaussRadius(double s);
 // passes rounds of the 3 x 3 per-channel median.

@@ -3,6 +3,7 @@
 
 #include "editor/effects/builtinrows.h"
 #include "editor/effects/colourops.h"
+#include "editor/effects/widepixels.h"
 
 #include <algorithm>
 #include <array>
@@ -198,11 +199,31 @@ void glow(EffectCtx &c)
     });
 }
 
+// The columns of straightPlanes sixteen words at a time; returns the columns done.
+JORV_WIDEST int straightPlanesWidest(const uint32_t *row, int w, float *r, float *g, float *b)
+{
+    using namespace fast;
+    int i = 0;
+    for (; i + 16 <= w; i += 16) {
+        U16 p;
+        __builtin_memcpy(&p, row + i, sizeof p);
+        const I16 a = I16(p >> 24);
+        const F16 fa = toFloat(a);
+        const F16 inv = a > 0 ? (a < 255 ? (F16{} + 1.f) / fa : F16{} + 0.003921569f) : F16{};
+        const F16 fr = toFloat(I16((p >> 16) & 255u)) * inv, fg = toFloat(I16((p >> 8) & 255u)) * inv,
+                  fb = toFloat(I16(p & 255u)) * inv;
+        __builtin_memcpy(r + 1 + i, &fr, sizeof fr);
+        __builtin_memcpy(g + 1 + i, &fg, sizeof fg);
+        __builtin_memcpy(b + 1 + i, &fb, sizeof fb);
+    }
+    return i;
+}
+
 // Straight colour of a row as three planes of W + 2 floats, the border
 // repeated one place beyond each end.
-void straightPlanes(const uint32_t *row, int w, float *r, float *g, float *b)
+void straightPlanes(const uint32_t *row, int w, float *r, float *g, float *b, bool widest)
 {
-    int i = 0;
+    int i = widest ? straightPlanesWidest(row, w, r, g, b) : 0;
 #if defined(__SSE2__)
     const __m128 one = _mm_set1_ps(1.f), opaqueInverse = _mm_set1_ps(0.003921569f);
     const __m128i full = _mm_set1_epi32(255), none = _mm_setzero_si128();
@@ -236,13 +257,53 @@ inline uint32_t edgeByte(const float *up, const float *mid, const float *down, i
     return std::min(v, A);
 }
 
+// The four-word edge loop of findEdges sixteen words at a time, the same
+// steps lane by lane; returns the columns done.
+JORV_WIDEST __attribute__((flatten)) int edgeRowWidest(const uint32_t *in, uint32_t *out, int W,
+                                                       float *const rows[3], size_t plane, bool light, float B)
+{
+    using namespace fast;
+    const F16 keep = F16{} + (1 - B), vB = F16{} + B;
+    int i = 0;
+    for (; i + 16 <= W; i += 16) {
+        U16 own;
+        __builtin_memcpy(&own, in + i, sizeof own);
+        const I16 A = I16(own >> 24);
+        const F16 fA = toFloat(A);
+        U16 word = U16(A) << 24;
+        for (int k = 0; k < 3; ++k) {
+            const float *up = rows[0] + plane * size_t(k), *mid = rows[1] + plane * size_t(k),
+                        *down = rows[2] + plane * size_t(k);
+            const F16 u0 = loadF16(up + i), u1 = loadF16(up + i + 1), u2 = loadF16(up + i + 2);
+            const F16 m0 = loadF16(mid + i), m1 = loadF16(mid + i + 1), m2 = loadF16(mid + i + 2);
+            const F16 d0 = loadF16(down + i), d1 = loadF16(down + i + 1), d2 = loadF16(down + i + 2);
+            const F16 gx = ((u2 + 2.f * m2) + d2) - ((u0 + 2.f * m0) + d0);
+            const F16 gy = ((d0 + 2.f * d1) + d2) - ((u0 + 2.f * u1) + u2);
+            const F16 e = unitForByte(0.5f * F16(_mm512_sqrt_ps(__m512(gx * gx + gy * gy))));
+            const F16 line = light ? e : 1.f - e;
+            const I16 v = toInt((keep * line + m1 * vB) * fA + 0.5f);
+            word |= U16(v > A ? A : v) << (16 - 8 * k);
+        }
+        const U16 result = A == 0 ? own : word;
+        __builtin_memcpy(out + i, &result, sizeof result);
+    }
+    return i;
+}
+
 void findEdges(EffectCtx &c)
 {
-    const QImage &copy = copyInBands(*c.img);
     const bool light = choice(c.v[0]) == 1;
     const float B = float(c.v[1] / 100);
     const int W = c.img->width(), H = c.img->height();
-    c.img->bits();
+    // A shared picture is read where it is and written into a new buffer;
+    // only a picture of its own is copied first.
+    const QImage *copy = c.img->isDetached() ? &copyInBands(*c.img) : nullptr;
+    const fast::Passage passage(*c.img);
+    if (!passage.ok())
+        return;
+    const auto *bits = copy ? reinterpret_cast<const uint32_t *>(copy->constBits()) : passage.from(0);
+    const qsizetype stride = (copy ? copy->bytesPerLine() : c.img->bytesPerLine()) / 4;
+    const bool widest = fast::detail::widestRows();
     afx::inBands(H, [&](int y0, int y1) {
         // Each row is unpremultiplied once into a ring of three, planes of W + 2 floats.
         thread_local std::vector<float> ring;
@@ -251,15 +312,16 @@ void findEdges(EffectCtx &c)
         float *rows[3];
         for (int k = 0; k < 3; ++k)
             rows[k] = ring.data() + plane * 3 * size_t(k);
-        auto fill = [&](float *at, int y) { straightPlanes(rowOf(copy, y), W, at, at + plane, at + 2 * plane); };
+        auto fill = [&](float *at, int y) { straightPlanes(bits + stride * y, W, at, at + plane, at + 2 * plane, widest); };
         fill(rows[0], std::max(y0 - 1, 0));
         fill(rows[1], y0);
         for (int j = y0; j < y1; ++j) {
             if (j > y0)
                 std::rotate(rows, rows + 1, rows + 3);
             fill(rows[2], std::min(j + 1, H - 1));
-            uint32_t *out = rowOf(*c.img, j);
-            int i = 0;
+            const uint32_t *in = bits + stride * j;
+            uint32_t *out = passage.to(j);
+            int i = widest && B >= 0.f && B <= 1.f ? edgeRowWidest(in, out, W, rows, plane, light, B) : 0;
 #if defined(__SSE2__)
             // Edges are found and blended in straight colour, so half-transparent
             // pixels are not darkened by their own alpha.
@@ -268,7 +330,7 @@ void findEdges(EffectCtx &c)
                 const __m128 zero = _mm_setzero_ps(), vB = _mm_set1_ps(B), keep = _mm_set1_ps(1 - B);
                 const __m128i none = _mm_setzero_si128();
                 for (; i + 4 <= W; i += 4) {
-                    const __m128i own = _mm_loadu_si128(reinterpret_cast<const __m128i *>(out + i));
+                    const __m128i own = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + i));
                     const __m128i A = _mm_srli_epi32(own, 24);
                     const __m128 fA = _mm_cvtepi32_ps(A);
                     __m128i ch[3];
@@ -299,10 +361,12 @@ void findEdges(EffectCtx &c)
             }
 #endif
             for (; i < W; ++i) {
-                const uint32_t own = out[i];
+                const uint32_t own = in[i];
                 const uint32_t A = own >> 24;
-                if (A == 0)
+                if (A == 0) {
+                    out[i] = own;
                     continue;
+                }
                 uint32_t word = A << 24;
                 for (int k = 0; k < 3; ++k) {
                     const size_t o = plane * size_t(k);

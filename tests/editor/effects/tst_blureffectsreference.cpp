@@ -762,6 +762,8 @@ class TestEffectReferenceH10 : public QObject
 private slots:
     void boxBlurMatches_data();
     void boxBlurMatches();
+    void planeBlurMatches_data();
+    void planeBlurMatches();
     void medianMatches_data();
     void medianMatches();
     void effectsMatch_data();
@@ -822,6 +824,54 @@ void TestEffectReferenceH10::boxBlurMatches()
     QImage inPlace = in;
     vfx::boxBlurInPlace(inPlace, rx, ry, passes);
     QCOMPARE(firstDifference(inPlace, expected), qsizetype(-1));
+}
+
+void TestEffectReferenceH10::planeBlurMatches_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<double>("sx");
+    QTest::addColumn<double>("sy");
+    QTest::addColumn<int>("bands");
+    QTest::addColumn<bool>("narrow");
+    // 93.5 makes a box of 187, whose means have no exact 16-bit reciprocal;
+    // 1e6 makes boxes wider than the picture.
+    const QList<QPair<double, double>> strengths = {{2, 2}, {1.5, 0}, {0, 6}, {40, 3}, {93.5, 1}, {1e6, 1e6}};
+    for (QSize size : {QSize(1, 1), QSize(63, 64), QSize(1921, 7), QSize(96, 80), QSize(7, 300)})
+        for (const auto &st : strengths)
+            for (int bands : {1, 5})
+                for (bool narrow : {false, true})
+                    QTest::addRow("%dx%d s %g,%g bands %d%s", size.width(), size.height(), st.first, st.second, bands,
+                                  narrow ? " narrow" : "")
+                        << size << st.first << st.second << bands << narrow;
+}
+
+void TestEffectReferenceH10::planeBlurMatches()
+{
+    QFETCH(QSize, size);
+    QFETCH(double, sx);
+    QFETCH(double, sy);
+    QFETCH(int, bands);
+    QFETCH(bool, narrow);
+    const afx::ScopedBandCount fixed(bands);
+    std::optional<vfx::ScopedNarrowVectors> narrowed;
+    if (narrow)
+        narrowed.emplace();
+    // A grey picture from noise's red bytes: each channel of its blur is the plane's.
+    const QImage source = noise(size.width(), size.height());
+    QImage grey(size, QImage::Format_ARGB32_Premultiplied);
+    std::vector<uint8_t> plane(size_t(size.width()) * size_t(size.height()));
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x) {
+            const uint32_t v = (effecttest::word(source, x, y) >> 16) & 255;
+            plane[size_t(y) * size_t(size.width()) + size_t(x)] = uint8_t(v);
+            grey.setPixel(x, y, 0xFF000000u | (v << 16) | (v << 8) | v);
+        }
+    const QImage expected = ref::gaussBlur(grey, sx, sy);
+    vfx::gaussBlurPlane(plane.data(), size.width(), size.width(), size.height(), sx, sy);
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x)
+            if (plane[size_t(y) * size_t(size.width()) + size_t(x)] != ((effecttest::word(expected, x, y) >> 16) & 255))
+                QFAIL(qPrintable(QStringLiteral("pixel %1,%2").arg(x).arg(y)));
 }
 
 void TestEffectReferenceH10::medianMatches_data()
