@@ -133,6 +133,10 @@ QImage blurPicture(const QImage &picture, double radius);
 // Box-averaged smaller copy and bilinear larger copy, premultiplied, band by band.
 QImage shrinkPicture(const QImage &picture, QSize small);
 QImage growPicture(const QImage &small, QSize size);
+// The kaleidoscope's mirror: each pixel takes the source at its distance
+// from the centre and its angle, turned by rho, folded into the first half
+// wedge of n (even); found by turns and reflections rather than the angle.
+QImage kaleidoPicture(const QImage &picture, int n, double rho);
 void drawWithOpacity(Canvas &canvas, const QImage &picture, const QTransform &transform, double opacity);
 QTransform centredTransform(QSizeF size, double scale, double angle, QPointF offset);
 

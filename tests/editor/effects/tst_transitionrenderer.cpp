@@ -26,6 +26,7 @@ private slots:
     void referenceBytes_data();
     void referenceBytes();
     void fallbacks();
+    void kaleidoFoldsLikeTheAngle();
     void composeMatchesThePainter();
     void halfAlphaDip();
     void seedsRepeat();
@@ -445,6 +446,37 @@ void TestTransitionRenderer::fallbacks()
         QCOMPARE(transitionRenderer(record("zap"), a, b, p, 0), dissolve);
         QCOMPARE(transitionRenderer(luma, a, b, p, 0), dissolve);
     }
+}
+
+// The folding by turns and reflections takes the pixel the angle formula
+// names but where rounding puts a source point on the other side of a pixel
+// edge (turns of whole wedges land on edges everywhere, so none are asked).
+void TestTransitionRenderer::kaleidoFoldsLikeTheAngle()
+{
+    const QSize size(321, 180);
+    QImage picture(size, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x)
+            picture.setPixel(x, y, qRgb(x & 255, y, (x * 7 + y * 3) & 255));
+    for (int n : {4, 6, 8})
+        for (double rho : {0.37, 1.2, 0.9 * M_PI / 2}) {
+            const QImage got = transitions::kaleidoPicture(picture, n, rho);
+            const double omega = 2 * M_PI / n, w = size.width(), h = size.height();
+            int differ = 0;
+            for (int y = 0; y < size.height(); ++y)
+                for (int x = 0; x < size.width(); ++x) {
+                    const double X = x - w / 2, Y = y - h / 2, D = std::hypot(X, Y);
+                    double beta = std::fmod(std::atan2(Y, X) + rho, omega);
+                    if (beta < 0)
+                        beta += omega;
+                    if (beta > omega / 2)
+                        beta = omega - beta;
+                    const int sx = std::clamp(int(std::cos(beta) * D + w / 2), 0, size.width() - 1);
+                    const int sy = std::clamp(int(std::sin(beta) * D + h / 2), 0, size.height() - 1);
+                    differ += got.pixel(x, y) != picture.pixel(sx, sy);
+                }
+            QVERIFY2(differ <= size.width() * size.height() / 10000, qPrintable(QStringLiteral("n %1 rho %2: %3 differ").arg(n).arg(rho).arg(differ)));
+        }
 }
 
 void TestTransitionRenderer::halfAlphaDip()
