@@ -18,11 +18,6 @@ namespace editor {
 
 namespace transitions {
 
-double clamp01(double x)
-{
-    return afx::clampValue(x, 0.0, 1.0);
-}
-
 double smoothstep(double x)
 {
     x = clamp01(x);
@@ -385,41 +380,78 @@ void drawTurned(Canvas &canvas, const QImage &picture, const QTransform &transfo
     }
     const uchar *pictureBits = picture.constBits();
     const qsizetype pictureStride = picture.bytesPerLine();
+    const bool projective = transform.type() == QTransform::TxProject;
+    const double m11 = inverse.m11(), m12 = inverse.m12(), m13 = inverse.m13(), m21 = inverse.m21(),
+                 m22 = inverse.m22(), m23 = inverse.m23(), m31 = inverse.dx(), m32 = inverse.dy(), m33 = inverse.m33();
+    const double fsw = sw, fsh = sh;
     for (int y = ya; y < yb; ++y) {
         auto *row = reinterpret_cast<uint32_t *>(bits + stride * y);
         // Affine: the source point steps by the same amount from pixel to pixel.
         const QPointF start = inverse.map(QPointF(0.5, y + 0.5));
-        const double stepX = inverse.m11(), stepY = inverse.m12();
-        const bool projective = transform.type() == QTransform::TxProject;
+        const double startX = start.x(), startY = start.y();
+        const double fy = y + 0.5, rowX = m21 * fy, rowY = m22 * fy, rowW = m23 * fy;
         for (int x = xa; x < xb; ++x) {
-            double sx = start.x() + stepX * x, sy = start.y() + stepY * x;
+            double sx, sy;
             if (projective) {
-                const QPointF p = inverse.map(QPointF(x + 0.5, y + 0.5));
-                sx = p.x();
-                sy = p.y();
+                // QTransform::map's own steps, in its order.
+                const double fx = x + 0.5;
+                double w = m13 * fx + rowW + m33;
+                if (w < 0.000001)
+                    w = 0.000001;
+                w = 1. / w;
+                sx = (m11 * fx + rowX + m31) * w;
+                sy = (m12 * fx + rowY + m32) * w;
+            } else {
+                sx = startX + m11 * x;
+                sy = startY + m12 * x;
             }
-            if (sx < -0.5 || sy < -0.5 || sx > sw + 0.5 || sy > sh + 0.5)
+            if (sx < -0.5 || sy < -0.5 || sx > fsw + 0.5 || sy > fsh + 0.5)
                 continue;
             // Edge coverage over about one source pixel.
-            const double cover = clamp01(sx + 0.5) * clamp01(sw - sx + 0.5) * clamp01(sy + 0.5) * clamp01(sh - sy + 0.5);
+            const double cover = clamp01(sx + 0.5) * clamp01(fsw - sx + 0.5) * clamp01(sy + 0.5) * clamp01(fsh - sy + 0.5);
             if (cover <= 0)
                 continue;
-            const double fxs = std::clamp(sx - 0.5, 0.0, double(sw - 1)), fys = std::clamp(sy - 0.5, 0.0, double(sh - 1));
+            const uint32_t weight = uint32_t(cover * o * 256 + 0.5);
+            if (weight == 0)
+                continue;
+            const double fxs = std::clamp(sx - 0.5, 0.0, fsw - 1), fys = std::clamp(sy - 0.5, 0.0, fsh - 1);
             const int ix = int(fxs), iy = int(fys);
             const int ix1 = std::min(ix + 1, sw - 1), iy1 = std::min(iy + 1, sh - 1);
             const auto *r0 = reinterpret_cast<const uint32_t *>(pictureBits + pictureStride * iy);
             const auto *r1 = reinterpret_cast<const uint32_t *>(pictureBits + pictureStride * iy1);
-            const uint32_t weight = uint32_t(cover * o * 256 + 0.5);
-            if (weight == 0)
-                continue;
             const uint32_t p00 = r0[ix], p10 = r0[ix1], p01 = r1[ix], p11 = r1[ix1];
             if ((p00 | p10 | p01 | p11) == 0)
                 continue;
-            uint32_t src = bilinear(p00, p10, p01, p11, uint32_t((fxs - ix) * 256), uint32_t((fys - iy) * 256));
+            const uint32_t fx8 = uint32_t((fxs - ix) * 256), fy8 = uint32_t((fys - iy) * 256);
+#if defined(__SSE2__)
+            // The steps of bilinear(), the weight and byteMul() with a channel
+            // in each 16-bit lane: the top and bottom rows side by side.
+            const __m128i zero = _mm_setzero_si128();
+            const __m128i left = _mm_unpacklo_epi8(_mm_set_epi32(0, 0, int(p01), int(p00)), zero);
+            const __m128i right = _mm_unpacklo_epi8(_mm_set_epi32(0, 0, int(p11), int(p10)), zero);
+            const __m128i fxv = _mm_set1_epi16(short(fx8)), ifxv = _mm_set1_epi16(short(256 - fx8));
+            const __m128i rows2 = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(left, ifxv), _mm_mullo_epi16(right, fxv)), 8);
+            const short sfy = short(fy8), sify = short(256 - fy8);
+            const __m128i weighted = _mm_mullo_epi16(rows2, _mm_set_epi16(sfy, sfy, sfy, sfy, sify, sify, sify, sify));
+            __m128i src = _mm_srli_epi16(_mm_add_epi16(weighted, _mm_srli_si128(weighted, 8)), 8);
+            if (weight < 256)
+                src = _mm_srli_epi16(_mm_mullo_epi16(src, _mm_set1_epi16(short(weight))), 8);
+            const uint32_t alpha = uint32_t(_mm_extract_epi16(src, 3));
+            if (alpha == 255) {
+                row[x] = uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(src, zero)));
+                continue;
+            }
+            const __m128i under = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(row[x])), zero);
+            const __m128i t = _mm_mullo_epi16(under, _mm_set1_epi16(short(255 - alpha)));
+            const __m128i kept = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), _mm_set1_epi16(128)), 8);
+            row[x] = uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(_mm_add_epi16(src, kept), zero)));
+#else
+            uint32_t src = bilinear(p00, p10, p01, p11, fx8, fy8);
             if (weight < 256)
                 src = ((((src & 0xff00ffu) * weight) >> 8) & 0xff00ffu) | ((((src >> 8) & 0xff00ffu) * weight) & 0xff00ff00u);
             const uint32_t alpha = src >> 24;
             row[x] = alpha == 255 ? src : src + byteMul(row[x], 255 - alpha);
+#endif
         }
     }
 }

@@ -74,7 +74,11 @@ struct Canvas
 void paintBands(QImage &out, const std::function<void(Canvas &)> &draw, bool smooth = true);
 
 double smoothstep(double x);
-double clamp01(double x);
+// 0..1, NaN to 0.
+inline double clamp01(double x)
+{
+    return !(x >= 0) ? 0 : x > 1 ? 1 : x;
+}
 void direction(int d, double &dx, double &dy);
 
 uint32_t hashStep(uint32_t x);
