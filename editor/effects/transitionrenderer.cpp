@@ -9,6 +9,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -287,6 +290,72 @@ Taps tapsFor(int first, int last, double scale, double offset, int size)
     return t;
 }
 
+#if defined(__x86_64__)
+// A pixel's 16-bit factor in both halves of its word, spread to its four
+// channels by the unpacks.
+__attribute__((target("avx2"))) inline __m256i spreadWide(__m256i v)
+{
+    return _mm256_or_si256(v, _mm256_slli_epi32(v, 16));
+}
+
+// The low (h 0) or high four bytes of each half as 16-bit lanes; the words
+// of spreadWide() likewise.
+__attribute__((target("avx2"))) inline __m256i widenWide(__m256i v, int h)
+{
+    return h == 0 ? _mm256_unpacklo_epi8(v, _mm256_setzero_si256()) : _mm256_unpackhi_epi8(v, _mm256_setzero_si256());
+}
+
+__attribute__((target("avx2"))) inline __m256i wordsWide(__m256i v, int h)
+{
+    return h == 0 ? _mm256_unpacklo_epi32(v, v) : _mm256_unpackhi_epi32(v, v);
+}
+
+// Eight pixels of one row of drawScaled at a time, the same steps as its
+// two-pixel loop; returns the first pixel it left.
+__attribute__((target("avx2"))) int scaledRowWide(uint32_t *row, const uint32_t *s0, const uint32_t *s1, const Taps &cols,
+                                                  uint32_t fyWord, uint32_t cy, uint32_t o, int xa, int xb)
+{
+    const __m256i full = _mm256_set1_epi16(256);
+    const __m256i fy = _mm256_set1_epi16(short(fyWord)), ify = _mm256_sub_epi16(full, fy);
+    const __m256i half = _mm256_set1_epi16(128), opaque = _mm256_set1_epi16(255);
+    const __m256i round = _mm256_set1_epi32(32768), cyo = _mm256_set1_epi32(int(cy * o)), most = _mm256_set1_epi32(256);
+    const auto *i0 = reinterpret_cast<const int *>(cols.i0.data()), *i1 = reinterpret_cast<const int *>(cols.i1.data());
+    int x = xa;
+    for (; x + 8 <= xb; x += 8) {
+        const size_t k = size_t(x - xa);
+        const __m256i weight = _mm256_min_epu32(
+            _mm256_srli_epi32(_mm256_add_epi32(_mm256_mullo_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(cols.cover.data() + k)), cyo), round), 16),
+            most);
+        if (_mm256_testz_si256(weight, weight))
+            continue;
+        const __m256i a0 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(i0 + k));
+        const __m256i a1 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(i1 + k));
+        const __m256i p00 = _mm256_i32gather_epi32(reinterpret_cast<const int *>(s0), a0, 4);
+        const __m256i p10 = _mm256_i32gather_epi32(reinterpret_cast<const int *>(s0), a1, 4);
+        const __m256i p01 = _mm256_i32gather_epi32(reinterpret_cast<const int *>(s1), a0, 4);
+        const __m256i p11 = _mm256_i32gather_epi32(reinterpret_cast<const int *>(s1), a1, 4);
+        const __m256i fx2 = spreadWide(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(cols.f.data() + k)));
+        const __m256i w2 = spreadWide(weight);
+        const __m256i under = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(row + x));
+        __m256i out[2];
+        for (int h = 0; h < 2; ++h) {
+            const __m256i fx = wordsWide(fx2, h), ww = wordsWide(w2, h);
+            const __m256i ifx = _mm256_sub_epi16(full, fx);
+            const __m256i top = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(widenWide(p00, h), ifx), _mm256_mullo_epi16(widenWide(p10, h), fx)), 8);
+            const __m256i bottom = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(widenWide(p01, h), ifx), _mm256_mullo_epi16(widenWide(p11, h), fx)), 8);
+            __m256i src = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(top, ify), _mm256_mullo_epi16(bottom, fy)), 8);
+            src = _mm256_srli_epi16(_mm256_mullo_epi16(src, ww), 8);
+            const __m256i alpha = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(src, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+            const __m256i t = _mm256_mullo_epi16(widenWide(under, h), _mm256_sub_epi16(opaque, alpha));
+            const __m256i kept = _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), half), 8);
+            out[h] = _mm256_add_epi16(src, kept);
+        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(row + x), _mm256_packus_epi16(out[0], out[1]));
+    }
+    return x;
+}
+#endif
+
 // A moved or scaled picture: the taps of each column and row are made once.
 void drawScaled(QImage &target, const QImage &picture, const QTransform &inverse, int xa, int xb, int ya, int yb,
                 double opacity)
@@ -296,6 +365,9 @@ void drawScaled(QImage &target, const QImage &picture, const QTransform &inverse
     const Taps rows = tapsFor(ya, yb, inverse.m22(), inverse.dy(), picture.height());
     uchar *bits = target.bits();
     const qsizetype stride = target.bytesPerLine();
+#if defined(__x86_64__)
+    static const bool wide = __builtin_cpu_supports("avx2");
+#endif
     for (int y = ya; y < yb; ++y) {
         const size_t r = size_t(y - ya);
         const uint32_t cy = rows.cover[r];
@@ -305,6 +377,10 @@ void drawScaled(QImage &target, const QImage &picture, const QTransform &inverse
         const auto *s1 = reinterpret_cast<const uint32_t *>(picture.constScanLine(rows.i1[r]));
         auto *row = reinterpret_cast<uint32_t *>(bits + stride * y);
         int x = xa;
+#if defined(__x86_64__)
+        if (wide)
+            x = scaledRowWide(row, s0, s1, cols, rows.f[r], cy, o, xa, xb);
+#endif
 #if defined(__SSE2__)
         // Two pixels at a time, a channel in each 16-bit lane, with the same
         // truncating steps as bilinear(), the weight and byteMul(); the last
@@ -423,7 +499,7 @@ void drawTurned(Canvas &canvas, const QImage &picture, const QTransform &transfo
             if ((p00 | p10 | p01 | p11) == 0)
                 continue;
             const uint32_t fx8 = uint32_t((fxs - ix) * 256), fy8 = uint32_t((fys - iy) * 256);
-#if defined(__SSE2__)
+#if 0
             // The steps of bilinear(), the weight and byteMul() with a channel
             // in each 16-bit lane: the top and bottom rows side by side.
             const __m128i zero = _mm_setzero_si128();
