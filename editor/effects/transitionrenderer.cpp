@@ -310,6 +310,13 @@ __attribute__((target("avx2"))) inline __m256i wordsWide(__m256i v, int h)
     return h == 0 ? _mm256_unpacklo_epi32(v, v) : _mm256_unpackhi_epi32(v, v);
 }
 
+// Four pixels' 16-bit factors, each in the four lanes of its pixel.
+__attribute__((target("avx2"))) inline __m256i spreadFour(__m128i v)
+{
+    const __m128i both = _mm_or_si128(v, _mm_slli_epi32(v, 16));
+    return _mm256_set_m128i(_mm_unpackhi_epi32(both, both), _mm_unpacklo_epi32(both, both));
+}
+
 // Eight pixels of one row of drawScaled at a time, the same steps as its
 // two-pixel loop; returns the first pixel it left.
 __attribute__((target("avx2"))) int scaledRowWide(uint32_t *row, const uint32_t *s0, const uint32_t *s1, const Taps &cols,
@@ -431,6 +438,97 @@ void drawScaled(QImage &target, const QImage &picture, const QTransform &inverse
     }
 }
 
+#if defined(__x86_64__)
+// What drawTurned needs of a turned or projected picture, for its wide rows.
+struct TurnedRow
+{
+    double m11, m12, m13, m31, m32, m33; // the inverse
+    double startX, startY;              // source point of pixel 0 (affine)
+    double rowX, rowY, rowW;            // the row's share (projective)
+    double fsw, fsh, opacity;
+    int sw, sh;
+    qsizetype words; // source words a row
+    bool projective;
+};
+
+// Four pixels of one row of drawTurned at a time: the doubles of its
+// source points, coverage and fractions in the same order of operations,
+// then its byte steps with a channel in each 16-bit lane. A pixel the
+// scalar loop skips gets weight 0, which leaves it as it is.
+__attribute__((target("avx2"))) int turnedRowWide(uint32_t *row, const uint32_t *source, const TurnedRow &t, int xa, int xb)
+{
+    const __m256d half = _mm256_set1_pd(0.5), zero = _mm256_setzero_pd(), one = _mm256_set1_pd(1.0);
+    const __m256d lowX = _mm256_set1_pd(-0.5), highX = _mm256_set1_pd(t.fsw + 0.5), highY = _mm256_set1_pd(t.fsh + 0.5);
+    const __m256d fsw = _mm256_set1_pd(t.fsw), fsh = _mm256_set1_pd(t.fsh);
+    const __m256d lastX = _mm256_set1_pd(t.fsw - 1), lastY = _mm256_set1_pd(t.fsh - 1);
+    const __m256d o = _mm256_set1_pd(double(float(t.opacity))), scale = _mm256_set1_pd(256.0);
+    const __m256d steps = _mm256_set_pd(3, 2, 1, 0);
+    const __m128i lastIx = _mm_set1_epi32(t.sw - 1), lastIy = _mm_set1_epi32(t.sh - 1), words = _mm_set1_epi32(int(t.words));
+    const __m128i one32 = _mm_set1_epi32(1);
+    const __m256i full = _mm256_set1_epi16(256), opaque = _mm256_set1_epi16(255), round = _mm256_set1_epi16(128);
+    int x = xa;
+    for (; x + 4 <= xb; x += 4) {
+        const __m256d xd = _mm256_add_pd(_mm256_set1_pd(double(x)), steps);
+        __m256d sx, sy;
+        if (t.projective) {
+            const __m256d fx = _mm256_add_pd(xd, half);
+            __m256d w = _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(_mm256_set1_pd(t.m13), fx), _mm256_set1_pd(t.rowW)),
+                                      _mm256_set1_pd(t.m33));
+            w = _mm256_max_pd(w, _mm256_set1_pd(0.000001));
+            w = _mm256_div_pd(one, w);
+            sx = _mm256_mul_pd(_mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(_mm256_set1_pd(t.m11), fx), _mm256_set1_pd(t.rowX)),
+                                             _mm256_set1_pd(t.m31)),
+                               w);
+            sy = _mm256_mul_pd(_mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(_mm256_set1_pd(t.m12), fx), _mm256_set1_pd(t.rowY)),
+                                             _mm256_set1_pd(t.m32)),
+                               w);
+        } else {
+            sx = _mm256_add_pd(_mm256_set1_pd(t.startX), _mm256_mul_pd(_mm256_set1_pd(t.m11), xd));
+            sy = _mm256_add_pd(_mm256_set1_pd(t.startY), _mm256_mul_pd(_mm256_set1_pd(t.m12), xd));
+        }
+        const __m256d outside = _mm256_or_pd(
+            _mm256_or_pd(_mm256_cmp_pd(sx, lowX, _CMP_LT_OQ), _mm256_cmp_pd(sy, lowX, _CMP_LT_OQ)),
+            _mm256_or_pd(_mm256_cmp_pd(sx, highX, _CMP_GT_OQ), _mm256_cmp_pd(sy, highY, _CMP_GT_OQ)));
+        const __m256d c1 = _mm256_min_pd(_mm256_max_pd(_mm256_add_pd(sx, half), zero), one);
+        const __m256d c2 = _mm256_min_pd(_mm256_max_pd(_mm256_add_pd(_mm256_sub_pd(fsw, sx), half), zero), one);
+        const __m256d c3 = _mm256_min_pd(_mm256_max_pd(_mm256_add_pd(sy, half), zero), one);
+        const __m256d c4 = _mm256_min_pd(_mm256_max_pd(_mm256_add_pd(_mm256_sub_pd(fsh, sy), half), zero), one);
+        const __m256d cover = _mm256_mul_pd(_mm256_mul_pd(_mm256_mul_pd(c1, c2), c3), c4);
+        const __m256d shown = _mm256_andnot_pd(outside, _mm256_cmp_pd(cover, zero, _CMP_GT_OQ));
+        if (_mm256_movemask_pd(shown) == 0)
+            continue;
+        const __m256d wd = _mm256_add_pd(_mm256_mul_pd(_mm256_mul_pd(cover, o), scale), half);
+        const __m128i weight4 = _mm256_cvttpd_epi32(_mm256_and_pd(wd, shown));
+        const __m256d fxs = _mm256_min_pd(_mm256_max_pd(_mm256_sub_pd(sx, half), zero), lastX);
+        const __m256d fys = _mm256_min_pd(_mm256_max_pd(_mm256_sub_pd(sy, half), zero), lastY);
+        const __m128i ix = _mm256_cvttpd_epi32(fxs), iy = _mm256_cvttpd_epi32(fys);
+        const __m128i ix1 = _mm_min_epi32(_mm_add_epi32(ix, one32), lastIx), iy1 = _mm_min_epi32(_mm_add_epi32(iy, one32), lastIy);
+        const __m128i fx8 = _mm256_cvttpd_epi32(_mm256_mul_pd(_mm256_sub_pd(fxs, _mm256_cvtepi32_pd(ix)), scale));
+        const __m128i fy8 = _mm256_cvttpd_epi32(_mm256_mul_pd(_mm256_sub_pd(fys, _mm256_cvtepi32_pd(iy)), scale));
+        const __m128i r0 = _mm_mullo_epi32(iy, words), r1 = _mm_mullo_epi32(iy1, words);
+        const int *base = reinterpret_cast<const int *>(source);
+        const __m256i p00 = _mm256_cvtepu8_epi16(_mm_i32gather_epi32(base, _mm_add_epi32(r0, ix), 4));
+        const __m256i p10 = _mm256_cvtepu8_epi16(_mm_i32gather_epi32(base, _mm_add_epi32(r0, ix1), 4));
+        const __m256i p01 = _mm256_cvtepu8_epi16(_mm_i32gather_epi32(base, _mm_add_epi32(r1, ix), 4));
+        const __m256i p11 = _mm256_cvtepu8_epi16(_mm_i32gather_epi32(base, _mm_add_epi32(r1, ix1), 4));
+        const __m256i fx = spreadFour(fx8), fy = spreadFour(fy8), wv = spreadFour(weight4);
+        const __m256i ifx = _mm256_sub_epi16(full, fx), ify = _mm256_sub_epi16(full, fy);
+        const __m256i top = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(p00, ifx), _mm256_mullo_epi16(p10, fx)), 8);
+        const __m256i bottom = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(p01, ifx), _mm256_mullo_epi16(p11, fx)), 8);
+        __m256i src = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(top, ify), _mm256_mullo_epi16(bottom, fy)), 8);
+        src = _mm256_srli_epi16(_mm256_mullo_epi16(src, wv), 8);
+        const __m256i alpha = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(src, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+        const __m256i under = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(row + x)));
+        const __m256i m = _mm256_mullo_epi16(under, _mm256_sub_epi16(opaque, alpha));
+        const __m256i kept = _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(m, _mm256_srli_epi16(m, 8)), round), 8);
+        const __m256i sum = _mm256_add_epi16(src, kept);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(row + x),
+                         _mm_packus_epi16(_mm256_castsi256_si128(sum), _mm256_extracti128_si256(sum, 1)));
+    }
+    return x;
+}
+#endif
+
 // A moved, scaled or turned picture drawn pixel by pixel (bilinear, with
 // about a source pixel of edge coverage), the same in every band.
 void drawTurned(Canvas &canvas, const QImage &picture, const QTransform &transform, double opacity)
@@ -460,13 +558,25 @@ void drawTurned(Canvas &canvas, const QImage &picture, const QTransform &transfo
     const double m11 = inverse.m11(), m12 = inverse.m12(), m13 = inverse.m13(), m21 = inverse.m21(),
                  m22 = inverse.m22(), m23 = inverse.m23(), m31 = inverse.dx(), m32 = inverse.dy(), m33 = inverse.m33();
     const double fsw = sw, fsh = sh;
+#if defined(__x86_64__)
+    static const bool wide = __builtin_cpu_supports("avx2");
+    const bool rowsWide = wide && pictureStride % 4 == 0 && int64_t(pictureStride / 4) * sh < (int64_t(1) << 31);
+#endif
     for (int y = ya; y < yb; ++y) {
         auto *row = reinterpret_cast<uint32_t *>(bits + stride * y);
         // Affine: the source point steps by the same amount from pixel to pixel.
         const QPointF start = inverse.map(QPointF(0.5, y + 0.5));
         const double startX = start.x(), startY = start.y();
         const double fy = y + 0.5, rowX = m21 * fy, rowY = m22 * fy, rowW = m23 * fy;
-        for (int x = xa; x < xb; ++x) {
+        int from = xa;
+#if defined(__x86_64__)
+        if (rowsWide) {
+            const TurnedRow t {m11, m12, m13, m31, m32, m33, startX, startY, rowX, rowY, rowW, fsw, fsh, double(o),
+                               sw, sh, pictureStride / 4, projective};
+            from = turnedRowWide(row, reinterpret_cast<const uint32_t *>(pictureBits), t, xa, xb);
+        }
+#endif
+        for (int x = from; x < xb; ++x) {
             double sx, sy;
             if (projective) {
                 // QTransform::map's own steps, in its order.
@@ -499,35 +609,11 @@ void drawTurned(Canvas &canvas, const QImage &picture, const QTransform &transfo
             if ((p00 | p10 | p01 | p11) == 0)
                 continue;
             const uint32_t fx8 = uint32_t((fxs - ix) * 256), fy8 = uint32_t((fys - iy) * 256);
-#if 0
-            // The steps of bilinear(), the weight and byteMul() with a channel
-            // in each 16-bit lane: the top and bottom rows side by side.
-            const __m128i zero = _mm_setzero_si128();
-            const __m128i left = _mm_unpacklo_epi8(_mm_set_epi32(0, 0, int(p01), int(p00)), zero);
-            const __m128i right = _mm_unpacklo_epi8(_mm_set_epi32(0, 0, int(p11), int(p10)), zero);
-            const __m128i fxv = _mm_set1_epi16(short(fx8)), ifxv = _mm_set1_epi16(short(256 - fx8));
-            const __m128i rows2 = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(left, ifxv), _mm_mullo_epi16(right, fxv)), 8);
-            const short sfy = short(fy8), sify = short(256 - fy8);
-            const __m128i weighted = _mm_mullo_epi16(rows2, _mm_set_epi16(sfy, sfy, sfy, sfy, sify, sify, sify, sify));
-            __m128i src = _mm_srli_epi16(_mm_add_epi16(weighted, _mm_srli_si128(weighted, 8)), 8);
-            if (weight < 256)
-                src = _mm_srli_epi16(_mm_mullo_epi16(src, _mm_set1_epi16(short(weight))), 8);
-            const uint32_t alpha = uint32_t(_mm_extract_epi16(src, 3));
-            if (alpha == 255) {
-                row[x] = uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(src, zero)));
-                continue;
-            }
-            const __m128i under = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(row[x])), zero);
-            const __m128i t = _mm_mullo_epi16(under, _mm_set1_epi16(short(255 - alpha)));
-            const __m128i kept = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), _mm_set1_epi16(128)), 8);
-            row[x] = uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(_mm_add_epi16(src, kept), zero)));
-#else
             uint32_t src = bilinear(p00, p10, p01, p11, fx8, fy8);
             if (weight < 256)
                 src = ((((src & 0xff00ffu) * weight) >> 8) & 0xff00ffu) | ((((src >> 8) & 0xff00ffu) * weight) & 0xff00ff00u);
             const uint32_t alpha = src >> 24;
             row[x] = alpha == 255 ? src : src + byteMul(row[x], 255 - alpha);
-#endif
         }
     }
 }
