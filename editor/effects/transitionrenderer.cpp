@@ -317,49 +317,61 @@ __attribute__((target("avx2"))) inline __m256i spreadFour(__m128i v)
     return _mm256_set_m128i(_mm_unpackhi_epi32(both, both), _mm_unpacklo_epi32(both, both));
 }
 
-// Eight pixels of one row of drawScaled at a time, the same steps as its
-// two-pixel loop; returns the first pixel it left.
-__attribute__((target("avx2"))) int scaledRowWide(uint32_t *row, const uint32_t *s0, const uint32_t *s1, const Taps &cols,
-                                                  uint32_t fyWord, uint32_t cy, uint32_t o, int xa, int xb)
+// The horizontal half of drawScaled's bilinear for one source row over the
+// whole eight-pixel blocks of the span: (left · (256 - fx) + right · fx) >> 8,
+// a channel in each 16-bit lane, in the unpack order of each block's halves.
+// Output rows that share a source row share it.
+__attribute__((target("avx2"))) void scaledTapsWide(const uint32_t *s, const Taps &cols, int blocks, uint16_t *out)
+{
+    const __m256i full = _mm256_set1_epi16(256);
+    const auto *i0 = reinterpret_cast<const int *>(cols.i0.data()), *i1 = reinterpret_cast<const int *>(cols.i1.data());
+    const auto *base = reinterpret_cast<const int *>(s);
+    for (int b = 0; b < blocks; ++b) {
+        const size_t k = size_t(b) * 8;
+        const __m256i left = _mm256_i32gather_epi32(base, _mm256_loadu_si256(reinterpret_cast<const __m256i *>(i0 + k)), 4);
+        const __m256i right = _mm256_i32gather_epi32(base, _mm256_loadu_si256(reinterpret_cast<const __m256i *>(i1 + k)), 4);
+        const __m256i fx2 = spreadWide(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(cols.f.data() + k)));
+        for (int h = 0; h < 2; ++h) {
+            const __m256i fx = wordsWide(fx2, h), ifx = _mm256_sub_epi16(full, fx);
+            const __m256i v = _mm256_srli_epi16(
+                _mm256_add_epi16(_mm256_mullo_epi16(widenWide(left, h), ifx), _mm256_mullo_epi16(widenWide(right, h), fx)), 8);
+            _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + k * 4 + size_t(h) * 16), v);
+        }
+    }
+}
+
+// Eight pixels of one row of drawScaled at a time from the horizontal
+// halves of its two source rows, the same steps as its two-pixel loop.
+__attribute__((target("avx2"))) void scaledRowWide(uint32_t *row, const uint16_t *top, const uint16_t *bottom,
+                                                   const Taps &cols, uint32_t fyWord, uint32_t cy, uint32_t o, int blocks)
 {
     const __m256i full = _mm256_set1_epi16(256);
     const __m256i fy = _mm256_set1_epi16(short(fyWord)), ify = _mm256_sub_epi16(full, fy);
     const __m256i half = _mm256_set1_epi16(128), opaque = _mm256_set1_epi16(255);
     const __m256i round = _mm256_set1_epi32(32768), cyo = _mm256_set1_epi32(int(cy * o)), most = _mm256_set1_epi32(256);
-    const auto *i0 = reinterpret_cast<const int *>(cols.i0.data()), *i1 = reinterpret_cast<const int *>(cols.i1.data());
-    int x = xa;
-    for (; x + 8 <= xb; x += 8) {
-        const size_t k = size_t(x - xa);
+    for (int b = 0; b < blocks; ++b) {
+        const size_t k = size_t(b) * 8;
         const __m256i weight = _mm256_min_epu32(
             _mm256_srli_epi32(_mm256_add_epi32(_mm256_mullo_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(cols.cover.data() + k)), cyo), round), 16),
             most);
         if (_mm256_testz_si256(weight, weight))
             continue;
-        const __m256i a0 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(i0 + k));
-        const __m256i a1 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(i1 + k));
-        const __m256i p00 = _mm256_i32gather_epi32(reinterpret_cast<const int *>(s0), a0, 4);
-        const __m256i p10 = _mm256_i32gather_epi32(reinterpret_cast<const int *>(s0), a1, 4);
-        const __m256i p01 = _mm256_i32gather_epi32(reinterpret_cast<const int *>(s1), a0, 4);
-        const __m256i p11 = _mm256_i32gather_epi32(reinterpret_cast<const int *>(s1), a1, 4);
-        const __m256i fx2 = spreadWide(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(cols.f.data() + k)));
         const __m256i w2 = spreadWide(weight);
-        const __m256i under = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(row + x));
+        const __m256i under = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(row + k));
         __m256i out[2];
         for (int h = 0; h < 2; ++h) {
-            const __m256i fx = wordsWide(fx2, h), ww = wordsWide(w2, h);
-            const __m256i ifx = _mm256_sub_epi16(full, fx);
-            const __m256i top = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(widenWide(p00, h), ifx), _mm256_mullo_epi16(widenWide(p10, h), fx)), 8);
-            const __m256i bottom = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(widenWide(p01, h), ifx), _mm256_mullo_epi16(widenWide(p11, h), fx)), 8);
-            __m256i src = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(top, ify), _mm256_mullo_epi16(bottom, fy)), 8);
+            const __m256i ww = wordsWide(w2, h);
+            const __m256i t0 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(top + k * 4 + size_t(h) * 16));
+            const __m256i b0 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(bottom + k * 4 + size_t(h) * 16));
+            __m256i src = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(t0, ify), _mm256_mullo_epi16(b0, fy)), 8);
             src = _mm256_srli_epi16(_mm256_mullo_epi16(src, ww), 8);
             const __m256i alpha = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(src, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
             const __m256i t = _mm256_mullo_epi16(widenWide(under, h), _mm256_sub_epi16(opaque, alpha));
             const __m256i kept = _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), half), 8);
             out[h] = _mm256_add_epi16(src, kept);
         }
-        _mm256_storeu_si256(reinterpret_cast<__m256i *>(row + x), _mm256_packus_epi16(out[0], out[1]));
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(row + k), _mm256_packus_epi16(out[0], out[1]));
     }
-    return x;
 }
 #endif
 
@@ -374,6 +386,20 @@ void drawScaled(QImage &target, const QImage &picture, const QTransform &inverse
     const qsizetype stride = target.bytesPerLine();
 #if defined(__x86_64__)
     static const bool wide = __builtin_cpu_supports("avx2");
+    // The horizontal halves of the last two source rows used.
+    const int blocks = wide ? std::max(xb - xa, 0) / 8 : 0;
+    std::vector<uint16_t> halves[2];
+    int halfRow[2] = {-1, -1};
+    auto halvesOf = [&](int sourceRow, int keep) -> const uint16_t * {
+        for (int i = 0; i < 2; ++i)
+            if (halfRow[i] == sourceRow)
+                return halves[i].data();
+        const int i = halfRow[0] == keep ? 1 : 0;
+        halves[i].resize(size_t(blocks) * 32);
+        scaledTapsWide(reinterpret_cast<const uint32_t *>(picture.constScanLine(sourceRow)), cols, blocks, halves[i].data());
+        halfRow[i] = sourceRow;
+        return halves[i].data();
+    };
 #endif
     for (int y = ya; y < yb; ++y) {
         const size_t r = size_t(y - ya);
@@ -385,8 +411,12 @@ void drawScaled(QImage &target, const QImage &picture, const QTransform &inverse
         auto *row = reinterpret_cast<uint32_t *>(bits + stride * y);
         int x = xa;
 #if defined(__x86_64__)
-        if (wide)
-            x = scaledRowWide(row, s0, s1, cols, rows.f[r], cy, o, xa, xb);
+        if (blocks > 0) {
+            const uint16_t *top = halvesOf(rows.i0[r], rows.i1[r]);
+            const uint16_t *bottom = halvesOf(rows.i1[r], rows.i0[r]);
+            scaledRowWide(row + xa, top, bottom, cols, rows.f[r], cy, o, blocks);
+            x = xa + blocks * 8;
+        }
 #endif
 #if defined(__SSE2__)
         // Two pixels at a time, a channel in each 16-bit lane, with the same
