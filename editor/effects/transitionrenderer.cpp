@@ -321,15 +321,28 @@ __attribute__((target("avx2"))) inline __m256i spreadFour(__m128i v)
 // whole eight-pixel blocks of the span: (left · (256 - fx) + right · fx) >> 8,
 // a channel in each 16-bit lane, in the unpack order of each block's halves.
 // Output rows that share a source row share it.
-__attribute__((target("avx2"))) void scaledTapsWide(const uint32_t *s, const Taps &cols, int blocks, uint16_t *out)
+__attribute__((target("avx2"))) void scaledTapsWide(const uint32_t *s, int width, const Taps &cols, int blocks, uint16_t *out)
 {
-    const __m256i full = _mm256_set1_epi16(256);
+    const __m256i full = _mm256_set1_epi16(256), seven = _mm256_set1_epi32(7);
     const auto *i0 = reinterpret_cast<const int *>(cols.i0.data()), *i1 = reinterpret_cast<const int *>(cols.i1.data());
     const auto *base = reinterpret_cast<const int *>(s);
     for (int b = 0; b < blocks; ++b) {
         const size_t k = size_t(b) * 8;
-        const __m256i left = _mm256_i32gather_epi32(base, _mm256_loadu_si256(reinterpret_cast<const __m256i *>(i0 + k)), 4);
-        const __m256i right = _mm256_i32gather_epi32(base, _mm256_loadu_si256(reinterpret_cast<const __m256i *>(i1 + k)), 4);
+        const __m256i a0 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(i0 + k));
+        const __m256i a1 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(i1 + k));
+        // Enlarged, the block's taps lie within eight source pixels: one load and two permutes.
+        const int first = i0[k];
+        const __m256i r0 = _mm256_sub_epi32(a0, _mm256_set1_epi32(first)), r1 = _mm256_sub_epi32(a1, _mm256_set1_epi32(first));
+        const __m256i near = _mm256_cmpeq_epi32(_mm256_max_epu32(_mm256_or_si256(r0, r1), seven), seven);
+        __m256i left, right;
+        if (first + 8 <= width && _mm256_movemask_epi8(near) == -1) {
+            const __m256i run = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(s + first));
+            left = _mm256_permutevar8x32_epi32(run, r0);
+            right = _mm256_permutevar8x32_epi32(run, r1);
+        } else {
+            left = _mm256_i32gather_epi32(base, a0, 4);
+            right = _mm256_i32gather_epi32(base, a1, 4);
+        }
         const __m256i fx2 = spreadWide(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(cols.f.data() + k)));
         for (int h = 0; h < 2; ++h) {
             const __m256i fx = wordsWide(fx2, h), ifx = _mm256_sub_epi16(full, fx);
@@ -396,7 +409,8 @@ void drawScaled(QImage &target, const QImage &picture, const QTransform &inverse
                 return halves[i].data();
         const int i = halfRow[0] == keep ? 1 : 0;
         halves[i].resize(size_t(blocks) * 32);
-        scaledTapsWide(reinterpret_cast<const uint32_t *>(picture.constScanLine(sourceRow)), cols, blocks, halves[i].data());
+        scaledTapsWide(reinterpret_cast<const uint32_t *>(picture.constScanLine(sourceRow)), picture.width(), cols, blocks,
+                       halves[i].data());
         halfRow[i] = sourceRow;
         return halves[i].data();
     };
