@@ -14,6 +14,8 @@
 #endif
 
 #include <algorithm>
+#include <array>
+#include <climits>
 #include <cmath>
 #include <vector>
 
@@ -242,18 +244,41 @@ QImage kosmos(const Frame &f)
 double bubbles(int d, double x, double y, double a)
 {
     const double fx = x / 0.2, fy = y / 0.2;
+    // The nine bubbles about a cell serve all its points: each thread keeps
+    // those of the last cell.
+    struct Bubble
+    {
+        double px, py, z, o;
+    };
+    struct Near
+    {
+        int i = INT_MIN, j = 0, d = 0;
+        double a = 0;
+        std::array<Bubble, 9> bubbles {};
+    };
+    thread_local Near near;
+    const int ci = int(std::floor(fx)), cj = int(std::floor(fy));
+    if (near.i != ci || near.j != cj || near.d != d || near.a != a) {
+        near.i = ci;
+        near.j = cj;
+        near.d = d;
+        near.a = a;
+        size_t n = 0;
+        for (int i = ci - 1; i <= ci + 1; ++i)
+            for (int j = cj - 1; j <= cj + 1; ++j) {
+                const uint32_t b = uint32_t(j + 1000), c = uint32_t(i + 1000);
+                Bubble &e = near.bubbles[n++];
+                e.px = keyedHash(0xAA07E8D0u, b, c) * 0.6 + i + 0.2;
+                e.py = keyedHash(0xBC1D61AFu, b, c) * 0.6 + j + 0.2;
+                e.z = keyedHash(0x7E27762Du, b, c) * 0.9 + 0.7;
+                e.o = keyedHash(0x9D6AE555u, b, c);
+                if (d % 2 == 1)
+                    e.o = clamp01(e.px * 0.2 / a + 0.5) * 0.75 + e.o * 0.25;
+            }
+    }
     double best = 1e9;
-    for (int i = int(std::floor(fx)) - 1; i <= int(std::floor(fx)) + 1; ++i)
-        for (int j = int(std::floor(fy)) - 1; j <= int(std::floor(fy)) + 1; ++j) {
-            const uint32_t b = uint32_t(j + 1000), c = uint32_t(i + 1000);
-            const double px = keyedHash(0xAA07E8D0u, b, c) * 0.6 + i + 0.2;
-            const double py = keyedHash(0xBC1D61AFu, b, c) * 0.6 + j + 0.2;
-            const double z = keyedHash(0x7E27762Du, b, c) * 0.9 + 0.7;
-            double o = keyedHash(0x9D6AE555u, b, c);
-            if (d % 2 == 1)
-                o = clamp01(px * 0.2 / a + 0.5) * 0.75 + o * 0.25;
-            best = std::min(best, std::hypot(fx - px, fy - py) * 0.38 / z + o * 0.62);
-        }
+    for (const Bubble &e : near.bubbles)
+        best = std::min(best, std::hypot(fx - e.px, fy - e.py) * 0.38 / e.z + e.o * 0.62);
     return best;
 }
 
@@ -284,7 +309,8 @@ KosmosKind kosmosKindOf(const QString &kind)
 double kosmosFieldAt(KosmosKind kind, int d, double u, double v, double a)
 {
     const double x = (u - 0.5) * a, y = v - 0.5, eu = u - 0.5, ev = v - 0.5;
-    const double rho = std::hypot(x, y) / (std::hypot(a, 1.0) * 0.5);
+    // Made only by the kinds that use it: the rest of the field is far cheaper.
+    auto rho = [&] { return std::hypot(x, y) / (std::hypot(a, 1.0) * 0.5); };
     double dx, dy;
     direction(d % 4, dx, dy);
     const double len = std::hypot(dx, dy), ux = dx / len, uy = dy / len;
@@ -295,7 +321,10 @@ double kosmosFieldAt(KosmosKind kind, int d, double u, double v, double a)
         return std::floor(V) + std::floor(U) + frac(U);
     }
     if (kind == KosmosKind::KosmosRings)
-        return (int(5 * rho) % 2) * 0.5 + 0.5 * rho;
+    {
+        const double r = rho();
+        return (int(5 * r) % 2) * 0.5 + 0.5 * r;
+    }
     if (kind == KosmosKind::KosmosSlab) {
         const double perp = ux * ev - uy * eu + 0.5;
         const double along = (ux * eu + uy * ev) / (std::abs(ux) + std::abs(uy)) + 0.5;
@@ -326,9 +355,9 @@ double kosmosFieldAt(KosmosKind kind, int d, double u, double v, double a)
     if (kind == KosmosKind::KosmosBands)
         return (ux * eu + uy * ev) / (std::abs(ux) + std::abs(uy)) + 0.5;
     if (kind == KosmosKind::KosmosEclipse)
-        return rho;
+        return rho();
     if (kind == KosmosKind::KosmosNebula)
-        return fbmNoise(u * a * 2.5, v * 2.5, 91) * 0.7 + rho * 0.3;
+        return fbmNoise(u * a * 2.5, v * 2.5, 91) * 0.7 + rho() * 0.3;
     return u;
 }
 
