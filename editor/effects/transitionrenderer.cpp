@@ -14,6 +14,7 @@
 #endif
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -33,6 +34,23 @@ void direction(int d, double &dx, double &dy)
     const int i = std::max(d, 0) % 8;
     dx = kVectors[i][0];
     dy = kVectors[i][1];
+}
+
+void unitDirection(int d, double &ux, double &uy)
+{
+    static const std::array<std::array<double, 2>, 8> units = [] {
+        std::array<std::array<double, 2>, 8> t {};
+        for (int i = 0; i < 8; ++i) {
+            double dx, dy;
+            direction(i, dx, dy);
+            const double len = std::hypot(dx, dy);
+            t[size_t(i)] = {dx / len, dy / len};
+        }
+        return t;
+    }();
+    const auto &u = units[size_t(std::max(d, 0) % 8)];
+    ux = u[0];
+    uy = u[1];
 }
 
 uint32_t hashStep(uint32_t x)

@@ -80,6 +80,8 @@ inline double clamp01(double x)
     return !(x >= 0) ? 0 : x > 1 ? 1 : x;
 }
 void direction(int d, double &dx, double &dy);
+// direction(d) divided by its hypot, made once for the eight directions.
+void unitDirection(int d, double &ux, double &uy);
 
 uint32_t hashStep(uint32_t x);
 double keyedHash(uint32_t key, uint32_t b, uint32_t a);

@@ -311,9 +311,8 @@ double kosmosFieldAt(KosmosKind kind, int d, double u, double v, double a)
     const double x = (u - 0.5) * a, y = v - 0.5, eu = u - 0.5, ev = v - 0.5;
     // Made only by the kinds that use it: the rest of the field is far cheaper.
     auto rho = [&] { return std::hypot(x, y) / (std::hypot(a, 1.0) * 0.5); };
-    double dx, dy;
-    direction(d % 4, dx, dy);
-    const double len = std::hypot(dx, dy), ux = dx / len, uy = dy / len;
+    double ux, uy;
+    unitDirection(d % 4, ux, uy);
     if (kind == KosmosKind::KosmosStairs) {
         double sx, sy;
         direction(4 + d % 4, sx, sy);

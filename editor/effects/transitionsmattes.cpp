@@ -598,10 +598,8 @@ double patternFieldAt(FieldKind k, KosmosKind space, int d, double u, double v, 
         const double A = (angle() + M_PI) / (2 * M_PI);
         return d % 2 == 1 ? 1 - A : A;
     };
-    double dx, dy;
-    direction(d, dx, dy);
-    const double len = std::hypot(dx, dy);
-    const double ux = dx / len, uy = dy / len;
+    double ux, uy;
+    unitDirection(d, ux, uy);
     const double along = ((u - 0.5) * ux + (v - 0.5) * uy) / (std::abs(ux) + std::abs(uy)) + 0.5;
     const double across = (v - 0.5) * ux - (u - 0.5) * uy + 0.5;
     if (k == FieldKind::Stripes)
@@ -759,6 +757,21 @@ QImage matteFromField(const Field &field, QSize fieldSize, QSize frameSize, doub
     return matte;
 }
 
+namespace {
+
+// std::lround of a value in 0..255 without the library call: the sum
+// x + 0.5 can round up to the next whole number, and the exact difference
+// to it shows when it did.
+inline int roundedHalfUp(double x)
+{
+    int r = int(x + 0.5);
+    if (double(r) - x > 0.5)
+        --r;
+    return r;
+}
+
+} // namespace
+
 QImage composeWithField(const QImage &a, const QImage &b, const QColor &colour, const Field &field, QSize fieldSize,
                         double x, double softness)
 {
@@ -768,7 +781,7 @@ QImage composeWithField(const QImage &a, const QImage &b, const QColor &colour, 
     if (x < 1) {
         afx::inBands(fh, [&](int y0, int y1) {
             for (size_t i = size_t(y0) * size_t(fw); i < size_t(y1) * size_t(fw); ++i)
-                grey8[i] = uint8_t(std::lround(clamp01((t - field[i]) / w) * 255));
+                grey8[i] = uint8_t(roundedHalfUp(clamp01((t - field[i]) / w) * 255));
         });
     }
     const QSize size = a.size();
