@@ -277,8 +277,10 @@ double bubbles(int d, double x, double y, double a)
             }
     }
     double best = 1e9;
-    for (const Bubble &e : near.bubbles)
-        best = std::min(best, std::hypot(fx - e.px, fy - e.py) * 0.38 / e.z + e.o * 0.62);
+    for (const Bubble &e : near.bubbles) {
+        const double ex = fx - e.px, ey = fy - e.py;
+        best = std::min(best, std::sqrt(ex * ex + ey * ey) * 0.38 / e.z + e.o * 0.62);
+    }
     return best;
 }
 
