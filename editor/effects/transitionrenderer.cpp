@@ -22,12 +22,6 @@ namespace editor {
 
 namespace transitions {
 
-double smoothstep(double x)
-{
-    x = clamp01(x);
-    return x * x * (3 - 2 * x);
-}
-
 void direction(int d, double &dx, double &dy)
 {
     static constexpr int kVectors[8][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}, {-1, -1}, {1, -1}, {-1, 1}, {1, 1}};

@@ -73,11 +73,24 @@ struct Canvas
 // ones a single painter would make.
 void paintBands(QImage &out, const std::function<void(Canvas &)> &draw, bool smooth = true);
 
-double smoothstep(double x);
 // 0..1, NaN to 0.
 inline double clamp01(double x)
 {
     return !(x >= 0) ? 0 : x > 1 ? 1 : x;
+}
+
+inline double smoothstep(double x)
+{
+    x = clamp01(x);
+    return x * x * (3 - 2 * x);
+}
+
+// std::floor without the library call (the build's baseline has no rounding
+// instruction), for |x| below 2^52.
+inline double floorOf(double x)
+{
+    const double t = double(int64_t(x));
+    return t > x ? t - 1 : t;
 }
 void direction(int d, double &dx, double &dy);
 // direction(d) divided by its hypot, made once for the eight directions.

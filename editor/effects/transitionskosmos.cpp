@@ -25,7 +25,7 @@ namespace {
 
 double frac(double z)
 {
-    return z - std::floor(z);
+    return z - floorOf(z);
 }
 
 QColor hueShifted(const QColor &colour, int degrees)
@@ -248,7 +248,7 @@ double bubbles(int d, double x, double y, double a)
     // those of the last cell.
     struct Bubble
     {
-        double px, py, z, o;
+        double px, py, z, o, floor;
     };
     struct Near
     {
@@ -257,7 +257,7 @@ double bubbles(int d, double x, double y, double a)
         std::array<Bubble, 9> bubbles {};
     };
     thread_local Near near;
-    const int ci = int(std::floor(fx)), cj = int(std::floor(fy));
+    const int ci = int(floorOf(fx)), cj = int(floorOf(fy));
     if (near.i != ci || near.j != cj || near.d != d || near.a != a) {
         near.i = ci;
         near.j = cj;
@@ -274,12 +274,18 @@ double bubbles(int d, double x, double y, double a)
                 e.o = keyedHash(0x9D6AE555u, b, c);
                 if (d % 2 == 1)
                     e.o = clamp01(e.px * 0.2 / a + 0.5) * 0.75 + e.o * 0.25;
+                e.floor = e.o * 0.62;
             }
+        // A bubble adds its distance to its floor: once the best is below the
+        // next floor, no later bubble can be lower.
+        std::sort(near.bubbles.begin(), near.bubbles.end(), [](const Bubble &p, const Bubble &q) { return p.floor < q.floor; });
     }
     double best = 1e9;
     for (const Bubble &e : near.bubbles) {
+        if (best <= e.floor)
+            break;
         const double ex = fx - e.px, ey = fy - e.py;
-        best = std::min(best, std::sqrt(ex * ex + ey * ey) * 0.38 / e.z + e.o * 0.62);
+        best = std::min(best, std::sqrt(ex * ex + ey * ey) * 0.38 / e.z + e.floor);
     }
     return best;
 }
@@ -312,14 +318,20 @@ double kosmosFieldAt(KosmosKind kind, int d, double u, double v, double a)
 {
     const double x = (u - 0.5) * a, y = v - 0.5, eu = u - 0.5, ev = v - 0.5;
     // Made only by the kinds that use it: the rest of the field is far cheaper.
-    auto rho = [&] { return std::hypot(x, y) / (std::hypot(a, 1.0) * 0.5); };
+    thread_local double lastA = -1, lastSpan = 0;
+    if (a != lastA) {
+        lastA = a;
+        lastSpan = std::hypot(a, 1.0) * 0.5;
+    }
+    const double span = lastSpan;
+    auto rho = [&] { return std::hypot(x, y) / span; };
     double ux, uy;
     unitDirection(d % 4, ux, uy);
     if (kind == KosmosKind::KosmosStairs) {
         double sx, sy;
         direction(4 + d % 4, sx, sy);
         const double U = (sx > 0 ? u : 1 - u) * a * 7, V = (sy > 0 ? v : 1 - v) * 7;
-        return std::floor(V) + std::floor(U) + frac(U);
+        return floorOf(V) + floorOf(U) + frac(U);
     }
     if (kind == KosmosKind::KosmosRings)
     {
@@ -329,7 +341,7 @@ double kosmosFieldAt(KosmosKind kind, int d, double u, double v, double a)
     if (kind == KosmosKind::KosmosSlab) {
         const double perp = ux * ev - uy * eu + 0.5;
         const double along = (ux * eu + uy * ev) / (std::abs(ux) + std::abs(uy)) + 0.5;
-        return std::floor(std::clamp(perp, 0.0, 0.999) * 3) * 0.11 + (along + (perp - 0.5) * 0.22) * 0.78;
+        return floorOf(std::clamp(perp, 0.0, 0.999) * 3) * 0.11 + (along + (perp - 0.5) * 0.22) * 0.78;
     }
     if (kind == KosmosKind::KosmosBars) {
         const bool even = d % 2 == 0;
@@ -340,7 +352,7 @@ double kosmosFieldAt(KosmosKind kind, int d, double u, double v, double a)
     if (kind == KosmosKind::KosmosChain) {
         const double S = (y + x) * 3.2, T = (x - y) * 3.2;
         const double w = std::max(std::abs(frac(T) - 0.5), std::abs(frac(S) - 0.5)) * 2;
-        const double cs = std::floor(S) + 0.5, ct = std::floor(T) + 0.5;
+        const double cs = floorOf(S) + 0.5, ct = floorOf(T) + 0.5;
         double qq = (ct + cs) / 6.4 / a + 0.5;
         if (d % 2 == 1)
             qq = 1 - qq;
@@ -349,7 +361,7 @@ double kosmosFieldAt(KosmosKind kind, int d, double u, double v, double a)
     if (kind == KosmosKind::KosmosTeeth) {
         const double t9 = (ux * ev - uy * eu + 0.5) * 9;
         const double along = (ux * eu + uy * ev) / (std::abs(ux) + std::abs(uy)) + 0.5;
-        return along + (hash3(int(std::floor(t9)) + 50, 9, 313) * 0.11 + 0.05) * std::abs(frac(t9) - 0.5) * 2;
+        return along + (hash3(int(floorOf(t9)) + 50, 9, 313) * 0.11 + 0.05) * std::abs(frac(t9) - 0.5) * 2;
     }
     if (kind == KosmosKind::KosmosBubbles)
         return bubbles(d, x, y, a);

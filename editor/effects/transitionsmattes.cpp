@@ -103,7 +103,7 @@ FieldKind fieldKindOf(const QString &kind)
 
 double frac(double z)
 {
-    return z - std::floor(z);
+    return z - floorOf(z);
 }
 
 const QStringList &patternKinds()
@@ -390,11 +390,12 @@ double fbmNoiseAt(double x, double y, int seed)
         double h00 = 0, h10 = 0, h01 = 0, h11 = 0;
     };
     thread_local std::array<Cell, 5> last;
+    static constexpr double kFrequencies[5] = {1, 2, 4, 8, 16}, kWeights[5] = {0.5, 0.25, 0.125, 0.0625, 0.03125};
     double sum = 0;
     for (int k = 0; k < 5; ++k) {
-        const double freq = std::ldexp(1.0, k), weight = std::ldexp(1.0, -(k + 1));
+        const double freq = kFrequencies[k], weight = kWeights[k];
         const double X = freq * x, Y = freq * y;
-        const double ix = std::floor(X), iy = std::floor(Y);
+        const double ix = floorOf(X), iy = floorOf(Y);
         const double tx = smoothstep(X - ix), ty = smoothstep(Y - iy);
         Cell &cell = last[size_t(k)];
         if (cell.ix != ix || cell.iy != iy || cell.seed != seed) {
@@ -410,7 +411,7 @@ double fbmNoiseAt(double x, double y, int seed)
 double cellValue(FieldKind kind, int d, double u, double v, double a)
 {
     const double g = a * 0.0625;
-    const double ci = std::floor(u * a / g), cj = std::floor(v / g);
+    const double ci = floorOf(u * a / g), cj = floorOf(v / g);
     const double lx = u * a / g - ci, ly = v / g - cj;
     const double X = 2 * lx - 1, Y = 2 * ly - 1;
     double e = 0, cu = (ci + 0.5) * g / a, cv = (cj + 0.5) * g;
