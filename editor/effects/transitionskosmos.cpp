@@ -12,6 +12,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include <algorithm>
 #include <array>
@@ -102,6 +105,49 @@ StreakTap streakTap(double centre, int at, double zoom, int size)
     return t;
 }
 
+#if defined(__x86_64__)
+// Eight pixels of a row of zoomStreaks at a time, the steps of its two-pixel
+// loop; the taps of copy i in columns i0, i1 (words) and its fractions and
+// masks in pixel order. Returns the first pixel it left.
+__attribute__((target("avx2"))) int streaksRowWide(uint32_t *dst, const uint32_t *const *r0, const uint32_t *const *r1,
+                                                   const int *live, int n, const StreakTap *rows, const int *i0s,
+                                                   const int *i1s, const uint16_t *fractions, const uint16_t *masks, int w)
+{
+    const __m256i full = _mm256_set1_epi16(256), five = _mm256_set1_epi16(5), tenthOf = _mm256_set1_epi16(6554);
+    int x = 0;
+    for (; x + 8 <= w; x += 8) {
+        __m256i sum[2] = {_mm256_setzero_si256(), _mm256_setzero_si256()};
+        for (int k = 0; k < n; ++k) {
+            const int i = live[k];
+            const size_t at = size_t(i) * size_t(w) + size_t(x);
+            const __m256i a0 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(i0s + at));
+            const __m256i a1 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(i1s + at));
+            const auto *top = reinterpret_cast<const int *>(r0[i]), *bottom = reinterpret_cast<const int *>(r1[i]);
+            const __m256i q00 = _mm256_i32gather_epi32(top, a0, 4), q10 = _mm256_i32gather_epi32(top, a1, 4);
+            const __m256i q01 = _mm256_i32gather_epi32(bottom, a0, 4), q11 = _mm256_i32gather_epi32(bottom, a1, 4);
+            const __m256i fy = _mm256_set1_epi16(short(rows[i].f)), ify = _mm256_sub_epi16(full, fy);
+            for (int h = 0; h < 2; ++h) {
+                const __m256i p00 = _mm256_cvtepu8_epi16(h == 0 ? _mm256_castsi256_si128(q00) : _mm256_extracti128_si256(q00, 1));
+                const __m256i p10 = _mm256_cvtepu8_epi16(h == 0 ? _mm256_castsi256_si128(q10) : _mm256_extracti128_si256(q10, 1));
+                const __m256i p01 = _mm256_cvtepu8_epi16(h == 0 ? _mm256_castsi256_si128(q01) : _mm256_extracti128_si256(q01, 1));
+                const __m256i p11 = _mm256_cvtepu8_epi16(h == 0 ? _mm256_castsi256_si128(q11) : _mm256_extracti128_si256(q11, 1));
+                const __m256i fx = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(fractions + at * 4 + size_t(h) * 16));
+                const __m256i ifx = _mm256_sub_epi16(full, fx);
+                const __m256i topRow = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(p00, ifx), _mm256_mullo_epi16(p10, fx)), 8);
+                const __m256i bottomRow = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(p01, ifx), _mm256_mullo_epi16(p11, fx)), 8);
+                const __m256i v = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(topRow, ify), _mm256_mullo_epi16(bottomRow, fy)), 8);
+                const __m256i mask = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(masks + at * 4 + size_t(h) * 16));
+                sum[h] = _mm256_add_epi16(sum[h], _mm256_and_si256(v, mask));
+            }
+        }
+        const __m256i lo = _mm256_mulhi_epu16(_mm256_add_epi16(sum[0], five), tenthOf);
+        const __m256i hi = _mm256_mulhi_epu16(_mm256_add_epi16(sum[1], five), tenthOf);
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(dst + x), _mm256_permute4x64_epi64(_mm256_packus_epi16(lo, hi), _MM_SHUFFLE(3, 1, 2, 0)));
+    }
+    return x;
+}
+#endif
+
 QImage zoomStreaks(const QImage &source, const double (&zooms)[10])
 {
     constexpr int kCopies = 10;
@@ -116,10 +162,16 @@ QImage zoomStreaks(const QImage &source, const double (&zooms)[10])
     // inside mask repeated over its four channels for the vector path.
     std::vector<StreakTap> columns(size_t(w) * kCopies);
     std::vector<uint16_t> fractions(size_t(w) * kCopies * 4), masks(size_t(w) * kCopies * 4);
+    std::vector<int> i0s(size_t(w) * kCopies), i1s(size_t(w) * kCopies);
+#if defined(__x86_64__)
+    static const bool wide = __builtin_cpu_supports("avx2");
+#endif
     for (int i = 0; i < kCopies; ++i)
         for (int x = 0; x < w; ++x) {
             const size_t k = size_t(i) * size_t(w) + size_t(x);
             columns[k] = streakTap(cx, x, zooms[i], w);
+            i0s[k] = columns[k].i0;
+            i1s[k] = columns[k].i1;
             for (int c = 0; c < 4; ++c) {
                 fractions[k * 4 + size_t(c)] = uint16_t(columns[k].f);
                 masks[k * 4 + size_t(c)] = columns[k].inside ? 0xFFFF : 0;
@@ -141,6 +193,10 @@ QImage zoomStreaks(const QImage &source, const double (&zooms)[10])
             }
             auto *dst = reinterpret_cast<uint32_t *>(bits + stride * y);
             int x = 0;
+#if defined(__x86_64__)
+            if (wide)
+                x = streaksRowWide(dst, r0, r1, live, n, rows, i0s.data(), i1s.data(), fractions.data(), masks.data(), w);
+#endif
 #if defined(__SSE2__)
             // Two pixels at a time, a channel in each 16-bit lane: the same
             // truncating steps as bilinear(), which never carry between lanes.
