@@ -342,15 +342,17 @@ __attribute__((target("avx2"))) void scaledTapsWide(const uint32_t *s, int width
         const size_t k = size_t(b) * 8;
         const __m256i a0 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(i0 + k));
         const __m256i a1 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(i1 + k));
-        // Enlarged, the block's taps lie within eight source pixels: one load and two permutes.
+        // At a scale of one or more the block's left taps lie within eight
+        // source pixels from the first and its right ones within eight from
+        // the next: two loads and two permutes.
         const int first = i0[k];
-        const __m256i r0 = _mm256_sub_epi32(a0, _mm256_set1_epi32(first)), r1 = _mm256_sub_epi32(a1, _mm256_set1_epi32(first));
+        const __m256i r0 = _mm256_sub_epi32(a0, _mm256_set1_epi32(first));
+        const __m256i r1 = _mm256_sub_epi32(a1, _mm256_set1_epi32(first + 1));
         const __m256i near = _mm256_cmpeq_epi32(_mm256_max_epu32(_mm256_or_si256(r0, r1), seven), seven);
         __m256i left, right;
-        if (first + 8 <= width && _mm256_movemask_epi8(near) == -1) {
-            const __m256i run = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(s + first));
-            left = _mm256_permutevar8x32_epi32(run, r0);
-            right = _mm256_permutevar8x32_epi32(run, r1);
+        if (first + 9 <= width && _mm256_movemask_epi8(near) == -1) {
+            left = _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(s + first)), r0);
+            right = _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(s + first + 1)), r1);
         } else {
             left = _mm256_i32gather_epi32(base, a0, 4);
             right = _mm256_i32gather_epi32(base, a1, 4);

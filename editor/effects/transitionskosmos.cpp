@@ -114,6 +114,7 @@ __attribute__((target("avx2"))) int streaksRowWide(uint32_t *dst, const uint32_t
                                                    const int *i1s, const uint16_t *fractions, const uint16_t *masks, int w)
 {
     const __m256i full = _mm256_set1_epi16(256), five = _mm256_set1_epi16(5), tenthOf = _mm256_set1_epi16(6554);
+    const __m256i seven = _mm256_set1_epi32(7);
     int x = 0;
     for (; x + 8 <= w; x += 8) {
         __m256i sum[2] = {_mm256_setzero_si256(), _mm256_setzero_si256()};
@@ -123,8 +124,23 @@ __attribute__((target("avx2"))) int streaksRowWide(uint32_t *dst, const uint32_t
             const __m256i a0 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(i0s + at));
             const __m256i a1 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(i1s + at));
             const auto *top = reinterpret_cast<const int *>(r0[i]), *bottom = reinterpret_cast<const int *>(r1[i]);
-            const __m256i q00 = _mm256_i32gather_epi32(top, a0, 4), q10 = _mm256_i32gather_epi32(top, a1, 4);
-            const __m256i q01 = _mm256_i32gather_epi32(bottom, a0, 4), q11 = _mm256_i32gather_epi32(bottom, a1, 4);
+            // Enlarging copies: the left taps lie within eight pixels from the
+            // first and the right ones within eight from the next.
+            const int first = i0s[at];
+            const __m256i d0 = _mm256_sub_epi32(a0, _mm256_set1_epi32(first)), d1 = _mm256_sub_epi32(a1, _mm256_set1_epi32(first + 1));
+            const __m256i near = _mm256_cmpeq_epi32(_mm256_max_epu32(_mm256_or_si256(d0, d1), seven), seven);
+            __m256i q00, q10, q01, q11;
+            if (first + 9 <= w && _mm256_movemask_epi8(near) == -1) {
+                q00 = _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(top + first)), d0);
+                q10 = _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(top + first + 1)), d1);
+                q01 = _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(bottom + first)), d0);
+                q11 = _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(bottom + first + 1)), d1);
+            } else {
+                q00 = _mm256_i32gather_epi32(top, a0, 4);
+                q10 = _mm256_i32gather_epi32(top, a1, 4);
+                q01 = _mm256_i32gather_epi32(bottom, a0, 4);
+                q11 = _mm256_i32gather_epi32(bottom, a1, 4);
+            }
             const __m256i fy = _mm256_set1_epi16(short(rows[i].f)), ify = _mm256_sub_epi16(full, fy);
             for (int h = 0; h < 2; ++h) {
                 const __m256i p00 = _mm256_cvtepu8_epi16(h == 0 ? _mm256_castsi256_si128(q00) : _mm256_extracti128_si256(q00, 1));
