@@ -266,6 +266,10 @@ QImage blurPicture(const QImage &picture, double radius)
         return picture.copy();
     const double f = std::max(radius / 1.5, 1.0);
     const QSize small(std::max(int(picture.width() / f), 1), std::max(int(picture.height() / f), 1));
+    // At full size both scalings keep every byte.
+    if (small == picture.size())
+        return picture.format() == QImage::Format_ARGB32_Premultiplied ? picture.copy()
+                                                                       : picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     const QImage source = picture.format() == QImage::Format_ARGB32_Premultiplied
         ? picture
         : picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);

@@ -85,6 +85,18 @@ inline double smoothstep(double x)
     return x * x * (3 - 2 * x);
 }
 
+// std::lround of a value from 0 to a few thousand without the library
+// call: the sum x + 0.5 can round up to the next whole number r, which the
+// exact comparison with r - 0.5 shows.
+template<typename T>
+inline int roundedHalfUp(T x)
+{
+    int r = int(x + T(0.5));
+    if (x < T(r) - T(0.5))
+        --r;
+    return r;
+}
+
 // std::floor without the library call (the build's baseline has no rounding
 // instruction), for |x| below 2^52.
 inline double floorOf(double x)

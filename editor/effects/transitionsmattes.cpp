@@ -758,21 +758,6 @@ QImage matteFromField(const Field &field, QSize fieldSize, QSize frameSize, doub
     return matte;
 }
 
-namespace {
-
-// std::lround of a value in 0..255 without the library call: the sum
-// x + 0.5 can round up to the next whole number, and the exact difference
-// to it shows when it did.
-inline int roundedHalfUp(double x)
-{
-    int r = int(x + 0.5);
-    if (double(r) - x > 0.5)
-        --r;
-    return r;
-}
-
-} // namespace
-
 QImage composeWithField(const QImage &a, const QImage &b, const QColor &colour, const Field &field, QSize fieldSize,
                         double x, double softness)
 {

@@ -27,6 +27,7 @@ private slots:
     void referenceBytes();
     void fallbacks();
     void kaleidoFoldsLikeTheAngle();
+    void roundingLikeTheLibrary();
     void composeMatchesThePainter();
     void halfAlphaDip();
     void seedsRepeat();
@@ -477,6 +478,26 @@ void TestTransitionRenderer::kaleidoFoldsLikeTheAngle()
                 }
             QVERIFY2(differ <= size.width() * size.height() / 10000, qPrintable(QStringLiteral("n %1 rho %2: %3 differ").arg(n).arg(rho).arg(differ)));
         }
+}
+
+// The inline rounding and floor give the library's results, halves and
+// their nearest neighbours included.
+void TestTransitionRenderer::roundingLikeTheLibrary()
+{
+    for (int k = -300; k <= 4096; ++k) {
+        for (double x : {k + 0.5, double(k), k + 0.25}) {
+            for (double y : {std::nextafter(x, -1e9), x, std::nextafter(x, 1e9)}) {
+                QCOMPARE(transitions::floorOf(y), std::floor(y));
+                if (y < 0)
+                    continue;
+                QCOMPARE(long(transitions::roundedHalfUp(y)), std::lround(y));
+                const float fy = float(y);
+                for (float z : {std::nextafter(fy, -1e9f), fy, std::nextafter(fy, 1e9f)})
+                    if (z >= 0)
+                        QCOMPARE(long(transitions::roundedHalfUp(z)), std::lround(z));
+            }
+        }
+    }
 }
 
 void TestTransitionRenderer::halfAlphaDip()
