@@ -188,6 +188,14 @@ QImage shrinkPicture(const QImage &picture, QSize small)
                 for (int j = c0; j < c1; ++j) {
                     const int x0 = int(int64_t(j) * w / sw), x1 = std::max(int(int64_t(j + 1) * w / sw), x0 + 1);
                     uint32_t *s4 = sums.data() + size_t(j - c0) * 4;
+#if defined(__SSE2__)
+                    // The four channels side by side in 32-bit lanes.
+                    const __m128i zero = _mm_setzero_si128();
+                    __m128i sum = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s4));
+                    for (int x = x0; x < x1; ++x)
+                        sum = _mm_add_epi32(sum, _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(int(row[x])), zero), zero));
+                    _mm_storeu_si128(reinterpret_cast<__m128i *>(s4), sum);
+#else
                     for (int x = x0; x < x1; ++x) {
                         const uint32_t p = row[x];
                         s4[0] += p & 255;
@@ -195,6 +203,7 @@ QImage shrinkPicture(const QImage &picture, QSize small)
                         s4[2] += (p >> 16) & 255;
                         s4[3] += p >> 24;
                     }
+#endif
                 }
             }
             auto *dst = reinterpret_cast<uint32_t *>(bits + stride * i);
@@ -215,6 +224,54 @@ QImage shrinkPicture(const QImage &picture, QSize small)
     return out;
 }
 
+#if defined(__x86_64__)
+// One output row of growPicture with AVX2: the rows' blend two small pixels
+// a step, then four output pixels a step, in its 32-bit arithmetic.
+__attribute__((target("avx2"))) void growRowWide(const uint32_t *r0, const uint32_t *r1, uint32_t fy, int sw,
+                                                 uint32_t *blended, uint32_t *dst, int w, const int *x0s,
+                                                 const int *x1s, const uint32_t *fxs)
+{
+    const __m256i wy = _mm256_set1_epi32(int(256 - fy)), wy1 = _mm256_set1_epi32(int(fy));
+    int j = 0;
+    for (; j + 2 <= sw; j += 2) {
+        const __m256i a = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(r0 + j)));
+        const __m256i b = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(r1 + j)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(blended + size_t(j) * 4),
+                            _mm256_add_epi32(_mm256_mullo_epi32(a, wy), _mm256_mullo_epi32(b, wy1)));
+    }
+    for (; j < sw; ++j)
+        for (int c = 0; c < 4; ++c)
+            blended[size_t(j) * 4 + size_t(c)] = ((r0[j] >> (8 * c)) & 255) * (256 - fy) + ((r1[j] >> (8 * c)) & 255) * fy;
+    const __m256i half = _mm256_set1_epi32(32768), full = _mm256_set1_epi32(256);
+    const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+    auto pair = [&](int x) __attribute__((target("avx2"))) {
+        const __m256i v0 = _mm256_loadu2_m128i(reinterpret_cast<const __m128i *>(blended + size_t(x0s[x + 1]) * 4),
+                                               reinterpret_cast<const __m128i *>(blended + size_t(x0s[x]) * 4));
+        const __m256i v1 = _mm256_loadu2_m128i(reinterpret_cast<const __m128i *>(blended + size_t(x1s[x + 1]) * 4),
+                                               reinterpret_cast<const __m128i *>(blended + size_t(x1s[x]) * 4));
+        const __m256i fx = _mm256_set_m128i(_mm_set1_epi32(int(fxs[x + 1])), _mm_set1_epi32(int(fxs[x])));
+        const __m256i sum = _mm256_add_epi32(_mm256_add_epi32(_mm256_mullo_epi32(v0, _mm256_sub_epi32(full, fx)),
+                                                              _mm256_mullo_epi32(v1, fx)),
+                                             half);
+        return _mm256_srli_epi32(sum, 16);
+    };
+    int x = 0;
+    for (; x + 4 <= w; x += 4) {
+        const __m256i words = _mm256_packus_epi32(pair(x), pair(x + 2)); // lanes: x, x+2 | x+1, x+3
+        const __m256i bytes = _mm256_packus_epi16(words, words);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + x), _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(bytes, order)));
+    }
+    for (; x < w; ++x) {
+        const uint32_t fx = fxs[x];
+        const uint32_t *v0 = blended + size_t(x0s[x]) * 4, *v1 = blended + size_t(x1s[x]) * 4;
+        uint32_t o = 0;
+        for (int c = 0; c < 4; ++c)
+            o |= ((v0[c] * (256 - fx) + v1[c] * fx + 32768) >> 16) << (8 * c);
+        dst[x] = o;
+    }
+}
+#endif
+
 QImage growPicture(const QImage &small, QSize size)
 {
     const int w = size.width(), h = size.height(), sw = small.width(), sh = small.height();
@@ -232,6 +289,9 @@ QImage growPicture(const QImage &small, QSize size)
     }
     // The four-tap sum is the same taken rows first: each output row blends
     // its two small rows once per small column, then only the columns.
+#if defined(__x86_64__)
+    static const bool wide = __builtin_cpu_supports("avx2");
+#endif
     afx::inBands(h, [&](int y0, int y1) {
         std::vector<uint32_t> blended(size_t(sw) * 4);
         for (int y = y0; y < y1; ++y) {
@@ -240,10 +300,16 @@ QImage growPicture(const QImage &small, QSize size)
             const uint32_t fy = uint32_t(std::lround((sy - iy) * 256));
             const auto *r0 = reinterpret_cast<const uint32_t *>(small.constScanLine(iy));
             const auto *r1 = reinterpret_cast<const uint32_t *>(small.constScanLine(iy1));
+            auto *dst = reinterpret_cast<uint32_t *>(bits + stride * y);
+#if defined(__x86_64__)
+            if (wide) {
+                growRowWide(r0, r1, fy, sw, blended.data(), dst, w, x0s.data(), x1s.data(), fxs.data());
+                continue;
+            }
+#endif
             for (int j = 0; j < sw; ++j)
                 for (int c = 0; c < 4; ++c)
                     blended[size_t(j) * 4 + size_t(c)] = ((r0[j] >> (8 * c)) & 255) * (256 - fy) + ((r1[j] >> (8 * c)) & 255) * fy;
-            auto *dst = reinterpret_cast<uint32_t *>(bits + stride * y);
             for (int x = 0; x < w; ++x) {
                 const uint32_t fx = fxs[size_t(x)];
                 const uint32_t *v0 = blended.data() + size_t(x0s[size_t(x)]) * 4;
