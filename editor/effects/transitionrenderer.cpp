@@ -178,6 +178,12 @@ QImage shrinkPicture(const QImage &picture, QSize small)
     uchar *bits = out.bits();
     const qsizetype stride = out.bytesPerLine();
     // The block averages of rows r0..r1 and columns c0..c1.
+    // Each block's first column and its end, made once rather than per row.
+    std::vector<int> firsts(static_cast<size_t>(sw)), ends(static_cast<size_t>(sw));
+    for (int j = 0; j < sw; ++j) {
+        firsts[size_t(j)] = int(int64_t(j) * w / sw);
+        ends[size_t(j)] = std::max(int(int64_t(j + 1) * w / sw), firsts[size_t(j)] + 1);
+    }
     auto blocks = [&](int r0, int r1, int c0, int c1) {
         std::vector<uint32_t> sums(size_t(std::max(c1 - c0, 0)) * 4);
         for (int i = r0; i < r1; ++i) {
@@ -186,7 +192,7 @@ QImage shrinkPicture(const QImage &picture, QSize small)
             for (int y = y0; y < y1; ++y) {
                 const auto *row = reinterpret_cast<const uint32_t *>(picture.constScanLine(y));
                 for (int j = c0; j < c1; ++j) {
-                    const int x0 = int(int64_t(j) * w / sw), x1 = std::max(int(int64_t(j + 1) * w / sw), x0 + 1);
+                    const int x0 = firsts[size_t(j)], x1 = ends[size_t(j)];
                     uint32_t *s4 = sums.data() + size_t(j - c0) * 4;
 #if defined(__SSE2__)
                     // The four channels side by side in 32-bit lanes.
@@ -208,7 +214,7 @@ QImage shrinkPicture(const QImage &picture, QSize small)
             }
             auto *dst = reinterpret_cast<uint32_t *>(bits + stride * i);
             for (int j = c0; j < c1; ++j) {
-                const int x0 = int(int64_t(j) * w / sw), x1 = std::max(int(int64_t(j + 1) * w / sw), x0 + 1);
+                const int x0 = firsts[size_t(j)], x1 = ends[size_t(j)];
                 const uint32_t n = uint32_t((x1 - x0) * (y1 - y0));
                 const uint32_t *s4 = sums.data() + size_t(j - c0) * 4;
                 dst[j] = ((s4[3] + n / 2) / n << 24) | ((s4[2] + n / 2) / n << 16) | ((s4[1] + n / 2) / n << 8)
