@@ -88,11 +88,10 @@ inline double smoothstep(double x)
 // std::lround of a value from 0 to a few thousand without the library
 // call: the sum x + 0.5 can round up to the next whole number r, which the
 // exact comparison with r - 0.5 shows.
-template<typename T>
-inline int roundedHalfUp(T x)
+inline int roundedHalfUp(double x)
 {
-    int r = int(x + T(0.5));
-    if (x < T(r) - T(0.5))
+    int r = int(x + 0.5);
+    if (x < double(r) - 0.5)
         --r;
     return r;
 }

@@ -438,11 +438,11 @@ QImage filmDissolve(const Frame &f)
             auto *dst = reinterpret_cast<uint32_t *>(bits + stride * y);
             for (int x = 0; x < w; ++x) {
                 const uint32_t a = pa[x], b = pb[x];
-                const uint32_t alpha = uint32_t(roundedHalfUp(float(a >> 24) * ic + float(b >> 24) * c));
+                const uint32_t alpha = uint32_t(std::lround(float(a >> 24) * ic + float(b >> 24) * c));
                 uint32_t o = alpha << 24;
                 for (int s = 0; s < 24; s += 8) {
                     const float v = linear[(a >> s) & 255] * ic + linear[(b >> s) & 255] * c;
-                    o |= std::min<uint32_t>(bytes[size_t(roundedHalfUp(v * 4095))], alpha) << s;
+                    o |= std::min<uint32_t>(bytes[size_t(std::lround(v * 4095))], alpha) << s;
                 }
                 dst[x] = o;
             }

@@ -491,10 +491,6 @@ void TestTransitionRenderer::roundingLikeTheLibrary()
                 if (y < 0)
                     continue;
                 QCOMPARE(long(transitions::roundedHalfUp(y)), std::lround(y));
-                const float fy = float(y);
-                for (float z : {std::nextafter(fy, -1e9f), fy, std::nextafter(fy, 1e9f)})
-                    if (z >= 0)
-                        QCOMPARE(long(transitions::roundedHalfUp(z)), std::lround(z));
             }
         }
     }
