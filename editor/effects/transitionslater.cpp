@@ -115,12 +115,12 @@ struct Offset
     double x = 0, y = 0;
 };
 
-// remapPicture for maps that are odd about the centre: map(X, Y), with X
-// and Y taken from the centre, gives the source's offset from its anchor,
-// and the pixel mirrored through the centre has the negated offset, which
-// is the very double the map gives there (negation is exact). Each map so
-// serves two pixels; with quadrants, odd in X and in Y alone, four.
-template<Anchor A, bool Quadrants, typename Map>
+// remapPicture for maps that are odd in X and in Y: map(X, Y), with X and
+// Y taken from the centre, gives the source's offset from its anchor, and
+// the pixels mirrored about the axes have the offset negated in X, Y or
+// both, which are the very doubles the map gives there (negation is
+// exact). Each map so serves four pixels.
+template<Anchor A, typename Map>
 QImage remapOdd(const QImage &picture, Map map)
 {
     const int w = picture.width(), h = picture.height();
@@ -143,17 +143,6 @@ QImage remapOdd(const QImage &picture, Map map)
         for (int i = r0; i < r1 && i < h; ++i) {
             const int mi = h - i;
             const bool paired = i >= 1 && mi > i;
-            if (!Quadrants) {
-                for (int j = 0; j < w; ++j) {
-                    const Offset u = at(j, i);
-                    put(j, i, u);
-                    if (paired && j >= 1)
-                        put(w - j, mi, Offset {-u.x, -u.y});
-                }
-                if (paired)
-                    put(0, mi, at(0, mi));
-                continue;
-            }
             for (int j = 0; j <= w / 2 && j < w; ++j) {
                 const Offset u = at(j, i);
                 const bool twin = j >= 1 && w - j > j;
@@ -164,6 +153,47 @@ QImage remapOdd(const QImage &picture, Map map)
                     put(j, mi, Offset {u.x, -u.y});
                     if (twin)
                         put(w - j, mi, Offset {-u.x, -u.y});
+                }
+            }
+        }
+    });
+    return out;
+}
+
+// A turn about the centre by an angle that depends on the distance alone:
+// the four pixels at (±X, ±Y) share the cosine and sine of one angle, and
+// each takes its own source (X c - Y s, X s + Y c) from them, the doubles
+// of a map made at every pixel.
+template<typename Angle>
+QImage remapTurned(const QImage &picture, Angle angle)
+{
+    const int w = picture.width(), h = picture.height();
+    const double cx = w / 2.0, cy = h / 2.0;
+    QImage out(picture.size(), QImage::Format_ARGB32_Premultiplied);
+    uchar *bits = out.bits();
+    const qsizetype stride = out.bytesPerLine();
+    const uchar *source = picture.constBits();
+    const qsizetype sourceStride = picture.bytesPerLine();
+    auto put = [&](int j, int i, double c, double s) {
+        const double X = double(j) - cx, Y = double(i) - cy;
+        const int ix = std::clamp(int(X * c - Y * s + cx), 0, w - 1), iy = std::clamp(int(X * s + Y * c + cy), 0, h - 1);
+        reinterpret_cast<uint32_t *>(bits + stride * i)[j] = reinterpret_cast<const uint32_t *>(source + sourceStride * iy)[ix];
+    };
+    afx::inBands(h / 2 + 1, [&](int r0, int r1) {
+        for (int i = r0; i < r1 && i < h; ++i) {
+            const int mi = h - i;
+            const bool paired = i >= 1 && mi > i;
+            for (int j = 0; j <= w / 2 && j < w; ++j) {
+                const double a = angle(double(j) - cx, double(i) - cy);
+                const double c = std::cos(a), s = std::sin(a);
+                const bool twin = j >= 1 && w - j > j;
+                put(j, i, c, s);
+                if (twin)
+                    put(w - j, i, c, s);
+                if (paired) {
+                    put(j, mi, c, s);
+                    if (twin)
+                        put(w - j, mi, c, s);
                 }
             }
         }
@@ -185,18 +215,16 @@ QImage rgbSplit(const Frame &f)
 QImage swirl(const Frame &f)
 {
     const double r = std::hypot(f.w, f.h) / 2, sigma = f.d % 2 == 1 ? -1 : 1, b = bump(f);
-    return remapOdd<Anchor::Centre, false>(crossfade(f.a, f.b, q(f, 0.35, 0.3)), [&](double X, double Y) {
+    return remapTurned(crossfade(f.a, f.b, q(f, 0.35, 0.3)), [&](double X, double Y) {
         const double k = std::pow(std::max(1 - std::hypot(X, Y) / r, 0.0), 2);
-        const double a = k * sigma * b * 3 * M_PI;
-        const double c = std::cos(a), s = std::sin(a);
-        return Offset {X * c - Y * s, X * s + Y * c};
+        return k * sigma * b * 3 * M_PI;
     });
 }
 
 QImage ripple(const Frame &f)
 {
     const double m = bump(f) * 0.025 * f.w;
-    return remapOdd<Anchor::Pixel, true>(crossfade(f.a, f.b, q(f, 0.35, 0.3)), [&](double X, double Y) {
+    return remapOdd<Anchor::Pixel>(crossfade(f.a, f.b, q(f, 0.35, 0.3)), [&](double X, double Y) {
         const double D = std::max(std::hypot(X, Y), 1.0);
         const double w = std::sin(D / f.w * 40 - 12 * f.c);
         return Offset {X / D * w * m, Y / D * w * m};
@@ -530,7 +558,7 @@ QImage bulge(const Frame &f)
 {
     const double r = std::hypot(f.w, f.h) / 2;
     const double g = (f.t.softness / 200.0 + 0.5) * bump(f) * (f.d % 2 == 1 ? -0.7 : 0.7);
-    return remapOdd<Anchor::Centre, true>(crossfade(f.a, f.b, q(f, 0.4, 0.2)), [&](double X, double Y) {
+    return remapOdd<Anchor::Centre>(crossfade(f.a, f.b, q(f, 0.4, 0.2)), [&](double X, double Y) {
         const double k = 1 - std::pow(1 - std::min(std::hypot(X, Y) / r, 1.0), 2) * g;
         return Offset {k * X, k * Y};
     });
