@@ -823,7 +823,23 @@ QImage edgeBandWipe(const QImage &a, const QImage &b, const std::function<QImage
                     const QColor &color, double band)
 {
     const double lead = clamp01((1 + band) * x), trail = clamp01((1 + band) * x - band);
-    const QImage mid = composeWithMatte(a, filledPicture(a.size(), color), matte(lead));
+    // The colour's word as a filled picture holds it, joined pixel by pixel
+    // without the frame-sized picture.
+    const uint32_t solid = *reinterpret_cast<const uint32_t *>(filledPicture(QSize(1, 1), color).constScanLine(0));
+    const QImage lit = matte(lead);
+    QImage mid(a.size(), QImage::Format_ARGB32_Premultiplied);
+    uchar *bits = mid.bits();
+    const qsizetype stride = mid.bytesPerLine();
+    const int w = a.width();
+    afx::inBands(a.height(), [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            const auto *pa = reinterpret_cast<const uint32_t *>(a.constScanLine(y));
+            const auto *pm = reinterpret_cast<const uint32_t *>(lit.constScanLine(y));
+            auto *po = reinterpret_cast<uint32_t *>(bits + stride * y);
+            for (int i = 0; i < w; ++i)
+                po[i] = joined(pa[i], solid, pm[i] >> 24);
+        }
+    });
     return composeWithMatte(mid, b, matte(trail));
 }
 

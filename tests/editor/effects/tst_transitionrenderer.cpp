@@ -246,6 +246,12 @@ void TestTransitionRenderer::referenceBytes_data()
     row("kaleido", 2, 0.2, "5cdeea01809e85ecd9a60e024fcf78f6");
     row("kaleido", 2, 0.45, "be3a19b2fc796c2b53924c3ff061f185");
     row("kaleido", 2, 0.8, "55f4c5ad0db246d3c796dd5cb0da5359");
+    row("colourWipe", 0, 0.2, "09e7969869fd3906c5b1c35e44611e56");
+    row("colourWipe", 0, 0.45, "94b0aa19b0b3e111111a776cc0c718f6");
+    row("colourWipe", 0, 0.8, "1dfc7323d2df9bd8de9af51c8005c677");
+    row("colourWipe", 5, 0.2, "c01325c9995f33c197243c18d161763b");
+    row("colourWipe", 5, 0.45, "1c0df212bfdd9e02a3087d16cb04cf43");
+    row("colourWipe", 5, 0.8, "5e498b23cad1f0a05df219bff50d7ab4");
     row("roll", 0, 0.2, "4e8abf5bd45a81b8d1634336429faf65");
     row("roll", 0, 0.45, "fad20f796ba7940537d3e42cf5448248");
     row("roll", 0, 0.8, "b650599fb7da9090d819f664443a52b0");
