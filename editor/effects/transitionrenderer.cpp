@@ -583,6 +583,7 @@ struct TurnedRow
     int sw, sh;
     qsizetype words; // source words a row
     bool projective;
+    bool divides; // the inverse counts as projective
 };
 
 // Four pixels of one row of drawTurned at a time: the doubles of its
@@ -606,10 +607,13 @@ __attribute__((target("avx2"))) int turnedRowWide(uint32_t *row, const uint32_t 
         __m256d sx, sy;
         if (t.projective) {
             const __m256d fx = _mm256_add_pd(xd, half);
-            __m256d w = _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(_mm256_set1_pd(t.m13), fx), _mm256_set1_pd(t.rowW)),
-                                      _mm256_set1_pd(t.m33));
-            w = _mm256_max_pd(w, _mm256_set1_pd(0.000001));
-            w = _mm256_div_pd(one, w);
+            __m256d w = one;
+            if (t.divides) {
+                w = _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(_mm256_set1_pd(t.m13), fx), _mm256_set1_pd(t.rowW)),
+                                  _mm256_set1_pd(t.m33));
+                w = _mm256_max_pd(w, _mm256_set1_pd(0.000001));
+                w = _mm256_div_pd(one, w);
+            }
             sx = _mm256_mul_pd(_mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(_mm256_set1_pd(t.m11), fx), _mm256_set1_pd(t.rowX)),
                                              _mm256_set1_pd(t.m31)),
                                w);
@@ -689,6 +693,7 @@ void drawTurned(Canvas &canvas, const QImage &picture, const QTransform &transfo
     const uchar *pictureBits = picture.constBits();
     const qsizetype pictureStride = picture.bytesPerLine();
     const bool projective = transform.type() == QTransform::TxProject;
+    const bool divides = inverse.type() == QTransform::TxProject;
     const double m11 = inverse.m11(), m12 = inverse.m12(), m13 = inverse.m13(), m21 = inverse.m21(),
                  m22 = inverse.m22(), m23 = inverse.m23(), m31 = inverse.dx(), m32 = inverse.dy(), m33 = inverse.m33();
     const double fsw = sw, fsh = sh;
@@ -706,19 +711,23 @@ void drawTurned(Canvas &canvas, const QImage &picture, const QTransform &transfo
 #if defined(__x86_64__)
         if (rowsWide) {
             const TurnedRow t {m11, m12, m13, m31, m32, m33, startX, startY, rowX, rowY, rowW, fsw, fsh, double(o),
-                               sw, sh, pictureStride / 4, projective};
+                               sw, sh, pictureStride / 4, projective, divides};
             from = turnedRowWide(row, reinterpret_cast<const uint32_t *>(pictureBits), t, xa, xb);
         }
 #endif
         for (int x = from; x < xb; ++x) {
             double sx, sy;
             if (projective) {
-                // QTransform::map's own steps, in its order.
+                // QTransform::map's own steps, in its order; it divides only
+                // when the inverse itself counts as projective.
                 const double fx = x + 0.5;
-                double w = m13 * fx + rowW + m33;
-                if (w < 0.000001)
-                    w = 0.000001;
-                w = 1. / w;
+                double w = 1;
+                if (divides) {
+                    w = m13 * fx + rowW + m33;
+                    if (w < 0.000001)
+                        w = 0.000001;
+                    w = 1. / w;
+                }
                 sx = (m11 * fx + rowX + m31) * w;
                 sy = (m12 * fx + rowY + m32) * w;
             } else {
