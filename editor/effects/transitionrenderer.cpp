@@ -33,7 +33,7 @@ void direction(int d, double &dx, double &dy)
 void unitDirection(int d, double &ux, double &uy)
 {
     static const std::array<std::array<double, 2>, 8> units = [] {
-        std::array<std::array<double, 2>, 8> t {};
+        std::array<std::array<double, 2>, 8> t{};
         for (int i = 0; i < 8; ++i) {
             double dx, dy;
             direction(i, dx, dy);
@@ -199,7 +199,9 @@ QImage shrinkPicture(const QImage &picture, QSize small)
                     const __m128i zero = _mm_setzero_si128();
                     __m128i sum = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s4));
                     for (int x = x0; x < x1; ++x)
-                        sum = _mm_add_epi32(sum, _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(int(row[x])), zero), zero));
+                        sum = _mm_add_epi32(sum,
+                                            _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(int(row[x])), zero),
+                                                               zero));
                     _mm_storeu_si128(reinterpret_cast<__m128i *>(s4), sum);
 #else
                     for (int x = x0; x < x1; ++x) {
@@ -247,10 +249,12 @@ __attribute__((target("avx2"))) void growRowWide(const uint32_t *r0, const uint3
     }
     for (; j < sw; ++j)
         for (int c = 0; c < 4; ++c)
-            blended[size_t(j) * 4 + size_t(c)] = ((r0[j] >> (8 * c)) & 255) * (256 - fy) + ((r1[j] >> (8 * c)) & 255) * fy;
+            blended[size_t(j) * 4 + size_t(c)] =
+                ((r0[j] >> (8 * c)) & 255) * (256 - fy) + ((r1[j] >> (8 * c)) & 255) * fy;
     const __m256i half = _mm256_set1_epi32(32768), full = _mm256_set1_epi32(256);
     const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
-    auto pair = [&](int x) __attribute__((target("avx2"))) {
+    auto pair = [&](int x) __attribute__((target("avx2")))
+    {
         const __m256i v0 = _mm256_loadu2_m128i(reinterpret_cast<const __m128i *>(blended + size_t(x0s[x + 1]) * 4),
                                                reinterpret_cast<const __m128i *>(blended + size_t(x0s[x]) * 4));
         const __m256i v1 = _mm256_loadu2_m128i(reinterpret_cast<const __m128i *>(blended + size_t(x1s[x + 1]) * 4),
@@ -265,7 +269,8 @@ __attribute__((target("avx2"))) void growRowWide(const uint32_t *r0, const uint3
     for (; x + 4 <= w; x += 4) {
         const __m256i words = _mm256_packus_epi32(pair(x), pair(x + 2)); // lanes: x, x+2 | x+1, x+3
         const __m256i bytes = _mm256_packus_epi16(words, words);
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + x), _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(bytes, order)));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + x),
+                         _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(bytes, order)));
     }
     for (; x < w; ++x) {
         const uint32_t fx = fxs[x];
@@ -315,7 +320,8 @@ QImage growPicture(const QImage &small, QSize size)
 #endif
             for (int j = 0; j < sw; ++j)
                 for (int c = 0; c < 4; ++c)
-                    blended[size_t(j) * 4 + size_t(c)] = ((r0[j] >> (8 * c)) & 255) * (256 - fy) + ((r1[j] >> (8 * c)) & 255) * fy;
+                    blended[size_t(j) * 4 + size_t(c)] =
+                        ((r0[j] >> (8 * c)) & 255) * (256 - fy) + ((r1[j] >> (8 * c)) & 255) * fy;
             for (int x = 0; x < w; ++x) {
                 const uint32_t fx = fxs[size_t(x)];
                 const uint32_t *v0 = blended.data() + size_t(x0s[size_t(x)]) * 4;
@@ -340,8 +346,9 @@ QImage blurPicture(const QImage &picture, double radius)
     const QSize small(std::max(int(picture.width() / f), 1), std::max(int(picture.height() / f), 1));
     // At full size both scalings keep every byte.
     if (small == picture.size())
-        return picture.format() == QImage::Format_ARGB32_Premultiplied ? picture.copy()
-                                                                       : picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        return picture.format() == QImage::Format_ARGB32_Premultiplied
+            ? picture.copy()
+            : picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     const QImage source = picture.format() == QImage::Format_ARGB32_Premultiplied
         ? picture
         : picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
@@ -409,7 +416,8 @@ __attribute__((target("avx2"))) inline __m256i spreadFour(__m128i v)
 // whole eight-pixel blocks of the span: (left · (256 - fx) + right · fx) >> 8,
 // a channel in each 16-bit lane, in the unpack order of each block's halves.
 // Output rows that share a source row share it.
-__attribute__((target("avx2"))) void scaledTapsWide(const uint32_t *s, int width, const Taps &cols, int blocks, uint16_t *out)
+__attribute__((target("avx2"))) void scaledTapsWide(const uint32_t *s, int width, const Taps &cols, int blocks,
+                                                    uint16_t *out)
 {
     const __m256i full = _mm256_set1_epi16(256), seven = _mm256_set1_epi32(7);
     const auto *i0 = reinterpret_cast<const int *>(cols.i0.data()), *i1 = reinterpret_cast<const int *>(cols.i1.data());
@@ -428,7 +436,8 @@ __attribute__((target("avx2"))) void scaledTapsWide(const uint32_t *s, int width
         __m256i left, right;
         if (first + 9 <= width && _mm256_movemask_epi8(near) == -1) {
             left = _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(s + first)), r0);
-            right = _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(s + first + 1)), r1);
+            right =
+                _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(s + first + 1)), r1);
         } else {
             left = _mm256_i32gather_epi32(base, a0, 4);
             right = _mm256_i32gather_epi32(base, a1, 4);
@@ -436,8 +445,9 @@ __attribute__((target("avx2"))) void scaledTapsWide(const uint32_t *s, int width
         const __m256i fx2 = spreadWide(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(cols.f.data() + k)));
         for (int h = 0; h < 2; ++h) {
             const __m256i fx = wordsWide(fx2, h), ifx = _mm256_sub_epi16(full, fx);
-            const __m256i v = _mm256_srli_epi16(
-                _mm256_add_epi16(_mm256_mullo_epi16(widenWide(left, h), ifx), _mm256_mullo_epi16(widenWide(right, h), fx)), 8);
+            const __m256i v = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(widenWide(left, h), ifx),
+                                                                 _mm256_mullo_epi16(widenWide(right, h), fx)),
+                                                8);
             _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + k * 4 + size_t(h) * 16), v);
         }
     }
@@ -446,7 +456,8 @@ __attribute__((target("avx2"))) void scaledTapsWide(const uint32_t *s, int width
 // Eight pixels of one row of drawScaled at a time from the horizontal
 // halves of its two source rows, the same steps as its two-pixel loop.
 __attribute__((target("avx2"))) void scaledRowWide(uint32_t *row, const uint16_t *top, const uint16_t *bottom,
-                                                   const Taps &cols, uint32_t fyWord, uint32_t cy, uint32_t o, int blocks)
+                                                   const Taps &cols, uint32_t fyWord, uint32_t cy, uint32_t o,
+                                                   int blocks)
 {
     const __m256i full = _mm256_set1_epi16(256);
     const __m256i fy = _mm256_set1_epi16(short(fyWord)), ify = _mm256_sub_epi16(full, fy);
@@ -455,7 +466,11 @@ __attribute__((target("avx2"))) void scaledRowWide(uint32_t *row, const uint16_t
     for (int b = 0; b < blocks; ++b) {
         const size_t k = size_t(b) * 8;
         const __m256i weight = _mm256_min_epu32(
-            _mm256_srli_epi32(_mm256_add_epi32(_mm256_mullo_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(cols.cover.data() + k)), cyo), round), 16),
+            _mm256_srli_epi32(_mm256_add_epi32(_mm256_mullo_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(
+                                                                      cols.cover.data() + k)),
+                                                                  cyo),
+                                               round),
+                              16),
             most);
         if (_mm256_testz_si256(weight, weight))
             continue;
@@ -466,11 +481,14 @@ __attribute__((target("avx2"))) void scaledRowWide(uint32_t *row, const uint16_t
             const __m256i ww = wordsWide(w2, h);
             const __m256i t0 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(top + k * 4 + size_t(h) * 16));
             const __m256i b0 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(bottom + k * 4 + size_t(h) * 16));
-            __m256i src = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(t0, ify), _mm256_mullo_epi16(b0, fy)), 8);
+            __m256i src =
+                _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(t0, ify), _mm256_mullo_epi16(b0, fy)), 8);
             src = _mm256_srli_epi16(_mm256_mullo_epi16(src, ww), 8);
-            const __m256i alpha = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(src, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+            const __m256i alpha =
+                _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(src, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
             const __m256i t = _mm256_mullo_epi16(widenWide(under, h), _mm256_sub_epi16(opaque, alpha));
-            const __m256i kept = _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), half), 8);
+            const __m256i kept =
+                _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), half), 8);
             out[h] = _mm256_add_epi16(src, kept);
         }
         _mm256_storeu_si256(reinterpret_cast<__m256i *>(row + k), _mm256_packus_epi16(out[0], out[1]));
@@ -499,8 +517,8 @@ void drawScaled(QImage &target, const QImage &picture, const QTransform &inverse
                 return halves[i].data();
         const int i = halfRow[0] == keep ? 1 : 0;
         halves[i].resize(size_t(blocks) * 32);
-        scaledTapsWide(reinterpret_cast<const uint32_t *>(picture.constScanLine(sourceRow)), picture.width(), cols, blocks,
-                       halves[i].data());
+        scaledTapsWide(reinterpret_cast<const uint32_t *>(picture.constScanLine(sourceRow)), picture.width(), cols,
+                       blocks, halves[i].data());
         halfRow[i] = sourceRow;
         return halves[i].data();
     };
@@ -577,8 +595,8 @@ void drawScaled(QImage &target, const QImage &picture, const QTransform &inverse
 struct TurnedRow
 {
     double m11, m12, m13, m31, m32, m33; // the inverse
-    double startX, startY;              // source point of pixel 0 (affine)
-    double rowX, rowY, rowW;            // the row's share (projective)
+    double startX, startY;               // source point of pixel 0 (affine)
+    double rowX, rowY, rowW;             // the row's share (projective)
     double fsw, fsh, opacity;
     int sw, sh;
     qsizetype words; // source words a row
@@ -590,7 +608,8 @@ struct TurnedRow
 // source points, coverage and fractions in the same order of operations,
 // then its byte steps with a channel in each 16-bit lane. A pixel the
 // scalar loop skips gets weight 0, which leaves it as it is.
-__attribute__((target("avx2"))) int turnedRowWide(uint32_t *row, const uint32_t *source, const TurnedRow &t, int xa, int xb)
+__attribute__((target("avx2"))) int turnedRowWide(uint32_t *row, const uint32_t *source, const TurnedRow &t, int xa,
+                                                  int xb)
 {
     const __m256d half = _mm256_set1_pd(0.5), zero = _mm256_setzero_pd(), one = _mm256_set1_pd(1.0);
     const __m256d lowX = _mm256_set1_pd(-0.5), highX = _mm256_set1_pd(t.fsw + 0.5), highY = _mm256_set1_pd(t.fsh + 0.5);
@@ -598,7 +617,8 @@ __attribute__((target("avx2"))) int turnedRowWide(uint32_t *row, const uint32_t 
     const __m256d lastX = _mm256_set1_pd(t.fsw - 1), lastY = _mm256_set1_pd(t.fsh - 1);
     const __m256d o = _mm256_set1_pd(double(float(t.opacity))), scale = _mm256_set1_pd(256.0);
     const __m256d steps = _mm256_set_pd(3, 2, 1, 0);
-    const __m128i lastIx = _mm_set1_epi32(t.sw - 1), lastIy = _mm_set1_epi32(t.sh - 1), words = _mm_set1_epi32(int(t.words));
+    const __m128i lastIx = _mm_set1_epi32(t.sw - 1), lastIy = _mm_set1_epi32(t.sh - 1),
+                  words = _mm_set1_epi32(int(t.words));
     const __m128i one32 = _mm_set1_epi32(1);
     const __m256i full = _mm256_set1_epi16(256), opaque = _mm256_set1_epi16(255), round = _mm256_set1_epi16(128);
     int x = xa;
@@ -614,19 +634,21 @@ __attribute__((target("avx2"))) int turnedRowWide(uint32_t *row, const uint32_t 
                 w = _mm256_max_pd(w, _mm256_set1_pd(0.000001));
                 w = _mm256_div_pd(one, w);
             }
-            sx = _mm256_mul_pd(_mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(_mm256_set1_pd(t.m11), fx), _mm256_set1_pd(t.rowX)),
+            sx = _mm256_mul_pd(_mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(_mm256_set1_pd(t.m11), fx),
+                                                           _mm256_set1_pd(t.rowX)),
                                              _mm256_set1_pd(t.m31)),
                                w);
-            sy = _mm256_mul_pd(_mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(_mm256_set1_pd(t.m12), fx), _mm256_set1_pd(t.rowY)),
+            sy = _mm256_mul_pd(_mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(_mm256_set1_pd(t.m12), fx),
+                                                           _mm256_set1_pd(t.rowY)),
                                              _mm256_set1_pd(t.m32)),
                                w);
         } else {
             sx = _mm256_add_pd(_mm256_set1_pd(t.startX), _mm256_mul_pd(_mm256_set1_pd(t.m11), xd));
             sy = _mm256_add_pd(_mm256_set1_pd(t.startY), _mm256_mul_pd(_mm256_set1_pd(t.m12), xd));
         }
-        const __m256d outside = _mm256_or_pd(
-            _mm256_or_pd(_mm256_cmp_pd(sx, lowX, _CMP_LT_OQ), _mm256_cmp_pd(sy, lowX, _CMP_LT_OQ)),
-            _mm256_or_pd(_mm256_cmp_pd(sx, highX, _CMP_GT_OQ), _mm256_cmp_pd(sy, highY, _CMP_GT_OQ)));
+        const __m256d outside =
+            _mm256_or_pd(_mm256_or_pd(_mm256_cmp_pd(sx, lowX, _CMP_LT_OQ), _mm256_cmp_pd(sy, lowX, _CMP_LT_OQ)),
+                         _mm256_or_pd(_mm256_cmp_pd(sx, highX, _CMP_GT_OQ), _mm256_cmp_pd(sy, highY, _CMP_GT_OQ)));
         const __m256d c1 = _mm256_min_pd(_mm256_max_pd(_mm256_add_pd(sx, half), zero), one);
         const __m256d c2 = _mm256_min_pd(_mm256_max_pd(_mm256_add_pd(_mm256_sub_pd(fsw, sx), half), zero), one);
         const __m256d c3 = _mm256_min_pd(_mm256_max_pd(_mm256_add_pd(sy, half), zero), one);
@@ -640,7 +662,8 @@ __attribute__((target("avx2"))) int turnedRowWide(uint32_t *row, const uint32_t 
         const __m256d fxs = _mm256_min_pd(_mm256_max_pd(_mm256_sub_pd(sx, half), zero), lastX);
         const __m256d fys = _mm256_min_pd(_mm256_max_pd(_mm256_sub_pd(sy, half), zero), lastY);
         const __m128i ix = _mm256_cvttpd_epi32(fxs), iy = _mm256_cvttpd_epi32(fys);
-        const __m128i ix1 = _mm_min_epi32(_mm_add_epi32(ix, one32), lastIx), iy1 = _mm_min_epi32(_mm_add_epi32(iy, one32), lastIy);
+        const __m128i ix1 = _mm_min_epi32(_mm_add_epi32(ix, one32), lastIx),
+                      iy1 = _mm_min_epi32(_mm_add_epi32(iy, one32), lastIy);
         const __m128i fx8 = _mm256_cvttpd_epi32(_mm256_mul_pd(_mm256_sub_pd(fxs, _mm256_cvtepi32_pd(ix)), scale));
         const __m128i fy8 = _mm256_cvttpd_epi32(_mm256_mul_pd(_mm256_sub_pd(fys, _mm256_cvtepi32_pd(iy)), scale));
         const __m128i r0 = _mm_mullo_epi32(iy, words), r1 = _mm_mullo_epi32(iy1, words);
@@ -651,14 +674,19 @@ __attribute__((target("avx2"))) int turnedRowWide(uint32_t *row, const uint32_t 
         const __m256i p11 = _mm256_cvtepu8_epi16(_mm_i32gather_epi32(base, _mm_add_epi32(r1, ix1), 4));
         const __m256i fx = spreadFour(fx8), fy = spreadFour(fy8), wv = spreadFour(weight4);
         const __m256i ifx = _mm256_sub_epi16(full, fx), ify = _mm256_sub_epi16(full, fy);
-        const __m256i top = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(p00, ifx), _mm256_mullo_epi16(p10, fx)), 8);
-        const __m256i bottom = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(p01, ifx), _mm256_mullo_epi16(p11, fx)), 8);
-        __m256i src = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(top, ify), _mm256_mullo_epi16(bottom, fy)), 8);
+        const __m256i top =
+            _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(p00, ifx), _mm256_mullo_epi16(p10, fx)), 8);
+        const __m256i bottom =
+            _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(p01, ifx), _mm256_mullo_epi16(p11, fx)), 8);
+        __m256i src =
+            _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(top, ify), _mm256_mullo_epi16(bottom, fy)), 8);
         src = _mm256_srli_epi16(_mm256_mullo_epi16(src, wv), 8);
-        const __m256i alpha = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(src, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+        const __m256i alpha =
+            _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(src, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
         const __m256i under = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(row + x)));
         const __m256i m = _mm256_mullo_epi16(under, _mm256_sub_epi16(opaque, alpha));
-        const __m256i kept = _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(m, _mm256_srli_epi16(m, 8)), round), 8);
+        const __m256i kept =
+            _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(m, _mm256_srli_epi16(m, 8)), round), 8);
         const __m256i sum = _mm256_add_epi16(src, kept);
         _mm_storeu_si128(reinterpret_cast<__m128i *>(row + x),
                          _mm_packus_epi16(_mm256_castsi256_si128(sum), _mm256_extracti128_si256(sum, 1)));
@@ -710,8 +738,25 @@ void drawTurned(Canvas &canvas, const QImage &picture, const QTransform &transfo
         int from = xa;
 #if defined(__x86_64__)
         if (rowsWide) {
-            const TurnedRow t {m11, m12, m13, m31, m32, m33, startX, startY, rowX, rowY, rowW, fsw, fsh, double(o),
-                               sw, sh, pictureStride / 4, projective, divides};
+            const TurnedRow t{m11,
+                              m12,
+                              m13,
+                              m31,
+                              m32,
+                              m33,
+                              startX,
+                              startY,
+                              rowX,
+                              rowY,
+                              rowW,
+                              fsw,
+                              fsh,
+                              double(o),
+                              sw,
+                              sh,
+                              pictureStride / 4,
+                              projective,
+                              divides};
             from = turnedRowWide(row, reinterpret_cast<const uint32_t *>(pictureBits), t, xa, xb);
         }
 #endif
@@ -737,7 +782,8 @@ void drawTurned(Canvas &canvas, const QImage &picture, const QTransform &transfo
             if (sx < -0.5 || sy < -0.5 || sx > fsw + 0.5 || sy > fsh + 0.5)
                 continue;
             // Edge coverage over about one source pixel.
-            const double cover = clamp01(sx + 0.5) * clamp01(fsw - sx + 0.5) * clamp01(sy + 0.5) * clamp01(fsh - sy + 0.5);
+            const double cover =
+                clamp01(sx + 0.5) * clamp01(fsw - sx + 0.5) * clamp01(sy + 0.5) * clamp01(fsh - sy + 0.5);
             if (cover <= 0)
                 continue;
             const uint32_t weight = uint32_t(cover * o * 256 + 0.5);

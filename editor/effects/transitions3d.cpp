@@ -246,7 +246,7 @@ QImage rimOf(QSize size, const QColor &colour, const QImage &inner, const QImage
     const qsizetype stride = out.bytesPerLine();
     const int w = size.width();
     // The colour kept by each inner coverage, made once.
-    std::array<uint32_t, 256> inside {};
+    std::array<uint32_t, 256> inside{};
     for (uint32_t a = 0; a < 256; ++a)
         inside[a] = byteMul(c, a);
     afx::inBands(size.height(), [&](int y0, int y1) {

@@ -111,7 +111,8 @@ StreakTap streakTap(double centre, int at, double zoom, int size)
 // masks in pixel order. Returns the first pixel it left.
 __attribute__((target("avx2"))) int streaksRowWide(uint32_t *dst, const uint32_t *const *r0, const uint32_t *const *r1,
                                                    const int *live, int n, const StreakTap *rows, const int *i0s,
-                                                   const int *i1s, const uint16_t *fractions, const uint16_t *masks, int w)
+                                                   const int *i1s, const uint16_t *fractions, const uint16_t *masks,
+                                                   int w)
 {
     const __m256i full = _mm256_set1_epi16(256), five = _mm256_set1_epi16(5), tenthOf = _mm256_set1_epi16(6554);
     const __m256i seven = _mm256_set1_epi32(7);
@@ -127,14 +128,21 @@ __attribute__((target("avx2"))) int streaksRowWide(uint32_t *dst, const uint32_t
             // Enlarging copies: the left taps lie within eight pixels from the
             // first and the right ones within eight from the next.
             const int first = i0s[at];
-            const __m256i d0 = _mm256_sub_epi32(a0, _mm256_set1_epi32(first)), d1 = _mm256_sub_epi32(a1, _mm256_set1_epi32(first + 1));
+            const __m256i d0 = _mm256_sub_epi32(a0, _mm256_set1_epi32(first)),
+                          d1 = _mm256_sub_epi32(a1, _mm256_set1_epi32(first + 1));
             const __m256i near = _mm256_cmpeq_epi32(_mm256_max_epu32(_mm256_or_si256(d0, d1), seven), seven);
             __m256i q00, q10, q01, q11;
             if (first + 9 <= w && _mm256_movemask_epi8(near) == -1) {
-                q00 = _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(top + first)), d0);
-                q10 = _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(top + first + 1)), d1);
-                q01 = _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(bottom + first)), d0);
-                q11 = _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(bottom + first + 1)), d1);
+                q00 =
+                    _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(top + first)), d0);
+                q10 =
+                    _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(top + first + 1)),
+                                                d1);
+                q01 = _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(bottom + first)),
+                                                  d0);
+                q11 = _mm256_permutevar8x32_epi32(_mm256_loadu_si256(
+                                                      reinterpret_cast<const __m256i *>(bottom + first + 1)),
+                                                  d1);
             } else {
                 q00 = _mm256_i32gather_epi32(top, a0, 4);
                 q10 = _mm256_i32gather_epi32(top, a1, 4);
@@ -143,22 +151,33 @@ __attribute__((target("avx2"))) int streaksRowWide(uint32_t *dst, const uint32_t
             }
             const __m256i fy = _mm256_set1_epi16(short(rows[i].f)), ify = _mm256_sub_epi16(full, fy);
             for (int h = 0; h < 2; ++h) {
-                const __m256i p00 = _mm256_cvtepu8_epi16(h == 0 ? _mm256_castsi256_si128(q00) : _mm256_extracti128_si256(q00, 1));
-                const __m256i p10 = _mm256_cvtepu8_epi16(h == 0 ? _mm256_castsi256_si128(q10) : _mm256_extracti128_si256(q10, 1));
-                const __m256i p01 = _mm256_cvtepu8_epi16(h == 0 ? _mm256_castsi256_si128(q01) : _mm256_extracti128_si256(q01, 1));
-                const __m256i p11 = _mm256_cvtepu8_epi16(h == 0 ? _mm256_castsi256_si128(q11) : _mm256_extracti128_si256(q11, 1));
-                const __m256i fx = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(fractions + at * 4 + size_t(h) * 16));
+                const __m256i p00 =
+                    _mm256_cvtepu8_epi16(h == 0 ? _mm256_castsi256_si128(q00) : _mm256_extracti128_si256(q00, 1));
+                const __m256i p10 =
+                    _mm256_cvtepu8_epi16(h == 0 ? _mm256_castsi256_si128(q10) : _mm256_extracti128_si256(q10, 1));
+                const __m256i p01 =
+                    _mm256_cvtepu8_epi16(h == 0 ? _mm256_castsi256_si128(q01) : _mm256_extracti128_si256(q01, 1));
+                const __m256i p11 =
+                    _mm256_cvtepu8_epi16(h == 0 ? _mm256_castsi256_si128(q11) : _mm256_extracti128_si256(q11, 1));
+                const __m256i fx =
+                    _mm256_loadu_si256(reinterpret_cast<const __m256i *>(fractions + at * 4 + size_t(h) * 16));
                 const __m256i ifx = _mm256_sub_epi16(full, fx);
-                const __m256i topRow = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(p00, ifx), _mm256_mullo_epi16(p10, fx)), 8);
-                const __m256i bottomRow = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(p01, ifx), _mm256_mullo_epi16(p11, fx)), 8);
-                const __m256i v = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(topRow, ify), _mm256_mullo_epi16(bottomRow, fy)), 8);
-                const __m256i mask = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(masks + at * 4 + size_t(h) * 16));
+                const __m256i topRow =
+                    _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(p00, ifx), _mm256_mullo_epi16(p10, fx)), 8);
+                const __m256i bottomRow =
+                    _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(p01, ifx), _mm256_mullo_epi16(p11, fx)), 8);
+                const __m256i v = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(topRow, ify),
+                                                                     _mm256_mullo_epi16(bottomRow, fy)),
+                                                    8);
+                const __m256i mask =
+                    _mm256_loadu_si256(reinterpret_cast<const __m256i *>(masks + at * 4 + size_t(h) * 16));
                 sum[h] = _mm256_add_epi16(sum[h], _mm256_and_si256(v, mask));
             }
         }
         const __m256i lo = _mm256_mulhi_epu16(_mm256_add_epi16(sum[0], five), tenthOf);
         const __m256i hi = _mm256_mulhi_epu16(_mm256_add_epi16(sum[1], five), tenthOf);
-        _mm256_storeu_si256(reinterpret_cast<__m256i *>(dst + x), _mm256_permute4x64_epi64(_mm256_packus_epi16(lo, hi), _MM_SHUFFLE(3, 1, 2, 0)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(dst + x),
+                            _mm256_permute4x64_epi64(_mm256_packus_epi16(lo, hi), _MM_SHUFFLE(3, 1, 2, 0)));
     }
     return x;
 }
@@ -211,7 +230,8 @@ QImage zoomStreaks(const QImage &source, const double (&zooms)[10])
             int x = 0;
 #if defined(__x86_64__)
             if (wide)
-                x = streaksRowWide(dst, r0, r1, live, n, rows, i0s.data(), i1s.data(), fractions.data(), masks.data(), w);
+                x = streaksRowWide(dst, r0, r1, live, n, rows, i0s.data(), i1s.data(), fractions.data(), masks.data(),
+                                   w);
 #endif
 #if defined(__SSE2__)
             // Two pixels at a time, a channel in each 16-bit lane: the same
@@ -326,7 +346,7 @@ double bubbles(int d, double x, double y, double a)
     {
         int i = INT_MIN, j = 0, d = 0;
         double a = 0;
-        std::array<Bubble, 9> bubbles {};
+        std::array<Bubble, 9> bubbles{};
     };
     thread_local Near near;
     const int ci = int(floorOf(fx)), cj = int(floorOf(fy));
@@ -350,7 +370,8 @@ double bubbles(int d, double x, double y, double a)
             }
         // A bubble adds its distance to its floor: once the best is below the
         // next floor, no later bubble can be lower.
-        std::sort(near.bubbles.begin(), near.bubbles.end(), [](const Bubble &p, const Bubble &q) { return p.floor < q.floor; });
+        std::sort(near.bubbles.begin(), near.bubbles.end(),
+                  [](const Bubble &p, const Bubble &q) { return p.floor < q.floor; });
     }
     double best = 1e9;
     for (const Bubble &e : near.bubbles) {
@@ -405,8 +426,7 @@ double kosmosFieldAt(KosmosKind kind, int d, double u, double v, double a)
         const double U = (sx > 0 ? u : 1 - u) * a * 7, V = (sy > 0 ? v : 1 - v) * 7;
         return floorOf(V) + floorOf(U) + frac(U);
     }
-    if (kind == KosmosKind::KosmosRings)
-    {
+    if (kind == KosmosKind::KosmosRings) {
         const double r = rho();
         return (int(5 * r) % 2) * 0.5 + 0.5 * r;
     }

@@ -120,7 +120,7 @@ struct Offset
 // the pixels mirrored about the axes have the offset negated in X, Y or
 // both, which are the very doubles the map gives there (negation is
 // exact). Each map so serves four pixels.
-template<Anchor A, typename Map>
+template <Anchor A, typename Map>
 QImage remapOdd(const QImage &picture, Map map)
 {
     const int w = picture.width(), h = picture.height();
@@ -134,7 +134,8 @@ QImage remapOdd(const QImage &picture, Map map)
         const double sx = (A == Anchor::Centre ? cx : double(j)) + u.x;
         const double sy = (A == Anchor::Centre ? cy : double(i)) + u.y;
         const int ix = std::clamp(int(sx), 0, w - 1), iy = std::clamp(int(sy), 0, h - 1);
-        reinterpret_cast<uint32_t *>(bits + stride * i)[j] = reinterpret_cast<const uint32_t *>(source + sourceStride * iy)[ix];
+        reinterpret_cast<uint32_t *>(bits + stride * i)[j] =
+            reinterpret_cast<const uint32_t *>(source + sourceStride * iy)[ix];
     };
     auto at = [&](int j, int i) { return map(double(j) - cx, double(i) - cy); };
     // Rows 0..h/2; row i > 0 mirrors row h - i; row 0 (and the middle row of
@@ -148,11 +149,11 @@ QImage remapOdd(const QImage &picture, Map map)
                 const bool twin = j >= 1 && w - j > j;
                 put(j, i, u);
                 if (twin)
-                    put(w - j, i, Offset {-u.x, u.y});
+                    put(w - j, i, Offset{-u.x, u.y});
                 if (paired) {
-                    put(j, mi, Offset {u.x, -u.y});
+                    put(j, mi, Offset{u.x, -u.y});
                     if (twin)
-                        put(w - j, mi, Offset {-u.x, -u.y});
+                        put(w - j, mi, Offset{-u.x, -u.y});
                 }
             }
         }
@@ -164,7 +165,7 @@ QImage remapOdd(const QImage &picture, Map map)
 // the four pixels at (±X, ±Y) share the cosine and sine of one angle, and
 // each takes its own source (X c - Y s, X s + Y c) from them, the doubles
 // of a map made at every pixel.
-template<typename Angle>
+template <typename Angle>
 QImage remapTurned(const QImage &picture, Angle angle)
 {
     const int w = picture.width(), h = picture.height();
@@ -176,8 +177,10 @@ QImage remapTurned(const QImage &picture, Angle angle)
     const qsizetype sourceStride = picture.bytesPerLine();
     auto put = [&](int j, int i, double c, double s) {
         const double X = double(j) - cx, Y = double(i) - cy;
-        const int ix = std::clamp(int(X * c - Y * s + cx), 0, w - 1), iy = std::clamp(int(X * s + Y * c + cy), 0, h - 1);
-        reinterpret_cast<uint32_t *>(bits + stride * i)[j] = reinterpret_cast<const uint32_t *>(source + sourceStride * iy)[ix];
+        const int ix = std::clamp(int(X * c - Y * s + cx), 0, w - 1),
+                  iy = std::clamp(int(X * s + Y * c + cy), 0, h - 1);
+        reinterpret_cast<uint32_t *>(bits + stride * i)[j] =
+            reinterpret_cast<const uint32_t *>(source + sourceStride * iy)[ix];
     };
     afx::inBands(h / 2 + 1, [&](int r0, int r1) {
         for (int i = r0; i < r1 && i < h; ++i) {
@@ -227,7 +230,7 @@ QImage ripple(const Frame &f)
     return remapOdd<Anchor::Pixel>(crossfade(f.a, f.b, q(f, 0.35, 0.3)), [&](double X, double Y) {
         const double D = std::max(std::hypot(X, Y), 1.0);
         const double w = std::sin(D / f.w * 40 - 12 * f.c);
-        return Offset {X / D * w * m, Y / D * w * m};
+        return Offset{X / D * w * m, Y / D * w * m};
     });
 }
 
@@ -560,7 +563,7 @@ QImage bulge(const Frame &f)
     const double g = (f.t.softness / 200.0 + 0.5) * bump(f) * (f.d % 2 == 1 ? -0.7 : 0.7);
     return remapOdd<Anchor::Centre>(crossfade(f.a, f.b, q(f, 0.4, 0.2)), [&](double X, double Y) {
         const double k = 1 - std::pow(1 - std::min(std::hypot(X, Y) / r, 1.0), 2) * g;
-        return Offset {k * X, k * Y};
+        return Offset{k * X, k * Y};
     });
 }
 
@@ -580,7 +583,7 @@ QImage kaleidoPicture(const QImage &picture, int n, double rho)
 {
     n = std::clamp(n + n % 2, 2, 16);
     const double omega = 2 * M_PI / n, cx = picture.width() / 2.0, cy = picture.height() / 2.0;
-    std::array<double, 16> cosK {}, sinK {};
+    std::array<double, 16> cosK{}, sinK{};
     for (int k = 0; k < n; ++k) {
         cosK[size_t(k)] = std::cos(k * omega);
         sinK[size_t(k)] = std::sin(k * omega);

@@ -402,7 +402,8 @@ double fbmNoiseAt(double x, double y, int seed)
             auto h = [&](double i, double j) { return hash3(int(i) + 100000, int(j) + 100000, seed + k); };
             cell = {ix, iy, seed, h(ix, iy), h(ix + 1, iy), h(ix, iy + 1), h(ix + 1, iy + 1)};
         }
-        const double octave = (cell.h10 * tx + cell.h00 * (1 - tx)) * (1 - ty) + (cell.h11 * tx + cell.h01 * (1 - tx)) * ty;
+        const double octave =
+            (cell.h10 * tx + cell.h00 * (1 - tx)) * (1 - ty) + (cell.h11 * tx + cell.h01 * (1 - tx)) * ty;
         sum += octave * weight;
     }
     return sum / 0.96875;
@@ -627,8 +628,7 @@ double patternFieldAt(FieldKind k, KosmosKind space, int d, double u, double v, 
         return polygonRadius(radius(), angle(), 6);
     if (k == FieldKind::Octagon)
         return polygonRadius(radius(), angle(), 8);
-    if (k == FieldKind::Spiral)
-    {
+    if (k == FieldKind::Spiral) {
         const double r = radius();
         return frac(1.5 * r + turn()) * 0.5 + 0.5 * r;
     }

@@ -482,7 +482,8 @@ void TestTransitionRenderer::kaleidoFoldsLikeTheAngle()
                     const int sy = std::clamp(int(std::sin(beta) * D + h / 2), 0, size.height() - 1);
                     differ += got.pixel(x, y) != picture.pixel(sx, sy);
                 }
-            QVERIFY2(differ <= size.width() * size.height() / 10000, qPrintable(QStringLiteral("n %1 rho %2: %3 differ").arg(n).arg(rho).arg(differ)));
+            QVERIFY2(differ <= size.width() * size.height() / 10000,
+                     qPrintable(QStringLiteral("n %1 rho %2: %3 differ").arg(n).arg(rho).arg(differ)));
         }
 }
 
