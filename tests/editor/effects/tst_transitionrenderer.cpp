@@ -25,6 +25,8 @@ private slots:
     void sameBytesForAnyBandCount();
     void referenceBytes_data();
     void referenceBytes();
+    void oddSizeBytes_data();
+    void oddSizeBytes();
     void fallbacks();
     void kaleidoFoldsLikeTheAngle();
     void roundingLikeTheLibrary();
@@ -336,6 +338,57 @@ void TestTransitionRenderer::referenceBytes()
     Transition t = record(kind, direction, 3, 30);
     t.color = QColor(232, 170, 60);
     const QImage out = transitionRenderer(t, a, b, progress, 99);
+    const QByteArray got = QCryptographicHash::hash(
+        QByteArrayView(out.constBits(), out.sizeInBytes()), QCryptographicHash::Md5).toHex();
+    QCOMPARE(got, digest);
+}
+
+void TestTransitionRenderer::oddSizeBytes_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("direction");
+    QTest::addColumn<QByteArray>("digest");
+    // Odd sizes: the middle rows and columns of the mirrored maps and the
+    // ends of rows that wide steps leave.
+    const auto row = [](const char *kind, int d, const char *digest) {
+        QTest::addRow("%s %d", kind, d) << QString::fromLatin1(kind) << d << QByteArray(digest);
+    };
+    row("swirl", 0, "920fa6620c98004242f101b4046d3b34");
+    row("ripple", 0, "929ee6c961fd2b37aaafa6f61e6dd004");
+    row("bulge", 1, "bdf3b20fdb4eb79ee0e39bf99c73a82d");
+    row("kaleido", 2, "d771c9e232c7320937fcfa7d4d185964");
+    row("glass", 0, "84ff001c71ea1d8024f2dfed63d6bd09");
+    row("cube", 0, "231f83ff2385cc1c1ea96e7649e36194");
+    row("door", 1, "c1d96a897ac93263eadf23c699b48f72");
+    row("roll", 1, "bfe4a58851b8dd3cd8f28f975f8fe66d");
+    row("spin", 0, "6c56a8545399b26289a618fbdc574619");
+    row("portal", 1, "a1a718a74a0f49a45b0b1c0de9574e01");
+    row("portal", 0, "a639fd97fe11d1eee04fc9334355cd9a");
+    row("zoomIn", 0, "3fd7d3b14c3da99c3b139daa83635a28");
+    row("crossZoom", 0, "0cbad4451685d5e35570c4ac8335a0db");
+    row("blur", 0, "0bc623dc8033bd76006ea8a0657a290f");
+    row("kosmosWarp", 0, "110cab69ed3a07e39b28a469fe00e3c1");
+    row("kosmosWarp", 1, "09178866ccfb39282dfdedd6319ef23b");
+    row("colourWipe", 0, "746c293da158c35102d0a2a4ae2c3f66");
+    row("kosmosBubbles", 1, "8e8c0793523b9911dd063deaf5fdc32d");
+    row("ink", 0, "a1f218bddcdd920a246fba392aa76cc4");
+}
+
+void TestTransitionRenderer::oddSizeBytes()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, direction);
+    QFETCH(QByteArray, digest);
+    const QSize size(333, 187);
+    QImage a(size, QImage::Format_ARGB32_Premultiplied), b(size, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x) {
+            a.setPixel(x, y, qRgb((x * 5) & 255, (y * 3) & 255, (x ^ y) & 255));
+            b.setPixel(x, y, qRgb((x * y) & 255, 255 - (x & 255), (y * 7) & 255));
+        }
+    Transition t = record(kind, direction, 3, 30);
+    t.color = QColor(232, 170, 60);
+    const QImage out = transitionRenderer(t, a, b, 0.43, 99);
     const QByteArray got = QCryptographicHash::hash(
         QByteArrayView(out.constBits(), out.sizeInBytes()), QCryptographicHash::Md5).toHex();
     QCOMPARE(got, digest);
