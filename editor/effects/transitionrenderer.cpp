@@ -9,8 +9,12 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -18,23 +22,29 @@ namespace editor {
 
 namespace transitions {
 
-double clamp01(double x)
-{
-    return afx::clampValue(x, 0.0, 1.0);
-}
-
-double smoothstep(double x)
-{
-    x = clamp01(x);
-    return x * x * (3 - 2 * x);
-}
-
 void direction(int d, double &dx, double &dy)
 {
     static constexpr int kVectors[8][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}, {-1, -1}, {1, -1}, {-1, 1}, {1, 1}};
     const int i = std::max(d, 0) % 8;
     dx = kVectors[i][0];
     dy = kVectors[i][1];
+}
+
+void unitDirection(int d, double &ux, double &uy)
+{
+    static const std::array<std::array<double, 2>, 8> units = [] {
+        std::array<std::array<double, 2>, 8> t{};
+        for (int i = 0; i < 8; ++i) {
+            double dx, dy;
+            direction(i, dx, dy);
+            const double len = std::hypot(dx, dy);
+            t[size_t(i)] = {dx / len, dy / len};
+        }
+        return t;
+    }();
+    const auto &u = units[size_t(std::max(d, 0) % 8)];
+    ux = u[0];
+    uy = u[1];
 }
 
 uint32_t hashStep(uint32_t x)
@@ -168,6 +178,12 @@ QImage shrinkPicture(const QImage &picture, QSize small)
     uchar *bits = out.bits();
     const qsizetype stride = out.bytesPerLine();
     // The block averages of rows r0..r1 and columns c0..c1.
+    // Each block's first column and its end, made once rather than per row.
+    std::vector<int> firsts(static_cast<size_t>(sw)), ends(static_cast<size_t>(sw));
+    for (int j = 0; j < sw; ++j) {
+        firsts[size_t(j)] = int(int64_t(j) * w / sw);
+        ends[size_t(j)] = std::max(int(int64_t(j + 1) * w / sw), firsts[size_t(j)] + 1);
+    }
     auto blocks = [&](int r0, int r1, int c0, int c1) {
         std::vector<uint32_t> sums(size_t(std::max(c1 - c0, 0)) * 4);
         for (int i = r0; i < r1; ++i) {
@@ -176,8 +192,18 @@ QImage shrinkPicture(const QImage &picture, QSize small)
             for (int y = y0; y < y1; ++y) {
                 const auto *row = reinterpret_cast<const uint32_t *>(picture.constScanLine(y));
                 for (int j = c0; j < c1; ++j) {
-                    const int x0 = int(int64_t(j) * w / sw), x1 = std::max(int(int64_t(j + 1) * w / sw), x0 + 1);
+                    const int x0 = firsts[size_t(j)], x1 = ends[size_t(j)];
                     uint32_t *s4 = sums.data() + size_t(j - c0) * 4;
+#if defined(__SSE2__)
+                    // The four channels side by side in 32-bit lanes.
+                    const __m128i zero = _mm_setzero_si128();
+                    __m128i sum = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s4));
+                    for (int x = x0; x < x1; ++x)
+                        sum = _mm_add_epi32(sum,
+                                            _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(int(row[x])), zero),
+                                                               zero));
+                    _mm_storeu_si128(reinterpret_cast<__m128i *>(s4), sum);
+#else
                     for (int x = x0; x < x1; ++x) {
                         const uint32_t p = row[x];
                         s4[0] += p & 255;
@@ -185,11 +211,12 @@ QImage shrinkPicture(const QImage &picture, QSize small)
                         s4[2] += (p >> 16) & 255;
                         s4[3] += p >> 24;
                     }
+#endif
                 }
             }
             auto *dst = reinterpret_cast<uint32_t *>(bits + stride * i);
             for (int j = c0; j < c1; ++j) {
-                const int x0 = int(int64_t(j) * w / sw), x1 = std::max(int(int64_t(j + 1) * w / sw), x0 + 1);
+                const int x0 = firsts[size_t(j)], x1 = ends[size_t(j)];
                 const uint32_t n = uint32_t((x1 - x0) * (y1 - y0));
                 const uint32_t *s4 = sums.data() + size_t(j - c0) * 4;
                 dst[j] = ((s4[3] + n / 2) / n << 24) | ((s4[2] + n / 2) / n << 16) | ((s4[1] + n / 2) / n << 8)
@@ -204,6 +231,57 @@ QImage shrinkPicture(const QImage &picture, QSize small)
         afx::inBands(sh, [&](int r0, int r1) { blocks(r0, r1, 0, sw); });
     return out;
 }
+
+#if defined(__x86_64__)
+// One output row of growPicture with AVX2: the rows' blend two small pixels
+// a step, then four output pixels a step, in its 32-bit arithmetic.
+__attribute__((target("avx2"))) void growRowWide(const uint32_t *r0, const uint32_t *r1, uint32_t fy, int sw,
+                                                 uint32_t *blended, uint32_t *dst, int w, const int *x0s,
+                                                 const int *x1s, const uint32_t *fxs)
+{
+    const __m256i wy = _mm256_set1_epi32(int(256 - fy)), wy1 = _mm256_set1_epi32(int(fy));
+    int j = 0;
+    for (; j + 2 <= sw; j += 2) {
+        const __m256i a = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(r0 + j)));
+        const __m256i b = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(r1 + j)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(blended + size_t(j) * 4),
+                            _mm256_add_epi32(_mm256_mullo_epi32(a, wy), _mm256_mullo_epi32(b, wy1)));
+    }
+    for (; j < sw; ++j)
+        for (int c = 0; c < 4; ++c)
+            blended[size_t(j) * 4 + size_t(c)] =
+                ((r0[j] >> (8 * c)) & 255) * (256 - fy) + ((r1[j] >> (8 * c)) & 255) * fy;
+    const __m256i half = _mm256_set1_epi32(32768), full = _mm256_set1_epi32(256);
+    const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+    auto pair = [&](int x) __attribute__((target("avx2")))
+    {
+        const __m256i v0 = _mm256_loadu2_m128i(reinterpret_cast<const __m128i *>(blended + size_t(x0s[x + 1]) * 4),
+                                               reinterpret_cast<const __m128i *>(blended + size_t(x0s[x]) * 4));
+        const __m256i v1 = _mm256_loadu2_m128i(reinterpret_cast<const __m128i *>(blended + size_t(x1s[x + 1]) * 4),
+                                               reinterpret_cast<const __m128i *>(blended + size_t(x1s[x]) * 4));
+        const __m256i fx = _mm256_set_m128i(_mm_set1_epi32(int(fxs[x + 1])), _mm_set1_epi32(int(fxs[x])));
+        const __m256i sum = _mm256_add_epi32(_mm256_add_epi32(_mm256_mullo_epi32(v0, _mm256_sub_epi32(full, fx)),
+                                                              _mm256_mullo_epi32(v1, fx)),
+                                             half);
+        return _mm256_srli_epi32(sum, 16);
+    };
+    int x = 0;
+    for (; x + 4 <= w; x += 4) {
+        const __m256i words = _mm256_packus_epi32(pair(x), pair(x + 2)); // lanes: x, x+2 | x+1, x+3
+        const __m256i bytes = _mm256_packus_epi16(words, words);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + x),
+                         _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(bytes, order)));
+    }
+    for (; x < w; ++x) {
+        const uint32_t fx = fxs[x];
+        const uint32_t *v0 = blended + size_t(x0s[x]) * 4, *v1 = blended + size_t(x1s[x]) * 4;
+        uint32_t o = 0;
+        for (int c = 0; c < 4; ++c)
+            o |= ((v0[c] * (256 - fx) + v1[c] * fx + 32768) >> 16) << (8 * c);
+        dst[x] = o;
+    }
+}
+#endif
 
 QImage growPicture(const QImage &small, QSize size)
 {
@@ -222,6 +300,9 @@ QImage growPicture(const QImage &small, QSize size)
     }
     // The four-tap sum is the same taken rows first: each output row blends
     // its two small rows once per small column, then only the columns.
+#if defined(__x86_64__)
+    static const bool wide = __builtin_cpu_supports("avx2");
+#endif
     afx::inBands(h, [&](int y0, int y1) {
         std::vector<uint32_t> blended(size_t(sw) * 4);
         for (int y = y0; y < y1; ++y) {
@@ -230,10 +311,17 @@ QImage growPicture(const QImage &small, QSize size)
             const uint32_t fy = uint32_t(std::lround((sy - iy) * 256));
             const auto *r0 = reinterpret_cast<const uint32_t *>(small.constScanLine(iy));
             const auto *r1 = reinterpret_cast<const uint32_t *>(small.constScanLine(iy1));
+            auto *dst = reinterpret_cast<uint32_t *>(bits + stride * y);
+#if defined(__x86_64__)
+            if (wide) {
+                growRowWide(r0, r1, fy, sw, blended.data(), dst, w, x0s.data(), x1s.data(), fxs.data());
+                continue;
+            }
+#endif
             for (int j = 0; j < sw; ++j)
                 for (int c = 0; c < 4; ++c)
-                    blended[size_t(j) * 4 + size_t(c)] = ((r0[j] >> (8 * c)) & 255) * (256 - fy) + ((r1[j] >> (8 * c)) & 255) * fy;
-            auto *dst = reinterpret_cast<uint32_t *>(bits + stride * y);
+                    blended[size_t(j) * 4 + size_t(c)] =
+                        ((r0[j] >> (8 * c)) & 255) * (256 - fy) + ((r1[j] >> (8 * c)) & 255) * fy;
             for (int x = 0; x < w; ++x) {
                 const uint32_t fx = fxs[size_t(x)];
                 const uint32_t *v0 = blended.data() + size_t(x0s[size_t(x)]) * 4;
@@ -256,6 +344,11 @@ QImage blurPicture(const QImage &picture, double radius)
         return picture.copy();
     const double f = std::max(radius / 1.5, 1.0);
     const QSize small(std::max(int(picture.width() / f), 1), std::max(int(picture.height() / f), 1));
+    // At full size both scalings keep every byte.
+    if (small == picture.size())
+        return picture.format() == QImage::Format_ARGB32_Premultiplied
+            ? picture.copy()
+            : picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     const QImage source = picture.format() == QImage::Format_ARGB32_Premultiplied
         ? picture
         : picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
@@ -292,6 +385,117 @@ Taps tapsFor(int first, int last, double scale, double offset, int size)
     return t;
 }
 
+#if defined(__x86_64__)
+// A pixel's 16-bit factor in both halves of its word, spread to its four
+// channels by the unpacks.
+__attribute__((target("avx2"))) inline __m256i spreadWide(__m256i v)
+{
+    return _mm256_or_si256(v, _mm256_slli_epi32(v, 16));
+}
+
+// The low (h 0) or high four bytes of each half as 16-bit lanes; the words
+// of spreadWide() likewise.
+__attribute__((target("avx2"))) inline __m256i widenWide(__m256i v, int h)
+{
+    return h == 0 ? _mm256_unpacklo_epi8(v, _mm256_setzero_si256()) : _mm256_unpackhi_epi8(v, _mm256_setzero_si256());
+}
+
+__attribute__((target("avx2"))) inline __m256i wordsWide(__m256i v, int h)
+{
+    return h == 0 ? _mm256_unpacklo_epi32(v, v) : _mm256_unpackhi_epi32(v, v);
+}
+
+// Four pixels' 16-bit factors, each in the four lanes of its pixel.
+__attribute__((target("avx2"))) inline __m256i spreadFour(__m128i v)
+{
+    const __m128i both = _mm_or_si128(v, _mm_slli_epi32(v, 16));
+    return _mm256_set_m128i(_mm_unpackhi_epi32(both, both), _mm_unpacklo_epi32(both, both));
+}
+
+// The horizontal half of drawScaled's bilinear for one source row over the
+// whole eight-pixel blocks of the span: (left · (256 - fx) + right · fx) >> 8,
+// a channel in each 16-bit lane, in the unpack order of each block's halves.
+// Output rows that share a source row share it.
+__attribute__((target("avx2"))) void scaledTapsWide(const uint32_t *s, int width, const Taps &cols, int blocks,
+                                                    uint16_t *out)
+{
+    const __m256i full = _mm256_set1_epi16(256), seven = _mm256_set1_epi32(7);
+    const auto *i0 = reinterpret_cast<const int *>(cols.i0.data()), *i1 = reinterpret_cast<const int *>(cols.i1.data());
+    const auto *base = reinterpret_cast<const int *>(s);
+    for (int b = 0; b < blocks; ++b) {
+        const size_t k = size_t(b) * 8;
+        const __m256i a0 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(i0 + k));
+        const __m256i a1 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(i1 + k));
+        // At a scale of one or more the block's left taps lie within eight
+        // source pixels from the first and its right ones within eight from
+        // the next: two loads and two permutes.
+        const int first = i0[k];
+        const __m256i r0 = _mm256_sub_epi32(a0, _mm256_set1_epi32(first));
+        const __m256i r1 = _mm256_sub_epi32(a1, _mm256_set1_epi32(first + 1));
+        const __m256i near = _mm256_cmpeq_epi32(_mm256_max_epu32(_mm256_or_si256(r0, r1), seven), seven);
+        __m256i left, right;
+        if (first + 9 <= width && _mm256_movemask_epi8(near) == -1) {
+            left = _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(s + first)), r0);
+            right =
+                _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(s + first + 1)), r1);
+        } else {
+            left = _mm256_i32gather_epi32(base, a0, 4);
+            right = _mm256_i32gather_epi32(base, a1, 4);
+        }
+        const __m256i fx2 = spreadWide(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(cols.f.data() + k)));
+        for (int h = 0; h < 2; ++h) {
+            const __m256i fx = wordsWide(fx2, h), ifx = _mm256_sub_epi16(full, fx);
+            const __m256i v = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(widenWide(left, h), ifx),
+                                                                 _mm256_mullo_epi16(widenWide(right, h), fx)),
+                                                8);
+            _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + k * 4 + size_t(h) * 16), v);
+        }
+    }
+}
+
+// Eight pixels of one row of drawScaled at a time from the horizontal
+// halves of its two source rows, the same steps as its two-pixel loop.
+__attribute__((target("avx2"))) void scaledRowWide(uint32_t *row, const uint16_t *top, const uint16_t *bottom,
+                                                   const Taps &cols, uint32_t fyWord, uint32_t cy, uint32_t o,
+                                                   int blocks)
+{
+    const __m256i full = _mm256_set1_epi16(256);
+    const __m256i fy = _mm256_set1_epi16(short(fyWord)), ify = _mm256_sub_epi16(full, fy);
+    const __m256i half = _mm256_set1_epi16(128), opaque = _mm256_set1_epi16(255);
+    const __m256i round = _mm256_set1_epi32(32768), cyo = _mm256_set1_epi32(int(cy * o)), most = _mm256_set1_epi32(256);
+    for (int b = 0; b < blocks; ++b) {
+        const size_t k = size_t(b) * 8;
+        const __m256i weight = _mm256_min_epu32(
+            _mm256_srli_epi32(_mm256_add_epi32(_mm256_mullo_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(
+                                                                      cols.cover.data() + k)),
+                                                                  cyo),
+                                               round),
+                              16),
+            most);
+        if (_mm256_testz_si256(weight, weight))
+            continue;
+        const __m256i w2 = spreadWide(weight);
+        const __m256i under = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(row + k));
+        __m256i out[2];
+        for (int h = 0; h < 2; ++h) {
+            const __m256i ww = wordsWide(w2, h);
+            const __m256i t0 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(top + k * 4 + size_t(h) * 16));
+            const __m256i b0 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(bottom + k * 4 + size_t(h) * 16));
+            __m256i src =
+                _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(t0, ify), _mm256_mullo_epi16(b0, fy)), 8);
+            src = _mm256_srli_epi16(_mm256_mullo_epi16(src, ww), 8);
+            const __m256i alpha =
+                _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(src, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+            const __m256i t = _mm256_mullo_epi16(widenWide(under, h), _mm256_sub_epi16(opaque, alpha));
+            const __m256i kept =
+                _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), half), 8);
+            out[h] = _mm256_add_epi16(src, kept);
+        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(row + k), _mm256_packus_epi16(out[0], out[1]));
+    }
+}
+#endif
+
 // A moved or scaled picture: the taps of each column and row are made once.
 void drawScaled(QImage &target, const QImage &picture, const QTransform &inverse, int xa, int xb, int ya, int yb,
                 double opacity)
@@ -301,6 +505,24 @@ void drawScaled(QImage &target, const QImage &picture, const QTransform &inverse
     const Taps rows = tapsFor(ya, yb, inverse.m22(), inverse.dy(), picture.height());
     uchar *bits = target.bits();
     const qsizetype stride = target.bytesPerLine();
+#if defined(__x86_64__)
+    static const bool wide = __builtin_cpu_supports("avx2");
+    // The horizontal halves of the last two source rows used.
+    const int blocks = wide ? std::max(xb - xa, 0) / 8 : 0;
+    std::vector<uint16_t> halves[2];
+    int halfRow[2] = {-1, -1};
+    auto halvesOf = [&](int sourceRow, int keep) -> const uint16_t * {
+        for (int i = 0; i < 2; ++i)
+            if (halfRow[i] == sourceRow)
+                return halves[i].data();
+        const int i = halfRow[0] == keep ? 1 : 0;
+        halves[i].resize(size_t(blocks) * 32);
+        scaledTapsWide(reinterpret_cast<const uint32_t *>(picture.constScanLine(sourceRow)), picture.width(), cols,
+                       blocks, halves[i].data());
+        halfRow[i] = sourceRow;
+        return halves[i].data();
+    };
+#endif
     for (int y = ya; y < yb; ++y) {
         const size_t r = size_t(y - ya);
         const uint32_t cy = rows.cover[r];
@@ -310,6 +532,14 @@ void drawScaled(QImage &target, const QImage &picture, const QTransform &inverse
         const auto *s1 = reinterpret_cast<const uint32_t *>(picture.constScanLine(rows.i1[r]));
         auto *row = reinterpret_cast<uint32_t *>(bits + stride * y);
         int x = xa;
+#if defined(__x86_64__)
+        if (blocks > 0) {
+            const uint16_t *top = halvesOf(rows.i0[r], rows.i1[r]);
+            const uint16_t *bottom = halvesOf(rows.i1[r], rows.i0[r]);
+            scaledRowWide(row + xa, top, bottom, cols, rows.f[r], cy, o, blocks);
+            x = xa + blocks * 8;
+        }
+#endif
 #if defined(__SSE2__)
         // Two pixels at a time, a channel in each 16-bit lane, with the same
         // truncating steps as bilinear(), the weight and byteMul(); the last
@@ -360,6 +590,111 @@ void drawScaled(QImage &target, const QImage &picture, const QTransform &inverse
     }
 }
 
+#if defined(__x86_64__)
+// What drawTurned needs of a turned or projected picture, for its wide rows.
+struct TurnedRow
+{
+    double m11, m12, m13, m31, m32, m33; // the inverse
+    double startX, startY;               // source point of pixel 0 (affine)
+    double rowX, rowY, rowW;             // the row's share (projective)
+    double fsw, fsh, opacity;
+    int sw, sh;
+    qsizetype words; // source words a row
+    bool projective;
+    bool divides; // the inverse counts as projective
+};
+
+// Four pixels of one row of drawTurned at a time: the doubles of its
+// source points, coverage and fractions in the same order of operations,
+// then its byte steps with a channel in each 16-bit lane. A pixel the
+// scalar loop skips gets weight 0, which leaves it as it is.
+__attribute__((target("avx2"))) int turnedRowWide(uint32_t *row, const uint32_t *source, const TurnedRow &t, int xa,
+                                                  int xb)
+{
+    const __m256d half = _mm256_set1_pd(0.5), zero = _mm256_setzero_pd(), one = _mm256_set1_pd(1.0);
+    const __m256d lowX = _mm256_set1_pd(-0.5), highX = _mm256_set1_pd(t.fsw + 0.5), highY = _mm256_set1_pd(t.fsh + 0.5);
+    const __m256d fsw = _mm256_set1_pd(t.fsw), fsh = _mm256_set1_pd(t.fsh);
+    const __m256d lastX = _mm256_set1_pd(t.fsw - 1), lastY = _mm256_set1_pd(t.fsh - 1);
+    const __m256d o = _mm256_set1_pd(double(float(t.opacity))), scale = _mm256_set1_pd(256.0);
+    const __m256d steps = _mm256_set_pd(3, 2, 1, 0);
+    const __m128i lastIx = _mm_set1_epi32(t.sw - 1), lastIy = _mm_set1_epi32(t.sh - 1),
+                  words = _mm_set1_epi32(int(t.words));
+    const __m128i one32 = _mm_set1_epi32(1);
+    const __m256i full = _mm256_set1_epi16(256), opaque = _mm256_set1_epi16(255), round = _mm256_set1_epi16(128);
+    int x = xa;
+    for (; x + 4 <= xb; x += 4) {
+        const __m256d xd = _mm256_add_pd(_mm256_set1_pd(double(x)), steps);
+        __m256d sx, sy;
+        if (t.projective) {
+            const __m256d fx = _mm256_add_pd(xd, half);
+            __m256d w = one;
+            if (t.divides) {
+                w = _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(_mm256_set1_pd(t.m13), fx), _mm256_set1_pd(t.rowW)),
+                                  _mm256_set1_pd(t.m33));
+                w = _mm256_max_pd(w, _mm256_set1_pd(0.000001));
+                w = _mm256_div_pd(one, w);
+            }
+            sx = _mm256_mul_pd(_mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(_mm256_set1_pd(t.m11), fx),
+                                                           _mm256_set1_pd(t.rowX)),
+                                             _mm256_set1_pd(t.m31)),
+                               w);
+            sy = _mm256_mul_pd(_mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(_mm256_set1_pd(t.m12), fx),
+                                                           _mm256_set1_pd(t.rowY)),
+                                             _mm256_set1_pd(t.m32)),
+                               w);
+        } else {
+            sx = _mm256_add_pd(_mm256_set1_pd(t.startX), _mm256_mul_pd(_mm256_set1_pd(t.m11), xd));
+            sy = _mm256_add_pd(_mm256_set1_pd(t.startY), _mm256_mul_pd(_mm256_set1_pd(t.m12), xd));
+        }
+        const __m256d outside =
+            _mm256_or_pd(_mm256_or_pd(_mm256_cmp_pd(sx, lowX, _CMP_LT_OQ), _mm256_cmp_pd(sy, lowX, _CMP_LT_OQ)),
+                         _mm256_or_pd(_mm256_cmp_pd(sx, highX, _CMP_GT_OQ), _mm256_cmp_pd(sy, highY, _CMP_GT_OQ)));
+        const __m256d c1 = _mm256_min_pd(_mm256_max_pd(_mm256_add_pd(sx, half), zero), one);
+        const __m256d c2 = _mm256_min_pd(_mm256_max_pd(_mm256_add_pd(_mm256_sub_pd(fsw, sx), half), zero), one);
+        const __m256d c3 = _mm256_min_pd(_mm256_max_pd(_mm256_add_pd(sy, half), zero), one);
+        const __m256d c4 = _mm256_min_pd(_mm256_max_pd(_mm256_add_pd(_mm256_sub_pd(fsh, sy), half), zero), one);
+        const __m256d cover = _mm256_mul_pd(_mm256_mul_pd(_mm256_mul_pd(c1, c2), c3), c4);
+        const __m256d shown = _mm256_andnot_pd(outside, _mm256_cmp_pd(cover, zero, _CMP_GT_OQ));
+        if (_mm256_movemask_pd(shown) == 0)
+            continue;
+        const __m256d wd = _mm256_add_pd(_mm256_mul_pd(_mm256_mul_pd(cover, o), scale), half);
+        const __m128i weight4 = _mm256_cvttpd_epi32(_mm256_and_pd(wd, shown));
+        const __m256d fxs = _mm256_min_pd(_mm256_max_pd(_mm256_sub_pd(sx, half), zero), lastX);
+        const __m256d fys = _mm256_min_pd(_mm256_max_pd(_mm256_sub_pd(sy, half), zero), lastY);
+        const __m128i ix = _mm256_cvttpd_epi32(fxs), iy = _mm256_cvttpd_epi32(fys);
+        const __m128i ix1 = _mm_min_epi32(_mm_add_epi32(ix, one32), lastIx),
+                      iy1 = _mm_min_epi32(_mm_add_epi32(iy, one32), lastIy);
+        const __m128i fx8 = _mm256_cvttpd_epi32(_mm256_mul_pd(_mm256_sub_pd(fxs, _mm256_cvtepi32_pd(ix)), scale));
+        const __m128i fy8 = _mm256_cvttpd_epi32(_mm256_mul_pd(_mm256_sub_pd(fys, _mm256_cvtepi32_pd(iy)), scale));
+        const __m128i r0 = _mm_mullo_epi32(iy, words), r1 = _mm_mullo_epi32(iy1, words);
+        const int *base = reinterpret_cast<const int *>(source);
+        const __m256i p00 = _mm256_cvtepu8_epi16(_mm_i32gather_epi32(base, _mm_add_epi32(r0, ix), 4));
+        const __m256i p10 = _mm256_cvtepu8_epi16(_mm_i32gather_epi32(base, _mm_add_epi32(r0, ix1), 4));
+        const __m256i p01 = _mm256_cvtepu8_epi16(_mm_i32gather_epi32(base, _mm_add_epi32(r1, ix), 4));
+        const __m256i p11 = _mm256_cvtepu8_epi16(_mm_i32gather_epi32(base, _mm_add_epi32(r1, ix1), 4));
+        const __m256i fx = spreadFour(fx8), fy = spreadFour(fy8), wv = spreadFour(weight4);
+        const __m256i ifx = _mm256_sub_epi16(full, fx), ify = _mm256_sub_epi16(full, fy);
+        const __m256i top =
+            _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(p00, ifx), _mm256_mullo_epi16(p10, fx)), 8);
+        const __m256i bottom =
+            _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(p01, ifx), _mm256_mullo_epi16(p11, fx)), 8);
+        __m256i src =
+            _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(top, ify), _mm256_mullo_epi16(bottom, fy)), 8);
+        src = _mm256_srli_epi16(_mm256_mullo_epi16(src, wv), 8);
+        const __m256i alpha =
+            _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(src, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+        const __m256i under = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(row + x)));
+        const __m256i m = _mm256_mullo_epi16(under, _mm256_sub_epi16(opaque, alpha));
+        const __m256i kept =
+            _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(m, _mm256_srli_epi16(m, 8)), round), 8);
+        const __m256i sum = _mm256_add_epi16(src, kept);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(row + x),
+                         _mm_packus_epi16(_mm256_castsi256_si128(sum), _mm256_extracti128_si256(sum, 1)));
+    }
+    return x;
+}
+#endif
+
 // A moved, scaled or turned picture drawn pixel by pixel (bilinear, with
 // about a source pixel of edge coverage), the same in every band.
 void drawTurned(Canvas &canvas, const QImage &picture, const QTransform &transform, double opacity)
@@ -385,37 +720,85 @@ void drawTurned(Canvas &canvas, const QImage &picture, const QTransform &transfo
     }
     const uchar *pictureBits = picture.constBits();
     const qsizetype pictureStride = picture.bytesPerLine();
+    const bool projective = transform.type() == QTransform::TxProject;
+    const bool divides = inverse.type() == QTransform::TxProject;
+    const double m11 = inverse.m11(), m12 = inverse.m12(), m13 = inverse.m13(), m21 = inverse.m21(),
+                 m22 = inverse.m22(), m23 = inverse.m23(), m31 = inverse.dx(), m32 = inverse.dy(), m33 = inverse.m33();
+    const double fsw = sw, fsh = sh;
+#if defined(__x86_64__)
+    static const bool wide = __builtin_cpu_supports("avx2");
+    const bool rowsWide = wide && pictureStride % 4 == 0 && int64_t(pictureStride / 4) * sh < (int64_t(1) << 31);
+#endif
     for (int y = ya; y < yb; ++y) {
         auto *row = reinterpret_cast<uint32_t *>(bits + stride * y);
         // Affine: the source point steps by the same amount from pixel to pixel.
         const QPointF start = inverse.map(QPointF(0.5, y + 0.5));
-        const double stepX = inverse.m11(), stepY = inverse.m12();
-        const bool projective = transform.type() == QTransform::TxProject;
-        for (int x = xa; x < xb; ++x) {
-            double sx = start.x() + stepX * x, sy = start.y() + stepY * x;
+        const double startX = start.x(), startY = start.y();
+        const double fy = y + 0.5, rowX = m21 * fy, rowY = m22 * fy, rowW = m23 * fy;
+        int from = xa;
+#if defined(__x86_64__)
+        if (rowsWide) {
+            const TurnedRow t{m11,
+                              m12,
+                              m13,
+                              m31,
+                              m32,
+                              m33,
+                              startX,
+                              startY,
+                              rowX,
+                              rowY,
+                              rowW,
+                              fsw,
+                              fsh,
+                              double(o),
+                              sw,
+                              sh,
+                              pictureStride / 4,
+                              projective,
+                              divides};
+            from = turnedRowWide(row, reinterpret_cast<const uint32_t *>(pictureBits), t, xa, xb);
+        }
+#endif
+        for (int x = from; x < xb; ++x) {
+            double sx, sy;
             if (projective) {
-                const QPointF p = inverse.map(QPointF(x + 0.5, y + 0.5));
-                sx = p.x();
-                sy = p.y();
+                // QTransform::map's own steps, in its order; it divides only
+                // when the inverse itself counts as projective.
+                const double fx = x + 0.5;
+                double w = 1;
+                if (divides) {
+                    w = m13 * fx + rowW + m33;
+                    if (w < 0.000001)
+                        w = 0.000001;
+                    w = 1. / w;
+                }
+                sx = (m11 * fx + rowX + m31) * w;
+                sy = (m12 * fx + rowY + m32) * w;
+            } else {
+                sx = startX + m11 * x;
+                sy = startY + m12 * x;
             }
-            if (sx < -0.5 || sy < -0.5 || sx > sw + 0.5 || sy > sh + 0.5)
+            if (sx < -0.5 || sy < -0.5 || sx > fsw + 0.5 || sy > fsh + 0.5)
                 continue;
             // Edge coverage over about one source pixel.
-            const double cover = clamp01(sx + 0.5) * clamp01(sw - sx + 0.5) * clamp01(sy + 0.5) * clamp01(sh - sy + 0.5);
+            const double cover =
+                clamp01(sx + 0.5) * clamp01(fsw - sx + 0.5) * clamp01(sy + 0.5) * clamp01(fsh - sy + 0.5);
             if (cover <= 0)
                 continue;
-            const double fxs = std::clamp(sx - 0.5, 0.0, double(sw - 1)), fys = std::clamp(sy - 0.5, 0.0, double(sh - 1));
+            const uint32_t weight = uint32_t(cover * o * 256 + 0.5);
+            if (weight == 0)
+                continue;
+            const double fxs = std::clamp(sx - 0.5, 0.0, fsw - 1), fys = std::clamp(sy - 0.5, 0.0, fsh - 1);
             const int ix = int(fxs), iy = int(fys);
             const int ix1 = std::min(ix + 1, sw - 1), iy1 = std::min(iy + 1, sh - 1);
             const auto *r0 = reinterpret_cast<const uint32_t *>(pictureBits + pictureStride * iy);
             const auto *r1 = reinterpret_cast<const uint32_t *>(pictureBits + pictureStride * iy1);
-            const uint32_t weight = uint32_t(cover * o * 256 + 0.5);
-            if (weight == 0)
-                continue;
             const uint32_t p00 = r0[ix], p10 = r0[ix1], p01 = r1[ix], p11 = r1[ix1];
             if ((p00 | p10 | p01 | p11) == 0)
                 continue;
-            uint32_t src = bilinear(p00, p10, p01, p11, uint32_t((fxs - ix) * 256), uint32_t((fys - iy) * 256));
+            const uint32_t fx8 = uint32_t((fxs - ix) * 256), fy8 = uint32_t((fys - iy) * 256);
+            uint32_t src = bilinear(p00, p10, p01, p11, fx8, fy8);
             if (weight < 256)
                 src = ((((src & 0xff00ffu) * weight) >> 8) & 0xff00ffu) | ((((src >> 8) & 0xff00ffu) * weight) & 0xff00ff00u);
             const uint32_t alpha = src >> 24;

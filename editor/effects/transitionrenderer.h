@@ -73,9 +73,39 @@ struct Canvas
 // ones a single painter would make.
 void paintBands(QImage &out, const std::function<void(Canvas &)> &draw, bool smooth = true);
 
-double smoothstep(double x);
-double clamp01(double x);
+// 0..1, NaN to 0.
+inline double clamp01(double x)
+{
+    return !(x >= 0) ? 0 : x > 1 ? 1 : x;
+}
+
+inline double smoothstep(double x)
+{
+    x = clamp01(x);
+    return x * x * (3 - 2 * x);
+}
+
+// std::lround of a value from 0 to a few thousand without the library
+// call: the sum x + 0.5 can round up to the next whole number r, which the
+// exact comparison with r - 0.5 shows.
+inline int roundedHalfUp(double x)
+{
+    int r = int(x + 0.5);
+    if (x < double(r) - 0.5)
+        --r;
+    return r;
+}
+
+// std::floor without the library call (the build's baseline has no rounding
+// instruction), for |x| below 2^52.
+inline double floorOf(double x)
+{
+    const double t = double(int64_t(x));
+    return t > x ? t - 1 : t;
+}
 void direction(int d, double &dx, double &dy);
+// direction(d) divided by its hypot, made once for the eight directions.
+void unitDirection(int d, double &ux, double &uy);
 
 uint32_t hashStep(uint32_t x);
 double keyedHash(uint32_t key, uint32_t b, uint32_t a);
@@ -133,6 +163,10 @@ QImage blurPicture(const QImage &picture, double radius);
 // Box-averaged smaller copy and bilinear larger copy, premultiplied, band by band.
 QImage shrinkPicture(const QImage &picture, QSize small);
 QImage growPicture(const QImage &small, QSize size);
+// The kaleidoscope's mirror: each pixel takes the source at its distance
+// from the centre and its angle, turned by rho, folded into the first half
+// wedge of n (even); found by turns and reflections rather than the angle.
+QImage kaleidoPicture(const QImage &picture, int n, double rho);
 void drawWithOpacity(Canvas &canvas, const QImage &picture, const QTransform &transform, double opacity);
 QTransform centredTransform(QSizeF size, double scale, double angle, QPointF offset);
 

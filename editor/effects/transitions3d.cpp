@@ -225,14 +225,10 @@ QImage keptBy(const QImage &picture, const QImage &matte, bool outside)
             const auto *p = reinterpret_cast<const uint32_t *>(picture.constScanLine(y));
             const auto *m = reinterpret_cast<const uint32_t *>(matte.constScanLine(y));
             auto *o = reinterpret_cast<uint32_t *>(bits + stride * y);
+            // byteMul is the painter's product; by 0 and 255 it is 0 and the pixel.
             for (int x = 0; x < w; ++x) {
                 const uint32_t a = outside ? 255 - (m[x] >> 24) : m[x] >> 24;
-                uint32_t v = 0;
-                for (int s = 0; s < 32; s += 8) {
-                    const uint32_t t = ((p[x] >> s) & 255) * a;
-                    v |= ((t + (t >> 8) + 0x80) >> 8) << s;
-                }
-                o[x] = v;
+                o[x] = a == 0 ? 0 : a == 255 ? p[x] : byteMul(p[x], a);
             }
         }
     });
@@ -249,22 +245,18 @@ QImage rimOf(QSize size, const QColor &colour, const QImage &inner, const QImage
     uchar *bits = out.bits();
     const qsizetype stride = out.bytesPerLine();
     const int w = size.width();
-    auto kept = [](uint32_t p, uint32_t a) {
-        uint32_t v = 0;
-        for (int s = 0; s < 32; s += 8) {
-            const uint32_t t = ((p >> s) & 255) * a;
-            v |= ((t + (t >> 8) + 0x80) >> 8) << s;
-        }
-        return v;
-    };
+    // The colour kept by each inner coverage, made once.
+    std::array<uint32_t, 256> inside{};
+    for (uint32_t a = 0; a < 256; ++a)
+        inside[a] = byteMul(c, a);
     afx::inBands(size.height(), [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
             const auto *m1 = reinterpret_cast<const uint32_t *>(inner.constScanLine(y));
             const auto *m2 = reinterpret_cast<const uint32_t *>(outer.constScanLine(y));
             auto *o = reinterpret_cast<uint32_t *>(bits + stride * y);
             for (int x = 0; x < w; ++x) {
-                const uint32_t a2 = 255 - (m2[x] >> 24);
-                o[x] = kept(kept(kept(c, m1[x] >> 24), a2), a2);
+                const uint32_t a2 = 255 - (m2[x] >> 24), v = inside[m1[x] >> 24];
+                o[x] = a2 == 0 || v == 0 ? 0 : a2 == 255 ? v : byteMul(byteMul(v, a2), a2);
             }
         }
     });

@@ -12,8 +12,13 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include <algorithm>
+#include <array>
+#include <climits>
 #include <cmath>
 #include <vector>
 
@@ -23,7 +28,7 @@ namespace {
 
 double frac(double z)
 {
-    return z - std::floor(z);
+    return z - floorOf(z);
 }
 
 QColor hueShifted(const QColor &colour, int degrees)
@@ -100,6 +105,84 @@ StreakTap streakTap(double centre, int at, double zoom, int size)
     return t;
 }
 
+#if defined(__x86_64__)
+// Eight pixels of a row of zoomStreaks at a time, the steps of its two-pixel
+// loop; the taps of copy i in columns i0, i1 (words) and its fractions and
+// masks in pixel order. Returns the first pixel it left.
+__attribute__((target("avx2"))) int streaksRowWide(uint32_t *dst, const uint32_t *const *r0, const uint32_t *const *r1,
+                                                   const int *live, int n, const StreakTap *rows, const int *i0s,
+                                                   const int *i1s, const uint16_t *fractions, const uint16_t *masks,
+                                                   int w)
+{
+    const __m256i full = _mm256_set1_epi16(256), five = _mm256_set1_epi16(5), tenthOf = _mm256_set1_epi16(6554);
+    const __m256i seven = _mm256_set1_epi32(7);
+    int x = 0;
+    for (; x + 8 <= w; x += 8) {
+        __m256i sum[2] = {_mm256_setzero_si256(), _mm256_setzero_si256()};
+        for (int k = 0; k < n; ++k) {
+            const int i = live[k];
+            const size_t at = size_t(i) * size_t(w) + size_t(x);
+            const __m256i a0 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(i0s + at));
+            const __m256i a1 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(i1s + at));
+            const auto *top = reinterpret_cast<const int *>(r0[i]), *bottom = reinterpret_cast<const int *>(r1[i]);
+            // Enlarging copies: the left taps lie within eight pixels from the
+            // first and the right ones within eight from the next.
+            const int first = i0s[at];
+            const __m256i d0 = _mm256_sub_epi32(a0, _mm256_set1_epi32(first)),
+                          d1 = _mm256_sub_epi32(a1, _mm256_set1_epi32(first + 1));
+            const __m256i near = _mm256_cmpeq_epi32(_mm256_max_epu32(_mm256_or_si256(d0, d1), seven), seven);
+            __m256i q00, q10, q01, q11;
+            if (first + 9 <= w && _mm256_movemask_epi8(near) == -1) {
+                q00 =
+                    _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(top + first)), d0);
+                q10 =
+                    _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(top + first + 1)),
+                                                d1);
+                q01 = _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(bottom + first)),
+                                                  d0);
+                q11 = _mm256_permutevar8x32_epi32(_mm256_loadu_si256(
+                                                      reinterpret_cast<const __m256i *>(bottom + first + 1)),
+                                                  d1);
+            } else {
+                q00 = _mm256_i32gather_epi32(top, a0, 4);
+                q10 = _mm256_i32gather_epi32(top, a1, 4);
+                q01 = _mm256_i32gather_epi32(bottom, a0, 4);
+                q11 = _mm256_i32gather_epi32(bottom, a1, 4);
+            }
+            const __m256i fy = _mm256_set1_epi16(short(rows[i].f)), ify = _mm256_sub_epi16(full, fy);
+            for (int h = 0; h < 2; ++h) {
+                const __m256i p00 =
+                    _mm256_cvtepu8_epi16(h == 0 ? _mm256_castsi256_si128(q00) : _mm256_extracti128_si256(q00, 1));
+                const __m256i p10 =
+                    _mm256_cvtepu8_epi16(h == 0 ? _mm256_castsi256_si128(q10) : _mm256_extracti128_si256(q10, 1));
+                const __m256i p01 =
+                    _mm256_cvtepu8_epi16(h == 0 ? _mm256_castsi256_si128(q01) : _mm256_extracti128_si256(q01, 1));
+                const __m256i p11 =
+                    _mm256_cvtepu8_epi16(h == 0 ? _mm256_castsi256_si128(q11) : _mm256_extracti128_si256(q11, 1));
+                const __m256i fx =
+                    _mm256_loadu_si256(reinterpret_cast<const __m256i *>(fractions + at * 4 + size_t(h) * 16));
+                const __m256i ifx = _mm256_sub_epi16(full, fx);
+                const __m256i topRow =
+                    _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(p00, ifx), _mm256_mullo_epi16(p10, fx)), 8);
+                const __m256i bottomRow =
+                    _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(p01, ifx), _mm256_mullo_epi16(p11, fx)), 8);
+                const __m256i v = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(topRow, ify),
+                                                                     _mm256_mullo_epi16(bottomRow, fy)),
+                                                    8);
+                const __m256i mask =
+                    _mm256_loadu_si256(reinterpret_cast<const __m256i *>(masks + at * 4 + size_t(h) * 16));
+                sum[h] = _mm256_add_epi16(sum[h], _mm256_and_si256(v, mask));
+            }
+        }
+        const __m256i lo = _mm256_mulhi_epu16(_mm256_add_epi16(sum[0], five), tenthOf);
+        const __m256i hi = _mm256_mulhi_epu16(_mm256_add_epi16(sum[1], five), tenthOf);
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(dst + x),
+                            _mm256_permute4x64_epi64(_mm256_packus_epi16(lo, hi), _MM_SHUFFLE(3, 1, 2, 0)));
+    }
+    return x;
+}
+#endif
+
 QImage zoomStreaks(const QImage &source, const double (&zooms)[10])
 {
     constexpr int kCopies = 10;
@@ -114,10 +197,16 @@ QImage zoomStreaks(const QImage &source, const double (&zooms)[10])
     // inside mask repeated over its four channels for the vector path.
     std::vector<StreakTap> columns(size_t(w) * kCopies);
     std::vector<uint16_t> fractions(size_t(w) * kCopies * 4), masks(size_t(w) * kCopies * 4);
+    std::vector<int> i0s(size_t(w) * kCopies), i1s(size_t(w) * kCopies);
+#if defined(__x86_64__)
+    static const bool wide = __builtin_cpu_supports("avx2");
+#endif
     for (int i = 0; i < kCopies; ++i)
         for (int x = 0; x < w; ++x) {
             const size_t k = size_t(i) * size_t(w) + size_t(x);
             columns[k] = streakTap(cx, x, zooms[i], w);
+            i0s[k] = columns[k].i0;
+            i1s[k] = columns[k].i1;
             for (int c = 0; c < 4; ++c) {
                 fractions[k * 4 + size_t(c)] = uint16_t(columns[k].f);
                 masks[k * 4 + size_t(c)] = columns[k].inside ? 0xFFFF : 0;
@@ -139,6 +228,11 @@ QImage zoomStreaks(const QImage &source, const double (&zooms)[10])
             }
             auto *dst = reinterpret_cast<uint32_t *>(bits + stride * y);
             int x = 0;
+#if defined(__x86_64__)
+            if (wide)
+                x = streaksRowWide(dst, r0, r1, live, n, rows, i0s.data(), i1s.data(), fractions.data(), masks.data(),
+                                   w);
+#endif
 #if defined(__SSE2__)
             // Two pixels at a time, a channel in each 16-bit lane: the same
             // truncating steps as bilinear(), which never carry between lanes.
@@ -242,18 +336,50 @@ QImage kosmos(const Frame &f)
 double bubbles(int d, double x, double y, double a)
 {
     const double fx = x / 0.2, fy = y / 0.2;
+    // The nine bubbles about a cell serve all its points: each thread keeps
+    // those of the last cell.
+    struct Bubble
+    {
+        double px, py, z, o, floor;
+    };
+    struct Near
+    {
+        int i = INT_MIN, j = 0, d = 0;
+        double a = 0;
+        std::array<Bubble, 9> bubbles{};
+    };
+    thread_local Near near;
+    const int ci = int(floorOf(fx)), cj = int(floorOf(fy));
+    if (near.i != ci || near.j != cj || near.d != d || near.a != a) {
+        near.i = ci;
+        near.j = cj;
+        near.d = d;
+        near.a = a;
+        size_t n = 0;
+        for (int i = ci - 1; i <= ci + 1; ++i)
+            for (int j = cj - 1; j <= cj + 1; ++j) {
+                const uint32_t b = uint32_t(j + 1000), c = uint32_t(i + 1000);
+                Bubble &e = near.bubbles[n++];
+                e.px = keyedHash(0xAA07E8D0u, b, c) * 0.6 + i + 0.2;
+                e.py = keyedHash(0xBC1D61AFu, b, c) * 0.6 + j + 0.2;
+                e.z = keyedHash(0x7E27762Du, b, c) * 0.9 + 0.7;
+                e.o = keyedHash(0x9D6AE555u, b, c);
+                if (d % 2 == 1)
+                    e.o = clamp01(e.px * 0.2 / a + 0.5) * 0.75 + e.o * 0.25;
+                e.floor = e.o * 0.62;
+            }
+        // A bubble adds its distance to its floor: once the best is below the
+        // next floor, no later bubble can be lower.
+        std::sort(near.bubbles.begin(), near.bubbles.end(),
+                  [](const Bubble &p, const Bubble &q) { return p.floor < q.floor; });
+    }
     double best = 1e9;
-    for (int i = int(std::floor(fx)) - 1; i <= int(std::floor(fx)) + 1; ++i)
-        for (int j = int(std::floor(fy)) - 1; j <= int(std::floor(fy)) + 1; ++j) {
-            const uint32_t b = uint32_t(j + 1000), c = uint32_t(i + 1000);
-            const double px = keyedHash(0xAA07E8D0u, b, c) * 0.6 + i + 0.2;
-            const double py = keyedHash(0xBC1D61AFu, b, c) * 0.6 + j + 0.2;
-            const double z = keyedHash(0x7E27762Du, b, c) * 0.9 + 0.7;
-            double o = keyedHash(0x9D6AE555u, b, c);
-            if (d % 2 == 1)
-                o = clamp01(px * 0.2 / a + 0.5) * 0.75 + o * 0.25;
-            best = std::min(best, std::hypot(fx - px, fy - py) * 0.38 / z + o * 0.62);
-        }
+    for (const Bubble &e : near.bubbles) {
+        if (best <= e.floor)
+            break;
+        const double ex = fx - e.px, ey = fy - e.py;
+        best = std::min(best, std::sqrt(ex * ex + ey * ey) * 0.38 / e.z + e.floor);
+    }
     return best;
 }
 
@@ -284,22 +410,30 @@ KosmosKind kosmosKindOf(const QString &kind)
 double kosmosFieldAt(KosmosKind kind, int d, double u, double v, double a)
 {
     const double x = (u - 0.5) * a, y = v - 0.5, eu = u - 0.5, ev = v - 0.5;
-    const double rho = std::hypot(x, y) / (std::hypot(a, 1.0) * 0.5);
-    double dx, dy;
-    direction(d % 4, dx, dy);
-    const double len = std::hypot(dx, dy), ux = dx / len, uy = dy / len;
+    // Made only by the kinds that use it: the rest of the field is far cheaper.
+    thread_local double lastA = -1, lastSpan = 0;
+    if (a != lastA) {
+        lastA = a;
+        lastSpan = std::hypot(a, 1.0) * 0.5;
+    }
+    const double span = lastSpan;
+    auto rho = [&] { return std::hypot(x, y) / span; };
+    double ux, uy;
+    unitDirection(d % 4, ux, uy);
     if (kind == KosmosKind::KosmosStairs) {
         double sx, sy;
         direction(4 + d % 4, sx, sy);
         const double U = (sx > 0 ? u : 1 - u) * a * 7, V = (sy > 0 ? v : 1 - v) * 7;
-        return std::floor(V) + std::floor(U) + frac(U);
+        return floorOf(V) + floorOf(U) + frac(U);
     }
-    if (kind == KosmosKind::KosmosRings)
-        return (int(5 * rho) % 2) * 0.5 + 0.5 * rho;
+    if (kind == KosmosKind::KosmosRings) {
+        const double r = rho();
+        return (int(5 * r) % 2) * 0.5 + 0.5 * r;
+    }
     if (kind == KosmosKind::KosmosSlab) {
         const double perp = ux * ev - uy * eu + 0.5;
         const double along = (ux * eu + uy * ev) / (std::abs(ux) + std::abs(uy)) + 0.5;
-        return std::floor(std::clamp(perp, 0.0, 0.999) * 3) * 0.11 + (along + (perp - 0.5) * 0.22) * 0.78;
+        return floorOf(std::clamp(perp, 0.0, 0.999) * 3) * 0.11 + (along + (perp - 0.5) * 0.22) * 0.78;
     }
     if (kind == KosmosKind::KosmosBars) {
         const bool even = d % 2 == 0;
@@ -310,7 +444,7 @@ double kosmosFieldAt(KosmosKind kind, int d, double u, double v, double a)
     if (kind == KosmosKind::KosmosChain) {
         const double S = (y + x) * 3.2, T = (x - y) * 3.2;
         const double w = std::max(std::abs(frac(T) - 0.5), std::abs(frac(S) - 0.5)) * 2;
-        const double cs = std::floor(S) + 0.5, ct = std::floor(T) + 0.5;
+        const double cs = floorOf(S) + 0.5, ct = floorOf(T) + 0.5;
         double qq = (ct + cs) / 6.4 / a + 0.5;
         if (d % 2 == 1)
             qq = 1 - qq;
@@ -319,16 +453,16 @@ double kosmosFieldAt(KosmosKind kind, int d, double u, double v, double a)
     if (kind == KosmosKind::KosmosTeeth) {
         const double t9 = (ux * ev - uy * eu + 0.5) * 9;
         const double along = (ux * eu + uy * ev) / (std::abs(ux) + std::abs(uy)) + 0.5;
-        return along + (hash3(int(std::floor(t9)) + 50, 9, 313) * 0.11 + 0.05) * std::abs(frac(t9) - 0.5) * 2;
+        return along + (hash3(int(floorOf(t9)) + 50, 9, 313) * 0.11 + 0.05) * std::abs(frac(t9) - 0.5) * 2;
     }
     if (kind == KosmosKind::KosmosBubbles)
         return bubbles(d, x, y, a);
     if (kind == KosmosKind::KosmosBands)
         return (ux * eu + uy * ev) / (std::abs(ux) + std::abs(uy)) + 0.5;
     if (kind == KosmosKind::KosmosEclipse)
-        return rho;
+        return rho();
     if (kind == KosmosKind::KosmosNebula)
-        return fbmNoise(u * a * 2.5, v * 2.5, 91) * 0.7 + rho * 0.3;
+        return fbmNoise(u * a * 2.5, v * 2.5, 91) * 0.7 + rho() * 0.3;
     return u;
 }
 

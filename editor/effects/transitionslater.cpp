@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cmath>
+#include <vector>
 
 namespace editor::transitions {
 
@@ -105,6 +106,104 @@ QImage remapPicture(const QImage &picture, Map map)
     return out;
 }
 
+// Where an odd map's offset is added: to the centre (the map turns or
+// scales about it) or to the output pixel (the map pushes it).
+enum class Anchor { Centre, Pixel };
+
+struct Offset
+{
+    double x = 0, y = 0;
+};
+
+// remapPicture for maps that are odd in X and in Y: map(X, Y), with X and
+// Y taken from the centre, gives the source's offset from its anchor, and
+// the pixels mirrored about the axes have the offset negated in X, Y or
+// both, which are the very doubles the map gives there (negation is
+// exact). Each map so serves four pixels.
+template <Anchor A, typename Map>
+QImage remapOdd(const QImage &picture, Map map)
+{
+    const int w = picture.width(), h = picture.height();
+    const double cx = w / 2.0, cy = h / 2.0;
+    QImage out(picture.size(), QImage::Format_ARGB32_Premultiplied);
+    uchar *bits = out.bits();
+    const qsizetype stride = out.bytesPerLine();
+    const uchar *source = picture.constBits();
+    const qsizetype sourceStride = picture.bytesPerLine();
+    auto put = [&](int j, int i, Offset u) {
+        const double sx = (A == Anchor::Centre ? cx : double(j)) + u.x;
+        const double sy = (A == Anchor::Centre ? cy : double(i)) + u.y;
+        const int ix = std::clamp(int(sx), 0, w - 1), iy = std::clamp(int(sy), 0, h - 1);
+        reinterpret_cast<uint32_t *>(bits + stride * i)[j] =
+            reinterpret_cast<const uint32_t *>(source + sourceStride * iy)[ix];
+    };
+    auto at = [&](int j, int i) { return map(double(j) - cx, double(i) - cy); };
+    // Rows 0..h/2; row i > 0 mirrors row h - i; row 0 (and the middle row of
+    // an even height) stand alone. Columns likewise.
+    afx::inBands(h / 2 + 1, [&](int r0, int r1) {
+        for (int i = r0; i < r1 && i < h; ++i) {
+            const int mi = h - i;
+            const bool paired = i >= 1 && mi > i;
+            for (int j = 0; j <= w / 2 && j < w; ++j) {
+                const Offset u = at(j, i);
+                const bool twin = j >= 1 && w - j > j;
+                put(j, i, u);
+                if (twin)
+                    put(w - j, i, Offset{-u.x, u.y});
+                if (paired) {
+                    put(j, mi, Offset{u.x, -u.y});
+                    if (twin)
+                        put(w - j, mi, Offset{-u.x, -u.y});
+                }
+            }
+        }
+    });
+    return out;
+}
+
+// A turn about the centre by an angle that depends on the distance alone:
+// the four pixels at (±X, ±Y) share the cosine and sine of one angle, and
+// each takes its own source (X c - Y s, X s + Y c) from them, the doubles
+// of a map made at every pixel.
+template <typename Angle>
+QImage remapTurned(const QImage &picture, Angle angle)
+{
+    const int w = picture.width(), h = picture.height();
+    const double cx = w / 2.0, cy = h / 2.0;
+    QImage out(picture.size(), QImage::Format_ARGB32_Premultiplied);
+    uchar *bits = out.bits();
+    const qsizetype stride = out.bytesPerLine();
+    const uchar *source = picture.constBits();
+    const qsizetype sourceStride = picture.bytesPerLine();
+    auto put = [&](int j, int i, double c, double s) {
+        const double X = double(j) - cx, Y = double(i) - cy;
+        const int ix = std::clamp(int(X * c - Y * s + cx), 0, w - 1),
+                  iy = std::clamp(int(X * s + Y * c + cy), 0, h - 1);
+        reinterpret_cast<uint32_t *>(bits + stride * i)[j] =
+            reinterpret_cast<const uint32_t *>(source + sourceStride * iy)[ix];
+    };
+    afx::inBands(h / 2 + 1, [&](int r0, int r1) {
+        for (int i = r0; i < r1 && i < h; ++i) {
+            const int mi = h - i;
+            const bool paired = i >= 1 && mi > i;
+            for (int j = 0; j <= w / 2 && j < w; ++j) {
+                const double a = angle(double(j) - cx, double(i) - cy);
+                const double c = std::cos(a), s = std::sin(a);
+                const bool twin = j >= 1 && w - j > j;
+                put(j, i, c, s);
+                if (twin)
+                    put(w - j, i, c, s);
+                if (paired) {
+                    put(j, mi, c, s);
+                    if (twin)
+                        put(w - j, mi, c, s);
+                }
+            }
+        }
+    });
+    return out;
+}
+
 QImage pixelate(const Frame &f)
 {
     const int n = std::max(int(bump(f) * f.w / 20), 1);
@@ -119,22 +218,19 @@ QImage rgbSplit(const Frame &f)
 QImage swirl(const Frame &f)
 {
     const double r = std::hypot(f.w, f.h) / 2, sigma = f.d % 2 == 1 ? -1 : 1, b = bump(f);
-    return remapPicture(crossfade(f.a, f.b, q(f, 0.35, 0.3)), [&](double x, double y) {
-        const double X = x - f.w / 2, Y = y - f.h / 2;
+    return remapTurned(crossfade(f.a, f.b, q(f, 0.35, 0.3)), [&](double X, double Y) {
         const double k = std::pow(std::max(1 - std::hypot(X, Y) / r, 0.0), 2);
-        const double a = k * sigma * b * 3 * M_PI;
-        return QPointF(X * std::cos(a) - Y * std::sin(a) + f.w / 2, X * std::sin(a) + Y * std::cos(a) + f.h / 2);
+        return k * sigma * b * 3 * M_PI;
     });
 }
 
 QImage ripple(const Frame &f)
 {
     const double m = bump(f) * 0.025 * f.w;
-    return remapPicture(crossfade(f.a, f.b, q(f, 0.35, 0.3)), [&](double x, double y) {
-        const double X = x - f.w / 2, Y = y - f.h / 2;
+    return remapOdd<Anchor::Pixel>(crossfade(f.a, f.b, q(f, 0.35, 0.3)), [&](double X, double Y) {
         const double D = std::max(std::hypot(X, Y), 1.0);
         const double w = std::sin(D / f.w * 40 - 12 * f.c);
-        return QPointF(x + X / D * w * m, y + Y / D * w * m);
+        return Offset{X / D * w * m, Y / D * w * m};
     });
 }
 
@@ -445,9 +541,15 @@ QImage glass(const Frame &f)
     const QImage base = crossfade(f.a, f.b, q(f, 0.3, 0.4));
     const double b = bump(f), m = b * 0.035 * f.w * (f.s + 0.5), z = std::max(f.w / 24, 4.0);
     const int mode = f.d % 3;
+    // The wave of mode 0 depends on the column alone.
+    std::vector<double> wave(mode == 0 ? size_t(f.size.width()) : 0);
+    for (size_t j = 0; j < wave.size(); ++j) {
+        const double x = double(j);
+        wave[j] = x + std::sin(x / z * 2 * M_PI) * m;
+    }
     const QImage g = remapPicture(base, [&](double x, double y) {
         if (mode == 0)
-            return QPointF(x + std::sin(x / z * 2 * M_PI) * m, y);
+            return QPointF(wave[size_t(x)], y);
         if (mode == 1)
             return QPointF(x + (frac(x / z) - 0.5) * 2 * m, y + (frac(y / z) - 0.5) * 2 * m);
         return QPointF(x + (hash3(int(x), int(y), 7) - 0.5) * 2 * m, y + (hash3(int(x), int(y), 8) - 0.5) * 2 * m);
@@ -459,10 +561,9 @@ QImage bulge(const Frame &f)
 {
     const double r = std::hypot(f.w, f.h) / 2;
     const double g = (f.t.softness / 200.0 + 0.5) * bump(f) * (f.d % 2 == 1 ? -0.7 : 0.7);
-    return remapPicture(crossfade(f.a, f.b, q(f, 0.4, 0.2)), [&](double x, double y) {
-        const double X = x - f.w / 2, Y = y - f.h / 2;
+    return remapOdd<Anchor::Centre>(crossfade(f.a, f.b, q(f, 0.4, 0.2)), [&](double X, double Y) {
         const double k = 1 - std::pow(1 - std::min(std::hypot(X, Y) / r, 1.0), 2) * g;
-        return QPointF(k * X + f.w / 2, k * Y + f.h / 2);
+        return Offset{k * X, k * Y};
     });
 }
 
@@ -470,21 +571,50 @@ QImage kaleido(const Frame &f)
 {
     const QImage base = crossfade(f.a, f.b, q(f, 0.4, 0.2));
     const int n = f.d % 3 == 1 ? 8 : f.d % 3 == 2 ? 4 : 6;
-    const double omega = 2 * M_PI / n, rho = f.c * M_PI * 0.5, b = bump(f);
-    const QImage k = remapPicture(base, [&](double x, double y) {
-        const double X = x - f.w / 2, Y = y - f.h / 2, D = std::hypot(X, Y);
-        double beta = std::fmod(std::atan2(Y, X) + rho, omega);
-        if (beta < 0)
-            beta += omega;
-        if (beta > omega / 2)
-            beta = omega - beta;
-        return QPointF(std::cos(beta) * D + f.w / 2, std::sin(beta) * D + f.h / 2);
-    });
-    const QImage mix = crossfade(base, k, smoothstep(clamp01(b / 0.35)));
+    const double rho = f.c * M_PI * 0.5, b = bump(f);
+    const QImage mix = crossfadeMade([&] { return base; }, [&] { return kaleidoPicture(base, n, rho); },
+                                     smoothstep(clamp01(b / 0.35)));
     return rgbSplitPicture(mix, int((f.s + 0.4) * b * 0.025 * f.w));
 }
 
 } // namespace
+
+QImage kaleidoPicture(const QImage &picture, int n, double rho)
+{
+    n = std::clamp(n + n % 2, 2, 16);
+    const double omega = 2 * M_PI / n, cx = picture.width() / 2.0, cy = picture.height() / 2.0;
+    std::array<double, 16> cosK{}, sinK{};
+    for (int k = 0; k < n; ++k) {
+        cosK[size_t(k)] = std::cos(k * omega);
+        sinK[size_t(k)] = std::sin(k * omega);
+    }
+    const double cr = std::cos(rho), sr = std::sin(rho), ch = std::cos(omega / 2), sh = std::sin(omega / 2);
+    const int half = n / 2;
+    return remapPicture(picture, [&](double x, double y) {
+        const double X = x - cx, Y = y - cy;
+        double u = X * cr - Y * sr, v = X * sr + Y * cr;
+        // Into the upper half turn by half a circle, then back by the wedges below.
+        if (v < 0) {
+            u = -u;
+            v = -v;
+        }
+        int m = 1;
+        while (m < half && v * cosK[size_t(m)] - u * sinK[size_t(m)] >= 0)
+            ++m;
+        const double c = cosK[size_t(m - 1)], s = sinK[size_t(m - 1)];
+        const double wu = u * c + v * s, wv = v * c - u * s;
+        u = wu;
+        v = wv;
+        // The far half of the wedge is mirrored onto the near one, and a point
+        // just below the first edge (rounding) onto the wedge as well.
+        if (v * ch - u * sh > 0) {
+            const double ru = u * cosK[1] + v * sinK[1];
+            v = u * sinK[1] - v * cosK[1];
+            u = ru;
+        }
+        return QPointF(u + cx, std::abs(v) + cy);
+    });
+}
 
 std::vector<Style> laterStyles()
 {

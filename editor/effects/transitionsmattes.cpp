@@ -16,6 +16,7 @@
 #include <QPolygonF>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
 #include <mutex>
@@ -102,7 +103,7 @@ FieldKind fieldKindOf(const QString &kind)
 
 double frac(double z)
 {
-    return z - std::floor(z);
+    return z - floorOf(z);
 }
 
 const QStringList &patternKinds()
@@ -380,15 +381,29 @@ double polygonRadius(double r, double theta, int n)
 
 double fbmNoiseAt(double x, double y, int seed)
 {
+    // Neighbouring points of a field share their lattice cells: each thread
+    // keeps the corner hashes of the last cell of every octave.
+    struct Cell
+    {
+        double ix = -1e300, iy = 0;
+        int seed = 0;
+        double h00 = 0, h10 = 0, h01 = 0, h11 = 0;
+    };
+    thread_local std::array<Cell, 5> last;
+    static constexpr double kFrequencies[5] = {1, 2, 4, 8, 16}, kWeights[5] = {0.5, 0.25, 0.125, 0.0625, 0.03125};
     double sum = 0;
     for (int k = 0; k < 5; ++k) {
-        const double freq = std::ldexp(1.0, k), weight = std::ldexp(1.0, -(k + 1));
+        const double freq = kFrequencies[k], weight = kWeights[k];
         const double X = freq * x, Y = freq * y;
-        const double ix = std::floor(X), iy = std::floor(Y);
+        const double ix = floorOf(X), iy = floorOf(Y);
         const double tx = smoothstep(X - ix), ty = smoothstep(Y - iy);
-        auto h = [&](double i, double j) { return hash3(int(i) + 100000, int(j) + 100000, seed + k); };
-        const double octave = (h(ix + 1, iy) * tx + h(ix, iy) * (1 - tx)) * (1 - ty)
-            + (h(ix + 1, iy + 1) * tx + h(ix, iy + 1) * (1 - tx)) * ty;
+        Cell &cell = last[size_t(k)];
+        if (cell.ix != ix || cell.iy != iy || cell.seed != seed) {
+            auto h = [&](double i, double j) { return hash3(int(i) + 100000, int(j) + 100000, seed + k); };
+            cell = {ix, iy, seed, h(ix, iy), h(ix + 1, iy), h(ix, iy + 1), h(ix + 1, iy + 1)};
+        }
+        const double octave =
+            (cell.h10 * tx + cell.h00 * (1 - tx)) * (1 - ty) + (cell.h11 * tx + cell.h01 * (1 - tx)) * ty;
         sum += octave * weight;
     }
     return sum / 0.96875;
@@ -397,7 +412,7 @@ double fbmNoiseAt(double x, double y, int seed)
 double cellValue(FieldKind kind, int d, double u, double v, double a)
 {
     const double g = a * 0.0625;
-    const double ci = std::floor(u * a / g), cj = std::floor(v / g);
+    const double ci = floorOf(u * a / g), cj = floorOf(v / g);
     const double lx = u * a / g - ci, ly = v / g - cj;
     const double X = 2 * lx - 1, Y = 2 * ly - 1;
     double e = 0, cu = (ci + 0.5) * g / a, cv = (cj + 0.5) * g;
@@ -578,16 +593,17 @@ namespace {
 double patternFieldAt(FieldKind k, KosmosKind space, int d, double u, double v, double a)
 {
     const double x = (u - 0.5) * a, y = v - 0.5;
-    const double r = std::hypot(x, y), theta = std::atan2(y, x);
-    double dx, dy;
-    direction(d, dx, dy);
-    const double len = std::hypot(dx, dy);
-    const double ux = dx / len, uy = dy / len;
+    // The radius and angle are made only by the kinds that use them.
+    auto radius = [&] { return std::hypot(x, y); };
+    auto angle = [&] { return std::atan2(y, x); };
+    auto turn = [&] {
+        const double A = (angle() + M_PI) / (2 * M_PI);
+        return d % 2 == 1 ? 1 - A : A;
+    };
+    double ux, uy;
+    unitDirection(d, ux, uy);
     const double along = ((u - 0.5) * ux + (v - 0.5) * uy) / (std::abs(ux) + std::abs(uy)) + 0.5;
     const double across = (v - 0.5) * ux - (u - 0.5) * uy + 0.5;
-    double A = (theta + M_PI) / (2 * M_PI);
-    if (d % 2 == 1)
-        A = 1 - A;
     if (k == FieldKind::Stripes)
         return along * 0.65 + frac(across * 8) * 0.35;
     if (k == FieldKind::Zigzag)
@@ -599,25 +615,27 @@ double patternFieldAt(FieldKind k, KosmosKind space, int d, double u, double v, 
     if (k == FieldKind::Cross)
         return std::min(std::max(std::abs(y), 3 * std::abs(x)), std::max(3 * std::abs(y), std::abs(x)));
     if (k == FieldKind::Star)
-        return r / (std::pow(std::abs(std::cos((theta + M_PI / 2) * 2.5)), 2.5) * 0.45 + 0.55);
+        return radius() / (std::pow(std::abs(std::cos((angle() + M_PI / 2) * 2.5)), 2.5) * 0.45 + 0.55);
     if (k == FieldKind::Heart) {
         const double phi = std::atan2(-y, x);
         const double s = std::sin(phi);
         const double kk = (std::sqrt(std::abs(std::cos(phi))) * s / (s + 1.4) - 2 * s + 2) * 0.18;
-        return r / std::max(kk, 0.02);
+        return radius() / std::max(kk, 0.02);
     }
     if (k == FieldKind::Triangle)
-        return polygonRadius(r, theta, 3);
+        return polygonRadius(radius(), angle(), 3);
     if (k == FieldKind::Hexagon)
-        return polygonRadius(r, theta, 6);
+        return polygonRadius(radius(), angle(), 6);
     if (k == FieldKind::Octagon)
-        return polygonRadius(r, theta, 8);
-    if (k == FieldKind::Spiral)
-        return frac(1.5 * r + A) * 0.5 + 0.5 * r;
+        return polygonRadius(radius(), angle(), 8);
+    if (k == FieldKind::Spiral) {
+        const double r = radius();
+        return frac(1.5 * r + turn()) * 0.5 + 0.5 * r;
+    }
     if (k == FieldKind::Fan)
-        return frac(4 * A);
+        return frac(4 * turn());
     if (k == FieldKind::Pinwheel)
-        return frac(8 * A) * 0.8 + 0.2 * r;
+        return frac(8 * turn()) * 0.8 + 0.2 * radius();
     if (k == FieldKind::Inset || k == FieldKind::RadialCorner) {
         const double cx = (d & 1) ? 1 : 0, cy = (d & 2) ? 1 : 0;
         if (k == FieldKind::Inset)
@@ -627,7 +645,7 @@ double patternFieldAt(FieldKind k, KosmosKind space, int d, double u, double v, 
     if (k == FieldKind::Corners)
         return std::max(std::min(v, 1 - v), std::min(u, 1 - u));
     if (k == FieldKind::Rings)
-        return frac(6 * r);
+        return frac(6 * radius());
     if (k == FieldKind::DoubleWipe) {
         const double kk = d % 2 == 1 ? -1 : 1;
         return std::abs((u - 0.5) + kk * (v - 0.5)) / 2;
@@ -749,7 +767,7 @@ QImage composeWithField(const QImage &a, const QImage &b, const QColor &colour, 
     if (x < 1) {
         afx::inBands(fh, [&](int y0, int y1) {
             for (size_t i = size_t(y0) * size_t(fw); i < size_t(y1) * size_t(fw); ++i)
-                grey8[i] = uint8_t(std::lround(clamp01((t - field[i]) / w) * 255));
+                grey8[i] = uint8_t(roundedHalfUp(clamp01((t - field[i]) / w) * 255));
         });
     }
     const QSize size = a.size();
@@ -805,7 +823,23 @@ QImage edgeBandWipe(const QImage &a, const QImage &b, const std::function<QImage
                     const QColor &color, double band)
 {
     const double lead = clamp01((1 + band) * x), trail = clamp01((1 + band) * x - band);
-    const QImage mid = composeWithMatte(a, filledPicture(a.size(), color), matte(lead));
+    // The colour's word as a filled picture holds it, joined pixel by pixel
+    // without the frame-sized picture.
+    const uint32_t solid = *reinterpret_cast<const uint32_t *>(filledPicture(QSize(1, 1), color).constScanLine(0));
+    const QImage lit = matte(lead);
+    QImage mid(a.size(), QImage::Format_ARGB32_Premultiplied);
+    uchar *bits = mid.bits();
+    const qsizetype stride = mid.bytesPerLine();
+    const int w = a.width();
+    afx::inBands(a.height(), [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            const auto *pa = reinterpret_cast<const uint32_t *>(a.constScanLine(y));
+            const auto *pm = reinterpret_cast<const uint32_t *>(lit.constScanLine(y));
+            auto *po = reinterpret_cast<uint32_t *>(bits + stride * y);
+            for (int i = 0; i < w; ++i)
+                po[i] = joined(pa[i], solid, pm[i] >> 24);
+        }
+    });
     return composeWithMatte(mid, b, matte(trail));
 }
 
