@@ -68,6 +68,13 @@ struct Mix
                 return msOf(i);
         return -1;
     }
+    double energy() const
+    {
+        double sum = 0;
+        for (size_t i = 0; i < heard.size() / 2; ++i)
+            sum += double(heard[i * 2]) * heard[i * 2];
+        return sum;
+    }
     double lastLoudMs() const
     {
         for (size_t i = heard.size() / 2; i-- > 0;)
@@ -171,6 +178,22 @@ private slots:
         QVERIFY(mix.firstLoudMs(cut - 50) >= 0); // the beep played up to the cut
         const double last = mix.lastLoudMs();
         QVERIFY2(last < cut + 20, qPrintable(QStringLiteral("sound until %1 ms, cut at %2 ms").arg(last).arg(cut)));
+    }
+
+    void pauseAndPlayLoseNoSound()
+    {
+        Mix mix;
+        Playing film(mix, m_film);
+        mix.run(3000, [&] { return film.flashMs >= 0; });
+        mix.run(300);
+        film.player->pause();
+        mix.run(200);
+        film.player->play();
+        mix.run(1000);
+        // The whole 0.8 s beep once: the sound handed over before the pause
+        // comes again after it, none lost and none twice.
+        const double whole = 0.8 * AudioCapture::kRate * 0.5 * 0.5 / 2;
+        QVERIFY2(std::abs(mix.energy() / whole - 1) < 0.03, qPrintable(QString::number(mix.energy() / whole)));
     }
 };
 
