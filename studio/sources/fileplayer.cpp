@@ -231,8 +231,7 @@ void FilePlayer::run()
         // Read on until the next picture and the next sound are at hand.
         const qint64 soundSpan = sounds.empty() ? 0 : sounds.back().endMs() - sounds.front().pts;
         const bool wantPicture = decoder.hasVideo() && pictures.empty() && soundSpan < kMaxSoundAheadMs;
-        const bool wantSound =
-            m_playing && decoder.hasSound() && sounds.empty() && pictures.size() < kMaxPicturesAhead;
+        const bool wantSound = m_playing && decoder.hasSound() && sounds.empty() && pictures.size() < kMaxPicturesAhead;
         if (!decodedAll && (wantPicture || wantSound)) {
             if (decoder.step(onVideo, onSound) != MediaDecoder::Step::Ok)
                 decodedAll = true;
@@ -273,8 +272,8 @@ void FilePlayer::run()
                 continue;
             }
         } else {
-            isSound = pictures.empty()
-                || (!sounds.empty() && dueOf(sounds.front(), true) < dueOf(pictures.front(), false));
+            isSound =
+                pictures.empty() || (!sounds.empty() && dueOf(sounds.front(), true) < dueOf(pictures.front(), false));
             const Item &item = isSound ? sounds.front() : pictures.front();
             const auto due = dueOf(item, isSound);
             const auto now = Clock::now();

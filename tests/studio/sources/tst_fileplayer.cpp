@@ -87,21 +87,24 @@ struct Mix
 // A file player feeding the mix, noting when the white frame is handed out.
 struct Playing
 {
-    std::atomic<double> flashMs {-1};
+    std::atomic<double> flashMs{-1}; // the latest
+    std::atomic<int> flashes{0};
     std::unique_ptr<FilePlayer> player;
 
-    Playing(Mix &mix, const QString &path)
+    Playing(Mix &mix, const QString &path, bool loop = false)
     {
         FilePlayer::Handlers h;
         h.onFrame = [this, &mix](const av::SharedFrame &f, qint64) {
             const AVFrame *p = f.get();
             const bool white = p->data[0][(p->height / 2) * p->linesize[0] + p->width / 2] > 128;
-            if (white && flashMs < 0)
+            if (white) {
                 flashMs = mix.msNow();
+                ++flashes;
+            }
         };
         h.onSound = [&mix](const float *s, int frames) { mix.audio.feedSource(kId, s, frames, 2, 48000); };
         h.onSoundDropped = [&mix] { mix.audio.dropQueued(kId); };
-        player = std::make_unique<FilePlayer>(path, false, std::move(h));
+        player = std::make_unique<FilePlayer>(path, loop, std::move(h));
     }
 };
 
@@ -137,20 +140,24 @@ private slots:
     void soundMeetsPicture_data()
     {
         QTest::addColumn<int>("seekMs");
-        QTest::newRow("from the start") << -1;
-        QTest::newRow("after a seek") << 300;
+        QTest::addColumn<int>("pass");
+        QTest::newRow("from the start") << -1 << 1;
+        QTest::newRow("after a seek") << 300 << 1;
+        QTest::newRow("looped round") << -1 << 2;
     }
     void soundMeetsPicture()
     {
         QFETCH(int, seekMs);
+        QFETCH(int, pass);
         Mix mix;
-        Playing film(mix, m_film);
+        Playing film(mix, m_film, pass > 1);
         if (seekMs >= 0)
             film.player->seek(seekMs);
-        mix.run(3000, [&] { return film.flashMs >= 0; });
-        QVERIFY(film.flashMs >= 0);
+        mix.run(5000, [&] { return film.flashes >= pass; });
+        QCOMPARE(film.flashes.load(), pass);
         mix.run(200);
-        const double beep = mix.firstLoudMs();
+        // The beep of the pass starts after the silence before it.
+        const double beep = mix.firstLoudMs(film.flashMs - 500);
         QVERIFY(beep >= 0);
         QVERIFY2(std::abs(beep - film.flashMs) < 10,
                  qPrintable(QStringLiteral("beep at %1 ms, flash at %2 ms").arg(beep).arg(film.flashMs)));
