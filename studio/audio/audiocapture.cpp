@@ -30,11 +30,9 @@ constexpr qint64 kInputSilentMs = 2500;
 constexpr int kInputOpenTimeoutMs = 2000; // an input not open by then is reported as failed
 constexpr int kTrackPendingFrames = 96000;
 constexpr int kPumpMs = 10;
-// A source hands its sound over on its own thread, a block at a time at the
-// block's start, and readers mix up to a picture ahead of the clock: its
-// channel starts, and starts again after running dry, only once its queue
-// reaches this far past the clock, so a hand-over a little late is not a gap.
-constexpr int kFedLeadFrames = 3600; // 75 ms
+// A source hands its sound over on its own thread, a block at a time, and
+// readers mix up to a picture ahead of the clock: hence the lead.
+constexpr int kFedLeadFrames = AudioCapture::kFedLeadFrames;
 constexpr int kTrackWriteMs = 20;
 
 const QString kMaster = QStringLiteral("master");
@@ -845,6 +843,19 @@ void AudioCapture::removeSource(const QString &captureId)
 {
     QMutexLocker lock(&m_mutex);
     m_state->channels.erase(captureId);
+}
+
+void AudioCapture::dropQueued(const QString &captureId)
+{
+    QMutexLocker lock(&m_mutex);
+    auto it = m_state->channels.find(captureId);
+    if (it == m_state->channels.end())
+        return;
+    State::Channel &ch = *it->second;
+    ch.fifoRead = 0;
+    ch.fifoCount = 0;
+    ch.primed = false;
+    ch.waiting = true;
 }
 
 // --- Readers ------------------------------------------------------------------

@@ -38,6 +38,11 @@ public:
     static constexpr int kInputFifoFrames = 24000;   // 500 ms of a channel queued
     static constexpr int kCaptionTapSamples = 1920000;
     static constexpr float kDefaultFaderGain = 0.5011872f; // -6 dB
+    // A channel fed by a source starts, and starts again after running dry,
+    // only once its queue reaches this far past the clock, so a hand-over a
+    // little late is not a gap. Sources that pace their sound by a clock hand
+    // it over this much early, so it meets its picture.
+    static constexpr int kFedLeadFrames = 3600; // 75 ms
 
     explicit AudioCapture(QObject *parent = nullptr);
     ~AudioCapture() override;
@@ -52,6 +57,9 @@ public:
                     int channels, int rate);
     // Drops a source's channel and its queued sound.
     void removeSource(const QString &captureId);
+    // Drops the sound queued for a source (it paused, stopped or moved); its
+    // channel stays and waits for its lead again.
+    void dropQueued(const QString &captureId);
 
     // --- Mixed sound for readers ----------------------------------------------
     int openMix();

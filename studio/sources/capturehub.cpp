@@ -53,6 +53,7 @@ public:
         m_audio->feedSource(id, stereo, frames, 2, 48000);
     }
     void remove(const QString &id) override { m_audio->removeSource(id); }
+    void drop(const QString &id) override { m_audio->dropQueued(id); }
 
 private:
     AudioCapture *m_audio;
@@ -518,6 +519,10 @@ void CaptureHub::openFile(const InputPtr &in, const QString &path)
     };
     h.onFrame = [this, raw](const av::SharedFrame &f, qint64) { deliverFrame(raw, f); };
     h.onSound = [this, raw](const float *s, int frames) { deliverSound(raw, s, frames); };
+    h.onSoundDropped = [this, raw] {
+        if (SourceSound *s = m_sound.load())
+            s->drop(raw->id);
+    };
     h.onError = [this, path](const QString &why) {
         reportError(tr("The video file %1 cannot be played: %2").arg(path, why));
     };

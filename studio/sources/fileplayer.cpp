@@ -1,5 +1,6 @@
 #include "studio/sources/fileplayer.h"
 
+#include "studio/audio/audiocapture.h"
 #include "studio/sources/mediadecoder.h"
 
 #include <deque>
@@ -10,12 +11,20 @@ namespace {
 using Clock = std::chrono::steady_clock;
 // A player that falls this far behind its clock restarts the clock rather than racing.
 constexpr qint64 kMaxLateMs = 500;
+// The mixer plays a fed source's sound this long after it is queued, so sound
+// is handed over this much before its time.
+constexpr qint64 kSoundLeadMs = qint64(AudioCapture::kFedLeadFrames) * 1000 / AudioCapture::kRate;
+// How far one stream is read ahead while waiting for the other.
+constexpr size_t kMaxPicturesAhead = 8;
+constexpr qint64 kMaxSoundAheadMs = 2000;
 
 struct Item
 {
     av::SharedFrame frame; // video when set
     std::vector<float> sound;
     qint64 pts = 0;
+
+    qint64 endMs() const { return pts + qint64(sound.size() / 2) * 1000 / AudioCapture::kRate; }
 };
 
 } // namespace
@@ -114,13 +123,18 @@ void FilePlayer::run()
     if (m_handlers.onReady)
         m_handlers.onReady(m_rate, m_hasVideo);
 
-    std::deque<Item> queue;
+    std::deque<Item> pictures, sounds;
+    // Sound handed over early whose time has not passed: on pause it is taken
+    // back, since the receiver drops it.
+    std::deque<Item> handedSound;
     bool decodedAll = false;
     bool showNext = true; // hand out the next picture even while paused
+    bool wasPlaying = true;
     qint64 dropBefore = 0;
     qint64 mediaBase = 0;
     Clock::time_point wallBase = Clock::now();
     qint64 lastPts = 0;
+    qint64 passEnd = 0; // the end of what this pass handed out, in the file's time
     // A file read from its start to its end without a single frame to show
     // would otherwise loop round as fast as it can be read, for ever.
     bool passFromStart = true;
@@ -136,7 +150,7 @@ void FilePlayer::run()
         it.frame = av::shareFrame(f);
         it.pts = pts;
         if (it.frame)
-            queue.push_back(std::move(it));
+            pictures.push_back(std::move(it));
     };
     const auto onSound = [&](const float *s, int frames, qint64 pts) {
         if (pts >= 0 && pts + 1 < dropBefore)
@@ -144,21 +158,55 @@ void FilePlayer::run()
         Item it;
         it.sound.assign(s, s + size_t(frames) * 2);
         it.pts = pts < 0 ? lastPts : pts;
-        queue.push_back(std::move(it));
+        sounds.push_back(std::move(it));
+    };
+    const auto mediaAt = [&](Clock::time_point t) {
+        return mediaBase + std::chrono::duration_cast<std::chrono::milliseconds>(t - wallBase).count();
+    };
+    const auto dueOf = [&](const Item &it, bool sound) {
+        return wallBase + std::chrono::milliseconds(it.pts - mediaBase - (sound ? kSoundLeadMs : 0));
     };
 
     while (!m_stop) {
         quint64 commandsSeen;
+        bool dropSound = false;
         {
             std::unique_lock g(m_lock);
+            if (wasPlaying && !m_playing) {
+                // Paused or stopped: what was handed over past now is dropped
+                // downstream, so it goes back to be handed over again.
+                dropSound = true;
+                if (m_seekTo < 0) {
+                    const qint64 cut = mediaAt(Clock::now());
+                    while (!handedSound.empty() && handedSound.back().endMs() > cut) {
+                        Item back = std::move(handedSound.back());
+                        handedSound.pop_back();
+                        if (back.pts < cut) {
+                            const size_t gone = size_t(cut - back.pts) * AudioCapture::kRate / 1000 * 2;
+                            back.sound.erase(back.sound.begin(),
+                                             back.sound.begin() + ptrdiff_t(std::min(gone, back.sound.size())));
+                            back.pts = cut;
+                        }
+                        sounds.push_front(std::move(back));
+                    }
+                    if (!m_hasVideo)
+                        m_position = qMax<qint64>(0, cut);
+                }
+                handedSound.clear();
+            }
+            wasPlaying = m_playing;
             if (m_seekTo >= 0) {
                 const qint64 target = m_seekTo;
                 m_seekTo = -1;
                 decoder.seek(target);
-                queue.clear();
+                pictures.clear();
+                sounds.clear();
+                handedSound.clear();
+                dropSound = true;
                 decodedAll = false;
                 dropBefore = target;
                 passFromStart = false;
+                passEnd = target;
                 mediaBase = target;
                 wallBase = Clock::now();
                 showNext = decoder.hasVideo();
@@ -168,50 +216,69 @@ void FilePlayer::run()
                 mediaBase = m_position;
                 wallBase = Clock::now();
             }
-            if (!m_playing && !showNext) {
+            if (!dropSound && !m_playing && !showNext) {
                 m_cv.wait_for(g, std::chrono::milliseconds(50));
                 continue;
             }
             commandsSeen = m_commands;
         }
+        if (dropSound) {
+            if (m_handlers.onSoundDropped)
+                m_handlers.onSoundDropped();
+            continue;
+        }
 
-        if (queue.empty()) {
-            if (decodedAll) {
-                std::lock_guard g(m_lock);
-                showNext = false;
-                const bool empty = passFromStart && !handedOut;
-                if (m_loop && m_seekTo < 0 && !empty) {
-                    decoder.seek(0);
-                    decodedAll = false;
-                    passFromStart = true;
-                    handedOut = false;
-                    dropBefore = 0;
-                    mediaBase = 0;
-                    wallBase = Clock::now();
-                } else if (!m_loop || empty) {
-                    m_playing = false;
-                    m_atEnd = true;
-                }
-                continue;
-            }
+        // Read on until the next picture and the next sound are at hand.
+        const qint64 soundSpan = sounds.empty() ? 0 : sounds.back().endMs() - sounds.front().pts;
+        const bool wantPicture = decoder.hasVideo() && pictures.empty() && soundSpan < kMaxSoundAheadMs;
+        const bool wantSound = m_playing && decoder.hasSound() && sounds.empty() && pictures.size() < kMaxPicturesAhead;
+        if (!decodedAll && (wantPicture || wantSound)) {
             if (decoder.step(onVideo, onSound) != MediaDecoder::Step::Ok)
                 decodedAll = true;
             continue;
         }
 
-        Item &item = queue.front();
-        const bool isVideo = bool(item.frame);
+        if (pictures.empty() && sounds.empty()) {
+            if (decodedAll) {
+                std::lock_guard g(m_lock);
+                showNext = false;
+                const bool empty = passFromStart && !handedOut;
+                if (m_loop && m_seekTo < 0 && !empty) {
+                    // The next pass starts where this one's sound ends.
+                    const auto endAt = wallBase + std::chrono::milliseconds(passEnd - mediaBase);
+                    decoder.seek(0);
+                    decodedAll = false;
+                    passFromStart = true;
+                    handedOut = false;
+                    handedSound.clear();
+                    dropBefore = 0;
+                    passEnd = 0;
+                    mediaBase = 0;
+                    wallBase = std::max(Clock::now(), endAt);
+                } else if (!m_loop || empty) {
+                    m_playing = false;
+                    wasPlaying = false; // the sound plays out
+                    m_atEnd = true;
+                }
+            }
+            continue;
+        }
+
+        bool isSound = false;
         if (!m_playing) {
-            // Paused after a seek: show the picture there, keep the sound back.
-            if (!isVideo) {
-                queue.pop_front();
+            // Paused after a seek: show the picture there, keep the sound for later.
+            if (pictures.empty()) {
+                showNext = false;
                 continue;
             }
         } else {
-            const auto due = wallBase + std::chrono::milliseconds(item.pts - mediaBase);
+            isSound =
+                pictures.empty() || (!sounds.empty() && dueOf(sounds.front(), true) < dueOf(pictures.front(), false));
+            const Item &item = isSound ? sounds.front() : pictures.front();
+            const auto due = dueOf(item, isSound);
             const auto now = Clock::now();
             if (now - due > std::chrono::milliseconds(kMaxLateMs)) {
-                mediaBase = item.pts;
+                mediaBase = item.pts - (isSound ? kSoundLeadMs : 0);
                 wallBase = now;
             } else if (due > now) {
                 std::unique_lock g(m_lock);
@@ -220,23 +287,33 @@ void FilePlayer::run()
                     continue; // a command came: look at it before handing this out
             }
         }
+        std::deque<Item> &from = isSound ? sounds : pictures;
         {
             // A command that came meanwhile (stop, seek) wins over this item.
             std::lock_guard g(m_lock);
             if (m_commands != commandsSeen || m_stop)
                 continue;
-            if (isVideo || !m_hasVideo)
-                m_position = item.pts;
+            if (!isSound)
+                m_position = from.front().pts;
+            else if (!m_hasVideo)
+                m_position = qMax<qint64>(0, from.front().pts - kSoundLeadMs);
         }
-        Item out = std::move(queue.front());
-        queue.pop_front();
+        Item out = std::move(from.front());
+        from.pop_front();
         handedOut = true;
-        if (out.frame) {
+        if (!isSound) {
             showNext = false;
+            passEnd = std::max(passEnd, out.pts);
             if (m_handlers.onFrame)
                 m_handlers.onFrame(out.frame, out.pts);
-        } else if (m_handlers.onSound) {
-            m_handlers.onSound(out.sound.data(), int(out.sound.size() / 2));
+            continue;
         }
+        passEnd = std::max(passEnd, out.endMs());
+        if (m_handlers.onSound)
+            m_handlers.onSound(out.sound.data(), int(out.sound.size() / 2));
+        const qint64 heard = mediaAt(Clock::now());
+        while (!handedSound.empty() && handedSound.front().endMs() <= heard)
+            handedSound.pop_front();
+        handedSound.push_back(std::move(out));
     }
 }

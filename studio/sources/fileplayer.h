@@ -13,7 +13,9 @@
 
 // Plays one video or sound file on its own thread at the file's own pace:
 // play, pause, stop (pause at 0), seek, loop or play once. It starts playing
-// as soon as it is made. Frames and sound are handed out on its thread.
+// as soon as it is made. Frames and sound are handed out on its thread:
+// frames at their time, sound the mixer's lead (AudioCapture::kFedLeadFrames)
+// before its time, since the mixer plays it that much after it is queued.
 class FilePlayer
 {
 public:
@@ -21,6 +23,9 @@ public:
     {
         std::function<void(const av::SharedFrame &frame, qint64 positionMs)> onFrame;
         std::function<void(const float *stereo48k, int frames)> onSound;
+        // Sound handed over early is not to be played (pause, stop, seek):
+        // the receiver drops what it still holds. Called before any later onSound.
+        std::function<void()> onSoundDropped;
         std::function<void(const QString &message)> onError;
         // The file is open (called once, before the first frame).
         std::function<void(double nominalRate, bool hasVideo)> onReady;

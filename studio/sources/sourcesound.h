@@ -11,4 +11,6 @@ public:
     // Any thread; must not block.
     virtual void feed(const QString &captureId, const float *stereo48k, int frames) = 0;
     virtual void remove(const QString &captureId) = 0;
+    // Drops the sound still queued for the source (it paused, stopped or moved).
+    virtual void drop(const QString &captureId) { (void)captureId; }
 };

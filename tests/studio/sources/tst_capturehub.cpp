@@ -27,6 +27,16 @@ public:
         QMutexLocker g(&lock);
         removed.append(id);
     }
+    void drop(const QString &id) override
+    {
+        QMutexLocker g(&lock);
+        dropped.append(id);
+    }
+    bool wasDropped(const QString &id)
+    {
+        QMutexLocker g(&lock);
+        return dropped.contains(id);
+    }
     qint64 framesOf(const QString &id)
     {
         QMutexLocker g(&lock);
@@ -35,6 +45,7 @@ public:
     QMutex lock;
     QHash<QString, qint64> fed;
     QStringList removed;
+    QStringList dropped;
 };
 
 // Keeps asking for a picture, as the engine does each tick, until one with the
@@ -145,9 +156,11 @@ private slots:
         // the diagnostics count a sound-only input as alive by its sound
         QTRY_VERIFY(hub.inputStatus().first().msSinceLastPicture >= 0);
         QTRY_VERIFY(hub.videoState(id).position > 200);
+        QVERIFY(!sound.wasDropped(id));
         hub.stopVideo(id);
         QCOMPARE(hub.videoState(id).position, qint64(0));
         QVERIFY(!hub.videoState(id).playing);
+        QTRY_VERIFY(sound.wasDropped(id)); // what it handed over early is not played
         const qint64 fed = sound.framesOf(id);
         QTest::qWait(300);
         QCOMPARE(sound.framesOf(id), fed); // stopped: silent
