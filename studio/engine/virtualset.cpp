@@ -12,9 +12,16 @@
 #include <QRadialGradient>
 #include <QUuid>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
+#include <cstring>
+#include <limits>
 #include <mutex>
 #include <vector>
 
@@ -361,26 +368,89 @@ void paintPattern(QPainter &p, const VirtualSet &s, const QRectF &S, double t)
     p.fillRect(S, sheen);
 }
 
-void paintBeams(QPainter &p, const VirtualSet &s, double t)
+// The outer and inner quad of each beam, in design units.
+struct BeamQuads
 {
-    p.setPen(Qt::NoPen);
+    QPointF O, E;
+    QPolygonF outer, inner;
+};
+
+std::array<BeamQuads, 4> beamQuads(double t)
+{
+    std::array<BeamQuads, 4> quads;
     for (int i = 0; i < 4; ++i) {
         const QPointF O((i + 0.5) * 480, 64.8);
         const double a = 0.32 * std::sin(1.7 * i + 0.35 * t);
         const QPointF E = O + QPointF(864 * std::sin(a), 864 * std::cos(a));
         const QPointF P(129.6 * std::cos(a), -129.6 * std::sin(a));
-        QLinearGradient beam(O, E);
+        quads[size_t(i)] = {O, E, QPolygonF({O + 0.08 * P, E + P, E - P, O - 0.08 * P}),
+                            QPolygonF({O + 0.03 * P, E + 0.35 * P, E - 0.35 * P, O - 0.03 * P})};
+    }
+    return quads;
+}
+
+void paintBeams(QPainter &p, const VirtualSet &s, double t)
+{
+    p.setPen(Qt::NoPen);
+    for (const BeamQuads &q : beamQuads(t)) {
+        QLinearGradient beam(q.O, q.E);
         beam.setColorAt(0, alpha(mix(s.accent, Qt::white, 0.75), 40));
         beam.setColorAt(0.5, alpha(mix(s.accent, Qt::white, 0.5), 16));
         beam.setColorAt(1, alpha(s.accent, 0));
         p.setBrush(beam);
-        p.drawPolygon(QPolygonF({O + 0.08 * P, E + P, E - P, O - 0.08 * P}));
-        QLinearGradient core(O, E);
+        p.drawPolygon(q.outer);
+        QLinearGradient core(q.O, q.E);
         core.setColorAt(0, QColor(255, 255, 255, 34));
         core.setColorAt(1, QColor(255, 255, 255, 0));
         p.setBrush(core);
-        p.drawPolygon(QPolygonF({O + 0.03 * P, E + 0.35 * P, E - 0.35 * P, O - 0.03 * P}));
+        p.drawPolygon(q.inner);
     }
+}
+
+// The x extent of a convex polygon between rows y0 and y1; false when it has
+// none there.
+bool spanBetween(const QPolygonF &q, double y0, double y1, double *left, double *right)
+{
+    double lo = std::numeric_limits<double>::max();
+    double hi = std::numeric_limits<double>::lowest();
+    for (qsizetype i = 0; i < q.size(); ++i) {
+        const QPointF a = q[i];
+        const QPointF b = q[(i + 1) % q.size()];
+        if (a.y() >= y0 && a.y() <= y1) {
+            lo = std::min(lo, a.x());
+            hi = std::max(hi, a.x());
+        }
+        for (const double y : {y0, y1}) {
+            if ((a.y() - y) * (b.y() - y) < 0) {
+                const double x = a.x() + (b.x() - a.x()) * (y - a.y()) / (b.y() - a.y());
+                lo = std::min(lo, x);
+                hi = std::max(hi, x);
+            }
+        }
+    }
+    *left = lo;
+    *right = hi;
+    return lo <= hi;
+}
+
+// The device pixels the beams can touch: each beam in bands of rows, widened
+// by the soft buffer's antialiasing and the stretch's reach.
+QRegion beamRegion(const QTransform &device, double t)
+{
+    const double margin = 3 / kSoftScale;
+    constexpr int kBand = 48;
+    QRegion region;
+    for (const BeamQuads &q : beamQuads(t)) {
+        const QPolygonF outer = device.map(q.outer);
+        const QRectF bounds = outer.boundingRect().adjusted(0, -margin, 0, margin);
+        for (double y = std::floor(bounds.top()); y < bounds.bottom(); y += kBand) {
+            double left = 0;
+            double right = 0;
+            if (spanBetween(outer, y - margin, y + kBand + margin, &left, &right))
+                region += QRectF(left - margin, y, right - left + 2 * margin, kBand).toAlignedRect();
+        }
+    }
+    return region;
 }
 
 // Draws `paint` (in design units) for the design rectangle `area` at a quarter
@@ -410,80 +480,6 @@ inline QRgb lerp(QRgb a, QRgb b, uint f)
     return rb | ag;
 }
 
-inline uint screenChannel(uint s, uint d)
-{
-    const uint m = s * d + 128; // s * d / 255, rounded, without a division
-    return s + d - ((m + (m >> 8)) >> 8);
-}
-
-// The beams' buffer scaled into place (bilinear) and screen-blended straight
-// into the picture, skipping where the buffer is empty: most of the frame.
-// False when the painter's device or transform is not one this can write.
-bool blendSoft(QPainter &p, const QImage &soft, const QRectF &area, const QRect &allowed)
-{
-    QPaintDevice *device = p.device();
-    if (allowed.isEmpty() || !device || device->devType() != QInternal::Image)
-        return false;
-    auto *picture = static_cast<QImage *>(device);
-    if (picture->format() != QImage::Format_ARGB32_Premultiplied && picture->format() != QImage::Format_RGB32)
-        return false;
-    const QTransform t = p.deviceTransform();
-    if (t.type() > QTransform::TxScale || t.m11() <= 0 || t.m22() <= 0)
-        return false;
-    const QRectF d = t.mapRect(area);
-    const QRect out = d.toAlignedRect() & allowed & picture->rect();
-    if (out.isEmpty() || d.width() < 1 || d.height() < 1)
-        return true;
-    const int sw = soft.width();
-    const int sh = soft.height();
-    // Source positions in 16.16 fixed point, pixel centres matched.
-    const qint64 stepX = qint64(std::llround(sw / d.width() * 65536));
-    const qint64 startX = qint64(std::llround(((out.left() + 0.5 - d.left()) * sw / d.width() - 0.5) * 65536));
-    const qint64 maxU = qint64(sw - 1) << 16;
-    thread_local std::vector<QRgb> column; // the buffer's row at this height, one extra at the end
-    thread_local std::vector<int> firstX;  // the first picture column reading each buffer column
-    column.resize(size_t(sw) + 1);
-    firstX.assign(size_t(sw) + 1, out.right() + 1);
-    for (int x = out.right(); x >= out.left(); --x) {
-        const qint64 u = std::clamp<qint64>(startX + qint64(x - out.left()) * stepX, 0, maxU);
-        firstX[size_t(u >> 16)] = x;
-    }
-    for (int j = sw - 1; j >= 0; --j)
-        firstX[size_t(j)] = std::min(firstX[size_t(j)], firstX[size_t(j) + 1]);
-    for (int y = out.top(); y <= out.bottom(); ++y) {
-        const double v = std::clamp((y + 0.5 - d.top()) * sh / d.height() - 0.5, 0.0, double(sh - 1));
-        const int v0 = int(v);
-        const int v1 = std::min(v0 + 1, sh - 1);
-        const uint fy = uint((v - v0) * 256);
-        const auto *r0 = reinterpret_cast<const QRgb *>(soft.constScanLine(v0));
-        const auto *r1 = reinterpret_cast<const QRgb *>(soft.constScanLine(v1));
-        bool any = false;
-        for (int j = 0; j < sw; ++j) {
-            const QRgb c = (r0[j] | r1[j]) == 0 ? 0 : lerp(r0[j], r1[j], fy);
-            column[size_t(j)] = c;
-            any = any || c != 0;
-        }
-        if (!any)
-            continue;
-        column[size_t(sw)] = column[size_t(sw) - 1];
-        const QRgb *c = column.data();
-        // The buffer the painter draws into: scanLine() could detach a copy.
-        auto *line = const_cast<QRgb *>(reinterpret_cast<const QRgb *>(picture->constScanLine(y)));
-        for (int j = 0; j < sw; ++j) {
-            if ((c[j] | c[j + 1]) == 0)
-                continue;
-            for (int x = firstX[size_t(j)]; x < firstX[size_t(j) + 1]; ++x) {
-                const qint64 u = std::clamp<qint64>(startX + qint64(x - out.left()) * stepX, 0, maxU);
-                const QRgb s = lerp(c[j], c[j + 1], uint((u >> 8) & 0xff));
-                const QRgb o = line[x];
-                line[x] = qRgba(int(screenChannel(qRed(s), qRed(o))), int(screenChannel(qGreen(s), qGreen(o))),
-                                int(screenChannel(qBlue(s), qBlue(o))), int(screenChannel(qAlpha(s), qAlpha(o))));
-            }
-        }
-    }
-    return true;
-}
-
 // Premultiplied source over destination.
 inline QRgb over(QRgb s, QRgb d)
 {
@@ -497,23 +493,301 @@ inline QRgb over(QRgb s, QRgb d)
     return s + (rb | ag);
 }
 
-// A screen's pattern scaled into place (bilinear) and laid over the picture:
-// the pixels wholly inside the screen and away from its rounded corners are
+// The rows below work byte by byte in 16-bit steps, which the compiler turns
+// into vector code.
+
+// out = a + (b - a) * f / 256 per channel, as lerp().
+void mixRows(const QRgb *__restrict a, const QRgb *__restrict b, uint f, QRgb *__restrict out, int n)
+{
+    const auto *pa = reinterpret_cast<const uchar *>(a);
+    const auto *pb = reinterpret_cast<const uchar *>(b);
+    auto *po = reinterpret_cast<uchar *>(out);
+    const quint16 g = quint16(256 - f);
+    const quint16 w = quint16(f);
+    for (int i = 0; i < 4 * n; ++i)
+        po[i] = uchar(quint16(quint16(pa[i]) * g + quint16(pb[i]) * w) >> 8);
+}
+
+void screenInPlace(const QRgb *s, QRgb *d, int n)
+{
+    const auto *ps = reinterpret_cast<const uchar *>(s);
+    auto *pd = reinterpret_cast<uchar *>(d);
+    for (int i = 0; i < 4 * n; ++i) {
+        const quint16 m = quint16(quint16(ps[i]) * quint16(pd[i]) + 128);
+        pd[i] = uchar(ps[i] + pd[i] - (quint16(m + (m >> 8)) >> 8));
+    }
+}
+
+void screenFrom(const QRgb *__restrict s, const QRgb *__restrict u, QRgb *__restrict out, int n)
+{
+    const auto *ps = reinterpret_cast<const uchar *>(s);
+    const auto *pu = reinterpret_cast<const uchar *>(u);
+    auto *po = reinterpret_cast<uchar *>(out);
+    for (int i = 0; i < 4 * n; ++i) {
+        const quint16 m = quint16(quint16(ps[i]) * quint16(pu[i]) + 128);
+        po[i] = uchar(ps[i] + pu[i] - (quint16(m + (m >> 8)) >> 8));
+    }
+}
+
+// out = s + u - s * u / 255 per channel (Screen of s over u), rounded; out
+// may be u.
+void screenRow(const QRgb *s, const QRgb *u, QRgb *out, int n)
+{
+    if (u == out)
+        screenInPlace(s, out, n);
+    else
+        screenFrom(s, u, out, n);
+}
+
+// d = s over d (premultiplied), as over().
+void overRows(const QRgb *s, QRgb *d, int n)
+{
+    int i = 0;
+#ifdef __SSE2__
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i full = _mm_set1_epi32(255);
+    const __m128i half = _mm_set1_epi16(128);
+    for (; i + 4 <= n; i += 4) {
+        const __m128i src = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(src, zero)) == 0xffff)
+            continue; // nothing over these
+        __m128i a = _mm_sub_epi32(full, _mm_srli_epi32(src, 24));
+        a = _mm_or_si128(a, _mm_slli_epi32(a, 16));
+        const __m128i dst = _mm_loadu_si128(reinterpret_cast<const __m128i *>(d + i));
+        __m128i lo = _mm_mullo_epi16(_mm_unpacklo_epi8(dst, zero), _mm_unpacklo_epi32(a, a));
+        __m128i hi = _mm_mullo_epi16(_mm_unpackhi_epi8(dst, zero), _mm_unpackhi_epi32(a, a));
+        lo = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(lo, _mm_srli_epi16(lo, 8)), half), 8);
+        hi = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(hi, _mm_srli_epi16(hi, 8)), half), 8);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(d + i), _mm_add_epi8(src, _mm_packus_epi16(lo, hi)));
+    }
+#endif
+    for (; i < n; ++i)
+        d[i] = s[i] ? over(s[i], d[i]) : d[i];
+}
+
+// d = s over d; a plain copy when the row is opaque. False when it was not.
+bool overRow(const QRgb *s, QRgb *d, int n)
+{
+    uint all = 0xff000000u;
+    for (int i = 0; i < n; ++i)
+        all &= s[i];
+    if (all == 0xff000000u) {
+        std::memcpy(d, s, size_t(n) * sizeof(QRgb));
+        return true;
+    }
+    overRows(s, d, n);
+    return false;
+}
+
+// Where each device column x0..x1-1 of a buffer stretched over d reads it
+// (bilinear, pixel centres matched): the two buffer columns and the weight of
+// the second.
+struct Columns
+{
+    int x0 = 0;
+    std::vector<int> from;
+    std::vector<int> to;
+    std::vector<uint> weight;
+};
+
+// The calling thread's tables, filled for d; workers only read them.
+const Columns &columnsFor(int sw, const QRectF &d, int x0, int x1)
+{
+    thread_local Columns c;
+    const int n = std::max(0, x1 - x0);
+    c.x0 = x0;
+    c.from.resize(size_t(n));
+    c.to.resize(size_t(n));
+    c.weight.resize(size_t(n));
+    for (int i = 0; i < n; ++i) {
+        const double u = std::clamp((x0 + i + 0.5 - d.left()) * sw / d.width() - 0.5, 0.0, double(sw - 1));
+        const int u0 = int(u);
+        c.from[size_t(i)] = u0;
+        c.to[size_t(i)] = std::min(u0 + 1, sw - 1);
+        c.weight[size_t(i)] = uint((u - u0) * 256);
+    }
+    return c;
+}
+
+// A small buffer stretched over the device rectangle d, read one device row
+// at a time over columns [x0, x1) (within the tables'): each buffer row is
+// stretched across once and a device row mixes two of them. Its rows live in
+// buffers of the thread: one Stretch per thread at a time.
+class Stretch
+{
+public:
+    Stretch(const QImage &soft, const QRectF &d, const Columns &columns, int x0, int x1)
+        : m_soft(soft), m_d(d), m_n(std::max(0, x1 - x0))
+    {
+        thread_local Rows rows;
+        m_rows = &rows;
+        for (std::vector<QRgb> &r : rows.stretched)
+            r.resize(size_t(m_n));
+        rows.mixed.resize(size_t(m_n));
+        rows.which[0] = rows.which[1] = -1;
+        const size_t at = size_t(x0 - columns.x0);
+        m_from = columns.from.data() + at;
+        m_to = columns.to.data() + at;
+        m_weight = columns.weight.data() + at;
+    }
+
+    // The stretched pixels of device row y, columns x0 on.
+    const QRgb *row(int y)
+    {
+        const int sh = m_soft.height();
+        const double v = std::clamp((y + 0.5 - m_d.top()) * sh / m_d.height() - 0.5, 0.0, double(sh - 1));
+        const int v0 = int(v);
+        const uint f = uint((v - v0) * 256);
+        const QRgb *a = stretched(v0);
+        if (f == 0)
+            return a;
+        const QRgb *b = stretched(std::min(v0 + 1, sh - 1));
+        mixRows(a, b, f, m_rows->mixed.data(), m_n);
+        return m_rows->mixed.data();
+    }
+
+private:
+    struct Rows
+    {
+        std::vector<QRgb> stretched[2];
+        int which[2] = {-1, -1};
+        std::vector<QRgb> mixed;
+    };
+
+    const QRgb *stretched(int j)
+    {
+        Rows &r = *m_rows;
+        for (int k = 0; k < 2; ++k)
+            if (r.which[k] == j)
+                return r.stretched[k].data();
+        // Rows are asked for top down: the lower of the two kept goes.
+        const int k = r.which[0] < r.which[1] ? 0 : 1;
+        r.which[k] = j;
+        QRgb *out = r.stretched[k].data();
+        const auto *in = reinterpret_cast<const QRgb *>(m_soft.constScanLine(j));
+        for (int i = 0; i < m_n; ++i)
+            out[i] = lerp(in[m_from[i]], in[m_to[i]], m_weight[i]);
+        return out;
+    }
+
+    const QImage &m_soft;
+    QRectF m_d;
+    int m_n;
+    const int *m_from = nullptr;
+    const int *m_to = nullptr;
+    const uint *m_weight = nullptr;
+    Rows *m_rows = nullptr;
+};
+
+// The picture a painter draws into when it is one these rows can write:
+// a 32-bit QImage under a transform without rotation or mirroring.
+QImage *writablePicture(const QPainter &p)
+{
+    QPaintDevice *device = p.device();
+    if (!device || device->devType() != QInternal::Image)
+        return nullptr;
+    auto *picture = static_cast<QImage *>(device);
+    if (picture->format() != QImage::Format_ARGB32_Premultiplied && picture->format() != QImage::Format_RGB32)
+        return nullptr;
+    const QTransform t = p.deviceTransform();
+    if (t.type() > QTransform::TxScale || t.m11() <= 0 || t.m22() <= 0)
+        return nullptr;
+    return picture;
+}
+
+// The buffer the painter draws into: scanLine() could detach a copy.
+inline QRgb *lineOf(QImage *picture, int y)
+{
+    return const_cast<QRgb *>(reinterpret_cast<const QRgb *>(picture->constScanLine(y)));
+}
+
+// A part of a stretch: device rectangle and the picture it lies over.
+struct Part
+{
+    QRect rect;
+    const QImage *under;
+};
+
+// Runs row(stretched, under, out, n, x, y) over each part's rows, in bands of the
+// parts' rows.
+template <typename F>
+void stretchParts(QImage *picture, const QImage &soft, const QRectF &d, const std::vector<Part> &parts, F row)
+{
+    if (parts.empty())
+        return;
+    QRect bounds;
+    for (const Part &part : parts)
+        bounds |= part.rect;
+    const Columns &columns = columnsFor(soft.width(), d, bounds.left(), bounds.right() + 1);
+    bands::run(bounds.height(), 0, [&](int first, int end) {
+        const int top = bounds.top() + first;
+        const int bottom = bounds.top() + end - 1;
+        for (const Part &part : parts) {
+            const int y0 = std::max(top, part.rect.top());
+            const int y1 = std::min(bottom, part.rect.bottom());
+            if (y0 > y1)
+                continue;
+            const int x = part.rect.left();
+            Stretch stretch(soft, d, columns, x, part.rect.right() + 1);
+            for (int y = y0; y <= y1; ++y) {
+                const QRgb *under = reinterpret_cast<const QRgb *>(part.under->constScanLine(y)) + x;
+                row(stretch.row(y), under, lineOf(picture, y) + x, part.rect.width(), x, y);
+            }
+        }
+    });
+}
+
+// The beams' buffer stretched into place and Screen-blended straight into
+// the picture within `only` (device pixels): over `base` outside `fresh`
+// when a base is given, over the picture itself elsewhere. False when the
+// painter's device or transform is not one this can write.
+bool blendSoft(QPainter &p, const QImage &soft, const QRectF &area, const QRect &allowed, const QRegion &only,
+               const QImage *base, const QRegion &fresh)
+{
+    QImage *picture = writablePicture(p);
+    if (allowed.isEmpty() || !picture)
+        return false;
+    const QRectF d = p.deviceTransform().mapRect(area);
+    if (d.width() < 1 || d.height() < 1)
+        return true;
+    const QRegion region = only & (d.toAlignedRect() & allowed & picture->rect());
+    thread_local std::vector<Part> parts;
+    parts.clear();
+    if (base) {
+        for (const QRect &r : region - fresh)
+            parts.push_back({r, base});
+        for (const QRect &r : region & fresh)
+            parts.push_back({r, picture});
+    } else {
+        for (const QRect &r : region)
+            parts.push_back({r, picture});
+    }
+    stretchParts(picture, soft, d, parts,
+                 [](const QRgb *s, const QRgb *under, QRgb *out, int n, int, int) { screenRow(s, under, out, n); });
+    return true;
+}
+
+// Everything over a screen's pattern, drawn once at device resolution under the
+// screen's rounded clip, so a frame lays it with its pattern.
+struct ScreenTop
+{
+    QImage picture;
+    QPoint at;
+};
+
+// A screen's pattern stretched into place and laid over the picture: the
+// pixels wholly inside the screen and away from its rounded corners are
 // written here, the painter's transformed fetch being most of a set frame's
 // cost; the edge and corner pixels, which the painter antialiases, are left to
 // it in `edges` (device pixels). False when the device or transform is not one
 // this can write, and the painter draws it all.
-bool laySoft(QPainter &p, const QImage &soft, const QRectF &area, double radius, const QRect &allowed, QRegion *edges)
+bool laySoft(QPainter &p, const QImage &soft, const QRectF &area, double radius, const QRect &allowed, QRegion *edges,
+             const ScreenTop *top, bool *opaque)
 {
-    QPaintDevice *device = p.device();
-    if (allowed.isEmpty() || !device || device->devType() != QInternal::Image || p.viewTransformEnabled())
-        return false;
-    auto *picture = static_cast<QImage *>(device);
-    if (picture->format() != QImage::Format_ARGB32_Premultiplied && picture->format() != QImage::Format_RGB32)
+    QImage *picture = writablePicture(p);
+    if (allowed.isEmpty() || !picture || p.viewTransformEnabled())
         return false;
     const QTransform t = p.deviceTransform();
-    if (t.type() > QTransform::TxScale || t.m11() <= 0 || t.m22() <= 0)
-        return false;
     const QRectF d = t.mapRect(area);
     if (d.width() < 1 || d.height() < 1)
         return false;
@@ -531,150 +805,205 @@ bool laySoft(QPainter &p, const QImage &soft, const QRectF &area, double radius,
     const QRect inner[3] = {QRect(x0, cy0, x1 - x0, cy1 - cy0) & bounds, QRect(cx0, y0, cx1 - cx0, cy0 - y0) & bounds,
                             QRect(cx0, cy1, cx1 - cx0, y1 - cy1) & bounds};
     QRegion written;
-    for (const QRect &r : inner)
-        if (!r.isEmpty())
-            written += r;
-    *edges = QRegion(d.toAlignedRect()) - written;
-    if (written.isEmpty())
-        return true;
-
-    const int sw = soft.width();
-    const int sh = soft.height();
-    // Per picture column from x0: the two buffer columns read and the weight of the second.
-    thread_local std::vector<int> left;
-    thread_local std::vector<int> right;
-    thread_local std::vector<uint> weight;
-    const int columns = std::max(0, x1 - x0);
-    left.resize(size_t(columns));
-    right.resize(size_t(columns));
-    weight.resize(size_t(columns));
-    for (int i = 0; i < columns; ++i) {
-        const double u = std::clamp((x0 + i + 0.5 - d.left()) * sw / d.width() - 0.5, 0.0, double(sw - 1));
-        const int u0 = int(u);
-        left[size_t(i)] = u0;
-        right[size_t(i)] = std::min(u0 + 1, sw - 1);
-        weight[size_t(i)] = uint((u - u0) * 256);
+    thread_local std::vector<Part> parts;
+    parts.clear();
+    for (const QRect &r : inner) {
+        if (r.isEmpty())
+            continue;
+        written += r;
+        parts.push_back({r, picture});
     }
-    const int *const from = left.data();
-    const int *const to = right.data();
-    const uint *const by = weight.data();
-    const QRect rows = inner[0] | inner[1] | inner[2];
-    bands::run(rows.height(), 0, [&](int first, int end) {
-        thread_local std::vector<QRgb> row; // the buffer's row at a picture row's height
-        row.resize(size_t(sw));
-        QRgb *const column = row.data();
-        for (int y = rows.top() + first; y < rows.top() + end; ++y) {
-            // The three rectangles hold rows of their own.
-            const QRect *span = nullptr;
-            for (const QRect &c : inner)
-                if (!c.isEmpty() && y >= c.top() && y <= c.bottom())
-                    span = &c;
-            if (!span)
-                continue;
-            const QRect &r = *span;
-            const double v = std::clamp((y + 0.5 - d.top()) * sh / d.height() - 0.5, 0.0, double(sh - 1));
-            const int v0 = int(v);
-            const uint fy = uint((v - v0) * 256);
-            const auto *r0 = reinterpret_cast<const QRgb *>(soft.constScanLine(v0));
-            const auto *r1 = reinterpret_cast<const QRgb *>(soft.constScanLine(std::min(v0 + 1, sh - 1)));
-            for (int j = 0; j < sw; ++j)
-                column[j] = lerp(r0[j], r1[j], fy);
-            // The buffer the painter draws into: scanLine() could detach a copy.
-            auto *line = const_cast<QRgb *>(reinterpret_cast<const QRgb *>(picture->constScanLine(y)));
-            for (int x = r.left(), i = r.left() - x0; x <= r.right(); ++x, ++i)
-                line[x] = over(lerp(column[from[i]], column[to[i]], by[i]), line[x]);
+    *edges = QRegion(d.toAlignedRect()) - written;
+    std::atomic<bool> covered{true};
+    stretchParts(picture, soft, d, parts, [&](const QRgb *s, const QRgb *, QRgb *out, int n, int x, int y) {
+        if (!overRow(s, out, n))
+            covered.store(false, std::memory_order_relaxed);
+        // The top goes on while the picture's row is still in the cache.
+        if (top && y >= top->at.y() && y - top->at.y() < top->picture.height() && x >= top->at.x()
+            && x + n <= top->at.x() + top->picture.width()) {
+            const auto *row = reinterpret_cast<const QRgb *>(top->picture.constScanLine(y - top->at.y()));
+            overRows(row + (x - top->at.x()), out, n);
         }
     });
+    *opaque = covered.load();
     return true;
 }
 
-// The screen pattern's buffer into the screen: straight into the picture where
-// that is possible, the painter doing the rest under its clip.
-void placeSoft(QPainter &p, const QImage &soft, const QRectF &area, double radius, const QRect &allowed)
+// The screen pattern's buffer into the screen, with its top when one is
+// given: straight into the picture where that is possible, the painter doing
+// the rest under its clip. Returns the device pixels left to the painter;
+// *opaque tells whether the pixels written here are all opaque.
+QRegion placeSoft(QPainter &p, const QImage &soft, const QRectF &area, double radius, const QRect &allowed,
+                  const ScreenTop *top, bool *opaque)
 {
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     QRegion edges;
-    if (!laySoft(p, soft, area, radius, allowed, &edges)) {
+    *opaque = false;
+    if (!laySoft(p, soft, area, radius, allowed, &edges, top, opaque)) {
         p.drawImage(area, soft);
-        return;
+        return QRegion(p.deviceTransform().mapRect(area).toAlignedRect());
     }
-    if (edges.isEmpty())
-        return;
-    const QTransform world = p.worldTransform();
-    p.save();
-    p.resetTransform(); // the edges are in device pixels
-    p.setClipRegion(edges, Qt::IntersectClip);
-    p.setWorldTransform(world);
-    p.drawImage(area, soft);
-    p.restore();
+    if (!edges.isEmpty()) {
+        const QTransform world = p.worldTransform();
+        p.save();
+        p.resetTransform(); // the edges are in device pixels
+        p.setClipRegion(edges, Qt::IntersectClip);
+        p.setWorldTransform(world);
+        p.drawImage(area, soft);
+        p.restore();
+    }
+    return edges;
 }
 
+// What lies over a screen's pattern: the headline or the logo, then the gloss.
+void paintScreenTop(QPainter &p, const VirtualSet &s, const QRectF &S, bool main)
+{
+    p.setPen(Qt::NoPen);
+    QFont f = p.font();
+    f.setWeight(QFont::Bold);
+    if (main && !s.headline.isEmpty()) {
+        f.setPixelSize(std::max(1, int(S.height() * (s.style == 2 ? 0.2 : 0.14))));
+        p.setFont(f);
+        const QRectF L(S.left(), S.bottom() - 0.3 * S.height(), S.width(), 0.22 * S.height());
+        const QRectF B = L.adjusted(0.05 * S.width(), 0, -0.05 * S.width(), 0);
+        QLinearGradient bar(B.left(), 0, B.right(), 0);
+        bar.setColorAt(0, QColor(0, 0, 0, 170));
+        bar.setColorAt(1, QColor(0, 0, 0, 40));
+        p.fillRect(B, bar);
+        p.fillRect(QRectF(B.left(), B.top(), 10, B.height()), s.accent);
+        p.setPen(Qt::white);
+        p.drawText(L.adjusted(0.08 * S.width(), 0, -0.06 * S.width(), 0), Qt::AlignLeft | Qt::AlignVCenter, s.headline);
+    } else if (!main && !s.logo.isEmpty()) {
+        f.setPixelSize(std::max(1, int(std::min(0.22 * S.width(), 0.12 * S.height()))));
+        p.setFont(f);
+        p.setPen(QColor(255, 255, 255, 200));
+        p.drawText(S, Qt::AlignCenter, s.logo);
+    }
+}
+
+void paintGloss(QPainter &p, const QRectF &S)
+{
+    QLinearGradient gloss(0, S.top(), 0, S.bottom());
+    gloss.setColorAt(0, QColor(255, 255, 255, 26));
+    gloss.setColorAt(0.5, QColor(255, 255, 255, 0));
+    p.fillRect(S, gloss);
+}
+
+double screenRadius(const VirtualSet &s)
+{
+    return s.style == 2 ? 18 : 6;
+}
+
+QImage screenPicture(const VirtualSet &s)
+{
+    if (s.picture.isEmpty())
+        return QImage();
+    std::lock_guard<std::mutex> lock(g_pictureMutex);
+    return g_screenPictures.value(s.picture);
+}
+
+void paintScreenPicture(QPainter &p, const QRectF &S, const QImage &picture)
+{
+    const QSizeF size = QSizeF(picture.size()).scaled(S.size(), Qt::KeepAspectRatioByExpanding);
+    QRectF r(QPointF(), size);
+    r.moveCenter(S.center());
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.drawImage(r, picture);
+}
+
+ScreenTop screenTop(const VirtualSet &s, const QRectF &S, bool main, const QTransform &device)
+{
+    ScreenTop top;
+    const QRect r = device.mapRect(S).toAlignedRect();
+    top.at = r.topLeft();
+    top.picture = QImage(r.size(), QImage::Format_ARGB32_Premultiplied);
+    top.picture.fill(Qt::transparent);
+    QPainter q(&top.picture);
+    q.setRenderHint(QPainter::Antialiasing);
+    q.setTransform(device * QTransform::fromTranslate(-r.left(), -r.top()));
+    QPainterPath clip;
+    clip.addRoundedRect(S, screenRadius(s), screenRadius(s));
+    q.setClipPath(clip);
+    paintScreenTop(q, s, S, main);
+    paintGloss(q, S);
+    return top;
+}
+
+// What a kept frame hands its drawing: the screens' tops at the painter's
+// transform, the static layer under the beams, and the beams' pixels.
+struct FrameParts
+{
+    const QList<ScreenTop> *tops = nullptr;
+    const QImage *base = nullptr;
+    QRegion beams;
+};
+
 // allowed: the device pixels the set may write straight into (empty: none).
-void paintMoving(QPainter &p, const VirtualSet &s, qint64 timeMs, const QRect &allowed)
+// frame: what a kept frame hands over, or null to draw everything here.
+// Returns the device pixels of the screens; *beams the beams' (when drawn).
+QRegion paintMoving(QPainter &p, const VirtualSet &s, qint64 timeMs, const QRect &allowed, const FrameParts *frame,
+                    QRegion *beams = nullptr)
 {
     const double t = timeMs / 1000.0;
-    const double R = s.style == 2 ? 18 : 6;
+    const double R = screenRadius(s);
     const QList<QRectF> screens = s.screenRects();
-    QImage picture;
-    if (!s.picture.isEmpty()) {
-        std::lock_guard<std::mutex> lock(g_pictureMutex);
-        picture = g_screenPictures.value(s.picture);
-    }
+    const QImage picture = screenPicture(s);
+    const QTransform device = p.deviceTransform();
+    const QList<ScreenTop> *tops = frame ? frame->tops : nullptr;
+    QRegion changed; // what the next frame must take from the static layer
+    QRegion drawn;
     for (qsizetype i = 0; i < screens.size(); ++i) {
         const QRectF S = screens[i];
         const bool main = i == 0;
+        const QRect whole = device.mapRect(S).toAlignedRect();
+        drawn += whole;
         p.save();
         QPainterPath clip;
         clip.addRoundedRect(S, R, R);
         p.setClipPath(clip, Qt::IntersectClip);
         p.setPen(Qt::NoPen);
-        if (main && !picture.isNull()) {
-            const QSizeF size = QSizeF(picture.size()).scaled(S.size(), Qt::KeepAspectRatioByExpanding);
-            QRectF r(QPointF(), size);
-            r.moveCenter(S.center());
-            p.setRenderHint(QPainter::SmoothPixmapTransform);
-            p.drawImage(r, picture);
-        } else {
-            placeSoft(p, drawSoft(p, 0, S, [&s, &S, t](QPainter &q) { paintPattern(q, s, S, t); }), S, R, allowed);
-            QFont f = p.font();
-            f.setWeight(QFont::Bold);
-            if (main && !s.headline.isEmpty()) {
-                f.setPixelSize(std::max(1, int(S.height() * (s.style == 2 ? 0.2 : 0.14))));
-                p.setFont(f);
-                const QRectF L(S.left(), S.bottom() - 0.3 * S.height(), S.width(), 0.22 * S.height());
-                const QRectF B = L.adjusted(0.05 * S.width(), 0, -0.05 * S.width(), 0);
-                QLinearGradient bar(B.left(), 0, B.right(), 0);
-                bar.setColorAt(0, QColor(0, 0, 0, 170));
-                bar.setColorAt(1, QColor(0, 0, 0, 40));
-                p.fillRect(B, bar);
-                p.fillRect(QRectF(B.left(), B.top(), 10, B.height()), s.accent);
-                p.setPen(Qt::white);
-                p.drawText(L.adjusted(0.08 * S.width(), 0, -0.06 * S.width(), 0), Qt::AlignLeft | Qt::AlignVCenter,
-                           s.headline);
-            } else if (!main && !s.logo.isEmpty()) {
-                f.setPixelSize(std::max(1, int(std::min(0.22 * S.width(), 0.12 * S.height()))));
-                p.setFont(f);
-                p.setPen(QColor(255, 255, 255, 200));
-                p.drawText(S, Qt::AlignCenter, s.logo);
-            }
+        const bool pattern = !main || picture.isNull();
+        const ScreenTop *top = pattern && tops ? &tops->at(i) : nullptr;
+        bool opaque = false;
+        QRegion byPainter(whole);
+        if (!pattern)
+            paintScreenPicture(p, S, picture);
+        else
+            byPainter = placeSoft(p, drawSoft(p, 0, S, [&s, &S, t](QPainter &q) { paintPattern(q, s, S, t); }), S, R,
+                                  allowed, top, &opaque);
+        changed += opaque ? byPainter : QRegion(whole);
+        if (!top) {
+            if (pattern)
+                paintScreenTop(p, s, S, main);
+            paintGloss(p, S);
         }
-        QLinearGradient gloss(0, S.top(), 0, S.bottom());
-        gloss.setColorAt(0, QColor(255, 255, 255, 26));
-        gloss.setColorAt(0.5, QColor(255, 255, 255, 0));
-        p.fillRect(S, gloss);
         p.restore();
+        if (top && !byPainter.isEmpty()) {
+            p.save();
+            p.resetTransform();
+            p.setClipRegion(byPainter, Qt::IntersectClip);
+            p.drawImage(top->at, top->picture);
+            p.restore();
+        }
     }
     if (!s.beams)
-        return;
+        return changed;
     const QRectF area(0, 0, VirtualSet::kWidth, VirtualSet::kHeight);
     const QImage &soft = drawSoft(p, 1, area, [&s, t](QPainter &q) { paintBeams(q, s, t); });
-    if (blendSoft(p, soft, area, allowed))
-        return;
+    const QRegion region = frame ? frame->beams : beamRegion(device, t);
+    if (blendSoft(p, soft, area, allowed, region, frame ? frame->base : nullptr, drawn)) {
+        if (beams)
+            *beams = region;
+        return changed;
+    }
     p.save();
     p.setCompositionMode(QPainter::CompositionMode_Screen);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     p.drawImage(area, soft);
     p.restore();
+    if (beams)
+        *beams = QRegion(device.mapRect(area).toAlignedRect());
+    return changed;
 }
 
 void scaleToShot(QPainter &p, const VirtualSet &s, double width, double height)
@@ -684,9 +1013,13 @@ void scaleToShot(QPainter &p, const VirtualSet &s, double width, double height)
     p.translate(-c.x() * VirtualSet::kWidth, -c.y() * VirtualSet::kHeight);
 }
 
-QImage staticLayer(const VirtualSet &s, const QSize &size)
+QString staticKey(const VirtualSet &s, const QSize &size)
 {
-    const QString key = s.toJson() + QStringLiteral("|%1x%2").arg(size.width()).arg(size.height());
+    return s.toJson() + QStringLiteral("|%1x%2").arg(size.width()).arg(size.height());
+}
+
+QImage staticLayer(const VirtualSet &s, const QSize &size, const QString &key)
+{
     {
         std::lock_guard<std::mutex> lock(g_staticMutex);
         const auto it = g_staticPictures.constFind(key);
@@ -711,6 +1044,53 @@ QImage staticLayer(const VirtualSet &s, const QSize &size)
         g_staticPictures.clear();
     g_staticPictures.insert(key, picture);
     return picture;
+}
+
+QImage staticLayer(const VirtualSet &s, const QSize &size)
+{
+    return staticLayer(s, size, staticKey(s, size));
+}
+
+// The last frames of sets drawn on this thread: the picture, the static layer
+// it started from, the rectangles the moving parts changed and the screens'
+// tops.
+struct SetFrame
+{
+    QString key;
+    QImage picture;
+    QImage base;
+    QRegion screens;
+    QRegion beams;
+    QList<ScreenTop> tops;
+};
+
+constexpr int kFramesPerThread = 3;
+
+SetFrame &setFrame(const QString &key)
+{
+    thread_local std::vector<SetFrame> frames; // the latest last
+    for (auto it = frames.begin(); it != frames.end(); ++it) {
+        if (it->key == key) {
+            std::rotate(it, it + 1, frames.end());
+            return frames.back();
+        }
+    }
+    if (frames.size() >= size_t(kFramesPerThread))
+        frames.erase(frames.begin());
+    frames.push_back(SetFrame{key, {}, {}, {}, {}, {}});
+    return frames.back();
+}
+
+void restore(QImage &picture, const QImage &base, const QRegion &rects)
+{
+    for (const QRect &r : rects) {
+        const QRect c = r & picture.rect();
+        if (c.isEmpty())
+            continue;
+        const size_t bytes = size_t(c.width()) * sizeof(QRgb);
+        for (int y = c.top(); y <= c.bottom(); ++y)
+            std::memcpy(lineOf(&picture, y) + c.left(), base.constScanLine(y) + size_t(c.left()) * sizeof(QRgb), bytes);
+    }
 }
 
 VirtualSet presetWith(int style, const QString &studio)
@@ -915,14 +1295,66 @@ void VirtualSet::paint(QPainter *painter, const QRectF &target, qint64 timeMs) c
     painter->save();
     painter->setClipRect(target, Qt::IntersectClip);
     const QSize size(qRound(target.width()), qRound(target.height()));
+    // Into a picture at whole pixels, the frame this thread keeps is laid in
+    // one copy.
+    const QPointF at = device.map(target.topLeft());
+    if (device.type() <= QTransform::TxTranslate && painter->device()
+        && painter->device()->devType() == QInternal::Image && QSizeF(size) == target.size()
+        && at == QPointF(std::round(at.x()), std::round(at.y()))) {
+        painter->drawImage(target.topLeft(), frame(size, timeMs));
+        painter->restore();
+        return;
+    }
     painter->drawImage(target.topLeft(), staticLayer(*this, size));
     if (layer == 0) {
         painter->translate(target.topLeft());
         scaleToShot(*painter, *this, target.width(), target.height());
         painter->setRenderHint(QPainter::Antialiasing);
-        paintMoving(*painter, *this, timeMs, allowed);
+        paintMoving(*painter, *this, timeMs, allowed, nullptr);
     }
     painter->restore();
+}
+
+QImage VirtualSet::frame(const QSize &size, qint64 timeMs) const
+{
+    if (size.width() < 2 || size.height() < 2 || (layer == 1 && !hasDesk()))
+        return QImage();
+    const QString key = staticKey(*this, size);
+    const QImage base = staticLayer(*this, size, key);
+    if (layer == 1)
+        return base; // nothing of the desk moves
+    SetFrame &f = setFrame(key);
+    QPainter p;
+    const auto begin = [this, &p, &f, &size] {
+        p.begin(&f.picture);
+        scaleToShot(p, *this, size.width(), size.height());
+        p.setRenderHint(QPainter::Antialiasing);
+    };
+    FrameParts parts;
+    if (f.picture.isNull() || !f.picture.isDetached() || f.base.cacheKey() != base.cacheKey()) {
+        // The caller still holds the last frame, or the set is new here.
+        f.picture = base.copy();
+        f.base = base;
+        f.beams = QRegion();
+        f.tops.clear();
+        begin();
+        const QList<QRectF> screens = screenRects();
+        for (qsizetype i = 0; i < screens.size(); ++i)
+            f.tops.append(screenTop(*this, screens[i], i == 0, p.deviceTransform()));
+    } else {
+        begin();
+    }
+    // Beams are laid over the static layer outside the screens, so only the
+    // screens and what the last beams covered and these do not go back.
+    parts.tops = &f.tops;
+    parts.base = &f.base;
+    parts.beams = beams ? beamRegion(p.deviceTransform(), timeMs / 1000.0) & f.picture.rect() : QRegion();
+    restore(f.picture, f.base, f.screens | (f.beams - parts.beams));
+    QRegion drawnBeams;
+    f.screens = paintMoving(p, *this, timeMs, f.picture.rect(), &parts, &drawnBeams);
+    f.beams = drawnBeams;
+    p.end();
+    return f.picture;
 }
 
 bool VirtualSet::preloadPicture(const QString &path)
