@@ -341,33 +341,6 @@ QImage &softBuffer(int which, const QSize &size)
     return b;
 }
 
-// Blobs and the sweeping sheen of one screen, in design units.
-void paintPattern(QPainter &p, const VirtualSet &s, const QRectF &S, double t)
-{
-    p.setPen(Qt::NoPen);
-    QLinearGradient g(S.topLeft(), S.bottomRight());
-    g.setColorAt(0, s.accent.darker(400));
-    g.setColorAt(1, s.accent.darker(230));
-    p.fillRect(S, g);
-    const QColor colors[3] = {s.accent, mix(s.accent, Qt::white, 0.35), mix(s.accent, QColor(120, 0, 255), 0.4)};
-    for (int b = 0; b < 3; ++b) {
-        const QPointF c(S.left() + S.width() * (0.5 + 0.38 * std::sin(2.1 * b + (0.07 + 0.03 * b) * t)),
-                        S.top() + S.height() * (0.5 + 0.34 * std::cos(1.3 * b + (0.05 + 0.02 * b) * t)));
-        const double radius = S.width() * (0.42 + 0.08 * b);
-        QRadialGradient rg(c, radius);
-        rg.setColorAt(0, alpha(colors[b], 120));
-        rg.setColorAt(1, alpha(colors[b], 0));
-        p.setBrush(rg);
-        p.drawEllipse(c, radius, radius);
-    }
-    const double m = std::fmod(0.06 * t, 1.6) - 0.3;
-    QLinearGradient sheen(S.left() + S.width() * m, S.top(), S.left() + S.width() * (m + 0.25), S.bottom());
-    sheen.setColorAt(0, QColor(255, 255, 255, 0));
-    sheen.setColorAt(0.5, QColor(255, 255, 255, 34));
-    sheen.setColorAt(1, QColor(255, 255, 255, 0));
-    p.fillRect(S, sheen);
-}
-
 // The outer and inner quad of each beam, in design units.
 struct BeamQuads
 {
@@ -387,24 +360,6 @@ std::array<BeamQuads, 4> beamQuads(double t)
                             QPolygonF({O + 0.03 * P, E + 0.35 * P, E - 0.35 * P, O - 0.03 * P})};
     }
     return quads;
-}
-
-void paintBeams(QPainter &p, const VirtualSet &s, double t)
-{
-    p.setPen(Qt::NoPen);
-    for (const BeamQuads &q : beamQuads(t)) {
-        QLinearGradient beam(q.O, q.E);
-        beam.setColorAt(0, alpha(mix(s.accent, Qt::white, 0.75), 40));
-        beam.setColorAt(0.5, alpha(mix(s.accent, Qt::white, 0.5), 16));
-        beam.setColorAt(1, alpha(s.accent, 0));
-        p.setBrush(beam);
-        p.drawPolygon(q.outer);
-        QLinearGradient core(q.O, q.E);
-        core.setColorAt(0, QColor(255, 255, 255, 34));
-        core.setColorAt(1, QColor(255, 255, 255, 0));
-        p.setBrush(core);
-        p.drawPolygon(q.inner);
-    }
 }
 
 // The x extent of a convex polygon between rows y0 and y1; false when it has
@@ -451,24 +406,6 @@ QRegion beamRegion(const QTransform &device, double t)
         }
     }
     return region;
-}
-
-// Draws `paint` (in design units) for the design rectangle `area` at a quarter
-// of the painter's resolution, then scales it into place.
-template <typename F>
-const QImage &drawSoft(QPainter &p, int buffer, const QRectF &area, F paint)
-{
-    const double k = std::max(std::abs(p.transform().m11()), 1e-6) * kSoftScale;
-    const QSize size(std::max(2, int(std::ceil(area.width() * k))), std::max(2, int(std::ceil(area.height() * k))));
-    QImage &soft = softBuffer(buffer, size);
-    {
-        QPainter q(&soft);
-        q.setRenderHint(QPainter::Antialiasing);
-        q.scale(size.width() / area.width(), size.height() / area.height());
-        q.translate(-area.topLeft());
-        paint(q);
-    }
-    return soft;
 }
 
 // a + (b - a) * f / 256 on the four channels at once.
@@ -577,6 +514,219 @@ bool overRow(const QRgb *s, QRgb *d, int n)
     }
     overRows(s, d, n);
     return false;
+}
+
+// A gradient's premultiplied colours at 1024 places, interpolated between its
+// premultiplied stops as the painter's table is; positions outside 0..1 take
+// the end colours.
+struct Ramp
+{
+    static constexpr int kSize = 1024;
+    std::array<QRgb, kSize> colors{};
+
+    Ramp() = default;
+    Ramp(std::initializer_list<std::pair<double, QColor>> stops)
+    {
+        const std::vector<std::pair<double, QColor>> s(stops);
+        for (int k = 0; k < kSize; ++k) {
+            const double t = k / double(kSize - 1);
+            size_t i = 0;
+            while (i + 2 < s.size() && t > s[i + 1].first)
+                ++i;
+            const double span = s[i + 1].first - s[i].first;
+            const double f = span > 0 ? std::clamp((t - s[i].first) / span, 0.0, 1.0) : 0.0;
+            const QColor &a = s[i].second;
+            const QColor &b = s[i + 1].second;
+            const auto channel = [f](double x, double ax, double y, double ay) {
+                return qRound((x * ax * (1 - f) + y * ay * f) / 255);
+            };
+            colors[size_t(k)] = qRgba(channel(a.red(), a.alpha(), b.red(), b.alpha()),
+                                      channel(a.green(), a.alpha(), b.green(), b.alpha()),
+                                      channel(a.blue(), a.alpha(), b.blue(), b.alpha()),
+                                      qRound(a.alpha() * (1 - f) + b.alpha() * f));
+        }
+    }
+
+    QRgb at(double t) const { return colors[size_t(std::clamp(int(t * (kSize - 1) + 0.5), 0, kSize - 1))]; }
+};
+
+// The gradients of a set's soft light, made again only when the accent changes.
+struct SoftRamps
+{
+    QRgb accent = 0;
+    Ramp ground;
+    Ramp blobs[3];
+    Ramp sheen;
+    Ramp beam;
+    Ramp core;
+};
+
+const SoftRamps &softRamps(const QColor &accent)
+{
+    thread_local std::unique_ptr<SoftRamps> ramps;
+    if (ramps && ramps->accent == accent.rgba())
+        return *ramps;
+    ramps = std::make_unique<SoftRamps>();
+    ramps->accent = accent.rgba();
+    ramps->ground = Ramp{{0, accent.darker(400)}, {1, accent.darker(230)}};
+    const QColor colors[3] = {accent, mix(accent, Qt::white, 0.35), mix(accent, QColor(120, 0, 255), 0.4)};
+    for (int b = 0; b < 3; ++b)
+        ramps->blobs[b] = Ramp{{0, alpha(colors[b], 120)}, {1, alpha(colors[b], 0)}};
+    ramps->sheen = Ramp{{0, QColor(255, 255, 255, 0)}, {0.5, QColor(255, 255, 255, 34)}, {1, QColor(255, 255, 255, 0)}};
+    ramps->beam = Ramp{{0, alpha(mix(accent, Qt::white, 0.75), 40)},
+                       {0.5, alpha(mix(accent, Qt::white, 0.5), 16)},
+                       {1, alpha(accent, 0)}};
+    ramps->core = Ramp{{0, QColor(255, 255, 255, 34)}, {1, QColor(255, 255, 255, 0)}};
+    return *ramps;
+}
+
+// A premultiplied colour times a coverage of 0..256.
+inline QRgb covered(QRgb c, uint coverage)
+{
+    const uint rb = ((c & 0xff00ffu) * coverage >> 8) & 0xff00ffu;
+    const uint ag = (((c >> 8) & 0xff00ffu) * coverage) & 0xff00ff00u;
+    return rb | ag;
+}
+
+// Where a soft buffer's pixel centres lie in design units.
+struct SoftGrid
+{
+    QPointF origin; // the centre of pixel (0, 0)
+    double step = 1;
+    double stepY = 1;
+};
+
+// The soft buffer of a design rectangle at a quarter of the painter's
+// resolution, cleared.
+const QImage &softFor(const QPainter &p, int buffer, const QRectF &area, SoftGrid *grid)
+{
+    const double k = std::max(std::abs(p.transform().m11()), 1e-6) * kSoftScale;
+    const QSize size(std::max(2, int(std::ceil(area.width() * k))), std::max(2, int(std::ceil(area.height() * k))));
+    grid->step = area.width() / size.width();
+    grid->stepY = area.height() / size.height();
+    grid->origin = area.topLeft() + QPointF(grid->step / 2, grid->stepY / 2);
+    return softBuffer(buffer, size);
+}
+
+// Blobs and the sweeping sheen of one screen: a linear ground, three radial
+// blobs fading out at their radius and a diagonal sheen, computed per pixel of
+// the soft buffer (the painter's gradients at their pixel centres).
+const QImage &softPattern(const QPainter &p, const VirtualSet &s, const QRectF &S, double t)
+{
+    SoftGrid g;
+    QImage &soft = const_cast<QImage &>(softFor(p, 0, S, &g));
+    const SoftRamps &ramps = softRamps(s.accent);
+    const Ramp &ground = ramps.ground;
+    const Ramp *blobs = ramps.blobs;
+    QPointF centres[3];
+    double radii[3];
+    for (int b = 0; b < 3; ++b) {
+        centres[b] = QPointF(S.left() + S.width() * (0.5 + 0.38 * std::sin(2.1 * b + (0.07 + 0.03 * b) * t)),
+                             S.top() + S.height() * (0.5 + 0.34 * std::cos(1.3 * b + (0.05 + 0.02 * b) * t)));
+        radii[b] = S.width() * (0.42 + 0.08 * b);
+    }
+    const double m = std::fmod(0.06 * t, 1.6) - 0.3;
+    const Ramp &sheen = ramps.sheen;
+    // Linear gradient positions: dot(point - start, end - start) / |end - start|^2.
+    const QPointF groundAxis = S.bottomRight() - S.topLeft();
+    const QPointF groundStep = groundAxis / QPointF::dotProduct(groundAxis, groundAxis);
+    const QPointF sheenStart(S.left() + S.width() * m, S.top());
+    const QPointF sheenAxis = QPointF(S.left() + S.width() * (m + 0.25), S.bottom()) - sheenStart;
+    const QPointF sheenStep = sheenAxis / QPointF::dotProduct(sheenAxis, sheenAxis);
+    // Positions along the pixels of a row, as the gradients' 0..1023 indexes.
+    constexpr float kLast = Ramp::kSize - 1;
+    const float groundX = float(groundStep.x() * g.step) * kLast;
+    const float sheenX = float(sheenStep.x() * g.step) * kLast;
+    float inverse[3];
+    float r2max[3];
+    for (int b = 0; b < 3; ++b) {
+        inverse[b] = float(kLast / radii[b]);
+        r2max[b] = float(radii[b] * radii[b]);
+    }
+    const auto index = [](float position) { return size_t(std::clamp(int(position + 0.5f), 0, int(kLast))); };
+    const int width = soft.width();
+    for (int y = 0; y < soft.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(soft.scanLine(y));
+        const double Y = g.origin.y() + y * g.stepY;
+        const double X0 = g.origin.x();
+        float groundAt = float(((X0 - S.left()) * groundStep.x() + (Y - S.top()) * groundStep.y()) * kLast);
+        float sheenAt =
+            float(((X0 - sheenStart.x()) * sheenStep.x() + (Y - sheenStart.y()) * sheenStep.y()) * kLast);
+        float dx[3];
+        float dy2[3];
+        for (int b = 0; b < 3; ++b) {
+            dx[b] = float(X0 - centres[b].x());
+            dy2[b] = float((Y - centres[b].y()) * (Y - centres[b].y()));
+        }
+        const float step = float(g.step);
+        for (int x = 0; x < width; ++x) {
+            QRgb c = ground.colors[index(groundAt)];
+            for (int b = 0; b < 3; ++b) {
+                const float r2 = dx[b] * dx[b] + dy2[b];
+                if (r2 < r2max[b])
+                    c = over(blobs[b].colors[index(std::sqrt(r2) * inverse[b])], c);
+                dx[b] += step;
+            }
+            line[x] = over(sheen.colors[index(sheenAt)], c);
+            groundAt += groundX;
+            sheenAt += sheenX;
+        }
+    }
+    return soft;
+}
+
+// The beams: per beam a wide trapezoid and a narrow core along its axis, each
+// with a gradient along the axis and edges antialiased over a soft pixel.
+const QImage &softBeams(const QPainter &p, const VirtualSet &s, double t)
+{
+    const QRectF area(0, 0, VirtualSet::kWidth, VirtualSet::kHeight);
+    SoftGrid g;
+    QImage &soft = const_cast<QImage &>(softFor(p, 1, area, &g));
+    const Ramp &outer = softRamps(s.accent).beam;
+    const Ramp &core = softRamps(s.accent).core;
+    const double pixel = g.step;
+    const QTransform toSoft = QTransform::fromTranslate(-g.origin.x(), -g.origin.y())
+        * QTransform::fromScale(1 / g.step, 1 / g.stepY);
+    for (const BeamQuads &q : beamQuads(t)) {
+        const QPointF axis = q.E - q.O;
+        const double length = std::hypot(axis.x(), axis.y());
+        const QPointF u = axis / length;
+        const QPointF n(-u.y(), u.x());
+        const double half = 129.6; // |P|
+        const QPolygonF shape = toSoft.map(q.outer);
+        const QRectF bounds = shape.boundingRect();
+        const int y0 = std::max(0, int(std::floor(bounds.top())) - 1);
+        const int y1 = std::min(soft.height() - 1, int(std::ceil(bounds.bottom())) + 1);
+        for (int y = y0; y <= y1; ++y) {
+            double left = 0;
+            double right = 0;
+            if (!spanBetween(shape, y - 1.0, y + 1.0, &left, &right))
+                continue;
+            const int x0 = std::max(0, int(std::floor(left)) - 1);
+            const int x1 = std::min(soft.width() - 1, int(std::ceil(right)) + 1);
+            auto *line = reinterpret_cast<QRgb *>(soft.scanLine(y));
+            const double Y = g.origin.y() + y * g.stepY - q.O.y();
+            for (int x = x0; x <= x1; ++x) {
+                const double X = g.origin.x() + x * g.step - q.O.x();
+                const double along = X * u.x() + Y * u.y();
+                const double across = std::abs(X * n.x() + Y * n.y());
+                const double lambda = along / length;
+                const double ends = std::clamp(along / pixel + 0.5, 0.0, 1.0)
+                    * std::clamp((length - along) / pixel + 0.5, 0.0, 1.0);
+                if (ends <= 0)
+                    continue;
+                const double wide = std::clamp(((0.08 + 0.92 * lambda) * half - across) / pixel + 0.5, 0.0, 1.0);
+                if (wide <= 0)
+                    continue;
+                QRgb c = over(covered(outer.at(lambda), uint(wide * ends * 256 + 0.5)), line[x]);
+                const double narrow = std::clamp(((0.03 + 0.32 * lambda) * half - across) / pixel + 0.5, 0.0, 1.0);
+                if (narrow > 0)
+                    c = over(covered(core.at(lambda), uint(narrow * ends * 256 + 0.5)), c);
+                line[x] = c;
+            }
+        }
+    }
+    return soft;
 }
 
 // Where each device column x0..x1-1 of a buffer stretched over d reads it
@@ -969,8 +1119,7 @@ QRegion paintMoving(QPainter &p, const VirtualSet &s, qint64 timeMs, const QRect
         if (!pattern)
             paintScreenPicture(p, S, picture);
         else
-            byPainter = placeSoft(p, drawSoft(p, 0, S, [&s, &S, t](QPainter &q) { paintPattern(q, s, S, t); }), S, R,
-                                  allowed, top, &opaque);
+            byPainter = placeSoft(p, softPattern(p, s, S, t), S, R, allowed, top, &opaque);
         changed += opaque ? byPainter : QRegion(whole);
         if (!top) {
             if (pattern)
@@ -989,7 +1138,7 @@ QRegion paintMoving(QPainter &p, const VirtualSet &s, qint64 timeMs, const QRect
     if (!s.beams)
         return changed;
     const QRectF area(0, 0, VirtualSet::kWidth, VirtualSet::kHeight);
-    const QImage &soft = drawSoft(p, 1, area, [&s, t](QPainter &q) { paintBeams(q, s, t); });
+    const QImage &soft = softBeams(p, s, t);
     const QRegion region = frame ? frame->beams : beamRegion(device, t);
     if (blendSoft(p, soft, area, allowed, region, frame ? frame->base : nullptr, drawn)) {
         if (beams)
