@@ -73,7 +73,13 @@ const Preset kPresets[5] = {
 
 // Drawn static layers, by set text and pixel size.
 std::mutex g_staticMutex;
-QHash<QString, QImage> g_staticPictures;
+// A static layer and the part of it that is not transparent.
+struct StaticPicture
+{
+    QImage picture;
+    QRect content;
+};
+QHash<QString, StaticPicture> g_staticPictures;
 std::atomic<int> g_staticRenders{0};
 
 // Main-screen pictures, by path; filled on the GUI thread only.
@@ -645,8 +651,11 @@ const QImage &softPattern(const QPainter &p, const VirtualSet &s, const QRectF &
     }
     const auto index = [](float position) { return size_t(std::clamp(int(position + 0.5f), 0, int(kLast))); };
     const int width = soft.width();
-    for (int y = 0; y < soft.height(); ++y) {
-        auto *line = reinterpret_cast<QRgb *>(soft.scanLine(y));
+    uchar *const bits = soft.bits();
+    const qsizetype stride = soft.bytesPerLine();
+    bands::run(soft.height(), 0, [&](int first, int end) {
+    for (int y = first; y < end; ++y) {
+        auto *line = reinterpret_cast<QRgb *>(bits + y * stride);
         const double Y = g.origin.y() + y * g.stepY;
         const double X0 = g.origin.x();
         float groundAt = float(((X0 - S.left()) * groundStep.x() + (Y - S.top()) * groundStep.y()) * kLast);
@@ -672,6 +681,7 @@ const QImage &softPattern(const QPainter &p, const VirtualSet &s, const QRectF &
             sheenAt += sheenX;
         }
     }
+    });
     return soft;
 }
 
@@ -687,45 +697,66 @@ const QImage &softBeams(const QPainter &p, const VirtualSet &s, double t)
     const double pixel = g.step;
     const QTransform toSoft = QTransform::fromTranslate(-g.origin.x(), -g.origin.y())
         * QTransform::fromScale(1 / g.step, 1 / g.stepY);
+    struct Beam
+    {
+        QPointF O, u, n;
+        double length;
+        QPolygonF shape; // in soft pixels
+    };
+    std::array<Beam, 4> beams;
+    int top = soft.height();
+    int bottom = -1;
+    size_t count = 0;
     for (const BeamQuads &q : beamQuads(t)) {
         const QPointF axis = q.E - q.O;
         const double length = std::hypot(axis.x(), axis.y());
         const QPointF u = axis / length;
-        const QPointF n(-u.y(), u.x());
-        const double half = 129.6; // |P|
-        const QPolygonF shape = toSoft.map(q.outer);
-        const QRectF bounds = shape.boundingRect();
-        const int y0 = std::max(0, int(std::floor(bounds.top())) - 1);
-        const int y1 = std::min(soft.height() - 1, int(std::ceil(bounds.bottom())) + 1);
-        for (int y = y0; y <= y1; ++y) {
-            double left = 0;
-            double right = 0;
-            if (!spanBetween(shape, y - 1.0, y + 1.0, &left, &right))
-                continue;
-            const int x0 = std::max(0, int(std::floor(left)) - 1);
-            const int x1 = std::min(soft.width() - 1, int(std::ceil(right)) + 1);
-            auto *line = reinterpret_cast<QRgb *>(soft.scanLine(y));
-            const double Y = g.origin.y() + y * g.stepY - q.O.y();
-            for (int x = x0; x <= x1; ++x) {
-                const double X = g.origin.x() + x * g.step - q.O.x();
-                const double along = X * u.x() + Y * u.y();
-                const double across = std::abs(X * n.x() + Y * n.y());
-                const double lambda = along / length;
-                const double ends = std::clamp(along / pixel + 0.5, 0.0, 1.0)
-                    * std::clamp((length - along) / pixel + 0.5, 0.0, 1.0);
-                if (ends <= 0)
+        Beam &b = beams[count++];
+        b = {q.O, u, QPointF(-u.y(), u.x()), length, toSoft.map(q.outer)};
+        const QRectF bounds = b.shape.boundingRect();
+        top = std::min(top, int(std::floor(bounds.top())) - 1);
+        bottom = std::max(bottom, int(std::ceil(bounds.bottom())) + 1);
+    }
+    top = std::max(top, 0);
+    bottom = std::min(bottom, soft.height() - 1);
+    constexpr double kHalf = 129.6; // half the far end's width
+    uchar *const bits = soft.bits();
+    const qsizetype stride = soft.bytesPerLine();
+    const int width = soft.width();
+    bands::run(bottom - top + 1, 0, [&](int first, int end) {
+        for (int y = top + first; y < top + end; ++y) {
+            auto *line = reinterpret_cast<QRgb *>(bits + y * stride);
+            for (const Beam &b : beams) { // in order: later beams lie over earlier ones
+                double left = 0;
+                double right = 0;
+                if (!spanBetween(b.shape, y - 1.0, y + 1.0, &left, &right))
                     continue;
-                const double wide = std::clamp(((0.08 + 0.92 * lambda) * half - across) / pixel + 0.5, 0.0, 1.0);
-                if (wide <= 0)
-                    continue;
-                QRgb c = over(covered(outer.at(lambda), uint(wide * ends * 256 + 0.5)), line[x]);
-                const double narrow = std::clamp(((0.03 + 0.32 * lambda) * half - across) / pixel + 0.5, 0.0, 1.0);
-                if (narrow > 0)
-                    c = over(covered(core.at(lambda), uint(narrow * ends * 256 + 0.5)), c);
-                line[x] = c;
+                const int x0 = std::max(0, int(std::floor(left)) - 1);
+                const int x1 = std::min(width - 1, int(std::ceil(right)) + 1);
+                const double Y = g.origin.y() + y * g.stepY - b.O.y();
+                for (int x = x0; x <= x1; ++x) {
+                    const double X = g.origin.x() + x * g.step - b.O.x();
+                    const double along = X * b.u.x() + Y * b.u.y();
+                    const double across = std::abs(X * b.n.x() + Y * b.n.y());
+                    const double lambda = along / b.length;
+                    const double ends = std::clamp(along / pixel + 0.5, 0.0, 1.0)
+                        * std::clamp((b.length - along) / pixel + 0.5, 0.0, 1.0);
+                    if (ends <= 0)
+                        continue;
+                    const double wide =
+                        std::clamp(((0.08 + 0.92 * lambda) * kHalf - across) / pixel + 0.5, 0.0, 1.0);
+                    if (wide <= 0)
+                        continue;
+                    QRgb c = over(covered(outer.at(lambda), uint(wide * ends * 256 + 0.5)), line[x]);
+                    const double narrow =
+                        std::clamp(((0.03 + 0.32 * lambda) * kHalf - across) / pixel + 0.5, 0.0, 1.0);
+                    if (narrow > 0)
+                        c = over(covered(core.at(lambda), uint(narrow * ends * 256 + 0.5)), c);
+                    line[x] = c;
+                }
             }
         }
-    }
+    });
     return soft;
 }
 
@@ -1167,13 +1198,16 @@ QString staticKey(const VirtualSet &s, const QSize &size)
     return s.toJson() + QStringLiteral("|%1x%2").arg(size.width()).arg(size.height());
 }
 
-QImage staticLayer(const VirtualSet &s, const QSize &size, const QString &key)
+QImage staticLayer(const VirtualSet &s, const QSize &size, const QString &key, QRect *content = nullptr)
 {
     {
         std::lock_guard<std::mutex> lock(g_staticMutex);
         const auto it = g_staticPictures.constFind(key);
-        if (it != g_staticPictures.constEnd())
-            return *it;
+        if (it != g_staticPictures.constEnd()) {
+            if (content)
+                *content = it->content;
+            return it->picture;
+        }
     }
     QImage picture(size, QImage::Format_ARGB32_Premultiplied);
     picture.fill(Qt::transparent);
@@ -1185,13 +1219,29 @@ QImage staticLayer(const VirtualSet &s, const QSize &size, const QString &key)
         else
             paintBackground(p, s);
     }
-    if (s.layer != 1) // the wall and the floor cover everything: copied, not blended
+    QRect rows = picture.rect();
+    if (s.layer != 1) { // the wall and the floor cover everything: copied, not blended
         picture = picture.convertToFormat(QImage::Format_RGB32);
+    } else { // the desk is laid only over the rows it covers
+        const auto empty = [&picture](int y) {
+            const auto *line = reinterpret_cast<const QRgb *>(picture.constScanLine(y));
+            return std::all_of(line, line + picture.width(), [](QRgb c) { return c == 0; });
+        };
+        int top = 0;
+        int bottom = picture.height() - 1;
+        while (top <= bottom && empty(top))
+            ++top;
+        while (bottom >= top && empty(bottom))
+            --bottom;
+        rows = QRect(0, top, picture.width(), bottom - top + 1);
+    }
     g_staticRenders.fetch_add(1, std::memory_order_relaxed);
+    if (content)
+        *content = rows;
     std::lock_guard<std::mutex> lock(g_staticMutex);
     if (g_staticPictures.size() > VirtualSet::kMaxStaticPictures)
         g_staticPictures.clear();
-    g_staticPictures.insert(key, picture);
+    g_staticPictures.insert(key, {picture, rows});
     return picture;
 }
 
@@ -1450,7 +1500,14 @@ void VirtualSet::paint(QPainter *painter, const QRectF &target, qint64 timeMs) c
     if (device.type() <= QTransform::TxTranslate && painter->device()
         && painter->device()->devType() == QInternal::Image && QSizeF(size) == target.size()
         && at == QPointF(std::round(at.x()), std::round(at.y()))) {
-        painter->drawImage(target.topLeft(), frame(size, timeMs));
+        if (layer == 1) {
+            QRect rows;
+            const QImage desk = staticLayer(*this, size, staticKey(*this, size), &rows);
+            if (!rows.isEmpty())
+                painter->drawImage(target.topLeft() + QPointF(rows.topLeft()), desk, rows);
+        } else {
+            painter->drawImage(target.topLeft(), frame(size, timeMs));
+        }
         painter->restore();
         return;
     }
