@@ -508,6 +508,17 @@ void overRows(const QRgb *s, QRgb *d, int n)
         d[i] = s[i] ? over(s[i], d[i]) : d[i];
 }
 
+// d = white of alpha a (premultiplied) over d, as over().
+void whiteOver(uchar a, QRgb *d, int n)
+{
+    auto *pd = reinterpret_cast<uchar *>(d);
+    const quint16 keep = quint16(255 - a);
+    for (int i = 0; i < 4 * n; ++i) {
+        const quint16 m = quint16(pd[i] * keep);
+        pd[i] = uchar(a + (quint16(m + (m >> 8) + 128) >> 8));
+    }
+}
+
 // d = s over d; a plain copy when the row is opaque. False when it was not.
 bool overRow(const QRgb *s, QRgb *d, int n)
 {
@@ -952,8 +963,14 @@ bool blendSoft(QPainter &p, const QImage &soft, const QRectF &area, const QRect 
 // screen's rounded clip, so a frame lays it with its pattern.
 struct ScreenTop
 {
-    QImage picture;
+    QImage picture; // the headline or logo, then the gloss
     QPoint at;
+    // Apart, for the pixels written straight: the headline or logo with the
+    // columns each row of it covers, and the gloss's alpha by row (the gloss
+    // is white, the same along a row).
+    QImage text;
+    std::vector<std::pair<int, int>> spans; // first, end
+    std::vector<uchar> gloss;
 };
 
 // A screen's pattern stretched into place and laid over the picture: the
@@ -1000,11 +1017,17 @@ bool laySoft(QPainter &p, const QImage &soft, const QRectF &area, double radius,
         if (!overRow(s, out, n))
             covered.store(false, std::memory_order_relaxed);
         // The top goes on while the picture's row is still in the cache.
-        if (top && y >= top->at.y() && y - top->at.y() < top->picture.height() && x >= top->at.x()
-            && x + n <= top->at.x() + top->picture.width()) {
-            const auto *row = reinterpret_cast<const QRgb *>(top->picture.constScanLine(y - top->at.y()));
-            overRows(row + (x - top->at.x()), out, n);
-        }
+        const int ty = top ? y - top->at.y() : -1;
+        if (ty < 0 || ty >= top->text.height() || x < top->at.x() || x + n > top->at.x() + top->text.width())
+            return;
+        const auto [first, end] = top->spans[size_t(ty)];
+        const int from = std::max(first, x - top->at.x());
+        const int to = std::min(end, x + n - top->at.x());
+        if (from < to)
+            overRows(reinterpret_cast<const QRgb *>(top->text.constScanLine(ty)) + from, out + (from - (x - top->at.x())),
+                     to - from);
+        if (top->gloss[size_t(ty)])
+            whiteOver(top->gloss[size_t(ty)], out, n);
     });
     *opaque = covered.load();
     return true;
@@ -1106,7 +1129,32 @@ ScreenTop screenTop(const VirtualSet &s, const QRectF &S, bool main, const QTran
     clip.addRoundedRect(S, screenRadius(s), screenRadius(s));
     q.setClipPath(clip);
     paintScreenTop(q, s, S, main);
+    top.text = top.picture.copy();
     paintGloss(q, S);
+    q.end();
+    top.spans.resize(size_t(r.height()));
+    for (int y = 0; y < r.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(top.text.constScanLine(y));
+        int first = 0;
+        int end = r.width();
+        while (first < end && !line[first])
+            ++first;
+        while (end > first && !line[end - 1])
+            --end;
+        top.spans[size_t(y)] = {first, end};
+    }
+    // The gloss alone down the middle column, where the corners do not reach.
+    QImage column(1, r.height(), QImage::Format_ARGB32_Premultiplied);
+    column.fill(Qt::transparent);
+    QPainter c(&column);
+    c.setRenderHint(QPainter::Antialiasing);
+    const int middle = int(std::floor(device.map(S.center()).x()));
+    c.setTransform(device * QTransform::fromTranslate(-middle, -r.top()));
+    paintGloss(c, S);
+    c.end();
+    top.gloss.resize(size_t(r.height()));
+    for (int y = 0; y < r.height(); ++y)
+        top.gloss[size_t(y)] = uchar(qAlpha(column.pixel(0, y)));
     return top;
 }
 
