@@ -398,8 +398,8 @@ bool spanBetween(const QPolygonF &q, double y0, double y1, double *left, double 
 // by the soft buffer's antialiasing and the stretch's reach.
 QRegion beamRegion(const QTransform &device, double t)
 {
-    const double margin = 3 / kSoftScale;
-    constexpr int kBand = 48;
+    const double margin = 2 / kSoftScale;
+    constexpr int kBand = 24;
     QRegion region;
     for (const BeamQuads &q : beamQuads(t)) {
         const QPolygonF outer = device.map(q.outer);
@@ -451,35 +451,36 @@ void mixRows(const QRgb *__restrict a, const QRgb *__restrict b, uint f, QRgb *_
         po[i] = uchar(quint16(quint16(pa[i]) * g + quint16(pb[i]) * w) >> 8);
 }
 
-void screenInPlace(const QRgb *s, QRgb *d, int n)
+// The Screen (s + u - s * u / 255 per channel, rounded) of the mix of a and b
+// (as mixRows()) over u.
+void screenMixFrom(const QRgb *__restrict a, const QRgb *__restrict b, uint f, const QRgb *__restrict u,
+                   QRgb *__restrict out, int n)
 {
-    const auto *ps = reinterpret_cast<const uchar *>(s);
-    auto *pd = reinterpret_cast<uchar *>(d);
-    for (int i = 0; i < 4 * n; ++i) {
-        const quint16 m = quint16(quint16(ps[i]) * quint16(pd[i]) + 128);
-        pd[i] = uchar(ps[i] + pd[i] - (quint16(m + (m >> 8)) >> 8));
-    }
-}
-
-void screenFrom(const QRgb *__restrict s, const QRgb *__restrict u, QRgb *__restrict out, int n)
-{
-    const auto *ps = reinterpret_cast<const uchar *>(s);
+    const auto *pa = reinterpret_cast<const uchar *>(a);
+    const auto *pb = reinterpret_cast<const uchar *>(b);
     const auto *pu = reinterpret_cast<const uchar *>(u);
     auto *po = reinterpret_cast<uchar *>(out);
+    const quint16 g = quint16(256 - f);
+    const quint16 w = quint16(f);
     for (int i = 0; i < 4 * n; ++i) {
-        const quint16 m = quint16(quint16(ps[i]) * quint16(pu[i]) + 128);
-        po[i] = uchar(ps[i] + pu[i] - (quint16(m + (m >> 8)) >> 8));
+        const quint16 s = quint16(quint16(pa[i]) * g + quint16(pb[i]) * w) >> 8;
+        const quint16 m = quint16(s * quint16(pu[i]) + 128);
+        po[i] = uchar(s + pu[i] - (quint16(m + (m >> 8)) >> 8));
     }
 }
 
-// out = s + u - s * u / 255 per channel (Screen of s over u), rounded; out
-// may be u.
-void screenRow(const QRgb *s, const QRgb *u, QRgb *out, int n)
+void screenMixInPlace(const QRgb *__restrict a, const QRgb *__restrict b, uint f, QRgb *__restrict d, int n)
 {
-    if (u == out)
-        screenInPlace(s, out, n);
-    else
-        screenFrom(s, u, out, n);
+    const auto *pa = reinterpret_cast<const uchar *>(a);
+    const auto *pb = reinterpret_cast<const uchar *>(b);
+    auto *pd = reinterpret_cast<uchar *>(d);
+    const quint16 g = quint16(256 - f);
+    const quint16 w = quint16(f);
+    for (int i = 0; i < 4 * n; ++i) {
+        const quint16 s = quint16(quint16(pa[i]) * g + quint16(pb[i]) * w) >> 8;
+        const quint16 m = quint16(s * quint16(pd[i]) + 128);
+        pd[i] = uchar(s + pd[i] - (quint16(m + (m >> 8)) >> 8));
+    }
 }
 
 // d = s over d (premultiplied), as over().
@@ -823,6 +824,24 @@ public:
         m_weight = columns.weight.data() + at;
     }
 
+    // Device row y, columns x0 on, as (a * (256 - f) + b * f) / 256 of two
+    // stretched rows.
+    struct Mix
+    {
+        const QRgb *a;
+        const QRgb *b;
+        uint f;
+    };
+    Mix rows(int y)
+    {
+        const int sh = m_soft.height();
+        const double v = std::clamp((y + 0.5 - m_d.top()) * sh / m_d.height() - 0.5, 0.0, double(sh - 1));
+        const int v0 = int(v);
+        const uint f = uint((v - v0) * 256);
+        const QRgb *a = stretched(v0);
+        return {a, f == 0 ? a : stretched(std::min(v0 + 1, sh - 1)), f};
+    }
+
     // The stretched pixels of device row y, columns x0 on.
     const QRgb *row(int y)
     {
@@ -900,7 +919,7 @@ struct Part
     const QImage *under;
 };
 
-// Runs row(stretched, under, out, n, x, y) over each part's rows, in bands of the
+// Runs row(stretch, y, under, out, n, x) over each part's rows, in bands of the
 // parts' rows.
 template <typename F>
 void stretchParts(QImage *picture, const QImage &soft, const QRectF &d, const std::vector<Part> &parts, F row)
@@ -923,7 +942,7 @@ void stretchParts(QImage *picture, const QImage &soft, const QRectF &d, const st
             Stretch stretch(soft, d, columns, x, part.rect.right() + 1);
             for (int y = y0; y <= y1; ++y) {
                 const QRgb *under = reinterpret_cast<const QRgb *>(part.under->constScanLine(y)) + x;
-                row(stretch.row(y), under, lineOf(picture, y) + x, part.rect.width(), x, y);
+                row(stretch, y, under, lineOf(picture, y) + x, part.rect.width(), x);
             }
         }
     });
@@ -954,8 +973,13 @@ bool blendSoft(QPainter &p, const QImage &soft, const QRectF &area, const QRect 
         for (const QRect &r : region)
             parts.push_back({r, picture});
     }
-    stretchParts(picture, soft, d, parts,
-                 [](const QRgb *s, const QRgb *under, QRgb *out, int n, int, int) { screenRow(s, under, out, n); });
+    stretchParts(picture, soft, d, parts, [](Stretch &stretch, int y, const QRgb *under, QRgb *out, int n, int) {
+        const Stretch::Mix m = stretch.rows(y);
+        if (under == out)
+            screenMixInPlace(m.a, m.b, m.f, out, n);
+        else
+            screenMixFrom(m.a, m.b, m.f, under, out, n);
+    });
     return true;
 }
 
@@ -1013,9 +1037,17 @@ bool laySoft(QPainter &p, const QImage &soft, const QRectF &area, double radius,
     }
     *edges = QRegion(d.toAlignedRect()) - written;
     std::atomic<bool> covered{true};
-    stretchParts(picture, soft, d, parts, [&](const QRgb *s, const QRgb *, QRgb *out, int n, int x, int y) {
-        if (!overRow(s, out, n))
+    const bool opaqueSoft = std::all_of(reinterpret_cast<const QRgb *>(soft.constBits()),
+                                        reinterpret_cast<const QRgb *>(soft.constBits()) + soft.width() * soft.height(),
+                                        [](QRgb c) { return qAlpha(c) == 255; })
+        && soft.bytesPerLine() == soft.width() * qsizetype(sizeof(QRgb));
+    stretchParts(picture, soft, d, parts, [&](Stretch &stretch, int y, const QRgb *, QRgb *out, int n, int x) {
+        if (opaqueSoft) {
+            const Stretch::Mix m = stretch.rows(y);
+            mixRows(m.a, m.b, m.f, out, n);
+        } else if (!overRow(stretch.row(y), out, n)) {
             covered.store(false, std::memory_order_relaxed);
+        }
         // The top goes on while the picture's row is still in the cache.
         const int ty = top ? y - top->at.y() : -1;
         if (ty < 0 || ty >= top->text.height() || x < top->at.x() || x + n > top->at.x() + top->text.width())
