@@ -337,14 +337,21 @@ void paintDesk(QPainter &p, const VirtualSet &s)
 // drawing thread keeps from frame to frame.
 constexpr double kSoftScale = 0.25;
 
+// which: 0 the screens (one buffer per size, as a set's screens differ), 1 the beams.
 QImage &softBuffer(int which, const QSize &size)
 {
-    thread_local QImage buffers[2];
-    QImage &b = buffers[which];
-    if (b.size() != size)
-        b = QImage(size, QImage::Format_ARGB32_Premultiplied);
-    b.fill(Qt::transparent);
-    return b;
+    constexpr size_t kSizes = 8;
+    thread_local std::vector<QImage> buffers[2];
+    std::vector<QImage> &kept = buffers[which];
+    auto it = std::find_if(kept.begin(), kept.end(), [&size](const QImage &b) { return b.size() == size; });
+    if (it == kept.end()) {
+        if (kept.size() >= kSizes)
+            kept.erase(kept.begin());
+        kept.emplace_back(size, QImage::Format_ARGB32_Premultiplied);
+        it = kept.end() - 1;
+    }
+    it->fill(Qt::transparent);
+    return *it;
 }
 
 // The outer and inner quad of each beam, in design units.
@@ -482,6 +489,41 @@ void screenMixInPlace(const QRgb *__restrict a, const QRgb *__restrict b, uint f
         pd[i] = uchar(s + pd[i] - (quint16(m + (m >> 8)) >> 8));
     }
 }
+
+#ifdef __SSE2__
+// Four premultiplied pixels over four, as over().
+inline __m128i over4(__m128i src, __m128i dst)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i half = _mm_set1_epi16(128);
+    __m128i a = _mm_sub_epi32(_mm_set1_epi32(255), _mm_srli_epi32(src, 24));
+    a = _mm_or_si128(a, _mm_slli_epi32(a, 16));
+    __m128i lo = _mm_mullo_epi16(_mm_unpacklo_epi8(dst, zero), _mm_unpacklo_epi32(a, a));
+    __m128i hi = _mm_mullo_epi16(_mm_unpackhi_epi8(dst, zero), _mm_unpackhi_epi32(a, a));
+    lo = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(lo, _mm_srli_epi16(lo, 8)), half), 8);
+    hi = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(hi, _mm_srli_epi16(hi, 8)), half), 8);
+    return _mm_add_epi8(src, _mm_packus_epi16(lo, hi));
+}
+
+// Four pixels times four coverages of 0..256, as covered().
+inline __m128i covered4(__m128i c, __m128i coverage)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i k = _mm_or_si128(coverage, _mm_slli_epi32(coverage, 16));
+    const __m128i lo = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(c, zero), _mm_unpacklo_epi32(k, k)), 8);
+    const __m128i hi = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(c, zero), _mm_unpackhi_epi32(k, k)), 8);
+    return _mm_packus_epi16(lo, hi);
+}
+
+// The table's entries at four positions, each clamped to the table.
+inline __m128i lookup4(const QRgb *table, __m128 position, float last)
+{
+    const __m128 p = _mm_min_ps(_mm_max_ps(_mm_add_ps(position, _mm_set1_ps(0.5f)), _mm_setzero_ps()), _mm_set1_ps(last));
+    alignas(16) int i[4];
+    _mm_store_si128(reinterpret_cast<__m128i *>(i), _mm_cvttps_epi32(p));
+    return _mm_setr_epi32(int(table[i[0]]), int(table[i[1]]), int(table[i[2]]), int(table[i[3]]));
+}
+#endif
 
 // d = s over d (premultiplied), as over().
 void overRows(const QRgb *s, QRgb *d, int n)
@@ -680,7 +722,28 @@ const QImage &softPattern(const QPainter &p, const VirtualSet &s, const QRectF &
             dy2[b] = float((Y - centres[b].y()) * (Y - centres[b].y()));
         }
         const float step = float(g.step);
-        for (int x = 0; x < width; ++x) {
+        int x = 0;
+#ifdef __SSE2__
+        const __m128 lanes = _mm_setr_ps(0, 1, 2, 3);
+        for (; x + 4 <= width; x += 4) {
+            __m128i c = lookup4(ground.colors.data(), _mm_add_ps(_mm_set1_ps(groundAt), _mm_mul_ps(lanes, _mm_set1_ps(groundX))), kLast);
+            for (int b = 0; b < 3; ++b) {
+                const __m128 ddx = _mm_add_ps(_mm_set1_ps(dx[b]), _mm_mul_ps(lanes, _mm_set1_ps(step)));
+                const __m128 r2 = _mm_add_ps(_mm_mul_ps(ddx, ddx), _mm_set1_ps(dy2[b]));
+                const __m128 inside = _mm_cmplt_ps(r2, _mm_set1_ps(r2max[b]));
+                if (_mm_movemask_ps(inside)) {
+                    const __m128i blob = lookup4(blobs[b].colors.data(), _mm_mul_ps(_mm_sqrt_ps(r2), _mm_set1_ps(inverse[b])), kLast);
+                    c = over4(_mm_and_si128(blob, _mm_castps_si128(inside)), c);
+                }
+                dx[b] += 4 * step;
+            }
+            c = over4(lookup4(sheen.colors.data(), _mm_add_ps(_mm_set1_ps(sheenAt), _mm_mul_ps(lanes, _mm_set1_ps(sheenX))), kLast), c);
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(line + x), c);
+            groundAt += 4 * groundX;
+            sheenAt += 4 * sheenX;
+        }
+#endif
+        for (; x < width; ++x) {
             QRgb c = ground.colors[index(groundAt)];
             for (int b = 0; b < 3; ++b) {
                 const float r2 = dx[b] * dx[b] + dy2[b];
@@ -746,7 +809,42 @@ const QImage &softBeams(const QPainter &p, const VirtualSet &s, double t)
                 const int x0 = std::max(0, int(std::floor(left)) - 1);
                 const int x1 = std::min(width - 1, int(std::ceil(right)) + 1);
                 const double Y = g.origin.y() + y * g.stepY - b.O.y();
-                for (int x = x0; x <= x1; ++x) {
+                int x = x0;
+#ifdef __SSE2__
+                const __m128 lanes = _mm_setr_ps(0, 1, 2, 3);
+                const __m128 one = _mm_set1_ps(1);
+                const __m128 zero = _mm_setzero_ps();
+                const __m128 halfPixel = _mm_set1_ps(0.5f);
+                const __m128 invPixel = _mm_set1_ps(float(1 / pixel));
+                const __m128 length = _mm_set1_ps(float(b.length));
+                const __m128 absMask = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+                const auto unit = [&](__m128 v) { return _mm_min_ps(_mm_max_ps(v, zero), one); };
+                for (; x + 4 <= x1 + 1; x += 4) {
+                    const __m128 X = _mm_add_ps(_mm_set1_ps(float(g.origin.x() + x * g.step - b.O.x())),
+                                                _mm_mul_ps(lanes, _mm_set1_ps(float(g.step))));
+                    const __m128 along = _mm_add_ps(_mm_mul_ps(X, _mm_set1_ps(float(b.u.x()))), _mm_set1_ps(float(Y * b.u.y())));
+                    const __m128 across = _mm_and_ps(
+                        _mm_add_ps(_mm_mul_ps(X, _mm_set1_ps(float(b.n.x()))), _mm_set1_ps(float(Y * b.n.y()))), absMask);
+                    const __m128 lambda = _mm_div_ps(along, length);
+                    const __m128 ends = _mm_mul_ps(unit(_mm_add_ps(_mm_mul_ps(along, invPixel), halfPixel)),
+                                                   unit(_mm_add_ps(_mm_mul_ps(_mm_sub_ps(length, along), invPixel), halfPixel)));
+                    const auto coverage = [&](float at0, float grow) {
+                        const __m128 w = _mm_mul_ps(_mm_add_ps(_mm_set1_ps(at0), _mm_mul_ps(lambda, _mm_set1_ps(grow))), _mm_set1_ps(float(kHalf)));
+                        const __m128 c = unit(_mm_add_ps(_mm_mul_ps(_mm_sub_ps(w, across), invPixel), halfPixel));
+                        return _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(_mm_mul_ps(c, ends), _mm_set1_ps(256)), halfPixel));
+                    };
+                    const __m128i wide = coverage(0.08f, 0.92f);
+                    if (_mm_movemask_epi8(_mm_cmpeq_epi32(wide, _mm_setzero_si128())) == 0xffff)
+                        continue;
+                    const __m128 position = _mm_mul_ps(lambda, _mm_set1_ps(Ramp::kSize - 1));
+                    auto *at = reinterpret_cast<__m128i *>(line + x);
+                    __m128i c = over4(covered4(lookup4(outer.colors.data(), position, Ramp::kSize - 1), wide),
+                                      _mm_loadu_si128(at));
+                    c = over4(covered4(lookup4(core.colors.data(), position, Ramp::kSize - 1), coverage(0.03f, 0.32f)), c);
+                    _mm_storeu_si128(at, c);
+                }
+#endif
+                for (; x <= x1; ++x) {
                     const double X = g.origin.x() + x * g.step - b.O.x();
                     const double along = X * b.u.x() + Y * b.u.y();
                     const double across = std::abs(X * b.n.x() + Y * b.n.y());
