@@ -76,8 +76,8 @@ QImage scaledInBands(const QImage &source, const QSize &size)
             const int v1 = std::min(v0 + 1, sh - 1);
             const quint16 f = quint16(std::lround((v - v0) * 256));
             const quint16 g = quint16(256 - f);
-            mixRowBytes(source.constScanLine(v0), source.constScanLine(v1), reinterpret_cast<uchar *>(mixed), 4 * sw,
-                        f, g);
+            mixRowBytes(source.constScanLine(v0), source.constScanLine(v1), reinterpret_cast<uchar *>(mixed), 4 * sw, f,
+                        g);
             auto *line = reinterpret_cast<quint32 *>(out.scanLine(y));
             for (int x = 0; x < size.width(); ++x)
                 line[x] = lerp(mixed[fromX[x]], mixed[fromX[x] + 1], byX[x]);

@@ -518,7 +518,8 @@ inline __m128i covered4(__m128i c, __m128i coverage)
 // The table's entries at four positions, each clamped to the table.
 inline __m128i lookup4(const QRgb *table, __m128 position, float last)
 {
-    const __m128 p = _mm_min_ps(_mm_max_ps(_mm_add_ps(position, _mm_set1_ps(0.5f)), _mm_setzero_ps()), _mm_set1_ps(last));
+    const __m128 p =
+        _mm_min_ps(_mm_max_ps(_mm_add_ps(position, _mm_set1_ps(0.5f)), _mm_setzero_ps()), _mm_set1_ps(last));
     alignas(16) int i[4];
     _mm_store_si128(reinterpret_cast<__m128i *>(i), _mm_cvttps_epi32(p));
     return _mm_setr_epi32(int(table[i[0]]), int(table[i[1]]), int(table[i[2]]), int(table[i[3]]));
@@ -600,10 +601,10 @@ struct Ramp
             const auto channel = [f](double x, double ax, double y, double ay) {
                 return qRound((x * ax * (1 - f) + y * ay * f) / 255);
             };
-            colors[size_t(k)] = qRgba(channel(a.red(), a.alpha(), b.red(), b.alpha()),
-                                      channel(a.green(), a.alpha(), b.green(), b.alpha()),
-                                      channel(a.blue(), a.alpha(), b.blue(), b.alpha()),
-                                      qRound(a.alpha() * (1 - f) + b.alpha() * f));
+            colors[size_t(k)] =
+                qRgba(channel(a.red(), a.alpha(), b.red(), b.alpha()),
+                      channel(a.green(), a.alpha(), b.green(), b.alpha()),
+                      channel(a.blue(), a.alpha(), b.blue(), b.alpha()), qRound(a.alpha() * (1 - f) + b.alpha() * f));
         }
     }
 
@@ -708,54 +709,58 @@ const QImage &softPattern(const QPainter &p, const VirtualSet &s, const QRectF &
     uchar *const bits = soft.bits();
     const qsizetype stride = soft.bytesPerLine();
     bands::run(soft.height(), 0, [&](int first, int end) {
-    for (int y = first; y < end; ++y) {
-        auto *line = reinterpret_cast<QRgb *>(bits + y * stride);
-        const double Y = g.origin.y() + y * g.stepY;
-        const double X0 = g.origin.x();
-        float groundAt = float(((X0 - S.left()) * groundStep.x() + (Y - S.top()) * groundStep.y()) * kLast);
-        float sheenAt =
-            float(((X0 - sheenStart.x()) * sheenStep.x() + (Y - sheenStart.y()) * sheenStep.y()) * kLast);
-        float dx[3];
-        float dy2[3];
-        for (int b = 0; b < 3; ++b) {
-            dx[b] = float(X0 - centres[b].x());
-            dy2[b] = float((Y - centres[b].y()) * (Y - centres[b].y()));
-        }
-        const float step = float(g.step);
-        int x = 0;
+        for (int y = first; y < end; ++y) {
+            auto *line = reinterpret_cast<QRgb *>(bits + y * stride);
+            const double Y = g.origin.y() + y * g.stepY;
+            const double X0 = g.origin.x();
+            float groundAt = float(((X0 - S.left()) * groundStep.x() + (Y - S.top()) * groundStep.y()) * kLast);
+            float sheenAt =
+                float(((X0 - sheenStart.x()) * sheenStep.x() + (Y - sheenStart.y()) * sheenStep.y()) * kLast);
+            float dx[3];
+            float dy2[3];
+            for (int b = 0; b < 3; ++b) {
+                dx[b] = float(X0 - centres[b].x());
+                dy2[b] = float((Y - centres[b].y()) * (Y - centres[b].y()));
+            }
+            const float step = float(g.step);
+            int x = 0;
 #ifdef __SSE2__
-        const __m128 lanes = _mm_setr_ps(0, 1, 2, 3);
-        for (; x + 4 <= width; x += 4) {
-            __m128i c = lookup4(ground.colors.data(), _mm_add_ps(_mm_set1_ps(groundAt), _mm_mul_ps(lanes, _mm_set1_ps(groundX))), kLast);
-            for (int b = 0; b < 3; ++b) {
-                const __m128 ddx = _mm_add_ps(_mm_set1_ps(dx[b]), _mm_mul_ps(lanes, _mm_set1_ps(step)));
-                const __m128 r2 = _mm_add_ps(_mm_mul_ps(ddx, ddx), _mm_set1_ps(dy2[b]));
-                const __m128 inside = _mm_cmplt_ps(r2, _mm_set1_ps(r2max[b]));
-                if (_mm_movemask_ps(inside)) {
-                    const __m128i blob = lookup4(blobs[b].colors.data(), _mm_mul_ps(_mm_sqrt_ps(r2), _mm_set1_ps(inverse[b])), kLast);
-                    c = over4(_mm_and_si128(blob, _mm_castps_si128(inside)), c);
+            const __m128 lanes = _mm_setr_ps(0, 1, 2, 3);
+            for (; x + 4 <= width; x += 4) {
+                __m128i c = lookup4(ground.colors.data(),
+                                    _mm_add_ps(_mm_set1_ps(groundAt), _mm_mul_ps(lanes, _mm_set1_ps(groundX))), kLast);
+                for (int b = 0; b < 3; ++b) {
+                    const __m128 ddx = _mm_add_ps(_mm_set1_ps(dx[b]), _mm_mul_ps(lanes, _mm_set1_ps(step)));
+                    const __m128 r2 = _mm_add_ps(_mm_mul_ps(ddx, ddx), _mm_set1_ps(dy2[b]));
+                    const __m128 inside = _mm_cmplt_ps(r2, _mm_set1_ps(r2max[b]));
+                    if (_mm_movemask_ps(inside)) {
+                        const __m128i blob = lookup4(blobs[b].colors.data(),
+                                                     _mm_mul_ps(_mm_sqrt_ps(r2), _mm_set1_ps(inverse[b])), kLast);
+                        c = over4(_mm_and_si128(blob, _mm_castps_si128(inside)), c);
+                    }
+                    dx[b] += 4 * step;
                 }
-                dx[b] += 4 * step;
+                c = over4(lookup4(sheen.colors.data(),
+                                  _mm_add_ps(_mm_set1_ps(sheenAt), _mm_mul_ps(lanes, _mm_set1_ps(sheenX))), kLast),
+                          c);
+                _mm_storeu_si128(reinterpret_cast<__m128i *>(line + x), c);
+                groundAt += 4 * groundX;
+                sheenAt += 4 * sheenX;
             }
-            c = over4(lookup4(sheen.colors.data(), _mm_add_ps(_mm_set1_ps(sheenAt), _mm_mul_ps(lanes, _mm_set1_ps(sheenX))), kLast), c);
-            _mm_storeu_si128(reinterpret_cast<__m128i *>(line + x), c);
-            groundAt += 4 * groundX;
-            sheenAt += 4 * sheenX;
-        }
 #endif
-        for (; x < width; ++x) {
-            QRgb c = ground.colors[index(groundAt)];
-            for (int b = 0; b < 3; ++b) {
-                const float r2 = dx[b] * dx[b] + dy2[b];
-                if (r2 < r2max[b])
-                    c = over(blobs[b].colors[index(std::sqrt(r2) * inverse[b])], c);
-                dx[b] += step;
+            for (; x < width; ++x) {
+                QRgb c = ground.colors[index(groundAt)];
+                for (int b = 0; b < 3; ++b) {
+                    const float r2 = dx[b] * dx[b] + dy2[b];
+                    if (r2 < r2max[b])
+                        c = over(blobs[b].colors[index(std::sqrt(r2) * inverse[b])], c);
+                    dx[b] += step;
+                }
+                line[x] = over(sheen.colors[index(sheenAt)], c);
+                groundAt += groundX;
+                sheenAt += sheenX;
             }
-            line[x] = over(sheen.colors[index(sheenAt)], c);
-            groundAt += groundX;
-            sheenAt += sheenX;
         }
-    }
     });
     return soft;
 }
@@ -770,8 +775,8 @@ const QImage &softBeams(const QPainter &p, const VirtualSet &s, double t)
     const Ramp &outer = softRamps(s.accent).beam;
     const Ramp &core = softRamps(s.accent).core;
     const double pixel = g.step;
-    const QTransform toSoft = QTransform::fromTranslate(-g.origin.x(), -g.origin.y())
-        * QTransform::fromScale(1 / g.step, 1 / g.stepY);
+    const QTransform toSoft =
+        QTransform::fromTranslate(-g.origin.x(), -g.origin.y()) * QTransform::fromScale(1 / g.step, 1 / g.stepY);
     struct Beam
     {
         QPointF O, u, n;
@@ -822,16 +827,21 @@ const QImage &softBeams(const QPainter &p, const VirtualSet &s, double t)
                 for (; x + 4 <= x1 + 1; x += 4) {
                     const __m128 X = _mm_add_ps(_mm_set1_ps(float(g.origin.x() + x * g.step - b.O.x())),
                                                 _mm_mul_ps(lanes, _mm_set1_ps(float(g.step))));
-                    const __m128 along = _mm_add_ps(_mm_mul_ps(X, _mm_set1_ps(float(b.u.x()))), _mm_set1_ps(float(Y * b.u.y())));
-                    const __m128 across = _mm_and_ps(
-                        _mm_add_ps(_mm_mul_ps(X, _mm_set1_ps(float(b.n.x()))), _mm_set1_ps(float(Y * b.n.y()))), absMask);
+                    const __m128 along =
+                        _mm_add_ps(_mm_mul_ps(X, _mm_set1_ps(float(b.u.x()))), _mm_set1_ps(float(Y * b.u.y())));
+                    const __m128 across = _mm_and_ps(_mm_add_ps(_mm_mul_ps(X, _mm_set1_ps(float(b.n.x()))),
+                                                                _mm_set1_ps(float(Y * b.n.y()))),
+                                                     absMask);
                     const __m128 lambda = _mm_div_ps(along, length);
-                    const __m128 ends = _mm_mul_ps(unit(_mm_add_ps(_mm_mul_ps(along, invPixel), halfPixel)),
-                                                   unit(_mm_add_ps(_mm_mul_ps(_mm_sub_ps(length, along), invPixel), halfPixel)));
+                    const __m128 ends =
+                        _mm_mul_ps(unit(_mm_add_ps(_mm_mul_ps(along, invPixel), halfPixel)),
+                                   unit(_mm_add_ps(_mm_mul_ps(_mm_sub_ps(length, along), invPixel), halfPixel)));
                     const auto coverage = [&](float at0, float grow) {
-                        const __m128 w = _mm_mul_ps(_mm_add_ps(_mm_set1_ps(at0), _mm_mul_ps(lambda, _mm_set1_ps(grow))), _mm_set1_ps(float(kHalf)));
+                        const __m128 w = _mm_mul_ps(_mm_add_ps(_mm_set1_ps(at0), _mm_mul_ps(lambda, _mm_set1_ps(grow))),
+                                                    _mm_set1_ps(float(kHalf)));
                         const __m128 c = unit(_mm_add_ps(_mm_mul_ps(_mm_sub_ps(w, across), invPixel), halfPixel));
-                        return _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(_mm_mul_ps(c, ends), _mm_set1_ps(256)), halfPixel));
+                        return _mm_cvttps_epi32(
+                            _mm_add_ps(_mm_mul_ps(_mm_mul_ps(c, ends), _mm_set1_ps(256)), halfPixel));
                     };
                     const __m128i wide = coverage(0.08f, 0.92f);
                     if (_mm_movemask_epi8(_mm_cmpeq_epi32(wide, _mm_setzero_si128())) == 0xffff)
@@ -840,7 +850,8 @@ const QImage &softBeams(const QPainter &p, const VirtualSet &s, double t)
                     auto *at = reinterpret_cast<__m128i *>(line + x);
                     __m128i c = over4(covered4(lookup4(outer.colors.data(), position, Ramp::kSize - 1), wide),
                                       _mm_loadu_si128(at));
-                    c = over4(covered4(lookup4(core.colors.data(), position, Ramp::kSize - 1), coverage(0.03f, 0.32f)), c);
+                    c = over4(covered4(lookup4(core.colors.data(), position, Ramp::kSize - 1), coverage(0.03f, 0.32f)),
+                              c);
                     _mm_storeu_si128(at, c);
                 }
 #endif
@@ -853,13 +864,11 @@ const QImage &softBeams(const QPainter &p, const VirtualSet &s, double t)
                         * std::clamp((b.length - along) / pixel + 0.5, 0.0, 1.0);
                     if (ends <= 0)
                         continue;
-                    const double wide =
-                        std::clamp(((0.08 + 0.92 * lambda) * kHalf - across) / pixel + 0.5, 0.0, 1.0);
+                    const double wide = std::clamp(((0.08 + 0.92 * lambda) * kHalf - across) / pixel + 0.5, 0.0, 1.0);
                     if (wide <= 0)
                         continue;
                     QRgb c = over(covered(outer.at(lambda), uint(wide * ends * 256 + 0.5)), line[x]);
-                    const double narrow =
-                        std::clamp(((0.03 + 0.32 * lambda) * kHalf - across) / pixel + 0.5, 0.0, 1.0);
+                    const double narrow = std::clamp(((0.03 + 0.32 * lambda) * kHalf - across) / pixel + 0.5, 0.0, 1.0);
                     if (narrow > 0)
                         c = over(covered(core.at(lambda), uint(narrow * ends * 256 + 0.5)), c);
                     line[x] = c;
@@ -908,7 +917,9 @@ class Stretch
 {
 public:
     Stretch(const QImage &soft, const QRectF &d, const Columns &columns, int x0, int x1)
-        : m_soft(soft), m_d(d), m_n(std::max(0, x1 - x0))
+        : m_soft(soft),
+          m_d(d),
+          m_n(std::max(0, x1 - x0))
     {
         thread_local Rows rows;
         m_rows = &rows;
@@ -987,14 +998,14 @@ private:
             __m128i g = _mm_sub_epi32(full, f);
             f = _mm_or_si128(f, _mm_slli_epi32(f, 16));
             g = _mm_or_si128(g, _mm_slli_epi32(g, 16));
-            const __m128i lo = _mm_srli_epi16(
-                _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi32(g, g)),
-                              _mm_mullo_epi16(_mm_unpacklo_epi8(b, zero), _mm_unpacklo_epi32(f, f))),
-                8);
-            const __m128i hi = _mm_srli_epi16(
-                _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi32(g, g)),
-                              _mm_mullo_epi16(_mm_unpackhi_epi8(b, zero), _mm_unpackhi_epi32(f, f))),
-                8);
+            const __m128i lo =
+                _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi32(g, g)),
+                                             _mm_mullo_epi16(_mm_unpacklo_epi8(b, zero), _mm_unpacklo_epi32(f, f))),
+                               8);
+            const __m128i hi =
+                _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi32(g, g)),
+                                             _mm_mullo_epi16(_mm_unpackhi_epi8(b, zero), _mm_unpackhi_epi32(f, f))),
+                               8);
             _mm_storeu_si128(reinterpret_cast<__m128i *>(out + i), _mm_packus_epi16(lo, hi));
         }
 #endif
@@ -1089,7 +1100,7 @@ bool blendSoft(QPainter &p, const QImage &soft, const QRectF &area, const QRect 
     if (base) {
         for (const QRect &r : region - fresh)
             parts.push_back({r, base});
-        for (const QRect &r : region & fresh)
+        for (const QRect &r : region &fresh)
             parts.push_back({r, picture});
     } else {
         for (const QRect &r : region)
@@ -1178,8 +1189,8 @@ bool laySoft(QPainter &p, const QImage &soft, const QRectF &area, double radius,
         const int from = std::max(first, x - top->at.x());
         const int to = std::min(end, x + n - top->at.x());
         if (from < to)
-            overRows(reinterpret_cast<const QRgb *>(top->text.constScanLine(ty)) + from, out + (from - (x - top->at.x())),
-                     to - from);
+            overRows(reinterpret_cast<const QRgb *>(top->text.constScanLine(ty)) + from,
+                     out + (from - (x - top->at.x())), to - from);
         if (top->gloss[size_t(ty)])
             whiteOver(top->gloss[size_t(ty)], out, n);
     });

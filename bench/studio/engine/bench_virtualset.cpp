@@ -137,6 +137,13 @@ void BM_FfmpegOverlayStatic(benchmark::State &state)
 } // namespace
 
 BENCHMARK(BM_StaticLayerCold)->Iterations(20)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_SetFrameWarm)->Args({1, 1})->Args({0, 1})->Args({1, 0})->Args({0, 0})->Iterations(300)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SetFrameWarm)
+    ->Args({1, 1})
+    ->Args({0, 1})
+    ->Args({1, 0})
+    ->Args({0, 0})
+    ->Iterations(300)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_VirtualSetScene)->Iterations(300)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FfmpegOverlayStatic)->Arg(8)->Iterations(300)->Unit(benchmark::kMillisecond)->UseRealTime();
