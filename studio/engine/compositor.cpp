@@ -25,7 +25,10 @@
 namespace {
 
 // out = (a * g + b * f) / 256 per byte, in 16-bit steps the compiler makes
-// vector code of.
+// vector code of (twice as wide where the processor has AVX2).
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+__attribute__((target_clones("avx2", "default")))
+#endif
 void mixRowBytes(const uchar *__restrict a, const uchar *__restrict b, uchar *__restrict out, int n, quint16 f,
                  quint16 g)
 {

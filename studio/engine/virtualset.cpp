@@ -444,10 +444,15 @@ inline QRgb over(QRgb s, QRgb d)
 }
 
 // The rows below work byte by byte in 16-bit steps, which the compiler turns
-// into vector code.
+// into vector code, twice as wide where the processor has AVX2.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define JORV_ROW_KERNEL __attribute__((target_clones("avx2", "default")))
+#else
+#define JORV_ROW_KERNEL
+#endif
 
 // out = a + (b - a) * f / 256 per channel, as lerp().
-void mixRows(const QRgb *__restrict a, const QRgb *__restrict b, uint f, QRgb *__restrict out, int n)
+JORV_ROW_KERNEL void mixRows(const QRgb *__restrict a, const QRgb *__restrict b, uint f, QRgb *__restrict out, int n)
 {
     const auto *pa = reinterpret_cast<const uchar *>(a);
     const auto *pb = reinterpret_cast<const uchar *>(b);
@@ -460,7 +465,7 @@ void mixRows(const QRgb *__restrict a, const QRgb *__restrict b, uint f, QRgb *_
 
 // The Screen (s + u - s * u / 255 per channel, rounded) of the mix of a and b
 // (as mixRows()) over u.
-void screenMixFrom(const QRgb *__restrict a, const QRgb *__restrict b, uint f, const QRgb *__restrict u,
+JORV_ROW_KERNEL void screenMixFrom(const QRgb *__restrict a, const QRgb *__restrict b, uint f, const QRgb *__restrict u,
                    QRgb *__restrict out, int n)
 {
     const auto *pa = reinterpret_cast<const uchar *>(a);
@@ -476,7 +481,7 @@ void screenMixFrom(const QRgb *__restrict a, const QRgb *__restrict b, uint f, c
     }
 }
 
-void screenMixInPlace(const QRgb *__restrict a, const QRgb *__restrict b, uint f, QRgb *__restrict d, int n)
+JORV_ROW_KERNEL void screenMixInPlace(const QRgb *__restrict a, const QRgb *__restrict b, uint f, QRgb *__restrict d, int n)
 {
     const auto *pa = reinterpret_cast<const uchar *>(a);
     const auto *pb = reinterpret_cast<const uchar *>(b);
@@ -553,7 +558,7 @@ void overRows(const QRgb *s, QRgb *d, int n)
 }
 
 // d = white of alpha a (premultiplied) over d, as over().
-void whiteOver(uchar a, QRgb *d, int n)
+JORV_ROW_KERNEL void whiteOver(uchar a, QRgb *d, int n)
 {
     auto *pd = reinterpret_cast<uchar *>(d);
     const quint16 keep = quint16(255 - a);
