@@ -14,6 +14,7 @@
 
 #ifdef __SSE2__
 #include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 #include <algorithm>
@@ -466,7 +467,7 @@ JORV_ROW_KERNEL void mixRows(const QRgb *__restrict a, const QRgb *__restrict b,
 // The Screen (s + u - s * u / 255 per channel, rounded) of the mix of a and b
 // (as mixRows()) over u.
 JORV_ROW_KERNEL void screenMixFrom(const QRgb *__restrict a, const QRgb *__restrict b, uint f, const QRgb *__restrict u,
-                   QRgb *__restrict out, int n)
+                                   QRgb *__restrict out, int n)
 {
     const auto *pa = reinterpret_cast<const uchar *>(a);
     const auto *pb = reinterpret_cast<const uchar *>(b);
@@ -481,7 +482,8 @@ JORV_ROW_KERNEL void screenMixFrom(const QRgb *__restrict a, const QRgb *__restr
     }
 }
 
-JORV_ROW_KERNEL void screenMixInPlace(const QRgb *__restrict a, const QRgb *__restrict b, uint f, QRgb *__restrict d, int n)
+JORV_ROW_KERNEL void screenMixInPlace(const QRgb *__restrict a, const QRgb *__restrict b, uint f, QRgb *__restrict d,
+                                      int n)
 {
     const auto *pa = reinterpret_cast<const uchar *>(a);
     const auto *pb = reinterpret_cast<const uchar *>(b);
@@ -494,42 +496,6 @@ JORV_ROW_KERNEL void screenMixInPlace(const QRgb *__restrict a, const QRgb *__re
         pd[i] = uchar(s + pd[i] - (quint16(m + (m >> 8)) >> 8));
     }
 }
-
-#ifdef __SSE2__
-// Four premultiplied pixels over four, as over().
-inline __m128i over4(__m128i src, __m128i dst)
-{
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i half = _mm_set1_epi16(128);
-    __m128i a = _mm_sub_epi32(_mm_set1_epi32(255), _mm_srli_epi32(src, 24));
-    a = _mm_or_si128(a, _mm_slli_epi32(a, 16));
-    __m128i lo = _mm_mullo_epi16(_mm_unpacklo_epi8(dst, zero), _mm_unpacklo_epi32(a, a));
-    __m128i hi = _mm_mullo_epi16(_mm_unpackhi_epi8(dst, zero), _mm_unpackhi_epi32(a, a));
-    lo = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(lo, _mm_srli_epi16(lo, 8)), half), 8);
-    hi = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(hi, _mm_srli_epi16(hi, 8)), half), 8);
-    return _mm_add_epi8(src, _mm_packus_epi16(lo, hi));
-}
-
-// Four pixels times four coverages of 0..256, as covered().
-inline __m128i covered4(__m128i c, __m128i coverage)
-{
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i k = _mm_or_si128(coverage, _mm_slli_epi32(coverage, 16));
-    const __m128i lo = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(c, zero), _mm_unpacklo_epi32(k, k)), 8);
-    const __m128i hi = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(c, zero), _mm_unpackhi_epi32(k, k)), 8);
-    return _mm_packus_epi16(lo, hi);
-}
-
-// The table's entries at four positions, each clamped to the table.
-inline __m128i lookup4(const QRgb *table, __m128 position, float last)
-{
-    const __m128 p =
-        _mm_min_ps(_mm_max_ps(_mm_add_ps(position, _mm_set1_ps(0.5f)), _mm_setzero_ps()), _mm_set1_ps(last));
-    alignas(16) int i[4];
-    _mm_store_si128(reinterpret_cast<__m128i *>(i), _mm_cvttps_epi32(p));
-    return _mm_setr_epi32(int(table[i[0]]), int(table[i[1]]), int(table[i[2]]), int(table[i[3]]));
-}
-#endif
 
 // d = s over d (premultiplied), as over().
 void overRows(const QRgb *s, QRgb *d, int n)
@@ -582,78 +548,6 @@ bool overRow(const QRgb *s, QRgb *d, int n)
     return false;
 }
 
-// A gradient's premultiplied colours at 1024 places, interpolated between its
-// premultiplied stops as the painter's table is; positions outside 0..1 take
-// the end colours.
-struct Ramp
-{
-    static constexpr int kSize = 1024;
-    std::array<QRgb, kSize> colors{};
-
-    Ramp() = default;
-    Ramp(std::initializer_list<std::pair<double, QColor>> stops)
-    {
-        const std::vector<std::pair<double, QColor>> s(stops);
-        for (int k = 0; k < kSize; ++k) {
-            const double t = k / double(kSize - 1);
-            size_t i = 0;
-            while (i + 2 < s.size() && t > s[i + 1].first)
-                ++i;
-            const double span = s[i + 1].first - s[i].first;
-            const double f = span > 0 ? std::clamp((t - s[i].first) / span, 0.0, 1.0) : 0.0;
-            const QColor &a = s[i].second;
-            const QColor &b = s[i + 1].second;
-            const auto channel = [f](double x, double ax, double y, double ay) {
-                return qRound((x * ax * (1 - f) + y * ay * f) / 255);
-            };
-            colors[size_t(k)] =
-                qRgba(channel(a.red(), a.alpha(), b.red(), b.alpha()),
-                      channel(a.green(), a.alpha(), b.green(), b.alpha()),
-                      channel(a.blue(), a.alpha(), b.blue(), b.alpha()), qRound(a.alpha() * (1 - f) + b.alpha() * f));
-        }
-    }
-
-    QRgb at(double t) const { return colors[size_t(std::clamp(int(t * (kSize - 1) + 0.5), 0, kSize - 1))]; }
-};
-
-// The gradients of a set's soft light, made again only when the accent changes.
-struct SoftRamps
-{
-    QRgb accent = 0;
-    Ramp ground;
-    Ramp blobs[3];
-    Ramp sheen;
-    Ramp beam;
-    Ramp core;
-};
-
-const SoftRamps &softRamps(const QColor &accent)
-{
-    thread_local std::unique_ptr<SoftRamps> ramps;
-    if (ramps && ramps->accent == accent.rgba())
-        return *ramps;
-    ramps = std::make_unique<SoftRamps>();
-    ramps->accent = accent.rgba();
-    ramps->ground = Ramp{{0, accent.darker(400)}, {1, accent.darker(230)}};
-    const QColor colors[3] = {accent, mix(accent, Qt::white, 0.35), mix(accent, QColor(120, 0, 255), 0.4)};
-    for (int b = 0; b < 3; ++b)
-        ramps->blobs[b] = Ramp{{0, alpha(colors[b], 120)}, {1, alpha(colors[b], 0)}};
-    ramps->sheen = Ramp{{0, QColor(255, 255, 255, 0)}, {0.5, QColor(255, 255, 255, 34)}, {1, QColor(255, 255, 255, 0)}};
-    ramps->beam = Ramp{{0, alpha(mix(accent, Qt::white, 0.75), 40)},
-                       {0.5, alpha(mix(accent, Qt::white, 0.5), 16)},
-                       {1, alpha(accent, 0)}};
-    ramps->core = Ramp{{0, QColor(255, 255, 255, 34)}, {1, QColor(255, 255, 255, 0)}};
-    return *ramps;
-}
-
-// A premultiplied colour times a coverage of 0..256.
-inline QRgb covered(QRgb c, uint coverage)
-{
-    const uint rb = ((c & 0xff00ffu) * coverage >> 8) & 0xff00ffu;
-    const uint ag = (((c >> 8) & 0xff00ffu) * coverage) & 0xff00ff00u;
-    return rb | ag;
-}
-
 // Where a soft buffer's pixel centres lie in design units.
 struct SoftGrid
 {
@@ -674,6 +568,81 @@ const QImage &softFor(const QPainter &p, int buffer, const QRectF &area, SoftGri
     return softBuffer(buffer, size);
 }
 
+// Premultiplied channels of a colour as floats, red green blue alpha.
+struct Channels
+{
+    float c[4];
+};
+
+Channels channelsOf(const QColor &color)
+{
+    const QRgb p = qPremultiply(color.rgba());
+    return {{float(qRed(p)), float(qGreen(p)), float(qBlue(p)), float(qAlpha(p))}};
+}
+
+// Value selections the compiler turns into vector code (std::min and
+// std::max pick references, which it does not).
+inline float positive(float v)
+{
+    return v > 0.f ? v : 0.f;
+}
+
+inline float clamp01(float v)
+{
+    v = v > 0.f ? v : 0.f;
+    return v < 1.f ? v : 1.f;
+}
+
+inline QRgb packed(float r, float g, float b, float a)
+{
+    // Through int: a float to unsigned conversion branches.
+    return (uint(int(a + 0.5f)) << 24) | (uint(int(r + 0.5f)) << 16) | (uint(int(g + 0.5f)) << 8) | uint(int(b + 0.5f));
+}
+
+// One row of a screen pattern, positions linear along the row.
+struct PatternRow
+{
+    Channels ground[2];    // the ground's two ends (opaque)
+    float groundAt = 0;    // the ground's position 0..1 at the first pixel
+    float groundStep = 0;  // and per pixel
+    Channels blobs[3];     // each blob's colour at its centre
+    float dx[3] = {};      // x from each blob's centre at the first pixel
+    float dy2[3] = {};     // y from it, squared
+    float inverse[3] = {}; // one over each radius
+    float step = 1;        // pixel width
+    float sheenAt = 0;     // the sheen's position 0..1 at the first pixel
+    float sheenStep = 0;
+};
+
+// The row in floats, without branches, which the compiler makes vector code
+// of: the ground, the blobs fading out to their radius, the sheen's white
+// rising to its middle and falling again, each over the last.
+void patternRowFrom(const PatternRow &r, QRgb *__restrict out, int x, int n)
+{
+    for (; x < n; ++x) {
+        const float fx = float(x);
+        const float tg = clamp01(r.groundAt + fx * r.groundStep);
+        float red = r.ground[0].c[0] + (r.ground[1].c[0] - r.ground[0].c[0]) * tg;
+        float green = r.ground[0].c[1] + (r.ground[1].c[1] - r.ground[0].c[1]) * tg;
+        float blue = r.ground[0].c[2] + (r.ground[1].c[2] - r.ground[0].c[2]) * tg;
+#pragma GCC unroll 3
+        for (int b = 0; b < 3; ++b) {
+            const float dx = r.dx[b] + fx * r.step;
+            const float w = positive(1.f - std::sqrt(dx * dx + r.dy2[b]) * r.inverse[b]);
+            const float keep = 1.f - r.blobs[b].c[3] * w * (1.f / 255);
+            red = r.blobs[b].c[0] * w + red * keep;
+            green = r.blobs[b].c[1] * w + green * keep;
+            blue = r.blobs[b].c[2] * w + blue * keep;
+        }
+        const float ts = r.sheenAt + fx * r.sheenStep;
+        const float a = 34.f * positive(1.f - std::abs(2.f * ts - 1.f));
+        const float keep = 1.f - a * (1.f / 255);
+        out[x] = packed(a + red * keep, a + green * keep, a + blue * keep, 255.f);
+    }
+}
+
+void patternRow(const PatternRow &r, QRgb *out, int n);
+
 // Blobs and the sweeping sheen of one screen: a linear ground, three radial
 // blobs fading out at their radius and a diagonal sheen, computed per pixel of
 // the soft buffer (the painter's gradients at their pixel centres).
@@ -681,93 +650,253 @@ const QImage &softPattern(const QPainter &p, const VirtualSet &s, const QRectF &
 {
     SoftGrid g;
     QImage &soft = const_cast<QImage &>(softFor(p, 0, S, &g));
-    const SoftRamps &ramps = softRamps(s.accent);
-    const Ramp &ground = ramps.ground;
-    const Ramp *blobs = ramps.blobs;
+    PatternRow row;
+    row.ground[0] = channelsOf(s.accent.darker(400));
+    row.ground[1] = channelsOf(s.accent.darker(230));
+    const QColor colors[3] = {s.accent, mix(s.accent, Qt::white, 0.35), mix(s.accent, QColor(120, 0, 255), 0.4)};
     QPointF centres[3];
-    double radii[3];
     for (int b = 0; b < 3; ++b) {
         centres[b] = QPointF(S.left() + S.width() * (0.5 + 0.38 * std::sin(2.1 * b + (0.07 + 0.03 * b) * t)),
                              S.top() + S.height() * (0.5 + 0.34 * std::cos(1.3 * b + (0.05 + 0.02 * b) * t)));
-        radii[b] = S.width() * (0.42 + 0.08 * b);
+        row.inverse[b] = float(1 / (S.width() * (0.42 + 0.08 * b)));
+        row.blobs[b] = channelsOf(alpha(colors[b], 120));
     }
     const double m = std::fmod(0.06 * t, 1.6) - 0.3;
-    const Ramp &sheen = ramps.sheen;
     // Linear gradient positions: dot(point - start, end - start) / |end - start|^2.
     const QPointF groundAxis = S.bottomRight() - S.topLeft();
     const QPointF groundStep = groundAxis / QPointF::dotProduct(groundAxis, groundAxis);
     const QPointF sheenStart(S.left() + S.width() * m, S.top());
     const QPointF sheenAxis = QPointF(S.left() + S.width() * (m + 0.25), S.bottom()) - sheenStart;
     const QPointF sheenStep = sheenAxis / QPointF::dotProduct(sheenAxis, sheenAxis);
-    // Positions along the pixels of a row, as the gradients' 0..1023 indexes.
-    constexpr float kLast = Ramp::kSize - 1;
-    const float groundX = float(groundStep.x() * g.step) * kLast;
-    const float sheenX = float(sheenStep.x() * g.step) * kLast;
-    float inverse[3];
-    float r2max[3];
-    for (int b = 0; b < 3; ++b) {
-        inverse[b] = float(kLast / radii[b]);
-        r2max[b] = float(radii[b] * radii[b]);
-    }
-    const auto index = [](float position) { return size_t(std::clamp(int(position + 0.5f), 0, int(kLast))); };
+    row.groundStep = float(groundStep.x() * g.step);
+    row.sheenStep = float(sheenStep.x() * g.step);
+    row.step = float(g.step);
     const int width = soft.width();
     uchar *const bits = soft.bits();
     const qsizetype stride = soft.bytesPerLine();
     bands::run(soft.height(), 0, [&](int first, int end) {
+        PatternRow at = row;
         for (int y = first; y < end; ++y) {
-            auto *line = reinterpret_cast<QRgb *>(bits + y * stride);
             const double Y = g.origin.y() + y * g.stepY;
             const double X0 = g.origin.x();
-            float groundAt = float(((X0 - S.left()) * groundStep.x() + (Y - S.top()) * groundStep.y()) * kLast);
-            float sheenAt =
-                float(((X0 - sheenStart.x()) * sheenStep.x() + (Y - sheenStart.y()) * sheenStep.y()) * kLast);
-            float dx[3];
-            float dy2[3];
+            at.groundAt = float((X0 - S.left()) * groundStep.x() + (Y - S.top()) * groundStep.y());
+            at.sheenAt = float((X0 - sheenStart.x()) * sheenStep.x() + (Y - sheenStart.y()) * sheenStep.y());
             for (int b = 0; b < 3; ++b) {
-                dx[b] = float(X0 - centres[b].x());
-                dy2[b] = float((Y - centres[b].y()) * (Y - centres[b].y()));
+                at.dx[b] = float(X0 - centres[b].x());
+                at.dy2[b] = float((Y - centres[b].y()) * (Y - centres[b].y()));
             }
-            const float step = float(g.step);
-            int x = 0;
-#ifdef __SSE2__
-            const __m128 lanes = _mm_setr_ps(0, 1, 2, 3);
-            for (; x + 4 <= width; x += 4) {
-                __m128i c = lookup4(ground.colors.data(),
-                                    _mm_add_ps(_mm_set1_ps(groundAt), _mm_mul_ps(lanes, _mm_set1_ps(groundX))), kLast);
-                for (int b = 0; b < 3; ++b) {
-                    const __m128 ddx = _mm_add_ps(_mm_set1_ps(dx[b]), _mm_mul_ps(lanes, _mm_set1_ps(step)));
-                    const __m128 r2 = _mm_add_ps(_mm_mul_ps(ddx, ddx), _mm_set1_ps(dy2[b]));
-                    const __m128 inside = _mm_cmplt_ps(r2, _mm_set1_ps(r2max[b]));
-                    if (_mm_movemask_ps(inside)) {
-                        const __m128i blob = lookup4(blobs[b].colors.data(),
-                                                     _mm_mul_ps(_mm_sqrt_ps(r2), _mm_set1_ps(inverse[b])), kLast);
-                        c = over4(_mm_and_si128(blob, _mm_castps_si128(inside)), c);
-                    }
-                    dx[b] += 4 * step;
-                }
-                c = over4(lookup4(sheen.colors.data(),
-                                  _mm_add_ps(_mm_set1_ps(sheenAt), _mm_mul_ps(lanes, _mm_set1_ps(sheenX))), kLast),
-                          c);
-                _mm_storeu_si128(reinterpret_cast<__m128i *>(line + x), c);
-                groundAt += 4 * groundX;
-                sheenAt += 4 * sheenX;
-            }
-#endif
-            for (; x < width; ++x) {
-                QRgb c = ground.colors[index(groundAt)];
-                for (int b = 0; b < 3; ++b) {
-                    const float r2 = dx[b] * dx[b] + dy2[b];
-                    if (r2 < r2max[b])
-                        c = over(blobs[b].colors[index(std::sqrt(r2) * inverse[b])], c);
-                    dx[b] += step;
-                }
-                line[x] = over(sheen.colors[index(sheenAt)], c);
-                groundAt += groundX;
-                sheenAt += sheenX;
-            }
+            patternRow(at, reinterpret_cast<QRgb *>(bits + y * stride), width);
         }
     });
     return soft;
+}
+
+// A run of one beam across a row of the beams' buffer.
+struct BeamRun
+{
+    float X0 = 0;         // x from the beam's origin at the first pixel, design units
+    float Y = 0;          // y from it
+    float step = 1;       // pixel width, design units
+    float ux = 0, uy = 1; // along the beam
+    float nx = 1, ny = 0; // across it
+    float length = 1;
+    float inversePixel = 1;
+    Channels outer[3];   // the wide part's colours at its start, middle and end
+    float coreAlpha = 0; // the core's white at its start
+};
+
+// The run in floats, without branches, which the compiler makes vector code
+// of: the wide part and then the core over the buffer, their edges covering
+// a pixel's width.
+constexpr float kBeamHalf = 129.6f; // half a beam's far end
+
+void beamRunFrom(const BeamRun &r, QRgb *__restrict line, int x, int n)
+{
+    constexpr float kHalf = kBeamHalf;
+    for (; x < n; ++x) {
+        const float X = r.X0 + float(x) * r.step;
+        const float along = X * r.ux + r.Y * r.uy;
+        const float across = std::abs(X * r.nx + r.Y * r.ny);
+        const float lambda = along / r.length;
+        const float ends = clamp01(along * r.inversePixel + 0.5f) * clamp01((r.length - along) * r.inversePixel + 0.5f);
+        const float wide = clamp01(((0.08f + 0.92f * lambda) * kHalf - across) * r.inversePixel + 0.5f) * ends;
+        const float narrow = clamp01(((0.03f + 0.32f * lambda) * kHalf - across) * r.inversePixel + 0.5f) * ends;
+        const float l = clamp01(lambda);
+        const float w1 = (2 * l < 1.f ? 2 * l : 1.f);
+        const float w2 = positive(2 * l - 1);
+        float c[4];
+#pragma GCC unroll 4
+        for (int k = 0; k < 4; ++k)
+            c[k] =
+                (r.outer[0].c[k] + (r.outer[1].c[k] - r.outer[0].c[k]) * w1 + (r.outer[2].c[k] - r.outer[1].c[k]) * w2)
+                * wide;
+        const QRgb under = line[x];
+        float d[4] = {float((under >> 16) & 0xff), float((under >> 8) & 0xff), float(under & 0xff), float(under >> 24)};
+        const float keep = 1.f - c[3] * (1.f / 255);
+#pragma GCC unroll 4
+        for (int k = 0; k < 4; ++k)
+            d[k] = c[k] + d[k] * keep;
+        const float core = r.coreAlpha * (1.f - l) * narrow; // premultiplied white
+        const float keepCore = 1.f - core * (1.f / 255);
+#pragma GCC unroll 4
+        for (int k = 0; k < 4; ++k)
+            d[k] = core + d[k] * keepCore;
+        line[x] = packed(d[0], d[1], d[2], d[3]);
+    }
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#define JORV_WIDE __attribute__((target("avx2")))
+
+JORV_WIDE inline __m256 clamp01x8(__m256 v)
+{
+    return _mm256_min_ps(_mm256_max_ps(v, _mm256_setzero_ps()), _mm256_set1_ps(1.f));
+}
+
+JORV_WIDE inline __m256i channelx8(__m256 v, int shift)
+{
+    return _mm256_slli_epi32(_mm256_cvttps_epi32(_mm256_add_ps(v, _mm256_set1_ps(0.5f))), shift);
+}
+
+JORV_WIDE inline __m256i packedx8(__m256 r, __m256 g, __m256 b, __m256 a)
+{
+    return _mm256_or_si256(_mm256_or_si256(channelx8(a, 24), channelx8(r, 16)),
+                           _mm256_or_si256(channelx8(g, 8), channelx8(b, 0)));
+}
+
+// A beam part's coverage: its half width (at0 + grow * lambda) * kBeamHalf
+// against the distance across, over a pixel, times the ends' coverage.
+JORV_WIDE inline __m256 beamCoverx8(float at0, float grow, __m256 lambda, __m256 across, __m256 ends,
+                                    __m256 inversePixel)
+{
+    const __m256 w = _mm256_mul_ps(_mm256_add_ps(_mm256_set1_ps(at0), _mm256_mul_ps(lambda, _mm256_set1_ps(grow))),
+                                   _mm256_set1_ps(kBeamHalf));
+    return _mm256_mul_ps(clamp01x8(_mm256_add_ps(_mm256_mul_ps(_mm256_sub_ps(w, across), inversePixel),
+                                                 _mm256_set1_ps(0.5f))),
+                         ends);
+}
+
+// patternRowFrom() eight pixels at a time; returns the pixels done.
+JORV_WIDE int patternRowWide(const PatternRow &r, QRgb *out, int n)
+{
+    const __m256 lanes = _mm256_setr_ps(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256 one = _mm256_set1_ps(1.f);
+    const __m256 zero = _mm256_setzero_ps();
+    const __m256 fraction = _mm256_set1_ps(1.f / 255);
+    const __m256 sign = _mm256_set1_ps(-0.f);
+    int x = 0;
+    for (; x + 8 <= n; x += 8) {
+        const __m256 fx = _mm256_add_ps(_mm256_set1_ps(float(x)), lanes);
+        const __m256 tg =
+            clamp01x8(_mm256_add_ps(_mm256_set1_ps(r.groundAt), _mm256_mul_ps(fx, _mm256_set1_ps(r.groundStep))));
+        __m256 c[3];
+        for (int k = 0; k < 3; ++k)
+            c[k] = _mm256_add_ps(_mm256_set1_ps(r.ground[0].c[k]),
+                                 _mm256_mul_ps(_mm256_set1_ps(r.ground[1].c[k] - r.ground[0].c[k]), tg));
+        for (int b = 0; b < 3; ++b) {
+            const __m256 dx = _mm256_add_ps(_mm256_set1_ps(r.dx[b]), _mm256_mul_ps(fx, _mm256_set1_ps(r.step)));
+            const __m256 d = _mm256_sqrt_ps(_mm256_add_ps(_mm256_mul_ps(dx, dx), _mm256_set1_ps(r.dy2[b])));
+            const __m256 w = _mm256_max_ps(_mm256_sub_ps(one, _mm256_mul_ps(d, _mm256_set1_ps(r.inverse[b]))), zero);
+            const __m256 keep =
+                _mm256_sub_ps(one, _mm256_mul_ps(_mm256_mul_ps(_mm256_set1_ps(r.blobs[b].c[3]), w), fraction));
+            for (int k = 0; k < 3; ++k)
+                c[k] = _mm256_add_ps(_mm256_mul_ps(_mm256_set1_ps(r.blobs[b].c[k]), w), _mm256_mul_ps(c[k], keep));
+        }
+        const __m256 ts = _mm256_add_ps(_mm256_set1_ps(r.sheenAt), _mm256_mul_ps(fx, _mm256_set1_ps(r.sheenStep)));
+        const __m256 tri = _mm256_sub_ps(one, _mm256_andnot_ps(sign, _mm256_sub_ps(_mm256_add_ps(ts, ts), one)));
+        const __m256 a = _mm256_mul_ps(_mm256_set1_ps(34.f), _mm256_max_ps(tri, zero));
+        const __m256 keep = _mm256_sub_ps(one, _mm256_mul_ps(a, fraction));
+        for (int k = 0; k < 3; ++k)
+            c[k] = _mm256_add_ps(a, _mm256_mul_ps(c[k], keep));
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + x), packedx8(c[0], c[1], c[2], _mm256_set1_ps(255.f)));
+    }
+    return x;
+}
+
+// beamRunFrom() eight pixels at a time; returns the pixels done.
+JORV_WIDE int beamRunWide(const BeamRun &r, QRgb *line, int n)
+{
+    const __m256 lanes = _mm256_setr_ps(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256 one = _mm256_set1_ps(1.f);
+    const __m256 zero = _mm256_setzero_ps();
+    const __m256 half = _mm256_set1_ps(0.5f);
+    const __m256 fraction = _mm256_set1_ps(1.f / 255);
+    const __m256 sign = _mm256_set1_ps(-0.f);
+    const __m256 inversePixel = _mm256_set1_ps(r.inversePixel);
+    const __m256 length = _mm256_set1_ps(r.length);
+    const __m256i byte = _mm256_set1_epi32(0xff);
+    int x = 0;
+    for (; x + 8 <= n; x += 8) {
+        const __m256 X =
+            _mm256_add_ps(_mm256_set1_ps(r.X0),
+                          _mm256_mul_ps(_mm256_add_ps(_mm256_set1_ps(float(x)), lanes), _mm256_set1_ps(r.step)));
+        const __m256 along = _mm256_add_ps(_mm256_mul_ps(X, _mm256_set1_ps(r.ux)), _mm256_set1_ps(r.Y * r.uy));
+        const __m256 across =
+            _mm256_andnot_ps(sign, _mm256_add_ps(_mm256_mul_ps(X, _mm256_set1_ps(r.nx)), _mm256_set1_ps(r.Y * r.ny)));
+        const __m256 lambda = _mm256_div_ps(along, length);
+        const __m256 ends =
+            _mm256_mul_ps(clamp01x8(_mm256_add_ps(_mm256_mul_ps(along, inversePixel), half)),
+                          clamp01x8(_mm256_add_ps(_mm256_mul_ps(_mm256_sub_ps(length, along), inversePixel), half)));
+        const __m256 wide = beamCoverx8(0.08f, 0.92f, lambda, across, ends, inversePixel);
+        if (_mm256_movemask_ps(_mm256_cmp_ps(wide, zero, _CMP_GT_OQ)) == 0)
+            continue; // nothing of the beam here
+        const __m256 narrow = beamCoverx8(0.03f, 0.32f, lambda, across, ends, inversePixel);
+        const __m256 l = clamp01x8(lambda);
+        const __m256 w1 = _mm256_min_ps(_mm256_add_ps(l, l), one);
+        const __m256 w2 = _mm256_max_ps(_mm256_sub_ps(_mm256_add_ps(l, l), one), zero);
+        const __m256i under = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(line + x));
+        __m256 d[4];
+        for (int k = 0; k < 4; ++k) {
+            const int shift = k == 3 ? 24 : 16 - 8 * k;
+            d[k] = _mm256_cvtepi32_ps(_mm256_and_si256(_mm256_srli_epi32(under, shift), byte));
+        }
+        __m256 c[4];
+        for (int k = 0; k < 4; ++k)
+            c[k] = _mm256_mul_ps(
+                _mm256_add_ps(_mm256_add_ps(_mm256_set1_ps(r.outer[0].c[k]),
+                                            _mm256_mul_ps(_mm256_set1_ps(r.outer[1].c[k] - r.outer[0].c[k]), w1)),
+                              _mm256_mul_ps(_mm256_set1_ps(r.outer[2].c[k] - r.outer[1].c[k]), w2)),
+                wide);
+        const __m256 keep = _mm256_sub_ps(one, _mm256_mul_ps(c[3], fraction));
+        const __m256 core = _mm256_mul_ps(_mm256_mul_ps(_mm256_set1_ps(r.coreAlpha), _mm256_sub_ps(one, l)), narrow);
+        const __m256 keepCore = _mm256_sub_ps(one, _mm256_mul_ps(core, fraction));
+        for (int k = 0; k < 4; ++k)
+            d[k] = _mm256_add_ps(core, _mm256_mul_ps(_mm256_add_ps(c[k], _mm256_mul_ps(d[k], keep)), keepCore));
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(line + x), packedx8(d[0], d[1], d[2], d[3]));
+    }
+    return x;
+}
+
+bool wideRows()
+{
+    static const bool wide = __builtin_cpu_supports("avx2");
+    return wide;
+}
+#else
+int patternRowWide(const PatternRow &, QRgb *, int)
+{
+    return 0;
+}
+
+int beamRunWide(const BeamRun &, QRgb *, int)
+{
+    return 0;
+}
+
+bool wideRows()
+{
+    return false;
+}
+#endif
+
+void patternRow(const PatternRow &r, QRgb *out, int n)
+{
+    patternRowFrom(r, out, wideRows() ? patternRowWide(r, out, n) : 0, n);
+}
+
+void beamRun(const BeamRun &r, QRgb *line, int n)
+{
+    beamRunFrom(r, line, wideRows() ? beamRunWide(r, line, n) : 0, n);
 }
 
 // The beams: per beam a wide trapezoid and a narrow core along its axis, each
@@ -777,107 +906,61 @@ const QImage &softBeams(const QPainter &p, const VirtualSet &s, double t)
     const QRectF area(0, 0, VirtualSet::kWidth, VirtualSet::kHeight);
     SoftGrid g;
     QImage &soft = const_cast<QImage &>(softFor(p, 1, area, &g));
-    const Ramp &outer = softRamps(s.accent).beam;
-    const Ramp &core = softRamps(s.accent).core;
-    const double pixel = g.step;
     const QTransform toSoft =
         QTransform::fromTranslate(-g.origin.x(), -g.origin.y()) * QTransform::fromScale(1 / g.step, 1 / g.stepY);
     struct Beam
     {
-        QPointF O, u, n;
-        double length;
+        QPointF O;
+        BeamRun run;
         QPolygonF shape; // in soft pixels
     };
     std::array<Beam, 4> beams;
     int top = soft.height();
     int bottom = -1;
     size_t count = 0;
+    BeamRun common;
+    common.step = float(g.step);
+    common.inversePixel = float(1 / g.step);
+    common.outer[0] = channelsOf(alpha(mix(s.accent, Qt::white, 0.75), 40));
+    common.outer[1] = channelsOf(alpha(mix(s.accent, Qt::white, 0.5), 16));
+    common.outer[2] = channelsOf(alpha(s.accent, 0));
+    common.coreAlpha = 34;
     for (const BeamQuads &q : beamQuads(t)) {
         const QPointF axis = q.E - q.O;
         const double length = std::hypot(axis.x(), axis.y());
         const QPointF u = axis / length;
         Beam &b = beams[count++];
-        b = {q.O, u, QPointF(-u.y(), u.x()), length, toSoft.map(q.outer)};
+        b.O = q.O;
+        b.run = common;
+        b.run.ux = float(u.x());
+        b.run.uy = float(u.y());
+        b.run.nx = float(-u.y());
+        b.run.ny = float(u.x());
+        b.run.length = float(length);
+        b.shape = toSoft.map(q.outer);
         const QRectF bounds = b.shape.boundingRect();
         top = std::min(top, int(std::floor(bounds.top())) - 1);
         bottom = std::max(bottom, int(std::ceil(bounds.bottom())) + 1);
     }
     top = std::max(top, 0);
     bottom = std::min(bottom, soft.height() - 1);
-    constexpr double kHalf = 129.6; // half the far end's width
     uchar *const bits = soft.bits();
     const qsizetype stride = soft.bytesPerLine();
     const int width = soft.width();
     bands::run(bottom - top + 1, 0, [&](int first, int end) {
         for (int y = top + first; y < top + end; ++y) {
             auto *line = reinterpret_cast<QRgb *>(bits + y * stride);
-            for (const Beam &b : beams) { // in order: later beams lie over earlier ones
+            for (Beam &b : beams) { // in order: later beams lie over earlier ones
                 double left = 0;
                 double right = 0;
                 if (!spanBetween(b.shape, y - 1.0, y + 1.0, &left, &right))
                     continue;
                 const int x0 = std::max(0, int(std::floor(left)) - 1);
                 const int x1 = std::min(width - 1, int(std::ceil(right)) + 1);
-                const double Y = g.origin.y() + y * g.stepY - b.O.y();
-                int x = x0;
-#ifdef __SSE2__
-                const __m128 lanes = _mm_setr_ps(0, 1, 2, 3);
-                const __m128 one = _mm_set1_ps(1);
-                const __m128 zero = _mm_setzero_ps();
-                const __m128 halfPixel = _mm_set1_ps(0.5f);
-                const __m128 invPixel = _mm_set1_ps(float(1 / pixel));
-                const __m128 length = _mm_set1_ps(float(b.length));
-                const __m128 absMask = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
-                const auto unit = [&](__m128 v) { return _mm_min_ps(_mm_max_ps(v, zero), one); };
-                for (; x + 4 <= x1 + 1; x += 4) {
-                    const __m128 X = _mm_add_ps(_mm_set1_ps(float(g.origin.x() + x * g.step - b.O.x())),
-                                                _mm_mul_ps(lanes, _mm_set1_ps(float(g.step))));
-                    const __m128 along =
-                        _mm_add_ps(_mm_mul_ps(X, _mm_set1_ps(float(b.u.x()))), _mm_set1_ps(float(Y * b.u.y())));
-                    const __m128 across = _mm_and_ps(_mm_add_ps(_mm_mul_ps(X, _mm_set1_ps(float(b.n.x()))),
-                                                                _mm_set1_ps(float(Y * b.n.y()))),
-                                                     absMask);
-                    const __m128 lambda = _mm_div_ps(along, length);
-                    const __m128 ends =
-                        _mm_mul_ps(unit(_mm_add_ps(_mm_mul_ps(along, invPixel), halfPixel)),
-                                   unit(_mm_add_ps(_mm_mul_ps(_mm_sub_ps(length, along), invPixel), halfPixel)));
-                    const auto coverage = [&](float at0, float grow) {
-                        const __m128 w = _mm_mul_ps(_mm_add_ps(_mm_set1_ps(at0), _mm_mul_ps(lambda, _mm_set1_ps(grow))),
-                                                    _mm_set1_ps(float(kHalf)));
-                        const __m128 c = unit(_mm_add_ps(_mm_mul_ps(_mm_sub_ps(w, across), invPixel), halfPixel));
-                        return _mm_cvttps_epi32(
-                            _mm_add_ps(_mm_mul_ps(_mm_mul_ps(c, ends), _mm_set1_ps(256)), halfPixel));
-                    };
-                    const __m128i wide = coverage(0.08f, 0.92f);
-                    if (_mm_movemask_epi8(_mm_cmpeq_epi32(wide, _mm_setzero_si128())) == 0xffff)
-                        continue;
-                    const __m128 position = _mm_mul_ps(lambda, _mm_set1_ps(Ramp::kSize - 1));
-                    auto *at = reinterpret_cast<__m128i *>(line + x);
-                    __m128i c = over4(covered4(lookup4(outer.colors.data(), position, Ramp::kSize - 1), wide),
-                                      _mm_loadu_si128(at));
-                    c = over4(covered4(lookup4(core.colors.data(), position, Ramp::kSize - 1), coverage(0.03f, 0.32f)),
-                              c);
-                    _mm_storeu_si128(at, c);
-                }
-#endif
-                for (; x <= x1; ++x) {
-                    const double X = g.origin.x() + x * g.step - b.O.x();
-                    const double along = X * b.u.x() + Y * b.u.y();
-                    const double across = std::abs(X * b.n.x() + Y * b.n.y());
-                    const double lambda = along / b.length;
-                    const double ends = std::clamp(along / pixel + 0.5, 0.0, 1.0)
-                        * std::clamp((b.length - along) / pixel + 0.5, 0.0, 1.0);
-                    if (ends <= 0)
-                        continue;
-                    const double wide = std::clamp(((0.08 + 0.92 * lambda) * kHalf - across) / pixel + 0.5, 0.0, 1.0);
-                    if (wide <= 0)
-                        continue;
-                    QRgb c = over(covered(outer.at(lambda), uint(wide * ends * 256 + 0.5)), line[x]);
-                    const double narrow = std::clamp(((0.03 + 0.32 * lambda) * kHalf - across) / pixel + 0.5, 0.0, 1.0);
-                    if (narrow > 0)
-                        c = over(covered(core.at(lambda), uint(narrow * ends * 256 + 0.5)), c);
-                    line[x] = c;
-                }
+                BeamRun run = b.run;
+                run.X0 = float(g.origin.x() + x0 * g.step - b.O.x());
+                run.Y = float(g.origin.y() + y * g.stepY - b.O.y());
+                beamRun(run, line + x0, x1 - x0 + 1);
             }
         }
     });
