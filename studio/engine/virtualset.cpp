@@ -408,17 +408,43 @@ QRegion beamRegion(const QTransform &device, double t)
 {
     const double margin = 2 / kSoftScale;
     constexpr int kBand = 24;
-    QRegion region;
+    std::array<QPolygonF, 4> shapes;
+    double top = std::numeric_limits<double>::max();
+    double bottom = std::numeric_limits<double>::lowest();
+    size_t count = 0;
     for (const BeamQuads &q : beamQuads(t)) {
-        const QPolygonF outer = device.map(q.outer);
-        const QRectF bounds = outer.boundingRect().adjusted(0, -margin, 0, margin);
-        for (double y = std::floor(bounds.top()); y < bounds.bottom(); y += kBand) {
+        shapes[count] = device.map(q.outer);
+        const QRectF bounds = shapes[count++].boundingRect();
+        top = std::min(top, bounds.top() - margin);
+        bottom = std::max(bottom, bounds.bottom() + margin);
+    }
+    // Bands of rows shared by all beams, the beams' columns in each merged
+    // where they meet: rectangles sorted as a region keeps them, so it is
+    // made in one step rather than by a union per rectangle.
+    thread_local std::vector<QRect> rects;
+    rects.clear();
+    for (int y = int(std::floor(top / kBand)) * kBand; y < bottom; y += kBand) {
+        std::array<std::pair<int, int>, 4> spans;
+        size_t n = 0;
+        for (const QPolygonF &shape : shapes) {
             double left = 0;
             double right = 0;
-            if (spanBetween(outer, y - margin, y + kBand + margin, &left, &right))
-                region += QRectF(left - margin, y, right - left + 2 * margin, kBand).toAlignedRect();
+            if (spanBetween(shape, y - margin, y + kBand + margin, &left, &right))
+                spans[n++] = {int(std::floor(left - margin)), int(std::ceil(right + margin))};
+        }
+        for (size_t k = 1; k < n; ++k) // by left edge; at most four
+            for (size_t m = k; m > 0 && spans[m].first < spans[m - 1].first; --m)
+                std::swap(spans[m], spans[m - 1]);
+        for (size_t k = 0; k < n;) {
+            int from = spans[k].first;
+            int to = spans[k].second;
+            for (++k; k < n && spans[k].first <= to; ++k)
+                to = std::max(to, spans[k].second);
+            rects.push_back(QRect(from, y, to - from, kBand));
         }
     }
+    QRegion region;
+    region.setRects(rects.data(), int(rects.size()));
     return region;
 }
 
