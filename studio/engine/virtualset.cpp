@@ -606,8 +606,7 @@ Channels channelsOf(const QColor &color)
     return {{float(qRed(p)), float(qGreen(p)), float(qBlue(p)), float(qAlpha(p))}};
 }
 
-// Value selections the compiler turns into vector code (std::min and
-// std::max pick references, which it does not).
+// Selections by value for the rows below.
 inline float positive(float v)
 {
     return v > 0.f ? v : 0.f;
@@ -640,9 +639,9 @@ struct PatternRow
     float sheenStep = 0;
 };
 
-// The row in floats, without branches, which the compiler makes vector code
-// of: the ground, the blobs fading out to their radius, the sheen's white
-// rising to its middle and falling again, each over the last.
+// The row's pixels from x on, in floats: the ground, the blobs fading out to
+// their radius, the sheen's white rising to its middle and falling again,
+// each over the last.
 void patternRowFrom(const PatternRow &r, QRgb *__restrict out, int x, int n)
 {
     for (; x < n; ++x) {
@@ -731,9 +730,8 @@ struct BeamRun
     float coreAlpha = 0; // the core's white at its start
 };
 
-// The run in floats, without branches, which the compiler makes vector code
-// of: the wide part and then the core over the buffer, their edges covering
-// a pixel's width.
+// The run's pixels from x on, in floats: the wide part and then the core
+// over the buffer, their edges covering a pixel's width.
 constexpr float kBeamHalf = 129.6f; // half a beam's far end
 
 void beamRunFrom(const BeamRun &r, QRgb *__restrict line, int x, int n)
