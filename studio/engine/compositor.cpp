@@ -1,5 +1,6 @@
 #include "studio/engine/compositor.h"
 
+#include "common/bands.h"
 #include "common/sceneeffects.h"
 #include "studio/engine/drawingservices.h"
 #include "studio/engine/kinds/builtinsourcekinds.h"
@@ -19,8 +20,74 @@
 #include <atomic>
 #include <cmath>
 #include <iterator>
+#include <vector>
 
 namespace {
+
+// out = (a * g + b * f) / 256 per byte, in 16-bit steps the compiler makes
+// vector code of (twice as wide where the processor has AVX2).
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+void mixRowBytes(const uchar *__restrict a, const uchar *__restrict b, uchar *__restrict out, int n, quint16 f,
+                 quint16 g)
+{
+    for (int i = 0; i < n; ++i)
+        out[i] = uchar(quint16(quint16(a[i]) * g + quint16(b[i]) * f) >> 8);
+}
+
+// A 32-bit picture scaled down by less than half (bilinear, pixel centres
+// matched) in bands on the band pool: a camera made the size of its keyed
+// layer each frame. Null when the picture is not one this scales.
+QImage scaledInBands(const QImage &source, const QSize &size)
+{
+    if ((source.format() != QImage::Format_RGB32 && source.format() != QImage::Format_ARGB32_Premultiplied)
+        || size.isEmpty() || size.width() > source.width() || size.height() > source.height()
+        || size.width() * 2 < source.width() || size.height() * 2 < source.height() || source.width() < 2)
+        return QImage();
+    QImage out(size, source.format());
+    if (out.isNull())
+        return out;
+    const int sw = source.width();
+    const int sh = source.height();
+    thread_local std::vector<int> from;
+    thread_local std::vector<quint32> weight;
+    from.resize(size_t(size.width()));
+    weight.resize(size_t(size.width()));
+    for (int x = 0; x < size.width(); ++x) {
+        const double u = std::clamp((x + 0.5) * sw / size.width() - 0.5, 0.0, double(sw - 1));
+        const int u0 = std::min(int(u), sw - 2);
+        from[size_t(x)] = u0;
+        weight[size_t(x)] = quint32(std::lround((u - u0) * 256));
+    }
+    const int *const fromX = from.data();
+    const quint32 *const byX = weight.data();
+    // a + (b - a) * f / 256 on the four channels at once.
+    const auto lerp = [](quint32 a, quint32 b, quint32 f) {
+        const quint32 g = 256 - f;
+        const quint32 rb = (((a & 0xff00ffu) * g + (b & 0xff00ffu) * f) >> 8) & 0xff00ffu;
+        const quint32 ag = (((a >> 8) & 0xff00ffu) * g + ((b >> 8) & 0xff00ffu) * f) & 0xff00ff00u;
+        return rb | ag;
+    };
+    bands::run(size.height(), 0, [&](int first, int end) {
+        thread_local std::vector<quint32> row;
+        row.resize(size_t(sw));
+        quint32 *const mixed = row.data();
+        for (int y = first; y < end; ++y) {
+            const double v = std::clamp((y + 0.5) * sh / size.height() - 0.5, 0.0, double(sh - 1));
+            const int v0 = int(v);
+            const int v1 = std::min(v0 + 1, sh - 1);
+            const quint16 f = quint16(std::lround((v - v0) * 256));
+            const quint16 g = quint16(256 - f);
+            mixRowBytes(source.constScanLine(v0), source.constScanLine(v1), reinterpret_cast<uchar *>(mixed), 4 * sw, f,
+                        g);
+            auto *line = reinterpret_cast<quint32 *>(out.scanLine(y));
+            for (int x = 0; x < size.width(); ++x)
+                line[x] = lerp(mixed[fromX[x]], mixed[fromX[x] + 1], byX[x]);
+        }
+    });
+    return out;
+}
 
 constexpr double kZoomEpsilon = 1.0001;
 constexpr qint64 kQrEntranceMs = 350;
@@ -560,7 +627,12 @@ QImage Compositor::keyedPicture(const Source &source, const QImage &raw, const Q
     KeyedEntry &entry = keyedPictures[source.id];
     if (entry.pictureKey == raw.cacheKey() && entry.keyText == source.text && entry.size == target)
         return entry.keyed;
-    QImage keyed = raw.size() == target ? raw : raw.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    QImage keyed = raw;
+    if (raw.size() != target) {
+        keyed = scaledInBands(raw, target);
+        if (keyed.isNull())
+            keyed = raw.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
     applyColorKey(keyed, ColorKey::fromString(source.text));
     entry.pictureKey = raw.cacheKey();
     entry.keyText = source.text;

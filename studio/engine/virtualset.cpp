@@ -12,9 +12,17 @@
 #include <QRadialGradient>
 #include <QUuid>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#include <immintrin.h>
+#endif
+
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
+#include <cstring>
+#include <limits>
 #include <mutex>
 #include <vector>
 
@@ -66,7 +74,13 @@ const Preset kPresets[5] = {
 
 // Drawn static layers, by set text and pixel size.
 std::mutex g_staticMutex;
-QHash<QString, QImage> g_staticPictures;
+// A static layer and the part of it that is not transparent.
+struct StaticPicture
+{
+    QImage picture;
+    QRect content;
+};
+QHash<QString, StaticPicture> g_staticPictures;
 std::atomic<int> g_staticRenders{0};
 
 // Main-screen pictures, by path; filled on the GUI thread only.
@@ -324,81 +338,114 @@ void paintDesk(QPainter &p, const VirtualSet &s)
 // drawing thread keeps from frame to frame.
 constexpr double kSoftScale = 0.25;
 
+// which: 0 the screens (one buffer per size, as a set's screens differ), 1 the beams.
 QImage &softBuffer(int which, const QSize &size)
 {
-    thread_local QImage buffers[2];
-    QImage &b = buffers[which];
-    if (b.size() != size)
-        b = QImage(size, QImage::Format_ARGB32_Premultiplied);
-    b.fill(Qt::transparent);
-    return b;
-}
-
-// Blobs and the sweeping sheen of one screen, in design units.
-void paintPattern(QPainter &p, const VirtualSet &s, const QRectF &S, double t)
-{
-    p.setPen(Qt::NoPen);
-    QLinearGradient g(S.topLeft(), S.bottomRight());
-    g.setColorAt(0, s.accent.darker(400));
-    g.setColorAt(1, s.accent.darker(230));
-    p.fillRect(S, g);
-    const QColor colors[3] = {s.accent, mix(s.accent, Qt::white, 0.35), mix(s.accent, QColor(120, 0, 255), 0.4)};
-    for (int b = 0; b < 3; ++b) {
-        const QPointF c(S.left() + S.width() * (0.5 + 0.38 * std::sin(2.1 * b + (0.07 + 0.03 * b) * t)),
-                        S.top() + S.height() * (0.5 + 0.34 * std::cos(1.3 * b + (0.05 + 0.02 * b) * t)));
-        const double radius = S.width() * (0.42 + 0.08 * b);
-        QRadialGradient rg(c, radius);
-        rg.setColorAt(0, alpha(colors[b], 120));
-        rg.setColorAt(1, alpha(colors[b], 0));
-        p.setBrush(rg);
-        p.drawEllipse(c, radius, radius);
+    constexpr size_t kSizes = 8;
+    thread_local std::vector<QImage> buffers[2];
+    std::vector<QImage> &kept = buffers[which];
+    auto it = std::find_if(kept.begin(), kept.end(), [&size](const QImage &b) { return b.size() == size; });
+    if (it == kept.end()) {
+        if (kept.size() >= kSizes)
+            kept.erase(kept.begin());
+        kept.emplace_back(size, QImage::Format_ARGB32_Premultiplied);
+        it = kept.end() - 1;
     }
-    const double m = std::fmod(0.06 * t, 1.6) - 0.3;
-    QLinearGradient sheen(S.left() + S.width() * m, S.top(), S.left() + S.width() * (m + 0.25), S.bottom());
-    sheen.setColorAt(0, QColor(255, 255, 255, 0));
-    sheen.setColorAt(0.5, QColor(255, 255, 255, 34));
-    sheen.setColorAt(1, QColor(255, 255, 255, 0));
-    p.fillRect(S, sheen);
+    it->fill(Qt::transparent);
+    return *it;
 }
 
-void paintBeams(QPainter &p, const VirtualSet &s, double t)
+// The outer and inner quad of each beam, in design units.
+struct BeamQuads
 {
-    p.setPen(Qt::NoPen);
+    QPointF O, E;
+    QPolygonF outer, inner;
+};
+
+std::array<BeamQuads, 4> beamQuads(double t)
+{
+    std::array<BeamQuads, 4> quads;
     for (int i = 0; i < 4; ++i) {
         const QPointF O((i + 0.5) * 480, 64.8);
         const double a = 0.32 * std::sin(1.7 * i + 0.35 * t);
         const QPointF E = O + QPointF(864 * std::sin(a), 864 * std::cos(a));
         const QPointF P(129.6 * std::cos(a), -129.6 * std::sin(a));
-        QLinearGradient beam(O, E);
-        beam.setColorAt(0, alpha(mix(s.accent, Qt::white, 0.75), 40));
-        beam.setColorAt(0.5, alpha(mix(s.accent, Qt::white, 0.5), 16));
-        beam.setColorAt(1, alpha(s.accent, 0));
-        p.setBrush(beam);
-        p.drawPolygon(QPolygonF({O + 0.08 * P, E + P, E - P, O - 0.08 * P}));
-        QLinearGradient core(O, E);
-        core.setColorAt(0, QColor(255, 255, 255, 34));
-        core.setColorAt(1, QColor(255, 255, 255, 0));
-        p.setBrush(core);
-        p.drawPolygon(QPolygonF({O + 0.03 * P, E + 0.35 * P, E - 0.35 * P, O - 0.03 * P}));
+        quads[size_t(i)] = {O, E, QPolygonF({O + 0.08 * P, E + P, E - P, O - 0.08 * P}),
+                            QPolygonF({O + 0.03 * P, E + 0.35 * P, E - 0.35 * P, O - 0.03 * P})};
     }
+    return quads;
 }
 
-// Draws `paint` (in design units) for the design rectangle `area` at a quarter
-// of the painter's resolution, then scales it into place.
-template <typename F>
-const QImage &drawSoft(QPainter &p, int buffer, const QRectF &area, F paint)
+// The x extent of a convex polygon between rows y0 and y1; false when it has
+// none there.
+bool spanBetween(const QPolygonF &q, double y0, double y1, double *left, double *right)
 {
-    const double k = std::max(std::abs(p.transform().m11()), 1e-6) * kSoftScale;
-    const QSize size(std::max(2, int(std::ceil(area.width() * k))), std::max(2, int(std::ceil(area.height() * k))));
-    QImage &soft = softBuffer(buffer, size);
-    {
-        QPainter q(&soft);
-        q.setRenderHint(QPainter::Antialiasing);
-        q.scale(size.width() / area.width(), size.height() / area.height());
-        q.translate(-area.topLeft());
-        paint(q);
+    double lo = std::numeric_limits<double>::max();
+    double hi = std::numeric_limits<double>::lowest();
+    for (qsizetype i = 0; i < q.size(); ++i) {
+        const QPointF a = q[i];
+        const QPointF b = q[(i + 1) % q.size()];
+        if (a.y() >= y0 && a.y() <= y1) {
+            lo = std::min(lo, a.x());
+            hi = std::max(hi, a.x());
+        }
+        for (const double y : {y0, y1}) {
+            if ((a.y() - y) * (b.y() - y) < 0) {
+                const double x = a.x() + (b.x() - a.x()) * (y - a.y()) / (b.y() - a.y());
+                lo = std::min(lo, x);
+                hi = std::max(hi, x);
+            }
+        }
     }
-    return soft;
+    *left = lo;
+    *right = hi;
+    return lo <= hi;
+}
+
+// The device pixels the beams can touch: each beam in bands of rows, widened
+// by the soft buffer's antialiasing and the stretch's reach.
+QRegion beamRegion(const QTransform &device, double t)
+{
+    const double margin = 2 / kSoftScale;
+    constexpr int kBand = 24;
+    std::array<QPolygonF, 4> shapes;
+    double top = std::numeric_limits<double>::max();
+    double bottom = std::numeric_limits<double>::lowest();
+    size_t count = 0;
+    for (const BeamQuads &q : beamQuads(t)) {
+        shapes[count] = device.map(q.outer);
+        const QRectF bounds = shapes[count++].boundingRect();
+        top = std::min(top, bounds.top() - margin);
+        bottom = std::max(bottom, bounds.bottom() + margin);
+    }
+    // Bands of rows shared by all beams, the beams' columns in each merged
+    // where they meet: rectangles sorted as a region keeps them, so it is
+    // made in one step rather than by a union per rectangle.
+    thread_local std::vector<QRect> rects;
+    rects.clear();
+    for (int y = int(std::floor(top / kBand)) * kBand; y < bottom; y += kBand) {
+        std::array<std::pair<int, int>, 4> spans;
+        size_t n = 0;
+        for (const QPolygonF &shape : shapes) {
+            double left = 0;
+            double right = 0;
+            if (spanBetween(shape, y - margin, y + kBand + margin, &left, &right))
+                spans[n++] = {int(std::floor(left - margin)), int(std::ceil(right + margin))};
+        }
+        for (size_t k = 1; k < n; ++k) // by left edge; at most four
+            for (size_t m = k; m > 0 && spans[m].first < spans[m - 1].first; --m)
+                std::swap(spans[m], spans[m - 1]);
+        for (size_t k = 0; k < n;) {
+            int from = spans[k].first;
+            int to = spans[k].second;
+            for (++k; k < n && spans[k].first <= to; ++k)
+                to = std::max(to, spans[k].second);
+            rects.push_back(QRect(from, y, to - from, kBand));
+        }
+    }
+    QRegion region;
+    region.setRects(rects.data(), int(rects.size()));
+    return region;
 }
 
 // a + (b - a) * f / 256 on the four channels at once.
@@ -408,80 +455,6 @@ inline QRgb lerp(QRgb a, QRgb b, uint f)
     const uint rb = (((a & 0xff00ffu) * g + (b & 0xff00ffu) * f) >> 8) & 0xff00ffu;
     const uint ag = (((a >> 8) & 0xff00ffu) * g + ((b >> 8) & 0xff00ffu) * f) & 0xff00ff00u;
     return rb | ag;
-}
-
-inline uint screenChannel(uint s, uint d)
-{
-    const uint m = s * d + 128; // s * d / 255, rounded, without a division
-    return s + d - ((m + (m >> 8)) >> 8);
-}
-
-// The beams' buffer scaled into place (bilinear) and screen-blended straight
-// into the picture, skipping where the buffer is empty: most of the frame.
-// False when the painter's device or transform is not one this can write.
-bool blendSoft(QPainter &p, const QImage &soft, const QRectF &area, const QRect &allowed)
-{
-    QPaintDevice *device = p.device();
-    if (allowed.isEmpty() || !device || device->devType() != QInternal::Image)
-        return false;
-    auto *picture = static_cast<QImage *>(device);
-    if (picture->format() != QImage::Format_ARGB32_Premultiplied && picture->format() != QImage::Format_RGB32)
-        return false;
-    const QTransform t = p.deviceTransform();
-    if (t.type() > QTransform::TxScale || t.m11() <= 0 || t.m22() <= 0)
-        return false;
-    const QRectF d = t.mapRect(area);
-    const QRect out = d.toAlignedRect() & allowed & picture->rect();
-    if (out.isEmpty() || d.width() < 1 || d.height() < 1)
-        return true;
-    const int sw = soft.width();
-    const int sh = soft.height();
-    // Source positions in 16.16 fixed point, pixel centres matched.
-    const qint64 stepX = qint64(std::llround(sw / d.width() * 65536));
-    const qint64 startX = qint64(std::llround(((out.left() + 0.5 - d.left()) * sw / d.width() - 0.5) * 65536));
-    const qint64 maxU = qint64(sw - 1) << 16;
-    thread_local std::vector<QRgb> column; // the buffer's row at this height, one extra at the end
-    thread_local std::vector<int> firstX;  // the first picture column reading each buffer column
-    column.resize(size_t(sw) + 1);
-    firstX.assign(size_t(sw) + 1, out.right() + 1);
-    for (int x = out.right(); x >= out.left(); --x) {
-        const qint64 u = std::clamp<qint64>(startX + qint64(x - out.left()) * stepX, 0, maxU);
-        firstX[size_t(u >> 16)] = x;
-    }
-    for (int j = sw - 1; j >= 0; --j)
-        firstX[size_t(j)] = std::min(firstX[size_t(j)], firstX[size_t(j) + 1]);
-    for (int y = out.top(); y <= out.bottom(); ++y) {
-        const double v = std::clamp((y + 0.5 - d.top()) * sh / d.height() - 0.5, 0.0, double(sh - 1));
-        const int v0 = int(v);
-        const int v1 = std::min(v0 + 1, sh - 1);
-        const uint fy = uint((v - v0) * 256);
-        const auto *r0 = reinterpret_cast<const QRgb *>(soft.constScanLine(v0));
-        const auto *r1 = reinterpret_cast<const QRgb *>(soft.constScanLine(v1));
-        bool any = false;
-        for (int j = 0; j < sw; ++j) {
-            const QRgb c = (r0[j] | r1[j]) == 0 ? 0 : lerp(r0[j], r1[j], fy);
-            column[size_t(j)] = c;
-            any = any || c != 0;
-        }
-        if (!any)
-            continue;
-        column[size_t(sw)] = column[size_t(sw) - 1];
-        const QRgb *c = column.data();
-        // The buffer the painter draws into: scanLine() could detach a copy.
-        auto *line = const_cast<QRgb *>(reinterpret_cast<const QRgb *>(picture->constScanLine(y)));
-        for (int j = 0; j < sw; ++j) {
-            if ((c[j] | c[j + 1]) == 0)
-                continue;
-            for (int x = firstX[size_t(j)]; x < firstX[size_t(j) + 1]; ++x) {
-                const qint64 u = std::clamp<qint64>(startX + qint64(x - out.left()) * stepX, 0, maxU);
-                const QRgb s = lerp(c[j], c[j + 1], uint((u >> 8) & 0xff));
-                const QRgb o = line[x];
-                line[x] = qRgba(int(screenChannel(qRed(s), qRed(o))), int(screenChannel(qGreen(s), qGreen(o))),
-                                int(screenChannel(qBlue(s), qBlue(o))), int(screenChannel(qAlpha(s), qAlpha(o))));
-            }
-        }
-    }
-    return true;
 }
 
 // Premultiplied source over destination.
@@ -497,23 +470,852 @@ inline QRgb over(QRgb s, QRgb d)
     return s + (rb | ag);
 }
 
-// A screen's pattern scaled into place (bilinear) and laid over the picture:
-// the pixels wholly inside the screen and away from its rounded corners are
+// The rows below work byte by byte in 16-bit steps, which the compiler turns
+// into vector code, twice as wide where the processor has AVX2.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define JORV_ROW_KERNEL __attribute__((target_clones("avx2", "default")))
+#else
+#define JORV_ROW_KERNEL
+#endif
+
+// out = a + (b - a) * f / 256 per channel, as lerp().
+JORV_ROW_KERNEL void mixRows(const QRgb *__restrict a, const QRgb *__restrict b, uint f, QRgb *__restrict out, int n)
+{
+    const auto *pa = reinterpret_cast<const uchar *>(a);
+    const auto *pb = reinterpret_cast<const uchar *>(b);
+    auto *po = reinterpret_cast<uchar *>(out);
+    const quint16 g = quint16(256 - f);
+    const quint16 w = quint16(f);
+    for (int i = 0; i < 4 * n; ++i)
+        po[i] = uchar(quint16(quint16(pa[i]) * g + quint16(pb[i]) * w) >> 8);
+}
+
+// The Screen (s + u - s * u / 255 per channel, rounded) of the mix of a and b
+// (as mixRows()) over u.
+JORV_ROW_KERNEL void screenMixFrom(const QRgb *__restrict a, const QRgb *__restrict b, uint f, const QRgb *__restrict u,
+                                   QRgb *__restrict out, int n)
+{
+    const auto *pa = reinterpret_cast<const uchar *>(a);
+    const auto *pb = reinterpret_cast<const uchar *>(b);
+    const auto *pu = reinterpret_cast<const uchar *>(u);
+    auto *po = reinterpret_cast<uchar *>(out);
+    const quint16 g = quint16(256 - f);
+    const quint16 w = quint16(f);
+    for (int i = 0; i < 4 * n; ++i) {
+        const quint16 s = quint16(quint16(pa[i]) * g + quint16(pb[i]) * w) >> 8;
+        const quint16 m = quint16(s * quint16(pu[i]) + 128);
+        po[i] = uchar(s + pu[i] - (quint16(m + (m >> 8)) >> 8));
+    }
+}
+
+JORV_ROW_KERNEL void screenMixInPlace(const QRgb *__restrict a, const QRgb *__restrict b, uint f, QRgb *__restrict d,
+                                      int n)
+{
+    const auto *pa = reinterpret_cast<const uchar *>(a);
+    const auto *pb = reinterpret_cast<const uchar *>(b);
+    auto *pd = reinterpret_cast<uchar *>(d);
+    const quint16 g = quint16(256 - f);
+    const quint16 w = quint16(f);
+    for (int i = 0; i < 4 * n; ++i) {
+        const quint16 s = quint16(quint16(pa[i]) * g + quint16(pb[i]) * w) >> 8;
+        const quint16 m = quint16(s * quint16(pd[i]) + 128);
+        pd[i] = uchar(s + pd[i] - (quint16(m + (m >> 8)) >> 8));
+    }
+}
+
+// d = s over d (premultiplied), as over().
+void overRows(const QRgb *s, QRgb *d, int n)
+{
+    int i = 0;
+#ifdef __SSE2__
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i full = _mm_set1_epi32(255);
+    const __m128i half = _mm_set1_epi16(128);
+    for (; i + 4 <= n; i += 4) {
+        const __m128i src = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(src, zero)) == 0xffff)
+            continue; // nothing over these
+        __m128i a = _mm_sub_epi32(full, _mm_srli_epi32(src, 24));
+        a = _mm_or_si128(a, _mm_slli_epi32(a, 16));
+        const __m128i dst = _mm_loadu_si128(reinterpret_cast<const __m128i *>(d + i));
+        __m128i lo = _mm_mullo_epi16(_mm_unpacklo_epi8(dst, zero), _mm_unpacklo_epi32(a, a));
+        __m128i hi = _mm_mullo_epi16(_mm_unpackhi_epi8(dst, zero), _mm_unpackhi_epi32(a, a));
+        lo = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(lo, _mm_srli_epi16(lo, 8)), half), 8);
+        hi = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(hi, _mm_srli_epi16(hi, 8)), half), 8);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(d + i), _mm_add_epi8(src, _mm_packus_epi16(lo, hi)));
+    }
+#endif
+    for (; i < n; ++i)
+        d[i] = s[i] ? over(s[i], d[i]) : d[i];
+}
+
+// d = white of alpha a (premultiplied) over d, as over().
+JORV_ROW_KERNEL void whiteOver(uchar a, QRgb *d, int n)
+{
+    auto *pd = reinterpret_cast<uchar *>(d);
+    const quint16 keep = quint16(255 - a);
+    for (int i = 0; i < 4 * n; ++i) {
+        const quint16 m = quint16(pd[i] * keep);
+        pd[i] = uchar(a + (quint16(m + (m >> 8) + 128) >> 8));
+    }
+}
+
+// d = s over d; a plain copy when the row is opaque. False when it was not.
+bool overRow(const QRgb *s, QRgb *d, int n)
+{
+    uint all = 0xff000000u;
+    for (int i = 0; i < n; ++i)
+        all &= s[i];
+    if (all == 0xff000000u) {
+        std::memcpy(d, s, size_t(n) * sizeof(QRgb));
+        return true;
+    }
+    overRows(s, d, n);
+    return false;
+}
+
+// Where a soft buffer's pixel centres lie in design units.
+struct SoftGrid
+{
+    QPointF origin; // the centre of pixel (0, 0)
+    double step = 1;
+    double stepY = 1;
+};
+
+// The soft buffer of a design rectangle at a quarter of the painter's
+// resolution, cleared.
+const QImage &softFor(const QPainter &p, int buffer, const QRectF &area, SoftGrid *grid)
+{
+    const double k = std::max(std::abs(p.transform().m11()), 1e-6) * kSoftScale;
+    const QSize size(std::max(2, int(std::ceil(area.width() * k))), std::max(2, int(std::ceil(area.height() * k))));
+    grid->step = area.width() / size.width();
+    grid->stepY = area.height() / size.height();
+    grid->origin = area.topLeft() + QPointF(grid->step / 2, grid->stepY / 2);
+    return softBuffer(buffer, size);
+}
+
+// Premultiplied channels of a colour as floats, red green blue alpha.
+struct Channels
+{
+    float c[4];
+};
+
+Channels channelsOf(const QColor &color)
+{
+    const QRgb p = qPremultiply(color.rgba());
+    return {{float(qRed(p)), float(qGreen(p)), float(qBlue(p)), float(qAlpha(p))}};
+}
+
+// Selections by value for the rows below.
+inline float positive(float v)
+{
+    return v > 0.f ? v : 0.f;
+}
+
+inline float clamp01(float v)
+{
+    v = v > 0.f ? v : 0.f;
+    return v < 1.f ? v : 1.f;
+}
+
+inline QRgb packed(float r, float g, float b, float a)
+{
+    // Through int: a float to unsigned conversion branches.
+    return (uint(int(a + 0.5f)) << 24) | (uint(int(r + 0.5f)) << 16) | (uint(int(g + 0.5f)) << 8) | uint(int(b + 0.5f));
+}
+
+// One row of a screen pattern, positions linear along the row.
+struct PatternRow
+{
+    Channels ground[2];    // the ground's two ends (opaque)
+    float groundAt = 0;    // the ground's position 0..1 at the first pixel
+    float groundStep = 0;  // and per pixel
+    Channels blobs[3];     // each blob's colour at its centre
+    float dx[3] = {};      // x from each blob's centre at the first pixel
+    float dy2[3] = {};     // y from it, squared
+    float inverse[3] = {}; // one over each radius
+    float step = 1;        // pixel width
+    float sheenAt = 0;     // the sheen's position 0..1 at the first pixel
+    float sheenStep = 0;
+};
+
+// The row's pixels from x on, in floats: the ground, the blobs fading out to
+// their radius, the sheen's white rising to its middle and falling again,
+// each over the last.
+void patternRowFrom(const PatternRow &r, QRgb *__restrict out, int x, int n)
+{
+    for (; x < n; ++x) {
+        const float fx = float(x);
+        const float tg = clamp01(r.groundAt + fx * r.groundStep);
+        float red = r.ground[0].c[0] + (r.ground[1].c[0] - r.ground[0].c[0]) * tg;
+        float green = r.ground[0].c[1] + (r.ground[1].c[1] - r.ground[0].c[1]) * tg;
+        float blue = r.ground[0].c[2] + (r.ground[1].c[2] - r.ground[0].c[2]) * tg;
+#pragma GCC unroll 3
+        for (int b = 0; b < 3; ++b) {
+            const float dx = r.dx[b] + fx * r.step;
+            const float w = positive(1.f - std::sqrt(dx * dx + r.dy2[b]) * r.inverse[b]);
+            const float keep = 1.f - r.blobs[b].c[3] * w * (1.f / 255);
+            red = r.blobs[b].c[0] * w + red * keep;
+            green = r.blobs[b].c[1] * w + green * keep;
+            blue = r.blobs[b].c[2] * w + blue * keep;
+        }
+        const float ts = r.sheenAt + fx * r.sheenStep;
+        const float a = 34.f * positive(1.f - std::abs(2.f * ts - 1.f));
+        const float keep = 1.f - a * (1.f / 255);
+        out[x] = packed(a + red * keep, a + green * keep, a + blue * keep, 255.f);
+    }
+}
+
+void patternRow(const PatternRow &r, QRgb *out, int n);
+
+// Blobs and the sweeping sheen of one screen: a linear ground, three radial
+// blobs fading out at their radius and a diagonal sheen, computed per pixel of
+// the soft buffer (the painter's gradients at their pixel centres).
+const QImage &softPattern(const QPainter &p, const VirtualSet &s, const QRectF &S, double t)
+{
+    SoftGrid g;
+    QImage &soft = const_cast<QImage &>(softFor(p, 0, S, &g));
+    PatternRow row;
+    row.ground[0] = channelsOf(s.accent.darker(400));
+    row.ground[1] = channelsOf(s.accent.darker(230));
+    const QColor colors[3] = {s.accent, mix(s.accent, Qt::white, 0.35), mix(s.accent, QColor(120, 0, 255), 0.4)};
+    QPointF centres[3];
+    for (int b = 0; b < 3; ++b) {
+        centres[b] = QPointF(S.left() + S.width() * (0.5 + 0.38 * std::sin(2.1 * b + (0.07 + 0.03 * b) * t)),
+                             S.top() + S.height() * (0.5 + 0.34 * std::cos(1.3 * b + (0.05 + 0.02 * b) * t)));
+        row.inverse[b] = float(1 / (S.width() * (0.42 + 0.08 * b)));
+        row.blobs[b] = channelsOf(alpha(colors[b], 120));
+    }
+    const double m = std::fmod(0.06 * t, 1.6) - 0.3;
+    // Linear gradient positions: dot(point - start, end - start) / |end - start|^2.
+    const QPointF groundAxis = S.bottomRight() - S.topLeft();
+    const QPointF groundStep = groundAxis / QPointF::dotProduct(groundAxis, groundAxis);
+    const QPointF sheenStart(S.left() + S.width() * m, S.top());
+    const QPointF sheenAxis = QPointF(S.left() + S.width() * (m + 0.25), S.bottom()) - sheenStart;
+    const QPointF sheenStep = sheenAxis / QPointF::dotProduct(sheenAxis, sheenAxis);
+    row.groundStep = float(groundStep.x() * g.step);
+    row.sheenStep = float(sheenStep.x() * g.step);
+    row.step = float(g.step);
+    const int width = soft.width();
+    uchar *const bits = soft.bits();
+    const qsizetype stride = soft.bytesPerLine();
+    bands::run(soft.height(), 0, [&](int first, int end) {
+        PatternRow at = row;
+        for (int y = first; y < end; ++y) {
+            const double Y = g.origin.y() + y * g.stepY;
+            const double X0 = g.origin.x();
+            at.groundAt = float((X0 - S.left()) * groundStep.x() + (Y - S.top()) * groundStep.y());
+            at.sheenAt = float((X0 - sheenStart.x()) * sheenStep.x() + (Y - sheenStart.y()) * sheenStep.y());
+            for (int b = 0; b < 3; ++b) {
+                at.dx[b] = float(X0 - centres[b].x());
+                at.dy2[b] = float((Y - centres[b].y()) * (Y - centres[b].y()));
+            }
+            patternRow(at, reinterpret_cast<QRgb *>(bits + y * stride), width);
+        }
+    });
+    return soft;
+}
+
+// A run of one beam across a row of the beams' buffer.
+struct BeamRun
+{
+    float X0 = 0;         // x from the beam's origin at the first pixel, design units
+    float Y = 0;          // y from it
+    float step = 1;       // pixel width, design units
+    float ux = 0, uy = 1; // along the beam
+    float nx = 1, ny = 0; // across it
+    float length = 1;
+    float inversePixel = 1;
+    Channels outer[3];   // the wide part's colours at its start, middle and end
+    float coreAlpha = 0; // the core's white at its start
+};
+
+// The run's pixels from x on, in floats: the wide part and then the core
+// over the buffer, their edges covering a pixel's width.
+constexpr float kBeamHalf = 129.6f; // half a beam's far end
+
+void beamRunFrom(const BeamRun &r, QRgb *__restrict line, int x, int n)
+{
+    constexpr float kHalf = kBeamHalf;
+    for (; x < n; ++x) {
+        const float X = r.X0 + float(x) * r.step;
+        const float along = X * r.ux + r.Y * r.uy;
+        const float across = std::abs(X * r.nx + r.Y * r.ny);
+        const float lambda = along / r.length;
+        const float ends = clamp01(along * r.inversePixel + 0.5f) * clamp01((r.length - along) * r.inversePixel + 0.5f);
+        const float wide = clamp01(((0.08f + 0.92f * lambda) * kHalf - across) * r.inversePixel + 0.5f) * ends;
+        const float narrow = clamp01(((0.03f + 0.32f * lambda) * kHalf - across) * r.inversePixel + 0.5f) * ends;
+        const float l = clamp01(lambda);
+        const float w1 = (2 * l < 1.f ? 2 * l : 1.f);
+        const float w2 = positive(2 * l - 1);
+        float c[4];
+#pragma GCC unroll 4
+        for (int k = 0; k < 4; ++k)
+            c[k] =
+                (r.outer[0].c[k] + (r.outer[1].c[k] - r.outer[0].c[k]) * w1 + (r.outer[2].c[k] - r.outer[1].c[k]) * w2)
+                * wide;
+        const QRgb under = line[x];
+        float d[4] = {float((under >> 16) & 0xff), float((under >> 8) & 0xff), float(under & 0xff), float(under >> 24)};
+        const float keep = 1.f - c[3] * (1.f / 255);
+#pragma GCC unroll 4
+        for (int k = 0; k < 4; ++k)
+            d[k] = c[k] + d[k] * keep;
+        const float core = r.coreAlpha * (1.f - l) * narrow; // premultiplied white
+        const float keepCore = 1.f - core * (1.f / 255);
+#pragma GCC unroll 4
+        for (int k = 0; k < 4; ++k)
+            d[k] = core + d[k] * keepCore;
+        line[x] = packed(d[0], d[1], d[2], d[3]);
+    }
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#define JORV_WIDE __attribute__((target("avx2")))
+
+JORV_WIDE inline __m256 clamp01x8(__m256 v)
+{
+    return _mm256_min_ps(_mm256_max_ps(v, _mm256_setzero_ps()), _mm256_set1_ps(1.f));
+}
+
+JORV_WIDE inline __m256i channelx8(__m256 v, int shift)
+{
+    return _mm256_slli_epi32(_mm256_cvttps_epi32(_mm256_add_ps(v, _mm256_set1_ps(0.5f))), shift);
+}
+
+JORV_WIDE inline __m256i packedx8(__m256 r, __m256 g, __m256 b, __m256 a)
+{
+    return _mm256_or_si256(_mm256_or_si256(channelx8(a, 24), channelx8(r, 16)),
+                           _mm256_or_si256(channelx8(g, 8), channelx8(b, 0)));
+}
+
+// A beam part's coverage: its half width (at0 + grow * lambda) * kBeamHalf
+// against the distance across, over a pixel, times the ends' coverage.
+JORV_WIDE inline __m256 beamCoverx8(float at0, float grow, __m256 lambda, __m256 across, __m256 ends,
+                                    __m256 inversePixel)
+{
+    const __m256 w = _mm256_mul_ps(_mm256_add_ps(_mm256_set1_ps(at0), _mm256_mul_ps(lambda, _mm256_set1_ps(grow))),
+                                   _mm256_set1_ps(kBeamHalf));
+    return _mm256_mul_ps(clamp01x8(_mm256_add_ps(_mm256_mul_ps(_mm256_sub_ps(w, across), inversePixel),
+                                                 _mm256_set1_ps(0.5f))),
+                         ends);
+}
+
+// patternRowFrom() eight pixels at a time; returns the pixels done.
+JORV_WIDE int patternRowWide(const PatternRow &r, QRgb *out, int n)
+{
+    const __m256 lanes = _mm256_setr_ps(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256 one = _mm256_set1_ps(1.f);
+    const __m256 zero = _mm256_setzero_ps();
+    const __m256 fraction = _mm256_set1_ps(1.f / 255);
+    const __m256 sign = _mm256_set1_ps(-0.f);
+    int x = 0;
+    for (; x + 8 <= n; x += 8) {
+        const __m256 fx = _mm256_add_ps(_mm256_set1_ps(float(x)), lanes);
+        const __m256 tg =
+            clamp01x8(_mm256_add_ps(_mm256_set1_ps(r.groundAt), _mm256_mul_ps(fx, _mm256_set1_ps(r.groundStep))));
+        __m256 c[3];
+        for (int k = 0; k < 3; ++k)
+            c[k] = _mm256_add_ps(_mm256_set1_ps(r.ground[0].c[k]),
+                                 _mm256_mul_ps(_mm256_set1_ps(r.ground[1].c[k] - r.ground[0].c[k]), tg));
+        for (int b = 0; b < 3; ++b) {
+            const __m256 dx = _mm256_add_ps(_mm256_set1_ps(r.dx[b]), _mm256_mul_ps(fx, _mm256_set1_ps(r.step)));
+            const __m256 d = _mm256_sqrt_ps(_mm256_add_ps(_mm256_mul_ps(dx, dx), _mm256_set1_ps(r.dy2[b])));
+            const __m256 w = _mm256_max_ps(_mm256_sub_ps(one, _mm256_mul_ps(d, _mm256_set1_ps(r.inverse[b]))), zero);
+            const __m256 keep =
+                _mm256_sub_ps(one, _mm256_mul_ps(_mm256_mul_ps(_mm256_set1_ps(r.blobs[b].c[3]), w), fraction));
+            for (int k = 0; k < 3; ++k)
+                c[k] = _mm256_add_ps(_mm256_mul_ps(_mm256_set1_ps(r.blobs[b].c[k]), w), _mm256_mul_ps(c[k], keep));
+        }
+        const __m256 ts = _mm256_add_ps(_mm256_set1_ps(r.sheenAt), _mm256_mul_ps(fx, _mm256_set1_ps(r.sheenStep)));
+        const __m256 tri = _mm256_sub_ps(one, _mm256_andnot_ps(sign, _mm256_sub_ps(_mm256_add_ps(ts, ts), one)));
+        const __m256 a = _mm256_mul_ps(_mm256_set1_ps(34.f), _mm256_max_ps(tri, zero));
+        const __m256 keep = _mm256_sub_ps(one, _mm256_mul_ps(a, fraction));
+        for (int k = 0; k < 3; ++k)
+            c[k] = _mm256_add_ps(a, _mm256_mul_ps(c[k], keep));
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + x), packedx8(c[0], c[1], c[2], _mm256_set1_ps(255.f)));
+    }
+    return x;
+}
+
+// beamRunFrom() eight pixels at a time; returns the pixels done.
+JORV_WIDE int beamRunWide(const BeamRun &r, QRgb *line, int n)
+{
+    const __m256 lanes = _mm256_setr_ps(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256 one = _mm256_set1_ps(1.f);
+    const __m256 zero = _mm256_setzero_ps();
+    const __m256 half = _mm256_set1_ps(0.5f);
+    const __m256 fraction = _mm256_set1_ps(1.f / 255);
+    const __m256 sign = _mm256_set1_ps(-0.f);
+    const __m256 inversePixel = _mm256_set1_ps(r.inversePixel);
+    const __m256 length = _mm256_set1_ps(r.length);
+    const __m256i byte = _mm256_set1_epi32(0xff);
+    int x = 0;
+    for (; x + 8 <= n; x += 8) {
+        const __m256 X =
+            _mm256_add_ps(_mm256_set1_ps(r.X0),
+                          _mm256_mul_ps(_mm256_add_ps(_mm256_set1_ps(float(x)), lanes), _mm256_set1_ps(r.step)));
+        const __m256 along = _mm256_add_ps(_mm256_mul_ps(X, _mm256_set1_ps(r.ux)), _mm256_set1_ps(r.Y * r.uy));
+        const __m256 across =
+            _mm256_andnot_ps(sign, _mm256_add_ps(_mm256_mul_ps(X, _mm256_set1_ps(r.nx)), _mm256_set1_ps(r.Y * r.ny)));
+        const __m256 lambda = _mm256_div_ps(along, length);
+        const __m256 ends =
+            _mm256_mul_ps(clamp01x8(_mm256_add_ps(_mm256_mul_ps(along, inversePixel), half)),
+                          clamp01x8(_mm256_add_ps(_mm256_mul_ps(_mm256_sub_ps(length, along), inversePixel), half)));
+        const __m256 wide = beamCoverx8(0.08f, 0.92f, lambda, across, ends, inversePixel);
+        if (_mm256_movemask_ps(_mm256_cmp_ps(wide, zero, _CMP_GT_OQ)) == 0)
+            continue; // nothing of the beam here
+        const __m256 narrow = beamCoverx8(0.03f, 0.32f, lambda, across, ends, inversePixel);
+        const __m256 l = clamp01x8(lambda);
+        const __m256 w1 = _mm256_min_ps(_mm256_add_ps(l, l), one);
+        const __m256 w2 = _mm256_max_ps(_mm256_sub_ps(_mm256_add_ps(l, l), one), zero);
+        const __m256i under = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(line + x));
+        __m256 d[4];
+        for (int k = 0; k < 4; ++k) {
+            const int shift = k == 3 ? 24 : 16 - 8 * k;
+            d[k] = _mm256_cvtepi32_ps(_mm256_and_si256(_mm256_srli_epi32(under, shift), byte));
+        }
+        __m256 c[4];
+        for (int k = 0; k < 4; ++k)
+            c[k] = _mm256_mul_ps(
+                _mm256_add_ps(_mm256_add_ps(_mm256_set1_ps(r.outer[0].c[k]),
+                                            _mm256_mul_ps(_mm256_set1_ps(r.outer[1].c[k] - r.outer[0].c[k]), w1)),
+                              _mm256_mul_ps(_mm256_set1_ps(r.outer[2].c[k] - r.outer[1].c[k]), w2)),
+                wide);
+        const __m256 keep = _mm256_sub_ps(one, _mm256_mul_ps(c[3], fraction));
+        const __m256 core = _mm256_mul_ps(_mm256_mul_ps(_mm256_set1_ps(r.coreAlpha), _mm256_sub_ps(one, l)), narrow);
+        const __m256 keepCore = _mm256_sub_ps(one, _mm256_mul_ps(core, fraction));
+        for (int k = 0; k < 4; ++k)
+            d[k] = _mm256_add_ps(core, _mm256_mul_ps(_mm256_add_ps(c[k], _mm256_mul_ps(d[k], keep)), keepCore));
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(line + x), packedx8(d[0], d[1], d[2], d[3]));
+    }
+    return x;
+}
+
+bool wideRows()
+{
+    static const bool wide = __builtin_cpu_supports("avx2");
+    return wide;
+}
+#else
+int patternRowWide(const PatternRow &, QRgb *, int)
+{
+    return 0;
+}
+
+int beamRunWide(const BeamRun &, QRgb *, int)
+{
+    return 0;
+}
+
+bool wideRows()
+{
+    return false;
+}
+#endif
+
+void patternRow(const PatternRow &r, QRgb *out, int n)
+{
+    patternRowFrom(r, out, wideRows() ? patternRowWide(r, out, n) : 0, n);
+}
+
+void beamRun(const BeamRun &r, QRgb *line, int n)
+{
+    beamRunFrom(r, line, wideRows() ? beamRunWide(r, line, n) : 0, n);
+}
+
+// The beams: per beam a wide trapezoid and a narrow core along its axis, each
+// with a gradient along the axis and edges antialiased over a soft pixel.
+const QImage &softBeams(const QPainter &p, const VirtualSet &s, double t)
+{
+    const QRectF area(0, 0, VirtualSet::kWidth, VirtualSet::kHeight);
+    SoftGrid g;
+    QImage &soft = const_cast<QImage &>(softFor(p, 1, area, &g));
+    const QTransform toSoft =
+        QTransform::fromTranslate(-g.origin.x(), -g.origin.y()) * QTransform::fromScale(1 / g.step, 1 / g.stepY);
+    struct Beam
+    {
+        QPointF O;
+        BeamRun run;
+        QPolygonF shape; // in soft pixels
+    };
+    std::array<Beam, 4> beams;
+    int top = soft.height();
+    int bottom = -1;
+    size_t count = 0;
+    BeamRun common;
+    common.step = float(g.step);
+    common.inversePixel = float(1 / g.step);
+    common.outer[0] = channelsOf(alpha(mix(s.accent, Qt::white, 0.75), 40));
+    common.outer[1] = channelsOf(alpha(mix(s.accent, Qt::white, 0.5), 16));
+    common.outer[2] = channelsOf(alpha(s.accent, 0));
+    common.coreAlpha = 34;
+    for (const BeamQuads &q : beamQuads(t)) {
+        const QPointF axis = q.E - q.O;
+        const double length = std::hypot(axis.x(), axis.y());
+        const QPointF u = axis / length;
+        Beam &b = beams[count++];
+        b.O = q.O;
+        b.run = common;
+        b.run.ux = float(u.x());
+        b.run.uy = float(u.y());
+        b.run.nx = float(-u.y());
+        b.run.ny = float(u.x());
+        b.run.length = float(length);
+        b.shape = toSoft.map(q.outer);
+        const QRectF bounds = b.shape.boundingRect();
+        top = std::min(top, int(std::floor(bounds.top())) - 1);
+        bottom = std::max(bottom, int(std::ceil(bounds.bottom())) + 1);
+    }
+    top = std::max(top, 0);
+    bottom = std::min(bottom, soft.height() - 1);
+    uchar *const bits = soft.bits();
+    const qsizetype stride = soft.bytesPerLine();
+    const int width = soft.width();
+    bands::run(bottom - top + 1, 0, [&](int first, int end) {
+        for (int y = top + first; y < top + end; ++y) {
+            auto *line = reinterpret_cast<QRgb *>(bits + y * stride);
+            for (Beam &b : beams) { // in order: later beams lie over earlier ones
+                double left = 0;
+                double right = 0;
+                if (!spanBetween(b.shape, y - 1.0, y + 1.0, &left, &right))
+                    continue;
+                const int x0 = std::max(0, int(std::floor(left)) - 1);
+                const int x1 = std::min(width - 1, int(std::ceil(right)) + 1);
+                BeamRun run = b.run;
+                run.X0 = float(g.origin.x() + x0 * g.step - b.O.x());
+                run.Y = float(g.origin.y() + y * g.stepY - b.O.y());
+                beamRun(run, line + x0, x1 - x0 + 1);
+            }
+        }
+    });
+    return soft;
+}
+
+// Where each device column x0..x1-1 of a buffer stretched over d reads it
+// (bilinear, pixel centres matched): the two buffer columns and the weight of
+// the second.
+struct Columns
+{
+    int x0 = 0;
+    std::vector<int> from;
+    std::vector<int> to;
+    std::vector<uint> weight;
+};
+
+// The calling thread's tables, filled for d; workers only read them.
+const Columns &columnsFor(int sw, const QRectF &d, int x0, int x1)
+{
+    thread_local Columns c;
+    const int n = std::max(0, x1 - x0);
+    c.x0 = x0;
+    c.from.resize(size_t(n));
+    c.to.resize(size_t(n));
+    c.weight.resize(size_t(n));
+    for (int i = 0; i < n; ++i) {
+        const double u = std::clamp((x0 + i + 0.5 - d.left()) * sw / d.width() - 0.5, 0.0, double(sw - 1));
+        const int u0 = int(u);
+        c.from[size_t(i)] = u0;
+        c.to[size_t(i)] = std::min(u0 + 1, sw - 1);
+        c.weight[size_t(i)] = uint((u - u0) * 256);
+    }
+    return c;
+}
+
+// A small buffer stretched over the device rectangle d, read one device row
+// at a time over columns [x0, x1) (within the tables'): each buffer row is
+// stretched across once and a device row mixes two of them. Its rows live in
+// buffers of the thread: one Stretch per thread at a time.
+class Stretch
+{
+public:
+    Stretch(const QImage &soft, const QRectF &d, const Columns &columns, int x0, int x1)
+        : m_soft(soft),
+          m_d(d),
+          m_n(std::max(0, x1 - x0))
+    {
+        thread_local Rows rows;
+        m_rows = &rows;
+        for (std::vector<QRgb> &r : rows.stretched)
+            r.resize(size_t(m_n));
+        rows.mixed.resize(size_t(m_n));
+        rows.which[0] = rows.which[1] = -1;
+        const size_t at = size_t(x0 - columns.x0);
+        m_from = columns.from.data() + at;
+        m_to = columns.to.data() + at;
+        m_weight = columns.weight.data() + at;
+        findFourfold(soft.width());
+    }
+
+    // Device row y, columns x0 on, as (a * (256 - f) + b * f) / 256 of two
+    // stretched rows.
+    struct Mix
+    {
+        const QRgb *a;
+        const QRgb *b;
+        uint f;
+    };
+    Mix rows(int y)
+    {
+        const int sh = m_soft.height();
+        const double v = std::clamp((y + 0.5 - m_d.top()) * sh / m_d.height() - 0.5, 0.0, double(sh - 1));
+        const int v0 = int(v);
+        const uint f = uint((v - v0) * 256);
+        const QRgb *a = stretched(v0);
+        return {a, f == 0 ? a : stretched(std::min(v0 + 1, sh - 1)), f};
+    }
+
+    // The stretched pixels of device row y, columns x0 on.
+    const QRgb *row(int y)
+    {
+        const int sh = m_soft.height();
+        const double v = std::clamp((y + 0.5 - m_d.top()) * sh / m_d.height() - 0.5, 0.0, double(sh - 1));
+        const int v0 = int(v);
+        const uint f = uint((v - v0) * 256);
+        const QRgb *a = stretched(v0);
+        if (f == 0)
+            return a;
+        const QRgb *b = stretched(std::min(v0 + 1, sh - 1));
+        mixRows(a, b, f, m_rows->mixed.data(), m_n);
+        return m_rows->mixed.data();
+    }
+
+private:
+    struct Rows
+    {
+        std::vector<QRgb> stretched[2];
+        int which[2] = {-1, -1};
+        std::vector<QRgb> mixed;
+    };
+
+    const QRgb *stretched(int j)
+    {
+        Rows &r = *m_rows;
+        for (int k = 0; k < 2; ++k)
+            if (r.which[k] == j)
+                return r.stretched[k].data();
+        // Rows are asked for top down: the lower of the two kept goes.
+        const int k = r.which[0] < r.which[1] ? 0 : 1;
+        r.which[k] = j;
+        QRgb *out = r.stretched[k].data();
+        const auto *in = reinterpret_cast<const QRgb *>(m_soft.constScanLine(j));
+        gathered(in, out, 0, m_blockStart);
+        fourfold(in, out, m_blockStart, m_blockEnd);
+        gathered(in, out, m_blockEnd, m_n);
+        return out;
+    }
+
+    // A buffer stretched exactly four times (a wide shot at a quarter's
+    // resolution) reads each four pixels from three neighbours with the same
+    // four weights: those columns, where the tables say so, go without
+    // gathering.
+    static constexpr uint kFour[4] = {160, 224, 32, 96};
+
+    void findFourfold(int sw)
+    {
+        const auto block = [this, sw](int i) {
+            const int u = m_from[i];
+            return i + 4 <= m_n && u + 3 < sw && m_from[i + 1] == u && m_from[i + 2] == u + 1 && m_from[i + 3] == u + 1
+                && m_to[i] == u + 1 && m_to[i + 1] == u + 1 && m_to[i + 2] == u + 2 && m_to[i + 3] == u + 2
+                && m_weight[i] == kFour[0] && m_weight[i + 1] == kFour[1] && m_weight[i + 2] == kFour[2]
+                && m_weight[i + 3] == kFour[3];
+        };
+        m_blockStart = m_blockEnd = 0;
+        int i = 0;
+        while (i < std::min(m_n, 4) && !block(i))
+            ++i;
+        if (i >= std::min(m_n, 4))
+            return;
+        m_blockStart = m_blockEnd = i;
+        while (block(m_blockEnd) && (m_blockEnd == m_blockStart || m_from[m_blockEnd] == m_from[m_blockEnd - 4] + 1))
+            m_blockEnd += 4;
+    }
+
+    void fourfold(const QRgb *in, QRgb *out, int i0, int i1) const
+    {
+#ifdef __SSE2__
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i f = _mm_setr_epi16(160, 160, 160, 160, 224, 224, 224, 224);
+        const __m128i g = _mm_setr_epi16(96, 96, 96, 96, 32, 32, 32, 32);
+        const __m128i f2 = _mm_setr_epi16(32, 32, 32, 32, 96, 96, 96, 96);
+        const __m128i g2 = _mm_setr_epi16(224, 224, 224, 224, 160, 160, 160, 160);
+        for (int i = i0; i < i1; i += 4) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + m_from[i]));
+            const __m128i a = _mm_shuffle_epi32(v, _MM_SHUFFLE(1, 1, 0, 0)); // u u u+1 u+1
+            const __m128i b = _mm_shuffle_epi32(v, _MM_SHUFFLE(2, 2, 1, 1)); // u+1 u+1 u+2 u+2
+            const __m128i lo = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(a, zero), g),
+                                                            _mm_mullo_epi16(_mm_unpacklo_epi8(b, zero), f)),
+                                              8);
+            const __m128i hi = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(a, zero), g2),
+                                                            _mm_mullo_epi16(_mm_unpackhi_epi8(b, zero), f2)),
+                                              8);
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(out + i), _mm_packus_epi16(lo, hi));
+        }
+#else
+        gathered(in, out, i0, i1);
+#endif
+    }
+
+    void gathered(const QRgb *in, QRgb *out, int i0, int i1) const
+    {
+        int i = i0;
+#ifdef __SSE2__
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i full = _mm_set1_epi32(256);
+        for (; i + 4 <= i1; i += 4) {
+            const int *from = m_from + i;
+            const int *to = m_to + i;
+            const __m128i a = _mm_setr_epi32(int(in[from[0]]), int(in[from[1]]), int(in[from[2]]), int(in[from[3]]));
+            const __m128i b = _mm_setr_epi32(int(in[to[0]]), int(in[to[1]]), int(in[to[2]]), int(in[to[3]]));
+            __m128i f = _mm_loadu_si128(reinterpret_cast<const __m128i *>(m_weight + i));
+            __m128i g = _mm_sub_epi32(full, f);
+            f = _mm_or_si128(f, _mm_slli_epi32(f, 16));
+            g = _mm_or_si128(g, _mm_slli_epi32(g, 16));
+            const __m128i lo =
+                _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi32(g, g)),
+                                             _mm_mullo_epi16(_mm_unpacklo_epi8(b, zero), _mm_unpacklo_epi32(f, f))),
+                               8);
+            const __m128i hi =
+                _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi32(g, g)),
+                                             _mm_mullo_epi16(_mm_unpackhi_epi8(b, zero), _mm_unpackhi_epi32(f, f))),
+                               8);
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(out + i), _mm_packus_epi16(lo, hi));
+        }
+#endif
+        for (; i < i1; ++i)
+            out[i] = lerp(in[m_from[i]], in[m_to[i]], m_weight[i]);
+    }
+
+    int m_blockStart = 0;
+    int m_blockEnd = 0;
+    const QImage &m_soft;
+    QRectF m_d;
+    int m_n;
+    const int *m_from = nullptr;
+    const int *m_to = nullptr;
+    const uint *m_weight = nullptr;
+    Rows *m_rows = nullptr;
+};
+
+// The picture a painter draws into when it is one these rows can write:
+// a 32-bit QImage under a transform without rotation or mirroring.
+QImage *writablePicture(const QPainter &p)
+{
+    QPaintDevice *device = p.device();
+    if (!device || device->devType() != QInternal::Image)
+        return nullptr;
+    auto *picture = static_cast<QImage *>(device);
+    if (picture->format() != QImage::Format_ARGB32_Premultiplied && picture->format() != QImage::Format_RGB32)
+        return nullptr;
+    const QTransform t = p.deviceTransform();
+    if (t.type() > QTransform::TxScale || t.m11() <= 0 || t.m22() <= 0)
+        return nullptr;
+    return picture;
+}
+
+// The buffer the painter draws into: scanLine() could detach a copy.
+inline QRgb *lineOf(QImage *picture, int y)
+{
+    return const_cast<QRgb *>(reinterpret_cast<const QRgb *>(picture->constScanLine(y)));
+}
+
+// A part of a stretch: device rectangle and the picture it lies over.
+struct Part
+{
+    QRect rect;
+    const QImage *under;
+};
+
+// Runs row(stretch, y, under, out, n, x) over each part's rows, in bands of the
+// parts' rows.
+template <typename F>
+void stretchParts(QImage *picture, const QImage &soft, const QRectF &d, const std::vector<Part> &parts, F row)
+{
+    if (parts.empty())
+        return;
+    QRect bounds;
+    for (const Part &part : parts)
+        bounds |= part.rect;
+    const Columns &columns = columnsFor(soft.width(), d, bounds.left(), bounds.right() + 1);
+    bands::run(bounds.height(), 0, [&](int first, int end) {
+        const int top = bounds.top() + first;
+        const int bottom = bounds.top() + end - 1;
+        for (const Part &part : parts) {
+            const int y0 = std::max(top, part.rect.top());
+            const int y1 = std::min(bottom, part.rect.bottom());
+            if (y0 > y1)
+                continue;
+            const int x = part.rect.left();
+            Stretch stretch(soft, d, columns, x, part.rect.right() + 1);
+            for (int y = y0; y <= y1; ++y) {
+                const QRgb *under = reinterpret_cast<const QRgb *>(part.under->constScanLine(y)) + x;
+                row(stretch, y, under, lineOf(picture, y) + x, part.rect.width(), x);
+            }
+        }
+    });
+}
+
+// The beams' buffer stretched into place and Screen-blended straight into
+// the picture within `only` (device pixels): over `base` outside `fresh`
+// when a base is given, over the picture itself elsewhere. False when the
+// painter's device or transform is not one this can write.
+bool blendSoft(QPainter &p, const QImage &soft, const QRectF &area, const QRect &allowed, const QRegion &only,
+               const QImage *base, const QRegion &fresh)
+{
+    QImage *picture = writablePicture(p);
+    if (allowed.isEmpty() || !picture)
+        return false;
+    const QRectF d = p.deviceTransform().mapRect(area);
+    if (d.width() < 1 || d.height() < 1)
+        return true;
+    const QRegion region = only & (d.toAlignedRect() & allowed & picture->rect());
+    thread_local std::vector<Part> parts;
+    parts.clear();
+    if (base) {
+        for (const QRect &r : region - fresh)
+            parts.push_back({r, base});
+        for (const QRect &r : region &fresh)
+            parts.push_back({r, picture});
+    } else {
+        for (const QRect &r : region)
+            parts.push_back({r, picture});
+    }
+    stretchParts(picture, soft, d, parts, [](Stretch &stretch, int y, const QRgb *under, QRgb *out, int n, int) {
+        const Stretch::Mix m = stretch.rows(y);
+        if (under == out)
+            screenMixInPlace(m.a, m.b, m.f, out, n);
+        else
+            screenMixFrom(m.a, m.b, m.f, under, out, n);
+    });
+    return true;
+}
+
+// Everything over a screen's pattern, drawn once at device resolution under the
+// screen's rounded clip, so a frame lays it with its pattern.
+struct ScreenTop
+{
+    QImage picture; // the headline or logo, then the gloss
+    QPoint at;
+    // Apart, for the pixels written straight: the headline or logo with the
+    // columns each row of it covers, and the gloss's alpha by row (the gloss
+    // is white, the same along a row).
+    QImage text;
+    std::vector<std::pair<int, int>> spans; // first, end
+    std::vector<uchar> gloss;
+};
+
+// A screen's pattern stretched into place and laid over the picture: the
+// pixels wholly inside the screen and away from its rounded corners are
 // written here, the painter's transformed fetch being most of a set frame's
 // cost; the edge and corner pixels, which the painter antialiases, are left to
 // it in `edges` (device pixels). False when the device or transform is not one
 // this can write, and the painter draws it all.
-bool laySoft(QPainter &p, const QImage &soft, const QRectF &area, double radius, const QRect &allowed, QRegion *edges)
+bool laySoft(QPainter &p, const QImage &soft, const QRectF &area, double radius, const QRect &allowed, QRegion *edges,
+             const ScreenTop *top, bool *opaque)
 {
-    QPaintDevice *device = p.device();
-    if (allowed.isEmpty() || !device || device->devType() != QInternal::Image || p.viewTransformEnabled())
-        return false;
-    auto *picture = static_cast<QImage *>(device);
-    if (picture->format() != QImage::Format_ARGB32_Premultiplied && picture->format() != QImage::Format_RGB32)
+    QImage *picture = writablePicture(p);
+    if (allowed.isEmpty() || !picture || p.viewTransformEnabled())
         return false;
     const QTransform t = p.deviceTransform();
-    if (t.type() > QTransform::TxScale || t.m11() <= 0 || t.m22() <= 0)
-        return false;
     const QRectF d = t.mapRect(area);
     if (d.width() < 1 || d.height() < 1)
         return false;
@@ -531,150 +1333,243 @@ bool laySoft(QPainter &p, const QImage &soft, const QRectF &area, double radius,
     const QRect inner[3] = {QRect(x0, cy0, x1 - x0, cy1 - cy0) & bounds, QRect(cx0, y0, cx1 - cx0, cy0 - y0) & bounds,
                             QRect(cx0, cy1, cx1 - cx0, y1 - cy1) & bounds};
     QRegion written;
-    for (const QRect &r : inner)
-        if (!r.isEmpty())
-            written += r;
-    *edges = QRegion(d.toAlignedRect()) - written;
-    if (written.isEmpty())
-        return true;
-
-    const int sw = soft.width();
-    const int sh = soft.height();
-    // Per picture column from x0: the two buffer columns read and the weight of the second.
-    thread_local std::vector<int> left;
-    thread_local std::vector<int> right;
-    thread_local std::vector<uint> weight;
-    const int columns = std::max(0, x1 - x0);
-    left.resize(size_t(columns));
-    right.resize(size_t(columns));
-    weight.resize(size_t(columns));
-    for (int i = 0; i < columns; ++i) {
-        const double u = std::clamp((x0 + i + 0.5 - d.left()) * sw / d.width() - 0.5, 0.0, double(sw - 1));
-        const int u0 = int(u);
-        left[size_t(i)] = u0;
-        right[size_t(i)] = std::min(u0 + 1, sw - 1);
-        weight[size_t(i)] = uint((u - u0) * 256);
+    thread_local std::vector<Part> parts;
+    parts.clear();
+    for (const QRect &r : inner) {
+        if (r.isEmpty())
+            continue;
+        written += r;
+        parts.push_back({r, picture});
     }
-    const int *const from = left.data();
-    const int *const to = right.data();
-    const uint *const by = weight.data();
-    const QRect rows = inner[0] | inner[1] | inner[2];
-    bands::run(rows.height(), 0, [&](int first, int end) {
-        thread_local std::vector<QRgb> row; // the buffer's row at a picture row's height
-        row.resize(size_t(sw));
-        QRgb *const column = row.data();
-        for (int y = rows.top() + first; y < rows.top() + end; ++y) {
-            // The three rectangles hold rows of their own.
-            const QRect *span = nullptr;
-            for (const QRect &c : inner)
-                if (!c.isEmpty() && y >= c.top() && y <= c.bottom())
-                    span = &c;
-            if (!span)
-                continue;
-            const QRect &r = *span;
-            const double v = std::clamp((y + 0.5 - d.top()) * sh / d.height() - 0.5, 0.0, double(sh - 1));
-            const int v0 = int(v);
-            const uint fy = uint((v - v0) * 256);
-            const auto *r0 = reinterpret_cast<const QRgb *>(soft.constScanLine(v0));
-            const auto *r1 = reinterpret_cast<const QRgb *>(soft.constScanLine(std::min(v0 + 1, sh - 1)));
-            for (int j = 0; j < sw; ++j)
-                column[j] = lerp(r0[j], r1[j], fy);
-            // The buffer the painter draws into: scanLine() could detach a copy.
-            auto *line = const_cast<QRgb *>(reinterpret_cast<const QRgb *>(picture->constScanLine(y)));
-            for (int x = r.left(), i = r.left() - x0; x <= r.right(); ++x, ++i)
-                line[x] = over(lerp(column[from[i]], column[to[i]], by[i]), line[x]);
+    *edges = QRegion(d.toAlignedRect()) - written;
+    std::atomic<bool> covered{true};
+    const bool opaqueSoft = std::all_of(reinterpret_cast<const QRgb *>(soft.constBits()),
+                                        reinterpret_cast<const QRgb *>(soft.constBits()) + soft.width() * soft.height(),
+                                        [](QRgb c) { return qAlpha(c) == 255; })
+        && soft.bytesPerLine() == soft.width() * qsizetype(sizeof(QRgb));
+    stretchParts(picture, soft, d, parts, [&](Stretch &stretch, int y, const QRgb *, QRgb *out, int n, int x) {
+        if (opaqueSoft) {
+            const Stretch::Mix m = stretch.rows(y);
+            mixRows(m.a, m.b, m.f, out, n);
+        } else if (!overRow(stretch.row(y), out, n)) {
+            covered.store(false, std::memory_order_relaxed);
         }
+        // The top goes on while the picture's row is still in the cache.
+        const int ty = top ? y - top->at.y() : -1;
+        if (ty < 0 || ty >= top->text.height() || x < top->at.x() || x + n > top->at.x() + top->text.width())
+            return;
+        const auto [first, end] = top->spans[size_t(ty)];
+        const int from = std::max(first, x - top->at.x());
+        const int to = std::min(end, x + n - top->at.x());
+        if (from < to)
+            overRows(reinterpret_cast<const QRgb *>(top->text.constScanLine(ty)) + from,
+                     out + (from - (x - top->at.x())), to - from);
+        if (top->gloss[size_t(ty)])
+            whiteOver(top->gloss[size_t(ty)], out, n);
     });
+    *opaque = covered.load();
     return true;
 }
 
-// The screen pattern's buffer into the screen: straight into the picture where
-// that is possible, the painter doing the rest under its clip.
-void placeSoft(QPainter &p, const QImage &soft, const QRectF &area, double radius, const QRect &allowed)
+// The screen pattern's buffer into the screen, with its top when one is
+// given: straight into the picture where that is possible, the painter doing
+// the rest under its clip. Returns the device pixels left to the painter;
+// *opaque tells whether the pixels written here are all opaque.
+QRegion placeSoft(QPainter &p, const QImage &soft, const QRectF &area, double radius, const QRect &allowed,
+                  const ScreenTop *top, bool *opaque)
 {
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     QRegion edges;
-    if (!laySoft(p, soft, area, radius, allowed, &edges)) {
+    *opaque = false;
+    if (!laySoft(p, soft, area, radius, allowed, &edges, top, opaque)) {
         p.drawImage(area, soft);
-        return;
+        return QRegion(p.deviceTransform().mapRect(area).toAlignedRect());
     }
-    if (edges.isEmpty())
-        return;
-    const QTransform world = p.worldTransform();
-    p.save();
-    p.resetTransform(); // the edges are in device pixels
-    p.setClipRegion(edges, Qt::IntersectClip);
-    p.setWorldTransform(world);
-    p.drawImage(area, soft);
-    p.restore();
+    if (!edges.isEmpty()) {
+        const QTransform world = p.worldTransform();
+        p.save();
+        p.resetTransform(); // the edges are in device pixels
+        p.setClipRegion(edges, Qt::IntersectClip);
+        p.setWorldTransform(world);
+        p.drawImage(area, soft);
+        p.restore();
+    }
+    return edges;
 }
 
+// What lies over a screen's pattern: the headline or the logo, then the gloss.
+void paintScreenTop(QPainter &p, const VirtualSet &s, const QRectF &S, bool main)
+{
+    p.setPen(Qt::NoPen);
+    QFont f = p.font();
+    f.setWeight(QFont::Bold);
+    if (main && !s.headline.isEmpty()) {
+        f.setPixelSize(std::max(1, int(S.height() * (s.style == 2 ? 0.2 : 0.14))));
+        p.setFont(f);
+        const QRectF L(S.left(), S.bottom() - 0.3 * S.height(), S.width(), 0.22 * S.height());
+        const QRectF B = L.adjusted(0.05 * S.width(), 0, -0.05 * S.width(), 0);
+        QLinearGradient bar(B.left(), 0, B.right(), 0);
+        bar.setColorAt(0, QColor(0, 0, 0, 170));
+        bar.setColorAt(1, QColor(0, 0, 0, 40));
+        p.fillRect(B, bar);
+        p.fillRect(QRectF(B.left(), B.top(), 10, B.height()), s.accent);
+        p.setPen(Qt::white);
+        p.drawText(L.adjusted(0.08 * S.width(), 0, -0.06 * S.width(), 0), Qt::AlignLeft | Qt::AlignVCenter, s.headline);
+    } else if (!main && !s.logo.isEmpty()) {
+        f.setPixelSize(std::max(1, int(std::min(0.22 * S.width(), 0.12 * S.height()))));
+        p.setFont(f);
+        p.setPen(QColor(255, 255, 255, 200));
+        p.drawText(S, Qt::AlignCenter, s.logo);
+    }
+}
+
+void paintGloss(QPainter &p, const QRectF &S)
+{
+    QLinearGradient gloss(0, S.top(), 0, S.bottom());
+    gloss.setColorAt(0, QColor(255, 255, 255, 26));
+    gloss.setColorAt(0.5, QColor(255, 255, 255, 0));
+    p.fillRect(S, gloss);
+}
+
+double screenRadius(const VirtualSet &s)
+{
+    return s.style == 2 ? 18 : 6;
+}
+
+QImage screenPicture(const VirtualSet &s)
+{
+    if (s.picture.isEmpty())
+        return QImage();
+    std::lock_guard<std::mutex> lock(g_pictureMutex);
+    return g_screenPictures.value(s.picture);
+}
+
+void paintScreenPicture(QPainter &p, const QRectF &S, const QImage &picture)
+{
+    const QSizeF size = QSizeF(picture.size()).scaled(S.size(), Qt::KeepAspectRatioByExpanding);
+    QRectF r(QPointF(), size);
+    r.moveCenter(S.center());
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.drawImage(r, picture);
+}
+
+ScreenTop screenTop(const VirtualSet &s, const QRectF &S, bool main, const QTransform &device)
+{
+    ScreenTop top;
+    const QRect r = device.mapRect(S).toAlignedRect();
+    top.at = r.topLeft();
+    top.picture = QImage(r.size(), QImage::Format_ARGB32_Premultiplied);
+    top.picture.fill(Qt::transparent);
+    QPainter q(&top.picture);
+    q.setRenderHint(QPainter::Antialiasing);
+    q.setTransform(device * QTransform::fromTranslate(-r.left(), -r.top()));
+    QPainterPath clip;
+    clip.addRoundedRect(S, screenRadius(s), screenRadius(s));
+    q.setClipPath(clip);
+    paintScreenTop(q, s, S, main);
+    top.text = top.picture.copy();
+    paintGloss(q, S);
+    q.end();
+    top.spans.resize(size_t(r.height()));
+    for (int y = 0; y < r.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(top.text.constScanLine(y));
+        int first = 0;
+        int end = r.width();
+        while (first < end && !line[first])
+            ++first;
+        while (end > first && !line[end - 1])
+            --end;
+        top.spans[size_t(y)] = {first, end};
+    }
+    // The gloss alone down the middle column, where the corners do not reach.
+    QImage column(1, r.height(), QImage::Format_ARGB32_Premultiplied);
+    column.fill(Qt::transparent);
+    QPainter c(&column);
+    c.setRenderHint(QPainter::Antialiasing);
+    const int middle = int(std::floor(device.map(S.center()).x()));
+    c.setTransform(device * QTransform::fromTranslate(-middle, -r.top()));
+    paintGloss(c, S);
+    c.end();
+    top.gloss.resize(size_t(r.height()));
+    for (int y = 0; y < r.height(); ++y)
+        top.gloss[size_t(y)] = uchar(qAlpha(column.pixel(0, y)));
+    return top;
+}
+
+// What a kept frame hands its drawing: the screens' tops at the painter's
+// transform, the static layer under the beams, and the beams' pixels.
+struct FrameParts
+{
+    const QList<ScreenTop> *tops = nullptr;
+    const QImage *base = nullptr;
+    QRegion beams;
+};
+
 // allowed: the device pixels the set may write straight into (empty: none).
-void paintMoving(QPainter &p, const VirtualSet &s, qint64 timeMs, const QRect &allowed)
+// frame: what a kept frame hands over, or null to draw everything here.
+// Returns the device pixels of the screens; *beams the beams' (when drawn).
+QRegion paintMoving(QPainter &p, const VirtualSet &s, qint64 timeMs, const QRect &allowed, const FrameParts *frame,
+                    QRegion *beams = nullptr)
 {
     const double t = timeMs / 1000.0;
-    const double R = s.style == 2 ? 18 : 6;
+    const double R = screenRadius(s);
     const QList<QRectF> screens = s.screenRects();
-    QImage picture;
-    if (!s.picture.isEmpty()) {
-        std::lock_guard<std::mutex> lock(g_pictureMutex);
-        picture = g_screenPictures.value(s.picture);
-    }
+    const QImage picture = screenPicture(s);
+    const QTransform device = p.deviceTransform();
+    const QList<ScreenTop> *tops = frame ? frame->tops : nullptr;
+    QRegion changed; // what the next frame must take from the static layer
+    QRegion drawn;
     for (qsizetype i = 0; i < screens.size(); ++i) {
         const QRectF S = screens[i];
         const bool main = i == 0;
+        const QRect whole = device.mapRect(S).toAlignedRect();
+        drawn += whole;
         p.save();
         QPainterPath clip;
         clip.addRoundedRect(S, R, R);
         p.setClipPath(clip, Qt::IntersectClip);
         p.setPen(Qt::NoPen);
-        if (main && !picture.isNull()) {
-            const QSizeF size = QSizeF(picture.size()).scaled(S.size(), Qt::KeepAspectRatioByExpanding);
-            QRectF r(QPointF(), size);
-            r.moveCenter(S.center());
-            p.setRenderHint(QPainter::SmoothPixmapTransform);
-            p.drawImage(r, picture);
-        } else {
-            placeSoft(p, drawSoft(p, 0, S, [&s, &S, t](QPainter &q) { paintPattern(q, s, S, t); }), S, R, allowed);
-            QFont f = p.font();
-            f.setWeight(QFont::Bold);
-            if (main && !s.headline.isEmpty()) {
-                f.setPixelSize(std::max(1, int(S.height() * (s.style == 2 ? 0.2 : 0.14))));
-                p.setFont(f);
-                const QRectF L(S.left(), S.bottom() - 0.3 * S.height(), S.width(), 0.22 * S.height());
-                const QRectF B = L.adjusted(0.05 * S.width(), 0, -0.05 * S.width(), 0);
-                QLinearGradient bar(B.left(), 0, B.right(), 0);
-                bar.setColorAt(0, QColor(0, 0, 0, 170));
-                bar.setColorAt(1, QColor(0, 0, 0, 40));
-                p.fillRect(B, bar);
-                p.fillRect(QRectF(B.left(), B.top(), 10, B.height()), s.accent);
-                p.setPen(Qt::white);
-                p.drawText(L.adjusted(0.08 * S.width(), 0, -0.06 * S.width(), 0), Qt::AlignLeft | Qt::AlignVCenter,
-                           s.headline);
-            } else if (!main && !s.logo.isEmpty()) {
-                f.setPixelSize(std::max(1, int(std::min(0.22 * S.width(), 0.12 * S.height()))));
-                p.setFont(f);
-                p.setPen(QColor(255, 255, 255, 200));
-                p.drawText(S, Qt::AlignCenter, s.logo);
-            }
+        const bool pattern = !main || picture.isNull();
+        const ScreenTop *top = pattern && tops ? &tops->at(i) : nullptr;
+        bool opaque = false;
+        QRegion byPainter(whole);
+        if (!pattern)
+            paintScreenPicture(p, S, picture);
+        else
+            byPainter = placeSoft(p, softPattern(p, s, S, t), S, R, allowed, top, &opaque);
+        changed += opaque ? byPainter : QRegion(whole);
+        if (!top) {
+            if (pattern)
+                paintScreenTop(p, s, S, main);
+            paintGloss(p, S);
         }
-        QLinearGradient gloss(0, S.top(), 0, S.bottom());
-        gloss.setColorAt(0, QColor(255, 255, 255, 26));
-        gloss.setColorAt(0.5, QColor(255, 255, 255, 0));
-        p.fillRect(S, gloss);
         p.restore();
+        if (top && !byPainter.isEmpty()) {
+            p.save();
+            p.resetTransform();
+            p.setClipRegion(byPainter, Qt::IntersectClip);
+            p.drawImage(top->at, top->picture);
+            p.restore();
+        }
     }
     if (!s.beams)
-        return;
+        return changed;
     const QRectF area(0, 0, VirtualSet::kWidth, VirtualSet::kHeight);
-    const QImage &soft = drawSoft(p, 1, area, [&s, t](QPainter &q) { paintBeams(q, s, t); });
-    if (blendSoft(p, soft, area, allowed))
-        return;
+    const QImage &soft = softBeams(p, s, t);
+    const QRegion region = frame ? frame->beams : beamRegion(device, t);
+    if (blendSoft(p, soft, area, allowed, region, frame ? frame->base : nullptr, drawn)) {
+        if (beams)
+            *beams = region;
+        return changed;
+    }
     p.save();
     p.setCompositionMode(QPainter::CompositionMode_Screen);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     p.drawImage(area, soft);
     p.restore();
+    if (beams)
+        *beams = QRegion(device.mapRect(area).toAlignedRect());
+    return changed;
 }
 
 void scaleToShot(QPainter &p, const VirtualSet &s, double width, double height)
@@ -684,14 +1579,21 @@ void scaleToShot(QPainter &p, const VirtualSet &s, double width, double height)
     p.translate(-c.x() * VirtualSet::kWidth, -c.y() * VirtualSet::kHeight);
 }
 
-QImage staticLayer(const VirtualSet &s, const QSize &size)
+QString staticKey(const VirtualSet &s, const QSize &size)
 {
-    const QString key = s.toJson() + QStringLiteral("|%1x%2").arg(size.width()).arg(size.height());
+    return s.toJson() + QStringLiteral("|%1x%2").arg(size.width()).arg(size.height());
+}
+
+QImage staticLayer(const VirtualSet &s, const QSize &size, const QString &key, QRect *content = nullptr)
+{
     {
         std::lock_guard<std::mutex> lock(g_staticMutex);
         const auto it = g_staticPictures.constFind(key);
-        if (it != g_staticPictures.constEnd())
-            return *it;
+        if (it != g_staticPictures.constEnd()) {
+            if (content)
+                *content = it->content;
+            return it->picture;
+        }
     }
     QImage picture(size, QImage::Format_ARGB32_Premultiplied);
     picture.fill(Qt::transparent);
@@ -703,14 +1605,77 @@ QImage staticLayer(const VirtualSet &s, const QSize &size)
         else
             paintBackground(p, s);
     }
-    if (s.layer != 1) // the wall and the floor cover everything: copied, not blended
+    QRect rows = picture.rect();
+    if (s.layer != 1) { // the wall and the floor cover everything: copied, not blended
         picture = picture.convertToFormat(QImage::Format_RGB32);
+    } else { // the desk is laid only over the rows it covers
+        const auto empty = [&picture](int y) {
+            const auto *line = reinterpret_cast<const QRgb *>(picture.constScanLine(y));
+            return std::all_of(line, line + picture.width(), [](QRgb c) { return c == 0; });
+        };
+        int top = 0;
+        int bottom = picture.height() - 1;
+        while (top <= bottom && empty(top))
+            ++top;
+        while (bottom >= top && empty(bottom))
+            --bottom;
+        rows = QRect(0, top, picture.width(), bottom - top + 1);
+    }
     g_staticRenders.fetch_add(1, std::memory_order_relaxed);
+    if (content)
+        *content = rows;
     std::lock_guard<std::mutex> lock(g_staticMutex);
     if (g_staticPictures.size() > VirtualSet::kMaxStaticPictures)
         g_staticPictures.clear();
-    g_staticPictures.insert(key, picture);
+    g_staticPictures.insert(key, {picture, rows});
     return picture;
+}
+
+QImage staticLayer(const VirtualSet &s, const QSize &size)
+{
+    return staticLayer(s, size, staticKey(s, size));
+}
+
+// The last frames of sets drawn on this thread: the picture, the static layer
+// it started from, the rectangles the moving parts changed and the screens'
+// tops.
+struct SetFrame
+{
+    QString key;
+    QImage picture;
+    QImage base;
+    QRegion screens;
+    QRegion beams;
+    QList<ScreenTop> tops;
+};
+
+constexpr int kFramesPerThread = 3;
+
+SetFrame &setFrame(const QString &key)
+{
+    thread_local std::vector<SetFrame> frames; // the latest last
+    for (auto it = frames.begin(); it != frames.end(); ++it) {
+        if (it->key == key) {
+            std::rotate(it, it + 1, frames.end());
+            return frames.back();
+        }
+    }
+    if (frames.size() >= size_t(kFramesPerThread))
+        frames.erase(frames.begin());
+    frames.push_back(SetFrame{key, {}, {}, {}, {}, {}});
+    return frames.back();
+}
+
+void restore(QImage &picture, const QImage &base, const QRegion &rects)
+{
+    for (const QRect &r : rects) {
+        const QRect c = r & picture.rect();
+        if (c.isEmpty())
+            continue;
+        const size_t bytes = size_t(c.width()) * sizeof(QRgb);
+        for (int y = c.top(); y <= c.bottom(); ++y)
+            std::memcpy(lineOf(&picture, y) + c.left(), base.constScanLine(y) + size_t(c.left()) * sizeof(QRgb), bytes);
+    }
 }
 
 VirtualSet presetWith(int style, const QString &studio)
@@ -915,14 +1880,73 @@ void VirtualSet::paint(QPainter *painter, const QRectF &target, qint64 timeMs) c
     painter->save();
     painter->setClipRect(target, Qt::IntersectClip);
     const QSize size(qRound(target.width()), qRound(target.height()));
+    // Into a picture at whole pixels, the frame this thread keeps is laid in
+    // one copy.
+    const QPointF at = device.map(target.topLeft());
+    if (device.type() <= QTransform::TxTranslate && painter->device()
+        && painter->device()->devType() == QInternal::Image && QSizeF(size) == target.size()
+        && at == QPointF(std::round(at.x()), std::round(at.y()))) {
+        if (layer == 1) {
+            QRect rows;
+            const QImage desk = staticLayer(*this, size, staticKey(*this, size), &rows);
+            if (!rows.isEmpty())
+                painter->drawImage(target.topLeft() + QPointF(rows.topLeft()), desk, rows);
+        } else {
+            painter->drawImage(target.topLeft(), frame(size, timeMs));
+        }
+        painter->restore();
+        return;
+    }
     painter->drawImage(target.topLeft(), staticLayer(*this, size));
     if (layer == 0) {
         painter->translate(target.topLeft());
         scaleToShot(*painter, *this, target.width(), target.height());
         painter->setRenderHint(QPainter::Antialiasing);
-        paintMoving(*painter, *this, timeMs, allowed);
+        paintMoving(*painter, *this, timeMs, allowed, nullptr);
     }
     painter->restore();
+}
+
+QImage VirtualSet::frame(const QSize &size, qint64 timeMs) const
+{
+    if (size.width() < 2 || size.height() < 2 || (layer == 1 && !hasDesk()))
+        return QImage();
+    const QString key = staticKey(*this, size);
+    const QImage base = staticLayer(*this, size, key);
+    if (layer == 1)
+        return base; // nothing of the desk moves
+    SetFrame &f = setFrame(key);
+    QPainter p;
+    const auto begin = [this, &p, &f, &size] {
+        p.begin(&f.picture);
+        scaleToShot(p, *this, size.width(), size.height());
+        p.setRenderHint(QPainter::Antialiasing);
+    };
+    FrameParts parts;
+    if (f.picture.isNull() || !f.picture.isDetached() || f.base.cacheKey() != base.cacheKey()) {
+        // The caller still holds the last frame, or the set is new here.
+        f.picture = base.copy();
+        f.base = base;
+        f.beams = QRegion();
+        f.tops.clear();
+        begin();
+        const QList<QRectF> screens = screenRects();
+        for (qsizetype i = 0; i < screens.size(); ++i)
+            f.tops.append(screenTop(*this, screens[i], i == 0, p.deviceTransform()));
+    } else {
+        begin();
+    }
+    // Beams are laid over the static layer outside the screens, so only the
+    // screens and what the last beams covered and these do not go back.
+    parts.tops = &f.tops;
+    parts.base = &f.base;
+    parts.beams = beams ? beamRegion(p.deviceTransform(), timeMs / 1000.0) & f.picture.rect() : QRegion();
+    restore(f.picture, f.base, f.screens | (f.beams - parts.beams));
+    QRegion drawnBeams;
+    f.screens = paintMoving(p, *this, timeMs, f.picture.rect(), &parts, &drawnBeams);
+    f.beams = drawnBeams;
+    p.end();
+    return f.picture;
 }
 
 bool VirtualSet::preloadPicture(const QString &path)

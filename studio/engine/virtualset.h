@@ -58,6 +58,11 @@ struct VirtualSet
     // Draws the set's layer into the target at a moment of the caller's clock.
     // Safe on several threads at once.
     void paint(QPainter *painter, const QRectF &target, qint64 timeMs) const;
+    // The layer at a pixel size at a moment, as a picture this thread keeps:
+    // the static layer is drawn once and each frame draws again only what
+    // moves, where the last one drew it. A picture the caller still holds is
+    // never written again (the next frame starts from a copy).
+    QImage frame(const QSize &size, qint64 timeMs) const;
 
     // Loads a main-screen picture into the picture cache, scaled to at most
     // 1920 pixels. Called on the GUI thread ahead of use; paint never reads

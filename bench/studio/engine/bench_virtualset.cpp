@@ -46,17 +46,28 @@ void BM_StaticLayerCold(benchmark::State &state)
     });
 }
 
+// A frame of the set once its static layer is cached, on one thread: the
+// picture handed over by reference (range 1 = 1), or painted into the
+// caller's picture (one copy more).
 void BM_SetFrameWarm(benchmark::State &state)
 {
     VirtualSet set = newsSet();
     set.beams = state.range(0) != 0;
-    state.SetLabel(set.beams ? "beams" : "no beams");
+    const bool handed = state.range(1) != 0;
+    state.SetLabel(std::string(set.beams ? "beams" : "no beams") + (handed ? ", handed over" : ", painted"));
     QImage picture = canvas();
     {
         QPainter p(&picture);
         set.paint(&p, QRectF(QPointF(), QSizeF(kCanvas)), 0); // fills the cache
     }
     qint64 t = 0;
+    if (handed) {
+        benchsupport::medianOfRuns(state, 2.5, [&] {
+            const QImage frame = set.frame(kCanvas, t += 33);
+            benchmark::DoNotOptimize(frame.constBits());
+        });
+        return;
+    }
     benchsupport::medianOfRuns(state, 2.5, [&] {
         QPainter p(&picture);
         set.paint(&p, QRectF(QPointF(), QSizeF(kCanvas)), t += 33);
@@ -126,6 +137,13 @@ void BM_FfmpegOverlayStatic(benchmark::State &state)
 } // namespace
 
 BENCHMARK(BM_StaticLayerCold)->Iterations(20)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_SetFrameWarm)->Arg(1)->Arg(0)->Iterations(300)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SetFrameWarm)
+    ->Args({1, 1})
+    ->Args({0, 1})
+    ->Args({1, 0})
+    ->Args({0, 0})
+    ->Iterations(300)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_VirtualSetScene)->Iterations(300)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FfmpegOverlayStatic)->Arg(8)->Iterations(300)->Unit(benchmark::kMillisecond)->UseRealTime();

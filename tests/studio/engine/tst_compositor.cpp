@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace {
@@ -84,6 +86,8 @@ private slots:
     void cachedImageKeepsMissingFile();
     void keyedPictureReused();
     void keyedCameraDrawn();
+    void keyedCameraScaledToItsLayer_data();
+    void keyedCameraScaledToItsLayer();
     void tickerEntersAndLeaves();
     void tickerLookReadsKeys_data();
     void tickerLookReadsKeys();
@@ -335,6 +339,53 @@ void TestCompositor::keyedCameraDrawn()
     const QImage picture = c.render(QSize(8, 8), 0);
     QCOMPARE(picture.pixel(4, 4), qRgb(10, 20, 30)); // the key colour is see-through
     QCOMPARE(c.keyedPictures.size(), 1);
+}
+
+void TestCompositor::keyedCameraScaledToItsLayer_data()
+{
+    QTest::addColumn<QSize>("camera");
+    QTest::addColumn<QSize>("layer");
+    QTest::newRow("1080p into a presenter box") << QSize(1920, 1080) << QSize(1690, 950);
+    QTest::newRow("720p into three quarters") << QSize(1280, 720) << QSize(960, 540);
+    QTest::newRow("4K into 1080p") << QSize(3840, 2160) << QSize(1920, 1080);
+}
+
+// A camera made smaller for its keyed layer looks as the smooth scaling of the
+// whole picture: steep ramps land where they should in every row and column,
+// and the key still cuts out its colour.
+void TestCompositor::keyedCameraScaledToItsLayer()
+{
+    QFETCH(QSize, camera);
+    QFETCH(QSize, layer);
+    QImage raw(camera, QImage::Format_RGB32);
+    for (int y = 0; y < raw.height(); ++y)
+        for (int x = 0; x < raw.width(); ++x) // no green: the key leaves it alone
+            raw.setPixel(x, y, qRgb((x % 32) * 8, 0, (y % 32) * 8));
+    QPainter(&raw).fillRect(QRect(QPoint(), camera / 4), QColor(0, 177, 64));
+    Compositor c(nullptr);
+    Source cam = source(1, 4);
+    cam.text = QStringLiteral("key:#00b140");
+    const QImage keyed = c.keyedPicture(cam, raw, layer);
+    const QImage smooth = raw.scaled(keyed.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    QCOMPARE(keyed.size(), camera.scaled(layer, Qt::KeepAspectRatio));
+    const double sx = double(camera.width()) / keyed.width();
+    const double sy = double(camera.height()) / keyed.height();
+    int worst = 0;
+    for (int y = 0; y < keyed.height(); ++y) {
+        const double v = (y + 0.5) * sy;
+        if (std::fmod(v, 32.0) < 3 || std::fmod(v, 32.0) > 29 || v < camera.height() / 4 + 3)
+            continue; // away from the ramps' steps and the key colour
+        for (int x = 0; x < keyed.width(); ++x) {
+            const double u = (x + 0.5) * sx;
+            if (std::fmod(u, 32.0) < 3 || std::fmod(u, 32.0) > 29)
+                continue;
+            const QRgb a = keyed.pixel(x, y);
+            const QRgb b = smooth.pixel(x, y);
+            worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qBlue(a) - qBlue(b)), 255 - qAlpha(a)});
+        }
+    }
+    QVERIFY2(worst <= 3, qPrintable(QString::number(worst)));
+    QCOMPARE(qAlpha(keyed.pixel(keyed.width() / 8, keyed.height() / 8)), 0);
 }
 
 void TestCompositor::tickerEntersAndLeaves()

@@ -62,6 +62,8 @@ private slots:
     void beamsBlendLikeThePainter();
     void screensLikeThePainter_data();
     void screensLikeThePainter();
+    void warmFrameIsAColdRender_data();
+    void warmFrameIsAColdRender();
 };
 
 void TestVirtualSet::clamps_data()
@@ -434,6 +436,51 @@ void TestVirtualSet::screensLikeThePainter()
         }
     QVERIFY2(worst <= 8, qPrintable(QString::number(worst)));
     QVERIFY2(double(sum) / (inside.width() * inside.height()) < 0.25, qPrintable(QString::number(sum)));
+}
+
+void TestVirtualSet::warmFrameIsAColdRender_data()
+{
+    QTest::addColumn<int>("style");
+    QTest::addColumn<int>("shot");
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("news 1080p") << 0 << 0 << QSize(1920, 1080);
+    QTest::newRow("talk closer") << 2 << 1 << QSize(960, 540);
+    QTest::newRow("weather small") << 1 << 0 << QSize(480, 270);
+}
+
+// A frame drawn over the last one (only what moved put back and drawn again)
+// is the frame a set never drawn before gives, and a frame the caller still
+// holds is never written again.
+void TestVirtualSet::warmFrameIsAColdRender()
+{
+    QFETCH(int, style);
+    QFETCH(int, shot);
+    QFETCH(QSize, size);
+    const VirtualSet set = VirtualSet::preset(style).forLayer(0, shot);
+    QVERIFY(set.beams);
+    const auto cold = [&set, &size](qint64 t) {
+        VirtualSet fresh = set;
+        fresh.studio = QStringLiteral("cold %1").arg(t); // a set never drawn: no kept frame, a new static layer
+        return fresh.frame(size, t);
+    };
+    const int before = VirtualSet::staticRenders();
+    for (const qint64 t : {0, 1500, 3000, 9000}) // the beams swing far between these
+        QVERIFY(!set.frame(size, t).isNull());
+    QCOMPARE(VirtualSet::staticRenders(), before + 1);
+    QCOMPARE(set.frame(size, 4321), cold(4321));
+    const QImage held = set.frame(size, 5000);
+    const QImage heldCopy = held.copy();
+    QCOMPARE(set.frame(size, 12000), cold(12000));
+    QCOMPARE(held, heldCopy);
+    QCOMPARE(set.frame(size, 7000), cold(7000));
+    QVERIFY(cold(7000) != cold(7033)); // the frames move at all
+    // Painted into a caller's picture, the kept frame is laid as it is.
+    QImage painted(size, QImage::Format_RGB32);
+    painted.fill(Qt::black);
+    QPainter p(&painted);
+    set.paint(&p, QRectF(QPointF(), QSizeF(size)), 8000);
+    p.end();
+    QCOMPARE(painted, cold(8000).convertToFormat(QImage::Format_RGB32));
 }
 
 QTEST_MAIN(TestVirtualSet)
