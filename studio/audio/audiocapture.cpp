@@ -793,14 +793,14 @@ qint64 AudioCapture::mixPosition() const
 // --- Sources ------------------------------------------------------------------
 
 void AudioCapture::feedSource(const QString &captureId, const float *interleaved, int frames,
-                              int channels, int rate)
+                              int channels, int rate, bool ahead)
 {
     if (captureId.isEmpty() || !interleaved || frames <= 0 || channels <= 0 || rate < 1000 || rate > 768000)
         return;
     QMutexLocker lock(&m_mutex);
     State &s = *m_state;
     State::Channel &ch = s.channel(captureId);
-    ch.paced = !ch.microphone;
+    ch.paced = ahead && !ch.microphone;
     ch.fedAt = s.clockFrames();
     auto sample = [&](int frame, int side) {
         return interleaved[size_t(frame) * size_t(channels) + size_t(channels > 1 ? side : 0)];

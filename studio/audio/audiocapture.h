@@ -38,10 +38,11 @@ public:
     static constexpr int kInputFifoFrames = 24000;   // 500 ms of a channel queued
     static constexpr int kCaptionTapSamples = 1920000;
     static constexpr float kDefaultFaderGain = 0.5011872f; // -6 dB
-    // A channel fed by a source starts, and starts again after running dry,
-    // only once its queue reaches this far past the clock, so a hand-over a
-    // little late is not a gap. Sources that pace their sound by a clock hand
-    // it over this much early, so it meets its picture.
+    // A channel whose source paces its sound by a clock and hands it over
+    // this much early starts, and starts again after running dry, only once
+    // its queue reaches this far past the clock, so a hand-over a little late
+    // is not a gap. Live sources hand sound over as it arrives and play at
+    // once, so their sound stays on their picture.
     static constexpr int kFedLeadFrames = 3600; // 75 ms
 
     explicit AudioCapture(QObject *parent = nullptr);
@@ -53,8 +54,9 @@ public:
     // doubled, more than two keeps the first two), any rate (converted to
     // 48 kHz). Makes the channel on first use. Any thread; never blocks on a
     // device.
+    // ahead: the source hands its sound over kFedLeadFrames early.
     void feedSource(const QString &captureId, const float *interleaved, int frames,
-                    int channels, int rate);
+                    int channels, int rate, bool ahead = false);
     // Drops a source's channel and its queued sound.
     void removeSource(const QString &captureId);
     // Drops the sound queued for a source (it paused, stopped or moved); its

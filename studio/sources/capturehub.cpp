@@ -52,6 +52,10 @@ public:
     {
         m_audio->feedSource(id, stereo, frames, 2, 48000);
     }
+    void feedAhead(const QString &id, const float *stereo, int frames) override
+    {
+        m_audio->feedSource(id, stereo, frames, 2, 48000, true);
+    }
     void remove(const QString &id) override { m_audio->removeSource(id); }
     void drop(const QString &id) override { m_audio->dropQueued(id); }
 
@@ -287,14 +291,18 @@ void CaptureHub::storeStreamInfo(HubInput *in, const NetworkInput::StreamInfo &i
     in->hasVideoCodec = !info.videoCodec.isEmpty();
 }
 
-void CaptureHub::deliverSound(HubInput *in, const float *stereo, int frames)
+void CaptureHub::deliverSound(HubInput *in, const float *stereo, int frames, bool ahead)
 {
     {
         QMutexLocker g(&m_mutex);
         in->lastSoundMs = now();
     }
-    if (SourceSound *s = m_sound.load())
-        s->feed(in->id, stereo, frames);
+    if (SourceSound *s = m_sound.load()) {
+        if (ahead)
+            s->feedAhead(in->id, stereo, frames);
+        else
+            s->feed(in->id, stereo, frames);
+    }
 }
 
 qint64 CaptureHub::msSinceLastFrame(const QString &captureId) const
@@ -518,7 +526,7 @@ void CaptureHub::openFile(const InputPtr &in, const QString &path)
         raw->hasVideoCodec = hasVideo;
     };
     h.onFrame = [this, raw](const av::SharedFrame &f, qint64) { deliverFrame(raw, f); };
-    h.onSound = [this, raw](const float *s, int frames) { deliverSound(raw, s, frames); };
+    h.onSound = [this, raw](const float *s, int frames) { deliverSound(raw, s, frames, true); };
     h.onSoundDropped = [this, raw] {
         if (SourceSound *s = m_sound.load())
             s->drop(raw->id);

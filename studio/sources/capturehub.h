@@ -190,7 +190,7 @@ private:
 
     // From the inputs' threads.
     void deliver(HubInput *in, const std::function<void(HubInput &)> &store);
-    void deliverSound(HubInput *in, const float *stereo, int frames);
+    void deliverSound(HubInput *in, const float *stereo, int frames, bool ahead = false);
     void deliverImage(HubInput *in, const QImage &picture);
     void deliverFrame(HubInput *in, const av::SharedFrame &frame);
     void storeStreamInfo(HubInput *in, const NetworkInput::StreamInfo &info);

@@ -10,6 +10,11 @@ public:
     virtual ~SourceSound() = default;
     // Any thread; must not block.
     virtual void feed(const QString &captureId, const float *stereo48k, int frames) = 0;
+    // Sound handed over ahead of its time by the mixer's lead (file players).
+    virtual void feedAhead(const QString &captureId, const float *stereo48k, int frames)
+    {
+        feed(captureId, stereo48k, frames);
+    }
     virtual void remove(const QString &captureId) = 0;
     // Drops the sound still queued for the source (it paused, stopped or moved).
     virtual void drop(const QString &captureId) { (void)captureId; }

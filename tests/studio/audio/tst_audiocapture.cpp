@@ -293,7 +293,7 @@ private slots:
                 std::this_thread::sleep_until(due);
                 for (int i = 0; i < kPiece; ++i)
                     piece[size_t(i) * 2] = piece[size_t(i) * 2 + 1] = float(0.1 * std::sin(step * (k * kPiece + i)));
-                a.feedSource("video:tone", piece.data(), kPiece, 2, 48000);
+                a.feedSource("video:tone", piece.data(), kPiece, 2, 48000, true);
             }
         });
         std::vector<float> heard;
@@ -325,6 +325,45 @@ private slots:
                 qPrintable(
                     QStringLiteral("broken at frame %1 of %2 (onset %3): %4").arg(i).arg(frames).arg(onset).arg(miss)));
         }
+    }
+
+    void liveSoundPlaysAtOnce_data()
+    {
+        QTest::addColumn<bool>("ahead");
+        QTest::addColumn<int>("earliest");
+        QTest::addColumn<int>("latest");
+        // A live source (a stream, a guest) hands sound over as it arrives:
+        // held back by the lead it would play behind its picture.
+        QTest::newRow("live") << false << 0 << 960;
+        QTest::newRow("handed over ahead") << true << 2400 << 48000;
+    }
+    void liveSoundPlaysAtOnce()
+    {
+        QFETCH(bool, ahead);
+        QFETCH(int, earliest);
+        QFETCH(int, latest);
+        using namespace std::chrono;
+        AudioCapture a;
+        a.setGain("network:cam", 0, false);
+        const int key = a.openMix();
+        const auto start = steady_clock::now();
+        std::vector<float> block(1024 * 2, 0.25f);
+        a.feedSource("network:cam", block.data(), 1024, 2, 48000, ahead);
+        std::vector<float> heard;
+        for (auto now = start; now - start < milliseconds(250); now = steady_clock::now()) {
+            const qint64 due = duration_cast<microseconds>(now - start).count() * 48 / 1000;
+            const qint64 have = qint64(heard.size() / 2);
+            if (due > have) {
+                heard.resize(size_t(due) * 2);
+                a.readMix(key, heard.data() + have * 2, int(due - have));
+            }
+            std::this_thread::sleep_for(milliseconds(2));
+        }
+        int onset = 0;
+        while (size_t(onset) < heard.size() / 2 && std::abs(heard[size_t(onset) * 2]) < 0.05f)
+            ++onset;
+        QVERIFY2(onset >= earliest && onset <= latest,
+                 qPrintable(QStringLiteral("onset %1 of %2").arg(onset).arg(heard.size() / 2)));
     }
 
     void laggingReaderJumpsForward()
