@@ -20,6 +20,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <array>
 #include <vector>
 
 namespace {
@@ -60,11 +61,25 @@ bool shrinkInBands(const QImage &source, QImage &shown)
     const qsizetype inStride = source.bytesPerLine();
     uchar *out = shown.bits();
     const qsizetype outStride = shown.bytesPerLine();
+    // Reciprocals of the footprint sizes, and each shown column's source
+    // columns, so the loops divide nothing.
+    static const std::array<quint32, kMaxFootprint + 1> reciprocals = [] {
+        std::array<quint32, kMaxFootprint + 1> r{};
+        for (quint32 n = 1; n <= quint32(kMaxFootprint); ++n)
+            r[n] = (65536 + n - 1) / n;
+        return r;
+    }();
     bands::run(dh, 0, [&](int first, int end) {
         // Alpha-green and red-blue of each source column summed down the
         // footprint's rows in two 16-bit lanes each; kept per thread.
         thread_local std::vector<quint32> sums;
+        thread_local std::vector<int> columns;
         sums.resize(size_t(2 * sw));
+        columns.resize(size_t(2 * dw));
+        for (int x = 0; x < dw; ++x) {
+            columns[size_t(2 * x)] = int(qint64(x) * sw / dw);
+            columns[size_t(2 * x + 1)] = int((qint64(x + 1) * sw + dw - 1) / dw);
+        }
         quint32 *ag = sums.data();
         quint32 *rb = ag + sw;
         for (int y = first; y < end; ++y) {
@@ -75,15 +90,15 @@ bool shrinkInBands(const QImage &source, QImage &shown)
                 sumRow(reinterpret_cast<const quint32 *>(in + sy * inStride), ag, rb, sw, opaque);
             QRgb *row = reinterpret_cast<QRgb *>(out + y * outStride);
             for (int x = 0; x < dw; ++x) {
-                const int x0 = int(qint64(x) * sw / dw);
-                const int x1 = int((qint64(x + 1) * sw + dw - 1) / dw);
+                const int x0 = columns[size_t(2 * x)];
+                const int x1 = columns[size_t(2 * x + 1)];
                 quint32 g2 = 0, b2 = 0;
                 for (int sx = x0; sx < x1; ++sx) {
                     g2 += ag[sx];
                     b2 += rb[sx];
                 }
                 const quint32 n = quint32((x1 - x0) * (y1 - y0));
-                const quint32 reciprocal = (65536 + n - 1) / n;
+                const quint32 reciprocal = reciprocals[n];
                 const auto mean = [&](quint32 sum) { return ((sum + n / 2) * reciprocal) >> 16; };
                 row[x] = (mean(g2 >> 16) << 24) | (mean(b2 >> 16) << 16) | (mean(g2 & 0xffff) << 8) | mean(b2 & 0xffff);
             }
