@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -183,13 +184,20 @@ QImage KeyPicture::viewPicture() const
 {
     if (m_shownPicture.isNull() || m_view == Original)
         return m_shownPicture;
-    QImage keyed = m_shownPicture.copy();
+    // Keyed and mask pictures are kept between repaints and written over
+    // (a copy a caller still holds is detached from, not written).
+    if (m_keyed.size() != m_shownPicture.size())
+        m_keyed = QImage(m_shownPicture.size(), QImage::Format_ARGB32_Premultiplied);
+    memcpy(m_keyed.bits(), m_shownPicture.constBits(), size_t(m_shownPicture.sizeInBytes()));
     ColorKey key = m_key;
     key.enabled = true;
-    applyColorKey(keyed, key);
+    applyColorKey(m_keyed, key);
+    const QImage &keyed = m_keyed;
     if (m_view != Mask)
         return keyed;
-    QImage mask(keyed.size(), QImage::Format_Grayscale8);
+    if (m_mask.size() != keyed.size())
+        m_mask = QImage(keyed.size(), QImage::Format_Grayscale8);
+    QImage &mask = m_mask;
     for (int y = 0; y < keyed.height(); ++y) {
         const QRgb *in = reinterpret_cast<const QRgb *>(keyed.constScanLine(y));
         uchar *out = mask.scanLine(y);

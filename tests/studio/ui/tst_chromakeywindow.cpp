@@ -135,7 +135,9 @@ void TestChromaKeyWindow::cropsKeepAlphaOnlyInside()
     key.cropLeft = key.cropRight = key.cropTop = key.cropBottom = 45;
     picture.setKey(key);
     picture.repaint();
+    const QImage held = mask;
     mask = picture.viewPicture();
+    QCOMPARE(qGray(held.pixel(450, 150)), 255); // a mask handed out earlier is not written over
     QCOMPARE(qGray(mask.pixel(450, 150)), 0);   // cut away with the side
     QCOMPARE(qGray(mask.pixel(300, 157)), 255); // the middle tenth stays
     QCOMPARE(qGray(mask.pixel(300, 20)), 0);
