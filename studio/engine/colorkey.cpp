@@ -135,7 +135,9 @@ void applyColorKey(QImage &picture, const ColorKey &key)
             tone[v] = uchar(std::clamp(qRound((v - 128) * k + 128 + 2.55 * key.brightness), 0, 255));
     }
 
-    const auto keyRows = [&](int y0, int y1) {
+    // The dominant channel and toning are fixed per call, so each of their
+    // six combinations gets a loop of its own with the channels in registers.
+    const auto keyRows = [&]<int D, bool Toned>(int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
             QRgb *row = reinterpret_cast<QRgb *>(bits + y * stride);
             const QRgb *in = reinterpret_cast<const QRgb *>(sourceBits + y * sourceStride);
@@ -147,33 +149,49 @@ void applyColorKey(QImage &picture, const ColorKey &key)
             std::fill(row + right, row + W, 0u);
             for (int x = left; x < right; ++x) {
                 const QRgb px = in[x];
-                int c[3] = {qRed(px), qGreen(px), qBlue(px)};
-                const int cr = chromaCr(c[0], c[1], c[2]) - keyCr;
-                const int cb = chromaCb(c[0], c[1], c[2]) - keyCb;
+                int r = qRed(px), g = qGreen(px), b = qBlue(px);
+                const int cr = chromaCr(r, g, b) - keyCr;
+                const int cb = chromaCb(r, g, b) - keyCb;
                 const int d2 = cr * cr + cb * cb;
                 if (d2 <= inner2) {
                     row[x] = 0;
                     continue;
                 }
-                const int a = d2 >= outer2
-                    ? 255
-                    // Multiplied before divided: a precomputed 255 / width
-                    // rounds a few edge pixels to the neighbouring level.
-                    : std::clamp(qRound((std::sqrt(double(d2)) - inner) * 255 / edgeWidth), 0, 255);
+                const bool solid = d2 >= outer2;
+                const int a = solid ? 255
+                                    // Multiplied before divided: a precomputed 255 / width
+                                    // rounds a few edge pixels to the neighbouring level.
+                                    : std::clamp(qRound((std::sqrt(double(d2)) - inner) * 255 / edgeWidth), 0, 255);
                 if (s > 0) {
-                    int &v = c[dominant];
-                    const int p = c[(dominant + 1) % 3];
-                    const int q = c[(dominant + 2) % 3];
+                    int &v = D == 0 ? r : (D == 1 ? g : b);
+                    const int p = D == 0 ? g : (D == 1 ? b : r);
+                    const int q = D == 0 ? b : (D == 1 ? r : g);
                     const int limit = a <= 254 ? (p + q) >> 1 : std::max(p, q);
                     v = v + (((std::min(v, limit) - v) * s) >> 8);
                 }
-                if (toned) {
-                    c[0] = tone[c[0]];
-                    c[1] = tone[c[1]];
-                    c[2] = tone[c[2]];
+                if constexpr (Toned) {
+                    r = tone[r];
+                    g = tone[g];
+                    b = tone[b];
                 }
-                row[x] = qRgba(a * c[0] / 255, a * c[1] / 255, a * c[2] / 255, a);
+                row[x] = solid ? qRgba(r, g, b, 255) : qRgba(a * r / 255, a * g / 255, a * b / 255, a);
             }
+        }
+    };
+    const auto keyBand = [&](int y0, int y1) {
+        if (toned) {
+            if (dominant == 0)
+                keyRows.template operator()<0, true>(y0, y1);
+            else if (dominant == 1)
+                keyRows.template operator()<1, true>(y0, y1);
+            else
+                keyRows.template operator()<2, true>(y0, y1);
+        } else if (dominant == 0) {
+            keyRows.template operator()<0, false>(y0, y1);
+        } else if (dominant == 1) {
+            keyRows.template operator()<1, false>(y0, y1);
+        } else {
+            keyRows.template operator()<2, false>(y0, y1);
         }
     };
 
@@ -181,7 +199,7 @@ void applyColorKey(QImage &picture, const ColorKey &key)
     const int bandCount = (H + kBandRows - 1) / kBandRows;
     bands::run(bandCount, bandCount, [&](int b0, int b1) {
         for (int b = b0; b < b1; ++b)
-            keyRows(b * kBandRows, std::min(H, (b + 1) * kBandRows));
+            keyBand(b * kBandRows, std::min(H, (b + 1) * kBandRows));
     });
 }
 

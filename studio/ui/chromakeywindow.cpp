@@ -1,5 +1,6 @@
 #include "studio/ui/chromakeywindow.h"
 
+#include "common/bands.h"
 #include "studio/sources/capturehub.h"
 #include "studio/sources/sourceids.h"
 
@@ -19,10 +20,93 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <array>
+#include <cstring>
+#include <vector>
 
 namespace {
 
 constexpr int kSquare = 12;
+// Footprints larger than this many source pixels go to Qt's scaler (the
+// fixed-point mean below is exact for a flat colour only up to 127).
+constexpr int kMaxFootprint = 100;
+
+// Adds one source row to the column sums; apart so the loop vectorises.
+void sumRow(const quint32 *__restrict line, quint32 *__restrict ag, quint32 *__restrict rb, int width, quint32 opaque)
+{
+    for (int x = 0; x < width; ++x) {
+        const quint32 px = line[x] | opaque;
+        ag[x] += (px >> 8) & 0x00ff00ffu;
+        rb[x] += px & 0x00ff00ffu;
+    }
+}
+
+// The mean of the 32-bit source pixels that each shown pixel's footprint
+// touches (so a footprint under two pixels still averages), premultiplied,
+// in row bands with the calling thread working too: Qt's smooth scaler hands
+// a full-size picture to its own pool and leaves the caller waiting on it
+// behind other work.
+bool shrinkInBands(const QImage &source, QImage &shown)
+{
+    const int sw = source.width(), sh = source.height();
+    const int dw = shown.width(), dh = shown.height();
+    if (dw > sw || dh > sh || dw <= 0 || dh <= 0)
+        return false;
+    if (((sw + dw - 1) / dw + 1) * ((sh + dh - 1) / dh + 1) > kMaxFootprint)
+        return false;
+    const QImage::Format format = source.format();
+    if (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32_Premultiplied)
+        return false;
+    const quint32 opaque = format == QImage::Format_RGB32 ? 0xff000000u : 0u;
+    const uchar *in = source.constBits();
+    const qsizetype inStride = source.bytesPerLine();
+    uchar *out = shown.bits();
+    const qsizetype outStride = shown.bytesPerLine();
+    // Reciprocals of the footprint sizes, and each shown column's source
+    // columns, so the loops divide nothing.
+    static const std::array<quint32, kMaxFootprint + 1> reciprocals = [] {
+        std::array<quint32, kMaxFootprint + 1> r{};
+        for (quint32 n = 1; n <= quint32(kMaxFootprint); ++n)
+            r[n] = (65536 + n - 1) / n;
+        return r;
+    }();
+    bands::run(dh, 0, [&](int first, int end) {
+        // Alpha-green and red-blue of each source column summed down the
+        // footprint's rows in two 16-bit lanes each; kept per thread.
+        thread_local std::vector<quint32> sums;
+        thread_local std::vector<int> columns;
+        sums.resize(size_t(2 * sw));
+        columns.resize(size_t(2 * dw));
+        for (int x = 0; x < dw; ++x) {
+            columns[size_t(2 * x)] = int(qint64(x) * sw / dw);
+            columns[size_t(2 * x + 1)] = int((qint64(x + 1) * sw + dw - 1) / dw);
+        }
+        quint32 *ag = sums.data();
+        quint32 *rb = ag + sw;
+        for (int y = first; y < end; ++y) {
+            const int y0 = int(qint64(y) * sh / dh);
+            const int y1 = int((qint64(y + 1) * sh + dh - 1) / dh);
+            std::fill(ag, ag + 2 * sw, 0u);
+            for (int sy = y0; sy < y1; ++sy)
+                sumRow(reinterpret_cast<const quint32 *>(in + sy * inStride), ag, rb, sw, opaque);
+            QRgb *row = reinterpret_cast<QRgb *>(out + y * outStride);
+            for (int x = 0; x < dw; ++x) {
+                const int x0 = columns[size_t(2 * x)];
+                const int x1 = columns[size_t(2 * x + 1)];
+                quint32 g2 = 0, b2 = 0;
+                for (int sx = x0; sx < x1; ++sx) {
+                    g2 += ag[sx];
+                    b2 += rb[sx];
+                }
+                const quint32 n = quint32((x1 - x0) * (y1 - y0));
+                const quint32 reciprocal = reciprocals[n];
+                const auto mean = [&](quint32 sum) { return ((sum + n / 2) * reciprocal) >> 16; };
+                row[x] = (mean(g2 >> 16) << 24) | (mean(b2 >> 16) << 16) | (mean(g2 & 0xffff) << 8) | mean(b2 & 0xffff);
+            }
+        }
+    });
+    return true;
+}
 
 QString colourStyle(const QColor &c)
 {
@@ -88,21 +172,32 @@ void KeyPicture::prepare()
     }
     const QSize shown = picture.size().scaled(size(), Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
     m_shownRect = QRect(QPoint((width() - shown.width()) / 2, (height() - shown.height()) / 2), shown);
-    m_shownPicture = picture.scaled(shown, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                         .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    // The shown picture is kept from repaint to repaint and written over.
+    if (m_shownPicture.size() != shown || m_shownPicture.format() != QImage::Format_ARGB32_Premultiplied)
+        m_shownPicture = QImage(shown, QImage::Format_ARGB32_Premultiplied);
+    if (!shrinkInBands(picture, m_shownPicture))
+        m_shownPicture = picture.scaled(shown, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                             .convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
 QImage KeyPicture::viewPicture() const
 {
     if (m_shownPicture.isNull() || m_view == Original)
         return m_shownPicture;
-    QImage keyed = m_shownPicture.copy();
+    // Keyed and mask pictures are kept between repaints and written over
+    // (a copy a caller still holds is detached from, not written).
+    if (m_keyed.size() != m_shownPicture.size())
+        m_keyed = QImage(m_shownPicture.size(), QImage::Format_ARGB32_Premultiplied);
+    memcpy(m_keyed.bits(), m_shownPicture.constBits(), size_t(m_shownPicture.sizeInBytes()));
     ColorKey key = m_key;
     key.enabled = true;
-    applyColorKey(keyed, key);
+    applyColorKey(m_keyed, key);
+    const QImage &keyed = m_keyed;
     if (m_view != Mask)
         return keyed;
-    QImage mask(keyed.size(), QImage::Format_Grayscale8);
+    if (m_mask.size() != keyed.size())
+        m_mask = QImage(keyed.size(), QImage::Format_Grayscale8);
+    QImage &mask = m_mask;
     for (int y = 0; y < keyed.height(); ++y) {
         const QRgb *in = reinterpret_cast<const QRgb *>(keyed.constScanLine(y));
         uchar *out = mask.scanLine(y);

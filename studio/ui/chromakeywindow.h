@@ -64,6 +64,8 @@ private:
     int m_background = Checkerboard;
     QRect m_shownRect;
     QImage m_shownPicture;
+    mutable QImage m_keyed;
+    mutable QImage m_mask;
     QTimer *m_timer = nullptr;
 };
 

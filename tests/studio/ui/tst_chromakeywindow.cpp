@@ -43,6 +43,8 @@ private slots:
     void resetKeepsTheColourAndEmitsOnce();
     void edgePickAveragesInsidePixels();
     void cropsKeepAlphaOnlyInside();
+    void shownPictureIsTheAreaMean_data();
+    void shownPictureIsTheAreaMean();
 };
 
 void TestChromaKeyWindow::opensWithTheDefaultKeyEnabled()
@@ -133,12 +135,68 @@ void TestChromaKeyWindow::cropsKeepAlphaOnlyInside()
     key.cropLeft = key.cropRight = key.cropTop = key.cropBottom = 45;
     picture.setKey(key);
     picture.repaint();
+    const QImage held = mask;
     mask = picture.viewPicture();
+    QCOMPARE(qGray(held.pixel(450, 150)), 255); // a mask handed out earlier is not written over
     QCOMPARE(qGray(mask.pixel(450, 150)), 0);   // cut away with the side
     QCOMPARE(qGray(mask.pixel(300, 157)), 255); // the middle tenth stays
     QCOMPARE(qGray(mask.pixel(300, 20)), 0);
     picture.setView(KeyPicture::Original);
     QCOMPARE(picture.viewPicture().pixelColor(100, 150), QColor(0, 177, 64));
+}
+
+void TestChromaKeyWindow::shownPictureIsTheAreaMean_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<int>("format");
+    QTest::newRow("1080p camera") << QSize(1920, 1080) << int(QImage::Format_RGB32);
+    QTest::newRow("4K keyed") << QSize(3840, 2160) << int(QImage::Format_ARGB32_Premultiplied);
+    QTest::newRow("odd size") << QSize(1001, 563) << int(QImage::Format_RGB32);
+    QTest::newRow("upscaled") << QSize(320, 180) << int(QImage::Format_RGB32);
+}
+
+// Top half a smooth gradient, bottom half a one-pixel checker: the shown
+// picture follows Qt's smooth scaling on the gradient and averages the
+// checker instead of sampling it.
+void TestChromaKeyWindow::shownPictureIsTheAreaMean()
+{
+    QFETCH(QSize, size);
+    QFETCH(int, format);
+    QImage source(size, QImage::Format(format));
+    for (int y = 0; y < size.height(); ++y) {
+        QRgb *row = reinterpret_cast<QRgb *>(source.scanLine(y));
+        for (int x = 0; x < size.width(); ++x)
+            row[x] = y < size.height() / 2
+                ? qRgb(x * 255 / size.width(), y * 255 / size.height(), 255 - x * 200 / size.width())
+                : ((x + y) % 2 ? qRgb(255, 255, 255) : qRgb(0, 0, 0));
+    }
+    KeyPicture picture(nullptr);
+    picture.setPictureSource([&source] { return source; });
+    picture.resize(720, 405);
+    QImage target(picture.size(), QImage::Format_ARGB32_Premultiplied);
+    picture.render(&target);
+    const QImage shown = picture.shownPicture();
+    QCOMPARE(shown.size(), QSize(720, 405));
+    QCOMPARE(shown.format(), QImage::Format_ARGB32_Premultiplied);
+    const QImage smooth = source.scaled(shown.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                              .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    int worst = 0;
+    for (int y = 0; y < 190; ++y)
+        for (int x = 0; x < shown.width(); ++x) {
+            const QRgb a = shown.pixel(x, y), b = smooth.pixel(x, y);
+            QCOMPARE(qAlpha(a), 255);
+            worst = std::max(
+                {worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
+        }
+    QVERIFY2(worst <= 2, qPrintable(QString::number(worst)));
+    if (size.width() < shown.width())
+        return;
+    for (int y = 215; y < shown.height(); y += 7)
+        for (int x = 0; x < shown.width(); x += 5) {
+            const QRgb a = shown.pixel(x, y);
+            QCOMPARE(qAlpha(a), 255);
+            QVERIFY2(qGreen(a) >= 95 && qGreen(a) <= 160, qPrintable(QString::number(qGreen(a))));
+        }
 }
 
 QTEST_MAIN(TestChromaKeyWindow)
