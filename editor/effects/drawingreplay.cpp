@@ -9,13 +9,17 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPainterPathStroker>
+#include <QThreadPool>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <condition_variable>
+#include <functional>
 #include <list>
 #include <memory>
 #include <mutex>
@@ -252,6 +256,48 @@ void fillAll(QPainter &painter, const Fills &fills)
         painter.fillPath(f.path, f.colour);
 }
 
+// Runs work over bands of rows on Qt's global pool, the caller working too.
+// Qt spreads the span fills of a path over that pool unless the painting
+// thread is one of its own: bands painted elsewhere woke pool threads for
+// every batch of spans, which cost far more than the fills themselves.
+void inPainterBands(int height, const std::function<void(int, int)> &work)
+{
+    constexpr int kMinRows = 64;
+    const int count = height < kMinRows ? 1 : std::min(afx::bandCount(), height);
+    if (count <= 1) {
+        work(0, height);
+        return;
+    }
+    struct Job
+    {
+        std::atomic<int> next {0};
+        int done = 0;
+        std::mutex mutex;
+        std::condition_variable finished;
+    };
+    auto job = std::make_shared<Job>();
+    // A task claims bands while any is left; one that starts after the last
+    // band was claimed touches nothing but the job it holds.
+    const std::function<void(int, int)> *run = &work;
+    auto drain = [job, run, height, count] {
+        for (;;) {
+            const int k = job->next.fetch_add(1, std::memory_order_relaxed);
+            if (k >= count)
+                return;
+            (*run)(int(qint64(height) * k / count), int(qint64(height) * (k + 1) / count));
+            std::lock_guard guard(job->mutex);
+            if (++job->done == count)
+                job->finished.notify_all();
+        }
+    };
+    QThreadPool *pool = QThreadPool::globalInstance();
+    for (int i = 1; i < count; ++i)
+        pool->start(drain);
+    drain();
+    std::unique_lock lock(job->mutex);
+    job->finished.wait(lock, [&] { return job->done == count; });
+}
+
 // Paints the fills in order onto target, band by band. Each band paints
 // its own copies of the paths: a path caches what it is drawn from on first
 // use, which threads may not share.
@@ -263,7 +309,7 @@ void paintBands(QImage &target, const std::vector<const Fill *> &fills)
     const qsizetype stride = target.bytesPerLine();
     const int W = target.width();
     const QImage::Format format = target.format();
-    afx::inBands(target.height(), [&](int y0, int y1) {
+    inPainterBands(target.height(), [&](int y0, int y1) {
         QImage band(bits + stride * y0, W, y1 - y0, stride, format);
         QPainter painter(&band);
         painter.setRenderHint(QPainter::Antialiasing);
