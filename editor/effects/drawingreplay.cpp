@@ -298,9 +298,65 @@ void inPainterBands(int height, const std::function<void(int, int)> &work)
     job->finished.wait(lock, [&] { return job->done == count; });
 }
 
+// The part of a winding outline that can touch rows [y0, y1): each run of
+// segments lying wholly above (or wholly below) the rows becomes one line
+// between the run's ends, which lies there too. A row's coverage comes only
+// from the edges crossing it, so the band's pixels are unchanged, while the
+// rasteriser no longer walks the whole outline once for every band.
+void bandPart(const QPainterPath &path, double y0, double y1, QPainterPath &out)
+{
+    constexpr double kMargin = 2;
+    const double top = y0 - kMargin, bottom = y1 + kMargin;
+    out.clear();
+    out.setFillRule(path.fillRule());
+    const int n = path.elementCount();
+    // The side (1 above, -1 below) of the open run of segments outside the
+    // rows, 0 when none is open; last is where the path has got to.
+    int side = 0;
+    QPointF last;
+    auto flush = [&] {
+        if (side != 0)
+            out.lineTo(last);
+        side = 0;
+    };
+    for (int i = 0; i < n;) {
+        const QPainterPath::Element e = path.elementAt(i);
+        if (e.isMoveTo()) {
+            flush();
+            out.moveTo(e.x, e.y);
+            last = e;
+            ++i;
+            continue;
+        }
+        const int count = e.isCurveTo() ? 3 : 1;
+        if (i + count > n)
+            break;
+        double lo = last.y(), hi = last.y();
+        for (int k = 0; k < count; ++k) {
+            const double y = path.elementAt(i + k).y;
+            lo = std::min(lo, y);
+            hi = std::max(hi, y);
+        }
+        const QPointF end = path.elementAt(i + count - 1);
+        const int outside = hi < top ? 1 : lo > bottom ? -1 : 0;
+        if (outside != side)
+            flush(); // a line from above to below would cross the rows
+        if (outside != 0) {
+            side = outside;
+        } else if (count == 3) {
+            out.cubicTo(e, path.elementAt(i + 1), end);
+        } else {
+            out.lineTo(end);
+        }
+        last = end;
+        i += count;
+    }
+    flush();
+}
+
 // Paints the fills in order onto target, band by band. Each band paints
-// its own copies of the paths: a path caches what it is drawn from on first
-// use, which threads may not share.
+// the part of each path that touches it, a path of its own: a path caches
+// what it is drawn from on first use, which threads may not share.
 void paintBands(QImage &target, const std::vector<const Fill *> &fills)
 {
     if (fills.empty())
@@ -315,11 +371,11 @@ void paintBands(QImage &target, const std::vector<const Fill *> &fills)
         painter.setRenderHint(QPainter::Antialiasing);
         painter.translate(0, -y0);
         const QRectF area(0, y0, W, y1 - y0);
+        QPainterPath own;
         for (const Fill *f : fills) {
             if (!f->bounds.intersects(area))
                 continue;
-            QPainterPath own = f->path;
-            own.setElementPositionAt(0, own.elementAt(0).x, own.elementAt(0).y); // a copy of its own
+            bandPart(f->path, y0, y1, own);
             painter.fillPath(own, f->colour);
         }
     });
