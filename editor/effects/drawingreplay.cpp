@@ -262,8 +262,10 @@ void fillAll(QPainter &painter, const Fills &fills)
 // every batch of spans, which cost far more than the fills themselves.
 void inPainterBands(int height, const std::function<void(int, int)> &work)
 {
-    constexpr int kMinRows = 64;
-    const int count = height < kMinRows ? 1 : std::min(afx::bandCount(), height);
+    // Several bands a thread: each fills only the outline parts reaching its
+    // rows, and a thread that finishes early takes another.
+    constexpr int kMinRows = 64, kBandsPerThread = 4, kMinBandRows = 16;
+    const int count = height < kMinRows ? 1 : std::min(afx::bandCount() * kBandsPerThread, height / kMinBandRows);
     if (count <= 1) {
         work(0, height);
         return;
