@@ -9,13 +9,17 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPainterPathStroker>
+#include <QThreadPool>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <condition_variable>
+#include <functional>
 #include <list>
 #include <memory>
 #include <mutex>
@@ -252,9 +256,109 @@ void fillAll(QPainter &painter, const Fills &fills)
         painter.fillPath(f.path, f.colour);
 }
 
+// Runs work over bands of rows on Qt's global pool, the caller working too.
+// Qt spreads the span fills of a path over that pool unless the painting
+// thread is one of its own: bands painted elsewhere woke pool threads for
+// every batch of spans, which cost far more than the fills themselves.
+void inPainterBands(int height, const std::function<void(int, int)> &work)
+{
+    // Several bands a thread: each fills only the outline parts reaching its
+    // rows, and a thread that finishes early takes another.
+    constexpr int kMinRows = 64, kBandsPerThread = 4, kMinBandRows = 16;
+    const int count = height < kMinRows ? 1 : std::min(afx::bandCount() * kBandsPerThread, height / kMinBandRows);
+    if (count <= 1) {
+        work(0, height);
+        return;
+    }
+    struct Job
+    {
+        std::atomic<int> next {0};
+        int done = 0;
+        std::mutex mutex;
+        std::condition_variable finished;
+    };
+    auto job = std::make_shared<Job>();
+    // A task claims bands while any is left; one that starts after the last
+    // band was claimed touches nothing but the job it holds.
+    const std::function<void(int, int)> *run = &work;
+    auto drain = [job, run, height, count] {
+        for (;;) {
+            const int k = job->next.fetch_add(1, std::memory_order_relaxed);
+            if (k >= count)
+                return;
+            (*run)(int(qint64(height) * k / count), int(qint64(height) * (k + 1) / count));
+            std::lock_guard guard(job->mutex);
+            if (++job->done == count)
+                job->finished.notify_all();
+        }
+    };
+    QThreadPool *pool = QThreadPool::globalInstance();
+    for (int i = 1; i < count; ++i)
+        pool->start(drain);
+    drain();
+    std::unique_lock lock(job->mutex);
+    job->finished.wait(lock, [&] { return job->done == count; });
+}
+
+// The part of a winding outline that can touch rows [y0, y1): each run of
+// segments lying wholly above (or wholly below) the rows becomes one line
+// between the run's ends, which lies there too. A row's coverage comes only
+// from the edges crossing it, so the band's pixels are unchanged, while the
+// rasteriser no longer walks the whole outline once for every band.
+void bandPart(const QPainterPath &path, double y0, double y1, QPainterPath &out)
+{
+    constexpr double kMargin = 2;
+    const double top = y0 - kMargin, bottom = y1 + kMargin;
+    out.clear();
+    out.setFillRule(path.fillRule());
+    const int n = path.elementCount();
+    // The side (1 above, -1 below) of the open run of segments outside the
+    // rows, 0 when none is open; last is where the path has got to.
+    int side = 0;
+    QPointF last;
+    auto flush = [&] {
+        if (side != 0)
+            out.lineTo(last);
+        side = 0;
+    };
+    for (int i = 0; i < n;) {
+        const QPainterPath::Element e = path.elementAt(i);
+        if (e.isMoveTo()) {
+            flush();
+            out.moveTo(e.x, e.y);
+            last = e;
+            ++i;
+            continue;
+        }
+        const int count = e.isCurveTo() ? 3 : 1;
+        if (i + count > n)
+            break;
+        double lo = last.y(), hi = last.y();
+        for (int k = 0; k < count; ++k) {
+            const double y = path.elementAt(i + k).y;
+            lo = std::min(lo, y);
+            hi = std::max(hi, y);
+        }
+        const QPointF end = path.elementAt(i + count - 1);
+        const int outside = hi < top ? 1 : lo > bottom ? -1 : 0;
+        if (outside != side)
+            flush(); // a line from above to below would cross the rows
+        if (outside != 0) {
+            side = outside;
+        } else if (count == 3) {
+            out.cubicTo(e, path.elementAt(i + 1), end);
+        } else {
+            out.lineTo(end);
+        }
+        last = end;
+        i += count;
+    }
+    flush();
+}
+
 // Paints the fills in order onto target, band by band. Each band paints
-// its own copies of the paths: a path caches what it is drawn from on first
-// use, which threads may not share.
+// the part of each path that touches it, a path of its own: a path caches
+// what it is drawn from on first use, which threads may not share.
 void paintBands(QImage &target, const std::vector<const Fill *> &fills)
 {
     if (fills.empty())
@@ -263,17 +367,17 @@ void paintBands(QImage &target, const std::vector<const Fill *> &fills)
     const qsizetype stride = target.bytesPerLine();
     const int W = target.width();
     const QImage::Format format = target.format();
-    afx::inBands(target.height(), [&](int y0, int y1) {
+    inPainterBands(target.height(), [&](int y0, int y1) {
         QImage band(bits + stride * y0, W, y1 - y0, stride, format);
         QPainter painter(&band);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.translate(0, -y0);
         const QRectF area(0, y0, W, y1 - y0);
+        QPainterPath own;
         for (const Fill *f : fills) {
             if (!f->bounds.intersects(area))
                 continue;
-            QPainterPath own = f->path;
-            own.setElementPositionAt(0, own.elementAt(0).x, own.elementAt(0).y); // a copy of its own
+            bandPart(f->path, y0, y1, own);
             painter.fillPath(own, f->colour);
         }
     });

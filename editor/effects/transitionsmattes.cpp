@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <mutex>
 
@@ -99,7 +100,6 @@ FieldKind fieldKindOf(const QString &kind)
         return FieldKind::Kosmos;
     return kinds.value(kind, FieldKind::Other);
 }
-
 
 double frac(double z)
 {
@@ -329,13 +329,107 @@ QImage pattern(const Frame &f)
     return composeWithField(f.a, f.b, QColor(), *field, ws, f.c, m);
 }
 
+// The straight wipe's matte as a gradient across the picture, white where B shows.
+QLinearGradient wipeGradient(QSize size, double dx, double dy, double x, double softness)
+{
+    const double w = std::max(softness, 0.002), t = (w + 1) * x;
+    const double len = std::hypot(dx, dy);
+    const double ux = dx / len, uy = dy / len;
+    const double W = size.width(), H = size.height();
+    const double E = W * std::abs(ux) * 0.5 + H * std::abs(uy) * 0.5;
+    QLinearGradient g(QPointF(W / 2 - E * ux, H / 2 - E * uy), QPointF(W / 2 + E * ux, H / 2 + E * uy));
+    double stops[4] = {0, 1, t - w, t};
+    std::sort(std::begin(stops), std::end(stops));
+    for (double s : stops) {
+        if (s < 0 || s > 1)
+            continue;
+        g.setColorAt(s, QColor(255, 255, 255, int(std::lround(clamp01((t - s) / w) * 255))));
+    }
+    return g;
+}
+
+// Frame-sized pictures for the two mattes, lent to one wipe at a time and
+// kept for the next (a fresh picture costs its page faults every frame).
+struct MattePair
+{
+    QImage mattes[2];
+};
+
+// Lends a kept pair, or a new one; the pair goes back to the store when the
+// lender drops it.
+std::shared_ptr<MattePair> borrowMattes()
+{
+    struct Store
+    {
+        std::mutex lock;
+        std::vector<std::unique_ptr<MattePair>> kept;
+    };
+    static Store *store = new Store;
+    std::unique_ptr<MattePair> pair;
+    {
+        std::lock_guard guard(store->lock);
+        if (!store->kept.empty()) {
+            pair = std::move(store->kept.back());
+            store->kept.pop_back();
+        }
+    }
+    if (!pair)
+        pair = std::make_unique<MattePair>();
+    return std::shared_ptr<MattePair>(pair.release(), [](MattePair *p) {
+        std::lock_guard guard(store->lock);
+        store->kept.emplace_back(p);
+    });
+}
+
+// A band of the colour runs ahead of B. Each band of rows paints its rows of
+// the two mattes and joins A, the colour and B in one pass, the bytes of
+// joining whole pictures.
 QImage colourWipe(const Frame &f)
 {
     double dx, dy;
     direction(f.d, dx, dy);
     const double soft = std::max(f.s * 0.5, 0.004);
-    return edgeBandWipe(
-        f.a, f.b, [&](double x) { return wipeMatte(f.size, dx, dy, x, soft); }, f.c, f.t.color, 0.15);
+    constexpr double kBand = 0.15;
+    const double lead = clamp01((1 + kBand) * f.c), trail = clamp01((1 + kBand) * f.c - kBand);
+    const QLinearGradient lit = wipeGradient(f.size, dx, dy, lead, soft);
+    const QLinearGradient shown = wipeGradient(f.size, dx, dy, trail, soft);
+    const uint32_t solid = *reinterpret_cast<const uint32_t *>(filledPicture(QSize(1, 1), f.t.color).constScanLine(0));
+    const int W = f.a.width(), H = f.a.height();
+    QImage out(f.a.size(), QImage::Format_ARGB32_Premultiplied);
+    uchar *bits = out.bits();
+    const qsizetype stride = out.bytesPerLine();
+    const std::shared_ptr<MattePair> pair = borrowMattes();
+    uchar *mbits[2];
+    for (int k = 0; k < 2; ++k) {
+        QImage &m = pair->mattes[k];
+        if (m.size() != f.a.size())
+            m = QImage(f.a.size(), QImage::Format_ARGB32_Premultiplied);
+        mbits[k] = m.bits();
+    }
+    const qsizetype mstride = pair->mattes[0].bytesPerLine();
+    afx::inBands(H, [&](int y0, int y1) {
+        // A band paints only its rows of the whole mattes: its painter sees
+        // what one painting the whole matte sees.
+        const QLinearGradient *gradients[2] = {&lit, &shown};
+        for (int k = 0; k < 2; ++k) {
+            for (int y = y0; y < y1; ++y)
+                std::memset(mbits[k] + mstride * y, 0, size_t(W) * 4);
+            QImage view(mbits[k], W, H, mstride, QImage::Format_ARGB32_Premultiplied);
+            QPainter painter(&view);
+            painter.setClipRect(QRect(0, y0, W, y1 - y0));
+            painter.fillRect(QRectF(0, 0, W, H), *gradients[k]);
+        }
+        for (int y = y0; y < y1; ++y) {
+            const auto *pa = reinterpret_cast<const uint32_t *>(f.a.constScanLine(y));
+            const auto *pb = reinterpret_cast<const uint32_t *>(f.b.constScanLine(y));
+            const auto *pl = reinterpret_cast<const uint32_t *>(mbits[0] + mstride * y);
+            const auto *ps = reinterpret_cast<const uint32_t *>(mbits[1] + mstride * y);
+            auto *po = reinterpret_cast<uint32_t *>(bits + stride * y);
+            for (int i = 0; i < W; ++i)
+                po[i] = joined(joined(pa[i], solid, pl[i] >> 24), pb[i], ps[i] >> 24);
+        }
+    });
+    return out;
 }
 
 QImage lumaFade(const Frame &f)
@@ -504,22 +598,10 @@ bool reversesWithDirection(const QString &kind, int d)
 
 QImage wipeMatte(QSize size, double dx, double dy, double x, double softness)
 {
-    const double w = std::max(softness, 0.002), t = (w + 1) * x;
-    const double len = std::hypot(dx, dy);
-    const double ux = dx / len, uy = dy / len;
-    const double W = size.width(), H = size.height();
-    const double E = W * std::abs(ux) * 0.5 + H * std::abs(uy) * 0.5;
-    QLinearGradient g(QPointF(W / 2 - E * ux, H / 2 - E * uy), QPointF(W / 2 + E * ux, H / 2 + E * uy));
-    double stops[4] = {0, 1, t - w, t};
-    std::sort(std::begin(stops), std::end(stops));
-    for (double s : stops) {
-        if (s < 0 || s > 1)
-            continue;
-        g.setColorAt(s, QColor(255, 255, 255, int(std::lround(clamp01((t - s) / w) * 255))));
-    }
+    const QLinearGradient g = wipeGradient(size, dx, dy, x, softness);
     QImage matte = blankPicture(size);
     paintBands(
-        matte, [&](Canvas &c) { c.painter.fillRect(QRectF(0, 0, W, H), g); }, false);
+        matte, [&](Canvas &c) { c.painter.fillRect(QRectF(0, 0, size.width(), size.height()), g); }, false);
     return matte;
 }
 
@@ -817,30 +899,6 @@ QImage composeWithField(const QImage &a, const QImage &b, const QColor &colour, 
         }
     });
     return out;
-}
-
-QImage edgeBandWipe(const QImage &a, const QImage &b, const std::function<QImage(double)> &matte, double x,
-                    const QColor &color, double band)
-{
-    const double lead = clamp01((1 + band) * x), trail = clamp01((1 + band) * x - band);
-    // The colour's word as a filled picture holds it, joined pixel by pixel
-    // without the frame-sized picture.
-    const uint32_t solid = *reinterpret_cast<const uint32_t *>(filledPicture(QSize(1, 1), color).constScanLine(0));
-    const QImage lit = matte(lead);
-    QImage mid(a.size(), QImage::Format_ARGB32_Premultiplied);
-    uchar *bits = mid.bits();
-    const qsizetype stride = mid.bytesPerLine();
-    const int w = a.width();
-    afx::inBands(a.height(), [&](int y0, int y1) {
-        for (int y = y0; y < y1; ++y) {
-            const auto *pa = reinterpret_cast<const uint32_t *>(a.constScanLine(y));
-            const auto *pm = reinterpret_cast<const uint32_t *>(lit.constScanLine(y));
-            auto *po = reinterpret_cast<uint32_t *>(bits + stride * y);
-            for (int i = 0; i < w; ++i)
-                po[i] = joined(pa[i], solid, pm[i] >> 24);
-        }
-    });
-    return composeWithMatte(mid, b, matte(trail));
 }
 
 std::vector<Style> matteStyles()

@@ -31,8 +31,6 @@ QImage matteFromField(const Field &field, QSize fieldSize, QSize frameSize, doub
 // frame-sized matte; b null: the colour instead.
 QImage composeWithField(const QImage &a, const QImage &b, const QColor &colour, const Field &field, QSize fieldSize,
                         double x, double softness);
-QImage edgeBandWipe(const QImage &a, const QImage &b, const std::function<QImage(double)> &matte, double x,
-                    const QColor &color, double band);
 
 double fbmNoise(double x, double y, int seed);
 // The fields of the space family and its translated word; the kind is

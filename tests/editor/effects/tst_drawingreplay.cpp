@@ -164,9 +164,9 @@ void TestDrawingReplay::toolNames()
     QCOMPARE(drawing::toolName(9), QString());
 }
 
-// Strokes drawn one after another (each 0.4 s, the next 0.1 s later), crossing
-// each other, in tools whose layers are translucent.
-Clip crossingStrokes()
+// Strokes drawn one after another (each 0.4 s, the next 0.1 s later), or all
+// begun at once, crossing each other, in tools whose layers are translucent.
+Clip crossingStrokes(bool together = false)
 {
     const char *tools[] = {"pen", "neon", "highlighter", "arrow", "marker", "ellipse"};
     QList<DrawStroke> strokes;
@@ -174,7 +174,7 @@ Clip crossingStrokes()
         QList<double> p;
         for (int k = 0; k < 30; ++k)
             p << 0.05 + 0.9 * k / 29.0 << 0.5 + 0.35 * std::sin(k * 0.2 + s) << k * 0.4 / 29;
-        DrawStroke d = stroke(tools[s % 6], p, 5, s * 0.5);
+        DrawStroke d = stroke(tools[s % 6], p, 5, together ? 0.0 : s * 0.5);
         d.insert("colour", QColor::fromHsv(s * 30, 200, 230).name());
         strokes.append(d);
     }
@@ -199,8 +199,10 @@ QImage strokeByStroke(const Clip &clip, double frame, QSize size)
 void TestDrawingReplay::keptPicturesMatchAFreshReplay_data()
 {
     QTest::addColumn<QList<double>>("frames");
-    QTest::newRow("forwards") << QList<double> {1, 12, 13, 25, 26, 40, 61, 62, 149};
-    QTest::newRow("seeking back") << QList<double> {149, 60, 37, 150, 12};
+    QTest::addColumn<bool>("together");
+    QTest::newRow("forwards") << QList<double> {1, 12, 13, 25, 26, 40, 61, 62, 149} << false;
+    QTest::newRow("seeking back") << QList<double> {149, 60, 37, 150, 12} << false;
+    QTest::newRow("all growing at once") << QList<double> {1, 3, 5, 7, 9, 10, 11, 20} << true;
 }
 
 // The kept fills and the kept picture of the finished strokes, painted band
@@ -208,8 +210,9 @@ void TestDrawingReplay::keptPicturesMatchAFreshReplay_data()
 void TestDrawingReplay::keptPicturesMatchAFreshReplay()
 {
     QFETCH(QList<double>, frames);
+    QFETCH(bool, together);
     const QSize size(320, 180);
-    const Clip c = crossingStrokes();
+    const Clip c = crossingStrokes(together);
     afx::ScopedBandCount bands(5);
     for (double frame : frames)
         QVERIFY2(painted(c, frame, size) == strokeByStroke(c, frame, size), qPrintable(QString::number(frame)));
