@@ -131,17 +131,6 @@ float fbm(float x, float y, int octaves)
     return total > 0 ? sum / total : 0.f;
 }
 
-float hueWeight(float hue, float centre, float range, float softness)
-{
-    const float d = std::fabs(std::fmod(hue - centre + 540.f, 360.f) - 180.f);
-    if (d <= range)
-        return 1.f;
-    if (softness <= 0)
-        return 0.f;
-    const float t = clamp01((d - range) / softness);
-    return 1.f - t * t * (3.f - 2.f * t);
-}
-
 void addBloom(QImage &picture, float amount, float threshold, double scale, unsigned tint)
 {
     if (!(amount > 0) || picture.isNull())

@@ -155,7 +155,17 @@ inline void hsvToRgb(float h, float s, float v, float &r, float &g, float &b)
     r += m, g += m, b += m;
 }
 
-float hueWeight(float hue, float centre, float range, float softness);
+// 1 within range of the centre hue, easing to 0 over softness beyond it.
+inline float hueWeight(float hue, float centre, float range, float softness)
+{
+    const float d = std::fabs(modulo(hue - centre + 540.f, 360.f) - 180.f);
+    if (d <= range)
+        return 1.f;
+    if (softness <= 0)
+        return 0.f;
+    const float t = clamp01((d - range) / softness);
+    return 1.f - t * t * (3.f - 2.f * t);
+}
 
 void addBloom(QImage &picture, float amount, float threshold, double scale, unsigned tint);
 void addGrain(QImage &picture, float amount, double t);

@@ -216,12 +216,11 @@ bool radialZoom(QImage &picture, double cx, double cy, const std::array<LinearTa
         for (int y = 0; y < H; ++y)
             place(taps[size_t(j)].d, y, cy, H - 1, rows[size_t(j) * size_t(H) + size_t(y)], rowW[size_t(j) * size_t(H) + size_t(y)]);
     }
-    const QImage *copy = picture.isDetached() ? &copyInBands(picture) : nullptr;
-    const fast::Passage passage(picture);
+    const GatherPassage passage(picture);
     if (!passage.ok())
         return true;
-    const auto *bits = copy ? reinterpret_cast<const uint32_t *>(copy->constBits()) : passage.from(0);
-    const qsizetype stride = (copy ? copy->bytesPerLine() : picture.bytesPerLine()) / 4;
+    const uint32_t *bits = passage.bits();
+    const qsizetype stride = passage.stride();
     afx::inBands(H, [&](int y0, int y1) {
         // Two resampled rows a tap, each with the source row it holds.
         thread_local std::vector<uint32_t> t_across;

@@ -473,14 +473,11 @@ void lensDistortion(EffectCtx &c)
     if (k == 0 && s == 1)
         return;
     const int W = c.img->width(), H = c.img->height();
-    // A shared picture is read where it is and written into a new buffer;
-    // only a picture of its own is copied first.
-    const QImage *copy = c.img->isDetached() ? &copyInBands(*c.img) : nullptr;
-    const fast::Passage passage(*c.img);
+    const GatherPassage passage(*c.img);
     if (!passage.ok())
         return;
-    const auto *bits = copy ? reinterpret_cast<const uint32_t *>(copy->constBits()) : passage.from(0);
-    const qsizetype stride = (copy ? copy->bytesPerLine() : c.img->bytesPerLine()) / 4;
+    const uint32_t *bits = passage.bits();
+    const qsizetype stride = passage.stride();
     // The mapping is warp's, with the per-column term computed once.
     std::vector<double> es(static_cast<size_t>(W));
     for (int i = 0; i < W; ++i)
@@ -546,12 +543,11 @@ void magnify(EffectCtx &c)
         jFrom = int(std::clamp(std::floor(cy - reach), 0.0, double(H)));
         jTo = int(std::clamp(std::ceil(cy + reach), 0.0, double(H)));
     }
-    const QImage *copy = c.img->isDetached() ? &copyInBands(*c.img) : nullptr;
-    const fast::Passage passage(*c.img);
+    const GatherPassage passage(*c.img);
     if (!passage.ok())
         return;
-    const auto *bits = copy ? reinterpret_cast<const uint32_t *>(copy->constBits()) : passage.from(0);
-    const qsizetype stride = (copy ? copy->bytesPerLine() : c.img->bytesPerLine()) / 4;
+    const uint32_t *bits = passage.bits();
+    const qsizetype stride = passage.stride();
     // The loupe's source columns once, in groups of 8.
     const int n = std::max(iTo - iFrom, 0);
     const size_t room = (size_t(n) + 7) / 8 * 8;

@@ -604,7 +604,7 @@ void tealOrange(Ctx &ctx)
         const float in[3] = {r, g, b};
         float h, s, val;
         rgbToHsv(clamp01(r), clamp01(g), clamp01(b), h, s, val);
-        const float d = hueNear(h, 30.f, 30.f, 30.f), e = hueNear(h, 190.f, 50.f, 40.f);
+        const float d = hueWeight(h, 30.f, 30.f, 30.f), e = hueWeight(h, 190.f, 50.f, 40.f);
         h += hueToward(h, 30.f) * d * 0.5f * orange;
         h += hueToward(h, 190.f) * e * 0.6f * teal;
         s = clamp01(s * (1 + (e * teal + d * orange) * 0.25f));

@@ -85,18 +85,6 @@ inline float contrastCurve(float x, float k)
     return 0.5f * ((x - 0.5f) * (1 + k) + 0.5f) + 0.5f * (x + clamp01(k) * (ss(x) - x));
 }
 
-// afx::hueWeight without the library's fmod (modulo gives the same result).
-inline float hueNear(float hue, float centre, float range, float softness)
-{
-    const float d = std::fabs(modulo(hue - centre + 540.f, 360.f) - 180.f);
-    if (d <= range)
-        return 1.f;
-    if (softness <= 0)
-        return 0.f;
-    const float t = clamp01((d - range) / softness);
-    return 1.f - t * t * (3.f - 2.f * t);
-}
-
 inline float skinWeight(float r, float g, float b)
 {
     float h, s, v;
@@ -105,7 +93,7 @@ inline float skinWeight(float r, float g, float b)
     // Greys, dark and very saturated colours need no hue weight.
     if (low == 0.f || high == 0.f || lit == 0.f)
         return 0.f;
-    return hueNear(h, 24.f, 14.f, 18.f) * low * high * lit;
+    return hueWeight(h, 24.f, 14.f, 18.f) * low * high * lit;
 }
 float acesDecode(int mode, float x);
 float acesEncode(int mode, float x);

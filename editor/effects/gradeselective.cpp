@@ -182,7 +182,7 @@ void secondaryGrade(Ctx &ctx)
     eachPixel(*ctx.img, [&](int, int, float &r, float &g, float &b) {
         float h, s, val;
         rgbToHsv(clamp01(r), clamp01(g), clamp01(b), h, s, val);
-        const float m = ss((s - 0.04f) / 0.1f) * hueNear(h, hue, half, soft);
+        const float m = ss((s - 0.04f) / 0.1f) * hueWeight(h, hue, half, soft);
         if (m <= 0)
             return;
         hsvToRgb(h + m * shift, clamp01(s * (1 + m * sat)), clamp01(val * (1 + m * light)), r, g, b);
@@ -198,7 +198,7 @@ void colorIsolation(Ctx &ctx)
     eachPixel(*ctx.img, [&](int, int, float &r, float &g, float &b) {
         float h, s, val;
         rgbToHsv(clamp01(r), clamp01(g), clamp01(b), h, s, val);
-        float u = ss((s - 0.06f) / 0.12f) * hueNear(h, hue, half, soft);
+        float u = ss((s - 0.06f) / 0.12f) * hueWeight(h, hue, half, soft);
         if (invert)
             u = 1 - u;
         saturate(r, g, b, (1 - (1 - u) * grey) * (1 + u * boost));
@@ -218,7 +218,7 @@ void selectiveColor(Ctx &ctx)
         rgbToHsv(cr, cg, cb, h, s, val);
         float o;
         if (family <= 5)
-            o = ss((s - 0.05f) * 4) * hueNear(h, 60.f * float(family), 20.f, 25.f);
+            o = ss((s - 0.05f) * 4) * hueWeight(h, 60.f * float(family), 20.f, 25.f);
         else if (family == 6)
             o = ss((std::min({cr, cg, cb}) - 0.5f) / 0.45f);
         else if (family == 7)

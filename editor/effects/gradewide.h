@@ -82,7 +82,7 @@ GRADE_WIDE inline F8 skinWeight(F8 r, F8 g, F8 b)
     const F8 hb = 60.f * ((r - g) / d + 4.f);
     const F8 h = d < 1e-6f ? zero : mx == r ? hr : mx == g ? hg : hb;
     const F8 low = ss((s - 0.08f) / 0.12f), high = 1.f - ss((s - 0.6f) * 4.f), lit = ss((mx - 0.15f) / 0.15f);
-    // hueNear(h, 24, 14, 18): h - 24 + 540 lies in 516..876.
+    // hueWeight(h, 24, 14, 18): h - 24 + 540 lies in 516..876.
     const F8 x = h - 24.f + 540.f;
     const F8 m = x < 720.f ? x - 360.f : x - 720.f;
     const F8 dd = m - 180.f;

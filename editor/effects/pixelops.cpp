@@ -712,14 +712,11 @@ void warpRowsBy(QImage &picture, bool clamp, const void *points, WarpRowPoints r
     const int W = picture.width(), H = picture.height();
     if (W <= 0 || H <= 0)
         return;
-    // A shared picture is read where it is and written into a new buffer;
-    // only a picture of its own is copied first.
-    const QImage *copy = picture.isDetached() ? &copyInBands(picture) : nullptr;
-    const fast::Passage passage(picture);
+    const GatherPassage passage(picture);
     if (!passage.ok())
         return;
-    const auto *bits = copy ? reinterpret_cast<const uint32_t *>(copy->constBits()) : passage.from(0);
-    const qsizetype stride = (copy ? copy->bytesPerLine() : picture.bytesPerLine()) / 4;
+    const uint32_t *bits = passage.bits();
+    const qsizetype stride = passage.stride();
     const size_t room = (size_t(W) + 7) / 8 * 8;
     const bool wide = fast::detail::wideRows();
     afx::inBands(H, [&](int y0, int y1) {

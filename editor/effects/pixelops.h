@@ -4,6 +4,7 @@
 // premultiplied.
 
 #include "editor/effects/afx.h"
+#include "editor/effects/colourops.h"
 
 #include <QImage>
 
@@ -71,6 +72,31 @@ inline uint32_t mixBilinear(uint32_t p00, uint32_t p10, uint32_t p01, uint32_t p
 // slot 0..3 (made anew only when the size or format changes): valid until the
 // thread's next copy into the same slot.
 const QImage &copyInBands(const QImage &picture, int slot = 0);
+
+// The rows a gathering pass reads while it rewrites the picture: a shared
+// picture is read where it is and written into a new buffer; only a picture
+// of its own is copied first (copyInBands slot 0) and written in place.
+class GatherPassage
+{
+public:
+    explicit GatherPassage(QImage &picture)
+        : m_copy(picture.isDetached() ? &copyInBands(picture) : nullptr), m_passage(picture)
+    {
+        m_bits = m_copy ? reinterpret_cast<const uint32_t *>(m_copy->constBits()) : m_passage.from(0);
+        m_stride = (m_copy ? m_copy->bytesPerLine() : picture.bytesPerLine()) / 4;
+    }
+    bool ok() const { return m_passage.ok(); }
+    const uint32_t *bits() const { return m_bits; }
+    qsizetype stride() const { return m_stride; } // in words
+    const uint32_t *from(int y) const { return m_bits + m_stride * y; }
+    uint32_t *to(int y) const { return m_passage.to(y); }
+
+private:
+    const QImage *m_copy;
+    const fast::Passage m_passage;
+    const uint32_t *m_bits = nullptr;
+    qsizetype m_stride = 0;
+};
 
 // sampleBilinear(img, x, y, false) for finite x and y of a picture given by
 // its words, stride and size, inline for the loops that take many samples.

@@ -295,14 +295,11 @@ void findEdges(EffectCtx &c)
     const bool light = choice(c.v[0]) == 1;
     const float B = float(c.v[1] / 100);
     const int W = c.img->width(), H = c.img->height();
-    // A shared picture is read where it is and written into a new buffer;
-    // only a picture of its own is copied first.
-    const QImage *copy = c.img->isDetached() ? &copyInBands(*c.img) : nullptr;
-    const fast::Passage passage(*c.img);
+    const GatherPassage passage(*c.img);
     if (!passage.ok())
         return;
-    const auto *bits = copy ? reinterpret_cast<const uint32_t *>(copy->constBits()) : passage.from(0);
-    const qsizetype stride = (copy ? copy->bytesPerLine() : c.img->bytesPerLine()) / 4;
+    const uint32_t *bits = passage.bits();
+    const qsizetype stride = passage.stride();
     const bool widest = fast::detail::widestRows();
     afx::inBands(H, [&](int y0, int y1) {
         // Each row is unpremultiplied once into a ring of three, planes of W + 2 floats.
@@ -644,13 +641,10 @@ void emboss(EffectCtx &c)
         return;
     }
     const int W = c.img->width(), H = c.img->height();
-    // A shared picture is read where it is and written into a new buffer;
-    // only a picture of its own is copied first.
-    const QImage *copy = c.img->isDetached() ? &copyInBands(*c.img) : nullptr;
-    const fast::Passage passage(*c.img);
+    const GatherPassage passage(*c.img);
     if (!passage.ok())
         return;
-    auto source = [&](int y) { return copy ? rowOf(*copy, y) : passage.from(y); };
+    auto source = [&](int y) { return passage.from(y); };
     // The sample positions along each axis are the same for every row or column.
     const ColumnTaps c1(W, dx), c2(W, -dx);
     std::vector<Tap> rows(size_t(H) * 2);

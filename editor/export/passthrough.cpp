@@ -3,6 +3,7 @@
 #include "common/avholders.h"
 #include "editor/render/mediareader.h"
 #include "editor/render/renderer.h"
+#include "editor/render/sourceframes.h"
 
 #include <QFileInfo>
 
@@ -64,26 +65,6 @@ bool isUntouched(const Clip &clip)
         }
     }
     return fx.isDefault();
-}
-
-// As the renderer counts source frames: whole frames at the sequence's rate.
-int64_t frameToUs(int64_t frame, int fps)
-{
-    const int rate = std::max(fps, 1);
-    const int64_t whole = frame / rate;
-    constexpr int64_t wholeLimit = std::numeric_limits<int64_t>::max() / 1000000 - 1;
-    if (whole > wholeLimit)
-        return std::numeric_limits<int64_t>::max();
-    if (whole < -wholeLimit)
-        return std::numeric_limits<int64_t>::min();
-    return whole * 1000000 + (frame % rate) * 1000000 / rate;
-}
-
-int64_t lastFrameOf(int64_t durationUs, int fps)
-{
-    const int64_t whole = durationUs / 1000000;
-    const int64_t frames = whole * fps + (durationUs % 1000000) * fps / 1000000;
-    return std::max<int64_t>(frames - 1, 0);
 }
 
 // The file a media is read from for this export, when its stream's frames fit.

@@ -6,6 +6,7 @@
 #include "editor/render/looks.h"
 #include "editor/render/masks.h"
 #include "editor/render/placement.h"
+#include "editor/render/sourceframes.h"
 #include "editor/render/stages.h"
 
 #include <QJsonDocument>
@@ -26,28 +27,6 @@ constexpr double kBlendHigh = 0.98;
 double rateOf(int fps)
 {
     return fps < 2 ? 1.0 : double(fps);
-}
-
-// Source-frame time in microseconds at an integer frame rate; saturates
-// instead of overflowing for frames no file reaches.
-int64_t frameToUs(int64_t frame, int fps)
-{
-    const int rate = std::max(fps, 1);
-    const int64_t whole = frame / rate;
-    constexpr int64_t wholeLimit = std::numeric_limits<int64_t>::max() / 1000000 - 1;
-    if (whole > wholeLimit)
-        return std::numeric_limits<int64_t>::max();
-    if (whole < -wholeLimit)
-        return std::numeric_limits<int64_t>::min();
-    return whole * 1000000 + (frame % rate) * 1000000 / rate;
-}
-
-// Last whole frame of a duration, at least 0.
-int64_t lastFrameOf(int64_t durationUs, int fps)
-{
-    const int64_t whole = durationUs / 1000000;
-    const int64_t frames = whole * fps + (durationUs % 1000000) * fps / 1000000;
-    return std::max<int64_t>(frames - 1, 0);
 }
 
 } // namespace
