@@ -345,9 +345,19 @@ private slots:
         using namespace std::chrono;
         AudioCapture a;
         a.setGain("network:cam", 0, false);
-        const int key = a.openMix();
+        // The mix frame the reader starts at, and the one mixing next when the
+        // block arrives: the onset counts from there, however late this thread runs.
+        qint64 first = 0;
+        int key = -1;
+        do {
+            if (key >= 0)
+                a.closeMix(key);
+            first = a.mixPosition();
+            key = a.openMix();
+        } while (a.mixPosition() != first);
         const auto start = steady_clock::now();
         std::vector<float> block(1024 * 2, 0.25f);
+        const qint64 fedAt = a.mixPosition();
         a.feedSource("network:cam", block.data(), 1024, 2, 48000, ahead);
         std::vector<float> heard;
         for (auto now = start; now - start < milliseconds(250); now = steady_clock::now()) {
@@ -359,9 +369,11 @@ private slots:
             }
             std::this_thread::sleep_for(milliseconds(2));
         }
-        int onset = 0;
-        while (size_t(onset) < heard.size() / 2 && std::abs(heard[size_t(onset) * 2]) < 0.05f)
-            ++onset;
+        size_t loud = 0;
+        while (loud < heard.size() / 2 && std::abs(heard[loud * 2]) < 0.05f)
+            ++loud;
+        QVERIFY(loud < heard.size() / 2);
+        const qint64 onset = first + qint64(loud) - fedAt;
         QVERIFY2(onset >= earliest && onset <= latest,
                  qPrintable(QStringLiteral("onset %1 of %2").arg(onset).arg(heard.size() / 2)));
     }
