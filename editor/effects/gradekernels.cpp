@@ -1,5 +1,6 @@
 #include "editor/effects/gradekernels.h"
 
+#include "editor/effects/fastmath.h"
 #include "editor/effects/gradewide.h"
 
 #include <QPainter>
@@ -357,6 +358,104 @@ void straightAt(const QImage &picture, int x, int y, float &r, float &g, float &
     b = float(qBlue(p)) * d;
 }
 
+namespace {
+
+// aces() from linear light on eight opaque pixels, the power taken by
+// powUnit. A lane whose result lies within the power's error of a rounding
+// edge is flagged for the scalar path, so every byte is the scalar one.
+struct AcesWide
+{
+    const float *linear; // by level
+    int output;
+    float tone, sat;
+    float edge; // in levels: how far from a rounding edge a wide result must lie
+
+    GRADE_WIDE static wide::F8 fit(wide::F8 a)
+    {
+        return ((a + 0.0245786f) * a - 0.000090537f) / ((0.983729f * a + 0.4329510f) * a + 0.238081f);
+    }
+    GRADE_WIDE static void fitted(wide::F8 &r, wide::F8 &g, wide::F8 &b)
+    {
+        using wide::F8;
+        const F8 a0 = 0.59719f * r + 0.35458f * g + 0.04823f * b;
+        const F8 a1 = 0.07600f * r + 0.90834f * g + 0.01566f * b;
+        const F8 a2 = 0.02840f * r + 0.13383f * g + 0.83777f * b;
+        const F8 b0 = fit(a0), b1 = fit(a1), b2 = fit(a2);
+        r = 1.60475f * b0 - 0.53108f * b1 - 0.07367f * b2;
+        g = -0.10208f * b0 + 1.10813f * b1 - 0.00605f * b2;
+        b = -0.00327f * b0 - 0.07276f * b1 + 1.07602f * b2;
+    }
+    GRADE_WIDE wide::F8 encode(wide::F8 x) const
+    {
+        x = wide::clamp01(x);
+        switch (output) {
+        case 0:
+            return x < 0.018f ? 4.5f * x : 1.099f * wide::powUnit(x, 0.45f) - 0.099f;
+        case 1:
+            return wide::powUnit(x, 1.f / 2.4f);
+        default:
+            return x <= 0.0031308f ? 12.92f * x : 1.055f * wide::powUnit(x, 1.f / 2.4f) - 0.055f;
+        }
+    }
+    GRADE_WIDE wide::F8 mapped(wide::F8 lin, wide::F8 t) const
+    {
+        const wide::F8 u = 1.f < lin ? wide::splat(1.f) : lin;
+        return encode(u + (wide::clamp01(t) - u) * tone);
+    }
+    GRADE_WIDE wide::I8 nearEdge(wide::F8 c) const
+    {
+        const wide::F8 v = 255.f * wide::clamp01(c) + 0.5f;
+        const wide::F8 d = v - wide::F8(_mm256_floor_ps(__m256(v)));
+        return (d < edge) | (d > 1.f - edge);
+    }
+    // Eight loads: quicker than a gather on processors that microcode it.
+    GRADE_WIDE wide::F8 level(const uint32_t *px, int shift) const
+    {
+        const auto at = [&](int i) { return linear[(px[i] >> shift) & 255]; };
+        return wide::F8{at(0), at(1), at(2), at(3), at(4), at(5), at(6), at(7)};
+    }
+    // The lanes to take again, as bits.
+    GRADE_WIDE int operator()(const uint32_t *px, wide::F8 &r, wide::F8 &g, wide::F8 &b) const
+    {
+        const wide::F8 lr = level(px, 16), lg = level(px, 8), lb = level(px, 0);
+        wide::F8 tr = 1.6f * lr, tg = 1.6f * lg, tb = 1.6f * lb;
+        fitted(tr, tg, tb);
+        r = mapped(lr, tr), g = mapped(lg, tg), b = mapped(lb, tb);
+        wide::saturate(r, g, b, sat);
+        const wide::I8 near = nearEdge(r) | nearEdge(g) | nearEdge(b);
+        return _mm256_movemask_ps(__m256(near));
+    }
+};
+
+// A row through the wide form, eight opaque pixels at a time; other pixels
+// and flagged lanes through one.
+template <typename One>
+GRADE_WIDE void acesRow(uint32_t *row, int w, const AcesWide &form, const One &one)
+{
+    int x = 0;
+    for (; x + 8 <= w; x += 8) {
+        uint32_t *px = row + x;
+        const wide::I8 words = wide::load8(px);
+        if (!wide::allOpaque(words)) {
+            for (int i = 0; i < 8; ++i)
+                one(x + i);
+            continue;
+        }
+        wide::F8 r, g, b;
+        const int again = form(px, r, g, b);
+        wide::storeOpaque(px, r, g, b);
+        for (int i = 0; again >> i; ++i)
+            if ((again >> i) & 1) {
+                px[i] = uint32_t(words[i]);
+                one(x + i);
+            }
+    }
+    for (; x < w; ++x)
+        one(x);
+}
+
+} // namespace
+
 void aces(Ctx &ctx)
 {
     const auto &v = ctx.tool->v;
@@ -364,7 +463,7 @@ void aces(Ctx &ctx)
     const float gain = gainOfStops(v[1]), tone = frac(v[2]), sat = frac(v[3]);
     const auto linear = [input, gain](float c) { return acesDecode(input, c) * gain; };
     const LevelTable linearLevels(linear);
-    eachPixel(*ctx.img, [&](int, int, float &r, float &g, float &b) {
+    const auto pixel = [&](float &r, float &g, float &b) {
         float lr = linearLevels(r, linear), lg = linearLevels(g, linear), lb = linearLevels(b, linear);
         float tr = 1.6f * lr, tg = 1.6f * lg, tb = 1.6f * lb;
         acesFitted(tr, tg, tb);
@@ -374,6 +473,37 @@ void aces(Ctx &ctx)
         };
         r = mapped(lr, tr), g = mapped(lg, tg), b = mapped(lb, tb);
         saturate(r, g, b, sat);
+    };
+    QImage &img = *ctx.img;
+    uchar *bits = img.bits();
+    if (!wide::available() || !bits) {
+        eachPixel(img, [&](int, int, float &r, float &g, float &b) { pixel(r, g, b); });
+        return;
+    }
+    // The two powers differ by at most the wide error plus libm's own (under
+    // an ulp of 1); the encoding scales that by up to 1.1 and the saturation
+    // by spread, and the dozen roundings after the power add at most an ulp
+    // of 1 each. A lane takes the library within twice that of an edge.
+    const float spread = std::fabs(1 - sat) + std::fabs(sat);
+    const float apart = spread * 1.1f * (wide::kPowUnitError + 1.2e-7f) + 12 * 1.2e-7f;
+    const AcesWide form{linearLevels.out.data(), output, tone, sat, 2 * 255 * apart};
+    const int w = img.width();
+    const qsizetype stride = img.bytesPerLine();
+    inBands(img.height(), [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            auto *row = reinterpret_cast<uint32_t *>(bits + stride * y);
+            const auto one = [&](int x) {
+                const uint32_t p = row[x];
+                const uint32_t a = p >> 24;
+                if (a == 0)
+                    return;
+                float r, g, b;
+                unpremultiply(p, r, g, b);
+                pixel(r, g, b);
+                row[x] = packStraight(a, r, g, b);
+            };
+            acesRow(row, w, form, one);
+        }
     });
 }
 

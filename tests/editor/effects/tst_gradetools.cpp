@@ -435,6 +435,40 @@ private slots:
         QCOMPARE(graded(source, t), expected);
     }
 
+    void acesEqualsItsLibraryPowerOnAColourSweep_data()
+    {
+        QTest::addColumn<QList<double>>("values");
+        QTest::newRow("video in, Rec.709 out") << QList<double>{0, 0, 100, 100, 0};
+        QTest::newRow("video in, gamma 2.4 out, brighter") << QList<double>{0, 1.5, 100, 100, 1};
+        QTest::newRow("log in, sRGB out, half tone, saturated") << QList<double>{1, 0.5, 50, 200, 2};
+        QTest::newRow("linear in, Rec.709 out, grey") << QList<double>{2, -1, 100, 0, 0};
+        QTest::newRow("video in, gamma 2.4 out, muted") << QList<double>{0, 0, 80, 60, 1};
+    }
+
+    // Every seventh of the 2^24 opaque colours, then a row of every alpha:
+    // the same bytes as the per-pixel form with the library's power.
+    void acesEqualsItsLibraryPowerOnAColourSweep()
+    {
+        QFETCH(QList<double>, values);
+        constexpr int kWidth = 2048, kColours = (1 << 24) / 7 + 1;
+        QImage source(kWidth, kColours / kWidth + 2, QImage::Format_ARGB32_Premultiplied);
+        auto *px = reinterpret_cast<uint32_t *>(source.bits());
+        const qsizetype count = qsizetype(source.width()) * source.height();
+        for (qsizetype i = 0; i < count; ++i) {
+            const uint32_t colour = uint32_t(i * 7) & 0xFFFFFFu;
+            px[i] = i < count - kWidth ? 0xFF000000u | colour : qPremultiply(colour | uint32_t(i & 255) << 24);
+        }
+        const FxTool t = tool("aces", values);
+        QImage expected = source.copy();
+        Ctx c;
+        c.img = &expected;
+        c.tool = &t;
+        c.t = 1.5;
+        c.clipId = 1;
+        gradereference::kernels::aces(c);
+        QCOMPARE(graded(source, t), expected);
+    }
+
     void sharedFunctions()
     {
         QCOMPARE(contrastCurve(0.5f, 0.7f), 0.5f);
