@@ -1,7 +1,9 @@
 #include "editor/effects/gradekernels.h"
 
+#include "editor/effects/colourops.h"
 #include "editor/effects/fastmath.h"
 #include "editor/effects/gradewide.h"
+#include "editor/effects/gradewidest.h"
 
 #include <QPainter>
 
@@ -9,6 +11,11 @@
 #include <array>
 #include <cmath>
 #include <type_traits>
+
+// The forms on `V` lanes take vector arguments without a target of their own:
+// they are always inlined into the wide row loops (a call would change the ABI).
+#pragma GCC diagnostic ignored "-Wpsabi"
+#define GRADE_LANES __attribute__((always_inline)) inline
 
 namespace editor::afx {
 
@@ -132,6 +139,40 @@ GRADE_WIDE void wideRow(uint32_t *row, int w, int y, const W &wideForm, bool vig
         one(x);
 }
 
+// wideRow sixteen pixels at a time, for forms written on `V` lanes.
+template <typename W, typename One>
+GRADE_WIDEST __attribute__((flatten)) void widestRow(uint32_t *row, int w, int y, const W &wideForm, bool vignetted,
+                                                     const Vignette &v, const One &one)
+{
+    int x = 0;
+    for (; x + 16 <= w; x += 16) {
+        uint32_t *px = row + x;
+        if (!wide::allOpaque(wide::load16(px))) {
+            for (int i = 0; i < 16; ++i)
+                one(x + i);
+            continue;
+        }
+        wide::F16 r, g, b;
+        wide::levels(wide::load16(px), r, g, b);
+        wideForm(r, g, b);
+        wide::storeOpaque(px, r, g, b);
+        if (vignetted) {
+            wide::levels(wide::load16(px), r, g, b);
+            wide::vignette(x, y, v.amount, v.cx, v.cy, v.k, r, g, b);
+            wide::storeOpaque(px, r, g, b);
+        }
+    }
+    for (; x < w; ++x)
+        one(x);
+}
+
+// Whether a wide form also takes sixteen lanes.
+template <typename W>
+constexpr bool kSixteen = requires(const W &form, wide::F16 &c)
+{
+    form(c, c, c);
+};
+
 // eachPixel followed by a vignette pass (when its amount is above 0) in one
 // walk over the picture: the second step starts from the first one's bytes,
 // so the result is that of the two passes. With a wide form, runs of eight
@@ -148,6 +189,7 @@ void eachPixelVignetted(QImage &picture, F pixel, float amount, const W &wideFor
     const Vignette vignette(picture, amount);
     constexpr bool hasWide = !std::is_same_v<W, NoWide>;
     const bool eight = hasWide && wide::available();
+    const bool sixteen = kSixteen<W> && vfx::fast::detail::widestRows();
     inBands(picture.height(), [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
             auto *row = reinterpret_cast<uint32_t *>(bits + stride * y);
@@ -167,6 +209,12 @@ void eachPixelVignetted(QImage &picture, F pixel, float amount, const W &wideFor
                 }
                 row[x] = out;
             };
+            if constexpr (kSixteen<W>) {
+                if (sixteen) {
+                    widestRow(row, w, y, wideForm, vignetted, vignette, one);
+                    continue;
+                }
+            }
             if constexpr (hasWide) {
                 if (eight) {
                     wideRow(row, w, y, wideForm, vignetted, vignette, one);
@@ -179,33 +227,40 @@ void eachPixelVignetted(QImage &picture, F pixel, float amount, const W &wideFor
     });
 }
 
-// cineGrade's look on eight opaque pixels.
+// cineGrade's look on eight or sixteen opaque pixels.
 struct CineWide
 {
     const CineLook *look;
     float strength, k, clampedK, fade, protect;
 
-    GRADE_WIDE void operator()(wide::F8 &r, wide::F8 &g, wide::F8 &b) const
+    GRADE_WIDE __attribute__((flatten)) void operator()(wide::F8 &r, wide::F8 &g, wide::F8 &b) const { apply(r, g, b); }
+    GRADE_WIDEST __attribute__((flatten)) void operator()(wide::F16 &r, wide::F16 &g, wide::F16 &b) const
     {
-        using namespace wide;
-        const F8 ir = r, ig = g, ib = b;
-        const F8 Y = luma(r, g, b);
-        const F8 sh = (1 - Y) * (1 - Y), hi = Y * Y;
+        apply(r, g, b);
+    }
+    template <typename V>
+    GRADE_LANES void apply(V &r, V &g, V &b) const
+    {
+        const V ir = r, ig = g, ib = b;
+        const V Y = wide::luma(r, g, b);
+        const V sh = (1 - Y) * (1 - Y), hi = Y * Y;
         r = r + sh * look->shadow[0] + hi * look->highlight[0];
         g = g + sh * look->shadow[1] + hi * look->highlight[1];
         b = b + sh * look->shadow[2] + hi * look->highlight[2];
         wide::saturate(r, g, b, look->saturation);
         r = curve(r), g = curve(g), b = curve(b);
-        const F8 p = wide::skinWeight(ir, ig, ib) * protect;
+        const V p = wide::skinWeight(ir, ig, ib) * protect;
         r = back(r, ir, p), g = back(g, ig, p), b = back(b, ib, p);
     }
-    GRADE_WIDE wide::F8 curve(wide::F8 c) const
+    template <typename V>
+    GRADE_LANES V curve(V c) const
     {
         return wide::contrastCurve(wide::clamp01(c), k, clampedK) * (1 - fade) + fade;
     }
-    GRADE_WIDE wide::F8 back(wide::F8 c, wide::F8 in, wide::F8 p) const
+    template <typename V>
+    GRADE_LANES V back(V c, V in, V p) const
     {
-        const wide::F8 kept = c - 0.6f * p * (c - in);
+        const V kept = c - 0.6f * p * (c - in);
         return in + (kept - in) * strength;
     }
 };
@@ -360,9 +415,10 @@ void straightAt(const QImage &picture, int x, int y, float &r, float &g, float &
 
 namespace {
 
-// aces() from linear light on eight opaque pixels, the power taken by
-// powUnit. A lane whose result lies within the power's error of a rounding
-// edge is flagged for the scalar path, so every byte is the scalar one.
+// aces() from linear light on eight opaque pixels (sixteen measured slower:
+// the power is all multiplies and adds), the power taken by powUnit. A lane
+// whose result lies within the power's error of a rounding edge is flagged
+// for the scalar path, so every byte is the scalar one.
 struct AcesWide
 {
     const float *linear; // by level
@@ -370,22 +426,24 @@ struct AcesWide
     float tone, sat;
     float edge; // in levels: how far from a rounding edge a wide result must lie
 
-    GRADE_WIDE static wide::F8 fit(wide::F8 a)
+    template <typename V>
+    static GRADE_LANES V fit(V a)
     {
         return ((a + 0.0245786f) * a - 0.000090537f) / ((0.983729f * a + 0.4329510f) * a + 0.238081f);
     }
-    GRADE_WIDE static void fitted(wide::F8 &r, wide::F8 &g, wide::F8 &b)
+    template <typename V>
+    static GRADE_LANES void fitted(V &r, V &g, V &b)
     {
-        using wide::F8;
-        const F8 a0 = 0.59719f * r + 0.35458f * g + 0.04823f * b;
-        const F8 a1 = 0.07600f * r + 0.90834f * g + 0.01566f * b;
-        const F8 a2 = 0.02840f * r + 0.13383f * g + 0.83777f * b;
-        const F8 b0 = fit(a0), b1 = fit(a1), b2 = fit(a2);
+        const V a0 = 0.59719f * r + 0.35458f * g + 0.04823f * b;
+        const V a1 = 0.07600f * r + 0.90834f * g + 0.01566f * b;
+        const V a2 = 0.02840f * r + 0.13383f * g + 0.83777f * b;
+        const V b0 = fit(a0), b1 = fit(a1), b2 = fit(a2);
         r = 1.60475f * b0 - 0.53108f * b1 - 0.07367f * b2;
         g = -0.10208f * b0 + 1.10813f * b1 - 0.00605f * b2;
         b = -0.00327f * b0 - 0.07276f * b1 + 1.07602f * b2;
     }
-    GRADE_WIDE wide::F8 encode(wide::F8 x) const
+    template <typename V>
+    GRADE_LANES V encode(V x) const
     {
         x = wide::clamp01(x);
         switch (output) {
@@ -397,52 +455,66 @@ struct AcesWide
             return x <= 0.0031308f ? 12.92f * x : 1.055f * wide::powUnit(x, 1.f / 2.4f) - 0.055f;
         }
     }
-    GRADE_WIDE wide::F8 mapped(wide::F8 lin, wide::F8 t) const
+    template <typename V>
+    GRADE_LANES V mapped(V lin, V t) const
     {
-        const wide::F8 u = 1.f < lin ? wide::splat(1.f) : lin;
+        const V u = 1.f < lin ? V{} + 1.f : lin;
         return encode(u + (wide::clamp01(t) - u) * tone);
     }
-    GRADE_WIDE wide::I8 nearEdge(wide::F8 c) const
+    template <typename V>
+    GRADE_LANES wide::IntLanes<V> nearEdge(V c) const
     {
-        const wide::F8 v = 255.f * wide::clamp01(c) + 0.5f;
-        const wide::F8 d = v - wide::F8(_mm256_floor_ps(__m256(v)));
+        const V v = 255.f * wide::clamp01(c) + 0.5f; // positive: conversion floors it
+        const V d = v - __builtin_convertvector(__builtin_convertvector(v, wide::IntLanes<V>), V);
         return (d < edge) | (d > 1.f - edge);
     }
-    // Eight loads: quicker than a gather on processors that microcode it.
-    GRADE_WIDE wide::F8 level(const uint32_t *px, int shift) const
+    // Loads, not a gather: quicker on processors that microcode it.
+    template <typename V>
+    GRADE_LANES void levels(const uint32_t *px, V &r, V &g, V &b) const
     {
-        const auto at = [&](int i) { return linear[(px[i] >> shift) & 255]; };
-        return wide::F8{at(0), at(1), at(2), at(3), at(4), at(5), at(6), at(7)};
+        constexpr int n = sizeof(V) / sizeof(float);
+        float c[3][n];
+        for (int i = 0; i < n; ++i) {
+            c[0][i] = linear[(px[i] >> 16) & 255];
+            c[1][i] = linear[(px[i] >> 8) & 255];
+            c[2][i] = linear[px[i] & 255];
+        }
+        std::memcpy(&r, c[0], sizeof r);
+        std::memcpy(&g, c[1], sizeof g);
+        std::memcpy(&b, c[2], sizeof b);
     }
     // The lanes to take again, as bits.
-    GRADE_WIDE int operator()(const uint32_t *px, wide::F8 &r, wide::F8 &g, wide::F8 &b) const
+    template <typename V>
+    GRADE_LANES int apply(const uint32_t *px, V &r, V &g, V &b) const
     {
-        const wide::F8 lr = level(px, 16), lg = level(px, 8), lb = level(px, 0);
-        wide::F8 tr = 1.6f * lr, tg = 1.6f * lg, tb = 1.6f * lb;
+        V lr, lg, lb;
+        levels(px, lr, lg, lb);
+        V tr = 1.6f * lr, tg = 1.6f * lg, tb = 1.6f * lb;
         fitted(tr, tg, tb);
         r = mapped(lr, tr), g = mapped(lg, tg), b = mapped(lb, tb);
         wide::saturate(r, g, b, sat);
-        const wide::I8 near = nearEdge(r) | nearEdge(g) | nearEdge(b);
-        return _mm256_movemask_ps(__m256(near));
+        return wide::laneBits(nearEdge(r) | nearEdge(g) | nearEdge(b));
     }
 };
 
-// A row through the wide form, eight opaque pixels at a time; other pixels
-// and flagged lanes through one.
-template <typename One>
-GRADE_WIDE void acesRow(uint32_t *row, int w, const AcesWide &form, const One &one)
+// A row through the wide form, a vector of opaque pixels at a time; other pixels and
+// flagged lanes through one.
+template <typename V, typename I, typename One>
+GRADE_LANES void acesLanes(uint32_t *row, int w, const AcesWide &form, const One &one)
 {
+    constexpr int n = sizeof(V) / sizeof(float);
     int x = 0;
-    for (; x + 8 <= w; x += 8) {
+    for (; x + n <= w; x += n) {
         uint32_t *px = row + x;
-        const wide::I8 words = wide::load8(px);
+        I words;
+        std::memcpy(&words, px, sizeof words);
         if (!wide::allOpaque(words)) {
-            for (int i = 0; i < 8; ++i)
+            for (int i = 0; i < n; ++i)
                 one(x + i);
             continue;
         }
-        wide::F8 r, g, b;
-        const int again = form(px, r, g, b);
+        V r, g, b;
+        const int again = form.apply(px, r, g, b);
         wide::storeOpaque(px, r, g, b);
         for (int i = 0; again >> i; ++i)
             if ((again >> i) & 1) {
@@ -452,6 +524,12 @@ GRADE_WIDE void acesRow(uint32_t *row, int w, const AcesWide &form, const One &o
     }
     for (; x < w; ++x)
         one(x);
+}
+
+template <typename One>
+GRADE_WIDE __attribute__((flatten)) void acesRow(uint32_t *row, int w, const AcesWide &form, const One &one)
+{
+    acesLanes<wide::F8, wide::I8>(row, w, form, one);
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "editor/effects/fastmath.h"
+#include "editor/effects/gradewide.h"
 
 #include <QtTest>
 

@@ -1,4 +1,5 @@
 #include "editor/effects/afx.h"
+#include "editor/effects/colourops.h"
 #include "editor/effects/gradekernels.h"
 #include "editor/effects/gradematch.h"
 #include "editor/effects/gradetables.h"
@@ -435,20 +436,26 @@ private slots:
         QCOMPARE(graded(source, t), expected);
     }
 
-    void acesEqualsItsLibraryPowerOnAColourSweep_data()
+    void kernelsEqualTheirFormerPassesOnAColourSweep_data()
     {
+        QTest::addColumn<QString>("id");
         QTest::addColumn<QList<double>>("values");
-        QTest::newRow("video in, Rec.709 out") << QList<double>{0, 0, 100, 100, 0};
-        QTest::newRow("video in, gamma 2.4 out, brighter") << QList<double>{0, 1.5, 100, 100, 1};
-        QTest::newRow("log in, sRGB out, half tone, saturated") << QList<double>{1, 0.5, 50, 200, 2};
-        QTest::newRow("linear in, Rec.709 out, grey") << QList<double>{2, -1, 100, 0, 0};
-        QTest::newRow("video in, gamma 2.4 out, muted") << QList<double>{0, 0, 80, 60, 1};
+        QTest::newRow("aces video in, Rec.709 out") << "aces" << QList<double>{0, 0, 100, 100, 0};
+        QTest::newRow("aces video in, gamma 2.4 out, brighter") << "aces" << QList<double>{0, 1.5, 100, 100, 1};
+        QTest::newRow("aces log in, sRGB out, half tone, saturated") << "aces" << QList<double>{1, 0.5, 50, 200, 2};
+        QTest::newRow("aces linear in, Rec.709 out, grey") << "aces" << QList<double>{2, -1, 100, 0, 0};
+        QTest::newRow("aces video in, gamma 2.4 out, muted") << "aces" << QList<double>{0, 0, 80, 60, 1};
+        QTest::newRow("cineGrade") << "cineGrade" << QList<double>{};
+        QTest::newRow("cineGrade cool, no vignette") << "cineGrade" << QList<double>{1, 100, -50, 0, 0, 100};
+        QTest::newRow("cineGrade pastel, strong vignette") << "cineGrade" << QList<double>{4, 60, 100, 100, 100, 30};
     }
 
     // Every seventh of the 2^24 opaque colours, then a row of every alpha:
-    // the same bytes as the per-pixel form with the library's power.
-    void acesEqualsItsLibraryPowerOnAColourSweep()
+    // the vector paths (the library's power for ACES) at every width give the
+    // bytes of the per-pixel form.
+    void kernelsEqualTheirFormerPassesOnAColourSweep()
     {
+        QFETCH(QString, id);
         QFETCH(QList<double>, values);
         constexpr int kWidth = 2048, kColours = (1 << 24) / 7 + 1;
         QImage source(kWidth, kColours / kWidth + 2, QImage::Format_ARGB32_Premultiplied);
@@ -458,14 +465,16 @@ private slots:
             const uint32_t colour = uint32_t(i * 7) & 0xFFFFFFu;
             px[i] = i < count - kWidth ? 0xFF000000u | colour : qPremultiply(colour | uint32_t(i & 255) << 24);
         }
-        const FxTool t = tool("aces", values);
+        const FxTool t = tool(id, values);
         QImage expected = source.copy();
         Ctx c;
         c.img = &expected;
         c.tool = &t;
         c.t = 1.5;
         c.clipId = 1;
-        gradereference::kernels::aces(c);
+        (id == "aces" ? gradereference::kernels::aces : gradereference::kernels::cineGrade)(c);
+        QCOMPARE(graded(source, t), expected);
+        const vfx::fast::ScopedNarrowVectors narrow;
         QCOMPARE(graded(source, t), expected);
     }
 
