@@ -456,80 +456,99 @@ struct AcesWide
         }
     }
     template <typename V>
-    GRADE_LANES V mapped(V lin, V t) const
-    {
-        const V u = 1.f < lin ? V{} + 1.f : lin;
-        return encode(u + (wide::clamp01(t) - u) * tone);
-    }
-    template <typename V>
     GRADE_LANES wide::IntLanes<V> nearEdge(V c) const
     {
         const V v = 255.f * wide::clamp01(c) + 0.5f; // positive: conversion floors it
         const V d = v - __builtin_convertvector(__builtin_convertvector(v, wide::IntLanes<V>), V);
         return (d < edge) | (d > 1.f - edge);
     }
+    // The tone-mapped linear light of eight opaque words, before the encoding.
     // Loads, not a gather: quicker on processors that microcode it.
-    template <typename V>
-    GRADE_LANES void levels(const uint32_t *px, V &r, V &g, V &b) const
+    GRADE_WIDE void toned(const uint32_t *px, float *r, float *g, float *b) const
     {
-        constexpr int n = sizeof(V) / sizeof(float);
-        float c[3][n];
-        for (int i = 0; i < n; ++i) {
-            c[0][i] = linear[(px[i] >> 16) & 255];
-            c[1][i] = linear[(px[i] >> 8) & 255];
-            c[2][i] = linear[px[i] & 255];
+        for (int i = 0; i < 8; ++i) {
+            r[i] = linear[(px[i] >> 16) & 255];
+            g[i] = linear[(px[i] >> 8) & 255];
+            b[i] = linear[px[i] & 255];
         }
-        std::memcpy(&r, c[0], sizeof r);
-        std::memcpy(&g, c[1], sizeof g);
-        std::memcpy(&b, c[2], sizeof b);
-    }
-    // The lanes to take again, as bits.
-    template <typename V>
-    GRADE_LANES int apply(const uint32_t *px, V &r, V &g, V &b) const
-    {
-        V lr, lg, lb;
-        levels(px, lr, lg, lb);
-        V tr = 1.6f * lr, tg = 1.6f * lg, tb = 1.6f * lb;
+        wide::F8 lr, lg, lb;
+        std::memcpy(&lr, r, sizeof lr);
+        std::memcpy(&lg, g, sizeof lg);
+        std::memcpy(&lb, b, sizeof lb);
+        wide::F8 tr = 1.6f * lr, tg = 1.6f * lg, tb = 1.6f * lb;
         fitted(tr, tg, tb);
-        r = mapped(lr, tr), g = mapped(lg, tg), b = mapped(lb, tb);
-        wide::saturate(r, g, b, sat);
-        return wide::laneBits(nearEdge(r) | nearEdge(g) | nearEdge(b));
+        const auto mix = [this](wide::F8 lin, wide::F8 t, float *to) GRADE_WIDE {
+            const wide::F8 u = 1.f < lin ? wide::splat(1.f) : lin;
+            const wide::F8 m = u + (wide::clamp01(t) - u) * tone;
+            std::memcpy(to, &m, sizeof m);
+        };
+        mix(lr, tr, r), mix(lg, tg, g), mix(lb, tb, b);
+    }
+    GRADE_WIDE void encoded(float *c) const
+    {
+        wide::F8 v;
+        std::memcpy(&v, c, sizeof v);
+        v = encode(v);
+        std::memcpy(c, &v, sizeof v);
+    }
+    // Saturated and stored; the lanes to take again, as bits.
+    GRADE_WIDE int stored(uint32_t *px, const float *r, const float *g, const float *b) const
+    {
+        wide::F8 vr, vg, vb;
+        std::memcpy(&vr, r, sizeof vr);
+        std::memcpy(&vg, g, sizeof vg);
+        std::memcpy(&vb, b, sizeof vb);
+        wide::saturate(vr, vg, vb, sat);
+        wide::storeOpaque(px, vr, vg, vb);
+        return wide::laneBits(nearEdge(vr) | nearEdge(vg) | nearEdge(vb));
     }
 };
 
-// A row through the wide form, a vector of opaque pixels at a time; other pixels and
-// flagged lanes through one.
-template <typename V, typename I, typename One>
-GRADE_LANES void acesLanes(uint32_t *row, int w, const AcesWide &form, const One &one)
-{
-    constexpr int n = sizeof(V) / sizeof(float);
-    int x = 0;
-    for (; x + n <= w; x += n) {
-        uint32_t *px = row + x;
-        I words;
-        std::memcpy(&words, px, sizeof words);
-        if (!wide::allOpaque(words)) {
-            for (int i = 0; i < n; ++i)
-                one(x + i);
-            continue;
-        }
-        V r, g, b;
-        const int again = form.apply(px, r, g, b);
-        wide::storeOpaque(px, r, g, b);
-        for (int i = 0; again >> i; ++i)
-            if ((again >> i) & 1) {
-                px[i] = uint32_t(words[i]);
-                one(x + i);
-            }
-    }
-    for (; x < w; ++x)
-        one(x);
-}
+// Rows go by runs of kAcesRun pixels in three passes over float arrays (tone
+// curve, encoding, store): each pass is a short loop whose iterations the
+// processor overlaps, where one loop over all steps waits on each power.
+constexpr int kAcesRun = 64;
 
+// A row through the wide form, eight opaque pixels at a time; other pixels
+// and flagged lanes through one.
 template <typename One>
 GRADE_WIDE __attribute__((flatten)) void acesRow(uint32_t *row, int w, const AcesWide &form, const One &one)
 {
-    acesLanes<wide::F8, wide::I8>(row, w, form, one);
+    alignas(32) float r[kAcesRun], g[kAcesRun], b[kAcesRun];
+    bool opaque[kAcesRun / 8];
+    int x0 = 0;
+    while (x0 + 8 <= w) {
+        const int n = std::min(kAcesRun, (w - x0) & ~7);
+        uint32_t *px = row + x0;
+        for (int i = 0; i < n; i += 8) {
+            opaque[i / 8] = wide::allOpaque(wide::load8(px + i));
+            if (opaque[i / 8])
+                form.toned(px + i, r + i, g + i, b + i);
+        }
+        for (int i = 0; i < n; i += 8)
+            if (opaque[i / 8]) {
+                form.encoded(r + i);
+                form.encoded(g + i);
+                form.encoded(b + i);
+            }
+        for (int i = 0; i < n; i += 8) {
+            if (!opaque[i / 8]) {
+                for (int k = 0; k < 8; ++k)
+                    one(x0 + i + k);
+                continue;
+            }
+            const wide::I8 words = wide::load8(px + i);
+            const int again = form.stored(px + i, r + i, g + i, b + i);
+            for (int k = 0; again >> k; ++k)
+                if ((again >> k) & 1) {
+                    px[i + k] = uint32_t(words[k]);
+                    one(x0 + i + k);
+                }
+        }
+        x0 += n;
+    }
+    for (; x0 < w; ++x0)
+        one(x0);
 }
 
 } // namespace
