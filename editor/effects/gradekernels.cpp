@@ -424,7 +424,7 @@ struct AcesWide
     const float *linear; // by level
     int output;
     float tone, sat;
-    float edge; // in levels: how far from a rounding edge a wide result must lie
+    float apart; // the most a wide result may differ from the scalar one
 
     template <typename V>
     static GRADE_LANES V fit(V a)
@@ -455,13 +455,9 @@ struct AcesWide
             return x <= 0.0031308f ? 12.92f * x : 1.055f * wide::powUnit(x, 1.f / 2.4f) - 0.055f;
         }
     }
-    template <typename V>
-    GRADE_LANES wide::IntLanes<V> nearEdge(V c) const
-    {
-        const V v = 255.f * wide::clamp01(c) + 0.5f; // positive: conversion floors it
-        const V d = v - __builtin_convertvector(__builtin_convertvector(v, wide::IntLanes<V>), V);
-        return (d < edge) | (d > 1.f - edge);
-    }
+    // The byte of a channel is monotonic in its value: a lane is sure when
+    // the bytes at both ends of its error interval agree.
+    GRADE_WIDE wide::I8 unsure(wide::F8 c) const { return wide::opaqueByte(c - apart) != wide::opaqueByte(c + apart); }
     // The tone-mapped linear light of eight opaque words, before the encoding.
     // Loads, not a gather: quicker on processors that microcode it.
     GRADE_WIDE void toned(const uint32_t *px, float *r, float *g, float *b) const
@@ -500,7 +496,7 @@ struct AcesWide
         std::memcpy(&vb, b, sizeof vb);
         wide::saturate(vr, vg, vb, sat);
         wide::storeOpaque(px, vr, vg, vb);
-        return wide::laneBits(nearEdge(vr) | nearEdge(vg) | nearEdge(vb));
+        return wide::laneBits(unsure(vr) | unsure(vg) | unsure(vb));
     }
 };
 
@@ -578,12 +574,12 @@ void aces(Ctx &ctx)
         return;
     }
     // The two powers differ by at most the wide error plus libm's own (under
-    // an ulp of 1); the encoding scales that by up to 1.1 and the saturation
-    // by spread, and the dozen roundings after the power add at most an ulp
-    // of 1 each. A lane takes the library within twice that of an edge.
+    // an ulp of 1). The encoding scales that by up to 1.1, the saturation by
+    // spread, and the roundings after the power (different on different
+    // inputs) add at most ten ulps of 1, also scaled by spread. Twice that.
     const float spread = std::fabs(1 - sat) + std::fabs(sat);
-    const float apart = spread * 1.1f * (wide::kPowUnitError + 1.2e-7f) + 12 * 1.2e-7f;
-    const AcesWide form{linearLevels.out.data(), output, tone, sat, 2 * 255 * apart};
+    const float apart = 2 * spread * (1.1f * (wide::kPowUnitError + 1.2e-7f) + 10 * 1.2e-7f);
+    const AcesWide form{linearLevels.out.data(), output, tone, sat, apart};
     const int w = img.width();
     const qsizetype stride = img.bytesPerLine();
     inBands(img.height(), [&](int y0, int y1) {
