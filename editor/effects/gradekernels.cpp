@@ -417,8 +417,8 @@ namespace {
 
 // aces() from linear light on eight opaque pixels (sixteen measured slower:
 // the power is all multiplies and adds), the power taken by powUnit. A lane
-// whose result lies within the power's error of a rounding edge is flagged
-// for the scalar path, so every byte is the scalar one.
+// whose byte the power's error could move is flagged for the scalar path, so
+// every byte is the scalar one.
 struct AcesWide
 {
     const float *linear; // by level
@@ -426,24 +426,22 @@ struct AcesWide
     float tone, sat;
     float apart; // the most a wide result may differ from the scalar one
 
-    template <typename V>
-    static GRADE_LANES V fit(V a)
+    GRADE_WIDE static wide::F8 fit(wide::F8 a)
     {
         return ((a + 0.0245786f) * a - 0.000090537f) / ((0.983729f * a + 0.4329510f) * a + 0.238081f);
     }
-    template <typename V>
-    static GRADE_LANES void fitted(V &r, V &g, V &b)
+    GRADE_WIDE static void fitted(wide::F8 &r, wide::F8 &g, wide::F8 &b)
     {
-        const V a0 = 0.59719f * r + 0.35458f * g + 0.04823f * b;
-        const V a1 = 0.07600f * r + 0.90834f * g + 0.01566f * b;
-        const V a2 = 0.02840f * r + 0.13383f * g + 0.83777f * b;
-        const V b0 = fit(a0), b1 = fit(a1), b2 = fit(a2);
+        using wide::F8;
+        const F8 a0 = 0.59719f * r + 0.35458f * g + 0.04823f * b;
+        const F8 a1 = 0.07600f * r + 0.90834f * g + 0.01566f * b;
+        const F8 a2 = 0.02840f * r + 0.13383f * g + 0.83777f * b;
+        const F8 b0 = fit(a0), b1 = fit(a1), b2 = fit(a2);
         r = 1.60475f * b0 - 0.53108f * b1 - 0.07367f * b2;
         g = -0.10208f * b0 + 1.10813f * b1 - 0.00605f * b2;
         b = -0.00327f * b0 - 0.07276f * b1 + 1.07602f * b2;
     }
-    template <typename V>
-    GRADE_LANES V encode(V x) const
+    GRADE_WIDE wide::F8 encode(wide::F8 x) const
     {
         x = wide::clamp01(x);
         switch (output) {

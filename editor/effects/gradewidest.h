@@ -132,9 +132,4 @@ GRADE_WIDE inline int laneBits(I8 m)
     return _mm256_movemask_ps(__m256(m));
 }
 
-GRADE_WIDEST inline int laneBits(I16 m)
-{
-    return int(_mm512_movepi32_mask(__m512i(m)));
-}
-
 } // namespace editor::afx::wide
