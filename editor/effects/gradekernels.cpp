@@ -460,15 +460,11 @@ struct AcesWide
     // Loads, not a gather: quicker on processors that microcode it.
     GRADE_WIDE void toned(const uint32_t *px, float *r, float *g, float *b) const
     {
-        for (int i = 0; i < 8; ++i) {
-            r[i] = linear[(px[i] >> 16) & 255];
-            g[i] = linear[(px[i] >> 8) & 255];
-            b[i] = linear[px[i] & 255];
-        }
-        wide::F8 lr, lg, lb;
-        std::memcpy(&lr, r, sizeof lr);
-        std::memcpy(&lg, g, sizeof lg);
-        std::memcpy(&lb, b, sizeof lb);
+        const auto at = [&](int shift) GRADE_WIDE {
+            const auto level = [&](int i) { return linear[(px[i] >> shift) & 255]; };
+            return wide::F8{level(0), level(1), level(2), level(3), level(4), level(5), level(6), level(7)};
+        };
+        const wide::F8 lr = at(16), lg = at(8), lb = at(0);
         wide::F8 tr = 1.6f * lr, tg = 1.6f * lg, tb = 1.6f * lb;
         fitted(tr, tg, tb);
         const auto mix = [this](wide::F8 lin, wide::F8 t, float *to) GRADE_WIDE {
