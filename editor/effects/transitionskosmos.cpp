@@ -183,7 +183,32 @@ __attribute__((target("avx2"))) int streaksRowWide(uint32_t *dst, const uint32_t
 }
 #endif
 
-QImage zoomStreaks(const QImage &source, const double (&zooms)[10])
+// What is added on top of the streaks, row by row as they are made: the
+// star lines and a flash colour, each added with saturation (the painter's
+// Plus at full opacity).
+struct StreakTop
+{
+    const uint32_t *lines = nullptr;
+    qsizetype linesStride = 0; // in words
+    uint32_t flash = 0;
+};
+
+void addTop(uint32_t *dst, const uint32_t *lines, uint32_t flash, int w)
+{
+    int x = 0;
+#if defined(__SSE2__)
+    const __m128i f = _mm_set1_epi32(int(flash));
+    for (; x + 4 <= w; x += 4) {
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i *>(dst + x));
+        const __m128i l = _mm_loadu_si128(reinterpret_cast<const __m128i *>(lines + x));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + x), _mm_adds_epu8(_mm_adds_epu8(d, l), f));
+    }
+#endif
+    for (; x < w; ++x)
+        dst[x] = addSaturated(addSaturated(dst[x], lines[x]), flash);
+}
+
+QImage zoomStreaks(const QImage &source, const double (&zooms)[10], const StreakTop &top)
 {
     constexpr int kCopies = 10;
     const int w = source.width(), h = source.height();
@@ -279,9 +304,49 @@ QImage zoomStreaks(const QImage &source, const double (&zooms)[10])
                     o |= std::min<uint32_t>((sum[k] + 5) / 10, 255) << (8 * k);
                 dst[x] = o;
             }
+            addTop(dst, top.lines + top.linesStride * y, top.flash, w);
         }
     });
     return out;
+}
+
+// The star lines' picture, kept by each thread and cleared where the last
+// frame drew: a new frame-sized picture every frame costs more than the lines.
+struct KeptLines
+{
+    QImage picture;
+    QRect drawn;
+};
+
+KeptLines &clearedLines(QSize size)
+{
+    thread_local KeptLines kept;
+    if (kept.picture.size() != size) {
+        kept.picture = blankPicture(size);
+        kept.drawn = QRect();
+    } else if (!kept.drawn.isEmpty()) {
+        uchar *bits = kept.picture.bits();
+        const qsizetype stride = kept.picture.bytesPerLine();
+        const QRect r = kept.drawn;
+        afx::inBands(r.height(), [&](int y0, int y1) {
+            for (int y = y0; y < y1; ++y)
+                std::fill_n(reinterpret_cast<uint32_t *>(bits + stride * (r.top() + y)) + r.left(), r.width(), 0u);
+        });
+        kept.drawn = QRect();
+    }
+    return kept;
+}
+
+// The painter's premultiplied bytes of a colour it adds at full opacity.
+uint32_t addedColour(const QColor &colour)
+{
+    QImage one = blankPicture(QSize(1, 1));
+    {
+        QPainter painter(&one);
+        painter.setCompositionMode(QPainter::CompositionMode_Plus);
+        painter.fillRect(QRectF(0, 0, 1, 1), colour);
+    }
+    return reinterpret_cast<const uint32_t *>(one.constBits())[0];
 }
 
 QImage warp(const Frame &f)
@@ -295,15 +360,15 @@ QImage warp(const Frame &f)
     double zooms[10];
     for (int i = 0; i < 10; ++i)
         zooms[i] = f.d % 2 == 0 ? 1 + k * 0.55 * i / 10 : 1 - k * 0.35 * i / 10;
-    QImage out = zoomStreaks(source, zooms);
     // The star lines on a layer of their own, drawn by one painter: a clipped
     // painter would start a band's line edges differently.
-    QImage lines = blankPicture(f.size);
+    KeptLines &lines = clearedLines(f.size);
     {
-        QPainter painter(&lines);
+        QPainter painter(&lines.picture);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setCompositionMode(QPainter::CompositionMode_Plus);
         const double width = std::max(f.w / 900, 1.0);
+        QRectF reach;
         for (uint32_t i = 0; i < 140; ++i) {
             const double phi = unitHash(i, 0x1629DC39u) * 2 * M_PI;
             QColor line = colour;
@@ -311,21 +376,22 @@ QImage warp(const Frame &f)
             const double s0 = (unitHash(i, 0xF5743B6Du) * 0.9 + 0.08) * R;
             const double s1 = s0 + (unitHash(i, 0xAEA438EDu) * 0.5 + 0.15) * Lk;
             painter.setPen(QPen(QBrush(line), width, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
-            painter.drawLine(QPointF(f.w / 2 + std::cos(phi) * s0, f.h / 2 + std::sin(phi) * s0),
-                             QPointF(f.w / 2 + std::cos(phi) * s1, f.h / 2 + std::sin(phi) * s1));
+            const QPointF from(f.w / 2 + std::cos(phi) * s0, f.h / 2 + std::sin(phi) * s0);
+            const QPointF to(f.w / 2 + std::cos(phi) * s1, f.h / 2 + std::sin(phi) * s1);
+            painter.drawLine(from, to);
+            reach |= QRectF(from, to).normalized();
         }
+        // The square caps and the antialiased edges reach past the ends.
+        const double margin = width + 2;
+        lines.drawn = reach.adjusted(-margin, -margin, margin, margin).toAlignedRect() & lines.picture.rect();
     }
     QColor flash = colour;
     flash.setAlphaF(float(clamp01(std::pow(std::sin(f.c * M_PI), 8))));
-    paintBands(
-        out,
-        [&](Canvas &c) {
-            c.painter.setCompositionMode(QPainter::CompositionMode_Plus);
-            c.painter.drawImage(0, 0, lines);
-            c.painter.fillRect(QRectF(0, 0, f.w, f.h), flash);
-        },
-        false);
-    return out;
+    StreakTop top;
+    top.lines = reinterpret_cast<const uint32_t *>(lines.picture.constBits());
+    top.linesStride = lines.picture.bytesPerLine() / 4;
+    top.flash = addedColour(flash);
+    return zoomStreaks(source, zooms, top);
 }
 
 QImage kosmos(const Frame &f)
