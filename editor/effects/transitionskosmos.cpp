@@ -106,81 +106,109 @@ StreakTap streakTap(double centre, int at, double zoom, int size)
 }
 
 #if defined(__x86_64__)
-// Eight pixels of a row of zoomStreaks at a time, the steps of its two-pixel
-// loop; the taps of copy i in columns i0, i1 (words) and its fractions and
-// masks in pixel order. Returns the first pixel it left.
-__attribute__((target("avx2"))) int streaksRowWide(uint32_t *dst, const uint32_t *const *r0, const uint32_t *const *r1,
-                                                   const int *live, int n, const StreakTap *rows, const int *i0s,
-                                                   const int *i1s, const uint16_t *fractions, const uint16_t *masks,
-                                                   int w)
+// A copy's taps across one source row, for the whole eight-pixel blocks of
+// an output row: (left (256 - fx) + right fx) >> 8 with the column's inside
+// mask applied, a channel in each 16-bit lane, pixels in order (the low four
+// of a block, then the high four). Output rows that share a source row share
+// this: the step down is then all that is left per row.
+__attribute__((target("avx2"))) void streakTapsWide(const uint32_t *row, const int *i0s, const int *i1s,
+                                                    const uint16_t *fractions, const uint16_t *masks, int blocks,
+                                                    int w, uint16_t *out)
+{
+    const __m256i full = _mm256_set1_epi16(256), seven = _mm256_set1_epi32(7);
+    const auto *words = reinterpret_cast<const int *>(row);
+    for (int b = 0; b < blocks; ++b) {
+        const int x = 8 * b;
+        const __m256i a0 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(i0s + x));
+        const __m256i a1 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(i1s + x));
+        // Enlarging copies: the left taps lie within eight pixels from the
+        // first and the right ones within eight from the next.
+        const int first = i0s[x];
+        const __m256i d0 = _mm256_sub_epi32(a0, _mm256_set1_epi32(first)),
+                      d1 = _mm256_sub_epi32(a1, _mm256_set1_epi32(first + 1));
+        const __m256i near = _mm256_cmpeq_epi32(_mm256_max_epu32(_mm256_or_si256(d0, d1), seven), seven);
+        __m256i q0, q1;
+        if (first + 9 <= w && _mm256_movemask_epi8(near) == -1) {
+            q0 = _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(words + first)), d0);
+            q1 = _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(words + first + 1)),
+                                             d1);
+        } else {
+            q0 = _mm256_i32gather_epi32(words, a0, 4);
+            q1 = _mm256_i32gather_epi32(words, a1, 4);
+        }
+        for (int h = 0; h < 2; ++h) {
+            const __m256i p0 = _mm256_cvtepu8_epi16(h == 0 ? _mm256_castsi256_si128(q0) : _mm256_extracti128_si256(q0, 1));
+            const __m256i p1 = _mm256_cvtepu8_epi16(h == 0 ? _mm256_castsi256_si128(q1) : _mm256_extracti128_si256(q1, 1));
+            const size_t at = size_t(x) * 4 + size_t(h) * 16;
+            const __m256i fx = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(fractions + at));
+            const __m256i mask = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(masks + at));
+            const __m256i across = _mm256_srli_epi16(
+                _mm256_add_epi16(_mm256_mullo_epi16(p0, _mm256_sub_epi16(full, fx)), _mm256_mullo_epi16(p1, fx)), 8);
+            _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + at), _mm256_and_si256(across, mask));
+        }
+    }
+}
+
+// The whole eight-pixel blocks of one output row from each live copy's two
+// source rows taken across: (top (256 - fy) + bottom fy) >> 8, added up
+// over the copies and divided by ten.
+__attribute__((target("avx2"))) void streaksDownWide(uint32_t *dst, const uint16_t *const *tops,
+                                                     const uint16_t *const *bottoms, const uint32_t *fys, int n,
+                                                     int blocks)
 {
     const __m256i full = _mm256_set1_epi16(256), five = _mm256_set1_epi16(5), tenthOf = _mm256_set1_epi16(6554);
-    const __m256i seven = _mm256_set1_epi32(7);
-    int x = 0;
-    for (; x + 8 <= w; x += 8) {
+    for (int b = 0; b < blocks; ++b) {
+        const size_t at = size_t(b) * 32;
         __m256i sum[2] = {_mm256_setzero_si256(), _mm256_setzero_si256()};
         for (int k = 0; k < n; ++k) {
-            const int i = live[k];
-            const size_t at = size_t(i) * size_t(w) + size_t(x);
-            const __m256i a0 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(i0s + at));
-            const __m256i a1 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(i1s + at));
-            const auto *top = reinterpret_cast<const int *>(r0[i]), *bottom = reinterpret_cast<const int *>(r1[i]);
-            // Enlarging copies: the left taps lie within eight pixels from the
-            // first and the right ones within eight from the next.
-            const int first = i0s[at];
-            const __m256i d0 = _mm256_sub_epi32(a0, _mm256_set1_epi32(first)),
-                          d1 = _mm256_sub_epi32(a1, _mm256_set1_epi32(first + 1));
-            const __m256i near = _mm256_cmpeq_epi32(_mm256_max_epu32(_mm256_or_si256(d0, d1), seven), seven);
-            __m256i q00, q10, q01, q11;
-            if (first + 9 <= w && _mm256_movemask_epi8(near) == -1) {
-                q00 =
-                    _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(top + first)), d0);
-                q10 =
-                    _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(top + first + 1)),
-                                                d1);
-                q01 = _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(bottom + first)),
-                                                  d0);
-                q11 = _mm256_permutevar8x32_epi32(_mm256_loadu_si256(
-                                                      reinterpret_cast<const __m256i *>(bottom + first + 1)),
-                                                  d1);
-            } else {
-                q00 = _mm256_i32gather_epi32(top, a0, 4);
-                q10 = _mm256_i32gather_epi32(top, a1, 4);
-                q01 = _mm256_i32gather_epi32(bottom, a0, 4);
-                q11 = _mm256_i32gather_epi32(bottom, a1, 4);
-            }
-            const __m256i fy = _mm256_set1_epi16(short(rows[i].f)), ify = _mm256_sub_epi16(full, fy);
+            const __m256i fy = _mm256_set1_epi16(short(fys[k])), ify = _mm256_sub_epi16(full, fy);
             for (int h = 0; h < 2; ++h) {
-                const __m256i p00 =
-                    _mm256_cvtepu8_epi16(h == 0 ? _mm256_castsi256_si128(q00) : _mm256_extracti128_si256(q00, 1));
-                const __m256i p10 =
-                    _mm256_cvtepu8_epi16(h == 0 ? _mm256_castsi256_si128(q10) : _mm256_extracti128_si256(q10, 1));
-                const __m256i p01 =
-                    _mm256_cvtepu8_epi16(h == 0 ? _mm256_castsi256_si128(q01) : _mm256_extracti128_si256(q01, 1));
-                const __m256i p11 =
-                    _mm256_cvtepu8_epi16(h == 0 ? _mm256_castsi256_si128(q11) : _mm256_extracti128_si256(q11, 1));
-                const __m256i fx =
-                    _mm256_loadu_si256(reinterpret_cast<const __m256i *>(fractions + at * 4 + size_t(h) * 16));
-                const __m256i ifx = _mm256_sub_epi16(full, fx);
-                const __m256i topRow =
-                    _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(p00, ifx), _mm256_mullo_epi16(p10, fx)), 8);
-                const __m256i bottomRow =
-                    _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(p01, ifx), _mm256_mullo_epi16(p11, fx)), 8);
-                const __m256i v = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(topRow, ify),
-                                                                     _mm256_mullo_epi16(bottomRow, fy)),
-                                                    8);
-                const __m256i mask =
-                    _mm256_loadu_si256(reinterpret_cast<const __m256i *>(masks + at * 4 + size_t(h) * 16));
-                sum[h] = _mm256_add_epi16(sum[h], _mm256_and_si256(v, mask));
+                const __m256i t = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(tops[k] + at + size_t(h) * 16));
+                const __m256i d =
+                    _mm256_loadu_si256(reinterpret_cast<const __m256i *>(bottoms[k] + at + size_t(h) * 16));
+                sum[h] = _mm256_add_epi16(
+                    sum[h], _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(t, ify), _mm256_mullo_epi16(d, fy)), 8));
             }
         }
         const __m256i lo = _mm256_mulhi_epu16(_mm256_add_epi16(sum[0], five), tenthOf);
         const __m256i hi = _mm256_mulhi_epu16(_mm256_add_epi16(sum[1], five), tenthOf);
-        _mm256_storeu_si256(reinterpret_cast<__m256i *>(dst + x),
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(dst + 8 * b),
                             _mm256_permute4x64_epi64(_mm256_packus_epi16(lo, hi), _MM_SHUFFLE(3, 1, 2, 0)));
     }
-    return x;
 }
+
+// Each copy's last two source rows taken across, kept by the thread that
+// draws a band: rows tagged by their source row, valid for that band.
+struct StreakRows
+{
+    std::vector<uint16_t> lanes;
+    std::array<std::array<int, 2>, 10> tags {};
+    size_t rowLanes = 0;
+
+    void start(int blocks)
+    {
+        rowLanes = size_t(blocks) * 32;
+        if (lanes.size() < rowLanes * 20)
+            lanes.resize(rowLanes * 20);
+        for (auto &t : tags)
+            t = {-1, -1};
+    }
+    uint16_t *slot(int copy, int s) { return lanes.data() + (size_t(copy) * 2 + size_t(s)) * rowLanes; }
+    // The lanes of source row r for the copy; other is the row that must stay.
+    template<typename Make>
+    const uint16_t *row(int copy, int r, int other, Make make)
+    {
+        auto &t = tags[size_t(copy)];
+        for (int s = 0; s < 2; ++s)
+            if (t[size_t(s)] == r)
+                return slot(copy, s);
+        const int s = t[0] == other ? 1 : 0;
+        t[size_t(s)] = r;
+        uint16_t *out = slot(copy, s);
+        make(out);
+        return out;
+    }
+};
 #endif
 
 // What is added on top of the streaks, row by row as they are made: the
@@ -237,7 +265,13 @@ QImage zoomStreaks(const QImage &source, const double (&zooms)[10], const Streak
                 masks[k * 4 + size_t(c)] = columns[k].inside ? 0xFFFF : 0;
             }
         }
+    const int blocks = w / 8;
     afx::inBands(h, [&](int y0, int y1) {
+#if defined(__x86_64__)
+        thread_local StreakRows kept;
+        if (wide)
+            kept.start(blocks);
+#endif
         for (int y = y0; y < y1; ++y) {
             StreakTap rows[kCopies];
             const uint32_t *r0[kCopies], *r1[kCopies];
@@ -254,9 +288,25 @@ QImage zoomStreaks(const QImage &source, const double (&zooms)[10], const Streak
             auto *dst = reinterpret_cast<uint32_t *>(bits + stride * y);
             int x = 0;
 #if defined(__x86_64__)
-            if (wide)
-                x = streaksRowWide(dst, r0, r1, live, n, rows, i0s.data(), i1s.data(), fractions.data(), masks.data(),
-                                   w);
+            if (wide) {
+                const uint16_t *tops[kCopies], *bottoms[kCopies];
+                uint32_t fys[kCopies];
+                for (int k = 0; k < n; ++k) {
+                    const int i = live[k];
+                    const size_t at = size_t(i) * size_t(w);
+                    auto across = [&](const uint32_t *row) {
+                        return [&, row](uint16_t *out) {
+                            streakTapsWide(row, i0s.data() + at, i1s.data() + at, fractions.data() + at * 4,
+                                           masks.data() + at * 4, blocks, w, out);
+                        };
+                    };
+                    tops[k] = kept.row(i, rows[i].i0, rows[i].i1, across(r0[i]));
+                    bottoms[k] = kept.row(i, rows[i].i1, rows[i].i0, across(r1[i]));
+                    fys[k] = rows[i].f;
+                }
+                streaksDownWide(dst, tops, bottoms, fys, n, blocks);
+                x = 8 * blocks;
+            }
 #endif
 #if defined(__SSE2__)
             // Two pixels at a time, a channel in each 16-bit lane: the same
