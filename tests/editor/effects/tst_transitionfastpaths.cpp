@@ -19,6 +19,8 @@ private slots:
     void filmDissolveAsBefore();
     void kosmosWarpAsBefore_data();
     void kosmosWarpAsBefore();
+    void portalAsBefore_data();
+    void portalAsBefore();
 };
 
 namespace {
@@ -169,6 +171,173 @@ QImage formerKosmosWarp(const QImage &a, const QImage &b, int d, double progress
     return out;
 }
 
+// The portal as it was: every pass a frame-sized picture of its own.
+namespace former {
+
+using namespace transitions;
+
+QImage keptBy(const QImage &picture, const QImage &matte, bool outside)
+{
+    QImage out(picture.size(), QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < picture.height(); ++y) {
+        const auto *p = reinterpret_cast<const uint32_t *>(picture.constScanLine(y));
+        const auto *m = reinterpret_cast<const uint32_t *>(matte.constScanLine(y));
+        auto *o = reinterpret_cast<uint32_t *>(out.scanLine(y));
+        for (int x = 0; x < picture.width(); ++x) {
+            const uint32_t a = outside ? 255 - (m[x] >> 24) : m[x] >> 24;
+            o[x] = a == 0 ? 0 : a == 255 ? p[x] : byteMul(p[x], a);
+        }
+    }
+    return out;
+}
+
+QImage rimOf(QSize size, const QColor &colour, const QImage &inner, const QImage &outer)
+{
+    const uint32_t c = filledPicture(QSize(1, 1), colour).pixel(0, 0);
+    QImage out(size, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < size.height(); ++y) {
+        const auto *m1 = reinterpret_cast<const uint32_t *>(inner.constScanLine(y));
+        const auto *m2 = reinterpret_cast<const uint32_t *>(outer.constScanLine(y));
+        auto *o = reinterpret_cast<uint32_t *>(out.scanLine(y));
+        for (int x = 0; x < size.width(); ++x) {
+            const uint32_t a2 = 255 - (m2[x] >> 24), v = byteMul(c, m1[x] >> 24);
+            o[x] = a2 == 0 || v == 0 ? 0 : a2 == 255 ? v : byteMul(byteMul(v, a2), a2);
+        }
+    }
+    return out;
+}
+
+QImage windowShape(QSize size, double blur)
+{
+    QImage out = blankPicture(size);
+    {
+        QPainter painter(&out);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Qt::white);
+        const double W = size.width(), H = size.height(), r = 0.26 * H;
+        painter.drawRoundedRect(QRectF(W / 2 - 0.78 * r, H / 2 - r, 1.56 * r, 2 * r), 0.7 * r, 0.7 * r);
+    }
+    return blur > 0 ? blurPicture(out, blur) : out;
+}
+
+QImage canvasOf(const Frame &f, const std::function<void(Canvas &)> &draw)
+{
+    QImage out = blankPicture(f.size);
+    paintBands(out, draw);
+    return out;
+}
+
+QImage zoomThrough(const Frame &f, const QImage &picture, double y, double angle)
+{
+    return canvasOf(f, [&](Canvas &c) {
+        drawWithOpacity(c, picture, centredTransform(QSizeF(f.w, f.h), 1 + 0.35 * (1 - y), angle, QPointF()), 1);
+    });
+}
+
+QImage portalComposite(const Frame &f, const QImage &outer, const QImage &inside, const QImage &window, double x,
+                       double tilt, const QColor &colour, double glow)
+{
+    const int W = f.size.width(), H = f.size.height();
+    const int k = std::max(W / 480, 1);
+    double sum = 0, sx = 0, sy = 0;
+    int minX = W, maxX = -1, minY = H, maxY = -1;
+    for (int y = 0; y < H; y += k) {
+        const auto *row = reinterpret_cast<const uint32_t *>(window.constScanLine(y));
+        for (int xx = 0; xx < W; xx += k) {
+            const uint32_t a = row[xx] >> 24;
+            if (a < 24)
+                continue;
+            sum += a;
+            sx += double(a) * xx;
+            sy += double(a) * y;
+            minX = std::min(minX, xx);
+            maxX = std::max(maxX, xx);
+            minY = std::min(minY, y);
+            maxY = std::max(maxY, y);
+        }
+    }
+    if (sum <= 0 || minX >= maxX || minY >= maxY)
+        return x < 0.5 ? outer.copy() : inside.copy();
+    const double ex = sx / sum, ey = sy / sum;
+    const double bw = k + maxX - minX, bh = k + maxY - minY;
+    const double sw = 2 * std::max(k + maxX - ex, ex - minX), sh = 2 * std::max(k + maxY - ey, ey - minY);
+    const double Z = (tilt == 0 ? 1.3 : 1.6)
+        * std::max({f.w / std::max(std::min(sw, bw), 1.0), f.h / std::max(std::min(sh, bh), 1.0), 1.2});
+    auto camera = [&](double y) {
+        const double q = clamp01(y), m = smoothstep(clamp01(q / 0.7));
+        QTransform t;
+        t.translate(ex + (f.w / 2 - ex) * m, ey + (f.h / 2 - ey) * m);
+        t.rotate(q * tilt);
+        t.scale(std::pow(Z, q), std::pow(Z, q));
+        t.translate(-ex, -ey);
+        return t;
+    };
+    const QImage hole = keptBy(outer, window, true);
+    QImage out = inside.copy();
+    if (glow > 0.01 && colour.isValid()) {
+        const QImage g1 = canvasOf(f, [&](Canvas &c) { drawWithOpacity(c, window, camera(x), 1); });
+        const QImage g2 = blurPicture(g1, 0.03 * f.h);
+        const QImage rim = rimOf(f.size, colour, g1, g2);
+        QPainter painter(&out);
+        painter.setCompositionMode(QPainter::CompositionMode_Plus);
+        painter.setOpacity(clamp01(glow));
+        painter.drawImage(0, 0, rim);
+        painter.drawImage(0, 0, rim);
+    }
+    const double beta = std::sin(clamp01(x) * M_PI), K = 0.07 * beta;
+    const int n = K > 0.01 ? 7 : 1;
+    const double L = K > 0.01 ? 6 : 1;
+    const QImage trail = canvasOf(f, [&](Canvas &c) {
+        for (int i = 0; i < n; ++i)
+            drawWithOpacity(c, hole, camera(x - K * i / L), 1.0 / (i + 1));
+    });
+    QPainter painter(&out);
+    painter.drawImage(0, 0, trail);
+    return out;
+}
+
+QImage portal(const Frame &f)
+{
+    if (f.p >= 1)
+        return f.b.copy();
+    const double soften = f.t.softness > 0 ? f.s * 0.04 * f.h : 0;
+    QImage window = f.window.isNull() ? windowShape(f.size, soften) : fitPicture(f.window, f.size);
+    if (!f.window.isNull() && soften > 0)
+        window = blurPicture(window, soften);
+    const double tilt = f.d % 2 == 0 ? 0 : f.d == 1 ? 28 : -28;
+    const bool glow = f.t.color.isValid() && f.t.color != QColor(0, 0, 0);
+    if (f.d <= 1) {
+        const QImage inside = crossfadeMade([&] { return f.a; },
+                                            [&] { return zoomThrough(f, f.b, f.c, -tilt * 0.3 * (1 - f.c)); },
+                                            smoothstep(clamp01(f.p / 0.18)));
+        const double g = glow ? 1 - smoothstep(clamp01((f.c - 0.55) / 0.4)) : 0;
+        return portalComposite(f, f.a, inside, window, f.c, tilt, f.t.color, g);
+    }
+    const QImage inside = crossfadeMade([&] { return zoomThrough(f, f.a, 1 - f.c, tilt * 0.3 * f.c); }, [&] { return f.b; },
+                                        smoothstep(clamp01((f.p - 0.62) / 0.38)));
+    const double g = glow ? (1 - smoothstep(clamp01((f.p - 0.7) / 0.3))) * smoothstep(clamp01((f.c - 0.05) / 0.4)) : 0;
+    return portalComposite(f, f.b, inside, window, 1 - f.c, tilt, f.t.color, g);
+}
+
+// The renderer's working values, as it makes them.
+QImage render(const Transition &t, const QImage &a, const QImage &b, double progress, const QImage &window)
+{
+    const QSize size = b.size();
+    Frame f {t, fitPicture(a, size), fitPicture(b, size), size, double(size.width()), double(size.height()),
+             0, 0, 0, 0, 0, 1, 0, 0, window};
+    f.p = clamp01(progress);
+    f.e = ease(std::clamp(int(t.ease), 0, 7), f.p);
+    f.c = clamp01(f.e);
+    f.s = std::clamp(int(t.softness), 0, 100) / 100.0;
+    f.d = std::max(int(t.direction), 0);
+    f.fadeOut = 1 - smoothstep((f.p - 0.9) / 0.1);
+    f.fadeIn = smoothstep(f.p / 0.1);
+    return portal(f);
+}
+
+} // namespace former
+
 Transition record(const QString &kind, int direction)
 {
     Transition t;
@@ -229,6 +398,50 @@ void TestTransitionFastPaths::kosmosWarpAsBefore()
         const QImage fast = transitionRenderer(t, a, b, progress - 0.1 * (1 - run), 1);
         QVERIFY2(fast == formerKosmosWarp(a, b, direction, progress - 0.1 * (1 - run), colour),
                  qPrintable(QStringLiteral("run %1").arg(run)));
+    }
+}
+
+void TestTransitionFastPaths::portalAsBefore_data()
+{
+    QTest::addColumn<int>("direction");
+    QTest::addColumn<int>("softness");
+    QTest::addColumn<QColor>("colour");
+    QTest::addColumn<bool>("ownWindow");
+    const QColor amber(232, 170, 60);
+    QTest::newRow("flight, glow") << 0 << 0 << amber << false;
+    QTest::newRow("flight tilted, glow") << 1 << 0 << amber << false;
+    QTest::newRow("back out, glow") << 2 << 0 << amber << false;
+    QTest::newRow("back out tilted, soft") << 3 << 40 << QColor(40, 220, 255) << false;
+    QTest::newRow("flight, no glow") << 0 << 20 << QColor() << false;
+    QTest::newRow("own window, glow") << 0 << 30 << amber << true;
+    QTest::newRow("own window back out") << 2 << 0 << amber << true;
+}
+
+void TestTransitionFastPaths::portalAsBefore()
+{
+    QFETCH(int, direction);
+    QFETCH(int, softness);
+    QFETCH(QColor, colour);
+    QFETCH(bool, ownWindow);
+    const QSize size(333, 187);
+    const QImage a = noisePicture(size, 5), b = noisePicture(size, 6);
+    QImage window;
+    if (ownWindow) {
+        window = QImage(size, QImage::Format_ARGB32_Premultiplied);
+        window.fill(Qt::transparent);
+        QPainter painter(&window);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setBrush(Qt::white);
+        painter.setPen(Qt::NoPen);
+        painter.drawEllipse(QRectF(40.5, 30.25, 90, 70));
+    }
+    Transition t = record("portal", direction);
+    t.softness = softness;
+    t.color = colour;
+    // The same pictures frame after frame, as a still or a paused clip gives them.
+    for (double p : {0.05, 0.2, 0.45, 0.62, 0.8, 0.97}) {
+        const QImage fast = transitionRenderer(t, a, b, p, 1, window);
+        QVERIFY2(fast == former::render(t, a, b, p, window), qPrintable(QStringLiteral("progress %1").arg(p)));
     }
 }
 
