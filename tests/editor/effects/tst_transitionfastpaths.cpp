@@ -406,15 +406,18 @@ void TestTransitionFastPaths::portalAsBefore_data()
     QTest::addColumn<int>("direction");
     QTest::addColumn<int>("softness");
     QTest::addColumn<QColor>("colour");
-    QTest::addColumn<bool>("ownWindow");
+    QTest::addColumn<int>("ownWindow"); // 0 none, 1 an ellipse, 2 a tiny square
     const QColor amber(232, 170, 60);
-    QTest::newRow("flight, glow") << 0 << 0 << amber << false;
-    QTest::newRow("flight tilted, glow") << 1 << 0 << amber << false;
-    QTest::newRow("back out, glow") << 2 << 0 << amber << false;
-    QTest::newRow("back out tilted, soft") << 3 << 40 << QColor(40, 220, 255) << false;
-    QTest::newRow("flight, no glow") << 0 << 20 << QColor() << false;
-    QTest::newRow("own window, glow") << 0 << 30 << amber << true;
-    QTest::newRow("own window back out") << 2 << 0 << amber << true;
+    QTest::newRow("flight, glow") << 0 << 0 << amber << 0;
+    QTest::newRow("flight tilted, glow") << 1 << 0 << amber << 0;
+    QTest::newRow("back out, glow") << 2 << 0 << amber << 0;
+    QTest::newRow("back out tilted, soft") << 3 << 40 << QColor(40, 220, 255) << 0;
+    QTest::newRow("flight, no glow") << 0 << 20 << QColor() << 0;
+    QTest::newRow("own window, glow") << 0 << 30 << amber << 1;
+    QTest::newRow("own window back out") << 2 << 0 << amber << 1;
+    // A window of a few pixels: the camera enlarges it some seventy times.
+    QTest::newRow("tiny window") << 0 << 0 << amber << 2;
+    QTest::newRow("tiny window tilted") << 1 << 0 << amber << 2;
 }
 
 void TestTransitionFastPaths::portalAsBefore()
@@ -422,18 +425,21 @@ void TestTransitionFastPaths::portalAsBefore()
     QFETCH(int, direction);
     QFETCH(int, softness);
     QFETCH(QColor, colour);
-    QFETCH(bool, ownWindow);
+    QFETCH(int, ownWindow);
     const QSize size(333, 187);
     const QImage a = noisePicture(size, 5), b = noisePicture(size, 6);
     QImage window;
-    if (ownWindow) {
+    if (ownWindow > 0) {
         window = QImage(size, QImage::Format_ARGB32_Premultiplied);
         window.fill(Qt::transparent);
         QPainter painter(&window);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setBrush(Qt::white);
         painter.setPen(Qt::NoPen);
-        painter.drawEllipse(QRectF(40.5, 30.25, 90, 70));
+        if (ownWindow == 1)
+            painter.drawEllipse(QRectF(40.5, 30.25, 90, 70));
+        else
+            painter.drawRect(QRectF(200.5, 60, 5, 4.5));
     }
     Transition t = record("portal", direction);
     t.softness = softness;
