@@ -108,7 +108,7 @@ StreakTap streakTap(double centre, int at, double zoom, int size)
 #if defined(__x86_64__)
 // A copy's taps across one source row, for the whole eight-pixel blocks of
 // an output row: (left (256 - fx) + right fx) >> 8 with the column's inside
-// mask applied, a channel in each 16-bit lane, pixels in order (the low four
+// mask applied (fractions and masks one a pixel), a channel in each 16-bit lane, pixels in order (the low four
 // of a block, then the high four). Output rows that share a source row share
 // this: the step down is then all that is left per row.
 __attribute__((target("avx2"))) void streakTapsWide(const uint32_t *row, const int *i0s, const int *i1s,
@@ -116,6 +116,12 @@ __attribute__((target("avx2"))) void streakTapsWide(const uint32_t *row, const i
                                                     int w, uint16_t *out)
 {
     const __m256i full = _mm256_set1_epi16(256), seven = _mm256_set1_epi32(7);
+    // Pixels 0 and 1 | 2 and 3 of a block, then 4 and 5 | 6 and 7: each
+    // 16-bit value four times.
+    const __m256i spreadLow = _mm256_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 2, 3, 2, 3, 2, 3, 2, 3, 4, 5, 4, 5, 4, 5, 4, 5, 6,
+                                               7, 6, 7, 6, 7, 6, 7);
+    const __m256i spreadHigh = _mm256_setr_epi8(8, 9, 8, 9, 8, 9, 8, 9, 10, 11, 10, 11, 10, 11, 10, 11, 12, 13, 12, 13,
+                                                12, 13, 12, 13, 14, 15, 14, 15, 14, 15, 14, 15);
     const auto *words = reinterpret_cast<const int *>(row);
     for (int b = 0; b < blocks; ++b) {
         const int x = 8 * b;
@@ -136,12 +142,16 @@ __attribute__((target("avx2"))) void streakTapsWide(const uint32_t *row, const i
             q0 = _mm256_i32gather_epi32(words, a0, 4);
             q1 = _mm256_i32gather_epi32(words, a1, 4);
         }
+        // Each pixel's fraction and mask over its four channels.
+        const __m256i fx8 = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i *>(fractions + x)));
+        const __m256i mask8 = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i *>(masks + x)));
         for (int h = 0; h < 2; ++h) {
             const __m256i p0 = _mm256_cvtepu8_epi16(h == 0 ? _mm256_castsi256_si128(q0) : _mm256_extracti128_si256(q0, 1));
             const __m256i p1 = _mm256_cvtepu8_epi16(h == 0 ? _mm256_castsi256_si128(q1) : _mm256_extracti128_si256(q1, 1));
             const size_t at = size_t(x) * 4 + size_t(h) * 16;
-            const __m256i fx = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(fractions + at));
-            const __m256i mask = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(masks + at));
+            const __m256i spread = h == 0 ? spreadLow : spreadHigh;
+            const __m256i fx = _mm256_shuffle_epi8(fx8, spread);
+            const __m256i mask = _mm256_shuffle_epi8(mask8, spread);
             const __m256i across = _mm256_srli_epi16(
                 _mm256_add_epi16(_mm256_mullo_epi16(p0, _mm256_sub_epi16(full, fx)), _mm256_mullo_epi16(p1, fx)), 8);
             _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + at), _mm256_and_si256(across, mask));
@@ -247,10 +257,27 @@ QImage zoomStreaks(const QImage &source, const double (&zooms)[10], const Streak
     const uchar *sourceBits = source.constBits();
     const qsizetype sourceStride = source.bytesPerLine();
     // Copy by copy: the column taps, and each column's fraction and
-    // inside mask repeated over its four channels for the vector path.
-    std::vector<StreakTap> columns(size_t(w) * kCopies);
-    std::vector<uint16_t> fractions(size_t(w) * kCopies * 4), masks(size_t(w) * kCopies * 4);
-    std::vector<int> i0s(size_t(w) * kCopies), i1s(size_t(w) * kCopies);
+    // inside mask repeated over its four channels for the narrow vector
+    // path, once for the wide one; kept by the thread between frames.
+    struct Columns
+    {
+        std::vector<StreakTap> taps;
+        std::vector<uint16_t> fractions, masks, fractionsWide, masksWide;
+        std::vector<int> i0s, i1s;
+    };
+    thread_local Columns tables;
+    const size_t n = size_t(w) * kCopies;
+    tables.taps.resize(n);
+    tables.fractions.resize(n * 4);
+    tables.masks.resize(n * 4);
+    tables.fractionsWide.resize(n);
+    tables.masksWide.resize(n);
+    tables.i0s.resize(n);
+    tables.i1s.resize(n);
+    std::vector<StreakTap> &columns = tables.taps;
+    std::vector<uint16_t> &fractions = tables.fractions, &masks = tables.masks;
+    const uint16_t *fractionsWide = tables.fractionsWide.data(), *masksWide = tables.masksWide.data();
+    std::vector<int> &i0s = tables.i0s, &i1s = tables.i1s;
 #if defined(__x86_64__)
     static const bool wide = __builtin_cpu_supports("avx2");
 #endif
@@ -260,9 +287,12 @@ QImage zoomStreaks(const QImage &source, const double (&zooms)[10], const Streak
             columns[k] = streakTap(cx, x, zooms[i], w);
             i0s[k] = columns[k].i0;
             i1s[k] = columns[k].i1;
+            const uint16_t fraction = uint16_t(columns[k].f), mask = columns[k].inside ? 0xFFFF : 0;
+            tables.fractionsWide[k] = fraction;
+            tables.masksWide[k] = mask;
             for (int c = 0; c < 4; ++c) {
-                fractions[k * 4 + size_t(c)] = uint16_t(columns[k].f);
-                masks[k * 4 + size_t(c)] = columns[k].inside ? 0xFFFF : 0;
+                fractions[k * 4 + size_t(c)] = fraction;
+                masks[k * 4 + size_t(c)] = mask;
             }
         }
     const int blocks = w / 8;
@@ -296,8 +326,8 @@ QImage zoomStreaks(const QImage &source, const double (&zooms)[10], const Streak
                     const size_t at = size_t(i) * size_t(w);
                     auto across = [&](const uint32_t *row) {
                         return [&, row](uint16_t *out) {
-                            streakTapsWide(row, i0s.data() + at, i1s.data() + at, fractions.data() + at * 4,
-                                           masks.data() + at * 4, blocks, w, out);
+                            streakTapsWide(row, i0s.data() + at, i1s.data() + at, fractionsWide + at, masksWide + at,
+                                           blocks, w, out);
                         };
                     };
                     tops[k] = kept.row(i, rows[i].i0, rows[i].i1, across(r0[i]));
