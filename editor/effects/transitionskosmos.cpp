@@ -459,7 +459,7 @@ QImage warp(const Frame &f)
             const QPointF from(f.w / 2 + std::cos(phi) * s0, f.h / 2 + std::sin(phi) * s0);
             const QPointF to(f.w / 2 + std::cos(phi) * s1, f.h / 2 + std::sin(phi) * s1);
             painter.drawLine(from, to);
-            reach |= QRectF(from, to).normalized();
+            reach |= QRectF(from, to).normalized().adjusted(-0.5, -0.5, 0.5, 0.5);
         }
         // The square caps and the antialiased edges reach past the ends.
         const double margin = width + 2;
