@@ -8,6 +8,8 @@
 
 #include <QCoreApplication>
 #include <QHash>
+#include <QRunnable>
+#include <QThreadPool>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -18,8 +20,12 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <climits>
 #include <cmath>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 #include <vector>
 
 namespace editor::transitions {
@@ -224,11 +230,43 @@ struct StreakRows
 // What is added on top of the streaks, row by row as they are made: the
 // star lines and a flash colour, each added with saturation (the painter's
 // Plus at full opacity).
+// One piece of work that another thread may start early: whoever asks for
+// it first runs it, the others wait until it is done, so it never waits on a
+// thread that is itself waiting.
+class OnceJob
+{
+public:
+    explicit OnceJob(std::function<void()> work)
+        : m_work(std::move(work))
+    {
+    }
+    void ensure()
+    {
+        if (!m_claimed.exchange(true, std::memory_order_acq_rel)) {
+            m_work();
+            const std::lock_guard<std::mutex> hold(m_lock);
+            m_done = true;
+            m_finished.notify_all();
+            return;
+        }
+        std::unique_lock<std::mutex> hold(m_lock);
+        m_finished.wait(hold, [&] { return m_done; });
+    }
+
+private:
+    std::function<void()> m_work;
+    std::atomic<bool> m_claimed {false};
+    std::mutex m_lock;
+    std::condition_variable m_finished;
+    bool m_done = false;
+};
+
 struct StreakTop
 {
     const uint32_t *lines = nullptr;
     qsizetype linesStride = 0; // in words
     uint32_t flash = 0;
+    OnceJob *linesDrawn = nullptr; // the lines are ready once it is done
 };
 
 void addTop(uint32_t *dst, const uint32_t *lines, uint32_t flash, int w)
@@ -384,8 +422,12 @@ QImage zoomStreaks(const QImage &source, const double (&zooms)[10], const Streak
                     o |= std::min<uint32_t>((sum[k] + 5) / 10, 255) << (8 * k);
                 dst[x] = o;
             }
-            addTop(dst, top.lines + top.linesStride * y, top.flash, w);
         }
+        // The band's rows are still near at hand when the lines are added.
+        if (top.linesDrawn)
+            top.linesDrawn->ensure();
+        for (int y = y0; y < y1; ++y)
+            addTop(reinterpret_cast<uint32_t *>(bits + stride * y), top.lines + top.linesStride * y, top.flash, w);
     });
     return out;
 }
@@ -441,9 +483,10 @@ QImage warp(const Frame &f)
     for (int i = 0; i < 10; ++i)
         zooms[i] = f.d % 2 == 0 ? 1 + k * 0.55 * i / 10 : 1 - k * 0.35 * i / 10;
     // The star lines on a layer of their own, drawn by one painter: a clipped
-    // painter would start a band's line edges differently.
+    // painter would start a band's line edges differently. That painter runs
+    // beside the streaks, on a pool thread or on the first band to need it.
     KeptLines &lines = clearedLines(f.size);
-    {
+    auto drawLines = [&] {
         QPainter painter(&lines.picture);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setCompositionMode(QPainter::CompositionMode_Plus);
@@ -464,14 +507,21 @@ QImage warp(const Frame &f)
         // The square caps and the antialiased edges reach past the ends.
         const double margin = width + 2;
         lines.drawn = reach.adjusted(-margin, -margin, margin, margin).toAlignedRect() & lines.picture.rect();
-    }
+    };
+    const auto linesDrawn = std::make_shared<OnceJob>(drawLines);
+    // The pool's job keeps the job alive; it finds it claimed when the
+    // frame got to the lines first.
+    QThreadPool::globalInstance()->start([linesDrawn] { linesDrawn->ensure(); });
     QColor flash = colour;
     flash.setAlphaF(float(clamp01(std::pow(std::sin(f.c * M_PI), 8))));
     StreakTop top;
     top.lines = reinterpret_cast<const uint32_t *>(lines.picture.constBits());
     top.linesStride = lines.picture.bytesPerLine() / 4;
     top.flash = addedColour(flash);
-    return zoomStreaks(source, zooms, top);
+    top.linesDrawn = linesDrawn.get();
+    QImage out = zoomStreaks(source, zooms, top);
+    linesDrawn->ensure();
+    return out;
 }
 
 QImage kosmos(const Frame &f)
