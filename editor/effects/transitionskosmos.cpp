@@ -227,9 +227,6 @@ struct StreakRows
 };
 #endif
 
-// What is added on top of the streaks, row by row as they are made: the
-// star lines and a flash colour, each added with saturation (the painter's
-// Plus at full opacity).
 // One piece of work that another thread may start early: whoever asks for
 // it first runs it, the others wait until it is done, so it never waits on a
 // thread that is itself waiting.
@@ -261,6 +258,9 @@ private:
     bool m_done = false;
 };
 
+// What is added on top of the streaks, band by band once a band's rows are
+// made: the star lines and a flash colour, each added with saturation (the
+// painter's Plus at full opacity).
 struct StreakTop
 {
     const uint32_t *lines = nullptr;
@@ -508,17 +508,19 @@ QImage warp(const Frame &f)
         const double margin = width + 2;
         lines.drawn = reach.adjusted(-margin, -margin, margin, margin).toAlignedRect() & lines.picture.rect();
     };
-    const auto linesDrawn = std::make_shared<OnceJob>(drawLines);
-    // The pool's job keeps the job alive; it finds it claimed when the
-    // frame got to the lines first.
-    QThreadPool::globalInstance()->start([linesDrawn] { linesDrawn->ensure(); });
     QColor flash = colour;
     flash.setAlphaF(float(clamp01(std::pow(std::sin(f.c * M_PI), 8))));
     StreakTop top;
-    top.lines = reinterpret_cast<const uint32_t *>(lines.picture.constBits());
+    // Its own picture: the painter's begin keeps these bits. Taken before
+    // the painter may start on another thread.
+    top.lines = reinterpret_cast<const uint32_t *>(lines.picture.bits());
     top.linesStride = lines.picture.bytesPerLine() / 4;
     top.flash = addedColour(flash);
+    const auto linesDrawn = std::make_shared<OnceJob>(drawLines);
     top.linesDrawn = linesDrawn.get();
+    // The pool's job keeps the job alive; it finds it claimed when the
+    // frame got to the lines first.
+    QThreadPool::globalInstance()->start([linesDrawn] { linesDrawn->ensure(); });
     QImage out = zoomStreaks(source, zooms, top);
     linesDrawn->ensure();
     return out;
