@@ -390,6 +390,7 @@ WindowMarks marksOf(const QImage &window)
 
 // The window's marks and the picture less the window, kept for the last
 // pictures seen: over a still or a paused clip every frame asks for the same.
+// Keyed by the pictures' cache keys, which change whenever one is written.
 struct PortalKept
 {
     qint64 outerKey = 0, windowKey = 0;
