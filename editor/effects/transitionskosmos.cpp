@@ -444,9 +444,11 @@ KeptLines &clearedLines(QSize size)
 {
     thread_local KeptLines kept;
     if (kept.picture.size() != size) {
-        kept.picture = blankPicture(size);
-        kept.drawn = QRect();
-    } else if (!kept.drawn.isEmpty()) {
+        // Made clear band by band like the rest: the new pages are touched by every thread.
+        kept.picture = QImage(size, QImage::Format_ARGB32_Premultiplied);
+        kept.drawn = kept.picture.rect();
+    }
+    if (!kept.drawn.isEmpty()) {
         uchar *bits = kept.picture.bits();
         const qsizetype stride = kept.picture.bytesPerLine();
         const QRect r = kept.drawn;
