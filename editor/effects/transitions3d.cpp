@@ -90,11 +90,60 @@ void drawFaces(Canvas &canvas, const Frame &f, std::vector<Face> faces)
     }
 }
 
+// Rows [y0, y1) of the picture made clear, band by band.
+void clearRows(QImage &picture, int y0, int y1)
+{
+    uchar *bits = picture.bits();
+    const qsizetype stride = picture.bytesPerLine();
+    const int w = picture.width();
+    afx::inBands(y1 - y0, [&](int a, int b) {
+        for (int y = y0 + a; y < y0 + b; ++y)
+            std::fill_n(reinterpret_cast<uint32_t *>(bits + stride * y), w, 0u);
+    });
+}
+
+// blankPicture cleared band by band: a new frame's pages are first touched
+// by every thread rather than by one.
+QImage clearPicture(QSize size)
+{
+    QImage out(size, QImage::Format_ARGB32_Premultiplied);
+    clearRows(out, 0, size.height());
+    return out;
+}
+
 QImage canvasOf(const Frame &f, const std::function<void(Canvas &)> &draw)
 {
-    QImage out = blankPicture(f.size);
+    QImage out = clearPicture(f.size);
     paintBands(out, draw);
     return out;
+}
+
+// paintBands over the rows [y0, y1) alone.
+void paintRows(QImage &out, int y0, int y1, const std::function<void(Canvas &)> &draw)
+{
+    uchar *bits = out.bits();
+    const qsizetype stride = out.bytesPerLine();
+    const int w = out.width(), h = out.height();
+    const QImage::Format format = out.format();
+    afx::inBands(y1 - y0, [&](int a, int b) {
+        QImage view(bits, w, h, stride, format);
+        QPainter painter(&view);
+        painter.setClipRect(QRect(0, y0 + a, w, b - a));
+        painter.setRenderHints(QPainter::SmoothPixmapTransform | QPainter::Antialiasing);
+        Canvas canvas {painter, y0 + a, y0 + b};
+        draw(canvas);
+    });
+}
+
+// A frame-sized picture this thread keeps in slot 0 or 1, for passes whose
+// pictures live only within one frame.
+QImage &keptPicture(int slot, QSize size)
+{
+    thread_local std::array<QImage, 2> kept;
+    QImage &p = kept[size_t(slot)];
+    if (p.size() != size || !p.isDetached())
+        p = QImage(size, QImage::Format_ARGB32_Premultiplied);
+    return p;
 }
 
 QImage cube(const Frame &f)
@@ -237,32 +286,6 @@ QImage keptBy(const QImage &picture, const QImage &matte, bool outside)
 
 QImage drawnWindowShape(QSize size);
 
-// keptBy(keptBy(keptBy(colour, inner, false), outer, true), outer, true) in one pass.
-QImage rimOf(QSize size, const QColor &colour, const QImage &inner, const QImage &outer)
-{
-    const uint32_t c = filledPicture(QSize(1, 1), colour).pixel(0, 0);
-    QImage out(size, QImage::Format_ARGB32_Premultiplied);
-    uchar *bits = out.bits();
-    const qsizetype stride = out.bytesPerLine();
-    const int w = size.width();
-    // The colour kept by each inner coverage, made once.
-    std::array<uint32_t, 256> inside{};
-    for (uint32_t a = 0; a < 256; ++a)
-        inside[a] = byteMul(c, a);
-    afx::inBands(size.height(), [&](int y0, int y1) {
-        for (int y = y0; y < y1; ++y) {
-            const auto *m1 = reinterpret_cast<const uint32_t *>(inner.constScanLine(y));
-            const auto *m2 = reinterpret_cast<const uint32_t *>(outer.constScanLine(y));
-            auto *o = reinterpret_cast<uint32_t *>(bits + stride * y);
-            for (int x = 0; x < w; ++x) {
-                const uint32_t a2 = 255 - (m2[x] >> 24), v = inside[m1[x] >> 24];
-                o[x] = a2 == 0 || v == 0 ? 0 : a2 == 255 ? v : byteMul(byteMul(v, a2), a2);
-            }
-        }
-    });
-    return out;
-}
-
 // The default window of a size, softened by a blur radius (none at 0),
 // drawn once and kept for the last few sizes and radii: every frame of a
 // transition asks for the same one.
@@ -294,7 +317,7 @@ QImage windowShape(QSize size, double blur)
 
 QImage drawnWindowShape(QSize size)
 {
-    QImage out = blankPicture(size);
+    QImage out = clearPicture(size);
     QPainter painter(&out);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
@@ -311,28 +334,168 @@ QImage zoomThrough(const Frame &f, const QImage &picture, double y, double angle
     });
 }
 
-QImage portalComposite(const Frame &f, const QImage &outer, const QImage &inside, const QImage &window, double x,
-                       double tilt, const QColor &colour, double glow)
+// What the portal reads of its window, the same for every frame: the
+// weighted centre and extent of its coarse samples, and the rectangle
+// holding every pixel that is not clear.
+struct WindowMarks
 {
-    const int W = f.size.width(), H = f.size.height();
-    const int k = std::max(W / 480, 1);
     double sum = 0, sx = 0, sy = 0;
-    int minX = W, maxX = -1, minY = H, maxY = -1;
+    int minX = 0, maxX = -1, minY = 0, maxY = -1;
+    QRect shown;
+};
+
+WindowMarks marksOf(const QImage &window)
+{
+    const int W = window.width(), H = window.height();
+    const int k = std::max(W / 480, 1);
+    WindowMarks m;
+    m.minX = W;
+    m.minY = H;
     for (int y = 0; y < H; y += k) {
         const auto *row = reinterpret_cast<const uint32_t *>(window.constScanLine(y));
         for (int xx = 0; xx < W; xx += k) {
             const uint32_t a = row[xx] >> 24;
             if (a < 24)
                 continue;
-            sum += a;
-            sx += double(a) * xx;
-            sy += double(a) * y;
-            minX = std::min(minX, xx);
-            maxX = std::max(maxX, xx);
-            minY = std::min(minY, y);
-            maxY = std::max(maxY, y);
+            m.sum += a;
+            m.sx += double(a) * xx;
+            m.sy += double(a) * y;
+            m.minX = std::min(m.minX, xx);
+            m.maxX = std::max(m.maxX, xx);
+            m.minY = std::min(m.minY, y);
+            m.maxY = std::max(m.maxY, y);
         }
     }
+    std::vector<int> first(size_t(H), W), last(size_t(H), -1);
+    afx::inBands(H, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            const auto *row = reinterpret_cast<const uint32_t *>(window.constScanLine(y));
+            int x = 0;
+            while (x < W && row[x] == 0)
+                ++x;
+            if (x == W)
+                continue;
+            int e = W - 1;
+            while (row[e] == 0)
+                --e;
+            first[size_t(y)] = x;
+            last[size_t(y)] = e;
+        }
+    });
+    for (int y = 0; y < H; ++y)
+        if (last[size_t(y)] >= 0)
+            m.shown |= QRect(first[size_t(y)], y, last[size_t(y)] - first[size_t(y)] + 1, 1);
+    return m;
+}
+
+// The window's marks and the picture less the window, kept for the last
+// pictures seen: over a still or a paused clip every frame asks for the same.
+// Keyed by the pictures' cache keys, which change whenever one is written.
+struct PortalKept
+{
+    qint64 outerKey = 0, windowKey = 0;
+    WindowMarks marks;
+    QImage hole;
+};
+
+PortalKept portalKept(const QImage &outer, const QImage &window)
+{
+    static std::mutex lock;
+    static PortalKept kept;
+    {
+        const std::lock_guard<std::mutex> hold(lock);
+        if (kept.windowKey == window.cacheKey() && kept.outerKey == outer.cacheKey() && !kept.hole.isNull())
+            return kept;
+    }
+    PortalKept made;
+    made.outerKey = outer.cacheKey();
+    made.windowKey = window.cacheKey();
+    made.marks = marksOf(window);
+    made.hole = keptBy(outer, window, true);
+    const std::lock_guard<std::mutex> hold(lock);
+    kept = made;
+    return made;
+}
+
+// The alpha of blurPicture(g, radius) at the pixels of area, for a picture
+// clear outside it: the same block sums, rounding and bilinear steps.
+void blurredAlpha(const QImage &g, double radius, const QRect &area, std::vector<uint8_t> &out)
+{
+    const int w = g.width(), h = g.height();
+    out.resize(size_t(area.width()) * size_t(area.height()));
+    auto alphaAt = [&](int x, int y) { return uint8_t(reinterpret_cast<const uint32_t *>(g.constScanLine(y))[x] >> 24); };
+    const double f = std::max(radius / 1.5, 1.0);
+    const QSize small(std::max(int(w / f), 1), std::max(int(h / f), 1));
+    if (radius < 0.7 || small == g.size()) {
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                out[size_t(y - area.top()) * size_t(area.width()) + size_t(x - area.left())] = alphaAt(x, y);
+        return;
+    }
+    const int sw = small.width(), sh = small.height();
+    // The block averages; only blocks meeting the area hold anything.
+    std::vector<uint32_t> blocks(size_t(sw) * size_t(sh), 0);
+    std::vector<int> firsts(static_cast<size_t>(sw)), ends(static_cast<size_t>(sw));
+    for (int j = 0; j < sw; ++j) {
+        firsts[size_t(j)] = int(int64_t(j) * w / sw);
+        ends[size_t(j)] = std::max(int(int64_t(j + 1) * w / sw), firsts[size_t(j)] + 1);
+    }
+    afx::inBands(sh, [&](int i0, int i1) {
+        for (int i = i0; i < i1; ++i) {
+            const int y0 = int(int64_t(i) * h / sh), y1 = std::max(int(int64_t(i + 1) * h / sh), y0 + 1);
+            const int ya = std::max(y0, area.top()), yb = std::min(y1, area.bottom() + 1);
+            if (ya >= yb)
+                continue;
+            for (int j = 0; j < sw; ++j) {
+                const int x0 = firsts[size_t(j)], x1 = ends[size_t(j)];
+                const int xa = std::max(x0, area.left()), xb = std::min(x1, area.right() + 1);
+                if (xa >= xb)
+                    continue;
+                uint32_t sum = 0;
+                for (int y = ya; y < yb; ++y) {
+                    const auto *row = reinterpret_cast<const uint32_t *>(g.constScanLine(y));
+                    for (int x = xa; x < xb; ++x)
+                        sum += row[x] >> 24;
+                }
+                const uint32_t n = uint32_t((x1 - x0) * (y1 - y0));
+                blocks[size_t(i) * size_t(sw) + size_t(j)] = (sum + n / 2) / n;
+            }
+        }
+    });
+    std::vector<int> x0s(size_t(area.width())), x1s(size_t(area.width()));
+    std::vector<uint32_t> fxs(size_t(area.width()));
+    for (int x = area.left(); x <= area.right(); ++x) {
+        const size_t k = size_t(x - area.left());
+        const double sx = std::clamp((x + 0.5) * sw / w - 0.5, 0.0, double(sw - 1));
+        x0s[k] = int(sx);
+        x1s[k] = std::min(int(sx) + 1, sw - 1);
+        fxs[k] = uint32_t(std::lround((sx - int(sx)) * 256));
+    }
+    afx::inBands(area.height(), [&](int a, int b) {
+        std::vector<uint32_t> blended(static_cast<size_t>(sw));
+        for (int y = area.top() + a; y < area.top() + b; ++y) {
+            const double sy = std::clamp((y + 0.5) * sh / h - 0.5, 0.0, double(sh - 1));
+            const int iy = int(sy), iy1 = std::min(iy + 1, sh - 1);
+            const uint32_t fy = uint32_t(std::lround((sy - iy) * 256));
+            const uint32_t *r0 = blocks.data() + size_t(iy) * size_t(sw), *r1 = blocks.data() + size_t(iy1) * size_t(sw);
+            for (int j = 0; j < sw; ++j)
+                blended[size_t(j)] = r0[j] * (256 - fy) + r1[j] * fy;
+            uint8_t *o = out.data() + size_t(y - area.top()) * size_t(area.width());
+            for (size_t k = 0; k < x0s.size(); ++k)
+                o[k] = uint8_t((blended[size_t(x0s[k])] * (256 - fxs[k]) + blended[size_t(x1s[k])] * fxs[k] + 32768) >> 16);
+        }
+    });
+}
+
+QImage portalComposite(const Frame &f, const QImage &outer, QImage inside, const QImage &window, double x,
+                       double tilt, const QColor &colour, double glow)
+{
+    const int W = f.size.width(), H = f.size.height();
+    const int k = std::max(W / 480, 1);
+    const PortalKept kept = portalKept(outer, window);
+    const WindowMarks &m = kept.marks;
+    const double sum = m.sum, sx = m.sx, sy = m.sy;
+    const int minX = m.minX, maxX = m.maxX, minY = m.minY, maxY = m.maxY;
     if (sum <= 0 || minX >= maxX || minY >= maxY)
         return x < 0.5 ? outer.copy() : inside.copy();
     const double ex = sx / sum, ey = sy / sum;
@@ -349,26 +512,64 @@ QImage portalComposite(const Frame &f, const QImage &outer, const QImage &inside
         t.translate(-ex, -ey);
         return t;
     };
-    const QImage hole = keptBy(outer, window, true);
-    QImage out = inside.copy();
+    const QImage &hole = kept.hole;
+    // Nothing else holds the inside picture when it was made here: drawn on in place.
+    QImage out = std::move(inside);
     if (glow > 0.01 && colour.isValid()) {
-        const QImage g1 = canvasOf(f, [&](Canvas &c) { drawWithOpacity(c, window, camera(x), 1); });
-        const QImage g2 = blurPicture(g1, 0.03 * f.h);
-        const QImage rim = rimOf(f.size, colour, g1, g2);
-        paintBands(
-            out,
-            [&](Canvas &c) {
-                c.painter.setCompositionMode(QPainter::CompositionMode_Plus);
-                c.painter.setOpacity(clamp01(glow));
-                c.painter.drawImage(0, 0, rim);
-                c.painter.drawImage(0, 0, rim);
-            },
-            false);
+        // The window through the camera is clear beyond a pixel or two past
+        // its shown part's corners, and so are the rim and its glow: only
+        // that part of the frame is drawn.
+        const QTransform seen = camera(x);
+        // A pixel reads the window up to two source pixels away, turned or not.
+        const int margin = int(std::ceil(3 * std::pow(Z, clamp01(x)))) + 3;
+        const QRect area = seen.mapRect(QRectF(m.shown)).toAlignedRect().adjusted(-margin, -margin, margin, margin)
+            & QRect(0, 0, W, H);
+        if (!area.isEmpty()) {
+            QImage &g1 = keptPicture(0, f.size);
+            clearRows(g1, area.top(), area.bottom() + 1);
+            paintRows(g1, area.top(), area.bottom() + 1, [&](Canvas &c) { drawWithOpacity(c, window, seen, 1); });
+            // The band threads read this thread's copy.
+            thread_local std::vector<uint8_t> keptAlpha;
+            std::vector<uint8_t> &g2 = keptAlpha;
+            blurredAlpha(g1, 0.03 * f.h, area, g2);
+            // The rim: the colour kept by the window, less its glow twice, as
+            // keptBy(keptBy(keptBy(colour, g1, false), g2, true), g2, true).
+            const uint32_t c = filledPicture(QSize(1, 1), colour).pixel(0, 0);
+            std::array<uint32_t, 256> tinted {};
+            for (uint32_t a = 0; a < 256; ++a)
+                tinted[a] = byteMul(c, a);
+            QImage rim(area.size(), QImage::Format_ARGB32_Premultiplied);
+            uchar *bits = rim.bits();
+            const qsizetype stride = rim.bytesPerLine();
+            afx::inBands(area.height(), [&](int y0, int y1) {
+                for (int y = y0; y < y1; ++y) {
+                    const auto *m1 = reinterpret_cast<const uint32_t *>(g1.constScanLine(area.top() + y)) + area.left();
+                    const uint8_t *m2 = g2.data() + size_t(y) * size_t(area.width());
+                    auto *o = reinterpret_cast<uint32_t *>(bits + stride * y);
+                    for (int i = 0; i < area.width(); ++i) {
+                        const uint32_t a2 = 255u - m2[i], v = tinted[m1[i] >> 24];
+                        o[i] = a2 == 0 || v == 0 ? 0 : a2 == 255 ? v : byteMul(byteMul(v, a2), a2);
+                    }
+                }
+            });
+            // A clear rim pixel adds nothing at any opacity.
+            paintBands(
+                out,
+                [&](Canvas &c) {
+                    c.painter.setCompositionMode(QPainter::CompositionMode_Plus);
+                    c.painter.setOpacity(clamp01(glow));
+                    c.painter.drawImage(area.topLeft(), rim);
+                    c.painter.drawImage(area.topLeft(), rim);
+                },
+                false);
+        }
     }
     const double beta = std::sin(clamp01(x) * M_PI), K = 0.07 * beta;
     const int n = K > 0.01 ? 7 : 1;
     const double L = K > 0.01 ? 6 : 1;
-    const QImage trail = canvasOf(f, [&](Canvas &c) {
+    QImage &trail = keptPicture(1, f.size);
+    clearRows(trail, 0, H);
+    paintBands(trail, [&](Canvas &c) {
         for (int i = 0; i < n; ++i)
             drawWithOpacity(c, hole, camera(x - K * i / L), 1.0 / (i + 1));
     });
@@ -388,16 +589,16 @@ QImage portal(const Frame &f)
     const double tilt = f.d % 2 == 0 ? 0 : f.d == 1 ? 28 : -28;
     const bool glow = f.t.color.isValid() && f.t.color != QColor(0, 0, 0);
     if (f.d <= 1) {
-        const QImage inside = crossfadeMade([&] { return f.a; },
+        QImage inside = crossfadeMade([&] { return f.a; },
                                             [&] { return zoomThrough(f, f.b, f.c, -tilt * 0.3 * (1 - f.c)); },
                                             smoothstep(clamp01(f.p / 0.18)));
         const double g = glow ? 1 - smoothstep(clamp01((f.c - 0.55) / 0.4)) : 0;
-        return portalComposite(f, f.a, inside, window, f.c, tilt, f.t.color, g);
+        return portalComposite(f, f.a, std::move(inside), window, f.c, tilt, f.t.color, g);
     }
-    const QImage inside = crossfadeMade([&] { return zoomThrough(f, f.a, 1 - f.c, tilt * 0.3 * f.c); }, [&] { return f.b; },
+    QImage inside = crossfadeMade([&] { return zoomThrough(f, f.a, 1 - f.c, tilt * 0.3 * f.c); }, [&] { return f.b; },
                                         smoothstep(clamp01((f.p - 0.62) / 0.38)));
     const double g = glow ? (1 - smoothstep(clamp01((f.p - 0.7) / 0.3))) * smoothstep(clamp01((f.c - 0.05) / 0.4)) : 0;
-    return portalComposite(f, f.b, inside, window, 1 - f.c, tilt, f.t.color, g);
+    return portalComposite(f, f.b, std::move(inside), window, 1 - f.c, tilt, f.t.color, g);
 }
 
 } // namespace

@@ -8,6 +8,8 @@
 
 #include <QCoreApplication>
 #include <QHash>
+#include <QRunnable>
+#include <QThreadPool>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -18,8 +20,12 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <climits>
 #include <cmath>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 #include <vector>
 
 namespace editor::transitions {
@@ -106,84 +112,179 @@ StreakTap streakTap(double centre, int at, double zoom, int size)
 }
 
 #if defined(__x86_64__)
-// Eight pixels of a row of zoomStreaks at a time, the steps of its two-pixel
-// loop; the taps of copy i in columns i0, i1 (words) and its fractions and
-// masks in pixel order. Returns the first pixel it left.
-__attribute__((target("avx2"))) int streaksRowWide(uint32_t *dst, const uint32_t *const *r0, const uint32_t *const *r1,
-                                                   const int *live, int n, const StreakTap *rows, const int *i0s,
-                                                   const int *i1s, const uint16_t *fractions, const uint16_t *masks,
-                                                   int w)
+// A copy's taps across one source row, for the whole eight-pixel blocks of
+// an output row: (left (256 - fx) + right fx) >> 8 with the column's inside
+// mask applied (fractions and masks one a pixel), a channel in each 16-bit lane, pixels in order (the low four
+// of a block, then the high four). Output rows that share a source row share
+// this: the step down is then all that is left per row.
+__attribute__((target("avx2"))) void streakTapsWide(const uint32_t *row, const int *i0s, const int *i1s,
+                                                    const uint16_t *fractions, const uint16_t *masks, int blocks,
+                                                    int w, uint16_t *out)
+{
+    const __m256i full = _mm256_set1_epi16(256), seven = _mm256_set1_epi32(7);
+    // Pixels 0 and 1 | 2 and 3 of a block, then 4 and 5 | 6 and 7: each
+    // 16-bit value four times.
+    const __m256i spreadLow = _mm256_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 2, 3, 2, 3, 2, 3, 2, 3, 4, 5, 4, 5, 4, 5, 4, 5, 6,
+                                               7, 6, 7, 6, 7, 6, 7);
+    const __m256i spreadHigh = _mm256_setr_epi8(8, 9, 8, 9, 8, 9, 8, 9, 10, 11, 10, 11, 10, 11, 10, 11, 12, 13, 12, 13,
+                                                12, 13, 12, 13, 14, 15, 14, 15, 14, 15, 14, 15);
+    const auto *words = reinterpret_cast<const int *>(row);
+    for (int b = 0; b < blocks; ++b) {
+        const int x = 8 * b;
+        const __m256i a0 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(i0s + x));
+        const __m256i a1 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(i1s + x));
+        // Enlarging copies: the left taps lie within eight pixels from the
+        // first and the right ones within eight from the next.
+        const int first = i0s[x];
+        const __m256i d0 = _mm256_sub_epi32(a0, _mm256_set1_epi32(first)),
+                      d1 = _mm256_sub_epi32(a1, _mm256_set1_epi32(first + 1));
+        const __m256i near = _mm256_cmpeq_epi32(_mm256_max_epu32(_mm256_or_si256(d0, d1), seven), seven);
+        __m256i q0, q1;
+        if (first + 9 <= w && _mm256_movemask_epi8(near) == -1) {
+            q0 = _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(words + first)), d0);
+            q1 = _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(words + first + 1)),
+                                             d1);
+        } else {
+            q0 = _mm256_i32gather_epi32(words, a0, 4);
+            q1 = _mm256_i32gather_epi32(words, a1, 4);
+        }
+        // Each pixel's fraction and mask over its four channels.
+        const __m256i fx8 = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i *>(fractions + x)));
+        const __m256i mask8 = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i *>(masks + x)));
+        for (int h = 0; h < 2; ++h) {
+            const __m256i p0 = _mm256_cvtepu8_epi16(h == 0 ? _mm256_castsi256_si128(q0) : _mm256_extracti128_si256(q0, 1));
+            const __m256i p1 = _mm256_cvtepu8_epi16(h == 0 ? _mm256_castsi256_si128(q1) : _mm256_extracti128_si256(q1, 1));
+            const size_t at = size_t(x) * 4 + size_t(h) * 16;
+            const __m256i spread = h == 0 ? spreadLow : spreadHigh;
+            const __m256i fx = _mm256_shuffle_epi8(fx8, spread);
+            const __m256i mask = _mm256_shuffle_epi8(mask8, spread);
+            const __m256i across = _mm256_srli_epi16(
+                _mm256_add_epi16(_mm256_mullo_epi16(p0, _mm256_sub_epi16(full, fx)), _mm256_mullo_epi16(p1, fx)), 8);
+            _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + at), _mm256_and_si256(across, mask));
+        }
+    }
+}
+
+// The whole eight-pixel blocks of one output row from each live copy's two
+// source rows taken across: (top (256 - fy) + bottom fy) >> 8, added up
+// over the copies and divided by ten.
+__attribute__((target("avx2"))) void streaksDownWide(uint32_t *dst, const uint16_t *const *tops,
+                                                     const uint16_t *const *bottoms, const uint32_t *fys, int n,
+                                                     int blocks)
 {
     const __m256i full = _mm256_set1_epi16(256), five = _mm256_set1_epi16(5), tenthOf = _mm256_set1_epi16(6554);
-    const __m256i seven = _mm256_set1_epi32(7);
-    int x = 0;
-    for (; x + 8 <= w; x += 8) {
+    for (int b = 0; b < blocks; ++b) {
+        const size_t at = size_t(b) * 32;
         __m256i sum[2] = {_mm256_setzero_si256(), _mm256_setzero_si256()};
         for (int k = 0; k < n; ++k) {
-            const int i = live[k];
-            const size_t at = size_t(i) * size_t(w) + size_t(x);
-            const __m256i a0 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(i0s + at));
-            const __m256i a1 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(i1s + at));
-            const auto *top = reinterpret_cast<const int *>(r0[i]), *bottom = reinterpret_cast<const int *>(r1[i]);
-            // Enlarging copies: the left taps lie within eight pixels from the
-            // first and the right ones within eight from the next.
-            const int first = i0s[at];
-            const __m256i d0 = _mm256_sub_epi32(a0, _mm256_set1_epi32(first)),
-                          d1 = _mm256_sub_epi32(a1, _mm256_set1_epi32(first + 1));
-            const __m256i near = _mm256_cmpeq_epi32(_mm256_max_epu32(_mm256_or_si256(d0, d1), seven), seven);
-            __m256i q00, q10, q01, q11;
-            if (first + 9 <= w && _mm256_movemask_epi8(near) == -1) {
-                q00 =
-                    _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(top + first)), d0);
-                q10 =
-                    _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(top + first + 1)),
-                                                d1);
-                q01 = _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(bottom + first)),
-                                                  d0);
-                q11 = _mm256_permutevar8x32_epi32(_mm256_loadu_si256(
-                                                      reinterpret_cast<const __m256i *>(bottom + first + 1)),
-                                                  d1);
-            } else {
-                q00 = _mm256_i32gather_epi32(top, a0, 4);
-                q10 = _mm256_i32gather_epi32(top, a1, 4);
-                q01 = _mm256_i32gather_epi32(bottom, a0, 4);
-                q11 = _mm256_i32gather_epi32(bottom, a1, 4);
-            }
-            const __m256i fy = _mm256_set1_epi16(short(rows[i].f)), ify = _mm256_sub_epi16(full, fy);
+            const __m256i fy = _mm256_set1_epi16(short(fys[k])), ify = _mm256_sub_epi16(full, fy);
             for (int h = 0; h < 2; ++h) {
-                const __m256i p00 =
-                    _mm256_cvtepu8_epi16(h == 0 ? _mm256_castsi256_si128(q00) : _mm256_extracti128_si256(q00, 1));
-                const __m256i p10 =
-                    _mm256_cvtepu8_epi16(h == 0 ? _mm256_castsi256_si128(q10) : _mm256_extracti128_si256(q10, 1));
-                const __m256i p01 =
-                    _mm256_cvtepu8_epi16(h == 0 ? _mm256_castsi256_si128(q01) : _mm256_extracti128_si256(q01, 1));
-                const __m256i p11 =
-                    _mm256_cvtepu8_epi16(h == 0 ? _mm256_castsi256_si128(q11) : _mm256_extracti128_si256(q11, 1));
-                const __m256i fx =
-                    _mm256_loadu_si256(reinterpret_cast<const __m256i *>(fractions + at * 4 + size_t(h) * 16));
-                const __m256i ifx = _mm256_sub_epi16(full, fx);
-                const __m256i topRow =
-                    _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(p00, ifx), _mm256_mullo_epi16(p10, fx)), 8);
-                const __m256i bottomRow =
-                    _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(p01, ifx), _mm256_mullo_epi16(p11, fx)), 8);
-                const __m256i v = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(topRow, ify),
-                                                                     _mm256_mullo_epi16(bottomRow, fy)),
-                                                    8);
-                const __m256i mask =
-                    _mm256_loadu_si256(reinterpret_cast<const __m256i *>(masks + at * 4 + size_t(h) * 16));
-                sum[h] = _mm256_add_epi16(sum[h], _mm256_and_si256(v, mask));
+                const __m256i t = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(tops[k] + at + size_t(h) * 16));
+                const __m256i d =
+                    _mm256_loadu_si256(reinterpret_cast<const __m256i *>(bottoms[k] + at + size_t(h) * 16));
+                sum[h] = _mm256_add_epi16(
+                    sum[h], _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(t, ify), _mm256_mullo_epi16(d, fy)), 8));
             }
         }
         const __m256i lo = _mm256_mulhi_epu16(_mm256_add_epi16(sum[0], five), tenthOf);
         const __m256i hi = _mm256_mulhi_epu16(_mm256_add_epi16(sum[1], five), tenthOf);
-        _mm256_storeu_si256(reinterpret_cast<__m256i *>(dst + x),
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(dst + 8 * b),
                             _mm256_permute4x64_epi64(_mm256_packus_epi16(lo, hi), _MM_SHUFFLE(3, 1, 2, 0)));
     }
-    return x;
 }
+
+// Each copy's last two source rows taken across, kept by the thread that
+// draws a band: rows tagged by their source row, valid for that band.
+struct StreakRows
+{
+    std::vector<uint16_t> lanes;
+    std::array<std::array<int, 2>, 10> tags {};
+    size_t rowLanes = 0;
+
+    void start(int blocks)
+    {
+        rowLanes = size_t(blocks) * 32;
+        if (lanes.size() < rowLanes * 20)
+            lanes.resize(rowLanes * 20);
+        for (auto &t : tags)
+            t = {-1, -1};
+    }
+    uint16_t *slot(int copy, int s) { return lanes.data() + (size_t(copy) * 2 + size_t(s)) * rowLanes; }
+    // The lanes of source row r for the copy; other is the row that must stay.
+    template<typename Make>
+    const uint16_t *row(int copy, int r, int other, Make make)
+    {
+        auto &t = tags[size_t(copy)];
+        for (int s = 0; s < 2; ++s)
+            if (t[size_t(s)] == r)
+                return slot(copy, s);
+        const int s = t[0] == other ? 1 : 0;
+        t[size_t(s)] = r;
+        uint16_t *out = slot(copy, s);
+        make(out);
+        return out;
+    }
+};
 #endif
 
-QImage zoomStreaks(const QImage &source, const double (&zooms)[10])
+// One piece of work that another thread may start early: whoever asks for
+// it first runs it, the others wait until it is done, so it never waits on a
+// thread that is itself waiting.
+class OnceJob
+{
+public:
+    explicit OnceJob(std::function<void()> work)
+        : m_work(std::move(work))
+    {
+    }
+    void ensure()
+    {
+        if (!m_claimed.exchange(true, std::memory_order_acq_rel)) {
+            m_work();
+            const std::lock_guard<std::mutex> hold(m_lock);
+            m_done = true;
+            m_finished.notify_all();
+            return;
+        }
+        std::unique_lock<std::mutex> hold(m_lock);
+        m_finished.wait(hold, [&] { return m_done; });
+    }
+
+private:
+    std::function<void()> m_work;
+    std::atomic<bool> m_claimed {false};
+    std::mutex m_lock;
+    std::condition_variable m_finished;
+    bool m_done = false;
+};
+
+// What is added on top of the streaks, band by band once a band's rows are
+// made: the star lines and a flash colour, each added with saturation (the
+// painter's Plus at full opacity).
+struct StreakTop
+{
+    const uint32_t *lines = nullptr;
+    qsizetype linesStride = 0; // in words
+    uint32_t flash = 0;
+    OnceJob *linesDrawn = nullptr; // the lines are ready once it is done
+};
+
+void addTop(uint32_t *dst, const uint32_t *lines, uint32_t flash, int w)
+{
+    int x = 0;
+#if defined(__SSE2__)
+    const __m128i f = _mm_set1_epi32(int(flash));
+    for (; x + 4 <= w; x += 4) {
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i *>(dst + x));
+        const __m128i l = _mm_loadu_si128(reinterpret_cast<const __m128i *>(lines + x));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + x), _mm_adds_epu8(_mm_adds_epu8(d, l), f));
+    }
+#endif
+    for (; x < w; ++x)
+        dst[x] = addSaturated(addSaturated(dst[x], lines[x]), flash);
+}
+
+QImage zoomStreaks(const QImage &source, const double (&zooms)[10], const StreakTop &top)
 {
     constexpr int kCopies = 10;
     const int w = source.width(), h = source.height();
@@ -194,10 +295,27 @@ QImage zoomStreaks(const QImage &source, const double (&zooms)[10])
     const uchar *sourceBits = source.constBits();
     const qsizetype sourceStride = source.bytesPerLine();
     // Copy by copy: the column taps, and each column's fraction and
-    // inside mask repeated over its four channels for the vector path.
-    std::vector<StreakTap> columns(size_t(w) * kCopies);
-    std::vector<uint16_t> fractions(size_t(w) * kCopies * 4), masks(size_t(w) * kCopies * 4);
-    std::vector<int> i0s(size_t(w) * kCopies), i1s(size_t(w) * kCopies);
+    // inside mask repeated over its four channels for the narrow vector
+    // path, once for the wide one; kept by the thread between frames.
+    struct Columns
+    {
+        std::vector<StreakTap> taps;
+        std::vector<uint16_t> fractions, masks, fractionsWide, masksWide;
+        std::vector<int> i0s, i1s;
+    };
+    thread_local Columns tables;
+    const size_t n = size_t(w) * kCopies;
+    tables.taps.resize(n);
+    tables.fractions.resize(n * 4);
+    tables.masks.resize(n * 4);
+    tables.fractionsWide.resize(n);
+    tables.masksWide.resize(n);
+    tables.i0s.resize(n);
+    tables.i1s.resize(n);
+    std::vector<StreakTap> &columns = tables.taps;
+    std::vector<uint16_t> &fractions = tables.fractions, &masks = tables.masks;
+    const uint16_t *fractionsWide = tables.fractionsWide.data(), *masksWide = tables.masksWide.data();
+    std::vector<int> &i0s = tables.i0s, &i1s = tables.i1s;
 #if defined(__x86_64__)
     static const bool wide = __builtin_cpu_supports("avx2");
 #endif
@@ -207,12 +325,21 @@ QImage zoomStreaks(const QImage &source, const double (&zooms)[10])
             columns[k] = streakTap(cx, x, zooms[i], w);
             i0s[k] = columns[k].i0;
             i1s[k] = columns[k].i1;
+            const uint16_t fraction = uint16_t(columns[k].f), mask = columns[k].inside ? 0xFFFF : 0;
+            tables.fractionsWide[k] = fraction;
+            tables.masksWide[k] = mask;
             for (int c = 0; c < 4; ++c) {
-                fractions[k * 4 + size_t(c)] = uint16_t(columns[k].f);
-                masks[k * 4 + size_t(c)] = columns[k].inside ? 0xFFFF : 0;
+                fractions[k * 4 + size_t(c)] = fraction;
+                masks[k * 4 + size_t(c)] = mask;
             }
         }
+    const int blocks = w / 8;
     afx::inBands(h, [&](int y0, int y1) {
+#if defined(__x86_64__)
+        thread_local StreakRows kept;
+        if (wide)
+            kept.start(blocks);
+#endif
         for (int y = y0; y < y1; ++y) {
             StreakTap rows[kCopies];
             const uint32_t *r0[kCopies], *r1[kCopies];
@@ -229,9 +356,25 @@ QImage zoomStreaks(const QImage &source, const double (&zooms)[10])
             auto *dst = reinterpret_cast<uint32_t *>(bits + stride * y);
             int x = 0;
 #if defined(__x86_64__)
-            if (wide)
-                x = streaksRowWide(dst, r0, r1, live, n, rows, i0s.data(), i1s.data(), fractions.data(), masks.data(),
-                                   w);
+            if (wide) {
+                const uint16_t *tops[kCopies], *bottoms[kCopies];
+                uint32_t fys[kCopies];
+                for (int k = 0; k < n; ++k) {
+                    const int i = live[k];
+                    const size_t at = size_t(i) * size_t(w);
+                    auto across = [&](const uint32_t *row) {
+                        return [&, row](uint16_t *out) {
+                            streakTapsWide(row, i0s.data() + at, i1s.data() + at, fractionsWide + at, masksWide + at,
+                                           blocks, w, out);
+                        };
+                    };
+                    tops[k] = kept.row(i, rows[i].i0, rows[i].i1, across(r0[i]));
+                    bottoms[k] = kept.row(i, rows[i].i1, rows[i].i0, across(r1[i]));
+                    fys[k] = rows[i].f;
+                }
+                streaksDownWide(dst, tops, bottoms, fys, n, blocks);
+                x = 8 * blocks;
+            }
 #endif
 #if defined(__SSE2__)
             // Two pixels at a time, a channel in each 16-bit lane: the same
@@ -280,8 +423,54 @@ QImage zoomStreaks(const QImage &source, const double (&zooms)[10])
                 dst[x] = o;
             }
         }
+        // The band's rows are still near at hand when the lines are added.
+        if (top.linesDrawn)
+            top.linesDrawn->ensure();
+        for (int y = y0; y < y1; ++y)
+            addTop(reinterpret_cast<uint32_t *>(bits + stride * y), top.lines + top.linesStride * y, top.flash, w);
     });
     return out;
+}
+
+// The star lines' picture, kept by each thread and cleared where the last
+// frame drew: a new frame-sized picture every frame costs more than the lines.
+struct KeptLines
+{
+    QImage picture;
+    QRect drawn;
+};
+
+KeptLines &clearedLines(QSize size)
+{
+    thread_local KeptLines kept;
+    if (kept.picture.size() != size) {
+        // Made clear band by band like the rest: the new pages are touched by every thread.
+        kept.picture = QImage(size, QImage::Format_ARGB32_Premultiplied);
+        kept.drawn = kept.picture.rect();
+    }
+    if (!kept.drawn.isEmpty()) {
+        uchar *bits = kept.picture.bits();
+        const qsizetype stride = kept.picture.bytesPerLine();
+        const QRect r = kept.drawn;
+        afx::inBands(r.height(), [&](int y0, int y1) {
+            for (int y = y0; y < y1; ++y)
+                std::fill_n(reinterpret_cast<uint32_t *>(bits + stride * (r.top() + y)) + r.left(), r.width(), 0u);
+        });
+        kept.drawn = QRect();
+    }
+    return kept;
+}
+
+// The painter's premultiplied bytes of a colour it adds at full opacity.
+uint32_t addedColour(const QColor &colour)
+{
+    QImage one = blankPicture(QSize(1, 1));
+    {
+        QPainter painter(&one);
+        painter.setCompositionMode(QPainter::CompositionMode_Plus);
+        painter.fillRect(QRectF(0, 0, 1, 1), colour);
+    }
+    return reinterpret_cast<const uint32_t *>(one.constBits())[0];
 }
 
 QImage warp(const Frame &f)
@@ -295,15 +484,16 @@ QImage warp(const Frame &f)
     double zooms[10];
     for (int i = 0; i < 10; ++i)
         zooms[i] = f.d % 2 == 0 ? 1 + k * 0.55 * i / 10 : 1 - k * 0.35 * i / 10;
-    QImage out = zoomStreaks(source, zooms);
     // The star lines on a layer of their own, drawn by one painter: a clipped
-    // painter would start a band's line edges differently.
-    QImage lines = blankPicture(f.size);
-    {
-        QPainter painter(&lines);
+    // painter would start a band's line edges differently. That painter runs
+    // beside the streaks, on a pool thread or on the first band to need it.
+    KeptLines &lines = clearedLines(f.size);
+    auto drawLines = [&] {
+        QPainter painter(&lines.picture);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setCompositionMode(QPainter::CompositionMode_Plus);
         const double width = std::max(f.w / 900, 1.0);
+        QRectF reach;
         for (uint32_t i = 0; i < 140; ++i) {
             const double phi = unitHash(i, 0x1629DC39u) * 2 * M_PI;
             QColor line = colour;
@@ -311,20 +501,30 @@ QImage warp(const Frame &f)
             const double s0 = (unitHash(i, 0xF5743B6Du) * 0.9 + 0.08) * R;
             const double s1 = s0 + (unitHash(i, 0xAEA438EDu) * 0.5 + 0.15) * Lk;
             painter.setPen(QPen(QBrush(line), width, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
-            painter.drawLine(QPointF(f.w / 2 + std::cos(phi) * s0, f.h / 2 + std::sin(phi) * s0),
-                             QPointF(f.w / 2 + std::cos(phi) * s1, f.h / 2 + std::sin(phi) * s1));
+            const QPointF from(f.w / 2 + std::cos(phi) * s0, f.h / 2 + std::sin(phi) * s0);
+            const QPointF to(f.w / 2 + std::cos(phi) * s1, f.h / 2 + std::sin(phi) * s1);
+            painter.drawLine(from, to);
+            reach |= QRectF(from, to).normalized().adjusted(-0.5, -0.5, 0.5, 0.5);
         }
-    }
+        // The square caps and the antialiased edges reach past the ends.
+        const double margin = width + 2;
+        lines.drawn = reach.adjusted(-margin, -margin, margin, margin).toAlignedRect() & lines.picture.rect();
+    };
     QColor flash = colour;
     flash.setAlphaF(float(clamp01(std::pow(std::sin(f.c * M_PI), 8))));
-    paintBands(
-        out,
-        [&](Canvas &c) {
-            c.painter.setCompositionMode(QPainter::CompositionMode_Plus);
-            c.painter.drawImage(0, 0, lines);
-            c.painter.fillRect(QRectF(0, 0, f.w, f.h), flash);
-        },
-        false);
+    StreakTop top;
+    // Its own picture: the painter's begin keeps these bits. Taken before
+    // the painter may start on another thread.
+    top.lines = reinterpret_cast<const uint32_t *>(lines.picture.bits());
+    top.linesStride = lines.picture.bytesPerLine() / 4;
+    top.flash = addedColour(flash);
+    const auto linesDrawn = std::make_shared<OnceJob>(drawLines);
+    top.linesDrawn = linesDrawn.get();
+    // The pool's job keeps the job alive; it finds it claimed when the
+    // frame got to the lines first.
+    QThreadPool::globalInstance()->start([linesDrawn] { linesDrawn->ensure(); });
+    QImage out = zoomStreaks(source, zooms, top);
+    linesDrawn->ensure();
     return out;
 }
 

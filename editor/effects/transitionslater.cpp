@@ -443,6 +443,16 @@ QImage additive(const Frame &f)
     });
 }
 
+// std::lround of a float from 0 to a few thousand, inline: x + 0.5 may
+// round up to the next whole number, which the exact comparison shows.
+inline int roundedHalfUpF(float x)
+{
+    int r = int(x + 0.5f);
+    if (x < float(r) - 0.5f)
+        --r;
+    return r;
+}
+
 QImage filmDissolve(const Frame &f)
 {
     static const std::array<float, 256> linear = [] {
@@ -458,6 +468,21 @@ QImage filmDissolve(const Frame &f)
         return t;
     }();
     const float c = float(f.c), ic = 1 - c;
+    // A channel's mix depends on its two bytes alone: the frame's 256 x 256
+    // answers, made in the same float steps as a pixel would take them.
+    thread_local std::array<uint8_t, 65536> mixed;
+    uint8_t *table = mixed.data();
+    afx::inBands(256, [&](int i0, int i1) {
+        std::array<float, 256> fromB;
+        for (int j = 0; j < 256; ++j)
+            fromB[size_t(j)] = linear[size_t(j)] * c;
+        for (int i = i0; i < i1; ++i) {
+            const float fromA = linear[size_t(i)] * ic;
+            uint8_t *row = table + 256 * i;
+            for (int j = 0; j < 256; ++j)
+                row[j] = bytes[size_t(roundedHalfUpF((fromA + fromB[size_t(j)]) * 4095))];
+        }
+    });
     QImage out(f.size, QImage::Format_ARGB32_Premultiplied);
     uchar *bits = out.bits();
     const qsizetype stride = out.bytesPerLine();
@@ -469,13 +494,14 @@ QImage filmDissolve(const Frame &f)
             auto *dst = reinterpret_cast<uint32_t *>(bits + stride * y);
             for (int x = 0; x < w; ++x) {
                 const uint32_t a = pa[x], b = pb[x];
-                const uint32_t alpha = uint32_t(std::lround(float(a >> 24) * ic + float(b >> 24) * c));
-                uint32_t o = alpha << 24;
-                for (int s = 0; s < 24; s += 8) {
-                    const float v = linear[(a >> s) & 255] * ic + linear[(b >> s) & 255] * c;
-                    o |= std::min<uint32_t>(bytes[size_t(std::lround(v * 4095))], alpha) << s;
-                }
-                dst[x] = o;
+                // Two opaque pixels mix to an opaque one.
+                const uint32_t alpha = (a & b) >> 24 == 255
+                    ? 255u
+                    : uint32_t(roundedHalfUpF(float(a >> 24) * ic + float(b >> 24) * c));
+                const uint32_t r = table[((a >> 8) & 0xFF00u) | ((b >> 16) & 255)];
+                const uint32_t g = table[(a & 0xFF00u) | ((b >> 8) & 255)];
+                const uint32_t bl = table[((a << 8) & 0xFF00u) | (b & 255)];
+                dst[x] = (alpha << 24) | (std::min(r, alpha) << 16) | (std::min(g, alpha) << 8) | std::min(bl, alpha);
             }
         }
     });

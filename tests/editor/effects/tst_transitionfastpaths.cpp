@@ -1,0 +1,455 @@
+// The fast forms of the film dissolve, the hyperspace jump and the portal
+// against the straightforward code they replaced, kept here as reference.
+#include "editor/effects/transitionrenderer.h"
+#include "editor/model/keyframe.h"
+
+#include <QtTest>
+
+#include <array>
+#include <cmath>
+
+using namespace editor;
+
+class TestTransitionFastPaths : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void filmDissolveAsBefore_data();
+    void filmDissolveAsBefore();
+    void kosmosWarpAsBefore_data();
+    void kosmosWarpAsBefore();
+    void portalAsBefore_data();
+    void portalAsBefore();
+};
+
+namespace {
+
+// Premultiplied pixels of every kind: opaque, clear and translucent.
+QImage noisePicture(QSize size, uint32_t seed)
+{
+    QImage out(size, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < size.height(); ++y) {
+        auto *row = reinterpret_cast<uint32_t *>(out.scanLine(y));
+        for (int x = 0; x < size.width(); ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            const uint32_t kind = (seed >> 28) & 3;
+            const uint32_t alpha = kind == 0 ? 0 : kind == 1 ? (seed >> 20) & 255 : 255;
+            uint32_t p = alpha << 24;
+            for (int s = 0; s < 24; s += 8) {
+                seed = seed * 1664525u + 1013904223u;
+                p |= (alpha ? (seed >> 16) % (alpha + 1) : 0) << s;
+            }
+            row[x] = p;
+        }
+    }
+    return out;
+}
+
+QImage formerFilmDissolve(const QImage &a, const QImage &b, double progress)
+{
+    static const std::array<float, 256> linear = [] {
+        std::array<float, 256> t {};
+        for (int i = 0; i < 256; ++i)
+            t[size_t(i)] = float(std::pow(i / 255.0, 2.2));
+        return t;
+    }();
+    static const std::array<uint8_t, 4096> bytes = [] {
+        std::array<uint8_t, 4096> t {};
+        for (int i = 0; i < 4096; ++i)
+            t[size_t(i)] = uint8_t(std::lround(std::pow(i / 4095.0, 1 / 2.2) * 255));
+        return t;
+    }();
+    const float c = float(transitions::clamp01(ease(0, progress))), ic = 1 - c;
+    QImage out(a.size(), QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < a.height(); ++y) {
+        const auto *pa = reinterpret_cast<const uint32_t *>(a.constScanLine(y));
+        const auto *pb = reinterpret_cast<const uint32_t *>(b.constScanLine(y));
+        auto *dst = reinterpret_cast<uint32_t *>(out.scanLine(y));
+        for (int x = 0; x < a.width(); ++x) {
+            const uint32_t pixelA = pa[x], pixelB = pb[x];
+            const uint32_t alpha = uint32_t(std::lround(float(pixelA >> 24) * ic + float(pixelB >> 24) * c));
+            uint32_t o = alpha << 24;
+            for (int s = 0; s < 24; s += 8) {
+                const float v = linear[(pixelA >> s) & 255] * ic + linear[(pixelB >> s) & 255] * c;
+                o |= std::min<uint32_t>(bytes[size_t(std::lround(v * 4095))], alpha) << s;
+            }
+            dst[x] = o;
+        }
+    }
+    return out;
+}
+
+// The hyperspace jump as it was: ten zoomed copies sampled pixel by pixel,
+// star lines on a picture of their own, both added by the painter.
+QImage formerZoomStreaks(const QImage &source, const double (&zooms)[10])
+{
+    struct Tap
+    {
+        int i0 = 0, i1 = 0;
+        uint32_t f = 0;
+        bool inside = false;
+    };
+    auto tap = [](double centre, int at, double zoom, int size) {
+        const double s = centre + (at + 0.5 - centre) / zoom - 0.5;
+        Tap t;
+        t.inside = !(s < -0.5 || s > size - 0.5);
+        const double c = std::clamp(s, 0.0, double(size - 1));
+        t.i0 = int(c);
+        t.i1 = std::min(t.i0 + 1, size - 1);
+        t.f = uint32_t((c - t.i0) * 256);
+        return t;
+    };
+    const int w = source.width(), h = source.height();
+    QImage out(source.size(), QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < h; ++y) {
+        auto *dst = reinterpret_cast<uint32_t *>(out.scanLine(y));
+        for (int x = 0; x < w; ++x) {
+            uint32_t rb = 0, ag = 0;
+            for (int i = 0; i < 10; ++i) {
+                const Tap r = tap(h / 2.0, y, zooms[i], h), c = tap(w / 2.0, x, zooms[i], w);
+                if (!r.inside || !c.inside)
+                    continue;
+                const auto *r0 = reinterpret_cast<const uint32_t *>(source.constScanLine(r.i0));
+                const auto *r1 = reinterpret_cast<const uint32_t *>(source.constScanLine(r.i1));
+                const uint32_t p = transitions::bilinear(r0[c.i0], r0[c.i1], r1[c.i0], r1[c.i1], c.f, r.f);
+                rb += p & 0xFF00FFu;
+                ag += (p >> 8) & 0xFF00FFu;
+            }
+            const uint32_t sum[4] = {rb & 0xFFFFu, ag & 0xFFFFu, rb >> 16, ag >> 16};
+            uint32_t o = 0;
+            for (int k = 0; k < 4; ++k)
+                o |= std::min<uint32_t>((sum[k] + 5) / 10, 255) << (8 * k);
+            dst[x] = o;
+        }
+    }
+    return out;
+}
+
+double unitHash(uint32_t i, uint32_t key)
+{
+    return double(transitions::hashStep((i * 73856093u) ^ key) & 0xFFFFFFu) / 16777215.0;
+}
+
+QImage formerKosmosWarp(const QImage &a, const QImage &b, int d, double progress, const QColor &tint)
+{
+    using namespace transitions;
+    const double c = clamp01(ease(0, progress)), W = a.width(), H = a.height();
+    const double k = c < 0.5 ? smoothstep(clamp01(2 * c)) : 1 - smoothstep(clamp01(2 * c - 1));
+    const QImage &source = c < 0.5 ? a : b;
+    if (k < 0.0001)
+        return source.copy();
+    const QColor colour = tint.isValid() ? tint : QColor(Qt::white);
+    const double R = std::hypot(W, H) / 2, Lk = R * k;
+    double zooms[10];
+    for (int i = 0; i < 10; ++i)
+        zooms[i] = d % 2 == 0 ? 1 + k * 0.55 * i / 10 : 1 - k * 0.35 * i / 10;
+    QImage out = formerZoomStreaks(source, zooms);
+    QImage lines = blankPicture(a.size());
+    {
+        QPainter painter(&lines);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setCompositionMode(QPainter::CompositionMode_Plus);
+        const double width = std::max(W / 900, 1.0);
+        for (uint32_t i = 0; i < 140; ++i) {
+            const double phi = unitHash(i, 0x1629DC39u) * 2 * M_PI;
+            QColor line = colour;
+            line.setAlphaF(float(clamp01((unitHash(i, 0x2B3E3726u) * 0.6 + 0.4) * k)));
+            const double s0 = (unitHash(i, 0xF5743B6Du) * 0.9 + 0.08) * R;
+            const double s1 = s0 + (unitHash(i, 0xAEA438EDu) * 0.5 + 0.15) * Lk;
+            painter.setPen(QPen(QBrush(line), width, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+            painter.drawLine(QPointF(W / 2 + std::cos(phi) * s0, H / 2 + std::sin(phi) * s0),
+                             QPointF(W / 2 + std::cos(phi) * s1, H / 2 + std::sin(phi) * s1));
+        }
+    }
+    QColor flash = colour;
+    flash.setAlphaF(float(clamp01(std::pow(std::sin(c * M_PI), 8))));
+    QPainter painter(&out);
+    painter.setCompositionMode(QPainter::CompositionMode_Plus);
+    painter.drawImage(0, 0, lines);
+    painter.fillRect(QRectF(0, 0, W, H), flash);
+    return out;
+}
+
+// The portal as it was: every pass a frame-sized picture of its own.
+namespace former {
+
+using namespace transitions;
+
+QImage keptBy(const QImage &picture, const QImage &matte, bool outside)
+{
+    QImage out(picture.size(), QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < picture.height(); ++y) {
+        const auto *p = reinterpret_cast<const uint32_t *>(picture.constScanLine(y));
+        const auto *m = reinterpret_cast<const uint32_t *>(matte.constScanLine(y));
+        auto *o = reinterpret_cast<uint32_t *>(out.scanLine(y));
+        for (int x = 0; x < picture.width(); ++x) {
+            const uint32_t a = outside ? 255 - (m[x] >> 24) : m[x] >> 24;
+            o[x] = a == 0 ? 0 : a == 255 ? p[x] : byteMul(p[x], a);
+        }
+    }
+    return out;
+}
+
+QImage rimOf(QSize size, const QColor &colour, const QImage &inner, const QImage &outer)
+{
+    const uint32_t c = filledPicture(QSize(1, 1), colour).pixel(0, 0);
+    QImage out(size, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < size.height(); ++y) {
+        const auto *m1 = reinterpret_cast<const uint32_t *>(inner.constScanLine(y));
+        const auto *m2 = reinterpret_cast<const uint32_t *>(outer.constScanLine(y));
+        auto *o = reinterpret_cast<uint32_t *>(out.scanLine(y));
+        for (int x = 0; x < size.width(); ++x) {
+            const uint32_t a2 = 255 - (m2[x] >> 24), v = byteMul(c, m1[x] >> 24);
+            o[x] = a2 == 0 || v == 0 ? 0 : a2 == 255 ? v : byteMul(byteMul(v, a2), a2);
+        }
+    }
+    return out;
+}
+
+QImage windowShape(QSize size, double blur)
+{
+    QImage out = blankPicture(size);
+    {
+        QPainter painter(&out);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Qt::white);
+        const double W = size.width(), H = size.height(), r = 0.26 * H;
+        painter.drawRoundedRect(QRectF(W / 2 - 0.78 * r, H / 2 - r, 1.56 * r, 2 * r), 0.7 * r, 0.7 * r);
+    }
+    return blur > 0 ? blurPicture(out, blur) : out;
+}
+
+QImage canvasOf(const Frame &f, const std::function<void(Canvas &)> &draw)
+{
+    QImage out = blankPicture(f.size);
+    paintBands(out, draw);
+    return out;
+}
+
+QImage zoomThrough(const Frame &f, const QImage &picture, double y, double angle)
+{
+    return canvasOf(f, [&](Canvas &c) {
+        drawWithOpacity(c, picture, centredTransform(QSizeF(f.w, f.h), 1 + 0.35 * (1 - y), angle, QPointF()), 1);
+    });
+}
+
+QImage portalComposite(const Frame &f, const QImage &outer, const QImage &inside, const QImage &window, double x,
+                       double tilt, const QColor &colour, double glow)
+{
+    const int W = f.size.width(), H = f.size.height();
+    const int k = std::max(W / 480, 1);
+    double sum = 0, sx = 0, sy = 0;
+    int minX = W, maxX = -1, minY = H, maxY = -1;
+    for (int y = 0; y < H; y += k) {
+        const auto *row = reinterpret_cast<const uint32_t *>(window.constScanLine(y));
+        for (int xx = 0; xx < W; xx += k) {
+            const uint32_t a = row[xx] >> 24;
+            if (a < 24)
+                continue;
+            sum += a;
+            sx += double(a) * xx;
+            sy += double(a) * y;
+            minX = std::min(minX, xx);
+            maxX = std::max(maxX, xx);
+            minY = std::min(minY, y);
+            maxY = std::max(maxY, y);
+        }
+    }
+    if (sum <= 0 || minX >= maxX || minY >= maxY)
+        return x < 0.5 ? outer.copy() : inside.copy();
+    const double ex = sx / sum, ey = sy / sum;
+    const double bw = k + maxX - minX, bh = k + maxY - minY;
+    const double sw = 2 * std::max(k + maxX - ex, ex - minX), sh = 2 * std::max(k + maxY - ey, ey - minY);
+    const double Z = (tilt == 0 ? 1.3 : 1.6)
+        * std::max({f.w / std::max(std::min(sw, bw), 1.0), f.h / std::max(std::min(sh, bh), 1.0), 1.2});
+    auto camera = [&](double y) {
+        const double q = clamp01(y), m = smoothstep(clamp01(q / 0.7));
+        QTransform t;
+        t.translate(ex + (f.w / 2 - ex) * m, ey + (f.h / 2 - ey) * m);
+        t.rotate(q * tilt);
+        t.scale(std::pow(Z, q), std::pow(Z, q));
+        t.translate(-ex, -ey);
+        return t;
+    };
+    const QImage hole = keptBy(outer, window, true);
+    QImage out = inside.copy();
+    if (glow > 0.01 && colour.isValid()) {
+        const QImage g1 = canvasOf(f, [&](Canvas &c) { drawWithOpacity(c, window, camera(x), 1); });
+        const QImage g2 = blurPicture(g1, 0.03 * f.h);
+        const QImage rim = rimOf(f.size, colour, g1, g2);
+        QPainter painter(&out);
+        painter.setCompositionMode(QPainter::CompositionMode_Plus);
+        painter.setOpacity(clamp01(glow));
+        painter.drawImage(0, 0, rim);
+        painter.drawImage(0, 0, rim);
+    }
+    const double beta = std::sin(clamp01(x) * M_PI), K = 0.07 * beta;
+    const int n = K > 0.01 ? 7 : 1;
+    const double L = K > 0.01 ? 6 : 1;
+    const QImage trail = canvasOf(f, [&](Canvas &c) {
+        for (int i = 0; i < n; ++i)
+            drawWithOpacity(c, hole, camera(x - K * i / L), 1.0 / (i + 1));
+    });
+    QPainter painter(&out);
+    painter.drawImage(0, 0, trail);
+    return out;
+}
+
+QImage portal(const Frame &f)
+{
+    if (f.p >= 1)
+        return f.b.copy();
+    const double soften = f.t.softness > 0 ? f.s * 0.04 * f.h : 0;
+    QImage window = f.window.isNull() ? windowShape(f.size, soften) : fitPicture(f.window, f.size);
+    if (!f.window.isNull() && soften > 0)
+        window = blurPicture(window, soften);
+    const double tilt = f.d % 2 == 0 ? 0 : f.d == 1 ? 28 : -28;
+    const bool glow = f.t.color.isValid() && f.t.color != QColor(0, 0, 0);
+    if (f.d <= 1) {
+        const QImage inside = crossfadeMade([&] { return f.a; },
+                                            [&] { return zoomThrough(f, f.b, f.c, -tilt * 0.3 * (1 - f.c)); },
+                                            smoothstep(clamp01(f.p / 0.18)));
+        const double g = glow ? 1 - smoothstep(clamp01((f.c - 0.55) / 0.4)) : 0;
+        return portalComposite(f, f.a, inside, window, f.c, tilt, f.t.color, g);
+    }
+    const QImage inside = crossfadeMade([&] { return zoomThrough(f, f.a, 1 - f.c, tilt * 0.3 * f.c); }, [&] { return f.b; },
+                                        smoothstep(clamp01((f.p - 0.62) / 0.38)));
+    const double g = glow ? (1 - smoothstep(clamp01((f.p - 0.7) / 0.3))) * smoothstep(clamp01((f.c - 0.05) / 0.4)) : 0;
+    return portalComposite(f, f.b, inside, window, 1 - f.c, tilt, f.t.color, g);
+}
+
+// The renderer's working values, as it makes them.
+QImage render(const Transition &t, const QImage &a, const QImage &b, double progress, const QImage &window)
+{
+    const QSize size = b.size();
+    Frame f {t, fitPicture(a, size), fitPicture(b, size), size, double(size.width()), double(size.height()),
+             0, 0, 0, 0, 0, 1, 0, 0, window};
+    f.p = clamp01(progress);
+    f.e = ease(std::clamp(int(t.ease), 0, 7), f.p);
+    f.c = clamp01(f.e);
+    f.s = std::clamp(int(t.softness), 0, 100) / 100.0;
+    f.d = std::max(int(t.direction), 0);
+    f.fadeOut = 1 - smoothstep((f.p - 0.9) / 0.1);
+    f.fadeIn = smoothstep(f.p / 0.1);
+    return portal(f);
+}
+
+} // namespace former
+
+Transition record(const QString &kind, int direction)
+{
+    Transition t;
+    t.kind = kind;
+    t.length = 25;
+    t.direction = direction;
+    t.ease = 0;
+    return t;
+}
+
+} // namespace
+
+void TestTransitionFastPaths::filmDissolveAsBefore_data()
+{
+    QTest::addColumn<double>("progress");
+    for (double p : {0.013, 0.25, 0.5, 0.61, 0.777, 0.999})
+        QTest::newRow(qPrintable(QString::number(p))) << p;
+}
+
+void TestTransitionFastPaths::filmDissolveAsBefore()
+{
+    QFETCH(double, progress);
+    const QSize size(333, 187);
+    const QImage a = noisePicture(size, 7), b = noisePicture(size, 99);
+    const QImage fast = transitionRenderer(record("filmDissolve", 0), a, b, progress, 1);
+    const QImage former = formerFilmDissolve(a, b, progress);
+    QCOMPARE(fast.size(), size);
+    QVERIFY(fast == former);
+}
+
+void TestTransitionFastPaths::kosmosWarpAsBefore_data()
+{
+    QTest::addColumn<int>("direction");
+    QTest::addColumn<double>("progress");
+    QTest::addColumn<QColor>("colour");
+    QTest::addColumn<QSize>("size");
+    const QSize odd(333, 187), wide(1280, 720);
+    QTest::newRow("growing early") << 0 << 0.15 << QColor() << odd;
+    QTest::newRow("growing mid") << 0 << 0.49 << QColor(232, 170, 60) << odd;
+    QTest::newRow("growing late") << 2 << 0.7 << QColor(20, 200, 255) << odd;
+    QTest::newRow("shrinking early") << 1 << 0.2 << QColor(232, 170, 60) << odd;
+    QTest::newRow("shrinking mid") << 3 << 0.5 << QColor() << odd;
+    QTest::newRow("wide mid") << 0 << 0.45 << QColor(232, 170, 60) << wide;
+    QTest::newRow("wide shrinking") << 1 << 0.6 << QColor(232, 170, 60) << wide;
+}
+
+void TestTransitionFastPaths::kosmosWarpAsBefore()
+{
+    QFETCH(int, direction);
+    QFETCH(double, progress);
+    QFETCH(QColor, colour);
+    QFETCH(QSize, size);
+    const QImage a = noisePicture(size, 3), b = noisePicture(size, 4);
+    Transition t = record("kosmosWarp", direction);
+    t.color = colour;
+    // Twice: the second frame finds the first one's kept pictures.
+    for (int run = 0; run < 2; ++run) {
+        const QImage fast = transitionRenderer(t, a, b, progress - 0.1 * (1 - run), 1);
+        QVERIFY2(fast == formerKosmosWarp(a, b, direction, progress - 0.1 * (1 - run), colour),
+                 qPrintable(QStringLiteral("run %1").arg(run)));
+    }
+}
+
+void TestTransitionFastPaths::portalAsBefore_data()
+{
+    QTest::addColumn<int>("direction");
+    QTest::addColumn<int>("softness");
+    QTest::addColumn<QColor>("colour");
+    QTest::addColumn<int>("ownWindow"); // 0 none, 1 an ellipse, 2 a tiny square
+    const QColor amber(232, 170, 60);
+    QTest::newRow("flight, glow") << 0 << 0 << amber << 0;
+    QTest::newRow("flight tilted, glow") << 1 << 0 << amber << 0;
+    QTest::newRow("back out, glow") << 2 << 0 << amber << 0;
+    QTest::newRow("back out tilted, soft") << 3 << 40 << QColor(40, 220, 255) << 0;
+    QTest::newRow("flight, no glow") << 0 << 20 << QColor() << 0;
+    QTest::newRow("own window, glow") << 0 << 30 << amber << 1;
+    QTest::newRow("own window back out") << 2 << 0 << amber << 1;
+    // A window of a few pixels: the camera enlarges it some seventy times.
+    QTest::newRow("tiny window") << 0 << 0 << amber << 2;
+    QTest::newRow("tiny window tilted") << 1 << 0 << amber << 2;
+}
+
+void TestTransitionFastPaths::portalAsBefore()
+{
+    QFETCH(int, direction);
+    QFETCH(int, softness);
+    QFETCH(QColor, colour);
+    QFETCH(int, ownWindow);
+    const QSize size(333, 187);
+    const QImage a = noisePicture(size, 5), b = noisePicture(size, 6);
+    QImage window;
+    if (ownWindow > 0) {
+        window = QImage(size, QImage::Format_ARGB32_Premultiplied);
+        window.fill(Qt::transparent);
+        QPainter painter(&window);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setBrush(Qt::white);
+        painter.setPen(Qt::NoPen);
+        if (ownWindow == 1)
+            painter.drawEllipse(QRectF(40.5, 30.25, 90, 70));
+        else
+            painter.drawRect(QRectF(200.5, 60, 5, 4.5));
+    }
+    Transition t = record("portal", direction);
+    t.softness = softness;
+    t.color = colour;
+    // The same pictures frame after frame, as a still or a paused clip gives them.
+    for (double p : {0.05, 0.2, 0.45, 0.62, 0.8, 0.97}) {
+        const QImage fast = transitionRenderer(t, a, b, p, 1, window);
+        QVERIFY2(fast == former::render(t, a, b, p, window), qPrintable(QStringLiteral("progress %1").arg(p)));
+    }
+}
+
+QTEST_GUILESS_MAIN(TestTransitionFastPaths)
+#include "tst_transitionfastpaths.moc"
