@@ -801,15 +801,81 @@ void shiftedRow(const uint32_t *bits, qsizetype stride, int W, int H, int j, con
         out[i] = sampleShifted(bits, stride, W, H, i, j, t);
 }
 
+namespace {
+
+// The taps of one row as row pointers with their column offset added.
+struct TapRows {
+    const uint32_t *a[kMaxShiftTaps];
+    const uint32_t *b[kMaxShiftTaps];
+    short wx[kMaxShiftTaps];
+    short wy[kMaxShiftTaps];
+    int flat = 0; // the first flat ones need no step down
+    int count = 0;
+};
+
+#define JORV_AVX2 __attribute__((target("avx2")))
+
+JORV_AVX2 inline __m256i loadWords(const uint32_t *p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p)); }
+
+// c0 + (c1 - c0) w / 256 rounded, as mulhrs by w << 7: that is
+// (c0 (256 - w) + c1 w + 128) >> 8 exactly.
+JORV_AVX2 inline __m256i stepLanes(__m256i c0, __m256i c1, __m256i w7)
+{
+    return _mm256_add_epi16(c0, _mm256_mulhrs_epi16(_mm256_sub_epi16(c1, c0), w7));
+}
+
+// One row's step across for eight words: even bytes (blue, red) in e, odd
+// ones (green, alpha) in o, as 16-bit lanes.
+JORV_AVX2 inline void acrossLanes(const uint32_t *row, __m256i w7, __m256i &e, __m256i &o)
+{
+    const __m256i low = _mm256_set1_epi16(0xFF);
+    const __m256i p0 = loadWords(row), p1 = loadWords(row + 1);
+    e = stepLanes(_mm256_and_si256(p0, low), _mm256_and_si256(p1, low), w7);
+    o = stepLanes(_mm256_srli_epi16(p0, 8), _mm256_srli_epi16(p1, 8), w7);
+}
+
+JORV_AVX2 inline __m256i meanLanes(__m256i s, __m256i bias, __m256i m, __m128i sh)
+{
+    s = _mm256_add_epi16(_mm256_add_epi16(s, s), bias);
+    return _mm256_srl_epi16(_mm256_mulhi_epu16(s, m), sh);
+}
+
+// Blocks of eight words of a row of gatherShifted, every sum in 16-bit
+// lanes, the taps' rows starting at the first word's columns; code is an exact
+// short reciprocal of 2 n.
+JORV_AVX2 void gatherRowWide(const TapRows &t, int blocks, uint32_t code, int n, uint32_t *out)
+{
+    const __m256i m = _mm256_set1_epi16(short(code >> 16)), bias = _mm256_set1_epi16(short(n));
+    const __m128i sh = _mm_cvtsi32_si128(int((code >> 1) & 31));
+    for (int i = 0; i < 8 * blocks; i += 8) {
+        __m256i se = _mm256_setzero_si256(), so = se;
+        for (int k = 0; k < t.count; ++k) {
+            __m256i e, o;
+            acrossLanes(t.a[k] + i, _mm256_set1_epi16(t.wx[k]), e, o);
+            if (k >= t.flat) {
+                const __m256i v = _mm256_set1_epi16(t.wy[k]);
+                __m256i be, bo;
+                acrossLanes(t.b[k] + i, _mm256_set1_epi16(t.wx[k]), be, bo);
+                e = stepLanes(e, be, v);
+                o = stepLanes(o, bo, v);
+            }
+            se = _mm256_add_epi16(se, e);
+            so = _mm256_add_epi16(so, o);
+        }
+        const __m256i w = _mm256_or_si256(meanLanes(se, bias, m, sh), _mm256_slli_epi16(meanLanes(so, bias, m, sh), 8));
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + i), w);
+    }
+}
+
+#undef JORV_AVX2
+
+} // namespace
+
 void gatherShifted(QImage &picture, const ShiftTap *taps, int n)
 {
     const int W = picture.width(), H = picture.height();
     if (n < 1 || n > kMaxShiftTaps || W <= 0 || H <= 0)
         return;
-    const QImage &copy = copyInBands(picture);
-    const auto *bits = reinterpret_cast<const uint32_t *>(copy.constBits());
-    const qsizetype stride = copy.bytesPerLine() / 4;
-    picture.bits();
     // floor(s / n + 0.5) = (2 s + n) div 2 n, exact through the short reciprocal.
     static std::atomic<uint32_t> known[kMaxShiftTaps + 1];
     uint32_t code = known[n].load(std::memory_order_relaxed);
@@ -817,6 +883,94 @@ void gatherShifted(QImage &picture, const ShiftTap *taps, int n)
         code = exactShortCode(uint32_t(2 * n), uint32_t(255 * 2 * n + n));
         known[n].store(code, std::memory_order_relaxed);
     }
+    if ((code & 1) && fast::detail::wideRows()) {
+        // Taps that sample nothing add nothing; the flat ones (no step down) first.
+        std::array<int, kMaxShiftTaps> order {};
+        int used = 0, flat = 0, lo = 0, hi = W;
+        for (int pass = 0; pass < 2; ++pass)
+            for (int k = 0; k < n; ++k)
+                if (!taps[k].none && (taps[k].wy == 0) == (pass == 0)) {
+                    order[size_t(used++)] = k;
+                    flat += pass == 0;
+                    // Pixels whose every tap reads two columns inside take the vector rows.
+                    lo = int(std::max<qint64>(lo, -qint64(taps[k].dx)));
+                    hi = int(std::min<qint64>(hi, qint64(W) - 1 - taps[k].dx));
+                }
+        lo = std::min(lo, W);
+        hi = std::max(hi, lo);
+        // Taps along the row read only their own row: each row is copied
+        // before it is rewritten, not the whole picture.
+        bool level = flat == used;
+        for (int q = 0; q < used; ++q)
+            level = level && taps[order[size_t(q)]].dy == 0;
+        const QImage *copy = level ? nullptr : &copyInBands(picture);
+        const auto *bits = copy ? reinterpret_cast<const uint32_t *>(copy->constBits()) : nullptr;
+        const qsizetype stride = copy ? copy->bytesPerLine() / 4 : 0;
+        uchar *dst = picture.bits();
+        const qsizetype dstLine = picture.bytesPerLine();
+        const int wideEnd = lo + (hi - lo) / 8 * 8;
+        // Strips of clamped words for the pixels near the sides, at most a whole row.
+        const size_t strip = size_t(W + 7) / 8 * 8 + 1;
+        afx::inBands(H, [&](int y0, int y1) {
+            thread_local std::vector<uint32_t> strips, scratch, own;
+            strips.resize(2 * size_t(used) * strip);
+            scratch.resize(strip);
+            own.resize(level ? size_t(W) : 0);
+            std::array<const uint32_t *, kMaxShiftTaps> ra {}, rb {};
+            TapRows t;
+            t.count = used;
+            t.flat = flat;
+            for (int q = 0; q < used; ++q) {
+                t.wx[q] = short(taps[order[size_t(q)]].wx << 7);
+                t.wy[q] = short(taps[order[size_t(q)]].wy << 7);
+            }
+            for (int y = y0; y < y1; ++y) {
+                auto *out = reinterpret_cast<uint32_t *>(dst + dstLine * y);
+                if (level) {
+                    std::copy_n(out, W, own.data());
+                    ra.fill(own.data());
+                    rb.fill(own.data());
+                }
+                for (int q = 0; q < used && !level; ++q) {
+                    const ShiftTap &tap = taps[order[size_t(q)]];
+                    ra[size_t(q)] = bits + stride * std::clamp<qint64>(qint64(y) + tap.dy, 0, H - 1);
+                    rb[size_t(q)] = bits + stride * std::clamp<qint64>(qint64(y) + tap.dy + 1, 0, H - 1);
+                }
+                // Pixels from..to through strips holding the words their taps read.
+                auto sides = [&](int from, int to) {
+                    if (from >= to)
+                        return;
+                    const int blocks = (to - from + 7) / 8;
+                    for (int q = 0; q < used; ++q) {
+                        const qint64 first = qint64(from) + taps[order[size_t(q)]].dx;
+                        for (int r = 0; r < (q < flat ? 1 : 2); ++r) {
+                            uint32_t *s = strips.data() + (2 * size_t(q) + size_t(r)) * strip;
+                            const uint32_t *row = r ? rb[size_t(q)] : ra[size_t(q)];
+                            for (int x = 0; x <= 8 * blocks; ++x)
+                                s[x] = row[std::clamp<qint64>(first + x, 0, W - 1)];
+                            (r ? t.b : t.a)[q] = s;
+                        }
+                    }
+                    gatherRowWide(t, blocks, code, n, scratch.data());
+                    std::copy_n(scratch.data(), to - from, out + from);
+                };
+                sides(0, lo);
+                sides(wideEnd, W);
+                if (wideEnd == lo)
+                    continue;
+                for (int q = 0; q < used; ++q) {
+                    t.a[q] = ra[size_t(q)] + taps[order[size_t(q)]].dx + lo;
+                    t.b[q] = rb[size_t(q)] + taps[order[size_t(q)]].dx + lo;
+                }
+                gatherRowWide(t, (wideEnd - lo) / 8, code, n, out + lo);
+            }
+        });
+        return;
+    }
+    const QImage &copy = copyInBands(picture);
+    const auto *bits = reinterpret_cast<const uint32_t *>(copy.constBits());
+    const qsizetype stride = copy.bytesPerLine() / 4;
+    picture.bits();
     afx::inBands(H, [&](int y0, int y1) {
         thread_local std::vector<uint32_t> samples;
         thread_local std::vector<uint16_t> sums;
