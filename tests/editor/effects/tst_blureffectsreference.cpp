@@ -960,7 +960,8 @@ void TestEffectReferenceH10::effectsMatch()
     // its own gets the same bytes in place.
     QCOMPARE(firstDifference(in, picture(kind, size)), qsizetype(-1));
     QCOMPARE(firstDifference(byEngine(id, values, in.copy(), scale), fast), qsizetype(-1));
-    if (id == QLatin1String("lensBlur") || id == QLatin1String("radialBlur") || id == QLatin1String("directionalBlur")) {
+    if (id == QLatin1String("lensBlur") || id == QLatin1String("radialBlur") || id == QLatin1String("directionalBlur")
+        || id == QLatin1String("tilt3d")) {
         // Their baseline rows give the same bytes.
         const fast::ScopedPlainVectors plainVectors;
         QCOMPARE(firstDifference(byEngine(id, values, in, scale), fast), qsizetype(-1));
