@@ -65,24 +65,6 @@ inline uint32_t tiltPixel(const TiltSource &s, double fx, double fy, double fw, 
 
 #define JORV_AVX2 __attribute__((target("avx2")))
 
-// Two pixels' weights (the low halves of 32-bit lanes first and first + 1 of
-// v) spread over the eight 16-bit lanes of each pixel's half.
-JORV_AVX2 inline __m256i pairWeights(__m128i v, int first)
-{
-    const __m256i pick = first == 0 ? _mm256_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 4, 5, 4, 5, 4, 5, 4, 5,
-                                                       4, 5, 4, 5, 4, 5, 4, 5)
-                                    : _mm256_setr_epi8(8, 9, 8, 9, 8, 9, 8, 9, 8, 9, 8, 9, 8, 9, 8, 9, 12, 13, 12, 13, 12,
-                                                       13, 12, 13, 12, 13, 12, 13, 12, 13, 12, 13);
-    return _mm256_shuffle_epi8(_mm256_broadcastsi128_si256(v), pick);
-}
-
-// (a (256 - w) + b w) >> 8 per 16-bit lane, w in 0..256.
-JORV_AVX2 inline __m256i mixLanes(__m256i a, __m256i b, __m256i wb)
-{
-    const __m256i wa = _mm256_sub_epi16(_mm256_set1_epi16(256), wb);
-    return _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(a, wa), _mm256_mullo_epi16(b, wb)), 8);
-}
-
 // One axis of four points: p = f / w - 0.5, its whole part as the engine
 // takes it (truncated, one less below 0) and the fraction in 1/256.
 JORV_AVX2 inline void axisLanes(__m256d f, __m256d iw, __m128i &whole, __m128i &dist)
@@ -95,59 +77,86 @@ JORV_AVX2 inline void axisLanes(__m256d f, __m256d iw, __m128i &whole, __m128i &
     whole = _mm256_cvttpd_epi32(w);
 }
 
-// Two pixels' word pairs from offsets a and b of the picture, widened.
-JORV_AVX2 inline __m256i pairLanes(const uint32_t *bits, int a, int b)
+
+// (x a + y b) >> 8 per byte of eight words, b in 0..256 per word, a = 256 - b;
+// the channels stay in their words' 16-bit halves.
+JORV_AVX2 inline __m256i mixWords(__m256i x, __m256i y, __m256i b)
 {
-    const __m128i lo = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(bits + a));
-    const __m128i both = _mm_castpd_si128(_mm_loadh_pd(_mm_castsi128_pd(lo), reinterpret_cast<const double *>(bits + b)));
-    return _mm256_cvtepu8_epi16(both);
+    const __m256i low = _mm256_set1_epi32(0x00ff00ff);
+    const __m256i bb = _mm256_or_si256(b, _mm256_slli_epi32(b, 16));
+    const __m256i aa = _mm256_sub_epi16(_mm256_set1_epi16(256), bb);
+    const __m256i lo = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_and_si256(x, low), aa),
+                                        _mm256_mullo_epi16(_mm256_and_si256(y, low), bb));
+    const __m256i hi = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_srli_epi16(x, 8), aa),
+                                        _mm256_mullo_epi16(_mm256_srli_epi16(y, 8), bb));
+    return _mm256_or_si256(_mm256_srli_epi16(lo, 8), _mm256_andnot_si256(low, hi));
 }
 
-// Two pixels mixed: top and bottom word pairs, down by wy then across by wx,
-// then times the coverage weights; each result in its half's first four lanes.
-JORV_AVX2 inline __m256i twoPixels(__m256i top, __m256i bottom, __m256i wy, __m256i wx, __m256i cover)
+// x * a / 255 per byte of eight words, rounded the painter's way, a in 0..255.
+JORV_AVX2 inline __m256i scaleWords(__m256i x, __m256i a)
 {
-    const __m256i down = mixLanes(top, bottom, wy);
-    const __m256i across = mixLanes(down, _mm256_srli_si256(down, 8), wx);
-    const __m256i t = _mm256_mullo_epi16(across, cover);
-    return _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), _mm256_set1_epi16(128)), 8);
+    const __m256i low = _mm256_set1_epi32(0x00ff00ff), half = _mm256_set1_epi16(128);
+    const __m256i aa = _mm256_or_si256(a, _mm256_slli_epi32(a, 16));
+    auto round = [](__m256i t, __m256i h) __attribute__((always_inline, target("avx2"))) {
+        return _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), h), 8);
+    };
+    const __m256i lo = round(_mm256_mullo_epi16(_mm256_and_si256(x, low), aa), half);
+    const __m256i hi = round(_mm256_mullo_epi16(_mm256_srli_epi16(x, 8), aa), half);
+    return _mm256_or_si256(lo, _mm256_slli_epi16(hi, 8));
 }
 
-// n pixels of a run, four at a time: fx, fy, fw their stepped coordinates,
+// The word pairs at offsets o[0..7]: first words of each pair in first, the
+// second ones in second, both in pixel order.
+JORV_AVX2 inline void pairWords(const uint32_t *bits, const int *o, __m256i &first, __m256i &second)
+{
+    auto two = [bits](int a, int b) __attribute__((always_inline, target("avx2"))) {
+        const __m128d lo = _mm_castsi128_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(bits + a)));
+        return _mm_loadh_pd(lo, reinterpret_cast<const double *>(bits + b));
+    };
+    const __m256 a = _mm256_castpd_ps(_mm256_set_m128d(two(o[4], o[5]), two(o[0], o[1])));
+    const __m256 b = _mm256_castpd_ps(_mm256_set_m128d(two(o[6], o[7]), two(o[2], o[3])));
+    first = _mm256_castps_si256(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)));
+    second = _mm256_castps_si256(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)));
+}
+
+// n pixels of a run, eight at a time: fx, fy, fw their stepped coordinates,
 // row their coverage words in and the pixels out; the picture is at least two
 // words wide. Returns how many were done.
 JORV_AVX2 int tiltRunWide(const TiltSource &s, const double *fx, const double *fy, const double *fw, int n,
                           uint32_t *row)
 {
     const __m256d zero = _mm256_setzero_pd(), one = _mm256_set1_pd(1);
-    const __m128i none = _mm_setzero_si128(), full = _mm_set1_epi32(256);
-    const __m128i lastPair = _mm_set1_epi32(s.w - 2), lastY = _mm_set1_epi32(s.h - 1);
-    const __m128i lines = _mm_set1_epi32(int(s.stride));
-    const __m256i order = _mm256_setr_epi32(0, 4, 2, 6, 1, 3, 5, 7);
+    const __m256i none = _mm256_setzero_si256(), full = _mm256_set1_epi32(256);
+    const __m256i lastPair = _mm256_set1_epi32(s.w - 2), lastY = _mm256_set1_epi32(s.h - 1);
+    const __m256i lines = _mm256_set1_epi32(int(s.stride));
     int i = 0;
-    for (; i + 4 <= n; i += 4) {
-        const __m256d w = _mm256_loadu_pd(fw + i);
-        const __m256d iw = _mm256_blendv_pd(_mm256_div_pd(one, w), one, _mm256_cmp_pd(w, zero, _CMP_EQ_OQ));
-        __m128i x, dx, y, dy;
-        axisLanes(_mm256_loadu_pd(fx + i), iw, x, dx);
-        axisLanes(_mm256_loadu_pd(fy + i), iw, y, dy);
+    for (; i + 8 <= n; i += 8) {
+        __m128i x[2], dx[2], y[2], dy[2];
+        for (int h = 0; h < 2; ++h) {
+            const __m256d w = _mm256_loadu_pd(fw + i + 4 * h);
+            const __m256d iw = _mm256_blendv_pd(_mm256_div_pd(one, w), one, _mm256_cmp_pd(w, zero, _CMP_EQ_OQ));
+            axisLanes(_mm256_loadu_pd(fx + i + 4 * h), iw, x[h], dx[h]);
+            axisLanes(_mm256_loadu_pd(fy + i + 4 * h), iw, y[h], dy[h]);
+        }
+        const __m256i X = _mm256_set_m128i(x[1], x[0]), Y = _mm256_set_m128i(y[1], y[0]);
+        __m256i DX = _mm256_set_m128i(dx[1], dx[0]);
+        const __m256i DY = _mm256_set_m128i(dy[1], dy[0]);
         // Columns as a pair starting inside: past the left side the first
         // word counts whole, past the right side the second.
-        dx = _mm_blendv_epi8(dx, none, _mm_cmplt_epi32(x, none));
-        dx = _mm_blendv_epi8(dx, full, _mm_cmpgt_epi32(x, lastPair));
-        const __m128i xa = _mm_min_epi32(_mm_max_epi32(x, none), lastPair);
-        const __m128i y1 = _mm_min_epi32(_mm_max_epi32(y, none), lastY);
-        const __m128i y2 = _mm_min_epi32(_mm_max_epi32(_mm_add_epi32(y, _mm_set1_epi32(1)), none), lastY);
-        alignas(16) int top[4], bottom[4];
-        _mm_store_si128(reinterpret_cast<__m128i *>(top), _mm_add_epi32(_mm_mullo_epi32(y1, lines), xa));
-        _mm_store_si128(reinterpret_cast<__m128i *>(bottom), _mm_add_epi32(_mm_mullo_epi32(y2, lines), xa));
-        const __m128i cover = _mm_srli_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i *>(row + i)), 24);
-        const __m256i p01 = twoPixels(pairLanes(s.bits, top[0], top[1]), pairLanes(s.bits, bottom[0], bottom[1]),
-                                      pairWeights(dy, 0), pairWeights(dx, 0), pairWeights(cover, 0));
-        const __m256i p23 = twoPixels(pairLanes(s.bits, top[2], top[3]), pairLanes(s.bits, bottom[2], bottom[3]),
-                                      pairWeights(dy, 8), pairWeights(dx, 8), pairWeights(cover, 8));
-        const __m256i packed = _mm256_permutevar8x32_epi32(_mm256_packus_epi16(p01, p23), order);
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(row + i), _mm256_castsi256_si128(packed));
+        DX = _mm256_blendv_epi8(DX, none, _mm256_cmpgt_epi32(none, X));
+        DX = _mm256_blendv_epi8(DX, full, _mm256_cmpgt_epi32(X, lastPair));
+        const __m256i xa = _mm256_min_epi32(_mm256_max_epi32(X, none), lastPair);
+        const __m256i y1 = _mm256_min_epi32(_mm256_max_epi32(Y, none), lastY);
+        const __m256i y2 = _mm256_min_epi32(_mm256_max_epi32(_mm256_add_epi32(Y, _mm256_set1_epi32(1)), none), lastY);
+        alignas(32) int top[8], bottom[8];
+        _mm256_store_si256(reinterpret_cast<__m256i *>(top), _mm256_add_epi32(_mm256_mullo_epi32(y1, lines), xa));
+        _mm256_store_si256(reinterpret_cast<__m256i *>(bottom), _mm256_add_epi32(_mm256_mullo_epi32(y2, lines), xa));
+        __m256i tl, tr, bl, br;
+        pairWords(s.bits, top, tl, tr);
+        pairWords(s.bits, bottom, bl, br);
+        const __m256i mixed = mixWords(mixWords(tl, bl, DY), mixWords(tr, br, DY), DX);
+        const __m256i cover = _mm256_srli_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(row + i)), 24);
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(row + i), scaleWords(mixed, cover));
     }
     return i;
 }
