@@ -487,11 +487,15 @@ struct LensPlanes {
 };
 
 // The planes of source columns [c0, c0 + n) of one row (columns past the
-// picture's sides repeat its edge pixels), span entries a plane.
-void lensPlaneRow(const uint32_t *in, const uint16_t *weights, int W, int c0, int n, int32_t *row, qsizetype span,
+// picture's sides repeat its edge pixels), span entries a plane. Returns
+// whether those pixels are all opaque.
+bool lensPlaneRow(const uint32_t *in, const uint16_t *weights, int W, int c0, int n, int32_t *row, qsizetype span,
                   bool wide)
 {
     const int lo = std::max(c0, 0), hi = std::min(c0 + n, W);
+    uint32_t alpha = 0xFF000000u;
+    for (int x = lo; x < hi; ++x)
+        alpha &= in[x];
     LensPlanes planes{in + lo, weights + lo, hi - lo, row + (lo - c0), span};
     if (wide)
         fast::detail::wideCall(planes);
@@ -502,6 +506,7 @@ void lensPlaneRow(const uint32_t *in, const uint16_t *weights, int W, int c0, in
         std::fill_n(plane, lo - c0, plane[lo - c0]);
         std::fill_n(plane + (hi - c0), c0 + n - hi, plane[hi - 1 - c0]);
     }
+    return alpha == 0xFF000000u;
 }
 
 // A lens-blur pixel from its five plane sums: alpha and colour are the
@@ -540,14 +545,18 @@ __attribute__((always_inline)) inline void lensMean(const LensI16 &v, const Lens
 }
 
 // Sixteen columns of the lens blur's five plane sums over its taps (from
-// rows[i] + x for tap i, kept in registers) and their pixels.
+// rows[i] + x for tap i, kept in registers) and their pixels. Where every
+// tap is opaque the alpha sum is 255 times the weight sum, whose mean is
+// 255: that plane is left out.
+template <bool Opaque>
 __attribute__((always_inline)) inline void lensSixteenBody(const int32_t *const *rows, int taps, qsizetype span,
                                                            int x, uint32_t *to)
 {
+    constexpr int first = Opaque ? 1 : 0;
     LensI16 s[5] = {};
     for (int i = 0; i < taps; ++i) {
         const int32_t *row = rows[i] + x;
-        for (int p = 0; p < 5; ++p) {
+        for (int p = first; p < 5; ++p) {
             LensI16 v;
             __builtin_memcpy(&v, row + span * p, sizeof v);
             s[p] += v;
@@ -556,8 +565,12 @@ __attribute__((always_inline)) inline void lensSixteenBody(const int32_t *const 
     const LensI16 w = s[4], den = w + w;
     const LensF16 rcp = 1.f / __builtin_convertvector(den, LensF16);
     LensI16 a, c[3];
-    lensMean(s[0], w, den, rcp, a);
-    a = a < 255 ? a : 255;
+    if (Opaque) {
+        a = LensI16{} + 255;
+    } else {
+        lensMean(s[0], w, den, rcp, a);
+        a = a < 255 ? a : 255;
+    }
     for (int k = 0; k < 3; ++k) {
         lensMean(s[k + 1], w, den, rcp, c[k]);
         c[k] = c[k] < a ? c[k] : a;
@@ -566,15 +579,17 @@ __attribute__((always_inline)) inline void lensSixteenBody(const int32_t *const 
     __builtin_memcpy(to + x, &out, sizeof out);
 }
 
+template <bool Opaque>
 __attribute__((target("avx2"))) void lensSixteen(const int32_t *const *rows, int taps, qsizetype span, int x,
                                                 uint32_t *to)
 {
-    lensSixteenBody(rows, taps, span, x, to);
+    lensSixteenBody<Opaque>(rows, taps, span, x, to);
 }
 
+template <bool Opaque>
 JORV_WIDEST void lensSixteenWidest(const int32_t *const *rows, int taps, qsizetype span, int x, uint32_t *to)
 {
-    lensSixteenBody(rows, taps, span, x, to);
+    lensSixteenBody<Opaque>(rows, taps, span, x, to);
 }
 #endif
 
@@ -641,6 +656,9 @@ void lensBlur(EffectCtx &c)
         const size_t rowSize = size_t(span) * 5;
         if (ring.size() < rowSize * size_t(ringRows))
             ring.resize(rowSize * size_t(ringRows));
+        thread_local std::vector<char> t_opaque;
+        std::vector<char> &opaque = t_opaque; // of each ring row
+        opaque.resize(size_t(ringRows));
         auto planeRow = [&](int sy) { return ring.data() + rowSize * size_t(sy % ringRows); };
         constexpr int kChunk = 256;
         alignas(16) int32_t sums[5][kChunk];
@@ -650,22 +668,27 @@ void lensBlur(EffectCtx &c)
             int made = -1; // the last source row whose planes the ring holds
             for (int y = y0; y < y1; ++y) {
                 const int need = std::min(y + dyHigh, H - 1);
-                for (int sy = std::max(made + 1, std::max(y + dyLow, 0)); sy <= need; ++sy)
-                    lensPlaneRow(passage.from(sy), weights.data() + size_t(W) * size_t(sy), W, x0 - reach,
-                                 n + 2 * reach, planeRow(sy), span, widePlanes);
+                const int from = std::max(y + dyLow, 0);
+                for (int sy = std::max(made + 1, from); sy <= need; ++sy)
+                    opaque[size_t(sy % ringRows)] = lensPlaneRow(passage.from(sy), weights.data() + size_t(W) * size_t(sy),
+                                                                 W, x0 - reach, n + 2 * reach, planeRow(sy), span,
+                                                                 widePlanes);
                 made = need;
+                bool allOpaque = true;
+                for (int sy = from; sy <= need; ++sy)
+                    allOpaque = allOpaque && opaque[size_t(sy % ringRows)];
                 uint32_t *to = passage.to(y) + x0;
                 for (int i = 0; i < kLensTaps; ++i)
                     rows[size_t(i)] = planeRow(std::clamp(y + kdy[size_t(i)], 0, H - 1)) + reach + kdx[size_t(i)];
                 int c0 = 0;
 #if defined(JORV_RADIAL_AVX2)
                 // Sixteen columns at a time, the sums kept in registers.
-                if (widest)
+                if (wide) {
+                    const auto sixteen = widest ? (allOpaque ? lensSixteenWidest<true> : lensSixteenWidest<false>)
+                                                : (allOpaque ? lensSixteen<true> : lensSixteen<false>);
                     for (; c0 + 16 <= n; c0 += 16)
-                        lensSixteenWidest(rows.data(), kLensTaps, span, c0, to);
-                else if (wide)
-                    for (; c0 + 16 <= n; c0 += 16)
-                        lensSixteen(rows.data(), kLensTaps, span, c0, to);
+                        sixteen(rows.data(), kLensTaps, span, c0, to);
+                }
 #endif
                 for (; c0 < n; c0 += kChunk) {
                     const int m = std::min(kChunk, n - c0);
