@@ -362,7 +362,8 @@ inline int32_t lensWeight(uint32_t p, float bloom)
 
 // lensWeight of n pixels, eight at a time in the same single and double
 // precision steps, taking the power only for the lanes that need it.
-struct LensWeights {
+struct LensWeights
+{
     const uint32_t *in;
     int n;
     float bloom;
@@ -392,7 +393,8 @@ struct LensWeights {
             I8v weight = __builtin_convertvector(v + 0.5, I8v);
             typedef int64_t L4v __attribute__((vector_size(32)));
             typedef int64_t L2v __attribute__((vector_size(16)));
-            const L4v half = __builtin_shufflevector(near, near, 0, 1, 2, 3) | __builtin_shufflevector(near, near, 4, 5, 6, 7);
+            const L4v half =
+                __builtin_shufflevector(near, near, 0, 1, 2, 3) | __builtin_shufflevector(near, near, 4, 5, 6, 7);
             const L2v quarter = __builtin_shufflevector(half, half, 0, 1) | __builtin_shufflevector(half, half, 2, 3);
             if (quarter[0] | quarter[1]) [[unlikely]]
                 for (int k = 0; k < 8; ++k)
@@ -414,7 +416,8 @@ __attribute__((target("avx2"))) void lensWeightsAvx2(const uint32_t *in, int n, 
     const __m256 kr = _mm256_set1_ps(0.2126f), kg = _mm256_set1_ps(0.7152f), kb = _mm256_set1_ps(0.0722f);
     const __m256 k255 = _mm256_set1_ps(255.f);
     const __m256i low = _mm256_set1_epi32(255);
-    const __m256d b8 = _mm256_set1_pd(double(bloom * 8)), one = _mm256_set1_pd(1), whole = _mm256_set1_pd(kLensWeightOne);
+    const __m256d b8 = _mm256_set1_pd(double(bloom * 8)), one = _mm256_set1_pd(1),
+                  whole = _mm256_set1_pd(kLensWeightOne);
     const __m256d half = _mm256_set1_pd(0.5), band = _mm256_set1_pd(0.02), negBand = _mm256_set1_pd(-0.02);
     int x = 0;
     for (; x + 8 <= n; x += 8) {
@@ -422,17 +425,19 @@ __attribute__((target("avx2"))) void lensWeightsAvx2(const uint32_t *in, int n, 
         const __m256 r = _mm256_cvtepi32_ps(_mm256_and_si256(_mm256_srli_epi32(p, 16), low));
         const __m256 g = _mm256_cvtepi32_ps(_mm256_and_si256(_mm256_srli_epi32(p, 8), low));
         const __m256 b = _mm256_cvtepi32_ps(_mm256_and_si256(p, low));
-        const __m256 l = _mm256_div_ps(
-            _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(kr, r), _mm256_mul_ps(kg, g)), _mm256_mul_ps(kb, b)), k255);
+        const __m256 l = _mm256_div_ps(_mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(kr, r), _mm256_mul_ps(kg, g)),
+                                                     _mm256_mul_ps(kb, b)),
+                                       k255);
         __m128i w[2];
         int near = 0;
         for (int h = 0; h < 2; ++h) {
             const __m256d ld = _mm256_cvtps_pd(h ? _mm256_extractf128_ps(l, 1) : _mm256_castps256_ps128(l));
             const __m256d l2 = _mm256_mul_pd(ld, ld);
-            const __m256d v = _mm256_mul_pd(
-                whole, _mm256_add_pd(one, _mm256_mul_pd(b8, _mm256_mul_pd(_mm256_mul_pd(l2, l2), l2))));
+            const __m256d v =
+                _mm256_mul_pd(whole, _mm256_add_pd(one, _mm256_mul_pd(b8, _mm256_mul_pd(_mm256_mul_pd(l2, l2), l2))));
             const __m256d f = _mm256_sub_pd(_mm256_sub_pd(v, _mm256_cvtepi32_pd(_mm256_cvttpd_epi32(v))), half);
-            const __m256d close = _mm256_and_pd(_mm256_cmp_pd(f, band, _CMP_LE_OQ), _mm256_cmp_pd(f, negBand, _CMP_GE_OQ));
+            const __m256d close =
+                _mm256_and_pd(_mm256_cmp_pd(f, band, _CMP_LE_OQ), _mm256_cmp_pd(f, negBand, _CMP_GE_OQ));
             near |= _mm256_movemask_pd(close) << (4 * h);
             w[h] = _mm256_cvttpd_epi32(_mm256_add_pd(v, half));
         }
@@ -451,7 +456,8 @@ __attribute__((target("avx2"))) void lensWeightsAvx2(const uint32_t *in, int n, 
 
 // The five lens-blur planes of n pixels and their weights, span entries
 // apart: the four bytes times the weight, and the weight.
-struct LensPlanes {
+struct LensPlanes
+{
     const uint32_t *in;
     const uint16_t *weights;
     int n;
@@ -549,8 +555,8 @@ __attribute__((always_inline)) inline void lensMean(const LensI16 &v, const Lens
 // tap is opaque the alpha sum is 255 times the weight sum, whose mean is
 // 255: that plane is left out.
 template <bool Opaque>
-__attribute__((always_inline)) inline void lensSixteenBody(const int32_t *const *rows, int taps, qsizetype span,
-                                                           int x, uint32_t *to)
+__attribute__((always_inline)) inline void lensSixteenBody(const int32_t *const *rows, int taps, qsizetype span, int x,
+                                                           uint32_t *to)
 {
     constexpr int first = Opaque ? 1 : 0;
     LensI16 s[5] = {};
@@ -581,7 +587,7 @@ __attribute__((always_inline)) inline void lensSixteenBody(const int32_t *const 
 
 template <bool Opaque>
 __attribute__((target("avx2"))) void lensSixteen(const int32_t *const *rows, int taps, qsizetype span, int x,
-                                                uint32_t *to)
+                                                 uint32_t *to)
 {
     lensSixteenBody<Opaque>(rows, taps, span, x, to);
 }
@@ -670,9 +676,9 @@ void lensBlur(EffectCtx &c)
                 const int need = std::min(y + dyHigh, H - 1);
                 const int from = std::max(y + dyLow, 0);
                 for (int sy = std::max(made + 1, from); sy <= need; ++sy)
-                    opaque[size_t(sy % ringRows)] = lensPlaneRow(passage.from(sy), weights.data() + size_t(W) * size_t(sy),
-                                                                 W, x0 - reach, n + 2 * reach, planeRow(sy), span,
-                                                                 widePlanes);
+                    opaque[size_t(sy % ringRows)] =
+                        lensPlaneRow(passage.from(sy), weights.data() + size_t(W) * size_t(sy), W, x0 - reach,
+                                     n + 2 * reach, planeRow(sy), span, widePlanes);
                 made = need;
                 bool allOpaque = true;
                 for (int sy = from; sy <= need; ++sy)
@@ -703,8 +709,10 @@ void lensBlur(EffectCtx &c)
 #if defined(__SSE2__)
                             for (; x + 4 <= m; x += 4)
                                 _mm_store_si128(reinterpret_cast<__m128i *>(sum + x),
-                                                _mm_add_epi32(_mm_load_si128(reinterpret_cast<const __m128i *>(sum + x)),
-                                                              _mm_loadu_si128(reinterpret_cast<const __m128i *>(from + x))));
+                                                _mm_add_epi32(_mm_load_si128(
+                                                                  reinterpret_cast<const __m128i *>(sum + x)),
+                                                              _mm_loadu_si128(
+                                                                  reinterpret_cast<const __m128i *>(from + x))));
 #endif
                             for (; x < m; ++x)
                                 sum[x] += from[x];
