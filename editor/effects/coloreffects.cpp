@@ -28,11 +28,16 @@ void levels(EffectCtx &c)
 // AVX-512 rows, so its vector arguments never cross a call.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wpsabi"
-// fast::hsvToRgbWrapped's steps after its wrap of the hue, lane by lane.
-// Written out for each lane width: a vector comparison in a function built
-// for narrower vectors would be split lane by lane before inlining.
-inline void hsvToRgbUnwrapped(F4 hh, F4 s, F4 v, F4 &r, F4 &g, F4 &b)
+// hsvToRgb of hues in [0, 540) as hueSaturation wraps them, lane by lane:
+// modulo(modulo(hue, 360) + 360, 360), where the outer sum y lies in
+// [360, 720], and fast::hsvToRgbWrapped's steps after its own wrap, which
+// gives such a hue back unchanged (y - 360 + 360 is y again). Written out for
+// each lane width: a vector comparison in a function built for narrower
+// vectors would be split lane by lane before inlining.
+inline void hsvToRgbForward(F4 hue, F4 s, F4 v, F4 &r, F4 &g, F4 &b)
 {
+    const F4 y = (hue >= 360.f ? hue - 360.f : hue) + 360.f;
+    const F4 hh = y - (y >= 720.f ? F4{} + 720.f : F4{} + 360.f);
     const F4 C = s * v;
     const F4 X = C * (1.f - fast::vabs(fast::moduloPositive<3>(hh / 60.f, 2.f) - 1.f));
     const F4 zero = F4{}, m = v - C;
@@ -42,10 +47,12 @@ inline void hsvToRgbUnwrapped(F4 hh, F4 s, F4 v, F4 &r, F4 &g, F4 &b)
     b = (s1 ? zero : s2 ? zero : s3 ? X : s4 ? C : s5 ? C : X) + m;
 }
 
-JORV_WIDEST inline void hsvToRgbUnwrapped(fast::F16 hh, fast::F16 s, fast::F16 v, fast::F16 &r, fast::F16 &g,
-                                          fast::F16 &b)
+JORV_WIDEST inline void hsvToRgbForward(fast::F16 hue, fast::F16 s, fast::F16 v, fast::F16 &r, fast::F16 &g,
+                                        fast::F16 &b)
 {
     using fast::F16;
+    const F16 y = (hue >= 360.f ? hue - 360.f : hue) + 360.f;
+    const F16 hh = y - (y >= 720.f ? F16{} + 720.f : F16{} + 360.f);
     const F16 C = s * v;
     const F16 X = C * (1.f - fast::vabs(fast::moduloPositive<3>(hh / 60.f, 2.f) - 1.f));
     const F16 zero = F16{}, m = v - C;
@@ -60,9 +67,7 @@ void hueSaturation(EffectCtx &c)
     const float H = float(c.v[0]), S = float(c.v[1] / 100), L = float(c.v[2] / 100);
     const bool colorize = choice(c.v[3]) == 1;
     const float colorHue = H + 180.f, colorSat = 0.5f + 0.5f * S, satScale = S + 1.f, darken = 1 + L;
-    // Where every hue lies in [0, 540), the wrapped hue w is y - 360 for a
-    // float y = inner + 360 in [360, 720]: w + 360 gives y back exactly, so
-    // hsvToRgbWrapped's own wrap returns w and can be left out.
+    // Whether every hue lies in [0, 540), for hsvToRgbForward.
     const bool forward = colorize ? colorHue >= 0 && colorHue <= 360 : H >= 0 && H <= 180;
     auto run = [&](auto forwardHues, auto keepLightness) {
         fast::eachColour(*c.img, [&](auto &r, auto &g, auto &b) {
@@ -75,12 +80,12 @@ void hueSaturation(EffectCtx &c)
             } else {
                 hue = h + H, sat = satScale * s;
             }
-            // modulo(modulo(hue, 360) + 360, 360) for hues in [-180, 540].
-            const V inner = hue >= V{} ? fast::moduloPositive<1>(hue, 360.f) : hue;
-            const V wrapped = fast::moduloPositive<2>(inner + 360.f, 360.f);
             if constexpr (decltype(forwardHues)::value) {
-                hsvToRgbUnwrapped(wrapped, fast::clamp01(sat), fast::clamp01(val), r, g, b);
+                hsvToRgbForward(hue, fast::clamp01(sat), fast::clamp01(val), r, g, b);
             } else {
+                // modulo(modulo(hue, 360) + 360, 360) for hues in [-180, 540].
+                const V inner = hue >= V{} ? fast::moduloPositive<1>(hue, 360.f) : hue;
+                const V wrapped = fast::moduloPositive<2>(inner + 360.f, 360.f);
                 fast::hsvToRgbWrapped(wrapped, fast::clamp01(sat), fast::clamp01(val), r, g, b);
             }
             // Lightness 0 adds (1 - c) 0, a zero, to every channel c: it keeps it.
