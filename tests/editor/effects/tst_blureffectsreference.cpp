@@ -967,7 +967,13 @@ void TestEffectReferenceH10::effectsMatch()
             QCOMPARE(firstDifference(byEngine(id, values, in, scale), fast), qsizetype(-1));
         }
         // So do their AVX2 rows where AVX-512 ones exist.
-        const fast::ScopedNarrowVectors narrowVectors;
+        {
+            const fast::ScopedNarrowVectors narrowVectors;
+            QCOMPARE(firstDifference(byEngine(id, values, in, scale), fast), qsizetype(-1));
+        }
+        // And one band down the whole picture, whose rows pass through every
+        // place of the lens blur's kept rows.
+        const afx::ScopedBandCount oneBand(1);
         QCOMPARE(firstDifference(byEngine(id, values, in, scale), fast), qsizetype(-1));
     }
 }
