@@ -604,6 +604,27 @@ private:
     std::vector<int32_t> m_rel;  // a column's cell in its group's window
 };
 
+// noiseAxis of columns x / size + o, sixteen at a time in the same steps;
+// returns the first column left to the caller.
+JORV_WIDEST int columnAxesWidest(int W, float size, float o, uint32_t P, uint32_t *cells, float *smooth, int *index)
+{
+    int x = 0;
+    for (; x + 16 <= W; x += 16) {
+        const F16 v =
+            __builtin_convertvector(I16{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15} + x, F16) / size + o;
+        const F16 fl = F16(_mm512_roundscale_ps(__m512(v), _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC));
+        const F16 mag = F16(_mm512_abs_ps(__m512(fl)));
+        const I16 i = mag < 2e9f ? __builtin_convertvector(fl, I16) : I16{};
+        const F16 f = F16(_mm512_abs_ps(__m512(v))) <= 3.40282347e38f ? v - fl : F16{};
+        const F16 s = f * f * (3.f - 2.f * f);
+        const U16 cell = U16(i) * P;
+        __builtin_memcpy(cells + x, &cell, sizeof cell);
+        __builtin_memcpy(smooth + x, &s, sizeof s);
+        __builtin_memcpy(index + x, &i, sizeof i);
+    }
+    return x;
+}
+
 void filmGrain(EffectCtx &c)
 {
     const float strength = float(c.v[0] / 100) * 0.35f;
@@ -615,16 +636,14 @@ void filmGrain(EffectCtx &c)
     std::vector<uint32_t> colCells(padded, 0);
     std::vector<float> colSmooth(padded, 0.f);
     std::vector<int> colIndex(size_t(W), 0);
-    std::vector<NoiseAxis> rows(static_cast<size_t>(H));
-    for (int x = 0; x < W; ++x) {
+    const bool widest = fast::detail::widestRows();
+    int x = widest ? columnAxesWidest(W, size, o, P, colCells.data(), colSmooth.data(), colIndex.data()) : 0;
+    for (; x < W; ++x) {
         const NoiseAxis a = noiseAxis(float(x) / size + o, P);
         colCells[size_t(x)] = a.cell, colSmooth[size_t(x)] = a.smooth, colIndex[size_t(x)] = a.index;
     }
-    const bool widest = fast::detail::widestRows();
     const CellLine cellLine = widest ? CellLine(colIndex, padded) : CellLine({}, 0);
     const bool byCells = cellLine.usable();
-    for (int y = 0; y < H; ++y)
-        rows[size_t(y)] = noiseAxis(float(y) / size - o * 0.6f, Q);
     const fast::Passage passage(*c.img);
     if (!passage.ok())
         return;
@@ -642,7 +661,7 @@ void filmGrain(EffectCtx &c)
         bool have = false;
         uint32_t rowCell = 0;
         for (int y = y0; y < y1; ++y) {
-            const NoiseAxis &ry = rows[size_t(y)];
+            const NoiseAxis ry = noiseAxis(float(y) / size - o * 0.6f, Q);
             auto rowWork = [&] {
                 // One row cell down, the old bottom line is the new top.
                 auto line = [&](uint32_t B, float *out) {
