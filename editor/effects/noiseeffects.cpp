@@ -625,6 +625,26 @@ JORV_WIDEST int columnAxesWidest(int W, float size, float o, uint32_t P, uint32_
     return x;
 }
 
+// columnAxesWidest eight columns at a time with AVX2.
+__attribute__((target("avx2"))) int columnAxesWide(int W, float size, float o, uint32_t P, uint32_t *cells,
+                                                   float *smooth, int *index)
+{
+    int x = 0;
+    for (; x + 8 <= W; x += 8) {
+        const F8 v = __builtin_convertvector(I8{0, 1, 2, 3, 4, 5, 6, 7} + x, F8) / size + o;
+        const F8 fl = F8(_mm256_round_ps(__m256(v), _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC));
+        const F8 mag = F8(_mm256_andnot_ps(_mm256_set1_ps(-0.f), __m256(fl)));
+        const I8 i = mag < 2e9f ? __builtin_convertvector(fl, I8) : I8{};
+        const F8 f = F8(_mm256_andnot_ps(_mm256_set1_ps(-0.f), __m256(v))) <= 3.40282347e38f ? v - fl : F8{};
+        const F8 s = f * f * (3.f - 2.f * f);
+        const U8 cell = U8(i) * P;
+        __builtin_memcpy(cells + x, &cell, sizeof cell);
+        __builtin_memcpy(smooth + x, &s, sizeof s);
+        __builtin_memcpy(index + x, &i, sizeof i);
+    }
+    return x;
+}
+
 void filmGrain(EffectCtx &c)
 {
     const float strength = float(c.v[0] / 100) * 0.35f;
@@ -637,7 +657,10 @@ void filmGrain(EffectCtx &c)
     std::vector<float> colSmooth(padded, 0.f);
     std::vector<int> colIndex(size_t(W), 0);
     const bool widest = fast::detail::widestRows();
-    int x = widest ? columnAxesWidest(W, size, o, P, colCells.data(), colSmooth.data(), colIndex.data()) : 0;
+    const bool wide = fast::detail::wideRows();
+    int x = widest ? columnAxesWidest(W, size, o, P, colCells.data(), colSmooth.data(), colIndex.data())
+        : wide     ? columnAxesWide(W, size, o, P, colCells.data(), colSmooth.data(), colIndex.data())
+                   : 0;
     for (; x < W; ++x) {
         const NoiseAxis a = noiseAxis(float(x) / size + o, P);
         colCells[size_t(x)] = a.cell, colSmooth[size_t(x)] = a.smooth, colIndex[size_t(x)] = a.index;
@@ -648,7 +671,6 @@ void filmGrain(EffectCtx &c)
     if (!passage.ok())
         return;
     const F4 one = splat(1.f), four = splat(4.f), lift = splat(0.35f), half = splat(0.5f), k = splat(strength);
-    const bool wide = fast::detail::wideRows();
     afx::inBands(H, [&](int y0, int y1) {
         // The noise's two lerps along a row depend on the row's cell only:
         // they are found once per row cell, four or more columns at a time.
