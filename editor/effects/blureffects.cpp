@@ -391,15 +391,9 @@ struct LensWeights
             const D8v f = v - __builtin_convertvector(__builtin_convertvector(v, I8v), D8v);
             const L8v near = (f - 0.5 <= 0.02) & (f - 0.5 >= -0.02);
             I8v weight = __builtin_convertvector(v + 0.5, I8v);
-            typedef int64_t L4v __attribute__((vector_size(32)));
-            typedef int64_t L2v __attribute__((vector_size(16)));
-            const L4v half =
-                __builtin_shufflevector(near, near, 0, 1, 2, 3) | __builtin_shufflevector(near, near, 4, 5, 6, 7);
-            const L2v quarter = __builtin_shufflevector(half, half, 0, 1) | __builtin_shufflevector(half, half, 2, 3);
-            if (quarter[0] | quarter[1]) [[unlikely]]
-                for (int k = 0; k < 8; ++k)
-                    if (near[k])
-                        weight[k] = lensWeight(in[x + k], bloom);
+            for (int k = 0; k < 8; ++k)
+                if (near[k])
+                    weight[k] = lensWeight(in[x + k], bloom);
             const W8v narrow = __builtin_convertvector(weight, W8v);
             __builtin_memcpy(out + x, &narrow, sizeof narrow);
         }
