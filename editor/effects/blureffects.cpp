@@ -632,7 +632,7 @@ void lensBlur(EffectCtx &c)
 #else
     const bool wide = false;
 #endif
-    const bool widest = wide && fast::detail::widestRows();
+    [[maybe_unused]] const bool widest = wide && fast::detail::widestRows();
     // Each pixel's weight, found once: the tiles' plane rows overlap.
     thread_local std::vector<uint16_t> t_weights;
     std::vector<uint16_t> &weights = t_weights; // the caller's, also inside the bands
