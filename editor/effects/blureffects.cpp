@@ -23,6 +23,8 @@ constexpr int kLensTaps = 48;
 constexpr double kGoldenAngle = 2.39996323;
 // A lens-blur weight of 1 in integer steps.
 constexpr double kLensWeightOne = 4096;
+// Columns a lens-blur band works down at a time.
+constexpr int kLensTile = 64;
 // n / 3 = (n * this) >> 17 for every sum n of three bytes.
 constexpr uint32_t kThirdMultiplier = 43691;
 
@@ -358,16 +360,14 @@ inline int32_t lensWeight(uint32_t p, float bloom)
     return int32_t(double(w) * kLensWeightOne + 0.5);
 }
 
-// One source row's five lens-blur planes (span entries each, the row's own
-// pixels from reach on, the border repeated either side): the weights eight
-// at a time in the same single and double precision steps as lensWeight,
-// taking the power only for the lanes it needs it.
-struct LensPlanes {
+// lensWeight of n pixels, eight at a time in the same single and double
+// precision steps, taking the power only for the lanes that need it.
+struct LensWeights
+{
     const uint32_t *in;
-    int W, reach;
+    int n;
     float bloom;
-    int32_t *plane;
-    qsizetype span;
+    uint16_t *out;
 
     void operator()() const
     {
@@ -376,10 +376,10 @@ struct LensPlanes {
         typedef int32_t I8v __attribute__((vector_size(32)));
         typedef double D8v __attribute__((vector_size(64)));
         typedef int64_t L8v __attribute__((vector_size(64)));
+        typedef uint16_t W8v __attribute__((vector_size(16)));
         const double b8 = double(bloom * 8);
-        int32_t *a = plane + reach, *r = a + span, *g = r + span, *b = g + span, *w = b + span;
         int x = 0;
-        for (; x + 8 <= W; x += 8) {
+        for (; x + 8 <= n; x += 8) {
             U8v p;
             __builtin_memcpy(&p, in + x, sizeof p);
             const F8v l = ((F8v{} + 0.2126f) * __builtin_convertvector((p >> 16) & 255u, F8v)
@@ -394,47 +394,202 @@ struct LensPlanes {
             for (int k = 0; k < 8; ++k)
                 if (near[k])
                     weight[k] = lensWeight(in[x + k], bloom);
+            const W8v narrow = __builtin_convertvector(weight, W8v);
+            __builtin_memcpy(out + x, &narrow, sizeof narrow);
+        }
+        for (; x < n; ++x)
+            out[x] = uint16_t(lensWeight(in[x], bloom));
+    }
+};
+
+#if defined(JORV_RADIAL_AVX2)
+// LensWeights with AVX2, four doubles a vector (the generic eight-double
+// form spills and compares lane by lane there).
+__attribute__((target("avx2"))) void lensWeightsAvx2(const uint32_t *in, int n, float bloom, uint16_t *out)
+{
+    const __m256 kr = _mm256_set1_ps(0.2126f), kg = _mm256_set1_ps(0.7152f), kb = _mm256_set1_ps(0.0722f);
+    const __m256 k255 = _mm256_set1_ps(255.f);
+    const __m256i low = _mm256_set1_epi32(255);
+    const __m256d b8 = _mm256_set1_pd(double(bloom * 8)), one = _mm256_set1_pd(1),
+                  whole = _mm256_set1_pd(kLensWeightOne);
+    const __m256d half = _mm256_set1_pd(0.5), band = _mm256_set1_pd(0.02), negBand = _mm256_set1_pd(-0.02);
+    int x = 0;
+    for (; x + 8 <= n; x += 8) {
+        const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(in + x));
+        const __m256 r = _mm256_cvtepi32_ps(_mm256_and_si256(_mm256_srli_epi32(p, 16), low));
+        const __m256 g = _mm256_cvtepi32_ps(_mm256_and_si256(_mm256_srli_epi32(p, 8), low));
+        const __m256 b = _mm256_cvtepi32_ps(_mm256_and_si256(p, low));
+        const __m256 l = _mm256_div_ps(_mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(kr, r), _mm256_mul_ps(kg, g)),
+                                                     _mm256_mul_ps(kb, b)),
+                                       k255);
+        __m128i w[2];
+        int near = 0;
+        for (int h = 0; h < 2; ++h) {
+            const __m256d ld = _mm256_cvtps_pd(h ? _mm256_extractf128_ps(l, 1) : _mm256_castps256_ps128(l));
+            const __m256d l2 = _mm256_mul_pd(ld, ld);
+            const __m256d v =
+                _mm256_mul_pd(whole, _mm256_add_pd(one, _mm256_mul_pd(b8, _mm256_mul_pd(_mm256_mul_pd(l2, l2), l2))));
+            const __m256d f = _mm256_sub_pd(_mm256_sub_pd(v, _mm256_cvtepi32_pd(_mm256_cvttpd_epi32(v))), half);
+            const __m256d close =
+                _mm256_and_pd(_mm256_cmp_pd(f, band, _CMP_LE_OQ), _mm256_cmp_pd(f, negBand, _CMP_GE_OQ));
+            near |= _mm256_movemask_pd(close) << (4 * h);
+            w[h] = _mm256_cvttpd_epi32(_mm256_add_pd(v, half));
+        }
+        alignas(16) uint16_t narrow[8];
+        _mm_store_si128(reinterpret_cast<__m128i *>(narrow), _mm_packus_epi32(w[0], w[1]));
+        if (near) [[unlikely]]
+            for (int k = 0; k < 8; ++k)
+                if (near & (1 << k))
+                    narrow[k] = uint16_t(lensWeight(in[x + k], bloom));
+        __builtin_memcpy(out + x, narrow, sizeof narrow);
+    }
+    for (; x < n; ++x)
+        out[x] = uint16_t(lensWeight(in[x], bloom));
+}
+#endif
+
+// The five lens-blur planes of n pixels and their weights, span entries
+// apart: the four bytes times the weight, and the weight.
+struct LensPlanes
+{
+    const uint32_t *in;
+    const uint16_t *weights;
+    int n;
+    int32_t *at;
+    qsizetype span;
+
+    void operator()() const
+    {
+        typedef uint32_t U8v __attribute__((vector_size(32)));
+        typedef int32_t I8v __attribute__((vector_size(32)));
+        typedef uint16_t W8v __attribute__((vector_size(16)));
+        int32_t *a = at, *r = a + span, *g = r + span, *b = g + span, *w = b + span;
+        int x = 0;
+        for (; x + 8 <= n; x += 8) {
+            U8v p;
+            W8v k;
+            __builtin_memcpy(&p, in + x, sizeof p);
+            __builtin_memcpy(&k, weights + x, sizeof k);
+            const I8v weight = __builtin_convertvector(k, I8v);
             const I8v A = I8v(p >> 24) * weight, R = I8v((p >> 16) & 255u) * weight;
             const I8v G = I8v((p >> 8) & 255u) * weight, B = I8v(p & 255u) * weight;
             __builtin_memcpy(a + x, &A, sizeof A), __builtin_memcpy(r + x, &R, sizeof R);
             __builtin_memcpy(g + x, &G, sizeof G), __builtin_memcpy(b + x, &B, sizeof B);
             __builtin_memcpy(w + x, &weight, sizeof weight);
         }
-        for (; x < W; ++x) {
+        for (; x < n; ++x) {
             const uint32_t q = in[x];
-            const int32_t k = lensWeight(q, bloom);
+            const int32_t k = weights[x];
             a[x] = int32_t(q >> 24) * k, r[x] = int32_t((q >> 16) & 255) * k;
             g[x] = int32_t((q >> 8) & 255) * k, b[x] = int32_t(q & 255) * k, w[x] = k;
-        }
-        for (int p = 0; p < 5; ++p) {
-            int32_t *row = plane + span * p;
-            std::fill_n(row, reach, row[reach]);
-            std::fill_n(row + reach + W, reach, row[reach + W - 1]);
         }
     }
 };
 
-#if defined(JORV_RADIAL_AVX2)
-// Sixteen columns of the lens blur's five plane sums over its taps (AVX2),
-// from rows[i] + x for tap i.
-__attribute__((target("avx2"))) void lensSixteen(const int32_t *const *rows, int taps, qsizetype span, int x,
-                                                int32_t (*sums)[16])
+// The planes of source columns [c0, c0 + n) of one row (columns past the
+// picture's sides repeat its edge pixels), span entries a plane. Returns
+// whether those pixels are all opaque.
+bool lensPlaneRow(const uint32_t *in, const uint16_t *weights, int W, int c0, int n, int32_t *row, qsizetype span,
+                  bool wide)
 {
-    __m256i s[5][2];
-    for (auto &p : s)
-        p[0] = p[1] = _mm256_setzero_si256();
+    const int lo = std::max(c0, 0), hi = std::min(c0 + n, W);
+    uint32_t alpha = 0xFF000000u;
+    for (int x = lo; x < hi; ++x)
+        alpha &= in[x];
+    LensPlanes planes{in + lo, weights + lo, hi - lo, row + (lo - c0), span};
+    if (wide)
+        fast::detail::wideCall(planes);
+    else
+        fast::detail::plainCall(planes);
+    for (int p = 0; p < 5; ++p) {
+        int32_t *plane = row + span * p;
+        std::fill_n(plane, lo - c0, plane[lo - c0]);
+        std::fill_n(plane + (hi - c0), c0 + n - hi, plane[hi - 1 - c0]);
+    }
+    return alpha == 0xFF000000u;
+}
+
+// A lens-blur pixel from its five plane sums: alpha and colour are the
+// weighted means, rounded half up.
+inline uint32_t lensPixel(int32_t s0, int32_t s1, int32_t s2, int32_t s3, int32_t s4)
+{
+    const double sw = s4;
+    const uint32_t a = std::min(255u, uint32_t(s0 / sw + 0.5));
+    auto ch = [&](int32_t v) { return std::min(a, uint32_t(v / sw + 0.5)); };
+    return (a << 24) | (ch(s1) << 16) | (ch(s2) << 8) | ch(s3);
+}
+
+#if defined(JORV_RADIAL_AVX2)
+// AVX-512 brings fused multiply-add, which this file does not switch off:
+// its AVX-512 code feeds no float product into an addition.
+#ifndef JORV_WIDEST
+#define JORV_WIDEST __attribute__((target("avx512f,avx512bw,avx512dq,avx512vl")))
+#endif
+typedef int32_t LensI16 __attribute__((vector_size(64)));
+typedef float LensF16 __attribute__((vector_size(64)));
+
+// lensPixel's rounding of a sum v of weight sum w, lane by lane: the double
+// steps give floor((2 v + w) / (2 w)), since the quotient of the sums (w below
+// 2^21) is a half step exactly or lies at least 1 / (2 w) from one, far beyond
+// their rounding. The quotient comes from a float reciprocal, set right by
+// one step either way; every product stays below 2^31.
+__attribute__((always_inline)) inline void lensMean(const LensI16 &v, const LensI16 &w, const LensI16 &den,
+                                                    const LensF16 &rcp, LensI16 &q)
+{
+    const LensI16 num = v + v + w;
+    q = __builtin_convertvector(__builtin_convertvector(num, LensF16) * rcp, LensI16);
+    LensI16 qd = q * den;
+    const LensI16 over = qd > num;
+    q += over, qd -= den & over;
+    q -= (qd + den <= num);
+}
+
+// Sixteen columns of the lens blur's five plane sums over its taps (from
+// rows[i] + x for tap i, kept in registers) and their pixels. Where every
+// tap is opaque the alpha sum is 255 times the weight sum, whose mean is
+// 255: that plane is left out.
+template <bool Opaque>
+__attribute__((always_inline)) inline void lensSixteenBody(const int32_t *const *rows, int taps, qsizetype span, int x,
+                                                           uint32_t *to)
+{
+    constexpr int first = Opaque ? 1 : 0;
+    LensI16 s[5] = {};
     for (int i = 0; i < taps; ++i) {
         const int32_t *row = rows[i] + x;
-        for (int p = 0; p < 5; ++p) {
-            const int32_t *from = row + span * p;
-            s[p][0] = _mm256_add_epi32(s[p][0], _mm256_loadu_si256(reinterpret_cast<const __m256i *>(from)));
-            s[p][1] = _mm256_add_epi32(s[p][1], _mm256_loadu_si256(reinterpret_cast<const __m256i *>(from + 8)));
+        for (int p = first; p < 5; ++p) {
+            LensI16 v;
+            __builtin_memcpy(&v, row + span * p, sizeof v);
+            s[p] += v;
         }
     }
-    for (int p = 0; p < 5; ++p) {
-        _mm256_storeu_si256(reinterpret_cast<__m256i *>(sums[p]), s[p][0]);
-        _mm256_storeu_si256(reinterpret_cast<__m256i *>(sums[p] + 8), s[p][1]);
+    const LensI16 w = s[4], den = w + w;
+    const LensF16 rcp = 1.f / __builtin_convertvector(den, LensF16);
+    LensI16 a, c[3];
+    if (Opaque) {
+        a = LensI16{} + 255;
+    } else {
+        lensMean(s[0], w, den, rcp, a);
+        a = a < 255 ? a : 255;
     }
+    for (int k = 0; k < 3; ++k) {
+        lensMean(s[k + 1], w, den, rcp, c[k]);
+        c[k] = c[k] < a ? c[k] : a;
+    }
+    const LensI16 out = (a << 24) | (c[0] << 16) | (c[1] << 8) | c[2];
+    __builtin_memcpy(to + x, &out, sizeof out);
+}
+
+template <bool Opaque>
+__attribute__((target("avx2"))) void lensSixteen(const int32_t *const *rows, int taps, qsizetype span, int x,
+                                                 uint32_t *to)
+{
+    lensSixteenBody<Opaque>(rows, taps, span, x, to);
+}
+
+template <bool Opaque>
+JORV_WIDEST void lensSixteenWidest(const int32_t *const *rows, int taps, qsizetype span, int x, uint32_t *to)
+{
+    lensSixteenBody<Opaque>(rows, taps, span, x, to);
 }
 #endif
 
@@ -456,80 +611,110 @@ void lensBlur(EffectCtx &c)
         kdy[size_t(i)] = clampedRound(rho * std::sin(th), -H, H);
         reach = std::max(reach, std::abs(kdx[size_t(i)]));
     }
+    int dyLow = 0, dyHigh = 0;
+    for (int dy : kdy)
+        dyLow = std::min(dyLow, dy), dyHigh = std::max(dyHigh, dy);
     // Every tap sits at the same offset from every pixel: the source becomes
     // five planes a row (the four bytes times their pixel's weight, and the
     // weight), padded by the reach with the border repeated, so a row of
-    // pixels takes each tap as one run of additions.
-    const qsizetype span = qsizetype(W) + 2 * reach;
-    const qsizetype rowSize = span * 5;
-    thread_local std::vector<int32_t> t_planes;
-    std::vector<int32_t> &planes = t_planes; // the caller's, also inside the bands
-    planes.resize(size_t(rowSize) * size_t(H));
-    const QImage &source = *c.img;
+    // pixels takes each tap as one run of additions. A band works down one
+    // column tile at a time and keeps only the plane rows its taps reach, so
+    // they stay in the core's cache.
+    const int tile = std::min(W, kLensTile);
+    const qsizetype span = qsizetype(tile) + 2 * reach;
+    const int ringRows = std::min(dyHigh - dyLow + 1, H);
+    const GatherPassage passage(*c.img);
+    if (!passage.ok())
+        return;
     const bool widePlanes = fast::detail::wideRows();
-    afx::inBands(H, [&](int y0, int y1) {
-        for (int y = y0; y < y1; ++y) {
-            LensPlanes row{rowOf(source, y), W, reach, bloom, planes.data() + rowSize * y, span};
-            if (widePlanes)
-                fast::detail::wideCall(row);
-            else
-                fast::detail::plainCall(row);
-        }
-    });
-    // The planes hold all the source, so the picture takes the result in place.
-    c.img->bits();
 #if defined(JORV_RADIAL_AVX2)
-    const bool wide = fast::detail::wideRows();
+    const bool wide = widePlanes;
 #else
     const bool wide = false;
 #endif
+    [[maybe_unused]] const bool widest = wide && fast::detail::widestRows();
+    // Each pixel's weight, found once: the tiles' plane rows overlap.
+    thread_local std::vector<uint16_t> t_weights;
+    std::vector<uint16_t> &weights = t_weights; // the caller's, also inside the bands
+    weights.resize(size_t(W) * size_t(H));
     afx::inBands(H, [&](int y0, int y1) {
-        constexpr int kTile = 256;
-        alignas(16) int32_t sums[5][kTile];
-        alignas(32) int32_t group[5][16];
-        std::array<const int32_t *, kLensTaps> rows;
-        auto put = [&](uint32_t *to, int x, int32_t s0, int32_t s1, int32_t s2, int32_t s3, int32_t s4) {
-            const double sw = s4;
-            const uint32_t a = std::min(255u, uint32_t(s0 / sw + 0.5));
-            auto ch = [&](int32_t v) { return std::min(a, uint32_t(v / sw + 0.5)); };
-            to[x] = (a << 24) | (ch(s1) << 16) | (ch(s2) << 8) | ch(s3);
-        };
         for (int y = y0; y < y1; ++y) {
-            uint32_t *to = rowOf(*c.img, y);
-            for (int i = 0; i < kLensTaps; ++i)
-                rows[size_t(i)] = planes.data() + rowSize * std::clamp(y + kdy[size_t(i)], 0, H - 1) + reach + kdx[size_t(i)];
-            int x0 = 0;
+            uint16_t *to = weights.data() + size_t(W) * size_t(y);
 #if defined(JORV_RADIAL_AVX2)
-            // Sixteen columns at a time, the sums kept in registers.
-            if (wide)
-                for (; x0 + 16 <= W; x0 += 16) {
-                    lensSixteen(rows.data(), kLensTaps, span, x0, group);
-                    for (int x = 0; x < 16; ++x)
-                        put(to, x0 + x, group[0][x], group[1][x], group[2][x], group[3][x], group[4][x]);
+            if (widePlanes) {
+                lensWeightsAvx2(passage.from(y), W, bloom, to);
+                continue;
+            }
+#endif
+            LensWeights row{passage.from(y), W, bloom, to};
+            fast::detail::plainCall(row);
+        }
+    });
+    afx::inBands(H, [&](int y0, int y1) {
+        thread_local std::vector<int32_t> t_ring;
+        std::vector<int32_t> &ring = t_ring;
+        const size_t rowSize = size_t(span) * 5;
+        if (ring.size() < rowSize * size_t(ringRows))
+            ring.resize(rowSize * size_t(ringRows));
+        thread_local std::vector<char> t_opaque;
+        std::vector<char> &opaque = t_opaque; // of each ring row
+        opaque.resize(size_t(ringRows));
+        auto planeRow = [&](int sy) { return ring.data() + rowSize * size_t(sy % ringRows); };
+        constexpr int kChunk = 256;
+        alignas(16) int32_t sums[5][kChunk];
+        std::array<const int32_t *, kLensTaps> rows;
+        for (int x0 = 0; x0 < W; x0 += tile) {
+            const int n = std::min(tile, W - x0);
+            int made = -1; // the last source row whose planes the ring holds
+            for (int y = y0; y < y1; ++y) {
+                const int need = std::min(y + dyHigh, H - 1);
+                const int from = std::max(y + dyLow, 0);
+                for (int sy = std::max(made + 1, from); sy <= need; ++sy)
+                    opaque[size_t(sy % ringRows)] =
+                        lensPlaneRow(passage.from(sy), weights.data() + size_t(W) * size_t(sy), W, x0 - reach,
+                                     n + 2 * reach, planeRow(sy), span, widePlanes);
+                made = need;
+                bool allOpaque = true;
+                for (int sy = from; sy <= need; ++sy)
+                    allOpaque = allOpaque && opaque[size_t(sy % ringRows)];
+                uint32_t *to = passage.to(y) + x0;
+                for (int i = 0; i < kLensTaps; ++i)
+                    rows[size_t(i)] = planeRow(std::clamp(y + kdy[size_t(i)], 0, H - 1)) + reach + kdx[size_t(i)];
+                int c0 = 0;
+#if defined(JORV_RADIAL_AVX2)
+                // Sixteen columns at a time, the sums kept in registers.
+                if (wide) {
+                    const auto sixteen = widest ? (allOpaque ? lensSixteenWidest<true> : lensSixteenWidest<false>)
+                                                : (allOpaque ? lensSixteen<true> : lensSixteen<false>);
+                    for (; c0 + 16 <= n; c0 += 16)
+                        sixteen(rows.data(), kLensTaps, span, c0, to);
                 }
 #endif
-            for (; x0 < W; x0 += kTile) {
-                const int n = std::min(kTile, W - x0);
-                for (auto &s : sums)
-                    std::fill_n(s, n, 0);
-                for (int i = 0; i < kLensTaps; ++i) {
-                    const int32_t *row = rows[size_t(i)] + x0;
-                    for (int p = 0; p < 5; ++p) {
-                        const int32_t *from = row + span * p;
-                        int32_t *s = sums[p];
-                        int x = 0;
+                for (; c0 < n; c0 += kChunk) {
+                    const int m = std::min(kChunk, n - c0);
+                    for (auto &sum : sums)
+                        std::fill_n(sum, m, 0);
+                    for (int i = 0; i < kLensTaps; ++i) {
+                        const int32_t *row = rows[size_t(i)] + c0;
+                        for (int p = 0; p < 5; ++p) {
+                            const int32_t *from = row + span * p;
+                            int32_t *sum = sums[p];
+                            int x = 0;
 #if defined(__SSE2__)
-                        for (; x + 4 <= n; x += 4)
-                            _mm_store_si128(reinterpret_cast<__m128i *>(s + x),
-                                            _mm_add_epi32(_mm_load_si128(reinterpret_cast<const __m128i *>(s + x)),
-                                                          _mm_loadu_si128(reinterpret_cast<const __m128i *>(from + x))));
+                            for (; x + 4 <= m; x += 4)
+                                _mm_store_si128(reinterpret_cast<__m128i *>(sum + x),
+                                                _mm_add_epi32(_mm_load_si128(
+                                                                  reinterpret_cast<const __m128i *>(sum + x)),
+                                                              _mm_loadu_si128(
+                                                                  reinterpret_cast<const __m128i *>(from + x))));
 #endif
-                        for (; x < n; ++x)
-                            s[x] += from[x];
+                            for (; x < m; ++x)
+                                sum[x] += from[x];
+                        }
                     }
+                    for (int x = 0; x < m; ++x)
+                        to[c0 + x] = lensPixel(sums[0][x], sums[1][x], sums[2][x], sums[3][x], sums[4][x]);
                 }
-                for (int x = 0; x < n; ++x)
-                    put(to, x0 + x, sums[0][x], sums[1][x], sums[2][x], sums[3][x], sums[4][x]);
             }
         }
     });

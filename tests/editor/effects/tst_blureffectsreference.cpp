@@ -962,7 +962,18 @@ void TestEffectReferenceH10::effectsMatch()
     QCOMPARE(firstDifference(byEngine(id, values, in.copy(), scale), fast), qsizetype(-1));
     if (id == QLatin1String("lensBlur") || id == QLatin1String("radialBlur")) {
         // Their baseline rows give the same bytes.
-        const fast::ScopedPlainVectors plainVectors;
+        {
+            const fast::ScopedPlainVectors plainVectors;
+            QCOMPARE(firstDifference(byEngine(id, values, in, scale), fast), qsizetype(-1));
+        }
+        // So do their AVX2 rows where AVX-512 ones exist.
+        {
+            const fast::ScopedNarrowVectors narrowVectors;
+            QCOMPARE(firstDifference(byEngine(id, values, in, scale), fast), qsizetype(-1));
+        }
+        // And one band down the whole picture, whose rows pass through every
+        // place of the lens blur's kept rows.
+        const afx::ScopedBandCount oneBand(1);
         QCOMPARE(firstDifference(byEngine(id, values, in, scale), fast), qsizetype(-1));
     }
 }

@@ -676,6 +676,8 @@ void TestEffectReferenceH11::sameBytesAsPerPixelCode_data()
         {"filmGrain coarse", "filmGrain", {64, 10}, 41.2},
         {"filmGrain far", "filmGrain", {100, 3.7}, 1e9},
         {"filmGrain none", "filmGrain", {0, 2}, 3},
+        // Columns run past the far-off limit, where the cell wraps to 0.
+        {"filmGrain wrapping", "filmGrain", {80, 0.5}, 4814170.84},
         {"hueSaturation neutral", "hueSaturation", {0, 0, 0, 0}},
         {"hueSaturation turned", "hueSaturation", {37, 25, -20, 0}},
         {"hueSaturation back", "hueSaturation", {-180, -100, 100, 0}},
