@@ -1,25 +1,20 @@
 #include "editor/effects/drawingreplay.h"
 
 #include "common/bands.h"
-#include "editor/effects/afx.h"
+#include "editor/effects/coverage.h"
 #include "editor/model/project.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPainterPathStroker>
-#include <QThreadPool>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
-#include <condition_variable>
-#include <functional>
 #include <list>
 #include <memory>
 #include <mutex>
@@ -146,25 +141,27 @@ QPolygonF polylinePrefix(const QPolygonF &line, double g)
 
 namespace {
 
+// How far a flattened curve may stray from the true one, in pixels.
+constexpr double kCurveTolerance = 0.02;
+
 // One antialiased winding fill of a stroke's look: the outline of a pen
 // along the stroke's path, or the arrow's head.
 struct Fill
 {
-    QPainterPath path;
+    coverage::Shape shape;
     QColor colour;
-    QRectF bounds;
 };
 
 using Fills = std::vector<Fill>;
 
-void addOutline(Fills &out, const QPainterPath &path, const QColor &c, double width, Qt::PenCapStyle cap = Qt::RoundCap,
-                Qt::PenJoinStyle join = Qt::RoundJoin)
+void addOutline(Fills &out, const coverage::Line &line, const QColor &c, double width, int rows,
+                coverage::Cap cap = coverage::Cap::Round, coverage::Join join = coverage::Join::Round)
 {
-    QPainterPathStroker stroker(pen(c, width, cap, join));
-    QPainterPath outline = stroker.createStroke(path);
-    outline.setFillRule(Qt::WindingFill);
-    const QRectF bounds = outline.controlPointRect();
-    out.push_back({std::move(outline), c, bounds});
+    Fill &f = out.emplace_back();
+    f.colour = c;
+    f.shape.setColor(c);
+    f.shape.addStroke(line, width, cap, join);
+    f.shape.finish(rows);
 }
 
 // The fills that draw the stroke as far as it is drawn t seconds after it began, in order.
@@ -177,15 +174,14 @@ Fills strokeFills(const Stroke &s, double t, QSizeF size, double scale)
     const double last = s.times.isEmpty() ? 0 : s.times.last();
     const double g = last <= kTimeSlack ? 1 : std::clamp(t / last, 0.0, 1.0);
     auto px = [&](QPointF q) { return QPointF(q.x() * size.width(), q.y() * size.height()); };
-    QPainterPath path;
+    const int rows = int(std::ceil(size.height()));
+    // The path, flattened: the pens' outlines are made along it.
+    coverage::Line path;
     QPointF a, b;
     if (isShape(s.tool)) {
         a = px(s.points.first());
         b = px(s.points.last());
-        const QPolygonF line = polylinePrefix(shapeOutline(s.tool, a, b), g);
-        path.moveTo(line.first());
-        for (qsizetype i = 1; i < line.size(); ++i)
-            path.lineTo(line.at(i));
+        path.addPolyline(polylinePrefix(shapeOutline(s.tool, a, b), g));
     } else {
         QPolygonF visible {px(s.points.first())};
         for (qsizetype i = 1; i < s.points.size(); ++i) {
@@ -199,6 +195,9 @@ Fills strokeFills(const Stroke &s, double t, QSizeF size, double scale)
             visible.append(px(s.points.at(i - 1) + (s.points.at(i) - s.points.at(i - 1)) * u));
             break;
         }
+        // The curves are flattened finely enough for the widest layer's sides.
+        const double widest = s.tool == Tool::Neon ? 5 : s.tool == Tool::Highlighter ? 3 : s.tool == Tool::Marker ? 1.6 : 1;
+        const double radius = std::max(widest * H, 0.5) / 2;
         path.moveTo(visible.first());
         const qsizetype n = visible.size();
         if (n == 1) {
@@ -207,28 +206,28 @@ Fills strokeFills(const Stroke &s, double t, QSizeF size, double scale)
             path.lineTo(visible.at(1));
         } else {
             for (qsizetype j = 1; j <= n - 2; ++j)
-                path.quadTo(visible.at(j), (visible.at(j) + visible.at(j + 1)) / 2);
+                path.quadTo(visible.at(j), (visible.at(j) + visible.at(j + 1)) / 2, kCurveTolerance, radius);
             path.lineTo(visible.last());
         }
     }
     const QColor &c = s.colour;
     switch (s.tool) {
     case Tool::Marker:
-        addOutline(out, path, times(c, 0.92), std::max(1.6 * H, 0.5));
+        addOutline(out, path, times(c, 0.92), std::max(1.6 * H, 0.5), rows);
         break;
     case Tool::Highlighter:
-        addOutline(out, path, times(c, 0.4), std::max(3 * H, 0.5), Qt::SquareCap, Qt::BevelJoin);
+        addOutline(out, path, times(c, 0.4), std::max(3 * H, 0.5), rows, coverage::Cap::Square, coverage::Join::Bevel);
         break;
     case Tool::Neon:
-        addOutline(out, path, times(c, 0.1), std::max(5 * H, 0.5));
-        addOutline(out, path, times(c, 0.22), std::max(3 * H, 0.5));
-        addOutline(out, path, c, std::max(1.3 * H, 0.5));
-        addOutline(out, path, QColor(255, 255, 255, int(std::lround(0.85 * 255))), std::max(0.45 * H, 0.5));
+        addOutline(out, path, times(c, 0.1), std::max(5 * H, 0.5), rows);
+        addOutline(out, path, times(c, 0.22), std::max(3 * H, 0.5), rows);
+        addOutline(out, path, c, std::max(1.3 * H, 0.5), rows);
+        addOutline(out, path, QColor(255, 255, 255, int(std::lround(0.85 * 255))), std::max(0.45 * H, 0.5), rows);
         break;
     case Tool::Eraser:
         break;
     default:
-        addOutline(out, path, c, std::max(H, 0.5));
+        addOutline(out, path, c, std::max(H, 0.5), rows);
         break;
     }
     if (s.tool == Tool::Arrow) {
@@ -238,149 +237,29 @@ Fills strokeFills(const Stroke &s, double t, QSizeF size, double scale)
             const QPointF tip = a + (b - a) * g;
             const double h = std::max(12 * scale, 3.2 * H);
             const QPointF base = tip - u * h;
-            QPainterPath head;
-            head.addPolygon(QPolygonF {tip + u * H / 2, base + 0.6 * h * n, base - 0.6 * h * n});
-            head.closeSubpath();
-            head.setFillRule(Qt::OddEvenFill);
-            const QRectF bounds = head.controlPointRect();
-            out.push_back({head, c, bounds});
-            addOutline(out, head, c, H / 2);
+            const QPolygonF head {tip + u * H / 2, base + 0.6 * h * n, base - 0.6 * h * n};
+            Fill &f = out.emplace_back();
+            f.colour = c;
+            f.shape.setColor(c);
+            f.shape.addPolygon(head);
+            f.shape.finish(rows);
+            coverage::Line rim;
+            rim.addPolyline(QPolygonF(head) << head.first());
+            addOutline(out, rim, c, H / 2, rows);
         }
     }
     return out;
 }
 
-void fillAll(QPainter &painter, const Fills &fills)
-{
-    for (const Fill &f : fills)
-        painter.fillPath(f.path, f.colour);
-}
-
-// Runs work over bands of rows on Qt's global pool, the caller working too.
-// Qt spreads the span fills of a path over that pool unless the painting
-// thread is one of its own: bands painted elsewhere woke pool threads for
-// every batch of spans, which cost far more than the fills themselves.
-void inPainterBands(int height, const std::function<void(int, int)> &work)
-{
-    // Several bands a thread: each fills only the outline parts reaching its
-    // rows, and a thread that finishes early takes another.
-    constexpr int kMinRows = 64, kBandsPerThread = 4, kMinBandRows = 16;
-    const int count = height < kMinRows ? 1 : std::min(afx::bandCount() * kBandsPerThread, height / kMinBandRows);
-    if (count <= 1) {
-        work(0, height);
-        return;
-    }
-    struct Job
-    {
-        std::atomic<int> next {0};
-        int done = 0;
-        std::mutex mutex;
-        std::condition_variable finished;
-    };
-    auto job = std::make_shared<Job>();
-    // A task claims bands while any is left; one that starts after the last
-    // band was claimed touches nothing but the job it holds.
-    const std::function<void(int, int)> *run = &work;
-    auto drain = [job, run, height, count] {
-        for (;;) {
-            const int k = job->next.fetch_add(1, std::memory_order_relaxed);
-            if (k >= count)
-                return;
-            (*run)(int(qint64(height) * k / count), int(qint64(height) * (k + 1) / count));
-            std::lock_guard guard(job->mutex);
-            if (++job->done == count)
-                job->finished.notify_all();
-        }
-    };
-    QThreadPool *pool = QThreadPool::globalInstance();
-    for (int i = 1; i < count; ++i)
-        pool->start(drain);
-    drain();
-    std::unique_lock lock(job->mutex);
-    job->finished.wait(lock, [&] { return job->done == count; });
-}
-
-// The part of a winding outline that can touch rows [y0, y1): each run of
-// segments lying wholly above (or wholly below) the rows becomes one line
-// between the run's ends, which lies there too. A row's coverage comes only
-// from the edges crossing it, so the band's pixels are unchanged, while the
-// rasteriser no longer walks the whole outline once for every band.
-void bandPart(const QPainterPath &path, double y0, double y1, QPainterPath &out)
-{
-    constexpr double kMargin = 2;
-    const double top = y0 - kMargin, bottom = y1 + kMargin;
-    out.clear();
-    out.setFillRule(path.fillRule());
-    const int n = path.elementCount();
-    // The side (1 above, -1 below) of the open run of segments outside the
-    // rows, 0 when none is open; last is where the path has got to.
-    int side = 0;
-    QPointF last;
-    auto flush = [&] {
-        if (side != 0)
-            out.lineTo(last);
-        side = 0;
-    };
-    for (int i = 0; i < n;) {
-        const QPainterPath::Element e = path.elementAt(i);
-        if (e.isMoveTo()) {
-            flush();
-            out.moveTo(e.x, e.y);
-            last = e;
-            ++i;
-            continue;
-        }
-        const int count = e.isCurveTo() ? 3 : 1;
-        if (i + count > n)
-            break;
-        double lo = last.y(), hi = last.y();
-        for (int k = 0; k < count; ++k) {
-            const double y = path.elementAt(i + k).y;
-            lo = std::min(lo, y);
-            hi = std::max(hi, y);
-        }
-        const QPointF end = path.elementAt(i + count - 1);
-        const int outside = hi < top ? 1 : lo > bottom ? -1 : 0;
-        if (outside != side)
-            flush(); // a line from above to below would cross the rows
-        if (outside != 0) {
-            side = outside;
-        } else if (count == 3) {
-            out.cubicTo(e, path.elementAt(i + 1), end);
-        } else {
-            out.lineTo(end);
-        }
-        last = end;
-        i += count;
-    }
-    flush();
-}
-
-// Paints the fills in order onto target, band by band. Each band paints
-// the part of each path that touches it, a path of its own: a path caches
-// what it is drawn from on first use, which threads may not share.
+// Paints the fills in order onto a premultiplied target.
 void paintBands(QImage &target, const std::vector<const Fill *> &fills)
 {
-    if (fills.empty())
-        return;
-    uchar *bits = target.bits();
-    const qsizetype stride = target.bytesPerLine();
-    const int W = target.width();
-    const QImage::Format format = target.format();
-    inPainterBands(target.height(), [&](int y0, int y1) {
-        QImage band(bits + stride * y0, W, y1 - y0, stride, format);
-        QPainter painter(&band);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.translate(0, -y0);
-        const QRectF area(0, y0, W, y1 - y0);
-        QPainterPath own;
-        for (const Fill *f : fills) {
-            if (!f->bounds.intersects(area))
-                continue;
-            bandPart(f->path, y0, y1, own);
-            painter.fillPath(own, f->colour);
-        }
-    });
+    std::vector<const coverage::Shape *> shapes;
+    shapes.reserve(fills.size());
+    for (const Fill *f : fills)
+        if (!f->shape.isEmpty())
+            shapes.push_back(&f->shape);
+    coverage::paint(target, shapes);
 }
 
 inline uint32_t over(uint32_t s, uint32_t d)
@@ -402,7 +281,7 @@ void layOver(QImage &target, const QImage &layer)
     uchar *bits = target.bits();
     const qsizetype stride = target.bytesPerLine();
     const int W = target.width();
-    afx::inBands(target.height(), [&](int y0, int y1) {
+    bands::run(target.height(), 0, [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
             const auto *s = reinterpret_cast<const uint32_t *>(layer.constScanLine(y));
             auto *d = reinterpret_cast<uint32_t *>(bits + stride * y);
@@ -502,9 +381,25 @@ void paintStroke(QPainter &painter, const Stroke &s, double t, QSizeF size, doub
     const Fills fills = strokeFills(s, t, size, scale);
     if (fills.empty())
         return;
+    // A plain picture gets the replay's own fills, so the stroke in
+    // progress looks as its replay will.
+    auto *image = painter.device() && painter.device()->devType() == QInternal::Image
+                      ? static_cast<QImage *>(painter.device())
+                      : nullptr;
+    if (image && image->format() == QImage::Format_ARGB32_Premultiplied && QSizeF(image->size()) == size
+        && painter.transform().isIdentity()
+        && !painter.hasClipping() && painter.opacity() == 1
+        && painter.compositionMode() == QPainter::CompositionMode_SourceOver) {
+        std::vector<const Fill *> all;
+        for (const Fill &f : fills)
+            all.push_back(&f);
+        paintBands(*image, all);
+        return;
+    }
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    fillAll(painter, fills);
+    for (const Fill &f : fills)
+        painter.fillPath(f.shape.path(), f.colour);
     painter.restore();
 }
 

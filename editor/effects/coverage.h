@@ -1,0 +1,99 @@
+#pragma once
+
+// An antialiased scanline rasteriser for solid fills of flattened outlines:
+// signed area accumulated per pixel cell, nonzero winding clamped to full
+// coverage, composited source-over. Outlines are kept in rows of 16, so
+// bands of rows rasterise in parallel, each touching only the edges
+// reaching it.
+
+#include <QColor>
+#include <QImage>
+#include <QPointF>
+#include <QPolygonF>
+
+#include <cstdint>
+#include <vector>
+
+class QPainterPath;
+
+namespace editor::coverage {
+
+enum class Cap { Round, Square };
+enum class Join { Round, Bevel };
+
+// A pen's path flattened: its points with the direction in which the path
+// arrives at each and leaves it, equal along a curve, so that only true
+// corners get joins and the sides follow the curve's own normals.
+class Line
+{
+public:
+    void clear();
+    void moveTo(QPointF p);
+    void lineTo(QPointF p);
+    // The quadratic curve through control point c to e, flattened within
+    // tolerance pixels along the curve and along its sides at that radius.
+    void quadTo(QPointF c, QPointF e, double tolerance, double radius);
+    void addPolyline(const QPolygonF &points);
+
+    qsizetype size() const { return qsizetype(m_points.size()); }
+    QPointF point(qsizetype i) const { return m_points[size_t(i)]; }
+    QPointF arriving(qsizetype i) const { return m_in[size_t(i)]; }
+    QPointF leaving(qsizetype i) const { return m_out[size_t(i)]; }
+
+private:
+    std::vector<QPointF> m_points, m_in, m_out;
+};
+
+// One solid fill: closed contours of straight edges.
+class Shape
+{
+public:
+    struct Edge
+    {
+        float x0, y0, x1, y1;
+    };
+
+    void clear();
+    // Premultiplied colour, as QPainter fills with the colour.
+    void setColor(const QColor &c);
+    uint32_t color() const { return m_color; }
+    // Contours, each closed back to its first point.
+    void beginContour(QPointF p);
+    void lineTo(QPointF p);
+    void addPolygon(const QPolygonF &polygon);
+    // The outline of a pen of that width along the line; a line ending
+    // where it began is closed, joined there instead of capped.
+    void addStroke(const Line &line, double width, Cap cap, Join join);
+    // Sorts the edges into rows of 16 within a picture of that height; call
+    // once after the contours are added.
+    void finish(int height);
+
+    bool isEmpty() const { return m_edges.empty(); }
+    float top() const { return m_top; }
+    float bottom() const { return m_bottom; }
+    // The contours as a winding path, for painters that are not plain pictures.
+    QPainterPath path() const;
+
+    static constexpr int kRows = 16;
+    int firstBucket() const { return m_firstBucket; }
+    int bucketCount() const { return int(m_bucketStart.size()) - 1; }
+    const Edge *bucketBegin(int b) const { return m_sorted.data() + m_bucketStart[size_t(b - m_firstBucket)]; }
+    const Edge *bucketEnd(int b) const { return m_sorted.data() + m_bucketStart[size_t(b - m_firstBucket + 1)]; }
+
+private:
+    void closeContour();
+
+    std::vector<QPointF> m_points;
+    std::vector<int> m_contourStart;
+    std::vector<Edge> m_edges;
+    std::vector<Edge> m_sorted;
+    std::vector<uint32_t> m_bucketStart;
+    int m_firstBucket = 0;
+    float m_top = 0, m_bottom = 0;
+    uint32_t m_color = 0;
+};
+
+// Paints the shapes in order onto a 32-bit premultiplied ARGB picture.
+void paint(QImage &target, const std::vector<const Shape *> &shapes);
+
+} // namespace editor::coverage
