@@ -49,7 +49,8 @@ void join(Shape &shape, QPointF v, QPointF a, QPointF b, QPointF din, QPointF do
 {
     const double toward = QPointF::dotProduct(dout, a);
     if (std::abs(toward) < 1e-9 && QPointF::dotProduct(a, b) > 0) {
-        shape.lineTo(v + b * r);
+        if (a != b)
+            shape.lineTo(v + b * r);
         return;
     }
     if (toward > 0) {
@@ -105,13 +106,16 @@ inline void blend(uint32_t *d, int n, uint32_t color, int k)
         d[i] = s + byteMul(d[i], ia);
 }
 
-// One thread's cells: signed areas of a band's rows and, per row, a bit
-// for each cell touched and a bit for each word of those that has any.
+// One thread's cells: signed areas of a band's rows and, per row, the runs
+// of cells written (unsorted). A row with more runs than it holds is swept
+// whole instead.
 struct Cells
 {
+    static constexpr int kRuns = 48;
     std::vector<float> area;
-    std::vector<uint64_t> marks, summary;
-    int stride = 0, words = 0, summaryWords = 0;
+    std::vector<uint32_t> runs; // first cell << 16 | last cell
+    std::vector<int> runCount;
+    int stride = 0;
 };
 
 class BandRaster
@@ -125,33 +129,31 @@ public:
         if (y0 == y1)
             return;
         const float W = float(m_w);
-        // Pieces left of the picture act as if on its left edge; right of it, beyond every cell read.
-        const bool in0 = x0 >= 0 && x0 <= W, in1 = x1 >= 0 && x1 <= W;
-        if (!(in0 && in1)) {
-            float ts[2];
-            int n = 0;
-            for (const float bound : {0.f, W})
-                if ((x0 < bound) != (x1 < bound) && x0 != x1) {
-                    const float t = (bound - x0) / (x1 - x0);
-                    if (t > 0 && t < 1)
-                        ts[n++] = t;
-                }
-            if (n == 2 && ts[0] > ts[1])
-                std::swap(ts[0], ts[1]);
-            float px = x0, py = y0;
-            for (int i = 0; i <= n; ++i) {
-                const float qx = i < n ? x0 + (x1 - x0) * ts[i] : x1;
-                const float qy = i < n ? y0 + (y1 - y0) * ts[i] : y1;
-                const float mid = std::clamp(0.5f * (px + qx), 0.f, W);
-                const float cx0 = (mid <= 0 || mid >= W) ? mid : std::clamp(px, 0.f, W);
-                const float cx1 = (mid <= 0 || mid >= W) ? mid : std::clamp(qx, 0.f, W);
-                line(cx0, py, cx1, qy, ry0, ry1);
-                px = qx;
-                py = qy;
-            }
+        if (x0 >= 0 && x0 <= W && x1 >= 0 && x1 <= W) {
+            line(x0, y0, x1, y1, ry0, ry1);
             return;
         }
-        line(x0, y0, x1, y1, ry0, ry1);
+        // Pieces left of the picture act as if on its left edge; right of it, beyond every cell read.
+        float ts[2];
+        int n = 0;
+        for (const float bound : {0.f, W})
+            if ((x0 < bound) != (x1 < bound) && x0 != x1) {
+                const float t = (bound - x0) / (x1 - x0);
+                if (t > 0 && t < 1)
+                    ts[n++] = t;
+            }
+        if (n == 2 && ts[0] > ts[1])
+            std::swap(ts[0], ts[1]);
+        float px = x0, py = y0;
+        for (int i = 0; i <= n; ++i) {
+            const float qx = i < n ? x0 + (x1 - x0) * ts[i] : x1;
+            const float qy = i < n ? y0 + (y1 - y0) * ts[i] : y1;
+            const float mid = std::clamp(0.5f * (px + qx), 0.f, W);
+            const bool outside = mid <= 0 || mid >= W;
+            line(outside ? mid : std::clamp(px, 0.f, W), py, outside ? mid : std::clamp(qx, 0.f, W), qy, ry0, ry1);
+            px = qx;
+            py = qy;
+        }
     }
 
     int rowMin = 1 << 30, rowMax = -1;
@@ -159,21 +161,16 @@ public:
 private:
     void mark(int row, int from, int to)
     {
-        uint64_t *m = m_c.marks.data() + size_t(row) * size_t(m_c.words);
-        uint64_t *sum = m_c.summary.data() + size_t(row) * size_t(m_c.summaryWords);
-        for (int w = from >> 6; w <= to >> 6; ++w) {
-            const int lo = std::max(from - w * 64, 0), hi = std::min(to - w * 64, 63);
-            m[w] |= (~uint64_t(0) >> (63 - hi)) & (~uint64_t(0) << lo);
-            sum[w >> 6] |= uint64_t(1) << (w & 63);
-        }
+        int &n = m_c.runCount[size_t(row)];
+        if (n < Cells::kRuns)
+            m_c.runs[size_t(row) * Cells::kRuns + size_t(n)] = uint32_t(from) << 16 | uint32_t(to);
+        ++n;
     }
 
     // The signed area of a line within [0, W] laid into its cells, so that
     // the running sum along a row gives each pixel's coverage.
     void line(float x0, float y0, float x1, float y1, int ry0, int ry1)
     {
-        if (y0 == y1)
-            return;
         float dir = 1;
         if (y0 > y1) {
             std::swap(x0, x1);
@@ -183,23 +180,28 @@ private:
         const float ys = std::max(y0, float(ry0)), ye = std::min(y1, float(ry1));
         if (ys >= ye)
             return;
-        const float dxdy = (x1 - x0) / (y1 - y0);
-        const int first = int(std::floor(ys));
-        rowMin = std::min(rowMin, first - m_top);
         const float W = float(m_w);
+        const float dxdy = (x1 - x0) / (y1 - y0);
+        int y = int(ys);
+        const int row0 = y - m_top;
+        rowMin = std::min(rowMin, row0);
+        float *a = m_c.area.data() + size_t(row0) * size_t(m_c.stride);
         // Rounding may carry x a hair outside [0, W]; the cells stop there.
         float x = std::clamp(x0 + (ys - y0) * dxdy, 0.f, W);
-        int y = first;
-        for (; float(y) < ye; ++y) {
-            const float dy = std::min(float(y + 1), ye) - std::max(float(y), ys);
+        float top = ys;
+        for (; float(y) < ye; ++y, a += m_c.stride) {
+            const float bottom = std::min(float(y + 1), ye);
+            const float dy = bottom - top;
+            top = bottom;
             const float xnext = std::clamp(x + dxdy * dy, 0.f, W);
             const float d = dy * dir;
             const float xl = std::min(x, xnext), xr = std::max(x, xnext);
-            const float xlFloor = std::floor(xl);
-            const int x0i = int(xlFloor);
-            const int x1i = int(std::ceil(xr));
+            const int x0i = int(xl);
+            const float xlFloor = float(x0i);
+            int x1i = int(xr);
+            if (float(x1i) < xr)
+                ++x1i;
             const int row = y - m_top;
-            float *a = m_c.area.data() + size_t(row) * size_t(m_c.stride);
             if (x1i <= x0i + 1) {
                 const float xmf = 0.5f * (x + xnext) - xlFloor;
                 a[x0i] += d - d * xmf;
@@ -235,32 +237,52 @@ private:
 };
 
 // Composites one row's cells onto the picture row and clears them: each
-// touched cell on its own, the runs between them at the running coverage.
+// written cell on its own, the stretches between them at the running coverage.
 void sweepRow(Cells &c, int row, uint32_t *dst, int W, uint32_t color)
 {
+    int &count = c.runCount[size_t(row)];
+    if (count == 0)
+        return;
     float *a = c.area.data() + size_t(row) * size_t(c.stride);
-    uint64_t *m = c.marks.data() + size_t(row) * size_t(c.words);
-    uint64_t *summary = c.summary.data() + size_t(row) * size_t(c.summaryWords);
+    uint32_t *runs = c.runs.data() + size_t(row) * Cells::kRuns;
+    int n = count;
+    if (n > Cells::kRuns) {
+        runs[0] = uint32_t(W + 1);
+        n = 1;
+    } else {
+        for (int i = 1; i < n; ++i) {
+            const uint32_t v = runs[i];
+            int j = i;
+            for (; j > 0 && runs[j - 1] > v; --j)
+                runs[j] = runs[j - 1];
+            runs[j] = v;
+        }
+    }
+    count = 0;
+    const int ca = int(color >> 24);
     float sum = 0;
     int x = 0;
-    for (int sw = 0; sw < c.summaryWords; ++sw) {
-        while (summary[sw] != 0) {
-            const int w = sw * 64 + __builtin_ctzll(summary[sw]);
-            summary[sw] &= summary[sw] - 1;
-            uint64_t bitsLeft = m[w];
-            m[w] = 0;
-            while (bitsLeft != 0) {
-                const int i = w * 64 + __builtin_ctzll(bitsLeft);
-                bitsLeft &= bitsLeft - 1;
-                if (x < i && x < W)
-                    blend(dst + x, std::min(i, W) - x, color, coverageOf(sum));
-                sum += a[i];
-                a[i] = 0;
-                if (i < W)
-                    blend(dst + i, 1, color, coverageOf(sum));
-                x = i + 1;
+    for (int r = 0; r < n; ++r) {
+        const int last = int(runs[r] & 0xffff);
+        if (last < x)
+            continue;
+        const int first = std::max(int(runs[r] >> 16), x);
+        if (x < first && x < W)
+            blend(dst + x, std::min(first, W) - x, color, coverageOf(sum));
+        for (int i = first; i <= last; ++i) {
+            sum += a[i];
+            a[i] = 0;
+            const int k = coverageOf(sum);
+            if (k == 0 || i >= W)
+                continue;
+            if (k == 255 && ca == 255) {
+                dst[i] = color;
+            } else {
+                const uint32_t s = k == 255 ? color : byteMul(color, uint32_t(k));
+                dst[i] = s + byteMul(dst[i], 255 - (s >> 24));
             }
         }
+        x = last + 1;
     }
     if (x < W)
         blend(dst + x, W - x, color, coverageOf(sum));
@@ -514,23 +536,20 @@ void paint(QImage &target, const std::vector<const Shape *> &shapes)
     uchar *bits = target.bits();
     const qsizetype bpl = target.bytesPerLine();
     const int buckets = (H + Shape::kRows - 1) / Shape::kRows;
-    // Several bands a thread, so a thread whose rows hold few strokes takes another.
-    const int count = std::min(buckets, bands::idealBandCount() * 4);
-    bands::run(buckets, count, [&](int b0, int b1) {
+    // One band for each row of buckets whatever the thread count: a band's
+    // cells and picture rows stay in the cache, and a thread whose rows hold
+    // few strokes takes another.
+    bands::run(buckets, buckets, [&](int b0, int b1) {
         thread_local Cells cells;
         const int top = b0 * Shape::kRows, rows = std::min(b1 * Shape::kRows, H) - top;
-        const int stride = (W + 2 + 63) / 64 * 64;
-        const int words = stride / 64, summaryWords = (words + 63) / 64;
-        cells.stride = stride;
-        cells.words = words;
-        cells.summaryWords = summaryWords;
+        cells.stride = (W + 2 + 15) / 16 * 16;
         // The cells are left cleared after every sweep, so only growth needs zeroes.
-        if (cells.area.size() < size_t(rows) * size_t(stride))
-            cells.area.assign(size_t(rows) * size_t(stride), 0.f);
-        if (cells.marks.size() < size_t(rows) * size_t(words))
-            cells.marks.assign(size_t(rows) * size_t(words), 0);
-        if (cells.summary.size() < size_t(rows) * size_t(summaryWords))
-            cells.summary.assign(size_t(rows) * size_t(summaryWords), 0);
+        if (cells.area.size() < size_t(rows) * size_t(cells.stride))
+            cells.area.assign(size_t(rows) * size_t(cells.stride), 0.f);
+        if (cells.runCount.size() < size_t(rows)) {
+            cells.runCount.assign(size_t(rows), 0);
+            cells.runs.assign(size_t(rows) * Cells::kRuns, 0);
+        }
         for (const Shape *shape : shapes) {
             const int first = std::max(b0, shape->firstBucket());
             const int end = std::min(b1, shape->firstBucket() + shape->bucketCount());
