@@ -22,7 +22,7 @@ double cross(QPointF a, QPointF b)
 
 QPointF unit(QPointF v)
 {
-    const double l = std::hypot(v.x(), v.y());
+    const double l = std::sqrt(v.x() * v.x() + v.y() * v.y());
     return v / l;
 }
 
@@ -294,7 +294,7 @@ void Shape::clear()
 {
     m_points.clear();
     m_contourStart.clear();
-    m_edges.clear();
+    m_edgeCount = 0;
     m_sorted.clear();
     m_bucketStart.clear();
     m_firstBucket = 0;
@@ -344,6 +344,7 @@ void Shape::addStroke(const Line &line, double width, Cap capKind, Join joinKind
         }
         return;
     }
+    m_points.reserve(m_points.size() + size_t(2 * n) + 64);
     const QPointF gap = P(n - 1) - P(0);
     const bool closed = n > 3 && std::abs(gap.x()) + std::abs(gap.y()) < 1e-9;
     if (closed) {
@@ -385,57 +386,62 @@ void Shape::addStroke(const Line &line, double width, Cap capKind, Join joinKind
 
 void Shape::finish(int height)
 {
-    m_edges.clear();
     m_sorted.clear();
     m_bucketStart.assign(1, 0);
     m_top = 1e30f;
     m_bottom = -1e30f;
+    m_edgeCount = 0;
     m_contourStart.push_back(int(m_points.size()));
-    for (size_t c = 0; c + 1 < m_contourStart.size(); ++c) {
-        const int a = m_contourStart[c], b = m_contourStart[c + 1];
-        for (int i = a; i < b; ++i) {
-            const QPointF &p = m_points[size_t(i)];
-            const QPointF &q = m_points[size_t(i + 1 < b ? i + 1 : a)];
-            const Edge e {float(p.x()), float(p.y()), float(q.x()), float(q.y())};
-            if (e.y0 == e.y1)
-                continue;
-            m_edges.push_back(e);
-            m_top = std::min({m_top, e.y0, e.y1});
-            m_bottom = std::max({m_bottom, e.y0, e.y1});
+    // Calls f for every edge that is not level, contour by contour.
+    auto edges = [&](auto &&f) {
+        for (size_t c = 0; c + 1 < m_contourStart.size(); ++c) {
+            const int a = m_contourStart[c], b = m_contourStart[c + 1];
+            for (int i = a; i < b; ++i) {
+                const QPointF &p = m_points[size_t(i)];
+                const QPointF &q = m_points[size_t(i + 1 < b ? i + 1 : a)];
+                const Edge e {float(p.x()), float(p.y()), float(q.x()), float(q.y())};
+                if (e.y0 != e.y1)
+                    f(e);
+            }
         }
+    };
+    edges([&](const Edge &e) {
+        ++m_edgeCount;
+        m_top = std::min({m_top, e.y0, e.y1});
+        m_bottom = std::max({m_bottom, e.y0, e.y1});
+    });
+    m_contourStart.pop_back();
+    if (m_edgeCount == 0 || height <= 0)
+        return;
+    m_contourStart.push_back(int(m_points.size()));
+    const int last = std::min((height - 1) / kRows, int(std::floor(std::min(m_bottom, float(height)))) / kRows);
+    m_firstBucket = m_top < 0 ? 0 : int(m_top) / kRows;
+    if (last >= m_firstBucket) {
+        const int count = last - m_firstBucket + 1;
+        m_bucketStart.assign(size_t(count) + 1, 0);
+        auto range = [&](const Edge &e, int &b0, int &b1) {
+            const float lo = std::max(std::min(e.y0, e.y1), 0.f), hi = std::max(e.y0, e.y1);
+            b0 = std::max(int(lo) / kRows, m_firstBucket) - m_firstBucket;
+            b1 = std::min(int(std::ceil(hi) - 1) / kRows, last) - m_firstBucket;
+        };
+        edges([&](const Edge &e) {
+            int b0, b1;
+            range(e, b0, b1);
+            for (int b = b0; b <= b1; ++b)
+                ++m_bucketStart[size_t(b) + 1];
+        });
+        for (int b = 0; b < count; ++b)
+            m_bucketStart[size_t(b) + 1] += m_bucketStart[size_t(b)];
+        m_sorted.resize(m_bucketStart.back());
+        m_fill.assign(m_bucketStart.begin(), m_bucketStart.end() - 1);
+        edges([&](const Edge &e) {
+            int b0, b1;
+            range(e, b0, b1);
+            for (int b = b0; b <= b1; ++b)
+                m_sorted[m_fill[size_t(b)]++] = e;
+        });
     }
     m_contourStart.pop_back();
-    if (m_edges.empty() || height <= 0)
-        return;
-    const int last = std::min((height - 1) / kRows, int(std::floor(std::min(m_bottom, float(height)))) / kRows);
-    m_firstBucket = std::max(0, int(std::floor(m_top)) / kRows);
-    if (m_top < 0)
-        m_firstBucket = 0;
-    if (last < m_firstBucket)
-        return;
-    const int count = last - m_firstBucket + 1;
-    m_bucketStart.assign(size_t(count) + 1, 0);
-    auto range = [&](const Edge &e, int &b0, int &b1) {
-        const float lo = std::max(std::min(e.y0, e.y1), 0.f), hi = std::max(e.y0, e.y1);
-        b0 = std::max(int(lo) / kRows, m_firstBucket) - m_firstBucket;
-        b1 = std::min(int(std::ceil(hi) - 1) / kRows, last) - m_firstBucket;
-    };
-    for (const Edge &e : m_edges) {
-        int b0, b1;
-        range(e, b0, b1);
-        for (int b = b0; b <= b1; ++b)
-            ++m_bucketStart[size_t(b) + 1];
-    }
-    for (int b = 0; b < count; ++b)
-        m_bucketStart[size_t(b) + 1] += m_bucketStart[size_t(b)];
-    m_sorted.resize(m_bucketStart.back());
-    std::vector<uint32_t> fill(m_bucketStart.begin(), m_bucketStart.end() - 1);
-    for (const Edge &e : m_edges) {
-        int b0, b1;
-        range(e, b0, b1);
-        for (int b = b0; b <= b1; ++b)
-            m_sorted[fill[size_t(b)]++] = e;
-    }
 }
 
 QPainterPath Shape::path() const
@@ -487,10 +493,10 @@ void Line::quadTo(QPointF c, QPointF e, double tolerance, double radius)
     const QPointF p0 = m_points.back();
     const QPointF d0 = c - p0, d1 = e - c;
     const QPointF dd = d1 - d0;
-    const double bend = std::hypot(dd.x(), dd.y());
+    const double bend = std::sqrt(dd.x() * dd.x() + dd.y() * dd.y());
     int n = std::max(1, int(std::ceil(std::sqrt(bend / (4 * tolerance)))));
     // The sides turn as the curve does: at most one arc step a piece.
-    const double l0 = std::hypot(d0.x(), d0.y()), l1 = std::hypot(d1.x(), d1.y());
+    const double l0 = std::sqrt(d0.x() * d0.x() + d0.y() * d0.y()), l1 = std::sqrt(d1.x() * d1.x() + d1.y() * d1.y());
     if (l0 > 0 && l1 > 0 && radius > tolerance) {
         const double turn = std::acos(std::clamp(QPointF::dotProduct(d0, d1) / (l0 * l1), -1.0, 1.0));
         n = std::max(n, int(std::ceil(turn / (2 * std::acos(1 - tolerance / radius)))));

@@ -68,7 +68,7 @@ public:
     // once after the contours are added.
     void finish(int height);
 
-    bool isEmpty() const { return m_edges.empty(); }
+    bool isEmpty() const { return m_edgeCount == 0; }
     float top() const { return m_top; }
     float bottom() const { return m_bottom; }
     // The contours as a winding path, for painters that are not plain pictures.
@@ -81,13 +81,12 @@ public:
     const Edge *bucketEnd(int b) const { return m_sorted.data() + m_bucketStart[size_t(b - m_firstBucket + 1)]; }
 
 private:
-    void closeContour();
 
     std::vector<QPointF> m_points;
     std::vector<int> m_contourStart;
-    std::vector<Edge> m_edges;
     std::vector<Edge> m_sorted;
-    std::vector<uint32_t> m_bucketStart;
+    std::vector<uint32_t> m_bucketStart, m_fill;
+    size_t m_edgeCount = 0;
     int m_firstBucket = 0;
     float m_top = 0, m_bottom = 0;
     uint32_t m_color = 0;

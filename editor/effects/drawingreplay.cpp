@@ -142,7 +142,7 @@ QPolygonF polylinePrefix(const QPolygonF &line, double g)
 namespace {
 
 // How far a flattened curve may stray from the true one, in pixels.
-constexpr double kCurveTolerance = 0.02;
+constexpr double kCurveTolerance = 0.05;
 
 // One antialiased winding fill of a stroke's look: the outline of a pen
 // along the stroke's path, or the arrow's head.
@@ -154,29 +154,44 @@ struct Fill
 
 using Fills = std::vector<Fill>;
 
-void addOutline(Fills &out, const coverage::Line &line, const QColor &c, double width, int rows,
+// The next fill of out, made anew; the fills before it are kept, and so is
+// the room of those after it.
+Fill &nextFill(Fills &out, size_t &used)
+{
+    if (used == out.size())
+        out.emplace_back();
+    Fill &f = out[used++];
+    f.shape.clear();
+    return f;
+}
+
+void addOutline(Fills &out, size_t &used, const coverage::Line &line, const QColor &c, double width, int rows,
                 coverage::Cap cap = coverage::Cap::Round, coverage::Join join = coverage::Join::Round)
 {
-    Fill &f = out.emplace_back();
+    Fill &f = nextFill(out, used);
     f.colour = c;
     f.shape.setColor(c);
     f.shape.addStroke(line, width, cap, join);
     f.shape.finish(rows);
 }
 
-// The fills that draw the stroke as far as it is drawn t seconds after it began, in order.
-Fills strokeFills(const Stroke &s, double t, QSizeF size, double scale)
+// Makes out the fills that draw the stroke as far as it is drawn t seconds
+// after it began, in order, reusing the room of the fills it held.
+void strokeFills(Fills &out, const Stroke &s, double t, QSizeF size, double scale)
 {
-    Fills out;
-    if (s.points.isEmpty() || t < 0)
-        return out;
+    size_t used = 0;
+    if (s.points.isEmpty() || t < 0) {
+        out.clear();
+        return;
+    }
     const double H = s.width * scale;
     const double last = s.times.isEmpty() ? 0 : s.times.last();
     const double g = last <= kTimeSlack ? 1 : std::clamp(t / last, 0.0, 1.0);
     auto px = [&](QPointF q) { return QPointF(q.x() * size.width(), q.y() * size.height()); };
     const int rows = int(std::ceil(size.height()));
     // The path, flattened: the pens' outlines are made along it.
-    coverage::Line path;
+    thread_local coverage::Line path;
+    path.clear();
     QPointF a, b;
     if (isShape(s.tool)) {
         a = px(s.points.first());
@@ -213,21 +228,21 @@ Fills strokeFills(const Stroke &s, double t, QSizeF size, double scale)
     const QColor &c = s.colour;
     switch (s.tool) {
     case Tool::Marker:
-        addOutline(out, path, times(c, 0.92), std::max(1.6 * H, 0.5), rows);
+        addOutline(out, used, path, times(c, 0.92), std::max(1.6 * H, 0.5), rows);
         break;
     case Tool::Highlighter:
-        addOutline(out, path, times(c, 0.4), std::max(3 * H, 0.5), rows, coverage::Cap::Square, coverage::Join::Bevel);
+        addOutline(out, used, path, times(c, 0.4), std::max(3 * H, 0.5), rows, coverage::Cap::Square, coverage::Join::Bevel);
         break;
     case Tool::Neon:
-        addOutline(out, path, times(c, 0.1), std::max(5 * H, 0.5), rows);
-        addOutline(out, path, times(c, 0.22), std::max(3 * H, 0.5), rows);
-        addOutline(out, path, c, std::max(1.3 * H, 0.5), rows);
-        addOutline(out, path, QColor(255, 255, 255, int(std::lround(0.85 * 255))), std::max(0.45 * H, 0.5), rows);
+        addOutline(out, used, path, times(c, 0.1), std::max(5 * H, 0.5), rows);
+        addOutline(out, used, path, times(c, 0.22), std::max(3 * H, 0.5), rows);
+        addOutline(out, used, path, c, std::max(1.3 * H, 0.5), rows);
+        addOutline(out, used, path, QColor(255, 255, 255, int(std::lround(0.85 * 255))), std::max(0.45 * H, 0.5), rows);
         break;
     case Tool::Eraser:
         break;
     default:
-        addOutline(out, path, c, std::max(H, 0.5), rows);
+        addOutline(out, used, path, c, std::max(H, 0.5), rows);
         break;
     }
     if (s.tool == Tool::Arrow) {
@@ -238,17 +253,17 @@ Fills strokeFills(const Stroke &s, double t, QSizeF size, double scale)
             const double h = std::max(12 * scale, 3.2 * H);
             const QPointF base = tip - u * h;
             const QPolygonF head {tip + u * H / 2, base + 0.6 * h * n, base - 0.6 * h * n};
-            Fill &f = out.emplace_back();
+            Fill &f = nextFill(out, used);
             f.colour = c;
             f.shape.setColor(c);
             f.shape.addPolygon(head);
             f.shape.finish(rows);
             coverage::Line rim;
             rim.addPolyline(QPolygonF(head) << head.first());
-            addOutline(out, rim, c, H / 2, rows);
+            addOutline(out, used, rim, c, H / 2, rows);
         }
     }
-    return out;
+    out.resize(used);
 }
 
 // Paints the fills in order onto a premultiplied target.
@@ -323,6 +338,7 @@ struct Replay
     QSize size;
     double scale = 0;
     std::vector<std::optional<Fills>> whole;
+    std::vector<Fills> grown; // the growing strokes' fills of the last frame, their room reused
     QImage layer;
     int layered = 0;
 };
@@ -369,7 +385,9 @@ void makeWhole(Replay &r, const std::vector<int> &wanted)
     bands::run(int(missing.size()), std::min(int(missing.size()), bands::idealBandCount()), [&](int a, int b) {
         for (int k = a; k < b; ++k) {
             const int i = missing[size_t(k)];
-            r.whole[size_t(i)] = strokeFills(r.read[size_t(i)], kWhole, size, r.scale);
+            Fills fills;
+            strokeFills(fills, r.read[size_t(i)], kWhole, size, r.scale);
+            r.whole[size_t(i)] = std::move(fills);
         }
     });
 }
@@ -378,7 +396,8 @@ void makeWhole(Replay &r, const std::vector<int> &wanted)
 
 void paintStroke(QPainter &painter, const Stroke &s, double t, QSizeF size, double scale)
 {
-    const Fills fills = strokeFills(s, t, size, scale);
+    Fills fills;
+    strokeFills(fills, s, t, size, scale);
     if (fills.empty())
         return;
     // A plain picture gets the replay's own fills, so the stroke in
@@ -466,12 +485,13 @@ void paint(QImage &picture, const Clip &clip, double frame, int fps, double scal
         (complete(s) ? completeRest : growing).push_back(i);
     }
     makeWhole(r, completeRest);
-    std::vector<Fills> grown(growing.size());
+    std::vector<Fills> &grown = r.grown;
+    grown.resize(growing.size());
     if (!growing.empty())
         bands::run(int(growing.size()), std::min(int(growing.size()), bands::idealBandCount()), [&](int a, int b) {
             for (int k = a; k < b; ++k) {
                 const Stroke &s = r.read[size_t(growing[size_t(k)])];
-                grown[size_t(k)] = strokeFills(s, timeOf(s), r.size, scale);
+                strokeFills(grown[size_t(k)], s, timeOf(s), r.size, scale);
             }
         });
     std::vector<const Fill *> rest;
