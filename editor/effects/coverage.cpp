@@ -5,6 +5,10 @@
 #include <QPainterPath>
 #include <QRgba64>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
 
@@ -102,7 +106,23 @@ inline void blend(uint32_t *d, int n, uint32_t color, int k)
     }
     const uint32_t s = k == 255 ? color : byteMul(color, uint32_t(k));
     const uint32_t ia = 255 - (s >> 24);
-    for (int i = 0; i < n; ++i)
+    int i = 0;
+#if defined(__SSE2__)
+    // byteMul on four pixels, channel by channel in 16 bits: the same bytes.
+    const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi16(0x80), alpha = _mm_set1_epi16(short(ia));
+    const __m128i source = _mm_set1_epi32(int(s));
+    auto mul = [&](__m128i v) {
+        v = _mm_mullo_epi16(v, alpha);
+        return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(v, _mm_srli_epi16(v, 8)), half), 8);
+    };
+    for (; i + 4 <= n; i += 4) {
+        auto *p = reinterpret_cast<__m128i *>(d + i);
+        const __m128i v = _mm_loadu_si128(p);
+        const __m128i lo = mul(_mm_unpacklo_epi8(v, zero)), hi = mul(_mm_unpackhi_epi8(v, zero));
+        _mm_storeu_si128(p, _mm_add_epi8(_mm_packus_epi16(lo, hi), source));
+    }
+#endif
+    for (; i < n; ++i)
         d[i] = s + byteMul(d[i], ia);
 }
 
@@ -162,10 +182,23 @@ private:
     void mark(int row, int from, int to)
     {
         int &n = m_c.runCount[size_t(row)];
+        uint32_t *runs = m_c.runs.data() + size_t(row) * Cells::kRuns;
+        // The edges of one side follow each other along a row: a run near
+        // the row's last one joins it (the cells between are swept too),
+        // which keeps the runs few.
+        if (n > 0 && n <= Cells::kRuns) {
+            const int first = int(runs[n - 1] >> 16), last = int(runs[n - 1] & 0xffff);
+            if (from <= last + kJoinGap && to >= first - kJoinGap) {
+                runs[n - 1] = uint32_t(std::min(first, from)) << 16 | uint32_t(std::max(last, to));
+                return;
+            }
+        }
         if (n < Cells::kRuns)
-            m_c.runs[size_t(row) * Cells::kRuns + size_t(n)] = uint32_t(from) << 16 | uint32_t(to);
+            runs[n] = uint32_t(from) << 16 | uint32_t(to);
         ++n;
     }
+
+    static constexpr int kJoinGap = 4;
 
     // The signed area of a line within [0, W] laid into its cells, so that
     // the running sum along a row gives each pixel's coverage.
@@ -259,7 +292,6 @@ void sweepRow(Cells &c, int row, uint32_t *dst, int W, uint32_t color)
         }
     }
     count = 0;
-    const int ca = int(color >> 24);
     float sum = 0;
     int x = 0;
     for (int r = 0; r < n; ++r) {
@@ -269,18 +301,18 @@ void sweepRow(Cells &c, int row, uint32_t *dst, int W, uint32_t color)
         const int first = std::max(int(runs[r] >> 16), x);
         if (x < first && x < W)
             blend(dst + x, std::min(first, W) - x, color, coverageOf(sum));
-        for (int i = first; i <= last; ++i) {
+        // Without branches: byteMul by 255 gives its input and by 0 nothing,
+        // so empty and full cells come out as the blend's own cases do.
+        const int end = std::min(last, W - 1);
+        for (int i = first; i <= end; ++i) {
             sum += a[i];
             a[i] = 0;
-            const int k = coverageOf(sum);
-            if (k == 0 || i >= W)
-                continue;
-            if (k == 255 && ca == 255) {
-                dst[i] = color;
-            } else {
-                const uint32_t s = k == 255 ? color : byteMul(color, uint32_t(k));
-                dst[i] = s + byteMul(dst[i], 255 - (s >> 24));
-            }
+            const uint32_t s = byteMul(color, uint32_t(coverageOf(sum)));
+            dst[i] = s + byteMul(dst[i], 255 - (s >> 24));
+        }
+        for (int i = std::max(first, end + 1); i <= last; ++i) {
+            sum += a[i];
+            a[i] = 0;
         }
         x = last + 1;
     }
