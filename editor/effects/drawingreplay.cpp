@@ -142,7 +142,7 @@ QPolygonF polylinePrefix(const QPolygonF &line, double g)
 namespace {
 
 // How far a flattened curve may stray from the true one, in pixels.
-constexpr double kCurveTolerance = 0.05;
+constexpr double kCurveTolerance = 0.15;
 
 // One antialiased winding fill of a stroke's look: the outline of a pen
 // along the stroke's path, or the arrow's head.
