@@ -271,7 +271,7 @@ private:
 
 // Composites one row's cells onto the picture row and clears them: each
 // written cell on its own, the stretches between them at the running coverage.
-void sweepRow(Cells &c, int row, uint32_t *dst, int W, uint32_t color)
+void sweepRow(Cells &c, int row, uint32_t *dst, int W, uint32_t color, const uint32_t *ramp)
 {
     int &count = c.runCount[size_t(row)];
     if (count == 0)
@@ -301,13 +301,14 @@ void sweepRow(Cells &c, int row, uint32_t *dst, int W, uint32_t color)
         const int first = std::max(int(runs[r] >> 16), x);
         if (x < first && x < W)
             blend(dst + x, std::min(first, W) - x, color, coverageOf(sum));
-        // Without branches: byteMul by 255 gives its input and by 0 nothing,
-        // so empty and full cells come out as the blend's own cases do.
+        // Without branches: the colour at coverage 255 is the colour and at
+        // 0 nothing, so empty and full cells come out as the blend's own
+        // cases do.
         const int end = std::min(last, W - 1);
         for (int i = first; i <= end; ++i) {
             sum += a[i];
             a[i] = 0;
-            const uint32_t s = byteMul(color, uint32_t(coverageOf(sum)));
+            const uint32_t s = ramp[coverageOf(sum)];
             dst[i] = s + byteMul(dst[i], 255 - (s >> 24));
         }
         for (int i = std::max(first, end + 1); i <= last; ++i) {
@@ -336,6 +337,8 @@ void Shape::clear()
 void Shape::setColor(const QColor &c)
 {
     m_color = qPremultiply(c.rgba64()).toArgb32();
+    for (uint32_t k = 0; k < 256; ++k)
+        m_ramp[k] = byteMul(m_color, k);
 }
 
 void Shape::beginContour(QPointF p)
@@ -601,7 +604,7 @@ void paint(QImage &target, const std::vector<const Shape *> &shapes)
             }
             const int r0 = std::max(raster.rowMin, 0), r1 = std::min(raster.rowMax, rows - 1);
             for (int r = r0; r <= r1; ++r)
-                sweepRow(cells, r, reinterpret_cast<uint32_t *>(bits + bpl * (top + r)), W, shape->color());
+                sweepRow(cells, r, reinterpret_cast<uint32_t *>(bits + bpl * (top + r)), W, shape->color(), shape->ramp());
         }
     });
 }

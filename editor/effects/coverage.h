@@ -2,7 +2,7 @@
 
 // An antialiased scanline rasteriser for solid fills of flattened outlines:
 // signed area accumulated per pixel cell, nonzero winding clamped to full
-// coverage, composited source-over. Outlines are kept in rows of 16, so
+// coverage, composited source-over. Outlines are kept in rows of 8, so
 // bands of rows rasterise in parallel, each touching only the edges
 // reaching it.
 
@@ -11,6 +11,7 @@
 #include <QPointF>
 #include <QPolygonF>
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -57,6 +58,8 @@ public:
     // Premultiplied colour, as QPainter fills with the colour.
     void setColor(const QColor &c);
     uint32_t color() const { return m_color; }
+    // The colour at each coverage 0..255, as QPainter scales a solid span.
+    const uint32_t *ramp() const { return m_ramp.data(); }
     // Contours, each closed back to its first point.
     void beginContour(QPointF p);
     void lineTo(QPointF p);
@@ -64,7 +67,7 @@ public:
     // The outline of a pen of that width along the line; a line ending
     // where it began is closed, joined there instead of capped.
     void addStroke(const Line &line, double width, Cap cap, Join join);
-    // Sorts the edges into rows of 16 within a picture of that height; call
+    // Sorts the edges into rows of kRows within a picture of that height; call
     // once after the contours are added.
     void finish(int height);
 
@@ -74,7 +77,7 @@ public:
     // The contours as a winding path, for painters that are not plain pictures.
     QPainterPath path() const;
 
-    static constexpr int kRows = 16;
+    static constexpr int kRows = 8;
     int firstBucket() const { return m_firstBucket; }
     int bucketCount() const { return int(m_bucketStart.size()) - 1; }
     const Edge *bucketBegin(int b) const { return m_sorted.data() + m_bucketStart[size_t(b - m_firstBucket)]; }
@@ -90,6 +93,7 @@ private:
     int m_firstBucket = 0;
     float m_top = 0, m_bottom = 0;
     uint32_t m_color = 0;
+    std::array<uint32_t, 256> m_ramp {};
 };
 
 // Paints the shapes in order onto a 32-bit premultiplied ARGB picture.
