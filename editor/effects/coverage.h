@@ -84,7 +84,6 @@ public:
     const Edge *bucketEnd(int b) const { return m_sorted.data() + m_bucketStart[size_t(b - m_firstBucket + 1)]; }
 
 private:
-
     std::vector<QPointF> m_points;
     std::vector<int> m_contourStart;
     std::vector<Edge> m_sorted;
