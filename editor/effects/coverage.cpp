@@ -133,7 +133,7 @@ struct Cells
 {
     static constexpr int kRuns = 48;
     std::vector<float> area;
-    std::vector<uint32_t> runs; // first cell << 16 | last cell
+    std::vector<uint64_t> runs; // first cell << 32 | last cell
     std::vector<int> runCount;
     int stride = 0;
 };
@@ -182,19 +182,19 @@ private:
     void mark(int row, int from, int to)
     {
         int &n = m_c.runCount[size_t(row)];
-        uint32_t *runs = m_c.runs.data() + size_t(row) * Cells::kRuns;
+        uint64_t *runs = m_c.runs.data() + size_t(row) * Cells::kRuns;
         // The edges of one side follow each other along a row: a run near
         // the row's last one joins it (the cells between are swept too),
         // which keeps the runs few.
         if (n > 0 && n <= Cells::kRuns) {
-            const int first = int(runs[n - 1] >> 16), last = int(runs[n - 1] & 0xffff);
+            const int first = int(runs[n - 1] >> 32), last = int(runs[n - 1] & 0xffffffffu);
             if (from <= last + kJoinGap && to >= first - kJoinGap) {
-                runs[n - 1] = uint32_t(std::min(first, from)) << 16 | uint32_t(std::max(last, to));
+                runs[n - 1] = uint64_t(std::min(first, from)) << 32 | uint64_t(std::max(last, to));
                 return;
             }
         }
         if (n < Cells::kRuns)
-            runs[n] = uint32_t(from) << 16 | uint32_t(to);
+            runs[n] = uint64_t(from) << 32 | uint64_t(to);
         ++n;
     }
 
@@ -277,14 +277,14 @@ void sweepRow(Cells &c, int row, uint32_t *dst, int W, uint32_t color, const uin
     if (count == 0)
         return;
     float *a = c.area.data() + size_t(row) * size_t(c.stride);
-    uint32_t *runs = c.runs.data() + size_t(row) * Cells::kRuns;
+    uint64_t *runs = c.runs.data() + size_t(row) * Cells::kRuns;
     int n = count;
     if (n > Cells::kRuns) {
-        runs[0] = uint32_t(W + 1);
+        runs[0] = uint64_t(W + 1);
         n = 1;
     } else {
         for (int i = 1; i < n; ++i) {
-            const uint32_t v = runs[i];
+            const uint64_t v = runs[i];
             int j = i;
             for (; j > 0 && runs[j - 1] > v; --j)
                 runs[j] = runs[j - 1];
@@ -295,10 +295,10 @@ void sweepRow(Cells &c, int row, uint32_t *dst, int W, uint32_t color, const uin
     float sum = 0;
     int x = 0;
     for (int r = 0; r < n; ++r) {
-        const int last = int(runs[r] & 0xffff);
+        const int last = int(runs[r] & 0xffffffffu);
         if (last < x)
             continue;
-        const int first = std::max(int(runs[r] >> 16), x);
+        const int first = std::max(int(runs[r] >> 32), x);
         if (x < first && x < W)
             blend(dst + x, std::min(first, W) - x, color, coverageOf(sum));
         // Without branches: the colour at coverage 255 is the colour and at
@@ -449,15 +449,17 @@ void Shape::finish(int height)
     if (m_edgeCount == 0 || height <= 0)
         return;
     m_contourStart.push_back(int(m_points.size()));
-    const int last = std::min((height - 1) / kRows, int(std::floor(std::min(m_bottom, float(height)))) / kRows);
-    m_firstBucket = m_top < 0 ? 0 : int(m_top) / kRows;
+    // Rows are clamped to the picture before they become integers, however far a point lies.
+    const float H = float(height);
+    const int last = std::min((height - 1) / kRows, int(std::clamp(m_bottom, 0.f, H)) / kRows);
+    m_firstBucket = int(std::clamp(m_top, 0.f, H)) / kRows;
     if (last >= m_firstBucket) {
         const int count = last - m_firstBucket + 1;
         m_bucketStart.assign(size_t(count) + 1, 0);
         auto range = [&](const Edge &e, int &b0, int &b1) {
-            const float lo = std::max(std::min(e.y0, e.y1), 0.f), hi = std::max(e.y0, e.y1);
+            const float lo = std::clamp(std::min(e.y0, e.y1), 0.f, H), hi = std::clamp(std::max(e.y0, e.y1), 0.f, H);
             b0 = std::max(int(lo) / kRows, m_firstBucket) - m_firstBucket;
-            b1 = std::min(int(std::ceil(hi) - 1) / kRows, last) - m_firstBucket;
+            b1 = std::min(std::max(int(std::ceil(hi)) - 1, 0) / kRows, last) - m_firstBucket;
         };
         edges([&](const Edge &e) {
             int b0, b1;
