@@ -327,6 +327,8 @@ void Shape::clear()
 {
     m_points.clear();
     m_contourStart.clear();
+    m_open.clear();
+    m_base = nullptr;
     m_edgeCount = 0;
     m_sorted.clear();
     m_bucketStart.clear();
@@ -341,9 +343,10 @@ void Shape::setColor(const QColor &c)
         m_ramp[k] = byteMul(m_color, k);
 }
 
-void Shape::beginContour(QPointF p)
+void Shape::beginContour(QPointF p, bool open)
 {
     m_contourStart.push_back(int(m_points.size()));
+    m_open.push_back(open);
     m_points.push_back(p);
 }
 
@@ -419,6 +422,50 @@ void Shape::addStroke(const Line &line, double width, Cap capKind, Join joinKind
     cap(*this, P(0), -normal(line.leaving(0)), -line.leaving(0), r, capKind);
 }
 
+void Shape::addStrokeStart(const Line &line, double width, Cap capKind, Join joinKind, qsizetype k)
+{
+    const double r = width / 2;
+    auto P = [&](qsizetype i) { return line.point(i); };
+    auto normal = [](QPointF d) { return QPointF(-d.y(), d.x()); };
+    beginContour(P(k) - normal(line.arriving(k)) * r, true);
+    for (qsizetype i = k - 1; i >= 0; --i) {
+        const QPointF dout = line.leaving(i);
+        lineTo(P(i) - normal(dout) * r);
+        if (i > 0)
+            join(*this, P(i), -normal(dout), -normal(line.arriving(i)), -dout, -line.arriving(i), r, joinKind);
+    }
+    cap(*this, P(0), -normal(line.leaving(0)), -line.leaving(0), r, capKind);
+    for (qsizetype i = 1; i <= k; ++i) {
+        const QPointF din = line.arriving(i);
+        lineTo(P(i) + normal(din) * r);
+        if (i < k)
+            join(*this, P(i), normal(din), normal(line.leaving(i)), din, line.leaving(i), r, joinKind);
+    }
+}
+
+void Shape::addStrokeRest(const Line &line, double width, Cap capKind, Join joinKind, QPointF d0)
+{
+    const double r = width / 2;
+    const qsizetype n = line.size();
+    auto P = [&](qsizetype i) { return line.point(i); };
+    auto normal = [](QPointF d) { return QPointF(-d.y(), d.x()); };
+    beginContour(P(0) + normal(d0) * r, true);
+    join(*this, P(0), normal(d0), normal(line.leaving(0)), d0, line.leaving(0), r, joinKind);
+    for (qsizetype i = 1; i < n; ++i) {
+        const QPointF din = line.arriving(i);
+        lineTo(P(i) + normal(din) * r);
+        if (i + 1 < n)
+            join(*this, P(i), normal(din), normal(line.leaving(i)), din, line.leaving(i), r, joinKind);
+    }
+    cap(*this, P(n - 1), normal(line.arriving(n - 1)), line.arriving(n - 1), r, capKind);
+    for (qsizetype i = n - 2; i >= 0; --i) {
+        const QPointF dout = line.leaving(i);
+        lineTo(P(i) - normal(dout) * r);
+        const QPointF din = i > 0 ? line.arriving(i) : d0;
+        join(*this, P(i), -normal(dout), -normal(din), -dout, -din, r, joinKind);
+    }
+}
+
 void Shape::finish(int height)
 {
     m_sorted.clear();
@@ -432,6 +479,8 @@ void Shape::finish(int height)
         for (size_t c = 0; c + 1 < m_contourStart.size(); ++c) {
             const int a = m_contourStart[c], b = m_contourStart[c + 1];
             for (int i = a; i < b; ++i) {
+                if (i + 1 == b && m_open[c])
+                    break;
                 const QPointF &p = m_points[size_t(i)];
                 const QPointF &q = m_points[size_t(i + 1 < b ? i + 1 : a)];
                 const Edge e {float(p.x()), float(p.y()), float(q.x()), float(q.y())};
@@ -485,12 +534,27 @@ QPainterPath Shape::path() const
 {
     QPainterPath out;
     out.setFillRule(Qt::WindingFill);
-    for (size_t c = 0; c < m_contourStart.size(); ++c) {
-        const size_t a = size_t(m_contourStart[c]);
-        const size_t b = c + 1 < m_contourStart.size() ? size_t(m_contourStart[c + 1]) : m_points.size();
-        out.moveTo(m_points[a]);
-        for (size_t i = a + 1; i < b; ++i)
-            out.lineTo(m_points[i]);
+    // The open contours of the base and then this shape's join into one.
+    QPolygonF open;
+    auto add = [&](const Shape &shape) {
+        for (size_t c = 0; c < shape.m_contourStart.size(); ++c) {
+            const size_t a = size_t(shape.m_contourStart[c]);
+            const size_t b = c + 1 < shape.m_contourStart.size() ? size_t(shape.m_contourStart[c + 1]) : shape.m_points.size();
+            if (shape.m_open[c]) {
+                open.append(QPolygonF(QList<QPointF>(shape.m_points.begin() + qsizetype(a), shape.m_points.begin() + qsizetype(b))));
+                continue;
+            }
+            out.moveTo(shape.m_points[a]);
+            for (size_t i = a + 1; i < b; ++i)
+                out.lineTo(shape.m_points[i]);
+            out.closeSubpath();
+        }
+    };
+    if (m_base)
+        add(*m_base);
+    add(*this);
+    if (!open.isEmpty()) {
+        out.addPolygon(open);
         out.closeSubpath();
     }
     return out;
@@ -594,16 +658,20 @@ void paint(QImage &target, const std::vector<const Shape *> &shapes)
             cells.runs.assign(size_t(rows) * Cells::kRuns, 0);
         }
         for (const Shape *shape : shapes) {
-            const int first = std::max(b0, shape->firstBucket());
-            const int end = std::min(b1, shape->firstBucket() + shape->bucketCount());
-            if (first >= end)
-                continue;
             BandRaster raster(cells, W, top);
-            for (int b = first; b < end; ++b) {
-                const int ry0 = b * Shape::kRows, ry1 = std::min(ry0 + Shape::kRows, H);
-                for (const Shape::Edge *e = shape->bucketBegin(b); e != shape->bucketEnd(b); ++e)
-                    raster.edge(e->x0, e->y0, e->x1, e->y1, ry0, ry1);
+            for (const Shape *part : {shape->base(), shape}) {
+                if (!part)
+                    continue;
+                const int first = std::max(b0, part->firstBucket());
+                const int end = std::min(b1, part->firstBucket() + part->bucketCount());
+                for (int b = first; b < end; ++b) {
+                    const int ry0 = b * Shape::kRows, ry1 = std::min(ry0 + Shape::kRows, H);
+                    for (const Shape::Edge *e = part->bucketBegin(b); e != part->bucketEnd(b); ++e)
+                        raster.edge(e->x0, e->y0, e->x1, e->y1, ry0, ry1);
+                }
             }
+            if (raster.rowMax < 0)
+                continue;
             const int r0 = std::max(raster.rowMin, 0), r1 = std::min(raster.rowMax, rows - 1);
             for (int r = r0; r <= r1; ++r)
                 sweepRow(cells, r, reinterpret_cast<uint32_t *>(bits + bpl * (top + r)), W, shape->color(), shape->ramp());

@@ -60,18 +60,29 @@ public:
     uint32_t color() const { return m_color; }
     // The colour at each coverage 0..255, as QPainter scales a solid span.
     const uint32_t *ramp() const { return m_ramp.data(); }
-    // Contours, each closed back to its first point.
-    void beginContour(QPointF p);
+    // Contours, each closed back to its first point unless open: open ones
+    // close only together with those of the base (see setBase).
+    void beginContour(QPointF p, bool open = false);
     void lineTo(QPointF p);
     void addPolygon(const QPolygonF &polygon);
     // The outline of a pen of that width along the line; a line ending
     // where it began is closed, joined there instead of capped.
     void addStroke(const Line &line, double width, Cap cap, Join join);
+    // The two open parts of an outline split at a point: the start, along
+    // an open line up to its point k, and the rest, along a line from that
+    // point on; d0 is the start's direction at k. Together they are closed,
+    // as the whole outline is.
+    void addStrokeStart(const Line &line, double width, Cap cap, Join join, qsizetype k);
+    void addStrokeRest(const Line &line, double width, Cap cap, Join join, QPointF d0);
+    // Edges painted with this shape's own, in its colour: the kept part of
+    // an outline that grows. It must outlive this shape's painting.
+    void setBase(const Shape *base) { m_base = base; }
+    const Shape *base() const { return m_base; }
     // Sorts the edges into rows of kRows within a picture of that height; call
     // once after the contours are added.
     void finish(int height);
 
-    bool isEmpty() const { return m_edgeCount == 0; }
+    bool isEmpty() const { return m_edgeCount == 0 && (!m_base || m_base->isEmpty()); }
     float top() const { return m_top; }
     float bottom() const { return m_bottom; }
     // The contours as a winding path, for painters that are not plain pictures.
@@ -86,6 +97,8 @@ public:
 private:
     std::vector<QPointF> m_points;
     std::vector<int> m_contourStart;
+    std::vector<bool> m_open;
+    const Shape *m_base = nullptr;
     std::vector<Edge> m_sorted;
     std::vector<uint32_t> m_bucketStart, m_fill;
     size_t m_edgeCount = 0;

@@ -152,36 +152,79 @@ struct Fill
     QColor colour;
 };
 
-using Fills = std::vector<Fill>;
+// Curves of a freehand path kept together: a growing stroke's outlines
+// along its first whole multiples of this many curves are made once.
+constexpr qsizetype kKeptCurves = 32;
+
+// A stroke's fills, in painting order. Those of a long freehand stroke are
+// the outlines' ends, each on the kept outline of the stroke's first curves
+// as its base; moving keeps those bases where they are, copying would not.
+struct Fills
+{
+    std::vector<Fill> list;
+    std::vector<Fill> start; // one per layer
+    qsizetype startCurves = 0;
+    QPointF startEnd; // the start's direction where the rest goes on
+    QSizeF startSize;
+    double startScale = 0;
+
+    Fills() = default;
+    Fills(Fills &&) = default;
+    Fills &operator=(Fills &&) = default;
+    Fills(const Fills &) = delete;
+    Fills &operator=(const Fills &) = delete;
+};
 
 // The next fill of out, made anew; the fills before it are kept, and so is
 // the room of those after it.
-Fill &nextFill(Fills &out, size_t &used)
+Fill &nextFill(std::vector<Fill> &out, size_t &used, const QColor &c)
 {
     if (used == out.size())
         out.emplace_back();
     Fill &f = out[used++];
     f.shape.clear();
+    f.colour = c;
+    f.shape.setColor(c);
     return f;
 }
 
-void addOutline(Fills &out, size_t &used, const coverage::Line &line, const QColor &c, double width, int rows,
-                coverage::Cap cap = coverage::Cap::Round, coverage::Join join = coverage::Join::Round)
+// One pen of a stroke's look.
+struct Layer
 {
-    Fill &f = nextFill(out, used);
-    f.colour = c;
-    f.shape.setColor(c);
-    f.shape.addStroke(line, width, cap, join);
-    f.shape.finish(rows);
+    QColor colour;
+    double width;
+    coverage::Cap cap = coverage::Cap::Round;
+    coverage::Join join = coverage::Join::Round;
+};
+
+std::vector<Layer> layersOf(const Stroke &s, double H)
+{
+    const QColor &c = s.colour;
+    switch (s.tool) {
+    case Tool::Marker:
+        return {{times(c, 0.92), std::max(1.6 * H, 0.5)}};
+    case Tool::Highlighter:
+        return {{times(c, 0.4), std::max(3 * H, 0.5), coverage::Cap::Square, coverage::Join::Bevel}};
+    case Tool::Neon:
+        return {{times(c, 0.1), std::max(5 * H, 0.5)},
+                {times(c, 0.22), std::max(3 * H, 0.5)},
+                {c, std::max(1.3 * H, 0.5)},
+                {QColor(255, 255, 255, int(std::lround(0.85 * 255))), std::max(0.45 * H, 0.5)}};
+    case Tool::Eraser:
+        return {};
+    default:
+        return {{c, std::max(H, 0.5)}};
+    }
 }
 
 // Makes out the fills that draw the stroke as far as it is drawn t seconds
-// after it began, in order, reusing the room of the fills it held.
+// after it began, in order, reusing the room of the fills it held and the
+// outlines of its first curves when they were made at this size.
 void strokeFills(Fills &out, const Stroke &s, double t, QSizeF size, double scale)
 {
     size_t used = 0;
     if (s.points.isEmpty() || t < 0) {
-        out.clear();
+        out.list.clear();
         return;
     }
     const double H = s.width * scale;
@@ -189,10 +232,12 @@ void strokeFills(Fills &out, const Stroke &s, double t, QSizeF size, double scal
     const double g = last <= kTimeSlack ? 1 : std::clamp(t / last, 0.0, 1.0);
     auto px = [&](QPointF q) { return QPointF(q.x() * size.width(), q.y() * size.height()); };
     const int rows = int(std::ceil(size.height()));
+    const std::vector<Layer> layers = layersOf(s, H);
     // The path, flattened: the pens' outlines are made along it.
     thread_local coverage::Line path;
     path.clear();
     QPointF a, b;
+    qsizetype kept = 0; // curves whose outlines come from out.start
     if (isShape(s.tool)) {
         a = px(s.points.first());
         b = px(s.points.last());
@@ -213,57 +258,77 @@ void strokeFills(Fills &out, const Stroke &s, double t, QSizeF size, double scal
         // The curves are flattened finely enough for the widest layer's sides.
         const double widest = s.tool == Tool::Neon ? 5 : s.tool == Tool::Highlighter ? 3 : s.tool == Tool::Marker ? 1.6 : 1;
         const double radius = std::max(widest * H, 0.5) / 2;
-        path.moveTo(visible.first());
         const qsizetype n = visible.size();
+        auto curve = [&](coverage::Line &line, qsizetype j) {
+            line.quadTo(visible.at(j), (visible.at(j) + visible.at(j + 1)) / 2, kCurveTolerance, radius);
+        };
+        // Curve j needs points j and j + 1, so all but the last are whole
+        // points: a curve that has one whole point after it stays as it is.
+        kept = n >= 3 ? (n - 3) / kKeptCurves * kKeptCurves : 0;
+        if (kept > 0) {
+            if (out.startCurves != kept || out.startSize != size || out.startScale != scale
+                || out.start.size() != layers.size()) {
+                coverage::Line first;
+                first.moveTo(visible.first());
+                for (qsizetype j = 1; j <= kept; ++j)
+                    curve(first, j);
+                size_t made = 0;
+                for (const Layer &layer : layers) {
+                    Fill &f = nextFill(out.start, made, layer.colour);
+                    f.shape.addStrokeStart(first, layer.width, layer.cap, layer.join, first.size() - 1);
+                    f.shape.finish(rows);
+                }
+                out.start.resize(made);
+                out.startEnd = first.arriving(first.size() - 1);
+                out.startCurves = kept;
+                out.startSize = size;
+                out.startScale = scale;
+            }
+            path.moveTo((visible.at(kept) + visible.at(kept + 1)) / 2);
+        } else {
+            path.moveTo(visible.first());
+        }
         if (n == 1) {
             path.lineTo(visible.first() + QPointF(0.01, 0));
         } else if (n == 2) {
             path.lineTo(visible.at(1));
         } else {
-            for (qsizetype j = 1; j <= n - 2; ++j)
-                path.quadTo(visible.at(j), (visible.at(j) + visible.at(j + 1)) / 2, kCurveTolerance, radius);
+            for (qsizetype j = kept + 1; j <= n - 2; ++j)
+                curve(path, j);
             path.lineTo(visible.last());
         }
     }
-    const QColor &c = s.colour;
-    switch (s.tool) {
-    case Tool::Marker:
-        addOutline(out, used, path, times(c, 0.92), std::max(1.6 * H, 0.5), rows);
-        break;
-    case Tool::Highlighter:
-        addOutline(out, used, path, times(c, 0.4), std::max(3 * H, 0.5), rows, coverage::Cap::Square, coverage::Join::Bevel);
-        break;
-    case Tool::Neon:
-        addOutline(out, used, path, times(c, 0.1), std::max(5 * H, 0.5), rows);
-        addOutline(out, used, path, times(c, 0.22), std::max(3 * H, 0.5), rows);
-        addOutline(out, used, path, c, std::max(1.3 * H, 0.5), rows);
-        addOutline(out, used, path, QColor(255, 255, 255, int(std::lround(0.85 * 255))), std::max(0.45 * H, 0.5), rows);
-        break;
-    case Tool::Eraser:
-        break;
-    default:
-        addOutline(out, used, path, c, std::max(H, 0.5), rows);
-        break;
+    for (size_t k = 0; k < layers.size(); ++k) {
+        const Layer &layer = layers[k];
+        Fill &f = nextFill(out.list, used, layer.colour);
+        if (kept > 0) {
+            f.shape.addStrokeRest(path, layer.width, layer.cap, layer.join, out.startEnd);
+            f.shape.setBase(&out.start[k].shape);
+        } else {
+            f.shape.addStroke(path, layer.width, layer.cap, layer.join);
+        }
+        f.shape.finish(rows);
     }
     if (s.tool == Tool::Arrow) {
         const double L = QLineF(a, b).length();
         if (L > 1 && g > 0) {
+            const QColor &c = s.colour;
             const QPointF u = (b - a) / L, n(-u.y(), u.x());
             const QPointF tip = a + (b - a) * g;
             const double h = std::max(12 * scale, 3.2 * H);
             const QPointF base = tip - u * h;
             const QPolygonF head {tip + u * H / 2, base + 0.6 * h * n, base - 0.6 * h * n};
-            Fill &f = nextFill(out, used);
-            f.colour = c;
-            f.shape.setColor(c);
+            Fill &f = nextFill(out.list, used, c);
             f.shape.addPolygon(head);
             f.shape.finish(rows);
             coverage::Line rim;
             rim.addPolyline(QPolygonF(head) << head.first());
-            addOutline(out, used, rim, c, H / 2, rows);
+            Fill &r = nextFill(out.list, used, c);
+            r.shape.addStroke(rim, H / 2, coverage::Cap::Round, coverage::Join::Round);
+            r.shape.finish(rows);
         }
     }
-    out.resize(used);
+    out.list.resize(used);
 }
 
 // Paints the fills in order onto a premultiplied target.
@@ -338,7 +403,7 @@ struct Replay
     QSize size;
     double scale = 0;
     std::vector<std::optional<Fills>> whole;
-    std::vector<Fills> grown; // the growing strokes' fills of the last frame, their room reused
+    std::vector<Fills> grown; // by stroke: the fills it had when last growing, their room and start reused
     QImage layer;
     int layered = 0;
 };
@@ -398,7 +463,7 @@ void paintStroke(QPainter &painter, const Stroke &s, double t, QSizeF size, doub
 {
     Fills fills;
     strokeFills(fills, s, t, size, scale);
-    if (fills.empty())
+    if (fills.list.empty())
         return;
     // A plain picture gets the replay's own fills, so the stroke in
     // progress looks as its replay will.
@@ -410,14 +475,14 @@ void paintStroke(QPainter &painter, const Stroke &s, double t, QSizeF size, doub
         && !painter.hasClipping() && painter.opacity() == 1
         && painter.compositionMode() == QPainter::CompositionMode_SourceOver) {
         std::vector<const Fill *> all;
-        for (const Fill &f : fills)
+        for (const Fill &f : fills.list)
             all.push_back(&f);
         paintBands(*image, all);
         return;
     }
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    for (const Fill &f : fills)
+    for (const Fill &f : fills.list)
         painter.fillPath(f.shape.path(), f.colour);
     painter.restore();
 }
@@ -441,7 +506,8 @@ void paint(QImage &picture, const Clip &clip, double frame, int fps, double scal
     if (r.size != picture.size() || r.scale != scale) {
         r.size = picture.size();
         r.scale = scale;
-        r.whole.assign(r.read.size(), std::nullopt);
+        r.whole.clear();
+        r.whole.resize(r.read.size());
         r.layer = QImage();
         r.layered = 0;
     }
@@ -470,7 +536,7 @@ void paint(QImage &picture, const Clip &clip, double frame, int fps, double scal
             makeWhole(r, adding);
             std::vector<const Fill *> fills;
             for (int i : adding)
-                for (const Fill &fill : *r.whole[size_t(i)])
+                for (const Fill &fill : r.whole[size_t(i)]->list)
                     fills.push_back(&fill);
             paintBands(r.layer, fills);
             r.layered = leading;
@@ -485,25 +551,28 @@ void paint(QImage &picture, const Clip &clip, double frame, int fps, double scal
         (complete(s) ? completeRest : growing).push_back(i);
     }
     makeWhole(r, completeRest);
+    // Each growing stroke's fills of the last frame, kept by stroke.
     std::vector<Fills> &grown = r.grown;
-    grown.resize(growing.size());
+    grown.resize(r.read.size());
     if (!growing.empty())
         bands::run(int(growing.size()), std::min(int(growing.size()), bands::idealBandCount()), [&](int a, int b) {
             for (int k = a; k < b; ++k) {
-                const Stroke &s = r.read[size_t(growing[size_t(k)])];
-                strokeFills(grown[size_t(k)], s, timeOf(s), r.size, scale);
+                const int i = growing[size_t(k)];
+                strokeFills(grown[size_t(i)], r.read[size_t(i)], timeOf(r.read[size_t(i)]), r.size, scale);
             }
         });
     std::vector<const Fill *> rest;
     size_t g = 0;
     for (int i = leading; i < n; ++i) {
         const Fills *fills = nullptr;
-        if (g < growing.size() && growing[g] == i)
-            fills = &grown[g++];
+        if (g < growing.size() && growing[g] == i) {
+            fills = &grown[size_t(i)];
+            ++g;
+        }
         else if (r.whole[size_t(i)] && begun(r.read[size_t(i)]) && complete(r.read[size_t(i)]))
             fills = &*r.whole[size_t(i)];
         if (fills)
-            for (const Fill &fill : *fills)
+            for (const Fill &fill : fills->list)
                 rest.push_back(&fill);
     }
     // Fading: the strokes are painted whole and the drawing is laid on at the

@@ -168,14 +168,14 @@ void TestDrawingReplay::toolNames()
 
 // Strokes drawn one after another (each 0.4 s, the next 0.1 s later), or all
 // begun at once, crossing each other, in tools whose layers are translucent.
-Clip crossingStrokes(bool together = false)
+Clip crossingStrokes(bool together = false, int points = 30)
 {
     const char *tools[] = {"pen", "neon", "highlighter", "arrow", "marker", "ellipse"};
     QList<DrawStroke> strokes;
     for (int s = 0; s < 12; ++s) {
         QList<double> p;
-        for (int k = 0; k < 30; ++k)
-            p << 0.05 + 0.9 * k / 29.0 << 0.5 + 0.35 * std::sin(k * 0.2 + s) << k * 0.4 / 29;
+        for (int k = 0; k < points; ++k)
+            p << 0.05 + 0.9 * k / (points - 1.0) << 0.5 + 0.35 * std::sin(k * 6.0 / points + s) << k * 0.4 / (points - 1);
         DrawStroke d = stroke(tools[s % 6], p, 5, together ? 0.0 : s * 0.5);
         d.insert("colour", QColor::fromHsv(s * 30, 200, 230).name());
         strokes.append(d);
@@ -202,9 +202,12 @@ void TestDrawingReplay::keptPicturesMatchAFreshReplay_data()
 {
     QTest::addColumn<QList<double>>("frames");
     QTest::addColumn<bool>("together");
-    QTest::newRow("forwards") << QList<double> {1, 12, 13, 25, 26, 40, 61, 62, 149} << false;
-    QTest::newRow("seeking back") << QList<double> {149, 60, 37, 150, 12} << false;
-    QTest::newRow("all growing at once") << QList<double> {1, 3, 5, 7, 9, 10, 11, 20} << true;
+    QTest::addColumn<int>("points");
+    QTest::newRow("forwards") << QList<double> {1, 12, 13, 25, 26, 40, 61, 62, 149} << false << 30;
+    QTest::newRow("seeking back") << QList<double> {149, 60, 37, 150, 12} << false << 30;
+    QTest::newRow("all growing at once") << QList<double> {1, 3, 5, 7, 9, 10, 11, 20} << true << 30;
+    // Long strokes keep the outlines of their first curves while they grow.
+    QTest::newRow("long strokes growing") << QList<double> {2, 4, 5, 8, 3, 9, 10, 20} << true << 150;
 }
 
 // The kept fills and the kept picture of the finished strokes, painted band
@@ -213,8 +216,9 @@ void TestDrawingReplay::keptPicturesMatchAFreshReplay()
 {
     QFETCH(QList<double>, frames);
     QFETCH(bool, together);
+    QFETCH(int, points);
     const QSize size(320, 180);
-    const Clip c = crossingStrokes(together);
+    const Clip c = crossingStrokes(together, points);
     afx::ScopedBandCount bands(5);
     for (double frame : frames)
         QVERIFY2(painted(c, frame, size) == strokeByStroke(c, frame, size), qPrintable(QString::number(frame)));
@@ -337,6 +341,7 @@ void TestDrawingReplay::fillsMatchQtsStrokes()
     const double mean = double(sum) / (4.0 * size.width() * size.height());
     qInfo("mean %.3f, largest %d", mean, worst);
     QVERIFY2(mean <= 0.5, qPrintable(QString::number(mean)));
+    QVERIFY2(worst < 128, qPrintable(QString::number(worst))); // no gap or streak, only edges placed apart
     QVERIFY(inner > size.width() * size.height() / 2);
 }
 
