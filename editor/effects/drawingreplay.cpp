@@ -14,6 +14,7 @@
 #endif
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <list>
 #include <memory>
@@ -47,11 +48,6 @@ QColor times(QColor c, double alpha)
 {
     c.setAlphaF(float(std::clamp(c.alphaF() * alpha, 0.0, 1.0)));
     return c;
-}
-
-QPen pen(const QColor &c, double width, Qt::PenCapStyle cap = Qt::RoundCap, Qt::PenJoinStyle join = Qt::RoundJoin)
-{
-    return QPen(QBrush(c), width, Qt::SolidLine, cap, join);
 }
 
 double segmentDistance(QPointF p, QPointF a, QPointF b)
@@ -192,29 +188,46 @@ Fill &nextFill(std::vector<Fill> &out, size_t &used, const QColor &c)
 struct Layer
 {
     QColor colour;
-    double width;
+    double width = 0;
     coverage::Cap cap = coverage::Cap::Round;
     coverage::Join join = coverage::Join::Round;
 };
 
-std::vector<Layer> layersOf(const Stroke &s, double H)
+// A stroke's pens, in painting order.
+struct Layers
+{
+    std::array<Layer, 4> at;
+    size_t count = 0;
+
+    size_t size() const { return count; }
+    const Layer &operator[](size_t i) const { return at[i]; }
+    void add(const Layer &layer) { at[count++] = layer; }
+};
+
+Layers layersOf(const Stroke &s, double H)
 {
     const QColor &c = s.colour;
+    Layers out;
     switch (s.tool) {
     case Tool::Marker:
-        return {{times(c, 0.92), std::max(1.6 * H, 0.5)}};
+        out.add({times(c, 0.92), std::max(1.6 * H, 0.5)});
+        break;
     case Tool::Highlighter:
-        return {{times(c, 0.4), std::max(3 * H, 0.5), coverage::Cap::Square, coverage::Join::Bevel}};
+        out.add({times(c, 0.4), std::max(3 * H, 0.5), coverage::Cap::Square, coverage::Join::Bevel});
+        break;
     case Tool::Neon:
-        return {{times(c, 0.1), std::max(5 * H, 0.5)},
-                {times(c, 0.22), std::max(3 * H, 0.5)},
-                {c, std::max(1.3 * H, 0.5)},
-                {QColor(255, 255, 255, int(std::lround(0.85 * 255))), std::max(0.45 * H, 0.5)}};
+        out.add({times(c, 0.1), std::max(5 * H, 0.5)});
+        out.add({times(c, 0.22), std::max(3 * H, 0.5)});
+        out.add({c, std::max(1.3 * H, 0.5)});
+        out.add({QColor(255, 255, 255, int(std::lround(0.85 * 255))), std::max(0.45 * H, 0.5)});
+        break;
     case Tool::Eraser:
-        return {};
+        break;
     default:
-        return {{c, std::max(H, 0.5)}};
+        out.add({c, std::max(H, 0.5)});
+        break;
     }
+    return out;
 }
 
 // Makes out the fills that draw the stroke as far as it is drawn t seconds
@@ -232,7 +245,7 @@ void strokeFills(Fills &out, const Stroke &s, double t, QSizeF size, double scal
     const double g = last <= kTimeSlack ? 1 : std::clamp(t / last, 0.0, 1.0);
     auto px = [&](QPointF q) { return QPointF(q.x() * size.width(), q.y() * size.height()); };
     const int rows = int(std::ceil(size.height()));
-    const std::vector<Layer> layers = layersOf(s, H);
+    const Layers layers = layersOf(s, H);
     // The path, flattened: the pens' outlines are made along it.
     thread_local coverage::Line path;
     path.clear();
@@ -273,7 +286,8 @@ void strokeFills(Fills &out, const Stroke &s, double t, QSizeF size, double scal
                 for (qsizetype j = 1; j <= kept; ++j)
                     curve(first, j);
                 size_t made = 0;
-                for (const Layer &layer : layers) {
+                for (size_t k = 0; k < layers.size(); ++k) {
+                    const Layer &layer = layers[k];
                     Fill &f = nextFill(out.start, made, layer.colour);
                     f.shape.addStrokeStart(first, layer.width, layer.cap, layer.join, first.size() - 1);
                     f.shape.finish(rows);
