@@ -28,6 +28,7 @@ private slots:
     void keptPicturesMatchAFreshReplay_data();
     void keptPicturesMatchAFreshReplay();
     void fillsMatchQtsStrokes();
+    void otherPaintersGetTheSameOutlines();
 };
 
 namespace {
@@ -343,6 +344,38 @@ void TestDrawingReplay::fillsMatchQtsStrokes()
     QVERIFY2(mean <= 0.5, qPrintable(QString::number(mean)));
     QVERIFY2(worst < 128, qPrintable(QString::number(worst))); // no gap or streak, only edges placed apart
     QVERIFY(inner > size.width() * size.height() / 2);
+}
+
+// A painter that is not a plain picture (here: clipped) fills the same
+// outlines with QPainter, a long stroke's kept start and rest joined.
+void TestDrawingReplay::otherPaintersGetTheSameOutlines()
+{
+    const Clip c = crossingStrokes(true, 150);
+    const QSize size(320, 180);
+    for (const double t : {0.2, 5.0}) {
+        QImage own(size, QImage::Format_ARGB32_Premultiplied), qt(size, QImage::Format_ARGB32_Premultiplied);
+        own.fill(Qt::transparent);
+        qt.fill(Qt::transparent);
+        QPainter plain(&own), clipped(&qt);
+        clipped.setClipRect(QRect(QPoint(0, 0), size));
+        for (const DrawStroke &stored : c.fx.drawing.strokes) {
+            const drawing::Stroke s = drawing::strokeOf(stored);
+            drawing::paintStroke(plain, s, t, size, 1);
+            drawing::paintStroke(clipped, s, t, size, 1);
+        }
+        qint64 sum = 0;
+        int drawn = 0;
+        for (int y = 0; y < size.height(); ++y)
+            for (int x = 0; x < size.width(); ++x) {
+                const QRgb a = own.pixel(x, y), b = qt.pixel(x, y);
+                drawn += qAlpha(a) > 0;
+                sum += std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b))
+                       + std::abs(qAlpha(a) - qAlpha(b));
+            }
+        const double mean = double(sum) / (4.0 * size.width() * size.height());
+        QVERIFY2(mean <= 0.5, qPrintable(QString::number(mean)));
+        QVERIFY(drawn > size.width() * size.height() / 10);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestDrawingReplay)
