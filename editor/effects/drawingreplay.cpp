@@ -565,9 +565,18 @@ void paint(QImage &picture, const Clip &clip, double frame, int fps, double scal
         (complete(s) ? completeRest : growing).push_back(i);
     }
     makeWhole(r, completeRest);
-    // Each growing stroke's fills of the last frame, kept by stroke.
+    // Each growing stroke's fills of the last frame, kept by stroke; those
+    // of strokes not growing now are let go, so only the growing hold room.
     std::vector<Fills> &grown = r.grown;
     grown.resize(r.read.size());
+    for (size_t i = 0, g = 0; i < grown.size(); ++i) {
+        if (g < growing.size() && size_t(growing[g]) == i) {
+            ++g;
+            continue;
+        }
+        if (!grown[i].list.empty() || !grown[i].start.empty())
+            grown[i] = Fills();
+    }
     if (!growing.empty())
         bands::run(int(growing.size()), std::min(int(growing.size()), bands::idealBandCount()), [&](int a, int b) {
             for (int k = a; k < b; ++k) {
