@@ -5,6 +5,8 @@
 #include <QPainter>
 #include <QThread>
 
+#include <immintrin.h>
+
 #include <vector>
 
 namespace editor::afx {
@@ -16,14 +18,30 @@ constexpr int kMaxBands = 16;
 
 inline uint32_t *line(QImage &img, int y) { return reinterpret_cast<uint32_t *>(img.bits() + img.bytesPerLine() * y); }
 
-// One running-box pass of the three-pass blur over a line of n words that
-// are step words apart.
-void boxLine(const uint32_t *src, uint32_t *dst, int n, qsizetype step, int box)
+// n / d floored for the sums of a box of d bytes: with m = 2^24 / d + 1,
+// n m >> 24 is exact while 255 d d < 2^24 (n <= 255 d), that is d <= 256,
+// and n m stays below 2^32.
+struct ShiftDivider
 {
-    if (n <= 0)
-        return;
-    auto at = [&](int j) { return src[qsizetype(std::clamp(j, 0, n - 1)) * step]; };
-    int sa = 0, sr = 0, sg = 0, sb = 0;
+    uint32_t m;
+    explicit ShiftDivider(uint32_t d) : m((uint32_t(1) << 24) / d + 1) {}
+    uint32_t operator()(uint32_t n) const { return (n * m) >> 24; }
+};
+constexpr uint32_t kMaxShiftDivisor = 256;
+
+struct PlainDivider
+{
+    uint32_t d;
+    explicit PlainDivider(uint32_t divisor) : d(divisor) {}
+    uint32_t operator()(uint32_t n) const { return n / d; }
+};
+
+// One horizontal running box over a row of n words, edge words repeated.
+template <typename Div>
+void boxRow(const uint32_t *src, uint32_t *dst, int n, int box, const Div &div)
+{
+    const auto at = [&](int j) { return src[std::clamp(j, 0, n - 1)]; };
+    uint32_t sa = 0, sr = 0, sg = 0, sb = 0;
     for (int j = -box; j <= box; ++j) {
         const uint32_t p = at(j);
         sa += p >> 24;
@@ -31,17 +49,174 @@ void boxLine(const uint32_t *src, uint32_t *dst, int n, qsizetype step, int box)
         sg += (p >> 8) & 255;
         sb += p & 255;
     }
-    const int div = 2 * box + 1;
-    for (int j = 0; j < n; ++j) {
-        dst[qsizetype(j) * step] = (uint32_t(sa / div) << 24) | (uint32_t(sr / div) << 16) | (uint32_t(sg / div) << 8)
-                                   | uint32_t(sb / div);
-        const uint32_t in = at(j + box + 1);
-        const uint32_t out = at(j - box);
-        sa += int(in >> 24) - int(out >> 24);
-        sr += int((in >> 16) & 255) - int((out >> 16) & 255);
-        sg += int((in >> 8) & 255) - int((out >> 8) & 255);
-        sb += int(in & 255) - int(out & 255);
+    const auto step = [&](int j, uint32_t in, uint32_t out) {
+        dst[j] = (div(sa) << 24) | (div(sr) << 16) | (div(sg) << 8) | div(sb);
+        sa += (in >> 24) - (out >> 24);
+        sr += ((in >> 16) & 255) - ((out >> 16) & 255);
+        sg += ((in >> 8) & 255) - ((out >> 8) & 255);
+        sb += (in & 255) - (out & 255);
+    };
+    // Words whose box reaches past neither edge read the row directly.
+    const int first = std::min(box, n), last = std::max(first, n - box - 1);
+    int j = 0;
+    for (; j < first; ++j)
+        step(j, at(j + box + 1), at(j - box));
+    for (; j < last; ++j)
+        step(j, src[j + box + 1], src[j - box]);
+    for (; j < n; ++j)
+        step(j, at(j + box + 1), at(j - box));
+}
+
+#define AFX_WIDE __attribute__((target("avx2")))
+
+AFX_WIDE [[gnu::always_inline]] inline __m128i wordLanes(uint32_t p)
+{
+    return _mm_cvtepu8_epi32(_mm_cvtsi32_si128(int(p)));
+}
+
+// The mean word of sums, then the box moved on by one word.
+AFX_WIDE [[gnu::always_inline]] inline void wideStep(__m128i &sums, __m128i m, uint32_t *dst, uint32_t in, uint32_t out)
+{
+    const __m128i q = _mm_srli_epi32(_mm_mullo_epi32(sums, m), 24);
+    *dst = uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(_mm_packus_epi32(q, q), q)));
+    sums = _mm_sub_epi32(_mm_add_epi32(sums, wordLanes(in)), wordLanes(out));
+}
+
+// boxRow with the four channel sums as the lanes of one register.
+AFX_WIDE void boxRowWide(const uint32_t *src, uint32_t *dst, int n, int box, const ShiftDivider &div)
+{
+    const auto at = [&](int j) { return src[std::clamp(j, 0, n - 1)]; };
+    const __m128i m = _mm_set1_epi32(int(div.m));
+    __m128i sums = _mm_setzero_si128();
+    for (int j = -box; j <= box; ++j)
+        sums = _mm_add_epi32(sums, wordLanes(at(j)));
+    const int first = std::min(box, n), last = std::max(first, n - box - 1);
+    int j = 0;
+    for (; j < first; ++j)
+        wideStep(sums, m, dst + j, at(j + box + 1), at(j - box));
+    for (; j < last; ++j)
+        wideStep(sums, m, dst + j, src[j + box + 1], src[j - box]);
+    for (; j < n; ++j)
+        wideStep(sums, m, dst + j, at(j + box + 1), at(j - box));
+}
+
+AFX_WIDE [[gnu::always_inline]] inline __m256i load8(const uint32_t *p)
+{
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p));
+}
+
+AFX_WIDE [[gnu::always_inline]] inline void store8(uint32_t *p, __m256i v)
+{
+    _mm256_storeu_si256(reinterpret_cast<__m256i *>(p), v);
+}
+
+AFX_WIDE [[gnu::always_inline]] inline __m256i mean8(__m256i sum, __m256i m)
+{
+    return _mm256_srli_epi32(_mm256_mullo_epi32(sum, m), 24);
+}
+
+// sum + channel of p - channel of q, the channel at bit shift.
+AFX_WIDE [[gnu::always_inline]] inline __m256i moved8(__m256i sum, __m256i p, __m256i q, int shift)
+{
+    const __m256i low = _mm256_set1_epi32(255);
+    const __m256i pc = _mm256_and_si256(_mm256_srli_epi32(p, shift), low);
+    const __m256i qc = _mm256_and_si256(_mm256_srli_epi32(q, shift), low);
+    return _mm256_sub_epi32(_mm256_add_epi32(sum, pc), qc);
+}
+
+// The vertical step over eight columns at a time: the mean words of the sums
+// out, then row in added and row out taken away. Returns the columns done.
+AFX_WIDE int columnStepWide(uint32_t *sa, uint32_t *sr, uint32_t *sg, uint32_t *sb, uint32_t *d, const uint32_t *in,
+                            const uint32_t *out, int w, const ShiftDivider &div)
+{
+    const __m256i m = _mm256_set1_epi32(int(div.m));
+    int x = 0;
+    for (; x + 8 <= w; x += 8) {
+        const __m256i a = load8(sa + x), r = load8(sr + x), g = load8(sg + x), b = load8(sb + x);
+        const __m256i word = _mm256_or_si256(
+            _mm256_or_si256(_mm256_slli_epi32(mean8(a, m), 24), _mm256_slli_epi32(mean8(r, m), 16)),
+            _mm256_or_si256(_mm256_slli_epi32(mean8(g, m), 8), mean8(b, m)));
+        store8(d + x, word);
+        const __m256i p = load8(in + x), q = load8(out + x);
+        store8(sa + x, moved8(a, p, q, 24));
+        store8(sr + x, moved8(r, p, q, 16));
+        store8(sg + x, moved8(g, p, q, 8));
+        store8(sb + x, moved8(b, p, q, 0));
     }
+    return x;
+}
+
+// One pass of the blur over rows [y0, y1) of to: each row of from boxed
+// horizontally into a ring of 2 box + 2 rows, then the ring boxed vertically
+// by running column sums, so every load is along a row.
+template <typename Div, bool Wide>
+[[gnu::always_inline]] inline void boxPassBody(const QImage &from, uchar *to, qsizetype toStride, int y0, int y1,
+                                               int box, const Div &div)
+{
+    const int W = from.width(), H = from.height();
+    const int ringRows = 2 * box + 2;
+    thread_local std::vector<uint32_t> t_ring, t_sums;
+    if (t_ring.size() < size_t(ringRows) * size_t(W))
+        t_ring.resize(size_t(ringRows) * size_t(W));
+    if (t_sums.size() < 4 * size_t(W))
+        t_sums.resize(4 * size_t(W));
+    uint32_t *ring = t_ring.data();
+    uint32_t *sa = t_sums.data(), *sr = sa + W, *sg = sr + W, *sb = sg + W;
+    const uchar *fromBits = from.constBits();
+    const qsizetype fromStride = from.bytesPerLine();
+    const auto slot = [&](int j) { return ring + size_t((j - y0 + ringRows * (box + 1)) % ringRows) * size_t(W); };
+    // The boxed row j (edge rows repeated) is made when first asked for.
+    int made = y0 - box - 1;
+    const auto row = [&](int j) -> const uint32_t * {
+        while (made < j) {
+            ++made;
+            const auto *s = reinterpret_cast<const uint32_t *>(fromBits + fromStride * std::clamp(made, 0, H - 1));
+            if constexpr (Wide)
+                boxRowWide(s, slot(made), W, box, div);
+            else
+                boxRow(s, slot(made), W, box, div);
+        }
+        return slot(j);
+    };
+    std::fill(sa, sa + 4 * size_t(W), 0u);
+    for (int j = y0 - box; j <= y0 + box; ++j) {
+        const uint32_t *r = row(j);
+        for (int x = 0; x < W; ++x) {
+            const uint32_t p = r[x];
+            sa[x] += p >> 24;
+            sr[x] += (p >> 16) & 255;
+            sg[x] += (p >> 8) & 255;
+            sb[x] += p & 255;
+        }
+    }
+    for (int y = y0; y < y1; ++y) {
+        auto *d = reinterpret_cast<uint32_t *>(to + toStride * y);
+        const uint32_t *in = row(y + box + 1);
+        const uint32_t *out = row(y - box);
+        int x = 0;
+        if constexpr (Wide)
+            x = columnStepWide(sa, sr, sg, sb, d, in, out, W, div);
+        for (; x < W; ++x) {
+            d[x] = (div(sa[x]) << 24) | (div(sr[x]) << 16) | (div(sg[x]) << 8) | div(sb[x]);
+            const uint32_t p = in[x], q = out[x];
+            sa[x] += (p >> 24) - (q >> 24);
+            sr[x] += ((p >> 16) & 255) - ((q >> 16) & 255);
+            sg[x] += ((p >> 8) & 255) - ((q >> 8) & 255);
+            sb[x] += (p & 255) - (q & 255);
+        }
+    }
+}
+
+AFX_WIDE void boxPassWide(const QImage &from, uchar *to, qsizetype toStride, int y0, int y1,
+                                                 int box, const ShiftDivider &div)
+{
+    boxPassBody<ShiftDivider, true>(from, to, toStride, y0, y1, box, div);
+}
+
+template <typename Div>
+void boxPass(const QImage &from, uchar *to, qsizetype toStride, int y0, int y1, int box, const Div &div)
+{
+    boxPassBody<Div, false>(from, to, toStride, y0, y1, box, div);
 }
 
 thread_local int t_fixedBands = 0;
@@ -197,33 +372,34 @@ void addVignette(QImage &picture, float amount)
 
 QImage blurred(const QImage &source, int radius)
 {
-    QImage out = source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    const int W = out.width(), H = out.height();
+    const QImage in = source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const int W = in.width(), H = in.height();
     if (W == 0 || H == 0)
-        return out;
+        return in;
     const int box = std::max(1, std::max(1, radius) / 2);
-    QImage scratch(W, H, QImage::Format_ARGB32_Premultiplied);
-    out.bits();
-    const qsizetype so = out.bytesPerLine() / 4, ss = scratch.bytesPerLine() / 4;
+    const uint32_t d = uint32_t(2 * box + 1);
+    const bool shifted = d <= kMaxShiftDivisor, wide = shifted && __builtin_cpu_supports("avx2");
+    const ShiftDivider shift(shifted ? d : 1);
+    const PlainDivider plain(d);
+    // Three passes between two pictures; the source is only read.
+    QImage a(W, H, QImage::Format_ARGB32_Premultiplied), b(W, H, QImage::Format_ARGB32_Premultiplied);
+    const QImage *from = &in;
+    QImage *to = &a;
     for (int pass = 0; pass < 3; ++pass) {
+        uchar *bits = to->bits();
+        const qsizetype stride = to->bytesPerLine();
         inBands(H, [&](int y0, int y1) {
-            for (int y = y0; y < y1; ++y)
-                boxLine(line(out, y), line(scratch, y), W, 1, box);
+            if (wide)
+                boxPassWide(*from, bits, stride, y0, y1, box, shift);
+            else if (shifted)
+                boxPass(*from, bits, stride, y0, y1, box, shift);
+            else
+                boxPass(*from, bits, stride, y0, y1, box, plain);
         });
-        auto *src = reinterpret_cast<uint32_t *>(scratch.bits());
-        auto *dst = reinterpret_cast<uint32_t *>(out.bits());
-        inBands(W, [&](int x0, int x1) {
-            std::vector<uint32_t> col(static_cast<size_t>(H)), res(static_cast<size_t>(H));
-            for (int x = x0; x < x1; ++x) {
-                for (int y = 0; y < H; ++y)
-                    col[size_t(y)] = src[qsizetype(y) * ss + x];
-                boxLine(col.data(), res.data(), H, 1, box);
-                for (int y = 0; y < H; ++y)
-                    dst[qsizetype(y) * so + x] = res[size_t(y)];
-            }
-        });
+        from = to;
+        to = to == &a ? &b : &a;
     }
-    return out;
+    return *from;
 }
 
 void drawBehind(QImage &picture, const QImage &background)
