@@ -1,6 +1,7 @@
 #include "editor/effects/gradekernels.h"
 
 #include "editor/effects/gradewide.h"
+#include "editor/effects/widepow.h"
 
 #include <QPainter>
 
@@ -484,6 +485,199 @@ void highlightRecovery(Ctx &ctx)
     });
 }
 
+namespace {
+
+// Runs of eight opaque pixels of a row through wideForm(px, x, y), which
+// writes them and returns the lanes it could not settle (a bit each); those
+// lanes get their word back and take one(x), as do all other pixels.
+template <typename W, typename One>
+GRADE_WIDE int settledRuns(uint32_t *row, int w, int y, const W &wideForm, const One &one)
+{
+    int x = 0;
+    for (; x + 8 <= w; x += 8) {
+        uint32_t *px = row + x;
+        const wide::I8 p = wide::load8(px);
+        if (!wide::allOpaque(p)) {
+            for (int i = 0; i < 8; ++i)
+                one(x + i);
+            continue;
+        }
+        const int redo = wideForm(px, x, y);
+        for (int i = 0; redo && i < 8; ++i) {
+            if (redo >> i & 1) {
+                px[i] = uint32_t(p[i]);
+                one(x + i);
+            }
+        }
+    }
+    return x;
+}
+
+// eachPixel with a wide form for runs of eight opaque pixels (see settledRuns).
+template <typename F, typename W>
+void eachPixelSettled(QImage &picture, F pixel, const W &wideForm)
+{
+    const int w = picture.width();
+    uchar *bits = picture.bits();
+    if (!bits)
+        return;
+    const qsizetype stride = picture.bytesPerLine();
+    const bool eight = wide::available();
+    inBands(picture.height(), [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            auto *row = reinterpret_cast<uint32_t *>(bits + stride * y);
+            const auto one = [&](int x) {
+                const uint32_t p = row[x];
+                const uint32_t a = p >> 24;
+                if (a == 0)
+                    return;
+                float r, g, b;
+                unpremultiply(p, r, g, b);
+                pixel(x, y, r, g, b);
+                row[x] = packStraight(a, r, g, b);
+            };
+            int x = eight ? settledRuns(row, w, y, wideForm, one) : 0;
+            for (; x < w; ++x)
+                one(x);
+        }
+    });
+}
+
+// straightAt on eight words of a blurred copy.
+GRADE_WIDE inline void straightWide(const uint32_t *px, wide::F8 &r, wide::F8 &g, wide::F8 &b)
+{
+    using namespace wide;
+    const I8 p = load8(px);
+    const I8 a = (p >> 24) & 255;
+    const F8 d = a < 2 ? splat(1.f / 255.f) : 1.f / __builtin_convertvector(a, F8);
+    r = __builtin_convertvector((p >> 16) & 255, F8) * d;
+    g = __builtin_convertvector((p >> 8) & 255, F8) * d;
+    b = __builtin_convertvector(p & 255, F8) * d;
+}
+
+GRADE_WIDE inline int laneBits(wide::I8 m)
+{
+    return _mm256_movemask_ps(__m256(m));
+}
+
+// The bound on how far a byte can move when powNear stands in for std::pow,
+// as a share of a byte: the lift below changes a channel by less than one
+// float step of it (under 3e-5 of a byte when the step is counted 1.4
+// times); night to day's chain of two powers, gain, lift and saturation
+// moves it by less than 1e-3 of a byte, 4e-3 with the sky's blend.
+constexpr float kShadowSlack = 0.002f, kNightSlack = 0.006f, kNightSkySlack = 0.02f;
+
+// shadowRecovery on eight opaque pixels.
+struct ShadowWide
+{
+    const uchar *soft;
+    qsizetype softStride;
+    float twoUpTo, smoothing, amount16, keep;
+
+    GRADE_WIDE int operator()(uint32_t *px, int x, int y) const
+    {
+        using namespace wide;
+        F8 r, g, b;
+        levels(load8(px), r, g, b);
+        const F8 Y = luma(r, g, b);
+        const F8 w = 1.f - ss(Y / twoUpTo);
+        const I8 active = w > 0.f;
+        if (!laneBits(active))
+            return 0;
+        F8 nr = r, ng = g, nb = b;
+        if (smoothing > 0) {
+            F8 br, bg, bb;
+            straightWide(reinterpret_cast<const uint32_t *>(soft + softStride * y) + x, br, bg, bb);
+            const F8 k = w * smoothing * 0.7f;
+            nr = nr + (br - nr) * k, ng = ng + (bg - ng) * k, nb = nb + (bb - nb) * k;
+        }
+        const F8 power = 1.f / (amount16 * w + 1.f);
+        const F8 black = (1.f - ss(Y / 0.05f)) * keep;
+        I8 redo = I8{};
+        const auto lift = [&](F8 c) GRADE_WIDE {
+            const F8 lifted = powNear(wide::clamp01(c), power, redo);
+            return lifted + (c - lifted) * black;
+        };
+        nr = lift(nr), ng = lift(ng), nb = lift(nb);
+        redo = redo | nearByteEdge(nr, kShadowSlack) | nearByteEdge(ng, kShadowSlack)
+               | nearByteEdge(nb, kShadowSlack);
+        storeOpaque(px, active ? nr : r, active ? ng : g, active ? nb : b);
+        return laneBits(redo & active);
+    }
+};
+
+// nightToDay on eight opaque pixels.
+struct NightToDayWide
+{
+    const uchar *soft;
+    qsizetype softStride;
+    float smoothing, gain, lift, warmR, warmG, warmB, sat, height;
+    bool blueSky;
+
+    GRADE_WIDE wide::F8 decode(wide::F8 c, wide::I8 &redo) const
+    {
+        using namespace wide;
+        const F8 x = wide::clamp01(c);
+        I8 outside = I8{};
+        const F8 curve = powNear((x + 0.055f) / 1.055f, 2.4f, outside);
+        const I8 straight = x <= 0.04045f;
+        redo = redo | (outside & ~straight);
+        return straight ? x / 12.92f : curve;
+    }
+    GRADE_WIDE wide::F8 encode(wide::F8 x, wide::I8 &redo) const
+    {
+        using namespace wide;
+        x = x < 0.f ? splat(0.f) : x;
+        I8 outside = I8{};
+        const F8 curve = 1.055f * powNear(x, 1.f / 2.4f, outside) - 0.055f;
+        const I8 straight = x <= 0.0031308f;
+        // Next to the knee the branch itself could differ.
+        const F8 off = x - 0.0031308f;
+        const I8 knee = (off < 0.f ? -off : off) < 0.0031308f * 1e-5f;
+        redo = redo | (outside & ~straight) | knee;
+        return straight ? 12.92f * x : curve;
+    }
+    GRADE_WIDE int operator()(uint32_t *px, int x, int y) const
+    {
+        using namespace wide;
+        F8 r, g, b;
+        levels(load8(px), r, g, b);
+        if (smoothing > 0) {
+            F8 br, bg, bb;
+            straightWide(reinterpret_cast<const uint32_t *>(soft + softStride * y) + x, br, bg, bb);
+            const F8 Yb = luma(br, bg, bb), Y = luma(r, g, b);
+            const F8 Yn = Y + (Yb - Y) * smoothing * 0.4f;
+            r = br - Yb + Yn, g = bg - Yb + Yn, b = bb - Yb + Yn;
+        }
+        I8 redo = I8{};
+        r = encode(gain * decode(r, redo), redo);
+        g = encode(gain * decode(g, redo), redo);
+        b = encode(gain * decode(b, redo), redo);
+        const F8 T = luma(r, g, b);
+        const F8 up = (1.f - ss(T / 0.45f)) * lift * 0.3f;
+        r += up, g += up, b += up;
+        r *= warmR;
+        g *= warmG;
+        b *= warmB;
+        wide::saturate(r, g, b, sat);
+        float slack = kNightSlack;
+        if (blueSky) {
+            const float yy = float(y) / height;
+            const float above = 1 - afx::ss((yy - 0.2f) / 0.3f);
+            const F8 q = (1.f - ss((T - 0.3f) / 0.45f)) * above;
+            r = r + ((0.35f + 0.7f * yy) - r) * q;
+            g = g + ((0.58f + 0.48f * yy) - g) * q;
+            b = b + ((0.92f + 0.06f * yy) - b) * q;
+            slack = kNightSkySlack;
+        }
+        redo = redo | nearByteEdge(r, slack) | nearByteEdge(g, slack) | nearByteEdge(b, slack);
+        storeOpaque(px, r, g, b);
+        return laneBits(redo);
+    }
+};
+
+} // namespace
+
 void shadowRecovery(Ctx &ctx)
 {
     const auto &v = ctx.tool->v;
@@ -491,7 +685,8 @@ void shadowRecovery(Ctx &ctx)
     QImage soft;
     if (smoothing > 0)
         soft = blurred(*ctx.img, std::max(2, int(std::floor(2 * ctx.scale + 1))));
-    eachPixel(*ctx.img, [&](int x, int y, float &r, float &g, float &b) {
+    const ShadowWide eight{soft.constBits(), soft.bytesPerLine(), 2 * upTo, smoothing, amount * 1.6f, keep};
+    eachPixelSettled(*ctx.img, [&](int x, int y, float &r, float &g, float &b) {
         const float Y = luma(r, g, b);
         const float w = 1 - ss(Y / (2 * upTo));
         if (w <= 0)
@@ -508,7 +703,7 @@ void shadowRecovery(Ctx &ctx)
             const float lifted = std::pow(clamp01(c), power);
             return lifted + (c - lifted) * black;
         });
-    });
+    }, eight);
 }
 
 void cineGrade(Ctx &ctx)
@@ -693,7 +888,9 @@ void nightToDay(Ctx &ctx)
     QImage soft;
     if (smoothing > 0)
         soft = blurred(*ctx.img, std::max(2, int(std::floor(3 * ctx.scale + 1))));
-    eachPixel(*ctx.img, [&](int x, int y, float &r, float &g, float &b) {
+    const NightToDayWide eight{soft.constBits(), soft.bytesPerLine(), smoothing, gain, lift,
+                               1 + 0.12f * warmth, 1 + 0.03f * warmth, 1 - 0.12f * warmth, sat, height, blueSky};
+    eachPixelSettled(*ctx.img, [&](int x, int y, float &r, float &g, float &b) {
         if (smoothing > 0) {
             float br, bg, bb;
             straightAt(soft, x, y, br, bg, bb);
@@ -716,7 +913,7 @@ void nightToDay(Ctx &ctx)
             g = mixTo(g, 0.58f + 0.48f * yy, q);
             b = mixTo(b, 0.92f + 0.06f * yy, q);
         }
-    });
+    }, eight);
 }
 
 } // namespace editor::afx
