@@ -146,6 +146,49 @@ AFX_WIDE int columnStepWide(uint32_t *sa, uint32_t *sr, uint32_t *sg, uint32_t *
     return x;
 }
 
+// Boxes up to this wide sum their words directly, eight words at a time.
+constexpr int kMaxDirectBox = 3;
+
+// The mean word of word j of a row, its box summed word by word (edge words repeated).
+inline uint32_t boxWordAt(const uint32_t *src, int n, int j, int box, const ShiftDivider &div)
+{
+    uint32_t sa = 0, sr = 0, sg = 0, sb = 0;
+    for (int k = j - box; k <= j + box; ++k) {
+        const uint32_t p = src[std::clamp(k, 0, n - 1)];
+        sa += p >> 24;
+        sr += (p >> 16) & 255;
+        sg += (p >> 8) & 255;
+        sb += p & 255;
+    }
+    return (div(sa) << 24) | (div(sr) << 16) | (div(sg) << 8) | div(sb);
+}
+
+// A horizontal box of at most kMaxDirectBox over a row, eight words at a
+// time: blue and red, green and alpha summed two to a 32-bit lane (sums stay
+// below 2^16, so no field carries into the next).
+AFX_WIDE void boxRowDirect(const uint32_t *src, uint32_t *dst, int n, int box, const ShiftDivider &div)
+{
+    const __m256i m = _mm256_set1_epi32(int(div.m)), fields = _mm256_set1_epi32(0x00FF00FF),
+                  low = _mm256_set1_epi32(0xFFFF);
+    int j = 0;
+    for (; j < std::min(box, n); ++j)
+        dst[j] = boxWordAt(src, n, j, box, div);
+    for (; j + 8 + box <= n; j += 8) {
+        __m256i br = _mm256_setzero_si256(), ga = _mm256_setzero_si256();
+        for (int k = -box; k <= box; ++k) {
+            const __m256i v = load8(src + j + k);
+            br = _mm256_add_epi32(br, _mm256_and_si256(v, fields));
+            ga = _mm256_add_epi32(ga, _mm256_and_si256(_mm256_srli_epi32(v, 8), fields));
+        }
+        const __m256i b = mean8(_mm256_and_si256(br, low), m), r = mean8(_mm256_srli_epi32(br, 16), m);
+        const __m256i g = mean8(_mm256_and_si256(ga, low), m), a = mean8(_mm256_srli_epi32(ga, 16), m);
+        store8(dst + j, _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi32(a, 24), _mm256_slli_epi32(r, 16)),
+                                        _mm256_or_si256(_mm256_slli_epi32(g, 8), b)));
+    }
+    for (; j < n; ++j)
+        dst[j] = boxWordAt(src, n, j, box, div);
+}
+
 // One pass of the blur over rows [y0, y1) of to: each row of from boxed
 // horizontally into a ring of 2 box + 2 rows, then the ring boxed vertically
 // by running column sums, so every load is along a row.
@@ -171,10 +214,12 @@ template <typename Div, bool Wide>
         while (made < j) {
             ++made;
             const auto *s = reinterpret_cast<const uint32_t *>(fromBits + fromStride * std::clamp(made, 0, H - 1));
-            if constexpr (Wide)
-                boxRowWide(s, slot(made), W, box, div);
-            else
+            if constexpr (!Wide)
                 boxRow(s, slot(made), W, box, div);
+            else if (box <= kMaxDirectBox)
+                boxRowDirect(s, slot(made), W, box, div);
+            else
+                boxRowWide(s, slot(made), W, box, div);
         }
         return slot(j);
     };
@@ -381,11 +426,16 @@ QImage blurred(const QImage &source, int radius)
     const bool shifted = d <= kMaxShiftDivisor, wide = shifted && __builtin_cpu_supports("avx2");
     const ShiftDivider shift(shifted ? d : 1);
     const PlainDivider plain(d);
-    // Three passes between two pictures; the source is only read.
-    QImage a(W, H, QImage::Format_ARGB32_Premultiplied), b(W, H, QImage::Format_ARGB32_Premultiplied);
+    // Source to out, out to the middle picture, back to out; the source is
+    // only read. The thread keeps the middle picture for its next blur of
+    // that size, sparing a fresh picture's page faults.
+    QImage out(W, H, QImage::Format_ARGB32_Premultiplied);
+    thread_local QImage t_middle;
+    if (t_middle.size() != out.size())
+        t_middle = QImage(W, H, QImage::Format_ARGB32_Premultiplied);
     const QImage *from = &in;
-    QImage *to = &a;
     for (int pass = 0; pass < 3; ++pass) {
+        QImage *to = pass == 1 ? &t_middle : &out;
         uchar *bits = to->bits();
         const qsizetype stride = to->bytesPerLine();
         inBands(H, [&](int y0, int y1) {
@@ -397,9 +447,8 @@ QImage blurred(const QImage &source, int radius)
                 boxPass(*from, bits, stride, y0, y1, box, plain);
         });
         from = to;
-        to = to == &a ? &b : &a;
     }
-    return *from;
+    return out;
 }
 
 void drawBehind(QImage &picture, const QImage &background)

@@ -522,7 +522,7 @@ void eachPixelSettled(QImage &picture, F pixel, const W &wideForm)
     if (!bits)
         return;
     const qsizetype stride = picture.bytesPerLine();
-    const bool eight = wide::available();
+    const bool eight = wide::powNearAvailable();
     inBands(picture.height(), [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
             auto *row = reinterpret_cast<uint32_t *>(bits + stride * y);
@@ -560,11 +560,11 @@ GRADE_WIDE inline int laneBits(wide::I8 m)
     return _mm256_movemask_ps(__m256(m));
 }
 
-// The bound on how far a byte can move when powNear stands in for std::pow,
-// as a share of a byte: the lift below changes a channel by less than one
-// float step of it (under 3e-5 of a byte when the step is counted 1.4
-// times); night to day's chain of two powers, gain, lift and saturation
-// moves it by less than 1e-3 of a byte, 4e-3 with the sky's blend.
+// The bound on how far a byte can move when the wide forms stand in for
+// libm's powf (their powers within three float steps of its, counted
+// relative), as a share of a byte: the shadow lift moves a channel by under
+// 1e-4 of a byte; night to day's chain of gain, lift and saturation after
+// the powers by under 1.5e-3, 6e-3 with the sky's blend.
 constexpr float kShadowSlack = 0.002f, kNightSlack = 0.006f, kNightSkySlack = 0.02f;
 
 // shadowRecovery on eight opaque pixels.
@@ -613,6 +613,10 @@ struct NightToDayWide
     qsizetype softStride;
     float smoothing, gain, lift, warmR, warmG, warmB, sat, height;
     bool blueSky;
+    // gain^e with e the float 1 / 2.4 the encoding raises to, and the u below
+    // which gain u^2.4 reaches no further than the encoding's knee.
+    float gainRoot = float(std::pow(double(gain), double(1.f / 2.4f)));
+    float uKnee = float(std::pow(0.0031308 / double(gain), 1 / 2.4));
 
     GRADE_WIDE wide::F8 decode(wide::F8 c, wide::I8 &redo) const
     {
@@ -637,6 +641,27 @@ struct NightToDayWide
         redo = redo | (outside & ~straight) | knee;
         return straight ? 12.92f * x : curve;
     }
+    // srgbEncode(gain * srgbDecode(c)). Where both take their curves it is
+    // 1.055 gain^(1/2.4) u - 0.055 for u = (c + 0.055) / 1.055, but for
+    // roundings; other lanes take the two powers.
+    GRADE_WIDE wide::F8 brightened(wide::F8 c, wide::I8 &redo) const
+    {
+        using namespace wide;
+        const F8 x = wide::clamp01(c);
+        const F8 u = (x + 0.055f) / 1.055f;
+        const F8 off = u - uKnee;
+        const I8 knee = (off < 0.f ? -off : off) < uKnee * 1e-5f;
+        const I8 straight = x <= 0.04045f || u <= uKnee;
+        F8 out = 1.055f * (gainRoot * u) - 0.055f;
+        redo = redo | knee;
+        if (laneBits(straight)) {
+            I8 general = I8{};
+            const F8 chained = encode(gain * decode(c, general), general);
+            out = straight ? chained : out;
+            redo = redo | (general & straight);
+        }
+        return out;
+    }
     GRADE_WIDE int operator()(uint32_t *px, int x, int y) const
     {
         using namespace wide;
@@ -650,9 +675,7 @@ struct NightToDayWide
             r = br - Yb + Yn, g = bg - Yb + Yn, b = bb - Yb + Yn;
         }
         I8 redo = I8{};
-        r = encode(gain * decode(r, redo), redo);
-        g = encode(gain * decode(g, redo), redo);
-        b = encode(gain * decode(b, redo), redo);
+        r = brightened(r, redo), g = brightened(g, redo), b = brightened(b, redo);
         const F8 T = luma(r, g, b);
         const F8 up = (1.f - ss(T / 0.45f)) * lift * 0.3f;
         r += up, g += up, b += up;

@@ -227,7 +227,7 @@ private slots:
 
     void powNearWithinOneStepOfPowf()
     {
-        if (!wide::available())
+        if (!wide::powNearAvailable())
             QSKIP("no AVX2");
         QFETCH(float, y);
         // A float in every 1021 across 2^-20..2^20: at most one step from powf.
@@ -236,7 +236,7 @@ private slots:
 
     void powNearEnds()
     {
-        if (!wide::available())
+        if (!wide::powNearAvailable())
             QSKIP("no AVX2");
         QVERIFY(::powNearEnds());
     }
