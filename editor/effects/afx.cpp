@@ -124,24 +124,30 @@ AFX_WIDE [[gnu::always_inline]] inline __m256i moved8(__m256i sum, __m256i p, __
     return _mm256_sub_epi32(_mm256_add_epi32(sum, pc), qc);
 }
 
-// The vertical step over eight columns at a time: the mean words of the sums
-// out, then row in added and row out taken away. Returns the columns done.
-AFX_WIDE int columnStepWide(uint32_t *sa, uint32_t *sr, uint32_t *sg, uint32_t *sb, uint32_t *d, const uint32_t *in,
-                            const uint32_t *out, int w, const ShiftDivider &div)
+// Blue and red, green and alpha of a word, two to a 32-bit word's 16-bit
+// fields: a box's sums of them (at most 255 times 255 plus one word) never
+// carry from one field into the next.
+constexpr uint32_t kFields = 0x00FF00FFu;
+
+// The vertical step over eight columns at a time, the sums paired as above:
+// the mean words of the sums out, then row in added and row out taken away.
+// Returns the columns done.
+AFX_WIDE int columnStepWide(uint32_t *sumBR, uint32_t *sumGA, uint32_t *d, const uint32_t *in, const uint32_t *out,
+                            int w, const ShiftDivider &div)
 {
-    const __m256i m = _mm256_set1_epi32(int(div.m));
+    const __m256i m = _mm256_set1_epi32(int(div.m)), fields = _mm256_set1_epi32(int(kFields)),
+                  low = _mm256_set1_epi32(0xFFFF);
     int x = 0;
     for (; x + 8 <= w; x += 8) {
-        const __m256i a = load8(sa + x), r = load8(sr + x), g = load8(sg + x), b = load8(sb + x);
-        const __m256i word = _mm256_or_si256(
-            _mm256_or_si256(_mm256_slli_epi32(mean8(a, m), 24), _mm256_slli_epi32(mean8(r, m), 16)),
-            _mm256_or_si256(_mm256_slli_epi32(mean8(g, m), 8), mean8(b, m)));
-        store8(d + x, word);
+        const __m256i br = load8(sumBR + x), ga = load8(sumGA + x);
+        const __m256i b = mean8(_mm256_and_si256(br, low), m), r = mean8(_mm256_srli_epi32(br, 16), m);
+        const __m256i g = mean8(_mm256_and_si256(ga, low), m), a = mean8(_mm256_srli_epi32(ga, 16), m);
+        store8(d + x, _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi32(a, 24), _mm256_slli_epi32(r, 16)),
+                                      _mm256_or_si256(_mm256_slli_epi32(g, 8), b)));
         const __m256i p = load8(in + x), q = load8(out + x);
-        store8(sa + x, moved8(a, p, q, 24));
-        store8(sr + x, moved8(r, p, q, 16));
-        store8(sg + x, moved8(g, p, q, 8));
-        store8(sb + x, moved8(b, p, q, 0));
+        store8(sumBR + x, _mm256_sub_epi32(_mm256_add_epi32(br, _mm256_and_si256(p, fields)), _mm256_and_si256(q, fields)));
+        store8(sumGA + x, _mm256_sub_epi32(_mm256_add_epi32(ga, _mm256_and_si256(_mm256_srli_epi32(p, 8), fields)),
+                                           _mm256_and_si256(_mm256_srli_epi32(q, 8), fields)));
     }
     return x;
 }
@@ -224,6 +230,28 @@ template <typename Div, bool Wide>
         return slot(j);
     };
     std::fill(sa, sa + 4 * size_t(W), 0u);
+    if constexpr (Wide) {
+        // Paired sums (see kFields) in sa and sr.
+        for (int j = y0 - box; j <= y0 + box; ++j) {
+            const uint32_t *r = row(j);
+            for (int x = 0; x < W; ++x) {
+                sa[x] += r[x] & kFields;
+                sr[x] += (r[x] >> 8) & kFields;
+            }
+        }
+        for (int y = y0; y < y1; ++y) {
+            auto *d = reinterpret_cast<uint32_t *>(to + toStride * y);
+            const uint32_t *in = row(y + box + 1);
+            const uint32_t *out = row(y - box);
+            for (int x = columnStepWide(sa, sr, d, in, out, W, div); x < W; ++x) {
+                d[x] = (div(sr[x] >> 16) << 24) | (div(sa[x] >> 16) << 16) | (div(sr[x] & 0xFFFF) << 8)
+                       | div(sa[x] & 0xFFFF);
+                sa[x] = sa[x] + (in[x] & kFields) - (out[x] & kFields);
+                sr[x] = sr[x] + ((in[x] >> 8) & kFields) - ((out[x] >> 8) & kFields);
+            }
+        }
+        return;
+    }
     for (int j = y0 - box; j <= y0 + box; ++j) {
         const uint32_t *r = row(j);
         for (int x = 0; x < W; ++x) {
@@ -238,10 +266,7 @@ template <typename Div, bool Wide>
         auto *d = reinterpret_cast<uint32_t *>(to + toStride * y);
         const uint32_t *in = row(y + box + 1);
         const uint32_t *out = row(y - box);
-        int x = 0;
-        if constexpr (Wide)
-            x = columnStepWide(sa, sr, sg, sb, d, in, out, W, div);
-        for (; x < W; ++x) {
+        for (int x = 0; x < W; ++x) {
             d[x] = (div(sa[x]) << 24) | (div(sr[x]) << 16) | (div(sg[x]) << 8) | div(sb[x]);
             const uint32_t p = in[x], q = out[x];
             sa[x] += (p >> 24) - (q >> 24);

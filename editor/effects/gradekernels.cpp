@@ -594,11 +594,9 @@ struct ShadowWide
         const F8 power = 1.f / (amount16 * w + 1.f);
         const F8 black = (1.f - ss(Y / 0.05f)) * keep;
         I8 redo = I8{};
-        const auto lift = [&](F8 c) GRADE_WIDE {
-            const F8 lifted = powNear(wide::clamp01(c), power, redo);
-            return lifted + (c - lifted) * black;
-        };
-        nr = lift(nr), ng = lift(ng), nb = lift(nb);
+        F8 lr = wide::clamp01(nr), lg = wide::clamp01(ng), lb = wide::clamp01(nb);
+        powNear3(lr, lg, lb, power, redo);
+        nr = lr + (nr - lr) * black, ng = lg + (ng - lg) * black, nb = lb + (nb - lb) * black;
         redo = redo | nearByteEdge(nr, kShadowSlack) | nearByteEdge(ng, kShadowSlack)
                | nearByteEdge(nb, kShadowSlack);
         storeOpaque(px, active ? nr : r, active ? ng : g, active ? nb : b);

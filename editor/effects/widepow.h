@@ -103,6 +103,47 @@ WIDE_POW [[gnu::noinline]] inline __m256 powNearLanes(__m256 x, __m256 y)
     return _mm256_set_m128(_mm256_cvtpd_ps(hi), _mm256_cvtpd_ps(lo));
 }
 
+struct Lanes3
+{
+    __m256 a, b, c;
+};
+
+// Three of powNearLanes with one y: six independent chains keep the
+// multiply-adds busy where one waits on its own latency.
+WIDE_POW [[gnu::noinline]] inline Lanes3 powNearLanes3(__m256 x0, __m256 x1, __m256 x2, __m256 y)
+{
+    const __m256 xs[3] = {x0, x1, x2};
+    const __m256d ys[2] = {_mm256_cvtps_pd(_mm256_castps256_ps128(y)), _mm256_cvtps_pd(_mm256_extractf128_ps(y, 1))};
+    __m256d v[6];
+    for (int i = 0; i < 3; ++i) {
+        v[2 * i] = _mm256_cvtps_pd(_mm256_castps256_ps128(xs[i]));
+        v[2 * i + 1] = _mm256_cvtps_pd(_mm256_extractf128_ps(xs[i], 1));
+    }
+    for (int i = 0; i < 6; ++i)
+        v[i] = exp2Near(_mm256_mul_pd(ys[i & 1], log2Near(v[i])));
+    return {_mm256_set_m128(_mm256_cvtpd_ps(v[1]), _mm256_cvtpd_ps(v[0])),
+            _mm256_set_m128(_mm256_cvtpd_ps(v[3]), _mm256_cvtpd_ps(v[2])),
+            _mm256_set_m128(_mm256_cvtpd_ps(v[5]), _mm256_cvtpd_ps(v[4]))};
+}
+
+GRADE_WIDE inline F8 nearInput(F8 x, I8 &outside)
+{
+    const auto inRange = x >= kPowNearMin && x <= kPowNearMax;
+    outside = outside | I8(!inRange && x != splat(0.f));
+    return inRange ? x : splat(1.f);
+}
+
+// powNear of three x with one y.
+GRADE_WIDE inline void powNear3(F8 &x0, F8 &x1, F8 &x2, F8 y, I8 &outside)
+{
+    const F8 zero = splat(0.f);
+    const Lanes3 r = powNearLanes3(__m256(nearInput(x0, outside)), __m256(nearInput(x1, outside)),
+                                   __m256(nearInput(x2, outside)), __m256(y));
+    x0 = x0 == zero ? zero : F8(r.a);
+    x1 = x1 == zero ? zero : F8(r.b);
+    x2 = x2 == zero ? zero : F8(r.c);
+}
+
 // x^y for x in [kPowNearMin, kPowNearMax] (0 gives 0 for y > 0, 1 gives 1);
 // lanes of other x are set in outside and carry no meaning.
 GRADE_WIDE inline F8 powNear(F8 x, F8 y, I8 &outside)
