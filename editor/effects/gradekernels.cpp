@@ -549,7 +549,10 @@ GRADE_WIDE inline void straightWide(const uint32_t *px, wide::F8 &r, wide::F8 &g
     using namespace wide;
     const I8 p = load8(px);
     const I8 a = (p >> 24) & 255;
-    const F8 d = a < 2 ? splat(1.f / 255.f) : 1.f / __builtin_convertvector(a, F8);
+    // Opaque words (the usual case) divide by 255, a constant.
+    const F8 d = allOpaque(p) ? splat(1.f / 255.f)
+                 : a < 2     ? splat(1.f / 255.f)
+                             : 1.f / __builtin_convertvector(a, F8);
     r = __builtin_convertvector((p >> 16) & 255, F8) * d;
     g = __builtin_convertvector((p >> 8) & 255, F8) * d;
     b = __builtin_convertvector(p & 255, F8) * d;
