@@ -195,98 +195,139 @@ AFX_WIDE void boxRowDirect(const uint32_t *src, uint32_t *dst, int n, int box, c
         dst[j] = boxWordAt(src, n, j, box, div);
 }
 
-// One pass of the blur over rows [y0, y1) of to: each row of from boxed
-// horizontally into a ring of 2 box + 2 rows, then the ring boxed vertically
-// by running column sums, so every load is along a row.
+// One pass of the blur, fed a row at a time: its input rows (edge rows
+// repeated) boxed horizontally into a ring of 2 box + 2 rows, then the ring
+// boxed vertically by running column sums, so every load is along a row.
+// The first pass reads the source; each later one asks the pass before for
+// its rows as it needs them, so no whole picture lies between passes.
 template <typename Div, bool Wide>
-[[gnu::always_inline]] inline void boxPassBody(const QImage &from, uchar *to, qsizetype toStride, int y0, int y1,
-                                               int box, const Div &div)
+class BoxStage
 {
-    const int W = from.width(), H = from.height();
-    const int ringRows = 2 * box + 2;
-    thread_local std::vector<uint32_t> t_ring, t_sums;
-    if (t_ring.size() < size_t(ringRows) * size_t(W))
-        t_ring.resize(size_t(ringRows) * size_t(W));
-    if (t_sums.size() < 4 * size_t(W))
-        t_sums.resize(4 * size_t(W));
-    uint32_t *ring = t_ring.data();
-    uint32_t *sa = t_sums.data(), *sr = sa + W, *sg = sr + W, *sb = sg + W;
-    const uchar *fromBits = from.constBits();
-    const qsizetype fromStride = from.bytesPerLine();
-    const auto slot = [&](int j) { return ring + size_t((j - y0 + ringRows * (box + 1)) % ringRows) * size_t(W); };
-    // The boxed row j (edge rows repeated) is made when first asked for.
-    int made = y0 - box - 1;
-    const auto row = [&](int j) -> const uint32_t * {
-        while (made < j) {
-            ++made;
-            const auto *s = reinterpret_cast<const uint32_t *>(fromBits + fromStride * std::clamp(made, 0, H - 1));
-            if constexpr (!Wide)
-                boxRow(s, slot(made), W, box, div);
-            else if (box <= kMaxDirectBox)
-                boxRowDirect(s, slot(made), W, box, div);
-            else
-                boxRowWide(s, slot(made), W, box, div);
+public:
+    // buffer holds (2 box + 2) W + 5 W words.
+    BoxStage(int w, int h, int box, const Div &div, uint32_t *buffer)
+        : m_w(w), m_h(h), m_box(box), m_ringRows(2 * box + 2), m_div(div), m_ring(buffer)
+    {
+        m_sums = m_ring + size_t(m_ringRows) * size_t(w);
+        m_held = m_sums + 4 * size_t(w);
+    }
+    void readFrom(const uchar *bits, qsizetype stride) { m_bits = bits, m_stride = stride; }
+    void readFrom(BoxStage *previous) { m_previous = previous; }
+
+    // Output row y, rows asked for in rising order; valid until the next call.
+    const uint32_t *output(int y)
+    {
+        if (m_next < 0)
+            start(y);
+        while (m_heldRow < y) {
+            produce(m_held);
+            m_heldRow = m_next - 1;
         }
-        return slot(j);
-    };
-    std::fill(sa, sa + 4 * size_t(W), 0u);
-    if constexpr (Wide) {
-        // Paired sums (see kFields) in sa and sr.
-        for (int j = y0 - box; j <= y0 + box; ++j) {
-            const uint32_t *r = row(j);
-            for (int x = 0; x < W; ++x) {
-                sa[x] += r[x] & kFields;
-                sr[x] += (r[x] >> 8) & kFields;
+        return m_held;
+    }
+    void start(int y)
+    {
+        m_base = y - m_box - 1;
+        m_made = m_base;
+        m_next = y;
+        const size_t W = size_t(m_w);
+        uint32_t *sa = m_sums, *sr = sa + W, *sg = sr + W, *sb = sg + W;
+        std::fill(sa, sa + 4 * W, 0u);
+        for (int j = y - m_box; j <= y + m_box; ++j) {
+            const uint32_t *r = boxed(j);
+            for (size_t x = 0; x < W; ++x) {
+                if constexpr (Wide) {
+                    // Paired sums (see kFields) in sa and sr.
+                    sa[x] += r[x] & kFields;
+                    sr[x] += (r[x] >> 8) & kFields;
+                } else {
+                    sa[x] += r[x] >> 24;
+                    sr[x] += (r[x] >> 16) & 255;
+                    sg[x] += (r[x] >> 8) & 255;
+                    sb[x] += r[x] & 255;
+                }
             }
         }
-        for (int y = y0; y < y1; ++y) {
-            auto *d = reinterpret_cast<uint32_t *>(to + toStride * y);
-            const uint32_t *in = row(y + box + 1);
-            const uint32_t *out = row(y - box);
+    }
+    // Writes the next output row to d and moves the sums on by a row.
+    void produce(uint32_t *d)
+    {
+        const uint32_t *in = boxed(m_next + m_box + 1);
+        const uint32_t *out = boxed(m_next - m_box);
+        ++m_next;
+        const int W = m_w;
+        const Div &div = m_div;
+        uint32_t *sa = m_sums, *sr = sa + W, *sg = sr + W, *sb = sg + W;
+        if constexpr (Wide) {
             for (int x = columnStepWide(sa, sr, d, in, out, W, div); x < W; ++x) {
                 d[x] = (div(sr[x] >> 16) << 24) | (div(sa[x] >> 16) << 16) | (div(sr[x] & 0xFFFF) << 8)
                        | div(sa[x] & 0xFFFF);
                 sa[x] = sa[x] + (in[x] & kFields) - (out[x] & kFields);
                 sr[x] = sr[x] + ((in[x] >> 8) & kFields) - ((out[x] >> 8) & kFields);
             }
-        }
-        return;
-    }
-    for (int j = y0 - box; j <= y0 + box; ++j) {
-        const uint32_t *r = row(j);
-        for (int x = 0; x < W; ++x) {
-            const uint32_t p = r[x];
-            sa[x] += p >> 24;
-            sr[x] += (p >> 16) & 255;
-            sg[x] += (p >> 8) & 255;
-            sb[x] += p & 255;
+        } else {
+            for (int x = 0; x < W; ++x) {
+                d[x] = (div(sa[x]) << 24) | (div(sr[x]) << 16) | (div(sg[x]) << 8) | div(sb[x]);
+                const uint32_t p = in[x], q = out[x];
+                sa[x] += (p >> 24) - (q >> 24);
+                sr[x] += ((p >> 16) & 255) - ((q >> 16) & 255);
+                sg[x] += ((p >> 8) & 255) - ((q >> 8) & 255);
+                sb[x] += (p & 255) - (q & 255);
+            }
         }
     }
-    for (int y = y0; y < y1; ++y) {
-        auto *d = reinterpret_cast<uint32_t *>(to + toStride * y);
-        const uint32_t *in = row(y + box + 1);
-        const uint32_t *out = row(y - box);
-        for (int x = 0; x < W; ++x) {
-            d[x] = (div(sa[x]) << 24) | (div(sr[x]) << 16) | (div(sg[x]) << 8) | div(sb[x]);
-            const uint32_t p = in[x], q = out[x];
-            sa[x] += (p >> 24) - (q >> 24);
-            sr[x] += ((p >> 16) & 255) - ((q >> 16) & 255);
-            sg[x] += ((p >> 8) & 255) - ((q >> 8) & 255);
-            sb[x] += (p & 255) - (q & 255);
-        }
-    }
-}
 
-AFX_WIDE void boxPassWide(const QImage &from, uchar *to, qsizetype toStride, int y0, int y1,
-                                                 int box, const ShiftDivider &div)
-{
-    boxPassBody<ShiftDivider, true>(from, to, toStride, y0, y1, box, div);
-}
+private:
+    const uint32_t *input(int j)
+    {
+        const int c = std::clamp(j, 0, m_h - 1);
+        if (m_previous)
+            return m_previous->output(c);
+        return reinterpret_cast<const uint32_t *>(m_bits + m_stride * c);
+    }
+    uint32_t *slot(int j) { return m_ring + size_t((j - m_base) % m_ringRows) * size_t(m_w); }
+    // Input row j boxed horizontally, made when first asked for.
+    const uint32_t *boxed(int j)
+    {
+        while (m_made < j) {
+            ++m_made;
+            const uint32_t *s = input(m_made);
+            if constexpr (!Wide)
+                boxRow(s, slot(m_made), m_w, m_box, m_div);
+            else if (m_box <= kMaxDirectBox)
+                boxRowDirect(s, slot(m_made), m_w, m_box, m_div);
+            else
+                boxRowWide(s, slot(m_made), m_w, m_box, m_div);
+        }
+        return slot(j);
+    }
 
-template <typename Div>
-void boxPass(const QImage &from, uchar *to, qsizetype toStride, int y0, int y1, int box, const Div &div)
+    int m_w, m_h, m_box, m_ringRows;
+    const Div &m_div;
+    uint32_t *m_ring, *m_sums, *m_held;
+    const uchar *m_bits = nullptr;
+    qsizetype m_stride = 0;
+    BoxStage *m_previous = nullptr;
+    int m_base = 0, m_made = 0, m_next = -1, m_heldRow = -1;
+};
+
+// Rows [y0, y1) of the three-pass blur of from into to.
+template <typename Div, bool Wide>
+void blurBand(const QImage &from, uchar *to, qsizetype toStride, int y0, int y1, int box, const Div &div)
 {
-    boxPassBody<Div, false>(from, to, toStride, y0, y1, box, div);
+    const int W = from.width(), H = from.height();
+    const size_t words = (size_t(2 * box + 2) + 5) * size_t(W);
+    thread_local std::vector<uint32_t> t_buffer;
+    if (t_buffer.size() < 3 * words)
+        t_buffer.resize(3 * words);
+    BoxStage<Div, Wide> first(W, H, box, div, t_buffer.data()), second(W, H, box, div, t_buffer.data() + words),
+        third(W, H, box, div, t_buffer.data() + 2 * words);
+    first.readFrom(from.constBits(), from.bytesPerLine());
+    second.readFrom(&first);
+    third.readFrom(&second);
+    third.start(y0);
+    for (int y = y0; y < y1; ++y)
+        third.produce(reinterpret_cast<uint32_t *>(to + toStride * y));
 }
 
 thread_local int t_fixedBands = 0;
@@ -451,28 +492,17 @@ QImage blurred(const QImage &source, int radius)
     const bool shifted = d <= kMaxShiftDivisor, wide = shifted && __builtin_cpu_supports("avx2");
     const ShiftDivider shift(shifted ? d : 1);
     const PlainDivider plain(d);
-    // Source to out, out to the middle picture, back to out; the source is
-    // only read. The thread keeps the middle picture for its next blur of
-    // that size, sparing a fresh picture's page faults.
     QImage out(W, H, QImage::Format_ARGB32_Premultiplied);
-    thread_local QImage t_middle;
-    if (t_middle.size() != out.size())
-        t_middle = QImage(W, H, QImage::Format_ARGB32_Premultiplied);
-    const QImage *from = &in;
-    for (int pass = 0; pass < 3; ++pass) {
-        QImage *to = pass == 1 ? &t_middle : &out;
-        uchar *bits = to->bits();
-        const qsizetype stride = to->bytesPerLine();
-        inBands(H, [&](int y0, int y1) {
-            if (wide)
-                boxPassWide(*from, bits, stride, y0, y1, box, shift);
-            else if (shifted)
-                boxPass(*from, bits, stride, y0, y1, box, shift);
-            else
-                boxPass(*from, bits, stride, y0, y1, box, plain);
-        });
-        from = to;
-    }
+    uchar *bits = out.bits();
+    const qsizetype stride = out.bytesPerLine();
+    inBands(H, [&](int y0, int y1) {
+        if (wide)
+            blurBand<ShiftDivider, true>(in, bits, stride, y0, y1, box, shift);
+        else if (shifted)
+            blurBand<ShiftDivider, false>(in, bits, stride, y0, y1, box, shift);
+        else
+            blurBand<PlainDivider, false>(in, bits, stride, y0, y1, box, plain);
+    });
     return out;
 }
 
