@@ -513,16 +513,18 @@ GRADE_WIDE int settledRuns(uint32_t *row, int w, int y, const W &wideForm, const
     return x;
 }
 
-// eachPixel with a wide form for runs of eight opaque pixels (see settledRuns).
+// eachPixel with a wide form for runs of eight opaque pixels (see
+// settledRuns) where the processor has it and the settings lie in the
+// ranges its error bound was worked out for.
 template <typename F, typename W>
-void eachPixelSettled(QImage &picture, F pixel, const W &wideForm)
+void eachPixelSettled(QImage &picture, F pixel, const W &wideForm, bool boundHolds)
 {
     const int w = picture.width();
     uchar *bits = picture.bits();
     if (!bits)
         return;
     const qsizetype stride = picture.bytesPerLine();
-    const bool eight = wide::powNearAvailable();
+    const bool eight = boundHolds && wide::powNearAvailable();
     inBands(picture.height(), [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
             auto *row = reinterpret_cast<uint32_t *>(bits + stride * y);
@@ -563,11 +565,17 @@ GRADE_WIDE inline int laneBits(wide::I8 m)
     return _mm256_movemask_ps(__m256(m));
 }
 
+inline bool within01(float v)
+{
+    return v >= 0.f && v <= 1.f;
+}
+
 // The bound on how far a byte can move when the wide forms stand in for
 // libm's powf (their powers within three float steps of its, counted
 // relative), as a share of a byte: the shadow lift moves a channel by under
 // 1e-4 of a byte; night to day's chain of gain, lift and saturation after
-// the powers by under 1.5e-3, 6e-3 with the sky's blend.
+// the powers by under 1.5e-3, 6e-3 with the sky's blend. Both for settings
+// in the catalogue's ranges (gain up to 16, shares 0..1).
 constexpr float kShadowSlack = 0.002f, kNightSlack = 0.006f, kNightSkySlack = 0.02f;
 
 // shadowRecovery on eight opaque pixels.
@@ -727,7 +735,7 @@ void shadowRecovery(Ctx &ctx)
             const float lifted = std::pow(clamp01(c), power);
             return lifted + (c - lifted) * black;
         });
-    }, eight);
+    }, eight, within01(amount) && within01(smoothing) && within01(keep));
 }
 
 void cineGrade(Ctx &ctx)
@@ -937,7 +945,7 @@ void nightToDay(Ctx &ctx)
             g = mixTo(g, 0.58f + 0.48f * yy, q);
             b = mixTo(b, 0.92f + 0.06f * yy, q);
         }
-    }, eight);
+    }, eight, gain >= 1.f && gain <= 16.f && within01(lift) && within01(warmth) && within01(smoothing) && within01(sat));
 }
 
 } // namespace editor::afx

@@ -189,6 +189,11 @@ private slots:
         QTest::newRow("nightToDay four stops, blue sky")
             << "nightToDay" << QList<double>{4, 80, 100, 60, 100, 1} << 1.0 << 16;
         QTest::newRow("nightToDay unsmoothed, grey") << "nightToDay" << QList<double>{1, 0, 0, 0, 0, 0} << 1.0 << 16;
+        // Settings past the catalogue's ranges, as a hand-edited project could hold.
+        QTest::newRow("shadowRecovery past its ranges")
+            << "shadowRecovery" << QList<double>{400, 50, 250, 900} << 1.0 << 16;
+        QTest::newRow("nightToDay past its ranges")
+            << "nightToDay" << QList<double>{7, 300, -80, 200, 900, 1} << 1.0 << 16;
     }
 
     void kernelsEqualTheirFormerPasses()
