@@ -24,7 +24,10 @@ inline uint32_t *line(QImage &img, int y) { return reinterpret_cast<uint32_t *>(
 struct ShiftDivider
 {
     uint32_t m;
-    explicit ShiftDivider(uint32_t d) : m((uint32_t(1) << 24) / d + 1) {}
+    explicit ShiftDivider(uint32_t d)
+        : m((uint32_t(1) << 24) / d + 1)
+    {
+    }
     uint32_t operator()(uint32_t n) const { return (n * m) >> 24; }
 };
 constexpr uint32_t kMaxShiftDivisor = 256;
@@ -32,7 +35,10 @@ constexpr uint32_t kMaxShiftDivisor = 256;
 struct PlainDivider
 {
     uint32_t d;
-    explicit PlainDivider(uint32_t divisor) : d(divisor) {}
+    explicit PlainDivider(uint32_t divisor)
+        : d(divisor)
+    {
+    }
     uint32_t operator()(uint32_t n) const { return n / d; }
 };
 
@@ -142,12 +148,15 @@ AFX_WIDE int columnStepWide(uint32_t *sumBR, uint32_t *sumGA, uint32_t *d, const
         const __m256i br = load8(sumBR + x), ga = load8(sumGA + x);
         const __m256i b = mean8(_mm256_and_si256(br, low), m), r = mean8(_mm256_srli_epi32(br, 16), m);
         const __m256i g = mean8(_mm256_and_si256(ga, low), m), a = mean8(_mm256_srli_epi32(ga, 16), m);
-        store8(d + x, _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi32(a, 24), _mm256_slli_epi32(r, 16)),
-                                      _mm256_or_si256(_mm256_slli_epi32(g, 8), b)));
+        store8(d + x,
+               _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi32(a, 24), _mm256_slli_epi32(r, 16)),
+                               _mm256_or_si256(_mm256_slli_epi32(g, 8), b)));
         const __m256i p = load8(in + x), q = load8(out + x);
-        store8(sumBR + x, _mm256_sub_epi32(_mm256_add_epi32(br, _mm256_and_si256(p, fields)), _mm256_and_si256(q, fields)));
-        store8(sumGA + x, _mm256_sub_epi32(_mm256_add_epi32(ga, _mm256_and_si256(_mm256_srli_epi32(p, 8), fields)),
-                                           _mm256_and_si256(_mm256_srli_epi32(q, 8), fields)));
+        store8(sumBR + x,
+               _mm256_sub_epi32(_mm256_add_epi32(br, _mm256_and_si256(p, fields)), _mm256_and_si256(q, fields)));
+        store8(sumGA + x,
+               _mm256_sub_epi32(_mm256_add_epi32(ga, _mm256_and_si256(_mm256_srli_epi32(p, 8), fields)),
+                                _mm256_and_si256(_mm256_srli_epi32(q, 8), fields)));
     }
     return x;
 }
@@ -188,8 +197,9 @@ AFX_WIDE void boxRowDirect(const uint32_t *src, uint32_t *dst, int n, int box, c
         }
         const __m256i b = mean8(_mm256_and_si256(br, low), m), r = mean8(_mm256_srli_epi32(br, 16), m);
         const __m256i g = mean8(_mm256_and_si256(ga, low), m), a = mean8(_mm256_srli_epi32(ga, 16), m);
-        store8(dst + j, _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi32(a, 24), _mm256_slli_epi32(r, 16)),
-                                        _mm256_or_si256(_mm256_slli_epi32(g, 8), b)));
+        store8(dst + j,
+               _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi32(a, 24), _mm256_slli_epi32(r, 16)),
+                               _mm256_or_si256(_mm256_slli_epi32(g, 8), b)));
     }
     for (; j < n; ++j)
         dst[j] = boxWordAt(src, n, j, box, div);
@@ -206,7 +216,12 @@ class BoxStage
 public:
     // buffer holds (2 box + 2) W + 5 W words.
     BoxStage(int w, int h, int box, const Div &div, uint32_t *buffer)
-        : m_w(w), m_h(h), m_box(box), m_ringRows(2 * box + 2), m_div(div), m_ring(buffer)
+        : m_w(w),
+          m_h(h),
+          m_box(box),
+          m_ringRows(2 * box + 2),
+          m_div(div),
+          m_ring(buffer)
     {
         m_sums = m_ring + size_t(m_ringRows) * size_t(w);
         m_held = m_sums + 4 * size_t(w);
@@ -261,7 +276,7 @@ public:
         if constexpr (Wide) {
             for (int x = columnStepWide(sa, sr, d, in, out, W, div); x < W; ++x) {
                 d[x] = (div(sr[x] >> 16) << 24) | (div(sa[x] >> 16) << 16) | (div(sr[x] & 0xFFFF) << 8)
-                       | div(sa[x] & 0xFFFF);
+                    | div(sa[x] & 0xFFFF);
                 sa[x] = sa[x] + (in[x] & kFields) - (out[x] & kFields);
                 sr[x] = sr[x] + ((in[x] >> 8) & kFields) - ((out[x] >> 8) & kFields);
             }

@@ -552,9 +552,7 @@ GRADE_WIDE inline void straightWide(const uint32_t *px, wide::F8 &r, wide::F8 &g
     const I8 p = load8(px);
     const I8 a = (p >> 24) & 255;
     // Opaque words (the usual case) divide by 255, a constant.
-    const F8 d = allOpaque(p) ? splat(1.f / 255.f)
-                 : a < 2     ? splat(1.f / 255.f)
-                             : 1.f / __builtin_convertvector(a, F8);
+    const F8 d = allOpaque(p) ? splat(1.f / 255.f) : a < 2 ? splat(1.f / 255.f) : 1.f / __builtin_convertvector(a, F8);
     r = __builtin_convertvector((p >> 16) & 255, F8) * d;
     g = __builtin_convertvector((p >> 8) & 255, F8) * d;
     b = __builtin_convertvector(p & 255, F8) * d;
@@ -608,8 +606,7 @@ struct ShadowWide
         F8 lr = wide::clamp01(nr), lg = wide::clamp01(ng), lb = wide::clamp01(nb);
         powNear3(lr, lg, lb, power, redo);
         nr = lr + (nr - lr) * black, ng = lg + (ng - lg) * black, nb = lb + (nb - lb) * black;
-        redo = redo | nearByteEdge(nr, kShadowSlack) | nearByteEdge(ng, kShadowSlack)
-               | nearByteEdge(nb, kShadowSlack);
+        redo = redo | nearByteEdge(nr, kShadowSlack) | nearByteEdge(ng, kShadowSlack) | nearByteEdge(nb, kShadowSlack);
         storeOpaque(px, active ? nr : r, active ? ng : g, active ? nb : b);
         return laneBits(redo & active);
     }
@@ -620,8 +617,8 @@ struct NightToDayWide
 {
     const uchar *soft;
     qsizetype softStride;
-    float smoothing, gain, lift, warmR, warmG, warmB, sat, height;
-    bool blueSky;
+    float smoothing, gain, lift, warmR = 1, warmG = 1, warmB = 1, sat = 1, height = 1;
+    bool blueSky = false;
     // gain^e with e the float 1 / 2.4 the encoding raises to, and the u below
     // which gain u^2.4 reaches no further than the encoding's knee.
     float gainRoot = float(std::pow(double(gain), double(1.f / 2.4f)));
@@ -718,7 +715,8 @@ void shadowRecovery(Ctx &ctx)
     if (smoothing > 0)
         soft = blurred(*ctx.img, std::max(2, int(std::floor(2 * ctx.scale + 1))));
     const ShadowWide eight{soft.constBits(), soft.bytesPerLine(), 2 * upTo, smoothing, amount * 1.6f, keep};
-    eachPixelSettled(*ctx.img, [&](int x, int y, float &r, float &g, float &b) {
+    const bool boundHolds = within01(amount) && within01(smoothing) && within01(keep);
+    const auto pixel = [&](int x, int y, float &r, float &g, float &b) {
         const float Y = luma(r, g, b);
         const float w = 1 - ss(Y / (2 * upTo));
         if (w <= 0)
@@ -735,7 +733,8 @@ void shadowRecovery(Ctx &ctx)
             const float lifted = std::pow(clamp01(c), power);
             return lifted + (c - lifted) * black;
         });
-    }, eight, within01(amount) && within01(smoothing) && within01(keep));
+    };
+    eachPixelSettled(*ctx.img, pixel, eight, boundHolds);
 }
 
 void cineGrade(Ctx &ctx)
@@ -920,9 +919,12 @@ void nightToDay(Ctx &ctx)
     QImage soft;
     if (smoothing > 0)
         soft = blurred(*ctx.img, std::max(2, int(std::floor(3 * ctx.scale + 1))));
-    const NightToDayWide eight{soft.constBits(), soft.bytesPerLine(), smoothing, gain, lift,
-                               1 + 0.12f * warmth, 1 + 0.03f * warmth, 1 - 0.12f * warmth, sat, height, blueSky};
-    eachPixelSettled(*ctx.img, [&](int x, int y, float &r, float &g, float &b) {
+    NightToDayWide eight{soft.constBits(), soft.bytesPerLine(), smoothing, gain, lift};
+    eight.warmR = 1 + 0.12f * warmth, eight.warmG = 1 + 0.03f * warmth, eight.warmB = 1 - 0.12f * warmth;
+    eight.sat = sat, eight.height = height, eight.blueSky = blueSky;
+    const bool boundHolds =
+        gain >= 1.f && gain <= 16.f && within01(lift) && within01(warmth) && within01(smoothing) && within01(sat);
+    const auto pixel = [&](int x, int y, float &r, float &g, float &b) {
         if (smoothing > 0) {
             float br, bg, bb;
             straightAt(soft, x, y, br, bg, bb);
@@ -945,7 +947,8 @@ void nightToDay(Ctx &ctx)
             g = mixTo(g, 0.58f + 0.48f * yy, q);
             b = mixTo(b, 0.92f + 0.06f * yy, q);
         }
-    }, eight, gain >= 1.f && gain <= 16.f && within01(lift) && within01(warmth) && within01(smoothing) && within01(sat));
+    };
+    eachPixelSettled(*ctx.img, pixel, eight, boundHolds);
 }
 
 } // namespace editor::afx

@@ -33,7 +33,8 @@ void formerBoxLine(const uint32_t *src, uint32_t *dst, int n, int box)
     }
     const int div = 2 * box + 1;
     for (int j = 0; j < n; ++j) {
-        dst[j] = (uint32_t(sa / div) << 24) | (uint32_t(sr / div) << 16) | (uint32_t(sg / div) << 8) | uint32_t(sb / div);
+        dst[j] =
+            (uint32_t(sa / div) << 24) | (uint32_t(sr / div) << 16) | (uint32_t(sg / div) << 8) | uint32_t(sb / div);
         const uint32_t in = at(j + box + 1);
         const uint32_t out = at(j - box);
         sa += int(in >> 24) - int(out >> 24);

@@ -164,7 +164,7 @@ GRADE_WIDE bool powNearEnds()
     wide::I8 outside{};
     const wide::F8 got = wide::powNear(wide::F8{0.f, 1.f, 0.f, 1.f, 1e-30f, 1e30f, 0.5f, 2.f}, 0.4f, outside);
     return got[0] == 0.f && got[1] == 1.f && got[2] == 0.f && got[3] == 1.f && outside[4] && outside[5] && !outside[6]
-           && !outside[7];
+        && !outside[7];
 }
 
 } // namespace
@@ -181,7 +181,8 @@ private slots:
         QTest::addColumn<double>("scale");
         QTest::addColumn<int>("bands");
         QTest::newRow("shadowRecovery") << "shadowRecovery" << QList<double>{} << 1.0 << 16;
-        QTest::newRow("shadowRecovery strong, one band") << "shadowRecovery" << QList<double>{100, 50, 100, 0} << 1.0 << 1;
+        QTest::newRow("shadowRecovery strong, one band")
+            << "shadowRecovery" << QList<double>{100, 50, 100, 0} << 1.0 << 1;
         QTest::newRow("shadowRecovery unsmoothed, black kept")
             << "shadowRecovery" << QList<double>{40, 20, 0, 100} << 1.0 << 16;
         QTest::newRow("nightToDay") << "nightToDay" << QList<double>{} << 1.0 << 16;
