@@ -569,10 +569,10 @@ inline bool within01(float v)
 }
 
 // The bound on how far a byte can move when the wide forms stand in for
-// libm's powf (their powers within three float steps of its, counted
-// relative), as a share of a byte: the shadow lift moves a channel by under
-// 1e-4 of a byte; night to day's chain of gain, lift and saturation after
-// the powers by under 1.5e-3, 6e-3 with the sky's blend. Both for settings
+// libm's powf, as a share of a byte: the shadow lift (its power within 3e-7
+// of powf's) moves a channel by under 1e-4 of a byte; night to day's chain of
+// gain, lift and saturation after its powers (within three float steps of
+// powf's, counted relative) by under 1.5e-3, 6e-3 with the sky's blend. Both for settings
 // in the catalogue's ranges (gain up to 16, shares 0..1).
 constexpr float kShadowSlack = 0.002f, kNightSlack = 0.006f, kNightSkySlack = 0.02f;
 
@@ -604,7 +604,7 @@ struct ShadowWide
         const F8 black = (1.f - ss(Y / 0.05f)) * keep;
         I8 redo = I8{};
         F8 lr = wide::clamp01(nr), lg = wide::clamp01(ng), lb = wide::clamp01(nb);
-        powNear3(lr, lg, lb, power, redo);
+        powRough3(lr, lg, lb, power, redo);
         nr = lr + (nr - lr) * black, ng = lg + (ng - lg) * black, nb = lb + (nb - lb) * black;
         redo = redo | nearByteEdge(nr, kShadowSlack) | nearByteEdge(ng, kShadowSlack) | nearByteEdge(nb, kShadowSlack);
         storeOpaque(px, active ? nr : r, active ? ng : g, active ? nb : b);

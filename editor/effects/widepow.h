@@ -161,6 +161,60 @@ GRADE_WIDE inline F8 powNear(F8 x, float y, I8 &outside)
     return powNear(x, splat(y), outside);
 }
 
+WIDE_POW inline __m256 madd(__m256 a, __m256 b, float c)
+{
+    return _mm256_fmadd_ps(a, b, _mm256_set1_ps(c));
+}
+
+// x^y in float arithmetic for x in (0, 1] and y in (0, 1]: log2 by the same
+// series as log2Near, 2^r by e^(r ln 2)'s series to the 7th power. Its error is
+// about that of rounding y log2 x to a float, at most 2e-7 of 1 as an absolute
+// error (2^z |z| peaks below 0.54), not a relative one: for kernels whose
+// bytes only need the power to that absolute error.
+WIDE_POW inline __m256 powRoughLane(__m256 x, __m256 y)
+{
+    const __m256i bits = _mm256_castps_si256(x);
+    const __m256i k = _mm256_srai_epi32(_mm256_sub_epi32(bits, _mm256_set1_epi32(0x3F3504F3)), 23);
+    const __m256 m = _mm256_castsi256_ps(_mm256_sub_epi32(bits, _mm256_slli_epi32(k, 23)));
+    const __m256 one = _mm256_set1_ps(1.f);
+    const __m256 t = _mm256_div_ps(_mm256_sub_ps(m, one), _mm256_add_ps(m, one));
+    const __m256 t2 = _mm256_mul_ps(t, t);
+    __m256 s = madd(t2, _mm256_set1_ps(1.f / 9), 1.f / 7);
+    s = madd(s, t2, 1.f / 5);
+    s = madd(s, t2, 1.f / 3);
+    s = madd(s, t2, 1.f);
+    const __m256 log2x =
+        _mm256_fmadd_ps(_mm256_mul_ps(t, s), _mm256_set1_ps(2.8853900817779268f), _mm256_cvtepi32_ps(k));
+    const __m256 z = _mm256_mul_ps(y, log2x);
+    const __m256 n = _mm256_round_ps(z, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
+    const __m256 u = _mm256_mul_ps(_mm256_sub_ps(z, n), _mm256_set1_ps(0.6931471805599453f));
+    __m256 p = madd(u, _mm256_set1_ps(1.f / 5040), 1.f / 720);
+    p = madd(p, u, 1.f / 120);
+    p = madd(p, u, 1.f / 24);
+    p = madd(p, u, 1.f / 6);
+    p = madd(p, u, 0.5f);
+    p = madd(p, u, 1.f);
+    p = madd(p, u, 1.f);
+    return _mm256_castsi256_ps(_mm256_add_epi32(_mm256_castps_si256(p), _mm256_slli_epi32(_mm256_cvtps_epi32(n), 23)));
+}
+
+WIDE_POW [[gnu::noinline]] inline Lanes3 powRoughLanes3(__m256 x0, __m256 x1, __m256 x2, __m256 y)
+{
+    return {powRoughLane(x0, y), powRoughLane(x1, y), powRoughLane(x2, y)};
+}
+
+// powRoughLane of three x in [0, 1] with one y in (0, 1]; x below
+// kPowNearMin other than 0 is set in outside.
+GRADE_WIDE inline void powRough3(F8 &x0, F8 &x1, F8 &x2, F8 y, I8 &outside)
+{
+    const F8 zero = splat(0.f);
+    const Lanes3 r = powRoughLanes3(__m256(nearInput(x0, outside)), __m256(nearInput(x1, outside)),
+                                    __m256(nearInput(x2, outside)), __m256(y));
+    x0 = x0 == zero ? zero : F8(r.a);
+    x1 = x1 == zero ? zero : F8(r.b);
+    x2 = x2 == zero ? zero : F8(r.c);
+}
+
 // Lanes whose byte 255 clamp01(c) + 0.5 lies within slack of a whole number,
 // where an error below slack / 255 in c could change it.
 GRADE_WIDE inline I8 nearByteEdge(F8 c, float slack)
