@@ -572,8 +572,10 @@ inline bool within01(float v)
 // libm's powf, as a share of a byte: the shadow lift (its power within 3e-7
 // of powf's) moves a channel by under 1e-4 of a byte; night to day's chain of
 // gain, lift and saturation after its powers (within three float steps of
-// powf's, counted relative) by under 1.5e-3, 6e-3 with the sky's blend. Both for settings
-// in the catalogue's ranges (gain up to 16, shares 0..1).
+// powf's, counted relative) by under 1.5e-3 at saturations up to 1, 6e-3
+// with the sky's blend, and 2 s - 1 times that at saturations s above 1.
+// Both for settings in the catalogue's ranges (gain up to 16, saturation up
+// to 2, other shares 0..1).
 constexpr float kShadowSlack = 0.002f, kNightSlack = 0.006f, kNightSkySlack = 0.02f;
 
 // shadowRecovery on eight opaque pixels.
@@ -622,6 +624,7 @@ struct NightToDayWide
     // gain^e with e the float 1 / 2.4 the encoding raises to, and the u below
     // which gain u^2.4 reaches no further than the encoding's knee.
     float gainRoot = float(std::pow(double(gain), double(1.f / 2.4f)));
+    float satFactor = 1;
     float uKnee = float(std::pow(0.0031308 / double(gain), 1 / 2.4));
 
     GRADE_WIDE wide::F8 decode(wide::F8 c, wide::I8 &redo) const
@@ -689,7 +692,7 @@ struct NightToDayWide
         g *= warmG;
         b *= warmB;
         wide::saturate(r, g, b, sat);
-        float slack = kNightSlack;
+        float slack = kNightSlack * satFactor;
         if (blueSky) {
             const float yy = float(y) / height;
             const float above = 1 - afx::ss((yy - 0.2f) / 0.3f);
@@ -697,7 +700,7 @@ struct NightToDayWide
             r = r + ((0.35f + 0.7f * yy) - r) * q;
             g = g + ((0.58f + 0.48f * yy) - g) * q;
             b = b + ((0.92f + 0.06f * yy) - b) * q;
-            slack = kNightSkySlack;
+            slack = kNightSkySlack * satFactor;
         }
         redo = redo | nearByteEdge(r, slack) | nearByteEdge(g, slack) | nearByteEdge(b, slack);
         storeOpaque(px, r, g, b);
@@ -921,9 +924,9 @@ void nightToDay(Ctx &ctx)
         soft = blurred(*ctx.img, std::max(2, int(std::floor(3 * ctx.scale + 1))));
     NightToDayWide eight{soft.constBits(), soft.bytesPerLine(), smoothing, gain, lift};
     eight.warmR = 1 + 0.12f * warmth, eight.warmG = 1 + 0.03f * warmth, eight.warmB = 1 - 0.12f * warmth;
-    eight.sat = sat, eight.height = height, eight.blueSky = blueSky;
-    const bool boundHolds =
-        gain >= 1.f && gain <= 16.f && within01(lift) && within01(warmth) && within01(smoothing) && within01(sat);
+    eight.sat = sat, eight.height = height, eight.blueSky = blueSky, eight.satFactor = 2 * std::max(sat, 1.f) - 1;
+    const bool boundHolds = gain >= 1.f && gain <= 16.f && within01(lift) && within01(warmth) && within01(smoothing)
+        && sat >= 0.f && sat <= 2.f;
     const auto pixel = [&](int x, int y, float &r, float &g, float &b) {
         if (smoothing > 0) {
             float br, bg, bb;

@@ -215,6 +215,8 @@ private slots:
         QTest::newRow("nightToDay at scale 2.5") << "nightToDay" << QList<double>{} << 2.5 << 5;
         QTest::newRow("nightToDay four stops, blue sky")
             << "nightToDay" << QList<double>{4, 80, 100, 60, 100, 1} << 1.0 << 16;
+        QTest::newRow("nightToDay most saturated, blue sky")
+            << "nightToDay" << QList<double>{3, 60, 80, 50, 200, 1} << 1.0 << 16;
         QTest::newRow("nightToDay unsmoothed, grey") << "nightToDay" << QList<double>{1, 0, 0, 0, 0, 0} << 1.0 << 16;
         // Settings past the catalogue's ranges, as a hand-edited project could hold.
         QTest::newRow("shadowRecovery past its ranges")
