@@ -121,15 +121,6 @@ AFX_WIDE [[gnu::always_inline]] inline __m256i mean8(__m256i sum, __m256i m)
     return _mm256_srli_epi32(_mm256_mullo_epi32(sum, m), 24);
 }
 
-// sum + channel of p - channel of q, the channel at bit shift.
-AFX_WIDE [[gnu::always_inline]] inline __m256i moved8(__m256i sum, __m256i p, __m256i q, int shift)
-{
-    const __m256i low = _mm256_set1_epi32(255);
-    const __m256i pc = _mm256_and_si256(_mm256_srli_epi32(p, shift), low);
-    const __m256i qc = _mm256_and_si256(_mm256_srli_epi32(q, shift), low);
-    return _mm256_sub_epi32(_mm256_add_epi32(sum, pc), qc);
-}
-
 // Blue and red, green and alpha of a word, two to a 32-bit word's 16-bit
 // fields: a box's sums of them (at most 255 times 255 plus one word) never
 // carry from one field into the next.
