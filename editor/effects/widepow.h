@@ -1,10 +1,11 @@
 #pragma once
 
-// x^y on eight lanes for the grading kernels, worked in double precision and
-// rounded to float once. The result is within about one unit in the last place
-// of std::pow's float result, not always equal to it, so a kernel using it
-// checks its bytes against that error and recomputes a pixel the scalar way
-// where a byte could round the other way.
+// x^y on eight lanes for the grading kernels: powNear worked in double
+// precision and rounded to float once (within one unit in the last place of
+// std::pow's float result), powRough in float arithmetic (within an absolute
+// error). Neither always equals std::pow, so a kernel using them checks its
+// bytes against that error and recomputes a pixel the scalar way where a byte
+// could round the other way.
 
 #include "editor/effects/gradewide.h"
 
