@@ -390,6 +390,30 @@ private slots:
         }
     }
 
+    // Every opaque colour through the tetrahedra four pixels at a time: greys
+    // and two equal channels put the fractions on the tetrahedra's faces.
+    void tetrahedralTableEveryColourEqualsOnePixelAtATime()
+    {
+        auto table = std::make_shared<Table>(parseCubeLut(cubeText(33, [](double &x, double &y, double &z) {
+            const double r = x, g = y, b = z;
+            x = std::pow(r, 0.8) * 0.95 + 0.05 * g - 0.02;
+            y = g * g * (3 - 2 * g) - 0.1 * b;
+            z = std::sqrt(b) * 0.9 + 0.2 * r;
+        })));
+        QVERIFY(table->error.isEmpty());
+        QImage source(4096, 4096, QImage::Format_ARGB32_Premultiplied);
+        for (int y = 0; y < source.height(); ++y) {
+            auto *row = reinterpret_cast<QRgb *>(source.scanLine(y));
+            for (int x = 0; x < source.width(); ++x)
+                row[x] = 0xFF000000u | uint(y) << 12 | uint(x);
+        }
+        QImage expected = source.copy();
+        gradereference::applyTable(expected, *table, 0.7f, true, 1.f, false);
+        QVERIFY(expected != source);
+        applyTable(source, table, 0.7f, true, 1.f, false);
+        QVERIFY(source == expected);
+    }
+
     void kernelsEqualTheirFormerPasses_data()
     {
         QTest::addColumn<QString>("id");
