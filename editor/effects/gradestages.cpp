@@ -408,9 +408,8 @@ GRADE_WIDEST bool secondaryEight(uint32_t v[8], const Secondary &k, const Spans 
             const D8 wH = 1 - smoothstep8(k.half, spans.softSpan, spans.softInverse, d);
             const D8 wq = wH * wS;
             if (k.matte) {
-                const L8 level = byte8(wq);
-                for (int i = 0; i < 8; ++i)
-                    v[i] = 0xFF000000u | uint32_t(level[i]) * 0x010101u;
+                const L8 level = 0xFF000000LL | byte8(wq) * 0x010101LL;
+                _mm256_storeu_si256(reinterpret_cast<__m256i *>(v), _mm512_cvtepi64_epi32(__m512i(level)));
                 return true;
             }
             const L8 on = wq > 0.0;
@@ -452,9 +451,8 @@ GRADE_WIDEST bool secondaryEight(uint32_t v[8], const Secondary &k, const Spans 
     const D8 o1 = sector == 1.0 || sector == 2.0 ? K : sector == 0.0 || sector == 3.0 ? X : zero;
     const D8 o2 = sector == 3.0 || sector == 4.0 ? K : sector == 2.0 || sector == 5.0 ? X : zero;
     const L8 R = byte8(m + o0), G = byte8(m + o1), B = byte8(m + o2);
-    for (int i = 0; i < 8; ++i)
-        if (changed[i])
-            v[i] = 0xFF000000u | uint32_t(R[i]) << 16 | uint32_t(G[i]) << 8 | uint32_t(B[i]);
+    const L8 out = changed ? (0xFF000000LL | R << 16 | G << 8 | B) : p;
+    _mm256_storeu_si256(reinterpret_cast<__m256i *>(v), _mm512_cvtepi64_epi32(__m512i(out)));
     return true;
 }
 
