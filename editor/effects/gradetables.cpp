@@ -112,8 +112,8 @@ TABLE_WIDEST inline __m512 corners(const float *d, const int at[4])
 // differences of the sorted fractions, which each tetrahedron's formula
 // spells out; at a tie the corner told apart gets the weight 0, so either
 // corner gives the same sum.
-TABLE_WIDEST void tetrahedralFour(uint32_t *px, const float *d, const Levels &k, std::ptrdiff_t sg,
-                                  std::ptrdiff_t sb, float strength)
+TABLE_WIDEST inline void tetrahedralFour(uint32_t *px, const float *d, const Levels &k, std::ptrdiff_t sg,
+                                         std::ptrdiff_t sb, float strength)
 {
     alignas(16) float fr[4], fg[4], fb[4];
     int base[4];
@@ -163,6 +163,17 @@ TABLE_WIDEST void tetrahedralFour(uint32_t *px, const float *d, const Levels &k,
     const __m512i v = _mm512_cvttps_epi32(_mm512_add_ps(_mm512_mul_ps(unit, _mm512_set1_ps(255.f)), _mm512_set1_ps(0.5f)));
     const __m128i bytes = _mm_or_si128(_mm512_cvtepi32_epi8(v), _mm_set1_epi32(int(0xFF000000u)));
     _mm_storeu_si128(reinterpret_cast<__m128i *>(px), bytes);
+}
+
+// tetrahedralFour over the run of opaque fours that starts at px, at most n
+// pixels; returns the pixels done.
+TABLE_WIDEST int tetrahedralRun(uint32_t *px, int n, const float *d, const Levels &k, std::ptrdiff_t sg,
+                                std::ptrdiff_t sb, float strength)
+{
+    int i = 0;
+    for (; i + 4 <= n && (px[i] & px[i + 1] & px[i + 2] & px[i + 3]) >> 24 == 255; i += 4)
+        tetrahedralFour(px + i, d, k, sg, sb, strength);
+    return i;
 }
 
 } // namespace
@@ -260,10 +271,11 @@ void applyTable(QImage &image, const std::shared_ptr<const Table> &shared, float
         for (int y = y0; y < y1; ++y) {
             auto *row = reinterpret_cast<uint32_t *>(bits + stride * y);
             for (int x = 0; x < w; ++x) {
-                if (four && x + 4 <= w && (row[x] & row[x + 1] & row[x + 2] & row[x + 3]) >> 24 == 255) {
-                    tetrahedralFour(row + x, d, levels, sg, sb, strength);
-                    x += 3;
-                    continue;
+                if (four) {
+                    const int done = tetrahedralRun(row + x, w - x, d, levels, sg, sb, strength);
+                    x += done;
+                    if (x >= w)
+                        break;
                 }
                 const uint32_t p = row[x];
                 const uint32_t a = p >> 24;
