@@ -86,7 +86,6 @@ inline float labInverse(float f)
     return f > 0.206893f ? f * f * f : (f - 16.f / 116.f) / 7.787f;
 }
 
-
 #define MATCH_WIDEST __attribute__((target("avx512f,avx512bw,avx512dq,avx512vl")))
 
 typedef float F16 __attribute__((vector_size(64)));
@@ -126,8 +125,8 @@ MATCH_WIDEST inline D8 highHalf(F16 v)
 // Two halves back to floats, each rounded to nearest as a conversion does.
 MATCH_WIDEST inline F16 joined(D8 lo, D8 hi)
 {
-    return F16(_mm512_insertf32x8(_mm512_castps256_ps512(_mm512_cvtpd_ps(__m512d(lo))), _mm512_cvtpd_ps(__m512d(hi)),
-                                  1));
+    return F16(
+        _mm512_insertf32x8(_mm512_castps256_ps512(_mm512_cvtpd_ps(__m512d(lo))), _mm512_cvtpd_ps(__m512d(hi)), 1));
 }
 
 // table[i] for 32 entries (the low five bits of i), from registers: a gather
@@ -161,8 +160,8 @@ struct RootScale
 const RootScale &rootScale()
 {
     static const RootScale table = [] {
-        const double factor[5] = {1.0 / 1.5874010519681994748, 1.0 / 1.2599210498948731648, 1.0,
-                                  1.2599210498948731648, 1.5874010519681994748};
+        const double factor[5] = {1.0 / 1.5874010519681994748, 1.0 / 1.2599210498948731648, 1.0, 1.2599210498948731648,
+                                  1.5874010519681994748};
         RootScale t{};
         for (int e = -8; e < 8; ++e) {
             t.factor[size_t(e + 8)] = factor[2 + e % 3];
@@ -203,8 +202,8 @@ MATCH_WIDEST inline F16 cubeRoot(F16 x, I16 use, bool &ok)
     const D8 f1 = factorOf(k.factor.data(), I8(_mm512_extracti32x8_epi32(__m512i(index), 1)));
     const D8 u0 = lowHalf(u), u1 = highHalf(u), c0 = lowHalf(t2), c1 = highHalf(t2);
     const F16 ym = joined(u0 * (c0 + 2.0 * m0) / (2.0 * c0 + m0) * f0, u1 * (c1 + 2.0 * m1) / (2.0 * c1 + m1) * f1);
-    return ym * F16(_mm512_mask_permutexvar_ps(_mm512_setzero_ps(), 0xFFFF, __m512i(index),
-                                                          __m512(load16(k.power.data()))));
+    return ym
+        * F16(_mm512_mask_permutexvar_ps(_mm512_setzero_ps(), 0xFFFF, __m512i(index), __m512(load16(k.power.data()))));
 }
 
 MATCH_WIDEST inline F16 labF(F16 t, bool &ok)
@@ -261,7 +260,7 @@ MATCH_WIDEST inline F16 powerOf(F16 x)
     const F16 log2x = (__builtin_convertvector(k, F16) + lookup32(t.logOf.data(), j)) + ln * 1.44269504f;
     const F16 y = log2x * (1.f / 2.4f);
     const F16 n = F16(_mm512_mask_roundscale_ps(_mm512_setzero_ps(), 0xFFFF, __m512(y * 32.f),
-                                                    _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC));
+                                                _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC));
     const F16 r = (y - n * (1.f / 32)) * 0.693147181f;
     const F16 e = 1.f + r * (1.f + r * (0.5f + r * (1.f / 6)));
     const I16 ni = __builtin_convertvector(n, I16);
@@ -286,8 +285,9 @@ MATCH_WIDEST inline F16 srgbEncode(F16 x, I16 &powered, I16 &unsure)
 MATCH_WIDEST inline I16 nearEdge(F16 c)
 {
     const F16 v = 255.f * clamp01(c) + 0.5f;
-    const F16 f = v - F16(_mm512_mask_roundscale_ps(_mm512_setzero_ps(), 0xFFFF, __m512(v),
-                                                          _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC));
+    const F16 f = v
+        - F16(_mm512_mask_roundscale_ps(_mm512_setzero_ps(), 0xFFFF, __m512(v),
+                                        _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC));
     return I16(f < 1.f / 1024) | I16(f > 1 - 1.f / 1024);
 }
 

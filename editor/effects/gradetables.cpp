@@ -160,7 +160,8 @@ TABLE_WIDEST inline void tetrahedralFour(uint32_t *px, const float *d, const Lev
     const __m512 o = _mm512_maskz_mul_ps(0x7777, _mm512_maskz_cvtepi32_ps(0xFFFF, words), _mm512_set1_ps(0.003921569f));
     const __m512 mixed = _mm512_add_ps(o, _mm512_mul_ps(_mm512_sub_ps(t, o), _mm512_set1_ps(strength)));
     const __m512 unit = _mm512_min_ps(_mm512_max_ps(mixed, _mm512_setzero_ps()), _mm512_set1_ps(1.f));
-    const __m512i v = _mm512_cvttps_epi32(_mm512_add_ps(_mm512_mul_ps(unit, _mm512_set1_ps(255.f)), _mm512_set1_ps(0.5f)));
+    const __m512i v =
+        _mm512_cvttps_epi32(_mm512_add_ps(_mm512_mul_ps(unit, _mm512_set1_ps(255.f)), _mm512_set1_ps(0.5f)));
     const __m128i bytes = _mm_or_si128(_mm512_cvtepi32_epi8(v), _mm_set1_epi32(int(0xFF000000u)));
     _mm_storeu_si128(reinterpret_cast<__m128i *>(px), bytes);
 }

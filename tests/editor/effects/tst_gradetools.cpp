@@ -482,8 +482,8 @@ private slots:
         QString file;
         if (spreadReference) {
             QImage stripes(64, 36, QImage::Format_RGB32);
-            const QRgb colours[] = {qRgb(255, 0, 0), qRgb(0, 255, 40), qRgb(10, 0, 255), qRgb(255, 255, 0),
-                                    qRgb(0, 0, 0), qRgb(255, 255, 255)};
+            const QRgb colours[] = {qRgb(255, 0, 0),   qRgb(0, 255, 40), qRgb(10, 0, 255),
+                                    qRgb(255, 255, 0), qRgb(0, 0, 0),    qRgb(255, 255, 255)};
             for (int y = 0; y < stripes.height(); ++y)
                 for (int x = 0; x < stripes.width(); ++x)
                     stripes.setPixel(x, y, colours[(x / 4 + y / 6) % 6]);
