@@ -129,6 +129,18 @@ MATCH_WIDEST inline F16 joined(D8 lo, D8 hi)
         _mm512_insertf32x8(_mm512_castps256_ps512(_mm512_cvtpd_ps(__m512d(lo))), _mm512_cvtpd_ps(__m512d(hi)), 1));
 }
 
+// x / c rounded as the division rounds, without dividing: x times inv
+// (1 / c rounded), then one step of the remainder, which the fused
+// multiply-add gives exactly (Markstein's correction; checked for every float
+// x of magnitude 2^-100..2^100 against each divisor used here, where the
+// values of this pass lie or are 0).
+MATCH_WIDEST inline F16 divided(F16 x, float c, float inv)
+{
+    const __m512 q = _mm512_mul_ps(__m512(x), _mm512_set1_ps(inv));
+    const __m512 rest = _mm512_fnmadd_ps(q, _mm512_set1_ps(c), __m512(x));
+    return F16(_mm512_fmadd_ps(rest, _mm512_set1_ps(inv), q));
+}
+
 // table[i] for 32 entries (the low five bits of i), from registers: a gather
 // costs several times more on these processors.
 MATCH_WIDEST inline F16 lookup32(const float *table, I16 i)
@@ -218,7 +230,7 @@ MATCH_WIDEST inline F16 labF(F16 t, bool &ok)
 
 MATCH_WIDEST inline F16 labInverse(F16 f)
 {
-    return f > 0.206893f ? f * f * f : (f - 16.f / 116.f) / 7.787f;
+    return f > 0.206893f ? f * f * f : divided(f - 16.f / 116.f, 7.787f, 1.f / 7.787f);
 }
 
 // The tables of powerOf: 1 / c and log2 c for the 32 mantissa steps c of
@@ -296,8 +308,9 @@ MATCH_WIDEST inline I16 opaqueByte(F16 c)
     return __builtin_convertvector(255.f * clamp01(c) + 0.5f, I16);
 }
 
-// colorMatch on sixteen opaque pixels, each step the scalar one lane by lane
-// (this file is built without fused multiply-add); only the powers are
+// colorMatch on sixteen opaque pixels, each step giving the scalar one's
+// value lane by lane (this file is built without implicit fused multiply-add;
+// divisions by a constant are corrected products); only the powers are
 // computed otherwise, so a lane whose bytes they could move is left to the
 // scalar path.
 struct MatchWide
@@ -320,9 +333,9 @@ struct MatchWide
         const F16 g = __builtin_convertvector(gi, F16) * 0.003921569f;
         const F16 b = __builtin_convertvector(bi, F16) * 0.003921569f;
         const F16 lr = lookup256(linear, ri), lg = lookup256(linear, gi), lb = lookup256(linear, bi);
-        const F16 X0 = (0.4124f * lr + 0.3576f * lg + 0.1805f * lb) / 0.95047f;
+        const F16 X0 = divided(0.4124f * lr + 0.3576f * lg + 0.1805f * lb, 0.95047f, 1.f / 0.95047f);
         const F16 Y0 = 0.2126f * lr + 0.7152f * lg + 0.0722f * lb;
-        const F16 Z0 = (0.0193f * lr + 0.1192f * lg + 0.9505f * lb) / 1.08883f;
+        const F16 Z0 = divided(0.0193f * lr + 0.1192f * lg + 0.9505f * lb, 1.08883f, 1.f / 1.08883f);
         bool ok = true;
         const F16 fx0 = labF(X0, ok), fy0 = labF(Y0, ok), fz0 = labF(Z0, ok);
         if (!ok)
@@ -331,7 +344,8 @@ struct MatchWide
         const F16 Ln = keepBrightness ? L : (L - source.meanL) * dL + target.meanL;
         const F16 An = (A - source.meanA) * da + target.meanA;
         const F16 Bn = (B - source.meanB) * db + target.meanB;
-        const F16 fy = (Ln + 16.f) / 116.f, fx = fy + An / 500.f, fz = fy - Bn / 200.f;
+        const F16 fy = divided(Ln + 16.f, 116.f, 1.f / 116.f);
+        const F16 fx = fy + divided(An, 500.f, 1.f / 500.f), fz = fy - divided(Bn, 200.f, 1.f / 200.f);
         const F16 X = 0.95047f * labInverse(fx), Y = labInverse(fy), Z = 1.08883f * labInverse(fz);
         I16 unsure = I16{}, poweredR, poweredG, poweredB;
         const F16 outR = srgbEncode(3.2406f * X - 1.5372f * Y - 0.4986f * Z, poweredR, unsure);
