@@ -377,10 +377,15 @@ struct Spans
     double satSpan, satInverse, softSpan, softInverse;
 };
 
-// secondaryFour on eight pixels with AVX-512, the same results lane by lane
-// (this file is built without implicit fused multiply-add; divisions by a
-// constant are the corrected products above).
-GRADE_WIDEST bool secondaryEight(uint32_t v[8], const Secondary &k, const Spans &spans)
+// The words, hue and saturation of eight pixels: the part of the work that
+// waits on divisions, started a group ahead.
+struct Opening
+{
+    L8 p;
+    D8 H, S, V0;
+};
+
+GRADE_WIDEST __attribute__((always_inline)) inline Opening opening(const uint32_t v[8])
 {
     const L8 p = L8(_mm512_maskz_cvtepu32_epi64(0xFF, _mm256_loadu_si256(reinterpret_cast<const __m256i *>(v))));
     const D8 r = divided(__builtin_convertvector((p >> 16) & 255, D8), 255.0, 1 / 255.0);
@@ -393,8 +398,14 @@ GRADE_WIDEST bool secondaryEight(uint32_t v[8], const Secondary &k, const Spans 
     const D8 num = redTop ? g - b : greenTop ? b - r : r - g;
     const D8 h0 = num / C + (redTop ? splat8(6) : greenTop ? splat8(2) : splat8(4));
     const D8 hue = 60 * (redTop && h0 >= 6.0 ? h0 - 6 : h0);
-    D8 H = C > 1e-9 ? hue : splat8(0);
-    D8 S = V0 > 0.0 ? C / V0 : splat8(0), V = V0;
+    return {p, C > 1e-9 ? hue : splat8(0), V0 > 0.0 ? C / V0 : splat8(0), V0};
+}
+
+GRADE_WIDEST __attribute__((always_inline)) inline bool closing(uint32_t v[8], const Opening &o, const Secondary &k,
+                                                                const Spans &spans)
+{
+    const L8 p = o.p;
+    D8 H = o.H, S = o.S, V = o.V0;
     L8 changed = L8{};
     if (k.qualifier) {
         if (anyOf8(abs8(H - k.centre) >= 8 * 360.0))
@@ -454,6 +465,24 @@ GRADE_WIDEST bool secondaryEight(uint32_t v[8], const Secondary &k, const Spans 
     const L8 out = changed ? (0xFF000000LL | R << 16 | G << 8 | B) : p;
     _mm256_storeu_si256(reinterpret_cast<__m256i *>(v), _mm512_cvtepi64_epi32(__m512i(out)));
     return true;
+}
+
+// secondaryFour on a run of n pixels (a multiple of 8, at most 64), eight at a
+// time with AVX-512, the same results lane by lane (this file is built
+// without implicit fused multiply-add; divisions by a constant are the
+// corrected products above). Each group's divisions start before the group
+// ahead is finished. Returns the groups (bits) left for the scalar path.
+GRADE_WIDEST uint64_t secondaryRun(uint32_t *v, int n, const Secondary &k, const Spans &spans)
+{
+    uint64_t left = 0;
+    Opening now = opening(v);
+    for (int i = 0; i < n; i += 8) {
+        const Opening next = opening(v + (i + 8 < n ? i + 8 : i));
+        if (!closing(v + i, now, k, spans))
+            left |= uint64_t(1) << (i / 8);
+        now = next;
+    }
+    return left;
 }
 
 // legalize's limiter on four pixels judged by their stored values (opaque or
@@ -717,8 +746,9 @@ void gradeFinish(QImage &picture, const Animation &look, double frame)
                 const int n = std::min(kSecondaryRun, (w - x) & ~7);
                 for (int i = 0; i < n; ++i)
                     v[size_t(i)] = curved(p[x + i]);
+                const uint64_t left = secondaryRun(v.data(), n, fixed, spans);
                 for (int i = 0; i < n; i += 8)
-                    if (!secondaryEight(v.data() + i, fixed, spans))
+                    if (left & (uint64_t(1) << (i / 8)))
                         for (int j = i; j < i + 8; ++j)
                             v[size_t(j)] = secondary(v[size_t(j)]);
                 std::copy(v.begin(), v.begin() + n, p + x);
