@@ -291,7 +291,7 @@ MATCH_WIDEST inline F16 srgbEncode(F16 x, I16 &powered, I16 &unsure)
     return curve ? 1.055f * powerOf(x) - 0.055f : 12.92f * x;
 }
 
-// Lanes whose 255 c + 0.5 lies within 1/1024 of a level of a rounding edge.
+// Lanes whose 255 c + 0.5 lies within 1/512 of a level of a rounding edge.
 // The power 6.1e-7 off and the library's within an ulp move it by at most
 // 2.2e-4 of a level, so every other lane rounds to the library's byte.
 MATCH_WIDEST inline I16 nearEdge(F16 c)
@@ -300,7 +300,7 @@ MATCH_WIDEST inline I16 nearEdge(F16 c)
     const F16 f = v
         - F16(_mm512_mask_roundscale_ps(_mm512_setzero_ps(), 0xFFFF, __m512(v),
                                         _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC));
-    return I16(f < 1.f / 1024) | I16(f > 1 - 1.f / 1024);
+    return I16(f < 1.f / 512) | I16(f > 1 - 1.f / 512);
 }
 
 MATCH_WIDEST inline I16 opaqueByte(F16 c)
@@ -311,8 +311,8 @@ MATCH_WIDEST inline I16 opaqueByte(F16 c)
 // colorMatch on sixteen opaque pixels, each step giving the scalar one's
 // value lane by lane (this file is built without implicit fused multiply-add;
 // divisions by a constant are corrected products); only the powers are
-// computed otherwise, so a lane whose bytes they could move is left to the
-// scalar path.
+// computed otherwise, so a channel whose byte they could move takes the
+// library's pow.
 struct MatchWide
 {
     const float *linear;
@@ -348,15 +348,29 @@ struct MatchWide
         const F16 fx = fy + divided(An, 500.f, 1.f / 500.f), fz = fy - divided(Bn, 200.f, 1.f / 200.f);
         const F16 X = 0.95047f * labInverse(fx), Y = labInverse(fy), Z = 1.08883f * labInverse(fz);
         I16 unsure = I16{}, poweredR, poweredG, poweredB;
-        const F16 outR = srgbEncode(3.2406f * X - 1.5372f * Y - 0.4986f * Z, poweredR, unsure);
-        const F16 outG = srgbEncode(-0.9689f * X + 1.8758f * Y + 0.0415f * Z, poweredG, unsure);
-        const F16 outB = srgbEncode(0.0557f * X - 0.2040f * Y + 1.0570f * Z, poweredB, unsure);
-        const F16 mr = r + (outR - r) * strength;
-        const F16 mg = g + (outG - g) * strength;
-        const F16 mb = b + (outB - b) * strength;
-        unsure |= (poweredR & nearEdge(mr)) | (poweredG & nearEdge(mg)) | (poweredB & nearEdge(mb));
+        const F16 xr = 3.2406f * X - 1.5372f * Y - 0.4986f * Z, xg = -0.9689f * X + 1.8758f * Y + 0.0415f * Z,
+                  xb = 0.0557f * X - 0.2040f * Y + 1.0570f * Z;
+        const F16 mr = r + (srgbEncode(xr, poweredR, unsure) - r) * strength;
+        const F16 mg = g + (srgbEncode(xg, poweredG, unsure) - g) * strength;
+        const F16 mb = b + (srgbEncode(xb, poweredB, unsure) - b) * strength;
         const unsigned redo = _mm512_test_epi32_mask(__m512i(unsure), __m512i(unsure)) | (~opaque & 0xFFFFu);
-        const I16 v = int32_t(0xFF000000u) | opaqueByte(mr) << 16 | opaqueByte(mg) << 8 | opaqueByte(mb);
+        I16 v = int32_t(0xFF000000u) | opaqueByte(mr) << 16 | opaqueByte(mg) << 8 | opaqueByte(mb);
+        // A channel near a rounding edge takes the library's pow on the very
+        // value the scalar path gives it; the steps before are the same.
+        const unsigned edges[3] =
+            {unsigned(_mm512_test_epi32_mask(__m512i(poweredR & nearEdge(mr)), __m512i(poweredR))),
+             unsigned(_mm512_test_epi32_mask(__m512i(poweredG & nearEdge(mg)), __m512i(poweredG))),
+             unsigned(_mm512_test_epi32_mask(__m512i(poweredB & nearEdge(mb)), __m512i(poweredB)))};
+        if ((edges[0] | edges[1] | edges[2]) & ~redo) {
+            const F16 x[3] = {xr, xg, xb}, in[3] = {r, g, b};
+            for (int c = 0; c < 3; ++c)
+                for (unsigned lanes = edges[c] & ~redo; lanes; lanes &= lanes - 1) {
+                    const int i = __builtin_ctz(lanes);
+                    const float m = in[c][i] + (afx::srgbEncode(x[c][i]) - in[c][i]) * strength;
+                    const int shift = 16 - 8 * c;
+                    v[i] = (v[i] & ~(255 << shift)) | int32_t(uint32_t(255.f * afx::clamp01(m) + 0.5f)) << shift;
+                }
+        }
         _mm512_mask_storeu_epi32(px, __mmask16(~redo & 0xFFFFu), __m512i(v));
         return redo;
     }
