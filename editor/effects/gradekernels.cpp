@@ -4,7 +4,6 @@
 #include "editor/effects/fastmath.h"
 #include "editor/effects/gradewide.h"
 #include "editor/effects/gradewidest.h"
-#include "editor/effects/widepow.h"
 
 #include <QPainter>
 
@@ -454,9 +453,8 @@ struct AcesWide
             return x <= 0.0031308f ? 12.92f * x : 1.055f * wide::powUnit(x, 1.f / 2.4f) - 0.055f;
         }
     }
-    // The byte of a channel is monotonic in its value: a lane is sure when
-    // the bytes at both ends of its error interval agree.
-    GRADE_WIDE wide::I8 unsure(wide::F8 c) const { return wide::opaqueByte(c - apart) != wide::opaqueByte(c + apart); }
+    // A lane is sure when no rounding edge of its byte lies within its error.
+    GRADE_WIDE wide::I8 unsure(wide::F8 c) const { return wide::nearByteEdge(c, 255.f * apart); }
     // The tone-mapped linear light of eight opaque words, before the encoding.
     // Loads, not a gather: quicker on processors that microcode it.
     GRADE_WIDE void toned(const uint32_t *px, float *r, float *g, float *b) const
@@ -786,14 +784,15 @@ inline bool within01(float v)
 }
 
 // The bound on how far a byte can move when the wide forms stand in for
-// libm's powf, as a share of a byte: the shadow lift (its power within 3e-7
-// of powf's) moves a channel by under 1e-4 of a byte; night to day's chain of
-// gain, lift and saturation after its powers (within three float steps of
-// powf's, counted relative) by under 1.5e-3 at saturations up to 1, 6e-3
-// with the sky's blend, and 2 s - 1 times that at saturations s above 1.
-// Both for settings in the catalogue's ranges (gain up to 16, saturation up
-// to 2, other shares 0..1).
+// libm's powf, as a share of a byte: the shadow lift (its power within
+// kPowUnitError of the exact one, powf within an ulp) moves a channel by
+// under 1e-4 of a byte; night to day's chain of gain, lift and saturation
+// after its powers (within three float steps of powf's, counted relative) by
+// under 1.5e-3 at saturations up to 1, 6e-3 with the sky's blend, and 2 s - 1
+// times that at saturations s above 1. Both for settings in the catalogue's
+// ranges (gain up to 16, saturation up to 2, other shares 0..1).
 constexpr float kShadowSlack = 0.002f, kNightSlack = 0.006f, kNightSkySlack = 0.02f;
+static_assert(255 * (wide::kPowUnitError + 1.2e-7f) < kShadowSlack / 4);
 
 // shadowRecovery on eight opaque pixels.
 struct ShadowWide
@@ -823,7 +822,7 @@ struct ShadowWide
         const F8 black = (1.f - ss(Y / 0.05f)) * keep;
         I8 redo = I8{};
         F8 lr = wide::clamp01(nr), lg = wide::clamp01(ng), lb = wide::clamp01(nb);
-        powRough3(lr, lg, lb, power, redo);
+        lr = powUnit(lr, power), lg = powUnit(lg, power), lb = powUnit(lb, power);
         nr = lr + (nr - lr) * black, ng = lg + (ng - lg) * black, nb = lb + (nb - lb) * black;
         redo = redo | nearByteEdge(nr, kShadowSlack) | nearByteEdge(ng, kShadowSlack) | nearByteEdge(nb, kShadowSlack);
         storeOpaque(px, active ? nr : r, active ? ng : g, active ? nb : b);

@@ -1,7 +1,7 @@
 #include "editor/effects/afx.h"
+#include "editor/effects/fastmath.h"
 #include "editor/effects/gradekernels.h"
 #include "editor/effects/toolcatalogue.h"
-#include "editor/effects/widepow.h"
 
 #include "effectfixtures.h"
 
@@ -159,32 +159,6 @@ GRADE_WIDE int worstPowNearUlps(float y, uint32_t stride)
     return worst;
 }
 
-// The largest absolute difference between powRough3 and powf over a float
-// in every stride across 2^-20..1.
-GRADE_WIDE float worstPowRoughError(float y, uint32_t stride)
-{
-    float worst = 0;
-    uint32_t lo, hi;
-    const float one = 1.f;
-    std::memcpy(&lo, &wide::kPowNearMin, 4);
-    std::memcpy(&hi, &one, 4);
-    for (uint32_t u = lo; u <= hi; u += 24 * stride) {
-        wide::F8 x[3];
-        for (int i = 0; i < 24; ++i) {
-            const uint32_t v = std::min(u + uint32_t(i) * stride, hi);
-            std::memcpy(&x[i / 8][i % 8], &v, 4);
-        }
-        const wide::F8 in[3] = {x[0], x[1], x[2]};
-        wide::I8 outside{};
-        wide::powRough3(x[0], x[1], x[2], wide::splat(y), outside);
-        for (int i = 0; i < 24; ++i) {
-            const float got = x[i / 8][i % 8], want = std::pow(in[i / 8][i % 8], y);
-            worst = std::max(worst, outside[i % 8] ? 1.f : std::fabs(got - want));
-        }
-    }
-    return worst;
-}
-
 GRADE_WIDE bool powNearEnds()
 {
     wide::I8 outside{};
@@ -266,24 +240,6 @@ private slots:
         QFETCH(float, y);
         // A float in every 1021 across 2^-20..2^20: at most one step from powf.
         QVERIFY(worstPowNearUlps(y, 1021) <= 1);
-    }
-
-    void powRoughWithinItsBound_data()
-    {
-        QTest::addColumn<float>("y");
-        QTest::newRow("strongest lift") << 1.f / 2.6f;
-        QTest::newRow("half") << 0.5f;
-        QTest::newRow("mild lift") << 0.83f;
-        QTest::newRow("none") << 1.f;
-    }
-
-    void powRoughWithinItsBound()
-    {
-        if (!wide::powNearAvailable())
-            QSKIP("no AVX2");
-        QFETCH(float, y);
-        const float worst = worstPowRoughError(y, 331);
-        QVERIFY(worst <= 3e-7f);
     }
 
     void powNearEnds()
