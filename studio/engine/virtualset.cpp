@@ -1225,6 +1225,20 @@ struct Part
     const QImage *under;
 };
 
+// Rows read and written this many rows ahead are fetched into the cache.
+constexpr int kAhead = 2;
+
+inline void prefetchRow(const QRgb *under, QRgb *out, int n)
+{
+    const auto *u = reinterpret_cast<const char *>(under);
+    const auto *o = reinterpret_cast<const char *>(out);
+    for (int i = 0; i < n * int(sizeof(QRgb)); i += 64) {
+        __builtin_prefetch(u + i, 0);
+        if (o != u)
+            __builtin_prefetch(o + i, 1);
+    }
+}
+
 // Runs row(stretch, y, under, out, n, x) over each part's rows, in bands of the
 // parts' rows.
 template <typename F>
@@ -1248,6 +1262,9 @@ void stretchParts(QImage *picture, const QImage &soft, const QRectF &d, const st
             Stretch stretch(soft, d, columns, x, part.rect.right() + 1);
             for (int y = y0; y <= y1; ++y) {
                 const QRgb *under = reinterpret_cast<const QRgb *>(part.under->constScanLine(y)) + x;
+                if (y + kAhead <= y1) // short rows a picture's stride apart defeat the hardware's prefetch
+                    prefetchRow(reinterpret_cast<const QRgb *>(part.under->constScanLine(y + kAhead)) + x,
+                                lineOf(picture, y + kAhead) + x, part.rect.width());
                 row(stretch, y, under, lineOf(picture, y) + x, part.rect.width(), x);
             }
         }
@@ -1303,6 +1320,26 @@ struct ScreenTop
     std::vector<uchar> gloss;
 };
 
+// The device pixels wholly inside a rounded screen and away from its corners
+// (within bounds), as three rectangles: the middle band and the parts above
+// and below it between the corners.
+std::array<QRect, 3> innerRects(const QTransform &t, const QRectF &area, double radius, const QRect &bounds)
+{
+    const QRectF d = t.mapRect(area);
+    const double rx = radius * t.m11();
+    const double ry = radius * t.m22();
+    const int x0 = int(std::ceil(d.left()));
+    const int x1 = int(std::floor(d.right())); // exclusive
+    const int y0 = int(std::ceil(d.top()));
+    const int y1 = int(std::floor(d.bottom()));
+    const int cx0 = int(std::ceil(d.left() + rx));
+    const int cx1 = int(std::floor(d.right() - rx));
+    const int cy0 = int(std::ceil(d.top() + ry));
+    const int cy1 = int(std::floor(d.bottom() - ry));
+    return {QRect(x0, cy0, x1 - x0, cy1 - cy0) & bounds, QRect(cx0, y0, cx1 - cx0, cy0 - y0) & bounds,
+            QRect(cx0, cy1, cx1 - cx0, y1 - cy1) & bounds};
+}
+
 // A screen's pattern stretched into place and laid over the picture: the
 // pixels wholly inside the screen and away from its rounded corners are
 // written here, the painter's transformed fetch being most of a set frame's
@@ -1319,19 +1356,7 @@ bool laySoft(QPainter &p, const QImage &soft, const QRectF &area, double radius,
     const QRectF d = t.mapRect(area);
     if (d.width() < 1 || d.height() < 1)
         return false;
-    const double rx = radius * t.m11();
-    const double ry = radius * t.m22();
-    const int x0 = int(std::ceil(d.left()));
-    const int x1 = int(std::floor(d.right())); // exclusive
-    const int y0 = int(std::ceil(d.top()));
-    const int y1 = int(std::floor(d.bottom()));
-    const int cx0 = int(std::ceil(d.left() + rx));
-    const int cx1 = int(std::floor(d.right() - rx));
-    const int cy0 = int(std::ceil(d.top() + ry));
-    const int cy1 = int(std::floor(d.bottom() - ry));
-    const QRect bounds = allowed & picture->rect();
-    const QRect inner[3] = {QRect(x0, cy0, x1 - x0, cy1 - cy0) & bounds, QRect(cx0, y0, cx1 - cx0, cy0 - y0) & bounds,
-                            QRect(cx0, cy1, cx1 - cx0, y1 - cy1) & bounds};
+    const std::array<QRect, 3> inner = innerRects(t, area, radius, allowed & picture->rect());
     QRegion written;
     thread_local std::vector<Part> parts;
     parts.clear();
@@ -1678,6 +1703,54 @@ void restore(QImage &picture, const QImage &base, const QRegion &rects)
     }
 }
 
+// A moving layer drawn straight into the caller's picture when the set lies
+// at its origin, unclipped and opaque over it: the static layer is copied once
+// where nothing moving writes every pixel anyway (the beams outside the screens
+// are blended from the static layer itself), then the moving parts are drawn
+// as a kept frame would draw them. False when the painter is not one this can
+// write, and nothing was drawn.
+bool paintInPlace(QPainter &painter, const VirtualSet &s, const QSize &size, qint64 timeMs, const QRect &allowed)
+{
+    QImage *picture = writablePicture(painter);
+    const QRect rect(QPoint(), size);
+    if (!picture || allowed != rect || !picture->rect().contains(rect) || painter.opacity() != 1
+        || painter.compositionMode() != QPainter::CompositionMode_SourceOver || painter.viewTransformEnabled())
+        return false;
+    const QString key = staticKey(s, size);
+    const QImage base = staticLayer(s, size, key);
+    painter.save();
+    scaleToShot(painter, s, size.width(), size.height());
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QTransform device = painter.deviceTransform();
+    const QList<QRectF> screens = s.screenRects();
+    SetFrame &f = setFrame(key);
+    if (f.base.cacheKey() != base.cacheKey() || f.tops.size() != screens.size()) {
+        f = SetFrame{key, {}, base, {}, {}, {}}; // a kept frame of another base starts again
+        for (qsizetype i = 0; i < screens.size(); ++i)
+            f.tops.append(screenTop(s, screens[i], i == 0, device));
+    }
+    FrameParts parts;
+    parts.tops = &f.tops;
+    parts.base = &base;
+    parts.beams = s.beams ? beamRegion(device, timeMs / 1000.0) & rect : QRegion();
+    // A screen's pattern is opaque: the pixels it writes straight need nothing
+    // under them.
+    const bool pictured = !screenPicture(s).isNull();
+    QRegion whole;
+    QRegion written;
+    for (qsizetype i = 0; i < screens.size(); ++i) {
+        whole += device.mapRect(screens[i]).toAlignedRect();
+        if (i > 0 || !pictured)
+            for (const QRect &r : innerRects(device, screens[i], screenRadius(s), rect))
+                if (!r.isEmpty())
+                    written += r;
+    }
+    restore(*picture, base, QRegion(rect) - (parts.beams - whole) - written);
+    paintMoving(painter, s, timeMs, rect, &parts);
+    painter.restore();
+    return true;
+}
+
 VirtualSet presetWith(int style, const QString &studio)
 {
     VirtualSet set;
@@ -1891,7 +1964,7 @@ void VirtualSet::paint(QPainter *painter, const QRectF &target, qint64 timeMs) c
             const QImage desk = staticLayer(*this, size, staticKey(*this, size), &rows);
             if (!rows.isEmpty())
                 painter->drawImage(target.topLeft() + QPointF(rows.topLeft()), desk, rows);
-        } else {
+        } else if (at != QPointF() || !paintInPlace(*painter, *this, size, timeMs, allowed)) {
             painter->drawImage(target.topLeft(), frame(size, timeMs));
         }
         painter->restore();
