@@ -516,6 +516,11 @@ void TestVirtualSet::paintedOverAnyPictureIsTheFrame()
         QVERIFY(wall.save(set.picture));
         QVERIFY(VirtualSet::preloadPicture(set.picture));
     }
+    // The first text a process draws may differ by a level from the same text
+    // drawn later, while the glyph cache fills.
+    VirtualSet first = set;
+    first.studio = QStringLiteral("drawn first");
+    QVERIFY(!first.frame(size, 0).isNull());
     QImage picture(size, QImage::Format(format));
     quint32 noise = 12345;
     for (const qint64 t : {0, 1500, 4321, 9000}) { // the beams swing far between these
