@@ -1318,6 +1318,9 @@ struct ScreenTop
     QImage text;
     std::vector<std::pair<int, int>> spans; // first, end
     std::vector<uchar> gloss;
+    // How much of each pixel the screen's pattern covers, as the painter's
+    // rounded clip and antialiased edges let it (0..255, the picture's size).
+    std::vector<uchar> cover;
 };
 
 // The device pixels wholly inside a rounded screen and away from its corners
@@ -1340,14 +1343,27 @@ std::array<QRect, 3> innerRects(const QTransform &t, const QRectF &area, double 
             QRect(cx0, cy1, cx1 - cx0, y1 - cy1) & bounds};
 }
 
+// Edge pixels of a screen: the stretched pattern s laid over d by its
+// coverage, then the top over that, as the painter lays them under its clip.
+void edgeRow(const QRgb *s, const uchar *cover, const QRgb *top, QRgb *d, int n)
+{
+    for (int i = 0; i < n; ++i) {
+        if (const uint c = cover[i])
+            d[i] = lerp(d[i], s[i], c + (c >> 7));
+        if (top[i])
+            d[i] = over(top[i], d[i]);
+    }
+}
+
 // A screen's pattern stretched into place and laid over the picture: the
 // pixels wholly inside the screen and away from its rounded corners are
 // written here, the painter's transformed fetch being most of a set frame's
-// cost; the edge and corner pixels, which the painter antialiases, are left to
-// it in `edges` (device pixels). False when the device or transform is not one
-// this can write, and the painter draws it all.
+// cost. The edge and corner pixels are laid by the top's coverage when a top
+// is given and the screen lies within `allowed` (added to *blended), else
+// left to the painter in `edges` (device pixels). False when the device or
+// transform is not one this can write, and the painter draws it all.
 bool laySoft(QPainter &p, const QImage &soft, const QRectF &area, double radius, const QRect &allowed, QRegion *edges,
-             const ScreenTop *top, bool *opaque)
+             QRegion *blended, const ScreenTop *top, bool *opaque)
 {
     QImage *picture = writablePicture(p);
     if (allowed.isEmpty() || !picture || p.viewTransformEnabled())
@@ -1372,6 +1388,23 @@ bool laySoft(QPainter &p, const QImage &soft, const QRectF &area, double radius,
                                         reinterpret_cast<const QRgb *>(soft.constBits()) + soft.width() * soft.height(),
                                         [](QRgb c) { return qAlpha(c) == 255; })
         && soft.bytesPerLine() == soft.width() * qsizetype(sizeof(QRgb));
+    const QRect whole = d.toAlignedRect();
+    if (top && !top->cover.empty() && top->at == whole.topLeft() && top->picture.size() == whole.size()
+        && (allowed & picture->rect()).contains(whole)) {
+        const int width = whole.width();
+        thread_local std::vector<Part> edgeParts;
+        edgeParts.clear();
+        for (const QRect &r : *edges)
+            edgeParts.push_back({r, picture});
+        *blended += *edges;
+        *edges = QRegion();
+        stretchParts(picture, soft, d, edgeParts, [&](Stretch &stretch, int y, const QRgb *, QRgb *out, int n, int x) {
+            const int ty = y - whole.top();
+            const int tx = x - whole.left();
+            edgeRow(stretch.row(y), top->cover.data() + size_t(ty) * size_t(width) + size_t(tx),
+                    reinterpret_cast<const QRgb *>(top->picture.constScanLine(ty)) + tx, out, n);
+        });
+    }
     stretchParts(picture, soft, d, parts, [&](Stretch &stretch, int y, const QRgb *, QRgb *out, int n, int x) {
         if (opaqueSoft) {
             const Stretch::Mix m = stretch.rows(y);
@@ -1399,18 +1432,24 @@ bool laySoft(QPainter &p, const QImage &soft, const QRectF &area, double radius,
 // The screen pattern's buffer into the screen, with its top when one is
 // given: straight into the picture where that is possible, the painter doing
 // the rest under its clip. Returns the device pixels left to the painter;
-// *opaque tells whether the pixels written here are all opaque.
+// *opaque tells whether the pixels written here are all opaque, *blended
+// gets the ones laid here over what was under them. The painter draws under
+// the screen's clip, set by clip() (setting the clip costs as much as the
+// edges themselves, so only when the painter draws).
+template <typename Clip>
 QRegion placeSoft(QPainter &p, const QImage &soft, const QRectF &area, double radius, const QRect &allowed,
-                  const ScreenTop *top, bool *opaque)
+                  const ScreenTop *top, bool *opaque, QRegion *blended, Clip clip)
 {
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     QRegion edges;
     *opaque = false;
-    if (!laySoft(p, soft, area, radius, allowed, &edges, top, opaque)) {
+    if (!laySoft(p, soft, area, radius, allowed, &edges, blended, top, opaque)) {
+        clip();
         p.drawImage(area, soft);
         return QRegion(p.deviceTransform().mapRect(area).toAlignedRect());
     }
     if (!edges.isEmpty()) {
+        clip();
         const QTransform world = p.worldTransform();
         p.save();
         p.resetTransform(); // the edges are in device pixels
@@ -1518,6 +1557,24 @@ ScreenTop screenTop(const VirtualSet &s, const QRectF &S, bool main, const QTran
     top.gloss.resize(size_t(r.height()));
     for (int y = 0; y < r.height(); ++y)
         top.gloss[size_t(y)] = uchar(qAlpha(column.pixel(0, y)));
+    // The coverage: an opaque pattern drawn as the painter draws the screen's.
+    QImage cover(r.size(), QImage::Format_ARGB32_Premultiplied);
+    cover.fill(Qt::transparent);
+    QPainter m(&cover);
+    m.setRenderHint(QPainter::Antialiasing);
+    m.setRenderHint(QPainter::SmoothPixmapTransform);
+    m.setTransform(device * QTransform::fromTranslate(-r.left(), -r.top()));
+    m.setClipPath(clip);
+    QImage white(4, 4, QImage::Format_ARGB32_Premultiplied);
+    white.fill(Qt::white);
+    m.drawImage(S, white);
+    m.end();
+    top.cover.resize(size_t(r.width()) * size_t(r.height()));
+    for (int y = 0; y < r.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(cover.constScanLine(y));
+        for (int x = 0; x < r.width(); ++x)
+            top.cover[size_t(y) * size_t(r.width()) + size_t(x)] = uchar(qAlpha(line[x]));
+    }
     return top;
 }
 
@@ -1550,20 +1607,30 @@ QRegion paintMoving(QPainter &p, const VirtualSet &s, qint64 timeMs, const QRect
         const QRect whole = device.mapRect(S).toAlignedRect();
         drawn += whole;
         p.save();
-        QPainterPath clip;
-        clip.addRoundedRect(S, R, R);
-        p.setClipPath(clip, Qt::IntersectClip);
+        bool clipped = false;
+        const auto clip = [&p, &clipped, &S, R] {
+            if (clipped)
+                return;
+            QPainterPath path;
+            path.addRoundedRect(S, R, R);
+            p.setClipPath(path, Qt::IntersectClip);
+            clipped = true;
+        };
         p.setPen(Qt::NoPen);
         const bool pattern = !main || picture.isNull();
         const ScreenTop *top = pattern && tops ? &tops->at(i) : nullptr;
         bool opaque = false;
         QRegion byPainter(whole);
-        if (!pattern)
+        QRegion blended;
+        if (!pattern) {
+            clip();
             paintScreenPicture(p, S, picture);
-        else
-            byPainter = placeSoft(p, softPattern(p, s, S, t), S, R, allowed, top, &opaque);
-        changed += opaque ? byPainter : QRegion(whole);
+        } else {
+            byPainter = placeSoft(p, softPattern(p, s, S, t), S, R, allowed, top, &opaque, &blended, clip);
+        }
+        changed += opaque ? byPainter | blended : QRegion(whole);
         if (!top) {
+            clip();
             if (pattern)
                 paintScreenTop(p, s, S, main);
             paintGloss(p, S);
