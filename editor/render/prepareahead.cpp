@@ -1,0 +1,184 @@
+// Video pictures decoded ahead of drawing: the files a frame reads are
+// decoded side by side on worker threads, and the reader of a clip about to
+// begin is opened and brought to its first picture before its cut, rather
+// than one file after the other on the drawing thread when the frame is due.
+
+#include "editor/render/renderer.h"
+
+#include "editor/model/generators.h"
+#include "editor/render/sourceframes.h"
+
+#include <QRunnable>
+#include <QThreadPool>
+
+#include <algorithm>
+
+namespace editor {
+
+bool Renderer::plainVideoTime(const Clip &clip, qint64 frame, int64_t *timeUs) const
+{
+    const Media *media = m_project.mediaById(clip.media);
+    if (!clip.enabled || !media || !media->generator.isEmpty() || media->still || !media->hasVideo
+        || isSequenceMedia(*media) || clip.isRetimed())
+        return false;
+    const int fps = std::max(m_project.fps, 1);
+    int64_t j = clip.in + frame - clip.start;
+    if (media->durationUs > 0)
+        j = std::clamp<int64_t>(j, 0, lastFrameOf(media->durationUs, fps));
+    *timeUs = frameToUs(j, fps);
+    return true;
+}
+
+bool Renderer::readsAt(const Clip &clip, qint64 frame) const
+{
+    const qint64 end = clip.start + clip.length;
+    if (frame >= clip.start && frame < end)
+        return true;
+    const Clip *next = m_clipIndex.clipAt(clip.track, end);
+    return next && next->start == end && next->enabled && next->transition.isSet() && frame >= end
+        && frame < end + std::min<qint64>(next->length, next->transition.length);
+}
+
+std::unique_ptr<MediaReader> Renderer::idleReader(const QString &path, qint64 frame, int64_t timeUs)
+{
+    if (frame < 0 || path.isEmpty())
+        return {};
+    if (m_clipIndex.project() != &m_project)
+        m_clipIndex.rebuild(m_project);
+    int32_t best = 0;
+    int64_t bestAt = -1;
+    for (auto it = m_video.cbegin(); it != m_video.cend(); ++it) {
+        const VideoEntry &e = *it.value();
+        if (!e.reader || e.path != path || e.reader->isStill() || m_prepared.contains(it.key()))
+            continue;
+        const int64_t at = e.reader->pictureTimeUs();
+        if (at < 0 || at > timeUs || timeUs - at > kHandOverUs || at <= bestAt)
+            continue;
+        const Clip *owner = m_project.clip(it.key());
+        if (owner && readsAt(*owner, frame))
+            continue;
+        best = it.key();
+        bestAt = at;
+    }
+    if (bestAt < 0)
+        return {};
+    std::unique_ptr<MediaReader> reader = std::move(m_video[best]->reader);
+    m_video.remove(best); // its clip opens its file again should it be drawn again
+    return reader;
+}
+
+void Renderer::keepPicture(int32_t clipId, int64_t timeUs, const QImage &picture)
+{
+    for (const KeptPicture &k : std::as_const(m_keptPictures)) {
+        if (k.clip == clipId && k.timeUs == timeUs && k.size == size)
+            return;
+    }
+    m_keptPictures.append(KeptPicture {clipId, timeUs, size, picture});
+    while (m_keptPictures.size() > m_keptSourcePictures * kKeptFiles)
+        m_keptPictures.removeFirst();
+}
+
+void Renderer::settlePrepared(int32_t clipId)
+{
+    const auto it = m_prepared.find(clipId);
+    if (it == m_prepared.end())
+        return;
+    const std::shared_ptr<Prepared> prepared = it.value();
+    m_prepared.erase(it);
+    const QImage picture = prepared->picture.get();
+    if (prepared->size == size && !picture.isNull())
+        keepPicture(clipId, prepared->timeUs, picture);
+}
+
+void Renderer::settleAllPrepared()
+{
+    while (!m_prepared.isEmpty())
+        settlePrepared(m_prepared.begin().key());
+}
+
+void Renderer::prepareClip(const Clip &clip, qint64 frame)
+{
+    int64_t us = 0;
+    if (!plainVideoTime(clip, frame, &us))
+        return;
+    for (const KeptPicture &k : std::as_const(m_keptPictures)) {
+        if (k.clip == clip.id && k.timeUs == us && k.size == size)
+            return;
+    }
+    if (const auto it = m_prepared.constFind(clip.id); it != m_prepared.constEnd()) {
+        if (it.value()->timeUs == us && it.value()->size == size)
+            return;
+        settlePrepared(clip.id); // one reader, one thread at a time
+    }
+    bool open = !m_video.contains(clip.id);
+    if (open) {
+        auto made = std::make_shared<VideoEntry>();
+        made->media = clip.media;
+        const Media *media = m_project.mediaById(clip.media);
+        made->path = media ? pathFor(*media) : QString();
+        made->reader = idleReader(made->path, frame, us);
+        open = !made->reader;
+        m_video.insert(clip.id, made);
+    }
+    const std::shared_ptr<VideoEntry> &entry = m_video[clip.id];
+    if (entry->path.isEmpty() || (!open && !entry->reader))
+        return; // refused, or its file did not open
+    if (!m_decoders) {
+        m_decoders = std::make_unique<QThreadPool>();
+        m_decoders->setMaxThreadCount(kKeptFiles);
+    }
+    auto prepared = std::make_shared<Prepared>();
+    prepared->timeUs = us;
+    prepared->size = size;
+    // The task alone touches the entry's reader until the future is taken.
+    auto task = std::make_shared<std::packaged_task<QImage()>>([entry = entry, open, us, pictureSize = size,
+                                                                 context = m_context] {
+        if (open) {
+            entry->reader = std::make_unique<MediaReader>(context);
+            if (!entry->reader->open(entry->path, isStillImageFile(entry->path))) {
+                entry->reader.reset();
+                return QImage();
+            }
+        }
+        return entry->reader->picture(us, pictureSize);
+    });
+    prepared->picture = task->get_future();
+    m_prepared.insert(clip.id, prepared);
+    m_decoders->start(QRunnable::create([task] { (*task)(); }));
+}
+
+void Renderer::prepareFrames(qint64 frame, int lookAhead)
+{
+    if (m_keptSourcePictures <= 0 || size.isEmpty() || frame < 0)
+        return;
+    if (m_clipIndex.project() != &m_project)
+        m_clipIndex.rebuild(m_project);
+    const QList<int32_t> tracks = m_project.trackIds(0);
+    for (const int32_t id : tracks) {
+        const Track *track = std::as_const(m_project).track(id);
+        if (!track || track->muted)
+            continue;
+        const Clip *clip = m_clipIndex.clipAt(id, frame);
+        if (!clip)
+            continue;
+        prepareClip(*clip, frame);
+        // A transition also reads the clip before the cut, past its end.
+        const Transition &tr = clip->transition;
+        if (clip->enabled && tr.isSet() && frame < clip->start + std::min<qint64>(clip->length, tr.length)) {
+            const Clip *o = m_clipIndex.clipAt(clip->track, clip->start - 1);
+            if (o && o->start + o->length == clip->start)
+                prepareClip(*o, frame);
+        }
+    }
+    // Clips still to begin: their readers opened and at their first picture.
+    for (qint64 f = frame + 1; f <= frame + lookAhead; ++f) {
+        for (const int32_t id : tracks) {
+            const Track *track = std::as_const(m_project).track(id);
+            const Clip *clip = track && !track->muted ? m_clipIndex.clipAt(id, f) : nullptr;
+            if (clip && !m_video.contains(clip->id))
+                prepareClip(*clip, f);
+        }
+    }
+}
+
+} // namespace editor
