@@ -41,7 +41,7 @@ MediaReader *Renderer::videoReader(const Clip &clip, qint64 frame)
         entry->path = media ? pathFor(*media) : QString();
         int64_t us = 0;
         if (frame >= 0 && plainVideoTime(clip, frame, &us))
-            entry->reader = idleReader(entry->path, frame, us);
+            idleReader(entry->path, frame, us, 0, &entry->reader);
         if (!entry->reader && !entry->path.isEmpty()) {
             entry->reader = std::make_unique<MediaReader>(m_context);
             if (!entry->reader->open(entry->path, isStillImageFile(entry->path)))
@@ -130,6 +130,14 @@ QImage Renderer::nestedPicture(const Clip &clip, qint64 frame, double t)
 
 QImage Renderer::mediaPicture(const Clip &clip, const Media &media, qint64 frame, double t)
 {
+    // A picture kept, or decoded ahead, of the file at that time serves every
+    // clip reading it there, without opening or moving the clip's own reader.
+    int64_t plainUs = 0;
+    const QString path = m_keptSourcePictures > 0 && plainVideoTime(clip, frame, &plainUs) ? pathFor(media) : QString();
+    if (!path.isEmpty()) {
+        if (const QImage *kept = keptPicture(path, plainUs))
+            return *kept;
+    }
     MediaReader *reader = videoReader(clip, frame);
     if (!reader)
         return {};
@@ -156,12 +164,11 @@ QImage Renderer::mediaPicture(const Clip &clip, const Media &media, qint64 frame
     const int64_t us = frameToUs(j, fps);
     if (m_keptSourcePictures <= 0)
         return reader->picture(us, size);
-    for (const KeptPicture &k : std::as_const(m_keptPictures)) {
-        if (k.clip == clip.id && k.timeUs == us && k.size == size)
-            return k.picture;
-    }
+    const QString read = m_video.value(clip.id)->path;
+    if (const QImage *kept = keptPicture(read, us))
+        return *kept;
     const QImage picture = reader->picture(us, size);
-    keepPicture(clip.id, us, picture);
+    keepPicture(clip.id, read, us, picture);
     return picture;
 }
 

@@ -29,51 +29,59 @@ bool Renderer::plainVideoTime(const Clip &clip, qint64 frame, int64_t *timeUs) c
     return true;
 }
 
-bool Renderer::readsAt(const Clip &clip, qint64 frame) const
+qint64 Renderer::readingEnd(const Clip &clip) const
 {
     const qint64 end = clip.start + clip.length;
-    if (frame >= clip.start && frame < end)
-        return true;
     const Clip *next = m_clipIndex.clipAt(clip.track, end);
-    return next && next->start == end && next->enabled && next->transition.isSet() && frame >= end
-        && frame < end + std::min<qint64>(next->length, next->transition.length);
+    if (next && next->start == end && next->enabled && next->transition.isSet())
+        return end + std::min<qint64>(next->length, next->transition.length);
+    return end;
 }
 
-std::unique_ptr<MediaReader> Renderer::idleReader(const QString &path, qint64 frame, int64_t timeUs)
+MediaReader *Renderer::idleReader(const QString &path, qint64 from, int64_t timeUs, int64_t slackUs,
+                                  std::unique_ptr<MediaReader> *take)
 {
-    if (frame < 0 || path.isEmpty())
-        return {};
+    if (from < 0 || path.isEmpty())
+        return nullptr;
     if (m_clipIndex.project() != &m_project)
         m_clipIndex.rebuild(m_project);
     int32_t best = 0;
     int64_t bestAt = -1;
     for (auto it = m_video.cbegin(); it != m_video.cend(); ++it) {
         const VideoEntry &e = *it.value();
-        if (!e.reader || e.path != path || e.reader->isStill() || m_prepared.contains(it.key()))
+        if (e.path != path)
             continue;
-        const int64_t at = e.reader->pictureTimeUs();
-        if (at < 0 || at > timeUs || timeUs - at > kHandOverUs || at <= bestAt)
+        // A reader decoding ahead is not looked at: it stands where its task goes.
+        const auto pending = m_prepared.constFind(it.key());
+        if (pending == m_prepared.cend() && (!e.reader || e.reader->isStill()))
+            continue;
+        const int64_t at = pending != m_prepared.cend() ? pending.value()->timeUs : e.reader->pictureTimeUs();
+        if (at < 0 || at > timeUs || timeUs - at > kHandOverUs + slackUs || at <= bestAt)
             continue;
         const Clip *owner = m_project.clip(it.key());
-        if (owner && readsAt(*owner, frame))
+        if (owner && readingEnd(*owner) > from)
             continue;
         best = it.key();
         bestAt = at;
     }
     if (bestAt < 0)
-        return {};
-    std::unique_ptr<MediaReader> reader = std::move(m_video[best]->reader);
-    m_video.remove(best); // its clip opens its file again should it be drawn again
-    return reader;
+        return nullptr;
+    settlePrepared(best);
+    MediaReader *found = m_video[best]->reader.get();
+    if (take && found) {
+        *take = std::move(m_video[best]->reader);
+        m_video.remove(best); // its clip opens its file again should it be drawn again
+    }
+    return found;
 }
 
-void Renderer::keepPicture(int32_t clipId, int64_t timeUs, const QImage &picture)
+void Renderer::keepPicture(int32_t clipId, const QString &path, int64_t timeUs, const QImage &picture)
 {
     for (const KeptPicture &k : std::as_const(m_keptPictures)) {
-        if (k.clip == clipId && k.timeUs == timeUs && k.size == size)
+        if (k.path == path && k.timeUs == timeUs && k.size == size)
             return;
     }
-    m_keptPictures.append(KeptPicture {clipId, timeUs, size, picture});
+    m_keptPictures.append(KeptPicture {clipId, timeUs, size, picture, path});
     while (m_keptPictures.size() > m_keptSourcePictures * kKeptFiles)
         m_keptPictures.removeFirst();
 }
@@ -87,7 +95,22 @@ void Renderer::settlePrepared(int32_t clipId)
     m_prepared.erase(it);
     const QImage picture = prepared->picture.get();
     if (prepared->size == size && !picture.isNull())
-        keepPicture(clipId, prepared->timeUs, picture);
+        keepPicture(clipId, prepared->path, prepared->timeUs, picture);
+}
+
+const QImage *Renderer::keptPicture(const QString &path, int64_t timeUs)
+{
+    for (auto it = m_prepared.cbegin(); it != m_prepared.cend(); ++it) {
+        if (it.value()->path == path && it.value()->timeUs == timeUs) {
+            settlePrepared(it.key());
+            break;
+        }
+    }
+    for (const KeptPicture &k : std::as_const(m_keptPictures)) {
+        if (k.path == path && k.timeUs == timeUs && k.size == size)
+            return &k.picture;
+    }
+    return nullptr;
 }
 
 void Renderer::settleAllPrepared()
@@ -96,27 +119,34 @@ void Renderer::settleAllPrepared()
         settlePrepared(m_prepared.begin().key());
 }
 
-void Renderer::prepareClip(const Clip &clip, qint64 frame)
+void Renderer::prepareClip(const Clip &clip, qint64 frame, qint64 now)
 {
     int64_t us = 0;
-    if (!plainVideoTime(clip, frame, &us))
+    const Media *media = m_project.mediaById(clip.media);
+    if (!media || !plainVideoTime(clip, frame, &us))
         return;
+    const QString path = pathFor(*media);
+    // Another clip reading the same file at the same time decodes it once.
     for (const KeptPicture &k : std::as_const(m_keptPictures)) {
-        if (k.clip == clip.id && k.timeUs == us && k.size == size)
+        if (k.path == path && k.timeUs == us && k.size == size)
             return;
     }
-    if (const auto it = m_prepared.constFind(clip.id); it != m_prepared.constEnd()) {
-        if (it.value()->timeUs == us && it.value()->size == size)
+    for (const std::shared_ptr<Prepared> &p : std::as_const(m_prepared)) {
+        if (p->path == path && p->timeUs == us && p->size == size)
             return;
+    }
+    if (m_prepared.contains(clip.id))
         settlePrepared(clip.id); // one reader, one thread at a time
-    }
     bool open = !m_video.contains(clip.id);
+    // A clip still to come whose file another clip reads up to its cut takes
+    // that reader over when its first frame is drawn: nothing to open now.
+    if (open && frame > now && idleReader(path, frame, us, frameToUs(frame - now, std::max(m_project.fps, 1))))
+        return;
     if (open) {
         auto made = std::make_shared<VideoEntry>();
         made->media = clip.media;
-        const Media *media = m_project.mediaById(clip.media);
-        made->path = media ? pathFor(*media) : QString();
-        made->reader = idleReader(made->path, frame, us);
+        made->path = path;
+        idleReader(path, now, us, 0, &made->reader);
         open = !made->reader;
         m_video.insert(clip.id, made);
     }
@@ -127,7 +157,10 @@ void Renderer::prepareClip(const Clip &clip, qint64 frame)
         m_decoders = std::make_unique<QThreadPool>();
         m_decoders->setMaxThreadCount(kKeptFiles);
     }
+    if (entry->path != path)
+        return; // relinked since: its next drawing opens the file anew
     auto prepared = std::make_shared<Prepared>();
+    prepared->path = path;
     prepared->timeUs = us;
     prepared->size = size;
     // The task alone touches the entry's reader until the future is taken.
@@ -161,13 +194,13 @@ void Renderer::prepareFrames(qint64 frame, int lookAhead)
         const Clip *clip = m_clipIndex.clipAt(id, frame);
         if (!clip)
             continue;
-        prepareClip(*clip, frame);
+        prepareClip(*clip, frame, frame);
         // A transition also reads the clip before the cut, past its end.
         const Transition &tr = clip->transition;
         if (clip->enabled && tr.isSet() && frame < clip->start + std::min<qint64>(clip->length, tr.length)) {
             const Clip *o = m_clipIndex.clipAt(clip->track, clip->start - 1);
             if (o && o->start + o->length == clip->start)
-                prepareClip(*o, frame);
+                prepareClip(*o, frame, frame);
         }
     }
     // Clips still to begin: their readers opened and at their first picture.
@@ -176,7 +209,7 @@ void Renderer::prepareFrames(qint64 frame, int lookAhead)
             const Track *track = std::as_const(m_project).track(id);
             const Clip *clip = track && !track->muted ? m_clipIndex.clipAt(id, f) : nullptr;
             if (clip && !m_video.contains(clip->id))
-                prepareClip(*clip, f);
+                prepareClip(*clip, f, frame);
         }
     }
 }

@@ -47,6 +47,7 @@ public:
         int64_t timeUs = 0;
         QSize size;
         QImage picture;
+        QString path; // the file read: clips reading it at the same time share the picture
     };
     struct VideoEntry
     {
@@ -153,17 +154,23 @@ private:
     // The media picture a clip shows at a frame is read from its file at
     // this time; false when it is not a plain read of a video file.
     bool plainVideoTime(const Clip &clip, qint64 frame, int64_t *timeUs) const;
-    void prepareClip(const Clip &clip, qint64 frame);
+    // now: the frame being prepared; a later frame is the clip's first.
+    void prepareClip(const Clip &clip, qint64 frame, qint64 now);
     // Waits for the clip's decoding started ahead; its picture is kept.
     void settlePrepared(int32_t clipId);
     void settleAllPrepared();
-    void keepPicture(int32_t clipId, int64_t timeUs, const QImage &picture);
-    // Whether the clip reads its file at the frame: inside it, or as the
-    // outgoing side of the next clip's transition.
-    bool readsAt(const Clip &clip, qint64 frame) const;
-    // The reader handed over for a clip starting to read path at timeUs while
-    // drawing frame (see videoReader); null when none stands ready.
-    std::unique_ptr<MediaReader> idleReader(const QString &path, qint64 frame, int64_t timeUs);
+    void keepPicture(int32_t clipId, const QString &path, int64_t timeUs, const QImage &picture);
+    // The kept picture of path at timeUs in the output size, once what is
+    // being decoded of it ahead is done; null when none is kept.
+    const QImage *keptPicture(const QString &path, int64_t timeUs);
+    // The frame after the last one at which the clip reads its file: its end,
+    // or that of the next clip's transition, which reads it as the outgoing side.
+    qint64 readingEnd(const Clip &clip) const;
+    // A reader of path standing at most kHandOverUs before timeUs whose clip
+    // reads nothing from frame `from` on (taken from its entry when take,
+    // else only looked for); null when there is none.
+    MediaReader *idleReader(const QString &path, qint64 from, int64_t timeUs, int64_t slackUs = 0,
+                            std::unique_ptr<MediaReader> *take = nullptr);
     // How far before its first picture a handed-over reader may stand.
     static constexpr int64_t kHandOverUs = 2000000;
     bool drawTransformed(QPainter &painter, const Clip &clip, const QImage &picture, const QRectF &source,
@@ -184,6 +191,7 @@ private:
     QList<KeptPicture> m_keptPictures; // newest last
     struct Prepared
     {
+        QString path;
         int64_t timeUs = 0;
         QSize size;
         std::future<QImage> picture;
