@@ -407,14 +407,16 @@ void Player::workerLoop()
             const qint64 playhead = m_playhead;
             QElapsedTimer drawing;
             drawing.start();
-            if (!inMemory(*renderer, key))
+            if (!inMemory(*renderer, key)) {
                 renderer->prepareFrames(frame, kPrepareAheadFrames);
+                renderer->waitForPrepared(frame);
+                // The next frame's files are read while this one is drawn.
+                if (frame + 1 < end && !inMemory(*renderer, frameKey(signature, frame + 1, renderer->size, proxies)))
+                    renderer->prepareFrames(frame + 1, kPrepareAheadFrames);
+            }
             QImage picture = cachedFrame(*renderer, signature, frame, proxies, fps, diskCache);
             qCDebug(lcPlayerTiming) << "frame" << frame << "drawn in" << drawing.nsecsElapsed() / 1000000.0 << "ms,"
                                     << "playhead" << playhead;
-            // The next frame's files are read while this one is handed over.
-            if (frame + 1 < end && !inMemory(*renderer, frameKey(signature, frame + 1, renderer->size, proxies)))
-                renderer->prepareFrames(frame + 1, kPrepareAheadFrames);
             std::lock_guard guard(m_mutex);
             // A frame already shown is never shown again, and one drawn anew
             // takes the place of its old drawing.

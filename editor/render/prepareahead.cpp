@@ -113,10 +113,35 @@ const QImage *Renderer::keptPicture(const QString &path, int64_t timeUs)
     return nullptr;
 }
 
+void Renderer::waitForPrepared(qint64 frame)
+{
+    for (auto it = m_prepared.begin(); it != m_prepared.end();) {
+        if (it.value()->frame > frame) {
+            ++it;
+            continue;
+        }
+        settlePrepared(it.key());
+        it = m_prepared.begin();
+    }
+}
+
 void Renderer::settleAllPrepared()
 {
     while (!m_prepared.isEmpty())
         settlePrepared(m_prepared.begin().key());
+}
+
+bool Renderer::readBesideAt(const Clip &clip, const QString &path, qint64 frame, int64_t timeUs) const
+{
+    for (const int32_t id : m_project.trackIds(0)) {
+        const Clip *other = m_clipIndex.clipAt(id, frame);
+        const Media *media = other && other->id != clip.id ? m_project.mediaById(other->media) : nullptr;
+        int64_t at = 0;
+        if (media && m_video.contains(other->id) && plainVideoTime(*other, frame, &at) && at == timeUs
+            && pathFor(*media) == path)
+            return true;
+    }
+    return false;
 }
 
 void Renderer::prepareClip(const Clip &clip, qint64 frame, qint64 now)
@@ -139,8 +164,11 @@ void Renderer::prepareClip(const Clip &clip, qint64 frame, qint64 now)
         settlePrepared(clip.id); // one reader, one thread at a time
     bool open = !m_video.contains(clip.id);
     // A clip still to come whose file another clip reads up to its cut takes
-    // that reader over when its first frame is drawn: nothing to open now.
-    if (open && frame > now && idleReader(path, frame, us, frameToUs(frame - now, std::max(m_project.fps, 1))))
+    // that reader over when its first frame is drawn, and one whose picture a
+    // clip beside it reads shares that: nothing to open now.
+    if (open
+        && ((frame > now && idleReader(path, frame, us, frameToUs(frame - now, std::max(m_project.fps, 1))))
+            || readBesideAt(clip, path, frame, us)))
         return;
     if (open) {
         auto made = std::make_shared<VideoEntry>();
@@ -160,6 +188,7 @@ void Renderer::prepareClip(const Clip &clip, qint64 frame, qint64 now)
     if (entry->path != path)
         return; // relinked since: its next drawing opens the file anew
     auto prepared = std::make_shared<Prepared>();
+    prepared->frame = frame;
     prepared->path = path;
     prepared->timeUs = us;
     prepared->size = size;

@@ -111,6 +111,9 @@ public:
     // drawing those frames waits on no file (prepareahead.cpp). Playback
     // calls it for the frame it draws next.
     void prepareFrames(qint64 frame, int lookAhead);
+    // Waits for the pictures prepareFrames started for frames up to `frame`
+    // (not the readers still being brought to later clips); they are kept.
+    void waitForPrepared(qint64 frame);
     // The live pose of the 3D panel in place of the camera clips; null: none.
     // Nested renderers see it while this one composes.
     void setCameraOverride(const CameraPose *pose);
@@ -154,6 +157,9 @@ private:
     // The media picture a clip shows at a frame is read from its file at
     // this time; false when it is not a plain read of a video file.
     bool plainVideoTime(const Clip &clip, qint64 frame, int64_t *timeUs) const;
+    // Whether a clip beside this one, with a reader already, reads the same
+    // picture of path at the frame (so this one shares it).
+    bool readBesideAt(const Clip &clip, const QString &path, qint64 frame, int64_t timeUs) const;
     // now: the frame being prepared; a later frame is the clip's first.
     void prepareClip(const Clip &clip, qint64 frame, qint64 now);
     // Waits for the clip's decoding started ahead; its picture is kept.
@@ -191,6 +197,7 @@ private:
     QList<KeptPicture> m_keptPictures; // newest last
     struct Prepared
     {
+        qint64 frame = 0; // the frame it is read for
         QString path;
         int64_t timeUs = 0;
         QSize size;
