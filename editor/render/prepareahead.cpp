@@ -134,7 +134,8 @@ void Renderer::settleAllPrepared()
 bool Renderer::readBesideAt(const Clip &clip, const QString &path, qint64 frame, int64_t timeUs) const
 {
     for (const int32_t id : m_project.trackIds(0)) {
-        const Clip *other = m_clipIndex.clipAt(id, frame);
+        const Track *track = m_project.track(id);
+        const Clip *other = track && !track->muted ? m_clipIndex.clipAt(id, frame) : nullptr;
         const Media *media = other && other->id != clip.id ? m_project.mediaById(other->media) : nullptr;
         int64_t at = 0;
         if (media && m_video.contains(other->id) && plainVideoTime(*other, frame, &at) && at == timeUs
