@@ -1557,24 +1557,31 @@ ScreenTop screenTop(const VirtualSet &s, const QRectF &S, bool main, const QTran
     top.gloss.resize(size_t(r.height()));
     for (int y = 0; y < r.height(); ++y)
         top.gloss[size_t(y)] = uchar(qAlpha(column.pixel(0, y)));
-    // The coverage: an opaque pattern drawn as the painter draws the screen's.
+    // The coverage of the edge and corner pixels (the rest is written
+    // straight): an opaque pattern drawn as the painter draws the screen's.
+    QRegion edges(r);
+    for (const QRect &inner : innerRects(device, S, screenRadius(s), r))
+        edges -= inner;
+    edges.translate(-r.topLeft());
     QImage cover(r.size(), QImage::Format_ARGB32_Premultiplied);
     cover.fill(Qt::transparent);
     QPainter m(&cover);
+    m.setClipRegion(edges);
     m.setRenderHint(QPainter::Antialiasing);
     m.setRenderHint(QPainter::SmoothPixmapTransform);
     m.setTransform(device * QTransform::fromTranslate(-r.left(), -r.top()));
-    m.setClipPath(clip);
+    m.setClipPath(clip, Qt::IntersectClip);
     QImage white(4, 4, QImage::Format_ARGB32_Premultiplied);
     white.fill(Qt::white);
     m.drawImage(S, white);
     m.end();
-    top.cover.resize(size_t(r.width()) * size_t(r.height()));
-    for (int y = 0; y < r.height(); ++y) {
-        const auto *line = reinterpret_cast<const QRgb *>(cover.constScanLine(y));
-        for (int x = 0; x < r.width(); ++x)
-            top.cover[size_t(y) * size_t(r.width()) + size_t(x)] = uchar(qAlpha(line[x]));
-    }
+    top.cover.assign(size_t(r.width()) * size_t(r.height()), 0);
+    for (const QRect &e : edges)
+        for (int y = e.top(); y <= e.bottom(); ++y) {
+            const auto *line = reinterpret_cast<const QRgb *>(cover.constScanLine(y));
+            for (int x = e.left(); x <= e.right(); ++x)
+                top.cover[size_t(y) * size_t(r.width()) + size_t(x)] = uchar(qAlpha(line[x]));
+        }
     return top;
 }
 
