@@ -523,6 +523,23 @@ JORV_ROW_KERNEL void screenMixInPlace(const QRgb *__restrict a, const QRgb *__re
     }
 }
 
+// mixRows() and then whiteOver() in one pass, the same bytes.
+JORV_ROW_KERNEL void mixRowsWhite(const QRgb *__restrict a, const QRgb *__restrict b, uint f, uchar w,
+                                  QRgb *__restrict out, int n)
+{
+    const auto *pa = reinterpret_cast<const uchar *>(a);
+    const auto *pb = reinterpret_cast<const uchar *>(b);
+    auto *po = reinterpret_cast<uchar *>(out);
+    const quint16 g = quint16(256 - f);
+    const quint16 v = quint16(f);
+    const quint16 keep = quint16(255 - w);
+    for (int i = 0; i < 4 * n; ++i) {
+        const quint16 s = quint16(quint16(pa[i]) * g + quint16(pb[i]) * v) >> 8;
+        const quint16 m = quint16(s * keep);
+        po[i] = uchar(w + (quint16(m + (m >> 8) + 128) >> 8));
+    }
+}
+
 // d = s over d (premultiplied), as over().
 void overRows(const QRgb *s, QRgb *d, int n)
 {
@@ -1406,6 +1423,18 @@ bool laySoft(QPainter &p, const QImage &soft, const QRectF &area, double radius,
         });
     }
     stretchParts(picture, soft, d, parts, [&](Stretch &stretch, int y, const QRgb *, QRgb *out, int n, int x) {
+        const int ty = top ? y - top->at.y() : -1;
+        const bool inTop =
+            ty >= 0 && ty < top->text.height() && x >= top->at.x() && x + n <= top->at.x() + top->text.width();
+        if (opaqueSoft && inTop && top->gloss[size_t(ty)]) {
+            const auto [first, end] = top->spans[size_t(ty)];
+            if (std::max(first, x - top->at.x()) >= std::min(end, x + n - top->at.x())) {
+                // No text on this row: the gloss goes on with the pattern.
+                const Stretch::Mix m = stretch.rows(y);
+                mixRowsWhite(m.a, m.b, m.f, top->gloss[size_t(ty)], out, n);
+                return;
+            }
+        }
         if (opaqueSoft) {
             const Stretch::Mix m = stretch.rows(y);
             mixRows(m.a, m.b, m.f, out, n);
@@ -1413,8 +1442,7 @@ bool laySoft(QPainter &p, const QImage &soft, const QRectF &area, double radius,
             covered.store(false, std::memory_order_relaxed);
         }
         // The top goes on while the picture's row is still in the cache.
-        const int ty = top ? y - top->at.y() : -1;
-        if (ty < 0 || ty >= top->text.height() || x < top->at.x() || x + n > top->at.x() + top->text.width())
+        if (!inTop)
             return;
         const auto [first, end] = top->spans[size_t(ty)];
         const int from = std::max(first, x - top->at.x());
