@@ -38,11 +38,11 @@ qint64 Renderer::readingEnd(const Clip &clip) const
     return end;
 }
 
-MediaReader *Renderer::idleReader(const QString &path, qint64 from, int64_t timeUs, int64_t slackUs,
-                                  std::unique_ptr<MediaReader> *take)
+bool Renderer::idleReader(const QString &path, qint64 from, int64_t timeUs, int64_t slackUs,
+                          std::unique_ptr<MediaReader> *take)
 {
     if (from < 0 || path.isEmpty())
-        return nullptr;
+        return false;
     if (m_clipIndex.project() != &m_project)
         m_clipIndex.rebuild(m_project);
     int32_t best = 0;
@@ -51,7 +51,7 @@ MediaReader *Renderer::idleReader(const QString &path, qint64 from, int64_t time
         const VideoEntry &e = *it.value();
         if (e.path != path)
             continue;
-        // A reader decoding ahead is not looked at: it stands where its task goes.
+        // A reader decoding ahead stands where its task leaves it.
         const auto pending = m_prepared.constFind(it.key());
         if (pending == m_prepared.cend() && (!e.reader || e.reader->isStill()))
             continue;
@@ -65,14 +65,15 @@ MediaReader *Renderer::idleReader(const QString &path, qint64 from, int64_t time
         bestAt = at;
     }
     if (bestAt < 0)
-        return nullptr;
+        return false;
+    if (!take)
+        return true;
     settlePrepared(best);
-    MediaReader *found = m_video[best]->reader.get();
-    if (take && found) {
-        *take = std::move(m_video[best]->reader);
-        m_video.remove(best); // its clip opens its file again should it be drawn again
-    }
-    return found;
+    if (!m_video[best]->reader)
+        return false; // its file did not open after all
+    *take = std::move(m_video[best]->reader);
+    m_video.remove(best); // its clip opens its file again should it be drawn again
+    return true;
 }
 
 void Renderer::keepPicture(int32_t clipId, const QString &path, int64_t timeUs, const QImage &picture)

@@ -172,11 +172,11 @@ private:
     // The frame after the last one at which the clip reads its file: its end,
     // or that of the next clip's transition, which reads it as the outgoing side.
     qint64 readingEnd(const Clip &clip) const;
-    // A reader of path standing at most kHandOverUs before timeUs whose clip
-    // reads nothing from frame `from` on (taken from its entry when take,
-    // else only looked for); null when there is none.
-    MediaReader *idleReader(const QString &path, qint64 from, int64_t timeUs, int64_t slackUs = 0,
-                            std::unique_ptr<MediaReader> *take = nullptr);
+    // Whether there is a reader of path standing at most kHandOverUs (plus
+    // slackUs) before timeUs whose clip reads nothing from frame `from` on;
+    // with take, it is moved out of its entry into *take.
+    bool idleReader(const QString &path, qint64 from, int64_t timeUs, int64_t slackUs = 0,
+                    std::unique_ptr<MediaReader> *take = nullptr);
     // How far before its first picture a handed-over reader may stand.
     static constexpr int64_t kHandOverUs = 2000000;
     bool drawTransformed(QPainter &painter, const Clip &clip, const QImage &picture, const QRectF &source,
