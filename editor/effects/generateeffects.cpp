@@ -190,19 +190,31 @@ void grid(EffectCtx &c)
     if (!passage.ok())
         return;
     const qsizetype stride = c.img->bytesPerLine();
+    // Lines wider than a pixel are filled as polygons, and the raster engine
+    // hands the spans of a fill taller than about 96 rows to threads of its
+    // own: waking them for every line of every band cost more than the
+    // drawing, so those painters keep to strips of 64 rows. Thinner lines
+    // are traced by a stroker whose clipping depends on where the strip
+    // starts, so they keep one painter a band.
+    const int stripRows = width > 1 ? 64 : H;
+    const QPen pen(color, width, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
     afx::inBands(H, [&](int y0, int y1) {
         uint32_t *first = passage.to(y0);
         if (passage.from(y0) != first)
             std::memcpy(first, passage.from(y0), size_t(stride) * size_t(y1 - y0));
-        QImage band(reinterpret_cast<uchar *>(first), W, y1 - y0, stride, QImage::Format_ARGB32_Premultiplied);
-        QPainter p(&band);
-        p.translate(0, -y0);
-        p.setCompositionMode(QPainter::CompositionMode_SourceAtop);
-        p.setPen(QPen(color, width, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
-        for (double x = std::fmod(W * 0.5, a); x < W; x += a)
-            p.drawLine(QPointF(x, 0), QPointF(x, H));
-        for (double y = std::fmod(H * 0.5, a); y < H; y += a)
-            p.drawLine(QPointF(0, y), QPointF(W, y));
+        for (int s0 = y0; s0 < y1; s0 += stripRows) {
+            const int s1 = std::min(y1, s0 + stripRows);
+            QImage strip(reinterpret_cast<uchar *>(passage.to(s0)), W, s1 - s0, stride,
+                         QImage::Format_ARGB32_Premultiplied);
+            QPainter p(&strip);
+            p.translate(0, -s0);
+            p.setCompositionMode(QPainter::CompositionMode_SourceAtop);
+            p.setPen(pen);
+            for (double x = std::fmod(W * 0.5, a); x < W; x += a)
+                p.drawLine(QPointF(x, 0), QPointF(x, H));
+            for (double y = std::fmod(H * 0.5, a); y < H; y += a)
+                p.drawLine(QPointF(0, y), QPointF(W, y));
+        }
     });
 }
 
