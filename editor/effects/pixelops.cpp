@@ -2,6 +2,8 @@
 
 #include "editor/effects/colourops.h"
 
+#include <QColorSpace>
+
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -294,20 +296,84 @@ __attribute__((target("avx2"))) void boxBlockShortAvx2(uint32_t *dst, qsizetype 
 }
 #endif
 
-// The horizontal pass over rows y0..y1: src rows (possibly dst's own) to dst rows.
-void boxRowsPass(const uint32_t *src, qsizetype srcStride, uint32_t *dst, qsizetype dstStride, int W, int y0, int y1,
-                 int r, const BoxDivider &div, bool wide)
+thread_local std::vector<uint16_t> t_columnSums;
+
+// The vertical pass for output rows y0..y1 swept along the rows: each
+// column's box sum kept in 16 bits, updated by the row entering and the row
+// leaving, so every load is a contiguous row. rowAt(j) gives the source
+// row j (already limited to 0..H-1), which is never a row of dst; it is
+// asked for rows in an order that never goes back more than 2r + 1 rows.
+// Eight words a register: the 256-bit multiplies keep the core's clock.
+template <typename RowAt>
+__attribute__((target("avx2"))) void boxDownRowsWide(const RowAt &rowAt, uint32_t *dst, qsizetype dstStride, int W,
+                                                     int H, int y0, int y1, int r, uint16_t multiplier, int shift)
+{
+    const int chunks = W / 8, tail = W - chunks * 8;
+    std::vector<uint16_t> &store = t_columnSums;
+    store.assign(size_t(chunks + 1) * 32, 0);
+    uint16_t *sums = store.data();
+    const __m256i z = _mm256_setzero_si256();
+    const __m256i m = _mm256_set1_epi16(short(multiplier));
+    const __m128i sh = _mm_cvtsi32_si128(shift);
+    // The last words of a row are taken through a padded copy.
+    alignas(32) uint32_t part[8] = {};
+#define JORV_WORDS(row, c)                                                                                            \
+    ((c) < chunks ? _mm256_loadu_si256(reinterpret_cast<const __m256i *>((row) + 8 * (c)))                            \
+                  : (std::copy_n((row) + 8 * (c), tail, part), _mm256_load_si256(reinterpret_cast<const __m256i *>(part))))
+    const int all = chunks + (tail > 0);
+    for (int t = y0 - r; t <= y0 + r; ++t) {
+        const uint32_t *row = rowAt(std::clamp(t, 0, H - 1));
+        for (int c = 0; c < all; ++c) {
+            const __m256i v = JORV_WORDS(row, c);
+            auto *at = reinterpret_cast<__m256i *>(sums + 32 * c);
+            _mm256_storeu_si256(at, _mm256_add_epi16(_mm256_loadu_si256(at), _mm256_unpacklo_epi8(v, z)));
+            _mm256_storeu_si256(at + 1, _mm256_add_epi16(_mm256_loadu_si256(at + 1), _mm256_unpackhi_epi8(v, z)));
+        }
+    }
+    for (int j = y0; j < y1; ++j) {
+        uint32_t *line = dst + dstStride * j;
+        const bool more = j + 1 < y1;
+        const uint32_t *ins = more ? rowAt(std::min(j + r + 1, H - 1)) : nullptr;
+        const uint32_t *outs = more ? rowAt(std::max(j - r, 0)) : nullptr;
+        for (int c = 0; c < all; ++c) {
+            auto *at = reinterpret_cast<__m256i *>(sums + 32 * c);
+            __m256i lo = _mm256_loadu_si256(at), hi = _mm256_loadu_si256(at + 1);
+            const __m256i q = _mm256_packus_epi16(_mm256_srl_epi16(_mm256_mulhi_epu16(lo, m), sh),
+                                                  _mm256_srl_epi16(_mm256_mulhi_epu16(hi, m), sh));
+            if (c < chunks) {
+                _mm256_storeu_si256(reinterpret_cast<__m256i *>(line + 8 * c), q);
+            } else {
+                _mm256_store_si256(reinterpret_cast<__m256i *>(part), q);
+                std::copy_n(part, tail, line + 8 * c);
+            }
+            if (!more)
+                continue;
+            const __m256i vi = JORV_WORDS(ins, c), vo = JORV_WORDS(outs, c);
+            lo = _mm256_add_epi16(lo, _mm256_sub_epi16(_mm256_unpacklo_epi8(vi, z), _mm256_unpacklo_epi8(vo, z)));
+            hi = _mm256_add_epi16(hi, _mm256_sub_epi16(_mm256_unpackhi_epi8(vi, z), _mm256_unpackhi_epi8(vo, z)));
+            _mm256_storeu_si256(at, lo);
+            _mm256_storeu_si256(at + 1, hi);
+        }
+    }
+#undef JORV_WORDS
+}
+
+// The horizontal pass over rows y0..y1: src rows to the rows to(y) gives
+// (possibly the src rows themselves).
+template <typename To>
+void boxRowsPassTo(const uint32_t *src, qsizetype srcStride, const To &to, int W, int y0, int y1, int r,
+                   const BoxDivider &div, bool wide)
 {
 #if defined(JORV_BOX_AVX2)
     if (div.shortPath && wide) {
         for (int y = y0; y < y1; y += 4) {
             const uint32_t *from[4];
-            uint32_t *to[4];
+            uint32_t *rows[4];
             for (int k = 0; k < 4; ++k) {
                 const int yk = std::min(y + k, y1 - 1);
-                from[k] = src + srcStride * yk, to[k] = dst + dstStride * yk;
+                from[k] = src + srcStride * yk, rows[k] = to(yk);
             }
-            boxRowQuadShort(from, to, W, r, div.shortMultiplier, div.shortShift);
+            boxRowQuadShort(from, rows, W, r, div.shortMultiplier, div.shortShift);
         }
         return;
     }
@@ -316,19 +382,26 @@ void boxRowsPass(const uint32_t *src, qsizetype srcStride, uint32_t *dst, qsizet
     if (div.shortPath) {
         for (int y = y0; y < y1; y += 2) {
             const int yb = std::min(y + 1, y1 - 1);
-            boxRowPairShort(src + srcStride * y, src + srcStride * yb, dst + dstStride * y, dst + dstStride * yb, W, r,
-                            div);
+            boxRowPairShort(src + srcStride * y, src + srcStride * yb, to(y), to(yb), W, r, div);
         }
         return;
     }
 #endif
     std::vector<uint32_t> scratch;
     for (int y = y0; y < y1; ++y) {
-        uint32_t *line = dst + dstStride * y;
-        if (src != dst)
-            std::copy_n(src + srcStride * y, W, line);
+        uint32_t *line = to(y);
+        const uint32_t *from = src + srcStride * y;
+        if (from != line)
+            std::copy_n(from, W, line);
         boxRow(line, W, r, div, scratch);
     }
+}
+
+// The horizontal pass over rows y0..y1: src rows (possibly dst's own) to dst rows.
+void boxRowsPass(const uint32_t *src, qsizetype srcStride, uint32_t *dst, qsizetype dstStride, int W, int y0, int y1,
+                 int r, const BoxDivider &div, bool wide)
+{
+    boxRowsPassTo(src, srcStride, [dst, dstStride](int y) { return dst + dstStride * y; }, W, y0, y1, r, div, wide);
 }
 
 // The running-box pass down n columns: src holds the columns' unchanged words,
@@ -893,6 +966,42 @@ uint32_t sampleBilinear(const QImage &img, double x, double y, bool clamp)
 
 namespace {
 
+thread_local std::vector<uint32_t> t_passScratch;
+thread_local std::vector<uint32_t> t_acrossRing;
+
+// One horizontal and one vertical pass for output rows y0..y1 from src into
+// dst (never the same words): the horizontal rows are made four at a time
+// into a ring of rows as the vertical sweep asks for them, so they never
+// leave the core's cache. Without a horizontal pass the sweep reads src.
+void boxPassBand(const uint32_t *src, qsizetype srcStride, uint32_t *dst, qsizetype dstStride, int W, int H, int y0,
+                 int y1, int rx, int ry, const BoxDivider &divX, const BoxDivider &divY, bool across, bool wide)
+{
+    if (!across) {
+        const auto rowAt = [&](int i) { return src + srcStride * i; };
+        boxDownRowsWide(rowAt, dst, dstStride, W, H, y0, y1, ry, divY.shortMultiplier, divY.shortShift);
+        return;
+    }
+    // Rows are asked for at most 2 ry + 1 back from the newest, and made
+    // up to three ahead of it.
+    const int ringRows = 2 * ry + 6;
+    std::vector<uint32_t> &store = t_acrossRing;
+    if (store.size() < size_t(ringRows) * size_t(W))
+        store.resize(size_t(ringRows) * size_t(W));
+    uint32_t *ring = store.data();
+    const int last = std::min(H - 1, y1 + ry);
+    int next = std::max(0, y0 - ry);
+    const auto slot = [&](int i) { return ring + qsizetype(i % ringRows) * W; };
+    const auto rowAt = [&](int i) {
+        while (next <= i) {
+            const int count = std::min(4, last + 1 - next);
+            boxRowsPassTo(src, srcStride, slot, W, next, next + count, rx, divX, wide);
+            next += count;
+        }
+        return const_cast<const uint32_t *>(slot(i));
+    };
+    boxDownRowsWide(rowAt, dst, dstStride, W, H, y0, y1, ry, divY.shortMultiplier, divY.shortShift);
+}
+
 // The passes of boxBlur from src (srcStride words a row) into dst, which may
 // be the same picture; W, H at least 1, radii already limited.
 void boxPasses(const uint32_t *src, qsizetype srcStride, uint32_t *dst, qsizetype stride, int W, int H, int rx, int ry,
@@ -901,6 +1010,25 @@ void boxPasses(const uint32_t *src, qsizetype srcStride, uint32_t *dst, qsizetyp
     const bool across = rx > 0 && W > 1, down = ry > 0 && H > 1;
     const BoxDivider divX(across ? 2 * rx + 1 : 1), divY(down ? 2 * ry + 1 : 1);
     const bool wide = wideVectors();
+    // From a picture into another, each pass reads one picture and writes
+    // another, bands at once, turn about between dst and one scratch
+    // picture so that the last pass writes dst. (In place, the passes below
+    // keep to the one picture, which measured faster than a scratch.)
+    if (down && divY.shortPath && wide && src != dst) {
+        std::vector<uint32_t> &scratch = t_passScratch;
+        if (passes > 1 && scratch.size() < size_t(W) * size_t(H))
+            scratch.resize(size_t(W) * size_t(H));
+        for (int p = 0; p < passes; ++p) {
+            const bool toDst = (passes - 1 - p) % 2 == 0;
+            uint32_t *to = toDst ? dst : scratch.data();
+            const qsizetype toStride = toDst ? stride : W;
+            afx::inBands(H, [&](int y0, int y1) {
+                boxPassBand(src, srcStride, to, toStride, W, H, y0, y1, rx, ry, divX, divY, across, wide);
+            });
+            src = to, srcStride = toStride;
+        }
+        return;
+    }
     for (int p = 0; p < passes; ++p) {
         if (across) {
             afx::inBands(H, [&](int y0, int y1) { boxRowsPass(src, srcStride, dst, stride, W, y0, y1, rx, divX, wide); });
@@ -956,6 +1084,24 @@ void boxBlurInPlace(QImage &picture, int rx, int ry, int passes)
     ry = std::clamp(ry, 0, H);
     if (passes < 1 || ((rx == 0 || W == 1) && (ry == 0 || H == 1)))
         return;
+    if (!picture.isDetached()) {
+        // The first pass reads the shared pixels where they are and writes
+        // a new picture, in place of a copy before it.
+        QImage out(W, H, QImage::Format_ARGB32_Premultiplied);
+        if (out.isNull())
+            return;
+        out.setDevicePixelRatio(picture.devicePixelRatio());
+        out.setDotsPerMeterX(picture.dotsPerMeterX());
+        out.setDotsPerMeterY(picture.dotsPerMeterY());
+        out.setOffset(picture.offset());
+        out.setColorSpace(picture.colorSpace());
+        for (const QString &key : picture.textKeys())
+            out.setText(key, picture.text(key));
+        boxPasses(reinterpret_cast<const uint32_t *>(picture.constBits()), picture.bytesPerLine() / 4,
+                  reinterpret_cast<uint32_t *>(out.bits()), out.bytesPerLine() / 4, W, H, rx, ry, passes);
+        picture = std::move(out);
+        return;
+    }
     auto *bits = reinterpret_cast<uint32_t *>(picture.bits());
     const qsizetype stride = picture.bytesPerLine() / 4;
     boxPasses(bits, stride, bits, stride, W, H, rx, ry, passes);

@@ -960,9 +960,11 @@ void TestEffectReferenceH10::effectsMatch()
     // its own gets the same bytes in place.
     QCOMPARE(firstDifference(in, picture(kind, size)), qsizetype(-1));
     QCOMPARE(firstDifference(byEngine(id, values, in.copy(), scale), fast), qsizetype(-1));
-    if (id == QLatin1String("lensBlur") || id == QLatin1String("radialBlur")) {
-        // Their baseline rows give the same bytes.
+    {
+        // The baseline rows give the same bytes, and so do the box passes
+        // kept to 128-bit vectors, which go down the columns in place.
         const fast::ScopedPlainVectors plainVectors;
+        const vfx::ScopedNarrowVectors narrowBoxes;
         QCOMPARE(firstDifference(byEngine(id, values, in, scale), fast), qsizetype(-1));
     }
 }
