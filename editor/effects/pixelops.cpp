@@ -358,12 +358,85 @@ __attribute__((target("avx2"))) void boxDownRowsWide(const RowAt &rowAt, uint32_
 #undef JORV_WORDS
 }
 
+#define JORV_BOX_WIDEST __attribute__((target("avx512f,avx512bw,avx512vl")))
+
+bool haveBoxWidest()
+{
+    static const bool yes = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw")
+                            && __builtin_cpu_supports("avx512vl");
+    return yes;
+}
+
+// Whether this thread's row passes may take 512-bit vectors.
+bool widestBoxes()
+{
+    return !t_narrow && haveBoxWidest() && fast::detail::widestRows();
+}
+
+thread_local std::vector<uint64_t> t_rowPrefix;
+
+// Eight words of the row widened to 16 bits a byte, a word a 64-bit lane,
+// with the positions k0..k0+7 of the row padded by r copies of each edge
+// word.
+JORV_BOX_WIDEST inline __m512i paddedEight(const uint32_t *src, int W, int r, int k0)
+{
+    const int i0 = k0 - r;
+    if (i0 >= 0 && i0 + 8 <= W)
+        return _mm512_cvtepu8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(src + i0)));
+    alignas(32) uint32_t part[8];
+    for (int k = 0; k < 8; ++k)
+        part[k] = src[std::clamp(i0 + k, 0, W - 1)];
+    return _mm512_cvtepu8_epi16(_mm256_load_si256(reinterpret_cast<const __m256i *>(part)));
+}
+
+// One row's horizontal pass by prefix sums (src may be dst): the prefix of
+// the padded row kept per channel modulo 2^16, each box sum the difference
+// of two prefixes, which is exact because every box sum fits 16 bits.
+JORV_BOX_WIDEST void boxRowPrefixWidest(const uint32_t *src, uint32_t *dst, int W, int r, uint16_t multiplier,
+                                        int shift)
+{
+    const int blocks = (W + 2 * r + 15) / 8;
+    std::vector<uint64_t> &store = t_rowPrefix;
+    if (store.size() < size_t(blocks) * 8 + 1)
+        store.resize(size_t(blocks) * 8 + 1);
+    uint64_t *prefix = store.data();
+    prefix[0] = 0;
+    const __m512i z = _mm512_setzero_si512();
+    __m512i carry = z;
+    for (int b = 0; b < blocks; ++b) {
+        __m512i v = paddedEight(src, W, r, 8 * b);
+        v = _mm512_add_epi16(v, _mm512_alignr_epi64(v, z, 7));
+        v = _mm512_add_epi16(v, _mm512_alignr_epi64(v, z, 6));
+        v = _mm512_add_epi16(v, _mm512_alignr_epi64(v, z, 4));
+        v = _mm512_add_epi16(v, carry);
+        _mm512_storeu_si512(prefix + 1 + 8 * b, v);
+        carry = _mm512_permutexvar_epi64(_mm512_set1_epi64(7), v);
+    }
+    const __m512i m = _mm512_set1_epi16(short(multiplier));
+    const __m128i sh = _mm_cvtsi32_si128(shift);
+    const int span = 2 * r + 1;
+    for (int x = 0; x < W; x += 8) {
+        const __m512i sums = _mm512_sub_epi16(_mm512_loadu_si512(prefix + x + span), _mm512_loadu_si512(prefix + x));
+        const __m256i means = _mm512_cvtepi16_epi8(_mm512_srl_epi16(_mm512_mulhi_epu16(sums, m), sh));
+        const int left = W - x;
+        if (left >= 8)
+            _mm256_storeu_si256(reinterpret_cast<__m256i *>(dst + x), means);
+        else
+            _mm256_mask_storeu_epi32(dst + x, __mmask8((1u << left) - 1), means);
+    }
+}
+
 // The horizontal pass over rows y0..y1: src rows to the rows to(y) gives
 // (possibly the src rows themselves).
 template <typename To>
 void boxRowsPassTo(const uint32_t *src, qsizetype srcStride, const To &to, int W, int y0, int y1, int r,
                    const BoxDivider &div, bool wide)
 {
+    if (div.shortPath && widestBoxes()) {
+        for (int y = y0; y < y1; ++y)
+            boxRowPrefixWidest(src + srcStride * y, to(y), W, r, div.shortMultiplier, div.shortShift);
+        return;
+    }
 #if defined(JORV_BOX_AVX2)
     if (div.shortPath && wide) {
         for (int y = y0; y < y1; y += 4) {
