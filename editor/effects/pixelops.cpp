@@ -1039,6 +1039,173 @@ uint32_t sampleBilinear(const QImage &img, double x, double y, bool clamp)
 
 namespace {
 
+// The column sums of a vertical pass swept along the rows, eight words a
+// register: zeroed, a row added, and a row written from them before the
+// row entering is added and the row leaving taken away.
+constexpr int kSumsPerChunk = 32;
+
+inline int sumChunks(int W)
+{
+    return (W + 7) / 8;
+}
+
+__attribute__((target("avx2"))) inline __m256i eightWords(const uint32_t *row, int c, int W)
+{
+    if (8 * c + 8 <= W)
+        return _mm256_loadu_si256(reinterpret_cast<const __m256i *>(row + 8 * c));
+    alignas(32) uint32_t part[8] = {};
+    std::copy_n(row + 8 * c, W - 8 * c, part);
+    return _mm256_load_si256(reinterpret_cast<const __m256i *>(part));
+}
+
+__attribute__((target("avx2"))) void sumsAdd(uint16_t *sums, const uint32_t *row, int W)
+{
+    const __m256i z = _mm256_setzero_si256();
+    for (int c = 0; c < sumChunks(W); ++c) {
+        const __m256i v = eightWords(row, c, W);
+        auto *at = reinterpret_cast<__m256i *>(sums + kSumsPerChunk * c);
+        _mm256_storeu_si256(at, _mm256_add_epi16(_mm256_loadu_si256(at), _mm256_unpacklo_epi8(v, z)));
+        _mm256_storeu_si256(at + 1, _mm256_add_epi16(_mm256_loadu_si256(at + 1), _mm256_unpackhi_epi8(v, z)));
+    }
+}
+
+__attribute__((target("avx2"))) void sumsEmit(uint16_t *sums, uint32_t *line, const uint32_t *ins,
+                                              const uint32_t *outs, int W, uint16_t multiplier, int shift)
+{
+    const __m256i z = _mm256_setzero_si256();
+    const __m256i m = _mm256_set1_epi16(short(multiplier));
+    const __m128i sh = _mm_cvtsi32_si128(shift);
+    for (int c = 0; c < sumChunks(W); ++c) {
+        auto *at = reinterpret_cast<__m256i *>(sums + kSumsPerChunk * c);
+        __m256i lo = _mm256_loadu_si256(at), hi = _mm256_loadu_si256(at + 1);
+        const __m256i q = _mm256_packus_epi16(_mm256_srl_epi16(_mm256_mulhi_epu16(lo, m), sh),
+                                              _mm256_srl_epi16(_mm256_mulhi_epu16(hi, m), sh));
+        if (8 * c + 8 <= W) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i *>(line + 8 * c), q);
+        } else {
+            alignas(32) uint32_t part[8];
+            _mm256_store_si256(reinterpret_cast<__m256i *>(part), q);
+            std::copy_n(part, W - 8 * c, line + 8 * c);
+        }
+        if (!ins)
+            continue;
+        const __m256i vi = eightWords(ins, c, W), vo = eightWords(outs, c, W);
+        lo = _mm256_add_epi16(lo, _mm256_sub_epi16(_mm256_unpacklo_epi8(vi, z), _mm256_unpacklo_epi8(vo, z)));
+        hi = _mm256_add_epi16(hi, _mm256_sub_epi16(_mm256_unpackhi_epi8(vi, z), _mm256_unpackhi_epi8(vo, z)));
+        _mm256_storeu_si256(at, lo);
+        _mm256_storeu_si256(at + 1, hi);
+    }
+}
+
+// Every pass of a band at once: each pass's rows are made as the next pass
+// asks for them, its row pass kept in a ring of rows and its column sums
+// swept down, so a band reads its rows of the source once and writes its
+// rows of dst once, everything between staying in the core's cache. A band
+// starts each earlier pass ry rows further out, as the whole picture's
+// passes would reach.
+class BoxPipeline
+{
+public:
+    BoxPipeline(const uint32_t *src, qsizetype srcStride, int W, int H, int rx, int ry, int passes, bool across,
+                const BoxDivider &divX, const BoxDivider &divY)
+        : m_src(src), m_srcStride(srcStride), m_W(W), m_H(H), m_rx(rx), m_ry(ry), m_across(across),
+          m_mx(divX.shortMultiplier), m_sx(divX.shortShift), m_my(divY.shortMultiplier), m_sy(divY.shortShift),
+          m_ringRows(2 * ry + 2), m_stages(size_t(passes))
+    {
+        const size_t ring = size_t(m_ringRows) * size_t(W), sums = size_t(sumChunks(W)) * kSumsPerChunk;
+        const size_t each = ring + size_t(W) + (sums + 1) / 2;
+        std::vector<uint32_t> &store = t_pipeStore;
+        if (store.size() < each * size_t(passes))
+            store.resize(each * size_t(passes));
+        for (size_t p = 0; p < m_stages.size(); ++p) {
+            uint32_t *base = store.data() + each * p;
+            m_stages[p].ring = base;
+            m_stages[p].out = base + ring;
+            m_stages[p].sums = reinterpret_cast<uint16_t *>(base + ring + W);
+        }
+    }
+
+    // Rows y0..y1 of the last pass into dst.
+    void band(int y0, int y1, uint32_t *dst, qsizetype dstStride)
+    {
+        const int n = int(m_stages.size());
+        int first = y0, last = y1 - 1;
+        for (int p = n - 1; p >= 0; --p) {
+            Stage &s = m_stages[size_t(p)];
+            s.first = first, s.last = last, s.started = false;
+            s.nextH = std::max(0, first - m_ry);
+            first = s.nextH, last = std::min(m_H - 1, last + m_ry);
+        }
+        for (int j = y0; j < y1; ++j)
+            give(n - 1, j, dst + dstStride * j);
+    }
+
+    static thread_local std::vector<uint32_t> t_pipeStore;
+
+private:
+    struct Stage {
+        uint32_t *ring = nullptr, *out = nullptr;
+        uint16_t *sums = nullptr;
+        int first = 0, last = 0, nextH = 0;
+        bool started = false;
+    };
+
+    const uint32_t *input(int p, int i)
+    {
+        if (p == 0)
+            return m_src + m_srcStride * i;
+        Stage &before = m_stages[size_t(p - 1)];
+        return give(p - 1, i, before.out);
+    }
+
+    // Row i of pass p's row pass; rows are made in order and asked for at
+    // most 2 ry + 1 back from the newest.
+    const uint32_t *rowOfPass(int p, int i)
+    {
+        Stage &s = m_stages[size_t(p)];
+        while (s.nextH <= i) {
+            const uint32_t *in = input(p, s.nextH);
+            uint32_t *to = s.ring + qsizetype(s.nextH % m_ringRows) * m_W;
+            if (m_across)
+                boxRowPrefixWidest(in, to, m_W, m_rx, m_mx, m_sx);
+            else
+                std::copy_n(in, m_W, to);
+            ++s.nextH;
+        }
+        return s.ring + qsizetype(i % m_ringRows) * m_W;
+    }
+
+    // Pass p's next output row j into line.
+    uint32_t *give(int p, int j, uint32_t *line)
+    {
+        Stage &s = m_stages[size_t(p)];
+        if (!s.started) {
+            std::fill_n(s.sums, size_t(sumChunks(m_W)) * kSumsPerChunk, uint16_t(0));
+            for (int t = s.first - m_ry; t <= s.first + m_ry; ++t)
+                sumsAdd(s.sums, rowOfPass(p, std::clamp(t, 0, m_H - 1)), m_W);
+            s.started = true;
+        }
+        const bool more = j < s.last;
+        const uint32_t *ins = more ? rowOfPass(p, std::min(j + m_ry + 1, m_H - 1)) : nullptr;
+        const uint32_t *outs = more ? rowOfPass(p, std::max(j - m_ry, 0)) : nullptr;
+        sumsEmit(s.sums, line, ins, outs, m_W, m_my, m_sy);
+        return line;
+    }
+
+    const uint32_t *m_src;
+    qsizetype m_srcStride;
+    int m_W, m_H, m_rx, m_ry;
+    bool m_across;
+    uint16_t m_mx;
+    int m_sx;
+    uint16_t m_my;
+    int m_sy;
+    int m_ringRows;
+    std::vector<Stage> m_stages;
+};
+
+thread_local std::vector<uint32_t> BoxPipeline::t_pipeStore;
+
 thread_local std::vector<uint32_t> t_passScratch;
 thread_local std::vector<uint32_t> t_acrossRing;
 
@@ -1083,6 +1250,25 @@ void boxPasses(const uint32_t *src, qsizetype srcStride, uint32_t *dst, qsizetyp
     const bool across = rx > 0 && W > 1, down = ry > 0 && H > 1;
     const BoxDivider divX(across ? 2 * rx + 1 : 1), divY(down ? 2 * ry + 1 : 1);
     const bool wide = wideVectors();
+    if (down && divY.shortPath && (!across || divX.shortPath) && widestBoxes()) {
+        // In place, the bands would write rows their neighbours still read:
+        // the source is copied first.
+        if (src == dst) {
+            std::vector<uint32_t> &copy = t_passScratch;
+            if (copy.size() < size_t(W) * size_t(H))
+                copy.resize(size_t(W) * size_t(H));
+            afx::inBands(H, [&](int y0, int y1) {
+                for (int y = y0; y < y1; ++y)
+                    std::copy_n(src + srcStride * y, W, copy.data() + qsizetype(W) * y);
+            });
+            src = copy.data(), srcStride = W;
+        }
+        afx::inBands(H, [&](int y0, int y1) {
+            BoxPipeline pipe(src, srcStride, W, H, rx, ry, passes, across, divX, divY);
+            pipe.band(y0, y1, dst, stride);
+        });
+        return;
+    }
     // From a picture into another, each pass reads one picture and writes
     // another, bands at once, turn about between dst and one scratch
     // picture so that the last pass writes dst. (In place, the passes below
