@@ -563,6 +563,31 @@ bool stripsFor(int H, int ry, Strips &st)
     return true;
 }
 
+// channelBlur's joining of a row sixteen words at a time: the kept bytes
+// of the own words, each blurred channel's byte moved into its place, then
+// every colour byte held to the word's alpha. Returns the words done.
+__attribute__((target("avx512f,avx512bw"))) int channelRowWidest(const uint32_t *own, uint32_t *row, int W,
+                                                                 const uint32_t *const *in, const int *shift,
+                                                                 uint32_t keep)
+{
+    constexpr int kPlace[4] = {16, 8, 0, 24};
+    const __m512i byte = _mm512_set1_epi32(255);
+    // Each word's alpha byte in all four of its bytes.
+    const __m512i alphas = _mm512_set4_epi32(0x0F0F0F0F, 0x0B0B0B0B, 0x07070707, 0x03030303);
+    int x = 0;
+    for (; x + 16 <= W; x += 16) {
+        __m512i p = _mm512_and_si512(_mm512_loadu_si512(own + x), _mm512_set1_epi32(int(keep)));
+        for (int i = 0; i < 4; ++i)
+            if (in[i]) {
+                const __m512i v = _mm512_and_si512(
+                    _mm512_srl_epi32(_mm512_loadu_si512(in[i] + x), _mm_cvtsi32_si128(shift[i])), byte);
+                p = _mm512_or_si512(p, _mm512_sll_epi32(v, _mm_cvtsi32_si128(kPlace[i])));
+            }
+        _mm512_storeu_si512(row + x, _mm512_min_epu8(p, _mm512_shuffle_epi8(p, alphas)));
+    }
+    return x;
+}
+
 void channelBlur(EffectCtx &c)
 {
     constexpr int kShift[4] = {16, 8, 0, 24};
@@ -620,6 +645,7 @@ void channelBlur(EffectCtx &c)
     const fast::Passage passage(*c.img);
     if (!passage.ok())
         return;
+    const bool widest = fast::detail::widestRows();
     afx::inBands(H, [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
             const uint32_t *own = passage.from(y);
@@ -640,7 +666,8 @@ void channelBlur(EffectCtx &c)
                     }
                     keep &= ~(255u << kShift[i]);
                 }
-            for (int x = 0; x < W; ++x) {
+            int x = widest ? channelRowWidest(own, row, W, in.data(), shift.data(), keep) : 0;
+            for (; x < W; ++x) {
                 uint32_t p = own[x] & keep;
                 for (int i = 0; i < 4; ++i)
                     if (in[size_t(i)])
