@@ -1039,61 +1039,56 @@ uint32_t sampleBilinear(const QImage &img, double x, double y, bool clamp)
 
 namespace {
 
-// The column sums of a vertical pass swept along the rows, eight words a
-// register: zeroed, a row added, and a row written from them before the
-// row entering is added and the row leaving taken away.
-constexpr int kSumsPerChunk = 32;
+// The column sums of a vertical pass swept along the rows, sixteen words a
+// pair of registers: zeroed, a row added, and a row written from them
+// before the row entering is added and the row leaving taken away. Which
+// 16-bit lane holds which byte does not matter as long as every row is
+// split the same way.
+constexpr int kSumsPerChunk = 64;
 
 inline int sumChunks(int W)
 {
-    return (W + 7) / 8;
+    return (W + 15) / 16;
 }
 
-__attribute__((target("avx2"))) inline __m256i eightWords(const uint32_t *row, int c, int W)
+JORV_BOX_WIDEST inline __mmask16 chunkMask(int c, int W)
 {
-    if (8 * c + 8 <= W)
-        return _mm256_loadu_si256(reinterpret_cast<const __m256i *>(row + 8 * c));
-    alignas(32) uint32_t part[8] = {};
-    std::copy_n(row + 8 * c, W - 8 * c, part);
-    return _mm256_load_si256(reinterpret_cast<const __m256i *>(part));
+    const int left = W - 16 * c;
+    return left >= 16 ? __mmask16(0xFFFF) : __mmask16((1u << left) - 1);
 }
 
-__attribute__((target("avx2"))) void sumsAdd(uint16_t *sums, const uint32_t *row, int W)
+JORV_BOX_WIDEST void sumsAdd(uint16_t *sums, const uint32_t *row, int W)
 {
-    const __m256i z = _mm256_setzero_si256();
+    const __m512i z = _mm512_setzero_si512();
     for (int c = 0; c < sumChunks(W); ++c) {
-        const __m256i v = eightWords(row, c, W);
-        auto *at = reinterpret_cast<__m256i *>(sums + kSumsPerChunk * c);
-        _mm256_storeu_si256(at, _mm256_add_epi16(_mm256_loadu_si256(at), _mm256_unpacklo_epi8(v, z)));
-        _mm256_storeu_si256(at + 1, _mm256_add_epi16(_mm256_loadu_si256(at + 1), _mm256_unpackhi_epi8(v, z)));
+        const __m512i v = _mm512_maskz_loadu_epi32(chunkMask(c, W), row + 16 * c);
+        auto *at = reinterpret_cast<__m512i *>(sums + kSumsPerChunk * c);
+        _mm512_storeu_si512(at, _mm512_add_epi16(_mm512_loadu_si512(at), _mm512_unpacklo_epi8(v, z)));
+        _mm512_storeu_si512(at + 1, _mm512_add_epi16(_mm512_loadu_si512(at + 1), _mm512_unpackhi_epi8(v, z)));
     }
 }
 
-__attribute__((target("avx2"))) void sumsEmit(uint16_t *sums, uint32_t *line, const uint32_t *ins,
-                                              const uint32_t *outs, int W, uint16_t multiplier, int shift)
+JORV_BOX_WIDEST void sumsEmit(uint16_t *sums, uint32_t *line, const uint32_t *ins, const uint32_t *outs, int W,
+                              uint16_t multiplier, int shift)
 {
-    const __m256i z = _mm256_setzero_si256();
-    const __m256i m = _mm256_set1_epi16(short(multiplier));
+    const __m512i z = _mm512_setzero_si512();
+    const __m512i m = _mm512_set1_epi16(short(multiplier));
     const __m128i sh = _mm_cvtsi32_si128(shift);
     for (int c = 0; c < sumChunks(W); ++c) {
-        auto *at = reinterpret_cast<__m256i *>(sums + kSumsPerChunk * c);
-        __m256i lo = _mm256_loadu_si256(at), hi = _mm256_loadu_si256(at + 1);
-        const __m256i q = _mm256_packus_epi16(_mm256_srl_epi16(_mm256_mulhi_epu16(lo, m), sh),
-                                              _mm256_srl_epi16(_mm256_mulhi_epu16(hi, m), sh));
-        if (8 * c + 8 <= W) {
-            _mm256_storeu_si256(reinterpret_cast<__m256i *>(line + 8 * c), q);
-        } else {
-            alignas(32) uint32_t part[8];
-            _mm256_store_si256(reinterpret_cast<__m256i *>(part), q);
-            std::copy_n(part, W - 8 * c, line + 8 * c);
-        }
+        const __mmask16 mask = chunkMask(c, W);
+        auto *at = reinterpret_cast<__m512i *>(sums + kSumsPerChunk * c);
+        __m512i lo = _mm512_loadu_si512(at), hi = _mm512_loadu_si512(at + 1);
+        const __m512i q = _mm512_packus_epi16(_mm512_srl_epi16(_mm512_mulhi_epu16(lo, m), sh),
+                                              _mm512_srl_epi16(_mm512_mulhi_epu16(hi, m), sh));
+        _mm512_mask_storeu_epi32(line + 16 * c, mask, q);
         if (!ins)
             continue;
-        const __m256i vi = eightWords(ins, c, W), vo = eightWords(outs, c, W);
-        lo = _mm256_add_epi16(lo, _mm256_sub_epi16(_mm256_unpacklo_epi8(vi, z), _mm256_unpacklo_epi8(vo, z)));
-        hi = _mm256_add_epi16(hi, _mm256_sub_epi16(_mm256_unpackhi_epi8(vi, z), _mm256_unpackhi_epi8(vo, z)));
-        _mm256_storeu_si256(at, lo);
-        _mm256_storeu_si256(at + 1, hi);
+        const __m512i vi = _mm512_maskz_loadu_epi32(mask, ins + 16 * c);
+        const __m512i vo = _mm512_maskz_loadu_epi32(mask, outs + 16 * c);
+        lo = _mm512_add_epi16(lo, _mm512_sub_epi16(_mm512_unpacklo_epi8(vi, z), _mm512_unpacklo_epi8(vo, z)));
+        hi = _mm512_add_epi16(hi, _mm512_sub_epi16(_mm512_unpackhi_epi8(vi, z), _mm512_unpackhi_epi8(vo, z)));
+        _mm512_storeu_si512(at, lo);
+        _mm512_storeu_si512(at + 1, hi);
     }
 }
 
