@@ -1325,6 +1325,22 @@ QImage boxBlur(const QImage &source, int rx, int ry, int passes)
     return out;
 }
 
+namespace {
+
+// The picture's details besides its pixels, given to the picture that takes its place.
+void keepDetails(const QImage &picture, QImage &out)
+{
+    out.setDevicePixelRatio(picture.devicePixelRatio());
+    out.setDotsPerMeterX(picture.dotsPerMeterX());
+    out.setDotsPerMeterY(picture.dotsPerMeterY());
+    out.setOffset(picture.offset());
+    out.setColorSpace(picture.colorSpace());
+    for (const QString &key : picture.textKeys())
+        out.setText(key, picture.text(key));
+}
+
+} // namespace
+
 void boxBlurInPlace(QImage &picture, int rx, int ry, int passes)
 {
     if (picture.format() != QImage::Format_ARGB32_Premultiplied) {
@@ -1344,17 +1360,28 @@ void boxBlurInPlace(QImage &picture, int rx, int ry, int passes)
         QImage out(W, H, QImage::Format_ARGB32_Premultiplied);
         if (out.isNull())
             return;
-        out.setDevicePixelRatio(picture.devicePixelRatio());
-        out.setDotsPerMeterX(picture.dotsPerMeterX());
-        out.setDotsPerMeterY(picture.dotsPerMeterY());
-        out.setOffset(picture.offset());
-        out.setColorSpace(picture.colorSpace());
-        for (const QString &key : picture.textKeys())
-            out.setText(key, picture.text(key));
+        keepDetails(picture, out);
         boxPasses(reinterpret_cast<const uint32_t *>(picture.constBits()), picture.bytesPerLine() / 4,
                   reinterpret_cast<uint32_t *>(out.bits()), out.bytesPerLine() / 4, W, H, rx, ry, passes);
         picture = std::move(out);
         return;
+    }
+    if (widestBoxes()) {
+        // The passes read the picture and write a spare kept by the thread,
+        // which then changes places with it: no copy before the passes.
+        thread_local QImage t_spare;
+        QImage &spare = t_spare;
+        // (A spare that came back with another picture's texts is made anew.)
+        if (spare.size() != picture.size() || spare.format() != picture.format() || !spare.isDetached()
+            || !spare.textKeys().isEmpty())
+            spare = QImage(picture.size(), picture.format());
+        if (!spare.isNull()) {
+            boxPasses(reinterpret_cast<const uint32_t *>(picture.constBits()), picture.bytesPerLine() / 4,
+                      reinterpret_cast<uint32_t *>(spare.bits()), spare.bytesPerLine() / 4, W, H, rx, ry, passes);
+            keepDetails(picture, spare);
+            std::swap(picture, spare);
+            return;
+        }
     }
     auto *bits = reinterpret_cast<uint32_t *>(picture.bits());
     const qsizetype stride = picture.bytesPerLine() / 4;
