@@ -534,11 +534,10 @@ JORV_WIDEST __attribute__((always_inline)) inline F8 mixChannel8(U8 p00, U8 p10,
     const D8 c10 = __builtin_convertvector(I8((p10 >> sh) & 255u), D8);
     const D8 c01 = __builtin_convertvector(I8((p01 >> sh) & 255u), D8);
     const D8 c11 = __builtin_convertvector(I8((p11 >> sh) & 255u), D8);
+    // Weights from fractions in [0, 1) mix bytes to 0 .. 255 + a few units
+    // in the last place, so the rounded value needs no limits.
     const D8 m = c10 * w10 + c00 * w00 + c01 * w01 + c11 * w11;
-    I8 v = __builtin_convertvector(m + 0.5, I8);
-    v = v < 0 ? 0 : v;
-    v = v > 255 ? 255 : v;
-    return __builtin_convertvector(v, F8);
+    return __builtin_convertvector(__builtin_convertvector(m + 0.5, I8), F8);
 }
 
 // Luma of eight sampleLuma samples: columns i..i+7 of the rows r0 and r1.
@@ -619,11 +618,9 @@ JORV_WIDEST __attribute__((always_inline)) inline F8 lumaAlongRun(const uint32_t
         const D8 c00 = run.c[0][k], c01 = run.c[1][k];
         const D8 c10 = D8(_mm512_alignr_epi64(__m512i(next0), __m512i(c00), 1));
         const D8 c11 = D8(_mm512_alignr_epi64(__m512i(next1), __m512i(c01), 1));
+        // No limits needed, as in mixChannel8.
         const D8 m = c10 * w10 + c00 * w00 + c01 * w01 + c11 * w11;
-        I8 v = __builtin_convertvector(m + 0.5, I8);
-        v = v < 0 ? 0 : v;
-        v = v > 255 ? 255 : v;
-        ch[k] = __builtin_convertvector(v, F8);
+        ch[k] = __builtin_convertvector(__builtin_convertvector(m + 0.5, I8), F8);
         run.c[0][k] = next0, run.c[1][k] = next1;
     }
     run.primed = true;
