@@ -1245,19 +1245,8 @@ void boxPasses(const uint32_t *src, qsizetype srcStride, uint32_t *dst, qsizetyp
     const bool across = rx > 0 && W > 1, down = ry > 0 && H > 1;
     const BoxDivider divX(across ? 2 * rx + 1 : 1), divY(down ? 2 * ry + 1 : 1);
     const bool wide = wideVectors();
-    if (down && divY.shortPath && (!across || divX.shortPath) && widestBoxes()) {
-        // In place, the bands would write rows their neighbours still read:
-        // the source is copied first.
-        if (src == dst) {
-            std::vector<uint32_t> &copy = t_passScratch;
-            if (copy.size() < size_t(W) * size_t(H))
-                copy.resize(size_t(W) * size_t(H));
-            afx::inBands(H, [&](int y0, int y1) {
-                for (int y = y0; y < y1; ++y)
-                    std::copy_n(src + srcStride * y, W, copy.data() + qsizetype(W) * y);
-            });
-            src = copy.data(), srcStride = W;
-        }
+    // (In place, the bands would write rows their neighbours still read.)
+    if (down && divY.shortPath && (!across || divX.shortPath) && widestBoxes() && src != dst) {
         afx::inBands(H, [&](int y0, int y1) {
             BoxPipeline pipe(src, srcStride, W, H, rx, ry, passes, across, divX, divY);
             pipe.band(y0, y1, dst, stride);

@@ -579,7 +579,7 @@ inline bool straightEight(const ColumnTaps &cols, int i)
 // own left-hand ones moved by a lane and the next group's first: the
 // channels converted for a group serve the one before it too.
 struct SampleRun {
-    D8 c[2][3];
+    D8 c[2][3] {};
     bool primed = false;
 };
 
