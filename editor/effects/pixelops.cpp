@@ -947,15 +947,60 @@ void shiftedRow(const uint32_t *bits, qsizetype stride, int W, int H, int j, con
         out[i] = sampleShifted(bits, stride, W, H, i, j, t);
 }
 
+namespace {
+
+JORV_BOX_WIDEST inline __m512i shiftStep(__m512i c0, __m512i c1, __m512i k0, __m512i k1)
+{
+    return _mm512_srli_epi16(
+        _mm512_add_epi16(_mm512_add_epi16(_mm512_mullo_epi16(c0, k0), _mm512_mullo_epi16(c1, k1)),
+                         _mm512_set1_epi16(128)),
+        8);
+}
+
+// shiftedRow's samples of row j added byte by byte to the 16-bit sums,
+// eight words a step where both columns lie inside, in the same steps.
+JORV_BOX_WIDEST void addShiftedRowWidest(const uint32_t *bits, qsizetype stride, int W, int H, int j,
+                                         const ShiftTap &t, uint16_t *sums)
+{
+    const auto addWord = [&](int i) {
+        const uint32_t p = sampleShifted(bits, stride, W, H, i, j, t);
+        for (int k = 0; k < 4; ++k)
+            sums[4 * i + k] = uint16_t(sums[4 * i + k] + ((p >> (8 * k)) & 255));
+    };
+    const qint64 lo = std::clamp<qint64>(-qint64(t.dx), 0, W), hi = std::clamp<qint64>(qint64(W) - 1 - t.dx, lo, W);
+    int i = 0;
+    for (; i < lo; ++i)
+        addWord(i);
+    const uint32_t *a = bits + stride * std::clamp<qint64>(qint64(j) + t.dy, 0, H - 1) + (lo < hi ? t.dx : 0);
+    const uint32_t *b = bits + stride * std::clamp<qint64>(qint64(j) + t.dy + 1, 0, H - 1) + (lo < hi ? t.dx : 0);
+    const __m512i w1 = _mm512_set1_epi16(short(t.wx)), w0 = _mm512_set1_epi16(short(256 - t.wx));
+    const __m512i v1 = _mm512_set1_epi16(short(t.wy)), v0 = _mm512_set1_epi16(short(256 - t.wy));
+#define JORV_EIGHT(p) _mm512_cvtepu8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(p)))
+    for (; i + 8 <= hi; i += 8) {
+        __m512i v = shiftStep(JORV_EIGHT(a + i), JORV_EIGHT(a + i + 1), w0, w1);
+        if (t.wy)
+            v = shiftStep(v, shiftStep(JORV_EIGHT(b + i), JORV_EIGHT(b + i + 1), w0, w1), v0, v1);
+        auto *at = reinterpret_cast<__m512i *>(sums + 4 * i);
+        _mm512_storeu_si512(at, _mm512_add_epi16(_mm512_loadu_si512(at), v));
+    }
+#undef JORV_EIGHT
+    for (; i < W; ++i)
+        addWord(i);
+}
+
+} // namespace
+
 void gatherShifted(QImage &picture, const ShiftTap *taps, int n)
 {
     const int W = picture.width(), H = picture.height();
     if (n < 1 || n > kMaxShiftTaps || W <= 0 || H <= 0)
         return;
-    const QImage &copy = copyInBands(picture);
-    const auto *bits = reinterpret_cast<const uint32_t *>(copy.constBits());
-    const qsizetype stride = copy.bytesPerLine() / 4;
-    picture.bits();
+    // A shared picture is read where it is, not copied twice.
+    const GatherPassage passage(picture);
+    if (!passage.ok())
+        return;
+    const uint32_t *bits = passage.bits();
+    const qsizetype stride = passage.stride();
     // floor(s / n + 0.5) = (2 s + n) div 2 n, exact through the short reciprocal.
     static std::atomic<uint32_t> known[kMaxShiftTaps + 1];
     uint32_t code = known[n].load(std::memory_order_relaxed);
@@ -963,6 +1008,7 @@ void gatherShifted(QImage &picture, const ShiftTap *taps, int n)
         code = exactShortCode(uint32_t(2 * n), uint32_t(255 * 2 * n + n));
         known[n].store(code, std::memory_order_relaxed);
     }
+    const bool widest = widestBoxes();
     afx::inBands(H, [&](int y0, int y1) {
         thread_local std::vector<uint32_t> samples;
         thread_local std::vector<uint16_t> sums;
@@ -973,13 +1019,17 @@ void gatherShifted(QImage &picture, const ShiftTap *taps, int n)
             for (int k = 0; k < n; ++k) {
                 if (taps[k].none)
                     continue;
+                if (widest) {
+                    addShiftedRowWidest(bits, stride, W, H, y, taps[k], sums.data());
+                    continue;
+                }
                 shiftedRow(bits, stride, W, H, y, taps[k], samples.data());
                 const uint8_t *b = reinterpret_cast<const uint8_t *>(samples.data());
                 uint16_t *s = sums.data();
                 for (int c = 0; c < 4 * W; ++c)
                     s[c] = uint16_t(s[c] + b[c]);
             }
-            auto *out = reinterpret_cast<uint8_t *>(rowOf(picture, y));
+            auto *out = reinterpret_cast<uint8_t *>(passage.to(y));
             const uint16_t *s = sums.data();
             int c = 0;
 #if defined(__SSE2__)
