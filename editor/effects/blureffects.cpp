@@ -696,6 +696,77 @@ uint32_t sharpenPixel(uint32_t p, uint32_t q, float k, int threshold)
     return out;
 }
 
+#define JORV_SHARPEN_WIDEST __attribute__((target("avx512f,avx512bw")))
+
+// The vector steps of acrossThree and sharpenRow sixteen words at a time:
+// the same per-128-bit-lane operations, four lanes a register.
+JORV_SHARPEN_WIDEST int acrossThreeWidest(const uint32_t *in, int n, uint32_t *out, int x)
+{
+    const __m512i z = _mm512_setzero_si512(), third = _mm512_set1_epi16(short(kThirdMultiplier));
+    for (; x + 17 <= n; x += 16) {
+        const __m512i a = _mm512_loadu_si512(in + x - 1), b = _mm512_loadu_si512(in + x),
+                      c = _mm512_loadu_si512(in + x + 1);
+        const __m512i lo = _mm512_add_epi16(_mm512_add_epi16(_mm512_unpacklo_epi8(a, z), _mm512_unpacklo_epi8(b, z)),
+                                            _mm512_unpacklo_epi8(c, z));
+        const __m512i hi = _mm512_add_epi16(_mm512_add_epi16(_mm512_unpackhi_epi8(a, z), _mm512_unpackhi_epi8(b, z)),
+                                            _mm512_unpackhi_epi8(c, z));
+        _mm512_storeu_si512(out + x, _mm512_packus_epi16(_mm512_srli_epi16(_mm512_mulhi_epu16(lo, third), 1),
+                                                         _mm512_srli_epi16(_mm512_mulhi_epu16(hi, third), 1)));
+    }
+    return x;
+}
+
+JORV_SHARPEN_WIDEST inline __m512i sharpHalf(__m512i d, __m512i cc, __m512 kk)
+{
+    const __m512 v = _mm512_add_ps(_mm512_add_ps(_mm512_mul_ps(_mm512_cvtepi32_ps(d), kk), _mm512_cvtepi32_ps(cc)),
+                                   _mm512_set1_ps(0.5f));
+    return _mm512_cvttps_epi32(v);
+}
+
+JORV_SHARPEN_WIDEST inline __m512i sharpWidest(__m512i c16, __m512i b16, __m512 kk)
+{
+    const __m512i z = _mm512_setzero_si512();
+    const __m512i d16 = _mm512_sub_epi16(c16, b16);
+    const __m512i lo = sharpHalf(_mm512_srai_epi32(_mm512_unpacklo_epi16(d16, d16), 16), _mm512_unpacklo_epi16(c16, z), kk);
+    const __m512i hi = sharpHalf(_mm512_srai_epi32(_mm512_unpackhi_epi16(d16, d16), 16), _mm512_unpackhi_epi16(c16, z), kk);
+    const __m512i alpha = _mm512_shufflehi_epi16(_mm512_shufflelo_epi16(c16, 0xFF), 0xFF);
+    return _mm512_min_epi16(_mm512_max_epi16(_mm512_packs_epi32(lo, hi), z), alpha);
+}
+
+JORV_SHARPEN_WIDEST int sharpenRowWidest(const uint32_t *p, const uint32_t *up, const uint32_t *mid,
+                                         const uint32_t *down, int n, bool tall, float k, uint32_t *out)
+{
+    const __m512i z = _mm512_setzero_si512(), third = _mm512_set1_epi16(short(kThirdMultiplier));
+    const __m512 kk = _mm512_set1_ps(k);
+    const __m512i alphaMask = _mm512_set1_epi32(int(0xFF000000u));
+    int x = 0;
+    for (; x + 16 <= n; x += 16) {
+        const __m512i own = _mm512_loadu_si512(p + x);
+        __m512i bl, bh;
+        if (tall) {
+            const __m512i a = _mm512_loadu_si512(up + x), b = _mm512_loadu_si512(mid + x),
+                          c = _mm512_loadu_si512(down + x);
+            bl = _mm512_srli_epi16(_mm512_mulhi_epu16(_mm512_add_epi16(_mm512_add_epi16(_mm512_unpacklo_epi8(a, z),
+                                                                                        _mm512_unpacklo_epi8(b, z)),
+                                                                       _mm512_unpacklo_epi8(c, z)),
+                                                      third),
+                                   1);
+            bh = _mm512_srli_epi16(_mm512_mulhi_epu16(_mm512_add_epi16(_mm512_add_epi16(_mm512_unpackhi_epi8(a, z),
+                                                                                        _mm512_unpackhi_epi8(b, z)),
+                                                                       _mm512_unpackhi_epi8(c, z)),
+                                                      third),
+                                   1);
+        } else {
+            const __m512i b = _mm512_loadu_si512(mid + x);
+            bl = _mm512_unpacklo_epi8(b, z), bh = _mm512_unpackhi_epi8(b, z);
+        }
+        const __m512i w = _mm512_packus_epi16(sharpWidest(_mm512_unpacklo_epi8(own, z), bl, kk),
+                                              sharpWidest(_mm512_unpackhi_epi8(own, z), bh, kk));
+        _mm512_storeu_si512(out + x, _mm512_or_si512(_mm512_andnot_si512(alphaMask, w), _mm512_and_si512(alphaMask, own)));
+    }
+    return x;
+}
+
 // The three-wide box mean of a row of n words, as boxBlur's pass of radius 1
 // writes it (n of 1 is left as it is).
 void acrossThree(const uint32_t *in, int n, uint32_t *out)
@@ -711,7 +782,7 @@ void acrossThree(const uint32_t *in, int n, uint32_t *out)
         return;
     }
     out[0] = mean(in[0], in[0], in[1]);
-    int x = 1;
+    int x = fast::detail::widestRows() ? acrossThreeWidest(in, n, out, 1) : 1;
 #if defined(__SSE2__)
     const __m128i z = _mm_setzero_si128(), third = _mm_set1_epi16(short(kThirdMultiplier));
     auto load = [](const uint32_t *p) { return _mm_loadu_si128(reinterpret_cast<const __m128i *>(p)); };
@@ -743,7 +814,7 @@ void sharpenRow(const uint32_t *p, const uint32_t *up, const uint32_t *mid, cons
             w |= ((((up[x] >> sh) & 255) + ((mid[x] >> sh) & 255) + ((down[x] >> sh) & 255)) / 3) << sh;
         return w;
     };
-    int x = 0;
+    int x = fast::detail::widestRows() ? sharpenRowWidest(p, up, mid, down, n, tall, k, out) : 0;
 #if defined(__SSE2__)
     const __m128i z = _mm_setzero_si128(), third = _mm_set1_epi16(short(kThirdMultiplier));
     const __m128 kk = _mm_set1_ps(k), half = _mm_set1_ps(0.5f);
