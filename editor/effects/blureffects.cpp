@@ -156,14 +156,38 @@ __attribute__((target("avx2"))) void zoomAcrossAvx2(const uint32_t *src, const i
         out[x] = packSpread(stepSpread(spreadWord(src[col[x]]), spreadWord(src[col[x] + 1]), w[x]));
 }
 
+// zoomDownAvx2's steps sixteen words at a time; returns the words done.
+__attribute__((target("avx512f,avx512bw"))) int zoomDownWidest(const uint32_t *const *tops,
+                                                              const uint32_t *const *bottoms, const uint16_t *wys,
+                                                              int n, int W, uint32_t *out)
+{
+    const __m512i z = _mm512_setzero_si512(), round = _mm512_set1_epi16(128), sixteen = _mm512_set1_epi16(16);
+    int x = 0;
+    for (; x + 16 <= W; x += 16) {
+        __m512i sLo = z, sHi = z;
+        for (int j = 0; j < n; ++j) {
+            const __m512i t = _mm512_loadu_si512(tops[j] + x), b = _mm512_loadu_si512(bottoms[j] + x);
+            const __m512i g = _mm512_set1_epi16(short(256 - wys[j])), f = _mm512_set1_epi16(short(wys[j]));
+            sLo = _mm512_add_epi16(sLo, _mm512_srli_epi16(_mm512_add_epi16(_mm512_add_epi16(
+                _mm512_mullo_epi16(_mm512_unpacklo_epi8(t, z), g), _mm512_mullo_epi16(_mm512_unpacklo_epi8(b, z), f)), round), 8));
+            sHi = _mm512_add_epi16(sHi, _mm512_srli_epi16(_mm512_add_epi16(_mm512_add_epi16(
+                _mm512_mullo_epi16(_mm512_unpackhi_epi8(t, z), g), _mm512_mullo_epi16(_mm512_unpackhi_epi8(b, z), f)), round), 8));
+        }
+        sLo = _mm512_srli_epi16(_mm512_add_epi16(sLo, sixteen), 5);
+        sHi = _mm512_srli_epi16(_mm512_add_epi16(sHi, sixteen), 5);
+        _mm512_storeu_si512(out + x, _mm512_packus_epi16(sLo, sHi));
+    }
+    return x;
+}
+
 // A row of the zoom: each tap's two resampled rows stepped down with its
 // weight, summed over the n = 32 taps in 16-bit lanes, and the means
 // floor(s / 32 + 0.5) = (s + 16) >> 5.
 __attribute__((target("avx2"))) void zoomDownAvx2(const uint32_t *const *tops, const uint32_t *const *bottoms,
-                                                 const uint16_t *wys, int n, int W, uint32_t *out)
+                                                 const uint16_t *wys, int n, int W, uint32_t *out, bool widest)
 {
     const __m256i z = _mm256_setzero_si256(), round = _mm256_set1_epi16(128), sixteen = _mm256_set1_epi16(16);
-    int x = 0;
+    int x = widest ? zoomDownWidest(tops, bottoms, wys, n, W, out) : 0;
     for (; x + 8 <= W; x += 8) {
         __m256i sLo = z, sHi = z;
         for (int j = 0; j < n; ++j) {
@@ -200,6 +224,7 @@ bool radialZoom(QImage &picture, double cx, double cy, const std::array<LinearTa
     if (W < 2 || H < 2 || qint64(W) * 256 >= (qint64(1) << 30) || qint64(H) * 256 >= (qint64(1) << 30))
         return false;
     constexpr int n = kRadialSamples;
+    const bool widest = fast::detail::widestRows();
     // Each tap's first column or row and weight in 1/256, as sampleQuantizedSpread finds them.
     auto place = [](double k, int i, double c, int last, int32_t &at, uint16_t &w) {
         const double p = std::min(std::max((k * ((i + 0.5) - c) + c) - 0.5, 0.0), double(last));
@@ -253,7 +278,7 @@ bool radialZoom(QImage &picture, double cx, double cy, const std::array<LinearTa
                 tops[size_t(j)] = slot(a), bottoms[size_t(j)] = slot(b);
                 wys[size_t(j)] = rowW[size_t(j) * size_t(H) + size_t(y)];
             }
-            zoomDownAvx2(tops.data(), bottoms.data(), wys.data(), n, W, passage.to(y));
+            zoomDownAvx2(tops.data(), bottoms.data(), wys.data(), n, W, passage.to(y), widest);
         }
     });
     return true;
