@@ -105,14 +105,55 @@ bool haveAvx2ForRadial()
 
 // One zoom tap's source row s resampled across: column x the rounded step
 // between the words at col[x] and col[x] + 1 with weight w[x] (0..256).
+// zoomAcrossAvx2's steps sixteen columns at a time (the same steps in each
+// 128-bit lane); returns the columns done.
+__attribute__((target("avx512f,avx512bw"))) int zoomAcrossWidest(const uint32_t *src, const int32_t *col,
+                                                                const uint16_t *w, int W, uint32_t *out)
+{
+    const __m512i z = _mm512_setzero_si512(), full = _mm512_set1_epi32(256), round = _mm512_set1_epi32(128);
+    const __m512i at0 = _mm512_setr_epi32(0, 0, 0, 0, 4, 4, 4, 4, 8, 8, 8, 8, 12, 12, 12, 12);
+    const __m512i at1 = _mm512_add_epi32(at0, _mm512_set1_epi32(1)), at2 = _mm512_add_epi32(at0, _mm512_set1_epi32(2));
+    const __m512i at3 = _mm512_add_epi32(at0, _mm512_set1_epi32(3));
+    int x = 0;
+    for (; x + 16 <= W; x += 16) {
+        __m512i p0, p1;
+        const int first = col[x];
+        const __m512i d = _mm512_sub_epi32(_mm512_loadu_si512(col + x), _mm512_set1_epi32(first));
+        if (first + 17 <= W && _mm512_cmpgt_epu32_mask(d, _mm512_set1_epi32(15)) == 0) {
+            p0 = _mm512_permutexvar_epi32(d, _mm512_loadu_si512(src + first));
+            p1 = _mm512_permutexvar_epi32(d, _mm512_loadu_si512(src + first + 1));
+        } else {
+            long long q[16];
+            for (int k = 0; k < 16; ++k)
+                __builtin_memcpy(&q[k], src + col[x + k], 8);
+            const __m512 a = _mm512_castsi512_ps(_mm512_set_epi64(q[13], q[12], q[9], q[8], q[5], q[4], q[1], q[0]));
+            const __m512 b = _mm512_castsi512_ps(_mm512_set_epi64(q[15], q[14], q[11], q[10], q[7], q[6], q[3], q[2]));
+            p0 = _mm512_castps_si512(_mm512_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)));
+            p1 = _mm512_castps_si512(_mm512_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)));
+        }
+        const __m512i wv = _mm512_cvtepu16_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(w + x)));
+        const __m512i pair = _mm512_or_si512(_mm512_slli_epi32(wv, 16), _mm512_sub_epi32(full, wv));
+        const __m512i lo = _mm512_unpacklo_epi8(p0, p1), hi = _mm512_unpackhi_epi8(p0, p1);
+#define JORV_ACROSS(bytes, at)                                                                                        \
+    _mm512_srli_epi32(_mm512_add_epi32(_mm512_madd_epi16((bytes), _mm512_permutexvar_epi32((at), pair)), round), 8)
+        const __m512i m0 = JORV_ACROSS(_mm512_unpacklo_epi8(lo, z), at0);
+        const __m512i m1 = JORV_ACROSS(_mm512_unpackhi_epi8(lo, z), at1);
+        const __m512i m2 = JORV_ACROSS(_mm512_unpacklo_epi8(hi, z), at2);
+        const __m512i m3 = JORV_ACROSS(_mm512_unpackhi_epi8(hi, z), at3);
+#undef JORV_ACROSS
+        _mm512_storeu_si512(out + x, _mm512_packus_epi16(_mm512_packs_epi32(m0, m1), _mm512_packs_epi32(m2, m3)));
+    }
+    return x;
+}
+
 __attribute__((target("avx2"))) void zoomAcrossAvx2(const uint32_t *src, const int32_t *col, const uint16_t *w, int W,
-                                                   uint32_t *out)
+                                                   uint32_t *out, bool widest)
 {
     const __m256i z = _mm256_setzero_si256(), full = _mm256_set1_epi32(256), round = _mm256_set1_epi32(128);
     const __m256i at0 = _mm256_setr_epi32(0, 0, 0, 0, 4, 4, 4, 4), at1 = _mm256_setr_epi32(1, 1, 1, 1, 5, 5, 5, 5);
     const __m256i at2 = _mm256_setr_epi32(2, 2, 2, 2, 6, 6, 6, 6), at3 = _mm256_setr_epi32(3, 3, 3, 3, 7, 7, 7, 7);
     const __m256i seven = _mm256_set1_epi32(7);
-    int x = 0;
+    int x = widest ? zoomAcrossWidest(src, col, w, W, out) : 0;
     for (; x + 8 <= W; x += 8) {
         __m256i p0, p1;
         const int first = col[x];
@@ -267,12 +308,12 @@ bool radialZoom(QImage &picture, double cx, double cy, const std::array<LinearTa
                 const uint16_t *cw = colW.data() + size_t(j) * size_t(W);
                 if (a < 0) {
                     a = b == 0 ? 1 : 0;
-                    zoomAcrossAvx2(bits + stride * s0, col, cw, W, slot(a));
+                    zoomAcrossAvx2(bits + stride * s0, col, cw, W, slot(a), widest);
                     held[size_t(j)][size_t(a)] = s0;
                 }
                 if (b < 0) {
                     b = a == 0 ? 1 : 0;
-                    zoomAcrossAvx2(bits + stride * (s0 + 1), col, cw, W, slot(b));
+                    zoomAcrossAvx2(bits + stride * (s0 + 1), col, cw, W, slot(b), widest);
                     held[size_t(j)][size_t(b)] = s0 + 1;
                 }
                 tops[size_t(j)] = slot(a), bottoms[size_t(j)] = slot(b);
