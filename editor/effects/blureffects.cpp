@@ -107,14 +107,55 @@ bool haveAvx2ForRadial()
 
 // One zoom tap's source row s resampled across: column x the rounded step
 // between the words at col[x] and col[x] + 1 with weight w[x] (0..256).
+// zoomAcrossAvx2's steps sixteen columns at a time (the same steps in each
+// 128-bit lane); returns the columns done.
+__attribute__((target("avx512f,avx512bw"))) int zoomAcrossWidest(const uint32_t *src, const int32_t *col,
+                                                                const uint16_t *w, int W, uint32_t *out)
+{
+    const __m512i z = _mm512_setzero_si512(), full = _mm512_set1_epi32(256), round = _mm512_set1_epi32(128);
+    const __m512i at0 = _mm512_setr_epi32(0, 0, 0, 0, 4, 4, 4, 4, 8, 8, 8, 8, 12, 12, 12, 12);
+    const __m512i at1 = _mm512_add_epi32(at0, _mm512_set1_epi32(1)), at2 = _mm512_add_epi32(at0, _mm512_set1_epi32(2));
+    const __m512i at3 = _mm512_add_epi32(at0, _mm512_set1_epi32(3));
+    int x = 0;
+    for (; x + 16 <= W; x += 16) {
+        __m512i p0, p1;
+        const int first = col[x];
+        const __m512i d = _mm512_sub_epi32(_mm512_loadu_si512(col + x), _mm512_set1_epi32(first));
+        if (first + 17 <= W && _mm512_cmpgt_epu32_mask(d, _mm512_set1_epi32(15)) == 0) {
+            p0 = _mm512_permutexvar_epi32(d, _mm512_loadu_si512(src + first));
+            p1 = _mm512_permutexvar_epi32(d, _mm512_loadu_si512(src + first + 1));
+        } else {
+            long long q[16];
+            for (int k = 0; k < 16; ++k)
+                __builtin_memcpy(&q[k], src + col[x + k], 8);
+            const __m512 a = _mm512_castsi512_ps(_mm512_set_epi64(q[13], q[12], q[9], q[8], q[5], q[4], q[1], q[0]));
+            const __m512 b = _mm512_castsi512_ps(_mm512_set_epi64(q[15], q[14], q[11], q[10], q[7], q[6], q[3], q[2]));
+            p0 = _mm512_castps_si512(_mm512_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)));
+            p1 = _mm512_castps_si512(_mm512_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)));
+        }
+        const __m512i wv = _mm512_cvtepu16_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(w + x)));
+        const __m512i pair = _mm512_or_si512(_mm512_slli_epi32(wv, 16), _mm512_sub_epi32(full, wv));
+        const __m512i lo = _mm512_unpacklo_epi8(p0, p1), hi = _mm512_unpackhi_epi8(p0, p1);
+#define JORV_ACROSS(bytes, at)                                                                                        \
+    _mm512_srli_epi32(_mm512_add_epi32(_mm512_madd_epi16((bytes), _mm512_permutexvar_epi32((at), pair)), round), 8)
+        const __m512i m0 = JORV_ACROSS(_mm512_unpacklo_epi8(lo, z), at0);
+        const __m512i m1 = JORV_ACROSS(_mm512_unpackhi_epi8(lo, z), at1);
+        const __m512i m2 = JORV_ACROSS(_mm512_unpacklo_epi8(hi, z), at2);
+        const __m512i m3 = JORV_ACROSS(_mm512_unpackhi_epi8(hi, z), at3);
+#undef JORV_ACROSS
+        _mm512_storeu_si512(out + x, _mm512_packus_epi16(_mm512_packs_epi32(m0, m1), _mm512_packs_epi32(m2, m3)));
+    }
+    return x;
+}
+
 __attribute__((target("avx2"))) void zoomAcrossAvx2(const uint32_t *src, const int32_t *col, const uint16_t *w, int W,
-                                                   uint32_t *out)
+                                                   uint32_t *out, bool widest)
 {
     const __m256i z = _mm256_setzero_si256(), full = _mm256_set1_epi32(256), round = _mm256_set1_epi32(128);
     const __m256i at0 = _mm256_setr_epi32(0, 0, 0, 0, 4, 4, 4, 4), at1 = _mm256_setr_epi32(1, 1, 1, 1, 5, 5, 5, 5);
     const __m256i at2 = _mm256_setr_epi32(2, 2, 2, 2, 6, 6, 6, 6), at3 = _mm256_setr_epi32(3, 3, 3, 3, 7, 7, 7, 7);
     const __m256i seven = _mm256_set1_epi32(7);
-    int x = 0;
+    int x = widest ? zoomAcrossWidest(src, col, w, W, out) : 0;
     for (; x + 8 <= W; x += 8) {
         __m256i p0, p1;
         const int first = col[x];
@@ -158,14 +199,38 @@ __attribute__((target("avx2"))) void zoomAcrossAvx2(const uint32_t *src, const i
         out[x] = packSpread(stepSpread(spreadWord(src[col[x]]), spreadWord(src[col[x] + 1]), w[x]));
 }
 
+// zoomDownAvx2's steps sixteen words at a time; returns the words done.
+__attribute__((target("avx512f,avx512bw"))) int zoomDownWidest(const uint32_t *const *tops,
+                                                              const uint32_t *const *bottoms, const uint16_t *wys,
+                                                              int n, int W, uint32_t *out)
+{
+    const __m512i z = _mm512_setzero_si512(), round = _mm512_set1_epi16(128), sixteen = _mm512_set1_epi16(16);
+    int x = 0;
+    for (; x + 16 <= W; x += 16) {
+        __m512i sLo = z, sHi = z;
+        for (int j = 0; j < n; ++j) {
+            const __m512i t = _mm512_loadu_si512(tops[j] + x), b = _mm512_loadu_si512(bottoms[j] + x);
+            const __m512i g = _mm512_set1_epi16(short(256 - wys[j])), f = _mm512_set1_epi16(short(wys[j]));
+            sLo = _mm512_add_epi16(sLo, _mm512_srli_epi16(_mm512_add_epi16(_mm512_add_epi16(
+                _mm512_mullo_epi16(_mm512_unpacklo_epi8(t, z), g), _mm512_mullo_epi16(_mm512_unpacklo_epi8(b, z), f)), round), 8));
+            sHi = _mm512_add_epi16(sHi, _mm512_srli_epi16(_mm512_add_epi16(_mm512_add_epi16(
+                _mm512_mullo_epi16(_mm512_unpackhi_epi8(t, z), g), _mm512_mullo_epi16(_mm512_unpackhi_epi8(b, z), f)), round), 8));
+        }
+        sLo = _mm512_srli_epi16(_mm512_add_epi16(sLo, sixteen), 5);
+        sHi = _mm512_srli_epi16(_mm512_add_epi16(sHi, sixteen), 5);
+        _mm512_storeu_si512(out + x, _mm512_packus_epi16(sLo, sHi));
+    }
+    return x;
+}
+
 // A row of the zoom: each tap's two resampled rows stepped down with its
 // weight, summed over the n = 32 taps in 16-bit lanes, and the means
 // floor(s / 32 + 0.5) = (s + 16) >> 5.
 __attribute__((target("avx2"))) void zoomDownAvx2(const uint32_t *const *tops, const uint32_t *const *bottoms,
-                                                 const uint16_t *wys, int n, int W, uint32_t *out)
+                                                 const uint16_t *wys, int n, int W, uint32_t *out, bool widest)
 {
     const __m256i z = _mm256_setzero_si256(), round = _mm256_set1_epi16(128), sixteen = _mm256_set1_epi16(16);
-    int x = 0;
+    int x = widest ? zoomDownWidest(tops, bottoms, wys, n, W, out) : 0;
     for (; x + 8 <= W; x += 8) {
         __m256i sLo = z, sHi = z;
         for (int j = 0; j < n; ++j) {
@@ -202,6 +267,7 @@ bool radialZoom(QImage &picture, double cx, double cy, const std::array<LinearTa
     if (W < 2 || H < 2 || qint64(W) * 256 >= (qint64(1) << 30) || qint64(H) * 256 >= (qint64(1) << 30))
         return false;
     constexpr int n = kRadialSamples;
+    const bool widest = fast::detail::widestRows();
     // Each tap's first column or row and weight in 1/256, as sampleQuantizedSpread finds them.
     auto place = [](double k, int i, double c, int last, int32_t &at, uint16_t &w) {
         const double p = std::min(std::max((k * ((i + 0.5) - c) + c) - 0.5, 0.0), double(last));
@@ -244,18 +310,18 @@ bool radialZoom(QImage &picture, double cx, double cy, const std::array<LinearTa
                 const uint16_t *cw = colW.data() + size_t(j) * size_t(W);
                 if (a < 0) {
                     a = b == 0 ? 1 : 0;
-                    zoomAcrossAvx2(bits + stride * s0, col, cw, W, slot(a));
+                    zoomAcrossAvx2(bits + stride * s0, col, cw, W, slot(a), widest);
                     held[size_t(j)][size_t(a)] = s0;
                 }
                 if (b < 0) {
                     b = a == 0 ? 1 : 0;
-                    zoomAcrossAvx2(bits + stride * (s0 + 1), col, cw, W, slot(b));
+                    zoomAcrossAvx2(bits + stride * (s0 + 1), col, cw, W, slot(b), widest);
                     held[size_t(j)][size_t(b)] = s0 + 1;
                 }
                 tops[size_t(j)] = slot(a), bottoms[size_t(j)] = slot(b);
                 wys[size_t(j)] = rowW[size_t(j) * size_t(H) + size_t(y)];
             }
-            zoomDownAvx2(tops.data(), bottoms.data(), wys.data(), n, W, passage.to(y));
+            zoomDownAvx2(tops.data(), bottoms.data(), wys.data(), n, W, passage.to(y), widest);
         }
     });
     return true;
@@ -748,6 +814,31 @@ bool stripsFor(int H, int ry, Strips &st)
     return true;
 }
 
+// channelBlur's joining of a row sixteen words at a time: the kept bytes
+// of the own words, each blurred channel's byte moved into its place, then
+// every colour byte held to the word's alpha. Returns the words done.
+__attribute__((target("avx512f,avx512bw"))) int channelRowWidest(const uint32_t *own, uint32_t *row, int W,
+                                                                 const uint32_t *const *in, const int *shift,
+                                                                 uint32_t keep)
+{
+    constexpr int kPlace[4] = {16, 8, 0, 24};
+    const __m512i byte = _mm512_set1_epi32(255);
+    // Each word's alpha byte in all four of its bytes.
+    const __m512i alphas = _mm512_set4_epi32(0x0F0F0F0F, 0x0B0B0B0B, 0x07070707, 0x03030303);
+    int x = 0;
+    for (; x + 16 <= W; x += 16) {
+        __m512i p = _mm512_and_si512(_mm512_loadu_si512(own + x), _mm512_set1_epi32(int(keep)));
+        for (int i = 0; i < 4; ++i)
+            if (in[i]) {
+                const __m512i v = _mm512_and_si512(
+                    _mm512_srl_epi32(_mm512_loadu_si512(in[i] + x), _mm_cvtsi32_si128(shift[i])), byte);
+                p = _mm512_or_si512(p, _mm512_sll_epi32(v, _mm_cvtsi32_si128(kPlace[i])));
+            }
+        _mm512_storeu_si512(row + x, _mm512_min_epu8(p, _mm512_shuffle_epi8(p, alphas)));
+    }
+    return x;
+}
+
 void channelBlur(EffectCtx &c)
 {
     constexpr int kShift[4] = {16, 8, 0, 24};
@@ -805,6 +896,7 @@ void channelBlur(EffectCtx &c)
     const fast::Passage passage(*c.img);
     if (!passage.ok())
         return;
+    const bool widest = fast::detail::widestRows();
     afx::inBands(H, [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
             const uint32_t *own = passage.from(y);
@@ -825,7 +917,8 @@ void channelBlur(EffectCtx &c)
                     }
                     keep &= ~(255u << kShift[i]);
                 }
-            for (int x = 0; x < W; ++x) {
+            int x = widest ? channelRowWidest(own, row, W, in.data(), shift.data(), keep) : 0;
+            for (; x < W; ++x) {
                 uint32_t p = own[x] & keep;
                 for (int i = 0; i < 4; ++i)
                     if (in[size_t(i)])
@@ -854,6 +947,77 @@ uint32_t sharpenPixel(uint32_t p, uint32_t q, float k, int threshold)
     return out;
 }
 
+#define JORV_SHARPEN_WIDEST __attribute__((target("avx512f,avx512bw")))
+
+// The vector steps of acrossThree and sharpenRow sixteen words at a time:
+// the same per-128-bit-lane operations, four lanes a register.
+JORV_SHARPEN_WIDEST int acrossThreeWidest(const uint32_t *in, int n, uint32_t *out, int x)
+{
+    const __m512i z = _mm512_setzero_si512(), third = _mm512_set1_epi16(short(kThirdMultiplier));
+    for (; x + 17 <= n; x += 16) {
+        const __m512i a = _mm512_loadu_si512(in + x - 1), b = _mm512_loadu_si512(in + x),
+                      c = _mm512_loadu_si512(in + x + 1);
+        const __m512i lo = _mm512_add_epi16(_mm512_add_epi16(_mm512_unpacklo_epi8(a, z), _mm512_unpacklo_epi8(b, z)),
+                                            _mm512_unpacklo_epi8(c, z));
+        const __m512i hi = _mm512_add_epi16(_mm512_add_epi16(_mm512_unpackhi_epi8(a, z), _mm512_unpackhi_epi8(b, z)),
+                                            _mm512_unpackhi_epi8(c, z));
+        _mm512_storeu_si512(out + x, _mm512_packus_epi16(_mm512_srli_epi16(_mm512_mulhi_epu16(lo, third), 1),
+                                                         _mm512_srli_epi16(_mm512_mulhi_epu16(hi, third), 1)));
+    }
+    return x;
+}
+
+JORV_SHARPEN_WIDEST inline __m512i sharpHalf(__m512i d, __m512i cc, __m512 kk)
+{
+    const __m512 v = _mm512_add_ps(_mm512_add_ps(_mm512_mul_ps(_mm512_cvtepi32_ps(d), kk), _mm512_cvtepi32_ps(cc)),
+                                   _mm512_set1_ps(0.5f));
+    return _mm512_cvttps_epi32(v);
+}
+
+JORV_SHARPEN_WIDEST inline __m512i sharpWidest(__m512i c16, __m512i b16, __m512 kk)
+{
+    const __m512i z = _mm512_setzero_si512();
+    const __m512i d16 = _mm512_sub_epi16(c16, b16);
+    const __m512i lo = sharpHalf(_mm512_srai_epi32(_mm512_unpacklo_epi16(d16, d16), 16), _mm512_unpacklo_epi16(c16, z), kk);
+    const __m512i hi = sharpHalf(_mm512_srai_epi32(_mm512_unpackhi_epi16(d16, d16), 16), _mm512_unpackhi_epi16(c16, z), kk);
+    const __m512i alpha = _mm512_shufflehi_epi16(_mm512_shufflelo_epi16(c16, 0xFF), 0xFF);
+    return _mm512_min_epi16(_mm512_max_epi16(_mm512_packs_epi32(lo, hi), z), alpha);
+}
+
+JORV_SHARPEN_WIDEST int sharpenRowWidest(const uint32_t *p, const uint32_t *up, const uint32_t *mid,
+                                         const uint32_t *down, int n, bool tall, float k, uint32_t *out)
+{
+    const __m512i z = _mm512_setzero_si512(), third = _mm512_set1_epi16(short(kThirdMultiplier));
+    const __m512 kk = _mm512_set1_ps(k);
+    const __m512i alphaMask = _mm512_set1_epi32(int(0xFF000000u));
+    int x = 0;
+    for (; x + 16 <= n; x += 16) {
+        const __m512i own = _mm512_loadu_si512(p + x);
+        __m512i bl, bh;
+        if (tall) {
+            const __m512i a = _mm512_loadu_si512(up + x), b = _mm512_loadu_si512(mid + x),
+                          c = _mm512_loadu_si512(down + x);
+            bl = _mm512_srli_epi16(_mm512_mulhi_epu16(_mm512_add_epi16(_mm512_add_epi16(_mm512_unpacklo_epi8(a, z),
+                                                                                        _mm512_unpacklo_epi8(b, z)),
+                                                                       _mm512_unpacklo_epi8(c, z)),
+                                                      third),
+                                   1);
+            bh = _mm512_srli_epi16(_mm512_mulhi_epu16(_mm512_add_epi16(_mm512_add_epi16(_mm512_unpackhi_epi8(a, z),
+                                                                                        _mm512_unpackhi_epi8(b, z)),
+                                                                       _mm512_unpackhi_epi8(c, z)),
+                                                      third),
+                                   1);
+        } else {
+            const __m512i b = _mm512_loadu_si512(mid + x);
+            bl = _mm512_unpacklo_epi8(b, z), bh = _mm512_unpackhi_epi8(b, z);
+        }
+        const __m512i w = _mm512_packus_epi16(sharpWidest(_mm512_unpacklo_epi8(own, z), bl, kk),
+                                              sharpWidest(_mm512_unpackhi_epi8(own, z), bh, kk));
+        _mm512_storeu_si512(out + x, _mm512_or_si512(_mm512_andnot_si512(alphaMask, w), _mm512_and_si512(alphaMask, own)));
+    }
+    return x;
+}
+
 // The three-wide box mean of a row of n words, as boxBlur's pass of radius 1
 // writes it (n of 1 is left as it is).
 void acrossThree(const uint32_t *in, int n, uint32_t *out)
@@ -869,7 +1033,7 @@ void acrossThree(const uint32_t *in, int n, uint32_t *out)
         return;
     }
     out[0] = mean(in[0], in[0], in[1]);
-    int x = 1;
+    int x = fast::detail::widestRows() ? acrossThreeWidest(in, n, out, 1) : 1;
 #if defined(__SSE2__)
     const __m128i z = _mm_setzero_si128(), third = _mm_set1_epi16(short(kThirdMultiplier));
     auto load = [](const uint32_t *p) { return _mm_loadu_si128(reinterpret_cast<const __m128i *>(p)); };
@@ -901,7 +1065,7 @@ void sharpenRow(const uint32_t *p, const uint32_t *up, const uint32_t *mid, cons
             w |= ((((up[x] >> sh) & 255) + ((mid[x] >> sh) & 255) + ((down[x] >> sh) & 255)) / 3) << sh;
         return w;
     };
-    int x = 0;
+    int x = fast::detail::widestRows() ? sharpenRowWidest(p, up, mid, down, n, tall, k, out) : 0;
 #if defined(__SSE2__)
     const __m128i z = _mm_setzero_si128(), third = _mm_set1_epi16(short(kThirdMultiplier));
     const __m128 kk = _mm_set1_ps(k), half = _mm_set1_ps(0.5f);

@@ -109,18 +109,21 @@ void hueSaturation(EffectCtx &c)
 }
 #pragma GCC diagnostic pop
 
+// The same holds for the pixel functions below.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"
 void colorBalance(EffectCtx &c)
 {
-    F4 k[9];
+    float k[9];
     for (int i = 0; i < 9; ++i)
-        k[i] = splat(float(c.v[size_t(i)] / 100));
-    const F4 one = splat(1.f), share = splat(0.35f);
-    fast::eachPixel(*c.img, [&](F4 &r, F4 &g, F4 &b, const fast::Spot &) {
-        const F4 Y = fast::luma(r, g, b);
-        const F4 ws = (one - Y) * (one - Y), wh = Y * Y, wm = fast::vmax(one - ws - wh, splat(0.f));
-        r += share * (k[0] * ws + k[3] * wm + k[6] * wh);
-        g += share * (k[1] * ws + k[4] * wm + k[7] * wh);
-        b += share * (k[2] * ws + k[5] * wm + k[8] * wh);
+        k[i] = float(c.v[size_t(i)] / 100);
+    fast::eachColour(*c.img, [&](auto &r, auto &g, auto &b) {
+        using V = fast::Lanes<decltype(r)>;
+        const V Y = fast::luma(r, g, b);
+        const V ws = (1.f - Y) * (1.f - Y), wh = Y * Y, wm = fast::vmax(1.f - ws - wh, V{});
+        r += 0.35f * (k[0] * ws + k[3] * wm + k[6] * wh);
+        g += 0.35f * (k[1] * ws + k[4] * wm + k[7] * wh);
+        b += 0.35f * (k[2] * ws + k[5] * wm + k[8] * wh);
     });
 }
 
@@ -139,11 +142,12 @@ void exposure(EffectCtx &c)
 
 void vibrance(EffectCtx &c)
 {
-    const F4 V = splat(float(c.v[0] / 100)), S = splat(float(c.v[1] / 100)), one = splat(1.f);
-    fast::eachPixel(*c.img, [&](F4 &r, F4 &g, F4 &b, const fast::Spot &) {
-        const F4 spread = fast::vmax(fast::vmax(r, g), b) - fast::vmin(fast::vmin(r, g), b);
-        const F4 k = fast::vmax((one - spread) * V + one + S, splat(0.f));
-        const F4 Y = fast::luma(r, g, b);
+    const float V = float(c.v[0] / 100), S = float(c.v[1] / 100);
+    fast::eachColour(*c.img, [&](auto &r, auto &g, auto &b) {
+        using L = fast::Lanes<decltype(r)>;
+        const L spread = fast::vmax(fast::vmax(r, g), b) - fast::vmin(fast::vmin(r, g), b);
+        const L k = fast::vmax((1.f - spread) * V + 1.f + S, L{});
+        const L Y = fast::luma(r, g, b);
         r = (r - Y) * k + Y, g = (g - Y) * k + Y, b = (b - Y) * k + Y;
     });
 }
@@ -153,14 +157,14 @@ void duotone(EffectCtx &c)
     float sr, sg, sb, hr, hg, hb;
     afx::hsvToRgb(wrapHue(c.v[0]), 0.85f, 0.2f, sr, sg, sb);
     afx::hsvToRgb(wrapHue(c.v[1]), 0.35f, 1.0f, hr, hg, hb);
-    const F4 A = splat(float(c.v[2] / 100));
-    const F4 s0 = splat(sr), s1 = splat(sg), s2 = splat(sb);
-    const F4 d0 = splat(hr - sr), d1 = splat(hg - sg), d2 = splat(hb - sb);
-    fast::eachPixel(*c.img, [&](F4 &r, F4 &g, F4 &b, const fast::Spot &) {
-        const F4 Y = fast::luma(r, g, b);
-        r += (s0 + d0 * Y - r) * A;
-        g += (s1 + d1 * Y - g) * A;
-        b += (s2 + d2 * Y - b) * A;
+    const float A = float(c.v[2] / 100);
+    const float d0 = hr - sr, d1 = hg - sg, d2 = hb - sb;
+    fast::eachColour(*c.img, [&](auto &r, auto &g, auto &b) {
+        using V = fast::Lanes<decltype(r)>;
+        const V Y = fast::luma(r, g, b);
+        r += (sr + d0 * Y - r) * A;
+        g += (sg + d1 * Y - g) * A;
+        b += (sb + d2 * Y - b) * A;
     });
 }
 
@@ -170,15 +174,15 @@ void photoFilter(EffectCtx &c)
     afx::hsvToRgb(wrapHue(c.v[0]), 0.9f, 1.0f, fr, fg, fb);
     const float D = float(c.v[1] / 100);
     const bool keep = choice(c.v[2]) == 1;
-    const F4 kr = splat((fr - 1) * D + 1), kg = splat((fg - 1) * D + 1), kb = splat((fb - 1) * D + 1);
-    const F4 floor = splat(0.0001f);
-    fast::eachPixel(*c.img, [&](F4 &r, F4 &g, F4 &b, const fast::Spot &) {
-        const F4 Y = fast::luma(r, g, b);
-        F4 r2 = kr * r, g2 = kg * g, b2 = kb * b;
+    const float kr = (fr - 1) * D + 1, kg = (fg - 1) * D + 1, kb = (fb - 1) * D + 1;
+    fast::eachColour(*c.img, [&](auto &r, auto &g, auto &b) {
+        using V = fast::Lanes<decltype(r)>;
+        const V Y = fast::luma(r, g, b);
+        V r2 = kr * r, g2 = kg * g, b2 = kb * b;
         if (keep) {
-            const F4 Y2 = fast::luma(r2, g2, b2);
-            const auto lit = Y2 > floor;
-            const F4 k = Y / (lit ? Y2 : splat(1.f));
+            const V Y2 = fast::luma(r2, g2, b2);
+            const auto lit = Y2 > 0.0001f;
+            const V k = Y / (lit ? Y2 : V{} + 1.f);
             r2 = lit ? r2 * k : r2, g2 = lit ? g2 * k : g2, b2 = lit ? b2 * k : b2;
         }
         r = r2, g = g2, b = b2;
@@ -187,25 +191,29 @@ void photoFilter(EffectCtx &c)
 
 void blackWhite(EffectCtx &c)
 {
-    const F4 A = splat(float(c.v[0] / 100)), C = splat(float(c.v[1] / 100) + 1), half = splat(0.5f);
-    fast::eachPixel(*c.img, [&](F4 &r, F4 &g, F4 &b, const fast::Spot &) {
-        const F4 m = (fast::luma(r, g, b) - half) * C + half;
+    const float A = float(c.v[0] / 100), C = float(c.v[1] / 100) + 1;
+    fast::eachColour(*c.img, [&](auto &r, auto &g, auto &b) {
+        using V = fast::Lanes<decltype(r)>;
+        const V m = (fast::luma(r, g, b) - 0.5f) * C + 0.5f;
         r += (m - r) * A, g += (m - g) * A, b += (m - b) * A;
     });
 }
 
 void channelMixer(EffectCtx &c)
 {
-    F4 k[9];
+    float k[9];
     for (int i = 0; i < 9; ++i)
-        k[i] = splat(float(c.v[size_t(i)] / 100));
-    fast::eachPixel(*c.img, [&](F4 &r, F4 &g, F4 &b, const fast::Spot &) {
-        const F4 R = r, G = g, B = b;
+        k[i] = float(c.v[size_t(i)] / 100);
+    fast::eachColour(*c.img, [&](auto &r, auto &g, auto &b) {
+        using V = fast::Lanes<decltype(r)>;
+        const V R = r, G = g, B = b;
         r = k[0] * R + k[1] * G + k[2] * B;
         g = k[3] * R + k[4] * G + k[5] * B;
         b = k[6] * R + k[7] * G + k[8] * B;
     });
 }
+
+#pragma GCC diagnostic pop
 
 } // namespace
 

@@ -591,6 +591,10 @@ void TestEffectReferenceH11::gridBandsDrawAsOnePicture_data()
                 << QList<double>{9.3, 0.7, 100, 2, 40} << size << bands;
             QTest::addRow("wide %dx%d in %d", size.width(), size.height(), bands)
                 << QList<double>{47, 5.5, 30, 1, 0} << size << bands;
+            QTest::addRow("odd widths %dx%d in %d", size.width(), size.height(), bands)
+                << QList<double>{13.7, 1.3, 80, 2, 300} << size << bands;
+            QTest::addRow("broad %dx%d in %d", size.width(), size.height(), bands)
+                << QList<double>{101.1, 17.25, 55, 0, 0} << size << bands;
         }
 }
 
