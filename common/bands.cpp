@@ -9,6 +9,10 @@
 #include <cstdint>
 #include <thread>
 
+#if defined(__linux__)
+#include <pthread.h>
+#endif
+
 namespace bands {
 namespace {
 
@@ -165,6 +169,9 @@ private:
 
     void workerLoop(int index)
     {
+#if defined(__linux__)
+        pthread_setname_np(pthread_self(), "bands");
+#endif
         const int start = (index + 1) % kSlots;
         for (;;) {
             const unsigned seen = m_generation.load(std::memory_order_seq_cst);

@@ -4,6 +4,8 @@
 #include <QThreadPool>
 
 #include <atomic>
+#include <chrono>
+#include <latch>
 #include <thread>
 #include <vector>
 
@@ -15,6 +17,7 @@ private slots:
     void everyBandOnceWithItsRows_data();
     void everyBandOnceWithItsRows();
     void nestedRuns();
+    void manyCallersAtOnce_data();
     void manyCallersAtOnce();
     void fromGlobalPoolJobs();
     void workersSleepAfterIdle();
@@ -78,24 +81,41 @@ void TstBands::nestedRuns()
     QCOMPARE(rows.load(), 200 * 16 * 12);
 }
 
+void TstBands::manyCallersAtOnce_data()
+{
+    QTest::addColumn<int>("threads");
+    QTest::addColumn<int>("rounds");
+    QTest::addColumn<int>("napMicros");
+    QTest::newRow("8 callers") << 8 << 3000 << 0;
+    // More runs open at once than can be published: the rest run alone.
+    QTest::newRow("96 slow callers") << 96 << 40 << 100;
+}
+
 void TstBands::manyCallersAtOnce()
 {
-    constexpr int kThreads = 8;
-    constexpr int kRounds = 3000;
+    QFETCH(int, threads);
+    QFETCH(int, rounds);
+    QFETCH(int, napMicros);
     std::atomic<int> wrong{0};
-    std::vector<std::thread> threads;
-    for (int t = 0; t < kThreads; ++t) {
-        threads.emplace_back([&wrong, t] {
+    std::latch start(threads);
+    std::vector<std::thread> callers;
+    for (int t = 0; t < threads; ++t) {
+        callers.emplace_back([&, t] {
             const int height = 100 + t * 37;
-            for (int round = 0; round < kRounds; ++round) {
+            start.arrive_and_wait();
+            for (int round = 0; round < rounds; ++round) {
                 std::atomic<int> rows{0};
-                bands::run(height, 1 + (round + t) % 9, [&rows](int y0, int y1) { rows.fetch_add(y1 - y0); });
+                bands::run(height, 1 + (round + t) % 9, [&](int y0, int y1) {
+                    if (napMicros)
+                        std::this_thread::sleep_for(std::chrono::microseconds(napMicros));
+                    rows.fetch_add(y1 - y0);
+                });
                 if (rows.load() != height)
                     wrong.fetch_add(1);
             }
         });
     }
-    for (auto &t : threads)
+    for (auto &t : callers)
         t.join();
     QCOMPARE(wrong.load(), 0);
 }
