@@ -3,7 +3,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <array>
 #include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <thread>
 
 static void BM_BandsEmpty(benchmark::State &state)
 {
@@ -31,3 +36,35 @@ static void BM_BandsShortWork(benchmark::State &state)
     state.SetLabel("1080 rows, " + std::to_string(count) + " bands, ~0.2 ms work");
 }
 BENCHMARK(BM_BandsShortWork)->Arg(4)->Arg(8)->UseRealTime();
+
+// How late the last of 8 bands starts after the call: back to back (the
+// argument 0) and after a pause of the given microseconds.
+static void BM_BandsLastStart(benchmark::State &state)
+{
+    const auto pause = std::chrono::microseconds(state.range(0));
+    std::array<std::atomic<std::int64_t>, 8> starts{};
+    double lateSum = 0;
+    std::int64_t runs = 0;
+    for (auto _ : state) {
+        if (pause.count() > 0) {
+            state.PauseTiming();
+            std::this_thread::sleep_for(pause);
+            state.ResumeTiming();
+        }
+        const auto t0 = std::chrono::steady_clock::now();
+        bands::run(1080, 8, [&](int y0, int) {
+            const auto now = std::chrono::steady_clock::now();
+            starts[size_t(y0 * 8 / 1080)].store((now - t0).count(), std::memory_order_relaxed);
+            // Long enough that the caller cannot take every band itself.
+            while (std::chrono::steady_clock::now() - now < std::chrono::microseconds(20)) {
+            }
+        });
+        std::int64_t late = 0;
+        for (auto &s : starts)
+            late = std::max(late, s.load(std::memory_order_relaxed));
+        lateSum += double(late);
+        ++runs;
+    }
+    state.counters["last_start_us"] = lateSum / double(std::max<std::int64_t>(runs, 1)) / 1000.0;
+}
+BENCHMARK(BM_BandsLastStart)->Arg(0)->Arg(2000)->UseRealTime();
