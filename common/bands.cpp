@@ -45,7 +45,7 @@ void relax()
 constexpr std::chrono::microseconds kSpin{50};
 
 // Spins until ready() or kSpin has passed; true when ready.
-template<typename Ready>
+template <typename Ready>
 bool spinUntil(Ready ready)
 {
     const auto end = std::chrono::steady_clock::now() + kSpin;
@@ -87,8 +87,7 @@ struct alignas(64) Slot
                 startBand();
                 (*work)(y0, y1);
             }
-            if (done.fetch_add(1, std::memory_order_seq_cst) + 1 == count
-                && waiting.load(std::memory_order_seq_cst))
+            if (done.fetch_add(1, std::memory_order_seq_cst) + 1 == count && waiting.load(std::memory_order_seq_cst))
                 done.notify_all();
         }
     }
@@ -156,8 +155,7 @@ private:
             open &= open - 1;
             Slot &s = m_slots[i];
             s.users.fetch_add(1, std::memory_order_acq_rel);
-            if (s.open.load(std::memory_order_acquire)
-                && s.next.load(std::memory_order_relaxed) < s.count) {
+            if (s.open.load(std::memory_order_acquire) && s.next.load(std::memory_order_relaxed) < s.count) {
                 s.drain();
                 s.users.fetch_sub(1, std::memory_order_acq_rel);
                 return true;
@@ -246,8 +244,7 @@ void run(int height, int count, const std::function<void(int, int)> &work)
     c.close(s);
     if (!spinUntil([s, count] { return s->done.load(std::memory_order_acquire) == count; })) {
         s->waiting.store(true, std::memory_order_seq_cst);
-        for (int d = s->done.load(std::memory_order_seq_cst); d != count;
-             d = s->done.load(std::memory_order_seq_cst))
+        for (int d = s->done.load(std::memory_order_seq_cst); d != count; d = s->done.load(std::memory_order_seq_cst))
             s->done.wait(d, std::memory_order_seq_cst);
     }
     s->users.fetch_sub(1, std::memory_order_acq_rel);

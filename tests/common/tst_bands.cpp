@@ -1,7 +1,7 @@
 #include "common/bands.h"
 
-#include <QtTest>
 #include <QThreadPool>
+#include <QtTest>
 
 #include <atomic>
 #include <chrono>
