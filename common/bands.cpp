@@ -1,14 +1,17 @@
 #include "common/bands.h"
 
-#include <QRunnable>
 #include <QThread>
-#include <QThreadPool>
 
 #include <algorithm>
 #include <atomic>
-#include <condition_variable>
-#include <memory>
-#include <mutex>
+#include <bit>
+#include <chrono>
+#include <cstdint>
+#include <thread>
+
+#if defined(__linux__)
+#include <pthread.h>
+#endif
 
 namespace bands {
 namespace {
@@ -28,15 +31,48 @@ void startBand()
         clearUpperHalves();
 }
 
-struct Job
+void relax()
 {
-    int height = 0;
-    int count = 0;
-    std::function<void(int, int)> work;
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#else
+    std::this_thread::yield();
+#endif
+}
+
+// Back-to-back runs of one frame find the workers still awake; after this
+// long without work they sleep and use no processor time.
+constexpr std::chrono::microseconds kSpin{50};
+
+// Spins until ready() or kSpin has passed; true when ready.
+template <typename Ready>
+bool spinUntil(Ready ready)
+{
+    const auto end = std::chrono::steady_clock::now() + kSpin;
+    for (;;) {
+        for (int i = 0; i < 64; ++i) {
+            if (ready())
+                return true;
+            relax();
+        }
+        if (std::chrono::steady_clock::now() >= end)
+            return ready();
+    }
+}
+
+// One published run. Slots live as long as the process, so a worker may look
+// at a slot whose run has ended; it holds a reference (users) while it does,
+// and a slot is free again only when nobody holds one.
+struct alignas(64) Slot
+{
+    std::atomic<int> users{0};
+    std::atomic<bool> open{false};
     std::atomic<int> next{0};
     std::atomic<int> done{0};
-    std::mutex mutex;
-    std::condition_variable finished;
+    std::atomic<bool> waiting{false};
+    int height = 0;
+    int count = 0;
+    const std::function<void(int, int)> *work = nullptr;
 
     // Claims and runs bands until none is left.
     void drain()
@@ -49,28 +85,128 @@ struct Job
             const int y1 = int(qint64(height) * (k + 1) / count);
             if (y1 > y0) {
                 startBand();
-                work(y0, y1);
+                (*work)(y0, y1);
             }
-            if (done.fetch_add(1, std::memory_order_acq_rel) + 1 == count) {
-                std::lock_guard<std::mutex> lock(mutex);
-                finished.notify_all();
-            }
+            if (done.fetch_add(1, std::memory_order_seq_cst) + 1 == count && waiting.load(std::memory_order_seq_cst))
+                done.notify_all();
         }
     }
 };
 
-// Bands get a pool of their own: callers are often jobs on Qt's global pool
-// (playback, export, background renders), and bands queued behind those jobs
-// would leave the caller to run every band by itself, one after another.
-QThreadPool &bandPool()
+// As many slots as bits in the open mask; callers beyond that (deep nesting
+// with many concurrent callers) run their bands themselves.
+constexpr int kSlots = 64;
+
+class Crew
 {
-    static QThreadPool *pool = [] {
-        auto *p = new QThreadPool;
-        p->setMaxThreadCount(std::clamp(QThread::idealThreadCount(), 1, 16));
-        p->setExpiryTimeout(30000);
-        return p;
-    }();
-    return *pool;
+public:
+    explicit Crew(int workers)
+        : m_workers(workers)
+    {
+        for (int i = 0; i < workers; ++i)
+            std::thread([this, i] { workerLoop(i); }).detach();
+    }
+
+    int workers() const { return m_workers; }
+
+    // A free slot taken for the caller, or nullptr when all are in use.
+    Slot *acquire()
+    {
+        for (Slot &s : m_slots) {
+            int expected = 0;
+            if (s.users.load(std::memory_order_relaxed) == 0
+                && s.users.compare_exchange_strong(expected, 1, std::memory_order_acq_rel))
+                return &s;
+        }
+        return nullptr;
+    }
+
+    // Makes the slot's run visible and wakes every sleeping worker with one call.
+    void publish(Slot *s)
+    {
+        s->open.store(true, std::memory_order_release);
+        m_open.fetch_or(bit(s), std::memory_order_seq_cst);
+        m_generation.fetch_add(1, std::memory_order_seq_cst);
+        if (m_sleepers.load(std::memory_order_seq_cst) > 0)
+            m_generation.notify_all();
+    }
+
+    // Called once every band is claimed: no worker enters the run any more.
+    void close(Slot *s)
+    {
+        m_open.fetch_and(~bit(s), std::memory_order_relaxed);
+        s->open.store(false, std::memory_order_relaxed);
+    }
+
+private:
+    std::uint64_t bit(const Slot *s) const { return std::uint64_t(1) << (s - m_slots); }
+
+    // Joins one open run with bands left; false when there was none.
+    bool helpOnce(int start)
+    {
+        std::uint64_t open = m_open.load(std::memory_order_acquire);
+        if (!open)
+            return false;
+        // Workers start their search at different slots so that concurrent
+        // callers each get helpers.
+        open = std::rotr(open, start);
+        while (open) {
+            const int i = (std::countr_zero(open) + start) % kSlots;
+            open &= open - 1;
+            Slot &s = m_slots[i];
+            s.users.fetch_add(1, std::memory_order_acq_rel);
+            if (s.open.load(std::memory_order_acquire) && s.next.load(std::memory_order_relaxed) < s.count) {
+                s.drain();
+                s.users.fetch_sub(1, std::memory_order_acq_rel);
+                return true;
+            }
+            s.users.fetch_sub(1, std::memory_order_acq_rel);
+        }
+        return false;
+    }
+
+    void workerLoop(int index)
+    {
+#if defined(__linux__)
+        pthread_setname_np(pthread_self(), "bands");
+#endif
+        const int start = (index + 1) % kSlots;
+        for (;;) {
+            const unsigned seen = m_generation.load(std::memory_order_seq_cst);
+            if (helpOnce(start))
+                continue;
+            if (spinUntil([&] { return m_generation.load(std::memory_order_relaxed) != seen; }))
+                continue;
+            m_sleepers.fetch_add(1, std::memory_order_seq_cst);
+            m_generation.wait(seen, std::memory_order_seq_cst);
+            m_sleepers.fetch_sub(1, std::memory_order_relaxed);
+        }
+    }
+
+    const int m_workers;
+    Slot m_slots[kSlots];
+    alignas(64) std::atomic<std::uint64_t> m_open{0};
+    alignas(64) std::atomic<unsigned> m_generation{0};
+    alignas(64) std::atomic<int> m_sleepers{0};
+};
+
+// Never destroyed: detached workers may still look at it while the process ends.
+Crew &crew()
+{
+    static Crew *c = new Crew(idealBandCount() - 1);
+    return *c;
+}
+
+void runAlone(int height, int count, const std::function<void(int, int)> &work)
+{
+    for (int k = 0; k < count; ++k) {
+        const int y0 = int(qint64(height) * k / count);
+        const int y1 = int(qint64(height) * (k + 1) / count);
+        if (y1 > y0) {
+            startBand();
+            work(y0, y1);
+        }
+    }
 }
 
 } // namespace
@@ -88,20 +224,30 @@ void run(int height, int count, const std::function<void(int, int)> &work)
         count = idealBandCount();
     count = std::min(count, height);
     if (count == 1) {
-        startBand();
-        work(0, height);
+        runAlone(height, 1, work);
         return;
     }
-    auto job = std::make_shared<Job>();
-    job->height = height;
-    job->count = count;
-    job->work = work;
-    QThreadPool *pool = &bandPool();
-    for (int i = 1; i < count; ++i)
-        pool->start(QRunnable::create([job] { job->drain(); }));
-    job->drain();
-    std::unique_lock<std::mutex> lock(job->mutex);
-    job->finished.wait(lock, [&] { return job->done.load(std::memory_order_acquire) == count; });
+    Crew &c = crew();
+    Slot *s = c.workers() > 0 ? c.acquire() : nullptr;
+    if (!s) {
+        runAlone(height, count, work);
+        return;
+    }
+    s->height = height;
+    s->count = count;
+    s->work = &work;
+    s->next.store(0, std::memory_order_relaxed);
+    s->done.store(0, std::memory_order_relaxed);
+    s->waiting.store(false, std::memory_order_relaxed);
+    c.publish(s);
+    s->drain();
+    c.close(s);
+    if (!spinUntil([s, count] { return s->done.load(std::memory_order_acquire) == count; })) {
+        s->waiting.store(true, std::memory_order_seq_cst);
+        for (int d = s->done.load(std::memory_order_seq_cst); d != count; d = s->done.load(std::memory_order_seq_cst))
+            s->done.wait(d, std::memory_order_seq_cst);
+    }
+    s->users.fetch_sub(1, std::memory_order_acq_rel);
 }
 
 } // namespace bands

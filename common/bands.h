@@ -2,12 +2,13 @@
 
 #include <functional>
 
-// Runs picture work over horizontal bands of rows in parallel on a pool of
-// its own (not Qt's global pool, whose jobs are often the callers). The calling thread works too and picks up any band the pool
-// has not started, so a call from inside a pool thread never deadlocks.
+// Runs picture work over horizontal bands of rows in parallel on worker
+// threads of its own (not Qt's global pool, whose jobs are often the callers).
+// The calling thread works too and picks up any band no worker has started,
+// so a call from inside a pool thread or from inside a band never deadlocks.
 namespace bands {
 
-// The processor thread count clamped to 1..16.
+// The processor thread count (as the affinity mask allows) clamped to 1..16.
 int idealBandCount();
 
 // Calls work(firstRow, endRow) for band k = 0..count-1 with rows

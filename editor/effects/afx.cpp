@@ -5,6 +5,8 @@
 #include <QPainter>
 #include <QThread>
 
+#include <immintrin.h>
+
 #include <vector>
 
 namespace editor::afx {
@@ -16,14 +18,36 @@ constexpr int kMaxBands = 16;
 
 inline uint32_t *line(QImage &img, int y) { return reinterpret_cast<uint32_t *>(img.bits() + img.bytesPerLine() * y); }
 
-// One running-box pass of the three-pass blur over a line of n words that
-// are step words apart.
-void boxLine(const uint32_t *src, uint32_t *dst, int n, qsizetype step, int box)
+// n / d floored for the sums of a box of d bytes: with m = 2^24 / d + 1,
+// n m >> 24 is exact while 255 d d < 2^24 (n <= 255 d), that is d <= 256,
+// and n m stays below 2^32.
+struct ShiftDivider
 {
-    if (n <= 0)
-        return;
-    auto at = [&](int j) { return src[qsizetype(std::clamp(j, 0, n - 1)) * step]; };
-    int sa = 0, sr = 0, sg = 0, sb = 0;
+    uint32_t m;
+    explicit ShiftDivider(uint32_t d)
+        : m((uint32_t(1) << 24) / d + 1)
+    {
+    }
+    uint32_t operator()(uint32_t n) const { return (n * m) >> 24; }
+};
+constexpr uint32_t kMaxShiftDivisor = 256;
+
+struct PlainDivider
+{
+    uint32_t d;
+    explicit PlainDivider(uint32_t divisor)
+        : d(divisor)
+    {
+    }
+    uint32_t operator()(uint32_t n) const { return n / d; }
+};
+
+// One horizontal running box over a row of n words, edge words repeated.
+template <typename Div>
+void boxRow(const uint32_t *src, uint32_t *dst, int n, int box, const Div &div)
+{
+    const auto at = [&](int j) { return src[std::clamp(j, 0, n - 1)]; };
+    uint32_t sa = 0, sr = 0, sg = 0, sb = 0;
     for (int j = -box; j <= box; ++j) {
         const uint32_t p = at(j);
         sa += p >> 24;
@@ -31,17 +55,285 @@ void boxLine(const uint32_t *src, uint32_t *dst, int n, qsizetype step, int box)
         sg += (p >> 8) & 255;
         sb += p & 255;
     }
-    const int div = 2 * box + 1;
-    for (int j = 0; j < n; ++j) {
-        dst[qsizetype(j) * step] = (uint32_t(sa / div) << 24) | (uint32_t(sr / div) << 16) | (uint32_t(sg / div) << 8)
-                                   | uint32_t(sb / div);
-        const uint32_t in = at(j + box + 1);
-        const uint32_t out = at(j - box);
-        sa += int(in >> 24) - int(out >> 24);
-        sr += int((in >> 16) & 255) - int((out >> 16) & 255);
-        sg += int((in >> 8) & 255) - int((out >> 8) & 255);
-        sb += int(in & 255) - int(out & 255);
+    const auto step = [&](int j, uint32_t in, uint32_t out) {
+        dst[j] = (div(sa) << 24) | (div(sr) << 16) | (div(sg) << 8) | div(sb);
+        sa += (in >> 24) - (out >> 24);
+        sr += ((in >> 16) & 255) - ((out >> 16) & 255);
+        sg += ((in >> 8) & 255) - ((out >> 8) & 255);
+        sb += (in & 255) - (out & 255);
+    };
+    // Words whose box reaches past neither edge read the row directly.
+    const int first = std::min(box, n), last = std::max(first, n - box - 1);
+    int j = 0;
+    for (; j < first; ++j)
+        step(j, at(j + box + 1), at(j - box));
+    for (; j < last; ++j)
+        step(j, src[j + box + 1], src[j - box]);
+    for (; j < n; ++j)
+        step(j, at(j + box + 1), at(j - box));
+}
+
+#define AFX_WIDE __attribute__((target("avx2")))
+
+AFX_WIDE [[gnu::always_inline]] inline __m128i wordLanes(uint32_t p)
+{
+    return _mm_cvtepu8_epi32(_mm_cvtsi32_si128(int(p)));
+}
+
+// The mean word of sums, then the box moved on by one word.
+AFX_WIDE [[gnu::always_inline]] inline void wideStep(__m128i &sums, __m128i m, uint32_t *dst, uint32_t in, uint32_t out)
+{
+    const __m128i q = _mm_srli_epi32(_mm_mullo_epi32(sums, m), 24);
+    *dst = uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(_mm_packus_epi32(q, q), q)));
+    sums = _mm_sub_epi32(_mm_add_epi32(sums, wordLanes(in)), wordLanes(out));
+}
+
+// boxRow with the four channel sums as the lanes of one register.
+AFX_WIDE void boxRowWide(const uint32_t *src, uint32_t *dst, int n, int box, const ShiftDivider &div)
+{
+    const auto at = [&](int j) { return src[std::clamp(j, 0, n - 1)]; };
+    const __m128i m = _mm_set1_epi32(int(div.m));
+    __m128i sums = _mm_setzero_si128();
+    for (int j = -box; j <= box; ++j)
+        sums = _mm_add_epi32(sums, wordLanes(at(j)));
+    const int first = std::min(box, n), last = std::max(first, n - box - 1);
+    int j = 0;
+    for (; j < first; ++j)
+        wideStep(sums, m, dst + j, at(j + box + 1), at(j - box));
+    for (; j < last; ++j)
+        wideStep(sums, m, dst + j, src[j + box + 1], src[j - box]);
+    for (; j < n; ++j)
+        wideStep(sums, m, dst + j, at(j + box + 1), at(j - box));
+}
+
+AFX_WIDE [[gnu::always_inline]] inline __m256i load8(const uint32_t *p)
+{
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p));
+}
+
+AFX_WIDE [[gnu::always_inline]] inline void store8(uint32_t *p, __m256i v)
+{
+    _mm256_storeu_si256(reinterpret_cast<__m256i *>(p), v);
+}
+
+AFX_WIDE [[gnu::always_inline]] inline __m256i mean8(__m256i sum, __m256i m)
+{
+    return _mm256_srli_epi32(_mm256_mullo_epi32(sum, m), 24);
+}
+
+// Blue and red, green and alpha of a word, two to a 32-bit word's 16-bit
+// fields: a box's sums of them (at most 255 times 255 plus one word) never
+// carry from one field into the next.
+constexpr uint32_t kFields = 0x00FF00FFu;
+
+// The vertical step over eight columns at a time, the sums paired as above:
+// the mean words of the sums out, then row in added and row out taken away.
+// Returns the columns done.
+AFX_WIDE int columnStepWide(uint32_t *sumBR, uint32_t *sumGA, uint32_t *d, const uint32_t *in, const uint32_t *out,
+                            int w, const ShiftDivider &div)
+{
+    const __m256i m = _mm256_set1_epi32(int(div.m)), fields = _mm256_set1_epi32(int(kFields)),
+                  low = _mm256_set1_epi32(0xFFFF);
+    int x = 0;
+    for (; x + 8 <= w; x += 8) {
+        const __m256i br = load8(sumBR + x), ga = load8(sumGA + x);
+        const __m256i b = mean8(_mm256_and_si256(br, low), m), r = mean8(_mm256_srli_epi32(br, 16), m);
+        const __m256i g = mean8(_mm256_and_si256(ga, low), m), a = mean8(_mm256_srli_epi32(ga, 16), m);
+        store8(d + x,
+               _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi32(a, 24), _mm256_slli_epi32(r, 16)),
+                               _mm256_or_si256(_mm256_slli_epi32(g, 8), b)));
+        const __m256i p = load8(in + x), q = load8(out + x);
+        store8(sumBR + x,
+               _mm256_sub_epi32(_mm256_add_epi32(br, _mm256_and_si256(p, fields)), _mm256_and_si256(q, fields)));
+        store8(sumGA + x,
+               _mm256_sub_epi32(_mm256_add_epi32(ga, _mm256_and_si256(_mm256_srli_epi32(p, 8), fields)),
+                                _mm256_and_si256(_mm256_srli_epi32(q, 8), fields)));
     }
+    return x;
+}
+
+// Boxes up to this wide sum their words directly, eight words at a time.
+constexpr int kMaxDirectBox = 3;
+
+// The mean word of word j of a row, its box summed word by word (edge words repeated).
+inline uint32_t boxWordAt(const uint32_t *src, int n, int j, int box, const ShiftDivider &div)
+{
+    uint32_t sa = 0, sr = 0, sg = 0, sb = 0;
+    for (int k = j - box; k <= j + box; ++k) {
+        const uint32_t p = src[std::clamp(k, 0, n - 1)];
+        sa += p >> 24;
+        sr += (p >> 16) & 255;
+        sg += (p >> 8) & 255;
+        sb += p & 255;
+    }
+    return (div(sa) << 24) | (div(sr) << 16) | (div(sg) << 8) | div(sb);
+}
+
+// A horizontal box of at most kMaxDirectBox over a row, eight words at a
+// time: blue and red, green and alpha summed two to a 32-bit lane (sums stay
+// below 2^16, so no field carries into the next).
+AFX_WIDE void boxRowDirect(const uint32_t *src, uint32_t *dst, int n, int box, const ShiftDivider &div)
+{
+    const __m256i m = _mm256_set1_epi32(int(div.m)), fields = _mm256_set1_epi32(0x00FF00FF),
+                  low = _mm256_set1_epi32(0xFFFF);
+    int j = 0;
+    for (; j < std::min(box, n); ++j)
+        dst[j] = boxWordAt(src, n, j, box, div);
+    for (; j + 8 + box <= n; j += 8) {
+        __m256i br = _mm256_setzero_si256(), ga = _mm256_setzero_si256();
+        for (int k = -box; k <= box; ++k) {
+            const __m256i v = load8(src + j + k);
+            br = _mm256_add_epi32(br, _mm256_and_si256(v, fields));
+            ga = _mm256_add_epi32(ga, _mm256_and_si256(_mm256_srli_epi32(v, 8), fields));
+        }
+        const __m256i b = mean8(_mm256_and_si256(br, low), m), r = mean8(_mm256_srli_epi32(br, 16), m);
+        const __m256i g = mean8(_mm256_and_si256(ga, low), m), a = mean8(_mm256_srli_epi32(ga, 16), m);
+        store8(dst + j,
+               _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi32(a, 24), _mm256_slli_epi32(r, 16)),
+                               _mm256_or_si256(_mm256_slli_epi32(g, 8), b)));
+    }
+    for (; j < n; ++j)
+        dst[j] = boxWordAt(src, n, j, box, div);
+}
+
+// One pass of the blur, fed a row at a time: its input rows (edge rows
+// repeated) boxed horizontally into a ring of 2 box + 2 rows, then the ring
+// boxed vertically by running column sums, so every load is along a row.
+// The first pass reads the source; each later one asks the pass before for
+// its rows as it needs them, so no whole picture lies between passes.
+template <typename Div, bool Wide>
+class BoxStage
+{
+public:
+    // buffer holds (2 box + 2) W + 5 W words.
+    BoxStage(int w, int h, int box, const Div &div, uint32_t *buffer)
+        : m_w(w),
+          m_h(h),
+          m_box(box),
+          m_ringRows(2 * box + 2),
+          m_div(div),
+          m_ring(buffer)
+    {
+        m_sums = m_ring + size_t(m_ringRows) * size_t(w);
+        m_held = m_sums + 4 * size_t(w);
+    }
+    void readFrom(const uchar *bits, qsizetype stride) { m_bits = bits, m_stride = stride; }
+    void readFrom(BoxStage *previous) { m_previous = previous; }
+
+    // Output row y, rows asked for in rising order; valid until the next call.
+    const uint32_t *output(int y)
+    {
+        if (m_next < 0)
+            start(y);
+        while (m_heldRow < y) {
+            produce(m_held);
+            m_heldRow = m_next - 1;
+        }
+        return m_held;
+    }
+    void start(int y)
+    {
+        m_base = y - m_box - 1;
+        m_made = m_base;
+        m_next = y;
+        const size_t W = size_t(m_w);
+        uint32_t *sa = m_sums, *sr = sa + W, *sg = sr + W, *sb = sg + W;
+        std::fill(sa, sa + 4 * W, 0u);
+        for (int j = y - m_box; j <= y + m_box; ++j) {
+            const uint32_t *r = boxed(j);
+            for (size_t x = 0; x < W; ++x) {
+                if constexpr (Wide) {
+                    // Paired sums (see kFields) in sa and sr.
+                    sa[x] += r[x] & kFields;
+                    sr[x] += (r[x] >> 8) & kFields;
+                } else {
+                    sa[x] += r[x] >> 24;
+                    sr[x] += (r[x] >> 16) & 255;
+                    sg[x] += (r[x] >> 8) & 255;
+                    sb[x] += r[x] & 255;
+                }
+            }
+        }
+    }
+    // Writes the next output row to d and moves the sums on by a row.
+    void produce(uint32_t *d)
+    {
+        const uint32_t *in = boxed(m_next + m_box + 1);
+        const uint32_t *out = boxed(m_next - m_box);
+        ++m_next;
+        const int W = m_w;
+        const Div &div = m_div;
+        uint32_t *sa = m_sums, *sr = sa + W, *sg = sr + W, *sb = sg + W;
+        if constexpr (Wide) {
+            for (int x = columnStepWide(sa, sr, d, in, out, W, div); x < W; ++x) {
+                d[x] = (div(sr[x] >> 16) << 24) | (div(sa[x] >> 16) << 16) | (div(sr[x] & 0xFFFF) << 8)
+                    | div(sa[x] & 0xFFFF);
+                sa[x] = sa[x] + (in[x] & kFields) - (out[x] & kFields);
+                sr[x] = sr[x] + ((in[x] >> 8) & kFields) - ((out[x] >> 8) & kFields);
+            }
+        } else {
+            for (int x = 0; x < W; ++x) {
+                d[x] = (div(sa[x]) << 24) | (div(sr[x]) << 16) | (div(sg[x]) << 8) | div(sb[x]);
+                const uint32_t p = in[x], q = out[x];
+                sa[x] += (p >> 24) - (q >> 24);
+                sr[x] += ((p >> 16) & 255) - ((q >> 16) & 255);
+                sg[x] += ((p >> 8) & 255) - ((q >> 8) & 255);
+                sb[x] += (p & 255) - (q & 255);
+            }
+        }
+    }
+
+private:
+    const uint32_t *input(int j)
+    {
+        const int c = std::clamp(j, 0, m_h - 1);
+        if (m_previous)
+            return m_previous->output(c);
+        return reinterpret_cast<const uint32_t *>(m_bits + m_stride * c);
+    }
+    uint32_t *slot(int j) { return m_ring + size_t((j - m_base) % m_ringRows) * size_t(m_w); }
+    // Input row j boxed horizontally, made when first asked for.
+    const uint32_t *boxed(int j)
+    {
+        while (m_made < j) {
+            ++m_made;
+            const uint32_t *s = input(m_made);
+            if constexpr (!Wide)
+                boxRow(s, slot(m_made), m_w, m_box, m_div);
+            else if (m_box <= kMaxDirectBox)
+                boxRowDirect(s, slot(m_made), m_w, m_box, m_div);
+            else
+                boxRowWide(s, slot(m_made), m_w, m_box, m_div);
+        }
+        return slot(j);
+    }
+
+    int m_w, m_h, m_box, m_ringRows;
+    const Div &m_div;
+    uint32_t *m_ring, *m_sums, *m_held;
+    const uchar *m_bits = nullptr;
+    qsizetype m_stride = 0;
+    BoxStage *m_previous = nullptr;
+    int m_base = 0, m_made = 0, m_next = -1, m_heldRow = -1;
+};
+
+// Rows [y0, y1) of the three-pass blur of from into to.
+template <typename Div, bool Wide>
+void blurBand(const QImage &from, uchar *to, qsizetype toStride, int y0, int y1, int box, const Div &div)
+{
+    const int W = from.width(), H = from.height();
+    const size_t words = (size_t(2 * box + 2) + 5) * size_t(W);
+    thread_local std::vector<uint32_t> t_buffer;
+    if (t_buffer.size() < 3 * words)
+        t_buffer.resize(3 * words);
+    BoxStage<Div, Wide> first(W, H, box, div, t_buffer.data()), second(W, H, box, div, t_buffer.data() + words),
+        third(W, H, box, div, t_buffer.data() + 2 * words);
+    first.readFrom(from.constBits(), from.bytesPerLine());
+    second.readFrom(&first);
+    third.readFrom(&second);
+    third.start(y0);
+    for (int y = y0; y < y1; ++y)
+        third.produce(reinterpret_cast<uint32_t *>(to + toStride * y));
 }
 
 thread_local int t_fixedBands = 0;
@@ -197,32 +489,26 @@ void addVignette(QImage &picture, float amount)
 
 QImage blurred(const QImage &source, int radius)
 {
-    QImage out = source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    const int W = out.width(), H = out.height();
+    const QImage in = source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const int W = in.width(), H = in.height();
     if (W == 0 || H == 0)
-        return out;
+        return in;
     const int box = std::max(1, std::max(1, radius) / 2);
-    QImage scratch(W, H, QImage::Format_ARGB32_Premultiplied);
-    out.bits();
-    const qsizetype so = out.bytesPerLine() / 4, ss = scratch.bytesPerLine() / 4;
-    for (int pass = 0; pass < 3; ++pass) {
-        inBands(H, [&](int y0, int y1) {
-            for (int y = y0; y < y1; ++y)
-                boxLine(line(out, y), line(scratch, y), W, 1, box);
-        });
-        auto *src = reinterpret_cast<uint32_t *>(scratch.bits());
-        auto *dst = reinterpret_cast<uint32_t *>(out.bits());
-        inBands(W, [&](int x0, int x1) {
-            std::vector<uint32_t> col(static_cast<size_t>(H)), res(static_cast<size_t>(H));
-            for (int x = x0; x < x1; ++x) {
-                for (int y = 0; y < H; ++y)
-                    col[size_t(y)] = src[qsizetype(y) * ss + x];
-                boxLine(col.data(), res.data(), H, 1, box);
-                for (int y = 0; y < H; ++y)
-                    dst[qsizetype(y) * so + x] = res[size_t(y)];
-            }
-        });
-    }
+    const uint32_t d = uint32_t(2 * box + 1);
+    const bool shifted = d <= kMaxShiftDivisor, wide = shifted && __builtin_cpu_supports("avx2");
+    const ShiftDivider shift(shifted ? d : 1);
+    const PlainDivider plain(d);
+    QImage out(W, H, QImage::Format_ARGB32_Premultiplied);
+    uchar *bits = out.bits();
+    const qsizetype stride = out.bytesPerLine();
+    inBands(H, [&](int y0, int y1) {
+        if (wide)
+            blurBand<ShiftDivider, true>(in, bits, stride, y0, y1, box, shift);
+        else if (shifted)
+            blurBand<ShiftDivider, false>(in, bits, stride, y0, y1, box, shift);
+        else
+            blurBand<PlainDivider, false>(in, bits, stride, y0, y1, box, plain);
+    });
     return out;
 }
 

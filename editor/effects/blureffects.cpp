@@ -23,6 +23,8 @@ constexpr int kLensTaps = 48;
 constexpr double kGoldenAngle = 2.39996323;
 // A lens-blur weight of 1 in integer steps.
 constexpr double kLensWeightOne = 4096;
+// Columns a lens-blur band works down at a time.
+constexpr int kLensTile = 64;
 // n / 3 = (n * this) >> 17 for every sum n of three bytes.
 constexpr uint32_t kThirdMultiplier = 43691;
 
@@ -105,14 +107,55 @@ bool haveAvx2ForRadial()
 
 // One zoom tap's source row s resampled across: column x the rounded step
 // between the words at col[x] and col[x] + 1 with weight w[x] (0..256).
+// zoomAcrossAvx2's steps sixteen columns at a time (the same steps in each
+// 128-bit lane); returns the columns done.
+__attribute__((target("avx512f,avx512bw"))) int zoomAcrossWidest(const uint32_t *src, const int32_t *col,
+                                                                const uint16_t *w, int W, uint32_t *out)
+{
+    const __m512i z = _mm512_setzero_si512(), full = _mm512_set1_epi32(256), round = _mm512_set1_epi32(128);
+    const __m512i at0 = _mm512_setr_epi32(0, 0, 0, 0, 4, 4, 4, 4, 8, 8, 8, 8, 12, 12, 12, 12);
+    const __m512i at1 = _mm512_add_epi32(at0, _mm512_set1_epi32(1)), at2 = _mm512_add_epi32(at0, _mm512_set1_epi32(2));
+    const __m512i at3 = _mm512_add_epi32(at0, _mm512_set1_epi32(3));
+    int x = 0;
+    for (; x + 16 <= W; x += 16) {
+        __m512i p0, p1;
+        const int first = col[x];
+        const __m512i d = _mm512_sub_epi32(_mm512_loadu_si512(col + x), _mm512_set1_epi32(first));
+        if (first + 17 <= W && _mm512_cmpgt_epu32_mask(d, _mm512_set1_epi32(15)) == 0) {
+            p0 = _mm512_permutexvar_epi32(d, _mm512_loadu_si512(src + first));
+            p1 = _mm512_permutexvar_epi32(d, _mm512_loadu_si512(src + first + 1));
+        } else {
+            long long q[16];
+            for (int k = 0; k < 16; ++k)
+                __builtin_memcpy(&q[k], src + col[x + k], 8);
+            const __m512 a = _mm512_castsi512_ps(_mm512_set_epi64(q[13], q[12], q[9], q[8], q[5], q[4], q[1], q[0]));
+            const __m512 b = _mm512_castsi512_ps(_mm512_set_epi64(q[15], q[14], q[11], q[10], q[7], q[6], q[3], q[2]));
+            p0 = _mm512_castps_si512(_mm512_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)));
+            p1 = _mm512_castps_si512(_mm512_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)));
+        }
+        const __m512i wv = _mm512_cvtepu16_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(w + x)));
+        const __m512i pair = _mm512_or_si512(_mm512_slli_epi32(wv, 16), _mm512_sub_epi32(full, wv));
+        const __m512i lo = _mm512_unpacklo_epi8(p0, p1), hi = _mm512_unpackhi_epi8(p0, p1);
+#define JORV_ACROSS(bytes, at)                                                                                        \
+    _mm512_srli_epi32(_mm512_add_epi32(_mm512_madd_epi16((bytes), _mm512_permutexvar_epi32((at), pair)), round), 8)
+        const __m512i m0 = JORV_ACROSS(_mm512_unpacklo_epi8(lo, z), at0);
+        const __m512i m1 = JORV_ACROSS(_mm512_unpackhi_epi8(lo, z), at1);
+        const __m512i m2 = JORV_ACROSS(_mm512_unpacklo_epi8(hi, z), at2);
+        const __m512i m3 = JORV_ACROSS(_mm512_unpackhi_epi8(hi, z), at3);
+#undef JORV_ACROSS
+        _mm512_storeu_si512(out + x, _mm512_packus_epi16(_mm512_packs_epi32(m0, m1), _mm512_packs_epi32(m2, m3)));
+    }
+    return x;
+}
+
 __attribute__((target("avx2"))) void zoomAcrossAvx2(const uint32_t *src, const int32_t *col, const uint16_t *w, int W,
-                                                   uint32_t *out)
+                                                   uint32_t *out, bool widest)
 {
     const __m256i z = _mm256_setzero_si256(), full = _mm256_set1_epi32(256), round = _mm256_set1_epi32(128);
     const __m256i at0 = _mm256_setr_epi32(0, 0, 0, 0, 4, 4, 4, 4), at1 = _mm256_setr_epi32(1, 1, 1, 1, 5, 5, 5, 5);
     const __m256i at2 = _mm256_setr_epi32(2, 2, 2, 2, 6, 6, 6, 6), at3 = _mm256_setr_epi32(3, 3, 3, 3, 7, 7, 7, 7);
     const __m256i seven = _mm256_set1_epi32(7);
-    int x = 0;
+    int x = widest ? zoomAcrossWidest(src, col, w, W, out) : 0;
     for (; x + 8 <= W; x += 8) {
         __m256i p0, p1;
         const int first = col[x];
@@ -156,14 +199,38 @@ __attribute__((target("avx2"))) void zoomAcrossAvx2(const uint32_t *src, const i
         out[x] = packSpread(stepSpread(spreadWord(src[col[x]]), spreadWord(src[col[x] + 1]), w[x]));
 }
 
+// zoomDownAvx2's steps sixteen words at a time; returns the words done.
+__attribute__((target("avx512f,avx512bw"))) int zoomDownWidest(const uint32_t *const *tops,
+                                                              const uint32_t *const *bottoms, const uint16_t *wys,
+                                                              int n, int W, uint32_t *out)
+{
+    const __m512i z = _mm512_setzero_si512(), round = _mm512_set1_epi16(128), sixteen = _mm512_set1_epi16(16);
+    int x = 0;
+    for (; x + 16 <= W; x += 16) {
+        __m512i sLo = z, sHi = z;
+        for (int j = 0; j < n; ++j) {
+            const __m512i t = _mm512_loadu_si512(tops[j] + x), b = _mm512_loadu_si512(bottoms[j] + x);
+            const __m512i g = _mm512_set1_epi16(short(256 - wys[j])), f = _mm512_set1_epi16(short(wys[j]));
+            sLo = _mm512_add_epi16(sLo, _mm512_srli_epi16(_mm512_add_epi16(_mm512_add_epi16(
+                _mm512_mullo_epi16(_mm512_unpacklo_epi8(t, z), g), _mm512_mullo_epi16(_mm512_unpacklo_epi8(b, z), f)), round), 8));
+            sHi = _mm512_add_epi16(sHi, _mm512_srli_epi16(_mm512_add_epi16(_mm512_add_epi16(
+                _mm512_mullo_epi16(_mm512_unpackhi_epi8(t, z), g), _mm512_mullo_epi16(_mm512_unpackhi_epi8(b, z), f)), round), 8));
+        }
+        sLo = _mm512_srli_epi16(_mm512_add_epi16(sLo, sixteen), 5);
+        sHi = _mm512_srli_epi16(_mm512_add_epi16(sHi, sixteen), 5);
+        _mm512_storeu_si512(out + x, _mm512_packus_epi16(sLo, sHi));
+    }
+    return x;
+}
+
 // A row of the zoom: each tap's two resampled rows stepped down with its
 // weight, summed over the n = 32 taps in 16-bit lanes, and the means
 // floor(s / 32 + 0.5) = (s + 16) >> 5.
 __attribute__((target("avx2"))) void zoomDownAvx2(const uint32_t *const *tops, const uint32_t *const *bottoms,
-                                                 const uint16_t *wys, int n, int W, uint32_t *out)
+                                                 const uint16_t *wys, int n, int W, uint32_t *out, bool widest)
 {
     const __m256i z = _mm256_setzero_si256(), round = _mm256_set1_epi16(128), sixteen = _mm256_set1_epi16(16);
-    int x = 0;
+    int x = widest ? zoomDownWidest(tops, bottoms, wys, n, W, out) : 0;
     for (; x + 8 <= W; x += 8) {
         __m256i sLo = z, sHi = z;
         for (int j = 0; j < n; ++j) {
@@ -200,6 +267,7 @@ bool radialZoom(QImage &picture, double cx, double cy, const std::array<LinearTa
     if (W < 2 || H < 2 || qint64(W) * 256 >= (qint64(1) << 30) || qint64(H) * 256 >= (qint64(1) << 30))
         return false;
     constexpr int n = kRadialSamples;
+    const bool widest = fast::detail::widestRows();
     // Each tap's first column or row and weight in 1/256, as sampleQuantizedSpread finds them.
     auto place = [](double k, int i, double c, int last, int32_t &at, uint16_t &w) {
         const double p = std::min(std::max((k * ((i + 0.5) - c) + c) - 0.5, 0.0), double(last));
@@ -242,18 +310,18 @@ bool radialZoom(QImage &picture, double cx, double cy, const std::array<LinearTa
                 const uint16_t *cw = colW.data() + size_t(j) * size_t(W);
                 if (a < 0) {
                     a = b == 0 ? 1 : 0;
-                    zoomAcrossAvx2(bits + stride * s0, col, cw, W, slot(a));
+                    zoomAcrossAvx2(bits + stride * s0, col, cw, W, slot(a), widest);
                     held[size_t(j)][size_t(a)] = s0;
                 }
                 if (b < 0) {
                     b = a == 0 ? 1 : 0;
-                    zoomAcrossAvx2(bits + stride * (s0 + 1), col, cw, W, slot(b));
+                    zoomAcrossAvx2(bits + stride * (s0 + 1), col, cw, W, slot(b), widest);
                     held[size_t(j)][size_t(b)] = s0 + 1;
                 }
                 tops[size_t(j)] = slot(a), bottoms[size_t(j)] = slot(b);
                 wys[size_t(j)] = rowW[size_t(j) * size_t(H) + size_t(y)];
             }
-            zoomDownAvx2(tops.data(), bottoms.data(), wys.data(), n, W, passage.to(y));
+            zoomDownAvx2(tops.data(), bottoms.data(), wys.data(), n, W, passage.to(y), widest);
         }
     });
     return true;
@@ -358,16 +426,14 @@ inline int32_t lensWeight(uint32_t p, float bloom)
     return int32_t(double(w) * kLensWeightOne + 0.5);
 }
 
-// One source row's five lens-blur planes (span entries each, the row's own
-// pixels from reach on, the border repeated either side): the weights eight
-// at a time in the same single and double precision steps as lensWeight,
-// taking the power only for the lanes it needs it.
-struct LensPlanes {
+// lensWeight of n pixels, eight at a time in the same single and double
+// precision steps, taking the power only for the lanes that need it.
+struct LensWeights
+{
     const uint32_t *in;
-    int W, reach;
+    int n;
     float bloom;
-    int32_t *plane;
-    qsizetype span;
+    uint16_t *out;
 
     void operator()() const
     {
@@ -376,10 +442,10 @@ struct LensPlanes {
         typedef int32_t I8v __attribute__((vector_size(32)));
         typedef double D8v __attribute__((vector_size(64)));
         typedef int64_t L8v __attribute__((vector_size(64)));
+        typedef uint16_t W8v __attribute__((vector_size(16)));
         const double b8 = double(bloom * 8);
-        int32_t *a = plane + reach, *r = a + span, *g = r + span, *b = g + span, *w = b + span;
         int x = 0;
-        for (; x + 8 <= W; x += 8) {
+        for (; x + 8 <= n; x += 8) {
             U8v p;
             __builtin_memcpy(&p, in + x, sizeof p);
             const F8v l = ((F8v{} + 0.2126f) * __builtin_convertvector((p >> 16) & 255u, F8v)
@@ -394,47 +460,202 @@ struct LensPlanes {
             for (int k = 0; k < 8; ++k)
                 if (near[k])
                     weight[k] = lensWeight(in[x + k], bloom);
+            const W8v narrow = __builtin_convertvector(weight, W8v);
+            __builtin_memcpy(out + x, &narrow, sizeof narrow);
+        }
+        for (; x < n; ++x)
+            out[x] = uint16_t(lensWeight(in[x], bloom));
+    }
+};
+
+#if defined(JORV_RADIAL_AVX2)
+// LensWeights with AVX2, four doubles a vector (the generic eight-double
+// form spills and compares lane by lane there).
+__attribute__((target("avx2"))) void lensWeightsAvx2(const uint32_t *in, int n, float bloom, uint16_t *out)
+{
+    const __m256 kr = _mm256_set1_ps(0.2126f), kg = _mm256_set1_ps(0.7152f), kb = _mm256_set1_ps(0.0722f);
+    const __m256 k255 = _mm256_set1_ps(255.f);
+    const __m256i low = _mm256_set1_epi32(255);
+    const __m256d b8 = _mm256_set1_pd(double(bloom * 8)), one = _mm256_set1_pd(1),
+                  whole = _mm256_set1_pd(kLensWeightOne);
+    const __m256d half = _mm256_set1_pd(0.5), band = _mm256_set1_pd(0.02), negBand = _mm256_set1_pd(-0.02);
+    int x = 0;
+    for (; x + 8 <= n; x += 8) {
+        const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(in + x));
+        const __m256 r = _mm256_cvtepi32_ps(_mm256_and_si256(_mm256_srli_epi32(p, 16), low));
+        const __m256 g = _mm256_cvtepi32_ps(_mm256_and_si256(_mm256_srli_epi32(p, 8), low));
+        const __m256 b = _mm256_cvtepi32_ps(_mm256_and_si256(p, low));
+        const __m256 l = _mm256_div_ps(_mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(kr, r), _mm256_mul_ps(kg, g)),
+                                                     _mm256_mul_ps(kb, b)),
+                                       k255);
+        __m128i w[2];
+        int near = 0;
+        for (int h = 0; h < 2; ++h) {
+            const __m256d ld = _mm256_cvtps_pd(h ? _mm256_extractf128_ps(l, 1) : _mm256_castps256_ps128(l));
+            const __m256d l2 = _mm256_mul_pd(ld, ld);
+            const __m256d v =
+                _mm256_mul_pd(whole, _mm256_add_pd(one, _mm256_mul_pd(b8, _mm256_mul_pd(_mm256_mul_pd(l2, l2), l2))));
+            const __m256d f = _mm256_sub_pd(_mm256_sub_pd(v, _mm256_cvtepi32_pd(_mm256_cvttpd_epi32(v))), half);
+            const __m256d close =
+                _mm256_and_pd(_mm256_cmp_pd(f, band, _CMP_LE_OQ), _mm256_cmp_pd(f, negBand, _CMP_GE_OQ));
+            near |= _mm256_movemask_pd(close) << (4 * h);
+            w[h] = _mm256_cvttpd_epi32(_mm256_add_pd(v, half));
+        }
+        alignas(16) uint16_t narrow[8];
+        _mm_store_si128(reinterpret_cast<__m128i *>(narrow), _mm_packus_epi32(w[0], w[1]));
+        if (near) [[unlikely]]
+            for (int k = 0; k < 8; ++k)
+                if (near & (1 << k))
+                    narrow[k] = uint16_t(lensWeight(in[x + k], bloom));
+        __builtin_memcpy(out + x, narrow, sizeof narrow);
+    }
+    for (; x < n; ++x)
+        out[x] = uint16_t(lensWeight(in[x], bloom));
+}
+#endif
+
+// The five lens-blur planes of n pixels and their weights, span entries
+// apart: the four bytes times the weight, and the weight.
+struct LensPlanes
+{
+    const uint32_t *in;
+    const uint16_t *weights;
+    int n;
+    int32_t *at;
+    qsizetype span;
+
+    void operator()() const
+    {
+        typedef uint32_t U8v __attribute__((vector_size(32)));
+        typedef int32_t I8v __attribute__((vector_size(32)));
+        typedef uint16_t W8v __attribute__((vector_size(16)));
+        int32_t *a = at, *r = a + span, *g = r + span, *b = g + span, *w = b + span;
+        int x = 0;
+        for (; x + 8 <= n; x += 8) {
+            U8v p;
+            W8v k;
+            __builtin_memcpy(&p, in + x, sizeof p);
+            __builtin_memcpy(&k, weights + x, sizeof k);
+            const I8v weight = __builtin_convertvector(k, I8v);
             const I8v A = I8v(p >> 24) * weight, R = I8v((p >> 16) & 255u) * weight;
             const I8v G = I8v((p >> 8) & 255u) * weight, B = I8v(p & 255u) * weight;
             __builtin_memcpy(a + x, &A, sizeof A), __builtin_memcpy(r + x, &R, sizeof R);
             __builtin_memcpy(g + x, &G, sizeof G), __builtin_memcpy(b + x, &B, sizeof B);
             __builtin_memcpy(w + x, &weight, sizeof weight);
         }
-        for (; x < W; ++x) {
+        for (; x < n; ++x) {
             const uint32_t q = in[x];
-            const int32_t k = lensWeight(q, bloom);
+            const int32_t k = weights[x];
             a[x] = int32_t(q >> 24) * k, r[x] = int32_t((q >> 16) & 255) * k;
             g[x] = int32_t((q >> 8) & 255) * k, b[x] = int32_t(q & 255) * k, w[x] = k;
-        }
-        for (int p = 0; p < 5; ++p) {
-            int32_t *row = plane + span * p;
-            std::fill_n(row, reach, row[reach]);
-            std::fill_n(row + reach + W, reach, row[reach + W - 1]);
         }
     }
 };
 
-#if defined(JORV_RADIAL_AVX2)
-// Sixteen columns of the lens blur's five plane sums over its taps (AVX2),
-// from rows[i] + x for tap i.
-__attribute__((target("avx2"))) void lensSixteen(const int32_t *const *rows, int taps, qsizetype span, int x,
-                                                int32_t (*sums)[16])
+// The planes of source columns [c0, c0 + n) of one row (columns past the
+// picture's sides repeat its edge pixels), span entries a plane. Returns
+// whether those pixels are all opaque.
+bool lensPlaneRow(const uint32_t *in, const uint16_t *weights, int W, int c0, int n, int32_t *row, qsizetype span,
+                  bool wide)
 {
-    __m256i s[5][2];
-    for (auto &p : s)
-        p[0] = p[1] = _mm256_setzero_si256();
+    const int lo = std::max(c0, 0), hi = std::min(c0 + n, W);
+    uint32_t alpha = 0xFF000000u;
+    for (int x = lo; x < hi; ++x)
+        alpha &= in[x];
+    LensPlanes planes{in + lo, weights + lo, hi - lo, row + (lo - c0), span};
+    if (wide)
+        fast::detail::wideCall(planes);
+    else
+        fast::detail::plainCall(planes);
+    for (int p = 0; p < 5; ++p) {
+        int32_t *plane = row + span * p;
+        std::fill_n(plane, lo - c0, plane[lo - c0]);
+        std::fill_n(plane + (hi - c0), c0 + n - hi, plane[hi - 1 - c0]);
+    }
+    return alpha == 0xFF000000u;
+}
+
+// A lens-blur pixel from its five plane sums: alpha and colour are the
+// weighted means, rounded half up.
+inline uint32_t lensPixel(int32_t s0, int32_t s1, int32_t s2, int32_t s3, int32_t s4)
+{
+    const double sw = s4;
+    const uint32_t a = std::min(255u, uint32_t(s0 / sw + 0.5));
+    auto ch = [&](int32_t v) { return std::min(a, uint32_t(v / sw + 0.5)); };
+    return (a << 24) | (ch(s1) << 16) | (ch(s2) << 8) | ch(s3);
+}
+
+#if defined(JORV_RADIAL_AVX2)
+// AVX-512 brings fused multiply-add, which this file does not switch off:
+// its AVX-512 code feeds no float product into an addition.
+#ifndef JORV_WIDEST
+#define JORV_WIDEST __attribute__((target("avx512f,avx512bw,avx512dq,avx512vl")))
+#endif
+typedef int32_t LensI16 __attribute__((vector_size(64)));
+typedef float LensF16 __attribute__((vector_size(64)));
+
+// lensPixel's rounding of a sum v of weight sum w, lane by lane: the double
+// steps give floor((2 v + w) / (2 w)), since the quotient of the sums (w below
+// 2^21) is a half step exactly or lies at least 1 / (2 w) from one, far beyond
+// their rounding. The quotient comes from a float reciprocal, set right by
+// one step either way; every product stays below 2^31.
+__attribute__((always_inline)) inline void lensMean(const LensI16 &v, const LensI16 &w, const LensI16 &den,
+                                                    const LensF16 &rcp, LensI16 &q)
+{
+    const LensI16 num = v + v + w;
+    q = __builtin_convertvector(__builtin_convertvector(num, LensF16) * rcp, LensI16);
+    LensI16 qd = q * den;
+    const LensI16 over = qd > num;
+    q += over, qd -= den & over;
+    q -= (qd + den <= num);
+}
+
+// Sixteen columns of the lens blur's five plane sums over its taps (from
+// rows[i] + x for tap i, kept in registers) and their pixels. Where every
+// tap is opaque the alpha sum is 255 times the weight sum, whose mean is
+// 255: that plane is left out.
+template <bool Opaque>
+__attribute__((always_inline)) inline void lensSixteenBody(const int32_t *const *rows, int taps, qsizetype span, int x,
+                                                           uint32_t *to)
+{
+    constexpr int first = Opaque ? 1 : 0;
+    LensI16 s[5] = {};
     for (int i = 0; i < taps; ++i) {
         const int32_t *row = rows[i] + x;
-        for (int p = 0; p < 5; ++p) {
-            const int32_t *from = row + span * p;
-            s[p][0] = _mm256_add_epi32(s[p][0], _mm256_loadu_si256(reinterpret_cast<const __m256i *>(from)));
-            s[p][1] = _mm256_add_epi32(s[p][1], _mm256_loadu_si256(reinterpret_cast<const __m256i *>(from + 8)));
+        for (int p = first; p < 5; ++p) {
+            LensI16 v;
+            __builtin_memcpy(&v, row + span * p, sizeof v);
+            s[p] += v;
         }
     }
-    for (int p = 0; p < 5; ++p) {
-        _mm256_storeu_si256(reinterpret_cast<__m256i *>(sums[p]), s[p][0]);
-        _mm256_storeu_si256(reinterpret_cast<__m256i *>(sums[p] + 8), s[p][1]);
+    const LensI16 w = s[4], den = w + w;
+    const LensF16 rcp = 1.f / __builtin_convertvector(den, LensF16);
+    LensI16 a, c[3];
+    if (Opaque) {
+        a = LensI16{} + 255;
+    } else {
+        lensMean(s[0], w, den, rcp, a);
+        a = a < 255 ? a : 255;
     }
+    for (int k = 0; k < 3; ++k) {
+        lensMean(s[k + 1], w, den, rcp, c[k]);
+        c[k] = c[k] < a ? c[k] : a;
+    }
+    const LensI16 out = (a << 24) | (c[0] << 16) | (c[1] << 8) | c[2];
+    __builtin_memcpy(to + x, &out, sizeof out);
+}
+
+template <bool Opaque>
+__attribute__((target("avx2"))) void lensSixteen(const int32_t *const *rows, int taps, qsizetype span, int x,
+                                                 uint32_t *to)
+{
+    lensSixteenBody<Opaque>(rows, taps, span, x, to);
+}
+
+template <bool Opaque>
+JORV_WIDEST void lensSixteenWidest(const int32_t *const *rows, int taps, qsizetype span, int x, uint32_t *to)
+{
+    lensSixteenBody<Opaque>(rows, taps, span, x, to);
 }
 #endif
 
@@ -456,80 +677,110 @@ void lensBlur(EffectCtx &c)
         kdy[size_t(i)] = clampedRound(rho * std::sin(th), -H, H);
         reach = std::max(reach, std::abs(kdx[size_t(i)]));
     }
+    int dyLow = 0, dyHigh = 0;
+    for (int dy : kdy)
+        dyLow = std::min(dyLow, dy), dyHigh = std::max(dyHigh, dy);
     // Every tap sits at the same offset from every pixel: the source becomes
     // five planes a row (the four bytes times their pixel's weight, and the
     // weight), padded by the reach with the border repeated, so a row of
-    // pixels takes each tap as one run of additions.
-    const qsizetype span = qsizetype(W) + 2 * reach;
-    const qsizetype rowSize = span * 5;
-    thread_local std::vector<int32_t> t_planes;
-    std::vector<int32_t> &planes = t_planes; // the caller's, also inside the bands
-    planes.resize(size_t(rowSize) * size_t(H));
-    const QImage &source = *c.img;
+    // pixels takes each tap as one run of additions. A band works down one
+    // column tile at a time and keeps only the plane rows its taps reach, so
+    // they stay in the core's cache.
+    const int tile = std::min(W, kLensTile);
+    const qsizetype span = qsizetype(tile) + 2 * reach;
+    const int ringRows = std::min(dyHigh - dyLow + 1, H);
+    const GatherPassage passage(*c.img);
+    if (!passage.ok())
+        return;
     const bool widePlanes = fast::detail::wideRows();
-    afx::inBands(H, [&](int y0, int y1) {
-        for (int y = y0; y < y1; ++y) {
-            LensPlanes row{rowOf(source, y), W, reach, bloom, planes.data() + rowSize * y, span};
-            if (widePlanes)
-                fast::detail::wideCall(row);
-            else
-                fast::detail::plainCall(row);
-        }
-    });
-    // The planes hold all the source, so the picture takes the result in place.
-    c.img->bits();
 #if defined(JORV_RADIAL_AVX2)
-    const bool wide = fast::detail::wideRows();
+    const bool wide = widePlanes;
 #else
     const bool wide = false;
 #endif
+    [[maybe_unused]] const bool widest = wide && fast::detail::widestRows();
+    // Each pixel's weight, found once: the tiles' plane rows overlap.
+    thread_local std::vector<uint16_t> t_weights;
+    std::vector<uint16_t> &weights = t_weights; // the caller's, also inside the bands
+    weights.resize(size_t(W) * size_t(H));
     afx::inBands(H, [&](int y0, int y1) {
-        constexpr int kTile = 256;
-        alignas(16) int32_t sums[5][kTile];
-        alignas(32) int32_t group[5][16];
-        std::array<const int32_t *, kLensTaps> rows;
-        auto put = [&](uint32_t *to, int x, int32_t s0, int32_t s1, int32_t s2, int32_t s3, int32_t s4) {
-            const double sw = s4;
-            const uint32_t a = std::min(255u, uint32_t(s0 / sw + 0.5));
-            auto ch = [&](int32_t v) { return std::min(a, uint32_t(v / sw + 0.5)); };
-            to[x] = (a << 24) | (ch(s1) << 16) | (ch(s2) << 8) | ch(s3);
-        };
         for (int y = y0; y < y1; ++y) {
-            uint32_t *to = rowOf(*c.img, y);
-            for (int i = 0; i < kLensTaps; ++i)
-                rows[size_t(i)] = planes.data() + rowSize * std::clamp(y + kdy[size_t(i)], 0, H - 1) + reach + kdx[size_t(i)];
-            int x0 = 0;
+            uint16_t *to = weights.data() + size_t(W) * size_t(y);
 #if defined(JORV_RADIAL_AVX2)
-            // Sixteen columns at a time, the sums kept in registers.
-            if (wide)
-                for (; x0 + 16 <= W; x0 += 16) {
-                    lensSixteen(rows.data(), kLensTaps, span, x0, group);
-                    for (int x = 0; x < 16; ++x)
-                        put(to, x0 + x, group[0][x], group[1][x], group[2][x], group[3][x], group[4][x]);
+            if (widePlanes) {
+                lensWeightsAvx2(passage.from(y), W, bloom, to);
+                continue;
+            }
+#endif
+            LensWeights row{passage.from(y), W, bloom, to};
+            fast::detail::plainCall(row);
+        }
+    });
+    afx::inBands(H, [&](int y0, int y1) {
+        thread_local std::vector<int32_t> t_ring;
+        std::vector<int32_t> &ring = t_ring;
+        const size_t rowSize = size_t(span) * 5;
+        if (ring.size() < rowSize * size_t(ringRows))
+            ring.resize(rowSize * size_t(ringRows));
+        thread_local std::vector<char> t_opaque;
+        std::vector<char> &opaque = t_opaque; // of each ring row
+        opaque.resize(size_t(ringRows));
+        auto planeRow = [&](int sy) { return ring.data() + rowSize * size_t(sy % ringRows); };
+        constexpr int kChunk = 256;
+        alignas(16) int32_t sums[5][kChunk];
+        std::array<const int32_t *, kLensTaps> rows;
+        for (int x0 = 0; x0 < W; x0 += tile) {
+            const int n = std::min(tile, W - x0);
+            int made = -1; // the last source row whose planes the ring holds
+            for (int y = y0; y < y1; ++y) {
+                const int need = std::min(y + dyHigh, H - 1);
+                const int from = std::max(y + dyLow, 0);
+                for (int sy = std::max(made + 1, from); sy <= need; ++sy)
+                    opaque[size_t(sy % ringRows)] =
+                        lensPlaneRow(passage.from(sy), weights.data() + size_t(W) * size_t(sy), W, x0 - reach,
+                                     n + 2 * reach, planeRow(sy), span, widePlanes);
+                made = need;
+                bool allOpaque = true;
+                for (int sy = from; sy <= need; ++sy)
+                    allOpaque = allOpaque && opaque[size_t(sy % ringRows)];
+                uint32_t *to = passage.to(y) + x0;
+                for (int i = 0; i < kLensTaps; ++i)
+                    rows[size_t(i)] = planeRow(std::clamp(y + kdy[size_t(i)], 0, H - 1)) + reach + kdx[size_t(i)];
+                int c0 = 0;
+#if defined(JORV_RADIAL_AVX2)
+                // Sixteen columns at a time, the sums kept in registers.
+                if (wide) {
+                    const auto sixteen = widest ? (allOpaque ? lensSixteenWidest<true> : lensSixteenWidest<false>)
+                                                : (allOpaque ? lensSixteen<true> : lensSixteen<false>);
+                    for (; c0 + 16 <= n; c0 += 16)
+                        sixteen(rows.data(), kLensTaps, span, c0, to);
                 }
 #endif
-            for (; x0 < W; x0 += kTile) {
-                const int n = std::min(kTile, W - x0);
-                for (auto &s : sums)
-                    std::fill_n(s, n, 0);
-                for (int i = 0; i < kLensTaps; ++i) {
-                    const int32_t *row = rows[size_t(i)] + x0;
-                    for (int p = 0; p < 5; ++p) {
-                        const int32_t *from = row + span * p;
-                        int32_t *s = sums[p];
-                        int x = 0;
+                for (; c0 < n; c0 += kChunk) {
+                    const int m = std::min(kChunk, n - c0);
+                    for (auto &sum : sums)
+                        std::fill_n(sum, m, 0);
+                    for (int i = 0; i < kLensTaps; ++i) {
+                        const int32_t *row = rows[size_t(i)] + c0;
+                        for (int p = 0; p < 5; ++p) {
+                            const int32_t *from = row + span * p;
+                            int32_t *sum = sums[p];
+                            int x = 0;
 #if defined(__SSE2__)
-                        for (; x + 4 <= n; x += 4)
-                            _mm_store_si128(reinterpret_cast<__m128i *>(s + x),
-                                            _mm_add_epi32(_mm_load_si128(reinterpret_cast<const __m128i *>(s + x)),
-                                                          _mm_loadu_si128(reinterpret_cast<const __m128i *>(from + x))));
+                            for (; x + 4 <= m; x += 4)
+                                _mm_store_si128(reinterpret_cast<__m128i *>(sum + x),
+                                                _mm_add_epi32(_mm_load_si128(
+                                                                  reinterpret_cast<const __m128i *>(sum + x)),
+                                                              _mm_loadu_si128(
+                                                                  reinterpret_cast<const __m128i *>(from + x))));
 #endif
-                        for (; x < n; ++x)
-                            s[x] += from[x];
+                            for (; x < m; ++x)
+                                sum[x] += from[x];
+                        }
                     }
+                    for (int x = 0; x < m; ++x)
+                        to[c0 + x] = lensPixel(sums[0][x], sums[1][x], sums[2][x], sums[3][x], sums[4][x]);
                 }
-                for (int x = 0; x < n; ++x)
-                    put(to, x0 + x, sums[0][x], sums[1][x], sums[2][x], sums[3][x], sums[4][x]);
             }
         }
     });
@@ -561,6 +812,31 @@ bool stripsFor(int H, int ry, Strips &st)
         st.start[size_t(k)] = start;
     }
     return true;
+}
+
+// channelBlur's joining of a row sixteen words at a time: the kept bytes
+// of the own words, each blurred channel's byte moved into its place, then
+// every colour byte held to the word's alpha. Returns the words done.
+__attribute__((target("avx512f,avx512bw"))) int channelRowWidest(const uint32_t *own, uint32_t *row, int W,
+                                                                 const uint32_t *const *in, const int *shift,
+                                                                 uint32_t keep)
+{
+    constexpr int kPlace[4] = {16, 8, 0, 24};
+    const __m512i byte = _mm512_set1_epi32(255);
+    // Each word's alpha byte in all four of its bytes.
+    const __m512i alphas = _mm512_set4_epi32(0x0F0F0F0F, 0x0B0B0B0B, 0x07070707, 0x03030303);
+    int x = 0;
+    for (; x + 16 <= W; x += 16) {
+        __m512i p = _mm512_and_si512(_mm512_loadu_si512(own + x), _mm512_set1_epi32(int(keep)));
+        for (int i = 0; i < 4; ++i)
+            if (in[i]) {
+                const __m512i v = _mm512_and_si512(
+                    _mm512_srl_epi32(_mm512_loadu_si512(in[i] + x), _mm_cvtsi32_si128(shift[i])), byte);
+                p = _mm512_or_si512(p, _mm512_sll_epi32(v, _mm_cvtsi32_si128(kPlace[i])));
+            }
+        _mm512_storeu_si512(row + x, _mm512_min_epu8(p, _mm512_shuffle_epi8(p, alphas)));
+    }
+    return x;
 }
 
 void channelBlur(EffectCtx &c)
@@ -620,6 +896,7 @@ void channelBlur(EffectCtx &c)
     const fast::Passage passage(*c.img);
     if (!passage.ok())
         return;
+    const bool widest = fast::detail::widestRows();
     afx::inBands(H, [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
             const uint32_t *own = passage.from(y);
@@ -640,7 +917,8 @@ void channelBlur(EffectCtx &c)
                     }
                     keep &= ~(255u << kShift[i]);
                 }
-            for (int x = 0; x < W; ++x) {
+            int x = widest ? channelRowWidest(own, row, W, in.data(), shift.data(), keep) : 0;
+            for (; x < W; ++x) {
                 uint32_t p = own[x] & keep;
                 for (int i = 0; i < 4; ++i)
                     if (in[size_t(i)])
@@ -669,6 +947,77 @@ uint32_t sharpenPixel(uint32_t p, uint32_t q, float k, int threshold)
     return out;
 }
 
+#define JORV_SHARPEN_WIDEST __attribute__((target("avx512f,avx512bw")))
+
+// The vector steps of acrossThree and sharpenRow sixteen words at a time:
+// the same per-128-bit-lane operations, four lanes a register.
+JORV_SHARPEN_WIDEST int acrossThreeWidest(const uint32_t *in, int n, uint32_t *out, int x)
+{
+    const __m512i z = _mm512_setzero_si512(), third = _mm512_set1_epi16(short(kThirdMultiplier));
+    for (; x + 17 <= n; x += 16) {
+        const __m512i a = _mm512_loadu_si512(in + x - 1), b = _mm512_loadu_si512(in + x),
+                      c = _mm512_loadu_si512(in + x + 1);
+        const __m512i lo = _mm512_add_epi16(_mm512_add_epi16(_mm512_unpacklo_epi8(a, z), _mm512_unpacklo_epi8(b, z)),
+                                            _mm512_unpacklo_epi8(c, z));
+        const __m512i hi = _mm512_add_epi16(_mm512_add_epi16(_mm512_unpackhi_epi8(a, z), _mm512_unpackhi_epi8(b, z)),
+                                            _mm512_unpackhi_epi8(c, z));
+        _mm512_storeu_si512(out + x, _mm512_packus_epi16(_mm512_srli_epi16(_mm512_mulhi_epu16(lo, third), 1),
+                                                         _mm512_srli_epi16(_mm512_mulhi_epu16(hi, third), 1)));
+    }
+    return x;
+}
+
+JORV_SHARPEN_WIDEST inline __m512i sharpHalf(__m512i d, __m512i cc, __m512 kk)
+{
+    const __m512 v = _mm512_add_ps(_mm512_add_ps(_mm512_mul_ps(_mm512_cvtepi32_ps(d), kk), _mm512_cvtepi32_ps(cc)),
+                                   _mm512_set1_ps(0.5f));
+    return _mm512_cvttps_epi32(v);
+}
+
+JORV_SHARPEN_WIDEST inline __m512i sharpWidest(__m512i c16, __m512i b16, __m512 kk)
+{
+    const __m512i z = _mm512_setzero_si512();
+    const __m512i d16 = _mm512_sub_epi16(c16, b16);
+    const __m512i lo = sharpHalf(_mm512_srai_epi32(_mm512_unpacklo_epi16(d16, d16), 16), _mm512_unpacklo_epi16(c16, z), kk);
+    const __m512i hi = sharpHalf(_mm512_srai_epi32(_mm512_unpackhi_epi16(d16, d16), 16), _mm512_unpackhi_epi16(c16, z), kk);
+    const __m512i alpha = _mm512_shufflehi_epi16(_mm512_shufflelo_epi16(c16, 0xFF), 0xFF);
+    return _mm512_min_epi16(_mm512_max_epi16(_mm512_packs_epi32(lo, hi), z), alpha);
+}
+
+JORV_SHARPEN_WIDEST int sharpenRowWidest(const uint32_t *p, const uint32_t *up, const uint32_t *mid,
+                                         const uint32_t *down, int n, bool tall, float k, uint32_t *out)
+{
+    const __m512i z = _mm512_setzero_si512(), third = _mm512_set1_epi16(short(kThirdMultiplier));
+    const __m512 kk = _mm512_set1_ps(k);
+    const __m512i alphaMask = _mm512_set1_epi32(int(0xFF000000u));
+    int x = 0;
+    for (; x + 16 <= n; x += 16) {
+        const __m512i own = _mm512_loadu_si512(p + x);
+        __m512i bl, bh;
+        if (tall) {
+            const __m512i a = _mm512_loadu_si512(up + x), b = _mm512_loadu_si512(mid + x),
+                          c = _mm512_loadu_si512(down + x);
+            bl = _mm512_srli_epi16(_mm512_mulhi_epu16(_mm512_add_epi16(_mm512_add_epi16(_mm512_unpacklo_epi8(a, z),
+                                                                                        _mm512_unpacklo_epi8(b, z)),
+                                                                       _mm512_unpacklo_epi8(c, z)),
+                                                      third),
+                                   1);
+            bh = _mm512_srli_epi16(_mm512_mulhi_epu16(_mm512_add_epi16(_mm512_add_epi16(_mm512_unpackhi_epi8(a, z),
+                                                                                        _mm512_unpackhi_epi8(b, z)),
+                                                                       _mm512_unpackhi_epi8(c, z)),
+                                                      third),
+                                   1);
+        } else {
+            const __m512i b = _mm512_loadu_si512(mid + x);
+            bl = _mm512_unpacklo_epi8(b, z), bh = _mm512_unpackhi_epi8(b, z);
+        }
+        const __m512i w = _mm512_packus_epi16(sharpWidest(_mm512_unpacklo_epi8(own, z), bl, kk),
+                                              sharpWidest(_mm512_unpackhi_epi8(own, z), bh, kk));
+        _mm512_storeu_si512(out + x, _mm512_or_si512(_mm512_andnot_si512(alphaMask, w), _mm512_and_si512(alphaMask, own)));
+    }
+    return x;
+}
+
 // The three-wide box mean of a row of n words, as boxBlur's pass of radius 1
 // writes it (n of 1 is left as it is).
 void acrossThree(const uint32_t *in, int n, uint32_t *out)
@@ -684,7 +1033,7 @@ void acrossThree(const uint32_t *in, int n, uint32_t *out)
         return;
     }
     out[0] = mean(in[0], in[0], in[1]);
-    int x = 1;
+    int x = fast::detail::widestRows() ? acrossThreeWidest(in, n, out, 1) : 1;
 #if defined(__SSE2__)
     const __m128i z = _mm_setzero_si128(), third = _mm_set1_epi16(short(kThirdMultiplier));
     auto load = [](const uint32_t *p) { return _mm_loadu_si128(reinterpret_cast<const __m128i *>(p)); };
@@ -716,7 +1065,7 @@ void sharpenRow(const uint32_t *p, const uint32_t *up, const uint32_t *mid, cons
             w |= ((((up[x] >> sh) & 255) + ((mid[x] >> sh) & 255) + ((down[x] >> sh) & 255)) / 3) << sh;
         return w;
     };
-    int x = 0;
+    int x = fast::detail::widestRows() ? sharpenRowWidest(p, up, mid, down, n, tall, k, out) : 0;
 #if defined(__SSE2__)
     const __m128i z = _mm_setzero_si128(), third = _mm_set1_epi16(short(kThirdMultiplier));
     const __m128 kk = _mm_set1_ps(k), half = _mm_set1_ps(0.5f);

@@ -28,45 +28,102 @@ void levels(EffectCtx &c)
 // AVX-512 rows, so its vector arguments never cross a call.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wpsabi"
+// hsvToRgb of hues in [0, 540) as hueSaturation wraps them, lane by lane:
+// modulo(modulo(hue, 360) + 360, 360), where the outer sum y lies in
+// [360, 720], and fast::hsvToRgbWrapped's steps after its own wrap, which
+// gives such a hue back unchanged (y - 360 + 360 is y again). Written out for
+// each lane width: a vector comparison in a function built for narrower
+// vectors would be split lane by lane before inlining.
+inline void hsvToRgbForward(F4 hue, F4 s, F4 v, F4 &r, F4 &g, F4 &b)
+{
+    const F4 y = (hue >= 360.f ? hue - 360.f : hue) + 360.f;
+    const F4 hh = y - (y >= 720.f ? F4{} + 720.f : F4{} + 360.f);
+    const F4 C = s * v;
+    const F4 X = C * (1.f - fast::vabs(fast::moduloPositive<3>(hh / 60.f, 2.f) - 1.f));
+    const F4 zero = F4{}, m = v - C;
+    const auto s1 = hh < 60.f, s2 = hh < 120.f, s3 = hh < 180.f, s4 = hh < 240.f, s5 = hh < 300.f;
+    r = (s1 ? C : s2 ? X : s3 ? zero : s4 ? zero : s5 ? X : C) + m;
+    g = (s1 ? X : s2 ? C : s3 ? C : s4 ? X : s5 ? zero : zero) + m;
+    b = (s1 ? zero : s2 ? zero : s3 ? X : s4 ? C : s5 ? C : X) + m;
+}
+
+JORV_WIDEST inline void hsvToRgbForward(fast::F16 hue, fast::F16 s, fast::F16 v, fast::F16 &r, fast::F16 &g,
+                                        fast::F16 &b)
+{
+    using fast::F16;
+    const F16 y = (hue >= 360.f ? hue - 360.f : hue) + 360.f;
+    const F16 hh = y - (y >= 720.f ? F16{} + 720.f : F16{} + 360.f);
+    const F16 C = s * v;
+    const F16 X = C * (1.f - fast::vabs(fast::moduloPositive<3>(hh / 60.f, 2.f) - 1.f));
+    const F16 zero = F16{}, m = v - C;
+    const auto s1 = hh < 60.f, s2 = hh < 120.f, s3 = hh < 180.f, s4 = hh < 240.f, s5 = hh < 300.f;
+    r = (s1 ? C : s2 ? X : s3 ? zero : s4 ? zero : s5 ? X : C) + m;
+    g = (s1 ? X : s2 ? C : s3 ? C : s4 ? X : s5 ? zero : zero) + m;
+    b = (s1 ? zero : s2 ? zero : s3 ? X : s4 ? C : s5 ? C : X) + m;
+}
+
 void hueSaturation(EffectCtx &c)
 {
     const float H = float(c.v[0]), S = float(c.v[1] / 100), L = float(c.v[2] / 100);
     const bool colorize = choice(c.v[3]) == 1;
     const float colorHue = H + 180.f, colorSat = 0.5f + 0.5f * S, satScale = S + 1.f, darken = 1 + L;
-    fast::eachColour(*c.img, [&](auto &r, auto &g, auto &b) {
-        using V = fast::Lanes<decltype(r)>;
-        V h, s, val;
-        fast::rgbToHsv(r, g, b, h, s, val);
-        V hue, sat;
-        if (colorize) {
-            hue = V{} + colorHue, sat = V{} + colorSat;
-        } else {
-            hue = h + H, sat = satScale * s;
-        }
-        // modulo(modulo(hue, 360) + 360, 360) for hues in [-180, 540].
-        const V inner = hue >= V{} ? fast::moduloPositive<1>(hue, 360.f) : hue;
-        const V wrapped = fast::moduloPositive<2>(inner + 360.f, 360.f);
-        fast::hsvToRgbWrapped(wrapped, fast::clamp01(sat), fast::clamp01(val), r, g, b);
-        if (L < 0)
-            r *= darken, g *= darken, b *= darken;
-        else
-            r += (1.f - r) * L, g += (1.f - g) * L, b += (1.f - b) * L;
-    });
+    // Whether every hue lies in [0, 540), for hsvToRgbForward.
+    const bool forward = colorize ? colorHue >= 0 && colorHue <= 360 : H >= 0 && H <= 180;
+    auto run = [&](auto forwardHues, auto keepLightness) {
+        fast::eachColour(*c.img, [&](auto &r, auto &g, auto &b) {
+            using V = fast::Lanes<decltype(r)>;
+            V h, s, val;
+            fast::rgbToHsv(r, g, b, h, s, val);
+            V hue, sat;
+            if (colorize) {
+                hue = V{} + colorHue, sat = V{} + colorSat;
+            } else {
+                hue = h + H, sat = satScale * s;
+            }
+            if constexpr (decltype(forwardHues)::value) {
+                hsvToRgbForward(hue, fast::clamp01(sat), fast::clamp01(val), r, g, b);
+            } else {
+                // modulo(modulo(hue, 360) + 360, 360) for hues in [-180, 540].
+                const V inner = hue >= V{} ? fast::moduloPositive<1>(hue, 360.f) : hue;
+                const V wrapped = fast::moduloPositive<2>(inner + 360.f, 360.f);
+                fast::hsvToRgbWrapped(wrapped, fast::clamp01(sat), fast::clamp01(val), r, g, b);
+            }
+            // Lightness 0 adds (1 - c) 0, a zero, to every channel c: it keeps it.
+            if constexpr (!decltype(keepLightness)::value) {
+                if (L < 0)
+                    r *= darken, g *= darken, b *= darken;
+                else
+                    r += (1.f - r) * L, g += (1.f - g) * L, b += (1.f - b) * L;
+            }
+        });
+    };
+    const bool keep = L == 0;
+    if (forward && keep)
+        run(std::true_type{}, std::true_type{});
+    else if (forward)
+        run(std::true_type{}, std::false_type{});
+    else if (keep)
+        run(std::false_type{}, std::true_type{});
+    else
+        run(std::false_type{}, std::false_type{});
 }
 #pragma GCC diagnostic pop
 
+// The same holds for the pixel functions below.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"
 void colorBalance(EffectCtx &c)
 {
-    F4 k[9];
+    float k[9];
     for (int i = 0; i < 9; ++i)
-        k[i] = splat(float(c.v[size_t(i)] / 100));
-    const F4 one = splat(1.f), share = splat(0.35f);
-    fast::eachPixel(*c.img, [&](F4 &r, F4 &g, F4 &b, const fast::Spot &) {
-        const F4 Y = fast::luma(r, g, b);
-        const F4 ws = (one - Y) * (one - Y), wh = Y * Y, wm = fast::vmax(one - ws - wh, splat(0.f));
-        r += share * (k[0] * ws + k[3] * wm + k[6] * wh);
-        g += share * (k[1] * ws + k[4] * wm + k[7] * wh);
-        b += share * (k[2] * ws + k[5] * wm + k[8] * wh);
+        k[i] = float(c.v[size_t(i)] / 100);
+    fast::eachColour(*c.img, [&](auto &r, auto &g, auto &b) {
+        using V = fast::Lanes<decltype(r)>;
+        const V Y = fast::luma(r, g, b);
+        const V ws = (1.f - Y) * (1.f - Y), wh = Y * Y, wm = fast::vmax(1.f - ws - wh, V{});
+        r += 0.35f * (k[0] * ws + k[3] * wm + k[6] * wh);
+        g += 0.35f * (k[1] * ws + k[4] * wm + k[7] * wh);
+        b += 0.35f * (k[2] * ws + k[5] * wm + k[8] * wh);
     });
 }
 
@@ -85,11 +142,12 @@ void exposure(EffectCtx &c)
 
 void vibrance(EffectCtx &c)
 {
-    const F4 V = splat(float(c.v[0] / 100)), S = splat(float(c.v[1] / 100)), one = splat(1.f);
-    fast::eachPixel(*c.img, [&](F4 &r, F4 &g, F4 &b, const fast::Spot &) {
-        const F4 spread = fast::vmax(fast::vmax(r, g), b) - fast::vmin(fast::vmin(r, g), b);
-        const F4 k = fast::vmax((one - spread) * V + one + S, splat(0.f));
-        const F4 Y = fast::luma(r, g, b);
+    const float V = float(c.v[0] / 100), S = float(c.v[1] / 100);
+    fast::eachColour(*c.img, [&](auto &r, auto &g, auto &b) {
+        using L = fast::Lanes<decltype(r)>;
+        const L spread = fast::vmax(fast::vmax(r, g), b) - fast::vmin(fast::vmin(r, g), b);
+        const L k = fast::vmax((1.f - spread) * V + 1.f + S, L{});
+        const L Y = fast::luma(r, g, b);
         r = (r - Y) * k + Y, g = (g - Y) * k + Y, b = (b - Y) * k + Y;
     });
 }
@@ -99,14 +157,14 @@ void duotone(EffectCtx &c)
     float sr, sg, sb, hr, hg, hb;
     afx::hsvToRgb(wrapHue(c.v[0]), 0.85f, 0.2f, sr, sg, sb);
     afx::hsvToRgb(wrapHue(c.v[1]), 0.35f, 1.0f, hr, hg, hb);
-    const F4 A = splat(float(c.v[2] / 100));
-    const F4 s0 = splat(sr), s1 = splat(sg), s2 = splat(sb);
-    const F4 d0 = splat(hr - sr), d1 = splat(hg - sg), d2 = splat(hb - sb);
-    fast::eachPixel(*c.img, [&](F4 &r, F4 &g, F4 &b, const fast::Spot &) {
-        const F4 Y = fast::luma(r, g, b);
-        r += (s0 + d0 * Y - r) * A;
-        g += (s1 + d1 * Y - g) * A;
-        b += (s2 + d2 * Y - b) * A;
+    const float A = float(c.v[2] / 100);
+    const float d0 = hr - sr, d1 = hg - sg, d2 = hb - sb;
+    fast::eachColour(*c.img, [&](auto &r, auto &g, auto &b) {
+        using V = fast::Lanes<decltype(r)>;
+        const V Y = fast::luma(r, g, b);
+        r += (sr + d0 * Y - r) * A;
+        g += (sg + d1 * Y - g) * A;
+        b += (sb + d2 * Y - b) * A;
     });
 }
 
@@ -116,15 +174,15 @@ void photoFilter(EffectCtx &c)
     afx::hsvToRgb(wrapHue(c.v[0]), 0.9f, 1.0f, fr, fg, fb);
     const float D = float(c.v[1] / 100);
     const bool keep = choice(c.v[2]) == 1;
-    const F4 kr = splat((fr - 1) * D + 1), kg = splat((fg - 1) * D + 1), kb = splat((fb - 1) * D + 1);
-    const F4 floor = splat(0.0001f);
-    fast::eachPixel(*c.img, [&](F4 &r, F4 &g, F4 &b, const fast::Spot &) {
-        const F4 Y = fast::luma(r, g, b);
-        F4 r2 = kr * r, g2 = kg * g, b2 = kb * b;
+    const float kr = (fr - 1) * D + 1, kg = (fg - 1) * D + 1, kb = (fb - 1) * D + 1;
+    fast::eachColour(*c.img, [&](auto &r, auto &g, auto &b) {
+        using V = fast::Lanes<decltype(r)>;
+        const V Y = fast::luma(r, g, b);
+        V r2 = kr * r, g2 = kg * g, b2 = kb * b;
         if (keep) {
-            const F4 Y2 = fast::luma(r2, g2, b2);
-            const auto lit = Y2 > floor;
-            const F4 k = Y / (lit ? Y2 : splat(1.f));
+            const V Y2 = fast::luma(r2, g2, b2);
+            const auto lit = Y2 > 0.0001f;
+            const V k = Y / (lit ? Y2 : V{} + 1.f);
             r2 = lit ? r2 * k : r2, g2 = lit ? g2 * k : g2, b2 = lit ? b2 * k : b2;
         }
         r = r2, g = g2, b = b2;
@@ -133,25 +191,29 @@ void photoFilter(EffectCtx &c)
 
 void blackWhite(EffectCtx &c)
 {
-    const F4 A = splat(float(c.v[0] / 100)), C = splat(float(c.v[1] / 100) + 1), half = splat(0.5f);
-    fast::eachPixel(*c.img, [&](F4 &r, F4 &g, F4 &b, const fast::Spot &) {
-        const F4 m = (fast::luma(r, g, b) - half) * C + half;
+    const float A = float(c.v[0] / 100), C = float(c.v[1] / 100) + 1;
+    fast::eachColour(*c.img, [&](auto &r, auto &g, auto &b) {
+        using V = fast::Lanes<decltype(r)>;
+        const V m = (fast::luma(r, g, b) - 0.5f) * C + 0.5f;
         r += (m - r) * A, g += (m - g) * A, b += (m - b) * A;
     });
 }
 
 void channelMixer(EffectCtx &c)
 {
-    F4 k[9];
+    float k[9];
     for (int i = 0; i < 9; ++i)
-        k[i] = splat(float(c.v[size_t(i)] / 100));
-    fast::eachPixel(*c.img, [&](F4 &r, F4 &g, F4 &b, const fast::Spot &) {
-        const F4 R = r, G = g, B = b;
+        k[i] = float(c.v[size_t(i)] / 100);
+    fast::eachColour(*c.img, [&](auto &r, auto &g, auto &b) {
+        using V = fast::Lanes<decltype(r)>;
+        const V R = r, G = g, B = b;
         r = k[0] * R + k[1] * G + k[2] * B;
         g = k[3] * R + k[4] * G + k[5] * B;
         b = k[6] * R + k[7] * G + k[8] * B;
     });
 }
+
+#pragma GCC diagnostic pop
 
 } // namespace
 

@@ -2,6 +2,8 @@
 
 #include <QColorSpace>
 
+#include <immintrin.h>
+
 namespace editor::vfx::fast {
 
 namespace {
@@ -80,44 +82,119 @@ void applyChannelTable(QImage &picture, const ChannelTable &table)
     applyChannelTables(picture, table, table, table);
 }
 
+namespace {
+
+// The word eachPixel writes for any alpha through the tables' row of that alpha.
+inline uint32_t tableWord(uint32_t p, const uint8_t *tr, const uint8_t *tg, const uint8_t *tb)
+{
+    const uint32_t a = p >> 24;
+    const size_t at = size_t(a) * 256;
+    // Alpha 0 keeps its word: its row of the tables is never built.
+    const uint32_t q = (a << 24) | (uint32_t(tr[at + ((p >> 16) & 255)]) << 16)
+        | (uint32_t(tg[at + ((p >> 8) & 255)]) << 8) | tb[at + (p & 255)];
+    return a == 0 ? p : q;
+}
+
+void tableRowPlain(const uint32_t *in, uint32_t *row, int w, const uint8_t *tr, const uint8_t *tg, const uint8_t *tb)
+{
+    const uint8_t *r255 = tr + 255 * 256, *g255 = tg + 255 * 256, *b255 = tb + 255 * 256;
+    int x = 0;
+    for (; x + 4 <= w; x += 4) {
+        if ((in[x] & in[x + 1] & in[x + 2] & in[x + 3]) < 0xFF000000u) {
+            for (int i = x; i < x + 4; ++i)
+                row[i] = tableWord(in[i], tr, tg, tb);
+            continue;
+        }
+        // Four opaque words read the tables' last rows directly.
+        for (int i = x; i < x + 4; ++i) {
+            const uint32_t p = in[i];
+            row[i] = 0xFF000000u | (uint32_t(r255[(p >> 16) & 255]) << 16) | (uint32_t(g255[(p >> 8) & 255]) << 8)
+                | b255[p & 255];
+        }
+    }
+    for (; x < w; ++x)
+        row[x] = tableWord(in[x], tr, tg, tb);
+}
+
+#define JORV_BYTE_PERMUTES __attribute__((target("avx512f,avx512bw,avx512vbmi")))
+
+// One 256-byte table row in four registers: any byte's entry is two
+// two-register permutes and a blend on the byte's top bit.
+struct ByteTable {
+    __m512i q0, q1, q2, q3;
+};
+
+JORV_BYTE_PERMUTES inline ByteTable byteTable(const uint8_t *t)
+{
+    return ByteTable{_mm512_loadu_si512(t), _mm512_loadu_si512(t + 64), _mm512_loadu_si512(t + 128),
+                     _mm512_loadu_si512(t + 192)};
+}
+
+JORV_BYTE_PERMUTES inline __m512i lookUp(const ByteTable &t, __m512i v)
+{
+    const __m512i low = _mm512_permutex2var_epi8(t.q0, v, t.q1);
+    const __m512i high = _mm512_permutex2var_epi8(t.q2, v, t.q3);
+    return _mm512_mask_blend_epi8(_mm512_movepi8_mask(v), low, high);
+}
+
+// Sixteen opaque words at a time through the tables' opaque rows; groups
+// with any other alpha go word by word.
+JORV_BYTE_PERMUTES void tableRowsPermuted(const Passage &passage, int w, int y0, int y1, const uint8_t *tr,
+                                          const uint8_t *tg, const uint8_t *tb)
+{
+    const bool one = tr == tg && tg == tb;
+    const ByteTable red = byteTable(tr + 255 * 256), green = byteTable(tg + 255 * 256),
+                    blue = byteTable(tb + 255 * 256);
+    const __m512i alpha = _mm512_set1_epi32(int(0xFF000000u));
+    // Byte lanes of each word: blue, green, red, alpha.
+    const __mmask64 greenBytes = 0x2222222222222222ull, redBytes = 0x4444444444444444ull;
+    for (int y = y0; y < y1; ++y) {
+        const uint32_t *in = passage.from(y);
+        uint32_t *row = passage.to(y);
+        int x = 0;
+        for (; x + 16 <= w; x += 16) {
+            const __m512i p = _mm512_loadu_si512(in + x);
+            if (_mm512_cmpge_epu32_mask(p, alpha) != 0xFFFF) {
+                for (int i = x; i < x + 16; ++i)
+                    row[i] = tableWord(in[i], tr, tg, tb);
+                continue;
+            }
+            __m512i q = lookUp(blue, p);
+            if (!one) {
+                q = _mm512_mask_blend_epi8(greenBytes, q, lookUp(green, p));
+                q = _mm512_mask_blend_epi8(redBytes, q, lookUp(red, p));
+            }
+            _mm512_storeu_si512(row + x, _mm512_or_si512(q, alpha));
+        }
+        for (; x < w; ++x)
+            row[x] = tableWord(in[x], tr, tg, tb);
+    }
+}
+
+bool bytePermutes()
+{
+    static const bool vbmi = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw")
+                             && __builtin_cpu_supports("avx512vbmi");
+    return vbmi;
+}
+
+} // namespace
+
 void applyChannelTables(QImage &picture, const ChannelTable &red, const ChannelTable &green, const ChannelTable &blue)
 {
     const Passage passage(picture);
     if (!passage.ok())
         return;
     const uint8_t *tr = red.data(), *tg = green.data(), *tb = blue.data();
-    const uint8_t *r255 = tr + 255 * 256, *g255 = tg + 255 * 256, *b255 = tb + 255 * 256;
     const int w = picture.width();
+    const bool permuted = bytePermutes() && detail::widestRows();
     afx::inBands(picture.height(), [&](int y0, int y1) {
-        for (int y = y0; y < y1; ++y) {
-            const uint32_t *in = passage.from(y);
-            uint32_t *row = passage.to(y);
-            const auto general = [&](int i) {
-                const uint32_t p = in[i];
-                const uint32_t a = p >> 24;
-                const size_t at = size_t(a) * 256;
-                // Alpha 0 keeps its word: its row of the tables is never built.
-                const uint32_t q = (a << 24) | (uint32_t(tr[at + ((p >> 16) & 255)]) << 16)
-                    | (uint32_t(tg[at + ((p >> 8) & 255)]) << 8) | tb[at + (p & 255)];
-                row[i] = a == 0 ? p : q;
-            };
-            int x = 0;
-            for (; x + 4 <= w; x += 4) {
-                if ((in[x] & in[x + 1] & in[x + 2] & in[x + 3]) < 0xFF000000u) {
-                    for (int i = x; i < x + 4; ++i)
-                        general(i);
-                    continue;
-                }
-                // Four opaque words read the tables' last rows directly.
-                for (int i = x; i < x + 4; ++i) {
-                    const uint32_t p = in[i];
-                    row[i] = 0xFF000000u | (uint32_t(r255[(p >> 16) & 255]) << 16)
-                        | (uint32_t(g255[(p >> 8) & 255]) << 8) | b255[p & 255];
-                }
-            }
-            for (; x < w; ++x)
-                general(x);
+        if (permuted) {
+            tableRowsPermuted(passage, w, y0, y1, tr, tg, tb);
+            return;
         }
+        for (int y = y0; y < y1; ++y)
+            tableRowPlain(passage.from(y), passage.to(y), w, tr, tg, tb);
     });
 }
 

@@ -399,8 +399,12 @@ JORV_WIDEST inline U8 mixEight(U8 p00, U8 p10, U8 p01, U8 p11, D8 fx, D8 fy)
 {
     const D8 one = D8{} + 1.0;
     const D8 w00 = (one - fx) * (one - fy), w10 = fx * (one - fy), w01 = (one - fx) * fy, w11 = fx * fy;
-    U8 out = U8{};
-    for (int sh = 0; sh <= 24; sh += 8) {
+    // Four opaque taps at finite fractions mix to alpha 255 whatever the
+    // weights (their sum is 1 within a few units in the last place, far from
+    // the rounding point), so that sum is left out for them.
+    const bool opaque = _mm256_cmpeq_epi32_mask(__m256i((p00 & p10 & p01 & p11) >> 24), _mm256_set1_epi32(255)) == 0xFF;
+    U8 out = opaque ? U8{} + 0xFF000000u : U8{};
+    for (int sh = 0; sh <= (opaque ? 16 : 24); sh += 8) {
         const D8 c00 = __builtin_convertvector(I8((p00 >> sh) & 255u), D8);
         const D8 c10 = __builtin_convertvector(I8((p10 >> sh) & 255u), D8);
         const D8 c01 = __builtin_convertvector(I8((p01 >> sh) & 255u), D8);
@@ -414,6 +418,42 @@ JORV_WIDEST inline U8 mixEight(U8 p00, U8 p10, U8 p01, U8 p11, D8 fx, D8 fy)
     return out;
 }
 
+JORV_WIDEST inline U8 pickOfSixteen(const uint32_t *r, __m256i at)
+{
+    return U8(_mm256_permutex2var_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(r)), at,
+                                        _mm256_loadu_si256(reinterpret_cast<const __m256i *>(r + 8))));
+}
+
+// The four taps of eight points whose columns ci lie within 15 words of
+// the first point's and whose rows cj are the first point's or the next,
+// picked by permutes from sixteen words of two or three rows: gathers cost
+// several times more on processors whose microcode guards them. False
+// leaves the taps to the gathers.
+JORV_WIDEST inline bool windowTaps(const uint32_t *bits, qsizetype stride, int W, I8 ci, I8 cj, U8 &p00, U8 &p10,
+                                   U8 &p01, U8 &p11)
+{
+    const int lo = ci[0], j0 = cj[0];
+    const I8 dx = ci - lo, dj = cj - j0;
+    const __mmask8 near = _mm256_cmple_epu32_mask(__m256i(dx), _mm256_set1_epi32(14))
+                          & _mm256_cmple_epu32_mask(__m256i(dj), _mm256_set1_epi32(1));
+    if (near != 0xFF || lo + 16 > W)
+        return false;
+    const __m256i left = __m256i(dx), right = __m256i(dx + 1);
+    const uint32_t *r0 = bits + stride * j0 + lo, *r1 = r0 + stride;
+    p00 = pickOfSixteen(r0, left), p10 = pickOfSixteen(r0, right);
+    p01 = pickOfSixteen(r1, left), p11 = pickOfSixteen(r1, right);
+    const __mmask8 down = _mm256_cmpeq_epi32_mask(__m256i(dj), _mm256_set1_epi32(1));
+    if (down) {
+        // Lanes a row further down take the next pair of rows.
+        const uint32_t *r2 = r1 + stride;
+        p00 = U8(_mm256_mask_blend_epi32(down, __m256i(p00), __m256i(p01)));
+        p10 = U8(_mm256_mask_blend_epi32(down, __m256i(p10), __m256i(p11)));
+        p01 = U8(_mm256_mask_blend_epi32(down, __m256i(p01), __m256i(pickOfSixteen(r2, left))));
+        p11 = U8(_mm256_mask_blend_epi32(down, __m256i(p11), __m256i(pickOfSixteen(r2, right))));
+    }
+    return true;
+}
+
 // lensDistortion's row in groups of eight; returns where the narrower loops
 // go on. Where all eight points have their four taps inside the picture the
 // taps are gathered, else found one by one as tapsAt finds them.
@@ -422,11 +462,14 @@ JORV_WIDEST int lensRowWidest(const double *es, double f, double k, double s, do
 {
     const auto *base = reinterpret_cast<const int *>(bits);
     const bool gatherable = qint64(stride) * H < (qint64(1) << 31);
+    const bool unitScale = s == 1;
     int i = 0;
     for (; i + 8 <= W; i += 8) {
         D8 e;
         __builtin_memcpy(&e, es + i, sizeof e);
-        const D8 g = (1 + k * (e * e + f * f)) / s;
+        // Division by 1 gives its numerator exactly: left out at that scale.
+        const D8 q = 1 + k * (e * e + f * f);
+        const D8 g = unitScale ? q : q / s;
         const D8 x = g * e * R + cx - 0.5, y = g * f * R + cy - 0.5;
         const __mmask8 inside = _mm512_cmp_pd_mask(__m512d(x), _mm512_setzero_pd(), _CMP_GE_OQ)
                                 & _mm512_cmp_pd_mask(__m512d(x), _mm512_set1_pd(W - 1), _CMP_LT_OQ)
@@ -438,13 +481,19 @@ JORV_WIDEST int lensRowWidest(const double *es, double f, double k, double s, do
             const D8 fi = D8(_mm512_roundscale_pd(__m512d(x), _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC));
             const D8 fj = D8(_mm512_roundscale_pd(__m512d(y), _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC));
             fx = x - fi, fy = y - fj;
-            const I8 at = __builtin_convertvector(fj, I8) * int(stride) + __builtin_convertvector(fi, I8);
-            const __m256i a = __m256i(at), a1 = __m256i(at + 1), b = __m256i(at + int(stride)),
-                          b1 = __m256i(at + int(stride) + 1);
-            p00 = U8(_mm256_i32gather_epi32(base, a, 4));
-            p10 = U8(_mm256_i32gather_epi32(base, a1, 4));
-            p01 = U8(_mm256_i32gather_epi32(base, b, 4));
-            p11 = U8(_mm256_i32gather_epi32(base, b1, 4));
+            const I8 ci = __builtin_convertvector(fi, I8), cj = __builtin_convertvector(fj, I8);
+            if (windowTaps(bits, stride, W, ci, cj, p00, p10, p01, p11))
+                goto mixed;
+            {
+            const I8 at = cj * int(stride) + ci;
+            // Each tap and its right-hand neighbour as one 64-bit element.
+            const __m512i top = _mm512_i32gather_epi64(__m256i(at), base, 4);
+            const __m512i bottom = _mm512_i32gather_epi64(__m256i(at + int(stride)), base, 4);
+            p00 = U8(_mm512_cvtepi64_epi32(top));
+            p10 = U8(_mm512_cvtepi64_epi32(_mm512_srli_epi64(top, 32)));
+            p01 = U8(_mm512_cvtepi64_epi32(bottom));
+            p11 = U8(_mm512_cvtepi64_epi32(_mm512_srli_epi64(bottom, 32)));
+            }
         } else {
             double xs[8], ys[8], fxs[8], fys[8];
             __builtin_memcpy(xs, &x, sizeof xs);
@@ -459,6 +508,7 @@ JORV_WIDEST int lensRowWidest(const double *es, double f, double k, double s, do
             __builtin_memcpy(&fx, fxs, sizeof fx);
             __builtin_memcpy(&fy, fys, sizeof fy);
         }
+    mixed:
         const U8 o = mixEight(p00, p10, p01, p11, fx, fy);
         __builtin_memcpy(row + i, &o, sizeof o);
     }

@@ -1,25 +1,21 @@
 #include "editor/effects/drawingreplay.h"
 
 #include "common/bands.h"
-#include "editor/effects/afx.h"
+#include "editor/effects/coverage.h"
 #include "editor/model/project.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPainterPathStroker>
-#include <QThreadPool>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
 #include <algorithm>
-#include <atomic>
+#include <array>
 #include <cmath>
-#include <condition_variable>
-#include <functional>
 #include <list>
 #include <memory>
 #include <mutex>
@@ -52,11 +48,6 @@ QColor times(QColor c, double alpha)
 {
     c.setAlphaF(float(std::clamp(c.alphaF() * alpha, 0.0, 1.0)));
     return c;
-}
-
-QPen pen(const QColor &c, double width, Qt::PenCapStyle cap = Qt::RoundCap, Qt::PenJoinStyle join = Qt::RoundJoin)
-{
-    return QPen(QBrush(c), width, Qt::SolidLine, cap, join);
 }
 
 double segmentDistance(QPointF p, QPointF a, QPointF b)
@@ -146,46 +137,124 @@ QPolygonF polylinePrefix(const QPolygonF &line, double g)
 
 namespace {
 
+// How far a flattened curve may stray from the true one, in pixels.
+constexpr double kCurveTolerance = 0.15;
+
 // One antialiased winding fill of a stroke's look: the outline of a pen
 // along the stroke's path, or the arrow's head.
 struct Fill
 {
-    QPainterPath path;
+    coverage::Shape shape;
     QColor colour;
-    QRectF bounds;
 };
 
-using Fills = std::vector<Fill>;
+// Curves of a freehand path kept together: a growing stroke's outlines
+// along its first whole multiples of this many curves are made once.
+constexpr qsizetype kKeptCurves = 32;
 
-void addOutline(Fills &out, const QPainterPath &path, const QColor &c, double width, Qt::PenCapStyle cap = Qt::RoundCap,
-                Qt::PenJoinStyle join = Qt::RoundJoin)
+// A stroke's fills, in painting order. Those of a long freehand stroke are
+// the outlines' ends, each on the kept outline of the stroke's first curves
+// as its base; moving keeps those bases where they are, copying would not.
+struct Fills
 {
-    QPainterPathStroker stroker(pen(c, width, cap, join));
-    QPainterPath outline = stroker.createStroke(path);
-    outline.setFillRule(Qt::WindingFill);
-    const QRectF bounds = outline.controlPointRect();
-    out.push_back({std::move(outline), c, bounds});
+    std::vector<Fill> list;
+    std::vector<Fill> start; // one per layer
+    qsizetype startCurves = 0;
+    QPointF startEnd; // the start's direction where the rest goes on
+    QSizeF startSize;
+    double startScale = 0;
+
+    Fills() = default;
+    Fills(Fills &&) = default;
+    Fills &operator=(Fills &&) = default;
+    Fills(const Fills &) = delete;
+    Fills &operator=(const Fills &) = delete;
+};
+
+// The next fill of out, made anew; the fills before it are kept, and so is
+// the room of those after it.
+Fill &nextFill(std::vector<Fill> &out, size_t &used, const QColor &c)
+{
+    if (used == out.size())
+        out.emplace_back();
+    Fill &f = out[used++];
+    f.shape.clear();
+    f.colour = c;
+    f.shape.setColor(c);
+    return f;
 }
 
-// The fills that draw the stroke as far as it is drawn t seconds after it began, in order.
-Fills strokeFills(const Stroke &s, double t, QSizeF size, double scale)
+// One pen of a stroke's look.
+struct Layer
 {
-    Fills out;
-    if (s.points.isEmpty() || t < 0)
-        return out;
+    QColor colour;
+    double width = 0;
+    coverage::Cap cap = coverage::Cap::Round;
+    coverage::Join join = coverage::Join::Round;
+};
+
+// A stroke's pens, in painting order.
+struct Layers
+{
+    std::array<Layer, 4> at;
+    size_t count = 0;
+
+    size_t size() const { return count; }
+    const Layer &operator[](size_t i) const { return at[i]; }
+    void add(const Layer &layer) { at[count++] = layer; }
+};
+
+Layers layersOf(const Stroke &s, double H)
+{
+    const QColor &c = s.colour;
+    Layers out;
+    switch (s.tool) {
+    case Tool::Marker:
+        out.add({times(c, 0.92), std::max(1.6 * H, 0.5)});
+        break;
+    case Tool::Highlighter:
+        out.add({times(c, 0.4), std::max(3 * H, 0.5), coverage::Cap::Square, coverage::Join::Bevel});
+        break;
+    case Tool::Neon:
+        out.add({times(c, 0.1), std::max(5 * H, 0.5)});
+        out.add({times(c, 0.22), std::max(3 * H, 0.5)});
+        out.add({c, std::max(1.3 * H, 0.5)});
+        out.add({QColor(255, 255, 255, int(std::lround(0.85 * 255))), std::max(0.45 * H, 0.5)});
+        break;
+    case Tool::Eraser:
+        break;
+    default:
+        out.add({c, std::max(H, 0.5)});
+        break;
+    }
+    return out;
+}
+
+// Makes out the fills that draw the stroke as far as it is drawn t seconds
+// after it began, in order, reusing the room of the fills it held and the
+// outlines of its first curves when they were made at this size.
+void strokeFills(Fills &out, const Stroke &s, double t, QSizeF size, double scale)
+{
+    size_t used = 0;
+    if (s.points.isEmpty() || t < 0) {
+        out.list.clear();
+        return;
+    }
     const double H = s.width * scale;
     const double last = s.times.isEmpty() ? 0 : s.times.last();
     const double g = last <= kTimeSlack ? 1 : std::clamp(t / last, 0.0, 1.0);
     auto px = [&](QPointF q) { return QPointF(q.x() * size.width(), q.y() * size.height()); };
-    QPainterPath path;
+    const int rows = int(std::ceil(size.height()));
+    const Layers layers = layersOf(s, H);
+    // The path, flattened: the pens' outlines are made along it.
+    thread_local coverage::Line path;
+    path.clear();
     QPointF a, b;
+    qsizetype kept = 0; // curves whose outlines come from out.start
     if (isShape(s.tool)) {
         a = px(s.points.first());
         b = px(s.points.last());
-        const QPolygonF line = polylinePrefix(shapeOutline(s.tool, a, b), g);
-        path.moveTo(line.first());
-        for (qsizetype i = 1; i < line.size(); ++i)
-            path.lineTo(line.at(i));
+        path.addPolyline(polylinePrefix(shapeOutline(s.tool, a, b), g));
     } else {
         QPolygonF visible {px(s.points.first())};
         for (qsizetype i = 1; i < s.points.size(); ++i) {
@@ -199,188 +268,92 @@ Fills strokeFills(const Stroke &s, double t, QSizeF size, double scale)
             visible.append(px(s.points.at(i - 1) + (s.points.at(i) - s.points.at(i - 1)) * u));
             break;
         }
-        path.moveTo(visible.first());
+        // The curves are flattened finely enough for the widest layer's sides.
+        const double widest = s.tool == Tool::Neon ? 5 : s.tool == Tool::Highlighter ? 3 : s.tool == Tool::Marker ? 1.6 : 1;
+        const double radius = std::max(widest * H, 0.5) / 2;
         const qsizetype n = visible.size();
+        auto curve = [&](coverage::Line &line, qsizetype j) {
+            line.quadTo(visible.at(j), (visible.at(j) + visible.at(j + 1)) / 2, kCurveTolerance, radius);
+        };
+        // Curve j needs points j and j + 1, so all but the last are whole
+        // points: a curve that has one whole point after it stays as it is.
+        kept = n >= 3 ? (n - 3) / kKeptCurves * kKeptCurves : 0;
+        if (kept > 0) {
+            if (out.startCurves != kept || out.startSize != size || out.startScale != scale
+                || out.start.size() != layers.size()) {
+                coverage::Line first;
+                first.moveTo(visible.first());
+                for (qsizetype j = 1; j <= kept; ++j)
+                    curve(first, j);
+                size_t made = 0;
+                for (size_t k = 0; k < layers.size(); ++k) {
+                    const Layer &layer = layers[k];
+                    Fill &f = nextFill(out.start, made, layer.colour);
+                    f.shape.addStrokeStart(first, layer.width, layer.cap, layer.join, first.size() - 1);
+                    f.shape.finish(rows);
+                }
+                out.start.resize(made);
+                out.startEnd = first.arriving(first.size() - 1);
+                out.startCurves = kept;
+                out.startSize = size;
+                out.startScale = scale;
+            }
+            path.moveTo((visible.at(kept) + visible.at(kept + 1)) / 2);
+        } else {
+            path.moveTo(visible.first());
+        }
         if (n == 1) {
             path.lineTo(visible.first() + QPointF(0.01, 0));
         } else if (n == 2) {
             path.lineTo(visible.at(1));
         } else {
-            for (qsizetype j = 1; j <= n - 2; ++j)
-                path.quadTo(visible.at(j), (visible.at(j) + visible.at(j + 1)) / 2);
+            for (qsizetype j = kept + 1; j <= n - 2; ++j)
+                curve(path, j);
             path.lineTo(visible.last());
         }
     }
-    const QColor &c = s.colour;
-    switch (s.tool) {
-    case Tool::Marker:
-        addOutline(out, path, times(c, 0.92), std::max(1.6 * H, 0.5));
-        break;
-    case Tool::Highlighter:
-        addOutline(out, path, times(c, 0.4), std::max(3 * H, 0.5), Qt::SquareCap, Qt::BevelJoin);
-        break;
-    case Tool::Neon:
-        addOutline(out, path, times(c, 0.1), std::max(5 * H, 0.5));
-        addOutline(out, path, times(c, 0.22), std::max(3 * H, 0.5));
-        addOutline(out, path, c, std::max(1.3 * H, 0.5));
-        addOutline(out, path, QColor(255, 255, 255, int(std::lround(0.85 * 255))), std::max(0.45 * H, 0.5));
-        break;
-    case Tool::Eraser:
-        break;
-    default:
-        addOutline(out, path, c, std::max(H, 0.5));
-        break;
+    for (size_t k = 0; k < layers.size(); ++k) {
+        const Layer &layer = layers[k];
+        Fill &f = nextFill(out.list, used, layer.colour);
+        if (kept > 0) {
+            f.shape.addStrokeRest(path, layer.width, layer.cap, layer.join, out.startEnd);
+            f.shape.setBase(&out.start[k].shape);
+        } else {
+            f.shape.addStroke(path, layer.width, layer.cap, layer.join);
+        }
+        f.shape.finish(rows);
     }
     if (s.tool == Tool::Arrow) {
         const double L = QLineF(a, b).length();
         if (L > 1 && g > 0) {
+            const QColor &c = s.colour;
             const QPointF u = (b - a) / L, n(-u.y(), u.x());
             const QPointF tip = a + (b - a) * g;
             const double h = std::max(12 * scale, 3.2 * H);
             const QPointF base = tip - u * h;
-            QPainterPath head;
-            head.addPolygon(QPolygonF {tip + u * H / 2, base + 0.6 * h * n, base - 0.6 * h * n});
-            head.closeSubpath();
-            head.setFillRule(Qt::OddEvenFill);
-            const QRectF bounds = head.controlPointRect();
-            out.push_back({head, c, bounds});
-            addOutline(out, head, c, H / 2);
+            const QPolygonF head {tip + u * H / 2, base + 0.6 * h * n, base - 0.6 * h * n};
+            Fill &f = nextFill(out.list, used, c);
+            f.shape.addPolygon(head);
+            f.shape.finish(rows);
+            coverage::Line rim;
+            rim.addPolyline(QPolygonF(head) << head.first());
+            Fill &r = nextFill(out.list, used, c);
+            r.shape.addStroke(rim, H / 2, coverage::Cap::Round, coverage::Join::Round);
+            r.shape.finish(rows);
         }
     }
-    return out;
+    out.list.resize(used);
 }
 
-void fillAll(QPainter &painter, const Fills &fills)
-{
-    for (const Fill &f : fills)
-        painter.fillPath(f.path, f.colour);
-}
-
-// Runs work over bands of rows on Qt's global pool, the caller working too.
-// Qt spreads the span fills of a path over that pool unless the painting
-// thread is one of its own: bands painted elsewhere woke pool threads for
-// every batch of spans, which cost far more than the fills themselves.
-void inPainterBands(int height, const std::function<void(int, int)> &work)
-{
-    // Several bands a thread: each fills only the outline parts reaching its
-    // rows, and a thread that finishes early takes another.
-    constexpr int kMinRows = 64, kBandsPerThread = 4, kMinBandRows = 16;
-    const int count = height < kMinRows ? 1 : std::min(afx::bandCount() * kBandsPerThread, height / kMinBandRows);
-    if (count <= 1) {
-        work(0, height);
-        return;
-    }
-    struct Job
-    {
-        std::atomic<int> next {0};
-        int done = 0;
-        std::mutex mutex;
-        std::condition_variable finished;
-    };
-    auto job = std::make_shared<Job>();
-    // A task claims bands while any is left; one that starts after the last
-    // band was claimed touches nothing but the job it holds.
-    const std::function<void(int, int)> *run = &work;
-    auto drain = [job, run, height, count] {
-        for (;;) {
-            const int k = job->next.fetch_add(1, std::memory_order_relaxed);
-            if (k >= count)
-                return;
-            (*run)(int(qint64(height) * k / count), int(qint64(height) * (k + 1) / count));
-            std::lock_guard guard(job->mutex);
-            if (++job->done == count)
-                job->finished.notify_all();
-        }
-    };
-    QThreadPool *pool = QThreadPool::globalInstance();
-    for (int i = 1; i < count; ++i)
-        pool->start(drain);
-    drain();
-    std::unique_lock lock(job->mutex);
-    job->finished.wait(lock, [&] { return job->done == count; });
-}
-
-// The part of a winding outline that can touch rows [y0, y1): each run of
-// segments lying wholly above (or wholly below) the rows becomes one line
-// between the run's ends, which lies there too. A row's coverage comes only
-// from the edges crossing it, so the band's pixels are unchanged, while the
-// rasteriser no longer walks the whole outline once for every band.
-void bandPart(const QPainterPath &path, double y0, double y1, QPainterPath &out)
-{
-    constexpr double kMargin = 2;
-    const double top = y0 - kMargin, bottom = y1 + kMargin;
-    out.clear();
-    out.setFillRule(path.fillRule());
-    const int n = path.elementCount();
-    // The side (1 above, -1 below) of the open run of segments outside the
-    // rows, 0 when none is open; last is where the path has got to.
-    int side = 0;
-    QPointF last;
-    auto flush = [&] {
-        if (side != 0)
-            out.lineTo(last);
-        side = 0;
-    };
-    for (int i = 0; i < n;) {
-        const QPainterPath::Element e = path.elementAt(i);
-        if (e.isMoveTo()) {
-            flush();
-            out.moveTo(e.x, e.y);
-            last = e;
-            ++i;
-            continue;
-        }
-        const int count = e.isCurveTo() ? 3 : 1;
-        if (i + count > n)
-            break;
-        double lo = last.y(), hi = last.y();
-        for (int k = 0; k < count; ++k) {
-            const double y = path.elementAt(i + k).y;
-            lo = std::min(lo, y);
-            hi = std::max(hi, y);
-        }
-        const QPointF end = path.elementAt(i + count - 1);
-        const int outside = hi < top ? 1 : lo > bottom ? -1 : 0;
-        if (outside != side)
-            flush(); // a line from above to below would cross the rows
-        if (outside != 0) {
-            side = outside;
-        } else if (count == 3) {
-            out.cubicTo(e, path.elementAt(i + 1), end);
-        } else {
-            out.lineTo(end);
-        }
-        last = end;
-        i += count;
-    }
-    flush();
-}
-
-// Paints the fills in order onto target, band by band. Each band paints
-// the part of each path that touches it, a path of its own: a path caches
-// what it is drawn from on first use, which threads may not share.
+// Paints the fills in order onto a premultiplied target.
 void paintBands(QImage &target, const std::vector<const Fill *> &fills)
 {
-    if (fills.empty())
-        return;
-    uchar *bits = target.bits();
-    const qsizetype stride = target.bytesPerLine();
-    const int W = target.width();
-    const QImage::Format format = target.format();
-    inPainterBands(target.height(), [&](int y0, int y1) {
-        QImage band(bits + stride * y0, W, y1 - y0, stride, format);
-        QPainter painter(&band);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.translate(0, -y0);
-        const QRectF area(0, y0, W, y1 - y0);
-        QPainterPath own;
-        for (const Fill *f : fills) {
-            if (!f->bounds.intersects(area))
-                continue;
-            bandPart(f->path, y0, y1, own);
-            painter.fillPath(own, f->colour);
-        }
-    });
+    std::vector<const coverage::Shape *> shapes;
+    shapes.reserve(fills.size());
+    for (const Fill *f : fills)
+        if (!f->shape.isEmpty())
+            shapes.push_back(&f->shape);
+    coverage::paint(target, shapes);
 }
 
 inline uint32_t over(uint32_t s, uint32_t d)
@@ -402,7 +375,7 @@ void layOver(QImage &target, const QImage &layer)
     uchar *bits = target.bits();
     const qsizetype stride = target.bytesPerLine();
     const int W = target.width();
-    afx::inBands(target.height(), [&](int y0, int y1) {
+    bands::run(target.height(), 0, [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
             const auto *s = reinterpret_cast<const uint32_t *>(layer.constScanLine(y));
             auto *d = reinterpret_cast<uint32_t *>(bits + stride * y);
@@ -444,6 +417,7 @@ struct Replay
     QSize size;
     double scale = 0;
     std::vector<std::optional<Fills>> whole;
+    std::vector<Fills> grown; // by stroke: the fills it had when last growing, their room and start reused
     QImage layer;
     int layered = 0;
 };
@@ -490,7 +464,9 @@ void makeWhole(Replay &r, const std::vector<int> &wanted)
     bands::run(int(missing.size()), std::min(int(missing.size()), bands::idealBandCount()), [&](int a, int b) {
         for (int k = a; k < b; ++k) {
             const int i = missing[size_t(k)];
-            r.whole[size_t(i)] = strokeFills(r.read[size_t(i)], kWhole, size, r.scale);
+            Fills fills;
+            strokeFills(fills, r.read[size_t(i)], kWhole, size, r.scale);
+            r.whole[size_t(i)] = std::move(fills);
         }
     });
 }
@@ -499,12 +475,29 @@ void makeWhole(Replay &r, const std::vector<int> &wanted)
 
 void paintStroke(QPainter &painter, const Stroke &s, double t, QSizeF size, double scale)
 {
-    const Fills fills = strokeFills(s, t, size, scale);
-    if (fills.empty())
+    Fills fills;
+    strokeFills(fills, s, t, size, scale);
+    if (fills.list.empty())
         return;
+    // A plain picture gets the replay's own fills, so the stroke in
+    // progress looks as its replay will.
+    auto *image = painter.device() && painter.device()->devType() == QInternal::Image
+                      ? static_cast<QImage *>(painter.device())
+                      : nullptr;
+    if (image && image->format() == QImage::Format_ARGB32_Premultiplied && QSizeF(image->size()) == size
+        && painter.transform().isIdentity()
+        && !painter.hasClipping() && painter.opacity() == 1
+        && painter.compositionMode() == QPainter::CompositionMode_SourceOver) {
+        std::vector<const Fill *> all;
+        for (const Fill &f : fills.list)
+            all.push_back(&f);
+        paintBands(*image, all);
+        return;
+    }
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    fillAll(painter, fills);
+    for (const Fill &f : fills.list)
+        painter.fillPath(f.shape.path(), f.colour);
     painter.restore();
 }
 
@@ -527,7 +520,8 @@ void paint(QImage &picture, const Clip &clip, double frame, int fps, double scal
     if (r.size != picture.size() || r.scale != scale) {
         r.size = picture.size();
         r.scale = scale;
-        r.whole.assign(r.read.size(), std::nullopt);
+        r.whole.clear();
+        r.whole.resize(r.read.size());
         r.layer = QImage();
         r.layered = 0;
     }
@@ -556,7 +550,7 @@ void paint(QImage &picture, const Clip &clip, double frame, int fps, double scal
             makeWhole(r, adding);
             std::vector<const Fill *> fills;
             for (int i : adding)
-                for (const Fill &fill : *r.whole[size_t(i)])
+                for (const Fill &fill : r.whole[size_t(i)]->list)
                     fills.push_back(&fill);
             paintBands(r.layer, fills);
             r.layered = leading;
@@ -571,24 +565,37 @@ void paint(QImage &picture, const Clip &clip, double frame, int fps, double scal
         (complete(s) ? completeRest : growing).push_back(i);
     }
     makeWhole(r, completeRest);
-    std::vector<Fills> grown(growing.size());
+    // Each growing stroke's fills of the last frame, kept by stroke; those
+    // of strokes not growing now are let go, so only the growing hold room.
+    std::vector<Fills> &grown = r.grown;
+    grown.resize(r.read.size());
+    for (size_t i = 0, g = 0; i < grown.size(); ++i) {
+        if (g < growing.size() && size_t(growing[g]) == i) {
+            ++g;
+            continue;
+        }
+        if (!grown[i].list.empty() || !grown[i].start.empty())
+            grown[i] = Fills();
+    }
     if (!growing.empty())
         bands::run(int(growing.size()), std::min(int(growing.size()), bands::idealBandCount()), [&](int a, int b) {
             for (int k = a; k < b; ++k) {
-                const Stroke &s = r.read[size_t(growing[size_t(k)])];
-                grown[size_t(k)] = strokeFills(s, timeOf(s), r.size, scale);
+                const int i = growing[size_t(k)];
+                strokeFills(grown[size_t(i)], r.read[size_t(i)], timeOf(r.read[size_t(i)]), r.size, scale);
             }
         });
     std::vector<const Fill *> rest;
     size_t g = 0;
     for (int i = leading; i < n; ++i) {
         const Fills *fills = nullptr;
-        if (g < growing.size() && growing[g] == i)
-            fills = &grown[g++];
+        if (g < growing.size() && growing[g] == i) {
+            fills = &grown[size_t(i)];
+            ++g;
+        }
         else if (r.whole[size_t(i)] && begun(r.read[size_t(i)]) && complete(r.read[size_t(i)]))
             fills = &*r.whole[size_t(i)];
         if (fills)
-            for (const Fill &fill : *fills)
+            for (const Fill &fill : fills->list)
                 rest.push_back(&fill);
     }
     // Fading: the strokes are painted whole and the drawing is laid on at the

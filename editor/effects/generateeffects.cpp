@@ -2,6 +2,7 @@
 
 #include "editor/effects/builtinrows.h"
 #include "editor/effects/colourops.h"
+#include "editor/effects/widewords.h"
 
 #include <QColor>
 #include <QLinearGradient>
@@ -43,6 +44,10 @@ void gradientRamp(EffectCtx &c)
     });
 }
 
+// The vignette's sixteen-lane form only ever runs inlined into the AVX-512
+// rows, so its vector arguments never cross a call.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"
 void vignette(EffectCtx &c)
 {
     const float amount = float(c.v[0] / 100), size = float(c.v[1] / 100), roundness = float(c.v[2] / 100);
@@ -51,24 +56,21 @@ void vignette(EffectCtx &c)
     const float ua = std::fabs(amount);
     if (ua == 0)
         return;
-    using fast::F4;
-    using fast::splat;
-    const F4 vW = splat(W), two = splat(2.f), one = splat(1.f), half = splat(0.5f), three = splat(3.f);
-    const F4 stretch = splat((aspect - 1) * roundness + 1), vsize = splat(size), vfeather = splat(feather);
-    const F4 vua = splat(ua);
-    fast::eachPixel(*c.img, [&](F4 &r, F4 &g, F4 &b, const fast::Spot &at) {
-        const F4 nx = (fast::toFloat(at.x) + half) / vW * two - one;
-        const float nyScalar = (float(at.y) + 0.5f) / H * 2 - 1;
-        const F4 ny = splat(nyScalar);
-        const F4 gx = stretch * nx;
-        const F4 k = fast::clamp01((fast::sqrt4(gx * gx + ny * ny) - vsize) / vfeather);
-        const F4 u = k * k * (three - two * k) * vua;
+    const float stretch = (aspect - 1) * roundness + 1;
+    fast::eachColourAt(*c.img, [&](auto &r, auto &g, auto &b, const auto &xs, int y) {
+        using V = fast::Lanes<decltype(r)>;
+        const V nx = (fast::toFloat(xs) + 0.5f) / W * 2.f - 1.f;
+        const float ny = (float(y) + 0.5f) / H * 2 - 1;
+        const V gx = stretch * nx;
+        const V k = fast::clamp01((fast::sqrtLanes(gx * gx + ny * ny) - size) / feather);
+        const V u = k * k * (3.f - 2.f * k) * ua;
         if (amount >= 0)
-            r *= one - u, g *= one - u, b *= one - u;
+            r *= 1.f - u, g *= 1.f - u, b *= 1.f - u;
         else
-            r += (one - r) * u, g += (one - g) * u, b += (one - b) * u;
+            r += (1.f - r) * u, g += (1.f - g) * u, b += (1.f - b) * u;
     });
 }
+#pragma GCC diagnostic pop
 
 void drawGlow(QPainter &p, QPointF centre, double r, QColor color, double strength, double B)
 {
@@ -188,19 +190,31 @@ void grid(EffectCtx &c)
     if (!passage.ok())
         return;
     const qsizetype stride = c.img->bytesPerLine();
+    // Lines wider than a pixel are filled as polygons, and the raster engine
+    // hands the spans of a fill taller than about 96 rows to threads of its
+    // own: waking them for every line of every band cost more than the
+    // drawing, so those painters keep to strips of 64 rows. Thinner lines
+    // are traced by a stroker whose clipping depends on where the strip
+    // starts, so they keep one painter a band.
+    const int stripRows = width > 1 ? 64 : H;
+    const QPen pen(color, width, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
     afx::inBands(H, [&](int y0, int y1) {
         uint32_t *first = passage.to(y0);
         if (passage.from(y0) != first)
             std::memcpy(first, passage.from(y0), size_t(stride) * size_t(y1 - y0));
-        QImage band(reinterpret_cast<uchar *>(first), W, y1 - y0, stride, QImage::Format_ARGB32_Premultiplied);
-        QPainter p(&band);
-        p.translate(0, -y0);
-        p.setCompositionMode(QPainter::CompositionMode_SourceAtop);
-        p.setPen(QPen(color, width, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
-        for (double x = std::fmod(W * 0.5, a); x < W; x += a)
-            p.drawLine(QPointF(x, 0), QPointF(x, H));
-        for (double y = std::fmod(H * 0.5, a); y < H; y += a)
-            p.drawLine(QPointF(0, y), QPointF(W, y));
+        for (int s0 = y0; s0 < y1; s0 += stripRows) {
+            const int s1 = std::min(y1, s0 + stripRows);
+            QImage strip(reinterpret_cast<uchar *>(passage.to(s0)), W, s1 - s0, stride,
+                         QImage::Format_ARGB32_Premultiplied);
+            QPainter p(&strip);
+            p.translate(0, -s0);
+            p.setCompositionMode(QPainter::CompositionMode_SourceAtop);
+            p.setPen(pen);
+            for (double x = std::fmod(W * 0.5, a); x < W; x += a)
+                p.drawLine(QPointF(x, 0), QPointF(x, H));
+            for (double y = std::fmod(H * 0.5, a); y < H; y += a)
+                p.drawLine(QPointF(0, y), QPointF(W, y));
+        }
     });
 }
 

@@ -453,9 +453,8 @@ struct AcesWide
             return x <= 0.0031308f ? 12.92f * x : 1.055f * wide::powUnit(x, 1.f / 2.4f) - 0.055f;
         }
     }
-    // The byte of a channel is monotonic in its value: a lane is sure when
-    // the bytes at both ends of its error interval agree.
-    GRADE_WIDE wide::I8 unsure(wide::F8 c) const { return wide::opaqueByte(c - apart) != wide::opaqueByte(c + apart); }
+    // A lane is sure when no rounding edge of its byte lies within its error.
+    GRADE_WIDE wide::I8 unsure(wide::F8 c) const { return wide::nearByteEdge(c, 255.f * apart); }
     // The tone-mapped linear light of eight opaque words, before the encoding.
     // Loads, not a gather: quicker on processors that microcode it.
     GRADE_WIDE void toned(const uint32_t *px, float *r, float *g, float *b) const
@@ -701,6 +700,232 @@ void highlightRecovery(Ctx &ctx)
     });
 }
 
+namespace {
+
+// Runs of eight opaque pixels of a row through wideForm(px, x, y), which
+// writes them and returns the lanes it could not settle (a bit each); those
+// lanes get their word back and take one(x), as do all other pixels.
+template <typename W, typename One>
+GRADE_WIDE int settledRuns(uint32_t *row, int w, int y, const W &wideForm, const One &one)
+{
+    int x = 0;
+    for (; x + 8 <= w; x += 8) {
+        uint32_t *px = row + x;
+        const wide::I8 p = wide::load8(px);
+        if (!wide::allOpaque(p)) {
+            for (int i = 0; i < 8; ++i)
+                one(x + i);
+            continue;
+        }
+        const int redo = wideForm(px, x, y);
+        for (int i = 0; redo && i < 8; ++i) {
+            if (redo >> i & 1) {
+                px[i] = uint32_t(p[i]);
+                one(x + i);
+            }
+        }
+    }
+    return x;
+}
+
+// eachPixel with a wide form for runs of eight opaque pixels (see
+// settledRuns) where the processor has it and the settings lie in the
+// ranges its error bound was worked out for.
+template <typename F, typename W>
+void eachPixelSettled(QImage &picture, F pixel, const W &wideForm, bool boundHolds)
+{
+    const int w = picture.width();
+    uchar *bits = picture.bits();
+    if (!bits)
+        return;
+    const qsizetype stride = picture.bytesPerLine();
+    const bool eight = boundHolds && wide::powNearAvailable();
+    inBands(picture.height(), [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            auto *row = reinterpret_cast<uint32_t *>(bits + stride * y);
+            const auto one = [&](int x) {
+                const uint32_t p = row[x];
+                const uint32_t a = p >> 24;
+                if (a == 0)
+                    return;
+                float r, g, b;
+                unpremultiply(p, r, g, b);
+                pixel(x, y, r, g, b);
+                row[x] = packStraight(a, r, g, b);
+            };
+            int x = eight ? settledRuns(row, w, y, wideForm, one) : 0;
+            for (; x < w; ++x)
+                one(x);
+        }
+    });
+}
+
+// straightAt on eight words of a blurred copy.
+GRADE_WIDE inline void straightWide(const uint32_t *px, wide::F8 &r, wide::F8 &g, wide::F8 &b)
+{
+    using namespace wide;
+    const I8 p = load8(px);
+    const I8 a = (p >> 24) & 255;
+    // Opaque words (the usual case) divide by 255, a constant.
+    const F8 d = allOpaque(p) ? splat(1.f / 255.f) : a < 2 ? splat(1.f / 255.f) : 1.f / __builtin_convertvector(a, F8);
+    r = __builtin_convertvector((p >> 16) & 255, F8) * d;
+    g = __builtin_convertvector((p >> 8) & 255, F8) * d;
+    b = __builtin_convertvector(p & 255, F8) * d;
+}
+
+GRADE_WIDE inline int laneBits(wide::I8 m)
+{
+    return _mm256_movemask_ps(__m256(m));
+}
+
+inline bool within01(float v)
+{
+    return v >= 0.f && v <= 1.f;
+}
+
+// The bound on how far a byte can move when the wide forms stand in for
+// libm's powf, as a share of a byte: the shadow lift (its power within
+// kPowUnitError of the exact one, powf within an ulp) moves a channel by
+// under 1e-4 of a byte; night to day's chain of gain, lift and saturation
+// after its powers (within three float steps of powf's, counted relative) by
+// under 1.5e-3 at saturations up to 1, 6e-3 with the sky's blend, and 2 s - 1
+// times that at saturations s above 1. Both for settings in the catalogue's
+// ranges (gain up to 16, saturation up to 2, other shares 0..1).
+constexpr float kShadowSlack = 0.002f, kNightSlack = 0.006f, kNightSkySlack = 0.02f;
+static_assert(255 * (wide::kPowUnitError + 1.2e-7f) < kShadowSlack / 4);
+
+// shadowRecovery on eight opaque pixels.
+struct ShadowWide
+{
+    const uchar *soft;
+    qsizetype softStride;
+    float twoUpTo, smoothing, amount16, keep;
+
+    GRADE_WIDE int operator()(uint32_t *px, int x, int y) const
+    {
+        using namespace wide;
+        F8 r, g, b;
+        levels(load8(px), r, g, b);
+        const F8 Y = luma(r, g, b);
+        const F8 w = 1.f - ss(Y / twoUpTo);
+        const I8 active = w > 0.f;
+        if (!laneBits(active))
+            return 0;
+        F8 nr = r, ng = g, nb = b;
+        if (smoothing > 0) {
+            F8 br, bg, bb;
+            straightWide(reinterpret_cast<const uint32_t *>(soft + softStride * y) + x, br, bg, bb);
+            const F8 k = w * smoothing * 0.7f;
+            nr = nr + (br - nr) * k, ng = ng + (bg - ng) * k, nb = nb + (bb - nb) * k;
+        }
+        const F8 power = 1.f / (amount16 * w + 1.f);
+        const F8 black = (1.f - ss(Y / 0.05f)) * keep;
+        I8 redo = I8{};
+        F8 lr = wide::clamp01(nr), lg = wide::clamp01(ng), lb = wide::clamp01(nb);
+        lr = powUnit(lr, power), lg = powUnit(lg, power), lb = powUnit(lb, power);
+        nr = lr + (nr - lr) * black, ng = lg + (ng - lg) * black, nb = lb + (nb - lb) * black;
+        redo = redo | nearByteEdge(nr, kShadowSlack) | nearByteEdge(ng, kShadowSlack) | nearByteEdge(nb, kShadowSlack);
+        storeOpaque(px, active ? nr : r, active ? ng : g, active ? nb : b);
+        return laneBits(redo & active);
+    }
+};
+
+// nightToDay on eight opaque pixels.
+struct NightToDayWide
+{
+    const uchar *soft;
+    qsizetype softStride;
+    float smoothing, gain, lift, warmR = 1, warmG = 1, warmB = 1, sat = 1, height = 1;
+    bool blueSky = false;
+    // gain^e with e the float 1 / 2.4 the encoding raises to, and the u below
+    // which gain u^2.4 reaches no further than the encoding's knee.
+    float gainRoot = float(std::pow(double(gain), double(1.f / 2.4f)));
+    float satFactor = 1;
+    float uKnee = float(std::pow(0.0031308 / double(gain), 1 / 2.4));
+
+    GRADE_WIDE wide::F8 decode(wide::F8 c, wide::I8 &redo) const
+    {
+        using namespace wide;
+        const F8 x = wide::clamp01(c);
+        I8 outside = I8{};
+        const F8 curve = powNear((x + 0.055f) / 1.055f, 2.4f, outside);
+        const I8 straight = x <= 0.04045f;
+        redo = redo | (outside & ~straight);
+        return straight ? x / 12.92f : curve;
+    }
+    GRADE_WIDE wide::F8 encode(wide::F8 x, wide::I8 &redo) const
+    {
+        using namespace wide;
+        x = x < 0.f ? splat(0.f) : x;
+        I8 outside = I8{};
+        const F8 curve = 1.055f * powNear(x, 1.f / 2.4f, outside) - 0.055f;
+        const I8 straight = x <= 0.0031308f;
+        // Next to the knee the branch itself could differ.
+        const F8 off = x - 0.0031308f;
+        const I8 knee = (off < 0.f ? -off : off) < 0.0031308f * 1e-5f;
+        redo = redo | (outside & ~straight) | knee;
+        return straight ? 12.92f * x : curve;
+    }
+    // srgbEncode(gain * srgbDecode(c)). Where both take their curves it is
+    // 1.055 gain^(1/2.4) u - 0.055 for u = (c + 0.055) / 1.055, but for
+    // roundings; other lanes take the two powers.
+    GRADE_WIDE wide::F8 brightened(wide::F8 c, wide::I8 &redo) const
+    {
+        using namespace wide;
+        const F8 x = wide::clamp01(c);
+        const F8 u = (x + 0.055f) / 1.055f;
+        const F8 off = u - uKnee;
+        const I8 knee = (off < 0.f ? -off : off) < uKnee * 1e-5f;
+        const I8 straight = x <= 0.04045f || u <= uKnee;
+        F8 out = 1.055f * (gainRoot * u) - 0.055f;
+        redo = redo | knee;
+        if (laneBits(straight)) {
+            I8 general = I8{};
+            const F8 chained = encode(gain * decode(c, general), general);
+            out = straight ? chained : out;
+            redo = redo | (general & straight);
+        }
+        return out;
+    }
+    GRADE_WIDE int operator()(uint32_t *px, int x, int y) const
+    {
+        using namespace wide;
+        F8 r, g, b;
+        levels(load8(px), r, g, b);
+        if (smoothing > 0) {
+            F8 br, bg, bb;
+            straightWide(reinterpret_cast<const uint32_t *>(soft + softStride * y) + x, br, bg, bb);
+            const F8 Yb = luma(br, bg, bb), Y = luma(r, g, b);
+            const F8 Yn = Y + (Yb - Y) * smoothing * 0.4f;
+            r = br - Yb + Yn, g = bg - Yb + Yn, b = bb - Yb + Yn;
+        }
+        I8 redo = I8{};
+        r = brightened(r, redo), g = brightened(g, redo), b = brightened(b, redo);
+        const F8 T = luma(r, g, b);
+        const F8 up = (1.f - ss(T / 0.45f)) * lift * 0.3f;
+        r += up, g += up, b += up;
+        r *= warmR;
+        g *= warmG;
+        b *= warmB;
+        wide::saturate(r, g, b, sat);
+        float slack = kNightSlack * satFactor;
+        if (blueSky) {
+            const float yy = float(y) / height;
+            const float above = 1 - afx::ss((yy - 0.2f) / 0.3f);
+            const F8 q = (1.f - ss((T - 0.3f) / 0.45f)) * above;
+            r = r + ((0.35f + 0.7f * yy) - r) * q;
+            g = g + ((0.58f + 0.48f * yy) - g) * q;
+            b = b + ((0.92f + 0.06f * yy) - b) * q;
+            slack = kNightSkySlack * satFactor;
+        }
+        redo = redo | nearByteEdge(r, slack) | nearByteEdge(g, slack) | nearByteEdge(b, slack);
+        storeOpaque(px, r, g, b);
+        return laneBits(redo);
+    }
+};
+
+} // namespace
+
 void shadowRecovery(Ctx &ctx)
 {
     const auto &v = ctx.tool->v;
@@ -708,7 +933,9 @@ void shadowRecovery(Ctx &ctx)
     QImage soft;
     if (smoothing > 0)
         soft = blurred(*ctx.img, std::max(2, int(std::floor(2 * ctx.scale + 1))));
-    eachPixel(*ctx.img, [&](int x, int y, float &r, float &g, float &b) {
+    const ShadowWide eight{soft.constBits(), soft.bytesPerLine(), 2 * upTo, smoothing, amount * 1.6f, keep};
+    const bool boundHolds = within01(amount) && within01(smoothing) && within01(keep);
+    const auto pixel = [&](int x, int y, float &r, float &g, float &b) {
         const float Y = luma(r, g, b);
         const float w = 1 - ss(Y / (2 * upTo));
         if (w <= 0)
@@ -725,7 +952,8 @@ void shadowRecovery(Ctx &ctx)
             const float lifted = std::pow(clamp01(c), power);
             return lifted + (c - lifted) * black;
         });
-    });
+    };
+    eachPixelSettled(*ctx.img, pixel, eight, boundHolds);
 }
 
 void cineGrade(Ctx &ctx)
@@ -910,7 +1138,12 @@ void nightToDay(Ctx &ctx)
     QImage soft;
     if (smoothing > 0)
         soft = blurred(*ctx.img, std::max(2, int(std::floor(3 * ctx.scale + 1))));
-    eachPixel(*ctx.img, [&](int x, int y, float &r, float &g, float &b) {
+    NightToDayWide eight{soft.constBits(), soft.bytesPerLine(), smoothing, gain, lift};
+    eight.warmR = 1 + 0.12f * warmth, eight.warmG = 1 + 0.03f * warmth, eight.warmB = 1 - 0.12f * warmth;
+    eight.sat = sat, eight.height = height, eight.blueSky = blueSky, eight.satFactor = 2 * std::max(sat, 1.f) - 1;
+    const bool boundHolds = gain >= 1.f && gain <= 16.f && within01(lift) && within01(warmth) && within01(smoothing)
+        && sat >= 0.f && sat <= 2.f;
+    const auto pixel = [&](int x, int y, float &r, float &g, float &b) {
         if (smoothing > 0) {
             float br, bg, bb;
             straightAt(soft, x, y, br, bg, bb);
@@ -933,7 +1166,8 @@ void nightToDay(Ctx &ctx)
             g = mixTo(g, 0.58f + 0.48f * yy, q);
             b = mixTo(b, 0.92f + 0.06f * yy, q);
         }
-    });
+    };
+    eachPixelSettled(*ctx.img, pixel, eight, boundHolds);
 }
 
 } // namespace editor::afx

@@ -1,6 +1,7 @@
 #include "editor/effects/gradestages.h"
 
 #include "editor/effects/afx.h"
+#include "editor/effects/colourops.h"
 #include "editor/effects/gradegamut.h"
 #include "editor/effects/gradewide.h"
 
@@ -9,6 +10,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+
+// GCC 12 takes the intrinsics' undefined sources for uninitialised values.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 
 namespace editor {
 
@@ -118,6 +122,7 @@ inline uint8_t nearTheEdge(QRgb v)
 }
 
 constexpr int kLimitChunk = 256;
+constexpr int kSecondaryRun = 64;
 
 // The qualifier and skin line of gradeFinish, what stays fixed over a picture.
 struct Secondary
@@ -285,6 +290,199 @@ GRADE_WIDE bool secondaryFour(uint32_t v[4], const Secondary &k, const double *u
         if (changed[i])
             v[i] = 0xFF000000u | uint32_t(R[i]) << 16 | uint32_t(G[i]) << 8 | uint32_t(B[i]);
     return true;
+}
+
+#define GRADE_WIDEST __attribute__((target("avx512f,avx512bw,avx512dq,avx512vl")))
+
+typedef double D8 __attribute__((vector_size(64)));
+typedef int64_t L8 __attribute__((vector_size(64)));
+
+GRADE_WIDEST inline D8 splat8(double v)
+{
+    return D8{} + v;
+}
+
+GRADE_WIDEST inline D8 clamp01d8(D8 v)
+{
+    return v < 0.0 ? splat8(0) : v > 1.0 ? splat8(1) : v;
+}
+
+GRADE_WIDEST inline D8 smooth8(D8 u)
+{
+    u = clamp01d8(u);
+    return u * u * (3 - 2 * u);
+}
+
+// x / c rounded as the division rounds, without dividing: x times the
+// reciprocal inv (1 / c rounded), then one step of the remainder, which the
+// fused multiply-add gives exactly (Markstein's correction).
+GRADE_WIDEST inline D8 divided(D8 x, double c, double inv)
+{
+    const __m512d q = _mm512_mul_pd(__m512d(x), _mm512_set1_pd(inv));
+    const __m512d rest = _mm512_fnmadd_pd(q, _mm512_set1_pd(c), __m512d(x));
+    return D8(_mm512_fmadd_pd(rest, _mm512_set1_pd(inv), q));
+}
+
+// smoothstep(a, b, x) for the span b - a and its reciprocal.
+GRADE_WIDEST inline D8 smoothstep8(double a, double span, double inv, D8 x)
+{
+    return smooth8(divided(x - a, span, inv));
+}
+
+GRADE_WIDEST inline D8 abs8(D8 v)
+{
+    return D8(L8(v) & 0x7FFFFFFFFFFFFFFFLL);
+}
+
+GRADE_WIDEST inline bool anyOf8(L8 m)
+{
+    return _mm512_test_epi64_mask(__m512i(m), __m512i(m)) != 0;
+}
+
+GRADE_WIDEST inline bool allOf8(L8 m)
+{
+    return _mm512_test_epi64_mask(__m512i(m), __m512i(m)) == 0xFF;
+}
+
+// wrap(x, y) for 0 <= x < 8y: the largest n with x >= n y gives x - n y.
+GRADE_WIDEST inline D8 wrapUp8(D8 x, double y)
+{
+    D8 out = x;
+    for (int n = 1; n < 8; ++n) {
+        const L8 past = x >= n * y;
+        if (!anyOf8(past))
+            break;
+        out = past ? x - n * y : out;
+    }
+    return out;
+}
+
+GRADE_WIDEST inline D8 hueDistance8(D8 h, double centre)
+{
+    const D8 d = wrapUp8(abs8(h - centre), 360.0);
+    return d > 180.0 ? 360 - d : d;
+}
+
+GRADE_WIDEST inline L8 byte8(D8 c)
+{
+    // clamp(roundUp(255 c), 0, 255): int(v + 0.5) truncates towards zero.
+    const D8 t = D8(_mm512_roundscale_pd(__m512d(255.0 * c + 0.5), _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC));
+    const D8 k = t < 0.0 ? splat8(0) : t > 255.0 ? splat8(255) : t;
+    return __builtin_convertvector(k, L8);
+}
+
+// The spans of the qualifier's two smoothsteps and their reciprocals.
+struct Spans
+{
+    double satSpan, satInverse, softSpan, softInverse;
+};
+
+// The words, hue and saturation of eight pixels: the part of the work that
+// waits on divisions, started a group ahead.
+struct Opening
+{
+    L8 p;
+    D8 H, S, V0;
+};
+
+GRADE_WIDEST __attribute__((always_inline)) inline Opening opening(const uint32_t v[8])
+{
+    const L8 p = L8(_mm512_maskz_cvtepu32_epi64(0xFF, _mm256_loadu_si256(reinterpret_cast<const __m256i *>(v))));
+    const D8 r = divided(__builtin_convertvector((p >> 16) & 255, D8), 255.0, 1 / 255.0);
+    const D8 g = divided(__builtin_convertvector((p >> 8) & 255, D8), 255.0, 1 / 255.0);
+    const D8 b = divided(__builtin_convertvector(p & 255, D8), 255.0, 1 / 255.0);
+    const D8 V0 = r > g ? (r > b ? r : b) : (g > b ? g : b);
+    const D8 mn = r < g ? (r < b ? r : b) : (g < b ? g : b);
+    const D8 C = V0 - mn;
+    const L8 redTop = r == V0, greenTop = g == V0;
+    const D8 num = redTop ? g - b : greenTop ? b - r : r - g;
+    const D8 h0 = num / C + (redTop ? splat8(6) : greenTop ? splat8(2) : splat8(4));
+    const D8 hue = 60 * (redTop && h0 >= 6.0 ? h0 - 6 : h0);
+    return {p, C > 1e-9 ? hue : splat8(0), V0 > 0.0 ? C / V0 : splat8(0), V0};
+}
+
+GRADE_WIDEST __attribute__((always_inline)) inline bool closing(uint32_t v[8], const Opening &o, const Secondary &k,
+                                                                const Spans &spans)
+{
+    const L8 p = o.p;
+    D8 H = o.H, S = o.S, V = o.V0;
+    L8 changed = L8{};
+    if (k.qualifier) {
+        if (anyOf8(abs8(H - k.centre) >= 8 * 360.0))
+            return false;
+        const D8 d = hueDistance8(H, k.centre);
+        const double far = k.half + k.soft * 1.01 + 1e-6;
+        const L8 outside = d > far || (k.satLow < k.satHigh ? S < k.satLow : S < k.satHigh);
+        if (k.matte || !allOf8(outside)) {
+            const D8 wS = k.satLow < k.satHigh ? smoothstep8(k.satLow, spans.satSpan, spans.satInverse, S)
+                                               : (S >= k.satHigh ? splat8(1) : splat8(0));
+            const D8 wH = 1 - smoothstep8(k.half, spans.softSpan, spans.softInverse, d);
+            const D8 wq = wH * wS;
+            if (k.matte) {
+                const L8 level = 0xFF000000LL | byte8(wq) * 0x010101LL;
+                _mm256_storeu_si256(reinterpret_cast<__m256i *>(v), _mm512_cvtepi64_epi32(__m512i(level)));
+                return true;
+            }
+            const L8 on = wq > 0.0;
+            H = on ? H + wq * k.shift : H;
+            S = on ? S * (1 + wq * k.satGain) : S;
+            V = on ? V * (1 + wq * k.valGain) : V;
+            changed |= on;
+        }
+    }
+    if (k.skin > 0) {
+        if (anyOf8(H - 22.0 <= -8 * 360.0) || anyOf8(H - 22.0 >= 8 * 360.0) || anyOf8(22.0 - H + 540 < 0.0)
+            || anyOf8(22.0 - H + 540 >= 8 * 360.0))
+            return false;
+        const D8 dk = hueDistance8(H, 22.0);
+        const L8 outside = S < 0.08 || S > 0.81 || V < 0.12 || dk > 46.0;
+        if (!allOf8(outside)) {
+            const D8 q = smooth8(divided(S - 0.08, 0.07, 1 / 0.07)) * (1 - smooth8(divided(dk - 25, 20, 1 / 20.0)))
+                * (1 - smooth8(divided(S - 0.6, 0.2, 1 / 0.2))) * smooth8(divided(V - 0.12, 0.13, 1 / 0.13));
+            const L8 on = q > 0.0;
+            H = on ? H + (wrapUp8(22.0 - H + 540, 360.0) - 180) * q * k.skin : H;
+            changed |= on;
+        }
+    }
+    if (!anyOf8(changed))
+        return true;
+    if (anyOf8(H <= -360.0) || anyOf8(H >= 8 * 360.0))
+        return false;
+    const D8 inner = H >= 0.0 ? wrapUp8(H, 360.0) : H;
+    const D8 Hc = wrapUp8(inner + 360, 360.0);
+    const D8 Vc = clamp01d8(V), Sc = clamp01d8(S);
+    const D8 K = Vc * Sc;
+    const D8 sixth = divided(Hc, 60, 1 / 60.0);
+    const D8 X = K * (1 - abs8(wrapUp8(sixth, 2.0) - 1));
+    const D8 m = Vc - K;
+    const D8 sector0 = D8(_mm512_roundscale_pd(__m512d(sixth), _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC));
+    const D8 sector = sector0 >= 6.0 ? sector0 - 6 : sector0;
+    const D8 zero = splat8(0);
+    const D8 o0 = sector == 0.0 || sector == 5.0 ? K : sector == 1.0 || sector == 4.0 ? X : zero;
+    const D8 o1 = sector == 1.0 || sector == 2.0 ? K : sector == 0.0 || sector == 3.0 ? X : zero;
+    const D8 o2 = sector == 3.0 || sector == 4.0 ? K : sector == 2.0 || sector == 5.0 ? X : zero;
+    const L8 R = byte8(m + o0), G = byte8(m + o1), B = byte8(m + o2);
+    const L8 out = changed ? (0xFF000000LL | R << 16 | G << 8 | B) : p;
+    _mm256_storeu_si256(reinterpret_cast<__m256i *>(v), _mm512_cvtepi64_epi32(__m512i(out)));
+    return true;
+}
+
+// secondaryFour on a run of n pixels (a multiple of 8, at most 64), eight at a
+// time with AVX-512, the same results lane by lane (this file is built
+// without implicit fused multiply-add; divisions by a constant are the
+// corrected products above). Each group's divisions start before the group
+// ahead is finished. Returns the groups (bits) left for the scalar path.
+GRADE_WIDEST uint64_t secondaryRun(uint32_t *v, int n, const Secondary &k, const Spans &spans)
+{
+    uint64_t left = 0;
+    Opening now = opening(v);
+    for (int i = 0; i < n; i += 8) {
+        const Opening next = opening(v + (i + 8 < n ? i + 8 : i));
+        if (!closing(v + i, now, k, spans))
+            left |= uint64_t(1) << (i / 8);
+        now = next;
+    }
+    return left;
 }
 
 // legalize's limiter on four pixels judged by their stored values (opaque or
@@ -534,10 +732,28 @@ void gradeFinish(QImage &picture, const Animation &look, double frame)
     };
     const bool second = qualifier || skin > 0;
     const bool four = second && afx::wide::available();
+    const bool eight = second && vfx::fast::detail::widestRows();
+    const double satSpan = satHigh - satLow, softSpan = (half + soft) - half;
+    const Spans spans{satSpan, 1 / satSpan, softSpan, 1 / softSpan};
     const Secondary fixed{qualifier, matte, skin, centre, half, soft, satLow, satHigh, shift, satGain, valGain};
     const double *unit = unitLevels().data();
     eachRow(picture, [&](QRgb *p, int w) {
         int x = 0;
+        // Curved a run ahead, so the wide loads find the words stored.
+        if (eight)
+            while (x + 8 <= w) {
+                std::array<uint32_t, kSecondaryRun> v;
+                const int n = std::min(kSecondaryRun, (w - x) & ~7);
+                for (int i = 0; i < n; ++i)
+                    v[size_t(i)] = curved(p[x + i]);
+                const uint64_t left = secondaryRun(v.data(), n, fixed, spans);
+                for (int i = 0; i < n; i += 8)
+                    if (left & (uint64_t(1) << (i / 8)))
+                        for (int j = i; j < i + 8; ++j)
+                            v[size_t(j)] = secondary(v[size_t(j)]);
+                std::copy(v.begin(), v.begin() + n, p + x);
+                x += n;
+            }
         if (four)
             for (; x + 4 <= w; x += 4) {
                 uint32_t v[4];

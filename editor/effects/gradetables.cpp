@@ -1,6 +1,7 @@
 #include "editor/effects/gradetables.h"
 
 #include "editor/effects/afx.h"
+#include "editor/effects/colourops.h"
 #include "editor/effects/gradecube.h"
 #include "editor/effects/gradekernels.h"
 
@@ -10,6 +11,10 @@
 #include <array>
 #include <cmath>
 #include <list>
+
+// GCC 12 takes the intrinsics' undefined sources for uninitialised values.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
 
 namespace editor::afx {
 
@@ -75,6 +80,101 @@ std::shared_ptr<const std::vector<float>> paddedEntries(const std::shared_ptr<co
     if (int(order.size()) > kPreparedTables)
         order.pop_back();
     return made;
+}
+
+#define TABLE_WIDEST __attribute__((target("avx512f,avx512bw,avx512dq,avx512vl")))
+
+// What the opaque pixel loop reads per level: the cell start (in floats) and
+// fraction on each axis.
+struct Levels
+{
+    std::array<std::array<int, 256>, 3> offset;
+    std::array<std::array<float, 256>, 3> fraction;
+};
+
+// The one 128-bit lane of each of the four pixels given its own value of v.
+TABLE_WIDEST inline __m512 perPixel(__m128 v)
+{
+    const __m512i lanes = _mm512_set_epi32(3, 3, 3, 3, 2, 2, 2, 2, 1, 1, 1, 1, 0, 0, 0, 0);
+    return _mm512_maskz_permutexvar_ps(0xFFFF, lanes, _mm512_castps128_ps512(v));
+}
+
+TABLE_WIDEST inline __m512 corners(const float *d, const int at[4])
+{
+    const __m512 lo = _mm512_castps256_ps512(
+        _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(d + at[0])), _mm_loadu_ps(d + at[1]), 1));
+    const __m256 hi = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(d + at[2])), _mm_loadu_ps(d + at[3]), 1);
+    return _mm512_insertf32x8(lo, hi, 1);
+}
+
+// Four opaque pixels through the cube's tetrahedra, each 128-bit lane one
+// pixel as gradecube::tetrahedral computes it. The weights are the
+// differences of the sorted fractions, which each tetrahedron's formula
+// spells out; at a tie the corner told apart gets the weight 0, so either
+// corner gives the same sum.
+TABLE_WIDEST inline void tetrahedralFour(uint32_t *px, const float *d, const Levels &k, std::ptrdiff_t sg,
+                                         std::ptrdiff_t sb, float strength)
+{
+    alignas(16) float fr[4], fg[4], fb[4];
+    int base[4];
+    for (int i = 0; i < 4; ++i) {
+        const uint32_t p = px[i];
+        const uint32_t r = (p >> 16) & 255, g = (p >> 8) & 255, b = p & 255;
+        base[i] = k.offset[2][b] + k.offset[1][g] + k.offset[0][r];
+        fr[i] = k.fraction[0][r];
+        fg[i] = k.fraction[1][g];
+        fb[i] = k.fraction[2][b];
+    }
+    const __m128 r = _mm_load_ps(fr), g = _mm_load_ps(fg), b = _mm_load_ps(fb);
+    const __m128 hi = _mm_max_ps(_mm_max_ps(r, g), b), lo = _mm_min_ps(_mm_min_ps(r, g), b);
+    const __m128 mid = _mm_max_ps(_mm_min_ps(r, g), _mm_min_ps(_mm_max_ps(r, g), b));
+    // The corner after the first steps along the largest fraction's axis; the
+    // one before the last leaves out the smallest's.
+    const __m128i redTop = _mm_castps_si128(_mm_and_ps(_mm_cmpge_ps(r, g), _mm_cmpge_ps(r, b)));
+    const __m128i greenTop = _mm_andnot_si128(redTop, _mm_castps_si128(_mm_cmpge_ps(g, b)));
+    const __m128i redLow = _mm_castps_si128(_mm_and_ps(_mm_cmple_ps(r, g), _mm_cmple_ps(r, b)));
+    const __m128i greenLow = _mm_andnot_si128(redLow, _mm_castps_si128(_mm_cmple_ps(g, b)));
+    const __m128i stepR = _mm_set1_epi32(4), stepG = _mm_set1_epi32(int(sg)), stepB = _mm_set1_epi32(int(sb));
+    const __m128i top = _mm_blendv_epi8(_mm_blendv_epi8(stepB, stepG, greenTop), stepR, redTop);
+    const __m128i low = _mm_blendv_epi8(_mm_blendv_epi8(stepB, stepG, greenLow), stepR, redLow);
+    const __m128i last = _mm_sub_epi32(_mm_set1_epi32(int(4 + sg + sb)), low);
+    alignas(16) int first[4], second[4];
+    _mm_store_si128(reinterpret_cast<__m128i *>(first), top);
+    _mm_store_si128(reinterpret_cast<__m128i *>(second), last);
+    int at0[4], at1[4], at2[4], at3[4];
+    for (int i = 0; i < 4; ++i) {
+        at0[i] = base[i];
+        at1[i] = base[i] + first[i];
+        at2[i] = base[i] + second[i];
+        at3[i] = base[i] + int(4 + sg + sb);
+    }
+    const __m128 one = _mm_set1_ps(1.f);
+    const __m512 w0 = perPixel(_mm_sub_ps(one, hi)), w1 = perPixel(_mm_sub_ps(hi, mid)),
+                 w2 = perPixel(_mm_sub_ps(mid, lo)), w3 = perPixel(lo);
+    __m512 t = _mm512_mul_ps(w0, corners(d, at0));
+    t = _mm512_add_ps(t, _mm512_mul_ps(w1, corners(d, at1)));
+    t = _mm512_add_ps(t, _mm512_mul_ps(w2, corners(d, at2)));
+    t = _mm512_add_ps(t, _mm512_mul_ps(w3, corners(d, at3)));
+    // The incoming levels as (b, g, r, 0), level * 0.003921569 as unpremultiply gives them.
+    const __m512i words = _mm512_maskz_cvtepu8_epi32(0xFFFF, _mm_loadu_si128(reinterpret_cast<const __m128i *>(px)));
+    const __m512 o = _mm512_maskz_mul_ps(0x7777, _mm512_maskz_cvtepi32_ps(0xFFFF, words), _mm512_set1_ps(0.003921569f));
+    const __m512 mixed = _mm512_add_ps(o, _mm512_mul_ps(_mm512_sub_ps(t, o), _mm512_set1_ps(strength)));
+    const __m512 unit = _mm512_min_ps(_mm512_max_ps(mixed, _mm512_setzero_ps()), _mm512_set1_ps(1.f));
+    const __m512i v =
+        _mm512_cvttps_epi32(_mm512_add_ps(_mm512_mul_ps(unit, _mm512_set1_ps(255.f)), _mm512_set1_ps(0.5f)));
+    const __m128i bytes = _mm_or_si128(_mm512_cvtepi32_epi8(v), _mm_set1_epi32(int(0xFF000000u)));
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(px), bytes);
+}
+
+// tetrahedralFour over the run of opaque fours that starts at px, at most n
+// pixels; returns the pixels done.
+TABLE_WIDEST int tetrahedralRun(uint32_t *px, int n, const float *d, const Levels &k, std::ptrdiff_t sg,
+                                std::ptrdiff_t sb, float strength)
+{
+    int i = 0;
+    for (; i + 4 <= n && (px[i] & px[i + 1] & px[i + 2] & px[i + 3]) >> 24 == 255; i += 4)
+        tetrahedralFour(px + i, d, k, sg, sb, strength);
+    return i;
 }
 
 } // namespace
@@ -150,8 +250,9 @@ void applyTable(QImage &image, const std::shared_ptr<const Table> &shared, float
     const float *d = padded->data();
     const std::ptrdiff_t sg = std::ptrdiff_t(n) * 4, sb = std::ptrdiff_t(n) * n * 4;
     std::array<float, 256> level;
-    std::array<std::array<int, 256>, 3> offset;
-    std::array<std::array<float, 256>, 3> fraction;
+    Levels levels;
+    auto &offset = levels.offset;
+    auto &fraction = levels.fraction;
     for (int v = 0; v < 256; ++v) {
         level[size_t(v)] = float(v) * 0.003921569f;
         const float in = transfer ? transferred(level[size_t(v)]) : level[size_t(v)];
@@ -164,12 +265,19 @@ void applyTable(QImage &image, const std::shared_ptr<const Table> &shared, float
         }
     }
     const __m128 s = _mm_set1_ps(strength);
+    const bool four = tetrahedral && vfx::fast::detail::widestRows();
     const int w = image.width();
     const qsizetype stride = image.bytesPerLine();
     inBands(image.height(), [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
             auto *row = reinterpret_cast<uint32_t *>(bits + stride * y);
             for (int x = 0; x < w; ++x) {
+                if (four) {
+                    const int done = tetrahedralRun(row + x, w - x, d, levels, sg, sb, strength);
+                    x += done;
+                    if (x >= w)
+                        break;
+                }
                 const uint32_t p = row[x];
                 const uint32_t a = p >> 24;
                 if (a == 255) {

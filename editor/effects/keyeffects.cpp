@@ -3,6 +3,7 @@
 #include "editor/effects/builtinrows.h"
 #include "editor/effects/colourops.h"
 #include "editor/effects/widepixels.h"
+#include "editor/effects/widewords.h"
 
 #include <vector>
 
@@ -283,21 +284,28 @@ void chromaKey(EffectCtx &c)
     });
 }
 
+// The key's sixteen-lane form only ever runs inlined into the AVX-512 rows,
+// so its vector arguments never cross a call.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"
 void lumaKey(EffectCtx &c)
 {
     const bool light = choice(c.v[0]) == 1;
     const float thr = float(c.v[1] / 100), soft = std::max(float(c.v[2] / 100), 0.005f);
-    const F4 vsoft = splat(soft), start = splat(light ? 1 - thr - soft : thr), one = splat(1.f);
-    const F4 three = splat(3.f), two = splat(2.f), k255 = splat(255.f);
-    fast::eachWord(*c.img, [&](U4 p, const fast::Spot &) {
-        F4 r, g, b;
+    const float start = light ? 1 - thr - soft : thr;
+    fast::eachWordAt(*c.img, [&](auto &p, const auto &, int) {
+        using U = std::remove_reference_t<decltype(p)>;
+        using V = typename fast::WordLanes<U>::F;
+        using I = typename fast::WordLanes<U>::I;
+        V r, g, b;
         fast::unpackAll(p, r, g, b);
-        const F4 k = fast::clamp01((fast::luma(r, g, b) - start) / vsoft);
-        const F4 s = k * k * (three - two * k);
-        const F4 keep = light ? one - s : s;
-        return fast::packPremultiplied(r, g, b, keep * fast::toFloat(I4(p >> 24)) / k255);
+        const V k = fast::clamp01((fast::luma(r, g, b) - start) / soft);
+        const V s = k * k * (3.f - 2.f * k);
+        const V keep = light ? 1.f - s : s;
+        p = fast::packPremultiplied(r, g, b, keep * fast::toFloat(I(p >> 24)) / 255.f);
     });
 }
+#pragma GCC diagnostic pop
 
 } // namespace
 

@@ -250,6 +250,10 @@ JORV_WIDEST inline F16 centredHash(U16 u, const RunConstants &c)
     return __builtin_convertvector(I16((u ^ (u >> 16) ^ c.flip) << 8), F16);
 }
 
+// How far ahead of the run's loads (in words) the source is fetched: the
+// picture is larger than the caches, and the loads alone wait on it.
+constexpr int kAhead = 256;
+
 // Whether amount times 2^-32 keeps addNoise's products as they are.
 inline bool foldableAmount(float amount)
 {
@@ -267,6 +271,7 @@ JORV_WIDEST __attribute__((noinline)) int noiseRunWidest(const uint32_t *in, uin
     U16 n = U16{0, 3, 6, 9, 12, 15, 18, 21, 24, 27, 30, 33, 36, 39, 42, 45} + (uint32_t(x) * 3u + base);
     for (; x + 16 <= w; x += 16, n += step) {
         U16 p;
+        __builtin_prefetch(in + x + kAhead);
         __builtin_memcpy(&p, in + x, sizeof p);
         if (!opaqueGroup(p, c))
             break;
@@ -355,6 +360,7 @@ void addNoise(EffectCtx &c)
 struct NoiseAxis {
     uint32_t cell = 0;
     float smooth = 0;
+    int index = 0;
 };
 
 NoiseAxis noiseAxis(float v, uint32_t prime)
@@ -362,7 +368,7 @@ NoiseAxis noiseAxis(float v, uint32_t prime)
     const float fl = std::floor(v);
     const int i = std::isfinite(fl) && std::fabs(fl) < 2e9f ? int(fl) : 0;
     const float f = std::isfinite(v) ? v - fl : 0.f;
-    return {uint32_t(i) * prime, f * f * (3.f - 2.f * f)};
+    return {uint32_t(i) * prime, f * f * (3.f - 2.f * f), i};
 }
 
 // filmGrain's pixel step on eight opaque words with AVX2, lane by lane the
@@ -460,6 +466,7 @@ JORV_WIDEST __attribute__((noinline)) int grainRunWidest(const uint32_t *in, uin
     const F16 four = held(F16{} + 4.f), lift = held(F16{} + 0.35f);
     for (; x + 16 <= w; x += 16) {
         U16 p;
+        __builtin_prefetch(in + x + kAhead);
         __builtin_memcpy(&p, in + x, sizeof p);
         if (!opaqueGroup(p, c))
             break;
@@ -523,6 +530,121 @@ JORV_WIDEST void grainLineWidest(const uint32_t *cells, const float *smooth, siz
         grainLineWide(cells + x, smooth + x, padded - x, B, P, out + x);
 }
 
+// A line's lerps from one hash a noise cell: a column's two corners are the
+// hashes of its cell and the next, so the line's cells are hashed once and
+// each group of sixteen columns picks its corners out of a window of 32 cell
+// hashes. Used where every group's cells fit its window and the line spans
+// few cells (not so where far-off coordinates wrap to cell 0).
+class CellLine
+{
+public:
+    CellLine(const std::vector<int> &index, size_t padded)
+        : m_padded(padded)
+    {
+        const auto [lo, hi] = std::minmax_element(index.begin(), index.end());
+        if (lo == index.end() || int64_t(*hi) - *lo > int64_t(2 * padded + 64))
+            return;
+        m_first = *lo, m_count = *hi - *lo + 1;
+        const size_t groups = padded / 16;
+        m_base.assign(groups, 0);
+        m_rel.assign(groups * 16, 0);
+        for (size_t g = 0; g < groups; ++g) {
+            const size_t x0 = g * 16, x1 = std::min(x0 + 16, index.size());
+            if (x0 >= x1)
+                continue;
+            const auto [gl, gh] = std::minmax_element(index.begin() + ptrdiff_t(x0), index.begin() + ptrdiff_t(x1));
+            if (*gh + 1 - *gl >= 32)
+                return;
+            m_base[g] = *gl - m_first;
+            for (size_t x = x0; x < x1; ++x)
+                m_rel[x] = index[x] - *gl;
+        }
+        m_usable = true;
+    }
+
+    bool usable() const { return m_usable; }
+    // Floats a line's cell hashes take, window padding included.
+    size_t scratch() const { return size_t(m_count) + 48; }
+
+    // The line of row cell hash term B, as grainLineWidest writes it.
+    JORV_WIDEST void line(const uint32_t *cells, const float *smooth, uint32_t B, uint32_t P, float *h,
+                          float *out) const
+    {
+        const U16 steps = U16{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15} * P;
+        const uint32_t start = uint32_t(m_first) * P;
+        for (int k = 0; k <= m_count; k += 16) {
+            const F16 v = hashUnit16((steps + (start + uint32_t(k) * P)) ^ B);
+            __builtin_memcpy(h + k, &v, sizeof v);
+        }
+        const I16 one = I16{} + 1;
+        size_t x = 0;
+        for (; x + 16 <= m_padded; x += 16) {
+            I16 r;
+            F16 lo, hi, xs;
+            const float *window = h + m_base[x / 16];
+            __builtin_memcpy(&r, m_rel.data() + x, sizeof r);
+            __builtin_memcpy(&lo, window, sizeof lo);
+            __builtin_memcpy(&hi, window + 16, sizeof hi);
+            __builtin_memcpy(&xs, smooth + x, sizeof xs);
+            const F16 c0 = F16(_mm512_permutex2var_ps(__m512(lo), __m512i(r), __m512(hi)));
+            const F16 c1 = F16(_mm512_permutex2var_ps(__m512(lo), __m512i(r + one), __m512(hi)));
+            const F16 t = c0 + (c1 - c0) * xs;
+            __builtin_memcpy(out + x, &t, sizeof t);
+        }
+        if (x < m_padded)
+            grainLineWide(cells + x, smooth + x, m_padded - x, B, P, out + x);
+    }
+
+private:
+    size_t m_padded = 0;
+    int m_first = 0;
+    int m_count = 0; // cells the columns fall in, lowest to highest
+    bool m_usable = false;
+    std::vector<int32_t> m_base; // a group's window start in the line's hashes
+    std::vector<int32_t> m_rel;  // a column's cell in its group's window
+};
+
+// noiseAxis of columns x / size + o, sixteen at a time in the same steps;
+// returns the first column left to the caller.
+JORV_WIDEST int columnAxesWidest(int W, float size, float o, uint32_t P, uint32_t *cells, float *smooth, int *index)
+{
+    int x = 0;
+    for (; x + 16 <= W; x += 16) {
+        const F16 v =
+            __builtin_convertvector(I16{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15} + x, F16) / size + o;
+        const F16 fl = F16(_mm512_roundscale_ps(__m512(v), _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC));
+        const F16 mag = F16(_mm512_abs_ps(__m512(fl)));
+        const I16 i = mag < 2e9f ? __builtin_convertvector(fl, I16) : I16{};
+        const F16 f = F16(_mm512_abs_ps(__m512(v))) <= 3.40282347e38f ? v - fl : F16{};
+        const F16 s = f * f * (3.f - 2.f * f);
+        const U16 cell = U16(i) * P;
+        __builtin_memcpy(cells + x, &cell, sizeof cell);
+        __builtin_memcpy(smooth + x, &s, sizeof s);
+        __builtin_memcpy(index + x, &i, sizeof i);
+    }
+    return x;
+}
+
+// columnAxesWidest eight columns at a time with AVX2.
+__attribute__((target("avx2"))) int columnAxesWide(int W, float size, float o, uint32_t P, uint32_t *cells,
+                                                   float *smooth, int *index)
+{
+    int x = 0;
+    for (; x + 8 <= W; x += 8) {
+        const F8 v = __builtin_convertvector(I8{0, 1, 2, 3, 4, 5, 6, 7} + x, F8) / size + o;
+        const F8 fl = F8(_mm256_round_ps(__m256(v), _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC));
+        const F8 mag = F8(_mm256_andnot_ps(_mm256_set1_ps(-0.f), __m256(fl)));
+        const I8 i = mag < 2e9f ? __builtin_convertvector(fl, I8) : I8{};
+        const F8 f = F8(_mm256_andnot_ps(_mm256_set1_ps(-0.f), __m256(v))) <= 3.40282347e38f ? v - fl : F8{};
+        const F8 s = f * f * (3.f - 2.f * f);
+        const U8 cell = U8(i) * P;
+        __builtin_memcpy(cells + x, &cell, sizeof cell);
+        __builtin_memcpy(smooth + x, &s, sizeof s);
+        __builtin_memcpy(index + x, &i, sizeof i);
+    }
+    return x;
+}
+
 void filmGrain(EffectCtx &c)
 {
     const float strength = float(c.v[0] / 100) * 0.35f;
@@ -533,32 +655,41 @@ void filmGrain(EffectCtx &c)
     const size_t padded = (size_t(W) + 3) / 4 * 4;
     std::vector<uint32_t> colCells(padded, 0);
     std::vector<float> colSmooth(padded, 0.f);
-    std::vector<NoiseAxis> rows(static_cast<size_t>(H));
-    for (int x = 0; x < W; ++x) {
+    std::vector<int> colIndex(size_t(W), 0);
+    const bool widest = fast::detail::widestRows();
+    const bool wide = fast::detail::wideRows();
+    int x = widest ? columnAxesWidest(W, size, o, P, colCells.data(), colSmooth.data(), colIndex.data())
+        : wide     ? columnAxesWide(W, size, o, P, colCells.data(), colSmooth.data(), colIndex.data())
+                   : 0;
+    for (; x < W; ++x) {
         const NoiseAxis a = noiseAxis(float(x) / size + o, P);
-        colCells[size_t(x)] = a.cell, colSmooth[size_t(x)] = a.smooth;
+        colCells[size_t(x)] = a.cell, colSmooth[size_t(x)] = a.smooth, colIndex[size_t(x)] = a.index;
     }
-    for (int y = 0; y < H; ++y)
-        rows[size_t(y)] = noiseAxis(float(y) / size - o * 0.6f, Q);
+    const CellLine cellLine = widest ? CellLine(colIndex, padded) : CellLine({}, 0);
+    const bool byCells = cellLine.usable();
     const fast::Passage passage(*c.img);
     if (!passage.ok())
         return;
     const F4 one = splat(1.f), four = splat(4.f), lift = splat(0.35f), half = splat(0.5f), k = splat(strength);
-    const bool wide = fast::detail::wideRows(), widest = fast::detail::widestRows();
     afx::inBands(H, [&](int y0, int y1) {
         // The noise's two lerps along a row depend on the row's cell only:
         // they are found once per row cell, four or more columns at a time.
         thread_local std::vector<float> top, bottom;
+        thread_local std::vector<float> cellHashes;
+        if (byCells)
+            cellHashes.resize(cellLine.scratch());
         top.assign(padded, 0.f);
         bottom.assign(padded, 0.f);
         bool have = false;
         uint32_t rowCell = 0;
         for (int y = y0; y < y1; ++y) {
-            const NoiseAxis &ry = rows[size_t(y)];
+            const NoiseAxis ry = noiseAxis(float(y) / size - o * 0.6f, Q);
             auto rowWork = [&] {
                 // One row cell down, the old bottom line is the new top.
                 auto line = [&](uint32_t B, float *out) {
-                    if (widest) {
+                    if (byCells) {
+                        cellLine.line(colCells.data(), colSmooth.data(), B, P, cellHashes.data(), out);
+                    } else if (widest) {
                         grainLineWidest(colCells.data(), colSmooth.data(), padded, B, P, out);
                     } else if (wide) {
                         grainLineWide(colCells.data(), colSmooth.data(), padded, B, P, out);

@@ -2,6 +2,8 @@
 
 #include "editor/effects/colourops.h"
 
+#include <QColorSpace>
+
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -294,20 +296,157 @@ __attribute__((target("avx2"))) void boxBlockShortAvx2(uint32_t *dst, qsizetype 
 }
 #endif
 
-// The horizontal pass over rows y0..y1: src rows (possibly dst's own) to dst rows.
-void boxRowsPass(const uint32_t *src, qsizetype srcStride, uint32_t *dst, qsizetype dstStride, int W, int y0, int y1,
-                 int r, const BoxDivider &div, bool wide)
+thread_local std::vector<uint16_t> t_columnSums;
+
+// The vertical pass for output rows y0..y1 swept along the rows: each
+// column's box sum kept in 16 bits, updated by the row entering and the row
+// leaving, so every load is a contiguous row. rowAt(j) gives the source
+// row j (already limited to 0..H-1), which is never a row of dst; it is
+// asked for rows in an order that never goes back more than 2r + 1 rows.
+// Eight words a register: the 256-bit multiplies keep the core's clock.
+template <typename RowAt>
+__attribute__((target("avx2"))) void boxDownRowsWide(const RowAt &rowAt, uint32_t *dst, qsizetype dstStride, int W,
+                                                     int H, int y0, int y1, int r, uint16_t multiplier, int shift)
 {
+    const int chunks = W / 8, tail = W - chunks * 8;
+    std::vector<uint16_t> &store = t_columnSums;
+    store.assign(size_t(chunks + 1) * 32, 0);
+    uint16_t *sums = store.data();
+    const __m256i z = _mm256_setzero_si256();
+    const __m256i m = _mm256_set1_epi16(short(multiplier));
+    const __m128i sh = _mm_cvtsi32_si128(shift);
+    // The last words of a row are taken through a padded copy.
+    alignas(32) uint32_t part[8] = {};
+#define JORV_WORDS(row, c)                                                                                            \
+    ((c) < chunks ? _mm256_loadu_si256(reinterpret_cast<const __m256i *>((row) + 8 * (c)))                            \
+                  : (std::copy_n((row) + 8 * (c), tail, part), _mm256_load_si256(reinterpret_cast<const __m256i *>(part))))
+    const int all = chunks + (tail > 0);
+    for (int t = y0 - r; t <= y0 + r; ++t) {
+        const uint32_t *row = rowAt(std::clamp(t, 0, H - 1));
+        for (int c = 0; c < all; ++c) {
+            const __m256i v = JORV_WORDS(row, c);
+            auto *at = reinterpret_cast<__m256i *>(sums + 32 * c);
+            _mm256_storeu_si256(at, _mm256_add_epi16(_mm256_loadu_si256(at), _mm256_unpacklo_epi8(v, z)));
+            _mm256_storeu_si256(at + 1, _mm256_add_epi16(_mm256_loadu_si256(at + 1), _mm256_unpackhi_epi8(v, z)));
+        }
+    }
+    for (int j = y0; j < y1; ++j) {
+        uint32_t *line = dst + dstStride * j;
+        const bool more = j + 1 < y1;
+        const uint32_t *ins = more ? rowAt(std::min(j + r + 1, H - 1)) : nullptr;
+        const uint32_t *outs = more ? rowAt(std::max(j - r, 0)) : nullptr;
+        for (int c = 0; c < all; ++c) {
+            auto *at = reinterpret_cast<__m256i *>(sums + 32 * c);
+            __m256i lo = _mm256_loadu_si256(at), hi = _mm256_loadu_si256(at + 1);
+            const __m256i q = _mm256_packus_epi16(_mm256_srl_epi16(_mm256_mulhi_epu16(lo, m), sh),
+                                                  _mm256_srl_epi16(_mm256_mulhi_epu16(hi, m), sh));
+            if (c < chunks) {
+                _mm256_storeu_si256(reinterpret_cast<__m256i *>(line + 8 * c), q);
+            } else {
+                _mm256_store_si256(reinterpret_cast<__m256i *>(part), q);
+                std::copy_n(part, tail, line + 8 * c);
+            }
+            if (!more)
+                continue;
+            const __m256i vi = JORV_WORDS(ins, c), vo = JORV_WORDS(outs, c);
+            lo = _mm256_add_epi16(lo, _mm256_sub_epi16(_mm256_unpacklo_epi8(vi, z), _mm256_unpacklo_epi8(vo, z)));
+            hi = _mm256_add_epi16(hi, _mm256_sub_epi16(_mm256_unpackhi_epi8(vi, z), _mm256_unpackhi_epi8(vo, z)));
+            _mm256_storeu_si256(at, lo);
+            _mm256_storeu_si256(at + 1, hi);
+        }
+    }
+#undef JORV_WORDS
+}
+
+#define JORV_BOX_WIDEST __attribute__((target("avx512f,avx512bw,avx512vl")))
+
+bool haveBoxWidest()
+{
+    static const bool yes = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw")
+                            && __builtin_cpu_supports("avx512vl");
+    return yes;
+}
+
+// Whether this thread's row passes may take 512-bit vectors.
+bool widestBoxes()
+{
+    return !t_narrow && haveBoxWidest() && fast::detail::widestRows();
+}
+
+thread_local std::vector<uint64_t> t_rowPrefix;
+
+// Eight words of the row widened to 16 bits a byte, a word a 64-bit lane,
+// with the positions k0..k0+7 of the row padded by r copies of each edge
+// word.
+JORV_BOX_WIDEST inline __m512i paddedEight(const uint32_t *src, int W, int r, int k0)
+{
+    const int i0 = k0 - r;
+    if (i0 >= 0 && i0 + 8 <= W)
+        return _mm512_cvtepu8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(src + i0)));
+    alignas(32) uint32_t part[8];
+    for (int k = 0; k < 8; ++k)
+        part[k] = src[std::clamp(i0 + k, 0, W - 1)];
+    return _mm512_cvtepu8_epi16(_mm256_load_si256(reinterpret_cast<const __m256i *>(part)));
+}
+
+// One row's horizontal pass by prefix sums (src may be dst): the prefix of
+// the padded row kept per channel modulo 2^16, each box sum the difference
+// of two prefixes, which is exact because every box sum fits 16 bits.
+JORV_BOX_WIDEST void boxRowPrefixWidest(const uint32_t *src, uint32_t *dst, int W, int r, uint16_t multiplier,
+                                        int shift)
+{
+    const int blocks = (W + 2 * r + 15) / 8;
+    std::vector<uint64_t> &store = t_rowPrefix;
+    if (store.size() < size_t(blocks) * 8 + 1)
+        store.resize(size_t(blocks) * 8 + 1);
+    uint64_t *prefix = store.data();
+    prefix[0] = 0;
+    const __m512i z = _mm512_setzero_si512();
+    __m512i carry = z;
+    for (int b = 0; b < blocks; ++b) {
+        __m512i v = paddedEight(src, W, r, 8 * b);
+        v = _mm512_add_epi16(v, _mm512_alignr_epi64(v, z, 7));
+        v = _mm512_add_epi16(v, _mm512_alignr_epi64(v, z, 6));
+        v = _mm512_add_epi16(v, _mm512_alignr_epi64(v, z, 4));
+        v = _mm512_add_epi16(v, carry);
+        _mm512_storeu_si512(prefix + 1 + 8 * b, v);
+        carry = _mm512_permutexvar_epi64(_mm512_set1_epi64(7), v);
+    }
+    const __m512i m = _mm512_set1_epi16(short(multiplier));
+    const __m128i sh = _mm_cvtsi32_si128(shift);
+    const int span = 2 * r + 1;
+    for (int x = 0; x < W; x += 8) {
+        const __m512i sums = _mm512_sub_epi16(_mm512_loadu_si512(prefix + x + span), _mm512_loadu_si512(prefix + x));
+        const __m256i means = _mm512_cvtepi16_epi8(_mm512_srl_epi16(_mm512_mulhi_epu16(sums, m), sh));
+        const int left = W - x;
+        if (left >= 8)
+            _mm256_storeu_si256(reinterpret_cast<__m256i *>(dst + x), means);
+        else
+            _mm256_mask_storeu_epi32(dst + x, __mmask8((1u << left) - 1), means);
+    }
+}
+
+// The horizontal pass over rows y0..y1: src rows to the rows to(y) gives
+// (possibly the src rows themselves).
+template <typename To>
+void boxRowsPassTo(const uint32_t *src, qsizetype srcStride, const To &to, int W, int y0, int y1, int r,
+                   const BoxDivider &div, bool wide)
+{
+    if (div.shortPath && widestBoxes()) {
+        for (int y = y0; y < y1; ++y)
+            boxRowPrefixWidest(src + srcStride * y, to(y), W, r, div.shortMultiplier, div.shortShift);
+        return;
+    }
 #if defined(JORV_BOX_AVX2)
     if (div.shortPath && wide) {
         for (int y = y0; y < y1; y += 4) {
             const uint32_t *from[4];
-            uint32_t *to[4];
+            uint32_t *rows[4];
             for (int k = 0; k < 4; ++k) {
                 const int yk = std::min(y + k, y1 - 1);
-                from[k] = src + srcStride * yk, to[k] = dst + dstStride * yk;
+                from[k] = src + srcStride * yk, rows[k] = to(yk);
             }
-            boxRowQuadShort(from, to, W, r, div.shortMultiplier, div.shortShift);
+            boxRowQuadShort(from, rows, W, r, div.shortMultiplier, div.shortShift);
         }
         return;
     }
@@ -316,19 +455,26 @@ void boxRowsPass(const uint32_t *src, qsizetype srcStride, uint32_t *dst, qsizet
     if (div.shortPath) {
         for (int y = y0; y < y1; y += 2) {
             const int yb = std::min(y + 1, y1 - 1);
-            boxRowPairShort(src + srcStride * y, src + srcStride * yb, dst + dstStride * y, dst + dstStride * yb, W, r,
-                            div);
+            boxRowPairShort(src + srcStride * y, src + srcStride * yb, to(y), to(yb), W, r, div);
         }
         return;
     }
 #endif
     std::vector<uint32_t> scratch;
     for (int y = y0; y < y1; ++y) {
-        uint32_t *line = dst + dstStride * y;
-        if (src != dst)
-            std::copy_n(src + srcStride * y, W, line);
+        uint32_t *line = to(y);
+        const uint32_t *from = src + srcStride * y;
+        if (from != line)
+            std::copy_n(from, W, line);
         boxRow(line, W, r, div, scratch);
     }
+}
+
+// The horizontal pass over rows y0..y1: src rows (possibly dst's own) to dst rows.
+void boxRowsPass(const uint32_t *src, qsizetype srcStride, uint32_t *dst, qsizetype dstStride, int W, int y0, int y1,
+                 int r, const BoxDivider &div, bool wide)
+{
+    boxRowsPassTo(src, srcStride, [dst, dstStride](int y) { return dst + dstStride * y; }, W, y0, y1, r, div, wide);
 }
 
 // The running-box pass down n columns: src holds the columns' unchanged words,
@@ -803,71 +949,44 @@ void shiftedRow(const uint32_t *bits, qsizetype stride, int W, int H, int j, con
 
 namespace {
 
-// The taps of one row as row pointers with their column offset added.
-struct TapRows {
-    const uint32_t *a[kMaxShiftTaps];
-    const uint32_t *b[kMaxShiftTaps];
-    short wx[kMaxShiftTaps];
-    short wy[kMaxShiftTaps];
-    int flat = 0; // the first flat ones need no step down
-    int count = 0;
-};
-
-#define JORV_AVX2 __attribute__((target("avx2")))
-
-JORV_AVX2 inline __m256i loadWords(const uint32_t *p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p)); }
-
-// c0 + (c1 - c0) w / 256 rounded, as mulhrs by w << 7: that is
-// (c0 (256 - w) + c1 w + 128) >> 8 exactly.
-JORV_AVX2 inline __m256i stepLanes(__m256i c0, __m256i c1, __m256i w7)
+JORV_BOX_WIDEST inline __m512i shiftStep(__m512i c0, __m512i c1, __m512i k0, __m512i k1)
 {
-    return _mm256_add_epi16(c0, _mm256_mulhrs_epi16(_mm256_sub_epi16(c1, c0), w7));
+    return _mm512_srli_epi16(
+        _mm512_add_epi16(_mm512_add_epi16(_mm512_mullo_epi16(c0, k0), _mm512_mullo_epi16(c1, k1)),
+                         _mm512_set1_epi16(128)),
+        8);
 }
 
-// One row's step across for eight words: even bytes (blue, red) in e, odd
-// ones (green, alpha) in o, as 16-bit lanes.
-JORV_AVX2 inline void acrossLanes(const uint32_t *row, __m256i w7, __m256i &e, __m256i &o)
+// shiftedRow's samples of row j added byte by byte to the 16-bit sums,
+// eight words a step where both columns lie inside, in the same steps.
+JORV_BOX_WIDEST void addShiftedRowWidest(const uint32_t *bits, qsizetype stride, int W, int H, int j,
+                                         const ShiftTap &t, uint16_t *sums)
 {
-    const __m256i low = _mm256_set1_epi16(0xFF);
-    const __m256i p0 = loadWords(row), p1 = loadWords(row + 1);
-    e = stepLanes(_mm256_and_si256(p0, low), _mm256_and_si256(p1, low), w7);
-    o = stepLanes(_mm256_srli_epi16(p0, 8), _mm256_srli_epi16(p1, 8), w7);
-}
-
-JORV_AVX2 inline __m256i meanLanes(__m256i s, __m256i bias, __m256i m, __m128i sh)
-{
-    s = _mm256_add_epi16(_mm256_add_epi16(s, s), bias);
-    return _mm256_srl_epi16(_mm256_mulhi_epu16(s, m), sh);
-}
-
-// Blocks of eight words of a row of gatherShifted, every sum in 16-bit
-// lanes, the taps' rows starting at the first word's columns; code is an exact
-// short reciprocal of 2 n.
-JORV_AVX2 void gatherRowWide(const TapRows &t, int blocks, uint32_t code, int n, uint32_t *out)
-{
-    const __m256i m = _mm256_set1_epi16(short(code >> 16)), bias = _mm256_set1_epi16(short(n));
-    const __m128i sh = _mm_cvtsi32_si128(int((code >> 1) & 31));
-    for (int i = 0; i < 8 * blocks; i += 8) {
-        __m256i se = _mm256_setzero_si256(), so = se;
-        for (int k = 0; k < t.count; ++k) {
-            __m256i e, o;
-            acrossLanes(t.a[k] + i, _mm256_set1_epi16(t.wx[k]), e, o);
-            if (k >= t.flat) {
-                const __m256i v = _mm256_set1_epi16(t.wy[k]);
-                __m256i be, bo;
-                acrossLanes(t.b[k] + i, _mm256_set1_epi16(t.wx[k]), be, bo);
-                e = stepLanes(e, be, v);
-                o = stepLanes(o, bo, v);
-            }
-            se = _mm256_add_epi16(se, e);
-            so = _mm256_add_epi16(so, o);
-        }
-        const __m256i w = _mm256_or_si256(meanLanes(se, bias, m, sh), _mm256_slli_epi16(meanLanes(so, bias, m, sh), 8));
-        _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + i), w);
+    const auto addWord = [&](int i) {
+        const uint32_t p = sampleShifted(bits, stride, W, H, i, j, t);
+        for (int k = 0; k < 4; ++k)
+            sums[4 * i + k] = uint16_t(sums[4 * i + k] + ((p >> (8 * k)) & 255));
+    };
+    const qint64 lo = std::clamp<qint64>(-qint64(t.dx), 0, W), hi = std::clamp<qint64>(qint64(W) - 1 - t.dx, lo, W);
+    int i = 0;
+    for (; i < lo; ++i)
+        addWord(i);
+    const uint32_t *a = bits + stride * std::clamp<qint64>(qint64(j) + t.dy, 0, H - 1) + (lo < hi ? t.dx : 0);
+    const uint32_t *b = bits + stride * std::clamp<qint64>(qint64(j) + t.dy + 1, 0, H - 1) + (lo < hi ? t.dx : 0);
+    const __m512i w1 = _mm512_set1_epi16(short(t.wx)), w0 = _mm512_set1_epi16(short(256 - t.wx));
+    const __m512i v1 = _mm512_set1_epi16(short(t.wy)), v0 = _mm512_set1_epi16(short(256 - t.wy));
+#define JORV_EIGHT(p) _mm512_cvtepu8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(p)))
+    for (; i + 8 <= hi; i += 8) {
+        __m512i v = shiftStep(JORV_EIGHT(a + i), JORV_EIGHT(a + i + 1), w0, w1);
+        if (t.wy)
+            v = shiftStep(v, shiftStep(JORV_EIGHT(b + i), JORV_EIGHT(b + i + 1), w0, w1), v0, v1);
+        auto *at = reinterpret_cast<__m512i *>(sums + 4 * i);
+        _mm512_storeu_si512(at, _mm512_add_epi16(_mm512_loadu_si512(at), v));
     }
+#undef JORV_EIGHT
+    for (; i < W; ++i)
+        addWord(i);
 }
-
-#undef JORV_AVX2
 
 } // namespace
 
@@ -876,6 +995,12 @@ void gatherShifted(QImage &picture, const ShiftTap *taps, int n)
     const int W = picture.width(), H = picture.height();
     if (n < 1 || n > kMaxShiftTaps || W <= 0 || H <= 0)
         return;
+    // A shared picture is read where it is, not copied twice.
+    const GatherPassage passage(picture);
+    if (!passage.ok())
+        return;
+    const uint32_t *bits = passage.bits();
+    const qsizetype stride = passage.stride();
     // floor(s / n + 0.5) = (2 s + n) div 2 n, exact through the short reciprocal.
     static std::atomic<uint32_t> known[kMaxShiftTaps + 1];
     uint32_t code = known[n].load(std::memory_order_relaxed);
@@ -883,94 +1008,7 @@ void gatherShifted(QImage &picture, const ShiftTap *taps, int n)
         code = exactShortCode(uint32_t(2 * n), uint32_t(255 * 2 * n + n));
         known[n].store(code, std::memory_order_relaxed);
     }
-    if ((code & 1) && fast::detail::wideRows()) {
-        // Taps that sample nothing add nothing; the flat ones (no step down) first.
-        std::array<int, kMaxShiftTaps> order {};
-        int used = 0, flat = 0, lo = 0, hi = W;
-        for (int pass = 0; pass < 2; ++pass)
-            for (int k = 0; k < n; ++k)
-                if (!taps[k].none && (taps[k].wy == 0) == (pass == 0)) {
-                    order[size_t(used++)] = k;
-                    flat += pass == 0;
-                    // Pixels whose every tap reads two columns inside take the vector rows.
-                    lo = int(std::max<qint64>(lo, -qint64(taps[k].dx)));
-                    hi = int(std::min<qint64>(hi, qint64(W) - 1 - taps[k].dx));
-                }
-        lo = std::min(lo, W);
-        hi = std::max(hi, lo);
-        // Taps along the row read only their own row: each row is copied
-        // before it is rewritten, not the whole picture.
-        bool level = flat == used;
-        for (int q = 0; q < used; ++q)
-            level = level && taps[order[size_t(q)]].dy == 0;
-        const QImage *copy = level ? nullptr : &copyInBands(picture);
-        const auto *bits = copy ? reinterpret_cast<const uint32_t *>(copy->constBits()) : nullptr;
-        const qsizetype stride = copy ? copy->bytesPerLine() / 4 : 0;
-        uchar *dst = picture.bits();
-        const qsizetype dstLine = picture.bytesPerLine();
-        const int wideEnd = lo + (hi - lo) / 8 * 8;
-        // Strips of clamped words for the pixels near the sides, at most a whole row.
-        const size_t strip = size_t(W + 7) / 8 * 8 + 1;
-        afx::inBands(H, [&](int y0, int y1) {
-            thread_local std::vector<uint32_t> strips, scratch, own;
-            strips.resize(2 * size_t(used) * strip);
-            scratch.resize(strip);
-            own.resize(level ? size_t(W) : 0);
-            std::array<const uint32_t *, kMaxShiftTaps> ra {}, rb {};
-            TapRows t;
-            t.count = used;
-            t.flat = flat;
-            for (int q = 0; q < used; ++q) {
-                t.wx[q] = short(taps[order[size_t(q)]].wx << 7);
-                t.wy[q] = short(taps[order[size_t(q)]].wy << 7);
-            }
-            for (int y = y0; y < y1; ++y) {
-                auto *out = reinterpret_cast<uint32_t *>(dst + dstLine * y);
-                if (level) {
-                    std::copy_n(out, W, own.data());
-                    ra.fill(own.data());
-                    rb.fill(own.data());
-                }
-                for (int q = 0; q < used && !level; ++q) {
-                    const ShiftTap &tap = taps[order[size_t(q)]];
-                    ra[size_t(q)] = bits + stride * std::clamp<qint64>(qint64(y) + tap.dy, 0, H - 1);
-                    rb[size_t(q)] = bits + stride * std::clamp<qint64>(qint64(y) + tap.dy + 1, 0, H - 1);
-                }
-                // Pixels from..to through strips holding the words their taps read.
-                auto sides = [&](int from, int to) {
-                    if (from >= to)
-                        return;
-                    const int blocks = (to - from + 7) / 8;
-                    for (int q = 0; q < used; ++q) {
-                        const qint64 first = qint64(from) + taps[order[size_t(q)]].dx;
-                        for (int r = 0; r < (q < flat ? 1 : 2); ++r) {
-                            uint32_t *s = strips.data() + (2 * size_t(q) + size_t(r)) * strip;
-                            const uint32_t *row = r ? rb[size_t(q)] : ra[size_t(q)];
-                            for (int x = 0; x <= 8 * blocks; ++x)
-                                s[x] = row[std::clamp<qint64>(first + x, 0, W - 1)];
-                            (r ? t.b : t.a)[q] = s;
-                        }
-                    }
-                    gatherRowWide(t, blocks, code, n, scratch.data());
-                    std::copy_n(scratch.data(), to - from, out + from);
-                };
-                sides(0, lo);
-                sides(wideEnd, W);
-                if (wideEnd == lo)
-                    continue;
-                for (int q = 0; q < used; ++q) {
-                    t.a[q] = ra[size_t(q)] + taps[order[size_t(q)]].dx + lo;
-                    t.b[q] = rb[size_t(q)] + taps[order[size_t(q)]].dx + lo;
-                }
-                gatherRowWide(t, (wideEnd - lo) / 8, code, n, out + lo);
-            }
-        });
-        return;
-    }
-    const QImage &copy = copyInBands(picture);
-    const auto *bits = reinterpret_cast<const uint32_t *>(copy.constBits());
-    const qsizetype stride = copy.bytesPerLine() / 4;
-    picture.bits();
+    const bool widest = widestBoxes();
     afx::inBands(H, [&](int y0, int y1) {
         thread_local std::vector<uint32_t> samples;
         thread_local std::vector<uint16_t> sums;
@@ -981,13 +1019,17 @@ void gatherShifted(QImage &picture, const ShiftTap *taps, int n)
             for (int k = 0; k < n; ++k) {
                 if (taps[k].none)
                     continue;
+                if (widest) {
+                    addShiftedRowWidest(bits, stride, W, H, y, taps[k], sums.data());
+                    continue;
+                }
                 shiftedRow(bits, stride, W, H, y, taps[k], samples.data());
                 const uint8_t *b = reinterpret_cast<const uint8_t *>(samples.data());
                 uint16_t *s = sums.data();
                 for (int c = 0; c < 4 * W; ++c)
                     s[c] = uint16_t(s[c] + b[c]);
             }
-            auto *out = reinterpret_cast<uint8_t *>(rowOf(picture, y));
+            auto *out = reinterpret_cast<uint8_t *>(passage.to(y));
             const uint16_t *s = sums.data();
             int c = 0;
 #if defined(__SSE2__)
@@ -1047,6 +1089,204 @@ uint32_t sampleBilinear(const QImage &img, double x, double y, bool clamp)
 
 namespace {
 
+// The column sums of a vertical pass swept along the rows, sixteen words a
+// pair of registers: zeroed, a row added, and a row written from them
+// before the row entering is added and the row leaving taken away. Which
+// 16-bit lane holds which byte does not matter as long as every row is
+// split the same way.
+constexpr int kSumsPerChunk = 64;
+
+inline int sumChunks(int W)
+{
+    return (W + 15) / 16;
+}
+
+JORV_BOX_WIDEST inline __mmask16 chunkMask(int c, int W)
+{
+    const int left = W - 16 * c;
+    return left >= 16 ? __mmask16(0xFFFF) : __mmask16((1u << left) - 1);
+}
+
+JORV_BOX_WIDEST void sumsAdd(uint16_t *sums, const uint32_t *row, int W)
+{
+    const __m512i z = _mm512_setzero_si512();
+    for (int c = 0; c < sumChunks(W); ++c) {
+        const __m512i v = _mm512_maskz_loadu_epi32(chunkMask(c, W), row + 16 * c);
+        auto *at = reinterpret_cast<__m512i *>(sums + kSumsPerChunk * c);
+        _mm512_storeu_si512(at, _mm512_add_epi16(_mm512_loadu_si512(at), _mm512_unpacklo_epi8(v, z)));
+        _mm512_storeu_si512(at + 1, _mm512_add_epi16(_mm512_loadu_si512(at + 1), _mm512_unpackhi_epi8(v, z)));
+    }
+}
+
+JORV_BOX_WIDEST void sumsEmit(uint16_t *sums, uint32_t *line, const uint32_t *ins, const uint32_t *outs, int W,
+                              uint16_t multiplier, int shift)
+{
+    const __m512i z = _mm512_setzero_si512();
+    const __m512i m = _mm512_set1_epi16(short(multiplier));
+    const __m128i sh = _mm_cvtsi32_si128(shift);
+    for (int c = 0; c < sumChunks(W); ++c) {
+        const __mmask16 mask = chunkMask(c, W);
+        auto *at = reinterpret_cast<__m512i *>(sums + kSumsPerChunk * c);
+        __m512i lo = _mm512_loadu_si512(at), hi = _mm512_loadu_si512(at + 1);
+        const __m512i q = _mm512_packus_epi16(_mm512_srl_epi16(_mm512_mulhi_epu16(lo, m), sh),
+                                              _mm512_srl_epi16(_mm512_mulhi_epu16(hi, m), sh));
+        _mm512_mask_storeu_epi32(line + 16 * c, mask, q);
+        if (!ins)
+            continue;
+        const __m512i vi = _mm512_maskz_loadu_epi32(mask, ins + 16 * c);
+        const __m512i vo = _mm512_maskz_loadu_epi32(mask, outs + 16 * c);
+        lo = _mm512_add_epi16(lo, _mm512_sub_epi16(_mm512_unpacklo_epi8(vi, z), _mm512_unpacklo_epi8(vo, z)));
+        hi = _mm512_add_epi16(hi, _mm512_sub_epi16(_mm512_unpackhi_epi8(vi, z), _mm512_unpackhi_epi8(vo, z)));
+        _mm512_storeu_si512(at, lo);
+        _mm512_storeu_si512(at + 1, hi);
+    }
+}
+
+// Every pass of a band at once: each pass's rows are made as the next pass
+// asks for them, its row pass kept in a ring of rows and its column sums
+// swept down, so a band reads its rows of the source once and writes its
+// rows of dst once, everything between staying in the core's cache. A band
+// starts each earlier pass ry rows further out, as the whole picture's
+// passes would reach.
+class BoxPipeline
+{
+public:
+    BoxPipeline(const uint32_t *src, qsizetype srcStride, int W, int H, int rx, int ry, int passes, bool across,
+                const BoxDivider &divX, const BoxDivider &divY)
+        : m_src(src), m_srcStride(srcStride), m_W(W), m_H(H), m_rx(rx), m_ry(ry), m_across(across),
+          m_mx(divX.shortMultiplier), m_sx(divX.shortShift), m_my(divY.shortMultiplier), m_sy(divY.shortShift),
+          m_ringRows(2 * ry + 2), m_stages(size_t(passes))
+    {
+        const size_t ring = size_t(m_ringRows) * size_t(W), sums = size_t(sumChunks(W)) * kSumsPerChunk;
+        const size_t each = ring + size_t(W) + (sums + 1) / 2;
+        std::vector<uint32_t> &store = t_pipeStore;
+        if (store.size() < each * size_t(passes))
+            store.resize(each * size_t(passes));
+        for (size_t p = 0; p < m_stages.size(); ++p) {
+            uint32_t *base = store.data() + each * p;
+            m_stages[p].ring = base;
+            m_stages[p].out = base + ring;
+            m_stages[p].sums = reinterpret_cast<uint16_t *>(base + ring + W);
+        }
+    }
+
+    // Rows y0..y1 of the last pass into dst.
+    void band(int y0, int y1, uint32_t *dst, qsizetype dstStride)
+    {
+        const int n = int(m_stages.size());
+        int first = y0, last = y1 - 1;
+        for (int p = n - 1; p >= 0; --p) {
+            Stage &s = m_stages[size_t(p)];
+            s.first = first, s.last = last, s.started = false;
+            s.nextH = std::max(0, first - m_ry);
+            first = s.nextH, last = std::min(m_H - 1, last + m_ry);
+        }
+        for (int j = y0; j < y1; ++j)
+            give(n - 1, j, dst + dstStride * j);
+    }
+
+    static thread_local std::vector<uint32_t> t_pipeStore;
+
+private:
+    struct Stage {
+        uint32_t *ring = nullptr, *out = nullptr;
+        uint16_t *sums = nullptr;
+        int first = 0, last = 0, nextH = 0;
+        bool started = false;
+    };
+
+    const uint32_t *input(int p, int i)
+    {
+        if (p == 0)
+            return m_src + m_srcStride * i;
+        Stage &before = m_stages[size_t(p - 1)];
+        return give(p - 1, i, before.out);
+    }
+
+    // Row i of pass p's row pass; rows are made in order and asked for at
+    // most 2 ry + 1 back from the newest.
+    const uint32_t *rowOfPass(int p, int i)
+    {
+        Stage &s = m_stages[size_t(p)];
+        while (s.nextH <= i) {
+            const uint32_t *in = input(p, s.nextH);
+            uint32_t *to = s.ring + qsizetype(s.nextH % m_ringRows) * m_W;
+            if (m_across)
+                boxRowPrefixWidest(in, to, m_W, m_rx, m_mx, m_sx);
+            else
+                std::copy_n(in, m_W, to);
+            ++s.nextH;
+        }
+        return s.ring + qsizetype(i % m_ringRows) * m_W;
+    }
+
+    // Pass p's next output row j into line.
+    uint32_t *give(int p, int j, uint32_t *line)
+    {
+        Stage &s = m_stages[size_t(p)];
+        if (!s.started) {
+            std::fill_n(s.sums, size_t(sumChunks(m_W)) * kSumsPerChunk, uint16_t(0));
+            for (int t = s.first - m_ry; t <= s.first + m_ry; ++t)
+                sumsAdd(s.sums, rowOfPass(p, std::clamp(t, 0, m_H - 1)), m_W);
+            s.started = true;
+        }
+        const bool more = j < s.last;
+        const uint32_t *ins = more ? rowOfPass(p, std::min(j + m_ry + 1, m_H - 1)) : nullptr;
+        const uint32_t *outs = more ? rowOfPass(p, std::max(j - m_ry, 0)) : nullptr;
+        sumsEmit(s.sums, line, ins, outs, m_W, m_my, m_sy);
+        return line;
+    }
+
+    const uint32_t *m_src;
+    qsizetype m_srcStride;
+    int m_W, m_H, m_rx, m_ry;
+    bool m_across;
+    uint16_t m_mx;
+    int m_sx;
+    uint16_t m_my;
+    int m_sy;
+    int m_ringRows;
+    std::vector<Stage> m_stages;
+};
+
+thread_local std::vector<uint32_t> BoxPipeline::t_pipeStore;
+
+thread_local std::vector<uint32_t> t_passScratch;
+thread_local std::vector<uint32_t> t_acrossRing;
+
+// One horizontal and one vertical pass for output rows y0..y1 from src into
+// dst (never the same words): the horizontal rows are made four at a time
+// into a ring of rows as the vertical sweep asks for them, so they never
+// leave the core's cache. Without a horizontal pass the sweep reads src.
+void boxPassBand(const uint32_t *src, qsizetype srcStride, uint32_t *dst, qsizetype dstStride, int W, int H, int y0,
+                 int y1, int rx, int ry, const BoxDivider &divX, const BoxDivider &divY, bool across, bool wide)
+{
+    if (!across) {
+        const auto rowAt = [&](int i) { return src + srcStride * i; };
+        boxDownRowsWide(rowAt, dst, dstStride, W, H, y0, y1, ry, divY.shortMultiplier, divY.shortShift);
+        return;
+    }
+    // Rows are asked for at most 2 ry + 1 back from the newest, and made
+    // up to three ahead of it.
+    const int ringRows = 2 * ry + 6;
+    std::vector<uint32_t> &store = t_acrossRing;
+    if (store.size() < size_t(ringRows) * size_t(W))
+        store.resize(size_t(ringRows) * size_t(W));
+    uint32_t *ring = store.data();
+    const int last = std::min(H - 1, y1 + ry);
+    int next = std::max(0, y0 - ry);
+    const auto slot = [&](int i) { return ring + qsizetype(i % ringRows) * W; };
+    const auto rowAt = [&](int i) {
+        while (next <= i) {
+            const int count = std::min(4, last + 1 - next);
+            boxRowsPassTo(src, srcStride, slot, W, next, next + count, rx, divX, wide);
+            next += count;
+        }
+        return const_cast<const uint32_t *>(slot(i));
+    };
+    boxDownRowsWide(rowAt, dst, dstStride, W, H, y0, y1, ry, divY.shortMultiplier, divY.shortShift);
+}
+
 // The passes of boxBlur from src (srcStride words a row) into dst, which may
 // be the same picture; W, H at least 1, radii already limited.
 void boxPasses(const uint32_t *src, qsizetype srcStride, uint32_t *dst, qsizetype stride, int W, int H, int rx, int ry,
@@ -1055,6 +1295,33 @@ void boxPasses(const uint32_t *src, qsizetype srcStride, uint32_t *dst, qsizetyp
     const bool across = rx > 0 && W > 1, down = ry > 0 && H > 1;
     const BoxDivider divX(across ? 2 * rx + 1 : 1), divY(down ? 2 * ry + 1 : 1);
     const bool wide = wideVectors();
+    // (In place, the bands would write rows their neighbours still read.)
+    if (down && divY.shortPath && (!across || divX.shortPath) && widestBoxes() && src != dst) {
+        afx::inBands(H, [&](int y0, int y1) {
+            BoxPipeline pipe(src, srcStride, W, H, rx, ry, passes, across, divX, divY);
+            pipe.band(y0, y1, dst, stride);
+        });
+        return;
+    }
+    // From a picture into another, each pass reads one picture and writes
+    // another, bands at once, turn about between dst and one scratch
+    // picture so that the last pass writes dst. (In place, the passes below
+    // keep to the one picture, which measured faster than a scratch.)
+    if (down && divY.shortPath && wide && src != dst) {
+        std::vector<uint32_t> &scratch = t_passScratch;
+        if (passes > 1 && scratch.size() < size_t(W) * size_t(H))
+            scratch.resize(size_t(W) * size_t(H));
+        for (int p = 0; p < passes; ++p) {
+            const bool toDst = (passes - 1 - p) % 2 == 0;
+            uint32_t *to = toDst ? dst : scratch.data();
+            const qsizetype toStride = toDst ? stride : W;
+            afx::inBands(H, [&](int y0, int y1) {
+                boxPassBand(src, srcStride, to, toStride, W, H, y0, y1, rx, ry, divX, divY, across, wide);
+            });
+            src = to, srcStride = toStride;
+        }
+        return;
+    }
     for (int p = 0; p < passes; ++p) {
         if (across) {
             afx::inBands(H, [&](int y0, int y1) { boxRowsPass(src, srcStride, dst, stride, W, y0, y1, rx, divX, wide); });
@@ -1097,6 +1364,22 @@ QImage boxBlur(const QImage &source, int rx, int ry, int passes)
     return out;
 }
 
+namespace {
+
+// The picture's details besides its pixels, given to the picture that takes its place.
+void keepDetails(const QImage &picture, QImage &out)
+{
+    out.setDevicePixelRatio(picture.devicePixelRatio());
+    out.setDotsPerMeterX(picture.dotsPerMeterX());
+    out.setDotsPerMeterY(picture.dotsPerMeterY());
+    out.setOffset(picture.offset());
+    out.setColorSpace(picture.colorSpace());
+    for (const QString &key : picture.textKeys())
+        out.setText(key, picture.text(key));
+}
+
+} // namespace
+
 void boxBlurInPlace(QImage &picture, int rx, int ry, int passes)
 {
     if (picture.format() != QImage::Format_ARGB32_Premultiplied) {
@@ -1110,6 +1393,35 @@ void boxBlurInPlace(QImage &picture, int rx, int ry, int passes)
     ry = std::clamp(ry, 0, H);
     if (passes < 1 || ((rx == 0 || W == 1) && (ry == 0 || H == 1)))
         return;
+    if (!picture.isDetached()) {
+        // The first pass reads the shared pixels where they are and writes
+        // a new picture, in place of a copy before it.
+        QImage out(W, H, QImage::Format_ARGB32_Premultiplied);
+        if (out.isNull())
+            return;
+        keepDetails(picture, out);
+        boxPasses(reinterpret_cast<const uint32_t *>(picture.constBits()), picture.bytesPerLine() / 4,
+                  reinterpret_cast<uint32_t *>(out.bits()), out.bytesPerLine() / 4, W, H, rx, ry, passes);
+        picture = std::move(out);
+        return;
+    }
+    if (widestBoxes()) {
+        // The passes read the picture and write a spare kept by the thread,
+        // which then changes places with it: no copy before the passes.
+        thread_local QImage t_spare;
+        QImage &spare = t_spare;
+        // (A spare that came back with another picture's texts is made anew.)
+        if (spare.size() != picture.size() || spare.format() != picture.format() || !spare.isDetached()
+            || !spare.textKeys().isEmpty())
+            spare = QImage(picture.size(), picture.format());
+        if (!spare.isNull()) {
+            boxPasses(reinterpret_cast<const uint32_t *>(picture.constBits()), picture.bytesPerLine() / 4,
+                      reinterpret_cast<uint32_t *>(spare.bits()), spare.bytesPerLine() / 4, W, H, rx, ry, passes);
+            keepDetails(picture, spare);
+            std::swap(picture, spare);
+            return;
+        }
+    }
     auto *bits = reinterpret_cast<uint32_t *>(picture.bits());
     const qsizetype stride = picture.bytesPerLine() / 4;
     boxPasses(bits, stride, bits, stride, W, H, rx, ry, passes);

@@ -71,10 +71,44 @@ inline __m128i word(__m128i a, __m128i r, __m128i g, __m128i b)
 }
 #endif
 
+JORV_WIDEST inline fast::I16 glowByte(fast::F16 ch, fast::F16 fa, fast::I16 a)
+{
+    const fast::I16 v = fast::toInt(fa * fast::unitForByte(ch) + 0.5f);
+    return v > a ? a : v;
+}
+
+// The bright part of sixteen words at a time with the steps of the
+// four-word loop below (same order, same rounding); returns the words done.
+JORV_WIDEST int glowBrightWidest(const uint32_t *in, uint32_t *row, int W, float thr, float span, float k, float tr,
+                                 float tg, float tb)
+{
+    using namespace fast;
+    int x = 0;
+    for (; x + 16 <= W; x += 16) {
+        const U16 w = loadU16(in + x);
+        const I16 a = I16(w >> 24), cr = I16((w >> 16) & 255u), cg = I16((w >> 8) & 255u), cb = I16(w & 255u);
+        const F16 fa = toFloat(a);
+        const F16 inv = a < 255 ? (F16{} + 1.f) / fa : F16{} + 0.003921569f;
+        const F16 r = toFloat(cr) * inv, g = toFloat(cg) * inv, b = toFloat(cb) * inv;
+        const F16 Y = (F16{} + 0.2126f) * r + (F16{} + 0.7152f) * g + (F16{} + 0.0722f) * b;
+        const F16 o = Y > thr ? (Y - thr) / span : F16{};
+        const I16 nr = glowByte(((Y * tr - r) * k + r) * o, fa, a), ng = glowByte(((Y * tg - g) * k + g) * o, fa, a),
+                  nb = glowByte(((Y * tb - b) * k + b) * o, fa, a);
+        const auto clear = a == 0;
+        const I16 R = clear ? cr : nr, G = clear ? cg : ng, B = clear ? cb : nb;
+        const I16 RG = R > G ? R : G, M = RG > B ? RG : B;
+        const U16 out = (U16(M) << 24) | (U16(R) << 16) | (U16(G) << 8) | U16(B);
+        __builtin_memcpy(row + x, &out, sizeof out);
+    }
+    return x;
+}
+
 // The bright part of a row for the glow, as eachPixel and the alpha step
 // write it: straight colour kept above the threshold and tinted, packed back
 // with the pixel's alpha, then the alpha replaced by the brightest colour byte.
-void glowBrightRow(uint32_t *row, int W, float thr, float span, float k, float tr, float tg, float tb)
+// in may be row itself.
+void glowBrightRow(const uint32_t *in, uint32_t *row, int W, float thr, float span, float k, float tr, float tg,
+                   float tb, bool widest)
 {
     auto own = [&](uint32_t p) {
         const uint32_t a = p >> 24;
@@ -93,7 +127,7 @@ void glowBrightRow(uint32_t *row, int W, float thr, float span, float k, float t
         const uint32_t m = std::max({(p >> 16) & 255, (p >> 8) & 255, p & 255});
         return (m << 24) | (p & 0xFFFFFFu);
     };
-    int x = 0;
+    int x = widest ? glowBrightWidest(in, row, W, thr, span, k, tr, tg, tb) : 0;
 #if defined(__SSE2__)
     const __m128 vthr = _mm_set1_ps(thr), vspan = _mm_set1_ps(span), vk = _mm_set1_ps(k);
     const __m128 vtr = _mm_set1_ps(tr), vtg = _mm_set1_ps(tg), vtb = _mm_set1_ps(tb);
@@ -102,7 +136,7 @@ void glowBrightRow(uint32_t *row, int W, float thr, float span, float k, float t
     const __m128 lr = _mm_set1_ps(0.2126f), lg = _mm_set1_ps(0.7152f), lb = _mm_set1_ps(0.0722f);
     const __m128i full = _mm_set1_epi32(255), none = _mm_setzero_si128();
     for (; x + 4 <= W; x += 4) {
-        const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i *>(row + x));
+        const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + x));
         const Lanes c = lanes(w);
         const __m128 fa = _mm_cvtepi32_ps(c.a);
         const __m128 below = _mm_castsi128_ps(_mm_cmplt_epi32(c.a, full));
@@ -128,11 +162,12 @@ void glowBrightRow(uint32_t *row, int W, float thr, float span, float k, float t
     }
 #endif
     for (; x < W; ++x)
-        row[x] = own(row[x]);
+        row[x] = own(in[x]);
 }
 
-// The glow added to a row: own words p, blurred glow words q.
-void glowAddRow(uint32_t *p, const uint32_t *q, int W, float I)
+// The glow added to a row: own words from, blurred glow words q, written
+// to p (which may be from).
+void glowAddRow(const uint32_t *from, uint32_t *p, const uint32_t *q, int W, float I)
 {
     auto add = [I](uint32_t own, uint32_t g) {
         const uint32_t A = own >> 24;
@@ -152,7 +187,7 @@ void glowAddRow(uint32_t *p, const uint32_t *q, int W, float I)
         const __m128 vI = _mm_set1_ps(I), half = _mm_set1_ps(0.5f);
         const __m128i full = _mm_set1_epi32(255);
         for (; x + 4 <= W; x += 4) {
-            const Lanes o = lanes(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p + x)));
+            const Lanes o = lanes(_mm_loadu_si128(reinterpret_cast<const __m128i *>(from + x)));
             const Lanes g = lanes(_mm_loadu_si128(reinterpret_cast<const __m128i *>(q + x)));
             const __m128i A2 = smallMax(o.a, smallMin(full, _mm_cvttps_epi32(_mm_mul_ps(_mm_cvtepi32_ps(g.a), vI))));
             auto ch = [&](__m128i gc, __m128i oc) {
@@ -164,7 +199,7 @@ void glowAddRow(uint32_t *p, const uint32_t *q, int W, float I)
     }
 #endif
     for (; x < W; ++x)
-        p[x] = add(p[x], q[x]);
+        p[x] = add(from[x], q[x]);
 }
 
 void glow(EffectCtx &c)
@@ -176,26 +211,29 @@ void glow(EffectCtx &c)
     // The bright pass keeps every pixel's alpha; weighting it by the pixel's
     // own glow strength keeps dark parts from spreading a dark halo into
     // transparency round titles.
-    thread_local QImage t_bright;
-    QImage &bright = t_bright; // the caller's, also inside the bands
+    thread_local QImage t_bright, t_blurred;
+    QImage &bright = t_bright, &blurred = t_blurred; // the caller's, also inside the bands
     const QImage &own = *c.img;
     const int W = own.width(), H = own.height();
     if (bright.size() != own.size() || bright.format() != QImage::Format_ARGB32_Premultiplied)
         bright = QImage(own.size(), QImage::Format_ARGB32_Premultiplied);
     bright.bits();
-    afx::inBands(H, [&](int y0, int y1) {
-        for (int y = y0; y < y1; ++y) {
-            uint32_t *row = rowOf(bright, y);
-            std::copy_n(rowOf(own, y), W, row);
-            glowBrightRow(row, W, thr, span, k, tr, tg, tb);
-        }
-    });
-    const double s = c.scale * c.v[1] * 0.5;
-    gaussBlurInPlace(bright, s, s);
-    c.img->bits();
+    const bool widest = fast::detail::widestRows();
     afx::inBands(H, [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y)
-            glowAddRow(rowOf(*c.img, y), rowOf(std::as_const(bright), y), W, I);
+            glowBrightRow(rowOf(own, y), rowOf(bright, y), W, thr, span, k, tr, tg, tb, widest);
+    });
+    // Blurred into a second picture: the passes from one picture into
+    // another beat those in place.
+    const double s = c.scale * c.v[1] * 0.5;
+    gaussBlurInto(bright, blurred, s, s);
+    // A shared picture is read where it is into a new buffer.
+    const fast::Passage passage(*c.img);
+    if (!passage.ok())
+        return;
+    afx::inBands(H, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y)
+            glowAddRow(passage.from(y), passage.to(y), rowOf(std::as_const(blurred), y), W, I);
     });
 }
 
@@ -496,11 +534,10 @@ JORV_WIDEST __attribute__((always_inline)) inline F8 mixChannel8(U8 p00, U8 p10,
     const D8 c10 = __builtin_convertvector(I8((p10 >> sh) & 255u), D8);
     const D8 c01 = __builtin_convertvector(I8((p01 >> sh) & 255u), D8);
     const D8 c11 = __builtin_convertvector(I8((p11 >> sh) & 255u), D8);
+    // Weights from fractions in [0, 1) mix bytes to 0 .. 255 + a few units
+    // in the last place, so the rounded value needs no limits.
     const D8 m = c10 * w10 + c00 * w00 + c01 * w01 + c11 * w11;
-    I8 v = __builtin_convertvector(m + 0.5, I8);
-    v = v < 0 ? 0 : v;
-    v = v > 255 ? 255 : v;
-    return __builtin_convertvector(v, F8);
+    return __builtin_convertvector(__builtin_convertvector(m + 0.5, I8), F8);
 }
 
 // Luma of eight sampleLuma samples: columns i..i+7 of the rows r0 and r1.
@@ -542,7 +579,7 @@ inline bool straightEight(const ColumnTaps &cols, int i)
 // own left-hand ones moved by a lane and the next group's first: the
 // channels converted for a group serve the one before it too.
 struct SampleRun {
-    D8 c[2][3];
+    D8 c[2][3] {};
     bool primed = false;
 };
 
@@ -581,11 +618,9 @@ JORV_WIDEST __attribute__((always_inline)) inline F8 lumaAlongRun(const uint32_t
         const D8 c00 = run.c[0][k], c01 = run.c[1][k];
         const D8 c10 = D8(_mm512_alignr_epi64(__m512i(next0), __m512i(c00), 1));
         const D8 c11 = D8(_mm512_alignr_epi64(__m512i(next1), __m512i(c01), 1));
+        // No limits needed, as in mixChannel8.
         const D8 m = c10 * w10 + c00 * w00 + c01 * w01 + c11 * w11;
-        I8 v = __builtin_convertvector(m + 0.5, I8);
-        v = v < 0 ? 0 : v;
-        v = v > 255 ? 255 : v;
-        ch[k] = __builtin_convertvector(v, F8);
+        ch[k] = __builtin_convertvector(__builtin_convertvector(m + 0.5, I8), F8);
         run.c[0][k] = next0, run.c[1][k] = next1;
     }
     run.primed = true;

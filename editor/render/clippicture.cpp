@@ -31,21 +31,25 @@ double rateOf(int fps)
 
 } // namespace
 
-MediaReader *Renderer::videoReader(const Clip &clip)
+MediaReader *Renderer::videoReader(const Clip &clip, qint64 frame)
 {
-    std::shared_ptr<VideoEntry> &entry = m_video[clip.id];
-    if (!entry) {
-        entry = std::make_shared<VideoEntry>();
+    settlePrepared(clip.id);
+    if (!m_video.contains(clip.id)) {
+        auto entry = std::make_shared<VideoEntry>();
         entry->media = clip.media;
         const Media *media = m_project.mediaById(clip.media);
         entry->path = media ? pathFor(*media) : QString();
-        if (!entry->path.isEmpty()) {
+        int64_t us = 0;
+        if (frame >= 0 && plainVideoTime(clip, frame, &us))
+            idleReader(entry->path, frame, us, 0, &entry->reader);
+        if (!entry->reader && !entry->path.isEmpty()) {
             entry->reader = std::make_unique<MediaReader>(m_context);
             if (!entry->reader->open(entry->path, isStillImageFile(entry->path)))
                 entry->reader.reset();
         }
+        m_video.insert(clip.id, entry);
     }
-    return entry->reader.get();
+    return m_video.value(clip.id)->reader.get();
 }
 
 QImage Renderer::sourceFramePicture(const Clip &clip, MediaReader *reader, qint64 sourceFrame)
@@ -126,7 +130,15 @@ QImage Renderer::nestedPicture(const Clip &clip, qint64 frame, double t)
 
 QImage Renderer::mediaPicture(const Clip &clip, const Media &media, qint64 frame, double t)
 {
-    MediaReader *reader = videoReader(clip);
+    // A picture kept, or decoded ahead, of the file at that time serves every
+    // clip reading it there, without opening or moving the clip's own reader.
+    int64_t plainUs = 0;
+    const QString path = m_keptSourcePictures > 0 && plainVideoTime(clip, frame, &plainUs) ? pathFor(media) : QString();
+    if (!path.isEmpty()) {
+        if (const QImage *kept = keptPicture(path, plainUs))
+            return *kept;
+    }
+    MediaReader *reader = videoReader(clip, frame);
     if (!reader)
         return {};
     const int fps = std::max(m_project.fps, 1);
@@ -152,14 +164,11 @@ QImage Renderer::mediaPicture(const Clip &clip, const Media &media, qint64 frame
     const int64_t us = frameToUs(j, fps);
     if (m_keptSourcePictures <= 0)
         return reader->picture(us, size);
-    for (const KeptPicture &k : std::as_const(m_keptPictures)) {
-        if (k.clip == clip.id && k.timeUs == us && k.size == size)
-            return k.picture;
-    }
+    const QString read = m_video.value(clip.id)->path;
+    if (const QImage *kept = keptPicture(read, us))
+        return *kept;
     const QImage picture = reader->picture(us, size);
-    m_keptPictures.append(KeptPicture {clip.id, us, size, picture});
-    while (m_keptPictures.size() > m_keptSourcePictures * kKeptFiles)
-        m_keptPictures.removeFirst();
+    keepPicture(clip.id, read, us, picture);
     return picture;
 }
 

@@ -13,12 +13,28 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <QMediaDevices>
 
 #include <algorithm>
 #include <chrono>
 
 namespace editor {
+
+namespace {
+
+// Per drawn frame while playing: how long it took and where the playhead was
+// ("jorv.editor.player.timing.debug=true" in QT_LOGGING_RULES shows it).
+Q_LOGGING_CATEGORY(lcPlayerTiming, "jorv.editor.player.timing", QtWarningMsg)
+
+// Whether the frame of the key is drawn already and waits in memory.
+bool inMemory(const Renderer &renderer, const QByteArray &key)
+{
+    FrameCaches *caches = renderer.context()->frameCaches();
+    return caches && caches->memory.contains(key);
+}
+
+} // namespace
 
 QSize renderSize(QSize limit, QSize frameSize, int scale)
 {
@@ -387,8 +403,20 @@ void Player::workerLoop()
             }, Qt::QueuedConnection);
         }
         if (playing && frame >= 0 && frame < std::max<qint64>(end, 1)) {
-            QImage picture = cachedFrame(*renderer, signature, frame, proxies, fps, diskCache);
             QByteArray key = frameKey(signature, frame, renderer->size, proxies);
+            const qint64 playhead = m_playhead;
+            QElapsedTimer drawing;
+            drawing.start();
+            if (!inMemory(*renderer, key)) {
+                renderer->prepareFrames(frame, kPrepareAheadFrames);
+                renderer->waitForPrepared(frame);
+                // The next frame's files are read while this one is drawn.
+                if (frame + 1 < end && !inMemory(*renderer, frameKey(signature, frame + 1, renderer->size, proxies)))
+                    renderer->prepareFrames(frame + 1, kPrepareAheadFrames);
+            }
+            QImage picture = cachedFrame(*renderer, signature, frame, proxies, fps, diskCache);
+            qCDebug(lcPlayerTiming) << "frame" << frame << "drawn in" << drawing.nsecsElapsed() / 1000000.0 << "ms,"
+                                    << "playhead" << playhead;
             std::lock_guard guard(m_mutex);
             // A frame already shown is never shown again, and one drawn anew
             // takes the place of its old drawing.

@@ -40,6 +40,9 @@ class Player : public QObject
 
 public:
     static constexpr int kAheadFrames = 4;
+    // Clips that begin within this many frames of the next one drawn have
+    // their files opened and read to their first picture beforehand.
+    static constexpr int kPrepareAheadFrames = 12;
     static constexpr int kSoundAheadFrames = 19200; // 400 ms
     static constexpr int kPrerollSoundFrames = 4800;
     static constexpr int kPrerollMs = 700;

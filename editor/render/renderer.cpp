@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSet>
+#include <QThreadPool>
 #include <QTransform>
 
 #include <algorithm>
@@ -76,6 +77,7 @@ Renderer::Renderer(QSize outputSize, std::shared_ptr<const EditorContext> contex
 
 void Renderer::setContext(std::shared_ptr<const EditorContext> context)
 {
+    settleAllPrepared();
     m_context = context ? std::move(context) : EditorContext::empty();
     m_video.clear();
     m_keptPictures.clear();
@@ -84,7 +86,10 @@ void Renderer::setContext(std::shared_ptr<const EditorContext> context)
         n->renderer->setContext(m_context);
 }
 
-Renderer::~Renderer() = default;
+Renderer::~Renderer()
+{
+    settleAllPrepared();
+}
 
 QString Renderer::pathFor(const Media &media) const
 {
@@ -104,6 +109,7 @@ double Renderer::scaleFactor() const
 
 void Renderer::setProject(const Project &project)
 {
+    settleAllPrepared(); // their readers may be dropped below
     m_project = project;
     m_clipIndex.rebuild(m_project);
     ++m_generation;
@@ -152,6 +158,7 @@ void Renderer::setMediaFolder(const QString &folder)
 {
     if (folder == m_mediaFolder)
         return;
+    settleAllPrepared();
     m_mediaFolder = folder;
     m_video.clear();
     m_keptPictures.clear();
@@ -179,6 +186,7 @@ void Renderer::setUseProxies(bool on)
 {
     if (on == m_useProxies)
         return;
+    settleAllPrepared();
     m_useProxies = on;
     m_video.clear();
     m_keptPictures.clear();

@@ -13,8 +13,11 @@
 #include <QSize>
 #include <QString>
 
+#include <future>
 #include <memory>
 #include <optional>
+
+class QThreadPool;
 
 namespace editor {
 
@@ -44,6 +47,7 @@ public:
         int64_t timeUs = 0;
         QSize size;
         QImage picture;
+        QString path; // the file read: clips reading it at the same time share the picture
     };
     struct VideoEntry
     {
@@ -101,6 +105,15 @@ public:
     // take it over.
     static constexpr int kKeptFiles = 4;
     void setKeptSourcePictures(int perFile);
+    // With kept pictures: starts decoding, one worker thread per clip, the
+    // video pictures drawing `frame` reads, and opens and positions the
+    // readers of clips that begin within lookAhead frames after it, so that
+    // drawing those frames waits on no file (prepareahead.cpp). Playback
+    // calls it for the frame it draws next.
+    void prepareFrames(qint64 frame, int lookAhead);
+    // Waits for the pictures prepareFrames started for frames up to `frame`
+    // (not the readers still being brought to later clips); they are kept.
+    void waitForPrepared(qint64 frame);
     // The live pose of the 3D panel in place of the camera clips; null: none.
     // Nested renderers see it while this one composes.
     void setCameraOverride(const CameraPose *pose);
@@ -116,7 +129,11 @@ public:
 
     // Clip pictures (clippicture.cpp).
     QImage clipPicture(const Clip &clip, qint64 frame);
-    MediaReader *videoReader(const Clip &clip);
+    // frame: the frame being drawn, when known; a clip without a reader then
+    // takes over one of its file that no clip reading at that frame holds and
+    // that stands shortly before the clip's first picture (the clip two cuts
+    // back on a track cut between two files), rather than seeking a new one.
+    MediaReader *videoReader(const Clip &clip, qint64 frame = -1);
     QImage sourceFramePicture(const Clip &clip, MediaReader *reader, qint64 sourceFrame);
 
     // For owners and checks: whether a clip has an open picture-reader entry.
@@ -137,6 +154,31 @@ private:
     QImage mediaPicture(const Clip &clip, const Media &media, qint64 frame, double t);
     void pictureChain(const Clip &clip, bool generated, double t, double scale, QImage &picture);
     QImage transitionLayer(const Clip &clip, qint64 frame);
+    // The media picture a clip shows at a frame is read from its file at
+    // this time; false when it is not a plain read of a video file.
+    bool plainVideoTime(const Clip &clip, qint64 frame, int64_t *timeUs) const;
+    // Whether a clip beside this one, with a reader already, reads the same
+    // picture of path at the frame (so this one shares it).
+    bool readBesideAt(const Clip &clip, const QString &path, qint64 frame, int64_t timeUs) const;
+    // now: the frame being prepared; a later frame is the clip's first.
+    void prepareClip(const Clip &clip, qint64 frame, qint64 now);
+    // Waits for the clip's decoding started ahead; its picture is kept.
+    void settlePrepared(int32_t clipId);
+    void settleAllPrepared();
+    void keepPicture(int32_t clipId, const QString &path, int64_t timeUs, const QImage &picture);
+    // The kept picture of path at timeUs in the output size, once what is
+    // being decoded of it ahead is done; null when none is kept.
+    const QImage *keptPicture(const QString &path, int64_t timeUs);
+    // The frame after the last one at which the clip reads its file: its end,
+    // or that of the next clip's transition, which reads it as the outgoing side.
+    qint64 readingEnd(const Clip &clip) const;
+    // Whether there is a reader of path standing at most kHandOverUs (plus
+    // slackUs) before timeUs whose clip reads nothing from frame `from` on;
+    // with take, it is moved out of its entry into *take.
+    bool idleReader(const QString &path, qint64 from, int64_t timeUs, int64_t slackUs = 0,
+                    std::unique_ptr<MediaReader> *take = nullptr);
+    // How far before its first picture a handed-over reader may stand.
+    static constexpr int64_t kHandOverUs = 2000000;
     bool drawTransformed(QPainter &painter, const Clip &clip, const QImage &picture, const QRectF &source,
                          double frame, double opacity, bool applyBlend);
 
@@ -153,6 +195,16 @@ private:
     QHash<int, QList<FramePicture>> m_recentFrames;
     int m_keptSourcePictures = 0;      // per file
     QList<KeptPicture> m_keptPictures; // newest last
+    struct Prepared
+    {
+        qint64 frame = 0; // the frame it is read for
+        QString path;
+        int64_t timeUs = 0;
+        QSize size;
+        std::future<QImage> picture;
+    };
+    QHash<int32_t, std::shared_ptr<Prepared>> m_prepared; // by clip, at most one each
+    std::unique_ptr<QThreadPool> m_decoders;
     bool m_transparent = false;
     QString m_mediaFolder;
     std::optional<CameraPose> m_cameraOverride;

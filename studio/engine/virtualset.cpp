@@ -523,6 +523,23 @@ JORV_ROW_KERNEL void screenMixInPlace(const QRgb *__restrict a, const QRgb *__re
     }
 }
 
+// mixRows() and then whiteOver() in one pass, the same bytes.
+JORV_ROW_KERNEL void mixRowsWhite(const QRgb *__restrict a, const QRgb *__restrict b, uint f, uchar w,
+                                  QRgb *__restrict out, int n)
+{
+    const auto *pa = reinterpret_cast<const uchar *>(a);
+    const auto *pb = reinterpret_cast<const uchar *>(b);
+    auto *po = reinterpret_cast<uchar *>(out);
+    const quint16 g = quint16(256 - f);
+    const quint16 v = quint16(f);
+    const quint16 keep = quint16(255 - w);
+    for (int i = 0; i < 4 * n; ++i) {
+        const quint16 s = quint16(quint16(pa[i]) * g + quint16(pb[i]) * v) >> 8;
+        const quint16 m = quint16(s * keep);
+        po[i] = uchar(w + (quint16(m + (m >> 8) + 128) >> 8));
+    }
+}
+
 // d = s over d (premultiplied), as over().
 void overRows(const QRgb *s, QRgb *d, int n)
 {
@@ -1225,6 +1242,20 @@ struct Part
     const QImage *under;
 };
 
+// Rows read and written this many rows ahead are fetched into the cache.
+constexpr int kAhead = 2;
+
+inline void prefetchRow(const QRgb *under, QRgb *out, int n)
+{
+    const auto *u = reinterpret_cast<const char *>(under);
+    const auto *o = reinterpret_cast<const char *>(out);
+    for (int i = 0; i < n * int(sizeof(QRgb)); i += 64) {
+        __builtin_prefetch(u + i, 0);
+        if (o != u)
+            __builtin_prefetch(o + i, 1);
+    }
+}
+
 // Runs row(stretch, y, under, out, n, x) over each part's rows, in bands of the
 // parts' rows.
 template <typename F>
@@ -1248,6 +1279,9 @@ void stretchParts(QImage *picture, const QImage &soft, const QRectF &d, const st
             Stretch stretch(soft, d, columns, x, part.rect.right() + 1);
             for (int y = y0; y <= y1; ++y) {
                 const QRgb *under = reinterpret_cast<const QRgb *>(part.under->constScanLine(y)) + x;
+                if (y + kAhead <= y1) // short rows a picture's stride apart defeat the hardware's prefetch
+                    prefetchRow(reinterpret_cast<const QRgb *>(part.under->constScanLine(y + kAhead)) + x,
+                                lineOf(picture, y + kAhead) + x, part.rect.width());
                 row(stretch, y, under, lineOf(picture, y) + x, part.rect.width(), x);
             }
         }
@@ -1301,24 +1335,17 @@ struct ScreenTop
     QImage text;
     std::vector<std::pair<int, int>> spans; // first, end
     std::vector<uchar> gloss;
+    // How much of each pixel the screen's pattern covers, as the painter's
+    // rounded clip and antialiased edges let it (0..255, the picture's size).
+    std::vector<uchar> cover;
 };
 
-// A screen's pattern stretched into place and laid over the picture: the
-// pixels wholly inside the screen and away from its rounded corners are
-// written here, the painter's transformed fetch being most of a set frame's
-// cost; the edge and corner pixels, which the painter antialiases, are left to
-// it in `edges` (device pixels). False when the device or transform is not one
-// this can write, and the painter draws it all.
-bool laySoft(QPainter &p, const QImage &soft, const QRectF &area, double radius, const QRect &allowed, QRegion *edges,
-             const ScreenTop *top, bool *opaque)
+// The device pixels wholly inside a rounded screen and away from its corners
+// (within bounds), as three rectangles: the middle band and the parts above
+// and below it between the corners.
+std::array<QRect, 3> innerRects(const QTransform &t, const QRectF &area, double radius, const QRect &bounds)
 {
-    QImage *picture = writablePicture(p);
-    if (allowed.isEmpty() || !picture || p.viewTransformEnabled())
-        return false;
-    const QTransform t = p.deviceTransform();
     const QRectF d = t.mapRect(area);
-    if (d.width() < 1 || d.height() < 1)
-        return false;
     const double rx = radius * t.m11();
     const double ry = radius * t.m22();
     const int x0 = int(std::ceil(d.left()));
@@ -1329,9 +1356,40 @@ bool laySoft(QPainter &p, const QImage &soft, const QRectF &area, double radius,
     const int cx1 = int(std::floor(d.right() - rx));
     const int cy0 = int(std::ceil(d.top() + ry));
     const int cy1 = int(std::floor(d.bottom() - ry));
-    const QRect bounds = allowed & picture->rect();
-    const QRect inner[3] = {QRect(x0, cy0, x1 - x0, cy1 - cy0) & bounds, QRect(cx0, y0, cx1 - cx0, cy0 - y0) & bounds,
-                            QRect(cx0, cy1, cx1 - cx0, y1 - cy1) & bounds};
+    return {QRect(x0, cy0, x1 - x0, cy1 - cy0) & bounds, QRect(cx0, y0, cx1 - cx0, cy0 - y0) & bounds,
+            QRect(cx0, cy1, cx1 - cx0, y1 - cy1) & bounds};
+}
+
+// Edge pixels of a screen: the stretched pattern s laid over d by its
+// coverage, then the top over that, as the painter lays them under its clip.
+void edgeRow(const QRgb *s, const uchar *cover, const QRgb *top, QRgb *d, int n)
+{
+    for (int i = 0; i < n; ++i) {
+        if (const uint c = cover[i])
+            d[i] = lerp(d[i], s[i], c + (c >> 7));
+        if (top[i])
+            d[i] = over(top[i], d[i]);
+    }
+}
+
+// A screen's pattern stretched into place and laid over the picture: the
+// pixels wholly inside the screen and away from its rounded corners are
+// written here, the painter's transformed fetch being most of a set frame's
+// cost. The edge and corner pixels are laid by the top's coverage when a top
+// is given and the screen lies within `allowed` (added to *blended), else
+// left to the painter in `edges` (device pixels). False when the device or
+// transform is not one this can write, and the painter draws it all.
+bool laySoft(QPainter &p, const QImage &soft, const QRectF &area, double radius, const QRect &allowed, QRegion *edges,
+             QRegion *blended, const ScreenTop *top, bool *opaque)
+{
+    QImage *picture = writablePicture(p);
+    if (allowed.isEmpty() || !picture || p.viewTransformEnabled())
+        return false;
+    const QTransform t = p.deviceTransform();
+    const QRectF d = t.mapRect(area);
+    if (d.width() < 1 || d.height() < 1)
+        return false;
+    const std::array<QRect, 3> inner = innerRects(t, area, radius, allowed & picture->rect());
     QRegion written;
     thread_local std::vector<Part> parts;
     parts.clear();
@@ -1347,7 +1405,36 @@ bool laySoft(QPainter &p, const QImage &soft, const QRectF &area, double radius,
                                         reinterpret_cast<const QRgb *>(soft.constBits()) + soft.width() * soft.height(),
                                         [](QRgb c) { return qAlpha(c) == 255; })
         && soft.bytesPerLine() == soft.width() * qsizetype(sizeof(QRgb));
+    const QRect whole = d.toAlignedRect();
+    if (top && !top->cover.empty() && top->at == whole.topLeft() && top->picture.size() == whole.size()
+        && (allowed & picture->rect()).contains(whole)) {
+        const int width = whole.width();
+        thread_local std::vector<Part> edgeParts;
+        edgeParts.clear();
+        for (const QRect &r : *edges)
+            edgeParts.push_back({r, picture});
+        *blended += *edges;
+        *edges = QRegion();
+        stretchParts(picture, soft, d, edgeParts, [&](Stretch &stretch, int y, const QRgb *, QRgb *out, int n, int x) {
+            const int ty = y - whole.top();
+            const int tx = x - whole.left();
+            edgeRow(stretch.row(y), top->cover.data() + size_t(ty) * size_t(width) + size_t(tx),
+                    reinterpret_cast<const QRgb *>(top->picture.constScanLine(ty)) + tx, out, n);
+        });
+    }
     stretchParts(picture, soft, d, parts, [&](Stretch &stretch, int y, const QRgb *, QRgb *out, int n, int x) {
+        const int ty = top ? y - top->at.y() : -1;
+        const bool inTop =
+            ty >= 0 && ty < top->text.height() && x >= top->at.x() && x + n <= top->at.x() + top->text.width();
+        if (opaqueSoft && inTop && top->gloss[size_t(ty)]) {
+            const auto [first, end] = top->spans[size_t(ty)];
+            if (std::max(first, x - top->at.x()) >= std::min(end, x + n - top->at.x())) {
+                // No text on this row: the gloss goes on with the pattern.
+                const Stretch::Mix m = stretch.rows(y);
+                mixRowsWhite(m.a, m.b, m.f, top->gloss[size_t(ty)], out, n);
+                return;
+            }
+        }
         if (opaqueSoft) {
             const Stretch::Mix m = stretch.rows(y);
             mixRows(m.a, m.b, m.f, out, n);
@@ -1355,8 +1442,7 @@ bool laySoft(QPainter &p, const QImage &soft, const QRectF &area, double radius,
             covered.store(false, std::memory_order_relaxed);
         }
         // The top goes on while the picture's row is still in the cache.
-        const int ty = top ? y - top->at.y() : -1;
-        if (ty < 0 || ty >= top->text.height() || x < top->at.x() || x + n > top->at.x() + top->text.width())
+        if (!inTop)
             return;
         const auto [first, end] = top->spans[size_t(ty)];
         const int from = std::max(first, x - top->at.x());
@@ -1374,18 +1460,24 @@ bool laySoft(QPainter &p, const QImage &soft, const QRectF &area, double radius,
 // The screen pattern's buffer into the screen, with its top when one is
 // given: straight into the picture where that is possible, the painter doing
 // the rest under its clip. Returns the device pixels left to the painter;
-// *opaque tells whether the pixels written here are all opaque.
+// *opaque tells whether the pixels written here are all opaque, *blended
+// gets the ones laid here over what was under them. The painter draws under
+// the screen's clip, set by clip() (setting the clip costs as much as the
+// edges themselves, so only when the painter draws).
+template <typename Clip>
 QRegion placeSoft(QPainter &p, const QImage &soft, const QRectF &area, double radius, const QRect &allowed,
-                  const ScreenTop *top, bool *opaque)
+                  const ScreenTop *top, bool *opaque, QRegion *blended, Clip clip)
 {
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     QRegion edges;
     *opaque = false;
-    if (!laySoft(p, soft, area, radius, allowed, &edges, top, opaque)) {
+    if (!laySoft(p, soft, area, radius, allowed, &edges, blended, top, opaque)) {
+        clip();
         p.drawImage(area, soft);
         return QRegion(p.deviceTransform().mapRect(area).toAlignedRect());
     }
     if (!edges.isEmpty()) {
+        clip();
         const QTransform world = p.worldTransform();
         p.save();
         p.resetTransform(); // the edges are in device pixels
@@ -1493,6 +1585,31 @@ ScreenTop screenTop(const VirtualSet &s, const QRectF &S, bool main, const QTran
     top.gloss.resize(size_t(r.height()));
     for (int y = 0; y < r.height(); ++y)
         top.gloss[size_t(y)] = uchar(qAlpha(column.pixel(0, y)));
+    // The coverage of the edge and corner pixels (the rest is written
+    // straight): an opaque pattern drawn as the painter draws the screen's.
+    QRegion edges(r);
+    for (const QRect &inner : innerRects(device, S, screenRadius(s), r))
+        edges -= inner;
+    edges.translate(-r.topLeft());
+    QImage cover(r.size(), QImage::Format_ARGB32_Premultiplied);
+    cover.fill(Qt::transparent);
+    QPainter m(&cover);
+    m.setClipRegion(edges);
+    m.setRenderHint(QPainter::Antialiasing);
+    m.setRenderHint(QPainter::SmoothPixmapTransform);
+    m.setTransform(device * QTransform::fromTranslate(-r.left(), -r.top()));
+    m.setClipPath(clip, Qt::IntersectClip);
+    QImage white(4, 4, QImage::Format_ARGB32_Premultiplied);
+    white.fill(Qt::white);
+    m.drawImage(S, white);
+    m.end();
+    top.cover.assign(size_t(r.width()) * size_t(r.height()), 0);
+    for (const QRect &e : edges)
+        for (int y = e.top(); y <= e.bottom(); ++y) {
+            const auto *line = reinterpret_cast<const QRgb *>(cover.constScanLine(y));
+            for (int x = e.left(); x <= e.right(); ++x)
+                top.cover[size_t(y) * size_t(r.width()) + size_t(x)] = uchar(qAlpha(line[x]));
+        }
     return top;
 }
 
@@ -1525,20 +1642,30 @@ QRegion paintMoving(QPainter &p, const VirtualSet &s, qint64 timeMs, const QRect
         const QRect whole = device.mapRect(S).toAlignedRect();
         drawn += whole;
         p.save();
-        QPainterPath clip;
-        clip.addRoundedRect(S, R, R);
-        p.setClipPath(clip, Qt::IntersectClip);
+        bool clipped = false;
+        const auto clip = [&p, &clipped, &S, R] {
+            if (clipped)
+                return;
+            QPainterPath path;
+            path.addRoundedRect(S, R, R);
+            p.setClipPath(path, Qt::IntersectClip);
+            clipped = true;
+        };
         p.setPen(Qt::NoPen);
         const bool pattern = !main || picture.isNull();
         const ScreenTop *top = pattern && tops ? &tops->at(i) : nullptr;
         bool opaque = false;
         QRegion byPainter(whole);
-        if (!pattern)
+        QRegion blended;
+        if (!pattern) {
+            clip();
             paintScreenPicture(p, S, picture);
-        else
-            byPainter = placeSoft(p, softPattern(p, s, S, t), S, R, allowed, top, &opaque);
-        changed += opaque ? byPainter : QRegion(whole);
+        } else {
+            byPainter = placeSoft(p, softPattern(p, s, S, t), S, R, allowed, top, &opaque, &blended, clip);
+        }
+        changed += opaque ? byPainter | blended : QRegion(whole);
         if (!top) {
+            clip();
             if (pattern)
                 paintScreenTop(p, s, S, main);
             paintGloss(p, S);
@@ -1676,6 +1803,54 @@ void restore(QImage &picture, const QImage &base, const QRegion &rects)
         for (int y = c.top(); y <= c.bottom(); ++y)
             std::memcpy(lineOf(&picture, y) + c.left(), base.constScanLine(y) + size_t(c.left()) * sizeof(QRgb), bytes);
     }
+}
+
+// A moving layer drawn straight into the caller's picture when the set lies
+// at its origin, unclipped and opaque over it: the static layer is copied once
+// where nothing moving writes every pixel anyway (the beams outside the screens
+// are blended from the static layer itself), then the moving parts are drawn
+// as a kept frame would draw them. False when the painter is not one this can
+// write, and nothing was drawn.
+bool paintInPlace(QPainter &painter, const VirtualSet &s, const QSize &size, qint64 timeMs, const QRect &allowed)
+{
+    QImage *picture = writablePicture(painter);
+    const QRect rect(QPoint(), size);
+    if (!picture || allowed != rect || !picture->rect().contains(rect) || painter.opacity() != 1
+        || painter.compositionMode() != QPainter::CompositionMode_SourceOver || painter.viewTransformEnabled())
+        return false;
+    const QString key = staticKey(s, size);
+    const QImage base = staticLayer(s, size, key);
+    painter.save();
+    scaleToShot(painter, s, size.width(), size.height());
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QTransform device = painter.deviceTransform();
+    const QList<QRectF> screens = s.screenRects();
+    SetFrame &f = setFrame(key);
+    if (f.base.cacheKey() != base.cacheKey() || f.tops.size() != screens.size()) {
+        f = SetFrame{key, {}, base, {}, {}, {}}; // a kept frame of another base starts again
+        for (qsizetype i = 0; i < screens.size(); ++i)
+            f.tops.append(screenTop(s, screens[i], i == 0, device));
+    }
+    FrameParts parts;
+    parts.tops = &f.tops;
+    parts.base = &base;
+    parts.beams = s.beams ? beamRegion(device, timeMs / 1000.0) & rect : QRegion();
+    // A screen's pattern is opaque: the pixels it writes straight need nothing
+    // under them.
+    const bool pictured = !screenPicture(s).isNull();
+    QRegion whole;
+    QRegion written;
+    for (qsizetype i = 0; i < screens.size(); ++i) {
+        whole += device.mapRect(screens[i]).toAlignedRect();
+        if (i > 0 || !pictured)
+            for (const QRect &r : innerRects(device, screens[i], screenRadius(s), rect))
+                if (!r.isEmpty())
+                    written += r;
+    }
+    restore(*picture, base, QRegion(rect) - (parts.beams - whole) - written);
+    paintMoving(painter, s, timeMs, rect, &parts);
+    painter.restore();
+    return true;
 }
 
 VirtualSet presetWith(int style, const QString &studio)
@@ -1891,7 +2066,7 @@ void VirtualSet::paint(QPainter *painter, const QRectF &target, qint64 timeMs) c
             const QImage desk = staticLayer(*this, size, staticKey(*this, size), &rows);
             if (!rows.isEmpty())
                 painter->drawImage(target.topLeft() + QPointF(rows.topLeft()), desk, rows);
-        } else {
+        } else if (at != QPointF() || !paintInPlace(*painter, *this, size, timeMs, allowed)) {
             painter->drawImage(target.topLeft(), frame(size, timeMs));
         }
         painter->restore();

@@ -3,6 +3,7 @@
 #include "effectfixtures.h"
 
 #include <QMutex>
+#include <QRandomGenerator>
 #include <QSemaphore>
 #include <QThread>
 #include <QThreadPool>
@@ -14,6 +15,59 @@
 #include <thread>
 
 using namespace editor;
+
+namespace {
+
+// The blur as it was (three passes, each a horizontal then a vertical running
+// box gathered one column at a time), kept to pin the bytes of the current one.
+void formerBoxLine(const uint32_t *src, uint32_t *dst, int n, int box)
+{
+    auto at = [&](int j) { return src[std::clamp(j, 0, n - 1)]; };
+    int sa = 0, sr = 0, sg = 0, sb = 0;
+    for (int j = -box; j <= box; ++j) {
+        const uint32_t p = at(j);
+        sa += p >> 24;
+        sr += (p >> 16) & 255;
+        sg += (p >> 8) & 255;
+        sb += p & 255;
+    }
+    const int div = 2 * box + 1;
+    for (int j = 0; j < n; ++j) {
+        dst[j] =
+            (uint32_t(sa / div) << 24) | (uint32_t(sr / div) << 16) | (uint32_t(sg / div) << 8) | uint32_t(sb / div);
+        const uint32_t in = at(j + box + 1);
+        const uint32_t out = at(j - box);
+        sa += int(in >> 24) - int(out >> 24);
+        sr += int((in >> 16) & 255) - int((out >> 16) & 255);
+        sg += int((in >> 8) & 255) - int((out >> 8) & 255);
+        sb += int(in & 255) - int(out & 255);
+    }
+}
+
+QImage formerBlurred(const QImage &source, int radius)
+{
+    QImage out = source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const int W = out.width(), H = out.height();
+    const int box = std::max(1, std::max(1, radius) / 2);
+    std::vector<uint32_t> row(static_cast<size_t>(W)), col(static_cast<size_t>(H)), res(static_cast<size_t>(H));
+    for (int pass = 0; pass < 3; ++pass) {
+        for (int y = 0; y < H; ++y) {
+            auto *line = reinterpret_cast<uint32_t *>(out.scanLine(y));
+            std::copy(line, line + W, row.begin());
+            formerBoxLine(row.data(), line, W, box);
+        }
+        for (int x = 0; x < W; ++x) {
+            for (int y = 0; y < H; ++y)
+                col[size_t(y)] = reinterpret_cast<const uint32_t *>(out.constScanLine(y))[x];
+            formerBoxLine(col.data(), res.data(), H, box);
+            for (int y = 0; y < H; ++y)
+                reinterpret_cast<uint32_t *>(out.scanLine(y))[x] = res[size_t(y)];
+        }
+    }
+    return out;
+}
+
+} // namespace
 
 class TestAfx : public QObject
 {
@@ -35,6 +89,8 @@ private slots:
     void zeroAmountsLeaveBytes();
     void grainChangesThirtyTimesASecond();
     void blurredEdgeCases();
+    void blurredEqualsTheFormerBlur_data();
+    void blurredEqualsTheFormerBlur();
     void bloomOnTinyPicture();
     void packPremultipliedClamps();
 };
@@ -298,6 +354,47 @@ void TestAfx::blurredEdgeCases()
     QVERIFY(effecttest::word(b0, 1, 0) != 0u); // three passes reach three pixels out
     const QImage flatGrey = effecttest::flat(30, 20, qRgb(90, 90, 90));
     QCOMPARE(afx::blurred(flatGrey, 9), flatGrey);
+}
+
+void TestAfx::blurredEqualsTheFormerBlur_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<int>("radius");
+    QTest::addColumn<int>("bands");
+    QTest::addColumn<int>("format");
+    const int premultiplied = QImage::Format_ARGB32_Premultiplied;
+    QTest::newRow("odd, radius 3, 16 bands") << QSize(131, 97) << 3 << 16 << premultiplied;
+    QTest::newRow("odd, radius 7, 1 band") << QSize(131, 97) << 7 << 1 << premultiplied;
+    QTest::newRow("odd, radius 25, 5 bands") << QSize(77, 203) << 25 << 5 << premultiplied;
+    QTest::newRow("straight alpha in") << QSize(65, 70) << 4 << 16 << int(QImage::Format_ARGB32);
+    QTest::newRow("box wider than the picture") << QSize(9, 80) << 60 << 16 << premultiplied;
+    QTest::newRow("one column") << QSize(1, 150) << 5 << 16 << premultiplied;
+    QTest::newRow("one row") << QSize(150, 1) << 5 << 16 << premultiplied;
+    // The widest box whose means take a multiply and shift, and a wider one (plain division, scalar rows).
+    QTest::newRow("box of 255") << QSize(300, 70) << 254 << 16 << premultiplied;
+    QTest::newRow("box of 601") << QSize(5, 70) << 600 << 16 << premultiplied;
+}
+
+void TestAfx::blurredEqualsTheFormerBlur()
+{
+    QFETCH(QSize, size);
+    QFETCH(int, radius);
+    QFETCH(int, bands);
+    QFETCH(int, format);
+    // Noise at every alpha, with white and transparent blocks so sums reach both ends.
+    QRandomGenerator random(uint(size.width() * 1000 + radius));
+    QImage source(size, QImage::Format(format));
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x) {
+            const uint32_t n = random.generate();
+            const QRgb straight = (x / 8 + y / 8) % 5 == 0 ? 0xFFFFFFFFu : (x / 8 + y / 8) % 5 == 1 ? 0u : n;
+            source.setPixel(x, y, format == QImage::Format_ARGB32 ? straight : qPremultiply(straight));
+        }
+    const QImage expected = formerBlurred(source, radius);
+    afx::ScopedBandCount fixed(bands);
+    const QImage got = afx::blurred(source, radius);
+    QCOMPARE(got.format(), QImage::Format_ARGB32_Premultiplied);
+    QCOMPARE(got, expected);
 }
 
 void TestAfx::bloomOnTinyPicture()

@@ -800,6 +800,14 @@ void TestEffectReferenceH10::boxBlurMatches_data()
                                       .constData())
                         << kind << size << s[0] << s[1] << s[2] << bands << narrow;
     });
+    // Many bands of a taller picture: each band's passes reach into its
+    // neighbours' rows, in place and from a shared picture alike.
+    for (const auto &s : std::array<std::array<int, 3>, 4>{{{12, 12, 3}, {3, 17, 5}, {25, 1, 2}, {0, 9, 4}}})
+        for (int bands : {7, 16})
+            QTest::newRow(QByteArray("noise 333x401 r " + QByteArray::number(s[0]) + ',' + QByteArray::number(s[1])
+                                     + " x" + QByteArray::number(s[2]) + " bands " + QByteArray::number(bands))
+                              .constData())
+                << QStringLiteral("noise") << QSize(333, 401) << s[0] << s[1] << s[2] << bands << false;
     // Boxes wider than 4096 pixels take the plain division.
     QTest::newRow("noise 4500x3 wide box") << QStringLiteral("noise") << QSize(4500, 3) << 4500 << 2 << 2 << 3 << false;
     QTest::newRow("noise 3x4500 tall box") << QStringLiteral("noise") << QSize(3, 4500) << 1 << 4500 << 2 << 3 << false;
@@ -824,6 +832,10 @@ void TestEffectReferenceH10::boxBlurMatches()
     QImage inPlace = in;
     vfx::boxBlurInPlace(inPlace, rx, ry, passes);
     QCOMPARE(firstDifference(inPlace, expected), qsizetype(-1));
+    // A picture of its own is blurred over its own pixels.
+    QImage own = in.copy();
+    vfx::boxBlurInPlace(own, rx, ry, passes);
+    QCOMPARE(firstDifference(own, expected), qsizetype(-1));
 }
 
 void TestEffectReferenceH10::planeBlurMatches_data()
@@ -960,10 +972,22 @@ void TestEffectReferenceH10::effectsMatch()
     // its own gets the same bytes in place.
     QCOMPARE(firstDifference(in, picture(kind, size)), qsizetype(-1));
     QCOMPARE(firstDifference(byEngine(id, values, in.copy(), scale), fast), qsizetype(-1));
-    if (id == QLatin1String("lensBlur") || id == QLatin1String("radialBlur") || id == QLatin1String("directionalBlur")
-        || id == QLatin1String("tilt3d")) {
-        // Their baseline rows give the same bytes.
+    {
+        // The baseline rows give the same bytes, and so do the box passes
+        // kept to 128-bit vectors, which go down the columns in place.
         const fast::ScopedPlainVectors plainVectors;
+        const vfx::ScopedNarrowVectors narrowBoxes;
+        QCOMPARE(firstDifference(byEngine(id, values, in, scale), fast), qsizetype(-1));
+    }
+    if (id == QLatin1String("lensBlur") || id == QLatin1String("radialBlur")) {
+        // Their AVX2 rows give the same bytes where AVX-512 ones exist.
+        {
+            const fast::ScopedNarrowVectors narrowVectors;
+            QCOMPARE(firstDifference(byEngine(id, values, in, scale), fast), qsizetype(-1));
+        }
+        // And one band down the whole picture, whose rows pass through every
+        // place of the lens blur's kept rows.
+        const afx::ScopedBandCount oneBand(1);
         QCOMPARE(firstDifference(byEngine(id, values, in, scale), fast), qsizetype(-1));
     }
 }

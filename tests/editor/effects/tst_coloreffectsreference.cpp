@@ -591,6 +591,10 @@ void TestEffectReferenceH11::gridBandsDrawAsOnePicture_data()
                 << QList<double>{9.3, 0.7, 100, 2, 40} << size << bands;
             QTest::addRow("wide %dx%d in %d", size.width(), size.height(), bands)
                 << QList<double>{47, 5.5, 30, 1, 0} << size << bands;
+            QTest::addRow("odd widths %dx%d in %d", size.width(), size.height(), bands)
+                << QList<double>{13.7, 1.3, 80, 2, 300} << size << bands;
+            QTest::addRow("broad %dx%d in %d", size.width(), size.height(), bands)
+                << QList<double>{101.1, 17.25, 55, 0, 0} << size << bands;
         }
 }
 
@@ -676,6 +680,8 @@ void TestEffectReferenceH11::sameBytesAsPerPixelCode_data()
         {"filmGrain coarse", "filmGrain", {64, 10}, 41.2},
         {"filmGrain far", "filmGrain", {100, 3.7}, 1e9},
         {"filmGrain none", "filmGrain", {0, 2}, 3},
+        // Columns run past the far-off limit, where the cell wraps to 0.
+        {"filmGrain wrapping", "filmGrain", {80, 0.5}, 4814170.84},
         {"hueSaturation neutral", "hueSaturation", {0, 0, 0, 0}},
         {"hueSaturation turned", "hueSaturation", {37, 25, -20, 0}},
         {"hueSaturation back", "hueSaturation", {-180, -100, 100, 0}},

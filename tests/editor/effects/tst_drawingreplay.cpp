@@ -4,6 +4,7 @@
 
 #include <QJsonArray>
 #include <QPainter>
+#include <QPainterPath>
 #include <QtTest>
 
 using namespace editor;
@@ -26,6 +27,8 @@ private slots:
     void toolNames();
     void keptPicturesMatchAFreshReplay_data();
     void keptPicturesMatchAFreshReplay();
+    void fillsMatchQtsStrokes();
+    void otherPaintersGetTheSameOutlines();
 };
 
 namespace {
@@ -166,14 +169,14 @@ void TestDrawingReplay::toolNames()
 
 // Strokes drawn one after another (each 0.4 s, the next 0.1 s later), or all
 // begun at once, crossing each other, in tools whose layers are translucent.
-Clip crossingStrokes(bool together = false)
+Clip crossingStrokes(bool together = false, int points = 30)
 {
     const char *tools[] = {"pen", "neon", "highlighter", "arrow", "marker", "ellipse"};
     QList<DrawStroke> strokes;
     for (int s = 0; s < 12; ++s) {
         QList<double> p;
-        for (int k = 0; k < 30; ++k)
-            p << 0.05 + 0.9 * k / 29.0 << 0.5 + 0.35 * std::sin(k * 0.2 + s) << k * 0.4 / 29;
+        for (int k = 0; k < points; ++k)
+            p << 0.05 + 0.9 * k / (points - 1.0) << 0.5 + 0.35 * std::sin(k * 6.0 / points + s) << k * 0.4 / (points - 1);
         DrawStroke d = stroke(tools[s % 6], p, 5, together ? 0.0 : s * 0.5);
         d.insert("colour", QColor::fromHsv(s * 30, 200, 230).name());
         strokes.append(d);
@@ -200,9 +203,12 @@ void TestDrawingReplay::keptPicturesMatchAFreshReplay_data()
 {
     QTest::addColumn<QList<double>>("frames");
     QTest::addColumn<bool>("together");
-    QTest::newRow("forwards") << QList<double> {1, 12, 13, 25, 26, 40, 61, 62, 149} << false;
-    QTest::newRow("seeking back") << QList<double> {149, 60, 37, 150, 12} << false;
-    QTest::newRow("all growing at once") << QList<double> {1, 3, 5, 7, 9, 10, 11, 20} << true;
+    QTest::addColumn<int>("points");
+    QTest::newRow("forwards") << QList<double> {1, 12, 13, 25, 26, 40, 61, 62, 149} << false << 30;
+    QTest::newRow("seeking back") << QList<double> {149, 60, 37, 150, 12} << false << 30;
+    QTest::newRow("all growing at once") << QList<double> {1, 3, 5, 7, 9, 10, 11, 20} << true << 30;
+    // Long strokes keep the outlines of their first curves while they grow.
+    QTest::newRow("long strokes growing") << QList<double> {2, 4, 5, 8, 3, 9, 10, 20} << true << 150;
 }
 
 // The kept fills and the kept picture of the finished strokes, painted band
@@ -211,8 +217,9 @@ void TestDrawingReplay::keptPicturesMatchAFreshReplay()
 {
     QFETCH(QList<double>, frames);
     QFETCH(bool, together);
+    QFETCH(int, points);
     const QSize size(320, 180);
-    const Clip c = crossingStrokes(together);
+    const Clip c = crossingStrokes(together, points);
     afx::ScopedBandCount bands(5);
     for (double frame : frames)
         QVERIFY2(painted(c, frame, size) == strokeByStroke(c, frame, size), qPrintable(QString::number(frame)));
@@ -222,6 +229,153 @@ void TestDrawingReplay::keptPicturesMatchAFreshReplay()
     edited.fx.drawing.strokes[0].insert("colour", "#123456");
     QVERIFY(painted(edited, frames.last(), size) == strokeByStroke(edited, frames.last(), size));
     QVERIFY(painted(edited, frames.last(), size) != painted(c, frames.last(), size));
+}
+
+// The pens of the drawing's looks, stroked by QPainter along the curves themselves.
+QImage strokedByQt(const QList<DrawStroke> &strokes, QSize size)
+{
+    QImage out(size, QImage::Format_ARGB32_Premultiplied);
+    out.fill(Qt::transparent);
+    QPainter painter(&out);
+    painter.setRenderHint(QPainter::Antialiasing);
+    auto px = [&](QPointF q) { return QPointF(q.x() * size.width(), q.y() * size.height()); };
+    for (const DrawStroke &stored : strokes) {
+        const drawing::Stroke s = drawing::strokeOf(stored);
+        const QColor c = s.colour;
+        QPainterPath path;
+        QPointF a = px(s.points.first()), b = px(s.points.last());
+        if (s.tool == drawing::Tool::Rectangle || s.tool == drawing::Tool::Arrow) {
+            const QPolygonF line = drawing::shapeOutline(s.tool, a, b);
+            path.moveTo(line.first());
+            for (qsizetype i = 1; i < line.size(); ++i)
+                path.lineTo(line.at(i));
+        } else {
+            path.moveTo(a);
+            for (qsizetype j = 1; j + 1 < s.points.size(); ++j)
+                path.quadTo(px(s.points.at(j)), (px(s.points.at(j)) + px(s.points.at(j + 1))) / 2);
+            path.lineTo(s.points.size() == 1 ? a + QPointF(0.01, 0) : b);
+        }
+        auto layer = [&](double alpha, double width, Qt::PenCapStyle cap = Qt::RoundCap,
+                         Qt::PenJoinStyle join = Qt::RoundJoin, QColor colour = QColor()) {
+            QColor k = colour.isValid() ? colour : c;
+            k.setAlphaF(float(k.alphaF() * alpha));
+            painter.strokePath(path, QPen(QBrush(k), width, Qt::SolidLine, cap, join));
+        };
+        const double H = s.width;
+        switch (s.tool) {
+        case drawing::Tool::Marker:
+            layer(0.92, 1.6 * H);
+            break;
+        case drawing::Tool::Highlighter:
+            layer(0.4, 3 * H, Qt::SquareCap, Qt::BevelJoin);
+            break;
+        case drawing::Tool::Neon:
+            layer(0.1, 5 * H);
+            layer(0.22, 3 * H);
+            layer(1, 1.3 * H);
+            layer(1, 0.45 * H, Qt::RoundCap, Qt::RoundJoin, QColor(255, 255, 255, 217));
+            break;
+        default:
+            layer(1, H);
+            break;
+        }
+        if (s.tool == drawing::Tool::Arrow) {
+            const double L = QLineF(a, b).length(), h = std::max(12.0, 3.2 * H);
+            const QPointF u = (b - a) / L, n(-u.y(), u.x()), base = b - u * h;
+            QPainterPath head;
+            head.addPolygon(QPolygonF {b + u * H / 2, base + 0.6 * h * n, base - 0.6 * h * n});
+            head.closeSubpath();
+            painter.fillPath(head, c);
+            painter.strokePath(head, QPen(QBrush(c), H / 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        }
+    }
+    return out;
+}
+
+// Overlapping strokes with round and square ends, sharp corners, tight
+// curves and translucent layers agree with QPainter's strokes: edges within
+// a level or two on average, every pixel away from an edge exact.
+void TestDrawingReplay::fillsMatchQtsStrokes()
+{
+    QList<DrawStroke> strokes;
+    auto add = [&](const char *tool, QList<double> p, double width, const char *colour) {
+        DrawStroke d = stroke(tool, p, width);
+        d.insert("colour", colour);
+        strokes.append(d);
+    };
+    QList<double> wave, zigzag, loop;
+    for (int k = 0; k < 40; ++k)
+        wave << 0.05 + 0.9 * k / 39.0 << 0.5 + 0.3 * std::sin(k * 0.4) << 0;
+    for (int k = 0; k < 9; ++k)
+        zigzag << 0.1 + 0.1 * k << (k % 2 ? 0.2 : 0.45) << 0;
+    for (int k = 0; k < 24; ++k)
+        loop << 0.7 + 0.12 * std::cos(k * 0.5) << 0.6 + 0.25 * std::sin(k * 0.5) << 0;
+    add("rectangle", {0.15, 0.2, 0, 0.6, 0.85, 0}, 9, "#2040c0");
+    add("pen", wave, 6, "#ff0000");
+    add("highlighter", zigzag, 5, "#ffe000");
+    add("neon", loop, 4, "#00c0ff");
+    add("marker", {0.9, 0.1, 0, 0.5, 0.55, 0, 0.6, 0.62, 0, 0.1, 0.9, 0}, 5, "#c000c0");
+    add("arrow", {0.2, 0.9, 0, 0.8, 0.7, 0}, 3, "#80ff00");
+    add("pen", {0.4, 0.4, 0}, 14, "#ffffff");
+    const QSize size(320, 180);
+    const QImage ours = painted(drawingClip(strokes), 0, size);
+    const QImage qt = strokedByQt(strokes, size);
+    qint64 sum = 0, inner = 0;
+    int worst = 0;
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x) {
+            const QRgb a = ours.pixel(x, y), b = qt.pixel(x, y);
+            const int d[4] = {qRed(a) - qRed(b), qGreen(a) - qGreen(b), qBlue(a) - qBlue(b), qAlpha(a) - qAlpha(b)};
+            for (int v : d) {
+                sum += std::abs(v);
+                worst = std::max(worst, std::abs(v));
+            }
+            bool flat = x >= 2 && y >= 2 && x + 2 < size.width() && y + 2 < size.height();
+            for (int dy = -2; flat && dy <= 2; ++dy)
+                for (int dx = -2; flat && dx <= 2; ++dx)
+                    flat = qt.pixel(x + dx, y + dy) == b;
+            if (flat) {
+                ++inner;
+                QVERIFY2(a == b, qPrintable(QStringLiteral("%1,%2: %3 vs %4").arg(x).arg(y).arg(a, 8, 16).arg(b, 8, 16)));
+            }
+        }
+    const double mean = double(sum) / (4.0 * size.width() * size.height());
+    qInfo("mean %.3f, largest %d", mean, worst);
+    QVERIFY2(mean <= 0.5, qPrintable(QString::number(mean)));
+    QVERIFY2(worst < 128, qPrintable(QString::number(worst))); // no gap or streak, only edges placed apart
+    QVERIFY(inner > size.width() * size.height() / 2);
+}
+
+// A painter that is not a plain picture (here: clipped) fills the same
+// outlines with QPainter, a long stroke's kept start and rest joined.
+void TestDrawingReplay::otherPaintersGetTheSameOutlines()
+{
+    const Clip c = crossingStrokes(true, 150);
+    const QSize size(320, 180);
+    for (const double t : {0.2, 5.0}) {
+        QImage own(size, QImage::Format_ARGB32_Premultiplied), qt(size, QImage::Format_ARGB32_Premultiplied);
+        own.fill(Qt::transparent);
+        qt.fill(Qt::transparent);
+        QPainter plain(&own), clipped(&qt);
+        clipped.setClipRect(QRect(QPoint(0, 0), size));
+        for (const DrawStroke &stored : c.fx.drawing.strokes) {
+            const drawing::Stroke s = drawing::strokeOf(stored);
+            drawing::paintStroke(plain, s, t, size, 1);
+            drawing::paintStroke(clipped, s, t, size, 1);
+        }
+        qint64 sum = 0;
+        int drawn = 0;
+        for (int y = 0; y < size.height(); ++y)
+            for (int x = 0; x < size.width(); ++x) {
+                const QRgb a = own.pixel(x, y), b = qt.pixel(x, y);
+                drawn += qAlpha(a) > 0;
+                sum += std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b))
+                       + std::abs(qAlpha(a) - qAlpha(b));
+            }
+        const double mean = double(sum) / (4.0 * size.width() * size.height());
+        QVERIFY2(mean <= 0.5, qPrintable(QString::number(mean)));
+        QVERIFY(drawn > size.width() * size.height() / 10);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestDrawingReplay)

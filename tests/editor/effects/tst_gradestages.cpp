@@ -1,4 +1,5 @@
 #include "editor/effects/afx.h"
+#include "editor/effects/colourops.h"
 #include "editor/effects/gradegamut.h"
 #include "editor/effects/gradestages.h"
 
@@ -238,6 +239,43 @@ private slots:
         QImage got = source.copy();
         gradeFinish(got, fx, 0);
         QCOMPARE(got, expected);
+        // The four-lane form, where eight lanes are not taken.
+        const vfx::fast::ScopedNarrowVectors narrow;
+        QImage four = source.copy();
+        gradeFinish(four, fx, 0);
+        QCOMPARE(four, expected);
+    }
+
+    // Every colour through the eight-lane form: its divisions by a constant
+    // are corrected products, which must round as the divisions do.
+    void qualifierEveryColourEqualsFormerPass_data()
+    {
+        QTest::addColumn<QList<double>>("settings"); // hue, range, softness, sat min, shift, saturation, lightness
+        QTest::addColumn<double>("skin");
+        QTest::newRow("soft qualifier, skin") << QList<double>{200, 40, 50, 10, 20, 30, 10} << 40.0;
+        QTest::newRow("wide qualifier, strong skin") << QList<double>{17, 130, 73, 3, -35, 80, -20} << 100.0;
+    }
+
+    void qualifierEveryColourEqualsFormerPass()
+    {
+        QFETCH(QList<double>, settings);
+        QFETCH(double, skin);
+        Animation fx = withParam(SkinTone, skin);
+        fx.secondary = true;
+        const int ids[] = {SecHue, SecRange, SecSoftness, SecSatMin, SecHueShift, SecSaturation, SecLightness};
+        for (qsizetype i = 0; i < settings.size(); ++i)
+            fx.params[ids[i]].value = settings.at(i);
+        QImage source(4096, 4096, QImage::Format_RGB32);
+        for (int y = 0; y < source.height(); ++y) {
+            auto *row = reinterpret_cast<QRgb *>(source.scanLine(y));
+            for (int x = 0; x < source.width(); ++x)
+                row[x] = 0xFF000000u | uint(y) << 12 | uint(x);
+        }
+        QImage expected = source.copy();
+        gradereference::finish::gradeFinish(expected, fx, 0);
+        QVERIFY(expected != source);
+        gradeFinish(source, fx, 0);
+        QVERIFY(source == expected);
     }
 
     void skinLinePullsTowardsTheSkinHue()

@@ -391,6 +391,30 @@ private slots:
         }
     }
 
+    // Every opaque colour through the tetrahedra four pixels at a time: greys
+    // and two equal channels put the fractions on the tetrahedra's faces.
+    void tetrahedralTableEveryColourEqualsOnePixelAtATime()
+    {
+        auto table = std::make_shared<Table>(parseCubeLut(cubeText(33, [](double &x, double &y, double &z) {
+            const double r = x, g = y, b = z;
+            x = std::pow(r, 0.8) * 0.95 + 0.05 * g - 0.02;
+            y = g * g * (3 - 2 * g) - 0.1 * b;
+            z = std::sqrt(b) * 0.9 + 0.2 * r;
+        })));
+        QVERIFY(table->error.isEmpty());
+        QImage source(4096, 4096, QImage::Format_ARGB32_Premultiplied);
+        for (int y = 0; y < source.height(); ++y) {
+            auto *row = reinterpret_cast<QRgb *>(source.scanLine(y));
+            for (int x = 0; x < source.width(); ++x)
+                row[x] = 0xFF000000u | uint(y) << 12 | uint(x);
+        }
+        QImage expected = source.copy();
+        gradereference::applyTable(expected, *table, 0.7f, true, 1.f, false);
+        QVERIFY(expected != source);
+        applyTable(source, table, 0.7f, true, 1.f, false);
+        QVERIFY(source == expected);
+    }
+
     void kernelsEqualTheirFormerPasses_data()
     {
         QTest::addColumn<QString>("id");
@@ -476,6 +500,49 @@ private slots:
         QCOMPARE(graded(source, t), expected);
         const vfx::fast::ScopedNarrowVectors narrow;
         QCOMPARE(graded(source, t), expected);
+    }
+
+    // Every opaque colour, beside the former pass: the stretches of the reference
+    // row reach the largest gains, where an ulp in a power or root shows most.
+    void colourMatchEveryColourEqualsFormerPass_data()
+    {
+        QTest::addColumn<QList<double>>("values");
+        QTest::addColumn<bool>("spreadReference");
+        QTest::newRow("neutral") << QList<double>{1, 100, 0, 50} << false;
+        QTest::newRow("wide reference, contrast") << QList<double>{0, 70, 0, 100} << true;
+    }
+
+    void colourMatchEveryColourEqualsFormerPass()
+    {
+        QFETCH(QList<double>, values);
+        QFETCH(bool, spreadReference);
+        QImage source(4096, 4096, QImage::Format_ARGB32_Premultiplied);
+        for (int y = 0; y < source.height(); ++y) {
+            auto *row = reinterpret_cast<QRgb *>(source.scanLine(y));
+            for (int x = 0; x < source.width(); ++x)
+                row[x] = 0xFF000000u | uint(y) << 12 | uint(x);
+        }
+        QString file;
+        if (spreadReference) {
+            QImage stripes(64, 36, QImage::Format_RGB32);
+            const QRgb colours[] = {qRgb(255, 0, 0),   qRgb(0, 255, 40), qRgb(10, 0, 255),
+                                    qRgb(255, 255, 0), qRgb(0, 0, 0),    qRgb(255, 255, 255)};
+            for (int y = 0; y < stripes.height(); ++y)
+                for (int x = 0; x < stripes.width(); ++x)
+                    stripes.setPixel(x, y, colours[(x / 4 + y / 6) % 6]);
+            file = m_dir.filePath("spread.png");
+            QVERIFY(stripes.save(file));
+        }
+        const FxTool t = tool("colourMatch", values, file);
+        QImage expected = source.copy();
+        Ctx c;
+        c.img = &expected;
+        c.tool = &t;
+        c.t = 1.5;
+        c.clipId = 1;
+        gradereference::kernels::colorMatch(c);
+        QVERIFY(expected != source);
+        QVERIFY(graded(source, t) == expected);
     }
 
     void sharedFunctions()

@@ -75,6 +75,8 @@ private slots:
     void proxiesWhenTheyExist();
     void keptPicturesServeFramesDrawnAgain_data();
     void keptPicturesServeFramesDrawnAgain();
+    void framesPreparedAheadMatchFramesDrawnAlone_data();
+    void framesPreparedAheadMatchFramesDrawnAlone();
     void generatedClipsStartTransparent();
     void chromaKeyShowsTheTrackBelow();
     void lookFileAndItsAmount_data();
@@ -717,6 +719,80 @@ void TestRenderer::keptPicturesServeFramesDrawnAgain()
         QVERIFY(r.renderFrame(f) != first);
     QVERIFY(QFile::resize(path, 0));
     QCOMPARE(r.renderFrame(10) == first, same);
+}
+
+void TestRenderer::framesPreparedAheadMatchFramesDrawnAlone_data()
+{
+    QTest::addColumn<bool>("transitions");
+    QTest::newRow("plain cuts") << false;
+    QTest::newRow("a transition at every cut") << true;
+}
+
+// V1 cuts between two files every 10 frames (each clip reading its file at
+// the timeline's time), V2 shows the second file at half size all along.
+// Drawn as playback draws them (decoded ahead, shared between clips reading
+// one picture, readers handed on at the cuts), every frame is the frame a
+// renderer reading each clip on its own gives, a frame drawn again after a
+// jump back included; the clips reading what V2 reads open no reader, and
+// the clip two cuts back gives its reader to the clip after the next cut.
+void TestRenderer::framesPreparedAheadMatchFramesDrawnAlone()
+{
+    QFETCH(bool, transitions);
+    const QString a = file(QStringLiteral("ahead-a.mkv"));
+    const QString b = file(QStringLiteral("ahead-b.mkv"));
+    testsupport::VideoSpec spec;
+    spec.width = kFrame.width();
+    spec.height = kFrame.height();
+    spec.frames = 70;
+    QString error;
+    if (!QFile::exists(a))
+        QVERIFY2(testsupport::makeVideo(a, spec, &error), qPrintable(error));
+    spec.painter = [&spec](int i) { return testsupport::movingTexturePicture(spec.width, spec.height, i); };
+    if (!QFile::exists(b))
+        QVERIFY2(testsupport::makeVideo(b, spec, &error), qPrintable(error));
+    Project p = base();
+    const int media[2] = {addVideo(p, a), addVideo(p, b)};
+    const QList<int32_t> tracks = p.trackIds(0);
+    QList<int32_t> cuts;
+    for (int n = 0; n < 6; ++n) {
+        Clip &c = addClip(p, media[n % 2], tracks[0], n * 10, 10);
+        c.in = c.start;
+        if (transitions && n > 0) {
+            c.transition.kind = QStringLiteral("dissolve");
+            c.transition.length = 10;
+        }
+        cuts.append(c.id);
+    }
+    Clip &over = addClip(p, media[1], tracks[1], 0, 60);
+    over.fx.params[Scale].value = 50;
+    // Both sides of a transition show: the outgoing picture on the left.
+    auto context = std::make_shared<EditorContext>();
+    context->registerTransition([](const TransitionPass &pass) {
+        QImage out = pass.incoming.copy();
+        if (!pass.outgoing.isNull()) {
+            QPainter painter(&out);
+            painter.drawImage(QPoint(0, 0), pass.outgoing, QRect(0, 0, out.width() / 2, out.height()));
+        }
+        return out;
+    });
+    Renderer alone(kFrame, context);
+    alone.setProject(p);
+    Renderer ahead(kFrame, context);
+    ahead.setKeptSourcePictures(5);
+    ahead.setProject(p);
+    for (int f = 0; f < 60; ++f) {
+        ahead.prepareFrames(f, 12);
+        ahead.waitForPrepared(f);
+        ahead.prepareFrames(f + 1, 12);
+        QVERIFY2(ahead.renderFrame(f) == alone.renderFrame(f), qPrintable(QString::number(f)));
+    }
+    for (int n = 1; n < 6; n += 2)
+        QVERIFY(!ahead.hasVideoEntry(cuts[n])); // the second file's clips read what V2 reads
+    QVERIFY(!ahead.hasVideoEntry(cuts[0]));     // handed on at frame 20
+    QVERIFY(ahead.hasVideoEntry(cuts[4]));
+    Renderer again(kFrame, context);
+    again.setProject(p);
+    QCOMPARE(ahead.renderFrame(5), again.renderFrame(5));
 }
 
 void TestRenderer::proxiesWhenTheyExist()

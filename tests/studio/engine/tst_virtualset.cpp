@@ -64,6 +64,8 @@ private slots:
     void screensLikeThePainter();
     void warmFrameIsAColdRender_data();
     void warmFrameIsAColdRender();
+    void paintedOverAnyPictureIsTheFrame_data();
+    void paintedOverAnyPictureIsTheFrame();
 };
 
 void TestVirtualSet::clamps_data()
@@ -481,6 +483,61 @@ void TestVirtualSet::warmFrameIsAColdRender()
     set.paint(&p, QRectF(QPointF(), QSizeF(size)), 8000);
     p.end();
     QCOMPARE(painted, cold(8000).convertToFormat(QImage::Format_RGB32));
+}
+
+void TestVirtualSet::paintedOverAnyPictureIsTheFrame_data()
+{
+    QTest::addColumn<int>("style");
+    QTest::addColumn<bool>("withPicture"); // the main screen shows a picture, not its pattern
+    QTest::addColumn<int>("format");
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("news 1080p") << 0 << false << int(QImage::Format_ARGB32_Premultiplied) << QSize(1920, 1080);
+    QTest::newRow("news picture") << 0 << true << int(QImage::Format_RGB32) << QSize(960, 540);
+    QTest::newRow("talk small") << 2 << false << int(QImage::Format_RGB32) << QSize(480, 270);
+    QTest::newRow("open studio") << 4 << true << int(QImage::Format_ARGB32_Premultiplied) << QSize(640, 360);
+}
+
+// A set drawn into a caller's picture at its origin covers whatever was there
+// with exactly the frame a never-drawn set gives, frame after frame.
+void TestVirtualSet::paintedOverAnyPictureIsTheFrame()
+{
+    QFETCH(int, style);
+    QFETCH(bool, withPicture);
+    QFETCH(int, format);
+    QFETCH(QSize, size);
+    QTemporaryDir dir;
+    VirtualSet set = VirtualSet::preset(style);
+    if (withPicture) {
+        set.picture = dir.filePath(QStringLiteral("wall.png"));
+        QImage wall(320, 200, QImage::Format_RGB32);
+        for (int y = 0; y < wall.height(); ++y)
+            for (int x = 0; x < wall.width(); ++x)
+                wall.setPixel(x, y, qRgb(x, y, (x * y) & 255));
+        QVERIFY(wall.save(set.picture));
+        QVERIFY(VirtualSet::preloadPicture(set.picture));
+    }
+    // The first text a process draws may differ by a level from the same text
+    // drawn later, while the glyph cache fills.
+    VirtualSet first = set;
+    first.studio = QStringLiteral("drawn first");
+    QVERIFY(!first.frame(size, 0).isNull());
+    QImage picture(size, QImage::Format(format));
+    quint32 noise = 12345;
+    for (const qint64 t : {0, 1500, 4321, 9000}) { // the beams swing far between these
+        for (int y = 0; y < size.height(); ++y) {
+            auto *line = reinterpret_cast<QRgb *>(picture.scanLine(y));
+            for (int x = 0; x < size.width(); ++x)
+                line[x] = (noise = noise * 1664525u + 1013904223u) | 0xff000000u;
+        }
+        {
+            QPainter p(&picture);
+            set.paint(&p, QRectF(QPointF(), QSizeF(size)), t);
+        }
+        VirtualSet fresh = set;
+        fresh.studio = QStringLiteral("never drawn %1").arg(t);
+        QCOMPARE(picture.convertToFormat(QImage::Format_RGB32),
+                 fresh.frame(size, t).convertToFormat(QImage::Format_RGB32));
+    }
 }
 
 QTEST_MAIN(TestVirtualSet)

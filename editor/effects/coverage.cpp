@@ -1,0 +1,682 @@
+#include "editor/effects/coverage.h"
+
+#include "common/bands.h"
+
+#include <QPainterPath>
+#include <QRgba64>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include <algorithm>
+#include <cmath>
+
+namespace editor::coverage {
+
+namespace {
+
+// How far a flattened arc may stray from the true one, in pixels.
+constexpr double kArcTolerance = 0.02;
+
+double cross(QPointF a, QPointF b)
+{
+    return a.x() * b.y() - a.y() * b.x();
+}
+
+QPointF unit(QPointF v)
+{
+    const double l = std::sqrt(v.x() * v.x() + v.y() * v.y());
+    return v / l;
+}
+
+// The arc of radius r around v from the offset direction a (unit) through
+// sweep radians, its first point excluded.
+void arc(Shape &shape, QPointF v, QPointF a, double sweep, double r)
+{
+    const double step = r > kArcTolerance ? 2 * std::acos(1 - kArcTolerance / r) : M_PI / 2;
+    const int n = std::max(1, int(std::ceil(std::abs(sweep) / step)));
+    const double turn = sweep / n, c = std::cos(turn), s = std::sin(turn);
+    QPointF u = a;
+    for (int k = 1; k < n; ++k) {
+        u = QPointF(u.x() * c - u.y() * s, u.x() * s + u.y() * c);
+        shape.lineTo(v + u * r);
+    }
+}
+
+// Joins the side offset a (unit, at the end of the segment travelling
+// along din) to the offset b of the next one at vertex v. The side the path
+// turns away from gets the pen's join; the inner side goes through the
+// vertex, so no part of the pen's sweep is cut off however short the
+// segments are.
+void join(Shape &shape, QPointF v, QPointF a, QPointF b, QPointF din, QPointF dout, double r, Join kind)
+{
+    const double toward = QPointF::dotProduct(dout, a);
+    if (std::abs(toward) < 1e-9 && QPointF::dotProduct(a, b) > 0) {
+        if (a != b)
+            shape.lineTo(v + b * r);
+        return;
+    }
+    if (toward > 0) {
+        shape.lineTo(v);
+        shape.lineTo(v + b * r);
+        return;
+    }
+    if (kind == Join::Round) {
+        const double sweep = std::atan2(std::abs(cross(a, b)), QPointF::dotProduct(a, b));
+        arc(shape, v, a, std::copysign(sweep, cross(a, din)), r);
+    }
+    shape.lineTo(v + b * r);
+}
+
+// The end of a side: from offset n to -n around v, d pointing outwards.
+void cap(Shape &shape, QPointF v, QPointF n, QPointF d, double r, Cap kind)
+{
+    if (kind == Cap::Square) {
+        shape.lineTo(v + (n + d) * r);
+        shape.lineTo(v + (d - n) * r);
+    } else {
+        arc(shape, v, n, std::copysign(M_PI, cross(n, d)), r);
+    }
+    shape.lineTo(v - n * r);
+}
+
+inline uint32_t byteMul(uint32_t x, uint32_t a)
+{
+    uint32_t t = (x & 0xff00ff) * a;
+    t = ((t + ((t >> 8) & 0xff00ff) + 0x800080) >> 8) & 0xff00ff;
+    x = ((x >> 8) & 0xff00ff) * a;
+    x = (x + ((x >> 8) & 0xff00ff) + 0x800080) & 0xff00ff00;
+    return x | t;
+}
+
+inline int coverageOf(float area)
+{
+    return std::min(int(std::fabs(area) * 256.f), 255);
+}
+
+// Source-over of the colour at coverage k, as QPainter blends a solid span.
+inline void blend(uint32_t *d, int n, uint32_t color, int k)
+{
+    if (k <= 0)
+        return;
+    if (k == 255 && (color >> 24) == 255) {
+        std::fill(d, d + n, color);
+        return;
+    }
+    const uint32_t s = k == 255 ? color : byteMul(color, uint32_t(k));
+    const uint32_t ia = 255 - (s >> 24);
+    int i = 0;
+#if defined(__SSE2__)
+    // byteMul on four pixels, channel by channel in 16 bits: the same bytes.
+    const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi16(0x80), alpha = _mm_set1_epi16(short(ia));
+    const __m128i source = _mm_set1_epi32(int(s));
+    auto mul = [&](__m128i v) {
+        v = _mm_mullo_epi16(v, alpha);
+        return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(v, _mm_srli_epi16(v, 8)), half), 8);
+    };
+    for (; i + 4 <= n; i += 4) {
+        auto *p = reinterpret_cast<__m128i *>(d + i);
+        const __m128i v = _mm_loadu_si128(p);
+        const __m128i lo = mul(_mm_unpacklo_epi8(v, zero)), hi = mul(_mm_unpackhi_epi8(v, zero));
+        _mm_storeu_si128(p, _mm_add_epi8(_mm_packus_epi16(lo, hi), source));
+    }
+#endif
+    for (; i < n; ++i)
+        d[i] = s + byteMul(d[i], ia);
+}
+
+// One thread's cells: signed areas of a band's rows and, per row, the runs
+// of cells written (unsorted). A row with more runs than it holds is swept
+// whole instead.
+struct Cells
+{
+    static constexpr int kRuns = 48;
+    std::vector<float> area;
+    std::vector<uint64_t> runs; // first cell << 32 | last cell
+    std::vector<int> runCount;
+    int stride = 0;
+};
+
+class BandRaster
+{
+public:
+    BandRaster(Cells &cells, int width, int top) : m_c(cells), m_w(width), m_top(top) { }
+
+    // Adds the edge's cells within rows [ry0, ry1).
+    void edge(float x0, float y0, float x1, float y1, int ry0, int ry1)
+    {
+        if (y0 == y1)
+            return;
+        const float W = float(m_w);
+        if (x0 >= 0 && x0 <= W && x1 >= 0 && x1 <= W) {
+            line(x0, y0, x1, y1, ry0, ry1);
+            return;
+        }
+        // Pieces left of the picture act as if on its left edge; right of it, beyond every cell read.
+        float ts[2];
+        int n = 0;
+        for (const float bound : {0.f, W})
+            if ((x0 < bound) != (x1 < bound) && x0 != x1) {
+                const float t = (bound - x0) / (x1 - x0);
+                if (t > 0 && t < 1)
+                    ts[n++] = t;
+            }
+        if (n == 2 && ts[0] > ts[1])
+            std::swap(ts[0], ts[1]);
+        float px = x0, py = y0;
+        for (int i = 0; i <= n; ++i) {
+            const float qx = i < n ? x0 + (x1 - x0) * ts[i] : x1;
+            const float qy = i < n ? y0 + (y1 - y0) * ts[i] : y1;
+            const float mid = std::clamp(0.5f * (px + qx), 0.f, W);
+            const bool outside = mid <= 0 || mid >= W;
+            line(outside ? mid : std::clamp(px, 0.f, W), py, outside ? mid : std::clamp(qx, 0.f, W), qy, ry0, ry1);
+            px = qx;
+            py = qy;
+        }
+    }
+
+    int rowMin = 1 << 30, rowMax = -1;
+
+private:
+    void mark(int row, int from, int to)
+    {
+        int &n = m_c.runCount[size_t(row)];
+        uint64_t *runs = m_c.runs.data() + size_t(row) * Cells::kRuns;
+        // The edges of one side follow each other along a row: a run near
+        // the row's last one joins it (the cells between are swept too),
+        // which keeps the runs few.
+        if (n > 0 && n <= Cells::kRuns) {
+            const int first = int(runs[n - 1] >> 32), last = int(runs[n - 1] & 0xffffffffu);
+            if (from <= last + kJoinGap && to >= first - kJoinGap) {
+                runs[n - 1] = uint64_t(std::min(first, from)) << 32 | uint64_t(std::max(last, to));
+                return;
+            }
+        }
+        if (n < Cells::kRuns)
+            runs[n] = uint64_t(from) << 32 | uint64_t(to);
+        ++n;
+    }
+
+    static constexpr int kJoinGap = 4;
+
+    // The signed area of a line within [0, W] laid into its cells, so that
+    // the running sum along a row gives each pixel's coverage.
+    void line(float x0, float y0, float x1, float y1, int ry0, int ry1)
+    {
+        float dir = 1;
+        if (y0 > y1) {
+            std::swap(x0, x1);
+            std::swap(y0, y1);
+            dir = -1;
+        }
+        const float ys = std::max(y0, float(ry0)), ye = std::min(y1, float(ry1));
+        if (ys >= ye)
+            return;
+        const float W = float(m_w);
+        const float dxdy = (x1 - x0) / (y1 - y0);
+        int y = int(ys);
+        const int row0 = y - m_top;
+        rowMin = std::min(rowMin, row0);
+        float *a = m_c.area.data() + size_t(row0) * size_t(m_c.stride);
+        // Rounding may carry x a hair outside [0, W]; the cells stop there.
+        float x = std::clamp(x0 + (ys - y0) * dxdy, 0.f, W);
+        float top = ys;
+        for (; float(y) < ye; ++y, a += m_c.stride) {
+            const float bottom = std::min(float(y + 1), ye);
+            const float dy = bottom - top;
+            top = bottom;
+            const float xnext = std::clamp(x + dxdy * dy, 0.f, W);
+            const float d = dy * dir;
+            const float xl = std::min(x, xnext), xr = std::max(x, xnext);
+            const int x0i = int(xl);
+            const float xlFloor = float(x0i);
+            int x1i = int(xr);
+            if (float(x1i) < xr)
+                ++x1i;
+            const int row = y - m_top;
+            if (x1i <= x0i + 1) {
+                const float xmf = 0.5f * (x + xnext) - xlFloor;
+                a[x0i] += d - d * xmf;
+                a[x0i + 1] += d * xmf;
+                mark(row, x0i, x0i + 1);
+            } else {
+                const float s = 1 / (xr - xl);
+                const float x0f = xl - xlFloor;
+                const float a0 = 0.5f * s * (1 - x0f) * (1 - x0f);
+                const float x1f = xr - float(x1i) + 1;
+                const float am = 0.5f * s * x1f * x1f;
+                a[x0i] += d * a0;
+                if (x1i == x0i + 2) {
+                    a[x0i + 1] += d * (1 - a0 - am);
+                } else {
+                    const float a1 = s * (1.5f - x0f);
+                    a[x0i + 1] += d * (a1 - a0);
+                    for (int xi = x0i + 2; xi < x1i - 1; ++xi)
+                        a[xi] += d * s;
+                    const float a2 = a1 + float(x1i - x0i - 3) * s;
+                    a[x1i - 1] += d * (1 - a2 - am);
+                }
+                a[x1i] += d * am;
+                mark(row, x0i, x1i);
+            }
+            x = xnext;
+        }
+        rowMax = std::max(rowMax, y - 1 - m_top);
+    }
+
+    Cells &m_c;
+    int m_w, m_top;
+};
+
+// Composites one row's cells onto the picture row and clears them: each
+// written cell on its own, the stretches between them at the running coverage.
+void sweepRow(Cells &c, int row, uint32_t *dst, int W, uint32_t color, const uint32_t *ramp)
+{
+    int &count = c.runCount[size_t(row)];
+    if (count == 0)
+        return;
+    float *a = c.area.data() + size_t(row) * size_t(c.stride);
+    uint64_t *runs = c.runs.data() + size_t(row) * Cells::kRuns;
+    int n = count;
+    if (n > Cells::kRuns) {
+        runs[0] = uint64_t(W + 1);
+        n = 1;
+    } else {
+        for (int i = 1; i < n; ++i) {
+            const uint64_t v = runs[i];
+            int j = i;
+            for (; j > 0 && runs[j - 1] > v; --j)
+                runs[j] = runs[j - 1];
+            runs[j] = v;
+        }
+    }
+    count = 0;
+    float sum = 0;
+    int x = 0;
+    for (int r = 0; r < n; ++r) {
+        const int last = int(runs[r] & 0xffffffffu);
+        if (last < x)
+            continue;
+        const int first = std::max(int(runs[r] >> 32), x);
+        if (x < first && x < W)
+            blend(dst + x, std::min(first, W) - x, color, coverageOf(sum));
+        // Without branches: the colour at coverage 255 is the colour and at
+        // 0 nothing, so empty and full cells come out as the blend's own
+        // cases do.
+        const int end = std::min(last, W - 1);
+        for (int i = first; i <= end; ++i) {
+            sum += a[i];
+            a[i] = 0;
+            const uint32_t s = ramp[coverageOf(sum)];
+            dst[i] = s + byteMul(dst[i], 255 - (s >> 24));
+        }
+        for (int i = std::max(first, end + 1); i <= last; ++i) {
+            sum += a[i];
+            a[i] = 0;
+        }
+        x = last + 1;
+    }
+    if (x < W)
+        blend(dst + x, W - x, color, coverageOf(sum));
+}
+
+} // namespace
+
+void Shape::clear()
+{
+    m_points.clear();
+    m_contourStart.clear();
+    m_open.clear();
+    m_base = nullptr;
+    m_edgeCount = 0;
+    m_sorted.clear();
+    m_bucketStart.clear();
+    m_firstBucket = 0;
+    m_top = m_bottom = 0;
+}
+
+void Shape::setColor(const QColor &c)
+{
+    m_color = qPremultiply(c.rgba64()).toArgb32();
+    for (uint32_t k = 0; k < 256; ++k)
+        m_ramp[k] = byteMul(m_color, k);
+}
+
+void Shape::beginContour(QPointF p, bool open)
+{
+    m_contourStart.push_back(int(m_points.size()));
+    m_open.push_back(open);
+    m_points.push_back(p);
+}
+
+void Shape::lineTo(QPointF p)
+{
+    m_points.push_back(p);
+}
+
+void Shape::addPolygon(const QPolygonF &polygon)
+{
+    if (polygon.isEmpty())
+        return;
+    beginContour(polygon.first());
+    for (qsizetype i = 1; i < polygon.size(); ++i)
+        lineTo(polygon.at(i));
+}
+
+void Shape::addStroke(const Line &line, double width, Cap capKind, Join joinKind)
+{
+    const double r = width / 2;
+    qsizetype n = line.size();
+    if (n == 0)
+        return;
+    auto P = [&](qsizetype i) { return line.point(i); };
+    auto normal = [](QPointF d) { return QPointF(-d.y(), d.x()); };
+    if (n == 1) {
+        const QPointF c = P(0);
+        if (capKind == Cap::Square) {
+            addPolygon({c + QPointF(-r, -r), c + QPointF(r, -r), c + QPointF(r, r), c + QPointF(-r, r)});
+        } else {
+            beginContour(c + QPointF(r, 0));
+            arc(*this, c, QPointF(1, 0), 2 * M_PI, r);
+        }
+        return;
+    }
+    m_points.reserve(m_points.size() + size_t(2 * n) + 64);
+    const QPointF gap = P(n - 1) - P(0);
+    const bool closed = n > 3 && std::abs(gap.x()) + std::abs(gap.y()) < 1e-9;
+    if (closed) {
+        // The last point is the first again: it arrives there along the last piece.
+        --n;
+        auto in = [&](qsizetype i) { return i == 0 ? line.arriving(n) : line.arriving(i); };
+        auto at = [&](qsizetype i) { return P((i % n + n) % n); };
+        beginContour(P(0) + normal(line.leaving(0)) * r);
+        for (qsizetype i = 1; i <= n; ++i) {
+            const qsizetype k = i % n;
+            const QPointF din = in(k), dout = line.leaving(k);
+            lineTo(at(i) + normal(din) * r);
+            join(*this, at(i), normal(din), normal(dout), din, dout, r, joinKind);
+        }
+        beginContour(P(0) - normal(in(0)) * r);
+        for (qsizetype i = n - 1; i >= 0; --i) {
+            const QPointF din = -line.leaving(i), dout = -in(i);
+            lineTo(at(i) - normal(line.leaving(i)) * r);
+            join(*this, at(i), -normal(line.leaving(i)), -normal(in(i)), din, dout, r, joinKind);
+        }
+        return;
+    }
+    beginContour(P(0) + normal(line.leaving(0)) * r);
+    for (qsizetype i = 1; i < n; ++i) {
+        const QPointF din = line.arriving(i);
+        lineTo(P(i) + normal(din) * r);
+        if (i + 1 < n)
+            join(*this, P(i), normal(din), normal(line.leaving(i)), din, line.leaving(i), r, joinKind);
+    }
+    cap(*this, P(n - 1), normal(line.arriving(n - 1)), line.arriving(n - 1), r, capKind);
+    for (qsizetype i = n - 2; i >= 0; --i) {
+        const QPointF dout = line.leaving(i);
+        lineTo(P(i) - normal(dout) * r);
+        if (i > 0)
+            join(*this, P(i), -normal(dout), -normal(line.arriving(i)), -dout, -line.arriving(i), r, joinKind);
+    }
+    cap(*this, P(0), -normal(line.leaving(0)), -line.leaving(0), r, capKind);
+}
+
+void Shape::addStrokeStart(const Line &line, double width, Cap capKind, Join joinKind, qsizetype k)
+{
+    const double r = width / 2;
+    auto P = [&](qsizetype i) { return line.point(i); };
+    auto normal = [](QPointF d) { return QPointF(-d.y(), d.x()); };
+    beginContour(P(k) - normal(line.arriving(k)) * r, true);
+    for (qsizetype i = k - 1; i >= 0; --i) {
+        const QPointF dout = line.leaving(i);
+        lineTo(P(i) - normal(dout) * r);
+        if (i > 0)
+            join(*this, P(i), -normal(dout), -normal(line.arriving(i)), -dout, -line.arriving(i), r, joinKind);
+    }
+    cap(*this, P(0), -normal(line.leaving(0)), -line.leaving(0), r, capKind);
+    for (qsizetype i = 1; i <= k; ++i) {
+        const QPointF din = line.arriving(i);
+        lineTo(P(i) + normal(din) * r);
+        if (i < k)
+            join(*this, P(i), normal(din), normal(line.leaving(i)), din, line.leaving(i), r, joinKind);
+    }
+}
+
+void Shape::addStrokeRest(const Line &line, double width, Cap capKind, Join joinKind, QPointF d0)
+{
+    const double r = width / 2;
+    const qsizetype n = line.size();
+    auto P = [&](qsizetype i) { return line.point(i); };
+    auto normal = [](QPointF d) { return QPointF(-d.y(), d.x()); };
+    beginContour(P(0) + normal(d0) * r, true);
+    join(*this, P(0), normal(d0), normal(line.leaving(0)), d0, line.leaving(0), r, joinKind);
+    for (qsizetype i = 1; i < n; ++i) {
+        const QPointF din = line.arriving(i);
+        lineTo(P(i) + normal(din) * r);
+        if (i + 1 < n)
+            join(*this, P(i), normal(din), normal(line.leaving(i)), din, line.leaving(i), r, joinKind);
+    }
+    cap(*this, P(n - 1), normal(line.arriving(n - 1)), line.arriving(n - 1), r, capKind);
+    for (qsizetype i = n - 2; i >= 0; --i) {
+        const QPointF dout = line.leaving(i);
+        lineTo(P(i) - normal(dout) * r);
+        const QPointF din = i > 0 ? line.arriving(i) : d0;
+        join(*this, P(i), -normal(dout), -normal(din), -dout, -din, r, joinKind);
+    }
+}
+
+void Shape::finish(int height)
+{
+    m_sorted.clear();
+    m_bucketStart.assign(1, 0);
+    m_top = 1e30f;
+    m_bottom = -1e30f;
+    m_edgeCount = 0;
+    m_contourStart.push_back(int(m_points.size()));
+    // Calls f for every edge that is not level, contour by contour.
+    auto edges = [&](auto &&f) {
+        for (size_t c = 0; c + 1 < m_contourStart.size(); ++c) {
+            const int a = m_contourStart[c], b = m_contourStart[c + 1];
+            for (int i = a; i < b; ++i) {
+                if (i + 1 == b && m_open[c])
+                    break;
+                const QPointF &p = m_points[size_t(i)];
+                const QPointF &q = m_points[size_t(i + 1 < b ? i + 1 : a)];
+                const Edge e {float(p.x()), float(p.y()), float(q.x()), float(q.y())};
+                if (e.y0 != e.y1)
+                    f(e);
+            }
+        }
+    };
+    edges([&](const Edge &e) {
+        ++m_edgeCount;
+        m_top = std::min({m_top, e.y0, e.y1});
+        m_bottom = std::max({m_bottom, e.y0, e.y1});
+    });
+    m_contourStart.pop_back();
+    if (m_edgeCount == 0 || height <= 0)
+        return;
+    m_contourStart.push_back(int(m_points.size()));
+    // Rows are clamped to the picture before they become integers, however far a point lies.
+    const float H = float(height);
+    const int last = std::min((height - 1) / kRows, int(std::clamp(m_bottom, 0.f, H)) / kRows);
+    m_firstBucket = int(std::clamp(m_top, 0.f, H)) / kRows;
+    if (last >= m_firstBucket) {
+        const int count = last - m_firstBucket + 1;
+        m_bucketStart.assign(size_t(count) + 1, 0);
+        auto range = [&](const Edge &e, int &b0, int &b1) {
+            const float lo = std::clamp(std::min(e.y0, e.y1), 0.f, H), hi = std::clamp(std::max(e.y0, e.y1), 0.f, H);
+            b0 = std::max(int(lo) / kRows, m_firstBucket) - m_firstBucket;
+            b1 = std::min(std::max(int(std::ceil(hi)) - 1, 0) / kRows, last) - m_firstBucket;
+        };
+        edges([&](const Edge &e) {
+            int b0, b1;
+            range(e, b0, b1);
+            for (int b = b0; b <= b1; ++b)
+                ++m_bucketStart[size_t(b) + 1];
+        });
+        for (int b = 0; b < count; ++b)
+            m_bucketStart[size_t(b) + 1] += m_bucketStart[size_t(b)];
+        m_sorted.resize(m_bucketStart.back());
+        m_fill.assign(m_bucketStart.begin(), m_bucketStart.end() - 1);
+        edges([&](const Edge &e) {
+            int b0, b1;
+            range(e, b0, b1);
+            for (int b = b0; b <= b1; ++b)
+                m_sorted[m_fill[size_t(b)]++] = e;
+        });
+    }
+    m_contourStart.pop_back();
+}
+
+QPainterPath Shape::path() const
+{
+    QPainterPath out;
+    out.setFillRule(Qt::WindingFill);
+    // The open contours of the base and then this shape's join into one.
+    QPolygonF open;
+    auto add = [&](const Shape &shape) {
+        for (size_t c = 0; c < shape.m_contourStart.size(); ++c) {
+            const size_t a = size_t(shape.m_contourStart[c]);
+            const size_t b = c + 1 < shape.m_contourStart.size() ? size_t(shape.m_contourStart[c + 1]) : shape.m_points.size();
+            if (shape.m_open[c]) {
+                open.append(QPolygonF(QList<QPointF>(shape.m_points.begin() + qsizetype(a), shape.m_points.begin() + qsizetype(b))));
+                continue;
+            }
+            out.moveTo(shape.m_points[a]);
+            for (size_t i = a + 1; i < b; ++i)
+                out.lineTo(shape.m_points[i]);
+            out.closeSubpath();
+        }
+    };
+    if (m_base)
+        add(*m_base);
+    add(*this);
+    if (!open.isEmpty()) {
+        out.addPolygon(open);
+        out.closeSubpath();
+    }
+    return out;
+}
+
+void Line::clear()
+{
+    m_points.clear();
+    m_in.clear();
+    m_out.clear();
+}
+
+void Line::moveTo(QPointF p)
+{
+    clear();
+    m_points.push_back(p);
+    m_in.push_back(QPointF(1, 0));
+    m_out.push_back(QPointF(1, 0));
+}
+
+void Line::lineTo(QPointF p)
+{
+    const QPointF d = p - m_points.back();
+    if (std::abs(d.x()) + std::abs(d.y()) <= 1e-9)
+        return;
+    const QPointF u = unit(d);
+    m_out.back() = u;
+    if (m_points.size() == 1)
+        m_in.back() = u;
+    m_points.push_back(p);
+    m_in.push_back(u);
+    m_out.push_back(u);
+}
+
+void Line::quadTo(QPointF c, QPointF e, double tolerance, double radius)
+{
+    const QPointF p0 = m_points.back();
+    const QPointF d0 = c - p0, d1 = e - c;
+    const QPointF dd = d1 - d0;
+    const double bend = std::sqrt(dd.x() * dd.x() + dd.y() * dd.y());
+    int n = std::max(1, int(std::ceil(std::sqrt(bend / (4 * tolerance)))));
+    // The sides turn as the curve does: at most one arc step a piece.
+    const double l0 = std::sqrt(d0.x() * d0.x() + d0.y() * d0.y()), l1 = std::sqrt(d1.x() * d1.x() + d1.y() * d1.y());
+    if (l0 > 0 && l1 > 0 && radius > tolerance) {
+        const double turn = std::acos(std::clamp(QPointF::dotProduct(d0, d1) / (l0 * l1), -1.0, 1.0));
+        n = std::max(n, int(std::ceil(turn / (2 * std::acos(1 - tolerance / radius)))));
+    }
+    const QPointF chord = e - p0;
+    auto tangent = [&](double t) {
+        const QPointF v = d0 * (1 - t) + d1 * t;
+        if (std::abs(v.x()) + std::abs(v.y()) > 1e-12)
+            return unit(v);
+        return std::abs(chord.x()) + std::abs(chord.y()) > 1e-12 ? unit(chord) : QPointF(1, 0);
+    };
+    for (int k = 1; k <= n; ++k) {
+        const double t = double(k) / n, u = 1 - t;
+        const QPointF q = p0 * (u * u) + c * (2 * t * u) + e * (t * t);
+        const QPointF d = q - m_points.back();
+        if (std::abs(d.x()) + std::abs(d.y()) <= 1e-9)
+            continue;
+        const QPointF leaving = tangent(double(k - 1) / n);
+        m_out.back() = leaving;
+        if (m_points.size() == 1)
+            m_in.back() = leaving;
+        const QPointF arriving = tangent(t);
+        m_points.push_back(q);
+        m_in.push_back(arriving);
+        m_out.push_back(arriving);
+    }
+}
+
+void Line::addPolyline(const QPolygonF &points)
+{
+    if (points.isEmpty())
+        return;
+    moveTo(points.first());
+    for (qsizetype i = 1; i < points.size(); ++i)
+        lineTo(points.at(i));
+}
+
+void paint(QImage &target, const std::vector<const Shape *> &shapes)
+{
+    const int W = target.width(), H = target.height();
+    if (shapes.empty() || W <= 0 || H <= 0)
+        return;
+    uchar *bits = target.bits();
+    const qsizetype bpl = target.bytesPerLine();
+    const int buckets = (H + Shape::kRows - 1) / Shape::kRows;
+    // One band for each row of buckets whatever the thread count: a band's
+    // cells and picture rows stay in the cache, and a thread whose rows hold
+    // few strokes takes another.
+    bands::run(buckets, buckets, [&](int b0, int b1) {
+        thread_local Cells cells;
+        const int top = b0 * Shape::kRows, rows = std::min(b1 * Shape::kRows, H) - top;
+        cells.stride = (W + 2 + 15) / 16 * 16;
+        // The cells are left cleared after every sweep, so only growth needs zeroes.
+        if (cells.area.size() < size_t(rows) * size_t(cells.stride))
+            cells.area.assign(size_t(rows) * size_t(cells.stride), 0.f);
+        if (cells.runCount.size() < size_t(rows)) {
+            cells.runCount.assign(size_t(rows), 0);
+            cells.runs.assign(size_t(rows) * Cells::kRuns, 0);
+        }
+        for (const Shape *shape : shapes) {
+            BandRaster raster(cells, W, top);
+            for (const Shape *part : {shape->base(), shape}) {
+                if (!part)
+                    continue;
+                const int first = std::max(b0, part->firstBucket());
+                const int end = std::min(b1, part->firstBucket() + part->bucketCount());
+                for (int b = first; b < end; ++b) {
+                    const int ry0 = b * Shape::kRows, ry1 = std::min(ry0 + Shape::kRows, H);
+                    for (const Shape::Edge *e = part->bucketBegin(b); e != part->bucketEnd(b); ++e)
+                        raster.edge(e->x0, e->y0, e->x1, e->y1, ry0, ry1);
+                }
+            }
+            if (raster.rowMax < 0)
+                continue;
+            const int r0 = std::max(raster.rowMin, 0), r1 = std::min(raster.rowMax, rows - 1);
+            for (int r = r0; r <= r1; ++r)
+                sweepRow(cells, r, reinterpret_cast<uint32_t *>(bits + bpl * (top + r)), W, shape->color(), shape->ramp());
+        }
+    });
+}
+
+} // namespace editor::coverage

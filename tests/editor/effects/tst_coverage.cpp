@@ -1,0 +1,97 @@
+#include "editor/effects/coverage.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QtTest>
+
+using namespace editor;
+
+class TestCoverage : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void matchesQtsFill_data();
+    void matchesQtsFill();
+};
+
+using Contours = QList<QPolygonF>;
+Q_DECLARE_METATYPE(Contours)
+
+void TestCoverage::matchesQtsFill_data()
+{
+    QTest::addColumn<Contours>("contours");
+    QTest::newRow("fractional box") << Contours {{{10.25, 10.5}, {150.75, 10.5}, {150.75, 60.3}, {10.25, 60.3}}};
+    QTest::newRow("past every edge") << Contours {{{-30, 20}, {90, -15.5}, {230, 60}, {40, 131}}};
+    QTest::newRow("shallow sliver") << Contours {{{5, 5}, {195, 7}, {195, 7.4}}};
+    QPolygonF star;
+    for (int k = 0; k < 5; ++k)
+        star << QPointF(100 + 55 * std::sin(k * 4 * M_PI / 5), 60 - 55 * std::cos(k * 4 * M_PI / 5));
+    QTest::newRow("star crossing itself") << Contours {star};
+    // Nonzero winding: a contour the other way round inside another cuts a hole.
+    QTest::newRow("hole") << Contours {{{20, 20}, {180, 20}, {180, 100}, {20, 100}},
+                                       {{60.5, 40.5}, {60.5, 80.25}, {140.3, 80.25}, {140.3, 40.5}}};
+    QTest::newRow("same way twice")
+        << Contours {{{20, 20}, {120, 20}, {120, 100}, {20, 100}}, {{60.5, 40.5}, {160.3, 40.5}, {160.3, 80.25}, {60.5, 80.25}}};
+}
+
+// Antialiased fills of straight-edged contours, translucent over a coloured
+// picture, agree with QPainter's within two levels, and exactly away from
+// the edges, inside and out.
+void TestCoverage::matchesQtsFill()
+{
+    QFETCH(Contours, contours);
+    const QSize size(200, 120);
+    const QColor colour(200, 30, 60, 160);
+    QImage qt(size, QImage::Format_ARGB32_Premultiplied);
+    qt.fill(QColor(40, 80, 120, 200));
+    QImage ours = qt.copy();
+    const QRgb background = qt.pixel(0, 0);
+
+    QPainterPath path;
+    path.setFillRule(Qt::WindingFill);
+    coverage::Shape shape;
+    shape.setColor(colour);
+    for (const QPolygonF &c : contours) {
+        path.addPolygon(c);
+        path.closeSubpath();
+        shape.addPolygon(c);
+    }
+    shape.finish(size.height());
+    {
+        QPainter painter(&qt);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.fillPath(path, colour);
+    }
+    coverage::paint(ours, {&shape});
+
+    QImage whole(1, 1, QImage::Format_ARGB32_Premultiplied);
+    whole.fill(QColor(40, 80, 120, 200));
+    {
+        QPainter painter(&whole);
+        painter.fillRect(0, 0, 1, 1, colour);
+    }
+    const QRgb inside = whole.pixel(0, 0);
+    int partial = 0;
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x) {
+            const QRgb a = ours.pixel(x, y), b = qt.pixel(x, y);
+            const QString where = QStringLiteral("%1,%2: %3 vs %4").arg(x).arg(y).arg(a, 8, 16).arg(b, 8, 16);
+            bool flat = b == background || b == inside;
+            for (int dy = -1; flat && dy <= 1; ++dy)
+                for (int dx = -1; flat && dx <= 1; ++dx)
+                    flat = !QRect(QPoint(0, 0), size).contains(x + dx, y + dy) || qt.pixel(x + dx, y + dy) == b;
+            if (flat) {
+                QVERIFY2(a == b, qPrintable(where));
+                continue;
+            }
+            ++partial;
+            QVERIFY2(std::abs(qRed(a) - qRed(b)) <= 2 && std::abs(qGreen(a) - qGreen(b)) <= 2
+                         && std::abs(qBlue(a) - qBlue(b)) <= 2 && std::abs(qAlpha(a) - qAlpha(b)) <= 2,
+                     qPrintable(where));
+        }
+    QVERIFY(partial > 0);
+}
+
+QTEST_GUILESS_MAIN(TestCoverage)
+#include "tst_coverage.moc"
