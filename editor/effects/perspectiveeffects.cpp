@@ -62,7 +62,7 @@ void dropShadow(EffectCtx &c)
             const uint32_t *in = rowOf(own, y);
             uint8_t *out = shadow + qsizetype(W) * y;
             for (int x = 0; x < W; ++x)
-                out[x] = uint8_t(float(in[x] >> 24) * op + 0.5f);
+                out[x] = uint8_t(uint32_t(float(in[x] >> 24) * op + 0.5f));
         }
     });
     const double s = c.scale * c.v[2] * 0.5;
@@ -73,7 +73,8 @@ void dropShadow(EffectCtx &c)
     // away from 0, the half added in doubles).
     const double limit = double(W) + double(H) + 2;
     const auto whole = [limit](double v) {
-        v = std::clamp(v, -limit, limit);
+        if (!(std::fabs(v) < limit)) // (past the picture, or not a number: no shadow on it)
+            v = v < 0 ? -limit : limit;
         return v >= 0 ? int(v + 0.5) : int(v - 0.5);
     };
     const int ox = whole(std::cos(th) * dist), oy = whole(std::sin(th) * dist);
