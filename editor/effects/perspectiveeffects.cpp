@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <immintrin.h>
+#include <vector>
 
 namespace editor::vfx {
 
@@ -242,34 +243,70 @@ void dropShadow(EffectCtx &c)
 {
     const float op = float(c.v[3] / 100);
     const int W = c.img->width(), H = c.img->height();
-    // The shadow is the picture's alpha times the opacity, blurred, in a
-    // scratch picture kept by the thread.
-    thread_local QImage t_shadow;
-    QImage &shadow = t_shadow; // the caller's, also inside the bands
-    if (shadow.size() != c.img->size() || shadow.format() != QImage::Format_ARGB32_Premultiplied)
-        shadow = QImage(c.img->size(), QImage::Format_ARGB32_Premultiplied);
-    shadow.bits();
+    if (W == 0 || H == 0)
+        return;
+    // The shadow is the picture's alpha times the opacity, blurred: one
+    // plane kept by the thread, as the shadow's colour bytes are all 0.
+    thread_local std::vector<uint8_t> t_shadow;
+    std::vector<uint8_t> &shadowPlane = t_shadow; // the caller's, also inside the bands
+    shadowPlane.resize(size_t(W) * size_t(H));
+    uint8_t *shadow = shadowPlane.data();
     const QImage &own = *c.img;
     afx::inBands(H, [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
             const uint32_t *in = rowOf(own, y);
-            uint32_t *out = rowOf(shadow, y);
+            uint8_t *out = shadow + qsizetype(W) * y;
             for (int x = 0; x < W; ++x)
-                out[x] = uint32_t(float(in[x] >> 24) * op + 0.5f) << 24;
+                out[x] = uint8_t(uint32_t(float(in[x] >> 24) * op + 0.5f));
         }
     });
     const double s = c.scale * c.v[2] * 0.5;
-    gaussBlurInPlace(shadow, s, s);
+    gaussBlurPlane(shadow, W, W, H, s, s);
     const double th = radians(c.v[1]), dist = c.scale * c.v[0];
     const bool only = choice(c.v[4]) == 1;
-    // Drawn behind the picture in place: the picture over the shadow is the
-    // shadow under the picture, without a third picture.
-    if (only)
-        c.img->fill(Qt::transparent);
-    QPainter p(c.img);
-    if (!only)
-        p.setCompositionMode(QPainter::CompositionMode_DestinationOver);
-    p.drawImage(QPointF(std::cos(th) * dist, std::sin(th) * dist), shadow);
+    // A shift by whole pixels, rounded as the raster painter rounds it (half
+    // away from 0, the half added in doubles).
+    const double limit = double(W) + double(H) + 2;
+    const auto whole = [limit](double v) {
+        if (!(std::fabs(v) < limit)) // (past the picture, or not a number: no shadow on it)
+            v = v < 0 ? -limit : limit;
+        return v >= 0 ? int(v + 0.5) : int(v - 0.5);
+    };
+    const int ox = whole(std::cos(th) * dist), oy = whole(std::sin(th) * dist);
+    const int x0 = std::clamp(ox, 0, W), x1 = std::clamp(W + ox, 0, W);
+    uchar *bits = c.img->bits();
+    const qsizetype bpl = c.img->bytesPerLine();
+    afx::inBands(H, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            auto *out = reinterpret_cast<uint32_t *>(bits + bpl * y);
+            const int sy = y - oy;
+            const bool covered = sy >= 0 && sy < H && x0 < x1;
+            const uint8_t *in = covered ? shadow + qsizetype(W) * sy - ox : nullptr;
+            if (only) {
+                // The shadow alone, on a clear picture.
+                if (!covered) {
+                    std::fill_n(out, W, 0u);
+                    continue;
+                }
+                std::fill_n(out, x0, 0u);
+                for (int x = x0; x < x1; ++x)
+                    out[x] = uint32_t(in[x]) << 24;
+                std::fill_n(out + x1, W - x1, 0u);
+                continue;
+            }
+            if (!covered)
+                continue;
+            // The shadow under the picture: only the alpha gains, by the
+            // shadow times what the picture lets through, over 255 rounded.
+            for (int x = x0; x < x1; ++x) {
+                const uint32_t d = out[x], a = d >> 24;
+                if (a == 255)
+                    continue;
+                const uint32_t t = uint32_t(in[x]) * (255 - a);
+                out[x] = d + (((t + (t >> 8) + 0x80) >> 8) << 24);
+            }
+        }
+    });
 }
 
 void bevelEdges(EffectCtx &c)
