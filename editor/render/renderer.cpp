@@ -7,6 +7,8 @@
 #include "editor/render/placement.h"
 #include "editor/render/stages.h"
 
+#include "common/bands.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QSet>
@@ -14,6 +16,7 @@
 #include <QTransform>
 
 #include <algorithm>
+#include <cstring>
 #include <optional>
 
 namespace editor {
@@ -56,7 +59,12 @@ bool isOpaquePicture(const QImage &picture)
 QImage transparentPicture(QSize size)
 {
     QImage canvas(size, QImage::Format_ARGB32_Premultiplied);
-    canvas.fill(Qt::transparent);
+    // A frame-sized clear is memory-bound: cleared in bands it is not one
+    // thread's 8 MB of writes before every generated picture.
+    uchar *bits = canvas.bits();
+    const qsizetype bpl = canvas.bytesPerLine();
+    if (bits)
+        bands::run(canvas.height(), 0, [&](int y0, int y1) { std::memset(bits + bpl * y0, 0, size_t(bpl) * size_t(y1 - y0)); });
     return canvas;
 }
 

@@ -17,6 +17,7 @@
 #include "editor/effects/transitionkinds.h"
 #include "editor/effects/transitionrenderer.h"
 #include "editor/model/project.h"
+#include "editor/render/renderer.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -339,9 +340,9 @@ void registerAll()
     });
     add("kernel/drawing100x200", [](benchmark::State &s) {
         const Clip clip = drawingClip();
-        QImage canvas(kSize, QImage::Format_ARGB32_Premultiplied);
         timed(s, 3, [&](int i) {
-            canvas.fill(Qt::transparent);
+            // The canvas as the program's generator gets it, fresh and cleared.
+            QImage canvas = transparentPicture(kSize);
             drawing::paint(canvas, clip, 10 + i, 25, 1);
             benchmark::DoNotOptimize(canvas.constBits());
         });
@@ -349,9 +350,8 @@ void registerAll()
     // The last 2 s of the in-order replay: 99 strokes finished, the last one growing.
     add("kernel/drawing100x200/inOrder", [](benchmark::State &s) {
         const Clip clip = drawingClip(true);
-        QImage canvas(kSize, QImage::Format_ARGB32_Premultiplied);
         timed(s, 3, [&](int i) {
-            canvas.fill(Qt::transparent);
+            QImage canvas = transparentPicture(kSize);
             drawing::paint(canvas, clip, 4955 + i, 25, 1);
             benchmark::DoNotOptimize(canvas.constBits());
         });
