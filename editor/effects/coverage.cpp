@@ -95,6 +95,38 @@ inline int coverageOf(float area)
     return std::min(int(std::fabs(area) * 256.f), 255);
 }
 
+#if defined(__SSE2__)
+// x * a / 255 rounded per 16-bit channel, byteMul's own steps.
+inline __m128i mul255(__m128i x, __m128i a)
+{
+    __m128i t = _mm_mullo_epi16(x, a);
+    t = _mm_add_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), _mm_set1_epi16(0x80));
+    return _mm_srli_epi16(t, 8);
+}
+
+// Two pixels' source-over of colour (16-bit channels) at coverages k.
+inline __m128i layTwo(__m128i d, __m128i c, __m128i k)
+{
+    const __m128i s = mul255(c, k);
+    const __m128i sa = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+    return _mm_add_epi16(s, mul255(d, _mm_sub_epi16(_mm_set1_epi16(255), sa)));
+}
+
+// Four pixels as the plain loop lays them: the colour at coverages k
+// (32-bit lanes, 0..255) over the premultiplied words at d.
+inline void layFour(uint32_t *d, __m128i k, uint32_t color)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i c = _mm_unpacklo_epi8(_mm_set1_epi32(int(color)), zero);
+    const __m128i k16 = _mm_packs_epi32(k, k);
+    const __m128i kk = _mm_unpacklo_epi16(k16, k16);
+    const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i *>(d));
+    const __m128i lo = layTwo(_mm_unpacklo_epi8(dv, zero), c, _mm_unpacklo_epi32(kk, kk));
+    const __m128i hi = layTwo(_mm_unpackhi_epi8(dv, zero), c, _mm_unpackhi_epi32(kk, kk));
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(d), _mm_packus_epi16(lo, hi));
+}
+#endif
+
 // Source-over of the colour at coverage k, as QPainter blends a solid span.
 inline void blend(uint32_t *d, int n, uint32_t color, int k)
 {
@@ -305,7 +337,21 @@ void sweepRow(Cells &c, int row, uint32_t *dst, int W, uint32_t color, const uin
         // 0 nothing, so empty and full cells come out as the blend's own
         // cases do.
         const int end = std::min(last, W - 1);
-        for (int i = first; i <= end; ++i) {
+        int i = first;
+#if defined(__SSE2__)
+        // The sums stay in order, one at a time, so the coverages are the
+        // plain loop's; only the compositing goes four pixels at a time.
+        for (; i + 4 <= end + 1; i += 4) {
+            alignas(16) int32_t k[4];
+            for (int j = 0; j < 4; ++j) {
+                sum += a[i + j];
+                a[i + j] = 0;
+                k[j] = coverageOf(sum);
+            }
+            layFour(dst + i, _mm_load_si128(reinterpret_cast<const __m128i *>(k)), color);
+        }
+#endif
+        for (; i <= end; ++i) {
             sum += a[i];
             a[i] = 0;
             const uint32_t s = ramp[coverageOf(sum)];
@@ -677,6 +723,22 @@ void paint(QImage &target, const std::vector<const Shape *> &shapes)
                 sweepRow(cells, r, reinterpret_cast<uint32_t *>(bits + bpl * (top + r)), W, shape->color(), shape->ramp());
         }
     });
+}
+
+void layCoverage(uint32_t *dst, const uint8_t *k, int n, uint32_t color, bool fourAtOnce)
+{
+    int i = 0;
+#if defined(__SSE2__)
+    if (fourAtOnce)
+        for (; i + 4 <= n; i += 4)
+            layFour(dst + i, _mm_setr_epi32(k[i], k[i + 1], k[i + 2], k[i + 3]), color);
+#else
+    (void)fourAtOnce;
+#endif
+    for (; i < n; ++i) {
+        const uint32_t s = byteMul(color, k[i]);
+        dst[i] = s + byteMul(dst[i], 255 - (s >> 24));
+    }
 }
 
 } // namespace editor::coverage

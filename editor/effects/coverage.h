@@ -111,4 +111,9 @@ private:
 // Paints the shapes in order onto a 32-bit premultiplied ARGB picture.
 void paint(QImage &target, const std::vector<const Shape *> &shapes);
 
+// The painter's per-pixel step on its own: the colour at coverages k laid
+// over n premultiplied pixels, four at a time where the processor can or
+// one by one; both give the same bytes.
+void layCoverage(uint32_t *dst, const uint8_t *k, int n, uint32_t color, bool fourAtOnce);
+
 } // namespace editor::coverage

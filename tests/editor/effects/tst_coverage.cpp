@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QRandomGenerator>
 #include <QtTest>
 
 using namespace editor;
@@ -13,6 +14,8 @@ class TestCoverage : public QObject
 private slots:
     void matchesQtsFill_data();
     void matchesQtsFill();
+    void fourAtOnceLaysThePlainBytes_data();
+    void fourAtOnceLaysThePlainBytes();
 };
 
 using Contours = QList<QPolygonF>;
@@ -91,6 +94,53 @@ void TestCoverage::matchesQtsFill()
                      qPrintable(where));
         }
     QVERIFY(partial > 0);
+}
+
+void TestCoverage::fourAtOnceLaysThePlainBytes_data()
+{
+    QTest::addColumn<QColor>("colour");
+    QTest::newRow("opaque") << QColor(200, 30, 90);
+    QTest::newRow("translucent") << QColor(20, 240, 130, 140);
+    QTest::newRow("faint") << QColor(255, 255, 255, 3);
+    QTest::newRow("white") << QColor(Qt::white);
+}
+
+// Every coverage over transparent, opaque and random premultiplied words,
+// with a tail shorter than four.
+void TestCoverage::fourAtOnceLaysThePlainBytes()
+{
+    QFETCH(QColor, colour);
+    coverage::Shape shape;
+    shape.setColor(colour);
+    QRandomGenerator rng(7);
+    const int n = 256 * 3 + 3;
+    std::vector<uint8_t> k(n);
+    std::vector<uint32_t> below(n);
+    for (int i = 0; i < n; ++i) {
+        k[size_t(i)] = uint8_t(i % 256);
+        const int part = i / 256;
+        if (part == 0)
+            below[size_t(i)] = 0;
+        else if (part == 1)
+            below[size_t(i)] = qPremultiply(qRgba(int(rng.bounded(256)), int(rng.bounded(256)), int(rng.bounded(256)), 255));
+        else
+            below[size_t(i)] = qPremultiply(qRgba(int(rng.bounded(256)), int(rng.bounded(256)), int(rng.bounded(256)),
+                                                  int(rng.bounded(256))));
+    }
+    std::vector<uint32_t> plain = below, four = below;
+    coverage::layCoverage(plain.data(), k.data(), n, shape.color(), false);
+    coverage::layCoverage(four.data(), k.data(), n, shape.color(), true);
+    for (int i = 0; i < n; ++i) {
+        QCOMPARE(four[size_t(i)], plain[size_t(i)]);
+        // The plain step is the painter's: the colour at coverage k over the word.
+        const uint32_t s = shape.ramp()[k[size_t(i)]];
+        const uint32_t ia = 255 - (s >> 24);
+        const uint32_t d = below[size_t(i)];
+        for (int sh = 0; sh < 32; sh += 8) {
+            const uint32_t t = ((d >> sh) & 0xff) * ia;
+            QCOMPARE((plain[size_t(i)] >> sh) & 0xff, ((s >> sh) & 0xff) + ((t + (t >> 8) + 0x80) >> 8));
+        }
+    }
 }
 
 QTEST_GUILESS_MAIN(TestCoverage)
