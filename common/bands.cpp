@@ -1,5 +1,6 @@
 #include "common/bands.h"
 
+#include <QImage>
 #include <QThread>
 
 #include <algorithm>
@@ -7,6 +8,7 @@
 #include <bit>
 #include <chrono>
 #include <cstdint>
+#include <cstring>
 #include <thread>
 
 #if defined(__linux__)
@@ -248,6 +250,16 @@ void run(int height, int count, const std::function<void(int, int)> &work)
             s->done.wait(d, std::memory_order_seq_cst);
     }
     s->users.fetch_sub(1, std::memory_order_acq_rel);
+}
+
+QImage clearedPicture(QSize size)
+{
+    QImage picture(size, QImage::Format_ARGB32_Premultiplied);
+    uchar *bits = picture.bits();
+    const qsizetype stride = picture.bytesPerLine();
+    if (bits)
+        run(picture.height(), 0, [&](int y0, int y1) { std::memset(bits + stride * y0, 0, size_t(stride) * size_t(y1 - y0)); });
+    return picture;
 }
 
 } // namespace bands

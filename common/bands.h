@@ -2,6 +2,9 @@
 
 #include <functional>
 
+class QImage;
+class QSize;
+
 // Runs picture work over horizontal bands of rows in parallel on worker
 // threads of its own (not Qt's global pool, whose jobs are often the callers).
 // The calling thread works too and picks up any band no worker has started,
@@ -15,5 +18,9 @@ int idealBandCount();
 // [height*k/count, height*(k+1)/count). Returns when every band is done.
 // count <= 0 means idealBandCount(). A height of 0 calls nothing.
 void run(int height, int count, const std::function<void(int, int)> &work);
+
+// A transparent premultiplied ARGB picture whose rows are cleared in bands, so
+// a new frame's pages are first touched by every thread rather than by one.
+QImage clearedPicture(QSize size);
 
 } // namespace bands

@@ -1,5 +1,6 @@
 #include "editor/effects/transitionrenderer.h"
 
+#include "common/bands.h"
 #include "editor/effects/afx.h"
 #include "editor/model/keyframe.h"
 
@@ -89,9 +90,7 @@ void paintBands(QImage &out, const std::function<void(Canvas &)> &draw, bool smo
 
 QImage blankPicture(QSize size)
 {
-    QImage out(size, QImage::Format_ARGB32_Premultiplied);
-    out.fill(Qt::transparent);
-    return out;
+    return bands::clearedPicture(size);
 }
 
 QImage filledPicture(QSize size, const QColor &color)

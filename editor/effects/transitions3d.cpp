@@ -102,18 +102,9 @@ void clearRows(QImage &picture, int y0, int y1)
     });
 }
 
-// blankPicture cleared band by band: a new frame's pages are first touched
-// by every thread rather than by one.
-QImage clearPicture(QSize size)
-{
-    QImage out(size, QImage::Format_ARGB32_Premultiplied);
-    clearRows(out, 0, size.height());
-    return out;
-}
-
 QImage canvasOf(const Frame &f, const std::function<void(Canvas &)> &draw)
 {
-    QImage out = clearPicture(f.size);
+    QImage out = blankPicture(f.size);
     paintBands(out, draw);
     return out;
 }
@@ -317,7 +308,7 @@ QImage windowShape(QSize size, double blur)
 
 QImage drawnWindowShape(QSize size)
 {
-    QImage out = clearPicture(size);
+    QImage out = blankPicture(size);
     QPainter painter(&out);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);

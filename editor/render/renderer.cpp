@@ -58,14 +58,7 @@ bool isOpaquePicture(const QImage &picture)
 
 QImage transparentPicture(QSize size)
 {
-    QImage canvas(size, QImage::Format_ARGB32_Premultiplied);
-    // A frame-sized clear is memory-bound: cleared in bands it is not one
-    // thread's 8 MB of writes before every generated picture.
-    uchar *bits = canvas.bits();
-    const qsizetype bpl = canvas.bytesPerLine();
-    if (bits)
-        bands::run(canvas.height(), 0, [&](int y0, int y1) { std::memset(bits + bpl * y0, 0, size_t(bpl) * size_t(y1 - y0)); });
-    return canvas;
+    return bands::clearedPicture(size);
 }
 
 QString localMediaPath(const QString &path, const QString &folder)
