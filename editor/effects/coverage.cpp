@@ -5,11 +5,14 @@
 #include <QPainterPath>
 #include <QRgba64>
 
-#if defined(__SSE2__)
+#if defined(__x86_64__)
+#include <immintrin.h>
+#elif defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace editor::coverage {
@@ -158,22 +161,71 @@ inline void blend(uint32_t *d, int n, uint32_t color, int k)
         d[i] = s + byteMul(d[i], ia);
 }
 
-// One thread's cells: signed areas of a band's rows and, per row, the runs
-// of cells written (unsorted). A row with more runs than it holds is swept
-// whole instead.
+// One thread's cells: signed areas of a band's rows, row after row, and, per
+// row, the runs of cells written (unsorted). A row with more runs than it
+// holds is swept whole instead.
 struct Cells
 {
     static constexpr int kRuns = 48;
+    static constexpr int kCell = 1;
+    static constexpr bool kRowRuns = true;
     std::vector<float> area;
     std::vector<uint64_t> runs; // first cell << 32 | last cell
     std::vector<int> runCount;
     int stride = 0;
+
+    float *row(int r) { return area.data() + size_t(r) * size_t(stride); }
+    int rowStep() const { return stride; }
+
+    void mark(int row, int from, int to)
+    {
+        int &n = runCount[size_t(row)];
+        uint64_t *list = runs.data() + size_t(row) * kRuns;
+        // The edges of one side follow each other along a row: a run near
+        // the row's last one joins it (the cells between are swept too),
+        // which keeps the runs few.
+        if (n > 0 && n <= kRuns) {
+            const int first = int(list[n - 1] >> 32), last = int(list[n - 1] & 0xffffffffu);
+            if (from <= last + kJoinGap && to >= first - kJoinGap) {
+                list[n - 1] = uint64_t(std::min(first, from)) << 32 | uint64_t(std::max(last, to));
+                return;
+            }
+        }
+        if (n < kRuns)
+            list[n] = uint64_t(from) << 32 | uint64_t(to);
+        ++n;
+    }
+
+    static constexpr int kJoinGap = 4;
 };
 
+// One thread's cells of one row of buckets, column after column: a column's
+// rows side by side, so that one vector add takes every row's running sum a
+// cell further. Written columns are marked in groups of eight.
+struct Columns
+{
+    static constexpr int kRows = Shape::kRows;
+    static constexpr int kCell = kRows;
+    static constexpr bool kRowRuns = false;
+    std::vector<float> area;
+    std::vector<uint64_t> written; // a bit per group of eight columns
+    int groups = 0;
+
+    float *row(int r) { return area.data() + r; }
+    int rowStep() const { return 1; }
+
+    void mark(int from, int to)
+    {
+        for (int g = from >> 3; g <= to >> 3; ++g)
+            written[size_t(g >> 6)] |= uint64_t(1) << (g & 63);
+    }
+};
+
+template <typename Layout>
 class BandRaster
 {
 public:
-    BandRaster(Cells &cells, int width, int top) : m_c(cells), m_w(width), m_top(top) { }
+    BandRaster(Layout &cells, int width, int top) : m_c(cells), m_w(width), m_top(top) { }
 
     // Adds the edge's cells within rows [ry0, ry1).
     void edge(float x0, float y0, float x1, float y1, int ry0, int ry1)
@@ -211,27 +263,6 @@ public:
     int rowMin = 1 << 30, rowMax = -1;
 
 private:
-    void mark(int row, int from, int to)
-    {
-        int &n = m_c.runCount[size_t(row)];
-        uint64_t *runs = m_c.runs.data() + size_t(row) * Cells::kRuns;
-        // The edges of one side follow each other along a row: a run near
-        // the row's last one joins it (the cells between are swept too),
-        // which keeps the runs few.
-        if (n > 0 && n <= Cells::kRuns) {
-            const int first = int(runs[n - 1] >> 32), last = int(runs[n - 1] & 0xffffffffu);
-            if (from <= last + kJoinGap && to >= first - kJoinGap) {
-                runs[n - 1] = uint64_t(std::min(first, from)) << 32 | uint64_t(std::max(last, to));
-                return;
-            }
-        }
-        if (n < Cells::kRuns)
-            runs[n] = uint64_t(from) << 32 | uint64_t(to);
-        ++n;
-    }
-
-    static constexpr int kJoinGap = 4;
-
     // The signed area of a line within [0, W] laid into its cells, so that
     // the running sum along a row gives each pixel's coverage.
     void line(float x0, float y0, float x1, float y1, int ry0, int ry1)
@@ -250,11 +281,13 @@ private:
         int y = int(ys);
         const int row0 = y - m_top;
         rowMin = std::min(rowMin, row0);
-        float *a = m_c.area.data() + size_t(row0) * size_t(m_c.stride);
+        constexpr int C = Layout::kCell;
+        float *a = m_c.row(row0);
         // Rounding may carry x a hair outside [0, W]; the cells stop there.
         float x = std::clamp(x0 + (ys - y0) * dxdy, 0.f, W);
         float top = ys;
-        for (; float(y) < ye; ++y, a += m_c.stride) {
+        int written0 = m_w + 2, written1 = 0;
+        for (; float(y) < ye; ++y, a += m_c.rowStep()) {
             const float bottom = std::min(float(y + 1), ye);
             const float dy = bottom - top;
             top = bottom;
@@ -267,37 +300,44 @@ private:
             if (float(x1i) < xr)
                 ++x1i;
             const int row = y - m_top;
+            written0 = std::min(written0, x0i);
             if (x1i <= x0i + 1) {
                 const float xmf = 0.5f * (x + xnext) - xlFloor;
-                a[x0i] += d - d * xmf;
-                a[x0i + 1] += d * xmf;
-                mark(row, x0i, x0i + 1);
+                a[x0i * C] += d - d * xmf;
+                a[(x0i + 1) * C] += d * xmf;
+                if constexpr (Layout::kRowRuns)
+                    m_c.mark(row, x0i, x0i + 1);
+                written1 = std::max(written1, x0i + 1);
             } else {
                 const float s = 1 / (xr - xl);
                 const float x0f = xl - xlFloor;
                 const float a0 = 0.5f * s * (1 - x0f) * (1 - x0f);
                 const float x1f = xr - float(x1i) + 1;
                 const float am = 0.5f * s * x1f * x1f;
-                a[x0i] += d * a0;
+                a[x0i * C] += d * a0;
                 if (x1i == x0i + 2) {
-                    a[x0i + 1] += d * (1 - a0 - am);
+                    a[(x0i + 1) * C] += d * (1 - a0 - am);
                 } else {
                     const float a1 = s * (1.5f - x0f);
-                    a[x0i + 1] += d * (a1 - a0);
+                    a[(x0i + 1) * C] += d * (a1 - a0);
                     for (int xi = x0i + 2; xi < x1i - 1; ++xi)
-                        a[xi] += d * s;
+                        a[xi * C] += d * s;
                     const float a2 = a1 + float(x1i - x0i - 3) * s;
-                    a[x1i - 1] += d * (1 - a2 - am);
+                    a[(x1i - 1) * C] += d * (1 - a2 - am);
                 }
-                a[x1i] += d * am;
-                mark(row, x0i, x1i);
+                a[x1i * C] += d * am;
+                if constexpr (Layout::kRowRuns)
+                    m_c.mark(row, x0i, x1i);
+                written1 = std::max(written1, x1i);
             }
             x = xnext;
         }
         rowMax = std::max(rowMax, y - 1 - m_top);
+        if constexpr (!Layout::kRowRuns)
+            m_c.mark(written0, written1);
     }
 
-    Cells &m_c;
+    Layout &m_c;
     int m_w, m_top;
 };
 
@@ -366,6 +406,124 @@ void sweepRow(Cells &c, int row, uint32_t *dst, int W, uint32_t color, const uin
     if (x < W)
         blend(dst + x, W - x, color, coverageOf(sum));
 }
+
+#if defined(__x86_64__)
+#define JORV_WIDE __attribute__((target("avx2")))
+
+// mul255 on sixteen channels.
+JORV_WIDE inline __m256i mul255Wide(__m256i x, __m256i a)
+{
+    __m256i t = _mm256_mullo_epi16(x, a);
+    t = _mm256_add_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), _mm256_set1_epi16(0x80));
+    return _mm256_srli_epi16(t, 8);
+}
+
+// layTwo on two pairs of pixels.
+JORV_WIDE inline __m256i layPairs(__m256i d, __m256i c, __m256i k)
+{
+    const __m256i s = mul255Wide(c, k);
+    const __m256i sa =
+        _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(s, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+    return _mm256_add_epi16(s, mul255Wide(d, _mm256_sub_epi16(_mm256_set1_epi16(255), sa)));
+}
+
+// layFour on eight pixels: the colour c (16-bit channels) at coverages k.
+JORV_WIDE inline void layEight(uint32_t *d, __m256i k, __m256i c)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i kk = _mm256_or_si256(k, _mm256_slli_epi32(k, 16));
+    const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(d));
+    const __m256i lo = layPairs(_mm256_unpacklo_epi8(dv, zero), c, _mm256_unpacklo_epi32(kk, kk));
+    const __m256i hi = layPairs(_mm256_unpackhi_epi8(dv, zero), c, _mm256_unpackhi_epi32(kk, kk));
+    _mm256_storeu_si256(reinterpret_cast<__m256i *>(d), _mm256_packus_epi16(lo, hi));
+}
+
+// Columns of coverages to rows: k[j] holds column j's rows, after it k[r] row r's columns.
+JORV_WIDE inline void transpose(__m256i k[8])
+{
+    __m256i t[8], u[8];
+    for (int i = 0; i < 8; i += 2) {
+        t[i] = _mm256_unpacklo_epi32(k[i], k[i + 1]);
+        t[i + 1] = _mm256_unpackhi_epi32(k[i], k[i + 1]);
+    }
+    for (int i = 0; i < 8; i += 4) {
+        u[i] = _mm256_unpacklo_epi64(t[i], t[i + 2]);
+        u[i + 1] = _mm256_unpackhi_epi64(t[i], t[i + 2]);
+        u[i + 2] = _mm256_unpacklo_epi64(t[i + 1], t[i + 3]);
+        u[i + 3] = _mm256_unpackhi_epi64(t[i + 1], t[i + 3]);
+    }
+    for (int i = 0; i < 4; ++i) {
+        k[i] = _mm256_permute2x128_si256(u[i], u[i + 4], 0x20);
+        k[i + 4] = _mm256_permute2x128_si256(u[i], u[i + 4], 0x31);
+    }
+}
+
+// Pixels [x, to) between written columns: each row at its running coverage.
+JORV_WIDE void layBetween(uint32_t *const *row, int rows, int x, int to, __m256 sum, uint32_t color)
+{
+    if (x >= to)
+        return;
+    alignas(32) float s[8];
+    _mm256_store_ps(s, sum);
+    for (int r = 0; r < rows; ++r)
+        blend(row[r] + x, to - x, color, coverageOf(s[r]));
+}
+
+// sweepRow for every row of a bucket at once, on its columns: the same sums
+// in the same order, each row in its own lane, and the same colour at each
+// coverage, so the same bytes.
+JORV_WIDE void sweepColumns(Columns &c, uint32_t *const *row, int rows, int W, uint32_t color)
+{
+    const __m256 magnitude = _mm256_castsi256_ps(_mm256_set1_epi32(0x7fffffff)), scale = _mm256_set1_ps(256.f);
+    const __m256i most = _mm256_set1_epi32(255);
+    const __m256i c16 = _mm256_unpacklo_epi8(_mm256_set1_epi32(int(color)), _mm256_setzero_si256());
+    __m256 sum = _mm256_setzero_ps();
+    int x = 0;
+    for (int w = 0; w * 64 < c.groups; ++w) {
+        uint64_t bits = c.written[size_t(w)];
+        c.written[size_t(w)] = 0;
+        while (bits) {
+            const int gx = (w * 64 + std::countr_zero(bits)) * 8;
+            bits &= bits - 1;
+            layBetween(row, rows, x, std::min(gx, W), sum, color);
+            float *a = c.area.data() + size_t(gx) * Columns::kRows;
+            __m256i k[8];
+            for (int j = 0; j < 8; ++j) {
+                sum = _mm256_add_ps(sum, _mm256_loadu_ps(a + j * 8));
+                _mm256_storeu_ps(a + j * 8, _mm256_setzero_ps());
+                k[j] = _mm256_min_epi32(_mm256_cvttps_epi32(_mm256_mul_ps(_mm256_and_ps(sum, magnitude), scale)), most);
+            }
+            transpose(k);
+            if (gx + 8 <= W) {
+                for (int r = 0; r < rows; ++r)
+                    if (!_mm256_testz_si256(k[r], k[r]))
+                        layEight(row[r] + gx, k[r], c16);
+            } else if (gx < W) {
+                const int n = W - gx;
+                for (int r = 0; r < rows; ++r) {
+                    alignas(32) uint32_t part[8] = {};
+                    std::copy(row[r] + gx, row[r] + W, part);
+                    layEight(part, k[r], c16);
+                    std::copy(part, part + n, row[r] + gx);
+                }
+            }
+            x = gx + 8;
+        }
+    }
+    layBetween(row, rows, x, W, sum, color);
+}
+
+bool haveWideSweep()
+{
+    static const bool yes = __builtin_cpu_supports("avx2");
+    return yes;
+}
+#else
+bool haveWideSweep()
+{
+    return false;
+}
+#endif
 
 } // namespace
 
@@ -681,7 +839,7 @@ void Line::addPolyline(const QPolygonF &points)
         lineTo(points.at(i));
 }
 
-void paint(QImage &target, const std::vector<const Shape *> &shapes)
+void paint(QImage &target, const std::vector<const Shape *> &shapes, Sweep sweep)
 {
     const int W = target.width(), H = target.height();
     if (shapes.empty() || W <= 0 || H <= 0)
@@ -689,10 +847,49 @@ void paint(QImage &target, const std::vector<const Shape *> &shapes)
     uchar *bits = target.bits();
     const qsizetype bpl = target.bytesPerLine();
     const int buckets = (H + Shape::kRows - 1) / Shape::kRows;
+    const bool wide = sweep == Sweep::Bands && haveWideSweep();
+    // Lays one shape's edges of rows [b0, b1) of buckets into the cells.
+    auto deposit = [&](auto &raster, const Shape *shape, int b0, int b1) {
+        for (const Shape *part : {shape->base(), shape}) {
+            if (!part)
+                continue;
+            const int first = std::max(b0, part->firstBucket());
+            const int end = std::min(b1, part->firstBucket() + part->bucketCount());
+            for (int b = first; b < end; ++b) {
+                const int ry0 = b * Shape::kRows, ry1 = std::min(ry0 + Shape::kRows, H);
+                for (const Shape::Edge *e = part->bucketBegin(b); e != part->bucketEnd(b); ++e)
+                    raster.edge(e->x0, e->y0, e->x1, e->y1, ry0, ry1);
+            }
+        }
+    };
     // One band for each row of buckets whatever the thread count: a band's
     // cells and picture rows stay in the cache, and a thread whose rows hold
     // few strokes takes another.
     bands::run(buckets, buckets, [&](int b0, int b1) {
+#if defined(__x86_64__)
+        if (wide) {
+            thread_local Columns cells;
+            cells.groups = (W + 2 + 7) / 8;
+            const size_t size = size_t(cells.groups) * 8 * Columns::kRows;
+            if (cells.area.size() < size)
+                cells.area.assign(size, 0.f);
+            if (cells.written.size() < size_t(cells.groups + 63) / 64)
+                cells.written.assign(size_t(cells.groups + 63) / 64, 0);
+            for (int b = b0; b < b1; ++b) {
+                const int top = b * Shape::kRows, rows = std::min(Shape::kRows, H - top);
+                uint32_t *row[Shape::kRows];
+                for (int r = 0; r < rows; ++r)
+                    row[r] = reinterpret_cast<uint32_t *>(bits + bpl * (top + r));
+                for (const Shape *shape : shapes) {
+                    BandRaster<Columns> raster(cells, W, top);
+                    deposit(raster, shape, b, b + 1);
+                    if (raster.rowMax >= 0)
+                        sweepColumns(cells, row, rows, W, shape->color());
+                }
+            }
+            return;
+        }
+#endif
         thread_local Cells cells;
         const int top = b0 * Shape::kRows, rows = std::min(b1 * Shape::kRows, H) - top;
         cells.stride = (W + 2 + 15) / 16 * 16;
@@ -704,18 +901,8 @@ void paint(QImage &target, const std::vector<const Shape *> &shapes)
             cells.runs.assign(size_t(rows) * Cells::kRuns, 0);
         }
         for (const Shape *shape : shapes) {
-            BandRaster raster(cells, W, top);
-            for (const Shape *part : {shape->base(), shape}) {
-                if (!part)
-                    continue;
-                const int first = std::max(b0, part->firstBucket());
-                const int end = std::min(b1, part->firstBucket() + part->bucketCount());
-                for (int b = first; b < end; ++b) {
-                    const int ry0 = b * Shape::kRows, ry1 = std::min(ry0 + Shape::kRows, H);
-                    for (const Shape::Edge *e = part->bucketBegin(b); e != part->bucketEnd(b); ++e)
-                        raster.edge(e->x0, e->y0, e->x1, e->y1, ry0, ry1);
-                }
-            }
+            BandRaster<Cells> raster(cells, W, top);
+            deposit(raster, shape, b0, b1);
             if (raster.rowMax < 0)
                 continue;
             const int r0 = std::max(raster.rowMin, 0), r1 = std::min(raster.rowMax, rows - 1);

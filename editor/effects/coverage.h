@@ -108,8 +108,12 @@ private:
     std::array<uint32_t, 256> m_ramp {};
 };
 
+// How paint sweeps the cells: row by row, or a bucket's rows side by side in
+// wide vectors where the processor has them. Both give the same bytes.
+enum class Sweep { Rows, Bands };
+
 // Paints the shapes in order onto a 32-bit premultiplied ARGB picture.
-void paint(QImage &target, const std::vector<const Shape *> &shapes);
+void paint(QImage &target, const std::vector<const Shape *> &shapes, Sweep sweep = Sweep::Bands);
 
 // The painter's per-pixel step on its own: the colour at coverages k laid
 // over n premultiplied pixels, four at a time where the processor can or

@@ -16,6 +16,8 @@ private slots:
     void matchesQtsFill();
     void fourAtOnceLaysThePlainBytes_data();
     void fourAtOnceLaysThePlainBytes();
+    void bandsLayTheRowsBytes_data();
+    void bandsLayTheRowsBytes();
 };
 
 using Contours = QList<QPolygonF>;
@@ -141,6 +143,90 @@ void TestCoverage::fourAtOnceLaysThePlainBytes()
             QCOMPARE((plain[size_t(i)] >> sh) & 0xff, ((s >> sh) & 0xff) + ((t + (t >> 8) + 0x80) >> 8));
         }
     }
+}
+
+void TestCoverage::bandsLayTheRowsBytes_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<int>("seed");
+    QTest::addColumn<int>("shapes");
+    QTest::newRow("odd size") << QSize(203, 77) << 1 << 12;
+    QTest::newRow("narrower than a group") << QSize(5, 19) << 2 << 6;
+    QTest::newRow("wide, many strokes") << QSize(640, 96) << 3 << 60;
+    QTest::newRow("one row") << QSize(97, 1) << 4 << 8;
+}
+
+// Random strokes of every pen, polygons past the edges, a comb with more
+// runs a row than are kept and a grown outline on its base, in opaque,
+// translucent and faint colours over translucent noise: the bands' sweep
+// lays the rows' bytes.
+void TestCoverage::bandsLayTheRowsBytes()
+{
+    QFETCH(QSize, size);
+    QFETCH(int, seed);
+    QFETCH(int, shapes);
+    QRandomGenerator rng{quint32(seed)};
+    auto coord = [&](double extent) { return rng.bounded(extent * 1.4) - extent * 0.2; };
+    const QColor colours[] = {QColor(255, 70, 70), QColor(20, 240, 130, 140), QColor(255, 255, 255, 3),
+                              QColor(255, 70, 70, 26), QColor(Qt::white)};
+    std::vector<coverage::Shape> made(size_t(shapes) + 3);
+    for (int i = 0; i < shapes; ++i) {
+        coverage::Shape &shape = made[size_t(i)];
+        shape.setColor(colours[i % 5]);
+        if (i % 3 == 2) {
+            QPolygonF polygon;
+            for (int k = 0; k < 7; ++k)
+                polygon << QPointF(coord(size.width()), coord(size.height()));
+            shape.addPolygon(polygon);
+        } else {
+            coverage::Line line;
+            line.moveTo(QPointF(coord(size.width()), coord(size.height())));
+            for (int k = 0; k < 6; ++k)
+                line.quadTo(QPointF(coord(size.width()), coord(size.height())),
+                            QPointF(coord(size.width()), coord(size.height())), 0.15, 4);
+            shape.addStroke(line, 0.5 + rng.bounded(30.0), i % 2 ? coverage::Cap::Square : coverage::Cap::Round,
+                            i % 4 ? coverage::Join::Round : coverage::Join::Bevel);
+        }
+        shape.finish(size.height());
+    }
+    coverage::Shape &comb = made[size_t(shapes)];
+    comb.setColor(colours[1]);
+    for (int k = 0; k < 70; ++k)
+        comb.addPolygon({{k * 3.1 + 0.3, -2}, {k * 3.1 + 1.6, -2}, {k * 3.1 + 1.6, size.height() + 2.0}});
+    comb.finish(size.height());
+    coverage::Line grown;
+    grown.moveTo(QPointF(coord(size.width()), coord(size.height())));
+    for (int k = 0; k < 5; ++k)
+        grown.lineTo(QPointF(coord(size.width()), coord(size.height())));
+    coverage::Line rest;
+    rest.moveTo(grown.point(grown.size() - 1));
+    rest.lineTo(QPointF(coord(size.width()), coord(size.height())));
+    coverage::Shape &base = made[size_t(shapes) + 1], &top = made[size_t(shapes) + 2];
+    base.setColor(colours[3]);
+    top.setColor(colours[3]);
+    base.addStrokeStart(grown, 9, coverage::Cap::Round, coverage::Join::Round, grown.size() - 1);
+    base.finish(size.height());
+    top.addStrokeRest(rest, 9, coverage::Cap::Round, coverage::Join::Round, grown.arriving(grown.size() - 1));
+    top.setBase(&base);
+    top.finish(size.height());
+    std::vector<const coverage::Shape *> all;
+    for (size_t i = 0; i < made.size(); ++i)
+        if (&made[i] != &base)
+            all.push_back(&made[i]);
+
+    QImage rows(size, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x)
+            rows.setPixel(x, y, qPremultiply(qRgba(int(rng.bounded(256)), int(rng.bounded(256)), int(rng.bounded(256)),
+                                                   y % 3 ? int(rng.bounded(256)) : 0)));
+    const QImage before = rows.copy();
+    QImage bands = rows.copy();
+    coverage::paint(rows, all, coverage::Sweep::Rows);
+    coverage::paint(bands, all, coverage::Sweep::Bands);
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x)
+            QVERIFY2(bands.pixel(x, y) == rows.pixel(x, y), qPrintable(QStringLiteral("%1,%2").arg(x).arg(y)));
+    QVERIFY(rows != before);
 }
 
 QTEST_GUILESS_MAIN(TestCoverage)
