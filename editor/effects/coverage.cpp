@@ -216,10 +216,19 @@ struct Columns
 
     void mark(int from, int to)
     {
-        for (int g = from >> 3; g <= to >> 3; ++g)
+        const int g0 = from >> 3, g1 = to >> 3;
+        if (g1 - g0 < 63 && (g0 >> 6) == (g1 >> 6)) {
+            written[size_t(g0 >> 6)] |= ((uint64_t(2) << (g1 - g0)) - 1) << (g0 & 63);
+            return;
+        }
+        for (int g = g0; g <= g1; ++g)
             written[size_t(g >> 6)] |= uint64_t(1) << (g & 63);
     }
 };
+
+#if defined(__x86_64__)
+void layRowsWide(float *a, const float *xs, const float *dys, int n, float dir, int &written0, int &written1);
+#endif
 
 template <typename Layout>
 class BandRaster
@@ -287,6 +296,25 @@ private:
         float x = std::clamp(x0 + (ys - y0) * dxdy, 0.f, W);
         float top = ys;
         int written0 = m_w + 2, written1 = 0;
+#if defined(__x86_64__)
+        if constexpr (!Layout::kRowRuns) {
+            // Only x runs on from row to row; the rows' areas are found side by side.
+            alignas(32) float xs[Layout::kRows + 1] = {}, dys[Layout::kRows] = {};
+            xs[0] = x;
+            int n = 0;
+            for (; float(y) < ye; ++y, ++n) {
+                const float bottom = std::min(float(y + 1), ye);
+                dys[n] = bottom - top;
+                top = bottom;
+                // std::clamp's own comparisons, without branches.
+                xs[n + 1] = std::min(std::max(xs[n] + dxdy * dys[n], 0.f), W);
+            }
+            layRowsWide(a, xs, dys, n, dir, written0, written1);
+            rowMax = std::max(rowMax, y - 1 - m_top);
+            m_c.mark(written0, written1);
+            return;
+        }
+#endif
         for (; float(y) < ye; ++y, a += m_c.rowStep()) {
             const float bottom = std::min(float(y + 1), ye);
             const float dy = bottom - top;
@@ -410,32 +438,111 @@ void sweepRow(Cells &c, int row, uint32_t *dst, int W, uint32_t color, const uin
 #if defined(__x86_64__)
 #define JORV_WIDE __attribute__((target("avx2")))
 
-// mul255 on sixteen channels.
-JORV_WIDE inline __m256i mul255Wide(__m256i x, __m256i a)
+#define JORV_WIDEST __attribute__((target("avx2,avx512f,avx512bw,avx512vl")))
+// GCC 12 takes the undefined vectors inside its own 512-bit intrinsics for
+// uninitialized ones.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
+// mul255 on thirty-two channels.
+JORV_WIDEST inline __m512i mul255Widest(__m512i x, __m512i a)
 {
-    __m256i t = _mm256_mullo_epi16(x, a);
-    t = _mm256_add_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), _mm256_set1_epi16(0x80));
-    return _mm256_srli_epi16(t, 8);
+    __m512i t = _mm512_mullo_epi16(x, a);
+    t = _mm512_add_epi16(_mm512_add_epi16(t, _mm512_srli_epi16(t, 8)), _mm512_set1_epi16(0x80));
+    return _mm512_srli_epi16(t, 8);
 }
 
-// layTwo on two pairs of pixels.
-JORV_WIDE inline __m256i layPairs(__m256i d, __m256i c, __m256i k)
+// layTwo on four pairs of pixels.
+JORV_WIDEST inline __m512i layPairsWidest(__m512i d, __m512i c, __m512i k)
 {
-    const __m256i s = mul255Wide(c, k);
-    const __m256i sa =
-        _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(s, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
-    return _mm256_add_epi16(s, mul255Wide(d, _mm256_sub_epi16(_mm256_set1_epi16(255), sa)));
+    const __m512i s = mul255Widest(c, k);
+    const __m512i sa =
+        _mm512_shufflehi_epi16(_mm512_shufflelo_epi16(s, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+    return _mm512_add_epi16(s, mul255Widest(d, _mm512_sub_epi16(_mm512_set1_epi16(255), sa)));
 }
 
-// layFour on eight pixels: the colour c (16-bit channels) at coverages k.
-JORV_WIDE inline void layEight(uint32_t *d, __m256i k, __m256i c)
+// layFour on eight pixels of each of two rows (d0 and d1 may be one), the
+// colour c (16-bit channels) at coverages k0 and k1.
+JORV_WIDEST inline void layRowPair(uint32_t *d0, uint32_t *d1, __m256i k0, __m256i k1, __m512i c)
 {
-    const __m256i zero = _mm256_setzero_si256();
-    const __m256i kk = _mm256_or_si256(k, _mm256_slli_epi32(k, 16));
-    const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(d));
-    const __m256i lo = layPairs(_mm256_unpacklo_epi8(dv, zero), c, _mm256_unpacklo_epi32(kk, kk));
-    const __m256i hi = layPairs(_mm256_unpackhi_epi8(dv, zero), c, _mm256_unpackhi_epi32(kk, kk));
-    _mm256_storeu_si256(reinterpret_cast<__m256i *>(d), _mm256_packus_epi16(lo, hi));
+    const __m512i zero = _mm512_setzero_si512();
+    const __m512i k = _mm512_inserti64x4(_mm512_inserti64x4(zero, k0, 0), k1, 1);
+    const __m512i kk = _mm512_or_si512(k, _mm512_slli_epi32(k, 16));
+    const __m512i dv = _mm512_inserti64x4(_mm512_inserti64x4(zero, _mm256_loadu_si256(reinterpret_cast<const __m256i *>(d0)), 0),
+                                          _mm256_loadu_si256(reinterpret_cast<const __m256i *>(d1)), 1);
+    const __m512i lo = layPairsWidest(_mm512_unpacklo_epi8(dv, zero), c, _mm512_unpacklo_epi32(kk, kk));
+    const __m512i hi = layPairsWidest(_mm512_unpackhi_epi8(dv, zero), c, _mm512_unpackhi_epi32(kk, kk));
+    const __m512i out = _mm512_packus_epi16(lo, hi);
+    _mm256_storeu_si256(reinterpret_cast<__m256i *>(d0), _mm512_castsi512_si256(out));
+    _mm256_storeu_si256(reinterpret_cast<__m256i *>(d1), _mm512_extracti64x4_epi64(out, 1));
+}
+
+// BandRaster::line's areas for n rows of a bucket at once, the rows'
+// x at their tops in xs[0..n] and their heights in dys: the same sums of
+// the same products, each row in its own lane, laid into its cells. Not
+// in the 512-bit target: it fuses products into sums, which rounds
+// them otherwise.
+JORV_WIDE void layRowsWide(float *a, const float *xs, const float *dys, int n, float dir, int &written0, int &written1)
+{
+    const __m256 one = _mm256_set1_ps(1.f), half = _mm256_set1_ps(0.5f);
+    const __m256 x = _mm256_loadu_ps(xs), xnext = _mm256_loadu_ps(xs + 1);
+    const __m256 d = _mm256_mul_ps(_mm256_loadu_ps(dys), _mm256_set1_ps(dir));
+    const __m256 xl = _mm256_min_ps(xnext, x), xr = _mm256_max_ps(xnext, x);
+    const __m256i x0i = _mm256_cvttps_epi32(xl);
+    const __m256 xlFloor = _mm256_cvtepi32_ps(x0i);
+    __m256i x1i = _mm256_cvttps_epi32(xr);
+    x1i = _mm256_sub_epi32(x1i, _mm256_castps_si256(_mm256_cmp_ps(_mm256_cvtepi32_ps(x1i), xr, _CMP_LT_OQ)));
+    const __m256 xmf = _mm256_sub_ps(_mm256_mul_ps(half, _mm256_add_ps(x, xnext)), xlFloor);
+    const __m256 dxmf = _mm256_mul_ps(d, xmf);
+    alignas(32) int32_t i0[8], i1[8];
+    alignas(32) float first[8], second[8];
+    _mm256_store_si256(reinterpret_cast<__m256i *>(i0), x0i);
+    _mm256_store_si256(reinterpret_cast<__m256i *>(i1), x1i);
+    _mm256_store_ps(first, _mm256_sub_ps(d, dxmf));
+    _mm256_store_ps(second, dxmf);
+    const __m256i narrow = _mm256_cmpgt_epi32(x1i, _mm256_add_epi32(x0i, _mm256_set1_epi32(1)));
+    const int wide = _mm256_movemask_ps(_mm256_castsi256_ps(narrow)) & ((1 << n) - 1);
+    alignas(32) float c0[8], c1[8], inner[8], cl[8], cm[8];
+    if (wide) {
+        const __m256 s = _mm256_div_ps(one, _mm256_sub_ps(xr, xl));
+        const __m256 x0f = _mm256_sub_ps(xl, xlFloor);
+        const __m256 hs = _mm256_mul_ps(half, s);
+        const __m256 a0 = _mm256_mul_ps(_mm256_mul_ps(hs, _mm256_sub_ps(one, x0f)), _mm256_sub_ps(one, x0f));
+        const __m256 x1f = _mm256_add_ps(_mm256_sub_ps(xr, _mm256_cvtepi32_ps(x1i)), one);
+        const __m256 am = _mm256_mul_ps(_mm256_mul_ps(hs, x1f), x1f);
+        const __m256 a1 = _mm256_mul_ps(s, _mm256_sub_ps(_mm256_set1_ps(1.5f), x0f));
+        const __m256i span = _mm256_sub_epi32(_mm256_sub_epi32(x1i, x0i), _mm256_set1_epi32(3));
+        const __m256 a2 = _mm256_add_ps(a1, _mm256_mul_ps(_mm256_cvtepi32_ps(span), s));
+        const __m256i three = _mm256_cmpeq_epi32(span, _mm256_set1_epi32(-1));
+        // Three cells: the middle one gets what the ends leave.
+        const __m256 middle = _mm256_blendv_ps(_mm256_sub_ps(a1, a0), _mm256_sub_ps(_mm256_sub_ps(one, a0), am),
+                                               _mm256_castsi256_ps(three));
+        _mm256_store_ps(c0, _mm256_mul_ps(d, a0));
+        _mm256_store_ps(c1, _mm256_mul_ps(d, middle));
+        _mm256_store_ps(inner, _mm256_mul_ps(d, s));
+        _mm256_store_ps(cl, _mm256_mul_ps(d, _mm256_sub_ps(_mm256_sub_ps(one, a2), am)));
+        _mm256_store_ps(cm, _mm256_mul_ps(d, am));
+    }
+    constexpr int C = Columns::kCell;
+    for (int r = 0; r < n; ++r, ++a) {
+        const int p = i0[r], q = i1[r];
+        written0 = std::min(written0, p);
+        if (!(wide >> r & 1)) {
+            a[p * C] += first[r];
+            a[(p + 1) * C] += second[r];
+            written1 = std::max(written1, p + 1);
+            continue;
+        }
+        a[p * C] += c0[r];
+        a[(p + 1) * C] += c1[r];
+        if (q > p + 2) {
+            for (int xi = p + 2; xi < q - 1; ++xi)
+                a[xi * C] += inner[r];
+            a[(q - 1) * C] += cl[r];
+        }
+        a[q * C] += cm[r];
+        written1 = std::max(written1, q);
+    }
 }
 
 // Columns of coverages to rows: k[j] holds column j's rows, after it k[r] row r's columns.
@@ -459,7 +566,7 @@ JORV_WIDE inline void transpose(__m256i k[8])
 }
 
 // Pixels [x, to) between written columns: each row at its running coverage.
-JORV_WIDE void layBetween(uint32_t *const *row, int rows, int x, int to, __m256 sum, uint32_t color)
+JORV_WIDEST void layBetween(uint32_t *const *row, int rows, int x, int to, __m256 sum, uint32_t color)
 {
     if (x >= to)
         return;
@@ -472,11 +579,11 @@ JORV_WIDE void layBetween(uint32_t *const *row, int rows, int x, int to, __m256 
 // sweepRow for every row of a bucket at once, on its columns: the same sums
 // in the same order, each row in its own lane, and the same colour at each
 // coverage, so the same bytes.
-JORV_WIDE void sweepColumns(Columns &c, uint32_t *const *row, int rows, int W, uint32_t color)
+JORV_WIDEST void sweepColumns(Columns &c, uint32_t *const *row, int rows, int W, uint32_t color)
 {
     const __m256 magnitude = _mm256_castsi256_ps(_mm256_set1_epi32(0x7fffffff)), scale = _mm256_set1_ps(256.f);
     const __m256i most = _mm256_set1_epi32(255);
-    const __m256i c16 = _mm256_unpacklo_epi8(_mm256_set1_epi32(int(color)), _mm256_setzero_si256());
+    const __m512i c32 = _mm512_unpacklo_epi8(_mm512_set1_epi32(int(color)), _mm512_setzero_si512());
     __m256 sum = _mm256_setzero_ps();
     int x = 0;
     for (int w = 0; w * 64 < c.groups; ++w) {
@@ -495,15 +602,21 @@ JORV_WIDE void sweepColumns(Columns &c, uint32_t *const *row, int rows, int W, u
             }
             transpose(k);
             if (gx + 8 <= W) {
-                for (int r = 0; r < rows; ++r)
-                    if (!_mm256_testz_si256(k[r], k[r]))
-                        layEight(row[r] + gx, k[r], c16);
+                // Rows the shape misses here are left as they are.
+                int r = 0;
+                for (; r + 2 <= rows; r += 2) {
+                    const __m256i both = _mm256_or_si256(k[r], k[r + 1]);
+                    if (!_mm256_testz_si256(both, both))
+                        layRowPair(row[r] + gx, row[r + 1] + gx, k[r], k[r + 1], c32);
+                }
+                if (r < rows)
+                    layRowPair(row[r] + gx, row[r] + gx, k[r], k[r], c32);
             } else if (gx < W) {
                 const int n = W - gx;
                 for (int r = 0; r < rows; ++r) {
                     alignas(32) uint32_t part[8] = {};
                     std::copy(row[r] + gx, row[r] + W, part);
-                    layEight(part, k[r], c16);
+                    layRowPair(part, part, k[r], k[r], c32);
                     std::copy(part, part + n, row[r] + gx);
                 }
             }
@@ -513,9 +626,12 @@ JORV_WIDE void sweepColumns(Columns &c, uint32_t *const *row, int rows, int W, u
     layBetween(row, rows, x, W, sum, color);
 }
 
+#pragma GCC diagnostic pop
+
 bool haveWideSweep()
 {
-    static const bool yes = __builtin_cpu_supports("avx2");
+    static const bool yes = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("avx512f")
+                            && __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl");
     return yes;
 }
 #else

@@ -109,7 +109,7 @@ private:
 };
 
 // How paint sweeps the cells: row by row, or a bucket's rows side by side in
-// wide vectors where the processor has them. Both give the same bytes.
+// 512-bit vectors where the processor has them. Both give the same bytes.
 enum class Sweep { Rows, Bands };
 
 // Paints the shapes in order onto a 32-bit premultiplied ARGB picture.

@@ -220,8 +220,8 @@ void TestCoverage::bandsLayTheRowsBytes()
             rows.setPixel(x, y, qPremultiply(qRgba(int(rng.bounded(256)), int(rng.bounded(256)), int(rng.bounded(256)),
                                                    y % 3 ? int(rng.bounded(256)) : 0)));
     const QImage before = rows.copy();
-    QImage bands = rows.copy();
     coverage::paint(rows, all, coverage::Sweep::Rows);
+    QImage bands = before.copy();
     coverage::paint(bands, all, coverage::Sweep::Bands);
     for (int y = 0; y < size.height(); ++y)
         for (int x = 0; x < size.width(); ++x)
