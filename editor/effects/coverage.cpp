@@ -985,6 +985,12 @@ void paint(QImage &target, const std::vector<const Shape *> &shapes, Sweep sweep
 #if defined(__x86_64__)
         if (wide) {
             thread_local Columns cells;
+            struct Job
+            {
+                const Shape *shape;
+                const Shape::Edge *begin[2], *end[2];
+            };
+            thread_local std::vector<Job> jobs;
             cells.groups = (W + 2 + 7) / 8;
             const size_t size = size_t(cells.groups) * 8 * Columns::kRows;
             if (cells.area.size() < size)
@@ -996,11 +1002,34 @@ void paint(QImage &target, const std::vector<const Shape *> &shapes, Sweep sweep
                 uint32_t *row[Shape::kRows];
                 for (int r = 0; r < rows; ++r)
                     row[r] = reinterpret_cast<uint32_t *>(bits + bpl * (top + r));
+                // The shapes reaching the bucket are listed first, so that the
+                // cache lines of their edges come in together, not one shape
+                // after another.
+                jobs.clear();
                 for (const Shape *shape : shapes) {
+                    Job job {shape, {}, {}};
+                    bool any = false;
+                    int k = 0;
+                    for (const Shape *part : {shape->base(), shape}) {
+                        if (part && b >= part->firstBucket() && b < part->firstBucket() + part->bucketCount()) {
+                            job.begin[k] = part->bucketBegin(b);
+                            job.end[k] = part->bucketEnd(b);
+                            __builtin_prefetch(job.begin[k]);
+                            any = any || job.begin[k] != job.end[k];
+                        }
+                        ++k;
+                    }
+                    if (any)
+                        jobs.push_back(job);
+                }
+                const int bottom = top + rows;
+                for (const Job &job : jobs) {
                     BandRaster<Columns> raster(cells, W, top);
-                    deposit(raster, shape, b, b + 1);
+                    for (int k = 0; k < 2; ++k)
+                        for (const Shape::Edge *e = job.begin[k]; e != job.end[k]; ++e)
+                            raster.edge(e->x0, e->y0, e->x1, e->y1, top, bottom);
                     if (raster.rowMax >= 0)
-                        sweepColumns(cells, row, rows, W, shape->color());
+                        sweepColumns(cells, row, rows, W, job.shape->color());
                 }
             }
             return;
