@@ -167,7 +167,6 @@ inline void blend(uint32_t *d, int n, uint32_t color, int k)
 struct Cells
 {
     static constexpr int kRuns = 48;
-    static constexpr int kCell = 1;
     static constexpr bool kRowRuns = true;
     std::vector<float> area;
     std::vector<uint64_t> runs; // first cell << 32 | last cell
@@ -199,9 +198,38 @@ struct Cells
     static constexpr int kJoinGap = 4;
 };
 
+// The areas of a row that an edge crosses over three cells or more, from
+// xl to xr (x0i = int(xl), x1i the cell past xr), at signed height d.
+template <int Step>
+inline void layWideRow(float *a, float xl, float xr, float d, int x0i, int x1i)
+{
+    const float s = 1 / (xr - xl);
+    const float x0f = xl - float(x0i);
+    const float a0 = 0.5f * s * (1 - x0f) * (1 - x0f);
+    const float x1f = xr - float(x1i) + 1;
+    const float am = 0.5f * s * x1f * x1f;
+    a[x0i * Step] += d * a0;
+    if (x1i == x0i + 2) {
+        a[(x0i + 1) * Step] += d * (1 - a0 - am);
+    } else {
+        const float a1 = s * (1.5f - x0f);
+        a[(x0i + 1) * Step] += d * (a1 - a0);
+        for (int xi = x0i + 2; xi < x1i - 1; ++xi)
+            a[xi * Step] += d * s;
+        const float a2 = a1 + float(x1i - x0i - 3) * s;
+        a[(x1i - 1) * Step] += d * (1 - a2 - am);
+    }
+    a[x1i * Step] += d * am;
+}
+
+struct Columns;
+void layPendingPieces(Columns &c);
+
 // One thread's cells of one row of buckets, column after column: a column's
 // rows side by side, so that one vector add takes every row's running sum a
-// cell further. Written columns are marked in groups of eight.
+// cell further. Written columns are marked in groups of eight. The pieces of
+// edges within the bucket wait, eight at a time, to be followed down their
+// rows side by side; their areas are laid in the order they came.
 struct Columns
 {
     static constexpr int kRows = Shape::kRows;
@@ -210,9 +238,23 @@ struct Columns
     std::vector<float> area;
     std::vector<uint64_t> written; // a bit per group of eight columns
     int groups = 0;
+    int width = 0, top = 0;
+    // A piece: x where it enters its first row, its slope, the y it enters at
+    // and leaves at, its first row and its direction.
+    alignas(32) float x[8] {}, dxdy[8] {}, ys[8] {}, ye[8] {}, y[8] {}, dir[8] {};
+    int pieces = 0;
 
-    float *row(int r) { return area.data() + r; }
-    int rowStep() const { return 1; }
+    void add(float px, float slope, float enter, float leave, int row, float sign)
+    {
+        x[pieces] = px;
+        dxdy[pieces] = slope;
+        ys[pieces] = enter;
+        ye[pieces] = leave;
+        y[pieces] = float(row);
+        dir[pieces] = sign;
+        if (++pieces == 8)
+            layPendingPieces(*this);
+    }
 
     void mark(int from, int to)
     {
@@ -225,10 +267,6 @@ struct Columns
             written[size_t(g >> 6)] |= uint64_t(1) << (g & 63);
     }
 };
-
-#if defined(__x86_64__)
-void layRowsWide(float *a, const float *xs, const float *dys, int n, float dir, int &written0, int &written1);
-#endif
 
 template <typename Layout>
 class BandRaster
@@ -290,31 +328,21 @@ private:
         int y = int(ys);
         const int row0 = y - m_top;
         rowMin = std::min(rowMin, row0);
-        constexpr int C = Layout::kCell;
-        float *a = m_c.row(row0);
         // Rounding may carry x a hair outside [0, W]; the cells stop there.
         float x = std::clamp(x0 + (ys - y0) * dxdy, 0.f, W);
-        float top = ys;
-        int written0 = m_w + 2, written1 = 0;
-#if defined(__x86_64__)
         if constexpr (!Layout::kRowRuns) {
-            // Only x runs on from row to row; the rows' areas are found side by side.
-            alignas(32) float xs[Layout::kRows + 1] = {}, dys[Layout::kRows] = {};
-            xs[0] = x;
-            int n = 0;
-            for (; float(y) < ye; ++y, ++n) {
-                const float bottom = std::min(float(y + 1), ye);
-                dys[n] = bottom - top;
-                top = bottom;
-                // std::clamp's own comparisons, without branches.
-                xs[n + 1] = std::min(std::max(xs[n] + dxdy * dys[n], 0.f), W);
-            }
-            layRowsWide(a, xs, dys, n, dir, written0, written1);
-            rowMax = std::max(rowMax, y - 1 - m_top);
-            m_c.mark(written0, written1);
-            return;
+            m_c.add(x, dxdy, ys, ye, y, dir);
+            rowMax = std::max(rowMax, row0);
+        } else {
+            lineRows(x, dxdy, ys, ye, y, dir);
         }
-#endif
+    }
+
+    void lineRows(float x, float dxdy, float ys, float ye, int y, float dir)
+    {
+        const float W = float(m_w);
+        float *a = m_c.row(y - m_top);
+        float top = ys;
         for (; float(y) < ye; ++y, a += m_c.rowStep()) {
             const float bottom = std::min(float(y + 1), ye);
             const float dy = bottom - top;
@@ -328,41 +356,18 @@ private:
             if (float(x1i) < xr)
                 ++x1i;
             const int row = y - m_top;
-            written0 = std::min(written0, x0i);
             if (x1i <= x0i + 1) {
                 const float xmf = 0.5f * (x + xnext) - xlFloor;
-                a[x0i * C] += d - d * xmf;
-                a[(x0i + 1) * C] += d * xmf;
-                if constexpr (Layout::kRowRuns)
-                    m_c.mark(row, x0i, x0i + 1);
-                written1 = std::max(written1, x0i + 1);
+                a[x0i] += d - d * xmf;
+                a[x0i + 1] += d * xmf;
+                m_c.mark(row, x0i, x0i + 1);
             } else {
-                const float s = 1 / (xr - xl);
-                const float x0f = xl - xlFloor;
-                const float a0 = 0.5f * s * (1 - x0f) * (1 - x0f);
-                const float x1f = xr - float(x1i) + 1;
-                const float am = 0.5f * s * x1f * x1f;
-                a[x0i * C] += d * a0;
-                if (x1i == x0i + 2) {
-                    a[(x0i + 1) * C] += d * (1 - a0 - am);
-                } else {
-                    const float a1 = s * (1.5f - x0f);
-                    a[(x0i + 1) * C] += d * (a1 - a0);
-                    for (int xi = x0i + 2; xi < x1i - 1; ++xi)
-                        a[xi * C] += d * s;
-                    const float a2 = a1 + float(x1i - x0i - 3) * s;
-                    a[(x1i - 1) * C] += d * (1 - a2 - am);
-                }
-                a[x1i * C] += d * am;
-                if constexpr (Layout::kRowRuns)
-                    m_c.mark(row, x0i, x1i);
-                written1 = std::max(written1, x1i);
+                layWideRow<1>(a, xl, xr, d, x0i, x1i);
+                m_c.mark(row, x0i, x1i);
             }
             x = xnext;
         }
         rowMax = std::max(rowMax, y - 1 - m_top);
-        if constexpr (!Layout::kRowRuns)
-            m_c.mark(written0, written1);
     }
 
     Layout &m_c;
@@ -477,71 +482,86 @@ JORV_WIDEST inline void layRowPair(uint32_t *d0, uint32_t *d1, __m256i k0, __m25
     _mm256_storeu_si256(reinterpret_cast<__m256i *>(d1), _mm512_extracti64x4_epi64(out, 1));
 }
 
-// BandRaster::line's areas for n rows of a bucket at once, the rows'
-// x at their tops in xs[0..n] and their heights in dys: the same sums of
-// the same products, each row in its own lane, laid into its cells. Not
-// in the 512-bit target: it fuses products into sums, which rounds
-// them otherwise.
-JORV_WIDE void layRowsWide(float *a, const float *xs, const float *dys, int n, float dir, int &written0, int &written1)
+// BandRaster::line for the pending pieces at once, each in its own lane,
+// row after row: the same sums of the same products, laid piece after piece.
+// Not in the 512-bit target: it fuses products into sums, which rounds them
+// otherwise.
+JORV_WIDE void layPendingPieces(Columns &c)
 {
-    const __m256 one = _mm256_set1_ps(1.f), half = _mm256_set1_ps(0.5f);
-    const __m256 x = _mm256_loadu_ps(xs), xnext = _mm256_loadu_ps(xs + 1);
-    const __m256 d = _mm256_mul_ps(_mm256_loadu_ps(dys), _mm256_set1_ps(dir));
-    const __m256 xl = _mm256_min_ps(xnext, x), xr = _mm256_max_ps(xnext, x);
-    const __m256i x0i = _mm256_cvttps_epi32(xl);
-    const __m256 xlFloor = _mm256_cvtepi32_ps(x0i);
-    __m256i x1i = _mm256_cvttps_epi32(xr);
-    x1i = _mm256_sub_epi32(x1i, _mm256_castps_si256(_mm256_cmp_ps(_mm256_cvtepi32_ps(x1i), xr, _CMP_LT_OQ)));
-    const __m256 xmf = _mm256_sub_ps(_mm256_mul_ps(half, _mm256_add_ps(x, xnext)), xlFloor);
-    const __m256 dxmf = _mm256_mul_ps(d, xmf);
-    alignas(32) int32_t i0[8], i1[8];
-    alignas(32) float first[8], second[8];
-    _mm256_store_si256(reinterpret_cast<__m256i *>(i0), x0i);
-    _mm256_store_si256(reinterpret_cast<__m256i *>(i1), x1i);
-    _mm256_store_ps(first, _mm256_sub_ps(d, dxmf));
-    _mm256_store_ps(second, dxmf);
-    const __m256i narrow = _mm256_cmpgt_epi32(x1i, _mm256_add_epi32(x0i, _mm256_set1_epi32(1)));
-    const int wide = _mm256_movemask_ps(_mm256_castsi256_ps(narrow)) & ((1 << n) - 1);
-    alignas(32) float c0[8], c1[8], inner[8], cl[8], cm[8];
-    if (wide) {
-        const __m256 s = _mm256_div_ps(one, _mm256_sub_ps(xr, xl));
-        const __m256 x0f = _mm256_sub_ps(xl, xlFloor);
-        const __m256 hs = _mm256_mul_ps(half, s);
-        const __m256 a0 = _mm256_mul_ps(_mm256_mul_ps(hs, _mm256_sub_ps(one, x0f)), _mm256_sub_ps(one, x0f));
-        const __m256 x1f = _mm256_add_ps(_mm256_sub_ps(xr, _mm256_cvtepi32_ps(x1i)), one);
-        const __m256 am = _mm256_mul_ps(_mm256_mul_ps(hs, x1f), x1f);
-        const __m256 a1 = _mm256_mul_ps(s, _mm256_sub_ps(_mm256_set1_ps(1.5f), x0f));
-        const __m256i span = _mm256_sub_epi32(_mm256_sub_epi32(x1i, x0i), _mm256_set1_epi32(3));
-        const __m256 a2 = _mm256_add_ps(a1, _mm256_mul_ps(_mm256_cvtepi32_ps(span), s));
-        const __m256i three = _mm256_cmpeq_epi32(span, _mm256_set1_epi32(-1));
-        // Three cells: the middle one gets what the ends leave.
-        const __m256 middle = _mm256_blendv_ps(_mm256_sub_ps(a1, a0), _mm256_sub_ps(_mm256_sub_ps(one, a0), am),
-                                               _mm256_castsi256_ps(three));
-        _mm256_store_ps(c0, _mm256_mul_ps(d, a0));
-        _mm256_store_ps(c1, _mm256_mul_ps(d, middle));
-        _mm256_store_ps(inner, _mm256_mul_ps(d, s));
-        _mm256_store_ps(cl, _mm256_mul_ps(d, _mm256_sub_ps(_mm256_sub_ps(one, a2), am)));
-        _mm256_store_ps(cm, _mm256_mul_ps(d, am));
+    constexpr int R = Columns::kRows;
+    const int n = c.pieces;
+    c.pieces = 0;
+    const __m256 one = _mm256_set1_ps(1.f), half = _mm256_set1_ps(0.5f), zero = _mm256_setzero_ps();
+    const __m256 W = _mm256_set1_ps(float(c.width));
+    const __m256 live = _mm256_castsi256_ps(_mm256_cmpgt_epi32(_mm256_set1_epi32(n), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7)));
+    const __m256 dxdy = _mm256_load_ps(c.dxdy), ye = _mm256_load_ps(c.ye), dir = _mm256_load_ps(c.dir);
+    __m256 x = _mm256_load_ps(c.x), top = _mm256_load_ps(c.ys), y = _mm256_load_ps(c.y);
+    alignas(32) float first[R][8], second[R][8], third[R][8], from[R][8], to[R][8], height[R][8];
+    alignas(32) int32_t i0[R][8], i1[R][8];
+    int within[R];
+    int steps = 0;
+    for (; steps < R; ++steps) {
+        const __m256 in = _mm256_and_ps(_mm256_cmp_ps(y, ye, _CMP_LT_OQ), live);
+        within[steps] = _mm256_movemask_ps(in);
+        if (!within[steps])
+            break;
+        const __m256 bottom = _mm256_min_ps(ye, _mm256_add_ps(y, one));
+        const __m256 dy = _mm256_sub_ps(bottom, top);
+        top = bottom;
+        const __m256 xnext = _mm256_min_ps(W, _mm256_max_ps(zero, _mm256_add_ps(x, _mm256_mul_ps(dxdy, dy))));
+        const __m256 d = _mm256_mul_ps(dy, dir);
+        const __m256 xl = _mm256_min_ps(xnext, x), xr = _mm256_max_ps(xnext, x);
+        const __m256i x0i = _mm256_cvttps_epi32(xl);
+        const __m256 xlFloor = _mm256_cvtepi32_ps(x0i);
+        __m256i x1i = _mm256_cvttps_epi32(xr);
+        x1i = _mm256_sub_epi32(x1i, _mm256_castps_si256(_mm256_cmp_ps(_mm256_cvtepi32_ps(x1i), xr, _CMP_LT_OQ)));
+        const __m256 xmf = _mm256_sub_ps(_mm256_mul_ps(half, _mm256_add_ps(x, xnext)), xlFloor);
+        const __m256 dxmf = _mm256_mul_ps(d, xmf);
+        __m256 v0 = _mm256_sub_ps(d, dxmf), v1 = dxmf, v2 = zero;
+        // Rows of three cells: the middle one gets what the ends leave.
+        const __m256i span = _mm256_sub_epi32(x1i, x0i);
+        const __m256 three = _mm256_castsi256_ps(_mm256_cmpeq_epi32(span, _mm256_set1_epi32(2)));
+        if (_mm256_movemask_ps(_mm256_and_ps(three, in))) {
+            const __m256 s = _mm256_div_ps(one, _mm256_sub_ps(xr, xl));
+            const __m256 x0f = _mm256_sub_ps(xl, xlFloor);
+            const __m256 hs = _mm256_mul_ps(half, s);
+            const __m256 a0 = _mm256_mul_ps(_mm256_mul_ps(hs, _mm256_sub_ps(one, x0f)), _mm256_sub_ps(one, x0f));
+            const __m256 x1f = _mm256_add_ps(_mm256_sub_ps(xr, _mm256_cvtepi32_ps(x1i)), one);
+            const __m256 am = _mm256_mul_ps(_mm256_mul_ps(hs, x1f), x1f);
+            v0 = _mm256_blendv_ps(v0, _mm256_mul_ps(d, a0), three);
+            v1 = _mm256_blendv_ps(v1, _mm256_mul_ps(d, _mm256_sub_ps(_mm256_sub_ps(one, a0), am)), three);
+            v2 = _mm256_and_ps(_mm256_mul_ps(d, am), three);
+        }
+        _mm256_store_ps(first[steps], v0);
+        _mm256_store_ps(second[steps], v1);
+        _mm256_store_ps(third[steps], v2);
+        _mm256_store_ps(from[steps], xl);
+        _mm256_store_ps(to[steps], xr);
+        _mm256_store_ps(height[steps], d);
+        _mm256_store_si256(reinterpret_cast<__m256i *>(i0[steps]), x0i);
+        _mm256_store_si256(reinterpret_cast<__m256i *>(i1[steps]), x1i);
+        x = xnext;
+        y = _mm256_add_ps(y, one);
     }
-    constexpr int C = Columns::kCell;
-    for (int r = 0; r < n; ++r, ++a) {
-        const int p = i0[r], q = i1[r];
-        written0 = std::min(written0, p);
-        if (!(wide >> r & 1)) {
-            a[p * C] += first[r];
-            a[(p + 1) * C] += second[r];
-            written1 = std::max(written1, p + 1);
-            continue;
+    // Rows of two cells add the third's 0 too, which changes no sum; such a
+    // cell, if not marked, stays 0.
+    for (int j = 0; j < n; ++j) {
+        float *a = c.area.data() + (int(c.y[j]) - c.top);
+        int lo = c.width + 2, hi = 0;
+        for (int k = 0; k < steps && (within[k] >> j & 1); ++k, ++a) {
+            const int p = i0[k][j], q = i1[k][j];
+            lo = std::min(lo, p);
+            if (q <= p + 2) {
+                a[p * R] += first[k][j];
+                a[(p + 1) * R] += second[k][j];
+                a[(p + 2) * R] += third[k][j];
+                hi = std::max(hi, std::max(p + 1, q));
+            } else {
+                layWideRow<R>(a, from[k][j], to[k][j], height[k][j], p, q);
+                hi = std::max(hi, q);
+            }
         }
-        a[p * C] += c0[r];
-        a[(p + 1) * C] += c1[r];
-        if (q > p + 2) {
-            for (int xi = p + 2; xi < q - 1; ++xi)
-                a[xi * C] += inner[r];
-            a[(q - 1) * C] += cl[r];
-        }
-        a[q * C] += cm[r];
-        written1 = std::max(written1, q);
+        c.mark(lo, hi);
     }
 }
 
@@ -991,14 +1011,17 @@ void paint(QImage &target, const std::vector<const Shape *> &shapes, Sweep sweep
                 const Shape::Edge *begin[2], *end[2];
             };
             thread_local std::vector<Job> jobs;
-            cells.groups = (W + 2 + 7) / 8;
+            // Cells up to W + 2: a two-cell row at W adds 0 to a third.
+            cells.groups = (W + 3 + 7) / 8;
             const size_t size = size_t(cells.groups) * 8 * Columns::kRows;
             if (cells.area.size() < size)
                 cells.area.assign(size, 0.f);
             if (cells.written.size() < size_t(cells.groups + 63) / 64)
                 cells.written.assign(size_t(cells.groups + 63) / 64, 0);
+            cells.width = W;
             for (int b = b0; b < b1; ++b) {
                 const int top = b * Shape::kRows, rows = std::min(Shape::kRows, H - top);
+                cells.top = top;
                 uint32_t *row[Shape::kRows];
                 for (int r = 0; r < rows; ++r)
                     row[r] = reinterpret_cast<uint32_t *>(bits + bpl * (top + r));
@@ -1028,6 +1051,8 @@ void paint(QImage &target, const std::vector<const Shape *> &shapes, Sweep sweep
                     for (int k = 0; k < 2; ++k)
                         for (const Shape::Edge *e = job.begin[k]; e != job.end[k]; ++e)
                             raster.edge(e->x0, e->y0, e->x1, e->y1, top, bottom);
+                    if (cells.pieces > 0)
+                        layPendingPieces(cells);
                     if (raster.rowMax >= 0)
                         sweepColumns(cells, row, rows, W, job.shape->color());
                 }
