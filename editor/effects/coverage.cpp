@@ -466,21 +466,29 @@ JORV_WIDEST inline __m512i layPairsWidest(__m512i d, __m512i c, __m512i k)
     return _mm512_add_epi16(s, mul255Widest(d, _mm512_sub_epi16(_mm512_set1_epi16(255), sa)));
 }
 
-// layFour on eight pixels of each of two rows (d0 and d1 may be one), the
-// colour c (16-bit channels) at coverages k0 and k1.
-JORV_WIDEST inline void layRowPair(uint32_t *d0, uint32_t *d1, __m256i k0, __m256i k1, __m512i c)
+// The coverages of a group, packed to words two columns at a time (columns
+// 0-3 in the first vector, 4-7 in the second; in each, 128-bit lane h holds
+// rows 4h..4h+3 of two columns), picked for the channels of the pixels that
+// unpacklo (half 0) and unpackhi (half 1) take from rows 2q and 2q + 1.
+struct Picks
 {
-    const __m512i zero = _mm512_setzero_si512();
-    const __m512i k = _mm512_inserti64x4(_mm512_inserti64x4(zero, k0, 0), k1, 1);
-    const __m512i kk = _mm512_or_si512(k, _mm512_slli_epi32(k, 16));
-    const __m512i dv = _mm512_inserti64x4(_mm512_inserti64x4(zero, _mm256_loadu_si256(reinterpret_cast<const __m256i *>(d0)), 0),
-                                          _mm256_loadu_si256(reinterpret_cast<const __m256i *>(d1)), 1);
-    const __m512i lo = layPairsWidest(_mm512_unpacklo_epi8(dv, zero), c, _mm512_unpacklo_epi32(kk, kk));
-    const __m512i hi = layPairsWidest(_mm512_unpackhi_epi8(dv, zero), c, _mm512_unpackhi_epi32(kk, kk));
-    const __m512i out = _mm512_packus_epi16(lo, hi);
-    _mm256_storeu_si256(reinterpret_cast<__m256i *>(d0), _mm512_castsi512_si256(out));
-    _mm256_storeu_si256(reinterpret_cast<__m256i *>(d1), _mm512_extracti64x4_epi64(out, 1));
+    uint16_t at[4][2][32];
+};
+
+constexpr Picks makePicks()
+{
+    Picks p {};
+    for (int q = 0; q < 4; ++q)
+        for (int half = 0; half < 2; ++half)
+            for (int o = 0; o < 32; ++o) {
+                const int pixel = 4 * (o / 8) + (o % 8) / 4 + 2 * half; // of the two rows' sixteen
+                const int r = 2 * q + pixel / 8, col = pixel % 8, c = col % 4;
+                p.at[q][half][o] = uint16_t(32 * (col / 4) + 16 * (c / 2) + 8 * (r / 4) + 4 * (c % 2) + r % 4);
+            }
+    return p;
 }
+
+alignas(64) constexpr Picks kPicks = makePicks();
 
 // BandRaster::line for the pending pieces at once, each in its own lane,
 // row after row: the same sums of the same products, laid piece after piece.
@@ -565,26 +573,6 @@ JORV_WIDE void layPendingPieces(Columns &c)
     }
 }
 
-// Columns of coverages to rows: k[j] holds column j's rows, after it k[r] row r's columns.
-JORV_WIDE inline void transpose(__m256i k[8])
-{
-    __m256i t[8], u[8];
-    for (int i = 0; i < 8; i += 2) {
-        t[i] = _mm256_unpacklo_epi32(k[i], k[i + 1]);
-        t[i + 1] = _mm256_unpackhi_epi32(k[i], k[i + 1]);
-    }
-    for (int i = 0; i < 8; i += 4) {
-        u[i] = _mm256_unpacklo_epi64(t[i], t[i + 2]);
-        u[i + 1] = _mm256_unpackhi_epi64(t[i], t[i + 2]);
-        u[i + 2] = _mm256_unpacklo_epi64(t[i + 1], t[i + 3]);
-        u[i + 3] = _mm256_unpackhi_epi64(t[i + 1], t[i + 3]);
-    }
-    for (int i = 0; i < 4; ++i) {
-        k[i] = _mm256_permute2x128_si256(u[i], u[i + 4], 0x20);
-        k[i + 4] = _mm256_permute2x128_si256(u[i], u[i + 4], 0x31);
-    }
-}
-
 // Pixels [x, to) between written columns: each row at its running coverage.
 JORV_WIDEST void layBetween(uint32_t *const *row, int rows, int x, int to, __m256 sum, uint32_t color)
 {
@@ -603,7 +591,8 @@ JORV_WIDEST void sweepColumns(Columns &c, uint32_t *const *row, int rows, int W,
 {
     const __m256 magnitude = _mm256_castsi256_ps(_mm256_set1_epi32(0x7fffffff)), scale = _mm256_set1_ps(256.f);
     const __m256i most = _mm256_set1_epi32(255);
-    const __m512i c32 = _mm512_unpacklo_epi8(_mm512_set1_epi32(int(color)), _mm512_setzero_si512());
+    const __m512i zero = _mm512_setzero_si512();
+    const __m512i c32 = _mm512_unpacklo_epi8(_mm512_set1_epi32(int(color)), zero);
     __m256 sum = _mm256_setzero_ps();
     int x = 0;
     for (int w = 0; w * 64 < c.groups; ++w) {
@@ -613,34 +602,40 @@ JORV_WIDEST void sweepColumns(Columns &c, uint32_t *const *row, int rows, int W,
             const int gx = (w * 64 + std::countr_zero(bits)) * 8;
             bits &= bits - 1;
             layBetween(row, rows, x, std::min(gx, W), sum, color);
+            x = gx + 8;
             float *a = c.area.data() + size_t(gx) * Columns::kRows;
-            __m256i k[8];
+            __m256i k[8], any = _mm256_setzero_si256();
             for (int j = 0; j < 8; ++j) {
                 sum = _mm256_add_ps(sum, _mm256_loadu_ps(a + j * 8));
                 _mm256_storeu_ps(a + j * 8, _mm256_setzero_ps());
                 k[j] = _mm256_min_epi32(_mm256_cvttps_epi32(_mm256_mul_ps(_mm256_and_ps(sum, magnitude), scale)), most);
+                any = _mm256_or_si256(any, k[j]);
             }
-            transpose(k);
-            if (gx + 8 <= W) {
-                // Rows the shape misses here are left as they are.
-                int r = 0;
-                for (; r + 2 <= rows; r += 2) {
-                    const __m256i both = _mm256_or_si256(k[r], k[r + 1]);
-                    if (!_mm256_testz_si256(both, both))
-                        layRowPair(row[r] + gx, row[r + 1] + gx, k[r], k[r + 1], c32);
-                }
-                if (r < rows)
-                    layRowPair(row[r] + gx, row[r] + gx, k[r], k[r], c32);
-            } else if (gx < W) {
-                const int n = W - gx;
-                for (int r = 0; r < rows; ++r) {
-                    alignas(32) uint32_t part[8] = {};
-                    std::copy(row[r] + gx, row[r] + W, part);
-                    layRowPair(part, part, k[r], k[r], c32);
-                    std::copy(part, part + n, row[r] + gx);
-                }
+            if (gx >= W)
+                continue;
+            const __m512i low = _mm512_inserti64x4(_mm512_castsi256_si512(_mm256_packus_epi32(k[0], k[1])),
+                                                   _mm256_packus_epi32(k[2], k[3]), 1);
+            const __m512i high = _mm512_inserti64x4(_mm512_castsi256_si512(_mm256_packus_epi32(k[4], k[5])),
+                                                    _mm256_packus_epi32(k[6], k[7]), 1);
+            // Rows the shape misses here are left as they are.
+            const int on = _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpgt_epi32(any, _mm256_setzero_si256())));
+            const __mmask8 columns = __mmask8(gx + 8 <= W ? 0xff : (1 << (W - gx)) - 1);
+            for (int q = 0; q * 2 < rows; ++q) {
+                const int r = 2 * q;
+                if (!(on >> r & 3))
+                    continue;
+                uint32_t *d0 = row[r] + gx, *d1 = row[r + 1 < rows ? r + 1 : r] + gx;
+                const __m512i dv = _mm512_inserti64x4(_mm512_castsi256_si512(_mm256_maskz_loadu_epi32(columns, d0)),
+                                                      _mm256_maskz_loadu_epi32(columns, d1), 1);
+                const __m512i kLo = _mm512_permutex2var_epi16(low, _mm512_load_si512(kPicks.at[q][0]), high);
+                const __m512i kHi = _mm512_permutex2var_epi16(low, _mm512_load_si512(kPicks.at[q][1]), high);
+                const __m512i lo = layPairsWidest(_mm512_unpacklo_epi8(dv, zero), c32, kLo);
+                const __m512i hi = layPairsWidest(_mm512_unpackhi_epi8(dv, zero), c32, kHi);
+                const __m512i out = _mm512_packus_epi16(lo, hi);
+                _mm256_mask_storeu_epi32(d0, columns, _mm512_castsi512_si256(out));
+                if (r + 1 < rows)
+                    _mm256_mask_storeu_epi32(d1, columns, _mm512_extracti64x4_epi64(out, 1));
             }
-            x = gx + 8;
         }
     }
     layBetween(row, rows, x, W, sum, color);
