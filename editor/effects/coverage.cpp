@@ -233,7 +233,6 @@ void layPendingPieces(Columns &c);
 struct Columns
 {
     static constexpr int kRows = Shape::kRows;
-    static constexpr int kCell = kRows;
     static constexpr bool kRowRuns = false;
     std::vector<float> area;
     std::vector<uint64_t> written; // a bit per group of eight columns
@@ -979,20 +978,6 @@ void paint(QImage &target, const std::vector<const Shape *> &shapes, Sweep sweep
     const qsizetype bpl = target.bytesPerLine();
     const int buckets = (H + Shape::kRows - 1) / Shape::kRows;
     const bool wide = sweep == Sweep::Bands && haveWideSweep();
-    // Lays one shape's edges of rows [b0, b1) of buckets into the cells.
-    auto deposit = [&](auto &raster, const Shape *shape, int b0, int b1) {
-        for (const Shape *part : {shape->base(), shape}) {
-            if (!part)
-                continue;
-            const int first = std::max(b0, part->firstBucket());
-            const int end = std::min(b1, part->firstBucket() + part->bucketCount());
-            for (int b = first; b < end; ++b) {
-                const int ry0 = b * Shape::kRows, ry1 = std::min(ry0 + Shape::kRows, H);
-                for (const Shape::Edge *e = part->bucketBegin(b); e != part->bucketEnd(b); ++e)
-                    raster.edge(e->x0, e->y0, e->x1, e->y1, ry0, ry1);
-            }
-        }
-    };
     // One band for each row of buckets whatever the thread count: a band's
     // cells and picture rows stay in the cache, and a thread whose rows hold
     // few strokes takes another.
@@ -1067,7 +1052,17 @@ void paint(QImage &target, const std::vector<const Shape *> &shapes, Sweep sweep
         }
         for (const Shape *shape : shapes) {
             BandRaster<Cells> raster(cells, W, top);
-            deposit(raster, shape, b0, b1);
+            for (const Shape *part : {shape->base(), shape}) {
+                if (!part)
+                    continue;
+                const int first = std::max(b0, part->firstBucket());
+                const int end = std::min(b1, part->firstBucket() + part->bucketCount());
+                for (int b = first; b < end; ++b) {
+                    const int ry0 = b * Shape::kRows, ry1 = std::min(ry0 + Shape::kRows, H);
+                    for (const Shape::Edge *e = part->bucketBegin(b); e != part->bucketEnd(b); ++e)
+                        raster.edge(e->x0, e->y0, e->x1, e->y1, ry0, ry1);
+                }
+            }
             if (raster.rowMax < 0)
                 continue;
             const int r0 = std::max(raster.rowMin, 0), r1 = std::min(raster.rowMax, rows - 1);
