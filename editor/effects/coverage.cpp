@@ -572,15 +572,15 @@ JORV_WIDE void layPendingPieces(Columns &c)
     }
 }
 
-// Pixels [x, to) between written columns: each row at its running coverage.
-JORV_WIDEST void layBetween(uint32_t *const *row, int rows, int x, int to, __m256 sum, uint32_t color)
+// Pixels [x, to) between written columns: each row at its running coverage k.
+JORV_WIDEST void layBetween(uint32_t *const *row, int rows, int x, int to, __m256i k, uint32_t color)
 {
-    if (x >= to)
+    if (x >= to || _mm256_testz_si256(k, k))
         return;
-    alignas(32) float s[8];
-    _mm256_store_ps(s, sum);
+    alignas(32) int32_t at[8];
+    _mm256_store_si256(reinterpret_cast<__m256i *>(at), k);
     for (int r = 0; r < rows; ++r)
-        blend(row[r] + x, to - x, color, coverageOf(s[r]));
+        blend(row[r] + x, to - x, color, at[r]);
 }
 
 // sweepRow for every row of a bucket at once, on its columns: the same sums
@@ -593,6 +593,7 @@ JORV_WIDEST void sweepColumns(Columns &c, uint32_t *const *row, int rows, int W,
     const __m512i zero = _mm512_setzero_si512();
     const __m512i c32 = _mm512_unpacklo_epi8(_mm512_set1_epi32(int(color)), zero);
     __m256 sum = _mm256_setzero_ps();
+    __m256i running = _mm256_setzero_si256(); // the coverages after the last column swept
     int x = 0;
     for (int w = 0; w * 64 < c.groups; ++w) {
         uint64_t bits = c.written[size_t(w)];
@@ -600,7 +601,7 @@ JORV_WIDEST void sweepColumns(Columns &c, uint32_t *const *row, int rows, int W,
         while (bits) {
             const int gx = (w * 64 + std::countr_zero(bits)) * 8;
             bits &= bits - 1;
-            layBetween(row, rows, x, std::min(gx, W), sum, color);
+            layBetween(row, rows, x, std::min(gx, W), running, color);
             x = gx + 8;
             float *a = c.area.data() + size_t(gx) * Columns::kRows;
             __m256i k[8], any = _mm256_setzero_si256();
@@ -610,6 +611,7 @@ JORV_WIDEST void sweepColumns(Columns &c, uint32_t *const *row, int rows, int W,
                 k[j] = _mm256_min_epi32(_mm256_cvttps_epi32(_mm256_mul_ps(_mm256_and_ps(sum, magnitude), scale)), most);
                 any = _mm256_or_si256(any, k[j]);
             }
+            running = k[7];
             if (gx >= W)
                 continue;
             const __m512i low = _mm512_inserti64x4(_mm512_castsi256_si512(_mm256_packus_epi32(k[0], k[1])),
@@ -637,7 +639,7 @@ JORV_WIDEST void sweepColumns(Columns &c, uint32_t *const *row, int rows, int W,
             }
         }
     }
-    layBetween(row, rows, x, W, sum, color);
+    layBetween(row, rows, x, W, running, color);
 }
 
 #pragma GCC diagnostic pop
