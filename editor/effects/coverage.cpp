@@ -456,12 +456,14 @@ JORV_WIDEST inline __m512i mul255Widest(__m512i x, __m512i a)
     return _mm512_srli_epi16(t, 8);
 }
 
-// layTwo on four pairs of pixels.
-JORV_WIDEST inline __m512i layPairsWidest(__m512i d, __m512i c, __m512i k)
+// layTwo on four pairs of pixels. An opaque colour's alpha at coverage k
+// is k itself.
+JORV_WIDEST inline __m512i layPairsWidest(__m512i d, __m512i c, __m512i k, bool opaque)
 {
     const __m512i s = mul255Widest(c, k);
-    const __m512i sa =
-        _mm512_shufflehi_epi16(_mm512_shufflelo_epi16(s, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+    const __m512i sa = opaque ? k
+                              : _mm512_shufflehi_epi16(_mm512_shufflelo_epi16(s, _MM_SHUFFLE(3, 3, 3, 3)),
+                                                       _MM_SHUFFLE(3, 3, 3, 3));
     return _mm512_add_epi16(s, mul255Widest(d, _mm512_sub_epi16(_mm512_set1_epi16(255), sa)));
 }
 
@@ -592,6 +594,7 @@ JORV_WIDEST void sweepColumns(Columns &c, uint32_t *const *row, int rows, int W,
     const __m256i most = _mm256_set1_epi32(255);
     const __m512i zero = _mm512_setzero_si512();
     const __m512i c32 = _mm512_unpacklo_epi8(_mm512_set1_epi32(int(color)), zero);
+    const bool opaque = (color >> 24) == 255;
     __m256 sum = _mm256_setzero_ps();
     __m256i running = _mm256_setzero_si256(); // the coverages after the last column swept
     int x = 0;
@@ -630,8 +633,8 @@ JORV_WIDEST void sweepColumns(Columns &c, uint32_t *const *row, int rows, int W,
                                                       _mm256_maskz_loadu_epi32(columns, d1), 1);
                 const __m512i kLo = _mm512_permutex2var_epi16(low, _mm512_load_si512(kPicks.at[q][0]), high);
                 const __m512i kHi = _mm512_permutex2var_epi16(low, _mm512_load_si512(kPicks.at[q][1]), high);
-                const __m512i lo = layPairsWidest(_mm512_unpacklo_epi8(dv, zero), c32, kLo);
-                const __m512i hi = layPairsWidest(_mm512_unpackhi_epi8(dv, zero), c32, kHi);
+                const __m512i lo = layPairsWidest(_mm512_unpacklo_epi8(dv, zero), c32, kLo, opaque);
+                const __m512i hi = layPairsWidest(_mm512_unpackhi_epi8(dv, zero), c32, kHi, opaque);
                 const __m512i out = _mm512_packus_epi16(lo, hi);
                 _mm256_mask_storeu_epi32(d0, columns, _mm512_castsi512_si256(out));
                 if (r + 1 < rows)
