@@ -161,9 +161,9 @@ inline void blend(uint32_t *d, int n, uint32_t color, int k)
         d[i] = s + byteMul(d[i], ia);
 }
 
-// One thread's cells: signed areas of a band's rows, row after row, and, per
-// row, the runs of cells written (unsorted). A row with more runs than it
-// holds is swept whole instead.
+// One thread's cells: signed areas of a band's rows and, per row, the runs
+// of cells written (unsorted). A row with more runs than it holds is swept
+// whole instead.
 struct Cells
 {
     static constexpr int kRuns = 48;
@@ -172,30 +172,6 @@ struct Cells
     std::vector<uint64_t> runs; // first cell << 32 | last cell
     std::vector<int> runCount;
     int stride = 0;
-
-    float *row(int r) { return area.data() + size_t(r) * size_t(stride); }
-    int rowStep() const { return stride; }
-
-    void mark(int row, int from, int to)
-    {
-        int &n = runCount[size_t(row)];
-        uint64_t *list = runs.data() + size_t(row) * kRuns;
-        // The edges of one side follow each other along a row: a run near
-        // the row's last one joins it (the cells between are swept too),
-        // which keeps the runs few.
-        if (n > 0 && n <= kRuns) {
-            const int first = int(list[n - 1] >> 32), last = int(list[n - 1] & 0xffffffffu);
-            if (from <= last + kJoinGap && to >= first - kJoinGap) {
-                list[n - 1] = uint64_t(std::min(first, from)) << 32 | uint64_t(std::max(last, to));
-                return;
-            }
-        }
-        if (n < kRuns)
-            list[n] = uint64_t(from) << 32 | uint64_t(to);
-        ++n;
-    }
-
-    static constexpr int kJoinGap = 4;
 };
 
 // The areas of a row that an edge crosses over three cells or more, from
@@ -309,6 +285,27 @@ public:
     int rowMin = 1 << 30, rowMax = -1;
 
 private:
+    void mark(int row, int from, int to)
+    {
+        int &n = m_c.runCount[size_t(row)];
+        uint64_t *runs = m_c.runs.data() + size_t(row) * Cells::kRuns;
+        // The edges of one side follow each other along a row: a run near
+        // the row's last one joins it (the cells between are swept too),
+        // which keeps the runs few.
+        if (n > 0 && n <= Cells::kRuns) {
+            const int first = int(runs[n - 1] >> 32), last = int(runs[n - 1] & 0xffffffffu);
+            if (from <= last + kJoinGap && to >= first - kJoinGap) {
+                runs[n - 1] = uint64_t(std::min(first, from)) << 32 | uint64_t(std::max(last, to));
+                return;
+            }
+        }
+        if (n < Cells::kRuns)
+            runs[n] = uint64_t(from) << 32 | uint64_t(to);
+        ++n;
+    }
+
+    static constexpr int kJoinGap = 4;
+
     // The signed area of a line within [0, W] laid into its cells, so that
     // the running sum along a row gives each pixel's coverage.
     void line(float x0, float y0, float x1, float y1, int ry0, int ry1)
@@ -340,9 +337,9 @@ private:
     void lineRows(float x, float dxdy, float ys, float ye, int y, float dir)
     {
         const float W = float(m_w);
-        float *a = m_c.row(y - m_top);
+        float *a = m_c.area.data() + size_t(y - m_top) * size_t(m_c.stride);
         float top = ys;
-        for (; float(y) < ye; ++y, a += m_c.rowStep()) {
+        for (; float(y) < ye; ++y, a += m_c.stride) {
             const float bottom = std::min(float(y + 1), ye);
             const float dy = bottom - top;
             top = bottom;
@@ -359,10 +356,10 @@ private:
                 const float xmf = 0.5f * (x + xnext) - xlFloor;
                 a[x0i] += d - d * xmf;
                 a[x0i + 1] += d * xmf;
-                m_c.mark(row, x0i, x0i + 1);
+                mark(row, x0i, x0i + 1);
             } else {
                 layWideRow<1>(a, xl, xr, d, x0i, x1i);
-                m_c.mark(row, x0i, x1i);
+                mark(row, x0i, x1i);
             }
             x = xnext;
         }
