@@ -124,14 +124,27 @@ JORV_WIDEST inline bool allOpaque16(U16 p)
     return _mm512_cmpeq_epi32_mask(__m512i(p >> 24), _mm512_set1_epi32(255)) == 0xFFFF;
 }
 
+// The shifts by 16 are byte shuffles, which leave the shift port free for
+// the multiplies: bytes 2, 3 and none give u >> 16, bytes 2, 3, none and 3
+// give the word whose xor with u is (u ^ u >> 16) & 0xFFFFFF.
+JORV_WIDEST inline __m512i down16Bytes()
+{
+    return _mm512_set4_epi32(int(0x80800f0eu), int(0x80800b0au), int(0x80800706u), int(0x80800302u));
+}
+
+JORV_WIDEST inline __m512i fold16Bytes()
+{
+    return _mm512_set4_epi32(int(0x0f800f0eu), int(0x0b800b0au), int(0x07800706u), int(0x03800302u));
+}
+
 JORV_WIDEST inline F16 hashUnit16(U16 u)
 {
-    u ^= u >> 16;
+    u ^= U16(_mm512_shuffle_epi8(__m512i(u), down16Bytes()));
     u *= 0x7feb352du;
     u ^= u >> 15;
     u *= 0x846ca68bu;
-    u ^= u >> 16;
-    return __builtin_convertvector(I16(u & 0xFFFFFFu), F16) * (1.f / 16777216.f);
+    u ^= U16(_mm512_shuffle_epi8(__m512i(u), fold16Bytes()));
+    return __builtin_convertvector(I16(u), F16) * (1.f / 16777216.f);
 }
 
 // opaqueByte8 lane by lane (maxps gives its second operand for NaN).
@@ -176,9 +189,11 @@ __attribute__((always_inline)) inline void fourByFour(const uint32_t *in, uint32
 // above: the clamp before scaling is left to the saturating packs (the
 // values stay within a few units of [0, 1] here, so scaling, rounding and
 // truncating them lands outside [0, 255] exactly when the clamped value
-// would give 0 or 255), channel bytes are picked by shuffles, and the noise
-// sample (hash - 2^23) 2^-24 is the int ((hash ^ 2^23) << 8) times 2^-32,
-// folded into the amount: the same products while those stay normal.
+// would give 0 or 255), and channel bytes are picked by shuffles. The vector
+// ports are the limit, so exact fused steps stand in for pairs: a channel
+// byte v under the exponent of 2^23 is the float 2^23 + v, and one fused
+// multiply-add gives v / 255 rounded once, as the plain product is; likewise
+// the noise sample (hash - 2^23) amount 2^-24 from the hash converted as is.
 
 // A vector constant the compiler keeps in a register through a loop
 // instead of making it again on every pass.
@@ -191,9 +206,9 @@ JORV_WIDEST inline V held(V v)
 
 // The constants of the runs below, held in registers.
 struct RunConstants {
-    __m512i pickRed, pickGreen, order, opaque, low, alpha;
-    F16 inv, k255, half;
-    U16 mul1, mul2, flip;
+    __m512i pickRed, pickGreen, order, opaque, low, alpha, exponent, down16, fold16;
+    F16 inv, invBias, k255, half;
+    U16 mul1, mul2;
 
     JORV_WIDEST static RunConstants make()
     {
@@ -204,12 +219,15 @@ struct RunConstants {
         c.opaque = held(_mm512_set1_epi32(int(0xFF000000u)));
         c.low = held(_mm512_set1_epi32(255));
         c.alpha = c.low;
+        c.exponent = held(_mm512_set1_epi32(0x4B000000));
+        c.down16 = held(down16Bytes());
+        c.fold16 = held(fold16Bytes());
         c.inv = held(F16{} + 0.003921569f);
+        c.invBias = held(F16{} - 0x1p23f * 0.003921569f);
         c.k255 = held(F16{} + 255.f);
         c.half = held(F16{} + 0.5f);
         c.mul1 = held(U16{} + 0x7feb352du);
         c.mul2 = held(U16{} + 0x846ca68bu);
-        c.flip = held(U16{} + 0x800000u);
         return c;
     }
 };
@@ -219,12 +237,19 @@ JORV_WIDEST inline bool opaqueGroup(U16 p, const RunConstants &c)
     return _mm512_cmpge_epu32_mask(__m512i(p), c.opaque) == 0xFFFF;
 }
 
+// float(v) * (1/255) of the words 2^23 + v.
+JORV_WIDEST inline F16 byteUnit(__m512i biased, const RunConstants &c)
+{
+    return F16(_mm512_fmadd_ps(_mm512_castsi512_ps(biased), __m512(c.inv), __m512(c.invBias)));
+}
+
 // Red, green and blue bytes of each word as floats times 1/255, as unpackOpaque.
 JORV_WIDEST inline void opaqueChannels(U16 p, F16 &r, F16 &g, F16 &b, const RunConstants &c)
 {
-    r = __builtin_convertvector(I16(_mm512_shuffle_epi8(__m512i(p), c.pickRed)), F16) * c.inv;
-    g = __builtin_convertvector(I16(_mm512_shuffle_epi8(__m512i(p), c.pickGreen)), F16) * c.inv;
-    b = __builtin_convertvector(I16(p & U16(c.low)), F16) * c.inv;
+    constexpr __mmask64 lowBytes = 0x1111111111111111ull;
+    r = byteUnit(_mm512_mask_shuffle_epi8(c.exponent, lowBytes, __m512i(p), c.pickRed), c);
+    g = byteUnit(_mm512_mask_shuffle_epi8(c.exponent, lowBytes, __m512i(p), c.pickGreen), c);
+    b = byteUnit(_mm512_ternarylogic_epi32(__m512i(p), c.low, c.exponent, 0xEA), c); // (p & 255) | exponent
 }
 
 JORV_WIDEST inline __m512i scaledByte(F16 v, const RunConstants &c)
@@ -240,51 +265,91 @@ JORV_WIDEST inline U16 packSaturated(F16 r, F16 g, F16 b, const RunConstants &c)
     return U16(_mm512_shuffle_epi8(_mm512_packus_epi16(bg, ra), c.order));
 }
 
-// hashUnit(u) - 0.5 times 2^32, exactly, as a float.
-JORV_WIDEST inline F16 centredHash(U16 u, const RunConstants &c)
+// (hashUnit(u) - 0.5) amount, rounded once, from u ^ u >> 16, with k = amount
+// 2^-24 and bias = -amount / 2.
+JORV_WIDEST inline F16 scaledHashAfterFirstStep(U16 u, F16 k, F16 bias, const RunConstants &c)
 {
-    u ^= u >> 16;
     u *= c.mul1;
     u ^= u >> 15;
     u *= c.mul2;
-    return __builtin_convertvector(I16((u ^ (u >> 16) ^ c.flip) << 8), F16);
+    const __m512i h = _mm512_xor_si512(__m512i(u), _mm512_shuffle_epi8(__m512i(u), c.fold16));
+    return F16(_mm512_fmadd_ps(_mm512_cvtepi32_ps(h), __m512(k), __m512(bias)));
+}
+
+JORV_WIDEST inline U16 firstHashStep(U16 u, const RunConstants &c)
+{
+    return u ^ U16(_mm512_shuffle_epi8(__m512i(u), c.down16));
 }
 
 // How far ahead of the run's loads (in words) the source is fetched: the
 // picture is larger than the caches, and the loads alone wait on it.
 constexpr int kAhead = 256;
 
-// Whether amount times 2^-32 keeps addNoise's products as they are.
+// Whether amount times 2^-24 keeps addNoise's products as they are.
 inline bool foldableAmount(float amount)
 {
     const float m = std::fabs(amount);
     return m == 0.f || (m >= 0x1p-90f && m <= 4.f);
 }
 
+// addNoise on one opaque group whose first numbers are n. With a shared high
+// half, every number the group hashes has n >> 16 equal to high.
+template <bool Shared>
+JORV_WIDEST inline F16 noiseSample(U16 n, U16 high, F16 k, F16 bias, const RunConstants &c)
+{
+    return scaledHashAfterFirstStep(Shared ? n ^ high : firstHashStep(n, c), k, bias, c);
+}
+
+template <bool Color, bool Shared>
+JORV_WIDEST inline U16 noiseGroup(U16 p, U16 n, U16 high, F16 k, F16 bias, const RunConstants &c)
+{
+    F16 r, g, b;
+    opaqueChannels(p, r, g, b, c);
+    const F16 nr = noiseSample<Shared>(n, high, k, bias, c);
+    if (Color) {
+        r += nr;
+        g += noiseSample<Shared>(n + 1u, high, k, bias, c);
+        b += noiseSample<Shared>(n + 2u, high, k, bias, c);
+    } else {
+        r += nr, g += nr, b += nr;
+    }
+    return packSaturated(r, g, b, c);
+}
+
+// The numbers a group hashes are 48 in a row, so between the multiples of
+// 2^16 they cross their high halves stay put and the first hash step needs
+// no shift: the run goes block by block, a group across a multiple on its own.
 template <bool Color>
 JORV_WIDEST __attribute__((noinline)) int noiseRunWidest(const uint32_t *in, uint32_t *out, int x, int w,
                                                          uint32_t base, float amount)
 {
     const RunConstants c = RunConstants::make();
-    const F16 k = held(F16{} + amount * 0x1p-32f);
-    const U16 step = held(U16{} + 48u), one = held(U16{} + 1u), two = held(U16{} + 2u);
-    U16 n = U16{0, 3, 6, 9, 12, 15, 18, 21, 24, 27, 30, 33, 36, 39, 42, 45} + (uint32_t(x) * 3u + base);
-    for (; x + 16 <= w; x += 16, n += step) {
+    const F16 k = held(F16{} + amount * 0x1p-24f), bias = held(F16{} - amount * 0.5f);
+    const U16 step = held(U16{} + 48u), lanes = held(U16{0, 3, 6, 9, 12, 15, 18, 21, 24, 27, 30, 33, 36, 39, 42, 45});
+    while (x + 16 <= w) {
+        const uint32_t first = uint32_t(x) * 3u + base;
+        const int inside = int((0x10000u - (first & 0xFFFFu)) / 48u);
+        const int end = int(std::min<int64_t>(int64_t(x) + 16 * int64_t(inside), w));
+        const U16 high = U16{} + (first >> 16);
+        U16 n = lanes + first;
+        for (; x + 16 <= end; x += 16, n += step) {
+            U16 p;
+            __builtin_prefetch(in + x + kAhead);
+            __builtin_memcpy(&p, in + x, sizeof p);
+            if (!opaqueGroup(p, c))
+                return x;
+            const U16 o = noiseGroup<Color, true>(p, n, high, k, bias, c);
+            __builtin_memcpy(out + x, &o, sizeof o);
+        }
+        if (x + 16 > w)
+            break;
         U16 p;
-        __builtin_prefetch(in + x + kAhead);
         __builtin_memcpy(&p, in + x, sizeof p);
         if (!opaqueGroup(p, c))
-            break;
-        F16 r, g, b;
-        opaqueChannels(p, r, g, b, c);
-        const F16 nr = centredHash(n, c) * k;
-        if (Color) {
-            r += nr, g += centredHash(n + one, c) * k, b += centredHash(n + two, c) * k;
-        } else {
-            r += nr, g += nr, b += nr;
-        }
-        const U16 o = packSaturated(r, g, b, c);
+            return x;
+        const U16 o = noiseGroup<Color, false>(p, n, high, k, bias, c);
         __builtin_memcpy(out + x, &o, sizeof o);
+        x += 16;
     }
     return x;
 }
@@ -462,8 +527,9 @@ JORV_WIDEST __attribute__((noinline)) int grainRunWidest(const uint32_t *in, uin
 {
     const RunConstants c = RunConstants::make();
     const F16 vys = held(F16{} + ys), k = held(F16{} + strength), one = held(F16{} + 1.f);
-    const F16 wr = held(F16{} + 0.2126f), wg = held(F16{} + 0.7152f), wb = held(F16{} + 0.0722f);
-    const F16 four = held(F16{} + 4.f), lift = held(F16{} + 0.35f);
+    // Four times the luma weights give 4 Y exactly, and 1 - Y is 1 - 4 Y / 4 fused.
+    const F16 wr = held(F16{} + 4.f * 0.2126f), wg = held(F16{} + 4.f * 0.7152f), wb = held(F16{} + 4.f * 0.0722f);
+    const F16 quarter = held(F16{} - 0.25f), lift = held(F16{} + 0.35f);
     for (; x + 16 <= w; x += 16) {
         U16 p;
         __builtin_prefetch(in + x + kAhead);
@@ -476,8 +542,9 @@ JORV_WIDEST __attribute__((noinline)) int grainRunWidest(const uint32_t *in, uin
         const F16 noise = t + (b16 - t) * vys;
         F16 r, g, b;
         opaqueChannels(p, r, g, b, c);
-        const F16 Y = wr * r + wg * g + wb * b;
-        const F16 d = (four * Y * (one - Y) + lift) * (noise - c.half) * k;
+        const F16 Y4 = wr * r + wg * g + wb * b;
+        const F16 rest = F16(_mm512_fmadd_ps(__m512(Y4), __m512(quarter), __m512(one)));
+        const F16 d = (Y4 * rest + lift) * (noise - c.half) * k;
         const U16 o = packSaturated(r + d, g + d, b + d, c);
         __builtin_memcpy(out + x, &o, sizeof o);
     }
@@ -570,10 +637,10 @@ public:
     JORV_WIDEST void line(const uint32_t *cells, const float *smooth, uint32_t B, uint32_t P, float *h,
                           float *out) const
     {
-        const U16 steps = U16{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15} * P;
-        const uint32_t start = uint32_t(m_first) * P;
-        for (int k = 0; k <= m_count; k += 16) {
-            const F16 v = hashUnit16((steps + (start + uint32_t(k) * P)) ^ B);
+        U16 cell = U16{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15} * P + uint32_t(m_first) * P;
+        const U16 stride = U16{} + 16u * P;
+        for (int k = 0; k <= m_count; k += 16, cell += stride) {
+            const F16 v = hashUnit16(cell ^ B);
             __builtin_memcpy(h + k, &v, sizeof v);
         }
         const I16 one = I16{} + 1;
