@@ -15,6 +15,7 @@ namespace {
 
 constexpr int kMinRowsForPool = 64;
 constexpr int kMaxBands = 16;
+constexpr int kBandsPerThread = 4;
 
 inline uint32_t *line(QImage &img, int y) { return reinterpret_cast<uint32_t *>(img.bits() + img.bytesPerLine() * y); }
 
@@ -365,6 +366,16 @@ void inBands(int count, const std::function<void(int, int)> &band)
         return;
     }
     bands::run(count, bandCount(), band);
+}
+
+void inFineBands(int count, const std::function<void(int, int)> &band)
+{
+    if (count < kMinRowsForPool) {
+        band(0, std::max(count, 0));
+        return;
+    }
+    // A fixed count stays exact for the tests that set one.
+    bands::run(count, t_fixedBands > 0 ? t_fixedBands : bandCount() * kBandsPerThread, band);
 }
 
 uint32_t packPremultiplied(float r, float g, float b, float a)

@@ -409,7 +409,7 @@ void addNoise(EffectCtx &c)
         return fast::pixelWords(p, [&](F4 &r, F4 &g, F4 &b) { pixel(r, g, b, at); });
     };
     const bool widest = fast::detail::widestRows();
-    afx::inBands(c.img->height(), [&](int y0, int y1) {
+    afx::inFineBands(c.img->height(), [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
             if (widest)
                 addNoiseRowWidest(passage.from(y), passage.to(y), int(W), y, uint32_t(y) * W * 3u + s, am, color, four);
@@ -738,7 +738,7 @@ void filmGrain(EffectCtx &c)
     if (!passage.ok())
         return;
     const F4 one = splat(1.f), four = splat(4.f), lift = splat(0.35f), half = splat(0.5f), k = splat(strength);
-    afx::inBands(H, [&](int y0, int y1) {
+    afx::inFineBands(H, [&](int y0, int y1) {
         // The noise's two lerps along a row depend on the row's cell only:
         // they are found once per row cell, four or more columns at a time.
         thread_local std::vector<float> top, bottom;
