@@ -608,10 +608,12 @@ public:
     CellLine(const std::vector<int> &index, size_t padded)
         : m_padded(padded)
     {
-        const auto [lo, hi] = std::minmax_element(index.begin(), index.end());
-        if (lo == index.end() || int64_t(*hi) - *lo > int64_t(2 * padded + 64))
+        if (index.empty())
             return;
-        m_first = *lo, m_count = *hi - *lo + 1;
+        const auto [lo, hi] = span(index.data(), index.size());
+        if (int64_t(hi) - lo > int64_t(2 * padded + 64))
+            return;
+        m_first = lo, m_count = hi - lo + 1;
         const size_t groups = padded / 16;
         m_base.assign(groups, 0);
         m_rel.assign(groups * 16, 0);
@@ -619,12 +621,12 @@ public:
             const size_t x0 = g * 16, x1 = std::min(x0 + 16, index.size());
             if (x0 >= x1)
                 continue;
-            const auto [gl, gh] = std::minmax_element(index.begin() + ptrdiff_t(x0), index.begin() + ptrdiff_t(x1));
-            if (*gh + 1 - *gl >= 32)
+            const auto [gl, gh] = span(index.data() + x0, x1 - x0);
+            if (gh + 1 - gl >= 32)
                 return;
-            m_base[g] = *gl - m_first;
+            m_base[g] = gl - m_first;
             for (size_t x = x0; x < x1; ++x)
-                m_rel[x] = index[x] - *gl;
+                m_rel[x] = index[x] - gl;
         }
         m_usable = true;
     }
@@ -663,6 +665,16 @@ public:
     }
 
 private:
+    // The lowest and highest of n values, in loops the compiler vectorizes
+    // (std::minmax_element it does not).
+    static std::pair<int, int> span(const int *v, size_t n)
+    {
+        int lo = v[0], hi = v[0];
+        for (size_t i = 1; i < n; ++i)
+            lo = std::min(lo, v[i]), hi = std::max(hi, v[i]);
+        return {lo, hi};
+    }
+
     size_t m_padded = 0;
     int m_first = 0;
     int m_count = 0; // cells the columns fall in, lowest to highest
