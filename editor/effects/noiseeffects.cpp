@@ -597,6 +597,12 @@ JORV_WIDEST void grainLineWidest(const uint32_t *cells, const float *smooth, siz
         grainLineWide(cells + x, smooth + x, padded - x, B, P, out + x);
 }
 
+// The first float at or after p on a cache line boundary.
+inline float *cacheLineUp(float *p)
+{
+    return reinterpret_cast<float *>((reinterpret_cast<uintptr_t>(p) + 63) & ~uintptr_t(63));
+}
+
 // A line's lerps from one hash a noise cell: a column's two corners are the
 // hashes of its cell and the next, so the line's cells are hashed once and
 // each group of sixteen columns picks its corners out of a window of 32 cell
@@ -624,21 +630,25 @@ public:
             const auto [gl, gh] = span(index.data() + x0, x1 - x0);
             if (gh + 1 - gl >= 32)
                 return;
-            m_base[g] = gl - m_first;
+            // A window on a cache line boundary where the group's cells fit it.
+            const int aligned = (gl - m_first) & ~15;
+            const int start = gh + 1 - m_first - aligned < 32 ? aligned : gl - m_first;
+            m_base[g] = start;
             for (size_t x = x0; x < x1; ++x)
-                m_rel[x] = index[x] - gl;
+                m_rel[x] = index[x] - m_first - start;
         }
         m_usable = true;
     }
 
     bool usable() const { return m_usable; }
-    // Floats a line's cell hashes take, window padding included.
-    size_t scratch() const { return size_t(m_count) + 48; }
+    // Floats a line's cell hashes take, window padding and alignment included.
+    size_t scratch() const { return size_t(m_count) + 64; }
 
     // The line of row cell hash term B, as grainLineWidest writes it.
     JORV_WIDEST void line(const uint32_t *cells, const float *smooth, uint32_t B, uint32_t P, float *h,
                           float *out) const
     {
+        h = cacheLineUp(h);
         U16 cell = U16{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15} * P + uint32_t(m_first) * P;
         const U16 stride = U16{} + 16u * P;
         for (int k = 0; k <= m_count; k += 16, cell += stride) {
@@ -753,12 +763,15 @@ void filmGrain(EffectCtx &c)
     afx::inFineBands(H, [&](int y0, int y1) {
         // The noise's two lerps along a row depend on the row's cell only:
         // they are found once per row cell, four or more columns at a time.
-        thread_local std::vector<float> top, bottom;
+        // Both on cache line boundaries, as the sixteen-column loads are.
+        thread_local std::vector<float> lines;
         thread_local std::vector<float> cellHashes;
         if (byCells)
             cellHashes.resize(cellLine.scratch());
-        top.assign(padded, 0.f);
-        bottom.assign(padded, 0.f);
+        const size_t lineStride = (padded + 15) / 16 * 16;
+        lines.assign(2 * lineStride + 16, 0.f);
+        float *top = cacheLineUp(lines.data());
+        float *bottom = top + lineStride;
         bool have = false;
         uint32_t rowCell = 0;
         for (int y = y0; y < y1; ++y) {
@@ -789,17 +802,17 @@ void filmGrain(EffectCtx &c)
                     if (have && ry.cell == rowCell + Q) {
                         std::swap(top, bottom);
                     } else {
-                        line(ry.cell, top.data());
+                        line(ry.cell, top);
                     }
-                    line(ry.cell + Q, bottom.data());
+                    line(ry.cell + Q, bottom);
                     have = true;
                     rowCell = ry.cell;
                 }
                 const F4 ys = splat(ry.smooth);
                 auto grain = [&](U4 p, const fast::Spot &at) {
                     F4 t, b4;
-                    __builtin_memcpy(&t, top.data() + at.x[0], sizeof t);
-                    __builtin_memcpy(&b4, bottom.data() + at.x[0], sizeof b4);
+                    __builtin_memcpy(&t, top + at.x[0], sizeof t);
+                    __builtin_memcpy(&b4, bottom + at.x[0], sizeof b4);
                     const F4 noise = t + (b4 - t) * ys;
                     return fast::pixelWords(p, [&](F4 &r, F4 &g, F4 &b) {
                         const F4 Y = fast::luma(r, g, b);
@@ -808,11 +821,9 @@ void filmGrain(EffectCtx &c)
                     });
                 };
                 if (widest)
-                    grainRowWidest(passage.from(y), passage.to(y), W, y, top.data(), bottom.data(), ry.smooth,
-                                   strength, grain);
+                    grainRowWidest(passage.from(y), passage.to(y), W, y, top, bottom, ry.smooth, strength, grain);
                 else if (wide)
-                    grainRowWide(passage.from(y), passage.to(y), W, y, top.data(), bottom.data(), ry.smooth, strength,
-                                 grain);
+                    grainRowWide(passage.from(y), passage.to(y), W, y, top, bottom, ry.smooth, strength, grain);
                 else
                     fast::detail::wordRow(passage.from(y), passage.to(y), W, y, grain);
             };
