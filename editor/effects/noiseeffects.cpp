@@ -768,8 +768,10 @@ void filmGrain(EffectCtx &c)
         thread_local std::vector<float> cellHashes;
         if (byCells)
             cellHashes.resize(cellLine.scratch());
+        // Every line is written whole before it is read: no clearing needed.
         const size_t lineStride = (padded + 15) / 16 * 16;
-        lines.assign(2 * lineStride + 16, 0.f);
+        if (lines.size() < 2 * lineStride + 16)
+            lines.resize(2 * lineStride + 16);
         float *top = cacheLineUp(lines.data());
         float *bottom = top + lineStride;
         bool have = false;
