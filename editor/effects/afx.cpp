@@ -15,7 +15,7 @@ namespace {
 
 constexpr int kMinRowsForPool = 64;
 constexpr int kMaxBands = 16;
-constexpr int kBandsPerThread = 4;
+constexpr int kBandsPerThread = 2;
 
 inline uint32_t *line(QImage &img, int y) { return reinterpret_cast<uint32_t *>(img.bits() + img.bytesPerLine() * y); }
 

@@ -165,7 +165,7 @@ void TestAfx::fineBandsCoverEveryRowOnce()
     if (fixed > 0)
         QCOMPARE(ranges.size(), fixed);
     else if (count >= 64)
-        QCOMPARE(ranges.size(), std::min(count, 4 * afx::bandCount()));
+        QCOMPARE(ranges.size(), std::min(count, 2 * afx::bandCount()));
 }
 
 void TestAfx::bandsCutAsTheFormulaSays_data()
