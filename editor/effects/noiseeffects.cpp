@@ -597,10 +597,11 @@ JORV_WIDEST void grainLineWidest(const uint32_t *cells, const float *smooth, siz
         grainLineWide(cells + x, smooth + x, padded - x, B, P, out + x);
 }
 
-// The first float at or after p on a cache line boundary.
-inline float *cacheLineUp(float *p)
+// The first element at or after p on a cache line boundary.
+template <typename T>
+T *cacheLineUp(T *p)
 {
-    return reinterpret_cast<float *>((reinterpret_cast<uintptr_t>(p) + 63) & ~uintptr_t(63));
+    return reinterpret_cast<T *>((reinterpret_cast<uintptr_t>(p) + 63) & ~uintptr_t(63));
 }
 
 // A line's lerps from one hash a noise cell: a column's two corners are the
@@ -622,7 +623,9 @@ public:
         m_first = lo, m_count = hi - lo + 1;
         const size_t groups = padded / 16;
         m_base.assign(groups, 0);
-        m_rel.assign(groups * 16, 0);
+        // On a cache line boundary: each group loads it twice.
+        m_relStore.assign(groups * 16 + 16, 0);
+        m_rel = cacheLineUp(m_relStore.data());
         for (size_t g = 0; g < groups; ++g) {
             const size_t x0 = g * 16, x1 = std::min(x0 + 16, index.size());
             if (x0 >= x1)
@@ -639,6 +642,9 @@ public:
         }
         m_usable = true;
     }
+
+    CellLine(const CellLine &) = delete;
+    CellLine &operator=(const CellLine &) = delete;
 
     bool usable() const { return m_usable; }
     // Floats a line's cell hashes take, window padding and alignment included.
@@ -661,7 +667,7 @@ public:
             I16 r;
             F16 lo, hi, xs;
             const float *window = h + m_base[x / 16];
-            __builtin_memcpy(&r, m_rel.data() + x, sizeof r);
+            __builtin_memcpy(&r, m_rel + x, sizeof r);
             __builtin_memcpy(&lo, window, sizeof lo);
             __builtin_memcpy(&hi, window + 16, sizeof hi);
             __builtin_memcpy(&xs, smooth + x, sizeof xs);
@@ -690,7 +696,8 @@ private:
     int m_count = 0; // cells the columns fall in, lowest to highest
     bool m_usable = false;
     std::vector<int32_t> m_base; // a group's window start in the line's hashes
-    std::vector<int32_t> m_rel;  // a column's cell in its group's window
+    std::vector<int32_t> m_relStore;
+    int32_t *m_rel = nullptr; // a column's cell in its group's window
 };
 
 // noiseAxis of columns x / size + o, sixteen at a time in the same steps;
