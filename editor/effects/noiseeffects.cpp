@@ -520,35 +520,79 @@ JORV_WIDEST inline U16 grainOpaque16(U16 p, F16 noise, float strength)
     return (U16{} + 0xFF000000u) | (opaqueByte16(r) << 16) | (opaqueByte16(g) << 8) | opaqueByte16(b);
 }
 
-// grainOpaque16 over a run of opaque groups, packed as noiseRunWidest packs.
+// The constants of filmGrain's opaque groups.
+struct GrainConstants
+{
+    RunConstants c;
+    F16 ys, k, one, wr, wg, wb, quarter, lift;
+
+    JORV_WIDEST static GrainConstants make(float ys, float strength)
+    {
+        GrainConstants g;
+        g.c = RunConstants::make();
+        g.ys = held(F16{} + ys), g.k = held(F16{} + strength), g.one = held(F16{} + 1.f);
+        // Four times the luma weights give 4 Y exactly, and 1 - Y is 1 - 4 Y / 4 fused.
+        g.wr = held(F16{} + 4.f * 0.2126f), g.wg = held(F16{} + 4.f * 0.7152f), g.wb = held(F16{} + 4.f * 0.0722f);
+        g.quarter = held(F16{} - 0.25f), g.lift = held(F16{} + 0.35f);
+        return g;
+    }
+};
+
+// grainOpaque16 of an opaque group, packed as noiseRunWidest packs.
+JORV_WIDEST inline U16 grainGroup(U16 p, F16 t, F16 b16, const GrainConstants &g)
+{
+    const F16 noise = t + (b16 - t) * g.ys;
+    F16 r, gr, b;
+    opaqueChannels(p, r, gr, b, g.c);
+    const F16 Y4 = g.wr * r + g.wg * gr + g.wb * b;
+    const F16 rest = F16(_mm512_fmadd_ps(__m512(Y4), __m512(g.quarter), __m512(g.one)));
+    const F16 d = (Y4 * rest + g.lift) * (noise - g.c.half) * g.k;
+    return packSaturated(r + d, gr + d, b + d, g.c);
+}
+
+// grainGroup over a run of opaque groups.
 JORV_WIDEST __attribute__((noinline)) int grainRunWidest(const uint32_t *in, uint32_t *out, int x, int w,
                                                          const float *top, const float *bottom, float ys,
                                                          float strength)
 {
-    const RunConstants c = RunConstants::make();
-    const F16 vys = held(F16{} + ys), k = held(F16{} + strength), one = held(F16{} + 1.f);
-    // Four times the luma weights give 4 Y exactly, and 1 - Y is 1 - 4 Y / 4 fused.
-    const F16 wr = held(F16{} + 4.f * 0.2126f), wg = held(F16{} + 4.f * 0.7152f), wb = held(F16{} + 4.f * 0.0722f);
-    const F16 quarter = held(F16{} - 0.25f), lift = held(F16{} + 0.35f);
+    const GrainConstants g = GrainConstants::make(ys, strength);
     for (; x + 16 <= w; x += 16) {
         U16 p;
         __builtin_prefetch(in + x + kAhead);
         __builtin_memcpy(&p, in + x, sizeof p);
-        if (!opaqueGroup(p, c))
+        if (!opaqueGroup(p, g.c))
             break;
         F16 t, b16;
         __builtin_memcpy(&t, top + x, sizeof t);
         __builtin_memcpy(&b16, bottom + x, sizeof b16);
-        const F16 noise = t + (b16 - t) * vys;
-        F16 r, g, b;
-        opaqueChannels(p, r, g, b, c);
-        const F16 Y4 = wr * r + wg * g + wb * b;
-        const F16 rest = F16(_mm512_fmadd_ps(__m512(Y4), __m512(quarter), __m512(one)));
-        const F16 d = (Y4 * rest + lift) * (noise - c.half) * k;
-        const U16 o = packSaturated(r + d, g + d, b + d, c);
+        const U16 o = grainGroup(p, t, b16, g);
         __builtin_memcpy(out + x, &o, sizeof o);
     }
     return x;
+}
+
+// p + x elements, x possibly before the row, for masked loads and stores
+// that touch only their lanes.
+template <typename T>
+T *laneBase(T *p, int x)
+{
+    return reinterpret_cast<T *>(reinterpret_cast<uintptr_t>(p) + intptr_t(x) * intptr_t(sizeof(T)));
+}
+
+// grainGroup on the given lanes of the group of sixteen words from x;
+// false, with nothing written, when one of them is not opaque.
+JORV_WIDEST __attribute__((noinline)) bool grainLanesWidest(const uint32_t *in, uint32_t *out, int x, __mmask16 lanes,
+                                                            const float *top, const float *bottom, float ys,
+                                                            float strength)
+{
+    const GrainConstants g = GrainConstants::make(ys, strength);
+    const U16 p = U16(_mm512_mask_loadu_epi32(g.c.opaque, lanes, laneBase(in, x)));
+    if (!opaqueGroup(p, g.c))
+        return false;
+    const F16 t = F16(_mm512_maskz_loadu_ps(lanes, laneBase(top, x)));
+    const F16 b16 = F16(_mm512_maskz_loadu_ps(lanes, laneBase(bottom, x)));
+    _mm512_mask_storeu_epi32(laneBase(out, x), lanes, __m512i(grainGroup(p, t, b16, g)));
+    return true;
 }
 
 template <typename Four>
@@ -559,6 +603,13 @@ JORV_WIDEST __attribute__((flatten)) void grainRowWidest(const uint32_t *in, uin
     // The grain moves a channel by at most 0.7 strength.
     const bool saturate = std::fabs(strength) <= 4.f;
     int x = 0;
+    // The first words up to a cache line boundary of the output as the last
+    // lanes of one group: the runs' loads and stores are then not split
+    // (rows of the source and a new picture start alike off the boundaries).
+    const int lead = int((64 - reinterpret_cast<uintptr_t>(out) % 64) % 64 / 4);
+    if (saturate && lead > 0 && w >= lead + 16
+        && grainLanesWidest(in, out, lead - 16, __mmask16(0xFFFFu << (16 - lead)), top, bottom, ys, strength))
+        x = lead;
     for (; x + 16 <= w; x += 16) {
         if (saturate) {
             x = grainRunWidest(in, out, x, w, top, bottom, ys, strength);
@@ -577,6 +628,9 @@ JORV_WIDEST __attribute__((flatten)) void grainRowWidest(const uint32_t *in, uin
         }
         fourByFour(in, out, x, 16, y, four);
     }
+    if (saturate && x < w && x + 16 > w
+        && grainLanesWidest(in, out, x, __mmask16((1u << (w - x)) - 1), top, bottom, ys, strength))
+        x = w;
     fast::detail::wordRow(in, out, w, y, four, x);
 }
 
