@@ -581,9 +581,8 @@ T *laneBase(T *p, int x)
 
 // grainGroup on the given lanes of the group of sixteen words from x;
 // false, with nothing written, when one of them is not opaque.
-JORV_WIDEST __attribute__((noinline)) bool grainLanesWidest(const uint32_t *in, uint32_t *out, int x, __mmask16 lanes,
-                                                            const float *top, const float *bottom, float ys,
-                                                            float strength)
+JORV_WIDEST inline bool grainLanesWidest(const uint32_t *in, uint32_t *out, int x, __mmask16 lanes, const float *top,
+                                         const float *bottom, float ys, float strength)
 {
     const GrainConstants g = GrainConstants::make(ys, strength);
     const U16 p = U16(_mm512_mask_loadu_epi32(g.c.opaque, lanes, laneBase(in, x)));
