@@ -332,6 +332,20 @@ JORV_WIDEST __attribute__((noinline)) int noiseRunWidest(const uint32_t *in, uin
         const int end = int(std::min<int64_t>(int64_t(x) + 16 * int64_t(inside), w));
         const U16 high = U16{} + (first >> 16);
         U16 n = lanes + first;
+        // Two groups a check while both are opaque.
+        for (; x + 32 <= end; x += 32, n += step + step) {
+            U16 p0, p1;
+            __builtin_prefetch(in + x + kAhead);
+            __builtin_prefetch(in + x + 16 + kAhead);
+            __builtin_memcpy(&p0, in + x, sizeof p0);
+            __builtin_memcpy(&p1, in + x + 16, sizeof p1);
+            if (!opaqueGroup(p0 & p1, c))
+                break;
+            const U16 o0 = noiseGroup<Color, true>(p0, n, high, k, bias, c);
+            const U16 o1 = noiseGroup<Color, true>(p1, n + step, high, k, bias, c);
+            __builtin_memcpy(out + x, &o0, sizeof o0);
+            __builtin_memcpy(out + x + 16, &o1, sizeof o1);
+        }
         for (; x + 16 <= end; x += 16, n += step) {
             U16 p;
             __builtin_prefetch(in + x + kAhead);
@@ -556,6 +570,23 @@ JORV_WIDEST __attribute__((noinline)) int grainRunWidest(const uint32_t *in, uin
                                                          float strength)
 {
     const GrainConstants g = GrainConstants::make(ys, strength);
+    // Two groups a check while both are opaque.
+    for (; x + 32 <= w; x += 32) {
+        U16 p0, p1;
+        __builtin_prefetch(in + x + kAhead);
+        __builtin_prefetch(in + x + 16 + kAhead);
+        __builtin_memcpy(&p0, in + x, sizeof p0);
+        __builtin_memcpy(&p1, in + x + 16, sizeof p1);
+        if (!opaqueGroup(p0 & p1, g.c))
+            break;
+        for (int h = 0; h < 32; h += 16) {
+            F16 t, b16;
+            __builtin_memcpy(&t, top + x + h, sizeof t);
+            __builtin_memcpy(&b16, bottom + x + h, sizeof b16);
+            const U16 o = grainGroup(h == 0 ? p0 : p1, t, b16, g);
+            __builtin_memcpy(out + x + h, &o, sizeof o);
+        }
+    }
     for (; x + 16 <= w; x += 16) {
         U16 p;
         __builtin_prefetch(in + x + kAhead);
