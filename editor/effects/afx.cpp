@@ -359,23 +359,28 @@ ScopedBandCount::~ScopedBandCount()
     t_fixedBands = m_previous;
 }
 
-void inBands(int count, const std::function<void(int, int)> &band)
+namespace {
+
+void inBandsOf(int count, int bands, const std::function<void(int, int)> &band)
 {
     if (count < kMinRowsForPool) {
         band(0, std::max(count, 0));
         return;
     }
-    bands::run(count, bandCount(), band);
+    bands::run(count, bands, band);
+}
+
+} // namespace
+
+void inBands(int count, const std::function<void(int, int)> &band)
+{
+    inBandsOf(count, bandCount(), band);
 }
 
 void inFineBands(int count, const std::function<void(int, int)> &band)
 {
-    if (count < kMinRowsForPool) {
-        band(0, std::max(count, 0));
-        return;
-    }
     // A fixed count stays exact for the tests that set one.
-    bands::run(count, t_fixedBands > 0 ? t_fixedBands : bandCount() * kBandsPerThread, band);
+    inBandsOf(count, t_fixedBands > 0 ? t_fixedBands : bandCount() * kBandsPerThread, band);
 }
 
 uint32_t packPremultiplied(float r, float g, float b, float a)
