@@ -15,6 +15,7 @@ namespace {
 
 constexpr int kMinRowsForPool = 64;
 constexpr int kMaxBands = 16;
+constexpr int kBandsPerThread = 2;
 
 inline uint32_t *line(QImage &img, int y) { return reinterpret_cast<uint32_t *>(img.bits() + img.bytesPerLine() * y); }
 
@@ -358,13 +359,28 @@ ScopedBandCount::~ScopedBandCount()
     t_fixedBands = m_previous;
 }
 
-void inBands(int count, const std::function<void(int, int)> &band)
+namespace {
+
+void inBandsOf(int count, int bands, const std::function<void(int, int)> &band)
 {
     if (count < kMinRowsForPool) {
         band(0, std::max(count, 0));
         return;
     }
-    bands::run(count, bandCount(), band);
+    bands::run(count, bands, band);
+}
+
+} // namespace
+
+void inBands(int count, const std::function<void(int, int)> &band)
+{
+    inBandsOf(count, bandCount(), band);
+}
+
+void inFineBands(int count, const std::function<void(int, int)> &band)
+{
+    // A fixed count stays exact for the tests that set one.
+    inBandsOf(count, t_fixedBands > 0 ? t_fixedBands : bandCount() * kBandsPerThread, band);
 }
 
 uint32_t packPremultiplied(float r, float g, float b, float a)

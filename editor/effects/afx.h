@@ -32,6 +32,9 @@ private:
 // Calls band(begin, end) over half-open ranges covering [0, count) in
 // parallel and returns when all are done. Below 64 the caller runs it alone.
 void inBands(int count, const std::function<void(int, int)> &band);
+// The same in several bands a thread, for work with little to set up per
+// band: a thread that starts late or runs slow takes fewer of them.
+void inFineBands(int count, const std::function<void(int, int)> &band);
 
 // Clamp that sends NaN to the low end (std::clamp lets NaN through).
 inline double clampValue(double v, double lo, double hi)

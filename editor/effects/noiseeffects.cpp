@@ -124,14 +124,27 @@ JORV_WIDEST inline bool allOpaque16(U16 p)
     return _mm512_cmpeq_epi32_mask(__m512i(p >> 24), _mm512_set1_epi32(255)) == 0xFFFF;
 }
 
+// The shifts by 16 are byte shuffles, which leave the shift port free for
+// the multiplies: bytes 2, 3 and none give u >> 16, bytes 2, 3, none and 3
+// give the word whose xor with u is (u ^ u >> 16) & 0xFFFFFF.
+JORV_WIDEST inline __m512i down16Bytes()
+{
+    return _mm512_set4_epi32(int(0x80800f0eu), int(0x80800b0au), int(0x80800706u), int(0x80800302u));
+}
+
+JORV_WIDEST inline __m512i fold16Bytes()
+{
+    return _mm512_set4_epi32(int(0x0f800f0eu), int(0x0b800b0au), int(0x07800706u), int(0x03800302u));
+}
+
 JORV_WIDEST inline F16 hashUnit16(U16 u)
 {
-    u ^= u >> 16;
+    u ^= U16(_mm512_shuffle_epi8(__m512i(u), down16Bytes()));
     u *= 0x7feb352du;
     u ^= u >> 15;
     u *= 0x846ca68bu;
-    u ^= u >> 16;
-    return __builtin_convertvector(I16(u & 0xFFFFFFu), F16) * (1.f / 16777216.f);
+    u ^= U16(_mm512_shuffle_epi8(__m512i(u), fold16Bytes()));
+    return __builtin_convertvector(I16(u), F16) * (1.f / 16777216.f);
 }
 
 // opaqueByte8 lane by lane (maxps gives its second operand for NaN).
@@ -176,9 +189,11 @@ __attribute__((always_inline)) inline void fourByFour(const uint32_t *in, uint32
 // above: the clamp before scaling is left to the saturating packs (the
 // values stay within a few units of [0, 1] here, so scaling, rounding and
 // truncating them lands outside [0, 255] exactly when the clamped value
-// would give 0 or 255), channel bytes are picked by shuffles, and the noise
-// sample (hash - 2^23) 2^-24 is the int ((hash ^ 2^23) << 8) times 2^-32,
-// folded into the amount: the same products while those stay normal.
+// would give 0 or 255), and channel bytes are picked by shuffles. The vector
+// ports are the limit, so exact fused steps stand in for pairs: a channel
+// byte v under the exponent of 2^23 is the float 2^23 + v, and one fused
+// multiply-add gives v / 255 rounded once, as the plain product is; likewise
+// the noise sample (hash - 2^23) amount 2^-24 from the hash converted as is.
 
 // A vector constant the compiler keeps in a register through a loop
 // instead of making it again on every pass.
@@ -191,9 +206,9 @@ JORV_WIDEST inline V held(V v)
 
 // The constants of the runs below, held in registers.
 struct RunConstants {
-    __m512i pickRed, pickGreen, order, opaque, low, alpha;
-    F16 inv, k255, half;
-    U16 mul1, mul2, flip;
+    __m512i pickRed, pickGreen, order, opaque, low, alpha, exponent, down16, fold16;
+    F16 inv, invBias, k255, half;
+    U16 mul1, mul2;
 
     JORV_WIDEST static RunConstants make()
     {
@@ -204,12 +219,15 @@ struct RunConstants {
         c.opaque = held(_mm512_set1_epi32(int(0xFF000000u)));
         c.low = held(_mm512_set1_epi32(255));
         c.alpha = c.low;
+        c.exponent = held(_mm512_set1_epi32(0x4B000000));
+        c.down16 = held(down16Bytes());
+        c.fold16 = held(fold16Bytes());
         c.inv = held(F16{} + 0.003921569f);
+        c.invBias = held(F16{} - 0x1p23f * 0.003921569f);
         c.k255 = held(F16{} + 255.f);
         c.half = held(F16{} + 0.5f);
         c.mul1 = held(U16{} + 0x7feb352du);
         c.mul2 = held(U16{} + 0x846ca68bu);
-        c.flip = held(U16{} + 0x800000u);
         return c;
     }
 };
@@ -219,12 +237,19 @@ JORV_WIDEST inline bool opaqueGroup(U16 p, const RunConstants &c)
     return _mm512_cmpge_epu32_mask(__m512i(p), c.opaque) == 0xFFFF;
 }
 
+// float(v) * (1/255) of the words 2^23 + v.
+JORV_WIDEST inline F16 byteUnit(__m512i biased, const RunConstants &c)
+{
+    return F16(_mm512_fmadd_ps(_mm512_castsi512_ps(biased), __m512(c.inv), __m512(c.invBias)));
+}
+
 // Red, green and blue bytes of each word as floats times 1/255, as unpackOpaque.
 JORV_WIDEST inline void opaqueChannels(U16 p, F16 &r, F16 &g, F16 &b, const RunConstants &c)
 {
-    r = __builtin_convertvector(I16(_mm512_shuffle_epi8(__m512i(p), c.pickRed)), F16) * c.inv;
-    g = __builtin_convertvector(I16(_mm512_shuffle_epi8(__m512i(p), c.pickGreen)), F16) * c.inv;
-    b = __builtin_convertvector(I16(p & U16(c.low)), F16) * c.inv;
+    constexpr __mmask64 lowBytes = 0x1111111111111111ull;
+    r = byteUnit(_mm512_mask_shuffle_epi8(c.exponent, lowBytes, __m512i(p), c.pickRed), c);
+    g = byteUnit(_mm512_mask_shuffle_epi8(c.exponent, lowBytes, __m512i(p), c.pickGreen), c);
+    b = byteUnit(_mm512_ternarylogic_epi32(__m512i(p), c.low, c.exponent, 0xEA), c); // (p & 255) | exponent
 }
 
 JORV_WIDEST inline __m512i scaledByte(F16 v, const RunConstants &c)
@@ -240,51 +265,105 @@ JORV_WIDEST inline U16 packSaturated(F16 r, F16 g, F16 b, const RunConstants &c)
     return U16(_mm512_shuffle_epi8(_mm512_packus_epi16(bg, ra), c.order));
 }
 
-// hashUnit(u) - 0.5 times 2^32, exactly, as a float.
-JORV_WIDEST inline F16 centredHash(U16 u, const RunConstants &c)
+// (hashUnit(u) - 0.5) amount, rounded once, from u ^ u >> 16, with k = amount
+// 2^-24 and bias = -amount / 2.
+JORV_WIDEST inline F16 scaledHashAfterFirstStep(U16 u, F16 k, F16 bias, const RunConstants &c)
 {
-    u ^= u >> 16;
     u *= c.mul1;
     u ^= u >> 15;
     u *= c.mul2;
-    return __builtin_convertvector(I16((u ^ (u >> 16) ^ c.flip) << 8), F16);
+    const __m512i h = _mm512_xor_si512(__m512i(u), _mm512_shuffle_epi8(__m512i(u), c.fold16));
+    return F16(_mm512_fmadd_ps(_mm512_cvtepi32_ps(h), __m512(k), __m512(bias)));
+}
+
+JORV_WIDEST inline U16 firstHashStep(U16 u, const RunConstants &c)
+{
+    return u ^ U16(_mm512_shuffle_epi8(__m512i(u), c.down16));
 }
 
 // How far ahead of the run's loads (in words) the source is fetched: the
 // picture is larger than the caches, and the loads alone wait on it.
 constexpr int kAhead = 256;
 
-// Whether amount times 2^-32 keeps addNoise's products as they are.
+// Whether amount times 2^-24 keeps addNoise's products as they are.
 inline bool foldableAmount(float amount)
 {
     const float m = std::fabs(amount);
     return m == 0.f || (m >= 0x1p-90f && m <= 4.f);
 }
 
+// addNoise on one opaque group whose first numbers are n. With a shared high
+// half, every number the group hashes has n >> 16 equal to high.
+template <bool Shared>
+JORV_WIDEST inline F16 noiseSample(U16 n, U16 high, F16 k, F16 bias, const RunConstants &c)
+{
+    return scaledHashAfterFirstStep(Shared ? n ^ high : firstHashStep(n, c), k, bias, c);
+}
+
+template <bool Color, bool Shared>
+JORV_WIDEST inline U16 noiseGroup(U16 p, U16 n, U16 high, F16 k, F16 bias, const RunConstants &c)
+{
+    F16 r, g, b;
+    opaqueChannels(p, r, g, b, c);
+    const F16 nr = noiseSample<Shared>(n, high, k, bias, c);
+    if (Color) {
+        r += nr;
+        g += noiseSample<Shared>(n + 1u, high, k, bias, c);
+        b += noiseSample<Shared>(n + 2u, high, k, bias, c);
+    } else {
+        r += nr, g += nr, b += nr;
+    }
+    return packSaturated(r, g, b, c);
+}
+
+// The numbers a group hashes are 48 in a row, so between the multiples of
+// 2^16 they cross their high halves stay put and the first hash step needs
+// no shift: the run goes block by block, a group across a multiple on its own.
 template <bool Color>
 JORV_WIDEST __attribute__((noinline)) int noiseRunWidest(const uint32_t *in, uint32_t *out, int x, int w,
                                                          uint32_t base, float amount)
 {
     const RunConstants c = RunConstants::make();
-    const F16 k = held(F16{} + amount * 0x1p-32f);
-    const U16 step = held(U16{} + 48u), one = held(U16{} + 1u), two = held(U16{} + 2u);
-    U16 n = U16{0, 3, 6, 9, 12, 15, 18, 21, 24, 27, 30, 33, 36, 39, 42, 45} + (uint32_t(x) * 3u + base);
-    for (; x + 16 <= w; x += 16, n += step) {
+    const F16 k = held(F16{} + amount * 0x1p-24f), bias = held(F16{} - amount * 0.5f);
+    const U16 step = held(U16{} + 48u), lanes = held(U16{0, 3, 6, 9, 12, 15, 18, 21, 24, 27, 30, 33, 36, 39, 42, 45});
+    while (x + 16 <= w) {
+        const uint32_t first = uint32_t(x) * 3u + base;
+        const int inside = int((0x10000u - (first & 0xFFFFu)) / 48u);
+        const int end = int(std::min<int64_t>(int64_t(x) + 16 * int64_t(inside), w));
+        const U16 high = U16{} + (first >> 16);
+        U16 n = lanes + first;
+        // Two groups a check while both are opaque.
+        for (; x + 32 <= end; x += 32, n += step + step) {
+            U16 p0, p1;
+            __builtin_prefetch(in + x + kAhead);
+            __builtin_prefetch(in + x + 16 + kAhead);
+            __builtin_memcpy(&p0, in + x, sizeof p0);
+            __builtin_memcpy(&p1, in + x + 16, sizeof p1);
+            if (!opaqueGroup(p0 & p1, c))
+                break;
+            const U16 o0 = noiseGroup<Color, true>(p0, n, high, k, bias, c);
+            const U16 o1 = noiseGroup<Color, true>(p1, n + step, high, k, bias, c);
+            __builtin_memcpy(out + x, &o0, sizeof o0);
+            __builtin_memcpy(out + x + 16, &o1, sizeof o1);
+        }
+        for (; x + 16 <= end; x += 16, n += step) {
+            U16 p;
+            __builtin_prefetch(in + x + kAhead);
+            __builtin_memcpy(&p, in + x, sizeof p);
+            if (!opaqueGroup(p, c))
+                return x;
+            const U16 o = noiseGroup<Color, true>(p, n, high, k, bias, c);
+            __builtin_memcpy(out + x, &o, sizeof o);
+        }
+        if (x + 16 > w)
+            break;
         U16 p;
-        __builtin_prefetch(in + x + kAhead);
         __builtin_memcpy(&p, in + x, sizeof p);
         if (!opaqueGroup(p, c))
-            break;
-        F16 r, g, b;
-        opaqueChannels(p, r, g, b, c);
-        const F16 nr = centredHash(n, c) * k;
-        if (Color) {
-            r += nr, g += centredHash(n + one, c) * k, b += centredHash(n + two, c) * k;
-        } else {
-            r += nr, g += nr, b += nr;
-        }
-        const U16 o = packSaturated(r, g, b, c);
+            return x;
+        const U16 o = noiseGroup<Color, false>(p, n, high, k, bias, c);
         __builtin_memcpy(out + x, &o, sizeof o);
+        x += 16;
     }
     return x;
 }
@@ -344,7 +423,7 @@ void addNoise(EffectCtx &c)
         return fast::pixelWords(p, [&](F4 &r, F4 &g, F4 &b) { pixel(r, g, b, at); });
     };
     const bool widest = fast::detail::widestRows();
-    afx::inBands(c.img->height(), [&](int y0, int y1) {
+    afx::inFineBands(c.img->height(), [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
             if (widest)
                 addNoiseRowWidest(passage.from(y), passage.to(y), int(W), y, uint32_t(y) * W * 3u + s, am, color, four);
@@ -455,33 +534,95 @@ JORV_WIDEST inline U16 grainOpaque16(U16 p, F16 noise, float strength)
     return (U16{} + 0xFF000000u) | (opaqueByte16(r) << 16) | (opaqueByte16(g) << 8) | opaqueByte16(b);
 }
 
-// grainOpaque16 over a run of opaque groups, packed as noiseRunWidest packs.
+// The constants of filmGrain's opaque groups.
+struct GrainConstants
+{
+    RunConstants c;
+    F16 ys, k, one, wr, wg, wb, quarter, lift;
+
+    JORV_WIDEST static GrainConstants make(float ys, float strength)
+    {
+        GrainConstants g;
+        g.c = RunConstants::make();
+        g.ys = held(F16{} + ys), g.k = held(F16{} + strength), g.one = held(F16{} + 1.f);
+        // Four times the luma weights give 4 Y exactly, and 1 - Y is 1 - 4 Y / 4 fused.
+        g.wr = held(F16{} + 4.f * 0.2126f), g.wg = held(F16{} + 4.f * 0.7152f), g.wb = held(F16{} + 4.f * 0.0722f);
+        g.quarter = held(F16{} - 0.25f), g.lift = held(F16{} + 0.35f);
+        return g;
+    }
+};
+
+// grainOpaque16 of an opaque group, packed as noiseRunWidest packs.
+JORV_WIDEST inline U16 grainGroup(U16 p, F16 t, F16 b16, const GrainConstants &g)
+{
+    const F16 noise = t + (b16 - t) * g.ys;
+    F16 r, gr, b;
+    opaqueChannels(p, r, gr, b, g.c);
+    const F16 Y4 = g.wr * r + g.wg * gr + g.wb * b;
+    const F16 rest = F16(_mm512_fmadd_ps(__m512(Y4), __m512(g.quarter), __m512(g.one)));
+    const F16 d = (Y4 * rest + g.lift) * (noise - g.c.half) * g.k;
+    return packSaturated(r + d, gr + d, b + d, g.c);
+}
+
+// grainGroup over a run of opaque groups.
 JORV_WIDEST __attribute__((noinline)) int grainRunWidest(const uint32_t *in, uint32_t *out, int x, int w,
                                                          const float *top, const float *bottom, float ys,
                                                          float strength)
 {
-    const RunConstants c = RunConstants::make();
-    const F16 vys = held(F16{} + ys), k = held(F16{} + strength), one = held(F16{} + 1.f);
-    const F16 wr = held(F16{} + 0.2126f), wg = held(F16{} + 0.7152f), wb = held(F16{} + 0.0722f);
-    const F16 four = held(F16{} + 4.f), lift = held(F16{} + 0.35f);
+    const GrainConstants g = GrainConstants::make(ys, strength);
+    // Two groups a check while both are opaque.
+    for (; x + 32 <= w; x += 32) {
+        U16 p0, p1;
+        __builtin_prefetch(in + x + kAhead);
+        __builtin_prefetch(in + x + 16 + kAhead);
+        __builtin_memcpy(&p0, in + x, sizeof p0);
+        __builtin_memcpy(&p1, in + x + 16, sizeof p1);
+        if (!opaqueGroup(p0 & p1, g.c))
+            break;
+        for (int h = 0; h < 32; h += 16) {
+            F16 t, b16;
+            __builtin_memcpy(&t, top + x + h, sizeof t);
+            __builtin_memcpy(&b16, bottom + x + h, sizeof b16);
+            const U16 o = grainGroup(h == 0 ? p0 : p1, t, b16, g);
+            __builtin_memcpy(out + x + h, &o, sizeof o);
+        }
+    }
     for (; x + 16 <= w; x += 16) {
         U16 p;
         __builtin_prefetch(in + x + kAhead);
         __builtin_memcpy(&p, in + x, sizeof p);
-        if (!opaqueGroup(p, c))
+        if (!opaqueGroup(p, g.c))
             break;
         F16 t, b16;
         __builtin_memcpy(&t, top + x, sizeof t);
         __builtin_memcpy(&b16, bottom + x, sizeof b16);
-        const F16 noise = t + (b16 - t) * vys;
-        F16 r, g, b;
-        opaqueChannels(p, r, g, b, c);
-        const F16 Y = wr * r + wg * g + wb * b;
-        const F16 d = (four * Y * (one - Y) + lift) * (noise - c.half) * k;
-        const U16 o = packSaturated(r + d, g + d, b + d, c);
+        const U16 o = grainGroup(p, t, b16, g);
         __builtin_memcpy(out + x, &o, sizeof o);
     }
     return x;
+}
+
+// p + x elements, x possibly before the row, for masked loads and stores
+// that touch only their lanes.
+template <typename T>
+T *laneBase(T *p, int x)
+{
+    return reinterpret_cast<T *>(reinterpret_cast<uintptr_t>(p) + intptr_t(x) * intptr_t(sizeof(T)));
+}
+
+// grainGroup on the given lanes of the group of sixteen words from x;
+// false, with nothing written, when one of them is not opaque.
+JORV_WIDEST inline bool grainLanesWidest(const uint32_t *in, uint32_t *out, int x, __mmask16 lanes, const float *top,
+                                         const float *bottom, float ys, float strength)
+{
+    const GrainConstants g = GrainConstants::make(ys, strength);
+    const U16 p = U16(_mm512_mask_loadu_epi32(g.c.opaque, lanes, laneBase(in, x)));
+    if (!opaqueGroup(p, g.c))
+        return false;
+    const F16 t = F16(_mm512_maskz_loadu_ps(lanes, laneBase(top, x)));
+    const F16 b16 = F16(_mm512_maskz_loadu_ps(lanes, laneBase(bottom, x)));
+    _mm512_mask_storeu_epi32(laneBase(out, x), lanes, __m512i(grainGroup(p, t, b16, g)));
+    return true;
 }
 
 template <typename Four>
@@ -492,6 +633,13 @@ JORV_WIDEST __attribute__((flatten)) void grainRowWidest(const uint32_t *in, uin
     // The grain moves a channel by at most 0.7 strength.
     const bool saturate = std::fabs(strength) <= 4.f;
     int x = 0;
+    // The first words up to a cache line boundary of the output as the last
+    // lanes of one group: the runs' loads and stores are then not split
+    // (rows of the source and a new picture start alike off the boundaries).
+    const int lead = int((64 - reinterpret_cast<uintptr_t>(out) % 64) % 64 / 4);
+    if (saturate && lead > 0 && w >= lead + 16
+        && grainLanesWidest(in, out, lead - 16, __mmask16(0xFFFFu << (16 - lead)), top, bottom, ys, strength))
+        x = lead;
     for (; x + 16 <= w; x += 16) {
         if (saturate) {
             x = grainRunWidest(in, out, x, w, top, bottom, ys, strength);
@@ -510,6 +658,9 @@ JORV_WIDEST __attribute__((flatten)) void grainRowWidest(const uint32_t *in, uin
         }
         fourByFour(in, out, x, 16, y, four);
     }
+    if (saturate && x < w && x + 16 > w
+        && grainLanesWidest(in, out, x, __mmask16((1u << (w - x)) - 1), top, bottom, ys, strength))
+        x = w;
     fast::detail::wordRow(in, out, w, y, four, x);
 }
 
@@ -530,6 +681,13 @@ JORV_WIDEST void grainLineWidest(const uint32_t *cells, const float *smooth, siz
         grainLineWide(cells + x, smooth + x, padded - x, B, P, out + x);
 }
 
+// The first element at or after p on a cache line boundary.
+template <typename T>
+T *cacheLineUp(T *p)
+{
+    return reinterpret_cast<T *>((reinterpret_cast<uintptr_t>(p) + 63) & ~uintptr_t(63));
+}
+
 // A line's lerps from one hash a noise cell: a column's two corners are the
 // hashes of its cell and the next, so the line's cells are hashed once and
 // each group of sixteen columns picks its corners out of a window of 32 cell
@@ -541,39 +699,50 @@ public:
     CellLine(const std::vector<int> &index, size_t padded)
         : m_padded(padded)
     {
-        const auto [lo, hi] = std::minmax_element(index.begin(), index.end());
-        if (lo == index.end() || int64_t(*hi) - *lo > int64_t(2 * padded + 64))
+        if (index.empty())
             return;
-        m_first = *lo, m_count = *hi - *lo + 1;
+        const auto [lo, hi] = span(index.data(), index.size());
+        if (int64_t(hi) - lo > int64_t(2 * padded + 64))
+            return;
+        m_first = lo, m_count = hi - lo + 1;
         const size_t groups = padded / 16;
         m_base.assign(groups, 0);
-        m_rel.assign(groups * 16, 0);
+        // On a cache line boundary: each group loads it twice.
+        m_relStore.assign(groups * 16 + 16, 0);
+        m_rel = cacheLineUp(m_relStore.data());
         for (size_t g = 0; g < groups; ++g) {
             const size_t x0 = g * 16, x1 = std::min(x0 + 16, index.size());
             if (x0 >= x1)
                 continue;
-            const auto [gl, gh] = std::minmax_element(index.begin() + ptrdiff_t(x0), index.begin() + ptrdiff_t(x1));
-            if (*gh + 1 - *gl >= 32)
+            const auto [gl, gh] = span(index.data() + x0, x1 - x0);
+            if (gh + 1 - gl >= 32)
                 return;
-            m_base[g] = *gl - m_first;
+            // A window on a cache line boundary where the group's cells fit it.
+            const int aligned = (gl - m_first) & ~15;
+            const int start = gh + 1 - m_first - aligned < 32 ? aligned : gl - m_first;
+            m_base[g] = start;
             for (size_t x = x0; x < x1; ++x)
-                m_rel[x] = index[x] - *gl;
+                m_rel[x] = index[x] - m_first - start;
         }
         m_usable = true;
     }
 
+    CellLine(const CellLine &) = delete;
+    CellLine &operator=(const CellLine &) = delete;
+
     bool usable() const { return m_usable; }
-    // Floats a line's cell hashes take, window padding included.
-    size_t scratch() const { return size_t(m_count) + 48; }
+    // Floats a line's cell hashes take, window padding and alignment included.
+    size_t scratch() const { return size_t(m_count) + 64; }
 
     // The line of row cell hash term B, as grainLineWidest writes it.
     JORV_WIDEST void line(const uint32_t *cells, const float *smooth, uint32_t B, uint32_t P, float *h,
                           float *out) const
     {
-        const U16 steps = U16{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15} * P;
-        const uint32_t start = uint32_t(m_first) * P;
-        for (int k = 0; k <= m_count; k += 16) {
-            const F16 v = hashUnit16((steps + (start + uint32_t(k) * P)) ^ B);
+        h = cacheLineUp(h);
+        U16 cell = U16{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15} * P + uint32_t(m_first) * P;
+        const U16 stride = U16{} + 16u * P;
+        for (int k = 0; k <= m_count; k += 16, cell += stride) {
+            const F16 v = hashUnit16(cell ^ B);
             __builtin_memcpy(h + k, &v, sizeof v);
         }
         const I16 one = I16{} + 1;
@@ -582,7 +751,7 @@ public:
             I16 r;
             F16 lo, hi, xs;
             const float *window = h + m_base[x / 16];
-            __builtin_memcpy(&r, m_rel.data() + x, sizeof r);
+            __builtin_memcpy(&r, m_rel + x, sizeof r);
             __builtin_memcpy(&lo, window, sizeof lo);
             __builtin_memcpy(&hi, window + 16, sizeof hi);
             __builtin_memcpy(&xs, smooth + x, sizeof xs);
@@ -596,12 +765,23 @@ public:
     }
 
 private:
+    // The lowest and highest of n values, in loops the compiler vectorizes
+    // (std::minmax_element it does not).
+    static std::pair<int, int> span(const int *v, size_t n)
+    {
+        int lo = v[0], hi = v[0];
+        for (size_t i = 1; i < n; ++i)
+            lo = std::min(lo, v[i]), hi = std::max(hi, v[i]);
+        return {lo, hi};
+    }
+
     size_t m_padded = 0;
     int m_first = 0;
     int m_count = 0; // cells the columns fall in, lowest to highest
     bool m_usable = false;
     std::vector<int32_t> m_base; // a group's window start in the line's hashes
-    std::vector<int32_t> m_rel;  // a column's cell in its group's window
+    std::vector<int32_t> m_relStore;
+    int32_t *m_rel = nullptr; // a column's cell in its group's window
 };
 
 // noiseAxis of columns x / size + o, sixteen at a time in the same steps;
@@ -671,15 +851,20 @@ void filmGrain(EffectCtx &c)
     if (!passage.ok())
         return;
     const F4 one = splat(1.f), four = splat(4.f), lift = splat(0.35f), half = splat(0.5f), k = splat(strength);
-    afx::inBands(H, [&](int y0, int y1) {
+    afx::inFineBands(H, [&](int y0, int y1) {
         // The noise's two lerps along a row depend on the row's cell only:
         // they are found once per row cell, four or more columns at a time.
-        thread_local std::vector<float> top, bottom;
+        // Both on cache line boundaries, as the sixteen-column loads are.
+        thread_local std::vector<float> lines;
         thread_local std::vector<float> cellHashes;
         if (byCells)
             cellHashes.resize(cellLine.scratch());
-        top.assign(padded, 0.f);
-        bottom.assign(padded, 0.f);
+        // Every line is written whole before it is read: no clearing needed.
+        const size_t lineStride = (padded + 15) / 16 * 16;
+        if (lines.size() < 2 * lineStride + 16)
+            lines.resize(2 * lineStride + 16);
+        float *top = cacheLineUp(lines.data());
+        float *bottom = top + lineStride;
         bool have = false;
         uint32_t rowCell = 0;
         for (int y = y0; y < y1; ++y) {
@@ -710,17 +895,17 @@ void filmGrain(EffectCtx &c)
                     if (have && ry.cell == rowCell + Q) {
                         std::swap(top, bottom);
                     } else {
-                        line(ry.cell, top.data());
+                        line(ry.cell, top);
                     }
-                    line(ry.cell + Q, bottom.data());
+                    line(ry.cell + Q, bottom);
                     have = true;
                     rowCell = ry.cell;
                 }
                 const F4 ys = splat(ry.smooth);
                 auto grain = [&](U4 p, const fast::Spot &at) {
                     F4 t, b4;
-                    __builtin_memcpy(&t, top.data() + at.x[0], sizeof t);
-                    __builtin_memcpy(&b4, bottom.data() + at.x[0], sizeof b4);
+                    __builtin_memcpy(&t, top + at.x[0], sizeof t);
+                    __builtin_memcpy(&b4, bottom + at.x[0], sizeof b4);
                     const F4 noise = t + (b4 - t) * ys;
                     return fast::pixelWords(p, [&](F4 &r, F4 &g, F4 &b) {
                         const F4 Y = fast::luma(r, g, b);
@@ -729,11 +914,9 @@ void filmGrain(EffectCtx &c)
                     });
                 };
                 if (widest)
-                    grainRowWidest(passage.from(y), passage.to(y), W, y, top.data(), bottom.data(), ry.smooth,
-                                   strength, grain);
+                    grainRowWidest(passage.from(y), passage.to(y), W, y, top, bottom, ry.smooth, strength, grain);
                 else if (wide)
-                    grainRowWide(passage.from(y), passage.to(y), W, y, top.data(), bottom.data(), ry.smooth, strength,
-                                 grain);
+                    grainRowWide(passage.from(y), passage.to(y), W, y, top, bottom, ry.smooth, strength, grain);
                 else
                     fast::detail::wordRow(passage.from(y), passage.to(y), W, y, grain);
             };

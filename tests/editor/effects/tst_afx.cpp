@@ -10,8 +10,9 @@
 #include <QtTest>
 
 #include <atomic>
-#include <sched.h>
 #include <chrono>
+#include <optional>
+#include <sched.h>
 #include <thread>
 
 using namespace editor;
@@ -76,6 +77,8 @@ class TestAfx : public QObject
 private slots:
     void bandsBelowSixtyFourRunOnTheCaller_data();
     void bandsBelowSixtyFourRunOnTheCaller();
+    void fineBandsCoverEveryRowOnce_data();
+    void fineBandsCoverEveryRowOnce();
     void bandsCutAsTheFormulaSays_data();
     void bandsCutAsTheFormulaSays();
     void bandCountFollowsTheProcessor();
@@ -126,6 +129,43 @@ void TestAfx::bandsBelowSixtyFourRunOnTheCaller()
     } else {
         QCOMPARE(ranges.size(), 8);
     }
+}
+
+void TestAfx::fineBandsCoverEveryRowOnce_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("fixed");
+    QTest::newRow("picture") << 1080 << 0;
+    QTest::newRow("fewer rows than bands") << 67 << 0;
+    QTest::newRow("below sixty-four") << 63 << 0;
+    QTest::newRow("fixed count") << 1000 << 5;
+}
+
+void TestAfx::fineBandsCoverEveryRowOnce()
+{
+    QFETCH(int, count);
+    QFETCH(int, fixed);
+    std::optional<afx::ScopedBandCount> bands;
+    if (fixed > 0)
+        bands.emplace(fixed);
+    QMutex mutex;
+    QList<QPair<int, int>> ranges;
+    afx::inFineBands(count, [&](int b, int e) {
+        QMutexLocker lock(&mutex);
+        ranges.append({b, e});
+    });
+    std::sort(ranges.begin(), ranges.end());
+    int next = 0;
+    for (const auto &r : ranges) {
+        QCOMPARE(r.first, next);
+        QVERIFY(r.second > r.first);
+        next = r.second;
+    }
+    QCOMPARE(next, count);
+    if (fixed > 0)
+        QCOMPARE(ranges.size(), fixed);
+    else if (count >= 64)
+        QCOMPARE(ranges.size(), std::min(count, 2 * afx::bandCount()));
 }
 
 void TestAfx::bandsCutAsTheFormulaSays_data()

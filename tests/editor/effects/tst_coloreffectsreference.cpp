@@ -675,6 +675,8 @@ void TestEffectReferenceH11::sameBytesAsPerPixelCode_data()
         {"addNoise default", "addNoise", {15, 1, 1}, 2.5},
         {"addNoise grey still", "addNoise", {100, 0, 0}, 7},
         {"addNoise colour still", "addNoise", {60, 1, 0}, 0},
+        // The hashed numbers run past 2^32 and wrap.
+        {"addNoise moving late", "addNoise", {35, 1, 1}, 34175.2334},
         {"filmGrain default", "filmGrain", {30, 1.5}, 0},
         {"filmGrain later", "filmGrain", {100, 0.5}, 1.37},
         {"filmGrain coarse", "filmGrain", {64, 10}, 41.2},
