@@ -1,6 +1,7 @@
 #include "studio/engine/virtualset.h"
 
 #include "common/bands.h"
+#include "studio/engine/virtualsetrows.h"
 
 #include <QCoreApplication>
 #include <QHash>
@@ -448,134 +449,13 @@ QRegion beamRegion(const QTransform &device, double t)
     return region;
 }
 
-// a + (b - a) * f / 256 on the four channels at once.
-inline QRgb lerp(QRgb a, QRgb b, uint f)
-{
-    const uint g = 256 - f;
-    const uint rb = (((a & 0xff00ffu) * g + (b & 0xff00ffu) * f) >> 8) & 0xff00ffu;
-    const uint ag = (((a >> 8) & 0xff00ffu) * g + ((b >> 8) & 0xff00ffu) * f) & 0xff00ff00u;
-    return rb | ag;
-}
-
-// Premultiplied source over destination.
-inline QRgb over(QRgb s, QRgb d)
-{
-    const uint a = 255 - qAlpha(s);
-    if (a == 0)
-        return s;
-    uint rb = (d & 0xff00ffu) * a;
-    rb = ((rb + ((rb >> 8) & 0xff00ffu) + 0x800080u) >> 8) & 0xff00ffu;
-    uint ag = ((d >> 8) & 0xff00ffu) * a;
-    ag = (ag + ((ag >> 8) & 0xff00ffu) + 0x800080u) & 0xff00ff00u;
-    return s + (rb | ag);
-}
-
-// The rows below work byte by byte in 16-bit steps, which the compiler turns
-// into vector code, twice as wide where the processor has AVX2.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-#define JORV_ROW_KERNEL __attribute__((target_clones("avx2", "default")))
-#else
-#define JORV_ROW_KERNEL
-#endif
-
-// out = a + (b - a) * f / 256 per channel, as lerp().
-JORV_ROW_KERNEL void mixRows(const QRgb *__restrict a, const QRgb *__restrict b, uint f, QRgb *__restrict out, int n)
-{
-    const auto *pa = reinterpret_cast<const uchar *>(a);
-    const auto *pb = reinterpret_cast<const uchar *>(b);
-    auto *po = reinterpret_cast<uchar *>(out);
-    const quint16 g = quint16(256 - f);
-    const quint16 w = quint16(f);
-    for (int i = 0; i < 4 * n; ++i)
-        po[i] = uchar(quint16(quint16(pa[i]) * g + quint16(pb[i]) * w) >> 8);
-}
-
-// The Screen (s + u - s * u / 255 per channel, rounded) of the mix of a and b
-// (as mixRows()) over u.
-JORV_ROW_KERNEL void screenMixFrom(const QRgb *__restrict a, const QRgb *__restrict b, uint f, const QRgb *__restrict u,
-                                   QRgb *__restrict out, int n)
-{
-    const auto *pa = reinterpret_cast<const uchar *>(a);
-    const auto *pb = reinterpret_cast<const uchar *>(b);
-    const auto *pu = reinterpret_cast<const uchar *>(u);
-    auto *po = reinterpret_cast<uchar *>(out);
-    const quint16 g = quint16(256 - f);
-    const quint16 w = quint16(f);
-    for (int i = 0; i < 4 * n; ++i) {
-        const quint16 s = quint16(quint16(pa[i]) * g + quint16(pb[i]) * w) >> 8;
-        const quint16 m = quint16(s * quint16(pu[i]) + 128);
-        po[i] = uchar(s + pu[i] - (quint16(m + (m >> 8)) >> 8));
-    }
-}
-
-JORV_ROW_KERNEL void screenMixInPlace(const QRgb *__restrict a, const QRgb *__restrict b, uint f, QRgb *__restrict d,
-                                      int n)
-{
-    const auto *pa = reinterpret_cast<const uchar *>(a);
-    const auto *pb = reinterpret_cast<const uchar *>(b);
-    auto *pd = reinterpret_cast<uchar *>(d);
-    const quint16 g = quint16(256 - f);
-    const quint16 w = quint16(f);
-    for (int i = 0; i < 4 * n; ++i) {
-        const quint16 s = quint16(quint16(pa[i]) * g + quint16(pb[i]) * w) >> 8;
-        const quint16 m = quint16(s * quint16(pd[i]) + 128);
-        pd[i] = uchar(s + pd[i] - (quint16(m + (m >> 8)) >> 8));
-    }
-}
-
-// mixRows() and then whiteOver() in one pass, the same bytes.
-JORV_ROW_KERNEL void mixRowsWhite(const QRgb *__restrict a, const QRgb *__restrict b, uint f, uchar w,
-                                  QRgb *__restrict out, int n)
-{
-    const auto *pa = reinterpret_cast<const uchar *>(a);
-    const auto *pb = reinterpret_cast<const uchar *>(b);
-    auto *po = reinterpret_cast<uchar *>(out);
-    const quint16 g = quint16(256 - f);
-    const quint16 v = quint16(f);
-    const quint16 keep = quint16(255 - w);
-    for (int i = 0; i < 4 * n; ++i) {
-        const quint16 s = quint16(quint16(pa[i]) * g + quint16(pb[i]) * v) >> 8;
-        const quint16 m = quint16(s * keep);
-        po[i] = uchar(w + (quint16(m + (m >> 8) + 128) >> 8));
-    }
-}
-
-// d = s over d (premultiplied), as over().
-void overRows(const QRgb *s, QRgb *d, int n)
-{
-    int i = 0;
-#ifdef __SSE2__
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i full = _mm_set1_epi32(255);
-    const __m128i half = _mm_set1_epi16(128);
-    for (; i + 4 <= n; i += 4) {
-        const __m128i src = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i));
-        if (_mm_movemask_epi8(_mm_cmpeq_epi32(src, zero)) == 0xffff)
-            continue; // nothing over these
-        __m128i a = _mm_sub_epi32(full, _mm_srli_epi32(src, 24));
-        a = _mm_or_si128(a, _mm_slli_epi32(a, 16));
-        const __m128i dst = _mm_loadu_si128(reinterpret_cast<const __m128i *>(d + i));
-        __m128i lo = _mm_mullo_epi16(_mm_unpacklo_epi8(dst, zero), _mm_unpacklo_epi32(a, a));
-        __m128i hi = _mm_mullo_epi16(_mm_unpackhi_epi8(dst, zero), _mm_unpackhi_epi32(a, a));
-        lo = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(lo, _mm_srli_epi16(lo, 8)), half), 8);
-        hi = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(hi, _mm_srli_epi16(hi, 8)), half), 8);
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(d + i), _mm_add_epi8(src, _mm_packus_epi16(lo, hi)));
-    }
-#endif
-    for (; i < n; ++i)
-        d[i] = s[i] ? over(s[i], d[i]) : d[i];
-}
-
-// d = white of alpha a (premultiplied) over d, as over().
-JORV_ROW_KERNEL void whiteOver(uchar a, QRgb *d, int n)
-{
-    auto *pd = reinterpret_cast<uchar *>(d);
-    const quint16 keep = quint16(255 - a);
-    for (int i = 0; i < 4 * n; ++i) {
-        const quint16 m = quint16(pd[i] * keep);
-        pd[i] = uchar(a + (quint16(m + (m >> 8) + 128) >> 8));
-    }
-}
+using setrows::lerp;
+using setrows::mixRows;
+using setrows::mixRowsWhite;
+using setrows::over;
+using setrows::overRows;
+using setrows::screenMix;
+using setrows::whiteOver;
 
 // d = s over d; a plain copy when the row is opaque. False when it was not.
 bool overRow(const QRgb *s, QRgb *d, int n)
@@ -1315,10 +1195,7 @@ bool blendSoft(QPainter &p, const QImage &soft, const QRectF &area, const QRect 
     }
     stretchParts(picture, soft, d, parts, [](Stretch &stretch, int y, const QRgb *under, QRgb *out, int n, int) {
         const Stretch::Mix m = stretch.rows(y);
-        if (under == out)
-            screenMixInPlace(m.a, m.b, m.f, out, n);
-        else
-            screenMixFrom(m.a, m.b, m.f, under, out, n);
+        screenMix(m.a, m.b, m.f, under, out, n);
     });
     return true;
 }
