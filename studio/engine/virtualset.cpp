@@ -697,16 +697,28 @@ JORV_WIDE inline __m256 beamCoverx8(float at0, float grow, __m256 lambda, __m256
                          ends);
 }
 
-// patternRowFrom() eight pixels at a time; returns the pixels done.
-JORV_WIDE int patternRowWide(const PatternRow &r, QRgb *out, int n)
+// The last pixels of a row, fewer than eight, through a block of eight
+// copied out and back: the vector lanes give the plain rows' bytes.
+template <typename Block>
+void lastPixels(QRgb *line, int x, int n, const Block &block)
+{
+    if (x >= n)
+        return;
+    QRgb eight[8] = {};
+    std::memcpy(eight, line + x, size_t(n - x) * sizeof(QRgb));
+    block(x, eight);
+    std::memcpy(line + x, eight, size_t(n - x) * sizeof(QRgb));
+}
+
+// Pixels x..x+7 of patternRowFrom() into out.
+JORV_WIDE inline void patternBlock(const PatternRow &r, int x, QRgb *out)
 {
     const __m256 lanes = _mm256_setr_ps(0, 1, 2, 3, 4, 5, 6, 7);
     const __m256 one = _mm256_set1_ps(1.f);
     const __m256 zero = _mm256_setzero_ps();
     const __m256 fraction = _mm256_set1_ps(1.f / 255);
     const __m256 sign = _mm256_set1_ps(-0.f);
-    int x = 0;
-    for (; x + 8 <= n; x += 8) {
+    {
         const __m256 fx = _mm256_add_ps(_mm256_set1_ps(float(x)), lanes);
         const __m256 tg =
             clamp01x8(_mm256_add_ps(_mm256_set1_ps(r.groundAt), _mm256_mul_ps(fx, _mm256_set1_ps(r.groundStep))));
@@ -729,13 +741,22 @@ JORV_WIDE int patternRowWide(const PatternRow &r, QRgb *out, int n)
         const __m256 keep = _mm256_sub_ps(one, _mm256_mul_ps(a, fraction));
         for (int k = 0; k < 3; ++k)
             c[k] = _mm256_add_ps(a, _mm256_mul_ps(c[k], keep));
-        _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + x), packedx8(c[0], c[1], c[2], _mm256_set1_ps(255.f)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(out), packedx8(c[0], c[1], c[2], _mm256_set1_ps(255.f)));
     }
-    return x;
 }
 
-// beamRunFrom() eight pixels at a time; returns the pixels done.
-JORV_WIDE int beamRunWide(const BeamRun &r, QRgb *line, int n)
+// patternRowFrom() eight pixels at a time, the last ones too.
+JORV_WIDE int patternRowWide(const PatternRow &r, QRgb *out, int n)
+{
+    int x = 0;
+    for (; x + 8 <= n; x += 8)
+        patternBlock(r, x, out + x);
+    lastPixels(out, x, n, [&r](int at, QRgb *eight) { patternBlock(r, at, eight); });
+    return n;
+}
+
+// Pixels x..x+7 of beamRunFrom() over those at line.
+JORV_WIDE inline void beamBlock(const BeamRun &r, int x, QRgb *line)
 {
     const __m256 lanes = _mm256_setr_ps(0, 1, 2, 3, 4, 5, 6, 7);
     const __m256 one = _mm256_set1_ps(1.f);
@@ -746,8 +767,7 @@ JORV_WIDE int beamRunWide(const BeamRun &r, QRgb *line, int n)
     const __m256 inversePixel = _mm256_set1_ps(r.inversePixel);
     const __m256 length = _mm256_set1_ps(r.length);
     const __m256i byte = _mm256_set1_epi32(0xff);
-    int x = 0;
-    for (; x + 8 <= n; x += 8) {
+    {
         const __m256 X =
             _mm256_add_ps(_mm256_set1_ps(r.X0),
                           _mm256_mul_ps(_mm256_add_ps(_mm256_set1_ps(float(x)), lanes), _mm256_set1_ps(r.step)));
@@ -760,12 +780,12 @@ JORV_WIDE int beamRunWide(const BeamRun &r, QRgb *line, int n)
                           clamp01x8(_mm256_add_ps(_mm256_mul_ps(_mm256_sub_ps(length, along), inversePixel), half)));
         const __m256 wide = beamCoverx8(0.08f, 0.92f, lambda, across, ends, inversePixel);
         if (_mm256_movemask_ps(_mm256_cmp_ps(wide, zero, _CMP_GT_OQ)) == 0)
-            continue; // nothing of the beam here
+            return; // nothing of the beam here
         const __m256 narrow = beamCoverx8(0.03f, 0.32f, lambda, across, ends, inversePixel);
         const __m256 l = clamp01x8(lambda);
         const __m256 w1 = _mm256_min_ps(_mm256_add_ps(l, l), one);
         const __m256 w2 = _mm256_max_ps(_mm256_sub_ps(_mm256_add_ps(l, l), one), zero);
-        const __m256i under = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(line + x));
+        const __m256i under = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(line));
         __m256 d[4];
         for (int k = 0; k < 4; ++k) {
             const int shift = k == 3 ? 24 : 16 - 8 * k;
@@ -783,9 +803,18 @@ JORV_WIDE int beamRunWide(const BeamRun &r, QRgb *line, int n)
         const __m256 keepCore = _mm256_sub_ps(one, _mm256_mul_ps(core, fraction));
         for (int k = 0; k < 4; ++k)
             d[k] = _mm256_add_ps(core, _mm256_mul_ps(_mm256_add_ps(c[k], _mm256_mul_ps(d[k], keep)), keepCore));
-        _mm256_storeu_si256(reinterpret_cast<__m256i *>(line + x), packedx8(d[0], d[1], d[2], d[3]));
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(line), packedx8(d[0], d[1], d[2], d[3]));
     }
-    return x;
+}
+
+// beamRunFrom() eight pixels at a time, the last ones too.
+JORV_WIDE int beamRunWide(const BeamRun &r, QRgb *line, int n)
+{
+    int x = 0;
+    for (; x + 8 <= n; x += 8)
+        beamBlock(r, x, line + x);
+    lastPixels(line, x, n, [&r](int at, QRgb *eight) { beamBlock(r, at, eight); });
+    return n;
 }
 
 bool wideRows()

@@ -5,6 +5,8 @@
 #include <immintrin.h>
 #endif
 
+#include <cstring>
+
 namespace setrows {
 
 namespace {
@@ -146,93 +148,138 @@ JORV_WIDE inline __m256i keptLanes(__m256i v, __m256i keep)
     return _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(m, _mm256_srli_epi16(m, 8)), _mm256_set1_epi16(128)), 8);
 }
 
-// The mix of a and b eight pixels at a time, each half of it handed to
-// then(mixed, i, odd) before it is stored; returns the pixels done, a
-// multiple of eight.
+// Eight pixels of a and b mixed, each half handed to then(mixed, under)
+// with the same half of u's pixels (when u is given) before it is stored.
 template <typename Then>
-JORV_WIDE inline int mixedWide(const QRgb *a, const QRgb *b, uint f, QRgb *out, int n, const Then &then)
+JORV_WIDE inline void mixedBlock(const QRgb *a, const QRgb *b, const QRgb *u, QRgb *out, __m256i g, __m256i w,
+                                 const Then &then)
+{
+    const Halves x = halves(a);
+    const Halves y = halves(b);
+    const Halves under = u ? halves(u) : Halves{x.even, x.odd};
+    const __m256i even = then(mixLanes(x.even, y.even, g, w), under.even);
+    const __m256i odd = then(mixLanes(x.odd, y.odd, g, w), under.odd);
+    store(out, even, odd);
+}
+
+// The last pixels of a row, fewer than eight, through a block of eight
+// copied out and back, so they get the very bytes of the vector path.
+struct Tail
+{
+    int left;
+    QRgb in[3][8] = {};
+    QRgb out[8] = {};
+
+    const QRgb *from(int k, const QRgb *p)
+    {
+        if (!p)
+            return nullptr;
+        std::memcpy(in[k], p, size_t(left) * sizeof(QRgb));
+        return in[k];
+    }
+    void to(QRgb *p) const { std::memcpy(p, out, size_t(left) * sizeof(QRgb)); }
+};
+
+// The mix of a and b over n pixels, eight at a time, through mixedBlock().
+template <typename Then>
+JORV_WIDE inline void mixedWide(const QRgb *a, const QRgb *b, uint f, const QRgb *u, QRgb *out, int n, const Then &then)
 {
     const __m256i g = _mm256_set1_epi16(short(256 - f));
     const __m256i w = _mm256_set1_epi16(short(f));
     int i = 0;
-    for (; i + 8 <= n; i += 8) {
-        const Halves x = halves(a + i);
-        const Halves y = halves(b + i);
-        const __m256i even = then(mixLanes(x.even, y.even, g, w), i, false);
-        const __m256i odd = then(mixLanes(x.odd, y.odd, g, w), i, true);
-        store(out + i, even, odd);
+    for (; i + 8 <= n; i += 8)
+        mixedBlock(a + i, b + i, u ? u + i : nullptr, out + i, g, w, then);
+    if (i < n) {
+        Tail t{n - i};
+        mixedBlock(t.from(0, a + i), t.from(1, b + i), t.from(2, u ? u + i : nullptr), t.out, g, w, then);
+        t.to(out + i);
     }
-    return i;
 }
 
 struct AsMixed
 {
-    JORV_WIDE __m256i operator()(__m256i s, int, bool) const { return s; }
+    JORV_WIDE __m256i operator()(__m256i s, __m256i) const { return s; }
 };
 
-// Screened over u, read before out is written (u may be out).
 struct Screened
 {
-    const QRgb *u;
-    JORV_WIDE __m256i operator()(__m256i s, int i, bool odd) const
-    {
-        const Halves under = halves(u + i);
-        return screenLanes(s, odd ? under.odd : under.even);
-    }
+    JORV_WIDE __m256i operator()(__m256i s, __m256i under) const { return screenLanes(s, under); }
 };
 
 struct Whitened
 {
     __m256i keep, add;
-    JORV_WIDE __m256i operator()(__m256i s, int, bool) const { return _mm256_add_epi16(add, keptLanes(s, keep)); }
+    JORV_WIDE __m256i operator()(__m256i s, __m256i) const { return _mm256_add_epi16(add, keptLanes(s, keep)); }
 };
 
-JORV_WIDE int mixWide(const QRgb *a, const QRgb *b, uint f, QRgb *out, int n)
+JORV_WIDE void mixWide(const QRgb *a, const QRgb *b, uint f, QRgb *out, int n)
 {
-    return mixedWide(a, b, f, out, n, AsMixed());
+    mixedWide(a, b, f, nullptr, out, n, AsMixed());
 }
 
-JORV_WIDE int screenWide(const QRgb *a, const QRgb *b, uint f, const QRgb *u, QRgb *out, int n)
+// u is read before out is written, so it may be out.
+JORV_WIDE void screenWide(const QRgb *a, const QRgb *b, uint f, const QRgb *u, QRgb *out, int n)
 {
-    return mixedWide(a, b, f, out, n, Screened{u});
+    mixedWide(a, b, f, u, out, n, Screened());
 }
 
-JORV_WIDE int mixWhiteWide(const QRgb *a, const QRgb *b, uint f, uchar white, QRgb *out, int n)
+JORV_WIDE void mixWhiteWide(const QRgb *a, const QRgb *b, uint f, uchar white, QRgb *out, int n)
 {
-    return mixedWide(a, b, f, out, n, Whitened{_mm256_set1_epi16(short(255 - white)), _mm256_set1_epi16(short(white))});
+    mixedWide(a, b, f, nullptr, out, n,
+              Whitened{_mm256_set1_epi16(short(255 - white)), _mm256_set1_epi16(short(white))});
 }
 
-JORV_WIDE int whiteWide(uchar white, QRgb *d, int n)
+JORV_WIDE inline void whiteBlock(const QRgb *d, QRgb *out, __m256i keep, __m256i add)
+{
+    const Halves x = halves(d);
+    store(out, _mm256_add_epi16(add, keptLanes(x.even, keep)), _mm256_add_epi16(add, keptLanes(x.odd, keep)));
+}
+
+JORV_WIDE void whiteWide(uchar white, QRgb *d, int n)
 {
     const __m256i keep = _mm256_set1_epi16(short(255 - white));
     const __m256i add = _mm256_set1_epi16(short(white));
     int i = 0;
-    for (; i + 8 <= n; i += 8) {
-        const Halves x = halves(d + i);
-        store(d + i, _mm256_add_epi16(add, keptLanes(x.even, keep)), _mm256_add_epi16(add, keptLanes(x.odd, keep)));
+    for (; i + 8 <= n; i += 8)
+        whiteBlock(d + i, d + i, keep, add);
+    if (i < n) {
+        Tail t{n - i};
+        whiteBlock(t.from(0, d + i), t.out, keep, add);
+        t.to(d + i);
     }
-    return i;
 }
 
 // Source over destination eight pixels at a time: the destination kept by
 // 255 - source alpha per lane, the source added byte by byte.
-JORV_WIDE int overWide(const QRgb *s, QRgb *d, int n)
+JORV_WIDE inline void overBlock(const QRgb *s, const QRgb *d, QRgb *out)
+{
+    const __m256i src = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(s));
+    if (_mm256_testz_si256(src, src)) { // nothing over these
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(out), _mm256_loadu_si256(reinterpret_cast<const __m256i *>(d)));
+        return;
+    }
+    // 255 - alpha in both 16-bit lanes of each pixel.
+    __m256i keep = _mm256_sub_epi32(_mm256_set1_epi32(255), _mm256_srli_epi32(src, 24));
+    keep = _mm256_or_si256(keep, _mm256_slli_epi32(keep, 16));
+    const Halves x = halves(d);
+    const __m256i even = keptLanes(x.even, keep);
+    const __m256i odd = keptLanes(x.odd, keep);
+    _mm256_storeu_si256(reinterpret_cast<__m256i *>(out),
+                        _mm256_add_epi8(src, _mm256_or_si256(even, _mm256_slli_epi16(odd, 8))));
+}
+
+JORV_WIDE void overWide(const QRgb *s, QRgb *d, int n)
 {
     int i = 0;
     for (; i + 8 <= n; i += 8) {
-        const __m256i src = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(s + i));
-        if (_mm256_testz_si256(src, src))
-            continue; // nothing over these
-        // 255 - alpha in both 16-bit lanes of each pixel.
-        __m256i keep = _mm256_sub_epi32(_mm256_set1_epi32(255), _mm256_srli_epi32(src, 24));
-        keep = _mm256_or_si256(keep, _mm256_slli_epi32(keep, 16));
-        const Halves x = halves(d + i);
-        const __m256i even = keptLanes(x.even, keep);
-        const __m256i odd = keptLanes(x.odd, keep);
-        _mm256_storeu_si256(reinterpret_cast<__m256i *>(d + i),
-                            _mm256_add_epi8(src, _mm256_or_si256(even, _mm256_slli_epi16(odd, 8))));
+        if (!_mm256_testz_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(s + i)), _mm256_set1_epi32(-1)))
+            overBlock(s + i, d + i, d + i);
     }
-    return i;
+    if (i < n) {
+        Tail t{n - i};
+        overBlock(t.from(0, s + i), t.from(1, d + i), t.out);
+        t.to(d + i);
+    }
 }
 
 bool wide()
@@ -241,25 +288,20 @@ bool wide()
     return has;
 }
 #else
-int mixWide(const QRgb *, const QRgb *, uint, QRgb *, int)
+void mixWide(const QRgb *, const QRgb *, uint, QRgb *, int)
 {
-    return 0;
 }
-int screenWide(const QRgb *, const QRgb *, uint, const QRgb *, QRgb *, int)
+void screenWide(const QRgb *, const QRgb *, uint, const QRgb *, QRgb *, int)
 {
-    return 0;
 }
-int mixWhiteWide(const QRgb *, const QRgb *, uint, uchar, QRgb *, int)
+void mixWhiteWide(const QRgb *, const QRgb *, uint, uchar, QRgb *, int)
 {
-    return 0;
 }
-int whiteWide(uchar, QRgb *, int)
+void whiteWide(uchar, QRgb *, int)
 {
-    return 0;
 }
-int overWide(const QRgb *, QRgb *, int)
+void overWide(const QRgb *, QRgb *, int)
 {
-    return 0;
 }
 bool wide()
 {
@@ -267,49 +309,58 @@ bool wide()
 }
 #endif
 
-inline const uchar *bytes(const QRgb *p, int i)
+inline const uchar *bytes(const QRgb *p)
 {
-    return reinterpret_cast<const uchar *>(p + i);
+    return reinterpret_cast<const uchar *>(p);
 }
 
-inline uchar *bytes(QRgb *p, int i)
+inline uchar *bytes(QRgb *p)
 {
-    return reinterpret_cast<uchar *>(p + i);
+    return reinterpret_cast<uchar *>(p);
 }
 
 } // namespace
 
 void mixRows(const QRgb *a, const QRgb *b, uint f, QRgb *out, int n)
 {
-    const int i = wide() ? mixWide(a, b, f, out, n) : 0;
-    mixPlain(bytes(a, i), bytes(b, i), f, bytes(out, i), 4 * (n - i));
+    if (wide())
+        mixWide(a, b, f, out, n);
+    else
+        mixPlain(bytes(a), bytes(b), f, bytes(out), 4 * n);
 }
 
 void screenMix(const QRgb *a, const QRgb *b, uint f, const QRgb *u, QRgb *out, int n)
 {
-    const int i = wide() ? screenWide(a, b, f, u, out, n) : 0;
-    if (u == out)
-        screenInPlace(bytes(a, i), bytes(b, i), f, bytes(out, i), 4 * (n - i));
+    if (wide())
+        screenWide(a, b, f, u, out, n);
+    else if (u == out)
+        screenInPlace(bytes(a), bytes(b), f, bytes(out), 4 * n);
     else
-        screenFrom(bytes(a, i), bytes(b, i), f, bytes(u, i), bytes(out, i), 4 * (n - i));
+        screenFrom(bytes(a), bytes(b), f, bytes(u), bytes(out), 4 * n);
 }
 
 void mixRowsWhite(const QRgb *a, const QRgb *b, uint f, uchar w, QRgb *out, int n)
 {
-    const int i = wide() ? mixWhiteWide(a, b, f, w, out, n) : 0;
-    mixWhitePlain(bytes(a, i), bytes(b, i), f, w, bytes(out, i), 4 * (n - i));
+    if (wide())
+        mixWhiteWide(a, b, f, w, out, n);
+    else
+        mixWhitePlain(bytes(a), bytes(b), f, w, bytes(out), 4 * n);
 }
 
 void whiteOver(uchar a, QRgb *d, int n)
 {
-    const int i = wide() ? whiteWide(a, d, n) : 0;
-    whitePlain(a, bytes(d, i), 4 * (n - i));
+    if (wide())
+        whiteWide(a, d, n);
+    else
+        whitePlain(a, bytes(d), 4 * n);
 }
 
 void overRows(const QRgb *s, QRgb *d, int n)
 {
-    const int i = wide() ? overWide(s, d, n) : 0;
-    overPlain(s + i, d + i, n - i);
+    if (wide())
+        overWide(s, d, n);
+    else
+        overPlain(s, d, n);
 }
 
 } // namespace setrows
