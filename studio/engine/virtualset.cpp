@@ -1025,7 +1025,7 @@ private:
         QRgb *out = r.stretched[k].data();
         const auto *in = reinterpret_cast<const QRgb *>(m_soft.constScanLine(j));
         gathered(in, out, 0, m_blockStart);
-        fourfold(in, out, m_blockStart, m_blockEnd);
+        setrows::fourfold(in, m_from + m_blockStart, out + m_blockStart, m_blockEnd - m_blockStart);
         gathered(in, out, m_blockEnd, m_n);
         return out;
     }
@@ -1034,16 +1034,14 @@ private:
     // resolution) reads each four pixels from three neighbours with the same
     // four weights: those columns, where the tables say so, go without
     // gathering.
-    static constexpr uint kFour[4] = {160, 224, 32, 96};
-
     void findFourfold(int sw)
     {
         const auto block = [this, sw](int i) {
             const int u = m_from[i];
             return i + 4 <= m_n && u + 3 < sw && m_from[i + 1] == u && m_from[i + 2] == u + 1 && m_from[i + 3] == u + 1
                 && m_to[i] == u + 1 && m_to[i + 1] == u + 1 && m_to[i + 2] == u + 2 && m_to[i + 3] == u + 2
-                && m_weight[i] == kFour[0] && m_weight[i + 1] == kFour[1] && m_weight[i + 2] == kFour[2]
-                && m_weight[i + 3] == kFour[3];
+                && m_weight[i] == setrows::kFourfold[0] && m_weight[i + 1] == setrows::kFourfold[1]
+                && m_weight[i + 2] == setrows::kFourfold[2] && m_weight[i + 3] == setrows::kFourfold[3];
         };
         m_blockStart = m_blockEnd = 0;
         int i = 0;
@@ -1054,31 +1052,6 @@ private:
         m_blockStart = m_blockEnd = i;
         while (block(m_blockEnd) && (m_blockEnd == m_blockStart || m_from[m_blockEnd] == m_from[m_blockEnd - 4] + 1))
             m_blockEnd += 4;
-    }
-
-    void fourfold(const QRgb *in, QRgb *out, int i0, int i1) const
-    {
-#ifdef __SSE2__
-        const __m128i zero = _mm_setzero_si128();
-        const __m128i f = _mm_setr_epi16(160, 160, 160, 160, 224, 224, 224, 224);
-        const __m128i g = _mm_setr_epi16(96, 96, 96, 96, 32, 32, 32, 32);
-        const __m128i f2 = _mm_setr_epi16(32, 32, 32, 32, 96, 96, 96, 96);
-        const __m128i g2 = _mm_setr_epi16(224, 224, 224, 224, 160, 160, 160, 160);
-        for (int i = i0; i < i1; i += 4) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + m_from[i]));
-            const __m128i a = _mm_shuffle_epi32(v, _MM_SHUFFLE(1, 1, 0, 0)); // u u u+1 u+1
-            const __m128i b = _mm_shuffle_epi32(v, _MM_SHUFFLE(2, 2, 1, 1)); // u+1 u+1 u+2 u+2
-            const __m128i lo = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(a, zero), g),
-                                                            _mm_mullo_epi16(_mm_unpacklo_epi8(b, zero), f)),
-                                              8);
-            const __m128i hi = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(a, zero), g2),
-                                                            _mm_mullo_epi16(_mm_unpackhi_epi8(b, zero), f2)),
-                                              8);
-            _mm_storeu_si128(reinterpret_cast<__m128i *>(out + i), _mm_packus_epi16(lo, hi));
-        }
-#else
-        gathered(in, out, i0, i1);
-#endif
     }
 
     void gathered(const QRgb *in, QRgb *out, int i0, int i1) const

@@ -106,6 +106,35 @@ void overPlain(const QRgb *s, QRgb *d, int n)
         d[i] = s[i] ? over(s[i], d[i]) : d[i];
 }
 
+void fourfoldPlain(const QRgb *in, const int *from, QRgb *out, int n)
+{
+#ifdef __SSE2__
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i f = _mm_setr_epi16(160, 160, 160, 160, 224, 224, 224, 224);
+    const __m128i g = _mm_setr_epi16(96, 96, 96, 96, 32, 32, 32, 32);
+    const __m128i f2 = _mm_setr_epi16(32, 32, 32, 32, 96, 96, 96, 96);
+    const __m128i g2 = _mm_setr_epi16(224, 224, 224, 224, 160, 160, 160, 160);
+    for (int i = 0; i < n; i += 4) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + from[i]));
+        const __m128i a = _mm_shuffle_epi32(v, _MM_SHUFFLE(1, 1, 0, 0)); // u u u+1 u+1
+        const __m128i b = _mm_shuffle_epi32(v, _MM_SHUFFLE(2, 2, 1, 1)); // u+1 u+1 u+2 u+2
+        const __m128i lo = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(a, zero), g),
+                                                        _mm_mullo_epi16(_mm_unpacklo_epi8(b, zero), f)),
+                                          8);
+        const __m128i hi = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(a, zero), g2),
+                                                        _mm_mullo_epi16(_mm_unpackhi_epi8(b, zero), f2)),
+                                          8);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + i), _mm_packus_epi16(lo, hi));
+    }
+#else
+    for (int i = 0; i < n; ++i) {
+        const int k = i & 3;
+        const int u = from[i - k] + k / 2;
+        out[i] = lerp(in[u], in[u + 1], kFourfold[k]);
+    }
+#endif
+}
+
 #if defined(__x86_64__) && defined(__GNUC__)
 #define JORV_WIDE __attribute__((target("avx2")))
 
@@ -282,6 +311,27 @@ JORV_WIDE void overWide(const QRgb *s, QRgb *d, int n)
     }
 }
 
+// Eight pixels at a time: two blocks of four, each from its own four
+// neighbours, spread within their 128-bit halves.
+JORV_WIDE void fourfoldWide(const QRgb *in, const int *from, QRgb *out, int n)
+{
+    const __m256i g = _mm256_setr_epi16(96, 96, 32, 32, 224, 224, 160, 160, 96, 96, 32, 32, 224, 224, 160, 160);
+    const __m256i f = _mm256_setr_epi16(160, 160, 224, 224, 32, 32, 96, 96, 160, 160, 224, 224, 32, 32, 96, 96);
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i v =
+            _mm256_inserti128_si256(_mm256_castsi128_si256(
+                                        _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + from[i]))),
+                                    _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + from[i + 4])), 1);
+        const __m256i a = _mm256_shuffle_epi32(v, _MM_SHUFFLE(1, 1, 0, 0)); // u u u+1 u+1
+        const __m256i b = _mm256_shuffle_epi32(v, _MM_SHUFFLE(2, 2, 1, 1)); // u+1 u+1 u+2 u+2
+        const __m256i mask = _mm256_set1_epi16(0xff);
+        store(out + i, mixLanes(_mm256_and_si256(a, mask), _mm256_and_si256(b, mask), g, f),
+              mixLanes(_mm256_srli_epi16(a, 8), _mm256_srli_epi16(b, 8), g, f));
+    }
+    fourfoldPlain(in, from + i, out + i, n - i);
+}
+
 bool wide()
 {
     static const bool has = __builtin_cpu_supports("avx2");
@@ -361,6 +411,14 @@ void overRows(const QRgb *s, QRgb *d, int n)
         overWide(s, d, n);
     else
         overPlain(s, d, n);
+}
+
+void fourfold(const QRgb *in, const int *from, QRgb *out, int n)
+{
+    if (wide())
+        fourfoldWide(in, from, out, n);
+    else
+        fourfoldPlain(in, from, out, n);
 }
 
 } // namespace setrows

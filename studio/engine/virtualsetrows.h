@@ -41,4 +41,11 @@ void whiteOver(uchar a, QRgb *d, int n);
 // d = s over d (premultiplied), as over().
 void overRows(const QRgb *s, QRgb *d, int n);
 
+// The weights of a row stretched exactly four times (pixel centres matched):
+// each four pixels from three neighbours u, u + 1, u + 2.
+constexpr uint kFourfold[4] = {160, 224, 32, 96};
+// For i = 0, 4, 8 ... below n: out[i + k] = lerp(in[u + k / 2], in[u + k / 2 + 1],
+// kFourfold[k]) with u = from[i], which reads in[u] to in[u + 3].
+void fourfold(const QRgb *in, const int *from, QRgb *out, int n);
+
 } // namespace setrows

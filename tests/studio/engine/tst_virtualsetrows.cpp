@@ -67,6 +67,17 @@ void overRows(const QRgb *s, QRgb *d, int n)
         d[i] = s[i] ? setrows::over(s[i], d[i]) : d[i];
 }
 
+// Each four pixels from their three neighbours, gathered one by one as the
+// stretch does where the scale is not four.
+void fourfold(const QRgb *in, const int *from, QRgb *out, int n)
+{
+    const uint weights[4] = {160, 224, 32, 96};
+    for (int i = 0; i < n; ++i) {
+        const int u = from[i & ~3] + (i & 3) / 2;
+        out[i] = setrows::lerp(in[u], in[u + 1], weights[i & 3]);
+    }
+}
+
 } // namespace former
 
 struct Noise
@@ -101,6 +112,8 @@ class TestVirtualSetRows : public QObject
 private slots:
     void rowsAreTheFormerRows_data();
     void rowsAreTheFormerRows();
+    void fourfoldIsTheFormerStretch_data();
+    void fourfoldIsTheFormerStretch();
 };
 
 void TestVirtualSetRows::rowsAreTheFormerRows_data()
@@ -162,6 +175,34 @@ void TestVirtualSetRows::rowsAreTheFormerRows()
         setrows::overRows(top.data() + start, actual.data() + start, n);
         check("over", expected, actual);
     }
+}
+
+void TestVirtualSetRows::fourfoldIsTheFormerStretch_data()
+{
+    QTest::addColumn<int>("n");
+    QTest::addColumn<bool>("climbing"); // each block one on from the last, as a stretch reads them
+    for (const int n : {0, 4, 8, 12, 36, 480})
+        for (const bool climbing : {true, false})
+            QTest::addRow("%d pixels%s", n, climbing ? ", climbing" : ", anywhere") << n << climbing;
+}
+
+// A row stretched four times gives the former stretch's bytes, whichever
+// neighbours each block reads.
+void TestVirtualSetRows::fourfoldIsTheFormerStretch()
+{
+    QFETCH(int, n);
+    QFETCH(bool, climbing);
+    Noise noise{quint32(n * 17 + climbing)};
+    const int width = n / 4 + 8;
+    const std::vector<QRgb> in = noise.row(width);
+    std::vector<int> from(size_t(n) + 4);
+    for (int i = 0; i < n; i += 4)
+        from[size_t(i)] = climbing ? 1 + i / 4 : int(noise.next() % quint32(width - 3));
+    std::vector<QRgb> expected(size_t(n) + 1);
+    std::vector<QRgb> actual(size_t(n) + 1);
+    former::fourfold(in.data(), from.data(), expected.data() + 1, n);
+    setrows::fourfold(in.data(), from.data(), actual.data() + 1, n);
+    QVERIFY(expected == actual);
 }
 
 QTEST_MAIN(TestVirtualSetRows)
