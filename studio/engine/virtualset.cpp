@@ -1023,7 +1023,7 @@ private:
         const int k = r.which[0] < r.which[1] ? 0 : 1;
         r.which[k] = j;
         QRgb *out = r.stretched[k].data();
-        const auto *in = reinterpret_cast<const QRgb *>(m_soft.constScanLine(j));
+        const auto *in = reinterpret_cast<const QRgb *>(m_soft.constBits() + j * m_soft.bytesPerLine());
         gathered(in, out, 0, m_blockStart);
         setrows::fourfold(in, m_from + m_blockStart, out + m_blockStart, m_blockEnd - m_blockStart);
         gathered(in, out, m_blockEnd, m_n);
@@ -1111,11 +1111,20 @@ QImage *writablePicture(const QPainter &p)
     return picture;
 }
 
-// The buffer the painter draws into: scanLine() could detach a copy.
-inline QRgb *lineOf(QImage *picture, int y)
+// The rows of a picture by address, writable for the buffer the painter
+// draws into (scanLine() could detach a copy), and without a call into the
+// library for each of many short rows.
+struct Lines
 {
-    return const_cast<QRgb *>(reinterpret_cast<const QRgb *>(picture->constScanLine(y)));
-}
+    explicit Lines(const QImage &picture)
+        : bits(picture.constBits()),
+          stride(picture.bytesPerLine())
+    {
+    }
+    QRgb *operator()(int y) const { return const_cast<QRgb *>(reinterpret_cast<const QRgb *>(bits + y * stride)); }
+    const uchar *bits;
+    qsizetype stride;
+};
 
 // A part of a stretch: device rectangle and the picture it lies over.
 struct Part
@@ -1149,6 +1158,7 @@ void stretchParts(QImage *picture, const QImage &soft, const QRectF &d, const st
     for (const Part &part : parts)
         bounds |= part.rect;
     const Columns &columns = columnsFor(soft.width(), d, bounds.left(), bounds.right() + 1);
+    const Lines lines(*picture);
     bands::run(bounds.height(), 0, [&](int first, int end) {
         const int top = bounds.top() + first;
         const int bottom = bounds.top() + end - 1;
@@ -1158,13 +1168,12 @@ void stretchParts(QImage *picture, const QImage &soft, const QRectF &d, const st
             if (y0 > y1)
                 continue;
             const int x = part.rect.left();
+            const Lines under(*part.under);
             Stretch stretch(soft, d, columns, x, part.rect.right() + 1);
             for (int y = y0; y <= y1; ++y) {
-                const QRgb *under = reinterpret_cast<const QRgb *>(part.under->constScanLine(y)) + x;
                 if (y + kAhead <= y1) // short rows a picture's stride apart defeat the hardware's prefetch
-                    prefetchRow(reinterpret_cast<const QRgb *>(part.under->constScanLine(y + kAhead)) + x,
-                                lineOf(picture, y + kAhead) + x, part.rect.width());
-                row(stretch, y, under, lineOf(picture, y) + x, part.rect.width(), x);
+                    prefetchRow(under(y + kAhead) + x, lines(y + kAhead) + x, part.rect.width());
+                row(stretch, y, under(y) + x, lines(y) + x, part.rect.width(), x);
             }
         }
     });
@@ -1674,13 +1683,15 @@ SetFrame &setFrame(const QString &key)
 
 void restore(QImage &picture, const QImage &base, const QRegion &rects)
 {
+    const Lines out(picture);
+    const Lines in(base);
     for (const QRect &r : rects) {
         const QRect c = r & picture.rect();
         if (c.isEmpty())
             continue;
         const size_t bytes = size_t(c.width()) * sizeof(QRgb);
         for (int y = c.top(); y <= c.bottom(); ++y)
-            std::memcpy(lineOf(&picture, y) + c.left(), base.constScanLine(y) + size_t(c.left()) * sizeof(QRgb), bytes);
+            std::memcpy(out(y) + c.left(), in(y) + c.left(), bytes);
     }
 }
 
