@@ -1056,32 +1056,7 @@ private:
 
     void gathered(const QRgb *in, QRgb *out, int i0, int i1) const
     {
-        int i = i0;
-#ifdef __SSE2__
-        const __m128i zero = _mm_setzero_si128();
-        const __m128i full = _mm_set1_epi32(256);
-        for (; i + 4 <= i1; i += 4) {
-            const int *from = m_from + i;
-            const int *to = m_to + i;
-            const __m128i a = _mm_setr_epi32(int(in[from[0]]), int(in[from[1]]), int(in[from[2]]), int(in[from[3]]));
-            const __m128i b = _mm_setr_epi32(int(in[to[0]]), int(in[to[1]]), int(in[to[2]]), int(in[to[3]]));
-            __m128i f = _mm_loadu_si128(reinterpret_cast<const __m128i *>(m_weight + i));
-            __m128i g = _mm_sub_epi32(full, f);
-            f = _mm_or_si128(f, _mm_slli_epi32(f, 16));
-            g = _mm_or_si128(g, _mm_slli_epi32(g, 16));
-            const __m128i lo =
-                _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi32(g, g)),
-                                             _mm_mullo_epi16(_mm_unpacklo_epi8(b, zero), _mm_unpacklo_epi32(f, f))),
-                               8);
-            const __m128i hi =
-                _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi32(g, g)),
-                                             _mm_mullo_epi16(_mm_unpackhi_epi8(b, zero), _mm_unpackhi_epi32(f, f))),
-                               8);
-            _mm_storeu_si128(reinterpret_cast<__m128i *>(out + i), _mm_packus_epi16(lo, hi));
-        }
-#endif
-        for (; i < i1; ++i)
-            out[i] = lerp(in[m_from[i]], in[m_to[i]], m_weight[i]);
+        setrows::gathered(in, m_soft.width(), m_from + i0, m_to + i0, m_weight + i0, out + i0, i1 - i0);
     }
 
     int m_blockStart = 0;

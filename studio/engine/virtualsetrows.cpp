@@ -135,6 +135,36 @@ void fourfoldPlain(const QRgb *in, const int *from, QRgb *out, int n)
 #endif
 }
 
+void gatheredPlain(const QRgb *in, const int *from, const int *to, const uint *weight, QRgb *out, int n)
+{
+    int i = 0;
+#ifdef __SSE2__
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i full = _mm_set1_epi32(256);
+    for (; i + 4 <= n; i += 4) {
+        const int *u = from + i;
+        const int *v = to + i;
+        const __m128i a = _mm_setr_epi32(int(in[u[0]]), int(in[u[1]]), int(in[u[2]]), int(in[u[3]]));
+        const __m128i b = _mm_setr_epi32(int(in[v[0]]), int(in[v[1]]), int(in[v[2]]), int(in[v[3]]));
+        __m128i f = _mm_loadu_si128(reinterpret_cast<const __m128i *>(weight + i));
+        __m128i g = _mm_sub_epi32(full, f);
+        f = _mm_or_si128(f, _mm_slli_epi32(f, 16));
+        g = _mm_or_si128(g, _mm_slli_epi32(g, 16));
+        const __m128i lo =
+            _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi32(g, g)),
+                                         _mm_mullo_epi16(_mm_unpacklo_epi8(b, zero), _mm_unpacklo_epi32(f, f))),
+                           8);
+        const __m128i hi =
+            _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi32(g, g)),
+                                         _mm_mullo_epi16(_mm_unpackhi_epi8(b, zero), _mm_unpackhi_epi32(f, f))),
+                           8);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + i), _mm_packus_epi16(lo, hi));
+    }
+#endif
+    for (; i < n; ++i)
+        out[i] = lerp(in[from[i]], in[to[i]], weight[i]);
+}
+
 #if defined(__x86_64__) && defined(__GNUC__)
 #define JORV_WIDE __attribute__((target("avx2")))
 
@@ -332,6 +362,42 @@ JORV_WIDE void fourfoldWide(const QRgb *in, const int *from, QRgb *out, int n)
     fourfoldPlain(in, from + i, out + i, n - i);
 }
 
+// Eight pixels at a time where they read at most eight neighbours from
+// from[i] on (a stretch wider than 8 / 7): those are loaded at once and
+// spread by lane, as the processor's gathers are slow; each pixel's weight
+// in both of its 16-bit lanes.
+JORV_WIDE void gatheredWide(const QRgb *in, int width, const int *from, const int *to, const uint *weight, QRgb *out,
+                            int n)
+{
+    const __m256i mask = _mm256_set1_epi16(0xff);
+    const __m256i seven = _mm256_set1_epi32(7);
+    int i = 0;
+    while (i + 8 <= n) {
+        const int u = from[i];
+        const __m256i start = _mm256_set1_epi32(u);
+        const __m256i ia = _mm256_sub_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(from + i)), start);
+        const __m256i ib = _mm256_sub_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(to + i)), start);
+        // Unsigned: a table going back reads as out of reach too.
+        const __m256i reach = _mm256_max_epu32(_mm256_max_epu32(ia, ib), seven);
+        if (u + 8 > width || _mm256_movemask_epi8(_mm256_cmpeq_epi32(reach, seven)) != -1) {
+            gatheredPlain(in, from + i, to + i, weight + i, out + i, 8);
+            i += 8;
+            continue;
+        }
+        const __m256i near = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(in + u));
+        const __m256i a = _mm256_permutevar8x32_epi32(near, ia);
+        const __m256i b = _mm256_permutevar8x32_epi32(near, ib);
+        __m256i w = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(weight + i));
+        __m256i g = _mm256_sub_epi32(_mm256_set1_epi32(256), w);
+        w = _mm256_or_si256(w, _mm256_slli_epi32(w, 16));
+        g = _mm256_or_si256(g, _mm256_slli_epi32(g, 16));
+        store(out + i, mixLanes(_mm256_and_si256(a, mask), _mm256_and_si256(b, mask), g, w),
+              mixLanes(_mm256_srli_epi16(a, 8), _mm256_srli_epi16(b, 8), g, w));
+        i += 8;
+    }
+    gatheredPlain(in, from + i, to + i, weight + i, out + i, n - i);
+}
+
 bool wide()
 {
     static const bool has = __builtin_cpu_supports("avx2");
@@ -419,6 +485,14 @@ void fourfold(const QRgb *in, const int *from, QRgb *out, int n)
         fourfoldWide(in, from, out, n);
     else
         fourfoldPlain(in, from, out, n);
+}
+
+void gathered(const QRgb *in, int width, const int *from, const int *to, const uint *weight, QRgb *out, int n)
+{
+    if (wide())
+        gatheredWide(in, width, from, to, weight, out, n);
+    else
+        gatheredPlain(in, from, to, weight, out, n);
 }
 
 } // namespace setrows

@@ -41,6 +41,9 @@ void whiteOver(uchar a, QRgb *d, int n);
 // d = s over d (premultiplied), as over().
 void overRows(const QRgb *s, QRgb *d, int n);
 
+// A row of width pixels stretched by tables: out[i] = lerp(in[from[i]],
+// in[to[i]], weight[i]), with from and to within the row.
+void gathered(const QRgb *in, int width, const int *from, const int *to, const uint *weight, QRgb *out, int n);
 // The weights of a row stretched exactly four times (pixel centres matched):
 // each four pixels from three neighbours u, u + 1, u + 2.
 constexpr uint kFourfold[4] = {160, 224, 32, 96};

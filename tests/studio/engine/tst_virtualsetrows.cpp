@@ -2,6 +2,8 @@
 
 #include <QTest>
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -114,6 +116,8 @@ private slots:
     void rowsAreTheFormerRows();
     void fourfoldIsTheFormerStretch_data();
     void fourfoldIsTheFormerStretch();
+    void gatheredIsTheFormerStretch_data();
+    void gatheredIsTheFormerStretch();
 };
 
 void TestVirtualSetRows::rowsAreTheFormerRows_data()
@@ -202,6 +206,43 @@ void TestVirtualSetRows::fourfoldIsTheFormerStretch()
     std::vector<QRgb> actual(size_t(n) + 1);
     former::fourfold(in.data(), from.data(), expected.data() + 1, n);
     setrows::fourfold(in.data(), from.data(), actual.data() + 1, n);
+    QVERIFY(expected == actual);
+}
+
+void TestVirtualSetRows::gatheredIsTheFormerStretch_data()
+{
+    QTest::addColumn<int>("n");
+    QTest::addColumn<double>("scale"); // output pixels per input pixel; 0: tables anywhere in the row
+    for (const int n : {0, 5, 8, 13, 250, 1923})
+        for (const double scale : {3.96, 4.0, 1.0, 1.2, 0.5, 0.0})
+            QTest::addRow("%d pixels, scale %.2f", n, scale) << n << scale;
+}
+
+// A row stretched by its tables gives the former bytes at any scale, the
+// row's last pixels and tables that jump about included.
+void TestVirtualSetRows::gatheredIsTheFormerStretch()
+{
+    QFETCH(int, n);
+    QFETCH(double, scale);
+    Noise noise{quint32(n * 29 + int(scale * 100))};
+    const int width = scale > 0 ? std::max(2, int(std::ceil(n / scale))) : 37;
+    const std::vector<QRgb> in = noise.row(width);
+    std::vector<int> from(static_cast<size_t>(n));
+    std::vector<int> to(static_cast<size_t>(n));
+    std::vector<uint> weight(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        const double u = scale > 0 ? std::clamp((i + 0.5) / scale - 0.5, 0.0, double(width - 1))
+                                   : double(noise.next() % quint32(width));
+        from[size_t(i)] = int(u);
+        to[size_t(i)] = std::min(int(u) + 1, width - 1);
+        weight[size_t(i)] = scale > 0 ? uint((u - int(u)) * 256) : noise.next() % 256;
+    }
+    std::vector<QRgb> expected(size_t(n) + 1);
+    std::vector<QRgb> actual(size_t(n) + 1);
+    for (int i = 0; i < n; ++i)
+        expected[size_t(i) + 1] =
+            setrows::lerp(in[size_t(from[size_t(i)])], in[size_t(to[size_t(i)])], weight[size_t(i)]);
+    setrows::gathered(in.data(), width, from.data(), to.data(), weight.data(), actual.data() + 1, n);
     QVERIFY(expected == actual);
 }
 
