@@ -209,15 +209,50 @@ JORV_WIDE inline __m256i keptLanes(__m256i v, __m256i keep)
 
 // Eight pixels of a and b mixed, each half handed to then(mixed, under)
 // with the same half of u's pixels (when u is given) before it is stored.
+// Eight pixels of a and b mixed, each half handed to then(mixed, under)
+// with the same half of u's pixels (when u is given) before it is stored.
+// An even weight (not 0) halves into bytes: the bytes of a and b are then
+// paired and multiplied and added in one step, (a * g / 2 + b * f / 2) >> 7
+// being the same as (a * g + b * f) >> 8.
+struct Mixing
+{
+    explicit JORV_WIDE Mixing(uint f)
+        : paired(f % 2 == 0 && f != 0),
+          g(_mm256_set1_epi16(short(256 - f))),
+          w(_mm256_set1_epi16(short(f))),
+          pair(_mm256_set1_epi16(short((256 - f) / 2 | (f / 2) << 8)))
+    {
+    }
+    bool paired;
+    __m256i g, w, pair;
+};
+
 template <typename Then>
-JORV_WIDE inline void mixedBlock(const QRgb *a, const QRgb *b, const QRgb *u, QRgb *out, __m256i g, __m256i w,
+JORV_WIDE inline void mixedBlock(const QRgb *a, const QRgb *b, const QRgb *u, QRgb *out, const Mixing &m,
                                  const Then &then)
 {
+    if (m.paired) { // halves as the low and high eight bytes of each 128-bit lane
+        const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(a));
+        const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(b));
+        const __m256i low = _mm256_srli_epi16(_mm256_maddubs_epi16(_mm256_unpacklo_epi8(x, y), m.pair), 7);
+        const __m256i high = _mm256_srli_epi16(_mm256_maddubs_epi16(_mm256_unpackhi_epi8(x, y), m.pair), 7);
+        __m256i underLow = low;
+        __m256i underHigh = high;
+        if (u) {
+            const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(u));
+            underLow = _mm256_unpacklo_epi8(v, _mm256_setzero_si256());
+            underHigh = _mm256_unpackhi_epi8(v, _mm256_setzero_si256());
+        }
+        const __m256i l = then(low, underLow);
+        const __m256i h = then(high, underHigh);
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(out), _mm256_packus_epi16(l, h));
+        return;
+    }
     const Halves x = halves(a);
     const Halves y = halves(b);
     const Halves under = u ? halves(u) : Halves{x.even, x.odd};
-    const __m256i even = then(mixLanes(x.even, y.even, g, w), under.even);
-    const __m256i odd = then(mixLanes(x.odd, y.odd, g, w), under.odd);
+    const __m256i even = then(mixLanes(x.even, y.even, m.g, m.w), under.even);
+    const __m256i odd = then(mixLanes(x.odd, y.odd, m.g, m.w), under.odd);
     store(out, even, odd);
 }
 
@@ -243,14 +278,13 @@ struct Tail
 template <typename Then>
 JORV_WIDE inline void mixedWide(const QRgb *a, const QRgb *b, uint f, const QRgb *u, QRgb *out, int n, const Then &then)
 {
-    const __m256i g = _mm256_set1_epi16(short(256 - f));
-    const __m256i w = _mm256_set1_epi16(short(f));
+    const Mixing m(f);
     int i = 0;
     for (; i + 8 <= n; i += 8)
-        mixedBlock(a + i, b + i, u ? u + i : nullptr, out + i, g, w, then);
+        mixedBlock(a + i, b + i, u ? u + i : nullptr, out + i, m, then);
     if (i < n) {
         Tail t{n - i};
-        mixedBlock(t.from(0, a + i), t.from(1, b + i), t.from(2, u ? u + i : nullptr), t.out, g, w, then);
+        mixedBlock(t.from(0, a + i), t.from(1, b + i), t.from(2, u ? u + i : nullptr), t.out, m, then);
         t.to(out + i);
     }
 }
