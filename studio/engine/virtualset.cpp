@@ -926,19 +926,33 @@ struct Columns
     std::vector<int> from;
     std::vector<int> to;
     std::vector<uint> weight;
+    // What they were filled for.
+    int sw = 0;
+    QRectF d;
 };
 
-// The calling thread's tables, filled for d; workers only read them.
+// The calling thread's tables for d, kept for the few buffers a frame
+// stretches (the same each frame) and filled across all of d, as a column's
+// entries do not depend on the range asked for; workers only read them.
 const Columns &columnsFor(int sw, const QRectF &d, int x0, int x1)
 {
-    thread_local Columns c;
-    const int n = std::max(0, x1 - x0);
-    c.x0 = x0;
+    constexpr size_t kKept = 8;
+    thread_local std::array<Columns, kKept> kept;
+    thread_local size_t next = 0;
+    for (const Columns &c : kept)
+        if (c.sw == sw && c.d == d && c.x0 <= x0 && x1 <= c.x0 + int(c.from.size()))
+            return c;
+    Columns &c = kept[next];
+    next = (next + 1) % kKept;
+    c.sw = sw;
+    c.d = d;
+    c.x0 = std::min(x0, int(std::floor(d.left())));
+    const int n = std::max(0, std::max(x1, int(std::ceil(d.right()))) - c.x0);
     c.from.resize(size_t(n));
     c.to.resize(size_t(n));
     c.weight.resize(size_t(n));
     for (int i = 0; i < n; ++i) {
-        const double u = std::clamp((x0 + i + 0.5 - d.left()) * sw / d.width() - 0.5, 0.0, double(sw - 1));
+        const double u = std::clamp((c.x0 + i + 0.5 - d.left()) * sw / d.width() - 0.5, 0.0, double(sw - 1));
         const int u0 = int(u);
         c.from[size_t(i)] = u0;
         c.to[size_t(i)] = std::min(u0 + 1, sw - 1);
