@@ -1057,11 +1057,14 @@ private:
                 && m_weight[i] == setrows::kFourfold[0] && m_weight[i + 1] == setrows::kFourfold[1]
                 && m_weight[i + 2] == setrows::kFourfold[2] && m_weight[i + 3] == setrows::kFourfold[3];
         };
+        // The first block may be one in: a buffer's own first columns are
+        // clamped to its edge.
+        constexpr int kSearch = 8;
         m_blockStart = m_blockEnd = 0;
         int i = 0;
-        while (i < std::min(m_n, 4) && !block(i))
+        while (i < std::min(m_n, kSearch) && !block(i))
             ++i;
-        if (i >= std::min(m_n, 4))
+        if (i >= std::min(m_n, kSearch))
             return;
         m_blockStart = m_blockEnd = i;
         while (block(m_blockEnd) && (m_blockEnd == m_blockStart || m_from[m_blockEnd] == m_from[m_blockEnd - 4] + 1))
