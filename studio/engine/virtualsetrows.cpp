@@ -379,8 +379,12 @@ JORV_WIDE void overWide(const QRgb *s, QRgb *d, int n)
 // neighbours, spread within their 128-bit halves.
 JORV_WIDE void fourfoldWide(const QRgb *in, const int *from, QRgb *out, int n)
 {
-    const __m256i g = _mm256_setr_epi16(96, 96, 32, 32, 224, 224, 160, 160, 96, 96, 32, 32, 224, 224, 160, 160);
-    const __m256i f = _mm256_setr_epi16(160, 160, 224, 224, 32, 32, 96, 96, 160, 160, 224, 224, 32, 32, 96, 96);
+    // The weights are even: halved, they pair with the bytes of both
+    // neighbours, as in Mixing.
+    const __m256i low = _mm256_setr_epi8(48, 80, 48, 80, 48, 80, 48, 80, 16, 112, 16, 112, 16, 112, 16, 112, 48, 80, 48,
+                                         80, 48, 80, 48, 80, 16, 112, 16, 112, 16, 112, 16, 112);
+    const __m256i high = _mm256_setr_epi8(112, 16, 112, 16, 112, 16, 112, 16, 80, 48, 80, 48, 80, 48, 80, 48, 112, 16,
+                                          112, 16, 112, 16, 112, 16, 80, 48, 80, 48, 80, 48, 80, 48);
     int i = 0;
     for (; i + 8 <= n; i += 8) {
         const __m256i v =
@@ -389,9 +393,9 @@ JORV_WIDE void fourfoldWide(const QRgb *in, const int *from, QRgb *out, int n)
                                     _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + from[i + 4])), 1);
         const __m256i a = _mm256_shuffle_epi32(v, _MM_SHUFFLE(1, 1, 0, 0)); // u u u+1 u+1
         const __m256i b = _mm256_shuffle_epi32(v, _MM_SHUFFLE(2, 2, 1, 1)); // u+1 u+1 u+2 u+2
-        const __m256i mask = _mm256_set1_epi16(0xff);
-        store(out + i, mixLanes(_mm256_and_si256(a, mask), _mm256_and_si256(b, mask), g, f),
-              mixLanes(_mm256_srli_epi16(a, 8), _mm256_srli_epi16(b, 8), g, f));
+        const __m256i first = _mm256_srli_epi16(_mm256_maddubs_epi16(_mm256_unpacklo_epi8(a, b), low), 7);
+        const __m256i second = _mm256_srli_epi16(_mm256_maddubs_epi16(_mm256_unpackhi_epi8(a, b), high), 7);
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + i), _mm256_packus_epi16(first, second));
     }
     fourfoldPlain(in, from + i, out + i, n - i);
 }
