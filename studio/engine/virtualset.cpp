@@ -926,9 +926,11 @@ struct Columns
     std::vector<int> from;
     std::vector<int> to;
     std::vector<uint> weight;
-    // What they were filled for.
+    // What they were filled for: the buffer's width and d's columns, exactly
+    // (QRectF compares with a tolerance).
     int sw = 0;
-    QRectF d;
+    double left = 0;
+    double width = 0;
 };
 
 // The calling thread's tables for d, kept for the few buffers a frame
@@ -940,12 +942,13 @@ const Columns &columnsFor(int sw, const QRectF &d, int x0, int x1)
     thread_local std::array<Columns, kKept> kept;
     thread_local size_t next = 0;
     for (const Columns &c : kept)
-        if (c.sw == sw && c.d == d && c.x0 <= x0 && x1 <= c.x0 + int(c.from.size()))
+        if (c.sw == sw && c.left == d.left() && c.width == d.width() && c.x0 <= x0 && x1 <= c.x0 + int(c.from.size()))
             return c;
     Columns &c = kept[next];
     next = (next + 1) % kKept;
     c.sw = sw;
-    c.d = d;
+    c.left = d.left();
+    c.width = d.width();
     c.x0 = std::min(x0, int(std::floor(d.left())));
     const int n = std::max(0, std::max(x1, int(std::ceil(d.right()))) - c.x0);
     c.from.resize(size_t(n));
