@@ -1,6 +1,7 @@
 #include "studio/engine/virtualset.h"
 
 #include "common/bands.h"
+#include "studio/engine/virtualsetrows.h"
 
 #include <QCoreApplication>
 #include <QHash>
@@ -448,134 +449,13 @@ QRegion beamRegion(const QTransform &device, double t)
     return region;
 }
 
-// a + (b - a) * f / 256 on the four channels at once.
-inline QRgb lerp(QRgb a, QRgb b, uint f)
-{
-    const uint g = 256 - f;
-    const uint rb = (((a & 0xff00ffu) * g + (b & 0xff00ffu) * f) >> 8) & 0xff00ffu;
-    const uint ag = (((a >> 8) & 0xff00ffu) * g + ((b >> 8) & 0xff00ffu) * f) & 0xff00ff00u;
-    return rb | ag;
-}
-
-// Premultiplied source over destination.
-inline QRgb over(QRgb s, QRgb d)
-{
-    const uint a = 255 - qAlpha(s);
-    if (a == 0)
-        return s;
-    uint rb = (d & 0xff00ffu) * a;
-    rb = ((rb + ((rb >> 8) & 0xff00ffu) + 0x800080u) >> 8) & 0xff00ffu;
-    uint ag = ((d >> 8) & 0xff00ffu) * a;
-    ag = (ag + ((ag >> 8) & 0xff00ffu) + 0x800080u) & 0xff00ff00u;
-    return s + (rb | ag);
-}
-
-// The rows below work byte by byte in 16-bit steps, which the compiler turns
-// into vector code, twice as wide where the processor has AVX2.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-#define JORV_ROW_KERNEL __attribute__((target_clones("avx2", "default")))
-#else
-#define JORV_ROW_KERNEL
-#endif
-
-// out = a + (b - a) * f / 256 per channel, as lerp().
-JORV_ROW_KERNEL void mixRows(const QRgb *__restrict a, const QRgb *__restrict b, uint f, QRgb *__restrict out, int n)
-{
-    const auto *pa = reinterpret_cast<const uchar *>(a);
-    const auto *pb = reinterpret_cast<const uchar *>(b);
-    auto *po = reinterpret_cast<uchar *>(out);
-    const quint16 g = quint16(256 - f);
-    const quint16 w = quint16(f);
-    for (int i = 0; i < 4 * n; ++i)
-        po[i] = uchar(quint16(quint16(pa[i]) * g + quint16(pb[i]) * w) >> 8);
-}
-
-// The Screen (s + u - s * u / 255 per channel, rounded) of the mix of a and b
-// (as mixRows()) over u.
-JORV_ROW_KERNEL void screenMixFrom(const QRgb *__restrict a, const QRgb *__restrict b, uint f, const QRgb *__restrict u,
-                                   QRgb *__restrict out, int n)
-{
-    const auto *pa = reinterpret_cast<const uchar *>(a);
-    const auto *pb = reinterpret_cast<const uchar *>(b);
-    const auto *pu = reinterpret_cast<const uchar *>(u);
-    auto *po = reinterpret_cast<uchar *>(out);
-    const quint16 g = quint16(256 - f);
-    const quint16 w = quint16(f);
-    for (int i = 0; i < 4 * n; ++i) {
-        const quint16 s = quint16(quint16(pa[i]) * g + quint16(pb[i]) * w) >> 8;
-        const quint16 m = quint16(s * quint16(pu[i]) + 128);
-        po[i] = uchar(s + pu[i] - (quint16(m + (m >> 8)) >> 8));
-    }
-}
-
-JORV_ROW_KERNEL void screenMixInPlace(const QRgb *__restrict a, const QRgb *__restrict b, uint f, QRgb *__restrict d,
-                                      int n)
-{
-    const auto *pa = reinterpret_cast<const uchar *>(a);
-    const auto *pb = reinterpret_cast<const uchar *>(b);
-    auto *pd = reinterpret_cast<uchar *>(d);
-    const quint16 g = quint16(256 - f);
-    const quint16 w = quint16(f);
-    for (int i = 0; i < 4 * n; ++i) {
-        const quint16 s = quint16(quint16(pa[i]) * g + quint16(pb[i]) * w) >> 8;
-        const quint16 m = quint16(s * quint16(pd[i]) + 128);
-        pd[i] = uchar(s + pd[i] - (quint16(m + (m >> 8)) >> 8));
-    }
-}
-
-// mixRows() and then whiteOver() in one pass, the same bytes.
-JORV_ROW_KERNEL void mixRowsWhite(const QRgb *__restrict a, const QRgb *__restrict b, uint f, uchar w,
-                                  QRgb *__restrict out, int n)
-{
-    const auto *pa = reinterpret_cast<const uchar *>(a);
-    const auto *pb = reinterpret_cast<const uchar *>(b);
-    auto *po = reinterpret_cast<uchar *>(out);
-    const quint16 g = quint16(256 - f);
-    const quint16 v = quint16(f);
-    const quint16 keep = quint16(255 - w);
-    for (int i = 0; i < 4 * n; ++i) {
-        const quint16 s = quint16(quint16(pa[i]) * g + quint16(pb[i]) * v) >> 8;
-        const quint16 m = quint16(s * keep);
-        po[i] = uchar(w + (quint16(m + (m >> 8) + 128) >> 8));
-    }
-}
-
-// d = s over d (premultiplied), as over().
-void overRows(const QRgb *s, QRgb *d, int n)
-{
-    int i = 0;
-#ifdef __SSE2__
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i full = _mm_set1_epi32(255);
-    const __m128i half = _mm_set1_epi16(128);
-    for (; i + 4 <= n; i += 4) {
-        const __m128i src = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i));
-        if (_mm_movemask_epi8(_mm_cmpeq_epi32(src, zero)) == 0xffff)
-            continue; // nothing over these
-        __m128i a = _mm_sub_epi32(full, _mm_srli_epi32(src, 24));
-        a = _mm_or_si128(a, _mm_slli_epi32(a, 16));
-        const __m128i dst = _mm_loadu_si128(reinterpret_cast<const __m128i *>(d + i));
-        __m128i lo = _mm_mullo_epi16(_mm_unpacklo_epi8(dst, zero), _mm_unpacklo_epi32(a, a));
-        __m128i hi = _mm_mullo_epi16(_mm_unpackhi_epi8(dst, zero), _mm_unpackhi_epi32(a, a));
-        lo = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(lo, _mm_srli_epi16(lo, 8)), half), 8);
-        hi = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(hi, _mm_srli_epi16(hi, 8)), half), 8);
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(d + i), _mm_add_epi8(src, _mm_packus_epi16(lo, hi)));
-    }
-#endif
-    for (; i < n; ++i)
-        d[i] = s[i] ? over(s[i], d[i]) : d[i];
-}
-
-// d = white of alpha a (premultiplied) over d, as over().
-JORV_ROW_KERNEL void whiteOver(uchar a, QRgb *d, int n)
-{
-    auto *pd = reinterpret_cast<uchar *>(d);
-    const quint16 keep = quint16(255 - a);
-    for (int i = 0; i < 4 * n; ++i) {
-        const quint16 m = quint16(pd[i] * keep);
-        pd[i] = uchar(a + (quint16(m + (m >> 8) + 128) >> 8));
-    }
-}
+using setrows::lerp;
+using setrows::mixRows;
+using setrows::mixRowsWhite;
+using setrows::over;
+using setrows::overRows;
+using setrows::screenMix;
+using setrows::whiteOver;
 
 // d = s over d; a plain copy when the row is opaque. False when it was not.
 bool overRow(const QRgb *s, QRgb *d, int n)
@@ -817,16 +697,28 @@ JORV_WIDE inline __m256 beamCoverx8(float at0, float grow, __m256 lambda, __m256
                          ends);
 }
 
-// patternRowFrom() eight pixels at a time; returns the pixels done.
-JORV_WIDE int patternRowWide(const PatternRow &r, QRgb *out, int n)
+// The last pixels of a row, fewer than eight, through a block of eight
+// copied out and back: the vector lanes give the plain rows' bytes.
+template <typename Block>
+void lastPixels(QRgb *line, int x, int n, const Block &block)
+{
+    if (x >= n)
+        return;
+    QRgb eight[8] = {};
+    std::memcpy(eight, line + x, size_t(n - x) * sizeof(QRgb));
+    block(x, eight);
+    std::memcpy(line + x, eight, size_t(n - x) * sizeof(QRgb));
+}
+
+// Pixels x..x+7 of patternRowFrom() into out.
+JORV_WIDE inline void patternBlock(const PatternRow &r, int x, QRgb *out)
 {
     const __m256 lanes = _mm256_setr_ps(0, 1, 2, 3, 4, 5, 6, 7);
     const __m256 one = _mm256_set1_ps(1.f);
     const __m256 zero = _mm256_setzero_ps();
     const __m256 fraction = _mm256_set1_ps(1.f / 255);
     const __m256 sign = _mm256_set1_ps(-0.f);
-    int x = 0;
-    for (; x + 8 <= n; x += 8) {
+    {
         const __m256 fx = _mm256_add_ps(_mm256_set1_ps(float(x)), lanes);
         const __m256 tg =
             clamp01x8(_mm256_add_ps(_mm256_set1_ps(r.groundAt), _mm256_mul_ps(fx, _mm256_set1_ps(r.groundStep))));
@@ -849,13 +741,22 @@ JORV_WIDE int patternRowWide(const PatternRow &r, QRgb *out, int n)
         const __m256 keep = _mm256_sub_ps(one, _mm256_mul_ps(a, fraction));
         for (int k = 0; k < 3; ++k)
             c[k] = _mm256_add_ps(a, _mm256_mul_ps(c[k], keep));
-        _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + x), packedx8(c[0], c[1], c[2], _mm256_set1_ps(255.f)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(out), packedx8(c[0], c[1], c[2], _mm256_set1_ps(255.f)));
     }
-    return x;
 }
 
-// beamRunFrom() eight pixels at a time; returns the pixels done.
-JORV_WIDE int beamRunWide(const BeamRun &r, QRgb *line, int n)
+// patternRowFrom() eight pixels at a time, the last ones too.
+JORV_WIDE int patternRowWide(const PatternRow &r, QRgb *out, int n)
+{
+    int x = 0;
+    for (; x + 8 <= n; x += 8)
+        patternBlock(r, x, out + x);
+    lastPixels(out, x, n, [&r](int at, QRgb *eight) { patternBlock(r, at, eight); });
+    return n;
+}
+
+// Pixels x..x+7 of beamRunFrom() over those at line.
+JORV_WIDE inline void beamBlock(const BeamRun &r, int x, QRgb *line)
 {
     const __m256 lanes = _mm256_setr_ps(0, 1, 2, 3, 4, 5, 6, 7);
     const __m256 one = _mm256_set1_ps(1.f);
@@ -866,8 +767,7 @@ JORV_WIDE int beamRunWide(const BeamRun &r, QRgb *line, int n)
     const __m256 inversePixel = _mm256_set1_ps(r.inversePixel);
     const __m256 length = _mm256_set1_ps(r.length);
     const __m256i byte = _mm256_set1_epi32(0xff);
-    int x = 0;
-    for (; x + 8 <= n; x += 8) {
+    {
         const __m256 X =
             _mm256_add_ps(_mm256_set1_ps(r.X0),
                           _mm256_mul_ps(_mm256_add_ps(_mm256_set1_ps(float(x)), lanes), _mm256_set1_ps(r.step)));
@@ -880,12 +780,12 @@ JORV_WIDE int beamRunWide(const BeamRun &r, QRgb *line, int n)
                           clamp01x8(_mm256_add_ps(_mm256_mul_ps(_mm256_sub_ps(length, along), inversePixel), half)));
         const __m256 wide = beamCoverx8(0.08f, 0.92f, lambda, across, ends, inversePixel);
         if (_mm256_movemask_ps(_mm256_cmp_ps(wide, zero, _CMP_GT_OQ)) == 0)
-            continue; // nothing of the beam here
+            return; // nothing of the beam here
         const __m256 narrow = beamCoverx8(0.03f, 0.32f, lambda, across, ends, inversePixel);
         const __m256 l = clamp01x8(lambda);
         const __m256 w1 = _mm256_min_ps(_mm256_add_ps(l, l), one);
         const __m256 w2 = _mm256_max_ps(_mm256_sub_ps(_mm256_add_ps(l, l), one), zero);
-        const __m256i under = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(line + x));
+        const __m256i under = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(line));
         __m256 d[4];
         for (int k = 0; k < 4; ++k) {
             const int shift = k == 3 ? 24 : 16 - 8 * k;
@@ -903,9 +803,18 @@ JORV_WIDE int beamRunWide(const BeamRun &r, QRgb *line, int n)
         const __m256 keepCore = _mm256_sub_ps(one, _mm256_mul_ps(core, fraction));
         for (int k = 0; k < 4; ++k)
             d[k] = _mm256_add_ps(core, _mm256_mul_ps(_mm256_add_ps(c[k], _mm256_mul_ps(d[k], keep)), keepCore));
-        _mm256_storeu_si256(reinterpret_cast<__m256i *>(line + x), packedx8(d[0], d[1], d[2], d[3]));
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(line), packedx8(d[0], d[1], d[2], d[3]));
     }
-    return x;
+}
+
+// beamRunFrom() eight pixels at a time, the last ones too.
+JORV_WIDE int beamRunWide(const BeamRun &r, QRgb *line, int n)
+{
+    int x = 0;
+    for (; x + 8 <= n; x += 8)
+        beamBlock(r, x, line + x);
+    lastPixels(line, x, n, [&r](int at, QRgb *eight) { beamBlock(r, at, eight); });
+    return n;
 }
 
 bool wideRows()
@@ -1017,19 +926,36 @@ struct Columns
     std::vector<int> from;
     std::vector<int> to;
     std::vector<uint> weight;
+    // What they were filled for: the buffer's width and d's columns, exactly
+    // (QRectF compares with a tolerance).
+    int sw = 0;
+    double left = 0;
+    double width = 0;
 };
 
-// The calling thread's tables, filled for d; workers only read them.
+// The calling thread's tables for d, kept for the few buffers a frame
+// stretches (the same each frame) and filled across all of d, as a column's
+// entries do not depend on the range asked for; workers only read them.
 const Columns &columnsFor(int sw, const QRectF &d, int x0, int x1)
 {
-    thread_local Columns c;
-    const int n = std::max(0, x1 - x0);
-    c.x0 = x0;
+    constexpr size_t kKept = 8;
+    thread_local std::array<Columns, kKept> kept;
+    thread_local size_t next = 0;
+    for (const Columns &c : kept)
+        if (c.sw == sw && c.left == d.left() && c.width == d.width() && c.x0 <= x0 && x1 <= c.x0 + int(c.from.size()))
+            return c;
+    Columns &c = kept[next];
+    next = (next + 1) % kKept;
+    c.sw = sw;
+    c.left = d.left();
+    c.width = d.width();
+    c.x0 = std::min(x0, int(std::floor(d.left())));
+    const int n = std::max(0, std::max(x1, int(std::ceil(d.right()))) - c.x0);
     c.from.resize(size_t(n));
     c.to.resize(size_t(n));
     c.weight.resize(size_t(n));
     for (int i = 0; i < n; ++i) {
-        const double u = std::clamp((x0 + i + 0.5 - d.left()) * sw / d.width() - 0.5, 0.0, double(sw - 1));
+        const double u = std::clamp((c.x0 + i + 0.5 - d.left()) * sw / d.width() - 0.5, 0.0, double(sw - 1));
         const int u0 = int(u);
         c.from[size_t(i)] = u0;
         c.to[size_t(i)] = std::min(u0 + 1, sw - 1);
@@ -1114,9 +1040,9 @@ private:
         const int k = r.which[0] < r.which[1] ? 0 : 1;
         r.which[k] = j;
         QRgb *out = r.stretched[k].data();
-        const auto *in = reinterpret_cast<const QRgb *>(m_soft.constScanLine(j));
+        const auto *in = reinterpret_cast<const QRgb *>(m_soft.constBits() + j * m_soft.bytesPerLine());
         gathered(in, out, 0, m_blockStart);
-        fourfold(in, out, m_blockStart, m_blockEnd);
+        setrows::fourfold(in, m_from + m_blockStart, out + m_blockStart, m_blockEnd - m_blockStart);
         gathered(in, out, m_blockEnd, m_n);
         return out;
     }
@@ -1125,81 +1051,32 @@ private:
     // resolution) reads each four pixels from three neighbours with the same
     // four weights: those columns, where the tables say so, go without
     // gathering.
-    static constexpr uint kFour[4] = {160, 224, 32, 96};
-
     void findFourfold(int sw)
     {
         const auto block = [this, sw](int i) {
             const int u = m_from[i];
             return i + 4 <= m_n && u + 3 < sw && m_from[i + 1] == u && m_from[i + 2] == u + 1 && m_from[i + 3] == u + 1
                 && m_to[i] == u + 1 && m_to[i + 1] == u + 1 && m_to[i + 2] == u + 2 && m_to[i + 3] == u + 2
-                && m_weight[i] == kFour[0] && m_weight[i + 1] == kFour[1] && m_weight[i + 2] == kFour[2]
-                && m_weight[i + 3] == kFour[3];
+                && m_weight[i] == setrows::kFourfold[0] && m_weight[i + 1] == setrows::kFourfold[1]
+                && m_weight[i + 2] == setrows::kFourfold[2] && m_weight[i + 3] == setrows::kFourfold[3];
         };
+        // The first block may be one in: a buffer's own first columns are
+        // clamped to its edge.
+        constexpr int kSearch = 8;
         m_blockStart = m_blockEnd = 0;
         int i = 0;
-        while (i < std::min(m_n, 4) && !block(i))
+        while (i < std::min(m_n, kSearch) && !block(i))
             ++i;
-        if (i >= std::min(m_n, 4))
+        if (i >= std::min(m_n, kSearch))
             return;
         m_blockStart = m_blockEnd = i;
         while (block(m_blockEnd) && (m_blockEnd == m_blockStart || m_from[m_blockEnd] == m_from[m_blockEnd - 4] + 1))
             m_blockEnd += 4;
     }
 
-    void fourfold(const QRgb *in, QRgb *out, int i0, int i1) const
-    {
-#ifdef __SSE2__
-        const __m128i zero = _mm_setzero_si128();
-        const __m128i f = _mm_setr_epi16(160, 160, 160, 160, 224, 224, 224, 224);
-        const __m128i g = _mm_setr_epi16(96, 96, 96, 96, 32, 32, 32, 32);
-        const __m128i f2 = _mm_setr_epi16(32, 32, 32, 32, 96, 96, 96, 96);
-        const __m128i g2 = _mm_setr_epi16(224, 224, 224, 224, 160, 160, 160, 160);
-        for (int i = i0; i < i1; i += 4) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + m_from[i]));
-            const __m128i a = _mm_shuffle_epi32(v, _MM_SHUFFLE(1, 1, 0, 0)); // u u u+1 u+1
-            const __m128i b = _mm_shuffle_epi32(v, _MM_SHUFFLE(2, 2, 1, 1)); // u+1 u+1 u+2 u+2
-            const __m128i lo = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(a, zero), g),
-                                                            _mm_mullo_epi16(_mm_unpacklo_epi8(b, zero), f)),
-                                              8);
-            const __m128i hi = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(a, zero), g2),
-                                                            _mm_mullo_epi16(_mm_unpackhi_epi8(b, zero), f2)),
-                                              8);
-            _mm_storeu_si128(reinterpret_cast<__m128i *>(out + i), _mm_packus_epi16(lo, hi));
-        }
-#else
-        gathered(in, out, i0, i1);
-#endif
-    }
-
     void gathered(const QRgb *in, QRgb *out, int i0, int i1) const
     {
-        int i = i0;
-#ifdef __SSE2__
-        const __m128i zero = _mm_setzero_si128();
-        const __m128i full = _mm_set1_epi32(256);
-        for (; i + 4 <= i1; i += 4) {
-            const int *from = m_from + i;
-            const int *to = m_to + i;
-            const __m128i a = _mm_setr_epi32(int(in[from[0]]), int(in[from[1]]), int(in[from[2]]), int(in[from[3]]));
-            const __m128i b = _mm_setr_epi32(int(in[to[0]]), int(in[to[1]]), int(in[to[2]]), int(in[to[3]]));
-            __m128i f = _mm_loadu_si128(reinterpret_cast<const __m128i *>(m_weight + i));
-            __m128i g = _mm_sub_epi32(full, f);
-            f = _mm_or_si128(f, _mm_slli_epi32(f, 16));
-            g = _mm_or_si128(g, _mm_slli_epi32(g, 16));
-            const __m128i lo =
-                _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi32(g, g)),
-                                             _mm_mullo_epi16(_mm_unpacklo_epi8(b, zero), _mm_unpacklo_epi32(f, f))),
-                               8);
-            const __m128i hi =
-                _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi32(g, g)),
-                                             _mm_mullo_epi16(_mm_unpackhi_epi8(b, zero), _mm_unpackhi_epi32(f, f))),
-                               8);
-            _mm_storeu_si128(reinterpret_cast<__m128i *>(out + i), _mm_packus_epi16(lo, hi));
-        }
-#endif
-        for (; i < i1; ++i)
-            out[i] = lerp(in[m_from[i]], in[m_to[i]], m_weight[i]);
+        setrows::gathered(in, m_soft.width(), m_from + i0, m_to + i0, m_weight + i0, out + i0, i1 - i0);
     }
 
     int m_blockStart = 0;
@@ -1229,11 +1106,20 @@ QImage *writablePicture(const QPainter &p)
     return picture;
 }
 
-// The buffer the painter draws into: scanLine() could detach a copy.
-inline QRgb *lineOf(QImage *picture, int y)
+// The rows of a picture by address, writable for the buffer the painter
+// draws into (scanLine() could detach a copy), and without a call into the
+// library for each of many short rows.
+struct Lines
 {
-    return const_cast<QRgb *>(reinterpret_cast<const QRgb *>(picture->constScanLine(y)));
-}
+    explicit Lines(const QImage &picture)
+        : bits(picture.constBits()),
+          stride(picture.bytesPerLine())
+    {
+    }
+    QRgb *operator()(int y) const { return const_cast<QRgb *>(reinterpret_cast<const QRgb *>(bits + y * stride)); }
+    const uchar *bits;
+    qsizetype stride;
+};
 
 // A part of a stretch: device rectangle and the picture it lies over.
 struct Part
@@ -1267,6 +1153,7 @@ void stretchParts(QImage *picture, const QImage &soft, const QRectF &d, const st
     for (const Part &part : parts)
         bounds |= part.rect;
     const Columns &columns = columnsFor(soft.width(), d, bounds.left(), bounds.right() + 1);
+    const Lines lines(*picture);
     bands::run(bounds.height(), 0, [&](int first, int end) {
         const int top = bounds.top() + first;
         const int bottom = bounds.top() + end - 1;
@@ -1276,13 +1163,12 @@ void stretchParts(QImage *picture, const QImage &soft, const QRectF &d, const st
             if (y0 > y1)
                 continue;
             const int x = part.rect.left();
+            const Lines under(*part.under);
             Stretch stretch(soft, d, columns, x, part.rect.right() + 1);
             for (int y = y0; y <= y1; ++y) {
-                const QRgb *under = reinterpret_cast<const QRgb *>(part.under->constScanLine(y)) + x;
                 if (y + kAhead <= y1) // short rows a picture's stride apart defeat the hardware's prefetch
-                    prefetchRow(reinterpret_cast<const QRgb *>(part.under->constScanLine(y + kAhead)) + x,
-                                lineOf(picture, y + kAhead) + x, part.rect.width());
-                row(stretch, y, under, lineOf(picture, y) + x, part.rect.width(), x);
+                    prefetchRow(under(y + kAhead) + x, lines(y + kAhead) + x, part.rect.width());
+                row(stretch, y, under(y) + x, lines(y) + x, part.rect.width(), x);
             }
         }
     });
@@ -1315,10 +1201,7 @@ bool blendSoft(QPainter &p, const QImage &soft, const QRectF &area, const QRect 
     }
     stretchParts(picture, soft, d, parts, [](Stretch &stretch, int y, const QRgb *under, QRgb *out, int n, int) {
         const Stretch::Mix m = stretch.rows(y);
-        if (under == out)
-            screenMixInPlace(m.a, m.b, m.f, out, n);
-        else
-            screenMixFrom(m.a, m.b, m.f, under, out, n);
+        screenMix(m.a, m.b, m.f, under, out, n);
     });
     return true;
 }
@@ -1795,13 +1678,15 @@ SetFrame &setFrame(const QString &key)
 
 void restore(QImage &picture, const QImage &base, const QRegion &rects)
 {
+    const Lines out(picture);
+    const Lines in(base);
     for (const QRect &r : rects) {
         const QRect c = r & picture.rect();
         if (c.isEmpty())
             continue;
         const size_t bytes = size_t(c.width()) * sizeof(QRgb);
         for (int y = c.top(); y <= c.bottom(); ++y)
-            std::memcpy(lineOf(&picture, y) + c.left(), base.constScanLine(y) + size_t(c.left()) * sizeof(QRgb), bytes);
+            std::memcpy(out(y) + c.left(), in(y) + c.left(), bytes);
     }
 }
 
