@@ -248,6 +248,12 @@ qint64 Player::runClockMs(bool sinkWorking, qint64 framesPlayed, qint64 elapsedM
     return (sinkWorking ? framesPlayed * 1000 / kSoundRate : elapsedMs) - latencyMs;
 }
 
+bool Player::prerollDone(int queuedFrames, bool queuedToEnd, qint64 soundFrames, qint64 elapsedMs)
+{
+    const bool lead = queuedFrames >= kAheadFrames || queuedToEnd;
+    return (lead && soundFrames >= kPrerollSoundFrames) || elapsedMs >= kPrerollMs;
+}
+
 // The sound device's own position when there is a sink (the samples of this
 // run it has taken, less what still waits in its buffer), so pictures follow
 // the sound even when the device runs slightly fast or slow, starts late or
@@ -263,12 +269,14 @@ qint64 Player::clockMs() const
 void Player::tick()
 {
     if (!m_clockStarted) {
-        bool queued = false;
+        int queued = 0;
+        bool toEnd = false;
         {
             std::lock_guard lock(m_mutex);
-            queued = !m_frames.empty();
+            queued = int(m_frames.size());
+            toEnd = queued > 0 && m_frames.back().frame >= m_length - 1;
         }
-        if ((queued && m_soundOut->queuedFrames() >= kPrerollSoundFrames) || m_runClock.elapsed() >= kPrerollMs)
+        if (prerollDone(queued, toEnd, m_soundOut->queuedFrames(), m_runClock.elapsed()))
             startSink();
         else
             return;

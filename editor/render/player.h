@@ -71,6 +71,11 @@ public:
     // taken (framesPlayed at 48 kHz) less its buffer; without a sink, or once
     // it stopped with an error, the elapsed time less the buffer.
     static qint64 runClockMs(bool sinkWorking, qint64 framesPlayed, qint64 elapsedMs, int latencyMs);
+    // Whether a run's clock may start: its lead of pictures full (kAheadFrames,
+    // or every frame up to the end) and kPrerollSoundFrames of sound mixed, or
+    // kPrerollMs gone by. The first frames of a run may open and position the
+    // files they read; a clock started on one picture would drop the next ones.
+    static bool prerollDone(int queuedFrames, bool queuedToEnd, qint64 soundFrames, qint64 elapsedMs);
 
     qint64 position() const { return m_position; }
     qint64 length() const { return m_length; }
