@@ -1,5 +1,6 @@
-// The fast forms of the film dissolve, the hyperspace jump and the portal
-// against the straightforward code they replaced, kept here as reference.
+// The fast forms of the film dissolve, the hyperspace jump, the portal, the
+// turned pictures of the space kinds and the echo bands against the
+// straightforward code they replaced, kept here as reference.
 #include "editor/effects/transitionrenderer.h"
 #include "editor/model/keyframe.h"
 
@@ -21,6 +22,8 @@ private slots:
     void kosmosWarpAsBefore();
     void portalAsBefore_data();
     void portalAsBefore();
+    void turnedPictureAsBefore_data();
+    void turnedPictureAsBefore();
 };
 
 namespace {
@@ -338,6 +341,68 @@ QImage render(const Transition &t, const QImage &a, const QImage &b, double prog
 
 } // namespace former
 
+// A turned or projected picture as drawTurned drew it, one pixel at a time.
+void formerTurned(QImage &target, const QImage &picture, const QTransform &transform, double opacity)
+{
+    bool invertible = false;
+    const QTransform inverse = transform.inverted(&invertible);
+    if (!invertible)
+        return;
+    const int W = target.width(), H = target.height(), sw = picture.width(), sh = picture.height();
+    const float o = float(transitions::clamp01(opacity));
+    const QRectF reach = transform.mapRect(QRectF(0, 0, sw, sh));
+    const int ya = std::max(0, int(std::floor(reach.top())) - 1), yb = std::min(H, int(std::ceil(reach.bottom())) + 2);
+    const int xa = std::max(0, int(std::floor(reach.left())) - 1), xb = std::min(W, int(std::ceil(reach.right())) + 2);
+    const bool projective = transform.type() == QTransform::TxProject;
+    const bool divides = inverse.type() == QTransform::TxProject;
+    const double fsw = sw, fsh = sh;
+    for (int y = ya; y < yb; ++y) {
+        auto *row = reinterpret_cast<uint32_t *>(target.scanLine(y));
+        const QPointF start = inverse.map(QPointF(0.5, y + 0.5));
+        const double fy = y + 0.5;
+        for (int x = xa; x < xb; ++x) {
+            double sx, sy;
+            if (projective) {
+                const double fx = x + 0.5;
+                double w = 1;
+                if (divides) {
+                    w = inverse.m13() * fx + inverse.m23() * fy + inverse.m33();
+                    if (w < 0.000001)
+                        w = 0.000001;
+                    w = 1. / w;
+                }
+                sx = (inverse.m11() * fx + inverse.m21() * fy + inverse.dx()) * w;
+                sy = (inverse.m12() * fx + inverse.m22() * fy + inverse.dy()) * w;
+            } else {
+                sx = start.x() + inverse.m11() * x;
+                sy = start.y() + inverse.m12() * x;
+            }
+            if (sx < -0.5 || sy < -0.5 || sx > fsw + 0.5 || sy > fsh + 0.5)
+                continue;
+            const double cover = transitions::clamp01(sx + 0.5) * transitions::clamp01(fsw - sx + 0.5)
+                * transitions::clamp01(sy + 0.5) * transitions::clamp01(fsh - sy + 0.5);
+            if (cover <= 0)
+                continue;
+            const uint32_t weight = uint32_t(cover * o * 256 + 0.5);
+            if (weight == 0)
+                continue;
+            const double fxs = std::clamp(sx - 0.5, 0.0, fsw - 1), fys = std::clamp(sy - 0.5, 0.0, fsh - 1);
+            const int ix = int(fxs), iy = int(fys);
+            const int ix1 = std::min(ix + 1, sw - 1), iy1 = std::min(iy + 1, sh - 1);
+            const auto *r0 = reinterpret_cast<const uint32_t *>(picture.constScanLine(iy));
+            const auto *r1 = reinterpret_cast<const uint32_t *>(picture.constScanLine(iy1));
+            const uint32_t p00 = r0[ix], p10 = r0[ix1], p01 = r1[ix], p11 = r1[ix1];
+            if ((p00 | p10 | p01 | p11) == 0)
+                continue;
+            uint32_t src = transitions::bilinear(p00, p10, p01, p11, uint32_t((fxs - ix) * 256), uint32_t((fys - iy) * 256));
+            if (weight < 256)
+                src = ((((src & 0xff00ffu) * weight) >> 8) & 0xff00ffu) | ((((src >> 8) & 0xff00ffu) * weight) & 0xff00ff00u);
+            const uint32_t alpha = src >> 24;
+            row[x] = alpha == 255 ? src : src + transitions::byteMul(row[x], 255 - alpha);
+        }
+    }
+}
+
 Transition record(const QString &kind, int direction)
 {
     Transition t;
@@ -449,6 +514,47 @@ void TestTransitionFastPaths::portalAsBefore()
         const QImage fast = transitionRenderer(t, a, b, p, 1, window);
         QVERIFY2(fast == former::render(t, a, b, p, window), qPrintable(QStringLiteral("progress %1").arg(p)));
     }
+}
+
+void TestTransitionFastPaths::turnedPictureAsBefore_data()
+{
+    QTest::addColumn<QPolygonF>("quad"); // where the picture's corners land
+    QTest::addColumn<double>("opacity");
+    QTest::addColumn<bool>("part"); // a part of a larger picture, as the tiles are
+    const auto quad = [](std::initializer_list<QPointF> points) { return QPolygonF(points); };
+    // A face turned about the vertical, nearer on the left, past the edges.
+    QTest::newRow("turned, past the edges") << quad({{-20, -8}, {300, 20}, {300, 170}, {-20, 196}}) << 1.0 << false;
+    QTest::newRow("turned, translucent") << quad({{30.5, 10}, {250, 30}, {250.25, 150}, {30.5, 170}}) << 0.6 << false;
+    QTest::newRow("edge on") << quad({{160, -4}, {172, 6}, {172, 180}, {160, 190}}) << 1.0 << false;
+    QTest::newRow("far side smaller") << quad({{5, 5}, {320, 40}, {320, 150}, {5, 182}}) << 0.85 << true;
+    // An enlarged corner: many pixels read the picture's last column and row.
+    QTest::newRow("enlarged corner") << quad({{-900, -500}, {330, -40}, {330, 190}, {-900, 700}}) << 1.0 << true;
+    QTest::newRow("rotated") << quad({{60, -20}, {330, 40}, {280, 210}, {10, 150}}) << 1.0 << false;
+    QTest::newRow("small tile") << quad({{100, 50}, {141, 52}, {141, 83}, {100, 85}}) << 1.0 << true;
+}
+
+void TestTransitionFastPaths::turnedPictureAsBefore()
+{
+    QFETCH(QPolygonF, quad);
+    QFETCH(double, opacity);
+    QFETCH(bool, part);
+    const QImage whole = noisePicture(QSize(333, 187), 11);
+    // A part shares the whole picture's rows: its stride is not its width.
+    const QImage picture = part ? QImage(whole.constScanLine(9) + 4 * 17, 41, 33, whole.bytesPerLine(),
+                                         QImage::Format_ARGB32_Premultiplied)
+                                : whole;
+    const double w = picture.width(), h = picture.height();
+    QTransform t;
+    QVERIFY(QTransform::quadToQuad(QPolygonF({{0, 0}, {w, 0}, {w, h}, {0, h}}), quad, t));
+    QImage fast = noisePicture(QSize(331, 189), 12);
+    QImage former = fast.copy();
+    {
+        QPainter painter(&fast);
+        transitions::Canvas canvas {painter, 0, fast.height()};
+        transitions::drawWithOpacity(canvas, picture, t, opacity);
+    }
+    formerTurned(former, picture, t, opacity);
+    QVERIFY(fast == former);
 }
 
 QTEST_GUILESS_MAIN(TestTransitionFastPaths)
