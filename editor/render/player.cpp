@@ -323,6 +323,11 @@ void Player::workerLoop()
     int lastScale = -1;
     std::vector<float> block;
     std::vector<std::pair<qint64, QByteArray>> queuedKeys;
+    // The frame after the last stopped picture: its files are opened and read
+    // once no other picture is asked for a while, so that a play from there
+    // starts on open readers even when the picture came from a cache.
+    qint64 idleNext = -1;
+    QElapsedTimer sinceStill;
     qint64 revision = 0;
     std::unique_lock lock(m_mutex);
     for (;;) {
@@ -409,7 +414,14 @@ void Player::workerLoop()
                 if (current && !m_playing)
                     emit frameShown(frame, picture);
             }, Qt::QueuedConnection);
+            idleNext = frame + 1 < end ? frame + 1 : -1;
+            sinceStill.start();
+        } else if (!playing && !pending && idleNext >= 0 && sinceStill.elapsed() >= kIdlePrepareMs) {
+            renderer->prepareFrames(idleNext, kPrepareAheadFrames);
+            idleNext = -1;
         }
+        if (playing)
+            idleNext = -1;
         if (playing && frame >= 0 && frame < std::max<qint64>(end, 1)) {
             QByteArray key = frameKey(signature, frame, renderer->size, proxies);
             const qint64 playhead = m_playhead;

@@ -43,6 +43,9 @@ public:
     // Clips that begin within this many frames of the next one drawn have
     // their files opened and read to their first picture beforehand.
     static constexpr int kPrepareAheadFrames = 12;
+    // How long a stopped picture stays unchanged before the files of the
+    // frame after it are read (a scrub asks for the next one sooner).
+    static constexpr int kIdlePrepareMs = 60;
     static constexpr int kSoundAheadFrames = 19200; // 400 ms
     static constexpr int kPrerollSoundFrames = 4800;
     static constexpr int kPrerollMs = 700;
