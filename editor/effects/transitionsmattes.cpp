@@ -868,32 +868,31 @@ QImage composeWithField(const QImage &a, const QImage &b, const QColor &colour, 
     uchar *bits = out.bits();
     const qsizetype stride = out.bytesPerLine();
     afx::inBands(H, [&](int y0, int y1) {
+        // The four-tap sum taken rows first is the same sum: each output row
+        // blends its two field rows once, then only the columns.
+        std::vector<uint32_t> blended(same ? 0 : size_t(fw));
         for (int y = y0; y < y1; ++y) {
             const auto *pa = reinterpret_cast<const uint32_t *>(a.constScanLine(y));
             const auto *pb = b.isNull() ? nullptr : reinterpret_cast<const uint32_t *>(b.constScanLine(y));
             auto *po = reinterpret_cast<uint32_t *>(bits + stride * y);
-            const uint8_t *g0, *g1;
-            uint32_t fy = 0;
             if (same) {
-                g0 = g1 = grey8.data() + size_t(y) * size_t(fw);
-            } else {
-                const double sy = std::clamp((y + 0.5) * fh / H - 0.5, 0.0, double(fh - 1));
-                const int iy = int(sy);
-                g0 = grey8.data() + size_t(iy) * size_t(fw);
-                g1 = grey8.data() + size_t(std::min(iy + 1, fh - 1)) * size_t(fw);
-                fy = uint32_t(std::lround((sy - iy) * 256));
+                const uint8_t *g = grey8.data() + size_t(y) * size_t(fw);
+                for (int j = 0; j < W; ++j)
+                    po[j] = joined(pa[j], pb ? pb[j] : solid, g[j]);
+                continue;
             }
+            const double sy = std::clamp((y + 0.5) * fh / H - 0.5, 0.0, double(fh - 1));
+            const int iy = int(sy);
+            const uint8_t *g0 = grey8.data() + size_t(iy) * size_t(fw);
+            const uint8_t *g1 = grey8.data() + size_t(std::min(iy + 1, fh - 1)) * size_t(fw);
+            const uint32_t fy = uint32_t(std::lround((sy - iy) * 256)), ify = 256 - fy;
+            for (size_t i = 0; i < size_t(fw); ++i)
+                blended[i] = g0[i] * ify + g1[i] * fy;
             for (int j = 0; j < W; ++j) {
-                uint32_t m;
-                if (same) {
-                    m = g0[j];
-                } else {
-                    const uint32_t fx = fxs[size_t(j)];
-                    const size_t i0 = size_t(x0s[size_t(j)]), i1 = size_t(x1s[size_t(j)]);
-                    const uint32_t top = g0[i0] * (256 - fx) + g0[i1] * fx;
-                    const uint32_t bottom = g1[i0] * (256 - fx) + g1[i1] * fx;
-                    m = (top * (256 - fy) + bottom * fy + 32768) >> 16;
-                }
+                const uint32_t fx = fxs[size_t(j)];
+                const uint32_t m = (blended[size_t(x0s[size_t(j)])] * (256 - fx) + blended[size_t(x1s[size_t(j)])] * fx
+                                    + 32768)
+                    >> 16;
                 po[j] = joined(pa[j], pb ? pb[j] : solid, m);
             }
         }

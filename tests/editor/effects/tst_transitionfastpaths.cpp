@@ -2,6 +2,7 @@
 // turned pictures of the space kinds and the echo bands against the
 // straightforward code they replaced, kept here as reference.
 #include "editor/effects/transitionrenderer.h"
+#include "editor/effects/transitionsmattes.h"
 #include "editor/model/keyframe.h"
 
 #include <QtTest>
@@ -24,6 +25,8 @@ private slots:
     void portalAsBefore();
     void turnedPictureAsBefore_data();
     void turnedPictureAsBefore();
+    void fieldJoinAsBefore_data();
+    void fieldJoinAsBefore();
 };
 
 namespace {
@@ -403,6 +406,48 @@ void formerTurned(QImage &target, const QImage &picture, const QTransform &trans
     }
 }
 
+// The field join as it was: each pixel's matte from its four field taps.
+QImage formerComposeWithField(const QImage &a, const QImage &b, const QColor &colour, const transitions::Field &field,
+                              QSize fieldSize, double x, double softness)
+{
+    using namespace transitions;
+    const double w = std::max(softness, 0.004), t = (w + 1) * x;
+    const int fw = fieldSize.width(), fh = fieldSize.height();
+    std::vector<uint8_t> grey8(size_t(fw) * size_t(fh), 255);
+    if (x < 1) {
+        for (size_t i = 0; i < grey8.size(); ++i)
+            grey8[i] = uint8_t(roundedHalfUp(clamp01((t - field[i]) / w) * 255));
+    }
+    const int W = a.width(), H = a.height();
+    const uint32_t solid = qPremultiply(colour.rgba());
+    const bool same = a.size() == fieldSize;
+    QImage out(a.size(), QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < H; ++y) {
+        const auto *pa = reinterpret_cast<const uint32_t *>(a.constScanLine(y));
+        const auto *pb = b.isNull() ? nullptr : reinterpret_cast<const uint32_t *>(b.constScanLine(y));
+        auto *po = reinterpret_cast<uint32_t *>(out.scanLine(y));
+        const double sy = std::clamp((y + 0.5) * fh / H - 0.5, 0.0, double(fh - 1));
+        const int iy = int(sy), iy1 = std::min(iy + 1, fh - 1);
+        const uint32_t fy = uint32_t(std::lround((sy - iy) * 256));
+        const uint8_t *g0 = grey8.data() + size_t(iy) * size_t(fw), *g1 = grey8.data() + size_t(iy1) * size_t(fw);
+        for (int j = 0; j < W; ++j) {
+            uint32_t m;
+            if (same) {
+                m = grey8[size_t(y) * size_t(fw) + size_t(j)];
+            } else {
+                const double sx = std::clamp((j + 0.5) * fw / W - 0.5, 0.0, double(fw - 1));
+                const size_t i0 = size_t(sx), i1 = size_t(std::min(int(sx) + 1, fw - 1));
+                const uint32_t fx = uint32_t(std::lround((sx - int(sx)) * 256));
+                const uint32_t top = g0[i0] * (256 - fx) + g0[i1] * fx;
+                const uint32_t bottom = g1[i0] * (256 - fx) + g1[i1] * fx;
+                m = (top * (256 - fy) + bottom * fy + 32768) >> 16;
+            }
+            po[j] = joined(pa[j], pb ? pb[j] : solid, m);
+        }
+    }
+    return out;
+}
+
 Transition record(const QString &kind, int direction)
 {
     Transition t;
@@ -555,6 +600,45 @@ void TestTransitionFastPaths::turnedPictureAsBefore()
     }
     formerTurned(former, picture, t, opacity);
     QVERIFY(fast == former);
+}
+
+void TestTransitionFastPaths::fieldJoinAsBefore_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QSize>("fieldSize");
+    QTest::addColumn<double>("softness");
+    // The working field spread over a larger frame, at the frame's own size,
+    // and a small field (every tap shared by several pixels, the last ones clamped).
+    QTest::newRow("spread, sharp") << QSize(1283, 721) << transitions::workingSize(QSize(1283, 721)) << 0.006;
+    QTest::newRow("spread, soft") << QSize(1283, 721) << transitions::workingSize(QSize(1283, 721)) << 0.06;
+    QTest::newRow("own size") << QSize(333, 187) << QSize(333, 187) << 0.02;
+    QTest::newRow("small field") << QSize(333, 187) << QSize(37, 11) << 0.3;
+}
+
+void TestTransitionFastPaths::fieldJoinAsBefore()
+{
+    QFETCH(QSize, size);
+    QFETCH(QSize, fieldSize);
+    QFETCH(double, softness);
+    const QImage a = noisePicture(size, 31), b = noisePicture(size, 32);
+    // A smooth ramp with noise on it: clear, opaque and soft mattes side by side.
+    transitions::Field field(size_t(fieldSize.width()) * size_t(fieldSize.height()));
+    uint32_t seed = 5;
+    for (int i = 0; i < fieldSize.height(); ++i)
+        for (int j = 0; j < fieldSize.width(); ++j) {
+            seed = seed * 1664525u + 1013904223u;
+            field[size_t(i) * size_t(fieldSize.width()) + size_t(j)] =
+                float(std::clamp(double(j) / fieldSize.width() + double(seed >> 24) / 2550.0, 0.0, 1.0));
+        }
+    for (double x : {0.0, 0.31, 0.5, 0.93, 1.0}) {
+        QVERIFY2(transitions::composeWithField(a, b, QColor(), field, fieldSize, x, softness)
+                     == formerComposeWithField(a, b, QColor(), field, fieldSize, x, softness),
+                 qPrintable(QString::number(x)));
+        const QColor colour(20, 200, 255, 128);
+        QVERIFY2(transitions::composeWithField(a, QImage(), colour, field, fieldSize, x, softness)
+                     == formerComposeWithField(a, QImage(), colour, field, fieldSize, x, softness),
+                 qPrintable(QString::number(x)));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestTransitionFastPaths)
