@@ -786,11 +786,26 @@ std::shared_ptr<const Field> patternFieldCached(const QString &kind, int d, QSiz
                 (*field)[size_t(i) * size_t(w) + size_t(j)] =
                     float(patternFieldAt(fk, space, d, (j + 0.5) / w, (i + 0.5) / h, a));
     });
-    float lo = (*field)[0], hi = (*field)[0];
-    for (float v : *field) {
-        lo = std::min(lo, v);
-        hi = std::max(hi, v);
-    }
+    // Band by band from the first value, then the bands in order: the same
+    // value as one pass over the field, a not-a-number included.
+    const float first = (*field)[0];
+    std::vector<std::pair<float, float>> ranges(size_t(h), {first, first});
+    std::vector<char> started(size_t(h), 0);
+    afx::inBands(h, [&](int y0, int y1) {
+        float lo = first, hi = first;
+        for (size_t i = size_t(y0) * size_t(w); i < size_t(y1) * size_t(w); ++i) {
+            lo = std::min(lo, (*field)[i]);
+            hi = std::max(hi, (*field)[i]);
+        }
+        ranges[size_t(y0)] = {lo, hi};
+        started[size_t(y0)] = 1;
+    });
+    float lo = first, hi = first;
+    for (size_t y = 0; y < size_t(h); ++y)
+        if (started[y]) {
+            lo = std::min(lo, ranges[y].first);
+            hi = std::max(hi, ranges[y].second);
+        }
     const bool shape = isShapeKind(kind);
     if (shape) {
         lo = 0;

@@ -27,6 +27,8 @@ private slots:
     void turnedPictureAsBefore();
     void fieldJoinAsBefore_data();
     void fieldJoinAsBefore();
+    void patternFieldAsBefore_data();
+    void patternFieldAsBefore();
 };
 
 namespace {
@@ -448,6 +450,40 @@ QImage formerComposeWithField(const QImage &a, const QImage &b, const QColor &co
     return out;
 }
 
+// A pattern field as it was made: point by point, its range found in one pass.
+transitions::Field formerPatternField(const QString &kind, int d, QSize ws)
+{
+    using namespace transitions;
+    const int w = ws.width(), h = ws.height();
+    Field field(size_t(w) * size_t(h));
+    const double a = double(w) / h;
+    for (int i = 0; i < h; ++i)
+        for (int j = 0; j < w; ++j)
+            field[size_t(i) * size_t(w) + size_t(j)] = float(patternField(kind, d, (j + 0.5) / w, (i + 0.5) / h, a));
+    float lo = field[0], hi = field[0];
+    for (float v : field) {
+        lo = std::min(lo, v);
+        hi = std::max(hi, v);
+    }
+    const bool shape = isShapeKind(kind);
+    if (shape) {
+        lo = 0;
+        const size_t last = size_t(h - 1) * size_t(w);
+        hi = std::max({field[0], field[size_t(w - 1)], field[last], field[last + size_t(w - 1)]});
+    }
+    const double range = std::max(double(hi) - lo, 1e-6);
+    const bool reverse = reversesWithDirection(kind, d);
+    for (float &f : field) {
+        double v = clamp01((f - lo) / range);
+        if (shape)
+            v = std::pow(v, 1.4);
+        if (reverse)
+            v = 1 - v;
+        f = float(v);
+    }
+    return field;
+}
+
 Transition record(const QString &kind, int direction)
 {
     Transition t;
@@ -639,6 +675,27 @@ void TestTransitionFastPaths::fieldJoinAsBefore()
                      == formerComposeWithField(a, QImage(), colour, field, fieldSize, x, softness),
                  qPrintable(QString::number(x)));
     }
+}
+
+void TestTransitionFastPaths::patternFieldAsBefore_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("direction");
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("bands") << "kosmosBands" << 1 << QSize(333, 187);
+    QTest::newRow("nebula") << "kosmosNebula" << 0 << QSize(960, 540);
+    QTest::newRow("eclipse, reversed") << "kosmosEclipse" << 1 << QSize(331, 189);
+    QTest::newRow("heart, a shape") << "heart" << 0 << QSize(333, 187);
+    QTest::newRow("ink") << "ink" << 2 << QSize(101, 57);
+    QTest::newRow("one row") << "stripes" << 0 << QSize(97, 1);
+}
+
+void TestTransitionFastPaths::patternFieldAsBefore()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, direction);
+    QFETCH(QSize, size);
+    QVERIFY(*transitions::patternFieldCached(kind, direction, size) == formerPatternField(kind, direction, size));
 }
 
 QTEST_GUILESS_MAIN(TestTransitionFastPaths)
