@@ -15,6 +15,10 @@
 #include <QPainterPath>
 #include <QPolygonF>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -855,6 +859,40 @@ QImage matteFromField(const Field &field, QSize fieldSize, QSize frameSize, doub
     return matte;
 }
 
+namespace {
+
+// roundedHalfUp(clamp01((t - field[i]) / w) * 255) of n field values.
+void fieldGreys(const float *field, size_t n, double t, double w, uint8_t *out)
+{
+    for (size_t i = 0; i < n; ++i)
+        out[i] = uint8_t(roundedHalfUp(clamp01((t - field[i]) / w) * 255));
+}
+
+#if defined(__x86_64__)
+// fieldGreys four values at a time in the same double steps: the division,
+// the clamp (a not-a-number to 0) and the rounding with its correction.
+__attribute__((target("avx2"))) void fieldGreysWide(const float *field, size_t n, double t, double w, uint8_t *out)
+{
+    const __m256d tv = _mm256_set1_pd(t), wv = _mm256_set1_pd(w), zero = _mm256_setzero_pd(),
+                  one = _mm256_set1_pd(1), most = _mm256_set1_pd(255), half = _mm256_set1_pd(0.5);
+    size_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const __m256d q = _mm256_div_pd(_mm256_sub_pd(tv, _mm256_cvtps_pd(_mm_loadu_ps(field + i))), wv);
+        const __m256d c = _mm256_min_pd(_mm256_and_pd(q, _mm256_cmp_pd(q, zero, _CMP_GE_OQ)), one);
+        const __m256d v = _mm256_mul_pd(c, most);
+        const __m256d r = _mm256_cvtepi32_pd(_mm256_cvttpd_epi32(_mm256_add_pd(v, half)));
+        const __m256d low = _mm256_cmp_pd(v, _mm256_sub_pd(r, half), _CMP_LT_OQ);
+        const __m128i k = _mm256_cvttpd_epi32(_mm256_sub_pd(r, _mm256_and_pd(low, one)));
+        const __m128i bytes = _mm_packus_epi16(_mm_packus_epi32(k, k), _mm_setzero_si128());
+        const int four = _mm_cvtsi128_si32(bytes);
+        std::memcpy(out + i, &four, 4);
+    }
+    fieldGreys(field + i, n - i, t, w, out + i);
+}
+#endif
+
+} // namespace
+
 QImage composeWithField(const QImage &a, const QImage &b, const QColor &colour, const Field &field, QSize fieldSize,
                         double x, double softness)
 {
@@ -862,9 +900,18 @@ QImage composeWithField(const QImage &a, const QImage &b, const QColor &colour, 
     const int fw = fieldSize.width(), fh = fieldSize.height();
     std::vector<uint8_t> grey8(size_t(fw) * size_t(fh), 255);
     if (x < 1) {
+#if defined(__x86_64__)
+        static const bool wide = __builtin_cpu_supports("avx2");
+#endif
         afx::inBands(fh, [&](int y0, int y1) {
-            for (size_t i = size_t(y0) * size_t(fw); i < size_t(y1) * size_t(fw); ++i)
-                grey8[i] = uint8_t(roundedHalfUp(clamp01((t - field[i]) / w) * 255));
+            const size_t from = size_t(y0) * size_t(fw), count = size_t(y1 - y0) * size_t(fw);
+#if defined(__x86_64__)
+            if (wide) {
+                fieldGreysWide(field.data() + from, count, t, w, grey8.data() + from);
+                return;
+            }
+#endif
+            fieldGreys(field.data() + from, count, t, w, grey8.data() + from);
         });
     }
     const QSize size = a.size();
