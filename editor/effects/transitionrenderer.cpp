@@ -603,6 +603,39 @@ struct TurnedRow
     bool divides; // the inverse counts as projective
 };
 
+// The four bilinear taps of four pixels, from the words at0 (top row) and
+// at1 (bottom row) and the one step right of each (0 at the last column).
+// Loads, not gathers: the processors that microcode a gather take several
+// times as long for it. A pixel's left and right taps are one 64-bit load.
+__attribute__((target("avx2"))) inline void turnedTaps(const uint32_t *source, __m128i at0, __m128i at1, __m128i step,
+                                                       __m128i &p00, __m128i &p10, __m128i &p01, __m128i &p11)
+{
+    alignas(16) int top[4], bottom[4];
+    _mm_store_si128(reinterpret_cast<__m128i *>(top), at0);
+    _mm_store_si128(reinterpret_cast<__m128i *>(bottom), at1);
+    if (_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(step, _mm_set1_epi32(1)))) == 0xF) {
+        auto pair = [&](int at) { return _mm_loadl_epi64(reinterpret_cast<const __m128i *>(source + at)); };
+        // [left, right] of pixels 0 and 1, then of 2 and 3.
+        const __m128 t01 = _mm_castsi128_ps(_mm_unpacklo_epi64(pair(top[0]), pair(top[1])));
+        const __m128 t23 = _mm_castsi128_ps(_mm_unpacklo_epi64(pair(top[2]), pair(top[3])));
+        const __m128 b01 = _mm_castsi128_ps(_mm_unpacklo_epi64(pair(bottom[0]), pair(bottom[1])));
+        const __m128 b23 = _mm_castsi128_ps(_mm_unpacklo_epi64(pair(bottom[2]), pair(bottom[3])));
+        p00 = _mm_castps_si128(_mm_shuffle_ps(t01, t23, _MM_SHUFFLE(2, 0, 2, 0)));
+        p10 = _mm_castps_si128(_mm_shuffle_ps(t01, t23, _MM_SHUFFLE(3, 1, 3, 1)));
+        p01 = _mm_castps_si128(_mm_shuffle_ps(b01, b23, _MM_SHUFFLE(2, 0, 2, 0)));
+        p11 = _mm_castps_si128(_mm_shuffle_ps(b01, b23, _MM_SHUFFLE(3, 1, 3, 1)));
+        return;
+    }
+    alignas(16) int steps[4];
+    _mm_store_si128(reinterpret_cast<__m128i *>(steps), step);
+    const auto *w = reinterpret_cast<const int *>(source);
+    p00 = _mm_setr_epi32(w[top[0]], w[top[1]], w[top[2]], w[top[3]]);
+    p10 = _mm_setr_epi32(w[top[0] + steps[0]], w[top[1] + steps[1]], w[top[2] + steps[2]], w[top[3] + steps[3]]);
+    p01 = _mm_setr_epi32(w[bottom[0]], w[bottom[1]], w[bottom[2]], w[bottom[3]]);
+    p11 = _mm_setr_epi32(w[bottom[0] + steps[0]], w[bottom[1] + steps[1]], w[bottom[2] + steps[2]],
+                         w[bottom[3] + steps[3]]);
+}
+
 // Four pixels of one row of drawTurned at a time: the doubles of its
 // source points, coverage and fractions in the same order of operations,
 // then its byte steps with a channel in each 16-bit lane. A pixel the
@@ -666,11 +699,10 @@ __attribute__((target("avx2"))) int turnedRowWide(uint32_t *row, const uint32_t 
         const __m128i fx8 = _mm256_cvttpd_epi32(_mm256_mul_pd(_mm256_sub_pd(fxs, _mm256_cvtepi32_pd(ix)), scale));
         const __m128i fy8 = _mm256_cvttpd_epi32(_mm256_mul_pd(_mm256_sub_pd(fys, _mm256_cvtepi32_pd(iy)), scale));
         const __m128i r0 = _mm_mullo_epi32(iy, words), r1 = _mm_mullo_epi32(iy1, words);
-        const int *base = reinterpret_cast<const int *>(source);
-        const __m256i p00 = _mm256_cvtepu8_epi16(_mm_i32gather_epi32(base, _mm_add_epi32(r0, ix), 4));
-        const __m256i p10 = _mm256_cvtepu8_epi16(_mm_i32gather_epi32(base, _mm_add_epi32(r0, ix1), 4));
-        const __m256i p01 = _mm256_cvtepu8_epi16(_mm_i32gather_epi32(base, _mm_add_epi32(r1, ix), 4));
-        const __m256i p11 = _mm256_cvtepu8_epi16(_mm_i32gather_epi32(base, _mm_add_epi32(r1, ix1), 4));
+        __m128i q00, q10, q01, q11;
+        turnedTaps(source, _mm_add_epi32(r0, ix), _mm_add_epi32(r1, ix), _mm_sub_epi32(ix1, ix), q00, q10, q01, q11);
+        const __m256i p00 = _mm256_cvtepu8_epi16(q00), p10 = _mm256_cvtepu8_epi16(q10);
+        const __m256i p01 = _mm256_cvtepu8_epi16(q01), p11 = _mm256_cvtepu8_epi16(q11);
         const __m256i fx = spreadFour(fx8), fy = spreadFour(fy8), wv = spreadFour(weight4);
         const __m256i ifx = _mm256_sub_epi16(full, fx), ify = _mm256_sub_epi16(full, fy);
         const __m256i top =

@@ -137,6 +137,16 @@ QImage &keptPicture(int slot, QSize size)
     return p;
 }
 
+// The part r of a picture as a picture of its own that shares its rows (no
+// copy): it lives no longer than the frame that holds the picture.
+QImage partOf(const QImage &picture, const QRect &r)
+{
+    if (!picture.rect().contains(r) || picture.depth() != 32)
+        return picture.copy(r);
+    return QImage(picture.constScanLine(r.top()) + size_t(r.left()) * 4, r.width(), r.height(), picture.bytesPerLine(),
+                  picture.format());
+}
+
 QImage cube(const Frame &f)
 {
     const bool vertical = f.d < 2;
@@ -166,7 +176,7 @@ QImage door(const Frame &f)
     const bool even = f.d % 2 == 0;
     const QRect first = even ? QRect(0, 0, W / 2, H) : QRect(0, 0, W, H / 2);
     const QRect second = even ? QRect(W / 2, 0, W - W / 2, H) : QRect(0, H / 2, W, H - H / 2);
-    Face one {rectQuad(f, first), f.a.copy(first), f.fadeOut}, two {rectQuad(f, second), f.a.copy(second), f.fadeOut};
+    Face one {rectQuad(f, first), partOf(f.a, first), f.fadeOut}, two {rectQuad(f, second), partOf(f.a, second), f.fadeOut};
     if (even) {
         turn(one, Point3 {float(-f.w / 2), 0, 0}, -95 * f.e, true);
         turn(two, Point3 {float(f.w / 2), 0, 0}, 95 * f.e, true);
@@ -231,7 +241,7 @@ QImage flipTiles(const Frame &f, double x, int columns, int rows, int order, boo
             const double tau = ease(3, clamp01((x - o * 0.6) / 0.4));
             const QRectF rf(r.x(), r.y(), r.width(), r.height());
             const Point3 centre {float(rf.center().x() - f.w / 2), float(rf.center().y() - f.h / 2), 0};
-            Face fa {rectQuad(f, rf), f.a.copy(r), 1}, fb {rectQuad(f, rf), f.b.copy(r), 1};
+            Face fa {rectQuad(f, rf), partOf(f.a, r), 1}, fb {rectQuad(f, rf), partOf(f.b, r), 1};
             turn(fa, centre, tau * 180, aboutVertical);
             turn(fb, centre, tau * 180 - 180, aboutVertical);
             faces.push_back(fa);

@@ -15,6 +15,10 @@
 #include <QPainterPath>
 #include <QPolygonF>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -786,11 +790,26 @@ std::shared_ptr<const Field> patternFieldCached(const QString &kind, int d, QSiz
                 (*field)[size_t(i) * size_t(w) + size_t(j)] =
                     float(patternFieldAt(fk, space, d, (j + 0.5) / w, (i + 0.5) / h, a));
     });
-    float lo = (*field)[0], hi = (*field)[0];
-    for (float v : *field) {
-        lo = std::min(lo, v);
-        hi = std::max(hi, v);
-    }
+    // Band by band from the first value, then the bands in order: the same
+    // value as one pass over the field, a not-a-number included.
+    const float first = (*field)[0];
+    std::vector<std::pair<float, float>> ranges(size_t(h), {first, first});
+    std::vector<char> started(size_t(h), 0);
+    afx::inBands(h, [&](int y0, int y1) {
+        float lo = first, hi = first;
+        for (size_t i = size_t(y0) * size_t(w); i < size_t(y1) * size_t(w); ++i) {
+            lo = std::min(lo, (*field)[i]);
+            hi = std::max(hi, (*field)[i]);
+        }
+        ranges[size_t(y0)] = {lo, hi};
+        started[size_t(y0)] = 1;
+    });
+    float lo = first, hi = first;
+    for (size_t y = 0; y < size_t(h); ++y)
+        if (started[y]) {
+            lo = std::min(lo, ranges[y].first);
+            hi = std::max(hi, ranges[y].second);
+        }
     const bool shape = isShapeKind(kind);
     if (shape) {
         lo = 0;
@@ -840,6 +859,40 @@ QImage matteFromField(const Field &field, QSize fieldSize, QSize frameSize, doub
     return matte;
 }
 
+namespace {
+
+// roundedHalfUp(clamp01((t - field[i]) / w) * 255) of n field values.
+void fieldGreys(const float *field, size_t n, double t, double w, uint8_t *out)
+{
+    for (size_t i = 0; i < n; ++i)
+        out[i] = uint8_t(roundedHalfUp(clamp01((t - field[i]) / w) * 255));
+}
+
+#if defined(__x86_64__)
+// fieldGreys four values at a time in the same double steps: the division,
+// the clamp (a not-a-number to 0) and the rounding with its correction.
+__attribute__((target("avx2"))) void fieldGreysWide(const float *field, size_t n, double t, double w, uint8_t *out)
+{
+    const __m256d tv = _mm256_set1_pd(t), wv = _mm256_set1_pd(w), zero = _mm256_setzero_pd(),
+                  one = _mm256_set1_pd(1), most = _mm256_set1_pd(255), half = _mm256_set1_pd(0.5);
+    size_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const __m256d q = _mm256_div_pd(_mm256_sub_pd(tv, _mm256_cvtps_pd(_mm_loadu_ps(field + i))), wv);
+        const __m256d c = _mm256_min_pd(_mm256_and_pd(q, _mm256_cmp_pd(q, zero, _CMP_GE_OQ)), one);
+        const __m256d v = _mm256_mul_pd(c, most);
+        const __m256d r = _mm256_cvtepi32_pd(_mm256_cvttpd_epi32(_mm256_add_pd(v, half)));
+        const __m256d low = _mm256_cmp_pd(v, _mm256_sub_pd(r, half), _CMP_LT_OQ);
+        const __m128i k = _mm256_cvttpd_epi32(_mm256_sub_pd(r, _mm256_and_pd(low, one)));
+        const __m128i bytes = _mm_packus_epi16(_mm_packus_epi32(k, k), _mm_setzero_si128());
+        const int four = _mm_cvtsi128_si32(bytes);
+        std::memcpy(out + i, &four, 4);
+    }
+    fieldGreys(field + i, n - i, t, w, out + i);
+}
+#endif
+
+} // namespace
+
 QImage composeWithField(const QImage &a, const QImage &b, const QColor &colour, const Field &field, QSize fieldSize,
                         double x, double softness)
 {
@@ -847,9 +900,18 @@ QImage composeWithField(const QImage &a, const QImage &b, const QColor &colour, 
     const int fw = fieldSize.width(), fh = fieldSize.height();
     std::vector<uint8_t> grey8(size_t(fw) * size_t(fh), 255);
     if (x < 1) {
+#if defined(__x86_64__)
+        static const bool wide = __builtin_cpu_supports("avx2");
+#endif
         afx::inBands(fh, [&](int y0, int y1) {
-            for (size_t i = size_t(y0) * size_t(fw); i < size_t(y1) * size_t(fw); ++i)
-                grey8[i] = uint8_t(roundedHalfUp(clamp01((t - field[i]) / w) * 255));
+            const size_t from = size_t(y0) * size_t(fw), count = size_t(y1 - y0) * size_t(fw);
+#if defined(__x86_64__)
+            if (wide) {
+                fieldGreysWide(field.data() + from, count, t, w, grey8.data() + from);
+                return;
+            }
+#endif
+            fieldGreys(field.data() + from, count, t, w, grey8.data() + from);
         });
     }
     const QSize size = a.size();
@@ -868,32 +930,31 @@ QImage composeWithField(const QImage &a, const QImage &b, const QColor &colour, 
     uchar *bits = out.bits();
     const qsizetype stride = out.bytesPerLine();
     afx::inBands(H, [&](int y0, int y1) {
+        // The four-tap sum taken rows first is the same sum: each output row
+        // blends its two field rows once, then only the columns.
+        std::vector<uint32_t> blended(same ? 0 : size_t(fw));
         for (int y = y0; y < y1; ++y) {
             const auto *pa = reinterpret_cast<const uint32_t *>(a.constScanLine(y));
             const auto *pb = b.isNull() ? nullptr : reinterpret_cast<const uint32_t *>(b.constScanLine(y));
             auto *po = reinterpret_cast<uint32_t *>(bits + stride * y);
-            const uint8_t *g0, *g1;
-            uint32_t fy = 0;
             if (same) {
-                g0 = g1 = grey8.data() + size_t(y) * size_t(fw);
-            } else {
-                const double sy = std::clamp((y + 0.5) * fh / H - 0.5, 0.0, double(fh - 1));
-                const int iy = int(sy);
-                g0 = grey8.data() + size_t(iy) * size_t(fw);
-                g1 = grey8.data() + size_t(std::min(iy + 1, fh - 1)) * size_t(fw);
-                fy = uint32_t(std::lround((sy - iy) * 256));
+                const uint8_t *g = grey8.data() + size_t(y) * size_t(fw);
+                for (int j = 0; j < W; ++j)
+                    po[j] = joined(pa[j], pb ? pb[j] : solid, g[j]);
+                continue;
             }
+            const double sy = std::clamp((y + 0.5) * fh / H - 0.5, 0.0, double(fh - 1));
+            const int iy = int(sy);
+            const uint8_t *g0 = grey8.data() + size_t(iy) * size_t(fw);
+            const uint8_t *g1 = grey8.data() + size_t(std::min(iy + 1, fh - 1)) * size_t(fw);
+            const uint32_t fy = uint32_t(std::lround((sy - iy) * 256)), ify = 256 - fy;
+            for (size_t i = 0; i < size_t(fw); ++i)
+                blended[i] = g0[i] * ify + g1[i] * fy;
             for (int j = 0; j < W; ++j) {
-                uint32_t m;
-                if (same) {
-                    m = g0[j];
-                } else {
-                    const uint32_t fx = fxs[size_t(j)];
-                    const size_t i0 = size_t(x0s[size_t(j)]), i1 = size_t(x1s[size_t(j)]);
-                    const uint32_t top = g0[i0] * (256 - fx) + g0[i1] * fx;
-                    const uint32_t bottom = g1[i0] * (256 - fx) + g1[i1] * fx;
-                    m = (top * (256 - fy) + bottom * fy + 32768) >> 16;
-                }
+                const uint32_t fx = fxs[size_t(j)];
+                const uint32_t m = (blended[size_t(x0s[size_t(j)])] * (256 - fx) + blended[size_t(x1s[size_t(j)])] * fx
+                                    + 32768)
+                    >> 16;
                 po[j] = joined(pa[j], pb ? pb[j] : solid, m);
             }
         }

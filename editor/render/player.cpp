@@ -248,6 +248,12 @@ qint64 Player::runClockMs(bool sinkWorking, qint64 framesPlayed, qint64 elapsedM
     return (sinkWorking ? framesPlayed * 1000 / kSoundRate : elapsedMs) - latencyMs;
 }
 
+bool Player::prerollDone(int queuedFrames, bool queuedToEnd, qint64 soundFrames, qint64 elapsedMs)
+{
+    const bool lead = queuedFrames >= kAheadFrames || queuedToEnd;
+    return (lead && soundFrames >= kPrerollSoundFrames) || elapsedMs >= kPrerollMs;
+}
+
 // The sound device's own position when there is a sink (the samples of this
 // run it has taken, less what still waits in its buffer), so pictures follow
 // the sound even when the device runs slightly fast or slow, starts late or
@@ -263,12 +269,14 @@ qint64 Player::clockMs() const
 void Player::tick()
 {
     if (!m_clockStarted) {
-        bool queued = false;
+        int queued = 0;
+        bool toEnd = false;
         {
             std::lock_guard lock(m_mutex);
-            queued = !m_frames.empty();
+            queued = int(m_frames.size());
+            toEnd = queued > 0 && m_frames.back().frame >= m_length - 1;
         }
-        if ((queued && m_soundOut->queuedFrames() >= kPrerollSoundFrames) || m_runClock.elapsed() >= kPrerollMs)
+        if (prerollDone(queued, toEnd, m_soundOut->queuedFrames(), m_runClock.elapsed()))
             startSink();
         else
             return;
@@ -315,6 +323,11 @@ void Player::workerLoop()
     int lastScale = -1;
     std::vector<float> block;
     std::vector<std::pair<qint64, QByteArray>> queuedKeys;
+    // The frame after the last stopped picture: its files are opened and read
+    // once no other picture is asked for a while, so that a play from there
+    // starts on open readers even when the picture came from a cache.
+    qint64 idleNext = -1;
+    QElapsedTimer sinceStill;
     qint64 revision = 0;
     std::unique_lock lock(m_mutex);
     for (;;) {
@@ -401,7 +414,14 @@ void Player::workerLoop()
                 if (current && !m_playing)
                     emit frameShown(frame, picture);
             }, Qt::QueuedConnection);
+            idleNext = frame + 1 < end ? frame + 1 : -1;
+            sinceStill.start();
+        } else if (!playing && !pending && idleNext >= 0 && sinceStill.elapsed() >= kIdlePrepareMs) {
+            renderer->prepareFrames(idleNext, kPrepareAheadFrames);
+            idleNext = -1;
         }
+        if (playing)
+            idleNext = -1;
         if (playing && frame >= 0 && frame < std::max<qint64>(end, 1)) {
             QByteArray key = frameKey(signature, frame, renderer->size, proxies);
             const qint64 playhead = m_playhead;

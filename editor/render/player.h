@@ -43,6 +43,9 @@ public:
     // Clips that begin within this many frames of the next one drawn have
     // their files opened and read to their first picture beforehand.
     static constexpr int kPrepareAheadFrames = 12;
+    // How long a stopped picture stays unchanged before the files of the
+    // frame after it are read (a scrub asks for the next one sooner).
+    static constexpr int kIdlePrepareMs = 60;
     static constexpr int kSoundAheadFrames = 19200; // 400 ms
     static constexpr int kPrerollSoundFrames = 4800;
     static constexpr int kPrerollMs = 700;
@@ -71,6 +74,11 @@ public:
     // taken (framesPlayed at 48 kHz) less its buffer; without a sink, or once
     // it stopped with an error, the elapsed time less the buffer.
     static qint64 runClockMs(bool sinkWorking, qint64 framesPlayed, qint64 elapsedMs, int latencyMs);
+    // Whether a run's clock may start: its lead of pictures full (kAheadFrames,
+    // or every frame up to the end) and kPrerollSoundFrames of sound mixed, or
+    // kPrerollMs gone by. The first frames of a run may open and position the
+    // files they read; a clock started on one picture would drop the next ones.
+    static bool prerollDone(int queuedFrames, bool queuedToEnd, qint64 soundFrames, qint64 elapsedMs);
 
     qint64 position() const { return m_position; }
     qint64 length() const { return m_length; }

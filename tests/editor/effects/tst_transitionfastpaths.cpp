@@ -1,6 +1,8 @@
-// The fast forms of the film dissolve, the hyperspace jump and the portal
-// against the straightforward code they replaced, kept here as reference.
+// The fast forms of the film dissolve, the hyperspace jump, the portal, the
+// turned pictures of the space kinds and the echo bands against the
+// straightforward code they replaced, kept here as reference.
 #include "editor/effects/transitionrenderer.h"
+#include "editor/effects/transitionsmattes.h"
 #include "editor/model/keyframe.h"
 
 #include <QtTest>
@@ -21,6 +23,12 @@ private slots:
     void kosmosWarpAsBefore();
     void portalAsBefore_data();
     void portalAsBefore();
+    void turnedPictureAsBefore_data();
+    void turnedPictureAsBefore();
+    void fieldJoinAsBefore_data();
+    void fieldJoinAsBefore();
+    void patternFieldAsBefore_data();
+    void patternFieldAsBefore();
 };
 
 namespace {
@@ -338,6 +346,144 @@ QImage render(const Transition &t, const QImage &a, const QImage &b, double prog
 
 } // namespace former
 
+// A turned or projected picture as drawTurned drew it, one pixel at a time.
+void formerTurned(QImage &target, const QImage &picture, const QTransform &transform, double opacity)
+{
+    bool invertible = false;
+    const QTransform inverse = transform.inverted(&invertible);
+    if (!invertible)
+        return;
+    const int W = target.width(), H = target.height(), sw = picture.width(), sh = picture.height();
+    const float o = float(transitions::clamp01(opacity));
+    const QRectF reach = transform.mapRect(QRectF(0, 0, sw, sh));
+    const int ya = std::max(0, int(std::floor(reach.top())) - 1), yb = std::min(H, int(std::ceil(reach.bottom())) + 2);
+    const int xa = std::max(0, int(std::floor(reach.left())) - 1), xb = std::min(W, int(std::ceil(reach.right())) + 2);
+    const bool projective = transform.type() == QTransform::TxProject;
+    const bool divides = inverse.type() == QTransform::TxProject;
+    const double fsw = sw, fsh = sh;
+    for (int y = ya; y < yb; ++y) {
+        auto *row = reinterpret_cast<uint32_t *>(target.scanLine(y));
+        const QPointF start = inverse.map(QPointF(0.5, y + 0.5));
+        const double fy = y + 0.5;
+        for (int x = xa; x < xb; ++x) {
+            double sx, sy;
+            if (projective) {
+                const double fx = x + 0.5;
+                double w = 1;
+                if (divides) {
+                    w = inverse.m13() * fx + inverse.m23() * fy + inverse.m33();
+                    if (w < 0.000001)
+                        w = 0.000001;
+                    w = 1. / w;
+                }
+                sx = (inverse.m11() * fx + inverse.m21() * fy + inverse.dx()) * w;
+                sy = (inverse.m12() * fx + inverse.m22() * fy + inverse.dy()) * w;
+            } else {
+                sx = start.x() + inverse.m11() * x;
+                sy = start.y() + inverse.m12() * x;
+            }
+            if (sx < -0.5 || sy < -0.5 || sx > fsw + 0.5 || sy > fsh + 0.5)
+                continue;
+            const double cover = transitions::clamp01(sx + 0.5) * transitions::clamp01(fsw - sx + 0.5)
+                * transitions::clamp01(sy + 0.5) * transitions::clamp01(fsh - sy + 0.5);
+            if (cover <= 0)
+                continue;
+            const uint32_t weight = uint32_t(cover * o * 256 + 0.5);
+            if (weight == 0)
+                continue;
+            const double fxs = std::clamp(sx - 0.5, 0.0, fsw - 1), fys = std::clamp(sy - 0.5, 0.0, fsh - 1);
+            const int ix = int(fxs), iy = int(fys);
+            const int ix1 = std::min(ix + 1, sw - 1), iy1 = std::min(iy + 1, sh - 1);
+            const auto *r0 = reinterpret_cast<const uint32_t *>(picture.constScanLine(iy));
+            const auto *r1 = reinterpret_cast<const uint32_t *>(picture.constScanLine(iy1));
+            const uint32_t p00 = r0[ix], p10 = r0[ix1], p01 = r1[ix], p11 = r1[ix1];
+            if ((p00 | p10 | p01 | p11) == 0)
+                continue;
+            uint32_t src = transitions::bilinear(p00, p10, p01, p11, uint32_t((fxs - ix) * 256), uint32_t((fys - iy) * 256));
+            if (weight < 256)
+                src = ((((src & 0xff00ffu) * weight) >> 8) & 0xff00ffu) | ((((src >> 8) & 0xff00ffu) * weight) & 0xff00ff00u);
+            const uint32_t alpha = src >> 24;
+            row[x] = alpha == 255 ? src : src + transitions::byteMul(row[x], 255 - alpha);
+        }
+    }
+}
+
+// The field join as it was: each pixel's matte from its four field taps.
+QImage formerComposeWithField(const QImage &a, const QImage &b, const QColor &colour, const transitions::Field &field,
+                              QSize fieldSize, double x, double softness)
+{
+    using namespace transitions;
+    const double w = std::max(softness, 0.004), t = (w + 1) * x;
+    const int fw = fieldSize.width(), fh = fieldSize.height();
+    std::vector<uint8_t> grey8(size_t(fw) * size_t(fh), 255);
+    if (x < 1) {
+        for (size_t i = 0; i < grey8.size(); ++i)
+            grey8[i] = uint8_t(roundedHalfUp(clamp01((t - field[i]) / w) * 255));
+    }
+    const int W = a.width(), H = a.height();
+    const uint32_t solid = qPremultiply(colour.rgba());
+    const bool same = a.size() == fieldSize;
+    QImage out(a.size(), QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < H; ++y) {
+        const auto *pa = reinterpret_cast<const uint32_t *>(a.constScanLine(y));
+        const auto *pb = b.isNull() ? nullptr : reinterpret_cast<const uint32_t *>(b.constScanLine(y));
+        auto *po = reinterpret_cast<uint32_t *>(out.scanLine(y));
+        const double sy = std::clamp((y + 0.5) * fh / H - 0.5, 0.0, double(fh - 1));
+        const int iy = int(sy), iy1 = std::min(iy + 1, fh - 1);
+        const uint32_t fy = uint32_t(std::lround((sy - iy) * 256));
+        const uint8_t *g0 = grey8.data() + size_t(iy) * size_t(fw), *g1 = grey8.data() + size_t(iy1) * size_t(fw);
+        for (int j = 0; j < W; ++j) {
+            uint32_t m;
+            if (same) {
+                m = grey8[size_t(y) * size_t(fw) + size_t(j)];
+            } else {
+                const double sx = std::clamp((j + 0.5) * fw / W - 0.5, 0.0, double(fw - 1));
+                const size_t i0 = size_t(sx), i1 = size_t(std::min(int(sx) + 1, fw - 1));
+                const uint32_t fx = uint32_t(std::lround((sx - int(sx)) * 256));
+                const uint32_t top = g0[i0] * (256 - fx) + g0[i1] * fx;
+                const uint32_t bottom = g1[i0] * (256 - fx) + g1[i1] * fx;
+                m = (top * (256 - fy) + bottom * fy + 32768) >> 16;
+            }
+            po[j] = joined(pa[j], pb ? pb[j] : solid, m);
+        }
+    }
+    return out;
+}
+
+// A pattern field as it was made: point by point, its range found in one pass.
+transitions::Field formerPatternField(const QString &kind, int d, QSize ws)
+{
+    using namespace transitions;
+    const int w = ws.width(), h = ws.height();
+    Field field(size_t(w) * size_t(h));
+    const double a = double(w) / h;
+    for (int i = 0; i < h; ++i)
+        for (int j = 0; j < w; ++j)
+            field[size_t(i) * size_t(w) + size_t(j)] = float(patternField(kind, d, (j + 0.5) / w, (i + 0.5) / h, a));
+    float lo = field[0], hi = field[0];
+    for (float v : field) {
+        lo = std::min(lo, v);
+        hi = std::max(hi, v);
+    }
+    const bool shape = isShapeKind(kind);
+    if (shape) {
+        lo = 0;
+        const size_t last = size_t(h - 1) * size_t(w);
+        hi = std::max({field[0], field[size_t(w - 1)], field[last], field[last + size_t(w - 1)]});
+    }
+    const double range = std::max(double(hi) - lo, 1e-6);
+    const bool reverse = reversesWithDirection(kind, d);
+    for (float &f : field) {
+        double v = clamp01((f - lo) / range);
+        if (shape)
+            v = std::pow(v, 1.4);
+        if (reverse)
+            v = 1 - v;
+        f = float(v);
+    }
+    return field;
+}
+
 Transition record(const QString &kind, int direction)
 {
     Transition t;
@@ -449,6 +595,107 @@ void TestTransitionFastPaths::portalAsBefore()
         const QImage fast = transitionRenderer(t, a, b, p, 1, window);
         QVERIFY2(fast == former::render(t, a, b, p, window), qPrintable(QStringLiteral("progress %1").arg(p)));
     }
+}
+
+void TestTransitionFastPaths::turnedPictureAsBefore_data()
+{
+    QTest::addColumn<QPolygonF>("quad"); // where the picture's corners land
+    QTest::addColumn<double>("opacity");
+    QTest::addColumn<bool>("part"); // a part of a larger picture, as the tiles are
+    const auto quad = [](std::initializer_list<QPointF> points) { return QPolygonF(points); };
+    // A face turned about the vertical, nearer on the left, past the edges.
+    QTest::newRow("turned, past the edges") << quad({{-20, -8}, {300, 20}, {300, 170}, {-20, 196}}) << 1.0 << false;
+    QTest::newRow("turned, translucent") << quad({{30.5, 10}, {250, 30}, {250.25, 150}, {30.5, 170}}) << 0.6 << false;
+    QTest::newRow("edge on") << quad({{160, -4}, {172, 6}, {172, 180}, {160, 190}}) << 1.0 << false;
+    QTest::newRow("far side smaller") << quad({{5, 5}, {320, 40}, {320, 150}, {5, 182}}) << 0.85 << true;
+    // An enlarged corner: many pixels read the picture's last column and row.
+    QTest::newRow("enlarged corner") << quad({{-900, -500}, {330, -40}, {330, 190}, {-900, 700}}) << 1.0 << true;
+    QTest::newRow("rotated") << quad({{60, -20}, {330, 40}, {280, 210}, {10, 150}}) << 1.0 << false;
+    QTest::newRow("small tile") << quad({{100, 50}, {141, 52}, {141, 83}, {100, 85}}) << 1.0 << true;
+}
+
+void TestTransitionFastPaths::turnedPictureAsBefore()
+{
+    QFETCH(QPolygonF, quad);
+    QFETCH(double, opacity);
+    QFETCH(bool, part);
+    const QImage whole = noisePicture(QSize(333, 187), 11);
+    // A part shares the whole picture's rows: its stride is not its width.
+    const QImage picture = part ? QImage(whole.constScanLine(9) + 4 * 17, 41, 33, whole.bytesPerLine(),
+                                         QImage::Format_ARGB32_Premultiplied)
+                                : whole;
+    const double w = picture.width(), h = picture.height();
+    QTransform t;
+    QVERIFY(QTransform::quadToQuad(QPolygonF({{0, 0}, {w, 0}, {w, h}, {0, h}}), quad, t));
+    QImage fast = noisePicture(QSize(331, 189), 12);
+    QImage former = fast.copy();
+    {
+        QPainter painter(&fast);
+        transitions::Canvas canvas {painter, 0, fast.height()};
+        transitions::drawWithOpacity(canvas, picture, t, opacity);
+    }
+    formerTurned(former, picture, t, opacity);
+    QVERIFY(fast == former);
+}
+
+void TestTransitionFastPaths::fieldJoinAsBefore_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QSize>("fieldSize");
+    QTest::addColumn<double>("softness");
+    // The working field spread over a larger frame, at the frame's own size,
+    // and a small field (every tap shared by several pixels, the last ones clamped).
+    QTest::newRow("spread, sharp") << QSize(1283, 721) << transitions::workingSize(QSize(1283, 721)) << 0.006;
+    QTest::newRow("spread, soft") << QSize(1283, 721) << transitions::workingSize(QSize(1283, 721)) << 0.06;
+    QTest::newRow("own size") << QSize(333, 187) << QSize(333, 187) << 0.02;
+    QTest::newRow("small field") << QSize(333, 187) << QSize(37, 11) << 0.3;
+}
+
+void TestTransitionFastPaths::fieldJoinAsBefore()
+{
+    QFETCH(QSize, size);
+    QFETCH(QSize, fieldSize);
+    QFETCH(double, softness);
+    const QImage a = noisePicture(size, 31), b = noisePicture(size, 32);
+    // A smooth ramp with noise on it: clear, opaque and soft mattes side by side.
+    transitions::Field field(size_t(fieldSize.width()) * size_t(fieldSize.height()));
+    uint32_t seed = 5;
+    for (int i = 0; i < fieldSize.height(); ++i)
+        for (int j = 0; j < fieldSize.width(); ++j) {
+            seed = seed * 1664525u + 1013904223u;
+            field[size_t(i) * size_t(fieldSize.width()) + size_t(j)] =
+                float(std::clamp(double(j) / fieldSize.width() + double(seed >> 24) / 2550.0, 0.0, 1.0));
+        }
+    for (double x : {0.0, 0.31, 0.5, 0.93, 1.0}) {
+        QVERIFY2(transitions::composeWithField(a, b, QColor(), field, fieldSize, x, softness)
+                     == formerComposeWithField(a, b, QColor(), field, fieldSize, x, softness),
+                 qPrintable(QString::number(x)));
+        const QColor colour(20, 200, 255, 128);
+        QVERIFY2(transitions::composeWithField(a, QImage(), colour, field, fieldSize, x, softness)
+                     == formerComposeWithField(a, QImage(), colour, field, fieldSize, x, softness),
+                 qPrintable(QString::number(x)));
+    }
+}
+
+void TestTransitionFastPaths::patternFieldAsBefore_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("direction");
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("bands") << "kosmosBands" << 1 << QSize(333, 187);
+    QTest::newRow("nebula") << "kosmosNebula" << 0 << QSize(960, 540);
+    QTest::newRow("eclipse, reversed") << "kosmosEclipse" << 1 << QSize(331, 189);
+    QTest::newRow("heart, a shape") << "heart" << 0 << QSize(333, 187);
+    QTest::newRow("ink") << "ink" << 2 << QSize(101, 57);
+    QTest::newRow("one row") << "stripes" << 0 << QSize(97, 1);
+}
+
+void TestTransitionFastPaths::patternFieldAsBefore()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, direction);
+    QFETCH(QSize, size);
+    QVERIFY(*transitions::patternFieldCached(kind, direction, size) == formerPatternField(kind, direction, size));
 }
 
 QTEST_GUILESS_MAIN(TestTransitionFastPaths)

@@ -360,6 +360,9 @@ void TestTransitionRenderer::oddSizeBytes_data()
     row("glass", 0, "84ff001c71ea1d8024f2dfed63d6bd09");
     row("cube", 0, "231f83ff2385cc1c1ea96e7649e36194");
     row("door", 1, "c1d96a897ac93263eadf23c699b48f72");
+    row("tileFlip", 0, "0259678565f4147522326b3e26a2ccef");
+    row("tileFlip", 5, "ab95f0d1e04d23af040e4eb805765af8");
+    row("louvre", 1, "6386e5d0285e734a28f6e7ffbc9100cb");
     row("roll", 1, "bfe4a58851b8dd3cd8f28f975f8fe66d");
     row("spin", 0, "6c56a8545399b26289a618fbdc574619");
     row("portal", 1, "a1a718a74a0f49a45b0b1c0de9574e01");

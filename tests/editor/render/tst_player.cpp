@@ -73,6 +73,8 @@ private slots:
     void recentSound();
     void runClock_data();
     void runClock();
+    void preroll_data();
+    void preroll();
     void loudnessOfATone();
     void playsToTheEnd();
     void rulesWhilePlaying();
@@ -233,6 +235,34 @@ void TstPlayer::runClock()
     QFETCH(int, latencyMs);
     QFETCH(qint64, clock);
     QCOMPARE(Player::runClockMs(sinkWorking, framesPlayed, elapsedMs, latencyMs), clock);
+}
+
+void TstPlayer::preroll_data()
+{
+    QTest::addColumn<int>("queued");
+    QTest::addColumn<bool>("toEnd");
+    QTest::addColumn<qint64>("sound");
+    QTest::addColumn<qint64>("elapsedMs");
+    QTest::addColumn<bool>("done");
+    const int full = Player::kAheadFrames;
+    const qint64 enough = Player::kPrerollSoundFrames;
+    QTest::newRow("lead and sound") << full << false << enough << qint64(30) << true;
+    // The first picture alone: the next ones may still be opening their files.
+    QTest::newRow("one picture") << 1 << false << enough << qint64(30) << false;
+    QTest::newRow("short of the lead") << full - 1 << false << enough << qint64(300) << false;
+    QTest::newRow("all to the end") << 2 << true << enough << qint64(30) << true;
+    QTest::newRow("sound short") << full << false << enough - 1 << qint64(30) << false;
+    QTest::newRow("waited long enough") << 0 << false << qint64(0) << qint64(Player::kPrerollMs) << true;
+}
+
+void TstPlayer::preroll()
+{
+    QFETCH(int, queued);
+    QFETCH(bool, toEnd);
+    QFETCH(qint64, sound);
+    QFETCH(qint64, elapsedMs);
+    QFETCH(bool, done);
+    QCOMPARE(Player::prerollDone(queued, toEnd, sound, elapsedMs), done);
 }
 
 void TstPlayer::loudnessOfATone()
