@@ -45,10 +45,12 @@ struct PlayTest
     QString line;
     int played = 0;
     int shown = 0;
+    // Frames 0..played that never reached the screen.
+    int missed = 0;
 };
 
 // Runs `program --playtest project` offscreen once per iteration and puts the
-// last run's frames played and pictures shown into the counters.
+// last run's frames played, pictures shown and frames never shown into the counters.
 PlayTest runPlayTest(benchmark::State &state, const QString &program, const QString &project);
 
 } // namespace benchsupport

@@ -492,9 +492,13 @@ int playTestMode(const std::shared_ptr<const EditorContext> &context, const QStr
     Player player(QSize(1280, 720), context);
     qint64 shown = 0;
     float peak = 0;
-    QObject::connect(&player, &Player::frameShown, &player, [&shown](qint64, const QImage &image) {
-        if (!image.isNull())
-            ++shown;
+    QObject::connect(&player, &Player::frameShown, &player, [&shown](qint64 frame, const QImage &image) {
+        if (image.isNull())
+            return;
+        ++shown;
+        // Which frames were shown, not only how many: a count cannot tell a
+        // dropped frame from the still picture shown before the play.
+        qCDebug(lcPlayerTiming) << "shown frame" << frame;
     });
     QObject::connect(&player, &Player::levels, &player, [&peak](float left, float right) {
         peak = std::max({peak, left, right});

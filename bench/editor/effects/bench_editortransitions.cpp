@@ -270,8 +270,6 @@ void playtest(benchmark::State &state, const QString &kind, bool stills)
         return;
     }
     const benchsupport::PlayTest run = benchsupport::runPlayTest(state, program, path);
-    // Frames 0..played were due; the still picture before the play adds one.
-    state.counters["missed"] = std::max(0, run.played + 1 - run.shown);
     if (run.played == 0)
         state.SkipWithError(qPrintable(QStringLiteral("no play: ") + run.line));
 }
