@@ -252,9 +252,12 @@ JORV_WIDEST inline void opaqueChannels(U16 p, F16 &r, F16 &g, F16 &b, const RunC
     b = byteUnit(_mm512_ternarylogic_epi32(__m512i(p), c.low, c.exponent, 0xEA), c); // (p & 255) | exponent
 }
 
+// 255 v + 1/2 fused has the integer part of the product and the sum rounded
+// in turn, for every float v in [-8, 8] (all of them were checked); the runs'
+// values stay well within that.
 JORV_WIDEST inline __m512i scaledByte(F16 v, const RunConstants &c)
 {
-    return _mm512_cvttps_epi32(__m512(c.k255 * v + c.half));
+    return _mm512_cvttps_epi32(_mm512_fmadd_ps(__m512(v), __m512(c.k255), __m512(c.half)));
 }
 
 // Opaque words from channel values near [0, 1], as packOpaque writes them.
