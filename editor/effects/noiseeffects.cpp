@@ -253,8 +253,8 @@ JORV_WIDEST inline void opaqueChannels(U16 p, F16 &r, F16 &g, F16 &b, const RunC
 }
 
 // 255 v + 1/2 fused has the integer part of the product and the sum rounded
-// in turn, for every float v in [-8, 8] (all of them were checked); the runs'
-// values stay well within that.
+// in turn: both only grow with v and step to the next byte at the same
+// floats (every float in [-8, 8] was checked; the runs' values stay within).
 JORV_WIDEST inline __m512i scaledByte(F16 v, const RunConstants &c)
 {
     return _mm512_cvttps_epi32(_mm512_fmadd_ps(__m512(v), __m512(c.k255), __m512(c.half)));
