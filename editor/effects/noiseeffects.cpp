@@ -252,9 +252,12 @@ JORV_WIDEST inline void opaqueChannels(U16 p, F16 &r, F16 &g, F16 &b, const RunC
     b = byteUnit(_mm512_ternarylogic_epi32(__m512i(p), c.low, c.exponent, 0xEA), c); // (p & 255) | exponent
 }
 
+// 255 v + 1/2 fused has the integer part of the product and the sum rounded
+// in turn: both only grow with v and step to the next byte at the same
+// floats (every float in [-8, 8] was checked; the runs' values stay within).
 JORV_WIDEST inline __m512i scaledByte(F16 v, const RunConstants &c)
 {
-    return _mm512_cvttps_epi32(__m512(c.k255 * v + c.half));
+    return _mm512_cvttps_epi32(_mm512_fmadd_ps(__m512(v), __m512(c.k255), __m512(c.half)));
 }
 
 // Opaque words from channel values near [0, 1], as packOpaque writes them.
@@ -300,20 +303,36 @@ JORV_WIDEST inline F16 noiseSample(U16 n, U16 high, F16 k, F16 bias, const RunCo
     return scaledHashAfterFirstStep(Shared ? n ^ high : firstHashStep(n, c), k, bias, c);
 }
 
+// The noise samples of a group's red, green and blue.
+struct GroupNoise {
+    F16 r, g, b;
+};
+
 template <bool Color, bool Shared>
-JORV_WIDEST inline U16 noiseGroup(U16 p, U16 n, U16 high, F16 k, F16 bias, const RunConstants &c)
+JORV_WIDEST inline GroupNoise groupNoise(U16 n, U16 high, F16 k, F16 bias, const RunConstants &c)
+{
+    GroupNoise z;
+    z.r = noiseSample<Shared>(n, high, k, bias, c);
+    if (Color) {
+        z.g = noiseSample<Shared>(n + 1u, high, k, bias, c);
+        z.b = noiseSample<Shared>(n + 2u, high, k, bias, c);
+    } else {
+        z.g = z.b = z.r;
+    }
+    return z;
+}
+
+JORV_WIDEST inline U16 noisyGroup(U16 p, const GroupNoise &z, const RunConstants &c)
 {
     F16 r, g, b;
     opaqueChannels(p, r, g, b, c);
-    const F16 nr = noiseSample<Shared>(n, high, k, bias, c);
-    if (Color) {
-        r += nr;
-        g += noiseSample<Shared>(n + 1u, high, k, bias, c);
-        b += noiseSample<Shared>(n + 2u, high, k, bias, c);
-    } else {
-        r += nr, g += nr, b += nr;
-    }
-    return packSaturated(r, g, b, c);
+    return packSaturated(r + z.r, g + z.g, b + z.b, c);
+}
+
+template <bool Color, bool Shared>
+JORV_WIDEST inline U16 noiseGroup(U16 p, U16 n, U16 high, F16 k, F16 bias, const RunConstants &c)
+{
+    return noisyGroup(p, groupNoise<Color, Shared>(n, high, k, bias, c), c);
 }
 
 // The numbers a group hashes are 48 in a row, so between the multiples of
@@ -332,7 +351,8 @@ JORV_WIDEST __attribute__((noinline)) int noiseRunWidest(const uint32_t *in, uin
         const int end = int(std::min<int64_t>(int64_t(x) + 16 * int64_t(inside), w));
         const U16 high = U16{} + (first >> 16);
         U16 n = lanes + first;
-        // Two groups a check while both are opaque.
+        // Two groups a check while both are opaque; both groups' noise comes
+        // first, which keeps the scheduler fed past the long hash chains.
         for (; x + 32 <= end; x += 32, n += step + step) {
             U16 p0, p1;
             __builtin_prefetch(in + x + kAhead);
@@ -341,8 +361,10 @@ JORV_WIDEST __attribute__((noinline)) int noiseRunWidest(const uint32_t *in, uin
             __builtin_memcpy(&p1, in + x + 16, sizeof p1);
             if (!opaqueGroup(p0 & p1, c))
                 break;
-            const U16 o0 = noiseGroup<Color, true>(p0, n, high, k, bias, c);
-            const U16 o1 = noiseGroup<Color, true>(p1, n + step, high, k, bias, c);
+            const GroupNoise z0 = groupNoise<Color, true>(n, high, k, bias, c);
+            const GroupNoise z1 = groupNoise<Color, true>(n + step, high, k, bias, c);
+            const U16 o0 = noisyGroup(p0, z0, c);
+            const U16 o1 = noisyGroup(p1, z1, c);
             __builtin_memcpy(out + x, &o0, sizeof o0);
             __builtin_memcpy(out + x + 16, &o1, sizeof o1);
         }

@@ -576,7 +576,33 @@ private slots:
     void lensFlareBandsDrawAsOnePicture();
     void gridBandsDrawAsOnePicture_data();
     void gridBandsDrawAsOnePicture();
+    void fusedByteScalingRoundsAsTwoSteps();
 };
+
+// The AVX-512 runs of addNoise and filmGrain scale a channel value v to its
+// byte as the integer part of 255 v + 1/2 fused; the former steps rounded the
+// product and then the sum. Both forms only grow with v, so they agree on
+// every float when each one steps to the next byte at the same float. Those
+// steps lie near (m - 1/2) / 255: a window of floats around each is checked
+// whole, its ends included (so no step lies outside it).
+void TestEffectReferenceH11::fusedByteScalingRoundsAsTwoSteps()
+{
+    auto twoSteps = [](float v) {
+        volatile float product = v * 255.f;
+        return std::clamp(int(product + 0.5f), 0, 255);
+    };
+    auto fused = [](float v) { return std::clamp(int(std::fma(v, 255.f, 0.5f)), 0, 255); };
+    for (int m = 1; m <= 255; ++m) {
+        float v = float((m - 0.5) / 255);
+        for (int i = 0; i < 64; ++i)
+            v = std::nextafter(v, -1.f);
+        QCOMPARE(twoSteps(v), m - 1);
+        for (int i = 0; i <= 128; ++i, v = std::nextafter(v, 2.f))
+            if (twoSteps(v) != fused(v))
+                QFAIL(qPrintable(QStringLiteral("%1: %2 instead of %3").arg(double(v), 0, 'g', 9).arg(fused(v)).arg(twoSteps(v))));
+        QCOMPARE(twoSteps(v), m);
+    }
+}
 
 void TestEffectReferenceH11::gridBandsDrawAsOnePicture_data()
 {
