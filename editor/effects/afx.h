@@ -69,6 +69,29 @@ inline void unpremultiply(uint32_t p, float &r, float &g, float &b)
     b = float(p & 255) * inv;
 }
 
+// The painter's byte product x · a / 255, rounded, two channels at a time.
+inline uint32_t byteMul(uint32_t x, uint32_t a)
+{
+    uint32_t t = (x & 0xff00ffu) * a;
+    t = (t + ((t >> 8) & 0xff00ffu) + 0x800080u) >> 8;
+    t &= 0xff00ffu;
+    x = ((x >> 8) & 0xff00ffu) * a;
+    x = x + ((x >> 8) & 0xff00ffu) + 0x800080u;
+    x &= 0xff00ff00u;
+    return x | t;
+}
+
+// Straight colour back to a premultiplied word of alpha a, colour never above it.
+inline uint32_t packStraight(uint32_t a, float r, float g, float b)
+{
+    const float fa = float(a);
+    const auto back = [a, fa](float c) {
+        const uint32_t v = uint32_t(fa * clamp01(c) + 0.5f);
+        return v > a ? a : v;
+    };
+    return (a << 24) | (back(r) << 16) | (back(g) << 8) | back(b);
+}
+
 // Runs pixel(x, y, r, g, b) on straight colour of every visible pixel and
 // writes the colour back premultiplied by the unchanged alpha.
 template<typename F>
@@ -90,12 +113,7 @@ void eachPixel(QImage &picture, F pixel)
                 float r, g, b;
                 unpremultiply(p, r, g, b);
                 pixel(x, y, r, g, b);
-                const float fa = float(a);
-                auto back = [a, fa](float c) {
-                    const uint32_t v = uint32_t(fa * clamp01(c) + 0.5f);
-                    return v > a ? a : v;
-                };
-                row[x] = (a << 24) | (back(r) << 16) | (back(g) << 8) | back(b);
+                row[x] = packStraight(a, r, g, b);
             }
         }
     });

@@ -1,6 +1,7 @@
 #include "editor/effects/coverage.h"
 
 #include "common/bands.h"
+#include "editor/effects/afx.h"
 
 #include <QPainterPath>
 #include <QRgba64>
@@ -84,14 +85,7 @@ void cap(Shape &shape, QPointF v, QPointF n, QPointF d, double r, Cap kind)
     shape.lineTo(v - n * r);
 }
 
-inline uint32_t byteMul(uint32_t x, uint32_t a)
-{
-    uint32_t t = (x & 0xff00ff) * a;
-    t = ((t + ((t >> 8) & 0xff00ff) + 0x800080) >> 8) & 0xff00ff;
-    x = ((x >> 8) & 0xff00ff) * a;
-    x = (x + ((x >> 8) & 0xff00ff) + 0x800080) & 0xff00ff00;
-    return x | t;
-}
+using afx::byteMul;
 
 inline int coverageOf(float area)
 {

@@ -1,6 +1,7 @@
 #include "editor/effects/drawingreplay.h"
 
 #include "common/bands.h"
+#include "editor/effects/afx.h"
 #include "editor/effects/coverage.h"
 #include "editor/model/project.h"
 
@@ -361,10 +362,7 @@ inline uint32_t over(uint32_t s, uint32_t d)
     const uint32_t ia = 255 - (s >> 24);
     if (ia == 0 || d == 0)
         return s;
-    uint32_t lo = (d & 0xff00ff) * ia, hi = ((d >> 8) & 0xff00ff) * ia;
-    lo = ((lo + ((lo >> 8) & 0xff00ff) + 0x800080) >> 8) & 0xff00ff;
-    hi = (hi + ((hi >> 8) & 0xff00ff) + 0x800080) & 0xff00ff00;
-    return s + (lo | hi);
+    return s + afx::byteMul(d, ia);
 }
 
 // Lays the premultiplied layer over target as QPainter's source-over does.

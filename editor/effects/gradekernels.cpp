@@ -97,16 +97,6 @@ struct Vignette
     }
 };
 
-inline uint32_t packStraight(uint32_t a, float r, float g, float b)
-{
-    const float fa = float(a);
-    const auto back = [a, fa](float c) {
-        const uint32_t v = uint32_t(fa * clamp01(c) + 0.5f);
-        return v > a ? a : v;
-    };
-    return (a << 24) | (back(r) << 16) | (back(g) << 8) | back(b);
-}
-
 // No eight-wide form: every pixel takes the scalar one.
 struct NoWide
 {};

@@ -532,12 +532,7 @@ void colorMatch(Ctx &ctx)
                 float r, g, b;
                 unpremultiply(p, r, g, b);
                 pixel(r, g, b);
-                const float fa = float(a);
-                const auto back = [a, fa](float c) {
-                    const uint32_t u = uint32_t(fa * clamp01(c) + 0.5f);
-                    return u > a ? a : u;
-                };
-                row[x] = (a << 24) | (back(r) << 16) | (back(g) << 8) | back(b);
+                row[x] = packStraight(a, r, g, b);
             };
             int x = 0;
             if (sixteen)

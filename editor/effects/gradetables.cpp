@@ -303,12 +303,7 @@ void applyTable(QImage &image, const std::shared_ptr<const Table> &shared, float
                 r += (t[0] - r) * strength;
                 g += (t[1] - g) * strength;
                 b += (t[2] - b) * strength;
-                const float fa = float(a);
-                const auto back = [a, fa](float c) {
-                    const uint32_t v = uint32_t(fa * clamp01(c) + 0.5f);
-                    return v > a ? a : v;
-                };
-                row[x] = (a << 24) | (back(r) << 16) | (back(g) << 8) | back(b);
+                row[x] = packStraight(a, r, g, b);
             }
         }
     });

@@ -21,15 +21,7 @@ namespace {
 // pixels from the run's first one, the four words mixed down then across,
 // each step truncated, and the mix scaled by the pixel's edge coverage.
 
-// x * a / 255 per byte, rounded the painter's way.
-inline uint32_t byteMul(uint32_t x, uint32_t a)
-{
-    uint32_t t = (x & 0xff00ff) * a;
-    t = ((t + ((t >> 8) & 0xff00ff) + 0x800080) >> 8) & 0xff00ff;
-    x = ((x >> 8) & 0xff00ff) * a;
-    x = (x + ((x >> 8) & 0xff00ff) + 0x800080) & 0xff00ff00;
-    return x | t;
-}
+using afx::byteMul;
 
 // (x a + y b) >> 8 per byte, a + b = 256.
 inline uint32_t lerp256(uint32_t x, uint32_t a, uint32_t y, uint32_t b)

@@ -120,9 +120,7 @@ void glowBrightRow(const uint32_t *in, uint32_t *row, int W, float thr, float sp
             r = ((Y * tr - r) * k + r) * o;
             g = ((Y * tg - g) * k + g) * o;
             b = ((Y * tb - b) * k + b) * o;
-            const float fa = float(a);
-            auto back = [a, fa](float c) { return std::min(uint32_t(fa * clamp01(c) + 0.5f), a); };
-            p = (a << 24) | (back(r) << 16) | (back(g) << 8) | back(b);
+            p = afx::packStraight(a, r, g, b);
         }
         const uint32_t m = std::max({(p >> 16) & 255, (p >> 8) & 255, p & 255});
         return (m << 24) | (p & 0xFFFFFFu);

@@ -5,6 +5,7 @@
 // Every kind draws band by band through the effects' band runner, so the
 // frame is the same bytes whatever the band count.
 
+#include "editor/effects/afx.h"
 #include "editor/model/transition.h"
 
 #include <QImage>
@@ -111,17 +112,7 @@ uint32_t hashStep(uint32_t x);
 double keyedHash(uint32_t key, uint32_t b, uint32_t a);
 double hash3(int a, int b, int c);
 
-// The painter's byte product x · a / 255, rounded, two channels at a time.
-inline uint32_t byteMul(uint32_t x, uint32_t a)
-{
-    uint32_t t = (x & 0xff00ffu) * a;
-    t = (t + ((t >> 8) & 0xff00ffu) + 0x800080u) >> 8;
-    t &= 0xff00ffu;
-    x = ((x >> 8) & 0xff00ffu) * a;
-    x = x + ((x >> 8) & 0xff00ffu) + 0x800080u;
-    x &= 0xff00ff00u;
-    return x | t;
-}
+using afx::byteMul;
 
 inline uint32_t addSaturated(uint32_t p, uint32_t q)
 {
