@@ -24,10 +24,18 @@ inline void reportMedian(benchmark::State &state, std::vector<double> &ms, doubl
         state.counters["limit_ms"] = limitMs;
 }
 
-// Times each run of `once` and reports the median.
+// Times each run of `once` and reports the median. Runs untimed for
+// warmUpSeconds first (the fixed iteration counts here rule out the
+// library's own warm-up).
 template<typename F>
-void medianOfRuns(benchmark::State &state, double limitMs, F once)
+void medianOfRuns(benchmark::State &state, double limitMs, F once, double warmUpSeconds = 0)
 {
+    if (warmUpSeconds > 0) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(warmUpSeconds);
+        do
+            once();
+        while (std::chrono::steady_clock::now() < end);
+    }
     std::vector<double> ms;
     ms.reserve(size_t(state.max_iterations));
     for (auto _ : state) {

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
+#include <optional>
 #include <utility>
 #include <immintrin.h>
 
@@ -573,69 +575,116 @@ inline bool straightEight(const ColumnTaps &cols, int i)
     return cols.straight[g] && cols.straight[g + 1] && cols.all[size_t(i) + 4].i0 == cols.all[size_t(i)].i0 + 4;
 }
 
-// Along a run of straight groups each group's right-hand corners are its
-// own left-hand ones moved by a lane and the next group's first: the
-// channels converted for a group serve the one before it too.
-struct SampleRun {
-    D8 c[2][3] {};
-    bool primed = false;
-};
-
 JORV_WIDEST __attribute__((always_inline)) inline D8 channelOf(U8 p, int k)
 {
     return __builtin_convertvector(I8((p >> (16 - 8 * k)) & 255u), D8);
 }
 
-// lumaOfEight, taking the converted channels along a run where it can.
-JORV_WIDEST __attribute__((always_inline)) inline F8 lumaAlongRun(const uint32_t *r0, const uint32_t *r1, const ColumnTaps &cols, int i, int W,
-                                   double fyv, SampleRun &run)
+// Source rows as doubles, one plane a channel (red, green, blue), for the
+// straight groups of the eight-wide loop: a row serves four output rows
+// (two samples, two rows each) and is converted once for them.
+class RowPlanes
 {
-    const bool carried = straightEight(cols, i) && i + 16 <= W && straightEight(cols, i + 8)
-                         && cols.all[size_t(i) + 8].i0 == cols.all[size_t(i)].i0 + 8;
-    if (!carried) {
-        run.primed = false;
+public:
+    explicit RowPlanes(int W)
+        : m_W(W), m_plane((size_t(W) + 15) / 8 * 8)
+    {
+        // Reused from frame to frame (fresh planes would be new pages each
+        // time); a band runs to its end before its thread takes another.
+        thread_local std::vector<double> store;
+        const size_t need = kSlots * 3 * m_plane + 8;
+        if (store.size() < need)
+            store.assign(need, 0.0);
+        // Cache-line aligned planes: their loads split no line.
+        m_base = store.data() + (8 - (reinterpret_cast<uintptr_t>(store.data()) / sizeof(double)) % 8) % 8;
+    }
+
+    size_t plane() const { return m_plane; }
+
+    // Row y's planes, converted from its words when not held. The rows asked
+    // for output row j stay held while j is the current row.
+    JORV_WIDEST const double *row(int y, const uint32_t *words, int j)
+    {
+        int slot = -1;
+        for (int s = 0; s < kSlots; ++s)
+            if (m_tag[s] == y) {
+                slot = s;
+                break;
+            }
+        if (slot < 0) {
+            // At most four rows are held for j, so an older one is always there.
+            slot = 0;
+            for (int s = 1; s < kSlots; ++s)
+                if (m_stamp[s] < m_stamp[slot])
+                    slot = s;
+            m_tag[slot] = y;
+            double *d = m_base + size_t(slot) * 3 * m_plane;
+            int x = 0;
+            for (; x + 8 <= m_W; x += 8) {
+                U8 p;
+                __builtin_memcpy(&p, words + x, sizeof p);
+                for (int k = 0; k < 3; ++k) {
+                    const D8 c = channelOf(p, k);
+                    __builtin_memcpy(d + size_t(k) * m_plane + x, &c, sizeof c);
+                }
+            }
+            for (; x < m_W; ++x)
+                for (int k = 0; k < 3; ++k)
+                    d[size_t(k) * m_plane + size_t(x)] = double((words[x] >> (16 - 8 * k)) & 255u);
+        }
+        m_stamp[slot] = j;
+        return m_base + size_t(slot) * 3 * m_plane;
+    }
+
+private:
+    static constexpr int kSlots = 6;
+    const int m_W;
+    const size_t m_plane;
+    double *m_base = nullptr;
+    int m_tag[kSlots] = {-1, -1, -1, -1, -1, -1};
+    int m_stamp[kSlots] = {INT_MIN, INT_MIN, INT_MIN, INT_MIN, INT_MIN, INT_MIN};
+};
+
+// lumaOfEight from the rows' planes where the group is straight.
+JORV_WIDEST __attribute__((always_inline)) inline F8 lumaOfPlanes(const uint32_t *r0, const uint32_t *r1, const double *q0,
+                                                                  const double *q1, size_t plane, const ColumnTaps &cols,
+                                                                  int i, double fyv)
+{
+    if (!straightEight(cols, i))
         return lumaOfEight(r0, r1, cols, i, fyv);
-    }
-    const int i0 = cols.all[size_t(i)].i0;
-    U8 n0, n1;
-    if (!run.primed) {
-        __builtin_memcpy(&n0, r0 + i0, sizeof n0);
-        __builtin_memcpy(&n1, r1 + i0, sizeof n1);
-        for (int k = 0; k < 3; ++k)
-            run.c[0][k] = channelOf(n0, k), run.c[1][k] = channelOf(n1, k);
-    }
-    __builtin_memcpy(&n0, r0 + i0 + 8, sizeof n0);
-    __builtin_memcpy(&n1, r1 + i0 + 8, sizeof n1);
+    const size_t i0 = size_t(cols.all[size_t(i)].i0);
     D8 fx;
     __builtin_memcpy(&fx, cols.fractions.data() + i, sizeof fx);
     const D8 one = D8{} + 1.0, fy = D8{} + fyv;
     const D8 w00 = (one - fx) * (one - fy), w10 = fx * (one - fy), w01 = (one - fx) * fy, w11 = fx * fy;
     F8 ch[3];
     for (int k = 0; k < 3; ++k) {
-        const D8 next0 = channelOf(n0, k), next1 = channelOf(n1, k);
-        const D8 c00 = run.c[0][k], c01 = run.c[1][k];
-        const D8 c10 = D8(_mm512_alignr_epi64(__m512i(next0), __m512i(c00), 1));
-        const D8 c11 = D8(_mm512_alignr_epi64(__m512i(next1), __m512i(c01), 1));
+        const double *u = q0 + size_t(k) * plane + i0, *v = q1 + size_t(k) * plane + i0;
+        D8 c00, c10, c01, c11;
+        __builtin_memcpy(&c00, u, sizeof c00);
+        __builtin_memcpy(&c10, u + 1, sizeof c10);
+        __builtin_memcpy(&c01, v, sizeof c01);
+        __builtin_memcpy(&c11, v + 1, sizeof c11);
         // No limits needed, as in mixChannel8.
         const D8 m = c10 * w10 + c00 * w00 + c01 * w01 + c11 * w11;
         ch[k] = __builtin_convertvector(__builtin_convertvector(m + 0.5, I8), F8);
-        run.c[0][k] = next0, run.c[1][k] = next1;
     }
-    run.primed = true;
     return (F8{} + 0.2126f) * ch[0] + (F8{} + 0.7152f) * ch[1] + (F8{} + 0.0722f) * ch[2];
 }
 
 // emboss's row in groups of eight; returns where the narrower loops go on.
 JORV_WIDEST int embossRowWidest(const uint32_t *own, uint32_t *out, int W, const uint32_t *a0, const uint32_t *a1,
                                 const uint32_t *b0, const uint32_t *b1, const ColumnTaps &c1, const ColumnTaps &c2,
-                                const Tap &t1, const Tap &t2, float C, float B)
+                                const Tap &t1, const Tap &t2, float C, float B, RowPlanes &planes, int j)
 {
     const F8 zero = F8{}, one = zero + 1.f, half = zero + 0.5f, keep = zero + (1 - B);
-    SampleRun run1, run2;
+    const double *qa0 = planes.row(t1.i0, a0, j), *qa1 = planes.row(t1.i1, a1, j);
+    const double *qb0 = planes.row(t2.i0, b0, j), *qb1 = planes.row(t2.i1, b1, j);
+    const size_t plane = planes.plane();
     int i = 0;
     for (; i + 8 <= W; i += 8) {
-        const F8 Y1 = lumaAlongRun(a0, a1, c1, i, W, t1.f, run1);
-        const F8 Y2 = lumaAlongRun(b0, b1, c2, i, W, t2.f, run2);
+        const F8 Y1 = lumaOfPlanes(a0, a1, qa0, qa1, plane, c1, i, t1.f);
+        const F8 Y2 = lumaOfPlanes(b0, b1, qb0, qb1, plane, c2, i, t2.f);
         F8 e = (Y1 - Y2) / (zero + 255.f) * (zero + C) + half;
         e = e >= zero ? e : zero;
         e = e > one ? one : e;
@@ -685,6 +734,9 @@ void emboss(EffectCtx &c)
     taps(H, -dy, rows.data() + H);
     const bool wide = fast::detail::wideRows(), widest = fast::detail::widestRows();
     afx::inBands(H, [&](int y0, int y1) {
+        std::optional<RowPlanes> planes;
+        if (widest)
+            planes.emplace(W);
         for (int j = y0; j < y1; ++j) {
             const uint32_t *own = source(j);
             uint32_t *out = passage.to(j);
@@ -693,7 +745,7 @@ void emboss(EffectCtx &c)
             const uint32_t *a0 = source(t1.i0), *a1 = source(t1.i1);
             const uint32_t *b0 = source(t2.i0), *b1 = source(t2.i1);
             auto row = [&] {
-                int i = widest ? embossRowWidest(own, out, W, a0, a1, b0, b1, c1, c2, t1, t2, C, B) : 0;
+                int i = widest ? embossRowWidest(own, out, W, a0, a1, b0, b1, c1, c2, t1, t2, C, B, *planes, j) : 0;
                 // Four pixels at a time in the steps of the plain loop.
                 const fast::F4 k255 = fast::splat(255.f), vC = fast::splat(C), vB = fast::splat(B);
                 const fast::F4 half = fast::splat(0.5f), keep = fast::splat(1 - B);

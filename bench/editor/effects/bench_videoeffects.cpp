@@ -1,7 +1,9 @@
 // The built-in video effects on one 1080p picture at their defaults, each
 // beside the FFmpeg filter that does the same job (same decoded source,
 // 8 filter threads, decoding left out). Run under taskset on 8 cores; each
-// benchmark reports the median of its 100 runs in milliseconds.
+// benchmark reports the median of its 100 runs in milliseconds. Untimed runs
+// come first: the first benchmark of a process otherwise meets a cold
+// processor and sleeping workers, and its figure depends on the order.
 #include "bench/support/benchsupport.h"
 #include "bench/support/filterpeer.h"
 #include "editor/effects/videoeffects.h"
@@ -22,6 +24,7 @@ namespace {
 
 constexpr int kRuns = 100;
 constexpr int kFilterThreads = 8;
+constexpr double kWarmUpSeconds = 0.2;
 
 const QImage &source()
 {
@@ -122,7 +125,7 @@ void effectSide(benchmark::State &state, const Pair &pair)
         for (const FxEffect &fx : chain)
             effects().applyVideoEffect(picture, fx, 0, 1, 1, 0);
         benchmark::DoNotOptimize(picture.constBits());
-    });
+    }, kWarmUpSeconds);
 }
 
 void filterSide(benchmark::State &state, const Pair &pair)
@@ -139,7 +142,7 @@ void filterSide(benchmark::State &state, const Pair &pair)
         int got = 0;
         if (!peer.run(frame.get(), &got) || got == 0)
             state.SkipWithError("the filter gave no frame");
-    });
+    }, kWarmUpSeconds);
 }
 
 void registerPairs()

@@ -697,6 +697,8 @@ void TestEffectReferenceH11::sameBytesAsPerPixelCode_data()
         {"emboss steep far", "emboss", {137, 10, 500, 100}},
         {"emboss fine", "emboss", {290.5, 0.5, 0, 50}},
         {"emboss full turn", "emboss", {360, 3.3, 250, 0}},
+        // Rows far apart, and a top edge that holds row 0 for many rows.
+        {"emboss far shown", "emboss", {121, 9.4, 220, 15}},
         {"lensDistortion default", "lensDistortion", {-30, 100}},
         {"addNoise default", "addNoise", {15, 1, 1}, 2.5},
         {"addNoise grey still", "addNoise", {100, 0, 0}, 7},
