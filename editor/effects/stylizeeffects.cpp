@@ -784,6 +784,29 @@ void emboss(EffectCtx &c)
     });
 }
 
+// The four byte sums (alpha, red, green, blue) of one row's words x0..xe, at
+// most 65,536 of them (32-bit sums).
+inline void rowSums(const uint32_t *r, int x0, int xe, uint32_t *out)
+{
+    uint32_t s[4] = {0, 0, 0, 0};
+    int x = x0;
+#if defined(__SSE2__)
+    const __m128i z = _mm_setzero_si128();
+    __m128i acc = z;
+    for (; x + 4 <= xe; x += 4) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(r + x));
+        const __m128i w = _mm_add_epi16(_mm_unpacklo_epi8(v, z), _mm_unpackhi_epi8(v, z));
+        acc = _mm_add_epi32(acc, _mm_add_epi32(_mm_unpacklo_epi16(w, z), _mm_unpackhi_epi16(w, z)));
+    }
+    alignas(16) uint32_t lane[4];
+    _mm_store_si128(reinterpret_cast<__m128i *>(lane), acc);
+    s[0] = lane[3], s[1] = lane[2], s[2] = lane[1], s[3] = lane[0];
+#endif
+    for (; x < xe; ++x)
+        s[0] += r[x] >> 24, s[1] += (r[x] >> 16) & 255, s[2] += (r[x] >> 8) & 255, s[3] += r[x] & 255;
+    std::copy_n(s, 4, out);
+}
+
 // The four byte sums (alpha, red, green, blue) of the pixels in columns
 // x0..xe and rows y0..ye; valid until the thread's next call.
 const qint64 *tileSums(const QImage &img, int x0, int xe, int y0, int ye)
@@ -792,23 +815,14 @@ const qint64 *tileSums(const QImage &img, int x0, int xe, int y0, int ye)
     s[0] = s[1] = s[2] = s[3] = 0;
     for (int y = y0; y < ye; ++y) {
         const uint32_t *r = rowOf(img, y);
-        int x = x0;
-#if defined(__SSE2__)
-        // 32-bit lanes per row: at most 65,536 pixels of 255 each.
         if (xe - x0 <= 65536) {
-            const __m128i z = _mm_setzero_si128();
-            __m128i acc = z;
-            for (; x + 4 <= xe; x += 4) {
-                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(r + x));
-                const __m128i w = _mm_add_epi16(_mm_unpacklo_epi8(v, z), _mm_unpackhi_epi8(v, z));
-                acc = _mm_add_epi32(acc, _mm_add_epi32(_mm_unpacklo_epi16(w, z), _mm_unpackhi_epi16(w, z)));
-            }
-            alignas(16) uint32_t lane[4];
-            _mm_store_si128(reinterpret_cast<__m128i *>(lane), acc);
-            s[0] += lane[3], s[1] += lane[2], s[2] += lane[1], s[3] += lane[0];
+            uint32_t row[4];
+            rowSums(r, x0, xe, row);
+            for (int k = 0; k < 4; ++k)
+                s[k] += row[k];
+            continue;
         }
-#endif
-        for (; x < xe; ++x)
+        for (int x = x0; x < xe; ++x)
             s[0] += r[x] >> 24, s[1] += (r[x] >> 16) & 255, s[2] += (r[x] >> 8) & 255, s[3] += r[x] & 255;
     }
     return s;
@@ -816,66 +830,82 @@ const qint64 *tileSums(const QImage &img, int x0, int xe, int y0, int ye)
 
 // The mosaic where no two tiles share a pixel (at most one tile per pixel
 // row and column): the default 22 tile rows are too few to share out, so the
-// work is cut by pixel rows in three steps, each row's sums per tile column,
-// each tile's colour, each row filled. The bytes are those of tile by tile.
+// work is cut by pixel rows in two steps: each row's sums per tile column,
+// then each row filled, its band working out the colours of the tile rows it
+// meets. The bytes are those of tile by tile.
 void mosaicByRows(QImage &img, int nx, int ny, bool sharp)
 {
     const int W = img.width(), H = img.height();
     thread_local std::vector<int> t_columns, t_tileRow;
-    thread_local std::vector<qint64> t_sums;
-    thread_local std::vector<uint32_t> t_colors;
+    thread_local std::vector<uint32_t> t_sums;
     std::vector<int> &columns = t_columns, &tileRow = t_tileRow; // the caller's, also inside the bands
-    std::vector<qint64> &sums = t_sums;
-    std::vector<uint32_t> &colors = t_colors;
+    std::vector<uint32_t> &sums = t_sums;
     columns.resize(size_t(nx) + 1);
     for (int col = 0; col <= nx; ++col)
         columns[size_t(col)] = int(qint64(col) * W / nx);
     tileRow.resize(size_t(H));
     for (int a = 0; a < ny; ++a)
         std::fill(tileRow.begin() + int(qint64(a) * H / ny), tileRow.begin() + int(qint64(a + 1) * H / ny), a);
-    colors.resize(size_t(nx) * size_t(ny));
     const QImage &own = img;
     if (!sharp) {
-        sums.assign(size_t(H) * size_t(nx) * 4, 0);
+        // Every entry is written below: no clearing.
+        sums.resize(size_t(H) * size_t(nx) * 4);
         afx::inBands(H, [&](int y0, int y1) {
-            for (int y = y0; y < y1; ++y)
-                for (int col = 0; col < nx; ++col) {
-                    const qint64 *s = tileSums(own, columns[size_t(col)], columns[size_t(col) + 1], y, y + 1);
-                    std::copy_n(s, 4, sums.data() + (size_t(y) * size_t(nx) + size_t(col)) * 4);
-                }
+            for (int y = y0; y < y1; ++y) {
+                const uint32_t *r = rowOf(own, y);
+                uint32_t *out = sums.data() + size_t(y) * size_t(nx) * 4;
+                for (int col = 0; col < nx; ++col)
+                    rowSums(r, columns[size_t(col)], columns[size_t(col) + 1], out + size_t(col) * 4);
+            }
         });
     }
-    afx::inBands(ny, [&](int a0, int a1) {
-        for (int a = a0; a < a1; ++a) {
+    // Sharp colours are read before any row is written (an unshared picture
+    // is written in place).
+    thread_local std::vector<uint32_t> t_centres;
+    std::vector<uint32_t> &centres = t_centres;
+    if (sharp) {
+        centres.resize(size_t(nx) * size_t(ny));
+        for (int a = 0; a < ny; ++a) {
             const int y0 = int(qint64(a) * H / ny), y1 = int(qint64(a + 1) * H / ny);
-            for (int col = 0; col < nx; ++col) {
-                const int x0 = columns[size_t(col)], x1 = columns[size_t(col) + 1];
-                uint32_t color;
-                if (sharp) {
-                    color = rowOf(own, std::min((y0 + y1) / 2, H - 1))[std::min((x0 + x1) / 2, W - 1)];
-                } else {
-                    qint64 s[4] = {0, 0, 0, 0};
-                    for (int y = y0; y < y1; ++y)
-                        for (int k = 0; k < 4; ++k)
-                            s[k] += sums[(size_t(y) * size_t(nx) + size_t(col)) * 4 + size_t(k)];
-                    const qint64 n = std::max<qint64>(1, qint64(y1 - y0) * (x1 - x0));
-                    color = uint32_t(s[0] / n) << 24 | uint32_t(s[1] / n) << 16 | uint32_t(s[2] / n) << 8
-                            | uint32_t(s[3] / n);
-                }
-                colors[size_t(a) * size_t(nx) + size_t(col)] = color;
-            }
+            const uint32_t *r = rowOf(own, std::min((y0 + y1) / 2, H - 1));
+            for (int col = 0; col < nx; ++col)
+                centres[size_t(a) * size_t(nx) + size_t(col)]
+                    = r[std::min((columns[size_t(col)] + columns[size_t(col) + 1]) / 2, W - 1)];
         }
-    });
+    }
+    auto colourRow = [&](int a, uint32_t *colors) {
+        if (sharp) {
+            std::copy_n(centres.data() + size_t(a) * size_t(nx), nx, colors);
+            return;
+        }
+        const int y0 = int(qint64(a) * H / ny), y1 = int(qint64(a + 1) * H / ny);
+        for (int col = 0; col < nx; ++col) {
+            const int x0 = columns[size_t(col)], x1 = columns[size_t(col) + 1];
+            qint64 s[4] = {0, 0, 0, 0};
+            for (int y = y0; y < y1; ++y) {
+                const uint32_t *row = sums.data() + (size_t(y) * size_t(nx) + size_t(col)) * 4;
+                for (int k = 0; k < 4; ++k)
+                    s[k] += row[k];
+            }
+            const qint64 n = std::max<qint64>(1, qint64(y1 - y0) * (x1 - x0));
+            colors[col] = uint32_t(s[0] / n) << 24 | uint32_t(s[1] / n) << 16 | uint32_t(s[2] / n) << 8 | uint32_t(s[3] / n);
+        }
+    };
     // Every pixel is written, so a shared picture's new buffer needs no copy.
     const fast::Passage passage(img);
     if (!passage.ok())
         return;
     afx::inBands(H, [&](int y0, int y1) {
+        thread_local std::vector<uint32_t> t_colors;
+        std::vector<uint32_t> &colors = t_colors;
+        colors.resize(size_t(nx));
+        int made = -1;
         for (int y = y0; y < y1; ++y) {
+            if (tileRow[size_t(y)] != made)
+                colourRow(made = tileRow[size_t(y)], colors.data());
             uint32_t *row = passage.to(y);
-            const uint32_t *tile = colors.data() + size_t(tileRow[size_t(y)]) * size_t(nx);
             for (int col = 0; col < nx; ++col)
-                std::fill(row + columns[size_t(col)], row + columns[size_t(col) + 1], tile[col]);
+                std::fill(row + columns[size_t(col)], row + columns[size_t(col) + 1], colors[size_t(col)]);
         }
     });
 }
@@ -885,7 +915,8 @@ void mosaic(EffectCtx &c)
     const int nx = clampedRound(c.v[0], 1, 100000), ny = clampedRound(c.v[1], 1, 100000);
     const bool sharp = choice(c.v[2]) == 1;
     const int W = c.img->width(), H = c.img->height();
-    if (nx <= W && ny <= H) {
+    // Rows of at most 65,536 words keep a row's sums within 32 bits.
+    if (nx <= W && ny <= H && W <= 65536) {
         mosaicByRows(*c.img, nx, ny, sharp);
         return;
     }
