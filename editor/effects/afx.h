@@ -3,6 +3,8 @@
 // The band engine and the shared pixel helpers of the effects and tools.
 // Pictures are ARGB32 premultiplied unless a function says otherwise.
 
+#include "common/bytemul.h"
+
 #include <QImage>
 
 #include <algorithm>
@@ -69,17 +71,7 @@ inline void unpremultiply(uint32_t p, float &r, float &g, float &b)
     b = float(p & 255) * inv;
 }
 
-// The painter's byte product x · a / 255, rounded, two channels at a time.
-inline uint32_t byteMul(uint32_t x, uint32_t a)
-{
-    uint32_t t = (x & 0xff00ffu) * a;
-    t = (t + ((t >> 8) & 0xff00ffu) + 0x800080u) >> 8;
-    t &= 0xff00ffu;
-    x = ((x >> 8) & 0xff00ffu) * a;
-    x = x + ((x >> 8) & 0xff00ffu) + 0x800080u;
-    x &= 0xff00ff00u;
-    return x | t;
-}
+using bytemul::byteMul;
 
 // Straight colour back to a premultiplied word of alpha a, colour never above it.
 inline uint32_t packStraight(uint32_t a, float r, float g, float b)

@@ -792,9 +792,9 @@ std::shared_ptr<const Field> patternFieldCached(const QString &kind, int d, QSiz
     });
     // Band by band from the first value, then the bands in order: the same
     // value as one pass over the field, a not-a-number included.
+    // A row no band starts on keeps (first, first), which changes nothing.
     const float first = (*field)[0];
     std::vector<std::pair<float, float>> ranges(size_t(h), {first, first});
-    std::vector<char> started(size_t(h), 0);
     afx::inBands(h, [&](int y0, int y1) {
         float lo = first, hi = first;
         for (size_t i = size_t(y0) * size_t(w); i < size_t(y1) * size_t(w); ++i) {
@@ -802,14 +802,12 @@ std::shared_ptr<const Field> patternFieldCached(const QString &kind, int d, QSiz
             hi = std::max(hi, (*field)[i]);
         }
         ranges[size_t(y0)] = {lo, hi};
-        started[size_t(y0)] = 1;
     });
     float lo = first, hi = first;
-    for (size_t y = 0; y < size_t(h); ++y)
-        if (started[y]) {
-            lo = std::min(lo, ranges[y].first);
-            hi = std::max(hi, ranges[y].second);
-        }
+    for (const auto &[low, high] : ranges) {
+        lo = std::min(lo, low);
+        hi = std::max(hi, high);
+    }
     const bool shape = isShapeKind(kind);
     if (shape) {
         lo = 0;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/bytemul.h"
+
 #include <QRgb>
 
 // Row kernels of the virtual set's frame: premultiplied 32-bit pixels, byte
@@ -20,13 +22,7 @@ inline QRgb lerp(QRgb a, QRgb b, uint f)
 inline QRgb over(QRgb s, QRgb d)
 {
     const uint a = 255 - qAlpha(s);
-    if (a == 0)
-        return s;
-    uint rb = (d & 0xff00ffu) * a;
-    rb = ((rb + ((rb >> 8) & 0xff00ffu) + 0x800080u) >> 8) & 0xff00ffu;
-    uint ag = ((d >> 8) & 0xff00ffu) * a;
-    ag = (ag + ((ag >> 8) & 0xff00ffu) + 0x800080u) & 0xff00ff00u;
-    return s + (rb | ag);
+    return a == 0 ? s : s + bytemul::byteMul(d, a);
 }
 
 // out = a + (b - a) * f / 256 per channel (f 0..255), as lerp().
