@@ -6,6 +6,7 @@
 #include "studio/sources/webpageinput.h"
 #include "studio/ui/mainwindow.h"
 #include "studio/ui/unattendedswitches.h"
+#include "studio/ui/updatesarea.h"
 
 #include <QApplication>
 #include <QSessionManager>
@@ -36,15 +37,15 @@ int main(int argc, char **argv)
             Studio3D::publishEngineHooks(*made.context);
             auto *window = new MainWindow(made.database, made.context);
             QObject::connect(window, &QObject::destroyed, [] { Studio3D::shutdownGpu(); });
-            window->attachUpdater(made.updater,
-                                  made.run ? made.run->intValue(QStringLiteral("update-countdown"), 60) : 60);
+            const int countdownS = made.run ? made.run->intValue(QStringLiteral("update-countdown"), 60) : 60;
+            window->updates()->attachUpdater(made.updater, countdownS);
             window->setUnattended(made.run && made.run->unattended());
             window->attachEditorLink(made.editorLink);
             if (made.instance)
                 window->setRestartPreparation([instance = made.instance] { instance->release(); });
             // The notes of what is new, once the window has appeared; a test run has no calm moment.
             if (!window->unattended())
-                QTimer::singleShot(5000, window, [window] { window->showWhatsNew(true); });
+                QTimer::singleShot(5000, window, [window] { window->updates()->showWhatsNew(true); });
             QObject::connect(qApp, &QGuiApplication::commitDataRequest, window,
                              [window](QSessionManager &manager) { window->onCommitDataRequest(manager); });
             return window;

@@ -22,6 +22,7 @@
 #include "studio/ui/sourceseditstore.h"
 #include "studio/ui/sourceswindow.h"
 #include "studio/ui/transitionpicker.h"
+#include "studio/ui/updatesarea.h"
 #include "studio/workspace/workspacewindow.h"
 
 #include <QApplication>
@@ -113,6 +114,7 @@ MainWindow::MainWindow(Database *database, StudioContext *context, QWidget *pare
     m_engine = new LiveEngine(m_hub, m_mainEncoder, this);
     m_engine->setContext(m_context);
     m_sceneSender = new SceneSender(m_hub);
+    buildAreas();
 
     connect(m_hub, &CaptureHub::captureError, this, [this](const QString &message) {
         showStatus(message, kInputMessageMs);
@@ -290,7 +292,7 @@ MainWindow::MainWindow(Database *database, StudioContext *context, QWidget *pare
     auto *inner = new QVBoxLayout;
     inner->setContentsMargins(6, 6, 6, 4);
     inner->setSpacing(4);
-    inner->addWidget(buildUpdateBanner(), 0);
+    inner->addWidget(m_updates->buildBanner(), 0);
     inner->addWidget(m_sections, 1);
     outer->addLayout(inner, 1);
     setCentralWidget(central);

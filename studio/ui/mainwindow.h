@@ -62,7 +62,6 @@ class GfxWindow;
 struct OverlayInputs;
 class EditorLink;
 class QSessionManager;
-class WhatsNewWindow;
 class EffectsDialog;
 class QAction;
 class EffectPacksWindow;
@@ -114,12 +113,12 @@ class SceneSender;
 class SourcesWindow;
 class SourcesEditStore;
 class TransitionPicker;
+class UpdatesArea;
 class StreamEncoder;
 class StudioContext;
 class TickerWindow;
 class TitlesWindow;
 struct OverlayInputs;
-class Updater;
 struct VirtualSet;
 class WorkspaceWindow;
 
@@ -222,6 +221,9 @@ public:
     // The context may be null: the window then makes its own.
     explicit MainWindow(Database *database, StudioContext *context = nullptr, QWidget *parent = nullptr);
     ~MainWindow() override;
+
+    // -- areas --
+    UpdatesArea *updates() const { return m_updates; }
 
     // -- construction --
     static QString versionText();
@@ -343,7 +345,6 @@ public:
     void updateBusyState();
     bool busy() const { return m_busy; }
     qint64 lastBusyMs() const { return m_lastBusyMs; }
-    void setUpdater(Updater *updater) { m_updater = updater; }
     // Winds a scene's playing media back and takes it to air (the calendar).
     void restartSceneMedia(qint64 sceneId, bool withTransition);
     // A weather source edited in its window: its board path is stored.
@@ -889,28 +890,7 @@ public:
     // save or open; without them, the dialogs themselves.
     void setStudioFileDialogs(std::function<bool(const QString &title, const QString &label, QString *text)> askText,
                               std::function<QString(const QString &title, const QString &proposed, bool save)> chooseFile);
-    // -- updates, closing and what's new (mainwindowupdates.cpp) --
-    static constexpr qint64 kCalmAfterBusyMs = 900000; // an update installs itself this long after busy
-    static constexpr int kUpdateTickMs = 1000;
-    static constexpr int kUpdateMessageMs = 10000;
-    // Keeps the updater, reports the outcome of the last installation and
-    // starts the once-a-second countdown tick.
-    void attachUpdater(Updater *updater, int countdownS);
-    void showUpdateState();
-    void showVersionInfo();
-    void installUpdate();
-    void updateTick();
-    void checkForUpdates();
-    bool wasBusyRecently() const;
-    QWidget *updateBanner() const { return m_update.banner; }
-    QString updateBannerText() const;
-    int updateCountdown() const { return m_update.countdown; }
-    bool updateInstallStarted() const { return m_update.installStarted; }
-    // The reason an installation failed, from the installer's log lines.
-    static QString installFailureReason(const QStringList &logLines);
-    // Automatic: once per version, at a calm moment; otherwise at once with every note.
-    void showWhatsNew(bool automatic);
-    WhatsNewWindow *whatsNewWindow() const { return m_whatsNew; }
+    // -- closing (mainwindowshutdown.cpp) --
     // The session ends: cancelled while live or recording, else everything is saved.
     void onCommitDataRequest(QSessionManager &manager);
     // The answers (a QMessageBox::StandardButton) of the close questions;
@@ -1097,10 +1077,11 @@ private:
     QWidget *buildMixerPanel();
     QWidget *buildSceneKeysRow();
     QWidget *buildHeader();
-    QWidget *buildUpdateBanner();
     void buildOverlays();
     void wireEngine();
     void note(const QString &step) const;
+    // The areas and their wiring to the shell (mainwindowareas.cpp).
+    void buildAreas();
     // widgets (mainwindowwidgets.cpp)
     QWidget *buildControlPanel();
     QWidget *buildMonitors();
@@ -1249,6 +1230,7 @@ private:
     Database *m_database = nullptr;
     std::shared_ptr<StudioContext> m_services;      // the window fills its providers
     std::shared_ptr<const StudioContext> m_context; // what the engines are handed
+    UpdatesArea *m_updates = nullptr;
     AudioCapture *m_audio = nullptr;
     CaptureHub *m_hub = nullptr;
     StreamEncoder *m_mainEncoder = nullptr;
@@ -1369,7 +1351,6 @@ private:
     QList<StreamEncoder *> m_outputEncoders;
     QList<StreamEncoder *> m_extraEncoders;
     QWidget *m_programScreen = nullptr;
-    Updater *m_updater = nullptr;
     bool m_busy = false;
     qint64 m_lastBusyMs = 0;
     bool m_closing = false; // the destructor runs: the engine keeps no outputs
@@ -1475,28 +1456,6 @@ private:
     void warn(const QString &title, const QString &text);
     std::function<bool(const QString &, const QString &, QString *)> m_askText;
     std::function<QString(const QString &, const QString &, bool)> m_chooseFile;
-    struct UpdateUi
-    {
-        QWidget *banner = nullptr;
-        QLabel *text = nullptr;
-        QPushButton *now = nullptr;
-        QPushButton *later = nullptr;
-        QPushButton *ok = nullptr;
-        QTimer *messageTimer = nullptr;
-        QTimer *tick = nullptr;
-        QString version;
-        QString notes;
-        int percent = 0;
-        bool ready = false;
-        bool installStarted = false;
-        bool dismissed = false;
-        bool manualCheck = false;
-        QString message;
-        QString lastCheck;
-        int countdown = 60;
-        int countdownStart = 60;
-    } m_update;
-    WhatsNewWindow *m_whatsNew = nullptr;
     std::function<int(const QString &, const QString &)> m_closeAnswer;
     bool m_windowClosing = false; // the close was accepted
     void wireOutputs();

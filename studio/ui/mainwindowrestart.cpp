@@ -15,6 +15,7 @@
 #include "studio/ui/equalizerdialog.h"
 #include "studio/ui/settingsdialog.h"
 #include "studio/ui/unattendedswitches.h"
+#include "studio/ui/updatesarea.h"
 
 #include <QApplication>
 #include <QMenu>
@@ -110,7 +111,7 @@ void MainWindow::wireSettingsKeys()
     }
     // The help window's "What's new" shows every note at once.
     if (auto *help = findChild<HelpWindow *>())
-        connect(help, &HelpWindow::whatsNewRequested, this, [this] { showWhatsNew(false); });
+        connect(help, &HelpWindow::whatsNewRequested, this, [this] { m_updates->showWhatsNew(false); });
     if (QShortcut *settings = m_commandShortcuts.value(QStringLiteral("settings")))
         connect(settings, &QShortcut::activated, this, [this] { openSettings(); });
 }

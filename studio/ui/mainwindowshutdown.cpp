@@ -2,15 +2,20 @@
 
 #include "studio/model/studiocontext.h"
 
-#include "studio/app/updater.h"
+#include "studio/app/database.h"
 #include "studio/engine/liveengine.h"
 #include "studio/engine/scenesender.h"
 #include "studio/engine/streamencoder.h"
 #include "studio/guests/pelmo.h"
 #include "studio/sources/capturehub.h"
 #include "studio/ui/sourceseditstore.h"
+#include "studio/ui/updatesarea.h"
+#include "studio/workspace/workspacewindow.h"
 
+#include <QCloseEvent>
 #include <QDateTime>
+#include <QMessageBox>
+#include <QSessionManager>
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace {
@@ -122,10 +127,9 @@ void MainWindow::updateBusyState()
     if (now || m_busy)
         m_lastBusyMs = std::max<qint64>(1, m_context->clock().steadyMillis());
     m_busy = now;
-    if (m_updater)
-        m_updater->setLive(now);
+    m_updates->setLive(now);
     if (!m_closing)
-        showUpdateState();
+        m_updates->showUpdateState();
     updateAudioActivity();
 }
 
@@ -139,4 +143,55 @@ void MainWindow::sampleResources()
     if (m_resourceWatcher.isRunning() || !m_sampler)
         return;
     m_resourceWatcher.setFuture(QtConcurrent::run(m_sampler));
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    const bool running = recording() || !m_jobOutputs[size_t(OutputJob::Iso)].isEmpty()
+        || !m_jobOutputs[size_t(OutputJob::OutputWindow)].isEmpty();
+    const auto answer = [this](const QString &title, const QString &text, QMessageBox::StandardButtons buttons,
+                               QMessageBox::StandardButton defaultButton, QMessageBox::StandardButton safe) {
+        if (m_closeAnswer)
+            return QMessageBox::StandardButton(m_closeAnswer(title, text));
+        if (m_unattended)
+            return safe;
+        return QMessageBox::question(this, title, text, buttons, defaultButton);
+    };
+    if (m_airState == StreamEncoder::Live || running) {
+        if (answer(tr("End the broadcast?"), tr("You are live or recording. Closing the program stops it."),
+                   QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton, QMessageBox::Yes)
+            != QMessageBox::Yes) {
+            event->ignore();
+            return;
+        }
+    }
+    if (!running && (m_airState == StreamEncoder::Idle || m_airState == StreamEncoder::Failed)
+        && !m_updates->offerInstallOnClose(answer)) {
+        event->ignore();
+        return;
+    }
+    m_windowClosing = true;
+    if (m_workspaceWindow) {
+        m_database->setSetting(QStringLiteral("workspace/open"), m_workspaceWindow->isVisible());
+        m_workspaceWindow->saveOnClose();
+        m_workspaceWindow->hide();
+    }
+    saveSettings();
+    saveState();
+    for (QWidget *screen : std::as_const(m_extraScreens))
+        if (screen) {
+            screen->blockSignals(true);
+            screen->close();
+        }
+    event->accept();
+}
+
+void MainWindow::onCommitDataRequest(QSessionManager &manager)
+{
+    if (m_airState == StreamEncoder::Live || recording() || !m_jobOutputs[size_t(OutputJob::Iso)].isEmpty()) {
+        manager.cancel();
+        return;
+    }
+    saveSettings();
+    saveState();
 }

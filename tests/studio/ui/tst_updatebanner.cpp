@@ -7,6 +7,7 @@
 #include "studio/model/studioclock.h"
 #include "studio/model/studiocontext.h"
 #include "studio/ui/mainwindow.h"
+#include "studio/ui/updatesarea.h"
 #include "tests/support/studiolayers.h"
 #include "tests/support/tempdatadir.h"
 
@@ -55,7 +56,7 @@ struct Studio
             asked << title;
             return closeAnswer;
         });
-        w->attachUpdater(updater.get(), 3);
+        w->updates()->attachUpdater(updater.get(), 3);
     }
     void ready(const QString &notes = QString()) { emit updater->updateReady(QStringLiteral("0.2.0"), notes); }
     void record()
@@ -66,7 +67,7 @@ struct Studio
     }
     QPushButton *button(const QString &text) const
     {
-        for (QPushButton *b : w->updateBanner()->findChildren<QPushButton *>())
+        for (QPushButton *b : w->updates()->banner()->findChildren<QPushButton *>())
             if (b->text() == text)
                 return b;
         return nullptr;
@@ -91,72 +92,74 @@ private slots:
 void TestUpdateBanner::bannerFollowsTheState()
 {
     Studio s;
-    QVERIFY(!s.w->updateBanner()->isVisibleTo(s.w.get()));
+    QVERIFY(!s.w->updates()->banner()->isVisibleTo(s.w.get()));
     emit s.updater->downloadStarted(QStringLiteral("0.2.0"));
     emit s.updater->downloadProgress(40);
-    QCOMPARE(s.w->updateBannerText(), QStringLiteral("Downloading update 0.2.0... 40%"));
+    QCOMPARE(s.w->updates()->bannerText(), QStringLiteral("Downloading update 0.2.0... 40%"));
     QVERIFY(!s.button("Update now")->isVisibleTo(s.w.get()));
     s.ready(QStringLiteral("New titles."));
-    QCOMPARE(s.w->updateBannerText(),
+    QCOMPARE(s.w->updates()->bannerText(),
              QStringLiteral("Updating to version 0.2.0 in 3 s. The program will restart.\n"
                             "New titles."));
     QVERIFY(s.button("Update now")->isVisibleTo(s.w.get()));
     s.record();
-    QCOMPARE(s.w->updateBannerText(),
+    QCOMPARE(s.w->updates()->bannerText(),
              QStringLiteral("Update 0.2.0 is ready. It will be installed after the broadcast "
                             "ends.\nNew titles."));
     s.w->stopRecording();
-    QVERIFY(s.w->wasBusyRecently());
-    QVERIFY(s.w->updateBannerText().startsWith(QStringLiteral("Update 0.2.0 is ready. It installs by itself 15 minutes "
-                                                              "after the broadcast or recording")));
+    QVERIFY(s.w->updates()->wasBusyRecently());
+    QVERIFY(s.w->updates()->bannerText().startsWith(
+        QStringLiteral("Update 0.2.0 is ready. It installs by itself 15 minutes "
+                       "after the broadcast or recording")));
     // The quiet quarter of an hour is measured on the steady clock.
-    s.clock->advance(MainWindow::kCalmAfterBusyMs - 1);
-    QVERIFY(s.w->wasBusyRecently());
+    s.clock->advance(UpdatesArea::kCalmAfterBusyMs - 1);
+    QVERIFY(s.w->updates()->wasBusyRecently());
     s.clock->advance(1);
-    QVERIFY(!s.w->wasBusyRecently());
+    QVERIFY(!s.w->updates()->wasBusyRecently());
     s.button("Later")->click();
-    QVERIFY(!s.w->updateBanner()->isVisibleTo(s.w.get()));
+    QVERIFY(!s.w->updates()->banner()->isVisibleTo(s.w.get()));
     // A failed download tells so until OK.
     emit s.updater->downloadFailed(QStringLiteral("0.2.1"));
-    QCOMPARE(s.w->updateBannerText(),
+    QCOMPARE(s.w->updates()->bannerText(),
              QStringLiteral("Update 0.2.1 could not be downloaded. The program will try again later."));
     s.button("OK")->click();
-    QVERIFY(!s.w->updateBanner()->isVisibleTo(s.w.get()));
+    QVERIFY(!s.w->updates()->banner()->isVisibleTo(s.w.get()));
 }
 
 void TestUpdateBanner::countdownWaitsForACalmStudio()
 {
     Studio s;
     s.ready();
-    s.w->updateTick();
-    QCOMPARE(s.w->updateCountdown(), 2);
+    s.w->updates()->updateTick();
+    QCOMPARE(s.w->updates()->countdown(), 2);
     {
         // A modal dialog holds the count at its start.
         QDialog modal;
         modal.setModal(true);
         modal.show();
         QTRY_VERIFY(QApplication::activeModalWidget());
-        s.w->updateTick();
-        QCOMPARE(s.w->updateCountdown(), 3);
+        s.w->updates()->updateTick();
+        QCOMPARE(s.w->updates()->countdown(), 3);
     }
     QTRY_VERIFY(!QApplication::activeModalWidget());
     s.record();
-    s.w->updateTick();
-    QCOMPARE(s.w->updateCountdown(), 3);
+    s.w->updates()->updateTick();
+    QCOMPARE(s.w->updates()->countdown(), 3);
     s.w->stopRecording();
-    s.clock->advance(MainWindow::kCalmAfterBusyMs);
-    s.w->updateTick();
-    s.w->updateTick();
-    QCOMPARE(s.w->updateCountdown(), 1);
-    QCOMPARE(s.w->updateBannerText(), QStringLiteral("Updating to version 0.2.0 in 1 s. The program will restart."));
+    s.clock->advance(UpdatesArea::kCalmAfterBusyMs);
+    s.w->updates()->updateTick();
+    s.w->updates()->updateTick();
+    QCOMPARE(s.w->updates()->countdown(), 1);
+    QCOMPARE(s.w->updates()->bannerText(),
+             QStringLiteral("Updating to version 0.2.0 in 1 s. The program will restart."));
     // At 0 the installer is asked for; there is none, so the update waits for the version key.
-    s.w->updateTick();
-    QVERIFY(!s.w->updateInstallStarted());
+    s.w->updates()->updateTick();
+    QVERIFY(!s.w->updates()->installStarted());
     QCOMPARE(s.db.setting(QStringLiteral("update/installing")).toString(), QString());
-    QVERIFY(!s.w->updateBanner()->isVisibleTo(s.w.get()));
-    s.w->checkForUpdates(); // the version key: offered again with a fresh count
-    QCOMPARE(s.w->updateCountdown(), 3);
-    QVERIFY(s.w->updateBanner()->isVisibleTo(s.w.get()));
+    QVERIFY(!s.w->updates()->banner()->isVisibleTo(s.w.get()));
+    s.w->updates()->checkForUpdates(); // the version key: offered again with a fresh count
+    QCOMPARE(s.w->updates()->countdown(), 3);
+    QVERIFY(s.w->updates()->banner()->isVisibleTo(s.w.get()));
 }
 
 void TestUpdateBanner::installFailureReasons_data()
@@ -176,7 +179,7 @@ void TestUpdateBanner::installFailureReasons()
 {
     QFETCH(QStringList, lines);
     QFETCH(QString, reason);
-    QCOMPARE(MainWindow::installFailureReason(lines), reason);
+    QCOMPARE(UpdatesArea::installFailureReason(lines), reason);
 }
 
 void TestUpdateBanner::lastInstallationOutcome()
@@ -185,18 +188,18 @@ void TestUpdateBanner::lastInstallationOutcome()
         Studio s(QStringLiteral("0.1.190"),
                  QStringLiteral("2026-01-01 10:00:00 Start\n\n2026-01-01 10:00:05 Setup "
                                 "failed: file in use\n"));
-        QCOMPARE(s.w->updateBannerText(),
+        QCOMPARE(s.w->updates()->bannerText(),
                  QStringLiteral("Update 0.1.190 could not be installed, so this is still version 0.1.200. It will be "
                                 "offered again; if it keeps failing, close JORV Editor and other JORV windows and "
                                 "press the version key.\nSetup failed: file in use"));
         QCOMPARE(s.db.setting(QStringLiteral("update/installing")).toString(), QString());
         QTest::qWait(50);
-        QVERIFY(s.w->updateBanner()->isVisibleTo(s.w.get())); // no timer takes it away
+        QVERIFY(s.w->updates()->banner()->isVisibleTo(s.w.get())); // no timer takes it away
         s.button("OK")->click();
-        QVERIFY(!s.w->updateBanner()->isVisibleTo(s.w.get()));
+        QVERIFY(!s.w->updates()->banner()->isVisibleTo(s.w.get()));
     }
     Studio s(QStringLiteral("0.1.200"));
-    QCOMPARE(s.w->updateBannerText(), QStringLiteral("Updated to version 0.1.200.\nFaster titles."));
+    QCOMPARE(s.w->updates()->bannerText(), QStringLiteral("Updated to version 0.1.200.\nFaster titles."));
 }
 
 void TestUpdateBanner::closeQuestions()
@@ -229,7 +232,7 @@ void TestUpdateBanner::closeQuestions()
         s.ready();
         s.record();
         QVERIFY(s.w->close());
-        QVERIFY(!s.w->updateInstallStarted());
+        QVERIFY(!s.w->updates()->installStarted());
     }
 }
 
@@ -240,30 +243,30 @@ void TestUpdateBanner::whatsNewOncePerVersion()
         s.db.setSetting(QStringLiteral("whatsNew/seen"), QStringLiteral("0.1.200"));
         s.w->show();
         QVERIFY(QTest::qWaitForWindowExposed(s.w.get()));
-        s.w->showWhatsNew(true);
-        QVERIFY(!s.w->whatsNewWindow());
+        s.w->updates()->showWhatsNew(true);
+        QVERIFY(!s.w->updates()->whatsNewWindow());
     }
     Studio s;
     s.db.setSetting(QStringLiteral("whatsNew/seen"), QStringLiteral("0.1.100"));
-    s.w->showWhatsNew(true); // not shown yet: it waits for the window
-    QVERIFY(!s.w->whatsNewWindow());
+    s.w->updates()->showWhatsNew(true); // not shown yet: it waits for the window
+    QVERIFY(!s.w->updates()->whatsNewWindow());
     s.w->show();
     QVERIFY(QTest::qWaitForWindowExposed(s.w.get()));
-    s.w->showWhatsNew(true);
-    QVERIFY(s.w->whatsNewWindow());
-    if (!s.w->whatsNewWindow()->isVisible()) { // no notes after 0.1.100: seen at once
+    s.w->updates()->showWhatsNew(true);
+    QVERIFY(s.w->updates()->whatsNewWindow());
+    if (!s.w->updates()->whatsNewWindow()->isVisible()) { // no notes after 0.1.100: seen at once
         QCOMPARE(s.db.setting(QStringLiteral("whatsNew/seen")).toString(), QStringLiteral("0.1.200"));
         return;
     }
-    QCOMPARE(s.w->whatsNewWindow()->windowModality(), Qt::WindowModal);
-    s.w->whatsNewWindow()->reject();
+    QCOMPARE(s.w->updates()->whatsNewWindow()->windowModality(), Qt::WindowModal);
+    s.w->updates()->whatsNewWindow()->reject();
     QCOMPARE(s.db.setting(QStringLiteral("whatsNew/seen")).toString(), QStringLiteral("0.1.200"));
-    QCOMPARE(s.w->whatsNewWindow()->windowModality(), Qt::NonModal);
+    QCOMPARE(s.w->updates()->whatsNewWindow()->windowModality(), Qt::NonModal);
     // By hand (the help window's key) it shows every note, not modal.
-    s.w->whatsNewWindow()->hide();
+    s.w->updates()->whatsNewWindow()->hide();
     emit s.w->findChild<HelpWindow *>()->whatsNewRequested();
-    QVERIFY(s.w->whatsNewWindow()->isVisible());
-    QCOMPARE(s.w->whatsNewWindow()->windowModality(), Qt::NonModal);
+    QVERIFY(s.w->updates()->whatsNewWindow()->isVisible());
+    QCOMPARE(s.w->updates()->whatsNewWindow()->windowModality(), Qt::NonModal);
 }
 
 QTEST_MAIN(TestUpdateBanner)

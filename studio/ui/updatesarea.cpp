@@ -1,25 +1,20 @@
-// The update banner and its countdown, closing the window with its two
-// questions, the session end, and the notes of what is new.
-#include "studio/ui/mainwindow.h"
+#include "studio/ui/updatesarea.h"
 
 #include "common/logevent.h"
 #include "common/look.h"
 #include "studio/app/database.h"
+#include "studio/app/studiooptions.h"
 #include "studio/app/updater.h"
 #include "studio/app/whatsnewwindow.h"
 #include "studio/model/studiocontext.h"
-#include "studio/workspace/workspacewindow.h"
 
 #include <QApplication>
-#include <QCloseEvent>
 #include <QDir>
 #include <QFile>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPushButton>
-#include <QSessionManager>
 #include <QTimer>
 #include <QToolButton>
 
@@ -30,7 +25,14 @@ constexpr int kWhatsNewHiddenRetryMs = 2000;
 
 } // namespace
 
-QWidget *MainWindow::buildUpdateBanner()
+UpdatesArea::UpdatesArea(Services services, Host host, QObject *parent)
+    : QObject(parent),
+      m_services(services),
+      m_host(std::move(host))
+{
+}
+
+QWidget *UpdatesArea::buildBanner()
 {
     auto *banner = new QFrame;
     banner->setObjectName(QStringLiteral("banner"));
@@ -56,7 +58,7 @@ QWidget *MainWindow::buildUpdateBanner()
         m_update.message.clear();
         showUpdateState();
     };
-    connect(m_update.now, &QPushButton::clicked, this, &MainWindow::installUpdate);
+    connect(m_update.now, &QPushButton::clicked, this, &UpdatesArea::installUpdate);
     connect(m_update.later, &QPushButton::clicked, this, [this] {
         m_update.dismissed = true;
         showUpdateState();
@@ -66,7 +68,7 @@ QWidget *MainWindow::buildUpdateBanner()
     return banner;
 }
 
-QString MainWindow::installFailureReason(const QStringList &logLines)
+QString UpdatesArea::installFailureReason(const QStringList &logLines)
 {
     QString reason;
     for (const QString &line : logLines) {
@@ -81,9 +83,9 @@ QString MainWindow::installFailureReason(const QStringList &logLines)
     return reason;
 }
 
-void MainWindow::attachUpdater(Updater *updater, int countdownS)
+void UpdatesArea::attachUpdater(Updater *updater, int countdownS)
 {
-    setUpdater(updater);
+    m_updater = updater;
     m_update.countdownStart = m_update.countdown = countdownS;
     if (updater) {
         connect(updater, &Updater::downloadStarted, this, [this](const QString &version) {
@@ -109,11 +111,11 @@ void MainWindow::attachUpdater(Updater *updater, int countdownS)
             showVersionInfo();
         });
         connect(updater, &Updater::checkFinished, this, [this](bool reached) {
-            const QString at = m_context->clock().localNow().toString(QStringLiteral("hh:mm"));
+            const QString at = m_services.context->clock().localNow().toString(QStringLiteral("hh:mm"));
             m_update.lastCheck = reached ? tr("Last check at %1: this is the latest version.").arg(at)
                                          : tr("Last check at %1: the update address did not answer.").arg(at);
             if (m_update.manualCheck) {
-                m_update.message = reached ? tr("You have the latest version, %1.").arg(versionText())
+                m_update.message = reached ? tr("You have the latest version, %1.").arg(studioVersion())
                                            : tr("Updates could not be checked. The program will try again later.");
                 m_update.messageTimer->start(kUpdateMessageMs);
                 showUpdateState();
@@ -135,10 +137,10 @@ void MainWindow::attachUpdater(Updater *updater, int countdownS)
         });
     }
 
-    const QString installing = m_database->setting(QStringLiteral("update/installing"), QString()).toString();
+    const QString installing = m_services.database->setting(QStringLiteral("update/installing"), QString()).toString();
     if (!installing.isEmpty()) {
-        m_database->setSetting(QStringLiteral("update/installing"), QString());
-        if (installing != versionText()) {
+        m_services.database->setSetting(QStringLiteral("update/installing"), QString());
+        if (installing != studioVersion()) {
             QStringList lines;
             if (updater) {
                 QFile log(QDir(updater->downloadFolder()).filePath(QStringLiteral("install.log")));
@@ -148,17 +150,17 @@ void MainWindow::attachUpdater(Updater *updater, int countdownS)
             const QString reason = installFailureReason(lines);
             logEvent(LogLevel::Error, QStringLiteral("update"),
                      QStringLiteral("Update to %1 did not install; still %2. %3")
-                         .arg(installing, versionText(), reason));
+                         .arg(installing, studioVersion(), reason));
             m_update.message = tr("Update %1 could not be installed, so this is still version %2. It will be offered "
                                   "again; if it keeps failing, close JORV Editor and other JORV windows and press the "
                                   "version key.")
-                                   .arg(installing, versionText());
+                                   .arg(installing, studioVersion());
             if (!reason.isEmpty())
                 m_update.message += QLatin1Char('\n') + reason;
         } else {
             logEvent(LogLevel::Info, QStringLiteral("update"), QStringLiteral("Updated to %1.").arg(installing));
             m_update.message = tr("Updated to version %1.").arg(installing);
-            const QString notes = m_database->setting(QStringLiteral("update/notes"), QString()).toString();
+            const QString notes = m_services.database->setting(QStringLiteral("update/notes"), QString()).toString();
             if (!notes.isEmpty())
                 m_update.message += QLatin1Char('\n') + notes;
         }
@@ -170,25 +172,47 @@ void MainWindow::attachUpdater(Updater *updater, int countdownS)
     if (!m_update.tick) {
         m_update.tick = new QTimer(this);
         m_update.tick->setInterval(kUpdateTickMs);
-        connect(m_update.tick, &QTimer::timeout, this, &MainWindow::updateTick);
+        connect(m_update.tick, &QTimer::timeout, this, &UpdatesArea::updateTick);
     }
     m_update.tick->start();
-    if (auto *key = findChild<QToolButton *>(QStringLiteral("versionKey")))
-        connect(key, &QToolButton::clicked, this, &MainWindow::checkForUpdates, Qt::UniqueConnection);
+    if (auto *key = m_services.window->findChild<QToolButton *>(QStringLiteral("versionKey")))
+        connect(key, &QToolButton::clicked, this, &UpdatesArea::checkForUpdates, Qt::UniqueConnection);
 }
 
-bool MainWindow::wasBusyRecently() const
+bool UpdatesArea::wasBusyRecently() const
 {
-    return m_lastBusyMs >= 1 && m_context->clock().steadyMillis() - m_lastBusyMs < kCalmAfterBusyMs;
+    const qint64 lastBusyMs = m_host.lastBusyMs();
+    return lastBusyMs >= 1 && m_services.context->clock().steadyMillis() - lastBusyMs < kCalmAfterBusyMs;
 }
 
-QString MainWindow::updateBannerText() const
+void UpdatesArea::setLive(bool live)
+{
+    if (m_updater)
+        m_updater->setLive(live);
+}
+
+QWidget *UpdatesArea::banner() const
+{
+    return m_update.banner;
+}
+
+QString UpdatesArea::bannerText() const
 {
     return m_update.banner && m_update.banner->isVisibleTo(m_update.banner->parentWidget()) ? m_update.text->text()
                                                                                             : QString();
 }
 
-void MainWindow::showUpdateState()
+int UpdatesArea::countdown() const
+{
+    return m_update.countdown;
+}
+
+bool UpdatesArea::installStarted() const
+{
+    return m_update.installStarted;
+}
+
+void UpdatesArea::showUpdateState()
 {
     if (!m_update.banner)
         return;
@@ -210,7 +234,7 @@ void MainWindow::showUpdateState()
     if (!m_update.ready) {
         text = tr("Downloading update %1... %2%").arg(m_update.version).arg(m_update.percent);
         buttons = false;
-    } else if (busy()) {
+    } else if (m_host.busy()) {
         text = tr("Update %1 is ready. It will be installed after the broadcast ends.").arg(m_update.version);
         buttons = false;
     } else if (wasBusyRecently()) {
@@ -230,46 +254,46 @@ void MainWindow::showUpdateState()
     m_update.banner->show();
 }
 
-void MainWindow::showVersionInfo()
+void UpdatesArea::showVersionInfo()
 {
-    auto *key = findChild<QToolButton *>(QStringLiteral("versionKey"));
+    auto *key = m_services.window->findChild<QToolButton *>(QStringLiteral("versionKey"));
     if (!key)
         return;
     key->setToolTip(tr("Version %1. The program checks for updates at every start and every 6 hours, downloads them "
                        "by itself and tells you before installing. It never installs during a broadcast. Click to "
                        "check now.")
-                        .arg(versionText())
+                        .arg(studioVersion())
                     + QLatin1Char('\n') + (m_update.lastCheck.isEmpty() ? tr("Not checked yet.") : m_update.lastCheck));
     setLit(key, m_update.ready || !m_update.version.isEmpty());
 }
 
-void MainWindow::installUpdate()
+void UpdatesArea::installUpdate()
 {
-    if (busy() || m_update.installStarted || !m_updater)
+    if (m_host.busy() || m_update.installStarted || !m_updater)
         return;
-    m_database->setSetting(QStringLiteral("update/installing"), m_update.version);
-    m_database->setSetting(QStringLiteral("update/notes"), m_update.notes);
+    m_services.database->setSetting(QStringLiteral("update/installing"), m_update.version);
+    m_services.database->setSetting(QStringLiteral("update/notes"), m_update.notes);
     m_update.installStarted = m_updater->install();
     if (m_update.installStarted) {
         logEvent(LogLevel::Info, QStringLiteral("update"),
                  QStringLiteral("Installing %1; the program closes and opens again.").arg(m_update.version));
-        close();
+        m_host.closeWindow();
         return;
     }
     logEvent(LogLevel::Error, QStringLiteral("update"),
              QStringLiteral("The installer of %1 could not be started.").arg(m_update.version));
-    m_database->setSetting(QStringLiteral("update/installing"), QString());
+    m_services.database->setSetting(QStringLiteral("update/installing"), QString());
     m_update.dismissed = true;
     showUpdateState();
-    showStatus(tr("The update could not be started."), 10000);
+    m_host.showStatus(tr("The update could not be started."), 10000);
 }
 
-void MainWindow::updateTick()
+void UpdatesArea::updateTick()
 {
-    updateBusyState(); // stamps the busy time while busy
+    m_host.refreshBusy(); // stamps the busy time while busy
     if (!m_update.ready || m_update.dismissed)
         return;
-    if (!busy() && !QApplication::activeModalWidget() && !wasBusyRecently()) {
+    if (!m_host.busy() && !QApplication::activeModalWidget() && !wasBusyRecently()) {
         if (--m_update.countdown > 0)
             showUpdateState();
         else
@@ -280,7 +304,7 @@ void MainWindow::updateTick()
     showUpdateState();
 }
 
-void MainWindow::checkForUpdates()
+void UpdatesArea::checkForUpdates()
 {
     if (m_update.ready && m_update.dismissed) {
         m_update.dismissed = false;
@@ -290,7 +314,7 @@ void MainWindow::checkForUpdates()
     }
     if (!m_updater || !m_update.version.isEmpty())
         return;
-    const bool nowBusy = busy();
+    const bool nowBusy = m_host.busy();
     if (nowBusy) {
         m_update.message = tr("Updates are not checked during a broadcast.");
     } else {
@@ -303,110 +327,67 @@ void MainWindow::checkForUpdates()
         m_updater->checkNow();
 }
 
-void MainWindow::closeEvent(QCloseEvent *event)
+bool UpdatesArea::offerInstallOnClose(const CloseAnswer &answer)
 {
-    const bool running = recording() || !m_jobOutputs[size_t(OutputJob::Iso)].isEmpty()
-        || !m_jobOutputs[size_t(OutputJob::OutputWindow)].isEmpty();
-    const auto answer = [this](const QString &title, const QString &text, QMessageBox::StandardButtons buttons,
-                               QMessageBox::StandardButton defaultButton, QMessageBox::StandardButton safe) {
-        if (m_closeAnswer)
-            return QMessageBox::StandardButton(m_closeAnswer(title, text));
-        if (m_unattended)
-            return safe;
-        return QMessageBox::question(this, title, text, buttons, defaultButton);
-    };
-    if (m_airState == StreamEncoder::Live || running) {
-        if (answer(tr("End the broadcast?"), tr("You are live or recording. Closing the program stops it."),
-                   QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton, QMessageBox::Yes)
-            != QMessageBox::Yes) {
-            event->ignore();
-            return;
-        }
+    if (!m_update.ready || m_update.installStarted || !m_updater)
+        return true;
+    const QMessageBox::StandardButton install =
+        answer(tr("Install the update?"),
+               tr("Version %1 is ready. Install it now? The program opens again by itself in a moment.")
+                   .arg(m_update.version),
+               QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes, QMessageBox::No);
+    if (install == QMessageBox::Cancel)
+        return false;
+    if (install == QMessageBox::Yes) {
+        m_services.database->setSetting(QStringLiteral("update/installing"), m_update.version);
+        m_services.database->setSetting(QStringLiteral("update/notes"), m_update.notes);
+        m_update.installStarted = m_updater->install();
+        logEvent(LogLevel::Info, QStringLiteral("update"),
+                 m_update.installStarted
+                     ? QStringLiteral("Installing %1 as the program closes.").arg(m_update.version)
+                     : QStringLiteral("The installer of %1 could not be started.").arg(m_update.version));
+        if (!m_update.installStarted)
+            m_services.database->setSetting(QStringLiteral("update/installing"), QString());
     }
-    if (m_update.ready && !m_update.installStarted && m_updater && !running
-        && (m_airState == StreamEncoder::Idle || m_airState == StreamEncoder::Failed)) {
-        const QMessageBox::StandardButton install =
-            answer(tr("Install the update?"),
-                   tr("Version %1 is ready. Install it now? The program opens again by itself in a moment.")
-                       .arg(m_update.version),
-                   QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes, QMessageBox::No);
-        if (install == QMessageBox::Cancel) {
-            event->ignore();
-            return;
-        }
-        if (install == QMessageBox::Yes) {
-            m_database->setSetting(QStringLiteral("update/installing"), m_update.version);
-            m_database->setSetting(QStringLiteral("update/notes"), m_update.notes);
-            m_update.installStarted = m_updater->install();
-            logEvent(LogLevel::Info, QStringLiteral("update"),
-                     m_update.installStarted
-                         ? QStringLiteral("Installing %1 as the program closes.").arg(m_update.version)
-                         : QStringLiteral("The installer of %1 could not be started.").arg(m_update.version));
-            if (!m_update.installStarted)
-                m_database->setSetting(QStringLiteral("update/installing"), QString());
-        }
-    }
-    m_windowClosing = true;
-    if (m_workspaceWindow) {
-        m_database->setSetting(QStringLiteral("workspace/open"), m_workspaceWindow->isVisible());
-        m_workspaceWindow->saveOnClose();
-        m_workspaceWindow->hide();
-    }
-    saveSettings();
-    saveState();
-    for (QWidget *screen : std::as_const(m_extraScreens))
-        if (screen) {
-            screen->blockSignals(true);
-            screen->close();
-        }
-    event->accept();
+    return true;
 }
 
-void MainWindow::onCommitDataRequest(QSessionManager &manager)
+void UpdatesArea::showWhatsNew(bool automatic)
 {
-    if (m_airState == StreamEncoder::Live || recording() || !m_jobOutputs[size_t(OutputJob::Iso)].isEmpty()) {
-        manager.cancel();
-        return;
-    }
-    saveSettings();
-    saveState();
-}
-
-void MainWindow::showWhatsNew(bool automatic)
-{
-    const QString version = versionText();
-    const QString seen = m_database->setting(QStringLiteral("whatsNew/seen"), QString()).toString();
+    QWidget *window = m_services.window;
+    const QString version = studioVersion();
+    const QString seen = m_services.database->setting(QStringLiteral("whatsNew/seen"), QString()).toString();
     if (automatic) {
         if (seen == version)
             return;
-        if (m_airClockRunning || recording()) {
+        if (m_host.onAirOrRecording()) {
             QTimer::singleShot(kWhatsNewBusyRetryMs, this, [this] { showWhatsNew(true); });
             return;
         }
-        if (!isVisible() || isMinimized() || windowOpacity() < 1.0) {
+        if (!window->isVisible() || window->isMinimized() || window->windowOpacity() < 1.0) {
             QTimer::singleShot(kWhatsNewHiddenRetryMs, this, [this] { showWhatsNew(true); });
             return;
         }
     }
     if (!m_whatsNew) {
-        m_whatsNew = new WhatsNewWindow(this);
+        m_whatsNew = new WhatsNewWindow(window);
         connect(m_whatsNew, &QDialog::finished, this, [this, version] {
-            m_database->setSetting(QStringLiteral("whatsNew/seen"), version);
+            m_services.database->setSetting(QStringLiteral("whatsNew/seen"), version);
             m_whatsNew->setWindowModality(Qt::NonModal);
         });
     }
     const bool anything = m_whatsNew->load(automatic ? seen : QString());
     if (automatic && !anything) {
-        m_database->setSetting(QStringLiteral("whatsNew/seen"), version);
+        m_services.database->setSetting(QStringLiteral("whatsNew/seen"), version);
         return;
     }
     if (automatic) {
         m_whatsNew->setWindowModality(Qt::WindowModal);
-        raise();
-        activateWindow();
+        window->raise();
+        window->activateWindow();
         logEvent(LogLevel::Info, QStringLiteral("studio"), QStringLiteral("What's new shown"));
     }
-    m_whatsNew->move(frameGeometry().center() - m_whatsNew->rect().center());
+    m_whatsNew->move(window->frameGeometry().center() - m_whatsNew->rect().center());
     m_whatsNew->show();
     m_whatsNew->raise();
     m_whatsNew->activateWindow();
