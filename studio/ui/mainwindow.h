@@ -47,6 +47,7 @@ class DirectorWindow;
 class PlaylistWindow;
 class ScheduleWindow;
 class PreviewVideoBar;
+class ProfilesArea;
 class AirInfoWidget;
 class CaptureHub;
 class CgWindow;
@@ -224,6 +225,7 @@ public:
 
     // -- areas --
     UpdatesArea *updates() const { return m_updates; }
+    ProfilesArea *profiles() const { return m_profiles; }
 
     // -- construction --
     static QString versionText();
@@ -876,20 +878,6 @@ public:
     bool openEditorProgram(const QString &project = QString());
     // The editor program to start; empty: the one beside the studio.
     void setEditorProgram(const QString &path) { m_editorProgram = path; }
-    // -- studio profiles, backups and studio files (mainwindowprofiles.cpp) --
-    // The profiles, templates, studio file and backups entries of the layout menu.
-    void addStudioMenus(QMenu *menu);
-    // One command of "workspace-test" and the scripted commands: save:, delete:,
-    // apply:, standard, standard-save, audio, template:, profile-save:,
-    // profile:, export:, import:, backup, hide:. Commands that change the
-    // studio are refused while it is busy.
-    void profileCommand(const QString &command);
-    // The words a backup's file name shows in the menu.
-    static QString backupText(const QString &fileName);
-    // The answers of the studio menus' dialogs: a line of text, a file to
-    // save or open; without them, the dialogs themselves.
-    void setStudioFileDialogs(std::function<bool(const QString &title, const QString &label, QString *text)> askText,
-                              std::function<QString(const QString &title, const QString &proposed, bool save)> chooseFile);
     // -- closing (mainwindowshutdown.cpp) --
     // The session ends: cancelled while live or recording, else everything is saved.
     void onCommitDataRequest(QSessionManager &manager);
@@ -1231,6 +1219,7 @@ private:
     std::shared_ptr<StudioContext> m_services;      // the window fills its providers
     std::shared_ptr<const StudioContext> m_context; // what the engines are handed
     UpdatesArea *m_updates = nullptr;
+    ProfilesArea *m_profiles = nullptr;
     AudioCapture *m_audio = nullptr;
     CaptureHub *m_hub = nullptr;
     StreamEncoder *m_mainEncoder = nullptr;
@@ -1452,10 +1441,6 @@ private:
     QString m_editorProgram;
     QElapsedTimer m_montageClock;
     QTimer *m_montageTick = nullptr;
-    bool studioMayChange();
-    void warn(const QString &title, const QString &text);
-    std::function<bool(const QString &, const QString &, QString *)> m_askText;
-    std::function<QString(const QString &, const QString &, bool)> m_chooseFile;
     std::function<int(const QString &, const QString &)> m_closeAnswer;
     bool m_windowClosing = false; // the close was accepted
     void wireOutputs();

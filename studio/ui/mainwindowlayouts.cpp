@@ -11,6 +11,7 @@
 #include "studio/ui/videolayoutpanel.h"
 #include "studio/ui/extrascreenwindow.h"
 #include "studio/ui/layouteditor.h"
+#include "studio/ui/profilesarea.h"
 #include "studio/ui/windowlayout.h"
 
 #include <QColorDialog>
@@ -240,7 +241,7 @@ void MainWindow::fillLayoutMenu(QMenu *menu)
     menu->addSeparator();
     addSectionPlacementMenu(menu->addMenu(tr("Windows and panels: where each one is")), QString());
     menu->addSeparator();
-    addStudioMenus(menu);
+    m_profiles->addStudioMenus(menu);
 }
 
 void MainWindow::fillPartsMenu(QMenu *menu)

@@ -2,6 +2,7 @@
 #include "studio/app/database.h"
 #include "studio/app/templates.h"
 #include "studio/ui/mainwindow.h"
+#include "studio/ui/profilesarea.h"
 #include "tests/support/studiolayers.h"
 #include "tests/support/tempdatadir.h"
 
@@ -83,18 +84,18 @@ private slots:
 void TestMainWindowProfiles::commandsOnRealFiles()
 {
     Studio s;
-    s.w->profileCommand(QStringLiteral("save:Talk"));
+    s.w->profiles()->profileCommand(QStringLiteral("save:Talk"));
     QVERIFY(s.w->loadWorkspaces().contains(QStringLiteral("Talk")));
-    s.w->profileCommand(QStringLiteral("save:"));
+    s.w->profiles()->profileCommand(QStringLiteral("save:"));
     QVERIFY(s.w->loadWorkspaces().contains(QString()));
-    s.w->profileCommand(QStringLiteral("delete:nothing"));
+    s.w->profiles()->profileCommand(QStringLiteral("delete:nothing"));
     QCOMPARE(s.w->loadWorkspaces().keys(), (QStringList{"", "Talk"}));
-    s.w->profileCommand(QStringLiteral("delete:"));
-    s.w->profileCommand(QStringLiteral("apply:Talk"));
-    s.w->profileCommand(QStringLiteral("standard-save"));
+    s.w->profiles()->profileCommand(QStringLiteral("delete:"));
+    s.w->profiles()->profileCommand(QStringLiteral("apply:Talk"));
+    s.w->profiles()->profileCommand(QStringLiteral("standard-save"));
     QVERIFY(!s.db.setting(QStringLiteral("layout/standardSaved")).toByteArray().isEmpty());
 
-    s.w->profileCommand(QStringLiteral("backup"));
+    s.w->profiles()->profileCommand(QStringLiteral("backup"));
     const QStringList backups = s.files(QStringLiteral("backups"));
     QCOMPARE(backups.size(), 1);
     QVERIFY(backups.first().endsWith(QStringLiteral(" by-hand.db")));
@@ -102,20 +103,20 @@ void TestMainWindowProfiles::commandsOnRealFiles()
 
     const QString studioFile = s.dir.filePath(QStringLiteral("out/My studio.jorvstudio"));
     QDir().mkpath(QFileInfo(studioFile).absolutePath());
-    s.w->profileCommand(QStringLiteral("export:") + studioFile);
+    s.w->profiles()->profileCommand(QStringLiteral("export:") + studioFile);
     QVERIFY(QFileInfo(studioFile).size() > 0);
 
-    s.w->profileCommand(QStringLiteral("profile-save:News"));
+    s.w->profiles()->profileCommand(QStringLiteral("profile-save:News"));
     QCOMPARE(s.files(QStringLiteral("profiles")), QStringList{"News.db"});
     QCOMPARE(s.db.setting(QStringLiteral("studio/profile")).toString(), QStringLiteral("News"));
-    s.w->profileCommand(QStringLiteral("profile-save:"));
+    s.w->profiles()->profileCommand(QStringLiteral("profile-save:"));
     QCOMPARE(s.db.setting(QStringLiteral("studio/profile")).toString(), QStringLiteral("News"));
 
-    s.w->profileCommand(QStringLiteral("profile:News"));
+    s.w->profiles()->profileCommand(QStringLiteral("profile:News"));
     QVERIFY(QFileInfo::exists(QDir(s.data()).filePath(QStringLiteral("pending.db"))));
-    s.w->profileCommand(QStringLiteral("hide:nothing"));
+    s.w->profiles()->profileCommand(QStringLiteral("hide:nothing"));
     QVERIFY(!s.w->findChild<QWidget *>(QStringLiteral("mixer"))->isHidden());
-    s.w->profileCommand(QStringLiteral("hide:mixer"));
+    s.w->profiles()->profileCommand(QStringLiteral("hide:mixer"));
     QVERIFY(s.w->findChild<QWidget *>(QStringLiteral("mixer"))->isHidden());
     // Nothing is ever asked or told by a command.
     QVERIFY(s.asked.isEmpty());
@@ -135,7 +136,7 @@ void TestMainWindowProfiles::exactWordsOnly()
 {
     QFETCH(QString, command);
     Studio s;
-    s.w->profileCommand(command);
+    s.w->profiles()->profileCommand(command);
     QVERIFY(s.db.setting(QStringLiteral("layout/standardSaved")).toByteArray().isEmpty());
     QVERIFY(s.files(QStringLiteral("backups")).isEmpty());
 }
@@ -143,19 +144,19 @@ void TestMainWindowProfiles::exactWordsOnly()
 void TestMainWindowProfiles::changesRefusedWhileBusy()
 {
     Studio s;
-    s.w->profileCommand(QStringLiteral("profile-save:Sunday"));
+    s.w->profiles()->profileCommand(QStringLiteral("profile-save:Sunday"));
     const QString studioFile = s.dir.filePath(QStringLiteral("s.jorvstudio"));
-    s.w->profileCommand(QStringLiteral("export:") + studioFile);
+    s.w->profiles()->profileCommand(QStringLiteral("export:") + studioFile);
     s.w->configureTestRecording(s.dir.subdir(QStringLiteral("rec")), QStringLiteral("mkv"), 240, 800);
     s.w->selectRow(0);
     QVERIFY(s.w->startRecording());
-    s.w->profileCommand(QStringLiteral("profile:Sunday"));
-    s.w->profileCommand(QStringLiteral("import:") + studioFile);
+    s.w->profiles()->profileCommand(QStringLiteral("profile:Sunday"));
+    s.w->profiles()->profileCommand(QStringLiteral("import:") + studioFile);
     QVERIFY(!QFileInfo::exists(QDir(s.data()).filePath(QStringLiteral("pending.db"))));
     // The menu's change of profile is refused the same way, with the reason told.
     s.db.setSetting(QStringLiteral("studio/profile"), QString());
     QMenu menu;
-    s.w->addStudioMenus(&menu);
+    s.w->profiles()->addStudioMenus(&menu);
     QMenu *profiles = submenu(&menu, QStringLiteral("Studio profiles"));
     QVERIFY(profiles);
     profiles->actions().first()->trigger();
@@ -163,7 +164,7 @@ void TestMainWindowProfiles::changesRefusedWhileBusy()
     QVERIFY(s.told.first().startsWith(QStringLiteral("Studio|The studio cannot be changed")));
     QVERIFY(!QFileInfo::exists(QDir(s.data()).filePath(QStringLiteral("pending.db"))));
     // Backups and exports are allowed.
-    s.w->profileCommand(QStringLiteral("backup"));
+    s.w->profiles()->profileCommand(QStringLiteral("backup"));
     QCOMPARE(s.files(QStringLiteral("backups")).size(), 1);
     s.w->stopRecording();
 }
@@ -173,7 +174,7 @@ void TestMainWindowProfiles::menuFollowsTheFolder()
     Studio s;
     {
         QMenu menu;
-        s.w->addStudioMenus(&menu);
+        s.w->profiles()->addStudioMenus(&menu);
         QCOMPARE(texts(submenu(&menu, QStringLiteral("Studio profiles"))),
                  QStringList{"Save this studio as a profile..."});
         QCOMPARE(texts(submenu(&menu, QStringLiteral("Backups"))),
@@ -181,7 +182,7 @@ void TestMainWindowProfiles::menuFollowsTheFolder()
         QCOMPARE(texts(submenu(&menu, QStringLiteral("New scenes from a template"))),
                  (QStringList{"News", "Talk show", "Sports", "Church service or event", "Webinar or lesson"}));
     }
-    s.w->setStudioFileDialogs(
+    s.w->profiles()->setStudioFileDialogs(
         [](const QString &, const QString &, QString *text) {
             *text = QStringLiteral("  Sunday service ");
             return true;
@@ -189,7 +190,7 @@ void TestMainWindowProfiles::menuFollowsTheFolder()
         {});
     {
         QMenu menu;
-        s.w->addStudioMenus(&menu);
+        s.w->profiles()->addStudioMenus(&menu);
         for (QAction *a : submenu(&menu, QStringLiteral("Studio profiles"))->actions())
             if (a->text() == QStringLiteral("Save this studio as a profile..."))
                 a->trigger();
@@ -198,10 +199,10 @@ void TestMainWindowProfiles::menuFollowsTheFolder()
                 a->trigger();
     }
     QCOMPARE(s.db.setting(QStringLiteral("studio/profile")).toString(), QStringLiteral("Sunday service"));
-    s.w->profileCommand(QStringLiteral("profile-save:News"));
+    s.w->profiles()->profileCommand(QStringLiteral("profile-save:News"));
     s.db.setSetting(QStringLiteral("studio/profile"), QStringLiteral("Sunday service"));
     QMenu menu;
-    s.w->addStudioMenus(&menu);
+    s.w->profiles()->addStudioMenus(&menu);
     QMenu *profiles = submenu(&menu, QStringLiteral("Studio profile: Sunday service"));
     QVERIFY(profiles);
     QCOMPARE(texts(profiles),
@@ -234,10 +235,10 @@ void TestMainWindowProfiles::templatesAddScenes()
     Studio s;
     const int sports = int(scenetemplates::scenes(2).size());
     QVERIFY(sports > 1);
-    s.w->profileCommand(QStringLiteral("template:x"));
+    s.w->profiles()->profileCommand(QStringLiteral("template:x"));
     QCOMPARE(s.w->scenes().size(), 1);
     // The command adds the template's scenes at the end and selects the first.
-    s.w->profileCommand(QStringLiteral("template:2"));
+    s.w->profiles()->profileCommand(QStringLiteral("template:2"));
     QCOMPARE(s.w->scenes().size(), 1 + sports);
     QCOMPARE(s.w->scenes()[1].name, QString::fromUtf8(scenetemplates::scenes(2).first().name));
     QVERIFY(s.w->selectedScene());
@@ -245,7 +246,7 @@ void TestMainWindowProfiles::templatesAddScenes()
     QVERIFY(s.files(QStringLiteral("backups")).isEmpty());
     // The menu's entry makes its backup first and tells what happened.
     QMenu menu;
-    s.w->addStudioMenus(&menu);
+    s.w->profiles()->addStudioMenus(&menu);
     submenu(&menu, QStringLiteral("New scenes from a template"))->actions()[2]->trigger();
     QCOMPARE(s.w->scenes().size(), 1 + 2 * sports);
     QCOMPARE(s.w->selectedScene()->id, s.w->scenes()[1 + sports].id);
@@ -262,12 +263,12 @@ void TestMainWindowProfiles::exportFromTheMenu()
     Studio s;
     QStringList proposed;
     const QString chosen = s.dir.filePath(QStringLiteral("Sunday.jorvstudio"));
-    s.w->setStudioFileDialogs({}, [&](const QString &title, const QString &file, bool save) {
+    s.w->profiles()->setStudioFileDialogs({}, [&](const QString &title, const QString &file, bool save) {
         proposed << title + '|' + QFileInfo(file).fileName() + (save ? "|save" : "|open");
         return chosen;
     });
     QMenu menu;
-    s.w->addStudioMenus(&menu);
+    s.w->profiles()->addStudioMenus(&menu);
     for (QAction *a : menu.actions())
         if (a->text() == QStringLiteral("Export the studio to a file..."))
             a->trigger();
@@ -308,7 +309,7 @@ void TestMainWindowProfiles::backupTexts()
 {
     QFETCH(QString, file);
     QFETCH(QString, words);
-    const QString text = MainWindow::backupText(file);
+    const QString text = ProfilesArea::backupText(file);
     if (words.isEmpty()) {
         QCOMPARE(text, file);
         return;

@@ -1,12 +1,14 @@
 // The studio's own entries of the layout menu: profiles, templates, studio
 // files and backups, and the text commands that reach them without dialogs.
-#include "studio/ui/mainwindow.h"
+#include "studio/ui/profilesarea.h"
 
 #include "studio/app/database.h"
 #include "studio/app/unattendedrun.h"
 #include "studio/ui/unattendedswitches.h"
 
+#include <QAction>
 #include <QActionGroup>
+#include <QDateTime>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
@@ -30,32 +32,40 @@ QString documentsFolder()
 
 } // namespace
 
-void MainWindow::setStudioFileDialogs(std::function<bool(const QString &, const QString &, QString *)> askText,
-                                      std::function<QString(const QString &, const QString &, bool)> chooseFile)
+ProfilesArea::ProfilesArea(Services services, Host host, QObject *parent)
+    : QObject(parent),
+      m_services(services),
+      m_host(std::move(host))
+{
+}
+
+void ProfilesArea::setStudioFileDialogs(std::function<bool(const QString &, const QString &, QString *)> askText,
+                                        std::function<QString(const QString &, const QString &, bool)> chooseFile)
 {
     m_askText = std::move(askText);
     m_chooseFile = std::move(chooseFile);
 }
 
-void MainWindow::warn(const QString &title, const QString &text)
+void ProfilesArea::warn(const QString &title, const QString &text)
 {
-    if (m_inform || m_unattended) {
-        inform(title, text);
+    if (m_host.informsWarnings()) {
+        m_host.inform(title, text);
         return;
     }
-    QMessageBox::warning(this, title, text);
+    QMessageBox::warning(m_services.window, title, text);
 }
 
-bool MainWindow::studioMayChange()
+bool ProfilesArea::studioMayChange()
 {
-    if (studioIdle())
+    if (m_host.studioIdle())
         return true;
-    inform(tr("Studio"),
-           tr("The studio cannot be changed while you are live, recording or showing the output. Stop first."));
+    m_host.inform(tr("Studio"),
+                  tr("The studio cannot be changed while you are live, recording or showing the output. Stop "
+                     "first."));
     return false;
 }
 
-QString MainWindow::backupText(const QString &fileName)
+QString ProfilesArea::backupText(const QString &fileName)
 {
     const QDateTime time = QDateTime::fromString(fileName.left(19), QStringLiteral("yyyy-MM-dd HH-mm-ss"));
     if (!time.isValid())
@@ -75,9 +85,9 @@ QString MainWindow::backupText(const QString &fileName)
     return QLocale().toString(time, QLocale::ShortFormat) + QStringLiteral("  -  ") + words;
 }
 
-void MainWindow::addStudioMenus(QMenu *menu)
+void ProfilesArea::addStudioMenus(QMenu *menu)
 {
-    Database *db = m_database;
+    Database *db = m_services.database;
     const QString current = db->setting(QStringLiteral("studio/profile"), QString()).toString();
     const QStringList profiles = db->profileNames();
 
@@ -96,9 +106,9 @@ void MainWindow::addStudioMenus(QMenu *menu)
                 warn(tr("Studio profiles"), why);
                 return;
             }
-            restartWithOptions(current.isEmpty()
-                                   ? tr("The studio profile %1 is ready.").arg(name)
-                                   : tr("%1 is saved. The studio profile %2 is ready.").arg(current, name));
+            m_host.restartWithOptions(current.isEmpty()
+                                          ? tr("The studio profile %1 is ready.").arg(name)
+                                          : tr("%1 is saved. The studio profile %2 is ready.").arg(current, name));
         });
     }
     if (!profiles.isEmpty())
@@ -111,7 +121,7 @@ void MainWindow::addStudioMenus(QMenu *menu)
         if (m_askText)
             ok = m_askText(title, label, &name);
         else
-            name = QInputDialog::getText(this, title, label, QLineEdit::Normal, current, &ok);
+            name = QInputDialog::getText(m_services.window, title, label, QLineEdit::Normal, current, &ok);
         name = name.trimmed();
         if (!ok || name.isEmpty())
             return;
@@ -121,14 +131,14 @@ void MainWindow::addStudioMenus(QMenu *menu)
             return;
         }
         db->setSetting(QStringLiteral("studio/profile"), name);
-        showStatus(tr("The studio is saved as the profile %1.").arg(name), 6000);
+        m_host.showStatus(tr("The studio is saved as the profile %1.").arg(name), 6000);
     });
     if (!profiles.isEmpty()) {
         QMenu *remove = profileMenu->addMenu(tr("Delete a profile"));
         for (const QString &name : profiles)
             remove->addAction(name, this, [this, db, name] {
-                if (askQuestion(tr("Studio profiles"),
-                                tr("Delete the profile %1? The studio open now stays as it is.").arg(name)))
+                if (m_host.askQuestion(tr("Studio profiles"),
+                                       tr("Delete the profile %1? The studio open now stays as it is.").arg(name)))
                     db->deleteProfile(name);
             });
     }
@@ -140,10 +150,10 @@ void MainWindow::addStudioMenus(QMenu *menu)
         templates->addAction(templateNames[i], this, [this, db, i] {
             QString why; // a failed backup does not hold the template back
             db->backup(QStringLiteral("before-template"), &why);
-            reloadScenes(addSceneTemplate(i));
-            showStatus(tr("The scenes of the template are added at the end of the list. Change the camera and "
-                          "texts in each."),
-                       9000);
+            m_host.addSceneTemplate(i);
+            m_host.showStatus(tr("The scenes of the template are added at the end of the list. Change the camera and "
+                                 "texts in each."),
+                              9000);
         });
 
     menu->addSeparator();
@@ -156,7 +166,7 @@ void MainWindow::addStudioMenus(QMenu *menu)
                                                         QLatin1String(kStudioSuffix)));
         const QString path = m_chooseFile
             ? m_chooseFile(title, proposed, true)
-            : QFileDialog::getSaveFileName(this, title, proposed,
+            : QFileDialog::getSaveFileName(m_services.window, title, proposed,
                                            tr("JORV studio (*.%1)").arg(QLatin1String(kStudioSuffix)));
         if (path.isEmpty())
             return;
@@ -165,10 +175,10 @@ void MainWindow::addStudioMenus(QMenu *menu)
             warn(title, why);
             return;
         }
-        inform(title,
-               tr("The studio is saved in %1 with its scenes, graphics, sound and every setting.\n\nThe file "
-                  "also holds the stream keys of your channels: give it only to people you trust.")
-                   .arg(QDir::toNativeSeparators(path)));
+        m_host.inform(title,
+                      tr("The studio is saved in %1 with its scenes, graphics, sound and every setting.\n\nThe file "
+                         "also holds the stream keys of your channels: give it only to people you trust.")
+                          .arg(QDir::toNativeSeparators(path)));
     });
     menu->addAction(tr("Import a studio from a file..."), this, [this, db] {
         if (!studioMayChange())
@@ -176,19 +186,19 @@ void MainWindow::addStudioMenus(QMenu *menu)
         const QString title = tr("Import a studio");
         const QString path = m_chooseFile
             ? m_chooseFile(title, documentsFolder(), false)
-            : QFileDialog::getOpenFileName(this, title, documentsFolder(),
+            : QFileDialog::getOpenFileName(m_services.window, title, documentsFolder(),
                                            tr("JORV studio (*.%1)").arg(QLatin1String(kStudioSuffix)));
         if (path.isEmpty()
-            || !askQuestion(title,
-                            tr("The studio in the file takes the place of the one open now. The one open now "
-                               "is kept in the backups. Continue?")))
+            || !m_host.askQuestion(title,
+                                   tr("The studio in the file takes the place of the one open now. The one open now "
+                                      "is kept in the backups. Continue?")))
             return;
         QString why;
         if (!db->importStudio(path, &why)) {
             warn(title, why);
             return;
         }
-        restartWithOptions(tr("The studio from %1 is ready.").arg(QFileInfo(path).fileName()));
+        m_host.restartWithOptions(tr("The studio from %1 is ready.").arg(QFileInfo(path).fileName()));
     });
 
     QMenu *backups = menu->addMenu(tr("Backups"));
@@ -196,7 +206,7 @@ void MainWindow::addStudioMenus(QMenu *menu)
     backups->addAction(tr("Make a backup now"), this, [this, db] {
         QString why;
         if (db->backup(QStringLiteral("by-hand"), &why))
-            showStatus(tr("The backup is made."), 5000);
+            m_host.showStatus(tr("The backup is made."), 5000);
         else
             warn(tr("Backups"), why);
     });
@@ -212,62 +222,60 @@ void MainWindow::addStudioMenus(QMenu *menu)
         const QString text = backupText(name);
         backups->addAction(text, this, [this, db, name, text] {
             if (!studioMayChange()
-                || !askQuestion(tr("Backups"),
-                                tr("Go back to the studio as it was on %1? The studio as it is now is "
-                                   "kept in the backups.")
-                                    .arg(text)))
+                || !m_host.askQuestion(tr("Backups"),
+                                       tr("Go back to the studio as it was on %1? The studio as it is now is "
+                                          "kept in the backups.")
+                                           .arg(text)))
                 return;
             QString why;
             if (!db->restoreBackup(name, &why)) {
                 warn(tr("Backups"), why);
                 return;
             }
-            restartWithOptions(tr("The backup of %1 is ready.").arg(text));
+            m_host.restartWithOptions(tr("The backup of %1 is ready.").arg(text));
         });
     }
 }
 
-void MainWindow::profileCommand(const QString &command)
+void ProfilesArea::profileCommand(const QString &command)
 {
-    Database &db = *m_database;
+    Database &db = *m_services.database;
     const int colon = command.indexOf(QLatin1Char(':'));
     const QString argument = colon < 0 ? QString() : command.mid(colon + 1);
     const auto is = [&command](const char *prefix) { return command.startsWith(QLatin1String(prefix)); };
     QString why; // the database's reasons are not shown here
     if (is("save:")) {
-        saveWorkspace(argument);
+        m_host.saveWorkspace(argument);
     } else if (is("delete:")) {
-        deleteWorkspace(argument);
+        m_host.deleteWorkspace(argument);
     } else if (is("apply:")) {
-        restoreWorkspace(loadWorkspaces().value(argument).toObject());
+        m_host.restoreWorkspace(m_host.loadWorkspaces().value(argument).toObject());
     } else if (command == QLatin1String("standard")) {
-        applyStandardLayout();
+        m_host.applyStandardLayout();
     } else if (command == QLatin1String("standard-save")) {
-        saveStandardLayout();
+        m_host.saveStandardLayout();
     } else if (command == QLatin1String("audio")) {
-        applyAudioFocus();
+        m_host.applyAudioFocus();
     } else if (is("template:")) {
         bool ok = false;
         const int number = argument.toInt(&ok);
         if (ok)
-            reloadScenes(addSceneTemplate(number));
+            m_host.addSceneTemplate(number);
     } else if (is("profile-save:")) {
         if (db.saveProfile(argument, &why))
             db.setSetting(QStringLiteral("studio/profile"), argument);
     } else if (is("profile:")) {
-        if (studioIdle())
+        if (m_host.studioIdle())
             db.openProfile(db.setting(QStringLiteral("studio/profile"), QString()).toString(), argument, &why);
     } else if (is("export:")) {
         db.exportStudio(command.mid(7), &why);
     } else if (is("import:")) {
-        if (studioIdle())
+        if (m_host.studioIdle())
             db.importStudio(command.mid(7), &why);
     } else if (command == QLatin1String("backup")) {
         db.backup(QStringLiteral("by-hand"), &why);
     } else if (is("hide:")) {
-        for (QWidget *section : {m_bankStrip, m_keysRows, m_scenesPanel, m_mixerContainer})
-            if (section && section->objectName() == argument)
-                setSectionHidden(section, true);
+        m_host.hideSection(argument);
     }
 }
 
@@ -276,9 +284,12 @@ void addStudioFileCommands(UnattendedCommands &commands)
     commands.add({.option = QStringLiteral("workspace-test"),
                   .atMs = kWorkspaceTestMs,
                   .act = [](UnattendedRun &run, QString *) {
-                      if (auto *w = qobject_cast<MainWindow *>(run.window()))
+                      QWidget *window = run.window();
+                      if (auto *profiles = window
+                              ? window->findChild<ProfilesArea *>(QString(), Qt::FindDirectChildrenOnly)
+                              : nullptr)
                           for (const QString &c : run.value(QStringLiteral("workspace-test")).split(QLatin1Char(',')))
-                              w->profileCommand(c);
+                              profiles->profileCommand(c);
                       return true;
                   }});
 }

@@ -1,0 +1,126 @@
+// The profiles area on its own: a database on real files and a log of what
+// it asks of the studio in place of the window.
+#include "studio/ui/profilesarea.h"
+
+#include "studio/app/database.h"
+#include "tests/support/tempdatadir.h"
+
+#include <QAction>
+#include <QJsonObject>
+#include <QMenu>
+#include <QTest>
+#include <QWidget>
+
+#include <memory>
+
+namespace {
+
+struct Area
+{
+    testsupport::TempDataDir dir;
+    Database db;
+    QWidget window;
+    std::unique_ptr<ProfilesArea> area;
+    bool idle = true;
+    QStringList calls;
+
+    Area()
+    {
+        QVERIFY(db.open(dir.subdir(QStringLiteral("data")), nullptr));
+        const auto log = [this](const QString &what) { calls << what; };
+        area = std::make_unique<ProfilesArea>(
+            ProfilesArea::Services{.database = &db, .window = &window},
+            ProfilesArea::Host{.studioIdle = [this] { return idle; },
+                               .askQuestion =
+                                   [log](const QString &title, const QString &) {
+                                       log("ask " + title);
+                                       return true;
+                                   },
+                               .inform = [log](const QString &title, const QString &) { log("inform " + title); },
+                               .informsWarnings = [] { return true; },
+                               .showStatus = [log](const QString &text, int) { log("status " + text); },
+                               .restartWithOptions = [log](const QString &message) { log("restart " + message); },
+                               .addSceneTemplate = [log](int number) { log("template " + QString::number(number)); },
+                               .loadWorkspaces =
+                                   [] {
+                                       return QJsonObject{{"Talk", QJsonObject{{"cut", 1}}}};
+                                   },
+                               .saveWorkspace = [log](const QString &name) { log("save " + name); },
+                               .deleteWorkspace = [log](const QString &name) { log("delete " + name); },
+                               .restoreWorkspace =
+                                   [log](const QJsonObject &layout) { log("apply " + layout.keys().join(',')); },
+                               .applyStandardLayout = [log] { log("standard"); },
+                               .saveStandardLayout = [log] { log("standard-save"); },
+                               .applyAudioFocus = [log] { log("audio"); },
+                               .hideSection = [log](const QString &name) { log("hide " + name); }});
+    }
+    QAction *action(QMenu *menu, const QString &text) const
+    {
+        for (QAction *a : menu->actions()) {
+            if (a->text() == text)
+                return a;
+            if (a->menu())
+                if (QAction *inner = action(a->menu(), text))
+                    return inner;
+        }
+        return nullptr;
+    }
+};
+
+} // namespace
+
+class TestProfilesArea : public QObject
+{
+    Q_OBJECT
+private slots:
+    void commandsReachTheStudio_data();
+    void commandsReachTheStudio();
+    void menuWaitsForAnIdleStudio();
+};
+
+void TestProfilesArea::commandsReachTheStudio_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QStringList>("calls");
+    QTest::newRow("save") << "save:Talk" << QStringList{"save Talk"};
+    QTest::newRow("delete") << "delete:" << QStringList{"delete "};
+    QTest::newRow("apply") << "apply:Talk" << QStringList{"apply cut"};
+    QTest::newRow("standard") << "standard" << QStringList{"standard"};
+    QTest::newRow("standard-save") << "standard-save" << QStringList{"standard-save"};
+    QTest::newRow("audio") << "audio" << QStringList{"audio"};
+    QTest::newRow("template") << "template:2" << QStringList{"template 2"};
+    QTest::newRow("no template number") << "template:x" << QStringList{};
+    QTest::newRow("hide") << "hide:mixer" << QStringList{"hide mixer"};
+    QTest::newRow("not a command") << "standards" << QStringList{};
+}
+
+void TestProfilesArea::commandsReachTheStudio()
+{
+    QFETCH(QString, command);
+    QFETCH(QStringList, calls);
+    Area a;
+    a.area->profileCommand(command);
+    QCOMPARE(a.calls, calls);
+}
+
+void TestProfilesArea::menuWaitsForAnIdleStudio()
+{
+    Area a;
+    a.area->profileCommand(QStringLiteral("profile-save:News"));
+    QCOMPARE(a.db.setting(QStringLiteral("studio/profile")).toString(), QStringLiteral("News"));
+    a.db.setSetting(QStringLiteral("studio/profile"), QString());
+    QMenu menu;
+    a.area->addStudioMenus(&menu);
+    a.idle = false;
+    a.action(&menu, QStringLiteral("News"))->trigger();
+    QCOMPARE(a.calls, QStringList{"inform Studio"});
+    a.idle = true;
+    a.action(&menu, QStringLiteral("News"))->trigger();
+    QCOMPARE(a.calls, (QStringList{"inform Studio", "restart The studio profile News is ready."}));
+    a.calls.clear();
+    a.action(&menu, QStringLiteral("Make a backup now"))->trigger();
+    QCOMPARE(a.calls, QStringList{"status The backup is made."});
+}
+
+QTEST_MAIN(TestProfilesArea)
+#include "tst_profilesarea.moc"
