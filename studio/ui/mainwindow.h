@@ -13,6 +13,8 @@
 #include "studio/model/scene.h"
 #include "studio/ui/isowindow.h"
 #include "studio/ui/overlaybuilder.h"
+#include "studio/ui/recordingsarea.h"
+#include "studio/ui/scenerules.h"
 #include "studio/ui/settingswriter.h"
 #include "studio/workspace/workspacestudio.h"
 
@@ -123,15 +125,6 @@ struct OverlayInputs;
 struct VirtualSet;
 class WorkspaceWindow;
 
-// The capture ids a scene needs: those of its visible sources that have one.
-QSet<QString> sceneCaptureIds(const Scene *scene);
-// The capture ids of the rundown scenes shown inside a scene: by its visible
-// scene-in-scene sources and on the screens and panels of its 3D studios;
-// the scene's own are not added again.
-QSet<QString> nestedSceneInputs(const Scene *scene, const QList<Scene> &scenes);
-// User text made fit for a file name: forbidden and control characters
-// become "_", blanks at the ends go; never empty.
-QString safeFileName(const QString &text);
 // "x;y", each in the general format with 6 significant digits.
 QString posText(double x, double y);
 // Real drag-enter and drop events of one local file at the widget's centre;
@@ -206,11 +199,6 @@ public:
     static constexpr QSize kMinimumSize{1024, 640};
     static constexpr int kEngineNice = -10; // the frame thread's best-effort priority
 
-    // The jobs whose engine outputs the window keeps, in the order their
-    // outputs are handed to the engine.
-    enum class OutputJob { Recording, Destinations, OutputWindow, Montage, SceneRecording, Iso };
-    static constexpr int kOutputJobs = 6;
-
     // The channel level of the mixer: gain in dB and the muted flag.
     struct ChannelState
     {
@@ -226,6 +214,7 @@ public:
     // -- areas --
     UpdatesArea *updates() const { return m_updates; }
     ProfilesArea *profiles() const { return m_profiles; }
+    RecordingsArea *recordings() const { return m_recordings; }
 
     // -- construction --
     static QString versionText();
@@ -292,7 +281,6 @@ public:
     void publishCompositorTables();
     // The published tables the compositors draw from: the scenes and every module's hooks.
     std::shared_ptr<CompositorTables> compositorTables() const;
-    void updateEngineOutputs();
     void refreshInputs();
     // Every scene to the engine's grid while Screen 2 is open, none otherwise.
     void updateGridScenes();
@@ -327,26 +315,9 @@ public:
     static bool confirmDelete(QWidget *parent, const QString &title, const QString &question);
 
     // -- outputs and jobs --
-    // Adopts a running job's engine outputs (their encoders already run);
-    // a scene recording names its scene.
-    void adoptJob(OutputJob job, const QList<OutputConfig> &outputs, qint64 sceneId = 0);
-    void stopRecording();
-    void stopSceneRecording(qint64 sceneId);
-    // Ends the montage recording; its project is written unless told not to
-    // (an encoder failure), the editor starts only when asked.
-    void stopMontageRecording(bool openEditor, bool writeProject = true);
-    void stopIso();
     QList<StreamEncoder *> outputEncoders() const { return m_outputEncoders; }
     void addOutputEncoder(StreamEncoder *encoder) { m_outputEncoders.append(encoder); }
     void addExtraEncoder(StreamEncoder *encoder) { m_extraEncoders.append(encoder); }
-    // The ISO recording's cuts: (ms since its start less the lead, scene on Program).
-    QList<QPair<qint64, qint64>> isoCuts() const { return m_isoCuts; }
-
-    // Busy: a recording, ISO or programme outputs run, or the broadcast is
-    // connecting, live or stopping. The updater waits while it is.
-    void updateBusyState();
-    bool busy() const { return m_busy; }
-    qint64 lastBusyMs() const { return m_lastBusyMs; }
     // Winds a scene's playing media back and takes it to air (the calendar).
     void restartSceneMedia(qint64 sceneId, bool withTransition);
     // A weather source edited in its window: its board path is stored.
@@ -407,19 +378,9 @@ public:
     bool cutToProgram();
     void setFadeToBlack(bool on);
     bool fadeToBlack() const { return m_fadeToBlack; }
-    // Starts the programme recording of the ticked items; false when
-    // nothing started (the reason in why).
-    bool startRecording(QString *why = nullptr);
-    bool recording() const { return !m_jobOutputs[size_t(OutputJob::Recording)].isEmpty(); }
-    // The files of the running or the last recording.
-    QStringList recordingFiles() const { return m_recordingFiles; }
-    // Test set-ups of a broadcast to plain addresses and of a recording;
-    // they override the record for this run only and are never saved.
+    // A test set-up of a broadcast to plain addresses; it overrides the
+    // record for this run only and is never saved.
     void configureTestBroadcast(const QStringList &addresses, int height, int fps, int kbps);
-    void configureTestRecording(const QString &folder, const QString &format, int height, int kbps);
-    // Records "program", "preview" and "scene:<row>" of the targets; other words are ignored.
-    void configureTestRecording(const QStringList &targets, const QString &folder, const QString &format, int height,
-                                int kbps);
     // "headphones running=%1 played=%2" and a line feed.
     QString headphonesReportLine() const;
     // The key goes to destination 1 through the streaming window, as if typed there.
@@ -444,14 +405,6 @@ public:
     void confirmSubscribed();
     // One resource sample to the three gauges.
     void showResources(const ResourceUsage &usage);
-    // Starts the recording of the rundown row's scene alone, or stops and
-    // saves it when it runs.
-    void startSceneRecording(int row);
-    // "hh:mm:ss" of a scene's running recording, empty when it does not
-    // record; the path its file was given.
-    QString sceneRecordingTime(qint64 sceneId) const;
-    QString sceneRecordingPath(qint64 sceneId) const;
-    static constexpr int kSceneRecordingTickMs = 500;
     // The transitions panel: a library slot's new style and length (the
     // transition picker's answer), the slot takes and the T-bar.
     void setLibrarySlot(int slot, int style, int durationMs);
@@ -479,9 +432,6 @@ signals:
     void virtualCameraAction(const QString &action, int value);
     // A library slot's arrow: the transition picker opens on its style and length.
     void transitionPickRequested(int slot, int style, int durationMs);
-    // Every half second while a scene records, and once when one stops:
-    // the REC indicators refresh.
-    void sceneRecordingsTicked();
 
 public:
 
@@ -850,26 +800,7 @@ public:
     static int warmStudioModels(const QList<QPair<QString, QString>> &models, const QSize &size);
     // prepare3DStudios 1500 ms after the last call.
     void armStudioWarmUp();
-    // -- ISO recording (mainwindowiso.cpp) --
-    // What the ISO window offers: Program, each clean input once, every scene, the sound.
-    QList<IsoChoice> isoItems() const;
-    // Starts every item's file in a new "ISO <stamp>" folder of the folder,
-    // all from one instant 1500 ms ahead with one timecode; false with why
-    // when nothing started.
-    bool startIso(const QStringList &items, const QString &folder, QString *why);
-    bool isoRunning() const { return !m_isoEncoders.isEmpty() || m_isoSound; }
-    QList<IsoFile> isoFiles() const { return m_isoFiles; }
-    QString isoFolder() const { return m_isoFolder; }
-    QString isoTimecode() const { return m_isoTimecode; }
-    IsoWindow *isoWindow() const { return m_isoWindow; }
-    // -- recording for montage and the editor's films (mainwindowmontage.cpp) --
-    // Records the air (0) or a rundown scene into "For montage" of the record folder.
-    void startMontageRecording(qint64 sceneId);
-    bool montageRecording() const { return m_montageEncoder != nullptr; }
-    QString montagePath() const { return m_montagePath; }
-    QString montageTitle() const { return m_montageTitle; }
-    // The project of the last stop that wrote one.
-    QString montageProjectPath() const { return m_montageProject; }
+    // -- the editor's films (mainwindowmontage.cpp) --
     // A film from the editor replaces the one in the "JORV Editor" scene, which goes to Preview.
     void acceptMontage(const QString &title, const QString &file);
     void attachEditorLink(EditorLink *link);
@@ -1055,9 +986,6 @@ private:
     void fillGfxQuickKeyMenu(QMenu *menu, int slot);
     bool runGfxQuickAction(const QString &action);
     std::optional<bool> gfxActionLit(const QString &action) const;
-    // Takes a job's outputs out of the engine, then stops their encoders;
-    // false when the job was not running (mainwindowshutdown.cpp).
-    bool stopJobOutputs(OutputJob job);
     // construction (mainwindow.cpp)
     QSplitter *makeSplitter(Qt::Orientation orientation, const QString &name);
     QWidget *buildSceneBank();
@@ -1086,13 +1014,11 @@ private:
     void storeChannelFx(const QString &key, const AudioFxSettings &fx);
     // scene state (mainwindowscenes.cpp)
     void refreshRundownRows();
-    void setEngineOutputs(const QList<OutputConfig> &outputs);
     void handToEngineDuringDrag(const Scene &scene);
     // on air, takes and recording (mainwindowonair.cpp, mainwindowtakes.cpp, mainwindowrecording.cpp)
     void watchEncoder(StreamEncoder *encoder);
     void setAirState(StreamEncoder::State state, const QString &detail);
     void endBroadcast();
-    void onRecordingEncoderState(StreamEncoder *sender, StreamEncoder::State state, const QString &detail);
     void scheduleRejoin(int index, const QString &detail);
     OutputConfig groupOutput(const EncoderGroup &group, StreamEncoder *encoder) const;
     EncoderSettings groupRun(const EncoderGroup &group, int surroundChannels) const;
@@ -1225,6 +1151,7 @@ private:
     StreamEncoder *m_mainEncoder = nullptr;
     LiveEngine *m_engine = nullptr;
     SceneSender *m_sceneSender = nullptr;
+    RecordingsArea *m_recordings = nullptr;
     QList<QWidget *> m_extraScreens;
     QList<QSplitter *> m_splitters;
     QTimer *m_saveTimer = nullptr;
@@ -1335,17 +1262,9 @@ private:
     QSet<QString> m_wantedInputs;
 
     // -- outputs and jobs --
-    std::array<QList<OutputConfig>, kOutputJobs> m_jobOutputs;
-    QHash<qint64, StreamEncoder *> m_sceneRecordings;
     QList<StreamEncoder *> m_outputEncoders;
     QList<StreamEncoder *> m_extraEncoders;
     QWidget *m_programScreen = nullptr;
-    bool m_busy = false;
-    qint64 m_lastBusyMs = 0;
-    bool m_closing = false; // the destructor runs: the engine keeps no outputs
-    QList<QPair<qint64, qint64>> m_isoCuts;
-    QElapsedTimer m_isoClock;
-    qint64 m_isoLeadMs = 1500;
 
     // -- diagnostics --
     std::function<ResourceUsage()> m_sampler;
@@ -1385,20 +1304,8 @@ private:
     bool m_airClockRunning = false;
     qint64 m_airClockStoppedMs = 0;
     bool m_fadeToBlack = false;
-    QStringList m_recordingFiles;
-    QList<StreamEncoder *> m_recordingEncoders;
-    int m_failedRecordingEncoders = 0;
-    QElapsedTimer m_recordingClock;
     std::optional<BroadcastSettings> m_testSettings;
-    struct SceneRecordingRun
-    {
-        QString path;
-        QElapsedTimer clock;
-        bool owned = false; // made by the window, not adopted
-    };
-    QHash<qint64, SceneRecordingRun> m_sceneRecordingRuns;
     QHash<StreamEncoder *, EncoderGroup> m_encoderEncodings; // the encoding each broadcast encoder sends
-    QTimer *m_sceneRecordingTimer = nullptr;
     struct TransitionsPanel
     {
         QLabel *liveTimer = nullptr;
@@ -1409,7 +1316,6 @@ private:
         QSlider *tbar = nullptr;
     } m_panel;
     bool m_manualTake = false; // the T-bar runs a transition by hand
-    bool m_recordingStartedTracks = false; // this recording started the channel WAV files
     int m_pickerSlot = 0;
     struct Header
     {
@@ -1432,15 +1338,7 @@ private:
     QTimer *m_studioWarmUpTimer = nullptr;
     void addToStudio3DFamily(qint64 sceneId);
     void onMontageChoice(QAction *action);
-    void showMontageKey();
-    StreamEncoder *m_montageEncoder = nullptr; // made by the window
-    qint64 m_montageSceneId = 0;
-    QString m_montagePath;
-    QString m_montageTitle;
-    QString m_montageProject;
     QString m_editorProgram;
-    QElapsedTimer m_montageClock;
-    QTimer *m_montageTick = nullptr;
     std::function<int(const QString &, const QString &)> m_closeAnswer;
     bool m_windowClosing = false; // the close was accepted
     void wireOutputs();
@@ -1452,14 +1350,6 @@ private:
     QHash<StreamEncoder *, EncoderSettings> m_outputSettings;
     QString m_outputScreenSource;
     QString m_outputStatus;
-    void wireIsoWindow();
-    IsoWindow *m_isoWindow = nullptr;
-    QList<StreamEncoder *> m_isoEncoders; // made by the window, deleted at the stop
-    QList<IsoFile> m_isoFiles;
-    QString m_isoFolder;
-    QString m_isoTimecode;
-    int m_isoFps = 30;
-    bool m_isoSound = false; // this ISO recording started the channel WAV files
     // -- settings dialog, applying settings and restarting --
     void wireSettingsKeys();
     bool askQuestion(const QString &title, const QString &text);
@@ -1874,11 +1764,6 @@ int broadcastRetryDelayS(bool reachedAir, int attempt);
 int defaultLibraryStyle(const QList<int> &earlierStyles);
 // A stored style clamped into the registry; no stored value gives the default.
 int storedLibraryStyle(const QVariant &stored, const QList<int> &earlierStyles);
-// Even width and height of the configured height (or the broadcast's).
-QSize recordingPictureSize(int configuredHeight, int broadcastHeight);
-// "<stamp> <safe label>.<format>"; a taken name or an existing file gets " (2)", " (3)" ...
-QString recordingFilePath(const QString &folder, const QDateTime &start, const QString &label, const QString &format,
-                          const QStringList &taken);
 // The arguments a restarted copy gets: each kept option with its value, from
 // the separate ("--name", "value") and the joined ("--name=value") form alike.
 QStringList restartArguments(const QStringList &arguments, const QStringList &kept);

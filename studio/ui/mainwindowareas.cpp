@@ -2,16 +2,53 @@
 // few things it needs of the shell and of the other areas.
 #include "studio/ui/mainwindow.h"
 
+#include "studio/model/studiocontext.h"
+#include "studio/ui/audioconsole.h"
 #include "studio/ui/profilesarea.h"
 #include "studio/ui/updatesarea.h"
 
+#include <QPushButton>
+
 void MainWindow::buildAreas()
 {
+    RecordingsArea::Services services;
+    services.context = m_context;
+    services.audio = m_audio;
+    services.engine = m_engine;
+    services.mainEncoder = m_mainEncoder;
+    RecordingsArea::Host host;
+    host.settings = [this]() -> const BroadcastSettings & { return activeSettings(); };
+    host.setTestSettings = [this](const BroadcastSettings &settings) { m_testSettings = settings; };
+    host.scenes = [this]() -> const QList<Scene> & { return m_scenes; };
+    host.selectedScene = [this] { return selectedScene(); };
+    host.programSceneId = [this] { return m_programSceneId; };
+    host.showStatus = [this](const QString &text, int ms) { showStatus(text, ms); };
+    host.note = [this](const QString &step) { note(step); };
+    host.refreshInputs = [this] { refreshInputs(); };
+    host.recordingSoundChannels = [this] { return recordingSoundChannels(); };
+    host.showMultitrack = [this](bool on) {
+        if (m_console)
+            m_console->showMultitrack(on);
+    };
+    host.showRecordingState = [this] { showRecordingState(); };
+    host.busyUpdated = [this](bool now) {
+        m_updates->setLive(now);
+        if (!m_recordings->closing())
+            m_updates->showUpdateState();
+        updateAudioActivity();
+    };
+    host.timecode = [this](int fps) {
+        return m_services->timecodeProvider ? m_services->timecodeProvider(fps) : QString();
+    };
+    host.montageKey = [this] { return findChild<QPushButton *>(QStringLiteral("editorRecKey")); };
+    host.openEditor = [this](const QString &project) { return openEditorProgram(project); };
+    m_recordings = new RecordingsArea(std::move(services), std::move(host), this);
+
     m_updates = new UpdatesArea({.context = m_context.get(), .database = m_database, .window = this},
-                                {.busy = [this] { return busy(); },
-                                 .lastBusyMs = [this] { return m_lastBusyMs; },
-                                 .refreshBusy = [this] { updateBusyState(); },
-                                 .onAirOrRecording = [this] { return m_airClockRunning || recording(); },
+                                {.busy = [this] { return m_recordings->busy(); },
+                                 .lastBusyMs = [this] { return m_recordings->lastBusyMs(); },
+                                 .refreshBusy = [this] { m_recordings->updateBusyState(); },
+                                 .onAirOrRecording = [this] { return m_airClockRunning || m_recordings->recording(); },
                                  .closeWindow = [this] { close(); },
                                  .showStatus = [this](const QString &text, int ms) { showStatus(text, ms); }},
                                 this);

@@ -633,8 +633,7 @@ void MainWindow::storeAudioRoutes()
 
 void MainWindow::updateAudioActivity()
 {
-    const bool jobs =
-        std::any_of(m_jobOutputs.begin(), m_jobOutputs.end(), [](const auto &list) { return !list.isEmpty(); });
+    const bool jobs = m_recordings->anyJobRunning();
     m_audio->setOutputsActive(m_mainEncoder->state() == StreamEncoder::Live || jobs || m_audio->recordingTracks()
                               || m_guestActive);
 }

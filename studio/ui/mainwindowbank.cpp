@@ -50,7 +50,7 @@ QWidget *MainWindow::buildSceneBank()
         connect(thumbnail, &SceneThumbnail::cutClicked, this, [this, i] { cutToRow(i); });
         // REC starts the scene's own file; a second press stops and saves it.
         connect(thumbnail, &SceneThumbnail::recordClicked, this, [this, i] {
-            startSceneRecording(i);
+            m_recordings->startSceneRecording(i);
             refreshRecordingClocks();
         });
         connect(thumbnail, &SceneThumbnail::painted, this,
@@ -61,7 +61,7 @@ QWidget *MainWindow::buildSceneBank()
     auto *clocks = new QTimer(m_bank);
     clocks->setInterval(kRecordingClockMs);
     connect(clocks, &QTimer::timeout, this, [this] {
-        if (!m_sceneRecordings.isEmpty() || !m_sceneRecordingStart.isEmpty())
+        if (m_recordings->anySceneRecording() || !m_sceneRecordingStart.isEmpty())
             refreshRecordingClocks();
     });
     clocks->start();
@@ -222,10 +222,10 @@ void MainWindow::refreshRecordingClocks()
 {
     const qint64 now = m_context->clock().steadyMillis();
     for (auto it = m_sceneRecordingStart.begin(); it != m_sceneRecordingStart.end();)
-        it = m_sceneRecordings.contains(it.key()) ? std::next(it) : m_sceneRecordingStart.erase(it);
+        it = m_recordings->sceneRecording(it.key()) ? std::next(it) : m_sceneRecordingStart.erase(it);
     for (int i = 0; i < m_sceneThumbnails.size(); ++i) {
         const qint64 id = i < m_scenes.size() ? m_scenes[i].id : 0;
-        if (id && m_sceneRecordings.contains(id)) {
+        if (id && m_recordings->sceneRecording(id)) {
             if (!m_sceneRecordingStart.contains(id))
                 m_sceneRecordingStart.insert(id, now);
             const qint64 start = m_sceneRecordingStart.value(id);

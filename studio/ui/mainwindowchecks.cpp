@@ -81,7 +81,7 @@ void MainWindow::wireDiagnostics(DiagnosticsWindow *window)
     window->recordFolder = [this] { return m_settings.recordFolder; };
     window->recordKbps = [this] { return m_settings.recordKbps; };
     window->isOnAir = [this] { return m_airState == StreamEncoder::Live; };
-    window->isRecording = [this] { return recording(); };
+    window->isRecording = [this] { return m_recordings->recording(); };
     window->studioChecks = [this] {
         QList<DiagnosticsWindow::Check> checks;
         for (const StudioCheck &c : studioChecks())

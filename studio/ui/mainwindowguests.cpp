@@ -122,11 +122,11 @@ void MainWindow::runCalendarEvent(const CalendarEvent &event)
         break;
     }
     case CalendarEvent::Kind::StartRecording:
-        if (!recording())
-            startRecording();
+        if (!m_recordings->recording())
+            m_recordings->startRecording();
         break;
     case CalendarEvent::Kind::StopRecording:
-        stopRecording();
+        m_recordings->stopRecording();
         break;
     case CalendarEvent::Kind::PlayIntro:
     case CalendarEvent::Kind::StartPlaylist:

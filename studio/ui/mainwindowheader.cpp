@@ -200,7 +200,7 @@ QWidget *MainWindow::buildHeader()
     // The Record key shows the recording's running time.
     auto *recordTick = new QTimer(this);
     connect(recordTick, &QTimer::timeout, this, [this] {
-        if (recording() && m_header.record->isEnabled())
+        if (m_recordings->recording() && m_header.record->isEnabled())
             showRecordingState();
         refreshAirStatistics();
     });
@@ -258,28 +258,28 @@ void MainWindow::onGoLiveButton()
 
 void MainWindow::showRecordingState()
 {
-    if (!recording()) {
+    if (!m_recordings->recording()) {
         m_header.record->setText(tr("Record"));
         setLit(m_header.record, false);
         m_header.recLamp->setText(tr("REC"));
         return;
     }
-    m_header.record->setText(tr("Stop %1").arg(elapsedClockText(m_recordingClock.elapsed())));
+    m_header.record->setText(tr("Stop %1").arg(elapsedClockText(m_recordings->recordingElapsedMs())));
     setLit(m_header.record, true);
     m_header.recLamp->setText(tr("REC"), kRed);
 }
 
 void MainWindow::onRecordButton()
 {
-    if (!recording()) {
-        startRecording();
+    if (!m_recordings->recording()) {
+        m_recordings->startRecording();
         return;
     }
     // The operator sees the saving while the files close on the next turn.
     m_header.record->setEnabled(false);
     m_header.record->setText(tr("Saving..."));
     QTimer::singleShot(0, this, [this] {
-        stopRecording();
+        m_recordings->stopRecording();
         m_header.record->setEnabled(true);
     });
 }
@@ -288,7 +288,7 @@ bool MainWindow::studioIdle() const
 {
     const int encoder = m_mainEncoder->state();
     // A screen alone is an output too, and sound alone an ISO recording.
-    return !recording() && !isoRunning() && !m_outputsRunning
+    return !m_recordings->recording() && !m_recordings->isoRunning() && !m_outputsRunning
         && (encoder == StreamEncoder::Idle || encoder == StreamEncoder::Failed);
 }
 

@@ -125,7 +125,7 @@ void MainWindow::refreshInputs()
     for (const Scene &scene : std::as_const(m_scenes)) {
         if (multiview)
             wanted += sceneCaptureIds(&scene);
-        if (!m_settings.recordScenes.contains(scene.id) && !m_sceneRecordings.contains(scene.id))
+        if (!m_settings.recordScenes.contains(scene.id) && !m_recordings->sceneRecording(scene.id))
             continue;
         const QSet<QString> ids = sceneCaptureIds(&scene);
         wanted += ids;
@@ -135,8 +135,8 @@ void MainWindow::refreshInputs()
     }
     for (int i = 0; i < m_scenes.size() && i < kThumbnailScenes; ++i)
         wanted += sceneCaptureIds(&m_scenes[i]);
-    for (const auto &list : m_jobOutputs)
-        for (const OutputConfig &c : list)
+    for (int job = 0; job < RecordingsArea::kOutputJobs; ++job)
+        for (const OutputConfig &c : m_recordings->jobOutputs(RecordingsArea::OutputJob(job)))
             if (c.kind == OutputConfig::OwnScene)
                 wanted += sceneCaptureIds(&c.scene);
     for (const QString &slot : m_stingers)

@@ -288,8 +288,7 @@ void MainWindow::goLive()
     m_encoderDestinations.clear();
     m_encoderEncodings.clear();
     m_groupEncoders.clear();
-    QList<OutputConfig> &outputs = m_jobOutputs[size_t(OutputJob::Destinations)];
-    outputs.clear();
+    QList<OutputConfig> outputs;
     QList<EncoderSettings> runs;
     for (qsizetype j = 0; j < groups.size(); ++j) {
         const EncoderGroup &g = groups[j];
@@ -311,7 +310,7 @@ void MainWindow::goLive()
             outputs.append(groupOutput(g, encoder));
         runs.append(groupRun(g, surround));
     }
-    updateEngineOutputs();
+    m_recordings->setJobOutputs(RecordingsArea::OutputJob::Destinations, outputs);
     m_startKbps = groups.isEmpty() ? 0 : groups.first().quality.kbps;
     m_lowestKbps = m_startKbps;
     m_slowNoticeShown = false;
@@ -417,7 +416,7 @@ void MainWindow::setAirState(StreamEncoder::State state, const QString &detail)
         m_airStatusText = tr("Stopping...");
         break;
     }
-    updateBusyState();
+    m_recordings->updateBusyState();
     if (state != StreamEncoder::Failed || !activeSettings().reconnect || m_stopping)
         return;
 
@@ -572,12 +571,13 @@ int MainWindow::toggleDestination(int index, bool on)
     m_encoderStates.insert(encoder, StreamEncoder::Connecting);
     m_encoderDestinations.insert(encoder, {index});
     m_encoderEncodings.insert(encoder, g);
-    m_jobOutputs[size_t(OutputJob::Destinations)].append(groupOutput(g, encoder));
+    QList<OutputConfig> outputs = m_recordings->jobOutputs(RecordingsArea::OutputJob::Destinations);
+    outputs.append(groupOutput(g, encoder));
     int fps = activeSettings().fps;
     for (const EncoderGroup &e : std::as_const(m_encoderEncodings))
         fps = std::max(fps, e.quality.fps);
     m_engine->setCanvas(QSize(activeSettings().height * 16 / 9, activeSettings().height), fps);
-    updateEngineOutputs();
+    m_recordings->setJobOutputs(RecordingsArea::OutputJob::Destinations, outputs);
     onDestinationState(index, StreamEncoder::Connecting, QString());
     encoder->start(groupRun(g, surround));
     return int(atCall);
@@ -585,8 +585,7 @@ int MainWindow::toggleDestination(int index, bool on)
 
 void MainWindow::endBroadcast()
 {
-    m_jobOutputs[size_t(OutputJob::Destinations)].clear();
-    updateEngineOutputs();
+    m_recordings->setJobOutputs(RecordingsArea::OutputJob::Destinations, {});
     for (StreamEncoder *e : std::as_const(m_groupEncoders)) {
         if (e == m_mainEncoder)
             continue;

@@ -167,7 +167,7 @@ void MainWindow::startOutputs()
         encoder->start(run);
     m_outputsRunning = true;
     if (!engineOutputs.isEmpty())
-        adoptJob(OutputJob::OutputWindow, engineOutputs);
+        m_recordings->adoptJob(RecordingsArea::OutputJob::OutputWindow, engineOutputs);
 
     if (outputs.screenOn) {
         m_outputScreenSource = outputs.screenSource;
@@ -192,7 +192,7 @@ void MainWindow::startOutputs()
         setLit(key, true);
     }
     updateOutputStatus();
-    updateBusyState();
+    m_recordings->updateBusyState();
 }
 
 void MainWindow::onOutputState(StreamEncoder *encoder, int row, bool listener, StreamEncoder::State state,
@@ -244,7 +244,7 @@ void MainWindow::stopOutputs()
     if (!m_outputsRunning)
         return;
     m_outputsRunning = false;
-    stopJobOutputs(OutputJob::OutputWindow);
+    m_recordings->stopJobOutputs(RecordingsArea::OutputJob::OutputWindow);
     const QList<StreamEncoder *> encoders = std::exchange(m_outputEncoders, {});
     m_outputRows.clear();
     m_outputStates.clear();
@@ -264,7 +264,7 @@ void MainWindow::stopOutputs()
         setLit(key, false);
     }
     refreshInputs();
-    updateBusyState();
+    m_recordings->updateBusyState();
 }
 
 void MainWindow::setSendScenes(bool on)

@@ -47,7 +47,7 @@ void MainWindow::wireMasterControl(MasterControlWindow *window)
         return s ? s->id : qint64(0);
     };
     p.isLive = [this] { return m_airState == StreamEncoder::Live; };
-    p.isRecording = [this] { return recording(); };
+    p.isRecording = [this] { return m_recordings->recording(); };
     p.airTime = [this] { return m_airState == StreamEncoder::Live ? liveTimerText() : QString(); };
     // The calendar is wired after master control is made: looked up on each refresh.
     p.nextEvent = [this](QDateTime *when, QString *text) {

@@ -196,7 +196,7 @@ bool MainWindow::isActionLit(const QString &action) const
         return selected && row >= 0 && row < m_scenes.size() && m_scenes[row].id == selected->id;
     }
     if (action == QLatin1String("record"))
-        return recording();
+        return m_recordings->recording();
     return false;
 }
 

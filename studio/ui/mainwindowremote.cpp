@@ -206,7 +206,7 @@ QJsonObject MainWindow::remoteState() const
     return {{QStringLiteral("app"), QStringLiteral("JORV Tremola")},
             {QStringLiteral("live"), live},
             {QStringLiteral("liveTime"), live ? liveTimerText() : QString()},
-            {QStringLiteral("recording"), recording()},
+            {QStringLiteral("recording"), m_recordings->recording()},
             {QStringLiteral("output"), m_outputWindow && m_outputWindow->isRunning()},
             {QStringLiteral("scenes"), scenes},
             {QStringLiteral("program"), program},

@@ -134,7 +134,7 @@ void MainWindow::reloadScenes(qint64 keepId)
     }
     refreshScenePanels(-1);
     syncEngineScenes();
-    updateEngineOutputs();
+    m_recordings->updateEngineOutputs();
     filterRundown();
     armStudioWarmUp();
 }
@@ -145,9 +145,7 @@ void MainWindow::syncEngineScenes()
     if (!programScene() && preview)
         m_programSceneId = preview->id;
     const Scene *program = programScene();
-    if (!m_jobOutputs[size_t(OutputJob::Iso)].isEmpty()
-        && (m_isoCuts.isEmpty() || m_isoCuts.last().second != m_programSceneId))
-        m_isoCuts.append({std::max<qint64>(0, m_isoClock.elapsed() - m_isoLeadMs), m_programSceneId});
+    m_recordings->noteProgramScene(m_programSceneId);
     if (preview)
         m_engine->setPreviewScene(*preview);
     if (program)
@@ -197,39 +195,6 @@ void MainWindow::refreshRundownRows()
         item->setData(kOnAirRole, m_scenes[i].id == m_programSceneId);
     }
     refreshSceneViews();
-}
-
-void MainWindow::setEngineOutputs(const QList<OutputConfig> &outputs)
-{
-    m_engine->setOutputs(outputs);
-    note(QStringLiteral("engine outputs %1").arg(outputs.size()));
-}
-
-void MainWindow::updateEngineOutputs()
-{
-    const QList<qint64> recorded = m_sceneRecordings.keys();
-    for (qint64 id : recorded)
-        if (!findScene(m_scenes, id))
-            stopSceneRecording(id);
-    QList<OutputConfig> &sceneOutputs = m_jobOutputs[size_t(OutputJob::SceneRecording)];
-    sceneOutputs.clear();
-    const QSize sceneRecordingSize = recordingPictureSize(activeSettings().sceneRecHeight, activeSettings().height);
-    for (const Scene &scene : std::as_const(m_scenes)) {
-        const auto it = m_sceneRecordings.constFind(scene.id);
-        if (it == m_sceneRecordings.constEnd())
-            continue;
-        OutputConfig c;
-        c.kind = OutputConfig::OwnScene;
-        c.scene = scene;
-        c.encoder = *it;
-        c.size = sceneRecordingSize;
-        sceneOutputs.append(c);
-    }
-    QList<OutputConfig> all;
-    if (!m_closing)
-        for (const auto &list : m_jobOutputs)
-            all += list;
-    setEngineOutputs(all);
 }
 
 bool MainWindow::canTake(const QString &transition)

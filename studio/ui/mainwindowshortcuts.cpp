@@ -214,8 +214,8 @@ bool MainWindow::runCommand(const QString &id)
         return isRow;
     }
     if (id == QLatin1String("editorRec")) {
-        if (!m_jobOutputs[size_t(OutputJob::Montage)].isEmpty())
-            stopMontageRecording(true);
+        if (m_recordings->jobRunning(RecordingsArea::OutputJob::Montage))
+            m_recordings->stopMontageRecording(true);
         else if (QMenu *menu = montageMenu())
             menu->popup(QCursor::pos());
         return true;

@@ -18,22 +18,6 @@
 #include <QSessionManager>
 #include <QtConcurrent/QtConcurrentRun>
 
-namespace {
-
-void stopEncoders(const QList<OutputConfig> &outputs, const std::function<void(const QString &)> &note)
-{
-    QList<StreamEncoder *> done;
-    for (const OutputConfig &c : outputs) {
-        if (!c.encoder || done.contains(c.encoder))
-            continue;
-        done.append(c.encoder);
-        note(QStringLiteral("stop encoder %1").arg(c.encoder->objectName()));
-        c.encoder->stop();
-    }
-}
-
-} // namespace
-
 MainWindow::~MainWindow()
 {
     releaseWorkspace();
@@ -44,16 +28,7 @@ MainWindow::~MainWindow()
         m_resourceWatcher.waitForFinished();
         note(QStringLiteral("resource sample waited"));
     }
-    // The engine lets go of every output before any encoder stops, so no
-    // tick hands a picture to an encoder that is going.
-    m_closing = true;
-    setEngineOutputs({});
-    stopRecording();
-    const QList<qint64> recorded = m_sceneRecordings.keys();
-    for (qint64 id : recorded)
-        stopSceneRecording(id);
-    stopMontageRecording(false);
-    stopIso();
+    m_recordings->shutdown();
     // The guest mix callbacks and the programme hook reach the audio engine
     // and the guest server; they go before either does.
     Pelmo::instance().setHandlers({});
@@ -83,56 +58,6 @@ MainWindow::~MainWindow()
     m_extraScreens.clear();
 }
 
-void MainWindow::adoptJob(OutputJob job, const QList<OutputConfig> &outputs, qint64 sceneId)
-{
-    if (job == OutputJob::SceneRecording) {
-        for (const OutputConfig &c : outputs)
-            if (c.encoder)
-                m_sceneRecordings.insert(sceneId, c.encoder);
-        updateEngineOutputs(); // rebuilds the scene-recording outputs
-        refreshInputs();
-        return;
-    }
-    if (job == OutputJob::Iso && m_jobOutputs[size_t(job)].isEmpty() && !outputs.isEmpty()) {
-        // A new ISO recording: its cut list starts with the scene on air.
-        m_isoCuts = {{0, m_programSceneId}};
-        m_isoClock.start();
-    }
-    m_jobOutputs[size_t(job)] += outputs;
-    updateEngineOutputs();
-    refreshInputs();
-    updateBusyState();
-}
-
-bool MainWindow::stopJobOutputs(OutputJob job)
-{
-    QList<OutputConfig> &list = m_jobOutputs[size_t(job)];
-    if (list.isEmpty())
-        return false;
-    const QList<OutputConfig> stopped = list;
-    list.clear();
-    updateEngineOutputs();
-    stopEncoders(stopped, [this](const QString &s) { note(s); });
-    return true;
-}
-
-void MainWindow::updateBusyState()
-{
-    const int encoder = m_mainEncoder->state();
-    const bool now = !m_jobOutputs[size_t(OutputJob::Recording)].isEmpty()
-        || !m_jobOutputs[size_t(OutputJob::Iso)].isEmpty() || !m_jobOutputs[size_t(OutputJob::OutputWindow)].isEmpty()
-        || (encoder != StreamEncoder::Idle && encoder != StreamEncoder::Failed);
-    // The moment the studio stops being busy is stamped too, on the steady
-    // clock so a change of the computer's time moves nothing; 0 means never.
-    if (now || m_busy)
-        m_lastBusyMs = std::max<qint64>(1, m_context->clock().steadyMillis());
-    m_busy = now;
-    m_updates->setLive(now);
-    if (!m_closing)
-        m_updates->showUpdateState();
-    updateAudioActivity();
-}
-
 void MainWindow::setResourceSampler(std::function<ResourceUsage()> sampler)
 {
     m_sampler = std::move(sampler);
@@ -147,8 +72,8 @@ void MainWindow::sampleResources()
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
-    const bool running = recording() || !m_jobOutputs[size_t(OutputJob::Iso)].isEmpty()
-        || !m_jobOutputs[size_t(OutputJob::OutputWindow)].isEmpty();
+    const bool running = m_recordings->recording() || m_recordings->jobRunning(RecordingsArea::OutputJob::Iso)
+        || m_recordings->jobRunning(RecordingsArea::OutputJob::OutputWindow);
     const auto answer = [this](const QString &title, const QString &text, QMessageBox::StandardButtons buttons,
                                QMessageBox::StandardButton defaultButton, QMessageBox::StandardButton safe) {
         if (m_closeAnswer)
@@ -188,7 +113,7 @@ void MainWindow::closeEvent(QCloseEvent *event)
 
 void MainWindow::onCommitDataRequest(QSessionManager &manager)
 {
-    if (m_airState == StreamEncoder::Live || recording() || !m_jobOutputs[size_t(OutputJob::Iso)].isEmpty()) {
+    if (m_airState == StreamEncoder::Live || m_recordings->recording() || m_recordings->jobRunning(RecordingsArea::OutputJob::Iso)) {
         manager.cancel();
         return;
     }

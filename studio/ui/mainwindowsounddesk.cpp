@@ -121,9 +121,8 @@ void MainWindow::wireSurround()
     };
     // The format changes nothing on air or while recording.
     m_surround->isBusy = [this] {
-        for (int job = 0; job < kOutputJobs; ++job)
-            if (!m_jobOutputs[size_t(job)].isEmpty())
-                return true;
+        if (m_recordings->anyJobRunning())
+            return true;
         const int encoder = m_mainEncoder->state();
         return encoder != StreamEncoder::Idle && encoder != StreamEncoder::Failed;
     };

@@ -75,12 +75,12 @@ bool startTestRecording(UnattendedRun &run, QString *)
     MainWindow *w = mainWindow(run);
     if (!w)
         return true;
-    w->configureTestRecording(words(run.value(QStringLiteral("test-record"))), run.value(QStringLiteral("record-dir")),
+    w->recordings()->configureTestRecording(words(run.value(QStringLiteral("test-record"))), run.value(QStringLiteral("record-dir")),
                               run.value(QStringLiteral("record-format")), run.intValue(QStringLiteral("record-height"), 0),
                               run.intValue(QStringLiteral("record-kbps"), 15000));
     run.after(run.intValue(QStringLiteral("record-after"), 1) * 1000, [w] {
         QString why;
-        if (!w->startRecording(&why))
+        if (!w->recordings()->startRecording(&why))
             std::fprintf(stderr, "%s\n", why.toLocal8Bit().constData());
     });
     return true;
@@ -89,7 +89,7 @@ bool startTestRecording(UnattendedRun &run, QString *)
 bool endTestRecording(UnattendedRun &run, QString *)
 {
     if (MainWindow *w = mainWindow(run))
-        w->stopRecording();
+        w->recordings()->stopRecording();
     return true;
 }
 
@@ -98,7 +98,7 @@ QStringList recordReport(UnattendedRun &run)
     MainWindow *w = mainWindow(run);
     if (!w)
         return {};
-    const QStringList files = w->recordingFiles();
+    const QStringList files = w->recordings()->recordingFiles();
     QStringList lines{QStringLiteral("files=%1").arg(files.size())};
     for (const QString &f : files)
         lines.append(QStringLiteral("file=%1").arg(f));

@@ -294,14 +294,13 @@ QWidget *MainWindow::buildControlPanel()
         tr("Records the air or one scene. When you stop, JORV Editor opens with the recording on its timeline; after "
            "the montage, \"Send to Tremola\" in the editor brings it back to the JORV Editor scene."),
         12, 0, 1, [this] { runCommand(QStringLiteral("editorRec")); });
-    m_isoWindow = new IsoWindow(m_database, this);
-    wireIsoWindow();
+    m_recordings->setIsoWindow(new IsoWindow(m_database, this));
     key(tr("JORV ISO"), "isoKey",
         tr("Records the air, every camera clean, the scenes you choose and each sound channel at once, all with one "
            "timecode, and the list of the cuts, so the whole programme can be cut again afterwards"),
         12, 1, 1, [this] {
-            m_isoWindow->setChoices(isoItems());
-            openToolWindow(m_isoWindow);
+            m_recordings->isoWindow()->setChoices(m_recordings->isoItems());
+            openToolWindow(m_recordings->isoWindow());
         });
     auto *surround = new SurroundWindow(m_database, m_audio, this);
     connect(surround, &SurroundWindow::formatChanged, this, [](int channels) {

@@ -200,8 +200,8 @@ QList<WorkspaceStudio::Tile> MainWindow::dashboardTiles() const
         tiles.append({tr("Broadcast"), m_airClockRunning ? tr("ON AIR %1").arg(liveTimerText()) : tr("ON AIR"), 3});
     else
         tiles.append({tr("Broadcast"), tr("Off air"), 0});
-    if (recording())
-        tiles.append({tr("Recording"), elapsedClockText(m_recordingClock.elapsed()), 3});
+    if (m_recordings->recording())
+        tiles.append({tr("Recording"), elapsedClockText(m_recordings->recordingElapsedMs()), 3});
     else
         tiles.append({tr("Recording"), tr("No"), 0});
     // The programme's own window on a screen; network outputs have their own rows elsewhere.

@@ -132,16 +132,16 @@ void BM_EverythingOnAir(benchmark::State &state)
         w.show();
         waitExposed(&w);
         w.selectRow(0);
-        w.configureTestRecording({QStringLiteral("program")}, workDir().filePath(QStringLiteral("rec")),
+        w.recordings()->configureTestRecording({QStringLiteral("program")}, workDir().filePath(QStringLiteral("rec")),
                                  QStringLiteral("ts"), 1080, 15000);
         w.goLive();
-        w.startRecording();
+        w.recordings()->startRecording();
         settleOnAir(timing);
         QEventLoop loop;
         QTimer::singleShot(int(state.range(0)) * 1000, &loop, &QEventLoop::quit);
         loop.exec();
         ticks = benchsupport::readTickTimings(timing);
-        const QStringList files = w.recordingFiles();
+        const QStringList files = w.recordings()->recordingFiles();
         stopOnAir(w);
         if (!files.isEmpty())
             recorded = recordedLength(files.first());
@@ -182,10 +182,10 @@ void BM_StudioWindowOnAir(benchmark::State &state)
         w.show();
         waitExposed(&w);
         w.selectRow(0);
-        w.configureTestRecording({QStringLiteral("program")}, workDir().filePath(QStringLiteral("rec3d")),
+        w.recordings()->configureTestRecording({QStringLiteral("program")}, workDir().filePath(QStringLiteral("rec3d")),
                                  QStringLiteral("ts"), 1080, 15000);
         w.goLive();
-        w.startRecording();
+        w.recordings()->startRecording();
         w.selectRow(1); // the window works on Preview's studio
         w.openStudio3DWindow();
         settleOnAir(timing);
@@ -233,11 +233,11 @@ void BM_Studio3DTake(benchmark::State &state)
         w.show();
         waitExposed(&w);
         w.selectRow(0);
-        w.configureTestRecording(take ? QStringList{QStringLiteral("program"), QStringLiteral("preview")}
+        w.recordings()->configureTestRecording(take ? QStringList{QStringLiteral("program"), QStringLiteral("preview")}
                                       : QStringList{QStringLiteral("program")},
                                  workDir().filePath(QStringLiteral("rec3dtake")), QStringLiteral("ts"), 1080, 15000);
         w.goLive();
-        w.startRecording();
+        w.recordings()->startRecording();
         if (take)
             w.selectRow(1);
         settleOnAir(timing);

@@ -51,7 +51,7 @@ void BM_IsoProgramAndTwoScenes(benchmark::State &state)
         w.cutToRow(0);
         const QList<Scene> scenes = w.scenes();
         QString why;
-        if (!w.startIso({QStringLiteral("program"), QStringLiteral("scene:%1").arg(scenes[1].id),
+        if (!w.recordings()->startIso({QStringLiteral("program"), QStringLiteral("scene:%1").arg(scenes[1].id),
                          QStringLiteral("scene:%1").arg(scenes[2].id), QStringLiteral("sound")},
                         workDir().filePath(QStringLiteral("out")), &why)) {
             state.SkipWithError(qPrintable(why));
@@ -68,8 +68,8 @@ void BM_IsoProgramAndTwoScenes(benchmark::State &state)
         for (StreamEncoder *e : w.findChildren<StreamEncoder *>())
             if (e->objectName().startsWith(QLatin1String("isoEncoder")))
                 dropped += double(e->stats().dropped);
-        const QList<IsoFile> made = w.isoFiles();
-        w.stopIso();
+        const QList<IsoFile> made = w.recordings()->isoFiles();
+        w.recordings()->stopIso();
         QList<double> durations;
         for (const IsoFile &f : made)
             durations << testsupport::probe(f.path).value("format").toObject().value("duration").toString().toDouble();

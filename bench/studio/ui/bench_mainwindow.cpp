@@ -165,14 +165,14 @@ void BM_OnAirWhileRecording(benchmark::State &state)
         QTcpServer port; // a free port number for the UDP stream
         port.listen(QHostAddress::LocalHost);
         w.configureTestBroadcast({QStringLiteral("udp://127.0.0.1:%1").arg(port.serverPort())}, 1080, 30, 6000);
-        w.configureTestRecording({QStringLiteral("program")}, workDir().filePath(QStringLiteral("rec")),
+        w.recordings()->configureTestRecording({QStringLiteral("program")}, workDir().filePath(QStringLiteral("rec")),
                                  QStringLiteral("ts"), 1080, 15000);
         w.goLive();
-        w.startRecording();
+        w.recordings()->startRecording();
         settleOnAir(timing);
         guiShare = runOnAirFor(int(state.range(0)));
         air = int(w.airState());
-        files = int(w.recordingFiles().size());
+        files = int(w.recordings()->recordingFiles().size());
         stopOnAir(w);
     }
     const benchsupport::TickTimings ticks = benchsupport::readTickTimings(timing);

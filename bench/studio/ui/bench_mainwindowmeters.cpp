@@ -143,14 +143,14 @@ void BM_OnAirSixteenChannels(benchmark::State &state)
         QTcpServer port; // a free port number for the UDP stream
         port.listen(QHostAddress::LocalHost);
         w.configureTestBroadcast({QStringLiteral("udp://127.0.0.1:%1").arg(port.serverPort())}, 1080, 30, 6000);
-        w.configureTestRecording({QStringLiteral("program")}, workDir().filePath(QStringLiteral("rec16")),
+        w.recordings()->configureTestRecording({QStringLiteral("program")}, workDir().filePath(QStringLiteral("rec16")),
                                  QStringLiteral("ts"), 1080, 15000);
         std::vector<float> block(size_t(kFramesPerTick) * 2, 0.3f);
         QTimer feeder;
         QObject::connect(&feeder, &QTimer::timeout, [&] { feedAll(w.audio(), ids, block); });
         feeder.start(MainWindow::kMeterMs);
         w.goLive();
-        w.startRecording();
+        w.recordings()->startRecording();
         settleOnAir(timing);
         QTimer sampler;
         QObject::connect(&sampler, &QTimer::timeout, [&] {

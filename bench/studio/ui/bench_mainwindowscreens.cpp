@@ -130,15 +130,15 @@ void BM_OnAirWithEveryView(benchmark::State &state)
         QTcpServer port; // a free port number for the UDP stream
         port.listen(QHostAddress::LocalHost);
         w.configureTestBroadcast({QStringLiteral("udp://127.0.0.1:%1").arg(port.serverPort())}, 1080, 30, 6000);
-        w.configureTestRecording({QStringLiteral("program")}, workDir().filePath(QStringLiteral("recviews")),
+        w.recordings()->configureTestRecording({QStringLiteral("program")}, workDir().filePath(QStringLiteral("recviews")),
                                  QStringLiteral("ts"), 1080, 15000);
         w.goLive();
-        w.startRecording();
+        w.recordings()->startRecording();
         settleOnAir(timing);
         tilePaints = 0;
         guiShare = runOnAirFor(int(state.range(0)));
         air = int(w.airState());
-        files = int(w.recordingFiles().size());
+        files = int(w.recordings()->recordingFiles().size());
         stopOnAir(w);
     }
     const benchsupport::TickTimings ticks = benchsupport::readTickTimings(timing);

@@ -105,7 +105,7 @@ double runOnAirFor(int seconds)
 
 void stopOnAir(MainWindow &w)
 {
-    w.stopRecording();
+    w.recordings()->stopRecording();
     w.markStopping();
     QElapsedTimer stop;
     stop.start();

@@ -155,12 +155,12 @@ void TestMainWindow3DWarmUp::waitsWhileBusy()
     st.db.addSource(st.db.addScene(QStringLiteral("Talk")), studioLayer(st.model(QStringLiteral("Busy.glb"))));
     MainWindow w(&st.db);
     LogLines log; // after the window, whose event log takes the sink when made
-    w.configureTestRecording(st.dir.subdir(QStringLiteral("rec")), QStringLiteral("mkv"), 240, 800);
+    w.recordings()->configureTestRecording(st.dir.subdir(QStringLiteral("rec")), QStringLiteral("mkv"), 240, 800);
     w.selectRow(0);
-    QVERIFY(w.startRecording());
+    QVERIFY(w.recordings()->startRecording());
     QCOMPARE(w.prepare3DStudios(), 0);
-    w.stopRecording();
-    QTRY_VERIFY(!w.recording());
+    w.recordings()->stopRecording();
+    QTRY_VERIFY(!w.recordings()->recording());
     // Refused models were not counted as warmed; the reload's timer may have warmed them already.
     w.prepare3DStudios();
     QTRY_COMPARE(log.lines, QStringList{QStringLiteral("0 studio: 3D studios made ready before air: 1")});

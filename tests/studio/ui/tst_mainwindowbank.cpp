@@ -585,7 +585,7 @@ void TestMainWindowBank::recordingClockOnTheThumbnail()
     OutputConfig output;
     output.kind = OutputConfig::OwnScene;
     output.encoder = encoder;
-    w->adoptJob(MainWindow::OutputJob::SceneRecording, {output}, s.ids[2]);
+    w->recordings()->adoptJob(RecordingsArea::OutputJob::SceneRecording, {output}, s.ids[2]);
     w->refreshRecordingClocks();
     SceneThumbnail *t = w->sceneThumbnails()[2];
     QVERIFY(t->recording());
@@ -593,7 +593,7 @@ void TestMainWindowBank::recordingClockOnTheThumbnail()
     QVERIFY(!w->sceneThumbnails()[1]->recording());
     s.clock->advance((3600 + 2 * 60 + 5) * 1000);
     QTRY_COMPARE(t->recordingText(), QStringLiteral("01:02:05"));
-    w->stopSceneRecording(s.ids[2]);
+    w->recordings()->stopSceneRecording(s.ids[2]);
     w->refreshRecordingClocks();
     QVERIFY(!t->recording());
     QCOMPARE(t->recordingText(), QString());
@@ -621,7 +621,7 @@ void TestMainWindowBank::recKeyRecordsTheSceneAlone()
     for (SceneThumbnail *t : w.sceneThumbnails())
         QVERIFY(!t->recording());
     emit key->recordClicked();
-    const QString path = w.sceneRecordingPath(blue);
+    const QString path = w.recordings()->sceneRecordingPath(blue);
     QVERIFY2(path.startsWith(QDir(settings.sceneRecFolder).absolutePath())
                  && path.endsWith(QStringLiteral(" Blue.mkv")),
              qPrintable(path));
@@ -631,7 +631,7 @@ void TestMainWindowBank::recKeyRecordsTheSceneAlone()
     QTest::qWait(1200);
     emit key->recordClicked(); // the second press stops and saves it
     QVERIFY(!key->recording());
-    QCOMPARE(w.sceneRecordingTime(blue), QString());
+    QCOMPARE(w.recordings()->sceneRecordingTime(blue), QString());
     QVERIFY(QFileInfo(path).size() > 0);
     if (testsupport::findProgram(QStringLiteral("ffmpeg")).isEmpty())
         QSKIP("ffmpeg is needed to read the file back");

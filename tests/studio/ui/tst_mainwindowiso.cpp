@@ -90,7 +90,7 @@ void TestMainWindowIso::itemsOfferEachInputOnce()
     Studio s;
     QStringList keys;
     QList<int> groups;
-    for (const IsoChoice &c : s.w->isoItems()) {
+    for (const IsoChoice &c : s.w->recordings()->isoItems()) {
         keys << c.key;
         groups << c.group;
     }
@@ -105,11 +105,11 @@ void TestMainWindowIso::refusals()
 {
     Studio s;
     QString why;
-    QVERIFY(!s.w->startIso({}, s.dir.path(), &why));
+    QVERIFY(!s.w->recordings()->startIso({}, s.dir.path(), &why));
     QCOMPARE(why, QStringLiteral("Tick what to record."));
-    QVERIFY(!s.w->startIso({QStringLiteral("scene:999"), QStringLiteral("input:none")}, s.dir.path(), &why));
+    QVERIFY(!s.w->recordings()->startIso({QStringLiteral("scene:999"), QStringLiteral("input:none")}, s.dir.path(), &why));
     QCOMPARE(why, QStringLiteral("Nothing that was ticked is in the rundown any more."));
-    QVERIFY(!s.w->isoRunning());
+    QVERIFY(!s.w->recordings()->isoRunning());
     QVERIFY(s.w->studioIdle());
 }
 
@@ -123,31 +123,31 @@ void TestMainWindowIso::filesShareOneStartAndTheCutList()
     QString why;
     QStringList items{QStringLiteral("program"), QStringLiteral("scene:%1").arg(s.red),
                       QStringLiteral("scene:%1").arg(s.blue)};
-    for (const IsoChoice &c : s.w->isoItems())
+    for (const IsoChoice &c : s.w->recordings()->isoItems())
         if (c.key.startsWith(QLatin1String("input:")))
             items << c.key;
-    QVERIFY2(s.w->startIso(items, s.dir.path(), &why), qPrintable(why));
-    QVERIFY(s.w->isoRunning());
+    QVERIFY2(s.w->recordings()->startIso(items, s.dir.path(), &why), qPrintable(why));
+    QVERIFY(s.w->recordings()->isoRunning());
     QVERIFY(!s.w->studioIdle());
-    QCOMPARE(s.w->isoTimecode(), QStringLiteral("10:00:01:12"));
-    QVERIFY(QDir(s.w->isoFolder()).dirName().startsWith(QStringLiteral("ISO ")));
+    QCOMPARE(s.w->recordings()->isoTimecode(), QStringLiteral("10:00:01:12"));
+    QVERIFY(QDir(s.w->recordings()->isoFolder()).dirName().startsWith(QStringLiteral("ISO ")));
     QStringList names;
-    for (const IsoFile &f : s.w->isoFiles())
+    for (const IsoFile &f : s.w->recordings()->isoFiles())
         names << QFileInfo(f.path).fileName();
     QCOMPARE(names,
              (QStringList{"Program.mov", "SCENE Red.mov", "SCENE Blue.mov", "CAM Guest.mov", "CAM Guest 2.mov"}));
     // A second start while one runs is refused without a reason.
     why.clear();
-    QVERIFY(!s.w->startIso(items, s.dir.path(), &why));
+    QVERIFY(!s.w->recordings()->startIso(items, s.dir.path(), &why));
     QVERIFY(why.isEmpty());
 
     QTest::qWait(3000);
     s.w->cutToRow(1); // Blue
     s.w->cutToRow(1); // the same scene again is no cut
     QTest::qWait(2000);
-    const QString folder = s.w->isoFolder();
-    s.w->stopIso();
-    QVERIFY(!s.w->isoRunning());
+    const QString folder = s.w->recordings()->isoFolder();
+    s.w->recordings()->stopIso();
+    QVERIFY(!s.w->recordings()->isoRunning());
     QVERIFY(s.w->studioIdle());
 
     QList<double> durations;
@@ -191,16 +191,16 @@ void TestMainWindowIso::soundAlone()
     s.w->selectRow(0);
     s.w->cutToRow(0);
     QString why;
-    if (!s.w->startIso({QStringLiteral("sound")}, s.dir.path(), &why))
+    if (!s.w->recordings()->startIso({QStringLiteral("sound")}, s.dir.path(), &why))
         QSKIP(qPrintable(QStringLiteral("The mixer's channels cannot be recorded here: ") + why));
-    QVERIFY(s.w->isoRunning());
-    QVERIFY(s.w->isoFiles().isEmpty());
+    QVERIFY(s.w->recordings()->isoRunning());
+    QVERIFY(s.w->recordings()->isoFiles().isEmpty());
     QVERIFY(!s.w->studioIdle()); // the WAVs are written: the studio may not change
-    const QString folder = s.w->isoFolder();
+    const QString folder = s.w->recordings()->isoFolder();
     QTest::qWait(2500); // past the restart at the common start
     s.w->cutToRow(1);
-    s.w->stopIso();
-    QVERIFY(!s.w->isoRunning());
+    s.w->recordings()->stopIso();
+    QVERIFY(!s.w->recordings()->isoRunning());
     QVERIFY(s.w->studioIdle());
     const QStringList wavs = QDir(QDir(folder).filePath(QStringLiteral("Sound"))).entryList({"*.wav"}, QDir::Files);
     QVERIFY(!wavs.isEmpty());

@@ -119,21 +119,21 @@ void TestMainWindowMontage::stopWritesTheProjectAndStartsTheEditor()
     Studio s;
     s.w->selectRow(0);
     s.w->cutToRow(0);
-    s.w->startMontageRecording(0);
-    QVERIFY(s.w->montageRecording());
+    s.w->recordings()->startMontageRecording(0);
+    QVERIFY(s.w->recordings()->montageRecording());
     QVERIFY(s.w->findChild<QPushButton *>(QStringLiteral("editorRecKey"))->text().startsWith(QStringLiteral("Stop ")));
-    const QString path = s.w->montagePath();
+    const QString path = s.w->recordings()->montagePath();
     QVERIFY(path.endsWith(QStringLiteral(" Air.mp4")));
     QCOMPARE(QFileInfo(path).dir().dirName(), QStringLiteral("For montage"));
-    QVERIFY(s.w->montageTitle().startsWith(QStringLiteral("Air 20")));
+    QVERIFY(s.w->recordings()->montageTitle().startsWith(QStringLiteral("Air 20")));
     QTest::qWait(2000);
     QVERIFY(s.w->runCommand(QStringLiteral("editorRec"))); // the key again: stop and edit
-    QVERIFY(!s.w->montageRecording());
+    QVERIFY(!s.w->recordings()->montageRecording());
     QCOMPARE(s.w->findChild<QPushButton *>(QStringLiteral("editorRecKey"))->text(),
              QStringLiteral("Record for montage"));
 
     const QString project = QFileInfo(path).absolutePath() + '/' + QFileInfo(path).completeBaseName() + ".jorvedit";
-    QCOMPARE(s.w->montageProjectPath(), project);
+    QCOMPARE(s.w->recordings()->montageProjectPath(), project);
     QTRY_COMPARE_WITH_TIMEOUT(s.editorArguments(), project + '\n', 5000);
     const QJsonObject doc = readJson(project);
     const QJsonObject medium = doc.value("media").toArray().first().toObject();
@@ -159,15 +159,15 @@ void TestMainWindowMontage::sceneFromTheMenuAndNoLaunch()
             scene = a;
     QVERIFY(scene);
     scene->trigger();
-    QVERIFY(s.w->montageRecording());
-    QVERIFY(s.w->montagePath().endsWith(QStringLiteral(" News_ Live.mp4")));
-    QVERIFY(s.w->montageTitle().startsWith(QStringLiteral("News_ Live 20")));
+    QVERIFY(s.w->recordings()->montageRecording());
+    QVERIFY(s.w->recordings()->montagePath().endsWith(QStringLiteral(" News_ Live.mp4")));
+    QVERIFY(s.w->recordings()->montageTitle().startsWith(QStringLiteral("News_ Live 20")));
     QTest::qWait(1200);
     qputenv("JORV_NO_EDITOR_LAUNCH", "1");
-    s.w->stopMontageRecording(true);
+    s.w->recordings()->stopMontageRecording(true);
     qunsetenv("JORV_NO_EDITOR_LAUNCH");
-    QVERIFY(QFileInfo::exists(s.w->montageProjectPath()));
-    QVERIFY(s.w->montageProjectPath().endsWith(QStringLiteral(" News_ Live.jorvedit")));
+    QVERIFY(QFileInfo::exists(s.w->recordings()->montageProjectPath()));
+    QVERIFY(s.w->recordings()->montageProjectPath().endsWith(QStringLiteral(" News_ Live.jorvedit")));
     QTest::qWait(300);
     QVERIFY(!QFileInfo::exists(s.editorLog));
 }
@@ -175,8 +175,8 @@ void TestMainWindowMontage::sceneFromTheMenuAndNoLaunch()
 void TestMainWindowMontage::closingWritesTheProjectWithoutTheEditor()
 {
     Studio s;
-    s.w->startMontageRecording(0);
-    const QString path = s.w->montagePath();
+    s.w->recordings()->startMontageRecording(0);
+    const QString path = s.w->recordings()->montagePath();
     QTest::qWait(1200);
     s.w.reset();
     const QString project = QFileInfo(path).absolutePath() + '/' + QFileInfo(path).completeBaseName() + ".jorvedit";

@@ -391,9 +391,9 @@ void TestMainWindowOnAir::nothingToRecord()
     s.recordPreview = false;
     w.setSettings(s);
     QString why;
-    QVERIFY(!w.startRecording(&why));
+    QVERIFY(!w.recordings()->startRecording(&why));
     QCOMPARE(why, QStringLiteral("Choose what to record in Settings > Recording."));
-    QVERIFY(!w.recording());
+    QVERIFY(!w.recordings()->recording());
 }
 
 void TestMainWindowOnAir::recordsProgramToFile()
@@ -413,14 +413,14 @@ void TestMainWindowOnAir::recordsProgramToFile()
     s.recordFormat = QStringLiteral("mkv");
     s.recordKbps = 1000;
     w.setSettings(s);
-    QVERIFY(w.startRecording());
-    QVERIFY(w.recording());
-    QCOMPARE(w.recordingFiles().size(), 1);
-    const QString file = w.recordingFiles().first();
+    QVERIFY(w.recordings()->startRecording());
+    QVERIFY(w.recordings()->recording());
+    QCOMPARE(w.recordings()->recordingFiles().size(), 1);
+    const QString file = w.recordings()->recordingFiles().first();
     QVERIFY(file.endsWith(QStringLiteral(" Program.mkv")));
     QTest::qWait(1500);
-    w.stopRecording();
-    QVERIFY(!w.recording());
+    w.recordings()->stopRecording();
+    QVERIFY(!w.recordings()->recording());
     QVERIFY(QFileInfo(file).size() > 0);
 
     QProcess probe;
@@ -464,10 +464,10 @@ void TestMainWindowOnAir::recordFormats()
     s.recordFormat = format;
     s.recordKbps = 2000;
     w.setSettings(s);
-    QVERIFY(w.startRecording());
+    QVERIFY(w.recordings()->startRecording());
     QTest::qWait(2000);
-    w.stopRecording();
-    const QString file = w.recordingFiles().first();
+    w.recordings()->stopRecording();
+    const QString file = w.recordings()->recordingFiles().first();
     QVERIFY(file.endsWith(QStringLiteral(" Program.") + format));
     const QString streams = probeStreams(file);
     QVERIFY2(streams.contains(video), qPrintable(streams));
@@ -502,8 +502,8 @@ void TestMainWindowOnAir::severalTargetsOneStamp()
     s.recordHeight = 240;
     s.recordFormat = QStringLiteral("mkv");
     w.setSettings(s);
-    QVERIFY(w.startRecording());
-    const QStringList files = w.recordingFiles();
+    QVERIFY(w.recordings()->startRecording());
+    const QStringList files = w.recordings()->recordingFiles();
     QCOMPARE(files.size(), 3);
     QVERIFY(files[0].endsWith(QStringLiteral(" Preview.mkv")));
     QVERIFY(files[1].endsWith(QStringLiteral(" Program.mkv")));
@@ -512,7 +512,7 @@ void TestMainWindowOnAir::severalTargetsOneStamp()
     for (const QString &f : files)
         QVERIFY(QFileInfo(f).fileName().startsWith(stamp + QLatin1Char(' ')));
     QTest::qWait(1500);
-    w.stopRecording();
+    w.recordings()->stopRecording();
     // The scene off air records its own picture.
     QVERIFY(near(fileColour(files[1], true), Qt::red));
     QVERIFY(near(fileColour(files[2], true), Qt::blue));
@@ -530,12 +530,12 @@ void TestMainWindowOnAir::testSetUpsAreNeverSaved()
         MainWindow w(&db);
         w.selectRow(0);
         storedFolder = w.settings().recordFolder;
-        w.configureTestRecording(dir.subdir(QStringLiteral("test")), QStringLiteral("mkv"), 240, 1000);
+        w.recordings()->configureTestRecording(dir.subdir(QStringLiteral("test")), QStringLiteral("mkv"), 240, 1000);
         w.configureTestBroadcast({QStringLiteral("rtmp://127.0.0.1:9/live/x")}, 240, 30, 800);
         QCOMPARE(w.checkDestination(0), QString());
-        QVERIFY(w.startRecording());
-        QVERIFY(w.recordingFiles().first().startsWith(dir.subdir(QStringLiteral("test"))));
-        w.stopRecording();
+        QVERIFY(w.recordings()->startRecording());
+        QVERIFY(w.recordings()->recordingFiles().first().startsWith(dir.subdir(QStringLiteral("test"))));
+        w.recordings()->stopRecording();
         w.saveSettings();
         QCOMPARE(w.settings().recordFolder, storedFolder);
         QCOMPARE(w.settings().recordHeight, 0);
@@ -565,15 +565,15 @@ void TestMainWindowOnAir::takeReachesTheFile()
     s.recordFormat = QStringLiteral("mp4");
     s.recordKbps = 1000;
     w.setSettings(s);
-    QVERIFY(w.startRecording());
+    QVERIFY(w.recordings()->startRecording());
     QTest::qWait(1200);
     w.selectRow(1);
     QVERIFY(w.takeWithTransition(0, 500));
     QTRY_VERIFY_WITH_TIMEOUT(!w.takeRunning(), 5000);
     QCOMPARE(w.programSceneId(), blue);
     QTest::qWait(1200);
-    w.stopRecording();
-    const QString file = w.recordingFiles().first();
+    w.recordings()->stopRecording();
+    const QString file = w.recordings()->recordingFiles().first();
     const QColor first = fileColour(file, false);
     const QColor last = fileColour(file, true);
     QVERIFY2(near(first, Qt::red), qPrintable(first.name()));
@@ -606,7 +606,7 @@ void TestMainWindowOnAir::streamsToLocalServerWhileRecording()
     w.setSettings(s);
     w.goLive();
     QCOMPARE(w.destinationEncoders().size(), 1); // one encoding, one encoder
-    QVERIFY(w.startRecording());
+    QVERIFY(w.recordings()->startRecording());
     QTRY_COMPARE_WITH_TIMEOUT(w.airState(), StreamEncoder::Live, 15000);
     QTRY_COMPARE_WITH_TIMEOUT(w.airStatusText(), QStringLiteral("ON AIR 2 of 2"), 10000);
     QTest::qWait(1100);
@@ -621,12 +621,12 @@ void TestMainWindowOnAir::streamsToLocalServerWhileRecording()
     QVERIFY2(streams.contains(QStringLiteral("h264,640,360,30/1")), qPrintable(streams));
     QVERIFY2(streams.contains(QStringLiteral("aac,48000,2")), qPrintable(streams));
 
-    w.stopRecording();
+    w.recordings()->stopRecording();
     w.markStopping();
     QTRY_COMPARE_WITH_TIMEOUT(w.airState(), StreamEncoder::Idle, 10000);
     QCOMPARE(w.liveTimerText() >= QStringLiteral("00:00:01"), true); // the clock keeps its last time
     QCOMPARE(statistics->text(), QString());
-    const QString recorded = probeStreams(w.recordingFiles().first());
+    const QString recorded = probeStreams(w.recordings()->recordingFiles().first());
     QVERIFY2(recorded.contains(QStringLiteral("h264,426,240,30/1")), qPrintable(recorded));
 }
 
@@ -649,23 +649,23 @@ void TestMainWindowOnAir::sceneRecordingsRunApart()
     s.sceneRecKbps = 1500;
     w.setSettings(s);
     const QList<Scene> scenes = w.scenes();
-    w.startSceneRecording(1);
-    w.startSceneRecording(2);
-    w.startSceneRecording(7); // not a row: nothing
-    const QString blue = w.sceneRecordingPath(scenes[1].id);
-    const QString green = w.sceneRecordingPath(scenes[2].id);
+    w.recordings()->startSceneRecording(1);
+    w.recordings()->startSceneRecording(2);
+    w.recordings()->startSceneRecording(7); // not a row: nothing
+    const QString blue = w.recordings()->sceneRecordingPath(scenes[1].id);
+    const QString green = w.recordings()->sceneRecordingPath(scenes[2].id);
     QCOMPARE(QFileInfo(blue).absolutePath(), QDir(s.recordFolder).absolutePath());
     QVERIFY2(blue.endsWith(QStringLiteral(" News_ 18_30.mkv")), qPrintable(blue));
     QVERIFY2(green != blue && green.endsWith(QStringLiteral(" (2).mkv")), qPrintable(green));
-    QCOMPARE(w.sceneRecordingTime(scenes[1].id), QStringLiteral("00:00:00"));
-    QVERIFY(w.sceneRecordingTime(scenes[0].id).isEmpty());
+    QCOMPARE(w.recordings()->sceneRecordingTime(scenes[1].id), QStringLiteral("00:00:00"));
+    QVERIFY(w.recordings()->sceneRecordingTime(scenes[0].id).isEmpty());
     QTest::qWait(1500);
-    w.startSceneRecording(1); // the second press stops and saves it
-    QVERIFY(w.sceneRecordingTime(scenes[1].id).isEmpty());
-    QVERIFY(!w.sceneRecordingTime(scenes[2].id).isEmpty()); // the other goes on
+    w.recordings()->startSceneRecording(1); // the second press stops and saves it
+    QVERIFY(w.recordings()->sceneRecordingTime(scenes[1].id).isEmpty());
+    QVERIFY(!w.recordings()->sceneRecordingTime(scenes[2].id).isEmpty()); // the other goes on
     QTest::qWait(500);
-    w.stopSceneRecording(scenes[2].id);
-    w.stopSceneRecording(scenes[2].id); // twice: nothing more
+    w.recordings()->stopSceneRecording(scenes[2].id);
+    w.recordings()->stopSceneRecording(scenes[2].id); // twice: nothing more
     // Off air, each file holds its own scene at the even recording size.
     const QString streams = probeStreams(blue);
     QVERIFY2(streams.contains(QStringLiteral("h264,852,480,30/1")), qPrintable(streams));
@@ -702,12 +702,12 @@ void TestMainWindowOnAir::testRecordingTargets()
     db.addSource(db.addScene(QStringLiteral("Blue")), testsupport::solidLayer(Qt::blue));
     MainWindow w(&db);
     w.selectRow(1);
-    w.configureTestRecording(targets, dir.subdir(QStringLiteral("rec")), QStringLiteral("ts"), 240, 800);
-    QVERIFY(w.startRecording());
+    w.recordings()->configureTestRecording(targets, dir.subdir(QStringLiteral("rec")), QStringLiteral("ts"), 240, 800);
+    QVERIFY(w.recordings()->startRecording());
     QStringList got;
-    for (const QString &f : w.recordingFiles())
+    for (const QString &f : w.recordings()->recordingFiles())
         got.append(QFileInfo(f).completeBaseName().section(QLatin1Char(' '), 1));
-    w.stopRecording();
+    w.recordings()->stopRecording();
     QCOMPARE(got, labels);
 }
 
@@ -747,17 +747,17 @@ void TestMainWindowOnAir::headerFollowsAirAndRecording()
     QVERIFY(!air->color().isValid());
 
     // Record starts at once; the second press saves on the next turn.
-    w.configureTestRecording({QStringLiteral("program")}, dir.subdir(QStringLiteral("rec")), QStringLiteral("ts"), 240,
+    w.recordings()->configureTestRecording({QStringLiteral("program")}, dir.subdir(QStringLiteral("rec")), QStringLiteral("ts"), 240,
                              800);
     record->click();
-    QVERIFY(w.recording());
+    QVERIFY(w.recordings()->recording());
     QCOMPARE(record->text(), QStringLiteral("Stop 00:00:00"));
     QCOMPARE(rec->color(), QColor(232, 32, 46));
     record->click();
     QCOMPARE(record->text(), QStringLiteral("Saving..."));
     QVERIFY(!record->isEnabled());
-    QVERIFY(w.recording());
-    QTRY_VERIFY(!w.recording());
+    QVERIFY(w.recordings()->recording());
+    QTRY_VERIFY(!w.recordings()->recording());
     QVERIFY(record->isEnabled());
     QCOMPARE(record->text(), QStringLiteral("Record"));
     QVERIFY(!rec->color().isValid());
@@ -829,9 +829,9 @@ void TestMainWindowOnAir::studioChangesOnlyWhenIdle()
         QVERIFY(w.canChangeStudio());
         auto *subscribe = w.findChild<QPushButton *>(QStringLiteral("subscribe"));
         QVERIFY(subscribe && !subscribe->isHidden());
-        w.configureTestRecording({QStringLiteral("program")}, dir.subdir(QStringLiteral("rec")), QStringLiteral("ts"),
+        w.recordings()->configureTestRecording({QStringLiteral("program")}, dir.subdir(QStringLiteral("rec")), QStringLiteral("ts"),
                                  240, 800);
-        QVERIFY(w.startRecording());
+        QVERIFY(w.recordings()->startRecording());
         QVERIFY(!w.studioIdle());
         QString told;
         QTimer::singleShot(200, [&told] {
@@ -845,7 +845,7 @@ void TestMainWindowOnAir::studioChangesOnlyWhenIdle()
                  QStringLiteral("The studio cannot be changed while you are live, recording or showing the output. Stop first."));
         w.confirmSubscribed(); // busy: no question, nothing stored
         QVERIFY(!db.setting(QStringLiteral("ui/subscribed"), false).toBool());
-        w.stopRecording();
+        w.recordings()->stopRecording();
         QTimer::singleShot(200, [] {
             if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()))
                 box->button(QMessageBox::Yes)->click();
@@ -873,20 +873,20 @@ void TestMainWindowOnAir::everyChannelBesideTheFiles()
     s.recordHeight = 240;
     s.recordFormat = QStringLiteral("ts");
     w.setSettings(s);
-    QVERIFY(w.startRecording());
+    QVERIFY(w.recordings()->startRecording());
     QVERIFY(w.audio()->recordingTracks());
-    const QString stamp = QFileInfo(w.recordingFiles().first()).fileName().section(QLatin1Char(' '), 0, 0);
+    const QString stamp = QFileInfo(w.recordings()->recordingFiles().first()).fileName().section(QLatin1Char(' '), 0, 0);
     QVERIFY(QFileInfo(QDir(s.recordFolder).filePath(stamp + QStringLiteral(" Sound"))).isDir());
-    w.stopRecording();
+    w.recordings()->stopRecording();
     QVERIFY(!w.audio()->recordingTracks());
 
     // The sound desk already records: no second start, and it goes on after the stop.
     QString why;
     QVERIFY(w.audio()->startTrackRecording(dir.subdir(QStringLiteral("desk")), &why));
     const QString desk = w.audio()->trackFolder();
-    QVERIFY(w.startRecording());
+    QVERIFY(w.recordings()->startRecording());
     QCOMPARE(w.audio()->trackFolder(), desk);
-    w.stopRecording();
+    w.recordings()->stopRecording();
     QVERIFY(w.audio()->recordingTracks());
     w.audio()->stopTrackRecording();
 }

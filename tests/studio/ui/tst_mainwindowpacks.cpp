@@ -134,8 +134,8 @@ void TestMainWindowPacks::refusedWhileRecording()
     w.selectRow(0);
     EffectPacksWindow *packs = w.effectPacksWindow();
     QVERIFY(packs->addPackFile(studio.outside));
-    w.configureTestRecording(studio.dir.subdir(QStringLiteral("rec")), QStringLiteral("ts"), 240, 800);
-    QVERIFY(w.startRecording());
+    w.recordings()->configureTestRecording(studio.dir.subdir(QStringLiteral("rec")), QStringLiteral("ts"), 240, 800);
+    QVERIFY(w.recordings()->startRecording());
     QString told;
     QTimer::singleShot(200, [&told] {
         if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
@@ -147,7 +147,7 @@ void TestMainWindowPacks::refusedWhileRecording()
     QVERIFY(told.startsWith(QStringLiteral("The studio cannot be changed while you are live")));
     QCOMPARE(packs->status(), QStringLiteral("The scene cannot be changed now."));
     QVERIFY(packs->findChild<QLabel *>(QStringLiteral("effectPacksStatus"))->styleSheet().contains("#e8202e"));
-    w.stopRecording();
+    w.recordings()->stopRecording();
     for (const Source &s : studio.stored())
         QVERIFY(!keyed(s));
     QCOMPARE(w.scenes().first().effects.brightness, 0);

@@ -147,9 +147,9 @@ void TestMainWindowProfiles::changesRefusedWhileBusy()
     s.w->profiles()->profileCommand(QStringLiteral("profile-save:Sunday"));
     const QString studioFile = s.dir.filePath(QStringLiteral("s.jorvstudio"));
     s.w->profiles()->profileCommand(QStringLiteral("export:") + studioFile);
-    s.w->configureTestRecording(s.dir.subdir(QStringLiteral("rec")), QStringLiteral("mkv"), 240, 800);
+    s.w->recordings()->configureTestRecording(s.dir.subdir(QStringLiteral("rec")), QStringLiteral("mkv"), 240, 800);
     s.w->selectRow(0);
-    QVERIFY(s.w->startRecording());
+    QVERIFY(s.w->recordings()->startRecording());
     s.w->profiles()->profileCommand(QStringLiteral("profile:Sunday"));
     s.w->profiles()->profileCommand(QStringLiteral("import:") + studioFile);
     QVERIFY(!QFileInfo::exists(QDir(s.data()).filePath(QStringLiteral("pending.db"))));
@@ -166,7 +166,7 @@ void TestMainWindowProfiles::changesRefusedWhileBusy()
     // Backups and exports are allowed.
     s.w->profiles()->profileCommand(QStringLiteral("backup"));
     QCOMPARE(s.files(QStringLiteral("backups")).size(), 1);
-    s.w->stopRecording();
+    s.w->recordings()->stopRecording();
 }
 
 void TestMainWindowProfiles::menuFollowsTheFolder()

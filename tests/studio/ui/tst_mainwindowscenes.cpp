@@ -162,23 +162,23 @@ void TestMainWindowScenes::isoCutsFollowProgram()
     w->selectRow(0);
     QCOMPARE(w->programSceneId(), s.ids[0]);
     w->syncEngineScenes();
-    QVERIFY(w->isoCuts().isEmpty()); // no ISO recording: no cuts
+    QVERIFY(w->recordings()->isoCuts().isEmpty()); // no ISO recording: no cuts
     OutputConfig iso;
     iso.kind = OutputConfig::Program;
     iso.encoder = new StreamEncoder(w->audio(), w.get()); // never started: its stop is a no-op
     iso.size = QSize(320, 180);
-    w->adoptJob(MainWindow::OutputJob::Iso, {iso});
+    w->recordings()->adoptJob(RecordingsArea::OutputJob::Iso, {iso});
     using Cuts = QList<QPair<qint64, qint64>>;
-    QCOMPARE(w->isoCuts(), (Cuts{{0, s.ids[0]}}));
+    QCOMPARE(w->recordings()->isoCuts(), (Cuts{{0, s.ids[0]}}));
     w->syncEngineScenes(); // the same scene on air adds nothing
-    QCOMPARE(w->isoCuts().size(), 1);
+    QCOMPARE(w->recordings()->isoCuts().size(), 1);
     w->cutToRow(1); // within the lead: stored at time 0
-    QCOMPARE(w->isoCuts(), (Cuts{{0, s.ids[0]}, {0, s.ids[1]}}));
+    QCOMPARE(w->recordings()->isoCuts(), (Cuts{{0, s.ids[0]}, {0, s.ids[1]}}));
     QTest::qWait(1700);
     w->cutToRow(2);
-    QCOMPARE(w->isoCuts().size(), 3);
-    QCOMPARE(w->isoCuts().last().second, s.ids[2]);
-    QVERIFY(w->isoCuts().last().first >= 150 && w->isoCuts().last().first < 1500);
+    QCOMPARE(w->recordings()->isoCuts().size(), 3);
+    QCOMPARE(w->recordings()->isoCuts().last().second, s.ids[2]);
+    QVERIFY(w->recordings()->isoCuts().last().first >= 150 && w->recordings()->isoCuts().last().first < 1500);
 }
 
 void TestMainWindowScenes::monitorSelectionReachesSources()

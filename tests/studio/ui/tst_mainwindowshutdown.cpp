@@ -98,13 +98,13 @@ void TestMainWindowShutdown::everyJobRunning()
     StreamEncoder *iso = make("iso");
     StreamEncoder *extra = make("extra");
     StreamEncoder *screen = make("screen");
-    w->adoptJob(MainWindow::OutputJob::Recording, {output(recording)});
-    w->adoptJob(MainWindow::OutputJob::SceneRecording, {output(sceneA, OutputConfig::OwnScene)}, a);
-    w->adoptJob(MainWindow::OutputJob::SceneRecording, {output(sceneB, OutputConfig::OwnScene)}, b);
-    w->adoptJob(MainWindow::OutputJob::Montage, {output(montage)});
-    w->adoptJob(MainWindow::OutputJob::Iso, {output(iso)});
-    w->adoptJob(MainWindow::OutputJob::Destinations, {output(extra)});
-    w->adoptJob(MainWindow::OutputJob::OutputWindow, {output(screen)});
+    w->recordings()->adoptJob(RecordingsArea::OutputJob::Recording, {output(recording)});
+    w->recordings()->adoptJob(RecordingsArea::OutputJob::SceneRecording, {output(sceneA, OutputConfig::OwnScene)}, a);
+    w->recordings()->adoptJob(RecordingsArea::OutputJob::SceneRecording, {output(sceneB, OutputConfig::OwnScene)}, b);
+    w->recordings()->adoptJob(RecordingsArea::OutputJob::Montage, {output(montage)});
+    w->recordings()->adoptJob(RecordingsArea::OutputJob::Iso, {output(iso)});
+    w->recordings()->adoptJob(RecordingsArea::OutputJob::Destinations, {output(extra)});
+    w->recordings()->adoptJob(RecordingsArea::OutputJob::OutputWindow, {output(screen)});
     w->addExtraEncoder(extra);
     w->addOutputEncoder(screen);
     QCOMPARE(log.last(), QStringLiteral("engine outputs 7"));
@@ -161,22 +161,22 @@ void TestMainWindowShutdown::busyWhileRecording()
     QVERIFY(db.open(dir.path(), nullptr));
     QStringList log;
     auto w = std::make_unique<MainWindow>(&db);
-    w->updateBusyState();
-    QVERIFY(!w->busy());
-    QCOMPARE(w->lastBusyMs(), 0);
+    w->recordings()->updateBusyState();
+    QVERIFY(!w->recordings()->busy());
+    QCOMPARE(w->recordings()->lastBusyMs(), 0);
     std::unique_ptr<StreamEncoder> recording(spyEncoder(QStringLiteral("rec"), dir.filePath("rec.ts"), &log));
-    w->adoptJob(MainWindow::OutputJob::Recording, {output(recording.get())});
-    QVERIFY(w->busy());
-    QVERIFY(w->lastBusyMs() > 0);
+    w->recordings()->adoptJob(RecordingsArea::OutputJob::Recording, {output(recording.get())});
+    QVERIFY(w->recordings()->busy());
+    QVERIFY(w->recordings()->lastBusyMs() > 0);
     QTest::qWait(20);
-    const qint64 during = w->lastBusyMs();
-    w->stopRecording();
-    QVERIFY(!w->busy());
-    const qint64 ended = w->lastBusyMs();
+    const qint64 during = w->recordings()->lastBusyMs();
+    w->recordings()->stopRecording();
+    QVERIFY(!w->recordings()->busy());
+    const qint64 ended = w->recordings()->lastBusyMs();
     QVERIFY(ended >= during); // the end is stamped once more
     QTest::qWait(20);
-    w->updateBusyState();
-    QCOMPARE(w->lastBusyMs(), ended); // then no longer
+    w->recordings()->updateBusyState();
+    QCOMPARE(w->recordings()->lastBusyMs(), ended); // then no longer
 }
 
 void TestMainWindowShutdown::waitsForResourceSample()

@@ -241,13 +241,13 @@ void TestMainWindowSoundDesk::programRecordingLayout()
     SurroundWindow *surround = w.surroundWindow();
     QVERIFY(surround->setFormat(format));
     surround->findChild<QCheckBox *>(QStringLiteral("surroundRecord"))->setChecked(true);
-    w.configureTestRecording(dir.subdir(QStringLiteral("rec")), QStringLiteral("mov"), 240, 800);
+    w.recordings()->configureTestRecording(dir.subdir(QStringLiteral("rec")), QStringLiteral("mov"), 240, 800);
     QString why;
-    QVERIFY2(w.startRecording(&why), qPrintable(why));
+    QVERIFY2(w.recordings()->startRecording(&why), qPrintable(why));
     QTest::qWait(1500);
-    w.stopRecording();
-    QTRY_VERIFY(!w.recording());
-    const QStringList files = w.recordingFiles();
+    w.recordings()->stopRecording();
+    QTRY_VERIFY(!w.recordings()->recording());
+    const QStringList files = w.recordings()->recordingFiles();
     QCOMPARE(files.size(), 1);
     const QJsonObject probe = testsupport::probe(files.first());
     QJsonObject audio;

@@ -117,10 +117,10 @@ void TestSettingsDialogApply::interfaceChangeAsksOnlyWhenIdle()
     next.recordHeight = 240;
     next.recordKbps = 1000;
     s.w->setSettings(next);
-    QVERIFY(s.w->startRecording());
+    QVERIFY(s.w->recordings()->startRecording());
     next.theme = QStringLiteral("daylight");
     s.w->applySettings(next);
-    s.w->stopRecording();
+    s.w->recordings()->stopRecording();
     QCOMPARE(s.asked.size(), 1);
     QCOMPARE(s.told,
              QStringList{"Interface|The new language and look appear when the program opens again. It "

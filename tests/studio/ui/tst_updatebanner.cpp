@@ -61,9 +61,9 @@ struct Studio
     void ready(const QString &notes = QString()) { emit updater->updateReady(QStringLiteral("0.2.0"), notes); }
     void record()
     {
-        w->configureTestRecording(dir.subdir(QStringLiteral("rec")), QStringLiteral("mkv"), 240, 800);
+        w->recordings()->configureTestRecording(dir.subdir(QStringLiteral("rec")), QStringLiteral("mkv"), 240, 800);
         w->selectRow(0);
-        QVERIFY(w->startRecording());
+        QVERIFY(w->recordings()->startRecording());
     }
     QPushButton *button(const QString &text) const
     {
@@ -106,7 +106,7 @@ void TestUpdateBanner::bannerFollowsTheState()
     QCOMPARE(s.w->updates()->bannerText(),
              QStringLiteral("Update 0.2.0 is ready. It will be installed after the broadcast "
                             "ends.\nNew titles."));
-    s.w->stopRecording();
+    s.w->recordings()->stopRecording();
     QVERIFY(s.w->updates()->wasBusyRecently());
     QVERIFY(s.w->updates()->bannerText().startsWith(
         QStringLiteral("Update 0.2.0 is ready. It installs by itself 15 minutes "
@@ -145,7 +145,7 @@ void TestUpdateBanner::countdownWaitsForACalmStudio()
     s.record();
     s.w->updates()->updateTick();
     QCOMPARE(s.w->updates()->countdown(), 3);
-    s.w->stopRecording();
+    s.w->recordings()->stopRecording();
     s.clock->advance(UpdatesArea::kCalmAfterBusyMs);
     s.w->updates()->updateTick();
     s.w->updates()->updateTick();
@@ -210,8 +210,8 @@ void TestUpdateBanner::closeQuestions()
         s.closeAnswer = QMessageBox::No;
         QVERIFY(!s.w->close());
         QCOMPARE(s.asked, QStringList{"End the broadcast?"});
-        QVERIFY(s.w->recording());
-        s.w->stopRecording();
+        QVERIFY(s.w->recordings()->recording());
+        s.w->recordings()->stopRecording();
     }
     {
         Studio s;
