@@ -12,6 +12,7 @@
 #include "studio/graphics/introitem.h"
 #include "studio/model/scene.h"
 #include "studio/ui/isowindow.h"
+#include "studio/ui/outputsarea.h"
 #include "studio/ui/overlaybuilder.h"
 #include "studio/ui/recordingsarea.h"
 #include "studio/ui/scenerules.h"
@@ -215,6 +216,7 @@ public:
     UpdatesArea *updates() const { return m_updates; }
     ProfilesArea *profiles() const { return m_profiles; }
     RecordingsArea *recordings() const { return m_recordings; }
+    OutputsArea *outputs() const { return m_outputs; }
 
     // -- construction --
     static QString versionText();
@@ -315,8 +317,6 @@ public:
     static bool confirmDelete(QWidget *parent, const QString &title, const QString &question);
 
     // -- outputs and jobs --
-    QList<StreamEncoder *> outputEncoders() const { return m_outputEncoders; }
-    void addOutputEncoder(StreamEncoder *encoder) { m_outputEncoders.append(encoder); }
     void addExtraEncoder(StreamEncoder *encoder) { m_extraEncoders.append(encoder); }
     // Winds a scene's playing media back and takes it to air (the calendar).
     void restartSceneMedia(qint64 sceneId, bool withTransition);
@@ -818,24 +818,10 @@ public:
     {
         m_closeAnswer = std::move(answer);
     }
-    // -- programme outputs (mainwindowoutputs.cpp) --
-    // Every switched-on network row of the Output window with an encoder of
-    // its own, and the screen; with or without a broadcast.
-    void startOutputs();
-    void stopOutputs();
-    bool outputsRunning() const { return m_outputsRunning; }
-    // The encoders of the started rows and their rows in the Output window.
-    QList<int> outputRows() const { return m_outputRows; }
-    QString outputStatusText() const { return m_outputStatus; }
-    // The full-screen output while the outputs run with the screen on, else null.
-    QWidget *outputScreen() const { return m_programScreen; }
-    void updateOutputStatus();
-    // The Output settings key's menu: what each network row and the screen
-    // send, the scenes to the 3D program, the Output window.
+    // -- the Output settings key (mainwindowoutputs.cpp) --
+    // The key's menu: what each network row and the screen send, the scenes
+    // to the 3D program, the Output window.
     void fillOutputMenu(QMenu *menu);
-    // Program, Preview and (when allowed) every scene as the row's choices;
-    // row -1 is the screen. A choice while the outputs run restarts them.
-    void fillOutputSourceMenu(QMenu *menu, int row, const QString &current, bool allowScenes);
     // Scenes 1-6 to the 3D program through the scene sender, at the broadcast's format.
     void setSendScenes(bool on);
     // The numbers the workspace charts can draw now, by name; a name without
@@ -1152,6 +1138,7 @@ private:
     LiveEngine *m_engine = nullptr;
     SceneSender *m_sceneSender = nullptr;
     RecordingsArea *m_recordings = nullptr;
+    OutputsArea *m_outputs = nullptr;
     QList<QWidget *> m_extraScreens;
     QList<QSplitter *> m_splitters;
     QTimer *m_saveTimer = nullptr;
@@ -1262,9 +1249,7 @@ private:
     QSet<QString> m_wantedInputs;
 
     // -- outputs and jobs --
-    QList<StreamEncoder *> m_outputEncoders;
     QList<StreamEncoder *> m_extraEncoders;
-    QWidget *m_programScreen = nullptr;
 
     // -- diagnostics --
     std::function<ResourceUsage()> m_sampler;
@@ -1341,15 +1326,6 @@ private:
     QString m_editorProgram;
     std::function<int(const QString &, const QString &)> m_closeAnswer;
     bool m_windowClosing = false; // the close was accepted
-    void wireOutputs();
-    void onOutputState(StreamEncoder *encoder, int row, bool listener, StreamEncoder::State state,
-                       const QString &detail);
-    bool m_outputsRunning = false;
-    QList<int> m_outputRows;
-    QHash<StreamEncoder *, int> m_outputStates;
-    QHash<StreamEncoder *, EncoderSettings> m_outputSettings;
-    QString m_outputScreenSource;
-    QString m_outputStatus;
     // -- settings dialog, applying settings and restarting --
     void wireSettingsKeys();
     bool askQuestion(const QString &title, const QString &text);
@@ -1772,8 +1748,6 @@ QStringList restartArguments(const QStringList &arguments, const QStringList &ke
 QString listenerUrl(bool srt, int port, const QString &streamName, const QString &passphrase);
 // The stream name of an RTMP address ("/live/<name>"); empty for SRT.
 QString listenerStreamName(const QString &address);
-// The canvas of an output height: 16/9 of it wide, cut down to a whole pixel.
-QSize canvasOfHeight(int height);
 
 // -- adding content: the rules that need no window --
 // The ports and stream names of the listener sources (kind 7) of every scene.

@@ -42,7 +42,23 @@ void MainWindow::buildAreas()
     };
     host.montageKey = [this] { return findChild<QPushButton *>(QStringLiteral("editorRecKey")); };
     host.openEditor = [this](const QString &project) { return openEditorProgram(project); };
-    m_recordings = new RecordingsArea(std::move(services), std::move(host), this);
+    m_recordings = new RecordingsArea(services, std::move(host), this);
+
+    OutputsArea::Services outputServices{services.context, services.audio, services.engine};
+    OutputsArea::Host outputHost;
+    outputHost.settings = [this]() -> const BroadcastSettings & { return activeSettings(); };
+    outputHost.scenes = [this]() -> const QList<Scene> & { return m_scenes; };
+    outputHost.selectedScene = [this] { return selectedScene(); };
+    outputHost.showStatus = [this](const QString &text, int ms) { showStatus(text, ms); };
+    outputHost.showOutputWindow = [this] { showOutputWindow(); };
+    outputHost.refreshInputs = [this] { refreshInputs(); };
+    outputHost.outputKey = [this] { return findChild<QPushButton *>(QStringLiteral("output")); };
+    outputHost.adoptOutputs = [this](const QList<OutputConfig> &outputs) {
+        m_recordings->adoptJob(RecordingsArea::OutputJob::OutputWindow, outputs);
+    };
+    outputHost.releaseOutputs = [this] { m_recordings->stopJobOutputs(RecordingsArea::OutputJob::OutputWindow); };
+    outputHost.updateBusyState = [this] { m_recordings->updateBusyState(); };
+    m_outputs = new OutputsArea(std::move(outputServices), std::move(outputHost), this);
 
     m_updates = new UpdatesArea({.context = m_context.get(), .database = m_database, .window = this},
                                 {.busy = [this] { return m_recordings->busy(); },

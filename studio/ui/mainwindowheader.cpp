@@ -288,7 +288,7 @@ bool MainWindow::studioIdle() const
 {
     const int encoder = m_mainEncoder->state();
     // A screen alone is an output too, and sound alone an ISO recording.
-    return !m_recordings->recording() && !m_recordings->isoRunning() && !m_outputsRunning
+    return !m_recordings->recording() && !m_recordings->isoRunning() && !m_outputs->outputsRunning()
         && (encoder == StreamEncoder::Idle || encoder == StreamEncoder::Failed);
 }
 

@@ -54,11 +54,6 @@ QStringList restartArguments(const QStringList &arguments, const QStringList &ke
     return out;
 }
 
-QSize canvasOfHeight(int height)
-{
-    return {16 * height / 9, height};
-}
-
 void MainWindow::setQuestionHandlers(std::function<bool(const QString &, const QString &)> ask,
                                      std::function<void(const QString &, const QString &)> inform)
 {
@@ -107,7 +102,8 @@ void MainWindow::wireSettingsKeys()
     // The Output key starts and stops the outputs; their settings have a key of their own.
     if (auto *key = header->findChild<QPushButton *>(QStringLiteral("output"))) {
         disconnect(key, &QPushButton::clicked, this, nullptr);
-        connect(key, &QPushButton::clicked, this, [this] { m_outputsRunning ? stopOutputs() : startOutputs(); });
+        connect(key, &QPushButton::clicked, this,
+                [this] { m_outputs->outputsRunning() ? m_outputs->stopOutputs() : m_outputs->startOutputs(); });
     }
     // The help window's "What's new" shows every note at once.
     if (auto *help = findChild<HelpWindow *>())
@@ -179,7 +175,8 @@ void MainWindow::applySettings(const BroadcastSettings &settings)
 
 QPixmap MainWindow::grabSettingsPage(int row)
 {
-    auto dialog = std::make_unique<SettingsDialog>(m_settings, m_scenes, !studioIdle() || m_recordings->recording(), this);
+    auto dialog =
+        std::make_unique<SettingsDialog>(m_settings, m_scenes, !studioIdle() || m_recordings->recording(), this);
     dialog->setPage(row);
     dialog->adjustSize();
     return dialog->grab();

@@ -39,18 +39,13 @@ MainWindow::~MainWindow()
         note(QStringLiteral("stop encoder %1").arg(e->objectName()));
         e->stop();
     }
-    for (StreamEncoder *e : std::as_const(m_outputEncoders)) {
-        disconnect(e, nullptr, this, nullptr);
-        note(QStringLiteral("stop encoder %1").arg(e->objectName()));
-        e->stop();
-    }
+    m_outputs->stopEncodersForShutdown([this](const QString &step) { note(step); });
     delete m_sceneSender;
     m_sceneSender = nullptr;
     note(QStringLiteral("scene sender deleted"));
     m_engine->shutdown();
     note(QStringLiteral("engine shut down"));
-    delete m_programScreen;
-    m_programScreen = nullptr;
+    m_outputs->closeScreen();
     m_hub->setWanted({});
     note(QStringLiteral("inputs closed"));
     releaseScreen3Pages();

@@ -27,10 +27,10 @@ void MainWindow::bindToolWindowCommands()
         });
     }
     on("output", [this] {
-        if (m_outputsRunning)
-            stopOutputs();
+        if (m_outputs->outputsRunning())
+            m_outputs->stopOutputs();
         else
-            startOutputs();
+            m_outputs->startOutputs();
     });
     on("intro1", [this] { playIntroAt(0); }); // nothing without that intro
     on("intro2", [this] { playIntroAt(1); });

@@ -75,9 +75,11 @@ bool startTestRecording(UnattendedRun &run, QString *)
     MainWindow *w = mainWindow(run);
     if (!w)
         return true;
-    w->recordings()->configureTestRecording(words(run.value(QStringLiteral("test-record"))), run.value(QStringLiteral("record-dir")),
-                              run.value(QStringLiteral("record-format")), run.intValue(QStringLiteral("record-height"), 0),
-                              run.intValue(QStringLiteral("record-kbps"), 15000));
+    w->recordings()->configureTestRecording(words(run.value(QStringLiteral("test-record"))),
+                                            run.value(QStringLiteral("record-dir")),
+                                            run.value(QStringLiteral("record-format")),
+                                            run.intValue(QStringLiteral("record-height"), 0),
+                                            run.intValue(QStringLiteral("record-kbps"), 15000));
     run.after(run.intValue(QStringLiteral("record-after"), 1) * 1000, [w] {
         QString why;
         if (!w->recordings()->startRecording(&why))

@@ -185,7 +185,7 @@ QWidget *MainWindow::buildControlPanel()
 
     m_liveWindow = new LiveWindow(this);
     m_outputWindow = new OutputWindow(m_database, this);
-    wireOutputs();
+    m_outputs->setOutputWindow(m_outputWindow);
     connect(m_liveWindow, &LiveWindow::edited, this, [this] {
         m_liveWindow->settings(m_settings);
         saveSettings();

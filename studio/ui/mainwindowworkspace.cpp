@@ -205,7 +205,7 @@ QList<WorkspaceStudio::Tile> MainWindow::dashboardTiles() const
     else
         tiles.append({tr("Recording"), tr("No"), 0});
     // The programme's own window on a screen; network outputs have their own rows elsewhere.
-    const bool screen = m_programScreen && m_programScreen->isVisible();
+    const bool screen = m_outputs->outputScreen() && m_outputs->outputScreen()->isVisible();
     tiles.append({tr("Output"), screen ? tr("On") : tr("Off"), screen ? 1 : 0});
     if (live) {
         tiles.append({tr("Stream"), tr("%1 fps \u00b7 %2 kbps").arg(m_sentFps).arg(m_sentKbps),

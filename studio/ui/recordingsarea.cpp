@@ -123,7 +123,7 @@ void RecordingsArea::configureTestRecording(const QString &folder, const QString
 }
 
 void RecordingsArea::configureTestRecording(const QStringList &targets, const QString &folder, const QString &format,
-                                        int height, int kbps)
+                                            int height, int kbps)
 {
     configureTestRecording(folder, format, height, kbps);
     BroadcastSettings test = activeSettings();
@@ -783,7 +783,6 @@ void RecordingsArea::stopMontageRecording(bool openEditor, bool writeProject)
                    20000);
 }
 
-
 void RecordingsArea::adoptJob(OutputJob job, const QList<OutputConfig> &outputs, qint64 sceneId)
 {
     if (job == OutputJob::SceneRecording) {
@@ -831,7 +830,6 @@ void RecordingsArea::updateBusyState()
     m_host.busyUpdated(now);
 }
 
-
 void RecordingsArea::setEngineOutputs(const QList<OutputConfig> &outputs)
 {
     m_services.engine->setOutputs(outputs);
@@ -864,7 +862,6 @@ void RecordingsArea::updateEngineOutputs()
             all += list;
     setEngineOutputs(all);
 }
-
 
 void RecordingsArea::setJobOutputs(OutputJob job, const QList<OutputConfig> &outputs)
 {

@@ -133,7 +133,7 @@ void BM_EverythingOnAir(benchmark::State &state)
         waitExposed(&w);
         w.selectRow(0);
         w.recordings()->configureTestRecording({QStringLiteral("program")}, workDir().filePath(QStringLiteral("rec")),
-                                 QStringLiteral("ts"), 1080, 15000);
+                                               QStringLiteral("ts"), 1080, 15000);
         w.goLive();
         w.recordings()->startRecording();
         settleOnAir(timing);
@@ -183,7 +183,7 @@ void BM_StudioWindowOnAir(benchmark::State &state)
         waitExposed(&w);
         w.selectRow(0);
         w.recordings()->configureTestRecording({QStringLiteral("program")}, workDir().filePath(QStringLiteral("rec3d")),
-                                 QStringLiteral("ts"), 1080, 15000);
+                                               QStringLiteral("ts"), 1080, 15000);
         w.goLive();
         w.recordings()->startRecording();
         w.selectRow(1); // the window works on Preview's studio
@@ -234,8 +234,9 @@ void BM_Studio3DTake(benchmark::State &state)
         waitExposed(&w);
         w.selectRow(0);
         w.recordings()->configureTestRecording(take ? QStringList{QStringLiteral("program"), QStringLiteral("preview")}
-                                      : QStringList{QStringLiteral("program")},
-                                 workDir().filePath(QStringLiteral("rec3dtake")), QStringLiteral("ts"), 1080, 15000);
+                                                    : QStringList{QStringLiteral("program")},
+                                               workDir().filePath(QStringLiteral("rec3dtake")), QStringLiteral("ts"),
+                                               1080, 15000);
         w.goLive();
         w.recordings()->startRecording();
         if (take)

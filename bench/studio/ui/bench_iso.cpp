@@ -52,8 +52,8 @@ void BM_IsoProgramAndTwoScenes(benchmark::State &state)
         const QList<Scene> scenes = w.scenes();
         QString why;
         if (!w.recordings()->startIso({QStringLiteral("program"), QStringLiteral("scene:%1").arg(scenes[1].id),
-                         QStringLiteral("scene:%1").arg(scenes[2].id), QStringLiteral("sound")},
-                        workDir().filePath(QStringLiteral("out")), &why)) {
+                                       QStringLiteral("scene:%1").arg(scenes[2].id), QStringLiteral("sound")},
+                                      workDir().filePath(QStringLiteral("out")), &why)) {
             state.SkipWithError(qPrintable(why));
             return;
         }

@@ -166,7 +166,7 @@ void BM_OnAirWhileRecording(benchmark::State &state)
         port.listen(QHostAddress::LocalHost);
         w.configureTestBroadcast({QStringLiteral("udp://127.0.0.1:%1").arg(port.serverPort())}, 1080, 30, 6000);
         w.recordings()->configureTestRecording({QStringLiteral("program")}, workDir().filePath(QStringLiteral("rec")),
-                                 QStringLiteral("ts"), 1080, 15000);
+                                               QStringLiteral("ts"), 1080, 15000);
         w.goLive();
         w.recordings()->startRecording();
         settleOnAir(timing);

@@ -144,7 +144,7 @@ void BM_OnAirSixteenChannels(benchmark::State &state)
         port.listen(QHostAddress::LocalHost);
         w.configureTestBroadcast({QStringLiteral("udp://127.0.0.1:%1").arg(port.serverPort())}, 1080, 30, 6000);
         w.recordings()->configureTestRecording({QStringLiteral("program")}, workDir().filePath(QStringLiteral("rec16")),
-                                 QStringLiteral("ts"), 1080, 15000);
+                                               QStringLiteral("ts"), 1080, 15000);
         std::vector<float> block(size_t(kFramesPerTick) * 2, 0.3f);
         QTimer feeder;
         QObject::connect(&feeder, &QTimer::timeout, [&] { feedAll(w.audio(), ids, block); });

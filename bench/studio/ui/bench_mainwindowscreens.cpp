@@ -130,8 +130,9 @@ void BM_OnAirWithEveryView(benchmark::State &state)
         QTcpServer port; // a free port number for the UDP stream
         port.listen(QHostAddress::LocalHost);
         w.configureTestBroadcast({QStringLiteral("udp://127.0.0.1:%1").arg(port.serverPort())}, 1080, 30, 6000);
-        w.recordings()->configureTestRecording({QStringLiteral("program")}, workDir().filePath(QStringLiteral("recviews")),
-                                 QStringLiteral("ts"), 1080, 15000);
+        w.recordings()->configureTestRecording({QStringLiteral("program")},
+                                               workDir().filePath(QStringLiteral("recviews")), QStringLiteral("ts"),
+                                               1080, 15000);
         w.goLive();
         w.recordings()->startRecording();
         settleOnAir(timing);

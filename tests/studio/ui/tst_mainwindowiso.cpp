@@ -107,7 +107,8 @@ void TestMainWindowIso::refusals()
     QString why;
     QVERIFY(!s.w->recordings()->startIso({}, s.dir.path(), &why));
     QCOMPARE(why, QStringLiteral("Tick what to record."));
-    QVERIFY(!s.w->recordings()->startIso({QStringLiteral("scene:999"), QStringLiteral("input:none")}, s.dir.path(), &why));
+    QVERIFY(
+        !s.w->recordings()->startIso({QStringLiteral("scene:999"), QStringLiteral("input:none")}, s.dir.path(), &why));
     QCOMPARE(why, QStringLiteral("Nothing that was ticked is in the rundown any more."));
     QVERIFY(!s.w->recordings()->isoRunning());
     QVERIFY(s.w->studioIdle());

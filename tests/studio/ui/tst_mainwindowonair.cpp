@@ -747,8 +747,8 @@ void TestMainWindowOnAir::headerFollowsAirAndRecording()
     QVERIFY(!air->color().isValid());
 
     // Record starts at once; the second press saves on the next turn.
-    w.recordings()->configureTestRecording({QStringLiteral("program")}, dir.subdir(QStringLiteral("rec")), QStringLiteral("ts"), 240,
-                             800);
+    w.recordings()->configureTestRecording({QStringLiteral("program")}, dir.subdir(QStringLiteral("rec")),
+                                           QStringLiteral("ts"), 240, 800);
     record->click();
     QVERIFY(w.recordings()->recording());
     QCOMPARE(record->text(), QStringLiteral("Stop 00:00:00"));
@@ -829,8 +829,8 @@ void TestMainWindowOnAir::studioChangesOnlyWhenIdle()
         QVERIFY(w.canChangeStudio());
         auto *subscribe = w.findChild<QPushButton *>(QStringLiteral("subscribe"));
         QVERIFY(subscribe && !subscribe->isHidden());
-        w.recordings()->configureTestRecording({QStringLiteral("program")}, dir.subdir(QStringLiteral("rec")), QStringLiteral("ts"),
-                                 240, 800);
+        w.recordings()->configureTestRecording({QStringLiteral("program")}, dir.subdir(QStringLiteral("rec")),
+                                               QStringLiteral("ts"), 240, 800);
         QVERIFY(w.recordings()->startRecording());
         QVERIFY(!w.studioIdle());
         QString told;
@@ -875,7 +875,8 @@ void TestMainWindowOnAir::everyChannelBesideTheFiles()
     w.setSettings(s);
     QVERIFY(w.recordings()->startRecording());
     QVERIFY(w.audio()->recordingTracks());
-    const QString stamp = QFileInfo(w.recordings()->recordingFiles().first()).fileName().section(QLatin1Char(' '), 0, 0);
+    const QString stamp =
+        QFileInfo(w.recordings()->recordingFiles().first()).fileName().section(QLatin1Char(' '), 0, 0);
     QVERIFY(QFileInfo(QDir(s.recordFolder).filePath(stamp + QStringLiteral(" Sound"))).isDir());
     w.recordings()->stopRecording();
     QVERIFY(!w.audio()->recordingTracks());

@@ -118,11 +118,11 @@ void TestMainWindowOutputs::nothingToSend()
 {
     Studio s({{true, QStringLiteral("Empty"), QStringLiteral("   "), QStringLiteral("program")},
               {false, QStringLiteral("Off"), QStringLiteral("udp://127.0.0.1:9"), QStringLiteral("program")}});
-    s.w->startOutputs();
-    QVERIFY(!s.w->outputsRunning());
+    s.w->outputs()->startOutputs();
+    QVERIFY(!s.w->outputs()->outputsRunning());
     QCOMPARE(s.w->statusBar()->currentMessage(),
              QStringLiteral("Add an address or switch on the screen in Output settings."));
-    QVERIFY(s.w->outputEncoders().isEmpty());
+    QVERIFY(s.w->outputs()->outputEncoders().isEmpty());
 }
 
 void TestMainWindowOutputs::networkRowsSendWhileOffAir()
@@ -135,20 +135,21 @@ void TestMainWindowOutputs::networkRowsSendWhileOffAir()
     auto *key = s.w->findChild<QPushButton *>(QStringLiteral("output"));
     QVERIFY(key);
     key->click();
-    QVERIFY(s.w->outputsRunning());
+    QVERIFY(s.w->outputs()->outputsRunning());
     QCOMPARE(key->text(), QStringLiteral("Stop output"));
     // The row whose scene was removed is left out; the others start.
-    QCOMPARE(s.w->outputRows(), QList<int>{1});
-    QCOMPARE(s.w->outputEncoders().size(), 1);
+    QCOMPARE(s.w->outputs()->outputRows(), QList<int>{1});
+    QCOMPARE(s.w->outputs()->outputEncoders().size(), 1);
     QVERIFY(!s.w->studioIdle());
     QCOMPARE(outputTile(*s.w), QStringLiteral("Off0")); // the tile is the screen's alone
     QTRY_VERIFY_WITH_TIMEOUT(receiver.hasPendingDatagrams(), 10000);
-    QTRY_COMPARE_WITH_TIMEOUT(s.w->outputStatusText(), QStringLiteral("Output is on.  Network: 1 of 1 sending"), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(s.w->outputs()->outputStatusText(),
+                              QStringLiteral("Output is on.  Network: 1 of 1 sending"), 10000);
     key->click();
-    QVERIFY(!s.w->outputsRunning());
-    QCOMPARE(s.w->outputStatusText(), QStringLiteral("Output is off."));
+    QVERIFY(!s.w->outputs()->outputsRunning());
+    QCOMPARE(s.w->outputs()->outputStatusText(), QStringLiteral("Output is off."));
     QCOMPARE(key->text(), QStringLiteral("Output"));
-    QVERIFY(s.w->outputEncoders().isEmpty());
+    QVERIFY(s.w->outputs()->outputEncoders().isEmpty());
     QVERIFY(s.w->studioIdle());
 }
 
@@ -160,24 +161,24 @@ void TestMainWindowOutputs::listenerWaitsForItsNextReceiver()
                QStringLiteral("program")},
               {true, QStringLiteral("Call"), QStringLiteral("udp://127.0.0.1:%1").arg(receiver.localPort()),
                QStringLiteral("program")}});
-    s.w->startOutputs();
-    QCOMPARE(s.w->outputEncoders().size(), 2);
-    StreamEncoder *listener = s.w->outputEncoders()[0];
-    StreamEncoder *caller = s.w->outputEncoders()[1];
+    s.w->outputs()->startOutputs();
+    QCOMPARE(s.w->outputs()->outputEncoders().size(), 2);
+    StreamEncoder *listener = s.w->outputs()->outputEncoders()[0];
+    StreamEncoder *caller = s.w->outputs()->outputEncoders()[1];
     QTRY_COMPARE_WITH_TIMEOUT(caller->state(), StreamEncoder::Live, 10000);
     // The receiver leaves: the listener shows Connecting, no message, and listens again a second later.
     emit listener->stateChanged(StreamEncoder::Failed, QStringLiteral("receiver gone"));
     QVERIFY(s.w->statusBar()->currentMessage().isEmpty());
-    QVERIFY(s.w->outputStatusText().startsWith(QStringLiteral("Output is on.  Network: ")));
-    QVERIFY(!s.w->outputStatusText().contains(QStringLiteral("failed")));
+    QVERIFY(s.w->outputs()->outputStatusText().startsWith(QStringLiteral("Output is on.  Network: ")));
+    QVERIFY(!s.w->outputs()->outputStatusText().contains(QStringLiteral("failed")));
     listener->stop();
     QCOMPARE(listener->state(), StreamEncoder::Idle);
     QTRY_VERIFY_WITH_TIMEOUT(listener->state() != StreamEncoder::Idle, 3000);
     // A caller's failure is told.
     emit caller->stateChanged(StreamEncoder::Failed, QStringLiteral("boom"));
     QCOMPARE(s.w->statusBar()->currentMessage(), QStringLiteral("Output 2: boom"));
-    QVERIFY(s.w->outputStatusText().endsWith(QStringLiteral(", 1 failed")));
-    s.w->stopOutputs();
+    QVERIFY(s.w->outputs()->outputStatusText().endsWith(QStringLiteral(", 1 failed")));
+    s.w->outputs()->stopOutputs();
 }
 
 void TestMainWindowOutputs::outputsBesideTheBroadcast()
@@ -193,13 +194,13 @@ void TestMainWindowOutputs::outputsBesideTheBroadcast()
     s.w->configureTestBroadcast({QStringLiteral("udp://127.0.0.1:%1").arg(air.localPort())}, 240, 30, 800);
     s.w->goLive();
     QTRY_COMPARE_WITH_TIMEOUT(s.w->airState(), StreamEncoder::Live, 10000);
-    s.w->startOutputs();
-    QCOMPARE(s.w->outputEncoders().size(), 1);
-    QVERIFY(s.w->outputEncoders().first() != s.w->mainEncoder());
+    s.w->outputs()->startOutputs();
+    QCOMPARE(s.w->outputs()->outputEncoders().size(), 1);
+    QVERIFY(s.w->outputs()->outputEncoders().first() != s.w->mainEncoder());
     QTRY_VERIFY_WITH_TIMEOUT(output.hasPendingDatagrams(), 10000);
     QTRY_VERIFY_WITH_TIMEOUT(air.hasPendingDatagrams(), 10000);
     // Stopping the outputs leaves the broadcast on air.
-    s.w->stopOutputs();
+    s.w->outputs()->stopOutputs();
     QCOMPARE(s.w->airState(), StreamEncoder::Live);
     s.w->markStopping();
     QTRY_VERIFY_WITH_TIMEOUT(s.w->airState() == StreamEncoder::Idle || s.w->airState() == StreamEncoder::Failed, 10000);
@@ -219,14 +220,14 @@ void TestMainWindowOutputs::screenShowsItsSource()
     QFETCH(QString, source);
     QFETCH(QColor, shown);
     Studio s({}, true, source);
-    s.w->startOutputs();
+    s.w->outputs()->startOutputs();
     // The screen alone is an output: no encoder, yet the studio is busy.
-    QVERIFY(s.w->outputsRunning());
-    QVERIFY(s.w->outputEncoders().isEmpty());
+    QVERIFY(s.w->outputs()->outputsRunning());
+    QVERIFY(s.w->outputs()->outputEncoders().isEmpty());
     QVERIFY(!s.w->studioIdle());
-    QCOMPARE(s.w->outputStatusText(), QStringLiteral("Output is on.  Screen: on"));
+    QCOMPARE(s.w->outputs()->outputStatusText(), QStringLiteral("Output is on.  Screen: on"));
     QCOMPARE(outputTile(*s.w), QStringLiteral("On1"));
-    auto *screen = qobject_cast<ProgramScreen *>(s.w->outputScreen());
+    auto *screen = qobject_cast<ProgramScreen *>(s.w->outputs()->outputScreen());
     QVERIFY(screen);
     QImage program(64, 36, QImage::Format_RGB32);
     program.fill(Qt::red);
@@ -238,8 +239,8 @@ void TestMainWindowOutputs::screenShowsItsSource()
         QCOMPARE(screen->picture().pixelColor(10, 10), shown);
     else
         QVERIFY(screen->picture().isNull());
-    s.w->stopOutputs();
-    QVERIFY(!s.w->outputScreen());
+    s.w->outputs()->stopOutputs();
+    QVERIFY(!s.w->outputs()->outputScreen());
     QVERIFY(s.w->studioIdle());
     QCOMPARE(outputTile(*s.w), QStringLiteral("Off0"));
 }
@@ -266,15 +267,15 @@ void TestMainWindowOutputs::outputMenu()
     QCOMPARE(entries, (QStringList{"Program *", "Preview", "Scene: Red"}));
     QCOMPARE(menu.actions()[2]->menu()->actions().size(), 2); // the screen takes no scenes
     // A choice while the outputs run restarts them with the new source.
-    s.w->startOutputs();
-    const QPointer<StreamEncoder> before = s.w->outputEncoders().first();
+    s.w->outputs()->startOutputs();
+    const QPointer<StreamEncoder> before = s.w->outputs()->outputEncoders().first();
     first->actions()[2]->trigger();
     QCOMPARE(s.w->outputWindow()->outputs().network[0].source,
              QStringLiteral("scene:%1").arg(s.w->scenes().first().id));
-    QVERIFY(s.w->outputsRunning());
-    QCOMPARE(s.w->outputEncoders().size(), 1);
+    QVERIFY(s.w->outputs()->outputsRunning());
+    QCOMPARE(s.w->outputs()->outputEncoders().size(), 1);
     QVERIFY(before.isNull()); // the row's encoder was made again
-    s.w->stopOutputs();
+    s.w->outputs()->stopOutputs();
 }
 
 void TestMainWindowOutputs::scenesToThe3DProgram()

@@ -106,7 +106,7 @@ void TestMainWindowShutdown::everyJobRunning()
     w->recordings()->adoptJob(RecordingsArea::OutputJob::Destinations, {output(extra)});
     w->recordings()->adoptJob(RecordingsArea::OutputJob::OutputWindow, {output(screen)});
     w->addExtraEncoder(extra);
-    w->addOutputEncoder(screen);
+    w->outputs()->addOutputEncoder(screen);
     QCOMPARE(log.last(), QStringLiteral("engine outputs 7"));
     QVERIFY(Pelmo::instance().handlers().readMix);
     for (const auto &e : owned)

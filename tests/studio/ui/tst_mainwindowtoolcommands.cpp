@@ -86,7 +86,7 @@ private slots:
     {
         Studio s;
         s.press("output"); // nothing set up: the operator is sent to the settings
-        QVERIFY(!s.w->outputsRunning());
+        QVERIFY(!s.w->outputs()->outputsRunning());
         QCOMPARE(s.w->statusBar()->currentMessage(),
                  QStringLiteral("Add an address or switch on the screen in Output settings."));
     }

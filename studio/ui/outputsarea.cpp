@@ -1,0 +1,270 @@
+// The programme outputs: each network row of the Output window with an
+// encoder of its own, and the full-screen picture on a monitor.
+#include "studio/ui/outputsarea.h"
+
+#include "common/look.h"
+#include "studio/audio/audiocapture.h"
+#include "studio/engine/liveengine.h"
+#include "studio/ui/outputswindow.h"
+#include "studio/ui/programscreen.h"
+
+#include <QGuiApplication>
+#include <QMenu>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+
+#include <algorithm>
+#include <utility>
+
+namespace {
+
+constexpr int kListenerRestartMs = 1000;
+
+bool listensForReceiver(const QString &address)
+{
+    return address.startsWith(QLatin1String("rtmp://0.0.0.0"))
+        || (address.startsWith(QLatin1String("srt://0.0.0.0")) && address.contains(QLatin1String("mode=listener")));
+}
+
+} // namespace
+
+QSize canvasOfHeight(int height)
+{
+    return {16 * height / 9, height};
+}
+
+OutputsArea::OutputsArea(Services services, Host host, QObject *parent)
+    : QObject(parent),
+      m_services(std::move(services)),
+      m_host(std::move(host))
+{
+}
+
+void OutputsArea::setOutputWindow(OutputWindow *window)
+{
+    m_outputWindow = window;
+    connect(m_outputWindow, &OutputWindow::toggleRequested, this,
+            [this] { m_outputsRunning ? stopOutputs() : startOutputs(); });
+    // The screen shows Program or Preview as its source says; a screen set to
+    // anything else (a scene) gets neither.
+    connect(m_services.engine, &LiveEngine::programFrameReady, this, [this](const QImage &frame) {
+        if (auto *screen = qobject_cast<ProgramScreen *>(m_programScreen);
+            screen && m_outputScreenSource == QLatin1String("program"))
+            screen->setPicture(frame);
+    });
+    connect(m_services.engine, &LiveEngine::previewFrameReady, this, [this](const QImage &frame) {
+        if (auto *screen = qobject_cast<ProgramScreen *>(m_programScreen);
+            screen && m_outputScreenSource == QLatin1String("preview"))
+            screen->setPicture(frame);
+    });
+}
+
+void OutputsArea::startOutputs()
+{
+    if (m_outputsRunning)
+        return;
+    const ExternalOutputs outputs = m_outputWindow->outputs();
+    bool wanted = outputs.screenOn;
+    for (const NetworkOutput &row : outputs.network)
+        wanted = wanted || (row.on && !row.address.trimmed().isEmpty());
+    if (!wanted) {
+        m_host.showStatus(tr("Add an address or switch on the screen in Output settings."), 10000);
+        m_host.showOutputWindow();
+        return;
+    }
+    const BroadcastSettings &settings = m_host.settings();
+    const int h = settings.height;
+    QSize size = canvasOfHeight(h);
+    if (outputs.height > 0 && outputs.height != h && h > 0)
+        size = QSize((size.width() * outputs.height / h) & ~1, outputs.height);
+
+    QList<OutputConfig> engineOutputs;
+    QList<QPair<StreamEncoder *, EncoderSettings>> runs;
+    m_outputRows.clear();
+    for (int r = 0; r < outputs.network.size(); ++r) {
+        const NetworkOutput &row = outputs.network[r];
+        const QString address = row.address.trimmed();
+        if (!row.on || address.isEmpty())
+            continue;
+        OutputConfig c;
+        c.size = size;
+        if (row.source == QLatin1String("preview") && m_host.selectedScene()) {
+            c.kind = OutputConfig::Preview;
+            c.scene = *m_host.selectedScene();
+        } else if (row.source.startsWith(QLatin1String("scene:"))) {
+            const qint64 id = row.source.mid(6).toLongLong();
+            const auto it = std::find_if(m_host.scenes().cbegin(), m_host.scenes().cend(),
+                                         [id](const Scene &s) { return s.id == id; });
+            if (it == m_host.scenes().cend()) {
+                m_outputWindow->setRowState(r, StreamEncoder::Failed, tr("The scene of this output was removed."));
+                continue;
+            }
+            c.kind = OutputConfig::OwnScene;
+            c.scene = *it;
+        }
+        auto *encoder = new StreamEncoder(m_services.audio, this);
+        encoder->setObjectName(QStringLiteral("outputEncoder%1").arg(r + 1));
+        encoder->setContext(m_services.context);
+        const bool listener = listensForReceiver(address);
+        connect(encoder, &StreamEncoder::stateChanged, this,
+                [this, encoder, r, listener](StreamEncoder::State state, const QString &detail) {
+                    onOutputState(encoder, r, listener, state, detail);
+                });
+        m_outputStates.insert(encoder, StreamEncoder::Connecting);
+        c.encoder = encoder;
+        engineOutputs.append(c);
+        m_outputEncoders.append(encoder);
+        m_outputRows.append(r);
+        EncoderSettings run;
+        run.destinations = {{row.name.isEmpty() ? tr("Output %1").arg(r + 1) : row.name, address, QString()}};
+        run.size = size;
+        run.fps = settings.fps;
+        run.videoKbps = outputs.videoKbps;
+        run.audioKbps = outputs.audioKbps;
+        run.encoder = settings.encoder;
+        run.audioChannels = 2;
+        run.adaptive = false;
+        m_outputSettings.insert(encoder, run);
+        m_outputWindow->setRowState(r, StreamEncoder::Connecting, QString());
+        runs.append({encoder, run});
+    }
+    for (const auto &[encoder, run] : std::as_const(runs))
+        encoder->start(run);
+    m_outputsRunning = true;
+    if (!engineOutputs.isEmpty())
+        m_host.adoptOutputs(engineOutputs);
+
+    if (outputs.screenOn) {
+        m_outputScreenSource = outputs.screenSource;
+        auto *screen = new ProgramScreen;
+        const QList<QScreen *> monitors = QGuiApplication::screens();
+        QScreen *monitor = nullptr;
+        for (QScreen *s : monitors)
+            if (s->name() == outputs.screen)
+                monitor = s;
+        if (!monitor && !monitors.isEmpty())
+            monitor = monitors.size() > 1 ? monitors[1] : monitors[0];
+        if (monitor) {
+            screen->setGeometry(monitor->geometry());
+            screen->showFullScreen();
+            screen->setGeometry(monitor->geometry());
+        }
+        m_programScreen = screen;
+    }
+    m_outputWindow->setRunning(true);
+    if (QPushButton *key = m_host.outputKey()) {
+        key->setText(tr("Stop output"));
+        setLit(key, true);
+    }
+    updateOutputStatus();
+    m_host.updateBusyState();
+}
+
+void OutputsArea::onOutputState(StreamEncoder *encoder, int row, bool listener, StreamEncoder::State state,
+                                const QString &detail)
+{
+    if (!m_outputStates.contains(encoder))
+        return;
+    if (listener && m_outputsRunning && (state == StreamEncoder::Idle || state == StreamEncoder::Failed)) {
+        // A listener waits again for its next receiver.
+        m_outputStates.insert(encoder, StreamEncoder::Connecting);
+        m_outputWindow->setRowState(row, StreamEncoder::Connecting, QString());
+        QTimer::singleShot(kListenerRestartMs, this, [this, encoder] {
+            if (m_outputsRunning && m_outputEncoders.contains(encoder) && m_outputSettings.contains(encoder))
+                encoder->start(m_outputSettings.value(encoder));
+        });
+        updateOutputStatus();
+        return;
+    }
+    m_outputStates.insert(encoder, state);
+    m_outputWindow->setRowState(row, state, redactedAddress(detail));
+    if (state == StreamEncoder::Failed)
+        m_host.showStatus(tr("Output %1: %2").arg(row + 1).arg(redactedAddress(detail)), 15000);
+    updateOutputStatus();
+}
+
+void OutputsArea::updateOutputStatus()
+{
+    if (!m_outputsRunning)
+        return;
+    QStringList parts;
+    int live = 0;
+    int failed = 0;
+    for (auto it = m_outputStates.cbegin(); it != m_outputStates.cend(); ++it) {
+        live += it.value() == StreamEncoder::Live;
+        failed += it.value() == StreamEncoder::Failed;
+    }
+    if (!m_outputStates.isEmpty())
+        parts << tr("Network: %1 of %2 sending").arg(live).arg(m_outputStates.size());
+    if (failed > 0)
+        parts << tr("%1 failed").arg(failed);
+    if (m_programScreen)
+        parts << tr("Screen: on");
+    m_outputStatus = tr("Output is on.") + QStringLiteral("  ") + parts.join(QStringLiteral(", "));
+    m_outputWindow->setStatusText(m_outputStatus);
+}
+
+void OutputsArea::stopOutputs()
+{
+    if (!m_outputsRunning)
+        return;
+    m_outputsRunning = false;
+    m_host.releaseOutputs();
+    const QList<StreamEncoder *> encoders = std::exchange(m_outputEncoders, {});
+    m_outputRows.clear();
+    m_outputStates.clear();
+    m_outputSettings.clear();
+    for (StreamEncoder *encoder : encoders) {
+        disconnect(encoder, nullptr, this, nullptr);
+        encoder->stop();
+        delete encoder;
+    }
+    delete m_programScreen;
+    m_programScreen = nullptr;
+    m_outputStatus = tr("Output is off.");
+    m_outputWindow->setRunning(false);
+    m_outputWindow->setStatusText(m_outputStatus);
+    if (QPushButton *key = m_host.outputKey()) {
+        key->setText(tr("Output"));
+        setLit(key, false);
+    }
+    m_host.refreshInputs();
+    m_host.updateBusyState();
+}
+
+void OutputsArea::fillOutputSourceMenu(QMenu *menu, int row, const QString &current, bool allowScenes)
+{
+    QList<QPair<QString, QString>> entries{{tr("Program"), QStringLiteral("program")},
+                                           {tr("Preview"), QStringLiteral("preview")}};
+    if (allowScenes)
+        for (const Scene &scene : std::as_const(m_host.scenes()))
+            entries.append({tr("Scene: %1").arg(scene.name), QStringLiteral("scene:%1").arg(scene.id)});
+    for (const auto &[text, key] : std::as_const(entries)) {
+        QAction *a = menu->addAction(text);
+        a->setCheckable(true);
+        a->setChecked(key == current);
+        connect(a, &QAction::triggered, this, [this, row, key = key] {
+            m_outputWindow->setRowSource(row, key);
+            if (m_outputsRunning) { // the row sends its new source at once
+                stopOutputs();
+                startOutputs();
+            }
+        });
+    }
+}
+
+void OutputsArea::stopEncodersForShutdown(const std::function<void(const QString &)> &note)
+{
+    for (StreamEncoder *e : std::as_const(m_outputEncoders)) {
+        disconnect(e, nullptr, this, nullptr);
+        note(QStringLiteral("stop encoder %1").arg(e->objectName()));
+        e->stop();
+    }
+}
+
+void OutputsArea::closeScreen()
+{
+    delete m_programScreen;
+    m_programScreen = nullptr;
+}

@@ -1,0 +1,113 @@
+// The outputs area on its own, without the main window: nothing switched on
+// starts nothing and opens the settings, and each row's menu offers Program,
+// Preview and the scenes with its source ticked.
+#include "studio/ui/outputsarea.h"
+
+#include "studio/app/database.h"
+#include "studio/engine/liveengine.h"
+#include "studio/model/studiocontext.h"
+#include "studio/ui/outputswindow.h"
+#include "tests/support/tempdatadir.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QTest>
+
+#include <memory>
+
+class TestOutputsArea : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void nothingSwitchedOnOpensTheSettings();
+    void rowMenuOffersTheScenes();
+
+private:
+    std::unique_ptr<testsupport::TempDataDir> m_dir;
+    std::unique_ptr<Database> m_db;
+    std::unique_ptr<LiveEngine> m_engine;
+    std::unique_ptr<OutputWindow> m_window;
+    std::unique_ptr<OutputsArea> m_area;
+    BroadcastSettings m_settings;
+    QList<Scene> m_scenes;
+    QStringList m_calls;
+};
+
+void TestOutputsArea::init()
+{
+    m_dir = std::make_unique<testsupport::TempDataDir>();
+    qputenv("JORV_SECRET_KEY_FILE", QFile::encodeName(m_dir->filePath("secret.key")));
+    m_db = std::make_unique<Database>();
+    QString error;
+    QVERIFY2(m_db->open(m_dir->path(), &error), qPrintable(error));
+    m_engine = std::make_unique<LiveEngine>(nullptr, nullptr);
+    m_window = std::make_unique<OutputWindow>(m_db.get());
+    Scene scene;
+    scene.id = 31;
+    scene.name = QStringLiteral("Interview");
+    m_scenes = {scene};
+    m_calls.clear();
+
+    OutputsArea::Host host;
+    host.settings = [this]() -> const BroadcastSettings & { return m_settings; };
+    host.scenes = [this]() -> const QList<Scene> & { return m_scenes; };
+    host.selectedScene = [this] { return &m_scenes.first(); };
+    host.showStatus = [this](const QString &text, int) { m_calls.append(QStringLiteral("status ") + text); };
+    host.showOutputWindow = [this] { m_calls.append(QStringLiteral("output window")); };
+    host.refreshInputs = [this] { m_calls.append(QStringLiteral("inputs")); };
+    host.outputKey = [] { return nullptr; };
+    host.adoptOutputs = [this](const QList<OutputConfig> &) { m_calls.append(QStringLiteral("adopt")); };
+    host.releaseOutputs = [this] { m_calls.append(QStringLiteral("release")); };
+    host.updateBusyState = [this] { m_calls.append(QStringLiteral("busy")); };
+    m_area =
+        std::make_unique<OutputsArea>(OutputsArea::Services{std::make_shared<StudioContext>(), nullptr, m_engine.get()},
+                                      std::move(host));
+    m_area->setOutputWindow(m_window.get());
+}
+
+void TestOutputsArea::cleanup()
+{
+    m_area.reset();
+    m_window.reset();
+    m_engine.reset();
+    m_db.reset();
+    m_dir.reset();
+    qunsetenv("JORV_SECRET_KEY_FILE");
+}
+
+void TestOutputsArea::nothingSwitchedOnOpensTheSettings()
+{
+    m_area->startOutputs();
+    QVERIFY(!m_area->outputsRunning());
+    QVERIFY(m_area->outputEncoders().isEmpty());
+    QVERIFY(!m_area->outputScreen());
+    QCOMPARE(m_calls,
+             (QStringList{QStringLiteral("status Add an address or switch on the screen in Output settings."),
+                          QStringLiteral("output window")}));
+    m_area->stopOutputs(); // not running: nothing to stop
+    QCOMPARE(m_calls.size(), 2);
+}
+
+void TestOutputsArea::rowMenuOffersTheScenes()
+{
+    QMenu menu;
+    m_area->fillOutputSourceMenu(&menu, 0, QStringLiteral("scene:31"), true);
+    QStringList texts;
+    QStringList ticked;
+    for (const QAction *a : menu.actions()) {
+        texts.append(a->text());
+        if (a->isChecked())
+            ticked.append(a->text());
+    }
+    QCOMPARE(texts,
+             (QStringList{QStringLiteral("Program"), QStringLiteral("Preview"), QStringLiteral("Scene: Interview")}));
+    QCOMPARE(ticked, QStringList{QStringLiteral("Scene: Interview")});
+    QMenu screen;
+    m_area->fillOutputSourceMenu(&screen, -1, QStringLiteral("program"), false);
+    QCOMPARE(screen.actions().size(), 2);
+}
+
+QTEST_MAIN(TestOutputsArea)
+#include "tst_outputsarea.moc"
