@@ -250,7 +250,7 @@ void RecordingsArea::stopRecording()
     // The engine lets go of the outputs before their encoders stop.
     if (!stopJobOutputs(OutputJob::Recording))
         return;
-    // The encoders are stopped, their files closed; the window's own go with them.
+    // The encoders are stopped, their files closed; the area's own go with them.
     const QList<StreamEncoder *> made = std::exchange(m_recordingEncoders, {});
     for (StreamEncoder *encoder : made) {
         disconnect(encoder, nullptr, this, nullptr);
@@ -738,7 +738,7 @@ void RecordingsArea::stopMontageRecording(bool openEditor, bool writeProject)
     const qint64 ms = m_montageClock.isValid() ? m_montageClock.elapsed() : 0;
     if (m_montageTick)
         m_montageTick->stop();
-    // Outputs adopted from elsewhere leave no file of the window's.
+    // Outputs adopted from elsewhere leave no file of the area's.
     const bool ownFile = made && !m_montagePath.isEmpty();
     const bool editor = openEditor && ownFile && writeProject;
     note(editor ? QStringLiteral("montage stopped, editor started") : QStringLiteral("montage stopped"));
