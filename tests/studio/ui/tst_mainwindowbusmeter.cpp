@@ -113,7 +113,8 @@ void TestMainWindowBusMeter::toneLightsTwoThirds()
     const int segments = meterSegmentCount(meter->height());
     const int lit = meter->litSegments(0);
     waitFeeding(1200);
-    QVERIFY(record.waitForFinished(20000));
+    // On a fast machine the 2.5 s recording may have ended during the feeding.
+    QVERIFY(record.state() == QProcess::NotRunning || record.waitForFinished(20000));
     QCOMPARE(record.exitCode(), 0);
 
     const testsupport::SoundLevels l = testsupport::measureSound(heard, 0.5, 2.0);
