@@ -49,6 +49,7 @@ class PlaylistWindow;
 class ScheduleWindow;
 class PreviewVideoBar;
 class ProfilesArea;
+class OnAirArea;
 class AirInfoWidget;
 class CaptureHub;
 class CgWindow;
@@ -161,24 +162,6 @@ QString videoCallShownLink(const QString &link, bool show);
 // The network and certificate texts; the addresses hidden unless shown.
 QString videoCallDetails(const VideoCallStatus &status, bool show);
 
-// One encoding of the broadcast and the destinations it serves, in the
-// order they first appear.
-struct EncoderGroup
-{
-    StreamQuality quality;
-    int x = 50;
-    int y = 50;
-    int zoom = 100;
-    bool clean = false;
-    qint64 graphicsScene = 0;
-    bool surround = false;
-    QList<int> indexes;
-    QList<EncoderSettings::Destination> entries;
-
-    QSize frameSize() const { return pictureSize(quality); }
-    bool hasDefaultFraming() const { return x == 50 && y == 50 && zoom == 100 && !clean && graphicsScene == 0; }
-};
-
 // The studio's one main window. It owns the engines (audio, capture hub,
 // main encoder, frame engine as Qt children in that order, and the
 // parentless scene sender), keeps the scene state and the settings record,
@@ -215,6 +198,7 @@ public:
     ProfilesArea *profiles() const { return m_profiles; }
     RecordingsArea *recordings() const { return m_recordings; }
     OutputsArea *outputs() const { return m_outputs; }
+    OnAirArea *onAir() const { return m_onAir; }
 
     // -- construction --
     static QString versionText();
@@ -315,7 +299,6 @@ public:
     static bool confirmDelete(QWidget *parent, const QString &title, const QString &question);
 
     // -- outputs and jobs --
-    void addExtraEncoder(StreamEncoder *encoder) { m_extraEncoders.append(encoder); }
     // Winds a scene's playing media back and takes it to air (the calendar).
     void restartSceneMedia(qint64 sceneId, bool withTransition);
     // A weather source edited in its window: its board path is stored.
@@ -345,28 +328,7 @@ public:
     // Told every step of the shutdown and every engine output list, in order.
     void setShutdownObserver(std::function<void(const QString &step)> observer);
 
-    // -- on air, takes and recording --
-    // Starts every switched-on destination, one encoder per distinct
-    // encoding; refuses with the first problem shown when one is incomplete.
-    void goLive();
-    // Ends the broadcast on the next turn of the event loop.
-    void markStopping();
-    QString destinationLabel(int index) const;
-    QString checkDestination(int index) const; // empty when it can go live
-    StreamEncoder::State airState() const { return m_airState; }
-    QString airStatusText() const { return m_airStatusText; }
-    QList<int> destinationStates() const { return m_destinationStates; }
-    // The encoders of the broadcast in group order, the main one first.
-    QList<StreamEncoder *> destinationEncoders() const { return m_groupEncoders; }
-    QList<int> encoderDestinations(StreamEncoder *encoder) const { return m_encoderDestinations.value(encoder); }
-    void onEncoderState(StreamEncoder *sender, StreamEncoder::State state, const QString &detail);
-    void onDestinationState(int index, StreamEncoder::State state, const QString &detail);
-    // "hh:mm:ss" of the air clock; "00:00:00" before the first broadcast.
-    QString liveTimerText() const;
-    // Once a second while live: the sent rate, frames and drops, the slow-connection notice.
-    void refreshAirStatistics();
-    QString broadcastStatisticsText() const;
-    QString airStatisticsLine() const;
+    // -- takes --
     // Takes Preview to Program with a transition of the engine's kind
     // (0 mix, 1 push, 2 stinger, 3 style); false when no take is allowed.
     bool takeWithTransition(int kind, int durationMs, int stingerSlot = 0);
@@ -376,25 +338,14 @@ public:
     bool cutToProgram();
     void setFadeToBlack(bool on);
     bool fadeToBlack() const { return m_fadeToBlack; }
-    // A test set-up of a broadcast to plain addresses; it overrides the
-    // record for this run only and is never saved.
-    void configureTestBroadcast(const QStringList &addresses, int height, int fps, int kbps);
     // "headphones running=%1 played=%2" and a line feed.
     QString headphonesReportLine() const;
-    // The key goes to destination 1 through the streaming window, as if typed there.
-    void saveStreamKey(const QString &key);
-    // Switches one destination on or off during a broadcast: on joins a
-    // running encoder of the same encoding or starts one; off drops it from
-    // its encoder while the others go on. Answers the air state at the call.
-    int toggleDestination(int index, bool on);
     // The headphone monitor plays on this output device; false with why when it cannot.
     bool setHeadphoneDevice(const QString &deviceId, QString *why = nullptr);
     // The record going live and recording read: the test set-up when there is one.
     const BroadcastSettings &activeSettings() const { return m_testSettings ? *m_testSettings : m_settings; }
-    // The header's keys: Record starts, or stops on the next turn; Go Live
-    // starts when off air or failed and ends the broadcast otherwise.
+    // The header's Record key: starts, or stops on the next turn.
     void onRecordButton();
-    void onGoLiveButton();
     // Nothing is live, recording or on an output; canChangeStudio says why
     // not in a box and answers false.
     bool studioIdle() const;
@@ -982,6 +933,7 @@ private:
     void note(const QString &step) const;
     // The areas and their wiring to the shell (mainwindowareas.cpp).
     void buildAreas();
+    OnAirArea *makeOnAirArea(); // mainwindowonair.cpp
     // widgets (mainwindowwidgets.cpp)
     QWidget *buildControlPanel();
     QWidget *buildMonitors();
@@ -999,13 +951,6 @@ private:
     // scene state (mainwindowscenes.cpp)
     void refreshRundownRows();
     void handToEngineDuringDrag(const Scene &scene);
-    // on air, takes and recording (mainwindowonair.cpp, mainwindowtakes.cpp, mainwindowrecording.cpp)
-    void watchEncoder(StreamEncoder *encoder);
-    void setAirState(StreamEncoder::State state, const QString &detail);
-    void endBroadcast();
-    void scheduleRejoin(int index, const QString &detail);
-    OutputConfig groupOutput(const EncoderGroup &group, StreamEncoder *encoder) const;
-    EncoderSettings groupRun(const EncoderGroup &group, int surroundChannels) const;
     // transitions panel (mainwindowtransitions.cpp)
     QWidget *buildTransitions();
     QWidget *buildTransitionSlot(int slot);
@@ -1137,6 +1082,7 @@ private:
     SceneSender *m_sceneSender = nullptr;
     RecordingsArea *m_recordings = nullptr;
     OutputsArea *m_outputs = nullptr;
+    OnAirArea *m_onAir = nullptr;
     QList<QWidget *> m_extraScreens;
     QList<QSplitter *> m_splitters;
     QTimer *m_saveTimer = nullptr;
@@ -1246,49 +1192,14 @@ private:
     QSet<QString> m_onAirInputs;
     QSet<QString> m_wantedInputs;
 
-    // -- outputs and jobs --
-    QList<StreamEncoder *> m_extraEncoders;
-
     // -- diagnostics --
     std::function<ResourceUsage()> m_sampler;
     QFutureWatcher<ResourceUsage> m_resourceWatcher;
     ResourceUsage m_lastSample;
 
-    // -- on air, takes and recording --
-    StreamEncoder::State m_airState = StreamEncoder::Idle;
-    QString m_airStatusText;
-    QStringList m_destinationLabels;
-    QList<int> m_destinationStates = QList<int>(BroadcastSettings::kDestinations, 0);
-    std::array<int, BroadcastSettings::kDestinations> m_destinationRetries{};
-    std::array<bool, BroadcastSettings::kDestinations> m_onBackupServer{};
-    int m_reconnectCount = 0;
-    int m_airRetryCount = 0;
-    bool m_restarting = false;
-    bool m_stopping = false;
-    bool m_reachedAir = false;
-    QList<StreamEncoder *> m_groupEncoders;
-    QHash<StreamEncoder *, int> m_encoderStates;
-    QHash<StreamEncoder *, QList<int>> m_encoderDestinations;
-    QSet<StreamEncoder *> m_watchedEncoders;
-    int m_startKbps = 0;
-    struct AirCounters
-    {
-        qint64 frames = 0;
-        qint64 dropped = 0;
-        qint64 bytes = 0;
-    } m_previousStats;
-    qint64 m_sentKbps = 0;
-    qint64 m_sentFps = 0;
-    qint64 m_droppedFrames = 0;
-    int m_currentKbps = 0;
-    int m_lowestKbps = 0;
-    bool m_slowNoticeShown = false;
-    QElapsedTimer m_airClock;
-    bool m_airClockRunning = false;
-    qint64 m_airClockStoppedMs = 0;
+    // -- takes and the test set-up --
     bool m_fadeToBlack = false;
     std::optional<BroadcastSettings> m_testSettings;
-    QHash<StreamEncoder *, EncoderGroup> m_encoderEncodings; // the encoding each broadcast encoder sends
     struct TransitionsPanel
     {
         QLabel *liveTimer = nullptr;
@@ -1698,41 +1609,7 @@ private:
     class NewsroomWindow *m_newsroomWindow = nullptr;
 };
 
-// -- on air, takes and recording: the rules that need no window --
-// What the Live window's statistics panel is made from.
-struct BroadcastStatistics
-{
-    struct Destination
-    {
-        int index = 0;
-        int state = 0; // StreamEncoder::State
-        bool backup = false;
-    };
-    QStringList encoders; // the main encoder's name first
-    qint64 frames = 0;
-    qint64 dropped = 0;
-    qint64 bytes = 0;
-    int currentKbps = 0;
-    int startKbps = 0;
-    qint64 sentKbps = 0;
-    qint64 fps = 0;
-    qint64 onAirMs = 0;
-    int reconnects = 0;
-    QList<Destination> destinations; // switched on, in index order
-};
-QString broadcastStatisticsText(const BroadcastStatistics &stats);
-// A destination's own quality when it sets a height, else the broadcast's.
-StreamQuality effectiveQuality(const BroadcastSettings &settings, int index);
-QString destinationLabelText(int index, int platform);
-QString destinationProblem(const BroadcastSettings &settings, int index);
-// The switched-on destinations grouped by their eleven encoding values.
-QList<EncoderGroup> encoderGroups(const BroadcastSettings &settings, bool surroundRunning,
-                                  const std::array<bool, BroadcastSettings::kDestinations> &onBackup = {});
-// Live beats Connecting beats Stopping; otherwise the state just received.
-StreamEncoder::State combinedAirState(const QList<int> &states, StreamEncoder::State received);
-// Seconds before the n-th (from 1) retry of the whole broadcast: 3, 6, 9
-// before it first reached the air, min(3n, 30) up to 30 after; -1: no more.
-int broadcastRetryDelayS(bool reachedAir, int attempt);
+// -- takes: the rules that need no window --
 // The style a library slot starts with: the first registry entry whose
 // family none of the earlier slots holds (never beyond the second last).
 int defaultLibraryStyle(const QList<int> &earlierStyles);

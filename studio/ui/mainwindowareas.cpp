@@ -4,6 +4,7 @@
 
 #include "studio/model/studiocontext.h"
 #include "studio/ui/audioconsole.h"
+#include "studio/ui/onairarea.h"
 #include "studio/ui/profilesarea.h"
 #include "studio/ui/updatesarea.h"
 
@@ -59,12 +60,14 @@ void MainWindow::buildAreas()
     outputHost.releaseOutputs = [this] { m_recordings->stopJobOutputs(RecordingsArea::OutputJob::OutputWindow); };
     outputHost.updateBusyState = [this] { m_recordings->updateBusyState(); };
     m_outputs = new OutputsArea(std::move(outputServices), std::move(outputHost), this);
+    m_onAir = makeOnAirArea();
 
+    const auto onAirOrRecording = [this] { return m_onAir->airClockRunning() || m_recordings->recording(); };
     m_updates = new UpdatesArea({.context = m_context.get(), .database = m_database, .window = this},
                                 {.busy = [this] { return m_recordings->busy(); },
                                  .lastBusyMs = [this] { return m_recordings->lastBusyMs(); },
                                  .refreshBusy = [this] { m_recordings->updateBusyState(); },
-                                 .onAirOrRecording = [this] { return m_airClockRunning || m_recordings->recording(); },
+                                 .onAirOrRecording = onAirOrRecording,
                                  .closeWindow = [this] { close(); },
                                  .showStatus = [this](const QString &text, int ms) { showStatus(text, ms); }},
                                 this);

@@ -1,6 +1,7 @@
 // What the diagnostics window learns from the main window: the studio check's
 // three lines and the lip-sync corrections of its video-signal page.
 #include "studio/ui/mainwindow.h"
+#include "studio/ui/onairarea.h"
 
 #include "studio/diagnostics/diagnosticswindow.h"
 #include "studio/engine/liveengine.h"
@@ -80,7 +81,7 @@ void MainWindow::wireDiagnostics(DiagnosticsWindow *window)
     window->inputSignals = [this] { return m_hub->inputStatus(); };
     window->recordFolder = [this] { return m_settings.recordFolder; };
     window->recordKbps = [this] { return m_settings.recordKbps; };
-    window->isOnAir = [this] { return m_airState == StreamEncoder::Live; };
+    window->isOnAir = [this] { return m_onAir->airState() == StreamEncoder::Live; };
     window->isRecording = [this] { return m_recordings->recording(); };
     window->studioChecks = [this] {
         QList<DiagnosticsWindow::Check> checks;

@@ -1,6 +1,7 @@
 // The guest menu and the guest poll, the meeting's scenes, new shots of a
 // drawn set, and the broadcast calendar's events when they fall due.
 #include "studio/ui/mainwindow.h"
+#include "studio/ui/onairarea.h"
 
 #include "common/logevent.h"
 #include "studio/app/database.h"
@@ -104,15 +105,15 @@ void MainWindow::runCalendarEvent(const CalendarEvent &event)
 {
     if (m_masterControl)
         m_masterControl->addLogEntry(tr("Calendar: %1").arg(event.text));
-    const StreamEncoder::State air = m_airState;
+    const StreamEncoder::State air = m_onAir->airState();
     switch (event.kind) {
     case CalendarEvent::Kind::GoLive:
         if (air != StreamEncoder::Connecting && air != StreamEncoder::Live)
-            goLive();
+            m_onAir->goLive();
         break;
     case CalendarEvent::Kind::EndBroadcast:
         if (air != StreamEncoder::Idle && air != StreamEncoder::Failed)
-            markStopping();
+            m_onAir->markStopping();
         break;
     case CalendarEvent::Kind::SceneOnAir: {
         const qint64 sceneId = event.value.toLongLong();

@@ -1,6 +1,7 @@
 // The header: brand, version, lamps, status, gauges and the keys of the
 // broadcast and the recordings.
 #include "studio/ui/mainwindow.h"
+#include "studio/ui/onairarea.h"
 #include "studio/ui/clocktext.h"
 
 #include "common/logevent.h"
@@ -129,7 +130,7 @@ QWidget *MainWindow::buildHeader()
                                 tr("Record to files. What is recorded is chosen in Settings > Recording."));
     connect(m_header.record, &QPushButton::clicked, this, &MainWindow::onRecordButton);
     m_header.goLive = headerKey(tr("Go Live"), "goLive", {116}, QString());
-    connect(m_header.goLive, &QPushButton::clicked, this, &MainWindow::onGoLiveButton);
+    connect(m_header.goLive, &QPushButton::clicked, m_onAir, &OnAirArea::onGoLiveButton);
     auto *liveSettings =
         headerKey(tr("Live settings"), "liveSettings", {0, 28, 116},
                   tr("Where the broadcast goes: switch each destination on or off, before or during the broadcast"));
@@ -194,7 +195,7 @@ QWidget *MainWindow::buildHeader()
         connect(m_liveWindow, &LiveWindow::destinationToggled, this, [this](int index, bool on) {
             m_liveWindow->settings(m_settings);
             saveSettings();
-            toggleDestination(index, on);
+            m_onAir->toggleDestination(index, on);
         });
 
     // The Record key shows the recording's running time.
@@ -202,7 +203,7 @@ QWidget *MainWindow::buildHeader()
     connect(recordTick, &QTimer::timeout, this, [this] {
         if (m_recordings->recording() && m_header.record->isEnabled())
             showRecordingState();
-        refreshAirStatistics();
+        m_onAir->refreshAirStatistics();
     });
     recordTick->start(kRecordTickMs);
 
@@ -244,16 +245,6 @@ void MainWindow::showAirLamp(StreamEncoder::State state)
         }
     m_header.airLamp->setText(tr("OFF AIR"));
     setLit(m_header.goLive, false);
-}
-
-void MainWindow::onGoLiveButton()
-{
-    const bool busy = m_airState == StreamEncoder::Connecting || m_airState == StreamEncoder::Live
-        || m_airState == StreamEncoder::Stopping;
-    if (busy)
-        markStopping();
-    else
-        goLive();
 }
 
 void MainWindow::showRecordingState()

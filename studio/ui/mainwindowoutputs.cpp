@@ -1,6 +1,7 @@
 // The Output settings key's menu, the scenes sent to the 3D program, the
 // figures the workspace charts draw, and the receive ports' addresses.
 #include "studio/ui/mainwindow.h"
+#include "studio/ui/onairarea.h"
 
 #include "common/logevent.h"
 #include "studio/app/database.h"
@@ -90,10 +91,10 @@ QMap<QString, double> MainWindow::studioValues() const
         values.insert(tr("Studio.Graphics card %"), m_lastSample.processGpu);
     if (m_lastSample.processMemoryMb >= 0)
         values.insert(tr("Studio.Memory MB"), m_lastSample.processMemoryMb);
-    if (m_airState == StreamEncoder::Live) {
-        values.insert(tr("Studio.Stream kbps"), double(m_sentKbps));
-        values.insert(tr("Studio.Stream fps"), double(m_sentFps));
-        values.insert(tr("Studio.Dropped frames"), double(m_droppedFrames));
+    if (m_onAir->airState() == StreamEncoder::Live) {
+        values.insert(tr("Studio.Stream kbps"), double(m_onAir->sentKbps()));
+        values.insert(tr("Studio.Stream fps"), double(m_onAir->sentFps()));
+        values.insert(tr("Studio.Dropped frames"), double(m_onAir->droppedFrames()));
     }
     // Each meter of the last tick under the mixer's name for it, else its key.
     QHash<QString, QString> names;

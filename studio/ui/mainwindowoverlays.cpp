@@ -1,6 +1,7 @@
 // The master control view's providers, the overlay sources and the
 // programme overlay.
 #include "studio/ui/mainwindow.h"
+#include "studio/ui/onairarea.h"
 #include "studio/ui/playoutwindow.h"
 
 #include "studio/app/database.h"
@@ -46,9 +47,9 @@ void MainWindow::wireMasterControl(MasterControlWindow *window)
         const Scene *s = selectedScene();
         return s ? s->id : qint64(0);
     };
-    p.isLive = [this] { return m_airState == StreamEncoder::Live; };
+    p.isLive = [this] { return m_onAir->airState() == StreamEncoder::Live; };
     p.isRecording = [this] { return m_recordings->recording(); };
-    p.airTime = [this] { return m_airState == StreamEncoder::Live ? liveTimerText() : QString(); };
+    p.airTime = [this] { return m_onAir->airState() == StreamEncoder::Live ? m_onAir->liveTimerText() : QString(); };
     // The calendar is wired after master control is made: looked up on each refresh.
     p.nextEvent = [this](QDateTime *when, QString *text) {
         const ScheduleWindow *calendar = m_schedule ? m_schedule : findChild<ScheduleWindow *>();

@@ -1,6 +1,7 @@
 // What the web remote may do and see: actions by name, the studio's state
 // and small pictures of Program and Preview.
 #include "studio/ui/mainwindow.h"
+#include "studio/ui/onairarea.h"
 #include "studio/ui/mainwindow_p.h"
 
 #include "studio/audio/audiocapture.h"
@@ -202,10 +203,10 @@ QJsonObject MainWindow::remoteState() const
     }
     const TitlesWindow *titles = m_titlesWindow;
     const CgWindow *cg = m_cgWindow;
-    const bool live = m_airState == StreamEncoder::Live;
+    const bool live = m_onAir->airState() == StreamEncoder::Live;
     return {{QStringLiteral("app"), QStringLiteral("JORV Tremola")},
             {QStringLiteral("live"), live},
-            {QStringLiteral("liveTime"), live ? liveTimerText() : QString()},
+            {QStringLiteral("liveTime"), live ? m_onAir->liveTimerText() : QString()},
             {QStringLiteral("recording"), m_recordings->recording()},
             {QStringLiteral("output"), m_outputWindow && m_outputWindow->isRunning()},
             {QStringLiteral("scenes"), scenes},

@@ -1,4 +1,5 @@
 #include "studio/ui/mainwindow.h"
+#include "studio/ui/onairarea.h"
 
 #include "studio/model/studiocontext.h"
 
@@ -35,7 +36,7 @@ MainWindow::~MainWindow()
     m_engine->setProgramHook({});
     note(QStringLiteral("stop encoder mainEncoder"));
     m_mainEncoder->stop();
-    for (StreamEncoder *e : std::as_const(m_extraEncoders)) {
+    for (StreamEncoder *e : std::as_const(m_onAir->extraEncoders())) {
         note(QStringLiteral("stop encoder %1").arg(e->objectName()));
         e->stop();
     }
@@ -77,7 +78,7 @@ void MainWindow::closeEvent(QCloseEvent *event)
             return safe;
         return QMessageBox::question(this, title, text, buttons, defaultButton);
     };
-    if (m_airState == StreamEncoder::Live || running) {
+    if (m_onAir->airState() == StreamEncoder::Live || running) {
         if (answer(tr("End the broadcast?"), tr("You are live or recording. Closing the program stops it."),
                    QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton, QMessageBox::Yes)
             != QMessageBox::Yes) {
@@ -85,7 +86,7 @@ void MainWindow::closeEvent(QCloseEvent *event)
             return;
         }
     }
-    if (!running && (m_airState == StreamEncoder::Idle || m_airState == StreamEncoder::Failed)
+    if (!running && (m_onAir->airState() == StreamEncoder::Idle || m_onAir->airState() == StreamEncoder::Failed)
         && !m_updates->offerInstallOnClose(answer)) {
         event->ignore();
         return;
@@ -108,7 +109,8 @@ void MainWindow::closeEvent(QCloseEvent *event)
 
 void MainWindow::onCommitDataRequest(QSessionManager &manager)
 {
-    if (m_airState == StreamEncoder::Live || m_recordings->recording() || m_recordings->jobRunning(RecordingsArea::OutputJob::Iso)) {
+    if (m_onAir->airState() == StreamEncoder::Live || m_recordings->recording()
+        || m_recordings->jobRunning(RecordingsArea::OutputJob::Iso)) {
         manager.cancel();
         return;
     }

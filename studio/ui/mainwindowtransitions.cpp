@@ -1,6 +1,7 @@
 // The transitions panel between the monitors: every way of taking Preview
 // to Program, fade to black, the T-bar and the clocks.
 #include "studio/ui/mainwindow.h"
+#include "studio/ui/onairarea.h"
 
 #include "studio/audio/audiocapture.h"
 
@@ -325,9 +326,9 @@ void MainWindow::moveTbar(int value)
 void MainWindow::showPanelClocks()
 {
     m_panel.clock->setText(m_context->clock().localNow().toString(QStringLiteral("hh:mm:ss")));
-    const bool live = m_airClockRunning;
+    const bool live = m_onAir->airClockRunning();
     if (live)
-        m_panel.liveTimer->setText(liveTimerText());
+        m_panel.liveTimer->setText(m_onAir->liveTimerText());
     if (m_panel.liveTimer->property("lit").toBool() != live)
         setLit(m_panel.liveTimer, live);
     if (m_airInfo) {

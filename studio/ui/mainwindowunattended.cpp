@@ -3,6 +3,7 @@
 
 #include "studio/app/unattendedrun.h"
 #include "studio/ui/mainwindow.h"
+#include "studio/ui/onairarea.h"
 #include "studio/ui/programscreen.h"
 
 #include <cstdio>
@@ -42,9 +43,11 @@ bool startTestStream(UnattendedRun &run, QString *)
     MainWindow *w = mainWindow(run);
     if (!w)
         return true;
-    w->configureTestBroadcast(words(run.value(QStringLiteral("test-stream"))), run.intValue(QStringLiteral("height"), 720),
-                              run.intValue(QStringLiteral("fps"), 30), run.intValue(QStringLiteral("kbps"), 2500));
-    run.after(run.intValue(QStringLiteral("live-after"), 1) * 1000, [w] { w->goLive(); });
+    w->onAir()->configureTestBroadcast(words(run.value(QStringLiteral("test-stream"))),
+                                       run.intValue(QStringLiteral("height"), 720),
+                                       run.intValue(QStringLiteral("fps"), 30),
+                                       run.intValue(QStringLiteral("kbps"), 2500));
+    run.after(run.intValue(QStringLiteral("live-after"), 1) * 1000, [w] { w->onAir()->goLive(); });
     return true;
 }
 
@@ -53,21 +56,21 @@ QStringList streamReport(UnattendedRun &run)
     MainWindow *w = mainWindow(run);
     if (!w)
         return {};
-    return {QStringLiteral("air=%1").arg(int(w->airState())), QStringLiteral("live=%1").arg(w->liveTimerText()),
-            w->headphonesReportLine().chopped(1)};
+    return {QStringLiteral("air=%1").arg(int(w->onAir()->airState())),
+            QStringLiteral("live=%1").arg(w->onAir()->liveTimerText()), w->headphonesReportLine().chopped(1)};
 }
 
 bool endTestStream(UnattendedRun &run, QString *)
 {
     if (MainWindow *w = mainWindow(run))
-        w->markStopping();
+        w->onAir()->markStopping();
     return true;
 }
 
 bool airSettled(UnattendedRun &run)
 {
     MainWindow *w = mainWindow(run);
-    return !w || w->airState() == StreamEncoder::Idle || w->airState() == StreamEncoder::Failed;
+    return !w || w->onAir()->airState() == StreamEncoder::Idle || w->onAir()->airState() == StreamEncoder::Failed;
 }
 
 bool startTestRecording(UnattendedRun &run, QString *)
@@ -143,7 +146,7 @@ bool takeAfter(UnattendedRun &run, QString *why)
 bool saveYoutubeKey(UnattendedRun &run, QString *)
 {
     if (MainWindow *w = mainWindow(run))
-        w->saveStreamKey(run.value(QStringLiteral("save-youtube-key")));
+        w->onAir()->saveStreamKey(run.value(QStringLiteral("save-youtube-key")));
     return true;
 }
 

@@ -1,6 +1,7 @@
 // The workspace window's services (the record its panels ask the studio
 // through) and the windows made only when first needed.
 #include "studio/ui/mainwindow.h"
+#include "studio/ui/onairarea.h"
 
 #include "studio/app/database.h"
 #include "studio/audience/audiencehub.h"
@@ -195,9 +196,10 @@ void MainWindow::newVirtualStudioSet()
 QList<WorkspaceStudio::Tile> MainWindow::dashboardTiles() const
 {
     QList<WorkspaceStudio::Tile> tiles;
-    const bool live = m_airState == StreamEncoder::Live;
+    const bool live = m_onAir->airState() == StreamEncoder::Live;
     if (live)
-        tiles.append({tr("Broadcast"), m_airClockRunning ? tr("ON AIR %1").arg(liveTimerText()) : tr("ON AIR"), 3});
+        tiles.append({tr("Broadcast"),
+                      m_onAir->airClockRunning() ? tr("ON AIR %1").arg(m_onAir->liveTimerText()) : tr("ON AIR"), 3});
     else
         tiles.append({tr("Broadcast"), tr("Off air"), 0});
     if (m_recordings->recording())
@@ -208,9 +210,10 @@ QList<WorkspaceStudio::Tile> MainWindow::dashboardTiles() const
     const bool screen = m_outputs->outputScreen() && m_outputs->outputScreen()->isVisible();
     tiles.append({tr("Output"), screen ? tr("On") : tr("Off"), screen ? 1 : 0});
     if (live) {
-        tiles.append({tr("Stream"), tr("%1 fps \u00b7 %2 kbps").arg(m_sentFps).arg(m_sentKbps),
-                      m_sentFps + 2 < m_settings.fps ? 2 : 1});
-        tiles.append({tr("Dropped frames"), QString::number(m_droppedFrames), m_droppedFrames == 0 ? 1 : 2});
+        tiles.append({tr("Stream"), tr("%1 fps \u00b7 %2 kbps").arg(m_onAir->sentFps()).arg(m_onAir->sentKbps()),
+                      m_onAir->sentFps() + 2 < m_settings.fps ? 2 : 1});
+        tiles.append(
+            {tr("Dropped frames"), QString::number(m_onAir->droppedFrames()), m_onAir->droppedFrames() == 0 ? 1 : 2});
     }
     // The same figures as the header's gauges.
     const GaugeReading cpu = cpuReading(m_lastSample, QThread::idealThreadCount());

@@ -8,6 +8,7 @@
 #include "studio/graphics/cgpage.h"
 #include "studio/graphics/titles/newsstrap.h"
 #include "studio/ui/mainwindow.h"
+#include "studio/ui/onairarea.h"
 #include "bench/support/ticktimings.h"
 #include "bench/studio/ui/studiowindowbench.h"
 #include "tests/studio/graphics/studio3d/gltffixture.h"
@@ -134,7 +135,7 @@ void BM_EverythingOnAir(benchmark::State &state)
         w.selectRow(0);
         w.recordings()->configureTestRecording({QStringLiteral("program")}, workDir().filePath(QStringLiteral("rec")),
                                                QStringLiteral("ts"), 1080, 15000);
-        w.goLive();
+        w.onAir()->goLive();
         w.recordings()->startRecording();
         settleOnAir(timing);
         QEventLoop loop;
@@ -184,7 +185,7 @@ void BM_StudioWindowOnAir(benchmark::State &state)
         w.selectRow(0);
         w.recordings()->configureTestRecording({QStringLiteral("program")}, workDir().filePath(QStringLiteral("rec3d")),
                                                QStringLiteral("ts"), 1080, 15000);
-        w.goLive();
+        w.onAir()->goLive();
         w.recordings()->startRecording();
         w.selectRow(1); // the window works on Preview's studio
         w.openStudio3DWindow();
@@ -237,7 +238,7 @@ void BM_Studio3DTake(benchmark::State &state)
                                                     : QStringList{QStringLiteral("program")},
                                                workDir().filePath(QStringLiteral("rec3dtake")), QStringLiteral("ts"),
                                                1080, 15000);
-        w.goLive();
+        w.onAir()->goLive();
         w.recordings()->startRecording();
         if (take)
             w.selectRow(1);

@@ -5,6 +5,7 @@
 #include "studio/app/database.h"
 #include "studio/engine/liveengine.h"
 #include "studio/ui/mainwindow.h"
+#include "studio/ui/onairarea.h"
 #include "studio/ui/previewwidget.h"
 #include "bench/support/benchmedia.h"
 #include "bench/support/ticktimings.h"
@@ -164,14 +165,15 @@ void BM_OnAirWhileRecording(benchmark::State &state)
         w.selectRow(0);
         QTcpServer port; // a free port number for the UDP stream
         port.listen(QHostAddress::LocalHost);
-        w.configureTestBroadcast({QStringLiteral("udp://127.0.0.1:%1").arg(port.serverPort())}, 1080, 30, 6000);
+        w.onAir()->configureTestBroadcast({QStringLiteral("udp://127.0.0.1:%1").arg(port.serverPort())}, 1080, 30,
+                                          6000);
         w.recordings()->configureTestRecording({QStringLiteral("program")}, workDir().filePath(QStringLiteral("rec")),
                                                QStringLiteral("ts"), 1080, 15000);
-        w.goLive();
+        w.onAir()->goLive();
         w.recordings()->startRecording();
         settleOnAir(timing);
         guiShare = runOnAirFor(int(state.range(0)));
-        air = int(w.airState());
+        air = int(w.onAir()->airState());
         files = int(w.recordings()->recordingFiles().size());
         stopOnAir(w);
     }

@@ -10,6 +10,7 @@
 #include "studio/engine/liveengine.h"
 #include "studio/sources/sourceids.h"
 #include "studio/ui/mainwindow.h"
+#include "studio/ui/onairarea.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -142,14 +143,15 @@ void BM_OnAirSixteenChannels(benchmark::State &state)
         w.rebuildMixer();
         QTcpServer port; // a free port number for the UDP stream
         port.listen(QHostAddress::LocalHost);
-        w.configureTestBroadcast({QStringLiteral("udp://127.0.0.1:%1").arg(port.serverPort())}, 1080, 30, 6000);
+        w.onAir()->configureTestBroadcast({QStringLiteral("udp://127.0.0.1:%1").arg(port.serverPort())}, 1080, 30,
+                                          6000);
         w.recordings()->configureTestRecording({QStringLiteral("program")}, workDir().filePath(QStringLiteral("rec16")),
                                                QStringLiteral("ts"), 1080, 15000);
         std::vector<float> block(size_t(kFramesPerTick) * 2, 0.3f);
         QTimer feeder;
         QObject::connect(&feeder, &QTimer::timeout, [&] { feedAll(w.audio(), ids, block); });
         feeder.start(MainWindow::kMeterMs);
-        w.goLive();
+        w.onAir()->goLive();
         w.recordings()->startRecording();
         settleOnAir(timing);
         QTimer sampler;
@@ -166,7 +168,7 @@ void BM_OnAirSixteenChannels(benchmark::State &state)
         sampler.stop();
         feeder.stop();
         channels = int(w.mixerChannels().size());
-        air = int(w.airState());
+        air = int(w.onAir()->airState());
         stopOnAir(w);
     }
     const benchsupport::TickTimings ticks = benchsupport::readTickTimings(timing);

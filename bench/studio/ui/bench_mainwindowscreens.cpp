@@ -7,6 +7,7 @@
 #include "studio/app/database.h"
 #include "studio/engine/liveengine.h"
 #include "studio/ui/mainwindow.h"
+#include "studio/ui/onairarea.h"
 #include "studio/ui/mastercontrolwindow.h"
 #include "studio/ui/previewwidget.h"
 #include "studio/ui/scenegrid.h"
@@ -129,16 +130,17 @@ void BM_OnAirWithEveryView(benchmark::State &state)
         QObject::connect(w.sceneGrid(), &SceneGrid::tilePainted, [&tilePaints] { ++tilePaints; });
         QTcpServer port; // a free port number for the UDP stream
         port.listen(QHostAddress::LocalHost);
-        w.configureTestBroadcast({QStringLiteral("udp://127.0.0.1:%1").arg(port.serverPort())}, 1080, 30, 6000);
+        w.onAir()->configureTestBroadcast({QStringLiteral("udp://127.0.0.1:%1").arg(port.serverPort())}, 1080, 30,
+                                          6000);
         w.recordings()->configureTestRecording({QStringLiteral("program")},
                                                workDir().filePath(QStringLiteral("recviews")), QStringLiteral("ts"),
                                                1080, 15000);
-        w.goLive();
+        w.onAir()->goLive();
         w.recordings()->startRecording();
         settleOnAir(timing);
         tilePaints = 0;
         guiShare = runOnAirFor(int(state.range(0)));
-        air = int(w.airState());
+        air = int(w.onAir()->airState());
         files = int(w.recordings()->recordingFiles().size());
         stopOnAir(w);
     }

@@ -6,6 +6,7 @@
 #include "studio/app/database.h"
 #include "studio/model/sourcekind.h"
 #include "studio/ui/mainwindow.h"
+#include "studio/ui/onairarea.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -106,10 +107,10 @@ double runOnAirFor(int seconds)
 void stopOnAir(MainWindow &w)
 {
     w.recordings()->stopRecording();
-    w.markStopping();
+    w.onAir()->markStopping();
     QElapsedTimer stop;
     stop.start();
-    while (w.airState() != StreamEncoder::Idle && stop.elapsed() < 5000)
+    while (w.onAir()->airState() != StreamEncoder::Idle && stop.elapsed() < 5000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 }
 

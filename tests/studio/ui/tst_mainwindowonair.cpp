@@ -3,6 +3,7 @@
 #include "studio/app/eventlog.h"
 #include "studio/audio/audiocapture.h"
 #include "studio/ui/mainwindow.h"
+#include "studio/ui/onairarea.h"
 #include "studio/ui/tallylamp.h"
 #include "tests/support/studiolayers.h"
 #include "tests/support/tempdatadir.h"
@@ -282,16 +283,17 @@ void TestMainWindowOnAir::nothingEnabledStartsNothing()
     for (LiveDestination &d : s.destinations)
         d.enabled = false;
     w.setSettings(s);
-    w.goLive();
-    QCOMPARE(w.airStatusText(), QStringLiteral("Switch on at least one destination in the Live window."));
-    QVERIFY(w.destinationEncoders().isEmpty());
-    QCOMPARE(w.airState(), StreamEncoder::Idle);
+    w.onAir()->goLive();
+    QCOMPARE(w.onAir()->airStatusText(), QStringLiteral("Switch on at least one destination in the Live window."));
+    QVERIFY(w.onAir()->destinationEncoders().isEmpty());
+    QCOMPARE(w.onAir()->airState(), StreamEncoder::Idle);
 
     s.destinations[2] = destination(0, QString(), QString());
     w.setSettings(s);
-    w.goLive();
-    QCOMPARE(w.airStatusText(), QStringLiteral("Destination 3 (YouTube) needs a stream key in the Live window."));
-    QVERIFY(w.destinationEncoders().isEmpty());
+    w.onAir()->goLive();
+    QCOMPARE(w.onAir()->airStatusText(),
+             QStringLiteral("Destination 3 (YouTube) needs a stream key in the Live window."));
+    QVERIFY(w.onAir()->destinationEncoders().isEmpty());
 }
 
 void TestMainWindowOnAir::twoEncodingsTwoEncoders()
@@ -307,17 +309,17 @@ void TestMainWindowOnAir::twoEncodingsTwoEncoders()
     s.destinations[1] = destination(1, QStringLiteral("rtmp://127.0.0.1:9/live"), QStringLiteral("b"), 240);
     s.destinations[2] = destination(1, QStringLiteral("rtmp://127.0.0.1:9/live"), QStringLiteral("c"), 360);
     w.setSettings(s);
-    w.goLive();
-    const QList<StreamEncoder *> encoders = w.destinationEncoders();
+    w.onAir()->goLive();
+    const QList<StreamEncoder *> encoders = w.onAir()->destinationEncoders();
     QCOMPARE(encoders.size(), 2);
     QCOMPARE(encoders[0], w.mainEncoder());
-    QCOMPARE(w.encoderDestinations(encoders[0]), (QList<int>{0, 2}));
-    QCOMPARE(w.encoderDestinations(encoders[1]), QList<int>{1});
-    QCOMPARE(w.destinationStates().mid(0, 4), (QList<int>{1, 1, 1, 0}));
-    QTRY_COMPARE_WITH_TIMEOUT(w.airState(), StreamEncoder::Failed, 15000);
-    QTRY_VERIFY_WITH_TIMEOUT(w.destinationEncoders().isEmpty(), 5000);
-    QCOMPARE(w.destinationStates().mid(0, 3), (QList<int>{4, 4, 4}));
-    QVERIFY(w.airStatusText().startsWith(QStringLiteral("Error: ")));
+    QCOMPARE(w.onAir()->encoderDestinations(encoders[0]), (QList<int>{0, 2}));
+    QCOMPARE(w.onAir()->encoderDestinations(encoders[1]), QList<int>{1});
+    QCOMPARE(w.onAir()->destinationStates().mid(0, 4), (QList<int>{1, 1, 1, 0}));
+    QTRY_COMPARE_WITH_TIMEOUT(w.onAir()->airState(), StreamEncoder::Failed, 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(w.onAir()->destinationEncoders().isEmpty(), 5000);
+    QCOMPARE(w.onAir()->destinationStates().mid(0, 3), (QList<int>{4, 4, 4}));
+    QVERIFY(w.onAir()->airStatusText().startsWith(QStringLiteral("Error: ")));
 }
 
 void TestMainWindowOnAir::failedFirstConnectionRetries()
@@ -330,13 +332,13 @@ void TestMainWindowOnAir::failedFirstConnectionRetries()
     s.reconnect = true;
     s.destinations[0] = destination(1, QStringLiteral("rtmp://127.0.0.1:9/live"), QStringLiteral("a"), 240);
     w.setSettings(s);
-    w.goLive();
-    QTRY_COMPARE_WITH_TIMEOUT(w.airStatusText(), QStringLiteral("Could not connect. Trying again in 3 s (1 of 3)..."),
-                              15000);
+    w.onAir()->goLive();
+    QTRY_COMPARE_WITH_TIMEOUT(w.onAir()->airStatusText(),
+                              QStringLiteral("Could not connect. Trying again in 3 s (1 of 3)..."), 15000);
     // The second attempt comes 3 s later and waits 6 s when it fails.
-    QTRY_COMPARE_WITH_TIMEOUT(w.airStatusText(), QStringLiteral("Could not connect. Trying again in 6 s (2 of 3)..."),
-                              20000);
-    w.markStopping();
+    QTRY_COMPARE_WITH_TIMEOUT(w.onAir()->airStatusText(),
+                              QStringLiteral("Could not connect. Trying again in 6 s (2 of 3)..."), 20000);
+    w.onAir()->markStopping();
 }
 
 void TestMainWindowOnAir::detailsHideKeys()
@@ -348,11 +350,11 @@ void TestMainWindowOnAir::detailsHideKeys()
     BroadcastSettings s = w.settings();
     s.reconnect = false;
     w.setSettings(s);
-    w.onEncoderState(w.mainEncoder(), StreamEncoder::Failed,
-                     QStringLiteral("Could not open rtmp://host/live/SECRETKEY: refused"));
-    QCOMPARE(w.airState(), StreamEncoder::Failed);
-    QVERIFY(w.airStatusText().startsWith(QStringLiteral("Error: Could not open rtmp://host/live/")));
-    QVERIFY(!w.airStatusText().contains(QStringLiteral("SECRETKEY")));
+    w.onAir()->onEncoderState(w.mainEncoder(), StreamEncoder::Failed,
+                              QStringLiteral("Could not open rtmp://host/live/SECRETKEY: refused"));
+    QCOMPARE(w.onAir()->airState(), StreamEncoder::Failed);
+    QVERIFY(w.onAir()->airStatusText().startsWith(QStringLiteral("Error: Could not open rtmp://host/live/")));
+    QVERIFY(!w.onAir()->airStatusText().contains(QStringLiteral("SECRETKEY")));
 }
 
 void TestMainWindowOnAir::takeByWordCutsAndFades()
@@ -531,8 +533,8 @@ void TestMainWindowOnAir::testSetUpsAreNeverSaved()
         w.selectRow(0);
         storedFolder = w.settings().recordFolder;
         w.recordings()->configureTestRecording(dir.subdir(QStringLiteral("test")), QStringLiteral("mkv"), 240, 1000);
-        w.configureTestBroadcast({QStringLiteral("rtmp://127.0.0.1:9/live/x")}, 240, 30, 800);
-        QCOMPARE(w.checkDestination(0), QString());
+        w.onAir()->configureTestBroadcast({QStringLiteral("rtmp://127.0.0.1:9/live/x")}, 240, 30, 800);
+        QCOMPARE(w.onAir()->checkDestination(0), QString());
         QVERIFY(w.recordings()->startRecording());
         QVERIFY(w.recordings()->recordingFiles().first().startsWith(dir.subdir(QStringLiteral("test"))));
         w.recordings()->stopRecording();
@@ -604,27 +606,27 @@ void TestMainWindowOnAir::streamsToLocalServerWhileRecording()
     s.recordHeight = 240;
     s.recordFormat = QStringLiteral("ts");
     w.setSettings(s);
-    w.goLive();
-    QCOMPARE(w.destinationEncoders().size(), 1); // one encoding, one encoder
+    w.onAir()->goLive();
+    QCOMPARE(w.onAir()->destinationEncoders().size(), 1); // one encoding, one encoder
     QVERIFY(w.recordings()->startRecording());
-    QTRY_COMPARE_WITH_TIMEOUT(w.airState(), StreamEncoder::Live, 15000);
-    QTRY_COMPARE_WITH_TIMEOUT(w.airStatusText(), QStringLiteral("ON AIR 2 of 2"), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(w.onAir()->airState(), StreamEncoder::Live, 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(w.onAir()->airStatusText(), QStringLiteral("ON AIR 2 of 2"), 10000);
     QTest::qWait(1100);
-    QVERIFY(w.liveTimerText() >= QStringLiteral("00:00:01"));
+    QVERIFY(w.onAir()->liveTimerText() >= QStringLiteral("00:00:01"));
     // Once a second the header shows what was sent in the last second.
     const auto *statistics = w.findChild<QLabel *>(QStringLiteral("statusDetail"));
     static const QRegularExpression sent(QStringLiteral("^\\d+ fps \\| [1-9]\\d* kbps \\| dropped: \\d+$"));
     QTRY_VERIFY2_WITH_TIMEOUT(sent.match(statistics->text()).hasMatch(), qPrintable(statistics->text()), 5000);
-    QVERIFY(w.broadcastStatisticsText().endsWith(QStringLiteral("Destinations: 1 on air   2 on air")));
+    QVERIFY(w.onAir()->broadcastStatisticsText().endsWith(QStringLiteral("Destinations: 1 on air   2 on air")));
 
     const QString streams = probeStreams(server + QLatin1Char('/') + key + QStringLiteral("b"));
     QVERIFY2(streams.contains(QStringLiteral("h264,640,360,30/1")), qPrintable(streams));
     QVERIFY2(streams.contains(QStringLiteral("aac,48000,2")), qPrintable(streams));
 
     w.recordings()->stopRecording();
-    w.markStopping();
-    QTRY_COMPARE_WITH_TIMEOUT(w.airState(), StreamEncoder::Idle, 10000);
-    QCOMPARE(w.liveTimerText() >= QStringLiteral("00:00:01"), true); // the clock keeps its last time
+    w.onAir()->markStopping();
+    QTRY_COMPARE_WITH_TIMEOUT(w.onAir()->airState(), StreamEncoder::Idle, 10000);
+    QCOMPARE(w.onAir()->liveTimerText() >= QStringLiteral("00:00:01"), true); // the clock keeps its last time
     QCOMPARE(statistics->text(), QString());
     const QString recorded = probeStreams(w.recordings()->recordingFiles().first());
     QVERIFY2(recorded.contains(QStringLiteral("h264,426,240,30/1")), qPrintable(recorded));
@@ -734,14 +736,14 @@ void TestMainWindowOnAir::headerFollowsAirAndRecording()
     QTcpServer silent;
     QVERIFY(silent.listen(QHostAddress::LocalHost));
     const QString address = QStringLiteral("rtmp://127.0.0.1:%1/live/k").arg(silent.serverPort());
-    w.configureTestBroadcast({address}, 240, 30, 800);
+    w.onAir()->configureTestBroadcast({address}, 240, 30, 800);
     goLive->click();
-    QTRY_COMPARE(w.airState(), StreamEncoder::Connecting);
+    QTRY_COMPARE(w.onAir()->airState(), StreamEncoder::Connecting);
     QCOMPARE(air->text(), QStringLiteral("CONNECTING"));
     QCOMPARE(air->color(), QColor(245, 166, 35));
     goLive->click(); // a click while connecting cancels
     QVERIFY(!goLive->isEnabled());
-    QTRY_VERIFY_WITH_TIMEOUT(w.airState() == StreamEncoder::Idle, 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(w.onAir()->airState() == StreamEncoder::Idle, 15000);
     QTRY_VERIFY(goLive->isEnabled());
     QCOMPARE(air->text(), QStringLiteral("OFF AIR"));
     QVERIFY(!air->color().isValid());
@@ -784,37 +786,37 @@ void TestMainWindowOnAir::destinationsToggleAndRejoin()
     for (size_t i = 3; i < s.destinations.size(); ++i)
         s.destinations[i].enabled = false;
     w.setSettings(s);
-    w.goLive();
-    QTRY_COMPARE_WITH_TIMEOUT(w.airStatusText(), QStringLiteral("ON AIR 2 of 2"), 15000);
-    QCOMPARE(w.destinationEncoders().size(), 1);
+    w.onAir()->goLive();
+    QTRY_COMPARE_WITH_TIMEOUT(w.onAir()->airStatusText(), QStringLiteral("ON AIR 2 of 2"), 15000);
+    QCOMPARE(w.onAir()->destinationEncoders().size(), 1);
 
     // Off: its sender goes, the other destination stays on air.
-    QCOMPARE(w.toggleDestination(1, false), int(StreamEncoder::Live));
-    QCOMPARE(w.destinationStates()[1], int(StreamEncoder::Idle));
-    QCOMPARE(w.airState(), StreamEncoder::Live);
+    QCOMPARE(w.onAir()->toggleDestination(1, false), int(StreamEncoder::Live));
+    QCOMPARE(w.onAir()->destinationStates()[1], int(StreamEncoder::Idle));
+    QCOMPARE(w.onAir()->airState(), StreamEncoder::Live);
     QCOMPARE(w.statusBar()->currentMessage(), QStringLiteral("Destination 2 (Custom server) is off air. The others go on."));
 
     // Lost while the other is on air: joined again 3 s later, to the same encoder.
-    w.onDestinationState(1, StreamEncoder::Failed, QStringLiteral("gone"));
+    w.onAir()->onDestinationState(1, StreamEncoder::Failed, QStringLiteral("gone"));
     QCOMPARE(w.statusBar()->currentMessage(), QStringLiteral("Destination 2 (Custom server) was lost (gone). Joining again in 3 s."));
     QTest::qWait(2000);
-    QCOMPARE(w.destinationStates()[1], int(StreamEncoder::Failed));
-    QTRY_COMPARE_WITH_TIMEOUT(w.destinationStates()[1], int(StreamEncoder::Live), 10000);
-    QCOMPARE(w.destinationEncoders().size(), 1);
-    QTRY_COMPARE(w.airStatusText(), QStringLiteral("ON AIR 2 of 2"));
+    QCOMPARE(w.onAir()->destinationStates()[1], int(StreamEncoder::Failed));
+    QTRY_COMPARE_WITH_TIMEOUT(w.onAir()->destinationStates()[1], int(StreamEncoder::Live), 10000);
+    QCOMPARE(w.onAir()->destinationEncoders().size(), 1);
+    QTRY_COMPARE(w.onAir()->airStatusText(), QStringLiteral("ON AIR 2 of 2"));
     QVERIFY2(probeStreams(server + QLatin1Char('/') + key + QStringLiteral("b")).contains(QStringLiteral("h264,640,360")),
              "the rejoined destination is not on the server");
 
     // Another encoding starts an encoder of its own.
     s.destinations[2].enabled = true;
     w.setSettings(s);
-    w.toggleDestination(2, true);
-    QCOMPARE(w.destinationEncoders().size(), 2);
-    QTRY_COMPARE_WITH_TIMEOUT(w.destinationStates()[2], int(StreamEncoder::Live), 15000);
+    w.onAir()->toggleDestination(2, true);
+    QCOMPARE(w.onAir()->destinationEncoders().size(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(w.onAir()->destinationStates()[2], int(StreamEncoder::Live), 15000);
     QVERIFY2(probeStreams(server + QLatin1Char('/') + key + QStringLiteral("c")).contains(QStringLiteral("h264,426,240")),
              "the new encoding is not on the server");
-    w.markStopping();
-    QTRY_COMPARE_WITH_TIMEOUT(w.airState(), StreamEncoder::Idle, 15000);
+    w.onAir()->markStopping();
+    QTRY_COMPARE_WITH_TIMEOUT(w.onAir()->airState(), StreamEncoder::Idle, 15000);
 }
 
 void TestMainWindowOnAir::studioChangesOnlyWhenIdle()

@@ -6,6 +6,7 @@
 #include "studio/engine/liveengine.h"
 #include "studio/engine/scenesender.h"
 #include "studio/ui/mainwindow.h"
+#include "studio/ui/onairarea.h"
 #include "studio/ui/outputswindow.h"
 #include "studio/ui/programscreen.h"
 #include "tests/support/studiolayers.h"
@@ -191,9 +192,9 @@ void TestMainWindowOutputs::outputsBesideTheBroadcast()
                QStringLiteral("program")}});
     s.w->selectRow(0);
     s.w->cutToRow(0);
-    s.w->configureTestBroadcast({QStringLiteral("udp://127.0.0.1:%1").arg(air.localPort())}, 240, 30, 800);
-    s.w->goLive();
-    QTRY_COMPARE_WITH_TIMEOUT(s.w->airState(), StreamEncoder::Live, 10000);
+    s.w->onAir()->configureTestBroadcast({QStringLiteral("udp://127.0.0.1:%1").arg(air.localPort())}, 240, 30, 800);
+    s.w->onAir()->goLive();
+    QTRY_COMPARE_WITH_TIMEOUT(s.w->onAir()->airState(), StreamEncoder::Live, 10000);
     s.w->outputs()->startOutputs();
     QCOMPARE(s.w->outputs()->outputEncoders().size(), 1);
     QVERIFY(s.w->outputs()->outputEncoders().first() != s.w->mainEncoder());
@@ -201,9 +202,11 @@ void TestMainWindowOutputs::outputsBesideTheBroadcast()
     QTRY_VERIFY_WITH_TIMEOUT(air.hasPendingDatagrams(), 10000);
     // Stopping the outputs leaves the broadcast on air.
     s.w->outputs()->stopOutputs();
-    QCOMPARE(s.w->airState(), StreamEncoder::Live);
-    s.w->markStopping();
-    QTRY_VERIFY_WITH_TIMEOUT(s.w->airState() == StreamEncoder::Idle || s.w->airState() == StreamEncoder::Failed, 10000);
+    QCOMPARE(s.w->onAir()->airState(), StreamEncoder::Live);
+    s.w->onAir()->markStopping();
+    QTRY_VERIFY_WITH_TIMEOUT(s.w->onAir()->airState() == StreamEncoder::Idle
+                                 || s.w->onAir()->airState() == StreamEncoder::Failed,
+                             10000);
 }
 
 void TestMainWindowOutputs::screenShowsItsSource_data()

@@ -4,6 +4,7 @@
 #include "studio/engine/streamencoder.h"
 #include "studio/guests/pelmo.h"
 #include "studio/ui/mainwindow.h"
+#include "studio/ui/onairarea.h"
 #include "tests/support/tempdatadir.h"
 
 #include <QElapsedTimer>
@@ -105,7 +106,7 @@ void TestMainWindowShutdown::everyJobRunning()
     w->recordings()->adoptJob(RecordingsArea::OutputJob::Iso, {output(iso)});
     w->recordings()->adoptJob(RecordingsArea::OutputJob::Destinations, {output(extra)});
     w->recordings()->adoptJob(RecordingsArea::OutputJob::OutputWindow, {output(screen)});
-    w->addExtraEncoder(extra);
+    w->onAir()->addExtraEncoder(extra);
     w->outputs()->addOutputEncoder(screen);
     QCOMPARE(log.last(), QStringLiteral("engine outputs 7"));
     QVERIFY(Pelmo::instance().handlers().readMix);

@@ -8,6 +8,7 @@
 #include "studio/graphics/introwindow.h"
 #include "studio/graphics/titleswindow.h"
 #include "studio/ui/mainwindow.h"
+#include "studio/ui/onairarea.h"
 #include "studio/ui/sourceswindow.h"
 #include "studio/ui/virtualstudiowindow.h"
 #include "tests/support/loglines.h"
@@ -511,7 +512,7 @@ void TestMainWindowTemplates::calendarEvents()
         QTRY_COMPARE_WITH_TIMEOUT(studio.window->programSceneId(), second, 5000);
     else
         QVERIFY(studio.window->programSceneId() != second);
-    QCOMPARE(studio.window->airState(), StreamEncoder::Idle);
+    QCOMPARE(studio.window->onAir()->airState(), StreamEncoder::Idle);
     const QString message = studio.window->statusBar()->currentMessage();
     QVERIFY2(QRegularExpression(QStringLiteral("^Calendar, \\d\\d:\\d\\d: Event")
                                 + (note.isEmpty() ? QString() : " \\(" + note + "\\)") + "$")

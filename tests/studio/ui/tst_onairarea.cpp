@@ -1,0 +1,131 @@
+// The on-air area on its own: stub host callbacks, a real main encoder and
+// an engine that never starts.
+#include "studio/ui/onairarea.h"
+
+#include "studio/audio/audiocapture.h"
+#include "studio/engine/liveengine.h"
+#include "studio/model/studiocontext.h"
+
+#include <QHostAddress>
+#include <QTest>
+#include <QUdpSocket>
+
+#include <memory>
+#include <optional>
+
+namespace {
+
+// What the area told the shell, in order.
+struct Shell
+{
+    BroadcastSettings settings;
+    std::optional<BroadcastSettings> test;
+    QStringList statuses;
+    QList<int> problemDestinations;
+    QList<int> lamps;
+    QStringList details;
+    QList<bool> goLiveKey;
+    int outputUpdates = 0;
+
+    OnAirArea::Host host()
+    {
+        OnAirArea::Host h;
+        h.settings = [this]() -> const BroadcastSettings & { return test ? *test : settings; };
+        h.storedSettings = [this]() -> const BroadcastSettings & { return settings; };
+        h.setTestSettings = [this](const BroadcastSettings &s) { test = s; };
+        h.switchOffDestination = [this](int index) { settings.destinations[size_t(index)].enabled = false; };
+        h.saveSettings = [] {};
+        h.showStatus = [this](const QString &text, int) { statuses << text; };
+        h.showProblemDestination = [this](int index) { problemDestinations << index; };
+        h.liveWindow = [] { return nullptr; };
+        h.sceneSender = [] { return nullptr; };
+        h.findScene = [](qint64) { return nullptr; };
+        h.destinationOutputs = [] { return QList<OutputConfig>(); };
+        h.setDestinationOutputs = [this](const QList<OutputConfig> &) { ++outputUpdates; };
+        h.updateBusyState = [] {};
+        h.showAirText = [](const QString &) {};
+        h.showAirLamp = [this](StreamEncoder::State state) { lamps << int(state); };
+        h.showAirDetail = [this](const QString &line) { details << line; };
+        h.enableGoLive = [this](bool on) { goLiveKey << on; };
+        return h;
+    }
+};
+
+struct Area
+{
+    std::shared_ptr<const StudioContext> context = std::make_shared<StudioContext>();
+    AudioCapture audio;
+    StreamEncoder mainEncoder{&audio};
+    LiveEngine engine{nullptr, nullptr};
+    Shell shell;
+    std::unique_ptr<OnAirArea> area;
+
+    Area()
+    {
+        mainEncoder.setContext(context);
+        for (LiveDestination &d : shell.settings.destinations)
+            d.enabled = false;
+        area = std::make_unique<OnAirArea>(OnAirArea::Services{context, &audio, &mainEncoder, &engine}, shell.host());
+    }
+};
+
+} // namespace
+
+class TestOnAirArea : public QObject
+{
+    Q_OBJECT
+private slots:
+    void refusesWithTheFirstProblem();
+    void goesLiveAndEnds();
+};
+
+void TestOnAirArea::refusesWithTheFirstProblem()
+{
+    Area a;
+    a.area->goLive();
+    const QString none = QStringLiteral("Switch on at least one destination in the Live window.");
+    QCOMPARE(a.area->airStatusText(), none);
+    QCOMPARE(a.shell.statuses, QStringList{none});
+    QCOMPARE(a.shell.problemDestinations, QList<int>{-1});
+
+    LiveDestination &third = a.shell.settings.destinations[2];
+    third.enabled = true;
+    third.platform = 0; // a fixed server that needs a key
+    a.area->goLive();
+    QCOMPARE(a.area->airStatusText(), QStringLiteral("Destination 3 (YouTube) needs a stream key in the Live window."));
+    QCOMPARE(a.shell.problemDestinations, (QList<int>{-1, 2}));
+    QVERIFY(a.area->destinationEncoders().isEmpty());
+    QCOMPARE(a.area->airState(), StreamEncoder::Idle);
+    QCOMPARE(a.shell.outputUpdates, 0);
+}
+
+void TestOnAirArea::goesLiveAndEnds()
+{
+    QUdpSocket air;
+    QVERIFY(air.bind(QHostAddress::LocalHost, 0));
+    Area a;
+    a.area->configureTestBroadcast({QStringLiteral("udp://127.0.0.1:%1").arg(air.localPort())}, 240, 30, 800);
+    QVERIFY(a.shell.test);
+    QVERIFY(!a.shell.settings.destinations[0].enabled); // the stored record is left alone
+    a.area->goLive();
+    QCOMPARE(a.area->destinationEncoders(), QList<StreamEncoder *>{&a.mainEncoder});
+    QCOMPARE(a.area->destinationStates().first(), int(StreamEncoder::Connecting));
+    QCOMPARE(a.shell.outputUpdates, 1);
+    QTRY_COMPARE_WITH_TIMEOUT(a.area->airState(), StreamEncoder::Live, 10000);
+    QTRY_COMPARE(a.area->airStatusText(), QStringLiteral("ON AIR 1 of 1"));
+    QCOMPARE(a.shell.lamps.first(), int(StreamEncoder::Connecting));
+    QVERIFY(a.shell.lamps.contains(int(StreamEncoder::Live)));
+
+    a.area->markStopping();
+    QCOMPARE(a.shell.goLiveKey, QList<bool>{false});
+    QTRY_COMPARE_WITH_TIMEOUT(a.area->airState(), StreamEncoder::Idle, 10000);
+    QTRY_VERIFY(a.area->destinationEncoders().isEmpty());
+    QCOMPARE(a.shell.goLiveKey, (QList<bool>{false, true}));
+    QCOMPARE(a.area->airStatusText(), QStringLiteral("Off air"));
+    QCOMPARE(a.shell.lamps.last(), int(StreamEncoder::Idle));
+    QCOMPARE(a.shell.details.last(), QString()); // the statistics line is cleared
+    QCOMPARE(a.shell.outputUpdates, 2);
+}
+
+QTEST_MAIN(TestOnAirArea)
+#include "tst_onairarea.moc"
