@@ -7,7 +7,6 @@
 #include "studio/audience/audiencehub.h"
 #include "studio/audience/audiencewindow.h"
 #include "studio/audience/datahub.h"
-#include "studio/audience/socialchatwindow.h"
 #include "studio/captions/captionhub.h"
 #include "studio/captions/captionswindow.h"
 #include "studio/control/controlwindow.h"
@@ -39,6 +38,8 @@
 #include "studio/ui/sourceswindow.h"
 #include "studio/ui/surroundwindow.h"
 #include "studio/ui/telestratorwindow.h"
+#include "studio/ui/toolwindowregistry.h"
+#include "studio/ui/toolwindowsarea.h"
 #include "studio/ui/videowindow.h"
 #include "studio/workspace/workspacewindow.h"
 
@@ -338,10 +339,11 @@ QWidget *MainWindow::buildControlPanel()
             if (m_workspaceWindow)
                 openToolWindow(m_workspaceWindow);
         });
-    auto *chat = new SocialChatWindow(audience, m_database, this);
-    key(tr("Social Chat"), "socialChatKey",
-        tr("JORV Social Chat: YouTube, Twitch, Kick and audience page comments in one list, on the video with one key"),
-        20, 0, 2, opens(chat));
+    // The registered windows' keys, each in its own cell; each window is made with its key.
+    for (const ToolWindowInfo *info : ToolWindows::all())
+        if (const ToolWindowKey &k = info->key; k.text)
+            key(toolWindowText(k.text), k.objectName, toolWindowText(k.tip), k.row, k.column, k.span,
+                opens(m_toolWindows->window(info->name)));
     buildNewsroom(grid);
 
     for (int i = 0; i < grid->count(); ++i) {
