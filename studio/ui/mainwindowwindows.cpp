@@ -11,6 +11,7 @@
 #include "studio/engine/liveengine.h"
 #include "studio/engine/ui/livewindow.h"
 #include "studio/engine/virtualset.h"
+#include "studio/graphics/cgwindow.h"
 #include "studio/graphics/introwindow.h"
 #include "studio/graphics/tickerwindow.h"
 #include "studio/newsroom/newsroomwindow.h"
@@ -20,6 +21,7 @@
 #include "studio/ui/extrascreenwindow.h"
 #include "studio/ui/gfxwindow.h"
 #include "studio/ui/playlistwindow.h"
+#include "studio/ui/playoutwindow.h"
 #include "studio/ui/replaywindow.h"
 #include "studio/ui/schedulewindow.h"
 #include "studio/ui/sourceswindow.h"
@@ -100,16 +102,6 @@ void MainWindow::wireToolWindows()
     connect(m_sourcesWindow, &SourcesWindow::moveRequested, this, &MainWindow::moveSource);
     connect(m_sourcesWindow, &SourcesWindow::browserControlRequested, this, &MainWindow::browserControlWindow);
 
-    registerToolWindowSections();
-
-    m_sectionsLightTimer = new QTimer(this);
-    m_sectionsLightTimer->setInterval(kSectionsLightMs);
-    connect(m_sectionsLightTimer, &QTimer::timeout, this, &MainWindow::refreshSectionsLight);
-    m_sectionsLightTimer->start();
-}
-
-void MainWindow::registerToolWindowSections()
-{
     // The windows the control panel and the start-up made, under their entries' names.
     const std::pair<const char *, QWidget *> made[] = {
         {"replay", m_replayWindow},
@@ -126,9 +118,21 @@ void MainWindow::registerToolWindowSections()
         {"logo", m_overlaysDialog},
         {"console", m_console},
         {"control", m_controlWindow},
-        {"sources", m_sourcesWindow}};
+        {"sources", m_sourcesWindow},
+        {"cg", m_cgWindow},
+        {"playout", m_playoutWindow}};
     for (const auto &[name, window] : made)
         m_toolWindows->adopt(QLatin1String(name), window);
+    registerToolWindowSections();
+
+    m_sectionsLightTimer = new QTimer(this);
+    m_sectionsLightTimer->setInterval(kSectionsLightMs);
+    connect(m_sectionsLightTimer, &QTimer::timeout, this, &MainWindow::refreshSectionsLight);
+    m_sectionsLightTimer->start();
+}
+
+void MainWindow::registerToolWindowSections()
+{
     QWidget *tickerPage = m_toolWindows->sectionPage(QStringLiteral("ticker"));
     for (const ToolWindowInfo *info : ToolWindows::all()) {
         QWidget *widget = info->section ? m_toolWindows->sectionPage(info->name) : nullptr;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QJsonObject>
 #include <QList>
 #include <QString>
 
@@ -28,6 +29,32 @@ struct ToolWindowShortcut
     std::function<void(ToolWindowsArea &area)> run;
 };
 
+// What the web remote reaches of a window: its actions "<prefix>..." and
+// its part of the remote's state. Both are asked only of a made window.
+struct ToolWindowRemote
+{
+    const char *actionPrefix = nullptr; // null: no actions
+    std::function<QString(QWidget *window, const QString &action, const QJsonObject &request)> run;
+    const char *stateKey = nullptr; // null: no part of the state
+    std::function<QJsonObject(const QWidget *window)> state;
+};
+
+// The remote hook of a window that answers actions and reports its state itself.
+template <class Window>
+ToolWindowRemote toolWindowRemote(const char *actionPrefix,
+                                  QString (Window::*run)(const QString &action, const QJsonObject &request),
+                                  const char *stateKey, QJsonObject (Window::*state)() const)
+{
+    ToolWindowRemote remote;
+    remote.actionPrefix = actionPrefix;
+    remote.run = [run](QWidget *window, const QString &action, const QJsonObject &request) {
+        return (static_cast<Window *>(window)->*run)(action, request);
+    };
+    remote.stateKey = stateKey;
+    remote.state = [state](const QWidget *window) { return (static_cast<const Window *>(window)->*state)(); };
+    return remote;
+}
+
 // The control panel's key that opens a window, in its own cell of the
 // panel's grid; the window is made with the key, at start.
 struct ToolWindowKey
@@ -55,6 +82,7 @@ struct ToolWindowInfo
     Page page;              // the widget its section places; empty: the window itself
     QList<ToolWindowCommand> commands;
     QList<ToolWindowShortcut> shortcuts;
+    ToolWindowRemote remote;
     ToolWindowKey key;
 
     QString displayTitle() const;

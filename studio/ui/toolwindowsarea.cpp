@@ -72,6 +72,28 @@ bool ToolWindowsArea::runWindowCommand(const QString &command)
     return false;
 }
 
+bool ToolWindowsArea::runRemoteAction(const QString &action, const QJsonObject &request, QString *answer)
+{
+    for (const ToolWindowInfo *info : ToolWindows::all()) {
+        const ToolWindowRemote &remote = info->remote;
+        if (!remote.actionPrefix || !action.startsWith(QLatin1String(remote.actionPrefix)))
+            continue;
+        QWidget *made = madeWindow(info->name);
+        *answer = made ? remote.run(made, action, request) : QStringLiteral("unavailable");
+        return true;
+    }
+    return false;
+}
+
+void ToolWindowsArea::addRemoteState(QJsonObject &state) const
+{
+    for (const ToolWindowInfo *info : ToolWindows::all())
+        if (const ToolWindowRemote &remote = info->remote; remote.stateKey) {
+            const QWidget *made = madeWindow(info->name);
+            state.insert(QLatin1String(remote.stateKey), made ? remote.state(made) : QJsonObject{});
+        }
+}
+
 void ToolWindowsArea::openWeatherSettings(qint64 sourceId)
 {
     auto *weather = qobject_cast<WeatherWindow *>(window(kWeather));

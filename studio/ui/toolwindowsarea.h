@@ -3,6 +3,7 @@
 #include "studio/model/scene.h"
 
 #include <QHash>
+#include <QJsonObject>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -62,6 +63,13 @@ public:
     // The registered scripted commands ("weatherwin=<picture>",
     // "zoomwin=<picture>", "zoomstream=<port>"...); false for any other.
     bool runWindowCommand(const QString &command);
+
+    // A remote action a registered window takes ("cg.", "po.", "ptz."...):
+    // true with its answer (empty: done), "unavailable" while the window is
+    // not made; false when no window takes it.
+    bool runRemoteAction(const QString &action, const QJsonObject &request, QString *answer);
+    // The registered windows' parts of the remote's state; an empty object for a window not made.
+    void addRemoteState(QJsonObject &state) const;
 
     // The weather window on the weather layer sourceId (made on first use);
     // nothing opens for an id no weather layer has.

@@ -16,9 +16,10 @@ void registerBuiltinToolWindows()
     static bool done = false;
     if (std::exchange(done, true))
         return;
-    for (const auto &window : {replayToolWindow, drawToolWindow, playlistToolWindow, scheduleToolWindow,
-                               newsroomToolWindow, virtualCameraToolWindow, gfxToolWindow, introToolWindow,
-                               liveToolWindow, videoToolWindow, tickerToolWindow, overlaysToolWindow, consoleToolWindow,
-                               controlToolWindow, sourcesToolWindow, weatherToolWindow, meetingToolWindow, socialChatToolWindow})
+    for (const auto &window :
+         {replayToolWindow,        drawToolWindow,     playlistToolWindow,   scheduleToolWindow, newsroomToolWindow,
+          virtualCameraToolWindow, gfxToolWindow,      introToolWindow,      liveToolWindow,     videoToolWindow,
+          tickerToolWindow,        overlaysToolWindow, consoleToolWindow,    controlToolWindow,  sourcesToolWindow,
+          weatherToolWindow,       meetingToolWindow,  socialChatToolWindow, cgToolWindow,       playoutToolWindow})
         ToolWindows::provide(window());
 }

@@ -23,6 +23,8 @@ ToolWindowInfo sourcesToolWindow();
 ToolWindowInfo weatherToolWindow();
 ToolWindowInfo meetingToolWindow();
 ToolWindowInfo socialChatToolWindow();
+ToolWindowInfo cgToolWindow();
+ToolWindowInfo playoutToolWindow();
 
 // A scripted command photographs the window it opened this long after, once
 // Qt has laid it out and painted it.

@@ -8,6 +8,7 @@
 #include "studio/ui/meetingstreamwindow.h"
 #include "studio/ui/toolwindowregistry.h"
 
+#include <QJsonObject>
 #include <QLabel>
 #include <QTest>
 
@@ -55,6 +56,7 @@ private slots:
     void sectionsInRegistrationOrder();
     void registeredWindowMadeOnce();
     void weatherOpensOnItsLayer();
+    void remoteHooks();
     void scriptedCommands_data();
     void scriptedCommands();
 };
@@ -127,6 +129,40 @@ void TestToolWindowsArea::weatherOpensOnItsLayer()
     QCOMPARE(weather->windowTitle(), QStringLiteral("Weather - Tonight"));
     QCOMPARE(weather->sourceId(), Fixture::kWeatherLayer);
     QCOMPARE(weather->parent(), &f.parent);
+}
+
+void TestToolWindowsArea::remoteHooks()
+{
+    Fixture f;
+    QString answer;
+    QVERIFY(f.area->runRemoteAction(QStringLiteral("cg.take"), {}, &answer));
+    QCOMPARE(answer, QStringLiteral("unavailable")); // not made yet
+    QVERIFY(!f.area->runRemoteAction(QStringLiteral("nothing.here"), {}, &answer));
+
+    ToolWindowInfo board;
+    board.name = QStringLiteral("remoteBoard");
+    board.remote.actionPrefix = "rb.";
+    board.remote.run = [](QWidget *window, const QString &action, const QJsonObject &request) -> QString {
+        return window->objectName() + action + request.value(QLatin1String("v")).toString();
+    };
+    board.remote.stateKey = "rb";
+    board.remote.state = [](const QWidget *window) {
+        return QJsonObject{{QStringLiteral("name"), window->objectName()}};
+    };
+    ToolWindows::add(board);
+    QJsonObject state;
+    f.area->addRemoteState(state);
+    QCOMPARE(state.value(QLatin1String("rb")).toObject(), QJsonObject());
+    QCOMPARE(state.value(QLatin1String("cg")).toObject(), QJsonObject());
+    QVERIFY(state.contains(QLatin1String("ptz")) && state.contains(QLatin1String("playout")));
+
+    QLabel label;
+    label.setObjectName(QStringLiteral("b:"));
+    f.area->adopt(QStringLiteral("remoteBoard"), &label);
+    QVERIFY(f.area->runRemoteAction(QStringLiteral("rb.go"), {{QStringLiteral("v"), QStringLiteral("!")}}, &answer));
+    QCOMPARE(answer, QStringLiteral("b:rb.go!"));
+    f.area->addRemoteState(state);
+    QCOMPARE(state.value(QLatin1String("rb")).toObject().value(QLatin1String("name")).toString(), QStringLiteral("b:"));
 }
 
 void TestToolWindowsArea::scriptedCommands_data()
