@@ -55,6 +55,14 @@ ToolWindowRemote toolWindowRemote(const char *actionPrefix,
     return remote;
 }
 
+// A key of the control panel lit while its window has something on air; the
+// windows say nothing when their air changes, so they are looked at often.
+struct ToolWindowLamp
+{
+    const char *keyName = nullptr; // the key's object name; null: no lamp
+    std::function<bool(const QWidget *window)> onAir;
+};
+
 // The control panel's key that opens a window, in its own cell of the
 // panel's grid; the window is made with the key, at start.
 struct ToolWindowKey
@@ -83,6 +91,7 @@ struct ToolWindowInfo
     QList<ToolWindowCommand> commands;
     QList<ToolWindowShortcut> shortcuts;
     ToolWindowRemote remote;
+    ToolWindowLamp lamp;
     ToolWindowKey key;
 
     QString displayTitle() const;

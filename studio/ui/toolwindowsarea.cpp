@@ -94,6 +94,15 @@ void ToolWindowsArea::addRemoteState(QJsonObject &state) const
         }
 }
 
+void ToolWindowsArea::forEachLamp(const std::function<void(const char *keyName, bool on)> &show) const
+{
+    for (const ToolWindowInfo *info : ToolWindows::all())
+        if (const ToolWindowLamp &lamp = info->lamp; lamp.keyName) {
+            const QWidget *made = madeWindow(info->name);
+            show(lamp.keyName, made && lamp.onAir(made));
+        }
+}
+
 void ToolWindowsArea::openWeatherSettings(qint64 sourceId)
 {
     auto *weather = qobject_cast<WeatherWindow *>(window(kWeather));

@@ -71,6 +71,10 @@ public:
     // The registered windows' parts of the remote's state; an empty object for a window not made.
     void addRemoteState(QJsonObject &state) const;
 
+    // Each registered lamp: its key's object name and whether its window has
+    // something on air (not while the window is not made).
+    void forEachLamp(const std::function<void(const char *keyName, bool on)> &show) const;
+
     // The weather window on the weather layer sourceId (made on first use);
     // nothing opens for an id no weather layer has.
     void openWeatherSettings(qint64 sourceId);

@@ -56,7 +56,7 @@ private slots:
     void sectionsInRegistrationOrder();
     void registeredWindowMadeOnce();
     void weatherOpensOnItsLayer();
-    void remoteHooks();
+    void remoteAndLampHooks();
     void scriptedCommands_data();
     void scriptedCommands();
 };
@@ -131,7 +131,7 @@ void TestToolWindowsArea::weatherOpensOnItsLayer()
     QCOMPARE(weather->parent(), &f.parent);
 }
 
-void TestToolWindowsArea::remoteHooks()
+void TestToolWindowsArea::remoteAndLampHooks()
 {
     Fixture f;
     QString answer;
@@ -149,7 +149,15 @@ void TestToolWindowsArea::remoteHooks()
     board.remote.state = [](const QWidget *window) {
         return QJsonObject{{QStringLiteral("name"), window->objectName()}};
     };
+    board.lamp.keyName = "rbKey";
+    board.lamp.onAir = [](const QWidget *window) { return !window->objectName().isEmpty(); };
     ToolWindows::add(board);
+    QStringList lamps;
+    const auto seeLamps = [&lamps](const char *keyName, bool on) {
+        lamps << QString::fromLatin1(keyName) + (on ? QStringLiteral(" on") : QStringLiteral(" off"));
+    };
+    f.area->forEachLamp(seeLamps);
+    QCOMPARE(lamps, QStringList({"cgKey off", "playoutKey off", "rbKey off"})); // none made
     QJsonObject state;
     f.area->addRemoteState(state);
     QCOMPARE(state.value(QLatin1String("rb")).toObject(), QJsonObject());
@@ -163,6 +171,9 @@ void TestToolWindowsArea::remoteHooks()
     QCOMPARE(answer, QStringLiteral("b:rb.go!"));
     f.area->addRemoteState(state);
     QCOMPARE(state.value(QLatin1String("rb")).toObject().value(QLatin1String("name")).toString(), QStringLiteral("b:"));
+    lamps.clear();
+    f.area->forEachLamp(seeLamps);
+    QCOMPARE(lamps.last(), QStringLiteral("rbKey on"));
 }
 
 void TestToolWindowsArea::scriptedCommands_data()
