@@ -1,5 +1,5 @@
 // The command keys of the replay, the outputs, the intros, the playlist,
-// and the registered windows' keys (breaking news, the prompter): what each
+// and the registered windows' keys (breaking news, the prompter...): what each
 // id does when its key is pressed, the remote presses it or a macro does.
 #include "studio/ui/mainwindow.h"
 
@@ -42,7 +42,7 @@ void MainWindow::bindToolWindowCommands()
         else
             m_playlist->playFrom(0);
     });
-    // The registered windows' keys: breaking news and the prompter's.
+    // The registered windows' keys: breaking news, the prompter's, the newsroom and the virtual camera.
     for (const ToolWindowInfo *info : ToolWindows::all())
         for (const ToolWindowShortcut &shortcut : info->shortcuts)
             on(shortcut.command, [this, run = shortcut.run] { run(*m_toolWindows); });

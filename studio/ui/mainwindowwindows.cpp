@@ -34,7 +34,6 @@
 
 #include <QMenu>
 #include <QPushButton>
-#include <QShortcut>
 #include <QStackedWidget>
 #include <QTimer>
 
@@ -84,14 +83,6 @@ void MainWindow::wireToolWindows()
 {
     // Control links and the studio commands reach the virtual camera through one signal.
     connect(this, &MainWindow::virtualCameraAction, m_virtualCameraWindow, &VirtualCameraWindow::runAction);
-    const auto openCamera = [this] { openToolWindow(m_virtualCameraWindow); };
-    if (QShortcut *shortcut = m_commandShortcuts.value(QStringLiteral("vcamWindow")))
-        connect(shortcut, &QShortcut::activated, this, openCamera);
-    if (QShortcut *shortcut = m_commandShortcuts.value(QStringLiteral("newsroomWindow")))
-        connect(shortcut, &QShortcut::activated, this, [this] {
-            if (auto *key = findChild<QPushButton *>(QStringLiteral("newsroomKey")))
-                key->click();
-        });
 
     // The ticker's placement key moves its page between its window and Screen 3.
     connect(m_tickerWindow, &TickerWindow::placementRequested, this, &MainWindow::setTickerOnScreen3);

@@ -4,6 +4,8 @@
 #include "studio/newsroom/prompter.h"
 #include "studio/ui/toolwindowsarea.h"
 
+#include <QPushButton>
+
 namespace {
 
 const QString kNewsroom = QStringLiteral("newsroom");
@@ -16,8 +18,8 @@ Prompter *prompterOf(ToolWindowsArea &area)
 
 } // namespace
 
-// The newsroom, made with its keys in the control panel; breaking news and
-// the prompter's keys.
+// The newsroom, made with its keys in the control panel; breaking news, the
+// prompter's keys and the key that opens it.
 ToolWindowInfo newsroomToolWindow()
 {
     ToolWindowInfo w = sectionToolWindow("newsroom", QT_TRANSLATE_NOOP("ToolWindow", "Newsroom"));
@@ -37,6 +39,12 @@ ToolWindowInfo newsroomToolWindow()
          [](ToolWindowsArea &area) {
              if (Prompter *p = prompterOf(area))
                  p->setSpeed(p->speed() - 1);
+         }},
+        // The window's own key, which opens the newsroom the way the operator does.
+        {"newsroomWindow",
+         [](ToolWindowsArea &area) {
+             if (auto *key = area.services().windowParent->findChild<QPushButton *>(QStringLiteral("newsroomKey")))
+                 key->click();
          }},
     };
     return w;
