@@ -64,6 +64,7 @@ void MainWindow::buildToolWindowsArea()
     ToolWindowsArea::Host host;
     host.scenes = [this]() -> const QList<Scene> & { return m_scenes; };
     host.selectedScene = [this] { return selectedScene(); };
+    host.dataHub = [this] { return m_dataHub; };
     host.audienceHub = [this] { return m_audienceHub; };
     host.openToolWindow = [this](QWidget *window) { openToolWindow(window); };
     // Through the effect packs window's hook, the one start every marketplace key uses.
@@ -76,7 +77,7 @@ void MainWindow::buildToolWindowsArea()
     };
     host.addMeetingWindowScene = [this](const QString &title) { addZoomWindowScene(title); };
     host.addMeetingStreamScene = [this](int port, const QString &key) { addZoomStreamScene(port, key); };
-    m_toolWindows = new ToolWindowsArea({m_services.get(), m_database, this}, std::move(host), this);
+    m_toolWindows = new ToolWindowsArea({m_services.get(), m_database, m_audio, this}, std::move(host), this);
 }
 
 void MainWindow::wireToolWindows()

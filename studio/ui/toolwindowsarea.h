@@ -11,6 +11,8 @@
 #include <functional>
 
 class AudienceHub;
+class AudioCapture;
+class DataHub;
 class Database;
 class StudioContext;
 class WeatherWindow;
@@ -29,6 +31,7 @@ public:
     {
         StudioContext *context = nullptr;
         Database *database = nullptr;
+        AudioCapture *audio = nullptr;
         QWidget *windowParent = nullptr; // every tool window is a child of the main window
     };
     // The providers of the areas that own the data, and the shell's hooks;
@@ -37,6 +40,7 @@ public:
     {
         std::function<const QList<Scene> &()> scenes;
         std::function<const Scene *()> selectedScene;
+        std::function<DataHub *()> dataHub;
         std::function<AudienceHub *()> audienceHub;
         std::function<void(QWidget *)> openToolWindow; // brings a window forward wherever it stands
         std::function<bool(QString *why)> openMarketplace;

@@ -20,6 +20,7 @@ void registerBuiltinToolWindows()
          {replayToolWindow,        drawToolWindow,     playlistToolWindow,   scheduleToolWindow, newsroomToolWindow,
           virtualCameraToolWindow, gfxToolWindow,      introToolWindow,      liveToolWindow,     videoToolWindow,
           tickerToolWindow,        overlaysToolWindow, consoleToolWindow,    controlToolWindow,  sourcesToolWindow,
-          weatherToolWindow,       meetingToolWindow,  socialChatToolWindow, cgToolWindow,       playoutToolWindow})
+          weatherToolWindow,       meetingToolWindow,  socialChatToolWindow, cgToolWindow,       playoutToolWindow,
+          captionsToolWindow,      audienceToolWindow})
         ToolWindows::provide(window());
 }

@@ -25,6 +25,8 @@ ToolWindowInfo meetingToolWindow();
 ToolWindowInfo socialChatToolWindow();
 ToolWindowInfo cgToolWindow();
 ToolWindowInfo playoutToolWindow();
+ToolWindowInfo captionsToolWindow();
+ToolWindowInfo audienceToolWindow();
 
 // A scripted command photographs the window it opened this long after, once
 // Qt has laid it out and painted it.

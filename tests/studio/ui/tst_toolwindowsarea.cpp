@@ -43,7 +43,7 @@ struct Fixture
         host.scenes = [this]() -> const QList<Scene> & { return scenes; };
         host.selectedScene = [this] { return &scenes.at(selected); };
         host.openToolWindow = [this](QWidget *window) { opened.append(window); };
-        area = std::make_unique<ToolWindowsArea>(ToolWindowsArea::Services{nullptr, nullptr, &parent}, host);
+        area = std::make_unique<ToolWindowsArea>(ToolWindowsArea::Services{nullptr, nullptr, nullptr, &parent}, host);
     }
 };
 
@@ -72,6 +72,11 @@ void TestToolWindowsArea::sectionsInRegistrationOrder()
              QStringList({"replay", "draw", "playlist", "schedule", "newsroom", "vcam", "gfx", "intro", "live", "video",
                           "ticker", "logo", "console", "control", "sources"}));
     QCOMPARE(ToolWindows::byName(QStringLiteral("schedule"))->displayTitle(), QStringLiteral("Broadcast calendar"));
+    QStringList keys;
+    for (const ToolWindowInfo *info : ToolWindows::all())
+        if (info->key.text)
+            keys << QString::fromLatin1(info->key.objectName);
+    QCOMPARE(keys, QStringList({"socialChatKey", "captionsKey", "audienceKey"}));
 
     // A window the shell made is handed over; the ticker's section is its page.
     auto *ticker = new TickerWindow(&f.parent);
