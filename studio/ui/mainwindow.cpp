@@ -182,6 +182,7 @@ MainWindow::MainWindow(Database *database, StudioContext *context, QWidget *pare
 
     m_bottom->addWidget(m_scenesPanel);
     m_bottom->addWidget(m_mixerContainer);
+    buildToolWindowsArea();
     m_controlPanel = buildControlPanel();
     m_bottom->setStretchFactor(0, 0);
     m_bottom->setStretchFactor(1, 1);

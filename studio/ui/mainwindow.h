@@ -121,6 +121,7 @@ class StreamEncoder;
 class StudioContext;
 class TickerWindow;
 class TitlesWindow;
+class ToolWindowsArea;
 struct OverlayInputs;
 struct VirtualSet;
 class WorkspaceWindow;
@@ -199,6 +200,7 @@ public:
     RecordingsArea *recordings() const { return m_recordings; }
     OutputsArea *outputs() const { return m_outputs; }
     OnAirArea *onAir() const { return m_onAir; }
+    ToolWindowsArea *toolWindows() const { return m_toolWindows; }
 
     // -- construction --
     static QString versionText();
@@ -850,13 +852,6 @@ public:
     void openVirtualStudioSet(const QString &studio);
     // Selects the first scene holding a layer of that set's shot; nothing when none does.
     void selectStudioShotScene(const QString &studio, int shot);
-    // The weather window on the weather layer sourceId (made on first use);
-    // nothing opens for an id no weather layer has.
-    void openWeatherSettings(qint64 sourceId);
-    class WeatherWindow *weatherWindow() const { return m_weatherWindow; }
-    // The meeting window (made on first use), its meeting windows listed again.
-    void openZoomWindow();
-    class ZoomWindow *zoomWindow() const { return m_zoomWindow; }
     // A new scene capturing the meeting program's window; one waiting for the
     // meeting's stream on the port under the stream key.
     void addZoomWindowScene(const QString &title);
@@ -871,11 +866,6 @@ public:
     void openSceneSettings(int row);
     // Moves a layer of the Preview scene by delta places in its drawing order (kept in range).
     void moveSource(int index, int delta);
-    // The scripted window commands: "weatherwin=<picture>" (the selected
-    // scene's weather window), "zoomwin=<picture>" (the meeting window), each
-    // photographed 600 ms later, and "zoomstream=<port>" (a meeting scene
-    // waiting on that port); false for any other command.
-    bool runWindowCommand(const QString &command);
     // The widget of a section or tool window by its section name, or null.
     QWidget *sectionWidget(const QString &name) const;
     // A tool window's "Open": the ticker's window or page, a Screen 3 page brought forward, else the window.
@@ -888,8 +878,6 @@ private:
     QWidget *screen3PageOf(const QWidget *window, QString *title) const;
     // The scene menu's entries for the windows that edit a scene's weather board and drawn set.
     void addSceneSettingsEntries(QMenu *menu, const Scene &scene);
-    class WeatherWindow *m_weatherWindow = nullptr;
-    class ZoomWindow *m_zoomWindow = nullptr;
     bool m_tickerOnScreen3 = false;
     void wireToolWindows();
     void wireVirtualStudioWindow();
@@ -1075,6 +1063,8 @@ private:
     std::shared_ptr<const StudioContext> m_context; // what the engines are handed
     UpdatesArea *m_updates = nullptr;
     ProfilesArea *m_profiles = nullptr;
+    ToolWindowsArea *m_toolWindows = nullptr;
+    void buildToolWindowsArea();
     AudioCapture *m_audio = nullptr;
     CaptureHub *m_hub = nullptr;
     StreamEncoder *m_mainEncoder = nullptr;

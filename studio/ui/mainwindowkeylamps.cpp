@@ -1,14 +1,12 @@
 // The control panel's keys that show what runs: the replay key while a
-// replay plays, the playlist key while the playlist runs, the CG and playout
-// keys while they have something on air.
+// replay plays, the playlist key while the playlist runs, and the registered
+// windows' lamps (CG, playout) while they have something on air.
 #include "studio/ui/mainwindow.h"
 
 #include "studio/engine/liveengine.h"
-#include "studio/graphics/cgwindow.h"
 #include "studio/ui/playlistwindow.h"
-#include "studio/ui/playoutwindow.h"
+#include "studio/ui/toolwindowsarea.h"
 
-#include <QJsonObject>
 #include <QPushButton>
 #include <QTimer>
 
@@ -48,10 +46,9 @@ void MainWindow::wireKeyLamps()
     // The CG and playout windows say nothing when their air changes: looked at three times a second.
     auto *tick = new QTimer(this);
     connect(tick, &QTimer::timeout, this, [this] {
-        showLamp(findChild<QPushButton *>(QStringLiteral("cgKey")),
-                 m_cgWindow && m_cgWindow->remoteState().value(QLatin1String("onAir")).toInt(-1) >= 0, kOnAirKey);
-        showLamp(findChild<QPushButton *>(QStringLiteral("playoutKey")),
-                 m_playoutWindow && m_playoutWindow->remoteState().value(QLatin1String("onAir")).toBool(), kOnAirKey);
+        m_toolWindows->forEachLamp([this](const char *keyName, bool on) {
+            showLamp(findChild<QPushButton *>(QString::fromLatin1(keyName)), on, kOnAirKey);
+        });
     });
     tick->start(kLampTickMs);
 }

@@ -9,14 +9,13 @@
 #include "studio/control/remoteparts.h"
 #include "studio/control/remoteserver.h"
 #include "studio/engine/liveengine.h"
-#include "studio/graphics/cgwindow.h"
 #include "studio/graphics/titleswindow.h"
 #include "studio/model/studiocommands.h"
 #include "studio/model/studiocontext.h"
 #include "studio/ui/audioconsole.h"
 #include "studio/ui/audiomixerpanel.h"
 #include "studio/ui/outputswindow.h"
-#include "studio/ui/playoutwindow.h"
+#include "studio/ui/toolwindowsarea.h"
 #include "studio/workspace/workspacewindow.h"
 
 #include <QAbstractButton>
@@ -147,12 +146,9 @@ QString MainWindow::runRemoteAction(const QString &action, const QJsonObject &re
         requestSave();
         return {};
     }
-    if (action.startsWith(QLatin1String("ptz.")))
-        return m_controlWindow ? m_controlWindow->ptzAction(action, request) : QStringLiteral("unavailable");
-    if (action.startsWith(QLatin1String("cg.")))
-        return m_cgWindow ? m_cgWindow->runAction(action, request) : QStringLiteral("unavailable");
-    if (action.startsWith(QLatin1String("po.")))
-        return m_playoutWindow ? m_playoutWindow->runAction(action, request) : QStringLiteral("unavailable");
+    // The PTZ cameras, the CG and playout: the windows' own remote hooks.
+    if (QString answer; m_toolWindows->runRemoteAction(action, request, &answer))
+        return answer;
     if (action.startsWith(QLatin1String("nr."))) {
         if (!m_newsroomRemote.action)
             return QStringLiteral("unavailable");
@@ -202,9 +198,8 @@ QJsonObject MainWindow::remoteState() const
                                 {QStringLiteral("enabled"), !button || button->isEnabled()}});
     }
     const TitlesWindow *titles = m_titlesWindow;
-    const CgWindow *cg = m_cgWindow;
     const bool live = m_onAir->airState() == StreamEncoder::Live;
-    return {{QStringLiteral("app"), QStringLiteral("JORV Tremola")},
+    QJsonObject state{{QStringLiteral("app"), QStringLiteral("JORV Tremola")},
             {QStringLiteral("live"), live},
             {QStringLiteral("liveTime"), live ? m_onAir->liveTimerText() : QString()},
             {QStringLiteral("recording"), m_recordings->recording()},
@@ -220,11 +215,10 @@ QJsonObject MainWindow::remoteState() const
             {QStringLiteral("on"),
              QJsonObject{{QStringLiteral("ticker"), m_ticker.visible},
                          {QStringLiteral("title"), titles && titles->titleSource().visible}}},
-            {QStringLiteral("ptz"), m_controlWindow ? m_controlWindow->ptzState() : QJsonObject{}},
-            {QStringLiteral("cg"), cg ? cg->remoteState() : QJsonObject{}},
-            {QStringLiteral("playout"), m_playoutWindow ? m_playoutWindow->remoteState() : QJsonObject{}},
             {QStringLiteral("snapshots"), snapshotList()},
             {QStringLiteral("parts"), remoteParts()}};
+    m_toolWindows->addRemoteState(state); // the PTZ cameras, the CG and playout
+    return state;
 }
 
 // -- remote parts --

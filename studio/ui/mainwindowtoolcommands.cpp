@@ -1,12 +1,12 @@
 // The command keys of the replay, the outputs, the intros, the playlist,
-// breaking news and the prompter: what each id does when its key is
-// pressed, the remote presses it or a macro does.
+// and the registered windows' keys (breaking news, the prompter...): what each
+// id does when its key is pressed, the remote presses it or a macro does.
 #include "studio/ui/mainwindow.h"
 
-#include "studio/newsroom/newsroomwindow.h"
-#include "studio/newsroom/prompter.h"
 #include "studio/ui/playlistwindow.h"
 #include "studio/ui/replaywindow.h"
+#include "studio/ui/toolwindowregistry.h"
+#include "studio/ui/toolwindowsarea.h"
 
 #include <QPushButton>
 
@@ -42,20 +42,8 @@ void MainWindow::bindToolWindowCommands()
         else
             m_playlist->playFrom(0);
     });
-    on("breakingNews", [this] { openToolWindow(m_newsroomWindow); });
-    const auto prompter = [this] {
-        return m_newsroomWindow ? qobject_cast<Prompter *>(m_newsroomWindow->prompter()) : nullptr;
-    };
-    on("prompterRun", [prompter] {
-        if (Prompter *p = prompter())
-            p->setRunning(!p->running());
-    });
-    on("prompterFaster", [prompter] {
-        if (Prompter *p = prompter())
-            p->setSpeed(p->speed() + 1);
-    });
-    on("prompterSlower", [prompter] {
-        if (Prompter *p = prompter())
-            p->setSpeed(p->speed() - 1);
-    });
+    // The registered windows' keys: breaking news, the prompter's, the newsroom and the virtual camera.
+    for (const ToolWindowInfo *info : ToolWindows::all())
+        for (const ToolWindowShortcut &shortcut : info->shortcuts)
+            on(shortcut.command, [this, run = shortcut.run] { run(*m_toolWindows); });
 }

@@ -5,11 +5,7 @@
 #include "common/look.h"
 #include "studio/app/database.h"
 #include "studio/audience/audiencehub.h"
-#include "studio/audience/audiencewindow.h"
 #include "studio/audience/datahub.h"
-#include "studio/audience/socialchatwindow.h"
-#include "studio/captions/captionhub.h"
-#include "studio/captions/captionswindow.h"
 #include "studio/control/controlwindow.h"
 #include "studio/control/custompanels.h"
 #include "studio/control/stationswindow.h"
@@ -39,6 +35,8 @@
 #include "studio/ui/sourceswindow.h"
 #include "studio/ui/surroundwindow.h"
 #include "studio/ui/telestratorwindow.h"
+#include "studio/ui/toolwindowregistry.h"
+#include "studio/ui/toolwindowsarea.h"
 #include "studio/ui/videowindow.h"
 #include "studio/workspace/workspacewindow.h"
 
@@ -70,6 +68,7 @@ constexpr int kOffScreenMarginX = 40;
 constexpr int kOffScreenMarginY = 20;
 constexpr int kOnScreen3MessageMs = 8000;
 constexpr int kStationLineMs = 20000;
+constexpr int kLiveDataRow = 11; // the control panel's row of the captions and audience keys
 
 } // namespace
 
@@ -279,17 +278,16 @@ QWidget *MainWindow::buildControlPanel()
     auto *audience = new AudienceHub(m_database, this);
     audience->setWidgetsFolder(QDir(m_database->folder()).filePath(QStringLiteral("widgets")));
     m_audienceHub = audience;
-    auto *captionHub = new CaptionHub(m_database, m_audio, this);
-    auto *captions = new CaptionsWindow(captionHub, this);
-    auto *audienceWindow = new AudienceWindow(data, audience, this);
-    key(tr("Captions"), "captionsKey",
-        tr("Captions and languages: live captions typed or from speech, live translation, subtitle files, YouTube "
-           "closed captions, the transcript and audio languages"),
-        11, 0, 1, opens(captions));
-    key(tr("Audience"), "audienceKey",
-        tr("Live data for the graphics (news feeds, weather, sports, newsroom, any JSON or table), viewers' comments, "
-           "live polls, QR codes and HTML widgets"),
-        11, 1, 1, opens(audienceWindow));
+    // The registered windows' keys, each in its own cell; each window is made
+    // with its key. The captions and audience come beside the hubs they use,
+    // the rest after the panel's own keys.
+    const auto registeredKeys = [&](const std::function<bool(int row)> &inRow) {
+        for (const ToolWindowInfo *info : ToolWindows::all())
+            if (const ToolWindowKey &k = info->key; k.text && inRow(k.row))
+                key(toolWindowText(k.text), k.objectName, toolWindowText(k.tip), k.row, k.column, k.span,
+                    opens(m_toolWindows->window(info->name)));
+    };
+    registeredKeys([](int row) { return row == kLiveDataRow; });
     key(tr("Record for montage"), "editorRecKey",
         tr("Records the air or one scene. When you stop, JORV Editor opens with the recording on its timeline; after "
            "the montage, \"Send to Tremola\" in the editor brings it back to the JORV Editor scene."),
@@ -338,10 +336,7 @@ QWidget *MainWindow::buildControlPanel()
             if (m_workspaceWindow)
                 openToolWindow(m_workspaceWindow);
         });
-    auto *chat = new SocialChatWindow(audience, m_database, this);
-    key(tr("Social Chat"), "socialChatKey",
-        tr("JORV Social Chat: YouTube, Twitch, Kick and audience page comments in one list, on the video with one key"),
-        20, 0, 2, opens(chat));
+    registeredKeys([](int row) { return row != kLiveDataRow; });
     buildNewsroom(grid);
 
     for (int i = 0; i < grid->count(); ++i) {

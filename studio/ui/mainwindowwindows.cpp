@@ -1,8 +1,8 @@
 // The tool windows of the main window's later packages: the virtual camera
 // and virtual studio reached from the keys, commands, control links and the
-// sources window; the weather and meeting windows and their scripted
-// commands; the tool windows as placeable sections and the ticker on
-// Screen 3; and the light of the Parts key while a part is hidden.
+// sources window; the scenes the weather and meeting windows open from; the
+// tool windows as placeable sections and the ticker on Screen 3; and the
+// light of the Parts key while a part is hidden.
 #include "studio/ui/mainwindow.h"
 
 #include "common/look.h"
@@ -11,31 +11,29 @@
 #include "studio/engine/liveengine.h"
 #include "studio/engine/ui/livewindow.h"
 #include "studio/engine/virtualset.h"
+#include "studio/graphics/cgwindow.h"
 #include "studio/graphics/introwindow.h"
 #include "studio/graphics/tickerwindow.h"
-#include "studio/graphics/weatherwindow.h"
 #include "studio/newsroom/newsroomwindow.h"
 #include "studio/ui/audioconsole.h"
 #include "studio/ui/chromakeywindow.h"
 #include "studio/ui/effectpackswindow.h"
 #include "studio/ui/extrascreenwindow.h"
 #include "studio/ui/gfxwindow.h"
-#include "studio/ui/meetingstreamwindow.h"
 #include "studio/ui/playlistwindow.h"
+#include "studio/ui/playoutwindow.h"
 #include "studio/ui/replaywindow.h"
 #include "studio/ui/schedulewindow.h"
 #include "studio/ui/sourceswindow.h"
 #include "studio/ui/telestratorwindow.h"
+#include "studio/ui/toolwindowregistry.h"
+#include "studio/ui/toolwindowsarea.h"
 #include "studio/ui/videowindow.h"
 #include "studio/ui/virtualcamerawindow.h"
 #include "studio/ui/virtualstudiowindow.h"
 
 #include <QMenu>
-#include <QPixmap>
-#include <QPointer>
 #include <QPushButton>
-#include <QShortcut>
-#include <QSpinBox>
 #include <QStackedWidget>
 #include <QTimer>
 
@@ -59,97 +57,33 @@ QString setNameOf(const Scene &scene)
     return layer ? VirtualSet::fromJson(layer->path).studio : QString();
 }
 
-// The id of a scene's first weather layer; 0 when it has none or it was never stored.
-qint64 weatherLayerOf(const Scene &scene)
-{
-    for (const Source &s : scene.sources)
-        if (s.kind == int(SourceKind::Weather))
-            return s.id;
-    return 0;
-}
-
-// The scripted commands that open the weather and meeting windows. Each
-// opens its window and names the window to photograph (null: none) once
-// Qt has laid it out and painted it.
-struct WindowCommand
-{
-    const char *prefix;
-    int pictureAfterMs; // 0: the command takes no picture
-    QWidget *(*run)(MainWindow &window, const QString &value);
-};
-
-QWidget *openWeatherWindow(MainWindow &window, const QString &)
-{
-    const Scene *scene = window.selectedScene();
-    const qint64 id = scene ? weatherLayerOf(*scene) : 0;
-    if (id <= 0)
-        return nullptr;
-    window.openWeatherSettings(id);
-    return window.weatherWindow();
-}
-
-QWidget *openMeetingWindow(MainWindow &window, const QString &)
-{
-    window.openZoomWindow();
-    return window.zoomWindow();
-}
-
-// The port goes through the window's own request, so the stream key is
-// handed out once as when the operator asks.
-QWidget *requestMeetingStream(MainWindow &window, const QString &value)
-{
-    bool isPort = false;
-    const int port = value.trimmed().toInt(&isPort);
-    window.openZoomWindow();
-    ZoomWindow *meeting = window.zoomWindow();
-    auto *portBox = meeting->findChild<QSpinBox *>(QStringLiteral("port"));
-    auto *request = meeting->findChild<QPushButton *>(QStringLiteral("waitForStream"));
-    if (!isPort || !portBox || !request || port < portBox->minimum() || port > portBox->maximum())
-        return nullptr;
-    portBox->setValue(port);
-    request->click();
-    return nullptr;
-}
-
-constexpr int kWindowPictureMs = 600;
-constexpr WindowCommand kWindowCommands[] = {
-    {"weatherwin=", kWindowPictureMs, openWeatherWindow},
-    {"zoomwin=", kWindowPictureMs, openMeetingWindow},
-    {"zoomstream=", 0, requestMeetingStream},
-};
-
 } // namespace
 
-bool MainWindow::runWindowCommand(const QString &command)
+void MainWindow::buildToolWindowsArea()
 {
-    for (const WindowCommand &c : kWindowCommands) {
-        const QLatin1String prefix(c.prefix);
-        if (!command.startsWith(prefix))
-            continue;
-        const QString value = command.mid(prefix.size());
-        QPointer<QWidget> target = c.run(*this, value);
-        if (target && c.pictureAfterMs > 0)
-            QTimer::singleShot(c.pictureAfterMs, this, [target, value] {
-                if (target)
-                    target->grab().save(value);
-            });
-        return true;
-    }
-    return false;
+    ToolWindowsArea::Host host;
+    host.scenes = [this]() -> const QList<Scene> & { return m_scenes; };
+    host.selectedScene = [this] { return selectedScene(); };
+    host.dataHub = [this] { return m_dataHub; };
+    host.audienceHub = [this] { return m_audienceHub; };
+    host.openToolWindow = [this](QWidget *window) { openToolWindow(window); };
+    // Through the effect packs window's hook, the one start every marketplace key uses.
+    host.openMarketplace = [this](QString *why) {
+        EffectPacksWindow *packs = effectPacksWindow();
+        return packs->openMarketplace && packs->openMarketplace(why);
+    };
+    host.weatherSourceChanged = [this](qint64 sourceId, const QString &path) {
+        onWeatherSourceChanged(sourceId, path);
+    };
+    host.addMeetingWindowScene = [this](const QString &title) { addZoomWindowScene(title); };
+    host.addMeetingStreamScene = [this](int port, const QString &key) { addZoomStreamScene(port, key); };
+    m_toolWindows = new ToolWindowsArea({m_services.get(), m_database, m_audio, this}, std::move(host), this);
 }
 
 void MainWindow::wireToolWindows()
 {
     // Control links and the studio commands reach the virtual camera through one signal.
     connect(this, &MainWindow::virtualCameraAction, m_virtualCameraWindow, &VirtualCameraWindow::runAction);
-    const auto openCamera = [this] { openToolWindow(m_virtualCameraWindow); };
-    if (QShortcut *shortcut = m_commandShortcuts.value(QStringLiteral("vcamWindow")))
-        connect(shortcut, &QShortcut::activated, this, openCamera);
-    if (QShortcut *shortcut = m_commandShortcuts.value(QStringLiteral("newsroomWindow")))
-        connect(shortcut, &QShortcut::activated, this, [this] {
-            if (auto *key = findChild<QPushButton *>(QStringLiteral("newsroomKey")))
-                key->click();
-        });
 
     // The ticker's placement key moves its page between its window and Screen 3.
     connect(m_tickerWindow, &TickerWindow::placementRequested, this, &MainWindow::setTickerOnScreen3);
@@ -160,6 +94,27 @@ void MainWindow::wireToolWindows()
     connect(m_sourcesWindow, &SourcesWindow::moveRequested, this, &MainWindow::moveSource);
     connect(m_sourcesWindow, &SourcesWindow::browserControlRequested, this, &MainWindow::browserControlWindow);
 
+    // The windows the control panel and the start-up made, under their entries' names.
+    const std::pair<const char *, QWidget *> made[] = {
+        {"replay", m_replayWindow},
+        {"draw", m_replayWindow ? m_replayWindow->telestrator() : nullptr},
+        {"playlist", findChild<PlaylistWindow *>()},
+        {"schedule", findChild<ScheduleWindow *>()},
+        {"newsroom", m_newsroomWindow},
+        {"vcam", m_virtualCameraWindow},
+        {"gfx", m_gfxWindow},
+        {"intro", m_introWindow},
+        {"live", m_liveWindow},
+        {"video", findChild<VideoWindow *>()},
+        {"ticker", m_tickerWindow},
+        {"logo", m_overlaysDialog},
+        {"console", m_console},
+        {"control", m_controlWindow},
+        {"sources", m_sourcesWindow},
+        {"cg", m_cgWindow},
+        {"playout", m_playoutWindow}};
+    for (const auto &[name, window] : made)
+        m_toolWindows->adopt(QLatin1String(name), window);
     registerToolWindowSections();
 
     m_sectionsLightTimer = new QTimer(this);
@@ -170,37 +125,18 @@ void MainWindow::wireToolWindows()
 
 void MainWindow::registerToolWindowSections()
 {
-    QWidget *tickerPage = m_tickerWindow ? m_tickerWindow->panel() : nullptr;
-    const struct
-    {
-        const char *name;
-        QString title;
-        QWidget *widget;
-    } table[] = {{"replay", tr("Replay"), m_replayWindow},
-                 {"draw", tr("Draw on the replay"), m_replayWindow ? m_replayWindow->telestrator() : nullptr},
-                 {"playlist", tr("Playlist"), findChild<PlaylistWindow *>()},
-                 {"schedule", tr("Broadcast calendar"), findChild<ScheduleWindow *>()},
-                 {"newsroom", tr("Newsroom"), m_newsroomWindow},
-                 {"vcam", tr("Virtual camera"), m_virtualCameraWindow},
-                 {"gfx", tr("GFX"), m_gfxWindow},
-                 {"intro", tr("Intro / Outro"), m_introWindow},
-                 {"live", tr("Live settings"), m_liveWindow},
-                 {"video", tr("Video"), findChild<VideoWindow *>()},
-                 {"ticker", tr("Ticker"), tickerPage},
-                 {"logo", tr("Logo / Overlays"), m_overlaysDialog},
-                 {"console", tr("Audio Console"), m_console},
-                 {"control", tr("Control"), m_controlWindow},
-                 {"sources", tr("Sources"), m_sourcesWindow}};
-    for (const auto &row : table) {
-        if (!row.widget)
+    QWidget *tickerPage = m_toolWindows->sectionPage(QStringLiteral("ticker"));
+    for (const ToolWindowInfo *info : ToolWindows::all()) {
+        QWidget *widget = info->section ? m_toolWindows->sectionPage(info->name) : nullptr;
+        if (!widget)
             continue;
         MainWindowSection section;
-        section.name = QString::fromLatin1(row.name);
-        section.title = row.title;
-        section.widget = row.widget;
-        section.place = row.widget == tickerPage && m_tickerOnScreen3 ? SectionPlace::Screen3 : SectionPlace::Home;
+        section.name = info->name;
+        section.title = info->displayTitle();
+        section.widget = widget;
+        section.place = widget == tickerPage && m_tickerOnScreen3 ? SectionPlace::Screen3 : SectionPlace::Home;
         m_sectionList.append(section);
-        m_toolWindowFlags.insert(row.widget, row.widget->windowFlags());
+        m_toolWindowFlags.insert(widget, widget->windowFlags());
     }
 }
 
@@ -278,41 +214,7 @@ void MainWindow::openLayerSettings(int index)
     else if (s.kind == int(SourceKind::Studio3D))
         openStudio3DWindow();
     else
-        openWeatherSettings(s.id);
-}
-
-void MainWindow::openWeatherSettings(qint64 sourceId)
-{
-    if (!m_weatherWindow) {
-        m_weatherWindow = new WeatherWindow(this);
-        // Through the effect packs window's hook, the one start every marketplace key uses.
-        m_weatherWindow->setMarketplaceStarter([this](QString *why) {
-            EffectPacksWindow *packs = effectPacksWindow();
-            return packs->openMarketplace && packs->openMarketplace(why);
-        });
-        connect(m_weatherWindow, &WeatherWindow::changed, this, &MainWindow::onWeatherSourceChanged);
-    }
-    if (sourceId <= 0)
-        return; // a layer never stored has no board to edit
-    for (const Scene &scene : std::as_const(m_scenes))
-        for (const Source &s : scene.sources)
-            if (s.id == sourceId && s.kind == int(SourceKind::Weather)) {
-                m_weatherWindow->setWindowTitle(tr("Weather - %1").arg(scene.name));
-                m_weatherWindow->setBoard(sourceId, s.path);
-                openToolWindow(m_weatherWindow);
-                return;
-            }
-}
-
-void MainWindow::openZoomWindow()
-{
-    if (!m_zoomWindow) {
-        m_zoomWindow = new ZoomWindow(this);
-        connect(m_zoomWindow, &ZoomWindow::windowRequested, this, &MainWindow::addZoomWindowScene);
-        connect(m_zoomWindow, &ZoomWindow::streamRequested, this, &MainWindow::addZoomStreamScene);
-    }
-    m_zoomWindow->refreshWindows();
-    openToolWindow(m_zoomWindow);
+        m_toolWindows->openWeatherSettings(s.id);
 }
 
 void MainWindow::addZoomWindowScene(const QString &title)
@@ -378,15 +280,15 @@ QMenu *MainWindow::specialScenesMenu()
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->addAction(tr("Weather forecast..."), this, [this] {
         for (const Scene &scene : std::as_const(m_scenes))
-            if (const qint64 id = weatherLayerOf(scene)) {
-                openWeatherSettings(id);
+            if (const qint64 id = ToolWindowsArea::weatherLayerOf(scene)) {
+                m_toolWindows->openWeatherSettings(id);
                 return;
             }
         addWeatherScene(QString());
     });
     menu->addAction(tr("Virtual studio..."), this, [this] { openVirtualStudio(0); });
     fill3DSceneMenu(menu->addMenu(tr("3D scene")));
-    menu->addAction(tr("Zoom meeting..."), this, &MainWindow::openZoomWindow);
+    menu->addAction(tr("Zoom meeting..."), m_toolWindows, &ToolWindowsArea::openZoomWindow);
     menu->addAction(tr("Video call guest (JORV Pelmo)..."), this, [this] {
         if (!selectedScene()) {
             const qint64 id = m_database->addScene(tr("Video call"));
@@ -405,8 +307,8 @@ void MainWindow::openSceneSettings(int row)
 {
     if (row >= 0 && row < m_scenes.size()) {
         const Scene &scene = m_scenes.at(row);
-        if (const qint64 id = weatherLayerOf(scene)) {
-            openWeatherSettings(id);
+        if (const qint64 id = ToolWindowsArea::weatherLayerOf(scene)) {
+            m_toolWindows->openWeatherSettings(id);
             return;
         }
         if (const QString studio = setNameOf(scene); !studio.isEmpty()) {
@@ -419,8 +321,8 @@ void MainWindow::openSceneSettings(int row)
 
 void MainWindow::addSceneSettingsEntries(QMenu *menu, const Scene &scene)
 {
-    if (const qint64 id = weatherLayerOf(scene))
-        menu->addAction(tr("Weather settings..."), this, [this, id] { openWeatherSettings(id); });
+    if (const qint64 id = ToolWindowsArea::weatherLayerOf(scene))
+        menu->addAction(tr("Weather settings..."), this, [this, id] { m_toolWindows->openWeatherSettings(id); });
     if (const QString studio = setNameOf(scene); !studio.isEmpty())
         menu->addAction(tr("Virtual studio settings..."), this, [this, studio] { openVirtualStudioSet(studio); });
 }

@@ -7,6 +7,7 @@
 #include "studio/graphics/weatherwindow.h"
 #include "studio/ui/effectpackswindow.h"
 #include "studio/ui/mainwindow.h"
+#include "studio/ui/toolwindowsarea.h"
 #include "tests/support/tempdatadir.h"
 
 #include <QApplication>
@@ -157,7 +158,7 @@ void TestMainWindowPacks::weatherMarketplaceGoesThroughTheHook()
 {
     PackStudio studio;
     MainWindow w(&studio.db);
-    w.openWeatherSettings(0);
+    w.toolWindows()->openWeatherSettings(0);
     auto *weather = w.findChild<WeatherWindow *>();
     QVERIFY(weather);
     int calls = 0;

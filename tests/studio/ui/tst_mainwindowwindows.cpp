@@ -18,6 +18,7 @@
 #include "studio/ui/mainwindow.h"
 #include "studio/ui/meetingstreamwindow.h"
 #include "studio/ui/sourceswindow.h"
+#include "studio/ui/toolwindowsarea.h"
 #include "studio/ui/virtualcamerawindow.h"
 #include "studio/ui/virtualstudiowindow.h"
 #include "studio/workspace/workspacewindow.h"
@@ -303,8 +304,8 @@ void TestMainWindowWindows::weatherWindowOnItsLayer()
     MainWindow window(&db, &context);
 
     // The camera's id is no weather layer: the window is made but stays closed.
-    window.openWeatherSettings(cameraId);
-    WeatherWindow *board = window.weatherWindow();
+    window.toolWindows()->openWeatherSettings(cameraId);
+    WeatherWindow *board = window.toolWindows()->weatherWindow();
     QVERIFY(board);
     QVERIFY(!board->isVisible());
     QCOMPARE(board->sourceId(), qint64(0));
@@ -359,7 +360,7 @@ void TestMainWindowWindows::sceneMenuOpensItsSettings()
     QAction *weatherEntry = menuAction(0, QStringLiteral("Weather settings..."));
     QVERIFY(weatherEntry);
     weatherEntry->trigger();
-    QVERIFY(window.weatherWindow() && window.weatherWindow()->isVisible());
+    QVERIFY(window.toolWindows()->weatherWindow() && window.toolWindows()->weatherWindow()->isVisible());
 
     int setRow = -1;
     for (int row = 0; row < window.scenes().size() && setRow < 0; ++row)
@@ -383,14 +384,14 @@ void TestMainWindowWindows::meetingWindowMakesScenes()
     StudioContext context;
     context.setClock(std::make_shared<ManualClock>());
     MainWindow window(&db, &context);
-    QVERIFY(!window.zoomWindow());
-    window.openZoomWindow();
-    ZoomWindow *meeting = window.zoomWindow();
+    QVERIFY(!window.toolWindows()->zoomWindow());
+    window.toolWindows()->openZoomWindow();
+    ZoomWindow *meeting = window.toolWindows()->zoomWindow();
     QVERIFY(meeting);
     QVERIFY(meeting->isVisible());
     meeting->setWindowLister([] { return QStringList{QStringLiteral("Zoom Meeting"), QStringLiteral("Editor")}; });
     meeting->hide();
-    window.openZoomWindow(); // opening lists the meeting windows again
+    window.toolWindows()->openZoomWindow(); // opening lists the meeting windows again
     QVERIFY(meeting->isVisible());
     QCOMPARE(window.findChildren<ZoomWindow *>().size(), 1);
     auto *list = meeting->findChild<QComboBox *>(QStringLiteral("meetingWindows"));
@@ -564,8 +565,8 @@ void TestMainWindowWindows::rundownOpensSceneSettings()
     const auto doubleClick = [&](int row) { emit rundown->itemDoubleClicked(rundown->item(row)); };
 
     doubleClick(0);
-    QVERIFY(window.weatherWindow() && window.weatherWindow()->isVisible());
-    QCOMPARE(window.weatherWindow()->sourceId(), weatherId);
+    QVERIFY(window.toolWindows()->weatherWindow() && window.toolWindows()->weatherWindow()->isVisible());
+    QCOMPARE(window.toolWindows()->weatherWindow()->sourceId(), weatherId);
     QVERIFY(!studio->isVisible());
     QVERIFY(!window.sourcesWindow()->isVisible());
     doubleClick(2);
@@ -610,17 +611,17 @@ void TestMainWindowWindows::specialScenesMenu()
                           "Video call guest (JORV Pelmo)...", "-", "New weather scene..."}));
 
     entry(QStringLiteral("Zoom meeting..."))->trigger();
-    QVERIFY(window.zoomWindow() && window.zoomWindow()->isVisible());
+    QVERIFY(window.toolWindows()->zoomWindow() && window.toolWindows()->zoomWindow()->isVisible());
 
     // Without a weather layer the forecast makes its scene; with one it opens its window.
     entry(QStringLiteral("Weather forecast..."))->trigger();
     QCOMPARE(window.scenes().size(), 2);
     QCOMPARE(window.scenes().last().name, QStringLiteral("Tonight"));
-    QVERIFY(!window.weatherWindow() || !window.weatherWindow()->isVisible());
+    QVERIFY(!window.toolWindows()->weatherWindow() || !window.toolWindows()->weatherWindow()->isVisible());
     entry(QStringLiteral("Weather forecast..."))->trigger();
     QCOMPARE(window.scenes().size(), 2);
-    QVERIFY(window.weatherWindow() && window.weatherWindow()->isVisible());
-    QCOMPARE(window.weatherWindow()->windowTitle(), QStringLiteral("Weather - Tonight"));
+    QVERIFY(window.toolWindows()->weatherWindow() && window.toolWindows()->weatherWindow()->isVisible());
+    QCOMPARE(window.toolWindows()->weatherWindow()->windowTitle(), QStringLiteral("Weather - Tonight"));
 
     entry(QStringLiteral("Virtual studio..."))->trigger();
     auto *studio = window.findChild<VirtualStudioWindow *>();
@@ -690,13 +691,13 @@ void TestMainWindowWindows::scriptedWindowCommands()
     window.selectRow(row);
     const QString path = dir.filePath(QStringLiteral("window.png"));
 
-    QCOMPARE(window.runWindowCommand(command.arg(path)), handled);
-    QWidget *weatherWindow = window.weatherWindow();
-    QWidget *meetingWindow = window.zoomWindow();
+    QCOMPARE(window.toolWindows()->runWindowCommand(command.arg(path)), handled);
+    QWidget *weatherWindow = window.toolWindows()->weatherWindow();
+    QWidget *meetingWindow = window.toolWindows()->zoomWindow();
     QCOMPARE(weatherWindow && weatherWindow->isVisible(), shown == QLatin1String("WeatherWindow"));
     QCOMPARE(meetingWindow && meetingWindow->isVisible(), shown == QLatin1String("ZoomWindow"));
     if (weatherWindow && weatherWindow->isVisible())
-        QCOMPARE(window.weatherWindow()->sourceId(), weatherId);
+        QCOMPARE(window.toolWindows()->weatherWindow()->sourceId(), weatherId);
 
     // A stream request makes one scene listening on the port under the window's key.
     QCOMPARE(window.scenes().size(), streamPort ? 3 : 2);
@@ -704,7 +705,7 @@ void TestMainWindowWindows::scriptedWindowCommands()
         const Source listener = window.scenes().last().sources.value(0);
         QCOMPARE(listener.kind, int(SourceKind::Network));
         QVERIFY(listener.path.startsWith(QStringLiteral("rtmp://0.0.0.0:%1/live/zoom").arg(streamPort)));
-        QCOMPARE(listener.path.section(QLatin1Char('/'), -1), window.zoomWindow()->streamKey());
+        QCOMPARE(listener.path.section(QLatin1Char('/'), -1), window.toolWindows()->zoomWindow()->streamKey());
     }
 
     // The picture is taken once the window has been laid out, not at once.

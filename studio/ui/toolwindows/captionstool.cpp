@@ -1,0 +1,27 @@
+#include "studio/ui/toolwindows/builtintoolwindows.h"
+
+#include "studio/captions/captionhub.h"
+#include "studio/captions/captionswindow.h"
+#include "studio/ui/toolwindowsarea.h"
+
+// Captions and languages, and the hub that makes them, opened from its own key.
+ToolWindowInfo captionsToolWindow()
+{
+    ToolWindowInfo w;
+    w.name = QStringLiteral("captions");
+    w.key = {QT_TRANSLATE_NOOP("ToolWindow", "Captions"),
+             "captionsKey",
+             QT_TRANSLATE_NOOP("ToolWindow",
+                               "Captions and languages: live captions typed or from speech, live "
+                               "translation, subtitle files, YouTube closed captions, the transcript "
+                               "and audio languages"),
+             11,
+             0,
+             1};
+    w.build = [](ToolWindowsArea &area) -> QWidget * {
+        const ToolWindowsArea::Services &services = area.services();
+        auto *hub = new CaptionHub(services.database, services.audio, services.windowParent);
+        return new CaptionsWindow(hub, services.windowParent);
+    };
+    return w;
+}

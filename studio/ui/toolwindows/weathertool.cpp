@@ -1,0 +1,39 @@
+#include "studio/ui/toolwindows/builtintoolwindows.h"
+
+#include "studio/graphics/weatherwindow.h"
+#include "studio/ui/toolwindowsarea.h"
+
+namespace {
+
+QWidget *buildWeatherWindow(ToolWindowsArea &area)
+{
+    auto *weather = new WeatherWindow(area.services().windowParent);
+    weather->setMarketplaceStarter([&area](QString *why) { return area.host().openMarketplace(why); });
+    QObject::connect(weather, &WeatherWindow::changed, &area, [&area](qint64 sourceId, const QString &path) {
+        area.host().weatherSourceChanged(sourceId, path);
+    });
+    return weather;
+}
+
+// "weatherwin=<picture>": the selected scene's weather window.
+QWidget *openSelectedWeather(ToolWindowsArea &area, const QString &)
+{
+    const Scene *scene = area.host().selectedScene();
+    const qint64 id = scene ? ToolWindowsArea::weatherLayerOf(*scene) : 0;
+    if (id <= 0)
+        return nullptr;
+    area.openWeatherSettings(id);
+    return area.weatherWindow();
+}
+
+} // namespace
+
+// The weather board of a layer, made on first use.
+ToolWindowInfo weatherToolWindow()
+{
+    ToolWindowInfo w;
+    w.name = QStringLiteral("weather");
+    w.build = buildWeatherWindow;
+    w.commands = {{"weatherwin=", kToolWindowPictureMs, openSelectedWeather}};
+    return w;
+}

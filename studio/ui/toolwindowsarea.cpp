@@ -1,0 +1,146 @@
+#include "studio/ui/toolwindowsarea.h"
+
+#include "studio/graphics/weatherwindow.h"
+#include "studio/ui/meetingstreamwindow.h"
+#include "studio/ui/toolwindowregistry.h"
+#include "studio/ui/toolwindows/builtintoolwindows.h"
+
+#include <QPixmap>
+#include <QTimer>
+#include <QWidget>
+
+namespace {
+
+const QString kWeather = QStringLiteral("weather");
+const QString kMeeting = QStringLiteral("zoom");
+
+} // namespace
+
+ToolWindowsArea::ToolWindowsArea(Services services, Host host, QObject *parent)
+    : QObject(parent),
+      m_services(services),
+      m_host(std::move(host))
+{
+    registerBuiltinToolWindows();
+}
+
+QWidget *ToolWindowsArea::window(const QString &name)
+{
+    if (QWidget *made = madeWindow(name))
+        return made;
+    const ToolWindowInfo *info = ToolWindows::byName(name);
+    if (!info || !info->build)
+        return nullptr;
+    QWidget *made = info->build(*this);
+    m_windows.insert(name, made);
+    return made;
+}
+
+QWidget *ToolWindowsArea::madeWindow(const QString &name) const
+{
+    return m_windows.value(name);
+}
+
+void ToolWindowsArea::adopt(const QString &name, QWidget *window)
+{
+    m_windows.insert(name, window);
+}
+
+QWidget *ToolWindowsArea::sectionPage(const QString &name) const
+{
+    QWidget *made = madeWindow(name);
+    const ToolWindowInfo *info = ToolWindows::byName(name);
+    return made && info && info->page ? info->page(made) : made;
+}
+
+bool ToolWindowsArea::runWindowCommand(const QString &command)
+{
+    for (const ToolWindowInfo *info : ToolWindows::all())
+        for (const ToolWindowCommand &c : info->commands) {
+            const QLatin1String prefix(c.prefix);
+            if (!command.startsWith(prefix))
+                continue;
+            const QString value = command.mid(prefix.size());
+            QPointer<QWidget> target = c.run(*this, value);
+            if (target && c.pictureAfterMs > 0)
+                QTimer::singleShot(c.pictureAfterMs, this, [target, value] {
+                    if (target)
+                        target->grab().save(value);
+                });
+            return true;
+        }
+    return false;
+}
+
+bool ToolWindowsArea::runRemoteAction(const QString &action, const QJsonObject &request, QString *answer)
+{
+    for (const ToolWindowInfo *info : ToolWindows::all()) {
+        const ToolWindowRemote &remote = info->remote;
+        if (!remote.actionPrefix || !action.startsWith(QLatin1String(remote.actionPrefix)))
+            continue;
+        QWidget *made = madeWindow(info->name);
+        *answer = made ? remote.run(made, action, request) : QStringLiteral("unavailable");
+        return true;
+    }
+    return false;
+}
+
+void ToolWindowsArea::addRemoteState(QJsonObject &state) const
+{
+    for (const ToolWindowInfo *info : ToolWindows::all())
+        if (const ToolWindowRemote &remote = info->remote; remote.stateKey) {
+            const QWidget *made = madeWindow(info->name);
+            state.insert(QLatin1String(remote.stateKey), made ? remote.state(made) : QJsonObject{});
+        }
+}
+
+void ToolWindowsArea::forEachLamp(const std::function<void(const char *keyName, bool on)> &show) const
+{
+    for (const ToolWindowInfo *info : ToolWindows::all())
+        if (const ToolWindowLamp &lamp = info->lamp; lamp.keyName) {
+            const QWidget *made = madeWindow(info->name);
+            show(lamp.keyName, made && lamp.onAir(made));
+        }
+}
+
+void ToolWindowsArea::openWeatherSettings(qint64 sourceId)
+{
+    auto *weather = qobject_cast<WeatherWindow *>(window(kWeather));
+    if (sourceId <= 0 || !weather)
+        return; // a layer never stored has no board to edit
+    for (const Scene &scene : m_host.scenes())
+        for (const Source &s : scene.sources)
+            if (s.id == sourceId && s.kind == int(SourceKind::Weather)) {
+                weather->setWindowTitle(tr("Weather - %1").arg(scene.name));
+                weather->setBoard(sourceId, s.path);
+                m_host.openToolWindow(weather);
+                return;
+            }
+}
+
+WeatherWindow *ToolWindowsArea::weatherWindow() const
+{
+    return qobject_cast<WeatherWindow *>(madeWindow(kWeather));
+}
+
+void ToolWindowsArea::openZoomWindow()
+{
+    auto *meeting = qobject_cast<ZoomWindow *>(window(kMeeting));
+    if (!meeting)
+        return;
+    meeting->refreshWindows();
+    m_host.openToolWindow(meeting);
+}
+
+ZoomWindow *ToolWindowsArea::zoomWindow() const
+{
+    return qobject_cast<ZoomWindow *>(madeWindow(kMeeting));
+}
+
+qint64 ToolWindowsArea::weatherLayerOf(const Scene &scene)
+{
+    for (const Source &s : scene.sources)
+        if (s.kind == int(SourceKind::Weather))
+            return s.id;
+    return 0;
+}

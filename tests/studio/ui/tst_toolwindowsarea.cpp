@@ -1,0 +1,212 @@
+// The tool windows area on its own: registered windows made on first use or
+// handed over, their sections in registration order, and their scripted
+// commands, with stub providers instead of the main window.
+#include "studio/ui/toolwindowsarea.h"
+
+#include "studio/graphics/tickerwindow.h"
+#include "studio/graphics/weatherwindow.h"
+#include "studio/ui/meetingstreamwindow.h"
+#include "studio/ui/toolwindowregistry.h"
+
+#include <QJsonObject>
+#include <QLabel>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+// The area over a rundown of two scenes, the first with a stored weather layer.
+struct Fixture
+{
+    static constexpr qint64 kWeatherLayer = 7;
+
+    QWidget parent;
+    QList<Scene> scenes;
+    int selected = 0;
+    QList<QWidget *> opened;
+    std::unique_ptr<ToolWindowsArea> area;
+
+    Fixture()
+    {
+        Scene tonight;
+        tonight.name = QStringLiteral("Tonight");
+        Source weather;
+        weather.id = kWeatherLayer;
+        weather.kind = int(SourceKind::Weather);
+        weather.path = QStringLiteral(R"({"cities":[{"name":"Gyumri"}]})");
+        tonight.sources.append(weather);
+        Scene desk;
+        desk.name = QStringLiteral("Desk");
+        scenes = {tonight, desk};
+        ToolWindowsArea::Host host;
+        host.scenes = [this]() -> const QList<Scene> & { return scenes; };
+        host.selectedScene = [this] { return &scenes.at(selected); };
+        host.openToolWindow = [this](QWidget *window) { opened.append(window); };
+        area = std::make_unique<ToolWindowsArea>(ToolWindowsArea::Services{nullptr, nullptr, nullptr, &parent}, host);
+    }
+};
+
+} // namespace
+
+class TestToolWindowsArea : public QObject
+{
+    Q_OBJECT
+private slots:
+    void sectionsInRegistrationOrder();
+    void registeredWindowMadeOnce();
+    void weatherOpensOnItsLayer();
+    void remoteAndLampHooks();
+    void scriptedCommands_data();
+    void scriptedCommands();
+};
+
+void TestToolWindowsArea::sectionsInRegistrationOrder()
+{
+    Fixture f;
+    QStringList sections;
+    for (const ToolWindowInfo *info : ToolWindows::all())
+        if (info->section)
+            sections << info->name;
+    QCOMPARE(sections,
+             QStringList({"replay", "draw", "playlist", "schedule", "newsroom", "vcam", "gfx", "intro", "live", "video",
+                          "ticker", "logo", "console", "control", "sources"}));
+    QCOMPARE(ToolWindows::byName(QStringLiteral("schedule"))->displayTitle(), QStringLiteral("Broadcast calendar"));
+    QStringList keys;
+    for (const ToolWindowInfo *info : ToolWindows::all())
+        if (info->key.text)
+            keys << QString::fromLatin1(info->key.objectName);
+    QCOMPARE(keys, QStringList({"socialChatKey", "captionsKey", "audienceKey"}));
+
+    // A window the shell made is handed over; the ticker's section is its page.
+    auto *ticker = new TickerWindow(&f.parent);
+    f.area->adopt(QStringLiteral("ticker"), ticker);
+    QCOMPARE(f.area->madeWindow(QStringLiteral("ticker")), ticker);
+    QCOMPARE(f.area->sectionPage(QStringLiteral("ticker")), ticker->panel());
+    QVERIFY(!f.area->window(QStringLiteral("replay"))); // no builder, not handed over
+
+    // A module filling a placeholder keeps its place; provide never replaces.
+    ToolWindowInfo filled = *ToolWindows::byName(QStringLiteral("newsroom"));
+    filled.build = [](ToolWindowsArea &area) { return new QLabel(area.services().windowParent); };
+    ToolWindowInfo bare;
+    bare.name = QStringLiteral("newsroom");
+    ToolWindows::provide(bare);
+    QVERIFY(ToolWindows::byName(QStringLiteral("newsroom"))->section);
+    ToolWindows::add(filled);
+    QCOMPARE(ToolWindows::all().at(sections.indexOf(QStringLiteral("newsroom")))->name, QStringLiteral("newsroom"));
+    QVERIFY(qobject_cast<QLabel *>(f.area->window(QStringLiteral("newsroom"))));
+}
+
+void TestToolWindowsArea::registeredWindowMadeOnce()
+{
+    Fixture f;
+    int built = 0;
+    QString ran;
+    ToolWindowInfo board;
+    board.name = QStringLiteral("board");
+    board.build = [&built](ToolWindowsArea &area) {
+        ++built;
+        return new QLabel(area.services().windowParent);
+    };
+    board.commands = {{"boardwin=", 0, [&ran](ToolWindowsArea &area, const QString &value) {
+                           ran = value;
+                           return area.window(QStringLiteral("board"));
+                       }}};
+    ToolWindows::add(board);
+    QVERIFY(!f.area->madeWindow(QStringLiteral("board")));
+    QVERIFY(f.area->runWindowCommand(QStringLiteral("boardwin=first")));
+    QWidget *made = f.area->madeWindow(QStringLiteral("board"));
+    QVERIFY(made && made->parent() == &f.parent);
+    QCOMPARE(f.area->window(QStringLiteral("board")), made);
+    QCOMPARE(built, 1);
+    QCOMPARE(ran, QStringLiteral("first"));
+}
+
+void TestToolWindowsArea::weatherOpensOnItsLayer()
+{
+    Fixture f;
+    f.area->openWeatherSettings(0); // made, but a layer never stored has no board
+    QVERIFY(f.area->weatherWindow());
+    QVERIFY(f.opened.isEmpty());
+    f.area->openWeatherSettings(Fixture::kWeatherLayer);
+    WeatherWindow *weather = f.area->weatherWindow();
+    QCOMPARE(f.opened, QList<QWidget *>({weather}));
+    QCOMPARE(weather->windowTitle(), QStringLiteral("Weather - Tonight"));
+    QCOMPARE(weather->sourceId(), Fixture::kWeatherLayer);
+    QCOMPARE(weather->parent(), &f.parent);
+}
+
+void TestToolWindowsArea::remoteAndLampHooks()
+{
+    Fixture f;
+    QString answer;
+    QVERIFY(f.area->runRemoteAction(QStringLiteral("cg.take"), {}, &answer));
+    QCOMPARE(answer, QStringLiteral("unavailable")); // not made yet
+    QVERIFY(!f.area->runRemoteAction(QStringLiteral("nothing.here"), {}, &answer));
+
+    ToolWindowInfo board;
+    board.name = QStringLiteral("remoteBoard");
+    board.remote.actionPrefix = "rb.";
+    board.remote.run = [](QWidget *window, const QString &action, const QJsonObject &request) -> QString {
+        return window->objectName() + action + request.value(QLatin1String("v")).toString();
+    };
+    board.remote.stateKey = "rb";
+    board.remote.state = [](const QWidget *window) {
+        return QJsonObject{{QStringLiteral("name"), window->objectName()}};
+    };
+    board.lamp.keyName = "rbKey";
+    board.lamp.onAir = [](const QWidget *window) { return !window->objectName().isEmpty(); };
+    ToolWindows::add(board);
+    QStringList lamps;
+    const auto seeLamps = [&lamps](const char *keyName, bool on) {
+        lamps << QString::fromLatin1(keyName) + (on ? QStringLiteral(" on") : QStringLiteral(" off"));
+    };
+    f.area->forEachLamp(seeLamps);
+    QCOMPARE(lamps, QStringList({"cgKey off", "playoutKey off", "rbKey off"})); // none made
+    QJsonObject state;
+    f.area->addRemoteState(state);
+    QCOMPARE(state.value(QLatin1String("rb")).toObject(), QJsonObject());
+    QCOMPARE(state.value(QLatin1String("cg")).toObject(), QJsonObject());
+    QVERIFY(state.contains(QLatin1String("ptz")) && state.contains(QLatin1String("playout")));
+
+    QLabel label;
+    label.setObjectName(QStringLiteral("b:"));
+    f.area->adopt(QStringLiteral("remoteBoard"), &label);
+    QVERIFY(f.area->runRemoteAction(QStringLiteral("rb.go"), {{QStringLiteral("v"), QStringLiteral("!")}}, &answer));
+    QCOMPARE(answer, QStringLiteral("b:rb.go!"));
+    f.area->addRemoteState(state);
+    QCOMPARE(state.value(QLatin1String("rb")).toObject().value(QLatin1String("name")).toString(), QStringLiteral("b:"));
+    lamps.clear();
+    f.area->forEachLamp(seeLamps);
+    QCOMPARE(lamps.last(), QStringLiteral("rbKey on"));
+}
+
+void TestToolWindowsArea::scriptedCommands_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<int>("selected");
+    QTest::addColumn<bool>("handled");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("weather") << "weatherwin=w.png" << 0 << true << "WeatherWindow";
+    QTest::newRow("weather without a layer") << "weatherwin=w.png" << 1 << true << "";
+    QTest::newRow("meeting") << "zoomwin=z.png" << 1 << true << "ZoomWindow";
+    QTest::newRow("stream on no port") << "zoomstream=none" << 1 << true << "ZoomWindow";
+    QTest::newRow("other") << "grabwin=x.png" << 0 << false << "";
+}
+
+void TestToolWindowsArea::scriptedCommands()
+{
+    QFETCH(QString, command);
+    QFETCH(int, selected);
+    QFETCH(bool, handled);
+    QFETCH(QString, shown);
+    Fixture f;
+    f.selected = selected;
+    QCOMPARE(f.area->runWindowCommand(command), handled);
+    QCOMPARE(f.opened.size(), shown.isEmpty() ? 0 : 1);
+    if (!shown.isEmpty())
+        QCOMPARE(QLatin1String(f.opened.first()->metaObject()->className()), shown);
+}
+
+QTEST_MAIN(TestToolWindowsArea)
+#include "tst_toolwindowsarea.moc"
