@@ -26,7 +26,7 @@ namespace editor {
 void EditorWindow::jumpToCut(bool forward)
 {
     m_sourceActive = false;
-    const qint64 target = cutFrom(m_project, m_timeline->playhead(), forward);
+    const qint64 target = cutFrom(project(), m_timeline->playhead(), forward);
     Player *player = m_programMonitor->player();
     player->stop();
     player->seek(target);
@@ -51,38 +51,38 @@ const Clip *multicamClipAt(const Project &project, qint64 at)
 void EditorWindow::updateMulticam(bool force)
 {
     const qint64 at = m_timeline->playhead();
-    const Clip *c = multicamClipAt(m_project, at);
+    const Clip *c = multicamClipAt(project(), at);
     qint64 inner = 0;
     if (c) {
         const bool plain = c->speed == 1.0 && !c->reverse && c->ramp.isEmpty();
         // A source frame worked out as a hair under a whole number still counts as that frame.
         inner = plain ? at + c->in - c->start : qint64(std::floor(c->sourceFrameAt(double(at)) + 0.000001));
     }
-    m_multicam->setClip(m_project, c ? c->id : 0, inner, force);
+    m_multicam->setClip(project(), c ? c->id : 0, inner, force);
 }
 
 void EditorWindow::switchCamera(int angle)
 {
     const qint64 at = m_timeline->playhead();
-    const Clip *found = multicamClipAt(m_project, at);
+    const Clip *found = multicamClipAt(project(), at);
     if (!found) {
         showStatus(tr("There is no multi-camera clip under the playhead"));
         return;
     }
-    Project next = m_project;
-    if (angle < 0 || angle >= m_project.angleCount(found->media) || !next.switchAngle(found->id, at, angle)) {
+    Project next = project();
+    if (angle < 0 || angle >= project().angleCount(found->media) || !next.switchAngle(found->id, at, angle)) {
         showStatus(tr("There is no camera %1").arg(angle + 1));
         return;
     }
-    commit(next, tr("Camera %1").arg(angle + 1));
+    m_undo->commit(next, tr("Camera %1").arg(angle + 1));
 }
 
 void EditorWindow::joinSelected()
 {
-    Project next = m_project;
+    Project next = project();
     for (int32_t id : ascendingIds(m_timeline->selection())) {
         if (next.joinClips(id)) {
-            commit(next, tr("Join"));
+            m_undo->commit(next, tr("Join"));
             return;
         }
     }
@@ -94,30 +94,30 @@ void EditorWindow::removeSelected(bool ripple)
     const QSet<int32_t> selection = m_timeline->selection();
     if (selection.isEmpty())
         return;
-    Project next = m_project;
+    Project next = project();
     next.removeClips(selection, ripple);
-    if (next != m_project)
-        commit(next, ripple ? tr("Ripple delete") : tr("Delete"));
+    if (next != project())
+        m_undo->commit(next, ripple ? tr("Ripple delete") : tr("Delete"));
 }
 
 void EditorWindow::cutAllAtPlayhead()
 {
-    Project next = m_project;
+    Project next = project();
     if (next.cutAll(m_timeline->playhead()) > 0)
-        commit(next, tr("Cut"));
+        m_undo->commit(next, tr("Cut"));
 }
 
 void EditorWindow::addTrackCommand(int kind)
 {
-    Project next = m_project;
+    Project next = project();
     next.addTrack(kind);
-    commit(next, tr("Add track"));
+    m_undo->commit(next, tr("Add track"));
 }
 
 void EditorWindow::selectAllClips()
 {
     QSet<int32_t> all;
-    for (const Clip &c : std::as_const(m_project.clips))
+    for (const Clip &c : std::as_const(project().clips))
         all.insert(c.id);
     m_timeline->setSelection(all);
 }
@@ -140,10 +140,10 @@ void EditorWindow::markCommand(bool in)
             m_sourceMonitor->markOut();
         return;
     }
-    Project next = m_project;
+    Project next = project();
     (in ? next.markIn : next.markOut) = m_timeline->playhead();
-    if (next != m_project)
-        commitMerged(next, in ? tr("Mark In") : tr("Mark Out"), QStringLiteral("marks"));
+    if (next != project())
+        m_undo->commitMerged(next, in ? tr("Mark In") : tr("Mark Out"), QStringLiteral("marks"));
 }
 
 void EditorWindow::newProject()
@@ -152,7 +152,7 @@ void EditorWindow::newProject()
         return;
     m_programMonitor->player()->stop();
     replaceProject(Project(), QString());
-    m_sourceMonitor->showMedia(nullptr, m_project, 0);
+    m_sourceMonitor->showMedia(nullptr, project(), 0);
     m_programMonitor->player()->seek(0);
 }
 

@@ -38,7 +38,6 @@
 #include <QBoxLayout>
 #include <QDir>
 #include <QDockWidget>
-#include <QElapsedTimer>
 #include <QFrame>
 #include <QLabel>
 #include <QMessageBox>
@@ -72,7 +71,13 @@ EditorWindow::EditorWindow(const QString &dataFolder, std::shared_ptr<const Edit
     setWindowTitle(QStringLiteral("JORV Editor"));
     resize(kFirstSize);
     setAcceptDrops(true);
-    m_magnetic = m_settings.value(QStringLiteral("timeline/magnetic"), false).toBool();
+    m_undo = std::make_unique<UndoArea>(UndoArea::Services{m_context.get()},
+                                        UndoArea::Host{[this] { return canEdit(); },
+                                                       [this](bool modified) { updateTitle(modified); },
+                                                       [this] { projectChanged(); },
+                                                       [this](const QString &text) { showStatus(text); },
+                                                       [this](const QString &text) { m_team->log(text); }});
+    m_undo->setMagnetic(m_settings.value(QStringLiteral("timeline/magnetic"), false).toBool());
 
     m_mediaCache = new MediaCache(this);
     m_mediaLibrary = new MediaLibrary(m_mediaCache);
@@ -87,13 +92,15 @@ EditorWindow::EditorWindow(const QString &dataFolder, std::shared_ptr<const Edit
     m_colorPanel = new ColorPanel;
     m_colorPanel->setContext(m_context);
     m_colourNodes = new ColourNodesPanel(
-        [this] { return m_project; },
-        [this](const Project &p, const QString &what) { commitMerged(p, what, QStringLiteral("tool:") + what); },
+        [this] { return project(); },
+        [this](const Project &p, const QString &what) {
+            m_undo->commitMerged(p, what, QStringLiteral("tool:") + what);
+        },
         [this](int clipId) -> std::function<QImage()> {
-            const Clip *clip = m_project.clip(clipId);
+            const Clip *clip = project().clip(clipId);
             if (!clip)
                 return {};
-            Project copy = m_project;
+            Project copy = project();
             copy.clip(clipId)->fx.nodes = QJsonObject();
             const int width = copy.size.width() < 2 ? 1 : copy.size.width();
             const QSize size(kClipPictureWidth, std::max(1, int(copy.size.height()) * kClipPictureWidth / width));
@@ -250,7 +257,7 @@ EditorWindow::EditorWindow(const QString &dataFolder, std::shared_ptr<const Edit
     registerTimelineCommands();
     buildShortcuts();
     projectChanged();
-    m_sourceMonitor->showMedia(nullptr, m_project, 0);
+    m_sourceMonitor->showMedia(nullptr, project(), 0);
 }
 
 EditorWindow::~EditorWindow()
@@ -324,16 +331,6 @@ int EditorWindow::ask(const QString &title, const QString &text, int buttons, in
     QMessageBox box(QMessageBox::Question, title, text, QMessageBox::StandardButtons(buttons), this);
     box.setDefaultButton(QMessageBox::StandardButton(defaultButton));
     return box.exec();
-}
-
-qint64 EditorWindow::clockMs() const
-{
-    if (m_context->windowClock())
-        return m_context->windowClock()();
-    static QElapsedTimer clock;
-    if (!clock.isValid())
-        clock.start();
-    return clock.elapsed();
 }
 
 QImage EditorWindow::renderFrame(const std::shared_ptr<const EditorContext> &context, const Project &project,

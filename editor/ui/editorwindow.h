@@ -8,7 +8,7 @@
 #include "editor/ui/editorcommand.h"
 #include "editor/ui/generatedclips.h"
 #include "editor/ui/settingswindow.h"
-#include "editor/ui/undohistory.h"
+#include "editor/ui/undoarea.h"
 
 #include <QPointer>
 #include <QByteArray>
@@ -70,6 +70,7 @@ class Team;
 class ThreeDPanel;
 class TimelineWidget;
 class TransitionsPanel;
+class UndoArea;
 class Updater;
 struct MediaInfo;
 
@@ -77,16 +78,16 @@ struct MediaInfo;
 // Inspector) in a window of that width; narrow windows count as 1200 wide.
 QList<int> standardLayoutWidths(int windowWidth);
 
-// The editor's main window. It owns the current project and its undo
-// history, the settings file and every panel, each in a dock of its own.
-// Panels never change the project: they send a changed copy and the window
-// makes it current as one undo step (commit, commitMerged).
+// The editor's main window: a shell that lays out docks and bars over its
+// areas. It owns the settings file, every panel, each in a dock of its own,
+// and the areas; the undo area holds the current project and its history.
+// Panels never change the project: they send a changed copy and the undo
+// area makes it current as one undo step (commit, commitMerged).
 class EditorWindow : public QMainWindow, public SettingsHost
 {
     Q_OBJECT
 public:
     static constexpr int kStatusMs = 5000;
-    static constexpr int kMergeMs = 1500;
     static constexpr int kAutosaveMs = 60000;
     static constexpr int kScopeSoundMs = 60;
     static constexpr int kStateVersion = 3;
@@ -97,29 +98,15 @@ public:
                           QWidget *parent = nullptr);
     ~EditorWindow() override;
 
+    // -- areas --
+    // The project, its undo history and the commit every edit goes through.
+    UndoArea *undoArea() const { return m_undo.get(); }
+
     // -- project and undo --
-    const Project &project() const { return m_project; }
-    const UndoHistory &history() const { return m_history; }
-    const QString &mergeKey() const { return m_mergeKey; }
-    bool isModified() const { return m_modified; }
     const QString &filePath() const { return m_filePath; }
-    bool isMagnetic() const override { return m_magnetic; }
-    bool isTimelineLocked() const { return m_timelineLock; }
-    void commit(const Project &next, const QString &what);
-    void commitMerged(const Project &next, const QString &what, const QString &mergeKey);
-    // A monitor drag holds its merge key while the button is down (empty:
-    // none), so a drag that rests still stays one step.
-    void holdMerge(const QString &mergeKey);
-    // Takes back the step made under that key by the drag being cancelled,
-    // without a redo entry; nothing when the drag made none.
-    void dropMerged(const QString &mergeKey);
-    void undo();
-    void redo();
+    bool isMagnetic() const override { return m_undo->isMagnetic(); }
     // The edit gate of team work; a refusal says why and shows the project again.
     bool canEdit();
-    // The assistant's request as one undo step.
-    void beginAssistantRequest();
-    void endAssistantRequest(const QString &request, bool keep);
     // Runs the timeline command of that id from the table; unknown ids do nothing.
     void timelineCommand(const QString &id);
 
@@ -481,11 +468,15 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    const Project &project() const { return m_undo->project(); }
+    // A panel's changed copy as a merged step, for its signal.
+    auto mergedCommit()
+    {
+        return [this](const Project &next, const QString &what, const QString &key) {
+            m_undo->commitMerged(next, what, key);
+        };
+    }
     int ask(const QString &title, const QString &text, int buttons, int defaultButton);
-    qint64 clockMs() const;
-    bool refusedByLock(const Project &next);
-    Project withGapsClosed(const Project &next) const;
-    void reopenSequence(Project &restored, int32_t sequenceId) const;
     void replaceProject(const Project &project, const QString &path);
     void rememberRecent(const QString &path);
     QWidget *buildHeaderBar();
@@ -523,21 +514,15 @@ private:
                               QSize size);
 
     std::shared_ptr<const EditorContext> m_context;
+    std::unique_ptr<UndoArea> m_undo;
     QList<QDockWidget *> m_foldList;
     AssistantPanel *m_assistant = nullptr;
     QDockWidget *m_assistantDock = nullptr;
-    Project m_assistantBaseline;
     QString m_assistantRequest;
-    int32_t m_commitCounter = -1;
-    bool m_magnetic = false;
-    bool m_timelineLock = false;
     QString m_dataFolder;
     QJsonObject m_pendingDesign;
     QSettings m_settings;
-    Project m_project;
-    UndoHistory m_history;
     QString m_filePath;
-    bool m_modified = false;
     bool m_libraryUsedQuietly = false;
     bool m_sourceActive = false;
     MediaCache *m_mediaCache = nullptr;
@@ -604,9 +589,6 @@ private:
     QDockWidget *m_programDock = nullptr;
     QDockWidget *m_inspectorDock = nullptr;
     QDockWidget *m_timelineDock = nullptr;
-    QString m_mergeKey;
-    QString m_heldMergeKey;
-    qint64 m_mergeStart = -1;
     TimelineWidget *m_timeline = nullptr;
     LevelMeter *m_levelMeter = nullptr;
     QLabel *m_timecodeLabel = nullptr;

@@ -149,8 +149,8 @@ QWidget *EditorWindow::buildHeaderBar()
 
     m_undoButton = headerButton(tr("Undo"), QStringLiteral("undo"), QString());
     m_redoButton = headerButton(tr("Redo"), QStringLiteral("redo"), QString());
-    connect(m_undoButton, &QPushButton::clicked, this, &EditorWindow::undo);
-    connect(m_redoButton, &QPushButton::clicked, this, &EditorWindow::redo);
+    connect(m_undoButton, &QPushButton::clicked, this, [this] { m_undo->undo(); });
+    connect(m_redoButton, &QPushButton::clicked, this, [this] { m_undo->redo(); });
     row->addWidget(m_undoButton);
     row->addWidget(m_redoButton);
 
@@ -514,8 +514,8 @@ QWidget *EditorWindow::buildTimelineBar()
 
     auto *body = new QHBoxLayout;
     body->setSpacing(4);
-    m_timeline = new TimelineWidget(&m_project);
-    m_timeline->setProject(&m_project);
+    m_timeline = new TimelineWidget(&project());
+    m_timeline->setProject(&project());
     m_timeline->setMediaCache(m_mediaCache);
     m_timeline->setMyEffects(m_context->myEffects());
     m_timeline->setMyTransitions(m_context->myTransitions());
@@ -536,7 +536,7 @@ QWidget *EditorWindow::buildTimelineBar()
 
 void EditorWindow::refreshSequenceTabs()
 {
-    const QList<SequenceInfo> list = m_project.sequenceList();
+    const QList<SequenceInfo> list = project().sequenceList();
     bool same = list.size() == m_sequenceTabs->count();
     for (int i = 0; same && i < list.size(); ++i)
         same = m_sequenceTabs->tabData(i).toInt() == list.at(i).id && m_sequenceTabs->tabText(i) == list.at(i).name;
@@ -553,7 +553,7 @@ void EditorWindow::refreshSequenceTabs()
         }
     }
     for (int i = 0; i < m_sequenceTabs->count(); ++i) {
-        if (m_sequenceTabs->tabData(i).toInt() == m_project.sequenceId)
+        if (m_sequenceTabs->tabData(i).toInt() == project().sequenceId)
             m_sequenceTabs->setCurrentIndex(i);
     }
 }

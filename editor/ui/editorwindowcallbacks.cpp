@@ -10,12 +10,13 @@ namespace editor {
 
 std::function<Project()> EditorWindow::currentProjectCallback()
 {
-    return [this] { return m_project; };
+    return [this] { return project(); };
 }
 
 std::function<void(const Project &, const QString &)> EditorWindow::mergedEditCallback(const QString &prefix)
 {
-    return [this, prefix](const Project &next, const QString &what) { commitMerged(next, what, prefix + what); };
+    return
+        [this, prefix](const Project &next, const QString &what) { m_undo->commitMerged(next, what, prefix + what); };
 }
 
 std::function<QSet<int32_t>()> EditorWindow::selectionCallback()

@@ -50,13 +50,13 @@ void EditorWindow::warnLowDiskSpace()
 
 int EditorWindow::toolTargetClip(quint8 kind) const
 {
-    return toolTarget(m_project, editSpot(), kind);
+    return toolTarget(project(), editSpot(), kind);
 }
 
 void EditorWindow::clearSelection()
 {
     m_timeline->setSelection({});
-    m_effectControls->setProject(m_project, {});
+    m_effectControls->setProject(project(), {});
 }
 
 } // namespace editor

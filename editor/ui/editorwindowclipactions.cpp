@@ -33,17 +33,17 @@ void EditorWindow::breakApartSelected()
     // Ascending ids, so that the same selection always breaks apart the same way.
     QList<int32_t> candidates;
     for (int32_t id : m_timeline->selection()) {
-        const Clip *c = m_project.clip(id);
-        const Media *m = c ? m_project.mediaById(c->media) : nullptr;
+        const Clip *c = project().clip(id);
+        const Media *m = c ? project().mediaById(c->media) : nullptr;
         if (m && m->generator == QLatin1String("sequence"))
             candidates.append(id);
     }
     std::sort(candidates.begin(), candidates.end());
     if (candidates.isEmpty()) {
-        if (const Clip *c = m_project.clipAt(m_timeline->targetVideoTrack(), m_timeline->playhead()))
+        if (const Clip *c = project().clipAt(m_timeline->targetVideoTrack(), m_timeline->playhead()))
             candidates.append(c->id);
     }
-    Project next = m_project;
+    Project next = project();
     QSet<int32_t> handled;
     QSet<int32_t> pieces;
     QString reason;
@@ -64,7 +64,7 @@ void EditorWindow::breakApartSelected()
         showStatus(refusalText(reason));
         return;
     }
-    commit(next, tr("Break apart"));
+    m_undo->commit(next, tr("Break apart"));
     m_timeline->setSelection(pieces);
     if (effectsLost)
         showStatus(tr("The compound clip's own effects are not carried over to its pieces"));
@@ -72,7 +72,7 @@ void EditorWindow::breakApartSelected()
 
 void EditorWindow::autoWhiteBalance()
 {
-    Project next = m_project;
+    Project next = project();
     Clip *clip = next.clip(m_colorPanel->clipId());
     if (!clip) {
         showStatus(tr("Select a clip for its colour first"));
@@ -85,12 +85,12 @@ void EditorWindow::autoWhiteBalance()
         Param &p = clip->fx.params[ids[i]];
         p.setValueAt(frame, std::clamp(p.valueAt(double(frame)) * gains[size_t(i)], 0.0, 2.0));
     }
-    commit(next, tr("Auto white balance"));
+    m_undo->commit(next, tr("Auto white balance"));
 }
 
 void EditorWindow::matchColour(bool toReference)
 {
-    Project next = m_project;
+    Project next = project();
     Clip *clip = next.clip(m_colorPanel->clipId());
     if (!clip) {
         showStatus(tr("Select a clip for its colour first"));
@@ -118,7 +118,7 @@ void EditorWindow::matchColour(bool toReference)
         const int height = std::max(
             1, int(std::lround(double(kReferenceWidth) * next.size.height() / std::max(1, next.size.width()))));
         reference =
-            renderFrame(m_context, m_project, before->start + before->length / 2, QSize(kReferenceWidth, height));
+            renderFrame(m_context, project(), before->start + before->length / 2, QSize(kReferenceWidth, height));
     }
     const qint64 frame = m_colorPanel->clipFrame();
     const ParamId liftIds[] = {LiftR, LiftG, LiftB};
@@ -134,7 +134,7 @@ void EditorWindow::matchColour(bool toReference)
         clip->fx.params[liftIds[i]].setValueAt(frame, match.lift[i]);
         clip->fx.params[gainIds[i]].setValueAt(frame, match.gain[i]);
     }
-    commit(next, toReference ? tr("Match the reference") : tr("Match the clip before"));
+    m_undo->commit(next, toReference ? tr("Match the reference") : tr("Match the clip before"));
 }
 
 void EditorWindow::setFalseColour(bool on)

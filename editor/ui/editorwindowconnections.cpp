@@ -62,7 +62,7 @@ void EditorWindow::connectPanels()
     connect(m_library, &EffectsLibrary::pageChanged, this, [this] { updateLibraryTitle(); });
     // Packs bought or written by another program reach the library while it is open.
     connect(new EffectPackWatcher(m_context->myEffects(), this), &EffectPackWatcher::packsChanged, m_library, &EffectsLibrary::reloadPacks);
-    connect(m_threeD, &ThreeDPanel::edit, this, &EditorWindow::commitMerged);
+    connect(m_threeD, &ThreeDPanel::edit, this, mergedCommit());
     connect(m_threeD, &ThreeDPanel::message, this, &EditorWindow::showStatus);
     connect(m_threeD, &ThreeDPanel::playRequested, this, [this](bool play) {
         if (play)
@@ -74,7 +74,7 @@ void EditorWindow::connectPanels()
     connect(program, &Player::positionChanged, m_threeD, &ThreeDPanel::recordFrame);
     connect(program, &Player::playingChanged, m_threeD, &ThreeDPanel::setPlaying);
     connect(m_effectControls, &EffectControls::threeDRequested, this, [this] { showThreeDPage(true); });
-    connect(m_subtitles, &SubtitlePanel::changed, this, &EditorWindow::commitMerged);
+    connect(m_subtitles, &SubtitlePanel::changed, this, mergedCommit());
     connect(m_subtitles, &SubtitlePanel::seekRequested, program, &Player::seek);
     connect(m_subtitles, &SubtitlePanel::transcribeRequested, this, &EditorWindow::transcribe);
     connect(m_subtitles, &SubtitlePanel::previewChanged, this, &EditorWindow::showSubtitlePreview);
@@ -99,7 +99,7 @@ void EditorWindow::showCommentMarks()
     QList<TimelineWidget::CommentMark> marks;
     if (!m_team->folder().isEmpty()) {
         for (const Team::Comment &c : m_team->comments()) {
-            if (c.parent.isEmpty() && c.sequence == m_project.sequenceId)
+            if (c.parent.isEmpty() && c.sequence == project().sequenceId)
                 marks.append({c.id, c.frame, c.resolved});
         }
     }
@@ -112,10 +112,10 @@ void EditorWindow::updateColourInfo()
     const QString sequence = tr("Sequence: Rec.709, 8-bit");
     QString clip;
     const qint64 frame = m_timeline->playhead();
-    const QList<int32_t> video = m_project.trackIds(0);
+    const QList<int32_t> video = project().trackIds(0);
     for (auto it = video.crbegin(); it != video.crend() && clip.isEmpty(); ++it) {
-        const Track *t = m_project.track(*it);
-        const Clip *c = t && !t->muted ? m_project.clipAt(*it, frame) : nullptr;
+        const Track *t = project().track(*it);
+        const Clip *c = t && !t->muted ? project().clipAt(*it, frame) : nullptr;
         if (!c || !c->enabled)
             continue;
         const QStringList spaces = inputSpaceNames();
@@ -123,7 +123,7 @@ void EditorWindow::updateColourInfo()
     }
     m_scopes->setColourInfo(sequence, clip);
     // Export always writes legal range; a broadcast-safe project is also limited to the composite gamut.
-    m_scopes->setFormatText(m_project.broadcastSafe ? tr("Rec.709, 8-bit, legal range out, broadcast-safe limiter")
+    m_scopes->setFormatText(project().broadcastSafe ? tr("Rec.709, 8-bit, legal range out, broadcast-safe limiter")
                                                     : tr("Rec.709, 8-bit, legal range out"));
 }
 
@@ -131,20 +131,20 @@ void EditorWindow::connectTeamAndReview()
 {
     connect(m_assistant, &AssistantPanel::requestStarted, this, [this](const QString &request) {
         m_assistantRequest = request;
-        beginAssistantRequest();
+        m_undo->beginAssistantRequest();
     });
     connect(m_assistant, &AssistantPanel::requestFinished, this,
-            [this](bool keep) { endAssistantRequest(m_assistantRequest, keep); });
+            [this](bool keep) { m_undo->endAssistantRequest(m_assistantRequest, keep); });
     connect(m_team, &Team::changed, this, &EditorWindow::teamChanged);
     connect(m_rundown, &RundownPanel::changed, this,
             [this](const Project &p, const QString &what, const QString &mergeKey) {
                 if (!mergeKey.isEmpty()) {
-                    commitMerged(p, what, mergeKey);
+                    m_undo->commitMerged(p, what, mergeKey);
                     return;
                 }
-                if (p.sequenceId != m_project.sequenceId)
+                if (p.sequenceId != project().sequenceId)
                     m_programMonitor->player()->stop();
-                commit(p, what);
+                m_undo->commit(p, what);
             });
     // A save of someone else's reaches this window as the new edit; the window's own saves do not.
     connect(m_team, &Team::projectSaved, this, [this](const QString &by) {
@@ -156,7 +156,7 @@ void EditorWindow::connectTeamAndReview()
     connect(m_rundown, &RundownPanel::message, this, &EditorWindow::showStatus);
     connect(m_rundown, &RundownPanel::templateRequested, this, [this] { newProgrammeFromTemplate(-1); });
     const auto seekSequence = [this](int sequenceId, qint64 frame) {
-        if (sequenceId != 0 && sequenceId != m_project.sequenceId)
+        if (sequenceId != 0 && sequenceId != project().sequenceId)
             openSequence(sequenceId, frame);
         else
             m_programMonitor->player()->seek(frame);
@@ -170,28 +170,28 @@ void EditorWindow::connectTeamAndReview()
     connect(m_review, &ReviewPanel::handOverRequested, this, &EditorWindow::handOver);
     connect(m_review, &ReviewPanel::restoreRequested, this, [this](const Project &p, const QString &what) {
         Project copy = p;
-        copy.openSequence(m_project.sequenceId);
-        commit(copy, what);
+        copy.openSequence(project().sequenceId);
+        m_undo->commit(copy, what);
     });
     // The review frames are drawn on a worker from a copy made here.
     m_review->setFrameFunction([this](qint64 frame) -> std::function<QImage()> {
-        QSize size = m_project.size.scaled(kReviewFrameBox, Qt::KeepAspectRatio);
+        QSize size = project().size.scaled(kReviewFrameBox, Qt::KeepAspectRatio);
         size = QSize(std::max(2, size.width() & ~1), std::max(2, size.height() & ~1));
-        const Project copy = m_project;
+        const Project copy = project();
         return [context = m_context, copy, frame, size] { return renderFrame(context, copy, frame, size); };
     });
     connect(m_timeline, &TimelineWidget::commentClicked, this, [this](const QString &id) {
         showPanel(m_reviewDock);
         m_review->showComment(id);
     });
-    m_quality->setProjectSource([this] { return m_project; });
+    m_quality->setProjectSource([this] { return project(); });
     connect(m_quality, &QualityPanel::seekRequested, m_programMonitor->player(), &Player::seek);
     connect(m_quality, &QualityPanel::message, this, &EditorWindow::showStatus);
     connect(m_quality, &QualityPanel::markersRequested, this, [this](const QList<Marker> &markers) {
-        Project copy = m_project;
+        Project copy = project();
         for (const Marker &m : markers)
             copy.addMarker(m.frame, m.name);
-        commit(copy, tr("Quality control markers"));
+        m_undo->commit(copy, tr("Quality control markers"));
     });
     connect(m_reference, &ReferencePanel::holdRequested, this, &EditorWindow::holdReference);
     connect(m_reference, &ReferencePanel::changed, this,
@@ -221,20 +221,24 @@ void EditorWindow::connectMonitors()
     connect(m_sourceMonitor, &MonitorPanel::insertRequested, this, [this] { fourPointEdit(true); });
     connect(m_sourceMonitor, &MonitorPanel::overwriteRequested, this, [this] { fourPointEdit(false); });
     connect(m_programMonitor, &MonitorPanel::splitRequested, this, [this] {
-        Project copy = m_project;
+        Project copy = project();
         if (copy.cutAll(m_timeline->playhead()) > 0)
-            commit(copy, tr("Cut"));
+            m_undo->commit(copy, tr("Cut"));
     });
     connect(m_programMonitor, &MonitorPanel::markerRequested, this, [this] {
-        Project copy = m_project;
+        Project copy = project();
         copy.addMarker(m_timeline->playhead(), QString());
-        commit(copy, tr("Marker"));
+        m_undo->commit(copy, tr("Marker"));
     });
-    connect(m_programMonitor->transformHandles(), &TransformHandles::changed, this, &EditorWindow::commitMerged);
-    connect(m_programMonitor->transformHandles(), &TransformHandles::dragHeld, this, &EditorWindow::holdMerge);
-    connect(m_programMonitor->transformHandles(), &TransformHandles::dragDropped, this, &EditorWindow::dropMerged);
-    connect(m_programMonitor->flexEditor(), &FlexEditor::dragHeld, this, &EditorWindow::holdMerge);
-    connect(m_programMonitor->flexEditor(), &FlexEditor::dragDropped, this, &EditorWindow::dropMerged);
+    connect(m_programMonitor->transformHandles(), &TransformHandles::changed, this, mergedCommit());
+    connect(m_programMonitor->transformHandles(), &TransformHandles::dragHeld, this,
+            [this](const QString &key) { m_undo->holdMerge(key); });
+    connect(m_programMonitor->transformHandles(), &TransformHandles::dragDropped, this,
+            [this](const QString &key) { m_undo->dropMerged(key); });
+    connect(m_programMonitor->flexEditor(), &FlexEditor::dragHeld, this,
+            [this](const QString &key) { m_undo->holdMerge(key); });
+    connect(m_programMonitor->flexEditor(), &FlexEditor::dragDropped, this,
+            [this](const QString &key) { m_undo->dropMerged(key); });
     connect(m_programMonitor->drawingEditor(), &DrawingEditor::activeChanged, this, [this](bool on) {
         if (!on)
             return;
@@ -247,7 +251,7 @@ void EditorWindow::connectMonitors()
     m_programMonitor->view()->installEventFilter(this);
 
     m_backgroundRenderer = new BackgroundRenderer(m_context, this);
-    m_backgroundRenderer->setTarget(playbackPictureSize(QSize(1280, 720), m_project.size,
+    m_backgroundRenderer->setTarget(playbackPictureSize(QSize(1280, 720), project().size,
                                                         m_programMonitor->player()->playbackScale()),
                                     false);
 }
@@ -292,7 +296,7 @@ void EditorWindow::connectPlayer()
         m_subtitles->setPlayhead(frame);
         showSubtitlePreview();
         updateMulticam(false);
-        m_timecodeLabel->setText(formatTimecode(frame, m_project.fps));
+        m_timecodeLabel->setText(formatTimecode(frame, project().fps));
         if (!m_programMonitor->player()->isPlaying())
             updateColourInfo();
     });
@@ -330,11 +334,11 @@ void EditorWindow::connectMediaAndDrops()
     });
     connect(m_timeline, &TimelineWidget::dropTransition, this, [this](int clipId, const QString &id, int frames) {
         m_timeline->setSelection({clipId});
-        m_effectControls->setProject(m_project, m_timeline->selection());
+        m_effectControls->setProject(project(), m_timeline->selection());
         dropTransitionOnClip(clipId, id, frames);
     });
-    connect(m_colorPanel, &ColorPanel::changed, this, &EditorWindow::commitMerged);
-    connect(m_colorPanel, &ColorPanel::dragHeld, this, &EditorWindow::holdMerge);
+    connect(m_colorPanel, &ColorPanel::changed, this, mergedCommit());
+    connect(m_colorPanel, &ColorPanel::dragHeld, this, [this](const QString &key) { m_undo->holdMerge(key); });
     connect(m_colorPanel, &ColorPanel::whiteBalanceRequested, this, &EditorWindow::autoWhiteBalance);
     connect(m_colorPanel, &ColorPanel::matchRequested, this, &EditorWindow::matchColour);
     connect(m_colorPanel, &ColorPanel::falseColourRequested, this, &EditorWindow::setFalseColour);
@@ -352,14 +356,15 @@ void EditorWindow::connectMediaAndDrops()
 
 void EditorWindow::connectEditors()
 {
-    connect(m_timeline, &TimelineWidget::edited, this, &EditorWindow::commit);
+    connect(m_timeline, &TimelineWidget::edited, this,
+            [this](const Project &next, const QString &what) { m_undo->commit(next, what); });
     const auto seekFromPanel = [this](qint64 frame) {
         m_sourceActive = false;
         m_programMonitor->player()->seek(frame);
     };
     connect(m_timeline, &TimelineWidget::seekRequested, this, seekFromPanel);
     connect(m_timeline, &TimelineWidget::selectionChanged, this, &EditorWindow::refreshForSelection);
-    connect(m_effectControls, &EffectControls::changed, this, &EditorWindow::commitMerged);
+    connect(m_effectControls, &EffectControls::changed, this, mergedCommit());
     connect(m_effectControls, &EffectControls::seekRequested, this, seekFromPanel);
     m_effectControls->setMaskEditor(m_programMonitor->maskEditor());
     m_effectControls->setFlexEditor(m_programMonitor->flexEditor());
@@ -370,35 +375,35 @@ void EditorWindow::connectEditors()
         m_graphDock->raise();
         m_graphEditor->selectParameter(prop);
     });
-    connect(m_graphEditor, &GraphEditor::changed, this, &EditorWindow::commitMerged);
+    connect(m_graphEditor, &GraphEditor::changed, this, mergedCommit());
     connect(m_graphEditor, &GraphEditor::seekRequested, this, seekFromPanel);
     connect(m_timeline, &TimelineWidget::openClip, this, [this](int clipId) {
-        if (const Clip *c = m_project.clip(clipId))
+        if (const Clip *c = project().clip(clipId))
             openMediaInSource(c->media, c->in);
     });
     connect(m_timeline, &TimelineWidget::dropMedia, this, &EditorWindow::placeMedia);
     connect(m_timeline, &TimelineWidget::dropFiles, this, &EditorWindow::placeDroppedFiles);
     connect(m_timeline, &TimelineWidget::dropEffect, this, &EditorWindow::dropLibraryItem);
     connect(m_inspector, &InspectorPanel::formatChanged, this, [this](const ProjectFormat &format) {
-        Project copy = m_project;
+        Project copy = project();
         format.applyTo(copy);
-        commit(copy, tr("Project format"));
+        m_undo->commit(copy, tr("Project format"));
     });
     connect(m_inspector, &InspectorPanel::seekRequested, m_programMonitor->player(), &Player::seek);
     // A marker that is not there, or a name that does not change, is no undo step.
     connect(m_inspector, &InspectorPanel::markerRemoved, this, [this](int index) {
-        if (index < 0 || index >= m_project.markers.size())
+        if (index < 0 || index >= project().markers.size())
             return;
-        Project copy = m_project;
+        Project copy = project();
         copy.markers.removeAt(index);
-        commit(copy, tr("Remove marker"));
+        m_undo->commit(copy, tr("Remove marker"));
     });
     connect(m_inspector, &InspectorPanel::markerRenamed, this, [this](int index, const QString &name) {
-        if (index < 0 || index >= m_project.markers.size() || m_project.markers.at(index).name == name)
+        if (index < 0 || index >= project().markers.size() || project().markers.at(index).name == name)
             return;
-        Project copy = m_project;
+        Project copy = project();
         copy.markers[index].name = name;
-        commit(copy, tr("Marker"));
+        m_undo->commit(copy, tr("Marker"));
     });
 }
 

@@ -30,18 +30,18 @@ constexpr qsizetype kTransitionTextCap = 256;
 void EditorWindow::putTransitionOnClip(const QString &id)
 {
     const int clipId = toolTargetClip(0);
-    const Clip *clip = m_project.clip(clipId);
+    const Clip *clip = project().clip(clipId);
     if (!clip) {
         showStatus(tr("Select a clip on the timeline first"));
         return;
     }
     if (!m_timeline->selection().contains(clipId))
         m_timeline->setSelection({clipId});
-    m_effectControls->setProject(m_project, m_timeline->selection());
+    m_effectControls->setProject(project(), m_timeline->selection());
     // A first transition lasts half the clip, at most a second, at least a frame.
-    const qint64 frames = std::clamp<qint64>(std::min<qint64>(clip->length / 2, m_project.fps), 1, clip->length);
+    const qint64 frames = std::clamp<qint64>(std::min<qint64>(clip->length / 2, project().fps), 1, clip->length);
     dropTransitionOnClip(clipId, id, frames);
-    m_effectControls->setProject(m_project, m_timeline->selection());
+    m_effectControls->setProject(project(), m_timeline->selection());
     m_effectsDock->show();
     m_effectsDock->raise();
     m_effectControls->revealTransition();
@@ -56,8 +56,8 @@ void EditorWindow::applyTransitionToSelection(const QString &id)
 
 void EditorWindow::dropTransitionOnClip(int clipId, const QString &id, qint64 frames)
 {
-    const Clip *clip = m_project.clip(clipId);
-    const Track *track = clip ? m_project.track(clip->track) : nullptr;
+    const Clip *clip = project().clip(clipId);
+    const Track *track = clip ? project().track(clip->track) : nullptr;
     const QString kind = id.left(kTransitionTextCap).trimmed();
     if (!clip || !track || track->kind != 0 || track->locked || kind.isEmpty())
         return;
@@ -67,15 +67,15 @@ void EditorWindow::dropTransitionOnClip(int clipId, const QString &id, qint64 fr
     // A known entry is put on the clip by the panel as one step of its own.
     if (Transitions::find(kind, m_context->myTransitions().get()))
         return;
-    Project next = m_project;
+    Project next = project();
     Clip *c = next.clip(clipId);
     Transition t = c->transition;
     t.kind = kind;
     t.length = std::clamp<qint64>(frames, 1, c->length);
     c->transition = t;
-    if (next == m_project)
+    if (next == project())
         return;
-    commit(next, tr("Transition"));
+    m_undo->commit(next, tr("Transition"));
 }
 
 void EditorWindow::dropLibraryItem(int clipId, const QString &key, qint64 frame, int trackId)
@@ -92,7 +92,7 @@ void EditorWindow::dropLibraryKey(int clipId, const QString &key, qint64 frame)
     // with their readers; until then no identifier is found and nothing happens.
     if (key.startsWith(QLatin1String("jvscene:")) || key.startsWith(QLatin1String("jvcode:")))
         return;
-    const Clip *clip = m_project.clip(clipId);
+    const Clip *clip = project().clip(clipId);
     if (!clip)
         clipId = 0;
     const qint64 at = std::max<qint64>(0, frame);
@@ -103,20 +103,20 @@ void EditorWindow::dropLibraryKey(int clipId, const QString &key, qint64 frame)
         m_timeline->setPlayhead(at, false);
     }
     m_timeline->setSelection(clipId ? QSet<int32_t>{clipId} : QSet<int32_t>());
-    m_effectControls->setProject(m_project, m_timeline->selection());
+    m_effectControls->setProject(project(), m_timeline->selection());
     // Items that need a clip of their own kind come back as addGeneratorRequested.
     m_effectControls->activateLibraryItem(key);
 }
 
 void EditorWindow::fourPointEdit(bool insert)
 {
-    if (m_sourceMonitor->isEmpty() || !m_project.mediaById(m_sourceMonitor->mediaId())) {
+    if (m_sourceMonitor->isEmpty() || !project().mediaById(m_sourceMonitor->mediaId())) {
         showStatus(tr("Open a file in the source monitor first"));
         return;
     }
     const qint64 sourceIn = m_sourceMonitor->markInOrStart();
     const qint64 length = std::max<qint64>(1, m_sourceMonitor->markOutOrEnd() - sourceIn);
-    Project next = m_project;
+    Project next = project();
     const QList<int32_t> video = next.trackIds(0);
     const QList<int32_t> audio = next.trackIds(1);
     const int32_t v =
@@ -126,7 +126,7 @@ void EditorWindow::fourPointEdit(bool insert)
     const QList<int32_t> placed = next.placeMedia(m_sourceMonitor->mediaId(), sourceIn, length, at, v, a, insert);
     if (placed.isEmpty())
         return;
-    commit(next, insert ? tr("Insert") : tr("Overwrite"));
+    m_undo->commit(next, insert ? tr("Insert") : tr("Overwrite"));
     m_timeline->setSelection(QSet<int32_t>(placed.cbegin(), placed.cend()));
 }
 
@@ -134,8 +134,8 @@ void EditorWindow::makeMulticamClip(int mode)
 {
     QList<int32_t> cameras;
     for (int32_t id : ascendingIds(m_timeline->selection())) {
-        const Clip *c = m_project.clip(id);
-        const Track *t = c ? m_project.track(c->track) : nullptr;
+        const Clip *c = project().clip(id);
+        const Track *t = c ? project().track(c->track) : nullptr;
         if (t && t->kind == 0)
             cameras.append(id);
     }
@@ -146,7 +146,7 @@ void EditorWindow::makeMulticamClip(int mode)
     QList<int64_t> positions;
     if (mode == 2) {
         int unplaced = 0;
-        if (!m_project.alignByTimecode(cameras, positions, unplaced)) {
+        if (!project().alignByTimecode(cameras, positions, unplaced)) {
             showStatus(tr("The clips have no timecode to sync by"));
             return;
         }
@@ -155,16 +155,16 @@ void EditorWindow::makeMulticamClip(int mode)
         return;
     } else {
         for (int32_t id : std::as_const(cameras))
-            positions.append(m_project.clip(id)->start);
+            positions.append(project().clip(id)->start);
     }
-    Project next = m_project;
+    Project next = project();
     const int32_t made =
-        next.makeMulticam(cameras, positions, tr("Multi-camera %1").arg(m_project.sequenceList().size()), {});
+        next.makeMulticam(cameras, positions, tr("Multi-camera %1").arg(project().sequenceList().size()), {});
     if (made == 0) {
         showStatus(tr("The multi-camera clip could not be made"));
         return;
     }
-    commit(next, tr("Multi-camera clip"));
+    m_undo->commit(next, tr("Multi-camera clip"));
     m_timeline->setSelection({});
 }
 
@@ -174,7 +174,7 @@ void EditorWindow::eraseDrawing(const QPointF &at, double radius, bool first)
     const int clipId = drawingClipAt(playhead);
     if (clipId == 0)
         return;
-    Project next = m_project;
+    Project next = project();
     Clip *c = next.clip(clipId);
     const double time = std::max(0.0, c->sourceFrameAt(double(playhead)) / double(std::max(1, next.fps)));
     QList<int> hit = drawing::hitStrokes(c->fx.drawing.strokes, at, radius, time);
@@ -184,8 +184,8 @@ void EditorWindow::eraseDrawing(const QPointF &at, double radius, bool first)
     for (int i : std::as_const(hit))
         c->fx.drawing.strokes.removeAt(i);
     const QString key = QStringLiteral("erase:%1").arg(clipId);
-    commitMerged(next, tr("Erase"), first ? QString() : key);
-    m_mergeKey = key;
+    m_undo->commitMerged(next, tr("Erase"), first ? QString() : key);
+    m_undo->setMergeKey(key);
 }
 
 } // namespace editor

@@ -48,7 +48,7 @@ const char kProgramVersion[] = "0.2.0";
 
 void EditorWindow::updateTitle(bool modified)
 {
-    m_modified = modified;
+    m_undo->setModified(modified);
     const QString name = m_filePath.isEmpty() ? tr("Untitled") : QFileInfo(m_filePath).completeBaseName();
     m_titleLabel->setText(modified ? name + QStringLiteral(" \u2022") : name);
     setWindowTitle(name + (modified ? QStringLiteral(" *") : QString()) + QStringLiteral(" \u2014 JORV Editor"));
@@ -56,40 +56,40 @@ void EditorWindow::updateTitle(bool modified)
 
 void EditorWindow::projectChanged()
 {
-    m_timeline->setProject(&m_project);
-    m_programMonitor->setProject(m_project);
-    m_inspector->showSelection(m_project, m_timeline->selection());
-    m_effectControls->setProject(m_project, m_timeline->selection());
-    m_mixer->setProject(m_project);
+    m_timeline->setProject(&project());
+    m_programMonitor->setProject(project());
+    m_inspector->showSelection(project(), m_timeline->selection());
+    m_effectControls->setProject(project(), m_timeline->selection());
+    m_mixer->setProject(project());
     if (m_mixerPage)
-        m_mixerPage->setProject(m_project);
-    m_colorPanel->setProject(m_project, m_timeline->selection());
-    m_colourNodes->setProject(m_project, m_timeline->selection());
-    m_graphEditor->setProject(m_project, m_timeline->selection());
-    m_transitions->setProject(m_project, m_timeline->selection());
-    m_subtitles->setProject(m_project);
+        m_mixerPage->setProject(project());
+    m_colorPanel->setProject(project(), m_timeline->selection());
+    m_colourNodes->setProject(project(), m_timeline->selection());
+    m_graphEditor->setProject(project(), m_timeline->selection());
+    m_transitions->setProject(project(), m_timeline->selection());
+    m_subtitles->setProject(project());
     showSubtitlePreview();
     updateColourInfo();
     updateMulticam(true);
-    m_rundown->setProject(m_project);
-    m_threeD->setState(m_project, m_timeline->selection(), m_timeline->playhead());
-    m_mediaLibrary->setProject(m_project);
-    m_backgroundRenderer->setProject(m_project,
+    m_rundown->setProject(project());
+    m_threeD->setState(project(), m_timeline->selection(), m_timeline->playhead());
+    m_mediaLibrary->setProject(project());
+    m_backgroundRenderer->setProject(project(),
                                      m_filePath.isEmpty() ? QString() : QFileInfo(m_filePath).absolutePath());
-    m_undoButton->setEnabled(m_history.undoCount() > 0);
-    m_redoButton->setEnabled(m_history.redoCount() > 0);
+    m_undoButton->setEnabled(m_undo->history().undoCount() > 0);
+    m_redoButton->setEnabled(m_undo->history().redoCount() > 0);
     m_formatLabel->setText(QStringLiteral("%1 \u00d7 %2   %3 fps   %4")
-                               .arg(m_project.size.width())
-                               .arg(m_project.size.height())
-                               .arg(m_project.fps)
-                               .arg(formatTimecode(m_project.endFrame(), m_project.fps)));
+                               .arg(project().size.width())
+                               .arg(project().size.height())
+                               .arg(project().fps)
+                               .arg(formatTimecode(project().endFrame(), project().fps)));
     refreshSequenceTabs();
-    updateTitle(m_modified);
+    updateTitle(m_undo->isModified());
 }
 
 bool EditorWindow::askSave()
 {
-    if (!m_modified)
+    if (!m_undo->isModified())
         return true;
     const int answer = ask(QStringLiteral("JORV Editor"), tr("Save the changes to this project?"),
                            QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save);
@@ -103,7 +103,7 @@ bool EditorWindow::save()
     if (m_filePath.isEmpty())
         return saveAs();
     QString why;
-    if (!writeProjectFile(m_filePath, m_project, why)) {
+    if (!writeProjectFile(m_filePath, project(), why)) {
         showStatus(tr("The project could not be saved to %1.").arg(QDir::toNativeSeparators(m_filePath)));
         return false;
     }
@@ -135,10 +135,8 @@ bool EditorWindow::saveAs()
 
 void EditorWindow::replaceProject(const Project &project, const QString &path)
 {
-    m_project = project;
+    m_undo->replace(project);
     m_filePath = path;
-    m_history.clear();
-    m_mergeKey.clear();
     m_timeline->setSelection({});
     m_programMonitor->player()->stop();
     updateTitle(false);
@@ -183,14 +181,14 @@ void EditorWindow::recoverAutosave()
 
 void EditorWindow::autosave()
 {
-    if (!m_modified)
+    if (!m_undo->isModified())
         return;
     // Written whole beside the old copy and swapped in only when complete,
     // so a crash mid-write keeps the last recovery copy and its path.
     QSaveFile file(autosavePath());
     if (!file.open(QIODevice::WriteOnly))
         return;
-    file.write(m_project.writeDocument());
+    file.write(project().writeDocument());
     if (!file.commit())
         return;
     m_settings.setValue(QStringLiteral("autosave/path"), m_filePath);
@@ -236,18 +234,18 @@ void EditorWindow::recentMenu(QMenu *menu)
 void EditorWindow::removeMedia(int mediaId)
 {
     bool used = false;
-    for (const Clip &c : m_project.clips)
+    for (const Clip &c : project().clips)
         used = used || c.media == mediaId;
     if (used
         && ask(tr("Remove from project"), tr("This file is used on the timeline. Remove it and its clips?"),
                QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton)
             != QMessageBox::Yes)
         return;
-    Project copy = m_project;
+    Project copy = project();
     copy.removeClipsOfMedia(mediaId);
     if (m_sourceMonitor->mediaId() == mediaId)
         m_sourceMonitor->showMedia(nullptr, copy, 0);
-    commit(copy, tr("Remove from project"));
+    m_undo->commit(copy, tr("Remove from project"));
 }
 
 void EditorWindow::restoreRenderQueue()
@@ -384,7 +382,7 @@ void EditorWindow::startTeamWork()
 {
     if (m_filePath.isEmpty() && !saveAs())
         return;
-    if (m_modified && !save())
+    if (m_undo->isModified() && !save())
         return;
     if (m_team->startTeam(m_filePath))
         showStatus(
@@ -402,7 +400,7 @@ void EditorWindow::takeEditing(bool force)
 
 void EditorWindow::letOthersEdit()
 {
-    if (m_modified) {
+    if (m_undo->isModified()) {
         const int answer = ask(tr("Let others edit"), tr("Save your changes first?"),
                                QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton);
         if (answer == QMessageBox::Yes && !save())

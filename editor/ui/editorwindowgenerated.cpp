@@ -20,7 +20,7 @@ void EditorWindow::addGenerator(const QString &kind, int variant)
 {
     GeneratedInput in;
     in.variant = variant;
-    in.fps = m_project.fps;
+    in.fps = project().fps;
     if (kind == QLatin1String("broadcast"))
         in.broadcast = std::exchange(m_pendingBroadcast, std::nullopt);
     if (kind == QLatin1String("text"))
@@ -32,7 +32,7 @@ void EditorWindow::addGenerator(const QString &kind, int variant)
         pack = std::exchange(m_pendingPack, std::nullopt);
     const GeneratedKind &description = generatedKind(kind);
 
-    Project next = m_project;
+    Project next = project();
     int32_t media = 0;
     for (const Media &m : std::as_const(next.media)) {
         if (m.generator == kind)
@@ -70,8 +70,8 @@ void EditorWindow::addGenerator(const QString &kind, int variant)
         else
             what = pack->name;
     }
-    commit(next, what);
-    if (!m_project.clip(placed.constFirst()))
+    m_undo->commit(next, what);
+    if (!project().clip(placed.constFirst()))
         return;
     m_timeline->setSelection({placed.constFirst()});
     m_effectsDock->show();
@@ -96,7 +96,7 @@ void EditorWindow::applyLibraryItem(const QString &id)
 
 int EditorWindow::drawingClipAt(qint64 frame) const
 {
-    return editor::drawingClipAt(m_project, m_timeline->selection(), frame);
+    return editor::drawingClipAt(project(), m_timeline->selection(), frame);
 }
 
 void EditorWindow::addDrawing(const DrawStroke &stroke)
@@ -105,13 +105,14 @@ void EditorWindow::addDrawing(const DrawStroke &stroke)
         return;
     const qint64 at = m_timeline->playhead();
     if (const int id = drawingClipAt(at)) {
-        Project next = m_project;
+        Project next = project();
         Clip *c = next.clip(id);
         DrawStroke placed = stroke;
         placed.insert(QStringLiteral("at"),
                       std::max(0.0, c->sourceFrameAt(double(at)) / double(std::max(1, next.fps))));
         c->fx.drawing.strokes.append(placed);
-        commit(next, tr("Draw") + QStringLiteral(": ") + drawing::toolName(int(drawing::strokeOf(stroke).tool)));
+        m_undo->commit(next,
+                       tr("Draw") + QStringLiteral(": ") + drawing::toolName(int(drawing::strokeOf(stroke).tool)));
         m_timeline->setSelection({id});
         return;
     }

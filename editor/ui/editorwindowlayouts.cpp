@@ -171,7 +171,7 @@ void EditorWindow::colourLayout()
     splitDockWidget(m_timelineDock, m_colourDock, Qt::Vertical);
     splitDockWidget(m_colourDock, m_scopesDock, Qt::Horizontal);
     m_referenceDock->raise();
-    m_colourNodes->setProject(m_project, m_timeline->selection());
+    m_colourNodes->setProject(project(), m_timeline->selection());
     const int w = std::max(kMinLayoutWidth, width());
     const int h = std::max(kMinLayoutHeight, height());
     applySizes({m_referenceDock, m_programDock, m_colourNodesDock, m_colourDock, m_scopesDock},

@@ -63,7 +63,7 @@ void EditorWindow::applyPerformanceSettings()
     const int scale = m_context->performance().settings().playbackScale;
     m_programMonitor->player()->setPlaybackScale(scale);
     m_sourceMonitor->player()->setPlaybackScale(scale);
-    m_backgroundRenderer->setTarget(playbackPictureSize(QSize(1280, 720), m_project.size, scale),
+    m_backgroundRenderer->setTarget(playbackPictureSize(QSize(1280, 720), project().size, scale),
                                     m_proxyKey && m_proxyKey->isChecked());
 }
 
@@ -120,7 +120,7 @@ QList<int> EditorWindow::importFiles(const QStringList &paths)
 
 QList<int> EditorWindow::addProbedMedia(const QStringList &paths, const QList<MediaInfo> &infos)
 {
-    Project copy = m_project;
+    Project copy = project();
     QList<int> ids;
     for (qsizetype i = 0; i < paths.size() && i < infos.size(); ++i) {
         const QString &path = paths.at(i);
@@ -133,13 +133,13 @@ QList<int> EditorWindow::addProbedMedia(const QStringList &paths, const QList<Me
         m_settings.setValue(QStringLiteral("lastMediaFolder"), QFileInfo(path).absolutePath());
     }
     if (!ids.isEmpty())
-        commit(copy, tr("Import"));
+        m_undo->commit(copy, tr("Import"));
     return ids;
 }
 
 void EditorWindow::placeMedia(int mediaId, qint64 frame, int trackId)
 {
-    Project copy = m_project;
+    Project copy = project();
     const Media *media = copy.mediaById(mediaId);
     if (!media)
         return;
@@ -164,7 +164,7 @@ void EditorWindow::placeMedia(int mediaId, qint64 frame, int trackId)
     const QList<int32_t> placed = copy.placeMedia(mediaId, 0, length, std::max<qint64>(0, frame), v, a, false);
     if (placed.isEmpty())
         return;
-    commit(copy, tr("Place"));
+    m_undo->commit(copy, tr("Place"));
     m_timeline->setSelection(QSet<int32_t>(placed.begin(), placed.end()));
 }
 
@@ -180,19 +180,19 @@ void EditorWindow::placeDroppedFiles(const QStringList &paths, qint64 frame, int
     for (int id : importFiles(local)) {
         placeMedia(id, position, trackId);
         for (int32_t clipId : m_timeline->selection())
-            if (const Clip *c = m_project.clip(clipId))
+            if (const Clip *c = project().clip(clipId))
                 position = std::max<qint64>(position, c->start + c->length);
     }
 }
 
 void EditorWindow::openMediaInSource(int mediaId, qint64 frame)
 {
-    const Media *media = m_project.mediaById(mediaId);
+    const Media *media = project().mediaById(mediaId);
     if (media && media->generator == QLatin1String("sequence")) {
         openSequence(media->sequence, frame);
         return;
     }
-    m_sourceMonitor->showMedia(media, m_project, frame);
+    m_sourceMonitor->showMedia(media, project(), frame);
     m_sourceActive = true;
     m_sourceDock->show();
     m_sourceDock->raise();
@@ -201,10 +201,10 @@ void EditorWindow::openMediaInSource(int mediaId, qint64 frame)
 void EditorWindow::showSubtitlePreview()
 {
     const qint64 frame = m_timeline->playhead();
-    const double rate = m_project.fps < 2 ? 1.0 : double(m_project.fps);
+    const double rate = project().fps < 2 ? 1.0 : double(project().fps);
     QList<ViewCue> cues;
     const int previewed = m_subtitles->previewOn() ? m_subtitles->currentTrack : 0;
-    for (const SubtitleTrack &track : std::as_const(m_project.subtitles)) {
+    for (const SubtitleTrack &track : std::as_const(project().subtitles)) {
         // Closed captions are a stream of the film, not part of its picture,
         // unless the subtitle panel shows the track it edits.
         if (!track.burnIn && (previewed == 0 || track.id != previewed))
@@ -222,17 +222,16 @@ void EditorWindow::showSubtitlePreview()
 
 void EditorWindow::openSequence(int sequenceId, qint64 frame)
 {
-    if (sequenceId != m_project.sequenceId) {
+    if (sequenceId != project().sequenceId) {
         m_programMonitor->player()->stop();
-        Project copy = m_project;
+        Project copy = project();
         if (!copy.openSequence(sequenceId))
             return;
-        m_project = copy;
-        m_mergeKey.clear();
+        m_undo->showInstead(copy);
         m_timeline->setSelection({});
         projectChanged();
         showCommentMarks();
-        showStatus(tr("Sequence: %1").arg(m_project.sequenceName));
+        showStatus(tr("Sequence: %1").arg(project().sequenceName));
     }
     m_programMonitor->player()->seek(std::max<qint64>(frame, 0));
 }
@@ -242,12 +241,12 @@ void EditorWindow::updateMonitorTools()
     int single = 0;
     const QSet<int32_t> &selection = m_timeline->selection();
     if (selection.size() == 1) {
-        const Clip *c = m_project.clip(*selection.begin());
-        const Track *t = c ? m_project.track(c->track) : nullptr;
+        const Clip *c = project().clip(*selection.begin());
+        const Track *t = c ? project().track(c->track) : nullptr;
         if (t && t->kind == 0)
             single = c->id;
     }
-    m_programMonitor->transformHandles()->setClip(m_project, single, m_timeline->playhead());
+    m_programMonitor->transformHandles()->setClip(project(), single, m_timeline->playhead());
     const QString folder = m_filePath.isEmpty() ? QString() : QFileInfo(m_filePath).absolutePath();
     m_effectControls->setMediaFolder(folder);
     if (FrameStrip *strip = m_programMonitor->frameStrip()) {
@@ -260,13 +259,13 @@ void EditorWindow::refreshForSelection()
 {
     updateMonitorTools();
     const QSet<int32_t> &selection = m_timeline->selection();
-    m_inspector->showSelection(m_project, selection);
-    m_effectControls->setProject(m_project, selection);
-    m_graphEditor->setProject(m_project, selection);
-    m_colorPanel->setProject(m_project, selection);
-    m_colourNodes->setProject(m_project, selection);
-    m_transitions->setProject(m_project, selection);
-    m_threeD->setState(m_project, selection, m_timeline->playhead());
+    m_inspector->showSelection(project(), selection);
+    m_effectControls->setProject(project(), selection);
+    m_graphEditor->setProject(project(), selection);
+    m_colorPanel->setProject(project(), selection);
+    m_colourNodes->setProject(project(), selection);
+    m_transitions->setProject(project(), selection);
+    m_threeD->setState(project(), selection, m_timeline->playhead());
     if (!selection.isEmpty() && !m_sourceDock->visibleRegion().isEmpty()) {
         m_effectsDock->show();
         m_effectsDock->raise();
@@ -284,20 +283,20 @@ void EditorWindow::selectBeforeGrab(const QString &, const QString &at)
 int EditorWindow::pictureClipAt(QPointF viewPoint) const
 {
     const QRectF r = m_programMonitor->view()->pictureRect();
-    if (r.isEmpty() || m_project.size.width() <= 0 || !r.contains(viewPoint))
+    if (r.isEmpty() || project().size.width() <= 0 || !r.contains(viewPoint))
         return 0;
-    const double k = r.width() / m_project.size.width();
+    const double k = r.width() / project().size.width();
     const QPointF point((viewPoint.x() - r.left()) / k, (viewPoint.y() - r.top()) / k);
     const qint64 frame = m_timeline->playhead();
-    const QList<int32_t> video = m_project.trackIds(0);
+    const QList<int32_t> video = project().trackIds(0);
     for (auto it = video.crbegin(); it != video.crend(); ++it) {
-        const Track *t = m_project.track(*it);
-        const Clip *c = t && !t->muted ? m_project.clipAt(*it, frame) : nullptr;
+        const Track *t = project().track(*it);
+        const Clip *c = t && !t->muted ? project().clipAt(*it, frame) : nullptr;
         if (!c || !c->enabled)
             continue;
-        const QSizeF source = clipSourceSize(m_project, *c);
+        const QSizeF source = clipSourceSize(project(), *c);
         QTransform placed;
-        if (clipTransform(m_project, *c, double(frame), source, 1, placed)
+        if (clipTransform(project(), *c, double(frame), source, 1, placed)
             && placed.map(QPolygonF(QRectF(QPointF(0, 0), source))).containsPoint(point, Qt::OddEvenFill))
             return c->id;
     }
@@ -324,7 +323,7 @@ bool EditorWindow::eventFilter(QObject *watched, QEvent *event)
     const auto mediaId = [this](const QMimeData *data) {
         bool ok = false;
         const int id = data->data(QString::fromLatin1(kMediaMimeType)).left(12).toInt(&ok);
-        return ok && m_project.mediaById(id) ? id : 0;
+        return ok && project().mediaById(id) ? id : 0;
     };
     const auto takes = [&](const QMimeData *data) {
         return isLibraryKey(effectKey(data)) || !localFiles(data).isEmpty() || mediaId(data) != 0;

@@ -62,10 +62,10 @@ void EditorWindow::revealClip(int clipId, qint64 frame)
         showDockNamed(QStringLiteral("multicam"));
     } else if (clipId < kColourPageIds) {
         const int n = (-qint64(clipId) - 4) / 1000;
-        if (n != 0 && m_project.clip(n))
+        if (n != 0 && project().clip(n))
             m_timeline->setSelection({n});
         showDockNamed(QStringLiteral("colour"));
-    } else if (clipId > 0 && m_project.clip(clipId)) {
+    } else if (clipId > 0 && project().clip(clipId)) {
         m_timeline->setSelection({clipId});
         showDockNamed(QStringLiteral("effects"));
     }
@@ -94,7 +94,7 @@ void EditorWindow::showThreeDPage(bool on)
             d->setFloating(false);
             d->show();
         }
-        m_threeD->setState(m_project, m_timeline->selection(), m_timeline->playhead());
+        m_threeD->setState(project(), m_timeline->selection(), m_timeline->playhead());
         showStatus(tr("3D: steer the virtual camera on the left and press REC to record it; 3D again goes back"));
     } else {
         m_threeDMode = false;
@@ -114,7 +114,7 @@ bool EditorWindow::threeDDocksShown() const
 
 void EditorWindow::connectMixer(MixerPanel *panel)
 {
-    connect(panel, &MixerPanel::changed, this, &EditorWindow::commitMerged);
+    connect(panel, &MixerPanel::changed, this, mergedCommit());
     connect(panel, &MixerPanel::measureRequested, this, &EditorWindow::measureLoudness);
     connect(m_programMonitor->player(), &Player::loudness, panel, &MixerPanel::showLoudness);
     panel->extraFolders = vst3FoldersCallback();
@@ -125,7 +125,7 @@ void EditorWindow::measureLoudness(bool normalise, double targetLufs)
 {
     Q_UNUSED(normalise)
     Q_UNUSED(targetLufs)
-    if (m_project.clips.isEmpty()) {
+    if (project().clips.isEmpty()) {
         showStatus(tr("The timeline is empty"));
         return;
     }
@@ -153,7 +153,7 @@ void EditorWindow::showMixerPage(int track, int bus)
             }
         }
     }
-    m_mixerPage->setProject(m_project);
+    m_mixerPage->setProject(project());
     if (track >= 0)
         m_mixerPage->select(track, bus);
     m_mixerPage->show();
@@ -206,7 +206,7 @@ void EditorWindow::makeProxies(const QList<int> &mediaIds)
 {
     QList<Media> footage;
     for (int id : mediaIds) {
-        const Media *m = m_project.mediaById(id);
+        const Media *m = project().mediaById(id);
         if (m && m->generator.isEmpty() && m->hasVideo && !m->still)
             footage.append(*m);
     }
@@ -214,14 +214,14 @@ void EditorWindow::makeProxies(const QList<int> &mediaIds)
         showStatus(tr("There is no footage to make proxies of"));
         return;
     }
-    m_proxyMaker->make(footage, m_project.fps, m_filePath, m_dataFolder);
+    m_proxyMaker->make(footage, project().fps, m_filePath, m_dataFolder);
     showStatus(tr("Making %n proxy file(s) in the background", nullptr, int(footage.size())));
 }
 
 void EditorWindow::holdReference()
 {
     m_reference->setPicture(m_programMonitor->view()->picture(),
-                            formatTimecode(m_programMonitor->player()->position(), m_project.fps));
+                            formatTimecode(m_programMonitor->player()->position(), project().fps));
 }
 
 void EditorWindow::showOutput(bool otherScreen)
@@ -242,7 +242,7 @@ void EditorWindow::showOutput(bool otherScreen)
         });
         connect(player, &Player::positionChanged, m_output, [this](qint64 frame) {
             if (m_output->isVisible())
-                m_output->setTimecode(formatTimecode(frame, m_project.fps));
+                m_output->setTimecode(formatTimecode(frame, project().fps));
         });
     }
     QScreen *screen = this->screen();
@@ -254,7 +254,7 @@ void EditorWindow::showOutput(bool otherScreen)
             }
     m_output->setGuides(m_programMonitor->guides() & (1 | (15 << 8)));
     m_output->setPicture(m_programMonitor->view()->picture());
-    m_output->setTimecode(formatTimecode(player->position(), m_project.fps));
+    m_output->setTimecode(formatTimecode(player->position(), project().fps));
     m_output->showOn(screen);
 }
 
@@ -265,13 +265,13 @@ void EditorWindow::openMarketplace()
 
 bool EditorWindow::reloadTeamProject(const QString &notice)
 {
-    if (m_filePath.isEmpty() || m_modified)
+    if (m_filePath.isEmpty() || m_undo->isModified())
         return false;
     Project read;
     QString why;
     if (!readProjectFile(m_filePath, read, why))
         return false;
-    read.openSequence(m_project.sequenceId);
+    read.openSequence(project().sequenceId);
     const qint64 at = std::min<qint64>(m_timeline->playhead(), read.endFrame());
     replaceProject(read, m_filePath);
     m_programMonitor->player()->seek(std::max<qint64>(0, at));
@@ -320,7 +320,7 @@ QString EditorWindow::projectBaseName() const
 
 void EditorWindow::makeReviewCopy(const QString &versionLabel)
 {
-    if (m_project.clips.isEmpty()) {
+    if (project().clips.isEmpty()) {
         showStatus(tr("The timeline is empty"));
         return;
     }
@@ -342,8 +342,8 @@ void EditorWindow::makeReviewCopy(const QString &versionLabel)
 
     EncodeSettings settings;
     settings.path = path;
-    settings.size = reviewCopySize(m_project.size);
-    settings.fps = std::max(1, int(std::lround(m_project.fps)));
+    settings.size = reviewCopySize(project().size);
+    settings.fps = std::max(1, int(std::lround(project().fps)));
     settings.container = QStringLiteral("mp4");
     settings.videoKbps = 2500;
     settings.audioKbps = 128;
@@ -369,7 +369,7 @@ void EditorWindow::makeReviewCopy(const QString &versionLabel)
             m_reviewProgress->setValue(int(std::clamp<qint64>(done * 1000 / total, 0, 1000)));
     });
     connect(m_reviewExporter, &Exporter::finished, this, &EditorWindow::reviewCopyFinished);
-    m_reviewExporter->start(m_project, settings);
+    m_reviewExporter->start(project(), settings);
 }
 
 void EditorWindow::reviewCopyFinished(bool ok, const QString &message)
@@ -418,14 +418,14 @@ void EditorWindow::handOver()
     const QString name = m_filePath.isEmpty() ? QCoreApplication::translate("editor::Team", "Project")
                                               : QFileInfo(m_filePath).completeBaseName();
     const QString destination = folder + QLatin1Char('/') + name;
-    QProgressDialog progress(tr("Handing the project over..."), tr("Stop"), 0, std::max<int>(1, int(m_project.media.size())),
-                             this);
+    QProgressDialog progress(tr("Handing the project over..."), tr("Stop"), 0,
+                             std::max<int>(1, int(project().media.size())), this);
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(300);
     QString written;
     QString why;
     m_team->setProject(m_filePath);
-    const bool done = m_team->handOver(m_project, destination, recipient, note, copyMedia, &written, &why,
+    const bool done = m_team->handOver(project(), destination, recipient, note, copyMedia, &written, &why,
                                        [&progress](int step, int) {
                                            progress.setValue(step);
                                            QCoreApplication::processEvents();
@@ -446,7 +446,7 @@ void EditorWindow::transcribe()
 
 void EditorWindow::openRenderDialog(const QString &presetId)
 {
-    if (m_project.clips.isEmpty()) {
+    if (project().clips.isEmpty()) {
         showStatus(tr("The timeline is empty"));
         return;
     }
@@ -456,7 +456,7 @@ void EditorWindow::openRenderDialog(const QString &presetId)
     const QString folder = lastExportFolder();
     const QString name = projectBaseName();
     const QString output = QDir::toNativeSeparators(folder + QLatin1Char('/') + name + QStringLiteral(".mp4"));
-    auto *dialog = new RenderDialog(m_project, name, output, &m_settings, m_renderQueue, this);
+    auto *dialog = new RenderDialog(project(), name, output, &m_settings, m_renderQueue, this);
     ExportServices services;
     services.context = m_context;
     services.mediaFolder = m_filePath.isEmpty() ? QString() : QFileInfo(m_filePath).absolutePath();
@@ -480,13 +480,13 @@ void EditorWindow::openRenderDialog(const QString &presetId)
 
 void EditorWindow::openExportDialog()
 {
-    if (m_project.clips.isEmpty()) {
+    if (project().clips.isEmpty()) {
         showStatus(tr("The timeline is empty"));
         return;
     }
     m_programMonitor->player()->stop();
     const QString name = m_filePath.isEmpty() ? tr("Untitled") : QFileInfo(m_filePath).completeBaseName();
-    auto *dialog = new ExportDialog(m_project, name, this);
+    auto *dialog = new ExportDialog(project(), name, this);
     ExportServices services;
     services.context = m_context;
     services.mediaFolder = m_filePath.isEmpty() ? QString() : QFileInfo(m_filePath).absolutePath();
@@ -509,7 +509,7 @@ GifDialog *EditorWindow::gifDialog() const
 
 void EditorWindow::makeGif()
 {
-    if (m_project.clips.isEmpty()) {
+    if (project().clips.isEmpty()) {
         showStatus(tr("The timeline is empty"));
         return;
     }
@@ -519,7 +519,9 @@ void EditorWindow::makeGif()
     QSet<int> selected;
     for (int32_t id : m_timeline->selection())
         selected.insert(id);
-    auto *dialog = new GifDialog(m_project, selected, QDir::toNativeSeparators(folder + QLatin1Char('/') + name + QStringLiteral(".gif")), this);
+    auto *dialog =
+        new GifDialog(project(), selected,
+                      QDir::toNativeSeparators(folder + QLatin1Char('/') + name + QStringLiteral(".gif")), this);
     dialog->setContext(m_context);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &QDialog::accepted, this, [this, dialog] {

@@ -48,7 +48,7 @@ bool EditorWindow::openProject(const QString &path)
     rememberRecent(m_filePath);
     m_settings.setValue(QStringLiteral("lastProjectFolder"), info.absolutePath());
     QStringList missing;
-    for (const Media &m : std::as_const(m_project.media)) {
+    for (const Media &m : std::as_const(project().media)) {
         if (m.generator.isEmpty() && !m.path.isEmpty() && !QFileInfo::exists(m.path))
             missing.append(QFileInfo(m.path).fileName());
     }
@@ -64,40 +64,40 @@ void EditorWindow::newSequence()
 {
     bool ok = false;
     const QString name =
-        askText(tr("New sequence"), tr("Name"), tr("Sequence %1").arg(m_project.sequenceList().size() + 1), &ok)
+        askText(tr("New sequence"), tr("Name"), tr("Sequence %1").arg(project().sequenceList().size() + 1), &ok)
             .trimmed();
     if (!ok || name.isEmpty())
         return;
-    Project next = m_project;
+    Project next = project();
     const int32_t id = next.addSequence(name, false);
     next.openSequence(id);
-    commit(next, tr("New sequence"));
+    m_undo->commit(next, tr("New sequence"));
     m_timeline->setSelection({});
 }
 
 void EditorWindow::renameSequence()
 {
     bool ok = false;
-    const QString name = askText(tr("Rename sequence"), tr("Name"), m_project.sequenceName, &ok).trimmed();
-    if (!ok || name.isEmpty() || name == m_project.sequenceName)
+    const QString name = askText(tr("Rename sequence"), tr("Name"), project().sequenceName, &ok).trimmed();
+    if (!ok || name.isEmpty() || name == project().sequenceName)
         return;
-    Project next = m_project;
+    Project next = project();
     if (next.renameSequence(next.sequenceId, name))
-        commit(next, tr("Rename sequence"));
+        m_undo->commit(next, tr("Rename sequence"));
 }
 
 void EditorWindow::deleteSequence()
 {
-    const QList<SequenceInfo> list = m_project.sequenceList();
+    const QList<SequenceInfo> list = project().sequenceList();
     if (list.size() <= 1) {
         showStatus(tr("The only sequence cannot be deleted"));
         return;
     }
-    const int answer = ask(tr("Delete sequence"), tr("Delete the sequence %1?").arg(m_project.sequenceName),
+    const int answer = ask(tr("Delete sequence"), tr("Delete the sequence %1?").arg(project().sequenceName),
                            QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
     if (answer != QMessageBox::Yes)
         return;
-    Project next = m_project;
+    Project next = project();
     const int32_t doomed = next.sequenceId;
     for (const SequenceInfo &s : list) {
         if (s.id != doomed) {
@@ -108,16 +108,16 @@ void EditorWindow::deleteSequence()
     if (!next.removeSequence(doomed))
         return;
     m_timeline->setSelection({});
-    commit(next, tr("Delete sequence"));
+    m_undo->commit(next, tr("Delete sequence"));
 }
 
 void EditorWindow::duplicateSequence()
 {
-    Project next = m_project;
+    Project next = project();
     const int32_t id = next.duplicateSequence(next.sequenceId, tr("%1 copy").arg(next.sequenceName));
     if (id == 0)
         return;
-    commit(next, tr("Duplicate sequence"));
+    m_undo->commit(next, tr("Duplicate sequence"));
     openSequence(id, 0);
 }
 
@@ -130,16 +130,16 @@ void EditorWindow::nestIntoNewSequence()
     }
     bool ok = false;
     const QString name = askText(tr("Nest into a new sequence"), tr("Name"),
-                                 tr("Nested sequence %1").arg(m_project.sequenceList().size() + 1), &ok)
+                                 tr("Nested sequence %1").arg(project().sequenceList().size() + 1), &ok)
                              .trimmed();
     if (!ok || name.isEmpty())
         return;
-    Project next = m_project;
+    Project next = project();
     if (next.nestClips(selection, name) == 0) {
         showStatus(tr("These clips could not be nested"));
         return;
     }
-    commit(next, tr("Nest"));
+    m_undo->commit(next, tr("Nest"));
     m_timeline->setSelection({});
 }
 
@@ -150,12 +150,12 @@ void EditorWindow::makeCompoundClip()
         showStatus(tr("Select the clips to nest"));
         return;
     }
-    Project next = m_project;
-    if (next.nestClips(selection, tr("Compound clip %1").arg(m_project.sequenceList().size())) == 0) {
+    Project next = project();
+    if (next.nestClips(selection, tr("Compound clip %1").arg(project().sequenceList().size())) == 0) {
         showStatus(tr("These clips could not be nested"));
         return;
     }
-    commit(next, tr("Compound clip"));
+    m_undo->commit(next, tr("Compound clip"));
     m_timeline->setSelection({});
 }
 

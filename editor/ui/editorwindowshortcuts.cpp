@@ -209,9 +209,9 @@ void EditorWindow::buildShortcuts()
     add("stepBack", QT_TR_NOOP("One frame back"), playback, "Left", [this] { activeMonitor()->step(-1); });
     add("stepForward", QT_TR_NOOP("One frame forward"), playback, "Right", [this] { activeMonitor()->step(1); });
     add("secondBack", QT_TR_NOOP("One second back"), playback, "Shift+Left",
-        [this] { activeMonitor()->step(-m_project.fps); });
+        [this] { activeMonitor()->step(-project().fps); });
     add("secondForward", QT_TR_NOOP("One second forward"), playback, "Shift+Right",
-        [this] { activeMonitor()->step(m_project.fps); });
+        [this] { activeMonitor()->step(project().fps); });
     add("goStart", QT_TR_NOOP("Go to the start"), playback, "Home", [this] { activeMonitor()->goToStart(); });
     add("goEnd", QT_TR_NOOP("Go to the end"), playback, "End", [this] { activeMonitor()->goToEnd(); });
     add("previousCut", QT_TR_NOOP("Previous cut"), playback, "Up", [this] { jumpToCut(false); });
@@ -221,9 +221,9 @@ void EditorWindow::buildShortcuts()
     add("markIn", QT_TR_NOOP("Mark In"), marking, "I", [this] { markCommand(true); });
     add("markOut", QT_TR_NOOP("Mark Out"), marking, "O", [this] { markCommand(false); });
     add("marker", QT_TR_NOOP("Add a marker"), marking, "M", [this] {
-        Project next = m_project;
+        Project next = project();
         next.addMarker(m_timeline->playhead(), QString());
-        commit(next, tr("Marker"));
+        m_undo->commit(next, tr("Marker"));
     });
 
     const QString editing = tr("Editing");
@@ -235,8 +235,8 @@ void EditorWindow::buildShortcuts()
     add("delete", QT_TR_NOOP("Delete and leave a gap"), editing, "Del", [this] { removeSelected(false); });
     add("rippleDelete", QT_TR_NOOP("Delete and close the gap"), editing, "Shift+Del", [this] { removeSelected(true); });
     add("join", QT_TR_NOOP("Join with the next part of the shot"), editing, "Ctrl+J", [this] { joinSelected(); });
-    add("undo", QT_TR_NOOP("Undo"), editing, "Ctrl+Z", [this] { undo(); });
-    add("redo", QT_TR_NOOP("Redo"), editing, "Ctrl+Shift+Z|Ctrl+Y", [this] { redo(); });
+    add("undo", QT_TR_NOOP("Undo"), editing, "Ctrl+Z", [this] { m_undo->undo(); });
+    add("redo", QT_TR_NOOP("Redo"), editing, "Ctrl+Shift+Z|Ctrl+Y", [this] { m_undo->redo(); });
     add("selectAll", QT_TR_NOOP("Select every clip"), editing, "Ctrl+A", [this] { selectAllClips(); });
     add("deselect", QT_TR_NOOP("Clear the selection"), editing, "Esc", [this] { deselect(); });
     add("pasteAttributes", QT_TR_NOOP("Paste attributes"), editing, "Ctrl+Alt+V",

@@ -66,19 +66,19 @@ void EditorWindow::runMontageEdit(const QString &id)
     const MontageEdit *edit = montageEdit(id);
     if (!edit)
         return;
-    Project next = m_project;
+    Project next = project();
     const EditOutcome outcome = edit->apply(next, editSpot());
-    if (next == m_project)
+    if (next == project())
         return; // nothing to do: no undo step
     const QString what = QCoreApplication::translate("editor::MontageEdits", edit->undoText);
     if (outcome.mergeKey.isEmpty())
-        commit(next, what);
+        m_undo->commit(next, what);
     else
-        commitMerged(next, what, outcome.mergeKey);
+        m_undo->commitMerged(next, what, outcome.mergeKey);
     if (outcome.select) {
         QSet<int32_t> kept;
         for (int32_t clipId : *outcome.select) {
-            if (m_project.clip(clipId))
+            if (project().clip(clipId))
                 kept.insert(clipId);
         }
         m_timeline->setSelection(kept);
@@ -113,19 +113,19 @@ void EditorWindow::registerTimelineCommands()
         t.add(edit.id, [this, id = edit.id] { runMontageEdit(id); });
 
     t.add(QStringLiteral("magnetic"), [this] {
-        m_magnetic = !m_magnetic;
-        m_settings.setValue(QStringLiteral("timeline/magnetic"), m_magnetic);
-        if (m_magnetic) {
-            Project closed = m_project;
+        m_undo->setMagnetic(!m_undo->isMagnetic());
+        m_settings.setValue(QStringLiteral("timeline/magnetic"), m_undo->isMagnetic());
+        if (m_undo->isMagnetic()) {
+            Project closed = project();
             if (closed.closeGaps() > 0)
-                commit(closed, tr("Close all gaps"));
+                m_undo->commit(closed, tr("Close all gaps"));
         }
-        showStatus(m_magnetic ? tr("Magnetic timeline: after every edit the clips close up, no gap is left")
-                              : tr("Magnetic timeline off: gaps stay where they are made"));
+        showStatus(m_undo->isMagnetic() ? tr("Magnetic timeline: after every edit the clips close up, no gap is left")
+                                        : tr("Magnetic timeline off: gaps stay where they are made"));
     });
     t.add(QStringLiteral("lockTimeline"), [this] {
-        m_timelineLock = !m_timelineLock;
-        showStatus(m_timelineLock
+        m_undo->setTimelineLocked(!m_undo->isTimelineLocked());
+        showStatus(m_undo->isTimelineLocked()
                        ? tr("The timeline is locked: the cut cannot change; effects, colour and sound still can")
                        : tr("The timeline is unlocked"));
     });
@@ -198,7 +198,7 @@ void EditorWindow::registerTimelineCommands()
     t.add(QStringLiteral("qualityRun"), [this] { m_quality->run(); });
     const auto cameraStep = [this](int step) {
         return [this, step] {
-            const Clip *c = m_project.clipAt(m_timeline->targetVideoTrack(), m_timeline->playhead());
+            const Clip *c = project().clipAt(m_timeline->targetVideoTrack(), m_timeline->playhead());
             switchCamera(c ? c->angle + step : 0);
         };
     };
@@ -209,37 +209,37 @@ void EditorWindow::registerTimelineCommands()
           [this] { setUseProxies(!m_settings.value(QStringLiteral("proxies/use"), false).toBool(), true); });
     t.add(QStringLiteral("proxyAll"), [this] {
         QList<int> ids;
-        for (const Media &m : std::as_const(m_project.media))
+        for (const Media &m : std::as_const(project().media))
             ids.append(m.id);
         makeProxies(ids);
     });
     // The transition editor: a window of its own on the selected clip's transition.
     t.add(QStringLiteral("transitionEditor"), [this] {
-        const Clip *clip = firstSelectedVideoClip(m_project, m_timeline->selection());
+        const Clip *clip = firstSelectedVideoClip(project(), m_timeline->selection());
         if (!clip) {
             showStatus(tr("Select a clip on the timeline first"));
             return;
         }
-        auto *dialog =
-            new TransitionDialog(transitionToEdit(*clip, m_project.fps), m_project.fps, this, m_context->myTransitions());
+        auto *dialog = new TransitionDialog(transitionToEdit(*clip, project().fps), project().fps, this,
+                                            m_context->myTransitions());
         dialog->setObjectName(QStringLiteral("transitionEditor"));
         dialog->setWindowFlag(Qt::Window);
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         const int32_t clipId = clip->id;
         connect(dialog, &QDialog::accepted, this, [this, dialog, clipId] {
-            Project next = m_project;
+            Project next = project();
             Clip *c = next.clip(clipId);
             if (!c)
                 return;
             c->transition = transitionForClip(dialog->result(), *c);
-            commit(next, tr("Transition"));
+            m_undo->commit(next, tr("Transition"));
         });
         dialog->show();
         dialog->raise();
     });
     // The selected clip's transition in the timeline's own dialog, committed as one step.
     t.add(QStringLiteral("editTransition"), [this] {
-        const Clip *clip = firstSelectedVideoClip(m_project, m_timeline->selection());
+        const Clip *clip = firstSelectedVideoClip(project(), m_timeline->selection());
         if (!clip) {
             showStatus(tr("Select a clip on the timeline first"));
             return;
@@ -247,9 +247,9 @@ void EditorWindow::registerTimelineCommands()
         m_timeline->editTransition(clip->id);
     });
     t.add(QStringLiteral("broadcastSafe"), [this] {
-        Project next = m_project;
+        Project next = project();
         next.broadcastSafe = !next.broadcastSafe;
-        commit(next, tr("Broadcast safe"));
+        m_undo->commit(next, tr("Broadcast safe"));
     });
     // The windows of these arrive with their own features.
     const std::pair<const char *, const char *> placeholders[] = {
@@ -323,7 +323,7 @@ void EditorWindow::runTool(const QString &key)
         return;
     }
     m_timeline->setSelection({clipId});
-    m_effectControls->setProject(m_project, m_timeline->selection());
+    m_effectControls->setProject(project(), m_timeline->selection());
     m_effectsDock->show();
     m_effectsDock->raise();
     const bool tool = kind == QLatin1String("tool");
@@ -336,13 +336,13 @@ void EditorWindow::runTool(const QString &key)
 
 void EditorWindow::openClipTool(const QString &tool, int clipId)
 {
-    const Clip *clip = m_project.clip(clipId);
+    const Clip *clip = project().clip(clipId);
     if (!clip)
         return;
     for (QDialog *open : findChildren<QDialog *>(tool))
         open->close();
     if (tool == QLatin1String("speedRamp") || tool == QLatin1String("opticalFlow")) {
-        const Media *m = m_project.mediaById(clip->media);
+        const Media *m = project().mediaById(clip->media);
         if (!m || m->still || !m->generator.isEmpty()) {
             showStatus(tr("A still picture or a generated layer has no speed to change"));
             return;
@@ -366,7 +366,7 @@ void EditorWindow::openClipTool(const QString &tool, int clipId)
         const bool atEnd = 2 * (playhead - clip->start) >= clip->length;
         const qint64 cut = atEnd ? clip->start + clip->length : clip->start;
         int outgoing = atEnd ? clip->id : 0, incoming = atEnd ? 0 : clip->id;
-        for (const Clip *other : m_project.clipsOnTrack(clip->track)) {
+        for (const Clip *other : project().clipsOnTrack(clip->track)) {
             if (atEnd && other->start == cut && other->id != clip->id)
                 incoming = other->id;
             if (!atEnd && other->start + other->length == cut && other->id != clip->id)
@@ -393,10 +393,10 @@ void EditorWindow::goToTimecode()
     bool ok = false;
     const qint64 at = m_timeline->playhead();
     const QString text = askText(tr("Go to timecode"), tr("Timecode, frames (f) or seconds (s); + or - from here"),
-                                 formatTimecode(at, m_project.fps), &ok);
+                                 formatTimecode(at, project().fps), &ok);
     if (!ok)
         return;
-    const qint64 frame = parseTimecode(text, m_project.fps, at);
+    const qint64 frame = parseTimecode(text, project().fps, at);
     if (frame < 0) {
         showStatus(tr("That is not a timecode"));
         return;
@@ -415,35 +415,35 @@ void EditorWindow::moveToTimecode()
     }
     qint64 first = UnboundedFrames;
     for (int32_t id : ids) {
-        if (const Clip *c = m_project.clip(id))
+        if (const Clip *c = project().clip(id))
             first = std::min<qint64>(first, c->start);
     }
     bool ok = false;
     const QString text = askText(tr("Move to timecode"), tr("Where the first selected clip starts"),
-                                 formatTimecode(first, m_project.fps), &ok);
+                                 formatTimecode(first, project().fps), &ok);
     if (!ok)
         return;
-    const qint64 frame = parseTimecode(text, m_project.fps, first);
+    const qint64 frame = parseTimecode(text, project().fps, first);
     if (frame < 0) {
         showStatus(tr("That is not a timecode"));
         return;
     }
-    Project next = m_project;
-    next.moveClips(m_project.withLinked(m_timeline->selection()), frame - first, ids.constFirst(), 0);
-    if (next != m_project)
-        commit(next, tr("Move"));
+    Project next = project();
+    next.moveClips(project().withLinked(m_timeline->selection()), frame - first, ids.constFirst(), 0);
+    if (next != project())
+        m_undo->commit(next, tr("Move"));
 }
 
 void EditorWindow::changeSpeed()
 {
     constexpr double kMinPercent = 1;
     constexpr double kMaxPercent = 10000;
-    const QList<int32_t> ids = selectedOrUnderPlayhead(m_project, editSpot());
+    const QList<int32_t> ids = selectedOrUnderPlayhead(project(), editSpot());
     if (ids.isEmpty()) {
         showStatus(tr("Select a clip first"));
         return;
     }
-    const Clip *first = m_project.clip(ids.constFirst());
+    const Clip *first = project().clip(ids.constFirst());
     bool ok = false;
     const QString text = askText(tr("Speed / duration"), tr("Speed in percent (100 is normal speed)"),
                                  QString::number(first->speed * 100, 'g', 6), &ok);
@@ -455,11 +455,11 @@ void EditorWindow::changeSpeed()
         showStatus(tr("The speed is a percentage from 1 to 10000"));
         return;
     }
-    Project next = m_project;
+    Project next = project();
     // The cut after the clips moves with them when the magnet keeps the timeline closed.
-    next.setClipSpeed(QSet<int32_t>(ids.cbegin(), ids.cend()), percent / 100.0, first->reverse, m_magnetic);
-    if (next != m_project)
-        commit(next, tr("Speed"));
+    next.setClipSpeed(QSet<int32_t>(ids.cbegin(), ids.cend()), percent / 100.0, first->reverse, m_undo->isMagnetic());
+    if (next != project())
+        m_undo->commit(next, tr("Speed"));
 }
 
 void EditorWindow::freezeFrame()
@@ -475,12 +475,12 @@ void EditorWindow::freezeFrame()
     const QString folder =
         (m_filePath.isEmpty() ? m_dataFolder : QFileInfo(m_filePath).absolutePath()) + QStringLiteral("/Freeze frames");
     const QString path = folder + QStringLiteral("/freeze-%1-%2.png").arg(clipId).arg(at);
-    const QImage picture = renderFrame(m_context, m_project, at, m_project.size);
+    const QImage picture = renderFrame(m_context, project(), at, project().size);
     if (picture.isNull() || !QDir().mkpath(folder) || !picture.save(path)) {
         showStatus(tr("The freeze frame could not be kept in %1").arg(QDir::toNativeSeparators(folder)));
         return;
     }
-    Project next = m_project;
+    Project next = project();
     Media still;
     still.path = path;
     still.hasVideo = true;
@@ -492,13 +492,13 @@ void EditorWindow::freezeFrame()
         showStatus(tr("Move the playhead into the clip to freeze its frame"));
         return;
     }
-    commit(next, tr("Freeze frame"));
+    m_undo->commit(next, tr("Freeze frame"));
     m_timeline->setSelection({made.constFirst()});
 }
 
 void EditorWindow::replaceFromSource()
 {
-    if (m_sourceMonitor->isEmpty() || !m_project.mediaById(m_sourceMonitor->mediaId())) {
+    if (m_sourceMonitor->isEmpty() || !project().mediaById(m_sourceMonitor->mediaId())) {
         showStatus(tr("Open a file in the source monitor first"));
         return;
     }
@@ -507,18 +507,18 @@ void EditorWindow::replaceFromSource()
         showStatus(tr("Select a clip first"));
         return;
     }
-    Project next = m_project;
+    Project next = project();
     if (!next.replaceEdit(clipId, m_sourceMonitor->mediaId(), m_sourceMonitor->markInOrStart())) {
         showStatus(tr("The source cannot take the clip's place"));
         return;
     }
-    commit(next, tr("Replace edit"));
+    m_undo->commit(next, tr("Replace edit"));
 }
 
 void EditorWindow::matchFrame()
 {
     const int clipId = toolTargetClip(0);
-    const Clip *c = m_project.clip(clipId);
+    const Clip *c = project().clip(clipId);
     if (!c) {
         showStatus(tr("Select a clip first"));
         return;

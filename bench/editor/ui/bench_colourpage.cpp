@@ -62,8 +62,8 @@ struct Window
     Window()
     {
         Project p = largeProject();
-        window->commit(p, QStringLiteral("Place"));
-        window->timeline()->setSelection({window->project().clips.first().id});
+        window->undoArea()->commit(p, QStringLiteral("Place"));
+        window->timeline()->setSelection({window->undoArea()->project().clips.first().id});
         window->show();
         page = window->colorPanel();
         QCoreApplication::processEvents();
@@ -259,8 +259,8 @@ void playWhileGrading(benchmark::State &state, bool grading)
         auto context = std::make_shared<EditorContext>();
         installGrading(*context);
         EditorWindow window(dir.path(), context);
-        window.commit(media.project, QStringLiteral("Place"));
-        window.timeline()->setSelection({window.project().clips.last().id});
+        window.undoArea()->commit(media.project, QStringLiteral("Place"));
+        window.timeline()->setSelection({window.undoArea()->project().clips.last().id});
         window.show();
         auto *slider = window.colorPanel()->findChild<QSlider *>(QStringLiteral("colourSlider_contrast"));
         Player *player = window.programMonitor()->player();

@@ -73,20 +73,20 @@ void BM_CommitUndoRedo(benchmark::State &state)
 {
     Window w;
     Project p = largeProject();
-    w.window->commit(p, QStringLiteral("Place"));
+    w.window->undoArea()->commit(p, QStringLiteral("Place"));
     QElapsedTimer clock;
     qint64 commitNs = 0, undoNs = 0, redoNs = 0, rounds = 0;
     for (auto _ : state) {
-        Project next = w.window->project();
+        Project next = w.window->undoArea()->project();
         next.clips[int(rounds % kClips)].fx.text = QString::number(rounds);
         clock.start();
-        w.window->commit(next, QStringLiteral("Text"));
+        w.window->undoArea()->commit(next, QStringLiteral("Text"));
         commitNs += clock.nsecsElapsed();
         clock.start();
-        w.window->undo();
+        w.window->undoArea()->undo();
         undoNs += clock.nsecsElapsed();
         clock.start();
-        w.window->redo();
+        w.window->undoArea()->redo();
         redoNs += clock.nsecsElapsed();
         ++rounds;
     }
@@ -104,14 +104,14 @@ void BM_HistoryMemory(benchmark::State &state)
     for (auto _ : state) {
         Window w;
         const double empty = residentMb();
-        w.window->commit(largeProject(), QStringLiteral("Place"));
+        w.window->undoArea()->commit(largeProject(), QStringLiteral("Place"));
         settle();
         project = residentMb() - empty;
         const double before = residentMb();
         for (int i = 0; i < 200; ++i) {
-            Project next = w.window->project();
+            Project next = w.window->undoArea()->project();
             next.clips[i * 5].fx.params[Opacity].value = i;
-            w.window->commit(next, QStringLiteral("Opacity"));
+            w.window->undoArea()->commit(next, QStringLiteral("Opacity"));
             // As in the program, the event loop runs between edits: the
             // program monitor's new pictures are shown and let go.
             QCoreApplication::processEvents();
@@ -190,7 +190,7 @@ void playWhileImporting(benchmark::State &state, bool import)
     qint64 shown = 0, dropped = 0;
     for (auto _ : state) {
         Window w;
-        w.window->commit(media.project, QStringLiteral("Place"));
+        w.window->undoArea()->commit(media.project, QStringLiteral("Place"));
         Player *player = w.window->programMonitor()->player();
         QEventLoop loop;
         QObject::connect(player, &Player::playbackReport, &loop, [&](qint64 s, qint64 d) {
@@ -201,10 +201,10 @@ void playWhileImporting(benchmark::State &state, bool import)
         QTimer::singleShot(500, player, [player] { player->play(); });
         if (import) {
             QTimer::singleShot(1500, w.window.get(), [&w] {
-                Project next = w.window->project();
+                Project next = w.window->undoArea()->project();
                 for (const Media &m : media.imports)
                     next.addMedia(m);
-                w.window->commit(next, QStringLiteral("Import"));
+                w.window->undoArea()->commit(next, QStringLiteral("Import"));
             });
         }
         QTimer::singleShot(6500, player, [player] { player->stop(); });

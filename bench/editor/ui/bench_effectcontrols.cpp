@@ -162,7 +162,7 @@ void BM_RefreshWhilePlaying(benchmark::State &state)
     double moved = 0;
     for (auto _ : state) {
         EditorWindow window(dir.path(), makeContext(dir));
-        window.commit(media.project, QStringLiteral("Place"));
+        window.undoArea()->commit(media.project, QStringLiteral("Place"));
         Player *player = window.programMonitor()->player();
         QEventLoop loop;
         QObject::connect(player, &Player::playbackReport, &loop, [&](qint64 s, qint64 d) {

@@ -69,9 +69,9 @@ struct ShownWindow
     explicit ShownWindow(bool flex)
     {
         window = std::make_unique<EditorWindow>(dir.path(), std::make_shared<EditorContext>());
-        window->commit(largeProject(flex), QStringLiteral("Place"));
-        for (const Clip &c : window->project().clips) {
-            if (c.start == 0 && window->project().track(c.track)->kind == 0)
+        window->undoArea()->commit(largeProject(flex), QStringLiteral("Place"));
+        for (const Clip &c : window->undoArea()->project().clips) {
+            if (c.start == 0 && window->undoArea()->project().track(c.track)->kind == 0)
                 clip = c.id;
         }
         window->resize(1600, 900);
@@ -84,7 +84,7 @@ struct ShownWindow
         view->setPicture(picture);
         QCoreApplication::processEvents();
     }
-    int steps() const { return window->history().undoCount(); }
+    int steps() const { return window->undoArea()->history().undoCount(); }
 };
 
 double sinceMs(std::chrono::steady_clock::time_point start)
@@ -137,7 +137,7 @@ void BM_HandleDragStep(benchmark::State &state)
     const QPoint press = (r.topLeft() + QPointF(r.width() * 0.3, r.height() * 0.3)).toPoint();
     QTest::mousePress(w.view, Qt::LeftButton, {}, press);
     const int before = w.steps();
-    const double x0 = w.window->project().clip(w.clip)->fx.param(PosX).value;
+    const double x0 = w.window->undoArea()->project().clip(w.clip)->fx.param(PosX).value;
     StepTimes times;
     int i = 0;
     for (auto _ : state) {
@@ -146,7 +146,7 @@ void BM_HandleDragStep(benchmark::State &state)
         times.time(w.view, [&] { QTest::mouseMove(w.view, at); });
     }
     QTest::mouseRelease(w.view, Qt::LeftButton, {}, press + QPoint(5, 0));
-    if (w.steps() - before != 1 || w.window->project().clip(w.clip)->fx.param(PosX).value == x0)
+    if (w.steps() - before != 1 || w.window->undoArea()->project().clip(w.clip)->fx.param(PosX).value == x0)
         state.SkipWithError("the drag did not make one moving step");
     times.report(state);
     state.SetLabel("move drag, one pointer move on 1000 clips; goal <= 10 ms");
@@ -196,12 +196,12 @@ void BM_MaskDragStep(benchmark::State &state)
     QTest::mouseRelease(w.view, Qt::LeftButton, {}, far);
     mask->setTool(MaskEditor::Tool::NoTool);
     QCoreApplication::processEvents();
-    if (w.window->project().clip(w.clip)->fx.masks.size() != 1) {
+    if (w.window->undoArea()->project().clip(w.clip)->fx.masks.size() != 1) {
         state.SkipWithError("no rectangle mask was made");
         return;
     }
     const auto firstPoint = [&] {
-        return w.window->project().clip(w.clip)->fx.masks.first().shapes.value(0).points.value(0);
+        return w.window->undoArea()->project().clip(w.clip)->fx.masks.first().shapes.value(0).points.value(0);
     };
     StepTimes times;
     int i = 0, moved = 0;

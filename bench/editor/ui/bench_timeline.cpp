@@ -92,7 +92,7 @@ void BM_DragStep(benchmark::State &state)
 {
     testsupport::TempDataDir dir;
     EditorWindow window(dir.path(), std::make_shared<EditorContext>());
-    window.commit(largeTimeline(), QStringLiteral("Place"));
+    window.undoArea()->commit(largeTimeline(), QStringLiteral("Place"));
     TimelineWidget *t = window.timeline();
     t->resize(kSize);
     t->zoomToFit();
@@ -100,11 +100,12 @@ void BM_DragStep(benchmark::State &state)
     t->snapping = false;
     QImage image(kSize, QImage::Format_ARGB32_Premultiplied);
     // A clip in the middle of the top row, the last video track.
-    const QList<const Clip *> top = window.project().clipsOnTrack(window.project().trackIds(0).last());
+    const QList<const Clip *> top =
+        window.undoArea()->project().clipsOnTrack(window.undoArea()->project().trackIds(0).last());
     const int32_t clip = top.at(top.size() / 2)->id;
     int direction = 1;
     benchsupport::medianOfRuns(state, 16.0, [&] {
-        const QPoint from = t->clipPoint(clip, window.project().clip(clip)->start + 25);
+        const QPoint from = t->clipPoint(clip, window.undoArea()->project().clip(clip)->start + 25);
         const QPoint to = from + QPoint(direction * 3, 0);
         direction = -direction;
         send(t, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
@@ -113,7 +114,7 @@ void BM_DragStep(benchmark::State &state)
         send(t, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
         t->render(&image);
     });
-    state.counters["undo_steps"] = window.history().undoCount();
+    state.counters["undo_steps"] = window.undoArea()->history().undoCount();
     state.SetLabel("press, move, repaint, release: commit and repaint; target <= 16 ms");
 }
 

@@ -34,7 +34,7 @@ RenderDialog *openDialog(WindowFixture &f, const QString &preset)
     Project p;
     const int32_t m = testsupport::addFile(p, 100);
     testsupport::put(p, m, testsupport::V1, 0, 50);
-    f.w().commit(p, QStringLiteral("Start"));
+    f.w().undoArea()->commit(p, QStringLiteral("Start"));
     f.w().openRenderDialog(preset);
     return f.w().findChild<RenderDialog *>();
 }

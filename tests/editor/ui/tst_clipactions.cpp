@@ -109,17 +109,18 @@ void TstClipActions::breakApart()
     Project p = nested();
     QCOMPARE(compoundClips(p).size() >= 1, true);
     change(p);
-    f.w().commit(p, QStringLiteral("Place"));
+    f.w().undoArea()->commit(p, QStringLiteral("Place"));
     if (selectCompound)
-        f.w().timeline()->setSelection(f.w().project().withLinked(compoundClips(f.w().project())));
+        f.w().timeline()->setSelection(
+            f.w().undoArea()->project().withLinked(compoundClips(f.w().undoArea()->project())));
     f.w().programMonitor()->player()->seek(10);
     f.w().runCommand(QStringLiteral("breakApart"));
     QCOMPARE(f.w().statusText(), status);
-    QCOMPARE(f.w().history().undoCount(), steps);
+    QCOMPARE(f.w().undoArea()->history().undoCount(), steps);
     if (steps == 2) {
-        QVERIFY(compoundClips(f.w().project()).isEmpty());
+        QVERIFY(compoundClips(f.w().undoArea()->project()).isEmpty());
         QCOMPARE(f.w().timeline()->selection().size(), 2);
-        QVERIFY(f.w().project().checkConsistency());
+        QVERIFY(f.w().undoArea()->project().checkConsistency());
     }
 }
 
@@ -166,7 +167,7 @@ void TstClipActions::whiteBalance()
     gain.value = 1.8;
     for (const auto &[frame, value] : std::as_const(redKeys))
         gain.keys.append(Keyframe{frame, value});
-    f.w().commit(p, QStringLiteral("Place"));
+    f.w().undoArea()->commit(p, QStringLiteral("Place"));
     f.w().programMonitor()->player()->seek(30);
     f.w().colorPanel()->setPlayhead(30);
     if (select)
@@ -176,12 +177,12 @@ void TstClipActions::whiteBalance()
     f.w().programMonitor()->view()->setPicture(frame);
     QCOMPARE(f.w().colorPanel()->clipId(), select ? id : 0);
 
-    const int steps = f.w().history().undoCount();
+    const int steps = f.w().undoArea()->history().undoCount();
     f.w().runCommand(QStringLiteral("autoWhiteBalance"));
     QCOMPARE(f.w().statusText(), status);
     const bool committed = status == QLatin1String("Auto white balance");
-    QCOMPARE(f.w().history().undoCount(), steps + (committed ? 1 : 0));
-    const Animation &fx = f.w().project().clip(id)->fx;
+    QCOMPARE(f.w().undoArea()->history().undoCount(), steps + (committed ? 1 : 0));
+    const Animation &fx = f.w().undoArea()->project().clip(id)->fx;
     QVERIFY(qAbs(fx.param(GainR).valueAt(20) - red) < 1e-9);
     QVERIFY(qAbs(fx.param(GainG).valueAt(20) - green) < 1e-9);
     QVERIFY(qAbs(fx.param(GainB).valueAt(20) - blue) < 1e-9);
@@ -212,24 +213,24 @@ void TstClipActions::pasteAttributes()
     look.text = QStringLiteral("not carried");
     p.clip(sound)->fx.params[Volume].value = -6;
     p.clip(sound)->fx.pitch = 2;
-    f.w().commit(p, QStringLiteral("Place"));
+    f.w().undoArea()->commit(p, QStringLiteral("Place"));
     auto *controls = f.w().findChild<EffectControls *>();
     QVERIFY(controls);
 
     // Nothing was copied yet: no step.
-    const int steps = f.w().history().undoCount();
+    const int steps = f.w().undoArea()->history().undoCount();
     f.w().timeline()->setSelection({to});
     f.w().runCommand(QStringLiteral("pasteAttributes"));
-    QCOMPARE(f.w().history().undoCount(), steps);
+    QCOMPARE(f.w().undoArea()->history().undoCount(), steps);
 
     f.w().timeline()->setSelection({sound, from});
     controls->copyAttributes();
     QVERIFY(controls->hasCopiedAttributes());
     f.w().timeline()->setSelection({to, toSound, locked});
     f.w().runCommand(QStringLiteral("pasteAttributes"));
-    QCOMPARE(f.w().history().undoCount(), steps + 1);
+    QCOMPARE(f.w().undoArea()->history().undoCount(), steps + 1);
     QCOMPARE(f.w().statusText(), QStringLiteral("Paste attributes"));
-    const Project &after = f.w().project();
+    const Project &after = f.w().undoArea()->project();
     const Animation &pasted = after.clip(to)->fx;
     QCOMPARE(pasted.param(Opacity).keys.size(), 2);
     QCOMPARE(pasted.param(Opacity).keys.at(0).frame, qint64(310));
@@ -269,7 +270,7 @@ void TstClipActions::matchColour()
     if (reference && !toReference)
         put(p, m, V1, 0, 20, 0);
     const int32_t id = put(p, m, V1, 20, 60, 10);
-    f.w().commit(p, QStringLiteral("Place"));
+    f.w().undoArea()->commit(p, QStringLiteral("Place"));
     f.w().colorPanel()->setPlayhead(30);
     if (select)
         f.w().timeline()->setSelection({id});
@@ -285,14 +286,14 @@ void TstClipActions::matchColour()
     if (reference && toReference)
         f.w().findChild<ReferencePanel *>()->setPicture(held, QStringLiteral("00:00:01:00"));
 
-    const int steps = f.w().history().undoCount();
+    const int steps = f.w().undoArea()->history().undoCount();
     emit f.w().colorPanel()->matchRequested(toReference);
     QCOMPARE(f.w().statusText(), status);
     const bool committed = status.startsWith(QLatin1String("Match"));
-    QCOMPARE(f.w().history().undoCount(), steps + (committed ? 1 : 0));
+    QCOMPARE(f.w().undoArea()->history().undoCount(), steps + (committed ? 1 : 0));
     if (committed && toReference) {
         const ColorMatch expected = matchColors(picture, held, {0, 0, 0}, {1, 1, 1});
-        const Animation &fx = f.w().project().clip(id)->fx;
+        const Animation &fx = f.w().undoArea()->project().clip(id)->fx;
         QVERIFY(qAbs(fx.param(GainB).valueAt(20) - expected.gain[2]) < 1e-9);
         QVERIFY(qAbs(fx.param(LiftR).valueAt(20) - expected.lift[0]) < 1e-9);
         QVERIFY(fx.param(GainR).valueAt(20) > 1.0);

@@ -404,13 +404,13 @@ void TstColorPanel::curveDragIsOneUndoStep()
     WindowFixture f;
     Project p;
     const int32_t id = put(p, addFile(p, 500), V1, 0, 100);
-    f.w().commit(p, QStringLiteral("Place"));
+    f.w().undoArea()->commit(p, QStringLiteral("Place"));
     f.w().timeline()->setSelection({id});
     ColorPanel *page = f.w().colorPanel();
     QCOMPARE(page->clipId(), id);
     CurveEditor *e = page->curveEditor();
     e->resize(300, 240);
-    const int steps = f.w().history().undoCount();
+    const int steps = f.w().undoArea()->history().undoCount();
     QTest::mousePress(e, Qt::LeftButton, {}, e->toWidget({0.4, 0.4}).toPoint());
     for (double y : {0.45, 0.5, 0.6}) {
         f.now += y == 0.6 ? pausedMs : 300;
@@ -420,10 +420,10 @@ void TstColorPanel::curveDragIsOneUndoStep()
     }
     f.now += heldMs;
     QTest::mouseRelease(e, Qt::LeftButton, {}, e->toWidget({0.4, 0.6}).toPoint());
-    QCOMPARE(f.w().history().undoCount(), steps + 1);
-    QCOMPARE(f.w().project().clip(id)->fx.curves[0].size(), 3);
-    f.w().undo();
-    QVERIFY(f.w().project().clip(id)->fx.curves[0].isEmpty());
+    QCOMPARE(f.w().undoArea()->history().undoCount(), steps + 1);
+    QCOMPARE(f.w().undoArea()->project().clip(id)->fx.curves[0].size(), 3);
+    f.w().undoArea()->undo();
+    QVERIFY(f.w().undoArea()->project().clip(id)->fx.curves[0].isEmpty());
 }
 
 void TstColorPanel::exportedLookReadByLut3d()

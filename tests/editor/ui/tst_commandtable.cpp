@@ -199,7 +199,7 @@ void TstCommandTable::secondRegistrationKeepsTheFirst()
     QCOMPARE(f.w().keysFor(QStringLiteral("marker")), QList<QKeySequence>{QKeySequence(QStringLiteral("M"))});
     f.w().runCommand(QStringLiteral("marker"));
     QVERIFY(!ran);
-    QCOMPARE(f.w().project().markers.size(), 1);
+    QCOMPARE(f.w().undoArea()->project().markers.size(), 1);
 }
 
 void TstCommandTable::runById()
@@ -209,16 +209,16 @@ void TstCommandTable::runById()
     QVERIFY(f.w().hasCommand(QStringLiteral("audioTrack")));
     QVERIFY(!f.w().command(QStringLiteral("videoTrack")));
     QVERIFY(!f.w().hasCommand(QStringLiteral("noSuchCommand")));
-    const qsizetype video = f.w().project().trackIds(0).size();
-    const qsizetype audio = f.w().project().trackIds(1).size();
+    const qsizetype video = f.w().undoArea()->project().trackIds(0).size();
+    const qsizetype audio = f.w().undoArea()->project().trackIds(1).size();
     f.w().runCommand(QStringLiteral("videoTrack"));
-    QCOMPARE(f.w().project().trackIds(0).size(), video + 1);
-    QCOMPARE(f.w().project().trackIds(1).size(), audio);
+    QCOMPARE(f.w().undoArea()->project().trackIds(0).size(), video + 1);
+    QCOMPARE(f.w().undoArea()->project().trackIds(1).size(), audio);
     QCOMPARE(f.w().statusText(), QStringLiteral("Add track"));
-    QCOMPARE(f.w().history().undoCount(), 1);
+    QCOMPARE(f.w().undoArea()->history().undoCount(), 1);
     // Unknown ids do nothing.
     f.w().runCommand(QStringLiteral("noSuchCommand"));
-    QCOMPARE(f.w().history().undoCount(), 1);
+    QCOMPARE(f.w().undoArea()->history().undoCount(), 1);
     // A tool command clicks its rail key.
     f.w().runCommand(QStringLiteral("toolRipple"));
     QCOMPARE(f.w().timeline()->tool(), 4);

@@ -28,7 +28,7 @@ Project twoClips()
 
 void load(WindowFixture &f, const Project &p = twoClips())
 {
-    f.w().commit(p, QStringLiteral("Place"));
+    f.w().undoArea()->commit(p, QStringLiteral("Place"));
 }
 
 void playheadAt(WindowFixture &f, qint64 frame)
@@ -73,7 +73,7 @@ void TstDefaultCommands::commands_data()
     });
     QTest::newRow("Space plays the source while it is active and shows a file") << Case([](WindowFixture &f) {
         load(f);
-        const int32_t media = f.w().project().media.first().id;
+        const int32_t media = f.w().undoArea()->project().media.first().id;
         f.w().openMediaInSource(media, 0);
         QVERIFY(f.w().isSourceActive());
         f.w().runCommand(QStringLiteral("playPause"));
@@ -117,8 +117,8 @@ void TstDefaultCommands::commands_data()
         load(f);
         playheadAt(f, 20);
         f.w().runCommand(QStringLiteral("cutAll"));
-        QCOMPARE(f.w().project().clips.size(), 3);
-        QCOMPARE(f.w().history().undoCount(), 2);
+        QCOMPARE(f.w().undoArea()->project().clips.size(), 3);
+        QCOMPARE(f.w().undoArea()->history().undoCount(), 2);
         QCOMPARE(f.w().statusText(), QStringLiteral("Cut"));
     });
     QTest::newRow("cut all outside every clip commits nothing") << Case([](WindowFixture &f) {
@@ -127,20 +127,20 @@ void TstDefaultCommands::commands_data()
         load(f, p);
         playheadAt(f, 120);
         f.w().runCommand(QStringLiteral("cutAll"));
-        QCOMPARE(f.w().history().undoCount(), 1);
+        QCOMPARE(f.w().undoArea()->history().undoCount(), 1);
     });
     QTest::newRow("delete, ripple delete and join with nothing selected leave no step") << Case([](WindowFixture &f) {
         load(f);
         for (const char *id : {"delete", "rippleDelete", "join"})
             f.w().runCommand(QLatin1String(id));
-        QCOMPARE(f.w().history().undoCount(), 1);
+        QCOMPARE(f.w().undoArea()->history().undoCount(), 1);
     });
     QTest::newRow("delete and ripple delete of a selection") << Case([](WindowFixture &f) {
         load(f);
-        f.w().timeline()->setSelection({f.w().project().clips.first().id});
+        f.w().timeline()->setSelection({f.w().undoArea()->project().clips.first().id});
         f.w().runCommand(QStringLiteral("rippleDelete"));
-        QCOMPARE(f.w().project().clips.size(), 1);
-        QCOMPARE(f.w().project().clips.first().start, 0);
+        QCOMPARE(f.w().undoArea()->project().clips.size(), 1);
+        QCOMPARE(f.w().undoArea()->project().clips.first().start, 0);
         QCOMPARE(f.w().statusText(), QStringLiteral("Ripple delete"));
     });
     QTest::newRow("join takes the selection in ascending id order") << Case([](WindowFixture &f) {
@@ -150,25 +150,25 @@ void TstDefaultCommands::commands_data()
         put(p, m, V1, 50, 50, 50);
         put(p, m, V1, 100, 50, 100);
         load(f, p);
-        const QList<Clip> &clips = f.w().project().clips;
+        const QList<Clip> &clips = f.w().undoArea()->project().clips;
         f.w().timeline()->setSelection({clips.at(0).id, clips.at(1).id});
         f.w().runCommand(QStringLiteral("join"));
-        QCOMPARE(f.w().project().clips.size(), 2);
-        QCOMPARE(f.w().project().clips.at(0).length, 100);
+        QCOMPARE(f.w().undoArea()->project().clips.size(), 2);
+        QCOMPARE(f.w().undoArea()->project().clips.at(0).length, 100);
         QCOMPARE(f.w().statusText(), QStringLiteral("Join"));
     });
     QTest::newRow("marker at the playhead") << Case([](WindowFixture &f) {
         load(f);
         playheadAt(f, 25);
         f.w().runCommand(QStringLiteral("marker"));
-        QCOMPARE(markerFrames(f.w().project()), QStringLiteral("25"));
+        QCOMPARE(markerFrames(f.w().undoArea()->project()), QStringLiteral("25"));
         QCOMPARE(f.w().statusText(), QStringLiteral("Marker"));
     });
     QTest::newRow("camera 3 switches to angle index 2") << Case([](WindowFixture &f) {
         load(f, threeCameras());
         playheadAt(f, 10);
         f.w().runCommand(QStringLiteral("camera3"));
-        const Clip *c = f.w().project().clipAt(V1, 10);
+        const Clip *c = f.w().undoArea()->project().clipAt(V1, 10);
         QVERIFY(c);
         QCOMPARE(c->angle, 2);
         f.w().runCommand(QStringLiteral("camera9"));
@@ -178,7 +178,7 @@ void TstDefaultCommands::commands_data()
         load(f);
         f.w().runCommand(QStringLiteral("camera3"));
         QCOMPARE(f.w().statusText(), QStringLiteral("There is no multi-camera clip under the playhead"));
-        QCOMPARE(f.w().history().undoCount(), 1);
+        QCOMPARE(f.w().undoArea()->history().undoCount(), 1);
     });
     QTest::newRow("Esc leaves the presets first, then clears the selection") << Case([](WindowFixture &f) {
         load(f);

@@ -48,7 +48,7 @@ void TstDrawingToolRender::roundTrip()
     installTransitions(*f.context, f.dir.filePath(QStringLiteral("transitions.json")));
     Project start;
     start.size = QSize(640, 360);
-    f.w().commit(start, QStringLiteral("Size"));
+    f.w().undoArea()->commit(start, QStringLiteral("Size"));
     DrawingEditor *drawing = f.w().programMonitor()->drawingEditor();
     VideoView *view = f.w().programMonitor()->view();
     view->resize(640, 360);
@@ -71,7 +71,7 @@ void TstDrawingToolRender::roundTrip()
         }
         QTest::mouseRelease(view, Qt::LeftButton, {}, QPoint(500, 300));
     }
-    const Project drawn = f.w().project();
+    const Project drawn = f.w().undoArea()->project();
     QCOMPARE(drawn.clips.size(), 1);
     const QList<DrawStroke> &strokes = drawn.clips.first().fx.drawing.strokes;
     QCOMPARE(strokes.size(), later >= 0 ? 2 : 1);

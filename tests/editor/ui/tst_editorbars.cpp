@@ -191,9 +191,9 @@ void TstEditorBars::sequenceTabs()
     for (int32_t t : {V1, V2, v3})
         ids.append(put(p, m, t, 0, 50));
     p.makeMulticam(ids, {0, 0, 0}, QStringLiteral("Cameras"), {});
-    f.w().commit(p, QStringLiteral("Place"));
+    f.w().undoArea()->commit(p, QStringLiteral("Place"));
     QTabBar *tabs = f.w().sequenceTabs();
-    QCOMPARE(tabs->count(), f.w().project().sequenceList().size());
+    QCOMPARE(tabs->count(), f.w().undoArea()->project().sequenceList().size());
     bool sawCamera = false;
     for (int i = 0; i < tabs->count(); ++i) {
         const bool multicam = tabs->tabToolTip(i) == QLatin1String("Multi-camera sequence: one video track per camera");
@@ -203,7 +203,7 @@ void TstEditorBars::sequenceTabs()
         QVERIFY(!tabs->tabIcon(i).isNull());
     }
     QVERIFY(sawCamera);
-    QCOMPARE(tabs->tabData(tabs->currentIndex()).toInt(), f.w().project().sequenceId);
+    QCOMPARE(tabs->tabData(tabs->currentIndex()).toInt(), f.w().undoArea()->project().sequenceId);
 }
 
 void TstEditorBars::sequenceMenu()
@@ -213,7 +213,7 @@ void TstEditorBars::sequenceMenu()
     const int32_t m = addFile(p, 100);
     put(p, m, V1, 0, 50);
     p.sequenceName = QStringLiteral("Main");
-    f.w().commit(p, QStringLiteral("Place"));
+    f.w().undoArea()->commit(p, QStringLiteral("Place"));
     auto *key = f.w().findChild<QToolButton *>(QStringLiteral("sequenceKey"));
     QVERIFY(key && key->menu());
     QCOMPARE(key->popupMode(), QToolButton::InstantPopup);
@@ -230,15 +230,15 @@ void TstEditorBars::sequenceMenu()
                                  "Make a multi-camera clip, synced by sound...",
                                  "Make a multi-camera clip, synced by timecode...", "-", "Rename...", "Duplicate",
                                  "Delete"}));
-    const int32_t first = f.w().project().sequenceId;
-    const int steps = f.w().history().undoCount();
+    const int32_t first = f.w().undoArea()->project().sequenceId;
+    const int steps = f.w().undoArea()->history().undoCount();
     f.w().timeline()->setPlayhead(30, false);
     duplicate->trigger();
-    QCOMPARE(f.w().history().undoCount(), steps + 1);
-    QCOMPARE(f.w().project().sequenceList().size(), 2);
-    QVERIFY(f.w().project().sequenceId != first);
-    QCOMPARE(f.w().project().sequenceName, QStringLiteral("Main copy"));
-    QCOMPARE(f.w().project().clips.size(), 1);
+    QCOMPARE(f.w().undoArea()->history().undoCount(), steps + 1);
+    QCOMPARE(f.w().undoArea()->project().sequenceList().size(), 2);
+    QVERIFY(f.w().undoArea()->project().sequenceId != first);
+    QCOMPARE(f.w().undoArea()->project().sequenceName, QStringLiteral("Main copy"));
+    QCOMPARE(f.w().undoArea()->project().clips.size(), 1);
     QCOMPARE(f.w().timeline()->playhead(), qint64(0));
     QCOMPARE(f.w().sequenceTabs()->count(), 2);
 }
@@ -279,9 +279,9 @@ void TstEditorBars::sequenceMenuEntries()
     Project p;
     put(p, addFile(p, 100), V1, 0, 50);
     p.sequenceName = QStringLiteral("Main");
-    f.w().commit(p, QStringLiteral("Place"));
+    f.w().undoArea()->commit(p, QStringLiteral("Place"));
     f.w().showStatus(QString());
-    const int before = f.w().history().undoCount();
+    const int before = f.w().undoArea()->history().undoCount();
     auto *key = f.w().findChild<QToolButton *>(QStringLiteral("sequenceKey"));
     QVERIFY(key && key->menu());
     QAction *action = nullptr;
@@ -292,9 +292,9 @@ void TstEditorBars::sequenceMenuEntries()
     QVERIFY2(action, qPrintable(entry));
     action->trigger();
     QCOMPARE(f.w().statusText(), status);
-    QCOMPARE(f.w().project().sequenceList().size(), sequences);
-    QCOMPARE(f.w().project().sequenceName, name);
-    QCOMPARE(f.w().history().undoCount(), before + steps);
+    QCOMPARE(f.w().undoArea()->project().sequenceList().size(), sequences);
+    QCOMPARE(f.w().undoArea()->project().sequenceName, name);
+    QCOMPARE(f.w().undoArea()->history().undoCount(), before + steps);
     QCOMPARE(f.w().sequenceTabs()->count(), sequences);
     QCOMPARE(f.w().sequenceTabs()->tabText(f.w().sequenceTabs()->currentIndex()), name);
 }
@@ -309,22 +309,22 @@ void TstEditorBars::choosingATabOpensItsSequence()
     Project p;
     put(p, addFile(p, 100), V1, 0, 50);
     p.sequenceName = QStringLiteral("Main");
-    f.w().commit(p, QStringLiteral("Place"));
-    const int32_t main = f.w().project().sequenceId;
+    f.w().undoArea()->commit(p, QStringLiteral("Place"));
+    const int32_t main = f.w().undoArea()->project().sequenceId;
     f.w().newSequence();
     QTabBar *tabs = f.w().sequenceTabs();
     QCOMPARE(tabs->count(), 2);
-    QVERIFY(f.w().project().clips.isEmpty());
-    const int steps = f.w().history().undoCount();
+    QVERIFY(f.w().undoArea()->project().clips.isEmpty());
+    const int steps = f.w().undoArea()->history().undoCount();
     for (int i = 0; i < tabs->count(); ++i) {
         if (tabs->tabData(i).toInt() == main)
             tabs->setCurrentIndex(i);
     }
-    QCOMPARE(f.w().project().sequenceId, main);
-    QCOMPARE(f.w().project().clips.size(), 1);
+    QCOMPARE(f.w().undoArea()->project().sequenceId, main);
+    QCOMPARE(f.w().undoArea()->project().clips.size(), 1);
     QCOMPARE(f.w().statusText(), QStringLiteral("Sequence: Main"));
     // Opening a sequence is no edit.
-    QCOMPARE(f.w().history().undoCount(), steps);
+    QCOMPARE(f.w().undoArea()->history().undoCount(), steps);
     QCOMPARE(f.w().timeline()->playhead(), qint64(0));
 }
 
@@ -368,9 +368,9 @@ void TstEditorBars::menuEntriesRunTheirCommands()
 {
     WindowFixture f;
     menuAction(f.w(), QStringLiteral("menu:videoTrack"))->trigger();
-    QCOMPARE(f.w().history().undoCount(), 1);
+    QCOMPARE(f.w().undoArea()->history().undoCount(), 1);
     menuAction(f.w(), QStringLiteral("menu:undo"))->trigger();
-    QCOMPARE(f.w().history().undoCount(), 0);
+    QCOMPARE(f.w().undoArea()->history().undoCount(), 0);
     menuAction(f.w(), QStringLiteral("menu:open:mixer"))->trigger();
     QVERIFY(!f.w().dock(QStringLiteral("mixer"))->isHidden());
     // A key rebound in the settings shows in the bar from the next start.

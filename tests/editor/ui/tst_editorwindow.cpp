@@ -143,8 +143,8 @@ void TstEditorWindow::savedStateNeverShowsPresetsOr3D()
 void TstEditorWindow::quittingSavesTheLayoutOfAnUnsavedProject()
 {
     WindowFixture f;
-    f.w().commit(oneClipProject(), QStringLiteral("Place"));
-    QVERIFY(f.w().isModified());
+    f.w().undoArea()->commit(oneClipProject(), QStringLiteral("Place"));
+    QVERIFY(f.w().undoArea()->isModified());
     QVERIFY(QMetaObject::invokeMethod(qApp, "aboutToQuit", Qt::DirectConnection));
     const QSettings ini(f.dir.filePath(QStringLiteral("editor.ini")), QSettings::IniFormat);
     QVERIFY(!ini.value(QStringLiteral("window/geometry")).toByteArray().isEmpty());
@@ -245,7 +245,7 @@ void TstEditorWindow::closing()
     WindowFixture f;
     const QString copy = f.w().autosavePath();
     if (modified)
-        f.w().commit(oneClipProject(), QStringLiteral("Place"));
+        f.w().undoArea()->commit(oneClipProject(), QStringLiteral("Place"));
     f.w().autosave();
     QCOMPARE(QFile::exists(copy), modified);
     f.answers = {answer};
@@ -264,14 +264,14 @@ void TstEditorWindow::renderingFilmAsksAfterTheSaveQuestion()
     f.w().renderQueue()->start();
     QVERIFY(f.w().renderQueue()->isRendering());
     f.saveAnswer = f.dir.filePath(QStringLiteral("cut.jorvedit"));
-    f.w().commit(oneClipProject(), QStringLiteral("Place"));
+    f.w().undoArea()->commit(oneClipProject(), QStringLiteral("Place"));
     f.answers = {int(QMessageBox::Save), int(QMessageBox::No)};
     QVERIFY(!closeAccepted(f.w()));
     QCOMPARE(f.asked.size(), 2);
     QCOMPARE(f.asked.at(1).title, QStringLiteral("Render queue"));
     // The first answer saved the project before the second kept the window.
     QVERIFY(QFile::exists(f.saveAnswer));
-    QVERIFY(!f.w().isModified());
+    QVERIFY(!f.w().undoArea()->isModified());
     f.answers = {int(QMessageBox::Yes)};
     QVERIFY(closeAccepted(f.w()));
 }
@@ -337,8 +337,8 @@ void TstEditorWindow::recovery()
     QCOMPARE(f.asked.size(), 1);
     QCOMPARE(f.asked.first().text, QStringLiteral("The editor closed without saving last time. Recover that project?"));
     QCOMPARE(QFile::exists(f.w().autosavePath()), recovered);
-    QCOMPARE(f.w().project() == saved, recovered);
-    QCOMPARE(f.w().isModified(), recovered);
+    QCOMPARE(f.w().undoArea()->project() == saved, recovered);
+    QCOMPARE(f.w().undoArea()->isModified(), recovered);
     QCOMPARE(f.w().filePath(), recovered ? QStringLiteral("/work/news.jorvedit") : QString());
 }
 
@@ -346,9 +346,9 @@ void TstEditorWindow::autosaveKeepsTheLastCopyWhenWritingFails()
 {
     WindowFixture f;
     f.saveAnswer = f.dir.filePath(QStringLiteral("first.jorvedit"));
-    f.w().commit(oneClipProject(), QStringLiteral("Place"));
+    f.w().undoArea()->commit(oneClipProject(), QStringLiteral("Place"));
     QVERIFY(f.w().saveAs());
-    f.w().commit(Project(), QStringLiteral("Clear"));
+    f.w().undoArea()->commit(Project(), QStringLiteral("Clear"));
     f.w().autosave();
     QSettings ini(f.dir.filePath(QStringLiteral("editor.ini")), QSettings::IniFormat);
     QCOMPARE(ini.value(QStringLiteral("autosave/path")).toString(), f.saveAnswer);
@@ -357,7 +357,7 @@ void TstEditorWindow::autosaveKeepsTheLastCopyWhenWritingFails()
     QVERIFY(QDir(f.dir.path()).mkdir(QStringLiteral("autosave.jorvedit")));
     f.saveAnswer = f.dir.filePath(QStringLiteral("second.jorvedit"));
     QVERIFY(f.w().saveAs());
-    f.w().commit(oneClipProject(), QStringLiteral("Place"));
+    f.w().undoArea()->commit(oneClipProject(), QStringLiteral("Place"));
     f.w().autosave();
     ini.sync();
     QCOMPARE(ini.value(QStringLiteral("autosave/path")).toString(), f.dir.filePath(QStringLiteral("first.jorvedit")));
@@ -368,23 +368,23 @@ void TstEditorWindow::proxyFinishedReachesEverySnapshot()
     WindowFixture f;
     Project p = oneClipProject();
     const int32_t media = p.media.first().id;
-    f.w().commit(p, QStringLiteral("Place"));
+    f.w().undoArea()->commit(p, QStringLiteral("Place"));
     p.clips.first().fx.text = QStringLiteral("a");
-    f.w().commit(p, QStringLiteral("Text"));
+    f.w().undoArea()->commit(p, QStringLiteral("Text"));
     p.clips.first().fx.text = QStringLiteral("b");
-    f.w().commit(p, QStringLiteral("Text"));
-    f.w().undo();
+    f.w().undoArea()->commit(p, QStringLiteral("Text"));
+    f.w().undoArea()->undo();
     f.w().proxyFinished(media, QStringLiteral("/proxies/a.mp4"), true, QString());
     QCOMPARE(f.w().statusText(), QStringLiteral("Proxy ready"));
-    QCOMPARE(f.w().project().mediaById(media)->proxy, QStringLiteral("/proxies/a.mp4"));
-    for (int i = 1; i < f.w().history().undoCount(); ++i)
-        QCOMPARE(f.w().history().undoAt(i).mediaById(media)->proxy, QStringLiteral("/proxies/a.mp4"));
-    QCOMPARE(f.w().history().redoAt(0).mediaById(media)->proxy, QStringLiteral("/proxies/a.mp4"));
-    f.w().undo();
-    QCOMPARE(f.w().project().mediaById(media)->proxy, QStringLiteral("/proxies/a.mp4"));
+    QCOMPARE(f.w().undoArea()->project().mediaById(media)->proxy, QStringLiteral("/proxies/a.mp4"));
+    for (int i = 1; i < f.w().undoArea()->history().undoCount(); ++i)
+        QCOMPARE(f.w().undoArea()->history().undoAt(i).mediaById(media)->proxy, QStringLiteral("/proxies/a.mp4"));
+    QCOMPARE(f.w().undoArea()->history().redoAt(0).mediaById(media)->proxy, QStringLiteral("/proxies/a.mp4"));
+    f.w().undoArea()->undo();
+    QCOMPARE(f.w().undoArea()->project().mediaById(media)->proxy, QStringLiteral("/proxies/a.mp4"));
     f.w().proxyFinished(media, QStringLiteral("/proxies/b.mp4"), false, QStringLiteral("no room"));
     QCOMPARE(f.w().statusText(), QStringLiteral("The proxy was not made: no room"));
-    QCOMPARE(f.w().project().mediaById(media)->proxy, QStringLiteral("/proxies/a.mp4"));
+    QCOMPARE(f.w().undoArea()->project().mediaById(media)->proxy, QStringLiteral("/proxies/a.mp4"));
 }
 
 void TstEditorWindow::recentMenuOfAFirstStart()
@@ -423,13 +423,13 @@ void TstEditorWindow::removingMedia()
     p.openSequence(p.addSequence(QStringLiteral("B"), false));
     testsupport::put(p, media, testsupport::V1, 0, 20);
     p.openSequence(open);
-    f.w().commit(p, QStringLiteral("Place"));
+    f.w().undoArea()->commit(p, QStringLiteral("Place"));
     f.answers = {answer};
     f.w().removeMedia(media);
     QCOMPARE(f.asked.size(), questions);
-    QCOMPARE(f.w().project().mediaById(media) == nullptr, removed);
+    QCOMPARE(f.w().undoArea()->project().mediaById(media) == nullptr, removed);
     if (removed) {
-        for (const Sequence &s : f.w().project().sequences)
+        for (const Sequence &s : f.w().undoArea()->project().sequences)
             QVERIFY(s.clips.isEmpty());
         QCOMPARE(f.w().statusText(), QStringLiteral("Remove from project"));
     }

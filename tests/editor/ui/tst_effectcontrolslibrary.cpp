@@ -409,19 +409,19 @@ void TstEffectControlsLibrary::aVideoToolThroughTheWindow()
     const int32_t media = addGenerated(p, QString());
     put(p, media, V1, 0, 50);
     const int32_t second = put(p, media, V1, 60, 50);
-    f.w().commit(p, QStringLiteral("Start"));
+    f.w().undoArea()->commit(p, QStringLiteral("Start"));
     f.w().timeline()->setSelection({second});
     auto *panel = f.w().findChild<EffectControls *>();
     QVERIFY(panel);
-    const int steps = f.w().history().undoCount();
+    const int steps = f.w().undoArea()->history().undoCount();
     panel->activateLibraryItem(QStringLiteral("vtool:sparks.webm"));
-    QCOMPARE(f.w().history().undoCount(), steps + 1);
-    const QList<FxEffect> &effects = f.w().project().clip(second)->fx.effects;
+    QCOMPARE(f.w().undoArea()->history().undoCount(), steps + 1);
+    const QList<FxEffect> &effects = f.w().undoArea()->project().clip(second)->fx.effects;
     QCOMPARE(effects.size(), 1);
     QCOMPARE(effects.last().id, QStringLiteral("video:tool"));
     QCOMPARE(effects.last().texts.value(0), tool);
-    f.w().undo();
-    QVERIFY(f.w().project().clip(second)->fx.effects.isEmpty());
+    f.w().undoArea()->undo();
+    QVERIFY(f.w().undoArea()->project().clip(second)->fx.effects.isEmpty());
 }
 
 void TstEffectControlsLibrary::compositingChoosers_data()

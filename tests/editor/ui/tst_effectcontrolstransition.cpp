@@ -317,7 +317,7 @@ void TstEffectControlsTransition::theWindowsTransitionEditor()
     WindowFixture f;
     Project p;
     const int32_t clip = put(p, addFile(p, 500), V1, 0, 40);
-    f.w().commit(p, QStringLiteral("Start"));
+    f.w().undoArea()->commit(p, QStringLiteral("Start"));
     f.w().runCommand(QStringLiteral("transitionEditor"));
     QVERIFY(!f.w().findChild<TransitionDialog *>());
     QCOMPARE(f.w().statusText(), QStringLiteral("Select a clip on the timeline first"));
@@ -329,11 +329,11 @@ void TstEffectControlsTransition::theWindowsTransitionEditor()
     QCOMPARE(dialog->result().kind, QStringLiteral("dissolve"));
     QCOMPARE(dialog->result().length, qint64(20)); // half the clip, under a second
     dialog->findChild<QDoubleSpinBox *>(QStringLiteral("length"))->setValue(10);
-    const int steps = f.w().history().undoCount();
+    const int steps = f.w().undoArea()->history().undoCount();
     dialog->accept();
-    QCOMPARE(f.w().history().undoCount(), steps + 1);
-    QCOMPARE(f.w().project().clip(clip)->transition.length, qint64(40));
-    QCOMPARE(f.w().project().clip(clip)->transition.kind, QStringLiteral("dissolve"));
+    QCOMPARE(f.w().undoArea()->history().undoCount(), steps + 1);
+    QCOMPARE(f.w().undoArea()->project().clip(clip)->transition.length, qint64(40));
+    QCOMPARE(f.w().undoArea()->project().clip(clip)->transition.kind, QStringLiteral("dissolve"));
 }
 
 QTEST_MAIN(TstEffectControlsTransition)

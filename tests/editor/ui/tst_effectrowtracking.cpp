@@ -571,30 +571,30 @@ void TstEffectRowTracking::windowKeepsAStepMadeMeanwhile()
     Mask m;
     m.shapes.append(ShapeKey{0, partCorners(), 0, {}});
     start.clip(clip)->fx.masks.append(m);
-    f.w().commit(start, QStringLiteral("Start"));
+    f.w().undoArea()->commit(start, QStringLiteral("Start"));
     f.w().timeline()->setSelection({clip});
     auto *panel = f.w().findChild<EffectControls *>();
     QVERIFY(panel);
     QCOMPARE(panel->pictureClipId(), clip);
     QSignalSpy finished(panel, &EffectControls::trackingFinished);
-    const int before = f.w().history().undoCount();
+    const int before = f.w().undoArea()->history().undoCount();
     const auto gate = holdAt(*panel, 3);
     panel->runTrackAction(QStringLiteral("planar"));
     QVERIFY((*gate)->reached.tryAcquire(1, 10000));
-    Project meanwhile = f.w().project();
+    Project meanwhile = f.w().undoArea()->project();
     meanwhile.clip(clip)->fx.params[Opacity].value = 40;
-    f.w().commit(meanwhile, QStringLiteral("Opacity"));
+    f.w().undoArea()->commit(meanwhile, QStringLiteral("Opacity"));
     (*gate)->go.release();
     QVERIFY(finished.wait(20000));
     QCOMPARE(finished.last().first().toBool(), true);
-    QCOMPARE(f.w().history().undoCount(), before + 2);
+    QCOMPARE(f.w().undoArea()->history().undoCount(), before + 2);
     const Project want = direct(start, clip, 0, QStringLiteral("planar"), 0);
-    QVERIFY(f.w().project().clip(clip)->fx.masks == want.clip(clip)->fx.masks);
-    QCOMPARE(f.w().project().clip(clip)->fx.param(Opacity).value, 40.0);
+    QVERIFY(f.w().undoArea()->project().clip(clip)->fx.masks == want.clip(clip)->fx.masks);
+    QCOMPARE(f.w().undoArea()->project().clip(clip)->fx.param(Opacity).value, 40.0);
     // One Undo takes the tracking back and leaves the step made meanwhile.
-    f.w().undo();
-    QVERIFY(f.w().project().clip(clip)->fx.masks == start.clip(clip)->fx.masks);
-    QCOMPARE(f.w().project().clip(clip)->fx.param(Opacity).value, 40.0);
+    f.w().undoArea()->undo();
+    QVERIFY(f.w().undoArea()->project().clip(clip)->fx.masks == start.clip(clip)->fx.masks);
+    QCOMPARE(f.w().undoArea()->project().clip(clip)->fx.param(Opacity).value, 40.0);
 }
 
 void TstEffectRowTracking::relativeMediaIsReadAgainstTheProjectFolder()
@@ -618,7 +618,7 @@ void TstEffectRowTracking::relativeMediaIsReadAgainstTheProjectFolder()
     // The window hands the folder of its saved file to the panel.
     WindowFixture f;
     f.saveAnswer = f.dir.filePath(QStringLiteral("cut.jorvedit"));
-    f.w().commit(r.project, QStringLiteral("Place"));
+    f.w().undoArea()->commit(r.project, QStringLiteral("Place"));
     QVERIFY(f.w().saveAs());
     f.w().timeline()->setSelection({r.clip});
     auto *panel = f.w().findChild<EffectControls *>();

@@ -232,7 +232,7 @@ void TstFrameStrip::windowClosesWhileTheJobHangs()
 {
     WindowFixture f;
     const Project p = filmProject(m_file, QSize(160, 120), kFileFrames, false);
-    f.w().commit(p, QStringLiteral("Place"));
+    f.w().undoArea()->commit(p, QStringLiteral("Place"));
     f.w().show();
     f.w().programMonitor()->setFramesChecked(true);
     FrameStrip *strip = f.w().programMonitor()->frameStrip();

@@ -28,7 +28,7 @@ namespace {
 const Clip *selected(WindowFixture &f)
 {
     const QSet<int32_t> &s = f.w().timeline()->selection();
-    return s.size() == 1 ? f.w().project().clip(*s.cbegin()) : nullptr;
+    return s.size() == 1 ? f.w().undoArea()->project().clip(*s.cbegin()) : nullptr;
 }
 
 int generatorMedia(const Project &p, const QString &kind)
@@ -63,9 +63,9 @@ void TstGeneratedClips::generated_data()
 {
     QTest::addColumn<Case>("run");
     QTest::newRow("one video track: new tracks above it, never V1") << Case([](WindowFixture &f) {
-        f.w().commit(oneVideoTrack(), QStringLiteral("Place"));
-        QCOMPARE(f.w().project().trackIds(0).size(), 1);
-        const int32_t v1 = f.w().project().trackIds(0).first();
+        f.w().undoArea()->commit(oneVideoTrack(), QStringLiteral("Place"));
+        QCOMPARE(f.w().undoArea()->project().trackIds(0).size(), 1);
+        const int32_t v1 = f.w().undoArea()->project().trackIds(0).first();
         f.w().addGenerator(QStringLiteral("text"), 0);
         const Clip *first = selected(f);
         QVERIFY(first);
@@ -79,16 +79,16 @@ void TstGeneratedClips::generated_data()
         f.w().addGenerator(QStringLiteral("text"), 1);
         const Clip *second = selected(f);
         QVERIFY(second->track != v1 && second->track != firstTrack);
-        QCOMPARE(f.w().project().trackIds(0).size(), 3);
+        QCOMPARE(f.w().undoArea()->project().trackIds(0).size(), 3);
         // Both titles share one media entry; a camera adds its own.
-        QCOMPARE(generatorMedia(f.w().project(), QStringLiteral("text")), 1);
+        QCOMPARE(generatorMedia(f.w().undoArea()->project(), QStringLiteral("text")), 1);
         f.w().addGenerator(QStringLiteral("camera"), 0);
-        QCOMPARE(generatorMedia(f.w().project(), QStringLiteral("camera")), 1);
+        QCOMPARE(generatorMedia(f.w().undoArea()->project(), QStringLiteral("camera")), 1);
         QVERIFY(!f.w().dock(QStringLiteral("effects"))->isHidden());
-        QVERIFY(f.w().project().checkConsistency());
+        QVERIFY(f.w().undoArea()->project().checkConsistency());
     });
     QTest::newRow("an empty first track is not used") << Case([](WindowFixture &f) {
-        const QList<int32_t> video = f.w().project().trackIds(0);
+        const QList<int32_t> video = f.w().undoArea()->project().trackIds(0);
         QVERIFY(video.size() >= 2);
         f.w().addGenerator(QStringLiteral("camera"), 0);
         QCOMPARE(selected(f)->track, video.at(1));
@@ -97,7 +97,7 @@ void TstGeneratedClips::generated_data()
         Project p;
         const QList<int32_t> video = p.trackIds(0);
         lock(p, video.at(1));
-        f.w().commit(p, QStringLiteral("Lock"));
+        f.w().undoArea()->commit(p, QStringLiteral("Lock"));
         f.w().addGenerator(QStringLiteral("camera"), 0);
         QVERIFY(!video.contains(selected(f)->track));
     });
@@ -131,7 +131,7 @@ void TstGeneratedClips::generated_data()
         f.w().programMonitor()->player()->seek(0);
         f.w().addGenerator(QStringLiteral("vfx"), -3);
         QCOMPARE(selected(f)->fx.tools.first().id, afx::toolId(0));
-        QCOMPARE(generatorMedia(f.w().project(), QStringLiteral("vfx")), 1);
+        QCOMPARE(generatorMedia(f.w().undoArea()->project(), QStringLiteral("vfx")), 1);
     });
     QTest::newRow("a generator pack") << Case([](WindowFixture &f) {
         const std::optional<EffectPack> pack = MyEffects(QString()).find(QStringLiteral("jorv:particles-snow"));
@@ -141,11 +141,11 @@ void TstGeneratedClips::generated_data()
         QVERIFY(c);
         QCOMPARE(f.w().statusText(), pack->name);
         QCOMPARE(c->length, std::max<int64_t>(1, std::llround(double(pack->length) * 25 / pack->fps)));
-        QCOMPARE(f.w().project().mediaById(c->media)->generator, pack->effectiveKind());
-        QCOMPARE(f.w().history().undoCount(), 1);
+        QCOMPARE(f.w().undoArea()->project().mediaById(c->media)->generator, pack->effectiveKind());
+        QCOMPARE(f.w().undoArea()->history().undoCount(), 1);
         // A look pack is no clip of its own: the effect controls take it.
         f.w().applyLibraryItem(QStringLiteral("no-such-pack"));
-        QCOMPARE(f.w().history().undoCount(), 1);
+        QCOMPARE(f.w().undoArea()->history().undoCount(), 1);
         QCOMPARE(f.w().findChild<EffectControls *>()->lastLibraryKey(), QStringLiteral("pack:no-such-pack"));
     });
     QTest::newRow("the effect controls' requests") << Case([](WindowFixture &f) {
@@ -166,7 +166,7 @@ void TstGeneratedClips::generated_data()
         const Clip *c = selected(f);
         QCOMPARE(c->length, 125);
         QCOMPARE(f.w().statusText(), QStringLiteral("New 3D camera"));
-        QCOMPARE(f.w().project().mediaById(c->media)->generator, QStringLiteral("foo"));
+        QCOMPARE(f.w().undoArea()->project().mediaById(c->media)->generator, QStringLiteral("foo"));
     });
     QTest::newRow("strokes go into the drawing under the playhead") << Case([](WindowFixture &f) {
         f.w().addGenerator(QStringLiteral("drawing"), 0);
@@ -176,18 +176,18 @@ void TstGeneratedClips::generated_data()
         QJsonObject stroke{{QStringLiteral("points"), QJsonArray{1, 2, 3, 4}}};
         f.w().addDrawing(stroke);
         QCOMPARE(f.w().drawingClipAt(0), id);
-        const Clip *c = f.w().project().clip(id);
+        const Clip *c = f.w().undoArea()->project().clip(id);
         QCOMPARE(c->fx.drawing.strokes.size(), 1);
         QCOMPARE(c->fx.drawing.strokes.first().value(QStringLiteral("time")).toDouble(), 0.0);
         // The undo text names the stroke's tool; a stroke without one is drawn with the pen.
         QCOMPARE(f.w().statusText(), QStringLiteral("Draw: Pen"));
         int drawings = 0;
-        for (const Clip &k : f.w().project().clips)
-            drawings += f.w().project().mediaById(k.media)->generator == QLatin1String("drawing");
+        for (const Clip &k : f.w().undoArea()->project().clips)
+            drawings += f.w().undoArea()->project().mediaById(k.media)->generator == QLatin1String("drawing");
         QCOMPARE(drawings, 1);
         // Away from any drawing a stroke makes a new drawing clip of its own.
         f.w().programMonitor()->player()->seek(400);
-        f.w().commit(f.w().project(), QStringLiteral("Keep"));
+        f.w().undoArea()->commit(f.w().undoArea()->project(), QStringLiteral("Keep"));
         f.w().timeline()->setPlayhead(400, false);
         stroke.insert(QStringLiteral("tool"), QStringLiteral("arrow"));
         f.w().addDrawing(stroke);

@@ -354,8 +354,8 @@ void TstMonitorTools::windowUndo()
 
     WindowFixture f;
     int32_t id = 0;
-    f.w().commit(oneClip(&id), QStringLiteral("Place"));
-    const int before = f.w().history().undoCount();
+    f.w().undoArea()->commit(oneClip(&id), QStringLiteral("Place"));
+    const int before = f.w().undoArea()->history().undoCount();
     f.w().timeline()->setSelection({id});
     VideoView *view = f.w().programMonitor()->view();
     view->resize(960, 540);
@@ -380,11 +380,11 @@ void TstMonitorTools::windowUndo()
         } else if (step == u'e') {
             QTest::keyClick(view, Qt::Key_Escape);
         } else if (step == u'u') {
-            f.w().undo();
+            f.w().undoArea()->undo();
         }
     }
-    QCOMPARE(f.w().history().undoCount() - before, stepsMade);
-    QCOMPARE(f.w().project().clip(id)->fx.param(PosX).value, posX);
+    QCOMPARE(f.w().undoArea()->history().undoCount() - before, stepsMade);
+    QCOMPARE(f.w().undoArea()->project().clip(id)->fx.param(PosX).value, posX);
 }
 
 QTEST_MAIN(TstMonitorTools)

@@ -335,17 +335,17 @@ void TstNodeGrade::windowCommand()
     WindowFixture f;
     Project p;
     const int32_t id = put(p, addFile(p, 500), V1, 0, 100);
-    f.w().commit(p, QStringLiteral("Place"));
+    f.w().undoArea()->commit(p, QStringLiteral("Place"));
     f.w().openClipTool(QStringLiteral("nodeGrade"), id);
     QList<NodeGradeEditor *> open = f.w().findChildren<NodeGradeEditor *>(QStringLiteral("nodeGrade"));
     QCOMPARE(open.size(), 1);
     QVERIFY(open.first()->isWindow());
     QCOMPARE(open.first()->windowTitle(), QStringLiteral("Node colour grading"));
     QCOMPARE(f.w().timeline()->selection(), QSet<int32_t>{id});
-    const int steps = f.w().history().undoCount();
+    const int steps = f.w().undoArea()->history().undoCount();
     open.first()->addNode(false);
-    QCOMPARE(f.w().history().undoCount(), steps + 1);
-    QCOMPARE(chainIn(f.w().project(), id).size(), 1);
+    QCOMPARE(f.w().undoArea()->history().undoCount(), steps + 1);
+    QCOMPARE(chainIn(f.w().undoArea()->project(), id).size(), 1);
     // Opening it again first closes the open one.
     QPointer<NodeGradeEditor> first = open.first();
     f.w().openClipTool(QStringLiteral("nodeGrade"), id);

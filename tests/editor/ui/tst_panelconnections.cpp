@@ -86,7 +86,7 @@ Project withGap(Project p)
 // Loaded with a project whose clips reach frame 100, so seeks are not clamped to 0.
 void load(WindowFixture &f)
 {
-    f.w().commit(twoClips(), QStringLiteral("Place"));
+    f.w().undoArea()->commit(twoClips(), QStringLiteral("Place"));
 }
 
 qint64 lastSeek(const QSignalSpy &spy)
@@ -139,7 +139,7 @@ void TstPanelConnections::rows_data()
     });
     QTest::newRow("media panel's generated clips") << Case([](WindowFixture &f) {
         emit f.w().mediaLibrary()->generatorRequested(QStringLiteral("camera"));
-        QCOMPARE(f.w().history().undoCount(), 1);
+        QCOMPARE(f.w().undoArea()->history().undoCount(), 1);
         QCOMPARE(f.w().statusText(), QStringLiteral("New 3D camera"));
     });
     QTest::newRow("library used leaves presets mode; its page names the dock") << Case([](WindowFixture &f) {
@@ -154,7 +154,7 @@ void TstPanelConnections::rows_data()
     QTest::newRow("3D panel edits, notices and the player both ways") << Case([](WindowFixture &f) {
         auto *threeD = panel<ThreeDPanel>(f);
         emit threeD->edit(twoClips(), QStringLiteral("Camera"), QStringLiteral("cam"));
-        QCOMPARE(f.w().history().undoCount(), 1);
+        QCOMPARE(f.w().undoArea()->history().undoCount(), 1);
         emit threeD->message(QStringLiteral("Steering"));
         QCOMPARE(f.w().statusText(), QStringLiteral("Steering"));
         emit f.w().programMonitor()->player()->positionChanged(12);
@@ -167,10 +167,10 @@ void TstPanelConnections::rows_data()
         QSignalSpy seeks(f.w().programMonitor()->player(), &Player::positionChanged);
         emit panel<SubtitlePanel>(f)->seekRequested(30);
         QCOMPARE(lastSeek(seeks), 30);
-        Project p = f.w().project();
+        Project p = f.w().undoArea()->project();
         p.addSubtitleTrack(QStringLiteral("EN"), QStringLiteral("en"));
         emit panel<SubtitlePanel>(f)->changed(p, QStringLiteral("Subtitles"), QString());
-        QCOMPARE(f.w().project().subtitles.size(), 1);
+        QCOMPARE(f.w().undoArea()->project().subtitles.size(), 1);
     });
     QTest::newRow("team changes store the name") << Case([](WindowFixture &f) {
         f.w().team()->setUser(QStringLiteral("Ani"));
@@ -181,7 +181,7 @@ void TstPanelConnections::rows_data()
         const int open = p.sequenceId;
         const int other = p.addSequence(QStringLiteral("Other"), false);
         p.openSequence(open);
-        f.w().commit(p, QStringLiteral("Sequences"));
+        f.w().undoArea()->commit(p, QStringLiteral("Sequences"));
         Team *team = f.w().team();
         TimelineWidget *timeline = f.w().timeline();
         const auto marked = [timeline] {
@@ -216,15 +216,15 @@ void TstPanelConnections::rows_data()
     QTest::newRow("rundown commits, merges, notices and seeks") << Case([](WindowFixture &f) {
         load(f);
         auto *rundown = panel<RundownPanel>(f);
-        Project p = f.w().project();
+        Project p = f.w().undoArea()->project();
         p.addMarker(1, QStringLiteral("a"));
         emit rundown->changed(p, QStringLiteral("Rundown"), QString());
-        QCOMPARE(f.w().history().undoCount(), 2);
+        QCOMPARE(f.w().undoArea()->history().undoCount(), 2);
         p.addMarker(2, QStringLiteral("b"));
         emit rundown->changed(p, QStringLiteral("Rundown"), QStringLiteral("r"));
         p.addMarker(3, QStringLiteral("c"));
         emit rundown->changed(p, QStringLiteral("Rundown"), QStringLiteral("r"));
-        QCOMPARE(f.w().history().undoCount(), 3);
+        QCOMPARE(f.w().undoArea()->history().undoCount(), 3);
         emit rundown->message(QStringLiteral("On air"));
         QCOMPARE(f.w().statusText(), QStringLiteral("On air"));
         QSignalSpy seeks(f.w().programMonitor()->player(), &Player::positionChanged);
@@ -234,9 +234,9 @@ void TstPanelConnections::rows_data()
     QTest::newRow("a seek to another sequence opens it") << Case([](WindowFixture &f) {
         Project p = twoClips();
         const int32_t other = p.addSequence(QStringLiteral("B"), false);
-        f.w().commit(p, QStringLiteral("Sequence"));
+        f.w().undoArea()->commit(p, QStringLiteral("Sequence"));
         emit panel<ReviewPanel>(f)->seekRequested(other, 0);
-        QCOMPARE(f.w().project().sequenceId, other);
+        QCOMPARE(f.w().undoArea()->project().sequenceId, other);
         QCOMPARE(f.w().statusText(), QStringLiteral("Sequence: B"));
     });
     QTest::newRow("monitor settings are stored") << Case([](WindowFixture &f) {
@@ -284,24 +284,24 @@ void TstPanelConnections::rows_data()
     QTest::newRow("quality control: project, seeks, notices, markers") << Case([](WindowFixture &f) {
         load(f);
         auto *quality = panel<QualityPanel>(f);
-        QVERIFY(quality->projectSource()() == f.w().project());
+        QVERIFY(quality->projectSource()() == f.w().undoArea()->project());
         QSignalSpy seeks(f.w().programMonitor()->player(), &Player::positionChanged);
         emit quality->seekRequested(20);
         QCOMPARE(lastSeek(seeks), 20);
         emit quality->message(QStringLiteral("Loud"));
         QCOMPARE(f.w().statusText(), QStringLiteral("Loud"));
         emit quality->markersRequested({{5, QStringLiteral("flash")}, {9, QStringLiteral("black")}});
-        QCOMPARE(markerFrames(f.w().project()), QStringLiteral("5 9"));
+        QCOMPARE(markerFrames(f.w().undoArea()->project()), QStringLiteral("5 9"));
         QCOMPARE(f.w().statusText(), QStringLiteral("Quality control markers"));
     });
     QTest::newRow("review: restore keeps the open sequence; frames come from a worker") << Case([](WindowFixture &f) {
         Project p = twoClips();
         const int32_t other = p.addSequence(QStringLiteral("B"), false);
-        f.w().commit(p, QStringLiteral("Sequence"));
-        Project old = f.w().project();
+        f.w().undoArea()->commit(p, QStringLiteral("Sequence"));
+        Project old = f.w().undoArea()->project();
         old.openSequence(other);
         emit panel<ReviewPanel>(f)->restoreRequested(old, QStringLiteral("Version 1"));
-        QCOMPARE(f.w().project().sequenceId, p.sequenceId);
+        QCOMPARE(f.w().undoArea()->project().sequenceId, p.sequenceId);
         QCOMPARE(f.w().statusText(), QStringLiteral("Version 1"));
         QImage frame;
         panel<ReviewPanel>(f)->requestFrame(10, [&frame](const QImage &image) { frame = image; });
@@ -317,22 +317,22 @@ void TstPanelConnections::rows_data()
         QVERIFY(f.w().statusText().startsWith(QStringLiteral("Team work started")));
         emit review->editRequested(false);
         QCOMPARE(f.w().statusText(), QStringLiteral("You are editing; the others see your saves"));
-        f.w().commit(twoClips(), QStringLiteral("Place"));
+        f.w().undoArea()->commit(twoClips(), QStringLiteral("Place"));
         f.answers = {int(QMessageBox::Yes)};
         emit review->stopEditingRequested();
         QCOMPARE(f.asked.size(), 1);
         QCOMPARE(f.asked.first().text, QStringLiteral("Save your changes first?"));
-        QVERIFY(!f.w().isModified());
+        QVERIFY(!f.w().undoArea()->isModified());
         QCOMPARE(f.w().statusText(), QStringLiteral("You let go of editing; someone else can take over"));
     });
     QTest::newRow("an assistant request is one step") << Case([](WindowFixture &f) {
         load(f);
         auto *assistant = panel<AssistantPanel>(f);
         emit assistant->requestStarted(QStringLiteral("Cut the pauses"));
-        f.w().commit(withGap(f.w().project()), QStringLiteral("Tool"));
-        f.w().commit(withGap(f.w().project()), QStringLiteral("Tool"));
+        f.w().undoArea()->commit(withGap(f.w().undoArea()->project()), QStringLiteral("Tool"));
+        f.w().undoArea()->commit(withGap(f.w().undoArea()->project()), QStringLiteral("Tool"));
         emit assistant->requestFinished(true);
-        QCOMPARE(f.w().history().undoCount(), 2);
+        QCOMPARE(f.w().undoArea()->history().undoCount(), 2);
         QCOMPARE(f.w().statusText(), QStringLiteral("Assistant: Cut the pauses"));
     });
     QTest::newRow("timeline comments open the review") << Case([](WindowFixture &f) {
@@ -344,30 +344,30 @@ void TstPanelConnections::rows_data()
     QTest::newRow("media library: drops, source, removal, proxies") << Case([](WindowFixture &f) {
         auto *library = f.w().mediaLibrary();
         emit library->filesDropped({pictureFile(f, QStringLiteral("a.png"))});
-        QCOMPARE(f.w().project().media.size(), 1);
-        const int id = f.w().project().media.first().id;
+        QCOMPARE(f.w().undoArea()->project().media.size(), 1);
+        const int id = f.w().undoArea()->project().media.first().id;
         emit library->openInSource(id);
         QCOMPARE(f.w().sourceMonitor()->mediaId(), id);
         QVERIFY(f.w().isSourceActive());
-        Project p = f.w().project();
+        Project p = f.w().undoArea()->project();
         for (Media &m : p.media)
             m.proxy = QStringLiteral("/p.mp4");
-        f.w().commit(p, QStringLiteral("Proxy"));
+        f.w().undoArea()->commit(p, QStringLiteral("Proxy"));
         emit library->proxyRequested(id, false);
-        QVERIFY(f.w().project().mediaById(id)->proxy.isEmpty());
+        QVERIFY(f.w().undoArea()->project().mediaById(id)->proxy.isEmpty());
         QCOMPARE(f.w().statusText(), QStringLiteral("Forget the proxy"));
         emit library->removeRequested(id);
-        QVERIFY(f.w().project().media.isEmpty());
+        QVERIFY(f.w().undoArea()->project().media.isEmpty());
         QCOMPARE(f.w().sourceMonitor()->mediaId(), 0);
     });
     QTest::newRow("proxy maker: started and done") << Case([](WindowFixture &f) {
         load(f);
-        const int id = f.w().project().media.first().id;
+        const int id = f.w().undoArea()->project().media.first().id;
         auto *maker = panel<ProxyMaker>(f);
         emit maker->started(id, QStringLiteral("clip.mp4"));
         QCOMPARE(f.w().statusText(), QStringLiteral("Making a proxy: clip.mp4"));
         emit maker->done(id, QStringLiteral("/proxies/clip.mp4"), true, QString());
-        QCOMPARE(f.w().project().mediaById(id)->proxy, QStringLiteral("/proxies/clip.mp4"));
+        QCOMPARE(f.w().undoArea()->project().mediaById(id)->proxy, QStringLiteral("/proxies/clip.mp4"));
     });
     QTest::newRow("transitions need a selected clip") << Case([](WindowFixture &f) {
         load(f);
@@ -375,13 +375,13 @@ void TstPanelConnections::rows_data()
         emit transitions->applyRequested(QStringLiteral("dissolve"), 12);
         QCOMPARE(f.w().statusText(), QStringLiteral("Select a clip on the timeline first"));
         QVERIFY(panel<EffectControls>(f)->lastTransition().isEmpty());
-        f.w().timeline()->setSelection({f.w().project().clips.first().id});
+        f.w().timeline()->setSelection({f.w().undoArea()->project().clips.first().id});
         emit transitions->applyRequested(QStringLiteral("dissolve"), 12);
         QCOMPARE(panel<EffectControls>(f)->lastTransition(), QStringLiteral("dissolve/12"));
     });
     QTest::newRow("a transition dropped on a clip selects it") << Case([](WindowFixture &f) {
         load(f);
-        const int clip = f.w().project().clips.last().id;
+        const int clip = f.w().undoArea()->project().clips.last().id;
         emit f.w().timeline()->dropTransition(clip, QStringLiteral("wipe"), 10);
         QCOMPARE(f.w().timeline()->selection(), QSet<int32_t>({clip}));
         QCOMPARE(panel<EffectControls>(f)->selection(), QSet<int32_t>({clip}));
@@ -389,16 +389,16 @@ void TstPanelConnections::rows_data()
     });
     QTest::newRow("colour, effect controls, graph and transform handles merge") << Case([](WindowFixture &f) {
         load(f);
-        Project p = f.w().project();
+        Project p = f.w().undoArea()->project();
         p.clips.first().fx.params[Opacity].value = 50;
         emit panel<ColorPanel>(f)->changed(p, QStringLiteral("Grade"), QStringLiteral("g"));
         p.clips.first().fx.params[Opacity].value = 60;
         emit panel<ColorPanel>(f)->changed(p, QStringLiteral("Grade"), QStringLiteral("g"));
-        QCOMPARE(f.w().history().undoCount(), 2);
+        QCOMPARE(f.w().undoArea()->history().undoCount(), 2);
         emit panel<EffectControls>(f)->changed(p, QStringLiteral("Effect"), QStringLiteral("e"));
         emit panel<GraphEditor>(f)->changed(p, QStringLiteral("Curve"), QStringLiteral("c"));
         emit f.w().programMonitor()->transformHandles()->changed(p, QStringLiteral("Move"), QStringLiteral("h"));
-        QCOMPARE(f.w().history().undoCount(), 5);
+        QCOMPARE(f.w().undoArea()->history().undoCount(), 5);
         QCOMPARE(f.w().statusText(), QStringLiteral("Move"));
     });
     QTest::newRow("the level meter opens the mixer") << Case([](WindowFixture &f) {
@@ -424,13 +424,13 @@ void TstPanelConnections::rows_data()
         load(f);
         f.w().programMonitor()->player()->seek(200);
         emit f.w().programMonitor()->splitRequested();
-        QCOMPARE(f.w().history().undoCount(), 1);
+        QCOMPARE(f.w().undoArea()->history().undoCount(), 1);
         f.w().programMonitor()->player()->seek(25);
         emit f.w().programMonitor()->splitRequested();
-        QCOMPARE(f.w().project().clips.size(), 3);
+        QCOMPARE(f.w().undoArea()->project().clips.size(), 3);
         QCOMPARE(f.w().statusText(), QStringLiteral("Cut"));
         emit f.w().programMonitor()->markerRequested();
-        QCOMPARE(markerFrames(f.w().project()), QStringLiteral("25"));
+        QCOMPARE(markerFrames(f.w().undoArea()->project()), QStringLiteral("25"));
     });
     QTest::newRow("drawing stops the player and says how") << Case([](WindowFixture &f) {
         f.w().programMonitor()->drawingEditor()->setActive(true);
@@ -455,7 +455,7 @@ void TstPanelConnections::rows_data()
         QSignalSpy seeks(f.w().programMonitor()->player(), &Player::positionChanged);
         emit f.w().timeline()->seekRequested(44);
         QCOMPARE(lastSeek(seeks), 44);
-        f.w().timeline()->setSelection({f.w().project().clips.first().id});
+        f.w().timeline()->setSelection({f.w().undoArea()->project().clips.first().id});
         QCOMPARE(panel<InspectorPanel>(f)->shownClips(), 1);
         QCOMPARE(panel<EffectControls>(f)->selection().size(), 1);
     });
@@ -482,7 +482,7 @@ void TstPanelConnections::rows_data()
     });
     QTest::newRow("timeline opens a clip in the source monitor") << Case([](WindowFixture &f) {
         load(f);
-        const Clip clip = f.w().project().clips.last();
+        const Clip clip = f.w().undoArea()->project().clips.last();
         emit f.w().timeline()->openClip(clip.id);
         QCOMPARE(f.w().sourceMonitor()->mediaId(), clip.media);
         QCOMPARE(f.w().sourceMonitor()->player()->position(), clip.in);
@@ -491,30 +491,30 @@ void TstPanelConnections::rows_data()
         const QStringList files{pictureFile(f, QStringLiteral("a.png")), pictureFile(f, QStringLiteral("b.png")),
                                 pictureFile(f, QStringLiteral("c.png"))};
         emit f.w().timeline()->dropFiles(files, 10, V2);
-        QCOMPARE(cut(f.w().project()), QStringLiteral("V2:10-135@0 V2:135-260@0 V2:260-385@0"));
-        emit f.w().timeline()->dropMedia(f.w().project().media.first().id, 400, V1);
-        QCOMPARE(f.w().project().clips.size(), 4);
+        QCOMPARE(cut(f.w().undoArea()->project()), QStringLiteral("V2:10-135@0 V2:135-260@0 V2:260-385@0"));
+        emit f.w().timeline()->dropMedia(f.w().undoArea()->project().media.first().id, 400, V1);
+        QCOMPARE(f.w().undoArea()->project().clips.size(), 4);
     });
     QTest::newRow("inspector: format, seeks and markers") << Case([](WindowFixture &f) {
         load(f);
         auto *inspector = panel<InspectorPanel>(f);
         emit inspector->formatChanged(ProjectFormat{QSize(1280, 720), 50, true});
-        QCOMPARE(f.w().project().size, QSize(1280, 720));
-        QCOMPARE(f.w().project().fps, 50);
+        QCOMPARE(f.w().undoArea()->project().size, QSize(1280, 720));
+        QCOMPARE(f.w().undoArea()->project().fps, 50);
         QCOMPARE(f.w().statusText(), QStringLiteral("Project format"));
-        Project p = f.w().project();
+        Project p = f.w().undoArea()->project();
         p.addMarker(4, QStringLiteral("a"));
         p.addMarker(8, QStringLiteral("b"));
-        f.w().commit(p, QStringLiteral("Markers"));
+        f.w().undoArea()->commit(p, QStringLiteral("Markers"));
         emit inspector->markerRenamed(1, QStringLiteral("end"));
-        QCOMPARE(f.w().project().markers.at(1).name, QStringLiteral("end"));
+        QCOMPARE(f.w().undoArea()->project().markers.at(1).name, QStringLiteral("end"));
         emit inspector->markerRemoved(0);
-        QCOMPARE(markerFrames(f.w().project()), QStringLiteral("8"));
-        const int steps = f.w().history().undoCount();
+        QCOMPARE(markerFrames(f.w().undoArea()->project()), QStringLiteral("8"));
+        const int steps = f.w().undoArea()->history().undoCount();
         emit inspector->markerRemoved(5);
-        emit inspector->markerRenamed(0, f.w().project().markers.at(0).name);
-        QCOMPARE(f.w().project().markers.size(), 1);
-        QCOMPARE(f.w().history().undoCount(), steps);
+        emit inspector->markerRenamed(0, f.w().undoArea()->project().markers.at(0).name);
+        QCOMPARE(f.w().undoArea()->project().markers.size(), 1);
+        QCOMPARE(f.w().undoArea()->history().undoCount(), steps);
         QSignalSpy seeks(f.w().programMonitor()->player(), &Player::positionChanged);
         emit inspector->seekRequested(14);
         QCOMPARE(lastSeek(seeks), 14);
@@ -528,11 +528,11 @@ void TstPanelConnections::rows_data()
         emit library->used();
         QVERIFY(!f.w().libraryUsedQuietly());
         load(f);
-        const int32_t second = f.w().project().clips.last().id;
+        const int32_t second = f.w().undoArea()->project().clips.last().id;
         f.w().timeline()->setSelection({second});
         emit library->transitionChosen(QStringLiteral("wipe"));
-        QCOMPARE(f.w().project().clip(second)->transition.kind, QStringLiteral("wipe"));
-        QVERIFY(!f.w().project().clips.first().transition.isSet());
+        QCOMPARE(f.w().undoArea()->project().clip(second)->transition.kind, QStringLiteral("wipe"));
+        QVERIFY(!f.w().undoArea()->project().clips.first().transition.isSet());
     });
     QTest::newRow("each monitor's timecode asks where to go") << Case([](WindowFixture &f) {
         QStringList typed;
@@ -563,7 +563,7 @@ void TstPanelConnections::rows_data()
         emit f.w().mediaLibrary()->importRequested();
         QCOMPARE(captions, QStringList{QStringLiteral("Import media")});
         QVERIFY(!f.w().isImporting());
-        QCOMPARE(f.w().history().undoCount(), 0);
+        QCOMPARE(f.w().undoArea()->history().undoCount(), 0);
     });
     QTest::newRow("multi-camera panel switches the angle") << Case([](WindowFixture &f) {
         emit panel<MulticamPanel>(f)->angleChosen(1);
@@ -574,15 +574,15 @@ void TstPanelConnections::rows_data()
         for (int32_t track : {V1, V2, v3})
             ids.append(put(p, addFile(p, 100, true, false), track, 0, 100));
         p.makeMulticam(ids, {0, 0, 0}, QStringLiteral("Cameras"), {});
-        f.w().commit(p, QStringLiteral("Place"));
+        f.w().undoArea()->commit(p, QStringLiteral("Place"));
         f.w().timeline()->setPlayhead(10, false);
-        const int steps = f.w().history().undoCount();
+        const int steps = f.w().undoArea()->history().undoCount();
         emit panel<MulticamPanel>(f)->angleChosen(1);
-        QCOMPARE(f.w().project().clipAt(V1, 10)->angle, 1);
-        QCOMPARE(f.w().history().undoCount(), steps + 1);
+        QCOMPARE(f.w().undoArea()->project().clipAt(V1, 10)->angle, 1);
+        QCOMPARE(f.w().undoArea()->history().undoCount(), steps + 1);
         emit panel<MulticamPanel>(f)->angleChosen(7);
         QCOMPARE(f.w().statusText(), QStringLiteral("There is no camera 8"));
-        QCOMPARE(f.w().history().undoCount(), steps + 1);
+        QCOMPARE(f.w().undoArea()->history().undoCount(), steps + 1);
     });
     QTest::newRow("the multi-camera panel follows the clip under the playhead") << Case([](WindowFixture &f) {
         auto *cameras = panel<MulticamPanel>(f);
@@ -596,22 +596,22 @@ void TstPanelConnections::rows_data()
         p.makeMulticam(ids, {0, 0, 0}, QStringLiteral("Cameras"), {});
         Clip *made = p.clip(p.clipsOnTrack(V1).constFirst()->id);
         made->in = 5;
-        f.w().commit(p, QStringLiteral("Place"));
+        f.w().undoArea()->commit(p, QStringLiteral("Place"));
         const int32_t id = made->id;
         QCOMPARE(cameras->clipId(), id);
         QCOMPARE(cameras->frame(), qint64(5));
         f.w().programMonitor()->player()->seek(30);
         QCOMPARE(cameras->frame(), qint64(35)); // playhead + in - start
         // A faster clip reads its nested frame through its speed.
-        Project faster = f.w().project();
+        Project faster = f.w().undoArea()->project();
         faster.clip(id)->speed = 1.5;
-        f.w().commit(faster, QStringLiteral("Speed"));
+        f.w().undoArea()->commit(faster, QStringLiteral("Speed"));
         f.w().programMonitor()->player()->seek(31);
         QCOMPARE(cameras->frame(), qint64(51)); // floor(5 + 31 * 1.5)
         // Moved away from the playhead: no clip.
-        Project moved = f.w().project();
+        Project moved = f.w().undoArea()->project();
         moved.clip(id)->start = 60;
-        f.w().commit(moved, QStringLiteral("Move"));
+        f.w().undoArea()->commit(moved, QStringLiteral("Move"));
         f.w().programMonitor()->player()->seek(10);
         QCOMPARE(cameras->clipId(), 0);
         // The proxy switch reaches its pictures too.
@@ -647,12 +647,12 @@ void TstPanelConnections::rows_data()
         emit mixer->measureRequested(true, -23);
         QCOMPARE(f.w().statusText(), QStringLiteral("The timeline is empty"));
         for (MixerPanel *m : {mixer, mixerPage->panel()}) {
-            const int steps = f.w().history().undoCount();
-            Project louder = f.w().project();
+            const int steps = f.w().undoArea()->history().undoCount();
+            Project louder = f.w().undoArea()->project();
             louder.tracks.last().volume += 3;
             emit m->changed(louder, QStringLiteral("Volume"), QString());
-            QCOMPARE(f.w().history().undoCount(), steps + 1);
-            QCOMPARE(f.w().project().tracks.last().volume, louder.tracks.last().volume);
+            QCOMPARE(f.w().undoArea()->history().undoCount(), steps + 1);
+            QCOMPARE(f.w().undoArea()->project().tracks.last().volume, louder.tracks.last().volume);
         }
         emit f.w().programMonitor()->player()->loudness(-20, -21, -22, -1.5);
         QCOMPARE(mixer->liveLoudness(), (QList<double>{-20, -21, -22, -1.5}));
@@ -679,18 +679,18 @@ void TstPanelConnections::rows_data()
         shorter.clips.removeLast();
         QVERIFY(writeProjectFile(path, shorter, why));
         emit f.w().team()->projectSaved(QStringLiteral("Ani"));
-        QVERIFY(f.w().project() == shorter);
+        QVERIFY(f.w().undoArea()->project() == shorter);
         QCOMPARE(f.w().statusText(), QStringLiteral("Ani saved the project; you see the new edit"));
         QVERIFY(writeProjectFile(path, first, why));
         emit f.w().team()->projectSaved(QString());
-        QVERIFY(f.w().project() == first);
+        QVERIFY(f.w().undoArea()->project() == first);
         QCOMPARE(f.w().statusText(), QStringLiteral("The project was saved by someone else; you see the new edit"));
         // Unsaved changes are never replaced.
         f.w().runCommand(QStringLiteral("videoTrack"));
-        const Project mine = f.w().project();
+        const Project mine = f.w().undoArea()->project();
         QVERIFY(writeProjectFile(path, shorter, why));
         emit f.w().team()->projectSaved(QStringLiteral("Ani"));
-        QVERIFY(f.w().project() == mine);
+        QVERIFY(f.w().undoArea()->project() == mine);
     });
     QTest::newRow("open captions at the playhead reach the program picture") << Case([](WindowFixture &f) {
         Project p = twoClips();
@@ -702,7 +702,7 @@ void TstPanelConnections::rows_data()
         closed.id = 901;
         closed.cues = {{0, 100, QStringLiteral("Stream only"), -1}};
         p.subtitles = {open, closed};
-        f.w().commit(p, QStringLiteral("Subtitles"));
+        f.w().undoArea()->commit(p, QStringLiteral("Subtitles"));
         VideoView *view = f.w().programMonitor()->view();
         QVERIFY(view->subtitles().isEmpty());
         f.w().programMonitor()->player()->seek(20);
@@ -717,9 +717,9 @@ void TstPanelConnections::rows_data()
         f.w().programMonitor()->player()->seek(65);
         QCOMPARE(view->subtitles().constFirst().position, 2);
         // A new cue under the playhead shows without moving it.
-        Project more = f.w().project();
+        Project more = f.w().undoArea()->project();
         more.subtitles[0].cues[1].text = QStringLiteral("Changed");
-        f.w().commit(more, QStringLiteral("Subtitle text"));
+        f.w().undoArea()->commit(more, QStringLiteral("Subtitle text"));
         QCOMPARE(view->subtitles().constFirst().text, QStringLiteral("Changed"));
         emit panel<SubtitlePanel>(f)->previewChanged();
         QCOMPARE(view->subtitles().size(), 1);
@@ -744,10 +744,10 @@ void TstPanelConnections::rows_data()
         QVERIFY(threeD->playing());
         emit program->playingChanged(false);
         QVERIFY(!threeD->playing());
-        const int32_t second = f.w().project().clips.last().id;
+        const int32_t second = f.w().undoArea()->project().clips.last().id;
         f.w().timeline()->setSelection({second});
         QCOMPARE(panel<EffectControls>(f)->selection(), QSet<int32_t>{second});
-        QCOMPARE(f.w().history().undoCount(), 1);
+        QCOMPARE(f.w().undoArea()->history().undoCount(), 1);
     });
     QTest::newRow("the library's page names its dock; a tab chosen folds the others") << Case([](WindowFixture &f) {
         auto *library = panel<EffectsLibrary>(f);
@@ -770,7 +770,7 @@ void TstPanelConnections::rows_data()
         Project p = twoClips();
         const int32_t top = put(p, p.media.first().id, V2, 20, 10);
         p.clip(top)->fx.inputSpace = 1;
-        f.w().commit(p, QStringLiteral("Clips"));
+        f.w().undoArea()->commit(p, QStringLiteral("Clips"));
         auto *scopes = panel<ScopesPanel>(f);
         const QString sequence = QStringLiteral("Sequence: Rec.709, 8-bit");
         f.w().programMonitor()->player()->seek(10);
@@ -778,9 +778,9 @@ void TstPanelConnections::rows_data()
         // The top picture clip speaks for the position.
         f.w().programMonitor()->player()->seek(25);
         QCOMPARE(scopes->colourInfo(), (QStringList{sequence, QStringLiteral("Clip: Sony S-Log3")}));
-        Project muted = f.w().project();
+        Project muted = f.w().undoArea()->project();
         muted.track(V2)->muted = true;
-        f.w().commit(muted, QStringLiteral("Mute"));
+        f.w().undoArea()->commit(muted, QStringLiteral("Mute"));
         QCOMPARE(scopes->colourInfo(), (QStringList{sequence, QStringLiteral("Clip: Rec.709")}));
         f.w().programMonitor()->player()->seek(100);
         QCOMPARE(scopes->colourInfo(), (QStringList{sequence, QString()}));
@@ -788,11 +788,11 @@ void TstPanelConnections::rows_data()
     QTest::newRow("the output's colour handling reaches the scopes' format label") << Case([](WindowFixture &f) {
         auto *scopes = panel<ScopesPanel>(f);
         QCOMPARE(scopes->formatText(), QStringLiteral("Rec.709, 8-bit, legal range out"));
-        Project safe = f.w().project();
+        Project safe = f.w().undoArea()->project();
         safe.broadcastSafe = true;
-        f.w().commit(safe, QStringLiteral("Safe"));
+        f.w().undoArea()->commit(safe, QStringLiteral("Safe"));
         QCOMPARE(scopes->formatText(), QStringLiteral("Rec.709, 8-bit, legal range out, broadcast-safe limiter"));
-        f.w().undo();
+        f.w().undoArea()->undo();
         QCOMPARE(scopes->formatText(), QStringLiteral("Rec.709, 8-bit, legal range out"));
     });
     QTest::newRow("the subtitle panel's preview shows its closed track too") << Case([](WindowFixture &f) {
@@ -808,7 +808,7 @@ void TstPanelConnections::rows_data()
         other.id = 902;
         other.cues = {{0, 100, QStringLiteral("Not chosen"), -1}};
         p.subtitles = {open, closed, other};
-        f.w().commit(p, QStringLiteral("Subtitles"));
+        f.w().undoArea()->commit(p, QStringLiteral("Subtitles"));
         auto *subtitles = panel<SubtitlePanel>(f);
         QVERIFY(subtitles->previewOn());
         QCOMPARE(subtitles->currentTrack, 900); // the first track when none was chosen
@@ -829,9 +829,9 @@ void TstPanelConnections::rows_data()
         subtitles->previewBox()->setChecked(true);
         QCOMPARE(texts().size(), 2);
         // The chosen track survives a commit; a removed one gives way to the first.
-        Project fewer = f.w().project();
+        Project fewer = f.w().undoArea()->project();
         fewer.subtitles.removeAt(1);
-        f.w().commit(fewer, QStringLiteral("Delete subtitles"));
+        f.w().undoArea()->commit(fewer, QStringLiteral("Delete subtitles"));
         QCOMPARE(subtitles->currentTrack, 900);
         QCOMPARE(texts(), QStringList{QStringLiteral("Hello")});
     });
@@ -866,7 +866,7 @@ void TstPanelConnections::rows_data()
                  QStringLiteral("The graphics template designer is not in this build of the editor yet"));
         emit panel<EffectControls>(f)->graphicPackRequested(QStringLiteral("no-such-pack"));
         QCOMPARE(panel<EffectControls>(f)->lastLibraryKey(), QStringLiteral("pack:no-such-pack"));
-        QCOMPARE(f.w().history().undoCount(), 1);
+        QCOMPARE(f.w().undoArea()->history().undoCount(), 1);
     });
     QTest::newRow("requests whose features are not built keep their notice") << Case([](WindowFixture &f) {
         const auto notice = [&f](const char *what) {
@@ -887,15 +887,15 @@ void TstPanelConnections::rows_data()
         emit panel<ReviewPanel>(f)->reviewCopyRequested(QStringLiteral("v2"));
         QVERIFY(f.w().statusText().isEmpty()); // no file chosen: no copy, no notice
         QVERIFY(!f.w().makingReviewCopy());
-        QCOMPARE(f.w().history().undoCount(), 1);
+        QCOMPARE(f.w().undoArea()->history().undoCount(), 1);
     });
     QTest::newRow("every commit reaches the panels") << Case([](WindowFixture &f) {
         load(f);
         QCOMPARE(f.w().mediaLibrary()->list()->count(), 1);
-        QCOMPARE(f.w().timeline()->project(), &f.w().project());
+        QCOMPARE(f.w().timeline()->project(), &f.w().undoArea()->project());
         QCOMPARE(f.w().programMonitor()->scrubBar()->length, 100);
         QVERIFY(!f.w().programMonitor()->isEmpty());
-        f.w().undo();
+        f.w().undoArea()->undo();
         QCOMPARE(f.w().mediaLibrary()->list()->count(), 0);
         QVERIFY(f.w().programMonitor()->isEmpty());
     });

@@ -127,7 +127,7 @@ void TstProgramOutput::editorWindowDrivesIt()
     WindowFixture f;
     Project p;
     put(p, addFile(p, 500), V1, 0, 200);
-    f.w().commit(p, QStringLiteral("Place"));
+    f.w().undoArea()->commit(p, QStringLiteral("Place"));
     MonitorPanel *program = f.w().programMonitor();
     program->setGuides(1 | (4 << 8) | 2);
     QImage picture(64, 36, QImage::Format_RGB32);
@@ -176,7 +176,7 @@ void TstProgramOutput::commandsShowIt()
     WindowFixture f;
     Project p;
     put(p, addFile(p, 500), V1, 0, 200);
-    f.w().commit(p, QStringLiteral("Place"));
+    f.w().undoArea()->commit(p, QStringLiteral("Place"));
     f.w().timeline()->setPlayhead(30, false);
     f.w().programMonitor()->player()->seek(30);
     QVERIFY(!f.w().outputWindow());

@@ -172,17 +172,17 @@ void TstSpeedRamp::windowCommitsUnderToolKey()
     Project p;
     const int32_t clip = put(p, addFile(p, 1000), V1, 0, 100);
     const int32_t still = put(p, addStill(p), V2, 0, 100);
-    f.w().commit(p, QStringLiteral("Place"));
-    const int before = f.w().history().undoCount();
+    f.w().undoArea()->commit(p, QStringLiteral("Place"));
+    const int before = f.w().undoArea()->history().undoCount();
     f.w().openClipTool(QStringLiteral("opticalFlow"), clip);
     auto *dialog = f.w().findChild<SpeedRampDialog *>(QStringLiteral("speedRamp"));
     QVERIFY(dialog);
-    QCOMPARE(f.w().project().clip(clip)->interp, 2);
-    QCOMPARE(f.w().mergeKey(), QStringLiteral("tool:Optical flow"));
+    QCOMPARE(f.w().undoArea()->project().clip(clip)->interp, 2);
+    QCOMPARE(f.w().undoArea()->mergeKey(), QStringLiteral("tool:Optical flow"));
     dialog->applyReadyRamp(QStringLiteral("up"));
     dialog->applyReadyRamp(QStringLiteral("up"));
-    QCOMPARE(f.w().mergeKey(), QStringLiteral("tool:Speed ramp"));
-    QCOMPARE(f.w().history().undoCount(), before + 2);
+    QCOMPARE(f.w().undoArea()->mergeKey(), QStringLiteral("tool:Speed ramp"));
+    QCOMPARE(f.w().undoArea()->history().undoCount(), before + 2);
     f.w().openClipTool(QStringLiteral("speedRamp"), still);
     QCOMPARE(f.w().statusText(), QStringLiteral("A still picture or a generated layer has no speed to change"));
 }

@@ -221,7 +221,7 @@ void TstTimelineTransitionDialog::theWindowCommitsOneStep()
     const int32_t media = addFile(p, 500);
     const int32_t sound = put(p, media, A1, 0, 40);
     const int32_t clip = put(p, media, V1, 0, 40);
-    f.w().commit(p, QStringLiteral("Start"));
+    f.w().undoArea()->commit(p, QStringLiteral("Start"));
     TimelineWidget *timeline = f.w().timeline();
     int runs = 0;
     timeline->setTransitionDialogRunner([&runs](TransitionDialog &dialog) {
@@ -235,21 +235,21 @@ void TstTimelineTransitionDialog::theWindowCommitsOneStep()
     QCOMPARE(f.w().statusText(), QStringLiteral("Select a clip on the timeline first"));
 
     timeline->setSelection({sound, clip});
-    const int steps = f.w().history().undoCount();
+    const int steps = f.w().undoArea()->history().undoCount();
     f.w().timelineCommand(QStringLiteral("editTransition"));
     QCOMPARE(runs, 1);
-    QCOMPARE(f.w().history().undoCount(), steps + 1);
-    QCOMPARE(f.w().project().clip(clip)->transition.kind, QStringLiteral("dissolve"));
-    QCOMPARE(f.w().project().clip(clip)->transition.length, qint64(10));
-    QVERIFY(!f.w().project().clip(sound)->transition.isSet());
+    QCOMPARE(f.w().undoArea()->history().undoCount(), steps + 1);
+    QCOMPARE(f.w().undoArea()->project().clip(clip)->transition.kind, QStringLiteral("dissolve"));
+    QCOMPARE(f.w().undoArea()->project().clip(clip)->transition.length, qint64(10));
+    QVERIFY(!f.w().undoArea()->project().clip(sound)->transition.isSet());
 
     // The same again changes nothing, so no second step.
     f.w().timelineCommand(QStringLiteral("editTransition"));
     QCOMPARE(runs, 2);
-    QCOMPARE(f.w().history().undoCount(), steps + 1);
+    QCOMPARE(f.w().undoArea()->history().undoCount(), steps + 1);
 
-    f.w().undo();
-    QVERIFY(!f.w().project().clip(clip)->transition.isSet());
+    f.w().undoArea()->undo();
+    QVERIFY(!f.w().undoArea()->project().clip(clip)->transition.isSet());
 }
 
 QTEST_MAIN(TstTimelineTransitionDialog)

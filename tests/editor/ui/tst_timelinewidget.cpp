@@ -371,17 +371,17 @@ private slots:
         Project p;
         const int32_t media = addFile(p, 1000);
         const int32_t a = put(p, media, V1, 0, 50);
-        f.w().commit(p, QStringLiteral("Place"));
+        f.w().undoArea()->commit(p, QStringLiteral("Place"));
         TimelineWidget *t = f.w().timeline();
         t->resize(1000, 400);
         t->zoomBy(2.0 / t->scale());
-        const int steps = f.w().history().undoCount();
+        const int steps = f.w().undoArea()->history().undoCount();
         const QPoint from = t->clipPoint(a, 25);
         drag(t, from, from + QPoint(40, 0));
-        QCOMPARE(f.w().history().undoCount(), steps + 1);
-        QCOMPARE(f.w().project().clip(a)->start, 20);
-        f.w().undo();
-        QCOMPARE(f.w().project().clip(a)->start, 0);
+        QCOMPARE(f.w().undoArea()->history().undoCount(), steps + 1);
+        QCOMPARE(f.w().undoArea()->project().clip(a)->start, 20);
+        f.w().undoArea()->undo();
+        QCOMPARE(f.w().undoArea()->project().clip(a)->start, 0);
     }
 
     void transitionDrags()

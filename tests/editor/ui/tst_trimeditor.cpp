@@ -171,8 +171,8 @@ void TstTrimEditor::windowCommitsUnderToolKey()
 {
     WindowFixture f;
     int32_t outgoing = 0, incoming = 0;
-    f.w().commit(twoClips(m_file, {}, &outgoing, &incoming), QStringLiteral("Place"));
-    const int before = f.w().history().undoCount();
+    f.w().undoArea()->commit(twoClips(m_file, {}, &outgoing, &incoming), QStringLiteral("Place"));
+    const int before = f.w().undoArea()->history().undoCount();
     f.w().programMonitor();
     f.w().timeline()->setPlayhead(8, false);
     f.w().openClipTool(QStringLiteral("trimEditor"), outgoing);
@@ -181,9 +181,9 @@ void TstTrimEditor::windowCommitsUnderToolKey()
     QCOMPARE(editor->cutFrame(), 10);
     QVERIFY(editor->moveCut(1));
     QVERIFY(editor->moveCut(1));
-    QCOMPARE(f.w().mergeKey(), QStringLiteral("tool:Roll the cut"));
-    QCOMPARE(f.w().history().undoCount(), before + 1);
-    QCOMPARE(f.w().project().clip(outgoing)->length, 12);
+    QCOMPARE(f.w().undoArea()->mergeKey(), QStringLiteral("tool:Roll the cut"));
+    QCOMPARE(f.w().undoArea()->history().undoCount(), before + 1);
+    QCOMPARE(f.w().undoArea()->project().clip(outgoing)->length, 12);
     f.w().openClipTool(QStringLiteral("trimEditor"), incoming);
     QTest::qWait(0);
     QCOMPARE(f.w().findChildren<TrimEditor *>(QStringLiteral("trimEditor")).size(), 1);

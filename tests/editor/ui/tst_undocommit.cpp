@@ -71,122 +71,123 @@ void TstUndoCommit::cases_data()
         QList<Project> after;
         for (int i = 0; i < 205; ++i) {
             p = withText(p, QString::number(i));
-            f.w().commit(p, QStringLiteral("Text"));
-            after.append(f.w().project());
+            f.w().undoArea()->commit(p, QStringLiteral("Text"));
+            after.append(f.w().undoArea()->project());
         }
-        QCOMPARE(f.w().history().undoCount(), 200);
+        QCOMPARE(f.w().undoArea()->history().undoCount(), 200);
         for (int i = 0; i < 200; ++i)
-            f.w().undo();
-        QVERIFY(f.w().project() == after.at(4));
-        f.w().undo();
-        QVERIFY(f.w().project() == after.at(4));
-        QCOMPARE(f.w().history().redoCount(), 200);
+            f.w().undoArea()->undo();
+        QVERIFY(f.w().undoArea()->project() == after.at(4));
+        f.w().undoArea()->undo();
+        QVERIFY(f.w().undoArea()->project() == after.at(4));
+        QCOMPARE(f.w().undoArea()->history().redoCount(), 200);
     });
     QTest::newRow("a new commit after undo empties redo") << Case([](WindowFixture &f) {
         const Project p = threeClips();
-        f.w().commit(p, QStringLiteral("Place"));
-        f.w().undo();
-        QCOMPARE(f.w().history().redoCount(), 1);
-        f.w().commit(withText(p, QStringLiteral("x")), QStringLiteral("Text"));
-        QCOMPARE(f.w().history().redoCount(), 0);
-        const Project now = f.w().project();
-        f.w().redo();
-        QVERIFY(f.w().project() == now);
+        f.w().undoArea()->commit(p, QStringLiteral("Place"));
+        f.w().undoArea()->undo();
+        QCOMPARE(f.w().undoArea()->history().redoCount(), 1);
+        f.w().undoArea()->commit(withText(p, QStringLiteral("x")), QStringLiteral("Text"));
+        QCOMPARE(f.w().undoArea()->history().redoCount(), 0);
+        const Project now = f.w().undoArea()->project();
+        f.w().undoArea()->redo();
+        QVERIFY(f.w().undoArea()->project() == now);
     });
     QTest::newRow("same key 1000 ms apart is one step") << Case([](WindowFixture &f) {
-        const Project before = f.w().project();
+        const Project before = f.w().undoArea()->project();
         Project p = threeClips();
         for (int i = 0; i < 3; ++i) {
-            f.w().commitMerged(withOpacity(p, 10 * i), QStringLiteral("Opacity"), QStringLiteral("opacity:1"));
+            f.w().undoArea()->commitMerged(withOpacity(p, 10 * i), QStringLiteral("Opacity"),
+                                           QStringLiteral("opacity:1"));
             f.now += 1000;
         }
-        QCOMPARE(f.w().history().undoCount(), 1);
-        QCOMPARE(f.w().project().clips.first().fx.params[Opacity].value, 20.0);
-        f.w().undo();
-        QVERIFY(f.w().project() == before);
+        QCOMPARE(f.w().undoArea()->history().undoCount(), 1);
+        QCOMPARE(f.w().undoArea()->project().clips.first().fx.params[Opacity].value, 20.0);
+        f.w().undoArea()->undo();
+        QVERIFY(f.w().undoArea()->project() == before);
     });
     QTest::newRow("same key 1600 ms apart is two steps") << Case([](WindowFixture &f) {
         const Project p = threeClips();
-        f.w().commitMerged(withOpacity(p, 1), QStringLiteral("Opacity"), QStringLiteral("k"));
+        f.w().undoArea()->commitMerged(withOpacity(p, 1), QStringLiteral("Opacity"), QStringLiteral("k"));
         f.now += 1600;
-        f.w().commitMerged(withOpacity(p, 2), QStringLiteral("Opacity"), QStringLiteral("k"));
-        QCOMPARE(f.w().history().undoCount(), 2);
+        f.w().undoArea()->commitMerged(withOpacity(p, 2), QStringLiteral("Opacity"), QStringLiteral("k"));
+        QCOMPARE(f.w().undoArea()->history().undoCount(), 2);
     });
     QTest::newRow("different keys and empty keys are steps of their own") << Case([](WindowFixture &f) {
         const Project p = threeClips();
-        f.w().commitMerged(withOpacity(p, 1), QStringLiteral("a"), QStringLiteral("a"));
-        f.w().commitMerged(withOpacity(p, 2), QStringLiteral("b"), QStringLiteral("b"));
-        f.w().commitMerged(withOpacity(p, 3), QStringLiteral("c"), QString());
-        f.w().commitMerged(withOpacity(p, 4), QStringLiteral("c"), QString());
-        QCOMPARE(f.w().history().undoCount(), 4);
+        f.w().undoArea()->commitMerged(withOpacity(p, 1), QStringLiteral("a"), QStringLiteral("a"));
+        f.w().undoArea()->commitMerged(withOpacity(p, 2), QStringLiteral("b"), QStringLiteral("b"));
+        f.w().undoArea()->commitMerged(withOpacity(p, 3), QStringLiteral("c"), QString());
+        f.w().undoArea()->commitMerged(withOpacity(p, 4), QStringLiteral("c"), QString());
+        QCOMPARE(f.w().undoArea()->history().undoCount(), 4);
     });
     QTest::newRow("undo empties the merge key") << Case([](WindowFixture &f) {
         const Project p = threeClips();
-        f.w().commit(p, QStringLiteral("Place"));
-        f.w().commitMerged(withOpacity(p, 1), QStringLiteral("Opacity"), QStringLiteral("k"));
-        QCOMPARE(f.w().mergeKey(), QStringLiteral("k"));
-        f.w().undo();
-        QVERIFY(f.w().mergeKey().isEmpty());
-        f.w().commitMerged(withOpacity(p, 2), QStringLiteral("Opacity"), QStringLiteral("k"));
-        QCOMPARE(f.w().history().undoCount(), 2);
-        QCOMPARE(f.w().mergeKey(), QStringLiteral("k"));
-        f.w().commit(withOpacity(p, 3), QStringLiteral("Opacity"));
-        QVERIFY(f.w().mergeKey().isEmpty());
+        f.w().undoArea()->commit(p, QStringLiteral("Place"));
+        f.w().undoArea()->commitMerged(withOpacity(p, 1), QStringLiteral("Opacity"), QStringLiteral("k"));
+        QCOMPARE(f.w().undoArea()->mergeKey(), QStringLiteral("k"));
+        f.w().undoArea()->undo();
+        QVERIFY(f.w().undoArea()->mergeKey().isEmpty());
+        f.w().undoArea()->commitMerged(withOpacity(p, 2), QStringLiteral("Opacity"), QStringLiteral("k"));
+        QCOMPARE(f.w().undoArea()->history().undoCount(), 2);
+        QCOMPARE(f.w().undoArea()->mergeKey(), QStringLiteral("k"));
+        f.w().undoArea()->commit(withOpacity(p, 3), QStringLiteral("Opacity"));
+        QVERIFY(f.w().undoArea()->mergeKey().isEmpty());
     });
     QTest::newRow("a merged change on an empty history makes a snapshot") << Case([](WindowFixture &f) {
-        f.w().commitMerged(threeClips(), QStringLiteral("Place"), QStringLiteral("k"));
-        QCOMPARE(f.w().history().undoCount(), 1);
+        f.w().undoArea()->commitMerged(threeClips(), QStringLiteral("Place"), QStringLiteral("k"));
+        QCOMPARE(f.w().undoArea()->history().undoCount(), 1);
     });
     QTest::newRow("locked: opacity and markers commit, moves and removals are refused") << Case([](WindowFixture &f) {
         const Project p = threeClips();
-        f.w().commit(p, QStringLiteral("Place"));
+        f.w().undoArea()->commit(p, QStringLiteral("Place"));
         f.w().timelineCommand(QStringLiteral("lockTimeline"));
-        QVERIFY(f.w().isTimelineLocked());
+        QVERIFY(f.w().undoArea()->isTimelineLocked());
         auto *inspector = f.w().findChild<InspectorPanel *>();
-        f.w().commit(withOpacity(p, 40), QStringLiteral("Opacity"));
-        QCOMPARE(f.w().history().undoCount(), 2);
-        Project moved = f.w().project();
+        f.w().undoArea()->commit(withOpacity(p, 40), QStringLiteral("Opacity"));
+        QCOMPARE(f.w().undoArea()->history().undoCount(), 2);
+        Project moved = f.w().undoArea()->project();
         moved.clips.first().start = 5;
-        const Project locked = f.w().project();
+        const Project locked = f.w().undoArea()->project();
         const int shown = inspector->timesShown();
-        f.w().commit(moved, QStringLiteral("Move"));
+        f.w().undoArea()->commit(moved, QStringLiteral("Move"));
         QCOMPARE(f.w().statusText(), QStringLiteral("The timeline is locked; unlock it to change the cut"));
-        QVERIFY(f.w().project() == locked);
-        QCOMPARE(f.w().history().undoCount(), 2);
+        QVERIFY(f.w().undoArea()->project() == locked);
+        QCOMPARE(f.w().undoArea()->history().undoCount(), 2);
         QVERIFY(inspector->timesShown() > shown);
-        Project removed = f.w().project();
+        Project removed = f.w().undoArea()->project();
         removed.removeClips({removed.clips.first().id}, false);
-        f.w().commitMerged(removed, QStringLiteral("Delete"), QStringLiteral("d"));
-        QVERIFY(f.w().project() == locked);
-        Project marked = f.w().project();
+        f.w().undoArea()->commitMerged(removed, QStringLiteral("Delete"), QStringLiteral("d"));
+        QVERIFY(f.w().undoArea()->project() == locked);
+        Project marked = f.w().undoArea()->project();
         marked.addMarker(10, QStringLiteral("cue"));
-        f.w().commit(marked, QStringLiteral("Marker"));
-        QCOMPARE(f.w().project().markers.size(), 1);
-        QCOMPARE(f.w().history().undoCount(), 3);
+        f.w().undoArea()->commit(marked, QStringLiteral("Marker"));
+        QCOMPARE(f.w().undoArea()->project().markers.size(), 1);
+        QCOMPARE(f.w().undoArea()->history().undoCount(), 3);
     });
     QTest::newRow("magnetic leaves no gap, merged or not") << Case([](WindowFixture &f) {
-        f.w().commit(threeClips(), QStringLiteral("Place"));
+        f.w().undoArea()->commit(threeClips(), QStringLiteral("Place"));
         f.w().timelineCommand(QStringLiteral("magnetic"));
         QVERIFY(f.w().isMagnetic());
-        QVERIFY(!hasGap(f.w().project()));
-        QCOMPARE(f.w().history().undoCount(), 2); // "Close all gaps"
-        Project p = f.w().project();
+        QVERIFY(!hasGap(f.w().undoArea()->project()));
+        QCOMPARE(f.w().undoArea()->history().undoCount(), 2); // "Close all gaps"
+        Project p = f.w().undoArea()->project();
         p.removeClips({p.clips.at(1).id}, false);
-        f.w().commit(p, QStringLiteral("Delete"));
-        QVERIFY(!hasGap(f.w().project()));
-        Project q = f.w().project();
+        f.w().undoArea()->commit(p, QStringLiteral("Delete"));
+        QVERIFY(!hasGap(f.w().undoArea()->project()));
+        Project q = f.w().undoArea()->project();
         q.clips.last().start += 30;
-        f.w().commitMerged(q, QStringLiteral("Move"), QStringLiteral("m"));
-        f.w().commitMerged(q, QStringLiteral("Move"), QStringLiteral("m"));
-        QVERIFY(!hasGap(f.w().project()));
+        f.w().undoArea()->commitMerged(q, QStringLiteral("Move"), QStringLiteral("m"));
+        f.w().undoArea()->commitMerged(q, QStringLiteral("Move"), QStringLiteral("m"));
+        QVERIFY(!hasGap(f.w().undoArea()->project()));
         QString why;
-        QVERIFY2(f.w().project().checkConsistency(&why), qPrintable(why));
+        QVERIFY2(f.w().undoArea()->project().checkConsistency(&why), qPrintable(why));
     });
     QTest::newRow("an empty text clears the status and logs nothing") << Case([](WindowFixture &f) {
         f.w().team()->startTeam(QStringLiteral("/shared/news.jorvedit"));
-        f.w().commit(threeClips(), QStringLiteral("Place"));
+        f.w().undoArea()->commit(threeClips(), QStringLiteral("Place"));
         QCOMPARE(f.w().statusText(), QStringLiteral("Place"));
-        f.w().commit(withText(threeClips(), QStringLiteral("a")), QString());
+        f.w().undoArea()->commit(withText(threeClips(), QStringLiteral("a")), QString());
         QVERIFY(f.w().statusText().isEmpty());
         QCOMPARE(f.w().team()->history(), QStringList({QStringLiteral("Place")}));
     });
@@ -194,65 +195,65 @@ void TstUndoCommit::cases_data()
         Project p = threeClips();
         const int32_t first = p.sequenceId;
         const int32_t second = p.addSequence(QStringLiteral("B"), false);
-        f.w().commit(p, QStringLiteral("Sequence"));
-        Project q = f.w().project();
+        f.w().undoArea()->commit(p, QStringLiteral("Sequence"));
+        Project q = f.w().undoArea()->project();
         q.openSequence(second);
-        f.w().commit(q, QStringLiteral("Open"));
-        QCOMPARE(f.w().project().sequenceId, second);
-        f.w().undo();
-        QCOMPARE(f.w().project().sequenceId, second);
-        QCOMPARE(f.w().history().undoCount(), 1);
-        f.w().undo();
+        f.w().undoArea()->commit(q, QStringLiteral("Open"));
+        QCOMPARE(f.w().undoArea()->project().sequenceId, second);
+        f.w().undoArea()->undo();
+        QCOMPARE(f.w().undoArea()->project().sequenceId, second);
+        QCOMPARE(f.w().undoArea()->history().undoCount(), 1);
+        f.w().undoArea()->undo();
         // The first snapshot has no sequence B: its own stays open.
-        QCOMPARE(f.w().project().sequenceId, first);
+        QCOMPARE(f.w().undoArea()->project().sequenceId, first);
     });
     QTest::newRow("an assistant request kept is one step") << Case([](WindowFixture &f) {
-        f.w().commit(threeClips(), QStringLiteral("Place"));
-        const Project baseline = f.w().project();
-        f.w().beginAssistantRequest();
+        f.w().undoArea()->commit(threeClips(), QStringLiteral("Place"));
+        const Project baseline = f.w().undoArea()->project();
+        f.w().undoArea()->beginAssistantRequest();
         for (int i = 0; i < 3; ++i)
-            f.w().commit(withText(f.w().project(), QString::number(i)), QStringLiteral("Tool"));
-        f.w().endAssistantRequest(QStringLiteral("Write the numbers"), true);
-        QCOMPARE(f.w().history().undoCount(), 2);
+            f.w().undoArea()->commit(withText(f.w().undoArea()->project(), QString::number(i)), QStringLiteral("Tool"));
+        f.w().undoArea()->endAssistantRequest(QStringLiteral("Write the numbers"), true);
+        QCOMPARE(f.w().undoArea()->history().undoCount(), 2);
         QVERIFY(f.w().statusText().startsWith(QStringLiteral("Assistant: ")));
-        QCOMPARE(f.w().project().clips.first().fx.text, QStringLiteral("2"));
-        f.w().undo();
-        QVERIFY(f.w().project() == baseline);
+        QCOMPARE(f.w().undoArea()->project().clips.first().fx.text, QStringLiteral("2"));
+        f.w().undoArea()->undo();
+        QVERIFY(f.w().undoArea()->project() == baseline);
     });
     QTest::newRow("an assistant request taken back is undone whole") << Case([](WindowFixture &f) {
-        f.w().commit(threeClips(), QStringLiteral("Place"));
-        const Project baseline = f.w().project();
-        f.w().beginAssistantRequest();
+        f.w().undoArea()->commit(threeClips(), QStringLiteral("Place"));
+        const Project baseline = f.w().undoArea()->project();
+        f.w().undoArea()->beginAssistantRequest();
         for (int i = 0; i < 3; ++i)
-            f.w().commit(withText(f.w().project(), QString::number(i)), QStringLiteral("Tool"));
-        f.w().endAssistantRequest(QStringLiteral("Write the numbers"), false);
-        QVERIFY(f.w().project() == baseline);
-        QCOMPARE(f.w().history().undoCount(), 1);
+            f.w().undoArea()->commit(withText(f.w().undoArea()->project(), QString::number(i)), QStringLiteral("Tool"));
+        f.w().undoArea()->endAssistantRequest(QStringLiteral("Write the numbers"), false);
+        QVERIFY(f.w().undoArea()->project() == baseline);
+        QCOMPARE(f.w().undoArea()->history().undoCount(), 1);
         QCOMPARE(f.w().statusText(), QStringLiteral("The assistant's changes were taken back"));
     });
     QTest::newRow("a proxy reaches every snapshot") << Case([](WindowFixture &f) {
         Project p = threeClips();
         const int32_t media = p.media.first().id;
         for (int i = 0; i < 5; ++i)
-            f.w().commit(withText(p, QString::number(i)), QStringLiteral("Text"));
-        f.w().undo();
-        f.w().undo();
+            f.w().undoArea()->commit(withText(p, QString::number(i)), QStringLiteral("Text"));
+        f.w().undoArea()->undo();
+        f.w().undoArea()->undo();
         f.w().proxyFinished(media, QStringLiteral("/p.mp4"), true, QString());
         for (int i = 0; i < 5; ++i)
-            f.w().undo();
-        for (int i = 0; i < f.w().history().redoCount(); ++i)
-            QCOMPARE(f.w().history().redoAt(i).mediaById(media)->proxy, QStringLiteral("/p.mp4"));
+            f.w().undoArea()->undo();
+        for (int i = 0; i < f.w().undoArea()->history().redoCount(); ++i)
+            QCOMPARE(f.w().undoArea()->history().redoAt(i).mediaById(media)->proxy, QStringLiteral("/p.mp4"));
         for (int i = 0; i < 6; ++i)
-            f.w().redo();
-        QCOMPARE(f.w().project().mediaById(media)->proxy, QStringLiteral("/p.mp4"));
+            f.w().undoArea()->redo();
+        QCOMPARE(f.w().undoArea()->project().mediaById(media)->proxy, QStringLiteral("/p.mp4"));
     });
     QTest::newRow("the edit gate refuses and changes nothing") << Case([](WindowFixture &f) {
         f.w().team()->setWatchOnly(true);
-        f.w().commit(threeClips(), QStringLiteral("Place"));
-        f.w().commitMerged(threeClips(), QStringLiteral("Place"), QStringLiteral("k"));
-        QCOMPARE(f.w().history().undoCount(), 0);
-        QVERIFY(f.w().mergeKey().isEmpty());
-        QVERIFY(!f.w().isModified());
+        f.w().undoArea()->commit(threeClips(), QStringLiteral("Place"));
+        f.w().undoArea()->commitMerged(threeClips(), QStringLiteral("Place"), QStringLiteral("k"));
+        QCOMPARE(f.w().undoArea()->history().undoCount(), 0);
+        QVERIFY(f.w().undoArea()->mergeKey().isEmpty());
+        QVERIFY(!f.w().undoArea()->isModified());
     });
 }
 

@@ -31,15 +31,15 @@ void TstWindowCallbacks::toolEditsMerge()
         edit(next, QStringLiteral("Curves"));
         f.now += 500;
     }
-    QCOMPARE(f.w().history().undoCount(), 1);
-    QCOMPARE(f.w().mergeKey(), QStringLiteral("tool:Curves"));
-    QCOMPARE(f.w().project().markers.size(), 3);
+    QCOMPARE(f.w().undoArea()->history().undoCount(), 1);
+    QCOMPARE(f.w().undoArea()->mergeKey(), QStringLiteral("tool:Curves"));
+    QCOMPARE(f.w().undoArea()->project().markers.size(), 3);
     // Past the merge time the next change is a step of its own.
-    f.now += EditorWindow::kMergeMs;
+    f.now += UndoArea::kMergeMs;
     Project next = current();
     next.addMarker(80, QString());
     edit(next, QStringLiteral("Curves"));
-    QCOMPARE(f.w().history().undoCount(), 2);
+    QCOMPARE(f.w().undoArea()->history().undoCount(), 2);
     f.w().selectCallback()({});
     QVERIFY(f.w().selectionCallback()().isEmpty());
     QCOMPARE(f.w().playheadCallback()(), f.w().timeline()->playhead());

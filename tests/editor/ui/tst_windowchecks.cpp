@@ -107,7 +107,7 @@ void TstWindowChecks::toolTarget()
     const int32_t lower = put(p, m, A1, 0, 50);
     const int32_t upper = put(p, m, A2, 0, 50);
     const int32_t laterPicture = put(p, m, V2, 0, 50);
-    f.w().commit(p, QStringLiteral("Place"));
+    f.w().undoArea()->commit(p, QStringLiteral("Place"));
     f.w().timeline()->setSelection({laterPicture, picture});
     // Among selected picture clips the lowest id, whatever the set's order.
     QCOMPARE(f.w().toolTargetClip(0), picture);
@@ -155,7 +155,7 @@ void TstWindowChecks::editGate()
     team->setRole(TeamRole(role));
     QCOMPARE(f.w().canEdit(), refusal.isEmpty());
     f.w().runCommand(QStringLiteral("marker"));
-    QCOMPARE(f.w().history().undoCount(), refusal.isEmpty() ? 1 : 0);
+    QCOMPARE(f.w().undoArea()->history().undoCount(), refusal.isEmpty() ? 1 : 0);
     if (!refusal.isEmpty())
         QCOMPARE(f.w().statusText(), refusal);
 }
@@ -181,10 +181,10 @@ void TstWindowChecks::importReadsOnAWorker()
     QCOMPARE(asked, QStringLiteral("Import media"));
     // Nothing is read on this thread: the media arrive later, as one step.
     QVERIFY(f.w().isImporting());
-    QVERIFY(f.w().project().media.isEmpty());
+    QVERIFY(f.w().undoArea()->project().media.isEmpty());
     QTRY_VERIFY(!f.w().isImporting());
-    QCOMPARE(f.w().project().media.size(), 2);
-    QCOMPARE(f.w().history().undoCount(), 1);
+    QCOMPARE(f.w().undoArea()->project().media.size(), 2);
+    QCOMPARE(f.w().undoArea()->history().undoCount(), 1);
     QCOMPARE(f.w().settings().value(QStringLiteral("lastMediaFolder")).toString(), f.dir.path());
 }
 
@@ -204,7 +204,7 @@ void TstWindowChecks::openDialogOpensTheChosenProject()
         return caption == QLatin1String("Open project") && !several ? QStringList{path} : QStringList();
     });
     f.w().openProjectDialog();
-    QCOMPARE(f.w().project().clips.size(), 1);
+    QCOMPARE(f.w().undoArea()->project().clips.size(), 1);
     QCOMPARE(QFileInfo(f.w().filePath()).fileName(), QStringLiteral("edit.jorvedit"));
 }
 

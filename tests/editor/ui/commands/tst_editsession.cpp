@@ -29,51 +29,51 @@ void TstEditSession::session()
     QString error;
     QVERIFY2(testsupport::makeVideo(media, spec, &error), qPrintable(error));
 
-    QList<Project> states{f.w().project()};
+    QList<Project> states{f.w().undoArea()->project()};
     const auto step = [&](const char *what) {
-        QVERIFY2(f.w().history().undoCount() == states.size(), what);
-        states.append(f.w().project());
+        QVERIFY2(f.w().undoArea()->history().undoCount() == states.size(), what);
+        states.append(f.w().undoArea()->project());
         QString why;
-        QVERIFY2(f.w().project().checkConsistency(&why), qPrintable(why));
+        QVERIFY2(f.w().undoArea()->project().checkConsistency(&why), qPrintable(why));
         f.now += 5000; // no two actions merge
     };
 
     const QList<int> imported = f.w().importFiles({media});
     QCOMPARE(imported.size(), 1);
     step("import");
-    const int32_t videoTrack = f.w().project().trackIds(0).constFirst();
+    const int32_t videoTrack = f.w().undoArea()->project().trackIds(0).constFirst();
     f.w().placeMedia(imported.constFirst(), 0, videoTrack);
-    QCOMPARE(f.w().project().clips.size(), 2); // picture and sound
+    QCOMPARE(f.w().undoArea()->project().clips.size(), 2); // picture and sound
     step("place");
 
     f.w().timeline()->setSelection({});
     f.w().timeline()->setPlayhead(40, false);
     f.w().runCommand(QStringLiteral("cutAll"));
-    QCOMPARE(f.w().project().clips.size(), 4);
+    QCOMPARE(f.w().undoArea()->project().clips.size(), 4);
     step("blade");
 
     // The first picture piece goes and the rest closes up.
-    const Clip *head = f.w().project().clipAt(videoTrack, 10);
+    const Clip *head = f.w().undoArea()->project().clipAt(videoTrack, 10);
     QVERIFY(head);
-    f.w().timeline()->setSelection(f.w().project().withLinked({head->id}));
+    f.w().timeline()->setSelection(f.w().undoArea()->project().withLinked({head->id}));
     f.w().runCommand(QStringLiteral("rippleDelete"));
-    QCOMPARE(f.w().project().clips.size(), 2);
-    QCOMPARE(f.w().project().clipAt(videoTrack, 0)->length, qint64(60));
+    QCOMPARE(f.w().undoArea()->project().clips.size(), 2);
+    QCOMPARE(f.w().undoArea()->project().clipAt(videoTrack, 0)->length, qint64(60));
     step("ripple delete");
 
-    f.w().timeline()->setSelection({f.w().project().clipAt(videoTrack, 0)->id});
+    f.w().timeline()->setSelection({f.w().undoArea()->project().clipAt(videoTrack, 0)->id});
     f.w().runCommand(QStringLiteral("trimEndShorter"));
-    QCOMPARE(f.w().project().clipAt(videoTrack, 0)->length, qint64(59));
+    QCOMPARE(f.w().undoArea()->project().clipAt(videoTrack, 0)->length, qint64(59));
     step("trim");
 
     for (qsizetype i = states.size() - 1; i > 0; --i) {
-        f.w().undo();
-        QVERIFY2(f.w().project() == states.at(i - 1), qPrintable(QStringLiteral("undo to %1").arg(i - 1)));
+        f.w().undoArea()->undo();
+        QVERIFY2(f.w().undoArea()->project() == states.at(i - 1), qPrintable(QStringLiteral("undo to %1").arg(i - 1)));
     }
-    QCOMPARE(f.w().history().undoCount(), 0);
+    QCOMPARE(f.w().undoArea()->history().undoCount(), 0);
     for (qsizetype i = 1; i < states.size(); ++i) {
-        f.w().redo();
-        QVERIFY2(f.w().project() == states.at(i), qPrintable(QStringLiteral("redo to %1").arg(i)));
+        f.w().undoArea()->redo();
+        QVERIFY2(f.w().undoArea()->project() == states.at(i), qPrintable(QStringLiteral("redo to %1").arg(i)));
     }
 
     f.saveAnswer = f.dir.path() + QStringLiteral("/session.jorvedit");
@@ -85,9 +85,9 @@ void TstEditSession::session()
 
     f.open();
     QVERIFY(f.w().openProject(f.saveAnswer));
-    QCOMPARE(f.w().project().writeDocument(), bytes);
-    QVERIFY(f.w().project() == states.constLast());
-    QVERIFY(!f.w().isModified());
+    QCOMPARE(f.w().undoArea()->project().writeDocument(), bytes);
+    QVERIFY(f.w().undoArea()->project() == states.constLast());
+    QVERIFY(!f.w().undoArea()->isModified());
 }
 
 QTEST_MAIN(TstEditSession)

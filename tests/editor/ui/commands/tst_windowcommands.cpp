@@ -58,11 +58,11 @@ private slots:
 void TstWindowCommands::runCommandFallsThrough()
 {
     WindowFixture f;
-    f.w().commit(spread(), QStringLiteral("Start"));
+    f.w().undoArea()->commit(spread(), QStringLiteral("Start"));
     // An entry with an action.
     f.w().timeline()->setPlayhead(12, false);
     f.w().runCommand(QStringLiteral("markIn"));
-    QCOMPARE(f.w().project().markIn, qint64(12));
+    QCOMPARE(f.w().undoArea()->project().markIn, qint64(12));
     // An entry carried by a menu action: its trigger runs.
     const EditorCommand *save = f.w().command(QStringLiteral("save"));
     QVERIFY(save && save->menuAction && !save->action);
@@ -72,16 +72,16 @@ void TstWindowCommands::runCommandFallsThrough()
     f.w().runCommand(QStringLiteral("save"));
     QCOMPARE(triggered, 1);
     // No entry: the timeline table.
-    const int steps = f.w().history().undoCount();
+    const int steps = f.w().undoArea()->history().undoCount();
     QVERIFY(!f.w().command(QStringLiteral("videoTrack")));
     f.w().runCommand(QStringLiteral("videoTrack"));
-    QCOMPARE(f.w().history().undoCount(), steps + 1);
+    QCOMPARE(f.w().undoArea()->history().undoCount(), steps + 1);
     // Unknown ids change nothing.
-    const Project before = f.w().project();
+    const Project before = f.w().undoArea()->project();
     f.w().runCommand(QStringLiteral("noSuchId"));
     f.w().timelineCommand(QStringLiteral("noSuchId"));
-    QVERIFY(f.w().project() == before);
-    QCOMPARE(f.w().history().undoCount(), steps + 1);
+    QVERIFY(f.w().undoArea()->project() == before);
+    QCOMPARE(f.w().undoArea()->history().undoCount(), steps + 1);
 }
 
 void TstWindowCommands::timelineTableHoldsEveryMontageId()
@@ -143,13 +143,13 @@ void TstWindowCommands::tools()
     QFETCH(QString, shownDock);
     QFETCH(int, selectedTrack);
     WindowFixture f;
-    f.w().commit(spread(), QStringLiteral("Start"));
+    f.w().undoArea()->commit(spread(), QStringLiteral("Start"));
     for (QDockWidget *d : f.w().dockList())
         d->hide();
     f.w().showStatus(QString());
     f.w().timeline()->setPlayhead(playhead, false);
     if (selectV2)
-        f.w().timeline()->setSelection({f.w().project().clipsOnTrack(V2).constFirst()->id});
+        f.w().timeline()->setSelection({f.w().undoArea()->project().clipsOnTrack(V2).constFirst()->id});
     f.w().runTool(key);
     QCOMPARE(f.w().statusText(), status);
     for (QDockWidget *d : f.w().dockList()) {
@@ -159,7 +159,7 @@ void TstWindowCommands::tools()
     if (selectedTrack != 0) {
         const QSet<int32_t> sel = f.w().timeline()->selection();
         QCOMPARE(sel.size(), 1);
-        QCOMPARE(f.w().project().clip(*sel.cbegin())->track, selectedTrack);
+        QCOMPARE(f.w().undoArea()->project().clip(*sel.cbegin())->track, selectedTrack);
     }
 }
 
@@ -181,8 +181,8 @@ void TstWindowCommands::toolKeysOpenTheirPlace()
     QFETCH(QString, group);
     QFETCH(QString, folder);
     WindowFixture f;
-    f.w().commit(spread(), QStringLiteral("Start"));
-    const int32_t clip = f.w().project().clipsOnTrack(V2).constFirst()->id;
+    f.w().undoArea()->commit(spread(), QStringLiteral("Start"));
+    const int32_t clip = f.w().undoArea()->project().clipsOnTrack(V2).constFirst()->id;
     f.w().timeline()->setSelection({clip});
     auto *controls = f.w().findChild<EffectControls *>();
     QVERIFY(controls);
@@ -216,12 +216,12 @@ void TstWindowCommands::toolKeysOpenTheirPlace()
 void TstWindowCommands::magneticAndLock()
 {
     WindowFixture f;
-    f.w().commit(spread(), QStringLiteral("Start"));
-    const int steps = f.w().history().undoCount();
+    f.w().undoArea()->commit(spread(), QStringLiteral("Start"));
+    const int steps = f.w().undoArea()->history().undoCount();
     f.w().runCommand(QStringLiteral("magnetic"));
     QVERIFY(f.w().isMagnetic());
-    QCOMPARE(f.w().history().undoCount(), steps + 1);
-    QCOMPARE(f.w().project().clipsOnTrack(V1).at(1)->start, qint64(50));
+    QCOMPARE(f.w().undoArea()->history().undoCount(), steps + 1);
+    QCOMPARE(f.w().undoArea()->project().clipsOnTrack(V1).at(1)->start, qint64(50));
     QVERIFY(f.w().settings().value(QStringLiteral("timeline/magnetic")).toBool());
     QCOMPARE(f.w().statusText(),
              QStringLiteral("Magnetic timeline: after every edit the clips close up, no gap is left"));
@@ -229,26 +229,26 @@ void TstWindowCommands::magneticAndLock()
     f.w().runCommand(QStringLiteral("magnetic"));
     QVERIFY(!f.w().settings().value(QStringLiteral("timeline/magnetic")).toBool());
     f.w().runCommand(QStringLiteral("magnetic"));
-    QCOMPARE(f.w().history().undoCount(), steps + 1);
+    QCOMPARE(f.w().undoArea()->history().undoCount(), steps + 1);
     f.open();
     QVERIFY(f.w().isMagnetic());
-    f.w().commit(spread(), QStringLiteral("Start"));
-    QVERIFY(!f.w().project().clips.isEmpty());
+    f.w().undoArea()->commit(spread(), QStringLiteral("Start"));
+    QVERIFY(!f.w().undoArea()->project().clips.isEmpty());
 
     f.w().runCommand(QStringLiteral("lockTimeline"));
-    QVERIFY(f.w().isTimelineLocked());
+    QVERIFY(f.w().undoArea()->isTimelineLocked());
     QCOMPARE(f.w().statusText(),
              QStringLiteral("The timeline is locked: the cut cannot change; effects, colour and sound still can"));
     QVERIFY(!f.w().settings().contains(QStringLiteral("timeline/lockTimeline")));
     // Locked, the montage edits leave the cut alone.
-    const Project locked = f.w().project();
-    f.w().timeline()->setSelection({f.w().project().clips.first().id});
+    const Project locked = f.w().undoArea()->project();
+    f.w().timeline()->setSelection({f.w().undoArea()->project().clips.first().id});
     for (const char *id : {"nudgeRight", "trimEndShorter", "rippleDelete", "duplicate"})
         f.w().runCommand(QLatin1String(id));
-    QVERIFY(f.w().project().sameCut(locked));
+    QVERIFY(f.w().undoArea()->project().sameCut(locked));
     QCOMPARE(f.w().statusText(), QStringLiteral("The timeline is locked; unlock it to change the cut"));
     f.open();
-    QVERIFY(!f.w().isTimelineLocked());
+    QVERIFY(!f.w().undoArea()->isTimelineLocked());
 }
 
 void TstWindowCommands::repeatsMerge_data()
@@ -271,26 +271,26 @@ void TstWindowCommands::repeatsMerge()
     put(p, m, V1, 100, 50, 100);
     const int32_t middle = put(p, m, V1, 200, 50, 300);
     put(p, m, V1, 300, 50, 500);
-    f.w().commit(p, QStringLiteral("Start"));
+    f.w().undoArea()->commit(p, QStringLiteral("Start"));
     if (select)
         f.w().timeline()->setSelection({middle});
-    const int steps = f.w().history().undoCount();
+    const int steps = f.w().undoArea()->history().undoCount();
     for (int i = 0; i < 3; ++i) {
         f.w().timeline()->setPlayhead(210 + i, false);
         f.w().runCommand(id);
         f.now += 600;
     }
-    QVERIFY(f.w().project() != p);
-    QCOMPARE(f.w().history().undoCount(), steps + 1);
-    const Project merged = f.w().project();
+    QVERIFY(f.w().undoArea()->project() != p);
+    QCOMPARE(f.w().undoArea()->history().undoCount(), steps + 1);
+    const Project merged = f.w().undoArea()->project();
     f.now += 1600;
     f.w().timeline()->setPlayhead(230, false);
     f.w().runCommand(id);
-    QCOMPARE(f.w().history().undoCount(), steps + 2);
-    f.w().undo();
-    QVERIFY(f.w().project() == merged);
-    f.w().undo();
-    QVERIFY(f.w().project() == p);
+    QCOMPARE(f.w().undoArea()->history().undoCount(), steps + 2);
+    f.w().undoArea()->undo();
+    QVERIFY(f.w().undoArea()->project() == merged);
+    f.w().undoArea()->undo();
+    QVERIFY(f.w().undoArea()->project() == p);
 }
 
 void TstWindowCommands::keyboardDialogRoundTrip()
@@ -338,42 +338,42 @@ void TstWindowCommands::subtitleAndQualityCommands()
     WindowFixture f;
     QDockWidget *subtitles = f.w().dock(QStringLiteral("subtitles"));
     subtitles->hide();
-    const int before = f.w().history().undoCount();
+    const int before = f.w().undoArea()->history().undoCount();
     f.w().runCommand(QStringLiteral("addSubtitle"));
     QVERIFY(subtitles->isVisibleTo(&f.w()));
-    QCOMPARE(f.w().history().undoCount(), before); // no subtitle track yet
+    QCOMPARE(f.w().undoArea()->history().undoCount(), before); // no subtitle track yet
 
     Project p;
     put(p, addFile(p, 500), V1, 0, 200);
     const int32_t track = p.addSubtitleTrack(QStringLiteral("EN"), QStringLiteral("en"));
     p.subtitles.last().cues = {{60, 100, QStringLiteral("Later"), -1}};
-    f.w().commit(p, QStringLiteral("Subtitles"));
+    f.w().undoArea()->commit(p, QStringLiteral("Subtitles"));
     const auto cues = [&f] {
         QStringList out;
-        for (const SubtitleCue &c : f.w().project().subtitles.constFirst().cues)
+        for (const SubtitleCue &c : f.w().undoArea()->project().subtitles.constFirst().cues)
             out << QStringLiteral("%1-%2 %3").arg(c.start).arg(c.end).arg(c.text);
         return out;
     };
     f.w().timeline()->setPlayhead(20, false);
     f.w().findChild<SubtitlePanel *>()->setPlayhead(20);
-    const int steps = f.w().history().undoCount();
+    const int steps = f.w().undoArea()->history().undoCount();
     f.w().runCommand(QStringLiteral("addSubtitle"));
-    QCOMPARE(f.w().history().undoCount(), steps + 1);
-    QCOMPARE(f.w().project().subtitles.constFirst().id, track);
+    QCOMPARE(f.w().undoArea()->history().undoCount(), steps + 1);
+    QCOMPARE(f.w().undoArea()->project().subtitles.constFirst().id, track);
     // Two seconds would pass the next cue's start; the new one ends there.
     QCOMPARE(cues(), (QStringList{QStringLiteral("20-60 New subtitle"), QStringLiteral("60-100 Later")}));
     f.w().findChild<SubtitlePanel *>()->setPlayhead(120);
     f.w().runCommand(QStringLiteral("addSubtitle"));
     QCOMPARE(cues().last(), QStringLiteral("120-170 New subtitle"));
-    f.w().undo();
-    f.w().undo();
+    f.w().undoArea()->undo();
+    f.w().undoArea()->undo();
     QCOMPARE(cues(), QStringList{QStringLiteral("60-100 Later")});
 
     auto *quality = f.w().findChild<QualityPanel *>();
     f.w().runCommand(QStringLiteral("qualityRun"));
     QCOMPARE(quality->runs(), 1);
-    QVERIFY(quality->checkedProject() == f.w().project());
-    QCOMPARE(f.w().history().undoCount(), steps);
+    QVERIFY(quality->checkedProject() == f.w().undoArea()->project());
+    QCOMPARE(f.w().undoArea()->history().undoCount(), steps);
 }
 
 #include "tst_windowcommands.moc"

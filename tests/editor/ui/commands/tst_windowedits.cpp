@@ -109,15 +109,15 @@ void TstWindowEdits::transitionOnClip()
     f.w().timeline()->setPlayhead(500, false);
     f.w().putTransitionOnClip(QStringLiteral("dissolve"));
     QCOMPARE(f.w().statusText(), QStringLiteral("Select a clip on the timeline first"));
-    QCOMPARE(f.w().history().undoCount(), 0);
+    QCOMPARE(f.w().undoArea()->history().undoCount(), 0);
 
     Clips ids;
-    f.w().commit(layout(&ids), QStringLiteral("Start"));
+    f.w().undoArea()->commit(layout(&ids), QStringLiteral("Start"));
     f.w().timeline()->setPlayhead(60, false);
     // Under the playhead the last video track wins.
     f.w().putTransitionOnClip(QStringLiteral("wipe"));
-    QCOMPARE(f.w().project().clip(ids.v2)->transition.kind, QStringLiteral("wipe"));
-    QCOMPARE(f.w().project().clip(ids.v2)->transition.length, qint64(20)); // half of 40, under a second
+    QCOMPARE(f.w().undoArea()->project().clip(ids.v2)->transition.kind, QStringLiteral("wipe"));
+    QCOMPARE(f.w().undoArea()->project().clip(ids.v2)->transition.length, qint64(20)); // half of 40, under a second
     QCOMPARE(f.w().timeline()->selection(), QSet<int32_t>{ids.v2});
     QCOMPARE(f.w().statusText(), QStringLiteral("Transition"));
     // A selected sound clip is passed over for the picture clip.
@@ -125,9 +125,9 @@ void TstWindowEdits::transitionOnClip()
     QVERIFY(!f.w().libraryUsedQuietly());
     f.w().applyTransitionToSelection(QStringLiteral("dissolve"));
     QVERIFY(f.w().libraryUsedQuietly());
-    QCOMPARE(f.w().project().clip(ids.v1)->transition.kind, QStringLiteral("dissolve"));
-    QCOMPARE(f.w().project().clip(ids.v1)->transition.length, qint64(25)); // at most a second
-    QVERIFY(!f.w().project().clip(ids.a1)->transition.isSet());
+    QCOMPARE(f.w().undoArea()->project().clip(ids.v1)->transition.kind, QStringLiteral("dissolve"));
+    QCOMPARE(f.w().undoArea()->project().clip(ids.v1)->transition.length, qint64(25)); // at most a second
+    QVERIFY(!f.w().undoArea()->project().clip(ids.a1)->transition.isSet());
 }
 
 void TstWindowEdits::transitionDropsAreBounded_data()
@@ -149,10 +149,10 @@ void TstWindowEdits::transitionDropsAreBounded()
     QFETCH(qint64, length);
     WindowFixture f;
     Clips ids;
-    f.w().commit(layout(&ids), QStringLiteral("Start"));
+    f.w().undoArea()->commit(layout(&ids), QStringLiteral("Start"));
     const int32_t target = onSound ? ids.a1 : ids.v1;
     f.w().dropTransitionOnClip(target, QString(10000, QLatin1Char('x')), frames);
-    const Transition t = f.w().project().clip(target)->transition;
+    const Transition t = f.w().undoArea()->project().clip(target)->transition;
     QCOMPARE(t.length, length);
     QVERIFY(t.kind.size() <= 256);
 }
@@ -163,17 +163,17 @@ void TstWindowEdits::sourceEditsAndMulticam()
     f.w().fourPointEdit(true);
     QCOMPARE(f.w().statusText(), QStringLiteral("Open a file in the source monitor first"));
     Clips ids;
-    f.w().commit(layout(&ids), QStringLiteral("Start"));
+    f.w().undoArea()->commit(layout(&ids), QStringLiteral("Start"));
     f.w().timeline()->setSelection({ids.v1});
     f.w().runCommand(QStringLiteral("multicam"));
     QCOMPARE(f.w().statusText(), QStringLiteral("Select the clips of two or more cameras"));
-    const int steps = f.w().history().undoCount();
+    const int steps = f.w().undoArea()->history().undoCount();
     f.w().timeline()->setSelection({ids.v2, ids.v1});
     f.w().runCommand(QStringLiteral("multicam"));
-    QCOMPARE(f.w().history().undoCount(), steps + 1);
+    QCOMPARE(f.w().undoArea()->history().undoCount(), steps + 1);
     QCOMPARE(f.w().statusText(), QStringLiteral("Multi-camera clip"));
     QString why;
-    QVERIFY2(f.w().project().checkConsistency(&why), qPrintable(why));
+    QVERIFY2(f.w().undoArea()->project().checkConsistency(&why), qPrintable(why));
 }
 
 void TstWindowEdits::eraseIsOneStepPerGesture()
@@ -187,26 +187,26 @@ void TstWindowEdits::eraseIsOneStepPerGesture()
     const int32_t drawing = p.addMedia(m);
     const int32_t clip = put(p, drawing, V1, 0, 100);
     p.clip(clip)->fx.drawing.strokes = {stroke(0.1, 0.1), stroke(0.5, 0.5), stroke(0.8, 0.8)};
-    f.w().commit(p, QStringLiteral("Start"));
+    f.w().undoArea()->commit(p, QStringLiteral("Start"));
     f.w().timeline()->setPlayhead(50, false);
-    const int steps = f.w().history().undoCount();
+    const int steps = f.w().undoArea()->history().undoCount();
     f.w().eraseDrawing(QPointF(0.9, 0.1), 0.01, true); // hits nothing
-    QCOMPARE(f.w().history().undoCount(), steps);
+    QCOMPARE(f.w().undoArea()->history().undoCount(), steps);
     f.w().eraseDrawing(QPointF(0.52, 0.5), 0.01, true);
     f.now += 200;
     f.w().eraseStrokes(QPointF(0.82, 0.8), 0.01, false);
-    QCOMPARE(f.w().project().clip(clip)->fx.drawing.strokes.size(), 1);
-    QCOMPARE(f.w().history().undoCount(), steps + 1);
-    QCOMPARE(f.w().mergeKey(), QStringLiteral("erase:%1").arg(clip));
+    QCOMPARE(f.w().undoArea()->project().clip(clip)->fx.drawing.strokes.size(), 1);
+    QCOMPARE(f.w().undoArea()->history().undoCount(), steps + 1);
+    QCOMPARE(f.w().undoArea()->mergeKey(), QStringLiteral("erase:%1").arg(clip));
     // A new gesture is a new step; the monitor's drawing editor leads here.
     f.now += 200;
     emit f.w().programMonitor()->drawingEditor()->eraseRequested(QPointF(0.12, 0.1), 0.01, true);
-    QCOMPARE(f.w().history().undoCount(), steps + 2);
-    QVERIFY(f.w().project().clip(clip)->fx.drawing.strokes.isEmpty());
+    QCOMPARE(f.w().undoArea()->history().undoCount(), steps + 2);
+    QVERIFY(f.w().undoArea()->project().clip(clip)->fx.drawing.strokes.isEmpty());
     // A drawn stroke goes into the drawing clip at the playhead.
     emit f.w().programMonitor()->drawingEditor()->strokeDrawn(stroke(0.3, 0.3));
-    QCOMPARE(f.w().project().clip(clip)->fx.drawing.strokes.size(), 1);
-    QCOMPARE(f.w().history().undoCount(), steps + 3);
+    QCOMPARE(f.w().undoArea()->project().clip(clip)->fx.drawing.strokes.size(), 1);
+    QCOMPARE(f.w().undoArea()->history().undoCount(), steps + 3);
 }
 
 void TstWindowEdits::revealClip_data()
@@ -228,7 +228,7 @@ void TstWindowEdits::revealClip()
     QFETCH(bool, selects);
     WindowFixture f;
     Clips ids;
-    f.w().commit(layout(&ids), QStringLiteral("Start"));
+    f.w().undoArea()->commit(layout(&ids), QStringLiteral("Start"));
     for (QDockWidget *d : f.w().dockList())
         d->hide();
     f.w().timeline()->setSelection({});
@@ -297,8 +297,8 @@ void TstWindowEdits::dropsTakeLocalFilesOnly()
     f.w().placeDroppedFiles({QStringLiteral("http://example.invalid/a.mp4"), f.dir.path() + QStringLiteral("/none.mp4"),
                              f.dir.path()},
                             0, V1);
-    QVERIFY(f.w().project().media.isEmpty());
-    QCOMPARE(f.w().history().undoCount(), 0);
+    QVERIFY(f.w().undoArea()->project().media.isEmpty());
+    QCOMPARE(f.w().undoArea()->history().undoCount(), 0);
     // A local file is read (and refused here, as it is no media).
     f.w().placeDroppedFiles({there}, 0, V1);
     QVERIFY(!f.w().statusText().isEmpty());
@@ -313,7 +313,7 @@ void TstWindowEdits::timecodeDialogs()
         return typed.isEmpty() ? QString() : typed.takeFirst();
     });
     Clips ids;
-    f.w().commit(layout(&ids), QStringLiteral("Start"));
+    f.w().undoArea()->commit(layout(&ids), QStringLiteral("Start"));
     f.w().timeline()->setPlayhead(20, false);
     typed = {QStringLiteral("+10f")};
     f.w().runCommand(QStringLiteral("goToTimecode"));
@@ -326,28 +326,28 @@ void TstWindowEdits::timecodeDialogs()
     QCOMPARE(f.w().statusText(), QStringLiteral("That is not a timecode"));
     QCOMPARE(f.w().timeline()->playhead(), qint64(55));
 
-    const int steps = f.w().history().undoCount();
+    const int steps = f.w().undoArea()->history().undoCount();
     f.w().timeline()->setSelection({ids.v2});
     typed = {QStringLiteral("200f")};
     f.w().runCommand(QStringLiteral("moveToTimecode"));
-    QCOMPARE(f.w().project().clip(ids.v2)->start, qint64(200));
-    QCOMPARE(f.w().history().undoCount(), steps + 1);
+    QCOMPARE(f.w().undoArea()->project().clip(ids.v2)->start, qint64(200));
+    QCOMPARE(f.w().undoArea()->history().undoCount(), steps + 1);
     f.w().moveToTimecode(); // cancelled
-    QCOMPARE(f.w().history().undoCount(), steps + 1);
+    QCOMPARE(f.w().undoArea()->history().undoCount(), steps + 1);
 
     // Speed: half speed doubles the clip where there is room after it.
     f.w().timeline()->setSelection({ids.v2});
     typed = {QStringLiteral("50")};
     f.w().runCommand(QStringLiteral("speed"));
-    QCOMPARE(f.w().project().clip(ids.v2)->speed, 0.5);
-    QCOMPARE(f.w().project().clip(ids.v2)->length, qint64(80));
-    QCOMPARE(f.w().history().undoCount(), steps + 2);
+    QCOMPARE(f.w().undoArea()->project().clip(ids.v2)->speed, 0.5);
+    QCOMPARE(f.w().undoArea()->project().clip(ids.v2)->length, qint64(80));
+    QCOMPARE(f.w().undoArea()->history().undoCount(), steps + 2);
     for (const char *bad : {"0", "abc", "20000"}) {
         typed = {QLatin1String(bad)};
         f.w().changeSpeed();
         QCOMPARE(f.w().statusText(), QStringLiteral("The speed is a percentage from 1 to 10000"));
     }
-    QCOMPARE(f.w().history().undoCount(), steps + 2);
+    QCOMPARE(f.w().undoArea()->history().undoCount(), steps + 2);
 }
 
 void TstWindowEdits::clipToolsAndEntryPoints()
@@ -364,7 +364,7 @@ void TstWindowEdits::clipToolsAndEntryPoints()
     Project p;
     const int32_t still = addStill(p);
     const int32_t clip = put(p, still, V1, 0, 50);
-    f.w().commit(p, QStringLiteral("Start"));
+    f.w().undoArea()->commit(p, QStringLiteral("Start"));
     f.w().timeline()->setSelection({clip});
     f.w().runCommand(QStringLiteral("speedRamp"));
     QCOMPARE(f.w().statusText(), QStringLiteral("A still picture or a generated layer has no speed to change"));
@@ -461,12 +461,12 @@ void TstWindowEdits::reloadTeamProject()
     QVERIFY(writeProjectFile(path, changed, why));
     f.w().runCommand(QStringLiteral("videoTrack"));
     QVERIFY(!f.w().reloadTeamProject(QStringLiteral("Reloaded"))); // unsaved changes stay
-    f.w().undo();
+    f.w().undoArea()->undo();
     f.w().updateTitle(false);
     f.w().timeline()->setPlayhead(60, false);
     QVERIFY(f.w().reloadTeamProject(QStringLiteral("Reloaded")));
-    QVERIFY(f.w().project() == changed);
-    QCOMPARE(f.w().history().undoCount(), 0);
+    QVERIFY(f.w().undoArea()->project() == changed);
+    QCOMPARE(f.w().undoArea()->history().undoCount(), 0);
     QCOMPARE(f.w().statusText(), QStringLiteral("Reloaded"));
     QCOMPARE(f.w().timeline()->playhead(), changed.endFrame());
 }
@@ -509,7 +509,7 @@ void TstWindowEdits::proxiesOfFootageOnly()
     Project p;
     addStill(p);
     addFile(p, 100, false, true); // sound only
-    f.w().commit(p, QStringLiteral("Start"));
+    f.w().undoArea()->commit(p, QStringLiteral("Start"));
     f.w().runCommand(QStringLiteral("proxyAll"));
     QCOMPARE(f.w().statusText(), QStringLiteral("There is no footage to make proxies of"));
     f.w().makeProxies({9999});
@@ -520,13 +520,13 @@ void TstWindowEdits::freezeFrame()
 {
     WindowFixture f;
     Clips ids;
-    f.w().commit(layout(&ids), QStringLiteral("Start"));
+    f.w().undoArea()->commit(layout(&ids), QStringLiteral("Start"));
     f.w().timeline()->setPlayhead(20, false);
     f.w().timeline()->setSelection({ids.v1});
-    const int steps = f.w().history().undoCount();
+    const int steps = f.w().undoArea()->history().undoCount();
     f.w().runCommand(QStringLiteral("freeze"));
-    QCOMPARE(f.w().history().undoCount(), steps + 1);
-    const Project &p = f.w().project();
+    QCOMPARE(f.w().undoArea()->history().undoCount(), steps + 1);
+    const Project &p = f.w().undoArea()->project();
     const Clip *freeze = p.clipAt(V1, 20);
     QVERIFY(freeze && freeze->id != ids.v1);
     QCOMPARE(freeze->length, qint64(50));
@@ -549,7 +549,7 @@ void TstWindowEdits::replaceAndFourPointEdits()
     QString error;
     QVERIFY2(testsupport::makeVideo(file, spec, &error), qPrintable(error));
     Clips ids;
-    f.w().commit(layout(&ids), QStringLiteral("Start"));
+    f.w().undoArea()->commit(layout(&ids), QStringLiteral("Start"));
     f.w().runCommand(QStringLiteral("replaceEdit"));
     QCOMPARE(f.w().statusText(), QStringLiteral("Open a file in the source monitor first"));
     const QList<int> imported = f.w().importFiles({file});
@@ -558,10 +558,10 @@ void TstWindowEdits::replaceAndFourPointEdits()
     QVERIFY(f.w().isSourceActive());
 
     f.w().timeline()->setSelection({ids.v1});
-    const int steps = f.w().history().undoCount();
+    const int steps = f.w().undoArea()->history().undoCount();
     f.w().runCommand(QStringLiteral("replaceEdit"));
-    QCOMPARE(f.w().history().undoCount(), steps + 1);
-    const Clip *replaced = f.w().project().clip(ids.v1);
+    QCOMPARE(f.w().undoArea()->history().undoCount(), steps + 1);
+    const Clip *replaced = f.w().undoArea()->project().clip(ids.v1);
     QCOMPARE(replaced->media, imported.constFirst());
     QCOMPARE(replaced->start, qint64(0));
 
@@ -569,20 +569,20 @@ void TstWindowEdits::replaceAndFourPointEdits()
     f.w().timeline()->setSelection({});
     f.w().timeline()->setPlayhead(200, false);
     f.w().runCommand(QStringLiteral("overwrite"));
-    QCOMPARE(f.w().history().undoCount(), steps + 2);
-    const Clip *placed = f.w().project().clipAt(V1, 200);
+    QCOMPARE(f.w().undoArea()->history().undoCount(), steps + 2);
+    const Clip *placed = f.w().undoArea()->project().clipAt(V1, 200);
     QVERIFY(placed);
     QCOMPARE(placed->media, imported.constFirst());
     QCOMPARE(placed->length, qint64(150));
     QString why;
-    QVERIFY2(f.w().project().checkConsistency(&why), qPrintable(why));
+    QVERIFY2(f.w().undoArea()->project().checkConsistency(&why), qPrintable(why));
 }
 
 void TstWindowEdits::programPictureDrops()
 {
     WindowFixture f;
     Clips ids;
-    f.w().commit(layout(&ids), QStringLiteral("Start"));
+    f.w().undoArea()->commit(layout(&ids), QStringLiteral("Start"));
     // Straight to the window's watch over the picture: offscreen, Qt hands
     // drops only to shown widgets under a drag.
     QWidget *view = f.w().programMonitor()->view();
@@ -599,11 +599,11 @@ void TstWindowEdits::programPictureDrops()
         watcher->eventFilter(view, &drop);
         return enter.isAccepted() && drop.isAccepted();
     };
-    const int steps = f.w().history().undoCount();
+    const int steps = f.w().undoArea()->history().undoCount();
     QMimeData unknown;
     unknown.setData(QStringLiteral("application/x-jorv-effect"), "script:anything");
     QVERIFY(!dropOnPicture(&unknown));
-    QCOMPARE(f.w().history().undoCount(), steps);
+    QCOMPARE(f.w().undoArea()->history().undoCount(), steps);
 
     f.w().timeline()->setPlayhead(60, false);
     QMimeData preset;
@@ -612,11 +612,11 @@ void TstWindowEdits::programPictureDrops()
     QCOMPARE(f.w().timeline()->selection(), QSet<int32_t>{ids.v2});
     // The clip whose picture is under the pointer takes it, not the selection:
     // V2 shrunk to the middle leaves V1 showing at the corner.
-    Project shrunk = f.w().project();
+    Project shrunk = f.w().undoArea()->project();
     shrunk.clip(ids.v2)->fx.params[Scale].value = 50;
-    f.w().commit(shrunk, QStringLiteral("Shrink"));
+    f.w().undoArea()->commit(shrunk, QStringLiteral("Shrink"));
     f.w().timeline()->setPlayhead(60, false);
-    const int shrunkSteps = f.w().history().undoCount();
+    const int shrunkSteps = f.w().undoArea()->history().undoCount();
     QVERIFY(dropOnPicture(&preset, picture.topLeft() + QPointF(3, 3)));
     QCOMPARE(f.w().timeline()->selection(), QSet<int32_t>{ids.v1});
     QVERIFY(dropOnPicture(&preset));
@@ -627,14 +627,15 @@ void TstWindowEdits::programPictureDrops()
     QCOMPARE(f.w().timeline()->selection(), QSet<int32_t>{ids.v1});
     QVERIFY(dropOnPicture(&preset, picture.topLeft() - QPointF(1, 1)));
     QVERIFY(f.w().timeline()->selection().isEmpty());
-    QCOMPARE(f.w().history().undoCount(), shrunkSteps);
+    QCOMPARE(f.w().undoArea()->history().undoCount(), shrunkSteps);
 
     f.w().timeline()->setPlayhead(300, false);
     QMimeData media;
-    media.setData(QString::fromLatin1(kMediaMimeType), QByteArray::number(f.w().project().media.first().id));
+    media.setData(QString::fromLatin1(kMediaMimeType),
+                  QByteArray::number(f.w().undoArea()->project().media.first().id));
     QVERIFY(dropOnPicture(&media));
-    QCOMPARE(f.w().history().undoCount(), shrunkSteps + 1);
-    QVERIFY(f.w().project().clipAt(V1, 300));
+    QCOMPARE(f.w().undoArea()->history().undoCount(), shrunkSteps + 1);
+    QVERIFY(f.w().undoArea()->project().clipAt(V1, 300));
 }
 
 void TstWindowEdits::libraryDrops_data()
@@ -666,11 +667,11 @@ void TstWindowEdits::libraryDrops()
     QFETCH(int, newSteps);
     WindowFixture f;
     Clips ids;
-    f.w().commit(layout(&ids), QStringLiteral("Start"));
+    f.w().undoArea()->commit(layout(&ids), QStringLiteral("Start"));
     f.w().programMonitor()->player()->seek(300);
     f.w().timeline()->setPlayhead(300, false);
     f.w().timeline()->setSelection({ids.v2});
-    const int steps = f.w().history().undoCount();
+    const int steps = f.w().undoArea()->history().undoCount();
     auto *controls = f.w().findChild<EffectControls *>();
     QVERIFY(controls);
 
@@ -684,9 +685,9 @@ void TstWindowEdits::libraryDrops()
     }
     if (!handedOver)
         QCOMPARE(f.w().timeline()->selection(), QSet<int32_t>{ids.v2});
-    QCOMPARE(f.w().history().undoCount(), steps + newSteps);
+    QCOMPARE(f.w().undoArea()->history().undoCount(), steps + newSteps);
     if (newSteps == 1)
-        QVERIFY(f.w().project().media.last().generator == QLatin1String("text"));
+        QVERIFY(f.w().undoArea()->project().media.last().generator == QLatin1String("text"));
 }
 
 QTEST_MAIN(TstWindowEdits)
@@ -718,7 +719,7 @@ void TstWindowEdits::reviewCopy()
     spec.frames = 10;
     QString error;
     QVERIFY2(makeVideo(media, spec, &error), qPrintable(error));
-    f.w().commit(filmProject(media, QSize(320, 240), 10, false), QStringLiteral("Film"));
+    f.w().undoArea()->commit(filmProject(media, QSize(320, 240), 10, false), QStringLiteral("Film"));
     QVERIFY(f.w().team()->startTeam(f.dir.path() + QStringLiteral("/film.jorvedit")));
 
     // No file chosen: nothing starts.
@@ -787,7 +788,7 @@ void TstWindowEdits::handOver()
     media(mb).path = b;
     media(gone).path = f.dir.path() + QStringLiteral("/gone.mp4");
     put(p, ma, V1, 0, 50);
-    f.w().commit(p, QStringLiteral("Clips"));
+    f.w().undoArea()->commit(p, QStringLiteral("Clips"));
     f.w().team()->setUser(QStringLiteral("Aram"));
 
     f.folderAnswer = f.dir.path() + QStringLiteral("/out");
@@ -808,7 +809,8 @@ void TstWindowEdits::handOver()
     QCOMPARE(handed.mediaById(mb)->path, destination + QStringLiteral("/Media/SHOT (2).mp4"));
     QCOMPARE(handed.mediaById(gone)->path, p.mediaById(gone)->path);
     QVERIFY(handed.mediaById(ma)->proxy.isEmpty());
-    QCOMPARE(f.w().project().mediaById(ma)->proxy, QStringLiteral("/proxies/a.mp4")); // the edit is untouched
+    QCOMPARE(f.w().undoArea()->project().mediaById(ma)->proxy,
+             QStringLiteral("/proxies/a.mp4")); // the edit is untouched
     const QStringList letter = readText(destination + QStringLiteral("/HANDOVER.txt")).split(QLatin1Char('\n'));
     QVERIFY(letter.value(0).startsWith(QStringLiteral("Project handed over by Aram to Ani on ")));
     QCOMPARE(letter.mid(1, 5), (QStringList{QString(), QStringLiteral("Grade the end"), QString(),
@@ -836,7 +838,7 @@ void TstWindowEdits::handOverTeamProject()
     WindowFixture f;
     Project p;
     put(p, addFile(p, 100), V1, 0, 50);
-    f.w().commit(p, QStringLiteral("Clips"));
+    f.w().undoArea()->commit(p, QStringLiteral("Clips"));
     Team *team = f.w().team();
     const QString folder = f.dir.path() + QStringLiteral("/film.jorvteam");
     writeText(folder + QStringLiteral("/team.json"),

@@ -87,7 +87,7 @@ void TstWindowProjects::fileKinds()
     WindowFixture f;
     Project before;
     addFile(before, 10);
-    f.w().commit(before, QStringLiteral("Before"));
+    f.w().undoArea()->commit(before, QStringLiteral("Before"));
     const QString path = f.dir.path() + QLatin1Char('/') + name;
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
@@ -96,14 +96,14 @@ void TstWindowProjects::fileKinds()
     f.answers = {QMessageBox::Ok};
     QCOMPARE(f.w().openProject(path), opened);
     if (opened) {
-        QVERIFY(f.w().project() == oneClip());
+        QVERIFY(f.w().undoArea()->project() == oneClip());
         QCOMPARE(f.w().filePath(), path);
-        QVERIFY(!f.w().isModified());
-        QCOMPARE(f.w().history().undoCount(), 0);
+        QVERIFY(!f.w().undoArea()->isModified());
+        QCOMPARE(f.w().undoArea()->history().undoCount(), 0);
         return;
     }
     // The window keeps what it had.
-    QVERIFY(f.w().project() == before);
+    QVERIFY(f.w().undoArea()->project() == before);
     QVERIFY(f.w().filePath().isEmpty());
     QCOMPARE(f.w().statusText(), status);
     QCOMPARE(f.asked.isEmpty(), !status.startsWith(QLatin1String("The project")));
@@ -153,7 +153,7 @@ void TstWindowProjects::titleMarks()
     QVERIFY(headerMarked);
     QVERIFY(f.w().save());
     QCOMPARE(f.w().windowTitle(), QStringLiteral("Wedding \u2014 JORV Editor"));
-    f.w().undo();
+    f.w().undoArea()->undo();
     QCOMPARE(f.w().windowTitle(), QStringLiteral("Wedding * \u2014 JORV Editor"));
 }
 
@@ -175,7 +175,7 @@ void TstWindowProjects::saveQuestion()
     WindowFixture f;
     QVERIFY(f.w().askSave()); // nothing unsaved: no question
     QVERIFY(f.asked.isEmpty());
-    f.w().commit(oneClip(), QStringLiteral("Edit"));
+    f.w().undoArea()->commit(oneClip(), QStringLiteral("Edit"));
     f.answers = {answer};
     f.saveAnswer = f.dir.path() + QStringLiteral("/asked.jorvedit");
     QCOMPARE(f.w().askSave(), goesOn);
@@ -183,7 +183,7 @@ void TstWindowProjects::saveQuestion()
     QCOMPARE(f.asked.at(0).title, QStringLiteral("JORV Editor"));
     QCOMPARE(f.asked.at(0).text, QStringLiteral("Save the changes to this project?"));
     QCOMPARE(QFile::exists(f.saveAnswer), written);
-    QCOMPARE(f.w().isModified(), !written);
+    QCOMPARE(f.w().undoArea()->isModified(), !written);
 }
 
 void TstWindowProjects::sequences()
@@ -191,48 +191,48 @@ void TstWindowProjects::sequences()
     WindowFixture f;
     QStringList names;
     answerText(f, &names);
-    f.w().commit(oneClip(), QStringLiteral("Start"));
-    const int32_t first = f.w().project().sequenceId;
+    f.w().undoArea()->commit(oneClip(), QStringLiteral("Start"));
+    const int32_t first = f.w().undoArea()->project().sequenceId;
     // The only sequence is the one refusal.
     f.w().deleteSequence();
     QCOMPARE(f.w().statusText(), QStringLiteral("The only sequence cannot be deleted"));
-    QCOMPARE(f.w().project().sequenceList().size(), 1);
+    QCOMPARE(f.w().undoArea()->project().sequenceList().size(), 1);
 
-    const int steps = f.w().history().undoCount();
+    const int steps = f.w().undoArea()->history().undoCount();
     names = {QStringLiteral("Trailer")};
     f.w().newSequence();
-    QCOMPARE(f.w().project().sequenceList().size(), 2);
-    QCOMPARE(f.w().project().sequenceName, QStringLiteral("Trailer"));
-    QVERIFY(f.w().project().clips.isEmpty());
-    QCOMPARE(f.w().history().undoCount(), steps + 1);
+    QCOMPARE(f.w().undoArea()->project().sequenceList().size(), 2);
+    QCOMPARE(f.w().undoArea()->project().sequenceName, QStringLiteral("Trailer"));
+    QVERIFY(f.w().undoArea()->project().clips.isEmpty());
+    QCOMPARE(f.w().undoArea()->history().undoCount(), steps + 1);
     // Cancelled: nothing.
     f.w().newSequence();
-    QCOMPARE(f.w().project().sequenceList().size(), 2);
+    QCOMPARE(f.w().undoArea()->project().sequenceList().size(), 2);
 
     // A double-click on the sequence's tab renames it.
     names = {QStringLiteral("Teaser")};
     emit f.w().sequenceTabs()->tabBarDoubleClicked(f.w().sequenceTabs()->currentIndex());
-    QCOMPARE(f.w().project().sequenceName, QStringLiteral("Teaser"));
-    QCOMPARE(f.w().history().undoCount(), steps + 2);
+    QCOMPARE(f.w().undoArea()->project().sequenceName, QStringLiteral("Teaser"));
+    QCOMPARE(f.w().undoArea()->history().undoCount(), steps + 2);
 
     f.w().openSequence(first, 0);
-    QCOMPARE(f.w().project().sequenceId, first);
-    QCOMPARE(f.w().project().clips.size(), 1);
-    f.w().openSequenceAt(f.w().project().sequenceList().at(1).id, 5);
-    QCOMPARE(f.w().project().sequenceName, QStringLiteral("Teaser"));
+    QCOMPARE(f.w().undoArea()->project().sequenceId, first);
+    QCOMPARE(f.w().undoArea()->project().clips.size(), 1);
+    f.w().openSequenceAt(f.w().undoArea()->project().sequenceList().at(1).id, 5);
+    QCOMPARE(f.w().undoArea()->project().sequenceName, QStringLiteral("Teaser"));
 
     f.answers = {QMessageBox::No};
     f.w().runCommand(QStringLiteral("deleteSequence"));
-    QCOMPARE(f.w().project().sequenceList().size(), 2);
+    QCOMPARE(f.w().undoArea()->project().sequenceList().size(), 2);
     f.answers = {QMessageBox::Yes};
     f.w().deleteSequence();
     QCOMPARE(f.asked.constLast().title, QStringLiteral("Delete sequence"));
-    QCOMPARE(f.w().project().sequenceList().size(), 1);
-    QCOMPARE(f.w().project().sequenceId, first);
+    QCOMPARE(f.w().undoArea()->project().sequenceList().size(), 1);
+    QCOMPARE(f.w().undoArea()->project().sequenceId, first);
     QString why;
-    QVERIFY2(f.w().project().checkConsistency(&why), qPrintable(why));
-    f.w().undo();
-    QCOMPARE(f.w().project().sequenceList().size(), 2);
+    QVERIFY2(f.w().undoArea()->project().checkConsistency(&why), qPrintable(why));
+    f.w().undoArea()->undo();
+    QCOMPARE(f.w().undoArea()->project().sequenceList().size(), 2);
 }
 
 void TstWindowProjects::nesting()
@@ -240,33 +240,33 @@ void TstWindowProjects::nesting()
     WindowFixture f;
     QStringList names;
     answerText(f, &names);
-    f.w().commit(oneClip(), QStringLiteral("Start"));
+    f.w().undoArea()->commit(oneClip(), QStringLiteral("Start"));
     f.w().nestIntoNewSequence();
     QCOMPARE(f.w().statusText(), QStringLiteral("Select the clips to nest"));
-    const int32_t clip = f.w().project().clips.first().id;
+    const int32_t clip = f.w().undoArea()->project().clips.first().id;
     f.w().timeline()->setSelection({clip});
     names = {QStringLiteral("Inner")};
-    const int steps = f.w().history().undoCount();
+    const int steps = f.w().undoArea()->history().undoCount();
     f.w().runCommand(QStringLiteral("nest"));
-    QCOMPARE(f.w().history().undoCount(), steps + 1);
-    QCOMPARE(f.w().project().sequenceList().size(), 2);
-    QVERIFY(!f.w().project().clip(clip));
-    QCOMPARE(f.w().project().clips.size(), 1);
-    const Media *nested = f.w().project().mediaById(f.w().project().clips.first().media);
+    QCOMPARE(f.w().undoArea()->history().undoCount(), steps + 1);
+    QCOMPARE(f.w().undoArea()->project().sequenceList().size(), 2);
+    QVERIFY(!f.w().undoArea()->project().clip(clip));
+    QCOMPARE(f.w().undoArea()->project().clips.size(), 1);
+    const Media *nested = f.w().undoArea()->project().mediaById(f.w().undoArea()->project().clips.first().media);
     QVERIFY(nested && nested->generator == QLatin1String("sequence"));
-    QCOMPARE(f.w().project().sequenceNameOf(nested->sequence), QStringLiteral("Inner"));
+    QCOMPARE(f.w().undoArea()->project().sequenceNameOf(nested->sequence), QStringLiteral("Inner"));
     // A sequence is never placed inside itself.
-    const int32_t open = f.w().project().sequenceId;
+    const int32_t open = f.w().undoArea()->project().sequenceId;
     const int32_t selfMedia = [&] {
-        Project copy = f.w().project();
+        Project copy = f.w().undoArea()->project();
         const int32_t id = copy.sequenceMedia(open);
-        f.w().commit(copy, QStringLiteral("Media"));
+        f.w().undoArea()->commit(copy, QStringLiteral("Media"));
         return id;
     }();
-    const int before = f.w().history().undoCount();
+    const int before = f.w().undoArea()->history().undoCount();
     f.w().placeMedia(selfMedia, 0, V1);
     QCOMPARE(f.w().statusText(), QStringLiteral("A sequence cannot be put inside itself"));
-    QCOMPARE(f.w().history().undoCount(), before);
+    QCOMPARE(f.w().undoArea()->history().undoCount(), before);
 }
 
 QTEST_MAIN(TstWindowProjects)

@@ -1,0 +1,189 @@
+// The commit: every change of the project becomes one undo step here.
+#include "editor/ui/undoarea.h"
+
+#include "editor/model/editorcontext.h"
+
+#include <QElapsedTimer>
+
+#include <algorithm>
+
+namespace editor {
+
+UndoArea::UndoArea(Services services, Host host)
+    : m_services(services),
+      m_host(std::move(host))
+{
+}
+
+qint64 UndoArea::clockMs() const
+{
+    if (m_services.context->windowClock())
+        return m_services.context->windowClock()();
+    static QElapsedTimer clock;
+    if (!clock.isValid())
+        clock.start();
+    return clock.elapsed();
+}
+
+bool UndoArea::refusedByLock(const Project &next)
+{
+    if (!m_timelineLock || m_project.sameCut(next))
+        return false;
+    m_host.showStatus(tr("The timeline is locked; unlock it to change the cut"));
+    m_host.projectChanged();
+    return true;
+}
+
+Project UndoArea::withGapsClosed(const Project &next) const
+{
+    Project copy = next;
+    if (m_magnetic)
+        copy.closeGaps();
+    return copy;
+}
+
+void UndoArea::commit(const Project &next, const QString &what)
+{
+    if (!m_host.canEdit() || refusedByLock(next))
+        return;
+    Project working = withGapsClosed(next);
+    m_mergeKey.clear();
+    m_history.pushUndo(m_project);
+    if (m_commitCounter >= 0)
+        ++m_commitCounter;
+    m_history.clearRedo();
+    m_project = std::move(working);
+    m_host.updateTitle(true);
+    m_host.projectChanged();
+    m_host.showStatus(what);
+    m_host.log(what);
+}
+
+void UndoArea::commitMerged(const Project &next, const QString &what, const QString &mergeKey)
+{
+    if (!m_host.canEdit())
+        return;
+    const qint64 now = clockMs();
+    const bool merge = !mergeKey.isEmpty() && mergeKey == m_mergeKey && m_mergeStart >= 0
+        && (now - m_mergeStart < kMergeMs || mergeKey == m_heldMergeKey) && m_history.undoCount() > 0;
+    if (merge) {
+        if (!refusedByLock(next)) {
+            m_project = withGapsClosed(next);
+            m_host.updateTitle(true);
+            m_host.projectChanged();
+        }
+    } else {
+        commit(next, what);
+        m_mergeKey = mergeKey;
+    }
+    m_mergeStart = now;
+}
+
+void UndoArea::holdMerge(const QString &mergeKey)
+{
+    // A new drag never folds into the one before it.
+    if (!mergeKey.isEmpty())
+        m_mergeKey.clear();
+    m_heldMergeKey = mergeKey;
+}
+
+void UndoArea::dropMerged(const QString &mergeKey)
+{
+    m_heldMergeKey.clear();
+    if (mergeKey.isEmpty() || mergeKey != m_mergeKey || m_history.undoCount() == 0)
+        return;
+    m_mergeKey.clear();
+    const int32_t open = m_project.sequenceId;
+    m_project = m_history.takeUndo();
+    reopenSequence(m_project, open);
+    m_host.updateTitle(true);
+    m_host.projectChanged();
+}
+
+void UndoArea::reopenSequence(Project &restored, int32_t sequenceId) const
+{
+    if (restored.sequenceId != sequenceId)
+        restored.openSequence(sequenceId);
+}
+
+void UndoArea::undo()
+{
+    if (m_history.undoCount() == 0 || !m_host.canEdit())
+        return;
+    m_mergeKey.clear();
+    m_history.pushRedo(m_project);
+    const int32_t open = m_project.sequenceId;
+    m_project = m_history.takeUndo();
+    reopenSequence(m_project, open);
+    m_host.updateTitle(true);
+    m_host.projectChanged();
+    m_host.showStatus(tr("Undone"));
+}
+
+void UndoArea::redo()
+{
+    if (m_history.redoCount() == 0 || !m_host.canEdit())
+        return;
+    const int32_t open = m_project.sequenceId;
+    // Redo entries come only from undo, so this cannot pass the limit.
+    m_history.pushUndo(m_project);
+    m_project = m_history.takeRedo();
+    reopenSequence(m_project, open);
+    m_host.updateTitle(true);
+    m_host.projectChanged();
+    m_host.showStatus(tr("Redone"));
+}
+
+void UndoArea::beginAssistantRequest()
+{
+    if (!m_host.canEdit())
+        return;
+    m_assistantBaseline = m_project;
+    m_commitCounter = 0;
+}
+
+void UndoArea::endAssistantRequest(const QString &request, bool keep)
+{
+    const int count = m_commitCounter;
+    m_commitCounter = -1;
+    if (count <= 0)
+        return;
+    m_history.dropUndo(count);
+    m_mergeKey.clear();
+    if (keep) {
+        m_history.pushUndo(m_assistantBaseline);
+        const QString text = tr("Assistant: %1").arg(request.left(60));
+        m_host.showStatus(text);
+        m_host.log(text);
+        return;
+    }
+    const int32_t open = m_project.sequenceId;
+    m_project = m_assistantBaseline;
+    reopenSequence(m_project, open);
+    m_host.updateTitle(true);
+    m_host.projectChanged();
+    m_host.showStatus(tr("The assistant's changes were taken back"));
+}
+
+void UndoArea::replace(const Project &project)
+{
+    m_project = project;
+    m_history.clear();
+    m_mergeKey.clear();
+}
+
+void UndoArea::showInstead(const Project &project)
+{
+    m_project = project;
+    m_mergeKey.clear();
+}
+
+void UndoArea::setProxy(int mediaId, const QString &path)
+{
+    for (Media &m : m_project.media)
+        if (m.id == mediaId)
+            m.proxy = path;
+    m_history.setProxy(mediaId, path);
+}
+
+} // namespace editor

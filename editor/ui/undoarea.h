@@ -1,0 +1,99 @@
+#pragma once
+
+#include "editor/model/project.h"
+#include "editor/ui/undohistory.h"
+
+#include <QCoreApplication>
+#include <QString>
+
+#include <functional>
+
+namespace editor {
+
+class EditorContext;
+
+// The undo commit: the current project, its undo history, the merge keys
+// that fold a quick run of edits into one step and the modified flag.
+// Panels never change the project: they send a changed copy and it becomes
+// current here as one undo step (commit, commitMerged).
+class UndoArea
+{
+    // The texts keep the window's translation context, so translations made
+    // for the window still apply.
+    Q_DECLARE_TR_FUNCTIONS(editor::EditorWindow)
+public:
+    static constexpr int kMergeMs = 1500;
+
+    // Not owned; the window's context, for its clock.
+    struct Services
+    {
+        const EditorContext *context = nullptr;
+    };
+    // What a step needs of the shell: the team's edit gate, the title, the
+    // panels' refresh, the notice and the team's log.
+    struct Host
+    {
+        std::function<bool()> canEdit;
+        std::function<void(bool)> updateTitle;
+        std::function<void()> projectChanged;
+        std::function<void(const QString &)> showStatus;
+        std::function<void(const QString &)> log;
+    };
+
+    UndoArea(Services services, Host host);
+
+    const Project &project() const { return m_project; }
+    const UndoHistory &history() const { return m_history; }
+    const QString &mergeKey() const { return m_mergeKey; }
+    bool isModified() const { return m_modified; }
+    void setModified(bool modified) { m_modified = modified; }
+    // Magnetic: every step closes the gaps. Locked: no step may change the cut.
+    bool isMagnetic() const { return m_magnetic; }
+    void setMagnetic(bool on) { m_magnetic = on; }
+    bool isTimelineLocked() const { return m_timelineLock; }
+    void setTimelineLocked(bool on) { m_timelineLock = on; }
+
+    void commit(const Project &next, const QString &what);
+    void commitMerged(const Project &next, const QString &what, const QString &mergeKey);
+    // A monitor drag holds its merge key while the button is down (empty:
+    // none), so a drag that rests still stays one step.
+    void holdMerge(const QString &mergeKey);
+    // Takes back the step made under that key by the drag being cancelled,
+    // without a redo entry; nothing when the drag made none.
+    void dropMerged(const QString &mergeKey);
+    // The next merged commit under that key folds into the last step.
+    void setMergeKey(const QString &mergeKey) { m_mergeKey = mergeKey; }
+    void undo();
+    void redo();
+    // The assistant's request as one undo step.
+    void beginAssistantRequest();
+    void endAssistantRequest(const QString &request, bool keep);
+
+    // A project read from a file: no history, nothing to merge with.
+    void replace(const Project &project);
+    // The same project seen otherwise (another open sequence): no step.
+    void showInstead(const Project &project);
+    // A made proxy belongs to the media in every step, not to one step.
+    void setProxy(int mediaId, const QString &path);
+
+private:
+    qint64 clockMs() const;
+    bool refusedByLock(const Project &next);
+    Project withGapsClosed(const Project &next) const;
+    void reopenSequence(Project &restored, int32_t sequenceId) const;
+
+    Services m_services;
+    Host m_host;
+    Project m_project;
+    UndoHistory m_history;
+    bool m_modified = false;
+    bool m_magnetic = false;
+    bool m_timelineLock = false;
+    QString m_mergeKey;
+    QString m_heldMergeKey;
+    qint64 m_mergeStart = -1;
+    int32_t m_commitCounter = -1;
+    Project m_assistantBaseline;
+};
+
+} // namespace editor
