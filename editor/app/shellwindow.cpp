@@ -98,9 +98,9 @@ int runWindow(QApplication &app, const EditorCommandLine &cl, const QString &dat
     }
     const QStringList files = cl.files();
     if (!files.isEmpty())
-        w->openProject(files.constFirst());
+        w->filesArea()->openProject(files.constFirst());
     else if (!grab && !cl.isSet("marketplace"))
-        QTimer::singleShot(0, w, &EditorWindow::recoverAutosave);
+        QTimer::singleShot(0, w, [w] { w->filesArea()->recoverAutosave(); });
     if (grab) {
         if (cl.isSet("select") || cl.isSet("at")) {
             const QString select = cl.value("select");

@@ -148,10 +148,10 @@ void EditorWindow::markCommand(bool in)
 
 void EditorWindow::newProject()
 {
-    if (!askSave())
+    if (!m_files->askSave())
         return;
     m_programMonitor->player()->stop();
-    replaceProject(Project(), QString());
+    m_files->replaceProject(Project(), QString());
     m_sourceMonitor->showMedia(nullptr, project(), 0);
     m_programMonitor->player()->seek(0);
 }

@@ -77,6 +77,20 @@ EditorWindow::EditorWindow(const QString &dataFolder, std::shared_ptr<const Edit
                                                        [this] { projectChanged(); },
                                                        [this](const QString &text) { showStatus(text); },
                                                        [this](const QString &text) { m_team->log(text); }});
+    FilesArea::Host files;
+    files.ask = [this](const QString &title, const QString &text, int buttons, int defaultButton) {
+        return ask(title, text, buttons, defaultButton);
+    };
+    files.showStatus = [this](const QString &text) { showStatus(text); };
+    files.updateTitle = [this](bool modified) { updateTitle(modified); };
+    files.projectChanged = [this] { projectChanged(); };
+    files.leaveProject = [this] {
+        m_timeline->setSelection({});
+        m_programMonitor->player()->stop();
+    };
+    m_files =
+        std::make_unique<FilesArea>(FilesArea::Services{this, m_context.get(), &m_settings, m_undo.get(), m_dataFolder},
+                                    std::move(files));
     m_undo->setMagnetic(m_settings.value(QStringLiteral("timeline/magnetic"), false).toBool());
 
     m_mediaCache = new MediaCache(this);
@@ -246,8 +260,8 @@ EditorWindow::EditorWindow(const QString &dataFolder, std::shared_ptr<const Edit
         m_statusLabel->setToolTip(QString());
     });
     auto *autosaveTimer = new QTimer(this);
-    connect(autosaveTimer, &QTimer::timeout, this, &EditorWindow::autosave);
-    autosaveTimer->start(kAutosaveMs);
+    connect(autosaveTimer, &QTimer::timeout, this, [this] { m_files->autosave(); });
+    autosaveTimer->start(FilesArea::kAutosaveMs);
     applyPerformanceSettings();
     auto *diskTimer = new QTimer(this);
     connect(diskTimer, &QTimer::timeout, this, &EditorWindow::warnLowDiskSpace);

@@ -6,6 +6,7 @@
 #include "editor/ui/commands/commandtargets.h"
 #include "editor/ui/commands/timelinecommandtable.h"
 #include "editor/ui/editorcommand.h"
+#include "editor/ui/filesarea.h"
 #include "editor/ui/generatedclips.h"
 #include "editor/ui/settingswindow.h"
 #include "editor/ui/undoarea.h"
@@ -88,7 +89,6 @@ class EditorWindow : public QMainWindow, public SettingsHost
     Q_OBJECT
 public:
     static constexpr int kStatusMs = 5000;
-    static constexpr int kAutosaveMs = 60000;
     static constexpr int kScopeSoundMs = 60;
     static constexpr int kStateVersion = 3;
     static constexpr int kRenderRestartMs = 3000;
@@ -101,9 +101,10 @@ public:
     // -- areas --
     // The project, its undo history and the commit every edit goes through.
     UndoArea *undoArea() const { return m_undo.get(); }
+    // The project's file, the recent files and the autosave.
+    FilesArea *filesArea() const { return m_files.get(); }
 
     // -- project and undo --
-    const QString &filePath() const { return m_filePath; }
     bool isMagnetic() const override { return m_undo->isMagnetic(); }
     // The edit gate of team work; a refusal says why and shows the project again.
     bool canEdit();
@@ -115,14 +116,6 @@ public:
     QString statusText() const;
     void updateTitle(bool modified);
     void projectChanged();
-    bool askSave();
-    bool save();
-    bool saveAs();
-    bool openProject(const QString &path);
-    void recoverAutosave();
-    void autosave();
-    QString autosavePath() const;
-    void recentMenu(QMenu *menu);
     void removeMedia(int mediaId);
     void requestProxy(int mediaId, bool make);
     void proxyFinished(int mediaId, const QString &path, bool ok, const QString &message);
@@ -378,8 +371,6 @@ public:
     void duplicateSequence();
     void makeCompoundClip();
     void openSequenceAt(int sequenceId, qint64 frame) { openSequence(sequenceId, frame); }
-    // Design code, scene, effect pack and text design files.
-    static bool isDesignFile(const QString &path);
     // The transition goes onto the first selected picture clip, else the one
     // under the playhead on the last video track; its dialog comes later.
     void putTransitionOnClip(const QString &id);
@@ -477,8 +468,6 @@ private:
         };
     }
     int ask(const QString &title, const QString &text, int buttons, int defaultButton);
-    void replaceProject(const Project &project, const QString &path);
-    void rememberRecent(const QString &path);
     QWidget *buildHeaderBar();
     QWidget *buildTimelineBar();
     QWidget *buildToolRail();
@@ -515,6 +504,7 @@ private:
 
     std::shared_ptr<const EditorContext> m_context;
     std::unique_ptr<UndoArea> m_undo;
+    std::unique_ptr<FilesArea> m_files;
     QList<QDockWidget *> m_foldList;
     AssistantPanel *m_assistant = nullptr;
     QDockWidget *m_assistantDock = nullptr;
@@ -522,7 +512,6 @@ private:
     QString m_dataFolder;
     QJsonObject m_pendingDesign;
     QSettings m_settings;
-    QString m_filePath;
     bool m_libraryUsedQuietly = false;
     bool m_sourceActive = false;
     MediaCache *m_mediaCache = nullptr;

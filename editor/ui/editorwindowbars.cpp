@@ -293,9 +293,9 @@ void EditorWindow::buildProjectMenu(QMenu *menu)
     add("newProject", tr("New project"), "Ctrl+N", [this] { newProject(); }, "");
     add("open", tr("Open..."), "Ctrl+O", [this] { openProjectDialog(); }, "folder");
     QMenu *recent = menu->addMenu(tr("Recent"));
-    connect(recent, &QMenu::aboutToShow, this, [this, recent] { recentMenu(recent); });
-    add("save", tr("Save"), "Ctrl+S", [this] { save(); }, "");
-    add("saveAs", tr("Save as..."), "Ctrl+Shift+S", [this] { saveAs(); }, "");
+    connect(recent, &QMenu::aboutToShow, this, [this, recent] { m_files->recentMenu(recent); });
+    add("save", tr("Save"), "Ctrl+S", [this] { m_files->save(); }, "");
+    add("saveAs", tr("Save as..."), "Ctrl+Shift+S", [this] { m_files->saveAs(); }, "");
     menu->addSeparator();
     add("import", tr("Import media..."), "Ctrl+I", [this] { importMediaDialog(); }, "import");
     add("export", tr("Export..."), "Ctrl+E", [this] { openRenderDialog(QString()); }, "export");

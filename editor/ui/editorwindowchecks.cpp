@@ -36,7 +36,7 @@ void EditorWindow::warnLowDiskSpace()
     if (!m_context)
         return;
     const QString exportPath = m_settings.value(QStringLiteral("lastExportFolder")).toString() + QStringLiteral("/x");
-    const QList<FolderSpace> entries = folderSizes(m_context->performance(), m_filePath, exportPath);
+    const QList<FolderSpace> entries = folderSizes(m_context->performance(), m_files->filePath(), exportPath);
     const auto low = std::find_if(entries.cbegin(), entries.cend(), [](const FolderSpace &e) { return e.low; });
     if (low == entries.cend())
         return;

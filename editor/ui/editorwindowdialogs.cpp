@@ -41,7 +41,7 @@ QString EditorWindow::importFilters()
 
 void EditorWindow::openProjectDialog()
 {
-    if (!askSave())
+    if (!m_files->askSave())
         return;
     const QStringList chosen =
         chooseFiles(tr("Open project"), m_settings.value(QStringLiteral("lastProjectFolder")).toString(),
@@ -49,7 +49,7 @@ void EditorWindow::openProjectDialog()
                         + QStringLiteral(" (*.jorvedit *.jvbps *.jvcode *.jvpxf *.jvscene);;JORV Editor (*.jorvedit)"),
                     false);
     if (!chosen.isEmpty())
-        openProject(chosen.constFirst());
+        m_files->openProject(chosen.constFirst());
 }
 
 void EditorWindow::importMediaDialog()

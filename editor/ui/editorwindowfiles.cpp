@@ -1,4 +1,4 @@
-// Notices, project files, the autosave and closing.
+// Notices, the title, closing, the render queue, updates and team work.
 #include "editor/ui/editorwindow.h"
 
 #include "editor/app/updater.h"
@@ -42,14 +42,14 @@
 namespace editor {
 
 namespace {
-constexpr int kRecentLimit = 10;
 const char kProgramVersion[] = "0.2.0";
 } // namespace
 
 void EditorWindow::updateTitle(bool modified)
 {
     m_undo->setModified(modified);
-    const QString name = m_filePath.isEmpty() ? tr("Untitled") : QFileInfo(m_filePath).completeBaseName();
+    const QString name =
+        m_files->filePath().isEmpty() ? tr("Untitled") : QFileInfo(m_files->filePath()).completeBaseName();
     m_titleLabel->setText(modified ? name + QStringLiteral(" \u2022") : name);
     setWindowTitle(name + (modified ? QStringLiteral(" *") : QString()) + QStringLiteral(" \u2014 JORV Editor"));
 }
@@ -74,8 +74,7 @@ void EditorWindow::projectChanged()
     m_rundown->setProject(project());
     m_threeD->setState(project(), m_timeline->selection(), m_timeline->playhead());
     m_mediaLibrary->setProject(project());
-    m_backgroundRenderer->setProject(project(),
-                                     m_filePath.isEmpty() ? QString() : QFileInfo(m_filePath).absolutePath());
+    m_backgroundRenderer->setProject(project(), m_files->projectFolder());
     m_undoButton->setEnabled(m_undo->history().undoCount() > 0);
     m_redoButton->setEnabled(m_undo->history().redoCount() > 0);
     m_formatLabel->setText(QStringLiteral("%1 \u00d7 %2   %3 fps   %4")
@@ -87,116 +86,9 @@ void EditorWindow::projectChanged()
     updateTitle(m_undo->isModified());
 }
 
-bool EditorWindow::askSave()
-{
-    if (!m_undo->isModified())
-        return true;
-    const int answer = ask(QStringLiteral("JORV Editor"), tr("Save the changes to this project?"),
-                           QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save);
-    if (answer == QMessageBox::Save)
-        return save();
-    return answer == QMessageBox::Discard;
-}
-
-bool EditorWindow::save()
-{
-    if (m_filePath.isEmpty())
-        return saveAs();
-    QString why;
-    if (!writeProjectFile(m_filePath, project(), why)) {
-        showStatus(tr("The project could not be saved to %1.").arg(QDir::toNativeSeparators(m_filePath)));
-        return false;
-    }
-    rememberRecent(m_filePath);
-    updateTitle(false);
-    showStatus(tr("Saved the project"));
-    return true;
-}
-
-bool EditorWindow::saveAs()
-{
-    const QString folder = m_settings.value(QStringLiteral("lastProjectFolder"), QDir::homePath()).toString();
-    const QString caption = tr("Save project");
-    const QString filter = tr("JORV Editor (*.jorvedit)");
-    QString path = m_context->saveFileChooser() ? m_context->saveFileChooser()(this, caption, folder, filter)
-                                                : QFileDialog::getSaveFileName(this, caption, folder, filter);
-    if (path.isEmpty())
-        return false;
-    if (QFileInfo(path).suffix().isEmpty())
-        path += QStringLiteral(".jorvedit");
-    m_settings.setValue(QStringLiteral("lastProjectFolder"), QFileInfo(path).absolutePath());
-    const QString before = m_filePath;
-    m_filePath = path;
-    if (save())
-        return true;
-    m_filePath = before;
-    return false;
-}
-
-void EditorWindow::replaceProject(const Project &project, const QString &path)
-{
-    m_undo->replace(project);
-    m_filePath = path;
-    m_timeline->setSelection({});
-    m_programMonitor->player()->stop();
-    updateTitle(false);
-    projectChanged();
-}
-
-void EditorWindow::rememberRecent(const QString &path)
-{
-    QStringList recent = m_settings.value(QStringLiteral("recent")).toStringList();
-    recent.removeAll(path);
-    recent.prepend(path);
-    while (recent.size() > kRecentLimit)
-        recent.removeLast();
-    m_settings.setValue(QStringLiteral("recent"), recent);
-}
-
-QString EditorWindow::autosavePath() const
-{
-    return m_dataFolder + QStringLiteral("/autosave.jorvedit");
-}
-
-void EditorWindow::recoverAutosave()
-{
-    if (!QFileInfo::exists(autosavePath()))
-        return;
-    const int answer =
-        ask(QStringLiteral("JORV Editor"), tr("The editor closed without saving last time. Recover that project?"),
-            QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton);
-    if (answer != QMessageBox::Yes) {
-        QFile::remove(autosavePath());
-        return;
-    }
-    Project recovered;
-    QString why;
-    if (!readProjectFile(autosavePath(), recovered, why)) {
-        showStatus(tr("The project could not be opened: %1").arg(why));
-        return;
-    }
-    replaceProject(recovered, m_settings.value(QStringLiteral("autosave/path")).toString());
-    updateTitle(true);
-}
-
-void EditorWindow::autosave()
-{
-    if (!m_undo->isModified())
-        return;
-    // Written whole beside the old copy and swapped in only when complete,
-    // so a crash mid-write keeps the last recovery copy and its path.
-    QSaveFile file(autosavePath());
-    if (!file.open(QIODevice::WriteOnly))
-        return;
-    file.write(project().writeDocument());
-    if (!file.commit())
-        return;
-    m_settings.setValue(QStringLiteral("autosave/path"), m_filePath);
-}
-
 void EditorWindow::closeEvent(QCloseEvent *event)
 {
-    if (!askSave()) {
+    if (!m_files->askSave()) {
         event->ignore();
         return;
     }
@@ -213,22 +105,8 @@ void EditorWindow::closeEvent(QCloseEvent *event)
     }
     m_programMonitor->player()->stop();
     m_sourceMonitor->player()->stop();
-    QFile::remove(autosavePath());
+    QFile::remove(m_files->autosavePath());
     event->accept();
-}
-
-void EditorWindow::recentMenu(QMenu *menu)
-{
-    menu->clear();
-    const QStringList recent = m_settings.value(QStringLiteral("recent")).toStringList();
-    for (const QString &path : recent) {
-        menu->addAction(QDir::toNativeSeparators(path), this, [this, path] {
-            if (askSave())
-                openProject(path);
-        });
-    }
-    if (recent.isEmpty())
-        menu->addAction(tr("Nothing yet"))->setEnabled(false);
 }
 
 void EditorWindow::removeMedia(int mediaId)
@@ -254,7 +132,7 @@ void EditorWindow::restoreRenderQueue()
         m_renderQueue = new RenderQueue(m_dataFolder + QStringLiteral("/render-queue.json"), this);
         ExportServices services;
         services.context = m_context;
-        services.mediaFolder = m_filePath.isEmpty() ? QString() : QFileInfo(m_filePath).absolutePath();
+        services.mediaFolder = m_files->projectFolder();
         m_renderQueue->setServices(services);
         connect(m_renderQueue, &RenderQueue::jobFinished, this, &EditorWindow::renderFinished);
         connect(m_renderQueue, &RenderQueue::allDone, this, &EditorWindow::renderQueueDone);
@@ -380,11 +258,11 @@ bool EditorWindow::requireClip(const Clip *clip)
 
 void EditorWindow::startTeamWork()
 {
-    if (m_filePath.isEmpty() && !saveAs())
+    if (m_files->filePath().isEmpty() && !m_files->saveAs())
         return;
-    if (m_undo->isModified() && !save())
+    if (m_undo->isModified() && !m_files->save())
         return;
-    if (m_team->startTeam(m_filePath))
+    if (m_team->startTeam(m_files->filePath()))
         showStatus(
             tr("Team work started: you are the owner. Others join by opening this project from the shared folder."));
     else
@@ -403,7 +281,7 @@ void EditorWindow::letOthersEdit()
     if (m_undo->isModified()) {
         const int answer = ask(tr("Let others edit"), tr("Save your changes first?"),
                                QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton);
-        if (answer == QMessageBox::Yes && !save())
+        if (answer == QMessageBox::Yes && !m_files->save())
             return;
     }
     m_team->stopEditing();

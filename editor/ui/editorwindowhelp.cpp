@@ -77,7 +77,7 @@ void EditorWindow::showAbout()
 
 void EditorWindow::showSystemRequirements()
 {
-    const QString folder = m_filePath.isEmpty() ? m_dataFolder : QFileInfo(m_filePath).absolutePath();
+    const QString folder = m_files->filePath().isEmpty() ? m_dataFolder : QFileInfo(m_files->filePath()).absolutePath();
     SystemRequirementsDialog dialog(measureMachine(folder), this);
     dialog.exec();
 }

@@ -108,7 +108,7 @@ QList<int> EditorWindow::importFiles(const QStringList &paths)
     QList<MediaInfo> infos;
     infos.reserve(paths.size());
     for (const QString &path : paths) {
-        if (isDesignFile(path)) {
+        if (FilesArea::isDesignFile(path)) {
             showStatus(tr("%1 cannot be opened in this build of the editor yet").arg(QFileInfo(path).fileName()));
             continue;
         }
@@ -247,7 +247,7 @@ void EditorWindow::updateMonitorTools()
             single = c->id;
     }
     m_programMonitor->transformHandles()->setClip(project(), single, m_timeline->playhead());
-    const QString folder = m_filePath.isEmpty() ? QString() : QFileInfo(m_filePath).absolutePath();
+    const QString folder = m_files->projectFolder();
     m_effectControls->setMediaFolder(folder);
     if (FrameStrip *strip = m_programMonitor->frameStrip()) {
         strip->setMediaFolder(folder);

@@ -214,7 +214,7 @@ void EditorWindow::makeProxies(const QList<int> &mediaIds)
         showStatus(tr("There is no footage to make proxies of"));
         return;
     }
-    m_proxyMaker->make(footage, project().fps, m_filePath, m_dataFolder);
+    m_proxyMaker->make(footage, project().fps, m_files->filePath(), m_dataFolder);
     showStatus(tr("Making %n proxy file(s) in the background", nullptr, int(footage.size())));
 }
 
@@ -265,15 +265,15 @@ void EditorWindow::openMarketplace()
 
 bool EditorWindow::reloadTeamProject(const QString &notice)
 {
-    if (m_filePath.isEmpty() || m_undo->isModified())
+    if (m_files->filePath().isEmpty() || m_undo->isModified())
         return false;
     Project read;
     QString why;
-    if (!readProjectFile(m_filePath, read, why))
+    if (!readProjectFile(m_files->filePath(), read, why))
         return false;
     read.openSequence(project().sequenceId);
     const qint64 at = std::min<qint64>(m_timeline->playhead(), read.endFrame());
-    replaceProject(read, m_filePath);
+    m_files->replaceProject(read, m_files->filePath());
     m_programMonitor->player()->seek(std::max<qint64>(0, at));
     m_timeline->setPlayhead(std::max<qint64>(0, at), false);
     showStatus(notice);
@@ -315,7 +315,7 @@ QString EditorWindow::lastExportFolder() const
 
 QString EditorWindow::projectBaseName() const
 {
-    return m_filePath.isEmpty() ? tr("Untitled") : QFileInfo(m_filePath).completeBaseName();
+    return m_files->filePath().isEmpty() ? tr("Untitled") : QFileInfo(m_files->filePath()).completeBaseName();
 }
 
 void EditorWindow::makeReviewCopy(const QString &versionLabel)
@@ -356,7 +356,7 @@ void EditorWindow::makeReviewCopy(const QString &versionLabel)
     m_reviewExporter = new Exporter(this);
     ExportServices services;
     services.context = m_context;
-    services.mediaFolder = m_filePath.isEmpty() ? QString() : QFileInfo(m_filePath).absolutePath();
+    services.mediaFolder = m_files->projectFolder();
     m_reviewExporter->setServices(services);
     m_reviewProgress = new QProgressDialog(tr("Making the review copy..."), tr("Cancel"), 0, 1000, this);
     m_reviewProgress->setWindowModality(Qt::WindowModal);
@@ -415,8 +415,8 @@ void EditorWindow::handOver()
                                QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
         == QMessageBox::Yes;
     m_programMonitor->player()->stop();
-    const QString name = m_filePath.isEmpty() ? QCoreApplication::translate("editor::Team", "Project")
-                                              : QFileInfo(m_filePath).completeBaseName();
+    const QString name = m_files->filePath().isEmpty() ? QCoreApplication::translate("editor::Team", "Project")
+                                                       : QFileInfo(m_files->filePath()).completeBaseName();
     const QString destination = folder + QLatin1Char('/') + name;
     QProgressDialog progress(tr("Handing the project over..."), tr("Stop"), 0,
                              std::max<int>(1, int(project().media.size())), this);
@@ -424,7 +424,7 @@ void EditorWindow::handOver()
     progress.setMinimumDuration(300);
     QString written;
     QString why;
-    m_team->setProject(m_filePath);
+    m_team->setProject(m_files->filePath());
     const bool done = m_team->handOver(project(), destination, recipient, note, copyMedia, &written, &why,
                                        [&progress](int step, int) {
                                            progress.setValue(step);
@@ -459,7 +459,7 @@ void EditorWindow::openRenderDialog(const QString &presetId)
     auto *dialog = new RenderDialog(project(), name, output, &m_settings, m_renderQueue, this);
     ExportServices services;
     services.context = m_context;
-    services.mediaFolder = m_filePath.isEmpty() ? QString() : QFileInfo(m_filePath).absolutePath();
+    services.mediaFolder = m_files->projectFolder();
     dialog->setServices(services);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     if (!presetId.isEmpty())
@@ -485,11 +485,12 @@ void EditorWindow::openExportDialog()
         return;
     }
     m_programMonitor->player()->stop();
-    const QString name = m_filePath.isEmpty() ? tr("Untitled") : QFileInfo(m_filePath).completeBaseName();
+    const QString name =
+        m_files->filePath().isEmpty() ? tr("Untitled") : QFileInfo(m_files->filePath()).completeBaseName();
     auto *dialog = new ExportDialog(project(), name, this);
     ExportServices services;
     services.context = m_context;
-    services.mediaFolder = m_filePath.isEmpty() ? QString() : QFileInfo(m_filePath).absolutePath();
+    services.mediaFolder = m_files->projectFolder();
     dialog->setServices(services);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &ExportDialog::finished, this, [this](bool, const QString &message) { showStatus(message); });

@@ -1,5 +1,4 @@
-// Opening files by their kind, and the sequences of the project: new,
-// rename, delete, nest and compound clips.
+// The sequences of the project: new, rename, delete, nest and compound clips.
 #include "editor/ui/editorwindow.h"
 
 #include "editor/model/document.h"
@@ -10,55 +9,6 @@
 #include <QMessageBox>
 
 namespace editor {
-
-namespace {
-
-// The kinds whose readers come with their own designers.
-const char *const kDesignSuffixes[] = {"jvcode", "jvscene", "jvpxf", "jvbps"};
-
-} // namespace
-
-bool EditorWindow::isDesignFile(const QString &path)
-{
-    const QString suffix = QFileInfo(path).suffix().toLower();
-    for (const char *s : kDesignSuffixes) {
-        if (suffix == QLatin1String(s))
-            return true;
-    }
-    return false;
-}
-
-bool EditorWindow::openProject(const QString &path)
-{
-    const QFileInfo info(path);
-    if (isDesignFile(path)) {
-        // Refused until their reader, with its size cap, is in the program.
-        showStatus(tr("%1 cannot be opened in this build of the editor yet").arg(info.fileName()));
-        return false;
-    }
-    Project opened;
-    QString why;
-    DocumentReport report;
-    if (!readProjectFile(path, opened, why, &report)) {
-        showStatus(tr("The project could not be read."));
-        ask(QStringLiteral("JORV Editor"), tr("The project could not be read."), QMessageBox::Ok, QMessageBox::Ok);
-        return false;
-    }
-    replaceProject(opened, info.absoluteFilePath());
-    rememberRecent(m_filePath);
-    m_settings.setValue(QStringLiteral("lastProjectFolder"), info.absolutePath());
-    QStringList missing;
-    for (const Media &m : std::as_const(project().media)) {
-        if (m.generator.isEmpty() && !m.path.isEmpty() && !QFileInfo::exists(m.path))
-            missing.append(QFileInfo(m.path).fileName());
-    }
-    if (!missing.isEmpty())
-        showStatus(tr("%n media file(s) are missing or were moved: %1", nullptr, int(missing.size()))
-                       .arg(missing.join(QStringLiteral(", "))));
-    else if (report.hasWarning())
-        showStatus(report.warning());
-    return true;
-}
 
 void EditorWindow::newSequence()
 {

@@ -58,8 +58,8 @@ void EditorWindow::setShowMotionPath(bool on)
 
 void EditorWindow::savePerformanceSettings()
 {
-    PerformanceDialog dialog(m_filePath, m_settings.value(QStringLiteral("lastExportFolder")).toString(), m_context,
-                             this);
+    PerformanceDialog dialog(m_files->filePath(), m_settings.value(QStringLiteral("lastExportFolder")).toString(),
+                             m_context, this);
     if (dialog.exec() != QDialog::Accepted)
         return;
     if (m_context && m_context->performanceWriter())

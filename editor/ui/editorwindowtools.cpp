@@ -372,9 +372,8 @@ void EditorWindow::openClipTool(const QString &tool, int clipId)
             if (!atEnd && other->start + other->length == cut && other->id != clip->id)
                 outgoing = other->id;
         }
-        dialog =
-            new TrimEditor(currentProjectCallback(), mergedEditCallback(QStringLiteral("tool:")), outgoing, incoming,
-                           this, m_context, m_filePath.isEmpty() ? QString() : QFileInfo(m_filePath).absolutePath());
+        dialog = new TrimEditor(currentProjectCallback(), mergedEditCallback(QStringLiteral("tool:")), outgoing,
+                                incoming, this, m_context, m_files->projectFolder());
     }
     if (!dialog) {
         // The other tool windows come with their own subsystems; until then a notice.
@@ -473,7 +472,8 @@ void EditorWindow::freezeFrame()
     }
     // The picture as the program shows it, kept beside the project.
     const QString folder =
-        (m_filePath.isEmpty() ? m_dataFolder : QFileInfo(m_filePath).absolutePath()) + QStringLiteral("/Freeze frames");
+        (m_files->filePath().isEmpty() ? m_dataFolder : QFileInfo(m_files->filePath()).absolutePath())
+        + QStringLiteral("/Freeze frames");
     const QString path = folder + QStringLiteral("/freeze-%1-%2.png").arg(clipId).arg(at);
     const QImage picture = renderFrame(m_context, project(), at, project().size);
     if (picture.isNull() || !QDir().mkpath(folder) || !picture.save(path)) {

@@ -18,9 +18,7 @@ class EditorContext;
 // current here as one undo step (commit, commitMerged).
 class UndoArea
 {
-    // The texts keep the window's translation context, so translations made
-    // for the window still apply.
-    Q_DECLARE_TR_FUNCTIONS(editor::EditorWindow)
+    Q_DECLARE_TR_FUNCTIONS(editor::UndoArea)
 public:
     static constexpr int kMergeMs = 1500;
 

@@ -243,10 +243,10 @@ void TstEditorWindow::closing()
     QFETCH(int, questions);
     QFETCH(bool, copyLeft);
     WindowFixture f;
-    const QString copy = f.w().autosavePath();
+    const QString copy = f.w().filesArea()->autosavePath();
     if (modified)
         f.w().undoArea()->commit(oneClipProject(), QStringLiteral("Place"));
-    f.w().autosave();
+    f.w().filesArea()->autosave();
     QCOMPARE(QFile::exists(copy), modified);
     f.answers = {answer};
     QCOMPARE(closeAccepted(f.w()), accepted);
@@ -326,20 +326,20 @@ void TstEditorWindow::recovery()
     WindowFixture f;
     const Project saved = oneClipProject();
     QString why;
-    QVERIFY(writeProjectFile(f.w().autosavePath(), saved, why));
+    QVERIFY(writeProjectFile(f.w().filesArea()->autosavePath(), saved, why));
     {
         QSettings ini(f.dir.filePath(QStringLiteral("editor.ini")), QSettings::IniFormat);
         ini.setValue(QStringLiteral("autosave/path"), QStringLiteral("/work/news.jorvedit"));
     }
     f.open();
     f.answers = {answer};
-    f.w().recoverAutosave();
+    f.w().filesArea()->recoverAutosave();
     QCOMPARE(f.asked.size(), 1);
     QCOMPARE(f.asked.first().text, QStringLiteral("The editor closed without saving last time. Recover that project?"));
-    QCOMPARE(QFile::exists(f.w().autosavePath()), recovered);
+    QCOMPARE(QFile::exists(f.w().filesArea()->autosavePath()), recovered);
     QCOMPARE(f.w().undoArea()->project() == saved, recovered);
     QCOMPARE(f.w().undoArea()->isModified(), recovered);
-    QCOMPARE(f.w().filePath(), recovered ? QStringLiteral("/work/news.jorvedit") : QString());
+    QCOMPARE(f.w().filesArea()->filePath(), recovered ? QStringLiteral("/work/news.jorvedit") : QString());
 }
 
 void TstEditorWindow::autosaveKeepsTheLastCopyWhenWritingFails()
@@ -347,18 +347,18 @@ void TstEditorWindow::autosaveKeepsTheLastCopyWhenWritingFails()
     WindowFixture f;
     f.saveAnswer = f.dir.filePath(QStringLiteral("first.jorvedit"));
     f.w().undoArea()->commit(oneClipProject(), QStringLiteral("Place"));
-    QVERIFY(f.w().saveAs());
+    QVERIFY(f.w().filesArea()->saveAs());
     f.w().undoArea()->commit(Project(), QStringLiteral("Clear"));
-    f.w().autosave();
+    f.w().filesArea()->autosave();
     QSettings ini(f.dir.filePath(QStringLiteral("editor.ini")), QSettings::IniFormat);
     QCOMPARE(ini.value(QStringLiteral("autosave/path")).toString(), f.saveAnswer);
     // A later autosave that cannot be written leaves the stored path alone.
-    QVERIFY(QFile::remove(f.w().autosavePath()));
+    QVERIFY(QFile::remove(f.w().filesArea()->autosavePath()));
     QVERIFY(QDir(f.dir.path()).mkdir(QStringLiteral("autosave.jorvedit")));
     f.saveAnswer = f.dir.filePath(QStringLiteral("second.jorvedit"));
-    QVERIFY(f.w().saveAs());
+    QVERIFY(f.w().filesArea()->saveAs());
     f.w().undoArea()->commit(oneClipProject(), QStringLiteral("Place"));
-    f.w().autosave();
+    f.w().filesArea()->autosave();
     ini.sync();
     QCOMPARE(ini.value(QStringLiteral("autosave/path")).toString(), f.dir.filePath(QStringLiteral("first.jorvedit")));
 }
@@ -391,7 +391,7 @@ void TstEditorWindow::recentMenuOfAFirstStart()
 {
     WindowFixture f;
     QMenu menu;
-    f.w().recentMenu(&menu);
+    f.w().filesArea()->recentMenu(&menu);
     QCOMPARE(menu.actions().size(), 1);
     QCOMPARE(menu.actions().first()->text(), QStringLiteral("Nothing yet"));
     QVERIFY(!menu.actions().first()->isEnabled());

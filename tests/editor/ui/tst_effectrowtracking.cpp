@@ -619,7 +619,7 @@ void TstEffectRowTracking::relativeMediaIsReadAgainstTheProjectFolder()
     WindowFixture f;
     f.saveAnswer = f.dir.filePath(QStringLiteral("cut.jorvedit"));
     f.w().undoArea()->commit(r.project, QStringLiteral("Place"));
-    QVERIFY(f.w().saveAs());
+    QVERIFY(f.w().filesArea()->saveAs());
     f.w().timeline()->setSelection({r.clip});
     auto *panel = f.w().findChild<EffectControls *>();
     QVERIFY(panel);

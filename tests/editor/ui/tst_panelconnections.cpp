@@ -674,7 +674,7 @@ void TstPanelConnections::rows_data()
         const QString path = f.dir.filePath(QStringLiteral("shared.jorvedit"));
         QString why;
         QVERIFY(writeProjectFile(path, first, why));
-        QVERIFY(f.w().openProject(path));
+        QVERIFY(f.w().filesArea()->openProject(path));
         Project shorter = first;
         shorter.clips.removeLast();
         QVERIFY(writeProjectFile(path, shorter, why));

@@ -205,7 +205,7 @@ void TstWindowChecks::openDialogOpensTheChosenProject()
     });
     f.w().openProjectDialog();
     QCOMPARE(f.w().undoArea()->project().clips.size(), 1);
-    QCOMPARE(QFileInfo(f.w().filePath()).fileName(), QStringLiteral("edit.jorvedit"));
+    QCOMPARE(QFileInfo(f.w().filesArea()->filePath()).fileName(), QStringLiteral("edit.jorvedit"));
 }
 
 QTEST_MAIN(TstWindowChecks)

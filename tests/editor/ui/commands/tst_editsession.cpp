@@ -77,14 +77,14 @@ void TstEditSession::session()
     }
 
     f.saveAnswer = f.dir.path() + QStringLiteral("/session.jorvedit");
-    QVERIFY(f.w().save());
+    QVERIFY(f.w().filesArea()->save());
     QFile saved(f.saveAnswer);
     QVERIFY(saved.open(QIODevice::ReadOnly));
     const QByteArray bytes = saved.readAll();
     QCOMPARE(bytes, states.constLast().writeDocument());
 
     f.open();
-    QVERIFY(f.w().openProject(f.saveAnswer));
+    QVERIFY(f.w().filesArea()->openProject(f.saveAnswer));
     QCOMPARE(f.w().undoArea()->project().writeDocument(), bytes);
     QVERIFY(f.w().undoArea()->project() == states.constLast());
     QVERIFY(!f.w().undoArea()->isModified());

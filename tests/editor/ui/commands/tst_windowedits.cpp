@@ -453,7 +453,7 @@ void TstWindowEdits::reloadTeamProject()
     const QString path = f.dir.path() + QStringLiteral("/team.jorvedit");
     QString why;
     QVERIFY(writeProjectFile(path, first, why));
-    QVERIFY(f.w().openProject(path));
+    QVERIFY(f.w().filesArea()->openProject(path));
     // Someone else saved a shorter cut.
     Project changed = first;
     changed.clips.removeIf([&ids](const Clip &c) { return c.id != ids.v1; });

@@ -94,17 +94,17 @@ void TstWindowProjects::fileKinds()
     file.write(bytes);
     file.close();
     f.answers = {QMessageBox::Ok};
-    QCOMPARE(f.w().openProject(path), opened);
+    QCOMPARE(f.w().filesArea()->openProject(path), opened);
     if (opened) {
         QVERIFY(f.w().undoArea()->project() == oneClip());
-        QCOMPARE(f.w().filePath(), path);
+        QCOMPARE(f.w().filesArea()->filePath(), path);
         QVERIFY(!f.w().undoArea()->isModified());
         QCOMPARE(f.w().undoArea()->history().undoCount(), 0);
         return;
     }
     // The window keeps what it had.
     QVERIFY(f.w().undoArea()->project() == before);
-    QVERIFY(f.w().filePath().isEmpty());
+    QVERIFY(f.w().filesArea()->filePath().isEmpty());
     QCOMPARE(f.w().statusText(), status);
     QCOMPARE(f.asked.isEmpty(), !status.startsWith(QLatin1String("The project")));
 }
@@ -115,7 +115,7 @@ void TstWindowProjects::missingMedia()
     Project p = oneClip();
     p.media.first().path = f.dir.path() + QStringLiteral("/gone/holiday.mp4");
     const QString path = writeProject(f.dir.path() + QStringLiteral("/p.jorvedit"), p);
-    QVERIFY(f.w().openProject(path));
+    QVERIFY(f.w().filesArea()->openProject(path));
     QVERIFY2(f.w().statusText().contains(QLatin1String("holiday.mp4")), qPrintable(f.w().statusText()));
     QVERIFY(f.w().statusText().contains(QLatin1String("missing")));
 }
@@ -127,8 +127,8 @@ void TstWindowProjects::recentFiles()
     for (int i = 0; i < 12; ++i)
         paths.append(writeProject(f.dir.path() + QStringLiteral("/p%1.jorvedit").arg(i), oneClip()));
     for (const QString &path : std::as_const(paths))
-        QVERIFY(f.w().openProject(path));
-    QVERIFY(f.w().openProject(paths.at(5)));
+        QVERIFY(f.w().filesArea()->openProject(path));
+    QVERIFY(f.w().filesArea()->openProject(paths.at(5)));
     const QStringList recent = f.w().settings().value(QStringLiteral("recent")).toStringList();
     QCOMPARE(recent.size(), 10);
     QCOMPARE(recent.at(0), paths.at(5));
@@ -142,7 +142,7 @@ void TstWindowProjects::titleMarks()
 {
     WindowFixture f;
     const QString path = writeProject(f.dir.path() + QStringLiteral("/Wedding.jorvedit"), oneClip());
-    QVERIFY(f.w().openProject(path));
+    QVERIFY(f.w().filesArea()->openProject(path));
     QCOMPARE(f.w().windowTitle(), QStringLiteral("Wedding \u2014 JORV Editor"));
     f.w().runCommand(QStringLiteral("videoTrack"));
     QCOMPARE(f.w().windowTitle(), QStringLiteral("Wedding * \u2014 JORV Editor"));
@@ -151,7 +151,7 @@ void TstWindowProjects::titleMarks()
     for (QLabel *l : f.w().findChildren<QLabel *>())
         headerMarked = headerMarked || l->text() == QStringLiteral("Wedding \u2022");
     QVERIFY(headerMarked);
-    QVERIFY(f.w().save());
+    QVERIFY(f.w().filesArea()->save());
     QCOMPARE(f.w().windowTitle(), QStringLiteral("Wedding \u2014 JORV Editor"));
     f.w().undoArea()->undo();
     QCOMPARE(f.w().windowTitle(), QStringLiteral("Wedding * \u2014 JORV Editor"));
@@ -173,12 +173,12 @@ void TstWindowProjects::saveQuestion()
     QFETCH(bool, goesOn);
     QFETCH(bool, written);
     WindowFixture f;
-    QVERIFY(f.w().askSave()); // nothing unsaved: no question
+    QVERIFY(f.w().filesArea()->askSave()); // nothing unsaved: no question
     QVERIFY(f.asked.isEmpty());
     f.w().undoArea()->commit(oneClip(), QStringLiteral("Edit"));
     f.answers = {answer};
     f.saveAnswer = f.dir.path() + QStringLiteral("/asked.jorvedit");
-    QCOMPARE(f.w().askSave(), goesOn);
+    QCOMPARE(f.w().filesArea()->askSave(), goesOn);
     QCOMPARE(f.asked.size(), 1);
     QCOMPARE(f.asked.at(0).title, QStringLiteral("JORV Editor"));
     QCOMPARE(f.asked.at(0).text, QStringLiteral("Save the changes to this project?"));

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "editor/model/project.h"
+
+#include <QCoreApplication>
+#include <QString>
+
+#include <functional>
+
+class QMenu;
+class QSettings;
+class QWidget;
+
+namespace editor {
+
+class EditorContext;
+class UndoArea;
+
+// Project files: the open file's path, opening, saving, the recent files
+// and the autosave copy that a crash leaves for the next start.
+class FilesArea
+{
+    Q_DECLARE_TR_FUNCTIONS(editor::FilesArea)
+public:
+    static constexpr int kAutosaveMs = 60000;
+
+    // Not owned: the window (parent of the file dialogs and the recent
+    // entries), its context and settings, and the undo area whose project
+    // is read and written.
+    struct Services
+    {
+        QWidget *window = nullptr;
+        const EditorContext *context = nullptr;
+        QSettings *settings = nullptr;
+        UndoArea *undo = nullptr;
+        QString dataFolder;
+    };
+    // What it needs of the shell: the questions, the notices, the title,
+    // the panels' refresh and letting go of the old project's view.
+    struct Host
+    {
+        std::function<int(const QString &, const QString &, int, int)> ask;
+        std::function<void(const QString &)> showStatus;
+        std::function<void(bool)> updateTitle;
+        std::function<void()> projectChanged;
+        std::function<void()> leaveProject;
+    };
+
+    FilesArea(Services services, Host host);
+
+    const QString &filePath() const { return m_filePath; }
+    // The open file's folder, where its media and renders are looked for; empty while untitled.
+    QString projectFolder() const;
+    // Asks to save a modified project; false when the user cancels.
+    bool askSave();
+    bool save();
+    bool saveAs();
+    bool openProject(const QString &path);
+    // Design code, scene, effect pack and text design files.
+    static bool isDesignFile(const QString &path);
+    // The project in place of the current one, with no history, at that path.
+    void replaceProject(const Project &project, const QString &path);
+    void recoverAutosave();
+    void autosave();
+    QString autosavePath() const;
+    void recentMenu(QMenu *menu);
+
+private:
+    void rememberRecent(const QString &path);
+
+    Services m_services;
+    Host m_host;
+    QString m_filePath;
+};
+
+} // namespace editor
