@@ -71,26 +71,22 @@ EditorWindow::EditorWindow(const QString &dataFolder, std::shared_ptr<const Edit
     setWindowTitle(QStringLiteral("JORV Editor"));
     resize(kFirstSize);
     setAcceptDrops(true);
-    m_undo = std::make_unique<UndoArea>(UndoArea::Services{m_context.get()},
-                                        UndoArea::Host{[this] { return canEdit(); },
-                                                       [this](bool modified) { updateTitle(modified); },
-                                                       [this] { projectChanged(); },
-                                                       [this](const QString &text) { showStatus(text); },
-                                                       [this](const QString &text) { m_team->log(text); }});
-    FilesArea::Host files;
-    files.ask = [this](const QString &title, const QString &text, int buttons, int defaultButton) {
+    // The shell's questions, notices, title and refresh, as the areas' hosts take them.
+    const auto askUser = [this](const QString &title, const QString &text, int buttons, int defaultButton) {
         return ask(title, text, buttons, defaultButton);
     };
-    files.showStatus = [this](const QString &text) { showStatus(text); };
-    files.updateTitle = [this](bool modified) { updateTitle(modified); };
-    files.projectChanged = [this] { projectChanged(); };
-    files.leaveProject = [this] {
-        m_timeline->setSelection({});
-        m_programMonitor->player()->stop();
-    };
+    const auto status = [this](const QString &text) { showStatus(text); };
+    const auto title = [this](bool modified) { updateTitle(modified); };
+    const auto refresh = [this] { projectChanged(); };
+    m_undo = std::make_unique<UndoArea>(UndoArea::Services{m_context.get()},
+                                        UndoArea::Host{[this] { return canEdit(); }, title, refresh, status,
+                                                       [this](const QString &text) { m_team->log(text); }});
     m_files =
         std::make_unique<FilesArea>(FilesArea::Services{this, m_context.get(), &m_settings, m_undo.get(), m_dataFolder},
-                                    std::move(files));
+                                    FilesArea::Host{askUser, status, title, refresh, [this] {
+                                                        m_timeline->setSelection({});
+                                                        m_programMonitor->player()->stop();
+                                                    }});
     m_undo->setMagnetic(m_settings.value(QStringLiteral("timeline/magnetic"), false).toBool());
 
     m_mediaCache = new MediaCache(this);
@@ -103,6 +99,18 @@ EditorWindow::EditorWindow(const QString &dataFolder, std::shared_ptr<const Edit
     m_mixer = new MixerPanel(nullptr, 0);
     m_multicam = new MulticamPanel;
     m_proxyMaker = new ProxyMaker(this);
+    m_media = std::make_unique<MediaArea>(
+        MediaArea::Services{this, &m_settings, m_undo.get(), m_files.get(), m_proxyMaker, m_dataFolder},
+        MediaArea::Host{askUser, status, title, refresh,
+                        [this](const QString &caption, const QString &folder, const QString &filter, bool several) {
+                            return chooseFiles(caption, folder, filter, several);
+                        },
+                        [this] { return m_timeline->selection(); },
+                        [this](const QSet<int32_t> &clips) { m_timeline->setSelection(clips); },
+                        [this](int mediaId, const Project &without) {
+                            if (m_sourceMonitor->mediaId() == mediaId)
+                                m_sourceMonitor->showMedia(nullptr, without, 0);
+                        }});
     m_colorPanel = new ColorPanel;
     m_colorPanel->setContext(m_context);
     m_colourNodes = new ColourNodesPanel(

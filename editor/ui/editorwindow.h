@@ -8,6 +8,7 @@
 #include "editor/ui/editorcommand.h"
 #include "editor/ui/filesarea.h"
 #include "editor/ui/generatedclips.h"
+#include "editor/ui/mediaarea.h"
 #include "editor/ui/settingswindow.h"
 #include "editor/ui/undoarea.h"
 
@@ -103,6 +104,8 @@ public:
     UndoArea *undoArea() const { return m_undo.get(); }
     // The project's file, the recent files and the autosave.
     FilesArea *filesArea() const { return m_files.get(); }
+    // Import, placing and removing media, and proxies.
+    MediaArea *mediaArea() const { return m_media.get(); }
 
     // -- project and undo --
     bool isMagnetic() const override { return m_undo->isMagnetic(); }
@@ -116,9 +119,6 @@ public:
     QString statusText() const;
     void updateTitle(bool modified);
     void projectChanged();
-    void removeMedia(int mediaId);
-    void requestProxy(int mediaId, bool make);
-    void proxyFinished(int mediaId, const QString &path, bool ok, const QString &message);
     void restoreRenderQueue();
     void renderFinished(const QString &id, bool ok, const QString &message);
     void checkForUpdates();
@@ -195,25 +195,13 @@ public:
     Team *team() const { return m_team; }
     bool isSourceActive() const { return m_sourceActive; }
     void refreshForSelection();
-    QList<int> importFiles(const QStringList &paths);
-    // Media of files already read, as one step; the ids of the new entries.
-    QList<int> addProbedMedia(const QStringList &paths, const QList<MediaInfo> &infos);
-    // Reads the files on a worker thread, then adds them as importFiles does.
-    void importInBackground(const QStringList &paths);
-    bool isImporting() const { return m_importsRunning > 0; }
     void openProjectDialog();
-    void importMediaDialog();
-    static QString importFilters();
-    void placeMedia(int mediaId, qint64 frame, int trackId);
-    void placeDroppedFiles(const QStringList &paths, qint64 frame, int trackId);
     void openMediaInSource(int mediaId, qint64 frame);
     void openSequence(int sequenceId, qint64 frame);
     void updateMonitorTools();
     // The cue under the playhead of every open-caption track, drawn on the program monitor.
     void showSubtitlePreview();
     void updateProgramCaptions() { showSubtitlePreview(); }
-    // Lets an empty sequence take the frame size and rate of its first video.
-    static void matchFormatToMedia(const Media &media, Project &project);
     void applyPerformanceSettings();
     void setUseProxies(bool on, bool report) override;
     // Prepares the picture of --grab: with a frame, the program playhead goes there.
@@ -411,8 +399,6 @@ public:
     void renderQueueDone(int ready, int failed);
     const QString &lastNotice() const { return m_lastNotice; }
     void openMarketplace();
-    // Proxies of the entries that are plain files with moving pictures.
-    void makeProxies(const QList<int> &mediaIds);
     void markInOut(bool in) { markCommand(in); }
     // "scopes", "reference", "quality" show their panels; "illegal" marks what
     // is not broadcast safe on the program monitor; other words do nothing.
@@ -505,6 +491,7 @@ private:
     std::shared_ptr<const EditorContext> m_context;
     std::unique_ptr<UndoArea> m_undo;
     std::unique_ptr<FilesArea> m_files;
+    std::unique_ptr<MediaArea> m_media;
     QList<QDockWidget *> m_foldList;
     AssistantPanel *m_assistant = nullptr;
     QDockWidget *m_assistantDock = nullptr;
@@ -561,7 +548,6 @@ private:
     QMenu *m_exportMenu = nullptr;
     QString m_programFolder;
     QDialog *m_settingsWindow = nullptr;
-    int m_importsRunning = 0;
     std::optional<DrawStroke> m_pendingStroke;
     std::optional<BroadcastTemplate> m_pendingBroadcast;
     std::optional<EffectPack> m_pendingPack;

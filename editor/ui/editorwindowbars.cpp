@@ -297,7 +297,7 @@ void EditorWindow::buildProjectMenu(QMenu *menu)
     add("save", tr("Save"), "Ctrl+S", [this] { m_files->save(); }, "");
     add("saveAs", tr("Save as..."), "Ctrl+Shift+S", [this] { m_files->saveAs(); }, "");
     menu->addSeparator();
-    add("import", tr("Import media..."), "Ctrl+I", [this] { importMediaDialog(); }, "import");
+    add("import", tr("Import media..."), "Ctrl+I", [this] { m_media->importMediaDialog(); }, "import");
     add("export", tr("Export..."), "Ctrl+E", [this] { openRenderDialog(QString()); }, "export");
     add("exportVideoTool", tr("Export as a video tool..."), "",
         [this] { openRenderDialog(QStringLiteral("vtool-webm")); }, "export");

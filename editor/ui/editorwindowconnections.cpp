@@ -316,15 +316,20 @@ void EditorWindow::connectPlayer()
 
 void EditorWindow::connectMediaAndDrops()
 {
-    connect(m_mediaLibrary, &MediaLibrary::importRequested, this, &EditorWindow::importMediaDialog);
+    connect(m_mediaLibrary, &MediaLibrary::importRequested, this, [this] { m_media->importMediaDialog(); });
     connect(m_mediaLibrary, &MediaLibrary::filesDropped, this,
-            [this](const QStringList &paths) { importFiles(paths); });
+            [this](const QStringList &paths) { m_media->importFiles(paths); });
     connect(m_mediaLibrary, &MediaLibrary::openInSource, this, [this](int id) { openMediaInSource(id, 0); });
-    connect(m_mediaLibrary, &MediaLibrary::removeRequested, this, &EditorWindow::removeMedia);
-    connect(m_mediaLibrary, &MediaLibrary::proxyRequested, this, &EditorWindow::requestProxy);
+    connect(m_mediaLibrary, &MediaLibrary::removeRequested, this,
+            [this](int mediaId) { m_media->removeMedia(mediaId); });
+    connect(m_mediaLibrary, &MediaLibrary::proxyRequested, this,
+            [this](int mediaId, bool make) { m_media->requestProxy(mediaId, make); });
     connect(m_proxyMaker, &ProxyMaker::started, this,
             [this](int, const QString &name) { showStatus(tr("Making a proxy: %1").arg(name)); });
-    connect(m_proxyMaker, &ProxyMaker::done, this, &EditorWindow::proxyFinished);
+    connect(m_proxyMaker, &ProxyMaker::done, this,
+            [this](int mediaId, const QString &path, bool ok, const QString &message) {
+                m_media->proxyFinished(mediaId, path, ok, message);
+            });
     connect(m_multicam, &MulticamPanel::angleChosen, this, &EditorWindow::switchCamera);
     connect(m_transitions, &TransitionsPanel::applyRequested, this, [this](const QString &id, int frames) {
         if (m_timeline->selection().isEmpty())
@@ -381,8 +386,11 @@ void EditorWindow::connectEditors()
         if (const Clip *c = project().clip(clipId))
             openMediaInSource(c->media, c->in);
     });
-    connect(m_timeline, &TimelineWidget::dropMedia, this, &EditorWindow::placeMedia);
-    connect(m_timeline, &TimelineWidget::dropFiles, this, &EditorWindow::placeDroppedFiles);
+    connect(m_timeline, &TimelineWidget::dropMedia, this,
+            [this](int mediaId, qint64 frame, int trackId) { m_media->placeMedia(mediaId, frame, trackId); });
+    connect(m_timeline, &TimelineWidget::dropFiles, this, [this](const QStringList &paths, qint64 frame, int trackId) {
+        m_media->placeDroppedFiles(paths, frame, trackId);
+    });
     connect(m_timeline, &TimelineWidget::dropEffect, this, &EditorWindow::dropLibraryItem);
     connect(m_inspector, &InspectorPanel::formatChanged, this, [this](const ProjectFormat &format) {
         Project copy = project();

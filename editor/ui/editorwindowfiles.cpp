@@ -109,23 +109,6 @@ void EditorWindow::closeEvent(QCloseEvent *event)
     event->accept();
 }
 
-void EditorWindow::removeMedia(int mediaId)
-{
-    bool used = false;
-    for (const Clip &c : project().clips)
-        used = used || c.media == mediaId;
-    if (used
-        && ask(tr("Remove from project"), tr("This file is used on the timeline. Remove it and its clips?"),
-               QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton)
-            != QMessageBox::Yes)
-        return;
-    Project copy = project();
-    copy.removeClipsOfMedia(mediaId);
-    if (m_sourceMonitor->mediaId() == mediaId)
-        m_sourceMonitor->showMedia(nullptr, copy, 0);
-    m_undo->commit(copy, tr("Remove from project"));
-}
-
 void EditorWindow::restoreRenderQueue()
 {
     if (!m_renderQueue) {

@@ -1,10 +1,9 @@
-// Media into the project and the monitors, the sequence format and playback.
+// Media in the monitors, drops on the program picture, the monitors' tools and playback.
 #include "editor/ui/editorwindow.h"
 
 #include "editor/library/catalogue.h"
 
 #include "editor/render/backgroundrender.h"
-#include "editor/render/mediareader.h"
 #include "editor/render/placement.h"
 #include "editor/render/player.h"
 #include "editor/ui/colorpanel.h"
@@ -26,37 +25,13 @@
 
 #include <QDockWidget>
 #include <QDropEvent>
-#include <QFileInfo>
 #include <QMenu>
 #include <QMimeData>
 #include <QPolygonF>
 #include <QTransform>
 #include <QUrl>
 
-#include <cmath>
-
 namespace editor {
-
-namespace {
-
-constexpr int kStillSeconds = 5;
-constexpr int kFrameRates[] = {24, 25, 30, 50, 60, 120, 240};
-
-} // namespace
-
-void EditorWindow::matchFormatToMedia(const Media &media, Project &project)
-{
-    if (!project.clips.isEmpty() || !media.hasVideo || media.still || !media.size.isValid())
-        return;
-    project.size = QSize(media.size.width() & ~1, media.size.height() & ~1);
-    if (media.fps <= 0)
-        return;
-    int best = 25;
-    for (int rate : kFrameRates)
-        if (std::abs(rate - media.fps) < std::abs(best - media.fps))
-            best = rate;
-    project.fps = best;
-}
 
 void EditorWindow::applyPerformanceSettings()
 {
@@ -100,89 +75,6 @@ void EditorWindow::setUseProxies(bool on, bool report)
     applyPerformanceSettings();
     if (report)
         showStatus(on ? tr("Playing proxies where there are some") : tr("Playing the original files"));
-}
-
-QList<int> EditorWindow::importFiles(const QStringList &paths)
-{
-    QStringList media;
-    QList<MediaInfo> infos;
-    infos.reserve(paths.size());
-    for (const QString &path : paths) {
-        if (FilesArea::isDesignFile(path)) {
-            showStatus(tr("%1 cannot be opened in this build of the editor yet").arg(QFileInfo(path).fileName()));
-            continue;
-        }
-        media.append(path);
-        infos.append(openMediaFile(path));
-    }
-    return addProbedMedia(media, infos);
-}
-
-QList<int> EditorWindow::addProbedMedia(const QStringList &paths, const QList<MediaInfo> &infos)
-{
-    Project copy = project();
-    QList<int> ids;
-    for (qsizetype i = 0; i < paths.size() && i < infos.size(); ++i) {
-        const QString &path = paths.at(i);
-        const MediaInfo &info = infos.at(i);
-        if (!info.ok) {
-            showStatus(info.error);
-            continue;
-        }
-        ids.append(copy.addMedia(mediaFromInfo(path, info)));
-        m_settings.setValue(QStringLiteral("lastMediaFolder"), QFileInfo(path).absolutePath());
-    }
-    if (!ids.isEmpty())
-        m_undo->commit(copy, tr("Import"));
-    return ids;
-}
-
-void EditorWindow::placeMedia(int mediaId, qint64 frame, int trackId)
-{
-    Project copy = project();
-    const Media *media = copy.mediaById(mediaId);
-    if (!media)
-        return;
-    if (media->generator == QLatin1String("sequence")) {
-        if (media->sequence == copy.sequenceId || copy.nests(media->sequence, copy.sequenceId)) {
-            showStatus(tr("A sequence cannot be put inside itself"));
-            return;
-        }
-        if (copy.sequenceLength(media->sequence) <= 0) {
-            showStatus(tr("This sequence is empty"));
-            return;
-        }
-    }
-    matchFormatToMedia(*media, copy);
-    media = copy.mediaById(mediaId);
-    const int64_t length = media->still ? int64_t(copy.fps) * kStillSeconds : copy.mediaFrames(*media);
-    const QList<int32_t> video = copy.trackIds(0);
-    const QList<int32_t> audio = copy.trackIds(1);
-    const Track *target = copy.track(trackId);
-    const int32_t v = target && target->kind == 0 ? trackId : (video.isEmpty() ? 0 : video.first());
-    const int32_t a = target && target->kind == 1 ? trackId : (audio.isEmpty() ? 0 : audio.first());
-    const QList<int32_t> placed = copy.placeMedia(mediaId, 0, length, std::max<qint64>(0, frame), v, a, false);
-    if (placed.isEmpty())
-        return;
-    m_undo->commit(copy, tr("Place"));
-    m_timeline->setSelection(QSet<int32_t>(placed.begin(), placed.end()));
-}
-
-void EditorWindow::placeDroppedFiles(const QStringList &paths, qint64 frame, int trackId)
-{
-    // Local, existing files only: a drop may carry any address.
-    QStringList local;
-    for (const QString &path : paths) {
-        if (!path.contains(QLatin1String("://")) && QFileInfo(path).isFile())
-            local.append(path);
-    }
-    qint64 position = frame;
-    for (int id : importFiles(local)) {
-        placeMedia(id, position, trackId);
-        for (int32_t clipId : m_timeline->selection())
-            if (const Clip *c = project().clip(clipId))
-                position = std::max<qint64>(position, c->start + c->length);
-    }
 }
 
 void EditorWindow::openMediaInSource(int mediaId, qint64 frame)
@@ -351,9 +243,9 @@ bool EditorWindow::eventFilter(QObject *watched, QEvent *event)
     if (const QString key = effectKey(data); isLibraryKey(key))
         dropLibraryItem(pictureClipAt(drop->position()), key, at, track);
     else if (const int id = mediaId(data))
-        placeMedia(id, at, track);
+        m_media->placeMedia(id, at, track);
     else
-        placeDroppedFiles(localFiles(data), at, track);
+        m_media->placeDroppedFiles(localFiles(data), at, track);
     drop->acceptProposedAction();
     return true;
 }

@@ -202,22 +202,6 @@ void EditorWindow::showMonitorTool(const QString &word)
         m_programMonitor->setGuides(kIllegalGuides);
 }
 
-void EditorWindow::makeProxies(const QList<int> &mediaIds)
-{
-    QList<Media> footage;
-    for (int id : mediaIds) {
-        const Media *m = project().mediaById(id);
-        if (m && m->generator.isEmpty() && m->hasVideo && !m->still)
-            footage.append(*m);
-    }
-    if (footage.isEmpty()) {
-        showStatus(tr("There is no footage to make proxies of"));
-        return;
-    }
-    m_proxyMaker->make(footage, project().fps, m_files->filePath(), m_dataFolder);
-    showStatus(tr("Making %n proxy file(s) in the background", nullptr, int(footage.size())));
-}
-
 void EditorWindow::holdReference()
 {
     m_reference->setPicture(m_programMonitor->view()->picture(),

@@ -211,7 +211,7 @@ void EditorWindow::registerTimelineCommands()
         QList<int> ids;
         for (const Media &m : std::as_const(project().media))
             ids.append(m.id);
-        makeProxies(ids);
+        m_media->makeProxies(ids);
     });
     // The transition editor: a window of its own on the selected clip's transition.
     t.add(QStringLiteral("transitionEditor"), [this] {

@@ -374,7 +374,7 @@ void TstEditorWindow::proxyFinishedReachesEverySnapshot()
     p.clips.first().fx.text = QStringLiteral("b");
     f.w().undoArea()->commit(p, QStringLiteral("Text"));
     f.w().undoArea()->undo();
-    f.w().proxyFinished(media, QStringLiteral("/proxies/a.mp4"), true, QString());
+    f.w().mediaArea()->proxyFinished(media, QStringLiteral("/proxies/a.mp4"), true, QString());
     QCOMPARE(f.w().statusText(), QStringLiteral("Proxy ready"));
     QCOMPARE(f.w().undoArea()->project().mediaById(media)->proxy, QStringLiteral("/proxies/a.mp4"));
     for (int i = 1; i < f.w().undoArea()->history().undoCount(); ++i)
@@ -382,7 +382,7 @@ void TstEditorWindow::proxyFinishedReachesEverySnapshot()
     QCOMPARE(f.w().undoArea()->history().redoAt(0).mediaById(media)->proxy, QStringLiteral("/proxies/a.mp4"));
     f.w().undoArea()->undo();
     QCOMPARE(f.w().undoArea()->project().mediaById(media)->proxy, QStringLiteral("/proxies/a.mp4"));
-    f.w().proxyFinished(media, QStringLiteral("/proxies/b.mp4"), false, QStringLiteral("no room"));
+    f.w().mediaArea()->proxyFinished(media, QStringLiteral("/proxies/b.mp4"), false, QStringLiteral("no room"));
     QCOMPARE(f.w().statusText(), QStringLiteral("The proxy was not made: no room"));
     QCOMPARE(f.w().undoArea()->project().mediaById(media)->proxy, QStringLiteral("/proxies/a.mp4"));
 }
@@ -425,7 +425,7 @@ void TstEditorWindow::removingMedia()
     p.openSequence(open);
     f.w().undoArea()->commit(p, QStringLiteral("Place"));
     f.answers = {answer};
-    f.w().removeMedia(media);
+    f.w().mediaArea()->removeMedia(media);
     QCOMPARE(f.asked.size(), questions);
     QCOMPARE(f.w().undoArea()->project().mediaById(media) == nullptr, removed);
     if (removed) {

@@ -562,7 +562,7 @@ void TstPanelConnections::rows_data()
             });
         emit f.w().mediaLibrary()->importRequested();
         QCOMPARE(captions, QStringList{QStringLiteral("Import media")});
-        QVERIFY(!f.w().isImporting());
+        QVERIFY(!f.w().mediaArea()->isImporting());
         QCOMPARE(f.w().undoArea()->history().undoCount(), 0);
     });
     QTest::newRow("multi-camera panel switches the angle") << Case([](WindowFixture &f) {

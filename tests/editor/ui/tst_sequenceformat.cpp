@@ -58,7 +58,7 @@ void TstSequenceFormat::matchFormatToMedia()
     m.fps = fps;
     m.hasVideo = video;
     m.still = still;
-    EditorWindow::matchFormatToMedia(m, p);
+    MediaArea::matchFormatToMedia(m, p);
     QCOMPARE(p.size, frameSize);
     QCOMPARE(p.fps, rate);
 }
@@ -72,7 +72,7 @@ void TstSequenceFormat::aSequenceWithClipsKeepsItsFormat()
     m.size = QSize(640, 480);
     m.fps = 30;
     m.hasVideo = true;
-    EditorWindow::matchFormatToMedia(m, p);
+    MediaArea::matchFormatToMedia(m, p);
     QCOMPARE(p.size, QSize(1920, 1080));
     QCOMPARE(p.fps, 25);
 }

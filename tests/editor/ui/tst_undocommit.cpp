@@ -238,7 +238,7 @@ void TstUndoCommit::cases_data()
             f.w().undoArea()->commit(withText(p, QString::number(i)), QStringLiteral("Text"));
         f.w().undoArea()->undo();
         f.w().undoArea()->undo();
-        f.w().proxyFinished(media, QStringLiteral("/p.mp4"), true, QString());
+        f.w().mediaArea()->proxyFinished(media, QStringLiteral("/p.mp4"), true, QString());
         for (int i = 0; i < 5; ++i)
             f.w().undoArea()->undo();
         for (int i = 0; i < f.w().undoArea()->history().redoCount(); ++i)

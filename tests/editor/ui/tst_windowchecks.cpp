@@ -177,12 +177,12 @@ void TstWindowChecks::importReadsOnAWorker()
             asked = caption;
             return several && filter.contains(QLatin1String("*.png")) ? files : QStringList();
         });
-    f.w().importMediaDialog();
+    f.w().mediaArea()->importMediaDialog();
     QCOMPARE(asked, QStringLiteral("Import media"));
     // Nothing is read on this thread: the media arrive later, as one step.
-    QVERIFY(f.w().isImporting());
+    QVERIFY(f.w().mediaArea()->isImporting());
     QVERIFY(f.w().undoArea()->project().media.isEmpty());
-    QTRY_VERIFY(!f.w().isImporting());
+    QTRY_VERIFY(!f.w().mediaArea()->isImporting());
     QCOMPARE(f.w().undoArea()->project().media.size(), 2);
     QCOMPARE(f.w().undoArea()->history().undoCount(), 1);
     QCOMPARE(f.w().settings().value(QStringLiteral("lastMediaFolder")).toString(), f.dir.path());

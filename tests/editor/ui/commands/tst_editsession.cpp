@@ -38,11 +38,11 @@ void TstEditSession::session()
         f.now += 5000; // no two actions merge
     };
 
-    const QList<int> imported = f.w().importFiles({media});
+    const QList<int> imported = f.w().mediaArea()->importFiles({media});
     QCOMPARE(imported.size(), 1);
     step("import");
     const int32_t videoTrack = f.w().undoArea()->project().trackIds(0).constFirst();
-    f.w().placeMedia(imported.constFirst(), 0, videoTrack);
+    f.w().mediaArea()->placeMedia(imported.constFirst(), 0, videoTrack);
     QCOMPARE(f.w().undoArea()->project().clips.size(), 2); // picture and sound
     step("place");
 

@@ -294,13 +294,13 @@ void TstWindowEdits::dropsTakeLocalFilesOnly()
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write("text");
     file.close();
-    f.w().placeDroppedFiles({QStringLiteral("http://example.invalid/a.mp4"), f.dir.path() + QStringLiteral("/none.mp4"),
-                             f.dir.path()},
-                            0, V1);
+    f.w().mediaArea()->placeDroppedFiles({QStringLiteral("http://example.invalid/a.mp4"),
+                                          f.dir.path() + QStringLiteral("/none.mp4"), f.dir.path()},
+                                         0, V1);
     QVERIFY(f.w().undoArea()->project().media.isEmpty());
     QCOMPARE(f.w().undoArea()->history().undoCount(), 0);
     // A local file is read (and refused here, as it is no media).
-    f.w().placeDroppedFiles({there}, 0, V1);
+    f.w().mediaArea()->placeDroppedFiles({there}, 0, V1);
     QVERIFY(!f.w().statusText().isEmpty());
 }
 
@@ -512,7 +512,7 @@ void TstWindowEdits::proxiesOfFootageOnly()
     f.w().undoArea()->commit(p, QStringLiteral("Start"));
     f.w().runCommand(QStringLiteral("proxyAll"));
     QCOMPARE(f.w().statusText(), QStringLiteral("There is no footage to make proxies of"));
-    f.w().makeProxies({9999});
+    f.w().mediaArea()->makeProxies({9999});
     QCOMPARE(f.w().statusText(), QStringLiteral("There is no footage to make proxies of"));
 }
 
@@ -552,7 +552,7 @@ void TstWindowEdits::replaceAndFourPointEdits()
     f.w().undoArea()->commit(layout(&ids), QStringLiteral("Start"));
     f.w().runCommand(QStringLiteral("replaceEdit"));
     QCOMPARE(f.w().statusText(), QStringLiteral("Open a file in the source monitor first"));
-    const QList<int> imported = f.w().importFiles({file});
+    const QList<int> imported = f.w().mediaArea()->importFiles({file});
     QCOMPARE(imported.size(), 1);
     f.w().openMediaInSource(imported.constFirst(), 0);
     QVERIFY(f.w().isSourceActive());

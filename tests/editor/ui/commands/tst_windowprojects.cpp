@@ -264,7 +264,7 @@ void TstWindowProjects::nesting()
         return id;
     }();
     const int before = f.w().undoArea()->history().undoCount();
-    f.w().placeMedia(selfMedia, 0, V1);
+    f.w().mediaArea()->placeMedia(selfMedia, 0, V1);
     QCOMPARE(f.w().statusText(), QStringLiteral("A sequence cannot be put inside itself"));
     QCOMPARE(f.w().undoArea()->history().undoCount(), before);
 }

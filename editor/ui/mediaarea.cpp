@@ -1,0 +1,245 @@
+// Media into the project: import, placing, removing and proxies.
+#include "editor/ui/mediaarea.h"
+
+#include "editor/export/proxymaker.h"
+#include "editor/render/mediareader.h"
+#include "editor/ui/filesarea.h"
+#include "editor/ui/undoarea.h"
+
+#include <QFileInfo>
+#include <QFutureWatcher>
+#include <QMessageBox>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QWidget>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <cmath>
+
+namespace editor {
+
+namespace {
+
+constexpr int kStillSeconds = 5;
+constexpr int kFrameRates[] = {24, 25, 30, 50, 60, 120, 240};
+
+} // namespace
+
+MediaArea::MediaArea(Services services, Host host)
+    : m_services(std::move(services)),
+      m_host(std::move(host))
+{
+}
+
+const Project &MediaArea::project() const
+{
+    return m_services.undo->project();
+}
+
+void MediaArea::matchFormatToMedia(const Media &media, Project &project)
+{
+    if (!project.clips.isEmpty() || !media.hasVideo || media.still || !media.size.isValid())
+        return;
+    project.size = QSize(media.size.width() & ~1, media.size.height() & ~1);
+    if (media.fps <= 0)
+        return;
+    int best = 25;
+    for (int rate : kFrameRates)
+        if (std::abs(rate - media.fps) < std::abs(best - media.fps))
+            best = rate;
+    project.fps = best;
+}
+
+QList<int> MediaArea::importFiles(const QStringList &paths)
+{
+    QStringList media;
+    QList<MediaInfo> infos;
+    infos.reserve(paths.size());
+    for (const QString &path : paths) {
+        if (FilesArea::isDesignFile(path)) {
+            m_host.showStatus(
+                tr("%1 cannot be opened in this build of the editor yet").arg(QFileInfo(path).fileName()));
+            continue;
+        }
+        media.append(path);
+        infos.append(openMediaFile(path));
+    }
+    return addProbedMedia(media, infos);
+}
+
+QList<int> MediaArea::addProbedMedia(const QStringList &paths, const QList<MediaInfo> &infos)
+{
+    Project copy = project();
+    QList<int> ids;
+    for (qsizetype i = 0; i < paths.size() && i < infos.size(); ++i) {
+        const QString &path = paths.at(i);
+        const MediaInfo &info = infos.at(i);
+        if (!info.ok) {
+            m_host.showStatus(info.error);
+            continue;
+        }
+        ids.append(copy.addMedia(mediaFromInfo(path, info)));
+        m_services.settings->setValue(QStringLiteral("lastMediaFolder"), QFileInfo(path).absolutePath());
+    }
+    if (!ids.isEmpty())
+        m_services.undo->commit(copy, tr("Import"));
+    return ids;
+}
+
+QString MediaArea::importFilters()
+{
+    const QString video = QStringLiteral("*.mp4 *.mov *.mkv *.avi *.webm *.mxf *.m4v *.mts *.ts");
+    const QString sound = QStringLiteral("*.wav *.mp3 *.aac *.m4a *.flac *.ogg *.opus");
+    const QString pictures = QStringLiteral("*.png *.jpg *.jpeg *.bmp *.tif *.tiff *.webp");
+    const QString own = QStringLiteral("*.jorvedit *.jvbps *.jvcode *.jvpxf *.jvscene");
+    return QStringList{tr("Everything JORV Editor opens")
+                           + QStringLiteral(" (%1 %2 %3 %4)").arg(video, sound, pictures, own),
+                       tr("Video") + QStringLiteral(" (%1)").arg(video),
+                       tr("Sound") + QStringLiteral(" (%1)").arg(sound),
+                       tr("Pictures") + QStringLiteral(" (%1)").arg(pictures),
+                       tr("JORV files: projects, text designs, design code, effect packs")
+                           + QStringLiteral(" (%1)").arg(own),
+                       tr("All files") + QStringLiteral(" (*)")}
+        .join(QStringLiteral(";;"));
+}
+
+void MediaArea::importMediaDialog()
+{
+    const QString start =
+        m_services.settings
+            ->value(QStringLiteral("lastMediaFolder"), QStandardPaths::writableLocation(QStandardPaths::MoviesLocation))
+            .toString();
+    const QStringList chosen = m_host.chooseFiles(tr("Import media"), start, importFilters(), true);
+    if (!chosen.isEmpty())
+        importInBackground(chosen);
+}
+
+void MediaArea::importInBackground(const QStringList &paths)
+{
+    auto *watcher = new QFutureWatcher<QList<MediaInfo>>(m_services.window);
+    ++m_importsRunning;
+    QObject::connect(watcher, &QFutureWatcher<QList<MediaInfo>>::finished, m_services.window, [this, watcher, paths] {
+        const QList<MediaInfo> infos = watcher->result();
+        watcher->deleteLater();
+        --m_importsRunning;
+        addProbedMedia(paths, infos);
+    });
+    watcher->setFuture(QtConcurrent::run([paths] {
+        QList<MediaInfo> infos;
+        infos.reserve(paths.size());
+        for (const QString &path : paths)
+            infos.append(openMediaFile(path));
+        return infos;
+    }));
+}
+
+void MediaArea::placeMedia(int mediaId, qint64 frame, int trackId)
+{
+    Project copy = project();
+    const Media *media = copy.mediaById(mediaId);
+    if (!media)
+        return;
+    if (media->generator == QLatin1String("sequence")) {
+        if (media->sequence == copy.sequenceId || copy.nests(media->sequence, copy.sequenceId)) {
+            m_host.showStatus(tr("A sequence cannot be put inside itself"));
+            return;
+        }
+        if (copy.sequenceLength(media->sequence) <= 0) {
+            m_host.showStatus(tr("This sequence is empty"));
+            return;
+        }
+    }
+    matchFormatToMedia(*media, copy);
+    media = copy.mediaById(mediaId);
+    const int64_t length = media->still ? int64_t(copy.fps) * kStillSeconds : copy.mediaFrames(*media);
+    const QList<int32_t> video = copy.trackIds(0);
+    const QList<int32_t> audio = copy.trackIds(1);
+    const Track *target = copy.track(trackId);
+    const int32_t v = target && target->kind == 0 ? trackId : (video.isEmpty() ? 0 : video.first());
+    const int32_t a = target && target->kind == 1 ? trackId : (audio.isEmpty() ? 0 : audio.first());
+    const QList<int32_t> placed = copy.placeMedia(mediaId, 0, length, std::max<qint64>(0, frame), v, a, false);
+    if (placed.isEmpty())
+        return;
+    m_services.undo->commit(copy, tr("Place"));
+    m_host.select(QSet<int32_t>(placed.begin(), placed.end()));
+}
+
+void MediaArea::placeDroppedFiles(const QStringList &paths, qint64 frame, int trackId)
+{
+    // Local, existing files only: a drop may carry any address.
+    QStringList local;
+    for (const QString &path : paths) {
+        if (!path.contains(QLatin1String("://")) && QFileInfo(path).isFile())
+            local.append(path);
+    }
+    qint64 position = frame;
+    for (int id : importFiles(local)) {
+        placeMedia(id, position, trackId);
+        for (int32_t clipId : m_host.selection())
+            if (const Clip *c = project().clip(clipId))
+                position = std::max<qint64>(position, c->start + c->length);
+    }
+}
+
+void MediaArea::removeMedia(int mediaId)
+{
+    bool used = false;
+    for (const Clip &c : project().clips)
+        used = used || c.media == mediaId;
+    if (used
+        && m_host.ask(tr("Remove from project"), tr("This file is used on the timeline. Remove it and its clips?"),
+                      QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton)
+            != QMessageBox::Yes)
+        return;
+    Project copy = project();
+    copy.removeClipsOfMedia(mediaId);
+    m_host.removingMedia(mediaId, copy);
+    m_services.undo->commit(copy, tr("Remove from project"));
+}
+
+void MediaArea::requestProxy(int mediaId, bool make)
+{
+    if (make) {
+        QList<Media> media;
+        if (const Media *m = project().mediaById(mediaId))
+            media.append(*m);
+        m_services.proxyMaker->make(media);
+        return;
+    }
+    Project copy = project();
+    for (Media &m : copy.media)
+        if (m.id == mediaId)
+            m.proxy.clear();
+    m_services.undo->commit(copy, tr("Forget the proxy"));
+}
+
+void MediaArea::proxyFinished(int mediaId, const QString &path, bool ok, const QString &message)
+{
+    if (!ok) {
+        m_host.showStatus(tr("The proxy was not made: %1").arg(message));
+        return;
+    }
+    m_services.undo->setProxy(mediaId, path);
+    m_host.updateTitle(true);
+    m_host.projectChanged();
+    const int n = m_services.proxyMaker->waiting();
+    m_host.showStatus(n > 0 ? tr("Proxy ready, %n more to make", nullptr, n) : tr("Proxy ready"));
+}
+
+void MediaArea::makeProxies(const QList<int> &mediaIds)
+{
+    QList<Media> footage;
+    for (int id : mediaIds) {
+        const Media *m = project().mediaById(id);
+        if (m && m->generator.isEmpty() && m->hasVideo && !m->still)
+            footage.append(*m);
+    }
+    if (footage.isEmpty()) {
+        m_host.showStatus(tr("There is no footage to make proxies of"));
+        return;
+    }
+    m_services.proxyMaker->make(footage, project().fps, m_services.files->filePath(), m_services.dataFolder);
+    m_host.showStatus(tr("Making %n proxy file(s) in the background", nullptr, int(footage.size())));
+}
+
+} // namespace editor
