@@ -124,8 +124,8 @@ void EditorWindow::selectAllClips()
 
 void EditorWindow::deselect()
 {
-    if (m_presetsMode) {
-        leavePresetsMode();
+    if (m_layouts->isPresetsMode()) {
+        m_layouts->leavePresetsMode();
         return;
     }
     m_timeline->setSelection({});

@@ -87,6 +87,18 @@ EditorWindow::EditorWindow(const QString &dataFolder, std::shared_ptr<const Edit
                                                         m_timeline->setSelection({});
                                                         m_programMonitor->player()->stop();
                                                     }});
+    LayoutsArea::Host layouts;
+    layouts.mixerPageMode = [this](bool on) { m_mixer->setPageMode(on); };
+    layouts.leaveThreeDSwitch = [this] {
+        if (m_headerToggle)
+            m_headerToggle->setChecked(false);
+        m_headerToggleMode = false;
+    };
+    layouts.refreshColourNodes = [this] { m_colourNodes->setProject(project(), m_timeline->selection()); };
+    layouts.showStatus = status;
+    layouts.libraryPage = [this] { return m_library->page(); };
+    layouts.setLibraryPage = [this](int page) { m_library->setPage(page); };
+    m_layouts = std::make_unique<LayoutsArea>(LayoutsArea::Services{this, &m_settings}, std::move(layouts));
     m_undo->setMagnetic(m_settings.value(QStringLiteral("timeline/magnetic"), false).toBool());
 
     m_mediaCache = new MediaCache(this);
@@ -176,23 +188,23 @@ EditorWindow::EditorWindow(const QString &dataFolder, std::shared_ptr<const Edit
     m_mediaLibrary->setMinimumWidth(170);
     m_inspector->setMinimumWidth(200);
 
-    m_mediaDock = makeDock(m_mediaLibrary, tr("Media"), QStringLiteral("media"));
-    m_transitionsDock = makeDock(m_transitions, tr("Transitions"), QStringLiteral("transitions"));
-    m_sourceDock = makeDock(m_sourceMonitor, tr("Source"), QStringLiteral("source"));
-    m_effectsDock = makeDock(m_effectControls, tr("Effect controls"), QStringLiteral("effects"));
+    m_mediaDock = m_layouts->makeDock(m_mediaLibrary, tr("Media"), QStringLiteral("media"));
+    m_transitionsDock = m_layouts->makeDock(m_transitions, tr("Transitions"), QStringLiteral("transitions"));
+    m_sourceDock = m_layouts->makeDock(m_sourceMonitor, tr("Source"), QStringLiteral("source"));
+    m_effectsDock = m_layouts->makeDock(m_effectControls, tr("Effect controls"), QStringLiteral("effects"));
 
     m_library = new EffectsLibrary(nullptr, 1);
     m_library->setMyEffects(m_context->myEffects());
     m_library->setObjectName(QStringLiteral("presets"));
-    m_presetsDock = makeDock(m_library, tr("Presets"), QStringLiteral("presets"));
+    m_presetsDock = m_layouts->makeDock(m_library, tr("Presets"), QStringLiteral("presets"));
 
     m_threeD = new ThreeDPanel;
-    m_threeDDock = makeDock(m_threeD, tr("3D"), QStringLiteral("threed"));
+    m_threeDDock = m_layouts->makeDock(m_threeD, tr("3D"), QStringLiteral("threed"));
 
     // Presets is fixed in place: no features, no buttons, never floating.
     m_presetsDock->setFeatures(QDockWidget::NoDockWidgetFeatures);
     addDockWidget(Qt::LeftDockWidgetArea, m_presetsDock);
-    m_dockList.removeOne(m_presetsDock);
+    m_layouts->leaveOut(m_presetsDock);
     for (QToolButton *b : m_presetsDock->titleBarWidget()->findChildren<QToolButton *>())
         b->hide();
     // Queued: re-docking inside the float that signals it would be undone by it.
@@ -204,60 +216,66 @@ EditorWindow::EditorWindow(const QString &dataFolder, std::shared_ptr<const Edit
         },
         Qt::QueuedConnection);
 
-    m_colourDock = makeDock(m_colorPanel, tr("Colour"), QStringLiteral("colour"));
-    m_colourNodesDock = makeDock(m_colourNodes, tr("Colour nodes"), QStringLiteral("nodes"));
-    m_flexDock = makeDock(m_effectControls->flexPanel(), tr("Flex warp"), QStringLiteral("flex"));
-    m_mixerDock = makeDock(m_mixer, tr("Mixer"), QStringLiteral("mixer"));
-    m_multicamDock = makeDock(m_multicam, tr("Multicam"), QStringLiteral("multicam"));
-    m_programDock = makeDock(m_programMonitor, tr("Program"), QStringLiteral("program"));
-    m_inspectorDock = makeDock(m_inspector, tr("Inspector"), QStringLiteral("inspector"));
+    m_colourDock = m_layouts->makeDock(m_colorPanel, tr("Colour"), QStringLiteral("colour"));
+    m_colourNodesDock = m_layouts->makeDock(m_colourNodes, tr("Colour nodes"), QStringLiteral("nodes"));
+    m_flexDock = m_layouts->makeDock(m_effectControls->flexPanel(), tr("Flex warp"), QStringLiteral("flex"));
+    m_mixerDock = m_layouts->makeDock(m_mixer, tr("Mixer"), QStringLiteral("mixer"));
+    m_multicamDock = m_layouts->makeDock(m_multicam, tr("Multicam"), QStringLiteral("multicam"));
+    m_programDock = m_layouts->makeDock(m_programMonitor, tr("Program"), QStringLiteral("program"));
+    m_inspectorDock = m_layouts->makeDock(m_inspector, tr("Inspector"), QStringLiteral("inspector"));
 
     m_team = new Team(this);
     if (m_settings.contains(QStringLiteral("team/name")))
         m_team->setUser(m_settings.value(QStringLiteral("team/name")).toString());
 
     m_review = new ReviewPanel(m_team);
-    m_reviewDock = makeDock(m_review, tr("Review"), QStringLiteral("review"));
+    m_reviewDock = m_layouts->makeDock(m_review, tr("Review"), QStringLiteral("review"));
     m_rundown = new RundownPanel;
-    m_rundownDock = makeDock(m_rundown, tr("Rundown"), QStringLiteral("rundown"));
+    m_rundownDock = m_layouts->makeDock(m_rundown, tr("Rundown"), QStringLiteral("rundown"));
     m_graphEditor = new GraphEditor;
-    m_graphDock = makeDock(m_graphEditor, tr("Graph editor"), QStringLiteral("graph"));
+    m_graphDock = m_layouts->makeDock(m_graphEditor, tr("Graph editor"), QStringLiteral("graph"));
     m_scopes = new ScopesPanel;
-    m_scopesDock = makeDock(m_scopes, tr("Scopes"), QStringLiteral("scopes"));
+    m_scopesDock = m_layouts->makeDock(m_scopes, tr("Scopes"), QStringLiteral("scopes"));
     m_reference = new ReferencePanel;
     m_reference->setContext(m_context);
-    m_referenceDock = makeDock(m_reference, tr("Reference"), QStringLiteral("reference"));
+    m_referenceDock = m_layouts->makeDock(m_reference, tr("Reference"), QStringLiteral("reference"));
     m_quality = new QualityPanel;
-    m_qualityDock = makeDock(m_quality, tr("Quality control"), QStringLiteral("quality"));
+    m_qualityDock = m_layouts->makeDock(m_quality, tr("Quality control"), QStringLiteral("quality"));
     m_subtitles = new SubtitlePanel;
-    m_subtitlesDock = makeDock(m_subtitles, tr("Subtitles"), QStringLiteral("subtitles"));
+    m_subtitlesDock = m_layouts->makeDock(m_subtitles, tr("Subtitles"), QStringLiteral("subtitles"));
 
     m_assistant = new AssistantPanel;
-    m_assistantDock = makeDock(m_assistant, tr("JORV Assistant"), QStringLiteral("assistant"));
-    m_timelineDock = makeDock(timelineBar, tr("Timeline"), QStringLiteral("timeline"));
+    m_assistantDock = m_layouts->makeDock(m_assistant, tr("JORV Assistant"), QStringLiteral("assistant"));
+    m_timelineDock = m_layouts->makeDock(timelineBar, tr("Timeline"), QStringLiteral("timeline"));
 
-    m_foldList = {m_inspectorDock, m_reviewDock, m_rundownDock, m_qualityDock, m_subtitlesDock, m_assistantDock};
+    m_layouts->setDocks({m_mediaDock,     m_transitionsDock, m_sourceDock,      m_effectsDock, m_presetsDock,
+                         m_threeDDock,    m_colourDock,      m_colourNodesDock, m_flexDock,    m_mixerDock,
+                         m_multicamDock,  m_programDock,     m_inspectorDock,   m_reviewDock,  m_rundownDock,
+                         m_graphDock,     m_scopesDock,      m_referenceDock,   m_qualityDock, m_subtitlesDock,
+                         m_assistantDock, m_timelineDock},
+                        {m_inspectorDock, m_reviewDock, m_rundownDock, m_qualityDock, m_subtitlesDock,
+                         m_assistantDock});
 
     buildMenuBar(m_menuWidget);
-    editingLayout();
+    m_layouts->editingLayout();
 
     restoreGeometry(m_settings.value(QStringLiteral("window/geometry")).toByteArray());
-    restoreState(m_settings.value(QStringLiteral("window/panels")).toByteArray(), kStateVersion);
+    restoreState(m_settings.value(QStringLiteral("window/panels")).toByteArray(), LayoutsArea::kStateVersion);
     m_presetsDock->hide();
     m_threeDDock->hide();
 
-    connect(this, &QMainWindow::tabifiedDockWidgetActivated, this, [this] { foldPanels(); });
-    for (QDockWidget *d : std::as_const(m_foldList)) {
-        static_cast<PanelBar *>(d->titleBarWidget())->clickFunction = [this, d] { showPanel(d); };
+    connect(this, &QMainWindow::tabifiedDockWidgetActivated, this, [this] { m_layouts->foldPanels(); });
+    for (QDockWidget *d : m_layouts->foldList()) {
+        static_cast<PanelBar *>(d->titleBarWidget())->clickFunction = [this, d] { m_layouts->showPanel(d); };
         connect(d, &QDockWidget::topLevelChanged, this, [this, d](bool floating) {
             if (floating)
-                setPanelFolded(d, false);
+                m_layouts->setPanelFolded(d, false);
         });
     }
-    foldPanels();
-    showPanel(m_inspectorDock);
+    m_layouts->foldPanels();
+    m_layouts->showPanel(m_inspectorDock);
 
-    connect(qApp, &QCoreApplication::aboutToQuit, this, &EditorWindow::saveLayout);
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { m_layouts->saveLayout(); });
 
     connectPanels();
 
@@ -291,41 +309,6 @@ EditorWindow::~EditorWindow()
     disconnect(qApp, nullptr, this, nullptr);
 }
 
-QDockWidget *EditorWindow::makeDock(QWidget *widget, const QString &title, const QString &objectName)
-{
-    auto *dock = new QDockWidget(title, this);
-    dock->setObjectName(objectName);
-    auto *scroll = new QScrollArea;
-    scroll->setObjectName(QStringLiteral("panelScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setFocusPolicy(Qt::NoFocus);
-    scroll->viewport()->setAutoFillBackground(false);
-    scroll->horizontalScrollBar()->setObjectName(QStringLiteral("panelSlide"));
-    scroll->verticalScrollBar()->setObjectName(QStringLiteral("panelSlide"));
-    scroll->setWidget(widget);
-    dock->setWidget(scroll);
-    dock->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable
-                      | QDockWidget::DockWidgetFloatable);
-    dock->setTitleBarWidget(new PanelBar(dock));
-    m_dockList.append(dock);
-    const auto later = [this] { QTimer::singleShot(0, this, &EditorWindow::foldPanels); };
-    connect(dock, &QDockWidget::topLevelChanged, this, later);
-    connect(dock, &QDockWidget::dockLocationChanged, this, later);
-    connect(dock, &QDockWidget::visibilityChanged, this, later);
-    return dock;
-}
-
-QDockWidget *EditorWindow::dock(const QString &objectName) const
-{
-    if (m_presetsDock && m_presetsDock->objectName() == objectName)
-        return m_presetsDock;
-    for (QDockWidget *d : m_dockList)
-        if (d->objectName() == objectName)
-            return d;
-    return nullptr;
-}
-
 void EditorWindow::showStatus(const QString &text)
 {
     m_statusLabel->setText(text);
@@ -336,14 +319,6 @@ void EditorWindow::showStatus(const QString &text)
 QString EditorWindow::statusText() const
 {
     return m_statusLabel->text();
-}
-
-void EditorWindow::saveLayout()
-{
-    leavePresetsMode();
-    m_settings.setValue(QStringLiteral("window/geometry"), saveGeometry());
-    m_settings.setValue(QStringLiteral("window/panels"), saveState(kStateVersion));
-    m_settings.sync();
 }
 
 int EditorWindow::ask(const QString &title, const QString &text, int buttons, int defaultButton)

@@ -8,6 +8,7 @@
 #include "editor/ui/editorcommand.h"
 #include "editor/ui/filesarea.h"
 #include "editor/ui/generatedclips.h"
+#include "editor/ui/layoutsarea.h"
 #include "editor/ui/mediaarea.h"
 #include "editor/ui/settingswindow.h"
 #include "editor/ui/undoarea.h"
@@ -76,10 +77,6 @@ class UndoArea;
 class Updater;
 struct MediaInfo;
 
-// The sizes the standard layout gives its top row (Media, Source, Program,
-// Inspector) in a window of that width; narrow windows count as 1200 wide.
-QList<int> standardLayoutWidths(int windowWidth);
-
 // The editor's main window: a shell that lays out docks and bars over its
 // areas. It owns the settings file, every panel, each in a dock of its own,
 // and the areas; the undo area holds the current project and its history.
@@ -91,7 +88,6 @@ class EditorWindow : public QMainWindow, public SettingsHost
 public:
     static constexpr int kStatusMs = 5000;
     static constexpr int kScopeSoundMs = 60;
-    static constexpr int kStateVersion = 3;
     static constexpr int kRenderRestartMs = 3000;
 
     // Without a context: the empty one.
@@ -106,6 +102,8 @@ public:
     FilesArea *filesArea() const { return m_files.get(); }
     // Import, placing and removing media, and proxies.
     MediaArea *mediaArea() const { return m_media.get(); }
+    // The docks, the fixed layouts, folding and presets mode.
+    LayoutsArea *layoutsArea() const { return m_layouts.get(); }
 
     // -- project and undo --
     bool isMagnetic() const override { return m_undo->isMagnetic(); }
@@ -153,32 +151,10 @@ public:
     void queueProjectFiles() { addProjectFiles(); }
 
     // -- panels, docks and layouts --
-    QDockWidget *makeDock(QWidget *widget, const QString &title, const QString &objectName);
-    const QList<QDockWidget *> &dockList() const { return m_dockList; }
-    QDockWidget *dock(const QString &objectName) const;
-    const QList<QDockWidget *> &foldList() const { return m_foldList; }
-    void editingLayout() override;
+    void editingLayout() override { m_layouts->editingLayout(); }
     void standardLayout() override;
-    void colourLayout();
-    void soundLayout();
-    void closeEveryWindow();
-    void leavePresetsMode();
-    bool isPresetsMode() const { return m_presetsMode; }
-    void showLibraryPage(bool show, int page);
-    void updateLibraryTitle();
-    void foldPanels();
-    void showPanel(QDockWidget *dock);
-    void setPanelFolded(QDockWidget *dock, bool folded);
-    void openDock(QDockWidget *dock);
-    void floatTab(QTabBar *tabBar, int index);
-    void restoreDockWidths(const QList<QDockWidget *> &docks, int programWidth, int otherWidth);
-    void fillWindowsMenu(QMenu *menu);
-    void fillPanelsMenu(QMenu *menu);
-    QAction *addPanelAction(QMenu *menu, QDockWidget *dock, const QString &text);
     // The playback resolution: Full, 1/2 and 1/4 of the picture.
     void fillPreviewMenu(QMenu *menu);
-    // Saves the window's geometry and dock state (also done when the program quits).
-    void saveLayout();
 
     // -- panel operations --
     MonitorPanel *programMonitor() const { return m_programMonitor; }
@@ -482,9 +458,6 @@ private:
     void connectPlayer();
     void connectMediaAndDrops();
     void connectEditors();
-    void applySizes(const QList<QDockWidget *> &wide, const QList<int> &widths, const QList<QDockWidget *> &tall,
-                    const QList<int> &heights);
-    void resetDockWidths();
     static QImage renderFrame(const std::shared_ptr<const EditorContext> &context, const Project &project, qint64 frame,
                               QSize size);
 
@@ -492,7 +465,7 @@ private:
     std::unique_ptr<UndoArea> m_undo;
     std::unique_ptr<FilesArea> m_files;
     std::unique_ptr<MediaArea> m_media;
-    QList<QDockWidget *> m_foldList;
+    std::unique_ptr<LayoutsArea> m_layouts;
     AssistantPanel *m_assistant = nullptr;
     QDockWidget *m_assistantDock = nullptr;
     QString m_assistantRequest;
@@ -536,7 +509,6 @@ private:
     QDockWidget *m_flexDock = nullptr;
     TransitionsPanel *m_transitions = nullptr;
     QDockWidget *m_transitionsDock = nullptr;
-    QList<QDockWidget *> m_dockList;
     QDockWidget *m_mediaDock = nullptr;
     QDockWidget *m_sourceDock = nullptr;
     QDockWidget *m_effectsDock = nullptr;
@@ -554,10 +526,6 @@ private:
     ThreeDPanel *m_threeD = nullptr;
     QDockWidget *m_threeDDock = nullptr;
     bool m_headerToggleMode = false;
-    bool m_presetsMode = false;
-    QByteArray m_presetsState;
-    int m_savedTopLeft = 4;
-    int m_savedBottomLeft = 8;
     QDockWidget *m_colourDock = nullptr;
     QDockWidget *m_mixerDock = nullptr;
     QDockWidget *m_multicamDock = nullptr;

@@ -163,13 +163,14 @@ QWidget *EditorWindow::buildHeaderBar()
                                           "clip or a cut. Press again, or Esc, to go back"));
     m_presetsSwitch->setObjectName(QStringLiteral("presetsPage"));
     m_transitionsSwitch->setObjectName(QStringLiteral("transitionsPage"));
+    m_layouts->setLibrarySwitches(m_presetsSwitch, m_transitionsSwitch);
     for (int page : {0, 1}) {
         QPushButton *b = page == 0 ? m_presetsSwitch : m_transitionsSwitch;
         b->setCheckable(true);
         b->setStyleSheet(switchSheet);
         connect(b, &QPushButton::clicked, this, [this, page](bool checked) {
             // The switch of the page not shown opens it; that of the shown page closes it.
-            showLibraryPage(checked || (m_presetsMode && m_library->page() != page), page);
+            m_layouts->showLibraryPage(checked || (m_layouts->isPresetsMode() && m_library->page() != page), page);
         });
         row->addWidget(b);
     }
@@ -189,18 +190,18 @@ QWidget *EditorWindow::buildHeaderBar()
     auto *layoutMenu = new QMenu(layouts);
     layoutMenu->setToolTipsVisible(true);
     const auto addLayout = [this, layoutMenu](const QString &text, const char *object, const QString &tip,
-                                              void (EditorWindow::*slot)()) {
+                                              std::function<void()> slot) {
         QAction *a = layoutMenu->addAction(text, this, slot);
         a->setObjectName(QLatin1String(object));
         a->setToolTip(tip);
     };
     addLayout(tr("Standard"), "layoutStandard", tr("Every window back in its usual place and size"),
-              &EditorWindow::editingLayout);
+              [this] { m_layouts->editingLayout(); });
     addLayout(tr("Colour"), "layoutColour",
               tr("Grading: stills, the picture and the colour nodes, the timeline, the colour wheels and the scopes"),
-              &EditorWindow::colourLayout);
+              [this] { m_layouts->colourLayout(); });
     addLayout(tr("Sound"), "layoutSound", tr("Mixing: the picture, the timeline and the whole mixer as a console"),
-              &EditorWindow::soundLayout);
+              [this] { m_layouts->soundLayout(); });
     layouts->setMenu(layoutMenu);
     row->addWidget(layouts);
 
@@ -312,7 +313,7 @@ void EditorWindow::buildProjectMenu(QMenu *menu)
     QMenu *preview = menu->addMenu(tr("Playback resolution"));
     connect(preview, &QMenu::aboutToShow, this, [this, preview] { fillPreviewMenu(preview); });
     QMenu *windows = menu->addMenu(tr("Windows"));
-    connect(windows, &QMenu::aboutToShow, this, [this, windows] { fillWindowsMenu(windows); });
+    connect(windows, &QMenu::aboutToShow, this, [this, windows] { m_layouts->fillWindowsMenu(windows); });
     QMenu *language = menu->addMenu(tr("Language"));
     auto *languages = new QActionGroup(language);
     languages->setExclusive(true);

@@ -56,10 +56,10 @@ void EditorWindow::connectPanels()
             m_libraryUsedQuietly = false;
             return;
         }
-        leavePresetsMode();
+        m_layouts->leavePresetsMode();
     });
     connect(m_library, &EffectsLibrary::transitionChosen, this, &EditorWindow::applyTransitionToSelection);
-    connect(m_library, &EffectsLibrary::pageChanged, this, [this] { updateLibraryTitle(); });
+    connect(m_library, &EffectsLibrary::pageChanged, this, [this] { m_layouts->updateLibraryTitle(); });
     // Packs bought or written by another program reach the library while it is open.
     connect(new EffectPackWatcher(m_context->myEffects(), this), &EffectPackWatcher::packsChanged, m_library, &EffectsLibrary::reloadPacks);
     connect(m_threeD, &ThreeDPanel::edit, this, mergedCommit());
@@ -181,7 +181,7 @@ void EditorWindow::connectTeamAndReview()
         return [context = m_context, copy, frame, size] { return renderFrame(context, copy, frame, size); };
     });
     connect(m_timeline, &TimelineWidget::commentClicked, this, [this](const QString &id) {
-        showPanel(m_reviewDock);
+        m_layouts->showPanel(m_reviewDock);
         m_review->showComment(id);
     });
     m_quality->setProjectSource([this] { return project(); });
@@ -373,7 +373,7 @@ void EditorWindow::connectEditors()
     connect(m_effectControls, &EffectControls::seekRequested, this, seekFromPanel);
     m_effectControls->setMaskEditor(m_programMonitor->maskEditor());
     m_effectControls->setFlexEditor(m_programMonitor->flexEditor());
-    connect(m_effectControls, &EffectControls::flexPanelRequested, this, [this] { openDock(m_flexDock); });
+    connect(m_effectControls, &EffectControls::flexPanelRequested, this, [this] { m_layouts->openDock(m_flexDock); });
     connect(m_effectControls, &EffectControls::message, this, &EditorWindow::showStatus);
     connect(m_effectControls, &EffectControls::graphRequested, this, [this](int prop) {
         m_graphDock->show();

@@ -177,8 +177,8 @@ void EditorWindow::addMenuRows(QMenu *menu, const MenuRowList &rows)
         if (text.isEmpty()) {
             menu->addSeparator();
         } else if (what.startsWith(QLatin1String("open:"))) {
-            if (QDockWidget *d = dock(what.mid(5)))
-                addPanelAction(menu, d, text);
+            if (QDockWidget *d = m_layouts->dock(what.mid(5)))
+                m_layouts->addPanelAction(menu, d, text);
         } else {
             addCommandAction(menu, what, text);
         }
@@ -228,17 +228,17 @@ void EditorWindow::buildMenuBar(QWidget *menuWidget)
     addMenuRows(bar->addMenu(tr("Audio")), rows(kAudio));
 
     QMenu *effects = bar->addMenu(tr("Effects"));
-    addPanelAction(effects, m_effectsDock, tr("Effect controls"));
-    addPanelAction(effects, m_flexDock, tr("Flex warp"));
-    effects->addAction(tr("Effects library"), this, [this] { openDock(m_effectsDock); });
-    effects->addAction(tr("Presets"), this, [this] { showLibraryPage(true, 0); });
-    effects->addAction(tr("Transitions"), this, [this] { showLibraryPage(true, 1); });
+    m_layouts->addPanelAction(effects, m_effectsDock, tr("Effect controls"));
+    m_layouts->addPanelAction(effects, m_flexDock, tr("Flex warp"));
+    effects->addAction(tr("Effects library"), this, [this] { m_layouts->openDock(m_effectsDock); });
+    effects->addAction(tr("Presets"), this, [this] { m_layouts->showLibraryPage(true, 0); });
+    effects->addAction(tr("Transitions"), this, [this] { m_layouts->showLibraryPage(true, 1); });
     addMenuRows(effects, rows(kEffectsTail));
     addMenuRows(bar->addMenu(tr("Colour")), rows(kColour));
     addMenuRows(bar->addMenu(tr("On air")), rows(kOnAir));
 
     QMenu *windows = bar->addMenu(tr("Windows"));
-    connect(windows, &QMenu::aboutToShow, this, [this, windows] { fillPanelsMenu(windows); });
+    connect(windows, &QMenu::aboutToShow, this, [this, windows] { m_layouts->fillPanelsMenu(windows); });
 
     QMenu *tools = bar->addMenu(tr("Tools"));
     tools->setObjectName(QStringLiteral("menu:tools"));

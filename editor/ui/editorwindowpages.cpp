@@ -81,11 +81,11 @@ void EditorWindow::showThreeDPage(bool on)
     if (on == m_threeDMode)
         return;
     if (on) {
-        if (m_presetsMode)
-            leavePresetsMode();
-        m_threeDState = saveState(kStateVersion);
+        if (m_layouts->isPresetsMode())
+            m_layouts->leavePresetsMode();
+        m_threeDState = saveState(LayoutsArea::kStateVersion);
         m_threeDMode = true;
-        for (QDockWidget *d : std::as_const(m_dockList)) {
+        for (QDockWidget *d : std::as_const(m_layouts->dockList())) {
             if (d != m_threeDDock && d != m_programDock && d != m_effectsDock && d != m_timelineDock)
                 d->hide();
         }
@@ -98,7 +98,7 @@ void EditorWindow::showThreeDPage(bool on)
         showStatus(tr("3D: steer the virtual camera on the left and press REC to record it; 3D again goes back"));
     } else {
         m_threeDMode = false;
-        restoreState(m_threeDState, kStateVersion);
+        restoreState(m_threeDState, LayoutsArea::kStateVersion);
         m_threeDDock->hide();
     }
     const QSignalBlocker block(m_headerToggle);

@@ -245,7 +245,7 @@ void EditorWindow::buildShortcuts()
         if (!m_assistantDock)
             return;
         m_assistantDock->show();
-        showPanel(m_assistantDock);
+        m_layouts->showPanel(m_assistantDock);
         m_assistantDock->raise();
         m_assistant->setFocus();
     });

@@ -87,9 +87,9 @@ void EditorWindow::runMontageEdit(const QString &id)
 
 void EditorWindow::showDockNamed(const QString &name)
 {
-    if (QDockWidget *d = dock(name)) {
+    if (QDockWidget *d = m_layouts->dock(name)) {
         d->show();
-        showPanel(d);
+        m_layouts->showPanel(d);
         d->raise();
     }
 }
@@ -286,16 +286,16 @@ void EditorWindow::runTool(const QString &key)
         return;
     }
     if (kind == QLatin1String("open")) {
-        QDockWidget *d = dock(argument);
+        QDockWidget *d = m_layouts->dock(argument);
         if (!d)
             return;
-        openDock(d);
+        m_layouts->openDock(d);
         if (d->widget())
             d->widget()->setFocus();
         return;
     }
     if (kind == QLatin1String("presets")) {
-        showLibraryPage(true, 0);
+        m_layouts->showLibraryPage(true, 0);
         m_library->setPage(0);
         m_library->showFolder(argument);
         return;

@@ -184,10 +184,10 @@ void TstDefaultCommands::commands_data()
         load(f);
         f.w().runCommand(QStringLiteral("selectAll"));
         QCOMPARE(f.w().timeline()->selection().size(), 2);
-        f.w().showLibraryPage(true, 0);
-        QVERIFY(f.w().isPresetsMode());
+        f.w().layoutsArea()->showLibraryPage(true, 0);
+        QVERIFY(f.w().layoutsArea()->isPresetsMode());
         f.w().runCommand(QStringLiteral("deselect"));
-        QVERIFY(!f.w().isPresetsMode());
+        QVERIFY(!f.w().layoutsArea()->isPresetsMode());
         QCOMPARE(f.w().timeline()->selection().size(), 2);
         f.w().runCommand(QStringLiteral("deselect"));
         QVERIFY(f.w().timeline()->selection().isEmpty());

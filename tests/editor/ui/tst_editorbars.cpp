@@ -64,17 +64,17 @@ void TstEditorBars::pageSwitchesNeverBothChecked()
     QPushButton *presets = f.w().presetsSwitch();
     QPushButton *transitions = f.w().transitionsSwitch();
     presets->click();
-    QVERIFY(f.w().isPresetsMode());
+    QVERIFY(f.w().layoutsArea()->isPresetsMode());
     QVERIFY(presets->isChecked() && !transitions->isChecked());
     // The other page's switch switches over and keeps the page open.
     transitions->click();
-    QVERIFY(f.w().isPresetsMode());
+    QVERIFY(f.w().layoutsArea()->isPresetsMode());
     QVERIFY(!presets->isChecked() && transitions->isChecked());
     presets->click();
-    QVERIFY(f.w().isPresetsMode());
+    QVERIFY(f.w().layoutsArea()->isPresetsMode());
     QVERIFY(presets->isChecked() && !transitions->isChecked());
     presets->click();
-    QVERIFY(!f.w().isPresetsMode());
+    QVERIFY(!f.w().layoutsArea()->isPresetsMode());
     QVERIFY(!presets->isChecked() && !transitions->isChecked());
     // Esc leaves the page the same way.
     transitions->click();
@@ -372,7 +372,7 @@ void TstEditorBars::menuEntriesRunTheirCommands()
     menuAction(f.w(), QStringLiteral("menu:undo"))->trigger();
     QCOMPARE(f.w().undoArea()->history().undoCount(), 0);
     menuAction(f.w(), QStringLiteral("menu:open:mixer"))->trigger();
-    QVERIFY(!f.w().dock(QStringLiteral("mixer"))->isHidden());
+    QVERIFY(!f.w().layoutsArea()->dock(QStringLiteral("mixer"))->isHidden());
     // A key rebound in the settings shows in the bar from the next start.
     f.w().settings().setValue(QStringLiteral("keyboard/marker"), QStringLiteral("F6"));
     f.open();

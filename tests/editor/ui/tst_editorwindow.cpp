@@ -27,7 +27,7 @@ namespace {
 QStringList shownDocks(const EditorWindow &w)
 {
     QStringList names;
-    for (QDockWidget *d : w.dockList())
+    for (QDockWidget *d : w.layoutsArea()->dockList())
         if (!d->isHidden())
             names.append(d->objectName());
     return names;
@@ -103,9 +103,9 @@ void TstEditorWindow::firstStartStandsInTheStandardLayout()
     WindowFixture f;
     EditorWindow &w = f.w();
     QCOMPARE(w.size(), QSize(1600, 940));
-    QCOMPARE(w.dockList().size(), 21);
+    QCOMPARE(w.layoutsArea()->dockList().size(), 21);
     for (const char *hidden : {"nodes", "flex", "threed", "presets"})
-        QVERIFY2(w.dock(QString::fromLatin1(hidden))->isHidden(), hidden);
+        QVERIFY2(w.layoutsArea()->dock(QString::fromLatin1(hidden))->isHidden(), hidden);
     QCOMPARE(shownDocks(w).size(), 21 - 3);
     QCOMPARE(w.programMonitor()->guides(), 0);
     QCOMPARE(w.sourceMonitor()->guides(), 0);
@@ -113,9 +113,9 @@ void TstEditorWindow::firstStartStandsInTheStandardLayout()
     QVERIFY(!w.programMonitor()->framesChecked());
     QVERIFY(!w.isMagnetic());
     // The dock list is in the order of making, without Presets.
-    QCOMPARE(w.dockList().first()->objectName(), QStringLiteral("media"));
-    QCOMPARE(w.dockList().last()->objectName(), QStringLiteral("timeline"));
-    QCOMPARE(w.foldList().size(), 6);
+    QCOMPARE(w.layoutsArea()->dockList().first()->objectName(), QStringLiteral("media"));
+    QCOMPARE(w.layoutsArea()->dockList().last()->objectName(), QStringLiteral("timeline"));
+    QCOMPARE(w.layoutsArea()->foldList().size(), 6);
 }
 
 void TstEditorWindow::startUpLeavesProgramAndTimeline()
@@ -123,7 +123,7 @@ void TstEditorWindow::startUpLeavesProgramAndTimeline()
     WindowFixture f;
     f.w().standardLayout();
     QCOMPARE(shownDocks(f.w()), QStringList({QStringLiteral("program"), QStringLiteral("timeline")}));
-    f.w().closeEveryWindow();
+    f.w().layoutsArea()->closeEveryWindow();
     QCOMPARE(shownDocks(f.w()), QStringList({QStringLiteral("program"), QStringLiteral("timeline")}));
 }
 
@@ -131,13 +131,13 @@ void TstEditorWindow::savedStateNeverShowsPresetsOr3D()
 {
     WindowFixture f;
     f.w().show();
-    f.w().dock(QStringLiteral("presets"))->show();
-    f.w().dock(QStringLiteral("threed"))->show();
-    QVERIFY(!f.w().dock(QStringLiteral("threed"))->isHidden());
-    f.w().saveLayout();
+    f.w().layoutsArea()->dock(QStringLiteral("presets"))->show();
+    f.w().layoutsArea()->dock(QStringLiteral("threed"))->show();
+    QVERIFY(!f.w().layoutsArea()->dock(QStringLiteral("threed"))->isHidden());
+    f.w().layoutsArea()->saveLayout();
     f.open();
-    QVERIFY(f.w().dock(QStringLiteral("presets"))->isHidden());
-    QVERIFY(f.w().dock(QStringLiteral("threed"))->isHidden());
+    QVERIFY(f.w().layoutsArea()->dock(QStringLiteral("presets"))->isHidden());
+    QVERIFY(f.w().layoutsArea()->dock(QStringLiteral("threed"))->isHidden());
 }
 
 void TstEditorWindow::quittingSavesTheLayoutOfAnUnsavedProject()
@@ -172,9 +172,9 @@ void TstEditorWindow::windowsMenuFollowsTheDocks()
 {
     WindowFixture f;
     f.w().show();
-    f.w().dock(QStringLiteral("media"))->hide();
+    f.w().layoutsArea()->dock(QStringLiteral("media"))->hide();
     QMenu menu;
-    f.w().fillPanelsMenu(&menu);
+    f.w().layoutsArea()->fillPanelsMenu(&menu);
     QStringList titles;
     bool mediaTicked = true;
     bool sourceTicked = false;
@@ -194,17 +194,17 @@ void TstEditorWindow::windowsMenuFollowsTheDocks()
     for (QAction *a : menu.actions())
         if (a->text() == QStringLiteral("Media"))
             a->setChecked(true);
-    QVERIFY(!f.w().dock(QStringLiteral("media"))->isHidden());
+    QVERIFY(!f.w().layoutsArea()->dock(QStringLiteral("media"))->isHidden());
 
     QMenu project;
-    f.w().fillWindowsMenu(&project);
+    f.w().layoutsArea()->fillWindowsMenu(&project);
     QCOMPARE(project.actions().size(), 21 + 2);
 }
 
 void TstEditorWindow::presetsDockCannotFloat()
 {
     WindowFixture f;
-    QDockWidget *presets = f.w().dock(QStringLiteral("presets"));
+    QDockWidget *presets = f.w().layoutsArea()->dock(QStringLiteral("presets"));
     QCOMPARE(presets->features(), QDockWidget::NoDockWidgetFeatures);
     f.w().show();
     presets->show();
@@ -217,10 +217,10 @@ void TstEditorWindow::tabDoubleClickBelowZeroDoesNothing()
     WindowFixture f;
     QTabBar bar;
     bar.addTab(QStringLiteral("Media"));
-    f.w().floatTab(&bar, -1);
-    QVERIFY(!f.w().dock(QStringLiteral("media"))->isFloating());
-    f.w().floatTab(&bar, 0);
-    QVERIFY(f.w().dock(QStringLiteral("media"))->isFloating());
+    f.w().layoutsArea()->floatTab(&bar, -1);
+    QVERIFY(!f.w().layoutsArea()->dock(QStringLiteral("media"))->isFloating());
+    f.w().layoutsArea()->floatTab(&bar, 0);
+    QVERIFY(f.w().layoutsArea()->dock(QStringLiteral("media"))->isFloating());
 }
 
 void TstEditorWindow::closing_data()

@@ -84,7 +84,7 @@ void TstGeneratedClips::generated_data()
         QCOMPARE(generatorMedia(f.w().undoArea()->project(), QStringLiteral("text")), 1);
         f.w().addGenerator(QStringLiteral("camera"), 0);
         QCOMPARE(generatorMedia(f.w().undoArea()->project(), QStringLiteral("camera")), 1);
-        QVERIFY(!f.w().dock(QStringLiteral("effects"))->isHidden());
+        QVERIFY(!f.w().layoutsArea()->dock(QStringLiteral("effects"))->isHidden());
         QVERIFY(f.w().undoArea()->project().checkConsistency());
     });
     QTest::newRow("an empty first track is not used") << Case([](WindowFixture &f) {

@@ -143,13 +143,13 @@ void TstPanelConnections::rows_data()
         QCOMPARE(f.w().statusText(), QStringLiteral("New 3D camera"));
     });
     QTest::newRow("library used leaves presets mode; its page names the dock") << Case([](WindowFixture &f) {
-        f.w().showLibraryPage(true, 1);
-        QVERIFY(f.w().isPresetsMode());
-        QCOMPARE(f.w().dock(QStringLiteral("presets"))->windowTitle(), QStringLiteral("Transitions"));
+        f.w().layoutsArea()->showLibraryPage(true, 1);
+        QVERIFY(f.w().layoutsArea()->isPresetsMode());
+        QCOMPARE(f.w().layoutsArea()->dock(QStringLiteral("presets"))->windowTitle(), QStringLiteral("Transitions"));
         emit panel<EffectsLibrary>(f)->used();
-        QVERIFY(!f.w().isPresetsMode());
+        QVERIFY(!f.w().layoutsArea()->isPresetsMode());
         panel<EffectsLibrary>(f)->setPage(0);
-        QCOMPARE(f.w().dock(QStringLiteral("presets"))->windowTitle(), QStringLiteral("Presets"));
+        QCOMPARE(f.w().layoutsArea()->dock(QStringLiteral("presets"))->windowTitle(), QStringLiteral("Presets"));
     });
     QTest::newRow("3D panel edits, notices and the player both ways") << Case([](WindowFixture &f) {
         auto *threeD = panel<ThreeDPanel>(f);
@@ -336,10 +336,10 @@ void TstPanelConnections::rows_data()
         QCOMPARE(f.w().statusText(), QStringLiteral("Assistant: Cut the pauses"));
     });
     QTest::newRow("timeline comments open the review") << Case([](WindowFixture &f) {
-        f.w().closeEveryWindow();
+        f.w().layoutsArea()->closeEveryWindow();
         emit f.w().timeline()->commentClicked(QStringLiteral("c7"));
         QCOMPARE(panel<ReviewPanel>(f)->comment(), QStringLiteral("c7"));
-        QVERIFY(!f.w().dock(QStringLiteral("review"))->isHidden());
+        QVERIFY(!f.w().layoutsArea()->dock(QStringLiteral("review"))->isHidden());
     });
     QTest::newRow("media library: drops, source, removal, proxies") << Case([](WindowFixture &f) {
         auto *library = f.w().mediaLibrary();
@@ -402,9 +402,9 @@ void TstPanelConnections::rows_data()
         QCOMPARE(f.w().statusText(), QStringLiteral("Move"));
     });
     QTest::newRow("the level meter opens the mixer") << Case([](WindowFixture &f) {
-        f.w().closeEveryWindow();
+        f.w().layoutsArea()->closeEveryWindow();
         f.w().levelMeter()->clickFunction();
-        QVERIFY(!f.w().dock(QStringLiteral("mixer"))->isHidden());
+        QVERIFY(!f.w().layoutsArea()->dock(QStringLiteral("mixer"))->isHidden());
     });
     QTest::newRow("levels follow the active monitor") << Case([](WindowFixture &f) {
         emit f.w().programMonitor()->player()->levels(1.0f, 1.0f);
@@ -462,21 +462,21 @@ void TstPanelConnections::rows_data()
     QTest::newRow("effect controls: seeks, flex warp, notices, graphs") << Case([](WindowFixture &f) {
         load(f);
         auto *controls = panel<EffectControls>(f);
-        f.w().closeEveryWindow();
+        f.w().layoutsArea()->closeEveryWindow();
         emit f.w().sourceMonitor()->activated();
         QSignalSpy seeks(f.w().programMonitor()->player(), &Player::positionChanged);
         emit controls->seekRequested(8);
         QCOMPARE(lastSeek(seeks), 8);
         QVERIFY(!f.w().isSourceActive());
         emit controls->flexPanelRequested();
-        QVERIFY(!f.w().dock(QStringLiteral("flex"))->isHidden());
+        QVERIFY(!f.w().layoutsArea()->dock(QStringLiteral("flex"))->isHidden());
         emit controls->message(QStringLiteral("Key"));
         QCOMPARE(f.w().statusText(), QStringLiteral("Key"));
         emit controls->graphRequested(6);
-        QVERIFY(!f.w().dock(QStringLiteral("graph"))->isHidden());
+        QVERIFY(!f.w().layoutsArea()->dock(QStringLiteral("graph"))->isHidden());
         QCOMPARE(panel<GraphEditor>(f)->parameter(), 6);
         emit controls->threeDRequested();
-        QVERIFY(!f.w().dock(QStringLiteral("threed"))->isHidden());
+        QVERIFY(!f.w().layoutsArea()->dock(QStringLiteral("threed"))->isHidden());
         emit panel<GraphEditor>(f)->seekRequested(9);
         QCOMPARE(lastSeek(seeks), 9);
     });
@@ -667,7 +667,7 @@ void TstPanelConnections::rows_data()
     QTest::newRow("effect controls' 3D key opens the 3D page") << Case([](WindowFixture &f) {
         emit panel<EffectControls>(f)->threeDRequested();
         QVERIFY(f.w().threeDDocksShown());
-        QVERIFY(!f.w().dock(QStringLiteral("media"))->isVisibleTo(&f.w()));
+        QVERIFY(!f.w().layoutsArea()->dock(QStringLiteral("media"))->isVisibleTo(&f.w()));
     });
     QTest::newRow("someone else's save reloads the project") << Case([](WindowFixture &f) {
         const Project first = twoClips();
@@ -751,7 +751,7 @@ void TstPanelConnections::rows_data()
     });
     QTest::newRow("the library's page names its dock; a tab chosen folds the others") << Case([](WindowFixture &f) {
         auto *library = panel<EffectsLibrary>(f);
-        QDockWidget *presets = f.w().dock(QStringLiteral("presets"));
+        QDockWidget *presets = f.w().layoutsArea()->dock(QStringLiteral("presets"));
         library->setPage(1);
         QCOMPARE(presets->windowTitle(), QStringLiteral("Transitions"));
         library->setPage(0);
@@ -760,7 +760,7 @@ void TstPanelConnections::rows_data()
         QVERIFY(!bars.isEmpty());
         for (QTabBar *bar : bars)
             bar->setElideMode(Qt::ElideNone);
-        emit f.w().tabifiedDockWidgetActivated(f.w().foldList().constFirst());
+        emit f.w().tabifiedDockWidgetActivated(f.w().layoutsArea()->foldList().constFirst());
         for (QTabBar *bar : bars) {
             QCOMPARE(bar->elideMode(), Qt::ElideRight);
             QVERIFY(bar->usesScrollButtons());
@@ -836,12 +836,12 @@ void TstPanelConnections::rows_data()
         QCOMPARE(texts(), QStringList{QStringLiteral("Hello")});
     });
     QTest::newRow("docks that float, 3D play keys and the remaining requests") << Case([](WindowFixture &f) {
-        QDockWidget *presets = f.w().dock(QStringLiteral("presets"));
+        QDockWidget *presets = f.w().layoutsArea()->dock(QStringLiteral("presets"));
         presets->show();
         presets->setFloating(true);
         QTRY_VERIFY(!presets->isFloating());
-        QDockWidget *folded = f.w().foldList().constFirst();
-        f.w().setPanelFolded(folded, true);
+        QDockWidget *folded = f.w().layoutsArea()->foldList().constFirst();
+        f.w().layoutsArea()->setPanelFolded(folded, true);
         QVERIFY(folded->property("folded").toBool());
         folded->setFloating(true);
         QVERIFY(!folded->property("folded").toBool());

@@ -144,7 +144,7 @@ void TstWindowCommands::tools()
     QFETCH(int, selectedTrack);
     WindowFixture f;
     f.w().undoArea()->commit(spread(), QStringLiteral("Start"));
-    for (QDockWidget *d : f.w().dockList())
+    for (QDockWidget *d : f.w().layoutsArea()->dockList())
         d->hide();
     f.w().showStatus(QString());
     f.w().timeline()->setPlayhead(playhead, false);
@@ -152,7 +152,7 @@ void TstWindowCommands::tools()
         f.w().timeline()->setSelection({f.w().undoArea()->project().clipsOnTrack(V2).constFirst()->id});
     f.w().runTool(key);
     QCOMPARE(f.w().statusText(), status);
-    for (QDockWidget *d : f.w().dockList()) {
+    for (QDockWidget *d : f.w().layoutsArea()->dockList()) {
         if (d->objectName() == shownDock)
             QVERIFY2(d->isVisibleTo(&f.w()), qPrintable(shownDock));
     }
@@ -196,7 +196,7 @@ void TstWindowCommands::toolKeysOpenTheirPlace()
     if (!group.isEmpty()) {
         QVERIFY2(!controls->isGroupFolded(group), qPrintable(group));
         QCOMPARE(f.w().timeline()->selection(), QSet<int32_t>{clip});
-        QVERIFY(f.w().dock(QStringLiteral("effects"))->isVisibleTo(&f.w()));
+        QVERIFY(f.w().layoutsArea()->dock(QStringLiteral("effects"))->isVisibleTo(&f.w()));
         return;
     }
     const bool presets = key.startsWith(QLatin1String("presets:"));
@@ -208,7 +208,7 @@ void TstWindowCommands::toolKeysOpenTheirPlace()
     QVERIFY(library);
     QCOMPARE(library->currentFolder(), folder);
     if (presets)
-        QVERIFY(f.w().isPresetsMode());
+        QVERIFY(f.w().layoutsArea()->isPresetsMode());
     else
         QVERIFY(controls->showsLibrary());
 }
@@ -336,7 +336,7 @@ QTEST_MAIN(TstWindowCommands)
 void TstWindowCommands::subtitleAndQualityCommands()
 {
     WindowFixture f;
-    QDockWidget *subtitles = f.w().dock(QStringLiteral("subtitles"));
+    QDockWidget *subtitles = f.w().layoutsArea()->dock(QStringLiteral("subtitles"));
     subtitles->hide();
     const int before = f.w().undoArea()->history().undoCount();
     f.w().runCommand(QStringLiteral("addSubtitle"));

@@ -229,14 +229,14 @@ void TstWindowEdits::revealClip()
     WindowFixture f;
     Clips ids;
     f.w().undoArea()->commit(layout(&ids), QStringLiteral("Start"));
-    for (QDockWidget *d : f.w().dockList())
+    for (QDockWidget *d : f.w().layoutsArea()->dockList())
         d->hide();
     f.w().timeline()->setSelection({});
     const int id = which == 1 ? ids.v2 : which == -4 ? -(ids.v2 * 1000 + 4) : which;
     f.w().revealClip(id, 33);
     QCOMPARE(f.w().timeline()->playhead(), qint64(33));
     QCOMPARE(f.w().timeline()->selection(), selects ? QSet<int32_t>{ids.v2} : QSet<int32_t>{});
-    for (QDockWidget *d : f.w().dockList())
+    for (QDockWidget *d : f.w().layoutsArea()->dockList())
         QCOMPARE(d->isVisibleTo(&f.w()), d->objectName() == dock);
 }
 
@@ -246,12 +246,12 @@ void TstWindowEdits::threeDPage()
     QVERIFY(!f.w().threeDDocksShown());
     f.w().showThreeDPage(true);
     QVERIFY(f.w().threeDDocksShown());
-    QVERIFY(!f.w().dock(QStringLiteral("media"))->isVisibleTo(&f.w()));
+    QVERIFY(!f.w().layoutsArea()->dock(QStringLiteral("media"))->isVisibleTo(&f.w()));
     f.w().setThreeDWorkspace(true); // again: only shown and raised
     QVERIFY(f.w().threeDDocksShown());
     f.w().showThreeDPage(false);
     QVERIFY(!f.w().threeDDocksShown());
-    QVERIFY(f.w().dock(QStringLiteral("media"))->isVisibleTo(&f.w()));
+    QVERIFY(f.w().layoutsArea()->dock(QStringLiteral("media"))->isVisibleTo(&f.w()));
 }
 
 void TstWindowEdits::mixerPage()
@@ -474,10 +474,10 @@ void TstWindowEdits::reloadTeamProject()
 void TstWindowEdits::monitorToolsAndMarketplace()
 {
     WindowFixture f;
-    for (QDockWidget *d : f.w().dockList())
+    for (QDockWidget *d : f.w().layoutsArea()->dockList())
         d->hide();
     f.w().showMonitorTool(QStringLiteral("scopes"));
-    QVERIFY(f.w().dock(QStringLiteral("scopes"))->isVisibleTo(&f.w()));
+    QVERIFY(f.w().layoutsArea()->dock(QStringLiteral("scopes"))->isVisibleTo(&f.w()));
     f.w().showMonitorTool(QStringLiteral("illegal"));
     QCOMPARE(f.w().programMonitor()->guides(), 520);
     f.w().showMonitorTool(QStringLiteral("nothing"));
@@ -489,7 +489,7 @@ void TstWindowEdits::monitorToolsAndMarketplace()
     QCOMPARE(f.w().programMonitor()->guides(), 520);
     QCOMPARE(f.w().sourceMonitor()->guides() & 1, 0);
     f.w().runCommand(QStringLiteral("holdReference"));
-    QVERIFY(f.w().dock(QStringLiteral("reference"))->isVisibleTo(&f.w()));
+    QVERIFY(f.w().layoutsArea()->dock(QStringLiteral("reference"))->isVisibleTo(&f.w()));
     f.w().runCommand(QStringLiteral("motionPath"));
     QVERIFY(f.w().settings().value(QStringLiteral("monitor/motionPath")).toBool());
     f.w().runCommand(QStringLiteral("motionPath"));

@@ -1,0 +1,386 @@
+// Docks: the fixed layouts, folding, presets mode and the menus that list panels.
+#include "editor/ui/layoutsarea.h"
+
+#include "editor/ui/panelbar.h"
+
+#include <QDockWidget>
+#include <QFrame>
+#include <QMainWindow>
+#include <QMenu>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSettings>
+#include <QTabBar>
+#include <QTimer>
+#include <QToolButton>
+
+namespace editor {
+
+namespace {
+
+constexpr int kMinLayoutWidth = 1200;
+constexpr int kMinLayoutHeight = 700;
+constexpr int kNoMaximum = 16777215;
+
+} // namespace
+
+QList<int> standardLayoutWidths(int windowWidth)
+{
+    const int w = std::max(kMinLayoutWidth, windowWidth);
+    return {w * 300 / 1590, w * 520 / 1590, w * 520 / 1590, w * 250 / 1590};
+}
+
+LayoutsArea::LayoutsArea(Services services, Host host)
+    : m_services(services),
+      m_host(std::move(host))
+{
+}
+
+void LayoutsArea::setDocks(const Docks &docks, const QList<QDockWidget *> &foldList)
+{
+    m_docks = docks;
+    m_foldList = foldList;
+}
+
+void LayoutsArea::setLibrarySwitches(QPushButton *presets, QPushButton *transitions)
+{
+    m_presetsSwitch = presets;
+    m_transitionsSwitch = transitions;
+}
+
+void LayoutsArea::applySizes(const QList<QDockWidget *> &wide, const QList<int> &widths,
+                             const QList<QDockWidget *> &tall, const QList<int> &heights)
+{
+    const auto apply = [this, wide, widths, tall, heights] {
+        m_services.window->resizeDocks(wide, widths, Qt::Horizontal);
+        m_services.window->resizeDocks(tall, heights, Qt::Vertical);
+    };
+    apply();
+    // Docks shown in this turn take their sizes only once laid out.
+    QTimer::singleShot(0, m_services.window, apply);
+}
+
+void LayoutsArea::leavePresetsMode()
+{
+    if (!m_presetsMode) {
+        updateLibraryTitle();
+        return;
+    }
+    m_presetsMode = false;
+    m_services.window->setCorner(Qt::TopLeftCorner, Qt::DockWidgetArea(m_savedTopLeft));
+    m_services.window->setCorner(Qt::BottomLeftCorner, Qt::DockWidgetArea(m_savedBottomLeft));
+    m_services.window->restoreState(m_presetsState, kStateVersion);
+    m_docks.presets->hide();
+    updateLibraryTitle();
+    foldPanels();
+}
+
+void LayoutsArea::showLibraryPage(bool show, int page)
+{
+    if (show)
+        m_host.setLibraryPage(page);
+    if (m_presetsMode == show) {
+        updateLibraryTitle();
+        return;
+    }
+    if (!show) {
+        leavePresetsMode();
+        return;
+    }
+    m_presetsState = m_services.window->saveState(kStateVersion);
+    m_savedTopLeft = m_services.window->corner(Qt::TopLeftCorner);
+    m_savedBottomLeft = m_services.window->corner(Qt::BottomLeftCorner);
+    m_presetsMode = true;
+    for (QDockWidget *d : std::as_const(m_dockList))
+        d->hide();
+    m_services.window->setCorner(Qt::TopLeftCorner, Qt::LeftDockWidgetArea);
+    m_services.window->setCorner(Qt::BottomLeftCorner, Qt::LeftDockWidgetArea);
+    m_services.window->addDockWidget(Qt::LeftDockWidgetArea, m_docks.presets);
+    m_docks.presets->show();
+    updateLibraryTitle();
+}
+
+void LayoutsArea::updateLibraryTitle()
+{
+    m_docks.presets->setWindowTitle(m_host.libraryPage() == 1 ? tr("Transitions") : tr("Presets"));
+    if (m_presetsSwitch) {
+        m_presetsSwitch->setChecked(m_presetsMode && m_host.libraryPage() != 1);
+        m_transitionsSwitch->setChecked(m_presetsMode && m_host.libraryPage() == 1);
+    }
+}
+
+void LayoutsArea::editingLayout()
+{
+    leavePresetsMode();
+    m_host.mixerPageMode(false);
+    m_services.window->setCorner(Qt::TopLeftCorner, Qt::TopDockWidgetArea);
+    m_services.window->setCorner(Qt::BottomLeftCorner, Qt::BottomDockWidgetArea);
+    for (QDockWidget *d : std::as_const(m_dockList)) {
+        d->setFloating(false);
+        d->setMinimumWidth(0);
+        d->setMaximumWidth(kNoMaximum);
+        d->show();
+    }
+    m_services.window->addDockWidget(Qt::TopDockWidgetArea, m_docks.media);
+    m_services.window->splitDockWidget(m_docks.media, m_docks.source, Qt::Horizontal);
+    m_services.window->splitDockWidget(m_docks.source, m_docks.program, Qt::Horizontal);
+    m_services.window->splitDockWidget(m_docks.program, m_docks.inspector, Qt::Horizontal);
+    for (QDockWidget *d : {m_docks.effects, m_docks.colour, m_docks.mixer, m_docks.multicam})
+        m_services.window->tabifyDockWidget(m_docks.source, d);
+    m_services.window->addDockWidget(Qt::BottomDockWidgetArea, m_docks.timeline);
+    m_services.window->tabifyDockWidget(m_docks.media, m_docks.transitions);
+    m_services.window->splitDockWidget(m_docks.inspector, m_docks.review, Qt::Vertical);
+    m_services.window->splitDockWidget(m_docks.review, m_docks.rundown, Qt::Vertical);
+    m_services.window->splitDockWidget(m_docks.rundown, m_docks.quality, Qt::Vertical);
+    m_services.window->splitDockWidget(m_docks.quality, m_docks.subtitles, Qt::Vertical);
+    m_services.window->splitDockWidget(m_docks.subtitles, m_docks.assistant, Qt::Vertical);
+    for (QDockWidget *d :
+         {m_docks.graph, m_docks.scopes, m_docks.reference, m_docks.colourNodes, m_docks.flex, m_docks.threeD})
+        m_services.window->tabifyDockWidget(m_docks.source, d);
+    for (QDockWidget *d : {m_docks.colourNodes, m_docks.flex, m_docks.threeD})
+        d->hide();
+    m_host.leaveThreeDSwitch();
+    m_docks.source->raise();
+    m_docks.media->raise();
+    const QList<int> widths = standardLayoutWidths(m_services.window->width());
+    applySizes({m_docks.media, m_docks.source, m_docks.program, m_docks.inspector}, widths,
+               {m_docks.program, m_docks.timeline}, {500, 400});
+    foldPanels();
+    showPanel(m_docks.inspector);
+}
+
+void LayoutsArea::resetDockWidths()
+{
+    for (QDockWidget *d : std::as_const(m_dockList)) {
+        d->setFloating(false);
+        d->setMinimumWidth(0);
+        d->setMaximumWidth(kNoMaximum);
+    }
+}
+
+void LayoutsArea::colourLayout()
+{
+    leavePresetsMode();
+    m_host.leaveThreeDSwitch();
+    m_host.mixerPageMode(false);
+    m_services.window->setCorner(Qt::TopLeftCorner, Qt::TopDockWidgetArea);
+    m_services.window->setCorner(Qt::TopRightCorner, Qt::TopDockWidgetArea);
+    m_services.window->setCorner(Qt::BottomLeftCorner, Qt::BottomDockWidgetArea);
+    m_services.window->setCorner(Qt::BottomRightCorner, Qt::BottomDockWidgetArea);
+    resetDockWidths();
+    const QList<QDockWidget *> shown{m_docks.reference, m_docks.media,  m_docks.program, m_docks.colourNodes,
+                                     m_docks.timeline,  m_docks.colour, m_docks.scopes};
+    for (QDockWidget *d : std::as_const(m_dockList))
+        d->setVisible(shown.contains(d));
+    m_services.window->addDockWidget(Qt::TopDockWidgetArea, m_docks.reference);
+    m_services.window->splitDockWidget(m_docks.reference, m_docks.program, Qt::Horizontal);
+    m_services.window->splitDockWidget(m_docks.program, m_docks.colourNodes, Qt::Horizontal);
+    m_services.window->tabifyDockWidget(m_docks.reference, m_docks.media);
+    m_services.window->addDockWidget(Qt::BottomDockWidgetArea, m_docks.timeline);
+    m_services.window->splitDockWidget(m_docks.timeline, m_docks.colour, Qt::Vertical);
+    m_services.window->splitDockWidget(m_docks.colour, m_docks.scopes, Qt::Horizontal);
+    m_docks.reference->raise();
+    m_host.refreshColourNodes();
+    const int w = std::max(kMinLayoutWidth, m_services.window->width());
+    const int h = std::max(kMinLayoutHeight, m_services.window->height());
+    applySizes({m_docks.reference, m_docks.program, m_docks.colourNodes, m_docks.colour, m_docks.scopes},
+               {w * 24 / 100, w * 42 / 100, w * 34 / 100, w * 62 / 100, w * 38 / 100},
+               {m_docks.program, m_docks.timeline, m_docks.colour}, {h * 42 / 100, h * 20 / 100, h * 38 / 100});
+    foldPanels();
+    m_host.showStatus(tr("Colour layout: Layouts, Standard puts every window back"));
+}
+
+void LayoutsArea::soundLayout()
+{
+    leavePresetsMode();
+    m_host.leaveThreeDSwitch();
+    m_host.mixerPageMode(true);
+    m_services.window->setCorner(Qt::TopLeftCorner, Qt::TopDockWidgetArea);
+    m_services.window->setCorner(Qt::TopRightCorner, Qt::TopDockWidgetArea);
+    m_services.window->setCorner(Qt::BottomLeftCorner, Qt::BottomDockWidgetArea);
+    m_services.window->setCorner(Qt::BottomRightCorner, Qt::BottomDockWidgetArea);
+    resetDockWidths();
+    const QList<QDockWidget *> shown{m_docks.media, m_docks.program, m_docks.timeline, m_docks.mixer};
+    for (QDockWidget *d : std::as_const(m_dockList))
+        d->setVisible(shown.contains(d));
+    m_services.window->addDockWidget(Qt::TopDockWidgetArea, m_docks.program);
+    m_services.window->splitDockWidget(m_docks.program, m_docks.timeline, Qt::Horizontal);
+    m_services.window->tabifyDockWidget(m_docks.program, m_docks.media);
+    m_docks.program->raise();
+    m_services.window->addDockWidget(Qt::BottomDockWidgetArea, m_docks.mixer);
+    const int w = std::max(kMinLayoutWidth, m_services.window->width());
+    const int h = std::max(kMinLayoutHeight, m_services.window->height());
+    applySizes({m_docks.program, m_docks.timeline}, {w * 34 / 100, w * 66 / 100}, {m_docks.program, m_docks.mixer},
+               {h * 28 / 100, h * 72 / 100});
+    foldPanels();
+    m_host.showStatus(tr("Sound layout: Layouts, Standard puts every window back"));
+}
+
+void LayoutsArea::closeEveryWindow()
+{
+    leavePresetsMode();
+    for (QDockWidget *d : std::as_const(m_dockList))
+        d->setVisible(d == m_docks.program || d == m_docks.timeline);
+}
+
+void LayoutsArea::foldPanels()
+{
+    for (QTabBar *bar : m_services.window->findChildren<QTabBar *>(QString(), Qt::FindDirectChildrenOnly)) {
+        bar->setElideMode(Qt::ElideRight);
+        bar->setUsesScrollButtons(true);
+        if (!bar->property("jorvFloatTab").toBool()) {
+            bar->setProperty("jorvFloatTab", true);
+            QObject::connect(bar, &QTabBar::tabBarDoubleClicked, m_services.window,
+                             [this, bar](int index) { floatTab(bar, index); });
+        }
+    }
+    for (QDockWidget *d : std::as_const(m_foldList)) {
+        auto *bar = static_cast<PanelBar *>(d->titleBarWidget());
+        const bool folded = d->property("folded").toBool();
+        bar->setFoldedLook(!d->isFloating(), folded);
+    }
+}
+
+void LayoutsArea::setPanelFolded(QDockWidget *dock, bool folded)
+{
+    auto *bar = static_cast<PanelBar *>(dock->titleBarWidget());
+    dock->setMaximumHeight(folded ? bar->sizeHint().height() + 2 : kNoMaximum);
+    dock->setProperty("folded", folded);
+    bar->setFoldedLook(true, folded);
+}
+
+void LayoutsArea::showPanel(QDockWidget *dock)
+{
+    if (!dock)
+        return;
+    dock->show();
+    dock->raise();
+    if (m_foldList.contains(dock)) {
+        // The open one of the fold list takes the room; the others fold.
+        for (QDockWidget *d : std::as_const(m_foldList))
+            if (!d->isFloating())
+                setPanelFolded(d, d != dock);
+    }
+}
+
+void LayoutsArea::openDock(QDockWidget *dock)
+{
+    if (!dock)
+        return;
+    leavePresetsMode();
+    if (m_foldList.contains(dock)) {
+        showPanel(dock);
+    } else {
+        dock->show();
+        dock->raise();
+    }
+    if (auto *scroll = qobject_cast<QScrollArea *>(dock->widget()); scroll && scroll->widget())
+        scroll->widget()->setFocus();
+}
+
+void LayoutsArea::floatTab(QTabBar *tabBar, int index)
+{
+    if (index < 0)
+        return;
+    const QString title = tabBar->tabText(index);
+    for (QDockWidget *d : std::as_const(m_dockList)) {
+        if (d->windowTitle() == title) {
+            d->setFloating(true);
+            return;
+        }
+    }
+}
+
+void LayoutsArea::restoreDockWidths(const QList<QDockWidget *> &docks, int programWidth, int otherWidth)
+{
+    QList<int> widths;
+    for (QDockWidget *d : docks) {
+        d->setMinimumWidth(0);
+        d->setMaximumWidth(kNoMaximum);
+        widths.append(d == m_docks.program ? programWidth : otherWidth);
+    }
+    m_services.window->resizeDocks(docks, widths, Qt::Horizontal);
+}
+
+void LayoutsArea::fillWindowsMenu(QMenu *menu)
+{
+    menu->clear();
+    for (QDockWidget *d : std::as_const(m_dockList))
+        menu->addAction(d->toggleViewAction());
+    menu->addSeparator();
+    menu->addAction(tr("Put every window back in its place"), m_services.window, [this] { editingLayout(); });
+}
+
+void LayoutsArea::fillPanelsMenu(QMenu *menu)
+{
+    menu->clear();
+    for (QDockWidget *d : std::as_const(m_dockList)) {
+        if (d == m_docks.program || d == m_docks.timeline)
+            continue;
+        QAction *a = menu->addAction(d->windowTitle());
+        a->setCheckable(true);
+        a->setChecked(d->isVisible());
+        QObject::connect(a, &QAction::toggled, m_services.window, [this, d](bool on) {
+            if (on)
+                openDock(d);
+            else
+                d->hide();
+        });
+    }
+    menu->addSeparator();
+    menu->addAction(tr("Close every window"), m_services.window, [this] { closeEveryWindow(); });
+    menu->addAction(tr("Put every window back in its place"), m_services.window, [this] { editingLayout(); });
+}
+
+QAction *LayoutsArea::addPanelAction(QMenu *menu, QDockWidget *dock, const QString &text)
+{
+    QAction *a = menu->addAction(text, m_services.window, [this, dock] { openDock(dock); });
+    a->setObjectName(QStringLiteral("menu:open:") + dock->objectName());
+    return a;
+}
+
+QDockWidget *LayoutsArea::makeDock(QWidget *widget, const QString &title, const QString &objectName)
+{
+    auto *dock = new QDockWidget(title, m_services.window);
+    dock->setObjectName(objectName);
+    auto *scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("panelScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setFocusPolicy(Qt::NoFocus);
+    scroll->viewport()->setAutoFillBackground(false);
+    scroll->horizontalScrollBar()->setObjectName(QStringLiteral("panelSlide"));
+    scroll->verticalScrollBar()->setObjectName(QStringLiteral("panelSlide"));
+    scroll->setWidget(widget);
+    dock->setWidget(scroll);
+    dock->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable
+                      | QDockWidget::DockWidgetFloatable);
+    dock->setTitleBarWidget(new PanelBar(dock));
+    m_dockList.append(dock);
+    const auto later = [this] { QTimer::singleShot(0, m_services.window, [this] { foldPanels(); }); };
+    QObject::connect(dock, &QDockWidget::topLevelChanged, m_services.window, later);
+    QObject::connect(dock, &QDockWidget::dockLocationChanged, m_services.window, later);
+    QObject::connect(dock, &QDockWidget::visibilityChanged, m_services.window, later);
+    return dock;
+}
+
+QDockWidget *LayoutsArea::dock(const QString &objectName) const
+{
+    if (m_docks.presets && m_docks.presets->objectName() == objectName)
+        return m_docks.presets;
+    for (QDockWidget *d : m_dockList)
+        if (d->objectName() == objectName)
+            return d;
+    return nullptr;
+}
+
+void LayoutsArea::saveLayout()
+{
+    leavePresetsMode();
+    m_services.settings->setValue(QStringLiteral("window/geometry"), m_services.window->saveGeometry());
+    m_services.settings->setValue(QStringLiteral("window/panels"), m_services.window->saveState(kStateVersion));
+    m_services.settings->sync();
+}
+
+} // namespace editor

@@ -1,0 +1,113 @@
+// The docks and layouts on a bare main window, with stub host callbacks.
+#include "editor/ui/layoutsarea.h"
+#include "tests/support/tempdatadir.h"
+
+#include <QDockWidget>
+#include <QLabel>
+#include <QMainWindow>
+#include <QSettings>
+#include <QTest>
+
+using namespace editor;
+using namespace testsupport;
+
+namespace {
+
+struct Stubs
+{
+    TempDataDir dir;
+    QMainWindow window;
+    QSettings settings{dir.filePath(QStringLiteral("editor.ini")), QSettings::IniFormat};
+    int page = 0;
+    QList<bool> mixerModes;
+    QStringList notices;
+    LayoutsArea area{LayoutsArea::Services{&window, &settings},
+                     LayoutsArea::Host{[this](bool on) { mixerModes.append(on); }, [] {}, [] {},
+                                       [this](const QString &text) { notices.append(text); }, [this] { return page; },
+                                       [this](int p) { page = p; }}};
+    LayoutsArea::Docks docks;
+
+    QDockWidget *make(const char *name)
+    {
+        return area.makeDock(new QLabel(QLatin1String(name)), QLatin1String(name), QLatin1String(name));
+    }
+
+    Stubs()
+    {
+        window.resize(1600, 940);
+        for (auto [slot, name] : std::initializer_list<std::pair<QDockWidget **, const char *>>{
+                 {&docks.media, "media"},         {&docks.transitions, "transitions"}, {&docks.source, "source"},
+                 {&docks.effects, "effects"},     {&docks.presets, "presets"},         {&docks.threeD, "threed"},
+                 {&docks.colour, "colour"},       {&docks.colourNodes, "nodes"},       {&docks.flex, "flex"},
+                 {&docks.mixer, "mixer"},         {&docks.multicam, "multicam"},       {&docks.program, "program"},
+                 {&docks.inspector, "inspector"}, {&docks.review, "review"},           {&docks.rundown, "rundown"},
+                 {&docks.graph, "graph"},         {&docks.scopes, "scopes"},           {&docks.reference, "reference"},
+                 {&docks.quality, "quality"},     {&docks.subtitles, "subtitles"},     {&docks.assistant, "assistant"},
+                 {&docks.timeline, "timeline"}})
+            *slot = make(name);
+        area.leaveOut(docks.presets);
+        area.setDocks(docks, {docks.inspector, docks.review, docks.rundown});
+        area.editingLayout();
+        window.show();
+    }
+
+    QStringList shown() const
+    {
+        QStringList names;
+        for (QDockWidget *d : area.dockList())
+            if (d->isVisibleTo(&window))
+                names.append(d->objectName());
+        return names;
+    }
+};
+
+} // namespace
+
+class TstLayoutsArea : public QObject
+{
+    Q_OBJECT
+private slots:
+    void closingEveryWindowLeavesProgramAndTimeline();
+    void presetsModeComesBackToTheLayoutBefore();
+    void theOpenFoldPanelTakesTheRoom();
+};
+
+void TstLayoutsArea::closingEveryWindowLeavesProgramAndTimeline()
+{
+    Stubs s;
+    QCOMPARE(s.area.dockList().size(), 21);
+    QCOMPARE(s.area.dock(QStringLiteral("presets")), s.docks.presets);
+    QCOMPARE(s.mixerModes, QList<bool>({false}));
+    s.area.closeEveryWindow();
+    QCOMPARE(s.shown(), QStringList({QStringLiteral("program"), QStringLiteral("timeline")}));
+}
+
+void TstLayoutsArea::presetsModeComesBackToTheLayoutBefore()
+{
+    Stubs s;
+    s.area.closeEveryWindow();
+    s.area.showLibraryPage(true, 1);
+    QVERIFY(s.area.isPresetsMode());
+    QCOMPARE(s.page, 1);
+    QVERIFY(s.shown().isEmpty());
+    QVERIFY(s.docks.presets->isVisibleTo(&s.window));
+    QCOMPARE(s.docks.presets->windowTitle(), QStringLiteral("Transitions"));
+    s.area.leavePresetsMode();
+    QVERIFY(!s.area.isPresetsMode());
+    QVERIFY(!s.docks.presets->isVisibleTo(&s.window));
+    QCOMPARE(s.shown(), QStringList({QStringLiteral("program"), QStringLiteral("timeline")}));
+}
+
+void TstLayoutsArea::theOpenFoldPanelTakesTheRoom()
+{
+    Stubs s;
+    s.area.showPanel(s.docks.review);
+    QVERIFY(!s.docks.review->property("folded").toBool());
+    QVERIFY(s.docks.inspector->property("folded").toBool());
+    QVERIFY(s.docks.rundown->property("folded").toBool());
+    s.area.saveLayout();
+    QVERIFY(s.settings.contains(QStringLiteral("window/panels")));
+}
+
+QTEST_MAIN(TstLayoutsArea)
+#include "tst_layoutsarea.moc"
