@@ -87,6 +87,10 @@ EditorWindow::EditorWindow(const QString &dataFolder, std::shared_ptr<const Edit
                                                         m_timeline->setSelection({});
                                                         m_programMonitor->player()->stop();
                                                     }});
+    m_commandsArea =
+        std::make_unique<CommandsArea>(CommandsArea::Services{this, &m_settings},
+                                       CommandsArea::Host{[this](const QString &id) { timelineCommand(id); },
+                                                          [this] { updateToolKeys(); }, status});
     LayoutsArea::Host layouts;
     layouts.mixerPageMode = [this](bool on) { m_mixer->setPageMode(on); };
     layouts.leaveThreeDSwitch = [this] {

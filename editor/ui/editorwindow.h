@@ -5,6 +5,7 @@
 #include "editor/model/project.h"
 #include "editor/ui/commands/commandtargets.h"
 #include "editor/ui/commands/timelinecommandtable.h"
+#include "editor/ui/commandsarea.h"
 #include "editor/ui/editorcommand.h"
 #include "editor/ui/filesarea.h"
 #include "editor/ui/generatedclips.h"
@@ -104,6 +105,8 @@ public:
     MediaArea *mediaArea() const { return m_media.get(); }
     // The docks, the fixed layouts, folding and presets mode.
     LayoutsArea *layoutsArea() const { return m_layouts.get(); }
+    // The command table and its keys.
+    CommandsArea *commandsArea() const { return m_commandsArea.get(); }
 
     // -- project and undo --
     bool isMagnetic() const override { return m_undo->isMagnetic(); }
@@ -189,22 +192,8 @@ public:
     static constexpr int kShuttleMs = 40;
     // Frames per tick of the fastest shuttle; each further press doubles the rate.
     static constexpr int kShuttleMaxRate = 8;
-    // Appends a command; a second registration of an id is dropped.
-    void addCommand(const QString &id, const QString &text, const QString &group, const QList<QKeySequence> &keys,
-                    std::function<void()> action, QAction *menuAction);
-    void applyShortcuts();
-    // The user's keys ("keyboard/<id>") when stored, else the defaults.
-    QList<QKeySequence> keysFor(const QString &id) const;
-    void runCommand(const QString &id) override;
-    bool hasCommand(const QString &id) const;
-    const QList<EditorCommand> &commands() const { return m_commands; }
-    const EditorCommand *command(const QString &id) const;
-    // True when the command is bound to that sequence now.
-    bool commandHasKey(const QString &id, const QKeySequence &key) const;
-    void saveKeyboardShortcuts() override;
-    // What the keyboard dialog's OK does with its keys: defaults remove the
-    // setting, anything else is stored (an empty text for none).
-    void storeKeyboardShortcuts(const QHash<QString, QList<QKeySequence>> &keys);
+    void runCommand(const QString &id) override { m_commandsArea->run(id); }
+    void saveKeyboardShortcuts() override { m_commandsArea->saveKeyboardShortcuts(); }
     void updateToolKeys();
     // Rebinds three commands through the settings and checks that the keys
     // follow; the failures, empty when every check held.
@@ -466,6 +455,7 @@ private:
     std::unique_ptr<FilesArea> m_files;
     std::unique_ptr<MediaArea> m_media;
     std::unique_ptr<LayoutsArea> m_layouts;
+    std::unique_ptr<CommandsArea> m_commandsArea;
     AssistantPanel *m_assistant = nullptr;
     QDockWidget *m_assistantDock = nullptr;
     QString m_assistantRequest;
@@ -555,8 +545,6 @@ private:
     QPushButton *m_undoButton = nullptr;
     QPushButton *m_redoButton = nullptr;
     Updater *m_updater = nullptr;
-    // The command table, in registration order.
-    QList<EditorCommand> m_commands;
     QList<RailKey *> m_railKeys;
     QTabBar *m_sequenceTabs = nullptr;
     // The menu bar's command entries; their key texts are set once the table is full.

@@ -1,5 +1,5 @@
-// The command table: registration, key lookup and binding, running by id,
-// the two adders for menus and bars, the montage menu and the key self-test.
+// The tool rail's key letters, the two adders for menus and bars, the menus'
+// key texts and the key self-test.
 #include "editor/ui/editorwindow.h"
 
 #include "editor/app/keyboardshortcuts.h"
@@ -17,115 +17,13 @@
 
 namespace editor {
 
-namespace {
-
-QString settingsKey(const QString &id)
-{
-    return QStringLiteral("keyboard/") + id;
-}
-
-} // namespace
-
-void EditorWindow::addCommand(const QString &id, const QString &text, const QString &group,
-                              const QList<QKeySequence> &keys, std::function<void()> action, QAction *menuAction)
-{
-    if (command(id))
-        return;
-    EditorCommand c;
-    c.id = id;
-    c.text = text;
-    c.group = group;
-    c.defaultKeys = keys;
-    c.action = std::move(action);
-    c.menuAction = menuAction;
-    m_commands.append(std::move(c));
-}
-
-const EditorCommand *EditorWindow::command(const QString &id) const
-{
-    for (const EditorCommand &c : m_commands) {
-        if (c.id == id)
-            return &c;
-    }
-    return nullptr;
-}
-
-QList<QKeySequence> EditorWindow::keysFor(const QString &id) const
-{
-    const QString key = settingsKey(id);
-    if (m_settings.contains(key))
-        return parseKeys(m_settings.value(key).toString());
-    if (const EditorCommand *c = command(id))
-        return c->defaultKeys;
-    return {};
-}
-
-void EditorWindow::applyShortcuts()
-{
-    for (EditorCommand &c : m_commands) {
-        qDeleteAll(c.shortcuts);
-        c.shortcuts.clear();
-        const QList<QKeySequence> keys = keysFor(c.id);
-        if (c.menuAction) {
-            c.menuAction->setShortcuts(keys);
-            continue;
-        }
-        for (const QKeySequence &key : keys) {
-            auto *shortcut = new QShortcut(key, this);
-            shortcut->setContext(Qt::WindowShortcut);
-            connect(shortcut, &QShortcut::activated, this, [action = c.action] {
-                if (action)
-                    action();
-            });
-            c.shortcuts.append(shortcut);
-        }
-    }
-    updateToolKeys();
-}
-
-bool EditorWindow::commandHasKey(const QString &id, const QKeySequence &key) const
-{
-    const EditorCommand *c = command(id);
-    if (!c)
-        return false;
-    if (c->menuAction)
-        return c->menuAction->shortcuts().contains(key);
-    for (const QShortcut *s : c->shortcuts) {
-        if (s->key() == key)
-            return true;
-    }
-    return false;
-}
-
-void EditorWindow::runCommand(const QString &id)
-{
-    if (const EditorCommand *c = command(id)) {
-        if (c->action) {
-            // A copy: the action may rebuild the table's shortcuts.
-            const std::function<void()> action = c->action;
-            action();
-            return;
-        }
-        if (c->menuAction) {
-            c->menuAction->activate(QAction::Trigger);
-            return;
-        }
-    }
-    timelineCommand(id);
-}
-
-bool EditorWindow::hasCommand(const QString &id) const
-{
-    return id == QLatin1String("videoTrack") || id == QLatin1String("audioTrack") || command(id);
-}
-
 void EditorWindow::updateToolKeys()
 {
     // Rail order, which is the tool mode.
     static const char *const kRailIds[] = {"toolSelect", "toolBlade", "toolRoll",    "toolSlip",
                                            "toolRipple", "toolSlide", "toolStretch", "toolTrackSelect"};
     const auto shortText = [this](const QString &id) {
-        const QList<QKeySequence> keys = keysFor(id);
+        const QList<QKeySequence> keys = m_commandsArea->keysFor(id);
         const QString text = keys.isEmpty() ? QString() : keys.constFirst().toString(QKeySequence::NativeText);
         return text.size() <= 3 ? text : QString();
     };
@@ -139,32 +37,6 @@ void EditorWindow::updateToolKeys()
     }
 }
 
-void EditorWindow::storeKeyboardShortcuts(const QHash<QString, QList<QKeySequence>> &keys)
-{
-    for (const EditorCommand &c : std::as_const(m_commands)) {
-        const QList<QKeySequence> chosen = keys.value(c.id);
-        if (chosen == c.defaultKeys)
-            m_settings.remove(settingsKey(c.id));
-        else
-            m_settings.setValue(settingsKey(c.id), keysText(chosen));
-    }
-    applyShortcuts();
-    showStatus(tr("Keyboard shortcuts saved"));
-}
-
-void EditorWindow::saveKeyboardShortcuts()
-{
-    QList<KeyboardCommand> list;
-    CommandKeys current;
-    for (const EditorCommand &c : std::as_const(m_commands)) {
-        list.append({c.id, c.text, c.group, c.defaultKeys});
-        current.insert(c.id, keysFor(c.id));
-    }
-    KeyboardDialog dialog(list, current, this);
-    if (dialog.exec() == QDialog::Accepted)
-        storeKeyboardShortcuts(dialog.keys());
-}
-
 QAction *EditorWindow::addMenuCommand(QMenu *menu, const QString &id, const QString &text, const QString &keys,
                                       std::function<void()> slot, const QString &iconName)
 {
@@ -174,7 +46,7 @@ QAction *EditorWindow::addMenuCommand(QMenu *menu, const QString &id, const QStr
     connect(action, &QAction::triggered, this, [slot = std::move(slot)] { slot(); });
     QString plain = text;
     plain.remove(QStringLiteral("..."));
-    addCommand(id, plain, tr("File and windows"), parseKeys(keys), {}, action);
+    m_commandsArea->addCommand(id, plain, tr("File and windows"), parseKeys(keys), {}, action);
     return action;
 }
 
@@ -203,7 +75,7 @@ void EditorWindow::refreshActionTexts(QMenu *menu, const EditorWindow *window)
         if (a->isSeparator())
             continue;
         const QString label = a->property("label").toString();
-        const QList<QKeySequence> keys = window->keysFor(a->data().toString());
+        const QList<QKeySequence> keys = window->commandsArea()->keysFor(a->data().toString());
         a->setText(keys.isEmpty() ? label
                                   : label + QLatin1Char('\t') + keys.constFirst().toString(QKeySequence::NativeText));
     }
@@ -212,10 +84,10 @@ void EditorWindow::refreshActionTexts(QMenu *menu, const EditorWindow *window)
 QStringList EditorWindow::runKeyTest()
 {
     QStringList failures;
-    if (m_commands.size() < 80)
-        failures.append(QStringLiteral("only %1 commands").arg(m_commands.size()));
+    if (m_commandsArea->commands().size() < 80)
+        failures.append(QStringLiteral("only %1 commands").arg(m_commandsArea->commands().size()));
     QHash<QString, QString> owners;
-    for (const EditorCommand &c : std::as_const(m_commands)) {
+    for (const EditorCommand &c : std::as_const(m_commandsArea->commands())) {
         if (parseKeys(keysText(c.defaultKeys)) != c.defaultKeys)
             failures.append(QStringLiteral("round trip: ") + c.id);
         for (const QKeySequence &key : c.defaultKeys) {
@@ -230,7 +102,7 @@ QStringList EditorWindow::runKeyTest()
     const QString save = QStringLiteral("save");
     const QString ripple = QStringLiteral("rippleStart");
     const auto has = [this](const QString &id, const char *key) {
-        return commandHasKey(id, QKeySequence(QString::fromLatin1(key)));
+        return m_commandsArea->commandHasKey(id, QKeySequence(QString::fromLatin1(key)));
     };
     const auto defaultsHeld = [&] { return has(blade, "B") && has(save, "Ctrl+S") && has(ripple, "Q"); };
     if (!defaultsHeld())
@@ -239,20 +111,20 @@ QStringList EditorWindow::runKeyTest()
     // The user's own bindings of the three are put back afterwards.
     QHash<QString, QVariant> kept;
     for (const QString &id : {blade, save, ripple}) {
-        if (m_settings.contains(settingsKey(id)))
-            kept.insert(id, m_settings.value(settingsKey(id)));
+        if (m_settings.contains(CommandsArea::settingsKey(id)))
+            kept.insert(id, m_settings.value(CommandsArea::settingsKey(id)));
     }
-    m_settings.setValue(settingsKey(ripple), QString());
-    m_settings.setValue(settingsKey(blade), QStringLiteral("Q|Ctrl+B"));
-    m_settings.setValue(settingsKey(save), QStringLiteral("F2"));
-    applyShortcuts();
+    m_settings.setValue(CommandsArea::settingsKey(ripple), QString());
+    m_settings.setValue(CommandsArea::settingsKey(blade), QStringLiteral("Q|Ctrl+B"));
+    m_settings.setValue(CommandsArea::settingsKey(save), QStringLiteral("F2"));
+    m_commandsArea->applyShortcuts();
     if (!(has(blade, "Q") && has(blade, "Ctrl+B") && !has(blade, "B")))
         failures.append(QStringLiteral("rebound tool keys"));
     if (has(ripple, "Q"))
         failures.append(QStringLiteral("a command without keys still has one"));
     if (!(has(save, "F2") && !has(save, "Ctrl+S")))
         failures.append(QStringLiteral("rebound menu keys"));
-    if (const EditorCommand *c = command(blade)) {
+    if (const EditorCommand *c = m_commandsArea->command(blade)) {
         const QList<QShortcut *> shortcuts = c->shortcuts;
         for (QShortcut *s : shortcuts) {
             if (s->key() == QKeySequence(QStringLiteral("Q")))
@@ -264,14 +136,14 @@ QStringList EditorWindow::runKeyTest()
     if (m_railKeys.size() < 2 || m_railKeys.at(1)->keyText != QLatin1String("Q"))
         failures.append(QStringLiteral("the tool key shows the old letter"));
     for (const QString &id : {ripple, blade, save})
-        m_settings.remove(settingsKey(id));
-    applyShortcuts();
+        m_settings.remove(CommandsArea::settingsKey(id));
+    m_commandsArea->applyShortcuts();
     if (!defaultsHeld())
         failures.append(QStringLiteral("defaults back"));
     if (!kept.isEmpty()) {
         for (auto it = kept.constBegin(); it != kept.constEnd(); ++it)
-            m_settings.setValue(settingsKey(it.key()), it.value());
-        applyShortcuts();
+            m_settings.setValue(CommandsArea::settingsKey(it.key()), it.value());
+        m_commandsArea->applyShortcuts();
     }
     m_settings.sync();
     return failures;

@@ -166,7 +166,7 @@ QAction *EditorWindow::addCommandAction(QMenu *menu, const QString &id, const QS
 void EditorWindow::showCommandKeys(QAction *a) const
 {
     const QString label = a->property("label").toString();
-    const QList<QKeySequence> keys = keysFor(a->data().toString());
+    const QList<QKeySequence> keys = m_commandsArea->keysFor(a->data().toString());
     a->setText(keys.isEmpty() ? label
                               : label + QLatin1Char('\t') + keys.constFirst().toString(QKeySequence::NativeText));
 }

@@ -147,7 +147,7 @@ void EditorWindow::showMixerPage(int track, int bus)
         for (const char *id : {"playPause", "undo", "redo", "stepBack", "stepForward", "goStart", "goEnd",
                                "shuttleBack", "shuttleStop", "shuttleForward", "mixerPage"}) {
             const QString command = QLatin1String(id);
-            for (const QKeySequence &key : keysFor(command)) {
+            for (const QKeySequence &key : m_commandsArea->keysFor(command)) {
                 auto *shortcut = new QShortcut(key, m_mixerPage);
                 connect(shortcut, &QShortcut::activated, this, [this, command] { runCommand(command); });
             }

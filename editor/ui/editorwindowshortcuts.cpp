@@ -196,7 +196,8 @@ void EditorWindow::buildShortcuts()
 {
     const auto add = [this](const char *id, const char *text, const QString &group, const char *keys,
                             std::function<void()> action) {
-        addCommand(QLatin1String(id), tr(text), group, parseKeys(QLatin1String(keys)), std::move(action), nullptr);
+        m_commandsArea->addCommand(QLatin1String(id), tr(text), group, parseKeys(QLatin1String(keys)),
+                                   std::move(action), nullptr);
     };
     const QString playback = tr("Playback");
     add("playPause", QT_TR_NOOP("Play / pause"), playback, "Space", [this] {
@@ -261,23 +262,24 @@ void EditorWindow::buildShortcuts()
         if (m_magnetKey)
             m_magnetKey->toggle();
     });
-    addCommand(QStringLiteral("zoomIn"), tr("Zoom in"), view,
-               {QKeySequence(Qt::Key_Plus), QKeySequence(Qt::Key_Equal)}, [this] { m_timeline->zoomBy(1.25); },
-               nullptr);
+    m_commandsArea->addCommand(
+        QStringLiteral("zoomIn"), tr("Zoom in"), view, {QKeySequence(Qt::Key_Plus), QKeySequence(Qt::Key_Equal)},
+        [this] { m_timeline->zoomBy(1.25); }, nullptr);
     add("zoomOut", QT_TR_NOOP("Zoom out"), view, "-", [this] { m_timeline->zoomBy(0.8); });
     add("zoomFit", QT_TR_NOOP("Show the whole edit"), view, "Shift+Z", [this] { m_timeline->zoomToFit(); });
 
     const QString cameras = tr("Multi-camera");
     for (int n = 1; n <= 9; ++n)
-        addCommand(QStringLiteral("camera%1").arg(n), tr("Switch to camera %1").arg(n), cameras,
-                   {QKeySequence(Qt::Key_0 + n)}, [this, n] { switchCamera(n - 1); }, nullptr);
+        m_commandsArea->addCommand(
+            QStringLiteral("camera%1").arg(n), tr("Switch to camera %1").arg(n), cameras, {QKeySequence(Qt::Key_0 + n)},
+            [this, n] { switchCamera(n - 1); }, nullptr);
 
     addMontageShortcuts();
 
     m_shuttleTimer = new QTimer(this);
     m_shuttleTimer->setInterval(kShuttleMs);
     connect(m_shuttleTimer, &QTimer::timeout, this, &EditorWindow::shuttleTick);
-    applyShortcuts();
+    m_commandsArea->applyShortcuts();
     // The menu bar was built before most commands existed.
     for (QAction *a : std::as_const(m_commandActions))
         showCommandKeys(a);
@@ -292,7 +294,8 @@ void EditorWindow::addMontageShortcuts()
         const QString id = QLatin1String(row.id);
         QString text = tr(row.text);
         text.remove(QStringLiteral("..."));
-        addCommand(id, text, group, parseKeys(QLatin1String(row.keys)), [this, id] { timelineCommand(id); }, nullptr);
+        m_commandsArea->addCommand(
+            id, text, group, parseKeys(QLatin1String(row.keys)), [this, id] { timelineCommand(id); }, nullptr);
     }
 }
 

@@ -34,7 +34,7 @@ void BM_BuildAndShowWindow(benchmark::State &state)
         const qint64 ns = clock.nsecsElapsed();
         totalNs += ns;
         worstNs = std::max(worstNs, ns);
-        commands = window->commands().size();
+        commands = window->commandsArea()->commands().size();
         ++rounds;
         window.reset();
         QCoreApplication::processEvents();

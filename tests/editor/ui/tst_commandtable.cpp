@@ -38,7 +38,7 @@ namespace {
 QSet<QString> idsOf(const EditorWindow &w, const QString &group)
 {
     QSet<QString> ids;
-    for (const EditorCommand &c : w.commands())
+    for (const EditorCommand &c : w.commandsArea()->commands())
         if (c.group == group)
             ids.insert(c.id);
     return ids;
@@ -68,22 +68,22 @@ void TstCommandTable::defaultTable()
 {
     WindowFixture f;
     const EditorWindow &w = f.w();
-    QCOMPARE(w.commands().size(), 149);
+    QCOMPARE(w.commandsArea()->commands().size(), 149);
     QCOMPARE(idsOf(w, QStringLiteral("File and windows")).size(), 17);
     QCOMPARE(idsOf(w, QStringLiteral("Montage")).size(), 87);
     // The first 17 come from the project menu, the montage list comes last.
     for (int i = 0; i < 149; ++i) {
-        const QString group = w.commands().at(i).group;
+        const QString group = w.commandsArea()->commands().at(i).group;
         QCOMPARE(group == QLatin1String("File and windows"), i < 17);
         QCOMPARE(group == QLatin1String("Montage"), i >= 62);
     }
     QSet<QString> ids;
     QHash<QString, QString> owner;
-    for (const EditorCommand &c : w.commands()) {
+    for (const EditorCommand &c : w.commandsArea()->commands()) {
         QVERIFY2(!ids.contains(c.id), qPrintable(c.id));
         ids.insert(c.id);
         QCOMPARE(parseKeys(keysText(c.defaultKeys)), c.defaultKeys);
-        QCOMPARE(w.keysFor(c.id), c.defaultKeys);
+        QCOMPARE(w.commandsArea()->keysFor(c.id), c.defaultKeys);
         for (const QKeySequence &k : c.defaultKeys) {
             const QString text = k.toString(QKeySequence::PortableText);
             QVERIFY2(!owner.contains(text), qPrintable(text + QLatin1Char(' ') + owner.value(text) + QLatin1Char(' ') + c.id));
@@ -91,12 +91,13 @@ void TstCommandTable::defaultTable()
         }
         QVERIFY(!c.text.contains(QLatin1String("...")));
     }
-    QCOMPARE(w.keysFor(QStringLiteral("redo")),
-             (QList<QKeySequence>{QKeySequence(QStringLiteral("Ctrl+Shift+Z")), QKeySequence(QStringLiteral("Ctrl+Y"))}));
-    QVERIFY(w.commandHasKey(QStringLiteral("zoomIn"), QKeySequence(Qt::Key_Plus)));
-    QVERIFY(w.commandHasKey(QStringLiteral("zoomIn"), QKeySequence(Qt::Key_Equal)));
-    QVERIFY(w.commandHasKey(QStringLiteral("save"), QKeySequence(QStringLiteral("Ctrl+S"))));
-    QCOMPARE(w.command(QStringLiteral("camera3"))->text, QStringLiteral("Switch to camera 3"));
+    QCOMPARE(w.commandsArea()->keysFor(QStringLiteral("redo")),
+             (QList<QKeySequence>{QKeySequence(QStringLiteral("Ctrl+Shift+Z")),
+                                  QKeySequence(QStringLiteral("Ctrl+Y"))}));
+    QVERIFY(w.commandsArea()->commandHasKey(QStringLiteral("zoomIn"), QKeySequence(Qt::Key_Plus)));
+    QVERIFY(w.commandsArea()->commandHasKey(QStringLiteral("zoomIn"), QKeySequence(Qt::Key_Equal)));
+    QVERIFY(w.commandsArea()->commandHasKey(QStringLiteral("save"), QKeySequence(QStringLiteral("Ctrl+S"))));
+    QCOMPARE(w.commandsArea()->command(QStringLiteral("camera3"))->text, QStringLiteral("Switch to camera 3"));
     QCOMPARE(EditorWindow::commandMenuGroup(QStringLiteral("rippleStart")), 0);
     QCOMPARE(EditorWindow::commandMenuGroup(QStringLiteral("addSubtitle")), 5);
     QCOMPARE(EditorWindow::commandMenuGroup(QStringLiteral("fullScreen")), 7);
@@ -117,33 +118,46 @@ void TstCommandTable::userKeys_data()
     QTest::addColumn<QString>("id");
     QTest::addColumn<QString>("stored");
     QTest::addColumn<Check>("check");
-    QTest::newRow("two keys run one command") << "rippleStart" << "Q|Ctrl+B" << Check([](WindowFixture &f) {
-        QVERIFY(f.w().commandHasKey(QStringLiteral("rippleStart"), QKeySequence(QStringLiteral("Q"))));
-        QVERIFY(f.w().commandHasKey(QStringLiteral("rippleStart"), QKeySequence(QStringLiteral("Ctrl+B"))));
-        QCOMPARE(f.w().command(QStringLiteral("rippleStart"))->shortcuts.size(), 2);
-    });
-    QTest::newRow("an empty value removes every key") << "toolBlade" << "" << Check([](WindowFixture &f) {
-        QVERIFY(!f.w().commandHasKey(QStringLiteral("toolBlade"), QKeySequence(QStringLiteral("B"))));
-        QVERIFY(f.w().command(QStringLiteral("toolBlade"))->shortcuts.isEmpty());
-        QVERIFY(f.w().railKeys().at(1)->keyText.isEmpty());
-    });
-    QTest::newRow("a rebound menu command") << "save" << "F2" << Check([](WindowFixture &f) {
-        QAction *save = f.w().command(QStringLiteral("save"))->menuAction;
-        QCOMPARE(save->shortcut(), QKeySequence(QStringLiteral("F2")));
-        QVERIFY(!f.w().commandHasKey(QStringLiteral("save"), QKeySequence(QStringLiteral("Ctrl+S"))));
-        // Nothing else took the old key either.
-        for (QShortcut *s : f.w().findChildren<QShortcut *>())
-            QVERIFY(s->key() != QKeySequence(QStringLiteral("Ctrl+S")));
-    });
+    QTest::newRow("two keys run one command")
+        << "rippleStart"
+        << "Q|Ctrl+B" << Check([](WindowFixture &f) {
+               QVERIFY(f.w().commandsArea()->commandHasKey(QStringLiteral("rippleStart"),
+                                                           QKeySequence(QStringLiteral("Q"))));
+               QVERIFY(f.w().commandsArea()->commandHasKey(QStringLiteral("rippleStart"),
+                                                           QKeySequence(QStringLiteral("Ctrl+B"))));
+               QCOMPARE(f.w().commandsArea()->command(QStringLiteral("rippleStart"))->shortcuts.size(), 2);
+           });
+    QTest::newRow("an empty value removes every key")
+        << "toolBlade"
+        << "" << Check([](WindowFixture &f) {
+               QVERIFY(!f.w().commandsArea()->commandHasKey(QStringLiteral("toolBlade"),
+                                                            QKeySequence(QStringLiteral("B"))));
+               QVERIFY(f.w().commandsArea()->command(QStringLiteral("toolBlade"))->shortcuts.isEmpty());
+               QVERIFY(f.w().railKeys().at(1)->keyText.isEmpty());
+           });
+    QTest::newRow("a rebound menu command")
+        << "save"
+        << "F2" << Check([](WindowFixture &f) {
+               QAction *save = f.w().commandsArea()->command(QStringLiteral("save"))->menuAction;
+               QCOMPARE(save->shortcut(), QKeySequence(QStringLiteral("F2")));
+               QVERIFY(!f.w().commandsArea()->commandHasKey(QStringLiteral("save"),
+                                                            QKeySequence(QStringLiteral("Ctrl+S"))));
+               // Nothing else took the old key either.
+               for (QShortcut *s : f.w().findChildren<QShortcut *>())
+                   QVERIFY(s->key() != QKeySequence(QStringLiteral("Ctrl+S")));
+           });
     QTest::newRow("the montage menu shows the new first key")
         << "rippleStart" << "Ctrl+B|Q" << Check([](WindowFixture &f) {
                QCOMPARE(montageText(f.w(), QStringLiteral("rippleStart")),
                         QStringLiteral("Ripple trim the start to the playhead\tCtrl+B"));
            });
-    QTest::newRow("blanks and empty parts parse away") << "cutAll" << " Ctrl+K ||  X " << Check([](WindowFixture &f) {
-        QCOMPARE(f.w().keysFor(QStringLiteral("cutAll")),
-                 (QList<QKeySequence>{QKeySequence(QStringLiteral("Ctrl+K")), QKeySequence(QStringLiteral("X"))}));
-    });
+    QTest::newRow("blanks and empty parts parse away")
+        << "cutAll"
+        << " Ctrl+K ||  X " << Check([](WindowFixture &f) {
+               QCOMPARE(f.w().commandsArea()->keysFor(QStringLiteral("cutAll")),
+                        (QList<QKeySequence>{QKeySequence(QStringLiteral("Ctrl+K")),
+                                             QKeySequence(QStringLiteral("X"))}));
+           });
     QTest::newRow("the tool rail shows a rebound key") << "toolBlade" << "Q" << Check([](WindowFixture &f) {
         QCOMPARE(f.w().railKeys().at(1)->keyText, QStringLiteral("Q"));
         QCOMPARE(f.w().railKeys().at(0)->keyText, QStringLiteral("V"));
@@ -157,7 +171,7 @@ void TstCommandTable::userKeys()
     QFETCH(Check, check);
     WindowFixture f;
     f.w().settings().setValue(QStringLiteral("keyboard/") + id, stored);
-    f.w().applyShortcuts();
+    f.w().commandsArea()->applyShortcuts();
     check(f);
     // A fresh window on the same folder binds the stored keys at once.
     f.open();
@@ -168,18 +182,18 @@ void TstCommandTable::keyboardDialogChoices()
 {
     WindowFixture f;
     CommandKeys keys;
-    for (const EditorCommand &c : f.w().commands())
+    for (const EditorCommand &c : f.w().commandsArea()->commands())
         keys.insert(c.id, c.defaultKeys);
     keys[QStringLiteral("marker")] = {QKeySequence(QStringLiteral("F3"))};
     keys.remove(QStringLiteral("snap"));
     f.w().settings().setValue(QStringLiteral("keyboard/undo"), QStringLiteral("F4"));
-    f.w().storeKeyboardShortcuts(keys);
+    f.w().commandsArea()->storeKeyboardShortcuts(keys);
     const QSettings &s = f.w().settings();
     QVERIFY(!s.contains(QStringLiteral("keyboard/undo")));
     QCOMPARE(s.value(QStringLiteral("keyboard/marker")).toString(), QStringLiteral("F3"));
     QVERIFY(s.contains(QStringLiteral("keyboard/snap")));
     QCOMPARE(s.value(QStringLiteral("keyboard/snap")).toString(), QString());
-    QVERIFY(f.w().commandHasKey(QStringLiteral("marker"), QKeySequence(QStringLiteral("F3"))));
+    QVERIFY(f.w().commandsArea()->commandHasKey(QStringLiteral("marker"), QKeySequence(QStringLiteral("F3"))));
     QVERIFY(f.w().magnetKey()->keyText.isEmpty());
     QCOMPARE(f.w().statusText(), QStringLiteral("Keyboard shortcuts saved"));
     int stored = 0;
@@ -192,11 +206,13 @@ void TstCommandTable::secondRegistrationKeepsTheFirst()
 {
     WindowFixture f;
     bool ran = false;
-    f.w().addCommand(QStringLiteral("marker"), QStringLiteral("Other"), QStringLiteral("Other"),
-                     {QKeySequence(QStringLiteral("F8"))}, [&ran] { ran = true; }, nullptr);
-    QCOMPARE(f.w().commands().size(), 149);
-    QCOMPARE(f.w().command(QStringLiteral("marker"))->text, QStringLiteral("Add a marker"));
-    QCOMPARE(f.w().keysFor(QStringLiteral("marker")), QList<QKeySequence>{QKeySequence(QStringLiteral("M"))});
+    f.w().commandsArea()->addCommand(
+        QStringLiteral("marker"), QStringLiteral("Other"), QStringLiteral("Other"),
+        {QKeySequence(QStringLiteral("F8"))}, [&ran] { ran = true; }, nullptr);
+    QCOMPARE(f.w().commandsArea()->commands().size(), 149);
+    QCOMPARE(f.w().commandsArea()->command(QStringLiteral("marker"))->text, QStringLiteral("Add a marker"));
+    QCOMPARE(f.w().commandsArea()->keysFor(QStringLiteral("marker")),
+             QList<QKeySequence>{QKeySequence(QStringLiteral("M"))});
     f.w().runCommand(QStringLiteral("marker"));
     QVERIFY(!ran);
     QCOMPARE(f.w().undoArea()->project().markers.size(), 1);
@@ -205,10 +221,10 @@ void TstCommandTable::secondRegistrationKeepsTheFirst()
 void TstCommandTable::runById()
 {
     WindowFixture f;
-    QVERIFY(f.w().hasCommand(QStringLiteral("videoTrack")));
-    QVERIFY(f.w().hasCommand(QStringLiteral("audioTrack")));
-    QVERIFY(!f.w().command(QStringLiteral("videoTrack")));
-    QVERIFY(!f.w().hasCommand(QStringLiteral("noSuchCommand")));
+    QVERIFY(f.w().commandsArea()->hasCommand(QStringLiteral("videoTrack")));
+    QVERIFY(f.w().commandsArea()->hasCommand(QStringLiteral("audioTrack")));
+    QVERIFY(!f.w().commandsArea()->command(QStringLiteral("videoTrack")));
+    QVERIFY(!f.w().commandsArea()->hasCommand(QStringLiteral("noSuchCommand")));
     const qsizetype video = f.w().undoArea()->project().trackIds(0).size();
     const qsizetype audio = f.w().undoArea()->project().trackIds(1).size();
     f.w().runCommand(QStringLiteral("videoTrack"));
@@ -233,7 +249,7 @@ void TstCommandTable::keyTestOnTheWindow()
     // The defaults are back, so a second run is the same.
     QCOMPARE(f.w().runKeyTest(), QStringList());
     QVERIFY(!f.w().settings().contains(QStringLiteral("keyboard/toolBlade")));
-    QVERIFY(f.w().commandHasKey(QStringLiteral("toolBlade"), QKeySequence(QStringLiteral("B"))));
+    QVERIFY(f.w().commandsArea()->commandHasKey(QStringLiteral("toolBlade"), QKeySequence(QStringLiteral("B"))));
     QCOMPARE(f.w().railKeys().at(1)->keyText, QStringLiteral("B"));
 }
 
@@ -244,12 +260,12 @@ void TstCommandTable::keyTestKeepsOtherKeys()
     // The user's own binding of a command the test rebinds comes back too;
     // only the first look at the defaults sees it.
     f.w().settings().setValue(QStringLiteral("keyboard/save"), QStringLiteral("F7"));
-    f.w().applyShortcuts();
+    f.w().commandsArea()->applyShortcuts();
     const QStringList failures = f.w().runKeyTest();
     QCOMPARE(failures, QStringList{QStringLiteral("default keys")});
     QCOMPARE(f.w().settings().value(QStringLiteral("keyboard/marker")).toString(), QStringLiteral("F9"));
     QCOMPARE(f.w().settings().value(QStringLiteral("keyboard/save")).toString(), QStringLiteral("F7"));
-    QVERIFY(f.w().commandHasKey(QStringLiteral("save"), QKeySequence(QStringLiteral("F7"))));
+    QVERIFY(f.w().commandsArea()->commandHasKey(QStringLiteral("save"), QKeySequence(QStringLiteral("F7"))));
 }
 
 QTEST_MAIN(TstCommandTable)

@@ -64,7 +64,7 @@ void TstWindowCommands::runCommandFallsThrough()
     f.w().runCommand(QStringLiteral("markIn"));
     QCOMPARE(f.w().undoArea()->project().markIn, qint64(12));
     // An entry carried by a menu action: its trigger runs.
-    const EditorCommand *save = f.w().command(QStringLiteral("save"));
+    const EditorCommand *save = f.w().commandsArea()->command(QStringLiteral("save"));
     QVERIFY(save && save->menuAction && !save->action);
     int triggered = 0;
     connect(save->menuAction, &QAction::triggered, this, [&triggered] { ++triggered; });
@@ -73,7 +73,7 @@ void TstWindowCommands::runCommandFallsThrough()
     QCOMPARE(triggered, 1);
     // No entry: the timeline table.
     const int steps = f.w().undoArea()->history().undoCount();
-    QVERIFY(!f.w().command(QStringLiteral("videoTrack")));
+    QVERIFY(!f.w().commandsArea()->command(QStringLiteral("videoTrack")));
     f.w().runCommand(QStringLiteral("videoTrack"));
     QCOMPARE(f.w().undoArea()->history().undoCount(), steps + 1);
     // Unknown ids change nothing.
@@ -88,7 +88,7 @@ void TstWindowCommands::timelineTableHoldsEveryMontageId()
 {
     WindowFixture f;
     int montage = 0;
-    for (const EditorCommand &c : f.w().commands()) {
+    for (const EditorCommand &c : f.w().commandsArea()->commands()) {
         if (c.group != QLatin1String("Montage"))
             continue;
         ++montage;
@@ -104,7 +104,7 @@ void TstWindowCommands::timelineTableHoldsEveryMontageId()
                            "lockTimeline", "speed", "speedRamp", "opticalFlow", "freeze", "autoWhiteBalance",
                            "nodeGrade", "isolateDialogue", "voiceOver", "enhanceVoice", "graphicsDesigner",
                            "motionKit", "transitionEditor"})
-        QVERIFY2(f.w().hasCommand(QLatin1String(id)), id);
+        QVERIFY2(f.w().commandsArea()->hasCommand(QLatin1String(id)), id);
 }
 
 void TstWindowCommands::tools_data()
@@ -309,9 +309,9 @@ void TstWindowCommands::keyboardDialogRoundTrip()
         d->accept();
     });
     f.w().saveKeyboardShortcuts();
-    QCOMPARE(f.w().keysFor(QStringLiteral("toolBlade")), QList<QKeySequence>{chosen});
+    QCOMPARE(f.w().commandsArea()->keysFor(QStringLiteral("toolBlade")), QList<QKeySequence>{chosen});
     QCOMPARE(f.w().settings().value(QStringLiteral("keyboard/toolBlade")).toString(), QStringLiteral("Ctrl+Alt+9"));
-    QVERIFY(f.w().commandHasKey(QStringLiteral("toolBlade"), chosen));
+    QVERIFY(f.w().commandsArea()->commandHasKey(QStringLiteral("toolBlade"), chosen));
     QCOMPARE(f.w().statusText(), QStringLiteral("Keyboard shortcuts saved"));
     // Cancel stores nothing.
     answer([&](KeyboardDialog *d) {
@@ -319,7 +319,7 @@ void TstWindowCommands::keyboardDialogRoundTrip()
         d->reject();
     });
     f.w().saveKeyboardShortcuts();
-    QCOMPARE(f.w().keysFor(QStringLiteral("toolBlade")), QList<QKeySequence>{chosen});
+    QCOMPARE(f.w().commandsArea()->keysFor(QStringLiteral("toolBlade")), QList<QKeySequence>{chosen});
     // Back to the defaults: the setting goes.
     answer([&](KeyboardDialog *d) {
         d->restoreAllDefaults();
@@ -327,7 +327,7 @@ void TstWindowCommands::keyboardDialogRoundTrip()
     });
     f.w().saveKeyboardShortcuts();
     QVERIFY(!f.w().settings().contains(QStringLiteral("keyboard/toolBlade")));
-    QCOMPARE(f.w().keysFor(QStringLiteral("toolBlade")), QList<QKeySequence>{QKeySequence(QStringLiteral("B"))});
+    QCOMPARE(f.w().commandsArea()->keysFor(QStringLiteral("toolBlade")), QList<QKeySequence>{QKeySequence(QStringLiteral("B"))});
 }
 
 QTEST_MAIN(TstWindowCommands)
