@@ -10,6 +10,9 @@ namespace editor {
 
 namespace {
 
+// Prices in a catalogue that names no currency are in US dollars.
+const QString kDefaultCurrency = QStringLiteral("USD");
+
 QString tr(const char *text)
 {
     return QCoreApplication::translate("editor::MarketplaceWindow", text);
@@ -38,7 +41,7 @@ CatalogueEntry CatalogueEntry::fromJson(const QJsonObject &o)
     e.folder = o.value(QStringLiteral("folder")).toString();
     e.description = o.value(QStringLiteral("description")).toString();
     e.price = std::max(0.0, o.value(QStringLiteral("price")).toDouble());
-    e.currency = o.value(QStringLiteral("currency")).toString();
+    e.currency = o.value(QStringLiteral("currency")).toString(kDefaultCurrency);
     e.graphic = o.value(QStringLiteral("graphic")).toInt(-1);
     e.parts = o.value(QStringLiteral("parts")).toArray();
     return e;

@@ -22,7 +22,7 @@ struct CatalogueEntry
     QString folder; // the folder entry it lies in; empty on the top list
     QString description;
     double price = 0;
-    QString currency;
+    QString currency; // "USD" when the catalogue names none
     int graphic = -1;
     QJsonArray parts;
 

@@ -52,8 +52,9 @@ QString serveCatalogue(const QByteArray &json)
     return QString("http://127.0.0.1:%1/%2/").arg(port, name);
 }
 
+// Alpha names no currency: it is priced in dollars.
 const QByteArray kTwoEntries =
-    R"({"entries":[{"id":"a","name":"Alpha","price":5,"currency":"USD"},)"
+    R"({"entries":[{"id":"a","name":"Alpha","price":5},)"
     R"({"id":"b","name":"Beta","price":1.5,"currency":"EUR","parts":[{"file":"x"},{"file":"y"}]}]})";
 
 } // namespace

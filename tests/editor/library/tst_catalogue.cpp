@@ -12,6 +12,8 @@ class TestCatalogue : public QObject
 private slots:
     void programs_data();
     void programs();
+    void currency_data();
+    void currency();
     void keysNeedingAClip_data();
     void keysNeedingAClip();
     void readRefusals_data();
@@ -41,6 +43,24 @@ void TestCatalogue::programs()
     QFETCH(QJsonObject, entry);
     QFETCH(int, programs);
     QCOMPARE(catalogueEntryPrograms(CatalogueEntry::fromJson(entry)), programs);
+}
+
+void TestCatalogue::currency_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("currency");
+    QTest::newRow("none named") << QByteArray(R"({"entries":[{"id":"a","price":5}]})") << "USD";
+    QTest::newRow("named") << QByteArray(R"({"entries":[{"id":"a","price":5,"currency":"EUR"}]})") << "EUR";
+}
+
+void TestCatalogue::currency()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, currency);
+    QList<CatalogueEntry> entries;
+    QVERIFY(readCatalogue(bytes, &entries, nullptr));
+    QCOMPARE(entries.size(), qsizetype(1));
+    QCOMPARE(entries.first().currency, currency);
 }
 
 void TestCatalogue::keysNeedingAClip_data()
