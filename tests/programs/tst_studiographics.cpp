@@ -108,6 +108,7 @@ private slots:
     void nameTitleInTheRecording();
     void strapHeadlinesChangeEachCycle();
     void qrTitleReadsBackFromTheRecording();
+    void gfxStillOfTheCanvas_data();
     void gfxStillOfTheCanvas();
     void gfxStillMatchesTheRecording();
     void badSwitchesAreTold_data();
@@ -234,12 +235,20 @@ void TestStudioGraphics::qrTitleReadsBackFromTheRecording()
     QCOMPARE(QString::fromUtf8(zbar.readAllStandardOutput()).trimmed(), link);
 }
 
+void TestStudioGraphics::gfxStillOfTheCanvas_data()
+{
+    QTest::addColumn<QString>("item");
+    QTest::newRow("with its motions") << QStringLiteral("100:1:2@1500");
+    QTest::newRow("not begun to leave") << QStringLiteral("17:0:0:-1@2000");
+}
+
 void TestStudioGraphics::gfxStillOfTheCanvas()
 {
+    QFETCH(QString, item);
     testsupport::TempDataDir home;
     makeStudio(home.subdir(QStringLiteral("data")), 360);
     const QString path = home.filePath(QStringLiteral("still, one.png"));
-    const QString request = QStringLiteral("100:1:2@1500=") + path;
+    const QString request = item + QLatin1Char('=') + path;
     const auto r =
         runStudio(home, {QStringLiteral("--gfx-pic"), request, QStringLiteral("--quit-after"), QStringLiteral("1")});
     QCOMPARE(r.code, 0);

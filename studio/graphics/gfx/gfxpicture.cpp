@@ -6,9 +6,8 @@
 
 #include <QCoreApplication>
 #include <QPainter>
-#include <QRegularExpression>
 
-#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -16,25 +15,48 @@ namespace {
 constexpr double kTop = 0.05;
 constexpr double kBottom = 0.93;
 
+bool wholeNumber(const QString &text, int *value)
+{
+    bool ok = false;
+    *value = text.trimmed().toInt(&ok);
+    return ok;
+}
+
+// "inf" and "nan" read as numbers but are no times.
+bool realNumber(const QString &text, double *value)
+{
+    bool ok = false;
+    *value = text.trimmed().toDouble(&ok);
+    return ok && std::isfinite(*value);
+}
+
 } // namespace
 
 bool GfxPicRequest::parse(const QString &text, GfxPicRequest *out, QString *why)
 {
-    static const QRegularExpression form(
-        QStringLiteral("^\\s*(-?\\d+):(\\d+):(\\d+)(?::(\\d+(?:\\.\\d+)?))?@(\\d+(?:\\.\\d+)?)=(.+)$"));
-    const QRegularExpressionMatch m = form.match(text);
-    if (!m.hasMatch()) {
+    auto refuse = [why] {
         if (why)
             *why = QCoreApplication::translate("Gfx", "Write the GFX picture as type:in:out[:outms]@ms=path");
         return false;
-    }
+    };
+    // The path is all after the first "=", so it may hold "@" and ":".
+    const qsizetype equals = text.indexOf(QLatin1Char('='));
+    if (equals < 0)
+        return refuse();
+    const QStringList timed = text.left(equals).split(QLatin1Char('@'));
+    const QStringList spec = timed.first().split(QLatin1Char(':'));
     GfxPicRequest r;
-    r.type = m.captured(1).toInt();
-    r.entrance = std::clamp(m.captured(2).toInt(), 0, kGfxMotionCount - 1);
-    r.exit = std::clamp(m.captured(3).toInt(), 0, kGfxMotionCount - 1);
-    r.exitMs = m.captured(4).isEmpty() ? -1 : m.captured(4).toDouble();
-    r.timeMs = m.captured(5).toDouble();
-    r.path = m.captured(6).trimmed();
+    r.path = text.mid(equals + 1).trimmed();
+    if (timed.size() != 2 || spec.size() < 3 || spec.size() > 4 || r.path.isEmpty())
+        return refuse();
+    // The motions and the exit time go on as given: a motion no design knows
+    // draws none, and a negative exit time has not begun.
+    double exitMs = -1;
+    if (!wholeNumber(spec[0], &r.type) || !wholeNumber(spec[1], &r.entrance) || !wholeNumber(spec[2], &r.exit)
+        || (spec.size() == 4 && !realNumber(spec[3], &exitMs)) || !realNumber(timed[1], &r.timeMs))
+        return refuse();
+    if (spec.size() == 4)
+        r.exitMs = exitMs;
     if (out)
         *out = r;
     return true;
@@ -42,8 +64,8 @@ bool GfxPicRequest::parse(const QString &text, GfxPicRequest *out, QString *why)
 
 double gfxPicExitMs(const GfxPicRequest &request)
 {
-    if (request.exitMs >= 0)
-        return request.exitMs;
+    if (request.exitMs)
+        return *request.exitMs;
     if (gfxSectionOf(request.type) != 1)
         return -1;
     const double duration = GfxItem::defaults(request.type).durationMs;

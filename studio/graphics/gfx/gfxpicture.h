@@ -4,15 +4,18 @@
 #include <QSize>
 #include <QString>
 
+#include <optional>
+
 // One GFX still asked for on the command line as "type:in:out[:outms]@ms=path":
 // the template type, the entrance and exit motions, how long the exit has
-// run (none when left out), the time on air and the picture file.
+// run (-1: not begun; when left out, worked out from the item), the time on
+// air and the picture file.
 struct GfxPicRequest
 {
     int type = 17;
     int entrance = 0;
     int exit = 0;
-    double exitMs = -1;
+    std::optional<double> exitMs;
     double timeMs = 0;
     QString path;
 
