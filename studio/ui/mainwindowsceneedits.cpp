@@ -241,7 +241,7 @@ void MainWindow::restartSceneMedia(qint64 sceneId, bool withTransition)
     if (withTransition && canTake(QStringLiteral("fade")))
         m_engine->startTransition(0, 1000, m_scenes[row], QString(), 0);
     else if (!withTransition)
-        cutToRow(row);
+        cutToProgram(); // logs the cut, so the as-run log shows what went to air
 }
 
 namespace {

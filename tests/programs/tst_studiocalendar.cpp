@@ -1,7 +1,7 @@
 // The studio program's broadcast calendar, run unattended on the real clock:
 // events start and stop a programme recording of the planned length (a past
 // one does nothing), and a calendar-started playlist cuts its scenes in order
-// for their times.
+// for their times and logs each cut.
 #include "studio/app/database.h"
 #include "tests/support/mediafixtures.h"
 #include "tests/support/programrun.h"
@@ -160,6 +160,7 @@ void TestStudioCalendar::playlistCutsInOrder()
 {
     testsupport::TempDataDir home;
     const QList<QColor> colors{Qt::red, Qt::green, Qt::blue};
+    const QStringList names{QStringLiteral("Red"), QStringLiteral("Green"), QStringLiteral("Blue")};
     const QDateTime now = QDateTime::currentDateTime();
     const QDateTime base = now.addMSecs(1000 - now.time().msec());
     {
@@ -169,8 +170,7 @@ void TestStudioCalendar::playlistCutsInOrder()
         QJsonArray items;
         const int lengths[] = {2, 3, 2};
         for (int i = 0; i < colors.size(); ++i)
-            items.append(QJsonObject{{QStringLiteral("s"),
-                                      QString::number(colorScene(db, QStringLiteral("Scene %1").arg(i), colors[i]))},
+            items.append(QJsonObject{{QStringLiteral("s"), QString::number(colorScene(db, names[i], colors[i]))},
                                      {QStringLiteral("t"), lengths[i]},
                                      {QStringLiteral("f"), false}});
         db.setSetting(QStringLiteral("playlist/items"), text(items));
@@ -208,6 +208,14 @@ void TestStudioCalendar::playlistCutsInOrder()
     QVERIFY2(std::abs(runs[0].frames / fps - 2.0) <= 0.5, qPrintable(seen));
     QVERIFY2(std::abs(runs[1].frames / fps - 3.0) <= 0.5, qPrintable(seen));
     QVERIFY2(runs[2].frames / fps >= 2.0, qPrintable(seen));
+    // The as-run log names each cut, in the order they went to air.
+    const QString logs = readLogs(home.filePath(QStringLiteral("data/logs")));
+    qsizetype at = -1;
+    for (const QString &name : names) {
+        const qsizetype next = logs.indexOf(QStringLiteral("  Cut: ") + name, at + 1);
+        QVERIFY2(next > at, qPrintable(name + QStringLiteral(" not cut after the one before:\n") + logs));
+        at = next;
+    }
 }
 
 QTEST_GUILESS_MAIN(TestStudioCalendar)

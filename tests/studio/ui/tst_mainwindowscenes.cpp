@@ -1,6 +1,7 @@
 // The main window's scene state: which scene is where, and which inputs
 // the capture hub keeps open for them.
 #include "studio/app/database.h"
+#include "studio/app/eventlog.h"
 #include "studio/audio/audiocapture.h"
 #include "studio/engine/liveengine.h"
 #include "studio/engine/streamencoder.h"
@@ -367,16 +368,23 @@ void TestMainWindowScenes::calendarTakesScene()
 {
     Studio s(3);
     auto w = s.window();
+    QStringList cuts;
+    connect(EventLog::instance(), &EventLog::eventAdded, w.get(), [&cuts](const EventLog::Entry &e) {
+        if (e.area == QLatin1String("studio") && e.text.startsWith(QLatin1String("Cut: ")))
+            cuts.append(e.text);
+    });
     w->restartSceneMedia(s.ids[0], false); // already on Program: no cut
     QCOMPARE(w->programSceneId(), s.ids[0]);
     QCOMPARE(w->rundown()->currentRow(), 0);
     w->restartSceneMedia(s.ids[2], false);
     QCOMPARE(w->programSceneId(), s.ids[2]);
+    QTRY_COMPARE(cuts, QStringList{QStringLiteral("Cut: S3")}); // the as-run log names the cut
     w->restartSceneMedia(s.ids[1], true); // with a transition: a take starts
     QVERIFY(w->takeRunning());
     QCOMPARE(w->programSceneId(), s.ids[2]);
     w->restartSceneMedia(999999, false); // no such scene
     QCOMPARE(w->programSceneId(), s.ids[2]);
+    QCOMPARE(cuts.size(), 1);
 }
 
 void TestMainWindowScenes::weatherSourceStored()
