@@ -160,6 +160,7 @@ MainWindow::MainWindow(Database *database, StudioContext *context, QWidget *pare
         for (const auto &[name, from] : items)
             for (QWidget *item : findChildren<QWidget *>(QString::fromLatin1(name)))
                 item->setVisible(w >= from);
+        fitHeader();
     });
 
     m_bottom = makeSplitter(Qt::Horizontal, QStringLiteral("bottom4"));

@@ -949,6 +949,11 @@ private:
     // header (mainwindowheader.cpp)
     void showAirLamp(StreamEncoder::State state);
     void showRecordingState();
+    // On a window too narrow for the whole header, its items that can be
+    // spared hide in turn so that Go Live and Record stay whole; the Parts
+    // menu offers what the hidden keys do.
+    void fitHeader();
+    void offerHiddenHeaderKeys(QMenu *menu);
 
     // -- scene bank, rundown, layouts, overlays and extra screens --
     bool askSceneQuestion(const QString &title, const QString &question);
@@ -1214,6 +1219,10 @@ private:
         QPushButton *record = nullptr;
         QPushButton *goLive = nullptr;
         QPushButton *subscribe = nullptr;
+        bool subscribeWanted = true; // until the operator says they subscribed
+        // The items that give way on narrow windows, the first first, each
+        // with the Parts menu entry that stands in for it (none: nothing to do).
+        QList<std::pair<QAbstractButton *, QString>> yielding;
     } m_header;
 
     // -- 3D studio (mainwindow3d.cpp) --

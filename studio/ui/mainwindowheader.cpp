@@ -28,6 +28,8 @@
 #include <QToolButton>
 #include <QUrl>
 
+#include <utility>
+
 namespace {
 
 constexpr int kHeaderHeight = 36;
@@ -157,7 +159,10 @@ QWidget *MainWindow::buildHeader()
                             tr("Show or hide the parts of the main window: scene pictures, scene keys, scene list, "
                                "audio mixer"));
     parts->setMenu(new QMenu(parts));
-    connect(parts->menu(), &QMenu::aboutToShow, this, [this, menu = parts->menu()] { fillPartsMenu(menu); });
+    connect(parts->menu(), &QMenu::aboutToShow, this, [this, menu = parts->menu()] {
+        fillPartsMenu(menu);
+        offerHiddenHeaderKeys(menu);
+    });
     auto *server = headerKey(tr("Server"), "serverButton", {0, 28, 0},
                              tr("This studio as the server of its network cameras: its address, every camera and its "
                                 "picture, and adding a camera by its IP address"));
@@ -183,8 +188,16 @@ QWidget *MainWindow::buildHeader()
         *asked = false;
         QTimer::singleShot(kAskSubscribedMs, this, &MainWindow::confirmSubscribed);
     });
-    if (m_database->setting(QStringLiteral("ui/subscribed"), false).toBool())
-        subscribe->hide();
+    m_header.subscribeWanted = !m_database->setting(QStringLiteral("ui/subscribed"), false).toBool();
+    subscribe->setVisible(m_header.subscribeWanted);
+    // Narrow windows hide these first: keys whose actions the Parts menu and
+    // F1 still reach, then the brand mark, which does nothing, then the
+    // version key.
+    m_header.yielding = {{subscribe, tr("Subscribe")},
+                         {server, tr("Server")},
+                         {information, tr("Information")},
+                         {brand, QString()},
+                         {version, tr("Check for updates")}};
     for (QWidget *w : std::initializer_list<QWidget *>{subscribe, server, parts, settingsKey, information,
                                                        outputSettings, output, recordSettings, m_header.record,
                                                        liveSettings, m_header.goLive})
@@ -211,6 +224,29 @@ QWidget *MainWindow::buildHeader()
     connect(&m_resourceWatcher, &QFutureWatcher<ResourceUsage>::finished, this,
             [this] { showResources(m_resourceWatcher.result()); });
     return header;
+}
+
+void MainWindow::fitHeader()
+{
+    QLayout *row = m_header.goLive->parentWidget()->layout();
+    // The status text has no minimum width: it has given way already.
+    for (const auto &[item, offer] : m_header.yielding)
+        item->setVisible(item != m_header.subscribe || m_header.subscribeWanted);
+    for (const auto &[item, offer] : m_header.yielding)
+        if (row->totalMinimumSize().width() > width())
+            item->hide();
+}
+
+void MainWindow::offerHiddenHeaderKeys(QMenu *menu)
+{
+    bool first = true;
+    for (const auto &[item, offer] : m_header.yielding) {
+        if (offer.isEmpty() || !item->isHidden() || (item == m_header.subscribe && !m_header.subscribeWanted))
+            continue;
+        if (std::exchange(first, false))
+            menu->addSeparator();
+        menu->addAction(offer, item, &QAbstractButton::click);
+    }
 }
 
 void MainWindow::showResources(const ResourceUsage &usage)
@@ -303,6 +339,7 @@ void MainWindow::confirmSubscribed()
     if (answer != QMessageBox::Yes)
         return;
     m_database->setSetting(QStringLiteral("ui/subscribed"), true);
+    m_header.subscribeWanted = false;
     m_header.subscribe->hide();
     logEvent(LogLevel::Info, QStringLiteral("studio"), QStringLiteral("Subscribe key hidden"));
 }

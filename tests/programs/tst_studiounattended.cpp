@@ -169,6 +169,8 @@ private slots:
     void layoutReportFollowsTheSwitches_data();
     void layoutReportFollowsTheSwitches();
     void screensReportAfterSaveAndDrag();
+    void goLiveInsideTheWindow_data();
+    void goLiveInsideTheWindow();
 };
 
 void TestStudioUnattended::freshStartWithScreenshot()
@@ -606,6 +608,32 @@ void TestStudioUnattended::screensReportAfterSaveAndDrag()
     auto height = [](const QString &line) { return line.section(QLatin1Char('x'), -1).toInt(); };
     QVERIFY2(plain.first().contains(QStringLiteral(" visible=1 ")), qPrintable(plain.first()));
     QVERIFY2(height(dragged.first()) > height(plain.first()), qPrintable(plain.first() + " / " + dragged.first()));
+}
+
+void TestStudioUnattended::goLiveInsideTheWindow_data()
+{
+    QTest::addColumn<QString>("size");
+    QTest::newRow("the smallest window") << QStringLiteral("1024x640");
+    QTest::newRow("a laptop screen") << QStringLiteral("1280x800");
+}
+
+void TestStudioUnattended::goLiveInsideTheWindow()
+{
+    QFETCH(QString, size);
+    testsupport::TempDataDir home;
+    makeStudio(home.subdir(QStringLiteral("data")), {{QStringLiteral("red"), Qt::red}});
+    const QString screens = home.filePath(QStringLiteral("screens.txt"));
+    const auto r = runStudio(home,
+                             {QStringLiteral("--window-size"), size, QStringLiteral("--extra-screens-report"), screens,
+                              QStringLiteral("--quit-after"), QStringLiteral("3")});
+    QCOMPARE(r.code, 0);
+    const QString last = readAll(screens).split(QLatin1Char('\n'), Qt::SkipEmptyParts).value(5);
+    // "live=" gives the right edge of the Go Live key and the window's width.
+    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral(" live=(\\d+),(\\d+)$")).match(last);
+    QVERIFY2(m.hasMatch(), qPrintable(last));
+    QCOMPARE(m.captured(2), size.section(QLatin1Char('x'), 0, 0));
+    const int edge = m.captured(1).toInt();
+    QVERIFY2(edge > 0 && edge <= m.captured(2).toInt(), qPrintable(last));
 }
 
 QTEST_MAIN(TestStudioUnattended)

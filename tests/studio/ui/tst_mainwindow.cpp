@@ -27,8 +27,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTest>
@@ -89,6 +91,8 @@ private slots:
     void compositorsDrawFromTheRundownAndTheGraphics();
     void headerItemsFollowWidth_data();
     void headerItemsFollowWidth();
+    void goLiveStaysWhole_data();
+    void goLiveStaysWhole();
     void mixerAndConsoleMirror();
     void routeOfOneIsNotKept();
     void equalizerBands_data();
@@ -219,6 +223,89 @@ void TestMainWindow::headerItemsFollowWidth()
     QCOMPARE(!items["statusDetail"]->isHidden(), detail);
     for (const char *name : {"cpuGauge", "gpuGauge", "ramGauge"})
         QCOMPARE(!items[QString::fromLatin1(name)]->isHidden(), gauges);
+}
+
+void TestMainWindow::goLiveStaysWhole_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<bool>("subscribed");
+    QTest::newRow("1024") << 1024 << false;
+    QTest::newRow("1280") << 1280 << false;
+    QTest::newRow("1280, subscribed") << 1280 << true;
+    QTest::newRow("1366") << 1366 << false;
+    QTest::newRow("1920") << 1920 << false;
+    QTest::newRow("1920, subscribed") << 1920 << true;
+}
+
+void TestMainWindow::goLiveStaysWhole()
+{
+    QFETCH(int, width);
+    QFETCH(bool, subscribed);
+    Studio s;
+    s.db.setSetting(QStringLiteral("ui/subscribed"), subscribed);
+    auto w = s.window();
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    w->resize(width, 800);
+    QTRY_COMPARE(w->width(), width);
+    auto item = [&w](const char *name) { return w->findChild<QAbstractButton *>(QString::fromLatin1(name)); };
+    auto whole = [&w](const QWidget *key) {
+        return key->width() >= key->minimumWidth()
+            && w->rect().contains(QRect(key->mapTo(w.get(), QPoint(0, 0)), key->size()));
+    };
+    // What gives way, in the order it does (Subscribe only while wanted),
+    // and the Parts menu entry that stands in for it.
+    const std::pair<const char *, QString> order[] = {{"subscribe", "Subscribe"},
+                                                      {"serverButton", "Server"},
+                                                      {"information", "Information"},
+                                                      {"brandMark", QString()},
+                                                      {"versionKey", "Check for updates"}};
+    QList<QAbstractButton *> yielding;
+    QHash<QAbstractButton *, QString> offers;
+    for (const auto &[name, offer] : order)
+        if (!subscribed || qstrcmp(name, "subscribe") != 0) {
+            yielding.append(item(name));
+            offers.insert(yielding.last(), offer);
+        }
+    QLayout *row = item("goLive")->parentWidget()->layout();
+    QWidget *status = item("goLive")->parentWidget()->findChild<QWidget *>(QStringLiteral("status"));
+    qsizetype hidden = 0;
+    auto laidOut = [&] {
+        hidden = 0;
+        while (hidden < yielding.size() && yielding[hidden]->isHidden())
+            ++hidden;
+        for (qsizetype i = hidden; i < yielding.size(); ++i)
+            if (yielding[i]->isHidden())
+                return false;
+        if (!whole(item("goLive")) || !whole(item("record")))
+            return false;
+        // Nothing hides that would have fitted: the room left to the status
+        // text, which takes what the others leave, would not hold it.
+        const QAbstractButton *last = hidden > 0 ? yielding[hidden - 1] : nullptr;
+        return !last
+            || status->width()
+            < row->spacing() + (last->minimumWidth() > 0 ? last->minimumWidth() : last->minimumSizeHint().width());
+    };
+    QTRY_VERIFY(laidOut());
+    QVERIFY(!subscribed || item("subscribe")->isHidden());
+    if (width >= 1920)
+        QCOMPARE(hidden, 0);
+    // The Parts menu stands in for each hidden key.
+    QMenu *parts = qobject_cast<QPushButton *>(item("partsButton"))->menu();
+    emit parts->aboutToShow();
+    for (QAbstractButton *key : std::as_const(yielding)) {
+        QAction *offer = nullptr;
+        for (QAction *a : parts->actions())
+            if (!a->isSeparator() && a->text() == offers.value(key))
+                offer = a;
+        QCOMPARE(offer != nullptr, key->isHidden() && !offers.value(key).isEmpty());
+        // Server and Information only open windows of the studio.
+        if (!offer || (key != item("serverButton") && key != item("information")))
+            continue;
+        QSignalSpy clicked(key, &QAbstractButton::clicked);
+        offer->trigger();
+        QCOMPARE(clicked.count(), 1);
+    }
 }
 
 void TestMainWindow::mixerAndConsoleMirror()
