@@ -13,16 +13,18 @@
 #include "studio/model/studiocontext.h"
 #include "studio/sources/browserinput.h"
 #include "studio/sources/capturehub.h"
-#include "studio/ui/gfxwindow.h"
 #include "studio/ui/audioconsole.h"
 #include "studio/ui/audiomixerpanel.h"
 #include "studio/ui/effectsdialog.h"
 #include "studio/ui/equalizerdialog.h"
+#include "studio/ui/gfxwindow.h"
 #include "studio/ui/previewwidget.h"
+#include "studio/ui/scenebuttonspanel.h"
 #include "studio/ui/sourceseditstore.h"
 #include "studio/ui/sourceswindow.h"
 #include "studio/ui/transitionpicker.h"
 #include "studio/ui/updatesarea.h"
+#include "studio/ui/workspacearea.h"
 #include "studio/workspace/workspacewindow.h"
 
 #include <QApplication>
@@ -284,7 +286,9 @@ MainWindow::MainWindow(Database *database, StudioContext *context, QWidget *pare
     m_sections->setStretchFactor(1, 1);
     m_sections->setSizes({127, 811});
     m_sections->installEventFilter(this);
-    registerSections();
+    m_workspace->registerSections({m_bankStrip, m_monitors, m_keysRows, m_scenesPanel, m_mixerContainer, m_controlPanel,
+                                   m_sceneKeysPanel, m_programMonitor, m_previewMonitor, m_sections, m_work, m_inner,
+                                   m_bottom, m_keysRowDivider});
 
     auto *central = new QWidget;
     auto *outer = new QVBoxLayout(central);

@@ -124,6 +124,7 @@ class TitlesWindow;
 class ToolWindowsArea;
 struct OverlayInputs;
 struct VirtualSet;
+class WorkspaceArea;
 class WorkspaceWindow;
 
 // "x;y", each in the general format with 6 significant digits.
@@ -201,6 +202,8 @@ public:
     OutputsArea *outputs() const { return m_outputs; }
     OnAirArea *onAir() const { return m_onAir; }
     ToolWindowsArea *toolWindows() const { return m_toolWindows; }
+    // Section places, window layouts, the extra screens and the workspace window.
+    WorkspaceArea *workspace() const { return m_workspace; }
 
     // -- construction --
     static QString versionText();
@@ -293,7 +296,6 @@ public:
     void onSceneAudioChosen(int track, int kind, const QString &path, const QString &name);
     // The inputs the lanes of the current video layout put on air.
     QSet<QString> layoutCaptureIds() const;
-    QList<QWidget *> extraScreens() const { return m_extraScreens; }
     // What refreshInputs last handed on: the on-air and the wanted sets.
     QSet<QString> onAirInputs() const { return m_onAirInputs; }
     QSet<QString> wantedInputs() const { return m_wantedInputs; }
@@ -444,23 +446,6 @@ public:
     // The menus of a key, made but not shown; the window shows them at the key.
     QMenu *quickKeyMenu(int slot, QWidget *key);
     QMenu *quickKeyChooser(int slot);
-    // Window layouts: an arrangement as JSON, the Standard, Audio focus and named layouts.
-    QJsonObject workspaceJson() const;
-    void restoreWorkspace(const QJsonObject &layout);
-    void applyStandardLayout();
-    void applyBuiltinStandard();
-    void applyAudioFocus();
-    void saveStandardLayout();
-    void saveStandardFromButton(QToolButton *button);
-    QJsonObject loadWorkspaces() const;
-    void saveWorkspace(const QString &name);
-    void deleteWorkspace(const QString &name);
-    // Refills the Workspace button's menu; fillLayoutMenu fills any menu the same way.
-    void showLayoutMenu();
-    void fillLayoutMenu(QMenu *menu);
-    // Drags four dividers as a person would (sections5 +70, inner1 -60, monitors5 +240, bottom4 +200).
-    void dragDividers();
-    void dragSplitterHandle(QSplitter *splitter, int handle, int offset);
     // "The air (Program)" (data 0) and one entry per scene (data: its id).
     QMenu *montageMenu();
     // Video layouts: the layout on air (0 to 13), the places of its pictures, its background.
@@ -486,29 +471,6 @@ public:
     void applyLayoutShape(int layout, const VideoLayout::Frame *shape);
     void applyLayoutBackground();
     QColor layoutBackgroundColor() const { return m_layoutBackground; }
-    // Section placement: at home, in a frame window of its own or on Screen 3.
-    enum class SectionPlace { Home, Frame, Screen3, Workspace };
-    void placeSection(const QString &name, SectionPlace place, bool save);
-    SectionPlace sectionPlace(const QString &name) const;
-    QWidget *sectionFrame(const QString &name) const;
-    void saveSectionPlaces();
-    void restoreSectionPlaces();
-    void addSectionPlacementMenu(QMenu *menu, const QString &name);
-    QMenu *placementMenu(const QString &name);
-    void showPlacementMenu(const QString &name, const QPoint &globalPosition);
-    void showScreen3();
-    // Screen 2's scene grid; a press on a tile's PGM button or on the tile itself (false: no such tile).
-    SceneGrid *sceneGrid() const { return m_sceneGrid; }
-    bool pressGridTile(int row, bool program);
-    // Opens or closes both extra screens as their keys do.
-    void setExtraScreens(bool open);
-    // The reports of the unattended runs: the screens and the scenes on air;
-    // the sections, monitors, saved workspaces and the Go Live key's edge.
-    QString writeLayoutReport() const;
-    QString writeScreensReport() const;
-    QPixmap firstScreenPicture() const;
-    // The sections not on Screen 3 yet, made but not shown.
-    QMenu *screen3Menu();
     MasterControlWindow *masterControl() const { return m_masterControl; }
     // The programme overlay: overlay sources, bands that stack upward and the on-air clock.
     void rebuildOverlay();
@@ -554,8 +516,6 @@ public:
     {
         m_colorAsker = std::move(ask);
     }
-    // The window system's name as Qt gives it ("xcb", "wayland", ...); a test may set another.
-    void setWindowSystemName(const QString &name) { m_windowSystemName = name; }
     // Replaces the overlays dialog's source dialog (tests): edits in place, false when cancelled.
     void setOverlayEditor(std::function<bool(Source *source)> edit) { m_overlayEditor = std::move(edit); }
 
@@ -564,14 +524,10 @@ private:
     QColor askColor(const QString &title, const QColor &start);
     bool editOverlaySource(Source *source);
     void showTickerKey();
-    // Under Wayland full screen on its monitor, else placed by its stored geometry.
-    void showExtraScreen(QWidget *screen);
     PreviewVideoBar *m_previewVideoBar = nullptr;
     AirInfoWidget *m_airInfo = nullptr;
     std::function<QColor(const QString &title, const QColor &start)> m_colorAsker;
     std::function<bool(Source *source)> m_overlayEditor;
-    QString m_windowSystemName;
-    bool m_fullScreenNoted = false; // the Wayland line is logged once
 
 public:
     // -- on-air clock flags, subtitles, captions and audience pages in the overlay, Screen 2's tile pictures --
@@ -579,15 +535,11 @@ public:
     void setClockFlags(bool onAir, bool date);
     // The subtitle line the compositors draw under "sub|" sources; empty while cleared.
     QString subtitleLine() const { return m_subtitleLine; }
-    // The picture size Screen 2's engine draws its tiles at: each tile's picture area.
-    QSize gridPictureSize() const { return m_gridPictureSize; }
 
 private:
     void connectOverlayContributors();
-    void setGridPictureSize(const QSize &size);
     CaptionHub *m_captionHub = nullptr;
     QString m_subtitleLine;
-    QSize m_gridPictureSize;
 
 public:
     // -- GFX (mainwindowgfx.cpp) --
@@ -784,7 +736,6 @@ public:
     // Fills the workspace's service record and makes the one workspace window
     // with it; the constructor calls it once.
     void buildWorkspace();
-    WorkspaceWindow *workspaceWindow() const { return m_workspaceWindow; }
     // The page-control window of a web-page source, made on first use.
     void browserControlWindow(const QString &captureId, const QString &name);
     class BrowserControlWindow *pageControlWindow() const { return m_pageControl; }
@@ -805,17 +756,7 @@ public:
     QString workspaceRemotePin() const;
 
 private:
-    QImage workspacePicture(const QString &name);
-    QList<QPair<QString, QString>> workspaceSections() const;
-    QWidget *takeWorkspaceSection(const QString &name);
-    void giveBackWorkspaceSection(const QString &name);
     QList<QString> workspaceWidgetNames() const;
-    // Before anything of the window goes: held sections come home unsaved.
-    void releaseWorkspace();
-    bool m_workspaceReleasing = false;
-    std::unique_ptr<WorkspaceWindow, void (*)(WorkspaceWindow *)> m_workspaceOwner{nullptr, nullptr};
-    QImage m_workspaceProgramPicture; // null unless the workspace window is visible
-    QImage m_workspacePreviewPicture;
     class BrowserControlWindow *m_pageControl = nullptr;
     class DataHub *m_dataHub = nullptr;
 
@@ -889,8 +830,6 @@ private:
     // each one's window flags, given back when it returns to its own window.
     void registerToolWindowSections();
     QHash<const QWidget *, Qt::WindowFlags> m_toolWindowFlags;
-    // Before Screen 3 goes: the tool windows on it back to the main window.
-    void releaseScreen3Pages();
     bool isSectionShown(QWidget *section) const;
     void refreshSectionsLight();
     QTimer *m_sectionsLightTimer = nullptr;
@@ -961,31 +900,7 @@ private:
     bool askSceneName(const QString &title, QString *text);
     QList<qint64> studio3DFamily(QList<qint64> ids, qint64 excluded) const;
     void forgetStudio3DLinks(qint64 id);
-    bool sectionAtHome(const QWidget *section) const;
     QWidget *buildQuickKeyGrid();
-    struct MainWindowSection
-    {
-        QString name;
-        QString title;
-        QWidget *widget = nullptr;
-        QSplitter *home = nullptr;
-        QWidget *frame = nullptr;
-        SectionPlace place = SectionPlace::Home;
-    };
-    void registerSections();
-    MainWindowSection *findSection(const QString &name);
-    const MainWindowSection *findSectionByWidget(const QWidget *widget) const;
-    SectionPlace sectionPlace(const QWidget *widget) const;
-    void bringSectionHome(QWidget *widget);
-    ExtraScreenWindow *screen3() const;
-    QList<QWidget *> layoutSections() const;
-    QList<MainWindowSection> m_sectionList;
-    QHash<QSplitter *, QList<QWidget *>> m_homeOrder;
-    bool m_quietPlacement = true;
-    QMenu *m_layoutMenu = nullptr;
-    QWidget *buildSceneGrid();
-    void wireScreen3(ExtraScreenWindow *screen);
-    SceneGrid *m_sceneGrid = nullptr;
     void wireMasterControl(MasterControlWindow *window);
     void wirePlayout(PlayoutWindow *window);
     // -- replay --
@@ -1070,6 +985,7 @@ private:
     ProfilesArea *m_profiles = nullptr;
     ToolWindowsArea *m_toolWindows = nullptr;
     void buildToolWindowsArea();
+    WorkspaceArea *m_workspace = nullptr;
     AudioCapture *m_audio = nullptr;
     CaptureHub *m_hub = nullptr;
     StreamEncoder *m_mainEncoder = nullptr;
@@ -1078,7 +994,6 @@ private:
     RecordingsArea *m_recordings = nullptr;
     OutputsArea *m_outputs = nullptr;
     OnAirArea *m_onAir = nullptr;
-    QList<QWidget *> m_extraScreens;
     QList<QSplitter *> m_splitters;
     QTimer *m_saveTimer = nullptr;
     QTimer *m_relayoutTimer = nullptr;
@@ -1105,7 +1020,6 @@ private:
     EqualizerDialog *m_equalizer = nullptr;
     DonationsWindow *m_donations = nullptr;
     ControlWindow *m_controlWindow = nullptr;
-    WorkspaceWindow *m_workspaceWindow = nullptr;
     AudienceHub *m_audienceHub = nullptr;
     GfxWindow *m_gfxWindow = nullptr;
     CustomPanels *m_customPanels = nullptr;
@@ -1125,7 +1039,6 @@ private:
     bool m_titlesUnsaved = false;
     QHash<qint64, qint64> m_titleLeftAt; // a title source shown: -1 on air, else when it left
     QStringList m_inputLog;
-    QList<QPushButton *> m_extraScreenButtons;
     bool m_guestActive = false;
     QHash<QString, qint64> m_errorLoggedAt;
     std::function<void(const QString &)> m_shutdownObserver;

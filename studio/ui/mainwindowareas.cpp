@@ -2,13 +2,18 @@
 // few things it needs of the shell and of the other areas.
 #include "studio/ui/mainwindow.h"
 
+#include "studio/graphics/tickerwindow.h"
 #include "studio/model/studiocontext.h"
 #include "studio/ui/audioconsole.h"
 #include "studio/ui/onairarea.h"
 #include "studio/ui/profilesarea.h"
 #include "studio/ui/updatesarea.h"
+#include "studio/ui/workspacearea.h"
 
+#include <QListWidget>
 #include <QPushButton>
+#include <QSplitter>
+#include <QStackedWidget>
 
 void MainWindow::buildAreas()
 {
@@ -80,17 +85,48 @@ void MainWindow::buildAreas()
     profiles.showStatus = [this](const QString &text, int ms) { showStatus(text, ms); };
     profiles.restartWithOptions = [this](const QString &message) { restartWithOptions(message); };
     profiles.addSceneTemplate = [this](int number) { reloadScenes(addSceneTemplate(number)); };
-    profiles.loadWorkspaces = [this] { return loadWorkspaces(); };
-    profiles.saveWorkspace = [this](const QString &name) { saveWorkspace(name); };
-    profiles.deleteWorkspace = [this](const QString &name) { deleteWorkspace(name); };
-    profiles.restoreWorkspace = [this](const QJsonObject &layout) { restoreWorkspace(layout); };
-    profiles.applyStandardLayout = [this] { applyStandardLayout(); };
-    profiles.saveStandardLayout = [this] { saveStandardLayout(); };
-    profiles.applyAudioFocus = [this] { applyAudioFocus(); };
+    profiles.loadWorkspaces = [this] { return m_workspace->loadWorkspaces(); };
+    profiles.saveWorkspace = [this](const QString &name) { m_workspace->saveWorkspace(name); };
+    profiles.deleteWorkspace = [this](const QString &name) { m_workspace->deleteWorkspace(name); };
+    profiles.restoreWorkspace = [this](const QJsonObject &layout) { m_workspace->restoreWorkspace(layout); };
+    profiles.applyStandardLayout = [this] { m_workspace->applyStandardLayout(); };
+    profiles.saveStandardLayout = [this] { m_workspace->saveStandardLayout(); };
+    profiles.applyAudioFocus = [this] { m_workspace->applyAudioFocus(); };
     profiles.hideSection = [this](const QString &name) {
         for (QWidget *section : {m_bankStrip, m_keysRows, m_scenesPanel, m_mixerContainer})
             if (section && section->objectName() == name)
                 setSectionHidden(section, true);
     };
     m_profiles = new ProfilesArea({.database = m_database, .window = this}, std::move(profiles), this);
+
+    WorkspaceArea::Host workspace;
+    workspace.splitters = [this]() -> const QList<QSplitter *> & { return m_splitters; };
+    workspace.splitter = [this](const QString &name) { return splitter(name); };
+    workspace.rundownRisen = [this] { return m_rundownRisen; };
+    workspace.sceneRowsPage = [this] { return m_sceneRowsStack ? m_sceneRowsStack->currentIndex() : -1; };
+    workspace.showSceneRows = [this](bool rise) { showSceneRows(rise); };
+    workspace.setSceneRows = [this](bool on) { setSceneRows(on); };
+    workspace.setRundownGrid = [this](bool tiles) { setRundownGrid(tiles); };
+    workspace.setSectionHidden = [this](QWidget *section, bool hidden) { setSectionHidden(section, hidden); };
+    workspace.updateLowerSplitter = [this] { updateLowerSplitter(); };
+    workspace.tickerPage = [this]() -> QWidget * { return m_tickerWindow ? m_tickerWindow->panel() : nullptr; };
+    workspace.setTickerOnScreen3 = [this](bool onScreen3) { setTickerOnScreen3(onScreen3); };
+    workspace.openToolWindow = [this](QWidget *window) { openToolWindow(window); };
+    workspace.toolWindowFlags = [this](const QWidget *window) { return m_toolWindowFlags.value(window, Qt::Window); };
+    workspace.openSection = [this](const QString &name) { openSection(name); };
+    workspace.windowClosing = [this] { return m_windowClosing; };
+    workspace.requestSave = [this] { requestSave(); };
+    workspace.askName = [this](const QString &title, QString *text) { return askSceneName(title, text); };
+    workspace.addStudioMenus = [this](QMenu *menu) { m_profiles->addStudioMenus(menu); };
+    workspace.programSceneName = [this] {
+        const Scene *program = programScene();
+        return program ? program->name : QString();
+    };
+    workspace.previewSceneName = [this] {
+        const Scene *preview = selectedScene();
+        return preview ? preview->name : QString();
+    };
+    workspace.previewRow = [this](int row) { m_rundown->setCurrentRow(row); };
+    workspace.cutToRow = [this](int row) { cutToRow(row); };
+    m_workspace = new WorkspaceArea({this, m_database, m_engine, m_hub}, std::move(workspace), this);
 }

@@ -21,6 +21,7 @@
 #include "studio/ui/scenegrid.h"
 #include "studio/ui/scenethumbnail.h"
 #include "studio/ui/sourceswindow.h"
+#include "studio/ui/workspacearea.h"
 
 #include <QActionGroup>
 #include <QAudioDevice>
@@ -560,10 +561,10 @@ void MainWindow::refreshMeters()
     const qsizetype thumbnails = std::min(m_scenes.size(), m_sceneThumbnails.size());
     for (qsizetype i = 0; i < thumbnails; ++i)
         m_sceneThumbnails[i]->setLevel(sceneLevel(m_scenes[i]));
-    const bool gridOpen = !m_extraScreenButtons.isEmpty() && m_extraScreenButtons.first()->isChecked();
-    if (gridOpen && m_sceneGrid)
+    const bool gridOpen = !m_workspace->screenKeys().isEmpty() && m_workspace->screenKeys().first()->isChecked();
+    if (gridOpen && m_workspace->sceneGrid())
         for (qsizetype i = 0; i < m_scenes.size(); ++i)
-            m_sceneGrid->setLevel(int(i), sceneLevel(m_scenes[i]));
+            m_workspace->sceneGrid()->setLevel(int(i), sceneLevel(m_scenes[i]));
 }
 
 // -- ducking under intros --

@@ -15,6 +15,7 @@
 #include "studio/ui/scenethumbnail.h"
 #include "studio/ui/thumbnailstrip.h"
 #include "studio/ui/videolayoutpanel.h"
+#include "studio/ui/workspacearea.h"
 
 #include <QHBoxLayout>
 #include <QListWidget>
@@ -181,8 +182,8 @@ void MainWindow::refreshSceneViews()
     refreshRecordingClocks();
     m_sceneKeysPanel->setScenes(names, programRow, previewRow);
     updateCameraScenes();
-    if (m_sceneGrid)
-        m_sceneGrid->setScenes(names, programRow, previewRow);
+    if (m_workspace->sceneGrid())
+        m_workspace->sceneGrid()->setScenes(names, programRow, previewRow);
     for (int i = 0; i < m_rundown->count() && i < m_scenes.size(); ++i)
         m_rundown->item(i)->setData(RundownDelegate::kPictureRole, m_sceneTiles.value(m_scenes[i].id).picture);
     // Each monitor names its scene and the broadcast's format, as 1080p30.
@@ -251,8 +252,8 @@ void MainWindow::showSceneRows(bool rise)
     if (!m_keysRowDivider || !m_keysSideColumn || !m_mixerTopBar)
         return;
     if (rise && !m_rundownRisen
-        && (!sectionAtHome(m_keysRows) || !sectionAtHome(m_mixerContainer) || m_keysRows->isHidden()
-            || m_mixerContainer->isHidden()))
+        && (!m_workspace->sectionAtHome(m_keysRows) || !m_workspace->sectionAtHome(m_mixerContainer)
+            || m_keysRows->isHidden() || m_mixerContainer->isHidden()))
         rise = false;
     if (rise == m_rundownRisen)
         return;
@@ -304,7 +305,7 @@ void MainWindow::updateLowerSplitter()
 
 void MainWindow::setSectionHidden(QWidget *section, bool hidden)
 {
-    if (!section || !sectionAtHome(section))
+    if (!section || !m_workspace->sectionAtHome(section))
         return;
     const bool rowsSection = section == m_keysRows || section == m_mixerContainer;
     if (m_rundownRisen && rowsSection) {

@@ -9,6 +9,7 @@
 #include "studio/model/studiocontext.h"
 #include "studio/sources/capturehub.h"
 #include "studio/ui/audioconsole.h"
+#include "studio/ui/workspacearea.h"
 
 #include <QAbstractButton>
 #include <QPushButton>
@@ -90,8 +91,8 @@ void MainWindow::wireDiagnostics(DiagnosticsWindow *window)
         return checks;
     };
     window->openScreen2 = [this] {
-        if (!m_extraScreenButtons.isEmpty())
-            m_extraScreenButtons.first()->setChecked(true); // its toggle opens the window
+        if (!m_workspace->screenKeys().isEmpty())
+            m_workspace->screenKeys().first()->setChecked(true); // its toggle opens the window
     };
     window->sourcePicture = [this](const QString &id) { return m_hub->sourcePicture(id); };
     window->channelLevel = [this](const QString &key) { return m_currentLevels.value(key, 0.0F); };

@@ -16,6 +16,7 @@
 #include "studio/ui/previewwidget.h"
 #include "studio/ui/soundtracks.h"
 #include "studio/ui/sourceswindow.h"
+#include "studio/ui/workspacearea.h"
 
 #include <QJsonDocument>
 #include <QListWidget>
@@ -120,7 +121,7 @@ void MainWindow::refreshInputs()
     if (!m_layoutBackgroundVideo.isEmpty())
         wanted.insert(QStringLiteral("video:") + m_layoutBackgroundVideo);
     // With the multiview on Screen 2 every scene is drawn.
-    const bool multiview = !m_extraScreenButtons.isEmpty() && m_extraScreenButtons.first()->isChecked();
+    const bool multiview = !m_workspace->screenKeys().isEmpty() && m_workspace->screenKeys().first()->isChecked();
     QSet<QString> recordedPages;
     for (const Scene &scene : std::as_const(m_scenes)) {
         if (multiview)

@@ -18,6 +18,7 @@
 #include "studio/ui/gfxwindow.h"
 #include "studio/ui/playlistwindow.h"
 #include "studio/ui/replaywindow.h"
+#include "studio/ui/workspacearea.h"
 
 #include <QCoreApplication>
 #include <QGridLayout>
@@ -142,7 +143,7 @@ QMenu *MainWindow::introMenu()
     connect(stop, &QAction::triggered, this, &MainWindow::stopIntro);
     menu->addSeparator();
     connect(menu->addAction(tr("Make and change...")), &QAction::triggered, this, &MainWindow::introWindowRequested);
-    addSectionPlacementMenu(menu->addMenu(tr("Where the window lives")), QStringLiteral("intro"));
+    m_workspace->addSectionPlacementMenu(menu->addMenu(tr("Where the window lives")), QStringLiteral("intro"));
     return menu;
 }
 

@@ -16,6 +16,7 @@
 #include "studio/ui/audiomixerpanel.h"
 #include "studio/ui/outputswindow.h"
 #include "studio/ui/toolwindowsarea.h"
+#include "studio/ui/workspacearea.h"
 #include "studio/workspace/workspacewindow.h"
 
 #include <QAbstractButton>
@@ -265,27 +266,27 @@ QString MainWindow::remotePartAction(const QJsonObject &request)
 std::optional<QJsonArray> MainWindow::screensPartItems() const
 {
     QJsonArray items;
-    if (m_extraScreenButtons.size() >= 2) {
+    if (m_workspace->screenKeys().size() >= 2) {
         items.append(remoteKey(QStringLiteral("screen2"), tr("SCREEN 2 (MULTIVIEW)"),
-                               m_extraScreenButtons[0]->isChecked(), RemoteKeyColour::Green));
-        items.append(remoteKey(QStringLiteral("screen3"), tr("SCREEN 3"), m_extraScreenButtons[1]->isChecked(),
+                               m_workspace->screenKeys()[0]->isChecked(), RemoteKeyColour::Green));
+        items.append(remoteKey(QStringLiteral("screen3"), tr("SCREEN 3"), m_workspace->screenKeys()[1]->isChecked(),
                                RemoteKeyColour::Green));
     }
-    if (m_workspaceWindow)
-        items.append(remoteKey(QStringLiteral("workspace"), tr("WORKSPACE"), m_workspaceWindow->isVisible(),
-                               RemoteKeyColour::Green));
+    if (m_workspace->workspaceWindow())
+        items.append(remoteKey(QStringLiteral("workspace"), tr("WORKSPACE"),
+                               m_workspace->workspaceWindow()->isVisible(), RemoteKeyColour::Green));
     return items; // shown even without keys
 }
 
 QString MainWindow::screensPartAction(const QString &id, const QJsonValue &)
 {
-    if ((id == QLatin1String("screen2") || id == QLatin1String("screen3")) && m_extraScreenButtons.size() >= 2) {
-        m_extraScreenButtons[id == QLatin1String("screen2") ? 0 : 1]->click(); // switches that screen on or off
-    } else if (id == QLatin1String("workspace") && m_workspaceWindow) {
-        if (m_workspaceWindow->isVisible())
-            m_workspaceWindow->hide();
+    if ((id == QLatin1String("screen2") || id == QLatin1String("screen3")) && m_workspace->screenKeys().size() >= 2) {
+        m_workspace->screenKeys()[id == QLatin1String("screen2") ? 0 : 1]->click(); // switches that screen on or off
+    } else if (id == QLatin1String("workspace") && m_workspace->workspaceWindow()) {
+        if (m_workspace->workspaceWindow()->isVisible())
+            m_workspace->workspaceWindow()->hide();
         else
-            openToolWindow(m_workspaceWindow);
+            openToolWindow(m_workspace->workspaceWindow());
     }
     return {};
 }

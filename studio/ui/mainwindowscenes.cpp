@@ -17,6 +17,7 @@
 #include "studio/ui/previewwidget.h"
 #include "studio/ui/soundtracks.h"
 #include "studio/ui/sourceswindow.h"
+#include "studio/ui/workspacearea.h"
 
 #include <QJsonDocument>
 #include <QListWidget>
@@ -276,6 +277,6 @@ void MainWindow::onRundownReordered()
 void MainWindow::updateGridScenes()
 {
     // The grid tiles are drawn only while Screen 2 is open.
-    const bool open = !m_extraScreenButtons.isEmpty() && m_extraScreenButtons.first()->isChecked();
+    const bool open = !m_workspace->screenKeys().isEmpty() && m_workspace->screenKeys().first()->isChecked();
     m_engine->setGridScenes(open ? m_scenes : QList<Scene>());
 }

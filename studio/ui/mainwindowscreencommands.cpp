@@ -4,6 +4,7 @@
 
 #include "studio/app/unattendedrun.h"
 #include "studio/ui/mainwindow.h"
+#include "studio/ui/workspacearea.h"
 
 #include <QPixmap>
 
@@ -20,7 +21,7 @@ MainWindow *mainWindow(UnattendedRun &run)
 bool setExtraScreensSwitch(UnattendedRun &run, QString *)
 {
     if (MainWindow *w = mainWindow(run))
-        w->setExtraScreens(run.value(QStringLiteral("set-extra-screens")).trimmed() == QLatin1String("1"));
+        w->workspace()->setExtraScreens(run.value(QStringLiteral("set-extra-screens")).trimmed() == QLatin1String("1"));
     return true;
 }
 
@@ -38,7 +39,7 @@ bool gridClick(UnattendedRun &run, QString *why)
         return false;
     }
     // A row outside Screen 2's grid, or no Screen 2, presses nothing.
-    w->pressGridTile(row, value.section(QLatin1Char(':'), 1).trimmed() == QLatin1String("p"));
+    w->workspace()->pressGridTile(row, value.section(QLatin1Char(':'), 1).trimmed() == QLatin1String("p"));
     return true;
 }
 
@@ -56,9 +57,9 @@ bool writeLayoutReport(UnattendedRun &run, QString *why)
     if (!w)
         return true;
     const QString path = run.value(QStringLiteral("layout-report"));
-    if (!writeUnattendedText(path, w->writeLayoutReport(), why))
+    if (!writeUnattendedText(path, w->workspace()->writeLayoutReport(), why))
         return false;
-    const QList<QWidget *> screens = w->extraScreens();
+    const QList<QWidget *> screens = w->workspace()->extraScreens();
     if (screens.isEmpty() || !screens.first())
         return true;
     const QString picture = path + QStringLiteral(".png");
@@ -72,7 +73,9 @@ bool writeLayoutReport(UnattendedRun &run, QString *why)
 bool writeScreensReport(UnattendedRun &run, QString *why)
 {
     MainWindow *w = mainWindow(run);
-    return !w || writeUnattendedText(run.value(QStringLiteral("extra-screens-report")), w->writeScreensReport(), why);
+    return !w
+        || writeUnattendedText(run.value(QStringLiteral("extra-screens-report")), w->workspace()->writeScreensReport(),
+                               why);
 }
 
 } // namespace

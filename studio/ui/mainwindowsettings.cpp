@@ -7,6 +7,7 @@
 #include "studio/engine/liveengine.h"
 #include "studio/ui/audiomixerpanel.h"
 #include "studio/ui/sourcejson.h"
+#include "studio/ui/workspacearea.h"
 #include "studio/workspace/workspacewindow.h"
 
 #include <QElapsedTimer>
@@ -239,17 +240,10 @@ QList<QPair<QString, QVariant>> MainWindow::stateValues() const
     QList<QPair<QString, QVariant>> values;
     for (QSplitter *s : std::as_const(m_splitters))
         values.append({QStringLiteral("layout/") + s->objectName(), QString::fromLatin1(s->saveState().toBase64())});
-    values.append({QStringLiteral("layout/current"), compact(workspaceJson())});
+    values.append({QStringLiteral("layout/current"), compact(m_workspace->workspaceJson())});
     for (const Scene &scene : std::as_const(m_scenes))
         values.append({QStringLiteral("effects/%1").arg(scene.id), compact(scene.effects.toJson())});
-    for (int i = 0; i < m_extraScreens.size(); ++i) {
-        QWidget *screen = m_extraScreens[i];
-        if (!screen)
-            continue;
-        values.append({QStringLiteral("layout/screen%1Open").arg(i + 2), screen->isVisible()});
-        values.append({QStringLiteral("layout/screen%1Geometry").arg(i + 2),
-                       QString::fromLatin1(screen->saveGeometry().toBase64())});
-    }
+    values += m_workspace->screenStateValues();
     values += graphicsStateValues();
     return values;
 }
@@ -280,7 +274,7 @@ void MainWindow::restoreLayout()
         return QByteArray::fromBase64(db.setting(QStringLiteral("layout/") + name, QString()).toString().toLatin1());
     };
     if (stateOf(QStringLiteral("bottom4")).isEmpty()) {
-        QTimer::singleShot(kStandardLayoutMs, this, &MainWindow::applyStandardLayout);
+        QTimer::singleShot(kStandardLayoutMs, m_workspace, &WorkspaceArea::applyStandardLayout);
     } else {
         // The sizes settle once the window is shown; restore these again then.
         QList<QPair<QSplitter *, QByteArray>> again;
@@ -308,15 +302,5 @@ void MainWindow::restoreWorkspaceWindows()
 {
     if (m_customPanels)
         m_customPanels->restore();
-    for (int i = 0; i < m_extraScreens.size(); ++i) {
-        const QByteArray geometry = QByteArray::fromBase64(
-            m_database->setting(QStringLiteral("layout/screen%1Geometry").arg(i + 2), QString()).toString().toLatin1());
-        if (!geometry.isEmpty())
-            m_extraScreens[i]->restoreGeometry(geometry);
-        if (m_database->setting(QStringLiteral("layout/screen%1Open").arg(i + 2), false).toBool())
-            m_extraScreenButtons[i]->setChecked(true);
-    }
-    if (m_workspaceWindow && m_database->setting(QStringLiteral("workspace/open"), false).toBool())
-        m_workspaceWindow->show();
-    restoreSectionPlaces();
+    m_workspace->restoreWindows();
 }

@@ -13,6 +13,7 @@
 #include "studio/ui/audioconsole.h"
 #include "studio/ui/outputswindow.h"
 #include "studio/ui/sourceswindow.h"
+#include "studio/ui/workspacearea.h"
 #include "studio/workspace/workspacewindow.h"
 
 #include <QAbstractButton>
@@ -164,8 +165,8 @@ void MainWindow::buildShortcuts()
     for (const auto &[id, text] : panelKeys)
         on(id, [this, text] { clickIfEnabled(buttonNamed(m_controlPanel, text)); });
     on("workspaceWindow", [this] {
-        if (m_workspaceWindow)
-            openToolWindow(m_workspaceWindow);
+        if (WorkspaceWindow *workspace = m_workspace->workspaceWindow())
+            openToolWindow(workspace);
     });
     on("logoWindow", [this] {
         if (m_overlaysDialog)

@@ -11,6 +11,7 @@
 #include "studio/sources/capturehub.h"
 #include "studio/ui/sourceseditstore.h"
 #include "studio/ui/updatesarea.h"
+#include "studio/ui/workspacearea.h"
 #include "studio/workspace/workspacewindow.h"
 
 #include <QCloseEvent>
@@ -21,7 +22,7 @@
 
 MainWindow::~MainWindow()
 {
-    releaseWorkspace();
+    m_workspace->releaseWorkspace();
     m_sourceEdits->flush();
     closeStudio3DWindow();
     // Nothing below may run a sample that reads the engines as they go.
@@ -49,9 +50,8 @@ MainWindow::~MainWindow()
     m_outputs->closeScreen();
     m_hub->setWanted({});
     note(QStringLiteral("inputs closed"));
-    releaseScreen3Pages();
-    qDeleteAll(m_extraScreens);
-    m_extraScreens.clear();
+    m_workspace->releaseScreen3Pages();
+    m_workspace->deleteExtraScreens();
 }
 
 void MainWindow::setResourceSampler(std::function<ResourceUsage()> sampler)
@@ -92,18 +92,14 @@ void MainWindow::closeEvent(QCloseEvent *event)
         return;
     }
     m_windowClosing = true;
-    if (m_workspaceWindow) {
-        m_database->setSetting(QStringLiteral("workspace/open"), m_workspaceWindow->isVisible());
-        m_workspaceWindow->saveOnClose();
-        m_workspaceWindow->hide();
+    if (WorkspaceWindow *workspace = m_workspace->workspaceWindow()) {
+        m_database->setSetting(QStringLiteral("workspace/open"), workspace->isVisible());
+        workspace->saveOnClose();
+        workspace->hide();
     }
     saveSettings();
     saveState();
-    for (QWidget *screen : std::as_const(m_extraScreens))
-        if (screen) {
-            screen->blockSignals(true);
-            screen->close();
-        }
+    m_workspace->closeExtraScreens();
     event->accept();
 }
 

@@ -5,6 +5,7 @@
 #include "studio/ui/mainwindow.h"
 #include "studio/ui/onairarea.h"
 #include "studio/ui/programscreen.h"
+#include "studio/ui/workspacearea.h"
 
 #include <cstdio>
 
@@ -196,7 +197,7 @@ bool monitorDrags(UnattendedRun &run, QString *why)
 bool dragDividers(UnattendedRun &run, QString *)
 {
     if (MainWindow *w = mainWindow(run))
-        w->dragDividers();
+        w->workspace()->dragDividers();
     return true;
 }
 

@@ -38,6 +38,7 @@
 #include "studio/ui/toolwindowregistry.h"
 #include "studio/ui/toolwindowsarea.h"
 #include "studio/ui/videowindow.h"
+#include "studio/ui/workspacearea.h"
 #include "studio/workspace/workspacewindow.h"
 
 #include <QDialog>
@@ -111,9 +112,9 @@ QWidget *MainWindow::buildControlPanel()
     workspace->setText(tr("Workspace"));
     workspace->setToolTip(tr("Saved layouts, and which panels are shown"));
     workspace->setPopupMode(QToolButton::InstantPopup);
-    m_layoutMenu = new QMenu(workspace);
-    connect(m_layoutMenu, &QMenu::aboutToShow, this, &MainWindow::showLayoutMenu);
-    workspace->setMenu(m_layoutMenu);
+    auto *layoutMenu = new QMenu(workspace);
+    m_workspace->setLayoutMenu(layoutMenu);
+    workspace->setMenu(layoutMenu);
     workspace->setFixedHeight(34);
     workspace->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     grid->addWidget(workspace, 0, 1);
@@ -125,7 +126,7 @@ QWidget *MainWindow::buildControlPanel()
         save->setIconSize(QSize(14, 14));
         save->setStyleSheet(QStringLiteral("padding: 0px;"));
         save->setToolTip(tr("Save this window as Standard"));
-        connect(save, &QToolButton::clicked, this, [this, save] { saveStandardFromButton(save); });
+        connect(save, &QToolButton::clicked, this, [this, save] { m_workspace->saveStandardFromButton(save); });
         auto *row = new QHBoxLayout(title);
         row->setContentsMargins(0, 0, 0, 0);
         row->addStretch(1);
@@ -146,17 +147,16 @@ QWidget *MainWindow::buildControlPanel()
     for (int number : {2, 3}) {
         auto *screen = new ExtraScreenWindow(number);
         if (number == 2)
-            screen->setContent(buildSceneGrid());
+            screen->setContent(m_workspace->buildSceneGrid());
         else
-            wireScreen3(screen);
-        m_extraScreens.append(screen);
+            m_workspace->wireScreen3(screen);
         QPushButton *b =
             inOrder(tr("Screen %1").arg(number), tr("Open a separate window that can be moved to another monitor"), {});
         b->setCheckable(true);
-        m_extraScreenButtons.append(b);
+        m_workspace->addExtraScreen(screen, b);
         connect(b, &QPushButton::toggled, this, [this, screen](bool on) {
             if (on)
-                showExtraScreen(screen);
+                m_workspace->showExtraScreen(screen);
             else
                 screen->hide();
             updateGridScenes();
@@ -333,8 +333,8 @@ QWidget *MainWindow::buildControlPanel()
            "waveform and vectorscope, the prompter, the remote, the dashboard, charts, studio windows and other "
            "programs (Ctrl+Shift+W)"),
         19, 0, 2, [this] {
-            if (m_workspaceWindow)
-                openToolWindow(m_workspaceWindow);
+            if (WorkspaceWindow *window = m_workspace->workspaceWindow())
+                openToolWindow(window);
         });
     registeredKeys([](int row) { return row != kLiveDataRow; });
     buildNewsroom(grid);
@@ -375,13 +375,13 @@ void MainWindow::openToolWindow(QWidget *window)
     if (!window)
         return;
     // A section a workspace panel holds is brought forward with its workspace.
-    if (const MainWindowSection *s = findSectionByWidget(window);
-        s && s->place == SectionPlace::Workspace && m_workspaceWindow)
-        window = m_workspaceWindow;
+    if (const WorkspaceArea::Section *s = m_workspace->findSectionByWidget(window);
+        s && s->place == WorkspaceArea::SectionPlace::Workspace && m_workspace->workspaceWindow())
+        window = m_workspace->workspaceWindow();
     QString title;
-    if (QWidget *page = screen3PageOf(window, &title); page && screen3()) {
-        screen3()->showPage(page);
-        showScreen3();
+    if (QWidget *page = screen3PageOf(window, &title); page && m_workspace->screen3()) {
+        m_workspace->screen3()->showPage(page);
+        m_workspace->showScreen3();
         showStatus(tr("%1 is open on Screen 3. To move it back into its own window, use Layout.").arg(title),
                    kOnScreen3MessageMs);
         return;
@@ -409,8 +409,8 @@ void MainWindow::showLiveWindow(int destination)
     if (destination >= 0)
         m_liveWindow->selectDestination(destination);
     // On Screen 3 its page comes forward without the notice.
-    if (sectionPlace(QStringLiteral("live")) == SectionPlace::Screen3)
-        placeSection(QStringLiteral("live"), SectionPlace::Screen3, true);
+    if (m_workspace->sectionPlace(QStringLiteral("live")) == WorkspaceArea::SectionPlace::Screen3)
+        m_workspace->placeSection(QStringLiteral("live"), WorkspaceArea::SectionPlace::Screen3, true);
     else
         openToolWindow(m_liveWindow);
 }

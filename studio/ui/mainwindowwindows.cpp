@@ -31,6 +31,7 @@
 #include "studio/ui/videowindow.h"
 #include "studio/ui/virtualcamerawindow.h"
 #include "studio/ui/virtualstudiowindow.h"
+#include "studio/ui/workspacearea.h"
 
 #include <QMenu>
 #include <QPushButton>
@@ -130,19 +131,16 @@ void MainWindow::registerToolWindowSections()
         QWidget *widget = info->section ? m_toolWindows->sectionPage(info->name) : nullptr;
         if (!widget)
             continue;
-        MainWindowSection section;
-        section.name = info->name;
-        section.title = info->displayTitle();
-        section.widget = widget;
-        section.place = widget == tickerPage && m_tickerOnScreen3 ? SectionPlace::Screen3 : SectionPlace::Home;
-        m_sectionList.append(section);
+        m_workspace->addSection(info->name, info->displayTitle(), widget,
+                                widget == tickerPage && m_tickerOnScreen3 ? WorkspaceArea::SectionPlace::Screen3
+                                                                          : WorkspaceArea::SectionPlace::Home);
         m_toolWindowFlags.insert(widget, widget->windowFlags());
     }
 }
 
 QWidget *MainWindow::sectionWidget(const QString &name) const
 {
-    for (const MainWindowSection &s : m_sectionList)
+    for (const WorkspaceArea::Section &s : m_workspace->sections())
         if (s.name == name)
             return s.widget;
     return nullptr;
@@ -154,8 +152,8 @@ void MainWindow::openSection(const QString &name)
         showTickerWindow();
         return;
     }
-    if (sectionPlace(name) == SectionPlace::Screen3)
-        placeSection(name, SectionPlace::Screen3, true);
+    if (m_workspace->sectionPlace(name) == WorkspaceArea::SectionPlace::Screen3)
+        m_workspace->placeSection(name, WorkspaceArea::SectionPlace::Screen3, true);
     else
         openToolWindow(sectionWidget(name));
 }
@@ -240,23 +238,23 @@ void MainWindow::showTickerWindow()
 {
     if (!m_tickerWindow)
         return;
-    ExtraScreenWindow *screen = screen3();
+    ExtraScreenWindow *screen = m_workspace->screen3();
     if (!m_tickerOnScreen3 || !screen) {
         openToolWindow(m_tickerWindow);
         return;
     }
     screen->showPage(m_tickerWindow->panel());
-    showScreen3();
+    m_workspace->showScreen3();
 }
 
 void MainWindow::setTickerOnScreen3(bool onScreen3)
 {
-    ExtraScreenWindow *screen = screen3();
+    ExtraScreenWindow *screen = m_workspace->screen3();
     if (!m_tickerWindow || !screen || onScreen3 == m_tickerOnScreen3)
         return;
     m_tickerOnScreen3 = onScreen3;
-    if (MainWindowSection *section = findSection(QStringLiteral("ticker")))
-        section->place = onScreen3 ? SectionPlace::Screen3 : SectionPlace::Home;
+    if (WorkspaceArea::Section *section = m_workspace->findSection(QStringLiteral("ticker")))
+        section->place = onScreen3 ? WorkspaceArea::SectionPlace::Screen3 : WorkspaceArea::SectionPlace::Home;
     m_tickerWindow->showPlacement(onScreen3);
     QWidget *page = m_tickerWindow->panel();
     if (onScreen3) {
@@ -267,9 +265,9 @@ void MainWindow::setTickerOnScreen3(bool onScreen3)
         screen->removePage(page);
         m_tickerWindow->takePageBack();
     }
-    if (m_quietPlacement)
+    if (m_workspace->quietPlacement())
         return;
-    saveSectionPlaces();
+    m_workspace->saveSectionPlaces();
     showTickerWindow();
 }
 
@@ -333,8 +331,8 @@ QWidget *MainWindow::screen3PageOf(const QWidget *window, QString *title) const
         *title = tr("Ticker");
         return m_tickerOnScreen3 ? m_tickerWindow->panel() : nullptr;
     }
-    const MainWindowSection *section = findSectionByWidget(window);
-    if (!section || section->place != SectionPlace::Screen3)
+    const WorkspaceArea::Section *section = m_workspace->findSectionByWidget(window);
+    if (!section || section->place != WorkspaceArea::SectionPlace::Screen3)
         return nullptr;
     *title = section->title;
     return section->widget;
@@ -376,11 +374,11 @@ bool MainWindow::isSectionShown(QWidget *section) const
 {
     if (!section)
         return true;
-    const MainWindowSection *placed = findSectionByWidget(section);
-    if (placed && placed->place == SectionPlace::Screen3)
-        return screen3() && screen3()->isVisible();
+    const WorkspaceArea::Section *placed = m_workspace->findSectionByWidget(section);
+    if (placed && placed->place == WorkspaceArea::SectionPlace::Screen3)
+        return m_workspace->screen3() && m_workspace->screen3()->isVisible();
     // In its frame window it shows only while the frame does.
-    if (placed && placed->place == SectionPlace::Frame)
+    if (placed && placed->place == WorkspaceArea::SectionPlace::Frame)
         return placed->frame && placed->frame->isVisible() && !placed->frame->isMinimized();
     return !section->isHidden() || (section == m_keysRows && m_rundownRisen);
 }

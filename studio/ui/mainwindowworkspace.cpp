@@ -16,7 +16,7 @@
 #include "studio/ui/resourcegauge.h"
 #include "studio/ui/sourceswindow.h"
 #include "studio/ui/virtualstudiowindow.h"
-#include "studio/workspace/workspacewindow.h"
+#include "studio/ui/workspacearea.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -59,9 +59,6 @@ QString loadText(double percent)
     return percent < 0 ? QStringLiteral("-") : QStringLiteral("%1 %").arg(std::lround(percent));
 }
 
-// The ticker stays with its own window; no panel may hold it.
-const QString kTickerSection = QStringLiteral("ticker");
-
 // Every capture id of a scene's layers, shown or not.
 QSet<QString> sceneIds(const Scene *scene)
 {
@@ -78,85 +75,15 @@ QSet<QString> sceneIds(const Scene *scene)
 void MainWindow::buildWorkspace()
 {
     WorkspaceStudio studio;
-    studio.picture = [this](const QString &name) { return workspacePicture(name); };
     studio.inputs = [this] { return workspaceInputs(); };
-    studio.sections = [this] { return workspaceSections(); };
-    studio.takeSection = [this](const QString &name) { return takeWorkspaceSection(name); };
-    studio.giveBackSection = [this](const QString &name) { giveBackWorkspaceSection(name); };
     studio.remoteAddress = [this] { return workspaceRemoteAddress(); };
     studio.remotePin = [this] { return workspaceRemotePin(); };
     studio.showControl = [this] { openToolWindow(m_controlWindow); };
     studio.widgetNames = [this] { return workspaceWidgetNames(); };
     studio.tiles = [this] { return dashboardTiles(); };
     studio.values = [this] { return studioValues(); };
-    studio.dataFolder = m_database->folder();
     studio.newsroom = m_newsroom;
-
-    m_workspaceOwner = {new WorkspaceWindow(std::move(studio)), [](WorkspaceWindow *w) { delete w; }};
-    m_workspaceWindow = m_workspaceOwner.get();
-    m_workspaceWindow->setStyleSheet(styleSheet());
-    connect(m_engine, &LiveEngine::programFrameReady, this, [this](const QImage &frame) {
-        if (m_workspaceWindow && m_workspaceWindow->isVisible())
-            m_workspaceProgramPicture = frame;
-    });
-    connect(m_engine, &LiveEngine::previewFrameReady, this, [this](const QImage &frame) {
-        if (m_workspaceWindow && m_workspaceWindow->isVisible())
-            m_workspacePreviewPicture = frame;
-    });
-    // No picture is held while the workspace is closed.
-    connect(m_workspaceWindow, &WorkspaceWindow::visibilityChanged, this, [this](bool shown) {
-        if (shown)
-            return;
-        m_workspaceProgramPicture = QImage();
-        m_workspacePreviewPicture = QImage();
-    });
-}
-
-void MainWindow::releaseWorkspace()
-{
-    if (!m_workspaceOwner)
-        return;
-    m_workspaceReleasing = true;
-    m_workspaceOwner->saveOnClose();
-    m_workspaceWindow = nullptr;
-    m_workspaceOwner.reset();
-    m_workspaceReleasing = false;
-}
-
-QImage MainWindow::workspacePicture(const QString &name)
-{
-    if (name == QLatin1String("program"))
-        return m_workspaceProgramPicture;
-    if (name == QLatin1String("preview"))
-        return m_workspacePreviewPicture;
-    return m_hub->sourcePicture(name);
-}
-
-QList<QPair<QString, QString>> MainWindow::workspaceSections() const
-{
-    QList<QPair<QString, QString>> sections;
-    for (const MainWindowSection &s : std::as_const(m_sectionList))
-        if (s.name != kTickerSection)
-            sections.append({s.name, s.title});
-    return sections;
-}
-
-QWidget *MainWindow::takeWorkspaceSection(const QString &name)
-{
-    const MainWindowSection *section = name == kTickerSection ? nullptr : findSection(name);
-    if (!section)
-        return nullptr;
-    placeSection(name, SectionPlace::Workspace, true);
-    return section->place == SectionPlace::Workspace ? section->widget : nullptr;
-}
-
-void MainWindow::giveBackWorkspaceSection(const QString &name)
-{
-    const MainWindowSection *section = findSection(name);
-    if (!section || section->place != SectionPlace::Workspace)
-        return;
-    // While the studio closes the section keeps its place in the workspace for the next start.
-    placeSection(name, SectionPlace::Home, !m_windowClosing && !m_workspaceReleasing);
+    m_workspace->buildWorkspace(std::move(studio));
 }
 
 QList<QString> MainWindow::workspaceWidgetNames() const

@@ -13,6 +13,7 @@
 #include "studio/ui/scenegrid.h"
 #include "studio/ui/scenethumbnail.h"
 #include "studio/ui/thumbnailstrip.h"
+#include "studio/ui/workspacearea.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -41,8 +42,8 @@ void openEveryView(MainWindow &w)
     for (QPushButton *b : w.findChildren<QPushButton *>())
         if (b->text() == QStringLiteral("Screen 2"))
             b->setChecked(true);
-    w.extraScreens().first()->resize(1920, 1080);
-    waitExposed(w.extraScreens().first());
+    w.workspace()->extraScreens().first()->resize(1920, 1080);
+    waitExposed(w.workspace()->extraScreens().first());
     w.masterControl()->show();
     waitExposed(w.masterControl());
 }
@@ -76,7 +77,7 @@ void BM_ViewsOpen(benchmark::State &state)
             QObject::connect(t, &SceneThumbnail::painted, [&thumbnailPaints] { ++thumbnailPaints; });
         if (allViews) {
             openEveryView(w);
-            QObject::connect(w.sceneGrid(), &SceneGrid::tilePainted, [&tilePaints] { ++tilePaints; });
+            QObject::connect(w.workspace()->sceneGrid(), &SceneGrid::tilePainted, [&tilePaints] { ++tilePaints; });
         }
         // A real event loop: it sleeps until there is work, so the GUI
         // thread's time is its own work and not a polling loop's.
@@ -127,7 +128,7 @@ void BM_OnAirWithEveryView(benchmark::State &state)
         waitExposed(&w);
         w.selectRow(1);
         openEveryView(w);
-        QObject::connect(w.sceneGrid(), &SceneGrid::tilePainted, [&tilePaints] { ++tilePaints; });
+        QObject::connect(w.workspace()->sceneGrid(), &SceneGrid::tilePainted, [&tilePaints] { ++tilePaints; });
         QTcpServer port; // a free port number for the UDP stream
         port.listen(QHostAddress::LocalHost);
         w.onAir()->configureTestBroadcast({QStringLiteral("udp://127.0.0.1:%1").arg(port.serverPort())}, 1080, 30,

@@ -12,9 +12,9 @@
 #include "studio/ui/effectsdialog.h"
 #include "studio/ui/equalizerdialog.h"
 #include "studio/ui/mainwindow.h"
-#include "studio/engine/compositor.h"
 #include "studio/ui/outputswindow.h"
 #include "studio/ui/previewwidget.h"
+#include "studio/ui/workspacearea.h"
 #include "tests/support/tempdatadir.h"
 
 #include <QApplication>
@@ -884,7 +884,7 @@ void TestMainWindow::extraScreensReopen()
     Studio s;
     {
         auto w = s.window();
-        QCOMPARE(w->extraScreens().size(), 2);
+        QCOMPARE(w->workspace()->extraScreens().size(), 2);
         auto *key = w->findChild<QPushButton *>(QString(), Qt::FindChildrenRecursively);
         QVERIFY(key);
         QPushButton *screen3 = nullptr;
@@ -893,17 +893,17 @@ void TestMainWindow::extraScreensReopen()
                 screen3 = b;
         QVERIFY(screen3 && screen3->isCheckable());
         screen3->click();
-        QVERIFY(w->extraScreens().at(1)->isVisible());
+        QVERIFY(w->workspace()->extraScreens().at(1)->isVisible());
         w->saveState();
     }
     QCOMPARE(s.db.setting(QStringLiteral("layout/screen3Open")).toBool(), true);
     QCOMPARE(s.db.setting(QStringLiteral("layout/screen2Open")).toBool(), false);
     auto w = s.window();
-    QVERIFY(!w->extraScreens().at(1)->isVisible());
+    QVERIFY(!w->workspace()->extraScreens().at(1)->isVisible());
     w->show();
     w->restoreWorkspaceWindows();
-    QVERIFY(w->extraScreens().at(1)->isVisible());
-    QVERIFY(!w->extraScreens().at(0)->isVisible());
+    QVERIFY(w->workspace()->extraScreens().at(1)->isVisible());
+    QVERIFY(!w->workspace()->extraScreens().at(0)->isVisible());
 }
 
 void TestMainWindow::savedSplittersComeBack()

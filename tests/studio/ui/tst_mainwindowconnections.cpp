@@ -30,6 +30,7 @@
 #include "studio/ui/sourceswindow.h"
 #include "studio/ui/surroundwindow.h"
 #include "studio/ui/videolayoutpanel.h"
+#include "studio/ui/workspacearea.h"
 #include "tests/support/loglines.h"
 #include "tests/support/studiolayers.h"
 #include "tests/support/tempdatadir.h"
@@ -215,7 +216,7 @@ const QHash<QString, Connection> &connections()
         {"extra screen closed: its key goes off",
          {[](Studio &s) {
               screenKey(*s.w, 2)->setChecked(true);
-              emit qobject_cast<ExtraScreenWindow *>(s.w->extraScreens().at(0))->closed();
+              emit qobject_cast<ExtraScreenWindow *>(s.w->workspace()->extraScreens().at(0))->closed();
           },
           [](Studio &s) { QVERIFY(!screenKey(*s.w, 2)->isChecked()); }}},
         {"colour effects without a scene in Preview: dropped",

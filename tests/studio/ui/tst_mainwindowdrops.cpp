@@ -7,6 +7,7 @@
 #include "studio/ui/previewwidget.h"
 #include "studio/ui/sourcelooks.h"
 #include "studio/ui/sourceswindow.h"
+#include "studio/ui/workspacearea.h"
 #include "tests/support/tempdatadir.h"
 
 #include <QDir>
@@ -473,7 +474,7 @@ void TestMainWindowDrops::dividersMove()
     QSplitter *monitors = w.splitter(QStringLiteral("monitors5"));
     QVERIFY(monitors);
     const QList<int> before = monitors->sizes();
-    w.dragDividers();
+    w.workspace()->dragDividers();
     const QList<int> after = monitors->sizes();
     QVERIFY2(after[0] > before[0], qPrintable(QStringLiteral("%1 -> %2").arg(before[0]).arg(after[0])));
 }

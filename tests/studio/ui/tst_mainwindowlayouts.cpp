@@ -3,6 +3,7 @@
 #include "studio/ui/extrascreenwindow.h"
 #include "studio/ui/mainwindow.h"
 #include "studio/ui/videolayoutpanel.h"
+#include "studio/ui/workspacearea.h"
 #include "tests/support/tempdatadir.h"
 
 #include <QFileInfo>
@@ -92,19 +93,19 @@ void TestMainWindowLayouts::layoutJsonRoundTrip()
 {
     Studio s;
     auto w = s.window();
-    const QJsonObject layout = w->workspaceJson();
+    const QJsonObject layout = w->workspace()->workspaceJson();
     for (const char *name : {"sections5", "work1", "inner1", "monitors5", "bottom4", "keysRow"})
         QVERIFY2(layout.value(QLatin1String(name)).isString(), name);
     QCOMPARE(layout.value("screens").toArray().size(), 2);
     QVERIFY(layout.value("hidden").toArray().isEmpty());
     w->setSectionHidden(section(*w, "bank"), true);
     w->setSectionHidden(section(*w, "scenes"), true);
-    const QJsonObject hidden = w->workspaceJson();
+    const QJsonObject hidden = w->workspace()->workspaceJson();
     QCOMPARE(hidden.value("hidden").toArray(), (QJsonArray{"bank", "scenes"}));
-    w->restoreWorkspace(layout);
+    w->workspace()->restoreWorkspace(layout);
     QVERIFY(!section(*w, "bank")->isHidden());
     QVERIFY(!section(*w, "scenes")->isHidden());
-    w->restoreWorkspace(hidden);
+    w->workspace()->restoreWorkspace(hidden);
     QVERIFY(section(*w, "bank")->isHidden());
     QVERIFY(section(*w, "scenes")->isHidden());
     QVERIFY(!section(*w, "mixer")->isHidden());
@@ -116,10 +117,10 @@ void TestMainWindowLayouts::keysRowHiddenIsEmptyName()
     auto w = s.window();
     QWidget *keys = w->splitter(QStringLiteral("inner1"))->widget(1);
     w->setSectionHidden(keys, true);
-    const QJsonObject layout = w->workspaceJson();
+    const QJsonObject layout = w->workspace()->workspaceJson();
     QCOMPARE(layout.value("hidden").toArray(), QJsonArray{QString()});
     w->setSectionHidden(keys, false);
-    w->restoreWorkspace(layout);
+    w->workspace()->restoreWorkspace(layout);
     QVERIFY(keys->isHidden());
 }
 
@@ -128,7 +129,7 @@ void TestMainWindowLayouts::namedLayoutsSavedAppliedDeleted()
     Studio s;
     auto w = s.window();
     QMenu menu;
-    w->fillLayoutMenu(&menu);
+    w->workspace()->fillLayoutMenu(&menu);
     QCOMPARE(texts(&menu).mid(0, 5),
              (QStringList{"Standard", "Save this window as Standard", "Audio focus", "-", "Save current as..."}));
     QVERIFY(!actionOf(&menu, QStringLiteral("Delete")));
@@ -136,10 +137,10 @@ void TestMainWindowLayouts::namedLayoutsSavedAppliedDeleted()
     w->setSectionHidden(section(*w, "mixer"), true);
     s.name = QStringLiteral("  Talk  ");
     actionOf(&menu, QStringLiteral("Save current as..."))->trigger();
-    QVERIFY(w->loadWorkspaces().contains(QStringLiteral("Talk")));
+    QVERIFY(w->workspace()->loadWorkspaces().contains(QStringLiteral("Talk")));
     w->setSectionHidden(section(*w, "mixer"), false);
 
-    w->fillLayoutMenu(&menu);
+    w->workspace()->fillLayoutMenu(&menu);
     QAction *talk = actionOf(&menu, QStringLiteral("Talk"));
     QVERIFY(talk);
     talk->trigger();
@@ -147,8 +148,8 @@ void TestMainWindowLayouts::namedLayoutsSavedAppliedDeleted()
     QMenu *remove = actionOf(&menu, QStringLiteral("Delete"))->menu();
     QCOMPARE(texts(remove), QStringList{"Talk"});
     remove->actions().first()->trigger();
-    QVERIFY(w->loadWorkspaces().isEmpty());
-    w->fillLayoutMenu(&menu);
+    QVERIFY(w->workspace()->loadWorkspaces().isEmpty());
+    w->workspace()->fillLayoutMenu(&menu);
     QVERIFY(!actionOf(&menu, QStringLiteral("Talk")));
 
     // The section entries follow what is shown.
@@ -163,17 +164,17 @@ void TestMainWindowLayouts::standardSavedAndReset()
     Studio s;
     auto w = s.window();
     w->setSectionHidden(section(*w, "bank"), true);
-    w->saveStandardLayout();
+    w->workspace()->saveStandardLayout();
     QMenu menu;
-    w->fillLayoutMenu(&menu);
+    w->workspace()->fillLayoutMenu(&menu);
     QVERIFY(actionOf(&menu, QStringLiteral("Standard as it came")));
     w->setSectionHidden(section(*w, "bank"), false);
-    w->applyStandardLayout();
+    w->workspace()->applyStandardLayout();
     QVERIFY(section(*w, "bank")->isHidden());
     actionOf(&menu, QStringLiteral("Standard as it came"))->trigger();
     QVERIFY(!section(*w, "bank")->isHidden());
     QVERIFY(s.db.setting(QStringLiteral("layout/standardSaved")).toByteArray().isEmpty());
-    w->fillLayoutMenu(&menu);
+    w->workspace()->fillLayoutMenu(&menu);
     QVERIFY(!actionOf(&menu, QStringLiteral("Standard as it came")));
 }
 
@@ -204,7 +205,7 @@ void TestMainWindowLayouts::audioFocusHidesTheBank()
     w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w.get()));
     w->setSectionHidden(section(*w, "scenes"), true);
-    w->applyAudioFocus();
+    w->workspace()->applyAudioFocus();
     QVERIFY(section(*w, "bank")->isHidden());
     QVERIFY(!section(*w, "scenes")->isHidden());
     // 220 px unless the rundown card needs more.
@@ -230,14 +231,14 @@ void TestMainWindowLayouts::frameWindowTwice()
     auto w = s.window();
     w->show();
     w->restoreWorkspaceWindows();
-    w->placeSection(QStringLiteral("system"), MainWindow::SectionPlace::Frame, true);
-    QWidget *frame = w->sectionFrame(QStringLiteral("system"));
+    w->workspace()->placeSection(QStringLiteral("system"), WorkspaceArea::SectionPlace::Frame, true);
+    QWidget *frame = w->workspace()->sectionFrame(QStringLiteral("system"));
     QVERIFY(frame && frame->isVisible());
     QCOMPARE(frame->windowTitle(), QStringLiteral("JORV Tremola - System"));
     QVERIFY(frame->width() >= 480 && frame->height() >= 300);
     QVERIFY(frame->isAncestorOf(section(*w, "control")));
-    w->placeSection(QStringLiteral("system"), MainWindow::SectionPlace::Frame, true);
-    QCOMPARE(w->sectionFrame(QStringLiteral("system")), frame);
+    w->workspace()->placeSection(QStringLiteral("system"), WorkspaceArea::SectionPlace::Frame, true);
+    QCOMPARE(w->workspace()->sectionFrame(QStringLiteral("system")), frame);
     QCOMPARE(s.db.setting(QStringLiteral("layout/places")).toString(), QStringLiteral("{\"system\":\"window\"}"));
 }
 
@@ -247,10 +248,10 @@ void TestMainWindowLayouts::closingTheFrameBringsItHome()
     auto w = s.window();
     w->show();
     w->restoreWorkspaceWindows();
-    w->placeSection(QStringLiteral("rundown"), MainWindow::SectionPlace::Frame, true);
-    QWidget *frame = w->sectionFrame(QStringLiteral("rundown"));
+    w->workspace()->placeSection(QStringLiteral("rundown"), WorkspaceArea::SectionPlace::Frame, true);
+    QWidget *frame = w->workspace()->sectionFrame(QStringLiteral("rundown"));
     frame->close();
-    QTRY_COMPARE(w->sectionPlace(QStringLiteral("rundown")), MainWindow::SectionPlace::Home);
+    QTRY_COMPARE(w->workspace()->sectionPlace(QStringLiteral("rundown")), WorkspaceArea::SectionPlace::Home);
     QCOMPARE(w->splitter(QStringLiteral("bottom4"))->indexOf(section(*w, "scenes")), 0);
     QCOMPARE(s.db.setting(QStringLiteral("layout/places")).toString(), QStringLiteral("{}"));
     // The frame's geometry stays stored after it went home.
@@ -267,14 +268,14 @@ void TestMainWindowLayouts::lowerSplitterFollowsItsSections()
     // The frames take the section names: keep the sections' own widgets.
     QWidget *mixer = section(*w, "mixer");
     QWidget *scenes = section(*w, "scenes");
-    w->placeSection(QStringLiteral("rundown"), MainWindow::SectionPlace::Frame, false);
+    w->workspace()->placeSection(QStringLiteral("rundown"), WorkspaceArea::SectionPlace::Frame, false);
     QVERIFY(!bottom->isHidden());
-    w->placeSection(QStringLiteral("mixer"), MainWindow::SectionPlace::Frame, false);
+    w->workspace()->placeSection(QStringLiteral("mixer"), WorkspaceArea::SectionPlace::Frame, false);
     QVERIFY(bottom->isHidden());
-    w->placeSection(QStringLiteral("mixer"), MainWindow::SectionPlace::Home, false);
+    w->workspace()->placeSection(QStringLiteral("mixer"), WorkspaceArea::SectionPlace::Home, false);
     QVERIFY(!bottom->isHidden());
     QCOMPARE(bottom->indexOf(mixer), 0);
-    w->placeSection(QStringLiteral("rundown"), MainWindow::SectionPlace::Home, false);
+    w->workspace()->placeSection(QStringLiteral("rundown"), WorkspaceArea::SectionPlace::Home, false);
     QCOMPARE(bottom->indexOf(scenes), 0);
     QCOMPARE(bottom->indexOf(mixer), 1);
 }
@@ -285,19 +286,19 @@ void TestMainWindowLayouts::screen3AndBack()
     auto w = s.window();
     w->show();
     w->restoreWorkspaceWindows();
-    auto *screen = static_cast<ExtraScreenWindow *>(w->extraScreens()[1]);
+    auto *screen = static_cast<ExtraScreenWindow *>(w->workspace()->extraScreens()[1]);
     QWidget *bank = section(*w, "bank");
-    std::unique_ptr<QMenu> menu(w->placementMenu(QStringLiteral("bank")));
+    std::unique_ptr<QMenu> menu(w->workspace()->placementMenu(QStringLiteral("bank")));
     QCOMPARE(texts(menu.get()), (QStringList{"Scene pictures", "In the main window", "Take out into a separate window",
                                              "On Screen 3"}));
     actionOf(menu.get(), QStringLiteral("On Screen 3"))->trigger();
-    QCOMPARE(w->sectionPlace(QStringLiteral("bank")), MainWindow::SectionPlace::Screen3);
+    QCOMPARE(w->workspace()->sectionPlace(QStringLiteral("bank")), WorkspaceArea::SectionPlace::Screen3);
     QVERIFY(screen->isVisible());
     QVERIFY(screen->pages() && screen->pages()->indexOf(bank) == 0);
     QCOMPARE(screen->pages()->tabText(0), QStringLiteral("Scene pictures"));
     // Closing the tab sends it back to its place.
     emit screen->pages()->tabCloseRequested(0);
-    QCOMPARE(w->sectionPlace(QStringLiteral("bank")), MainWindow::SectionPlace::Home);
+    QCOMPARE(w->workspace()->sectionPlace(QStringLiteral("bank")), WorkspaceArea::SectionPlace::Home);
     QCOMPARE(w->splitter(QStringLiteral("sections5"))->indexOf(bank), 0);
     QVERIFY(screen->placeholder());
 }
@@ -309,23 +310,23 @@ void TestMainWindowLayouts::placesRoundTrip()
         auto w = s.window();
         w->show();
         w->restoreWorkspaceWindows();
-        w->placeSection(QStringLiteral("mixer"), MainWindow::SectionPlace::Screen3, true);
-        w->placeSection(QStringLiteral("system"), MainWindow::SectionPlace::Frame, true);
+        w->workspace()->placeSection(QStringLiteral("mixer"), WorkspaceArea::SectionPlace::Screen3, true);
+        w->workspace()->placeSection(QStringLiteral("system"), WorkspaceArea::SectionPlace::Frame, true);
         const QJsonObject places =
             QJsonDocument::fromJson(s.db.setting(QStringLiteral("layout/places")).toString().toUtf8()).object();
         QCOMPARE(places, (QJsonObject{{"mixer", "screen3"}, {"system", "window"}}));
-        w->extraScreens()[1]->hide();
-        w->placeSection(QStringLiteral("system"), MainWindow::SectionPlace::Home, true);
-        w->placeSection(QStringLiteral("system"), MainWindow::SectionPlace::Frame, true);
+        w->workspace()->extraScreens()[1]->hide();
+        w->workspace()->placeSection(QStringLiteral("system"), WorkspaceArea::SectionPlace::Home, true);
+        w->workspace()->placeSection(QStringLiteral("system"), WorkspaceArea::SectionPlace::Frame, true);
     }
     auto w = s.window();
     w->show();
     w->restoreWorkspaceWindows();
-    QCOMPARE(w->sectionPlace(QStringLiteral("mixer")), MainWindow::SectionPlace::Screen3);
-    QCOMPARE(w->sectionPlace(QStringLiteral("system")), MainWindow::SectionPlace::Frame);
+    QCOMPARE(w->workspace()->sectionPlace(QStringLiteral("mixer")), WorkspaceArea::SectionPlace::Screen3);
+    QCOMPARE(w->workspace()->sectionPlace(QStringLiteral("system")), WorkspaceArea::SectionPlace::Frame);
     // Restored quietly: Screen 3 is not brought forward.
-    QVERIFY(!w->extraScreens()[1]->isVisible());
-    QVERIFY(w->sectionFrame(QStringLiteral("system"))->isVisible());
+    QVERIFY(!w->workspace()->extraScreens()[1]->isVisible());
+    QVERIFY(w->workspace()->sectionFrame(QStringLiteral("system"))->isVisible());
 }
 
 void TestMainWindowLayouts::videoLayoutsAndPlaces()
@@ -472,11 +473,11 @@ void TestMainWindowLayouts::partsMenuShowsHidesAndBringsHome()
     QVERIFY(!actionOf(menu, "Program and Preview rows")->isChecked()); // the factory arrangement has them off
 
     // A section in a window of its own comes home when it is hidden from the menu.
-    w->placeSection(QStringLiteral("mixer"), MainWindow::SectionPlace::Frame, true);
+    w->workspace()->placeSection(QStringLiteral("mixer"), WorkspaceArea::SectionPlace::Frame, true);
     emit menu->aboutToShow();
     QVERIFY(actionOf(menu, "Audio mixer")->isChecked());
     actionOf(menu, "Audio mixer")->trigger();
-    QCOMPARE(w->sectionPlace(QStringLiteral("mixer")), MainWindow::SectionPlace::Home);
+    QCOMPARE(w->workspace()->sectionPlace(QStringLiteral("mixer")), WorkspaceArea::SectionPlace::Home);
     QVERIFY(mixer->isHidden());
     emit menu->aboutToShow(); // refilled: the old entries are gone
     QCOMPARE(menu->actions().size(), 7);
@@ -489,11 +490,11 @@ void TestMainWindowLayouts::partsMenuShowsHidesAndBringsHome()
 
     actionOf(menu, "Scene list")->trigger();
     QVERIFY(scenes->isHidden());
-    w->placeSection(QStringLiteral("bank"), MainWindow::SectionPlace::Frame, true);
+    w->workspace()->placeSection(QStringLiteral("bank"), WorkspaceArea::SectionPlace::Frame, true);
     emit menu->aboutToShow();
     actionOf(menu, "Show all")->trigger();
     for (const char *name : {"bank", "keys", "rundown", "mixer"})
-        QCOMPARE(w->sectionPlace(QString::fromLatin1(name)), MainWindow::SectionPlace::Home);
+        QCOMPARE(w->workspace()->sectionPlace(QString::fromLatin1(name)), WorkspaceArea::SectionPlace::Home);
     for (QWidget *shown : {bank, scenes, mixer})
         QVERIFY2(!shown->isHidden(), qPrintable(shown->objectName()));
     emit menu->aboutToShow();
@@ -511,10 +512,11 @@ void TestMainWindowLayouts::draggedDividersMakeTheBankTaller()
     QWidget *bank = section(*w, "bank");
     const int before = bank->height();
     const int rundown = section(*w, "scenes")->width();
-    w->dragDividers();
+    w->workspace()->dragDividers();
     QTRY_VERIFY(bank->height() > before + 60);
     QVERIFY(section(*w, "scenes")->width() > rundown + 150);
-    QVERIFY(w->writeScreensReport().startsWith(QStringLiteral("bank visible=1 %1x%2").arg(bank->width()).arg(bank->height())));
+    QVERIFY(w->workspace()->writeScreensReport().startsWith(
+        QStringLiteral("bank visible=1 %1x%2").arg(bank->width()).arg(bank->height())));
 }
 
 QTEST_MAIN(TestMainWindowLayouts)

@@ -3,6 +3,7 @@
 #include "studio/app/templates.h"
 #include "studio/ui/mainwindow.h"
 #include "studio/ui/profilesarea.h"
+#include "studio/ui/workspacearea.h"
 #include "tests/support/studiolayers.h"
 #include "tests/support/tempdatadir.h"
 
@@ -85,11 +86,11 @@ void TestMainWindowProfiles::commandsOnRealFiles()
 {
     Studio s;
     s.w->profiles()->profileCommand(QStringLiteral("save:Talk"));
-    QVERIFY(s.w->loadWorkspaces().contains(QStringLiteral("Talk")));
+    QVERIFY(s.w->workspace()->loadWorkspaces().contains(QStringLiteral("Talk")));
     s.w->profiles()->profileCommand(QStringLiteral("save:"));
-    QVERIFY(s.w->loadWorkspaces().contains(QString()));
+    QVERIFY(s.w->workspace()->loadWorkspaces().contains(QString()));
     s.w->profiles()->profileCommand(QStringLiteral("delete:nothing"));
-    QCOMPARE(s.w->loadWorkspaces().keys(), (QStringList{"", "Talk"}));
+    QCOMPARE(s.w->workspace()->loadWorkspaces().keys(), (QStringList{"", "Talk"}));
     s.w->profiles()->profileCommand(QStringLiteral("delete:"));
     s.w->profiles()->profileCommand(QStringLiteral("apply:Talk"));
     s.w->profiles()->profileCommand(QStringLiteral("standard-save"));

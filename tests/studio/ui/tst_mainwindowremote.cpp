@@ -8,6 +8,7 @@
 #include "studio/sources/capturehub.h"
 #include "studio/sources/sourceids.h"
 #include "studio/ui/mainwindow.h"
+#include "studio/ui/workspacearea.h"
 #include "tests/support/studiolayers.h"
 #include "tests/support/tempdatadir.h"
 
@@ -461,14 +462,14 @@ void TestMainWindowRemote::screensPart()
         return w->runRemoteAction(QStringLiteral("part"), {{"section", "screens"}, {"id", id}, {"value", true}});
     };
     QCOMPARE(use(QStringLiteral("screen2")), QString());
-    QVERIFY(w->extraScreens().at(0)->isVisible());
+    QVERIFY(w->workspace()->extraScreens().at(0)->isVisible());
     QCOMPARE(use(QStringLiteral("workspace")), QString());
     QCOMPARE(keys(), (QStringList{"screen2 lit green", "screen3 dark green", "workspace lit green"}));
     QCOMPARE(use(QStringLiteral("screen2")), QString());
     QCOMPARE(use(QStringLiteral("workspace")), QString());
     QCOMPARE(use(QStringLiteral("nothing")), QString()); // an id that matches nothing: success
     QCOMPARE(keys(), (QStringList{"screen2 dark green", "screen3 dark green", "workspace dark green"}));
-    QVERIFY(!w->extraScreens().at(0)->isVisible());
+    QVERIFY(!w->workspace()->extraScreens().at(0)->isVisible());
 }
 
 QTEST_MAIN(TestMainWindowRemote)

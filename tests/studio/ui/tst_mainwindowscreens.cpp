@@ -3,12 +3,12 @@
 #include "studio/app/database.h"
 #include "studio/audience/audiencehub.h"
 #include "studio/captions/captionhub.h"
-#include "studio/engine/compositorhooks.h"
-#include "studio/graphics/subtitlespanel.h"
-#include "studio/graphics/titleswindow.h"
 #include "studio/engine/compositor.h"
+#include "studio/engine/compositorhooks.h"
 #include "studio/engine/liveengine.h"
 #include "studio/engine/ui/livewindow.h"
+#include "studio/graphics/subtitlespanel.h"
+#include "studio/graphics/titleswindow.h"
 #include "studio/model/studiocontext.h"
 #include "studio/ui/effectsdialog.h"
 #include "studio/ui/mainwindow.h"
@@ -16,6 +16,7 @@
 #include "studio/ui/scenegrid.h"
 #include "studio/ui/scenethumbnail.h"
 #include "studio/ui/schedulewindow.h"
+#include "studio/ui/workspacearea.h"
 #include "tests/support/tempdatadir.h"
 
 #include <QCheckBox>
@@ -91,13 +92,13 @@ void TestMainWindowScreens::gridFollowsScenesAndTakes()
     QFETCH(bool, program);
     Studio s(4);
     auto w = s.window();
-    SceneGrid *grid = w->sceneGrid();
+    SceneGrid *grid = w->workspace()->sceneGrid();
     QVERIFY(grid);
     QCOMPARE(grid->tiles().size(), 4);
     QVERIFY(grid->tiles()[0]->onProgram());
-    QVERIFY(!w->pressGridTile(4, true));
+    QVERIFY(!w->workspace()->pressGridTile(4, true));
     if (how == QLatin1String("click")) {
-        QVERIFY(w->pressGridTile(2, program));
+        QVERIFY(w->workspace()->pressGridTile(2, program));
     } else {
         SceneThumbnail *tile = grid->tiles()[2];
         tile->resize(320, 180);
@@ -507,23 +508,23 @@ void TestMainWindowScreens::extraScreensOpenAndClose()
     Studio s(3);
     auto w = s.window();
     w->show();
-    const QList<QWidget *> screens = w->extraScreens();
+    const QList<QWidget *> screens = w->workspace()->extraScreens();
     screens[0]->show();
     for (QPushButton *b : w->findChildren<QPushButton *>())
         if (b->text() == QStringLiteral("Screen 2"))
             b->setChecked(true);
-    w->setExtraScreens(true);
+    w->workspace()->setExtraScreens(true);
     QVERIFY(screens[0]->isVisible() && screens[1]->isVisible());
     QCOMPARE(screens[0]->windowTitle(), QStringLiteral("JORV Tremola - Screen 2"));
     // Screen 2 open: the engine draws every scene for the grid.
-    QCOMPARE(w->sceneGrid()->tiles().size(), 3);
+    QCOMPARE(w->workspace()->sceneGrid()->tiles().size(), 3);
     // The engine draws the tiles at the tiles' own picture size.
     screens[0]->resize(1600, 900);
-    SceneThumbnail *tile = w->sceneGrid()->tiles().first();
+    SceneThumbnail *tile = w->workspace()->sceneGrid()->tiles().first();
     QTRY_VERIFY(tile->width() > 400);
-    QCOMPARE(w->gridPictureSize(), tile->pictureSize());
+    QCOMPARE(w->workspace()->gridPictureSize(), tile->pictureSize());
     QCOMPARE(w->engine()->gridPictureSize(), tile->pictureSize());
-    w->setExtraScreens(false);
+    w->workspace()->setExtraScreens(false);
     QVERIFY(!screens[0]->isVisible() && !screens[1]->isVisible());
 }
 
@@ -553,16 +554,16 @@ void TestMainWindowScreens::extraScreensUnderWayland()
     } log;
     Studio s(2);
     auto w = s.window();
-    w->setWindowSystemName(system);
+    w->workspace()->setWindowSystemName(system);
     installLogSink(&log);
-    const QList<QWidget *> screens = w->extraScreens();
+    const QList<QWidget *> screens = w->workspace()->extraScreens();
     for (int round = 0; round < 2; ++round) {
-        w->setExtraScreens(true);
+        w->workspace()->setExtraScreens(true);
         for (QWidget *screen : screens) {
             QVERIFY(screen->isVisible());
             QCOMPARE(screen->isFullScreen(), fullScreen);
         }
-        w->setExtraScreens(false);
+        w->workspace()->setExtraScreens(false);
     }
     installLogSink(nullptr);
     QMutexLocker lock(&log.mutex);
@@ -577,19 +578,21 @@ void TestMainWindowScreens::layoutAndScreensReports()
     w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w.get()));
     w->selectRow(2);
-    QCOMPARE(w->writeLayoutReport(), QStringLiteral("JORV Tremola - Screen 2 visible=0\n"
-                                                    "JORV Tremola - Screen 3 visible=0\n"
-                                                    "program=S1 preview=S3\n"));
-    w->setExtraScreens(true);
+    QCOMPARE(w->workspace()->writeLayoutReport(),
+             QStringLiteral("JORV Tremola - Screen 2 visible=0\n"
+                            "JORV Tremola - Screen 3 visible=0\n"
+                            "program=S1 preview=S3\n"));
+    w->workspace()->setExtraScreens(true);
     w->cutToRow(1);
-    QCOMPARE(w->writeLayoutReport(), QStringLiteral("JORV Tremola - Screen 2 visible=1\n"
-                                                    "JORV Tremola - Screen 3 visible=1\n"
-                                                    "program=S2 preview=S3\n"));
-    QVERIFY(!w->firstScreenPicture().isNull());
-    w->setExtraScreens(false);
-    w->saveWorkspace(QStringLiteral("Talk"));
-    w->saveWorkspace(QStringLiteral("Music"));
-    const QStringList lines = w->writeScreensReport().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(w->workspace()->writeLayoutReport(),
+             QStringLiteral("JORV Tremola - Screen 2 visible=1\n"
+                            "JORV Tremola - Screen 3 visible=1\n"
+                            "program=S2 preview=S3\n"));
+    QVERIFY(!w->workspace()->firstScreenPicture().isNull());
+    w->workspace()->setExtraScreens(false);
+    w->workspace()->saveWorkspace(QStringLiteral("Talk"));
+    w->workspace()->saveWorkspace(QStringLiteral("Music"));
+    const QStringList lines = w->workspace()->writeScreensReport().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), 6);
     QVERIFY(lines[0].startsWith(QStringLiteral("bank visible=1 ")));
     QVERIFY(lines[1].startsWith(QStringLiteral("keys ")));

@@ -21,6 +21,7 @@
 #include "studio/ui/toolwindowsarea.h"
 #include "studio/ui/virtualcamerawindow.h"
 #include "studio/ui/virtualstudiowindow.h"
+#include "studio/ui/workspacearea.h"
 #include "studio/workspace/workspacewindow.h"
 
 #include "tests/support/tempdatadir.h"
@@ -274,8 +275,8 @@ void TestMainWindowWindows::partsKeyLitWhileAPartIsHidden()
 
     // In its own frame the mixer counts as hidden while the frame is minimised.
     window.restoreWorkspaceWindows();
-    window.placeSection(QStringLiteral("mixer"), MainWindow::SectionPlace::Frame, true);
-    QWidget *frame = window.sectionFrame(QStringLiteral("mixer"));
+    window.workspace()->placeSection(QStringLiteral("mixer"), WorkspaceArea::SectionPlace::Frame, true);
+    QWidget *frame = window.workspace()->sectionFrame(QStringLiteral("mixer"));
     QVERIFY(frame && frame->isVisible());
     QTest::qWait(600);
     QVERIFY(!parts->property("lit").toBool());
@@ -460,7 +461,7 @@ void TestMainWindowWindows::tickerMovesToScreen3()
     MainWindow window(&db, &context);
     window.restoreWorkspaceWindows();
     TickerWindow *ticker = window.tickerWindow();
-    auto *screen3 = qobject_cast<ExtraScreenWindow *>(window.extraScreens().at(1));
+    auto *screen3 = qobject_cast<ExtraScreenWindow *>(window.workspace()->extraScreens().at(1));
     QVERIFY(ticker && screen3);
     window.showTickerWindow();
     QVERIFY(ticker->isVisible());
@@ -521,11 +522,11 @@ void TestMainWindowWindows::tickerPlaceSurvivesRestart()
         MainWindow window(&db, &context);
         window.restoreWorkspaceWindows();
         QCOMPARE(window.tickerOnScreen3(), onScreen3);
-        auto *screen3 = qobject_cast<ExtraScreenWindow *>(window.extraScreens().at(1));
+        auto *screen3 = qobject_cast<ExtraScreenWindow *>(window.workspace()->extraScreens().at(1));
         QCOMPARE(screen3->hasPage(window.tickerWindow()->panel()), onScreen3);
         // The Screen 3 menu offers the ticker while it is elsewhere.
         QStringList offered;
-        for (QAction *a : window.screen3Menu()->actions())
+        for (QAction *a : window.workspace()->screen3Menu()->actions())
             offered.append(a->text());
         QCOMPARE(offered.contains(QStringLiteral("Ticker")), !onScreen3);
         window.setTickerOnScreen3(true);
@@ -539,7 +540,7 @@ void TestMainWindowWindows::tickerPlaceSurvivesRestart()
     MainWindow again(&db, &context);
     again.restoreWorkspaceWindows();
     QVERIFY(again.tickerOnScreen3());
-    again.placeSection(QStringLiteral("ticker"), MainWindow::SectionPlace::Home, true);
+    again.workspace()->placeSection(QStringLiteral("ticker"), WorkspaceArea::SectionPlace::Home, true);
     QVERIFY(!again.tickerOnScreen3());
     QVERIFY(!db.setting(QStringLiteral("layout/places")).toString().contains(QLatin1String("ticker")));
 }
@@ -638,10 +639,10 @@ void TestMainWindowWindows::workspaceSectionOpensItsWorkspace()
     QWidget *rundownPanel = window.findChild<QWidget *>(QStringLiteral("scenes"));
     QVERIFY(rundownPanel);
     // The workspace window has no parent: it is a window of its own beside the main window.
-    QWidget *workspace = window.workspaceWindow();
+    QWidget *workspace = window.workspace()->workspaceWindow();
     QVERIFY(workspace);
     workspace->hide();
-    window.placeSection(QStringLiteral("rundown"), MainWindow::SectionPlace::Workspace, false);
+    window.workspace()->placeSection(QStringLiteral("rundown"), WorkspaceArea::SectionPlace::Workspace, false);
     window.openToolWindow(rundownPanel);
     QVERIFY(workspace->isVisible());
     QVERIFY(!rundownPanel->isVisible());
@@ -764,11 +765,11 @@ void TestMainWindowWindows::toolWindowSections()
         QVERIFY(tool->isWindow());
         QCOMPARE(tool->parentWidget(), &main);
         const Qt::WindowFlags flags = tool->windowFlags();
-        auto *screen3 = qobject_cast<ExtraScreenWindow *>(main.extraScreens().at(1));
+        auto *screen3 = qobject_cast<ExtraScreenWindow *>(main.workspace()->extraScreens().at(1));
 
         // Its placement menu: the title, Open, then its own window (checked) or Screen 3.
         const auto entries = [&main, &name] {
-            std::unique_ptr<QMenu> menu(main.placementMenu(name));
+            std::unique_ptr<QMenu> menu(main.workspace()->placementMenu(name));
             QStringList texts;
             for (QAction *a : menu->actions())
                 texts.append(a->text() + (a->isChecked() ? QStringLiteral("*") : QString()));
@@ -777,7 +778,7 @@ void TestMainWindowWindows::toolWindowSections()
         QCOMPARE(entries(), (QStringList{title, "Open", "", "In its own window*", "On Screen 3"}));
 
         // On Screen 3 it is a page without window flags, and its place is stored.
-        main.placeSection(name, MainWindow::SectionPlace::Screen3, true);
+        main.workspace()->placeSection(name, WorkspaceArea::SectionPlace::Screen3, true);
         QVERIFY(screen3->hasPage(tool));
         QVERIFY(!tool->isWindow());
         QVERIFY(tool->isVisible());
@@ -813,20 +814,20 @@ void TestMainWindowWindows::toolWindowSections()
         QVERIFY(!places().contains(name));
 
         // A tool window has no frame: "a separate window" is its own window.
-        main.placeSection(name, MainWindow::SectionPlace::Frame, true);
-        QCOMPARE(main.sectionPlace(name), MainWindow::SectionPlace::Home);
-        QVERIFY(!main.sectionFrame(name));
+        main.workspace()->placeSection(name, WorkspaceArea::SectionPlace::Frame, true);
+        QCOMPARE(main.workspace()->sectionPlace(name), WorkspaceArea::SectionPlace::Home);
+        QVERIFY(!main.workspace()->sectionFrame(name));
         QVERIFY(tool->isWindow());
         QVERIFY(!places().contains(name));
-        main.placeSection(name, MainWindow::SectionPlace::Screen3, true);
+        main.workspace()->placeSection(name, WorkspaceArea::SectionPlace::Screen3, true);
     }
 
     // The stored place comes back at start without bringing Screen 3 forward.
     MainWindow again(&db, &context);
     again.restoreWorkspaceWindows();
-    auto *screen3 = qobject_cast<ExtraScreenWindow *>(again.extraScreens().at(1));
+    auto *screen3 = qobject_cast<ExtraScreenWindow *>(again.workspace()->extraScreens().at(1));
     QVERIFY(screen3->hasPage(again.sectionWidget(name)));
-    QCOMPARE(again.sectionPlace(name), MainWindow::SectionPlace::Screen3);
+    QCOMPARE(again.workspace()->sectionPlace(name), WorkspaceArea::SectionPlace::Screen3);
     QVERIFY(!screen3->isVisible());
 }
 
@@ -852,8 +853,8 @@ void TestMainWindowWindows::toolWindowKeysReachScreen3()
         if (b->text() == key)
             button = b;
     QVERIFY(button);
-    main.placeSection(name, MainWindow::SectionPlace::Screen3, true);
-    auto *screen3 = qobject_cast<ExtraScreenWindow *>(main.extraScreens().at(1));
+    main.workspace()->placeSection(name, WorkspaceArea::SectionPlace::Screen3, true);
+    auto *screen3 = qobject_cast<ExtraScreenWindow *>(main.workspace()->extraScreens().at(1));
     screen3->hide();
     button->click();
     QVERIFY(screen3->isVisible());

@@ -9,6 +9,7 @@
 #include "studio/model/studiocontext.h"
 #include "studio/sources/sourceids.h"
 #include "studio/ui/mainwindow.h"
+#include "studio/ui/workspacearea.h"
 #include "studio/workspace/workspacewindow.h"
 
 #include "tests/support/soundfeed.h"
@@ -65,7 +66,7 @@ struct Studio
         main->show();
         main->restoreWorkspaceWindows();
     }
-    const WorkspaceStudio &services() const { return main->workspaceWindow()->studio(); }
+    const WorkspaceStudio &services() const { return main->workspace()->workspaceWindow()->studio(); }
 };
 
 QStringList labelsOf(const QList<WorkspaceStudio::Tile> &tiles)
@@ -94,7 +95,7 @@ QString placesText(Database &db)
 void TestMainWindowWorkspace::sectionsOfferedWithoutTheTicker()
 {
     Studio s;
-    WorkspaceWindow *workspace = s.main->workspaceWindow();
+    WorkspaceWindow *workspace = s.main->workspace()->workspaceWindow();
     QVERIFY(workspace);
     QVERIFY(!workspace->parent()); // a top-level window of its own
     QVERIFY(!workspace->isVisible());
@@ -131,7 +132,7 @@ void TestMainWindowWorkspace::takeSection()
     QFETCH(bool, taken);
     Studio s;
     s.start();
-    WorkspaceWindow *workspace = s.main->workspaceWindow();
+    WorkspaceWindow *workspace = s.main->workspace()->workspaceWindow();
     workspace->show();
     QWidget *widget = workspace->holdSection(name);
     QCOMPARE(widget != nullptr, taken);
@@ -150,11 +151,11 @@ void TestMainWindowWorkspace::sectionComesHomeWhenPlacedElsewhere()
 {
     Studio s;
     s.start();
-    WorkspaceWindow *workspace = s.main->workspaceWindow();
+    WorkspaceWindow *workspace = s.main->workspace()->workspaceWindow();
     workspace->show();
     QWidget *mixer = workspace->holdSection(QStringLiteral("mixer"));
     QVERIFY(mixer);
-    QCOMPARE(s.main->sectionPlace(QStringLiteral("mixer")), MainWindow::SectionPlace::Workspace);
+    QCOMPARE(s.main->workspace()->sectionPlace(QStringLiteral("mixer")), WorkspaceArea::SectionPlace::Workspace);
 
     // The record's give-back while the studio runs stores the place.
     s.db.setSetting(QStringLiteral("layout/places"), QStringLiteral("{\"marker\":1}"));
@@ -163,7 +164,7 @@ void TestMainWindowWorkspace::sectionComesHomeWhenPlacedElsewhere()
     QVERIFY(!workspace->isAncestorOf(mixer));
     QVERIFY(s.main->isAncestorOf(mixer));
     QVERIFY(mixer->isVisible());
-    QCOMPARE(s.main->sectionPlace(QStringLiteral("mixer")), MainWindow::SectionPlace::Home);
+    QCOMPARE(s.main->workspace()->sectionPlace(QStringLiteral("mixer")), WorkspaceArea::SectionPlace::Home);
     QCOMPARE(placesText(s.db), QStringLiteral("{}"));
     // A second give-back of a section at home does nothing.
     s.services().giveBackSection(QStringLiteral("mixer"));
@@ -172,10 +173,10 @@ void TestMainWindowWorkspace::sectionComesHomeWhenPlacedElsewhere()
     // Moved elsewhere by the main window itself, the panel lets it go first.
     QWidget *rundown = workspace->holdSection(QStringLiteral("rundown"));
     QVERIFY(rundown);
-    s.main->placeSection(QStringLiteral("rundown"), MainWindow::SectionPlace::Frame, true);
+    s.main->workspace()->placeSection(QStringLiteral("rundown"), WorkspaceArea::SectionPlace::Frame, true);
     QVERIFY(workspace->heldSections().isEmpty());
     QVERIFY(!workspace->isAncestorOf(rundown));
-    QCOMPARE(s.main->sectionFrame(QStringLiteral("rundown")), rundown->window());
+    QCOMPARE(s.main->workspace()->sectionFrame(QStringLiteral("rundown")), rundown->window());
     QCOMPARE(placesText(s.db), QStringLiteral("{\"rundown\":\"window\"}"));
 }
 
@@ -184,7 +185,7 @@ void TestMainWindowWorkspace::closingGivesSectionsBackUnsaved()
     Studio s;
     s.main->setUnattended(true);
     s.start();
-    WorkspaceWindow *workspace = s.main->workspaceWindow();
+    WorkspaceWindow *workspace = s.main->workspace()->workspaceWindow();
     workspace->show();
     QWidget *mixer = workspace->holdSection(QStringLiteral("mixer"));
     QVERIFY(mixer);
@@ -202,7 +203,7 @@ void TestMainWindowWorkspace::closingGivesSectionsBackUnsaved()
     // Destroyed without a close, the window also comes home unsaved.
     Studio t;
     t.start();
-    QPointer<QWidget> keys = t.main->workspaceWindow()->holdSection(QStringLiteral("keys"));
+    QPointer<QWidget> keys = t.main->workspace()->workspaceWindow()->holdSection(QStringLiteral("keys"));
     QVERIFY(keys);
     t.db.setSetting(QStringLiteral("layout/places"), marker);
     t.main.reset();
@@ -225,8 +226,8 @@ void TestMainWindowWorkspace::picturesOnlyWhileShown()
     QVERIFY(services.picture(QStringLiteral("program")).isNull());
     QVERIFY(services.picture(QStringLiteral("preview")).isNull());
 
-    QSignalSpy shown(s.main->workspaceWindow(), &WorkspaceWindow::visibilityChanged);
-    s.main->workspaceWindow()->show();
+    QSignalSpy shown(s.main->workspace()->workspaceWindow(), &WorkspaceWindow::visibilityChanged);
+    s.main->workspace()->workspaceWindow()->show();
     QCOMPARE(shown.size(), 1);
     QCOMPARE(shown.at(0).at(0).toBool(), true);
     emit engine->programFrameReady(red);
@@ -236,7 +237,7 @@ void TestMainWindowWorkspace::picturesOnlyWhileShown()
     // Another name is a capture id; one the hub does not have gives no picture.
     QVERIFY(services.picture(QStringLiteral("camera:none")).isNull());
 
-    s.main->workspaceWindow()->hide();
+    s.main->workspace()->workspaceWindow()->hide();
     QCOMPARE(shown.size(), 2);
     QCOMPARE(shown.at(1).at(0).toBool(), false);
     QVERIFY(services.picture(QStringLiteral("program")).isNull());
@@ -311,10 +312,10 @@ void TestMainWindowWorkspace::soundValues()
     w.rebuildMixer();
     const QString id = sourceCaptureId(int(SourceKind::VideoFile), clip);
     w.setChannelGain(id, 0, false);
-    QVERIFY(!w.workspaceWindow()->studio().values().contains(QStringLiteral("Sound.News: Clip dBFS")));
+    QVERIFY(!w.workspace()->workspaceWindow()->studio().values().contains(QStringLiteral("Sound.News: Clip dBFS")));
     testsupport::feedSound(w.audio(), id, level);
     w.refreshMeters();
-    const QMap<QString, double> values = w.workspaceWindow()->studio().values();
+    const QMap<QString, double> values = w.workspace()->workspaceWindow()->studio().values();
     // Named as the mixer names the channel.
     QVERIFY2(values.contains(QStringLiteral("Sound.News: Clip dBFS")), qPrintable(values.keys().join(", ")));
     QVERIFY(qAbs(values.value(QStringLiteral("Sound.News: Clip dBFS")) - dbfs) < 0.01);
@@ -346,7 +347,7 @@ void TestMainWindowWorkspace::inputsOfTheScenes()
     MainWindow w(&db, &context);
     w.selectRow(0); // News on air and in Preview
     w.selectRow(1); // Talk in Preview
-    const QList<WorkspaceStudio::Input> inputs = w.workspaceWindow()->studio().inputs();
+    const QList<WorkspaceStudio::Input> inputs = w.workspace()->workspaceWindow()->studio().inputs();
     QCOMPARE(inputs.size(), 3); // the colour has no input; the camera is listed once
     const QString cam = sourceCaptureId(int(SourceKind::Camera), QStringLiteral("cam1"));
     QCOMPARE(inputs[0].captureId, cam);

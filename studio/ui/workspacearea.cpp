@@ -1,0 +1,900 @@
+// Where the main window's sections stand, the window layouts, the extra
+// screens and the workspace window.
+#include "studio/ui/workspacearea.h"
+
+#include "common/logevent.h"
+#include "studio/app/database.h"
+#include "studio/engine/liveengine.h"
+#include "studio/sources/capturehub.h"
+#include "studio/ui/extrascreenwindow.h"
+#include "studio/ui/scenegrid.h"
+#include "studio/ui/scenethumbnail.h"
+#include "studio/ui/windowlayout.h"
+#include "studio/workspace/workspacewindow.h"
+
+#include <QActionGroup>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScreen>
+#include <QSplitter>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr QSize kFrameMinimum{480, 300};
+constexpr int kSettleMs = 400;
+constexpr int kRowsOffAfterMs = 150;
+constexpr int kRedivideAfterMs = 250;
+constexpr int kCheckMarkMs = 1500;
+
+QJsonObject objectFromText(const QVariant &value)
+{
+    const QJsonDocument doc = QJsonDocument::fromJson(value.toByteArray());
+    return doc.isObject() ? doc.object() : QJsonObject();
+}
+
+QString compactText(const QJsonObject &object)
+{
+    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
+}
+
+// The ticker stays with its own window; no panel may hold it.
+const QString kTickerSection = QStringLiteral("ticker");
+
+// Closing a section's frame window brings the section home.
+class FrameCloseWatcher : public QObject
+{
+public:
+    FrameCloseWatcher(QObject *parent, std::function<void()> closed)
+        : QObject(parent),
+          m_closed(std::move(closed))
+    {
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Close)
+            QTimer::singleShot(0, parent(), m_closed);
+        return false;
+    }
+
+private:
+    std::function<void()> m_closed;
+};
+
+} // namespace
+
+WorkspaceArea::WorkspaceArea(Services services, Host host, QObject *parent)
+    : QObject(parent),
+      m_services(services),
+      m_host(std::move(host))
+{
+}
+
+WorkspaceArea::~WorkspaceArea() = default;
+
+void WorkspaceArea::registerSections(const Panels &panels)
+{
+    m_panels = panels;
+    const struct
+    {
+        const char *name;
+        QString title;
+        QWidget *widget;
+        QSplitter *home;
+    } table[] = {{"bank", tr("Scene pictures"), m_panels.bankStrip, m_panels.sections},
+                 {"monitors", tr("Monitors"), m_panels.monitors, m_panels.inner},
+                 {"keys", tr("Scene keys"), m_panels.keysRows, m_panels.inner},
+                 {"rundown", tr("Rundown"), m_panels.scenesPanel, m_panels.bottom},
+                 {"mixer", tr("Audio mixer"), m_panels.mixerContainer, m_panels.bottom},
+                 {"system", tr("System"), m_panels.controlPanel, m_panels.work}};
+    for (const auto &row : table) {
+        Section section;
+        section.name = QString::fromLatin1(row.name);
+        section.title = row.title;
+        section.widget = row.widget;
+        section.home = row.home;
+        m_sectionList.append(section);
+        row.widget->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(row.widget, &QWidget::customContextMenuRequested, this,
+                [this, name = section.name, widget = row.widget](const QPoint &at) {
+                    showPlacementMenu(name, widget->mapToGlobal(at));
+                });
+    }
+    for (QSplitter *s : m_host.splitters()) {
+        QList<QWidget *> order;
+        for (int i = 0; i < s->count(); ++i)
+            order.append(s->widget(i));
+        m_homeOrder.insert(s, order);
+    }
+}
+
+void WorkspaceArea::addSection(const QString &name, const QString &title, QWidget *widget, SectionPlace place)
+{
+    Section section;
+    section.name = name;
+    section.title = title;
+    section.widget = widget;
+    section.place = place;
+    m_sectionList.append(section);
+}
+
+WorkspaceArea::Section *WorkspaceArea::findSection(const QString &name)
+{
+    for (Section &s : m_sectionList)
+        if (s.name == name)
+            return &s;
+    return nullptr;
+}
+
+const WorkspaceArea::Section *WorkspaceArea::findSectionByWidget(const QWidget *widget) const
+{
+    for (const Section &s : m_sectionList)
+        if (s.widget == widget)
+            return &s;
+    return nullptr;
+}
+
+WorkspaceArea::SectionPlace WorkspaceArea::sectionPlace(const QWidget *widget) const
+{
+    const Section *s = findSectionByWidget(widget);
+    return s ? s->place : SectionPlace::Home;
+}
+
+WorkspaceArea::SectionPlace WorkspaceArea::sectionPlace(const QString &name) const
+{
+    for (const Section &s : m_sectionList)
+        if (s.name == name)
+            return s.place;
+    return SectionPlace::Home;
+}
+
+QWidget *WorkspaceArea::sectionFrame(const QString &name) const
+{
+    for (const Section &s : m_sectionList)
+        if (s.name == name)
+            return s.frame;
+    return nullptr;
+}
+
+bool WorkspaceArea::sectionAtHome(const QWidget *section) const
+{
+    return sectionPlace(section) == SectionPlace::Home;
+}
+
+void WorkspaceArea::bringSectionHome(QWidget *widget)
+{
+    if (const Section *s = findSectionByWidget(widget); s && s->place != SectionPlace::Home)
+        placeSection(s->name, SectionPlace::Home, true);
+}
+
+ExtraScreenWindow *WorkspaceArea::screen3() const
+{
+    return m_extraScreens.size() > 1 ? static_cast<ExtraScreenWindow *>(m_extraScreens[1]) : nullptr;
+}
+
+void WorkspaceArea::showScreen3()
+{
+    if (m_extraScreenButtons.size() > 1)
+        m_extraScreenButtons[1]->setChecked(true);
+    if (ExtraScreenWindow *screen = screen3())
+        m_host.openToolWindow(screen);
+}
+
+void WorkspaceArea::placeSection(const QString &name, SectionPlace place, bool save)
+{
+    // The ticker's page moves between its own window and Screen 3 only.
+    if (name == QLatin1String("ticker")) {
+        m_host.setTickerOnScreen3(place == SectionPlace::Screen3);
+        return;
+    }
+    Section *section = findSection(name);
+    if (!section)
+        return;
+    QWidget *widget = section->widget;
+    // A tool window has no frame window: its own window is its home.
+    const bool toolWindow = !section->home;
+    if (toolWindow && place == SectionPlace::Frame)
+        place = SectionPlace::Home;
+    if (m_host.rundownRisen() && (widget == m_panels.keysRows || widget == m_panels.mixerContainer)) {
+        m_host.showSceneRows(false);
+        QTimer::singleShot(0, this, [this] { m_host.showSceneRows(m_host.sceneRowsPage() == 1); });
+    }
+    ExtraScreenWindow *screen = screen3();
+    if (section->place == place) {
+        if (place == SectionPlace::Screen3 && !m_quietPlacement && screen) {
+            screen->showPage(widget);
+            showScreen3();
+        } else if (place == SectionPlace::Frame && section->frame) {
+            section->frame->show();
+            section->frame->raise();
+        }
+        return;
+    }
+
+    if (section->place == SectionPlace::Frame && section->frame) {
+        section->frame->layout()->removeWidget(widget);
+        widget->setParent(nullptr);
+        section->frame->hide();
+    } else if (section->place == SectionPlace::Screen3 && screen) {
+        screen->removePage(widget);
+    } else if (section->place == SectionPlace::Workspace && m_workspaceWindow) {
+        m_workspaceWindow->giveBack(widget);
+    } else if (section->place == SectionPlace::Home && toolWindow) {
+        widget->hide();
+    }
+
+    switch (place) {
+    case SectionPlace::Frame: {
+        if (!section->frame) {
+            auto *frame = new QWidget(m_services.window, Qt::Window);
+            frame->setAttribute(Qt::WA_QuitOnClose, false);
+            frame->setWindowTitle(tr("JORV Tremola - %1").arg(section->title));
+            frame->setObjectName(section->name);
+            auto *layout = new QVBoxLayout(frame);
+            layout->setContentsMargins(4, 4, 4, 4);
+            frame->resize(std::max(kFrameMinimum.width(), widget->width()),
+                          std::max(kFrameMinimum.height(), widget->height()));
+            frame->installEventFilter(
+                new FrameCloseWatcher(this, [this, name] { placeSection(name, SectionPlace::Home, true); }));
+            const QByteArray geometry = QByteArray::fromBase64(
+                m_services.database->setting(QStringLiteral("layout/frame/") + section->name, QString())
+                    .toString()
+                    .toLatin1());
+            if (!geometry.isEmpty())
+                frame->restoreGeometry(geometry);
+            section->frame = frame;
+        }
+        section->frame->layout()->addWidget(widget);
+        widget->show();
+        if (!m_quietPlacement) {
+            section->frame->show();
+            section->frame->raise();
+        }
+        break;
+    }
+    case SectionPlace::Screen3:
+        if (!screen)
+            return;
+        if (toolWindow)
+            widget->setWindowFlags(Qt::Widget);
+        screen->addPage(widget, section->title);
+        widget->show();
+        if (!m_quietPlacement)
+            showScreen3();
+        break;
+    case SectionPlace::Home: {
+        if (toolWindow) {
+            widget->setParent(m_services.window, m_host.toolWindowFlags(widget));
+            if (!m_quietPlacement && !m_workspaceReleasing && !m_host.windowClosing()) {
+                widget->show();
+                widget->raise();
+                widget->activateWindow();
+            }
+            break;
+        }
+        const QList<QWidget *> order = m_homeOrder.value(section->home);
+        int index = 0;
+        for (QWidget *w : order) {
+            if (w == widget)
+                break;
+            if (section->home->indexOf(w) >= 0)
+                ++index;
+        }
+        section->home->insertWidget(index, widget);
+        widget->show();
+        break;
+    }
+    case SectionPlace::Workspace:
+        widget->hide();
+        widget->setParent(nullptr);
+        if (toolWindow)
+            widget->setWindowFlags(Qt::Widget);
+        break;
+    }
+    section->place = place;
+    m_host.updateLowerSplitter();
+    if (save)
+        saveSectionPlaces();
+}
+
+void WorkspaceArea::saveSectionPlaces()
+{
+    if (m_quietPlacement)
+        return;
+    QJsonObject places;
+    for (const Section &s : std::as_const(m_sectionList)) {
+        if (s.place == SectionPlace::Frame)
+            places.insert(s.name, QStringLiteral("window"));
+        else if (s.place == SectionPlace::Screen3)
+            places.insert(s.name, QStringLiteral("screen3"));
+        if (s.frame)
+            m_services.database->setSetting(QStringLiteral("layout/frame/") + s.name,
+                                            QString::fromLatin1(s.frame->saveGeometry().toBase64()));
+    }
+    m_services.database->setSetting(QStringLiteral("layout/places"),
+                                    QString::fromUtf8(QJsonDocument(places).toJson(QJsonDocument::Compact)));
+}
+
+void WorkspaceArea::restoreSectionPlaces()
+{
+    const QJsonObject places =
+        QJsonDocument::fromJson(
+            m_services.database->setting(QStringLiteral("layout/places"), QString()).toString().toUtf8())
+            .object();
+    m_quietPlacement = true;
+    for (auto it = places.begin(); it != places.end(); ++it)
+        placeSection(it.key(),
+                     it.value().toString() == QLatin1String("window") ? SectionPlace::Frame : SectionPlace::Screen3,
+                     false);
+    // Older studios kept the ticker's place in a key of its own.
+    if (!places.contains(QLatin1String("ticker"))
+        && m_services.database->setting(QStringLiteral("ticker/onScreen3"), false).toBool())
+        m_host.setTickerOnScreen3(true);
+    m_quietPlacement = false;
+    // A frame restored quietly is shown once the window is up.
+    for (const Section &s : std::as_const(m_sectionList))
+        if (s.place == SectionPlace::Frame && s.frame)
+            s.frame->show();
+}
+
+void WorkspaceArea::addSectionPlacementMenu(QMenu *menu, const QString &name)
+{
+    for (const Section &s : std::as_const(m_sectionList)) {
+        if (!name.isEmpty() && s.name != name)
+            continue;
+        QMenu *target = name.isEmpty() ? menu->addMenu(s.title) : menu;
+        auto *group = new QActionGroup(target);
+        QList<std::pair<QString, SectionPlace>> entries;
+        if (s.home) {
+            entries = {{tr("In the main window"), SectionPlace::Home},
+                       {tr("Take out into a separate window"), SectionPlace::Frame},
+                       {tr("On Screen 3"), SectionPlace::Screen3}};
+        } else {
+            target->addAction(tr("Open"), this, [this, sectionName = s.name] { m_host.openSection(sectionName); });
+            target->addSeparator();
+            entries = {{tr("In its own window"), SectionPlace::Home}, {tr("On Screen 3"), SectionPlace::Screen3}};
+        }
+        for (const auto &[text, place] : entries) {
+            QAction *a = target->addAction(text);
+            a->setCheckable(true);
+            a->setChecked(s.place == place);
+            group->addAction(a);
+            connect(a, &QAction::triggered, this,
+                    [this, sectionName = s.name, place = place] { placeSection(sectionName, place, true); });
+        }
+    }
+}
+
+QMenu *WorkspaceArea::placementMenu(const QString &name)
+{
+    auto *menu = new QMenu(m_services.window);
+    menu->setObjectName(QStringLiteral("placementMenu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    for (const Section &s : std::as_const(m_sectionList))
+        if (s.name == name)
+            menu->addAction(s.title)->setEnabled(false);
+    addSectionPlacementMenu(menu, name);
+    return menu;
+}
+
+void WorkspaceArea::showPlacementMenu(const QString &name, const QPoint &globalPosition)
+{
+    placementMenu(name)->popup(globalPosition);
+}
+
+void WorkspaceArea::releaseScreen3Pages()
+{
+    ExtraScreenWindow *screen = screen3();
+    if (!screen)
+        return;
+    // A tool window on Screen 3 goes back, hidden, to the main window, which
+    // deletes it with its other windows; others may keep pointers to it.
+    for (const Section &s : std::as_const(m_sectionList)) {
+        if (s.home || s.place != SectionPlace::Screen3 || !screen->hasPage(s.widget)
+            || (m_host.tickerPage() && s.widget == m_host.tickerPage()))
+            continue;
+        screen->removePage(s.widget);
+        s.widget->setParent(m_services.window, m_host.toolWindowFlags(s.widget));
+    }
+}
+
+QWidget *WorkspaceArea::buildSceneGrid()
+{
+    m_sceneGrid = new SceneGrid;
+    connect(m_sceneGrid, &SceneGrid::previewRequested, this, [this](int index) { m_host.previewRow(index); });
+    connect(m_sceneGrid, &SceneGrid::programRequested, this, [this](int row) { m_host.cutToRow(row); });
+    connect(m_sceneGrid, &SceneGrid::tilePainted, m_services.engine, &LiveEngine::releaseGridTile);
+    connect(m_services.engine, &LiveEngine::gridFrameReady, m_sceneGrid, &SceneGrid::setTilePicture);
+    // Pictures made at the tiles' size: the GUI thread blits them instead of scaling each one.
+    connect(m_sceneGrid, &SceneGrid::pictureSizeChanged, this, &WorkspaceArea::setGridPictureSize);
+    return m_sceneGrid;
+}
+
+void WorkspaceArea::setGridPictureSize(const QSize &size)
+{
+    m_gridPictureSize = size;
+    m_services.engine->setGridPictureSize(size);
+}
+
+void WorkspaceArea::wireScreen3(ExtraScreenWindow *screen)
+{
+    connect(screen, &ExtraScreenWindow::pageReturnRequested, this, [this](QWidget *page) {
+        if (m_host.tickerPage() && page == m_host.tickerPage())
+            m_host.setTickerOnScreen3(false);
+        else if (const Section *s = findSectionByWidget(page))
+            placeSection(s->name, SectionPlace::Home, true);
+    });
+    connect(screen, &ExtraScreenWindow::pageShown, this, [this](QWidget *) { showScreen3(); });
+    connect(screen, &ExtraScreenWindow::addMenuRequested, this, [this](const QPoint &at) { screen3Menu()->popup(at); });
+}
+
+QMenu *WorkspaceArea::screen3Menu()
+{
+    auto *menu = new QMenu(m_services.window);
+    menu->setObjectName(QStringLiteral("screen3Menu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    for (const Section &s : std::as_const(m_sectionList))
+        if (s.place != SectionPlace::Screen3)
+            menu->addAction(s.title, this, [this, name = s.name] { placeSection(name, SectionPlace::Screen3, true); });
+    return menu;
+}
+
+void WorkspaceArea::showExtraScreen(QWidget *screen)
+{
+    const QString system = m_windowSystemName.isEmpty() ? QGuiApplication::platformName() : m_windowSystemName;
+    if (!system.startsWith(QLatin1String("wayland"))) {
+        m_host.openToolWindow(screen); // its stored geometry places it on its monitor
+        return;
+    }
+    // Wayland lets no program place its windows: full screen on the monitor of
+    // its stored place, where the compositor allows it.
+    if (!m_fullScreenNoted) {
+        m_fullScreenNoted = true;
+        logEvent(LogLevel::Info, QStringLiteral("studio"),
+                 tr("Wayland does not let a program place its windows: each extra screen opens full screen on its "
+                    "monitor where the compositor allows it, else where the compositor puts it."));
+    }
+    if (QScreen *monitor = QGuiApplication::screenAt(screen->geometry().center()))
+        screen->setScreen(monitor);
+    screen->showFullScreen();
+    screen->raise();
+    screen->activateWindow();
+}
+
+bool WorkspaceArea::pressGridTile(int row, bool program)
+{
+    if (!m_sceneGrid || row < 0 || row >= m_sceneGrid->tiles().size())
+        return false;
+    // One left-button press, as a person's, at the PGM button or the middle of the tile.
+    SceneThumbnail *tile = m_sceneGrid->tiles()[row];
+    const QPoint at = program ? tile->programButtonRect().center() : tile->rect().center();
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), tile->mapToGlobal(QPointF(at)), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(tile, &press);
+    return true;
+}
+
+void WorkspaceArea::addExtraScreen(QWidget *screen, QPushButton *key)
+{
+    m_extraScreens.append(screen);
+    m_extraScreenButtons.append(key);
+}
+
+void WorkspaceArea::restoreWindows()
+{
+    for (int i = 0; i < m_extraScreens.size(); ++i) {
+        const QByteArray geometry = QByteArray::fromBase64(
+            m_services.database->setting(QStringLiteral("layout/screen%1Geometry").arg(i + 2), QString())
+                .toString()
+                .toLatin1());
+        if (!geometry.isEmpty())
+            m_extraScreens[i]->restoreGeometry(geometry);
+        if (m_services.database->setting(QStringLiteral("layout/screen%1Open").arg(i + 2), false).toBool())
+            m_extraScreenButtons[i]->setChecked(true);
+    }
+    if (m_workspaceWindow && m_services.database->setting(QStringLiteral("workspace/open"), false).toBool())
+        m_workspaceWindow->show();
+    restoreSectionPlaces();
+}
+
+QList<QPair<QString, QVariant>> WorkspaceArea::screenStateValues() const
+{
+    QList<QPair<QString, QVariant>> values;
+    for (int i = 0; i < m_extraScreens.size(); ++i) {
+        QWidget *screen = m_extraScreens[i];
+        if (!screen)
+            continue;
+        values.append({QStringLiteral("layout/screen%1Open").arg(i + 2), screen->isVisible()});
+        values.append({QStringLiteral("layout/screen%1Geometry").arg(i + 2),
+                       QString::fromLatin1(screen->saveGeometry().toBase64())});
+    }
+    return values;
+}
+
+void WorkspaceArea::closeExtraScreens()
+{
+    for (QWidget *screen : std::as_const(m_extraScreens))
+        if (screen) {
+            screen->blockSignals(true);
+            screen->close();
+        }
+}
+
+void WorkspaceArea::deleteExtraScreens()
+{
+    qDeleteAll(m_extraScreens);
+    m_extraScreens.clear();
+}
+
+void WorkspaceArea::setExtraScreens(bool open)
+{
+    // Clicked as from their keys, so each window opens or closes the usual way.
+    for (QPushButton *key : std::as_const(m_extraScreenButtons))
+        if (key->isChecked() != open)
+            key->click();
+}
+
+QString WorkspaceArea::writeLayoutReport() const
+{
+    QString report;
+    for (const QWidget *screen : m_extraScreens)
+        report += QStringLiteral("%1 visible=%2\n").arg(screen->windowTitle()).arg(screen->isVisible() ? 1 : 0);
+    report += QStringLiteral("program=%1 preview=%2\n").arg(m_host.programSceneName(), m_host.previewSceneName());
+    return report;
+}
+
+QString WorkspaceArea::writeScreensReport() const
+{
+    QString report;
+    const std::pair<QString, const QWidget *> sections[] = {{m_panels.bankStrip->objectName(), m_panels.bankStrip},
+                                                            {m_panels.sceneKeysPanel->objectName(), m_panels.keysRows},
+                                                            {m_panels.scenesPanel->objectName(), m_panels.scenesPanel},
+                                                            {m_panels.mixerContainer->objectName(),
+                                                             m_panels.mixerContainer}};
+    for (const auto &[name, w] : sections)
+        report += QStringLiteral("%1 visible=%2 %3x%4\n")
+                      .arg(name)
+                      .arg(w->isVisible() ? 1 : 0)
+                      .arg(w->width())
+                      .arg(w->height());
+    report += QStringLiteral("program %1x%2 preview %3x%4\n")
+                  .arg(m_panels.programMonitor->width())
+                  .arg(m_panels.programMonitor->height())
+                  .arg(m_panels.previewMonitor->width())
+                  .arg(m_panels.previewMonitor->height());
+    // The "Go Live" key belongs to the header; without one its edge reads as 0.
+    QWidget *window = m_services.window;
+    const auto *live = window->findChild<QWidget *>(QStringLiteral("goLive"));
+    const int edge = live ? live->mapTo(window, QPoint(live->width(), 0)).x() : 0;
+    report += QStringLiteral("saved=%1 live=%2,%3\n")
+                  .arg(loadWorkspaces().keys().join(QLatin1Char(',')))
+                  .arg(edge)
+                  .arg(window->width());
+    return report;
+}
+
+QPixmap WorkspaceArea::firstScreenPicture() const
+{
+    return m_extraScreens.isEmpty() ? QPixmap() : m_extraScreens.first()->grab();
+}
+
+QList<QWidget *> WorkspaceArea::layoutSections() const
+{
+    return {m_panels.bankStrip, m_panels.keysRows, m_panels.scenesPanel, m_panels.mixerContainer};
+}
+
+QJsonObject WorkspaceArea::workspaceJson() const
+{
+    QJsonObject layout;
+    for (QSplitter *s : m_host.splitters())
+        layout.insert(s->objectName(), QString::fromLatin1(s->saveState().toBase64()));
+    QJsonArray hidden;
+    for (const QWidget *section : layoutSections())
+        if (section->isHidden() && !(section == m_panels.keysRows && m_host.rundownRisen()))
+            hidden.append(section->objectName());
+    layout.insert(QStringLiteral("hidden"), hidden);
+    QJsonArray screens;
+    for (const QWidget *screen : m_extraScreens)
+        screens.append(
+            QJsonObject{{QStringLiteral("open"), screen->isVisible()},
+                        {QStringLiteral("geometry"), QString::fromLatin1(screen->saveGeometry().toBase64())}});
+    layout.insert(QStringLiteral("screens"), screens);
+    layout.insert(QStringLiteral("rows"), m_host.sceneRowsPage() <= 0);
+    return layout;
+}
+
+void WorkspaceArea::restoreWorkspace(const QJsonObject &layout)
+{
+    const QJsonArray hidden = layout.value(QLatin1String("hidden")).toArray();
+    for (QWidget *section : layoutSections())
+        m_host.setSectionHidden(section, hidden.contains(section->objectName()));
+    if (layout.contains(QLatin1String("rows")))
+        m_host.setSceneRows(layout.value(QLatin1String("rows")).toBool());
+    auto restoreDividers = [this](const QJsonObject &from) {
+        for (QSplitter *s : m_host.splitters()) {
+            const QByteArray state = QByteArray::fromBase64(from.value(s->objectName()).toString().toLatin1());
+            if (!state.isEmpty())
+                s->restoreState(state);
+        }
+    };
+    restoreDividers(layout);
+    QTimer::singleShot(kSettleMs, this, [restoreDividers, layout] { restoreDividers(layout); });
+    const QJsonArray screens = layout.value(QLatin1String("screens")).toArray();
+    for (int j = 0; j < screens.size() && j < m_extraScreens.size(); ++j) {
+        const QJsonObject screen = screens[j].toObject();
+        m_extraScreens[j]->restoreGeometry(
+            QByteArray::fromBase64(screen.value(QLatin1String("geometry")).toString().toLatin1()));
+        if (j < m_extraScreenButtons.size())
+            m_extraScreenButtons[j]->setChecked(screen.value(QLatin1String("open")).toBool());
+    }
+    m_host.requestSave();
+}
+
+void WorkspaceArea::applyStandardLayout()
+{
+    const QJsonObject saved =
+        objectFromText(m_services.database->setting(QStringLiteral("layout/standardSaved"), QByteArray()));
+    if (saved.isEmpty())
+        applyBuiltinStandard();
+    else
+        restoreWorkspace(saved);
+}
+
+void WorkspaceArea::applyBuiltinStandard()
+{
+    m_host.showSceneRows(false);
+    for (QWidget *section : layoutSections()) {
+        bringSectionHome(section);
+        m_host.setSectionHidden(section, false);
+    }
+    const windowlayout::BuiltinSizes sizes =
+        windowlayout::builtinStandard(m_panels.sections->height(), m_panels.work->width(),
+                                      m_host.splitter(QStringLiteral("monitors5"))
+                                          ? m_host.splitter(QStringLiteral("monitors5"))->width()
+                                          : 0,
+                                      m_panels.bottom->width(),
+                                      m_panels.keysRowDivider ? m_panels.keysRowDivider->width() : 0);
+    m_panels.sections->setSizes(sizes.sections);
+    m_panels.inner->setSizes(sizes.inner);
+    m_panels.work->setSizes(sizes.work);
+    if (QSplitter *monitors = m_host.splitter(QStringLiteral("monitors5")))
+        monitors->setSizes(sizes.monitors);
+    m_panels.bottom->setSizes(sizes.bottom);
+    m_host.setRundownGrid(true);
+    if (m_panels.keysRowDivider)
+        m_panels.keysRowDivider->setSizes(sizes.keysRow);
+    QTimer::singleShot(kRowsOffAfterMs, this, [this] {
+        m_host.setSceneRows(false);
+        QTimer::singleShot(kRedivideAfterMs, this, [this] {
+            m_panels.inner->setSizes(windowlayout::redividedInner(m_panels.inner->sizes(), m_host.rundownRisen()));
+        });
+    });
+}
+
+void WorkspaceArea::applyAudioFocus()
+{
+    m_host.setSectionHidden(m_panels.bankStrip, true);
+    for (QWidget *section : {m_panels.keysRows, m_panels.scenesPanel, m_panels.mixerContainer}) {
+        bringSectionHome(section);
+        m_host.setSectionHidden(section, false);
+    }
+    const windowlayout::AudioFocusSizes sizes =
+        windowlayout::audioFocus(m_panels.sections->height(), m_panels.bottom->width());
+    m_panels.sections->setSizes(sizes.sections);
+    m_panels.inner->setSizes(sizes.inner);
+    m_panels.bottom->setSizes(sizes.bottom);
+}
+
+void WorkspaceArea::saveStandardLayout()
+{
+    m_services.database->setSetting(QStringLiteral("layout/standardSaved"), compactText(workspaceJson()).toUtf8());
+    logEvent(LogLevel::Info, QStringLiteral("studio"), QStringLiteral("Standard layout saved from the window"));
+    showLayoutMenu();
+}
+
+void WorkspaceArea::saveStandardFromButton(QToolButton *button)
+{
+    m_services.database->setSetting(QStringLiteral("layout/standardSaved"), compactText(workspaceJson()).toUtf8());
+    logEvent(LogLevel::Info, QStringLiteral("studio"), QStringLiteral("Standard layout saved from the window"));
+    const QIcon icon = button->icon();
+    button->setIcon(QIcon());
+    button->setText(QString(QChar(0x2713)));
+    QTimer::singleShot(kCheckMarkMs, button, [button, icon] {
+        button->setText(QString());
+        button->setIcon(icon);
+    });
+}
+
+QJsonObject WorkspaceArea::loadWorkspaces() const
+{
+    return objectFromText(m_services.database->setting(QStringLiteral("workspaces"), QByteArray()));
+}
+
+void WorkspaceArea::saveWorkspace(const QString &name)
+{
+    QJsonObject all = loadWorkspaces();
+    all.insert(name, workspaceJson());
+    m_services.database->setSetting(QStringLiteral("workspaces"), compactText(all).toUtf8());
+}
+
+void WorkspaceArea::deleteWorkspace(const QString &name)
+{
+    QJsonObject all = loadWorkspaces();
+    all.remove(name);
+    m_services.database->setSetting(QStringLiteral("workspaces"), compactText(all).toUtf8());
+}
+
+void WorkspaceArea::setLayoutMenu(QMenu *menu)
+{
+    m_layoutMenu = menu;
+    connect(m_layoutMenu, &QMenu::aboutToShow, this, &WorkspaceArea::showLayoutMenu);
+}
+
+void WorkspaceArea::showLayoutMenu()
+{
+    if (m_layoutMenu)
+        fillLayoutMenu(m_layoutMenu);
+}
+
+void WorkspaceArea::fillLayoutMenu(QMenu *menu)
+{
+    menu->clear();
+    menu->addAction(tr("Standard"), this, &WorkspaceArea::applyStandardLayout);
+    menu->addAction(tr("Save this window as Standard"), this, &WorkspaceArea::saveStandardLayout);
+    if (!m_services.database->setting(QStringLiteral("layout/standardSaved"), QByteArray()).toByteArray().isEmpty())
+        menu->addAction(tr("Standard as it came"), this, [this] {
+            m_services.database->setSetting(QStringLiteral("layout/standardSaved"), QByteArray());
+            applyBuiltinStandard();
+            showLayoutMenu();
+        });
+    menu->addAction(tr("Audio focus"), this, &WorkspaceArea::applyAudioFocus);
+    const QJsonObject saved = loadWorkspaces();
+    if (!saved.isEmpty()) {
+        menu->addSeparator();
+        for (auto it = saved.begin(); it != saved.end(); ++it)
+            menu->addAction(it.key(), this, [this, layout = it.value().toObject()] { restoreWorkspace(layout); });
+    }
+    menu->addSeparator();
+    menu->addAction(tr("Save current as..."), this, [this] {
+        QString name;
+        if (m_host.askName(tr("Save workspace"), &name) && !name.trimmed().isEmpty())
+            saveWorkspace(name.trimmed());
+    });
+    if (!saved.isEmpty()) {
+        QMenu *remove = menu->addMenu(tr("Delete"));
+        for (auto it = saved.begin(); it != saved.end(); ++it)
+            remove->addAction(it.key(), this, [this, name = it.key()] { deleteWorkspace(name); });
+    }
+    menu->addSeparator();
+    const QList<std::pair<QString, QWidget *>> sections{{tr("Scene pictures"), m_panels.bankStrip},
+                                                        {tr("Scene keys"), m_panels.keysRows},
+                                                        {tr("Scene list"), m_panels.scenesPanel},
+                                                        {tr("Audio mixer"), m_panels.mixerContainer}};
+    for (const auto &[title, section] : sections) {
+        QAction *a = menu->addAction(title);
+        a->setCheckable(true);
+        const bool shown = !section->isHidden() || (section == m_panels.keysRows && m_host.rundownRisen());
+        a->setChecked(shown
+                      && (sectionPlace(section) != SectionPlace::Screen3 || (screen3() && screen3()->isVisible())));
+        connect(a, &QAction::toggled, this, [this, section = section](bool on) {
+            if (on)
+                bringSectionHome(section);
+            m_host.setSectionHidden(section, !on);
+        });
+    }
+    menu->addSeparator();
+    addSectionPlacementMenu(menu->addMenu(tr("Windows and panels: where each one is")), QString());
+    menu->addSeparator();
+    m_host.addStudioMenus(menu);
+}
+
+void WorkspaceArea::dragSplitterHandle(QSplitter *splitter, int handle, int offset)
+{
+    if (!splitter || handle < 1 || handle >= splitter->count())
+        return;
+    QSplitterHandle *h = splitter->handle(handle);
+    const QPoint c(h->width() / 2, h->height() / 2);
+    const QPoint g = h->mapToGlobal(c);
+    const QPoint by = splitter->orientation() == Qt::Vertical ? QPoint(0, offset) : QPoint(offset, 0);
+    // Sent as a person's drag: press, move with the button held, release.
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(c), QPointF(g), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(h, &press);
+    QMouseEvent move(QEvent::MouseMove, QPointF(c), QPointF(g + by), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(h, &move);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(c), QPointF(g + by), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QCoreApplication::sendEvent(h, &release);
+}
+
+void WorkspaceArea::dragDividers()
+{
+    dragSplitterHandle(m_host.splitter(QStringLiteral("sections5")), 1, 70);
+    dragSplitterHandle(m_host.splitter(QStringLiteral("inner1")), 2, -60);
+    dragSplitterHandle(m_host.splitter(QStringLiteral("monitors5")), 1, 240);
+    dragSplitterHandle(m_host.splitter(QStringLiteral("bottom4")), 1, 200);
+}
+
+void WorkspaceArea::buildWorkspace(WorkspaceStudio studio)
+{
+    studio.picture = [this](const QString &name) { return workspacePicture(name); };
+    studio.sections = [this] { return workspaceSections(); };
+    studio.takeSection = [this](const QString &name) { return takeWorkspaceSection(name); };
+    studio.giveBackSection = [this](const QString &name) { giveBackWorkspaceSection(name); };
+    studio.dataFolder = m_services.database->folder();
+
+    m_workspaceOwner = {new WorkspaceWindow(std::move(studio)), [](WorkspaceWindow *w) { delete w; }};
+    m_workspaceWindow = m_workspaceOwner.get();
+    m_workspaceWindow->setStyleSheet(m_services.window->styleSheet());
+    connect(m_services.engine, &LiveEngine::programFrameReady, this, [this](const QImage &frame) {
+        if (m_workspaceWindow && m_workspaceWindow->isVisible())
+            m_workspaceProgramPicture = frame;
+    });
+    connect(m_services.engine, &LiveEngine::previewFrameReady, this, [this](const QImage &frame) {
+        if (m_workspaceWindow && m_workspaceWindow->isVisible())
+            m_workspacePreviewPicture = frame;
+    });
+    // No picture is held while the workspace is closed.
+    connect(m_workspaceWindow, &WorkspaceWindow::visibilityChanged, this, [this](bool shown) {
+        if (shown)
+            return;
+        m_workspaceProgramPicture = QImage();
+        m_workspacePreviewPicture = QImage();
+    });
+}
+
+void WorkspaceArea::releaseWorkspace()
+{
+    if (!m_workspaceOwner)
+        return;
+    m_workspaceReleasing = true;
+    m_workspaceOwner->saveOnClose();
+    m_workspaceWindow = nullptr;
+    m_workspaceOwner.reset();
+    m_workspaceReleasing = false;
+}
+
+QImage WorkspaceArea::workspacePicture(const QString &name)
+{
+    if (name == QLatin1String("program"))
+        return m_workspaceProgramPicture;
+    if (name == QLatin1String("preview"))
+        return m_workspacePreviewPicture;
+    return m_services.hub->sourcePicture(name);
+}
+
+QList<QPair<QString, QString>> WorkspaceArea::workspaceSections() const
+{
+    QList<QPair<QString, QString>> sections;
+    for (const Section &s : std::as_const(m_sectionList))
+        if (s.name != kTickerSection)
+            sections.append({s.name, s.title});
+    return sections;
+}
+
+QWidget *WorkspaceArea::takeWorkspaceSection(const QString &name)
+{
+    const Section *section = name == kTickerSection ? nullptr : findSection(name);
+    if (!section)
+        return nullptr;
+    placeSection(name, SectionPlace::Workspace, true);
+    return section->place == SectionPlace::Workspace ? section->widget : nullptr;
+}
+
+void WorkspaceArea::giveBackWorkspaceSection(const QString &name)
+{
+    const Section *section = findSection(name);
+    if (!section || section->place != SectionPlace::Workspace)
+        return;
+    // While the studio closes the section keeps its place in the workspace for the next start.
+    placeSection(name, SectionPlace::Home, !m_host.windowClosing() && !m_workspaceReleasing);
+}

@@ -1,0 +1,225 @@
+#pragma once
+
+#include "studio/workspace/workspacestudio.h"
+
+#include <QHash>
+#include <QImage>
+#include <QJsonObject>
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QPixmap>
+#include <QSize>
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+#include <memory>
+
+class CaptureHub;
+class Database;
+class ExtraScreenWindow;
+class LiveEngine;
+class QMenu;
+class QPoint;
+class QPushButton;
+class QSplitter;
+class QToolButton;
+class QWidget;
+class SceneGrid;
+class WorkspaceWindow;
+
+// The main window's arrangement: where each section stands (at home, in a
+// frame window of its own, on Screen 3 or in the workspace window), the
+// window layouts and their menus, the extra screens with Screen 2's scene
+// grid, and the workspace window.
+class WorkspaceArea : public QObject
+{
+    Q_OBJECT
+public:
+    enum class SectionPlace { Home, Frame, Screen3, Workspace };
+    // A placeable section; a tool window has no home splitter: its own window is its home.
+    struct Section
+    {
+        QString name;
+        QString title;
+        QWidget *widget = nullptr;
+        QSplitter *home = nullptr;
+        QWidget *frame = nullptr;
+        SectionPlace place = SectionPlace::Home;
+    };
+
+    // What the area uses and does not own.
+    struct Services
+    {
+        QWidget *window = nullptr; // parents the frames and menus; its size and keys go into the reports
+        Database *database = nullptr;
+        LiveEngine *engine = nullptr;
+        CaptureHub *hub = nullptr;
+    };
+    // The shell's panels and splitters, made by its layout code.
+    struct Panels
+    {
+        QWidget *bankStrip = nullptr;
+        QWidget *monitors = nullptr;
+        QWidget *keysRows = nullptr;
+        QWidget *scenesPanel = nullptr;
+        QWidget *mixerContainer = nullptr;
+        QWidget *controlPanel = nullptr;
+        QWidget *sceneKeysPanel = nullptr; // its name stands for the keys row in the screens report
+        QWidget *programMonitor = nullptr;
+        QWidget *previewMonitor = nullptr;
+        QSplitter *sections = nullptr;
+        QSplitter *work = nullptr;
+        QSplitter *inner = nullptr;
+        QSplitter *bottom = nullptr;
+        QSplitter *keysRowDivider = nullptr;
+    };
+    // What the area needs of the shell and the other areas.
+    struct Host
+    {
+        std::function<const QList<QSplitter *> &()> splitters;
+        std::function<QSplitter *(const QString &name)> splitter;
+        std::function<bool()> rundownRisen;
+        // The page of the Program and Preview rows' stack (0 the rows), -1 without it.
+        std::function<int()> sceneRowsPage;
+        std::function<void(bool rise)> showSceneRows;
+        std::function<void(bool on)> setSceneRows;
+        std::function<void(bool tiles)> setRundownGrid;
+        std::function<void(QWidget *section, bool hidden)> setSectionHidden;
+        std::function<void()> updateLowerSplitter;
+        // The ticker's page (null without a ticker window) and its move to or from Screen 3.
+        std::function<QWidget *()> tickerPage;
+        std::function<void(bool onScreen3)> setTickerOnScreen3;
+        std::function<void(QWidget *window)> openToolWindow;
+        // The flags a tool window had in its own window.
+        std::function<Qt::WindowFlags(const QWidget *window)> toolWindowFlags;
+        std::function<void(const QString &name)> openSection;
+        std::function<bool()> windowClosing;
+        std::function<void()> requestSave;
+        std::function<bool(const QString &title, QString *text)> askName;
+        std::function<void(QMenu *menu)> addStudioMenus;
+        // The names of the scenes on Program and in Preview, empty without one.
+        std::function<QString()> programSceneName;
+        std::function<QString()> previewSceneName;
+        std::function<void(int row)> previewRow;
+        std::function<void(int row)> cutToRow;
+    };
+
+    WorkspaceArea(Services services, Host host, QObject *parent = nullptr);
+    ~WorkspaceArea() override;
+
+    // -- sections --
+    // The main window's own sections, each placeable from its context menu.
+    void registerSections(const Panels &panels);
+    // A tool window as a placeable section, after the main window's own.
+    void addSection(const QString &name, const QString &title, QWidget *widget, SectionPlace place);
+    const QList<Section> &sections() const { return m_sectionList; }
+    Section *findSection(const QString &name);
+    const Section *findSectionByWidget(const QWidget *widget) const;
+    void placeSection(const QString &name, SectionPlace place, bool save);
+    SectionPlace sectionPlace(const QString &name) const;
+    SectionPlace sectionPlace(const QWidget *widget) const;
+    QWidget *sectionFrame(const QString &name) const;
+    bool sectionAtHome(const QWidget *section) const;
+    void bringSectionHome(QWidget *widget);
+    void saveSectionPlaces();
+    void restoreSectionPlaces();
+    // True while stored places are being restored: nothing is shown or saved.
+    bool quietPlacement() const { return m_quietPlacement; }
+    void addSectionPlacementMenu(QMenu *menu, const QString &name);
+    QMenu *placementMenu(const QString &name);
+    void showPlacementMenu(const QString &name, const QPoint &globalPosition);
+
+    // -- window layouts: an arrangement as JSON, the Standard, Audio focus and named layouts --
+    QJsonObject workspaceJson() const;
+    void restoreWorkspace(const QJsonObject &layout);
+    void applyStandardLayout();
+    void applyBuiltinStandard();
+    void applyAudioFocus();
+    void saveStandardLayout();
+    void saveStandardFromButton(QToolButton *button);
+    QJsonObject loadWorkspaces() const;
+    void saveWorkspace(const QString &name);
+    void deleteWorkspace(const QString &name);
+    // The Workspace button's menu, refilled as it opens; fillLayoutMenu fills any menu the same way.
+    void setLayoutMenu(QMenu *menu);
+    void showLayoutMenu();
+    void fillLayoutMenu(QMenu *menu);
+    // Drags four dividers as a person would (sections5 +70, inner1 -60, monitors5 +240, bottom4 +200).
+    void dragDividers();
+    void dragSplitterHandle(QSplitter *splitter, int handle, int offset);
+
+    // -- extra screens --
+    // Screen 2 then Screen 3, each with the key that opens it.
+    void addExtraScreen(QWidget *screen, QPushButton *key);
+    QList<QWidget *> extraScreens() const { return m_extraScreens; }
+    QList<QPushButton *> screenKeys() const { return m_extraScreenButtons; }
+    ExtraScreenWindow *screen3() const;
+    void showScreen3();
+    // Under Wayland full screen on its monitor, else placed by its stored geometry.
+    void showExtraScreen(QWidget *screen);
+    // Opens or closes both extra screens as their keys do.
+    void setExtraScreens(bool open);
+    // The sections not on Screen 3 yet, made but not shown.
+    QMenu *screen3Menu();
+    void wireScreen3(ExtraScreenWindow *screen);
+    // Screen 2's scene grid; a press on a tile's PGM button or on the tile itself (false: no such tile).
+    QWidget *buildSceneGrid();
+    SceneGrid *sceneGrid() const { return m_sceneGrid; }
+    bool pressGridTile(int row, bool program);
+    // The picture size Screen 2's engine draws its tiles at: each tile's picture area.
+    QSize gridPictureSize() const { return m_gridPictureSize; }
+    // The window system's name as Qt gives it ("xcb", "wayland", ...); a test may set another.
+    void setWindowSystemName(const QString &name) { m_windowSystemName = name; }
+    // Once after the show: the extra screens, the workspace window and the section places as stored.
+    void restoreWindows();
+    // The screens' open flags and geometries as stored settings.
+    QList<QPair<QString, QVariant>> screenStateValues() const;
+    // As the window closes: the screens close without telling their keys.
+    void closeExtraScreens();
+    // Before Screen 3 goes: the tool windows on it back to the main window.
+    void releaseScreen3Pages();
+    void deleteExtraScreens();
+
+    // -- the workspace window --
+    // Completes the service record with the sections and pictures and makes the one workspace window.
+    void buildWorkspace(WorkspaceStudio studio);
+    WorkspaceWindow *workspaceWindow() const { return m_workspaceWindow; }
+    // Before anything of the window goes: held sections come home unsaved.
+    void releaseWorkspace();
+
+    // -- the reports of the unattended runs --
+    // The screens and the scenes on air; the sections, monitors, saved
+    // workspaces and the Go Live key's edge.
+    QString writeLayoutReport() const;
+    QString writeScreensReport() const;
+    QPixmap firstScreenPicture() const;
+
+private:
+    QList<QWidget *> layoutSections() const;
+    void setGridPictureSize(const QSize &size);
+    QImage workspacePicture(const QString &name);
+    QList<QPair<QString, QString>> workspaceSections() const;
+    QWidget *takeWorkspaceSection(const QString &name);
+    void giveBackWorkspaceSection(const QString &name);
+
+    Services m_services;
+    Host m_host;
+    Panels m_panels;
+    QList<Section> m_sectionList;
+    QHash<QSplitter *, QList<QWidget *>> m_homeOrder;
+    bool m_quietPlacement = true;
+    QMenu *m_layoutMenu = nullptr;
+    QList<QWidget *> m_extraScreens;
+    QList<QPushButton *> m_extraScreenButtons;
+    SceneGrid *m_sceneGrid = nullptr;
+    QSize m_gridPictureSize;
+    QString m_windowSystemName;
+    bool m_fullScreenNoted = false; // the Wayland line is logged once
+    WorkspaceWindow *m_workspaceWindow = nullptr;
+    std::unique_ptr<WorkspaceWindow, void (*)(WorkspaceWindow *)> m_workspaceOwner{nullptr, nullptr};
+    bool m_workspaceReleasing = false;
+    QImage m_workspaceProgramPicture; // null unless the workspace window is visible
+    QImage m_workspacePreviewPicture;
+};
