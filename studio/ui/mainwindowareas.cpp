@@ -26,7 +26,7 @@ void MainWindow::buildAreas()
     host.showStatus = [this](const QString &text, int ms) { showStatus(text, ms); };
     host.note = [this](const QString &step) { note(step); };
     host.refreshInputs = [this] { refreshInputs(); };
-    host.recordingSoundChannels = [this] { return recordingSoundChannels(); };
+    host.recordingSoundChannels = [this] { return m_soundDesk->recordingSoundChannels(); };
     host.showMultitrack = [this](bool on) {
         if (m_console)
             m_console->showMultitrack(on);
@@ -36,7 +36,7 @@ void MainWindow::buildAreas()
         m_updates->setLive(now);
         if (!m_recordings->closing())
             m_updates->showUpdateState();
-        updateAudioActivity();
+        m_soundDesk->updateAudioActivity();
     };
     host.timecode = [this](int fps) {
         return m_services->timecodeProvider ? m_services->timecodeProvider(fps) : QString();
@@ -93,4 +93,8 @@ void MainWindow::buildAreas()
                 setSectionHidden(section, true);
     };
     m_profiles = new ProfilesArea({.database = m_database, .window = this}, std::move(profiles), this);
+
+    m_soundDesk = new SoundDeskArea({m_context.get(), m_database, m_audio, m_hub}, soundDeskHost(), this);
+    m_audioInputs = new AudioInputsArea({m_audio}, audioInputsHost(), this);
+    connect(m_soundDesk, &SoundDeskArea::channelsShown, this, &MainWindow::showSoundDeskScenes);
 }
