@@ -20,6 +20,7 @@
 #include "studio/ui/gfxwindow.h"
 #include "studio/ui/previewwidget.h"
 #include "studio/ui/scenebuttonspanel.h"
+#include "studio/ui/sounddeskarea.h"
 #include "studio/ui/sourceseditstore.h"
 #include "studio/ui/sourceswindow.h"
 #include "studio/ui/transitionpicker.h"
@@ -35,6 +36,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QListWidget>
+#include <QPushButton>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTimer>
@@ -211,7 +213,7 @@ MainWindow::MainWindow(Database *database, StudioContext *context, QWidget *pare
                 channels.append({QStringLiteral("microphone"), tr("Microphone")});
             return channels;
         },
-        [this](const QString &channel) { return m_channelGains.value(channel).db; });
+        [this](const QString &channel) { return m_soundDesk->channelGains().value(channel).db; });
     {
         const QJsonDocument once =
             QJsonDocument::fromJson(m_database->setting(QStringLiteral("video/once"), QString()).toByteArray());
@@ -331,7 +333,15 @@ MainWindow::MainWindow(Database *database, StudioContext *context, QWidget *pare
     m_equalizer = new EqualizerDialog(this);
     m_donations = new DonationsWindow(m_database, m_audienceHub, m_gfxWindow, this);
     buildWorkspace();
-    wireAudio();
+    m_soundDesk->wire({m_console, m_mixerPanel, m_equalizer, m_sourcesWindow,
+                       findChild<QPushButton *>(QStringLiteral("aiAudioKey"))});
+    m_audioInputs->wire(m_controlWindow, this);
+    connect(m_engine, &LiveEngine::introStateChanged, this, &MainWindow::onIntroStateChanged);
+    // After the settings are loaded: the inputs, the microphone, the headphones and the buses.
+    QTimer::singleShot(0, this, [this] {
+        m_audioInputs->openStored();
+        m_soundDesk->openOutputs();
+    });
     wireContent();
     wireSoundDesk();
 

@@ -10,11 +10,13 @@
 #include "studio/engine/videolayout.h"
 #include "studio/graphics/introitem.h"
 #include "studio/model/scene.h"
+#include "studio/ui/audioinputsarea.h"
 #include "studio/ui/outputsarea.h"
 #include "studio/ui/overlaybuilder.h"
 #include "studio/ui/recordingsarea.h"
 #include "studio/ui/scenerules.h"
 #include "studio/ui/settingswriter.h"
+#include "studio/ui/sounddeskarea.h"
 #include "studio/workspace/workspacestudio.h"
 
 #include <QDateTime>
@@ -42,8 +44,6 @@ class CaptionHub;
 class AudioCapture;
 class AudioConsole;
 class AudioMixerPanel;
-class SurroundWindow;
-class MixerToolsWindow;
 class DirectorWindow;
 class PlaylistWindow;
 class ScheduleWindow;
@@ -183,14 +183,6 @@ public:
     static constexpr QSize kMinimumSize{1024, 640};
     static constexpr int kEngineNice = -10; // the frame thread's best-effort priority
 
-    // The channel level of the mixer: gain in dB and the muted flag.
-    struct ChannelState
-    {
-        double db = -6.0;
-        bool muted = false;
-        bool operator==(const ChannelState &) const = default;
-    };
-
     // The context may be null: the window then makes its own.
     explicit MainWindow(Database *database, StudioContext *context = nullptr, QWidget *parent = nullptr);
     ~MainWindow() override;
@@ -204,6 +196,8 @@ public:
     ToolWindowsArea *toolWindows() const { return m_toolWindows; }
     // Section places, window layouts, the extra screens and the workspace window.
     WorkspaceArea *workspace() const { return m_workspace; }
+    SoundDeskArea *soundDesk() const { return m_soundDesk; }
+    AudioInputsArea *audioInputs() const { return m_audioInputs; }
 
     // -- construction --
     static QString versionText();
@@ -230,14 +224,6 @@ public:
     // -- settings --
     const BroadcastSettings &settings() const { return m_settings; }
     void setSettings(const BroadcastSettings &settings); // stores at the next delayed save
-    QHash<QString, AudioFxSettings> channelFx() const { return m_channelFx; }
-    QHash<QString, int> audioRoutes() const { return m_audioRoutes; }
-    QHash<QString, ChannelState> channelGains() const { return m_channelGains; }
-    void setChannelGain(const QString &key, double db, bool muted);
-    QSet<QString> cueChannels() const { return m_cueChannels; }
-    std::array<QString, 2> busDevices() const { return m_busDevices; }
-    // Records every channel to its own file in a new folder, or stops.
-    void recordEveryChannel(bool on);
     int videoLayout() const { return m_videoLayout; }
     VideoLayout::Places layoutPlaces(int layout) const { return m_layoutPlaces[size_t(layout)]; }
     QString stinger(int slot) const { return m_stingers[size_t(slot)]; }
@@ -342,10 +328,6 @@ public:
     bool cutToProgram();
     void setFadeToBlack(bool on);
     bool fadeToBlack() const { return m_fadeToBlack; }
-    // "headphones running=%1 played=%2" and a line feed.
-    QString headphonesReportLine() const;
-    // The headphone monitor plays on this output device; false with why when it cannot.
-    bool setHeadphoneDevice(const QString &deviceId, QString *why = nullptr);
     // The record going live and recording read: the test set-up when there is one.
     const BroadcastSettings &activeSettings() const { return m_testSettings ? *m_testSettings : m_settings; }
     // The header's Record key: starts, or stops on the next turn.
@@ -626,13 +608,8 @@ public:
     void setNewsroomRemote(NewsroomRemote newsroom) { m_newsroomRemote = std::move(newsroom); }
     // Gives the control window's remote server its five providers and follows its device count.
     void connectRemote();
-    // The interface test's audio console commands ("route=", "bus=", "chlevel=",
-    // "fxknob=", "click=", "console=", "busreport="); false for any other.
-    bool runConsoleCommand(const QString &command);
     // An engine picture for the remote (0 Program, 1 Preview), kept only while a device is connected.
     void keepRemotePicture(int slot, const QImage &picture);
-    // The lines "busreport=" writes: both buses, then the loudest level of every channel.
-    QString busReport() const;
     // The studio check's lines for the diagnostics window: live destinations,
     // microphone and scenes, in that order.
     struct StudioCheck
@@ -644,8 +621,6 @@ public:
         QString advice;
     };
     QList<StudioCheck> studioChecks() const;
-    // A lip-sync correction of a channel: its sync delay moves by deltaMs, held to 0..1000 ms.
-    void nudgeSyncDelay(const QString &key, int deltaMs);
     // The macros window, made at start with the stored macros and kept hidden until opened.
     class MacrosWindow *macrosWindow() const { return m_macrosWindow; }
 
@@ -870,11 +845,6 @@ private:
     void restoreLayout();
     QList<QPair<QString, QVariant>> settingsValues() const;
     QList<QPair<QString, QVariant>> stateValues() const;
-    // audio handlers (mainwindowaudio.cpp)
-    void wireAudio();
-    void onChannelChanged(const QString &key, double db, bool muted);
-    void onCueChanged(const QString &key, bool on);
-    void storeChannelFx(const QString &key, const AudioFxSettings &fx);
     // scene state (mainwindowscenes.cpp)
     void refreshRundownRows();
     void handToEngineDuringDrag(const Scene &scene);
@@ -994,6 +964,8 @@ private:
     RecordingsArea *m_recordings = nullptr;
     OutputsArea *m_outputs = nullptr;
     OnAirArea *m_onAir = nullptr;
+    SoundDeskArea *m_soundDesk = nullptr;
+    AudioInputsArea *m_audioInputs = nullptr;
     QList<QSplitter *> m_splitters;
     QTimer *m_saveTimer = nullptr;
     QTimer *m_relayoutTimer = nullptr;
@@ -1058,14 +1030,9 @@ private:
     int m_macroGeneration = 0;
     QSet<int> m_runningMacros;
     QList<QShortcut *> m_macroShortcuts;
-    void glideChannel(const QString &key, double target, double durationMs, int generation);
 
     // -- settings --
     BroadcastSettings m_settings;
-    QHash<QString, ChannelState> m_channelGains;
-    QHash<QString, AudioFxSettings> m_channelFx;
-    QHash<QString, int> m_audioRoutes;
-    std::array<QString, 2> m_busDevices;
     QList<Source> m_overlays;
     int m_layoutAnimationMs = 700;
     QColor m_layoutBackground = Qt::black;
@@ -1083,7 +1050,6 @@ private:
     SettingsWriter m_writer;
     SettingsWriter::Outcome m_lastSave;
     int m_saves = 0;
-    QSet<QString> m_cueChannels;
 
     // -- scene state --
     QList<Scene> m_scenes;
@@ -1191,10 +1157,6 @@ public:
     void addLogo(const QString &path);
     // The scene microphone's choices: the studio microphone when on the mixer, then the mixer's inputs.
     QList<QPair<QString, QString>> sceneMicrophoneChoices() const;
-    void setMicrophoneOnMixer(bool on) { m_microphoneOnMixer = on; }
-    bool microphoneOnMixer() const { return m_microphoneOnMixer; }
-    // The mixer's audio inputs (key, label) in the mixer's order.
-    void setMixerInputLabels(const QList<QPair<QString, QString>> &inputs) { m_mixerInputLabels = inputs; }
     // The video call's link for a guest slot (1 to 8), hidden unless shown once.
     void openVideoCall(int slot);
     // What the guest-call server knows of a slot's link and of reaching this
@@ -1248,7 +1210,7 @@ public:
     // The red key: the Breaking news card on air, or off again when it plays.
     void pressBreakingNews();
     bool breakingNews() const { return m_breakingNews; }
-    bool introPlaying() const { return m_introPlaying; }
+    bool introPlaying() const;
     static IntroItem defaultIntroItem();
     // The intro key's menu, made but not shown.
     QMenu *introMenu();
@@ -1296,85 +1258,11 @@ public:
     void runAfterIntro(int action);
     static QString afterIntroText(int action);
 
-    // -- audio desk: inputs, buses, headphones, meters and ducking --
-    // An audio input the engine opened: its device, layout and mixer channels (key, label).
-    struct OpenAudioInput
-    {
-        QString device;
-        bool split = false;
-        QList<QPair<QString, QString>> channels;
-    };
-    // A channel of the mixer as the panel, console and tools show it.
-    struct MixerChannel
-    {
-        QString key;
-        QString name;
-        double gain = -6.0;
-        bool muted = false;
-        bool onAir = false;
-        bool cue = false;
-        bool effectsOn = false;
-        bool equalizerOn = false;
-        bool operator==(const MixerChannel &) const = default;
-    };
-    static constexpr int kMeterMs = 50;
-    static constexpr int kInputCheckMs = 3000;
-    static constexpr int kInputChangeMs = 700;
-    static constexpr int kDuckStepMs = 30;
-    // Brings the open inputs in line with the list of {"id", "device", "split"}.
-    void applyAudioInputs(const QJsonArray &inputs);
-    QJsonArray audioInputList() const { return m_audioInputList; }
-    QHash<int, OpenAudioInput> openAudioInputs() const { return m_openAudioInputs; }
-    void applyMicrophone();
-    void applyBusOutput(int bus);
-    void applyHeadphones();
-    // A bus's output device chosen ("" off, "default" or a device id): stored and played.
-    void setBusDevice(int bus, const QString &deviceId);
-    // Stores, applies and saves one channel's processing ("master" or a channel key).
-    void setChannelFx(const QString &key, const AudioFxSettings &fx);
-    void fillHeadphonesMenu(QMenu *menu);
-    void fillAudioInputMenu(QMenu *menu);
-    // Closes failed inputs and reopens those whose device is present again.
-    void checkAudioInputs();
-    // The mixer's channels from the inputs and the scenes; the console adds the buses.
-    void rebuildMixer();
-    QList<MixerChannel> mixerChannels() const { return m_mixerChannels; }
-    QList<MixerChannel> consoleChannels() const { return m_consoleChannels; }
-    QList<QPair<QString, QString>> recordingChannels() const { return m_recordingChannels; }
-    // One meter tick: the engine's levels to the meters and the level tables.
-    void refreshMeters();
-    QHash<QString, float> currentLevels() const { return m_currentLevels; }
-    QHash<QString, float> loudestLevels() const { return m_loudestLevels; }
-    QHash<QString, float> remoteLevels() const { return m_remoteLevels; }
-    // An intro on air: a quiet one lowers the programme's inputs under it.
-    void setIntroState(bool playing, bool quiet, const QString &clipId);
-    void stepDucking();
-    float duckGain() const { return m_duckGain; }
-    QSet<QString> duckedIds() const { return m_duckedIds; }
-    bool duckingRuns() const;
-    // Silences the web pages' own sound while "pagesound" or "master" is muted or at -59.5 dB or lower.
-    void syncPageSound();
-    // Writes "audio/routes", "audio/busA" and "audio/busB".
-    void storeAudioRoutes();
-    // Tells the audio engine whether anything consumes the mixed sound.
-    void updateAudioActivity();
-    // The AI audio key: voice processing on every microphone, kept in "aiaudio/on".
-    void switchAiAudio(bool on);
-    void updateAiAudioButton(const QStringList &speaking);
-    QString aiAudioText() const { return m_aiAudioText; }
-    // A mixer strip's menu: "Remove this microphone" for an audio input.
-    QMenu *stripMenu(const QString &key);
     // The engine's intro state; the end takes Preview as the intro's after-action says.
     void onIntroStateChanged(bool playing);
     void setAfterIntroAction(int action) { m_afterIntroAction = action; }
 
 signals:
-    // The add-input menu's choice, for the control window's list of inputs.
-    void audioInputRequested(const QString &deviceId, bool split);
-    // One meter tick's levels of a mixer or console channel, for the panels' bars.
-    void channelLevel(const QString &key, float left, float right);
-    // The strip menu's choice, for the control window's list of inputs.
-    void audioInputRemoveRequested(int inputId);
     // "Make and change..." of the intros menu: the intro window opens.
     void introWindowRequested();
     // A calendar event for the intro or playlist windows.
@@ -1404,89 +1292,35 @@ private:
     std::function<QList<VideoInputEntry>()> m_videoInputLister;
     std::function<void()> m_studio3DOpener;
     bool m_multiSceneRequest = false;
-    bool m_microphoneOnMixer = false;
-    QList<QPair<QString, QString>> m_mixerInputLabels;
     int m_videoCallSlot = 0;
     VideoCallProvider m_videoCallProvider;
     EffectPacksWindow *m_effectPacksWindow = nullptr;
-    void saveChannelFx();
-    QJsonArray m_audioInputList;
-    QHash<int, OpenAudioInput> m_openAudioInputs;
-    // Inputs ("id/device/split") whose failure to open is in the status bar
-    // already: the watchdog's retries do not repeat it.
-    QSet<QString> m_reportedInputFailures;
-    QList<MixerChannel> m_mixerChannels;
-    QList<MixerChannel> m_consoleChannels;
-    QList<QPair<QString, QString>> m_recordingChannels;
-    QHash<QString, float> m_currentLevels;
-    QHash<QString, float> m_loudestLevels;
-    QHash<QString, float> m_remoteLevels;
-    QTimer *m_meterTimer = nullptr;
-    QTimer *m_inputCheckTimer = nullptr;
-    QTimer *m_inputChangeTimer = nullptr;
-    QTimer *m_duckTimer = nullptr;
-    bool m_introPlaying = false;
-    bool m_introQuiet = false;
-    QString m_introClipId;
-    float m_duckGain = 1.0f;
-    QSet<QString> m_duckedIds;
-    QPushButton *m_aiAudioButton = nullptr;
-    QString m_aiAudioText = QStringLiteral("-");
     int m_afterIntroAction = 0;
     QList<IntroItem> m_introItems;
     int m_playingIntro = -1;
     bool m_breakingNews = false;
 
-    // -- sound desk switches of an unattended run (mainwindowsounddeskswitches.cpp) --
+    // -- the director, the playlist and the calendar wired to the sound desk --
 public:
-    // The mixer panel's cue key of the channel switched on as a click would; no such key does nothing.
-    void cueChannel(const QString &key);
-    // The mixer panel's fader of the channel takes value on its own scale, as a move would.
-    void setFaderByName(const QString &key, int value);
-    // Every voice preset of that name, in order, becomes the channel's processing.
-    void applyVoicePresetByName(const QString &key, const QString &preset);
-    // The equaliser shows the channel, then one band's slider takes value; a band outside 0..9 moves nothing.
-    void showEqualizerBand(const QString &key, int band, int value);
-    // A knob of the channel's console strip turned; an unknown channel or knob does nothing.
-    void turnConsoleKnob(const QString &key, const QString &knob, int value);
-
-    // -- sound desk: the console, panel and tool windows wired to the audio desk --
-public:
-    // The channel lists to the panel and the console (after each rebuild of the mixer).
-    void showSoundDeskChannels();
-    // Shows the console a bus's output as stored and whether it plays.
-    void showBusOutput(int bus);
-    // The programme recording's sound channels: the surround layout while the
-    // surround window records it, else stereo.
-    int recordingSoundChannels() const;
-    SurroundWindow *surroundWindow() const { return m_surround; }
-    MixerToolsWindow *mixerTools() const { return m_mixerTools; }
-    // The remote's "snapshot" action: recalls the named mixer snapshot.
-    QString runSnapshotAction(const QJsonObject &request);
-    QJsonArray snapshotList() const;
     DirectorWindow *directorWindow() const { return m_director; }
     PlaylistWindow *playlistWindow() const { return m_playlist; }
     ScheduleWindow *scheduleWindow() const { return m_schedule; }
     // The intro list's names for the calendar's intro events.
     void showCalendarIntros();
-    // One meter tick of the tool windows (after the desk's own): the surround
-    // speaker levels, the director's manual-cut check and level feed.
+    // One meter tick of the tool windows (after the desk's own and the surround
+    // speakers'): the director's manual-cut check and level feed.
     void soundDeskTick();
 
 private:
+    SoundDeskArea::Host soundDeskHost();
+    AudioInputsArea::Host audioInputsHost();
     void wireSoundDesk();
-    void wireSurround();
-    void wireMixerTools();
     void wireDirector();
     void wirePlaylistAndCalendar();
     // The scene list to the playlist and the calendar when it changed.
     void showSoundDeskScenes();
     // Milliseconds the scene's visible videos still play, -1 when none plays to an end.
     qint64 sceneVideoRemaining(qint64 sceneId) const;
-    // A gain or mute from a tool window: stored, played and shown on both desks.
-    void setDeskChannel(const QString &key, double db, bool muted);
-    SurroundWindow *m_surround = nullptr;
-    MixerToolsWindow *m_mixerTools = nullptr;
     DirectorWindow *m_director = nullptr;
     PlaylistWindow *m_playlist = nullptr;
     ScheduleWindow *m_schedule = nullptr;
@@ -1562,5 +1396,3 @@ QString whepPlayerAddress(const QString &pageFile, const QString &link);
 QByteArray whepPlayerPage();
 // The base of a new shot's scene name: the first scene of the same set up to its last " - ".
 QString shotBaseName(const QList<Scene> &scenes, const VirtualSet &set, const QString &fallback);
-// A channel with a stored state that is muted or at -59.5 dB or lower; none stored: not silent.
-bool isChannelSilent(const QHash<QString, MainWindow::ChannelState> &gains, const QString &key);

@@ -31,7 +31,7 @@ void MainWindow::buildAreas()
     host.showStatus = [this](const QString &text, int ms) { showStatus(text, ms); };
     host.note = [this](const QString &step) { note(step); };
     host.refreshInputs = [this] { refreshInputs(); };
-    host.recordingSoundChannels = [this] { return recordingSoundChannels(); };
+    host.recordingSoundChannels = [this] { return m_soundDesk->recordingSoundChannels(); };
     host.showMultitrack = [this](bool on) {
         if (m_console)
             m_console->showMultitrack(on);
@@ -41,7 +41,7 @@ void MainWindow::buildAreas()
         m_updates->setLive(now);
         if (!m_recordings->closing())
             m_updates->showUpdateState();
-        updateAudioActivity();
+        m_soundDesk->updateAudioActivity();
     };
     host.timecode = [this](int fps) {
         return m_services->timecodeProvider ? m_services->timecodeProvider(fps) : QString();
@@ -129,4 +129,7 @@ void MainWindow::buildAreas()
     workspace.previewRow = [this](int row) { m_rundown->setCurrentRow(row); };
     workspace.cutToRow = [this](int row) { cutToRow(row); };
     m_workspace = new WorkspaceArea({this, m_database, m_engine, m_hub}, std::move(workspace), this);
+    m_soundDesk = new SoundDeskArea({m_context.get(), m_database, m_audio, m_hub}, soundDeskHost(), this);
+    m_audioInputs = new AudioInputsArea({m_audio}, audioInputsHost(), this);
+    connect(m_soundDesk, &SoundDeskArea::channelsShown, this, &MainWindow::showSoundDeskScenes);
 }

@@ -19,7 +19,6 @@
 namespace {
 
 constexpr int kCustomServerPlatform = 1; // its address may carry the key
-constexpr int kMaxSyncDelayMs = 1000;
 constexpr int kAlertMessageMs = 15000;
 
 } // namespace
@@ -62,14 +61,6 @@ QList<MainWindow::StudioCheck> MainWindow::studioChecks() const
     return checks;
 }
 
-void MainWindow::nudgeSyncDelay(const QString &key, int deltaMs)
-{
-    AudioFxSettings fx = m_channelFx.value(key);
-    fx.syncDelay = std::clamp(fx.syncDelay + deltaMs, 0, kMaxSyncDelayMs);
-    setChannelFx(key, fx);
-    m_console->setFx(key, fx);
-}
-
 void MainWindow::wireDiagnostics(DiagnosticsWindow *window)
 {
     window->setClock(m_context->sharedClock());
@@ -95,8 +86,8 @@ void MainWindow::wireDiagnostics(DiagnosticsWindow *window)
             m_workspace->screenKeys().first()->setChecked(true); // its toggle opens the window
     };
     window->sourcePicture = [this](const QString &id) { return m_hub->sourcePicture(id); };
-    window->channelLevel = [this](const QString &key) { return m_currentLevels.value(key, 0.0F); };
-    window->nudgeSyncDelay = [this](const QString &key, int deltaMs) { nudgeSyncDelay(key, deltaMs); };
+    window->channelLevel = [this](const QString &key) { return m_soundDesk->currentLevels().value(key, 0.0F); };
+    window->nudgeSyncDelay = [this](const QString &key, int deltaMs) { m_soundDesk->nudgeSyncDelay(key, deltaMs); };
 
     connect(window, &DiagnosticsWindow::alerted, this,
             [this](const QString &text) { showStatus(text, kAlertMessageMs); });

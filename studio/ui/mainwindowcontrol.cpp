@@ -32,7 +32,6 @@ using namespace mainwindow;
 namespace {
 
 constexpr int kLeverMax = 127;
-constexpr int kGlideTickMs = 30;
 constexpr int kMacroEndSlackMs = 60;
 
 // The number after the prefix; a word that is not a number reads as 0.
@@ -61,8 +60,8 @@ void MainWindow::runControlAction(const QString &action, int value)
     }
     if (action == QLatin1String("fader.master") || action == QLatin1String("fader.microphone")) {
         const QString key = action.mid(6);
-        setChannelGain(key, double(value) * (kFaderMaxDb - kFaderMinDb) / kLeverMax + kFaderMinDb,
-                       m_channelGains.value(key).muted);
+        m_soundDesk->setChannelGain(key, double(value) * (kFaderMaxDb - kFaderMinDb) / kLeverMax + kFaderMinDb,
+                                    m_soundDesk->channelGains().value(key).muted);
         return;
     }
     if (action.startsWith(QLatin1String("vcam."))) {
@@ -142,14 +141,14 @@ QString MainWindow::runControlCommand(const MacroStep &step, int generation)
         return {};
     }
     case MacroStepKind::Fader: {
-        if (!mixerChannelKeys(m_recordingChannels).contains(step.text))
+        if (!mixerChannelKeys(m_soundDesk->recordingChannels()).contains(step.text))
             return QStringLiteral("no mixer channel %1").arg(step.text);
         const double target = std::clamp(step.value, kFaderMinDb, kFaderMaxDb);
         if (step.seconds <= 0) {
-            setChannelGain(step.text, target, m_channelGains.value(step.text).muted);
+            m_soundDesk->setChannelGain(step.text, target, m_soundDesk->channelGains().value(step.text).muted);
             return {};
         }
-        glideChannel(step.text, target, step.seconds * 1000, generation);
+        m_soundDesk->glideChannel(step.text, target, step.seconds * 1000, generation);
         return {};
     }
     case MacroStepKind::Mute:
@@ -159,30 +158,6 @@ QString MainWindow::runControlCommand(const MacroStep &step, int generation)
         return runRemoteAction(QStringLiteral("snapshot"), {{QStringLiteral("name"), step.text}});
     }
     return QStringLiteral("unknown step");
-}
-
-void MainWindow::glideChannel(const QString &key, double target, double durationMs, int generation)
-{
-    const double start = m_channelGains.value(key, ChannelState{kDefaultGainDb, false}).db;
-    auto *timer = new QTimer(this);
-    // The studio's steady clock, so a glide keeps the pace of every other studio duration.
-    const qint64 startedMs = m_context->clock().steadyMillis();
-    timer->setInterval(kGlideTickMs);
-    connect(timer, &QTimer::timeout, this, [this, timer, startedMs, key, start, target, durationMs, generation] {
-        if (generation != m_macroGeneration) {
-            timer->stop(); // stopped: the gain stays where it had got to
-            timer->deleteLater();
-            return;
-        }
-        const double elapsed = double(m_context->clock().steadyMillis() - startedMs);
-        const double t = std::clamp(elapsed / durationMs, 0.0, 1.0);
-        setChannelGain(key, t >= 1 ? target : start + (target - start) * t, m_channelGains.value(key).muted);
-        if (t >= 1) {
-            timer->stop();
-            timer->deleteLater();
-        }
-    });
-    timer->start();
 }
 
 QList<Macro> MainWindow::macros() const
@@ -261,9 +236,9 @@ MainWindow::MacroChoices MainWindow::macroChoices() const
         if (const QShortcut *shortcut = m_commandShortcuts.value(id); shortcut && !shortcut->key().isEmpty())
             choices.keys.insert(shortcut->key().toString(QKeySequence::PortableText), label);
     }
-    for (const MixerChannel &c : m_mixerChannels)
+    for (const SoundDeskArea::MixerChannel &c : m_soundDesk->mixerChannels())
         choices.channels.append({c.key, c.name});
-    for (const QJsonValue &name : snapshotList())
+    for (const QJsonValue &name : m_soundDesk->snapshotList())
         choices.snapshots.append({name.toString(), name.toString()});
     for (int n = 1; n <= 9; ++n) {
         choices.keys.insert(QString::number(n), tr("Scene %1 to Preview").arg(n));

@@ -77,7 +77,7 @@ void MainWindow::refreshGuestState()
     if (active == m_guestActive)
         return;
     m_guestActive = active;
-    updateAudioActivity();
+    m_soundDesk->updateAudioActivity();
 }
 
 QString shotBaseName(const QList<Scene> &scenes, const VirtualSet &set, const QString &fallback)

@@ -157,5 +157,5 @@ void MainWindow::refreshInputs()
     m_hub->setPageDemand(wanted, previewPages, recordedPages);
     m_onAirInputs = onAir;
     m_wantedInputs = wanted;
-    rebuildMixer();
+    m_soundDesk->rebuildMixer();
 }

@@ -88,11 +88,11 @@ void MainWindow::playIntro(const IntroItem &item, int index)
             return;
         }
     }
-    if (!m_introClipId.isEmpty() && m_introClipId != clip)
-        m_hub->stopVideo(m_introClipId);
+    if (const QString playing = m_soundDesk->introClipId(); !playing.isEmpty() && playing != clip)
+        m_hub->stopVideo(playing);
     play->captureId = clip;
     m_afterIntroAction = item.after;
-    setIntroState(true, item.quiet, clip);
+    m_soundDesk->setIntroState(true, item.quiet, clip);
     if (!clip.isEmpty()) {
         m_hub->stopVideo(clip);
         m_hub->playVideo(clip);
@@ -106,7 +106,7 @@ void MainWindow::playIntro(const IntroItem &item, int index)
 
 void MainWindow::pressBreakingNews()
 {
-    if (m_introPlaying && m_breakingNews) {
+    if (introPlaying() && m_breakingNews) {
         m_engine->stopIntro();
         return;
     }
@@ -130,7 +130,7 @@ QMenu *MainWindow::introMenu()
     menu->setAttribute(Qt::WA_DeleteOnClose);
     for (int i = 0; i < m_introItems.size(); ++i) {
         QAction *play = menu->addAction(tr("Play: %1").arg(m_introItems[i].name));
-        if (m_introPlaying && i == m_playingIntro) {
+        if (introPlaying() && i == m_playingIntro) {
             play->setCheckable(true);
             play->setChecked(true);
         }
@@ -139,7 +139,7 @@ QMenu *MainWindow::introMenu()
     if (m_introItems.isEmpty())
         menu->addAction(tr("No intros yet"))->setEnabled(false);
     QAction *stop = menu->addAction(tr("Stop"));
-    stop->setEnabled(m_introPlaying);
+    stop->setEnabled(introPlaying());
     connect(stop, &QAction::triggered, this, &MainWindow::stopIntro);
     menu->addSeparator();
     connect(menu->addAction(tr("Make and change...")), &QAction::triggered, this, &MainWindow::introWindowRequested);
@@ -153,7 +153,7 @@ void MainWindow::fillIntroSubmenu(QMenu *menu)
     for (int i = 0; i < m_introItems.size(); ++i)
         connect(menu->addAction(tr("Play: %1").arg(m_introItems[i].name)), &QAction::triggered, this,
                 [this, i] { playIntroAt(i); });
-    if (m_introPlaying)
+    if (introPlaying())
         connect(menu->addAction(tr("Stop")), &QAction::triggered, this, &MainWindow::stopIntro);
     menu->addSeparator();
     connect(menu->addAction(tr("Make and change...")), &QAction::triggered, this, &MainWindow::introWindowRequested);
@@ -274,4 +274,27 @@ void MainWindow::showDirectorMode(int mode)
                              ? QString()
                              : QStringLiteral("QPushButton { background: %1; color: black; font-weight: 600; }")
                                    .arg((mode == DirectorWindow::Suggest ? kDirectorPreview : kDirectorOnAir).name()));
+}
+
+bool MainWindow::introPlaying() const
+{
+    return m_soundDesk->introPlaying();
+}
+
+void MainWindow::onIntroStateChanged(bool playing)
+{
+    if (m_introKey)
+        m_introKey->setStyleSheet(
+            playing ? QStringLiteral("background-color: #c62828; color: white; font-weight: bold;") : QString());
+    if (playing)
+        return;
+    if (const QString clip = m_soundDesk->introClipId(); !clip.isEmpty())
+        m_hub->stopVideo(clip);
+    m_playingIntro = -1;
+    if (m_introWindow)
+        m_introWindow->setPlayingIndex(-1);
+    m_soundDesk->setIntroState(false, false, QString());
+    refreshInputs();
+    const int action = std::exchange(m_afterIntroAction, 0);
+    runAfterIntro(action);
 }

@@ -48,20 +48,3 @@ OnAirArea *MainWindow::makeOnAirArea()
     host.enableGoLive = [this](bool on) { m_header.goLive->setEnabled(on); };
     return new OnAirArea(std::move(services), std::move(host), this);
 }
-
-QString MainWindow::headphonesReportLine() const
-{
-    return QStringLiteral("headphones running=%1 played=%2\n")
-        .arg(m_audio->monitorRunning.load() ? 1 : 0)
-        .arg(m_audio->monitorPlayed.load());
-}
-
-bool MainWindow::setHeadphoneDevice(const QString &deviceId, QString *why)
-{
-    QString error;
-    if (m_audio->startMonitor(deviceId, &error))
-        return true;
-    if (why)
-        *why = tr("The headphones could not start: %1").arg(error);
-    return false;
-}

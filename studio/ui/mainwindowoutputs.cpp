@@ -98,9 +98,10 @@ QMap<QString, double> MainWindow::studioValues() const
     }
     // Each meter of the last tick under the mixer's name for it, else its key.
     QHash<QString, QString> names;
-    for (const MixerChannel &c : std::as_const(m_mixerChannels))
+    for (const SoundDeskArea::MixerChannel &c : m_soundDesk->mixerChannels())
         names.insert(c.key, c.name);
-    for (auto it = m_currentLevels.cbegin(); it != m_currentLevels.cend(); ++it) {
+    const QHash<QString, float> levels = m_soundDesk->currentLevels();
+    for (auto it = levels.cbegin(); it != levels.cend(); ++it) {
         const QString name = names.value(it.key());
         values.insert(tr("Sound.%1 dBFS").arg(name.isEmpty() ? it.key() : name), levelDbfs(it.value()));
     }

@@ -423,9 +423,9 @@ bool MainWindow::presetCaptureCard(qint64 sceneId)
 QList<QPair<QString, QString>> MainWindow::sceneMicrophoneChoices() const
 {
     QList<QPair<QString, QString>> choices;
-    if (m_microphoneOnMixer)
+    if (m_audioInputs->microphoneOnMixer())
         choices.append({QStringLiteral("microphone"), tr("Microphone")});
-    choices.append(m_mixerInputLabels);
+    choices.append(m_audioInputs->mixerInputLabels());
     return choices;
 }
 

@@ -130,21 +130,16 @@ QString MainWindow::runRemoteAction(const QString &action, const QJsonObject &re
     }
     if (action == QLatin1String("fader") || action == QLatin1String("mute")) {
         const QString key = request.value(QLatin1String("key")).toString();
-        if (!mixerChannelKeys(m_recordingChannels).contains(key))
+        if (!mixerChannelKeys(m_soundDesk->recordingChannels()).contains(key))
             return QStringLiteral("unknown-channel");
         if (action == QLatin1String("fader")) {
             const double db = std::clamp(request.value(QLatin1String("db")).toDouble(0), kFaderMinDb, kFaderMaxDb);
-            setChannelGain(key, db, m_channelGains.value(key).muted);
+            m_soundDesk->setChannelGain(key, db, m_soundDesk->channelGains().value(key).muted);
             return {};
         }
-        ChannelState state = m_channelGains.value(key, ChannelState{kDefaultGainDb, false});
-        state.muted = request.value(QLatin1String("on")).toBool(false);
-        m_channelGains.insert(key, state);
-        m_audio->setGain(key, state.db, state.muted);
-        m_mixerPanel->setChannel(key, state.db, state.muted);
-        m_console->setChannel(key, state.db, state.muted);
-        syncPageSound();
-        requestSave();
+        const SoundDeskArea::ChannelState state =
+            m_soundDesk->channelGains().value(key, SoundDeskArea::ChannelState{kDefaultGainDb, false});
+        m_soundDesk->setDeskChannel(key, state.db, request.value(QLatin1String("on")).toBool(false));
         return {};
     }
     // The PTZ cameras, the CG and playout: the windows' own remote hooks.
@@ -160,7 +155,7 @@ QString MainWindow::runRemoteAction(const QString &action, const QJsonObject &re
     if (action.startsWith(QLatin1String("vcam.")))
         return runCameraAction(action, request.value(QLatin1String("value")).toInt(1));
     if (action == QLatin1String("snapshot"))
-        return runSnapshotAction(request);
+        return m_soundDesk->runSnapshotAction(request);
     return QStringLiteral("unknown-action");
 }
 
@@ -176,17 +171,20 @@ QJsonObject MainWindow::remoteState() const
     const int preview = m_rundown->currentRow() < m_scenes.size() ? m_rundown->currentRow() : -1;
 
     QHash<QString, QString> names;
-    for (const auto &[key, name] : m_recordingChannels)
+    const QList<QPair<QString, QString>> recordingChannels = m_soundDesk->recordingChannels();
+    for (const auto &[key, name] : recordingChannels)
         names.insert(key, name);
+    const QHash<QString, SoundDeskArea::ChannelState> gains = m_soundDesk->channelGains();
+    const QHash<QString, float> remoteLevels = m_soundDesk->remoteLevels();
     QJsonArray channels;
-    for (const QString &key : mixerChannelKeys(m_recordingChannels)) {
-        const ChannelState state = m_channelGains.value(key, ChannelState{kDefaultGainDb, false});
+    for (const QString &key : mixerChannelKeys(recordingChannels)) {
+        const SoundDeskArea::ChannelState state = gains.value(key, SoundDeskArea::ChannelState{kDefaultGainDb, false});
         channels.append(
             QJsonObject{{QStringLiteral("key"), key},
                         {QStringLiteral("name"), key == QLatin1String("master") ? tr("Master") : names.value(key, key)},
                         {QStringLiteral("db"), state.db},
                         {QStringLiteral("muted"), state.muted},
-                        {QStringLiteral("level"), double(m_remoteLevels.value(key, 0.0f))}});
+                        {QStringLiteral("level"), double(remoteLevels.value(key, 0.0f))}});
     }
     QJsonArray keys;
     for (const StudioCommand &c : studioCommands()) {
@@ -216,7 +214,7 @@ QJsonObject MainWindow::remoteState() const
             {QStringLiteral("on"),
              QJsonObject{{QStringLiteral("ticker"), m_ticker.visible},
                          {QStringLiteral("title"), titles && titles->titleSource().visible}}},
-            {QStringLiteral("snapshots"), snapshotList()},
+            {QStringLiteral("snapshots"), m_soundDesk->snapshotList()},
             {QStringLiteral("parts"), remoteParts()}};
     m_toolWindows->addRemoteState(state); // the PTZ cameras, the CG and playout
     return state;

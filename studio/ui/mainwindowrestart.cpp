@@ -147,7 +147,7 @@ void MainWindow::applySettings(const BroadcastSettings &settings)
         QString why;
         if (m_settings.headphones.isEmpty())
             m_audio->stopMonitor();
-        else if (!setHeadphoneDevice(m_settings.headphones, &why))
+        else if (!m_soundDesk->setHeadphoneDevice(m_settings.headphones, &why))
             showStatus(why, 10000);
     }
     if (micChanged) {

@@ -47,15 +47,6 @@ VideoLayout::Places placesFromText(const QString &text)
     return p;
 }
 
-AudioFxSettings defaultMasterStrip()
-{
-    AudioFxSettings master;
-    master.on = true;
-    master.limiter = true;
-    master.autoLevel = 100;
-    return master;
-}
-
 } // namespace
 
 void MainWindow::migrateSettings()
@@ -111,24 +102,10 @@ void MainWindow::loadSettings()
     // broadcast, clock, interface and shortcut keys.
     loadBroadcastSettings(db, m_settings);
 
-    const QJsonObject fx = objectOf(db.setting(QStringLiteral("audio/fx")));
-    for (auto it = fx.begin(); it != fx.end(); ++it)
-        m_channelFx.insert(it.key(), audioFxFromJson(it.value().toObject()));
-    if (!m_channelFx.contains(QStringLiteral("master")))
-        m_channelFx.insert(QStringLiteral("master"), defaultMasterStrip());
-    for (auto it = m_channelFx.cbegin(); it != m_channelFx.cend(); ++it)
-        m_audio->setVoiceSettings(it.key(), it.value());
-    const AudioFxSettings &master = m_channelFx[QStringLiteral("master")];
-    m_mixerPanel->setMasterLevel(master.on && master.autoLevel > 0);
-
-    const QJsonObject routes = objectOf(db.setting(QStringLiteral("audio/routes")));
-    for (auto it = routes.begin(); it != routes.end(); ++it) {
-        const int bits = it.value().isDouble() ? it.value().toInt() : 1;
-        m_audioRoutes.insert(it.key(), bits);
-        m_audio->setRoute(it.key(), bits);
-    }
-    m_busDevices = {db.setting(QStringLiteral("audio/busA"), QString()).toString(),
-                    db.setting(QStringLiteral("audio/busB"), QString()).toString()};
+    m_soundDesk->loadChannelFx(objectOf(db.setting(QStringLiteral("audio/fx"))));
+    m_soundDesk->loadRoutes(objectOf(db.setting(QStringLiteral("audio/routes"))));
+    m_soundDesk->loadBusDevices({db.setting(QStringLiteral("audio/busA"), QString()).toString(),
+                                 db.setting(QStringLiteral("audio/busB"), QString()).toString()});
 
     const QJsonArray overlays =
         QJsonDocument::fromJson(db.setting(QStringLiteral("overlay/sources")).toByteArray()).array();
@@ -179,16 +156,7 @@ void MainWindow::loadSettings()
         m_stingers[size_t(slot)] = v.startsWith(QLatin1String("builtin:")) ? v : stingerDefaults[slot];
     }
 
-    const QJsonObject channels = objectOf(db.setting(QStringLiteral("audio/channels")));
-    for (auto it = channels.begin(); it != channels.end(); ++it) {
-        const QJsonObject c = it.value().toObject();
-        const ChannelState state{c.value(QLatin1String("gain")).toDouble(0),
-                                 c.value(QLatin1String("muted")).toBool(false)};
-        m_channelGains.insert(it.key(), state);
-        m_audio->setGain(it.key(), state.db, state.muted);
-    }
-    // A page sound or master muted before the restart keeps the pages' sound off.
-    syncPageSound();
+    m_soundDesk->loadChannelGains(objectOf(db.setting(QStringLiteral("audio/channels"))));
     // What is stored now, so the first save writes only what changed since.
     m_writer.learn(db, settingsValues());
 }
@@ -206,12 +174,7 @@ QList<QPair<QString, QVariant>> MainWindow::settingsValues() const
     }
     values.append({QStringLiteral("transition/stinger1"), m_stingers[0]});
     values.append({QStringLiteral("transition/stinger2"), m_stingers[1]});
-    QStringList keys = m_channelGains.keys();
-    std::sort(keys.begin(), keys.end());
-    QJsonObject channels;
-    for (const QString &k : std::as_const(keys))
-        channels.insert(k, QJsonObject{{"gain", m_channelGains[k].db}, {"muted", m_channelGains[k].muted}});
-    values.append({QStringLiteral("audio/channels"), compact(channels)});
+    values.append({QStringLiteral("audio/channels"), compact(m_soundDesk->channelGainsJson())});
     return values;
 }
 
@@ -256,14 +219,6 @@ void MainWindow::requestSave()
 void MainWindow::setSettings(const BroadcastSettings &settings)
 {
     m_settings = settings;
-    requestSave();
-}
-
-void MainWindow::setChannelGain(const QString &key, double db, bool muted)
-{
-    m_channelGains.insert(key, {db, muted});
-    m_audio->setGain(key, db, muted);
-    syncPageSound();
     requestSave();
 }
 

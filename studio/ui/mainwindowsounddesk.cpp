@@ -1,64 +1,26 @@
-// The sound desk's windows wired to the main window's audio desk: the channel
-// list and meters into the console and the compact panel, the console's
-// processing into the stored channel processing, the bus outputs, and the
-// surround window's hooks and recording, the mixer tools' snapshots, the
+// The sound desk and its audio inputs in the window: the callbacks they are made with,
+// and the tool windows that use more than sound wired beside it: the
 // director, the playlist and the calendar.
 #include "studio/ui/mainwindow.h"
 
-#include "studio/audio/audiocapture.h"
-#include "studio/audio/surround.h"
 #include "studio/sources/capturehub.h"
 #include "studio/sources/sourceids.h"
-#include "studio/ui/audioconsole.h"
-#include "studio/ui/audiomixerpanel.h"
 #include "studio/ui/directorwindow.h"
 #include "studio/ui/mixertoolswindow.h"
 #include "studio/ui/playlistwindow.h"
+#include "studio/ui/scenegrid.h"
+#include "studio/ui/scenethumbnail.h"
 #include "studio/ui/schedulewindow.h"
+#include "studio/ui/sounddeskarea.h"
 #include "studio/ui/surroundwindow.h"
+#include "studio/ui/workspacearea.h"
 
-#include <QAudioDevice>
-#include <QJsonArray>
-#include <QJsonObject>
-#include <QMediaDevices>
 #include <QPushButton>
 #include <QTimer>
 
 #include <algorithm>
-#include <array>
 
 namespace {
-
-QList<::MixerChannel> shownChannels(const QList<MainWindow::MixerChannel> &list)
-{
-    QList<::MixerChannel> out;
-    out.reserve(list.size());
-    for (const MainWindow::MixerChannel &c : list) {
-        ::MixerChannel m;
-        m.key = c.key;
-        m.name = c.name;
-        m.gainDb = c.gain;
-        m.muted = c.muted;
-        m.onAir = c.onAir;
-        m.cue = c.cue;
-        m.fxOn = c.effectsOn;
-        m.eqActive = c.equalizerOn;
-        out.append(m);
-    }
-    return out;
-}
-
-// The name of a stored output setting: "" off, "default" or a device id.
-QString outputDescription(const QString &setting)
-{
-    if (setting.isEmpty())
-        return QString();
-    const QByteArray id = setting.toUtf8();
-    for (const QAudioDevice &d : QMediaDevices::audioOutputs())
-        if (d.id() == id)
-            return d.description();
-    return QMediaDevices::defaultAudioOutput().description();
-}
 
 // The calendar's stored action numbers, in order.
 constexpr MainWindow::CalendarEvent::Kind kCalendarKinds[] = {
@@ -73,75 +35,74 @@ constexpr int kCalendarSoonMs = 10000;
 
 } // namespace
 
-void MainWindow::wireSoundDesk()
+SoundDeskArea::Host MainWindow::soundDeskHost()
 {
-    // The meter tick's levels feed the ballistics of both desks' meters.
-    connect(this, &MainWindow::channelLevel, m_mixerPanel, &AudioMixerPanel::showLevel);
-    connect(this, &MainWindow::channelLevel, m_console, &AudioConsole::showLevel);
-    connect(m_console, &AudioConsole::fxChanged, this, [this](const QString &key, const AudioFxSettings &fx) {
-        setChannelFx(key, fx);
-        m_mixerPanel->showFxActive(key, fx.on);
-        m_mixerPanel->showEqualizerActive(key, eqActive(fx));
-    });
-    // After the one that stores and plays the choice.
-    connect(m_console, &AudioConsole::busDeviceChosen, this, [this](int bus, const QString &) { showBusOutput(bus); });
-    // After the start-up's own bus outputs.
-    QTimer::singleShot(0, this, [this] {
-        showBusOutput(0);
-        showBusOutput(1);
-    });
-    wireSurround();
-    wireMixerTools();
-    wireDirector();
-    wirePlaylistAndCalendar();
-    // After the desk's own meter tick.
-    connect(m_meterTimer, &QTimer::timeout, this, &MainWindow::soundDeskTick);
-    showSoundDeskChannels();
-}
-
-void MainWindow::showBusOutput(int bus)
-{
-    if (bus < 0 || bus >= int(m_busDevices.size()))
-        return;
-    const QString setting = m_busDevices[size_t(bus)];
-    m_console->showBusDevice(bus, setting, outputDescription(setting), m_audio->busPlaying(bus));
-}
-
-void MainWindow::wireSurround()
-{
-    m_surround = findChild<SurroundWindow *>();
-    if (!m_surround)
-        return;
-    m_surround->channels = [this] {
-        QList<QPair<QString, QString>> list;
-        for (const MixerChannel &c : std::as_const(m_mixerChannels))
-            if (c.key != QLatin1String("master") && c.key != QLatin1String("headphones"))
-                list.append({c.key, c.name});
-        return list;
+    SoundDeskArea::Host host;
+    host.settings = [this]() -> const BroadcastSettings & { return m_settings; };
+    host.setHeadphones = [this](const QString &id) { m_settings.headphones = id; };
+    host.saveSettings = [this] { saveSettings(); };
+    host.requestSave = [this] { requestSave(); };
+    host.showStatus = [this](const QString &text, int ms) { showStatus(text, ms); };
+    host.openToolWindow = [this](QWidget *window) { openToolWindow(window); };
+    host.scenes = [this]() -> const QList<Scene> & { return m_scenes; };
+    host.programSceneId = [this] { return m_programSceneId; };
+    host.programInputs = [this] {
+        QSet<QString> onAir = sceneCaptureIds(programScene());
+        onAir.unite(layoutCaptureIds());
+        return onAir;
     };
-    // The format changes nothing on air or while recording.
-    m_surround->isBusy = [this] {
+    host.takeRunning = [this] { return m_transitionRunning; };
+    host.showSceneLevels = [this](const std::function<float(const Scene &)> &sceneLevel) {
+        const qsizetype thumbnails = std::min(m_scenes.size(), m_sceneThumbnails.size());
+        for (qsizetype i = 0; i < thumbnails; ++i)
+            m_sceneThumbnails[i]->setLevel(sceneLevel(m_scenes[i]));
+        const bool gridOpen = !m_workspace->screenKeys().isEmpty() && m_workspace->screenKeys().first()->isChecked();
+        if (gridOpen && m_workspace->sceneGrid())
+            for (qsizetype i = 0; i < m_scenes.size(); ++i)
+                m_workspace->sceneGrid()->setLevel(int(i), sceneLevel(m_scenes[i]));
+    };
+    host.outputsActive = [this] {
+        const bool jobs = m_recordings->anyJobRunning();
+        return m_mainEncoder->state() == StreamEncoder::Live || jobs || m_guestActive;
+    };
+    // The surround format changes nothing on air or while recording.
+    host.outputsBusy = [this] {
         if (m_recordings->anyJobRunning())
             return true;
         const int encoder = m_mainEncoder->state();
         return encoder != StreamEncoder::Idle && encoder != StreamEncoder::Failed;
     };
-    m_surround->outputsChanged = [this] { updateAudioActivity(); };
-    // The multitrack surround file follows "Record in surround", as the programme recording does.
-    const auto followRecording = [this] { m_audio->setSurroundTrack(m_surround->recordsSurround()); };
-    connect(m_surround, &SurroundWindow::recordChanged, this, followRecording);
-    connect(m_surround, &SurroundWindow::formatChanged, this, followRecording);
-    followRecording();
+    host.macroGeneration = [this] { return m_macroGeneration; };
+    host.microphoneOnMixer = [this] { return m_audioInputs->microphoneOnMixer(); };
+    host.mixerInputLabels = [this]() -> const QList<QPair<QString, QString>> & {
+        return m_audioInputs->mixerInputLabels();
+    };
+    return host;
+}
+
+AudioInputsArea::Host MainWindow::audioInputsHost()
+{
+    AudioInputsArea::Host host;
+    host.settings = [this]() -> const BroadcastSettings & { return m_settings; };
+    host.showStatus = [this](const QString &text, int ms) { showStatus(text, ms); };
+    host.openToolWindow = [this](QWidget *window) { openToolWindow(window); };
+    host.playStoredGain = [this](const QString &key) { m_soundDesk->playStoredGain(key); };
+    host.rebuildMixer = [this] { m_soundDesk->rebuildMixer(); };
+    return host;
+}
+
+void MainWindow::wireSoundDesk()
+{
+    m_soundDesk->wireDesk(findChild<SurroundWindow *>(), findChild<MixerToolsWindow *>());
+    wireDirector();
+    wirePlaylistAndCalendar();
+    // After the desk's own meter tick and the surround speakers'.
+    connect(m_soundDesk, &SoundDeskArea::toolsTicked, this, &MainWindow::soundDeskTick);
+    m_soundDesk->showSoundDeskChannels();
 }
 
 void MainWindow::soundDeskTick()
 {
-    if (m_surround && m_surround->isVisible()) {
-        std::array<float, 8> levels{};
-        const QVector<float> peaks = m_audio->surroundLevels();
-        std::copy_n(peaks.cbegin(), std::min<qsizetype>(peaks.size(), 8), levels.begin());
-        m_surround->takeLevels(levels.data());
-    }
     if (m_director) {
         // A Program change the director did not make is the operator's cut;
         // the first Program of the session is none.
@@ -150,97 +111,8 @@ void MainWindow::soundDeskTick()
                 m_director->noteManualCut();
             m_directorSeenProgram = m_programSceneId;
         }
-        m_director->takeLevels(m_currentLevels);
+        m_director->takeLevels(m_soundDesk->currentLevels());
     }
-}
-
-void MainWindow::setDeskChannel(const QString &key, double db, bool muted)
-{
-    setChannelGain(key, db, muted);
-    m_mixerPanel->setChannel(key, db, muted);
-    m_console->setChannel(key, db, muted);
-}
-
-void MainWindow::wireMixerTools()
-{
-    m_mixerTools = findChild<MixerToolsWindow *>();
-    if (!m_mixerTools)
-        return;
-    MixerToolsWindow &tools = *m_mixerTools;
-    tools.channels = [this] {
-        QList<MixerToolsWindow::Named> list;
-        list.reserve(m_mixerChannels.size());
-        for (const MixerChannel &c : std::as_const(m_mixerChannels))
-            list.append({c.key, c.name});
-        return list;
-    };
-    tools.gainOf = [this](const QString &key) { return m_channelGains.value(key).db; };
-    tools.isMuted = [this](const QString &key) { return m_channelGains.value(key).muted; };
-    tools.setGain = [this](const QString &key, double db) { setDeskChannel(key, db, m_channelGains.value(key).muted); };
-    tools.setMuted = [this](const QString &key, bool on) { setDeskChannel(key, m_channelGains.value(key).db, on); };
-    tools.routesOf = [this](const QString &key) { return m_audioRoutes.value(key, 1); };
-    tools.setRoutes = [this](const QString &key, int routes) {
-        // 1 (the programme alone) is every channel's default: not kept.
-        if (routes == 1)
-            m_audioRoutes.remove(key);
-        else
-            m_audioRoutes.insert(key, routes);
-        m_console->showRoutes(key, routes);
-        m_audio->setRoute(key, routes);
-        storeAudioRoutes();
-    };
-    tools.fxOf = [this](const QString &key) { return m_channelFx.value(key); };
-    tools.levelOf = [this](const QString &key) { return m_currentLevels.value(key); };
-    tools.scenes = [this] {
-        QList<MixerToolsWindow::SceneItem> list;
-        list.reserve(m_scenes.size());
-        for (const Scene &scene : std::as_const(m_scenes))
-            list.append({scene.id, scene.name});
-        return list;
-    };
-    tools.programSceneId = [this] { return m_programSceneId; };
-}
-
-QString MainWindow::runSnapshotAction(const QJsonObject &request)
-{
-    const QString name = request.value(QLatin1String("name")).toString();
-    if (!m_mixerTools || !m_mixerTools->snapshotNames().contains(name))
-        return QStringLiteral("unknown-snapshot");
-    m_mixerTools->recallSnapshot(name);
-    return {};
-}
-
-QJsonArray MainWindow::snapshotList() const
-{
-    return m_mixerTools ? QJsonArray::fromStringList(m_mixerTools->snapshotNames()) : QJsonArray{};
-}
-
-int MainWindow::recordingSoundChannels() const
-{
-    const int channels = m_audio ? m_audio->surroundChannels.load() : 0;
-    return m_surround && m_surround->recordsSurround() && isSurroundChannelCount(channels) ? channels : 2;
-}
-
-void MainWindow::showSoundDeskChannels()
-{
-    if (!m_mixerPanel || !m_console)
-        return;
-    m_mixerPanel->setChannels(shownChannels(m_mixerChannels));
-    m_console->setChannels(shownChannels(m_consoleChannels), m_channelFx);
-    // The same keys keep the strips: their states still follow the stored ones.
-    for (const MixerChannel &c : std::as_const(m_mixerChannels)) {
-        m_mixerPanel->setChannel(c.key, c.gain, c.muted);
-        m_mixerPanel->showCue(c.key, c.cue);
-        m_mixerPanel->showFxActive(c.key, c.effectsOn);
-        m_mixerPanel->showEqualizerActive(c.key, c.equalizerOn);
-    }
-    for (const MixerChannel &c : std::as_const(m_consoleChannels)) {
-        m_console->setChannel(c.key, c.gain, c.muted);
-        m_console->showCue(c.key, c.cue);
-    }
-    if (m_surround && m_surround->isVisible())
-        m_surround->setChannels();
-    showSoundDeskScenes();
 }
 
 void MainWindow::showSoundDeskScenes()
@@ -270,7 +142,8 @@ void MainWindow::wireDirector()
         return;
     m_director->channels = [this] {
         QList<QPair<QString, QString>> list;
-        for (const MixerChannel &c : std::as_const(m_mixerChannels))
+        const QList<SoundDeskArea::MixerChannel> channels = m_soundDesk->mixerChannels();
+        for (const SoundDeskArea::MixerChannel &c : channels)
             if (c.key != QLatin1String("master") && c.key != QLatin1String("headphones"))
                 list.append({c.key, c.name});
         return list;

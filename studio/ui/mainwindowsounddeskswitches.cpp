@@ -3,14 +3,7 @@
 #include "studio/ui/unattendedswitches.h"
 
 #include "studio/app/unattendedrun.h"
-#include "studio/audio/audiofxsettings.h"
-#include "studio/ui/audioconsole.h"
-#include "studio/ui/audiomixerpanel.h"
-#include "studio/ui/equalizerdialog.h"
 #include "studio/ui/mainwindow.h"
-
-#include <QSlider>
-#include <QToolButton>
 
 #include <optional>
 
@@ -21,9 +14,10 @@ namespace {
 constexpr int kDeskSetterMs = 500;
 constexpr int kConsoleKnobMs = 600;
 
-MainWindow *mainWindow(UnattendedRun &run)
+SoundDeskArea *soundDesk(UnattendedRun &run)
 {
-    return qobject_cast<MainWindow *>(run.window());
+    auto *w = qobject_cast<MainWindow *>(run.window());
+    return w ? w->soundDesk() : nullptr;
 }
 
 // "key|name|number": the last two parts are the name and the number, so a key
@@ -59,14 +53,14 @@ std::optional<QPair<QString, QString>> splitLastEquals(const QString &text)
 
 bool cue(UnattendedRun &run, QString *)
 {
-    if (MainWindow *w = mainWindow(run))
+    if (SoundDeskArea *w = soundDesk(run))
         w->cueChannel(run.value(QStringLiteral("mixer-cue")));
     return true;
 }
 
 bool fader(UnattendedRun &run, QString *why)
 {
-    MainWindow *w = mainWindow(run);
+    SoundDeskArea *w = soundDesk(run);
     if (!w)
         return true;
     const auto split = splitLastEquals(run.value(QStringLiteral("mixer-fader")));
@@ -83,7 +77,7 @@ bool fader(UnattendedRun &run, QString *why)
 
 bool voicePreset(UnattendedRun &run, QString *why)
 {
-    MainWindow *w = mainWindow(run);
+    SoundDeskArea *w = soundDesk(run);
     if (!w)
         return true;
     const auto split = splitLastEquals(run.value(QStringLiteral("audio-fx")));
@@ -98,7 +92,7 @@ bool voicePreset(UnattendedRun &run, QString *why)
 
 bool equalizerBand(UnattendedRun &run, QString *why)
 {
-    MainWindow *w = mainWindow(run);
+    SoundDeskArea *w = soundDesk(run);
     if (!w)
         return true;
     const auto split = splitThree(run.value(QStringLiteral("equalizer")));
@@ -115,7 +109,7 @@ bool equalizerBand(UnattendedRun &run, QString *why)
 
 bool consoleKnob(UnattendedRun &run, QString *why)
 {
-    MainWindow *w = mainWindow(run);
+    SoundDeskArea *w = soundDesk(run);
     if (!w)
         return true;
     const auto split = splitThree(run.value(QStringLiteral("console-knob")));
@@ -129,42 +123,6 @@ bool consoleKnob(UnattendedRun &run, QString *why)
 }
 
 } // namespace
-
-void MainWindow::cueChannel(const QString &key)
-{
-    auto *button = m_mixerPanel->findChild<QToolButton *>(QStringLiteral("cue:") + key);
-    if (button && !button->isChecked())
-        button->click();
-}
-
-void MainWindow::setFaderByName(const QString &key, int value)
-{
-    if (auto *slider = m_mixerPanel->findChild<QSlider *>(QStringLiteral("fader:") + key))
-        slider->setValue(value);
-}
-
-void MainWindow::applyVoicePresetByName(const QString &key, const QString &preset)
-{
-    for (const VoicePreset &p : voicePresets())
-        if (p.name == preset) {
-            setChannelFx(key, p.settings);
-            m_console->setFx(key, p.settings);
-        }
-}
-
-void MainWindow::showEqualizerBand(const QString &key, int band, int value)
-{
-    const AudioFxSettings fx = m_channelFx.value(key);
-    const auto graphic = fx.graphic();
-    m_equalizer->showChannel(key, key, QList<int>(graphic.begin(), graphic.end()));
-    if (QSlider *slider = m_equalizer->bandSlider(band))
-        slider->setValue(value);
-}
-
-void MainWindow::turnConsoleKnob(const QString &key, const QString &knob, int value)
-{
-    m_console->setKnob(key, knob, value);
-}
 
 void addSoundDeskCommands(UnattendedCommands &commands)
 {

@@ -185,7 +185,7 @@ QWidget *MainWindow::buildTransitions()
     });
 
     // The control panel's strip shows the Master going on air.
-    connect(this, &MainWindow::channelLevel, this, [this](const QString &key, float left, float right) {
+    connect(m_soundDesk, &SoundDeskArea::channelLevel, this, [this](const QString &key, float left, float right) {
         if (m_airInfo && key == QLatin1String("master"))
             m_airInfo->setLevels(left, right);
     });

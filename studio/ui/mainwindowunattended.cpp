@@ -58,7 +58,7 @@ QStringList streamReport(UnattendedRun &run)
     if (!w)
         return {};
     return {QStringLiteral("air=%1").arg(int(w->onAir()->airState())),
-            QStringLiteral("live=%1").arg(w->onAir()->liveTimerText()), w->headphonesReportLine().chopped(1)};
+            QStringLiteral("live=%1").arg(w->onAir()->liveTimerText()), w->soundDesk()->headphonesReportLine().chopped(1)};
 }
 
 bool endTestStream(UnattendedRun &run, QString *)
@@ -154,7 +154,7 @@ bool saveYoutubeKey(UnattendedRun &run, QString *)
 bool testHeadphones(UnattendedRun &run, QString *why)
 {
     MainWindow *w = mainWindow(run);
-    return !w || w->setHeadphoneDevice(run.value(QStringLiteral("test-headphones")), why);
+    return !w || w->soundDesk()->setHeadphoneDevice(run.value(QStringLiteral("test-headphones")), why);
 }
 
 bool setStingerSwitch(UnattendedRun &run, QString *)

@@ -172,7 +172,7 @@ QList<WorkspaceStudio::Tile> MainWindow::dashboardTiles() const
     else
         tiles.append({tr("Inputs"), tr("%n working", nullptr, int(open.size())), open.isEmpty() ? 0 : 1});
     float peak = 0;
-    for (const float level : m_currentLevels)
+    for (const float level : m_soundDesk->currentLevels())
         peak = std::max(peak, level);
     const double peakDb = peak > kSilentLevel ? 20.0 * std::log10(peak) : -100.0;
     tiles.append({tr("Sound peak"), peak > kSilentLevel ? tr("%1 dBFS").arg(peakDb, 0, 'f', 1) : tr("Silence"),

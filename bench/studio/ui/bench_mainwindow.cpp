@@ -74,8 +74,8 @@ void BM_SaveAfterBurst(benchmark::State &state)
     for (auto _ : state) {
         clock.start();
         // A burst: two gain moves and a bit-rate change.
-        w.setChannelGain(QStringLiteral("master"), -1.0 - (i % 7), false);
-        w.setChannelGain(QStringLiteral("input:1"), -2.0 - (i % 5), i % 2 == 0);
+        w.soundDesk()->setChannelGain(QStringLiteral("master"), -1.0 - (i % 7), false);
+        w.soundDesk()->setChannelGain(QStringLiteral("input:1"), -2.0 - (i % 5), i % 2 == 0);
         BroadcastSettings b = w.settings();
         b.kbps = 5000 + (i % 3) * 500;
         w.setSettings(b);

@@ -31,7 +31,7 @@ namespace {
 using namespace studiobench;
 
 constexpr int kChannels = 16;
-constexpr int kFramesPerTick = 48000 * MainWindow::kMeterMs / 1000;
+constexpr int kFramesPerTick = 48000 * SoundDeskArea::kMeterMs / 1000;
 
 // Eight scenes of two scene microphones each: sixteen mixer channels besides
 // master and headphones, fed directly (no device or file behind them).
@@ -62,7 +62,7 @@ void BM_MeterTick(benchmark::State &state)
     db.open(workDir().filePath(QStringLiteral("meters")), nullptr);
     const QStringList ids = addSoundScenes(db);
     MainWindow w(&db);
-    w.rebuildMixer();
+    w.soundDesk()->rebuildMixer();
     std::vector<float> block(size_t(kFramesPerTick) * 2, 0.3f);
     QList<double> wallMs;
     wallMs.reserve(int(state.max_iterations));
@@ -74,11 +74,11 @@ void BM_MeterTick(benchmark::State &state)
         QElapsedTimer t;
         t.start();
         const double cpu0 = threadCpuMs();
-        w.refreshMeters();
+        w.soundDesk()->refreshMeters();
         worstCpuMs = std::max(worstCpuMs, threadCpuMs() - cpu0);
         wallMs.append(t.nsecsElapsed() / 1e6);
     }
-    state.counters["channels"] = double(w.mixerChannels().size());
+    state.counters["channels"] = double(w.soundDesk()->mixerChannels().size());
     state.counters["worst_ms"] = *std::max_element(wallMs.cbegin(), wallMs.cend());
     state.counters["p99_ms"] = benchsupport::percentileOf(wallMs, 0.99);
     state.counters["over_1ms"] = double(std::count_if(wallMs.cbegin(), wallMs.cend(), [](double ms) { return ms > 1.0; }));
@@ -95,14 +95,14 @@ void BM_MetersRunning(benchmark::State &state)
     db.open(workDir().filePath(QStringLiteral("metersrunning")), nullptr);
     const QStringList ids = addSoundScenes(db);
     MainWindow w(&db);
-    w.rebuildMixer();
+    w.soundDesk()->rebuildMixer();
     std::vector<float> block(size_t(kFramesPerTick) * 2, 0.3f);
     double share = 0;
     for (auto _ : state) {
         QEventLoop loop;
         QTimer feeder;
         QObject::connect(&feeder, &QTimer::timeout, [&] { feedAll(w.audio(), ids, block); });
-        feeder.start(MainWindow::kMeterMs);
+        feeder.start(SoundDeskArea::kMeterMs);
         QTimer::singleShot(10000, &loop, &QEventLoop::quit);
         QElapsedTimer wall;
         wall.start();
@@ -140,7 +140,7 @@ void BM_OnAirSixteenChannels(benchmark::State &state)
         w.show();
         waitExposed(&w);
         w.selectRow(0);
-        w.rebuildMixer();
+        w.soundDesk()->rebuildMixer();
         QTcpServer port; // a free port number for the UDP stream
         port.listen(QHostAddress::LocalHost);
         w.onAir()->configureTestBroadcast({QStringLiteral("udp://127.0.0.1:%1").arg(port.serverPort())}, 1080, 30,
@@ -150,7 +150,7 @@ void BM_OnAirSixteenChannels(benchmark::State &state)
         std::vector<float> block(size_t(kFramesPerTick) * 2, 0.3f);
         QTimer feeder;
         QObject::connect(&feeder, &QTimer::timeout, [&] { feedAll(w.audio(), ids, block); });
-        feeder.start(MainWindow::kMeterMs);
+        feeder.start(SoundDeskArea::kMeterMs);
         w.onAir()->goLive();
         w.recordings()->startRecording();
         settleOnAir(timing);
@@ -159,7 +159,7 @@ void BM_OnAirSixteenChannels(benchmark::State &state)
             QElapsedTimer t;
             t.start();
             const double cpu0 = threadCpuMs();
-            w.refreshMeters();
+            w.soundDesk()->refreshMeters();
             meterCpuWorstMs = std::max(meterCpuWorstMs, threadCpuMs() - cpu0);
             meterMs.append(t.nsecsElapsed() / 1e6);
         });
@@ -167,7 +167,7 @@ void BM_OnAirSixteenChannels(benchmark::State &state)
         guiShare = runOnAirFor(int(state.range(0)));
         sampler.stop();
         feeder.stop();
-        channels = int(w.mixerChannels().size());
+        channels = int(w.soundDesk()->mixerChannels().size());
         air = int(w.onAir()->airState());
         stopOnAir(w);
     }

@@ -144,7 +144,7 @@ void BM_RemoteState(benchmark::State &state)
                        layer(int(SourceKind::SceneMicrophone), QRectF(0, 0, 1, 1),
                              QStringLiteral("input:%1").arg(c + 1)));
     s.open();
-    s.w->rebuildMixer();
+    s.w->soundDesk()->rebuildMixer();
     double worstMs = 0;
     qsizetype channels = 0;
     qsizetype sceneCount = 0;

@@ -313,22 +313,22 @@ void TestMainWindow::mixerAndConsoleMirror()
     Studio s;
     auto w = s.window();
     emit w->mixerPanel()->channelChanged(QStringLiteral("cam1"), -3.0, true);
-    QCOMPARE(w->channelGains().value(QStringLiteral("cam1")), (MainWindow::ChannelState{-3.0, true}));
+    QCOMPARE(w->soundDesk()->channelGains().value(QStringLiteral("cam1")), (SoundDeskArea::ChannelState{-3.0, true}));
     QCOMPARE(w->console()->channel(QStringLiteral("cam1")), qMakePair(-3.0, true));
     emit w->console()->channelChanged(QStringLiteral("cam1"), 2.0, false);
-    QCOMPARE(w->channelGains().value(QStringLiteral("cam1")), (MainWindow::ChannelState{2.0, false}));
+    QCOMPARE(w->soundDesk()->channelGains().value(QStringLiteral("cam1")), (SoundDeskArea::ChannelState{2.0, false}));
     QCOMPARE(w->mixerPanel()->channel(QStringLiteral("cam1")), qMakePair(2.0, false));
 
     emit w->mixerPanel()->cueChanged(QStringLiteral("mic"), true);
-    QVERIFY(w->cueChannels().contains(QStringLiteral("mic")));
+    QVERIFY(w->soundDesk()->cueChannels().contains(QStringLiteral("mic")));
     QVERIFY(w->console()->cueShown(QStringLiteral("mic")));
     emit w->console()->cueChanged(QStringLiteral("mic"), false);
-    QVERIFY(w->cueChannels().isEmpty());
+    QVERIFY(w->soundDesk()->cueChannels().isEmpty());
     QVERIFY(!w->mixerPanel()->cueShown(QStringLiteral("mic")));
 
     emit w->console()->busDeviceChosen(1, QStringLiteral("hdmi"));
     emit w->console()->busDeviceChosen(2, QStringLiteral("none"));
-    QCOMPARE(w->busDevices()[1], QStringLiteral("hdmi"));
+    QCOMPARE(w->soundDesk()->busDevices()[1], QStringLiteral("hdmi"));
 }
 
 void TestMainWindow::routeOfOneIsNotKept()
@@ -336,9 +336,9 @@ void TestMainWindow::routeOfOneIsNotKept()
     Studio s;
     auto w = s.window();
     emit w->console()->routeChanged(QStringLiteral("mic"), 3);
-    QCOMPARE(w->audioRoutes().value(QStringLiteral("mic")), 3);
+    QCOMPARE(w->soundDesk()->audioRoutes().value(QStringLiteral("mic")), 3);
     emit w->console()->routeChanged(QStringLiteral("mic"), 1);
-    QVERIFY(!w->audioRoutes().contains(QStringLiteral("mic")));
+    QVERIFY(!w->soundDesk()->audioRoutes().contains(QStringLiteral("mic")));
 }
 
 void TestMainWindow::equalizerBands_data()
@@ -356,7 +356,7 @@ void TestMainWindow::equalizerBands()
     Studio s;
     auto w = s.window();
     const QString key = QStringLiteral("cam1");
-    QVERIFY(!w->channelFx().value(key).on);
+    QVERIFY(!w->soundDesk()->channelFx().value(key).on);
     emit w->mixerPanel()->equalizerRequested(key, QStringLiteral("Camera"));
     QCOMPARE(w->equalizer()->channelKey(), key);
     QCOMPARE(w->equalizer()->bands(), QList<int>(10, 0));
@@ -364,7 +364,7 @@ void TestMainWindow::equalizerBands()
     QList<int> bands(10, 0);
     bands[4] = band;
     emit w->equalizer()->bandsChanged(key, bands);
-    const AudioFxSettings fx = w->channelFx().value(key);
+    const AudioFxSettings fx = w->soundDesk()->channelFx().value(key);
     QCOMPARE(fx.on, on);
     QCOMPARE(fx.g500, band);
     QCOMPARE(w->console()->fx(key), fx);
@@ -376,11 +376,11 @@ void TestMainWindow::masterEvenLevel()
     auto w = s.window();
     const QString master = QStringLiteral("master");
     emit w->mixerPanel()->masterLevelChanged(true);
-    AudioFxSettings fx = w->channelFx().value(master);
+    AudioFxSettings fx = w->soundDesk()->channelFx().value(master);
     QCOMPARE(fx.autoLevel, 100);
     QVERIFY(fx.on && fx.limiter);
     emit w->mixerPanel()->masterLevelChanged(false);
-    fx = w->channelFx().value(master);
+    fx = w->soundDesk()->channelFx().value(master);
     QCOMPARE(fx.autoLevel, 0);
     QVERIFY(fx.on && fx.limiter); // both stay as they were
 }
@@ -470,7 +470,7 @@ void TestMainWindow::freshSettings()
     QCOMPARE(w->layoutPlaces(3), VideoLayout::kIdentityPlaces);
     QCOMPARE(w->stinger(0), QStringLiteral("builtin:0"));
     QCOMPARE(w->stinger(1), QStringLiteral("builtin:2"));
-    const AudioFxSettings master = w->channelFx().value(QStringLiteral("master"));
+    const AudioFxSettings master = w->soundDesk()->channelFx().value(QStringLiteral("master"));
     QVERIFY(master.on && master.limiter);
     QCOMPARE(master.autoLevel, 100);
     QCOMPARE(master.ratio, 3);
@@ -650,7 +650,7 @@ void TestMainWindow::everyKeyRoundTrips()
         b.clockDate = true;
         b.clockSize = 9;
         w->setSettings(b);
-        w->setChannelGain(QStringLiteral("input:1"), -3.5, true);
+        w->soundDesk()->setChannelGain(QStringLiteral("input:1"), -3.5, true);
         w->saveSettings();
     }
     // "fg" is text, the shortcuts come out sorted by command.
@@ -702,7 +702,8 @@ void TestMainWindow::everyKeyRoundTrips()
     QCOMPARE(a.clockSeconds, true);
     QCOMPARE(a.clockDate, true);
     QCOMPARE(a.clockSize, 9);
-    QCOMPARE(w->channelGains().value(QStringLiteral("input:1")), (MainWindow::ChannelState{-3.5, true}));
+    QCOMPARE(w->soundDesk()->channelGains().value(QStringLiteral("input:1")),
+             (SoundDeskArea::ChannelState{-3.5, true}));
     QCOMPARE(w->engine()->canvas(), QSize(1280, 720));
 }
 
@@ -728,13 +729,13 @@ void TestMainWindow::windowKeysLoad()
     s.db.setSetting(QStringLiteral("transition/stinger2"), QStringLiteral("builtin:3"));
     {
         auto w = s.window();
-        const AudioFxSettings fx = w->channelFx().value(QStringLiteral("input:1"));
+        const AudioFxSettings fx = w->soundDesk()->channelFx().value(QStringLiteral("input:1"));
         QCOMPARE(fx.gate, -20);
         QCOMPARE(fx.ratio, 3);
         QCOMPARE(fx.amount, 100);
-        QVERIFY(w->channelFx().value(QStringLiteral("master")).on);
-        QCOMPARE(w->audioRoutes().value(QStringLiteral("input:1")), 3);
-        QCOMPARE(w->audioRoutes().value(QStringLiteral("input:2")), 1);
+        QVERIFY(w->soundDesk()->channelFx().value(QStringLiteral("master")).on);
+        QCOMPARE(w->soundDesk()->audioRoutes().value(QStringLiteral("input:1")), 3);
+        QCOMPARE(w->soundDesk()->audioRoutes().value(QStringLiteral("input:2")), 1);
         QCOMPARE(w->overlaySources().size(), 1);
         QCOMPARE(w->overlaySources()[0].rect, QRectF(0.8, 0.05, 0.1, 0.1));
         QCOMPARE(w->layoutBackgroundVideoColor(), QColor(30, 90, 216));
@@ -743,7 +744,7 @@ void TestMainWindow::windowKeysLoad()
             custom += w->layoutShapes().shapes[size_t(k)].has_value() ? 1 : 0;
         QCOMPARE(custom, 1);
         QVERIFY(w->layoutShapes().shapes[5].has_value());
-        w->setChannelGain(QStringLiteral("master"), -2, false);
+        w->soundDesk()->setChannelGain(QStringLiteral("master"), -2, false);
         w->saveSettings();
     }
     // The transition keys the window stores come back as they were.
@@ -765,7 +766,7 @@ void TestMainWindow::burstGivesOneSave()
     clock.start();
     qint64 last = 0;
     for (int i = 0; i < 5; ++i) {
-        w->setChannelGain(QStringLiteral("master"), -1.0 * i, false);
+        w->soundDesk()->setChannelGain(QStringLiteral("master"), -1.0 * i, false);
         last = clock.elapsed();
         QTest::qWait(100);
     }

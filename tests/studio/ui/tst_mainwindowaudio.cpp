@@ -95,14 +95,14 @@ void TestMainWindowAudio::channelList()
                  testsupport::namedLayer(SourceKind::WebPage, QStringLiteral("Other page"),
                                          QStringLiteral("https://example.org/b")));
     MainWindow w(&db);
-    w.setChannelGain(QStringLiteral("master"), -3, true);
-    w.rebuildMixer();
+    w.soundDesk()->setChannelGain(QStringLiteral("master"), -3, true);
+    w.soundDesk()->rebuildMixer();
 
     const QString clipId = sourceCaptureId(int(SourceKind::VideoFile), clip);
     const QString micId = sourceCaptureId(int(SourceKind::SceneMicrophone), QStringLiteral("input:3"));
     QStringList keys, names;
     QList<bool> onAir;
-    for (const MainWindow::MixerChannel &c : w.mixerChannels()) {
+    for (const SoundDeskArea::MixerChannel &c : w.soundDesk()->mixerChannels()) {
         keys << c.key;
         names << c.name;
         onAir << c.onAir;
@@ -112,15 +112,15 @@ void TestMainWindowAudio::channelList()
     QCOMPARE(names, (QStringList{"Master", "Headphones", "News: Clip", "Talk: Desk", "Browser"}));
     // News is on Program: its clip and page are on air, Talk's microphone is not.
     QCOMPARE(onAir, (QList<bool>{false, false, true, false, true}));
-    QCOMPARE(w.mixerChannels().first().gain, -3.0);
-    QVERIFY(w.mixerChannels().first().muted);
-    QCOMPARE(w.mixerChannels().at(2).gain, -6.0);
-    const QList<MainWindow::MixerChannel> console = w.consoleChannels();
+    QCOMPARE(w.soundDesk()->mixerChannels().first().gain, -3.0);
+    QVERIFY(w.soundDesk()->mixerChannels().first().muted);
+    QCOMPARE(w.soundDesk()->mixerChannels().at(2).gain, -6.0);
+    const QList<SoundDeskArea::MixerChannel> console = w.soundDesk()->consoleChannels();
     QCOMPARE(console.size(), 7);
     QCOMPARE(console.at(5).key, QStringLiteral("bus:1"));
     QCOMPARE(console.at(6).name, QStringLiteral("Bus B"));
-    QCOMPARE(w.recordingChannels().size(), 4); // without the headphones
-    QCOMPARE(w.recordingChannels().at(1).first, clipId);
+    QCOMPARE(w.soundDesk()->recordingChannels().size(), 4); // without the headphones
+    QCOMPARE(w.soundDesk()->recordingChannels().at(1).first, clipId);
 }
 
 void TestMainWindowAudio::metersEveryTick()
@@ -133,33 +133,33 @@ void TestMainWindowAudio::metersEveryTick()
                  testsupport::namedLayer(SourceKind::VideoFile, QStringLiteral("Clip"), clip));
     db.addScene(QStringLiteral("Quiet"));
     MainWindow w(&db);
-    w.rebuildMixer();
+    w.soundDesk()->rebuildMixer();
     const QString id = sourceCaptureId(int(SourceKind::VideoFile), clip);
-    w.setChannelGain(id, 0, false);
-    QSignalSpy levels(&w, &MainWindow::channelLevel);
+    w.soundDesk()->setChannelGain(id, 0, false);
+    QSignalSpy levels(w.soundDesk(), &SoundDeskArea::channelLevel);
 
     testsupport::feedSound(w.audio(), id, 0.8f);
-    w.refreshMeters();
+    w.soundDesk()->refreshMeters();
     const float level = 0.8f; // the fader at 0 dB
-    QCOMPARE(w.currentLevels().value(id), level);
-    QCOMPARE(w.loudestLevels().value(id), level);
-    QCOMPARE(w.remoteLevels().value(id), level);
+    QCOMPARE(w.soundDesk()->currentLevels().value(id), level);
+    QCOMPARE(w.soundDesk()->loudestLevels().value(id), level);
+    QCOMPARE(w.soundDesk()->remoteLevels().value(id), level);
     QCOMPARE(w.sceneThumbnails().at(0)->level() > 0, true);
     QStringList keys;
     for (const QList<QVariant> &call : levels)
         keys << call.at(0).toString();
     QVERIFY(keys.contains(id) && keys.contains("bus:1") && keys.contains("bus:2"));
-    QVERIFY(w.loudestLevels().contains(QStringLiteral("bus:2")));
-    QVERIFY(!w.currentLevels().contains(QStringLiteral("bus:2")));
+    QVERIFY(w.soundDesk()->loudestLevels().contains(QStringLiteral("bus:2")));
+    QVERIFY(!w.soundDesk()->currentLevels().contains(QStringLiteral("bus:2")));
 
     // Silence: the current level falls at once, the remote level by 0.8 a
     // tick (below 0.012 of its start within a second), the loudest stays.
     for (int tick = 0; tick < 20; ++tick)
-        w.refreshMeters();
-    QCOMPARE(w.currentLevels().value(id), 0.0f);
-    QCOMPARE(w.loudestLevels().value(id), level);
-    QVERIFY(w.remoteLevels().value(id) < level * 0.012f);
-    QVERIFY(w.remoteLevels().value(id) > 0);
+        w.soundDesk()->refreshMeters();
+    QCOMPARE(w.soundDesk()->currentLevels().value(id), 0.0f);
+    QCOMPARE(w.soundDesk()->loudestLevels().value(id), level);
+    QVERIFY(w.soundDesk()->remoteLevels().value(id) < level * 0.012f);
+    QVERIFY(w.soundDesk()->remoteLevels().value(id) > 0);
 }
 
 void TestMainWindowAudio::duckingUnderAQuietIntro()
@@ -181,42 +181,42 @@ void TestMainWindowAudio::duckingUnderAQuietIntro()
     const QString introId = sourceCaptureId(int(SourceKind::VideoFile), intro);
     const QString otherId = sourceCaptureId(int(SourceKind::VideoFile), other);
 
-    w.setIntroState(true, true, introId);
-    QVERIFY(w.duckingRuns());
+    w.soundDesk()->setIntroState(true, true, introId);
+    QVERIFY(w.soundDesk()->duckingRuns());
     // 0.06 a step of 30 ms: 15 steps from 1.0 to 0.12.
     for (int step = 1; step <= 14; ++step)
-        w.stepDucking();
-    QVERIFY(w.duckGain() > 0.12f);
-    w.stepDucking();
-    QCOMPARE(w.duckGain(), 0.12f);
+        w.soundDesk()->stepDucking();
+    QVERIFY(w.soundDesk()->duckGain() > 0.12f);
+    w.soundDesk()->stepDucking();
+    QCOMPARE(w.soundDesk()->duckGain(), 0.12f);
     QCOMPARE(audio->keyValue(clipId), 0.12f);
-    QCOMPARE(w.duckedIds(), QSet<QString>{clipId}); // never the intro's own clip
-    QVERIFY(w.duckingRuns());                       // the timer runs while the intro plays
+    QCOMPARE(w.soundDesk()->duckedIds(), QSet<QString>{clipId}); // never the intro's own clip
+    QVERIFY(w.soundDesk()->duckingRuns());                       // the timer runs while the intro plays
 
     // A cut to another scene: the old input comes back to 1, the new one is ducked at once.
     w.selectRow(1);
     QVERIFY(w.cutToProgram());
-    w.stepDucking();
+    w.soundDesk()->stepDucking();
     QCOMPARE(audio->keyValue(clipId), 1.0f);
     QCOMPARE(audio->keyValue(otherId), 0.12f);
 
     // The intro ends: 15 steps back up, then the table is cleared and the timer stops.
-    w.setIntroState(false, false, QString());
+    w.soundDesk()->setIntroState(false, false, QString());
     for (int step = 1; step <= 14; ++step)
-        w.stepDucking();
-    QVERIFY(w.duckingRuns());
-    w.stepDucking();
-    QCOMPARE(w.duckGain(), 1.0f);
-    QVERIFY(!w.duckingRuns());
-    QVERIFY(w.duckedIds().isEmpty());
+        w.soundDesk()->stepDucking();
+    QVERIFY(w.soundDesk()->duckingRuns());
+    w.soundDesk()->stepDucking();
+    QCOMPARE(w.soundDesk()->duckGain(), 1.0f);
+    QVERIFY(!w.soundDesk()->duckingRuns());
+    QVERIFY(w.soundDesk()->duckedIds().isEmpty());
 
     // A loud intro keeps the gain at 1 and the timer running until it ends; the real timer steps by itself.
-    w.setIntroState(true, false, introId);
-    QTest::qWait(5 * MainWindow::kDuckStepMs);
-    QCOMPARE(w.duckGain(), 1.0f);
-    QVERIFY(w.duckingRuns());
-    w.setIntroState(true, true, introId);
-    QTRY_COMPARE_WITH_TIMEOUT(w.duckGain(), 0.12f, 3000);
+    w.soundDesk()->setIntroState(true, false, introId);
+    QTest::qWait(5 * SoundDeskArea::kDuckStepMs);
+    QCOMPARE(w.soundDesk()->duckGain(), 1.0f);
+    QVERIFY(w.soundDesk()->duckingRuns());
+    w.soundDesk()->setIntroState(true, true, introId);
+    QTRY_COMPARE_WITH_TIMEOUT(w.soundDesk()->duckGain(), 0.12f, 3000);
 }
 
 void TestMainWindowAudio::pageSoundMuteKept_data()
@@ -244,13 +244,13 @@ void TestMainWindowAudio::pageSoundMuteKept()
         MainWindow w(&base);
         QVERIFY(!w.hub()->pageSoundSilent());
         const int saves = w.saveCount();
-        w.setChannelGain(key, db, muted);
+        w.soundDesk()->setChannelGain(key, db, muted);
         QCOMPARE(w.hub()->pageSoundSilent(), silent);
         QTRY_COMPARE_WITH_TIMEOUT(w.saveCount(), saves + 1, 5000); // the delayed save
     }
     MainWindow again(&base);
-    QCOMPARE(again.channelGains().value(key).db, db);
-    QCOMPARE(again.channelGains().value(key).muted, muted);
+    QCOMPARE(again.soundDesk()->channelGains().value(key).db, db);
+    QCOMPARE(again.soundDesk()->channelGains().value(key).muted, muted);
     QCOMPARE(again.hub()->pageSoundSilent(), silent);
 }
 
@@ -268,13 +268,13 @@ void TestMainWindowAudio::channelProcessingKept()
     master.autoLevel = 100;
     {
         MainWindow w(&db);
-        w.setChannelFx(QStringLiteral("input:1"), fx);
-        w.setChannelFx(QStringLiteral("master"), master);
+        w.soundDesk()->setChannelFx(QStringLiteral("input:1"), fx);
+        w.soundDesk()->setChannelFx(QStringLiteral("master"), master);
         QVERIFY(w.mixerPanel());
     }
     MainWindow again(&db);
-    QCOMPARE(again.channelFx().value(QStringLiteral("input:1")), fx);
-    QCOMPARE(again.channelFx().value(QStringLiteral("master")).autoLevel, 100);
+    QCOMPARE(again.soundDesk()->channelFx().value(QStringLiteral("input:1")), fx);
+    QCOMPARE(again.soundDesk()->channelFx().value(QStringLiteral("master")).autoLevel, 100);
 }
 
 void TestMainWindowAudio::silentChannels_data()
@@ -295,7 +295,7 @@ void TestMainWindowAudio::silentChannels()
     QFETCH(double, db);
     QFETCH(bool, muted);
     QFETCH(bool, stored);
-    QHash<QString, MainWindow::ChannelState> gains;
+    QHash<QString, SoundDeskArea::ChannelState> gains;
     if (stored)
         gains.insert(QStringLiteral("pagesound"), {db, muted});
     QTEST(isChannelSilent(gains, QStringLiteral("pagesound")), "silent");
@@ -316,23 +316,23 @@ void TestMainWindowAudio::aiAudioKey()
         auto *key = w.findChild<QPushButton *>(QStringLiteral("aiAudioKey"));
         QVERIFY(key);
         QVERIFY(!key->isChecked()); // a first start: off, nothing stored
-        QCOMPARE(w.aiAudioText(), QStringLiteral("AI Audio: off"));
+        QCOMPARE(w.soundDesk()->aiAudioText(), QStringLiteral("AI Audio: off"));
         QVERIFY(!db.setting(QStringLiteral("aiaudio/on")).isValid());
         key->setChecked(true);
-        QCOMPARE(w.aiAudioText(), QStringLiteral("AI Audio: on"));
+        QCOMPARE(w.soundDesk()->aiAudioText(), QStringLiteral("AI Audio: on"));
         QVERIFY(key->styleSheet().contains(QStringLiteral("#f5a623")));
-        w.rebuildMixer();
+        w.soundDesk()->rebuildMixer();
         // Of two speakers only the one on the mixer is named.
-        w.updateAiAudioButton({anna, QStringLiteral("input:9")});
-        QCOMPARE(w.aiAudioText(), QStringLiteral("AI Audio · speaks: News: Anna"));
+        w.soundDesk()->updateAiAudioButton({anna, QStringLiteral("input:9")});
+        QCOMPARE(w.soundDesk()->aiAudioText(), QStringLiteral("AI Audio · speaks: News: Anna"));
         QVERIFY(key->styleSheet().contains(QStringLiteral("#14c85a")));
         key->setText(QStringLiteral("untouched"));
-        w.updateAiAudioButton({anna});
+        w.soundDesk()->updateAiAudioButton({anna});
         QCOMPARE(key->text(), QStringLiteral("untouched")); // the same text is not laid out again
     }
     MainWindow again(&db);
     QVERIFY(again.findChild<QPushButton *>(QStringLiteral("aiAudioKey"))->isChecked());
-    QCOMPARE(again.aiAudioText(), QStringLiteral("AI Audio: on"));
+    QCOMPARE(again.soundDesk()->aiAudioText(), QStringLiteral("AI Audio: on"));
 }
 
 void TestMainWindowAudio::stripMenuAndRoutes()
@@ -341,9 +341,9 @@ void TestMainWindowAudio::stripMenuAndRoutes()
     Database db;
     QVERIFY(db.open(dir.subdir(QStringLiteral("data")), nullptr));
     MainWindow w(&db);
-    QVERIFY(!w.stripMenu(QStringLiteral("master")));
-    QSignalSpy removed(&w, &MainWindow::audioInputRemoveRequested);
-    QMenu *menu = w.stripMenu(QStringLiteral("input:12:2"));
+    QVERIFY(!w.audioInputs()->stripMenu(QStringLiteral("master")));
+    QSignalSpy removed(w.audioInputs(), &AudioInputsArea::audioInputRemoveRequested);
+    QMenu *menu = w.audioInputs()->stripMenu(QStringLiteral("input:12:2"));
     QVERIFY(menu);
     QCOMPARE(menu->actions().size(), 1);
     QCOMPARE(menu->actions().first()->text(), QStringLiteral("Remove this microphone"));
@@ -353,8 +353,8 @@ void TestMainWindowAudio::stripMenuAndRoutes()
     QCOMPARE(removed.first().first().toInt(), 12);
     delete menu;
 
-    w.setBusDevice(1, QStringLiteral("default"));
-    w.storeAudioRoutes();
+    w.soundDesk()->setBusDevice(1, QStringLiteral("default"));
+    w.soundDesk()->storeAudioRoutes();
     QCOMPARE(db.setting(QStringLiteral("audio/busB")).toString(), QStringLiteral("default"));
     QCOMPARE(db.setting(QStringLiteral("audio/routes")).toString(), QStringLiteral("{}"));
 }
@@ -368,11 +368,11 @@ void TestMainWindowAudio::introEndTakesTheAfterAction()
     const qint64 two = db.addScene(QStringLiteral("Two"));
     MainWindow w(&db);
     w.selectRow(1);
-    w.setIntroState(true, true, QString());
+    w.soundDesk()->setIntroState(true, true, QString());
     w.setAfterIntroAction(1);
     w.onIntroStateChanged(false);
     QCOMPARE(w.programSceneId(), two); // cut to Preview
-    QVERIFY(w.duckingRuns());          // the sound comes back up
+    QVERIFY(w.soundDesk()->duckingRuns()); // the sound comes back up
     // The action runs once per intro.
     w.selectRow(0);
     w.onIntroStateChanged(false);
@@ -394,10 +394,11 @@ void TestMainWindowAudio::deskConnections()
         QCOMPARE(panel->channel(QStringLiteral("input:1")), (QPair<double, bool>{-6, false}));
         emit console->channelChanged(QStringLiteral("input:1"), -3, true);
         QCOMPARE(panel->channel(QStringLiteral("input:1")), (QPair<double, bool>{-3, true}));
-        QCOMPARE(w.channelGains().value(QStringLiteral("input:1")), (MainWindow::ChannelState{-3, true}));
+        QCOMPARE(w.soundDesk()->channelGains().value(QStringLiteral("input:1")),
+                 (SoundDeskArea::ChannelState{-3, true}));
         emit panel->cueChanged(QStringLiteral("input:1"), true);
         QVERIFY(console->cueShown(QStringLiteral("input:1")));
-        QVERIFY(w.cueChannels().contains(QStringLiteral("input:1")));
+        QVERIFY(w.soundDesk()->cueChannels().contains(QStringLiteral("input:1")));
         // Routes: 1 is the default and leaves no entry; others are stored at once.
         emit console->routeChanged(QStringLiteral("input:1"), 3);
         emit console->routeChanged(QStringLiteral("input:2"), 1);
@@ -406,24 +407,24 @@ void TestMainWindowAudio::deskConnections()
         QCOMPARE(db.setting(QStringLiteral("audio/busA")).toString(), QStringLiteral("default"));
         // One band away from 0 switches a switched-off strip on; all back to 0 leaves it on.
         emit w.equalizer()->bandsChanged(QStringLiteral("input:1"), {0, 4, 0, 0, 0, 0, 0, 0, 0, 0});
-        QVERIFY(w.channelFx().value(QStringLiteral("input:1")).on);
+        QVERIFY(w.soundDesk()->channelFx().value(QStringLiteral("input:1")).on);
         QVERIFY(console->fx(QStringLiteral("input:1")).on);
         emit w.equalizer()->bandsChanged(QStringLiteral("input:1"), QList<int>(10, 0));
-        QVERIFY(w.channelFx().value(QStringLiteral("input:1")).on);
+        QVERIFY(w.soundDesk()->channelFx().value(QStringLiteral("input:1")).on);
         // The master's even level: auto level 100 with the strip and limiter on; off leaves them.
         emit panel->masterLevelChanged(true);
-        QCOMPARE(w.channelFx().value(QStringLiteral("master")).autoLevel, 100);
-        QVERIFY(w.channelFx().value(QStringLiteral("master")).limiter);
+        QCOMPARE(w.soundDesk()->channelFx().value(QStringLiteral("master")).autoLevel, 100);
+        QVERIFY(w.soundDesk()->channelFx().value(QStringLiteral("master")).limiter);
         QVERIFY(panel->masterLevel());
         emit panel->masterLevelChanged(false);
-        QCOMPARE(w.channelFx().value(QStringLiteral("master")).autoLevel, 0);
-        QVERIFY(w.channelFx().value(QStringLiteral("master")).on);
+        QCOMPARE(w.soundDesk()->channelFx().value(QStringLiteral("master")).autoLevel, 0);
+        QVERIFY(w.soundDesk()->channelFx().value(QStringLiteral("master")).on);
     }
     // Routes and processing come back with the next start.
     MainWindow again(&db);
-    QCOMPARE(again.audioRoutes().value(QStringLiteral("input:1")), 3);
-    QVERIFY(again.channelFx().value(QStringLiteral("input:1")).on);
-    QCOMPARE(again.busDevices()[0], QStringLiteral("default"));
+    QCOMPARE(again.soundDesk()->audioRoutes().value(QStringLiteral("input:1")), 3);
+    QVERIFY(again.soundDesk()->channelFx().value(QStringLiteral("input:1")).on);
+    QCOMPARE(again.soundDesk()->busDevices()[0], QStringLiteral("default"));
 }
 
 // The control window's stored list is applied at start, split flags and all;
@@ -437,18 +438,18 @@ void TestMainWindowAudio::controlWindowInputList()
     db.setSetting(QStringLiteral("control/audioInputs"),
                   QString::fromUtf8(QJsonDocument(stored).toJson(QJsonDocument::Compact)));
     MainWindow w(&db);
-    QTRY_COMPARE(w.audioInputList(), stored);
+    QTRY_COMPARE(w.audioInputs()->audioInputList(), stored);
 
-    emit w.audioInputRequested(QStringLiteral("gone-b"), false);
+    emit w.audioInputs()->audioInputRequested(QStringLiteral("gone-b"), false);
     const QJsonArray two{stored.first(), QJsonObject{{"id", 6}, {"device", "gone-b"}, {"split", false}}};
     QCOMPARE(w.controlWindow()->audioInputList(), two);
-    QCOMPARE(w.audioInputList(), two);
+    QCOMPARE(w.audioInputs()->audioInputList(), two);
 
-    QMenu *menu = w.stripMenu(QStringLiteral("input:5"));
+    QMenu *menu = w.audioInputs()->stripMenu(QStringLiteral("input:5"));
     QVERIFY(menu);
     menu->actions().first()->trigger();
     delete menu;
-    QTRY_COMPARE(w.audioInputList(), QJsonArray{two.last()});
+    QTRY_COMPARE(w.audioInputs()->audioInputList(), QJsonArray{two.last()});
     QCOMPARE(QJsonDocument::fromJson(db.setting(QStringLiteral("control/audioInputs")).toString().toUtf8()).array(),
              QJsonArray{two.last()});
 }
@@ -482,7 +483,7 @@ void TestMainWindowAudio::addInputMenuMarksTheMicrophone()
     settings.micDevice = micDevice;
     w.applySettings(settings);
     QMenu menu;
-    w.fillAudioInputMenu(&menu);
+    w.audioInputs()->fillAudioInputMenu(&menu);
     QStringList greyed;
     for (const QAudioDevice &d : QMediaDevices::audioInputs())
         for (QAction *a : menu.actions())
@@ -490,8 +491,8 @@ void TestMainWindowAudio::addInputMenuMarksTheMicrophone()
                 greyed << QString::fromUtf8(d.id());
     QCOMPARE(greyed, disabled);
 
-    w.applyAudioInputs({QJsonObject{{"id", 1}, {"device", "gone-1"}, {"split", false}},
-                        QJsonObject{{"id", 2}, {"device", "gone-2"}, {"split", false}}});
+    w.audioInputs()->applyAudioInputs({QJsonObject{{"id", 1}, {"device", "gone-1"}, {"split", false}},
+                                       QJsonObject{{"id", 2}, {"device", "gone-2"}, {"split", false}}});
     QCOMPARE(w.statusBar()->currentMessage(), QStringLiteral("Audio input 2: The audio input is not connected."));
 }
 
@@ -513,29 +514,29 @@ void TestMainWindowAudio::inputsOpenAndSplit()
             sides = std::min(16, d.maximumChannelCount());
         }
     QVERIFY(!mic.isEmpty());
-    w.setChannelGain(QStringLiteral("input:1"), -12, false);
-    w.applyAudioInputs({QJsonObject{{"id", 1}, {"device", mic}, {"split", false}},
-                        QJsonObject{{"id", 7}, {"device", "gone"}, {"split", false}}});
-    QCOMPARE(w.openAudioInputs().keys(), QList<int>{1});
-    QCOMPARE(w.openAudioInputs().value(1).channels,
+    w.soundDesk()->setChannelGain(QStringLiteral("input:1"), -12, false);
+    w.audioInputs()->applyAudioInputs({QJsonObject{{"id", 1}, {"device", mic}, {"split", false}},
+                                       QJsonObject{{"id", 7}, {"device", "gone"}, {"split", false}}});
+    QCOMPARE(w.audioInputs()->openAudioInputs().keys(), QList<int>{1});
+    QCOMPARE(w.audioInputs()->openAudioInputs().value(1).channels,
              (QList<QPair<QString, QString>>{{QStringLiteral("input:1"), micName}}));
     // The absent device is named by its place in the list, not its id.
     QVERIFY2(w.statusBar()->currentMessage().startsWith(QStringLiteral("Audio input 2: ")),
              qPrintable(w.statusBar()->currentMessage()));
-    const QList<MainWindow::MixerChannel> mixer = w.mixerChannels();
-    QVERIFY(std::any_of(mixer.begin(), mixer.end(), [](const MainWindow::MixerChannel &c) {
+    const QList<SoundDeskArea::MixerChannel> mixer = w.soundDesk()->mixerChannels();
+    QVERIFY(std::any_of(mixer.begin(), mixer.end(), [](const SoundDeskArea::MixerChannel &c) {
         return c.key == QLatin1String("input:1") && c.gain == -12;
     }));
     // Only the split flag changes: reopened with a channel per device channel, at most 16.
-    w.applyAudioInputs({QJsonObject{{"id", 1}, {"device", mic}, {"split", true}}});
-    const auto channels = w.openAudioInputs().value(1).channels;
+    w.audioInputs()->applyAudioInputs({QJsonObject{{"id", 1}, {"device", mic}, {"split", true}}});
+    const auto channels = w.audioInputs()->openAudioInputs().value(1).channels;
     QCOMPARE(channels.size(), sides);
     QCOMPARE(channels.at(0).first, QStringLiteral("input:1:1"));
     QCOMPARE(channels.at(1).second, micName + QStringLiteral(" 2"));
 
     // The add-input menu offers the inputs; the one in use is disabled.
     QMenu menu;
-    w.fillAudioInputMenu(&menu);
+    w.audioInputs()->fillAudioInputMenu(&menu);
     bool micDisabled = false;
     for (QAction *a : menu.actions())
         if (a->text() == micName)
@@ -544,7 +545,7 @@ void TestMainWindowAudio::inputsOpenAndSplit()
     QCOMPARE(menu.actions().last()->text(), QStringLiteral("Audio inputs..."));
     // The headphones menu: Off, System default, then the outputs; the setting checked.
     QMenu phones;
-    w.fillHeadphonesMenu(&phones);
+    w.soundDesk()->fillHeadphonesMenu(&phones);
     QCOMPARE(phones.actions().at(0)->text(), QStringLiteral("Off"));
     QVERIFY(phones.actions().at(0)->isChecked());
     phones.actions().at(1)->trigger();
@@ -571,30 +572,30 @@ void TestMainWindowAudio::inputReconnectsAfterItsSourceReturns()
                            [&](const QAudioDevice &d) { return QString::fromUtf8(d.id()) == device; });
     };
     QTRY_VERIFY_WITH_TIMEOUT(listed(), 5000);
-    w.applyAudioInputs({QJsonObject{{"id", 4}, {"device", device}, {"split", true}}});
-    const QList<QPair<QString, QString>> channels = w.openAudioInputs().value(4).channels;
+    w.audioInputs()->applyAudioInputs({QJsonObject{{"id", 4}, {"device", device}, {"split", true}}});
+    const QList<QPair<QString, QString>> channels = w.audioInputs()->openAudioInputs().value(4).channels;
     QVERIFY(channels.size() >= 2);
 
     // A healthy check changes nothing and says nothing.
     w.statusBar()->clearMessage();
-    w.checkAudioInputs();
+    w.audioInputs()->checkAudioInputs();
     QCOMPARE(w.statusBar()->currentMessage(), QString());
 
     // Unplugged: the server moves the stream to another source, so the
     // input counts as failed by its absent device and is closed.
     pactl({QStringLiteral("unload-module"), module});
-    QTRY_VERIFY_WITH_TIMEOUT(!w.openAudioInputs().contains(4), 10000);
-    QTest::qWait(MainWindow::kInputCheckMs + 200);
-    QVERIFY(!w.openAudioInputs().contains(4)); // not reopened while absent
+    QTRY_VERIFY_WITH_TIMEOUT(!w.audioInputs()->openAudioInputs().contains(4), 10000);
+    QTest::qWait(AudioInputsArea::kInputCheckMs + 200);
+    QVERIFY(!w.audioInputs()->openAudioInputs().contains(4)); // not reopened while absent
     // Plugged back with the 3 s watchdog stopped: the device event's 700 ms
     // check alone reopens it, a line per channel. Qt 6.4's PulseAudio
     // backend sends no device events, so the test sends the window's one.
     QTimer *watchdog = nullptr;
     QTimer *afterEvent = nullptr;
-    for (QTimer *t : w.findChildren<QTimer *>(Qt::FindDirectChildrenOnly)) {
-        if (t->interval() == MainWindow::kInputCheckMs && !t->isSingleShot() && t->isActive())
+    for (QTimer *t : w.audioInputs()->findChildren<QTimer *>(Qt::FindDirectChildrenOnly)) {
+        if (t->interval() == AudioInputsArea::kInputCheckMs && !t->isSingleShot() && t->isActive())
             watchdog = t;
-        if (t->interval() == MainWindow::kInputChangeMs && t->isSingleShot())
+        if (t->interval() == AudioInputsArea::kInputChangeMs && t->isSingleShot())
             afterEvent = t;
     }
     QMediaDevices *devices = w.findChild<QMediaDevices *>();
@@ -602,20 +603,20 @@ void TestMainWindowAudio::inputReconnectsAfterItsSourceReturns()
     watchdog->stop();
     module = pactl(load);
     QTRY_VERIFY_WITH_TIMEOUT(listed(), 5000);
-    QTest::qWait(MainWindow::kInputCheckMs + 200);
-    QVERIFY(!w.openAudioInputs().contains(4)); // nothing looks without the watchdog
+    QTest::qWait(AudioInputsArea::kInputCheckMs + 200);
+    QVERIFY(!w.audioInputs()->openAudioInputs().contains(4)); // nothing looks without the watchdog
     emit devices->audioInputsChanged();
     QVERIFY(afterEvent->isActive());
-    QTRY_VERIFY_WITH_TIMEOUT(w.openAudioInputs().contains(4), 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(w.audioInputs()->openAudioInputs().contains(4), 2000);
     QTRY_COMPARE_WITH_TIMEOUT(w.statusBar()->currentMessage(),
                               QStringLiteral("Audio input connected again: %1").arg(channels.last().second), 2000);
 
     // Without device events the watchdog alone closes and reopens it within its period.
     watchdog->start();
     pactl({QStringLiteral("unload-module"), module});
-    QTRY_VERIFY_WITH_TIMEOUT(!w.openAudioInputs().contains(4), MainWindow::kInputCheckMs + 1000);
+    QTRY_VERIFY_WITH_TIMEOUT(!w.audioInputs()->openAudioInputs().contains(4), AudioInputsArea::kInputCheckMs + 1000);
     module = pactl(load);
-    QTRY_VERIFY_WITH_TIMEOUT(w.openAudioInputs().contains(4), MainWindow::kInputCheckMs + 1500);
+    QTRY_VERIFY_WITH_TIMEOUT(w.audioInputs()->openAudioInputs().contains(4), AudioInputsArea::kInputCheckMs + 1500);
     pactl({QStringLiteral("unload-module"), module});
 }
 

@@ -74,9 +74,9 @@ private slots:
 
         QElapsedTimer took;
         took.start();
-        w.applyAudioInputs({QJsonObject{{"id", 6}, {"device", device}, {"split", false}}});
+        w.audioInputs()->applyAudioInputs({QJsonObject{{"id", 6}, {"device", device}, {"split", false}}});
         QVERIFY2(took.elapsed() < 4000, qPrintable(QString::number(took.elapsed())));
-        QVERIFY(!w.openAudioInputs().contains(6));
+        QVERIFY(!w.audioInputs()->openAudioInputs().contains(6));
         QVERIFY2(w.statusBar()->currentMessage().endsWith(QStringLiteral("The audio input could not be opened.")),
                  qPrintable(w.statusBar()->currentMessage()));
 
@@ -85,14 +85,14 @@ private slots:
         w.statusBar()->clearMessage();
         const qint64 mixed = w.audio()->mixPosition();
         const int before = ticks.count;
-        QTest::qWait(MainWindow::kInputCheckMs * 2 + 500);
+        QTest::qWait(AudioInputsArea::kInputCheckMs * 2 + 500);
         took.restart();
-        w.checkAudioInputs();
+        w.audioInputs()->checkAudioInputs();
         QVERIFY2(took.elapsed() < 500, qPrintable(QString::number(took.elapsed())));
-        const qint64 waited = MainWindow::kInputCheckMs * 2 + 500;
+        const qint64 waited = AudioInputsArea::kInputCheckMs * 2 + 500;
         QVERIFY2(ticks.count - before >= waited / 50 / 2, qPrintable(QString::number(ticks.count - before)));
         QVERIFY(w.audio()->mixPosition() - mixed >= waited * AudioCapture::kRate / 1000 / 2);
-        QVERIFY(!w.openAudioInputs().contains(6));
+        QVERIFY(!w.audioInputs()->openAudioInputs().contains(6));
         QVERIFY2(!w.statusBar()->currentMessage().contains(QStringLiteral("could not be opened")),
                  qPrintable(w.statusBar()->currentMessage()));
     }
@@ -114,30 +114,31 @@ private slots:
         StudioContext context;
         context.setClock(clock);
         MainWindow w(&db, &context);
-        w.applyAudioInputs({QJsonObject{{"id", 2}, {"device", device}, {"split", false}}});
-        QVERIFY(w.openAudioInputs().contains(2));
+        w.audioInputs()->applyAudioInputs({QJsonObject{{"id", 2}, {"device", device}, {"split", false}}});
+        QVERIFY(w.audioInputs()->openAudioInputs().contains(2));
         clock->advance(10000);
         QTest::qWait(200);
-        w.checkAudioInputs(); // sound arrives: kept
-        QVERIFY(w.openAudioInputs().contains(2));
+        w.audioInputs()->checkAudioInputs(); // sound arrives: kept
+        QVERIFY(w.audioInputs()->openAudioInputs().contains(2));
 
         source.suspend(true);
         QTest::qWait(500);
         clock->advance(2500);
-        w.checkAudioInputs(); // not over the limit yet
-        QVERIFY(w.openAudioInputs().contains(2));
+        w.audioInputs()->checkAudioInputs(); // not over the limit yet
+        QVERIFY(w.audioInputs()->openAudioInputs().contains(2));
         clock->advance(1);
         QElapsedTimer took;
         took.start();
-        w.checkAudioInputs();
+        w.audioInputs()->checkAudioInputs();
         QVERIFY2(took.elapsed() < 4000, qPrintable(QString::number(took.elapsed())));
-        QVERIFY(!w.openAudioInputs().contains(2));
+        QVERIFY(!w.audioInputs()->openAudioInputs().contains(2));
         took.restart();
-        w.checkAudioInputs(); // the retry is still pending: answered at once
+        w.audioInputs()->checkAudioInputs(); // the retry is still pending: answered at once
         QVERIFY2(took.elapsed() < 500, qPrintable(QString::number(took.elapsed())));
 
         source.suspend(false);
-        QTRY_VERIFY_WITH_TIMEOUT((w.checkAudioInputs(), w.openAudioInputs().contains(2)), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT((w.audioInputs()->checkAudioInputs(), w.audioInputs()->openAudioInputs().contains(2)),
+                                 10000);
         QVERIFY2(w.statusBar()->currentMessage().startsWith(QStringLiteral("Audio input connected again: ")),
                  qPrintable(w.statusBar()->currentMessage()));
     }
@@ -170,13 +171,14 @@ private slots:
                  QStringLiteral("The microphone could not start: The microphone could not be opened."));
 
         took.restart();
-        w.applyMicrophone(); // still pending
+        w.audioInputs()->applyMicrophone(); // still pending
         QVERIFY2(took.elapsed() < 500, qPrintable(QString::number(took.elapsed())));
         QCOMPARE(w.statusBar()->currentMessage(), QStringLiteral("Microphone: The microphone could not be opened."));
-        QVERIFY(!w.microphoneOnMixer());
-        const QList<MainWindow::MixerChannel> mixer = w.mixerChannels();
-        QVERIFY(std::none_of(mixer.begin(), mixer.end(),
-                             [](const MainWindow::MixerChannel &c) { return c.key == QLatin1String("microphone"); }));
+        QVERIFY(!w.audioInputs()->microphoneOnMixer());
+        const QList<SoundDeskArea::MixerChannel> mixer = w.soundDesk()->mixerChannels();
+        QVERIFY(std::none_of(mixer.begin(), mixer.end(), [](const SoundDeskArea::MixerChannel &c) {
+            return c.key == QLatin1String("microphone");
+        }));
         const int before = ticks.count;
         QTest::qWait(1000);
         QVERIFY2(ticks.count - before >= 10, qPrintable(QString::number(ticks.count - before)));

@@ -79,10 +79,10 @@ void TestMainWindowBusMeter::toneLightsTwoThirds()
     QVERIFY(db.open(dir.subdir(QStringLiteral("data")), nullptr));
     MainWindow w(&db);
     const QString id = QStringLiteral("input:7");
-    w.setChannelGain(id, 0, false);
-    w.setChannelGain(busId(0), 0, false);
+    w.soundDesk()->setChannelGain(id, 0, false);
+    w.soundDesk()->setChannelGain(busId(0), 0, false);
     w.audio()->setRoute(id, 2); // Bus A alone
-    w.setBusDevice(0, sink.name());
+    w.soundDesk()->setBusDevice(0, sink.name());
     QTRY_VERIFY(w.audio()->busPlaying(0));
     AudioConsole *console = w.console();
     console->resize(1200, 700);

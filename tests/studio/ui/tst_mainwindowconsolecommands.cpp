@@ -36,7 +36,7 @@ struct Studio
     std::unique_ptr<MainWindow> window()
     {
         auto w = std::make_unique<MainWindow>(&db);
-        w->rebuildMixer();
+        w->soundDesk()->rebuildMixer();
         channel = sourceCaptureId(int(SourceKind::VideoFile), clip);
         return w;
     }
@@ -74,9 +74,9 @@ private slots:
         auto w = s.window();
         QSignalSpy buses(w->console(), &AudioConsole::busDeviceChosen);
         const bool pgm = route(*w, s.channel, "PGM")->isChecked();
-        QCOMPARE(w->runConsoleCommand(command), handled);
+        QCOMPARE(w->soundDesk()->runConsoleCommand(command), handled);
         QCOMPARE(buses.count(), 0);
-        QVERIFY(!w->channelGains().contains(QStringLiteral("master")));
+        QVERIFY(!w->soundDesk()->channelGains().contains(QStringLiteral("master")));
         QCOMPARE(route(*w, s.channel, "PGM")->isChecked(), pgm);
     }
 
@@ -84,12 +84,13 @@ private slots:
     {
         Studio s;
         auto w = s.window();
-        QVERIFY(w->runConsoleCommand(QStringLiteral("route=%1,PGM|B").arg(s.channel)));
+        QVERIFY(w->soundDesk()->runConsoleCommand(QStringLiteral("route=%1,PGM|B").arg(s.channel)));
         QVERIFY(route(*w, s.channel, "PGM")->isChecked());
         QVERIFY(!route(*w, s.channel, "A")->isChecked());
         QVERIFY(route(*w, s.channel, "B")->isChecked());
         QCOMPARE(w->console()->routes.value(s.channel), 5); // the console's own routing followed
-        QVERIFY(w->runConsoleCommand(QStringLiteral("route=%1,a").arg(s.channel))); // bus names are case-sensitive
+        QVERIFY(w->soundDesk()->runConsoleCommand(
+            QStringLiteral("route=%1,a").arg(s.channel))); // bus names are case-sensitive
         QCOMPARE(w->console()->routes.value(s.channel), 0);
     }
 
@@ -98,7 +99,7 @@ private slots:
         Studio s;
         auto w = s.window();
         QSignalSpy buses(w->console(), &AudioConsole::busDeviceChosen);
-        QVERIFY(w->runConsoleCommand(QStringLiteral("bus=1,off")));
+        QVERIFY(w->soundDesk()->runConsoleCommand(QStringLiteral("bus=1,off")));
         QCOMPARE(buses.count(), 1);
         QCOMPARE(buses[0][0].toInt(), 1);
         QCOMPARE(buses[0][1].toString(), QString());
@@ -109,19 +110,19 @@ private slots:
     {
         Studio s;
         auto w = s.window();
-        w->setChannelGain(QStringLiteral("master"), -20, true);
-        QVERIFY(w->runConsoleCommand(QStringLiteral("chlevel=master,-6")));
-        QCOMPARE(w->channelGains().value(QStringLiteral("master")).db, -6.0);
-        QVERIFY(!w->channelGains().value(QStringLiteral("master")).muted);
+        w->soundDesk()->setChannelGain(QStringLiteral("master"), -20, true);
+        QVERIFY(w->soundDesk()->runConsoleCommand(QStringLiteral("chlevel=master,-6")));
+        QCOMPARE(w->soundDesk()->channelGains().value(QStringLiteral("master")).db, -6.0);
+        QVERIFY(!w->soundDesk()->channelGains().value(QStringLiteral("master")).muted);
         QCOMPARE(w->console()->channel(QStringLiteral("master")), qMakePair(-6.0, false));
 
-        QVERIFY(w->runConsoleCommand(QStringLiteral("fxknob=%1,gate,-50").arg(s.channel)));
-        QCOMPARE(w->channelFx().value(s.channel).gate, -50);
+        QVERIFY(w->soundDesk()->runConsoleCommand(QStringLiteral("fxknob=%1,gate,-50").arg(s.channel)));
+        QCOMPARE(w->soundDesk()->channelFx().value(s.channel).gate, -50);
 
         auto *multitrack = w->console()->findChild<QToolButton *>(QStringLiteral("multitrack"));
         QVERIFY(multitrack);
         const bool before = multitrack->isChecked();
-        QVERIFY(w->runConsoleCommand(QStringLiteral("click=multitrack")));
+        QVERIFY(w->soundDesk()->runConsoleCommand(QStringLiteral("click=multitrack")));
         QCOMPARE(multitrack->isChecked(), !before);
     }
 
@@ -130,7 +131,7 @@ private slots:
         Studio s;
         auto w = s.window();
         const QString report = s.dir.filePath(QStringLiteral("buses.txt"));
-        QVERIFY(w->runConsoleCommand(QStringLiteral("busreport=") + report));
+        QVERIFY(w->soundDesk()->runConsoleCommand(QStringLiteral("busreport=") + report));
         QFile file(report);
         QVERIFY(file.open(QIODevice::ReadOnly | QIODevice::Text));
         // No meter tick yet: the two bus lines alone.
@@ -138,18 +139,19 @@ private slots:
                  QStringLiteral("bus:1 running=0 played=0\nbus:2 running=0 played=0\n"));
         file.close();
 
-        w->refreshMeters();
-        QVERIFY(w->runConsoleCommand(QStringLiteral("busreport=") + report));
+        w->soundDesk()->refreshMeters();
+        QVERIFY(w->soundDesk()->runConsoleCommand(QStringLiteral("busreport=") + report));
         QVERIFY(file.open(QIODevice::ReadOnly | QIODevice::Text));
         const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         QVERIFY(lines.contains(QStringLiteral("peak %1 = 0").arg(s.channel)));
         QVERIFY(lines.contains(QStringLiteral("peak master = 0")));
 
         // A report that cannot be written is still handled.
-        QVERIFY(w->runConsoleCommand(QStringLiteral("busreport=") + s.dir.filePath(QStringLiteral("none/x.txt"))));
+        QVERIFY(w->soundDesk()->runConsoleCommand(QStringLiteral("busreport=")
+                                                  + s.dir.filePath(QStringLiteral("none/x.txt"))));
 
         const QString picture = s.dir.filePath(QStringLiteral("console.png"));
-        QVERIFY(w->runConsoleCommand(QStringLiteral("console=") + picture));
+        QVERIFY(w->soundDesk()->runConsoleCommand(QStringLiteral("console=") + picture));
         QVERIFY(w->console()->isVisible());
         const QImage shot(picture);
         QCOMPARE(shot.size(), w->console()->size());

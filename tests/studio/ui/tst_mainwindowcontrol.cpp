@@ -60,7 +60,7 @@ MacroStep step(MacroStepKind kind, const QString &text, double value = 0, int wa
 
 double gainOf(const MainWindow &w, const QString &key)
 {
-    return w.channelGains().value(key).db;
+    return w.soundDesk()->channelGains().value(key).db;
 }
 
 } // namespace
@@ -392,7 +392,7 @@ private slots:
         m.steps = {step(MacroStepKind::Fader, "master", -40, 0, 1)};
         s.storeMacros({m});
         MainWindow w(&s.db, &context);
-        w.setChannelGain(QStringLiteral("master"), 0, false);
+        w.soundDesk()->setChannelGain(QStringLiteral("master"), 0, false);
         w.runMacro(0);
         QTest::qWait(100); // the step starts and ticks, the studio's clock stands still
         QCOMPARE(gainOf(w, "master"), 0.0);

@@ -137,7 +137,7 @@ void TestMainWindowDirectorSwitch::aiAudioLogsEverySwitch()
     key->setChecked(true);
     key->setText(QStringLiteral("stale"));
     // A second "on" in a row is logged again and redraws the key.
-    w.switchAiAudio(true);
+    w.soundDesk()->switchAiAudio(true);
     QCOMPARE(key->text(), QStringLiteral("AI Audio: on"));
     QCOMPARE(log.taken().filter(QStringLiteral("AI Audio")),
              (QStringList{QStringLiteral("audio: JORV AI Audio on"), QStringLiteral("audio: JORV AI Audio on")}));

@@ -189,7 +189,7 @@ void TestMainWindowPresets::presetWords()
     QFETCH(QString, word);
     QFETCH(int, count);
     PresetStudio studio;
-    studio.window->setMicrophoneOnMixer(true);
+    studio.window->audioInputs()->setMicrophoneOnMixer(true);
     studio.textAnswers.insert(QStringLiteral("Timer"), QStringLiteral(" 05:00 "));
     studio.file = studio.dir.filePath(QStringLiteral("camera.sdp"));
     QFile(studio.file).open(QIODevice::WriteOnly);
@@ -275,9 +275,9 @@ void TestMainWindowPresets::sceneMicrophoneTakesTheFirstKeyOfALabel()
     studio.window->addSourcePreset(QStringLiteral("scenemic"));
     QCOMPARE(studio.added().size(), 0);
     QVERIFY(studio.messages.value(0).startsWith(QStringLiteral("Microphone: Add the microphone to the mixer first")));
-    studio.window->setMixerInputLabels({{QStringLiteral("input1"), QStringLiteral("USB")},
-                                        {QStringLiteral("input2"), QStringLiteral("USB")},
-                                        {QStringLiteral("input3"), QStringLiteral("Line")}});
+    studio.window->audioInputs()->setMixerInputLabels({{QStringLiteral("input1"), QStringLiteral("USB")},
+                                                       {QStringLiteral("input2"), QStringLiteral("USB")},
+                                                       {QStringLiteral("input3"), QStringLiteral("Line")}});
     studio.itemAnswers.insert(QStringLiteral("Microphone in this scene"), QStringLiteral("USB"));
     studio.window->addSourcePreset(QStringLiteral("scenemic"));
     QCOMPARE(studio.added().size(), 1);

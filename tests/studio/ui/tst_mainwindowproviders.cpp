@@ -154,11 +154,11 @@ private slots:
         Studio s({1});
         MainWindow w(&s.db);
         const QString key = QStringLiteral("master");
-        AudioFxSettings fx = w.channelFx().value(key);
+        AudioFxSettings fx = w.soundDesk()->channelFx().value(key);
         fx.syncDelay = from;
-        w.setChannelFx(key, fx);
-        w.nudgeSyncDelay(key, delta);
-        QCOMPARE(int(w.channelFx().value(key).syncDelay), to);
+        w.soundDesk()->setChannelFx(key, fx);
+        w.soundDesk()->nudgeSyncDelay(key, delta);
+        QCOMPARE(int(w.soundDesk()->channelFx().value(key).syncDelay), to);
         QCOMPARE(int(w.console()->fx(key).syncDelay), to); // the console shows the same
     }
 
@@ -196,7 +196,7 @@ void TestMainWindowProviders::diagnosticsProviders()
     QCOMPARE(d->channelLevel(QStringLiteral("nothing")), 0.0F);
 
     d->nudgeSyncDelay(QStringLiteral("master"), 1300);
-    QCOMPARE(int(w.channelFx().value(QStringLiteral("master")).syncDelay), 1000);
+    QCOMPARE(int(w.soundDesk()->channelFx().value(QStringLiteral("master")).syncDelay), 1000);
 
     QPushButton *screen2 = nullptr;
     for (QPushButton *b : w.findChildren<QPushButton *>())

@@ -146,14 +146,14 @@ void TestMainWindowRemote::scenesAndKeys()
     QCOMPARE(w->runRemoteAction(QStringLiteral("fader"),
                                 {{QStringLiteral("key"), channel}, {QStringLiteral("db"), 30}}),
              QString());
-    QCOMPARE(w->channelGains().value(channel).db, 12.0); // held to +12 dB
+    QCOMPARE(w->soundDesk()->channelGains().value(channel).db, 12.0); // held to +12 dB
     QCOMPARE(w->runRemoteAction(QStringLiteral("mute"),
                                 {{QStringLiteral("key"), channel}, {QStringLiteral("on"), true}}),
              QString());
-    QVERIFY(w->channelGains().value(channel).muted);
+    QVERIFY(w->soundDesk()->channelGains().value(channel).muted);
     QVERIFY(w->hub()->pageSoundSilent()); // the master muted silences web pages too
     QCOMPARE(w->runRemoteAction(QStringLiteral("mute"), {{QStringLiteral("key"), channel}}), QString());
-    QVERIFY(!w->channelGains().value(channel).muted); // without "on": unmuted
+    QVERIFY(!w->soundDesk()->channelGains().value(channel).muted); // without "on": unmuted
     QVERIFY(!w->hub()->pageSoundSilent());
 }
 
@@ -406,7 +406,7 @@ void TestMainWindowRemote::channelsAreTheMixers()
     QCOMPARE(shown, (QStringList{"master=Master", id + "=S1: Opening film"}));
     QCOMPARE(w->runRemoteAction(QStringLiteral("fader"), {{QStringLiteral("key"), id}, {QStringLiteral("db"), -12}}),
              QString());
-    QCOMPARE(w->channelGains().value(id).db, -12.0);
+    QCOMPARE(w->soundDesk()->channelGains().value(id).db, -12.0);
     QCOMPARE(w->runRemoteAction(QStringLiteral("fader"), {{QStringLiteral("key"), "headphones"}}),
              QStringLiteral("unknown-channel"));
 }
@@ -418,7 +418,7 @@ void TestMainWindowRemote::stateOfAFullStudio()
     w->cutToRow(1);
     QTRY_COMPARE(w->programSceneId(), s.ids[1]);
     w->selectRow(2);
-    w->setChannelGain(QStringLiteral("master"), -3, true);
+    w->soundDesk()->setChannelGain(QStringLiteral("master"), -3, true);
     w->saveMacros({macro(QStringLiteral("Open"), QString(), 0)});
     w->commandButtons().value(QStringLiteral("cut"))->setEnabled(false);
     const QJsonObject state = w->remoteState();

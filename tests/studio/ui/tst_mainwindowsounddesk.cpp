@@ -62,8 +62,8 @@ void TestMainWindowSoundDesk::channelsAndMeters()
     db.addSource(db.addScene(QStringLiteral("News")), testsupport::namedLayer(SourceKind::VideoFile, QStringLiteral("Clip"), clip));
     MainWindow w(&db);
     const QString id = sourceCaptureId(int(SourceKind::VideoFile), clip);
-    w.setChannelGain(id, -3.5, false);
-    w.rebuildMixer();
+    w.soundDesk()->setChannelGain(id, -3.5, false);
+    w.soundDesk()->rebuildMixer();
 
     AudioMixerPanel *panel = w.mixerPanel();
     AudioConsole *console = w.console();
@@ -76,14 +76,14 @@ void TestMainWindowSoundDesk::channelsAndMeters()
 
     // One tick of the window's meter timer lights both meters of the channel;
     // silence afterwards holds the peak on the ballistics.
-    w.setChannelGain(id, 0, false);
+    w.soundDesk()->setChannelGain(id, 0, false);
     testsupport::feedSound(w.audio(), id, 1.0f);
-    w.refreshMeters();
+    w.soundDesk()->refreshMeters();
     for (const LevelMeter *meter : {panel->meter(id), console->strip(id)->meter}) {
         QVERIFY(meter->litSegments(0) > 0);
         QVERIFY(meter->side(0).clipLit());
     }
-    w.refreshMeters();
+    w.soundDesk()->refreshMeters();
     for (const LevelMeter *meter : {panel->meter(id), console->strip(id)->meter}) {
         QCOMPARE(meter->side(1).level, 0.8f);
         QCOMPARE(meter->side(1).peak, 1.0f);
@@ -93,7 +93,7 @@ void TestMainWindowSoundDesk::channelsAndMeters()
     QVERIFY(!panel->meter("bus:1"));
 
     // A route ticked in the mixer tools' matrix lights the console's button.
-    MixerToolsWindow *tools = w.mixerTools();
+    MixerToolsWindow *tools = w.soundDesk()->mixerTools();
     tools->findChild<QTabWidget *>()->setCurrentIndex(1);
     QTableWidget *matrix = tools->routingMatrix();
     int row = 0;
@@ -129,10 +129,10 @@ void TestMainWindowSoundDesk::consoleProcessingStored()
     const QString id = sourceCaptureId(int(SourceKind::VideoFile), clip);
     {
         MainWindow w(&db);
-        w.rebuildMixer();
+        w.soundDesk()->rebuildMixer();
         const QString plain = w.mixerPanel()->fxButton(id)->styleSheet();
         w.console()->setKnob(id, knob, value);
-        const AudioFxSettings fx = w.channelFx().value(id);
+        const AudioFxSettings fx = w.soundDesk()->channelFx().value(id);
         QCOMPARE(fx.*stripKnob(knob)->field, value);
         QCOMPARE(fx.on, on);
         QCOMPARE(w.mixerPanel()->fxButton(id)->styleSheet() != plain, on);
@@ -143,7 +143,7 @@ void TestMainWindowSoundDesk::consoleProcessingStored()
         QJsonDocument::fromJson(db.setting(QStringLiteral("audio/fx")).toString().toUtf8()).object();
     QVERIFY(stored.contains(id));
     MainWindow again(&db);
-    again.rebuildMixer();
+    again.soundDesk()->rebuildMixer();
     QCOMPARE(again.console()->fx(id).*stripKnob(knob)->field, value);
 }
 
@@ -162,7 +162,7 @@ void TestMainWindowSoundDesk::busOutputsShown()
     QCOMPARE(w.console()->busDevice(0).deviceId, QString());
 
     emit w.console()->busDeviceChosen(1, QString());
-    QCOMPARE(w.busDevices()[1], QString());
+    QCOMPARE(w.soundDesk()->busDevices()[1], QString());
     QCOMPARE(w.console()->busDevice(1).deviceId, QString());
     QCOMPARE(w.console()->busDevice(1).deviceName, QString());
     emit w.console()->busDeviceChosen(0, QStringLiteral("default"));
@@ -178,8 +178,8 @@ void TestMainWindowSoundDesk::surroundHooks()
     const QString clip = dir.filePath(QStringLiteral("clip.mp4"));
     db.addSource(db.addScene(QStringLiteral("News")), testsupport::namedLayer(SourceKind::VideoFile, QStringLiteral("Clip"), clip));
     MainWindow w(&db);
-    w.rebuildMixer();
-    SurroundWindow *surround = w.surroundWindow();
+    w.soundDesk()->rebuildMixer();
+    SurroundWindow *surround = w.soundDesk()->surroundWindow();
     QVERIFY(surround && surround->channels && surround->isBusy && surround->outputsChanged);
     const QString id = sourceCaptureId(int(SourceKind::VideoFile), clip);
     const QList<QPair<QString, QString>> channels = surround->channels();
@@ -209,10 +209,10 @@ void TestMainWindowSoundDesk::recordingChannels()
     Database db;
     QVERIFY(db.open(dir.subdir(QStringLiteral("data")), nullptr));
     MainWindow w(&db);
-    SurroundWindow *surround = w.surroundWindow();
+    SurroundWindow *surround = w.soundDesk()->surroundWindow();
     QVERIFY(surround->setFormat(format));
     surround->findChild<QCheckBox *>(QStringLiteral("surroundRecord"))->setChecked(record);
-    QCOMPARE(w.recordingSoundChannels(), channels);
+    QCOMPARE(w.soundDesk()->recordingSoundChannels(), channels);
 }
 
 void TestMainWindowSoundDesk::programRecordingLayout_data()
@@ -238,7 +238,7 @@ void TestMainWindowSoundDesk::programRecordingLayout()
     db.setSetting(QStringLiteral("output/height"), 240);
     db.setSetting(QStringLiteral("output/fps"), 25);
     MainWindow w(&db);
-    SurroundWindow *surround = w.surroundWindow();
+    SurroundWindow *surround = w.soundDesk()->surroundWindow();
     QVERIFY(surround->setFormat(format));
     surround->findChild<QCheckBox *>(QStringLiteral("surroundRecord"))->setChecked(true);
     w.recordings()->configureTestRecording(dir.subdir(QStringLiteral("rec")), QStringLiteral("mov"), 240, 800);
@@ -282,7 +282,7 @@ void TestMainWindowSoundDesk::multitrackSurroundFile()
     Database db;
     QVERIFY(db.open(dir.subdir(QStringLiteral("data")), nullptr));
     MainWindow w(&db);
-    SurroundWindow *surround = w.surroundWindow();
+    SurroundWindow *surround = w.soundDesk()->surroundWindow();
     QVERIFY(surround->setFormat(format));
     auto *box = surround->findChild<QCheckBox *>(QStringLiteral("surroundRecord"));
     box->setChecked(!record);
@@ -314,15 +314,15 @@ void TestMainWindowSoundDesk::snapshotsGlideOnTheContextClock()
     auto clock = std::make_shared<ManualClock>(1000);
     context.setClock(clock);
     MainWindow w(&db, &context);
-    w.rebuildMixer();
-    MixerToolsWindow *tools = w.mixerTools();
+    w.soundDesk()->rebuildMixer();
+    MixerToolsWindow *tools = w.soundDesk()->mixerTools();
     QVERIFY(tools);
     const QString master = QStringLiteral("master");
     const QJsonObject loud{{QStringLiteral("name"), QStringLiteral("loud")}};
 
     QCOMPARE(w.runRemoteAction(QStringLiteral("snapshot"), loud), QStringLiteral("unknown-snapshot"));
     QCOMPARE(w.remoteState().value(QStringLiteral("snapshots")).toArray(), QJsonArray{});
-    w.setChannelGain(master, 0, false);
+    w.soundDesk()->setChannelGain(master, 0, false);
     tools->currentMix(QStringLiteral("loud"));
     QCOMPARE(w.remoteState().value(QStringLiteral("snapshots")).toArray(), QJsonArray{QStringLiteral("loud")});
     QCOMPARE(w.runRemoteAction(QStringLiteral("snapshot"), {{QStringLiteral("name"), QStringLiteral("Loud")}}),
@@ -330,13 +330,13 @@ void TestMainWindowSoundDesk::snapshotsGlideOnTheContextClock()
 
     // The remote's recall glides on the context's clock and reaches both desks.
     tools->setGlideMs(1500);
-    w.setChannelGain(master, -20, false);
+    w.soundDesk()->setChannelGain(master, -20, false);
     QCOMPARE(w.runRemoteAction(QStringLiteral("snapshot"), loud), QString());
     const QList<std::pair<int, double>> steps{{375, -16.875}, {375, -10}, {750, 0}};
     for (const auto &[ms, db] : steps) {
         clock->advance(ms);
         tools->stepGlide();
-        QCOMPARE(w.channelGains().value(master).db, db);
+        QCOMPARE(w.soundDesk()->channelGains().value(master).db, db);
         QCOMPARE(w.mixerPanel()->channel(master).first, db);
         QCOMPARE(w.console()->channel(master).first, db);
     }
@@ -345,15 +345,15 @@ void TestMainWindowSoundDesk::snapshotsGlideOnTheContextClock()
     // A snapshot bound to a scene follows the cut to it (not the first reading).
     tools->setGlideMs(0);
     tools->bindScene(talk, QStringLiteral("loud"));
-    w.setChannelGain(master, -30, true);
+    w.soundDesk()->setChannelGain(master, -30, true);
     tools->tick();
-    QCOMPARE(w.channelGains().value(master).db, -30.0);
+    QCOMPARE(w.soundDesk()->channelGains().value(master).db, -30.0);
     w.selectRow(1);
     QVERIFY(w.cutToProgram());
     tools->tick();
     tools->stepGlide();
-    QCOMPARE(w.channelGains().value(master).db, 0.0);
-    QVERIFY(!w.channelGains().value(master).muted);
+    QCOMPARE(w.soundDesk()->channelGains().value(master).db, 0.0);
+    QVERIFY(!w.soundDesk()->channelGains().value(master).muted);
 }
 
 void TestMainWindowSoundDesk::directorCutsThroughTheWindow()
@@ -369,9 +369,9 @@ void TestMainWindowSoundDesk::directorCutsThroughTheWindow()
     auto clock = std::make_shared<ManualClock>(1000);
     context.setClock(clock);
     MainWindow w(&db, &context);
-    w.rebuildMixer();
+    w.soundDesk()->rebuildMixer();
     const QString id = sourceCaptureId(int(SourceKind::VideoFile), clip);
-    w.setChannelGain(id, 0, false);
+    w.soundDesk()->setChannelGain(id, 0, false);
     DirectorWindow *director = w.directorWindow();
     QVERIFY(director);
     QCOMPARE(director->channels(), (QList<QPair<QString, QString>>{{id, QStringLiteral("News: Clip")}}));
@@ -392,7 +392,7 @@ void TestMainWindowSoundDesk::directorCutsThroughTheWindow()
     auto speak = [&](qint64 ms) {
         for (qint64 t = 0; t <= ms; t += 50) {
             testsupport::feedSound(w.audio(), id, 0.5f);
-            w.refreshMeters();
+            w.soundDesk()->refreshMeters();
             w.soundDeskTick();
             if (t + 50 <= ms)
                 clock->advance(50);

@@ -316,7 +316,7 @@ void TestMainWindowTemplates::introsAndBreakingNews()
     // The card plays, quiet: the sound is ducked; the intros menu marks it and offers Stop.
     w.playIntroAt(1);
     QVERIFY(w.introPlaying());
-    QVERIFY(w.duckingRuns());
+    QVERIFY(w.soundDesk()->duckingRuns());
     menu = w.introMenu();
     QVERIFY(menu->actions().at(1)->isChecked());
     QVERIFY(menu->actions().at(2)->isEnabled());

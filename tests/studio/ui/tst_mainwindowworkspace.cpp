@@ -309,12 +309,12 @@ void TestMainWindowWorkspace::soundValues()
     StudioContext context;
     context.setClock(std::make_shared<ManualClock>());
     MainWindow w(&db, &context);
-    w.rebuildMixer();
+    w.soundDesk()->rebuildMixer();
     const QString id = sourceCaptureId(int(SourceKind::VideoFile), clip);
-    w.setChannelGain(id, 0, false);
+    w.soundDesk()->setChannelGain(id, 0, false);
     QVERIFY(!w.workspace()->workspaceWindow()->studio().values().contains(QStringLiteral("Sound.News: Clip dBFS")));
     testsupport::feedSound(w.audio(), id, level);
-    w.refreshMeters();
+    w.soundDesk()->refreshMeters();
     const QMap<QString, double> values = w.workspace()->workspaceWindow()->studio().values();
     // Named as the mixer names the channel.
     QVERIFY2(values.contains(QStringLiteral("Sound.News: Clip dBFS")), qPrintable(values.keys().join(", ")));
@@ -449,11 +449,11 @@ void TestMainWindowWorkspace::dashboardSoundPeak()
     StudioContext context;
     context.setClock(std::make_shared<ManualClock>());
     MainWindow w(&db, &context);
-    w.rebuildMixer();
+    w.soundDesk()->rebuildMixer();
     const QString id = sourceCaptureId(int(SourceKind::VideoFile), clip);
-    w.setChannelGain(id, 0, false);
+    w.soundDesk()->setChannelGain(id, 0, false);
     testsupport::feedSound(w.audio(), id, level);
-    w.refreshMeters();
+    w.soundDesk()->refreshMeters();
     const WorkspaceStudio::Tile peak = tileOf(w.dashboardTiles(), QStringLiteral("Sound peak"));
     QCOMPARE(peak.value, text);
     QCOMPARE(peak.state, state);

@@ -361,9 +361,9 @@ void TestTransitionsPanel::airInfoStripFollowsTheClockAndMaster()
     clock->advance(61'000);
     QTRY_COMPARE(strip->timeText(), QStringLiteral("09:16:01")); // the 100 ms clock tick
     // The Master's meter, and no other channel's, reaches the strip.
-    emit w.channelLevel(QStringLiteral("microphone"), 1.0f, 1.0f);
+    emit w.soundDesk()->channelLevel(QStringLiteral("microphone"), 1.0f, 1.0f);
     QCOMPARE(strip->level(0), 0.0f);
-    emit w.channelLevel(QStringLiteral("master"), 1.0f, 0.1f);
+    emit w.soundDesk()->channelLevel(QStringLiteral("master"), 1.0f, 0.1f);
     QCOMPARE(strip->level(0), 1.0f);
     QVERIFY(std::abs(strip->level(1) - 40.0f / 60) < 1e-4f);
 }

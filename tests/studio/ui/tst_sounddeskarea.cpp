@@ -1,0 +1,187 @@
+// The sound desk on its own: made from its engines, the desk's widgets and a
+// stub of the window's callbacks, with no main window.
+#include "studio/ui/sounddeskarea.h"
+
+#include "studio/app/database.h"
+#include "studio/audio/audiocapture.h"
+#include "studio/model/studiocontext.h"
+#include "studio/sources/capturehub.h"
+#include "studio/sources/sourceids.h"
+#include "studio/ui/audioconsole.h"
+#include "studio/ui/audiomixerpanel.h"
+#include "studio/ui/equalizerdialog.h"
+#include "studio/ui/sourceswindow.h"
+#include "tests/support/soundfeed.h"
+#include "tests/support/studiolayers.h"
+#include "tests/support/tempdatadir.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+// The engines, the widgets and the window's side of one desk.
+struct Desk
+{
+    testsupport::TempDataDir dir;
+    Database db;
+    std::shared_ptr<StudioContext> context = std::make_shared<StudioContext>();
+    AudioCapture audio;
+    CaptureHub hub{&audio, context};
+    AudioConsole console;
+    AudioMixerPanel panel;
+    EqualizerDialog equalizer;
+    SourcesWindow sources;
+    BroadcastSettings settings;
+    QList<Scene> scenes;
+    QSet<QString> onAir;
+    int saves = 0;
+    QList<float> sceneLevels;
+    QList<QPair<QString, QString>> inputs;
+    std::unique_ptr<SoundDeskArea> area;
+
+    Desk()
+    {
+        db.open(dir.subdir(QStringLiteral("data")), nullptr);
+        SoundDeskArea::Host host;
+        host.settings = [this]() -> const BroadcastSettings & { return settings; };
+        host.setHeadphones = [this](const QString &id) { settings.headphones = id; };
+        host.saveSettings = [] {};
+        host.requestSave = [this] { ++saves; };
+        host.showStatus = [](const QString &, int) {};
+        host.openToolWindow = [](QWidget *) {};
+        host.scenes = [this]() -> const QList<Scene> & { return scenes; };
+        host.programSceneId = [this] { return scenes.isEmpty() ? qint64(0) : scenes.first().id; };
+        host.programInputs = [this] { return onAir; };
+        host.takeRunning = [] { return false; };
+        host.showSceneLevels = [this](const std::function<float(const Scene &)> &level) {
+            sceneLevels.clear();
+            for (const Scene &scene : std::as_const(scenes))
+                sceneLevels.append(level(scene));
+        };
+        host.outputsActive = [] { return false; };
+        host.outputsBusy = [] { return false; };
+        host.macroGeneration = [] { return 0; };
+        host.microphoneOnMixer = [] { return false; };
+        host.mixerInputLabels = [this]() -> const QList<QPair<QString, QString>> & { return inputs; };
+        area =
+            std::make_unique<SoundDeskArea>(SoundDeskArea::Services{context.get(), &db, &audio, &hub}, std::move(host));
+        area->wire({&console, &panel, &equalizer, &sources, nullptr});
+        area->wireDesk(nullptr, nullptr);
+    }
+
+    // One scene with one scene microphone, on air; its capture id.
+    QString addMicrophoneScene()
+    {
+        Scene scene;
+        scene.id = 7;
+        scene.name = QStringLiteral("Talk");
+        scene.sources.append(
+            testsupport::namedLayer(SourceKind::SceneMicrophone, QStringLiteral("Mic"), QStringLiteral("input:1")));
+        scenes = {scene};
+        const QString id = sourceCaptureId(scene.sources.first());
+        onAir = {id};
+        return id;
+    }
+};
+
+QStringList keysOf(const QList<SoundDeskArea::MixerChannel> &channels)
+{
+    QStringList keys;
+    for (const SoundDeskArea::MixerChannel &c : channels)
+        keys.append(c.key);
+    return keys;
+}
+
+} // namespace
+
+class TestSoundDeskArea : public QObject
+{
+    Q_OBJECT
+private slots:
+    void gainsStoredAndLoaded();
+    void channelListAndMeterTick();
+    void duckingUnderAQuietIntro();
+    void consoleCommands();
+};
+
+void TestSoundDeskArea::gainsStoredAndLoaded()
+{
+    Desk desk;
+    desk.area->setChannelGain(QStringLiteral("pagesound"), -60, false);
+    desk.area->setChannelGain(QStringLiteral("cam1"), -3, true);
+    QCOMPARE(desk.saves, 2);
+    QVERIFY(desk.hub.pageSoundSilent());
+    QVERIFY(isChannelSilent(desk.area->channelGains(), QStringLiteral("cam1")));
+    const QJsonObject stored = desk.area->channelGainsJson();
+    QCOMPARE(stored.keys(), (QStringList{"cam1", "pagesound"}));
+
+    Desk again;
+    again.area->loadChannelGains(stored);
+    QCOMPARE(again.area->channelGains(), desk.area->channelGains());
+    QVERIFY(again.hub.pageSoundSilent());
+}
+
+void TestSoundDeskArea::channelListAndMeterTick()
+{
+    Desk desk;
+    const QString id = desk.addMicrophoneScene();
+    desk.inputs = {{QStringLiteral("input:3"), QStringLiteral("USB")}};
+    desk.area->setChannelGain(id, -3.5, false);
+    desk.area->rebuildMixer();
+    QCOMPARE(keysOf(desk.area->mixerChannels()), (QStringList{"master", "headphones", "input:3", id}));
+    QCOMPARE(keysOf(desk.area->consoleChannels()),
+             (QStringList{"master", "headphones", "input:3", id, "bus:1", "bus:2"}));
+    QVERIFY(desk.area->mixerChannels().last().onAir);
+    QCOMPARE(desk.panel.channel(id).first, -3.5);
+
+    QSignalSpy levels(desk.area.get(), &SoundDeskArea::channelLevel);
+    testsupport::feedSound(&desk.audio, id, 0.5f);
+    desk.area->refreshMeters();
+    QVERIFY(desk.area->currentLevels().value(id) > 0);
+    QCOMPARE(desk.area->loudestLevels().value(id), desk.area->currentLevels().value(id));
+    QCOMPARE(desk.sceneLevels.size(), 1);
+    QVERIFY(desk.sceneLevels.first() > 0);
+    // Every mixer channel, then both buses.
+    QCOMPARE(levels.size(), 6);
+}
+
+void TestSoundDeskArea::duckingUnderAQuietIntro()
+{
+    Desk desk;
+    const QString id = desk.addMicrophoneScene();
+    desk.area->setIntroState(true, true, QStringLiteral("intro"));
+    QVERIFY(desk.area->duckingRuns());
+    for (int i = 0; i < 20; ++i)
+        desk.area->stepDucking();
+    QCOMPARE(desk.area->duckGain(), 0.12f);
+    QCOMPARE(desk.area->duckedIds(), QSet<QString>{id});
+
+    desk.area->setIntroState(false, false, QString());
+    for (int i = 0; i < 20 && desk.area->duckingRuns(); ++i)
+        desk.area->stepDucking();
+    QCOMPARE(desk.area->duckGain(), 1.0f);
+    QVERIFY(desk.area->duckedIds().isEmpty());
+    QVERIFY(!desk.area->duckingRuns());
+}
+
+void TestSoundDeskArea::consoleCommands()
+{
+    Desk desk;
+    QVERIFY(!desk.area->runConsoleCommand(QStringLiteral("unknown=1")));
+    QVERIFY(desk.area->runConsoleCommand(QStringLiteral("chlevel=cam1,-12")));
+    QCOMPARE(desk.area->channelGains().value(QStringLiteral("cam1")), (SoundDeskArea::ChannelState{-12, false}));
+    const QString report = desk.dir.filePath(QStringLiteral("buses.txt"));
+    QVERIFY(desk.area->runConsoleCommand(QStringLiteral("busreport=") + report));
+    QFile file(report);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(file.readAll()), desk.area->busReport());
+    QVERIFY(desk.area->busReport().startsWith(QLatin1String("bus:1 running=0 played=0\n")));
+}
+
+QTEST_MAIN(TestSoundDeskArea)
+#include "tst_sounddeskarea.moc"
