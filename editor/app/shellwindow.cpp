@@ -94,7 +94,7 @@ int runWindow(QApplication &app, const EditorCommandLine &cl, const QString &dat
     EditorWindow *w = window.get();
     if (!grab) {
         w->checkForUpdates();
-        w->restoreRenderQueue();
+        w->exportArea()->restoreRenderQueue();
     }
     const QStringList files = cl.files();
     if (!files.isEmpty())

@@ -91,6 +91,11 @@ EditorWindow::EditorWindow(const QString &dataFolder, std::shared_ptr<const Edit
         std::make_unique<CommandsArea>(CommandsArea::Services{this, &m_settings},
                                        CommandsArea::Host{[this](const QString &id) { timelineCommand(id); },
                                                           [this] { updateToolKeys(); }, status});
+    m_export = std::make_unique<ExportArea>(
+        ExportArea::Services{this, m_context, &m_settings, m_undo.get(), m_files.get(), m_dataFolder},
+        ExportArea::Host{askUser, status, [this](const QString &tip) { m_statusLabel->setToolTip(tip); },
+                         [this] { m_programMonitor->player()->stop(); }, [this] { return m_timeline->selection(); },
+                         [this](const QString &text) { m_team->log(text); }});
     LayoutsArea::Host layouts;
     layouts.mixerPageMode = [this](bool on) { m_mixer->setPageMode(on); };
     layouts.leaveThreeDSwitch = [this] {

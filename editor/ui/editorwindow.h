@@ -7,6 +7,7 @@
 #include "editor/ui/commands/timelinecommandtable.h"
 #include "editor/ui/commandsarea.h"
 #include "editor/ui/editorcommand.h"
+#include "editor/ui/exportarea.h"
 #include "editor/ui/filesarea.h"
 #include "editor/ui/generatedclips.h"
 #include "editor/ui/layoutsarea.h"
@@ -14,7 +15,6 @@
 #include "editor/ui/settingswindow.h"
 #include "editor/ui/undoarea.h"
 
-#include <QPointer>
 #include <QByteArray>
 #include <QJsonObject>
 #include <QList>
@@ -30,13 +30,11 @@ class QBoxLayout;
 class QDockWidget;
 class QLabel;
 class QMenu;
-class QProgressDialog;
 class QPushButton;
 class QTabBar;
 class QTimer;
 class QToolButton;
 class QShortcut;
-class QSystemTrayIcon;
 
 namespace editor {
 
@@ -51,7 +49,6 @@ class InspectorPanel;
 class LevelMeter;
 class MediaCache;
 class MediaLibrary;
-class Exporter;
 class MixerPage;
 class MixerPanel;
 class MonitorPanel;
@@ -61,11 +58,7 @@ class QualityPanel;
 class RailKey;
 class ReferencePanel;
 class OutputWindow;
-class RenderQueue;
-class RenderQueueWindow;
-class ExportDialog;
 class FeatureList;
-class GifDialog;
 class ReviewPanel;
 class RundownPanel;
 class ScopesPanel;
@@ -89,7 +82,6 @@ class EditorWindow : public QMainWindow, public SettingsHost
 public:
     static constexpr int kStatusMs = 5000;
     static constexpr int kScopeSoundMs = 60;
-    static constexpr int kRenderRestartMs = 3000;
 
     // Without a context: the empty one.
     explicit EditorWindow(const QString &dataFolder, std::shared_ptr<const EditorContext> context = {},
@@ -107,6 +99,8 @@ public:
     LayoutsArea *layoutsArea() const { return m_layouts.get(); }
     // The command table and its keys.
     CommandsArea *commandsArea() const { return m_commandsArea.get(); }
+    // The render queue, the export dialogs, review copies and render notices.
+    ExportArea *exportArea() const { return m_export.get(); }
 
     // -- project and undo --
     bool isMagnetic() const override { return m_undo->isMagnetic(); }
@@ -120,8 +114,6 @@ public:
     QString statusText() const;
     void updateTitle(bool modified);
     void projectChanged();
-    void restoreRenderQueue();
-    void renderFinished(const QString &id, bool ok, const QString &message);
     void checkForUpdates();
     void updateCheckFinished(bool reached);
     void showUpdateBanner(const QString &version, const QString &notes);
@@ -141,17 +133,6 @@ public:
     void startTeamWork();
     void takeEditing(bool force);
     void letOthersEdit();
-    RenderQueue *renderQueue() const { return m_renderQueue; }
-    // The render queue window, made on first use; shown, raised and activated.
-    void showRenderQueue();
-    RenderQueueWindow *renderQueueWindow() const { return m_renderQueueWindow; }
-    // The "Send to Tremola" and GIF dialogs while they are open.
-    ExportDialog *exportDialog() const;
-    GifDialog *gifDialog() const;
-    // Renders whole project files in the queue without opening them, in a
-    // format the user picks; the queue then starts.
-    void addProjectFiles();
-    void queueProjectFiles() { addProjectFiles(); }
 
     // -- panels, docks and layouts --
     void editingLayout() override { m_layouts->editingLayout(); }
@@ -354,15 +335,6 @@ public:
     void openMixerPage(int track, int bus) { showMixerPage(track, bus); }
     QWidget *mixerPage() const;
     MixerPage *mixerPageWindow() const { return m_mixerPage; }
-    // The tray notice of a render; nothing when "render/notify" is off.
-    void notifyRender(const QString &title, const QString &text, bool failure);
-    void showFinishedNotice(const QString &title, const QString &text, bool failure)
-    {
-        notifyRender(title, text, failure);
-    }
-    void notify(const QString &title, const QString &text, bool failure) { notifyRender(title, text, failure); }
-    void renderQueueDone(int ready, int failed);
-    const QString &lastNotice() const { return m_lastNotice; }
     void openMarketplace();
     void markInOut(bool in) { markCommand(in); }
     // "scopes", "reference", "quality" show their panels; "illegal" marks what
@@ -386,24 +358,9 @@ public:
     void addBroadcastGraphic(int kind, double seconds);
     void newProgramme(int templateIndex, int guides = -1);
     void newProgrammeFromTemplate(int templateIndex, int guides = -1) { newProgramme(templateIndex, guides); }
-    // A small MP4 of the sequence with the project and the label in its
-    // corner, to a file the user chooses; one at a time.
-    void makeReviewCopy(const QString &versionLabel);
-    // Where exports are proposed (the last export's folder, else Videos) and the project's file name without suffix.
-    QString lastExportFolder() const;
-    QString projectBaseName() const;
-    void reviewCopy(const QString &versionLabel) { makeReviewCopy(versionLabel); }
-    // The end of a review copy: the history and the notice, or the reason.
-    void reviewCopyFinished(bool ok, const QString &message);
-    bool makingReviewCopy() const { return m_reviewExporter != nullptr; }
-    // The review copy's frame: the sequence's fitted into 960 x 540, even sides.
-    static QSize reviewCopySize(QSize frame);
     // Both keep their notice until handing over and speech recognition exist.
     void handOver();
     void transcribe();
-    void openRenderDialog(const QString &presetId);
-    void openExportDialog();
-    void makeGif();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -456,6 +413,7 @@ private:
     std::unique_ptr<MediaArea> m_media;
     std::unique_ptr<LayoutsArea> m_layouts;
     std::unique_ptr<CommandsArea> m_commandsArea;
+    std::unique_ptr<ExportArea> m_export;
     AssistantPanel *m_assistant = nullptr;
     QDockWidget *m_assistantDock = nullptr;
     QString m_assistantRequest;
@@ -527,14 +485,6 @@ private:
     QLabel *m_timecodeLabel = nullptr;
     QLabel *m_statusLabel = nullptr;
     QTimer *m_statusTimer = nullptr;
-    RenderQueue *m_renderQueue = nullptr;
-    RenderQueueWindow *m_renderQueueWindow = nullptr;
-    QPointer<QDialog> m_exportDialog;
-    QPointer<QDialog> m_gifDialog;
-    Exporter *m_reviewExporter = nullptr;
-    QProgressDialog *m_reviewProgress = nullptr;
-    QString m_reviewPath;
-    QString m_reviewLabel;
     FeatureList *m_featureList = nullptr;
     QPushButton *m_updateButton = nullptr;
     bool m_manualUpdateCheck = false;
@@ -556,8 +506,6 @@ private:
     QString askText(const QString &title, const QString &label, const QString &text, bool *ok);
     TimelineCommandTable m_timelineCommands;
     MixerPage *m_mixerPage = nullptr;
-    QString m_lastNotice;
-    QSystemTrayIcon *m_tray = nullptr;
     bool m_threeDMode = false;
     QByteArray m_threeDState;
     QTimer *m_shuttleTimer = nullptr;

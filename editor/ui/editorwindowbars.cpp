@@ -299,13 +299,13 @@ void EditorWindow::buildProjectMenu(QMenu *menu)
     add("saveAs", tr("Save as..."), "Ctrl+Shift+S", [this] { m_files->saveAs(); }, "");
     menu->addSeparator();
     add("import", tr("Import media..."), "Ctrl+I", [this] { m_media->importMediaDialog(); }, "import");
-    add("export", tr("Export..."), "Ctrl+E", [this] { openRenderDialog(QString()); }, "export");
+    add("export", tr("Export..."), "Ctrl+E", [this] { m_export->openRenderDialog(QString()); }, "export");
     add("exportVideoTool", tr("Export as a video tool..."), "",
-        [this] { openRenderDialog(QStringLiteral("vtool-webm")); }, "export");
-    add("makeGif", tr("Make a GIF..."), "Ctrl+Alt+Shift+G", [this] { makeGif(); }, "export");
-    add("renderQueue", tr("Render queue"), "Ctrl+Alt+R", [this] { showRenderQueue(); },
+        [this] { m_export->openRenderDialog(QStringLiteral("vtool-webm")); }, "export");
+    add("makeGif", tr("Make a GIF..."), "Ctrl+Alt+Shift+G", [this] { m_export->makeGif(); }, "export");
+    add("renderQueue", tr("Render queue"), "Ctrl+Alt+R", [this] { m_export->showRenderQueue(); },
         "montage");
-    add("sendToStudio", tr("Send to Tremola"), "Ctrl+Shift+B", [this] { openExportDialog(); }, "camera");
+    add("sendToStudio", tr("Send to Tremola"), "Ctrl+Shift+B", [this] { m_export->openExportDialog(); }, "camera");
     menu->addSeparator();
     add("performanceWindow", tr("Performance..."), "Ctrl+Alt+F", [this] { savePerformanceSettings(); }, "");
     add("handOver", tr("Hand over the project..."), "", [this] { handOver(); }, "");

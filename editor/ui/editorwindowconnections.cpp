@@ -166,7 +166,7 @@ void EditorWindow::connectTeamAndReview()
     connect(m_review, &ReviewPanel::shareRequested, this, &EditorWindow::startTeamWork);
     connect(m_review, &ReviewPanel::editRequested, this, &EditorWindow::takeEditing);
     connect(m_review, &ReviewPanel::stopEditingRequested, this, &EditorWindow::letOthersEdit);
-    connect(m_review, &ReviewPanel::reviewCopyRequested, this, &EditorWindow::makeReviewCopy);
+    connect(m_review, &ReviewPanel::reviewCopyRequested, m_export.get(), &ExportArea::makeReviewCopy);
     connect(m_review, &ReviewPanel::handOverRequested, this, &EditorWindow::handOver);
     connect(m_review, &ReviewPanel::restoreRequested, this, [this](const Project &p, const QString &what) {
         Project copy = p;

@@ -1,4 +1,4 @@
-// Notices, the title, closing, the render queue, updates and team work.
+// Notices, the title, closing, updates and team work.
 #include "editor/ui/editorwindow.h"
 
 #include "editor/app/updater.h"
@@ -92,7 +92,7 @@ void EditorWindow::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
-    if (m_renderQueue && m_renderQueue->isRendering()) {
+    if (m_export->renderQueue() && m_export->renderQueue()->isRendering()) {
         const int answer = ask(tr("Render queue"),
                                tr("A film is being rendered. Quit anyway? It starts again from the beginning the next "
                                   "time JORV Editor opens."),
@@ -101,7 +101,7 @@ void EditorWindow::closeEvent(QCloseEvent *event)
             event->ignore();
             return;
         }
-        m_renderQueue->prepareQuit();
+        m_export->renderQueue()->prepareQuit();
     }
     m_programMonitor->player()->stop();
     m_sourceMonitor->player()->stop();
@@ -109,54 +109,7 @@ void EditorWindow::closeEvent(QCloseEvent *event)
     event->accept();
 }
 
-void EditorWindow::restoreRenderQueue()
-{
-    if (!m_renderQueue) {
-        m_renderQueue = new RenderQueue(m_dataFolder + QStringLiteral("/render-queue.json"), this);
-        ExportServices services;
-        services.context = m_context;
-        services.mediaFolder = m_files->projectFolder();
-        m_renderQueue->setServices(services);
-        connect(m_renderQueue, &RenderQueue::jobFinished, this, &EditorWindow::renderFinished);
-        connect(m_renderQueue, &RenderQueue::allDone, this, &EditorWindow::renderQueueDone);
-        connect(m_renderQueue, &RenderQueue::saveFailed, this, [this](const QString &why) {
-            showStatus(tr("The render queue could not be saved; its films are lost when JORV Editor closes: %1")
-                           .arg(why));
-        });
-    }
-    const int interrupted = m_renderQueue->interruptedCount();
-    if (interrupted <= 0)
-        return;
-    showStatus(tr("%n interrupted film(s) are rendered again", nullptr, interrupted));
-    // Asked, not started by itself: a film that brought the program down
-    // would otherwise do so again at every start.
-    QTimer::singleShot(kRenderRestartMs, this, [this, interrupted] {
-        if (!m_renderQueue || m_renderQueue->isRunning())
-            return;
-        const int answer = ask(tr("Render queue"),
-                               tr("%n film(s) were interrupted when JORV Editor last closed. Render them again now?",
-                                  nullptr, interrupted),
-                               QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
-        if (answer == QMessageBox::Yes)
-            m_renderQueue->start();
-    });
-}
 
-void EditorWindow::renderFinished(const QString &id, bool ok, const QString &message)
-{
-    // The queue window's switch: no notices while it is off.
-    if (!m_settings.value(QStringLiteral("render/notify"), true).toBool())
-        return;
-    const RenderQueue::Job *job = m_renderQueue ? m_renderQueue->job(id) : nullptr;
-    const QString name = job ? QFileInfo(job->settings.path).fileName() : QString();
-    if (ok) {
-        showStatus(tr("Rendered: %1").arg(name));
-        return;
-    }
-    showStatus(tr("Render failed: %1").arg(name));
-    // The reason stays at hand under the notice.
-    m_statusLabel->setToolTip(name + QLatin1Char('\n') + message);
-}
 
 Updater *EditorWindow::updater()
 {

@@ -1,16 +1,10 @@
 // Pages and notices: revealing a clip in its panel, the 3D workspace, the
-// mixer page, render notices, the update check, the marketplace and the
-// export entry points.
+// mixer page, the update check, the marketplace and handing over.
 #include "editor/ui/editorwindow.h"
 
 #include "editor/app/keyboardshortcuts.h"
 #include "editor/app/updater.h"
-#include "editor/export/exportdialog.h"
-#include "editor/export/gifdialog.h"
-#include "editor/export/exporter.h"
 #include "editor/export/proxymaker.h"
-#include "editor/export/renderdialog.h"
-#include "editor/export/renderqueue.h"
 #include "editor/export/studiolink.h"
 #include "editor/model/document.h"
 #include "editor/render/player.h"
@@ -23,7 +17,6 @@
 #include "editor/ui/threedpanel.h"
 #include "editor/ui/timecode.h"
 #include "editor/ui/timelinewidget.h"
-#include "editor/ui/videotools.h"
 #include "editor/ui/videoview.h"
 
 #include <QApplication>
@@ -36,15 +29,12 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
-#include <QStandardPaths>
-#include <QSystemTrayIcon>
 #include <QVBoxLayout>
 
 namespace editor {
 
 namespace {
 
-constexpr int kNoticeMs = 8000;
 // Ids below this stand for the colour page: -(clip id * 1000 + 4) and lower.
 constexpr int kColourPageIds = -3;
 
@@ -161,28 +151,7 @@ void EditorWindow::showMixerPage(int track, int bus)
     m_mixerPage->activateWindow();
 }
 
-void EditorWindow::notifyRender(const QString &title, const QString &text, bool failure)
-{
-    if (!m_settings.value(QStringLiteral("render/notify"), true).toBool())
-        return;
-    m_lastNotice = title + QLatin1Char('\n') + text;
-    if (QSystemTrayIcon::isSystemTrayAvailable()) {
-        if (!m_tray) {
-            m_tray = new QSystemTrayIcon(windowIcon(), this);
-            m_tray->setToolTip(QStringLiteral("JORV Editor"));
-        }
-        m_tray->show();
-        m_tray->showMessage(title, text, failure ? QSystemTrayIcon::Warning : QSystemTrayIcon::Information, kNoticeMs);
-    }
-    QApplication::alert(this);
-    if (failure)
-        QApplication::beep();
-}
 
-void EditorWindow::renderQueueDone(int ready, int failed)
-{
-    notifyRender(tr("Render queue finished"), tr("%1 ready, %2 failed").arg(ready).arg(failed), failed > 0);
-}
 
 void EditorWindow::checkForUpdates()
 {
@@ -279,101 +248,10 @@ void EditorWindow::newProgramme(int templateIndex, int guides)
     notBuiltYet(tr("Programme templates"));
 }
 
-QSize EditorWindow::reviewCopySize(QSize frame)
-{
-    constexpr QSize kBox(960, 540);
-    if (frame.width() < 2 || frame.height() < 2)
-        return kBox;
-    const QSize fitted = frame.width() <= kBox.width() && frame.height() <= kBox.height()
-        ? frame
-        : frame.scaled(kBox, Qt::KeepAspectRatio);
-    return QSize(std::max(2, fitted.width() & ~1), std::max(2, fitted.height() & ~1));
-}
 
-QString EditorWindow::lastExportFolder() const
-{
-    return m_settings
-        .value(QStringLiteral("lastExportFolder"), QStandardPaths::writableLocation(QStandardPaths::MoviesLocation))
-        .toString();
-}
 
-QString EditorWindow::projectBaseName() const
-{
-    return m_files->filePath().isEmpty() ? tr("Untitled") : QFileInfo(m_files->filePath()).completeBaseName();
-}
 
-void EditorWindow::makeReviewCopy(const QString &versionLabel)
-{
-    if (project().clips.isEmpty()) {
-        showStatus(tr("The timeline is empty"));
-        return;
-    }
-    if (m_reviewExporter)
-        return;
-    m_programMonitor->player()->stop();
-    const QString folder = lastExportFolder();
-    const QString name = projectBaseName();
-    const QString proposal = folder + QLatin1Char('/') + name + QLatin1Char(' ') + versionLabel + QStringLiteral(".mp4");
-    const QString caption = tr("Review copy");
-    const QString filter = tr("MP4 video (*.mp4)");
-    QString path = m_context->saveFileChooser() ? m_context->saveFileChooser()(this, caption, proposal, filter)
-                                                : QFileDialog::getSaveFileName(this, caption, proposal, filter);
-    if (path.isEmpty())
-        return;
-    if (QFileInfo(path).suffix().isEmpty())
-        path += QStringLiteral(".mp4");
-    m_settings.setValue(QStringLiteral("lastExportFolder"), QFileInfo(path).absolutePath());
 
-    EncodeSettings settings;
-    settings.path = path;
-    settings.size = reviewCopySize(project().size);
-    settings.fps = std::max(1, int(std::lround(project().fps)));
-    settings.container = QStringLiteral("mp4");
-    settings.videoKbps = 2500;
-    settings.audioKbps = 128;
-    // The lower right corner says what the copy is.
-    settings.watermarkText = name + QStringLiteral(" \u00b7 ") + versionLabel;
-    settings.watermarkPosition = 8;
-    settings.watermarkOpacity = 80;
-    m_reviewPath = path;
-    m_reviewLabel = versionLabel;
-    m_reviewExporter = new Exporter(this);
-    ExportServices services;
-    services.context = m_context;
-    services.mediaFolder = m_files->projectFolder();
-    m_reviewExporter->setServices(services);
-    m_reviewProgress = new QProgressDialog(tr("Making the review copy..."), tr("Cancel"), 0, 1000, this);
-    m_reviewProgress->setWindowModality(Qt::WindowModal);
-    m_reviewProgress->setMinimumDuration(300);
-    m_reviewProgress->setAutoClose(false);
-    m_reviewProgress->setAutoReset(false);
-    connect(m_reviewProgress, &QProgressDialog::canceled, m_reviewExporter, &Exporter::cancel);
-    connect(m_reviewExporter, &Exporter::progress, m_reviewProgress, [this](qint64 done, qint64 total) {
-        if (m_reviewProgress && total > 0)
-            m_reviewProgress->setValue(int(std::clamp<qint64>(done * 1000 / total, 0, 1000)));
-    });
-    connect(m_reviewExporter, &Exporter::finished, this, &EditorWindow::reviewCopyFinished);
-    m_reviewExporter->start(project(), settings);
-}
-
-void EditorWindow::reviewCopyFinished(bool ok, const QString &message)
-{
-    if (m_reviewProgress) {
-        m_reviewProgress->close();
-        m_reviewProgress->deleteLater();
-        m_reviewProgress = nullptr;
-    }
-    if (m_reviewExporter) {
-        m_reviewExporter->deleteLater();
-        m_reviewExporter = nullptr;
-    }
-    if (ok) {
-        m_team->log(tr("Made a review copy (%1)").arg(m_reviewLabel));
-        showStatus(tr("Review copy ready: %1").arg(QDir::toNativeSeparators(m_reviewPath)));
-    } else {
-        ask(tr("Review copy"), message, QMessageBox::Ok, QMessageBox::Ok);
-    }
-}
 
 void EditorWindow::handOver()
 {
@@ -428,92 +306,9 @@ void EditorWindow::transcribe()
     notBuiltYet(tr("Speech to text"));
 }
 
-void EditorWindow::openRenderDialog(const QString &presetId)
-{
-    if (project().clips.isEmpty()) {
-        showStatus(tr("The timeline is empty"));
-        return;
-    }
-    m_programMonitor->player()->stop();
-    if (!m_renderQueue)
-        restoreRenderQueue();
-    const QString folder = lastExportFolder();
-    const QString name = projectBaseName();
-    const QString output = QDir::toNativeSeparators(folder + QLatin1Char('/') + name + QStringLiteral(".mp4"));
-    auto *dialog = new RenderDialog(project(), name, output, &m_settings, m_renderQueue, this);
-    ExportServices services;
-    services.context = m_context;
-    services.mediaFolder = m_files->projectFolder();
-    dialog->setServices(services);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    if (!presetId.isEmpty())
-        dialog->selectPreset(presetId);
-    connect(dialog, &RenderDialog::queued, this, [this] { showRenderQueue(); });
-    connect(dialog, &RenderDialog::videoToolMade, this, [this](const QString &file) {
-        QString why;
-        const QString added = VideoTools(m_context->scriptEffectsFolder()).add(file, &why);
-        showStatus(added.isEmpty() ? why : tr("Video tool added: %1").arg(VideoTools::displayName(added)));
-    });
-    connect(dialog, &QDialog::finished, this, [this, dialog] {
-        const QString file = QDir::fromNativeSeparators(dialog->fileName());
-        if (!file.isEmpty())
-            m_settings.setValue(QStringLiteral("lastExportFolder"), QFileInfo(file).absolutePath());
-    });
-    dialog->open();
-}
 
-void EditorWindow::openExportDialog()
-{
-    if (project().clips.isEmpty()) {
-        showStatus(tr("The timeline is empty"));
-        return;
-    }
-    m_programMonitor->player()->stop();
-    const QString name =
-        m_files->filePath().isEmpty() ? tr("Untitled") : QFileInfo(m_files->filePath()).completeBaseName();
-    auto *dialog = new ExportDialog(project(), name, this);
-    ExportServices services;
-    services.context = m_context;
-    services.mediaFolder = m_files->projectFolder();
-    dialog->setServices(services);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    connect(dialog, &ExportDialog::finished, this, [this](bool, const QString &message) { showStatus(message); });
-    m_exportDialog = dialog;
-    dialog->open();
-}
 
-ExportDialog *EditorWindow::exportDialog() const
-{
-    return qobject_cast<ExportDialog *>(m_exportDialog.data());
-}
 
-GifDialog *EditorWindow::gifDialog() const
-{
-    return qobject_cast<GifDialog *>(m_gifDialog.data());
-}
 
-void EditorWindow::makeGif()
-{
-    if (project().clips.isEmpty()) {
-        showStatus(tr("The timeline is empty"));
-        return;
-    }
-    m_programMonitor->player()->stop();
-    const QString folder = lastExportFolder();
-    const QString name = projectBaseName();
-    QSet<int> selected;
-    for (int32_t id : m_timeline->selection())
-        selected.insert(id);
-    auto *dialog =
-        new GifDialog(project(), selected,
-                      QDir::toNativeSeparators(folder + QLatin1Char('/') + name + QStringLiteral(".gif")), this);
-    dialog->setContext(m_context);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    connect(dialog, &QDialog::accepted, this, [this, dialog] {
-        showStatus(tr("GIF made: %1").arg(QDir::toNativeSeparators(dialog->suggestedPath())));
-    });
-    m_gifDialog = dialog;
-    dialog->open();
-}
 
 } // namespace editor

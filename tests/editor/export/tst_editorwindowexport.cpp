@@ -35,7 +35,7 @@ RenderDialog *openDialog(WindowFixture &f, const QString &preset)
     const int32_t m = testsupport::addFile(p, 100);
     testsupport::put(p, m, testsupport::V1, 0, 50);
     f.w().undoArea()->commit(p, QStringLiteral("Start"));
-    f.w().openRenderDialog(preset);
+    f.w().exportArea()->openRenderDialog(preset);
     return f.w().findChild<RenderDialog *>();
 }
 
@@ -82,12 +82,12 @@ void TstEditorWindowExport::queuedFilmsShowTheQueue()
     f.w().settings().setValue("lastExportFolder", f.dir.filePath("films"));
     RenderDialog *d = openDialog(f, QString());
     QVERIFY(d);
-    QVERIFY(!f.w().renderQueueWindow());
+    QVERIFY(!f.w().exportArea()->renderQueueWindow());
     d->addToRenderQueue();
-    QCOMPARE(f.w().renderQueue()->jobs().size(), 1);
-    QVERIFY(f.w().renderQueueWindow());
-    QVERIFY(f.w().renderQueueWindow()->isVisible());
-    f.w().renderQueue()->stopCurrent();
+    QCOMPARE(f.w().exportArea()->renderQueue()->jobs().size(), 1);
+    QVERIFY(f.w().exportArea()->renderQueueWindow());
+    QVERIFY(f.w().exportArea()->renderQueueWindow()->isVisible());
+    f.w().exportArea()->renderQueue()->stopCurrent();
 }
 
 void TstEditorWindowExport::videoToolJoinsMyVideoTools()

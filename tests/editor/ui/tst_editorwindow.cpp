@@ -260,9 +260,9 @@ void TstEditorWindow::renderingFilmAsksAfterTheSaveQuestion()
 {
     WindowFixture f;
     writeQueue(f.dir.filePath(QStringLiteral("render-queue.json")), 0);
-    f.w().restoreRenderQueue();
-    f.w().renderQueue()->start();
-    QVERIFY(f.w().renderQueue()->isRendering());
+    f.w().exportArea()->restoreRenderQueue();
+    f.w().exportArea()->renderQueue()->start();
+    QVERIFY(f.w().exportArea()->renderQueue()->isRendering());
     f.saveAnswer = f.dir.filePath(QStringLiteral("cut.jorvedit"));
     f.w().undoArea()->commit(oneClipProject(), QStringLiteral("Place"));
     f.answers = {int(QMessageBox::Save), int(QMessageBox::No)};
@@ -291,22 +291,22 @@ void TstEditorWindow::interruptedFilmsStartOnlyWhenTheUserSaysSo()
     WindowFixture f;
     writeQueue(f.dir.filePath(QStringLiteral("render-queue.json")), 1);
     f.answers = {answer};
-    f.w().restoreRenderQueue();
+    f.w().exportArea()->restoreRenderQueue();
     QCOMPARE(f.w().statusText(), QStringLiteral("1 interrupted film(s) are rendered again"));
     QTest::qWait(2500);
     QVERIFY(f.asked.isEmpty());
-    QVERIFY(!f.w().renderQueue()->isRunning());
+    QVERIFY(!f.w().exportArea()->renderQueue()->isRunning());
     QTRY_COMPARE_WITH_TIMEOUT(f.asked.size(), 1, 2000);
     QCOMPARE(f.asked.first().title, QStringLiteral("Render queue"));
-    QCOMPARE(f.w().renderQueue()->isRunning() || f.w().renderQueue()->jobs().first().attempts > 0, started);
+    QCOMPARE(f.w().exportArea()->renderQueue()->isRunning() || f.w().exportArea()->renderQueue()->jobs().first().attempts > 0, started);
 }
 
 void TstEditorWindow::filmInterruptedTwiceIsNotStartedAgain()
 {
     WindowFixture f;
     writeQueue(f.dir.filePath(QStringLiteral("render-queue.json")), 1, RenderQueue::interruptedText());
-    f.w().restoreRenderQueue();
-    const RenderQueue::Job &job = f.w().renderQueue()->jobs().first();
+    f.w().exportArea()->restoreRenderQueue();
+    const RenderQueue::Job &job = f.w().exportArea()->renderQueue()->jobs().first();
     QCOMPARE(job.state, RenderQueue::State::Failed);
     QCOMPARE(job.message, RenderQueue::interruptedTwiceText());
 }
@@ -452,8 +452,8 @@ void TstEditorWindow::renderNotices()
     QFETCH(QString, status);
     WindowFixture f;
     writeQueue(f.dir.filePath(QStringLiteral("render-queue.json")), 2);
-    f.w().restoreRenderQueue();
-    emit f.w().renderQueue()->jobFinished(id, ok, QStringLiteral("disk full"));
+    f.w().exportArea()->restoreRenderQueue();
+    emit f.w().exportArea()->renderQueue()->jobFinished(id, ok, QStringLiteral("disk full"));
     QCOMPARE(f.w().statusText(), status);
 }
 

@@ -81,12 +81,12 @@ void TstEditorWindowRenderQueue::projectFilesBecomeJobs()
         offered = current;
         return items.size() > 0 ? current : -1;
     });
-    f.w().addProjectFiles();
+    f.w().exportArea()->addProjectFiles();
     QCOMPARE(captions, QStringList({"Add project files...", "JORV Editor projects (*.jorvedit)"}));
     QCOMPARE(label, QStringLiteral("Format of the films"));
     QCOMPARE(offered, presetIndex("yt-720"));
 
-    const QList<RenderJob> jobs = f.w().renderQueue()->jobs();
+    const QList<RenderJob> jobs = f.w().exportArea()->renderQueue()->jobs();
     QCOMPARE(jobs.size(), 2);
     QCOMPARE(jobs.at(0).name, QStringLiteral("news"));
     QCOMPARE(jobs.at(1).name, QStringLiteral("sport"));
@@ -96,7 +96,7 @@ void TstEditorWindowRenderQueue::projectFilesBecomeJobs()
     QCOMPARE(jobs.at(0).settings.metadata.value("title"), QStringLiteral("news"));
     QVERIFY(jobs.at(0).settings.background);
     QCOMPARE(jobs.at(0).project, oneClipDocument());
-    QVERIFY(f.w().renderQueue()->isRunning() || jobs.at(0).attempts > 0);
+    QVERIFY(f.w().exportArea()->renderQueue()->isRunning() || jobs.at(0).attempts > 0);
 
     QCOMPARE(f.asked.size(), 1);
     QCOMPARE(f.asked.first().title, QStringLiteral("Add project files..."));
@@ -146,9 +146,9 @@ void TstEditorWindowRenderQueue::formatOffered()
         current = at;
         return items.isEmpty() ? -1 : at;
     });
-    f.w().addProjectFiles();
+    f.w().exportArea()->addProjectFiles();
     QCOMPARE(current, offered.isEmpty() ? offeredIndex : profiles + presetIndex(offered));
-    QVERIFY(f.w().renderQueue()->jobs().isEmpty());
+    QVERIFY(f.w().exportArea()->renderQueue()->jobs().isEmpty());
     QCOMPARE(f.asked.size(), 1);
     QVERIFY(f.asked.first().text.endsWith("\nbad.jorvedit"));
 }
@@ -164,8 +164,8 @@ void TstEditorWindowRenderQueue::outputNamedAfterTheFile()
     f.context->registerItemAsker([](QWidget *, const QString &, const QString &, const QStringList &, int at) {
         return at;
     });
-    f.w().addProjectFiles();
-    const QList<RenderJob> jobs = f.w().renderQueue()->jobs();
+    f.w().exportArea()->addProjectFiles();
+    const QList<RenderJob> jobs = f.w().exportArea()->renderQueue()->jobs();
     QCOMPARE(jobs.size(), 1);
     QCOMPARE(jobs.first().name, QStringLiteral("promo.final"));
     QCOMPARE(jobs.first().settings.path, folder + "/promo.final.mp4");
@@ -188,22 +188,22 @@ void TstEditorWindowRenderQueue::cancellingAddsNothing()
         return chooseFiles ? QStringList{f.dir.filePath("a.jorvedit")} : QStringList();
     });
     f.context->registerItemAsker([](QWidget *, const QString &, const QString &, const QStringList &, int) { return -1; });
-    f.w().addProjectFiles();
-    QVERIFY(f.w().renderQueue()->jobs().isEmpty());
-    QVERIFY(!f.w().renderQueue()->isRunning());
+    f.w().exportArea()->addProjectFiles();
+    QVERIFY(f.w().exportArea()->renderQueue()->jobs().isEmpty());
+    QVERIFY(!f.w().exportArea()->renderQueue()->isRunning());
 }
 
 void TstEditorWindowRenderQueue::windowIsMadeOnce()
 {
     WindowFixture f;
-    QVERIFY(!f.w().renderQueueWindow());
-    f.w().showRenderQueue();
-    RenderQueueWindow *first = f.w().renderQueueWindow();
+    QVERIFY(!f.w().exportArea()->renderQueueWindow());
+    f.w().exportArea()->showRenderQueue();
+    RenderQueueWindow *first = f.w().exportArea()->renderQueueWindow();
     QVERIFY(first && first->isVisible());
     first->close();
     QVERIFY(!first->isVisible());
-    f.w().showRenderQueue();
-    QCOMPARE(f.w().renderQueueWindow(), first);
+    f.w().exportArea()->showRenderQueue();
+    QCOMPARE(f.w().exportArea()->renderQueueWindow(), first);
     QVERIFY(first->isVisible());
     QVERIFY(first->addProjectFiles);
 }

@@ -886,7 +886,7 @@ void TstPanelConnections::rows_data()
         f.w().showStatus(QString());
         emit panel<ReviewPanel>(f)->reviewCopyRequested(QStringLiteral("v2"));
         QVERIFY(f.w().statusText().isEmpty()); // no file chosen: no copy, no notice
-        QVERIFY(!f.w().makingReviewCopy());
+        QVERIFY(!f.w().exportArea()->makingReviewCopy());
         QCOMPARE(f.w().undoArea()->history().undoCount(), 1);
     });
     QTest::newRow("every commit reaches the panels") << Case([](WindowFixture &f) {

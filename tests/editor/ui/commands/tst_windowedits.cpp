@@ -276,14 +276,14 @@ void TstWindowEdits::mixerPage()
 void TstWindowEdits::renderNotices()
 {
     WindowFixture f;
-    f.w().renderQueueDone(3, 1);
-    QCOMPARE(f.w().lastNotice(), QStringLiteral("Render queue finished\n3 ready, 1 failed"));
+    f.w().exportArea()->renderQueueDone(3, 1);
+    QCOMPARE(f.w().exportArea()->lastNotice(), QStringLiteral("Render queue finished\n3 ready, 1 failed"));
     f.w().settings().setValue(QStringLiteral("render/notify"), false);
-    f.w().notify(QStringLiteral("Ready"), QStringLiteral("film.mp4"), false);
-    QCOMPARE(f.w().lastNotice(), QStringLiteral("Render queue finished\n3 ready, 1 failed"));
+    f.w().exportArea()->notify(QStringLiteral("Ready"), QStringLiteral("film.mp4"), false);
+    QCOMPARE(f.w().exportArea()->lastNotice(), QStringLiteral("Render queue finished\n3 ready, 1 failed"));
     f.w().settings().setValue(QStringLiteral("render/notify"), true);
-    f.w().showFinishedNotice(QStringLiteral("Ready"), QStringLiteral("film.mp4"), false);
-    QCOMPARE(f.w().lastNotice(), QStringLiteral("Ready\nfilm.mp4"));
+    f.w().exportArea()->showFinishedNotice(QStringLiteral("Ready"), QStringLiteral("film.mp4"), false);
+    QCOMPARE(f.w().exportArea()->lastNotice(), QStringLiteral("Ready\nfilm.mp4"));
 }
 
 void TstWindowEdits::dropsTakeLocalFilesOnly()
@@ -353,9 +353,9 @@ void TstWindowEdits::timecodeDialogs()
 void TstWindowEdits::clipToolsAndEntryPoints()
 {
     WindowFixture f;
-    const QList<std::function<void()>> entries{[&f] { f.w().openRenderDialog(QString()); },
-                                               [&f] { f.w().openExportDialog(); }, [&f] { f.w().makeGif(); },
-                                               [&f] { f.w().makeReviewCopy(QStringLiteral("v1")); }};
+    const QList<std::function<void()>> entries{[&f] { f.w().exportArea()->openRenderDialog(QString()); },
+                                               [&f] { f.w().exportArea()->openExportDialog(); }, [&f] { f.w().exportArea()->makeGif(); },
+                                               [&f] { f.w().exportArea()->makeReviewCopy(QStringLiteral("v1")); }};
     for (const auto &entry : entries) {
         f.w().showStatus(QString());
         entry();
@@ -706,7 +706,7 @@ void TstWindowEdits::reviewCopySize()
 {
     QFETCH(QSize, frame);
     QFETCH(QSize, copy);
-    QCOMPARE(EditorWindow::reviewCopySize(frame), copy);
+    QCOMPARE(ExportArea::reviewCopySize(frame), copy);
 }
 
 // The copy is made from the edit on a worker and its end reaches the history
@@ -725,12 +725,12 @@ void TstWindowEdits::reviewCopy()
     // No file chosen: nothing starts.
     f.saveAnswer.clear();
     emit f.w().findChild<ReviewPanel *>()->reviewCopyRequested(QStringLiteral("v2"));
-    QVERIFY(!f.w().makingReviewCopy());
+    QVERIFY(!f.w().exportArea()->makingReviewCopy());
 
     f.saveAnswer = f.dir.path() + QStringLiteral("/copy");
     emit f.w().findChild<ReviewPanel *>()->reviewCopyRequested(QStringLiteral("v2"));
-    QVERIFY(f.w().makingReviewCopy());
-    QTRY_VERIFY_WITH_TIMEOUT(!f.w().makingReviewCopy(), 60000);
+    QVERIFY(f.w().exportArea()->makingReviewCopy());
+    QTRY_VERIFY_WITH_TIMEOUT(!f.w().exportArea()->makingReviewCopy(), 60000);
     const QString written = f.dir.path() + QStringLiteral("/copy.mp4");
     QCOMPARE(f.w().statusText(), QStringLiteral("Review copy ready: %1").arg(QDir::toNativeSeparators(written)));
     QVERIFY(f.w().team()->history().contains(QStringLiteral("Made a review copy (v2)")));
@@ -741,8 +741,8 @@ void TstWindowEdits::reviewCopy()
     QVERIFY(f.asked.isEmpty());
 
     f.saveAnswer = media + QStringLiteral("/copy.mp4"); // under a file: cannot be written
-    f.w().makeReviewCopy(QStringLiteral("draft"));
-    QTRY_VERIFY_WITH_TIMEOUT(!f.w().makingReviewCopy(), 60000);
+    f.w().exportArea()->makeReviewCopy(QStringLiteral("draft"));
+    QTRY_VERIFY_WITH_TIMEOUT(!f.w().exportArea()->makingReviewCopy(), 60000);
     QCOMPARE(f.asked.size(), 1);
     QCOMPARE(f.asked.constFirst().title, QStringLiteral("Review copy"));
     QVERIFY(!f.asked.constFirst().text.isEmpty());
