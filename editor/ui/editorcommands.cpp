@@ -25,7 +25,7 @@ namespace editor {
 
 void EditorWindow::jumpToCut(bool forward)
 {
-    m_sourceActive = false;
+    m_monitors->setSourceActive(false);
     const qint64 target = cutFrom(project(), m_timeline->playhead(), forward);
     Player *player = m_programMonitor->player();
     player->stop();
@@ -133,7 +133,7 @@ void EditorWindow::deselect()
 
 void EditorWindow::markCommand(bool in)
 {
-    if (activeMonitor() == m_sourceMonitor) {
+    if (m_monitors->activeMonitor() == m_sourceMonitor) {
         if (in)
             m_sourceMonitor->markIn();
         else

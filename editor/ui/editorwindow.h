@@ -12,6 +12,7 @@
 #include "editor/ui/generatedclips.h"
 #include "editor/ui/layoutsarea.h"
 #include "editor/ui/mediaarea.h"
+#include "editor/ui/monitorsarea.h"
 #include "editor/ui/settingswindow.h"
 #include "editor/ui/undoarea.h"
 
@@ -101,6 +102,8 @@ public:
     CommandsArea *commandsArea() const { return m_commandsArea.get(); }
     // The render queue, the export dialogs, review copies and render notices.
     ExportArea *exportArea() const { return m_export.get(); }
+    // Which monitor transport acts on, the shuttle, the monitors' stored guides.
+    MonitorsArea *monitorsArea() const { return m_monitors.get(); }
 
     // -- project and undo --
     bool isMagnetic() const override { return m_undo->isMagnetic(); }
@@ -153,7 +156,6 @@ public:
     LevelMeter *levelMeter() const { return m_levelMeter; }
     BackgroundRenderer *backgroundRenderer() const { return m_backgroundRenderer; }
     Team *team() const { return m_team; }
-    bool isSourceActive() const { return m_sourceActive; }
     void refreshForSelection();
     void openProjectDialog();
     void openMediaInSource(int mediaId, qint64 frame);
@@ -170,9 +172,6 @@ public:
     QSettings &settings() { return m_settings; }
 
     // -- commands and keys --
-    static constexpr int kShuttleMs = 40;
-    // Frames per tick of the fastest shuttle; each further press doubles the rate.
-    static constexpr int kShuttleMaxRate = 8;
     void runCommand(const QString &id) override { m_commandsArea->run(id); }
     void saveKeyboardShortcuts() override { m_commandsArea->saveKeyboardShortcuts(); }
     void updateToolKeys();
@@ -201,15 +200,10 @@ public:
     QPushButton *presetsSwitch() const { return m_presetsSwitch; }
     QPushButton *transitionsSwitch() const { return m_transitionsSwitch; }
     RailKey *magnetKey() const { return m_magnetKey; }
-    // The monitor that transport commands act on.
-    MonitorPanel *activeMonitor() const;
     void jumpToCut(bool forward);
     void switchCamera(int angle);
     // The multi-camera panel takes the multi-camera clip under the playhead.
     void updateMulticam(bool force);
-    void shuttle(int rate);
-    int shuttleRate() const { return m_shuttleRate; }
-    bool isShuttling() const;
     void joinSelected();
     void selectAllClips();
     void deselect();
@@ -256,8 +250,8 @@ public:
     QString teamUser() const override;
     QString setTeamUser(const QString &name) override;
     void setProxyKeyChecked(bool on) override;
-    void setFrameStripChecked(bool on) override;
-    void setShowMotionPath(bool on) override;
+    void setFrameStripChecked(bool on) override { m_monitors->setFrameStripChecked(on); }
+    void setShowMotionPath(bool on) override { m_monitors->setShowMotionPath(on); }
     void savePerformanceSettings() override;
     void showSystemRequirements() override;
     void updatesAvailable() override { checkForUpdatesNow(); }
@@ -386,7 +380,6 @@ private:
     void buildSequenceMenu(QToolButton *button);
     void buildShortcuts();
     void addMontageShortcuts();
-    void shuttleTick();
     void markCommand(bool in);
     void removeSelected(bool ripple);
     void cutAllAtPlayhead();
@@ -414,6 +407,7 @@ private:
     std::unique_ptr<LayoutsArea> m_layouts;
     std::unique_ptr<CommandsArea> m_commandsArea;
     std::unique_ptr<ExportArea> m_export;
+    std::unique_ptr<MonitorsArea> m_monitors;
     AssistantPanel *m_assistant = nullptr;
     QDockWidget *m_assistantDock = nullptr;
     QString m_assistantRequest;
@@ -421,7 +415,6 @@ private:
     QJsonObject m_pendingDesign;
     QSettings m_settings;
     bool m_libraryUsedQuietly = false;
-    bool m_sourceActive = false;
     MediaCache *m_mediaCache = nullptr;
     MediaLibrary *m_mediaLibrary = nullptr;
     MonitorPanel *m_sourceMonitor = nullptr;
@@ -508,9 +501,6 @@ private:
     MixerPage *m_mixerPage = nullptr;
     bool m_threeDMode = false;
     QByteArray m_threeDState;
-    QTimer *m_shuttleTimer = nullptr;
-    int m_shuttleRate = 0;
-    MonitorPanel *m_shuttleMonitor = nullptr;
 };
 
 } // namespace editor

@@ -200,24 +200,9 @@ void EditorWindow::connectTeamAndReview()
 
 void EditorWindow::connectMonitors()
 {
-    for (MonitorPanel *monitor : {m_sourceMonitor, m_programMonitor}) {
+    for (MonitorPanel *monitor : {m_sourceMonitor, m_programMonitor})
         connect(monitor, &MonitorPanel::timecodeRequested, this, &EditorWindow::goToTimecode);
-        connect(monitor, &MonitorPanel::guidesChanged, this, [this, monitor](int guides) {
-            m_settings.setValue(monitor == m_programMonitor ? QStringLiteral("monitor/programGuides")
-                                                            : QStringLiteral("monitor/sourceGuides"),
-                                guides);
-        });
-    }
-    connect(m_programMonitor, &MonitorPanel::framesToggled, this,
-            [this](bool on) { m_settings.setValue(QStringLiteral("monitor/frameStrip"), on); });
-    m_programMonitor->setGuides(m_settings.value(QStringLiteral("monitor/programGuides"), 0).toInt());
-    m_sourceMonitor->setGuides(m_settings.value(QStringLiteral("monitor/sourceGuides"), 0).toInt());
-    m_programMonitor->setFramesChecked(m_settings.value(QStringLiteral("monitor/frameStrip"), false).toBool());
-    m_programMonitor->maskEditor()->setShowMotionPath(
-        m_settings.value(QStringLiteral("monitor/motionPath"), true).toBool());
-
-    connect(m_sourceMonitor, &MonitorPanel::activated, this, [this] { m_sourceActive = true; });
-    connect(m_programMonitor, &MonitorPanel::activated, this, [this] { m_sourceActive = false; });
+    m_monitors->connectMonitors();
     connect(m_sourceMonitor, &MonitorPanel::insertRequested, this, [this] { fourPointEdit(true); });
     connect(m_sourceMonitor, &MonitorPanel::overwriteRequested, this, [this] { fourPointEdit(false); });
     connect(m_programMonitor, &MonitorPanel::splitRequested, this, [this] {
@@ -302,7 +287,7 @@ void EditorWindow::connectPlayer()
     });
     connect(program, &Player::levels, m_levelMeter, &LevelMeter::setLevels);
     connect(m_sourceMonitor->player(), &Player::levels, this, [this](float left, float right) {
-        if (m_sourceActive)
+        if (m_monitors->isSourceActive())
             m_levelMeter->setLevels(left, right);
     });
     m_levelMeter->clickFunction = [this] {
@@ -364,7 +349,7 @@ void EditorWindow::connectEditors()
     connect(m_timeline, &TimelineWidget::edited, this,
             [this](const Project &next, const QString &what) { m_undo->commit(next, what); });
     const auto seekFromPanel = [this](qint64 frame) {
-        m_sourceActive = false;
+        m_monitors->setSourceActive(false);
         m_programMonitor->player()->seek(frame);
     };
     connect(m_timeline, &TimelineWidget::seekRequested, this, seekFromPanel);

@@ -98,7 +98,7 @@ void EditorWindow::dropLibraryKey(int clipId, const QString &key, qint64 frame)
     const qint64 at = std::max<qint64>(0, frame);
     if (!libraryKeyNeedsClip(key)) {
         // An item that makes a clip lands where it was dropped.
-        m_sourceActive = false;
+        m_monitors->setSourceActive(false);
         m_programMonitor->player()->seek(at);
         m_timeline->setPlayhead(at, false);
     }

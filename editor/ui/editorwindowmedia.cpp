@@ -85,7 +85,7 @@ void EditorWindow::openMediaInSource(int mediaId, qint64 frame)
         return;
     }
     m_sourceMonitor->showMedia(media, project(), frame);
-    m_sourceActive = true;
+    m_monitors->setSourceActive(true);
     m_sourceDock->show();
     m_sourceDock->raise();
 }

@@ -43,7 +43,7 @@ constexpr int kColourPageIds = -3;
 void EditorWindow::revealClip(int clipId, qint64 frame)
 {
     const qint64 at = std::max<qint64>(0, frame);
-    m_sourceActive = false;
+    m_monitors->setSourceActive(false);
     m_programMonitor->player()->seek(at);
     m_timeline->setPlayhead(at, true);
     if (clipId == -2) {

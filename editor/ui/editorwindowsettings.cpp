@@ -63,18 +63,7 @@ void EditorWindow::setProxyKeyChecked(bool on)
     }
 }
 
-void EditorWindow::setFrameStripChecked(bool on)
-{
-    m_programMonitor->setFramesChecked(on);
-    m_settings.setValue(QStringLiteral("monitor/frameStrip"), on);
-}
 
-void EditorWindow::setShowMotionPath(bool on)
-{
-    if (MaskEditor *editor = m_programMonitor->maskEditor())
-        editor->setShowMotionPath(on);
-    m_settings.setValue(QStringLiteral("monitor/motionPath"), on);
-}
 
 void EditorWindow::savePerformanceSettings()
 {

@@ -1,5 +1,5 @@
 // The window's own commands with their default keys, the montage list with
-// its menu, and the shuttle timer.
+// its menu.
 #include "editor/ui/editorwindow.h"
 
 #include "editor/app/keyboardshortcuts.h"
@@ -201,20 +201,23 @@ void EditorWindow::buildShortcuts()
     };
     const QString playback = tr("Playback");
     add("playPause", QT_TR_NOOP("Play / pause"), playback, "Space", [this] {
-        Player *p = activeMonitor()->player();
+        Player *p = m_monitors->activeMonitor()->player();
         if (p->isPlaying())
             p->stop();
         else
             p->play();
     });
-    add("stepBack", QT_TR_NOOP("One frame back"), playback, "Left", [this] { activeMonitor()->step(-1); });
-    add("stepForward", QT_TR_NOOP("One frame forward"), playback, "Right", [this] { activeMonitor()->step(1); });
+    add("stepBack", QT_TR_NOOP("One frame back"), playback, "Left",
+        [this] { m_monitors->activeMonitor()->step(-1); });
+    add("stepForward", QT_TR_NOOP("One frame forward"), playback, "Right",
+        [this] { m_monitors->activeMonitor()->step(1); });
     add("secondBack", QT_TR_NOOP("One second back"), playback, "Shift+Left",
-        [this] { activeMonitor()->step(-project().fps); });
+        [this] { m_monitors->activeMonitor()->step(-project().fps); });
     add("secondForward", QT_TR_NOOP("One second forward"), playback, "Shift+Right",
-        [this] { activeMonitor()->step(project().fps); });
-    add("goStart", QT_TR_NOOP("Go to the start"), playback, "Home", [this] { activeMonitor()->goToStart(); });
-    add("goEnd", QT_TR_NOOP("Go to the end"), playback, "End", [this] { activeMonitor()->goToEnd(); });
+        [this] { m_monitors->activeMonitor()->step(project().fps); });
+    add("goStart", QT_TR_NOOP("Go to the start"), playback, "Home",
+        [this] { m_monitors->activeMonitor()->goToStart(); });
+    add("goEnd", QT_TR_NOOP("Go to the end"), playback, "End", [this] { m_monitors->activeMonitor()->goToEnd(); });
     add("previousCut", QT_TR_NOOP("Previous cut"), playback, "Up", [this] { jumpToCut(false); });
     add("nextCut", QT_TR_NOOP("Next cut"), playback, "Down", [this] { jumpToCut(true); });
 
@@ -276,9 +279,6 @@ void EditorWindow::buildShortcuts()
 
     addMontageShortcuts();
 
-    m_shuttleTimer = new QTimer(this);
-    m_shuttleTimer->setInterval(kShuttleMs);
-    connect(m_shuttleTimer, &QTimer::timeout, this, &EditorWindow::shuttleTick);
     m_commandsArea->applyShortcuts();
     // The menu bar was built before most commands existed.
     for (QAction *a : std::as_const(m_commandActions))
@@ -323,48 +323,8 @@ void EditorWindow::buildMontageMenu(QToolButton *button)
     button->setPopupMode(QToolButton::InstantPopup);
 }
 
-MonitorPanel *EditorWindow::activeMonitor() const
-{
-    return m_sourceActive && !m_sourceMonitor->isEmpty() ? m_sourceMonitor : m_programMonitor;
-}
 
-void EditorWindow::shuttle(int rate)
-{
-    if (rate == 0) {
-        m_shuttleTimer->stop();
-        m_shuttleRate = 0;
-        activeMonitor()->player()->stop();
-        return;
-    }
-    m_shuttleMonitor = activeMonitor();
-    m_shuttleMonitor->player()->stop();
-    m_shuttleRate = rate;
-    m_shuttleTimer->start();
-}
 
-bool EditorWindow::isShuttling() const
-{
-    return m_shuttleTimer && m_shuttleTimer->isActive();
-}
 
-void EditorWindow::shuttleTick()
-{
-    MonitorPanel *monitor = m_shuttleMonitor ? m_shuttleMonitor : m_programMonitor;
-    Player *player = monitor->player();
-    const auto halt = [this] {
-        m_shuttleTimer->stop();
-        m_shuttleRate = 0;
-    };
-    if (player->isPlaying()) {
-        halt();
-        return;
-    }
-    const qint64 at = player->position();
-    if ((m_shuttleRate < 0 && at <= 0) || (m_shuttleRate > 0 && at >= player->length() - 1)) {
-        halt();
-        return;
-    }
-    monitor->step(m_shuttleRate);
-}
 
 } // namespace editor

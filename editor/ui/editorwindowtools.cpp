@@ -131,11 +131,15 @@ void EditorWindow::registerTimelineCommands()
     });
     t.add(QStringLiteral("videoTrack"), [this] { addTrackCommand(0); });
     t.add(QStringLiteral("audioTrack"), [this] { addTrackCommand(1); });
-    t.add(QStringLiteral("shuttleBack"),
-          [this] { shuttle(m_shuttleRate < 0 ? std::max(m_shuttleRate * 2, -kShuttleMaxRate) : -1); });
-    t.add(QStringLiteral("shuttleForward"),
-          [this] { shuttle(m_shuttleRate > 0 ? std::min(m_shuttleRate * 2, kShuttleMaxRate) : 1); });
-    t.add(QStringLiteral("shuttleStop"), [this] { shuttle(0); });
+    t.add(QStringLiteral("shuttleBack"), [this] {
+        const int rate = m_monitors->shuttleRate();
+        m_monitors->shuttle(rate < 0 ? std::max(rate * 2, -MonitorsArea::kShuttleMaxRate) : -1);
+    });
+    t.add(QStringLiteral("shuttleForward"), [this] {
+        const int rate = m_monitors->shuttleRate();
+        m_monitors->shuttle(rate > 0 ? std::min(rate * 2, MonitorsArea::kShuttleMaxRate) : 1);
+    });
+    t.add(QStringLiteral("shuttleStop"), [this] { m_monitors->shuttle(0); });
     t.add(QStringLiteral("breakApart"), [this] { breakApartSelected(); });
     t.add(QStringLiteral("autoWhiteBalance"), [this] { autoWhiteBalance(); });
     t.add(QStringLiteral("falseColour"), [this] { setFalseColour(!m_colorPanel->isFalseColourChecked()); });
@@ -400,7 +404,7 @@ void EditorWindow::goToTimecode()
         showStatus(tr("That is not a timecode"));
         return;
     }
-    m_sourceActive = false;
+    m_monitors->setSourceActive(false);
     m_programMonitor->player()->seek(frame);
     m_timeline->setPlayhead(frame, true);
 }

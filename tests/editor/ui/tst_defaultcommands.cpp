@@ -75,7 +75,7 @@ void TstDefaultCommands::commands_data()
         load(f);
         const int32_t media = f.w().undoArea()->project().media.first().id;
         f.w().openMediaInSource(media, 0);
-        QVERIFY(f.w().isSourceActive());
+        QVERIFY(f.w().monitorsArea()->isSourceActive());
         f.w().runCommand(QStringLiteral("playPause"));
         QVERIFY(f.w().sourceMonitor()->player()->isPlaying());
         QVERIFY(!f.w().programMonitor()->player()->isPlaying());
@@ -90,8 +90,8 @@ void TstDefaultCommands::commands_data()
     QTest::newRow("an active but empty source leaves Space to the program") << Case([](WindowFixture &f) {
         load(f);
         emit f.w().sourceMonitor()->activated();
-        QVERIFY(f.w().isSourceActive());
-        QVERIFY(f.w().activeMonitor() == f.w().programMonitor());
+        QVERIFY(f.w().monitorsArea()->isSourceActive());
+        QVERIFY(f.w().monitorsArea()->activeMonitor() == f.w().programMonitor());
     });
     QTest::newRow("next and previous cut walk the edit points") << Case([](WindowFixture &f) {
         Project p = twoClips();
@@ -209,22 +209,22 @@ void TstDefaultCommands::commands_data()
         playheadAt(f, 12);
         f.w().runCommand(QStringLiteral("shuttleBack"));
         f.w().runCommand(QStringLiteral("shuttleBack"));
-        QCOMPARE(f.w().shuttleRate(), -2);
-        QTRY_VERIFY(!f.w().isShuttling());
-        QCOMPARE(f.w().shuttleRate(), 0);
+        QCOMPARE(f.w().monitorsArea()->shuttleRate(), -2);
+        QTRY_VERIFY(!f.w().monitorsArea()->isShuttling());
+        QCOMPARE(f.w().monitorsArea()->shuttleRate(), 0);
         QCOMPARE(f.w().programMonitor()->player()->position(), 0);
     });
     QTest::newRow("the shuttle forwards stops at the end") << Case([](WindowFixture &f) {
         load(f);
         playheadAt(f, 80);
         f.w().runCommand(QStringLiteral("shuttleForward"));
-        QCOMPARE(f.w().shuttleRate(), 1);
-        QTRY_VERIFY(!f.w().isShuttling());
+        QCOMPARE(f.w().monitorsArea()->shuttleRate(), 1);
+        QTRY_VERIFY(!f.w().monitorsArea()->isShuttling());
         QCOMPARE(f.w().programMonitor()->player()->position(), f.w().programMonitor()->player()->length() - 1);
         f.w().runCommand(QStringLiteral("shuttleForward"));
         f.w().runCommand(QStringLiteral("shuttleStop"));
-        QVERIFY(!f.w().isShuttling());
-        QCOMPARE(f.w().shuttleRate(), 0);
+        QVERIFY(!f.w().monitorsArea()->isShuttling());
+        QCOMPARE(f.w().monitorsArea()->shuttleRate(), 0);
     });
 }
 

@@ -348,7 +348,7 @@ void TstPanelConnections::rows_data()
         const int id = f.w().undoArea()->project().media.first().id;
         emit library->openInSource(id);
         QCOMPARE(f.w().sourceMonitor()->mediaId(), id);
-        QVERIFY(f.w().isSourceActive());
+        QVERIFY(f.w().monitorsArea()->isSourceActive());
         Project p = f.w().undoArea()->project();
         for (Media &m : p.media)
             m.proxy = QStringLiteral("/p.mp4");
@@ -412,13 +412,13 @@ void TstPanelConnections::rows_data()
         emit f.w().sourceMonitor()->player()->levels(0.01f, 0.01f);
         QCOMPARE(f.w().levelMeter()->levelDb(0), 0.0);
         emit f.w().sourceMonitor()->activated();
-        QVERIFY(f.w().isSourceActive());
+        QVERIFY(f.w().monitorsArea()->isSourceActive());
         emit f.w().sourceMonitor()->player()->levels(0.01f, 0.01f);
         QCOMPARE(f.w().levelMeter()->levelDb(0), -1.2);
         emit f.w().timeline()->seekRequested(3);
-        QVERIFY(!f.w().isSourceActive());
+        QVERIFY(!f.w().monitorsArea()->isSourceActive());
         emit f.w().programMonitor()->activated();
-        QVERIFY(!f.w().isSourceActive());
+        QVERIFY(!f.w().monitorsArea()->isSourceActive());
     });
     QTest::newRow("program cut and marker") << Case([](WindowFixture &f) {
         load(f);
@@ -467,7 +467,7 @@ void TstPanelConnections::rows_data()
         QSignalSpy seeks(f.w().programMonitor()->player(), &Player::positionChanged);
         emit controls->seekRequested(8);
         QCOMPARE(lastSeek(seeks), 8);
-        QVERIFY(!f.w().isSourceActive());
+        QVERIFY(!f.w().monitorsArea()->isSourceActive());
         emit controls->flexPanelRequested();
         QVERIFY(!f.w().layoutsArea()->dock(QStringLiteral("flex"))->isHidden());
         emit controls->message(QStringLiteral("Key"));
@@ -544,7 +544,7 @@ void TstPanelConnections::rows_data()
         typed = {QStringLiteral("40f")};
         emit f.w().sourceMonitor()->timecodeRequested();
         QCOMPARE(f.w().timeline()->playhead(), qint64(40));
-        QVERIFY(!f.w().isSourceActive());
+        QVERIFY(!f.w().monitorsArea()->isSourceActive());
         typed = {QStringLiteral("+12f")};
         emit f.w().programMonitor()->timecodeRequested();
         QCOMPARE(f.w().timeline()->playhead(), qint64(52));

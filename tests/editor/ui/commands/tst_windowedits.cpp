@@ -373,7 +373,7 @@ void TstWindowEdits::clipToolsAndEntryPoints()
     // Match frame opens the clip's source where the playhead shows it.
     f.w().timeline()->setPlayhead(10, false);
     f.w().runCommand(QStringLiteral("match"));
-    QVERIFY(f.w().isSourceActive());
+    QVERIFY(f.w().monitorsArea()->isSourceActive());
 }
 
 void TstWindowEdits::updateSignals()
@@ -555,7 +555,7 @@ void TstWindowEdits::replaceAndFourPointEdits()
     const QList<int> imported = f.w().mediaArea()->importFiles({file});
     QCOMPARE(imported.size(), 1);
     f.w().openMediaInSource(imported.constFirst(), 0);
-    QVERIFY(f.w().isSourceActive());
+    QVERIFY(f.w().monitorsArea()->isSourceActive());
 
     f.w().timeline()->setSelection({ids.v1});
     const int steps = f.w().undoArea()->history().undoCount();
