@@ -6,6 +6,7 @@
 #include "studio/app/studiooptions.h"
 #include "studio/audience/donationswindow.h"
 #include "studio/audio/audiocapture.h"
+#include "studio/captions/captionhub.h"
 #include "studio/engine/liveengine.h"
 #include "studio/engine/scenesender.h"
 #include "studio/engine/streamencoder.h"
@@ -18,6 +19,7 @@
 #include "studio/ui/effectsdialog.h"
 #include "studio/ui/equalizerdialog.h"
 #include "studio/ui/gfxwindow.h"
+#include "studio/ui/overlaysarea.h"
 #include "studio/ui/previewwidget.h"
 #include "studio/ui/scenebuttonspanel.h"
 #include "studio/ui/sounddeskarea.h"
@@ -193,7 +195,8 @@ MainWindow::MainWindow(Database *database, StudioContext *context, QWidget *pare
     m_bottom->setStretchFactor(1, 1);
     m_bottom->setSizes({835, 819});
 
-    buildOverlays();
+    // The hubs are made with the control panel, before the overlay.
+    m_overlays->buildOverlays(findChild<CaptionHub *>(), m_audienceHub, m_liveWindow);
 
     m_sourcesWindow = new SourcesWindow(this);
     m_sourcesWindow->setHub(m_hub);
@@ -317,7 +320,7 @@ MainWindow::MainWindow(Database *database, StudioContext *context, QWidget *pare
     m_previewMonitor->setLabel(tr("PREVIEW"), QColor(20, 200, 90));
     wireEngine();
     connect(m_previewMonitor, &PreviewWidget::itemMoved, this, &MainWindow::onPreviewItemMoved);
-    connect(m_programMonitor, &PreviewWidget::itemMoved, this, &MainWindow::moveOverlaySource);
+    connect(m_programMonitor, &PreviewWidget::itemMoved, m_overlays, &OverlaysArea::moveOverlaySource);
     connect(m_sourcesWindow->monitor(), &PreviewWidget::itemMoved, this, &MainWindow::onPreviewItemMoved);
     connect(m_previewMonitor, &PreviewWidget::itemSelected, this, &MainWindow::onMonitorItemSelected);
     connect(m_sourcesWindow->monitor(), &PreviewWidget::itemSelected, this, &MainWindow::onMonitorItemSelected);
@@ -363,9 +366,9 @@ MainWindow::MainWindow(Database *database, StudioContext *context, QWidget *pare
     buildCameraWindows();
     wireToolWindows();
     restoreLayout();
-    loadTicker();
-    showOverlayList(-1);
-    rebuildOverlay();
+    m_overlays->loadTicker();
+    m_overlays->showOverlayList(-1);
+    m_overlays->rebuildOverlay();
 
     reloadScenes();
     m_writer.learn(*m_database, stateValues());

@@ -12,7 +12,6 @@
 #include "studio/model/scene.h"
 #include "studio/ui/audioinputsarea.h"
 #include "studio/ui/outputsarea.h"
-#include "studio/ui/overlaybuilder.h"
 #include "studio/ui/recordingsarea.h"
 #include "studio/ui/scenerules.h"
 #include "studio/ui/settingswriter.h"
@@ -50,6 +49,7 @@ class ScheduleWindow;
 class PreviewVideoBar;
 class ProfilesArea;
 class OnAirArea;
+class OverlaysArea;
 class AirInfoWidget;
 class CaptureHub;
 class CgWindow;
@@ -198,6 +198,8 @@ public:
     WorkspaceArea *workspace() const { return m_workspace; }
     SoundDeskArea *soundDesk() const { return m_soundDesk; }
     AudioInputsArea *audioInputs() const { return m_audioInputs; }
+    // The programme overlay: overlay sources, the main ticker, bands, the on-air clock and subtitles.
+    OverlaysArea *overlays() const { return m_overlays; }
 
     // -- construction --
     static QString versionText();
@@ -227,7 +229,6 @@ public:
     int videoLayout() const { return m_videoLayout; }
     VideoLayout::Places layoutPlaces(int layout) const { return m_layoutPlaces[size_t(layout)]; }
     QString stinger(int slot) const { return m_stingers[size_t(slot)]; }
-    QList<Source> overlaySources() const { return m_overlays; }
     const VideoLayout::EditedShapes &layoutShapes() const { return m_layoutShapes; }
     QColor layoutBackgroundVideoColor() const { return m_layoutBackgroundVideoColor; }
     // Starts (or restarts) the delayed save of the window state and settings.
@@ -454,19 +455,6 @@ public:
     void applyLayoutBackground();
     QColor layoutBackgroundColor() const { return m_layoutBackground; }
     MasterControlWindow *masterControl() const { return m_masterControl; }
-    // The programme overlay: overlay sources, bands that stack upward and the on-air clock.
-    void rebuildOverlay();
-    Scene overlayScene() const { return m_lastOverlay; }
-    double overlayLowerLine() const { return m_overlayLowerLine; }
-    // The overlay sources: listed topmost first, stored in "overlay/sources".
-    QListWidget *overlayList() const { return m_overlayList; }
-    void showOverlayList(int row);
-    void applyOverlaySources();
-    void moveOverlaySource(int index, const QRectF &rect, bool finished);
-    void setOverlaySources(const QList<Source> &sources);
-    // The main ticker (id -1), stored in "ticker/main"; a change goes on air at once.
-    Source ticker() const { return m_ticker; }
-    void setTicker(const Source &ticker);
     void setSceneDialogs(std::function<bool(const QString &title, const QString &question)> ask,
                          std::function<void(const QString &title, const QString &text)> inform,
                          std::function<bool(const QString &title, QString *text)> name);
@@ -498,30 +486,13 @@ public:
     {
         m_colorAsker = std::move(ask);
     }
-    // Replaces the overlays dialog's source dialog (tests): edits in place, false when cancelled.
-    void setOverlayEditor(std::function<bool(Source *source)> edit) { m_overlayEditor = std::move(edit); }
 
 private:
     void buildPreviewVideoBar();
     QColor askColor(const QString &title, const QColor &start);
-    bool editOverlaySource(Source *source);
-    void showTickerKey();
     PreviewVideoBar *m_previewVideoBar = nullptr;
     AirInfoWidget *m_airInfo = nullptr;
     std::function<QColor(const QString &title, const QColor &start)> m_colorAsker;
-    std::function<bool(Source *source)> m_overlayEditor;
-
-public:
-    // -- on-air clock flags, subtitles, captions and audience pages in the overlay, Screen 2's tile pictures --
-    // Both clock flags, stored, then the overlay and the streaming window follow.
-    void setClockFlags(bool onAir, bool date);
-    // The subtitle line the compositors draw under "sub|" sources; empty while cleared.
-    QString subtitleLine() const { return m_subtitleLine; }
-
-private:
-    void connectOverlayContributors();
-    CaptionHub *m_captionHub = nullptr;
-    QString m_subtitleLine;
 
 public:
     // -- GFX (mainwindowgfx.cpp) --
@@ -830,12 +801,12 @@ private:
     QWidget *buildMixerPanel();
     QWidget *buildSceneKeysRow();
     QWidget *buildHeader();
-    void buildOverlays();
     void wireEngine();
     void note(const QString &step) const;
     // The areas and their wiring to the shell (mainwindowareas.cpp).
     void buildAreas();
     OnAirArea *makeOnAirArea(); // mainwindowonair.cpp
+    OverlaysArea *makeOverlaysArea(); // mainwindowoverlays.cpp
     // widgets (mainwindowwidgets.cpp)
     QWidget *buildControlPanel();
     QWidget *buildMonitors();
@@ -880,13 +851,6 @@ private:
     ReplayWindow *m_replayWindow = nullptr;
     // -- end replay --
     MasterControlWindow *m_masterControl = nullptr;
-    OverlayBuilder m_overlayBuilder;
-    Scene m_lastOverlay;
-    double m_overlayLowerLine = 1.0;
-    QListWidget *m_overlayList = nullptr;
-    QTimer *m_overlayRebuild = nullptr;
-    void loadTicker();
-    Source m_ticker;
     LayoutEditor *m_layoutEditor = nullptr;
     void buildCameraWindows();
     void installCameraHooks(CompositorHooks &hooks) const;
@@ -966,6 +930,7 @@ private:
     OnAirArea *m_onAir = nullptr;
     SoundDeskArea *m_soundDesk = nullptr;
     AudioInputsArea *m_audioInputs = nullptr;
+    OverlaysArea *m_overlays = nullptr;
     QList<QSplitter *> m_splitters;
     QTimer *m_saveTimer = nullptr;
     QTimer *m_relayoutTimer = nullptr;
@@ -995,7 +960,6 @@ private:
     AudienceHub *m_audienceHub = nullptr;
     GfxWindow *m_gfxWindow = nullptr;
     CustomPanels *m_customPanels = nullptr;
-    QWidget *m_overlaysDialog = nullptr;
     LiveWindow *m_liveWindow = nullptr;
     OutputWindow *m_outputWindow = nullptr;
     void wireGraphicsWindows(CgWindow *cg, TitlesWindow *titles, QPushButton *titlesKey, TickerWindow *ticker);
@@ -1033,7 +997,6 @@ private:
 
     // -- settings --
     BroadcastSettings m_settings;
-    QList<Source> m_overlays;
     int m_layoutAnimationMs = 700;
     QColor m_layoutBackground = Qt::black;
     QString m_layoutBackgroundFile;
@@ -1153,8 +1116,6 @@ public:
     void addSourcePreset(const QString &preset);
     // One source of a kind with the kind's defaults, asking for files first where it needs them.
     void addSource(int kind);
-    // A picture over Program as a logo at the top right, kept in the overlay sources.
-    void addLogo(const QString &path);
     // The scene microphone's choices: the studio microphone when on the mixer, then the mixer's inputs.
     QList<QPair<QString, QString>> sceneMicrophoneChoices() const;
     // The video call's link for a guest slot (1 to 8), hidden unless shown once.

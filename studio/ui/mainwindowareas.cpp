@@ -1,6 +1,7 @@
 // The areas the window is made of, each handed the services it uses and the
 // few things it needs of the shell and of the other areas.
 #include "studio/ui/mainwindow.h"
+#include "studio/ui/overlaysarea.h"
 
 #include "studio/graphics/tickerwindow.h"
 #include "studio/model/studiocontext.h"
@@ -132,4 +133,5 @@ void MainWindow::buildAreas()
     m_soundDesk = new SoundDeskArea({m_context.get(), m_database, m_audio, m_hub}, soundDeskHost(), this);
     m_audioInputs = new AudioInputsArea({m_audio}, audioInputsHost(), this);
     connect(m_soundDesk, &SoundDeskArea::channelsShown, this, &MainWindow::showSoundDeskScenes);
+    m_overlays = makeOverlaysArea();
 }

@@ -2,6 +2,7 @@
 // windows' sources in the programme overlay, the "cg." actions, the titles
 // document and the unattended run's graphics switches.
 #include "studio/ui/mainwindow.h"
+#include "studio/ui/overlaysarea.h"
 
 #include "studio/app/database.h"
 #include "studio/app/unattendedrun.h"
@@ -82,7 +83,7 @@ void MainWindow::wireGraphicsWindows(CgWindow *cg, TitlesWindow *titles, QPushBu
     m_titlesWindow = titles;
     m_titlesKey = titlesKey;
     m_tickerWindow = ticker;
-    connect(&cg->desk(), &CgDesk::changed, this, &MainWindow::rebuildOverlay);
+    connect(&cg->desk(), &CgDesk::changed, m_overlays, &OverlaysArea::rebuildOverlay);
 
     titles->load(
         QJsonDocument::fromJson(m_database->setting(QStringLiteral("titles/main"), QString()).toString().toUtf8())
@@ -91,7 +92,7 @@ void MainWindow::wireGraphicsWindows(CgWindow *cg, TitlesWindow *titles, QPushBu
     // A quit by the window's close never waits for the save timer.
     connect(qApp, &QCoreApplication::aboutToQuit, this, &MainWindow::saveTitles);
 
-    connect(ticker, &TickerWindow::tickerChanged, this, [this] { setTicker(m_tickerWindow->source()); });
+    connect(ticker, &TickerWindow::tickerChanged, this, [this] { m_overlays->setTicker(m_tickerWindow->source()); });
 }
 
 void MainWindow::onTitleChanged()
@@ -102,7 +103,7 @@ void MainWindow::onTitleChanged()
     if (m_titlesKey)
         m_titlesKey->setStyleSheet(onAir ? QStringLiteral("background-color: #c62828; color: white; font-weight: bold;")
                                          : QString());
-    rebuildOverlay();
+    m_overlays->rebuildOverlay();
     m_titlesUnsaved = true;
     requestSave();
 }
@@ -124,7 +125,7 @@ void MainWindow::addGraphicsOverlays(OverlayInputs *in)
             *it = now;
         if (now - *it < OverlayBuilder::kKeepMs) {
             *slot = s;
-            m_overlayRebuild->start();
+            m_overlays->rebuildOverlayLater();
         } else {
             m_titleLeftAt.erase(it);
         }

@@ -1,10 +1,10 @@
 // Sources added by kind, and a picture put over Program as a logo.
 #include "studio/ui/mainwindow.h"
+#include "studio/ui/overlaysarea.h"
 
 #include "studio/app/database.h"
 #include "studio/app/unattendedrun.h"
 #include "studio/graphics/titles/titlelook.h"
-#include "studio/sources/animatedimages.h"
 #include "studio/sources/sourceids.h"
 #include "studio/ui/sourcelooks.h"
 #include "studio/ui/sourceswindow.h"
@@ -13,7 +13,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QImage>
 #include <QScreen>
 
 namespace {
@@ -21,16 +20,9 @@ namespace {
 constexpr int kSoundFilesAtOnce = 6;
 constexpr int kMultiSceneMax = 4;
 constexpr int kSoundLimitMessageMs = 8000;
-constexpr int kLogoMessageMs = 10000;
 constexpr int kGeneralPage = 0;
 constexpr int kVideoPage = 5;
 constexpr int kAddLogoMs = 500;
-// The logo's place on a 16:9 canvas: 0.14 wide at the top right, its height
-// from the picture's aspect.
-constexpr double kLogoX = 0.84;
-constexpr double kLogoY = 0.02 * 16.0 / 9.0;
-constexpr double kLogoWidth = 0.14;
-constexpr double kLogoHeightPerAspect = 0.14 * 16.0 / 9.0;
 constexpr char kDefaultQrAddress[] = "https://example.org";
 
 // How a new source of a kind that asks nothing starts, beyond the record's defaults.
@@ -104,7 +96,7 @@ const QList<NewSourceRule> &newSourceRules()
 bool addLogoSwitch(UnattendedRun &run, QString *)
 {
     if (auto *w = qobject_cast<MainWindow *>(run.window()))
-        w->addLogo(run.value(QStringLiteral("add-logo")));
+        w->overlays()->addLogo(run.value(QStringLiteral("add-logo")));
     return true;
 }
 
@@ -228,21 +220,3 @@ void MainWindow::addSource(int kind)
     contentEnding(kind == int(SourceKind::VideoFile) ? kVideoPage : kGeneralPage);
 }
 
-void MainWindow::addLogo(const QString &path)
-{
-    QImage picture = AnimatedImages::firstFrame(path);
-    if (picture.isNull())
-        picture.load(path);
-    if (picture.isNull() || picture.width() <= 0) {
-        showStatus(tr("This picture could not be opened: %1").arg(path), kLogoMessageMs);
-        return;
-    }
-    Source logo;
-    logo.kind = int(SourceKind::Image);
-    logo.name = QFileInfo(path).completeBaseName();
-    logo.path = m_database->importMedia(path);
-    logo.rect = QRectF(kLogoX, kLogoY, kLogoWidth, picture.height() * kLogoHeightPerAspect / picture.width());
-    m_overlays.append(logo);
-    showOverlayList(0);
-    applyOverlaySources();
-}

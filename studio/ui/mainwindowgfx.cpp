@@ -1,6 +1,7 @@
 // The main window's side of the GFX window: its overlay sources, the command
 // keys and quick keys, the interface test commands and the web remote.
 #include "studio/ui/mainwindow.h"
+#include "studio/ui/overlaysarea.h"
 
 #include "studio/graphics/gfx/gfxcatalogue.h"
 #include "studio/ui/gfxwindow.h"
@@ -27,7 +28,7 @@ void MainWindow::wireGfx()
 {
     m_gfxWindow->setContext(m_context);
     connect(m_gfxWindow, &GfxWindow::changed, this, [this] {
-        rebuildOverlay();
+        m_overlays->rebuildOverlay();
         refreshQuickKeyLights();
         if (auto *key = findChild<QPushButton *>(QStringLiteral("gfxKey")))
             key->setStyleSheet(m_gfxWindow->anyOnAir()

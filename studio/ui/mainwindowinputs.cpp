@@ -1,4 +1,5 @@
 #include "studio/ui/mainwindow.h"
+#include "studio/ui/overlaysarea.h"
 #include "studio/ui/playoutwindow.h"
 #include "studio/ui/mainwindow_p.h"
 
@@ -112,7 +113,7 @@ void MainWindow::refreshInputs()
     wanted += replayAngleInputs();
     if (m_pageControl && m_pageControl->isVisible() && !m_pageControl->sourceId().isEmpty())
         wanted.insert(m_pageControl->sourceId());
-    for (const Source &s : std::as_const(m_overlays))
+    for (const Source &s : m_overlays->overlaySources())
         if (s.visible)
             if (const QString id = sourceCaptureId(s); !id.isEmpty())
                 wanted.insert(id);

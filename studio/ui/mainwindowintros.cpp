@@ -1,6 +1,7 @@
 // Intros over Program: playing one from the list, the Breaking news card,
 // the intros menu of the intro key and the on-air command menu.
 #include "studio/ui/mainwindow.h"
+#include "studio/ui/overlaysarea.h"
 
 #include "studio/audience/donationswindow.h"
 #include "studio/engine/enginehooks.h"
@@ -176,7 +177,7 @@ QMenu *MainWindow::commandMenu()
         return a;
     };
     if (m_tickerWindow) {
-        check(tr("Ticker on air"), m_ticker.visible, [this](bool on) { m_tickerWindow->setOnAir(on); });
+        check(tr("Ticker on air"), m_overlays->ticker().visible, [this](bool on) { m_tickerWindow->setOnAir(on); });
         plain(tr("Ticker settings..."), [this] { openToolWindow(m_tickerWindow); });
     }
     if (m_titlesWindow) {
@@ -200,7 +201,7 @@ QMenu *MainWindow::commandMenu()
     menu->addSeparator();
     auto clockChanged = [this] {
         saveSettings();
-        rebuildOverlay();
+        m_overlays->rebuildOverlay();
         if (m_liveWindow)
             m_liveWindow->setSettings(m_settings);
     };
@@ -236,7 +237,7 @@ QMenu *MainWindow::commandMenu()
         plain(tr("Donations..."), [this] { openToolWindow(m_donations); });
     if (m_gfxWindow)
         plain(tr("All GFX off"), [this] { m_gfxWindow->allOff(); })->setEnabled(m_gfxWindow->anyOnAir());
-    plain(tr("Logo / Overlays"), [this] { openToolWindow(m_overlaysDialog); });
+    plain(tr("Logo / Overlays"), [this] { openToolWindow(m_overlays->dialog()); });
     return menu;
 }
 

@@ -1,6 +1,7 @@
 // The playout window's side of the main window: the hub's video sources as
 // its hooks, and its clip over Program.
 #include "studio/ui/mainwindow.h"
+#include "studio/ui/overlaysarea.h"
 
 #include "studio/sources/capturehub.h"
 #include "studio/ui/playoutwindow.h"
@@ -34,7 +35,7 @@ void MainWindow::wirePlayout(PlayoutWindow *window)
     };
     window->setHooks(std::move(hooks));
     connect(window, &PlayoutWindow::changed, this, [this] {
-        rebuildOverlay();
+        m_overlays->rebuildOverlay();
         refreshInputs();
     });
 }

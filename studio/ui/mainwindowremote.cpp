@@ -1,6 +1,7 @@
 // What the web remote may do and see: actions by name, the studio's state
 // and small pictures of Program and Preview.
 #include "studio/ui/mainwindow.h"
+#include "studio/ui/overlaysarea.h"
 #include "studio/ui/onairarea.h"
 #include "studio/ui/mainwindow_p.h"
 
@@ -212,7 +213,7 @@ QJsonObject MainWindow::remoteState() const
             {QStringLiteral("channels"), channels},
             {QStringLiteral("keys"), keys},
             {QStringLiteral("on"),
-             QJsonObject{{QStringLiteral("ticker"), m_ticker.visible},
+             QJsonObject{{QStringLiteral("ticker"), m_overlays->ticker().visible},
                          {QStringLiteral("title"), titles && titles->titleSource().visible}}},
             {QStringLiteral("snapshots"), m_soundDesk->snapshotList()},
             {QStringLiteral("parts"), remoteParts()}};

@@ -1,4 +1,5 @@
 #include "studio/ui/mainwindow.h"
+#include "studio/ui/overlaysarea.h"
 #include "studio/ui/mainwindow_p.h"
 
 #include "common/logevent.h"
@@ -146,7 +147,7 @@ void MainWindow::refreshMonitorItems()
     m_previewMonitor->setItems(items, first);
     m_sourcesWindow->monitor()->setItems(items, first);
     QList<QRectF> overlays;
-    for (const Source &s : std::as_const(m_overlays))
+    for (const Source &s : m_overlays->overlaySources())
         overlays.append(s.visible ? s.rect : QRectF());
     m_programMonitor->setItems(overlays, -1);
 }

@@ -1,4 +1,5 @@
 #include "studio/ui/mainwindow.h"
+#include "studio/ui/overlaysarea.h"
 #include "studio/model/studiocontext.h"
 #include "studio/ui/mainwindow_p.h"
 #include "studio/ui/sourceseditstore.h"
@@ -171,8 +172,8 @@ std::shared_ptr<CompositorTables> MainWindow::compositorTables() const
 {
     auto tables = std::make_shared<CompositorTables>();
     tables->setScenes(m_scenes);
-    tables->graphicsTop = m_overlayLowerLine; // scenes' subtitles stand above the overlay's bands
-    tables->subtitleLine = m_subtitleLine;
+    tables->graphicsTop = m_overlays->overlayLowerLine(); // scenes' subtitles stand above the overlay's bands
+    tables->subtitleLine = m_overlays->subtitleLine();
     installSlideHooks(tables->hooks);
     installGraphicsHooks(tables->hooks, m_context->sharedClock());
     Studio3D::installStudioLayerHooks(tables->hooks, m_context->sharedClock());

@@ -1,4 +1,5 @@
 #include "studio/ui/mainwindow.h"
+#include "studio/ui/overlaysarea.h"
 
 #include "common/logevent.h"
 #include "studio/app/database.h"
@@ -6,7 +7,6 @@
 #include "studio/control/custompanels.h"
 #include "studio/engine/liveengine.h"
 #include "studio/ui/audiomixerpanel.h"
-#include "studio/ui/sourcejson.h"
 #include "studio/ui/workspacearea.h"
 #include "studio/workspace/workspacewindow.h"
 
@@ -107,10 +107,7 @@ void MainWindow::loadSettings()
     m_soundDesk->loadBusDevices({db.setting(QStringLiteral("audio/busA"), QString()).toString(),
                                  db.setting(QStringLiteral("audio/busB"), QString()).toString()});
 
-    const QJsonArray overlays =
-        QJsonDocument::fromJson(db.setting(QStringLiteral("overlay/sources")).toByteArray()).array();
-    for (const QJsonValue &v : overlays)
-        m_overlays.append(sourceFromJson(v.toObject()));
+    m_overlays->load(db);
 
     m_layoutAnimationMs = db.setting(QStringLiteral("layout/animationMs"), 700).toInt();
     m_layoutBackground =

@@ -1,6 +1,7 @@
 // The studio's commands as window-wide shortcuts: each command owns one
 // shortcut, and every other part of the studio runs a command by firing it.
 #include "studio/ui/mainwindow.h"
+#include "studio/ui/overlaysarea.h"
 
 #include "studio/audience/donationswindow.h"
 #include "studio/engine/liveengine.h"
@@ -118,7 +119,7 @@ void MainWindow::buildShortcuts()
     on("clockOnAir", [this] {
         m_settings.clockOnAir = !m_settings.clockOnAir;
         saveSettings();
-        rebuildOverlay();
+        m_overlays->rebuildOverlay();
         if (m_liveWindow)
             m_liveWindow->setSettings(m_settings);
     });
@@ -169,8 +170,8 @@ void MainWindow::buildShortcuts()
             openToolWindow(workspace);
     });
     on("logoWindow", [this] {
-        if (m_overlaysDialog)
-            openToolWindow(m_overlaysDialog);
+        if (m_overlays->dialog())
+            openToolWindow(m_overlays->dialog());
     });
     on("consoleWindow", [this] { openToolWindow(m_console); });
     on("donationsWindow", [this] { openToolWindow(m_donations); });

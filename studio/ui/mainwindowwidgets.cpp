@@ -1,4 +1,5 @@
 #include "studio/ui/mainwindow.h"
+#include "studio/ui/overlaysarea.h"
 
 #include "common/logevent.h"
 
@@ -133,7 +134,7 @@ QWidget *MainWindow::buildControlPanel()
         row->addWidget(save);
     }
 
-    inOrder(tr("Logo"), tr("What stays on top of the broadcast, whichever scene is on air"), opens(m_overlaysDialog));
+    inOrder(tr("Logo"), tr("What stays on top of the broadcast, whichever scene is on air"), opens(m_overlays->dialog()));
     auto *ticker = new TickerWindow(this);
     QPushButton *tickerKey = inOrder(tr("Ticker"), tr("The running text over the broadcast, whichever scene is on air"),
                                      [this] { showTickerWindow(); });

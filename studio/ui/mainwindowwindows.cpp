@@ -4,6 +4,7 @@
 // tool windows as placeable sections and the ticker on Screen 3; and the
 // light of the Parts key while a part is hidden.
 #include "studio/ui/mainwindow.h"
+#include "studio/ui/overlaysarea.h"
 
 #include "common/look.h"
 #include "studio/app/database.h"
@@ -108,7 +109,7 @@ void MainWindow::wireToolWindows()
         {"live", m_liveWindow},
         {"video", findChild<VideoWindow *>()},
         {"ticker", m_tickerWindow},
-        {"logo", m_overlaysDialog},
+        {"logo", m_overlays->dialog()},
         {"console", m_console},
         {"control", m_controlWindow},
         {"sources", m_sourcesWindow},

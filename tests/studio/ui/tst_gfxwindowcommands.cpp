@@ -4,6 +4,7 @@
 #include "studio/graphics/gfx/gfxcatalogue.h"
 #include "studio/ui/gfxwindow.h"
 #include "studio/ui/mainwindow.h"
+#include "studio/ui/overlaysarea.h"
 #include "tests/support/tempdatadir.h"
 
 #include <QJsonObject>
@@ -96,7 +97,7 @@ private slots:
         MainWindow w(&db);
         GfxWindow &gfx = *w.gfxWindow();
         QVERIFY(w.runGfxTestCommand(QStringLiteral("gfxtake=1205")));
-        const Source *title = overlayNamed(w.overlayScene(), -8);
+        const Source *title = overlayNamed(w.overlays()->overlayScene(), -8);
         QVERIFY(title && title->visible);
         QCOMPARE(GfxItem::fromJson(title->path).type, 1205);
 
@@ -107,7 +108,7 @@ private slots:
 
         QVERIFY(w.runRemoteGfx(QStringLiteral("off2"), 0, {}, {}, {}));
         QVERIFY(!gfx.isOnAir(2));
-        title = overlayNamed(w.overlayScene(), -8);
+        title = overlayNamed(w.overlays()->overlayScene(), -8);
         QVERIFY(title && !title->visible);
 
         QVERIFY(w.runGfxTestCommand(QStringLiteral("gfxsel=1800")));

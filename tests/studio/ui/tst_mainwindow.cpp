@@ -12,6 +12,7 @@
 #include "studio/ui/effectsdialog.h"
 #include "studio/ui/equalizerdialog.h"
 #include "studio/ui/mainwindow.h"
+#include "studio/ui/overlaysarea.h"
 #include "studio/ui/outputswindow.h"
 #include "studio/ui/previewwidget.h"
 #include "studio/ui/workspacearea.h"
@@ -736,8 +737,8 @@ void TestMainWindow::windowKeysLoad()
         QVERIFY(w->soundDesk()->channelFx().value(QStringLiteral("master")).on);
         QCOMPARE(w->soundDesk()->audioRoutes().value(QStringLiteral("input:1")), 3);
         QCOMPARE(w->soundDesk()->audioRoutes().value(QStringLiteral("input:2")), 1);
-        QCOMPARE(w->overlaySources().size(), 1);
-        QCOMPARE(w->overlaySources()[0].rect, QRectF(0.8, 0.05, 0.1, 0.1));
+        QCOMPARE(w->overlays()->overlaySources().size(), 1);
+        QCOMPARE(w->overlays()->overlaySources()[0].rect, QRectF(0.8, 0.05, 0.1, 0.1));
         QCOMPARE(w->layoutBackgroundVideoColor(), QColor(30, 90, 216));
         int custom = 0;
         for (int k = 0; k < VideoLayout::kKeys; ++k)

@@ -5,6 +5,7 @@
 #include "studio/graphics/tickerwindow.h"
 #include "studio/graphics/titleswindow.h"
 #include "studio/ui/mainwindow.h"
+#include "studio/ui/overlaysarea.h"
 #include "tests/support/tempdatadir.h"
 
 #include <QJsonArray>
@@ -35,7 +36,7 @@ struct Studio
 
 std::optional<Source> overlaySource(const MainWindow &w, qint64 id)
 {
-    for (const Source &s : w.overlayScene().sources)
+    for (const Source &s : w.overlays()->overlayScene().sources)
         if (s.id == id)
             return s;
     return std::nullopt;
@@ -143,9 +144,9 @@ void TestMainWindowCg::tickerWindowEditsTheMainTicker()
     auto w = s.window();
     TickerWindow *ticker = w->tickerWindow();
     QCOMPARE(ticker->source().id, qint64(-1));
-    QCOMPARE(ticker->source().text, w->ticker().text);
+    QCOMPARE(ticker->source().text, w->overlays()->ticker().text);
     ticker->setText(QStringLiteral("Polls close at eight"));
-    QCOMPARE(w->ticker().text, QStringLiteral("Polls close at eight"));
+    QCOMPARE(w->overlays()->ticker().text, QStringLiteral("Polls close at eight"));
     const QJsonObject stored =
         QJsonDocument::fromJson(s.db.setting(QStringLiteral("ticker/main"), QString()).toString().toUtf8()).object();
     QVERIFY(QJsonDocument(stored).toJson().contains("Polls close at eight"));

@@ -8,6 +8,7 @@
 #include "studio/model/studioclock.h"
 #include "studio/model/studiocontext.h"
 #include "studio/ui/mainwindow.h"
+#include "studio/ui/overlaysarea.h"
 #include "studio/ui/playlistwindow.h"
 #include "studio/ui/replaywindow.h"
 #include "studio/ui/schedulewindow.h"
@@ -140,7 +141,7 @@ void TestMainWindowCommandMenu::entriesInOrder()
     QVERIFY(w.settings().clockOnAir);
     QVERIFY(!w.settings().clockDate);
     find(menu, "Ticker on air")->trigger();
-    QVERIFY(w.ticker().visible);
+    QVERIFY(w.overlays()->ticker().visible);
     QMenu *intros = find(menu, "Intro / Outro")->menu();
     emit intros->aboutToShow();
     QCOMPARE(texts(intros), (QStringList{"Play: Opening", "-", "Make and change..."}));

@@ -4,6 +4,7 @@
 #include "studio/app/database.h"
 #include "studio/graphics/titles/titlelook.h"
 #include "studio/ui/mainwindow.h"
+#include "studio/ui/overlaysarea.h"
 #include "studio/ui/previewwidget.h"
 #include "studio/ui/sourcelooks.h"
 #include "studio/ui/sourceswindow.h"
@@ -388,14 +389,14 @@ void TestMainWindowDrops::logoKeepsItsAspect()
     else
         QFile(path).open(QIODevice::WriteOnly);
     MainWindow w(&db);
-    w.addLogo(path);
+    w.overlays()->addLogo(path);
     if (!size.isValid()) {
-        QVERIFY(w.overlaySources().isEmpty());
+        QVERIFY(w.overlays()->overlaySources().isEmpty());
         QCOMPARE(w.statusBar()->currentMessage(), QStringLiteral("This picture could not be opened: %1").arg(path));
         return;
     }
-    QCOMPARE(w.overlaySources().size(), 1);
-    const Source logo = w.overlaySources().first();
+    QCOMPARE(w.overlays()->overlaySources().size(), 1);
+    const Source logo = w.overlays()->overlaySources().first();
     QCOMPARE(logo.kind, int(SourceKind::Image));
     QCOMPARE(logo.name, QStringLiteral("Station"));
     QVERIFY(logo.path.startsWith(db.mediaFolder()));
@@ -404,7 +405,7 @@ void TestMainWindowDrops::logoKeepsItsAspect()
     QCOMPARE(logo.rect.width(), 0.14);
     QVERIFY(qAbs(logo.rect.height() - height) < 1e-12);
     // The overlay list shows the new logo selected, and the list was stored.
-    QCOMPARE(w.overlayList()->currentRow(), 0);
+    QCOMPARE(w.overlays()->overlayList()->currentRow(), 0);
     QVERIFY(db.setting(QStringLiteral("overlay/sources")).toString().contains(QStringLiteral("Station")));
 }
 

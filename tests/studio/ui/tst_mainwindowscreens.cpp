@@ -12,6 +12,7 @@
 #include "studio/model/studiocontext.h"
 #include "studio/ui/effectsdialog.h"
 #include "studio/ui/mainwindow.h"
+#include "studio/ui/overlaysarea.h"
 #include "studio/ui/mastercontrolwindow.h"
 #include "studio/ui/scenegrid.h"
 #include "studio/ui/scenethumbnail.h"
@@ -188,14 +189,14 @@ void TestMainWindowScreens::overlaySourcesListedMovedStored()
         src.rect = QRectF(0.1, 0.1, 0.2, 0.2);
         sources.append(src);
     }
-    w->setOverlaySources(sources);
-    QListWidget *list = w->overlayList();
+    w->overlays()->setOverlaySources(sources);
+    QListWidget *list = w->overlays()->overlayList();
     QCOMPARE(list->count(), 3);
     QCOMPARE(list->item(0)->text(), QStringLiteral("C"));
     QCOMPARE(list->item(2)->text(), QStringLiteral("A"));
     list->item(1)->setCheckState(Qt::Unchecked);
-    QVERIFY(!w->overlaySources()[1].visible);
-    const Scene overlay = w->overlayScene();
+    QVERIFY(!w->overlays()->overlaySources()[1].visible);
+    const Scene overlay = w->overlays()->overlayScene();
     // The overlay sources first, then the main ticker.
     QCOMPARE(overlay.sources.size(), 4);
     QVERIFY(!overlay.sources[1].visible);
@@ -206,17 +207,17 @@ void TestMainWindowScreens::overlaySourcesListedMovedStored()
     QCOMPARE(stored()[1].toObject().value("visible").toBool(true), false);
 
     const QString before = s.db.setting(QStringLiteral("overlay/sources")).toString();
-    w->moveOverlaySource(3, QRectF(0, 0, 0.5, 0.5), true);
+    w->overlays()->moveOverlaySource(3, QRectF(0, 0, 0.5, 0.5), true);
     QCOMPARE(s.db.setting(QStringLiteral("overlay/sources")).toString(), before);
     // While dragging the air follows; the setting is written on release.
-    w->moveOverlaySource(2, QRectF(0.6, 0.6, 0.2, 0.2), false);
-    QCOMPARE(w->overlayScene().sources[2].rect, QRectF(0.6, 0.6, 0.2, 0.2));
+    w->overlays()->moveOverlaySource(2, QRectF(0.6, 0.6, 0.2, 0.2), false);
+    QCOMPARE(w->overlays()->overlayScene().sources[2].rect, QRectF(0.6, 0.6, 0.2, 0.2));
     QCOMPARE(s.db.setting(QStringLiteral("overlay/sources")).toString(), before);
-    w->moveOverlaySource(2, QRectF(0.6, 0.6, 0.3, 0.2), true);
+    w->overlays()->moveOverlaySource(2, QRectF(0.6, 0.6, 0.3, 0.2), true);
     w.reset();
     auto again = s.window();
-    QCOMPARE(again->overlaySources()[2].rect, QRectF(0.6, 0.6, 0.3, 0.2));
-    QCOMPARE(again->overlayList()->item(1)->checkState(), Qt::Unchecked);
+    QCOMPARE(again->overlays()->overlaySources()[2].rect, QRectF(0.6, 0.6, 0.3, 0.2));
+    QCOMPARE(again->overlays()->overlayList()->item(1)->checkState(), Qt::Unchecked);
 }
 
 void TestMainWindowScreens::clockJoinsTheOverlay()
@@ -225,7 +226,7 @@ void TestMainWindowScreens::clockJoinsTheOverlay()
     s.db.setSetting(QStringLiteral("clock/onAir"), true);
     s.db.setSetting(QStringLiteral("clock/seconds"), true);
     auto w = s.window();
-    const Scene overlay = w->overlayScene();
+    const Scene overlay = w->overlays()->overlayScene();
     QCOMPARE(overlay.sources.size(), 2); // the ticker, then the clock
     QCOMPARE(overlay.sources[1].kind, int(SourceKind::Clock));
     QCOMPARE(overlay.sources[1].text, QStringLiteral("HH:mm:ss"));
@@ -237,8 +238,8 @@ void TestMainWindowScreens::clockFlagsStoredAndShown()
     Studio s(1);
     {
         auto w = s.window();
-        w->setClockFlags(true, true);
-        const Scene overlay = w->overlayScene();
+        w->overlays()->setClockFlags(true, true);
+        const Scene overlay = w->overlays()->overlayScene();
         QCOMPARE(overlay.sources.last().kind, int(SourceKind::Clock));
         QCOMPARE(overlay.sources.last().text, QStringLiteral("dd.MM  HH:mm"));
         QCOMPARE(w->engine()->overlayCompositor.scene().sources.last().kind, int(SourceKind::Clock));
@@ -246,9 +247,9 @@ void TestMainWindowScreens::clockFlagsStoredAndShown()
     QVERIFY(s.db.setting(QStringLiteral("clock/onAir")).toBool());
     QVERIFY(s.db.setting(QStringLiteral("clock/date")).toBool());
     auto again = s.window();
-    QCOMPARE(again->overlayScene().sources.last().kind, int(SourceKind::Clock));
-    again->setClockFlags(false, true);
-    for (const Source &layer : again->overlayScene().sources)
+    QCOMPARE(again->overlays()->overlayScene().sources.last().kind, int(SourceKind::Clock));
+    again->overlays()->setClockFlags(false, true);
+    for (const Source &layer : again->overlays()->overlayScene().sources)
         QVERIFY(layer.kind != int(SourceKind::Clock));
     QVERIFY(!s.db.setting(QStringLiteral("clock/onAir")).toBool());
 }
@@ -257,7 +258,7 @@ void TestMainWindowScreens::liveWindowClockReachesTheOverlay()
 {
     Studio s(1);
     auto w = s.window();
-    QCOMPARE(w->overlayScene().sources.size(), 1); // the ticker
+    QCOMPARE(w->overlays()->overlayScene().sources.size(), 1); // the ticker
     w->showLiveWindow(0);
     QCheckBox *clock = nullptr;
     for (QCheckBox *box : w->liveWindow()->findChildren<QCheckBox *>())
@@ -265,9 +266,9 @@ void TestMainWindowScreens::liveWindowClockReachesTheOverlay()
             clock = box;
     QVERIFY(clock);
     clock->setChecked(true);
-    QCOMPARE(w->overlayScene().sources.last().kind, int(SourceKind::Clock));
+    QCOMPARE(w->overlays()->overlayScene().sources.last().kind, int(SourceKind::Clock));
     clock->setChecked(false);
-    QCOMPARE(w->overlayScene().sources.size(), 1);
+    QCOMPARE(w->overlays()->overlayScene().sources.size(), 1);
 }
 
 void TestMainWindowScreens::subtitlesCaptionsAndAudienceJoinTheOverlay()
@@ -281,7 +282,7 @@ void TestMainWindowScreens::subtitlesCaptionsAndAudienceJoinTheOverlay()
     };
     auto kinds = [&] {
         QList<int> k;
-        for (const Source &layer : w->overlayScene().sources)
+        for (const Source &layer : w->overlays()->overlayScene().sources)
             k.append(layer.kind);
         return k;
     };
@@ -317,11 +318,11 @@ void TestMainWindowScreens::subtitlesCaptionsAndAudienceJoinTheOverlay()
     QCOMPARE(w->engine()->overlayCompositor.scene().sources.size(), order.size());
 
     // A band at the bottom raises the subtitles' margin to end above it; their look stays.
-    Source ticker = w->ticker();
+    Source ticker = w->overlays()->ticker();
     ticker.rect = QRectF(0, 0.86, 1, 0.1);
     ticker.visible = true;
-    w->setTicker(ticker);
-    const SubtitleLook look = SubtitleLook::parse(w->overlayScene().sources[1].path);
+    w->overlays()->setTicker(ticker);
+    const SubtitleLook look = SubtitleLook::parse(w->overlays()->overlayScene().sources[1].path);
     QVERIFY(qAbs(look.distancePct - 15.5) < 1e-9);
     QCOMPARE(look.style, 1);
     QCOMPARE(look.sizePct, 6.0);
@@ -344,24 +345,24 @@ void TestMainWindowScreens::overlayDialogMovesAndDeletes()
         src.name = QString::fromLatin1(name);
         sources.append(src);
     }
-    w->setOverlaySources(sources);
+    w->overlays()->setOverlaySources(sources);
     auto *dialog = w->findChild<QWidget *>(QStringLiteral("overlaysDialog"));
     QCOMPARE(dialog->windowTitle(), QStringLiteral("Logo / Overlays"));
     auto click = [&](const char *name) { dialog->findChild<QPushButton *>(QString::fromLatin1(name))->click(); };
-    QListWidget *list = w->overlayList();
+    QListWidget *list = w->overlays()->overlayList();
     list->setCurrentRow(2); // A
     click("overlayDown");
-    QCOMPARE(w->overlaySources()[0].name, QStringLiteral("A"));
+    QCOMPARE(w->overlays()->overlaySources()[0].name, QStringLiteral("A"));
     click("overlayUp");
     click("overlayUp");
-    QCOMPARE(w->overlaySources()[2].name, QStringLiteral("A"));
+    QCOMPARE(w->overlays()->overlaySources()[2].name, QStringLiteral("A"));
     QCOMPARE(list->currentRow(), 0);
     QCOMPARE(list->item(0)->text(), QStringLiteral("A"));
     for (int i = 0; i < 3; ++i) {
         list->setCurrentRow(0);
         click("overlayDelete");
     }
-    QVERIFY(w->overlaySources().isEmpty());
+    QVERIFY(w->overlays()->overlaySources().isEmpty());
     QCOMPARE(s.db.setting(QStringLiteral("overlay/sources")).toString(), QStringLiteral("[]"));
 }
 
@@ -384,7 +385,7 @@ void TestMainWindowScreens::overlayDialogAddsAndEdits()
     };
     w->setContentDialogs(dialogs);
     QList<Source> edited;
-    w->setOverlayEditor([&](Source *source) {
+    w->overlays()->setOverlayEditor([&](Source *source) {
         edited.append(*source);
         source->text = QStringLiteral("Breaking");
         return answer;
@@ -392,7 +393,7 @@ void TestMainWindowScreens::overlayDialogAddsAndEdits()
 
     click("overlayAddLogo");  // cancelled
     click("overlayAddOther"); // cancelled
-    QVERIFY(w->overlaySources().isEmpty());
+    QVERIFY(w->overlays()->overlaySources().isEmpty());
     QCOMPARE(asked,
              QStringList{"Choose logo|Images and animations (*.png *.jpg *.jpeg *.bmp *.gif *.apng *.mov *.webm)"});
     // The new text layer as the dialog is given it.
@@ -406,27 +407,27 @@ void TestMainWindowScreens::overlayDialogAddsAndEdits()
     answer = true;
     click("overlayAddLogo");
     click("overlayAddOther");
-    QCOMPARE(w->overlaySources().size(), 2);
-    QCOMPARE(w->overlaySources()[0].name, QStringLiteral("channel"));
-    QCOMPARE(w->overlaySources()[1].text, QStringLiteral("Breaking"));
-    QCOMPARE(w->overlayList()->currentRow(), 0); // the new one, in front
+    QCOMPARE(w->overlays()->overlaySources().size(), 2);
+    QCOMPARE(w->overlays()->overlaySources()[0].name, QStringLiteral("channel"));
+    QCOMPARE(w->overlays()->overlaySources()[1].text, QStringLiteral("Breaking"));
+    QCOMPARE(w->overlays()->overlayList()->currentRow(), 0); // the new one, in front
     // Edit works on the current row's copy and keeps the row.
-    w->setOverlayEditor([](Source *source) {
+    w->overlays()->setOverlayEditor([](Source *source) {
         source->name = QStringLiteral("Logo");
         return true;
     });
-    w->overlayList()->setCurrentRow(1);
+    w->overlays()->overlayList()->setCurrentRow(1);
     click("overlayEdit");
-    QCOMPARE(w->overlaySources()[0].name, QStringLiteral("Logo"));
-    QCOMPARE(w->overlayList()->currentRow(), 1);
-    QCOMPARE(w->overlayList()->item(1)->text(), QStringLiteral("Logo"));
+    QCOMPARE(w->overlays()->overlaySources()[0].name, QStringLiteral("Logo"));
+    QCOMPARE(w->overlays()->overlayList()->currentRow(), 1);
+    QCOMPARE(w->overlays()->overlayList()->item(1)->text(), QStringLiteral("Logo"));
     const QJsonArray stored =
         QJsonDocument::fromJson(s.db.setting(QStringLiteral("overlay/sources")).toString().toUtf8()).array();
     QCOMPARE(stored.size(), 2);
     QCOMPARE(stored[0].toObject().value("name").toString(), QStringLiteral("Logo"));
-    w->overlayList()->setCurrentRow(-1);
+    w->overlays()->overlayList()->setCurrentRow(-1);
     click("overlayEdit"); // nothing without a row
-    QCOMPARE(w->overlaySources()[0].name, QStringLiteral("Logo"));
+    QCOMPARE(w->overlays()->overlaySources()[0].name, QStringLiteral("Logo"));
 }
 
 void TestMainWindowScreens::sceneTickerBecomesTheMainTicker()
@@ -441,27 +442,27 @@ void TestMainWindowScreens::sceneTickerBecomesTheMainTicker()
     }
     {
         auto w = s.window();
-        QCOMPARE(w->ticker().text, QStringLiteral("Headline 1"));
-        QCOMPARE(w->ticker().id, qint64(-1));
-        QVERIFY(!w->ticker().visible);
+        QCOMPARE(w->overlays()->ticker().text, QStringLiteral("Headline 1"));
+        QCOMPARE(w->overlays()->ticker().id, qint64(-1));
+        QVERIFY(!w->overlays()->ticker().visible);
         for (const Scene &scene : s.db.loadScenes())
             QVERIFY(scene.sources.isEmpty());
         // The ticker is the overlay's first band.
-        QCOMPARE(w->overlayScene().sources.first().kind, int(SourceKind::Ticker));
+        QCOMPARE(w->overlays()->overlayScene().sources.first().kind, int(SourceKind::Ticker));
         auto *key = w->findChild<QPushButton *>(QStringLiteral("tickerKey"));
         QVERIFY(key);
         QVERIFY(key->styleSheet().isEmpty());
-        Source on = w->ticker();
+        Source on = w->overlays()->ticker();
         on.visible = true;
-        w->setTicker(on);
-        QVERIFY(w->overlayScene().sources.first().visible);
+        w->overlays()->setTicker(on);
+        QVERIFY(w->overlays()->overlayScene().sources.first().visible);
         QVERIFY(key->styleSheet().contains(QStringLiteral("#c62828"))); // red while on air
     }
     auto again = s.window();
-    QVERIFY(again->ticker().visible);
+    QVERIFY(again->overlays()->ticker().visible);
     QVERIFY(
         again->findChild<QPushButton *>(QStringLiteral("tickerKey"))->styleSheet().contains(QStringLiteral("#c62828")));
-    QCOMPARE(again->ticker().text, QStringLiteral("Headline 1"));
+    QCOMPARE(again->overlays()->ticker().text, QStringLiteral("Headline 1"));
 }
 
 void TestMainWindowScreens::scenesSubtitlesStandAboveTheBands()
@@ -473,14 +474,14 @@ void TestMainWindowScreens::scenesSubtitlesStandAboveTheBands()
         return tables ? tables->graphicsTop : -1.0;
     };
     QCOMPARE(top(), 1.0);
-    Source ticker = w->ticker();
+    Source ticker = w->overlays()->ticker();
     ticker.rect = QRectF(0, 0.86, 1, 0.1);
     ticker.visible = true;
-    w->setTicker(ticker);
-    QCOMPARE(w->overlayLowerLine(), 0.86);
+    w->overlays()->setTicker(ticker);
+    QCOMPARE(w->overlays()->overlayLowerLine(), 0.86);
     QCOMPARE(top(), 0.86); // the line reaches every compositor's tables
     ticker.visible = false;
-    w->setTicker(ticker);
+    w->overlays()->setTicker(ticker);
     QCOMPARE(top(), 0.86); // kept while the ticker leaves
     QTRY_COMPARE_WITH_TIMEOUT(top(), 1.0, 3000);
 }

@@ -5,6 +5,7 @@
 #include "studio/engine/liveengine.h"
 #include "studio/playout/cliplibrary.h"
 #include "studio/ui/mainwindow.h"
+#include "studio/ui/overlaysarea.h"
 #include "studio/ui/playoutwindow.h"
 #include "tests/support/mediafixtures.h"
 #include "tests/support/tempdatadir.h"
@@ -89,7 +90,7 @@ void TestPlayoutWindow::clipsPlayOverProgramThenTheSceneReturns()
     QVERIFY(playout->library().waitForProbes(20000));
     QCOMPARE(playout->rundownTable()->rowCount(), 2);
     playout->playFrom(0);
-    QCOMPARE(w.overlayScene().sources.first().id, PlayoutPlayer::kOverlayPlateId);
+    QCOMPARE(w.overlays()->overlayScene().sources.first().id, PlayoutPlayer::kOverlayPlateId);
     QTRY_VERIFY_WITH_TIMEOUT(!playout->player().onAir(), 15000);
     QTRY_COMPARE_WITH_TIMEOUT(seen.last(), QStringLiteral("red"), 5000);
     QCOMPARE(seen, (QStringList{"red", "green", "blue", "red"}));

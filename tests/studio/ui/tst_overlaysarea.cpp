@@ -1,0 +1,146 @@
+// The programme overlay on its own: a test database, an engine that never
+// starts and a bare window in place of the studio.
+#include "studio/ui/overlaysarea.h"
+
+#include "studio/app/database.h"
+#include "studio/engine/liveengine.h"
+#include "studio/model/studiocontext.h"
+#include "tests/support/tempdatadir.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+struct Area
+{
+    testsupport::TempDataDir dir;
+    Database db;
+    StudioContext context;
+    LiveEngine engine{nullptr, nullptr};
+    QWidget window;
+    QPushButton tickerKey;
+    std::unique_ptr<OverlaysArea> area;
+    int inputs = 0;
+    int tables = 0;
+    QStringList shown;
+
+    Area() { QVERIFY(db.open(dir.subdir(QStringLiteral("data")), nullptr)); }
+    void make()
+    {
+        OverlaysArea::Host host;
+        host.addGraphics = [](OverlayInputs *) {};
+        host.subtitlesPanel = [] { return nullptr; };
+        host.playoutWindow = [] { return nullptr; };
+        host.tickerWindow = [] { return nullptr; };
+        host.tickerKey = [this] { return &tickerKey; };
+        host.publishTables = [this] { ++tables; };
+        host.refreshMonitorItems = [] {};
+        host.refreshInputs = [this] { ++inputs; };
+        host.openFile = [](const QString &, const QString &) { return QString(); };
+        host.showStatus = [](const QString &, int) {};
+        host.storeClockFlags = [this](bool onAir, bool date) {
+            db.setSetting(QStringLiteral("clock/onAir"), onAir);
+            db.setSetting(QStringLiteral("clock/date"), date);
+            shown << QStringLiteral("stored");
+        };
+        host.showSettings = [this] { shown << QStringLiteral("shown"); };
+        area = std::make_unique<OverlaysArea>(OverlaysArea::Services{&window, &context, &db, &engine}, std::move(host));
+        area->load(db);
+        area->buildOverlays(nullptr, nullptr, nullptr);
+        area->loadTicker();
+        area->showOverlayList(-1);
+        area->rebuildOverlay();
+    }
+};
+
+Source image(const char *name)
+{
+    Source s;
+    s.kind = int(SourceKind::Image);
+    s.name = QString::fromLatin1(name);
+    s.rect = QRectF(0.1, 0.1, 0.2, 0.2);
+    return s;
+}
+
+} // namespace
+
+class TestOverlaysArea : public QObject
+{
+    Q_OBJECT
+private slots:
+    void sourcesListedStoredAndOnAir();
+    void olderSceneTickerBecomesTheMainTicker();
+    void clockFlagsStoredThenShown();
+};
+
+void TestOverlaysArea::sourcesListedStoredAndOnAir()
+{
+    Area a;
+    a.make();
+    a.area->setOverlaySources({image("A"), image("B")});
+    QListWidget *list = a.area->overlayList();
+    QCOMPARE(list->item(0)->text(), QStringLiteral("B")); // topmost first
+    list->item(0)->setCheckState(Qt::Unchecked);
+    QVERIFY(!a.area->overlaySources()[1].visible);
+    // The overlay sources, then the main ticker; the engine draws the same.
+    QCOMPARE(a.area->overlayScene().sources.size(), 3);
+    QCOMPARE(a.area->overlayScene().sources[2].kind, int(SourceKind::Ticker));
+    QCOMPARE(a.engine.overlayCompositor.scene().sources.size(), 3);
+    QCOMPARE(a.inputs, 2);
+
+    // Another area on the same database finds them, hidden as they were.
+    Area b;
+    b.db.setSetting(QStringLiteral("overlay/sources"), a.db.setting(QStringLiteral("overlay/sources")));
+    b.make();
+    QCOMPARE(b.area->overlaySources().size(), 2);
+    QCOMPARE(b.area->overlayList()->item(0)->checkState(), Qt::Unchecked);
+    QCOMPARE(b.area->overlayList()->item(1)->checkState(), Qt::Checked);
+}
+
+void TestOverlaysArea::olderSceneTickerBecomesTheMainTicker()
+{
+    Area a;
+    const qint64 scene = a.db.addScene(QStringLiteral("News"));
+    Source old;
+    old.kind = int(SourceKind::Ticker);
+    old.text = QStringLiteral("Polls close at eight");
+    old.rect = QRectF(0, 0.9, 1, 0.08);
+    a.db.addSource(scene, old);
+    a.make();
+    QCOMPARE(a.area->ticker().id, qint64(-1));
+    QCOMPARE(a.area->ticker().text, QStringLiteral("Polls close at eight"));
+    QVERIFY(a.db.loadScenes().first().sources.isEmpty());
+    QVERIFY(a.tickerKey.styleSheet().isEmpty());
+
+    Source on = a.area->ticker();
+    on.visible = true;
+    a.area->setTicker(on);
+    QVERIFY(a.tickerKey.styleSheet().contains(QStringLiteral("#c62828")));
+    QVERIFY(a.area->overlayScene().sources.first().visible);
+    QVERIFY(a.tables > 0); // the band moved the lower line
+    const QJsonObject stored =
+        QJsonDocument::fromJson(a.db.setting(QStringLiteral("ticker/main")).toString().toUtf8()).object();
+    QCOMPARE(stored.value(QLatin1String("visible")).toBool(), true);
+}
+
+void TestOverlaysArea::clockFlagsStoredThenShown()
+{
+    Area a;
+    a.make();
+    a.area->setClockFlags(true, true);
+    QCOMPARE(a.shown, (QStringList{QStringLiteral("stored"), QStringLiteral("shown")}));
+    QCOMPARE(a.area->overlayScene().sources.last().kind, int(SourceKind::Clock));
+    QCOMPARE(a.area->overlayScene().sources.last().text, QStringLiteral("dd.MM  HH:mm"));
+    a.area->setClockFlags(false, true);
+    for (const Source &layer : a.area->overlayScene().sources)
+        QVERIFY(layer.kind != int(SourceKind::Clock));
+}
+
+QTEST_MAIN(TestOverlaysArea)
+#include "tst_overlaysarea.moc"
