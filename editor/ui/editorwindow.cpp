@@ -81,6 +81,8 @@ EditorWindow::EditorWindow(const QString &dataFolder, std::shared_ptr<const Edit
     m_undo = std::make_unique<UndoArea>(UndoArea::Services{m_context.get()},
                                         UndoArea::Host{[this] { return canEdit(); }, title, refresh, status,
                                                        [this](const QString &text) { m_team->log(text); }});
+    m_help = std::make_unique<HelpArea>(HelpArea::Services{this, m_context, m_files.get(), m_dataFolder},
+                                        HelpArea::Host{askUser, status});
     m_files =
         std::make_unique<FilesArea>(FilesArea::Services{this, m_context.get(), &m_settings, m_undo.get(), m_dataFolder},
                                     FilesArea::Host{askUser, status, title, refresh, [this] {

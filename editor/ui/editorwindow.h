@@ -10,6 +10,7 @@
 #include "editor/ui/exportarea.h"
 #include "editor/ui/filesarea.h"
 #include "editor/ui/generatedclips.h"
+#include "editor/ui/helparea.h"
 #include "editor/ui/layoutsarea.h"
 #include "editor/ui/mediaarea.h"
 #include "editor/ui/monitorsarea.h"
@@ -59,7 +60,6 @@ class QualityPanel;
 class RailKey;
 class ReferencePanel;
 class OutputWindow;
-class FeatureList;
 class ReviewPanel;
 class RundownPanel;
 class ScopesPanel;
@@ -69,7 +69,6 @@ class ThreeDPanel;
 class TimelineWidget;
 class TransitionsPanel;
 class UndoArea;
-class Updater;
 struct MediaInfo;
 
 // The editor's main window: a shell that lays out docks and bars over its
@@ -104,6 +103,8 @@ public:
     ExportArea *exportArea() const { return m_export.get(); }
     // Which monitor transport acts on, the shuttle, the monitors' stored guides.
     MonitorsArea *monitorsArea() const { return m_monitors.get(); }
+    // Updates, the user guide, the feature list and the about box.
+    HelpArea *helpArea() const { return m_help.get(); }
 
     // -- project and undo --
     bool isMagnetic() const override { return m_undo->isMagnetic(); }
@@ -117,20 +118,6 @@ public:
     QString statusText() const;
     void updateTitle(bool modified);
     void projectChanged();
-    void checkForUpdates();
-    void updateCheckFinished(bool reached);
-    void showUpdateBanner(const QString &version, const QString &notes);
-    // Asks to install the update the banner shows and starts its installer.
-    void installUpdate();
-    void openBesideProgram(const QString &fileName);
-    // The user guide's HTML text in the interface language, else English; empty without a guide.
-    QString manualPath() const;
-    // The feature list, made once and kept; the notice when there is no guide.
-    void showUserGuide();
-    // The guide window, modal, scrolled to the section when one is given.
-    void openUserGuide(const QString &section);
-    void showAbout();
-    FeatureList *featureList() const { return m_featureList; }
     bool requireClip(const Clip *clip);
     // Team work from the review panel.
     void startTeamWork();
@@ -253,13 +240,12 @@ public:
     void setFrameStripChecked(bool on) override { m_monitors->setFrameStripChecked(on); }
     void setShowMotionPath(bool on) override { m_monitors->setShowMotionPath(on); }
     void savePerformanceSettings() override;
-    void showSystemRequirements() override;
-    void updatesAvailable() override { checkForUpdatesNow(); }
+    void showSystemRequirements() override { m_help->showSystemRequirements(); }
+    void updatesAvailable() override { m_help->checkForUpdatesNow(); }
     void setOpenSettingsWindow(QDialog *window) override { m_settingsWindow = window; }
     QDialog *openSettingsWindow() const { return m_settingsWindow; }
 
     // -- checks --
-    void checkForUpdatesNow();
     // Reports the first low folder of cache, project and exports, if any.
     void warnLowDiskSpace();
     static constexpr int kDiskCheckMs = 60000;
@@ -271,8 +257,6 @@ public:
     // holds the point of the program view; 0 for none.
     int pictureClipAt(QPointF viewPoint) const;
     void clearSelection();
-    // Where the studio program would stand; the editor's own folder when empty.
-    void setProgramFolder(const QString &folder) { m_programFolder = folder; }
 
     // -- commands, projects, edits and pages --
     // The selection, playhead and target track that commands act on.
@@ -375,7 +359,6 @@ private:
     QWidget *buildToolRail();
     void refreshSequenceTabs();
     QStringList chooseFiles(const QString &caption, const QString &folder, const QString &filter, bool several);
-    Updater *updater();
     void buildProjectMenu(QMenu *menu);
     void buildSequenceMenu(QToolButton *button);
     void buildShortcuts();
@@ -408,6 +391,7 @@ private:
     std::unique_ptr<CommandsArea> m_commandsArea;
     std::unique_ptr<ExportArea> m_export;
     std::unique_ptr<MonitorsArea> m_monitors;
+    std::unique_ptr<HelpArea> m_help;
     AssistantPanel *m_assistant = nullptr;
     QDockWidget *m_assistantDock = nullptr;
     QString m_assistantRequest;
@@ -459,7 +443,6 @@ private:
     QPushButton *m_presetsSwitch = nullptr;
     QPushButton *m_transitionsSwitch = nullptr;
     QMenu *m_exportMenu = nullptr;
-    QString m_programFolder;
     QDialog *m_settingsWindow = nullptr;
     std::optional<DrawStroke> m_pendingStroke;
     std::optional<BroadcastTemplate> m_pendingBroadcast;
@@ -478,16 +461,11 @@ private:
     QLabel *m_timecodeLabel = nullptr;
     QLabel *m_statusLabel = nullptr;
     QTimer *m_statusTimer = nullptr;
-    FeatureList *m_featureList = nullptr;
-    QPushButton *m_updateButton = nullptr;
-    bool m_manualUpdateCheck = false;
-    QString m_readyVersion;
     // Header bar pieces the window keeps up to date.
     QLabel *m_titleLabel = nullptr;
     QLabel *m_formatLabel = nullptr;
     QPushButton *m_undoButton = nullptr;
     QPushButton *m_redoButton = nullptr;
-    Updater *m_updater = nullptr;
     QList<RailKey *> m_railKeys;
     QTabBar *m_sequenceTabs = nullptr;
     // The menu bar's command entries; their key texts are set once the table is full.

@@ -380,8 +380,8 @@ void TstWindowEdits::updateSignals()
 {
     qputenv("JORV_EDITOR_UPDATE_FEED", QByteArray());
     WindowFixture f;
-    f.w().setProgramFolder(f.dir.path());
-    f.w().checkForUpdates();
+    f.w().helpArea()->setProgramFolder(f.dir.path());
+    f.w().helpArea()->checkForUpdates();
     auto *updater = f.w().findChild<Updater *>();
     QVERIFY(updater);
     emit updater->downloadStarted(QStringLiteral("9.1"));
@@ -423,11 +423,11 @@ void TstWindowEdits::updateInstall()
     qputenv("JORV_EDITOR_UPDATE_FEED", how == QLatin1String("manual") ? QByteArray("https://127.0.0.1:9/feed.json")
                                                                        : QByteArray());
     WindowFixture f;
-    f.w().setProgramFolder(f.dir.path());
+    f.w().helpArea()->setProgramFolder(f.dir.path());
     if (how == QLatin1String("manual"))
-        f.w().checkForUpdatesNow();
+        f.w().helpArea()->checkForUpdatesNow();
     else
-        f.w().checkForUpdates();
+        f.w().helpArea()->checkForUpdates();
     auto *updater = f.w().findChild<Updater *>();
     QVERIFY(updater);
     f.answers = answers;
