@@ -1,6 +1,5 @@
 #pragma once
 
-#include "editor/library/effectpack.h"
 #include "editor/model/editorcontext.h"
 #include "editor/model/project.h"
 #include "editor/ui/commands/commandtargets.h"
@@ -9,7 +8,7 @@
 #include "editor/ui/editorcommand.h"
 #include "editor/ui/exportarea.h"
 #include "editor/ui/filesarea.h"
-#include "editor/ui/generatedclips.h"
+#include "editor/ui/generatedarea.h"
 #include "editor/ui/helparea.h"
 #include "editor/ui/layoutsarea.h"
 #include "editor/ui/mediaarea.h"
@@ -18,7 +17,6 @@
 #include "editor/ui/undoarea.h"
 
 #include <QByteArray>
-#include <QJsonObject>
 #include <QList>
 #include <QMainWindow>
 #include <QSettings>
@@ -105,6 +103,8 @@ public:
     MonitorsArea *monitorsArea() const { return m_monitors.get(); }
     // Updates, the user guide, the feature list and the about box.
     HelpArea *helpArea() const { return m_help.get(); }
+    // New generated clips, packs that become clips, drawing strokes.
+    GeneratedArea *generatedArea() const { return m_generated.get(); }
 
     // -- project and undo --
     bool isMagnetic() const override { return m_undo->isMagnetic(); }
@@ -195,18 +195,6 @@ public:
     void selectAllClips();
     void deselect();
     void newProject();
-    // A new generated clip of that kind at the playhead, as one step, selected.
-    void addGenerator(const QString &kind, int variant);
-    // A stroke goes into the drawing clip under the playhead, else into a new one.
-    void addDrawing(const DrawStroke &stroke);
-    // The drawing clip covering the frame on an unlocked track: selected ones
-    // first, else from the last video track down; 0 for none.
-    int drawingClipAt(qint64 frame) const;
-    // The template the next broadcast graphic is made from.
-    void setPendingBroadcast(const BroadcastTemplate &graphic) { m_pendingBroadcast = graphic; }
-    // A pack of a generator kind becomes a new clip of that kind wearing it;
-    // any other pack goes to the effect controls.
-    void applyLibraryItem(const QString &id);
     // Replaces the selected compound clips by the clips they hold, as one step.
     void breakApartSelected();
     // Multiplies the colour panel's clip's gains at its frame by what the program picture needs.
@@ -298,9 +286,6 @@ public:
     // 0 in sync as placed, 1 synced by sound, 2 synced by timecode.
     void makeMulticamClip(int mode);
     void fourPointEdit(bool insert);
-    // Removes the strokes of the drawing clip at the playhead within the radius.
-    void eraseDrawing(const QPointF &at, double radius, bool first);
-    void eraseStrokes(const QPointF &at, double radius, bool first) { eraseDrawing(at, radius, first); }
     void revealClip(int clipId, qint64 frame);
     void showThreeDPage(bool on);
     void setThreeDWorkspace(bool on) { showThreeDPage(on); }
@@ -392,11 +377,11 @@ private:
     std::unique_ptr<ExportArea> m_export;
     std::unique_ptr<MonitorsArea> m_monitors;
     std::unique_ptr<HelpArea> m_help;
+    std::unique_ptr<GeneratedArea> m_generated;
     AssistantPanel *m_assistant = nullptr;
     QDockWidget *m_assistantDock = nullptr;
     QString m_assistantRequest;
     QString m_dataFolder;
-    QJsonObject m_pendingDesign;
     QSettings m_settings;
     bool m_libraryUsedQuietly = false;
     MediaCache *m_mediaCache = nullptr;
@@ -444,9 +429,6 @@ private:
     QPushButton *m_transitionsSwitch = nullptr;
     QMenu *m_exportMenu = nullptr;
     QDialog *m_settingsWindow = nullptr;
-    std::optional<DrawStroke> m_pendingStroke;
-    std::optional<BroadcastTemplate> m_pendingBroadcast;
-    std::optional<EffectPack> m_pendingPack;
     ThreeDPanel *m_threeD = nullptr;
     QDockWidget *m_threeDDock = nullptr;
     bool m_headerToggleMode = false;
