@@ -93,7 +93,7 @@ int runWindow(QApplication &app, const EditorCommandLine &cl, const QString &dat
         QTimer::singleShot(kSplashCloseMs, splash, &QWidget::close);
     EditorWindow *w = window.get();
     if (!grab) {
-        w->checkForUpdates();
+        w->helpArea()->checkForUpdates();
         w->exportArea()->restoreRenderQueue();
     }
     const QStringList files = cl.files();

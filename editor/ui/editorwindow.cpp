@@ -81,6 +81,18 @@ EditorWindow::EditorWindow(const QString &dataFolder, std::shared_ptr<const Edit
     m_undo = std::make_unique<UndoArea>(UndoArea::Services{m_context.get()},
                                         UndoArea::Host{[this] { return canEdit(); }, title, refresh, status,
                                                        [this](const QString &text) { m_team->log(text); }});
+    m_help = std::make_unique<HelpArea>(HelpArea::Services{this, m_context, m_files.get(), m_dataFolder},
+                                        HelpArea::Host{askUser, status});
+    m_generated = std::make_unique<GeneratedArea>(
+        GeneratedArea::Services{m_context.get(), m_undo.get()},
+        GeneratedArea::Host{[this] { return canEdit(); }, [this] { return m_timeline->playhead(); },
+                            [this] { return m_timeline->selection(); },
+                            [this](const QSet<int32_t> &clips) { m_timeline->setSelection(clips); },
+                            [this] {
+                                m_effectsDock->show();
+                                m_effectsDock->raise();
+                            },
+                            [this](const QString &id) { m_effectControls->activateLibraryItem(id); }});
     m_files =
         std::make_unique<FilesArea>(FilesArea::Services{this, m_context.get(), &m_settings, m_undo.get(), m_dataFolder},
                                     FilesArea::Host{askUser, status, title, refresh, [this] {

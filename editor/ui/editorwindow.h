@@ -1,6 +1,5 @@
 #pragma once
 
-#include "editor/library/effectpack.h"
 #include "editor/model/editorcontext.h"
 #include "editor/model/project.h"
 #include "editor/ui/commands/commandtargets.h"
@@ -9,7 +8,8 @@
 #include "editor/ui/editorcommand.h"
 #include "editor/ui/exportarea.h"
 #include "editor/ui/filesarea.h"
-#include "editor/ui/generatedclips.h"
+#include "editor/ui/generatedarea.h"
+#include "editor/ui/helparea.h"
 #include "editor/ui/layoutsarea.h"
 #include "editor/ui/mediaarea.h"
 #include "editor/ui/monitorsarea.h"
@@ -17,7 +17,6 @@
 #include "editor/ui/undoarea.h"
 
 #include <QByteArray>
-#include <QJsonObject>
 #include <QList>
 #include <QMainWindow>
 #include <QSettings>
@@ -59,7 +58,6 @@ class QualityPanel;
 class RailKey;
 class ReferencePanel;
 class OutputWindow;
-class FeatureList;
 class ReviewPanel;
 class RundownPanel;
 class ScopesPanel;
@@ -69,7 +67,6 @@ class ThreeDPanel;
 class TimelineWidget;
 class TransitionsPanel;
 class UndoArea;
-class Updater;
 struct MediaInfo;
 
 // The editor's main window: a shell that lays out docks and bars over its
@@ -104,6 +101,10 @@ public:
     ExportArea *exportArea() const { return m_export.get(); }
     // Which monitor transport acts on, the shuttle, the monitors' stored guides.
     MonitorsArea *monitorsArea() const { return m_monitors.get(); }
+    // Updates, the user guide, the feature list and the about box.
+    HelpArea *helpArea() const { return m_help.get(); }
+    // New generated clips, packs that become clips, drawing strokes.
+    GeneratedArea *generatedArea() const { return m_generated.get(); }
 
     // -- project and undo --
     bool isMagnetic() const override { return m_undo->isMagnetic(); }
@@ -117,20 +118,6 @@ public:
     QString statusText() const;
     void updateTitle(bool modified);
     void projectChanged();
-    void checkForUpdates();
-    void updateCheckFinished(bool reached);
-    void showUpdateBanner(const QString &version, const QString &notes);
-    // Asks to install the update the banner shows and starts its installer.
-    void installUpdate();
-    void openBesideProgram(const QString &fileName);
-    // The user guide's HTML text in the interface language, else English; empty without a guide.
-    QString manualPath() const;
-    // The feature list, made once and kept; the notice when there is no guide.
-    void showUserGuide();
-    // The guide window, modal, scrolled to the section when one is given.
-    void openUserGuide(const QString &section);
-    void showAbout();
-    FeatureList *featureList() const { return m_featureList; }
     bool requireClip(const Clip *clip);
     // Team work from the review panel.
     void startTeamWork();
@@ -208,18 +195,6 @@ public:
     void selectAllClips();
     void deselect();
     void newProject();
-    // A new generated clip of that kind at the playhead, as one step, selected.
-    void addGenerator(const QString &kind, int variant);
-    // A stroke goes into the drawing clip under the playhead, else into a new one.
-    void addDrawing(const DrawStroke &stroke);
-    // The drawing clip covering the frame on an unlocked track: selected ones
-    // first, else from the last video track down; 0 for none.
-    int drawingClipAt(qint64 frame) const;
-    // The template the next broadcast graphic is made from.
-    void setPendingBroadcast(const BroadcastTemplate &graphic) { m_pendingBroadcast = graphic; }
-    // A pack of a generator kind becomes a new clip of that kind wearing it;
-    // any other pack goes to the effect controls.
-    void applyLibraryItem(const QString &id);
     // Replaces the selected compound clips by the clips they hold, as one step.
     void breakApartSelected();
     // Multiplies the colour panel's clip's gains at its frame by what the program picture needs.
@@ -253,13 +228,12 @@ public:
     void setFrameStripChecked(bool on) override { m_monitors->setFrameStripChecked(on); }
     void setShowMotionPath(bool on) override { m_monitors->setShowMotionPath(on); }
     void savePerformanceSettings() override;
-    void showSystemRequirements() override;
-    void updatesAvailable() override { checkForUpdatesNow(); }
+    void showSystemRequirements() override { m_help->showSystemRequirements(); }
+    void updatesAvailable() override { m_help->checkForUpdatesNow(); }
     void setOpenSettingsWindow(QDialog *window) override { m_settingsWindow = window; }
     QDialog *openSettingsWindow() const { return m_settingsWindow; }
 
     // -- checks --
-    void checkForUpdatesNow();
     // Reports the first low folder of cache, project and exports, if any.
     void warnLowDiskSpace();
     static constexpr int kDiskCheckMs = 60000;
@@ -271,8 +245,6 @@ public:
     // holds the point of the program view; 0 for none.
     int pictureClipAt(QPointF viewPoint) const;
     void clearSelection();
-    // Where the studio program would stand; the editor's own folder when empty.
-    void setProgramFolder(const QString &folder) { m_programFolder = folder; }
 
     // -- commands, projects, edits and pages --
     // The selection, playhead and target track that commands act on.
@@ -314,9 +286,6 @@ public:
     // 0 in sync as placed, 1 synced by sound, 2 synced by timecode.
     void makeMulticamClip(int mode);
     void fourPointEdit(bool insert);
-    // Removes the strokes of the drawing clip at the playhead within the radius.
-    void eraseDrawing(const QPointF &at, double radius, bool first);
-    void eraseStrokes(const QPointF &at, double radius, bool first) { eraseDrawing(at, radius, first); }
     void revealClip(int clipId, qint64 frame);
     void showThreeDPage(bool on);
     void setThreeDWorkspace(bool on) { showThreeDPage(on); }
@@ -375,7 +344,6 @@ private:
     QWidget *buildToolRail();
     void refreshSequenceTabs();
     QStringList chooseFiles(const QString &caption, const QString &folder, const QString &filter, bool several);
-    Updater *updater();
     void buildProjectMenu(QMenu *menu);
     void buildSequenceMenu(QToolButton *button);
     void buildShortcuts();
@@ -408,11 +376,12 @@ private:
     std::unique_ptr<CommandsArea> m_commandsArea;
     std::unique_ptr<ExportArea> m_export;
     std::unique_ptr<MonitorsArea> m_monitors;
+    std::unique_ptr<HelpArea> m_help;
+    std::unique_ptr<GeneratedArea> m_generated;
     AssistantPanel *m_assistant = nullptr;
     QDockWidget *m_assistantDock = nullptr;
     QString m_assistantRequest;
     QString m_dataFolder;
-    QJsonObject m_pendingDesign;
     QSettings m_settings;
     bool m_libraryUsedQuietly = false;
     MediaCache *m_mediaCache = nullptr;
@@ -459,11 +428,7 @@ private:
     QPushButton *m_presetsSwitch = nullptr;
     QPushButton *m_transitionsSwitch = nullptr;
     QMenu *m_exportMenu = nullptr;
-    QString m_programFolder;
     QDialog *m_settingsWindow = nullptr;
-    std::optional<DrawStroke> m_pendingStroke;
-    std::optional<BroadcastTemplate> m_pendingBroadcast;
-    std::optional<EffectPack> m_pendingPack;
     ThreeDPanel *m_threeD = nullptr;
     QDockWidget *m_threeDDock = nullptr;
     bool m_headerToggleMode = false;
@@ -478,16 +443,11 @@ private:
     QLabel *m_timecodeLabel = nullptr;
     QLabel *m_statusLabel = nullptr;
     QTimer *m_statusTimer = nullptr;
-    FeatureList *m_featureList = nullptr;
-    QPushButton *m_updateButton = nullptr;
-    bool m_manualUpdateCheck = false;
-    QString m_readyVersion;
     // Header bar pieces the window keeps up to date.
     QLabel *m_titleLabel = nullptr;
     QLabel *m_formatLabel = nullptr;
     QPushButton *m_undoButton = nullptr;
     QPushButton *m_redoButton = nullptr;
-    Updater *m_updater = nullptr;
     QList<RailKey *> m_railKeys;
     QTabBar *m_sequenceTabs = nullptr;
     // The menu bar's command entries; their key texts are set once the table is full.

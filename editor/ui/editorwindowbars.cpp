@@ -237,15 +237,15 @@ QWidget *EditorWindow::buildHeaderBar()
     row->addWidget(m_timecodeLabel);
 
     row->addStretch(1);
-    m_updateButton = headerButton(QString(), QString(), QString());
-    m_updateButton->setObjectName(QStringLiteral("updateKey"));
-    m_updateButton->setFont(uiFont(12, 600, 1));
-    m_updateButton->setIcon(tintedIcon(QStringLiteral("import"), QColor(brass)));
-    m_updateButton->setIconSize(QSize(16, 16));
-    m_updateButton->setStyleSheet(outline);
-    m_updateButton->hide();
-    connect(m_updateButton, &QPushButton::clicked, this, &EditorWindow::installUpdate);
-    row->addWidget(m_updateButton);
+    QPushButton *updateButton = headerButton(QString(), QString(), QString());
+    updateButton->setObjectName(QStringLiteral("updateKey"));
+    updateButton->setFont(uiFont(12, 600, 1));
+    updateButton->setIcon(tintedIcon(QStringLiteral("import"), QColor(brass)));
+    updateButton->setIconSize(QSize(16, 16));
+    updateButton->setStyleSheet(outline);
+    updateButton->hide();
+    m_help->setUpdateButton(updateButton);
+    row->addWidget(updateButton);
 
     QPushButton *send = headerButton(tr("Send to Tremola"), QString(),
                                      tr("Send the montage to JORV Tremola, into its JORV Editor scene (Ctrl+Shift+B)"));
@@ -336,13 +336,13 @@ void EditorWindow::buildProjectMenu(QMenu *menu)
                     [this] { timelineCommand(QStringLiteral("graphicsDesigner")); });
     menu->addSeparator();
     menu->addAction(namedIcon(QStringLiteral("preset")), tr("JORV Marketplace..."), this, [this] { startMarketplace(); });
-    menu->addAction(namedIcon(QStringLiteral("import")), tr("Check for updates..."), this, [this] { checkForUpdatesNow(); });
-    add("guide", tr("User guide"), "F1", [this] { openUserGuide(QString()); }, "guide");
-    add("features", tr("All features..."), "Shift+F1", [this] { showUserGuide(); }, "");
+    menu->addAction(namedIcon(QStringLiteral("import")), tr("Check for updates..."), this, [this] { m_help->checkForUpdatesNow(); });
+    add("guide", tr("User guide"), "F1", [this] { m_help->openUserGuide(QString()); }, "guide");
+    add("features", tr("All features..."), "Shift+F1", [this] { m_help->showUserGuide(); }, "");
     add("tools", tr("Tools..."), "Shift+F2", [this] { showToolsPage(); }, "");
     add("settings", tr("Settings..."), "Ctrl+,", [this] { showSettingsWindow(*this, QString(), m_context); }, "");
-    menu->addAction(tr("System requirements..."), this, [this] { showSystemRequirements(); });
-    menu->addAction(QIcon(brandPixmap(32)), tr("About JORV Editor"), this, [this] { showAbout(); });
+    menu->addAction(tr("System requirements..."), this, [this] { m_help->showSystemRequirements(); });
+    menu->addAction(QIcon(brandPixmap(32)), tr("About JORV Editor"), this, [this] { m_help->showAbout(); });
     menu->addAction(tr("Exit"), this, &QWidget::close);
 }
 

@@ -15,21 +15,6 @@
 
 namespace editor {
 
-void EditorWindow::checkForUpdatesNow()
-{
-    if (StudioLink::isStudioInstalled(m_programFolder)) {
-        ask(tr("Updates"), tr("This copy of JORV Editor came with JORV Tremola and is updated together with it."),
-            QMessageBox::Ok, QMessageBox::Ok);
-        return;
-    }
-    if (!updater()->feeds().isEmpty()) {
-        m_manualUpdateCheck = true;
-        showStatus(tr("Looking for a new version..."));
-        m_updater->onTimer();
-        return;
-    }
-    ask(tr("Updates"), tr("Automatic updates are turned off in this copy."), QMessageBox::Ok, QMessageBox::Ok);
-}
 
 void EditorWindow::warnLowDiskSpace()
 {

@@ -230,8 +230,10 @@ void EditorWindow::connectMonitors()
         m_programMonitor->player()->stop();
         showStatus(tr("Draw on the picture; each stroke comes back as it was drawn. Esc ends."));
     });
-    connect(m_programMonitor->drawingEditor(), &DrawingEditor::strokeDrawn, this, &EditorWindow::addDrawing);
-    connect(m_programMonitor->drawingEditor(), &DrawingEditor::eraseRequested, this, &EditorWindow::eraseDrawing);
+    connect(m_programMonitor->drawingEditor(), &DrawingEditor::strokeDrawn, this,
+            [this](const DrawStroke &stroke) { m_generated->addDrawing(stroke); });
+    connect(m_programMonitor->drawingEditor(), &DrawingEditor::eraseRequested, this,
+            [this](const QPointF &at, double radius, bool first) { m_generated->eraseDrawing(at, radius, first); });
     m_programMonitor->view()->setAcceptDrops(true);
     m_programMonitor->view()->installEventFilter(this);
 
@@ -332,16 +334,15 @@ void EditorWindow::connectMediaAndDrops()
     connect(m_colorPanel, &ColorPanel::whiteBalanceRequested, this, &EditorWindow::autoWhiteBalance);
     connect(m_colorPanel, &ColorPanel::matchRequested, this, &EditorWindow::matchColour);
     connect(m_colorPanel, &ColorPanel::falseColourRequested, this, &EditorWindow::setFalseColour);
-    connect(m_effectControls, &EffectControls::addGeneratorRequested, this, &EditorWindow::addGenerator);
+    connect(m_effectControls, &EffectControls::addGeneratorRequested, this,
+            [this](const QString &kind, int variant) { m_generated->addGenerator(kind, variant); });
     connect(m_mediaLibrary, &MediaLibrary::generatorRequested, this,
-            [this](const QString &kind) { addGenerator(kind, 0); });
+            [this](const QString &kind) { m_generated->addGenerator(kind, 0); });
     connect(m_effectControls, &EffectControls::designerRequested, this, [this] { addBroadcastGraphic(-1, false); });
-    connect(m_effectControls, &EffectControls::graphicPackRequested, this, &EditorWindow::applyLibraryItem);
-    connect(m_effectControls, &EffectControls::designTitleRequested, this, [this](const QJsonObject &design) {
-        m_pendingDesign = design;
-        addGenerator(QStringLiteral("text"), 0);
-        m_pendingDesign = {};
-    });
+    connect(m_effectControls, &EffectControls::graphicPackRequested, this,
+            [this](const QString &id) { m_generated->applyLibraryItem(id); });
+    connect(m_effectControls, &EffectControls::designTitleRequested, this,
+            [this](const QJsonObject &design) { m_generated->addDesignTitle(design); });
 }
 
 void EditorWindow::connectEditors()

@@ -168,24 +168,5 @@ void EditorWindow::makeMulticamClip(int mode)
     m_timeline->setSelection({});
 }
 
-void EditorWindow::eraseDrawing(const QPointF &at, double radius, bool first)
-{
-    const qint64 playhead = m_timeline->playhead();
-    const int clipId = drawingClipAt(playhead);
-    if (clipId == 0)
-        return;
-    Project next = project();
-    Clip *c = next.clip(clipId);
-    const double time = std::max(0.0, c->sourceFrameAt(double(playhead)) / double(std::max(1, next.fps)));
-    QList<int> hit = drawing::hitStrokes(c->fx.drawing.strokes, at, radius, time);
-    if (hit.isEmpty())
-        return;
-    std::sort(hit.begin(), hit.end(), std::greater<int>());
-    for (int i : std::as_const(hit))
-        c->fx.drawing.strokes.removeAt(i);
-    const QString key = QStringLiteral("erase:%1").arg(clipId);
-    m_undo->commitMerged(next, tr("Erase"), first ? QString() : key);
-    m_undo->setMergeKey(key);
-}
 
 } // namespace editor

@@ -1,4 +1,4 @@
-// Notices, the title, closing, updates and team work.
+// Notices, the title, closing and team work.
 #include "editor/ui/editorwindow.h"
 
 #include "editor/app/updater.h"
@@ -40,10 +40,6 @@
 #include <QUrl>
 
 namespace editor {
-
-namespace {
-const char kProgramVersion[] = "0.2.0";
-} // namespace
 
 void EditorWindow::updateTitle(bool modified)
 {
@@ -111,78 +107,10 @@ void EditorWindow::closeEvent(QCloseEvent *event)
 
 
 
-Updater *EditorWindow::updater()
-{
-    if (!m_updater) {
-        m_updater = new Updater(Updater::feedUrls(), m_dataFolder + QStringLiteral("/updates"), this);
-        connect(m_updater, &Updater::checkFinished, this, &EditorWindow::updateCheckFinished);
-        connect(m_updater, &Updater::updateReady, this, &EditorWindow::showUpdateBanner);
-        connect(m_updater, &Updater::downloadStarted, this,
-                [this](const QString &version) { showStatus(tr("Downloading JORV Editor %1...").arg(version)); });
-        connect(m_updater, &Updater::downloadProgress, this,
-                [this](int percent) { showStatus(tr("Downloading the update: %1%").arg(percent)); });
-        connect(m_updater, &Updater::downloadFailed, this, [this](const QString &version) {
-            m_manualUpdateCheck = false;
-            showStatus(tr("JORV Editor %1 could not be downloaded; it will be tried again later").arg(version));
-        });
-    }
-    return m_updater;
-}
 
-void EditorWindow::updateCheckFinished(bool reached)
-{
-    if (!m_manualUpdateCheck)
-        return;
-    m_manualUpdateCheck = false;
-    if (reached)
-        ask(tr("Updates"), tr("You have the latest version of JORV Editor (%1).").arg(QLatin1String(kProgramVersion)),
-            QMessageBox::Ok, QMessageBox::Ok);
-    else
-        ask(tr("Updates"), tr("The update server could not be reached. Check the internet connection and try again."),
-            QMessageBox::Ok, QMessageBox::Ok);
-}
 
-void EditorWindow::showUpdateBanner(const QString &version, const QString &)
-{
-    m_updateButton->setText(tr("UPDATE %1").arg(version));
-    m_updateButton->setToolTip(tr("JORV Editor %1 is downloaded and checked. Click to install it").arg(version));
-    m_updateButton->show();
-    m_readyVersion = version;
-    showStatus(tr("JORV Editor %1 is ready to install").arg(version));
-    // The user asked for this check, so the question comes at once.
-    if (m_manualUpdateCheck) {
-        m_manualUpdateCheck = false;
-        installUpdate();
-    }
-}
 
-void EditorWindow::installUpdate()
-{
-    if (!m_updater || m_readyVersion.isEmpty())
-        return;
-    const QString title = tr("Update JORV Editor");
-    const QString text = tr("JORV Editor %1 is ready. Install it now?").arg(m_readyVersion);
-    bool yes = false;
-    if (m_context->questionAsker()) {
-        yes = ask(title, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) == QMessageBox::Yes;
-    } else {
-        QMessageBox box(QMessageBox::Question, title, text, QMessageBox::NoButton, this);
-        QPushButton *now = box.addButton(tr("Install now"), QMessageBox::YesRole);
-        box.addButton(tr("Later"), QMessageBox::NoRole);
-        box.setDefaultButton(now);
-        box.exec();
-        yes = box.clickedButton() == now;
-    }
-    if (yes && !m_updater->install())
-        ask(title, tr("The installer could not be started."), QMessageBox::Ok, QMessageBox::Ok);
-}
 
-void EditorWindow::openBesideProgram(const QString &fileName)
-{
-    const QString path = QCoreApplication::applicationDirPath() + QLatin1Char('/') + fileName;
-    if (!QFileInfo::exists(path) || !QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
-        showStatus(tr("%1 is not beside the program; it comes with the installed editor").arg(fileName));
-}
 
 bool EditorWindow::requireClip(const Clip *clip)
 {

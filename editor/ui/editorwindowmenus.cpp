@@ -258,9 +258,9 @@ void EditorWindow::buildMenuBar(QWidget *menuWidget)
 
     QMenu *help = bar->addMenu(tr("Help"));
     addMenuRows(help, rows(kHelpCommands));
-    help->addAction(tr("System requirements..."), this, [this] { showSystemRequirements(); });
-    help->addAction(tr("Check for updates..."), this, [this] { checkForUpdatesNow(); });
-    help->addAction(tr("About JORV Editor"), this, [this] { showAbout(); });
+    help->addAction(tr("System requirements..."), this, [this] { m_help->showSystemRequirements(); });
+    help->addAction(tr("Check for updates..."), this, [this] { m_help->checkForUpdatesNow(); });
+    help->addAction(tr("About JORV Editor"), this, [this] { m_help->showAbout(); });
     // Kept aside for the --grab pictures and the preview menu of the first half.
     QMenu *preview = bar->addMenu(tr("Playback resolution"));
     connect(preview, &QMenu::aboutToShow, this, [this, preview] { fillPreviewMenu(preview); });

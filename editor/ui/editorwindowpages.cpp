@@ -153,13 +153,6 @@ void EditorWindow::showMixerPage(int track, int bus)
 
 
 
-void EditorWindow::checkForUpdates()
-{
-    if (StudioLink::isStudioInstalled(m_programFolder))
-        return;
-    if (!updater()->feeds().isEmpty())
-        m_updater->onTimer();
-}
 
 void EditorWindow::showMonitorTool(const QString &word)
 {

@@ -102,7 +102,7 @@ void TstEditorBars::headerButtons()
     // follows the timecode's stretch directly, no room kept for the update.
     auto *header = f.w().findChild<QFrame *>(QStringLiteral("header"));
     QCOMPARE(header->height(), 48);
-    f.w().showUpdateBanner(QStringLiteral("9.9"), QString());
+    f.w().helpArea()->showUpdateBanner(QStringLiteral("9.9"), QString());
     QVERIFY(update->isVisible());
     QCOMPARE(update->text(), QStringLiteral("UPDATE 9.9"));
 }

@@ -460,10 +460,10 @@ void TstEditorWindow::renderNotices()
 void TstEditorWindow::onlyAManualUpdateCheckReports()
 {
     WindowFixture f;
-    f.w().updateCheckFinished(true);
-    f.w().updateCheckFinished(false);
+    f.w().helpArea()->updateCheckFinished(true);
+    f.w().helpArea()->updateCheckFinished(false);
     QVERIFY(f.asked.isEmpty());
-    f.w().showUpdateBanner(QStringLiteral("0.3.0"), QString());
+    f.w().helpArea()->showUpdateBanner(QStringLiteral("0.3.0"), QString());
     QCOMPARE(f.w().statusText(), QStringLiteral("JORV Editor 0.3.0 is ready to install"));
 }
 

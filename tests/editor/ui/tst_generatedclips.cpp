@@ -66,7 +66,7 @@ void TstGeneratedClips::generated_data()
         f.w().undoArea()->commit(oneVideoTrack(), QStringLiteral("Place"));
         QCOMPARE(f.w().undoArea()->project().trackIds(0).size(), 1);
         const int32_t v1 = f.w().undoArea()->project().trackIds(0).first();
-        f.w().addGenerator(QStringLiteral("text"), 0);
+        f.w().generatedArea()->addGenerator(QStringLiteral("text"), 0);
         const Clip *first = selected(f);
         QVERIFY(first);
         QVERIFY(first->track != v1);
@@ -76,13 +76,13 @@ void TstGeneratedClips::generated_data()
         QVERIFY(first->fx.is3d);
         QCOMPARE(first->fx.params[RotY].value, -16.0);
         const int32_t firstTrack = first->track;
-        f.w().addGenerator(QStringLiteral("text"), 1);
+        f.w().generatedArea()->addGenerator(QStringLiteral("text"), 1);
         const Clip *second = selected(f);
         QVERIFY(second->track != v1 && second->track != firstTrack);
         QCOMPARE(f.w().undoArea()->project().trackIds(0).size(), 3);
         // Both titles share one media entry; a camera adds its own.
         QCOMPARE(generatorMedia(f.w().undoArea()->project(), QStringLiteral("text")), 1);
-        f.w().addGenerator(QStringLiteral("camera"), 0);
+        f.w().generatedArea()->addGenerator(QStringLiteral("camera"), 0);
         QCOMPARE(generatorMedia(f.w().undoArea()->project(), QStringLiteral("camera")), 1);
         QVERIFY(!f.w().layoutsArea()->dock(QStringLiteral("effects"))->isHidden());
         QVERIFY(f.w().undoArea()->project().checkConsistency());
@@ -90,7 +90,7 @@ void TstGeneratedClips::generated_data()
     QTest::newRow("an empty first track is not used") << Case([](WindowFixture &f) {
         const QList<int32_t> video = f.w().undoArea()->project().trackIds(0);
         QVERIFY(video.size() >= 2);
-        f.w().addGenerator(QStringLiteral("camera"), 0);
+        f.w().generatedArea()->addGenerator(QStringLiteral("camera"), 0);
         QCOMPARE(selected(f)->track, video.at(1));
     });
     QTest::newRow("a locked free track is skipped") << Case([](WindowFixture &f) {
@@ -98,7 +98,7 @@ void TstGeneratedClips::generated_data()
         const QList<int32_t> video = p.trackIds(0);
         lock(p, video.at(1));
         f.w().undoArea()->commit(p, QStringLiteral("Lock"));
-        f.w().addGenerator(QStringLiteral("camera"), 0);
+        f.w().generatedArea()->addGenerator(QStringLiteral("camera"), 0);
         QVERIFY(!video.contains(selected(f)->track));
     });
     QTest::newRow("7.5 s of broadcast graphic at 25 fps") << Case([](WindowFixture &f) {
@@ -107,8 +107,8 @@ void TstGeneratedClips::generated_data()
         graphic.seconds = 7.5;
         graphic.text = QStringLiteral("Ani Hakobyan");
         graphic.accent = QColor(200, 30, 30);
-        f.w().setPendingBroadcast(graphic);
-        f.w().addGenerator(QStringLiteral("broadcast"), 99);
+        f.w().generatedArea()->setPendingBroadcast(graphic);
+        f.w().generatedArea()->addGenerator(QStringLiteral("broadcast"), 99);
         const Clip *c = selected(f);
         QCOMPARE(c->length, 188);
         QCOMPARE(c->fx.text, QStringLiteral("Ani Hakobyan"));
@@ -117,11 +117,11 @@ void TstGeneratedClips::generated_data()
         QCOMPARE(f.w().statusText(), QStringLiteral("New broadcast graphic: Lower third"));
         // The template is used once.
         f.w().programMonitor()->player()->seek(0);
-        f.w().addGenerator(QStringLiteral("broadcast"), 0);
+        f.w().generatedArea()->addGenerator(QStringLiteral("broadcast"), 0);
         QCOMPARE(selected(f)->fx.text, QString());
     });
     QTest::newRow("a visual effect, its index clamped") << Case([](WindowFixture &f) {
-        f.w().addGenerator(QStringLiteral("vfx"), 100000);
+        f.w().generatedArea()->addGenerator(QStringLiteral("vfx"), 100000);
         const Clip *c = selected(f);
         const int last = afx::toolCount() - 1;
         QCOMPARE(c->length, 125);
@@ -129,14 +129,14 @@ void TstGeneratedClips::generated_data()
         QCOMPARE(c->fx.tools.first(), afx::defaultTool(last));
         QCOMPARE(f.w().statusText(), QStringLiteral("New visual effect: ") + afx::toolTitle(last));
         f.w().programMonitor()->player()->seek(0);
-        f.w().addGenerator(QStringLiteral("vfx"), -3);
+        f.w().generatedArea()->addGenerator(QStringLiteral("vfx"), -3);
         QCOMPARE(selected(f)->fx.tools.first().id, afx::toolId(0));
         QCOMPARE(generatorMedia(f.w().undoArea()->project(), QStringLiteral("vfx")), 1);
     });
     QTest::newRow("a generator pack") << Case([](WindowFixture &f) {
         const std::optional<EffectPack> pack = MyEffects(QString()).find(QStringLiteral("jorv:particles-snow"));
         QVERIFY(pack && !pack->effectiveKind().isEmpty());
-        f.w().applyLibraryItem(pack->id);
+        f.w().generatedArea()->applyLibraryItem(pack->id);
         const Clip *c = selected(f);
         QVERIFY(c);
         QCOMPARE(f.w().statusText(), pack->name);
@@ -144,7 +144,7 @@ void TstGeneratedClips::generated_data()
         QCOMPARE(f.w().undoArea()->project().mediaById(c->media)->generator, pack->effectiveKind());
         QCOMPARE(f.w().undoArea()->history().undoCount(), 1);
         // A look pack is no clip of its own: the effect controls take it.
-        f.w().applyLibraryItem(QStringLiteral("no-such-pack"));
+        f.w().generatedArea()->applyLibraryItem(QStringLiteral("no-such-pack"));
         QCOMPARE(f.w().undoArea()->history().undoCount(), 1);
         QCOMPARE(f.w().findChild<EffectControls *>()->lastLibraryKey(), QStringLiteral("pack:no-such-pack"));
     });
@@ -158,24 +158,24 @@ void TstGeneratedClips::generated_data()
         QCOMPARE(selected(f)->fx.design.value(QStringLiteral("name")).toString(), QStringLiteral("Gold"));
         // The design waits for that one clip only.
         f.w().programMonitor()->player()->seek(0);
-        f.w().addGenerator(QStringLiteral("text"), 0);
+        f.w().generatedArea()->addGenerator(QStringLiteral("text"), 0);
         QCOMPARE(f.w().statusText(), QStringLiteral("New 3D title"));
     });
     QTest::newRow("an unknown kind") << Case([](WindowFixture &f) {
-        f.w().addGenerator(QStringLiteral("foo"), 0);
+        f.w().generatedArea()->addGenerator(QStringLiteral("foo"), 0);
         const Clip *c = selected(f);
         QCOMPARE(c->length, 125);
         QCOMPARE(f.w().statusText(), QStringLiteral("New 3D camera"));
         QCOMPARE(f.w().undoArea()->project().mediaById(c->media)->generator, QStringLiteral("foo"));
     });
     QTest::newRow("strokes go into the drawing under the playhead") << Case([](WindowFixture &f) {
-        f.w().addGenerator(QStringLiteral("drawing"), 0);
+        f.w().generatedArea()->addGenerator(QStringLiteral("drawing"), 0);
         QCOMPARE(f.w().statusText(), QStringLiteral("New drawing"));
         const int32_t id = selected(f)->id;
         QVERIFY(selected(f)->fx.drawing.strokes.isEmpty());
         QJsonObject stroke{{QStringLiteral("points"), QJsonArray{1, 2, 3, 4}}};
-        f.w().addDrawing(stroke);
-        QCOMPARE(f.w().drawingClipAt(0), id);
+        f.w().generatedArea()->addDrawing(stroke);
+        QCOMPARE(f.w().generatedArea()->drawingClipAt(0), id);
         const Clip *c = f.w().undoArea()->project().clip(id);
         QCOMPARE(c->fx.drawing.strokes.size(), 1);
         QCOMPARE(c->fx.drawing.strokes.first().value(QStringLiteral("time")).toDouble(), 0.0);
@@ -190,7 +190,7 @@ void TstGeneratedClips::generated_data()
         f.w().undoArea()->commit(f.w().undoArea()->project(), QStringLiteral("Keep"));
         f.w().timeline()->setPlayhead(400, false);
         stroke.insert(QStringLiteral("tool"), QStringLiteral("arrow"));
-        f.w().addDrawing(stroke);
+        f.w().generatedArea()->addDrawing(stroke);
         QVERIFY(selected(f)->id != id);
         QCOMPARE(selected(f)->fx.drawing.strokes.size(), 1);
         QCOMPARE(f.w().statusText(), QStringLiteral("Draw: Arrow"));

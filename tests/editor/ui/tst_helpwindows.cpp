@@ -140,9 +140,9 @@ void TstHelpWindows::guideLanguage()
         const qsizetype slash = file.lastIndexOf(QLatin1Char('/'));
         writeGuide(program + QLatin1Char('/') + file.left(slash), file.mid(slash + 1), file);
     }
-    f.w().setProgramFolder(program);
+    f.w().helpArea()->setProgramFolder(program);
     qApp->setProperty("uiLanguage", language);
-    const QString text = f.w().manualPath();
+    const QString text = f.w().helpArea()->manualPath();
     QCOMPARE(text.isEmpty(), read.isEmpty());
     if (!read.isEmpty())
         QVERIFY(text.contains(QStringLiteral(">%1</h2>").arg(read)));
@@ -153,24 +153,24 @@ void TstHelpWindows::featureListKeptOnce()
 {
     WindowFixture f;
     const QString program = f.dir.subdir(QStringLiteral("bin"));
-    f.w().setProgramFolder(program);
+    f.w().helpArea()->setProgramFolder(program);
     f.w().runCommand(QStringLiteral("features"));
     QCOMPARE(f.w().statusText(),
              QStringLiteral("The user guide is not beside the program; it comes with the installed editor"));
-    QVERIFY(!f.w().featureList());
+    QVERIFY(!f.w().helpArea()->featureList());
     f.w().runCommand(QStringLiteral("guide"));
     QCOMPARE(f.w().statusText(),
              QStringLiteral("The user guide is not beside the program; it comes with the installed editor"));
 
     writeGuide(program + QStringLiteral("/manual"), QStringLiteral("en"), QStringLiteral("First steps"));
     f.w().runCommand(QStringLiteral("features"));
-    FeatureList *list = f.w().featureList();
+    FeatureList *list = f.w().helpArea()->featureList();
     QVERIFY(list);
     QVERIFY(list->isVisible());
     QCOMPARE(list->parent(), &f.w());
     list->close();
     f.w().runCommand(QStringLiteral("features"));
-    QCOMPARE(f.w().featureList(), list);
+    QCOMPARE(f.w().helpArea()->featureList(), list);
     QVERIFY(list->isVisible());
     list->close();
 }
@@ -180,10 +180,10 @@ void TstHelpWindows::guideOpensAtSection()
     WindowFixture f;
     const QString program = f.dir.subdir(QStringLiteral("bin"));
     writeGuide(program + QStringLiteral("/manual"), QStringLiteral("en"), QStringLiteral("First steps"));
-    f.w().setProgramFolder(program);
+    f.w().helpArea()->setProgramFolder(program);
     int atTop = -1;
     int atSound = -1;
-    whileModal([&] { f.w().openUserGuide(QString()); },
+    whileModal([&] { f.w().helpArea()->openUserGuide(QString()); },
                [&](QDialog *d) {
                    auto *guideWindow = qobject_cast<UserGuideWindow *>(d);
                    QVERIFY(guideWindow);
@@ -191,7 +191,7 @@ void TstHelpWindows::guideOpensAtSection()
                });
     FeatureList *list = nullptr;
     f.w().runCommand(QStringLiteral("features"));
-    list = f.w().featureList();
+    list = f.w().helpArea()->featureList();
     QVERIFY(list);
     // The list's "In the guide" button reaches the guide at that heading.
     whileModal([&] { emit list->guideRequested(QStringLiteral("sound")); },
@@ -211,7 +211,7 @@ void TstHelpWindows::aboutShowsVersion()
     f.context->setProgramVersion(QStringLiteral("0.2.0"));
     f.open();
     QString version;
-    whileModal([&] { f.w().showAbout(); },
+    whileModal([&] { f.w().helpArea()->showAbout(); },
                [&](QDialog *d) {
                    QVERIFY(qobject_cast<AboutDialog *>(d));
                    if (auto *label = d->findChild<QLabel *>(QStringLiteral("version")))

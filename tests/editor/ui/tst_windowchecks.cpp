@@ -89,9 +89,9 @@ void TstWindowChecks::copyWithTheStudioSaysSo()
     studio.write("#!/bin/sh\n");
     studio.close();
     QVERIFY(studio.setPermissions(studio.permissions() | QFileDevice::ExeOwner));
-    f.w().setProgramFolder(folder);
+    f.w().helpArea()->setProgramFolder(folder);
     f.answers = {QMessageBox::Ok};
-    f.w().checkForUpdatesNow();
+    f.w().helpArea()->checkForUpdatesNow();
     QCOMPARE(f.asked.size(), 1);
     QCOMPARE(f.asked.first().title, QStringLiteral("Updates"));
     QCOMPARE(f.asked.first().text,

@@ -190,11 +190,11 @@ void TstWindowEdits::eraseIsOneStepPerGesture()
     f.w().undoArea()->commit(p, QStringLiteral("Start"));
     f.w().timeline()->setPlayhead(50, false);
     const int steps = f.w().undoArea()->history().undoCount();
-    f.w().eraseDrawing(QPointF(0.9, 0.1), 0.01, true); // hits nothing
+    f.w().generatedArea()->eraseDrawing(QPointF(0.9, 0.1), 0.01, true); // hits nothing
     QCOMPARE(f.w().undoArea()->history().undoCount(), steps);
-    f.w().eraseDrawing(QPointF(0.52, 0.5), 0.01, true);
+    f.w().generatedArea()->eraseDrawing(QPointF(0.52, 0.5), 0.01, true);
     f.now += 200;
-    f.w().eraseStrokes(QPointF(0.82, 0.8), 0.01, false);
+    f.w().generatedArea()->eraseStrokes(QPointF(0.82, 0.8), 0.01, false);
     QCOMPARE(f.w().undoArea()->project().clip(clip)->fx.drawing.strokes.size(), 1);
     QCOMPARE(f.w().undoArea()->history().undoCount(), steps + 1);
     QCOMPARE(f.w().undoArea()->mergeKey(), QStringLiteral("erase:%1").arg(clip));
@@ -380,8 +380,8 @@ void TstWindowEdits::updateSignals()
 {
     qputenv("JORV_EDITOR_UPDATE_FEED", QByteArray());
     WindowFixture f;
-    f.w().setProgramFolder(f.dir.path());
-    f.w().checkForUpdates();
+    f.w().helpArea()->setProgramFolder(f.dir.path());
+    f.w().helpArea()->checkForUpdates();
     auto *updater = f.w().findChild<Updater *>();
     QVERIFY(updater);
     emit updater->downloadStarted(QStringLiteral("9.1"));
@@ -423,11 +423,11 @@ void TstWindowEdits::updateInstall()
     qputenv("JORV_EDITOR_UPDATE_FEED", how == QLatin1String("manual") ? QByteArray("https://127.0.0.1:9/feed.json")
                                                                        : QByteArray());
     WindowFixture f;
-    f.w().setProgramFolder(f.dir.path());
+    f.w().helpArea()->setProgramFolder(f.dir.path());
     if (how == QLatin1String("manual"))
-        f.w().checkForUpdatesNow();
+        f.w().helpArea()->checkForUpdatesNow();
     else
-        f.w().checkForUpdates();
+        f.w().helpArea()->checkForUpdates();
     auto *updater = f.w().findChild<Updater *>();
     QVERIFY(updater);
     f.answers = answers;

@@ -1,22 +1,25 @@
-// New generated clips at the playhead, and strokes of the drawing tool.
-#include "editor/ui/editorwindow.h"
+#include "editor/ui/generatedarea.h"
 
 #include "editor/effects/drawingreplay.h"
-#include "editor/library/effectpack.h"
 #include "editor/library/myeffects.h"
 #include "editor/model/editorcontext.h"
-#include "editor/ui/effectcontrols.h"
-#include "editor/ui/generatedclips.h"
-#include "editor/ui/timelinewidget.h"
-
-#include <QDockWidget>
+#include "editor/ui/commands/commandtargets.h"
+#include "editor/ui/undoarea.h"
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace editor {
 
-void EditorWindow::addGenerator(const QString &kind, int variant)
+GeneratedArea::GeneratedArea(Services services, Host host) : m_services(services), m_host(std::move(host)) {}
+
+const Project &GeneratedArea::project() const
+{
+    return m_services.undo->project();
+}
+
+void GeneratedArea::addGenerator(const QString &kind, int variant)
 {
     GeneratedInput in;
     in.variant = variant;
@@ -45,7 +48,7 @@ void EditorWindow::addGenerator(const QString &kind, int variant)
         m.generator = kind;
         media = next.addMedia(m);
     }
-    const int64_t start = m_timeline->playhead();
+    const int64_t start = m_host.playhead();
     // A pack keeps its own length, counted in the sequence's frames.
     const int64_t length =
         pack ? std::max<int64_t>(1, std::llround(double(pack->length) * next.fps / std::max(1, pack->fps)))
@@ -61,7 +64,7 @@ void EditorWindow::addGenerator(const QString &kind, int variant)
     if (pack) {
         if (!pack->anim.text.isEmpty())
             clip.fx.text.clear();
-        const QString mine = m_context->myEffects() ? m_context->myEffects()->folder() : QString();
+        const QString mine = m_services.context->myEffects() ? m_services.context->myEffects()->folder() : QString();
         pack->applyTo(clip, next, mine + QStringLiteral("/looks"));
         if (kind == QLatin1String("broadcast"))
             what = tr("New broadcast graphic") + QStringLiteral(": ") + pack->name;
@@ -70,23 +73,22 @@ void EditorWindow::addGenerator(const QString &kind, int variant)
         else
             what = pack->name;
     }
-    m_undo->commit(next, what);
+    m_services.undo->commit(next, what);
     if (!project().clip(placed.constFirst()))
         return;
-    m_timeline->setSelection({placed.constFirst()});
-    m_effectsDock->show();
-    m_effectsDock->raise();
+    m_host.select({placed.constFirst()});
+    m_host.showEffects();
 }
 
-void EditorWindow::applyLibraryItem(const QString &id)
+void GeneratedArea::applyLibraryItem(const QString &id)
 {
     // Without the user's folder only the built-in packs are found.
     std::optional<EffectPack> pack =
-        m_context->myEffects() ? m_context->myEffects()->find(id) : MyEffects(QString()).find(id);
+        m_services.context->myEffects() ? m_services.context->myEffects()->find(id) : MyEffects(QString()).find(id);
     const QString kind = pack ? pack->effectiveKind() : QString();
     if (kind.isEmpty()) {
         // A look pack goes onto the selected clip through the effect controls.
-        m_effectControls->activateLibraryItem(QStringLiteral("pack:") + id);
+        m_host.activateLibraryItem(QStringLiteral("pack:") + id);
         return;
     }
     const int variant = std::max(0, pack->graphic);
@@ -94,16 +96,16 @@ void EditorWindow::applyLibraryItem(const QString &id)
     addGenerator(kind, variant);
 }
 
-int EditorWindow::drawingClipAt(qint64 frame) const
+int GeneratedArea::drawingClipAt(qint64 frame) const
 {
-    return editor::drawingClipAt(project(), m_timeline->selection(), frame);
+    return editor::drawingClipAt(project(), m_host.selection(), frame);
 }
 
-void EditorWindow::addDrawing(const DrawStroke &stroke)
+void GeneratedArea::addDrawing(const DrawStroke &stroke)
 {
-    if (!canEdit())
+    if (!m_host.canEdit())
         return;
-    const qint64 at = m_timeline->playhead();
+    const qint64 at = m_host.playhead();
     if (const int id = drawingClipAt(at)) {
         Project next = project();
         Clip *c = next.clip(id);
@@ -111,14 +113,41 @@ void EditorWindow::addDrawing(const DrawStroke &stroke)
         placed.insert(QStringLiteral("at"),
                       std::max(0.0, c->sourceFrameAt(double(at)) / double(std::max(1, next.fps))));
         c->fx.drawing.strokes.append(placed);
-        m_undo->commit(next,
+        m_services.undo->commit(next,
                        tr("Draw") + QStringLiteral(": ") + drawing::toolName(int(drawing::strokeOf(stroke).tool)));
-        m_timeline->setSelection({id});
+        m_host.select({id});
         return;
     }
     m_pendingStroke = stroke;
     addGenerator(QStringLiteral("drawing"), 0);
     m_pendingStroke.reset();
+}
+
+void GeneratedArea::addDesignTitle(const QJsonObject &design)
+{
+    m_pendingDesign = design;
+    addGenerator(QStringLiteral("text"), 0);
+    m_pendingDesign = {};
+}
+
+void GeneratedArea::eraseDrawing(const QPointF &at, double radius, bool first)
+{
+    const qint64 playhead = m_host.playhead();
+    const int clipId = drawingClipAt(playhead);
+    if (clipId == 0)
+        return;
+    Project next = project();
+    Clip *c = next.clip(clipId);
+    const double time = std::max(0.0, c->sourceFrameAt(double(playhead)) / double(std::max(1, next.fps)));
+    QList<int> hit = drawing::hitStrokes(c->fx.drawing.strokes, at, radius, time);
+    if (hit.isEmpty())
+        return;
+    std::sort(hit.begin(), hit.end(), std::greater<int>());
+    for (int i : std::as_const(hit))
+        c->fx.drawing.strokes.removeAt(i);
+    const QString key = QStringLiteral("erase:%1").arg(clipId);
+    m_services.undo->commitMerged(next, tr("Erase"), first ? QString() : key);
+    m_services.undo->setMergeKey(key);
 }
 
 } // namespace editor
