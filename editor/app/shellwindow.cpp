@@ -28,10 +28,12 @@
 #include <QDialog>
 #include <QDir>
 #include <QLinearGradient>
+#include <QPainter>
 #include <QSettings>
 #include <QSplashScreen>
 #include <QTimer>
 
+#include <cmath>
 #include <memory>
 
 namespace editor {
@@ -61,6 +63,7 @@ constexpr int kPrepareGrabMs = 1200;
 constexpr int kGrabMs = 2500;
 constexpr int kSplashWidth = 600;
 constexpr int kSplashHeight = 340;
+constexpr int kSplashMargin = 30; // the notices' left margin, kept on the right too
 
 // Window mode: the application lives as long as this scope.
 int runWindow(QApplication &app, const EditorCommandLine &cl, const QString &dataFolder,
@@ -121,41 +124,74 @@ int runWindow(QApplication &app, const EditorCommandLine &cl, const QString &dat
 
 QPixmap splashPixmap(qreal ratio)
 {
-    QPixmap pm(QSize(kSplashWidth, kSplashHeight) * ratio);
+    const QColor gold(245, 166, 35);
+    QPixmap pm(int(std::lround(kSplashWidth * ratio)), int(std::lround(kSplashHeight * ratio)));
     pm.setDevicePixelRatio(ratio);
     pm.fill(Qt::transparent);
     QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF frame(1, 1, kSplashWidth - 2, kSplashHeight - 2);
+    p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+
     QLinearGradient fill(0, 0, 0, kSplashHeight);
     fill.setColorAt(0, QColor(30, 30, 35));
     fill.setColorAt(1, QColor(10, 10, 12));
-    QLinearGradient gold(0, 0, kSplashWidth, kSplashHeight);
-    gold.setColorAt(0, QColor(255, 210, 120));
-    gold.setColorAt(1, QColor(150, 90, 10));
-    p.setPen(QPen(QBrush(gold), 2));
+    QLinearGradient outline(0, 0, kSplashWidth, kSplashHeight);
+    outline.setColorAt(0, QColor(255, 210, 120));
+    outline.setColorAt(1, QColor(150, 90, 10));
+    p.setPen(QPen(QBrush(outline), 2, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
     p.setBrush(fill);
-    p.drawRoundedRect(frame, 14, 14);
-    p.setPen(QPen(QColor(245, 166, 35), 1));
-    p.drawLine(QPointF(24, kSplashHeight - 70), QPointF(kSplashWidth - 24, kSplashHeight - 70));
-    p.drawPixmap(QRect(44, 64, 112, 112), brandPixmap(int(std::ceil(112 * ratio))));
-    p.setPen(QColor(238, 236, 231));
-    p.setFont(uiFont(44, 800, 4));
-    p.drawText(QPointF(184, 118), QStringLiteral("JORV"));
-    const int markWidth = QFontMetrics(p.font()).horizontalAdvance(QStringLiteral("JORV "));
-    p.setPen(QColor(245, 166, 35));
-    p.setFont(uiFont(44, 300, 4));
-    p.drawText(QPointF(184 + markWidth, 118), QStringLiteral("EDITOR"));
-    p.setPen(QColor(146, 146, 152));
-    p.setFont(uiFont(14, 400));
-    p.drawText(QPointF(186, 150),
+    p.drawRoundedRect(QRectF(1, 1, kSplashWidth - 2, kSplashHeight - 2), 14, 14, Qt::AbsoluteSize);
+
+    QColor divider = gold;
+    divider.setAlpha(28);
+    p.setPen(Qt::NoPen);
+    p.setBrush(divider);
+    p.drawRect(QRectF(2, kSplashHeight - 70, kSplashWidth - 4, 1));
+
+    p.drawPixmap(QRect(44, 64, 112, 112), brandPixmap(int(112 * ratio)));
+
+    // The word mark's figures suit a narrow face; where the font chain falls
+    // back to a wide one, the mark is narrowed to end inside the card.
+    const QFont mark = uiFont(50, 700, 6);
+    const QFontMetrics markMetrics(mark);
+    const int markWidth = markMetrics.horizontalAdvance(QStringLiteral("JORV "));
+    const int wholeWidth = markWidth + markMetrics.horizontalAdvance(QStringLiteral("EDITOR"));
+    const qreal room = kSplashWidth - 184 - kSplashMargin;
+    p.save();
+    p.translate(184, 118);
+    if (wholeWidth > room)
+        p.scale(room / wholeWidth, 1);
+    p.setFont(mark);
+    p.setPen(gold);
+    p.drawText(QPointF(0, 0), QStringLiteral("JORV"));
+    p.setPen(LookColors::text);
+    p.drawText(QPointF(markWidth, 0), QStringLiteral("EDITOR"));
+    p.restore();
+
+    const QString maker = QStringLiteral("Quennic");
+    p.setFont(uiFont(15, 600, 0.5));
+    p.setPen(LookColors::muted);
+    p.drawText(QPointF(188, 146),
                QCoreApplication::translate("ShellWindow", "Version %1").arg(QStringLiteral("0.2.0")));
-    p.drawText(QPointF(186, 172),
-               QCoreApplication::translate("ShellWindow", "Created by %1").arg(QStringLiteral("Quennic")));
-    p.drawText(QPointF(186, 194), QCoreApplication::translate("ShellWindow", "Video editing for studios."));
-    p.setFont(uiFont(10, 400));
-    p.drawText(QPointF(24, kSplashHeight - 44), QStringLiteral("© Quennic. All rights reserved."));
-    p.drawText(QPointF(24, kSplashHeight - 28), QStringLiteral("Built with Qt and FFmpeg under their own licences."));
+    p.setFont(uiFont(18, 600, 0.5));
+    p.setPen(LookColors::text);
+    p.drawText(QPointF(188, 180), QCoreApplication::translate("ShellWindow", "Created by %1").arg(maker));
+    p.setFont(uiFont(13, 400));
+    p.setPen(LookColors::muted);
+    p.drawText(QRectF(188, 192, kSplashWidth - 210, 40), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
+               QCoreApplication::translate("ShellWindow", "Video editing for studios."));
+
+    p.setFont(uiFont(13, 600, 0.3));
+    p.setPen(gold);
+    p.drawText(QRectF(30, kSplashHeight - 62, kSplashWidth - 60, 22), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+               QStringLiteral("\u00a9 2026 %1. ").arg(maker)
+                   + QCoreApplication::translate("ShellWindow", "All rights reserved."));
+    p.setFont(uiFont(11, 400));
+    p.setPen(LookColors::muted);
+    p.drawText(QRectF(30, kSplashHeight - 40, kSplashWidth - 60, 30), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
+               QCoreApplication::translate("ShellWindow",
+                                           "This program is protected by copyright law and may not be copied or "
+                                           "distributed without the permission of %1.")
+                   .arg(maker));
     return pm;
 }
 

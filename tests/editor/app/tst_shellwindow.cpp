@@ -1,42 +1,114 @@
 #include "editor/app/shellwindow.h"
 
+#include "common/look.h"
+
 #include <QApplication>
 #include <QImage>
 #include <QPixmap>
 #include <QTest>
 
+#include <cmath>
+
 class TstShellWindow : public QObject
 {
     Q_OBJECT
 private slots:
-    void splashDrawsTheBrandMark_data();
-    void splashDrawsTheBrandMark();
+    void initTestCase();
+    void splashCard_data();
+    void splashCard();
+    void splashAtOneAndAHalfMatchesOne();
 };
 
-void TstShellWindow::splashDrawsTheBrandMark_data()
+namespace {
+
+bool near(const QColor &c, const QColor &want, int tolerance)
 {
-    QTest::addColumn<qreal>("ratio");
-    QTest::newRow("1x") << qreal(1);
-    QTest::newRow("2x") << qreal(2);
+    return std::abs(c.red() - want.red()) <= tolerance && std::abs(c.green() - want.green()) <= tolerance
+        && std::abs(c.blue() - want.blue()) <= tolerance;
 }
 
-void TstShellWindow::splashDrawsTheBrandMark()
+// Pixels of the logical rectangle within tolerance of a colour.
+int countNear(const QImage &image, qreal ratio, const QRect &logical, const QColor &want, int tolerance)
+{
+    int n = 0;
+    const QRect r(QPoint(int(logical.left() * ratio), int(logical.top() * ratio)), logical.size() * ratio);
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right() && x < image.width(); ++x)
+            n += near(image.pixelColor(x, y), want, tolerance) ? 1 : 0;
+    return n;
+}
+
+} // namespace
+
+void TstShellWindow::initTestCase()
+{
+    // The colours the dark look gives text at this point of the start.
+    setLookVariant(LookVariant::Editor);
+    applyLook(qApp, false, false);
+}
+
+void TstShellWindow::splashCard_data()
+{
+    QTest::addColumn<qreal>("ratio");
+    QTest::addColumn<QSize>("pixels");
+    QTest::newRow("1") << qreal(1) << QSize(600, 340);
+    QTest::newRow("1.5") << qreal(1.5) << QSize(900, 510);
+    QTest::newRow("2") << qreal(2) << QSize(1200, 680);
+}
+
+void TstShellWindow::splashCard()
 {
     QFETCH(qreal, ratio);
+    QFETCH(QSize, pixels);
     const QPixmap pm = editor::splashPixmap(ratio);
+    QCOMPARE(pm.size(), pixels);
     QCOMPARE(pm.deviceIndependentSize().toSize(), QSize(600, 340));
     const QImage image = pm.toImage();
     auto at = [&](int x, int y) { return image.pixelColor(int(x * ratio), int(y * ratio)); };
-    // The brand picture at (44, 64), 112 wide: its centre line runs down x 100.
-    const QColor centre = at(100, 120);
-    QVERIFY2(centre.red() > 230 && centre.green() > 210 && centre.blue() > 170, qPrintable(centre.name()));
-    // Its film strips are gold, its tile dark.
-    const QColor strip = at(44 + 112 * 20 / 64, 64 + 112 * 45 / 64);
-    QVERIFY2(strip.red() > 180 && strip.blue() < 120, qPrintable(strip.name()));
-    // The brass rule 70 pixels above the foot (a 1-pixel line, so half
-    // covered at ratio 1).
-    const QColor rule = at(300, 270);
-    QVERIFY2(rule.red() > 120 && rule.red() > rule.green() && rule.green() > rule.blue() + 30, qPrintable(rule.name()));
+
+    // Transparent outside the rounded card; the gradient runs dark to darker.
+    QCOMPARE(at(0, 0).alpha(), 0);
+    QVERIFY2(near(at(560, 10), QColor(30, 30, 35), 3), qPrintable(at(560, 10).name()));
+    QVERIFY2(near(at(560, 330), QColor(10, 10, 12), 3), qPrintable(at(560, 330).name()));
+    // The outline is gold at the top left and brown at the bottom right.
+    const QColor topLeft = at(20, 1);
+    QVERIFY2(topLeft.red() > 200 && topLeft.blue() < 140, qPrintable(topLeft.name()));
+
+    // The divider: a faint gold line at 270 over the card.
+    const QColor line = at(300, 270);
+    const QColor above = at(300, 266);
+    QVERIFY2(line.red() > above.red() + 15 && line.red() - line.blue() > 15, qPrintable(line.name()));
+    QVERIFY2(line.red() < 80, qPrintable(line.name()));
+
+    // "JORV" in gold from 184, then "EDITOR" in the text colour, ending
+    // inside the card's right margin whatever face the font chain found.
+    const QRect jorv(184, 80, 100, 40);
+    const QRect editorMark(420, 80, 150, 40);
+    QVERIFY(countNear(image, ratio, jorv, QColor(245, 166, 35), 12) > 300 * ratio * ratio);
+    QCOMPARE(countNear(image, ratio, jorv, LookColors::text, 12), 0);
+    QVERIFY(countNear(image, ratio, editorMark, LookColors::text, 12) > 300 * ratio * ratio);
+    QCOMPARE(countNear(image, ratio, editorMark, QColor(245, 166, 35), 12), 0);
+    QCOMPARE(countNear(image, ratio, QRect(572, 60, 26, 70), LookColors::text, 40), 0);
+    // Nothing of the word mark stands above its cap height.
+    QCOMPARE(countNear(image, ratio, QRect(184, 60, 400, 15), LookColors::text, 12), 0);
+}
+
+void TstShellWindow::splashAtOneAndAHalfMatchesOne()
+{
+    const QImage one = editor::splashPixmap(1).toImage().convertToFormat(QImage::Format_ARGB32);
+    const QImage scaled = editor::splashPixmap(1.5)
+                              .toImage()
+                              .scaled(600, 340, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                              .convertToFormat(QImage::Format_ARGB32);
+    qint64 difference = 0;
+    for (int y = 0; y < 340; ++y)
+        for (int x = 0; x < 600; ++x) {
+            const QRgb a = one.pixel(x, y);
+            const QRgb b = scaled.pixel(x, y);
+            difference += std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b));
+        }
+    const double mean = double(difference) / (600.0 * 340.0 * 3.0);
+    QVERIFY2(mean < 3.0, qPrintable(QString::number(mean)));
 }
 
 QTEST_MAIN(TstShellWindow)
