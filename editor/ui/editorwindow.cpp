@@ -93,6 +93,20 @@ EditorWindow::EditorWindow(const QString &dataFolder, std::shared_ptr<const Edit
                                 m_effectsDock->raise();
                             },
                             [this](const QString &id) { m_effectControls->activateLibraryItem(id); }});
+    m_sequences = std::make_unique<SequencesArea>(
+        SequencesArea::Services{m_undo.get()},
+        SequencesArea::Host{askUser,
+                            [this](const QString &title, const QString &label, const QString &text, bool *ok) {
+                                return askText(title, label, text, ok);
+                            },
+                            status, [this] { return m_timeline->selection(); },
+                            [this](const QSet<int32_t> &clips) { m_timeline->setSelection(clips); },
+                            [this] { m_programMonitor->player()->stop(); },
+                            [this](qint64 frame) { m_programMonitor->player()->seek(frame); },
+                            [this] {
+                                projectChanged();
+                                showCommentMarks();
+                            }});
     m_files =
         std::make_unique<FilesArea>(FilesArea::Services{this, m_context.get(), &m_settings, m_undo.get(), m_dataFolder},
                                     FilesArea::Host{askUser, status, title, refresh, [this] {

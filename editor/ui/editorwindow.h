@@ -13,6 +13,7 @@
 #include "editor/ui/layoutsarea.h"
 #include "editor/ui/mediaarea.h"
 #include "editor/ui/monitorsarea.h"
+#include "editor/ui/sequencesarea.h"
 #include "editor/ui/settingswindow.h"
 #include "editor/ui/undoarea.h"
 
@@ -105,6 +106,8 @@ public:
     HelpArea *helpArea() const { return m_help.get(); }
     // New generated clips, packs that become clips, drawing strokes.
     GeneratedArea *generatedArea() const { return m_generated.get(); }
+    // The open sequence, new, renamed and deleted ones, nesting and compound clips.
+    SequencesArea *sequencesArea() const { return m_sequences.get(); }
 
     // -- project and undo --
     bool isMagnetic() const override { return m_undo->isMagnetic(); }
@@ -146,7 +149,6 @@ public:
     void refreshForSelection();
     void openProjectDialog();
     void openMediaInSource(int mediaId, qint64 frame);
-    void openSequence(int sequenceId, qint64 frame);
     void updateMonitorTools();
     // The cue under the playhead of every open-caption track, drawn on the program monitor.
     void showSubtitlePreview();
@@ -263,14 +265,6 @@ public:
     void replaceFromSource();
     // Opens a clip tool window; its own window arrives with its subsystem.
     void openClipTool(const QString &tool, int clipId);
-    void newSequence();
-    void renameSequence();
-    void deleteSequence();
-    void nestIntoNewSequence();
-    // Copies the open sequence as "<name> copy", as one step, and opens the copy.
-    void duplicateSequence();
-    void makeCompoundClip();
-    void openSequenceAt(int sequenceId, qint64 frame) { openSequence(sequenceId, frame); }
     // The transition goes onto the first selected picture clip, else the one
     // under the playhead on the last video track; its dialog comes later.
     void putTransitionOnClip(const QString &id);
@@ -378,6 +372,7 @@ private:
     std::unique_ptr<MonitorsArea> m_monitors;
     std::unique_ptr<HelpArea> m_help;
     std::unique_ptr<GeneratedArea> m_generated;
+    std::unique_ptr<SequencesArea> m_sequences;
     AssistantPanel *m_assistant = nullptr;
     QDockWidget *m_assistantDock = nullptr;
     QString m_assistantRequest;
@@ -409,7 +404,6 @@ private:
     QDockWidget *m_referenceDock = nullptr;
     QDockWidget *m_qualityDock = nullptr;
     QDockWidget *m_subtitlesDock = nullptr;
-    int32_t m_lastOpenSequence = -1;
     MulticamPanel *m_multicam = nullptr;
     ProxyMaker *m_proxyMaker = nullptr;
     RailKey *m_proxyKey = nullptr;

@@ -157,7 +157,7 @@ void EditorWindow::connectTeamAndReview()
     connect(m_rundown, &RundownPanel::templateRequested, this, [this] { newProgrammeFromTemplate(-1); });
     const auto seekSequence = [this](int sequenceId, qint64 frame) {
         if (sequenceId != 0 && sequenceId != project().sequenceId)
-            openSequence(sequenceId, frame);
+            m_sequences->openSequence(sequenceId, frame);
         else
             m_programMonitor->player()->seek(frame);
     };

@@ -143,11 +143,11 @@ void EditorWindow::registerTimelineCommands()
     t.add(QStringLiteral("breakApart"), [this] { breakApartSelected(); });
     t.add(QStringLiteral("autoWhiteBalance"), [this] { autoWhiteBalance(); });
     t.add(QStringLiteral("falseColour"), [this] { setFalseColour(!m_colorPanel->isFalseColourChecked()); });
-    t.add(QStringLiteral("compound"), [this] { makeCompoundClip(); });
-    t.add(QStringLiteral("nest"), [this] { nestIntoNewSequence(); });
-    t.add(QStringLiteral("newSequence"), [this] { newSequence(); });
-    t.add(QStringLiteral("renameSequence"), [this] { renameSequence(); });
-    t.add(QStringLiteral("deleteSequence"), [this] { deleteSequence(); });
+    t.add(QStringLiteral("compound"), [this] { m_sequences->makeCompoundClip(); });
+    t.add(QStringLiteral("nest"), [this] { m_sequences->nestIntoNewSequence(); });
+    t.add(QStringLiteral("newSequence"), [this] { m_sequences->newSequence(); });
+    t.add(QStringLiteral("renameSequence"), [this] { m_sequences->renameSequence(); });
+    t.add(QStringLiteral("deleteSequence"), [this] { m_sequences->deleteSequence(); });
     t.add(QStringLiteral("multicam"), [this] { makeMulticamClip(0); });
     t.add(QStringLiteral("multicamSound"), [this] { makeMulticamClip(1); });
     t.add(QStringLiteral("multicamTimecode"), [this] { makeMulticamClip(2); });

@@ -210,7 +210,7 @@ void TstPanelConnections::rows_data()
         emit team->changed();
         QVERIFY(!timeline->isReadOnly());
         // Another sequence shows its own comments.
-        f.w().openSequence(other, 0);
+        f.w().sequencesArea()->openSequence(other, 0);
         QCOMPARE(marked(), QStringList{QStringLiteral("c4@5")});
     });
     QTest::newRow("rundown commits, merges, notices and seeks") << Case([](WindowFixture &f) {
