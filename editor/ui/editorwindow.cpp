@@ -75,38 +75,17 @@ EditorWindow::EditorWindow(const QString &dataFolder, std::shared_ptr<const Edit
     const auto askUser = [this](const QString &title, const QString &text, int buttons, int defaultButton) {
         return ask(title, text, buttons, defaultButton);
     };
+    const auto askName = [this](const QString &title, const QString &label, const QString &text, bool *ok) {
+        return askText(title, label, text, ok);
+    };
     const auto status = [this](const QString &text) { showStatus(text); };
+    // The team's edit gate; open until the team is made.
+    const auto editGate = [this] { return !m_teamArea || m_teamArea->canEdit(); };
     const auto title = [this](bool modified) { updateTitle(modified); };
     const auto refresh = [this] { projectChanged(); };
     m_undo = std::make_unique<UndoArea>(UndoArea::Services{m_context.get()},
-                                        UndoArea::Host{[this] { return canEdit(); }, title, refresh, status,
-                                                       [this](const QString &text) { m_team->log(text); }});
-    m_help = std::make_unique<HelpArea>(HelpArea::Services{this, m_context, m_files.get(), m_dataFolder},
-                                        HelpArea::Host{askUser, status});
-    m_generated = std::make_unique<GeneratedArea>(
-        GeneratedArea::Services{m_context.get(), m_undo.get()},
-        GeneratedArea::Host{[this] { return canEdit(); }, [this] { return m_timeline->playhead(); },
-                            [this] { return m_timeline->selection(); },
-                            [this](const QSet<int32_t> &clips) { m_timeline->setSelection(clips); },
-                            [this] {
-                                m_effectsDock->show();
-                                m_effectsDock->raise();
-                            },
-                            [this](const QString &id) { m_effectControls->activateLibraryItem(id); }});
-    m_sequences = std::make_unique<SequencesArea>(
-        SequencesArea::Services{m_undo.get()},
-        SequencesArea::Host{askUser,
-                            [this](const QString &title, const QString &label, const QString &text, bool *ok) {
-                                return askText(title, label, text, ok);
-                            },
-                            status, [this] { return m_timeline->selection(); },
-                            [this](const QSet<int32_t> &clips) { m_timeline->setSelection(clips); },
-                            [this] { m_programMonitor->player()->stop(); },
-                            [this](qint64 frame) { m_programMonitor->player()->seek(frame); },
-                            [this] {
-                                projectChanged();
-                                showCommentMarks();
-                            }});
+                                        UndoArea::Host{editGate, title, refresh, status,
+                                                       [this](const QString &text) { m_teamArea->team()->log(text); }});
     m_files =
         std::make_unique<FilesArea>(FilesArea::Services{this, m_context.get(), &m_settings, m_undo.get(), m_dataFolder},
                                     FilesArea::Host{askUser, status, title, refresh, [this] {
@@ -121,7 +100,29 @@ EditorWindow::EditorWindow(const QString &dataFolder, std::shared_ptr<const Edit
         ExportArea::Services{this, m_context, &m_settings, m_undo.get(), m_files.get(), m_dataFolder},
         ExportArea::Host{askUser, status, [this](const QString &tip) { m_statusLabel->setToolTip(tip); },
                          [this] { m_programMonitor->player()->stop(); }, [this] { return m_timeline->selection(); },
-                         [this](const QString &text) { m_team->log(text); }});
+                         [this](const QString &text) { m_teamArea->team()->log(text); }});
+    m_help = std::make_unique<HelpArea>(HelpArea::Services{this, m_context, m_files.get(), m_dataFolder},
+                                        HelpArea::Host{askUser, status});
+    m_generated = std::make_unique<GeneratedArea>(
+        GeneratedArea::Services{m_context.get(), m_undo.get()},
+        GeneratedArea::Host{editGate, [this] { return m_timeline->playhead(); },
+                            [this] { return m_timeline->selection(); },
+                            [this](const QSet<int32_t> &clips) { m_timeline->setSelection(clips); },
+                            [this] {
+                                m_effectsDock->show();
+                                m_effectsDock->raise();
+                            },
+                            [this](const QString &id) { m_effectControls->activateLibraryItem(id); }});
+    m_sequences = std::make_unique<SequencesArea>(
+        SequencesArea::Services{m_undo.get()},
+        SequencesArea::Host{askUser, askName, status, [this] { return m_timeline->selection(); },
+                            [this](const QSet<int32_t> &clips) { m_timeline->setSelection(clips); },
+                            [this] { m_programMonitor->player()->stop(); },
+                            [this](qint64 frame) { m_programMonitor->player()->seek(frame); },
+                            [this] {
+                                projectChanged();
+                                m_teamArea->showCommentMarks();
+                            }});
     LayoutsArea::Host layouts;
     layouts.mixerPageMode = [this](bool on) { m_mixer->setPageMode(on); };
     layouts.leaveThreeDSwitch = [this] {
@@ -260,11 +261,18 @@ EditorWindow::EditorWindow(const QString &dataFolder, std::shared_ptr<const Edit
     m_programDock = m_layouts->makeDock(m_programMonitor, tr("Program"), QStringLiteral("program"));
     m_inspectorDock = m_layouts->makeDock(m_inspector, tr("Inspector"), QStringLiteral("inspector"));
 
-    m_team = new Team(this);
-    if (m_settings.contains(QStringLiteral("team/name")))
-        m_team->setUser(m_settings.value(QStringLiteral("team/name")).toString());
+    m_teamArea = std::make_unique<TeamArea>(
+        TeamArea::Services{this, m_context.get(), &m_settings, m_undo.get(), m_files.get()},
+        TeamArea::Host{askUser,
+                       askName,
+                       status, refresh, [this] { m_programMonitor->player()->stop(); },
+                       [this](qint64 frame) { m_programMonitor->player()->seek(frame); },
+                       [this] { return m_timeline->playhead(); },
+                       [this](qint64 frame) { m_timeline->setPlayhead(frame, false); },
+                       [this](bool on) { m_timeline->setReadOnly(on); },
+                       [this](const QList<TimelineWidget::CommentMark> &marks) { m_timeline->setCommentMarks(marks); }});
 
-    m_review = new ReviewPanel(m_team);
+    m_review = new ReviewPanel(m_teamArea->team());
     m_reviewDock = m_layouts->makeDock(m_review, tr("Review"), QStringLiteral("review"));
     m_rundown = new RundownPanel;
     m_rundownDock = m_layouts->makeDock(m_rundown, tr("Rundown"), QStringLiteral("rundown"));

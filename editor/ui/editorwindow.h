@@ -15,6 +15,7 @@
 #include "editor/ui/monitorsarea.h"
 #include "editor/ui/sequencesarea.h"
 #include "editor/ui/settingswindow.h"
+#include "editor/ui/teamarea.h"
 #include "editor/ui/undoarea.h"
 
 #include <QByteArray>
@@ -63,7 +64,6 @@ class ReviewPanel;
 class RundownPanel;
 class ScopesPanel;
 class SubtitlePanel;
-class Team;
 class ThreeDPanel;
 class TimelineWidget;
 class TransitionsPanel;
@@ -108,11 +108,11 @@ public:
     GeneratedArea *generatedArea() const { return m_generated.get(); }
     // The open sequence, new, renamed and deleted ones, nesting and compound clips.
     SequencesArea *sequencesArea() const { return m_sequences.get(); }
+    // The team, the edit gate, sharing and editing turns, handing over.
+    TeamArea *teamArea() const { return m_teamArea.get(); }
 
     // -- project and undo --
     bool isMagnetic() const override { return m_undo->isMagnetic(); }
-    // The edit gate of team work; a refusal says why and shows the project again.
-    bool canEdit();
     // Runs the timeline command of that id from the table; unknown ids do nothing.
     void timelineCommand(const QString &id);
 
@@ -122,10 +122,6 @@ public:
     void updateTitle(bool modified);
     void projectChanged();
     bool requireClip(const Clip *clip);
-    // Team work from the review panel.
-    void startTeamWork();
-    void takeEditing(bool force);
-    void letOthersEdit();
 
     // -- panels, docks and layouts --
     void editingLayout() override { m_layouts->editingLayout(); }
@@ -145,7 +141,6 @@ public:
     TimelineWidget *timeline() const { return m_timeline; }
     LevelMeter *levelMeter() const { return m_levelMeter; }
     BackgroundRenderer *backgroundRenderer() const { return m_backgroundRenderer; }
-    Team *team() const { return m_team; }
     void refreshForSelection();
     void openProjectDialog();
     void openMediaInSource(int mediaId, qint64 frame);
@@ -223,9 +218,9 @@ public:
     QWidget *settingsParent() override { return this; }
     QSettings &editorSettings() override { return m_settings; }
     void setLanguage(const QString &code) override;
-    bool hasTeam() const override;
-    QString teamUser() const override;
-    QString setTeamUser(const QString &name) override;
+    bool hasTeam() const override { return m_teamArea->hasTeam(); }
+    QString teamUser() const override { return m_teamArea->teamUser(); }
+    QString setTeamUser(const QString &name) override { return m_teamArea->setTeamUser(name); }
     void setProxyKeyChecked(bool on) override;
     void setFrameStripChecked(bool on) override { m_monitors->setFrameStripChecked(on); }
     void setShowMotionPath(bool on) override { m_monitors->setShowMotionPath(on); }
@@ -299,25 +294,16 @@ public:
     void showMonitorTool(const QString &word);
     // The program picture becomes the reference, named by its timecode.
     void holdReference();
-    // Reads the saved team project again when nothing is unsaved; the open
-    // sequence stays, the playhead is kept within the new end.
-    bool reloadTeamProject(const QString &notice);
-    // Team work changed: the name is kept, the timeline is read-only for a
-    // role that does not change the edit, and the comments are marked.
-    void teamChanged();
-    // The colour of the program position to the scopes: the sequence's working
-    // colour and the camera colour of the top picture clip there.
-    void updateColourInfo();
-    // The team's comments on the open sequence (answers left out) on the ruler.
-    void showCommentMarks();
     // The designers and dialogs of these come with their own features; the
     // window's entry points are here already.
     void addBroadcastGraphic(int kind, double seconds);
     void newProgramme(int templateIndex, int guides = -1);
     void newProgrammeFromTemplate(int templateIndex, int guides = -1) { newProgramme(templateIndex, guides); }
-    // Both keep their notice until handing over and speech recognition exist.
-    void handOver();
+    // Keeps its notice until speech recognition exists.
     void transcribe();
+    // The colour of the program position to the scopes: the sequence's working
+    // colour and the camera colour of the top picture clip there.
+    void updateColourInfo();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -373,6 +359,7 @@ private:
     std::unique_ptr<HelpArea> m_help;
     std::unique_ptr<GeneratedArea> m_generated;
     std::unique_ptr<SequencesArea> m_sequences;
+    std::unique_ptr<TeamArea> m_teamArea;
     AssistantPanel *m_assistant = nullptr;
     QDockWidget *m_assistantDock = nullptr;
     QString m_assistantRequest;
@@ -390,7 +377,6 @@ private:
     MixerPanel *m_mixer = nullptr;
     QWidget *m_menuWidget = nullptr;
     BackgroundRenderer *m_backgroundRenderer = nullptr;
-    Team *m_team = nullptr;
     ReviewPanel *m_review = nullptr;
     RundownPanel *m_rundown = nullptr;
     ScopesPanel *m_scopes = nullptr;

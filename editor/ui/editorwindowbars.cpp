@@ -308,7 +308,7 @@ void EditorWindow::buildProjectMenu(QMenu *menu)
     add("sendToStudio", tr("Send to Tremola"), "Ctrl+Shift+B", [this] { m_export->openExportDialog(); }, "camera");
     menu->addSeparator();
     add("performanceWindow", tr("Performance..."), "Ctrl+Alt+F", [this] { savePerformanceSettings(); }, "");
-    add("handOver", tr("Hand over the project..."), "", [this] { handOver(); }, "");
+    add("handOver", tr("Hand over the project..."), "", [this] { m_teamArea->handOver(); }, "");
     add("keyboard", tr("Keyboard shortcuts..."), "Ctrl+Alt+K", [this] { saveKeyboardShortcuts(); }, "keyboard");
     QMenu *preview = menu->addMenu(tr("Playback resolution"));
     connect(preview, &QMenu::aboutToShow, this, [this, preview] { fillPreviewMenu(preview); });

@@ -86,25 +86,7 @@ void EditorWindow::connectPanels()
     connectEditors();
 }
 
-void EditorWindow::teamChanged()
-{
-    if (!m_team->user().isEmpty())
-        m_settings.setValue(QStringLiteral("team/name"), m_team->user());
-    m_timeline->setReadOnly(!m_team->folder().isEmpty() && !m_team->can(Team::kChangeEdit));
-    showCommentMarks();
-}
 
-void EditorWindow::showCommentMarks()
-{
-    QList<TimelineWidget::CommentMark> marks;
-    if (!m_team->folder().isEmpty()) {
-        for (const Team::Comment &c : m_team->comments()) {
-            if (c.parent.isEmpty() && c.sequence == project().sequenceId)
-                marks.append({c.id, c.frame, c.resolved});
-        }
-    }
-    m_timeline->setCommentMarks(marks);
-}
 
 void EditorWindow::updateColourInfo()
 {
@@ -135,7 +117,7 @@ void EditorWindow::connectTeamAndReview()
     });
     connect(m_assistant, &AssistantPanel::requestFinished, this,
             [this](bool keep) { m_undo->endAssistantRequest(m_assistantRequest, keep); });
-    connect(m_team, &Team::changed, this, &EditorWindow::teamChanged);
+    m_teamArea->connectTeam();
     connect(m_rundown, &RundownPanel::changed, this,
             [this](const Project &p, const QString &what, const QString &mergeKey) {
                 if (!mergeKey.isEmpty()) {
@@ -146,13 +128,6 @@ void EditorWindow::connectTeamAndReview()
                     m_programMonitor->player()->stop();
                 m_undo->commit(p, what);
             });
-    // A save of someone else's reaches this window as the new edit; the window's own saves do not.
-    connect(m_team, &Team::projectSaved, this, [this](const QString &by) {
-        if (m_team->isOwnSave())
-            return;
-        reloadTeamProject(by.isEmpty() ? tr("The project was saved by someone else; you see the new edit")
-                                       : tr("%1 saved the project; you see the new edit").arg(by));
-    });
     connect(m_rundown, &RundownPanel::message, this, &EditorWindow::showStatus);
     connect(m_rundown, &RundownPanel::templateRequested, this, [this] { newProgrammeFromTemplate(-1); });
     const auto seekSequence = [this](int sequenceId, qint64 frame) {
@@ -163,11 +138,11 @@ void EditorWindow::connectTeamAndReview()
     };
     connect(m_rundown, &RundownPanel::seekRequested, this, seekSequence);
     connect(m_review, &ReviewPanel::seekRequested, this, seekSequence);
-    connect(m_review, &ReviewPanel::shareRequested, this, &EditorWindow::startTeamWork);
-    connect(m_review, &ReviewPanel::editRequested, this, &EditorWindow::takeEditing);
-    connect(m_review, &ReviewPanel::stopEditingRequested, this, &EditorWindow::letOthersEdit);
+    connect(m_review, &ReviewPanel::shareRequested, m_teamArea.get(), &TeamArea::startTeamWork);
+    connect(m_review, &ReviewPanel::editRequested, m_teamArea.get(), &TeamArea::takeEditing);
+    connect(m_review, &ReviewPanel::stopEditingRequested, m_teamArea.get(), &TeamArea::letOthersEdit);
     connect(m_review, &ReviewPanel::reviewCopyRequested, m_export.get(), &ExportArea::makeReviewCopy);
-    connect(m_review, &ReviewPanel::handOverRequested, this, &EditorWindow::handOver);
+    connect(m_review, &ReviewPanel::handOverRequested, m_teamArea.get(), &TeamArea::handOver);
     connect(m_review, &ReviewPanel::restoreRequested, this, [this](const Project &p, const QString &what) {
         Project copy = p;
         copy.openSequence(project().sequenceId);

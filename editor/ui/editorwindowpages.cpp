@@ -209,22 +209,6 @@ void EditorWindow::openMarketplace()
     startMarketplace();
 }
 
-bool EditorWindow::reloadTeamProject(const QString &notice)
-{
-    if (m_files->filePath().isEmpty() || m_undo->isModified())
-        return false;
-    Project read;
-    QString why;
-    if (!readProjectFile(m_files->filePath(), read, why))
-        return false;
-    read.openSequence(project().sequenceId);
-    const qint64 at = std::min<qint64>(m_timeline->playhead(), read.endFrame());
-    m_files->replaceProject(read, m_files->filePath());
-    m_programMonitor->player()->seek(std::max<qint64>(0, at));
-    m_timeline->setPlayhead(std::max<qint64>(0, at), false);
-    showStatus(notice);
-    return true;
-}
 
 void EditorWindow::addBroadcastGraphic(int kind, double seconds)
 {
@@ -246,53 +230,6 @@ void EditorWindow::newProgramme(int templateIndex, int guides)
 
 
 
-void EditorWindow::handOver()
-{
-    if (!m_team->folder().isEmpty() && !m_team->can(Team::kManageTeam)) {
-        showStatus(tr("Only the owner hands the project over"));
-        return;
-    }
-    const QString caption = tr("Hand the project over: the folder for it");
-    const QString folder = m_context->folderChooser()
-        ? m_context->folderChooser()(this, caption)
-        : QFileDialog::getExistingDirectory(this, caption, QString(), QFileDialog::ShowDirsOnly);
-    if (folder.isEmpty())
-        return;
-    bool ok = false;
-    const QString recipient = askText(tr("Hand the project over"), tr("Who carries on with it?"), QString(), &ok).trimmed();
-    if (!ok || recipient.isEmpty())
-        return;
-    const QString note =
-        askText(tr("Hand the project over"), tr("A note: what is done, what is left"), QString(), &ok);
-    if (!ok)
-        return;
-    const bool copyMedia = ask(tr("Hand the project over"), tr("Copy the media files too, so the project opens anywhere?"),
-                               QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
-        == QMessageBox::Yes;
-    m_programMonitor->player()->stop();
-    const QString name = m_files->filePath().isEmpty() ? QCoreApplication::translate("editor::Team", "Project")
-                                                       : QFileInfo(m_files->filePath()).completeBaseName();
-    const QString destination = folder + QLatin1Char('/') + name;
-    QProgressDialog progress(tr("Handing the project over..."), tr("Stop"), 0,
-                             std::max<int>(1, int(project().media.size())), this);
-    progress.setWindowModality(Qt::WindowModal);
-    progress.setMinimumDuration(300);
-    QString written;
-    QString why;
-    m_team->setProject(m_files->filePath());
-    const bool done = m_team->handOver(project(), destination, recipient, note, copyMedia, &written, &why,
-                                       [&progress](int step, int) {
-                                           progress.setValue(step);
-                                           QCoreApplication::processEvents();
-                                           return !progress.wasCanceled();
-                                       });
-    progress.close();
-    if (done)
-        showStatus(tr("The project is ready for %1 in %2, with HANDOVER.txt saying what is open.")
-                       .arg(recipient, QDir::toNativeSeparators(destination)));
-    else
-        ask(tr("Hand the project over"), why, QMessageBox::Ok, QMessageBox::Ok);
-}
 
 void EditorWindow::transcribe()
 {

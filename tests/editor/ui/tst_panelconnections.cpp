@@ -173,7 +173,7 @@ void TstPanelConnections::rows_data()
         QCOMPARE(f.w().undoArea()->project().subtitles.size(), 1);
     });
     QTest::newRow("team changes store the name") << Case([](WindowFixture &f) {
-        f.w().team()->setUser(QStringLiteral("Ani"));
+        f.w().teamArea()->team()->setUser(QStringLiteral("Ani"));
         QCOMPARE(f.w().settings().value(QStringLiteral("team/name")).toString(), QStringLiteral("Ani"));
     });
     QTest::newRow("team changes lock the timeline by role and mark the comments") << Case([](WindowFixture &f) {
@@ -182,7 +182,7 @@ void TstPanelConnections::rows_data()
         const int other = p.addSequence(QStringLiteral("Other"), false);
         p.openSequence(open);
         f.w().undoArea()->commit(p, QStringLiteral("Sequences"));
-        Team *team = f.w().team();
+        Team *team = f.w().teamArea()->team();
         TimelineWidget *timeline = f.w().timeline();
         const auto marked = [timeline] {
             QStringList ids;
@@ -312,7 +312,7 @@ void TstPanelConnections::rows_data()
         auto *review = panel<ReviewPanel>(f);
         f.saveAnswer = f.dir.filePath(QStringLiteral("shared.jorvedit"));
         emit review->shareRequested();
-        QVERIFY(f.w().team()->isOn());
+        QVERIFY(f.w().teamArea()->team()->isOn());
         QVERIFY(QFile::exists(f.saveAnswer));
         QVERIFY(f.w().statusText().startsWith(QStringLiteral("Team work started")));
         emit review->editRequested(false);
@@ -678,18 +678,18 @@ void TstPanelConnections::rows_data()
         Project shorter = first;
         shorter.clips.removeLast();
         QVERIFY(writeProjectFile(path, shorter, why));
-        emit f.w().team()->projectSaved(QStringLiteral("Ani"));
+        emit f.w().teamArea()->team()->projectSaved(QStringLiteral("Ani"));
         QVERIFY(f.w().undoArea()->project() == shorter);
         QCOMPARE(f.w().statusText(), QStringLiteral("Ani saved the project; you see the new edit"));
         QVERIFY(writeProjectFile(path, first, why));
-        emit f.w().team()->projectSaved(QString());
+        emit f.w().teamArea()->team()->projectSaved(QString());
         QVERIFY(f.w().undoArea()->project() == first);
         QCOMPARE(f.w().statusText(), QStringLiteral("The project was saved by someone else; you see the new edit"));
         // Unsaved changes are never replaced.
         f.w().runCommand(QStringLiteral("videoTrack"));
         const Project mine = f.w().undoArea()->project();
         QVERIFY(writeProjectFile(path, shorter, why));
-        emit f.w().team()->projectSaved(QStringLiteral("Ani"));
+        emit f.w().teamArea()->team()->projectSaved(QStringLiteral("Ani"));
         QVERIFY(f.w().undoArea()->project() == mine);
     });
     QTest::newRow("open captions at the playhead reach the program picture") << Case([](WindowFixture &f) {

@@ -1,8 +1,7 @@
 // The project's sequences on their own: an undo area and stub host
 // callbacks stand in for the window, its timeline and program monitor.
-#include "editor/model/editorcontext.h"
 #include "editor/ui/sequencesarea.h"
-#include "editor/ui/undoarea.h"
+#include "tests/editor/ui/areastubs.h"
 
 #include <QMessageBox>
 #include <QTest>
@@ -11,16 +10,12 @@ using namespace editor;
 
 namespace {
 
-struct Stubs
+struct Stubs : AreaStubs
 {
-    EditorContext context;
     QStringList names;
     QList<int> answers;
-    QStringList notices;
     QList<qint64> seeks;
     int shown = 0;
-    UndoArea undo{UndoArea::Services{&context},
-                  UndoArea::Host{[] { return true; }, [](bool) {}, [] {}, [](const QString &) {}, [](const QString &) {}}};
     SequencesArea area{
         SequencesArea::Services{&undo},
         SequencesArea::Host{[this](const QString &, const QString &, int, int) {

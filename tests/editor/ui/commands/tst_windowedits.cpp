@@ -460,11 +460,11 @@ void TstWindowEdits::reloadTeamProject()
     changed.clip(ids.v1)->length = 10;
     QVERIFY(writeProjectFile(path, changed, why));
     f.w().runCommand(QStringLiteral("videoTrack"));
-    QVERIFY(!f.w().reloadTeamProject(QStringLiteral("Reloaded"))); // unsaved changes stay
+    QVERIFY(!f.w().teamArea()->reloadTeamProject(QStringLiteral("Reloaded"))); // unsaved changes stay
     f.w().undoArea()->undo();
     f.w().updateTitle(false);
     f.w().timeline()->setPlayhead(60, false);
-    QVERIFY(f.w().reloadTeamProject(QStringLiteral("Reloaded")));
+    QVERIFY(f.w().teamArea()->reloadTeamProject(QStringLiteral("Reloaded")));
     QVERIFY(f.w().undoArea()->project() == changed);
     QCOMPARE(f.w().undoArea()->history().undoCount(), 0);
     QCOMPARE(f.w().statusText(), QStringLiteral("Reloaded"));
@@ -720,7 +720,7 @@ void TstWindowEdits::reviewCopy()
     QString error;
     QVERIFY2(makeVideo(media, spec, &error), qPrintable(error));
     f.w().undoArea()->commit(filmProject(media, QSize(320, 240), 10, false), QStringLiteral("Film"));
-    QVERIFY(f.w().team()->startTeam(f.dir.path() + QStringLiteral("/film.jorvedit")));
+    QVERIFY(f.w().teamArea()->team()->startTeam(f.dir.path() + QStringLiteral("/film.jorvedit")));
 
     // No file chosen: nothing starts.
     f.saveAnswer.clear();
@@ -733,7 +733,7 @@ void TstWindowEdits::reviewCopy()
     QTRY_VERIFY_WITH_TIMEOUT(!f.w().exportArea()->makingReviewCopy(), 60000);
     const QString written = f.dir.path() + QStringLiteral("/copy.mp4");
     QCOMPARE(f.w().statusText(), QStringLiteral("Review copy ready: %1").arg(QDir::toNativeSeparators(written)));
-    QVERIFY(f.w().team()->history().contains(QStringLiteral("Made a review copy (v2)")));
+    QVERIFY(f.w().teamArea()->team()->history().contains(QStringLiteral("Made a review copy (v2)")));
     const QJsonObject probed = probe(written);
     const QJsonArray streams = probed.value(QStringLiteral("streams")).toArray();
     QVERIFY(!streams.isEmpty());
@@ -746,7 +746,7 @@ void TstWindowEdits::reviewCopy()
     QCOMPARE(f.asked.size(), 1);
     QCOMPARE(f.asked.constFirst().title, QStringLiteral("Review copy"));
     QVERIFY(!f.asked.constFirst().text.isEmpty());
-    QVERIFY(!f.w().team()->history().contains(QStringLiteral("Made a review copy (draft)")));
+    QVERIFY(!f.w().teamArea()->team()->history().contains(QStringLiteral("Made a review copy (draft)")));
 }
 
 namespace {
@@ -789,12 +789,12 @@ void TstWindowEdits::handOver()
     media(gone).path = f.dir.path() + QStringLiteral("/gone.mp4");
     put(p, ma, V1, 0, 50);
     f.w().undoArea()->commit(p, QStringLiteral("Clips"));
-    f.w().team()->setUser(QStringLiteral("Aram"));
+    f.w().teamArea()->team()->setUser(QStringLiteral("Aram"));
 
     f.folderAnswer = f.dir.path() + QStringLiteral("/out");
     f.textAnswers = {QStringLiteral("  Ani "), QStringLiteral("  Grade the end  ")};
     f.answers = {QMessageBox::Yes};
-    f.w().handOver();
+    f.w().teamArea()->handOver();
     const QString destination = f.folderAnswer + QStringLiteral("/Project");
     QCOMPARE(f.w().statusText(), QStringLiteral("The project is ready for Ani in %1, with HANDOVER.txt saying what is open.")
                                      .arg(QDir::toNativeSeparators(destination)));
@@ -820,14 +820,14 @@ void TstWindowEdits::handOver()
 
     // Stopped before the first file: no project file.
     QString file;
-    QVERIFY(!f.w().team()->handOver(p, f.dir.path() + QStringLiteral("/stopped"), QStringLiteral("Ani"), QString(), true,
+    QVERIFY(!f.w().teamArea()->team()->handOver(p, f.dir.path() + QStringLiteral("/stopped"), QStringLiteral("Ani"), QString(), true,
                                     &file, &why, [](int, int) { return false; }));
     QCOMPARE(why, QStringLiteral("Handing over was stopped."));
     QVERIFY(!QFileInfo::exists(f.dir.path() + QStringLiteral("/stopped/Project.jorvedit")));
     // Cancelled questions hand nothing over.
     f.textAnswers.clear();
     f.w().showStatus(QString());
-    f.w().handOver();
+    f.w().teamArea()->handOver();
     QVERIFY(f.w().statusText().isEmpty());
 }
 
@@ -839,7 +839,7 @@ void TstWindowEdits::handOverTeamProject()
     Project p;
     put(p, addFile(p, 100), V1, 0, 50);
     f.w().undoArea()->commit(p, QStringLiteral("Clips"));
-    Team *team = f.w().team();
+    Team *team = f.w().teamArea()->team();
     const QString folder = f.dir.path() + QStringLiteral("/film.jorvteam");
     writeText(folder + QStringLiteral("/team.json"),
               R"({"members":[{"name":"Aram","role":"owner"},{"name":"ani","role":"editor"}],"mediaRoot":"x"})");
@@ -852,14 +852,14 @@ void TstWindowEdits::handOverTeamProject()
                        {QStringLiteral("c3"), QStringLiteral("Ani"), {}, 60, p.sequenceId, QStringLiteral("Done"), true}});
     f.folderAnswer = f.dir.path() + QStringLiteral("/out");
     team->setRole(TeamRole::Editor);
-    f.w().handOver();
+    f.w().teamArea()->handOver();
     QCOMPARE(f.w().statusText(), QStringLiteral("Only the owner hands the project over"));
     QVERIFY(!QFileInfo::exists(f.folderAnswer));
 
     team->setRole(TeamRole::Owner);
     f.textAnswers = {QStringLiteral("ANI"), QString()};
     f.answers = {QMessageBox::No};
-    f.w().handOver();
+    f.w().teamArea()->handOver();
     const QString destination = f.folderAnswer + QStringLiteral("/Project");
     const QString copied = destination + QStringLiteral("/Project.jorvteam");
     QVERIFY(QFileInfo::exists(copied + QStringLiteral("/comments/c1.json")));
