@@ -4,6 +4,7 @@
 #include "editor/model/project.h"
 #include "editor/ui/commands/commandtargets.h"
 #include "editor/ui/commands/timelinecommandtable.h"
+#include "editor/ui/clipeditsarea.h"
 #include "editor/ui/commandsarea.h"
 #include "editor/ui/editorcommand.h"
 #include "editor/ui/exportarea.h"
@@ -110,6 +111,8 @@ public:
     SequencesArea *sequencesArea() const { return m_sequences.get(); }
     // The team, the edit gate, sharing and editing turns, handing over.
     TeamArea *teamArea() const { return m_teamArea.get(); }
+    // Transitions and library items onto clips, four-point, multi-camera and colour edits.
+    ClipEditsArea *clipEdits() const { return m_clipEdits.get(); }
 
     // -- project and undo --
     bool isMagnetic() const override { return m_undo->isMagnetic(); }
@@ -192,14 +195,6 @@ public:
     void selectAllClips();
     void deselect();
     void newProject();
-    // Replaces the selected compound clips by the clips they hold, as one step.
-    void breakApartSelected();
-    // Multiplies the colour panel's clip's gains at its frame by what the program picture needs.
-    void autoWhiteBalance();
-    // Lift and gain of the colour panel's clip brought to the reference
-    // monitor's picture, or to the clip before it on its track.
-    void matchColour(bool toReference);
-    void setFalseColour(bool on);
 
     // -- callbacks for tool windows, the mixer and the render queue --
     std::function<Project()> currentProjectCallback();
@@ -260,21 +255,6 @@ public:
     void replaceFromSource();
     // Opens a clip tool window; its own window arrives with its subsystem.
     void openClipTool(const QString &tool, int clipId);
-    // The transition goes onto the first selected picture clip, else the one
-    // under the playhead on the last video track; its dialog comes later.
-    void putTransitionOnClip(const QString &id);
-    void applyTransitionToSelection(const QString &id);
-    bool libraryUsedQuietly() const { return m_libraryUsedQuietly; }
-    // A dropped transition: its length within 1..the clip's length.
-    void dropTransitionOnClip(int clipId, const QString &id, qint64 frames);
-    // A library item dropped on a clip of an unlocked picture track (a title
-    // key also on an empty place); unknown keys are ignored.
-    void dropLibraryItem(int clipId, const QString &key, qint64 frame, int trackId);
-    // A library item dropped on a clip (0 for none) or on the program picture at a sequence frame.
-    void dropLibraryKey(int clipId, const QString &key, qint64 frame);
-    // 0 in sync as placed, 1 synced by sound, 2 synced by timecode.
-    void makeMulticamClip(int mode);
-    void fourPointEdit(bool insert);
     void revealClip(int clipId, qint64 frame);
     void showThreeDPage(bool on);
     void setThreeDWorkspace(bool on) { showThreeDPage(on); }
@@ -360,12 +340,12 @@ private:
     std::unique_ptr<GeneratedArea> m_generated;
     std::unique_ptr<SequencesArea> m_sequences;
     std::unique_ptr<TeamArea> m_teamArea;
+    std::unique_ptr<ClipEditsArea> m_clipEdits;
     AssistantPanel *m_assistant = nullptr;
     QDockWidget *m_assistantDock = nullptr;
     QString m_assistantRequest;
     QString m_dataFolder;
     QSettings m_settings;
-    bool m_libraryUsedQuietly = false;
     MediaCache *m_mediaCache = nullptr;
     MediaLibrary *m_mediaLibrary = nullptr;
     MonitorPanel *m_sourceMonitor = nullptr;

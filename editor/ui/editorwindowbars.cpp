@@ -352,9 +352,9 @@ void EditorWindow::buildSequenceMenu(QToolButton *button)
     menu->addAction(tr("New sequence..."), this, [this] { m_sequences->newSequence(); });
     menu->addAction(tr("Nest into a new sequence...") + QStringLiteral("\tAlt+N"), this,
                     [this] { m_sequences->nestIntoNewSequence(); });
-    menu->addAction(tr("Make a multi-camera clip, in sync as placed..."), this, [this] { makeMulticamClip(0); });
-    menu->addAction(tr("Make a multi-camera clip, synced by sound..."), this, [this] { makeMulticamClip(1); });
-    menu->addAction(tr("Make a multi-camera clip, synced by timecode..."), this, [this] { makeMulticamClip(2); });
+    menu->addAction(tr("Make a multi-camera clip, in sync as placed..."), this, [this] { m_clipEdits->makeMulticamClip(0); });
+    menu->addAction(tr("Make a multi-camera clip, synced by sound..."), this, [this] { m_clipEdits->makeMulticamClip(1); });
+    menu->addAction(tr("Make a multi-camera clip, synced by timecode..."), this, [this] { m_clipEdits->makeMulticamClip(2); });
     menu->addSeparator();
     menu->addAction(tr("Rename..."), this, [this] { m_sequences->renameSequence(); });
     menu->addAction(tr("Duplicate"), this, [this] { m_sequences->duplicateSequence(); });

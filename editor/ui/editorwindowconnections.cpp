@@ -52,13 +52,14 @@ void EditorWindow::connectPanels()
     connect(m_library, &EffectsLibrary::packChosen, this,
             [this](const QString &id) { m_effectControls->activateLibraryItem(QStringLiteral("pack:") + id); });
     connect(m_library, &EffectsLibrary::used, this, [this] {
-        if (m_libraryUsedQuietly) {
-            m_libraryUsedQuietly = false;
+        if (m_clipEdits->libraryUsedQuietly()) {
+            m_clipEdits->setLibraryUsedQuietly(false);
             return;
         }
         m_layouts->leavePresetsMode();
     });
-    connect(m_library, &EffectsLibrary::transitionChosen, this, &EditorWindow::applyTransitionToSelection);
+    connect(m_library, &EffectsLibrary::transitionChosen, this,
+            [this](const QString &id) { m_clipEdits->applyTransitionToSelection(id); });
     connect(m_library, &EffectsLibrary::pageChanged, this, [this] { m_layouts->updateLibraryTitle(); });
     // Packs bought or written by another program reach the library while it is open.
     connect(new EffectPackWatcher(m_context->myEffects(), this), &EffectPackWatcher::packsChanged, m_library, &EffectsLibrary::reloadPacks);
@@ -178,8 +179,8 @@ void EditorWindow::connectMonitors()
     for (MonitorPanel *monitor : {m_sourceMonitor, m_programMonitor})
         connect(monitor, &MonitorPanel::timecodeRequested, this, &EditorWindow::goToTimecode);
     m_monitors->connectMonitors();
-    connect(m_sourceMonitor, &MonitorPanel::insertRequested, this, [this] { fourPointEdit(true); });
-    connect(m_sourceMonitor, &MonitorPanel::overwriteRequested, this, [this] { fourPointEdit(false); });
+    connect(m_sourceMonitor, &MonitorPanel::insertRequested, this, [this] { m_clipEdits->fourPointEdit(true); });
+    connect(m_sourceMonitor, &MonitorPanel::overwriteRequested, this, [this] { m_clipEdits->fourPointEdit(false); });
     connect(m_programMonitor, &MonitorPanel::splitRequested, this, [this] {
         Project copy = project();
         if (copy.cutAll(m_timeline->playhead()) > 0)
@@ -302,13 +303,14 @@ void EditorWindow::connectMediaAndDrops()
     connect(m_timeline, &TimelineWidget::dropTransition, this, [this](int clipId, const QString &id, int frames) {
         m_timeline->setSelection({clipId});
         m_effectControls->setProject(project(), m_timeline->selection());
-        dropTransitionOnClip(clipId, id, frames);
+        m_clipEdits->dropTransitionOnClip(clipId, id, frames);
     });
     connect(m_colorPanel, &ColorPanel::changed, this, mergedCommit());
     connect(m_colorPanel, &ColorPanel::dragHeld, this, [this](const QString &key) { m_undo->holdMerge(key); });
-    connect(m_colorPanel, &ColorPanel::whiteBalanceRequested, this, &EditorWindow::autoWhiteBalance);
-    connect(m_colorPanel, &ColorPanel::matchRequested, this, &EditorWindow::matchColour);
-    connect(m_colorPanel, &ColorPanel::falseColourRequested, this, &EditorWindow::setFalseColour);
+    connect(m_colorPanel, &ColorPanel::whiteBalanceRequested, this, [this] { m_clipEdits->autoWhiteBalance(); });
+    connect(m_colorPanel, &ColorPanel::matchRequested, this,
+            [this](bool toReference) { m_clipEdits->matchColour(toReference); });
+    connect(m_colorPanel, &ColorPanel::falseColourRequested, this, [this](bool on) { m_clipEdits->setFalseColour(on); });
     connect(m_effectControls, &EffectControls::addGeneratorRequested, this,
             [this](const QString &kind, int variant) { m_generated->addGenerator(kind, variant); });
     connect(m_mediaLibrary, &MediaLibrary::generatorRequested, this,
@@ -352,7 +354,9 @@ void EditorWindow::connectEditors()
     connect(m_timeline, &TimelineWidget::dropFiles, this, [this](const QStringList &paths, qint64 frame, int trackId) {
         m_media->placeDroppedFiles(paths, frame, trackId);
     });
-    connect(m_timeline, &TimelineWidget::dropEffect, this, &EditorWindow::dropLibraryItem);
+    connect(m_timeline, &TimelineWidget::dropEffect, this, [this](int clipId, const QString &key, qint64 frame, int trackId) {
+        m_clipEdits->dropLibraryItem(clipId, key, frame, trackId);
+    });
     connect(m_inspector, &InspectorPanel::formatChanged, this, [this](const ProjectFormat &format) {
         Project copy = project();
         format.applyTo(copy);

@@ -226,7 +226,7 @@ bool EditorWindow::eventFilter(QObject *watched, QEvent *event)
     const qint64 at = m_timeline->playhead();
     const int track = m_timeline->targetVideoTrack();
     if (const QString key = effectKey(data); isLibraryKey(key))
-        dropLibraryItem(pictureClipAt(drop->position()), key, at, track);
+        m_clipEdits->dropLibraryItem(pictureClipAt(drop->position()), key, at, track);
     else if (const int id = mediaId(data))
         m_media->placeMedia(id, at, track);
     else

@@ -524,9 +524,9 @@ void TstPanelConnections::rows_data()
         f.w().timeline()->setPlayhead(500, false);
         emit library->transitionChosen(QStringLiteral("wipe"));
         QCOMPARE(f.w().statusText(), QStringLiteral("Select a clip on the timeline first"));
-        QVERIFY(f.w().libraryUsedQuietly());
+        QVERIFY(f.w().clipEdits()->libraryUsedQuietly());
         emit library->used();
-        QVERIFY(!f.w().libraryUsedQuietly());
+        QVERIFY(!f.w().clipEdits()->libraryUsedQuietly());
         load(f);
         const int32_t second = f.w().undoArea()->project().clips.last().id;
         f.w().timeline()->setSelection({second});

@@ -107,7 +107,7 @@ void TstWindowEdits::transitionOnClip()
 {
     WindowFixture f;
     f.w().timeline()->setPlayhead(500, false);
-    f.w().putTransitionOnClip(QStringLiteral("dissolve"));
+    f.w().clipEdits()->putTransitionOnClip(QStringLiteral("dissolve"));
     QCOMPARE(f.w().statusText(), QStringLiteral("Select a clip on the timeline first"));
     QCOMPARE(f.w().undoArea()->history().undoCount(), 0);
 
@@ -115,16 +115,16 @@ void TstWindowEdits::transitionOnClip()
     f.w().undoArea()->commit(layout(&ids), QStringLiteral("Start"));
     f.w().timeline()->setPlayhead(60, false);
     // Under the playhead the last video track wins.
-    f.w().putTransitionOnClip(QStringLiteral("wipe"));
+    f.w().clipEdits()->putTransitionOnClip(QStringLiteral("wipe"));
     QCOMPARE(f.w().undoArea()->project().clip(ids.v2)->transition.kind, QStringLiteral("wipe"));
     QCOMPARE(f.w().undoArea()->project().clip(ids.v2)->transition.length, qint64(20)); // half of 40, under a second
     QCOMPARE(f.w().timeline()->selection(), QSet<int32_t>{ids.v2});
     QCOMPARE(f.w().statusText(), QStringLiteral("Transition"));
     // A selected sound clip is passed over for the picture clip.
     f.w().timeline()->setSelection({ids.a1, ids.v1});
-    QVERIFY(!f.w().libraryUsedQuietly());
-    f.w().applyTransitionToSelection(QStringLiteral("dissolve"));
-    QVERIFY(f.w().libraryUsedQuietly());
+    QVERIFY(!f.w().clipEdits()->libraryUsedQuietly());
+    f.w().clipEdits()->applyTransitionToSelection(QStringLiteral("dissolve"));
+    QVERIFY(f.w().clipEdits()->libraryUsedQuietly());
     QCOMPARE(f.w().undoArea()->project().clip(ids.v1)->transition.kind, QStringLiteral("dissolve"));
     QCOMPARE(f.w().undoArea()->project().clip(ids.v1)->transition.length, qint64(25)); // at most a second
     QVERIFY(!f.w().undoArea()->project().clip(ids.a1)->transition.isSet());
@@ -151,7 +151,7 @@ void TstWindowEdits::transitionDropsAreBounded()
     Clips ids;
     f.w().undoArea()->commit(layout(&ids), QStringLiteral("Start"));
     const int32_t target = onSound ? ids.a1 : ids.v1;
-    f.w().dropTransitionOnClip(target, QString(10000, QLatin1Char('x')), frames);
+    f.w().clipEdits()->dropTransitionOnClip(target, QString(10000, QLatin1Char('x')), frames);
     const Transition t = f.w().undoArea()->project().clip(target)->transition;
     QCOMPARE(t.length, length);
     QVERIFY(t.kind.size() <= 256);
@@ -160,7 +160,7 @@ void TstWindowEdits::transitionDropsAreBounded()
 void TstWindowEdits::sourceEditsAndMulticam()
 {
     WindowFixture f;
-    f.w().fourPointEdit(true);
+    f.w().clipEdits()->fourPointEdit(true);
     QCOMPARE(f.w().statusText(), QStringLiteral("Open a file in the source monitor first"));
     Clips ids;
     f.w().undoArea()->commit(layout(&ids), QStringLiteral("Start"));
@@ -675,7 +675,7 @@ void TstWindowEdits::libraryDrops()
     auto *controls = f.w().findChild<EffectControls *>();
     QVERIFY(controls);
 
-    f.w().dropLibraryKey(onClip ? ids.v1 : 0, key, 70);
+    f.w().clipEdits()->dropLibraryKey(onClip ? ids.v1 : 0, key, 70);
     QCOMPARE(f.w().timeline()->playhead(), playhead);
     QCOMPARE(controls->lastLibraryKey(), handedOver ? key : QString());
     if (handedOver && newSteps == 0) {
