@@ -86,6 +86,7 @@ EditorWindow::EditorWindow(const QString &dataFolder, std::shared_ptr<const Edit
     const auto stopProgram = [this] { m_programMonitor->player()->stop(); };
     const auto seekProgram = [this](qint64 frame) { m_programMonitor->player()->seek(frame); };
     const auto playhead = [this] { return m_timeline->playhead(); };
+    const auto notYet = [this](const QString &what) { notBuiltYet(what); };
     const auto selection = [this] { return m_timeline->selection(); };
     const auto select = [this](const QSet<int32_t> &clips) { m_timeline->setSelection(clips); };
     const auto teamLog = [this](const QString &text) { m_teamArea->team()->log(text); };
@@ -126,11 +127,7 @@ EditorWindow::EditorWindow(const QString &dataFolder, std::shared_ptr<const Edit
                                                                       }});
     LayoutsArea::Host layouts;
     layouts.mixerPageMode = [this](bool on) { m_mixer->setPageMode(on); };
-    layouts.leaveThreeDSwitch = [this] {
-        if (m_headerToggle)
-            m_headerToggle->setChecked(false);
-        m_headerToggleMode = false;
-    };
+    layouts.leaveThreeDSwitch = [this] { m_pages->leaveThreeDSwitch(); };
     layouts.refreshColourNodes = [this] { m_colourNodes->setProject(project(), m_timeline->selection()); };
     layouts.showStatus = status;
     layouts.libraryPage = [this] { return m_library->page(); };
@@ -297,10 +294,16 @@ EditorWindow::EditorWindow(const QString &dataFolder, std::shared_ptr<const Edit
                                                                 m_sourceMonitor, m_programMonitor},
                                         ClipEditsArea::Host{status, showEffects,
                                                             [this](quint8 kind) { return toolTargetClip(kind); },
-                                                            [this](const QString &what) { notBuiltYet(what); },
+                                                            notYet,
                                                             [this](const Project &p, qint64 frame, QSize size) {
                                                                 return renderFrame(m_context, p, frame, size);
                                                             }});
+
+    m_pages = std::make_unique<PagesArea>(
+        PagesArea::Services{this, m_undo.get(), m_layouts.get(), m_commandsArea.get(), m_threeD, m_programMonitor,
+                            m_threeDDock, m_programDock, m_effectsDock, m_timelineDock, m_headerToggle},
+        PagesArea::Host{selection, playhead, status, notYet,
+                        vst3FoldersCallback(), addVst3FolderCallback()});
 
     m_layouts->setDocks({m_mediaDock,     m_transitionsDock, m_sourceDock,      m_effectsDock, m_presetsDock,
                          m_threeDDock,    m_colourDock,      m_colourNodesDock, m_flexDock,    m_mixerDock,

@@ -14,6 +14,7 @@
 #include "editor/ui/layoutsarea.h"
 #include "editor/ui/mediaarea.h"
 #include "editor/ui/monitorsarea.h"
+#include "editor/ui/pagesarea.h"
 #include "editor/ui/sequencesarea.h"
 #include "editor/ui/settingswindow.h"
 #include "editor/ui/teamarea.h"
@@ -113,6 +114,8 @@ public:
     TeamArea *teamArea() const { return m_teamArea.get(); }
     // Transitions and library items onto clips, four-point, multi-camera and colour edits.
     ClipEditsArea *clipEdits() const { return m_clipEdits.get(); }
+    // The 3D workspace and the audio mixer page.
+    PagesArea *pages() const { return m_pages.get(); }
 
     // -- project and undo --
     bool isMagnetic() const override { return m_undo->isMagnetic(); }
@@ -256,17 +259,6 @@ public:
     // Opens a clip tool window; its own window arrives with its subsystem.
     void openClipTool(const QString &tool, int clipId);
     void revealClip(int clipId, qint64 frame);
-    void showThreeDPage(bool on);
-    void setThreeDWorkspace(bool on) { showThreeDPage(on); }
-    bool threeDDocksShown() const;
-    void showMixerPage(int track, int bus);
-    // A mixer's edits, measurement, live loudness and plug-in folders.
-    void connectMixer(MixerPanel *panel);
-    // The film's loudness; "The timeline is empty" for an empty sequence.
-    void measureLoudness(bool normalise, double targetLufs);
-    void openMixerPage(int track, int bus) { showMixerPage(track, bus); }
-    QWidget *mixerPage() const;
-    MixerPage *mixerPageWindow() const { return m_mixerPage; }
     void openMarketplace();
     void markInOut(bool in) { markCommand(in); }
     // "scopes", "reference", "quality" show their panels; "illegal" marks what
@@ -341,6 +333,7 @@ private:
     std::unique_ptr<SequencesArea> m_sequences;
     std::unique_ptr<TeamArea> m_teamArea;
     std::unique_ptr<ClipEditsArea> m_clipEdits;
+    std::unique_ptr<PagesArea> m_pages;
     AssistantPanel *m_assistant = nullptr;
     QDockWidget *m_assistantDock = nullptr;
     QString m_assistantRequest;
@@ -391,7 +384,6 @@ private:
     QDialog *m_settingsWindow = nullptr;
     ThreeDPanel *m_threeD = nullptr;
     QDockWidget *m_threeDDock = nullptr;
-    bool m_headerToggleMode = false;
     QDockWidget *m_colourDock = nullptr;
     QDockWidget *m_mixerDock = nullptr;
     QDockWidget *m_multicamDock = nullptr;
@@ -418,9 +410,6 @@ private:
     void showDockNamed(const QString &name);
     QString askText(const QString &title, const QString &label, const QString &text, bool *ok);
     TimelineCommandTable m_timelineCommands;
-    MixerPage *m_mixerPage = nullptr;
-    bool m_threeDMode = false;
-    QByteArray m_threeDState;
 };
 
 } // namespace editor

@@ -181,7 +181,7 @@ QWidget *EditorWindow::buildHeaderBar()
     m_headerToggle->setCheckable(true);
     m_headerToggle->setStyleSheet(switchSheet);
     m_headerToggle->setFont(uiFont(12, 700, 1));
-    connect(m_headerToggle, &QPushButton::toggled, this, [this](bool on) { showThreeDPage(on); });
+    connect(m_headerToggle, &QPushButton::toggled, this, [this](bool on) { m_pages->showThreeDPage(on); });
     row->addWidget(m_headerToggle);
 
     QPushButton *layouts = headerButton(tr("Layouts"), QStringLiteral("fit"),

@@ -74,7 +74,7 @@ void EditorWindow::connectPanels()
     Player *program = m_programMonitor->player();
     connect(program, &Player::positionChanged, m_threeD, &ThreeDPanel::recordFrame);
     connect(program, &Player::playingChanged, m_threeD, &ThreeDPanel::setPlaying);
-    connect(m_effectControls, &EffectControls::threeDRequested, this, [this] { showThreeDPage(true); });
+    connect(m_effectControls, &EffectControls::threeDRequested, this, [this] { m_pages->showThreeDPage(true); });
     connect(m_subtitles, &SubtitlePanel::changed, this, mergedCommit());
     connect(m_subtitles, &SubtitlePanel::seekRequested, program, &Player::seek);
     connect(m_subtitles, &SubtitlePanel::transcribeRequested, this, &EditorWindow::transcribe);
@@ -272,9 +272,9 @@ void EditorWindow::connectPlayer()
         m_mixerDock->show();
         m_mixerDock->raise();
     };
-    connectMixer(m_mixer);
-    m_mixer->setPageFunctions([this](int strip, int sub) { showMixerPage(strip, sub); },
-                              [this] { showMixerPage(-1, 0); });
+    m_pages->connectMixer(m_mixer);
+    m_mixer->setPageFunctions([this](int strip, int sub) { m_pages->showMixerPage(strip, sub); },
+                              [this] { m_pages->showMixerPage(-1, 0); });
 }
 
 void EditorWindow::connectMediaAndDrops()

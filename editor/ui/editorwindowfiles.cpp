@@ -57,8 +57,7 @@ void EditorWindow::projectChanged()
     m_inspector->showSelection(project(), m_timeline->selection());
     m_effectControls->setProject(project(), m_timeline->selection());
     m_mixer->setProject(project());
-    if (m_mixerPage)
-        m_mixerPage->setProject(project());
+    m_pages->showProject();
     m_colorPanel->setProject(project(), m_timeline->selection());
     m_colourNodes->setProject(project(), m_timeline->selection());
     m_graphEditor->setProject(project(), m_timeline->selection());

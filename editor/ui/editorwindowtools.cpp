@@ -183,7 +183,7 @@ void EditorWindow::registerTimelineCommands()
                 showStatus(tr("Select a clip first"));
         });
     t.add(QStringLiteral("mixer"), dockCommand("mixer"));
-    t.add(QStringLiteral("mixerPage"), [this] { showMixerPage(-1, 0); });
+    t.add(QStringLiteral("mixerPage"), [this] { m_pages->showMixerPage(-1, 0); });
     t.add(QStringLiteral("multicamPanel"), dockCommand("multicam"));
     t.add(QStringLiteral("reviewPanel"), dockCommand("review"));
     t.add(QStringLiteral("comment"), dockCommand("review"));

@@ -623,12 +623,12 @@ void TstPanelConnections::rows_data()
     QTest::newRow("mixer strips and page open the mixer page") << Case([](WindowFixture &f) {
         auto *mixer = panel<MixerPanel>(f);
         QVERIFY(mixer->stripFunction() && mixer->pageFunction());
-        QVERIFY(!f.w().mixerPage());
+        QVERIFY(!f.w().pages()->mixerPage());
         mixer->stripFunction()(0, 1);
-        QWidget *page = f.w().mixerPage();
+        QWidget *page = f.w().pages()->mixerPage();
         QVERIFY(page && page->isVisible());
         // The strip asked for is chosen on the page; opening it plainly keeps it.
-        MixerPage *mixerPage = f.w().mixerPageWindow();
+        MixerPage *mixerPage = f.w().pages()->mixerPageWindow();
         QVERIFY(mixerPage->chosen());
         QCOMPARE(mixerPage->panel()->highlightedBus(), 1);
         page->hide();
@@ -637,7 +637,7 @@ void TstPanelConnections::rows_data()
         QCOMPARE(mixerPage->panel()->highlightedBus(), 0);
         page->hide();
         mixer->pageFunction()();
-        QCOMPARE(f.w().mixerPage(), page);
+        QCOMPARE(f.w().pages()->mixerPage(), page);
         QVERIFY(page->isVisible());
         QCOMPARE(mixerPage->selectedTrack(), 3);
         f.w().runCommand(QStringLiteral("mixerPage"));
@@ -666,7 +666,7 @@ void TstPanelConnections::rows_data()
     });
     QTest::newRow("effect controls' 3D key opens the 3D page") << Case([](WindowFixture &f) {
         emit panel<EffectControls>(f)->threeDRequested();
-        QVERIFY(f.w().threeDDocksShown());
+        QVERIFY(f.w().pages()->threeDDocksShown());
         QVERIFY(!f.w().layoutsArea()->dock(QStringLiteral("media"))->isVisibleTo(&f.w()));
     });
     QTest::newRow("someone else's save reloads the project") << Case([](WindowFixture &f) {

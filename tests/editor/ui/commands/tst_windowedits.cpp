@@ -243,23 +243,23 @@ void TstWindowEdits::revealClip()
 void TstWindowEdits::threeDPage()
 {
     WindowFixture f;
-    QVERIFY(!f.w().threeDDocksShown());
-    f.w().showThreeDPage(true);
-    QVERIFY(f.w().threeDDocksShown());
+    QVERIFY(!f.w().pages()->threeDDocksShown());
+    f.w().pages()->showThreeDPage(true);
+    QVERIFY(f.w().pages()->threeDDocksShown());
     QVERIFY(!f.w().layoutsArea()->dock(QStringLiteral("media"))->isVisibleTo(&f.w()));
-    f.w().setThreeDWorkspace(true); // again: only shown and raised
-    QVERIFY(f.w().threeDDocksShown());
-    f.w().showThreeDPage(false);
-    QVERIFY(!f.w().threeDDocksShown());
+    f.w().pages()->setThreeDWorkspace(true); // again: only shown and raised
+    QVERIFY(f.w().pages()->threeDDocksShown());
+    f.w().pages()->showThreeDPage(false);
+    QVERIFY(!f.w().pages()->threeDDocksShown());
     QVERIFY(f.w().layoutsArea()->dock(QStringLiteral("media"))->isVisibleTo(&f.w()));
 }
 
 void TstWindowEdits::mixerPage()
 {
     WindowFixture f;
-    QVERIFY(!f.w().mixerPage());
+    QVERIFY(!f.w().pages()->mixerPage());
     f.w().runCommand(QStringLiteral("mixerPage"));
-    QWidget *page = f.w().mixerPage();
+    QWidget *page = f.w().pages()->mixerPage();
     QVERIFY(page);
     QVERIFY(page->isVisible());
     QStringList keys;
@@ -268,8 +268,8 @@ void TstWindowEdits::mixerPage()
     QVERIFY(keys.contains(QStringLiteral("Space")));
     QVERIFY(keys.contains(QStringLiteral("Ctrl+Z")));
     QVERIFY(keys.contains(QStringLiteral("J")));
-    f.w().openMixerPage(0, 0);
-    QCOMPARE(f.w().mixerPage(), page);
+    f.w().pages()->openMixerPage(0, 0);
+    QCOMPARE(f.w().pages()->mixerPage(), page);
     page->close();
 }
 
