@@ -75,24 +75,28 @@ EditorWindow::EditorWindow(const QString &dataFolder, std::shared_ptr<const Edit
     const auto askUser = [this](const QString &title, const QString &text, int buttons, int defaultButton) {
         return ask(title, text, buttons, defaultButton);
     };
+    const auto askName = [this](const QString &title, const QString &label, const QString &text, bool *ok) {
+        return askText(title, label, text, ok);
+    };
     const auto status = [this](const QString &text) { showStatus(text); };
+    // The team's edit gate; open until the team is made.
+    const auto editGate = [this] { return !m_teamArea || m_teamArea->canEdit(); };
     const auto title = [this](bool modified) { updateTitle(modified); };
     const auto refresh = [this] { projectChanged(); };
+    const auto stopProgram = [this] { m_programMonitor->player()->stop(); };
+    const auto seekProgram = [this](qint64 frame) { m_programMonitor->player()->seek(frame); };
+    const auto playhead = [this] { return m_timeline->playhead(); };
+    const auto notYet = [this](const QString &what) { notBuiltYet(what); };
+    const auto selection = [this] { return m_timeline->selection(); };
+    const auto select = [this](const QSet<int32_t> &clips) { m_timeline->setSelection(clips); };
+    const auto teamLog = [this](const QString &text) { m_teamArea->team()->log(text); };
+    const auto showEffects = [this] {
+        m_effectsDock->show();
+        m_effectsDock->raise();
+    };
     m_undo = std::make_unique<UndoArea>(UndoArea::Services{m_context.get()},
-                                        UndoArea::Host{[this] { return canEdit(); }, title, refresh, status,
-                                                       [this](const QString &text) { m_team->log(text); }});
-    m_help = std::make_unique<HelpArea>(HelpArea::Services{this, m_context, m_files.get(), m_dataFolder},
-                                        HelpArea::Host{askUser, status});
-    m_generated = std::make_unique<GeneratedArea>(
-        GeneratedArea::Services{m_context.get(), m_undo.get()},
-        GeneratedArea::Host{[this] { return canEdit(); }, [this] { return m_timeline->playhead(); },
-                            [this] { return m_timeline->selection(); },
-                            [this](const QSet<int32_t> &clips) { m_timeline->setSelection(clips); },
-                            [this] {
-                                m_effectsDock->show();
-                                m_effectsDock->raise();
-                            },
-                            [this](const QString &id) { m_effectControls->activateLibraryItem(id); }});
+                                        UndoArea::Host{editGate, title, refresh, status,
+                                                       teamLog});
     m_files =
         std::make_unique<FilesArea>(FilesArea::Services{this, m_context.get(), &m_settings, m_undo.get(), m_dataFolder},
                                     FilesArea::Host{askUser, status, title, refresh, [this] {
@@ -106,15 +110,24 @@ EditorWindow::EditorWindow(const QString &dataFolder, std::shared_ptr<const Edit
     m_export = std::make_unique<ExportArea>(
         ExportArea::Services{this, m_context, &m_settings, m_undo.get(), m_files.get(), m_dataFolder},
         ExportArea::Host{askUser, status, [this](const QString &tip) { m_statusLabel->setToolTip(tip); },
-                         [this] { m_programMonitor->player()->stop(); }, [this] { return m_timeline->selection(); },
-                         [this](const QString &text) { m_team->log(text); }});
+                         stopProgram, selection,
+                         teamLog});
+    m_help = std::make_unique<HelpArea>(HelpArea::Services{this, m_context, m_files.get(), m_dataFolder},
+                                        HelpArea::Host{askUser, status});
+    m_generated = std::make_unique<GeneratedArea>(GeneratedArea::Services{m_context.get(), m_undo.get()},
+                                                  GeneratedArea::Host{editGate, playhead, selection, select,
+                                                                      showEffects, [this](const QString &id) {
+                                                                          m_effectControls->activateLibraryItem(id);
+                                                                      }});
+    m_sequences = std::make_unique<SequencesArea>(SequencesArea::Services{m_undo.get()},
+                                                  SequencesArea::Host{askUser, askName, status, selection, select,
+                                                                      stopProgram, seekProgram, [this] {
+                                                                          projectChanged();
+                                                                          m_teamArea->showCommentMarks();
+                                                                      }});
     LayoutsArea::Host layouts;
     layouts.mixerPageMode = [this](bool on) { m_mixer->setPageMode(on); };
-    layouts.leaveThreeDSwitch = [this] {
-        if (m_headerToggle)
-            m_headerToggle->setChecked(false);
-        m_headerToggleMode = false;
-    };
+    layouts.leaveThreeDSwitch = [this] { m_pages->leaveThreeDSwitch(); };
     layouts.refreshColourNodes = [this] { m_colourNodes->setProject(project(), m_timeline->selection()); };
     layouts.showStatus = status;
     layouts.libraryPage = [this] { return m_library->page(); };
@@ -246,11 +259,16 @@ EditorWindow::EditorWindow(const QString &dataFolder, std::shared_ptr<const Edit
     m_programDock = m_layouts->makeDock(m_programMonitor, tr("Program"), QStringLiteral("program"));
     m_inspectorDock = m_layouts->makeDock(m_inspector, tr("Inspector"), QStringLiteral("inspector"));
 
-    m_team = new Team(this);
-    if (m_settings.contains(QStringLiteral("team/name")))
-        m_team->setUser(m_settings.value(QStringLiteral("team/name")).toString());
+    m_teamArea =
+        std::make_unique<TeamArea>(TeamArea::Services{this, m_context.get(), &m_settings, m_undo.get(), m_files.get()},
+                                   TeamArea::Host{askUser, askName, status, refresh, stopProgram, seekProgram, playhead,
+                                                  [this](qint64 frame) { m_timeline->setPlayhead(frame, false); },
+                                                  [this](bool on) { m_timeline->setReadOnly(on); },
+                                                  [this](const QList<TimelineWidget::CommentMark> &marks) {
+                                                      m_timeline->setCommentMarks(marks);
+                                                  }});
 
-    m_review = new ReviewPanel(m_team);
+    m_review = new ReviewPanel(m_teamArea->team());
     m_reviewDock = m_layouts->makeDock(m_review, tr("Review"), QStringLiteral("review"));
     m_rundown = new RundownPanel;
     m_rundownDock = m_layouts->makeDock(m_rundown, tr("Rundown"), QStringLiteral("rundown"));
@@ -269,6 +287,23 @@ EditorWindow::EditorWindow(const QString &dataFolder, std::shared_ptr<const Edit
     m_assistant = new AssistantPanel;
     m_assistantDock = m_layouts->makeDock(m_assistant, tr("JORV Assistant"), QStringLiteral("assistant"));
     m_timelineDock = m_layouts->makeDock(timelineBar, tr("Timeline"), QStringLiteral("timeline"));
+
+    m_clipEdits =
+        std::make_unique<ClipEditsArea>(ClipEditsArea::Services{m_context, m_undo.get(), m_monitors.get(), m_timeline,
+                                                                m_effectControls, m_colorPanel, m_reference,
+                                                                m_sourceMonitor, m_programMonitor},
+                                        ClipEditsArea::Host{status, showEffects,
+                                                            [this](quint8 kind) { return toolTargetClip(kind); },
+                                                            notYet,
+                                                            [this](const Project &p, qint64 frame, QSize size) {
+                                                                return renderFrame(m_context, p, frame, size);
+                                                            }});
+
+    m_pages = std::make_unique<PagesArea>(
+        PagesArea::Services{this, m_undo.get(), m_layouts.get(), m_commandsArea.get(), m_threeD, m_programMonitor,
+                            m_threeDDock, m_programDock, m_effectsDock, m_timelineDock, m_headerToggle},
+        PagesArea::Host{selection, playhead, status, notYet,
+                        vst3FoldersCallback(), addVst3FolderCallback()});
 
     m_layouts->setDocks({m_mediaDock,     m_transitionsDock, m_sourceDock,      m_effectsDock, m_presetsDock,
                          m_threeDDock,    m_colourDock,      m_colourNodesDock, m_flexDock,    m_mixerDock,

@@ -4,6 +4,7 @@
 #include "editor/model/project.h"
 #include "editor/ui/commands/commandtargets.h"
 #include "editor/ui/commands/timelinecommandtable.h"
+#include "editor/ui/clipeditsarea.h"
 #include "editor/ui/commandsarea.h"
 #include "editor/ui/editorcommand.h"
 #include "editor/ui/exportarea.h"
@@ -13,7 +14,10 @@
 #include "editor/ui/layoutsarea.h"
 #include "editor/ui/mediaarea.h"
 #include "editor/ui/monitorsarea.h"
+#include "editor/ui/pagesarea.h"
+#include "editor/ui/sequencesarea.h"
 #include "editor/ui/settingswindow.h"
+#include "editor/ui/teamarea.h"
 #include "editor/ui/undoarea.h"
 
 #include <QByteArray>
@@ -62,7 +66,6 @@ class ReviewPanel;
 class RundownPanel;
 class ScopesPanel;
 class SubtitlePanel;
-class Team;
 class ThreeDPanel;
 class TimelineWidget;
 class TransitionsPanel;
@@ -105,11 +108,17 @@ public:
     HelpArea *helpArea() const { return m_help.get(); }
     // New generated clips, packs that become clips, drawing strokes.
     GeneratedArea *generatedArea() const { return m_generated.get(); }
+    // The open sequence, new, renamed and deleted ones, nesting and compound clips.
+    SequencesArea *sequencesArea() const { return m_sequences.get(); }
+    // The team, the edit gate, sharing and editing turns, handing over.
+    TeamArea *teamArea() const { return m_teamArea.get(); }
+    // Transitions and library items onto clips, four-point, multi-camera and colour edits.
+    ClipEditsArea *clipEdits() const { return m_clipEdits.get(); }
+    // The 3D workspace and the audio mixer page.
+    PagesArea *pages() const { return m_pages.get(); }
 
     // -- project and undo --
     bool isMagnetic() const override { return m_undo->isMagnetic(); }
-    // The edit gate of team work; a refusal says why and shows the project again.
-    bool canEdit();
     // Runs the timeline command of that id from the table; unknown ids do nothing.
     void timelineCommand(const QString &id);
 
@@ -119,10 +128,6 @@ public:
     void updateTitle(bool modified);
     void projectChanged();
     bool requireClip(const Clip *clip);
-    // Team work from the review panel.
-    void startTeamWork();
-    void takeEditing(bool force);
-    void letOthersEdit();
 
     // -- panels, docks and layouts --
     void editingLayout() override { m_layouts->editingLayout(); }
@@ -142,11 +147,9 @@ public:
     TimelineWidget *timeline() const { return m_timeline; }
     LevelMeter *levelMeter() const { return m_levelMeter; }
     BackgroundRenderer *backgroundRenderer() const { return m_backgroundRenderer; }
-    Team *team() const { return m_team; }
     void refreshForSelection();
     void openProjectDialog();
     void openMediaInSource(int mediaId, qint64 frame);
-    void openSequence(int sequenceId, qint64 frame);
     void updateMonitorTools();
     // The cue under the playhead of every open-caption track, drawn on the program monitor.
     void showSubtitlePreview();
@@ -195,14 +198,6 @@ public:
     void selectAllClips();
     void deselect();
     void newProject();
-    // Replaces the selected compound clips by the clips they hold, as one step.
-    void breakApartSelected();
-    // Multiplies the colour panel's clip's gains at its frame by what the program picture needs.
-    void autoWhiteBalance();
-    // Lift and gain of the colour panel's clip brought to the reference
-    // monitor's picture, or to the clip before it on its track.
-    void matchColour(bool toReference);
-    void setFalseColour(bool on);
 
     // -- callbacks for tool windows, the mixer and the render queue --
     std::function<Project()> currentProjectCallback();
@@ -221,9 +216,9 @@ public:
     QWidget *settingsParent() override { return this; }
     QSettings &editorSettings() override { return m_settings; }
     void setLanguage(const QString &code) override;
-    bool hasTeam() const override;
-    QString teamUser() const override;
-    QString setTeamUser(const QString &name) override;
+    bool hasTeam() const override { return m_teamArea->hasTeam(); }
+    QString teamUser() const override { return m_teamArea->teamUser(); }
+    QString setTeamUser(const QString &name) override { return m_teamArea->setTeamUser(name); }
     void setProxyKeyChecked(bool on) override;
     void setFrameStripChecked(bool on) override { m_monitors->setFrameStripChecked(on); }
     void setShowMotionPath(bool on) override { m_monitors->setShowMotionPath(on); }
@@ -263,41 +258,7 @@ public:
     void replaceFromSource();
     // Opens a clip tool window; its own window arrives with its subsystem.
     void openClipTool(const QString &tool, int clipId);
-    void newSequence();
-    void renameSequence();
-    void deleteSequence();
-    void nestIntoNewSequence();
-    // Copies the open sequence as "<name> copy", as one step, and opens the copy.
-    void duplicateSequence();
-    void makeCompoundClip();
-    void openSequenceAt(int sequenceId, qint64 frame) { openSequence(sequenceId, frame); }
-    // The transition goes onto the first selected picture clip, else the one
-    // under the playhead on the last video track; its dialog comes later.
-    void putTransitionOnClip(const QString &id);
-    void applyTransitionToSelection(const QString &id);
-    bool libraryUsedQuietly() const { return m_libraryUsedQuietly; }
-    // A dropped transition: its length within 1..the clip's length.
-    void dropTransitionOnClip(int clipId, const QString &id, qint64 frames);
-    // A library item dropped on a clip of an unlocked picture track (a title
-    // key also on an empty place); unknown keys are ignored.
-    void dropLibraryItem(int clipId, const QString &key, qint64 frame, int trackId);
-    // A library item dropped on a clip (0 for none) or on the program picture at a sequence frame.
-    void dropLibraryKey(int clipId, const QString &key, qint64 frame);
-    // 0 in sync as placed, 1 synced by sound, 2 synced by timecode.
-    void makeMulticamClip(int mode);
-    void fourPointEdit(bool insert);
     void revealClip(int clipId, qint64 frame);
-    void showThreeDPage(bool on);
-    void setThreeDWorkspace(bool on) { showThreeDPage(on); }
-    bool threeDDocksShown() const;
-    void showMixerPage(int track, int bus);
-    // A mixer's edits, measurement, live loudness and plug-in folders.
-    void connectMixer(MixerPanel *panel);
-    // The film's loudness; "The timeline is empty" for an empty sequence.
-    void measureLoudness(bool normalise, double targetLufs);
-    void openMixerPage(int track, int bus) { showMixerPage(track, bus); }
-    QWidget *mixerPage() const;
-    MixerPage *mixerPageWindow() const { return m_mixerPage; }
     void openMarketplace();
     void markInOut(bool in) { markCommand(in); }
     // "scopes", "reference", "quality" show their panels; "illegal" marks what
@@ -305,25 +266,16 @@ public:
     void showMonitorTool(const QString &word);
     // The program picture becomes the reference, named by its timecode.
     void holdReference();
-    // Reads the saved team project again when nothing is unsaved; the open
-    // sequence stays, the playhead is kept within the new end.
-    bool reloadTeamProject(const QString &notice);
-    // Team work changed: the name is kept, the timeline is read-only for a
-    // role that does not change the edit, and the comments are marked.
-    void teamChanged();
-    // The colour of the program position to the scopes: the sequence's working
-    // colour and the camera colour of the top picture clip there.
-    void updateColourInfo();
-    // The team's comments on the open sequence (answers left out) on the ruler.
-    void showCommentMarks();
     // The designers and dialogs of these come with their own features; the
     // window's entry points are here already.
     void addBroadcastGraphic(int kind, double seconds);
     void newProgramme(int templateIndex, int guides = -1);
     void newProgrammeFromTemplate(int templateIndex, int guides = -1) { newProgramme(templateIndex, guides); }
-    // Both keep their notice until handing over and speech recognition exist.
-    void handOver();
+    // Keeps its notice until speech recognition exists.
     void transcribe();
+    // The colour of the program position to the scopes: the sequence's working
+    // colour and the camera colour of the top picture clip there.
+    void updateColourInfo();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -378,12 +330,15 @@ private:
     std::unique_ptr<MonitorsArea> m_monitors;
     std::unique_ptr<HelpArea> m_help;
     std::unique_ptr<GeneratedArea> m_generated;
+    std::unique_ptr<SequencesArea> m_sequences;
+    std::unique_ptr<TeamArea> m_teamArea;
+    std::unique_ptr<ClipEditsArea> m_clipEdits;
+    std::unique_ptr<PagesArea> m_pages;
     AssistantPanel *m_assistant = nullptr;
     QDockWidget *m_assistantDock = nullptr;
     QString m_assistantRequest;
     QString m_dataFolder;
     QSettings m_settings;
-    bool m_libraryUsedQuietly = false;
     MediaCache *m_mediaCache = nullptr;
     MediaLibrary *m_mediaLibrary = nullptr;
     MonitorPanel *m_sourceMonitor = nullptr;
@@ -395,7 +350,6 @@ private:
     MixerPanel *m_mixer = nullptr;
     QWidget *m_menuWidget = nullptr;
     BackgroundRenderer *m_backgroundRenderer = nullptr;
-    Team *m_team = nullptr;
     ReviewPanel *m_review = nullptr;
     RundownPanel *m_rundown = nullptr;
     ScopesPanel *m_scopes = nullptr;
@@ -409,7 +363,6 @@ private:
     QDockWidget *m_referenceDock = nullptr;
     QDockWidget *m_qualityDock = nullptr;
     QDockWidget *m_subtitlesDock = nullptr;
-    int32_t m_lastOpenSequence = -1;
     MulticamPanel *m_multicam = nullptr;
     ProxyMaker *m_proxyMaker = nullptr;
     RailKey *m_proxyKey = nullptr;
@@ -431,7 +384,6 @@ private:
     QDialog *m_settingsWindow = nullptr;
     ThreeDPanel *m_threeD = nullptr;
     QDockWidget *m_threeDDock = nullptr;
-    bool m_headerToggleMode = false;
     QDockWidget *m_colourDock = nullptr;
     QDockWidget *m_mixerDock = nullptr;
     QDockWidget *m_multicamDock = nullptr;
@@ -458,9 +410,6 @@ private:
     void showDockNamed(const QString &name);
     QString askText(const QString &title, const QString &label, const QString &text, bool *ok);
     TimelineCommandTable m_timelineCommands;
-    MixerPage *m_mixerPage = nullptr;
-    bool m_threeDMode = false;
-    QByteArray m_threeDState;
 };
 
 } // namespace editor

@@ -181,7 +181,7 @@ QWidget *EditorWindow::buildHeaderBar()
     m_headerToggle->setCheckable(true);
     m_headerToggle->setStyleSheet(switchSheet);
     m_headerToggle->setFont(uiFont(12, 700, 1));
-    connect(m_headerToggle, &QPushButton::toggled, this, [this](bool on) { showThreeDPage(on); });
+    connect(m_headerToggle, &QPushButton::toggled, this, [this](bool on) { m_pages->showThreeDPage(on); });
     row->addWidget(m_headerToggle);
 
     QPushButton *layouts = headerButton(tr("Layouts"), QStringLiteral("fit"),
@@ -308,7 +308,7 @@ void EditorWindow::buildProjectMenu(QMenu *menu)
     add("sendToStudio", tr("Send to Tremola"), "Ctrl+Shift+B", [this] { m_export->openExportDialog(); }, "camera");
     menu->addSeparator();
     add("performanceWindow", tr("Performance..."), "Ctrl+Alt+F", [this] { savePerformanceSettings(); }, "");
-    add("handOver", tr("Hand over the project..."), "", [this] { handOver(); }, "");
+    add("handOver", tr("Hand over the project..."), "", [this] { m_teamArea->handOver(); }, "");
     add("keyboard", tr("Keyboard shortcuts..."), "Ctrl+Alt+K", [this] { saveKeyboardShortcuts(); }, "keyboard");
     QMenu *preview = menu->addMenu(tr("Playback resolution"));
     connect(preview, &QMenu::aboutToShow, this, [this, preview] { fillPreviewMenu(preview); });
@@ -349,16 +349,16 @@ void EditorWindow::buildProjectMenu(QMenu *menu)
 void EditorWindow::buildSequenceMenu(QToolButton *button)
 {
     auto *menu = new QMenu(button);
-    menu->addAction(tr("New sequence..."), this, [this] { newSequence(); });
+    menu->addAction(tr("New sequence..."), this, [this] { m_sequences->newSequence(); });
     menu->addAction(tr("Nest into a new sequence...") + QStringLiteral("\tAlt+N"), this,
-                    [this] { nestIntoNewSequence(); });
-    menu->addAction(tr("Make a multi-camera clip, in sync as placed..."), this, [this] { makeMulticamClip(0); });
-    menu->addAction(tr("Make a multi-camera clip, synced by sound..."), this, [this] { makeMulticamClip(1); });
-    menu->addAction(tr("Make a multi-camera clip, synced by timecode..."), this, [this] { makeMulticamClip(2); });
+                    [this] { m_sequences->nestIntoNewSequence(); });
+    menu->addAction(tr("Make a multi-camera clip, in sync as placed..."), this, [this] { m_clipEdits->makeMulticamClip(0); });
+    menu->addAction(tr("Make a multi-camera clip, synced by sound..."), this, [this] { m_clipEdits->makeMulticamClip(1); });
+    menu->addAction(tr("Make a multi-camera clip, synced by timecode..."), this, [this] { m_clipEdits->makeMulticamClip(2); });
     menu->addSeparator();
-    menu->addAction(tr("Rename..."), this, [this] { renameSequence(); });
-    menu->addAction(tr("Duplicate"), this, [this] { duplicateSequence(); });
-    menu->addAction(tr("Delete"), this, [this] { deleteSequence(); });
+    menu->addAction(tr("Rename..."), this, [this] { m_sequences->renameSequence(); });
+    menu->addAction(tr("Duplicate"), this, [this] { m_sequences->duplicateSequence(); });
+    menu->addAction(tr("Delete"), this, [this] { m_sequences->deleteSequence(); });
     button->setMenu(menu);
     button->setPopupMode(QToolButton::InstantPopup);
 }
@@ -436,18 +436,18 @@ QWidget *EditorWindow::buildTimelineBar()
     top->addWidget(m_sequenceTabs);
     connect(m_sequenceTabs, &QTabBar::currentChanged, this, [this](int index) {
         if (index >= 0)
-            openSequence(m_sequenceTabs->tabData(index).toInt(), 0);
+            m_sequences->openSequence(m_sequenceTabs->tabData(index).toInt(), 0);
     });
     connect(m_sequenceTabs, &QTabBar::tabBarDoubleClicked, this, [this](int index) {
         if (index >= 0)
-            renameSequence();
+            m_sequences->renameSequence();
     });
     m_sequenceTabs->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_sequenceTabs, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
         QMenu menu(m_sequenceTabs);
-        menu.addAction(tr("New sequence..."), this, [this] { newSequence(); });
-        menu.addAction(tr("Rename sequence..."), this, [this] { renameSequence(); });
-        menu.addAction(tr("Delete sequence..."), this, [this] { deleteSequence(); });
+        menu.addAction(tr("New sequence..."), this, [this] { m_sequences->newSequence(); });
+        menu.addAction(tr("Rename sequence..."), this, [this] { m_sequences->renameSequence(); });
+        menu.addAction(tr("Delete sequence..."), this, [this] { m_sequences->deleteSequence(); });
         menu.exec(m_sequenceTabs->mapToGlobal(at));
     });
     top->addSpacing(4);

@@ -52,13 +52,14 @@ void EditorWindow::connectPanels()
     connect(m_library, &EffectsLibrary::packChosen, this,
             [this](const QString &id) { m_effectControls->activateLibraryItem(QStringLiteral("pack:") + id); });
     connect(m_library, &EffectsLibrary::used, this, [this] {
-        if (m_libraryUsedQuietly) {
-            m_libraryUsedQuietly = false;
+        if (m_clipEdits->libraryUsedQuietly()) {
+            m_clipEdits->setLibraryUsedQuietly(false);
             return;
         }
         m_layouts->leavePresetsMode();
     });
-    connect(m_library, &EffectsLibrary::transitionChosen, this, &EditorWindow::applyTransitionToSelection);
+    connect(m_library, &EffectsLibrary::transitionChosen, this,
+            [this](const QString &id) { m_clipEdits->applyTransitionToSelection(id); });
     connect(m_library, &EffectsLibrary::pageChanged, this, [this] { m_layouts->updateLibraryTitle(); });
     // Packs bought or written by another program reach the library while it is open.
     connect(new EffectPackWatcher(m_context->myEffects(), this), &EffectPackWatcher::packsChanged, m_library, &EffectsLibrary::reloadPacks);
@@ -73,7 +74,7 @@ void EditorWindow::connectPanels()
     Player *program = m_programMonitor->player();
     connect(program, &Player::positionChanged, m_threeD, &ThreeDPanel::recordFrame);
     connect(program, &Player::playingChanged, m_threeD, &ThreeDPanel::setPlaying);
-    connect(m_effectControls, &EffectControls::threeDRequested, this, [this] { showThreeDPage(true); });
+    connect(m_effectControls, &EffectControls::threeDRequested, this, [this] { m_pages->showThreeDPage(true); });
     connect(m_subtitles, &SubtitlePanel::changed, this, mergedCommit());
     connect(m_subtitles, &SubtitlePanel::seekRequested, program, &Player::seek);
     connect(m_subtitles, &SubtitlePanel::transcribeRequested, this, &EditorWindow::transcribe);
@@ -86,25 +87,7 @@ void EditorWindow::connectPanels()
     connectEditors();
 }
 
-void EditorWindow::teamChanged()
-{
-    if (!m_team->user().isEmpty())
-        m_settings.setValue(QStringLiteral("team/name"), m_team->user());
-    m_timeline->setReadOnly(!m_team->folder().isEmpty() && !m_team->can(Team::kChangeEdit));
-    showCommentMarks();
-}
 
-void EditorWindow::showCommentMarks()
-{
-    QList<TimelineWidget::CommentMark> marks;
-    if (!m_team->folder().isEmpty()) {
-        for (const Team::Comment &c : m_team->comments()) {
-            if (c.parent.isEmpty() && c.sequence == project().sequenceId)
-                marks.append({c.id, c.frame, c.resolved});
-        }
-    }
-    m_timeline->setCommentMarks(marks);
-}
 
 void EditorWindow::updateColourInfo()
 {
@@ -135,7 +118,7 @@ void EditorWindow::connectTeamAndReview()
     });
     connect(m_assistant, &AssistantPanel::requestFinished, this,
             [this](bool keep) { m_undo->endAssistantRequest(m_assistantRequest, keep); });
-    connect(m_team, &Team::changed, this, &EditorWindow::teamChanged);
+    m_teamArea->connectTeam();
     connect(m_rundown, &RundownPanel::changed, this,
             [this](const Project &p, const QString &what, const QString &mergeKey) {
                 if (!mergeKey.isEmpty()) {
@@ -146,28 +129,21 @@ void EditorWindow::connectTeamAndReview()
                     m_programMonitor->player()->stop();
                 m_undo->commit(p, what);
             });
-    // A save of someone else's reaches this window as the new edit; the window's own saves do not.
-    connect(m_team, &Team::projectSaved, this, [this](const QString &by) {
-        if (m_team->isOwnSave())
-            return;
-        reloadTeamProject(by.isEmpty() ? tr("The project was saved by someone else; you see the new edit")
-                                       : tr("%1 saved the project; you see the new edit").arg(by));
-    });
     connect(m_rundown, &RundownPanel::message, this, &EditorWindow::showStatus);
     connect(m_rundown, &RundownPanel::templateRequested, this, [this] { newProgrammeFromTemplate(-1); });
     const auto seekSequence = [this](int sequenceId, qint64 frame) {
         if (sequenceId != 0 && sequenceId != project().sequenceId)
-            openSequence(sequenceId, frame);
+            m_sequences->openSequence(sequenceId, frame);
         else
             m_programMonitor->player()->seek(frame);
     };
     connect(m_rundown, &RundownPanel::seekRequested, this, seekSequence);
     connect(m_review, &ReviewPanel::seekRequested, this, seekSequence);
-    connect(m_review, &ReviewPanel::shareRequested, this, &EditorWindow::startTeamWork);
-    connect(m_review, &ReviewPanel::editRequested, this, &EditorWindow::takeEditing);
-    connect(m_review, &ReviewPanel::stopEditingRequested, this, &EditorWindow::letOthersEdit);
+    connect(m_review, &ReviewPanel::shareRequested, m_teamArea.get(), &TeamArea::startTeamWork);
+    connect(m_review, &ReviewPanel::editRequested, m_teamArea.get(), &TeamArea::takeEditing);
+    connect(m_review, &ReviewPanel::stopEditingRequested, m_teamArea.get(), &TeamArea::letOthersEdit);
     connect(m_review, &ReviewPanel::reviewCopyRequested, m_export.get(), &ExportArea::makeReviewCopy);
-    connect(m_review, &ReviewPanel::handOverRequested, this, &EditorWindow::handOver);
+    connect(m_review, &ReviewPanel::handOverRequested, m_teamArea.get(), &TeamArea::handOver);
     connect(m_review, &ReviewPanel::restoreRequested, this, [this](const Project &p, const QString &what) {
         Project copy = p;
         copy.openSequence(project().sequenceId);
@@ -203,8 +179,8 @@ void EditorWindow::connectMonitors()
     for (MonitorPanel *monitor : {m_sourceMonitor, m_programMonitor})
         connect(monitor, &MonitorPanel::timecodeRequested, this, &EditorWindow::goToTimecode);
     m_monitors->connectMonitors();
-    connect(m_sourceMonitor, &MonitorPanel::insertRequested, this, [this] { fourPointEdit(true); });
-    connect(m_sourceMonitor, &MonitorPanel::overwriteRequested, this, [this] { fourPointEdit(false); });
+    connect(m_sourceMonitor, &MonitorPanel::insertRequested, this, [this] { m_clipEdits->fourPointEdit(true); });
+    connect(m_sourceMonitor, &MonitorPanel::overwriteRequested, this, [this] { m_clipEdits->fourPointEdit(false); });
     connect(m_programMonitor, &MonitorPanel::splitRequested, this, [this] {
         Project copy = project();
         if (copy.cutAll(m_timeline->playhead()) > 0)
@@ -296,9 +272,9 @@ void EditorWindow::connectPlayer()
         m_mixerDock->show();
         m_mixerDock->raise();
     };
-    connectMixer(m_mixer);
-    m_mixer->setPageFunctions([this](int strip, int sub) { showMixerPage(strip, sub); },
-                              [this] { showMixerPage(-1, 0); });
+    m_pages->connectMixer(m_mixer);
+    m_mixer->setPageFunctions([this](int strip, int sub) { m_pages->showMixerPage(strip, sub); },
+                              [this] { m_pages->showMixerPage(-1, 0); });
 }
 
 void EditorWindow::connectMediaAndDrops()
@@ -327,13 +303,14 @@ void EditorWindow::connectMediaAndDrops()
     connect(m_timeline, &TimelineWidget::dropTransition, this, [this](int clipId, const QString &id, int frames) {
         m_timeline->setSelection({clipId});
         m_effectControls->setProject(project(), m_timeline->selection());
-        dropTransitionOnClip(clipId, id, frames);
+        m_clipEdits->dropTransitionOnClip(clipId, id, frames);
     });
     connect(m_colorPanel, &ColorPanel::changed, this, mergedCommit());
     connect(m_colorPanel, &ColorPanel::dragHeld, this, [this](const QString &key) { m_undo->holdMerge(key); });
-    connect(m_colorPanel, &ColorPanel::whiteBalanceRequested, this, &EditorWindow::autoWhiteBalance);
-    connect(m_colorPanel, &ColorPanel::matchRequested, this, &EditorWindow::matchColour);
-    connect(m_colorPanel, &ColorPanel::falseColourRequested, this, &EditorWindow::setFalseColour);
+    connect(m_colorPanel, &ColorPanel::whiteBalanceRequested, this, [this] { m_clipEdits->autoWhiteBalance(); });
+    connect(m_colorPanel, &ColorPanel::matchRequested, this,
+            [this](bool toReference) { m_clipEdits->matchColour(toReference); });
+    connect(m_colorPanel, &ColorPanel::falseColourRequested, this, [this](bool on) { m_clipEdits->setFalseColour(on); });
     connect(m_effectControls, &EffectControls::addGeneratorRequested, this,
             [this](const QString &kind, int variant) { m_generated->addGenerator(kind, variant); });
     connect(m_mediaLibrary, &MediaLibrary::generatorRequested, this,
@@ -377,7 +354,9 @@ void EditorWindow::connectEditors()
     connect(m_timeline, &TimelineWidget::dropFiles, this, [this](const QStringList &paths, qint64 frame, int trackId) {
         m_media->placeDroppedFiles(paths, frame, trackId);
     });
-    connect(m_timeline, &TimelineWidget::dropEffect, this, &EditorWindow::dropLibraryItem);
+    connect(m_timeline, &TimelineWidget::dropEffect, this, [this](int clipId, const QString &key, qint64 frame, int trackId) {
+        m_clipEdits->dropLibraryItem(clipId, key, frame, trackId);
+    });
     connect(m_inspector, &InspectorPanel::formatChanged, this, [this](const ProjectFormat &format) {
         Project copy = project();
         format.applyTo(copy);

@@ -57,8 +57,7 @@ void EditorWindow::projectChanged()
     m_inspector->showSelection(project(), m_timeline->selection());
     m_effectControls->setProject(project(), m_timeline->selection());
     m_mixer->setProject(project());
-    if (m_mixerPage)
-        m_mixerPage->setProject(project());
+    m_pages->showProject();
     m_colorPanel->setProject(project(), m_timeline->selection());
     m_colourNodes->setProject(project(), m_timeline->selection());
     m_graphEditor->setProject(project(), m_timeline->selection());
@@ -120,36 +119,7 @@ bool EditorWindow::requireClip(const Clip *clip)
     return false;
 }
 
-void EditorWindow::startTeamWork()
-{
-    if (m_files->filePath().isEmpty() && !m_files->saveAs())
-        return;
-    if (m_undo->isModified() && !m_files->save())
-        return;
-    if (m_team->startTeam(m_files->filePath()))
-        showStatus(
-            tr("Team work started: you are the owner. Others join by opening this project from the shared folder."));
-    else
-        ask(tr("Team work"), tr("The team folder could not be made beside the project."), QMessageBox::Ok,
-            QMessageBox::Ok);
-}
 
-void EditorWindow::takeEditing(bool force)
-{
-    if (m_team->startEditing(force))
-        showStatus(tr("You are editing; the others see your saves"));
-}
 
-void EditorWindow::letOthersEdit()
-{
-    if (m_undo->isModified()) {
-        const int answer = ask(tr("Let others edit"), tr("Save your changes first?"),
-                               QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton);
-        if (answer == QMessageBox::Yes && !m_files->save())
-            return;
-    }
-    m_team->stopEditing();
-    showStatus(tr("You let go of editing; someone else can take over"));
-}
 
 } // namespace editor

@@ -81,7 +81,7 @@ void EditorWindow::openMediaInSource(int mediaId, qint64 frame)
 {
     const Media *media = project().mediaById(mediaId);
     if (media && media->generator == QLatin1String("sequence")) {
-        openSequence(media->sequence, frame);
+        m_sequences->openSequence(media->sequence, frame);
         return;
     }
     m_sourceMonitor->showMedia(media, project(), frame);
@@ -112,21 +112,6 @@ void EditorWindow::showSubtitlePreview()
     m_programMonitor->view()->setSubtitles(cues);
 }
 
-void EditorWindow::openSequence(int sequenceId, qint64 frame)
-{
-    if (sequenceId != project().sequenceId) {
-        m_programMonitor->player()->stop();
-        Project copy = project();
-        if (!copy.openSequence(sequenceId))
-            return;
-        m_undo->showInstead(copy);
-        m_timeline->setSelection({});
-        projectChanged();
-        showCommentMarks();
-        showStatus(tr("Sequence: %1").arg(project().sequenceName));
-    }
-    m_programMonitor->player()->seek(std::max<qint64>(frame, 0));
-}
 
 void EditorWindow::updateMonitorTools()
 {
@@ -241,7 +226,7 @@ bool EditorWindow::eventFilter(QObject *watched, QEvent *event)
     const qint64 at = m_timeline->playhead();
     const int track = m_timeline->targetVideoTrack();
     if (const QString key = effectKey(data); isLibraryKey(key))
-        dropLibraryItem(pictureClipAt(drop->position()), key, at, track);
+        m_clipEdits->dropLibraryItem(pictureClipAt(drop->position()), key, at, track);
     else if (const int id = mediaId(data))
         m_media->placeMedia(id, at, track);
     else

@@ -1,5 +1,5 @@
-// Pages and notices: revealing a clip in its panel, the 3D workspace, the
-// mixer page, the update check, the marketplace and handing over.
+// Pages and notices: revealing a clip in its panel, the program on a screen,
+// the reference and monitor tools, the marketplace and the programme entry points.
 #include "editor/ui/editorwindow.h"
 
 #include "editor/app/keyboardshortcuts.h"
@@ -61,95 +61,11 @@ void EditorWindow::revealClip(int clipId, qint64 frame)
     }
 }
 
-void EditorWindow::showThreeDPage(bool on)
-{
-    if (on && m_threeDMode) {
-        m_threeDDock->show();
-        m_threeDDock->raise();
-        return;
-    }
-    if (on == m_threeDMode)
-        return;
-    if (on) {
-        if (m_layouts->isPresetsMode())
-            m_layouts->leavePresetsMode();
-        m_threeDState = saveState(LayoutsArea::kStateVersion);
-        m_threeDMode = true;
-        for (QDockWidget *d : std::as_const(m_layouts->dockList())) {
-            if (d != m_threeDDock && d != m_programDock && d != m_effectsDock && d != m_timelineDock)
-                d->hide();
-        }
-        addDockWidget(Qt::LeftDockWidgetArea, m_threeDDock);
-        for (QDockWidget *d : {m_threeDDock, m_programDock, m_effectsDock, m_timelineDock}) {
-            d->setFloating(false);
-            d->show();
-        }
-        m_threeD->setState(project(), m_timeline->selection(), m_timeline->playhead());
-        showStatus(tr("3D: steer the virtual camera on the left and press REC to record it; 3D again goes back"));
-    } else {
-        m_threeDMode = false;
-        restoreState(m_threeDState, LayoutsArea::kStateVersion);
-        m_threeDDock->hide();
-    }
-    const QSignalBlocker block(m_headerToggle);
-    m_headerToggle->setChecked(on);
-    m_headerToggleMode = on;
-}
 
-bool EditorWindow::threeDDocksShown() const
-{
-    return m_threeDDock && m_threeDDock->isVisibleTo(this) && m_programDock->isVisibleTo(this)
-        && m_effectsDock->isVisibleTo(this);
-}
 
-void EditorWindow::connectMixer(MixerPanel *panel)
-{
-    connect(panel, &MixerPanel::changed, this, mergedCommit());
-    connect(panel, &MixerPanel::measureRequested, this, &EditorWindow::measureLoudness);
-    connect(m_programMonitor->player(), &Player::loudness, panel, &MixerPanel::showLoudness);
-    panel->extraFolders = vst3FoldersCallback();
-    panel->addFolder = addVst3FolderCallback();
-}
 
-void EditorWindow::measureLoudness(bool normalise, double targetLufs)
-{
-    Q_UNUSED(normalise)
-    Q_UNUSED(targetLufs)
-    if (project().clips.isEmpty()) {
-        showStatus(tr("The timeline is empty"));
-        return;
-    }
-    // The measurement comes with the sound engine's loudness meter.
-    notBuiltYet(tr("Measuring the film's loudness"));
-}
 
-QWidget *EditorWindow::mixerPage() const
-{
-    return m_mixerPage;
-}
 
-void EditorWindow::showMixerPage(int track, int bus)
-{
-    if (!m_mixerPage) {
-        m_mixerPage = new MixerPage(this);
-        connectMixer(m_mixerPage->panel());
-        // The page keeps the transport keys of the main window.
-        for (const char *id : {"playPause", "undo", "redo", "stepBack", "stepForward", "goStart", "goEnd",
-                               "shuttleBack", "shuttleStop", "shuttleForward", "mixerPage"}) {
-            const QString command = QLatin1String(id);
-            for (const QKeySequence &key : m_commandsArea->keysFor(command)) {
-                auto *shortcut = new QShortcut(key, m_mixerPage);
-                connect(shortcut, &QShortcut::activated, this, [this, command] { runCommand(command); });
-            }
-        }
-    }
-    m_mixerPage->setProject(project());
-    if (track >= 0)
-        m_mixerPage->select(track, bus);
-    m_mixerPage->show();
-    m_mixerPage->raise();
-    m_mixerPage->activateWindow();
-}
 
 
 
@@ -209,22 +125,6 @@ void EditorWindow::openMarketplace()
     startMarketplace();
 }
 
-bool EditorWindow::reloadTeamProject(const QString &notice)
-{
-    if (m_files->filePath().isEmpty() || m_undo->isModified())
-        return false;
-    Project read;
-    QString why;
-    if (!readProjectFile(m_files->filePath(), read, why))
-        return false;
-    read.openSequence(project().sequenceId);
-    const qint64 at = std::min<qint64>(m_timeline->playhead(), read.endFrame());
-    m_files->replaceProject(read, m_files->filePath());
-    m_programMonitor->player()->seek(std::max<qint64>(0, at));
-    m_timeline->setPlayhead(std::max<qint64>(0, at), false);
-    showStatus(notice);
-    return true;
-}
 
 void EditorWindow::addBroadcastGraphic(int kind, double seconds)
 {
@@ -246,53 +146,6 @@ void EditorWindow::newProgramme(int templateIndex, int guides)
 
 
 
-void EditorWindow::handOver()
-{
-    if (!m_team->folder().isEmpty() && !m_team->can(Team::kManageTeam)) {
-        showStatus(tr("Only the owner hands the project over"));
-        return;
-    }
-    const QString caption = tr("Hand the project over: the folder for it");
-    const QString folder = m_context->folderChooser()
-        ? m_context->folderChooser()(this, caption)
-        : QFileDialog::getExistingDirectory(this, caption, QString(), QFileDialog::ShowDirsOnly);
-    if (folder.isEmpty())
-        return;
-    bool ok = false;
-    const QString recipient = askText(tr("Hand the project over"), tr("Who carries on with it?"), QString(), &ok).trimmed();
-    if (!ok || recipient.isEmpty())
-        return;
-    const QString note =
-        askText(tr("Hand the project over"), tr("A note: what is done, what is left"), QString(), &ok);
-    if (!ok)
-        return;
-    const bool copyMedia = ask(tr("Hand the project over"), tr("Copy the media files too, so the project opens anywhere?"),
-                               QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
-        == QMessageBox::Yes;
-    m_programMonitor->player()->stop();
-    const QString name = m_files->filePath().isEmpty() ? QCoreApplication::translate("editor::Team", "Project")
-                                                       : QFileInfo(m_files->filePath()).completeBaseName();
-    const QString destination = folder + QLatin1Char('/') + name;
-    QProgressDialog progress(tr("Handing the project over..."), tr("Stop"), 0,
-                             std::max<int>(1, int(project().media.size())), this);
-    progress.setWindowModality(Qt::WindowModal);
-    progress.setMinimumDuration(300);
-    QString written;
-    QString why;
-    m_team->setProject(m_files->filePath());
-    const bool done = m_team->handOver(project(), destination, recipient, note, copyMedia, &written, &why,
-                                       [&progress](int step, int) {
-                                           progress.setValue(step);
-                                           QCoreApplication::processEvents();
-                                           return !progress.wasCanceled();
-                                       });
-    progress.close();
-    if (done)
-        showStatus(tr("The project is ready for %1 in %2, with HANDOVER.txt saying what is open.")
-                       .arg(recipient, QDir::toNativeSeparators(destination)));
-    else
-        ask(tr("Hand the project over"), why, QMessageBox::Ok, QMessageBox::Ok);
-}
 
 void EditorWindow::transcribe()
 {

@@ -232,9 +232,9 @@ void EditorWindow::buildShortcuts()
 
     const QString editing = tr("Editing");
     add("insert", QT_TR_NOOP("Insert from the source monitor"), editing, ",",
-        [this] { fourPointEdit(true); });
+        [this] { m_clipEdits->fourPointEdit(true); });
     add("overwrite", QT_TR_NOOP("Overwrite from the source monitor"), editing, ".",
-        [this] { fourPointEdit(false); });
+        [this] { m_clipEdits->fourPointEdit(false); });
     add("cutAll", QT_TR_NOOP("Cut every track at the playhead"), editing, "Ctrl+K", [this] { cutAllAtPlayhead(); });
     add("delete", QT_TR_NOOP("Delete and leave a gap"), editing, "Del", [this] { removeSelected(false); });
     add("rippleDelete", QT_TR_NOOP("Delete and close the gap"), editing, "Shift+Del", [this] { removeSelected(true); });

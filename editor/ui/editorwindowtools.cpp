@@ -140,17 +140,17 @@ void EditorWindow::registerTimelineCommands()
         m_monitors->shuttle(rate > 0 ? std::min(rate * 2, MonitorsArea::kShuttleMaxRate) : 1);
     });
     t.add(QStringLiteral("shuttleStop"), [this] { m_monitors->shuttle(0); });
-    t.add(QStringLiteral("breakApart"), [this] { breakApartSelected(); });
-    t.add(QStringLiteral("autoWhiteBalance"), [this] { autoWhiteBalance(); });
-    t.add(QStringLiteral("falseColour"), [this] { setFalseColour(!m_colorPanel->isFalseColourChecked()); });
-    t.add(QStringLiteral("compound"), [this] { makeCompoundClip(); });
-    t.add(QStringLiteral("nest"), [this] { nestIntoNewSequence(); });
-    t.add(QStringLiteral("newSequence"), [this] { newSequence(); });
-    t.add(QStringLiteral("renameSequence"), [this] { renameSequence(); });
-    t.add(QStringLiteral("deleteSequence"), [this] { deleteSequence(); });
-    t.add(QStringLiteral("multicam"), [this] { makeMulticamClip(0); });
-    t.add(QStringLiteral("multicamSound"), [this] { makeMulticamClip(1); });
-    t.add(QStringLiteral("multicamTimecode"), [this] { makeMulticamClip(2); });
+    t.add(QStringLiteral("breakApart"), [this] { m_clipEdits->breakApartSelected(); });
+    t.add(QStringLiteral("autoWhiteBalance"), [this] { m_clipEdits->autoWhiteBalance(); });
+    t.add(QStringLiteral("falseColour"), [this] { m_clipEdits->setFalseColour(!m_colorPanel->isFalseColourChecked()); });
+    t.add(QStringLiteral("compound"), [this] { m_sequences->makeCompoundClip(); });
+    t.add(QStringLiteral("nest"), [this] { m_sequences->nestIntoNewSequence(); });
+    t.add(QStringLiteral("newSequence"), [this] { m_sequences->newSequence(); });
+    t.add(QStringLiteral("renameSequence"), [this] { m_sequences->renameSequence(); });
+    t.add(QStringLiteral("deleteSequence"), [this] { m_sequences->deleteSequence(); });
+    t.add(QStringLiteral("multicam"), [this] { m_clipEdits->makeMulticamClip(0); });
+    t.add(QStringLiteral("multicamSound"), [this] { m_clipEdits->makeMulticamClip(1); });
+    t.add(QStringLiteral("multicamTimecode"), [this] { m_clipEdits->makeMulticamClip(2); });
     t.add(QStringLiteral("match"), [this] { matchFrame(); });
     t.add(QStringLiteral("speed"), [this] { changeSpeed(); });
     t.add(QStringLiteral("freeze"), [this] { freezeFrame(); });
@@ -183,7 +183,7 @@ void EditorWindow::registerTimelineCommands()
                 showStatus(tr("Select a clip first"));
         });
     t.add(QStringLiteral("mixer"), dockCommand("mixer"));
-    t.add(QStringLiteral("mixerPage"), [this] { showMixerPage(-1, 0); });
+    t.add(QStringLiteral("mixerPage"), [this] { m_pages->showMixerPage(-1, 0); });
     t.add(QStringLiteral("multicamPanel"), dockCommand("multicam"));
     t.add(QStringLiteral("reviewPanel"), dockCommand("review"));
     t.add(QStringLiteral("comment"), dockCommand("review"));
@@ -313,7 +313,7 @@ void EditorWindow::runTool(const QString &key)
     if (kind == QLatin1String("trans")) {
         const QString resolved = resolveToolKey(*m_context, key);
         if (!resolved.isEmpty())
-            putTransitionOnClip(resolved.mid(11));
+            m_clipEdits->putTransitionOnClip(resolved.mid(11));
         return;
     }
     const bool sound = kind == QLatin1String("fx")

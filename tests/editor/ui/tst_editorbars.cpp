@@ -311,7 +311,7 @@ void TstEditorBars::choosingATabOpensItsSequence()
     p.sequenceName = QStringLiteral("Main");
     f.w().undoArea()->commit(p, QStringLiteral("Place"));
     const int32_t main = f.w().undoArea()->project().sequenceId;
-    f.w().newSequence();
+    f.w().sequencesArea()->newSequence();
     QTabBar *tabs = f.w().sequenceTabs();
     QCOMPARE(tabs->count(), 2);
     QVERIFY(f.w().undoArea()->project().clips.isEmpty());

@@ -1,34 +1,19 @@
 // Films out of the editor on their own: the undo and files areas with stub
 // host callbacks stand in for the window.
 #include "editor/export/renderqueue.h"
-#include "editor/model/editorcontext.h"
 #include "editor/ui/exportarea.h"
-#include "editor/ui/filesarea.h"
-#include "editor/ui/undoarea.h"
-#include "tests/support/tempdatadir.h"
+#include "tests/editor/ui/areastubs.h"
 
-#include <QSettings>
 #include <QTest>
-#include <QWidget>
 
 using namespace editor;
-using namespace testsupport;
 
 namespace {
 
-struct Stubs
+struct Stubs : AreaStubs
 {
-    TempDataDir dir;
-    QWidget window;
-    QStringList notices;
     QString tip;
     int stops = 0;
-    std::shared_ptr<EditorContext> context = std::make_shared<EditorContext>();
-    QSettings settings{dir.filePath(QStringLiteral("editor.ini")), QSettings::IniFormat};
-    UndoArea undo{UndoArea::Services{context.get()},
-                  UndoArea::Host{[] { return true; }, [](bool) {}, [] {}, [](const QString &) {},
-                                 [](const QString &) {}}};
-    FilesArea files{FilesArea::Services{nullptr, context.get(), &settings, &undo, dir.path()}, FilesArea::Host{}};
     ExportArea area{ExportArea::Services{&window, context, &settings, &undo, &files, dir.path()},
                     ExportArea::Host{{},
                                      [this](const QString &text) { notices.append(text); },

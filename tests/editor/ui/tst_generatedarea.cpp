@@ -1,8 +1,7 @@
 // Generated clips on their own: an undo area and stub host callbacks stand
 // in for the window and its timeline.
-#include "editor/model/editorcontext.h"
 #include "editor/ui/generatedarea.h"
-#include "editor/ui/undoarea.h"
+#include "tests/editor/ui/areastubs.h"
 
 #include <QJsonArray>
 #include <QTest>
@@ -11,18 +10,13 @@ using namespace editor;
 
 namespace {
 
-struct Stubs
+struct Stubs : AreaStubs
 {
-    EditorContext context;
-    QStringList notices;
     QSet<int32_t> selected;
     qint64 playhead = 0;
     int effectsShown = 0;
     QStringList looks;
-    UndoArea undo{UndoArea::Services{&context},
-                  UndoArea::Host{[] { return true; }, [](bool) {}, [] {},
-                                 [this](const QString &text) { notices.append(text); }, [](const QString &) {}}};
-    GeneratedArea area{GeneratedArea::Services{&context, &undo},
+    GeneratedArea area{GeneratedArea::Services{context.get(), &undo},
                        GeneratedArea::Host{[] { return true; }, [this] { return playhead; }, [this] { return selected; },
                                            [this](const QSet<int32_t> &clips) { selected = clips; },
                                            [this] { ++effectsShown; },

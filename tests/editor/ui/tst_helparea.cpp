@@ -1,32 +1,19 @@
 // The Help menu's work on its own: a files area and stub host callbacks
 // stand in for the window.
-#include "editor/model/editorcontext.h"
-#include "editor/ui/filesarea.h"
 #include "editor/ui/helparea.h"
-#include "editor/ui/undoarea.h"
-#include "tests/support/tempdatadir.h"
+#include "tests/editor/ui/areastubs.h"
 
 #include <QMessageBox>
 #include <QPushButton>
-#include <QSettings>
 #include <QTest>
-#include <QWidget>
 
 using namespace editor;
-using namespace testsupport;
 
 namespace {
 
-struct Stubs
+struct Stubs : AreaStubs
 {
-    TempDataDir dir;
-    QWidget window;
-    QStringList notices;
     QStringList asked;
-    std::shared_ptr<EditorContext> context = std::make_shared<EditorContext>();
-    QSettings settings{dir.filePath(QStringLiteral("editor.ini")), QSettings::IniFormat};
-    UndoArea undo{UndoArea::Services{context.get()}, UndoArea::Host{}};
-    FilesArea files{FilesArea::Services{nullptr, context.get(), &settings, &undo, dir.path()}, FilesArea::Host{}};
     HelpArea area{HelpArea::Services{&window, context, &files, dir.path()},
                   HelpArea::Host{[this](const QString &, const QString &text, int, int) {
                                      asked.append(text);

@@ -173,7 +173,7 @@ void TstPanelConnections::rows_data()
         QCOMPARE(f.w().undoArea()->project().subtitles.size(), 1);
     });
     QTest::newRow("team changes store the name") << Case([](WindowFixture &f) {
-        f.w().team()->setUser(QStringLiteral("Ani"));
+        f.w().teamArea()->team()->setUser(QStringLiteral("Ani"));
         QCOMPARE(f.w().settings().value(QStringLiteral("team/name")).toString(), QStringLiteral("Ani"));
     });
     QTest::newRow("team changes lock the timeline by role and mark the comments") << Case([](WindowFixture &f) {
@@ -182,7 +182,7 @@ void TstPanelConnections::rows_data()
         const int other = p.addSequence(QStringLiteral("Other"), false);
         p.openSequence(open);
         f.w().undoArea()->commit(p, QStringLiteral("Sequences"));
-        Team *team = f.w().team();
+        Team *team = f.w().teamArea()->team();
         TimelineWidget *timeline = f.w().timeline();
         const auto marked = [timeline] {
             QStringList ids;
@@ -210,7 +210,7 @@ void TstPanelConnections::rows_data()
         emit team->changed();
         QVERIFY(!timeline->isReadOnly());
         // Another sequence shows its own comments.
-        f.w().openSequence(other, 0);
+        f.w().sequencesArea()->openSequence(other, 0);
         QCOMPARE(marked(), QStringList{QStringLiteral("c4@5")});
     });
     QTest::newRow("rundown commits, merges, notices and seeks") << Case([](WindowFixture &f) {
@@ -312,7 +312,7 @@ void TstPanelConnections::rows_data()
         auto *review = panel<ReviewPanel>(f);
         f.saveAnswer = f.dir.filePath(QStringLiteral("shared.jorvedit"));
         emit review->shareRequested();
-        QVERIFY(f.w().team()->isOn());
+        QVERIFY(f.w().teamArea()->team()->isOn());
         QVERIFY(QFile::exists(f.saveAnswer));
         QVERIFY(f.w().statusText().startsWith(QStringLiteral("Team work started")));
         emit review->editRequested(false);
@@ -524,9 +524,9 @@ void TstPanelConnections::rows_data()
         f.w().timeline()->setPlayhead(500, false);
         emit library->transitionChosen(QStringLiteral("wipe"));
         QCOMPARE(f.w().statusText(), QStringLiteral("Select a clip on the timeline first"));
-        QVERIFY(f.w().libraryUsedQuietly());
+        QVERIFY(f.w().clipEdits()->libraryUsedQuietly());
         emit library->used();
-        QVERIFY(!f.w().libraryUsedQuietly());
+        QVERIFY(!f.w().clipEdits()->libraryUsedQuietly());
         load(f);
         const int32_t second = f.w().undoArea()->project().clips.last().id;
         f.w().timeline()->setSelection({second});
@@ -623,12 +623,12 @@ void TstPanelConnections::rows_data()
     QTest::newRow("mixer strips and page open the mixer page") << Case([](WindowFixture &f) {
         auto *mixer = panel<MixerPanel>(f);
         QVERIFY(mixer->stripFunction() && mixer->pageFunction());
-        QVERIFY(!f.w().mixerPage());
+        QVERIFY(!f.w().pages()->mixerPage());
         mixer->stripFunction()(0, 1);
-        QWidget *page = f.w().mixerPage();
+        QWidget *page = f.w().pages()->mixerPage();
         QVERIFY(page && page->isVisible());
         // The strip asked for is chosen on the page; opening it plainly keeps it.
-        MixerPage *mixerPage = f.w().mixerPageWindow();
+        MixerPage *mixerPage = f.w().pages()->mixerPageWindow();
         QVERIFY(mixerPage->chosen());
         QCOMPARE(mixerPage->panel()->highlightedBus(), 1);
         page->hide();
@@ -637,7 +637,7 @@ void TstPanelConnections::rows_data()
         QCOMPARE(mixerPage->panel()->highlightedBus(), 0);
         page->hide();
         mixer->pageFunction()();
-        QCOMPARE(f.w().mixerPage(), page);
+        QCOMPARE(f.w().pages()->mixerPage(), page);
         QVERIFY(page->isVisible());
         QCOMPARE(mixerPage->selectedTrack(), 3);
         f.w().runCommand(QStringLiteral("mixerPage"));
@@ -666,7 +666,7 @@ void TstPanelConnections::rows_data()
     });
     QTest::newRow("effect controls' 3D key opens the 3D page") << Case([](WindowFixture &f) {
         emit panel<EffectControls>(f)->threeDRequested();
-        QVERIFY(f.w().threeDDocksShown());
+        QVERIFY(f.w().pages()->threeDDocksShown());
         QVERIFY(!f.w().layoutsArea()->dock(QStringLiteral("media"))->isVisibleTo(&f.w()));
     });
     QTest::newRow("someone else's save reloads the project") << Case([](WindowFixture &f) {
@@ -678,18 +678,18 @@ void TstPanelConnections::rows_data()
         Project shorter = first;
         shorter.clips.removeLast();
         QVERIFY(writeProjectFile(path, shorter, why));
-        emit f.w().team()->projectSaved(QStringLiteral("Ani"));
+        emit f.w().teamArea()->team()->projectSaved(QStringLiteral("Ani"));
         QVERIFY(f.w().undoArea()->project() == shorter);
         QCOMPARE(f.w().statusText(), QStringLiteral("Ani saved the project; you see the new edit"));
         QVERIFY(writeProjectFile(path, first, why));
-        emit f.w().team()->projectSaved(QString());
+        emit f.w().teamArea()->team()->projectSaved(QString());
         QVERIFY(f.w().undoArea()->project() == first);
         QCOMPARE(f.w().statusText(), QStringLiteral("The project was saved by someone else; you see the new edit"));
         // Unsaved changes are never replaced.
         f.w().runCommand(QStringLiteral("videoTrack"));
         const Project mine = f.w().undoArea()->project();
         QVERIFY(writeProjectFile(path, shorter, why));
-        emit f.w().team()->projectSaved(QStringLiteral("Ani"));
+        emit f.w().teamArea()->team()->projectSaved(QStringLiteral("Ani"));
         QVERIFY(f.w().undoArea()->project() == mine);
     });
     QTest::newRow("open captions at the playhead reach the program picture") << Case([](WindowFixture &f) {

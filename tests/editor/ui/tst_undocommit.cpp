@@ -184,12 +184,12 @@ void TstUndoCommit::cases_data()
         QVERIFY2(f.w().undoArea()->project().checkConsistency(&why), qPrintable(why));
     });
     QTest::newRow("an empty text clears the status and logs nothing") << Case([](WindowFixture &f) {
-        f.w().team()->startTeam(QStringLiteral("/shared/news.jorvedit"));
+        f.w().teamArea()->team()->startTeam(QStringLiteral("/shared/news.jorvedit"));
         f.w().undoArea()->commit(threeClips(), QStringLiteral("Place"));
         QCOMPARE(f.w().statusText(), QStringLiteral("Place"));
         f.w().undoArea()->commit(withText(threeClips(), QStringLiteral("a")), QString());
         QVERIFY(f.w().statusText().isEmpty());
-        QCOMPARE(f.w().team()->history(), QStringList({QStringLiteral("Place")}));
+        QCOMPARE(f.w().teamArea()->team()->history(), QStringList({QStringLiteral("Place")}));
     });
     QTest::newRow("undo keeps the open sequence") << Case([](WindowFixture &f) {
         Project p = threeClips();
@@ -248,7 +248,7 @@ void TstUndoCommit::cases_data()
         QCOMPARE(f.w().undoArea()->project().mediaById(media)->proxy, QStringLiteral("/p.mp4"));
     });
     QTest::newRow("the edit gate refuses and changes nothing") << Case([](WindowFixture &f) {
-        f.w().team()->setWatchOnly(true);
+        f.w().teamArea()->team()->setWatchOnly(true);
         f.w().undoArea()->commit(threeClips(), QStringLiteral("Place"));
         f.w().undoArea()->commitMerged(threeClips(), QStringLiteral("Place"), QStringLiteral("k"));
         QCOMPARE(f.w().undoArea()->history().undoCount(), 0);

@@ -148,12 +148,12 @@ void TstWindowChecks::editGate()
     QFETCH(int, role);
     QFETCH(QString, refusal);
     WindowFixture f;
-    Team *team = f.w().team();
+    Team *team = f.w().teamArea()->team();
     team->setFolder(folder);
     team->setHoldsLock(holdsLock);
     team->setLockedBy(lockedBy);
     team->setRole(TeamRole(role));
-    QCOMPARE(f.w().canEdit(), refusal.isEmpty());
+    QCOMPARE(f.w().teamArea()->canEdit(), refusal.isEmpty());
     f.w().runCommand(QStringLiteral("marker"));
     QCOMPARE(f.w().undoArea()->history().undoCount(), refusal.isEmpty() ? 1 : 0);
     if (!refusal.isEmpty())

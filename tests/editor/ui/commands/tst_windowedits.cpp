@@ -107,7 +107,7 @@ void TstWindowEdits::transitionOnClip()
 {
     WindowFixture f;
     f.w().timeline()->setPlayhead(500, false);
-    f.w().putTransitionOnClip(QStringLiteral("dissolve"));
+    f.w().clipEdits()->putTransitionOnClip(QStringLiteral("dissolve"));
     QCOMPARE(f.w().statusText(), QStringLiteral("Select a clip on the timeline first"));
     QCOMPARE(f.w().undoArea()->history().undoCount(), 0);
 
@@ -115,16 +115,16 @@ void TstWindowEdits::transitionOnClip()
     f.w().undoArea()->commit(layout(&ids), QStringLiteral("Start"));
     f.w().timeline()->setPlayhead(60, false);
     // Under the playhead the last video track wins.
-    f.w().putTransitionOnClip(QStringLiteral("wipe"));
+    f.w().clipEdits()->putTransitionOnClip(QStringLiteral("wipe"));
     QCOMPARE(f.w().undoArea()->project().clip(ids.v2)->transition.kind, QStringLiteral("wipe"));
     QCOMPARE(f.w().undoArea()->project().clip(ids.v2)->transition.length, qint64(20)); // half of 40, under a second
     QCOMPARE(f.w().timeline()->selection(), QSet<int32_t>{ids.v2});
     QCOMPARE(f.w().statusText(), QStringLiteral("Transition"));
     // A selected sound clip is passed over for the picture clip.
     f.w().timeline()->setSelection({ids.a1, ids.v1});
-    QVERIFY(!f.w().libraryUsedQuietly());
-    f.w().applyTransitionToSelection(QStringLiteral("dissolve"));
-    QVERIFY(f.w().libraryUsedQuietly());
+    QVERIFY(!f.w().clipEdits()->libraryUsedQuietly());
+    f.w().clipEdits()->applyTransitionToSelection(QStringLiteral("dissolve"));
+    QVERIFY(f.w().clipEdits()->libraryUsedQuietly());
     QCOMPARE(f.w().undoArea()->project().clip(ids.v1)->transition.kind, QStringLiteral("dissolve"));
     QCOMPARE(f.w().undoArea()->project().clip(ids.v1)->transition.length, qint64(25)); // at most a second
     QVERIFY(!f.w().undoArea()->project().clip(ids.a1)->transition.isSet());
@@ -151,7 +151,7 @@ void TstWindowEdits::transitionDropsAreBounded()
     Clips ids;
     f.w().undoArea()->commit(layout(&ids), QStringLiteral("Start"));
     const int32_t target = onSound ? ids.a1 : ids.v1;
-    f.w().dropTransitionOnClip(target, QString(10000, QLatin1Char('x')), frames);
+    f.w().clipEdits()->dropTransitionOnClip(target, QString(10000, QLatin1Char('x')), frames);
     const Transition t = f.w().undoArea()->project().clip(target)->transition;
     QCOMPARE(t.length, length);
     QVERIFY(t.kind.size() <= 256);
@@ -160,7 +160,7 @@ void TstWindowEdits::transitionDropsAreBounded()
 void TstWindowEdits::sourceEditsAndMulticam()
 {
     WindowFixture f;
-    f.w().fourPointEdit(true);
+    f.w().clipEdits()->fourPointEdit(true);
     QCOMPARE(f.w().statusText(), QStringLiteral("Open a file in the source monitor first"));
     Clips ids;
     f.w().undoArea()->commit(layout(&ids), QStringLiteral("Start"));
@@ -243,23 +243,23 @@ void TstWindowEdits::revealClip()
 void TstWindowEdits::threeDPage()
 {
     WindowFixture f;
-    QVERIFY(!f.w().threeDDocksShown());
-    f.w().showThreeDPage(true);
-    QVERIFY(f.w().threeDDocksShown());
+    QVERIFY(!f.w().pages()->threeDDocksShown());
+    f.w().pages()->showThreeDPage(true);
+    QVERIFY(f.w().pages()->threeDDocksShown());
     QVERIFY(!f.w().layoutsArea()->dock(QStringLiteral("media"))->isVisibleTo(&f.w()));
-    f.w().setThreeDWorkspace(true); // again: only shown and raised
-    QVERIFY(f.w().threeDDocksShown());
-    f.w().showThreeDPage(false);
-    QVERIFY(!f.w().threeDDocksShown());
+    f.w().pages()->setThreeDWorkspace(true); // again: only shown and raised
+    QVERIFY(f.w().pages()->threeDDocksShown());
+    f.w().pages()->showThreeDPage(false);
+    QVERIFY(!f.w().pages()->threeDDocksShown());
     QVERIFY(f.w().layoutsArea()->dock(QStringLiteral("media"))->isVisibleTo(&f.w()));
 }
 
 void TstWindowEdits::mixerPage()
 {
     WindowFixture f;
-    QVERIFY(!f.w().mixerPage());
+    QVERIFY(!f.w().pages()->mixerPage());
     f.w().runCommand(QStringLiteral("mixerPage"));
-    QWidget *page = f.w().mixerPage();
+    QWidget *page = f.w().pages()->mixerPage();
     QVERIFY(page);
     QVERIFY(page->isVisible());
     QStringList keys;
@@ -268,8 +268,8 @@ void TstWindowEdits::mixerPage()
     QVERIFY(keys.contains(QStringLiteral("Space")));
     QVERIFY(keys.contains(QStringLiteral("Ctrl+Z")));
     QVERIFY(keys.contains(QStringLiteral("J")));
-    f.w().openMixerPage(0, 0);
-    QCOMPARE(f.w().mixerPage(), page);
+    f.w().pages()->openMixerPage(0, 0);
+    QCOMPARE(f.w().pages()->mixerPage(), page);
     page->close();
 }
 
@@ -460,11 +460,11 @@ void TstWindowEdits::reloadTeamProject()
     changed.clip(ids.v1)->length = 10;
     QVERIFY(writeProjectFile(path, changed, why));
     f.w().runCommand(QStringLiteral("videoTrack"));
-    QVERIFY(!f.w().reloadTeamProject(QStringLiteral("Reloaded"))); // unsaved changes stay
+    QVERIFY(!f.w().teamArea()->reloadTeamProject(QStringLiteral("Reloaded"))); // unsaved changes stay
     f.w().undoArea()->undo();
     f.w().updateTitle(false);
     f.w().timeline()->setPlayhead(60, false);
-    QVERIFY(f.w().reloadTeamProject(QStringLiteral("Reloaded")));
+    QVERIFY(f.w().teamArea()->reloadTeamProject(QStringLiteral("Reloaded")));
     QVERIFY(f.w().undoArea()->project() == changed);
     QCOMPARE(f.w().undoArea()->history().undoCount(), 0);
     QCOMPARE(f.w().statusText(), QStringLiteral("Reloaded"));
@@ -675,7 +675,7 @@ void TstWindowEdits::libraryDrops()
     auto *controls = f.w().findChild<EffectControls *>();
     QVERIFY(controls);
 
-    f.w().dropLibraryKey(onClip ? ids.v1 : 0, key, 70);
+    f.w().clipEdits()->dropLibraryKey(onClip ? ids.v1 : 0, key, 70);
     QCOMPARE(f.w().timeline()->playhead(), playhead);
     QCOMPARE(controls->lastLibraryKey(), handedOver ? key : QString());
     if (handedOver && newSteps == 0) {
@@ -720,7 +720,7 @@ void TstWindowEdits::reviewCopy()
     QString error;
     QVERIFY2(makeVideo(media, spec, &error), qPrintable(error));
     f.w().undoArea()->commit(filmProject(media, QSize(320, 240), 10, false), QStringLiteral("Film"));
-    QVERIFY(f.w().team()->startTeam(f.dir.path() + QStringLiteral("/film.jorvedit")));
+    QVERIFY(f.w().teamArea()->team()->startTeam(f.dir.path() + QStringLiteral("/film.jorvedit")));
 
     // No file chosen: nothing starts.
     f.saveAnswer.clear();
@@ -733,7 +733,7 @@ void TstWindowEdits::reviewCopy()
     QTRY_VERIFY_WITH_TIMEOUT(!f.w().exportArea()->makingReviewCopy(), 60000);
     const QString written = f.dir.path() + QStringLiteral("/copy.mp4");
     QCOMPARE(f.w().statusText(), QStringLiteral("Review copy ready: %1").arg(QDir::toNativeSeparators(written)));
-    QVERIFY(f.w().team()->history().contains(QStringLiteral("Made a review copy (v2)")));
+    QVERIFY(f.w().teamArea()->team()->history().contains(QStringLiteral("Made a review copy (v2)")));
     const QJsonObject probed = probe(written);
     const QJsonArray streams = probed.value(QStringLiteral("streams")).toArray();
     QVERIFY(!streams.isEmpty());
@@ -746,7 +746,7 @@ void TstWindowEdits::reviewCopy()
     QCOMPARE(f.asked.size(), 1);
     QCOMPARE(f.asked.constFirst().title, QStringLiteral("Review copy"));
     QVERIFY(!f.asked.constFirst().text.isEmpty());
-    QVERIFY(!f.w().team()->history().contains(QStringLiteral("Made a review copy (draft)")));
+    QVERIFY(!f.w().teamArea()->team()->history().contains(QStringLiteral("Made a review copy (draft)")));
 }
 
 namespace {
@@ -789,12 +789,12 @@ void TstWindowEdits::handOver()
     media(gone).path = f.dir.path() + QStringLiteral("/gone.mp4");
     put(p, ma, V1, 0, 50);
     f.w().undoArea()->commit(p, QStringLiteral("Clips"));
-    f.w().team()->setUser(QStringLiteral("Aram"));
+    f.w().teamArea()->team()->setUser(QStringLiteral("Aram"));
 
     f.folderAnswer = f.dir.path() + QStringLiteral("/out");
     f.textAnswers = {QStringLiteral("  Ani "), QStringLiteral("  Grade the end  ")};
     f.answers = {QMessageBox::Yes};
-    f.w().handOver();
+    f.w().teamArea()->handOver();
     const QString destination = f.folderAnswer + QStringLiteral("/Project");
     QCOMPARE(f.w().statusText(), QStringLiteral("The project is ready for Ani in %1, with HANDOVER.txt saying what is open.")
                                      .arg(QDir::toNativeSeparators(destination)));
@@ -820,14 +820,14 @@ void TstWindowEdits::handOver()
 
     // Stopped before the first file: no project file.
     QString file;
-    QVERIFY(!f.w().team()->handOver(p, f.dir.path() + QStringLiteral("/stopped"), QStringLiteral("Ani"), QString(), true,
+    QVERIFY(!f.w().teamArea()->team()->handOver(p, f.dir.path() + QStringLiteral("/stopped"), QStringLiteral("Ani"), QString(), true,
                                     &file, &why, [](int, int) { return false; }));
     QCOMPARE(why, QStringLiteral("Handing over was stopped."));
     QVERIFY(!QFileInfo::exists(f.dir.path() + QStringLiteral("/stopped/Project.jorvedit")));
     // Cancelled questions hand nothing over.
     f.textAnswers.clear();
     f.w().showStatus(QString());
-    f.w().handOver();
+    f.w().teamArea()->handOver();
     QVERIFY(f.w().statusText().isEmpty());
 }
 
@@ -839,7 +839,7 @@ void TstWindowEdits::handOverTeamProject()
     Project p;
     put(p, addFile(p, 100), V1, 0, 50);
     f.w().undoArea()->commit(p, QStringLiteral("Clips"));
-    Team *team = f.w().team();
+    Team *team = f.w().teamArea()->team();
     const QString folder = f.dir.path() + QStringLiteral("/film.jorvteam");
     writeText(folder + QStringLiteral("/team.json"),
               R"({"members":[{"name":"Aram","role":"owner"},{"name":"ani","role":"editor"}],"mediaRoot":"x"})");
@@ -852,14 +852,14 @@ void TstWindowEdits::handOverTeamProject()
                        {QStringLiteral("c3"), QStringLiteral("Ani"), {}, 60, p.sequenceId, QStringLiteral("Done"), true}});
     f.folderAnswer = f.dir.path() + QStringLiteral("/out");
     team->setRole(TeamRole::Editor);
-    f.w().handOver();
+    f.w().teamArea()->handOver();
     QCOMPARE(f.w().statusText(), QStringLiteral("Only the owner hands the project over"));
     QVERIFY(!QFileInfo::exists(f.folderAnswer));
 
     team->setRole(TeamRole::Owner);
     f.textAnswers = {QStringLiteral("ANI"), QString()};
     f.answers = {QMessageBox::No};
-    f.w().handOver();
+    f.w().teamArea()->handOver();
     const QString destination = f.folderAnswer + QStringLiteral("/Project");
     const QString copied = destination + QStringLiteral("/Project.jorvteam");
     QVERIFY(QFileInfo::exists(copied + QStringLiteral("/comments/c1.json")));

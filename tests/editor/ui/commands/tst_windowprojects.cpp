@@ -194,19 +194,19 @@ void TstWindowProjects::sequences()
     f.w().undoArea()->commit(oneClip(), QStringLiteral("Start"));
     const int32_t first = f.w().undoArea()->project().sequenceId;
     // The only sequence is the one refusal.
-    f.w().deleteSequence();
+    f.w().sequencesArea()->deleteSequence();
     QCOMPARE(f.w().statusText(), QStringLiteral("The only sequence cannot be deleted"));
     QCOMPARE(f.w().undoArea()->project().sequenceList().size(), 1);
 
     const int steps = f.w().undoArea()->history().undoCount();
     names = {QStringLiteral("Trailer")};
-    f.w().newSequence();
+    f.w().sequencesArea()->newSequence();
     QCOMPARE(f.w().undoArea()->project().sequenceList().size(), 2);
     QCOMPARE(f.w().undoArea()->project().sequenceName, QStringLiteral("Trailer"));
     QVERIFY(f.w().undoArea()->project().clips.isEmpty());
     QCOMPARE(f.w().undoArea()->history().undoCount(), steps + 1);
     // Cancelled: nothing.
-    f.w().newSequence();
+    f.w().sequencesArea()->newSequence();
     QCOMPARE(f.w().undoArea()->project().sequenceList().size(), 2);
 
     // A double-click on the sequence's tab renames it.
@@ -215,17 +215,17 @@ void TstWindowProjects::sequences()
     QCOMPARE(f.w().undoArea()->project().sequenceName, QStringLiteral("Teaser"));
     QCOMPARE(f.w().undoArea()->history().undoCount(), steps + 2);
 
-    f.w().openSequence(first, 0);
+    f.w().sequencesArea()->openSequence(first, 0);
     QCOMPARE(f.w().undoArea()->project().sequenceId, first);
     QCOMPARE(f.w().undoArea()->project().clips.size(), 1);
-    f.w().openSequenceAt(f.w().undoArea()->project().sequenceList().at(1).id, 5);
+    f.w().sequencesArea()->openSequenceAt(f.w().undoArea()->project().sequenceList().at(1).id, 5);
     QCOMPARE(f.w().undoArea()->project().sequenceName, QStringLiteral("Teaser"));
 
     f.answers = {QMessageBox::No};
     f.w().runCommand(QStringLiteral("deleteSequence"));
     QCOMPARE(f.w().undoArea()->project().sequenceList().size(), 2);
     f.answers = {QMessageBox::Yes};
-    f.w().deleteSequence();
+    f.w().sequencesArea()->deleteSequence();
     QCOMPARE(f.asked.constLast().title, QStringLiteral("Delete sequence"));
     QCOMPARE(f.w().undoArea()->project().sequenceList().size(), 1);
     QCOMPARE(f.w().undoArea()->project().sequenceId, first);
@@ -241,7 +241,7 @@ void TstWindowProjects::nesting()
     QStringList names;
     answerText(f, &names);
     f.w().undoArea()->commit(oneClip(), QStringLiteral("Start"));
-    f.w().nestIntoNewSequence();
+    f.w().sequencesArea()->nestIntoNewSequence();
     QCOMPARE(f.w().statusText(), QStringLiteral("Select the clips to nest"));
     const int32_t clip = f.w().undoArea()->project().clips.first().id;
     f.w().timeline()->setSelection({clip});

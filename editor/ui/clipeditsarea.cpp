@@ -1,0 +1,314 @@
+#include "editor/ui/clipeditsarea.h"
+
+#include "editor/effects/gradeexport.h"
+#include "editor/effects/mytransitions.h"
+#include "editor/library/catalogue.h"
+#include "editor/model/editorcontext.h"
+#include "editor/render/player.h"
+#include "editor/ui/colorpanel.h"
+#include "editor/ui/commands/commandtargets.h"
+#include "editor/ui/effectcontrols.h"
+#include "editor/ui/monitorpanel.h"
+#include "editor/ui/monitorsarea.h"
+#include "editor/ui/referencepanel.h"
+#include "editor/ui/timelinewidget.h"
+#include "editor/ui/undoarea.h"
+#include "editor/ui/videoview.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace editor {
+
+namespace {
+
+// How much of a dropped transition's text is read; the rest is ignored.
+constexpr qsizetype kTransitionTextCap = 256;
+
+QString refusalText(const QString &reason)
+{
+    if (reason == QLatin1String("multicam"))
+        return ClipEditsArea::tr("A multi-camera clip is switched, not broken apart");
+    if (reason == QLatin1String("retimed"))
+        return ClipEditsArea::tr("Set the clip back to normal speed before breaking it apart");
+    if (reason == QLatin1String("locked"))
+        return ClipEditsArea::tr("The clip's track is locked");
+    return ClipEditsArea::tr("Select a compound or nested clip");
+}
+
+} // namespace
+
+ClipEditsArea::ClipEditsArea(Services services, Host host)
+    : m_services(std::move(services)),
+      m_host(std::move(host))
+{
+}
+
+const Project &ClipEditsArea::project() const
+{
+    return m_services.undo->project();
+}
+
+void ClipEditsArea::putTransitionOnClip(const QString &id)
+{
+    const int clipId = m_host.toolTargetClip(0);
+    const Clip *clip = project().clip(clipId);
+    if (!clip) {
+        m_host.showStatus(tr("Select a clip on the timeline first"));
+        return;
+    }
+    if (!m_services.timeline->selection().contains(clipId))
+        m_services.timeline->setSelection({clipId});
+    m_services.effectControls->setProject(project(), m_services.timeline->selection());
+    // A first transition lasts half the clip, at most a second, at least a frame.
+    const qint64 frames = std::clamp<qint64>(std::min<qint64>(clip->length / 2, project().fps), 1, clip->length);
+    dropTransitionOnClip(clipId, id, frames);
+    m_services.effectControls->setProject(project(), m_services.timeline->selection());
+    m_host.showEffects();
+    m_services.effectControls->revealTransition();
+}
+
+void ClipEditsArea::applyTransitionToSelection(const QString &id)
+{
+    // The library's next used() keeps its page open.
+    m_libraryUsedQuietly = true;
+    putTransitionOnClip(id);
+}
+
+void ClipEditsArea::dropTransitionOnClip(int clipId, const QString &id, qint64 frames)
+{
+    const Clip *clip = project().clip(clipId);
+    const Track *track = clip ? project().track(clip->track) : nullptr;
+    const QString kind = id.left(kTransitionTextCap).trimmed();
+    if (!clip || !track || track->kind != 0 || track->locked || kind.isEmpty())
+        return;
+    // The panel shows the settings with the length the clip can take.
+    const qint64 bounded = std::clamp<qint64>(frames, 1, clip->length);
+    m_services.effectControls->applyTransition(kind, int(std::min<qint64>(bounded, INT32_MAX)));
+    // A known entry is put on the clip by the panel as one step of its own.
+    if (Transitions::find(kind, m_services.context->myTransitions().get()))
+        return;
+    Project next = project();
+    Clip *c = next.clip(clipId);
+    Transition t = c->transition;
+    t.kind = kind;
+    t.length = std::clamp<qint64>(frames, 1, c->length);
+    c->transition = t;
+    if (next == project())
+        return;
+    m_services.undo->commit(next, tr("Transition"));
+}
+
+void ClipEditsArea::dropLibraryItem(int clipId, const QString &key, qint64 frame, int trackId)
+{
+    Q_UNUSED(trackId)
+    dropLibraryKey(clipId, key, frame);
+}
+
+void ClipEditsArea::dropLibraryKey(int clipId, const QString &key, qint64 frame)
+{
+    if (!isLibraryKey(key))
+        return;
+    // Scene designs and design codes are placed from their stores, which come
+    // with their readers; until then no identifier is found and nothing happens.
+    if (key.startsWith(QLatin1String("jvscene:")) || key.startsWith(QLatin1String("jvcode:")))
+        return;
+    const Clip *clip = project().clip(clipId);
+    if (!clip)
+        clipId = 0;
+    const qint64 at = std::max<qint64>(0, frame);
+    if (!libraryKeyNeedsClip(key)) {
+        // An item that makes a clip lands where it was dropped.
+        m_services.monitors->setSourceActive(false);
+        m_services.programMonitor->player()->seek(at);
+        m_services.timeline->setPlayhead(at, false);
+    }
+    m_services.timeline->setSelection(clipId ? QSet<int32_t>{clipId} : QSet<int32_t>());
+    m_services.effectControls->setProject(project(), m_services.timeline->selection());
+    // Items that need a clip of their own kind come back as addGeneratorRequested.
+    m_services.effectControls->activateLibraryItem(key);
+}
+
+void ClipEditsArea::fourPointEdit(bool insert)
+{
+    if (m_services.sourceMonitor->isEmpty() || !project().mediaById(m_services.sourceMonitor->mediaId())) {
+        m_host.showStatus(tr("Open a file in the source monitor first"));
+        return;
+    }
+    const qint64 sourceIn = m_services.sourceMonitor->markInOrStart();
+    const qint64 length = std::max<qint64>(1, m_services.sourceMonitor->markOutOrEnd() - sourceIn);
+    Project next = project();
+    const QList<int32_t> video = next.trackIds(0);
+    const QList<int32_t> audio = next.trackIds(1);
+    const int32_t v = m_services.timeline->targetVideoTrack() ? m_services.timeline->targetVideoTrack()
+                                                              : (video.isEmpty() ? 0 : video.first());
+    const int32_t a = audio.isEmpty() ? 0 : audio.first();
+    const qint64 at = next.markIn >= 0 ? next.markIn : m_services.timeline->playhead();
+    const QList<int32_t> placed =
+        next.placeMedia(m_services.sourceMonitor->mediaId(), sourceIn, length, at, v, a, insert);
+    if (placed.isEmpty())
+        return;
+    m_services.undo->commit(next, insert ? tr("Insert") : tr("Overwrite"));
+    m_services.timeline->setSelection(QSet<int32_t>(placed.cbegin(), placed.cend()));
+}
+
+void ClipEditsArea::makeMulticamClip(int mode)
+{
+    QList<int32_t> cameras;
+    for (int32_t id : ascendingIds(m_services.timeline->selection())) {
+        const Clip *c = project().clip(id);
+        const Track *t = c ? project().track(c->track) : nullptr;
+        if (t && t->kind == 0)
+            cameras.append(id);
+    }
+    if (cameras.size() < 2) {
+        m_host.showStatus(tr("Select the clips of two or more cameras"));
+        return;
+    }
+    QList<int64_t> positions;
+    if (mode == 2) {
+        int unplaced = 0;
+        if (!project().alignByTimecode(cameras, positions, unplaced)) {
+            m_host.showStatus(tr("The clips have no timecode to sync by"));
+            return;
+        }
+    } else if (mode == 1) {
+        m_host.notBuiltYet(tr("Sync by sound"));
+        return;
+    } else {
+        for (int32_t id : std::as_const(cameras))
+            positions.append(project().clip(id)->start);
+    }
+    Project next = project();
+    const int32_t made =
+        next.makeMulticam(cameras, positions, tr("Multi-camera %1").arg(project().sequenceList().size()), {});
+    if (made == 0) {
+        m_host.showStatus(tr("The multi-camera clip could not be made"));
+        return;
+    }
+    m_services.undo->commit(next, tr("Multi-camera clip"));
+    m_services.timeline->setSelection({});
+}
+
+void ClipEditsArea::breakApartSelected()
+{
+    // Ascending ids, so that the same selection always breaks apart the same way.
+    QList<int32_t> candidates;
+    for (int32_t id : m_services.timeline->selection()) {
+        const Clip *c = project().clip(id);
+        const Media *m = c ? project().mediaById(c->media) : nullptr;
+        if (m && m->generator == QLatin1String("sequence"))
+            candidates.append(id);
+    }
+    std::sort(candidates.begin(), candidates.end());
+    if (candidates.isEmpty()) {
+        if (const Clip *c = project().clipAt(m_services.timeline->targetVideoTrack(), m_services.timeline->playhead()))
+            candidates.append(c->id);
+    }
+    Project next = project();
+    QSet<int32_t> handled;
+    QSet<int32_t> pieces;
+    QString reason;
+    bool effectsLost = false;
+    for (int32_t id : std::as_const(candidates)) {
+        const Clip *c = next.clip(id);
+        if (handled.contains(id) || !c)
+            continue;
+        handled.unite(next.withLinked({id}));
+        const bool plain = c->fx.isDefault();
+        const QList<int32_t> made = next.breakApart(id, &reason);
+        for (int32_t piece : made)
+            pieces.insert(piece);
+        if (!plain && !made.isEmpty())
+            effectsLost = true;
+    }
+    if (pieces.isEmpty()) {
+        m_host.showStatus(refusalText(reason));
+        return;
+    }
+    m_services.undo->commit(next, tr("Break apart"));
+    m_services.timeline->setSelection(pieces);
+    if (effectsLost)
+        m_host.showStatus(tr("The compound clip's own effects are not carried over to its pieces"));
+}
+
+void ClipEditsArea::autoWhiteBalance()
+{
+    Project next = project();
+    Clip *clip = next.clip(m_services.colorPanel->clipId());
+    if (!clip) {
+        m_host.showStatus(tr("Select a clip for its colour first"));
+        return;
+    }
+    const std::array<double, 3> gains = measureWhiteBalance(m_services.programMonitor->view()->picture());
+    const qint64 frame = m_services.colorPanel->clipFrame();
+    const ParamId ids[] = {GainR, GainG, GainB};
+    for (int i = 0; i < 3; ++i) {
+        Param &p = clip->fx.params[ids[i]];
+        p.setValueAt(frame, std::clamp(p.valueAt(double(frame)) * gains[size_t(i)], 0.0, 2.0));
+    }
+    m_services.undo->commit(next, tr("Auto white balance"));
+}
+
+void ClipEditsArea::matchColour(bool toReference)
+{
+    Project next = project();
+    Clip *clip = next.clip(m_services.colorPanel->clipId());
+    if (!clip) {
+        m_host.showStatus(tr("Select a clip for its colour first"));
+        return;
+    }
+    QImage reference;
+    if (toReference) {
+        reference = m_services.reference->picture();
+        if (reference.isNull()) {
+            m_host.showStatus(tr("Hold a frame or open a picture in the reference monitor first"));
+            return;
+        }
+    } else {
+        const Clip *before = nullptr;
+        for (const Clip *c : next.clipsOnTrack(clip->track)) {
+            if (c->id != clip->id && c->start + c->length <= clip->start
+                && (!before || c->start + c->length > before->start + before->length))
+                before = c;
+        }
+        if (!before) {
+            m_host.showStatus(tr("There is no clip before this one on its track"));
+            return;
+        }
+        constexpr int kReferenceWidth = 480;
+        const int height =
+            std::max(1,
+                     int(std::lround(double(kReferenceWidth) * next.size.height() / std::max(1, next.size.width()))));
+        reference = m_host.renderFrame(project(), before->start + before->length / 2, QSize(kReferenceWidth, height));
+    }
+    const qint64 frame = m_services.colorPanel->clipFrame();
+    const ParamId liftIds[] = {LiftR, LiftG, LiftB};
+    const ParamId gainIds[] = {GainR, GainG, GainB};
+    std::array<double, 3> lift{};
+    std::array<double, 3> gain{};
+    for (size_t i = 0; i < 3; ++i) {
+        lift[i] = clip->fx.param(liftIds[i]).valueAt(double(frame));
+        gain[i] = clip->fx.param(gainIds[i]).valueAt(double(frame));
+    }
+    const ColorMatch match = matchColors(m_services.programMonitor->view()->picture(), reference, lift, gain);
+    for (size_t i = 0; i < 3; ++i) {
+        clip->fx.params[liftIds[i]].setValueAt(frame, match.lift[i]);
+        clip->fx.params[gainIds[i]].setValueAt(frame, match.gain[i]);
+    }
+    m_services.undo->commit(next, toReference ? tr("Match the reference") : tr("Match the clip before"));
+}
+
+void ClipEditsArea::setFalseColour(bool on)
+{
+    constexpr int kFalseColourGuide = 16;
+    const int guides = m_services.programMonitor->guides();
+    m_services.programMonitor->setGuides(on ? guides | kFalseColourGuide : guides & ~kFalseColourGuide);
+    m_services.colorPanel->setFalseColourChecked(on);
+    m_host.showStatus(
+        on ? tr("False colour: purple and blue dark, green middle grey, pink skin, yellow near white, red "
+                "clipped")
+           : tr("False colour off"));
+}
+
+} // namespace editor

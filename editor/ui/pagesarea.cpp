@@ -1,0 +1,135 @@
+#include "editor/ui/pagesarea.h"
+
+#include "editor/render/player.h"
+#include "editor/ui/commandsarea.h"
+#include "editor/ui/layoutsarea.h"
+#include "editor/ui/mixerpage.h"
+#include "editor/ui/mixerpanel.h"
+#include "editor/ui/monitorpanel.h"
+#include "editor/ui/threedpanel.h"
+#include "editor/ui/undoarea.h"
+
+#include <QDockWidget>
+#include <QMainWindow>
+#include <QPushButton>
+#include <QShortcut>
+
+namespace editor {
+
+PagesArea::PagesArea(Services services, Host host, QObject *parent)
+    : QObject(parent),
+      m_services(services),
+      m_host(std::move(host))
+{
+}
+
+void PagesArea::leaveThreeDSwitch()
+{
+    if (m_services.threeDKey)
+        m_services.threeDKey->setChecked(false);
+    m_headerToggleMode = false;
+}
+
+void PagesArea::showProject()
+{
+    if (m_mixerPage)
+        m_mixerPage->setProject(m_services.undo->project());
+}
+
+void PagesArea::showThreeDPage(bool on)
+{
+    if (on && m_threeDMode) {
+        m_services.threeDDock->show();
+        m_services.threeDDock->raise();
+        return;
+    }
+    if (on == m_threeDMode)
+        return;
+    if (on) {
+        if (m_services.layouts->isPresetsMode())
+            m_services.layouts->leavePresetsMode();
+        m_threeDState = m_services.window->saveState(LayoutsArea::kStateVersion);
+        m_threeDMode = true;
+        for (QDockWidget *d : std::as_const(m_services.layouts->dockList())) {
+            if (d != m_services.threeDDock && d != m_services.programDock && d != m_services.effectsDock
+                && d != m_services.timelineDock)
+                d->hide();
+        }
+        m_services.window->addDockWidget(Qt::LeftDockWidgetArea, m_services.threeDDock);
+        for (QDockWidget *d :
+             {m_services.threeDDock, m_services.programDock, m_services.effectsDock, m_services.timelineDock}) {
+            d->setFloating(false);
+            d->show();
+        }
+        m_services.threeD->setState(m_services.undo->project(), m_host.selection(), m_host.playhead());
+        m_host.showStatus(
+            tr("3D: steer the virtual camera on the left and press REC to record it; 3D again goes back"));
+    } else {
+        m_threeDMode = false;
+        m_services.window->restoreState(m_threeDState, LayoutsArea::kStateVersion);
+        m_services.threeDDock->hide();
+    }
+    const QSignalBlocker block(m_services.threeDKey);
+    m_services.threeDKey->setChecked(on);
+    m_headerToggleMode = on;
+}
+
+bool PagesArea::threeDDocksShown() const
+{
+    return m_services.threeDDock && m_services.threeDDock->isVisibleTo(m_services.window)
+        && m_services.programDock->isVisibleTo(m_services.window)
+        && m_services.effectsDock->isVisibleTo(m_services.window);
+}
+
+void PagesArea::connectMixer(MixerPanel *panel)
+{
+    connect(panel, &MixerPanel::changed, this, [this](const Project &next, const QString &what, const QString &key) {
+        m_services.undo->commitMerged(next, what, key);
+    });
+    connect(panel, &MixerPanel::measureRequested, this, &PagesArea::measureLoudness);
+    connect(m_services.program->player(), &Player::loudness, panel, &MixerPanel::showLoudness);
+    panel->extraFolders = m_host.vst3Folders;
+    panel->addFolder = m_host.addVst3Folder;
+}
+
+void PagesArea::measureLoudness(bool normalise, double targetLufs)
+{
+    Q_UNUSED(normalise)
+    Q_UNUSED(targetLufs)
+    if (m_services.undo->project().clips.isEmpty()) {
+        m_host.showStatus(tr("The timeline is empty"));
+        return;
+    }
+    // The measurement comes with the sound engine's loudness meter.
+    m_host.notBuiltYet(tr("Measuring the film's loudness"));
+}
+
+QWidget *PagesArea::mixerPage() const
+{
+    return m_mixerPage;
+}
+
+void PagesArea::showMixerPage(int track, int bus)
+{
+    if (!m_mixerPage) {
+        m_mixerPage = new MixerPage(m_services.window);
+        connectMixer(m_mixerPage->panel());
+        // The page keeps the transport keys of the main window.
+        for (const char *id : {"playPause", "undo", "redo", "stepBack", "stepForward", "goStart", "goEnd",
+                               "shuttleBack", "shuttleStop", "shuttleForward", "mixerPage"}) {
+            const QString command = QLatin1String(id);
+            for (const QKeySequence &key : m_services.commands->keysFor(command)) {
+                auto *shortcut = new QShortcut(key, m_mixerPage);
+                connect(shortcut, &QShortcut::activated, this, [this, command] { m_services.commands->run(command); });
+            }
+        }
+    }
+    m_mixerPage->setProject(m_services.undo->project());
+    if (track >= 0)
+        m_mixerPage->select(track, bus);
+    m_mixerPage->show();
+    m_mixerPage->raise();
+    m_mixerPage->activateWindow();
+}
+
+} // namespace editor

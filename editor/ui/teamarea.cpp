@@ -1,0 +1,207 @@
+#include "editor/ui/teamarea.h"
+
+#include "editor/model/document.h"
+#include "editor/model/editorcontext.h"
+#include "editor/team/team.h"
+#include "editor/ui/filesarea.h"
+#include "editor/ui/undoarea.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QProgressDialog>
+#include <QSettings>
+
+#include <algorithm>
+
+namespace editor {
+
+TeamArea::TeamArea(Services services, Host host, QObject *parent)
+    : QObject(parent),
+      m_services(services),
+      m_host(std::move(host))
+{
+    m_team = new Team(m_services.window);
+    if (m_services.settings->contains(QStringLiteral("team/name")))
+        m_team->setUser(m_services.settings->value(QStringLiteral("team/name")).toString());
+}
+
+const Project &TeamArea::project() const
+{
+    return m_services.undo->project();
+}
+
+void TeamArea::connectTeam()
+{
+    connect(m_team, &Team::changed, this, &TeamArea::teamChanged);
+    // A save of someone else's reaches this window as the new edit; the window's own saves do not.
+    connect(m_team, &Team::projectSaved, this, [this](const QString &by) {
+        if (m_team->isOwnSave())
+            return;
+        reloadTeamProject(by.isEmpty() ? tr("The project was saved by someone else; you see the new edit")
+                                       : tr("%1 saved the project; you see the new edit").arg(by));
+    });
+}
+
+bool TeamArea::canEdit()
+{
+    QString why;
+    if (m_team && !m_team->folder().isEmpty() && !m_team->holdsLock()) {
+        const QString holder = m_team->lockedBy();
+        if (!m_team->can(Team::kChangeEdit))
+            why = tr("Your role (%1) watches and comments; it does not change the edit")
+                      .arg(Team::roleName(m_team->role()));
+        else if (holder.isEmpty())
+            why = tr("Press Edit in the Review panel to change this team project");
+        else
+            why = tr("%1 is editing this project. Take over in the Review panel to change it").arg(holder);
+    } else if (!m_team || m_team->mayEdit(&why)) {
+        return true;
+    }
+    m_host.showStatus(why);
+    m_host.projectChanged();
+    return false;
+}
+
+bool TeamArea::hasTeam() const
+{
+    return m_team && m_team->isOn();
+}
+
+QString TeamArea::teamUser() const
+{
+    return hasTeam() ? m_team->user() : QString();
+}
+
+QString TeamArea::setTeamUser(const QString &name)
+{
+    if (!hasTeam())
+        return QString();
+    m_team->setUser(name);
+    m_services.settings->setValue(QStringLiteral("team/name"), m_team->user());
+    return m_team->user();
+}
+
+void TeamArea::startTeamWork()
+{
+    if (m_services.files->filePath().isEmpty() && !m_services.files->saveAs())
+        return;
+    if (m_services.undo->isModified() && !m_services.files->save())
+        return;
+    if (m_team->startTeam(m_services.files->filePath()))
+        m_host.showStatus(
+            tr("Team work started: you are the owner. Others join by opening this project from the shared folder."));
+    else
+        m_host.ask(tr("Team work"), tr("The team folder could not be made beside the project."), QMessageBox::Ok,
+                   QMessageBox::Ok);
+}
+
+void TeamArea::takeEditing(bool force)
+{
+    if (m_team->startEditing(force))
+        m_host.showStatus(tr("You are editing; the others see your saves"));
+}
+
+void TeamArea::letOthersEdit()
+{
+    if (m_services.undo->isModified()) {
+        const int answer = m_host.ask(tr("Let others edit"), tr("Save your changes first?"),
+                                      QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton);
+        if (answer == QMessageBox::Yes && !m_services.files->save())
+            return;
+    }
+    m_team->stopEditing();
+    m_host.showStatus(tr("You let go of editing; someone else can take over"));
+}
+
+bool TeamArea::reloadTeamProject(const QString &notice)
+{
+    if (m_services.files->filePath().isEmpty() || m_services.undo->isModified())
+        return false;
+    Project read;
+    QString why;
+    if (!readProjectFile(m_services.files->filePath(), read, why))
+        return false;
+    read.openSequence(project().sequenceId);
+    const qint64 at = std::min<qint64>(m_host.playhead(), read.endFrame());
+    m_services.files->replaceProject(read, m_services.files->filePath());
+    m_host.seek(std::max<qint64>(0, at));
+    m_host.setPlayhead(std::max<qint64>(0, at));
+    m_host.showStatus(notice);
+    return true;
+}
+
+void TeamArea::teamChanged()
+{
+    if (!m_team->user().isEmpty())
+        m_services.settings->setValue(QStringLiteral("team/name"), m_team->user());
+    m_host.setReadOnly(!m_team->folder().isEmpty() && !m_team->can(Team::kChangeEdit));
+    showCommentMarks();
+}
+
+void TeamArea::showCommentMarks()
+{
+    QList<TimelineWidget::CommentMark> marks;
+    if (!m_team->folder().isEmpty()) {
+        for (const Team::Comment &c : m_team->comments()) {
+            if (c.parent.isEmpty() && c.sequence == project().sequenceId)
+                marks.append({c.id, c.frame, c.resolved});
+        }
+    }
+    m_host.setCommentMarks(marks);
+}
+
+void TeamArea::handOver()
+{
+    if (!m_team->folder().isEmpty() && !m_team->can(Team::kManageTeam)) {
+        m_host.showStatus(tr("Only the owner hands the project over"));
+        return;
+    }
+    const QString caption = tr("Hand the project over: the folder for it");
+    const QString folder = m_services.context->folderChooser()
+        ? m_services.context->folderChooser()(m_services.window, caption)
+        : QFileDialog::getExistingDirectory(m_services.window, caption, QString(), QFileDialog::ShowDirsOnly);
+    if (folder.isEmpty())
+        return;
+    bool ok = false;
+    const QString recipient =
+        m_host.askText(tr("Hand the project over"), tr("Who carries on with it?"), QString(), &ok).trimmed();
+    if (!ok || recipient.isEmpty())
+        return;
+    const QString note =
+        m_host.askText(tr("Hand the project over"), tr("A note: what is done, what is left"), QString(), &ok);
+    if (!ok)
+        return;
+    const bool copyMedia =
+        m_host.ask(tr("Hand the project over"), tr("Copy the media files too, so the project opens anywhere?"),
+                   QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
+        == QMessageBox::Yes;
+    m_host.stopPlayback();
+    const QString name = m_services.files->filePath().isEmpty()
+        ? QCoreApplication::translate("editor::Team", "Project")
+        : QFileInfo(m_services.files->filePath()).completeBaseName();
+    const QString destination = folder + QLatin1Char('/') + name;
+    QProgressDialog progress(tr("Handing the project over..."), tr("Stop"), 0,
+                             std::max<int>(1, int(project().media.size())), m_services.window);
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(300);
+    QString written;
+    QString why;
+    m_team->setProject(m_services.files->filePath());
+    const bool done = m_team->handOver(project(), destination, recipient, note, copyMedia, &written, &why,
+                                       [&progress](int step, int) {
+                                           progress.setValue(step);
+                                           QCoreApplication::processEvents();
+                                           return !progress.wasCanceled();
+                                       });
+    progress.close();
+    if (done)
+        m_host.showStatus(tr("The project is ready for %1 in %2, with HANDOVER.txt saying what is open.")
+                              .arg(recipient, QDir::toNativeSeparators(destination)));
+    else
+        m_host.ask(tr("Hand the project over"), why, QMessageBox::Ok, QMessageBox::Ok);
+}
+
+} // namespace editor

@@ -1,0 +1,77 @@
+// Clip edits on their own: the panels they steer, the undo and monitors
+// areas and stub host callbacks stand in for the window.
+#include "editor/ui/clipeditsarea.h"
+#include "editor/ui/colorpanel.h"
+#include "editor/ui/effectcontrols.h"
+#include "editor/ui/monitorpanel.h"
+#include "editor/ui/monitorsarea.h"
+#include "editor/ui/referencepanel.h"
+#include "editor/ui/timelinewidget.h"
+#include "tests/editor/ui/areastubs.h"
+
+#include <QTest>
+
+using namespace editor;
+
+namespace {
+
+struct Stubs : AreaStubs
+{
+    TimelineWidget timeline{&undo.project()};
+    EffectControls effectControls;
+    ColorPanel colorPanel;
+    ReferencePanel reference;
+    MonitorPanel source{MonitorPanel::Source, context};
+    MonitorPanel program{MonitorPanel::Program, context};
+    MonitorsArea monitors{MonitorsArea::Services{&source, &program, &settings}};
+    ClipEditsArea area{ClipEditsArea::Services{context, &undo, &monitors, &timeline, &effectControls, &colorPanel,
+                                               &reference, &source, &program},
+                       ClipEditsArea::Host{[this](const QString &text) { notices.append(text); }, [] {},
+                                           [](quint8) { return 0; }, [](const QString &) {},
+                                           [](const Project &, qint64, QSize size) {
+                                               return QImage(size, QImage::Format_RGB32);
+                                           }}};
+};
+
+} // namespace
+
+class TstClipEditsArea : public QObject
+{
+    Q_OBJECT
+private slots:
+    void refusalsSayWhy();
+    void falseColourMarksTheProgram();
+};
+
+void TstClipEditsArea::refusalsSayWhy()
+{
+    Stubs s;
+    s.area.putTransitionOnClip(QStringLiteral("dissolve"));
+    s.area.fourPointEdit(true);
+    s.area.makeMulticamClip(0);
+    s.area.breakApartSelected();
+    s.area.autoWhiteBalance();
+    QCOMPARE(s.notices,
+             (QStringList{QStringLiteral("Select a clip on the timeline first"),
+                          QStringLiteral("Open a file in the source monitor first"),
+                          QStringLiteral("Select the clips of two or more cameras"),
+                          QStringLiteral("Select a compound or nested clip"),
+                          QStringLiteral("Select a clip for its colour first")}));
+    QCOMPARE(s.undo.history().undoCount(), 0);
+    s.area.applyTransitionToSelection(QStringLiteral("dissolve"));
+    QVERIFY(s.area.libraryUsedQuietly());
+}
+
+void TstClipEditsArea::falseColourMarksTheProgram()
+{
+    Stubs s;
+    s.area.setFalseColour(true);
+    QVERIFY(s.program.guides() & 16);
+    QVERIFY(s.colorPanel.isFalseColourChecked());
+    s.area.setFalseColour(false);
+    QVERIFY(!(s.program.guides() & 16));
+    QCOMPARE(s.notices.last(), QStringLiteral("False colour off"));
+}
+
+QTEST_MAIN(TstClipEditsArea)
+#include "tst_clipeditsarea.moc"
