@@ -145,7 +145,7 @@ MainWindow::MainWindow(Database *database, StudioContext *context, QWidget *pare
     m_sourceEdits = new SourcesEditStore(
         m_database,
         [this](qint64 id) -> const Source * {
-            for (const Scene &scene : std::as_const(m_scenes))
+            for (const Scene &scene : m_sceneState->scenes())
                 for (const Source &s : scene.sources)
                     if (s.id == id)
                         return &s;
@@ -204,8 +204,8 @@ MainWindow::MainWindow(Database *database, StudioContext *context, QWidget *pare
     m_sourcesWindow->setProviders(
         [this] {
             QList<QPair<qint64, QString>> others;
-            const Scene *preview = selectedScene();
-            for (const Scene &s : std::as_const(m_scenes))
+            const Scene *preview = m_sceneState->selectedScene();
+            for (const Scene &s : m_sceneState->scenes())
                 if (!preview || s.id != preview->id)
                     others.append({s.id, s.name});
             return others;
@@ -254,10 +254,10 @@ MainWindow::MainWindow(Database *database, StudioContext *context, QWidget *pare
     m_sourcesWindow->addPages(m_effectsDialog);
     connect(m_effectsDialog, &EffectsDialog::effectsChanged, this, [this](const SceneEffects &effects) {
         const int row = m_rundown->currentRow();
-        if (row < 0 || row >= m_scenes.size())
+        if (row < 0 || row >= m_sceneState->scenes().size())
             return;
-        m_scenes[row].effects = effects;
-        syncEngineScenes();
+        m_sceneState->editScenes()[row].effects = effects;
+        m_sceneState->syncEngineScenes();
         requestSave();
     });
 
@@ -370,7 +370,7 @@ MainWindow::MainWindow(Database *database, StudioContext *context, QWidget *pare
     m_overlays->showOverlayList(-1);
     m_overlays->rebuildOverlay();
 
-    reloadScenes();
+    m_sceneState->reloadScenes();
     m_writer.learn(*m_database, stateValues());
     m_relayoutTimer->start();
 
@@ -410,7 +410,8 @@ void MainWindow::wireEngine()
             [this](const QImage &frame) { keepRemotePicture(0, frame); });
     connect(m_engine, &LiveEngine::previewFrameReady, this,
             [this](const QImage &frame) { keepRemotePicture(1, frame); });
-    connect(m_engine, &LiveEngine::transitionFinished, this, [this](bool completed) { endTake(completed); });
+    connect(m_engine, &LiveEngine::transitionFinished, this,
+            [this](bool completed) { m_sceneState->endTake(completed); });
 
     AudioCapture *audio = m_audio;
     Pelmo::instance().setHandlers({[audio](const QString &name) { return audio->openNamedMix(name); },
@@ -465,7 +466,7 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 
 void MainWindow::onMonitorItemSelected(int index)
 {
-    const Scene *scene = selectedScene();
+    const Scene *scene = m_sceneState->selectedScene();
     if (!scene || index < 0)
         return;
     // Items after the scene's own sources are the places of multi-scene

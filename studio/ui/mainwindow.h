@@ -14,6 +14,7 @@
 #include "studio/ui/outputsarea.h"
 #include "studio/ui/recordingsarea.h"
 #include "studio/ui/scenerules.h"
+#include "studio/ui/scenestatearea.h"
 #include "studio/ui/settingswriter.h"
 #include "studio/ui/sounddeskarea.h"
 #include "studio/workspace/workspacestudio.h"
@@ -166,9 +167,9 @@ QString videoCallDetails(const VideoCallStatus &status, bool show);
 
 // The studio's one main window. It owns the engines (audio, capture hub,
 // main encoder, frame engine as Qt children in that order, and the
-// parentless scene sender), keeps the scene state and the settings record,
-// and hands every change of them to the engines. Its methods are spread
-// over several source files by area.
+// parentless scene sender), keeps the settings record and composes the
+// areas that own the rest. Its methods are spread over several source
+// files by area.
 class MainWindow : public QMainWindow, public StudioWindow
 {
     Q_OBJECT
@@ -176,8 +177,8 @@ public:
     static constexpr int kSaveDelayMs = 400;
     static constexpr int kAboutLineMs = 1500;
     static constexpr int kStandardLayoutMs = 300;
-    static constexpr int kThumbnailScenes = 8;
-    static constexpr int kSenderScenes = 6;
+    static constexpr int kThumbnailScenes = SceneStateArea::kThumbnailScenes;
+    static constexpr int kSenderScenes = SceneStateArea::kSenderScenes;
     static constexpr int kLayouts = 14;
     static constexpr int kSceneSoundTracks = 6;
     static constexpr QSize kMinimumSize{1024, 640};
@@ -188,6 +189,8 @@ public:
     ~MainWindow() override;
 
     // -- areas --
+    // The scenes, Preview, Program and the lanes, the takes and the engine kept in line with them.
+    SceneStateArea *sceneState() const { return m_sceneState; }
     UpdatesArea *updates() const { return m_updates; }
     ProfilesArea *profiles() const { return m_profiles; }
     RecordingsArea *recordings() const { return m_recordings; }
@@ -242,32 +245,8 @@ public:
     int saveCount() const { return m_saves; }
 
     // -- scene state --
-    QList<Scene> scenes() const { return m_scenes; }
-    qint64 programSceneId() const { return m_programSceneId; }
     QListWidget *rundown() const { return m_rundown; }
-    const Scene *selectedScene() const;
-    const Scene *programScene() const;
-    const Scene *secondScene() const;
-    const Scene *laneScene(int lane) const;
-    void selectRow(int row);
-    void reloadScenes(qint64 keepId = 0);
-    void syncEngineScenes();
-    // Hands the engine's compositors the rundown's scenes and the graphics'
-    // painters (name titles, news strap, GFX) as one new snapshot.
-    void publishCompositorTables();
-    // The published tables the compositors draw from: the scenes and every module's hooks.
-    std::shared_ptr<CompositorTables> compositorTables() const;
-    void refreshInputs();
-    // Every scene to the engine's grid while Screen 2 is open, none otherwise.
-    void updateGridScenes();
-    bool canTake(const QString &transition);
-    // The take's transition ended; a completed one puts its scene on Program.
-    void endTake(bool completed = true);
-    bool takeRunning() const { return m_transitionRunning; }
-    void chooseSecondScene(int row);
-    void chooseVideoScene(int lane, int row);
     void replaceSelectedSource(int index, const Source &source);
-    void onRundownReordered();
     void onPreviewItemMoved(int index, const QRectF &rect, bool finished);
     // A monitor item clicked: its layer is selected in the sources window.
     void onMonitorItemSelected(int index);
@@ -275,17 +254,10 @@ public:
     // The effects dialog and the sources window show the Preview scene; a
     // source row of -1 keeps the sources window's position.
     void refreshScenePanels(int sourceRow);
-    // Puts a rundown row on Program at once, without a transition.
-    void cutToRow(int row);
     void onSourceDeleteRequested(int index);
     // Puts a sound on one of the Preview scene's sound tracks; an empty
     // path clears the track.
     void onSceneAudioChosen(int track, int kind, const QString &path, const QString &name);
-    // The inputs the lanes of the current video layout put on air.
-    QSet<QString> layoutCaptureIds() const;
-    // What refreshInputs last handed on: the on-air and the wanted sets.
-    QSet<QString> onAirInputs() const { return m_onAirInputs; }
-    QSet<QString> wantedInputs() const { return m_wantedInputs; }
     // Asks before scenes are deleted; true when the operator chose to delete.
     static bool confirmDelete(QWidget *parent, const QString &title, const QString &question);
 
@@ -320,13 +292,8 @@ public:
     void setShutdownObserver(std::function<void(const QString &step)> observer);
 
     // -- takes --
-    // Takes Preview to Program with a transition of the engine's kind
-    // (0 mix, 1 push, 2 stinger, 3 style); false when no take is allowed.
-    bool takeWithTransition(int kind, int durationMs, int stingerSlot = 0);
     // "cut", "fade", "move", "stinger1", "stinger2" with the fade length.
     bool takeByWord(const QString &word, int durationMs);
-    // Puts Preview on Program at once.
-    bool cutToProgram();
     void setFadeToBlack(bool on);
     bool fadeToBlack() const { return m_fadeToBlack; }
     // The record going live and recording read: the test set-up when there is one.
@@ -807,6 +774,7 @@ private:
     void buildAreas();
     OnAirArea *makeOnAirArea(); // mainwindowonair.cpp
     OverlaysArea *makeOverlaysArea(); // mainwindowoverlays.cpp
+    SceneStateArea *makeSceneStateArea(); // mainwindowscenes.cpp
     // widgets (mainwindowwidgets.cpp)
     QWidget *buildControlPanel();
     QWidget *buildMonitors();
@@ -915,6 +883,7 @@ private:
     Database *m_database = nullptr;
     std::shared_ptr<StudioContext> m_services;      // the window fills its providers
     std::shared_ptr<const StudioContext> m_context; // what the engines are handed
+    SceneStateArea *m_sceneState = nullptr;
     UpdatesArea *m_updates = nullptr;
     ProfilesArea *m_profiles = nullptr;
     ToolWindowsArea *m_toolWindows = nullptr;
@@ -1015,19 +984,8 @@ private:
     int m_saves = 0;
 
     // -- scene state --
-    QList<Scene> m_scenes;
     QListWidget *m_rundown = nullptr;
-    qint64 m_programSceneId = 0;
-    qint64 m_secondSceneId = 0;
-    std::array<qint64, 2> m_videoSceneIds{0, 0};
-    bool m_transitionRunning = false;
-    qint64 m_incomingSceneId = 0;
-    QString m_transitionName;
-    QSet<QString> m_incomingOnly;
-    QSet<QString> m_outgoingOnly;
     QList<QPair<int, int>> m_subItems;
-    QSet<QString> m_onAirInputs;
-    QSet<QString> m_wantedInputs;
 
     // -- diagnostics --
     std::function<ResourceUsage()> m_sampler;

@@ -102,7 +102,7 @@ Studio3DWindow *MainWindow::studio3DWindow()
     Studio3DServices s;
     s.listScenes = [this] { return scenesProvider(); };
     s.previewScene = [this]() -> std::optional<Scene> {
-        if (const Scene *scene = selectedScene())
+        if (const Scene *scene = m_sceneState->selectedScene())
             return *scene;
         return std::nullopt;
     };
@@ -142,7 +142,7 @@ void MainWindow::closeStudio3DWindow()
 QList<QPair<qint64, QString>> MainWindow::scenesProvider() const
 {
     QList<QPair<qint64, QString>> out;
-    for (const Scene &scene : m_scenes)
+    for (const Scene &scene : m_sceneState->scenes())
         out.append({scene.id, scene.name});
     return out;
 }
@@ -150,7 +150,7 @@ QList<QPair<qint64, QString>> MainWindow::scenesProvider() const
 void MainWindow::updateSource(const Source &source)
 {
     m_database->updateSource(source);
-    reloadScenes();
+    m_sceneState->reloadScenes();
 }
 
 bool MainWindow::isStudio3DScene(qint64 sceneId) const
@@ -161,7 +161,7 @@ bool MainWindow::isStudio3DScene(qint64 sceneId) const
 // The new scene becomes a child of the Preview scene's 3D parent.
 void MainWindow::addToStudio3DFamily(qint64 sceneId)
 {
-    if (const Scene *preview = selectedScene())
+    if (const Scene *preview = m_sceneState->selectedScene())
         addStudio3DChild(studio3DParent(preview->id), sceneId);
 }
 
@@ -173,7 +173,7 @@ qint64 MainWindow::addStudio3DScene(const QString &path, const QString &camera, 
     // The first top-level scene of this model is the parent of every later one.
     const QString wanted = cleanPath(path);
     qint64 parent = 0;
-    for (const Scene &scene : std::as_const(m_scenes)) {
+    for (const Scene &scene : m_sceneState->scenes()) {
         const bool ofModel = std::any_of(scene.sources.cbegin(), scene.sources.cend(), [&wanted](const Source &s) {
             return s.kind == int(SourceKind::Studio3D) && cleanPath(s.path) == wanted;
         });
@@ -213,7 +213,7 @@ qint64 MainWindow::addStudio3DScene(const QString &path, const QString &camera, 
         m_database->addSource(id, keyedPerson(number, choice.isEmpty() ? defaultCamera : choice));
     }
     logEvent(LogLevel::Info, kArea, QStringLiteral("A scene of the 3D studio %1 from %2").arg(studioName, camera));
-    reloadScenes(id);
+    m_sceneState->reloadScenes(id);
     return id;
 }
 
@@ -232,7 +232,7 @@ qint64 MainWindow::addStudio3DSceneFromFile(const QString &path)
 
 int MainWindow::putStudioInScene(const QString &path)
 {
-    const Scene *preview = selectedScene();
+    const Scene *preview = m_sceneState->selectedScene();
     if (!preview || !canChangeStudio())
         return 0;
     Scene scene = *preview;
@@ -263,13 +263,13 @@ int MainWindow::putStudioInScene(const QString &path)
     }
     if (hidden > 0)
         logEvent(LogLevel::Info, kArea, QStringLiteral("%1 sources covering the 3D studio were hidden").arg(hidden));
-    reloadScenes(scene.id);
+    m_sceneState->reloadScenes(scene.id);
     return hidden;
 }
 
 std::function<QImage()> MainWindow::scenePicture(const QSize &size, const QString &setupText, qint64 ms)
 {
-    const Scene *preview = selectedScene();
+    const Scene *preview = m_sceneState->selectedScene();
     if (!preview)
         return {};
     Scene copy = *preview;
@@ -284,7 +284,7 @@ std::function<QImage()> MainWindow::scenePicture(const QSize &size, const QStrin
         copy.sources = {wholePicture(SourceKind::Studio3D, tr("3D studio"), studio3DWindow()->studioPath(), setupText)};
     if (!m_studio3DCompositor)
         m_studio3DCompositor = std::make_shared<Compositor>(m_hub);
-    const std::shared_ptr<CompositorTables> tables = compositorTables();
+    const std::shared_ptr<CompositorTables> tables = m_sceneState->compositorTables();
     // The window runs one drawing at a time, so the compositor is never shared.
     return [compositor = m_studio3DCompositor, tables, copy, size, ms] {
         compositor->setTables(tables);
@@ -295,7 +295,7 @@ std::function<QImage()> MainWindow::scenePicture(const QSize &size, const QStrin
 
 qint64 MainWindow::addStudio3DViewScene(const QString &setupText)
 {
-    const Scene *preview = selectedScene();
+    const Scene *preview = m_sceneState->selectedScene();
     if (!preview || !canChangeStudio())
         return 0;
     const Scene source = *preview;
@@ -305,9 +305,9 @@ qint64 MainWindow::addStudio3DViewScene(const QString &setupText)
         base.truncate(cut);
     const QString word = tr("view");
     const QString prefix = base + QStringLiteral(" - ") + word;
-    const int n = 1 + int(std::count_if(m_scenes.cbegin(), m_scenes.cend(), [&prefix](const Scene &s) {
-                      return s.name.startsWith(prefix);
-                  }));
+    const int n = 1
+        + int(std::count_if(m_sceneState->scenes().cbegin(), m_sceneState->scenes().cend(),
+                            [&prefix](const Scene &s) { return s.name.startsWith(prefix); }));
     const qint64 id = m_database->addScene(QStringLiteral("%1 - %2 %3").arg(base, word).arg(n));
     m_database->setSetting(QStringLiteral("studio3d/made/%1").arg(id), true);
     addToStudio3DFamily(id);
@@ -317,13 +317,13 @@ qint64 MainWindow::addStudio3DViewScene(const QString &setupText)
         m_database->addSource(id, s);
     }
     logEvent(LogLevel::Info, kArea, QStringLiteral("A scene from the view of the 3D window"));
-    reloadScenes(id);
+    m_sceneState->reloadScenes(id);
     return id;
 }
 
 void MainWindow::tieScene(qint64 sceneId, const QString &path, const QString &setupText, const QStringList &devices)
 {
-    const Scene *found = mainwindow::findScene(m_scenes, sceneId);
+    const Scene *found = mainwindow::findScene(m_sceneState->scenes(), sceneId);
     if (!found)
         return;
     Scene scene = *found;
@@ -343,7 +343,7 @@ void MainWindow::tieScene(qint64 sceneId, const QString &path, const QString &se
         scene.sources.prepend(made);
         if (std::none_of(scene.sources.cbegin(), scene.sources.cend(),
                          [](const Source &s) { return s.kind == int(SourceKind::Camera); }))
-            if (const Scene *row = selectedScene())
+            if (const Scene *row = m_sceneState->selectedScene())
                 for (const Source &camera : row->sources)
                     if (camera.kind == int(SourceKind::Camera)) {
                         Source copied = camera;
@@ -376,22 +376,22 @@ void MainWindow::tieScene(qint64 sceneId, const QString &path, const QString &se
         }
     }
     if (changed)
-        reloadScenes();
+        m_sceneState->reloadScenes();
 }
 
 qint64 MainWindow::findStudio3DScene(const QString &path)
 {
     const QString wanted = cleanPath(path);
     for (const bool topOnly : {true, false})
-        for (int row = 0; row < m_scenes.size(); ++row) {
-            const Scene &scene = m_scenes[row];
+        for (int row = 0; row < m_sceneState->scenes().size(); ++row) {
+            const Scene &scene = m_sceneState->scenes()[row];
             if (topOnly && studio3DParent(scene.id) != scene.id)
                 continue;
             const bool ofModel = std::any_of(scene.sources.cbegin(), scene.sources.cend(), [&wanted](const Source &s) {
                 return s.kind == int(SourceKind::Studio3D) && cleanPath(s.path) == wanted;
             });
             if (ofModel && isStudio3DScene(scene)) {
-                selectRow(row);
+                m_sceneState->selectRow(row);
                 return scene.id;
             }
         }
@@ -407,7 +407,7 @@ qint64 MainWindow::addEmptyScene(const QString &name)
         return id;
     m_database->setSetting(QStringLiteral("studio3d/made/%1").arg(id), true);
     addToStudio3DFamily(id);
-    reloadScenes();
+    m_sceneState->reloadScenes();
     return id;
 }
 
@@ -419,7 +419,7 @@ qint64 MainWindow::addStudio3DScreenScene(int kind, const QString &path, const Q
     addToStudio3DFamily(id);
     m_database->addSource(id, wholePicture(SourceKind(kind), name, path));
     logEvent(LogLevel::Info, kArea, QStringLiteral("A scene for a screen of the 3D studio"));
-    reloadScenes();
+    m_sceneState->reloadScenes();
     return id;
 }
 
@@ -441,7 +441,7 @@ int MainWindow::prepare3DStudios()
         return 0;
     QSet<QString> &warmed = warmedModels();
     QList<QPair<QString, QString>> queued;
-    for (const Scene &scene : std::as_const(m_scenes))
+    for (const Scene &scene : m_sceneState->scenes())
         for (const Source &s : scene.sources)
             if (s.kind == int(SourceKind::Studio3D) && !warmed.contains(s.path)) {
                 warmed.insert(s.path);

@@ -18,6 +18,7 @@
 
 void MainWindow::buildAreas()
 {
+    m_sceneState = makeSceneStateArea();
     RecordingsArea::Services services;
     services.context = m_context;
     services.audio = m_audio;
@@ -26,12 +27,12 @@ void MainWindow::buildAreas()
     RecordingsArea::Host host;
     host.settings = [this]() -> const BroadcastSettings & { return activeSettings(); };
     host.setTestSettings = [this](const BroadcastSettings &settings) { m_testSettings = settings; };
-    host.scenes = [this]() -> const QList<Scene> & { return m_scenes; };
-    host.selectedScene = [this] { return selectedScene(); };
-    host.programSceneId = [this] { return m_programSceneId; };
+    host.scenes = [this]() -> const QList<Scene> & { return m_sceneState->scenes(); };
+    host.selectedScene = [this] { return m_sceneState->selectedScene(); };
+    host.programSceneId = [this] { return m_sceneState->programSceneId(); };
     host.showStatus = [this](const QString &text, int ms) { showStatus(text, ms); };
     host.note = [this](const QString &step) { note(step); };
-    host.refreshInputs = [this] { refreshInputs(); };
+    host.refreshInputs = [this] { m_sceneState->refreshInputs(); };
     host.recordingSoundChannels = [this] { return m_soundDesk->recordingSoundChannels(); };
     host.showMultitrack = [this](bool on) {
         if (m_console)
@@ -54,11 +55,11 @@ void MainWindow::buildAreas()
     OutputsArea::Services outputServices{services.context, services.audio, services.engine};
     OutputsArea::Host outputHost;
     outputHost.settings = [this]() -> const BroadcastSettings & { return activeSettings(); };
-    outputHost.scenes = [this]() -> const QList<Scene> & { return m_scenes; };
-    outputHost.selectedScene = [this] { return selectedScene(); };
+    outputHost.scenes = [this]() -> const QList<Scene> & { return m_sceneState->scenes(); };
+    outputHost.selectedScene = [this] { return m_sceneState->selectedScene(); };
     outputHost.showStatus = [this](const QString &text, int ms) { showStatus(text, ms); };
     outputHost.showOutputWindow = [this] { showOutputWindow(); };
-    outputHost.refreshInputs = [this] { refreshInputs(); };
+    outputHost.refreshInputs = [this] { m_sceneState->refreshInputs(); };
     outputHost.outputKey = [this] { return findChild<QPushButton *>(QStringLiteral("output")); };
     outputHost.adoptOutputs = [this](const QList<OutputConfig> &outputs) {
         m_recordings->adoptJob(RecordingsArea::OutputJob::OutputWindow, outputs);
@@ -85,7 +86,7 @@ void MainWindow::buildAreas()
     profiles.informsWarnings = [this] { return m_inform || m_unattended; };
     profiles.showStatus = [this](const QString &text, int ms) { showStatus(text, ms); };
     profiles.restartWithOptions = [this](const QString &message) { restartWithOptions(message); };
-    profiles.addSceneTemplate = [this](int number) { reloadScenes(addSceneTemplate(number)); };
+    profiles.addSceneTemplate = [this](int number) { m_sceneState->reloadScenes(addSceneTemplate(number)); };
     profiles.loadWorkspaces = [this] { return m_workspace->loadWorkspaces(); };
     profiles.saveWorkspace = [this](const QString &name) { m_workspace->saveWorkspace(name); };
     profiles.deleteWorkspace = [this](const QString &name) { m_workspace->deleteWorkspace(name); };
@@ -120,15 +121,15 @@ void MainWindow::buildAreas()
     workspace.askName = [this](const QString &title, QString *text) { return askSceneName(title, text); };
     workspace.addStudioMenus = [this](QMenu *menu) { m_profiles->addStudioMenus(menu); };
     workspace.programSceneName = [this] {
-        const Scene *program = programScene();
+        const Scene *program = m_sceneState->programScene();
         return program ? program->name : QString();
     };
     workspace.previewSceneName = [this] {
-        const Scene *preview = selectedScene();
+        const Scene *preview = m_sceneState->selectedScene();
         return preview ? preview->name : QString();
     };
     workspace.previewRow = [this](int row) { m_rundown->setCurrentRow(row); };
-    workspace.cutToRow = [this](int row) { cutToRow(row); };
+    workspace.cutToRow = [this](int row) { m_sceneState->cutToRow(row); };
     m_workspace = new WorkspaceArea({this, m_database, m_engine, m_hub}, std::move(workspace), this);
     m_soundDesk = new SoundDeskArea({m_context.get(), m_database, m_audio, m_hub}, soundDeskHost(), this);
     m_audioInputs = new AudioInputsArea({m_audio}, audioInputsHost(), this);

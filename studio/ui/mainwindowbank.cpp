@@ -48,7 +48,7 @@ QWidget *MainWindow::buildSceneBank()
         m_sceneThumbnails.append(thumbnail);
         m_bank->addThumbnail(thumbnail);
         connect(thumbnail, &SceneThumbnail::clicked, this, [this, i] { m_rundown->setCurrentRow(i); });
-        connect(thumbnail, &SceneThumbnail::cutClicked, this, [this, i] { cutToRow(i); });
+        connect(thumbnail, &SceneThumbnail::cutClicked, this, [this, i] { m_sceneState->cutToRow(i); });
         // REC starts the scene's own file; a second press stops and saves it.
         connect(thumbnail, &SceneThumbnail::recordClicked, this, [this, i] {
             m_recordings->startSceneRecording(i);
@@ -70,13 +70,13 @@ QWidget *MainWindow::buildSceneBank()
         if (index < 0 || index >= m_sceneThumbnails.size())
             return;
         m_sceneThumbnails[index]->setPicture(frame);
-        if (index < m_scenes.size())
-            updateSceneTile(m_scenes[index].id, frame);
+        if (index < m_sceneState->scenes().size())
+            updateSceneTile(m_sceneState->scenes()[index].id, frame);
     });
     connect(m_engine, &LiveEngine::programFrameReady, this,
-            [this](const QImage &frame) { updateSceneTile(m_programSceneId, frame); });
+            [this](const QImage &frame) { updateSceneTile(m_sceneState->programSceneId(), frame); });
     connect(m_engine, &LiveEngine::previewFrameReady, this, [this](const QImage &frame) {
-        if (const Scene *preview = selectedScene())
+        if (const Scene *preview = m_sceneState->selectedScene())
             updateSceneTile(preview->id, frame);
     });
     return m_bank;
@@ -89,7 +89,7 @@ QWidget *MainWindow::buildSceneKeysRow()
     m_sceneKeysPanel->setMinimumHeight(76);
     connect(m_sceneKeysPanel, &SceneButtonsPanel::previewClicked, this,
             [this](int index) { m_rundown->setCurrentRow(index); });
-    connect(m_sceneKeysPanel, &SceneButtonsPanel::programClicked, this, &MainWindow::cutToRow);
+    connect(m_sceneKeysPanel, &SceneButtonsPanel::programClicked, m_sceneState, &SceneStateArea::cutToRow);
     connect(m_sceneKeysPanel, &SceneButtonsPanel::menuRequested, this, &MainWindow::showSceneMenu);
 
     m_layoutKeysPanel = new VideoLayoutPanel;
@@ -102,8 +102,8 @@ QWidget *MainWindow::buildSceneKeysRow()
     connect(m_layoutKeysPanel, &VideoLayoutPanel::videoColorWanted, this, &MainWindow::chooseVideoColor);
     connect(m_layoutKeysPanel, &VideoLayoutPanel::videoBackgroundChosen, this, &MainWindow::chooseVideoBackground);
     connect(m_layoutKeysPanel, &VideoLayoutPanel::shapeEditWanted, this, &MainWindow::openLayoutEditor);
-    connect(m_layoutKeysPanel, &VideoLayoutPanel::secondSceneChosen, this, &MainWindow::chooseSecondScene);
-    connect(m_layoutKeysPanel, &VideoLayoutPanel::videoSceneChosen, this, &MainWindow::chooseVideoScene);
+    connect(m_layoutKeysPanel, &VideoLayoutPanel::secondSceneChosen, m_sceneState, &SceneStateArea::chooseSecondScene);
+    connect(m_layoutKeysPanel, &VideoLayoutPanel::videoSceneChosen, m_sceneState, &SceneStateArea::chooseVideoScene);
 
     m_keysRowDivider = makeSplitter(Qt::Horizontal, QStringLiteral("keysRow"));
     m_sceneRowsStack = new QStackedWidget;
@@ -164,18 +164,18 @@ void MainWindow::refreshSceneViews()
 {
     if (!m_bank || !m_sceneKeysPanel)
         return;
-    const int previewRow = m_rundown->currentRow() < m_scenes.size() ? m_rundown->currentRow() : -1;
+    const int previewRow = m_rundown->currentRow() < m_sceneState->scenes().size() ? m_rundown->currentRow() : -1;
     int programRow = -1;
     QStringList names;
-    for (int i = 0; i < m_scenes.size(); ++i) {
-        names.append(m_scenes[i].name);
-        if (m_scenes[i].id == m_programSceneId)
+    for (int i = 0; i < m_sceneState->scenes().size(); ++i) {
+        names.append(m_sceneState->scenes()[i].name);
+        if (m_sceneState->scenes()[i].id == m_sceneState->programSceneId())
             programRow = i;
     }
-    m_bank->setVisibleCount(int(m_scenes.size()));
+    m_bank->setVisibleCount(int(m_sceneState->scenes().size()));
     for (int i = 0; i < m_sceneThumbnails.size(); ++i) {
-        if (i < m_scenes.size())
-            m_sceneThumbnails[i]->setScene(m_scenes[i].name, i == programRow, i == previewRow);
+        if (i < m_sceneState->scenes().size())
+            m_sceneThumbnails[i]->setScene(m_sceneState->scenes()[i].name, i == programRow, i == previewRow);
         else
             m_sceneThumbnails[i]->clear();
     }
@@ -184,15 +184,16 @@ void MainWindow::refreshSceneViews()
     updateCameraScenes();
     if (m_workspace->sceneGrid())
         m_workspace->sceneGrid()->setScenes(names, programRow, previewRow);
-    for (int i = 0; i < m_rundown->count() && i < m_scenes.size(); ++i)
-        m_rundown->item(i)->setData(RundownDelegate::kPictureRole, m_sceneTiles.value(m_scenes[i].id).picture);
+    for (int i = 0; i < m_rundown->count() && i < m_sceneState->scenes().size(); ++i)
+        m_rundown->item(i)->setData(RundownDelegate::kPictureRole,
+                                    m_sceneTiles.value(m_sceneState->scenes()[i].id).picture);
     // Each monitor names its scene and the broadcast's format, as 1080p30.
     const QString format = QStringLiteral("%1p%2").arg(m_settings.height).arg(m_settings.fps);
     auto caption = [&format](int row, const QList<Scene> &scenes) {
         return row >= 0 ? scenes[row].name.toUpper() + QStringLiteral("   ") + format : format;
     };
-    m_programMonitor->setSubCaption(caption(programRow, m_scenes));
-    m_previewMonitor->setSubCaption(caption(previewRow, m_scenes));
+    m_programMonitor->setSubCaption(caption(programRow, m_sceneState->scenes()));
+    m_previewMonitor->setSubCaption(caption(previewRow, m_sceneState->scenes()));
     refreshTakeKeys();
 }
 
@@ -209,8 +210,8 @@ void MainWindow::updateSceneTile(qint64 sceneId, const QImage &picture)
     tile.picture = QPixmap::fromImage(picture.scaled(kTileSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
     m_sceneTiles.insert(sceneId, tile);
     showCameraPicture(sceneId, picture);
-    for (int i = 0; i < m_rundown->count() && i < m_scenes.size(); ++i)
-        if (m_scenes[i].id == sceneId)
+    for (int i = 0; i < m_rundown->count() && i < m_sceneState->scenes().size(); ++i)
+        if (m_sceneState->scenes()[i].id == sceneId)
             m_rundown->item(i)->setData(RundownDelegate::kPictureRole, tile.picture);
 }
 
@@ -225,7 +226,7 @@ void MainWindow::refreshRecordingClocks()
     for (auto it = m_sceneRecordingStart.begin(); it != m_sceneRecordingStart.end();)
         it = m_recordings->sceneRecording(it.key()) ? std::next(it) : m_sceneRecordingStart.erase(it);
     for (int i = 0; i < m_sceneThumbnails.size(); ++i) {
-        const qint64 id = i < m_scenes.size() ? m_scenes[i].id : 0;
+        const qint64 id = i < m_sceneState->scenes().size() ? m_sceneState->scenes()[i].id : 0;
         if (id && m_recordings->sceneRecording(id)) {
             if (!m_sceneRecordingStart.contains(id))
                 m_sceneRecordingStart.insert(id, now);

@@ -66,7 +66,8 @@ void MainWindow::buildCameraWindows()
     m_virtualCameraWindow =
         new VirtualCameraWindow(m_database, m_services->virtualCamera, m_services->sharedClock(), this);
     // A new receiver's port is probed against the receivers of every scene.
-    m_sourcesWindow->setReceiverPorts([this](qint64 except) { return receiver::listenerPorts(m_scenes, except); });
+    m_sourcesWindow->setReceiverPorts(
+        [this](qint64 except) { return receiver::listenerPorts(m_sceneState->scenes(), except); });
     m_sourcesWindow->receiverForm()->setClock(m_context->sharedClock());
     m_virtualCameraWindow->makeCameraScene = [this](qint64 sceneId, const QString &device, const QString &description) {
         return makeCameraScene(sceneId, device, description);
@@ -110,12 +111,13 @@ void MainWindow::refreshLayoutPanel()
     QStringList names;
     int second = -1;
     std::array<int, 2> videos{-1, -1};
-    for (int i = 0; i < m_scenes.size(); ++i) {
-        names.append(m_scenes[i].name);
-        if (m_secondSceneId != 0 && m_scenes[i].id == m_secondSceneId)
+    for (int i = 0; i < m_sceneState->scenes().size(); ++i) {
+        names.append(m_sceneState->scenes()[i].name);
+        if (m_sceneState->secondSceneId() != 0 && m_sceneState->scenes()[i].id == m_sceneState->secondSceneId())
             second = i;
         for (int v = 0; v < 2; ++v)
-            if (m_videoSceneIds[size_t(v)] != 0 && m_scenes[i].id == m_videoSceneIds[size_t(v)])
+            if (m_sceneState->videoSceneId(v + 2) != 0
+                && m_sceneState->scenes()[i].id == m_sceneState->videoSceneId(v + 2))
                 videos[size_t(v)] = i;
     }
     m_layoutKeysPanel->showScenes(names, second, videos[0], videos[1]);
@@ -149,7 +151,7 @@ void MainWindow::applyLayoutShape(int layout, const VideoLayout::Frame *shape)
                            QString::fromUtf8(QJsonDocument(stored).toJson(QJsonDocument::Compact)));
     m_layoutKeysPanel->updateKeys();
     if (shape && layout == m_videoLayout)
-        refreshInputs();
+        m_sceneState->refreshInputs();
     logEvent(LogLevel::Info, QStringLiteral("studio"),
              QStringLiteral("Shape of layout key %1 %2")
                  .arg(layout + 1)
@@ -162,11 +164,11 @@ void MainWindow::updateCameraScenes()
     if (!m_virtualCameraWindow)
         return;
     const Scene *program = nullptr;
-    for (const Scene &s : std::as_const(m_scenes))
-        if (s.id == m_programSceneId)
+    for (const Scene &s : m_sceneState->scenes())
+        if (s.id == m_sceneState->programSceneId())
             program = &s;
     const int row = m_rundown->currentRow();
-    const Scene *preview = row >= 0 && row < m_scenes.size() ? &m_scenes[row] : nullptr;
+    const Scene *preview = row >= 0 && row < m_sceneState->scenes().size() ? &m_sceneState->scenes()[row] : nullptr;
     m_virtualCameraWindow->setScenes(program ? program->id : 0, program ? program->name : QString(),
                                      preview ? preview->id : 0, preview ? preview->name : QString());
 }
@@ -185,7 +187,7 @@ void MainWindow::buildServerWindow()
         connect(key, &QPushButton::clicked, this, [this] { openToolWindow(m_serverWindow); });
     m_serverWindow->cameras = [this] {
         QList<ServerWindow::Camera> out;
-        for (const Scene &scene : std::as_const(m_scenes))
+        for (const Scene &scene : m_sceneState->scenes())
             for (int i = 0; i < scene.sources.size(); ++i) {
                 const Source &s = scene.sources[i];
                 if (s.kind != int(SourceKind::Network))
@@ -196,15 +198,15 @@ void MainWindow::buildServerWindow()
         return out;
     };
     m_serverWindow->previewSceneName = [this] {
-        const Scene *scene = selectedScene();
+        const Scene *scene = m_sceneState->selectedScene();
         return scene ? scene->name : QString();
     };
     m_serverWindow->addReceiver = [this] {
-        const Scene *scene = selectedScene();
+        const Scene *scene = m_sceneState->selectedScene();
         if (!scene)
             return;
         QString why;
-        const int port = receiver::probePort(false, receiver::listenerPorts(m_scenes), &why);
+        const int port = receiver::probePort(false, receiver::listenerPorts(m_sceneState->scenes()), &why);
         if (port < 0) {
             showStatus(tr("No camera receiver added: %1.").arg(why), 10000);
             return;
@@ -217,9 +219,9 @@ void MainWindow::buildServerWindow()
         return addAddressCamera(name, address, why);
     };
     m_serverWindow->openCameraSettings = [this](qint64 sceneId, int sourceIndex) {
-        for (int row = 0; row < m_scenes.size(); ++row)
-            if (m_scenes[row].id == sceneId) {
-                selectRow(row);
+        for (int row = 0; row < m_sceneState->scenes().size(); ++row)
+            if (m_sceneState->scenes()[row].id == sceneId) {
+                m_sceneState->selectRow(row);
                 refreshScenePanels(sourceIndex);
                 m_sourcesWindow->showPage(0);
                 openToolWindow(m_sourcesWindow);
@@ -230,7 +232,7 @@ void MainWindow::buildServerWindow()
 
 bool MainWindow::addAddressCamera(const QString &name, const QString &address, QString *why)
 {
-    const Scene *scene = selectedScene();
+    const Scene *scene = m_sceneState->selectedScene();
     if (!scene) {
         if (why)
             *why = tr("no scene is in Preview");
@@ -249,7 +251,7 @@ bool MainWindow::addAddressCamera(const QString &name, const QString &address, Q
             *why = tr("the studio database did not take it");
         return false;
     }
-    reloadScenes(sceneId);
+    m_sceneState->reloadScenes(sceneId);
     refreshScenePanels(index);
     logEvent(LogLevel::Info, QStringLiteral("studio"), QStringLiteral("Network camera %1 added").arg(name));
     return true;
@@ -272,7 +274,7 @@ VirtualStudioWindow *MainWindow::openVirtualStudio(qint64 sceneId)
         store->start();
     }
     const Scene *scene = nullptr;
-    for (const Scene &s : std::as_const(m_scenes))
+    for (const Scene &s : m_sceneState->scenes())
         if (s.id == sceneId)
             scene = &s;
     const Source *layer = scene ? studioLayer(*scene) : nullptr;
@@ -282,7 +284,7 @@ VirtualStudioWindow *MainWindow::openVirtualStudio(qint64 sceneId)
         const VirtualSet set = VirtualSet::fromJson(layer->path);
         QList<int> shots;
         QString camera, key;
-        for (const Scene &s : std::as_const(m_scenes)) {
+        for (const Scene &s : m_sceneState->scenes()) {
             const Source *other = studioLayer(s);
             if (!other || VirtualSet::fromJson(other->path).studio != set.studio)
                 continue;
@@ -315,7 +317,7 @@ void MainWindow::createVirtualStudio(const QString &name, const VirtualSet &set,
     }
     if (!first)
         return;
-    reloadScenes(first);
+    m_sceneState->reloadScenes(first);
     refreshScenePanels(-1);
     showStatus(tr("The studio is in the rundown: %1 shots.").arg(made), kStudioMadeMessageMs);
     logEvent(LogLevel::Info, QStringLiteral("studio"),
@@ -325,7 +327,7 @@ void MainWindow::createVirtualStudio(const QString &name, const VirtualSet &set,
 void MainWindow::changeVirtualStudio(const VirtualSet &set, const QString &camera, const QString &key)
 {
     bool touched = false;
-    for (Scene &scene : m_scenes) {
+    for (Scene &scene : m_sceneState->editScenes()) {
         const Source *layer = studioLayer(scene);
         if (!layer)
             continue;
@@ -351,7 +353,7 @@ void MainWindow::changeVirtualStudio(const VirtualSet &set, const QString &camer
     if (!touched)
         return;
     // On air at once; stored once the burst of edits has settled, in one transaction.
-    syncEngineScenes();
+    m_sceneState->syncEngineScenes();
     m_studioStoreDueMs = m_context->clock().steadyMillis() + kStudioStoreMs;
 }
 
@@ -366,7 +368,7 @@ void MainWindow::storeStudioEdits()
 qint64 MainWindow::makeCameraScene(qint64 sceneId, const QString &device, const QString &description)
 {
     const Scene *scene = nullptr;
-    for (const Scene &s : std::as_const(m_scenes))
+    for (const Scene &s : m_sceneState->scenes())
         if (s.id == sceneId)
             scene = &s;
     if (!scene || !canChangeStudio())
@@ -399,7 +401,7 @@ qint64 MainWindow::makeCameraScene(qint64 sceneId, const QString &device, const 
     }
     logEvent(LogLevel::Info, QStringLiteral("vcam"),
              QStringLiteral("A camera was added to the set of %1: %2").arg(setName, description));
-    reloadScenes(made);
+    m_sceneState->reloadScenes(made);
     refreshScenePanels(-1);
     return made;
 }

@@ -51,12 +51,13 @@ QList<MainWindow::StudioCheck> MainWindow::studioChecks() const
                                           : tr("On.");
     checks.append({tr("Microphone"), StudioCheck::Level::Good, mic, {}});
 
-    const auto empty =
-        std::count_if(m_scenes.cbegin(), m_scenes.cend(), [](const Scene &s) { return s.sources.isEmpty(); });
-    const StudioCheck::Level level = m_scenes.isEmpty() ? StudioCheck::Level::Problem
-        : empty > 0                                     ? StudioCheck::Level::Warning
-                                                        : StudioCheck::Level::Good;
-    checks.append({tr("Scenes"), level, tr("%1 scenes, %2 of them empty.").arg(m_scenes.size()).arg(empty),
+    const auto empty = std::count_if(m_sceneState->scenes().cbegin(), m_sceneState->scenes().cend(),
+                                     [](const Scene &s) { return s.sources.isEmpty(); });
+    const StudioCheck::Level level = m_sceneState->scenes().isEmpty() ? StudioCheck::Level::Problem
+        : empty > 0                                                   ? StudioCheck::Level::Warning
+                                                                      : StudioCheck::Level::Good;
+    checks.append({tr("Scenes"), level,
+                   tr("%1 scenes, %2 of them empty.").arg(m_sceneState->scenes().size()).arg(empty),
                    empty > 0 ? tr("An empty scene shows black on air.") : QString()});
     return checks;
 }

@@ -109,7 +109,7 @@ void addContentCommands(UnattendedCommands &commands)
 
 void MainWindow::addSource(int kind)
 {
-    const Scene *scene = selectedScene();
+    const Scene *scene = m_sceneState->selectedScene();
     if (!scene)
         return;
     const qint64 sceneId = scene->id;
@@ -187,7 +187,7 @@ void MainWindow::addSource(int kind)
          [](MainWindow &w, Source &s, qint64 sceneId) {
              QStringList ids;
              QString name;
-             for (const Scene &other : std::as_const(w.m_scenes)) {
+             for (const Scene &other : w.m_sceneState->scenes()) {
                  if (other.id == sceneId)
                      continue;
                  if (ids.isEmpty())

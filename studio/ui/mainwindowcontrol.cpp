@@ -75,14 +75,14 @@ void MainWindow::runControlAction(const QString &action, int value)
     }
     if (action.startsWith(QLatin1String("scene.preview."))) {
         const int n = numberAfter(action, 14);
-        if (n <= int(m_scenes.size()))
+        if (n <= int(m_sceneState->scenes().size()))
             m_rundown->setCurrentRow(n - 1); // 0 or less leaves no scene in Preview
         return;
     }
     if (action.startsWith(QLatin1String("scene.program."))) {
         const int n = numberAfter(action, 14);
-        if (n <= int(m_scenes.size()))
-            cutToRow(n - 1);
+        if (n <= int(m_sceneState->scenes().size()))
+            m_sceneState->cutToRow(n - 1);
         return;
     }
     if (QAbstractButton *button = m_commandButtons.value(action)) {
@@ -98,8 +98,8 @@ void MainWindow::runControlAction(const QString &action, int value)
 QString MainWindow::runControlCommand(const MacroStep &step, int generation)
 {
     const auto rowNamed = [this](const QString &name) {
-        for (qsizetype i = 0; i < m_scenes.size(); ++i)
-            if (m_scenes[i].name == name)
+        for (qsizetype i = 0; i < m_sceneState->scenes().size(); ++i)
+            if (m_sceneState->scenes()[i].name == name)
                 return int(i);
         return -1;
     };
@@ -112,7 +112,7 @@ QString MainWindow::runControlCommand(const MacroStep &step, int generation)
         if (MacroStepKind(step.kind) == MacroStepKind::SceneToPreview)
             m_rundown->setCurrentRow(row);
         else
-            cutToRow(row);
+            m_sceneState->cutToRow(row);
         return {};
     }
     case MacroStepKind::PressKey: {
@@ -224,7 +224,7 @@ void MainWindow::saveMacros(const QList<Macro> &list)
 MainWindow::MacroChoices MainWindow::macroChoices() const
 {
     MacroChoices choices;
-    for (const Scene &scene : m_scenes)
+    for (const Scene &scene : m_sceneState->scenes())
         choices.scenes << scene.name;
     const QStringList pressable = studioCommandIds();
     for (const StudioCommand &c : studioCommands()) {

@@ -103,7 +103,7 @@ void MainWindow::dropEvent(QDropEvent *event)
 
 void MainWindow::addDroppedFiles(const QList<QUrl> &urls)
 {
-    const Scene *scene = selectedScene();
+    const Scene *scene = m_sceneState->selectedScene();
     if (!scene)
         return;
     const qint64 sceneId = scene->id;
@@ -126,7 +126,7 @@ void MainWindow::addDroppedFiles(const QList<QUrl> &urls)
         ++added;
     }
     if (added > 0) {
-        reloadScenes(sceneId);
+        m_sceneState->reloadScenes(sceneId);
         refreshScenePanels(-1);
     }
     if (!refused.isEmpty())

@@ -31,7 +31,7 @@ QMenu *MainWindow::guestMenu()
             [this] { addSourcePreset(QStringLiteral("videocall")); });
     menu->addSeparator();
     QSet<int> used;
-    for (const Scene &scene : std::as_const(m_scenes))
+    for (const Scene &scene : m_sceneState->scenes())
         for (const Source &s : scene.sources)
             if (s.kind == int(SourceKind::Network))
                 if (const int slot = guestSlotOf(s.path))
@@ -66,8 +66,8 @@ void MainWindow::addZoomStreamScene(int port, const QString &key)
         return;
     }
     m_database->addSource(sceneId, stream);
-    reloadScenes(sceneId);
-    refreshInputs();
+    m_sceneState->reloadScenes(sceneId);
+    m_sceneState->refreshInputs();
     showStatus(tr("Waiting for the Zoom stream on port %1.").arg(port), kMeetingMessageMs);
 }
 
@@ -95,9 +95,10 @@ QString shotBaseName(const QList<Scene> &scenes, const VirtualSet &set, const QS
 
 qint64 MainWindow::onAddShotRequested(const VirtualSet &set, const QString &camera, const QString &key, int shot)
 {
-    const qint64 id = addVirtualStudioShot(shotBaseName(m_scenes, set, tr("Studio")), set, camera, key, shot);
+    const qint64 id =
+        addVirtualStudioShot(shotBaseName(m_sceneState->scenes(), set, tr("Studio")), set, camera, key, shot);
     if (id > 0)
-        reloadScenes(id);
+        m_sceneState->reloadScenes(id);
     return id;
 }
 
@@ -117,8 +118,9 @@ void MainWindow::runCalendarEvent(const CalendarEvent &event)
         break;
     case CalendarEvent::Kind::SceneOnAir: {
         const qint64 sceneId = event.value.toLongLong();
-        if (sceneId > 0 && sceneId != m_programSceneId
-            && std::any_of(m_scenes.cbegin(), m_scenes.cend(), [sceneId](const Scene &s) { return s.id == sceneId; }))
+        if (sceneId > 0 && sceneId != m_sceneState->programSceneId()
+            && std::any_of(m_sceneState->scenes().cbegin(), m_sceneState->scenes().cend(),
+                           [sceneId](const Scene &s) { return s.id == sceneId; }))
             restartSceneMedia(sceneId, true);
         break;
     }

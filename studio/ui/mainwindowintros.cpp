@@ -99,7 +99,7 @@ void MainWindow::playIntro(const IntroItem &item, int index)
         m_hub->playVideo(clip);
     }
     m_playingIntro = index;
-    refreshInputs();
+    m_sceneState->refreshInputs();
     m_engine->playIntro(play);
     if (m_introWindow)
         m_introWindow->setPlayingIndex(index);
@@ -222,7 +222,7 @@ QMenu *MainWindow::commandMenu()
         plain(tr("Playlist..."), [this] { openToolWindow(m_playlist); });
     QMenu *intros = menu->addMenu(tr("Intro / Outro"));
     connect(intros, &QMenu::aboutToShow, this, [this, intros] { fillIntroSubmenu(intros); });
-    const Scene *program = programScene();
+    const Scene *program = m_sceneState->programScene();
     if (program && std::any_of(program->sources.cbegin(), program->sources.cend(), steppedByHand)) {
         menu->addSeparator();
         plain(tr("Next slide"), [this] { stepSlides(1); });
@@ -253,7 +253,7 @@ void MainWindow::showIntroMenu(const QPoint &at)
 
 void MainWindow::stepSlides(int step)
 {
-    const Scene *program = programScene();
+    const Scene *program = m_sceneState->programScene();
     if (!program)
         return;
     for (const Source &s : program->sources)
@@ -295,7 +295,7 @@ void MainWindow::onIntroStateChanged(bool playing)
     if (m_introWindow)
         m_introWindow->setPlayingIndex(-1);
     m_soundDesk->setIntroState(false, false, QString());
-    refreshInputs();
+    m_sceneState->refreshInputs();
     const int action = std::exchange(m_afterIntroAction, 0);
     runAfterIntro(action);
 }

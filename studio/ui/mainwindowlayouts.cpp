@@ -52,7 +52,7 @@ QMenu *MainWindow::montageMenu()
     menu->setObjectName(QStringLiteral("montageMenu"));
     menu->addAction(tr("The air (Program)"))->setData(qint64(0));
     menu->addSeparator();
-    for (const Scene &scene : std::as_const(m_scenes))
+    for (const Scene &scene : m_sceneState->scenes())
         menu->addAction(tr("Scene: %1").arg(scene.name))->setData(scene.id);
     menu->addSeparator();
     menu->addAction(tr("Open JORV Editor"));
@@ -67,7 +67,7 @@ void MainWindow::setVideoLayout(int layout, bool animate)
         m_layoutKeysPanel->setCurrentLayout(m_videoLayout);
     m_engine->setVideoLayout(m_videoLayout, animate ? m_layoutAnimationMs : 0, m_layoutPlaces[size_t(m_videoLayout)]);
     m_database->setSetting(QStringLiteral("layout/video"), m_videoLayout);
-    refreshInputs();
+    m_sceneState->refreshInputs();
 }
 
 void MainWindow::setLayoutPlaces(int layout, const VideoLayout::Places &places)
@@ -155,7 +155,7 @@ void MainWindow::applyLayoutBackground()
                                   m_layoutBackgroundVideoColor);
     m_database->setSetting(QStringLiteral("layout/backgroundVideoColor"), m_layoutBackgroundVideoColor.name());
     m_database->setSetting(QStringLiteral("layout/backgroundVideo"), m_layoutBackgroundVideo);
-    refreshInputs();
+    m_sceneState->refreshInputs();
     if (m_layoutKeysPanel)
         m_layoutKeysPanel->showBackground(video.isEmpty() ? m_layoutBackground : m_layoutBackgroundVideoColor, picture);
     m_database->setSetting(QStringLiteral("layout/backgroundColor"), m_layoutBackground.name());

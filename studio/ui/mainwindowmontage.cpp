@@ -36,11 +36,11 @@ void MainWindow::acceptMontage(const QString &title, const QString &file)
 {
     Database &db = *m_database;
     const qint64 sceneId = db.setting(QStringLiteral("editor/scene"), 0).toLongLong();
-    const auto scene =
-        std::find_if(m_scenes.cbegin(), m_scenes.cend(), [sceneId](const Scene &s) { return s.id == sceneId; });
+    const auto scene = std::find_if(m_sceneState->scenes().cbegin(), m_sceneState->scenes().cend(),
+                                    [sceneId](const Scene &s) { return s.id == sceneId; });
     qint64 target = sceneId;
     bool replaced = false;
-    if (scene != m_scenes.cend()) {
+    if (scene != m_sceneState->scenes().cend()) {
         const qint64 sourceId = db.setting(QStringLiteral("editor/source"), 0).toLongLong();
         for (auto it = scene->sources.crbegin(); it != scene->sources.crend(); ++it)
             if (it->id == sourceId) {
@@ -66,7 +66,7 @@ void MainWindow::acceptMontage(const QString &title, const QString &file)
         source.fontPct = 8;
         db.setSetting(QStringLiteral("editor/source"), db.addSource(target, source));
     }
-    reloadScenes(target);
+    m_sceneState->reloadScenes(target);
     refreshScenePanels(-1);
     showStatus(tr("Montage \"%1\" arrived from JORV Editor: it is in the JORV Editor scene, in Preview.").arg(title),
                15000);

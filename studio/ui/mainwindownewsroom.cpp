@@ -114,8 +114,8 @@ void MainWindow::wireNewsroomWindow()
     NewsroomWindow *w = m_newsroomWindow;
     w->sceneNames = [this] {
         QStringList names;
-        names.reserve(m_scenes.size());
-        for (const Scene &scene : std::as_const(m_scenes))
+        names.reserve(m_sceneState->scenes().size());
+        for (const Scene &scene : m_sceneState->scenes())
             names.append(scene.name);
         return names;
     };
@@ -163,9 +163,9 @@ void MainWindow::onStoryOnAir(const NewsStory &story)
             m_titlesWindow->setStrapText(QString(), headlineFirst(m_titlesWindow->headlines(), headline));
     }
     if (!story.scene.isEmpty())
-        for (int row = 0; row < m_scenes.size(); ++row)
-            if (m_scenes[row].name == story.scene) {
-                selectRow(row);
+        for (int row = 0; row < m_sceneState->scenes().size(); ++row)
+            if (m_sceneState->scenes()[row].name == story.scene) {
+                m_sceneState->selectRow(row);
                 break;
             }
     logEvent(LogLevel::Info, QStringLiteral("newsroom"), QStringLiteral("Story on air: %1").arg(story.slug));
@@ -173,7 +173,7 @@ void MainWindow::onStoryOnAir(const NewsStory &story)
 
 void MainWindow::onStoryTransport(StoryTransport transport)
 {
-    const Scene *program = programScene();
+    const Scene *program = m_sceneState->programScene();
     if (!program)
         return;
     for (const Source &s : program->sources) {

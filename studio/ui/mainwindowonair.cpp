@@ -31,7 +31,7 @@ OnAirArea *MainWindow::makeOnAirArea()
     };
     host.liveWindow = [this] { return m_liveWindow; };
     host.sceneSender = [this] { return m_sceneSender; };
-    host.findScene = [this](qint64 id) { return mainwindow::findScene(m_scenes, id); };
+    host.findScene = [this](qint64 id) { return mainwindow::findScene(m_sceneState->scenes(), id); };
     host.destinationOutputs = [this] { return m_recordings->jobOutputs(RecordingsArea::OutputJob::Destinations); };
     host.setDestinationOutputs = [this](const QList<OutputConfig> &outputs) {
         m_recordings->setJobOutputs(RecordingsArea::OutputJob::Destinations, outputs);

@@ -69,7 +69,7 @@ void MainWindow::setSendScenes(bool on)
     m_sceneSender->setFormat(canvasOfHeight(settings.height), settings.fps);
     m_sceneSender->setEnabled(on);
     if (on)
-        m_sceneSender->setScenes(m_scenes.mid(0, kSenderScenes));
+        m_sceneSender->setScenes(m_sceneState->scenes().mid(0, kSenderScenes));
     m_database->setSetting(QStringLiteral("jorv3d/sendScenes"), on);
     logEvent(LogLevel::Info, QStringLiteral("studio"),
              on ? QStringLiteral("Scenes 1-6 are sent to JORV 3D")
@@ -127,7 +127,7 @@ void MainWindow::fillOutputMenu(QMenu *menu)
 {
     menu->clear();
     QList<SceneChoice> choices;
-    for (const Scene &s : std::as_const(m_scenes))
+    for (const Scene &s : m_sceneState->scenes())
         choices.append({qint32(s.id), s.name});
     m_outputWindow->setScenes(choices);
     const ExternalOutputs outputs = m_outputWindow->outputs();

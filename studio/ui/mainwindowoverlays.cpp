@@ -19,16 +19,16 @@ void MainWindow::wireMasterControl(MasterControlWindow *window)
     MasterControlWindow::Providers p;
     p.sceneList = [this] {
         QList<MasterControlWindow::SceneItem> items;
-        for (const Scene &s : std::as_const(m_scenes))
+        for (const Scene &s : m_sceneState->scenes())
             items.append({s.id, s.name});
         return items;
     };
     p.programSceneId = [this] {
-        const Scene *s = programScene();
+        const Scene *s = m_sceneState->programScene();
         return s ? s->id : qint64(0);
     };
     p.previewSceneId = [this] {
-        const Scene *s = selectedScene();
+        const Scene *s = m_sceneState->selectedScene();
         return s ? s->id : qint64(0);
     };
     p.isLive = [this] { return m_onAir->airState() == StreamEncoder::Live; };
@@ -40,7 +40,7 @@ void MainWindow::wireMasterControl(MasterControlWindow *window)
         return calendar && calendar->nextEvent(when, text);
     };
     p.putInPreview = [this](int row) { m_rundown->setCurrentRow(row); };
-    p.putOnAir = [this](int row) { cutToRow(row); };
+    p.putOnAir = [this](int row) { m_sceneState->cutToRow(row); };
     window->setProviders(std::move(p));
     window->setClock(m_context->sharedClock());
     window->setStatusSink([this](const QString &text) { showStatus(text, 8000); });
@@ -57,9 +57,9 @@ OverlaysArea *MainWindow::makeOverlaysArea()
     host.playoutWindow = [this] { return m_playoutWindow; };
     host.tickerWindow = [this] { return m_tickerWindow; };
     host.tickerKey = [this] { return findChild<QPushButton *>(QStringLiteral("tickerKey")); };
-    host.publishTables = [this] { publishCompositorTables(); };
+    host.publishTables = [this] { m_sceneState->publishCompositorTables(); };
     host.refreshMonitorItems = [this] { refreshMonitorItems(); };
-    host.refreshInputs = [this] { refreshInputs(); };
+    host.refreshInputs = [this] { m_sceneState->refreshInputs(); };
     host.openFile = [this](const QString &title, const QString &filter) { return askOpenFile(title, filter); };
     host.showStatus = [this](const QString &text, int ms) { showStatus(text, ms); };
     host.storeClockFlags = [this](bool onAir, bool date) {

@@ -14,7 +14,7 @@
 
 bool MainWindow::applyEffectPack(const EffectPacks::Pack &pack, QString *why)
 {
-    const Scene *scene = selectedScene();
+    const Scene *scene = m_sceneState->selectedScene();
     if (!scene) {
         if (why)
             *why = tr("There is no scene in Preview.");
@@ -38,7 +38,7 @@ bool MainWindow::applyEffectPack(const EffectPacks::Pack &pack, QString *why)
         }
     const bool grade = effectPackHasGrade(pack);
     if (grade) {
-        for (Scene &s : m_scenes)
+        for (Scene &s : m_sceneState->editScenes())
             if (s.id == sceneId) {
                 s.effects = effectPackGrade(pack, s.effects);
                 // Stored now: the scene list read again below takes its effects from the setting.
@@ -46,11 +46,11 @@ bool MainWindow::applyEffectPack(const EffectPacks::Pack &pack, QString *why)
                                        QString::fromUtf8(
                                            QJsonDocument(s.effects.toJson()).toJson(QJsonDocument::Compact)));
             }
-        syncEngineScenes();
+        m_sceneState->syncEngineScenes();
         requestSave();
     }
     if (keyed > 0)
-        reloadScenes(sceneId);
+        m_sceneState->reloadScenes(sceneId);
     refreshScenePanels(-1);
     logEvent(LogLevel::Info, QStringLiteral("effectpack"),
              QStringLiteral("%1 on the scene %2 (colour %3, keyed sources %4)")

@@ -36,6 +36,6 @@ void MainWindow::wirePlayout(PlayoutWindow *window)
     window->setHooks(std::move(hooks));
     connect(window, &PlayoutWindow::changed, this, [this] {
         m_overlays->rebuildOverlay();
-        refreshInputs();
+        m_sceneState->refreshInputs();
     });
 }

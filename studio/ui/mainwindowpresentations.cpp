@@ -16,7 +16,7 @@
 
 void MainWindow::addPresentation()
 {
-    const Scene *scene = selectedScene();
+    const Scene *scene = m_sceneState->selectedScene();
     if (!scene)
         return;
     const qint64 sceneId = scene->id;

@@ -293,7 +293,7 @@ void MainWindow::tellContent(bool warning, const QString &title, const QString &
 
 void MainWindow::contentEnding(int page)
 {
-    reloadScenes(0);
+    m_sceneState->reloadScenes(0);
     refreshScenePanels(0);
     m_sourcesWindow->showPage(page);
 }
@@ -308,7 +308,7 @@ void MainWindow::wireContent()
 
 void MainWindow::addSourcePreset(const QString &preset)
 {
-    const Scene *scene = selectedScene();
+    const Scene *scene = m_sceneState->selectedScene();
     if (!scene)
         return;
     const qint64 id = scene->id;
@@ -481,7 +481,7 @@ bool MainWindow::presetGfxTimer(qint64 sceneId)
 
 bool MainWindow::presetReceiver(qint64 sceneId)
 {
-    const ListenerUse use = listenerUse(m_scenes);
+    const ListenerUse use = listenerUse(m_sceneState->scenes());
     const int n = firstFreeCameraNumber(use.names);
     const int port = pickListenerPort(kFirstRtmpPort, kLastRtmpPort, use.ports, tcpPortFree);
     m_database->addSource(sceneId,
@@ -492,7 +492,8 @@ bool MainWindow::presetReceiver(qint64 sceneId)
 
 bool MainWindow::presetObs(qint64 sceneId)
 {
-    const int port = pickListenerPort(kFirstSrtPort, kLastSrtPort, listenerUse(m_scenes).ports, udpPortFree);
+    const int port =
+        pickListenerPort(kFirstSrtPort, kLastSrtPort, listenerUse(m_sceneState->scenes()).ports, udpPortFree);
     m_database->addSource(sceneId,
                           sourceOf(SourceKind::Network, QStringLiteral("OBS Studio"), receiveAddress(true, port, {})));
     contentEnding(0);
@@ -599,7 +600,7 @@ bool MainWindow::presetSt2110(qint64 sceneId)
 bool MainWindow::presetVideoCall(qint64 sceneId)
 {
     const QString title = tr("Video call");
-    const int slot = firstFreeGuestSlot(m_scenes);
+    const int slot = firstFreeGuestSlot(m_sceneState->scenes());
     if (slot > kGuestSlots) {
         tellContent(false, title, tr("All %1 guests are already in the scenes.").arg(kGuestSlots));
         return false;

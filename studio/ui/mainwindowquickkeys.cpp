@@ -149,10 +149,12 @@ QList<MainWindow::PanelAction> MainWindow::panelActions() const
                         QCoreApplication::translate("StudioCommand", c.group)});
     const QString scenes = tr("Scenes");
     // Every scene into Preview first, then every scene on air.
-    for (int row = 0; row < m_scenes.size(); ++row)
-        actions.append({kPreviewPrefix + QString::number(row), tr("%1 into Preview").arg(m_scenes[row].name), scenes});
-    for (int row = 0; row < m_scenes.size(); ++row)
-        actions.append({kAirPrefix + QString::number(row), tr("%1 on air").arg(m_scenes[row].name), scenes});
+    for (int row = 0; row < m_sceneState->scenes().size(); ++row)
+        actions.append({kPreviewPrefix + QString::number(row),
+                        tr("%1 into Preview").arg(m_sceneState->scenes()[row].name), scenes});
+    for (int row = 0; row < m_sceneState->scenes().size(); ++row)
+        actions.append(
+            {kAirPrefix + QString::number(row), tr("%1 on air").arg(m_sceneState->scenes()[row].name), scenes});
     actions.append({QStringLiteral("editorRec"), tr("Record for montage"),
                     QCoreApplication::translate("StudioCommand", "On air")});
     return actions;
@@ -188,12 +190,14 @@ bool MainWindow::isActionLit(const QString &action) const
         return *gfx;
     if (action.startsWith(kAirPrefix)) {
         const int row = rowAfter(action, kAirPrefix);
-        return row >= 0 && row < m_scenes.size() && m_scenes[row].id == m_programSceneId;
+        return row >= 0 && row < m_sceneState->scenes().size()
+            && m_sceneState->scenes()[row].id == m_sceneState->programSceneId();
     }
     if (action.startsWith(kPreviewPrefix)) {
         const int row = rowAfter(action, kPreviewPrefix);
-        const Scene *selected = selectedScene();
-        return selected && row >= 0 && row < m_scenes.size() && m_scenes[row].id == selected->id;
+        const Scene *selected = m_sceneState->selectedScene();
+        return selected && row >= 0 && row < m_sceneState->scenes().size()
+            && m_sceneState->scenes()[row].id == selected->id;
     }
     if (action == QLatin1String("record"))
         return m_recordings->recording();

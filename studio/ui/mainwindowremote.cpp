@@ -102,12 +102,12 @@ QString MainWindow::runRemoteAction(const QString &action, const QJsonObject &re
 {
     if (action == QLatin1String("preview") || action == QLatin1String("program")) {
         const int index = request.value(QLatin1String("index")).toInt(-1);
-        if (index < 0 || index >= m_scenes.size())
+        if (index < 0 || index >= m_sceneState->scenes().size())
             return QStringLiteral("bad-scene");
         if (action == QLatin1String("preview"))
-            selectRow(index);
+            m_sceneState->selectRow(index);
         else
-            cutToRow(index);
+            m_sceneState->cutToRow(index);
         return {};
     }
     if (action == QLatin1String("key")) {
@@ -164,12 +164,12 @@ QJsonObject MainWindow::remoteState() const
 {
     QJsonArray scenes;
     int program = -1;
-    for (int i = 0; i < m_scenes.size(); ++i) {
-        scenes.append(m_scenes[i].name);
-        if (m_scenes[i].id == m_programSceneId)
+    for (int i = 0; i < m_sceneState->scenes().size(); ++i) {
+        scenes.append(m_sceneState->scenes()[i].name);
+        if (m_sceneState->scenes()[i].id == m_sceneState->programSceneId())
             program = i;
     }
-    const int preview = m_rundown->currentRow() < m_scenes.size() ? m_rundown->currentRow() : -1;
+    const int preview = m_rundown->currentRow() < m_sceneState->scenes().size() ? m_rundown->currentRow() : -1;
 
     QHash<QString, QString> names;
     const QList<QPair<QString, QString>> recordingChannels = m_soundDesk->recordingChannels();
@@ -200,23 +200,23 @@ QJsonObject MainWindow::remoteState() const
     const TitlesWindow *titles = m_titlesWindow;
     const bool live = m_onAir->airState() == StreamEncoder::Live;
     QJsonObject state{{QStringLiteral("app"), QStringLiteral("JORV Tremola")},
-            {QStringLiteral("live"), live},
-            {QStringLiteral("liveTime"), live ? m_onAir->liveTimerText() : QString()},
-            {QStringLiteral("recording"), m_recordings->recording()},
-            {QStringLiteral("output"), m_outputWindow && m_outputWindow->isRunning()},
-            {QStringLiteral("scenes"), scenes},
-            {QStringLiteral("program"), program},
-            {QStringLiteral("preview"), preview},
-            {QStringLiteral("transitioning"), m_transitionRunning},
-            {QStringLiteral("tbar"), m_panel.tbar ? m_panel.tbar->value() : 0},
-            {QStringLiteral("tbarEnabled"), m_panel.tbar && m_panel.tbar->isEnabled()},
-            {QStringLiteral("channels"), channels},
-            {QStringLiteral("keys"), keys},
-            {QStringLiteral("on"),
-             QJsonObject{{QStringLiteral("ticker"), m_overlays->ticker().visible},
-                         {QStringLiteral("title"), titles && titles->titleSource().visible}}},
-            {QStringLiteral("snapshots"), m_soundDesk->snapshotList()},
-            {QStringLiteral("parts"), remoteParts()}};
+                      {QStringLiteral("live"), live},
+                      {QStringLiteral("liveTime"), live ? m_onAir->liveTimerText() : QString()},
+                      {QStringLiteral("recording"), m_recordings->recording()},
+                      {QStringLiteral("output"), m_outputWindow && m_outputWindow->isRunning()},
+                      {QStringLiteral("scenes"), scenes},
+                      {QStringLiteral("program"), program},
+                      {QStringLiteral("preview"), preview},
+                      {QStringLiteral("transitioning"), m_sceneState->takeRunning()},
+                      {QStringLiteral("tbar"), m_panel.tbar ? m_panel.tbar->value() : 0},
+                      {QStringLiteral("tbarEnabled"), m_panel.tbar && m_panel.tbar->isEnabled()},
+                      {QStringLiteral("channels"), channels},
+                      {QStringLiteral("keys"), keys},
+                      {QStringLiteral("on"),
+                       QJsonObject{{QStringLiteral("ticker"), m_overlays->ticker().visible},
+                                   {QStringLiteral("title"), titles && titles->titleSource().visible}}},
+                      {QStringLiteral("snapshots"), m_soundDesk->snapshotList()},
+                      {QStringLiteral("parts"), remoteParts()}};
     m_toolWindows->addRemoteState(state); // the PTZ cameras, the CG and playout
     return state;
 }

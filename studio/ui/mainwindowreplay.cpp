@@ -8,7 +8,7 @@
 void MainWindow::wireReplay(ReplayWindow *window)
 {
     m_replayWindow = window;
-    connect(window, &ReplayWindow::anglesChanged, this, [this] { refreshInputs(); });
+    connect(window, &ReplayWindow::anglesChanged, this, [this] { m_sceneState->refreshInputs(); });
 }
 
 QSet<QString> MainWindow::replayAngleInputs()
@@ -19,7 +19,7 @@ QSet<QString> MainWindow::replayAngleInputs()
                                                SourceKind::Network, SourceKind::ProgramWindow};
     QList<QPair<QString, QString>> choices;
     QSet<QString> offered;
-    for (const Scene &scene : std::as_const(m_scenes))
+    for (const Scene &scene : m_sceneState->scenes())
         for (const Source &s : scene.sources) {
             if (!kAngleKinds.contains(SourceKind(s.kind)))
                 continue;

@@ -114,7 +114,7 @@ void MainWindow::wireSettingsKeys()
 
 void MainWindow::openSettings(int page)
 {
-    SettingsDialog dialog(m_settings, m_scenes, !studioIdle() || m_recordings->recording(), this);
+    SettingsDialog dialog(m_settings, m_sceneState->scenes(), !studioIdle() || m_recordings->recording(), this);
     if (m_controlWindow)
         connect(&dialog, &SettingsDialog::openControl, this, [this](int controlPage) {
             m_controlWindow->showPage(controlPage);
@@ -175,8 +175,8 @@ void MainWindow::applySettings(const BroadcastSettings &settings)
 
 QPixmap MainWindow::grabSettingsPage(int row)
 {
-    auto dialog =
-        std::make_unique<SettingsDialog>(m_settings, m_scenes, !studioIdle() || m_recordings->recording(), this);
+    auto dialog = std::make_unique<SettingsDialog>(m_settings, m_sceneState->scenes(),
+                                                   !studioIdle() || m_recordings->recording(), this);
     dialog->setPage(row);
     dialog->adjustSize();
     return dialog->grab();

@@ -49,6 +49,7 @@ QWidget *MainWindow::buildScenesPanel()
 
     m_rundown = new QListWidget(card);
     m_rundown->setObjectName(QStringLiteral("rundown"));
+    m_sceneState->setRundown(m_rundown);
     m_rundownDelegate = new RundownDelegate(m_rundown);
     m_rundown->setItemDelegate(m_rundownDelegate);
     m_rundown->setMouseTracking(true);
@@ -60,7 +61,7 @@ QWidget *MainWindow::buildScenesPanel()
     m_rundown->setContextMenuPolicy(Qt::CustomContextMenu);
     // Looked at once the drop has finished.
     connect(m_rundown->model(), &QAbstractItemModel::rowsMoved, this,
-            [this] { QTimer::singleShot(0, this, &MainWindow::onRundownReordered); });
+            [this] { QTimer::singleShot(0, m_sceneState, &SceneStateArea::onRundownReordered); });
 
     auto *ask = new QShortcut(QKeySequence::Delete, m_rundown);
     ask->setContext(Qt::WidgetWithChildrenShortcut);
@@ -71,7 +72,7 @@ QWidget *MainWindow::buildScenesPanel()
 
     connect(m_rundown, &QListWidget::currentRowChanged, this, [this] {
         refreshScenePanels(-1);
-        syncEngineScenes();
+        m_sceneState->syncEngineScenes();
     });
     connect(m_rundown, &QListWidget::itemDoubleClicked, this,
             [this](QListWidgetItem *item) { openSceneSettings(m_rundown->row(item)); });
@@ -180,13 +181,13 @@ void MainWindow::showSceneMenu(int row, const QPoint &globalPosition)
     auto *menu = new QMenu(this);
     menu->setObjectName(QStringLiteral("sceneMenu"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    if (row >= 0 && row < m_scenes.size()) {
-        QAction *title = menu->addAction(m_scenes[row].name);
+    if (row >= 0 && row < m_sceneState->scenes().size()) {
+        QAction *title = menu->addAction(m_sceneState->scenes()[row].name);
         title->setEnabled(false);
         menu->addAction(tr("Put in Preview"), this, [this, row] { m_rundown->setCurrentRow(row); });
-        menu->addAction(tr("Cut to Program"), this, [this, row] { cutToRow(row); });
+        menu->addAction(tr("Cut to Program"), this, [this, row] { m_sceneState->cutToRow(row); });
         menu->addSeparator();
-        menu->addAction(tr("Add to the playlist"), this, [this, id = m_scenes[row].id] {
+        menu->addAction(tr("Add to the playlist"), this, [this, id = m_sceneState->scenes()[row].id] {
             if (PlaylistWindow *playlist = m_playlist ? m_playlist : findChild<PlaylistWindow *>()) {
                 playlist->addItem(id, kPlaylistSeconds);
                 showStatus(tr("Added to the playlist."), kPlaylistMessageMs);
@@ -195,7 +196,7 @@ void MainWindow::showSceneMenu(int row, const QPoint &globalPosition)
         menu->addAction(tr("Open the playlist"), this,
                         [this] { openToolWindow(m_playlist ? m_playlist : findChild<PlaylistWindow *>()); });
         menu->addSeparator();
-        addSceneSettingsEntries(menu, m_scenes[row]);
+        addSceneSettingsEntries(menu, m_sceneState->scenes()[row]);
         menu->addAction(tr("Sources..."), this, [this, row] {
             m_rundown->setCurrentRow(row);
             m_sourcesWindow->showPage(0);
@@ -272,8 +273,8 @@ void MainWindow::filterRundown()
     const QStringList names{tr("All"), tr("Scenes"), tr("Weather"), tr("Studio"), tr("Zoom"), tr("3D")};
     QList<int> counts(kRundownPages, 0);
     QList<int> categories;
-    counts[0] = int(m_scenes.size());
-    for (const Scene &scene : std::as_const(m_scenes)) {
+    counts[0] = int(m_sceneState->scenes().size());
+    for (const Scene &scene : m_sceneState->scenes()) {
         categories.append(sceneCategory(scene));
         ++counts[categories.last()];
     }
@@ -292,5 +293,5 @@ void MainWindow::newScene()
     name = name.trimmed();
     if (name.isEmpty())
         return;
-    reloadScenes(m_database->addScene(name));
+    m_sceneState->reloadScenes(m_database->addScene(name));
 }

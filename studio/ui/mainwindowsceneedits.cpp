@@ -29,17 +29,17 @@ using namespace mainwindow;
 
 void MainWindow::onSourceDeleteRequested(int index)
 {
-    const Scene *scene = selectedScene();
+    const Scene *scene = m_sceneState->selectedScene();
     if (!scene || index < 0 || index >= scene->sources.size())
         return;
     m_database->deleteSource(scene->sources[index].id);
-    reloadScenes();
+    m_sceneState->reloadScenes();
     refreshScenePanels(-1);
 }
 
 void MainWindow::moveSource(int index, int delta)
 {
-    const Scene *scene = selectedScene();
+    const Scene *scene = m_sceneState->selectedScene();
     if (!scene || index < 0 || index >= scene->sources.size())
         return;
     const int to = std::clamp(index + delta, 0, int(scene->sources.size()) - 1);
@@ -48,13 +48,13 @@ void MainWindow::moveSource(int index, int delta)
     QList<Source> order = scene->sources;
     order.move(index, to);
     m_database->setSourceOrder(order);
-    reloadScenes();
+    m_sceneState->reloadScenes();
     refreshScenePanels(int(order.size()) - 1 - to); // its list row, topmost first: the moved layer stays selected
 }
 
 void MainWindow::onSceneAudioChosen(int track, int kind, const QString &path, const QString &name)
 {
-    const Scene *scene = selectedScene();
+    const Scene *scene = m_sceneState->selectedScene();
     if (!scene)
         return;
     const QList<int> trackSlots = soundTrackSlots(scene->sources, kSceneSoundTracks);
@@ -85,7 +85,7 @@ void MainWindow::onSceneAudioChosen(int track, int kind, const QString &path, co
                  .arg(scene->name)
                  .arg(track + 1)
                  .arg(path.isEmpty() ? QStringLiteral("cleared") : name));
-    reloadScenes();
+    m_sceneState->reloadScenes();
     refreshScenePanels(-1);
     m_sourcesWindow->showPage(6);
 }
@@ -107,15 +107,16 @@ QString posText(double x, double y)
 void MainWindow::replaceSelectedSource(int index, const Source &source)
 {
     const int row = m_rundown->currentRow();
-    if (row < 0 || row >= m_scenes.size() || index < 0 || index >= m_scenes[row].sources.size())
+    if (row < 0 || row >= m_sceneState->scenes().size() || index < 0
+        || index >= m_sceneState->scenes()[row].sources.size())
         return;
     Source copy = source;
     if (isKind(copy, SourceKind::Image) && !copy.path.isEmpty())
         copy.path = m_database->importMedia(copy.path);
-    m_scenes[row].sources[index] = copy;
+    m_sceneState->editScenes()[row].sources[index] = copy;
     // The engine gets each step now; the database the burst's end.
     m_sourceEdits->edited(copy.id);
-    syncEngineScenes();
+    m_sceneState->syncEngineScenes();
 }
 
 void MainWindow::refreshMonitorItems()
@@ -123,7 +124,7 @@ void MainWindow::refreshMonitorItems()
     m_subItems.clear();
     QList<QRectF> items;
     QList<QRectF> sub;
-    if (const Scene *scene = selectedScene()) {
+    if (const Scene *scene = m_sceneState->selectedScene()) {
         for (const Source &s : scene->sources)
             items.append(s.visible ? s.rect : QRectF());
         const int h = m_settings.height;
@@ -155,18 +156,18 @@ void MainWindow::refreshMonitorItems()
 void MainWindow::handToEngineDuringDrag(const Scene &scene)
 {
     m_engine->setPreviewScene(scene);
-    if (scene.id == m_programSceneId)
+    if (scene.id == m_sceneState->programSceneId())
         m_engine->programCompositor.setScene(scene);
-    if (const Scene *second = secondScene(); second && second->id == scene.id)
+    if (const Scene *second = m_sceneState->secondScene(); second && second->id == scene.id)
         m_engine->laneCompositor(1).setScene(scene);
 }
 
 void MainWindow::onPreviewItemMoved(int index, const QRectF &rect, bool finished)
 {
     const int row = m_rundown->currentRow();
-    if (row < 0 || row >= m_scenes.size() || index < 0)
+    if (row < 0 || row >= m_sceneState->scenes().size() || index < 0)
         return;
-    Scene &scene = m_scenes[row];
+    Scene &scene = m_sceneState->editScenes()[row];
     const int count = int(scene.sources.size());
     if (index < count) {
         scene.sources[index].rect = rect;
@@ -174,7 +175,7 @@ void MainWindow::onPreviewItemMoved(int index, const QRectF &rect, bool finished
         handToEngineDuringDrag(scene);
         if (finished) {
             m_database->updateSource(scene.sources[index]);
-            syncEngineScenes();
+            m_sceneState->syncEngineScenes();
         }
         return;
     }
@@ -198,20 +199,20 @@ void MainWindow::onPreviewItemMoved(int index, const QRectF &rect, bool finished
     if (finished) {
         m_database->updateSource(source);
         const QString text = source.path;
-        syncEngineScenes();
+        m_sceneState->syncEngineScenes();
         m_sourcesWindow->setPlacesText(i, text);
     }
 }
 
 void MainWindow::onWeatherSourceChanged(qint64 sourceId, const QString &path)
 {
-    for (int row = 0; row < m_scenes.size(); ++row) {
-        for (Source &s : m_scenes[row].sources) {
+    for (int row = 0; row < m_sceneState->scenes().size(); ++row) {
+        for (Source &s : m_sceneState->editScenes()[row].sources) {
             if (s.id != sourceId || !isKind(s, SourceKind::Weather))
                 continue;
             s.path = path;
             m_database->updateSource(s);
-            syncEngineScenes();
+            m_sceneState->syncEngineScenes();
             if (row == m_rundown->currentRow())
                 refreshScenePanels(-1);
             return;
@@ -222,12 +223,12 @@ void MainWindow::onWeatherSourceChanged(qint64 sourceId, const QString &path)
 void MainWindow::restartSceneMedia(qint64 sceneId, bool withTransition)
 {
     int row = -1;
-    for (int i = 0; i < m_scenes.size(); ++i)
-        if (m_scenes[i].id == sceneId)
+    for (int i = 0; i < m_sceneState->scenes().size(); ++i)
+        if (m_sceneState->scenes()[i].id == sceneId)
             row = i; // the last scene with that id
     if (row < 0)
         return;
-    for (const Source &s : m_scenes[row].sources) {
+    for (const Source &s : m_sceneState->scenes()[row].sources) {
         if (!s.visible || !(isKind(s, SourceKind::VideoFile) || isKind(s, SourceKind::SoundFile)))
             continue;
         const QString id = sourceCaptureId(s);
@@ -236,13 +237,13 @@ void MainWindow::restartSceneMedia(qint64 sceneId, bool withTransition)
             m_hub->playVideo(id);
         }
     }
-    if (sceneId == m_programSceneId)
+    if (sceneId == m_sceneState->programSceneId())
         return;
     m_rundown->setCurrentRow(row);
-    if (withTransition && canTake(QStringLiteral("fade")))
-        m_engine->startTransition(0, 1000, m_scenes[row], QString(), 0);
+    if (withTransition && m_sceneState->canTake(QStringLiteral("fade")))
+        m_engine->startTransition(0, 1000, m_sceneState->scenes()[row], QString(), 0);
     else if (!withTransition)
-        cutToProgram(); // logs the cut, so the as-run log shows what went to air
+        m_sceneState->cutToProgram(); // logs the cut, so the as-run log shows what went to air
 }
 
 namespace {
@@ -299,7 +300,7 @@ QList<qint64> MainWindow::studio3DFamily(QList<qint64> ids, qint64 excluded) con
     // Walks the list while it grows, so grandchildren join too.
     for (int i = 0; i < ids.size(); ++i)
         for (qint64 child : idsOf(m_database->setting(childrenKey(ids[i]), QString()).toString()))
-            if (child != excluded && !ids.contains(child) && findScene(m_scenes, child))
+            if (child != excluded && !ids.contains(child) && findScene(m_sceneState->scenes(), child))
                 ids.append(child);
     return ids;
 }
@@ -308,7 +309,7 @@ void MainWindow::forgetStudio3DLinks(qint64 id)
 {
     m_database->setSetting(childrenKey(id), QString());
     m_database->setSetting(QStringLiteral("studio3d/made/%1").arg(id), QString());
-    for (const Scene &other : std::as_const(m_scenes)) {
+    for (const Scene &other : m_sceneState->scenes()) {
         if (other.id == id)
             continue;
         const QString key = childrenKey(other.id);
@@ -324,14 +325,14 @@ void MainWindow::forgetStudio3DLinks(qint64 id)
 
 void MainWindow::deleteScenes(bool ask)
 {
-    const Scene *selected = selectedScene();
-    if (!selected || m_transitionRunning)
+    const Scene *selected = m_sceneState->selectedScene();
+    if (!selected || m_sceneState->takeRunning())
         return;
     const QString title = tr("Delete scene");
     const QString onAir = tr("This scene is on air. Take another scene first.");
     QList<int> rows;
     for (const QModelIndex &index : m_rundown->selectionModel()->selectedIndexes())
-        if (index.row() >= 0 && index.row() < m_scenes.size() && !m_rundown->isRowHidden(index.row())
+        if (index.row() >= 0 && index.row() < m_sceneState->scenes().size() && !m_rundown->isRowHidden(index.row())
             && !rows.contains(index.row()))
             rows.append(index.row());
     std::sort(rows.begin(), rows.end());
@@ -342,13 +343,13 @@ void MainWindow::deleteScenes(bool ask)
     if (rows.size() >= 2) {
         bool programAmong = false;
         for (int row : std::as_const(rows)) {
-            if (m_scenes[row].id == m_programSceneId)
+            if (m_sceneState->scenes()[row].id == m_sceneState->programSceneId())
                 programAmong = true;
             else
-                ids.append(m_scenes[row].id);
+                ids.append(m_sceneState->scenes()[row].id);
         }
-        ids = studio3DFamily(ids, m_programSceneId);
-        if (ids.size() >= m_scenes.size())
+        ids = studio3DFamily(ids, m_sceneState->programSceneId());
+        if (ids.size() >= m_sceneState->scenes().size())
             ids.removeLast();
         if (ids.isEmpty()) {
             informScene(title, onAir);
@@ -359,16 +360,16 @@ void MainWindow::deleteScenes(bool ask)
             question += QLatin1Char('\n') + tr("The scene on air stays.");
     } else {
         single = true;
-        if (m_scenes.size() == 1) {
+        if (m_sceneState->scenes().size() == 1) {
             informScene(title, tr("At least one scene is required."));
             return;
         }
-        if (selected->id == m_programSceneId) {
+        if (selected->id == m_sceneState->programSceneId()) {
             informScene(title, onAir);
             return;
         }
-        ids = studio3DFamily({selected->id}, m_programSceneId);
-        if (ids.size() >= m_scenes.size())
+        ids = studio3DFamily({selected->id}, m_sceneState->programSceneId());
+        if (ids.size() >= m_sceneState->scenes().size())
             ids.removeLast();
         question = ids.size() < 2 ? tr("Delete \"%1\" and its sources?").arg(selected->name)
                                   : tr("Delete \"%1\" and the %2 scenes made from it in the 3D studio?")
@@ -396,12 +397,12 @@ void MainWindow::deleteScenes(bool ask)
         const QSignalBlocker block(m_rundown);
         m_rundown->setCurrentRow(-1);
     }
-    reloadScenes(0);
+    m_sceneState->reloadScenes(0);
 }
 
 void MainWindow::renameScene()
 {
-    const Scene *scene = selectedScene();
+    const Scene *scene = m_sceneState->selectedScene();
     if (!scene)
         return;
     const qint64 id = scene->id;
@@ -412,5 +413,5 @@ void MainWindow::renameScene()
     if (name.isEmpty())
         return;
     m_database->renameScene(id, name);
-    reloadScenes(id);
+    m_sceneState->reloadScenes(id);
 }

@@ -117,9 +117,7 @@ void MainWindow::loadSettings()
     const QColor videoColor(db.setting(QStringLiteral("layout/backgroundVideoColor"), QString()).toString());
     if (videoColor.isValid())
         m_layoutBackgroundVideoColor = videoColor;
-    m_secondSceneId = db.setting(QStringLiteral("layout/secondScene"), 0).toLongLong();
-    for (int lane = 0; lane < 2; ++lane)
-        m_videoSceneIds[size_t(lane)] = db.setting(QStringLiteral("layout/videoScene%1").arg(lane + 3), 0).toLongLong();
+    m_sceneState->load(db);
     for (int k = 0; k < kLayouts; ++k)
         m_layoutPlaces[size_t(k)] =
             placesFromText(db.setting(QStringLiteral("layout/places%1").arg(k), QString()).toString());
@@ -201,7 +199,7 @@ QList<QPair<QString, QVariant>> MainWindow::stateValues() const
     for (QSplitter *s : std::as_const(m_splitters))
         values.append({QStringLiteral("layout/") + s->objectName(), QString::fromLatin1(s->saveState().toBase64())});
     values.append({QStringLiteral("layout/current"), compact(m_workspace->workspaceJson())});
-    for (const Scene &scene : std::as_const(m_scenes))
+    for (const Scene &scene : m_sceneState->scenes())
         values.append({QStringLiteral("effects/%1").arg(scene.id), compact(scene.effects.toJson())});
     values += m_workspace->screenStateValues();
     values += graphicsStateValues();

@@ -50,7 +50,7 @@ QAbstractButton *buttonNamed(const QWidget *within, const QString &text)
 
 int MainWindow::steppedPreviewRow(int step) const
 {
-    const int count = int(m_scenes.size());
+    const int count = int(m_sceneState->scenes().size());
     if (count == 0)
         return -1;
     const int preview = std::max(m_rundown->currentRow(), 0);
@@ -94,11 +94,11 @@ void MainWindow::buildShortcuts()
     };
     on("previewNext", [this] {
         if (const int row = steppedPreviewRow(1); row >= 0)
-            selectRow(row);
+            m_sceneState->selectRow(row);
     });
     on("previewPrev", [this] {
         if (const int row = steppedPreviewRow(-1); row >= 0)
-            selectRow(row);
+            m_sceneState->selectRow(row);
     });
     on("tickerOnAir", [this] {
         if (TickerWindow *ticker = m_tickerWindow)
@@ -181,10 +181,10 @@ void MainWindow::buildShortcuts()
         auto *preview = new QShortcut(QKeySequence(QString::number(n), QKeySequence::NativeText), this);
         connect(preview, &QShortcut::activated, this, [this, n] {
             if (m_rundown->count() >= n)
-                selectRow(n - 1);
+                m_sceneState->selectRow(n - 1);
         });
         auto *air = new QShortcut(QKeySequence(QStringLiteral("Ctrl+%1").arg(n), QKeySequence::NativeText), this);
-        connect(air, &QShortcut::activated, this, [this, n] { cutToRow(n - 1); });
+        connect(air, &QShortcut::activated, this, [this, n] { m_sceneState->cutToRow(n - 1); });
     }
     applyShortcuts();
 }
@@ -205,14 +205,14 @@ bool MainWindow::runCommand(const QString &id)
     bool isRow = false;
     if (id.startsWith(QLatin1String("preview:"))) {
         const int row = id.mid(8).toInt(&isRow);
-        if (isRow && row >= 0 && row < m_scenes.size())
-            selectRow(row);
+        if (isRow && row >= 0 && row < m_sceneState->scenes().size())
+            m_sceneState->selectRow(row);
         return isRow;
     }
     if (id.startsWith(QLatin1String("air:"))) {
         const int row = id.mid(4).toInt(&isRow);
-        if (isRow && row >= 0 && row < m_scenes.size())
-            cutToRow(row);
+        if (isRow && row >= 0 && row < m_sceneState->scenes().size())
+            m_sceneState->cutToRow(row);
         return isRow;
     }
     if (id == QLatin1String("editorRec")) {

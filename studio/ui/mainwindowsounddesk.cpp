@@ -44,22 +44,22 @@ SoundDeskArea::Host MainWindow::soundDeskHost()
     host.requestSave = [this] { requestSave(); };
     host.showStatus = [this](const QString &text, int ms) { showStatus(text, ms); };
     host.openToolWindow = [this](QWidget *window) { openToolWindow(window); };
-    host.scenes = [this]() -> const QList<Scene> & { return m_scenes; };
-    host.programSceneId = [this] { return m_programSceneId; };
+    host.scenes = [this]() -> const QList<Scene> & { return m_sceneState->scenes(); };
+    host.programSceneId = [this] { return m_sceneState->programSceneId(); };
     host.programInputs = [this] {
-        QSet<QString> onAir = sceneCaptureIds(programScene());
-        onAir.unite(layoutCaptureIds());
+        QSet<QString> onAir = sceneCaptureIds(m_sceneState->programScene());
+        onAir.unite(m_sceneState->layoutCaptureIds());
         return onAir;
     };
-    host.takeRunning = [this] { return m_transitionRunning; };
+    host.takeRunning = [this] { return m_sceneState->takeRunning(); };
     host.showSceneLevels = [this](const std::function<float(const Scene &)> &sceneLevel) {
-        const qsizetype thumbnails = std::min(m_scenes.size(), m_sceneThumbnails.size());
+        const qsizetype thumbnails = std::min(m_sceneState->scenes().size(), m_sceneThumbnails.size());
         for (qsizetype i = 0; i < thumbnails; ++i)
-            m_sceneThumbnails[i]->setLevel(sceneLevel(m_scenes[i]));
+            m_sceneThumbnails[i]->setLevel(sceneLevel(m_sceneState->scenes()[i]));
         const bool gridOpen = !m_workspace->screenKeys().isEmpty() && m_workspace->screenKeys().first()->isChecked();
         if (gridOpen && m_workspace->sceneGrid())
-            for (qsizetype i = 0; i < m_scenes.size(); ++i)
-                m_workspace->sceneGrid()->setLevel(int(i), sceneLevel(m_scenes[i]));
+            for (qsizetype i = 0; i < m_sceneState->scenes().size(); ++i)
+                m_workspace->sceneGrid()->setLevel(int(i), sceneLevel(m_sceneState->scenes()[i]));
     };
     host.outputsActive = [this] {
         const bool jobs = m_recordings->anyJobRunning();
@@ -106,10 +106,10 @@ void MainWindow::soundDeskTick()
     if (m_director) {
         // A Program change the director did not make is the operator's cut;
         // the first Program of the session is none.
-        if (m_programSceneId != m_directorSeenProgram) {
+        if (m_sceneState->programSceneId() != m_directorSeenProgram) {
             if (m_directorSeenProgram != 0)
                 m_director->noteManualCut();
-            m_directorSeenProgram = m_programSceneId;
+            m_directorSeenProgram = m_sceneState->programSceneId();
         }
         m_director->takeLevels(m_soundDesk->currentLevels());
     }
@@ -118,8 +118,8 @@ void MainWindow::soundDeskTick()
 void MainWindow::showSoundDeskScenes()
 {
     QList<QPair<qint64, QString>> scenes;
-    scenes.reserve(m_scenes.size());
-    for (const Scene &scene : std::as_const(m_scenes))
+    scenes.reserve(m_sceneState->scenes().size());
+    for (const Scene &scene : m_sceneState->scenes())
         scenes.append({scene.id, scene.name});
     if (scenes == m_soundDeskScenes)
         return;
@@ -150,27 +150,27 @@ void MainWindow::wireDirector()
     };
     m_director->scenes = [this] {
         QList<QPair<qint64, QString>> list;
-        list.reserve(m_scenes.size());
-        for (const Scene &scene : std::as_const(m_scenes))
+        list.reserve(m_sceneState->scenes().size());
+        for (const Scene &scene : m_sceneState->scenes())
             list.append({scene.id, scene.name});
         return list;
     };
-    m_director->programScene = [this] { return m_programSceneId; };
+    m_director->programScene = [this] { return m_sceneState->programSceneId(); };
     m_director->previewScene = [this] {
-        const Scene *preview = selectedScene();
+        const Scene *preview = m_sceneState->selectedScene();
         return preview ? preview->id : qint64(0);
     };
     // Into Preview, and on air only through the window's own cut, which
     // refuses during a transition (the director then tries again).
     m_director->putScene = [this](qint64 sceneId, bool onAir) {
-        const auto it =
-            std::find_if(m_scenes.cbegin(), m_scenes.cend(), [sceneId](const Scene &s) { return s.id == sceneId; });
-        if (it == m_scenes.cend())
+        const auto it = std::find_if(m_sceneState->scenes().cbegin(), m_sceneState->scenes().cend(),
+                                     [sceneId](const Scene &s) { return s.id == sceneId; });
+        if (it == m_sceneState->scenes().cend())
             return;
-        selectRow(int(it - m_scenes.cbegin()));
-        if (onAir && m_programSceneId != sceneId)
-            cutToProgram();
-        m_directorSeenProgram = m_programSceneId;
+        m_sceneState->selectRow(int(it - m_sceneState->scenes().cbegin()));
+        if (onAir && m_sceneState->programSceneId() != sceneId)
+            m_sceneState->cutToProgram();
+        m_directorSeenProgram = m_sceneState->programSceneId();
     };
     // The switch has no state of its own: it shows the director's mode.
     if (auto *onOff = findChild<QPushButton *>(QStringLiteral("directorOnOff"))) {
@@ -183,9 +183,9 @@ void MainWindow::wireDirector()
 
 qint64 MainWindow::sceneVideoRemaining(qint64 sceneId) const
 {
-    const auto it =
-        std::find_if(m_scenes.cbegin(), m_scenes.cend(), [sceneId](const Scene &s) { return s.id == sceneId; });
-    if (it == m_scenes.cend())
+    const auto it = std::find_if(m_sceneState->scenes().cbegin(), m_sceneState->scenes().cend(),
+                                 [sceneId](const Scene &s) { return s.id == sceneId; });
+    if (it == m_sceneState->scenes().cend())
         return -1;
     qint64 remaining = -1;
     for (const Source &s : it->sources) {

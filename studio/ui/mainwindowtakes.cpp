@@ -1,4 +1,4 @@
-// Takes from the window: cut, the engine's transitions and fade to black.
+// Takes by word, fade to black, the stinger slots and the media of a scene going on air.
 #include "studio/ui/mainwindow.h"
 
 #include "common/logevent.h"
@@ -25,18 +25,6 @@ constexpr TakeWord kTakeWords[] = {
 };
 
 } // namespace
-
-bool MainWindow::takeWithTransition(int kind, int durationMs, int stingerSlot)
-{
-    const Scene *preview = selectedScene();
-    if (!preview || !canTake(preview->name))
-        return false;
-    const QString style = kind == int(ActiveTransition::Kind::Stinger) && stingerSlot >= 0 && stingerSlot < 2
-        ? m_stingers[size_t(stingerSlot)]
-        : QString();
-    m_engine->startTransition(kind, std::max(1, durationMs), *preview, style, 0);
-    return true;
-}
 
 bool MainWindow::takeByWord(const QString &word, int durationMs)
 {
@@ -69,20 +57,9 @@ bool MainWindow::takeByWord(const QString &word, int durationMs)
     }
     for (const TakeWord &w : kTakeWords)
         if (word.compare(QLatin1String(w.word), Qt::CaseInsensitive) == 0)
-            return w.kind < 0 ? cutToProgram() : takeWithTransition(w.kind, durationMs, w.stingerSlot);
+            return w.kind < 0 ? m_sceneState->cutToProgram()
+                              : m_sceneState->takeWithTransition(w.kind, durationMs, w.stingerSlot);
     return false;
-}
-
-bool MainWindow::cutToProgram()
-{
-    const Scene *preview = selectedScene();
-    const Scene *program = programScene();
-    if (m_transitionRunning || !preview || (program && program->id == preview->id))
-        return false;
-    const QString name = preview->name;
-    cutToRow(m_rundown->currentRow());
-    logEvent(LogLevel::Info, QStringLiteral("studio"), tr("Cut: %1").arg(name));
-    return true;
 }
 
 void MainWindow::setFadeToBlack(bool on)
@@ -96,12 +73,12 @@ void MainWindow::setStinger(int slot, const QString &value)
     if (slot < 0 || slot > 1)
         return;
     m_stingers[size_t(slot)] = value;
-    refreshInputs();
+    m_sceneState->refreshInputs();
 }
 
 void MainWindow::restartIncomingMedia(const Scene &incoming)
 {
-    const Scene *program = programScene();
+    const Scene *program = m_sceneState->programScene();
     if (!m_playFromStartOnAir || (program && program->id == incoming.id))
         return;
     // What both scenes show plays on without a jump.

@@ -37,11 +37,12 @@ const QList<AfterIntro> &afterIntroActions()
 {
     static const QList<AfterIntro> actions = {
         {QT_TRANSLATE_NOOP("MainWindow", "Stay on the same scene"), nullptr},
-        {QT_TRANSLATE_NOOP("MainWindow", "Cut to Preview"), [](MainWindow &w) { return w.cutToProgram(); }},
+        {QT_TRANSLATE_NOOP("MainWindow", "Cut to Preview"),
+         [](MainWindow &w) { return w.sceneState()->cutToProgram(); }},
         {QT_TRANSLATE_NOOP("MainWindow", "Fade to Preview"),
-         [](MainWindow &w) { return w.takeWithTransition(0, kAfterIntroFadeMs); }},
+         [](MainWindow &w) { return w.sceneState()->takeWithTransition(0, kAfterIntroFadeMs); }},
         {QT_TRANSLATE_NOOP("MainWindow", "Move to Preview"),
-         [](MainWindow &w) { return w.takeWithTransition(1, kAfterIntroFadeMs); }},
+         [](MainWindow &w) { return w.sceneState()->takeWithTransition(1, kAfterIntroFadeMs); }},
         {QT_TRANSLATE_NOOP("MainWindow", "Stinger 1 to Preview"), [](MainWindow &w) { return w.playStinger(0); }},
         {QT_TRANSLATE_NOOP("MainWindow", "Stinger 2 to Preview"), [](MainWindow &w) { return w.playStinger(1); }},
     };
@@ -87,7 +88,7 @@ void MainWindow::addWeatherScene(const QString &name)
     weather.name = tr("Weather");
     weather.path = WeatherBoard::makeDefault().toJson();
     m_database->addSource(sceneId, weather);
-    reloadScenes(sceneId);
+    m_sceneState->reloadScenes(sceneId);
     // Asked for: the operator sets the cities at once, on the new layer's form.
     if (asked) {
         refreshScenePanels(0);
@@ -150,7 +151,7 @@ void MainWindow::addStudio3DChild(qint64 parentId, qint64 childId)
 
 qint64 MainWindow::studio3DParent(qint64 sceneId) const
 {
-    for (const Scene &scene : std::as_const(m_scenes))
+    for (const Scene &scene : m_sceneState->scenes())
         if (scene.id != sceneId && studio3DChildren(scene.id).contains(sceneId))
             return scene.id;
     return sceneId;
@@ -185,9 +186,9 @@ QString MainWindow::afterIntroText(int action)
 
 void MainWindow::runAfterIntro(int action)
 {
-    const Scene *preview = selectedScene();
-    const Scene *program = programScene();
-    if (action == 0 || !preview || (program && program->id == preview->id) || m_transitionRunning)
+    const Scene *preview = m_sceneState->selectedScene();
+    const Scene *program = m_sceneState->programScene();
+    if (action == 0 || !preview || (program && program->id == preview->id) || m_sceneState->takeRunning())
         return;
     const QList<AfterIntro> &actions = afterIntroActions();
     if (action > 0 && action < actions.size())

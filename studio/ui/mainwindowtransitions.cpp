@@ -91,7 +91,8 @@ QToolButton *MainWindow::lengthKey(const QString &text, int kind, int *lengthMs)
             a->setChecked(a->data().toInt() == *lengthMs);
     });
     b->setMenu(menu);
-    connect(b, &QToolButton::clicked, this, [this, kind, lengthMs] { takeWithTransition(kind, *lengthMs); });
+    connect(b, &QToolButton::clicked, this,
+            [this, kind, lengthMs] { m_sceneState->takeWithTransition(kind, *lengthMs); });
     return b;
 }
 
@@ -128,7 +129,7 @@ QWidget *MainWindow::buildTransitions()
     auto *cut = new QPushButton(tr("Cut"), panel);
     cut->setObjectName(QStringLiteral("cut"));
     cut->setFixedHeight(kCutHeight);
-    connect(cut, &QPushButton::clicked, this, [this] { cutToProgram(); });
+    connect(cut, &QPushButton::clicked, this, [this] { m_sceneState->cutToProgram(); });
     m_panel.takeKeys = {cut, lengthKey(tr("Fade"), 0, &m_fadeMs), lengthKey(tr("Move"), 1, &m_moveMs)};
     for (int stinger = 0; stinger < 2; ++stinger)
         m_panel.takeKeys.append(makeStingerKey(stinger));
@@ -169,10 +170,7 @@ QWidget *MainWindow::buildTransitions()
     // The T-bar follows automatic transitions and returns to 0 at their end.
     // The sound of a source that enters or leaves with the take fades with it.
     connect(m_engine, &LiveEngine::transitionProgress, this, [this](double position, double audioMix) {
-        for (const QString &id : std::as_const(m_incomingOnly))
-            m_audio->setKeyValue(id, float(audioMix));
-        for (const QString &id : std::as_const(m_outgoingOnly))
-            m_audio->setKeyValue(id, float(1 - audioMix));
+        m_sceneState->fadeTakeSound(audioMix);
         if (m_panel.tbar->isSliderDown() || m_manualTake)
             return;
         const QSignalBlocker block(m_panel.tbar);
@@ -247,8 +245,8 @@ void MainWindow::refreshLibrarySlotButton(int slot)
 
 bool MainWindow::takeLibrary(int slot)
 {
-    const Scene *preview = selectedScene();
-    if (slot < 0 || slot >= 3 || !preview || !canTake(preview->name))
+    const Scene *preview = m_sceneState->selectedScene();
+    if (slot < 0 || slot >= 3 || !preview || !m_sceneState->canTake(preview->name))
         return false;
     m_engine->startTransition(3, m_libraryMs[size_t(slot)], *preview, QString(), m_libraryStyle[size_t(slot)]);
     return true;
@@ -270,7 +268,7 @@ QToolButton *MainWindow::makeStingerKey(int slot)
         group->addAction(a);
         connect(a, &QAction::triggered, this, [this, slot, i] {
             m_stingers[size_t(slot)] = QStringLiteral("builtin:%1").arg(i);
-            refreshInputs();
+            m_sceneState->refreshInputs();
             saveSettings();
         });
     }
@@ -293,7 +291,7 @@ bool MainWindow::playStinger(int stinger)
         m_stingers[size_t(stinger)] = stinger == 0 ? QStringLiteral("builtin:0") : QStringLiteral("builtin:2");
     const QString value = m_stingers[size_t(stinger)];
     const int index = value.mid(value.lastIndexOf(QLatin1Char(':')) + 1).toInt();
-    return takeWithTransition(2, stingerDuration(std::clamp(index, 0, stingerCount() - 1)), stinger);
+    return m_sceneState->takeWithTransition(2, stingerDuration(std::clamp(index, 0, stingerCount() - 1)), stinger);
 }
 
 void MainWindow::setFadeToBlackKey(bool on)
@@ -310,12 +308,12 @@ void MainWindow::moveTbar(int value)
             m_engine->setTransitionPosition(double(value) / kTbarRange);
         return;
     }
-    const Scene *preview = selectedScene();
+    const Scene *preview = m_sceneState->selectedScene();
     if (value <= 0 || !preview)
         return;
     // On before the take starts, so the bar in the operator's hand stays enabled.
     m_manualTake = true;
-    if (!canTake(preview->name)) {
+    if (!m_sceneState->canTake(preview->name)) {
         m_manualTake = false;
         return;
     }
@@ -339,7 +337,7 @@ void MainWindow::showPanelClocks()
 
 QString MainWindow::previewVideoId() const
 {
-    const Scene *scene = selectedScene();
+    const Scene *scene = m_sceneState->selectedScene();
     if (!scene)
         return {};
     for (const Source &s : scene->sources)
@@ -361,8 +359,8 @@ void MainWindow::buildPreviewVideoBar()
 
 void MainWindow::refreshTakeKeys()
 {
-    const Scene *preview = selectedScene();
-    const bool ready = preview && preview->id != m_programSceneId && !m_transitionRunning;
+    const Scene *preview = m_sceneState->selectedScene();
+    const bool ready = preview && preview->id != m_sceneState->programSceneId() && !m_sceneState->takeRunning();
     for (QWidget *key : std::as_const(m_panel.takeKeys))
         if (key)
             key->setEnabled(ready);

@@ -117,16 +117,16 @@ bool selectScene(UnattendedRun &run, QString *why)
     if (!w)
         return true;
     const QString name = run.value(QStringLiteral("select-scene"));
-    const QList<Scene> scenes = w->scenes();
+    const QList<Scene> scenes = w->sceneState()->scenes();
     for (int row = 0; row < scenes.size(); ++row)
         if (scenes[row].name == name) {
-            w->selectRow(row);
+            w->sceneState()->selectRow(row);
             return true;
         }
     bool isRow = false;
     const int row = name.toInt(&isRow);
     if (isRow && row >= 0 && row < scenes.size()) {
-        w->selectRow(row);
+        w->sceneState()->selectRow(row);
         return true;
     }
     if (why)

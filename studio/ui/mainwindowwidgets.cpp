@@ -160,8 +160,8 @@ QWidget *MainWindow::buildControlPanel()
                 m_workspace->showExtraScreen(screen);
             else
                 screen->hide();
-            updateGridScenes();
-            refreshInputs();
+            m_sceneState->updateGridScenes();
+            m_sceneState->refreshInputs();
             requestSave();
         });
         connect(screen, &ExtraScreenWindow::closed, b, [b] { b->setChecked(false); });
@@ -419,7 +419,7 @@ void MainWindow::showLiveWindow(int destination)
 void MainWindow::showOutputWindow()
 {
     QList<SceneChoice> choices;
-    for (const Scene &s : std::as_const(m_scenes))
+    for (const Scene &s : m_sceneState->scenes())
         choices.append({qint32(s.id), s.name});
     m_outputWindow->setScenes(choices);
     openToolWindow(m_outputWindow);

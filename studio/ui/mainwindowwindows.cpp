@@ -64,8 +64,8 @@ QString setNameOf(const Scene &scene)
 void MainWindow::buildToolWindowsArea()
 {
     ToolWindowsArea::Host host;
-    host.scenes = [this]() -> const QList<Scene> & { return m_scenes; };
-    host.selectedScene = [this] { return selectedScene(); };
+    host.scenes = [this]() -> const QList<Scene> & { return m_sceneState->scenes(); };
+    host.selectedScene = [this] { return m_sceneState->selectedScene(); };
     host.dataHub = [this] { return m_dataHub; };
     host.audienceHub = [this] { return m_audienceHub; };
     host.openToolWindow = [this](QWidget *window) { openToolWindow(window); };
@@ -176,7 +176,7 @@ void MainWindow::showStudioPreviewPicture(const QImage &picture)
     VirtualStudioWindow *studio = m_virtualStudioWindow;
     if (!studio || !studio->isVisible() || studio->creating())
         return;
-    const Scene *preview = selectedScene();
+    const Scene *preview = m_sceneState->selectedScene();
     if (!preview || setNameOf(*preview) != studio->set().studio)
         return;
     for (const Source &s : preview->sources)
@@ -204,7 +204,7 @@ void MainWindow::openStudioKeySettings(const QString &camera, const QString &key
 
 void MainWindow::openLayerSettings(int index)
 {
-    const Scene *scene = selectedScene();
+    const Scene *scene = m_sceneState->selectedScene();
     if (!scene || index < 0 || index >= scene->sources.size())
         return;
     const Source &s = scene->sources.at(index);
@@ -230,8 +230,8 @@ void MainWindow::addZoomWindowScene(const QString &title)
     window.name = tr("Zoom window");
     window.path = title; // the window capture finds its window by the title in the path
     m_database->addSource(sceneId, window);
-    reloadScenes(sceneId);
-    refreshInputs();
+    m_sceneState->reloadScenes(sceneId);
+    m_sceneState->refreshInputs();
     showStatus(tr("The Zoom window is a scene in the rundown."), kMeetingWindowMessageMs);
 }
 
@@ -278,7 +278,7 @@ QMenu *MainWindow::specialScenesMenu()
     menu->setObjectName(QStringLiteral("specialScenesMenu"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->addAction(tr("Weather forecast..."), this, [this] {
-        for (const Scene &scene : std::as_const(m_scenes))
+        for (const Scene &scene : m_sceneState->scenes())
             if (const qint64 id = ToolWindowsArea::weatherLayerOf(scene)) {
                 m_toolWindows->openWeatherSettings(id);
                 return;
@@ -289,11 +289,11 @@ QMenu *MainWindow::specialScenesMenu()
     fill3DSceneMenu(menu->addMenu(tr("3D scene")));
     menu->addAction(tr("Zoom meeting..."), m_toolWindows, &ToolWindowsArea::openZoomWindow);
     menu->addAction(tr("Video call guest (JORV Pelmo)..."), this, [this] {
-        if (!selectedScene()) {
+        if (!m_sceneState->selectedScene()) {
             const qint64 id = m_database->addScene(tr("Video call"));
             if (id <= 0)
                 return;
-            reloadScenes(id);
+            m_sceneState->reloadScenes(id);
         }
         addSourcePreset(QStringLiteral("videocall"));
     });
@@ -304,8 +304,8 @@ QMenu *MainWindow::specialScenesMenu()
 
 void MainWindow::openSceneSettings(int row)
 {
-    if (row >= 0 && row < m_scenes.size()) {
-        const Scene &scene = m_scenes.at(row);
+    if (row >= 0 && row < m_sceneState->scenes().size()) {
+        const Scene &scene = m_sceneState->scenes().at(row);
         if (const qint64 id = ToolWindowsArea::weatherLayerOf(scene)) {
             m_toolWindows->openWeatherSettings(id);
             return;
@@ -344,7 +344,7 @@ void MainWindow::openVirtualStudioSet(const QString &studio)
     if (studio.isEmpty())
         return;
     qint64 firstScene = 0;
-    for (const Scene &scene : std::as_const(m_scenes))
+    for (const Scene &scene : m_sceneState->scenes())
         if (setNameOf(scene) == studio) {
             firstScene = scene.id;
             break;
@@ -352,20 +352,20 @@ void MainWindow::openVirtualStudioSet(const QString &studio)
     if (firstScene == 0)
         return; // no scene uses that set
     VirtualStudioWindow *window = openVirtualStudio(firstScene);
-    const Scene *preview = selectedScene();
+    const Scene *preview = m_sceneState->selectedScene();
     if (!preview || setNameOf(*preview) != studio)
         selectStudioShotScene(studio, window->currentShot());
 }
 
 void MainWindow::selectStudioShotScene(const QString &studio, int shot)
 {
-    for (int row = 0; row < m_scenes.size(); ++row)
-        for (const Source &s : m_scenes.at(row).sources) {
+    for (int row = 0; row < m_sceneState->scenes().size(); ++row)
+        for (const Source &s : m_sceneState->scenes().at(row).sources) {
             if (s.kind != int(SourceKind::VirtualStudio))
                 continue;
             const VirtualSet set = VirtualSet::fromJson(s.path);
             if (set.studio == studio && set.shot == shot) {
-                selectRow(row);
+                m_sceneState->selectRow(row);
                 return;
             }
         }

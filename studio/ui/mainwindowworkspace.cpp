@@ -107,11 +107,11 @@ void MainWindow::browserControlWindow(const QString &captureId, const QString &n
         m_pageControl = new BrowserControlWindow(m_hub, this);
         m_pageControl->setObjectName(QStringLiteral("browserControlWindow"));
         // Closed, it lets the page go when no scene wants it.
-        connect(m_pageControl, &QDialog::finished, this, &MainWindow::refreshInputs);
+        connect(m_pageControl, &QDialog::finished, m_sceneState, &SceneStateArea::refreshInputs);
     }
     m_pageControl->openFor(captureId, name);
     openToolWindow(m_pageControl);
-    refreshInputs();
+    m_sceneState->refreshInputs();
 }
 
 void MainWindow::newVirtualStudioSet()
@@ -200,11 +200,11 @@ QString MainWindow::workspaceRemotePin() const
 
 QList<WorkspaceStudio::Input> MainWindow::workspaceInputs() const
 {
-    const QSet<QString> program = sceneIds(programScene());
-    const QSet<QString> preview = sceneIds(selectedScene());
+    const QSet<QString> program = sceneIds(m_sceneState->programScene());
+    const QSet<QString> preview = sceneIds(m_sceneState->selectedScene());
     QList<WorkspaceStudio::Input> inputs;
     QSet<QString> listed;
-    for (const Scene &scene : std::as_const(m_scenes))
+    for (const Scene &scene : m_sceneState->scenes())
         for (const Source &s : scene.sources) { // hidden layers too
             const QString id = sourceCaptureId(s);
             if (id.isEmpty() || listed.contains(id))

@@ -52,7 +52,7 @@ bool saveScenePicture(UnattendedRun &run, QString *why)
     auto *w = qobject_cast<MainWindow *>(run.window());
     if (!w)
         return false;
-    const QList<Scene> scenes = w->scenes();
+    const QList<Scene> scenes = w->sceneState()->scenes();
     const Scene *scene = nullptr;
     for (const Scene &s : scenes)
         if (s.name == request.scene || QString::number(s.id) == request.scene) {
@@ -66,7 +66,7 @@ bool saveScenePicture(UnattendedRun &run, QString *why)
     }
     Compositor compositor(w->hub());
     compositor.useVirtualCamera = false;
-    compositor.setTables(w->compositorTables());
+    compositor.setTables(w->sceneState()->compositorTables());
     compositor.setScene(*scene);
     QElapsedTimer t;
     t.start();

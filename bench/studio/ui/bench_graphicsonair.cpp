@@ -132,7 +132,7 @@ void BM_EverythingOnAir(benchmark::State &state)
         w.resize(1920, 1080);
         w.show();
         waitExposed(&w);
-        w.selectRow(0);
+        w.sceneState()->selectRow(0);
         w.recordings()->configureTestRecording({QStringLiteral("program")}, workDir().filePath(QStringLiteral("rec")),
                                                QStringLiteral("ts"), 1080, 15000);
         w.onAir()->goLive();
@@ -182,12 +182,12 @@ void BM_StudioWindowOnAir(benchmark::State &state)
         w.resize(1920, 1080);
         w.show();
         waitExposed(&w);
-        w.selectRow(0);
+        w.sceneState()->selectRow(0);
         w.recordings()->configureTestRecording({QStringLiteral("program")}, workDir().filePath(QStringLiteral("rec3d")),
                                                QStringLiteral("ts"), 1080, 15000);
         w.onAir()->goLive();
         w.recordings()->startRecording();
-        w.selectRow(1); // the window works on Preview's studio
+        w.sceneState()->selectRow(1); // the window works on Preview's studio
         w.openStudio3DWindow();
         settleOnAir(timing);
         const double cpu0 = threadCpuMs();
@@ -233,7 +233,7 @@ void BM_Studio3DTake(benchmark::State &state)
         w.resize(1920, 1080);
         w.show();
         waitExposed(&w);
-        w.selectRow(0);
+        w.sceneState()->selectRow(0);
         w.recordings()->configureTestRecording(take ? QStringList{QStringLiteral("program"), QStringLiteral("preview")}
                                                     : QStringList{QStringLiteral("program")},
                                                workDir().filePath(QStringLiteral("rec3dtake")), QStringLiteral("ts"),
@@ -241,7 +241,7 @@ void BM_Studio3DTake(benchmark::State &state)
         w.onAir()->goLive();
         w.recordings()->startRecording();
         if (take)
-            w.selectRow(1);
+            w.sceneState()->selectRow(1);
         settleOnAir(timing);
         QEventLoop loop;
         double takenAt = -1; // on the engine's tick clock: the last tick before the take
@@ -249,7 +249,7 @@ void BM_Studio3DTake(benchmark::State &state)
             QTimer::singleShot(int(state.range(0)) * 500, &w, [&] {
                 const benchsupport::TickTimings before = benchsupport::readTickTimings(timing);
                 takenAt = before.atMs.isEmpty() ? -1 : before.atMs.last();
-                taken = w.takeWithTransition(0, 0);
+                taken = w.sceneState()->takeWithTransition(0, 0);
             });
         QTimer::singleShot(int(state.range(0)) * 1000, &loop, &QEventLoop::quit);
         loop.exec();

@@ -47,9 +47,9 @@ void BM_IsoProgramAndTwoScenes(benchmark::State &state)
         w.resize(1920, 1080);
         w.show();
         waitExposed(&w);
-        w.selectRow(0);
-        w.cutToRow(0);
-        const QList<Scene> scenes = w.scenes();
+        w.sceneState()->selectRow(0);
+        w.sceneState()->cutToRow(0);
+        const QList<Scene> scenes = w.sceneState()->scenes();
         QString why;
         if (!w.recordings()->startIso({QStringLiteral("program"), QStringLiteral("scene:%1").arg(scenes[1].id),
                                        QStringLiteral("scene:%1").arg(scenes[2].id), QStringLiteral("sound")},
@@ -60,7 +60,7 @@ void BM_IsoProgramAndTwoScenes(benchmark::State &state)
         // A cut every ten seconds, as a programme would have.
         QTimer cuts;
         int next = 1;
-        QObject::connect(&cuts, &QTimer::timeout, [&] { w.cutToRow(next++ % 3); });
+        QObject::connect(&cuts, &QTimer::timeout, [&] { w.sceneState()->cutToRow(next++ % 3); });
         cuts.start(10000);
         QEventLoop loop;
         QTimer::singleShot(seconds * 1000, &loop, &QEventLoop::quit);

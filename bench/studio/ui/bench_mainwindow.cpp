@@ -120,7 +120,7 @@ void BM_TicksWhileMonitorsPaint(benchmark::State &state)
         w.resize(1920, 1080);
         w.show();
         waitExposed(&w);
-        w.selectRow(1); // Scene 1 on Program, Scene 2 in Preview
+        w.sceneState()->selectRow(1); // Scene 1 on Program, Scene 2 in Preview
         QObject::connect(w.programMonitor(), &PreviewWidget::painted, [&programPaints] { ++programPaints; });
         QObject::connect(w.previewMonitor(), &PreviewWidget::painted, [&previewPaints] { ++previewPaints; });
         QElapsedTimer t;
@@ -162,7 +162,7 @@ void BM_OnAirWhileRecording(benchmark::State &state)
         w.resize(1920, 1080);
         w.show();
         waitExposed(&w);
-        w.selectRow(0);
+        w.sceneState()->selectRow(0);
         QTcpServer port; // a free port number for the UDP stream
         port.listen(QHostAddress::LocalHost);
         w.onAir()->configureTestBroadcast({QStringLiteral("udp://127.0.0.1:%1").arg(port.serverPort())}, 1080, 30,

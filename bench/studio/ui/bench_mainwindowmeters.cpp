@@ -139,7 +139,7 @@ void BM_OnAirSixteenChannels(benchmark::State &state)
         w.resize(1920, 1080);
         w.show();
         waitExposed(&w);
-        w.selectRow(0);
+        w.sceneState()->selectRow(0);
         w.soundDesk()->rebuildMixer();
         QTcpServer port; // a free port number for the UDP stream
         port.listen(QHostAddress::LocalHost);

@@ -68,7 +68,7 @@ void BM_ViewsOpen(benchmark::State &state)
         w.resize(1920, 1080);
         w.show();
         waitExposed(&w);
-        w.selectRow(1);
+        w.sceneState()->selectRow(1);
         if (noBank)
             w.setSectionHidden(w.bankStrip(), true);
         for (PreviewWidget *m : {w.programMonitor(), w.previewMonitor()})
@@ -126,7 +126,7 @@ void BM_OnAirWithEveryView(benchmark::State &state)
         w.resize(1920, 1080);
         w.show();
         waitExposed(&w);
-        w.selectRow(1);
+        w.sceneState()->selectRow(1);
         openEveryView(w);
         QObject::connect(w.workspace()->sceneGrid(), &SceneGrid::tilePainted, [&tilePaints] { ++tilePaints; });
         QTcpServer port; // a free port number for the UDP stream

@@ -160,12 +160,12 @@ void TestMainWindow::compositorsDrawFromTheRundownAndTheGraphics()
     for (Compositor *c : {&engine->programCompositor, &engine->previewCompositor, &engine->laneCompositor(2)}) {
         const auto tables = c->tables();
         QVERIFY(tables != CompositorTables::none());
-        QCOMPARE(tables->scenes.size(), qsizetype(w->scenes().size()));
+        QCOMPARE(tables->scenes.size(), qsizetype(w->sceneState()->scenes().size()));
         QVERIFY(tables->hooks.makeNameTitle && tables->hooks.paintNewsStrap && tables->hooks.renderGfx);
     }
     // The scene sender's slots too, also when it is switched on later.
     w->sceneSender()->setEnabled(true);
-    w->syncEngineScenes();
+    w->sceneState()->syncEngineScenes();
     const SceneSender::Slot *slot = w->sceneSender()->slotAt(0);
     QVERIFY(slot);
     QVERIFY(slot->compositor()->tables()->hooks.makeNameTitle);

@@ -139,10 +139,10 @@ void TestMainWindow3DWarmUp::drawsEachModelOnceAtBroadcastSize()
     QTRY_COMPARE(log.lines, QStringList{QStringLiteral("0 studio: 3D studios made ready before air: 2")});
     log.taken();
     // Warmed once per run, even after the scenes are made again.
-    w.reloadScenes();
+    w.sceneState()->reloadScenes();
     QCOMPARE(w.prepare3DStudios(), 0);
     st.db.addSource(st.db.addScene(QStringLiteral("Sport")), studioLayer(st.model(QStringLiteral("C.glb"))));
-    w.reloadScenes();
+    w.sceneState()->reloadScenes();
     QCOMPARE(w.prepare3DStudios(), 1);
     QThreadPool::globalInstance()->waitForDone();
     QCOMPARE(drawnAt(m_log, QStringLiteral("640x360")) - before, 3);
@@ -156,7 +156,7 @@ void TestMainWindow3DWarmUp::waitsWhileBusy()
     MainWindow w(&st.db);
     LogLines log; // after the window, whose event log takes the sink when made
     w.recordings()->configureTestRecording(st.dir.subdir(QStringLiteral("rec")), QStringLiteral("mkv"), 240, 800);
-    w.selectRow(0);
+    w.sceneState()->selectRow(0);
     QVERIFY(w.recordings()->startRecording());
     QCOMPARE(w.prepare3DStudios(), 0);
     w.recordings()->stopRecording();
@@ -174,7 +174,7 @@ void TestMainWindow3DWarmUp::reloadArmsItAfterADelay()
     st.db.addSource(st.db.addScene(QStringLiteral("Late")), studioLayer(st.model(QStringLiteral("Late.glb"))));
     QElapsedTimer since;
     since.start();
-    w.reloadScenes();
+    w.sceneState()->reloadScenes();
     QTRY_COMPARE_WITH_TIMEOUT(log.lines, QStringList{QStringLiteral("0 studio: 3D studios made ready before air: 1")},
                               5000);
     QVERIFY2(since.elapsed() >= 1400, qPrintable(QString::number(since.elapsed())));

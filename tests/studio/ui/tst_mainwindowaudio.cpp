@@ -194,8 +194,8 @@ void TestMainWindowAudio::duckingUnderAQuietIntro()
     QVERIFY(w.soundDesk()->duckingRuns());                       // the timer runs while the intro plays
 
     // A cut to another scene: the old input comes back to 1, the new one is ducked at once.
-    w.selectRow(1);
-    QVERIFY(w.cutToProgram());
+    w.sceneState()->selectRow(1);
+    QVERIFY(w.sceneState()->cutToProgram());
     w.soundDesk()->stepDucking();
     QCOMPARE(audio->keyValue(clipId), 1.0f);
     QCOMPARE(audio->keyValue(otherId), 0.12f);
@@ -367,16 +367,16 @@ void TestMainWindowAudio::introEndTakesTheAfterAction()
     db.addScene(QStringLiteral("One"));
     const qint64 two = db.addScene(QStringLiteral("Two"));
     MainWindow w(&db);
-    w.selectRow(1);
+    w.sceneState()->selectRow(1);
     w.soundDesk()->setIntroState(true, true, QString());
     w.setAfterIntroAction(1);
     w.onIntroStateChanged(false);
-    QCOMPARE(w.programSceneId(), two); // cut to Preview
+    QCOMPARE(w.sceneState()->programSceneId(), two); // cut to Preview
     QVERIFY(w.soundDesk()->duckingRuns()); // the sound comes back up
     // The action runs once per intro.
-    w.selectRow(0);
+    w.sceneState()->selectRow(0);
     w.onIntroStateChanged(false);
-    QCOMPARE(w.programSceneId(), two);
+    QCOMPARE(w.sceneState()->programSceneId(), two);
 }
 
 void TestMainWindowAudio::deskConnections()

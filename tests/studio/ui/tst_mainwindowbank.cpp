@@ -59,7 +59,7 @@ struct Studio
 QStringList names(const MainWindow &w)
 {
     QStringList out;
-    for (const Scene &s : w.scenes())
+    for (const Scene &s : w.sceneState()->scenes())
         out.append(s.name);
     return out;
 }
@@ -113,7 +113,7 @@ void TestMainWindowBank::bankAndKeysFollowTally()
     QVERIFY(thumbs[0]->onProgram() && thumbs[0]->onPreview());
     for (int i = 3; i < 8; ++i)
         QVERIFY(!thumbs[i]->hasScene());
-    w->selectRow(1);
+    w->sceneState()->selectRow(1);
     QVERIFY(thumbs[0]->onProgram() && !thumbs[0]->onPreview());
     QVERIFY(thumbs[1]->onPreview() && !thumbs[1]->onProgram());
     QCOMPARE(thumbs[2]->name(), QStringLiteral("S3"));
@@ -139,10 +139,10 @@ void TestMainWindowBank::bankButtonsActOnTheirRow()
     QTest::mousePress(thumbs[5], Qt::LeftButton, {}, QPoint(20, 20)); // no sixth scene: Preview stays
     QCOMPARE(w->rundown()->currentRow(), 2);
     emit thumbs[1]->cutClicked();
-    QCOMPARE(w->programSceneId(), s.ids[1]);
+    QCOMPARE(w->sceneState()->programSceneId(), s.ids[1]);
     QVERIFY(thumbs[1]->onProgram());
     emit w->sceneKeysPanel()->programClicked(2);
-    QCOMPARE(w->programSceneId(), s.ids[2]);
+    QCOMPARE(w->sceneState()->programSceneId(), s.ids[2]);
     emit w->sceneKeysPanel()->previewClicked(0);
     QCOMPARE(w->rundown()->currentRow(), 0);
 }
@@ -154,13 +154,13 @@ void TestMainWindowBank::monitorsNameTheirScenes()
     auto w = s.window();
     QCOMPARE(w->programMonitor()->subCaption(), QStringLiteral("S1   1080p30"));
     QCOMPARE(w->previewMonitor()->subCaption(), QStringLiteral("S1   1080p30"));
-    w->selectRow(1);
+    w->sceneState()->selectRow(1);
     QCOMPARE(w->previewMonitor()->subCaption(), QStringLiteral("INTERVIEW   1080p30"));
     BroadcastSettings settings = w->settings();
     settings.height = 720;
     settings.fps = 25;
     w->setSettings(settings);
-    w->cutToRow(2);
+    w->sceneState()->cutToRow(2);
     QCOMPARE(w->programMonitor()->subCaption(), QStringLiteral("S3   720p25"));
     QCOMPARE(w->previewMonitor()->subCaption(), QStringLiteral("INTERVIEW   720p25"));
     w->rundown()->setCurrentRow(-1); // nothing in Preview: the format alone
@@ -267,7 +267,7 @@ void TestMainWindowBank::deleting()
     }
     s.db.setSetting(QStringLiteral("effects/%1").arg(s.ids.last()), QStringLiteral("{\"brightness\":20}"));
     auto w = s.window();
-    w->cutToRow(programRow);
+    w->sceneState()->cutToRow(programRow);
     QStringList asked;
     QStringList told;
     w->setSceneDialogs(
@@ -283,7 +283,7 @@ void TestMainWindowBank::deleting()
     QCOMPARE(told, refusal.isEmpty() ? QStringList() : QStringList{QStringLiteral("Delete scene|") + refusal});
     QCOMPARE(names(*w), remaining);
     QCOMPARE(s.db.loadScenes().size(), remaining.size());
-    QCOMPARE(w->programSceneId(), s.ids[programRow]);
+    QCOMPARE(w->sceneState()->programSceneId(), s.ids[programRow]);
     if (remaining.size() < scenes)
         QCOMPARE(w->rundown()->currentRow(), 0);
     // A deleted scene's effects and 3D marks are cleared.
@@ -297,8 +297,8 @@ void TestMainWindowBank::deletingDuringATakeDoesNothing()
 {
     Studio s(3);
     auto w = s.window();
-    w->selectRow(1);
-    QVERIFY(w->canTake(QStringLiteral("fade")));
+    w->sceneState()->selectRow(1);
+    QVERIFY(w->sceneState()->canTake(QStringLiteral("fade")));
     int dialogs = 0;
     w->setSceneDialogs([&](const QString &, const QString &) { return ++dialogs, true; },
                        [&](const QString &, const QString &) { ++dialogs; },
@@ -306,15 +306,15 @@ void TestMainWindowBank::deletingDuringATakeDoesNothing()
     w->deleteScenes(false);
     w->deleteScenes(true);
     QCOMPARE(dialogs, 0);
-    QCOMPARE(w->scenes().size(), 3);
-    w->endTake(false);
+    QCOMPARE(w->sceneState()->scenes().size(), 3);
+    w->sceneState()->endTake(false);
 }
 
 void TestMainWindowBank::deleteQuestionCancelled()
 {
     Studio s(2);
     auto w = s.window();
-    w->selectRow(1);
+    w->sceneState()->selectRow(1);
     QString shown;
     // The window's own question: answered by pressing its Cancel key.
     QTimer::singleShot(0, this, [&shown] {
@@ -326,7 +326,7 @@ void TestMainWindowBank::deleteQuestionCancelled()
     });
     w->deleteScenes(true);
     QCOMPARE(shown, QStringLiteral("Delete \"S2\" and its sources?"));
-    QCOMPARE(w->scenes().size(), 2);
+    QCOMPARE(w->sceneState()->scenes().size(), 2);
     QCOMPARE(s.db.loadScenes().size(), 2);
 }
 
@@ -347,7 +347,7 @@ void TestMainWindowBank::renaming()
     QFETCH(QString, stored);
     Studio s(3);
     auto w = s.window();
-    w->selectRow(1);
+    w->sceneState()->selectRow(1);
     QString offered;
     w->setSceneDialogs({}, {}, [&](const QString &title, QString *text) {
         offered = title + QLatin1Char('|') + *text;
@@ -357,7 +357,7 @@ void TestMainWindowBank::renaming()
     w->renameScene();
     QCOMPARE(offered, QStringLiteral("Rename scene|S2"));
     QCOMPARE(s.db.loadScenes()[1].name, stored);
-    QCOMPARE(w->scenes()[1].name, stored);
+    QCOMPARE(w->sceneState()->scenes()[1].name, stored);
     QCOMPARE(w->rundown()->currentRow(), 1);
     QCOMPARE(w->sceneKeysPanel()->programKeys()[1]->name(), stored);
 }
@@ -419,13 +419,13 @@ void TestMainWindowBank::sceneMenu()
             a->trigger();
     delete again;
     QCOMPARE(names(*w), (QStringList{"S1", "S2", "Extra"}));
-    QCOMPARE(w->selectedScene()->name, QStringLiteral("Extra"));
+    QCOMPARE(w->sceneState()->selectedScene()->name, QStringLiteral("Extra"));
     // The panel's "New" key asks the same way; blanks make no scene.
     w->setSceneDialogs({}, {}, [](const QString &title, QString *text) {
         return *text = title == QStringLiteral("New scene") ? QStringLiteral("   ") : QString(), true;
     });
     w->findChild<QPushButton *>(QStringLiteral("newScene"))->click();
-    QCOMPARE(w->scenes().size(), 3);
+    QCOMPARE(w->sceneState()->scenes().size(), 3);
 }
 
 void TestMainWindowBank::sceneMenuMakesA3DScene()
@@ -446,8 +446,8 @@ void TestMainWindowBank::sceneMenuMakesA3DScene()
     QVERIFY(entries[builtIns.size()]->isSeparator());
     entries.first()->trigger();
     delete menu;
-    QCOMPARE(w->scenes().size(), 2);
-    const Scene made = w->scenes().last();
+    QCOMPARE(w->sceneState()->scenes().size(), 2);
+    const Scene made = w->sceneState()->scenes().last();
     QVERIFY2(made.name.startsWith(StudioLibrary::shortName(path) + QStringLiteral(" - ")), qPrintable(made.name));
     QVERIFY(!made.sources.isEmpty());
     bool hasStudio = false;
@@ -479,7 +479,7 @@ void TestMainWindowBank::rundownListAndTiles()
     // Both views drawn through the real list: the Program row's red mark.
     again->show();
     QVERIFY(QTest::qWaitForWindowExposed(again.get()));
-    again->selectRow(1);
+    again->sceneState()->selectRow(1);
     auto probe = [&] {
         QListWidget *list = again->rundown();
         const QRect r = list->visualItemRect(list->item(0));
@@ -655,10 +655,11 @@ void TestMainWindowBank::filterTabsCountAndHide()
     add(2, SourceKind::ProgramWindow, QStringLiteral("ZOOM meeting"));
     add(3, SourceKind::Network, QStringLiteral("rtmp://127.0.0.1/live/zoom"));
     auto w = s.window();
-    QCOMPARE(w->sceneCategory(w->scenes()[0]), MainWindow::kCategoryScenes);
-    QCOMPARE(w->sceneCategory(w->scenes()[1]), MainWindow::kCategoryWeather); // weather wins over the call
-    QCOMPARE(w->sceneCategory(w->scenes()[2]), MainWindow::kCategoryVideoCall);
-    QCOMPARE(w->sceneCategory(w->scenes()[3]), MainWindow::kCategoryVideoCall);
+    QCOMPARE(w->sceneCategory(w->sceneState()->scenes()[0]), MainWindow::kCategoryScenes);
+    QCOMPARE(w->sceneCategory(w->sceneState()->scenes()[1]),
+             MainWindow::kCategoryWeather); // weather wins over the call
+    QCOMPARE(w->sceneCategory(w->sceneState()->scenes()[2]), MainWindow::kCategoryVideoCall);
+    QCOMPARE(w->sceneCategory(w->sceneState()->scenes()[3]), MainWindow::kCategoryVideoCall);
     QTabBar *tabs = w->rundownPages();
     QStringList texts;
     for (int i = 0; i < tabs->count(); ++i)

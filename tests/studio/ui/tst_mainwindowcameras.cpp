@@ -61,7 +61,7 @@ void TestMainWindowCameras::receiverMadeInTheForm()
     int port = 0;
     {
         MainWindow window(&db);
-        QTRY_VERIFY(window.selectedScene() != nullptr);
+        QTRY_VERIFY(window.sceneState()->selectedScene() != nullptr);
         SourcesWindow *sources = window.sourcesWindow();
         sources->showPage(SourcesWindow::General);
         ReceiverForm *form = sources->receiverForm();
@@ -69,8 +69,8 @@ void TestMainWindowCameras::receiverMadeInTheForm()
         auto *protocol = form->findChild<QComboBox *>("receiverProtocol");
         protocol->setCurrentIndex(1);
         emit protocol->activated(1);
-        QTRY_VERIFY(window.selectedScene()->sources.first().path.startsWith(QLatin1String("srt://")));
-        const QString address = window.selectedScene()->sources.first().path;
+        QTRY_VERIFY(window.sceneState()->selectedScene()->sources.first().path.startsWith(QLatin1String("srt://")));
+        const QString address = window.sceneState()->selectedScene()->sources.first().path;
         port = QUrl(address).port();
         const QString passphrase = receiver::srtPassphrase(address);
         QVERIFY(port > 0);
@@ -131,9 +131,9 @@ void TestMainWindowCameras::studioEditsStoredOnceAfterABurst()
     across->setValue(30);
     const auto presenterX = [](const Scene &scene) { return scene.sources.at(1).rect.center().x(); };
     const double expected =
-        VirtualSet::fromJson(window.scenes().at(0).sources.at(0).path).presenterRect(0).center().x();
-    QVERIFY(std::abs(presenterX(window.scenes().at(0)) - expected) < 1e-9); // in the studio at once
-    QVERIFY(std::abs(presenterX(window.scenes().at(0)) - presenterX(stored.at(0))) > 0.01);
+        VirtualSet::fromJson(window.sceneState()->scenes().at(0).sources.at(0).path).presenterRect(0).center().x();
+    QVERIFY(std::abs(presenterX(window.sceneState()->scenes().at(0)) - expected) < 1e-9); // in the studio at once
+    QVERIFY(std::abs(presenterX(window.sceneState()->scenes().at(0)) - presenterX(stored.at(0))) > 0.01);
     QTest::qWait(120);
     QCOMPARE(db.sourceBatches(), batchesBefore);
     clock->advance(299);
@@ -145,7 +145,7 @@ void TestMainWindowCameras::studioEditsStoredOnceAfterABurst()
     QCOMPARE(db.sourceBatches(), batchesBefore + 1); // the whole burst in one transaction
     stored = db.loadScenes();
     for (int i = 0; i < 3; ++i)
-        QVERIFY(std::abs(presenterX(stored.at(i)) - presenterX(window.scenes().at(i))) < 1e-9);
+        QVERIFY(std::abs(presenterX(stored.at(i)) - presenterX(window.sceneState()->scenes().at(i))) < 1e-9);
     QCOMPARE(VirtualSet::fromJson(stored.at(2).sources.at(0).path).px, 0.3);
 }
 

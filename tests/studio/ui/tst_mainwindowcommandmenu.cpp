@@ -62,7 +62,7 @@ struct Studio
     void open()
     {
         window = std::make_unique<MainWindow>(&db);
-        window->selectRow(0);
+        window->sceneState()->selectRow(0);
     }
     // A slideshow layer of the given folder and seconds per slide in the second scene, which goes on air.
     qint64 slideshowOnAir(const QString &folder, const QString &seconds, bool visible = true)
@@ -74,8 +74,8 @@ struct Studio
         s.visible = visible;
         const qint64 id = db.addSource(slides, s);
         open();
-        window->selectRow(1);
-        if (!window->cutToProgram())
+        window->sceneState()->selectRow(1);
+        if (!window->sceneState()->cutToProgram())
             return 0;
         return id;
     }
@@ -270,7 +270,7 @@ void TestMainWindowCommandMenu::stepSlidesWrapsBothWays()
         s.text = QStringLiteral("0");
         return s;
     }());
-    w.reloadScenes(0);
+    w.sceneState()->reloadScenes(0);
     w.stepSlides(2);
     QCOMPARE(Slides::position(empty).index, 0);
     QCOMPARE(Slides::position(id).index, 2);

@@ -201,7 +201,7 @@ const QHash<QString, Connection> &connections()
           [](Studio &s) { QCOMPARE(s.preview(), 2); }}},
         {"thumbnail cut: the scene on air",
          {[](Studio &s) { emit s.w->sceneThumbnails().at(1)->cutClicked(); },
-          [](Studio &s) { QCOMPARE(s.w->programSceneId(), s.ids[1]); }}},
+          [](Studio &s) { QCOMPARE(s.w->sceneState()->programSceneId(), s.ids[1]); }}},
         {"layout animation: stored",
          {[](Studio &s) { emit s.w->layoutKeysPanel()->animationChosen(750); },
           [](Studio &s) { QCOMPARE(s.db.setting(QStringLiteral("layout/animationMs")).toInt(), 750); }}},
@@ -227,7 +227,7 @@ const QHash<QString, Connection> &connections()
               emit s.w->findChild<EffectsDialog *>()->effectsChanged(effects);
           },
           [](Studio &s) {
-              for (const Scene &scene : s.w->scenes())
+              for (const Scene &scene : s.w->sceneState()->scenes())
                   QCOMPARE(scene.effects.brightness, SceneEffects{}.brightness);
           }}},
         {"colour effects: the scene in Preview takes them",
@@ -237,7 +237,7 @@ const QHash<QString, Connection> &connections()
               effects.brightness = 40;
               emit s.w->findChild<EffectsDialog *>()->effectsChanged(effects);
           },
-          [](Studio &s) { QCOMPARE(s.w->scenes().at(2).effects.brightness, 40); }}},
+          [](Studio &s) { QCOMPARE(s.w->sceneState()->scenes().at(2).effects.brightness, 40); }}},
         {"a layer chosen in the sources window is marked on the preview monitor",
          {[](Studio &s) { emit s.w->sourcesWindow()->sourceSelected(0); },
           [](Studio &s) { QCOMPARE(s.w->previewMonitor()->selected(), 0); }}},
@@ -260,7 +260,7 @@ const QHash<QString, Connection> &connections()
           [](Studio &s) { QCOMPARE(s.preview(), 2); }}},
         {"scene menu: Cut to Program",
          {[](Studio &s) { sceneMenuEntry(s, 1, QStringLiteral("Cut to Program")); },
-          [](Studio &s) { QCOMPARE(s.w->programSceneId(), s.ids[1]); }}},
+          [](Studio &s) { QCOMPARE(s.w->sceneState()->programSceneId(), s.ids[1]); }}},
         {"scene menu: Sources... of a row",
          {[](Studio &s) { sceneMenuEntry(s, 2, QStringLiteral("Sources...")); },
           [](Studio &s) {

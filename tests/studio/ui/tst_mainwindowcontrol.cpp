@@ -75,7 +75,7 @@ private slots:
         MainWindow w(&s.db);
         auto *bar = w.findChild<QSlider *>(QStringLiteral("tBar"));
         QVERIFY(bar);
-        w.selectRow(1);
+        w.sceneState()->selectRow(1);
         const QList<QPair<int, int>> pulls = {{0, 0}, {64, 503}, {127, 1000}, {127, 0}, {0, 1000}};
         const QList<bool> reversedAfter = {false, false, true, true, false};
         for (qsizetype i = 0; i < pulls.size(); ++i) {
@@ -105,12 +105,12 @@ private slots:
         w.runControlAction(QStringLiteral("scene.preview.x"), 127); // not a number: no scene in Preview
         QCOMPARE(w.rundown()->currentRow(), -1);
 
-        const qint64 before = w.programSceneId();
+        const qint64 before = w.sceneState()->programSceneId();
         for (const char *nothing : {"scene.program.0", "scene.program.x", "scene.program.4", "settings", "nothing"})
             w.runControlAction(QString::fromLatin1(nothing), 127);
-        QCOMPARE(w.programSceneId(), before);
+        QCOMPARE(w.sceneState()->programSceneId(), before);
         w.runControlAction(QStringLiteral("scene.program.3"), 127);
-        QCOMPARE(w.programSceneId(), w.scenes()[2].id);
+        QCOMPARE(w.sceneState()->programSceneId(), w.sceneState()->scenes()[2].id);
 
         emit w.controlWindow()->actionTriggered(QStringLiteral("scene.preview.1"), 127); // a bound control
         QCOMPARE(w.rundown()->currentRow(), 0);
@@ -138,11 +138,11 @@ private slots:
         black->setEnabled(false);
         emit w.controlWindow()->actionTriggered(QStringLiteral("ftb"), 127);
         QVERIFY(black->isChecked()); // a disabled key is not clicked
-        w.selectRow(1);
+        w.sceneState()->selectRow(1);
         w.commandButtons().value(QStringLiteral("cut"))->setEnabled(false);
-        const qint64 before = w.programSceneId();
+        const qint64 before = w.sceneState()->programSceneId();
         emit w.controlWindow()->actionTriggered(QStringLiteral("cut"), 127);
-        QCOMPARE(w.programSceneId(), before);
+        QCOMPARE(w.sceneState()->programSceneId(), before);
     }
 
     void controlCommands_data()
@@ -320,13 +320,13 @@ private slots:
         w.show();
         w.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&w));
-        w.selectRow(1);
+        w.sceneState()->selectRow(1);
         QTest::keyClick(&w, Qt::Key_1, Qt::ControlModifier | Qt::ShiftModifier);
         QCOMPARE(w.runningMacros(), QSet<int>{1}); // of two macros with one key, the earlier
-        const qint64 before = w.programSceneId();
+        const qint64 before = w.sceneState()->programSceneId();
         QTest::keyClick(&w, Qt::Key_Space);
         QVERIFY(!w.runningMacros().contains(0)); // Space stays Cut's
-        QTRY_VERIFY(w.programSceneId() != before);
+        QTRY_VERIFY(w.sceneState()->programSceneId() != before);
         w.stopMacros();
     }
 

@@ -166,7 +166,7 @@ void TestMainWindowDirectorSwitch::introKeyFollowsTheIntro()
     second.name = QStringLiteral("Closing");
     second.after = 0;
     w.setIntroItems({first, second});
-    w.selectRow(1);
+    w.sceneState()->selectRow(1);
 
     w.playIntroAt(1);
     QCOMPARE(intros->playingIndex(), 1);
@@ -177,7 +177,7 @@ void TestMainWindowDirectorSwitch::introKeyFollowsTheIntro()
     QVERIFY(key->styleSheet().isEmpty());
     QCOMPARE(intros->playingIndex(), -1);
     QVERIFY(!w.introPlaying());
-    QCOMPARE(w.selectedScene()->name, QStringLiteral("Talk"));
+    QCOMPARE(w.sceneState()->selectedScene()->name, QStringLiteral("Talk"));
 }
 
 QTEST_MAIN(TestMainWindowDirectorSwitch)

@@ -82,10 +82,10 @@ void TestMainWindowDrops::droppedFilesBecomeSources()
     const QString film = dir.filePath(QStringLiteral("clip.mkv"));
     QFile(film).open(QIODevice::WriteOnly);
     MainWindow w(&db);
-    w.selectRow(0);
+    w.sceneState()->selectRow(0);
     simulateFileDrop(&w, picture);
     simulateFileDrop(&w, film);
-    QList<Source> sources = w.scenes().first().sources;
+    QList<Source> sources = w.sceneState()->scenes().first().sources;
     QCOMPARE(sources.size(), 2);
     QCOMPARE(sources[0].kind, int(SourceKind::Image));
     QCOMPARE(sources[0].name, QStringLiteral("Logo"));
@@ -97,7 +97,7 @@ void TestMainWindowDrops::droppedFilesBecomeSources()
 
     // A picture and a PDF together: the picture is added, the PDF named.
     w.addDroppedFiles({QUrl::fromLocalFile(picture), QUrl::fromLocalFile(pdf), QUrl::fromLocalFile(dir.path())});
-    QCOMPARE(w.scenes().first().sources.size(), 3);
+    QCOMPARE(w.sceneState()->scenes().first().sources.size(), 3);
     QCOMPARE(w.statusBar()->currentMessage(),
              QStringLiteral("Only pictures and videos can be added: notes.pdf, %1")
                  .arg(QFileInfo(dir.path()).fileName()));
@@ -135,9 +135,9 @@ void TestMainWindowDrops::dropSuffixes()
     f.write("x");
     f.close();
     MainWindow w(&db);
-    w.selectRow(0);
+    w.sceneState()->selectRow(0);
     w.addDroppedFiles({QUrl::fromLocalFile(path)});
-    const QList<Source> sources = w.scenes().first().sources;
+    const QList<Source> sources = w.sceneState()->scenes().first().sources;
     if (kind < 0) {
         QCOMPARE(sources.size(), 0);
         QCOMPARE(w.statusBar()->currentMessage(),
@@ -172,9 +172,9 @@ void TestMainWindowDrops::mixedDropAddsOnlyWhatIsKnown()
         urls.append(QUrl::fromLocalFile(path));
     }
     MainWindow w(&db);
-    w.selectRow(0);
+    w.sceneState()->selectRow(0);
     w.addDroppedFiles(urls);
-    const QList<Source> sources = w.scenes().first().sources;
+    const QList<Source> sources = w.sceneState()->scenes().first().sources;
     QStringList names;
     for (const Source &source : sources)
         names << source.name;
@@ -276,9 +276,9 @@ void TestMainWindowDrops::sourcesByKind()
         return QList<MainWindow::VideoInputEntry>{{QStringLiteral("cam-other"), QStringLiteral("USB")},
                                                   {QStringLiteral("cam-default"), QStringLiteral("Webcam"), true}};
     });
-    w.selectRow(0);
+    w.sceneState()->selectRow(0);
     w.addSource(kind);
-    const QList<Source> sources = w.scenes().first().sources;
+    const QList<Source> sources = w.sceneState()->scenes().first().sources;
     QTEST(int(sources.size()), "count");
     QCOMPARE(w.sourcesWindow()->isVisible(), !sources.isEmpty());
     if (kind == int(SourceKind::Image))
@@ -318,9 +318,9 @@ void TestMainWindowDrops::soundFilesSixAtOnce()
         return title == QLatin1String("Choose up to 6 sound files") ? files : QStringList();
     };
     w.setContentDialogs(d);
-    w.selectRow(0);
+    w.sceneState()->selectRow(0);
     w.addSource(int(SourceKind::SoundFile));
-    const QList<Source> sources = w.scenes().first().sources;
+    const QList<Source> sources = w.sceneState()->scenes().first().sources;
     QCOMPARE(sources.size(), 6);
     for (int i = 0; i < 6; ++i) {
         QCOMPARE(sources[i].kind, int(SourceKind::SoundFile));
@@ -341,21 +341,21 @@ void TestMainWindowDrops::sceneSourcesNeedAnotherScene()
     MainWindow::ContentDialogs d;
     d.message = [&](bool, const QString &title, const QString &text) { told << title + ": " + text; };
     w.setContentDialogs(d);
-    w.selectRow(0);
+    w.sceneState()->selectRow(0);
     w.addSource(int(SourceKind::SceneInScene));
     w.addSourcePreset(QStringLiteral("multiscene"));
-    QCOMPARE(w.scenes().first().sources.size(), 0);
+    QCOMPARE(w.sceneState()->scenes().first().sources.size(), 0);
     QCOMPARE(told, QStringList(2, QStringLiteral("Scene: Make another scene first: this one cannot show itself.")));
 
     // Six scenes: a plain scene source shows the first other one, the multi-scene the first four.
-    QList<qint64> ids{w.scenes().first().id};
+    QList<qint64> ids{w.sceneState()->scenes().first().id};
     for (int i = 1; i < 6; ++i)
         ids << db.addScene(QStringLiteral("Scene %1").arg(i));
-    w.reloadScenes();
-    w.selectRow(2);
+    w.sceneState()->reloadScenes();
+    w.sceneState()->selectRow(2);
     w.addSource(int(SourceKind::SceneInScene));
     w.addSourcePreset(QStringLiteral("multiscene"));
-    const QList<Source> sources = w.scenes().at(2).sources;
+    const QList<Source> sources = w.sceneState()->scenes().at(2).sources;
     QCOMPARE(sources.size(), 2);
     QCOMPARE(sources[0].name, QStringLiteral("Only"));
     QCOMPARE(sources[0].path, QString::number(ids[0]));
@@ -363,7 +363,7 @@ void TestMainWindowDrops::sceneSourcesNeedAnotherScene()
     QCOMPARE(sources[1].path, QStringLiteral("%1,%2,%3,%4").arg(ids[0]).arg(ids[1]).arg(ids[3]).arg(ids[4]));
     // The request lasts only for the preset.
     w.addSource(int(SourceKind::SceneInScene));
-    QCOMPARE(w.scenes().at(2).sources.last().name, QStringLiteral("Only"));
+    QCOMPARE(w.sceneState()->scenes().at(2).sources.last().name, QStringLiteral("Only"));
 }
 
 void TestMainWindowDrops::logoKeepsItsAspect_data()
@@ -416,7 +416,7 @@ void TestMainWindowDrops::textIsRefused()
     QVERIFY(db.open(dir.path(), nullptr));
     db.addScene(QStringLiteral("Studio"));
     MainWindow w(&db);
-    w.selectRow(0);
+    w.sceneState()->selectRow(0);
     QMimeData text;
     text.setText(QStringLiteral("just words"));
     QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &text, Qt::NoButton, Qt::NoModifier);
@@ -424,11 +424,11 @@ void TestMainWindowDrops::textIsRefused()
     QCoreApplication::sendEvent(&w, &enter);
     QVERIFY(!enter.isAccepted());
     // Nothing selected: a drop adds nothing and says nothing.
-    w.selectRow(-1);
+    w.sceneState()->selectRow(-1);
     const QString picture = dir.filePath(QStringLiteral("a.png"));
     QImage(8, 8, QImage::Format_RGB32).save(picture, "PNG");
     w.addDroppedFiles({QUrl::fromLocalFile(picture)});
-    QCOMPARE(w.scenes().first().sources.size(), 0);
+    QCOMPARE(w.sceneState()->scenes().first().sources.size(), 0);
 }
 
 void TestMainWindowDrops::monitorDragIsPressEightMovesRelease()

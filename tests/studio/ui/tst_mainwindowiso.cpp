@@ -119,8 +119,8 @@ void TestMainWindowIso::filesShareOneStartAndTheCutList()
     if (testsupport::findProgram(QStringLiteral("ffprobe")).isEmpty())
         QSKIP("ffprobe is needed");
     Studio s;
-    s.w->selectRow(0);
-    s.w->cutToRow(0); // Red on air
+    s.w->sceneState()->selectRow(0);
+    s.w->sceneState()->cutToRow(0); // Red on air
     QString why;
     QStringList items{QStringLiteral("program"), QStringLiteral("scene:%1").arg(s.red),
                       QStringLiteral("scene:%1").arg(s.blue)};
@@ -143,8 +143,8 @@ void TestMainWindowIso::filesShareOneStartAndTheCutList()
     QVERIFY(why.isEmpty());
 
     QTest::qWait(3000);
-    s.w->cutToRow(1); // Blue
-    s.w->cutToRow(1); // the same scene again is no cut
+    s.w->sceneState()->cutToRow(1); // Blue
+    s.w->sceneState()->cutToRow(1); // the same scene again is no cut
     QTest::qWait(2000);
     const QString folder = s.w->recordings()->isoFolder();
     s.w->recordings()->stopIso();
@@ -189,8 +189,8 @@ void TestMainWindowIso::filesShareOneStartAndTheCutList()
 void TestMainWindowIso::soundAlone()
 {
     Studio s;
-    s.w->selectRow(0);
-    s.w->cutToRow(0);
+    s.w->sceneState()->selectRow(0);
+    s.w->sceneState()->cutToRow(0);
     QString why;
     if (!s.w->recordings()->startIso({QStringLiteral("sound")}, s.dir.path(), &why))
         QSKIP(qPrintable(QStringLiteral("The mixer's channels cannot be recorded here: ") + why));
@@ -199,7 +199,7 @@ void TestMainWindowIso::soundAlone()
     QVERIFY(!s.w->studioIdle()); // the WAVs are written: the studio may not change
     const QString folder = s.w->recordings()->isoFolder();
     QTest::qWait(2500); // past the restart at the common start
-    s.w->cutToRow(1);
+    s.w->sceneState()->cutToRow(1);
     s.w->recordings()->stopIso();
     QVERIFY(!s.w->recordings()->isoRunning());
     QVERIFY(s.w->studioIdle());

@@ -221,7 +221,7 @@ void TestMainWindowLayouts::montageMenu()
     QCOMPARE(texts(menu.get()),
              (QStringList{"The air (Program)", "-", "Scene: S1", "Scene: S2", "-", "Open JORV Editor"}));
     QCOMPARE(menu->actions()[0]->data().toLongLong(), 0);
-    QCOMPARE(menu->actions()[3]->data().toLongLong(), w->scenes()[1].id);
+    QCOMPARE(menu->actions()[3]->data().toLongLong(), w->sceneState()->scenes()[1].id);
     QVERIFY(!menu->actions().last()->data().isValid());
 }
 

@@ -117,8 +117,8 @@ void TestMainWindowMontage::projectDocument()
 void TestMainWindowMontage::stopWritesTheProjectAndStartsTheEditor()
 {
     Studio s;
-    s.w->selectRow(0);
-    s.w->cutToRow(0);
+    s.w->sceneState()->selectRow(0);
+    s.w->sceneState()->cutToRow(0);
     s.w->recordings()->startMontageRecording(0);
     QVERIFY(s.w->recordings()->montageRecording());
     QVERIFY(s.w->findChild<QPushButton *>(QStringLiteral("editorRecKey"))->text().startsWith(QStringLiteral("Stop ")));
@@ -200,25 +200,25 @@ void TestMainWindowMontage::missingEditorIsNamed()
 void TestMainWindowMontage::filmsArriveInOneScene()
 {
     Studio s;
-    const int before = s.w->scenes().size();
+    const int before = s.w->sceneState()->scenes().size();
     s.w->acceptMontage(QStringLiteral("First cut"), QStringLiteral("/inbox/first.mp4"));
-    QCOMPARE(s.w->scenes().size(), before + 1);
-    const Scene editor = s.w->scenes().last();
+    QCOMPARE(s.w->sceneState()->scenes().size(), before + 1);
+    const Scene editor = s.w->sceneState()->scenes().last();
     QCOMPARE(editor.name, QStringLiteral("JORV Editor"));
     QCOMPARE(s.db.setting(QStringLiteral("editor/scene")).toLongLong(), editor.id);
     QCOMPARE(editor.sources.size(), 1);
     QCOMPARE(editor.sources[0].kind, int(SourceKind::VideoFile));
     QCOMPARE(editor.sources[0].rect, QRectF(0, 0, 1, 1));
     QCOMPARE(s.db.setting(QStringLiteral("editor/source")).toLongLong(), editor.sources[0].id);
-    QCOMPARE(s.w->selectedScene()->id, editor.id);
+    QCOMPARE(s.w->sceneState()->selectedScene()->id, editor.id);
 
     // The next one comes as the editor link announces it.
     EditorLink link(&s.db);
     s.w->attachEditorLink(&link);
     emit link.montageArrived(QStringLiteral("Second cut"), QStringLiteral("/inbox/second.mp4"),
                              QDateTime::currentDateTime());
-    QCOMPARE(s.w->scenes().size(), before + 1);
-    const Scene again = s.w->scenes().last();
+    QCOMPARE(s.w->sceneState()->scenes().size(), before + 1);
+    const Scene again = s.w->sceneState()->scenes().last();
     QCOMPARE(again.sources.size(), 1);
     QCOMPARE(again.sources[0].name, QStringLiteral("Second cut"));
     QCOMPARE(again.sources[0].path, QStringLiteral("/inbox/second.mp4"));
@@ -226,8 +226,8 @@ void TestMainWindowMontage::filmsArriveInOneScene()
     // A stored scene that is gone: a new scene and source.
     s.db.setSetting(QStringLiteral("editor/scene"), 999999);
     s.w->acceptMontage(QStringLiteral("Third"), QStringLiteral("/inbox/third.mp4"));
-    QCOMPARE(s.w->scenes().size(), before + 2);
-    QCOMPARE(s.db.setting(QStringLiteral("editor/scene")).toLongLong(), s.w->scenes().last().id);
+    QCOMPARE(s.w->sceneState()->scenes().size(), before + 2);
+    QCOMPARE(s.db.setting(QStringLiteral("editor/scene")).toLongLong(), s.w->sceneState()->scenes().last().id);
 }
 
 QTEST_MAIN(TestMainWindowMontage)

@@ -238,7 +238,7 @@ void TestMainWindowNewsroom::windowHooks()
         Database none;
         QVERIFY(none.open(dir.subdir(QStringLiteral("empty")), nullptr));
         MainWindow empty(&none);
-        QVERIFY(!empty.programScene());
+        QVERIFY(!empty.sceneState()->programScene());
         log.taken();
         empty.newsroomWindow()->transport(NewsroomWindow::Transport::Stop);
         QVERIFY(log.taken().filter(QStringLiteral("Story")).isEmpty());
@@ -246,7 +246,7 @@ void TestMainWindowNewsroom::windowHooks()
     db.addSource(db.addScene(QStringLiteral("Studio")), testsupport::solidLayer(Qt::red));
     db.addSource(db.addScene(QStringLiteral("Field")), testsupport::solidLayer(Qt::blue));
     MainWindow w(&db);
-    w.selectRow(0);
+    w.sceneState()->selectRow(0);
     NewsroomWindow *news = w.newsroomWindow();
     QVERIFY(news);
     for (bool set : {bool(news->sceneNames), bool(news->storyOnAir), bool(news->breakingNews),
@@ -264,10 +264,10 @@ void TestMainWindowNewsroom::windowHooks()
     story.scene = QStringLiteral("Field");
     news->storyOnAir(story);
     QCOMPARE(w.titlesWindow()->headlines().first(), QStringLiteral("Storm warning"));
-    QCOMPARE(w.selectedScene()->name, QStringLiteral("Field"));
+    QCOMPARE(w.sceneState()->selectedScene()->name, QStringLiteral("Field"));
     QCOMPARE(log.taken().filter(QStringLiteral("newsroom")), QStringList{"0 newsroom: Story on air: storm-02"});
 
-    QVERIFY(w.cutToProgram());
+    QVERIFY(w.sceneState()->cutToProgram());
     news->transport(NewsroomWindow::Transport::GoOn);
     news->transport(NewsroomWindow::Transport::Hold);
     QCOMPARE(log.taken().filter(QStringLiteral("Story")),
@@ -323,13 +323,14 @@ void TestMainWindowNewsroom::virtualCameraScene()
     log.taken();
     const qint64 made = vcam->makeCameraScene(set, QStringLiteral("cam9"), QStringLiteral("Side"));
     QVERIFY(made > 0);
-    QCOMPARE(w.selectedScene()->id, made); // the new scene goes to Preview
-    QCOMPARE(w.selectedScene()->name, QStringLiteral("Weather - Side"));
+    QCOMPARE(w.sceneState()->selectedScene()->id, made); // the new scene goes to Preview
+    QCOMPARE(w.sceneState()->selectedScene()->name, QStringLiteral("Weather - Side"));
     QStringList got;
-    for (const Source &s : w.selectedScene()->sources)
+    for (const Source &s : w.sceneState()->selectedScene()->sources)
         got << s.path;
     QCOMPARE(got, paths);
-    const Source &side = *std::find_if(w.selectedScene()->sources.cbegin(), w.selectedScene()->sources.cend(),
+    const Source &side = *std::find_if(w.sceneState()->selectedScene()->sources.cbegin(),
+                                       w.sceneState()->selectedScene()->sources.cend(),
                                        [](const Source &s) { return s.path == QLatin1String("cam9"); });
     QCOMPARE(side.name, QStringLiteral("Side"));
     QVERIFY(ColorKey::fromString(side.text).enabled);

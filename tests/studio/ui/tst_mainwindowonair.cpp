@@ -367,19 +367,19 @@ void TestMainWindowOnAir::takeByWordCutsAndFades()
     const qint64 blue = db.addScene(QStringLiteral("Blue"));
     db.addSource(blue, testsupport::solidLayer(Qt::blue));
     MainWindow w(&db);
-    w.selectRow(0);
-    QCOMPARE(w.programSceneId(), red);
+    w.sceneState()->selectRow(0);
+    QCOMPARE(w.sceneState()->programSceneId(), red);
     QVERIFY(!w.takeByWord(QStringLiteral("fade"), 200)); // Preview is on Program already
-    w.selectRow(1);
+    w.sceneState()->selectRow(1);
     QVERIFY(!w.takeByWord(QStringLiteral("wipe"), 200));
     QVERIFY(w.takeByWord(QStringLiteral("cut"), 0));
-    QCOMPARE(w.programSceneId(), blue);
-    w.selectRow(0);
+    QCOMPARE(w.sceneState()->programSceneId(), blue);
+    w.sceneState()->selectRow(0);
     QVERIFY(w.takeByWord(QStringLiteral("Fade"), 200));
-    QVERIFY(w.takeRunning());
+    QVERIFY(w.sceneState()->takeRunning());
     QVERIFY(!w.takeByWord(QStringLiteral("fade"), 200)); // one take at a time
-    QTRY_VERIFY_WITH_TIMEOUT(!w.takeRunning(), 5000);
-    QCOMPARE(w.programSceneId(), red);
+    QTRY_VERIFY_WITH_TIMEOUT(!w.sceneState()->takeRunning(), 5000);
+    QCOMPARE(w.sceneState()->programSceneId(), red);
 }
 
 void TestMainWindowOnAir::nothingToRecord()
@@ -406,7 +406,7 @@ void TestMainWindowOnAir::recordsProgramToFile()
     const qint64 red = db.addScene(QStringLiteral("Red"));
     db.addSource(red, testsupport::solidLayer(Qt::red));
     MainWindow w(&db);
-    w.selectRow(0);
+    w.sceneState()->selectRow(0);
     BroadcastSettings s = w.settings();
     s.recordProgram = true;
     s.recordPreview = false;
@@ -457,7 +457,7 @@ void TestMainWindowOnAir::recordFormats()
     const qint64 green = db.addScene(QStringLiteral("Green"));
     db.addSource(green, testsupport::solidLayer(Qt::green));
     MainWindow w(&db);
-    w.selectRow(0);
+    w.sceneState()->selectRow(0);
     BroadcastSettings s = w.settings();
     s.height = 360;
     s.recordProgram = true;
@@ -495,7 +495,7 @@ void TestMainWindowOnAir::severalTargetsOneStamp()
     const qint64 blue = db.addScene(QStringLiteral("Blue"));
     db.addSource(blue, testsupport::solidLayer(Qt::blue));
     MainWindow w(&db);
-    w.selectRow(0);
+    w.sceneState()->selectRow(0);
     BroadcastSettings s = w.settings();
     s.recordProgram = true;
     s.recordPreview = true;
@@ -530,7 +530,7 @@ void TestMainWindowOnAir::testSetUpsAreNeverSaved()
     QString storedFolder;
     {
         MainWindow w(&db);
-        w.selectRow(0);
+        w.sceneState()->selectRow(0);
         storedFolder = w.settings().recordFolder;
         w.recordings()->configureTestRecording(dir.subdir(QStringLiteral("test")), QStringLiteral("mkv"), 240, 1000);
         w.onAir()->configureTestBroadcast({QStringLiteral("rtmp://127.0.0.1:9/live/x")}, 240, 30, 800);
@@ -559,7 +559,7 @@ void TestMainWindowOnAir::takeReachesTheFile()
     const qint64 blue = db.addScene(QStringLiteral("Blue"));
     db.addSource(blue, testsupport::solidLayer(Qt::blue));
     MainWindow w(&db);
-    w.selectRow(0);
+    w.sceneState()->selectRow(0);
     BroadcastSettings s = w.settings();
     s.recordProgram = true;
     s.recordFolder = dir.subdir(QStringLiteral("rec"));
@@ -569,10 +569,10 @@ void TestMainWindowOnAir::takeReachesTheFile()
     w.setSettings(s);
     QVERIFY(w.recordings()->startRecording());
     QTest::qWait(1200);
-    w.selectRow(1);
-    QVERIFY(w.takeWithTransition(0, 500));
-    QTRY_VERIFY_WITH_TIMEOUT(!w.takeRunning(), 5000);
-    QCOMPARE(w.programSceneId(), blue);
+    w.sceneState()->selectRow(1);
+    QVERIFY(w.sceneState()->takeWithTransition(0, 500));
+    QTRY_VERIFY_WITH_TIMEOUT(!w.sceneState()->takeRunning(), 5000);
+    QCOMPARE(w.sceneState()->programSceneId(), blue);
     QTest::qWait(1200);
     w.recordings()->stopRecording();
     const QString file = w.recordings()->recordingFiles().first();
@@ -593,7 +593,7 @@ void TestMainWindowOnAir::streamsToLocalServerWhileRecording()
     const qint64 red = db.addScene(QStringLiteral("Red"));
     db.addSource(red, testsupport::solidLayer(Qt::red));
     MainWindow w(&db);
-    w.selectRow(0);
+    w.sceneState()->selectRow(0);
     BroadcastSettings s = w.settings();
     const QString server = QStringLiteral("rtmp://127.0.0.1:%1/live").arg(QString::fromLatin1(port));
     const QString key = QStringLiteral("onair%1").arg(QCoreApplication::applicationPid());
@@ -641,7 +641,7 @@ void TestMainWindowOnAir::sceneRecordingsRunApart()
     db.addSource(db.addScene(QStringLiteral("News: 18/30")), testsupport::solidLayer(Qt::blue));
     db.addSource(db.addScene(QStringLiteral("News: 18/30")), testsupport::solidLayer(Qt::green)); // the same label
     MainWindow w(&db);
-    w.selectRow(0);
+    w.sceneState()->selectRow(0);
     BroadcastSettings s = w.settings();
     s.height = 360;
     s.recordFolder = dir.subdir(QStringLiteral("rec"));
@@ -650,7 +650,7 @@ void TestMainWindowOnAir::sceneRecordingsRunApart()
     s.sceneRecFormat = QStringLiteral("mkv");
     s.sceneRecKbps = 1500;
     w.setSettings(s);
-    const QList<Scene> scenes = w.scenes();
+    const QList<Scene> scenes = w.sceneState()->scenes();
     w.recordings()->startSceneRecording(1);
     w.recordings()->startSceneRecording(2);
     w.recordings()->startSceneRecording(7); // not a row: nothing
@@ -703,7 +703,7 @@ void TestMainWindowOnAir::testRecordingTargets()
     db.addSource(db.addScene(QStringLiteral("Red")), testsupport::solidLayer(Qt::red));
     db.addSource(db.addScene(QStringLiteral("Blue")), testsupport::solidLayer(Qt::blue));
     MainWindow w(&db);
-    w.selectRow(1);
+    w.sceneState()->selectRow(1);
     w.recordings()->configureTestRecording(targets, dir.subdir(QStringLiteral("rec")), QStringLiteral("ts"), 240, 800);
     QVERIFY(w.recordings()->startRecording());
     QStringList got;
@@ -720,7 +720,7 @@ void TestMainWindowOnAir::headerFollowsAirAndRecording()
     QVERIFY(db.open(dir.path(), nullptr));
     db.addSource(db.addScene(QStringLiteral("Red")), testsupport::solidLayer(Qt::red));
     MainWindow w(&db);
-    w.selectRow(0);
+    w.sceneState()->selectRow(0);
     auto *goLive = w.findChild<QPushButton *>(QStringLiteral("goLive"));
     auto *record = w.findChild<QPushButton *>(QStringLiteral("record"));
     QVERIFY(goLive && record);
@@ -775,7 +775,7 @@ void TestMainWindowOnAir::destinationsToggleAndRejoin()
     QVERIFY(db.open(dir.path(), nullptr));
     db.addSource(db.addScene(QStringLiteral("Red")), testsupport::solidLayer(Qt::red));
     MainWindow w(&db);
-    w.selectRow(0);
+    w.sceneState()->selectRow(0);
     const QString server = QStringLiteral("rtmp://127.0.0.1:%1/live").arg(QString::fromLatin1(port));
     const QString key = QStringLiteral("toggle%1").arg(QCoreApplication::applicationPid());
     BroadcastSettings s = w.settings();
@@ -827,7 +827,7 @@ void TestMainWindowOnAir::studioChangesOnlyWhenIdle()
     db.addSource(db.addScene(QStringLiteral("Red")), testsupport::solidLayer(Qt::red));
     {
         MainWindow w(&db);
-        w.selectRow(0);
+        w.sceneState()->selectRow(0);
         QVERIFY(w.canChangeStudio());
         auto *subscribe = w.findChild<QPushButton *>(QStringLiteral("subscribe"));
         QVERIFY(subscribe && !subscribe->isHidden());
@@ -867,7 +867,7 @@ void TestMainWindowOnAir::everyChannelBesideTheFiles()
     QVERIFY(db.open(dir.path(), nullptr));
     db.addSource(db.addScene(QStringLiteral("Red")), testsupport::solidLayer(Qt::red));
     MainWindow w(&db);
-    w.selectRow(0);
+    w.sceneState()->selectRow(0);
     BroadcastSettings s = w.settings();
     s.recordProgram = true;
     s.recordMultitrack = true;

@@ -190,8 +190,8 @@ void TestMainWindowOutputs::outputsBesideTheBroadcast()
     QVERIFY(output.bind(QHostAddress::LocalHost, 0));
     Studio s({{true, QStringLiteral("Hall"), QStringLiteral("udp://127.0.0.1:%1").arg(output.localPort()),
                QStringLiteral("program")}});
-    s.w->selectRow(0);
-    s.w->cutToRow(0);
+    s.w->sceneState()->selectRow(0);
+    s.w->sceneState()->cutToRow(0);
     s.w->onAir()->configureTestBroadcast({QStringLiteral("udp://127.0.0.1:%1").arg(air.localPort())}, 240, 30, 800);
     s.w->onAir()->goLive();
     QTRY_COMPARE_WITH_TIMEOUT(s.w->onAir()->airState(), StreamEncoder::Live, 10000);
@@ -274,7 +274,7 @@ void TestMainWindowOutputs::outputMenu()
     const QPointer<StreamEncoder> before = s.w->outputs()->outputEncoders().first();
     first->actions()[2]->trigger();
     QCOMPARE(s.w->outputWindow()->outputs().network[0].source,
-             QStringLiteral("scene:%1").arg(s.w->scenes().first().id));
+             QStringLiteral("scene:%1").arg(s.w->sceneState()->scenes().first().id));
     QVERIFY(s.w->outputs()->outputsRunning());
     QCOMPARE(s.w->outputs()->outputEncoders().size(), 1);
     QVERIFY(before.isNull()); // the row's encoder was made again

@@ -94,7 +94,7 @@ void TestMainWindowPacks::keyOpensTheWindowAndAPackReachesPreview()
     QVERIFY(!studio.outside.isEmpty());
     {
         MainWindow w(&studio.db);
-        w.selectRow(0);
+        w.sceneState()->selectRow(0);
         w.findChild<QPushButton *>(QStringLiteral("effectPacksKey"))->click();
         EffectPacksWindow *packs = w.effectPacksWindow();
         QVERIFY(packs->isVisible());
@@ -109,7 +109,7 @@ void TestMainWindowPacks::keyOpensTheWindowAndAPackReachesPreview()
 
         QVERIFY(packs->applyRow(packs->currentRow()));
         QCOMPARE(packs->status(), QStringLiteral("Green is on the scene in Preview."));
-        const Scene scene = w.scenes().first();
+        const Scene scene = w.sceneState()->scenes().first();
         QCOMPARE(scene.effects.brightness, 20);
         const QList<Source> sources = studio.stored();
         QCOMPARE(sources.size(), 5);
@@ -124,15 +124,15 @@ void TestMainWindowPacks::keyOpensTheWindowAndAPackReachesPreview()
     MainWindow again(&studio.db);
     QCOMPARE(again.effectPacksWindow()->packs().size(), 1);
     QCOMPARE(again.effectPacksWindow()->packs().first().name, QStringLiteral("Green"));
-    QCOMPARE(again.scenes().first().effects.brightness, 20);
-    QVERIFY(keyed(again.scenes().first().sources[0]));
+    QCOMPARE(again.sceneState()->scenes().first().effects.brightness, 20);
+    QVERIFY(keyed(again.sceneState()->scenes().first().sources[0]));
 }
 
 void TestMainWindowPacks::refusedWhileRecording()
 {
     PackStudio studio;
     MainWindow w(&studio.db);
-    w.selectRow(0);
+    w.sceneState()->selectRow(0);
     EffectPacksWindow *packs = w.effectPacksWindow();
     QVERIFY(packs->addPackFile(studio.outside));
     w.recordings()->configureTestRecording(studio.dir.subdir(QStringLiteral("rec")), QStringLiteral("ts"), 240, 800);
@@ -151,7 +151,7 @@ void TestMainWindowPacks::refusedWhileRecording()
     w.recordings()->stopRecording();
     for (const Source &s : studio.stored())
         QVERIFY(!keyed(s));
-    QCOMPARE(w.scenes().first().effects.brightness, 0);
+    QCOMPARE(w.sceneState()->scenes().first().effects.brightness, 0);
 }
 
 void TestMainWindowPacks::weatherMarketplaceGoesThroughTheHook()
@@ -197,9 +197,9 @@ void TestMainWindowPacks::slideCommandsStepTheSlidesOnAir()
     show.text = QStringLiteral("0"); // by hand
     const qint64 id = db.addSource(scene, show);
     MainWindow w(&db);
-    w.selectRow(1);
-    QVERIFY(w.cutToProgram());
-    w.selectRow(0); // Preview elsewhere: the commands step what is on air
+    w.sceneState()->selectRow(1);
+    QVERIFY(w.sceneState()->cutToProgram());
+    w.sceneState()->selectRow(0); // Preview elsewhere: the commands step what is on air
     QCOMPARE(Slides::position(id).index, 0);
     QVERIFY(w.runCommand(QStringLiteral("slidePrev")));
     QCOMPARE(Slides::position(id).index, 2);

@@ -75,9 +75,9 @@ struct PresetStudio
                                                       {QStringLiteral("mw2"), QStringLiteral("Magewell Pro Capture")}};
         });
         window->setStudio3DOpener([this] { studio3DOpened = true; });
-        window->selectRow(0);
+        window->sceneState()->selectRow(0);
     }
-    QList<Source> added() const { return window->scenes().first().sources; }
+    QList<Source> added() const { return window->sceneState()->scenes().first().sources; }
 };
 
 Source listener(const QString &path)
@@ -227,7 +227,7 @@ void TestMainWindowPresets::presetWords()
         QCOMPARE(studio.window->videoCallSlot(), 1);
     }
     if (word == QLatin1String("multiscene"))
-        QCOMPARE(s.path, QString::number(studio.window->scenes().at(1).id));
+        QCOMPARE(s.path, QString::number(studio.window->sceneState()->scenes().at(1).id));
     if (word == QLatin1String("gfxtimer")) {
         // The fifth design from the end is offered first; the answer is trimmed.
         QCOMPARE(GfxItem::fromJson(s.path).type, 1700 + gfxExtendedCount(7) - 5);
@@ -337,8 +337,8 @@ void TestMainWindowPresets::receiverOnEveryPortTaken()
     QCOMPARE(studio.added()[0].name, QStringLiteral("Network camera 101"));
     QCOMPARE(studio.added()[0].path, QStringLiteral("rtmp://0.0.0.0:1935/live/cam101"));
     // The guest slot comes after those of other scenes.
-    studio.db.addSource(studio.window->scenes().at(1).id, listener(QStringLiteral("guest:1")));
-    studio.window->reloadScenes();
+    studio.db.addSource(studio.window->sceneState()->scenes().at(1).id, listener(QStringLiteral("guest:1")));
+    studio.window->sceneState()->reloadScenes();
     studio.window->addSourcePreset(QStringLiteral("videocall"));
     QCOMPARE(studio.added().last().path, QStringLiteral("guest:2"));
 }
@@ -414,12 +414,12 @@ void TestMainWindowPresets::webRtcLinks()
 void TestMainWindowPresets::noSelectedSceneDoesNothing()
 {
     PresetStudio studio;
-    studio.window->selectRow(-1);
+    studio.window->sceneState()->selectRow(-1);
     for (const char *word : {"ticker", "donationgoal", "Receiver"})
         studio.window->addSourcePreset(QLatin1String(word));
     QVERIFY(!studio.window->tickerWindow()->isVisible());
     QVERIFY(!studio.window->sourcesWindow()->isVisible());
-    QCOMPARE(studio.window->scenes().first().sources.size(), 0);
+    QCOMPARE(studio.window->sceneState()->scenes().first().sources.size(), 0);
 }
 
 void TestMainWindowPresets::videoCallLinkHidden_data()
@@ -557,7 +557,7 @@ void TestMainWindowPresets::effectPacks()
     QFETCH(QJsonObject, fx);
     QFETCH(bool, keyed);
     PresetStudio studio;
-    const qint64 id = studio.window->scenes().first().id;
+    const qint64 id = studio.window->sceneState()->scenes().first().id;
     Source camera;
     camera.kind = int(SourceKind::Camera);
     camera.visible = false;
@@ -568,7 +568,7 @@ void TestMainWindowPresets::effectPacks()
     screen.visible = false;
     for (const Source &s : {camera, picture, screen})
         studio.db.addSource(id, s);
-    studio.window->reloadScenes(id);
+    studio.window->sceneState()->reloadScenes(id);
     EffectPacks::Pack pack;
     pack.name = QStringLiteral("Green");
     pack.fx = fx;
@@ -588,7 +588,7 @@ void TestMainWindowPresets::effectPacks()
     const bool applied = studio.window->applyEffectPack(pack, &why);
     installLogSink(nullptr);
     QVERIFY2(applied, qPrintable(why));
-    const Scene scene = studio.window->scenes().first();
+    const Scene scene = studio.window->sceneState()->scenes().first();
     QCOMPARE(ColorKey::fromString(scene.sources[0].text).enabled, keyed);
     if (keyed)
         QCOMPARE(ColorKey::fromString(scene.sources[0].text).color, QColor(0, 255, 0));
@@ -598,7 +598,7 @@ void TestMainWindowPresets::effectPacks()
     QFETCH(QString, logged);
     QCOMPARE(log.lines, QStringList{logged.arg(id)});
 
-    studio.window->selectRow(-1);
+    studio.window->sceneState()->selectRow(-1);
     QVERIFY(!studio.window->applyEffectPack(pack, &why));
     QCOMPARE(why, QStringLiteral("There is no scene in Preview."));
 }

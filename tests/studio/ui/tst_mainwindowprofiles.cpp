@@ -149,7 +149,7 @@ void TestMainWindowProfiles::changesRefusedWhileBusy()
     const QString studioFile = s.dir.filePath(QStringLiteral("s.jorvstudio"));
     s.w->profiles()->profileCommand(QStringLiteral("export:") + studioFile);
     s.w->recordings()->configureTestRecording(s.dir.subdir(QStringLiteral("rec")), QStringLiteral("mkv"), 240, 800);
-    s.w->selectRow(0);
+    s.w->sceneState()->selectRow(0);
     QVERIFY(s.w->recordings()->startRecording());
     s.w->profiles()->profileCommand(QStringLiteral("profile:Sunday"));
     s.w->profiles()->profileCommand(QStringLiteral("import:") + studioFile);
@@ -237,20 +237,20 @@ void TestMainWindowProfiles::templatesAddScenes()
     const int sports = int(scenetemplates::scenes(2).size());
     QVERIFY(sports > 1);
     s.w->profiles()->profileCommand(QStringLiteral("template:x"));
-    QCOMPARE(s.w->scenes().size(), 1);
+    QCOMPARE(s.w->sceneState()->scenes().size(), 1);
     // The command adds the template's scenes at the end and selects the first.
     s.w->profiles()->profileCommand(QStringLiteral("template:2"));
-    QCOMPARE(s.w->scenes().size(), 1 + sports);
-    QCOMPARE(s.w->scenes()[1].name, QString::fromUtf8(scenetemplates::scenes(2).first().name));
-    QVERIFY(s.w->selectedScene());
-    QCOMPARE(s.w->selectedScene()->id, s.w->scenes()[1].id);
+    QCOMPARE(s.w->sceneState()->scenes().size(), 1 + sports);
+    QCOMPARE(s.w->sceneState()->scenes()[1].name, QString::fromUtf8(scenetemplates::scenes(2).first().name));
+    QVERIFY(s.w->sceneState()->selectedScene());
+    QCOMPARE(s.w->sceneState()->selectedScene()->id, s.w->sceneState()->scenes()[1].id);
     QVERIFY(s.files(QStringLiteral("backups")).isEmpty());
     // The menu's entry makes its backup first and tells what happened.
     QMenu menu;
     s.w->profiles()->addStudioMenus(&menu);
     submenu(&menu, QStringLiteral("New scenes from a template"))->actions()[2]->trigger();
-    QCOMPARE(s.w->scenes().size(), 1 + 2 * sports);
-    QCOMPARE(s.w->selectedScene()->id, s.w->scenes()[1 + sports].id);
+    QCOMPARE(s.w->sceneState()->scenes().size(), 1 + 2 * sports);
+    QCOMPARE(s.w->sceneState()->selectedScene()->id, s.w->sceneState()->scenes()[1 + sports].id);
     const QStringList backups = s.files(QStringLiteral("backups"));
     QCOMPARE(backups.size(), 1);
     QVERIFY(backups.first().endsWith(QStringLiteral(" before-template.db")));

@@ -173,7 +173,7 @@ void TestMainWindowProviders::diagnosticsProviders()
     const qint64 first = s.db.loadScenes().first().id;
     s.db.addSource(first, testsupport::namedLayer(SourceKind::Camera, QStringLiteral("Cam A"), QStringLiteral("cam1")));
     MainWindow w(&s.db);
-    w.selectRow(0);
+    w.sceneState()->selectRow(0);
     auto *d = w.findChild<DiagnosticsWindow *>();
     QVERIFY(d);
     QVERIFY(d->inputList && d->inputSignals && d->recordFolder && d->recordKbps && d->isOnAir && d->isRecording

@@ -195,19 +195,19 @@ void TestMainWindowQuickKeys::actionsRunOnlyInRange()
 {
     Studio s(3);
     auto w = s.window();
-    const qint64 program = w->programSceneId();
+    const qint64 program = w->sceneState()->programSceneId();
     w->runQuickAction(QStringLiteral("preview:12"));
     w->runQuickAction(QStringLiteral("air:-1"));
     w->runQuickAction(QStringLiteral("air:7"));
     w->runQuickAction(QStringLiteral("no such command"));
     QCOMPARE(w->rundown()->currentRow(), 0);
-    QCOMPARE(w->programSceneId(), program);
+    QCOMPARE(w->sceneState()->programSceneId(), program);
     w->runQuickAction(QStringLiteral("preview:2"));
     QCOMPARE(w->rundown()->currentRow(), 2);
     QVERIFY(w->isActionLit(QStringLiteral("preview:2")));
     QVERIFY(!w->isActionLit(QStringLiteral("air:2")));
     w->runQuickAction(QStringLiteral("air:2"));
-    QCOMPARE(w->programSceneId(), w->scenes()[2].id);
+    QCOMPARE(w->sceneState()->programSceneId(), w->sceneState()->scenes()[2].id);
     QVERIFY(w->isActionLit(QStringLiteral("air:2")));
     QVERIFY(!w->isActionLit(QStringLiteral("air:7")));
     QVERIFY(!w->isActionLit(QStringLiteral("record")));
@@ -225,12 +225,12 @@ void TestMainWindowQuickKeys::airKeyLightsWhileOnProgram()
     w->setSceneRows(false);
     QTRY_VERIFY(w->quickKeysWidget()->isVisible());
     QTRY_VERIFY(keysInOrder(*w)[0]->property("lit").toBool());
-    w->cutToRow(1);
+    w->sceneState()->cutToRow(1);
     QTRY_VERIFY_WITH_TIMEOUT(!keysInOrder(*w)[0]->property("lit").toBool(), 600);
     // Hidden keys are not refreshed.
     w->setSceneRows(true);
     QVERIFY(!w->quickKeysWidget()->isVisible());
-    w->cutToRow(0);
+    w->sceneState()->cutToRow(0);
     QTest::qWait(400);
     QVERIFY(!keysInOrder(*w)[0]->property("lit").toBool());
 }

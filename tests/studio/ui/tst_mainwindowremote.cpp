@@ -118,10 +118,10 @@ void TestMainWindowRemote::refusals()
     QFETCH(QString, answer);
     Studio s(2);
     auto w = s.window();
-    const qint64 program = w->programSceneId();
+    const qint64 program = w->sceneState()->programSceneId();
     const int preview = w->rundown()->currentRow();
     QCOMPARE(w->runRemoteAction(action, request), answer);
-    QCOMPARE(w->programSceneId(), program); // a refusal changes nothing
+    QCOMPARE(w->sceneState()->programSceneId(), program); // a refusal changes nothing
     QCOMPARE(w->rundown()->currentRow(), preview);
 }
 
@@ -132,7 +132,7 @@ void TestMainWindowRemote::scenesAndKeys()
     QCOMPARE(w->runRemoteAction(QStringLiteral("preview"), {{QStringLiteral("index"), 2}}), QString());
     QCOMPARE(w->rundown()->currentRow(), 2);
     QCOMPARE(w->runRemoteAction(QStringLiteral("program"), {{QStringLiteral("index"), 1}}), QString());
-    QCOMPARE(w->programSceneId(), s.ids[1]);
+    QCOMPARE(w->sceneState()->programSceneId(), s.ids[1]);
     QSignalSpy live(w->commandButtons().value(QStringLiteral("live")), &QAbstractButton::clicked);
     QCOMPARE(w->runRemoteAction(QStringLiteral("key"), {{QStringLiteral("id"), QStringLiteral("live")}}), QString());
     QCOMPARE(live.size(), 1);
@@ -163,10 +163,10 @@ void TestMainWindowRemote::tbar()
     auto w = s.window();
     auto *bar = w->findChild<QSlider *>(QStringLiteral("tBar"));
     QVERIFY(bar);
-    w->selectRow(1);
+    w->sceneState()->selectRow(1);
     QCOMPARE(w->runRemoteAction(QStringLiteral("tbar"), {{QStringLiteral("value"), 400}}), QString());
     QCOMPARE(bar->value(), 400);
-    QVERIFY(w->takeRunning());
+    QVERIFY(w->sceneState()->takeRunning());
     bar->setEnabled(false);
     QCOMPARE(w->runRemoteAction(QStringLiteral("tbar"), {{QStringLiteral("value"), 600}}), QStringLiteral("busy"));
     QCOMPARE(bar->value(), 400);
@@ -415,9 +415,9 @@ void TestMainWindowRemote::stateOfAFullStudio()
 {
     Studio s(3);
     auto w = s.window();
-    w->cutToRow(1);
-    QTRY_COMPARE(w->programSceneId(), s.ids[1]);
-    w->selectRow(2);
+    w->sceneState()->cutToRow(1);
+    QTRY_COMPARE(w->sceneState()->programSceneId(), s.ids[1]);
+    w->sceneState()->selectRow(2);
     w->soundDesk()->setChannelGain(QStringLiteral("master"), -3, true);
     w->saveMacros({macro(QStringLiteral("Open"), QString(), 0)});
     w->commandButtons().value(QStringLiteral("cut"))->setEnabled(false);

@@ -93,39 +93,39 @@ void TestMainWindowScenes::firstPreviewGoesOnAir()
     Studio s(3);
     auto w = s.window();
     QCOMPARE(w->rundown()->currentRow(), 0);
-    QCOMPARE(w->programSceneId(), s.ids[0]);
-    w->selectRow(2);
-    QCOMPARE(w->programSceneId(), s.ids[0]); // something is on air: Preview stays Preview
-    QCOMPARE(w->selectedScene()->id, s.ids[2]);
-    QVERIFY(!w->canTake(QString()) || w->takeRunning());
+    QCOMPARE(w->sceneState()->programSceneId(), s.ids[0]);
+    w->sceneState()->selectRow(2);
+    QCOMPARE(w->sceneState()->programSceneId(), s.ids[0]); // something is on air: Preview stays Preview
+    QCOMPARE(w->sceneState()->selectedScene()->id, s.ids[2]);
+    QVERIFY(!w->sceneState()->canTake(QString()) || w->sceneState()->takeRunning());
 }
 
 void TestMainWindowScenes::elevenScenesWantTheFirstEight()
 {
     Studio s(11);
     auto w = s.window();
-    w->selectRow(9);
-    QCOMPARE(w->onAirInputs(), QSet<QString>{cameraId(1)});
+    w->sceneState()->selectRow(9);
+    QCOMPARE(w->sceneState()->onAirInputs(), QSet<QString>{cameraId(1)});
     QSet<QString> expected;
     for (int i = 1; i <= 8; ++i)
         expected.insert(cameraId(i));
     expected.insert(cameraId(10)); // Preview
-    QCOMPARE(w->wantedInputs(), expected);
+    QCOMPARE(w->sceneState()->wantedInputs(), expected);
 }
 
 void TestMainWindowScenes::laneScenesCycle()
 {
     Studio s(4);
     auto w = s.window();
-    w->selectRow(0); // S1 on air and in Preview
-    w->chooseSecondScene(1);
+    w->sceneState()->selectRow(0); // S1 on air and in Preview
+    w->sceneState()->chooseSecondScene(1);
     // Lanes 2 and 3 take the next scenes after Program that nothing else took.
-    QCOMPARE(w->laneScene(2)->id, s.ids[2]);
-    QCOMPARE(w->laneScene(3)->id, s.ids[3]);
-    w->chooseVideoScene(3, 2);
-    QCOMPARE(w->laneScene(3)->id, s.ids[2]);
-    QCOMPARE(w->laneScene(2)->id, s.ids[2]); // an explicit lane 3 does not hold lane 2 back
-    w->chooseVideoScene(1, 3);               // only lanes 2 and 3 are chosen
+    QCOMPARE(w->sceneState()->laneScene(2)->id, s.ids[2]);
+    QCOMPARE(w->sceneState()->laneScene(3)->id, s.ids[3]);
+    w->sceneState()->chooseVideoScene(3, 2);
+    QCOMPARE(w->sceneState()->laneScene(3)->id, s.ids[2]);
+    QCOMPARE(w->sceneState()->laneScene(2)->id, s.ids[2]); // an explicit lane 3 does not hold lane 2 back
+    w->sceneState()->chooseVideoScene(1, 3);               // only lanes 2 and 3 are chosen
     QCOMPARE(s.db.setting(QStringLiteral("layout/videoScene4")).toLongLong(), s.ids[2]);
 }
 
@@ -133,36 +133,36 @@ void TestMainWindowScenes::laneAfterProgramOnSecond()
 {
     Studio s(4);
     auto w = s.window();
-    w->cutToRow(1); // S2 on air, S1 in Preview and so the second scene
-    QCOMPARE(w->programSceneId(), s.ids[1]);
-    QCOMPARE(w->laneScene(1)->id, s.ids[0]);
-    QCOMPARE(w->laneScene(2)->id, s.ids[2]);
-    QCOMPARE(w->laneScene(3)->id, s.ids[3]);
-    QCOMPARE(w->laneScene(7)->id, s.ids[1]); // other lanes show Program
+    w->sceneState()->cutToRow(1); // S2 on air, S1 in Preview and so the second scene
+    QCOMPARE(w->sceneState()->programSceneId(), s.ids[1]);
+    QCOMPARE(w->sceneState()->laneScene(1)->id, s.ids[0]);
+    QCOMPARE(w->sceneState()->laneScene(2)->id, s.ids[2]);
+    QCOMPARE(w->sceneState()->laneScene(3)->id, s.ids[3]);
+    QCOMPARE(w->sceneState()->laneScene(7)->id, s.ids[1]); // other lanes show Program
     // A chosen scene that was deleted falls back to the automatic choice.
-    w->chooseVideoScene(2, 3);
-    QCOMPARE(w->laneScene(2)->id, s.ids[3]);
+    w->sceneState()->chooseVideoScene(2, 3);
+    QCOMPARE(w->sceneState()->laneScene(2)->id, s.ids[3]);
     s.db.deleteScene(s.ids[3]);
-    w->reloadScenes();
-    QCOMPARE(w->laneScene(2)->id, s.ids[2]);
+    w->sceneState()->reloadScenes();
+    QCOMPARE(w->sceneState()->laneScene(2)->id, s.ids[2]);
 }
 
 void TestMainWindowScenes::onlyProgramFillsEveryLane()
 {
     Studio s(1);
     auto w = s.window();
-    QCOMPARE(w->laneScene(2)->id, s.ids[0]);
-    QCOMPARE(w->laneScene(3)->id, s.ids[0]);
-    QVERIFY(w->layoutCaptureIds().isEmpty()); // layout 0 has no lanes
+    QCOMPARE(w->sceneState()->laneScene(2)->id, s.ids[0]);
+    QCOMPARE(w->sceneState()->laneScene(3)->id, s.ids[0]);
+    QVERIFY(w->sceneState()->layoutCaptureIds().isEmpty()); // layout 0 has no lanes
 }
 
 void TestMainWindowScenes::isoCutsFollowProgram()
 {
     Studio s(3);
     auto w = s.window();
-    w->selectRow(0);
-    QCOMPARE(w->programSceneId(), s.ids[0]);
-    w->syncEngineScenes();
+    w->sceneState()->selectRow(0);
+    QCOMPARE(w->sceneState()->programSceneId(), s.ids[0]);
+    w->sceneState()->syncEngineScenes();
     QVERIFY(w->recordings()->isoCuts().isEmpty()); // no ISO recording: no cuts
     OutputConfig iso;
     iso.kind = OutputConfig::Program;
@@ -171,12 +171,12 @@ void TestMainWindowScenes::isoCutsFollowProgram()
     w->recordings()->adoptJob(RecordingsArea::OutputJob::Iso, {iso});
     using Cuts = QList<QPair<qint64, qint64>>;
     QCOMPARE(w->recordings()->isoCuts(), (Cuts{{0, s.ids[0]}}));
-    w->syncEngineScenes(); // the same scene on air adds nothing
+    w->sceneState()->syncEngineScenes(); // the same scene on air adds nothing
     QCOMPARE(w->recordings()->isoCuts().size(), 1);
-    w->cutToRow(1); // within the lead: stored at time 0
+    w->sceneState()->cutToRow(1); // within the lead: stored at time 0
     QCOMPARE(w->recordings()->isoCuts(), (Cuts{{0, s.ids[0]}, {0, s.ids[1]}}));
     QTest::qWait(1700);
-    w->cutToRow(2);
+    w->sceneState()->cutToRow(2);
     QCOMPARE(w->recordings()->isoCuts().size(), 3);
     QCOMPARE(w->recordings()->isoCuts().last().second, s.ids[2]);
     QVERIFY(w->recordings()->isoCuts().last().first >= 150 && w->recordings()->isoCuts().last().first < 1500);
@@ -187,7 +187,7 @@ void TestMainWindowScenes::monitorSelectionReachesSources()
     Studio s(2);
     s.db.addSource(s.ids[0], source(SourceKind::Camera, QStringLiteral("cam9")));
     auto w = s.window();
-    w->selectRow(0);
+    w->sceneState()->selectRow(0);
     emit w->previewMonitor()->itemSelected(1);
     QCOMPARE(w->sourcesWindow()->selectedLayer(), 1);
     QCOMPARE(w->sourcesWindow()->monitor()->selected(), 1);
@@ -202,13 +202,13 @@ void TestMainWindowScenes::cutToRowGuards()
 {
     Studio s(3);
     auto w = s.window();
-    w->cutToRow(-1);
-    w->cutToRow(3);
-    QCOMPARE(w->programSceneId(), s.ids[0]);
-    w->selectRow(2);
-    QVERIFY(w->canTake(QStringLiteral("fade")));
-    w->cutToRow(1); // refused while the take runs
-    QCOMPARE(w->programSceneId(), s.ids[0]);
+    w->sceneState()->cutToRow(-1);
+    w->sceneState()->cutToRow(3);
+    QCOMPARE(w->sceneState()->programSceneId(), s.ids[0]);
+    w->sceneState()->selectRow(2);
+    QVERIFY(w->sceneState()->canTake(QStringLiteral("fade")));
+    w->sceneState()->cutToRow(1); // refused while the take runs
+    QCOMPARE(w->sceneState()->programSceneId(), s.ids[0]);
 }
 
 void TestMainWindowScenes::secondSceneIsStored()
@@ -216,14 +216,14 @@ void TestMainWindowScenes::secondSceneIsStored()
     Studio s(3);
     {
         auto w = s.window();
-        w->chooseSecondScene(2);
-        QCOMPARE(w->secondScene()->id, s.ids[2]);
-        w->chooseSecondScene(7); // no such row: the Preview scene stands in
-        QCOMPARE(w->secondScene()->id, w->selectedScene()->id);
-        w->chooseSecondScene(1);
+        w->sceneState()->chooseSecondScene(2);
+        QCOMPARE(w->sceneState()->secondScene()->id, s.ids[2]);
+        w->sceneState()->chooseSecondScene(7); // no such row: the Preview scene stands in
+        QCOMPARE(w->sceneState()->secondScene()->id, w->sceneState()->selectedScene()->id);
+        w->sceneState()->chooseSecondScene(1);
     }
     auto w = s.window();
-    QCOMPARE(w->secondScene()->id, s.ids[1]);
+    QCOMPARE(w->sceneState()->secondScene()->id, s.ids[1]);
 }
 
 void TestMainWindowScenes::inputs_data()
@@ -263,38 +263,38 @@ void TestMainWindowScenes::inputs()
         s.db.setSetting(QStringLiteral("record/scenes"), QStringLiteral("[%1]").arg(s.ids[8]));
     }
     auto w = s.window();
-    QCOMPARE(w->onAirInputs(), QSet<QString>(onAir.begin(), onAir.end()));
+    QCOMPARE(w->sceneState()->onAirInputs(), QSet<QString>(onAir.begin(), onAir.end()));
     for (const QString &id : std::as_const(wantedHas))
-        QVERIFY2(w->wantedInputs().contains(id), qPrintable(id));
+        QVERIFY2(w->sceneState()->wantedInputs().contains(id), qPrintable(id));
     for (const QString &id : std::as_const(wantedLacks))
-        QVERIFY2(!w->wantedInputs().contains(id), qPrintable(id));
+        QVERIFY2(!w->sceneState()->wantedInputs().contains(id), qPrintable(id));
 }
 
 void TestMainWindowScenes::takeKeepsIncomingOnAir()
 {
     Studio s(10);
     auto w = s.window();
-    w->selectRow(9);
-    QVERIFY(w->canTake(QStringLiteral("fade")));
-    QVERIFY(!w->canTake(QStringLiteral("fade"))); // one take at a time
-    QCOMPARE(w->onAirInputs(), (QSet<QString>{cameraId(1), cameraId(10)}));
-    w->endTake();
-    QCOMPARE(w->programSceneId(), s.ids[9]);
-    QCOMPARE(w->onAirInputs(), QSet<QString>{cameraId(10)});
-    QVERIFY(!w->canTake(QString())); // Preview is Program now
+    w->sceneState()->selectRow(9);
+    QVERIFY(w->sceneState()->canTake(QStringLiteral("fade")));
+    QVERIFY(!w->sceneState()->canTake(QStringLiteral("fade"))); // one take at a time
+    QCOMPARE(w->sceneState()->onAirInputs(), (QSet<QString>{cameraId(1), cameraId(10)}));
+    w->sceneState()->endTake();
+    QCOMPARE(w->sceneState()->programSceneId(), s.ids[9]);
+    QCOMPARE(w->sceneState()->onAirInputs(), QSet<QString>{cameraId(10)});
+    QVERIFY(!w->sceneState()->canTake(QString())); // Preview is Program now
 }
 
 void TestMainWindowScenes::soundFadesWithTheTake()
 {
     Studio s(2);
     auto w = s.window();
-    w->selectRow(1);
-    QVERIFY(w->canTake(QStringLiteral("fade")));
+    w->sceneState()->selectRow(1);
+    QVERIFY(w->sceneState()->canTake(QStringLiteral("fade")));
     QCOMPARE(w->audio()->keyValue(cameraId(2)), 0.f); // comes in silent
     emit w->engine()->transitionProgress(0.5, 0.25);
     QCOMPARE(w->audio()->keyValue(cameraId(2)), 0.25f);
     QCOMPARE(w->audio()->keyValue(cameraId(1)), 0.75f);
-    w->endTake();
+    w->sceneState()->endTake();
     QCOMPARE(w->audio()->keyValue(cameraId(2)), 1.f);
     QCOMPARE(w->audio()->keyValue(cameraId(1)), 1.f);
 }
@@ -303,14 +303,14 @@ void TestMainWindowScenes::reorderKeepsCurrentScene()
 {
     Studio s(3);
     auto w = s.window();
-    w->selectRow(1);
+    w->sceneState()->selectRow(1);
     QListWidget *list = w->rundown();
     QListWidgetItem *moved = list->takeItem(2);
     list->insertItem(0, moved);
     list->setCurrentRow(2); // S2 again, now third
-    w->onRundownReordered();
-    QCOMPARE(w->scenes().at(0).id, s.ids[2]);
-    QCOMPARE(w->selectedScene()->id, s.ids[1]);
+    w->sceneState()->onRundownReordered();
+    QCOMPARE(w->sceneState()->scenes().at(0).id, s.ids[2]);
+    QCOMPARE(w->sceneState()->selectedScene()->id, s.ids[1]);
     QCOMPARE(s.db.loadScenes().at(0).id, s.ids[2]);
 }
 
@@ -320,7 +320,7 @@ void TestMainWindowScenes::dragWritesOnlyWhenFinished()
     auto w = s.window();
     const QRectF to(0.3, 0.2, 0.4, 0.4);
     w->onPreviewItemMoved(0, to, false);
-    QCOMPARE(w->selectedScene()->sources[0].rect, to);
+    QCOMPARE(w->sceneState()->selectedScene()->sources[0].rect, to);
     QCOMPARE(s.db.loadScenes().at(0).sources[0].rect, QRectF(0.1, 0.1, 0.5, 0.5));
     w->onPreviewItemMoved(0, to, true);
     QCOMPARE(s.db.loadScenes().at(0).sources[0].rect, to);
@@ -343,7 +343,7 @@ void TestMainWindowScenes::placeDragNeedsASourceWithArea()
     Scene scene = s.db.loadScenes().at(0);
     scene.sources[1].rect = QRectF(0.2, 0.2, 0, 0.5);
     s.db.updateSource(scene.sources[1]);
-    w->reloadScenes();
+    w->sceneState()->reloadScenes();
     w->onPreviewItemMoved(2, QRectF(0.1, 0.1, 0.1, 0.1), true);
     QCOMPARE(s.db.loadScenes().at(0).sources[1].path, path);
 }
@@ -374,16 +374,16 @@ void TestMainWindowScenes::calendarTakesScene()
             cuts.append(e.text);
     });
     w->restartSceneMedia(s.ids[0], false); // already on Program: no cut
-    QCOMPARE(w->programSceneId(), s.ids[0]);
+    QCOMPARE(w->sceneState()->programSceneId(), s.ids[0]);
     QCOMPARE(w->rundown()->currentRow(), 0);
     w->restartSceneMedia(s.ids[2], false);
-    QCOMPARE(w->programSceneId(), s.ids[2]);
+    QCOMPARE(w->sceneState()->programSceneId(), s.ids[2]);
     QTRY_COMPARE(cuts, QStringList{QStringLiteral("Cut: S3")}); // the as-run log names the cut
     w->restartSceneMedia(s.ids[1], true); // with a transition: a take starts
-    QVERIFY(w->takeRunning());
-    QCOMPARE(w->programSceneId(), s.ids[2]);
+    QVERIFY(w->sceneState()->takeRunning());
+    QCOMPARE(w->sceneState()->programSceneId(), s.ids[2]);
     w->restartSceneMedia(999999, false); // no such scene
-    QCOMPARE(w->programSceneId(), s.ids[2]);
+    QCOMPARE(w->sceneState()->programSceneId(), s.ids[2]);
     QCOMPARE(cuts.size(), 1);
 }
 
@@ -424,7 +424,7 @@ void TestMainWindowScenes::layerMoves()
     for (const char *name : {"a", "b", "c"})
         s.db.addSource(scene, source(SourceKind::Image, QString::fromLatin1(name)));
     auto w = s.window();
-    w->selectRow(0);
+    w->sceneState()->selectRow(0);
     emit w->sourcesWindow()->moveRequested(index, delta);
     const auto names = [](const Scene &scene) {
         QStringList list;
@@ -433,7 +433,7 @@ void TestMainWindowScenes::layerMoves()
         return list;
     };
     QCOMPARE(names(s.db.loadScenes().first()), order);
-    QCOMPARE(names(w->scenes().first()), order);
+    QCOMPARE(names(w->sceneState()->scenes().first()), order);
     QCOMPARE(names(w->engine()->previewCompositor.tables()->scenes.value(scene)), order);
     if (selected >= 0)
         QCOMPARE(w->sourcesWindow()->selectedLayer(), selected);
@@ -448,10 +448,10 @@ void TestMainWindowScenes::effectEditSurvivesReload()
     SceneEffects effects;
     effects.brightness = 12;
     emit dialog->effectsChanged(effects);
-    QCOMPARE(w->selectedScene()->effects.brightness, 12);
+    QCOMPARE(w->sceneState()->selectedScene()->effects.brightness, 12);
     // The edit waits for the delayed save; a reload first writes it.
-    w->reloadScenes();
-    QCOMPARE(w->selectedScene()->effects.brightness, 12);
+    w->sceneState()->reloadScenes();
+    QCOMPARE(w->sceneState()->selectedScene()->effects.brightness, 12);
     const QJsonObject stored = QJsonDocument::fromJson(
         s.db.setting(QStringLiteral("effects/%1").arg(s.ids[0])).toByteArray()).object();
     QCOMPARE(stored.value("brightness").toInt(), 12);
@@ -470,16 +470,16 @@ void TestMainWindowScenes::multiviewWantsEveryScene()
 {
     Studio s(11);
     auto w = s.window();
-    QVERIFY(!w->wantedInputs().contains(cameraId(11)));
+    QVERIFY(!w->sceneState()->wantedInputs().contains(cameraId(11)));
     QPushButton *screen2 = nullptr;
     for (QPushButton *b : w->findChildren<QPushButton *>())
         if (b->text() == QLatin1String("Screen 2"))
             screen2 = b;
     QVERIFY(screen2);
     screen2->click();
-    QVERIFY(w->wantedInputs().contains(cameraId(11)));
+    QVERIFY(w->sceneState()->wantedInputs().contains(cameraId(11)));
     screen2->click();
-    QVERIFY(!w->wantedInputs().contains(cameraId(11)));
+    QVERIFY(!w->sceneState()->wantedInputs().contains(cameraId(11)));
 }
 
 QTEST_MAIN(TestMainWindowScenes)

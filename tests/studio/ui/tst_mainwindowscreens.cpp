@@ -106,11 +106,11 @@ void TestMainWindowScreens::gridFollowsScenesAndTakes()
         QTest::mousePress(tile, Qt::LeftButton, {}, tile->cutButtonRect().center());
     }
     if (program) {
-        QCOMPARE(w->programSceneId(), s.ids[2]);
+        QCOMPARE(w->sceneState()->programSceneId(), s.ids[2]);
         QCOMPARE(w->rundown()->currentRow(), 0);
         QVERIFY(grid->tiles()[2]->onProgram());
     } else {
-        QCOMPARE(w->programSceneId(), s.ids[0]);
+        QCOMPARE(w->sceneState()->programSceneId(), s.ids[0]);
         QCOMPARE(w->rundown()->currentRow(), 2);
         QVERIFY(grid->tiles()[2]->onPreview());
     }
@@ -122,7 +122,7 @@ void TestMainWindowScreens::effectsPresetReachesTheSceneAndProgram()
     auto w = s.window();
     const SceneEffects sepia = effectPresets()[2].effects;
     w->chooseEffectsPreset(QStringLiteral("Sepia"));
-    QCOMPARE(w->selectedScene()->effects, sepia);
+    QCOMPARE(w->sceneState()->selectedScene()->effects, sepia);
     // Scene 1 is in Preview and on Program: the engine's Program scene has the look.
     QCOMPARE(w->engine()->programCompositor.scene().effects, sepia);
     w->saveDelayed();
@@ -143,13 +143,13 @@ void TestMainWindowScreens::masterControlLogsTheAir()
     QVERIFY(mc);
     mc->refresh();
     QCOMPARE(mc->programButtons().size(), 3);
-    w->cutToRow(2);
+    w->sceneState()->cutToRow(2);
     QTRY_COMPARE_WITH_TIMEOUT(mc->log()->item(mc->log()->rowCount() - 1, 1)->text(), QStringLiteral("On air: S3"),
                               1000);
     mc->previewButtons()[1]->click();
     QCOMPARE(w->rundown()->currentRow(), 1);
     mc->programButtons()[0]->click();
-    QCOMPARE(w->programSceneId(), s.ids[0]);
+    QCOMPARE(w->sceneState()->programSceneId(), s.ids[0]);
 }
 
 void TestMainWindowScreens::masterControlCountsToTheNextEvent()
@@ -495,7 +495,7 @@ void TestMainWindowScreens::autoCorrectionReachesProgram()
     white.fill(Qt::white);
     dialog->autoCorrect(white);
     const SceneEffects expected = autoCorrectEffects(white, SceneEffects());
-    QCOMPARE(w->selectedScene()->effects, expected);
+    QCOMPARE(w->sceneState()->selectedScene()->effects, expected);
     QCOMPARE(w->engine()->programCompositor.scene().effects, expected);
     QCOMPARE(expected.lift[0], -0.5);
     w->saveDelayed();
@@ -578,13 +578,13 @@ void TestMainWindowScreens::layoutAndScreensReports()
     w->resize(1400, 900);
     w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w.get()));
-    w->selectRow(2);
+    w->sceneState()->selectRow(2);
     QCOMPARE(w->workspace()->writeLayoutReport(),
              QStringLiteral("JORV Tremola - Screen 2 visible=0\n"
                             "JORV Tremola - Screen 3 visible=0\n"
                             "program=S1 preview=S3\n"));
     w->workspace()->setExtraScreens(true);
-    w->cutToRow(1);
+    w->sceneState()->cutToRow(1);
     QCOMPARE(w->workspace()->writeLayoutReport(),
              QStringLiteral("JORV Tremola - Screen 2 visible=1\n"
                             "JORV Tremola - Screen 3 visible=1\n"

@@ -86,15 +86,15 @@ void TestMainWindowShortcuts::freshStudioKeys()
     Studio s(3);
     auto w = s.shown();
     QCOMPARE(w->commandShortcut(QStringLiteral("cut"))->key(), QKeySequence(Qt::Key_Space));
-    w->selectRow(1);
+    w->sceneState()->selectRow(1);
     QTest::keyClick(w.get(), Qt::Key_Space);
-    QTRY_COMPARE(w->programSceneId(), s.ids[1]); // Space cuts
+    QTRY_COMPARE(w->sceneState()->programSceneId(), s.ids[1]); // Space cuts
     QTest::keyClick(w.get(), Qt::Key_B);
     QVERIFY(w->commandButtons().value(QStringLiteral("ftb"))->isChecked()); // B toggles fade to black
     QTest::keyClick(w.get(), Qt::Key_B);
     QVERIFY(!w->commandButtons().value(QStringLiteral("ftb"))->isChecked());
 
-    w->selectRow(2);
+    w->sceneState()->selectRow(2);
     QTest::keyClick(w.get(), Qt::Key_PageDown); // wraps from the last row to the first
     QCOMPARE(w->rundown()->currentRow(), 0);
     QTest::keyClick(w.get(), Qt::Key_PageUp);
@@ -110,9 +110,9 @@ void TestMainWindowShortcuts::sceneKeys()
     QTest::keyClick(w.get(), Qt::Key_5); // four scenes: nothing
     QCOMPARE(w->rundown()->currentRow(), 2);
     QTest::keyClick(w.get(), Qt::Key_4, Qt::ControlModifier);
-    QCOMPARE(w->programSceneId(), s.ids[3]);
+    QCOMPARE(w->sceneState()->programSceneId(), s.ids[3]);
     QTest::keyClick(w.get(), Qt::Key_5, Qt::ControlModifier);
-    QCOMPARE(w->programSceneId(), s.ids[3]);
+    QCOMPARE(w->sceneState()->programSceneId(), s.ids[3]);
 }
 
 // F fades and T takes library slot 1; a scene key does nothing while a take runs.
@@ -120,21 +120,21 @@ void TestMainWindowShortcuts::fadeAndLibraryKeys()
 {
     Studio s(3);
     auto w = s.shown();
-    const qint64 before = w->programSceneId();
-    w->selectRow(1);
+    const qint64 before = w->sceneState()->programSceneId();
+    w->sceneState()->selectRow(1);
     QTest::keyClick(w.get(), Qt::Key_F);
-    QVERIFY(w->takeRunning());
+    QVERIFY(w->sceneState()->takeRunning());
     QTest::keyClick(w.get(), Qt::Key_3, Qt::ControlModifier);
-    QVERIFY(w->programSceneId() != s.ids[2]);
-    QTRY_VERIFY_WITH_TIMEOUT(!w->takeRunning(), 5000);
-    QCOMPARE(w->programSceneId(), s.ids[1]);
+    QVERIFY(w->sceneState()->programSceneId() != s.ids[2]);
+    QTRY_VERIFY_WITH_TIMEOUT(!w->sceneState()->takeRunning(), 5000);
+    QCOMPARE(w->sceneState()->programSceneId(), s.ids[1]);
     QVERIFY(before != s.ids[1]);
 
-    w->selectRow(2);
+    w->sceneState()->selectRow(2);
     QTest::keyClick(w.get(), Qt::Key_T);
-    QVERIFY(w->takeRunning());
-    QTRY_VERIFY_WITH_TIMEOUT(!w->takeRunning(), 5000);
-    QCOMPARE(w->programSceneId(), s.ids[2]);
+    QVERIFY(w->sceneState()->takeRunning());
+    QTRY_VERIFY_WITH_TIMEOUT(!w->sceneState()->takeRunning(), 5000);
+    QCOMPARE(w->sceneState()->programSceneId(), s.ids[2]);
 }
 
 void TestMainWindowShortcuts::userKeys_data()
@@ -175,10 +175,10 @@ void TestMainWindowShortcuts::disabledButtonIgnoresItsKey()
     auto w = s.shown();
     QAbstractButton *cut = w->commandButtons().value(QStringLiteral("cut"));
     QVERIFY(cut);
-    w->selectRow(1);
+    w->sceneState()->selectRow(1);
     cut->setEnabled(false);
     QTest::keyClick(w.get(), Qt::Key_Space);
-    QVERIFY(w->programSceneId() != s.ids[1]);
+    QVERIFY(w->sceneState()->programSceneId() != s.ids[1]);
 }
 
 void TestMainWindowShortcuts::runCommandForms()
@@ -188,7 +188,7 @@ void TestMainWindowShortcuts::runCommandForms()
     QVERIFY(w->runCommand(QStringLiteral("preview:2")));
     QCOMPARE(w->rundown()->currentRow(), 2);
     QVERIFY(w->runCommand(QStringLiteral("air:1")));
-    QCOMPARE(w->programSceneId(), s.ids[1]);
+    QCOMPARE(w->sceneState()->programSceneId(), s.ids[1]);
     QVERIFY(w->runCommand(QStringLiteral("clockOnAir")));
     QVERIFY(w->settings().clockOnAir);
     QVERIFY(!w->runCommand(QStringLiteral("noSuchCommand")));
@@ -228,7 +228,7 @@ void TestMainWindowShortcuts::subtitleAndStoryKeys()
     QFETCH(QList<int>, steps);
     Studio s(3);
     auto w = s.shown();
-    w->selectRow(1);
+    w->sceneState()->selectRow(1);
     QVERIFY(w->titlesWindow() && w->newsroomWindow());
     SubtitlesPanel *panel = w->titlesWindow()->subtitlesPanel();
     QVERIFY(panel);

@@ -348,8 +348,8 @@ void TestMainWindowSoundDesk::snapshotsGlideOnTheContextClock()
     w.soundDesk()->setChannelGain(master, -30, true);
     tools->tick();
     QCOMPARE(w.soundDesk()->channelGains().value(master).db, -30.0);
-    w.selectRow(1);
-    QVERIFY(w.cutToProgram());
+    w.sceneState()->selectRow(1);
+    QVERIFY(w.sceneState()->cutToProgram());
     tools->tick();
     tools->stepGlide();
     QCOMPARE(w.soundDesk()->channelGains().value(master).db, 0.0);
@@ -399,21 +399,21 @@ void TestMainWindowSoundDesk::directorCutsThroughTheWindow()
         }
     };
     clock->advance(3000); // past the shortest shot
-    QCOMPARE(w.programSceneId(), news);
+    QCOMPARE(w.sceneState()->programSceneId(), news);
     speak(700);
-    QCOMPARE(w.programSceneId(), talk);
+    QCOMPARE(w.sceneState()->programSceneId(), talk);
     QCOMPARE(director->stateText(), QStringLiteral("On air: Talk (speaks)"));
     QVERIFY(director->hintText().isEmpty()); // its own cut does not pause it
 
     // The operator's cut pauses it 8 s.
     clock->advance(3000);
-    w.selectRow(0);
-    QVERIFY(w.cutToProgram());
+    w.sceneState()->selectRow(0);
+    QVERIFY(w.sceneState()->cutToProgram());
     speak(7900);
-    QCOMPARE(w.programSceneId(), news);
+    QCOMPARE(w.sceneState()->programSceneId(), news);
     QCOMPARE(director->hintText(), QStringLiteral("You cut: the director waits 8 seconds, then goes on."));
     speak(150);
-    QCOMPARE(w.programSceneId(), talk);
+    QCOMPARE(w.sceneState()->programSceneId(), talk);
 }
 
 void TestMainWindowSoundDesk::playlistCutsItsScenes()
@@ -428,7 +428,7 @@ void TestMainWindowSoundDesk::playlistCutsItsScenes()
     QVERIFY(playlist && playlist->videoRemaining);
     QCOMPARE(playlist->videoRemaining(talk), qint64(-1)); // no video
     emit playlist->sceneWanted(talk, false);
-    QCOMPARE(w.programSceneId(), talk);
+    QCOMPARE(w.sceneState()->programSceneId(), talk);
     // The scene list reached the playlist: its row shows the name.
     playlist->addItem(talk, 5);
     QVERIFY(playlist->table()->item(0, 0)->text().contains(QStringLiteral("Talk"))

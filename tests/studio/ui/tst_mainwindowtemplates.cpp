@@ -54,7 +54,7 @@ struct Studio
         d.openFile = [this](const QString &, const QString &) { return file; };
         d.message = [this](bool, const QString &title, const QString &text) { told << title + ": " + text; };
         window->setContentDialogs(d);
-        window->selectRow(0);
+        window->sceneState()->selectRow(0);
     }
 };
 
@@ -96,9 +96,9 @@ void TestMainWindowTemplates::templateScenes()
 {
     Studio studio;
     const qint64 first = studio.window->addSceneTemplate(2);
-    studio.window->reloadScenes(first);
-    QCOMPARE(studio.window->scenes().size(), 4);
-    QCOMPARE(studio.window->selectedScene()->name, QStringLiteral("Sports - Before the match"));
+    studio.window->sceneState()->reloadScenes(first);
+    QCOMPARE(studio.window->sceneState()->scenes().size(), 4);
+    QCOMPARE(studio.window->sceneState()->selectedScene()->name, QStringLiteral("Sports - Before the match"));
     QVERIFY(studio.told.isEmpty());
     // A database that cannot make a scene stops the template with a message.
     QSqlQuery q(studio.db.connection());
@@ -142,14 +142,14 @@ void TestMainWindowTemplates::weatherScene()
     if (!answer.isEmpty())
         studio.texts.insert(QStringLiteral("Weather scene"), answer);
     studio.window->addWeatherScene(name);
-    const QList<Scene> scenes = studio.window->scenes();
+    const QList<Scene> scenes = studio.window->sceneState()->scenes();
     QTEST(studio.window->sourcesWindow()->isVisible(), "settingsShown");
     if (scene.isEmpty()) {
         QCOMPARE(scenes.size(), 1);
         return;
     }
     QCOMPARE(scenes.size(), 2);
-    QCOMPARE(studio.window->selectedScene()->id, scenes.last().id);
+    QCOMPARE(studio.window->sceneState()->selectedScene()->id, scenes.last().id);
     QCOMPARE(scenes.last().name, scene);
     QCOMPARE(scenes.last().sources.size(), 1);
     QCOMPARE(scenes.last().sources.first().kind, int(SourceKind::Weather));
@@ -177,8 +177,8 @@ void TestMainWindowTemplates::virtualStudioShots()
     const VirtualSet set = VirtualSet::preset(style);
     const qint64 id = studio.window->addVirtualStudioShot(QStringLiteral("Set"), set, QStringLiteral("cam0"),
                                                           QStringLiteral("key:#00b140:40:40:100:0:0:0:0:0:0"), shot);
-    studio.window->reloadScenes(id);
-    const Scene *scene = studio.window->selectedScene();
+    studio.window->sceneState()->reloadScenes(id);
+    const Scene *scene = studio.window->sceneState()->selectedScene();
     QCOMPARE(scene->id, id);
     QTEST(scene->name, "name");
     QTEST(int(scene->sources.size()), "count");
@@ -221,13 +221,13 @@ void TestMainWindowTemplates::studio3DChildrenOnce()
         studio.db.addSource(id, view);
     studio.db.setSetting(QStringLiteral("studio3d/made/%1").arg(made), true);
     studio.window->addStudio3DChild(named, child);
-    studio.window->reloadScenes();
+    studio.window->sceneState()->reloadScenes();
     QHash<qint64, bool> recognised;
-    for (const Scene &scene : studio.window->scenes())
+    for (const Scene &scene : studio.window->sceneState()->scenes())
         recognised.insert(scene.id, studio.window->isStudio3DScene(scene));
     QVERIFY(recognised.value(named) && recognised.value(child) && recognised.value(made));
     QVERIFY(!recognised.value(plain));
-    QVERIFY(!recognised.value(studio.window->scenes().first().id)); // no 3D layer at all
+    QVERIFY(!recognised.value(studio.window->sceneState()->scenes().first().id)); // no 3D layer at all
     QCOMPARE(studio.window->studio3DParent(child), named);
     QCOMPARE(studio.window->studio3DParent(named), named);
 }
@@ -253,27 +253,27 @@ void TestMainWindowTemplates::afterIntro()
     QFETCH(bool, busy);
     Studio studio(3);
     MainWindow &w = *studio.window;
-    const qint64 program = w.programSceneId();
-    w.selectRow(1);
+    const qint64 program = w.sceneState()->programSceneId();
+    w.sceneState()->selectRow(1);
     if (busy) {
-        QVERIFY(w.takeWithTransition(0, 2000));
-        QVERIFY(w.takeRunning());
-        w.selectRow(2);
+        QVERIFY(w.sceneState()->takeWithTransition(0, 2000));
+        QVERIFY(w.sceneState()->takeRunning());
+        w.sceneState()->selectRow(2);
     }
     testsupport::LogLines log;
     log.taken(); // entries from before the sink came
     w.runAfterIntro(action);
     QFETCH(bool, taken);
-    QCOMPARE(w.takeRunning() || w.programSceneId() != program, taken || busy);
+    QCOMPARE(w.sceneState()->takeRunning() || w.sceneState()->programSceneId() != program, taken || busy);
     QFETCH(QString, logged);
     const QStringList lines = log.taken().filter(QStringLiteral("After the intro"));
     QCOMPARE(lines, logged.isEmpty() ? QStringList() : QStringList{logged});
     // Preview already on Program: nothing at all.
-    QTRY_VERIFY_WITH_TIMEOUT(!w.takeRunning(), 5000);
-    const QList<Scene> scenes = w.scenes();
+    QTRY_VERIFY_WITH_TIMEOUT(!w.sceneState()->takeRunning(), 5000);
+    const QList<Scene> scenes = w.sceneState()->scenes();
     for (int row = 0; row < scenes.size(); ++row)
-        if (scenes[row].id == w.programSceneId())
-            w.selectRow(row);
+        if (scenes[row].id == w.sceneState()->programSceneId())
+            w.sceneState()->selectRow(row);
     w.runAfterIntro(1);
     QVERIFY(log.taken().filter(QStringLiteral("After the intro")).isEmpty());
 }
@@ -369,11 +369,11 @@ void TestMainWindowTemplates::newsroomRequests()
     QCOMPARE(titles->headlines().first(), QStringLiteral("Flood"));
     QCOMPARE(titles->headlines().count(QStringLiteral("Flood")), 1);
     QCOMPARE(titles->headlines().size(), 8);
-    QCOMPARE(w.selectedScene()->name, QStringLiteral("Scene 2"));
+    QCOMPARE(w.sceneState()->selectedScene()->name, QStringLiteral("Scene 2"));
     story.scene = QStringLiteral("scene 2"); // case matters: Preview stays
-    w.selectRow(0);
+    w.sceneState()->selectRow(0);
     w.onStoryOnAir(story);
-    QCOMPARE(w.selectedScene()->name, QStringLiteral("Scene 1"));
+    QCOMPARE(w.sceneState()->selectedScene()->name, QStringLiteral("Scene 1"));
 
     // A breaking headline goes first (the strap trims its lines), pushes the last one out and puts the strap on air.
     w.onBreakingNews(QStringLiteral(" Quake "), true, true);
@@ -395,16 +395,16 @@ void TestMainWindowTemplates::shotNames()
     Studio studio;
     VirtualSet set = VirtualSet::preset(1);
     const qint64 first = studio.window->onAddShotRequested(set, QStringLiteral("cam0"), QString(), 0);
-    QCOMPARE(studio.window->selectedScene()->id, first);
-    QCOMPARE(studio.window->selectedScene()->name, QStringLiteral("Studio - Wide"));
+    QCOMPARE(studio.window->sceneState()->selectedScene()->id, first);
+    QCOMPARE(studio.window->sceneState()->selectedScene()->name, QStringLiteral("Studio - Wide"));
     // The set's first scene renamed with two separators: new shots take the name up to the last one.
     studio.db.renameScene(first, QStringLiteral("Morning - Weather - Wide"));
-    studio.window->reloadScenes(first);
+    studio.window->sceneState()->reloadScenes(first);
     studio.window->onAddShotRequested(set, QStringLiteral("cam0"), QString(), 2);
-    QCOMPARE(studio.window->selectedScene()->name, QStringLiteral("Morning - Weather - Close-up"));
+    QCOMPARE(studio.window->sceneState()->selectedScene()->name, QStringLiteral("Morning - Weather - Close-up"));
     // Another set starts from "Studio" again.
     studio.window->onAddShotRequested(VirtualSet::preset(1), QStringLiteral("cam0"), QString(), 1);
-    QCOMPARE(studio.window->selectedScene()->name, QStringLiteral("Studio - Medium"));
+    QCOMPARE(studio.window->sceneState()->selectedScene()->name, QStringLiteral("Studio - Medium"));
 }
 
 // The set window's studio and its added shots are the same shot scenes as
@@ -415,25 +415,25 @@ void TestMainWindowTemplates::studioWindowShots()
     VirtualStudioWindow *set = studio.window->openVirtualStudio(0);
     set->createNamed(QStringLiteral("Evening"));
     QStringList names;
-    for (const Scene &scene : studio.window->scenes())
+    for (const Scene &scene : studio.window->sceneState()->scenes())
         names << scene.name;
     QCOMPARE(names, (QStringList{"Scene 1", "Evening - Wide", "Evening - Medium", "Evening - Close-up"}));
     QCOMPARE(studio.window->statusBar()->currentMessage(), QStringLiteral("The studio is in the rundown: 3 shots."));
-    const Scene wide = studio.window->scenes().at(1);
+    const Scene wide = studio.window->sceneState()->scenes().at(1);
     QStringList layers;
     for (const Source &source : wide.sources)
         layers << source.name;
     QCOMPARE(layers, (QStringList{"Studio", "Presenter", "Studio, in front"}));
 
     emit set->addShotRequested(set->set(), QStringLiteral("cam0"), QString(), 3);
-    QCOMPARE(studio.window->selectedScene()->name, QStringLiteral("Evening - Angle"));
+    QCOMPARE(studio.window->sceneState()->selectedScene()->name, QStringLiteral("Evening - Angle"));
 
     QSqlQuery q(studio.db.connection());
     QVERIFY(
         q.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON scenes BEGIN SELECT RAISE(ABORT, 'no'); END")));
     set->newSet();
     set->createNamed(QStringLiteral("Night"));
-    QCOMPARE(studio.window->scenes().size(), 5);
+    QCOMPARE(studio.window->sceneState()->scenes().size(), 5);
     QCOMPARE(studio.told.size(), 1);
     QVERIFY2(studio.told.first().startsWith(QStringLiteral("Virtual studio: The scene for Night")),
              qPrintable(studio.told.first()));
@@ -447,7 +447,7 @@ void TestMainWindowTemplates::meetingStreamsAndGuests()
     Studio studio;
     studio.window->onMeetingStreamRequested(1940);
     studio.window->onMeetingStreamRequested(1941);
-    const QList<Scene> scenes = studio.window->scenes();
+    const QList<Scene> scenes = studio.window->sceneState()->scenes();
     QCOMPARE(scenes.size(), 3);
     QCOMPARE(scenes[1].name, QStringLiteral("Zoom meeting"));
     QCOMPARE(scenes[2].name, QStringLiteral("Zoom meeting"));
@@ -466,7 +466,7 @@ void TestMainWindowTemplates::meetingStreamsAndGuests()
     studio.db.addSource(scenes[2].id, guest);
     guest.path = QStringLiteral("guest:9"); // no guest id
     studio.db.addSource(scenes[2].id, guest);
-    studio.window->reloadScenes();
+    studio.window->sceneState()->reloadScenes();
     MainWindow::VideoCallProvider provider;
     provider.connected = [](int slot) { return slot == 3; };
     studio.window->setVideoCallProvider(provider);
@@ -500,7 +500,7 @@ void TestMainWindowTemplates::calendarEvents()
     QFETCH(QString, value);
     QFETCH(QString, note);
     Studio studio(2);
-    const qint64 second = studio.window->scenes().at(1).id;
+    const qint64 second = studio.window->sceneState()->scenes().at(1).id;
     MainWindow::CalendarEvent event;
     event.kind = MainWindow::CalendarEvent::Kind(kind);
     event.value = value == QLatin1String("second") ? QString::number(second) : value;
@@ -509,9 +509,9 @@ void TestMainWindowTemplates::calendarEvents()
     studio.window->runCalendarEvent(event);
     QFETCH(bool, sceneTwoOnAir);
     if (sceneTwoOnAir)
-        QTRY_COMPARE_WITH_TIMEOUT(studio.window->programSceneId(), second, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(studio.window->sceneState()->programSceneId(), second, 5000);
     else
-        QVERIFY(studio.window->programSceneId() != second);
+        QVERIFY(studio.window->sceneState()->programSceneId() != second);
     QCOMPARE(studio.window->onAir()->airState(), StreamEncoder::Idle);
     const QString message = studio.window->statusBar()->currentMessage();
     QVERIFY2(QRegularExpression(QStringLiteral("^Calendar, \\d\\d:\\d\\d: Event")
@@ -545,10 +545,10 @@ for i in 01 02 03; do /bin/cp "$STANDIN_PNG" "$prefix-$i.png"; done
 
     studio.window->addSourcePreset(QStringLiteral("powerpoint"));
     QVERIFY(studio.window->sourcesWindow()->findChild<QProgressDialog *>());
-    studio.window->selectRow(1); // the slides still go to the first scene
-    QTRY_COMPARE_WITH_TIMEOUT(studio.window->scenes().first().sources.size(), 2, 10000);
+    studio.window->sceneState()->selectRow(1); // the slides still go to the first scene
+    QTRY_COMPARE_WITH_TIMEOUT(studio.window->sceneState()->scenes().first().sources.size(), 2, 10000);
     qputenv("PATH", path);
-    const Source slides = studio.window->scenes().first().sources.last();
+    const Source slides = studio.window->sceneState()->scenes().first().sources.last();
     QCOMPARE(slides.kind, int(SourceKind::Slideshow));
     QCOMPARE(slides.name, QStringLiteral("Quarter 3"));
     QCOMPARE(slides.text, QStringLiteral("0"));
@@ -558,7 +558,7 @@ for i in 01 02 03; do /bin/cp "$STANDIN_PNG" "$prefix-$i.png"; done
                  .hasMatch(),
              qPrintable(slides.path));
     QCOMPARE(QDir(slides.path).entryList(QDir::Files).size(), 3);
-    QCOMPARE(studio.window->scenes().at(1).sources.size(), 1);
+    QCOMPARE(studio.window->sceneState()->scenes().at(1).sources.size(), 1);
     QTRY_VERIFY(!studio.window->sourcesWindow()->findChild<QProgressDialog *>());
     QVERIFY(studio.told.isEmpty());
 }
@@ -579,7 +579,7 @@ void TestMainWindowTemplates::presentationWithoutAConverter()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!studio.window->sourcesWindow()->findChild<QProgressDialog *>());
     QCOMPARE(QDir(studio.db.folder() + "/slides").entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size(), 0);
-    QCOMPARE(studio.window->scenes().first().sources.size(), 1);
+    QCOMPARE(studio.window->sceneState()->scenes().first().sources.size(), 1);
     // Cancelling the file question starts nothing.
     studio.file.clear();
     studio.window->addPresentation();

@@ -96,8 +96,8 @@ private slots:
         Studio s;
         PlaylistWindow *playlist = s.w->playlistWindow();
         QVERIFY(playlist);
-        playlist->addItem(s.w->scenes().at(1).id, 10);
-        playlist->addItem(s.w->scenes().at(0).id, 10);
+        playlist->addItem(s.w->sceneState()->scenes().at(1).id, 10);
+        playlist->addItem(s.w->sceneState()->scenes().at(0).id, 10);
         s.press("playlist");
         QCOMPARE(playlist->current(), 0); // from the first item
         s.press("playlist");

@@ -161,8 +161,8 @@ void TestMainWindowWindows::virtualStudioFollowsItsScenes()
     MainWindow window(&db, &context);
     VirtualStudioWindow *studio = window.openVirtualStudio(0);
     studio->createNamed(QStringLiteral("Evening"));
-    QCOMPARE(window.scenes().size(), 4); // Desk and three shots
-    const QString name = setOf(window.scenes().at(1));
+    QCOMPARE(window.sceneState()->scenes().size(), 4); // Desk and three shots
+    const QString name = setOf(window.sceneState()->scenes().at(1));
     QVERIFY(!name.isEmpty());
     studio->hide();
 
@@ -171,27 +171,28 @@ void TestMainWindowWindows::virtualStudioFollowsItsScenes()
     QVERIFY(!studio->isVisible());
 
     // From a scene without the set, Preview goes to the window's shot.
-    window.selectRow(0);
+    window.sceneState()->selectRow(0);
     window.openVirtualStudioSet(name);
     QVERIFY(studio->isVisible());
     QVERIFY(!studio->creating());
-    QVERIFY(window.selectedScene());
-    QCOMPARE(setOf(*window.selectedScene()), name);
-    QCOMPARE(shotOf(*window.selectedScene()), studio->currentShot());
+    QVERIFY(window.sceneState()->selectedScene());
+    QCOMPARE(setOf(*window.sceneState()->selectedScene()), name);
+    QCOMPARE(shotOf(*window.sceneState()->selectedScene()), studio->currentShot());
 
     // Choosing a shot in the window brings its scene into Preview.
     auto *shot = studio->findChild<QComboBox *>(QStringLiteral("studioShot"));
     QVERIFY(shot);
     shot->setCurrentIndex(2);
-    QCOMPARE(shotOf(*window.selectedScene()), studio->currentShot());
-    QCOMPARE(window.selectedScene()->id, window.scenes().at(3).id);
+    QCOMPARE(shotOf(*window.sceneState()->selectedScene()), studio->currentShot());
+    QCOMPARE(window.sceneState()->selectedScene()->id, window.sceneState()->scenes().at(3).id);
 
     // The sources window's settings key of the set layer opens the same window.
     studio->hide();
-    window.selectRow(2);
+    window.sceneState()->selectRow(2);
     emit window.sourcesWindow()->weatherSettingsRequested(0);
     QVERIFY(studio->isVisible());
-    QCOMPARE(window.selectedScene()->id, window.scenes().at(2).id); // already on the set: Preview stays
+    QCOMPARE(window.sceneState()->selectedScene()->id,
+             window.sceneState()->scenes().at(2).id); // already on the set: Preview stays
     studio->hide();
     emit window.sourcesWindow()->weatherSettingsRequested(7); // out of range
     QVERIFY(!studio->isVisible());
@@ -241,15 +242,15 @@ void TestMainWindowWindows::studioShowsPreviewOfItsShot()
     };
     QVERIFY(!shown()); // a new set
     studio->createNamed(QStringLiteral("Evening"));
-    window.openVirtualStudio(window.scenes().at(1).id);
-    window.selectRow(0);
+    window.openVirtualStudio(window.sceneState()->scenes().at(1).id);
+    window.sceneState()->selectRow(0);
     QVERIFY(!shown()); // Preview holds another scene
     int row = 1;
-    while (shotOf(window.scenes().at(row)) != studio->currentShot())
+    while (shotOf(window.sceneState()->scenes().at(row)) != studio->currentShot())
         ++row;
-    window.selectRow(row == 1 ? 2 : 1);
+    window.sceneState()->selectRow(row == 1 ? 2 : 1);
     QVERIFY(!shown()); // the set, another shot
-    window.selectRow(row);
+    window.sceneState()->selectRow(row);
     QVERIFY(shown());
 }
 
@@ -312,7 +313,7 @@ void TestMainWindowWindows::weatherWindowOnItsLayer()
     QCOMPARE(board->sourceId(), qint64(0));
 
     // The sources window's settings key of the weather layer opens it on that board.
-    window.selectRow(0);
+    window.sceneState()->selectRow(0);
     emit window.sourcesWindow()->weatherSettingsRequested(1);
     QVERIFY(board->isVisible());
     QCOMPARE(board->windowTitle(), QStringLiteral("Weather - Forecast"));
@@ -323,7 +324,7 @@ void TestMainWindowWindows::weatherWindowOnItsLayer()
     // An edit in the window is stored in the layer.
     emit board->changed(weatherId, QStringLiteral(R"({"cities":[]})"));
     QCOMPARE(db.loadScenes().first().sources.last().path, QStringLiteral(R"({"cities":[]})"));
-    QCOMPARE(window.scenes().first().sources.last().path, QStringLiteral(R"({"cities":[]})"));
+    QCOMPARE(window.sceneState()->scenes().first().sources.last().path, QStringLiteral(R"({"cities":[]})"));
 }
 
 void TestMainWindowWindows::sceneMenuOpensItsSettings()
@@ -364,16 +365,16 @@ void TestMainWindowWindows::sceneMenuOpensItsSettings()
     QVERIFY(window.toolWindows()->weatherWindow() && window.toolWindows()->weatherWindow()->isVisible());
 
     int setRow = -1;
-    for (int row = 0; row < window.scenes().size() && setRow < 0; ++row)
-        if (!setOf(window.scenes().at(row)).isEmpty())
+    for (int row = 0; row < window.sceneState()->scenes().size() && setRow < 0; ++row)
+        if (!setOf(window.sceneState()->scenes().at(row)).isEmpty())
             setRow = row;
     QVERIFY(setRow >= 2);
     QAction *studioEntry = menuAction(setRow, QStringLiteral("Virtual studio settings..."));
     QVERIFY(studioEntry);
-    window.selectRow(1);
+    window.sceneState()->selectRow(1);
     studioEntry->trigger();
     QVERIFY(studio->isVisible());
-    QCOMPARE(setOf(*window.selectedScene()), setOf(window.scenes().at(setRow)));
+    QCOMPARE(setOf(*window.sceneState()->selectedScene()), setOf(window.sceneState()->scenes().at(setRow)));
 }
 
 void TestMainWindowWindows::meetingWindowMakesScenes()
@@ -400,16 +401,16 @@ void TestMainWindowWindows::meetingWindowMakesScenes()
     QCOMPARE(list->currentText(), QStringLiteral("Zoom Meeting"));
 
     meeting->findChild<QPushButton *>(QStringLiteral("windowOnAir"))->click();
-    QCOMPARE(window.scenes().size(), 2);
-    const Scene captured = window.scenes().last();
+    QCOMPARE(window.sceneState()->scenes().size(), 2);
+    const Scene captured = window.sceneState()->scenes().last();
     QCOMPARE(captured.name, QStringLiteral("Zoom meeting"));
     QCOMPARE(captured.sources.size(), 1);
     QCOMPARE(captured.sources.first().kind, int(SourceKind::ProgramWindow));
     QCOMPARE(captured.sources.first().name, QStringLiteral("Zoom window"));
     QCOMPARE(captured.sources.first().path, QStringLiteral("Zoom Meeting"));
     QCOMPARE(captured.sources.first().rect, QRectF(0, 0, 1, 1));
-    QCOMPARE(window.selectedScene()->id, captured.id);
-    QVERIFY(window.wantedInputs().contains(QStringLiteral("window:Zoom Meeting")));
+    QCOMPARE(window.sceneState()->selectedScene()->id, captured.id);
+    QVERIFY(window.sceneState()->wantedInputs().contains(QStringLiteral("window:Zoom Meeting")));
     QCOMPARE(window.statusBar()->currentMessage(), QStringLiteral("The Zoom window is a scene in the rundown."));
     QCOMPARE(window.sceneCategory(captured), MainWindow::kCategoryVideoCall);
 
@@ -417,8 +418,8 @@ void TestMainWindowWindows::meetingWindowMakesScenes()
     const QString key = meeting->streamKey();
     meeting->findChild<QSpinBox *>(QStringLiteral("port"))->setValue(1950);
     meeting->findChild<QPushButton *>(QStringLiteral("waitForStream"))->click();
-    QCOMPARE(window.scenes().size(), 3);
-    const Scene stream = window.scenes().last();
+    QCOMPARE(window.sceneState()->scenes().size(), 3);
+    const Scene stream = window.sceneState()->scenes().last();
     QCOMPARE(stream.name, QStringLiteral("Zoom meeting"));
     QCOMPARE(stream.sources.first().kind, int(SourceKind::Network));
     QCOMPARE(stream.sources.first().path, QStringLiteral("rtmp://0.0.0.0:1950/live/") + key);
@@ -616,11 +617,11 @@ void TestMainWindowWindows::specialScenesMenu()
 
     // Without a weather layer the forecast makes its scene; with one it opens its window.
     entry(QStringLiteral("Weather forecast..."))->trigger();
-    QCOMPARE(window.scenes().size(), 2);
-    QCOMPARE(window.scenes().last().name, QStringLiteral("Tonight"));
+    QCOMPARE(window.sceneState()->scenes().size(), 2);
+    QCOMPARE(window.sceneState()->scenes().last().name, QStringLiteral("Tonight"));
     QVERIFY(!window.toolWindows()->weatherWindow() || !window.toolWindows()->weatherWindow()->isVisible());
     entry(QStringLiteral("Weather forecast..."))->trigger();
-    QCOMPARE(window.scenes().size(), 2);
+    QCOMPARE(window.sceneState()->scenes().size(), 2);
     QVERIFY(window.toolWindows()->weatherWindow() && window.toolWindows()->weatherWindow()->isVisible());
     QCOMPARE(window.toolWindows()->weatherWindow()->windowTitle(), QStringLiteral("Weather - Tonight"));
 
@@ -689,7 +690,7 @@ void TestMainWindowWindows::scriptedWindowCommands()
     StudioContext context;
     context.setClock(std::make_shared<ManualClock>());
     MainWindow window(&db, &context);
-    window.selectRow(row);
+    window.sceneState()->selectRow(row);
     const QString path = dir.filePath(QStringLiteral("window.png"));
 
     QCOMPARE(window.toolWindows()->runWindowCommand(command.arg(path)), handled);
@@ -701,9 +702,9 @@ void TestMainWindowWindows::scriptedWindowCommands()
         QCOMPARE(window.toolWindows()->weatherWindow()->sourceId(), weatherId);
 
     // A stream request makes one scene listening on the port under the window's key.
-    QCOMPARE(window.scenes().size(), streamPort ? 3 : 2);
+    QCOMPARE(window.sceneState()->scenes().size(), streamPort ? 3 : 2);
     if (streamPort) {
-        const Source listener = window.scenes().last().sources.value(0);
+        const Source listener = window.sceneState()->scenes().last().sources.value(0);
         QCOMPARE(listener.kind, int(SourceKind::Network));
         QVERIFY(listener.path.startsWith(QStringLiteral("rtmp://0.0.0.0:%1/live/zoom").arg(streamPort)));
         QCOMPARE(listener.path.section(QLatin1Char('/'), -1), window.toolWindows()->zoomWindow()->streamKey());

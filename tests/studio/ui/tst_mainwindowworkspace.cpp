@@ -345,8 +345,8 @@ void TestMainWindowWorkspace::inputsOfTheScenes()
     StudioContext context;
     context.setClock(std::make_shared<ManualClock>());
     MainWindow w(&db, &context);
-    w.selectRow(0); // News on air and in Preview
-    w.selectRow(1); // Talk in Preview
+    w.sceneState()->selectRow(0); // News on air and in Preview
+    w.sceneState()->selectRow(1); // Talk in Preview
     const QList<WorkspaceStudio::Input> inputs = w.workspace()->workspaceWindow()->studio().inputs();
     QCOMPARE(inputs.size(), 3); // the colour has no input; the camera is listed once
     const QString cam = sourceCaptureId(int(SourceKind::Camera), QStringLiteral("cam1"));

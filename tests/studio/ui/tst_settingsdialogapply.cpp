@@ -102,7 +102,7 @@ void TestSettingsDialogApply::keysAreBoundFromTheRecord()
 void TestSettingsDialogApply::interfaceChangeAsksOnlyWhenIdle()
 {
     Studio s;
-    s.w->selectRow(0);
+    s.w->sceneState()->selectRow(0);
     BroadcastSettings next = s.w->settings();
     next.language = QStringLiteral("hy");
     s.w->applySettings(next);

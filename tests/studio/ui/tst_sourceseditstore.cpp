@@ -86,8 +86,8 @@ void TestSourcesEditStore::burstStoredOnce()
         db.addSource(scene, s);
     }
     auto w = std::make_unique<MainWindow>(&db);
-    QTRY_VERIFY(w->selectedScene() != nullptr);
-    const QList<Source> before = w->selectedScene()->sources;
+    QTRY_VERIFY(w->sceneState()->selectedScene() != nullptr);
+    const QList<Source> before = w->sceneState()->selectedScene()->sources;
     QCOMPARE(before.size(), 2);
 
     countSourceWrites(db);

@@ -75,9 +75,9 @@ struct Studio
     }
     void select(MainWindow &w, qint64 id)
     {
-        for (int i = 0; i < w.scenes().size(); ++i)
-            if (w.scenes()[i].id == id)
-                w.selectRow(i);
+        for (int i = 0; i < w.sceneState()->scenes().size(); ++i)
+            if (w.sceneState()->scenes()[i].id == id)
+                w.sceneState()->selectRow(i);
     }
 };
 
@@ -116,7 +116,7 @@ void TestStudio3DWindowMain::putIntoPreviewHidesCoveringPictures()
     MainWindow w(&st.db);
     st.select(w, id);
     QCOMPARE(w.putStudioInScene(st.glb), 1);
-    const QList<Scene> scenes = w.scenes();
+    const QList<Scene> scenes = w.sceneState()->scenes();
     const Scene &scene = scenes[0];
     QCOMPARE(names(scene),
              QStringLiteral("21:3D studio:on 4:wide camera:off 4:keyed camera:on 3:logo:on "
@@ -124,7 +124,7 @@ void TestStudio3DWindowMain::putIntoPreviewHidesCoveringPictures()
     QCOMPARE(scene.sources[0].path, st.glb);
     // Already there: nothing more is hidden, the path follows.
     QCOMPARE(w.putStudioInScene(st.dir.filePath("Other.glb")), 0);
-    QCOMPARE(w.scenes()[0].sources[0].path, st.dir.filePath("Other.glb"));
+    QCOMPARE(w.sceneState()->scenes()[0].sources[0].path, st.dir.filePath("Other.glb"));
 }
 
 void TestStudio3DWindowMain::whatCoversTheStudio_data()
@@ -160,7 +160,7 @@ void TestStudio3DWindowMain::whatCoversTheStudio()
     st.select(w, id);
     LogLines log;
     QCOMPARE(w.putStudioInScene(st.glb), hidden ? 1 : 0);
-    const Scene scene = w.scenes()[0];
+    const Scene scene = w.sceneState()->scenes()[0];
     QCOMPARE(scene.sources.size(), 2);
     QCOMPARE(scene.sources[0].kind, int(SourceKind::Studio3D));
     QCOMPARE(scene.sources[1].visible, !hidden);
@@ -178,12 +178,12 @@ void TestStudio3DWindowMain::viewScenesAreNumbered()
     st.select(w, id);
     const qint64 first = w.addStudio3DViewScene(QStringLiteral("{\"camera\":\"A\"}"));
     QVERIFY(first > 0);
-    QCOMPARE(w.selectedScene()->name, QStringLiteral("News - view 1"));
-    QCOMPARE(w.selectedScene()->sources[0].text, QStringLiteral("{\"camera\":\"A\"}"));
-    QCOMPARE(w.selectedScene()->sources.size(), 2);
+    QCOMPARE(w.sceneState()->selectedScene()->name, QStringLiteral("News - view 1"));
+    QCOMPARE(w.sceneState()->selectedScene()->sources[0].text, QStringLiteral("{\"camera\":\"A\"}"));
+    QCOMPARE(w.sceneState()->selectedScene()->sources.size(), 2);
     QVERIFY(w.isStudio3DScene(first));
     QVERIFY(w.addStudio3DViewScene(QStringLiteral("{}")) > 0);
-    QCOMPARE(w.selectedScene()->name, QStringLiteral("News - view 2"));
+    QCOMPARE(w.sceneState()->selectedScene()->name, QStringLiteral("News - view 2"));
     // A made scene joins the family of the scene it came from.
     QCOMPARE(st.db.setting(QStringLiteral("studio3d/children/%1").arg(id)).toString(),
              QStringLiteral("%1,%2").arg(first).arg(first + 1));
@@ -198,7 +198,7 @@ void TestStudio3DWindowMain::tiedSceneGetsItsStudio()
     MainWindow w(&st.db);
     st.select(w, preview);
     w.tieScene(tied, st.glb, QStringLiteral("{\"lens\":50}"), {QString(), QStringLiteral("cam-b")});
-    const QList<Scene> scenes = w.scenes();
+    const QList<Scene> scenes = w.sceneState()->scenes();
     const Scene *scene = nullptr;
     for (const Scene &s : scenes)
         if (s.id == tied)
@@ -221,15 +221,15 @@ void TestStudio3DWindowMain::studioSceneIsMadeAndFound()
     const qint64 id = w.addStudio3DScene(news, QStringLiteral("Wide"),
                                          {QStringLiteral("none"), QStringLiteral("cam-1"), QStringLiteral("scene:4")});
     QVERIFY(id > 0);
-    QCOMPARE(w.selectedScene()->id, id);
-    QCOMPARE(w.selectedScene()->name, QStringLiteral("JORV News - Wide"));
-    QCOMPARE(names(*w.selectedScene()), QStringLiteral("21:3D studio:on 4:Person 2:on"));
-    QCOMPARE(Studio3D::readSetup(w.selectedScene()->sources[0].text).camera, QStringLiteral("Wide"));
+    QCOMPARE(w.sceneState()->selectedScene()->id, id);
+    QCOMPARE(w.sceneState()->selectedScene()->name, QStringLiteral("JORV News - Wide"));
+    QCOMPARE(names(*w.sceneState()->selectedScene()), QStringLiteral("21:3D studio:on 4:Person 2:on"));
+    QCOMPARE(Studio3D::readSetup(w.sceneState()->selectedScene()->sources[0].text).camera, QStringLiteral("Wide"));
     QVERIFY(w.isStudio3DScene(id));
 
     st.select(w, other);
     QCOMPARE(w.findStudio3DScene(news), id);
-    QCOMPARE(w.selectedScene()->id, id); // found and put in Preview
+    QCOMPARE(w.sceneState()->selectedScene()->id, id); // found and put in Preview
     QCOMPARE(w.findStudio3DScene(QStringLiteral(":/studios/JORV Tech Room.glb")), qint64(0));
 }
 
@@ -284,14 +284,15 @@ void TestStudio3DWindowMain::firstSceneOfAModelIsTheParent()
     const qint64 first = w.addStudio3DScene(kNews, QStringLiteral("Wide"), {QString(), QStringLiteral("none")});
     QVERIFY(first > 0);
     // An empty choice stands on the system's default camera.
-    QCOMPARE(names(*w.selectedScene()), QStringLiteral("21:3D studio:on 4:Person 1:on"));
-    QCOMPARE(w.selectedScene()->sources[1].path, QStringLiteral("/dev/video2"));
+    QCOMPARE(names(*w.sceneState()->selectedScene()), QStringLiteral("21:3D studio:on 4:Person 1:on"));
+    QCOMPARE(w.sceneState()->selectedScene()->sources[1].path, QStringLiteral("/dev/video2"));
     const qint64 second = w.addStudio3DScene(kNews, QStringLiteral("Close"), {QStringLiteral("scene:%1").arg(weather)});
     QVERIFY(second > 0);
     QCOMPARE(w.studio3DParent(first), first);
     QCOMPARE(w.studio3DChildren(first), QList<qint64>{second});
     QVERIFY(w.studio3DChildren(weather).isEmpty());
-    QCOMPARE(Studio3D::readSetup(w.selectedScene()->sources[0].text).peopleScenes, QList<qint64>{weather});
+    QCOMPARE(Studio3D::readSetup(w.sceneState()->selectedScene()->sources[0].text).peopleScenes,
+             QList<qint64>{weather});
     // A later model of its own starts a family of its own.
     const qint64 other = w.addStudio3DScene(st.glb, QStringLiteral("Top"), {});
     QCOMPARE(w.studio3DParent(other), other);
@@ -316,10 +317,10 @@ void TestStudio3DWindowMain::sceneIsRecognisedByItsCamera()
     const qint64 flat = st.db.addScene(QStringLiteral("Evening - ") + model->cameras.last().name);
     st.db.addSource(flat, layer(SourceKind::Image, "picture"));
     MainWindow w(&st.db);
-    QVERIFY(w.isStudio3DScene(w.scenes()[0]));
+    QVERIFY(w.isStudio3DScene(w.sceneState()->scenes()[0]));
     QVERIFY(st.db.setting(QStringLiteral("studio3d/made/%1").arg(named)).toBool());
-    QVERIFY(!w.isStudio3DScene(w.scenes()[1]));
-    QVERIFY(!w.isStudio3DScene(w.scenes()[2]));
+    QVERIFY(!w.isStudio3DScene(w.sceneState()->scenes()[1]));
+    QVERIFY(!w.isStudio3DScene(w.sceneState()->scenes()[2]));
     QVERIFY(!st.db.setting(QStringLiteral("studio3d/made/%1").arg(flat), false).toBool());
 }
 
@@ -338,7 +339,7 @@ void TestStudio3DWindowMain::findPrefersTheTopScene()
     st.select(w, plain);
     const QString dotted = st.dir.path() + QStringLiteral("/./sub/../Talk.glb");
     QCOMPARE(w.findStudio3DScene(dotted), top);
-    QCOMPARE(w.selectedScene()->id, top);
+    QCOMPARE(w.sceneState()->selectedScene()->id, top);
     // Without a top scene the child is found.
     st.db.setSetting(QStringLiteral("studio3d/children/%1").arg(top), QString());
     st.db.setSetting(QStringLiteral("studio3d/children/%1").arg(view), QString::number(top));
@@ -356,13 +357,13 @@ void TestStudio3DWindowMain::sceneFromAFile()
         return QList<MainWindow::VideoInputEntry>{{QStringLiteral("/dev/video0"), QStringLiteral("Cam"), true}};
     });
     QCOMPARE(w.addStudio3DSceneFromFile(st.dir.filePath(QStringLiteral("Missing.glb"))), qint64(0));
-    QVERIFY(w.scenes().isEmpty());
+    QVERIFY(w.sceneState()->scenes().isEmpty());
     const qint64 id = w.addStudio3DSceneFromFile(kNews);
     QVERIFY(id > 0);
-    QCOMPARE(w.selectedScene()->name, QStringLiteral("JORV News - ") + model->cameras.first().name);
-    QCOMPARE(w.selectedScene()->sources.size(), 1 + int(model->talents.size()));
-    for (int i = 1; i < w.selectedScene()->sources.size(); ++i)
-        QCOMPARE(w.selectedScene()->sources[i].path, QStringLiteral("/dev/video0"));
+    QCOMPARE(w.sceneState()->selectedScene()->name, QStringLiteral("JORV News - ") + model->cameras.first().name);
+    QCOMPARE(w.sceneState()->selectedScene()->sources.size(), 1 + int(model->talents.size()));
+    for (int i = 1; i < w.sceneState()->selectedScene()->sources.size(); ++i)
+        QCOMPARE(w.sceneState()->selectedScene()->sources[i].path, QStringLiteral("/dev/video0"));
     QVERIFY(w.studio3DWindow()->isVisible());
     QCOMPARE(w.studio3DWindow()->studioPath(), kNews);
     w.studio3DWindow()->hide();
@@ -379,8 +380,8 @@ void TestStudio3DWindowMain::previewPictureOfASceneWithoutStudio()
     st.db.addSource(covered, studio);
     st.db.addSource(covered, testsupport::solidLayer(Qt::red));
     MainWindow w(&st.db);
-    w.selectRow(-1);
-    QVERIFY(!w.selectedScene());
+    w.sceneState()->selectRow(-1);
+    QVERIFY(!w.sceneState()->selectedScene());
     QVERIFY(!w.scenePicture(QSize(64, 36), QString(), 0));
     st.select(w, red);
     // The studio alone: the scene's full red picture does not cover it.
@@ -402,13 +403,13 @@ void TestStudio3DWindowMain::tyingTwiceChangesNothing()
     LogLines log;
     const QStringList people{QStringLiteral("cam-a"), QStringLiteral("none"), QStringLiteral("cam-b")};
     w.tieScene(talk, st.glb, QStringLiteral("{\"lens\":50}"), people);
-    QCOMPARE(names(w.scenes()[0]), QStringLiteral("21:3D studio:on 4:cam-old:on 4:Person 3:on"));
-    QCOMPARE(w.scenes()[0].sources[1].path, QStringLiteral("cam-a"));
-    QCOMPARE(w.scenes()[0].sources[2].path, QStringLiteral("cam-b"));
+    QCOMPARE(names(w.sceneState()->scenes()[0]), QStringLiteral("21:3D studio:on 4:cam-old:on 4:Person 3:on"));
+    QCOMPARE(w.sceneState()->scenes()[0].sources[1].path, QStringLiteral("cam-a"));
+    QCOMPARE(w.sceneState()->scenes()[0].sources[2].path, QStringLiteral("cam-b"));
     QCOMPARE(log.lines, QStringList{QStringLiteral("A virtual camera of the 3D studio tied to a scene")});
-    const QString before = names(w.scenes()[0]);
+    const QString before = names(w.sceneState()->scenes()[0]);
     w.tieScene(talk, st.glb, QStringLiteral("{\"lens\":50}"), people);
-    QCOMPARE(names(w.scenes()[0]), before);
+    QCOMPARE(names(w.sceneState()->scenes()[0]), before);
     QCOMPARE(log.lines.size(), 1);
 }
 

@@ -114,7 +114,7 @@ void TestTransitionsPanel::lengthMenuStoresWithoutTaking()
     db.addSource(db.addScene(QStringLiteral("Red")), testsupport::solidLayer(Qt::red));
     db.addSource(db.addScene(QStringLiteral("Blue")), testsupport::solidLayer(Qt::blue));
     MainWindow w(&db);
-    w.selectRow(1);
+    w.sceneState()->selectRow(1);
     QToolButton *fade = nullptr;
     for (QToolButton *b : w.findChildren<QToolButton *>())
         if (b->text() == QStringLiteral("Fade"))
@@ -127,7 +127,7 @@ void TestTransitionsPanel::lengthMenuStoresWithoutTaking()
                                  QStringLiteral("2 s"), QStringLiteral("3 s")}));
     fade->menu()->actions()[1]->trigger();
     QCOMPARE(db.setting(QStringLiteral("transition/fadeMs")).toInt(), 500);
-    QVERIFY(!w.takeRunning());
+    QVERIFY(!w.sceneState()->takeRunning());
     emit fade->menu()->aboutToShow();
     QVERIFY(fade->menu()->actions()[1]->isChecked());
     QVERIFY(!fade->menu()->actions()[2]->isChecked());
@@ -161,29 +161,29 @@ void TestTransitionsPanel::tbarTakesByHand()
     db.addSource(db.addScene(QStringLiteral("Red")), testsupport::solidLayer(Qt::red));
     db.addSource(db.addScene(QStringLiteral("Blue")), testsupport::solidLayer(Qt::blue));
     MainWindow w(&db);
-    const qint64 red = w.scenes()[0].id;
-    const qint64 blue = w.scenes()[1].id;
-    QCOMPARE(w.programSceneId(), red);
-    w.selectRow(0);
+    const qint64 red = w.sceneState()->scenes()[0].id;
+    const qint64 blue = w.sceneState()->scenes()[1].id;
+    QCOMPARE(w.sceneState()->programSceneId(), red);
+    w.sceneState()->selectRow(0);
     w.moveTbar(300); // Preview and Program are one scene: nothing
-    QVERIFY(!w.takeRunning());
-    w.selectRow(1);
+    QVERIFY(!w.sceneState()->takeRunning());
+    w.sceneState()->selectRow(1);
     w.moveTbar(300);
-    QVERIFY(w.takeRunning());
+    QVERIFY(w.sceneState()->takeRunning());
     QTRY_VERIFY(w.engine()->transitionRunning());
     w.moveTbar(1000);
-    QTRY_COMPARE_WITH_TIMEOUT(w.programSceneId(), blue, 5000);
-    QTRY_VERIFY(!w.takeRunning());
+    QTRY_COMPARE_WITH_TIMEOUT(w.sceneState()->programSceneId(), blue, 5000);
+    QTRY_VERIFY(!w.sceneState()->takeRunning());
     auto *tbar = w.findChild<QSlider *>(QStringLiteral("tBar"));
     QCOMPARE(tbar->value(), 0);
 
     // Back to 0 during a take by hand cancels it.
-    w.selectRow(0);
+    w.sceneState()->selectRow(0);
     w.moveTbar(400);
-    QVERIFY(w.takeRunning());
+    QVERIFY(w.sceneState()->takeRunning());
     w.moveTbar(0);
-    QTRY_VERIFY_WITH_TIMEOUT(!w.takeRunning(), 5000);
-    QCOMPARE(w.programSceneId(), blue);
+    QTRY_VERIFY_WITH_TIMEOUT(!w.sceneState()->takeRunning(), 5000);
+    QCOMPARE(w.sceneState()->programSceneId(), blue);
 }
 
 void TestTransitionsPanel::libraryTakeAndFadeToBlack()
@@ -194,14 +194,14 @@ void TestTransitionsPanel::libraryTakeAndFadeToBlack()
     db.addSource(db.addScene(QStringLiteral("Red")), testsupport::solidLayer(Qt::red));
     db.addSource(db.addScene(QStringLiteral("Blue")), testsupport::solidLayer(Qt::blue));
     MainWindow w(&db);
-    w.selectRow(1);
+    w.sceneState()->selectRow(1);
     w.setLibrarySlot(0, 0, 1500);
     auto *tbar = w.findChild<QSlider *>(QStringLiteral("tBar"));
     slotKeys(w)[0]->click();
-    QVERIFY(w.takeRunning());
+    QVERIFY(w.sceneState()->takeRunning());
     QVERIFY(!w.takeLibrary(0)); // one take at a time
     QTRY_VERIFY_WITH_TIMEOUT(tbar->value() > 0, 3000); // the T-bar follows the transition
-    QTRY_COMPARE_WITH_TIMEOUT(w.programSceneId(), w.scenes()[1].id, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(w.sceneState()->programSceneId(), w.sceneState()->scenes()[1].id, 5000);
     QTRY_COMPARE(tbar->value(), 0);
 
     auto *black = w.findChild<QPushButton *>(QStringLiteral("fadeBlack"));
@@ -220,7 +220,7 @@ void TestTransitionsPanel::stingerKeysAndTakeWords()
     db.addSource(db.addScene(QStringLiteral("Red")), testsupport::solidLayer(Qt::red));
     db.addSource(db.addScene(QStringLiteral("Blue")), testsupport::solidLayer(Qt::blue));
     MainWindow w(&db);
-    const qint64 red = w.scenes()[0].id, blue = w.scenes()[1].id;
+    const qint64 red = w.sceneState()->scenes()[0].id, blue = w.sceneState()->scenes()[1].id;
     QToolButton *second = nullptr;
     for (QToolButton *b : w.findChildren<QToolButton *>())
         if (b->text() == QStringLiteral("Stinger 2"))
@@ -237,27 +237,27 @@ void TestTransitionsPanel::stingerKeysAndTakeWords()
     QCOMPARE(w.stinger(0), QStringLiteral("builtin:1"));
 
     // "tbar": half way at once, the rest after the length.
-    w.selectRow(1);
+    w.sceneState()->selectRow(1);
     QVERIFY(w.takeByWord(QStringLiteral("tbar"), 600));
-    QVERIFY(w.takeRunning());
+    QVERIFY(w.sceneState()->takeRunning());
     QTest::qWait(300);
-    QCOMPARE(w.programSceneId(), red);
-    QTRY_COMPARE_WITH_TIMEOUT(w.programSceneId(), blue, 5000);
-    QTRY_VERIFY(!w.takeRunning());
+    QCOMPARE(w.sceneState()->programSceneId(), red);
+    QTRY_COMPARE_WITH_TIMEOUT(w.sceneState()->programSceneId(), blue, 5000);
+    QTRY_VERIFY(!w.sceneState()->takeRunning());
 
     // "style:N": library slot 1 takes the style and the length.
-    w.selectRow(0);
+    w.sceneState()->selectRow(0);
     QVERIFY(w.takeByWord(QStringLiteral("style:3"), 400));
     QCOMPARE(w.libraryStyle(0), 3);
     QCOMPARE(w.libraryMs(0), 400);
-    QTRY_COMPARE_WITH_TIMEOUT(w.programSceneId(), red, 5000);
-    QTRY_VERIFY(!w.takeRunning());
+    QTRY_COMPARE_WITH_TIMEOUT(w.sceneState()->programSceneId(), red, 5000);
+    QTRY_VERIFY(!w.sceneState()->takeRunning());
 
     // "stinger" plays slot 1's stinger; "ftb" presses Fade to Black.
-    w.selectRow(1);
+    w.sceneState()->selectRow(1);
     QVERIFY(w.takeByWord(QStringLiteral("stinger"), 0));
-    QVERIFY(w.takeRunning());
-    QTRY_COMPARE_WITH_TIMEOUT(w.programSceneId(), blue, 10000);
+    QVERIFY(w.sceneState()->takeRunning());
+    QTRY_COMPARE_WITH_TIMEOUT(w.sceneState()->programSceneId(), blue, 10000);
     QVERIFY(w.takeByWord(QStringLiteral("ftb"), 0));
     QVERIFY(w.fadeToBlack());
     QVERIFY(w.findChild<QPushButton *>(QStringLiteral("fadeBlack"))->isChecked());
@@ -286,7 +286,7 @@ void TestTransitionsPanel::videoBarFollowsThePreviewScene()
     QCOMPARE(bar->parentWidget(), static_cast<QWidget *>(w.previewMonitor()));
     QVERIFY(w.previewVideoId().isEmpty()); // Preview shows a scene without a video
     QVERIFY(bar->isHidden());
-    w.selectRow(1);
+    w.sceneState()->selectRow(1);
     QVERIFY(!w.previewVideoId().isEmpty());
     QTRY_VERIFY_WITH_TIMEOUT(!bar->isHidden(), 8000); // once the hub has the video open
     QVERIFY(w.hub()->videoState(bar->current()).present);
@@ -295,7 +295,7 @@ void TestTransitionsPanel::videoBarFollowsThePreviewScene()
     box->click();
     QVERIFY(!w.playFromStartOnAir());
     QCOMPARE(db.setting(QStringLiteral("video/fromStartOnAir")).toBool(), false);
-    w.selectRow(0);
+    w.sceneState()->selectRow(0);
     QTRY_VERIFY(bar->isHidden());
 }
 
@@ -326,7 +326,7 @@ void TestTransitionsPanel::videosOnAirFromTheStart()
     db.addSource(db.addScene(QStringLiteral("Clip")), testsupport::namedLayer(SourceKind::VideoFile, "clip", clip));
     MainWindow w(&db);
     QCOMPARE(w.playFromStartOnAir(), fromStart);
-    w.selectRow(1);
+    w.sceneState()->selectRow(1);
     const QString id = w.previewVideoId();
     QTRY_VERIFY_WITH_TIMEOUT(w.hub()->videoState(id).present, 8000);
     w.hub()->pauseVideo(id);
@@ -340,7 +340,7 @@ void TestTransitionsPanel::videosOnAirFromTheStart()
         QVERIFY(w.hub()->videoState(id).position >= 5900);
         QVERIFY(!w.hub()->videoState(id).playing);
     }
-    QTRY_COMPARE(w.programSceneId(), w.scenes()[1].id);
+    QTRY_COMPARE(w.sceneState()->programSceneId(), w.sceneState()->scenes()[1].id);
 }
 
 void TestTransitionsPanel::airInfoStripFollowsTheClockAndMaster()
@@ -408,10 +408,10 @@ void TestTransitionsPanel::takesAreLogged()
     db.addSource(db.addScene(QStringLiteral("Blue")), testsupport::solidLayer(Qt::blue));
     MainWindow w(&db);
     installLogSink(&log);
-    w.selectRow(1);
+    w.sceneState()->selectRow(1);
     QVERIFY(w.takeByWord(word, 400));
-    QTRY_COMPARE_WITH_TIMEOUT(w.programSceneId(), w.scenes()[1].id, 5000);
-    QTRY_VERIFY(!w.takeRunning());
+    QTRY_COMPARE_WITH_TIMEOUT(w.sceneState()->programSceneId(), w.sceneState()->scenes()[1].id, 5000);
+    QTRY_VERIFY(!w.sceneState()->takeRunning());
     QTest::qWait(100);
     installLogSink(nullptr);
     QFETCH(QString, logged);
@@ -442,26 +442,26 @@ void TestTransitionsPanel::takeKeysFollowWhetherATakeCanRun()
                 return false;
         return true;
     };
-    w.selectRow(0); // Preview is on air: nothing to take
+    w.sceneState()->selectRow(0); // Preview is on air: nothing to take
     QVERIFY(enabled(false));
     QVERIFY(!tbar->isEnabled());
-    w.selectRow(1);
+    w.sceneState()->selectRow(1);
     QVERIFY(enabled(true));
     QVERIFY(tbar->isEnabled());
     QVERIFY(w.takeByWord(QStringLiteral("fade"), 400));
     QVERIFY(enabled(false)); // one take at a time
     QVERIFY(!tbar->isEnabled());
-    QTRY_VERIFY_WITH_TIMEOUT(!w.takeRunning(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!w.sceneState()->takeRunning(), 5000);
     QVERIFY(enabled(false)); // Blue is on air and in Preview
-    w.selectRow(0);
+    w.sceneState()->selectRow(0);
     QVERIFY(enabled(true));
     w.moveTbar(300); // by hand: the bar stays in the operator's hand
-    QVERIFY(w.takeRunning());
+    QVERIFY(w.sceneState()->takeRunning());
     QVERIFY(enabled(false));
     QVERIFY(tbar->isEnabled());
     w.moveTbar(1000);
-    QTRY_VERIFY_WITH_TIMEOUT(!w.takeRunning(), 5000);
-    QCOMPARE(w.programSceneId(), w.scenes()[0].id);
+    QTRY_VERIFY_WITH_TIMEOUT(!w.sceneState()->takeRunning(), 5000);
+    QCOMPARE(w.sceneState()->programSceneId(), w.sceneState()->scenes()[0].id);
     QVERIFY(!tbar->isEnabled());
 }
 

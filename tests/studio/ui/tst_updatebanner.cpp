@@ -62,7 +62,7 @@ struct Studio
     void record()
     {
         w->recordings()->configureTestRecording(dir.subdir(QStringLiteral("rec")), QStringLiteral("mkv"), 240, 800);
-        w->selectRow(0);
+        w->sceneState()->selectRow(0);
         QVERIFY(w->recordings()->startRecording());
     }
     QPushButton *button(const QString &text) const

@@ -1,0 +1,210 @@
+// The scene state on its own, without the main window: a test database, a
+// rundown list, the real engines (never started) and stub host callbacks
+// that note what the area asked of the shell.
+#include "studio/ui/scenestatearea.h"
+
+#include "studio/app/database.h"
+#include "studio/audio/audiocapture.h"
+#include "studio/engine/compositor.h"
+#include "studio/engine/kinds/builtinsourcekinds.h"
+#include "studio/engine/livedestination.h"
+#include "studio/engine/liveengine.h"
+#include "studio/model/studiocontext.h"
+#include "studio/sources/capturehub.h"
+#include "studio/sources/sourceids.h"
+#include "tests/support/tempdatadir.h"
+
+#include <QListWidget>
+#include <QTest>
+
+#include <memory>
+
+class TestSceneStateArea : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase() { registerBuiltinSourceKinds(); }
+    void init();
+    void cleanup();
+    void reloadKeepsTheSelection();
+    void takesPutPreviewOnProgram();
+    void lanesAndTheStoredSecondScene();
+
+private:
+    SceneStateArea::Host host();
+    QStringList takeCalls();
+
+    std::unique_ptr<testsupport::TempDataDir> m_dir;
+    std::unique_ptr<Database> m_db;
+    std::shared_ptr<const StudioContext> m_context = std::make_shared<StudioContext>();
+    std::unique_ptr<AudioCapture> m_audio;
+    std::unique_ptr<CaptureHub> m_hub;
+    std::unique_ptr<LiveEngine> m_engine;
+    std::unique_ptr<QListWidget> m_rundown;
+    std::unique_ptr<SceneStateArea> m_area;
+    BroadcastSettings m_settings;
+    std::array<QString, 2> m_stingers{QStringLiteral("builtin:0"), QStringLiteral("builtin:2")};
+    QList<qint64> m_ids;
+    QString m_camera;
+    QStringList m_calls;
+};
+
+SceneStateArea::Host TestSceneStateArea::host()
+{
+    SceneStateArea::Host h;
+    h.flushEdits = [this] { m_calls << QStringLiteral("flush"); };
+    h.refreshScenePanels = [this](int row) { m_calls << QStringLiteral("panels %1").arg(row); };
+    h.scenesReloaded = [this] { m_calls << QStringLiteral("reloaded"); };
+    h.refreshSceneViews = [this] { m_calls << QStringLiteral("views"); };
+    h.noteProgramScene = [this](qint64 id) { m_calls << QStringLiteral("program %1").arg(m_ids.indexOf(id)); };
+    h.sceneSender = [] { return nullptr; };
+    h.multiviewOpen = [] { return false; };
+    h.graphicsTop = [] { return 1.0; };
+    h.subtitleLine = [] { return QString(); };
+    h.installSlideHooks = [](CompositorHooks &) {};
+    h.installCameraHooks = [](CompositorHooks &) {};
+    h.restartIncomingMedia = [this](const Scene &s) { m_calls << QStringLiteral("restart ") + s.name; };
+    h.refreshTakeKeys = [this] { m_calls << QStringLiteral("keys"); };
+    h.stingers = [this]() -> const std::array<QString, 2> & { return m_stingers; };
+    h.videoLayout = [] { return 0; };
+    h.playoutClip = [] { return QString(); };
+    h.playoutNextClip = [] { return QString(); };
+    h.replayAngleInputs = [] { return QSet<QString>(); };
+    h.pageControlSource = [] { return QString(); };
+    h.overlaySources = [] { return QList<Source>(); };
+    h.layoutBackgroundVideo = [] { return QString(); };
+    h.storedSettings = [this]() -> const BroadcastSettings & { return m_settings; };
+    h.sceneRecording = [](qint64) { return false; };
+    h.jobOutputs = [] { return QList<OutputConfig>(); };
+    h.rebuildMixer = [this] { m_calls << QStringLiteral("mixer"); };
+    return h;
+}
+
+// The calls of a take, without those every hand-over to the engine makes.
+QStringList TestSceneStateArea::takeCalls()
+{
+    QStringList calls;
+    for (const QString &c : std::as_const(m_calls))
+        if (c.startsWith(QLatin1String("restart")) || c == QLatin1String("keys"))
+            calls << c;
+    m_calls.clear();
+    return calls;
+}
+
+void TestSceneStateArea::init()
+{
+    m_dir = std::make_unique<testsupport::TempDataDir>();
+    qputenv("JORV_SECRET_KEY_FILE", QFile::encodeName(m_dir->filePath("secret.key")));
+    m_db = std::make_unique<Database>();
+    QString error;
+    QVERIFY2(m_db->open(m_dir->path(), &error), qPrintable(error));
+    for (const Scene &s : m_db->loadScenes())
+        m_db->deleteScene(s.id);
+    m_ids = {m_db->addScene(QStringLiteral("Desk")), m_db->addScene(QStringLiteral("Guest")),
+             m_db->addScene(QStringLiteral("Wide"))};
+    Source camera;
+    camera.kind = int(SourceKind::Camera);
+    camera.path = QStringLiteral("jorv-test-no-camera");
+    camera.name = QStringLiteral("Guest camera");
+    m_db->addSource(m_ids[1], camera);
+    m_camera = sourceCaptureId(camera);
+
+    m_audio = std::make_unique<AudioCapture>();
+    m_hub = std::make_unique<CaptureHub>(m_audio.get(), m_context);
+    m_engine = std::make_unique<LiveEngine>(m_hub.get(), nullptr);
+    m_rundown = std::make_unique<QListWidget>();
+    m_area = std::make_unique<SceneStateArea>(SceneStateArea::Services{m_context, m_db.get(), m_audio.get(),
+                                                                       m_hub.get(), m_engine.get()},
+                                              host());
+    m_area->setRundown(m_rundown.get());
+    m_calls.clear();
+}
+
+void TestSceneStateArea::cleanup()
+{
+    m_area.reset();
+    m_rundown.reset();
+    m_engine.reset();
+    m_hub.reset();
+    m_audio.reset();
+    m_db.reset();
+    m_dir.reset();
+    qunsetenv("JORV_SECRET_KEY_FILE");
+}
+
+void TestSceneStateArea::reloadKeepsTheSelection()
+{
+    m_area->reloadScenes();
+    QCOMPARE(m_area->scenes().size(), 3);
+    QCOMPARE(m_rundown->count(), 3);
+    QCOMPARE(m_rundown->item(2)->text(), QStringLiteral("Wide"));
+    QCOMPARE(m_area->selectedScene()->id, m_ids[0]);
+    // Without a Program scene, Preview's goes on air.
+    QCOMPARE(m_area->programSceneId(), m_ids[0]);
+    QCOMPARE(m_engine->programCompositor.scene().id, m_ids[0]);
+    QCOMPARE(m_calls,
+             (QStringList{QStringLiteral("flush"), QStringLiteral("panels -1"), QStringLiteral("program 0"),
+                          QStringLiteral("mixer"), QStringLiteral("views"), QStringLiteral("reloaded")}));
+
+    m_area->selectRow(1);
+    m_area->reloadScenes();
+    QCOMPARE(m_area->selectedScene()->id, m_ids[1]);
+    QVERIFY(m_area->wantedInputs().contains(m_camera));
+    QVERIFY(!m_area->onAirInputs().contains(m_camera));
+    m_area->reloadScenes(m_ids[2]);
+    QCOMPARE(m_rundown->currentRow(), 2);
+    QCOMPARE(m_area->programSceneId(), m_ids[0]);
+}
+
+void TestSceneStateArea::takesPutPreviewOnProgram()
+{
+    m_area->reloadScenes();
+    m_calls.clear();
+    QVERIFY(!m_area->canTake(QStringLiteral("Desk"))); // Preview is on Program
+    m_area->selectRow(1);
+    QVERIFY(m_area->canTake(QStringLiteral("Guest")));
+    QVERIFY(m_area->takeRunning());
+    QVERIFY(m_area->onAirInputs().contains(m_camera)); // the incoming scene's inputs open with the take
+    QVERIFY(!m_area->cutToProgram());
+    QCOMPARE(takeCalls(), (QStringList{QStringLiteral("restart Guest"), QStringLiteral("keys")}));
+    m_area->endTake(true);
+    QVERIFY(!m_area->takeRunning());
+    QCOMPARE(m_area->programSceneId(), m_ids[1]);
+    QCOMPARE(m_engine->programCompositor.scene().id, m_ids[1]);
+
+    // A cancelled take leaves Program as it was.
+    m_area->selectRow(2);
+    QVERIFY(m_area->canTake(QStringLiteral("Wide")));
+    m_area->endTake(false);
+    QCOMPARE(m_area->programSceneId(), m_ids[1]);
+
+    QVERIFY(m_area->cutToProgram());
+    QCOMPARE(m_area->programSceneId(), m_ids[2]);
+    QVERIFY(!m_area->onAirInputs().contains(m_camera));
+    QVERIFY(!m_area->cutToProgram());
+}
+
+void TestSceneStateArea::lanesAndTheStoredSecondScene()
+{
+    m_area->reloadScenes();
+    // Unchosen lanes take the next scenes after Program that no other lane shows.
+    QCOMPARE(m_area->secondScene()->id, m_ids[0]);
+    QCOMPARE(m_area->laneScene(2)->id, m_ids[1]);
+    QCOMPARE(m_area->laneScene(3)->id, m_ids[2]);
+
+    m_area->chooseSecondScene(2);
+    m_area->chooseVideoScene(3, 1);
+    QCOMPARE(m_area->secondScene()->id, m_ids[2]);
+    QCOMPARE(m_area->laneScene(3)->id, m_ids[1]);
+    QCOMPARE(m_db->setting(QStringLiteral("layout/secondScene")).toLongLong(), m_ids[2]);
+
+    SceneStateArea again(SceneStateArea::Services{m_context, m_db.get(), m_audio.get(), m_hub.get(), m_engine.get()},
+                         host());
+    again.load(*m_db);
+    QCOMPARE(again.secondSceneId(), m_ids[2]);
+    QCOMPARE(again.videoSceneId(3), m_ids[1]);
+    QCOMPARE(again.videoSceneId(2), 0);
+}
+
+QTEST_MAIN(TestSceneStateArea)
+#include "tst_scenestatearea.moc"
