@@ -5,6 +5,7 @@
 #include "studio/graphics/studio3d/restore.h"
 #include "studio/sources/webpageinput.h"
 #include "studio/ui/mainwindow.h"
+#include "studio/ui/restartarea.h"
 #include "studio/ui/unattendedswitches.h"
 #include "studio/ui/updatesarea.h"
 
@@ -39,12 +40,12 @@ int main(int argc, char **argv)
             QObject::connect(window, &QObject::destroyed, [] { Studio3D::shutdownGpu(); });
             const int countdownS = made.run ? made.run->intValue(QStringLiteral("update-countdown"), 60) : 60;
             window->updates()->attachUpdater(made.updater, countdownS);
-            window->setUnattended(made.run && made.run->unattended());
+            window->restartArea()->setUnattended(made.run && made.run->unattended());
             window->attachEditorLink(made.editorLink);
             if (made.instance)
-                window->setRestartPreparation([instance = made.instance] { instance->release(); });
+                window->restartArea()->setRestartPreparation([instance = made.instance] { instance->release(); });
             // The notes of what is new, once the window has appeared; a test run has no calm moment.
-            if (!window->unattended())
+            if (!window->restartArea()->unattended())
                 QTimer::singleShot(5000, window, [window] { window->updates()->showWhatsNew(true); });
             QObject::connect(qApp, &QGuiApplication::commitDataRequest, window,
                              [window](QSessionManager &manager) { window->onCommitDataRequest(manager); });

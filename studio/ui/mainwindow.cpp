@@ -138,10 +138,6 @@ MainWindow::MainWindow(Database *database, StudioContext *context, QWidget *pare
         logEvent(LogLevel::Info, QStringLiteral("input"), message);
     });
 
-    m_saveTimer = new QTimer(this);
-    m_saveTimer->setSingleShot(true);
-    m_saveTimer->setInterval(kSaveDelayMs);
-    connect(m_saveTimer, &QTimer::timeout, this, &MainWindow::saveDelayed);
     m_sourceEdits = new SourcesEditStore(
         m_database,
         [this](qint64 id) -> const Source * {
@@ -212,7 +208,7 @@ MainWindow::MainWindow(Database *database, StudioContext *context, QWidget *pare
         },
         [this] {
             QList<QPair<QString, QString>> channels;
-            if (m_settings.micOn)
+            if (m_settingsArea->settings().micOn)
                 channels.append({QStringLiteral("microphone"), tr("Microphone")});
             return channels;
         },
@@ -258,7 +254,7 @@ MainWindow::MainWindow(Database *database, StudioContext *context, QWidget *pare
             return;
         m_sceneState->editScenes()[row].effects = effects;
         m_sceneState->syncEngineScenes();
-        requestSave();
+        m_settingsArea->requestSave();
     });
 
     auto *autoTimer = new QTimer(this);
@@ -357,7 +353,7 @@ MainWindow::MainWindow(Database *database, StudioContext *context, QWidget *pare
     connect(statusTick, &QTimer::timeout, this, &MainWindow::sampleResources);
     statusTick->start(kStatusTickMs);
 
-    loadSettings();
+    m_settingsArea->load();
     buildShortcuts(); // after the settings: the user's keys
     buildMacros(); // after the command keys: macro keys skip them
     bindToolWindowCommands();
@@ -371,12 +367,12 @@ MainWindow::MainWindow(Database *database, StudioContext *context, QWidget *pare
     m_overlays->rebuildOverlay();
 
     m_sceneState->reloadScenes();
-    m_writer.learn(*m_database, stateValues());
+    m_settingsArea->learnState();
     m_relayoutTimer->start();
 
-    const QSize canvas(m_settings.height * 16 / 9, m_settings.height);
-    m_engine->setCanvas(canvas, m_settings.fps);
-    m_sceneSender->setFormat(canvas, m_settings.fps);
+    const QSize canvas(m_settingsArea->settings().height * 16 / 9, m_settingsArea->settings().height);
+    m_engine->setCanvas(canvas, m_settingsArea->settings().fps);
+    m_sceneSender->setFormat(canvas, m_settingsArea->settings().fps);
     // Qt's thread priority does nothing under the normal Linux scheduler,
     // so the frame thread lowers its own nice value; a refusal (no right to
     // raise priority) is logged once per process and the studio runs on.
@@ -428,7 +424,7 @@ QSplitter *MainWindow::makeSplitter(Qt::Orientation orientation, const QString &
     s->setObjectName(name);
     s->setHandleWidth(kHandleWidth);
     s->setChildrenCollapsible(false);
-    connect(s, &QSplitter::splitterMoved, this, &MainWindow::requestSave);
+    connect(s, &QSplitter::splitterMoved, m_settingsArea, &SettingsArea::requestSave);
     m_splitters.append(s);
     return s;
 }

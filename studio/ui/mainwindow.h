@@ -15,7 +15,7 @@
 #include "studio/ui/recordingsarea.h"
 #include "studio/ui/scenerules.h"
 #include "studio/ui/scenestatearea.h"
-#include "studio/ui/settingswriter.h"
+#include "studio/ui/settingsarea.h"
 #include "studio/ui/sounddeskarea.h"
 #include "studio/workspace/workspacestudio.h"
 
@@ -49,6 +49,7 @@ class PlaylistWindow;
 class ScheduleWindow;
 class PreviewVideoBar;
 class ProfilesArea;
+class RestartArea;
 class OnAirArea;
 class OverlaysArea;
 class AirInfoWidget;
@@ -174,7 +175,6 @@ class MainWindow : public QMainWindow, public StudioWindow
 {
     Q_OBJECT
 public:
-    static constexpr int kSaveDelayMs = 400;
     static constexpr int kAboutLineMs = 1500;
     static constexpr int kStandardLayoutMs = 300;
     static constexpr int kThumbnailScenes = SceneStateArea::kThumbnailScenes;
@@ -203,6 +203,10 @@ public:
     AudioInputsArea *audioInputs() const { return m_audioInputs; }
     // The programme overlay: overlay sources, the main ticker, bands, the on-air clock and subtitles.
     OverlaysArea *overlays() const { return m_overlays; }
+    // The settings record, the stored values and the delayed save.
+    SettingsArea *settingsArea() const { return m_settingsArea; }
+    // The settings dialog, applying it, restarting and the questions on the way.
+    RestartArea *restartArea() const { return m_restart; }
 
     // -- construction --
     static QString versionText();
@@ -227,22 +231,11 @@ public:
     EqualizerDialog *equalizer() const { return m_equalizer; }
 
     // -- settings --
-    const BroadcastSettings &settings() const { return m_settings; }
-    void setSettings(const BroadcastSettings &settings); // stores at the next delayed save
     int videoLayout() const { return m_videoLayout; }
     VideoLayout::Places layoutPlaces(int layout) const { return m_layoutPlaces[size_t(layout)]; }
     QString stinger(int slot) const { return m_stingers[size_t(slot)]; }
     const VideoLayout::EditedShapes &layoutShapes() const { return m_layoutShapes; }
     QColor layoutBackgroundVideoColor() const { return m_layoutBackgroundVideoColor; }
-    // Starts (or restarts) the delayed save of the window state and settings.
-    void requestSave();
-    void saveSettings();
-    void saveState();
-    // What the delayed save runs: the state and the settings in one write.
-    void saveDelayed();
-    // The outcome of the last settings save and how many saves ran.
-    SettingsWriter::Outcome lastSettingsSave() const { return m_lastSave; }
-    int saveCount() const { return m_saves; }
 
     // -- scene state --
     QListWidget *rundown() const { return m_rundown; }
@@ -296,8 +289,6 @@ public:
     bool takeByWord(const QString &word, int durationMs);
     void setFadeToBlack(bool on);
     bool fadeToBlack() const { return m_fadeToBlack; }
-    // The record going live and recording read: the test set-up when there is one.
-    const BroadcastSettings &activeSettings() const { return m_testSettings ? *m_testSettings : m_settings; }
     // The header's Record key: starts, or stops on the next turn.
     void onRecordButton();
     // Nothing is live, recording or on an output; canChangeStudio says why
@@ -674,33 +665,6 @@ private:
     class DataHub *m_dataHub = nullptr;
 
 public:
-
-    // -- settings dialog, applying settings and restarting (mainwindowrestart.cpp) --
-    // The settings dialog on the current record, at a page (-1: the first);
-    // Save applies what it returns.
-    void openSettings(int page = -1);
-    // Stores the record and brings the canvas, the scene sender, the keys,
-    // the headphones and the microphone in line; a new language or look
-    // offers to reopen the program.
-    void applySettings(const BroadcastSettings &settings);
-    // A settings dialog at the page, sized to its contents, as a picture; no dialog stays behind.
-    QPixmap grabSettingsPage(int row);
-    // Writes every settings page as "<base>.page<row>.png" and the tool
-    // windows' pictures beside them; false with why when a file cannot be written.
-    bool writeSettingsScreenshots(const QString &path, QString *why);
-    // Closes and starts the program again with the kept options.
-    void restartProgram();
-    void restartWithOptions(const QString &message);
-    // An unattended run: the close, install and reopen questions take their
-    // safe answers without being shown.
-    void setUnattended(bool unattended) { m_unattended = unattended; }
-    bool unattended() const { return m_unattended; }
-    // Runs before a restart's new copy starts (the single-instance server closes).
-    void setRestartPreparation(std::function<void()> prepare) { m_prepareRestart = std::move(prepare); }
-    // Yes/no questions and notices of this block; without them, message boxes.
-    void setQuestionHandlers(std::function<bool(const QString &title, const QString &text)> ask,
-                             std::function<void(const QString &title, const QString &text)> inform);
-
     // Tool windows of the later packages (mainwindowwindows.cpp).
     // The virtual studio window on the set named studio; nothing when no scene uses it.
     void openVirtualStudioSet(const QString &studio);
@@ -779,11 +743,8 @@ private:
     QWidget *buildControlPanel();
     QWidget *buildMonitors();
     // settings (mainwindowsettings.cpp)
-    void loadSettings();
-    void migrateSettings();
+    void addSettingsParts();
     void restoreLayout();
-    QList<QPair<QString, QVariant>> settingsValues() const;
-    QList<QPair<QString, QVariant>> stateValues() const;
     // scene state (mainwindowscenes.cpp)
     void refreshRundownRows();
     void handToEngineDuringDrag(const Scene &scene);
@@ -901,7 +862,6 @@ private:
     AudioInputsArea *m_audioInputs = nullptr;
     OverlaysArea *m_overlays = nullptr;
     QList<QSplitter *> m_splitters;
-    QTimer *m_saveTimer = nullptr;
     QTimer *m_relayoutTimer = nullptr;
     QSplitter *m_sections = nullptr;
     QSplitter *m_work = nullptr;
@@ -965,7 +925,8 @@ private:
     QList<QShortcut *> m_macroShortcuts;
 
     // -- settings --
-    BroadcastSettings m_settings;
+    SettingsArea *m_settingsArea = nullptr;
+    RestartArea *m_restart = nullptr;
     int m_layoutAnimationMs = 700;
     QColor m_layoutBackground = Qt::black;
     QString m_layoutBackgroundFile;
@@ -979,9 +940,6 @@ private:
     std::array<int, 3> m_libraryMs{1000, 1000, 1000};
     std::array<int, 3> m_libraryStyle{0, 0, 0};
     std::array<QString, 2> m_stingers;
-    SettingsWriter m_writer;
-    SettingsWriter::Outcome m_lastSave;
-    int m_saves = 0;
 
     // -- scene state --
     QListWidget *m_rundown = nullptr;
@@ -994,7 +952,6 @@ private:
 
     // -- takes and the test set-up --
     bool m_fadeToBlack = false;
-    std::optional<BroadcastSettings> m_testSettings;
     struct TransitionsPanel
     {
         QLabel *liveTimer = nullptr;
@@ -1034,15 +991,8 @@ private:
     QString m_editorProgram;
     std::function<int(const QString &, const QString &)> m_closeAnswer;
     bool m_windowClosing = false; // the close was accepted
-    // -- settings dialog, applying settings and restarting --
+    // -- the keys of the settings dialog (mainwindowrestart.cpp) --
     void wireSettingsKeys();
-    bool askQuestion(const QString &title, const QString &text);
-    void inform(const QString &title, const QString &text);
-    void restartKeeping(const QStringList &kept);
-    bool m_unattended = false;
-    std::function<void()> m_prepareRestart;
-    std::function<bool(const QString &, const QString &)> m_ask;
-    std::function<void(const QString &, const QString &)> m_inform;
     // -- adding content: presets, kinds, logos, templates and presentations --
 public:
     // The questions of adding content; an empty member keeps the real dialog
@@ -1280,9 +1230,6 @@ private:
 int defaultLibraryStyle(const QList<int> &earlierStyles);
 // A stored style clamped into the registry; no stored value gives the default.
 int storedLibraryStyle(const QVariant &stored, const QList<int> &earlierStyles);
-// The arguments a restarted copy gets: each kept option with its value, from
-// the separate ("--name", "value") and the joined ("--name=value") form alike.
-QStringList restartArguments(const QStringList &arguments, const QStringList &kept);
 // The address a receive port listens on: SRT as listener (with its
 // passphrase percent-encoded) or RTMP with its stream name ("cam" when empty).
 QString listenerUrl(bool srt, int port, const QString &streamName, const QString &passphrase);

@@ -6,8 +6,10 @@
 #include "studio/graphics/tickerwindow.h"
 #include "studio/model/studiocontext.h"
 #include "studio/ui/audioconsole.h"
+#include "studio/ui/effectsdialog.h"
 #include "studio/ui/onairarea.h"
 #include "studio/ui/profilesarea.h"
+#include "studio/ui/restartarea.h"
 #include "studio/ui/updatesarea.h"
 #include "studio/ui/workspacearea.h"
 
@@ -18,6 +20,24 @@
 
 void MainWindow::buildAreas()
 {
+    m_settingsArea = new SettingsArea({m_database}, this);
+    RestartArea::Host restart;
+    restart.scenes = [this]() -> const QList<Scene> & { return m_sceneState->scenes(); };
+    restart.studioIdle = [this] { return studioIdle(); };
+    restart.recording = [this] { return m_recordings->recording(); };
+    restart.controlWindow = [this] { return m_controlWindow; };
+    restart.openToolWindow = [this](QWidget *window) { openToolWindow(window); };
+    restart.liveWindow = [this] { return m_liveWindow; };
+    restart.showPanelClocks = [this] { showPanelClocks(); };
+    restart.applyShortcuts = [this] { applyShortcuts(); };
+    restart.setHeadphoneDevice = [this](const QString &device, QString *why) {
+        return m_soundDesk->setHeadphoneDevice(device, why);
+    };
+    restart.showStatus = [this](const QString &text, int ms) { showStatus(text, ms); };
+    restart.console = [this]() -> QWidget * { return m_console; };
+    restart.effectsDialog = [this]() -> QWidget * { return m_effectsDialog; };
+    restart.equalizer = [this] { return m_equalizer; };
+    m_restart = new RestartArea({this, m_settingsArea, m_audio, m_engine, m_sceneSender}, std::move(restart), this);
     m_sceneState = makeSceneStateArea();
     RecordingsArea::Services services;
     services.context = m_context;
@@ -25,8 +45,8 @@ void MainWindow::buildAreas()
     services.engine = m_engine;
     services.mainEncoder = m_mainEncoder;
     RecordingsArea::Host host;
-    host.settings = [this]() -> const BroadcastSettings & { return activeSettings(); };
-    host.setTestSettings = [this](const BroadcastSettings &settings) { m_testSettings = settings; };
+    host.settings = [this]() -> const BroadcastSettings & { return m_settingsArea->activeSettings(); };
+    host.setTestSettings = [this](const BroadcastSettings &settings) { m_settingsArea->setTestSettings(settings); };
     host.scenes = [this]() -> const QList<Scene> & { return m_sceneState->scenes(); };
     host.selectedScene = [this] { return m_sceneState->selectedScene(); };
     host.programSceneId = [this] { return m_sceneState->programSceneId(); };
@@ -54,7 +74,7 @@ void MainWindow::buildAreas()
 
     OutputsArea::Services outputServices{services.context, services.audio, services.engine};
     OutputsArea::Host outputHost;
-    outputHost.settings = [this]() -> const BroadcastSettings & { return activeSettings(); };
+    outputHost.settings = [this]() -> const BroadcastSettings & { return m_settingsArea->activeSettings(); };
     outputHost.scenes = [this]() -> const QList<Scene> & { return m_sceneState->scenes(); };
     outputHost.selectedScene = [this] { return m_sceneState->selectedScene(); };
     outputHost.showStatus = [this](const QString &text, int ms) { showStatus(text, ms); };
@@ -81,11 +101,13 @@ void MainWindow::buildAreas()
 
     ProfilesArea::Host profiles;
     profiles.studioIdle = [this] { return studioIdle(); };
-    profiles.askQuestion = [this](const QString &title, const QString &text) { return askQuestion(title, text); };
-    profiles.inform = [this](const QString &title, const QString &text) { inform(title, text); };
-    profiles.informsWarnings = [this] { return m_inform || m_unattended; };
+    profiles.askQuestion = [this](const QString &title, const QString &text) {
+        return m_restart->askQuestion(title, text);
+    };
+    profiles.inform = [this](const QString &title, const QString &text) { m_restart->inform(title, text); };
+    profiles.informsWarnings = [this] { return m_restart->informsWithoutBoxes(); };
     profiles.showStatus = [this](const QString &text, int ms) { showStatus(text, ms); };
-    profiles.restartWithOptions = [this](const QString &message) { restartWithOptions(message); };
+    profiles.restartWithOptions = [this](const QString &message) { m_restart->restartWithOptions(message); };
     profiles.addSceneTemplate = [this](int number) { m_sceneState->reloadScenes(addSceneTemplate(number)); };
     profiles.loadWorkspaces = [this] { return m_workspace->loadWorkspaces(); };
     profiles.saveWorkspace = [this](const QString &name) { m_workspace->saveWorkspace(name); };
@@ -117,7 +139,7 @@ void MainWindow::buildAreas()
     workspace.toolWindowFlags = [this](const QWidget *window) { return m_toolWindowFlags.value(window, Qt::Window); };
     workspace.openSection = [this](const QString &name) { openSection(name); };
     workspace.windowClosing = [this] { return m_windowClosing; };
-    workspace.requestSave = [this] { requestSave(); };
+    workspace.requestSave = [this] { m_settingsArea->requestSave(); };
     workspace.askName = [this](const QString &title, QString *text) { return askSceneName(title, text); };
     workspace.addStudioMenus = [this](QMenu *menu) { m_profiles->addStudioMenus(menu); };
     workspace.programSceneName = [this] {
@@ -135,4 +157,5 @@ void MainWindow::buildAreas()
     m_audioInputs = new AudioInputsArea({m_audio}, audioInputsHost(), this);
     connect(m_soundDesk, &SoundDeskArea::channelsShown, this, &MainWindow::showSoundDeskScenes);
     m_overlays = makeOverlaysArea();
+    addSettingsParts();
 }

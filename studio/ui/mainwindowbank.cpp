@@ -188,7 +188,8 @@ void MainWindow::refreshSceneViews()
         m_rundown->item(i)->setData(RundownDelegate::kPictureRole,
                                     m_sceneTiles.value(m_sceneState->scenes()[i].id).picture);
     // Each monitor names its scene and the broadcast's format, as 1080p30.
-    const QString format = QStringLiteral("%1p%2").arg(m_settings.height).arg(m_settings.fps);
+    const QString format =
+        QStringLiteral("%1p%2").arg(m_settingsArea->settings().height).arg(m_settingsArea->settings().fps);
     auto caption = [&format](int row, const QList<Scene> &scenes) {
         return row >= 0 ? scenes[row].name.toUpper() + QStringLiteral("   ") + format : format;
     };
@@ -318,5 +319,5 @@ void MainWindow::setSectionHidden(QWidget *section, bool hidden)
     if (m_rundownRisen || (m_sceneRowsStack && m_sceneRowsStack->currentIndex() != 0))
         showSceneRows(m_sceneRowsStack->currentIndex() == 1);
     updateLowerSplitter();
-    requestSave();
+    m_settingsArea->requestSave();
 }

@@ -105,7 +105,7 @@ void MainWindow::onTitleChanged()
                                          : QString());
     m_overlays->rebuildOverlay();
     m_titlesUnsaved = true;
-    requestSave();
+    m_settingsArea->requestSave();
 }
 
 void MainWindow::addGraphicsOverlays(OverlayInputs *in)

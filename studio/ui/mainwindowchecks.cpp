@@ -28,7 +28,7 @@ QList<MainWindow::StudioCheck> MainWindow::studioChecks() const
     QList<StudioCheck> checks;
     int on = 0;
     int keyless = 0;
-    for (const LiveDestination &d : m_settings.destinations) {
+    for (const LiveDestination &d : m_settingsArea->settings().destinations) {
         if (!d.enabled)
             continue;
         ++on;
@@ -46,9 +46,9 @@ QList<MainWindow::StudioCheck> MainWindow::studioChecks() const
         checks.append(
             {tr("Live destinations"), StudioCheck::Level::Good, tr("%n destination(s) ready.", nullptr, on), {}});
 
-    const QString mic = !m_settings.micOn ? tr("Off.")
-        : m_settings.micDevice.isEmpty()  ? tr("On, the system microphone.")
-                                          : tr("On.");
+    const QString mic = !m_settingsArea->settings().micOn ? tr("Off.")
+        : m_settingsArea->settings().micDevice.isEmpty()  ? tr("On, the system microphone.")
+                                                          : tr("On.");
     checks.append({tr("Microphone"), StudioCheck::Level::Good, mic, {}});
 
     const auto empty = std::count_if(m_sceneState->scenes().cbegin(), m_sceneState->scenes().cend(),
@@ -72,8 +72,8 @@ void MainWindow::wireDiagnostics(DiagnosticsWindow *window)
         return inputs;
     };
     window->inputSignals = [this] { return m_hub->inputStatus(); };
-    window->recordFolder = [this] { return m_settings.recordFolder; };
-    window->recordKbps = [this] { return m_settings.recordKbps; };
+    window->recordFolder = [this] { return m_settingsArea->settings().recordFolder; };
+    window->recordKbps = [this] { return m_settingsArea->settings().recordKbps; };
     window->isOnAir = [this] { return m_onAir->airState() == StreamEncoder::Live; };
     window->isRecording = [this] { return m_recordings->recording(); };
     window->studioChecks = [this] {

@@ -206,8 +206,8 @@ QWidget *MainWindow::buildHeader()
     // A destination switched in the Live window joins or leaves the running broadcast.
     if (m_liveWindow)
         connect(m_liveWindow, &LiveWindow::destinationToggled, this, [this](int index, bool on) {
-            m_liveWindow->settings(m_settings);
-            saveSettings();
+            m_liveWindow->settings(m_settingsArea->record());
+            m_settingsArea->saveSettings();
             m_onAir->toggleDestination(index, on);
         });
 

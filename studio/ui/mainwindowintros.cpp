@@ -200,19 +200,19 @@ QMenu *MainWindow::commandMenu()
     }
     menu->addSeparator();
     auto clockChanged = [this] {
-        saveSettings();
+        m_settingsArea->saveSettings();
         m_overlays->rebuildOverlay();
         if (m_liveWindow)
-            m_liveWindow->setSettings(m_settings);
+            m_liveWindow->setSettings(m_settingsArea->settings());
     };
-    check(tr("Clock on air"), m_settings.clockOnAir, [this, clockChanged](bool on) {
-        m_settings.clockOnAir = on;
+    check(tr("Clock on air"), m_settingsArea->settings().clockOnAir, [this, clockChanged](bool on) {
+        m_settingsArea->record().clockOnAir = on;
         clockChanged();
     });
-    check(tr("Date on the clock"), m_settings.clockDate, [this, clockChanged](bool on) {
-        m_settings.clockDate = on;
+    check(tr("Date on the clock"), m_settingsArea->settings().clockDate, [this, clockChanged](bool on) {
+        m_settingsArea->record().clockDate = on;
         clockChanged();
-    })->setEnabled(m_settings.clockOnAir);
+    })->setEnabled(m_settingsArea->settings().clockOnAir);
     menu->addSeparator();
     if (m_replayWindow) {
         plain(tr("Replay..."), [this] { openToolWindow(m_replayWindow); });

@@ -5,6 +5,7 @@
 #include "studio/app/database.h"
 #include "studio/app/datafolder.h"
 #include "studio/app/editorlink.h"
+#include "studio/ui/restartarea.h"
 
 #include <QAction>
 #include <QDir>
@@ -26,9 +27,9 @@ bool MainWindow::openEditorProgram(const QString &project)
     const QStringList arguments = project.isEmpty() ? QStringList() : QStringList{project};
     if (QFileInfo::exists(program) && QProcess::startDetached(program, arguments, QString()))
         return true;
-    inform(tr("JORV Editor"),
-           tr("JORV Editor was not found in %1. Reinstall JORV Tremola to add it.")
-               .arg(QDir::toNativeSeparators(QFileInfo(program).absolutePath())));
+    m_restart->inform(tr("JORV Editor"),
+                      tr("JORV Editor was not found in %1. Reinstall JORV Tremola to add it.")
+                          .arg(QDir::toNativeSeparators(QFileInfo(program).absolutePath())));
     return false;
 }
 

@@ -16,14 +16,14 @@ OnAirArea *MainWindow::makeOnAirArea()
 {
     OnAirArea::Services services{m_context, m_audio, m_mainEncoder, m_engine};
     OnAirArea::Host host;
-    host.settings = [this]() -> const BroadcastSettings & { return activeSettings(); };
-    host.storedSettings = [this]() -> const BroadcastSettings & { return m_settings; };
-    host.setTestSettings = [this](const BroadcastSettings &test) { m_testSettings = test; };
+    host.settings = [this]() -> const BroadcastSettings & { return m_settingsArea->activeSettings(); };
+    host.storedSettings = [this]() -> const BroadcastSettings & { return m_settingsArea->settings(); };
+    host.setTestSettings = [this](const BroadcastSettings &test) { m_settingsArea->setTestSettings(test); };
     host.switchOffDestination = [this](int index) {
-        BroadcastSettings &target = m_testSettings ? *m_testSettings : m_settings;
+        BroadcastSettings &target = m_settingsArea->activeRecord();
         target.destinations[size_t(index)].enabled = false;
     };
-    host.saveSettings = [this] { saveSettings(); };
+    host.saveSettings = [this] { m_settingsArea->saveSettings(); };
     host.showStatus = [this](const QString &text, int ms) { showStatus(text, ms); };
     host.showProblemDestination = [this](int destination) {
         if (isVisible())

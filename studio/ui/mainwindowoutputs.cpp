@@ -65,7 +65,7 @@ QString listenerStreamName(const QString &address)
 
 void MainWindow::setSendScenes(bool on)
 {
-    const BroadcastSettings &settings = activeSettings();
+    const BroadcastSettings &settings = m_settingsArea->activeSettings();
     m_sceneSender->setFormat(canvasOfHeight(settings.height), settings.fps);
     m_sceneSender->setEnabled(on);
     if (on)

@@ -63,13 +63,13 @@ OverlaysArea *MainWindow::makeOverlaysArea()
     host.openFile = [this](const QString &title, const QString &filter) { return askOpenFile(title, filter); };
     host.showStatus = [this](const QString &text, int ms) { showStatus(text, ms); };
     host.storeClockFlags = [this](bool onAir, bool date) {
-        m_settings.clockOnAir = onAir;
-        m_settings.clockDate = date;
-        saveSettings();
+        m_settingsArea->record().clockOnAir = onAir;
+        m_settingsArea->record().clockDate = date;
+        m_settingsArea->saveSettings();
     };
     host.showSettings = [this] {
         if (m_liveWindow)
-            m_liveWindow->setSettings(m_settings);
+            m_liveWindow->setSettings(m_settingsArea->settings());
     };
     return new OverlaysArea({this, m_context.get(), m_database, m_engine}, std::move(host), this);
 }

@@ -47,7 +47,7 @@ bool MainWindow::applyEffectPack(const EffectPacks::Pack &pack, QString *why)
                                            QJsonDocument(s.effects.toJson()).toJson(QJsonDocument::Compact)));
             }
         m_sceneState->syncEngineScenes();
-        requestSave();
+        m_settingsArea->requestSave();
     }
     if (keyed > 0)
         m_sceneState->reloadScenes(sceneId);

@@ -127,7 +127,7 @@ void MainWindow::refreshMonitorItems()
     if (const Scene *scene = m_sceneState->selectedScene()) {
         for (const Source &s : scene->sources)
             items.append(s.visible ? s.rect : QRectF());
-        const int h = m_settings.height;
+        const int h = m_settingsArea->settings().height;
         const double d = double(h * 16 / 9) / std::max(h, 1);
         for (int i = 0; i < scene->sources.size(); ++i) {
             const Source &s = scene->sources[i];
@@ -185,7 +185,7 @@ void MainWindow::onPreviewItemMoved(int index, const QRectF &rect, bool finished
     if (i >= count)
         return;
     Source &source = scene.sources[i];
-    const int h = m_settings.height;
+    const int h = m_settingsArea->settings().height;
     const double d = double(h * 16 / 9) / std::max(h, 1);
     const QRectF sr = source.rect;
     QList<ScenePlace> places = parsePlaces(source.path, sr.width() * d / std::max(sr.height(), 0.000001), d);
@@ -379,9 +379,9 @@ void MainWindow::deleteScenes(bool ask)
     if (ask && !askSceneQuestion(title, question))
         return;
 
-    if (m_saveTimer->isActive()) {
-        m_saveTimer->stop();
-        saveState();
+    if (m_settingsArea->savePending()) {
+        m_settingsArea->cancelDelayedSave();
+        m_settingsArea->saveState();
     }
     for (qint64 id : std::as_const(ids)) {
         m_database->setSetting(QStringLiteral("effects/%1").arg(id), QStringLiteral("{}"));

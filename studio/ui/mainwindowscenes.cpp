@@ -25,8 +25,8 @@ SceneStateArea *MainWindow::makeSceneStateArea()
     SceneStateArea::Host host;
     host.flushEdits = [this] {
         m_sourceEdits->flush();
-        if (m_saveTimer->isActive())
-            saveState();
+        if (m_settingsArea->savePending())
+            m_settingsArea->saveState();
     };
     host.refreshScenePanels = [this](int sourceRow) { refreshScenePanels(sourceRow); };
     host.scenesReloaded = [this] {
@@ -59,7 +59,7 @@ SceneStateArea *MainWindow::makeSceneStateArea()
     };
     host.overlaySources = [this] { return m_overlays->overlaySources(); };
     host.layoutBackgroundVideo = [this] { return m_layoutBackgroundVideo; };
-    host.storedSettings = [this]() -> const BroadcastSettings & { return m_settings; };
+    host.storedSettings = [this]() -> const BroadcastSettings & { return m_settingsArea->settings(); };
     host.sceneRecording = [this](qint64 sceneId) { return m_recordings->sceneRecording(sceneId); };
     host.jobOutputs = [this] {
         QList<OutputConfig> outputs;

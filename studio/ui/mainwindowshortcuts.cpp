@@ -117,11 +117,11 @@ void MainWindow::buildShortcuts()
             titles->setQrOnAir(!titles->qrSource().visible);
     });
     on("clockOnAir", [this] {
-        m_settings.clockOnAir = !m_settings.clockOnAir;
-        saveSettings();
+        m_settingsArea->record().clockOnAir = !m_settingsArea->settings().clockOnAir;
+        m_settingsArea->saveSettings();
         m_overlays->rebuildOverlay();
         if (m_liveWindow)
-            m_liveWindow->setSettings(m_settings);
+            m_liveWindow->setSettings(m_settingsArea->settings());
     });
     for (const char *gfx : {"gfxTake", "gfxEffectOff", "gfxTitleOff", "gfxAllOff"})
         on(gfx, [this, gfx] { runGfxCommand(QLatin1String(gfx)); });
@@ -193,9 +193,9 @@ void MainWindow::applyShortcuts()
 {
     for (const StudioCommand &c : studioCommands()) {
         const QString id = QLatin1String(c.id);
-        const auto user = m_settings.shortcuts.constFind(id);
+        const auto user = m_settingsArea->settings().shortcuts.constFind(id);
         // A stored empty key means the user took the key away.
-        const QString key = user != m_settings.shortcuts.constEnd() ? *user : QString::fromLatin1(c.defaultKey);
+        const QString key = user != m_settingsArea->settings().shortcuts.constEnd() ? *user : QString::fromLatin1(c.defaultKey);
         m_commandShortcuts.value(id)->setKey(QKeySequence(key, QKeySequence::NativeText));
     }
 }

@@ -9,6 +9,7 @@
 #include "studio/engine/streamencoder.h"
 #include "studio/guests/pelmo.h"
 #include "studio/sources/capturehub.h"
+#include "studio/ui/restartarea.h"
 #include "studio/ui/sourceseditstore.h"
 #include "studio/ui/updatesarea.h"
 #include "studio/ui/workspacearea.h"
@@ -74,7 +75,7 @@ void MainWindow::closeEvent(QCloseEvent *event)
                                QMessageBox::StandardButton defaultButton, QMessageBox::StandardButton safe) {
         if (m_closeAnswer)
             return QMessageBox::StandardButton(m_closeAnswer(title, text));
-        if (m_unattended)
+        if (m_restart->unattended())
             return safe;
         return QMessageBox::question(this, title, text, buttons, defaultButton);
     };
@@ -97,8 +98,8 @@ void MainWindow::closeEvent(QCloseEvent *event)
         workspace->saveOnClose();
         workspace->hide();
     }
-    saveSettings();
-    saveState();
+    m_settingsArea->saveSettings();
+    m_settingsArea->saveState();
     m_workspace->closeExtraScreens();
     event->accept();
 }
@@ -110,6 +111,6 @@ void MainWindow::onCommitDataRequest(QSessionManager &manager)
         manager.cancel();
         return;
     }
-    saveSettings();
-    saveState();
+    m_settingsArea->saveSettings();
+    m_settingsArea->saveState();
 }

@@ -38,10 +38,10 @@ constexpr int kCalendarSoonMs = 10000;
 SoundDeskArea::Host MainWindow::soundDeskHost()
 {
     SoundDeskArea::Host host;
-    host.settings = [this]() -> const BroadcastSettings & { return m_settings; };
-    host.setHeadphones = [this](const QString &id) { m_settings.headphones = id; };
-    host.saveSettings = [this] { saveSettings(); };
-    host.requestSave = [this] { requestSave(); };
+    host.settings = [this]() -> const BroadcastSettings & { return m_settingsArea->settings(); };
+    host.setHeadphones = [this](const QString &id) { m_settingsArea->record().headphones = id; };
+    host.saveSettings = [this] { m_settingsArea->saveSettings(); };
+    host.requestSave = [this] { m_settingsArea->requestSave(); };
     host.showStatus = [this](const QString &text, int ms) { showStatus(text, ms); };
     host.openToolWindow = [this](QWidget *window) { openToolWindow(window); };
     host.scenes = [this]() -> const QList<Scene> & { return m_sceneState->scenes(); };
@@ -83,7 +83,7 @@ SoundDeskArea::Host MainWindow::soundDeskHost()
 AudioInputsArea::Host MainWindow::audioInputsHost()
 {
     AudioInputsArea::Host host;
-    host.settings = [this]() -> const BroadcastSettings & { return m_settings; };
+    host.settings = [this]() -> const BroadcastSettings & { return m_settingsArea->settings(); };
     host.showStatus = [this](const QString &text, int ms) { showStatus(text, ms); };
     host.openToolWindow = [this](QWidget *window) { openToolWindow(window); };
     host.playStoredGain = [this](const QString &key) { m_soundDesk->playStoredGain(key); };

@@ -83,7 +83,7 @@ QToolButton *MainWindow::lengthKey(const QString &text, int kind, int *lengthMs)
         a->setData(ms);
         connect(a, &QAction::triggered, this, [this, lengthMs, ms] {
             *lengthMs = ms;
-            saveSettings();
+            m_settingsArea->saveSettings();
         });
     }
     connect(menu, &QMenu::aboutToShow, this, [menu, lengthMs] {
@@ -228,7 +228,7 @@ void MainWindow::setLibrarySlot(int slot, int style, int durationMs)
     m_libraryStyle[size_t(slot)] = std::clamp(style, 0, int(transitionRegistry().size()) - 1);
     m_libraryMs[size_t(slot)] = std::max(1, durationMs);
     refreshLibrarySlotButton(slot);
-    saveSettings();
+    m_settingsArea->saveSettings();
 }
 
 void MainWindow::refreshLibrarySlotButton(int slot)
@@ -269,7 +269,7 @@ QToolButton *MainWindow::makeStingerKey(int slot)
         connect(a, &QAction::triggered, this, [this, slot, i] {
             m_stingers[size_t(slot)] = QStringLiteral("builtin:%1").arg(i);
             m_sceneState->refreshInputs();
-            saveSettings();
+            m_settingsArea->saveSettings();
         });
     }
     connect(menu, &QMenu::aboutToShow, this, [this, menu, slot] {

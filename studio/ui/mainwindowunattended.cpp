@@ -205,8 +205,8 @@ bool dragDividers(UnattendedRun &run, QString *)
 
 void MainWindow::closeWithoutQuestions()
 {
-    saveSettings();
-    saveState();
+    m_settingsArea->saveSettings();
+    m_settingsArea->saveState();
 }
 
 void addOnAirCommands(UnattendedCommands &commands)

@@ -31,6 +31,7 @@
 #include "studio/ui/playoutwindow.h"
 #include "studio/ui/previewwidget.h"
 #include "studio/ui/replaywindow.h"
+#include "studio/ui/restartarea.h"
 #include "studio/ui/scenegrid.h"
 #include "studio/ui/schedulewindow.h"
 #include "studio/ui/sourceswindow.h"
@@ -108,7 +109,7 @@ QWidget *MainWindow::buildControlPanel()
     };
     auto opens = [this](QWidget *window) { return [this, window] { openToolWindow(window); }; };
 
-    inOrder(tr("Settings"), QString(), [this] { openSettings(); });
+    inOrder(tr("Settings"), QString(), [this] { m_restart->openSettings(); });
     auto *workspace = new QToolButton(card);
     workspace->setText(tr("Workspace"));
     workspace->setToolTip(tr("Saved layouts, and which panels are shown"));
@@ -162,7 +163,7 @@ QWidget *MainWindow::buildControlPanel()
                 screen->hide();
             m_sceneState->updateGridScenes();
             m_sceneState->refreshInputs();
-            requestSave();
+            m_settingsArea->requestSave();
         });
         connect(screen, &ExtraScreenWindow::closed, b, [b] { b->setChecked(false); });
     }
@@ -187,8 +188,8 @@ QWidget *MainWindow::buildControlPanel()
     m_outputWindow = new OutputWindow(m_database, this);
     m_outputs->setOutputWindow(m_outputWindow);
     connect(m_liveWindow, &LiveWindow::edited, this, [this] {
-        m_liveWindow->settings(m_settings);
-        saveSettings();
+        m_liveWindow->settings(m_settingsArea->record());
+        m_settingsArea->saveSettings();
     });
 
     auto *replay = new ReplayWindow(m_database, m_engine, this);
@@ -406,7 +407,7 @@ void MainWindow::openToolWindow(QWidget *window)
 
 void MainWindow::showLiveWindow(int destination)
 {
-    m_liveWindow->setSettings(m_settings);
+    m_liveWindow->setSettings(m_settingsArea->settings());
     if (destination >= 0)
         m_liveWindow->selectDestination(destination);
     // On Screen 3 its page comes forward without the notice.

@@ -138,7 +138,7 @@ QList<WorkspaceStudio::Tile> MainWindow::dashboardTiles() const
     tiles.append({tr("Output"), screen ? tr("On") : tr("Off"), screen ? 1 : 0});
     if (live) {
         tiles.append({tr("Stream"), tr("%1 fps \u00b7 %2 kbps").arg(m_onAir->sentFps()).arg(m_onAir->sentKbps()),
-                      m_onAir->sentFps() + 2 < m_settings.fps ? 2 : 1});
+                      m_onAir->sentFps() + 2 < m_settingsArea->settings().fps ? 2 : 1});
         tiles.append(
             {tr("Dropped frames"), QString::number(m_onAir->droppedFrames()), m_onAir->droppedFrames() == 0 ? 1 : 2});
     }
@@ -155,7 +155,9 @@ QList<WorkspaceStudio::Tile> MainWindow::dashboardTiles() const
             : m_lastSample.processMemoryMb * 100.0 / m_lastSample.systemMemoryTotalMb;
         tiles.append({tr("Memory"), loadText(memory), loadState(memory)});
     }
-    const QStorageInfo volume(m_settings.recordFolder.isEmpty() ? defaultRecordFolder() : m_settings.recordFolder);
+    const QStorageInfo volume(m_settingsArea->settings().recordFolder.isEmpty()
+                                  ? defaultRecordFolder()
+                                  : m_settingsArea->settings().recordFolder);
     if (volume.isValid() && volume.isReady()) {
         const double gb = double(volume.bytesAvailable()) / double(kBytesPerGb);
         tiles.append({tr("Free for recording"), tr("%1 GB").arg(gb, 0, 'f', gb < 10 ? 1 : 0), freeSpaceState(gb)});

@@ -65,8 +65,8 @@ void BM_SaveAfterBurst(benchmark::State &state)
     db.open(folder, nullptr);
     addScenes(db, 40);
     MainWindow w(&db);
-    w.saveState();
-    w.saveSettings();
+    w.settingsArea()->saveState();
+    w.settingsArea()->saveSettings();
     int written = 0;
     int i = 0;
     QElapsedTimer clock;
@@ -76,15 +76,15 @@ void BM_SaveAfterBurst(benchmark::State &state)
         // A burst: two gain moves and a bit-rate change.
         w.soundDesk()->setChannelGain(QStringLiteral("master"), -1.0 - (i % 7), false);
         w.soundDesk()->setChannelGain(QStringLiteral("input:1"), -2.0 - (i % 5), i % 2 == 0);
-        BroadcastSettings b = w.settings();
+        BroadcastSettings b = w.settingsArea()->settings();
         b.kbps = 5000 + (i % 3) * 500;
-        w.setSettings(b);
+        w.settingsArea()->setSettings(b);
         ++i;
         burstNs += clock.nsecsElapsed();
         clock.start();
         if (perKey) {
             QList<QPair<QString, QVariant>> values;
-            broadcastSettingsValues(w.settings(), &values);
+            broadcastSettingsValues(w.settingsArea()->settings(), &values);
             for (int k = 0; k < 40; ++k)
                 values.append({QStringLiteral("effects/%1").arg(k + 1), QStringLiteral("{}")});
             for (const auto &v : values)
@@ -92,16 +92,16 @@ void BM_SaveAfterBurst(benchmark::State &state)
             written = int(values.size());
             settingsNs += clock.nsecsElapsed();
         } else {
-            w.saveDelayed();
+            w.settingsArea()->saveDelayed();
             settingsNs += clock.nsecsElapsed();
-            written = w.lastSettingsSave().written;
+            written = w.settingsArea()->lastSettingsSave().written;
         }
     }
     const double n = double(state.iterations()) * 1e6;
     state.counters["burst_ms"] = double(burstNs) / n;
     state.counters["save_ms"] = double(settingsNs) / n;
     state.counters["keys_written"] = written;
-    state.counters["one_transaction"] = perKey ? 0 : (w.lastSettingsSave().transaction ? 1 : 0);
+    state.counters["one_transaction"] = perKey ? 0 : (w.settingsArea()->lastSettingsSave().transaction ? 1 : 0);
 }
 
 // The window shown with a 1080p30 scene on Program and another in Preview:

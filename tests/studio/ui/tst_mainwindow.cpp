@@ -390,9 +390,9 @@ void TestMainWindow::trackRecordingRefusedShowsWhy()
 {
     Studio s;
     auto w = s.window();
-    BroadcastSettings b = w->settings();
+    BroadcastSettings b = w->settingsArea()->settings();
     b.recordFolder = QStringLiteral("/proc/no-such-place");
-    w->setSettings(b);
+    w->settingsArea()->setSettings(b);
     emit w->console()->multitrackToggled(true);
     QVERIFY(w->statusBar()->currentMessage().startsWith(QStringLiteral("Separate audio tracks could not start: ")));
     QVERIFY(!w->console()->multitrackShown());
@@ -460,7 +460,7 @@ void TestMainWindow::freshSettings()
 {
     Studio s;
     auto w = s.window();
-    const BroadcastSettings &b = w->settings();
+    const BroadcastSettings &b = w->settingsArea()->settings();
     QCOMPARE(b.destinations[0].platform, 0);
     QVERIFY(b.destinations[0].enabled);
     QVERIFY(b.destinations[0].url.isEmpty() && b.destinations[0].key.isEmpty());
@@ -507,12 +507,12 @@ void TestMainWindow::oldDestinationMigrates()
     s.db.setSetting(QStringLiteral("output/key"), QStringLiteral("abc"));
     s.db.setSetting(QStringLiteral("output/platform"), platform);
     auto w = s.window();
-    const LiveDestination &first = w->settings().destinations[0];
+    const LiveDestination &first = w->settingsArea()->settings().destinations[0];
     QVERIFY(first.enabled);
     QCOMPARE(first.platform, firstPlatform);
     QCOMPARE(first.url, firstUrl);
     QCOMPARE(first.key, firstKey);
-    const LiveDestination &custom = firstPlatform == 1 ? first : w->settings().destinations[1];
+    const LiveDestination &custom = firstPlatform == 1 ? first : w->settingsArea()->settings().destinations[1];
     QCOMPARE(custom.url, customUrl);
 }
 
@@ -530,8 +530,8 @@ void TestMainWindow::recordMigrationRunsOnce()
     s.db.setSetting(QStringLiteral("record/program"), false);
     s.db.setSetting(QStringLiteral("record/sceneSound"), 2);
     auto w = s.window();
-    QCOMPARE(w->settings().recordProgram, false);
-    QCOMPARE(w->settings().recordSceneSound, 2);
+    QCOMPARE(w->settingsArea()->settings().recordProgram, false);
+    QCOMPARE(w->settingsArea()->settings().recordSceneSound, 2);
 }
 
 void TestMainWindow::storedValuesLoad_data()
@@ -593,12 +593,12 @@ void TestMainWindow::storedValuesLoad()
         got = w->stinger(key.endsWith(QLatin1Char('1')) ? 0 : 1);
     } else if (key == QLatin1String("output/destinations")) {
         int n = 0;
-        for (const LiveDestination &d : w->settings().destinations)
+        for (const LiveDestination &d : w->settingsArea()->settings().destinations)
             n += d.platform == 5 ? 1 : 0;
         got = QString::number(n);
-        QCOMPARE(w->settings().destinations[7].url, QStringLiteral("rtmp://h/7"));
+        QCOMPARE(w->settingsArea()->settings().destinations[7].url, QStringLiteral("rtmp://h/7"));
     } else {
-        got = w->settings().sceneRecFormat;
+        got = w->settingsArea()->settings().sceneRecFormat;
     }
     QCOMPARE(got, expected);
 }
@@ -609,7 +609,7 @@ void TestMainWindow::everyKeyRoundTrips()
     BroadcastSettings b;
     {
         auto w = s.window();
-        b = w->settings();
+        b = w->settingsArea()->settings();
         b.destinations[2].enabled = true;
         b.destinations[2].key = QStringLiteral("secret-key");
         b.destinations[2].fg = 1234567890123;
@@ -650,9 +650,9 @@ void TestMainWindow::everyKeyRoundTrips()
         b.clockSeconds = true;
         b.clockDate = true;
         b.clockSize = 9;
-        w->setSettings(b);
+        w->settingsArea()->setSettings(b);
         w->soundDesk()->setChannelGain(QStringLiteral("input:1"), -3.5, true);
-        w->saveSettings();
+        w->settingsArea()->saveSettings();
     }
     // "fg" is text, the shortcuts come out sorted by command.
     const QJsonArray stored =
@@ -663,7 +663,7 @@ void TestMainWindow::everyKeyRoundTrips()
     QCOMPARE(s.db.setting(QStringLiteral("ui/shortcuts")).toString(),
              QStringLiteral(R"({"cut":"Return","take":"Space"})"));
     auto w = s.window();
-    const BroadcastSettings &a = w->settings();
+    const BroadcastSettings &a = w->settingsArea()->settings();
     QVERIFY(a.destinations == b.destinations);
     QCOMPARE(a.profiles.size(), 1);
     QCOMPARE(a.profiles[0].name, QStringLiteral("Evening"));
@@ -746,7 +746,7 @@ void TestMainWindow::windowKeysLoad()
         QCOMPARE(custom, 1);
         QVERIFY(w->layoutShapes().shapes[5].has_value());
         w->soundDesk()->setChannelGain(QStringLiteral("master"), -2, false);
-        w->saveSettings();
+        w->settingsArea()->saveSettings();
     }
     // The transition keys the window stores come back as they were.
     QCOMPARE(s.db.setting(QStringLiteral("transition/fadeMs")).toInt(), 1500);
@@ -762,7 +762,7 @@ void TestMainWindow::burstGivesOneSave()
 {
     Studio s;
     auto w = s.window();
-    const int before = w->saveCount();
+    const int before = w->settingsArea()->saveCount();
     QElapsedTimer clock;
     clock.start();
     qint64 last = 0;
@@ -771,13 +771,13 @@ void TestMainWindow::burstGivesOneSave()
         last = clock.elapsed();
         QTest::qWait(100);
     }
-    QCOMPARE(w->saveCount(), before);
-    QTRY_COMPARE_WITH_TIMEOUT(w->saveCount(), before + 1, 2000);
+    QCOMPARE(w->settingsArea()->saveCount(), before);
+    QTRY_COMPARE_WITH_TIMEOUT(w->settingsArea()->saveCount(), before + 1, 2000);
     const qint64 at = clock.elapsed();
-    QVERIFY2(at - last >= MainWindow::kSaveDelayMs - 20, qPrintable(QString::number(at - last)));
-    QVERIFY(w->lastSettingsSave().transaction); // state and settings in one
+    QVERIFY2(at - last >= SettingsArea::kSaveDelayMs - 20, qPrintable(QString::number(at - last)));
+    QVERIFY(w->settingsArea()->lastSettingsSave().transaction); // state and settings in one
     QTest::qWait(600);
-    QCOMPARE(w->saveCount(), before + 1);
+    QCOMPARE(w->settingsArea()->saveCount(), before + 1);
     const QJsonObject channels =
         QJsonDocument::fromJson(s.db.setting(QStringLiteral("audio/channels")).toByteArray()).object();
     QCOMPARE(channels.value("master").toObject().value("gain").toDouble(), -4.0);
@@ -787,31 +787,31 @@ void TestMainWindow::saveWritesChangedKeysOnly()
 {
     Studio s;
     auto w = s.window();
-    w->saveSettings(); // a fresh studio stores its whole record once
-    QVERIFY(w->lastSettingsSave().written > 0);
-    w->saveSettings();
-    QCOMPARE(w->lastSettingsSave().written, 0);
-    BroadcastSettings b = w->settings();
+    w->settingsArea()->saveSettings(); // a fresh studio stores its whole record once
+    QVERIFY(w->settingsArea()->lastSettingsSave().written > 0);
+    w->settingsArea()->saveSettings();
+    QCOMPARE(w->settingsArea()->lastSettingsSave().written, 0);
+    BroadcastSettings b = w->settingsArea()->settings();
     b.kbps = 4000;
     b.clockOnAir = true;
-    w->setSettings(b);
-    w->saveSettings();
-    QCOMPARE(w->lastSettingsSave().written, 2);
-    QVERIFY(w->lastSettingsSave().transaction);
+    w->settingsArea()->setSettings(b);
+    w->settingsArea()->saveSettings();
+    QCOMPARE(w->settingsArea()->lastSettingsSave().written, 2);
+    QVERIFY(w->settingsArea()->lastSettingsSave().transaction);
     QCOMPARE(s.db.setting(QStringLiteral("output/kbps")).toInt(), 4000);
     // A stream key is stored protected, with a new nonce each time; an
     // unchanged one is still not written again.
     b.destinations[0].key = QStringLiteral("live-key");
-    w->setSettings(b);
-    w->saveSettings();
-    QCOMPARE(w->lastSettingsSave().written, 1);
-    w->saveSettings();
-    QCOMPARE(w->lastSettingsSave().written, 0);
+    w->settingsArea()->setSettings(b);
+    w->settingsArea()->saveSettings();
+    QCOMPARE(w->settingsArea()->lastSettingsSave().written, 1);
+    w->settingsArea()->saveSettings();
+    QCOMPARE(w->settingsArea()->lastSettingsSave().written, 0);
     // A new window learns what is stored and writes nothing.
     w.reset();
     auto again = s.window();
-    again->saveSettings();
-    QCOMPARE(again->lastSettingsSave().written, 0);
+    again->settingsArea()->saveSettings();
+    QCOMPARE(again->settingsArea()->lastSettingsSave().written, 0);
 }
 
 void TestMainWindow::deleteConfirmation_data()
@@ -896,7 +896,7 @@ void TestMainWindow::extraScreensReopen()
         QVERIFY(screen3 && screen3->isCheckable());
         screen3->click();
         QVERIFY(w->workspace()->extraScreens().at(1)->isVisible());
-        w->saveState();
+        w->settingsArea()->saveState();
     }
     QCOMPARE(s.db.setting(QStringLiteral("layout/screen3Open")).toBool(), true);
     QCOMPARE(s.db.setting(QStringLiteral("layout/screen2Open")).toBool(), false);
@@ -918,7 +918,7 @@ void TestMainWindow::savedSplittersComeBack()
         QSplitter *bottom = w->splitter(QStringLiteral("bottom4"));
         bottom->setSizes({300, 900});
         sizes = bottom->sizes();
-        w->saveState();
+        w->settingsArea()->saveState();
     }
     auto w = s.window();
     w->show();
@@ -962,9 +962,9 @@ void TestMainWindow::liveWindowGetsTheRecord()
 {
     Studio s;
     auto w = s.window();
-    BroadcastSettings b = w->settings();
+    BroadcastSettings b = w->settingsArea()->settings();
     b.destinations[3].url = QStringLiteral("rtmp://example.net/four");
-    w->setSettings(b);
+    w->settingsArea()->setSettings(b);
     w->showLiveWindow(3);
     QVERIFY(w->liveWindow()->isVisible());
     BroadcastSettings shown;

@@ -13,6 +13,7 @@
 #include "studio/ui/audiomixerpanel.h"
 #include "studio/ui/equalizerdialog.h"
 #include "studio/ui/mainwindow.h"
+#include "studio/ui/restartarea.h"
 #include "studio/ui/scenethumbnail.h"
 #include "tests/support/soundfeed.h"
 #include "tests/support/studiolayers.h"
@@ -243,10 +244,10 @@ void TestMainWindowAudio::pageSoundMuteKept()
     {
         MainWindow w(&base);
         QVERIFY(!w.hub()->pageSoundSilent());
-        const int saves = w.saveCount();
+        const int saves = w.settingsArea()->saveCount();
         w.soundDesk()->setChannelGain(key, db, muted);
         QCOMPARE(w.hub()->pageSoundSilent(), silent);
-        QTRY_COMPARE_WITH_TIMEOUT(w.saveCount(), saves + 1, 5000); // the delayed save
+        QTRY_COMPARE_WITH_TIMEOUT(w.settingsArea()->saveCount(), saves + 1, 5000); // the delayed save
     }
     MainWindow again(&base);
     QCOMPARE(again.soundDesk()->channelGains().value(key).db, db);
@@ -478,10 +479,10 @@ void TestMainWindowAudio::addInputMenuMarksTheMicrophone()
     Database db;
     QVERIFY(db.open(dir.subdir(QStringLiteral("data")), nullptr));
     MainWindow w(&db);
-    BroadcastSettings settings = w.settings();
+    BroadcastSettings settings = w.settingsArea()->settings();
     settings.micOn = micOn;
     settings.micDevice = micDevice;
-    w.applySettings(settings);
+    w.restartArea()->applySettings(settings);
     QMenu menu;
     w.audioInputs()->fillAudioInputMenu(&menu);
     QStringList greyed;
@@ -549,7 +550,7 @@ void TestMainWindowAudio::inputsOpenAndSplit()
     QCOMPARE(phones.actions().at(0)->text(), QStringLiteral("Off"));
     QVERIFY(phones.actions().at(0)->isChecked());
     phones.actions().at(1)->trigger();
-    QCOMPARE(w.settings().headphones, QStringLiteral("default"));
+    QCOMPARE(w.settingsArea()->settings().headphones, QStringLiteral("default"));
 }
 
 void TestMainWindowAudio::inputReconnectsAfterItsSourceReturns()

@@ -1,11 +1,12 @@
 // The main window with sound devices whose source is suspended on the test
 // sound server: opening an input or the microphone, and the reconnect check
 // that retries them, keep the window answering and the sound engine mixing.
-#include "tests/support/soundcheck.h"
 #include "studio/app/database.h"
 #include "studio/audio/audiocapture.h"
 #include "studio/model/studiocontext.h"
 #include "studio/ui/mainwindow.h"
+#include "studio/ui/restartarea.h"
+#include "tests/support/soundcheck.h"
 #include "tests/support/tempdatadir.h"
 
 #include <QAudioDevice>
@@ -160,12 +161,12 @@ private slots:
         QTest::qWait(100); // the start-up's device step has run
         Ticks ticks;
         const qint64 mixed = w.audio()->mixPosition();
-        BroadcastSettings settings = w.settings();
+        BroadcastSettings settings = w.settingsArea()->settings();
         settings.micOn = true;
         settings.micDevice = device;
         QElapsedTimer took;
         took.start();
-        w.applySettings(settings);
+        w.restartArea()->applySettings(settings);
         QVERIFY2(took.elapsed() < 4000, qPrintable(QString::number(took.elapsed())));
         QCOMPARE(w.statusBar()->currentMessage(),
                  QStringLiteral("The microphone could not start: The microphone could not be opened."));

@@ -156,10 +156,10 @@ void TestMainWindowBank::monitorsNameTheirScenes()
     QCOMPARE(w->previewMonitor()->subCaption(), QStringLiteral("S1   1080p30"));
     w->sceneState()->selectRow(1);
     QCOMPARE(w->previewMonitor()->subCaption(), QStringLiteral("INTERVIEW   1080p30"));
-    BroadcastSettings settings = w->settings();
+    BroadcastSettings settings = w->settingsArea()->settings();
     settings.height = 720;
     settings.fps = 25;
-    w->setSettings(settings);
+    w->settingsArea()->setSettings(settings);
     w->sceneState()->cutToRow(2);
     QCOMPARE(w->programMonitor()->subCaption(), QStringLiteral("S3   720p25"));
     QCOMPARE(w->previewMonitor()->subCaption(), QStringLiteral("INTERVIEW   720p25"));
@@ -609,13 +609,13 @@ void TestMainWindowBank::recKeyRecordsTheSceneAlone()
     const qint64 blue = db.addScene(QStringLiteral("Blue"));
     db.addSource(blue, testsupport::solidLayer(Qt::blue));
     MainWindow w(&db);
-    BroadcastSettings settings = w.settings();
+    BroadcastSettings settings = w.settingsArea()->settings();
     settings.height = 240;
     settings.sceneRecFolder = dir.subdir(QStringLiteral("scenes"));
     settings.sceneRecHeight = 240;
     settings.sceneRecFormat = QStringLiteral("mkv");
     settings.sceneRecKbps = 800;
-    w.setSettings(settings);
+    w.settingsArea()->setSettings(settings);
     SceneThumbnail *key = w.sceneThumbnails()[1];
     emit w.sceneThumbnails()[5]->recordClicked(); // no sixth scene: nothing records
     for (SceneThumbnail *t : w.sceneThumbnails())

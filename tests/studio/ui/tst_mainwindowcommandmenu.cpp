@@ -138,8 +138,8 @@ void TestMainWindowCommandMenu::entriesInOrder()
     QVERIFY(!find(menu, "Date on the clock")->isEnabled()); // greyed while the clock is off air
     QVERIFY(!find(menu, "All GFX off")->isEnabled());
     find(menu, "Clock on air")->trigger();
-    QVERIFY(w.settings().clockOnAir);
-    QVERIFY(!w.settings().clockDate);
+    QVERIFY(w.settingsArea()->settings().clockOnAir);
+    QVERIFY(!w.settingsArea()->settings().clockDate);
     find(menu, "Ticker on air")->trigger();
     QVERIFY(w.overlays()->ticker().visible);
     QMenu *intros = find(menu, "Intro / Outro")->menu();
@@ -151,7 +151,7 @@ void TestMainWindowCommandMenu::entriesInOrder()
     QVERIFY(find(menu, "Clock on air")->isChecked());
     QVERIFY(find(menu, "Ticker on air")->isChecked());
     find(menu, "Date on the clock")->trigger();
-    QVERIFY(w.settings().clockOnAir && w.settings().clockDate); // the other flag kept
+    QVERIFY(w.settingsArea()->settings().clockOnAir && w.settingsArea()->settings().clockDate); // the other flag kept
     delete menu;
 }
 

@@ -117,9 +117,9 @@ private slots:
 
         // A command without a button runs through its key.
         QVERIFY(!w.commandButtons().contains(QStringLiteral("clockOnAir")));
-        const bool clock = w.settings().clockOnAir;
+        const bool clock = w.settingsArea()->settings().clockOnAir;
         w.runControlAction(QStringLiteral("clockOnAir"), 127);
-        QCOMPARE(w.settings().clockOnAir, !clock);
+        QCOMPARE(w.settingsArea()->settings().clockOnAir, !clock);
 
         QSignalSpy camera(&w, &MainWindow::virtualCameraAction);
         w.runControlAction(QStringLiteral("vcam.zoomin"), 127);

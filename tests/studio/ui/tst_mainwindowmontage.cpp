@@ -2,6 +2,7 @@
 #include "studio/app/database.h"
 #include "studio/app/editorlink.h"
 #include "studio/ui/mainwindow.h"
+#include "studio/ui/restartarea.h"
 #include "tests/support/mediafixtures.h"
 #include "tests/support/studiolayers.h"
 #include "tests/support/tempdatadir.h"
@@ -51,8 +52,10 @@ struct Studio
         f.close();
         f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         w->setEditorProgram(script);
-        w->setQuestionHandlers([](const QString &, const QString &) { return false; },
-                               [this](const QString &title, const QString &text) { told << title + '|' + text; });
+        w->restartArea()->setQuestionHandlers([](const QString &, const QString &) { return false; },
+                                              [this](const QString &title, const QString &text) {
+                                                  told << title + '|' + text;
+                                              });
     }
     QString editorArguments() const
     {

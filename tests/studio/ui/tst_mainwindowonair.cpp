@@ -279,17 +279,17 @@ void TestMainWindowOnAir::nothingEnabledStartsNothing()
     Database db;
     QVERIFY(db.open(dir.path(), nullptr));
     MainWindow w(&db);
-    BroadcastSettings s = w.settings();
+    BroadcastSettings s = w.settingsArea()->settings();
     for (LiveDestination &d : s.destinations)
         d.enabled = false;
-    w.setSettings(s);
+    w.settingsArea()->setSettings(s);
     w.onAir()->goLive();
     QCOMPARE(w.onAir()->airStatusText(), QStringLiteral("Switch on at least one destination in the Live window."));
     QVERIFY(w.onAir()->destinationEncoders().isEmpty());
     QCOMPARE(w.onAir()->airState(), StreamEncoder::Idle);
 
     s.destinations[2] = destination(0, QString(), QString());
-    w.setSettings(s);
+    w.settingsArea()->setSettings(s);
     w.onAir()->goLive();
     QCOMPARE(w.onAir()->airStatusText(),
              QStringLiteral("Destination 3 (YouTube) needs a stream key in the Live window."));
@@ -302,13 +302,13 @@ void TestMainWindowOnAir::twoEncodingsTwoEncoders()
     Database db;
     QVERIFY(db.open(dir.path(), nullptr));
     MainWindow w(&db);
-    BroadcastSettings s = w.settings();
+    BroadcastSettings s = w.settingsArea()->settings();
     s.reconnect = false;
     // Nothing listens on port 9: every connection fails fast.
     s.destinations[0] = destination(1, QStringLiteral("rtmp://127.0.0.1:9/live"), QStringLiteral("a"), 360);
     s.destinations[1] = destination(1, QStringLiteral("rtmp://127.0.0.1:9/live"), QStringLiteral("b"), 240);
     s.destinations[2] = destination(1, QStringLiteral("rtmp://127.0.0.1:9/live"), QStringLiteral("c"), 360);
-    w.setSettings(s);
+    w.settingsArea()->setSettings(s);
     w.onAir()->goLive();
     const QList<StreamEncoder *> encoders = w.onAir()->destinationEncoders();
     QCOMPARE(encoders.size(), 2);
@@ -328,10 +328,10 @@ void TestMainWindowOnAir::failedFirstConnectionRetries()
     Database db;
     QVERIFY(db.open(dir.path(), nullptr));
     MainWindow w(&db);
-    BroadcastSettings s = w.settings();
+    BroadcastSettings s = w.settingsArea()->settings();
     s.reconnect = true;
     s.destinations[0] = destination(1, QStringLiteral("rtmp://127.0.0.1:9/live"), QStringLiteral("a"), 240);
-    w.setSettings(s);
+    w.settingsArea()->setSettings(s);
     w.onAir()->goLive();
     QTRY_COMPARE_WITH_TIMEOUT(w.onAir()->airStatusText(),
                               QStringLiteral("Could not connect. Trying again in 3 s (1 of 3)..."), 15000);
@@ -347,9 +347,9 @@ void TestMainWindowOnAir::detailsHideKeys()
     Database db;
     QVERIFY(db.open(dir.path(), nullptr));
     MainWindow w(&db);
-    BroadcastSettings s = w.settings();
+    BroadcastSettings s = w.settingsArea()->settings();
     s.reconnect = false;
-    w.setSettings(s);
+    w.settingsArea()->setSettings(s);
     w.onAir()->onEncoderState(w.mainEncoder(), StreamEncoder::Failed,
                               QStringLiteral("Could not open rtmp://host/live/SECRETKEY: refused"));
     QCOMPARE(w.onAir()->airState(), StreamEncoder::Failed);
@@ -388,10 +388,10 @@ void TestMainWindowOnAir::nothingToRecord()
     Database db;
     QVERIFY(db.open(dir.path(), nullptr));
     MainWindow w(&db);
-    BroadcastSettings s = w.settings();
+    BroadcastSettings s = w.settingsArea()->settings();
     s.recordProgram = false;
     s.recordPreview = false;
-    w.setSettings(s);
+    w.settingsArea()->setSettings(s);
     QString why;
     QVERIFY(!w.recordings()->startRecording(&why));
     QCOMPARE(why, QStringLiteral("Choose what to record in Settings > Recording."));
@@ -407,14 +407,14 @@ void TestMainWindowOnAir::recordsProgramToFile()
     db.addSource(red, testsupport::solidLayer(Qt::red));
     MainWindow w(&db);
     w.sceneState()->selectRow(0);
-    BroadcastSettings s = w.settings();
+    BroadcastSettings s = w.settingsArea()->settings();
     s.recordProgram = true;
     s.recordPreview = false;
     s.recordFolder = dir.subdir(QStringLiteral("rec"));
     s.recordHeight = 240;
     s.recordFormat = QStringLiteral("mkv");
     s.recordKbps = 1000;
-    w.setSettings(s);
+    w.settingsArea()->setSettings(s);
     QVERIFY(w.recordings()->startRecording());
     QVERIFY(w.recordings()->recording());
     QCOMPARE(w.recordings()->recordingFiles().size(), 1);
@@ -458,14 +458,14 @@ void TestMainWindowOnAir::recordFormats()
     db.addSource(green, testsupport::solidLayer(Qt::green));
     MainWindow w(&db);
     w.sceneState()->selectRow(0);
-    BroadcastSettings s = w.settings();
+    BroadcastSettings s = w.settingsArea()->settings();
     s.height = 360;
     s.recordProgram = true;
     s.recordFolder = dir.subdir(QStringLiteral("rec"));
     s.recordHeight = height;
     s.recordFormat = format;
     s.recordKbps = 2000;
-    w.setSettings(s);
+    w.settingsArea()->setSettings(s);
     QVERIFY(w.recordings()->startRecording());
     QTest::qWait(2000);
     w.recordings()->stopRecording();
@@ -496,14 +496,14 @@ void TestMainWindowOnAir::severalTargetsOneStamp()
     db.addSource(blue, testsupport::solidLayer(Qt::blue));
     MainWindow w(&db);
     w.sceneState()->selectRow(0);
-    BroadcastSettings s = w.settings();
+    BroadcastSettings s = w.settingsArea()->settings();
     s.recordProgram = true;
     s.recordPreview = true;
     s.recordScenes = {blue};
     s.recordFolder = dir.subdir(QStringLiteral("rec"));
     s.recordHeight = 240;
     s.recordFormat = QStringLiteral("mkv");
-    w.setSettings(s);
+    w.settingsArea()->setSettings(s);
     QVERIFY(w.recordings()->startRecording());
     const QStringList files = w.recordings()->recordingFiles();
     QCOMPARE(files.size(), 3);
@@ -531,22 +531,22 @@ void TestMainWindowOnAir::testSetUpsAreNeverSaved()
     {
         MainWindow w(&db);
         w.sceneState()->selectRow(0);
-        storedFolder = w.settings().recordFolder;
+        storedFolder = w.settingsArea()->settings().recordFolder;
         w.recordings()->configureTestRecording(dir.subdir(QStringLiteral("test")), QStringLiteral("mkv"), 240, 1000);
         w.onAir()->configureTestBroadcast({QStringLiteral("rtmp://127.0.0.1:9/live/x")}, 240, 30, 800);
         QCOMPARE(w.onAir()->checkDestination(0), QString());
         QVERIFY(w.recordings()->startRecording());
         QVERIFY(w.recordings()->recordingFiles().first().startsWith(dir.subdir(QStringLiteral("test"))));
         w.recordings()->stopRecording();
-        w.saveSettings();
-        QCOMPARE(w.settings().recordFolder, storedFolder);
-        QCOMPARE(w.settings().recordHeight, 0);
-        QVERIFY(w.settings().destinations[0].url != QStringLiteral("rtmp://127.0.0.1:9/live/x"));
+        w.settingsArea()->saveSettings();
+        QCOMPARE(w.settingsArea()->settings().recordFolder, storedFolder);
+        QCOMPARE(w.settingsArea()->settings().recordHeight, 0);
+        QVERIFY(w.settingsArea()->settings().destinations[0].url != QStringLiteral("rtmp://127.0.0.1:9/live/x"));
     }
     MainWindow again(&db);
-    QCOMPARE(again.settings().recordFolder, storedFolder);
-    QCOMPARE(again.settings().recordFormat, QStringLiteral("mp4"));
-    QCOMPARE(again.settings().height, 1080);
+    QCOMPARE(again.settingsArea()->settings().recordFolder, storedFolder);
+    QCOMPARE(again.settingsArea()->settings().recordFormat, QStringLiteral("mp4"));
+    QCOMPARE(again.settingsArea()->settings().height, 1080);
 }
 
 void TestMainWindowOnAir::takeReachesTheFile()
@@ -560,13 +560,13 @@ void TestMainWindowOnAir::takeReachesTheFile()
     db.addSource(blue, testsupport::solidLayer(Qt::blue));
     MainWindow w(&db);
     w.sceneState()->selectRow(0);
-    BroadcastSettings s = w.settings();
+    BroadcastSettings s = w.settingsArea()->settings();
     s.recordProgram = true;
     s.recordFolder = dir.subdir(QStringLiteral("rec"));
     s.recordHeight = 240;
     s.recordFormat = QStringLiteral("mp4");
     s.recordKbps = 1000;
-    w.setSettings(s);
+    w.settingsArea()->setSettings(s);
     QVERIFY(w.recordings()->startRecording());
     QTest::qWait(1200);
     w.sceneState()->selectRow(1);
@@ -594,7 +594,7 @@ void TestMainWindowOnAir::streamsToLocalServerWhileRecording()
     db.addSource(red, testsupport::solidLayer(Qt::red));
     MainWindow w(&db);
     w.sceneState()->selectRow(0);
-    BroadcastSettings s = w.settings();
+    BroadcastSettings s = w.settingsArea()->settings();
     const QString server = QStringLiteral("rtmp://127.0.0.1:%1/live").arg(QString::fromLatin1(port));
     const QString key = QStringLiteral("onair%1").arg(QCoreApplication::applicationPid());
     s.destinations[0] = destination(1, server, key + QStringLiteral("a"), 360);
@@ -605,7 +605,7 @@ void TestMainWindowOnAir::streamsToLocalServerWhileRecording()
     s.recordFolder = dir.subdir(QStringLiteral("rec"));
     s.recordHeight = 240;
     s.recordFormat = QStringLiteral("ts");
-    w.setSettings(s);
+    w.settingsArea()->setSettings(s);
     w.onAir()->goLive();
     QCOMPARE(w.onAir()->destinationEncoders().size(), 1); // one encoding, one encoder
     QVERIFY(w.recordings()->startRecording());
@@ -642,14 +642,14 @@ void TestMainWindowOnAir::sceneRecordingsRunApart()
     db.addSource(db.addScene(QStringLiteral("News: 18/30")), testsupport::solidLayer(Qt::green)); // the same label
     MainWindow w(&db);
     w.sceneState()->selectRow(0);
-    BroadcastSettings s = w.settings();
+    BroadcastSettings s = w.settingsArea()->settings();
     s.height = 360;
     s.recordFolder = dir.subdir(QStringLiteral("rec"));
     s.sceneRecFolder.clear(); // empty: the recording folder
     s.sceneRecHeight = 480;
     s.sceneRecFormat = QStringLiteral("mkv");
     s.sceneRecKbps = 1500;
-    w.setSettings(s);
+    w.settingsArea()->setSettings(s);
     const QList<Scene> scenes = w.sceneState()->scenes();
     w.recordings()->startSceneRecording(1);
     w.recordings()->startSceneRecording(2);
@@ -778,14 +778,14 @@ void TestMainWindowOnAir::destinationsToggleAndRejoin()
     w.sceneState()->selectRow(0);
     const QString server = QStringLiteral("rtmp://127.0.0.1:%1/live").arg(QString::fromLatin1(port));
     const QString key = QStringLiteral("toggle%1").arg(QCoreApplication::applicationPid());
-    BroadcastSettings s = w.settings();
+    BroadcastSettings s = w.settingsArea()->settings();
     s.destinations[0] = destination(1, server, key + QStringLiteral("a"), 360);
     s.destinations[1] = destination(1, server, key + QStringLiteral("b"), 360);
     s.destinations[2] = destination(1, server, key + QStringLiteral("c"), 240);
     s.destinations[2].enabled = false;
     for (size_t i = 3; i < s.destinations.size(); ++i)
         s.destinations[i].enabled = false;
-    w.setSettings(s);
+    w.settingsArea()->setSettings(s);
     w.onAir()->goLive();
     QTRY_COMPARE_WITH_TIMEOUT(w.onAir()->airStatusText(), QStringLiteral("ON AIR 2 of 2"), 15000);
     QCOMPARE(w.onAir()->destinationEncoders().size(), 1);
@@ -809,7 +809,7 @@ void TestMainWindowOnAir::destinationsToggleAndRejoin()
 
     // Another encoding starts an encoder of its own.
     s.destinations[2].enabled = true;
-    w.setSettings(s);
+    w.settingsArea()->setSettings(s);
     w.onAir()->toggleDestination(2, true);
     QCOMPARE(w.onAir()->destinationEncoders().size(), 2);
     QTRY_COMPARE_WITH_TIMEOUT(w.onAir()->destinationStates()[2], int(StreamEncoder::Live), 15000);
@@ -868,13 +868,13 @@ void TestMainWindowOnAir::everyChannelBesideTheFiles()
     db.addSource(db.addScene(QStringLiteral("Red")), testsupport::solidLayer(Qt::red));
     MainWindow w(&db);
     w.sceneState()->selectRow(0);
-    BroadcastSettings s = w.settings();
+    BroadcastSettings s = w.settingsArea()->settings();
     s.recordProgram = true;
     s.recordMultitrack = true;
     s.recordFolder = dir.subdir(QStringLiteral("rec"));
     s.recordHeight = 240;
     s.recordFormat = QStringLiteral("ts");
-    w.setSettings(s);
+    w.settingsArea()->setSettings(s);
     QVERIFY(w.recordings()->startRecording());
     QVERIFY(w.audio()->recordingTracks());
     const QString stamp =

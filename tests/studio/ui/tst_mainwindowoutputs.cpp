@@ -284,9 +284,9 @@ void TestMainWindowOutputs::outputMenu()
 void TestMainWindowOutputs::scenesToThe3DProgram()
 {
     Studio s({});
-    BroadcastSettings settings = s.w->settings();
+    BroadcastSettings settings = s.w->settingsArea()->settings();
     settings.height = 720;
-    s.w->setSettings(settings);
+    s.w->settingsArea()->setSettings(settings);
     s.w->setSendScenes(true);
     QVERIFY(s.w->sceneSender()->isEnabled());
     QCOMPARE(s.w->sceneSender()->size(), QSize(1280, 720));

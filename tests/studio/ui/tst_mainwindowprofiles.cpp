@@ -3,6 +3,7 @@
 #include "studio/app/templates.h"
 #include "studio/ui/mainwindow.h"
 #include "studio/ui/profilesarea.h"
+#include "studio/ui/restartarea.h"
 #include "studio/ui/workspacearea.h"
 #include "tests/support/studiolayers.h"
 #include "tests/support/tempdatadir.h"
@@ -35,7 +36,7 @@ struct Studio
         db.setSetting(QStringLiteral("layout/bottom4"), QStringLiteral("AAAA"));
         db.setSetting(QStringLiteral("output/height"), 240);
         w = std::make_unique<MainWindow>(&db);
-        w->setQuestionHandlers(
+        w->restartArea()->setQuestionHandlers(
             [this](const QString &title, const QString &text) {
                 asked << title + '|' + text;
                 return answer;

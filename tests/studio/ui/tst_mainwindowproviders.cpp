@@ -65,7 +65,7 @@ private slots:
         QFETCH(QString, advice);
         Studio s({1});
         MainWindow w(&s.db);
-        BroadcastSettings settings = w.settings();
+        BroadcastSettings settings = w.settingsArea()->settings();
         for (LiveDestination &d : settings.destinations)
             d.enabled = false;
         for (qsizetype i = 0; i < on.size(); ++i) {
@@ -73,7 +73,7 @@ private slots:
             settings.destinations[size_t(i)].platform = on[i].first;
             settings.destinations[size_t(i)].key = on[i].second;
         }
-        w.setSettings(settings);
+        w.settingsArea()->setSettings(settings);
         const QList<MainWindow::StudioCheck> checks = w.studioChecks();
         QCOMPARE(checks.size(), 3);
         QCOMPARE(checks[0].name, QStringLiteral("Live destinations"));
@@ -101,10 +101,10 @@ private slots:
         QFETCH(QString, text);
         Studio s({1});
         MainWindow w(&s.db);
-        BroadcastSettings settings = w.settings();
+        BroadcastSettings settings = w.settingsArea()->settings();
         settings.micOn = on;
         settings.micDevice = device;
-        w.setSettings(settings);
+        w.settingsArea()->setSettings(settings);
         const MainWindow::StudioCheck mic = w.studioChecks().at(1);
         QCOMPARE(mic.name, QStringLiteral("Microphone"));
         QCOMPARE(mic.text, text);

@@ -138,7 +138,7 @@ void TestMainWindowRemote::scenesAndKeys()
     QCOMPARE(live.size(), 1);
     QCOMPARE(w->runRemoteAction(QStringLiteral("key"), {{QStringLiteral("id"), QStringLiteral("clockOnAir")}}),
              QString());
-    QVERIFY(w->settings().clockOnAir);
+    QVERIFY(w->settingsArea()->settings().clockOnAir);
     QCOMPARE(w->runRemoteAction(QStringLiteral("po.bank"), {{QStringLiteral("bank"), 3}}), QString());
     QCOMPARE(w->remoteState().value("playout").toObject().value("bank").toInt(), 3);
 

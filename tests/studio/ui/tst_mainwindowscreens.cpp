@@ -125,7 +125,7 @@ void TestMainWindowScreens::effectsPresetReachesTheSceneAndProgram()
     QCOMPARE(w->sceneState()->selectedScene()->effects, sepia);
     // Scene 1 is in Preview and on Program: the engine's Program scene has the look.
     QCOMPARE(w->engine()->programCompositor.scene().effects, sepia);
-    w->saveDelayed();
+    w->settingsArea()->saveDelayed();
     const QJsonObject stored =
         QJsonDocument::fromJson(s.db.setting(QStringLiteral("effects/%1").arg(s.ids[0])).toByteArray()).object();
     QCOMPARE(SceneEffects::fromJson(stored), sepia);
@@ -498,7 +498,7 @@ void TestMainWindowScreens::autoCorrectionReachesProgram()
     QCOMPARE(w->sceneState()->selectedScene()->effects, expected);
     QCOMPARE(w->engine()->programCompositor.scene().effects, expected);
     QCOMPARE(expected.lift[0], -0.5);
-    w->saveDelayed();
+    w->settingsArea()->saveDelayed();
     const QJsonObject stored =
         QJsonDocument::fromJson(s.db.setting(QStringLiteral("effects/%1").arg(s.ids[0])).toByteArray()).object();
     QCOMPARE(SceneEffects::fromJson(stored), expected);

@@ -190,7 +190,7 @@ void TestMainWindowShortcuts::runCommandForms()
     QVERIFY(w->runCommand(QStringLiteral("air:1")));
     QCOMPARE(w->sceneState()->programSceneId(), s.ids[1]);
     QVERIFY(w->runCommand(QStringLiteral("clockOnAir")));
-    QVERIFY(w->settings().clockOnAir);
+    QVERIFY(w->settingsArea()->settings().clockOnAir);
     QVERIFY(!w->runCommand(QStringLiteral("noSuchCommand")));
 }
 

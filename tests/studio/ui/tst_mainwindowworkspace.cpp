@@ -9,6 +9,7 @@
 #include "studio/model/studiocontext.h"
 #include "studio/sources/sourceids.h"
 #include "studio/ui/mainwindow.h"
+#include "studio/ui/restartarea.h"
 #include "studio/ui/workspacearea.h"
 #include "studio/workspace/workspacewindow.h"
 
@@ -183,7 +184,7 @@ void TestMainWindowWorkspace::sectionComesHomeWhenPlacedElsewhere()
 void TestMainWindowWorkspace::closingGivesSectionsBackUnsaved()
 {
     Studio s;
-    s.main->setUnattended(true);
+    s.main->restartArea()->setUnattended(true);
     s.start();
     WorkspaceWindow *workspace = s.main->workspace()->workspaceWindow();
     workspace->show();

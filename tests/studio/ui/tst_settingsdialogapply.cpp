@@ -4,6 +4,7 @@
 #include "studio/engine/liveengine.h"
 #include "studio/engine/scenesender.h"
 #include "studio/ui/mainwindow.h"
+#include "studio/ui/restartarea.h"
 #include "studio/ui/settingsdialog.h"
 #include "tests/support/studiolayers.h"
 #include "tests/support/tempdatadir.h"
@@ -30,7 +31,7 @@ struct Studio
         db.addSource(scene, testsupport::solidLayer(Qt::red));
         db.setSetting(QStringLiteral("layout/bottom4"), QStringLiteral("AAAA"));
         w = std::make_unique<MainWindow>(&db);
-        w->setQuestionHandlers(
+        w->restartArea()->setQuestionHandlers(
             [this](const QString &title, const QString &text) {
                 asked << title + QLatin1Char('|') + text;
                 return false;
@@ -70,17 +71,17 @@ void TestSettingsDialogApply::canvasFollowsTheHeight()
     QFETCH(int, fps);
     QFETCH(QSize, canvas);
     Studio s;
-    BroadcastSettings next = s.w->settings();
+    BroadcastSettings next = s.w->settingsArea()->settings();
     next.height = height;
     next.fps = fps;
-    const int savesBefore = s.w->saveCount();
-    s.w->applySettings(next);
-    QCOMPARE(s.w->saveCount(), savesBefore + 1);
+    const int savesBefore = s.w->settingsArea()->saveCount();
+    s.w->restartArea()->applySettings(next);
+    QCOMPARE(s.w->settingsArea()->saveCount(), savesBefore + 1);
     QCOMPARE(s.w->engine()->canvas(), canvas);
     QCOMPARE(s.w->sceneSender()->size(), canvas);
     QCOMPARE(s.db.setting(QStringLiteral("output/height")).toInt(), height);
     // The same record again asks nothing.
-    s.w->applySettings(next);
+    s.w->restartArea()->applySettings(next);
     QVERIFY(s.asked.isEmpty());
     QVERIFY(s.told.isEmpty());
 }
@@ -88,14 +89,14 @@ void TestSettingsDialogApply::canvasFollowsTheHeight()
 void TestSettingsDialogApply::keysAreBoundFromTheRecord()
 {
     Studio s;
-    BroadcastSettings next = s.w->settings();
+    BroadcastSettings next = s.w->settingsArea()->settings();
     next.shortcuts = {{QStringLiteral("cut"), QString()}, {QStringLiteral("fade"), QStringLiteral("J")}};
-    s.w->applySettings(next);
+    s.w->restartArea()->applySettings(next);
     QVERIFY(s.w->commandShortcut(QStringLiteral("cut"))->key().isEmpty());
     QCOMPARE(s.w->commandShortcut(QStringLiteral("fade"))->key(), QKeySequence(Qt::Key_J));
     QCOMPARE(s.w->commandShortcut(QStringLiteral("move"))->key(), QKeySequence(Qt::Key_M));
     next.shortcuts.clear();
-    s.w->applySettings(next);
+    s.w->restartArea()->applySettings(next);
     QCOMPARE(s.w->commandShortcut(QStringLiteral("cut"))->key(), QKeySequence(Qt::Key_Space));
 }
 
@@ -103,9 +104,9 @@ void TestSettingsDialogApply::interfaceChangeAsksOnlyWhenIdle()
 {
     Studio s;
     s.w->sceneState()->selectRow(0);
-    BroadcastSettings next = s.w->settings();
+    BroadcastSettings next = s.w->settingsArea()->settings();
     next.language = QStringLiteral("hy");
-    s.w->applySettings(next);
+    s.w->restartArea()->applySettings(next);
     QCOMPARE(s.asked,
              QStringList{"Interface|The new language and look appear when the program opens again. Reopen "
                          "it now?"});
@@ -116,10 +117,10 @@ void TestSettingsDialogApply::interfaceChangeAsksOnlyWhenIdle()
     next.recordFormat = QStringLiteral("mkv");
     next.recordHeight = 240;
     next.recordKbps = 1000;
-    s.w->setSettings(next);
+    s.w->settingsArea()->setSettings(next);
     QVERIFY(s.w->recordings()->startRecording());
     next.theme = QStringLiteral("daylight");
-    s.w->applySettings(next);
+    s.w->restartArea()->applySettings(next);
     s.w->recordings()->stopRecording();
     QCOMPARE(s.asked.size(), 1);
     QCOMPARE(s.told,
@@ -131,14 +132,14 @@ void TestSettingsDialogApply::settingsPagesArePictures()
 {
     Studio s;
     for (int row = 0; row < 6; ++row) {
-        const QPixmap picture = s.w->grabSettingsPage(row);
+        const QPixmap picture = s.w->restartArea()->grabSettingsPage(row);
         QVERIFY(picture.width() >= 1080);
         QVERIFY(picture.height() >= 520);
     }
     QVERIFY(s.w->findChildren<SettingsDialog *>().isEmpty());
     const QString path = s.dir.filePath(QStringLiteral("settings.png"));
     QString why;
-    QVERIFY2(s.w->writeSettingsScreenshots(path, &why), qPrintable(why));
+    QVERIFY2(s.w->restartArea()->writeSettingsScreenshots(path, &why), qPrintable(why));
     QStringList files{path};
     for (int row = 0; row < 6; ++row)
         files << s.dir.filePath(QStringLiteral("settings.page%1.png").arg(row));
@@ -148,7 +149,7 @@ void TestSettingsDialogApply::settingsPagesArePictures()
         QCOMPARE(reader.format(), QByteArray("png"));
         QVERIFY2(reader.size().width() >= 200, qPrintable(file));
     }
-    QVERIFY(!s.w->writeSettingsScreenshots(QStringLiteral("/nonexistent/folder/x.png"), &why));
+    QVERIFY(!s.w->restartArea()->writeSettingsScreenshots(QStringLiteral("/nonexistent/folder/x.png"), &why));
     QVERIFY(why.contains(QStringLiteral("/nonexistent/folder/x.png")));
 }
 

@@ -7,6 +7,7 @@
 #include "studio/model/studioclock.h"
 #include "studio/model/studiocontext.h"
 #include "studio/ui/mainwindow.h"
+#include "studio/ui/restartarea.h"
 #include "studio/ui/updatesarea.h"
 #include "tests/support/studiolayers.h"
 #include "tests/support/tempdatadir.h"
@@ -228,7 +229,7 @@ void TestUpdateBanner::closeQuestions()
         // Unattended: no question is shown, the broadcast ends and nothing installs.
         Studio s;
         s.w->setCloseAnswers({});
-        s.w->setUnattended(true);
+        s.w->restartArea()->setUnattended(true);
         s.ready();
         s.record();
         QVERIFY(s.w->close());
