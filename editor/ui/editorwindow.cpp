@@ -291,12 +291,17 @@ EditorWindow::EditorWindow(const QString &dataFolder, std::shared_ptr<const Edit
     m_clipEdits =
         std::make_unique<ClipEditsArea>(ClipEditsArea::Services{m_context, m_undo.get(), m_monitors.get(), m_timeline,
                                                                 m_effectControls, m_colorPanel, m_reference,
-                                                                m_sourceMonitor, m_programMonitor},
+                                                                m_sourceMonitor, m_programMonitor, m_files.get(),
+                                                                m_dataFolder},
                                         ClipEditsArea::Host{status, showEffects,
                                                             [this](quint8 kind) { return toolTargetClip(kind); },
                                                             notYet,
                                                             [this](const Project &p, qint64 frame, QSize size) {
                                                                 return renderFrame(m_context, p, frame, size);
+                                                            },
+                                                            [this] { return editSpot(); }, askName,
+                                                            [this](int mediaId, qint64 frame) {
+                                                                openMediaInSource(mediaId, frame);
                                                             }});
 
     m_pages = std::make_unique<PagesArea>(

@@ -245,17 +245,6 @@ public:
     // The selection, playhead and target track that commands act on.
     EditSpot editSpot() const;
     const TimelineCommandTable &timelineCommands() const { return m_timelineCommands; }
-    // Runs the id's montage edit on a copy and commits it when it changed.
-    void runMontageEdit(const QString &id);
-    void goToTimecode();
-    void moveToTimecode();
-    void matchFrame();
-    // Asks for the speed of the selected clips (or the clip under the playhead).
-    void changeSpeed();
-    // Two seconds of the program picture at the playhead, inserted into the clip there.
-    void freezeFrame();
-    // The source monitor's file from its In mark in place of the clip, same place and length.
-    void replaceFromSource();
     // Opens a clip tool window; its own window arrives with its subsystem.
     void openClipTool(const QString &tool, int clipId);
     void revealClip(int clipId, qint64 frame);

@@ -1,5 +1,4 @@
-// The timeline commands by id, the montage edits, the tools of the catalogue
-// and the clip tools, and the timecode dialogs.
+// The timeline commands by id, the tools of the catalogue and the clip tools.
 #include "editor/ui/editorwindow.h"
 #include "editor/ui/subtitlepanel.h"
 #include "editor/ui/qualitypanel.h"
@@ -61,29 +60,6 @@ EditSpot EditorWindow::editSpot() const
     return spot;
 }
 
-void EditorWindow::runMontageEdit(const QString &id)
-{
-    const MontageEdit *edit = montageEdit(id);
-    if (!edit)
-        return;
-    Project next = project();
-    const EditOutcome outcome = edit->apply(next, editSpot());
-    if (next == project())
-        return; // nothing to do: no undo step
-    const QString what = QCoreApplication::translate("editor::MontageEdits", edit->undoText);
-    if (outcome.mergeKey.isEmpty())
-        m_undo->commit(next, what);
-    else
-        m_undo->commitMerged(next, what, outcome.mergeKey);
-    if (outcome.select) {
-        QSet<int32_t> kept;
-        for (int32_t clipId : *outcome.select) {
-            if (project().clip(clipId))
-                kept.insert(clipId);
-        }
-        m_timeline->setSelection(kept);
-    }
-}
 
 void EditorWindow::showDockNamed(const QString &name)
 {
@@ -110,7 +86,7 @@ void EditorWindow::registerTimelineCommands()
     };
 
     for (const MontageEdit &edit : montageEdits())
-        t.add(edit.id, [this, id = edit.id] { runMontageEdit(id); });
+        t.add(edit.id, [this, id = edit.id] { m_clipEdits->runMontageEdit(id); });
 
     t.add(QStringLiteral("magnetic"), [this] {
         m_undo->setMagnetic(!m_undo->isMagnetic());
@@ -151,10 +127,10 @@ void EditorWindow::registerTimelineCommands()
     t.add(QStringLiteral("multicam"), [this] { m_clipEdits->makeMulticamClip(0); });
     t.add(QStringLiteral("multicamSound"), [this] { m_clipEdits->makeMulticamClip(1); });
     t.add(QStringLiteral("multicamTimecode"), [this] { m_clipEdits->makeMulticamClip(2); });
-    t.add(QStringLiteral("match"), [this] { matchFrame(); });
-    t.add(QStringLiteral("speed"), [this] { changeSpeed(); });
-    t.add(QStringLiteral("freeze"), [this] { freezeFrame(); });
-    t.add(QStringLiteral("replaceEdit"), [this] { replaceFromSource(); });
+    t.add(QStringLiteral("match"), [this] { m_clipEdits->matchFrame(); });
+    t.add(QStringLiteral("speed"), [this] { m_clipEdits->changeSpeed(); });
+    t.add(QStringLiteral("freeze"), [this] { m_clipEdits->freezeFrame(); });
+    t.add(QStringLiteral("replaceEdit"), [this] { m_clipEdits->replaceFromSource(); });
     t.add(QStringLiteral("illegalLevels"), [this] { showMonitorTool(QStringLiteral("illegal")); });
     t.add(QStringLiteral("safeAreas"), [this] {
         // The safe-area guide of both monitors, switched together.
@@ -169,12 +145,12 @@ void EditorWindow::registerTimelineCommands()
     });
     t.add(QStringLiteral("motionPath"),
           [this] { setShowMotionPath(!m_settings.value(QStringLiteral("monitor/motionPath"), false).toBool()); });
-    t.add(QStringLiteral("goToTimecode"), [this] { goToTimecode(); });
+    t.add(QStringLiteral("goToTimecode"), [this] { m_clipEdits->goToTimecode(); });
     t.add(QStringLiteral("fullScreen"), [this] { showOutput(false); });
     t.add(QStringLiteral("externalOutput"), [this] { showOutput(true); });
     t.add(QStringLiteral("transcribe"), [this] { transcribe(); });
     t.add(QStringLiteral("programmeTemplate"), [this] { newProgrammeFromTemplate(-1); });
-    t.add(QStringLiteral("moveToTimecode"), [this] { moveToTimecode(); });
+    t.add(QStringLiteral("moveToTimecode"), [this] { m_clipEdits->moveToTimecode(); });
     for (const char *tool : {"trimEditor", "speedRamp", "opticalFlow", "nodeGrade"})
         t.add(QLatin1String(tool), [this, tool] {
             if (const int clipId = toolTargetClip(0))
@@ -391,144 +367,10 @@ void EditorWindow::openClipTool(const QString &tool, int clipId)
     dialog->activateWindow();
 }
 
-void EditorWindow::goToTimecode()
-{
-    bool ok = false;
-    const qint64 at = m_timeline->playhead();
-    const QString text = askText(tr("Go to timecode"), tr("Timecode, frames (f) or seconds (s); + or - from here"),
-                                 formatTimecode(at, project().fps), &ok);
-    if (!ok)
-        return;
-    const qint64 frame = parseTimecode(text, project().fps, at);
-    if (frame < 0) {
-        showStatus(tr("That is not a timecode"));
-        return;
-    }
-    m_monitors->setSourceActive(false);
-    m_programMonitor->player()->seek(frame);
-    m_timeline->setPlayhead(frame, true);
-}
 
-void EditorWindow::moveToTimecode()
-{
-    const QList<int32_t> ids = ascendingIds(m_timeline->selection());
-    if (ids.isEmpty()) {
-        showStatus(tr("Select the clips to move"));
-        return;
-    }
-    qint64 first = UnboundedFrames;
-    for (int32_t id : ids) {
-        if (const Clip *c = project().clip(id))
-            first = std::min<qint64>(first, c->start);
-    }
-    bool ok = false;
-    const QString text = askText(tr("Move to timecode"), tr("Where the first selected clip starts"),
-                                 formatTimecode(first, project().fps), &ok);
-    if (!ok)
-        return;
-    const qint64 frame = parseTimecode(text, project().fps, first);
-    if (frame < 0) {
-        showStatus(tr("That is not a timecode"));
-        return;
-    }
-    Project next = project();
-    next.moveClips(project().withLinked(m_timeline->selection()), frame - first, ids.constFirst(), 0);
-    if (next != project())
-        m_undo->commit(next, tr("Move"));
-}
 
-void EditorWindow::changeSpeed()
-{
-    constexpr double kMinPercent = 1;
-    constexpr double kMaxPercent = 10000;
-    const QList<int32_t> ids = selectedOrUnderPlayhead(project(), editSpot());
-    if (ids.isEmpty()) {
-        showStatus(tr("Select a clip first"));
-        return;
-    }
-    const Clip *first = project().clip(ids.constFirst());
-    bool ok = false;
-    const QString text = askText(tr("Speed / duration"), tr("Speed in percent (100 is normal speed)"),
-                                 QString::number(first->speed * 100, 'g', 6), &ok);
-    if (!ok)
-        return;
-    bool number = false;
-    const double percent = QLocale::c().toDouble(text.trimmed().remove(QLatin1Char('%')), &number);
-    if (!number || !(percent >= kMinPercent && percent <= kMaxPercent)) {
-        showStatus(tr("The speed is a percentage from 1 to 10000"));
-        return;
-    }
-    Project next = project();
-    // The cut after the clips moves with them when the magnet keeps the timeline closed.
-    next.setClipSpeed(QSet<int32_t>(ids.cbegin(), ids.cend()), percent / 100.0, first->reverse, m_undo->isMagnetic());
-    if (next != project())
-        m_undo->commit(next, tr("Speed"));
-}
 
-void EditorWindow::freezeFrame()
-{
-    constexpr int kFreezeSeconds = 2;
-    const qint64 at = m_timeline->playhead();
-    const int clipId = toolTargetClip(0);
-    if (clipId == 0) {
-        showStatus(tr("Select a clip first"));
-        return;
-    }
-    // The picture as the program shows it, kept beside the project.
-    const QString folder =
-        (m_files->filePath().isEmpty() ? m_dataFolder : QFileInfo(m_files->filePath()).absolutePath())
-        + QStringLiteral("/Freeze frames");
-    const QString path = folder + QStringLiteral("/freeze-%1-%2.png").arg(clipId).arg(at);
-    const QImage picture = renderFrame(m_context, project(), at, project().size);
-    if (picture.isNull() || !QDir().mkpath(folder) || !picture.save(path)) {
-        showStatus(tr("The freeze frame could not be kept in %1").arg(QDir::toNativeSeparators(folder)));
-        return;
-    }
-    Project next = project();
-    Media still;
-    still.path = path;
-    still.hasVideo = true;
-    still.still = true;
-    still.size = picture.size();
-    const int32_t media = next.addMedia(still);
-    const QList<int32_t> made = next.insertFreezeFrame(clipId, at, media, qint64(kFreezeSeconds) * next.fps);
-    if (made.isEmpty()) {
-        showStatus(tr("Move the playhead into the clip to freeze its frame"));
-        return;
-    }
-    m_undo->commit(next, tr("Freeze frame"));
-    m_timeline->setSelection({made.constFirst()});
-}
 
-void EditorWindow::replaceFromSource()
-{
-    if (m_sourceMonitor->isEmpty() || !project().mediaById(m_sourceMonitor->mediaId())) {
-        showStatus(tr("Open a file in the source monitor first"));
-        return;
-    }
-    const int clipId = toolTargetClip(0) ? toolTargetClip(0) : toolTargetClip(1);
-    if (clipId == 0) {
-        showStatus(tr("Select a clip first"));
-        return;
-    }
-    Project next = project();
-    if (!next.replaceEdit(clipId, m_sourceMonitor->mediaId(), m_sourceMonitor->markInOrStart())) {
-        showStatus(tr("The source cannot take the clip's place"));
-        return;
-    }
-    m_undo->commit(next, tr("Replace edit"));
-}
 
-void EditorWindow::matchFrame()
-{
-    const int clipId = toolTargetClip(0);
-    const Clip *c = project().clip(clipId);
-    if (!c) {
-        showStatus(tr("Select a clip first"));
-        return;
-    }
-    const double source = c->sourceFrameAt(double(m_timeline->playhead()));
-    openMediaInSource(c->media, qint64(std::max(0.0, std::floor(source + 0.000001))));
-}
 
 } // namespace editor
