@@ -87,6 +87,7 @@ EditorWindow::EditorWindow(const QString &dataFolder, std::shared_ptr<const Edit
     const auto seekProgram = [this](qint64 frame) { m_programMonitor->player()->seek(frame); };
     const auto playhead = [this] { return m_timeline->playhead(); };
     const auto notYet = [this](const QString &what) { notBuiltYet(what); };
+    const auto toolTarget = [this](quint8 kind) { return toolTargetClip(kind); };
     const auto selection = [this] { return m_timeline->selection(); };
     const auto select = [this](const QSet<int32_t> &clips) { m_timeline->setSelection(clips); };
     const auto teamLog = [this](const QString &text) { m_teamArea->team()->log(text); };
@@ -293,9 +294,7 @@ EditorWindow::EditorWindow(const QString &dataFolder, std::shared_ptr<const Edit
                                                                 m_effectControls, m_colorPanel, m_reference,
                                                                 m_sourceMonitor, m_programMonitor, m_files.get(),
                                                                 m_dataFolder},
-                                        ClipEditsArea::Host{status, showEffects,
-                                                            [this](quint8 kind) { return toolTargetClip(kind); },
-                                                            notYet,
+                                        ClipEditsArea::Host{status, showEffects, toolTarget, notYet,
                                                             [this](const Project &p, qint64 frame, QSize size) {
                                                                 return renderFrame(m_context, p, frame, size);
                                                             },
@@ -304,19 +303,24 @@ EditorWindow::EditorWindow(const QString &dataFolder, std::shared_ptr<const Edit
                                                                 openMediaInSource(mediaId, frame);
                                                             }});
 
-    m_pages = std::make_unique<PagesArea>(
-        PagesArea::Services{this, m_undo.get(), m_layouts.get(), m_commandsArea.get(), m_threeD, m_programMonitor,
-                            threeDDock, programDock, m_effectsDock, timelineDock, m_headerToggle},
-        PagesArea::Host{selection, playhead, status, notYet,
-                        vst3FoldersCallback(), addVst3FolderCallback()});
+    m_tools =
+        std::make_unique<ToolsArea>(ToolsArea::Services{this, m_context, &m_settings, m_undo.get(), m_files.get(),
+                                                        m_layouts.get(), m_clipEdits.get(), m_timeline,
+                                                        m_effectControls, m_library, m_colourNodes, m_programMonitor},
+                                    ToolsArea::Host{[this](const QString &id) { runCommand(id); }, status, showEffects,
+                                                    toolTarget, notYet});
+    m_pages =
+        std::make_unique<PagesArea>(PagesArea::Services{this, m_undo.get(), m_layouts.get(), m_commandsArea.get(),
+                                                        m_threeD, m_programMonitor, threeDDock, programDock,
+                                                        m_effectsDock, timelineDock, m_headerToggle},
+                                    PagesArea::Host{selection, playhead, status, notYet, m_tools->vst3FoldersCallback(),
+                                                    m_tools->addVst3FolderCallback()});
 
-    m_layouts->setDocks({mediaDock,     transitionsDock, m_sourceDock,      m_effectsDock, presetsDock,
-                         threeDDock,    colourDock,      colourNodesDock, m_flexDock,    m_mixerDock,
-                         multicamDock,  programDock,     inspectorDock,   m_reviewDock,  rundownDock,
-                         m_graphDock,     m_scopesDock,      referenceDock,   qualityDock, subtitlesDock,
-                         m_assistantDock, timelineDock},
-                        {inspectorDock, m_reviewDock, rundownDock, qualityDock, subtitlesDock,
-                         m_assistantDock});
+    m_layouts->setDocks({mediaDock,     transitionsDock, m_sourceDock,    m_effectsDock, presetsDock,  threeDDock,
+                         colourDock,    colourNodesDock, m_flexDock,      m_mixerDock,   multicamDock, programDock,
+                         inspectorDock, m_reviewDock,    rundownDock,     m_graphDock,   m_scopesDock, referenceDock,
+                         qualityDock,   subtitlesDock,   m_assistantDock, timelineDock},
+                        {inspectorDock, m_reviewDock, rundownDock, qualityDock, subtitlesDock, m_assistantDock});
 
     buildMenuBar(menuWidget);
     m_layouts->editingLayout();

@@ -18,6 +18,7 @@
 #include "editor/ui/sequencesarea.h"
 #include "editor/ui/settingswindow.h"
 #include "editor/ui/teamarea.h"
+#include "editor/ui/toolsarea.h"
 #include "editor/ui/undoarea.h"
 
 #include <QByteArray>
@@ -116,6 +117,8 @@ public:
     ClipEditsArea *clipEdits() const { return m_clipEdits.get(); }
     // The 3D workspace and the audio mixer page.
     PagesArea *pages() const { return m_pages.get(); }
+    // The tools page, catalogue keys, clip tool windows and the tool windows' providers.
+    ToolsArea *tools() const { return m_tools.get(); }
 
     // -- project and undo --
     bool isMagnetic() const override { return m_undo->isMagnetic(); }
@@ -176,11 +179,6 @@ public:
                             std::function<void()> slot, const QString &iconName);
     // A menu entry that runs a command; its key is shown as text only.
     QAction *addCommandAction(QMenu *menu, const QString &id, const QString &text);
-    // The tools page, modal; a chosen tool runs at once.
-    void showToolsPage();
-    // Runs a catalogue key: "cmd:", "open:", "presets:", "lib:", "trans:", and any
-    // other kind ("fx:", "tool:") on the clip that toolTargetClip picks.
-    void runTool(const QString &key);
     // The menu bar's text of a command entry: its label, a tab and its first key.
     void showCommandKeys(QAction *action) const;
     QToolButton *addBarButton(QBoxLayout *layout, QList<QToolButton *> *buttons, const QString &iconName,
@@ -198,19 +196,6 @@ public:
     void selectAllClips();
     void deselect();
     void newProject();
-
-    // -- callbacks for tool windows, the mixer and the render queue --
-    std::function<Project()> currentProjectCallback();
-    // Commits merged under the key prefix + the undo text ("tool:", "kit:").
-    std::function<void(const Project &, const QString &)> mergedEditCallback(const QString &prefix);
-    std::function<QSet<int32_t>()> selectionCallback();
-    std::function<qint64()> playheadCallback();
-    std::function<void(const QSet<int32_t> &)> selectCallback();
-    std::function<void()> playPauseCallback();
-    std::function<void(int)> stepCallback();
-    std::function<QStringList()> vst3FoldersCallback();
-    // Appends a folder to "vst3/folders" unless it is listed already.
-    std::function<void(const QString &)> addVst3FolderCallback();
 
     // -- the settings window's host --
     QWidget *settingsParent() override { return this; }
@@ -245,8 +230,6 @@ public:
     // The selection, playhead and target track that commands act on.
     EditSpot editSpot() const;
     const TimelineCommandTable &timelineCommands() const { return m_timelineCommands; }
-    // Opens a clip tool window; its own window arrives with its subsystem.
-    void openClipTool(const QString &tool, int clipId);
     void revealClip(int clipId, qint64 frame);
     void openMarketplace();
     void markInOut(bool in) { markCommand(in); }
@@ -323,6 +306,7 @@ private:
     std::unique_ptr<TeamArea> m_teamArea;
     std::unique_ptr<ClipEditsArea> m_clipEdits;
     std::unique_ptr<PagesArea> m_pages;
+    std::unique_ptr<ToolsArea> m_tools;
     AssistantPanel *m_assistant = nullptr;
     QDockWidget *m_assistantDock = nullptr;
     QString m_assistantRequest;

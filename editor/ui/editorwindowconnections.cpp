@@ -87,8 +87,6 @@ void EditorWindow::connectPanels()
     connectEditors();
 }
 
-
-
 void EditorWindow::updateColourInfo()
 {
     // Every picture of the sequence is worked in 8-bit Rec.709.

@@ -60,7 +60,6 @@ EditSpot EditorWindow::editSpot() const
     return spot;
 }
 
-
 void EditorWindow::showDockNamed(const QString &name)
 {
     if (QDockWidget *d = m_layouts->dock(name)) {
@@ -154,7 +153,7 @@ void EditorWindow::registerTimelineCommands()
     for (const char *tool : {"trimEditor", "speedRamp", "opticalFlow", "nodeGrade"})
         t.add(QLatin1String(tool), [this, tool] {
             if (const int clipId = toolTargetClip(0))
-                openClipTool(QLatin1String(tool), clipId);
+                m_tools->openClipTool(QLatin1String(tool), clipId);
             else
                 showStatus(tr("Select a clip first"));
         });
@@ -253,124 +252,5 @@ void EditorWindow::timelineCommand(const QString &id)
 {
     m_timelineCommands.run(id);
 }
-
-void EditorWindow::runTool(const QString &key)
-{
-    const qsizetype colon = key.indexOf(QLatin1Char(':'));
-    const QString kind = colon < 0 ? key : key.left(colon);
-    const QString argument = colon < 0 ? QString() : key.mid(colon + 1);
-    if (kind.isEmpty())
-        return;
-    if (kind == QLatin1String("cmd")) {
-        runCommand(argument);
-        return;
-    }
-    if (kind == QLatin1String("open")) {
-        QDockWidget *d = m_layouts->dock(argument);
-        if (!d)
-            return;
-        m_layouts->openDock(d);
-        if (d->widget())
-            d->widget()->setFocus();
-        return;
-    }
-    if (kind == QLatin1String("presets")) {
-        m_layouts->showLibraryPage(true, 0);
-        m_library->setPage(0);
-        m_library->showFolder(argument);
-        return;
-    }
-    if (kind == QLatin1String("lib")) {
-        m_effectsDock->show();
-        m_effectsDock->raise();
-        m_effectControls->searchLibrary(argument);
-        return;
-    }
-    if (kind == QLatin1String("trans")) {
-        const QString resolved = resolveToolKey(*m_context, key);
-        if (!resolved.isEmpty())
-            m_clipEdits->putTransitionOnClip(resolved.mid(11));
-        return;
-    }
-    const bool sound = kind == QLatin1String("fx")
-        && (argument == QLatin1String("Sound") || argument == QLatin1String("Audio effects"));
-    const int clipId = toolTargetClip(sound ? 1 : 0);
-    if (clipId == 0) {
-        showStatus(sound ? tr("Put a sound clip on the timeline and select it (or move the playhead onto it), then "
-                              "choose the tool")
-                         : tr("Put a clip on the timeline and select it (or move the playhead onto it), then choose "
-                              "the tool"));
-        return;
-    }
-    m_timeline->setSelection({clipId});
-    m_effectControls->setProject(project(), m_timeline->selection());
-    m_effectsDock->show();
-    m_effectsDock->raise();
-    const bool tool = kind == QLatin1String("tool");
-    if (tool)
-        m_effectControls->activateLibraryItem(resolveToolKey(*m_context, key));
-    // The panel rebuilds its groups on the next turn; the group opens after that.
-    const QString group = tool ? QStringLiteral("Advanced colour and VFX") : argument;
-    QTimer::singleShot(0, m_effectControls, [controls = m_effectControls, group] { controls->openGroup(group); });
-}
-
-void EditorWindow::openClipTool(const QString &tool, int clipId)
-{
-    const Clip *clip = project().clip(clipId);
-    if (!clip)
-        return;
-    for (QDialog *open : findChildren<QDialog *>(tool))
-        open->close();
-    if (tool == QLatin1String("speedRamp") || tool == QLatin1String("opticalFlow")) {
-        const Media *m = project().mediaById(clip->media);
-        if (!m || m->still || !m->generator.isEmpty()) {
-            showStatus(tr("A still picture or a generated layer has no speed to change"));
-            return;
-        }
-    }
-    if (tool == QLatin1String("nodeGrade")) {
-        m_timeline->setSelection({clipId});
-        m_colourNodes->openEditorWindow(clipId, this);
-        return;
-    }
-    QDialog *dialog = nullptr;
-    if (tool == QLatin1String("speedRamp") || tool == QLatin1String("opticalFlow")) {
-        auto *ramp =
-            new SpeedRampDialog(currentProjectCallback(), mergedEditCallback(QStringLiteral("tool:")), clipId, this);
-        if (tool == QLatin1String("opticalFlow"))
-            ramp->setFrameInterpolation(2);
-        dialog = ramp;
-    } else if (tool == QLatin1String("trimEditor")) {
-        // The cut nearer the playhead: the clip's end from its second half on.
-        const qint64 playhead = m_timeline->playhead();
-        const bool atEnd = 2 * (playhead - clip->start) >= clip->length;
-        const qint64 cut = atEnd ? clip->start + clip->length : clip->start;
-        int outgoing = atEnd ? clip->id : 0, incoming = atEnd ? 0 : clip->id;
-        for (const Clip *other : project().clipsOnTrack(clip->track)) {
-            if (atEnd && other->start == cut && other->id != clip->id)
-                incoming = other->id;
-            if (!atEnd && other->start + other->length == cut && other->id != clip->id)
-                outgoing = other->id;
-        }
-        dialog = new TrimEditor(currentProjectCallback(), mergedEditCallback(QStringLiteral("tool:")), outgoing,
-                                incoming, this, m_context, m_files->projectFolder());
-    }
-    if (!dialog) {
-        // The other tool windows come with their own subsystems; until then a notice.
-        notBuiltYet(tool);
-        return;
-    }
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setModal(false);
-    dialog->show();
-    dialog->raise();
-    dialog->activateWindow();
-}
-
-
-
-
-
-
 
 } // namespace editor

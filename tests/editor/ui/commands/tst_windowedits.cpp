@@ -368,7 +368,7 @@ void TstWindowEdits::clipToolsAndEntryPoints()
     f.w().timeline()->setSelection({clip});
     f.w().runCommand(QStringLiteral("speedRamp"));
     QCOMPARE(f.w().statusText(), QStringLiteral("A still picture or a generated layer has no speed to change"));
-    f.w().openClipTool(QStringLiteral("opticalFlow"), clip);
+    f.w().tools()->openClipTool(QStringLiteral("opticalFlow"), clip);
     QCOMPARE(f.w().statusText(), QStringLiteral("A still picture or a generated layer has no speed to change"));
     // Match frame opens the clip's source where the playhead shows it.
     f.w().timeline()->setPlayhead(10, false);
