@@ -6,14 +6,22 @@
 #include "editor/model/editorcontext.h"
 #include "editor/render/player.h"
 #include "editor/ui/colorpanel.h"
+#include "editor/ui/commands/montageedits.h"
+#include "editor/ui/commands/parsetimecode.h"
 #include "editor/ui/commands/commandtargets.h"
 #include "editor/ui/effectcontrols.h"
+#include "editor/ui/filesarea.h"
 #include "editor/ui/monitorpanel.h"
 #include "editor/ui/monitorsarea.h"
 #include "editor/ui/referencepanel.h"
+#include "editor/ui/timecode.h"
 #include "editor/ui/timelinewidget.h"
 #include "editor/ui/undoarea.h"
 #include "editor/ui/videoview.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLocale>
 
 #include <algorithm>
 #include <cmath>
@@ -309,6 +317,170 @@ void ClipEditsArea::setFalseColour(bool on)
         on ? tr("False colour: purple and blue dark, green middle grey, pink skin, yellow near white, red "
                 "clipped")
            : tr("False colour off"));
+}
+
+void ClipEditsArea::runMontageEdit(const QString &id)
+{
+    const MontageEdit *edit = montageEdit(id);
+    if (!edit)
+        return;
+    Project next = project();
+    const EditOutcome outcome = edit->apply(next, m_host.editSpot());
+    if (next == project())
+        return; // nothing to do: no undo step
+    const QString what = QCoreApplication::translate("editor::MontageEdits", edit->undoText);
+    if (outcome.mergeKey.isEmpty())
+        m_services.undo->commit(next, what);
+    else
+        m_services.undo->commitMerged(next, what, outcome.mergeKey);
+    if (outcome.select) {
+        QSet<int32_t> kept;
+        for (int32_t clipId : *outcome.select) {
+            if (project().clip(clipId))
+                kept.insert(clipId);
+        }
+        m_services.timeline->setSelection(kept);
+    }
+}
+
+void ClipEditsArea::goToTimecode()
+{
+    bool ok = false;
+    const qint64 at = m_services.timeline->playhead();
+    const QString text = m_host.askText(tr("Go to timecode"), tr("Timecode, frames (f) or seconds (s); + or - from here"),
+                                 formatTimecode(at, project().fps), &ok);
+    if (!ok)
+        return;
+    const qint64 frame = parseTimecode(text, project().fps, at);
+    if (frame < 0) {
+        m_host.showStatus(tr("That is not a timecode"));
+        return;
+    }
+    m_services.monitors->setSourceActive(false);
+    m_services.programMonitor->player()->seek(frame);
+    m_services.timeline->setPlayhead(frame, true);
+}
+
+void ClipEditsArea::moveToTimecode()
+{
+    const QList<int32_t> ids = ascendingIds(m_services.timeline->selection());
+    if (ids.isEmpty()) {
+        m_host.showStatus(tr("Select the clips to move"));
+        return;
+    }
+    qint64 first = UnboundedFrames;
+    for (int32_t id : ids) {
+        if (const Clip *c = project().clip(id))
+            first = std::min<qint64>(first, c->start);
+    }
+    bool ok = false;
+    const QString text = m_host.askText(tr("Move to timecode"), tr("Where the first selected clip starts"),
+                                 formatTimecode(first, project().fps), &ok);
+    if (!ok)
+        return;
+    const qint64 frame = parseTimecode(text, project().fps, first);
+    if (frame < 0) {
+        m_host.showStatus(tr("That is not a timecode"));
+        return;
+    }
+    Project next = project();
+    next.moveClips(project().withLinked(m_services.timeline->selection()), frame - first, ids.constFirst(), 0);
+    if (next != project())
+        m_services.undo->commit(next, tr("Move"));
+}
+
+void ClipEditsArea::changeSpeed()
+{
+    constexpr double kMinPercent = 1;
+    constexpr double kMaxPercent = 10000;
+    const QList<int32_t> ids = selectedOrUnderPlayhead(project(), m_host.editSpot());
+    if (ids.isEmpty()) {
+        m_host.showStatus(tr("Select a clip first"));
+        return;
+    }
+    const Clip *first = project().clip(ids.constFirst());
+    bool ok = false;
+    const QString text = m_host.askText(tr("Speed / duration"), tr("Speed in percent (100 is normal speed)"),
+                                 QString::number(first->speed * 100, 'g', 6), &ok);
+    if (!ok)
+        return;
+    bool number = false;
+    const double percent = QLocale::c().toDouble(text.trimmed().remove(QLatin1Char('%')), &number);
+    if (!number || !(percent >= kMinPercent && percent <= kMaxPercent)) {
+        m_host.showStatus(tr("The speed is a percentage from 1 to 10000"));
+        return;
+    }
+    Project next = project();
+    // The cut after the clips moves with them when the magnet keeps the timeline closed.
+    next.setClipSpeed(QSet<int32_t>(ids.cbegin(), ids.cend()), percent / 100.0, first->reverse, m_services.undo->isMagnetic());
+    if (next != project())
+        m_services.undo->commit(next, tr("Speed"));
+}
+
+void ClipEditsArea::freezeFrame()
+{
+    constexpr int kFreezeSeconds = 2;
+    const qint64 at = m_services.timeline->playhead();
+    const int clipId = m_host.toolTargetClip(0);
+    if (clipId == 0) {
+        m_host.showStatus(tr("Select a clip first"));
+        return;
+    }
+    // The picture as the program shows it, kept beside the project.
+    const QString folder =
+        (m_services.files->filePath().isEmpty() ? m_services.dataFolder : QFileInfo(m_services.files->filePath()).absolutePath())
+        + QStringLiteral("/Freeze frames");
+    const QString path = folder + QStringLiteral("/freeze-%1-%2.png").arg(clipId).arg(at);
+    const QImage picture = m_host.renderFrame(project(), at, project().size);
+    if (picture.isNull() || !QDir().mkpath(folder) || !picture.save(path)) {
+        m_host.showStatus(tr("The freeze frame could not be kept in %1").arg(QDir::toNativeSeparators(folder)));
+        return;
+    }
+    Project next = project();
+    Media still;
+    still.path = path;
+    still.hasVideo = true;
+    still.still = true;
+    still.size = picture.size();
+    const int32_t media = next.addMedia(still);
+    const QList<int32_t> made = next.insertFreezeFrame(clipId, at, media, qint64(kFreezeSeconds) * next.fps);
+    if (made.isEmpty()) {
+        m_host.showStatus(tr("Move the playhead into the clip to freeze its frame"));
+        return;
+    }
+    m_services.undo->commit(next, tr("Freeze frame"));
+    m_services.timeline->setSelection({made.constFirst()});
+}
+
+void ClipEditsArea::replaceFromSource()
+{
+    if (m_services.sourceMonitor->isEmpty() || !project().mediaById(m_services.sourceMonitor->mediaId())) {
+        m_host.showStatus(tr("Open a file in the source monitor first"));
+        return;
+    }
+    const int clipId = m_host.toolTargetClip(0) ? m_host.toolTargetClip(0) : m_host.toolTargetClip(1);
+    if (clipId == 0) {
+        m_host.showStatus(tr("Select a clip first"));
+        return;
+    }
+    Project next = project();
+    if (!next.replaceEdit(clipId, m_services.sourceMonitor->mediaId(), m_services.sourceMonitor->markInOrStart())) {
+        m_host.showStatus(tr("The source cannot take the clip's place"));
+        return;
+    }
+    m_services.undo->commit(next, tr("Replace edit"));
+}
+
+void ClipEditsArea::matchFrame()
+{
+    const int clipId = m_host.toolTargetClip(0);
+    const Clip *c = project().clip(clipId);
+    if (!c) {
+        m_host.showStatus(tr("Select a clip first"));
+        return;
+    }
+    const double source = c->sourceFrameAt(double(m_services.timeline->playhead()));
+    m_host.openMediaInSource(c->media, qint64(std::max(0.0, std::floor(source + 0.000001))));
 }
 
 } // namespace editor

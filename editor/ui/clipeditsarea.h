@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/model/project.h"
+#include "editor/ui/commands/commandtargets.h"
 
 #include <QCoreApplication>
 #include <QImage>
@@ -15,6 +16,7 @@ namespace editor {
 class ColorPanel;
 class EditorContext;
 class EffectControls;
+class FilesArea;
 class MonitorPanel;
 class MonitorsArea;
 class ReferencePanel;
@@ -23,8 +25,9 @@ class UndoArea;
 
 // Edits the window makes on clips: transitions put or dropped onto them,
 // library items dropped on them, four-point edits from the source monitor,
-// multi-camera and broken-apart compound clips, and the colour actions
-// (white balance, matching, false colour). Every change is one undo step.
+// multi-camera and broken-apart compound clips, the colour actions (white
+// balance, matching, false colour), the montage edits, speed, freeze frames,
+// replace edits and the timecode moves. Every change is one undo step.
 class ClipEditsArea
 {
     Q_DECLARE_TR_FUNCTIONS(editor::ClipEditsArea)
@@ -42,9 +45,12 @@ public:
         ReferencePanel *reference = nullptr;
         MonitorPanel *sourceMonitor = nullptr;
         MonitorPanel *programMonitor = nullptr;
+        FilesArea *files = nullptr;
+        QString dataFolder;
     };
     // What it needs of the shell: notices, the effect controls' dock shown,
-    // the clip a tool acts on, and a frame of a project drawn at a size.
+    // the clip a tool acts on, a frame of a project drawn at a size, the
+    // spot commands act on, names asked for, and a file shown in the source monitor.
     struct Host
     {
         std::function<void(const QString &)> showStatus;
@@ -52,6 +58,9 @@ public:
         std::function<int(quint8)> toolTargetClip;
         std::function<void(const QString &)> notBuiltYet;
         std::function<QImage(const Project &, qint64, QSize)> renderFrame;
+        std::function<EditSpot()> editSpot;
+        std::function<QString(const QString &, const QString &, const QString &, bool *)> askText;
+        std::function<void(int, qint64)> openMediaInSource;
     };
 
     ClipEditsArea(Services services, Host host);
@@ -81,6 +90,17 @@ public:
     // monitor's picture, or to the clip before it on its track.
     void matchColour(bool toReference);
     void setFalseColour(bool on);
+    // Runs the id's montage edit on a copy and commits it when it changed.
+    void runMontageEdit(const QString &id);
+    void goToTimecode();
+    void moveToTimecode();
+    void matchFrame();
+    // Asks for the speed of the selected clips (or the clip under the playhead).
+    void changeSpeed();
+    // Two seconds of the program picture at the playhead, inserted into the clip there.
+    void freezeFrame();
+    // The source monitor's file from its In mark in place of the clip, same place and length.
+    void replaceFromSource();
 
 private:
     const Project &project() const;

@@ -87,6 +87,7 @@ EditorWindow::EditorWindow(const QString &dataFolder, std::shared_ptr<const Edit
     const auto seekProgram = [this](qint64 frame) { m_programMonitor->player()->seek(frame); };
     const auto playhead = [this] { return m_timeline->playhead(); };
     const auto notYet = [this](const QString &what) { notBuiltYet(what); };
+    const auto toolTarget = [this](quint8 kind) { return toolTargetClip(kind); };
     const auto selection = [this] { return m_timeline->selection(); };
     const auto select = [this](const QSet<int32_t> &clips) { m_timeline->setSelection(clips); };
     const auto teamLog = [this](const QString &text) { m_teamArea->team()->log(text); };
@@ -186,8 +187,8 @@ EditorWindow::EditorWindow(const QString &dataFolder, std::shared_ptr<const Edit
 
     // The menu widget: the header bar in a scroll area that grows a scroll
     // bar's height only while the bar is needed.
-    m_menuWidget = new QWidget;
-    auto *menuLayout = new QVBoxLayout(m_menuWidget);
+    auto *menuWidget = new QWidget;
+    auto *menuLayout = new QVBoxLayout(menuWidget);
     menuLayout->setContentsMargins(0, 0, 0, 0);
     menuLayout->setSpacing(0);
     auto *headerScroll = new QScrollArea;
@@ -207,7 +208,7 @@ EditorWindow::EditorWindow(const QString &dataFolder, std::shared_ptr<const Edit
                     baseHeight + (max > 0 ? headerScroll->horizontalScrollBar()->sizeHint().height() : 0));
             });
     menuLayout->addWidget(headerScroll);
-    setMenuWidget(m_menuWidget);
+    setMenuWidget(menuWidget);
 
     QWidget *timelineBar = buildTimelineBar();
 
@@ -223,41 +224,41 @@ EditorWindow::EditorWindow(const QString &dataFolder, std::shared_ptr<const Edit
     m_mediaLibrary->setMinimumWidth(170);
     m_inspector->setMinimumWidth(200);
 
-    m_mediaDock = m_layouts->makeDock(m_mediaLibrary, tr("Media"), QStringLiteral("media"));
-    m_transitionsDock = m_layouts->makeDock(m_transitions, tr("Transitions"), QStringLiteral("transitions"));
+    QDockWidget *mediaDock = m_layouts->makeDock(m_mediaLibrary, tr("Media"), QStringLiteral("media"));
+    QDockWidget *transitionsDock = m_layouts->makeDock(m_transitions, tr("Transitions"), QStringLiteral("transitions"));
     m_sourceDock = m_layouts->makeDock(m_sourceMonitor, tr("Source"), QStringLiteral("source"));
     m_effectsDock = m_layouts->makeDock(m_effectControls, tr("Effect controls"), QStringLiteral("effects"));
 
     m_library = new EffectsLibrary(nullptr, 1);
     m_library->setMyEffects(m_context->myEffects());
     m_library->setObjectName(QStringLiteral("presets"));
-    m_presetsDock = m_layouts->makeDock(m_library, tr("Presets"), QStringLiteral("presets"));
+    QDockWidget *presetsDock = m_layouts->makeDock(m_library, tr("Presets"), QStringLiteral("presets"));
 
     m_threeD = new ThreeDPanel;
-    m_threeDDock = m_layouts->makeDock(m_threeD, tr("3D"), QStringLiteral("threed"));
+    QDockWidget *threeDDock = m_layouts->makeDock(m_threeD, tr("3D"), QStringLiteral("threed"));
 
     // Presets is fixed in place: no features, no buttons, never floating.
-    m_presetsDock->setFeatures(QDockWidget::NoDockWidgetFeatures);
-    addDockWidget(Qt::LeftDockWidgetArea, m_presetsDock);
-    m_layouts->leaveOut(m_presetsDock);
-    for (QToolButton *b : m_presetsDock->titleBarWidget()->findChildren<QToolButton *>())
+    presetsDock->setFeatures(QDockWidget::NoDockWidgetFeatures);
+    addDockWidget(Qt::LeftDockWidgetArea, presetsDock);
+    m_layouts->leaveOut(presetsDock);
+    for (QToolButton *b : presetsDock->titleBarWidget()->findChildren<QToolButton *>())
         b->hide();
     // Queued: re-docking inside the float that signals it would be undone by it.
     connect(
-        m_presetsDock, &QDockWidget::topLevelChanged, this,
-        [this](bool floating) {
+        presetsDock, &QDockWidget::topLevelChanged, this,
+        [presetsDock](bool floating) {
             if (floating)
-                m_presetsDock->setFloating(false);
+                presetsDock->setFloating(false);
         },
         Qt::QueuedConnection);
 
-    m_colourDock = m_layouts->makeDock(m_colorPanel, tr("Colour"), QStringLiteral("colour"));
-    m_colourNodesDock = m_layouts->makeDock(m_colourNodes, tr("Colour nodes"), QStringLiteral("nodes"));
+    QDockWidget *colourDock = m_layouts->makeDock(m_colorPanel, tr("Colour"), QStringLiteral("colour"));
+    QDockWidget *colourNodesDock = m_layouts->makeDock(m_colourNodes, tr("Colour nodes"), QStringLiteral("nodes"));
     m_flexDock = m_layouts->makeDock(m_effectControls->flexPanel(), tr("Flex warp"), QStringLiteral("flex"));
     m_mixerDock = m_layouts->makeDock(m_mixer, tr("Mixer"), QStringLiteral("mixer"));
-    m_multicamDock = m_layouts->makeDock(m_multicam, tr("Multicam"), QStringLiteral("multicam"));
-    m_programDock = m_layouts->makeDock(m_programMonitor, tr("Program"), QStringLiteral("program"));
-    m_inspectorDock = m_layouts->makeDock(m_inspector, tr("Inspector"), QStringLiteral("inspector"));
+    QDockWidget *multicamDock = m_layouts->makeDock(m_multicam, tr("Multicam"), QStringLiteral("multicam"));
+    QDockWidget *programDock = m_layouts->makeDock(m_programMonitor, tr("Program"), QStringLiteral("program"));
+    QDockWidget *inspectorDock = m_layouts->makeDock(m_inspector, tr("Inspector"), QStringLiteral("inspector"));
 
     m_teamArea =
         std::make_unique<TeamArea>(TeamArea::Services{this, m_context.get(), &m_settings, m_undo.get(), m_files.get()},
@@ -271,55 +272,63 @@ EditorWindow::EditorWindow(const QString &dataFolder, std::shared_ptr<const Edit
     m_review = new ReviewPanel(m_teamArea->team());
     m_reviewDock = m_layouts->makeDock(m_review, tr("Review"), QStringLiteral("review"));
     m_rundown = new RundownPanel;
-    m_rundownDock = m_layouts->makeDock(m_rundown, tr("Rundown"), QStringLiteral("rundown"));
+    QDockWidget *rundownDock = m_layouts->makeDock(m_rundown, tr("Rundown"), QStringLiteral("rundown"));
     m_graphEditor = new GraphEditor;
     m_graphDock = m_layouts->makeDock(m_graphEditor, tr("Graph editor"), QStringLiteral("graph"));
     m_scopes = new ScopesPanel;
     m_scopesDock = m_layouts->makeDock(m_scopes, tr("Scopes"), QStringLiteral("scopes"));
     m_reference = new ReferencePanel;
     m_reference->setContext(m_context);
-    m_referenceDock = m_layouts->makeDock(m_reference, tr("Reference"), QStringLiteral("reference"));
+    QDockWidget *referenceDock = m_layouts->makeDock(m_reference, tr("Reference"), QStringLiteral("reference"));
     m_quality = new QualityPanel;
-    m_qualityDock = m_layouts->makeDock(m_quality, tr("Quality control"), QStringLiteral("quality"));
+    QDockWidget *qualityDock = m_layouts->makeDock(m_quality, tr("Quality control"), QStringLiteral("quality"));
     m_subtitles = new SubtitlePanel;
-    m_subtitlesDock = m_layouts->makeDock(m_subtitles, tr("Subtitles"), QStringLiteral("subtitles"));
+    QDockWidget *subtitlesDock = m_layouts->makeDock(m_subtitles, tr("Subtitles"), QStringLiteral("subtitles"));
 
     m_assistant = new AssistantPanel;
     m_assistantDock = m_layouts->makeDock(m_assistant, tr("JORV Assistant"), QStringLiteral("assistant"));
-    m_timelineDock = m_layouts->makeDock(timelineBar, tr("Timeline"), QStringLiteral("timeline"));
+    QDockWidget *timelineDock = m_layouts->makeDock(timelineBar, tr("Timeline"), QStringLiteral("timeline"));
 
     m_clipEdits =
         std::make_unique<ClipEditsArea>(ClipEditsArea::Services{m_context, m_undo.get(), m_monitors.get(), m_timeline,
                                                                 m_effectControls, m_colorPanel, m_reference,
-                                                                m_sourceMonitor, m_programMonitor},
-                                        ClipEditsArea::Host{status, showEffects,
-                                                            [this](quint8 kind) { return toolTargetClip(kind); },
-                                                            notYet,
+                                                                m_sourceMonitor, m_programMonitor, m_files.get(),
+                                                                m_dataFolder},
+                                        ClipEditsArea::Host{status, showEffects, toolTarget, notYet,
                                                             [this](const Project &p, qint64 frame, QSize size) {
                                                                 return renderFrame(m_context, p, frame, size);
+                                                            },
+                                                            [this] { return editSpot(); }, askName,
+                                                            [this](int mediaId, qint64 frame) {
+                                                                openMediaInSource(mediaId, frame);
                                                             }});
 
-    m_pages = std::make_unique<PagesArea>(
-        PagesArea::Services{this, m_undo.get(), m_layouts.get(), m_commandsArea.get(), m_threeD, m_programMonitor,
-                            m_threeDDock, m_programDock, m_effectsDock, m_timelineDock, m_headerToggle},
-        PagesArea::Host{selection, playhead, status, notYet,
-                        vst3FoldersCallback(), addVst3FolderCallback()});
+    m_tools =
+        std::make_unique<ToolsArea>(ToolsArea::Services{this, m_context, &m_settings, m_undo.get(), m_files.get(),
+                                                        m_layouts.get(), m_clipEdits.get(), m_timeline,
+                                                        m_effectControls, m_library, m_colourNodes, m_programMonitor},
+                                    ToolsArea::Host{[this](const QString &id) { runCommand(id); }, status, showEffects,
+                                                    toolTarget, notYet});
+    m_pages =
+        std::make_unique<PagesArea>(PagesArea::Services{this, m_undo.get(), m_layouts.get(), m_commandsArea.get(),
+                                                        m_threeD, m_programMonitor, threeDDock, programDock,
+                                                        m_effectsDock, timelineDock, m_headerToggle},
+                                    PagesArea::Host{selection, playhead, status, notYet, m_tools->vst3FoldersCallback(),
+                                                    m_tools->addVst3FolderCallback()});
 
-    m_layouts->setDocks({m_mediaDock,     m_transitionsDock, m_sourceDock,      m_effectsDock, m_presetsDock,
-                         m_threeDDock,    m_colourDock,      m_colourNodesDock, m_flexDock,    m_mixerDock,
-                         m_multicamDock,  m_programDock,     m_inspectorDock,   m_reviewDock,  m_rundownDock,
-                         m_graphDock,     m_scopesDock,      m_referenceDock,   m_qualityDock, m_subtitlesDock,
-                         m_assistantDock, m_timelineDock},
-                        {m_inspectorDock, m_reviewDock, m_rundownDock, m_qualityDock, m_subtitlesDock,
-                         m_assistantDock});
+    m_layouts->setDocks({mediaDock,     transitionsDock, m_sourceDock,    m_effectsDock, presetsDock,  threeDDock,
+                         colourDock,    colourNodesDock, m_flexDock,      m_mixerDock,   multicamDock, programDock,
+                         inspectorDock, m_reviewDock,    rundownDock,     m_graphDock,   m_scopesDock, referenceDock,
+                         qualityDock,   subtitlesDock,   m_assistantDock, timelineDock},
+                        {inspectorDock, m_reviewDock, rundownDock, qualityDock, subtitlesDock, m_assistantDock});
 
-    buildMenuBar(m_menuWidget);
+    buildMenuBar(menuWidget);
     m_layouts->editingLayout();
 
     restoreGeometry(m_settings.value(QStringLiteral("window/geometry")).toByteArray());
     restoreState(m_settings.value(QStringLiteral("window/panels")).toByteArray(), LayoutsArea::kStateVersion);
-    m_presetsDock->hide();
-    m_threeDDock->hide();
+    presetsDock->hide();
+    threeDDock->hide();
 
     connect(this, &QMainWindow::tabifiedDockWidgetActivated, this, [this] { m_layouts->foldPanels(); });
     for (QDockWidget *d : m_layouts->foldList()) {
@@ -330,7 +339,7 @@ EditorWindow::EditorWindow(const QString &dataFolder, std::shared_ptr<const Edit
         });
     }
     m_layouts->foldPanels();
-    m_layouts->showPanel(m_inspectorDock);
+    m_layouts->showPanel(inspectorDock);
 
     connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { m_layouts->saveLayout(); });
 

@@ -18,6 +18,7 @@
 #include "editor/ui/sequencesarea.h"
 #include "editor/ui/settingswindow.h"
 #include "editor/ui/teamarea.h"
+#include "editor/ui/toolsarea.h"
 #include "editor/ui/undoarea.h"
 
 #include <QByteArray>
@@ -116,6 +117,8 @@ public:
     ClipEditsArea *clipEdits() const { return m_clipEdits.get(); }
     // The 3D workspace and the audio mixer page.
     PagesArea *pages() const { return m_pages.get(); }
+    // The tools page, catalogue keys, clip tool windows and the tool windows' providers.
+    ToolsArea *tools() const { return m_tools.get(); }
 
     // -- project and undo --
     bool isMagnetic() const override { return m_undo->isMagnetic(); }
@@ -176,11 +179,6 @@ public:
                             std::function<void()> slot, const QString &iconName);
     // A menu entry that runs a command; its key is shown as text only.
     QAction *addCommandAction(QMenu *menu, const QString &id, const QString &text);
-    // The tools page, modal; a chosen tool runs at once.
-    void showToolsPage();
-    // Runs a catalogue key: "cmd:", "open:", "presets:", "lib:", "trans:", and any
-    // other kind ("fx:", "tool:") on the clip that toolTargetClip picks.
-    void runTool(const QString &key);
     // The menu bar's text of a command entry: its label, a tab and its first key.
     void showCommandKeys(QAction *action) const;
     QToolButton *addBarButton(QBoxLayout *layout, QList<QToolButton *> *buttons, const QString &iconName,
@@ -198,19 +196,6 @@ public:
     void selectAllClips();
     void deselect();
     void newProject();
-
-    // -- callbacks for tool windows, the mixer and the render queue --
-    std::function<Project()> currentProjectCallback();
-    // Commits merged under the key prefix + the undo text ("tool:", "kit:").
-    std::function<void(const Project &, const QString &)> mergedEditCallback(const QString &prefix);
-    std::function<QSet<int32_t>()> selectionCallback();
-    std::function<qint64()> playheadCallback();
-    std::function<void(const QSet<int32_t> &)> selectCallback();
-    std::function<void()> playPauseCallback();
-    std::function<void(int)> stepCallback();
-    std::function<QStringList()> vst3FoldersCallback();
-    // Appends a folder to "vst3/folders" unless it is listed already.
-    std::function<void(const QString &)> addVst3FolderCallback();
 
     // -- the settings window's host --
     QWidget *settingsParent() override { return this; }
@@ -245,19 +230,6 @@ public:
     // The selection, playhead and target track that commands act on.
     EditSpot editSpot() const;
     const TimelineCommandTable &timelineCommands() const { return m_timelineCommands; }
-    // Runs the id's montage edit on a copy and commits it when it changed.
-    void runMontageEdit(const QString &id);
-    void goToTimecode();
-    void moveToTimecode();
-    void matchFrame();
-    // Asks for the speed of the selected clips (or the clip under the playhead).
-    void changeSpeed();
-    // Two seconds of the program picture at the playhead, inserted into the clip there.
-    void freezeFrame();
-    // The source monitor's file from its In mark in place of the clip, same place and length.
-    void replaceFromSource();
-    // Opens a clip tool window; its own window arrives with its subsystem.
-    void openClipTool(const QString &tool, int clipId);
     void revealClip(int clipId, qint64 frame);
     void openMarketplace();
     void markInOut(bool in) { markCommand(in); }
@@ -334,6 +306,7 @@ private:
     std::unique_ptr<TeamArea> m_teamArea;
     std::unique_ptr<ClipEditsArea> m_clipEdits;
     std::unique_ptr<PagesArea> m_pages;
+    std::unique_ptr<ToolsArea> m_tools;
     AssistantPanel *m_assistant = nullptr;
     QDockWidget *m_assistantDock = nullptr;
     QString m_assistantRequest;
@@ -348,7 +321,6 @@ private:
     GraphEditor *m_graphEditor = nullptr;
     QDockWidget *m_graphDock = nullptr;
     MixerPanel *m_mixer = nullptr;
-    QWidget *m_menuWidget = nullptr;
     BackgroundRenderer *m_backgroundRenderer = nullptr;
     ReviewPanel *m_review = nullptr;
     RundownPanel *m_rundown = nullptr;
@@ -358,38 +330,24 @@ private:
     QualityPanel *m_quality = nullptr;
     SubtitlePanel *m_subtitles = nullptr;
     QDockWidget *m_reviewDock = nullptr;
-    QDockWidget *m_rundownDock = nullptr;
     QDockWidget *m_scopesDock = nullptr;
-    QDockWidget *m_referenceDock = nullptr;
-    QDockWidget *m_qualityDock = nullptr;
-    QDockWidget *m_subtitlesDock = nullptr;
     MulticamPanel *m_multicam = nullptr;
     ProxyMaker *m_proxyMaker = nullptr;
     RailKey *m_proxyKey = nullptr;
     ColorPanel *m_colorPanel = nullptr;
     ColourNodesPanel *m_colourNodes = nullptr;
-    QDockWidget *m_colourNodesDock = nullptr;
     QDockWidget *m_flexDock = nullptr;
     TransitionsPanel *m_transitions = nullptr;
-    QDockWidget *m_transitionsDock = nullptr;
-    QDockWidget *m_mediaDock = nullptr;
     QDockWidget *m_sourceDock = nullptr;
     QDockWidget *m_effectsDock = nullptr;
     EffectsLibrary *m_library = nullptr;
-    QDockWidget *m_presetsDock = nullptr;
     QPushButton *m_headerToggle = nullptr;
     QPushButton *m_presetsSwitch = nullptr;
     QPushButton *m_transitionsSwitch = nullptr;
     QMenu *m_exportMenu = nullptr;
     QDialog *m_settingsWindow = nullptr;
     ThreeDPanel *m_threeD = nullptr;
-    QDockWidget *m_threeDDock = nullptr;
-    QDockWidget *m_colourDock = nullptr;
     QDockWidget *m_mixerDock = nullptr;
-    QDockWidget *m_multicamDock = nullptr;
-    QDockWidget *m_programDock = nullptr;
-    QDockWidget *m_inspectorDock = nullptr;
-    QDockWidget *m_timelineDock = nullptr;
     TimelineWidget *m_timeline = nullptr;
     LevelMeter *m_levelMeter = nullptr;
     QLabel *m_timecodeLabel = nullptr;

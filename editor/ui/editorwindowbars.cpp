@@ -339,7 +339,7 @@ void EditorWindow::buildProjectMenu(QMenu *menu)
     menu->addAction(namedIcon(QStringLiteral("import")), tr("Check for updates..."), this, [this] { m_help->checkForUpdatesNow(); });
     add("guide", tr("User guide"), "F1", [this] { m_help->openUserGuide(QString()); }, "guide");
     add("features", tr("All features..."), "Shift+F1", [this] { m_help->showUserGuide(); }, "");
-    add("tools", tr("Tools..."), "Shift+F2", [this] { showToolsPage(); }, "");
+    add("tools", tr("Tools..."), "Shift+F2", [this] { m_tools->showToolsPage(); }, "");
     add("settings", tr("Settings..."), "Ctrl+,", [this] { showSettingsWindow(*this, QString(), m_context); }, "");
     menu->addAction(tr("System requirements..."), this, [this] { m_help->showSystemRequirements(); });
     menu->addAction(QIcon(brandPixmap(32)), tr("About JORV Editor"), this, [this] { m_help->showAbout(); });

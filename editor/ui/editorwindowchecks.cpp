@@ -15,7 +15,6 @@
 
 namespace editor {
 
-
 void EditorWindow::warnLowDiskSpace()
 {
     if (!m_context)

@@ -87,8 +87,6 @@ void EditorWindow::connectPanels()
     connectEditors();
 }
 
-
-
 void EditorWindow::updateColourInfo()
 {
     // Every picture of the sequence is worked in 8-bit Rec.709.
@@ -177,7 +175,7 @@ void EditorWindow::connectTeamAndReview()
 void EditorWindow::connectMonitors()
 {
     for (MonitorPanel *monitor : {m_sourceMonitor, m_programMonitor})
-        connect(monitor, &MonitorPanel::timecodeRequested, this, &EditorWindow::goToTimecode);
+        connect(monitor, &MonitorPanel::timecodeRequested, this, [this] { m_clipEdits->goToTimecode(); });
     m_monitors->connectMonitors();
     connect(m_sourceMonitor, &MonitorPanel::insertRequested, this, [this] { m_clipEdits->fourPointEdit(true); });
     connect(m_sourceMonitor, &MonitorPanel::overwriteRequested, this, [this] { m_clipEdits->fourPointEdit(false); });

@@ -104,13 +104,6 @@ void EditorWindow::closeEvent(QCloseEvent *event)
     event->accept();
 }
 
-
-
-
-
-
-
-
 bool EditorWindow::requireClip(const Clip *clip)
 {
     if (clip)
@@ -118,8 +111,5 @@ bool EditorWindow::requireClip(const Clip *clip)
     showStatus(tr("Select a clip first"));
     return false;
 }
-
-
-
 
 } // namespace editor

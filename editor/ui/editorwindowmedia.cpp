@@ -112,7 +112,6 @@ void EditorWindow::showSubtitlePreview()
     m_programMonitor->view()->setSubtitles(cues);
 }
 
-
 void EditorWindow::updateMonitorTools()
 {
     int single = 0;

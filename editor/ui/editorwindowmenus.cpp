@@ -252,7 +252,7 @@ void EditorWindow::buildMenuBar(QWidget *menuWidget)
                                                            : tool.title);
             a->setObjectName(QStringLiteral("tool:") + tool.title);
             a->setEnabled(!tool.key.isEmpty());
-            connect(a, &QAction::triggered, this, [this, key = tool.key] { runTool(key); });
+            connect(a, &QAction::triggered, this, [this, key = tool.key] { m_tools->runTool(key); });
         }
     }
 

@@ -61,15 +61,6 @@ void EditorWindow::revealClip(int clipId, qint64 frame)
     }
 }
 
-
-
-
-
-
-
-
-
-
 void EditorWindow::showMonitorTool(const QString &word)
 {
     // The illegal-level mark with the "14:9 (shoot and protect)" guide.
@@ -125,7 +116,6 @@ void EditorWindow::openMarketplace()
     startMarketplace();
 }
 
-
 void EditorWindow::addBroadcastGraphic(int kind, double seconds)
 {
     Q_UNUSED(kind)
@@ -141,20 +131,9 @@ void EditorWindow::newProgramme(int templateIndex, int guides)
     notBuiltYet(tr("Programme templates"));
 }
 
-
-
-
-
-
-
 void EditorWindow::transcribe()
 {
     notBuiltYet(tr("Speech to text"));
 }
-
-
-
-
-
 
 } // namespace editor

@@ -16,10 +16,6 @@ void EditorWindow::setLanguage(const QString &code)
     m_settings.setValue(QStringLiteral("language"), code);
 }
 
-
-
-
-
 void EditorWindow::setProxyKeyChecked(bool on)
 {
     if (m_proxyKey) {
@@ -27,8 +23,6 @@ void EditorWindow::setProxyKeyChecked(bool on)
         m_proxyKey->setChecked(on);
     }
 }
-
-
 
 void EditorWindow::savePerformanceSettings()
 {
@@ -40,14 +34,6 @@ void EditorWindow::savePerformanceSettings()
         m_context->performanceWriter()(dialog.settings());
     applyPerformanceSettings();
     showStatus(tr("Performance settings saved; footage opened from now on uses the new decoding."));
-}
-
-void EditorWindow::showToolsPage()
-{
-    ToolsPage page(m_context, this);
-    page.exec();
-    if (!page.chosenKey().isEmpty())
-        runTool(page.chosenKey());
 }
 
 } // namespace editor

@@ -323,8 +323,4 @@ void EditorWindow::buildMontageMenu(QToolButton *button)
     button->setPopupMode(QToolButton::InstantPopup);
 }
 
-
-
-
-
 } // namespace editor

@@ -25,12 +25,18 @@ struct Stubs : AreaStubs
     MonitorPanel program{MonitorPanel::Program, context};
     MonitorsArea monitors{MonitorsArea::Services{&source, &program, &settings}};
     ClipEditsArea area{ClipEditsArea::Services{context, &undo, &monitors, &timeline, &effectControls, &colorPanel,
-                                               &reference, &source, &program},
+                                               &reference, &source, &program, &files, dir.path()},
                        ClipEditsArea::Host{[this](const QString &text) { notices.append(text); }, [] {},
                                            [](quint8) { return 0; }, [](const QString &) {},
                                            [](const Project &, qint64, QSize size) {
                                                return QImage(size, QImage::Format_RGB32);
-                                           }}};
+                                           },
+                                           [] { return EditSpot(); },
+                                           [](const QString &, const QString &, const QString &, bool *ok) {
+                                               *ok = false;
+                                               return QString();
+                                           },
+                                           [](int, qint64) {}}};
 };
 
 } // namespace
@@ -51,12 +57,16 @@ void TstClipEditsArea::refusalsSayWhy()
     s.area.makeMulticamClip(0);
     s.area.breakApartSelected();
     s.area.autoWhiteBalance();
+    s.area.changeSpeed();
+    s.area.moveToTimecode();
+    s.area.goToTimecode(); // the question cancelled: nothing
     QCOMPARE(s.notices,
              (QStringList{QStringLiteral("Select a clip on the timeline first"),
                           QStringLiteral("Open a file in the source monitor first"),
                           QStringLiteral("Select the clips of two or more cameras"),
                           QStringLiteral("Select a compound or nested clip"),
-                          QStringLiteral("Select a clip for its colour first")}));
+                          QStringLiteral("Select a clip for its colour first"), QStringLiteral("Select a clip first"),
+                          QStringLiteral("Select the clips to move")}));
     QCOMPARE(s.undo.history().undoCount(), 0);
     s.area.applyTransitionToSelection(QStringLiteral("dissolve"));
     QVERIFY(s.area.libraryUsedQuietly());

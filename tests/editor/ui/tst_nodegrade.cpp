@@ -336,7 +336,7 @@ void TstNodeGrade::windowCommand()
     Project p;
     const int32_t id = put(p, addFile(p, 500), V1, 0, 100);
     f.w().undoArea()->commit(p, QStringLiteral("Place"));
-    f.w().openClipTool(QStringLiteral("nodeGrade"), id);
+    f.w().tools()->openClipTool(QStringLiteral("nodeGrade"), id);
     QList<NodeGradeEditor *> open = f.w().findChildren<NodeGradeEditor *>(QStringLiteral("nodeGrade"));
     QCOMPARE(open.size(), 1);
     QVERIFY(open.first()->isWindow());
@@ -348,7 +348,7 @@ void TstNodeGrade::windowCommand()
     QCOMPARE(chainIn(f.w().undoArea()->project(), id).size(), 1);
     // Opening it again first closes the open one.
     QPointer<NodeGradeEditor> first = open.first();
-    f.w().openClipTool(QStringLiteral("nodeGrade"), id);
+    f.w().tools()->openClipTool(QStringLiteral("nodeGrade"), id);
     QTRY_VERIFY(!first);
     open = f.w().findChildren<NodeGradeEditor *>(QStringLiteral("nodeGrade"));
     QCOMPARE(open.size(), 1);

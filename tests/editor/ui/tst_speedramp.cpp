@@ -174,7 +174,7 @@ void TstSpeedRamp::windowCommitsUnderToolKey()
     const int32_t still = put(p, addStill(p), V2, 0, 100);
     f.w().undoArea()->commit(p, QStringLiteral("Place"));
     const int before = f.w().undoArea()->history().undoCount();
-    f.w().openClipTool(QStringLiteral("opticalFlow"), clip);
+    f.w().tools()->openClipTool(QStringLiteral("opticalFlow"), clip);
     auto *dialog = f.w().findChild<SpeedRampDialog *>(QStringLiteral("speedRamp"));
     QVERIFY(dialog);
     QCOMPARE(f.w().undoArea()->project().clip(clip)->interp, 2);
@@ -183,7 +183,7 @@ void TstSpeedRamp::windowCommitsUnderToolKey()
     dialog->applyReadyRamp(QStringLiteral("up"));
     QCOMPARE(f.w().undoArea()->mergeKey(), QStringLiteral("tool:Speed ramp"));
     QCOMPARE(f.w().undoArea()->history().undoCount(), before + 2);
-    f.w().openClipTool(QStringLiteral("speedRamp"), still);
+    f.w().tools()->openClipTool(QStringLiteral("speedRamp"), still);
     QCOMPARE(f.w().statusText(), QStringLiteral("A still picture or a generated layer has no speed to change"));
 }
 

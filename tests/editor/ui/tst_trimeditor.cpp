@@ -175,7 +175,7 @@ void TstTrimEditor::windowCommitsUnderToolKey()
     const int before = f.w().undoArea()->history().undoCount();
     f.w().programMonitor();
     f.w().timeline()->setPlayhead(8, false);
-    f.w().openClipTool(QStringLiteral("trimEditor"), outgoing);
+    f.w().tools()->openClipTool(QStringLiteral("trimEditor"), outgoing);
     auto *editor = f.w().findChild<TrimEditor *>(QStringLiteral("trimEditor"));
     QVERIFY(editor);
     QCOMPARE(editor->cutFrame(), 10);
@@ -184,7 +184,7 @@ void TstTrimEditor::windowCommitsUnderToolKey()
     QCOMPARE(f.w().undoArea()->mergeKey(), QStringLiteral("tool:Roll the cut"));
     QCOMPARE(f.w().undoArea()->history().undoCount(), before + 1);
     QCOMPARE(f.w().undoArea()->project().clip(outgoing)->length, 12);
-    f.w().openClipTool(QStringLiteral("trimEditor"), incoming);
+    f.w().tools()->openClipTool(QStringLiteral("trimEditor"), incoming);
     QTest::qWait(0);
     QCOMPARE(f.w().findChildren<TrimEditor *>(QStringLiteral("trimEditor")).size(), 1);
 }

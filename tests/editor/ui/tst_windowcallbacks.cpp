@@ -23,8 +23,8 @@ private slots:
 void TstWindowCallbacks::toolEditsMerge()
 {
     WindowFixture f;
-    const auto edit = f.w().mergedEditCallback(QStringLiteral("tool:"));
-    const auto current = f.w().currentProjectCallback();
+    const auto edit = f.w().tools()->mergedEditCallback(QStringLiteral("tool:"));
+    const auto current = f.w().tools()->currentProjectCallback();
     for (int i = 0; i < 3; ++i) {
         Project next = current();
         next.addMarker(10 * (i + 1), QString());
@@ -40,9 +40,9 @@ void TstWindowCallbacks::toolEditsMerge()
     next.addMarker(80, QString());
     edit(next, QStringLiteral("Curves"));
     QCOMPARE(f.w().undoArea()->history().undoCount(), 2);
-    f.w().selectCallback()({});
-    QVERIFY(f.w().selectionCallback()().isEmpty());
-    QCOMPARE(f.w().playheadCallback()(), f.w().timeline()->playhead());
+    f.w().tools()->selectCallback()({});
+    QVERIFY(f.w().tools()->selectionCallback()().isEmpty());
+    QCOMPARE(f.w().tools()->playheadCallback()(), f.w().timeline()->playhead());
 }
 
 void TstWindowCallbacks::cancelledProgressSaysStop()
@@ -85,14 +85,14 @@ void TstWindowCallbacks::progressValues()
 void TstWindowCallbacks::vst3FolderListedOnce()
 {
     WindowFixture f;
-    QVERIFY(f.w().vst3FoldersCallback()().isEmpty());
-    const auto add = f.w().addVst3FolderCallback();
+    QVERIFY(f.w().tools()->vst3FoldersCallback()().isEmpty());
+    const auto add = f.w().tools()->addVst3FolderCallback();
     add(QStringLiteral("/opt/vst3"));
     add(QStringLiteral("/opt/vst3"));
     add(QStringLiteral("/opt/VST3"));
-    QCOMPARE(f.w().vst3FoldersCallback()(), (QStringList{QStringLiteral("/opt/vst3"), QStringLiteral("/opt/VST3")}));
+    QCOMPARE(f.w().tools()->vst3FoldersCallback()(), (QStringList{QStringLiteral("/opt/vst3"), QStringLiteral("/opt/VST3")}));
     f.open();
-    QCOMPARE(f.w().vst3FoldersCallback()().size(), 2);
+    QCOMPARE(f.w().tools()->vst3FoldersCallback()().size(), 2);
 }
 
 QTEST_MAIN(TstWindowCallbacks)

@@ -150,7 +150,7 @@ void TstWindowCommands::tools()
     f.w().timeline()->setPlayhead(playhead, false);
     if (selectV2)
         f.w().timeline()->setSelection({f.w().undoArea()->project().clipsOnTrack(V2).constFirst()->id});
-    f.w().runTool(key);
+    f.w().tools()->runTool(key);
     QCOMPARE(f.w().statusText(), status);
     for (QDockWidget *d : f.w().layoutsArea()->dockList()) {
         if (d->objectName() == shownDock)
@@ -190,7 +190,7 @@ void TstWindowCommands::toolKeysOpenTheirPlace()
         controls->setGroupFolded(group, true);
         QVERIFY(controls->isGroupFolded(group));
     }
-    f.w().runTool(key);
+    f.w().tools()->runTool(key);
     QTest::qWait(1);
     QCoreApplication::processEvents();
     if (!group.isEmpty()) {

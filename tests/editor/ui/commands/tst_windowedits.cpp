@@ -319,10 +319,10 @@ void TstWindowEdits::timecodeDialogs()
     f.w().runCommand(QStringLiteral("goToTimecode"));
     QCOMPARE(f.w().timeline()->playhead(), qint64(30));
     typed = {QStringLiteral("00:00:02:05")};
-    f.w().goToTimecode();
+    f.w().clipEdits()->goToTimecode();
     QCOMPARE(f.w().timeline()->playhead(), qint64(55));
     typed = {QStringLiteral("soon")};
-    f.w().goToTimecode();
+    f.w().clipEdits()->goToTimecode();
     QCOMPARE(f.w().statusText(), QStringLiteral("That is not a timecode"));
     QCOMPARE(f.w().timeline()->playhead(), qint64(55));
 
@@ -332,7 +332,7 @@ void TstWindowEdits::timecodeDialogs()
     f.w().runCommand(QStringLiteral("moveToTimecode"));
     QCOMPARE(f.w().undoArea()->project().clip(ids.v2)->start, qint64(200));
     QCOMPARE(f.w().undoArea()->history().undoCount(), steps + 1);
-    f.w().moveToTimecode(); // cancelled
+    f.w().clipEdits()->moveToTimecode(); // cancelled
     QCOMPARE(f.w().undoArea()->history().undoCount(), steps + 1);
 
     // Speed: half speed doubles the clip where there is room after it.
@@ -344,7 +344,7 @@ void TstWindowEdits::timecodeDialogs()
     QCOMPARE(f.w().undoArea()->history().undoCount(), steps + 2);
     for (const char *bad : {"0", "abc", "20000"}) {
         typed = {QLatin1String(bad)};
-        f.w().changeSpeed();
+        f.w().clipEdits()->changeSpeed();
         QCOMPARE(f.w().statusText(), QStringLiteral("The speed is a percentage from 1 to 10000"));
     }
     QCOMPARE(f.w().undoArea()->history().undoCount(), steps + 2);
@@ -368,7 +368,7 @@ void TstWindowEdits::clipToolsAndEntryPoints()
     f.w().timeline()->setSelection({clip});
     f.w().runCommand(QStringLiteral("speedRamp"));
     QCOMPARE(f.w().statusText(), QStringLiteral("A still picture or a generated layer has no speed to change"));
-    f.w().openClipTool(QStringLiteral("opticalFlow"), clip);
+    f.w().tools()->openClipTool(QStringLiteral("opticalFlow"), clip);
     QCOMPARE(f.w().statusText(), QStringLiteral("A still picture or a generated layer has no speed to change"));
     // Match frame opens the clip's source where the playhead shows it.
     f.w().timeline()->setPlayhead(10, false);
