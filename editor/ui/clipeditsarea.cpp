@@ -9,10 +9,12 @@
 #include "editor/ui/commands/montageedits.h"
 #include "editor/ui/commands/parsetimecode.h"
 #include "editor/ui/commands/commandtargets.h"
+#include "editor/ui/commands/cutpoints.h"
 #include "editor/ui/effectcontrols.h"
 #include "editor/ui/filesarea.h"
 #include "editor/ui/monitorpanel.h"
 #include "editor/ui/monitorsarea.h"
+#include "editor/ui/multicampanel.h"
 #include "editor/ui/referencepanel.h"
 #include "editor/ui/timecode.h"
 #include "editor/ui/timelinewidget.h"
@@ -32,6 +34,17 @@ namespace {
 
 // How much of a dropped transition's text is read; the rest is ignored.
 constexpr qsizetype kTransitionTextCap = 256;
+
+// The multi-camera clip under the frame, on the first video track that has one.
+const Clip *multicamClipAt(const Project &project, qint64 at)
+{
+    for (int32_t track : project.trackIds(0)) {
+        const Clip *c = project.clipAt(track, at);
+        if (c && project.angleCount(c->media) >= 1)
+            return c;
+    }
+    return nullptr;
+}
 
 QString refusalText(const QString &reason)
 {
@@ -481,6 +494,105 @@ void ClipEditsArea::matchFrame()
     }
     const double source = c->sourceFrameAt(double(m_services.timeline->playhead()));
     m_host.openMediaInSource(c->media, qint64(std::max(0.0, std::floor(source + 0.000001))));
+}
+
+void ClipEditsArea::jumpToCut(bool forward)
+{
+    m_services.monitors->setSourceActive(false);
+    const qint64 target = cutFrom(project(), m_services.timeline->playhead(), forward);
+    Player *player = m_services.programMonitor->player();
+    player->stop();
+    player->seek(target);
+    m_services.timeline->setPlayhead(target, false);
+}
+
+void ClipEditsArea::updateMulticam(bool force)
+{
+    const qint64 at = m_services.timeline->playhead();
+    const Clip *c = multicamClipAt(project(), at);
+    qint64 inner = 0;
+    if (c) {
+        const bool plain = c->speed == 1.0 && !c->reverse && c->ramp.isEmpty();
+        // A source frame worked out as a hair under a whole number still counts as that frame.
+        inner = plain ? at + c->in - c->start : qint64(std::floor(c->sourceFrameAt(double(at)) + 0.000001));
+    }
+    m_services.multicam->setClip(project(), c ? c->id : 0, inner, force);
+}
+
+void ClipEditsArea::switchCamera(int angle)
+{
+    const qint64 at = m_services.timeline->playhead();
+    const Clip *found = multicamClipAt(project(), at);
+    if (!found) {
+        m_host.showStatus(tr("There is no multi-camera clip under the playhead"));
+        return;
+    }
+    Project next = project();
+    if (angle < 0 || angle >= project().angleCount(found->media) || !next.switchAngle(found->id, at, angle)) {
+        m_host.showStatus(tr("There is no camera %1").arg(angle + 1));
+        return;
+    }
+    m_services.undo->commit(next, tr("Camera %1").arg(angle + 1));
+}
+
+void ClipEditsArea::joinSelected()
+{
+    Project next = project();
+    for (int32_t id : ascendingIds(m_services.timeline->selection())) {
+        if (next.joinClips(id)) {
+            m_services.undo->commit(next, tr("Join"));
+            return;
+        }
+    }
+    // Nothing joined: no undo step without a change.
+}
+
+void ClipEditsArea::removeSelected(bool ripple)
+{
+    const QSet<int32_t> selection = m_services.timeline->selection();
+    if (selection.isEmpty())
+        return;
+    Project next = project();
+    next.removeClips(selection, ripple);
+    if (next != project())
+        m_services.undo->commit(next, ripple ? tr("Ripple delete") : tr("Delete"));
+}
+
+void ClipEditsArea::cutAllAtPlayhead()
+{
+    Project next = project();
+    if (next.cutAll(m_services.timeline->playhead()) > 0)
+        m_services.undo->commit(next, tr("Cut"));
+}
+
+void ClipEditsArea::addTrackCommand(int kind)
+{
+    Project next = project();
+    next.addTrack(kind);
+    m_services.undo->commit(next, tr("Add track"));
+}
+
+void ClipEditsArea::selectAllClips()
+{
+    QSet<int32_t> all;
+    for (const Clip &c : std::as_const(project().clips))
+        all.insert(c.id);
+    m_services.timeline->setSelection(all);
+}
+
+void ClipEditsArea::markCommand(bool in)
+{
+    if (m_services.monitors->activeMonitor() == m_services.sourceMonitor) {
+        if (in)
+            m_services.sourceMonitor->markIn();
+        else
+            m_services.sourceMonitor->markOut();
+        return;
+    }
+    Project next = project();
+    (in ? next.markIn : next.markOut) = m_services.timeline->playhead();
+    if (next != project())
+        m_services.undo->commitMerged(next, in ? tr("Mark In") : tr("Mark Out"), QStringLiteral("marks"));
 }
 
 } // namespace editor

@@ -19,6 +19,7 @@ class EffectControls;
 class FilesArea;
 class MonitorPanel;
 class MonitorsArea;
+class MulticamPanel;
 class ReferencePanel;
 class TimelineWidget;
 class UndoArea;
@@ -27,7 +28,8 @@ class UndoArea;
 // library items dropped on them, four-point edits from the source monitor,
 // multi-camera and broken-apart compound clips, the colour actions (white
 // balance, matching, false colour), the montage edits, speed, freeze frames,
-// replace edits and the timecode moves. Every change is one undo step.
+// replace edits, the timecode moves, cuts, joins, deletions, new tracks,
+// marks and camera switches. Every change is one undo step.
 class ClipEditsArea
 {
     Q_DECLARE_TR_FUNCTIONS(editor::ClipEditsArea)
@@ -45,6 +47,7 @@ public:
         ReferencePanel *reference = nullptr;
         MonitorPanel *sourceMonitor = nullptr;
         MonitorPanel *programMonitor = nullptr;
+        MulticamPanel *multicam = nullptr;
         FilesArea *files = nullptr;
         QString dataFolder;
     };
@@ -101,6 +104,18 @@ public:
     void freezeFrame();
     // The source monitor's file from its In mark in place of the clip, same place and length.
     void replaceFromSource();
+    void jumpToCut(bool forward);
+    void switchCamera(int angle);
+    // The multi-camera panel takes the multi-camera clip under the playhead.
+    void updateMulticam(bool force);
+    void joinSelected();
+    void removeSelected(bool ripple);
+    void cutAllAtPlayhead();
+    void addTrackCommand(int kind);
+    void selectAllClips();
+    // In or Out on the source monitor when transport acts on it, else on the sequence.
+    void markCommand(bool in);
+    void markInOut(bool in) { markCommand(in); }
 
 private:
     const Project &project() const;

@@ -292,7 +292,7 @@ EditorWindow::EditorWindow(const QString &dataFolder, std::shared_ptr<const Edit
     m_clipEdits =
         std::make_unique<ClipEditsArea>(ClipEditsArea::Services{m_context, m_undo.get(), m_monitors.get(), m_timeline,
                                                                 m_effectControls, m_colorPanel, m_reference,
-                                                                m_sourceMonitor, m_programMonitor, m_files.get(),
+                                                                m_sourceMonitor, m_programMonitor, m_multicam, m_files.get(),
                                                                 m_dataFolder},
                                         ClipEditsArea::Host{status, showEffects, toolTarget, notYet,
                                                             [this](const Project &p, qint64 frame, QSize size) {

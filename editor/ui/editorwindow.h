@@ -188,12 +188,6 @@ public:
     QPushButton *presetsSwitch() const { return m_presetsSwitch; }
     QPushButton *transitionsSwitch() const { return m_transitionsSwitch; }
     RailKey *magnetKey() const { return m_magnetKey; }
-    void jumpToCut(bool forward);
-    void switchCamera(int angle);
-    // The multi-camera panel takes the multi-camera clip under the playhead.
-    void updateMulticam(bool force);
-    void joinSelected();
-    void selectAllClips();
     void deselect();
     void newProject();
 
@@ -232,7 +226,6 @@ public:
     const TimelineCommandTable &timelineCommands() const { return m_timelineCommands; }
     void revealClip(int clipId, qint64 frame);
     void openMarketplace();
-    void markInOut(bool in) { markCommand(in); }
     // "scopes", "reference", "quality" show their panels; "illegal" marks what
     // is not broadcast safe on the program monitor; other words do nothing.
     void showMonitorTool(const QString &word);
@@ -272,10 +265,6 @@ private:
     void buildSequenceMenu(QToolButton *button);
     void buildShortcuts();
     void addMontageShortcuts();
-    void markCommand(bool in);
-    void removeSelected(bool ripple);
-    void cutAllAtPlayhead();
-    void addTrackCommand(int kind);
     void notBuiltYet(const QString &what);
     // Starts the marketplace program beside the editor, else the window inside.
     void startMarketplace();

@@ -352,9 +352,12 @@ void EditorWindow::buildSequenceMenu(QToolButton *button)
     menu->addAction(tr("New sequence..."), this, [this] { m_sequences->newSequence(); });
     menu->addAction(tr("Nest into a new sequence...") + QStringLiteral("\tAlt+N"), this,
                     [this] { m_sequences->nestIntoNewSequence(); });
-    menu->addAction(tr("Make a multi-camera clip, in sync as placed..."), this, [this] { m_clipEdits->makeMulticamClip(0); });
-    menu->addAction(tr("Make a multi-camera clip, synced by sound..."), this, [this] { m_clipEdits->makeMulticamClip(1); });
-    menu->addAction(tr("Make a multi-camera clip, synced by timecode..."), this, [this] { m_clipEdits->makeMulticamClip(2); });
+    menu->addAction(tr("Make a multi-camera clip, in sync as placed..."), this,
+                    [this] { m_clipEdits->makeMulticamClip(0); });
+    menu->addAction(tr("Make a multi-camera clip, synced by sound..."), this,
+                    [this] { m_clipEdits->makeMulticamClip(1); });
+    menu->addAction(tr("Make a multi-camera clip, synced by timecode..."), this,
+                    [this] { m_clipEdits->makeMulticamClip(2); });
     menu->addSeparator();
     menu->addAction(tr("Rename..."), this, [this] { m_sequences->renameSequence(); });
     menu->addAction(tr("Duplicate"), this, [this] { m_sequences->duplicateSequence(); });
@@ -467,13 +470,15 @@ QWidget *EditorWindow::buildTimelineBar()
     top->addSpacing(14);
     QList<QToolButton *> segment;
     addBarButton(top, &segment, QStringLiteral("scissors"), tr("Cut"), tr("Cut every track at the playhead (Ctrl+K)"),
-                 [this] { cutAllAtPlayhead(); });
+                 [this] { m_clipEdits->cutAllAtPlayhead(); });
     addBarButton(top, &segment, QStringLiteral("trash"), QString(),
-                 tr("Remove the selected clips and leave a gap (Del)"), [this] { removeSelected(false); });
+                 tr("Remove the selected clips and leave a gap (Del)"), [this] { m_clipEdits->removeSelected(false); });
     addBarButton(top, &segment, QStringLiteral("ripple"), tr("Close gap"),
-                 tr("Remove the selected clips and pull what follows (Shift+Del)"), [this] { removeSelected(true); });
+                 tr("Remove the selected clips and pull what follows (Shift+Del)"),
+                 [this] { m_clipEdits->removeSelected(true); });
     addBarButton(top, &segment, QStringLiteral("link"), QString(),
-                 tr("Join the selected clip with the next part of the same shot (Ctrl+J)"), [this] { joinSelected(); });
+                 tr("Join the selected clip with the next part of the same shot (Ctrl+J)"),
+                 [this] { m_clipEdits->joinSelected(); });
     QToolButton *montage = addBarButton(top, &segment, QStringLiteral("montage"), tr("Montage"),
                                         tr("Professional montage commands: ripple to the playhead, speed, freeze frame, "
                                            "match frame, duplicate, gaps"),
@@ -485,9 +490,9 @@ QWidget *EditorWindow::buildTimelineBar()
     segment.clear();
     top->addSpacing(8);
     addBarButton(top, &segment, QStringLiteral("videoTrack"), tr("Video track +"), tr("Add a video track"),
-                 [this] { addTrackCommand(0); });
+                 [this] { m_clipEdits->addTrackCommand(0); });
     addBarButton(top, &segment, QStringLiteral("audioTrack"), tr("Audio track +"), tr("Add an audio track"),
-                 [this] { addTrackCommand(1); });
+                 [this] { m_clipEdits->addTrackCommand(1); });
     addBarButton(top, &segment, QStringLiteral("mic"), QString(),
                  tr("Record a voice-over from the microphone at the playhead (Ctrl+Shift+R)"),
                  [this] { timelineCommand(QStringLiteral("voiceOver")); });

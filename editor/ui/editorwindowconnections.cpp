@@ -256,7 +256,7 @@ void EditorWindow::connectPlayer()
         m_colorPanel->setPlayhead(frame);
         m_subtitles->setPlayhead(frame);
         showSubtitlePreview();
-        updateMulticam(false);
+        m_clipEdits->updateMulticam(false);
         m_timecodeLabel->setText(formatTimecode(frame, project().fps));
         if (!m_programMonitor->player()->isPlaying())
             updateColourInfo();
@@ -291,7 +291,7 @@ void EditorWindow::connectMediaAndDrops()
             [this](int mediaId, const QString &path, bool ok, const QString &message) {
                 m_media->proxyFinished(mediaId, path, ok, message);
             });
-    connect(m_multicam, &MulticamPanel::angleChosen, this, &EditorWindow::switchCamera);
+    connect(m_multicam, &MulticamPanel::angleChosen, this, [this](int angle) { m_clipEdits->switchCamera(angle); });
     connect(m_transitions, &TransitionsPanel::applyRequested, this, [this](const QString &id, int frames) {
         if (m_timeline->selection().isEmpty())
             showStatus(tr("Select a clip on the timeline first"));
@@ -308,7 +308,8 @@ void EditorWindow::connectMediaAndDrops()
     connect(m_colorPanel, &ColorPanel::whiteBalanceRequested, this, [this] { m_clipEdits->autoWhiteBalance(); });
     connect(m_colorPanel, &ColorPanel::matchRequested, this,
             [this](bool toReference) { m_clipEdits->matchColour(toReference); });
-    connect(m_colorPanel, &ColorPanel::falseColourRequested, this, [this](bool on) { m_clipEdits->setFalseColour(on); });
+    connect(m_colorPanel, &ColorPanel::falseColourRequested, this,
+            [this](bool on) { m_clipEdits->setFalseColour(on); });
     connect(m_effectControls, &EffectControls::addGeneratorRequested, this,
             [this](const QString &kind, int variant) { m_generated->addGenerator(kind, variant); });
     connect(m_mediaLibrary, &MediaLibrary::generatorRequested, this,

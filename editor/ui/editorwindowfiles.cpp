@@ -65,7 +65,7 @@ void EditorWindow::projectChanged()
     m_subtitles->setProject(project());
     showSubtitlePreview();
     updateColourInfo();
-    updateMulticam(true);
+    m_clipEdits->updateMulticam(true);
     m_rundown->setProject(project());
     m_threeD->setState(project(), m_timeline->selection(), m_timeline->playhead());
     m_mediaLibrary->setProject(project());

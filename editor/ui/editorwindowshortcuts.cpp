@@ -218,12 +218,12 @@ void EditorWindow::buildShortcuts()
     add("goStart", QT_TR_NOOP("Go to the start"), playback, "Home",
         [this] { m_monitors->activeMonitor()->goToStart(); });
     add("goEnd", QT_TR_NOOP("Go to the end"), playback, "End", [this] { m_monitors->activeMonitor()->goToEnd(); });
-    add("previousCut", QT_TR_NOOP("Previous cut"), playback, "Up", [this] { jumpToCut(false); });
-    add("nextCut", QT_TR_NOOP("Next cut"), playback, "Down", [this] { jumpToCut(true); });
+    add("previousCut", QT_TR_NOOP("Previous cut"), playback, "Up", [this] { m_clipEdits->jumpToCut(false); });
+    add("nextCut", QT_TR_NOOP("Next cut"), playback, "Down", [this] { m_clipEdits->jumpToCut(true); });
 
     const QString marking = tr("Marking");
-    add("markIn", QT_TR_NOOP("Mark In"), marking, "I", [this] { markCommand(true); });
-    add("markOut", QT_TR_NOOP("Mark Out"), marking, "O", [this] { markCommand(false); });
+    add("markIn", QT_TR_NOOP("Mark In"), marking, "I", [this] { m_clipEdits->markCommand(true); });
+    add("markOut", QT_TR_NOOP("Mark Out"), marking, "O", [this] { m_clipEdits->markCommand(false); });
     add("marker", QT_TR_NOOP("Add a marker"), marking, "M", [this] {
         Project next = project();
         next.addMarker(m_timeline->playhead(), QString());
@@ -235,13 +235,16 @@ void EditorWindow::buildShortcuts()
         [this] { m_clipEdits->fourPointEdit(true); });
     add("overwrite", QT_TR_NOOP("Overwrite from the source monitor"), editing, ".",
         [this] { m_clipEdits->fourPointEdit(false); });
-    add("cutAll", QT_TR_NOOP("Cut every track at the playhead"), editing, "Ctrl+K", [this] { cutAllAtPlayhead(); });
-    add("delete", QT_TR_NOOP("Delete and leave a gap"), editing, "Del", [this] { removeSelected(false); });
-    add("rippleDelete", QT_TR_NOOP("Delete and close the gap"), editing, "Shift+Del", [this] { removeSelected(true); });
-    add("join", QT_TR_NOOP("Join with the next part of the shot"), editing, "Ctrl+J", [this] { joinSelected(); });
+    add("cutAll", QT_TR_NOOP("Cut every track at the playhead"), editing, "Ctrl+K",
+        [this] { m_clipEdits->cutAllAtPlayhead(); });
+    add("delete", QT_TR_NOOP("Delete and leave a gap"), editing, "Del", [this] { m_clipEdits->removeSelected(false); });
+    add("rippleDelete", QT_TR_NOOP("Delete and close the gap"), editing, "Shift+Del",
+        [this] { m_clipEdits->removeSelected(true); });
+    add("join", QT_TR_NOOP("Join with the next part of the shot"), editing, "Ctrl+J",
+        [this] { m_clipEdits->joinSelected(); });
     add("undo", QT_TR_NOOP("Undo"), editing, "Ctrl+Z", [this] { m_undo->undo(); });
     add("redo", QT_TR_NOOP("Redo"), editing, "Ctrl+Shift+Z|Ctrl+Y", [this] { m_undo->redo(); });
-    add("selectAll", QT_TR_NOOP("Select every clip"), editing, "Ctrl+A", [this] { selectAllClips(); });
+    add("selectAll", QT_TR_NOOP("Select every clip"), editing, "Ctrl+A", [this] { m_clipEdits->selectAllClips(); });
     add("deselect", QT_TR_NOOP("Clear the selection"), editing, "Esc", [this] { deselect(); });
     add("pasteAttributes", QT_TR_NOOP("Paste attributes"), editing, "Ctrl+Alt+V",
         [this] { m_effectControls->pasteAttributes(); });
@@ -275,7 +278,7 @@ void EditorWindow::buildShortcuts()
     for (int n = 1; n <= 9; ++n)
         m_commandsArea->addCommand(
             QStringLiteral("camera%1").arg(n), tr("Switch to camera %1").arg(n), cameras, {QKeySequence(Qt::Key_0 + n)},
-            [this, n] { switchCamera(n - 1); }, nullptr);
+            [this, n] { m_clipEdits->switchCamera(n - 1); }, nullptr);
 
     addMontageShortcuts();
 

@@ -104,8 +104,8 @@ void EditorWindow::registerTimelineCommands()
                        ? tr("The timeline is locked: the cut cannot change; effects, colour and sound still can")
                        : tr("The timeline is unlocked"));
     });
-    t.add(QStringLiteral("videoTrack"), [this] { addTrackCommand(0); });
-    t.add(QStringLiteral("audioTrack"), [this] { addTrackCommand(1); });
+    t.add(QStringLiteral("videoTrack"), [this] { m_clipEdits->addTrackCommand(0); });
+    t.add(QStringLiteral("audioTrack"), [this] { m_clipEdits->addTrackCommand(1); });
     t.add(QStringLiteral("shuttleBack"), [this] {
         const int rate = m_monitors->shuttleRate();
         m_monitors->shuttle(rate < 0 ? std::max(rate * 2, -MonitorsArea::kShuttleMaxRate) : -1);
@@ -178,7 +178,7 @@ void EditorWindow::registerTimelineCommands()
     const auto cameraStep = [this](int step) {
         return [this, step] {
             const Clip *c = project().clipAt(m_timeline->targetVideoTrack(), m_timeline->playhead());
-            switchCamera(c ? c->angle + step : 0);
+            m_clipEdits->switchCamera(c ? c->angle + step : 0);
         };
     };
     t.add(QStringLiteral("cameraNext"), cameraStep(1));

@@ -5,6 +5,7 @@
 #include "editor/ui/effectcontrols.h"
 #include "editor/ui/monitorpanel.h"
 #include "editor/ui/monitorsarea.h"
+#include "editor/ui/multicampanel.h"
 #include "editor/ui/referencepanel.h"
 #include "editor/ui/timelinewidget.h"
 #include "tests/editor/ui/areastubs.h"
@@ -23,9 +24,10 @@ struct Stubs : AreaStubs
     ReferencePanel reference;
     MonitorPanel source{MonitorPanel::Source, context};
     MonitorPanel program{MonitorPanel::Program, context};
+    MulticamPanel multicam;
     MonitorsArea monitors{MonitorsArea::Services{&source, &program, &settings}};
     ClipEditsArea area{ClipEditsArea::Services{context, &undo, &monitors, &timeline, &effectControls, &colorPanel,
-                                               &reference, &source, &program, &files, dir.path()},
+                                               &reference, &source, &program, &multicam, &files, dir.path()},
                        ClipEditsArea::Host{[this](const QString &text) { notices.append(text); }, [] {},
                                            [](quint8) { return 0; }, [](const QString &) {},
                                            [](const Project &, qint64, QSize size) {
@@ -68,6 +70,12 @@ void TstClipEditsArea::refusalsSayWhy()
                           QStringLiteral("Select a clip for its colour first"), QStringLiteral("Select a clip first"),
                           QStringLiteral("Select the clips to move")}));
     QCOMPARE(s.undo.history().undoCount(), 0);
+    s.area.cutAllAtPlayhead(); // nothing to cut: no step
+    QCOMPARE(s.undo.history().undoCount(), 0);
+    const qsizetype tracks = s.undo.project().trackIds(1).size();
+    s.area.addTrackCommand(1);
+    QCOMPARE(s.undo.project().trackIds(1).size(), tracks + 1);
+    QCOMPARE(s.notices.last(), QStringLiteral("Add track"));
     s.area.applyTransitionToSelection(QStringLiteral("dissolve"));
     QVERIFY(s.area.libraryUsedQuietly());
 }
