@@ -140,7 +140,8 @@ EditorWindow::EditorWindow(const QString &dataFolder, std::shared_ptr<const Edit
     m_mediaLibrary = new MediaLibrary(m_mediaCache);
     m_sourceMonitor = new MonitorPanel(MonitorPanel::Source, m_context);
     m_programMonitor = new MonitorPanel(MonitorPanel::Program, m_context);
-    m_monitors = std::make_unique<MonitorsArea>(MonitorsArea::Services{m_sourceMonitor, m_programMonitor, &m_settings});
+    m_monitors = std::make_unique<MonitorsArea>(
+        MonitorsArea::Services{m_sourceMonitor, m_programMonitor, &m_settings, this, m_undo.get()});
     m_inspector = new InspectorPanel;
     m_effectControls = new EffectControls;
     m_effectControls->setContext(m_context);

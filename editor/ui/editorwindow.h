@@ -141,9 +141,6 @@ public:
     // -- panel operations --
     MonitorPanel *programMonitor() const { return m_programMonitor; }
     ColorPanel *colorPanel() const { return m_colorPanel; }
-    // The program full screen on the editor's screen or on another one; made on first use.
-    void showOutput(bool otherScreen);
-    OutputWindow *outputWindow() const { return m_output; }
     MonitorPanel *sourceMonitor() const { return m_sourceMonitor; }
     MediaLibrary *mediaLibrary() const { return m_mediaLibrary; }
     MediaCache *mediaCache() const { return m_mediaCache; }
@@ -315,7 +312,6 @@ private:
     RundownPanel *m_rundown = nullptr;
     ScopesPanel *m_scopes = nullptr;
     ReferencePanel *m_reference = nullptr;
-    OutputWindow *m_output = nullptr;
     QualityPanel *m_quality = nullptr;
     SubtitlePanel *m_subtitles = nullptr;
     QDockWidget *m_reviewDock = nullptr;

@@ -1,5 +1,5 @@
-// Pages and notices: revealing a clip in its panel, the program on a screen,
-// the reference and monitor tools, the marketplace and the programme entry points.
+// Pages and notices: revealing a clip in its panel, the reference and monitor
+// tools, the marketplace and the programme entry points.
 #include "editor/ui/editorwindow.h"
 
 #include "editor/app/keyboardshortcuts.h"
@@ -75,40 +75,6 @@ void EditorWindow::holdReference()
 {
     m_reference->setPicture(m_programMonitor->view()->picture(),
                             formatTimecode(m_programMonitor->player()->position(), project().fps));
-}
-
-void EditorWindow::showOutput(bool otherScreen)
-{
-    Player *player = m_programMonitor->player();
-    if (!m_output) {
-        m_output = new OutputWindow(this);
-        m_output->setOnPlay([player] {
-            if (player->isPlaying())
-                player->stop();
-            else
-                player->play();
-        });
-        m_output->setOnStep([this](int frames) { m_programMonitor->step(frames); });
-        connect(player, &Player::frameShown, m_output, [this](qint64, const QImage &image) {
-            if (m_output->isVisible())
-                m_output->setPicture(image);
-        });
-        connect(player, &Player::positionChanged, m_output, [this](qint64 frame) {
-            if (m_output->isVisible())
-                m_output->setTimecode(formatTimecode(frame, project().fps));
-        });
-    }
-    QScreen *screen = this->screen();
-    if (otherScreen)
-        for (QScreen *s : QGuiApplication::screens())
-            if (s != this->screen()) {
-                screen = s;
-                break;
-            }
-    m_output->setGuides(m_programMonitor->guides() & (1 | (15 << 8)));
-    m_output->setPicture(m_programMonitor->view()->picture());
-    m_output->setTimecode(formatTimecode(player->position(), project().fps));
-    m_output->showOn(screen);
 }
 
 void EditorWindow::openMarketplace()

@@ -145,8 +145,8 @@ void EditorWindow::registerTimelineCommands()
     t.add(QStringLiteral("motionPath"),
           [this] { setShowMotionPath(!m_settings.value(QStringLiteral("monitor/motionPath"), false).toBool()); });
     t.add(QStringLiteral("goToTimecode"), [this] { m_clipEdits->goToTimecode(); });
-    t.add(QStringLiteral("fullScreen"), [this] { showOutput(false); });
-    t.add(QStringLiteral("externalOutput"), [this] { showOutput(true); });
+    t.add(QStringLiteral("fullScreen"), [this] { m_monitors->showOutput(false); });
+    t.add(QStringLiteral("externalOutput"), [this] { m_monitors->showOutput(true); });
     t.add(QStringLiteral("transcribe"), [this] { transcribe(); });
     t.add(QStringLiteral("programmeTemplate"), [this] { newProgrammeFromTemplate(-1); });
     t.add(QStringLiteral("moveToTimecode"), [this] { m_clipEdits->moveToTimecode(); });

@@ -3,13 +3,21 @@
 #include "editor/render/player.h"
 #include "editor/ui/maskeditor.h"
 #include "editor/ui/monitorpanel.h"
+#include "editor/ui/programoutputwindow.h"
+#include "editor/ui/timecode.h"
+#include "editor/ui/undoarea.h"
+#include "editor/ui/videoview.h"
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <QSettings>
 #include <QTimer>
 
 namespace editor {
 
-MonitorsArea::MonitorsArea(Services services, QObject *parent) : QObject(parent), m_services(services)
+MonitorsArea::MonitorsArea(Services services, QObject *parent)
+    : QObject(parent),
+      m_services(services)
 {
     m_shuttleTimer = new QTimer(this);
     m_shuttleTimer->setInterval(kShuttleMs);
@@ -94,6 +102,40 @@ void MonitorsArea::setShowMotionPath(bool on)
     if (MaskEditor *editor = m_services.program->maskEditor())
         editor->setShowMotionPath(on);
     m_services.settings->setValue(QStringLiteral("monitor/motionPath"), on);
+}
+
+void MonitorsArea::showOutput(bool otherScreen)
+{
+    Player *player = m_services.program->player();
+    if (!m_output) {
+        m_output = new OutputWindow(m_services.window);
+        m_output->setOnPlay([player] {
+            if (player->isPlaying())
+                player->stop();
+            else
+                player->play();
+        });
+        m_output->setOnStep([this](int frames) { m_services.program->step(frames); });
+        connect(player, &Player::frameShown, m_output, [this](qint64, const QImage &image) {
+            if (m_output->isVisible())
+                m_output->setPicture(image);
+        });
+        connect(player, &Player::positionChanged, m_output, [this](qint64 frame) {
+            if (m_output->isVisible())
+                m_output->setTimecode(formatTimecode(frame, m_services.undo->project().fps));
+        });
+    }
+    QScreen *screen = m_services.window->screen();
+    if (otherScreen)
+        for (QScreen *s : QGuiApplication::screens())
+            if (s != m_services.window->screen()) {
+                screen = s;
+                break;
+            }
+    m_output->setGuides(m_services.program->guides() & (1 | (15 << 8)));
+    m_output->setPicture(m_services.program->view()->picture());
+    m_output->setTimecode(formatTimecode(player->position(), m_services.undo->project().fps));
+    m_output->showOn(screen);
 }
 
 } // namespace editor

@@ -1,25 +1,21 @@
 // The monitors' shared state on its own: two monitors and a settings file
 // stand in for the window.
-#include "editor/model/editorcontext.h"
 #include "editor/ui/monitorpanel.h"
 #include "editor/ui/monitorsarea.h"
-#include "tests/support/tempdatadir.h"
+#include "editor/ui/programoutputwindow.h"
+#include "tests/editor/ui/areastubs.h"
 
-#include <QSettings>
 #include <QTest>
 
 using namespace editor;
-using namespace testsupport;
 
 namespace {
 
-struct Stubs
+struct Stubs : AreaStubs
 {
-    TempDataDir dir;
-    QSettings settings{dir.filePath(QStringLiteral("editor.ini")), QSettings::IniFormat};
-    MonitorPanel source{MonitorPanel::Source, EditorContext::empty()};
-    MonitorPanel program{MonitorPanel::Program, EditorContext::empty()};
-    MonitorsArea area{MonitorsArea::Services{&source, &program, &settings}};
+    MonitorPanel source{MonitorPanel::Source, context};
+    MonitorPanel program{MonitorPanel::Program, context};
+    MonitorsArea area{MonitorsArea::Services{&source, &program, &settings, &window, &undo}};
 };
 
 } // namespace
@@ -63,6 +59,17 @@ void TstMonitorsArea::transportFollowsTheMonitorUsedLast()
     QVERIFY(s.area.isShuttling());
     QTRY_VERIFY(!s.area.isShuttling());
     QCOMPARE(s.area.shuttleRate(), 0);
+
+    // The program full screen is made once and kept.
+    QVERIFY(!s.area.outputWindow());
+    s.area.showOutput(false);
+    OutputWindow *out = s.area.outputWindow();
+    QVERIFY(out && out->isVisible());
+    QCOMPARE(out->parent(), &s.window);
+    QCOMPARE(out->timecode(), QStringLiteral("00:00:00:00"));
+    out->close();
+    s.area.showOutput(true);
+    QCOMPARE(s.area.outputWindow(), out);
 }
 
 QTEST_MAIN(TstMonitorsArea)

@@ -133,8 +133,8 @@ void TstProgramOutput::editorWindowDrivesIt()
     QImage picture(64, 36, QImage::Format_RGB32);
     picture.fill(Qt::red);
     program->view()->setPicture(picture);
-    f.w().showOutput(true); // offscreen has one screen: the editor's
-    OutputWindow *out = f.w().outputWindow();
+    f.w().monitorsArea()->showOutput(true); // offscreen has one screen: the editor's
+    OutputWindow *out = f.w().monitorsArea()->outputWindow();
     QVERIFY(out && out->isVisible());
     QCOMPARE(out->screen(), f.w().screen());
     QCOMPARE(out->guides(), 1 | (4 << 8));
@@ -154,8 +154,8 @@ void TstProgramOutput::editorWindowDrivesIt()
     QPointer<OutputWindow> same = out;
     QTest::keyClick(out, Qt::Key_Escape);
     QVERIFY(same && !same->isVisible());
-    f.w().showOutput(false);
-    QCOMPARE(f.w().outputWindow(), same.data());
+    f.w().monitorsArea()->showOutput(false);
+    QCOMPARE(f.w().monitorsArea()->outputWindow(), same.data());
     QVERIFY(same->isVisible());
 }
 
@@ -179,7 +179,7 @@ void TstProgramOutput::commandsShowIt()
     f.w().undoArea()->commit(p, QStringLiteral("Place"));
     f.w().timeline()->setPlayhead(30, false);
     f.w().programMonitor()->player()->seek(30);
-    QVERIFY(!f.w().outputWindow());
+    QVERIFY(!f.w().monitorsArea()->outputWindow());
     if (fromMenu) {
         auto *action = f.w().findChild<QAction *>(QStringLiteral("menu:") + id);
         QVERIFY(action);
@@ -187,7 +187,7 @@ void TstProgramOutput::commandsShowIt()
     } else {
         f.w().runCommand(id);
     }
-    OutputWindow *out = f.w().outputWindow();
+    OutputWindow *out = f.w().monitorsArea()->outputWindow();
     QVERIFY(out && out->isVisible());
     QVERIFY(out->windowState() & Qt::WindowFullScreen);
     QCOMPARE(out->timecode(), QStringLiteral("00:00:01:05"));
@@ -195,7 +195,7 @@ void TstProgramOutput::commandsShowIt()
     // The same window every time.
     out->close();
     f.w().runCommand(id);
-    QCOMPARE(f.w().outputWindow(), out);
+    QCOMPARE(f.w().monitorsArea()->outputWindow(), out);
     QVERIFY(out->isVisible());
 }
 
