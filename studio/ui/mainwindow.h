@@ -168,9 +168,8 @@ QString videoCallDetails(const VideoCallStatus &status, bool show);
 
 // The studio's one main window. It owns the engines (audio, capture hub,
 // main encoder, frame engine as Qt children in that order, and the
-// parentless scene sender), keeps the settings record and composes the
-// areas that own the rest. Its methods are spread over several source
-// files by area.
+// parentless scene sender) and composes the areas that own the rest.
+// Its methods are spread over several source files by area.
 class MainWindow : public QMainWindow, public StudioWindow
 {
     Q_OBJECT

@@ -195,7 +195,8 @@ void MainWindow::applyShortcuts()
         const QString id = QLatin1String(c.id);
         const auto user = m_settingsArea->settings().shortcuts.constFind(id);
         // A stored empty key means the user took the key away.
-        const QString key = user != m_settingsArea->settings().shortcuts.constEnd() ? *user : QString::fromLatin1(c.defaultKey);
+        const QString key =
+            user != m_settingsArea->settings().shortcuts.constEnd() ? *user : QString::fromLatin1(c.defaultKey);
         m_commandShortcuts.value(id)->setKey(QKeySequence(key, QKeySequence::NativeText));
     }
 }
