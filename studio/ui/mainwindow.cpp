@@ -20,6 +20,7 @@
 #include "studio/ui/equalizerdialog.h"
 #include "studio/ui/gfxwindow.h"
 #include "studio/ui/overlaysarea.h"
+#include "studio/ui/graphicsarea.h"
 #include "studio/ui/previewwidget.h"
 #include "studio/ui/scenebuttonspanel.h"
 #include "studio/ui/sounddeskarea.h"
@@ -330,7 +331,7 @@ MainWindow::MainWindow(Database *database, StudioContext *context, QWidget *pare
     connect(m_programMonitor, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &at) { buildCommandMenu(m_programMonitor->mapToGlobal(at)); });
     m_equalizer = new EqualizerDialog(this);
-    m_donations = new DonationsWindow(m_database, m_audienceHub, m_gfxWindow, this);
+    m_donations = new DonationsWindow(m_database, m_audienceHub, m_graphics->gfxWindow(), this);
     buildWorkspace();
     m_soundDesk->wire({m_console, m_mixerPanel, m_equalizer, m_sourcesWindow,
                        findChild<QPushButton *>(QStringLiteral("aiAudioKey"))});

@@ -54,9 +54,7 @@ class OnAirArea;
 class OverlaysArea;
 class AirInfoWidget;
 class CaptureHub;
-class CgWindow;
 struct CompositorTables;
-struct CgTakePlan;
 class ControlWindow;
 class PlayoutWindow;
 class ReplayWindow;
@@ -64,6 +62,7 @@ class CustomPanels;
 class Database;
 class DonationsWindow;
 class GfxWindow;
+class GraphicsArea;
 struct OverlayInputs;
 class EditorLink;
 class QSessionManager;
@@ -207,6 +206,8 @@ public:
     SettingsArea *settingsArea() const { return m_settingsArea; }
     // The settings dialog, applying it, restarting and the questions on the way.
     RestartArea *restartArea() const { return m_restart; }
+    // The CG, titles, ticker and GFX windows and what they put over Program.
+    GraphicsArea *graphics() const { return m_graphics; }
 
     // -- construction --
     static QString versionText();
@@ -268,13 +269,6 @@ public:
     void showOutputWindow();
     LiveWindow *liveWindow() const { return m_liveWindow; }
     OutputWindow *outputWindow() const { return m_outputWindow; }
-
-    // -- character generator, titles and ticker (mainwindowcg.cpp) --
-    CgWindow *cgWindow() const { return m_cgWindow; }
-    TitlesWindow *titlesWindow() const { return m_titlesWindow; }
-    TickerWindow *tickerWindow() const { return m_tickerWindow; }
-    // Runs an unattended run's CG take, counted from now.
-    void followCgPlan(const CgTakePlan &plan);
 
     // -- diagnostics --
     // The function the 1 s resource sample runs on the thread pool.
@@ -453,11 +447,6 @@ private:
     std::function<QColor(const QString &title, const QColor &start)> m_colorAsker;
 
 public:
-    // -- GFX (mainwindowgfx.cpp) --
-    GfxWindow *gfxWindow() const { return m_gfxWindow; }
-    // The command keys: "gfxTake" (the shown design on air or off),
-    // "gfxEffectOff", "gfxTitleOff", "gfxAllOff"; false for another id.
-    bool runGfxCommand(const QString &id);
     // -- commands and shortcuts --
     // One shortcut per command of the table, the scene keys 1-9 and Ctrl+1-9.
     void buildShortcuts();
@@ -495,15 +484,6 @@ public:
     const QHash<QString, QAbstractButton *> &commandButtons() const { return m_commandButtons; }
     // The rundown row that becomes Preview when stepping by step from the Preview scene.
     int steppedPreviewRow(int step) const;
-    // The quick key "gfx:<type>": off when exactly that type is on air, else on.
-    void toggleGfxType(int type);
-    // The interface test commands of the GFX window ("gfxtake=" ...); false
-    // for a command that is not one of them.
-    bool runGfxTestCommand(const QString &command);
-    // The web remote's "gfx" part: "take" with a type and texts, "off<n>",
-    // "alloff"; false for another action.
-    bool runRemoteGfx(const QString &action, int type, const QString &text1, const QString &text2,
-                      const QString &text3);
 
     // -- remote parts, macro storage, newsroom actions and console commands --
     // The remote's "more" tab: one part per section that has something to show.
@@ -718,13 +698,6 @@ protected:
     void dropEvent(QDropEvent *event) override;
 
 private:
-    void wireGfx();
-    void fillGfxOverlays(OverlayInputs &inputs) const;
-    // The quick keys' "gfx:<type>" actions: the chooser's GFX submenu, the
-    // run (false for another action) and the light (none for another action).
-    void fillGfxQuickKeyMenu(QMenu *menu, int slot);
-    bool runGfxQuickAction(const QString &action);
-    std::optional<bool> gfxActionLit(const QString &action) const;
     // construction (mainwindow.cpp)
     QSplitter *makeSplitter(Qt::Orientation orientation, const QString &name);
     QWidget *buildSceneBank();
@@ -861,6 +834,7 @@ private:
     SoundDeskArea *m_soundDesk = nullptr;
     AudioInputsArea *m_audioInputs = nullptr;
     OverlaysArea *m_overlays = nullptr;
+    GraphicsArea *m_graphics = nullptr;
     QList<QSplitter *> m_splitters;
     QTimer *m_relayoutTimer = nullptr;
     QSplitter *m_sections = nullptr;
@@ -887,22 +861,9 @@ private:
     DonationsWindow *m_donations = nullptr;
     ControlWindow *m_controlWindow = nullptr;
     AudienceHub *m_audienceHub = nullptr;
-    GfxWindow *m_gfxWindow = nullptr;
     CustomPanels *m_customPanels = nullptr;
     LiveWindow *m_liveWindow = nullptr;
     OutputWindow *m_outputWindow = nullptr;
-    void wireGraphicsWindows(CgWindow *cg, TitlesWindow *titles, QPushButton *titlesKey, TickerWindow *ticker);
-    void onTitleChanged();
-    void addGraphicsOverlays(OverlayInputs *in);
-    QList<QPair<QString, QVariant>> graphicsStateValues() const;
-    void saveTitles();
-    CgWindow *m_cgWindow = nullptr;
-    TitlesWindow *m_titlesWindow = nullptr;
-    TickerWindow *m_tickerWindow = nullptr;
-    QPushButton *m_titlesKey = nullptr;
-    QTimer *m_cgPlanTimer = nullptr;
-    bool m_titlesUnsaved = false;
-    QHash<qint64, qint64> m_titleLeftAt; // a title source shown: -1 on air, else when it left
     QStringList m_inputLog;
     bool m_guestActive = false;
     QHash<QString, qint64> m_errorLoggedAt;

@@ -7,6 +7,7 @@
 #include "studio/model/studiocontext.h"
 #include "studio/ui/audioconsole.h"
 #include "studio/ui/effectsdialog.h"
+#include "studio/ui/graphicsarea.h"
 #include "studio/ui/onairarea.h"
 #include "studio/ui/profilesarea.h"
 #include "studio/ui/restartarea.h"
@@ -133,7 +134,9 @@ void MainWindow::buildAreas()
     workspace.setRundownGrid = [this](bool tiles) { setRundownGrid(tiles); };
     workspace.setSectionHidden = [this](QWidget *section, bool hidden) { setSectionHidden(section, hidden); };
     workspace.updateLowerSplitter = [this] { updateLowerSplitter(); };
-    workspace.tickerPage = [this]() -> QWidget * { return m_tickerWindow ? m_tickerWindow->panel() : nullptr; };
+    workspace.tickerPage = [this]() -> QWidget * {
+        return m_graphics->tickerWindow() ? m_graphics->tickerWindow()->panel() : nullptr;
+    };
     workspace.setTickerOnScreen3 = [this](bool onScreen3) { setTickerOnScreen3(onScreen3); };
     workspace.openToolWindow = [this](QWidget *window) { openToolWindow(window); };
     workspace.toolWindowFlags = [this](const QWidget *window) { return m_toolWindowFlags.value(window, Qt::Window); };
@@ -157,5 +160,17 @@ void MainWindow::buildAreas()
     m_audioInputs = new AudioInputsArea({m_audio}, audioInputsHost(), this);
     connect(m_soundDesk, &SoundDeskArea::channelsShown, this, &MainWindow::showSoundDeskScenes);
     m_overlays = makeOverlaysArea();
+
+    GraphicsArea::Host graphics;
+    graphics.rebuildOverlay = [this] { m_overlays->rebuildOverlay(); };
+    graphics.rebuildOverlayLater = [this] { m_overlays->rebuildOverlayLater(); };
+    graphics.requestSave = [this] { m_settingsArea->requestSave(); };
+    graphics.setTicker = [this](const Source &ticker) { m_overlays->setTicker(ticker); };
+    graphics.refreshQuickKeyLights = [this] { refreshQuickKeyLights(); };
+    graphics.assignQuickKey = [this](int slot, const QString &action, const QString &label) {
+        assignQuickKey(slot, action, label);
+    };
+    graphics.gfxKey = [this] { return findChild<QPushButton *>(QStringLiteral("gfxKey")); };
+    m_graphics = new GraphicsArea({m_context, m_database}, std::move(graphics), this);
     addSettingsParts();
 }

@@ -17,6 +17,7 @@
 #include "studio/ui/directorwindow.h"
 #include "studio/ui/effectpackswindow.h"
 #include "studio/ui/gfxwindow.h"
+#include "studio/ui/graphicsarea.h"
 #include "studio/ui/playlistwindow.h"
 #include "studio/ui/replaywindow.h"
 #include "studio/ui/workspacearea.h"
@@ -176,25 +177,25 @@ QMenu *MainWindow::commandMenu()
         connect(a, &QAction::triggered, this, std::move(act));
         return a;
     };
-    if (m_tickerWindow) {
-        check(tr("Ticker on air"), m_overlays->ticker().visible, [this](bool on) { m_tickerWindow->setOnAir(on); });
-        plain(tr("Ticker settings..."), [this] { openToolWindow(m_tickerWindow); });
+    if (m_graphics->tickerWindow()) {
+        check(tr("Ticker on air"), m_overlays->ticker().visible, [this](bool on) { m_graphics->tickerWindow()->setOnAir(on); });
+        plain(tr("Ticker settings..."), [this] { openToolWindow(m_graphics->tickerWindow()); });
     }
-    if (m_titlesWindow) {
-        TitlesWindow *t = m_titlesWindow;
+    if (m_graphics->titlesWindow()) {
+        TitlesWindow *t = m_graphics->titlesWindow();
         check(tr("Title on air"), t->titleSource().visible, [t](bool on) { t->setTitleOnAir(on); });
         check(tr("News strap on air"), t->strapSource().visible, [t](bool on) { t->setStrapOnAir(on); });
         check(tr("QR code on air"), t->qrSource().visible, [t](bool on) { t->setQrOnAir(on); });
         check(tr("Clock in the news strap"), t->strapClock(), [t](bool on) { t->setStrapClock(on); });
         check(tr("Date in the news strap"), t->strapDate(), [t](bool on) { t->setStrapDate(on); });
-        plain(tr("Titles..."), [this] { openToolWindow(m_titlesWindow); });
+        plain(tr("Titles..."), [this] { openToolWindow(m_graphics->titlesWindow()); });
         if (SubtitlesPanel *subtitles = t->subtitlesPanel()) {
             check(tr("Subtitles on air"), subtitles->isOnAir(), [subtitles](bool on) { subtitles->setOnAir(on); });
             plain(tr("Next subtitle"), [subtitles] { subtitles->next(); });
             plain(tr("Clear the subtitle"), [subtitles] { subtitles->clear(); });
             plain(tr("Subtitles..."), [this] {
-                m_titlesWindow->showSubtitlesPage();
-                openToolWindow(m_titlesWindow);
+                m_graphics->titlesWindow()->showSubtitlesPage();
+                openToolWindow(m_graphics->titlesWindow());
             });
         }
     }
@@ -229,14 +230,14 @@ QMenu *MainWindow::commandMenu()
         plain(tr("Previous slide"), [this] { stepSlides(-1); });
     }
     menu->addSeparator();
-    if (m_gfxWindow)
-        plain(tr("GFX..."), [this] { openToolWindow(m_gfxWindow); });
+    if (m_graphics->gfxWindow())
+        plain(tr("GFX..."), [this] { openToolWindow(m_graphics->gfxWindow()); });
     // The macros window belongs to the studio's commands; the menu asks for it by name.
     plain(tr("Macros..."), [this] { runCommand(QStringLiteral("macrosWindow")); });
     if (m_donations)
         plain(tr("Donations..."), [this] { openToolWindow(m_donations); });
-    if (m_gfxWindow)
-        plain(tr("All GFX off"), [this] { m_gfxWindow->allOff(); })->setEnabled(m_gfxWindow->anyOnAir());
+    if (m_graphics->gfxWindow())
+        plain(tr("All GFX off"), [this] { m_graphics->gfxWindow()->allOff(); })->setEnabled(m_graphics->gfxWindow()->anyOnAir());
     plain(tr("Logo / Overlays"), [this] { openToolWindow(m_overlays->dialog()); });
     return menu;
 }

@@ -14,6 +14,7 @@
 #include "studio/sources/capturehub.h"
 #include "studio/sources/sourceids.h"
 #include "studio/ui/effectpackswindow.h"
+#include "studio/ui/graphicsarea.h"
 #include "studio/ui/playoutwindow.h"
 #include "studio/ui/virtualcamerawindow.h"
 
@@ -156,11 +157,12 @@ QString MainWindow::newsroomPageAddress() const
 
 void MainWindow::onStoryOnAir(const NewsStory &story)
 {
-    if (m_titlesWindow) {
+    if (m_graphics->titlesWindow()) {
         if (!story.lowerName.trimmed().isEmpty())
-            m_titlesWindow->setPerson(story.lowerName, story.lowerTitle);
+            m_graphics->titlesWindow()->setPerson(story.lowerName, story.lowerTitle);
         if (const QString headline = story.headline.trimmed(); !headline.isEmpty())
-            m_titlesWindow->setStrapText(QString(), headlineFirst(m_titlesWindow->headlines(), headline));
+            m_graphics->titlesWindow()->setStrapText(QString(),
+                                                     headlineFirst(m_graphics->titlesWindow()->headlines(), headline));
     }
     if (!story.scene.isEmpty())
         for (int row = 0; row < m_sceneState->scenes().size(); ++row)
@@ -195,27 +197,28 @@ void MainWindow::onStoryTransport(StoryTransport transport)
 
 void MainWindow::onBreakingNews(const QString &headline, bool strapOnAir, bool toTicker)
 {
-    if (m_titlesWindow) {
-        m_titlesWindow->setStrapText(tr("BREAKING NEWS"), headlineFirst(m_titlesWindow->headlines(), headline));
-        if (strapOnAir && !m_titlesWindow->strapSource().visible)
-            m_titlesWindow->setStrapOnAir(true);
+    if (m_graphics->titlesWindow()) {
+        m_graphics->titlesWindow()->setStrapText(tr("BREAKING NEWS"),
+                                                 headlineFirst(m_graphics->titlesWindow()->headlines(), headline));
+        if (strapOnAir && !m_graphics->titlesWindow()->strapSource().visible)
+            m_graphics->titlesWindow()->setStrapOnAir(true);
     }
-    if (toTicker && m_tickerWindow)
-        m_tickerWindow->setText(headline);
+    if (toTicker && m_graphics->tickerWindow())
+        m_graphics->tickerWindow()->setText(headline);
     logEvent(LogLevel::Info, QStringLiteral("newsroom"), QStringLiteral("Breaking news: %1").arg(headline));
 }
 
 void MainWindow::onHeadlinesChosen(const QStringList &headlines)
 {
-    if (m_titlesWindow)
-        m_titlesWindow->setStrapText(QString(), headlines);
+    if (m_graphics->titlesWindow())
+        m_graphics->titlesWindow()->setStrapText(QString(), headlines);
     showStatus(tr("The news strap has new headlines."), kShortMessageMs);
 }
 
 void MainWindow::onTickerTextChosen(const QString &text)
 {
-    if (m_tickerWindow)
-        m_tickerWindow->setText(text);
+    if (m_graphics->tickerWindow())
+        m_graphics->tickerWindow()->setText(text);
     showStatus(tr("The ticker has new text."), kShortMessageMs);
 }
 
@@ -228,7 +231,7 @@ void MainWindow::onVideosChosen(const QStringList &files)
 
 void MainWindow::onLowerThirdChosen(const QString &name, const QString &title)
 {
-    if (m_titlesWindow)
-        m_titlesWindow->setPerson(name, title);
+    if (m_graphics->titlesWindow())
+        m_graphics->titlesWindow()->setPerson(name, title);
     showStatus(tr("Name title ready in Titles: %1").arg(name), kShortMessageMs);
 }

@@ -23,6 +23,7 @@
 #include "studio/ui/directorwindow.h"
 #include "studio/ui/extrascreenwindow.h"
 #include "studio/ui/gfxwindow.h"
+#include "studio/ui/graphicsarea.h"
 #include "studio/ui/isowindow.h"
 #include "studio/ui/mastercontrolwindow.h"
 #include "studio/ui/mixertoolswindow.h"
@@ -228,10 +229,9 @@ QWidget *MainWindow::buildControlPanel()
         tr("Plan by day, hour and minute what the program does by itself: go live, a scene, an intro, a recording"), 7,
         0, 1, opens(schedule));
     auto *gfx = new GfxWindow(m_database, this);
-    m_gfxWindow = gfx;
     key(tr("GFX"), "gfxKey", tr("Ready-made graphics over the broadcast: video effects, intros and titles"), 7, 1, 1,
         opens(gfx));
-    wireGfx();
+    m_graphics->wireGfx(gfx);
 
     auto *master = new MasterControlWindow(this);
     wireMasterControl(master);
@@ -241,7 +241,7 @@ QWidget *MainWindow::buildControlPanel()
            "window"),
         8, 0, 2, opens(master));
     auto *cg = new CgWindow(m_database, this, m_context->sharedClock());
-    wireGraphicsWindows(cg, titles, titlesKey, ticker);
+    m_graphics->wireGraphicsWindows(cg, titles, titlesKey, ticker);
     key(tr("CG"), "cgKey",
         tr("Character generator: draw your own pages of graphics, with data fields, clocks and timers, and put them "
            "over Program"),

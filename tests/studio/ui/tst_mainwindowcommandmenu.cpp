@@ -7,6 +7,7 @@
 #include "studio/graphics/titleswindow.h"
 #include "studio/model/studioclock.h"
 #include "studio/model/studiocontext.h"
+#include "studio/ui/graphicsarea.h"
 #include "studio/ui/mainwindow.h"
 #include "studio/ui/overlaysarea.h"
 #include "studio/ui/playlistwindow.h"
@@ -183,7 +184,7 @@ void TestMainWindowCommandMenu::subtitles()
     Studio studio;
     studio.open();
     MainWindow &w = *studio.window;
-    SubtitlesPanel *panel = w.titlesWindow()->subtitlesPanel();
+    SubtitlesPanel *panel = w.graphics()->titlesWindow()->subtitlesPanel();
     QVERIFY(panel);
     QMenu *menu = w.commandMenu();
     QVERIFY(!find(menu, "Subtitles on air")->isChecked());
@@ -195,8 +196,8 @@ void TestMainWindowCommandMenu::subtitles()
     QVERIFY(panel->cleared());
     QCOMPARE(panel->current(), 0); // Next goes on after it
     find(menu, "Subtitles...")->trigger();
-    QVERIFY(w.titlesWindow()->isVisible());
-    QCOMPARE(w.titlesWindow()->findChild<QTabWidget *>()->currentWidget(), panel);
+    QVERIFY(w.graphics()->titlesWindow()->isVisible());
+    QCOMPARE(w.graphics()->titlesWindow()->findChild<QTabWidget *>()->currentWidget(), panel);
     delete menu;
     menu = w.commandMenu();
     QVERIFY(find(menu, "Subtitles on air")->isChecked());

@@ -7,6 +7,7 @@
 #include "studio/engine/virtualset.h"
 #include "studio/graphics/introwindow.h"
 #include "studio/graphics/titleswindow.h"
+#include "studio/ui/graphicsarea.h"
 #include "studio/ui/mainwindow.h"
 #include "studio/ui/onairarea.h"
 #include "studio/ui/sourceswindow.h"
@@ -351,7 +352,7 @@ void TestMainWindowTemplates::newsroomRequests()
 {
     Studio studio(2);
     MainWindow &w = *studio.window;
-    TitlesWindow *titles = w.titlesWindow();
+    TitlesWindow *titles = w.graphics()->titlesWindow();
     QStringList eight;
     for (int i = 1; i <= 7; ++i)
         eight << QStringLiteral("Item %1").arg(i);
