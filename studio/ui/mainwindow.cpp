@@ -21,6 +21,7 @@
 #include "studio/ui/gfxwindow.h"
 #include "studio/ui/overlaysarea.h"
 #include "studio/ui/graphicsarea.h"
+#include "studio/ui/introsarea.h"
 #include "studio/ui/previewwidget.h"
 #include "studio/ui/scenebuttonspanel.h"
 #include "studio/ui/sounddeskarea.h"
@@ -336,7 +337,7 @@ MainWindow::MainWindow(Database *database, StudioContext *context, QWidget *pare
     m_soundDesk->wire({m_console, m_mixerPanel, m_equalizer, m_sourcesWindow,
                        findChild<QPushButton *>(QStringLiteral("aiAudioKey"))});
     m_audioInputs->wire(m_controlWindow, this);
-    connect(m_engine, &LiveEngine::introStateChanged, this, &MainWindow::onIntroStateChanged);
+    connect(m_engine, &LiveEngine::introStateChanged, m_intros, &IntrosArea::onIntroStateChanged);
     // After the settings are loaded: the inputs, the microphone, the headphones and the buses.
     QTimer::singleShot(0, this, [this] {
         m_audioInputs->openStored();

@@ -8,7 +8,6 @@
 #include "studio/engine/outputconfig.h"
 #include "studio/engine/streamencoder.h"
 #include "studio/engine/videolayout.h"
-#include "studio/graphics/introitem.h"
 #include "studio/model/scene.h"
 #include "studio/ui/audioinputsarea.h"
 #include "studio/ui/outputsarea.h"
@@ -63,6 +62,7 @@ class Database;
 class DonationsWindow;
 class GfxWindow;
 class GraphicsArea;
+class IntrosArea;
 struct OverlayInputs;
 class EditorLink;
 class QSessionManager;
@@ -208,6 +208,8 @@ public:
     RestartArea *restartArea() const { return m_restart; }
     // The CG, titles, ticker and GFX windows and what they put over Program.
     GraphicsArea *graphics() const { return m_graphics; }
+    // Intros over Program, the Breaking news card and the intro key's menu.
+    IntrosArea *intros() const { return m_intros; }
 
     // -- construction --
     static QString versionText();
@@ -835,6 +837,7 @@ private:
     AudioInputsArea *m_audioInputs = nullptr;
     OverlaysArea *m_overlays = nullptr;
     GraphicsArea *m_graphics = nullptr;
+    IntrosArea *m_intros = nullptr;
     QList<QSplitter *> m_splitters;
     QTimer *m_relayoutTimer = nullptr;
     QSplitter *m_sections = nullptr;
@@ -1032,21 +1035,8 @@ public:
     bool openMarketplace(QString *why);
     // Made on first use with the two hooks above.
     EffectPacksWindow *effectPacksWindow();
-    // Intros over Program from the intro window's list (handed over by it).
-    void setIntroItems(const QList<IntroItem> &items);
-    void playIntroAt(int index);
-    void playIntro(const IntroItem &item, int index);
-    void stopIntro();
-    // The red key: the Breaking news card on air, or off again when it plays.
-    void pressBreakingNews();
-    bool breakingNews() const { return m_breakingNews; }
-    bool introPlaying() const;
-    static IntroItem defaultIntroItem();
-    // The intro key's menu, made but not shown.
-    QMenu *introMenu();
     // The on-air command menu (ticker, titles, clock, intros, GFX, overlays), made but not shown.
     QMenu *commandMenu();
-    void fillIntroSubmenu(QMenu *menu);
     // The newsroom window's requests.
     struct NewsStory
     {
@@ -1088,13 +1078,7 @@ public:
     void runAfterIntro(int action);
     static QString afterIntroText(int action);
 
-    // The engine's intro state; the end takes Preview as the intro's after-action says.
-    void onIntroStateChanged(bool playing);
-    void setAfterIntroAction(int action) { m_afterIntroAction = action; }
-
 signals:
-    // "Make and change..." of the intros menu: the intro window opens.
-    void introWindowRequested();
     // A calendar event for the intro or playlist windows.
     void calendarEventForwarded(MainWindow::CalendarEvent::Kind kind, const QString &value);
 
@@ -1125,10 +1109,6 @@ private:
     int m_videoCallSlot = 0;
     VideoCallProvider m_videoCallProvider;
     EffectPacksWindow *m_effectPacksWindow = nullptr;
-    int m_afterIntroAction = 0;
-    QList<IntroItem> m_introItems;
-    int m_playingIntro = -1;
-    bool m_breakingNews = false;
 
     // -- the director, the playlist and the calendar wired to the sound desk --
 public:
@@ -1163,9 +1143,8 @@ public:
     void showDirectorMode(int mode);
     // Every visible slideshow of Program moves by step pictures, wrapping both ways.
     void stepSlides(int step);
-    // The two menus popped up at a global position.
+    // The command menu popped up at a global position.
     void buildCommandMenu(const QPoint &at);
-    void showIntroMenu(const QPoint &at);
     // The journalists' page: the web remote's first address with "/newsroom", empty when it does not listen.
     QString newsroomPageAddress() const;
     // That page from the remote's state: its first "http://host:port" address with "/newsroom", else empty.
@@ -1178,8 +1157,6 @@ private:
     // The Newsroom, Virtual camera, 3D studio, Effect packs, Marketplace and BREAKING keys, and the newsroom's objects.
     void buildNewsroom(QGridLayout *grid);
     void wireNewsroomWindow();
-    QPushButton *m_introKey = nullptr;
-    class IntroWindow *m_introWindow = nullptr;
     class Newsroom *m_newsroom = nullptr;
     class MosServer *m_mosServer = nullptr;
     class NewsroomWindow *m_newsroomWindow = nullptr;

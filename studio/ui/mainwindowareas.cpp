@@ -8,6 +8,7 @@
 #include "studio/ui/audioconsole.h"
 #include "studio/ui/effectsdialog.h"
 #include "studio/ui/graphicsarea.h"
+#include "studio/ui/introsarea.h"
 #include "studio/ui/onairarea.h"
 #include "studio/ui/profilesarea.h"
 #include "studio/ui/restartarea.h"
@@ -172,5 +173,20 @@ void MainWindow::buildAreas()
     };
     graphics.gfxKey = [this] { return findChild<QPushButton *>(QStringLiteral("gfxKey")); };
     m_graphics = new GraphicsArea({m_context, m_database}, std::move(graphics), this);
+
+    IntrosArea::Host intros;
+    intros.showStatus = [this](const QString &text, int ms) { showStatus(text, ms); };
+    intros.introClipId = [this] { return m_soundDesk->introClipId(); };
+    intros.introPlaying = [this] { return m_soundDesk->introPlaying(); };
+    intros.setIntroState = [this](bool playing, bool quiet, const QString &clip) {
+        m_soundDesk->setIntroState(playing, quiet, clip);
+    };
+    intros.refreshInputs = [this] { m_sceneState->refreshInputs(); };
+    intros.runAfterIntro = [this](int action) { runAfterIntro(action); };
+    intros.addPlacementMenu = [this](QMenu *menu) {
+        m_workspace->addSectionPlacementMenu(menu, QStringLiteral("intro"));
+    };
+    m_intros = new IntrosArea({m_engine, m_hub, this}, std::move(intros), this);
+    connect(m_intros, &IntrosArea::introItemsChanged, this, &MainWindow::showCalendarIntros);
     addSettingsParts();
 }

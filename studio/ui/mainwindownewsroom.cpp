@@ -15,6 +15,7 @@
 #include "studio/sources/sourceids.h"
 #include "studio/ui/effectpackswindow.h"
 #include "studio/ui/graphicsarea.h"
+#include "studio/ui/introsarea.h"
 #include "studio/ui/playoutwindow.h"
 #include "studio/ui/virtualcamerawindow.h"
 
@@ -102,7 +103,7 @@ void MainWindow::buildNewsroom(QGridLayout *grid)
         key(tr("BREAKING"), "breakingKey",
             tr("Puts the Breaking news card on air at once; press again to open onto the live picture. To change its "
                "words, colours, logo or music, make a Breaking news intro in Intro / Outro."),
-            18, 0, 2, kBreakingKeyHeight, [this] { pressBreakingNews(); });
+            18, 0, 2, kBreakingKeyHeight, [this] { m_intros->pressBreakingNews(); });
     breaking->setStyleSheet(QStringLiteral(
         "QPushButton#breakingKey{background:qlineargradient(x1:0,y1:0,x2:0,y2:1,stop:0 #e0323c,stop:1 "
         "#a8121c);color:white;font-weight:800;letter-spacing:2px;border:1px solid "

@@ -24,6 +24,7 @@
 #include "studio/ui/extrascreenwindow.h"
 #include "studio/ui/gfxwindow.h"
 #include "studio/ui/graphicsarea.h"
+#include "studio/ui/introsarea.h"
 #include "studio/ui/isowindow.h"
 #include "studio/ui/mastercontrolwindow.h"
 #include "studio/ui/mixertoolswindow.h"
@@ -213,12 +214,11 @@ QWidget *MainWindow::buildControlPanel()
                                 tr("Openings and closings of the show: make them, and play them on air. "
                                    "Right-click to play one at once."),
                                 6, 0, 1, opens(intro));
-    m_introKey = introKey;
-    m_introWindow = intro;
+    m_intros->attachWindow(intro, introKey);
     introKey->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(introKey, &QWidget::customContextMenuRequested, this,
-            [this, introKey](const QPoint &at) { showIntroMenu(introKey->mapToGlobal(at)); });
-    connect(this, &MainWindow::introWindowRequested, intro, [this, intro] { openToolWindow(intro); });
+            [this, introKey](const QPoint &at) { m_intros->showIntroMenu(introKey->mapToGlobal(at)); });
+    connect(m_intros, &IntrosArea::introWindowRequested, intro, [this, intro] { openToolWindow(intro); });
     auto *titles = new TitlesWindow(this);
     QPushButton *titlesKey =
         key(tr("Titles"), nullptr, tr("Names and titles of the people on screen, over the broadcast in every scene"), 6,

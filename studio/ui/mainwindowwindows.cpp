@@ -22,6 +22,7 @@
 #include "studio/ui/extrascreenwindow.h"
 #include "studio/ui/gfxwindow.h"
 #include "studio/ui/graphicsarea.h"
+#include "studio/ui/introsarea.h"
 #include "studio/ui/playlistwindow.h"
 #include "studio/ui/playoutwindow.h"
 #include "studio/ui/replaywindow.h"
@@ -106,7 +107,7 @@ void MainWindow::wireToolWindows()
         {"newsroom", m_newsroomWindow},
         {"vcam", m_virtualCameraWindow},
         {"gfx", m_graphics->gfxWindow()},
-        {"intro", m_introWindow},
+        {"intro", m_intros->introWindow()},
         {"live", m_liveWindow},
         {"video", findChild<VideoWindow *>()},
         {"ticker", m_graphics->tickerWindow()},

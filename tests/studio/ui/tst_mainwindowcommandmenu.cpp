@@ -8,6 +8,7 @@
 #include "studio/model/studioclock.h"
 #include "studio/model/studiocontext.h"
 #include "studio/ui/graphicsarea.h"
+#include "studio/ui/introsarea.h"
 #include "studio/ui/mainwindow.h"
 #include "studio/ui/overlaysarea.h"
 #include "studio/ui/playlistwindow.h"
@@ -106,7 +107,7 @@ void TestMainWindowCommandMenu::entriesInOrder()
     MainWindow &w = *studio.window;
     IntroItem card;
     card.name = QStringLiteral("Opening");
-    w.setIntroItems({card});
+    w.intros()->setIntroItems({card});
     QMenu *menu = w.commandMenu();
     // Without a Program scene there are no slide entries.
     QCOMPARE(texts(menu),
@@ -289,9 +290,9 @@ void TestMainWindowCommandMenu::introsMenuMarksThePlayingIntro()
         item.ms = 400;
         items.append(item);
     }
-    w.setIntroItems(items);
-    w.playIntroAt(1);
-    QMenu *menu = w.introMenu();
+    w.intros()->setIntroItems(items);
+    w.intros()->playIntroAt(1);
+    QMenu *menu = w.intros()->introMenu();
     QCOMPARE(texts(menu).mid(0, 4), (QStringList{"Play: One", "Play: Two", "Play: Three", "Stop"}));
     QVERIFY(!menu->actions().at(0)->isChecked());
     QVERIFY(menu->actions().at(1)->isChecked());
