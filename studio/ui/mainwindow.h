@@ -63,6 +63,7 @@ class DonationsWindow;
 class GfxWindow;
 class GraphicsArea;
 class IntrosArea;
+class Studio3DArea;
 struct OverlayInputs;
 class EditorLink;
 class QSessionManager;
@@ -210,6 +211,8 @@ public:
     GraphicsArea *graphics() const { return m_graphics; }
     // Intros over Program, the Breaking news card and the intro key's menu.
     IntrosArea *intros() const { return m_intros; }
+    // The 3D studio window, the scenes it makes, its warm-up and the slide store's hooks.
+    Studio3DArea *studio3D() const { return m_studio3DArea; }
 
     // -- construction --
     static QString versionText();
@@ -554,41 +557,6 @@ private:
     NewsroomRemote m_newsroomRemote;
 
 public:
-    // -- 3D studio and slideshows (mainwindow3d.cpp) --
-    // The compositor draws slideshow sources from the program's one slide store.
-    static void installSlideHooks(struct CompositorHooks &hooks);
-    // The one 3D studio window, made on first use with its services.
-    class Studio3DWindow *studio3DWindow();
-    void openStudio3DWindow();
-    // Deletes the window first, while its services still work, so its
-    // pending edits reach the database.
-    void closeStudio3DWindow();
-    // What the 3D studio window's services forward to. Those that change
-    // scenes return 0 while the studio may not be changed.
-    QList<QPair<qint64, QString>> scenesProvider() const;
-    void updateSource(const Source &source);
-    qint64 addStudio3DScene(const QString &path, const QString &camera, const QStringList &people);
-    // A view scene of the model's first camera, every person on the default camera; 0 for a
-    // model that does not load or has no camera.
-    qint64 addStudio3DSceneFromFile(const QString &path);
-    int putStudioInScene(const QString &path);
-    std::function<QImage()> scenePicture(const QSize &size, const QString &setupText, qint64 ms);
-    qint64 addStudio3DViewScene(const QString &setupText);
-    void tieScene(qint64 sceneId, const QString &path, const QString &setupText, const QStringList &devices);
-    qint64 findStudio3DScene(const QString &path);
-    qint64 addEmptyScene(const QString &name);
-    qint64 addStudio3DScreenScene(int kind, const QString &path, const QString &name);
-    bool isStudio3DScene(qint64 sceneId) const;
-    // Draws every 3D studio of the scenes not yet drawn on the card in this
-    // run once, on the thread pool, so its first take finds it uploaded;
-    // nothing while the studio may not change or without the card. Returns
-    // how many models were queued.
-    int prepare3DStudios();
-    // Each model with its set-up drawn once at the size and thrown away;
-    // returns how many pictures the card drew. Any thread but the card's.
-    static int warmStudioModels(const QList<QPair<QString, QString>> &models, const QSize &size);
-    // prepare3DStudios 1500 ms after the last call.
-    void armStudioWarmUp();
     // -- the editor's films (mainwindowmontage.cpp) --
     // A film from the editor replaces the one in the "JORV Editor" scene, which goes to Preview.
     void acceptMontage(const QString &title, const QString &file);
@@ -838,6 +806,7 @@ private:
     OverlaysArea *m_overlays = nullptr;
     GraphicsArea *m_graphics = nullptr;
     IntrosArea *m_intros = nullptr;
+    Studio3DArea *m_studio3DArea = nullptr;
     QList<QSplitter *> m_splitters;
     QTimer *m_relayoutTimer = nullptr;
     QSplitter *m_sections = nullptr;
@@ -946,11 +915,6 @@ private:
         QList<std::pair<QAbstractButton *, QString>> yielding;
     } m_header;
 
-    // -- 3D studio (mainwindow3d.cpp) --
-    class Studio3DWindow *m_studio3D = nullptr;
-    std::shared_ptr<class Compositor> m_studio3DCompositor; // the 3D window's own, drawn on the pool
-    QTimer *m_studioWarmUpTimer = nullptr;
-    void addToStudio3DFamily(qint64 sceneId);
     void onMontageChoice(QAction *action);
     QString m_editorProgram;
     std::function<int(const QString &, const QString &)> m_closeAnswer;

@@ -11,6 +11,7 @@
 #include "studio/ui/introsarea.h"
 #include "studio/ui/onairarea.h"
 #include "studio/ui/profilesarea.h"
+#include "studio/ui/studio3darea.h"
 #include "studio/ui/restartarea.h"
 #include "studio/ui/updatesarea.h"
 #include "studio/ui/workspacearea.h"
@@ -188,5 +189,27 @@ void MainWindow::buildAreas()
     };
     m_intros = new IntrosArea({m_engine, m_hub, this}, std::move(intros), this);
     connect(m_intros, &IntrosArea::introItemsChanged, this, &MainWindow::showCalendarIntros);
+
+    Studio3DArea::Host studio3D;
+    studio3D.scenes = [this]() -> const QList<Scene> & { return m_sceneState->scenes(); };
+    studio3D.selectedScene = [this] { return m_sceneState->selectedScene(); };
+    studio3D.reloadScenes = [this](qint64 keepId) { m_sceneState->reloadScenes(keepId); };
+    studio3D.selectRow = [this](int row) { m_sceneState->selectRow(row); };
+    studio3D.canChangeStudio = [this] { return canChangeStudio(); };
+    studio3D.studioIdle = [this] { return studioIdle(); };
+    studio3D.compositorTables = [this] { return m_sceneState->compositorTables(); };
+    studio3D.defaultVideoInput = [this] {
+        QString defaultCamera;
+        const QList<VideoInputEntry> inputs = videoInputs();
+        for (const VideoInputEntry &input : inputs)
+            if (input.isDefault || defaultCamera.isEmpty())
+                defaultCamera = input.id;
+        return defaultCamera;
+    };
+    studio3D.studio3DParent = [this](qint64 sceneId) { return studio3DParent(sceneId); };
+    studio3D.addStudio3DChild = [this](qint64 parentId, qint64 childId) { addStudio3DChild(parentId, childId); };
+    studio3D.isStudioScene = [this](const Scene &scene) { return isStudio3DScene(scene); };
+    studio3D.openToolWindow = [this](QWidget *window) { openToolWindow(window); };
+    m_studio3DArea = new Studio3DArea({m_context, m_database, m_hub, this}, std::move(studio3D), this);
     addSettingsParts();
 }

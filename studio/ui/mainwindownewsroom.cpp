@@ -17,6 +17,7 @@
 #include "studio/ui/graphicsarea.h"
 #include "studio/ui/introsarea.h"
 #include "studio/ui/playoutwindow.h"
+#include "studio/ui/studio3darea.h"
 #include "studio/ui/virtualcamerawindow.h"
 
 #include <QGridLayout>
@@ -86,7 +87,7 @@ void MainWindow::buildNewsroom(QGridLayout *grid)
         kKeyHeight, [this] { openToolWindow(m_virtualCameraWindow); });
     key(tr("3D studio"), "studio3DKey",
         tr("A real 3D studio: its cameras, screens that show a scene, and the people from green screen standing in it"),
-        14, 1, 1, kKeyHeight, [this] { openStudio3DWindow(); });
+        14, 1, 1, kKeyHeight, [this] { m_studio3DArea->openStudio3DWindow(); });
     key(tr("Effect packs"), "effectPacksKey",
         tr("JORV effect packs (.jvpxf) and JORV Marketplace: put a ready colour and green screen on the scene in "
            "Preview"),

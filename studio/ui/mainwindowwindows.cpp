@@ -28,6 +28,7 @@
 #include "studio/ui/replaywindow.h"
 #include "studio/ui/schedulewindow.h"
 #include "studio/ui/sourceswindow.h"
+#include "studio/ui/studio3darea.h"
 #include "studio/ui/telestratorwindow.h"
 #include "studio/ui/toolwindowregistry.h"
 #include "studio/ui/toolwindowsarea.h"
@@ -166,7 +167,8 @@ void MainWindow::wireVirtualStudioWindow()
     if (!m_virtualStudioWindow)
         return;
     connect(m_virtualStudioWindow, &VirtualStudioWindow::shotShown, this, &MainWindow::selectStudioShotScene);
-    connect(m_virtualStudioWindow, &VirtualStudioWindow::studio3DRequested, this, &MainWindow::openStudio3DWindow);
+    connect(m_virtualStudioWindow, &VirtualStudioWindow::studio3DRequested, m_studio3DArea,
+            &Studio3DArea::openStudio3DWindow);
     connect(m_virtualStudioWindow, &VirtualStudioWindow::keySettingsRequested, this,
             &MainWindow::openStudioKeySettings);
     connect(m_engine, &LiveEngine::previewFrameReady, this, &MainWindow::showStudioPreviewPicture);
@@ -213,7 +215,7 @@ void MainWindow::openLayerSettings(int index)
     if (s.kind == int(SourceKind::VirtualStudio))
         openVirtualStudioSet(VirtualSet::fromJson(s.path).studio);
     else if (s.kind == int(SourceKind::Studio3D))
-        openStudio3DWindow();
+        m_studio3DArea->openStudio3DWindow();
     else
         m_toolWindows->openWeatherSettings(s.id);
 }
