@@ -20,6 +20,8 @@
 #include "studio/ui/equalizerdialog.h"
 #include "studio/ui/gfxwindow.h"
 #include "studio/ui/overlaysarea.h"
+#include "studio/ui/graphicsarea.h"
+#include "studio/ui/introsarea.h"
 #include "studio/ui/previewwidget.h"
 #include "studio/ui/scenebuttonspanel.h"
 #include "studio/ui/sounddeskarea.h"
@@ -330,12 +332,12 @@ MainWindow::MainWindow(Database *database, StudioContext *context, QWidget *pare
     connect(m_programMonitor, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &at) { buildCommandMenu(m_programMonitor->mapToGlobal(at)); });
     m_equalizer = new EqualizerDialog(this);
-    m_donations = new DonationsWindow(m_database, m_audienceHub, m_gfxWindow, this);
+    m_donations = new DonationsWindow(m_database, m_audienceHub, m_graphics->gfxWindow(), this);
     buildWorkspace();
     m_soundDesk->wire({m_console, m_mixerPanel, m_equalizer, m_sourcesWindow,
                        findChild<QPushButton *>(QStringLiteral("aiAudioKey"))});
     m_audioInputs->wire(m_controlWindow, this);
-    connect(m_engine, &LiveEngine::introStateChanged, this, &MainWindow::onIntroStateChanged);
+    connect(m_engine, &LiveEngine::introStateChanged, m_intros, &IntrosArea::onIntroStateChanged);
     // After the settings are loaded: the inputs, the microphone, the headphones and the buses.
     QTimer::singleShot(0, this, [this] {
         m_audioInputs->openStored();

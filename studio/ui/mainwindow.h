@@ -8,7 +8,6 @@
 #include "studio/engine/outputconfig.h"
 #include "studio/engine/streamencoder.h"
 #include "studio/engine/videolayout.h"
-#include "studio/graphics/introitem.h"
 #include "studio/model/scene.h"
 #include "studio/ui/audioinputsarea.h"
 #include "studio/ui/outputsarea.h"
@@ -54,9 +53,7 @@ class OnAirArea;
 class OverlaysArea;
 class AirInfoWidget;
 class CaptureHub;
-class CgWindow;
 struct CompositorTables;
-struct CgTakePlan;
 class ControlWindow;
 class PlayoutWindow;
 class ReplayWindow;
@@ -64,6 +61,9 @@ class CustomPanels;
 class Database;
 class DonationsWindow;
 class GfxWindow;
+class GraphicsArea;
+class IntrosArea;
+class Studio3DArea;
 struct OverlayInputs;
 class EditorLink;
 class QSessionManager;
@@ -206,6 +206,12 @@ public:
     SettingsArea *settingsArea() const { return m_settingsArea; }
     // The settings dialog, applying it, restarting and the questions on the way.
     RestartArea *restartArea() const { return m_restart; }
+    // The CG, titles, ticker and GFX windows and what they put over Program.
+    GraphicsArea *graphics() const { return m_graphics; }
+    // Intros over Program, the Breaking news card and the intro key's menu.
+    IntrosArea *intros() const { return m_intros; }
+    // The 3D studio window, the scenes it makes, its warm-up and the slide store's hooks.
+    Studio3DArea *studio3D() const { return m_studio3DArea; }
 
     // -- construction --
     static QString versionText();
@@ -267,13 +273,6 @@ public:
     void showOutputWindow();
     LiveWindow *liveWindow() const { return m_liveWindow; }
     OutputWindow *outputWindow() const { return m_outputWindow; }
-
-    // -- character generator, titles and ticker (mainwindowcg.cpp) --
-    CgWindow *cgWindow() const { return m_cgWindow; }
-    TitlesWindow *titlesWindow() const { return m_titlesWindow; }
-    TickerWindow *tickerWindow() const { return m_tickerWindow; }
-    // Runs an unattended run's CG take, counted from now.
-    void followCgPlan(const CgTakePlan &plan);
 
     // -- diagnostics --
     // The function the 1 s resource sample runs on the thread pool.
@@ -452,11 +451,6 @@ private:
     std::function<QColor(const QString &title, const QColor &start)> m_colorAsker;
 
 public:
-    // -- GFX (mainwindowgfx.cpp) --
-    GfxWindow *gfxWindow() const { return m_gfxWindow; }
-    // The command keys: "gfxTake" (the shown design on air or off),
-    // "gfxEffectOff", "gfxTitleOff", "gfxAllOff"; false for another id.
-    bool runGfxCommand(const QString &id);
     // -- commands and shortcuts --
     // One shortcut per command of the table, the scene keys 1-9 and Ctrl+1-9.
     void buildShortcuts();
@@ -494,15 +488,6 @@ public:
     const QHash<QString, QAbstractButton *> &commandButtons() const { return m_commandButtons; }
     // The rundown row that becomes Preview when stepping by step from the Preview scene.
     int steppedPreviewRow(int step) const;
-    // The quick key "gfx:<type>": off when exactly that type is on air, else on.
-    void toggleGfxType(int type);
-    // The interface test commands of the GFX window ("gfxtake=" ...); false
-    // for a command that is not one of them.
-    bool runGfxTestCommand(const QString &command);
-    // The web remote's "gfx" part: "take" with a type and texts, "off<n>",
-    // "alloff"; false for another action.
-    bool runRemoteGfx(const QString &action, int type, const QString &text1, const QString &text2,
-                      const QString &text3);
 
     // -- remote parts, macro storage, newsroom actions and console commands --
     // The remote's "more" tab: one part per section that has something to show.
@@ -571,41 +556,6 @@ private:
     NewsroomRemote m_newsroomRemote;
 
 public:
-    // -- 3D studio and slideshows (mainwindow3d.cpp) --
-    // The compositor draws slideshow sources from the program's one slide store.
-    static void installSlideHooks(struct CompositorHooks &hooks);
-    // The one 3D studio window, made on first use with its services.
-    class Studio3DWindow *studio3DWindow();
-    void openStudio3DWindow();
-    // Deletes the window first, while its services still work, so its
-    // pending edits reach the database.
-    void closeStudio3DWindow();
-    // What the 3D studio window's services forward to. Those that change
-    // scenes return 0 while the studio may not be changed.
-    QList<QPair<qint64, QString>> scenesProvider() const;
-    void updateSource(const Source &source);
-    qint64 addStudio3DScene(const QString &path, const QString &camera, const QStringList &people);
-    // A view scene of the model's first camera, every person on the default camera; 0 for a
-    // model that does not load or has no camera.
-    qint64 addStudio3DSceneFromFile(const QString &path);
-    int putStudioInScene(const QString &path);
-    std::function<QImage()> scenePicture(const QSize &size, const QString &setupText, qint64 ms);
-    qint64 addStudio3DViewScene(const QString &setupText);
-    void tieScene(qint64 sceneId, const QString &path, const QString &setupText, const QStringList &devices);
-    qint64 findStudio3DScene(const QString &path);
-    qint64 addEmptyScene(const QString &name);
-    qint64 addStudio3DScreenScene(int kind, const QString &path, const QString &name);
-    bool isStudio3DScene(qint64 sceneId) const;
-    // Draws every 3D studio of the scenes not yet drawn on the card in this
-    // run once, on the thread pool, so its first take finds it uploaded;
-    // nothing while the studio may not change or without the card. Returns
-    // how many models were queued.
-    int prepare3DStudios();
-    // Each model with its set-up drawn once at the size and thrown away;
-    // returns how many pictures the card drew. Any thread but the card's.
-    static int warmStudioModels(const QList<QPair<QString, QString>> &models, const QSize &size);
-    // prepare3DStudios 1500 ms after the last call.
-    void armStudioWarmUp();
     // -- the editor's films (mainwindowmontage.cpp) --
     // A film from the editor replaces the one in the "JORV Editor" scene, which goes to Preview.
     void acceptMontage(const QString &title, const QString &file);
@@ -717,13 +667,6 @@ protected:
     void dropEvent(QDropEvent *event) override;
 
 private:
-    void wireGfx();
-    void fillGfxOverlays(OverlayInputs &inputs) const;
-    // The quick keys' "gfx:<type>" actions: the chooser's GFX submenu, the
-    // run (false for another action) and the light (none for another action).
-    void fillGfxQuickKeyMenu(QMenu *menu, int slot);
-    bool runGfxQuickAction(const QString &action);
-    std::optional<bool> gfxActionLit(const QString &action) const;
     // construction (mainwindow.cpp)
     QSplitter *makeSplitter(Qt::Orientation orientation, const QString &name);
     QWidget *buildSceneBank();
@@ -860,6 +803,9 @@ private:
     SoundDeskArea *m_soundDesk = nullptr;
     AudioInputsArea *m_audioInputs = nullptr;
     OverlaysArea *m_overlays = nullptr;
+    GraphicsArea *m_graphics = nullptr;
+    IntrosArea *m_intros = nullptr;
+    Studio3DArea *m_studio3DArea = nullptr;
     QList<QSplitter *> m_splitters;
     QTimer *m_relayoutTimer = nullptr;
     QSplitter *m_sections = nullptr;
@@ -886,22 +832,9 @@ private:
     DonationsWindow *m_donations = nullptr;
     ControlWindow *m_controlWindow = nullptr;
     AudienceHub *m_audienceHub = nullptr;
-    GfxWindow *m_gfxWindow = nullptr;
     CustomPanels *m_customPanels = nullptr;
     LiveWindow *m_liveWindow = nullptr;
     OutputWindow *m_outputWindow = nullptr;
-    void wireGraphicsWindows(CgWindow *cg, TitlesWindow *titles, QPushButton *titlesKey, TickerWindow *ticker);
-    void onTitleChanged();
-    void addGraphicsOverlays(OverlayInputs *in);
-    QList<QPair<QString, QVariant>> graphicsStateValues() const;
-    void saveTitles();
-    CgWindow *m_cgWindow = nullptr;
-    TitlesWindow *m_titlesWindow = nullptr;
-    TickerWindow *m_tickerWindow = nullptr;
-    QPushButton *m_titlesKey = nullptr;
-    QTimer *m_cgPlanTimer = nullptr;
-    bool m_titlesUnsaved = false;
-    QHash<qint64, qint64> m_titleLeftAt; // a title source shown: -1 on air, else when it left
     QStringList m_inputLog;
     bool m_guestActive = false;
     QHash<QString, qint64> m_errorLoggedAt;
@@ -981,11 +914,6 @@ private:
         QList<std::pair<QAbstractButton *, QString>> yielding;
     } m_header;
 
-    // -- 3D studio (mainwindow3d.cpp) --
-    class Studio3DWindow *m_studio3D = nullptr;
-    std::shared_ptr<class Compositor> m_studio3DCompositor; // the 3D window's own, drawn on the pool
-    QTimer *m_studioWarmUpTimer = nullptr;
-    void addToStudio3DFamily(qint64 sceneId);
     void onMontageChoice(QAction *action);
     QString m_editorProgram;
     std::function<int(const QString &, const QString &)> m_closeAnswer;
@@ -1070,21 +998,8 @@ public:
     bool openMarketplace(QString *why);
     // Made on first use with the two hooks above.
     EffectPacksWindow *effectPacksWindow();
-    // Intros over Program from the intro window's list (handed over by it).
-    void setIntroItems(const QList<IntroItem> &items);
-    void playIntroAt(int index);
-    void playIntro(const IntroItem &item, int index);
-    void stopIntro();
-    // The red key: the Breaking news card on air, or off again when it plays.
-    void pressBreakingNews();
-    bool breakingNews() const { return m_breakingNews; }
-    bool introPlaying() const;
-    static IntroItem defaultIntroItem();
-    // The intro key's menu, made but not shown.
-    QMenu *introMenu();
     // The on-air command menu (ticker, titles, clock, intros, GFX, overlays), made but not shown.
     QMenu *commandMenu();
-    void fillIntroSubmenu(QMenu *menu);
     // The newsroom window's requests.
     struct NewsStory
     {
@@ -1126,13 +1041,7 @@ public:
     void runAfterIntro(int action);
     static QString afterIntroText(int action);
 
-    // The engine's intro state; the end takes Preview as the intro's after-action says.
-    void onIntroStateChanged(bool playing);
-    void setAfterIntroAction(int action) { m_afterIntroAction = action; }
-
 signals:
-    // "Make and change..." of the intros menu: the intro window opens.
-    void introWindowRequested();
     // A calendar event for the intro or playlist windows.
     void calendarEventForwarded(MainWindow::CalendarEvent::Kind kind, const QString &value);
 
@@ -1163,10 +1072,6 @@ private:
     int m_videoCallSlot = 0;
     VideoCallProvider m_videoCallProvider;
     EffectPacksWindow *m_effectPacksWindow = nullptr;
-    int m_afterIntroAction = 0;
-    QList<IntroItem> m_introItems;
-    int m_playingIntro = -1;
-    bool m_breakingNews = false;
 
     // -- the director, the playlist and the calendar wired to the sound desk --
 public:
@@ -1201,9 +1106,8 @@ public:
     void showDirectorMode(int mode);
     // Every visible slideshow of Program moves by step pictures, wrapping both ways.
     void stepSlides(int step);
-    // The two menus popped up at a global position.
+    // The command menu popped up at a global position.
     void buildCommandMenu(const QPoint &at);
-    void showIntroMenu(const QPoint &at);
     // The journalists' page: the web remote's first address with "/newsroom", empty when it does not listen.
     QString newsroomPageAddress() const;
     // That page from the remote's state: its first "http://host:port" address with "/newsroom", else empty.
@@ -1216,8 +1120,6 @@ private:
     // The Newsroom, Virtual camera, 3D studio, Effect packs, Marketplace and BREAKING keys, and the newsroom's objects.
     void buildNewsroom(QGridLayout *grid);
     void wireNewsroomWindow();
-    QPushButton *m_introKey = nullptr;
-    class IntroWindow *m_introWindow = nullptr;
     class Newsroom *m_newsroom = nullptr;
     class MosServer *m_mosServer = nullptr;
     class NewsroomWindow *m_newsroomWindow = nullptr;

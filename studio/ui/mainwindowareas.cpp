@@ -7,8 +7,11 @@
 #include "studio/model/studiocontext.h"
 #include "studio/ui/audioconsole.h"
 #include "studio/ui/effectsdialog.h"
+#include "studio/ui/graphicsarea.h"
+#include "studio/ui/introsarea.h"
 #include "studio/ui/onairarea.h"
 #include "studio/ui/profilesarea.h"
+#include "studio/ui/studio3darea.h"
 #include "studio/ui/restartarea.h"
 #include "studio/ui/updatesarea.h"
 #include "studio/ui/workspacearea.h"
@@ -133,7 +136,9 @@ void MainWindow::buildAreas()
     workspace.setRundownGrid = [this](bool tiles) { setRundownGrid(tiles); };
     workspace.setSectionHidden = [this](QWidget *section, bool hidden) { setSectionHidden(section, hidden); };
     workspace.updateLowerSplitter = [this] { updateLowerSplitter(); };
-    workspace.tickerPage = [this]() -> QWidget * { return m_tickerWindow ? m_tickerWindow->panel() : nullptr; };
+    workspace.tickerPage = [this]() -> QWidget * {
+        return m_graphics->tickerWindow() ? m_graphics->tickerWindow()->panel() : nullptr;
+    };
     workspace.setTickerOnScreen3 = [this](bool onScreen3) { setTickerOnScreen3(onScreen3); };
     workspace.openToolWindow = [this](QWidget *window) { openToolWindow(window); };
     workspace.toolWindowFlags = [this](const QWidget *window) { return m_toolWindowFlags.value(window, Qt::Window); };
@@ -157,5 +162,54 @@ void MainWindow::buildAreas()
     m_audioInputs = new AudioInputsArea({m_audio}, audioInputsHost(), this);
     connect(m_soundDesk, &SoundDeskArea::channelsShown, this, &MainWindow::showSoundDeskScenes);
     m_overlays = makeOverlaysArea();
+
+    GraphicsArea::Host graphics;
+    graphics.rebuildOverlay = [this] { m_overlays->rebuildOverlay(); };
+    graphics.rebuildOverlayLater = [this] { m_overlays->rebuildOverlayLater(); };
+    graphics.requestSave = [this] { m_settingsArea->requestSave(); };
+    graphics.setTicker = [this](const Source &ticker) { m_overlays->setTicker(ticker); };
+    graphics.refreshQuickKeyLights = [this] { refreshQuickKeyLights(); };
+    graphics.assignQuickKey = [this](int slot, const QString &action, const QString &label) {
+        assignQuickKey(slot, action, label);
+    };
+    graphics.gfxKey = [this] { return findChild<QPushButton *>(QStringLiteral("gfxKey")); };
+    m_graphics = new GraphicsArea({m_context, m_database}, std::move(graphics), this);
+
+    IntrosArea::Host intros;
+    intros.showStatus = [this](const QString &text, int ms) { showStatus(text, ms); };
+    intros.introClipId = [this] { return m_soundDesk->introClipId(); };
+    intros.introPlaying = [this] { return m_soundDesk->introPlaying(); };
+    intros.setIntroState = [this](bool playing, bool quiet, const QString &clip) {
+        m_soundDesk->setIntroState(playing, quiet, clip);
+    };
+    intros.refreshInputs = [this] { m_sceneState->refreshInputs(); };
+    intros.runAfterIntro = [this](int action) { runAfterIntro(action); };
+    intros.addPlacementMenu = [this](QMenu *menu) {
+        m_workspace->addSectionPlacementMenu(menu, QStringLiteral("intro"));
+    };
+    m_intros = new IntrosArea({m_engine, m_hub, this}, std::move(intros), this);
+    connect(m_intros, &IntrosArea::introItemsChanged, this, &MainWindow::showCalendarIntros);
+
+    Studio3DArea::Host studio3D;
+    studio3D.scenes = [this]() -> const QList<Scene> & { return m_sceneState->scenes(); };
+    studio3D.selectedScene = [this] { return m_sceneState->selectedScene(); };
+    studio3D.reloadScenes = [this](qint64 keepId) { m_sceneState->reloadScenes(keepId); };
+    studio3D.selectRow = [this](int row) { m_sceneState->selectRow(row); };
+    studio3D.canChangeStudio = [this] { return canChangeStudio(); };
+    studio3D.studioIdle = [this] { return studioIdle(); };
+    studio3D.compositorTables = [this] { return m_sceneState->compositorTables(); };
+    studio3D.defaultVideoInput = [this] {
+        QString defaultCamera;
+        const QList<VideoInputEntry> inputs = videoInputs();
+        for (const VideoInputEntry &input : inputs)
+            if (input.isDefault || defaultCamera.isEmpty())
+                defaultCamera = input.id;
+        return defaultCamera;
+    };
+    studio3D.studio3DParent = [this](qint64 sceneId) { return studio3DParent(sceneId); };
+    studio3D.addStudio3DChild = [this](qint64 parentId, qint64 childId) { addStudio3DChild(parentId, childId); };
+    studio3D.isStudioScene = [this](const Scene &scene) { return isStudio3DScene(scene); };
+    studio3D.openToolWindow = [this](QWidget *window) { openToolWindow(window); };
+    m_studio3DArea = new Studio3DArea({m_context, m_database, m_hub, this}, std::move(studio3D), this);
     addSettingsParts();
 }

@@ -13,6 +13,7 @@
 #include "studio/model/studiocommands.h"
 #include "studio/model/studiocontext.h"
 #include "studio/ui/gfxwindow.h"
+#include "studio/ui/graphicsarea.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>
@@ -124,14 +125,14 @@ QString MainWindow::runControlCommand(const MacroStep &step, int generation)
     }
     case MacroStepKind::GfxOnAir: {
         const int type = int(step.value);
-        GfxWindow *gfx = gfxWindow();
+        GfxWindow *gfx = m_graphics->gfxWindow();
         if (!gfx || !gfxTypesOfSection(gfxSectionOf(type)).contains(type))
             return QStringLiteral("unknown graphic %1").arg(type);
         gfx->takeItem(type);
         return {};
     }
     case MacroStepKind::GfxOff: {
-        GfxWindow *gfx = gfxWindow();
+        GfxWindow *gfx = m_graphics->gfxWindow();
         if (!gfx)
             return QStringLiteral("no GFX");
         if (step.value < 0)

@@ -14,7 +14,10 @@
 #include "studio/sources/capturehub.h"
 #include "studio/sources/sourceids.h"
 #include "studio/ui/effectpackswindow.h"
+#include "studio/ui/graphicsarea.h"
+#include "studio/ui/introsarea.h"
 #include "studio/ui/playoutwindow.h"
+#include "studio/ui/studio3darea.h"
 #include "studio/ui/virtualcamerawindow.h"
 
 #include <QGridLayout>
@@ -84,7 +87,7 @@ void MainWindow::buildNewsroom(QGridLayout *grid)
         kKeyHeight, [this] { openToolWindow(m_virtualCameraWindow); });
     key(tr("3D studio"), "studio3DKey",
         tr("A real 3D studio: its cameras, screens that show a scene, and the people from green screen standing in it"),
-        14, 1, 1, kKeyHeight, [this] { openStudio3DWindow(); });
+        14, 1, 1, kKeyHeight, [this] { m_studio3DArea->openStudio3DWindow(); });
     key(tr("Effect packs"), "effectPacksKey",
         tr("JORV effect packs (.jvpxf) and JORV Marketplace: put a ready colour and green screen on the scene in "
            "Preview"),
@@ -101,7 +104,7 @@ void MainWindow::buildNewsroom(QGridLayout *grid)
         key(tr("BREAKING"), "breakingKey",
             tr("Puts the Breaking news card on air at once; press again to open onto the live picture. To change its "
                "words, colours, logo or music, make a Breaking news intro in Intro / Outro."),
-            18, 0, 2, kBreakingKeyHeight, [this] { pressBreakingNews(); });
+            18, 0, 2, kBreakingKeyHeight, [this] { m_intros->pressBreakingNews(); });
     breaking->setStyleSheet(QStringLiteral(
         "QPushButton#breakingKey{background:qlineargradient(x1:0,y1:0,x2:0,y2:1,stop:0 #e0323c,stop:1 "
         "#a8121c);color:white;font-weight:800;letter-spacing:2px;border:1px solid "
@@ -156,11 +159,12 @@ QString MainWindow::newsroomPageAddress() const
 
 void MainWindow::onStoryOnAir(const NewsStory &story)
 {
-    if (m_titlesWindow) {
+    if (m_graphics->titlesWindow()) {
         if (!story.lowerName.trimmed().isEmpty())
-            m_titlesWindow->setPerson(story.lowerName, story.lowerTitle);
+            m_graphics->titlesWindow()->setPerson(story.lowerName, story.lowerTitle);
         if (const QString headline = story.headline.trimmed(); !headline.isEmpty())
-            m_titlesWindow->setStrapText(QString(), headlineFirst(m_titlesWindow->headlines(), headline));
+            m_graphics->titlesWindow()->setStrapText(QString(),
+                                                     headlineFirst(m_graphics->titlesWindow()->headlines(), headline));
     }
     if (!story.scene.isEmpty())
         for (int row = 0; row < m_sceneState->scenes().size(); ++row)
@@ -195,27 +199,28 @@ void MainWindow::onStoryTransport(StoryTransport transport)
 
 void MainWindow::onBreakingNews(const QString &headline, bool strapOnAir, bool toTicker)
 {
-    if (m_titlesWindow) {
-        m_titlesWindow->setStrapText(tr("BREAKING NEWS"), headlineFirst(m_titlesWindow->headlines(), headline));
-        if (strapOnAir && !m_titlesWindow->strapSource().visible)
-            m_titlesWindow->setStrapOnAir(true);
+    if (m_graphics->titlesWindow()) {
+        m_graphics->titlesWindow()->setStrapText(tr("BREAKING NEWS"),
+                                                 headlineFirst(m_graphics->titlesWindow()->headlines(), headline));
+        if (strapOnAir && !m_graphics->titlesWindow()->strapSource().visible)
+            m_graphics->titlesWindow()->setStrapOnAir(true);
     }
-    if (toTicker && m_tickerWindow)
-        m_tickerWindow->setText(headline);
+    if (toTicker && m_graphics->tickerWindow())
+        m_graphics->tickerWindow()->setText(headline);
     logEvent(LogLevel::Info, QStringLiteral("newsroom"), QStringLiteral("Breaking news: %1").arg(headline));
 }
 
 void MainWindow::onHeadlinesChosen(const QStringList &headlines)
 {
-    if (m_titlesWindow)
-        m_titlesWindow->setStrapText(QString(), headlines);
+    if (m_graphics->titlesWindow())
+        m_graphics->titlesWindow()->setStrapText(QString(), headlines);
     showStatus(tr("The news strap has new headlines."), kShortMessageMs);
 }
 
 void MainWindow::onTickerTextChosen(const QString &text)
 {
-    if (m_tickerWindow)
-        m_tickerWindow->setText(text);
+    if (m_graphics->tickerWindow())
+        m_graphics->tickerWindow()->setText(text);
     showStatus(tr("The ticker has new text."), kShortMessageMs);
 }
 
@@ -228,7 +233,7 @@ void MainWindow::onVideosChosen(const QStringList &files)
 
 void MainWindow::onLowerThirdChosen(const QString &name, const QString &title)
 {
-    if (m_titlesWindow)
-        m_titlesWindow->setPerson(name, title);
+    if (m_graphics->titlesWindow())
+        m_graphics->titlesWindow()->setPerson(name, title);
     showStatus(tr("Name title ready in Titles: %1").arg(name), kShortMessageMs);
 }

@@ -7,6 +7,7 @@
 #include "studio/engine/ui/livewindow.h"
 #include "studio/graphics/titleswindow.h"
 #include "studio/model/studiocontext.h"
+#include "studio/ui/graphicsarea.h"
 #include "studio/ui/mastercontrolwindow.h"
 #include "studio/ui/schedulewindow.h"
 
@@ -50,12 +51,11 @@ OverlaysArea *MainWindow::makeOverlaysArea()
 {
     OverlaysArea::Host host;
     host.addGraphics = [this](OverlayInputs *in) {
-        fillGfxOverlays(*in);
-        addGraphicsOverlays(in);
+        m_graphics->fillOverlayInputs(*in);
     };
-    host.subtitlesPanel = [this] { return m_titlesWindow ? m_titlesWindow->subtitlesPanel() : nullptr; };
+    host.subtitlesPanel = [this] { return m_graphics->titlesWindow() ? m_graphics->titlesWindow()->subtitlesPanel() : nullptr; };
     host.playoutWindow = [this] { return m_playoutWindow; };
-    host.tickerWindow = [this] { return m_tickerWindow; };
+    host.tickerWindow = [this] { return m_graphics->tickerWindow(); };
     host.tickerKey = [this] { return findChild<QPushButton *>(QStringLiteral("tickerKey")); };
     host.publishTables = [this] { m_sceneState->publishCompositorTables(); };
     host.refreshMonitorItems = [this] { refreshMonitorItems(); };

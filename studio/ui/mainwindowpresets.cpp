@@ -11,6 +11,7 @@
 #include "studio/sources/ndi.h"
 #include "studio/sources/sourceids.h"
 #include "studio/ui/gfxwindow.h"
+#include "studio/ui/graphicsarea.h"
 #include "studio/ui/sourceswindow.h"
 
 #include <QApplication>
@@ -354,14 +355,14 @@ void MainWindow::addSourcePreset(const QString &preset)
          }},
         {"ticker",
          [this] {
-             if (m_tickerWindow)
-                 openToolWindow(m_tickerWindow);
+             if (m_graphics->tickerWindow())
+                 openToolWindow(m_graphics->tickerWindow());
              return false;
          }},
         {"gfx",
          [this] {
-             if (m_gfxWindow)
-                 openToolWindow(m_gfxWindow);
+             if (m_graphics->gfxWindow())
+                 openToolWindow(m_graphics->gfxWindow());
              return false;
          }},
         {"multiscene",

@@ -8,6 +8,7 @@
 #include "studio/app/database.h"
 #include "studio/ui/audiomixerpanel.h"
 #include "studio/ui/cornerkeeper.h"
+#include "studio/ui/graphicsarea.h"
 #include "studio/ui/mixertoolswindow.h"
 #include "studio/ui/surroundwindow.h"
 
@@ -165,7 +166,7 @@ QMenu *MainWindow::quickKeyChooser(int slot)
     auto *menu = new QMenu(this);
     menu->setObjectName(QStringLiteral("quickKeyChooser"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    fillGfxQuickKeyMenu(menu->addMenu(tr("GFX")), slot);
+    m_graphics->fillGfxQuickKeyMenu(menu->addMenu(tr("GFX")), slot);
     QMenu *titles = menu->addMenu(tr("Titles"));
     titles->addAction(tr("Nobody in Titles yet"))->setEnabled(false);
     QMenu *commands = menu->addMenu(tr("Commands"));
@@ -186,7 +187,7 @@ void MainWindow::showQuickKeyChooser(int slot, QWidget *key)
 
 bool MainWindow::isActionLit(const QString &action) const
 {
-    if (const std::optional<bool> gfx = gfxActionLit(action))
+    if (const std::optional<bool> gfx = m_graphics->gfxActionLit(action))
         return *gfx;
     if (action.startsWith(kAirPrefix)) {
         const int row = rowAfter(action, kAirPrefix);
@@ -206,7 +207,7 @@ bool MainWindow::isActionLit(const QString &action) const
 
 void MainWindow::runQuickAction(const QString &action)
 {
-    if (runGfxQuickAction(action))
+    if (m_graphics->runGfxQuickAction(action))
         return;
     if (action.startsWith(QLatin1String("cg."))) {
         runRemoteAction(action, {});

@@ -15,6 +15,7 @@
 #include "studio/model/studiocontext.h"
 #include "studio/ui/audioconsole.h"
 #include "studio/ui/audiomixerpanel.h"
+#include "studio/ui/graphicsarea.h"
 #include "studio/ui/outputswindow.h"
 #include "studio/ui/toolwindowsarea.h"
 #include "studio/ui/workspacearea.h"
@@ -197,7 +198,7 @@ QJsonObject MainWindow::remoteState() const
                                 {QStringLiteral("group"), QCoreApplication::translate("StudioCommand", c.group)},
                                 {QStringLiteral("enabled"), !button || button->isEnabled()}});
     }
-    const TitlesWindow *titles = m_titlesWindow;
+    const TitlesWindow *titles = m_graphics->titlesWindow();
     const bool live = m_onAir->airState() == StreamEncoder::Live;
     QJsonObject state{{QStringLiteral("app"), QStringLiteral("JORV Tremola")},
                       {QStringLiteral("live"), live},

@@ -14,6 +14,7 @@
 #include "studio/ui/playlistwindow.h"
 #include "studio/ui/rundowndelegate.h"
 #include "studio/ui/sourceswindow.h"
+#include "studio/ui/studio3darea.h"
 #include "studio/ui/studio3dwindow.h"
 
 #include <QBoxLayout>
@@ -223,10 +224,11 @@ void MainWindow::fill3DSceneMenu(QMenu *menu)
     menu->setObjectName(QStringLiteral("scene3DMenu"));
     for (const StudioLibrary::BuiltIn &row : StudioLibrary::builtIns()) {
         const QString path = StudioLibrary::builtInPath(row);
-        menu->addAction(StudioLibrary::displayName(path), this, [this, path] { addStudio3DSceneFromFile(path); });
+        menu->addAction(StudioLibrary::displayName(path), this,
+                        [this, path] { m_studio3DArea->addStudio3DSceneFromFile(path); });
     }
     menu->addSeparator();
-    menu->addAction(tr("All 3D studios..."), this, &MainWindow::openStudio3DWindow);
+    menu->addAction(tr("All 3D studios..."), m_studio3DArea, &Studio3DArea::openStudio3DWindow);
 }
 
 void MainWindow::chooseEffectsPreset(const QString &preset)

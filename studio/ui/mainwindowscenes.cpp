@@ -11,6 +11,7 @@
 #include "studio/ui/playoutwindow.h"
 #include "studio/ui/previewwidget.h"
 #include "studio/ui/sourceswindow.h"
+#include "studio/ui/studio3darea.h"
 #include "studio/ui/workspacearea.h"
 
 #include <QListWidget>
@@ -32,7 +33,7 @@ SceneStateArea *MainWindow::makeSceneStateArea()
     host.scenesReloaded = [this] {
         m_recordings->updateEngineOutputs();
         filterRundown();
-        armStudioWarmUp();
+        m_studio3DArea->armStudioWarmUp();
     };
     host.refreshSceneViews = [this] {
         refreshRundownRows();
@@ -45,7 +46,7 @@ SceneStateArea *MainWindow::makeSceneStateArea()
     };
     host.graphicsTop = [this] { return m_overlays->overlayLowerLine(); };
     host.subtitleLine = [this] { return m_overlays->subtitleLine(); };
-    host.installSlideHooks = [](CompositorHooks &hooks) { installSlideHooks(hooks); };
+    host.installSlideHooks = [](CompositorHooks &hooks) { Studio3DArea::installSlideHooks(hooks); };
     host.installCameraHooks = [this](CompositorHooks &hooks) { installCameraHooks(hooks); };
     host.restartIncomingMedia = [this](const Scene &incoming) { restartIncomingMedia(incoming); };
     host.refreshTakeKeys = [this] { refreshTakeKeys(); };

@@ -6,6 +6,7 @@
 #include "studio/control/custompanels.h"
 #include "studio/engine/liveengine.h"
 #include "studio/ui/audiomixerpanel.h"
+#include "studio/ui/graphicsarea.h"
 #include "studio/ui/workspacearea.h"
 #include "studio/workspace/workspacewindow.h"
 
@@ -142,7 +143,7 @@ void MainWindow::addSettingsParts()
     m_settingsArea->addPart(
         {.state = [this](QList<QPair<QString, QVariant>> *values) { *values += m_workspace->screenStateValues(); }});
     m_settingsArea->addPart(
-        {.state = [this](QList<QPair<QString, QVariant>> *values) { *values += graphicsStateValues(); }});
+        {.state = [this](QList<QPair<QString, QVariant>> *values) { m_graphics->appendStateValues(values); }});
 }
 
 void MainWindow::restoreLayout()

@@ -12,6 +12,7 @@
 #include "studio/model/studiocommands.h"
 #include "studio/newsroom/newsroomwindow.h"
 #include "studio/ui/audioconsole.h"
+#include "studio/ui/graphicsarea.h"
 #include "studio/ui/outputswindow.h"
 #include "studio/ui/sourceswindow.h"
 #include "studio/ui/workspacearea.h"
@@ -101,19 +102,19 @@ void MainWindow::buildShortcuts()
             m_sceneState->selectRow(row);
     });
     on("tickerOnAir", [this] {
-        if (TickerWindow *ticker = m_tickerWindow)
+        if (TickerWindow *ticker = m_graphics->tickerWindow())
             ticker->setOnAir(!ticker->source().visible);
     });
     on("titleOnAir", [this] {
-        if (TitlesWindow *titles = m_titlesWindow)
+        if (TitlesWindow *titles = m_graphics->titlesWindow())
             titles->setTitleOnAir(!titles->titleSource().visible);
     });
     on("strapOnAir", [this] {
-        if (TitlesWindow *titles = m_titlesWindow)
+        if (TitlesWindow *titles = m_graphics->titlesWindow())
             titles->setStrapOnAir(!titles->strapSource().visible);
     });
     on("qrOnAir", [this] {
-        if (TitlesWindow *titles = m_titlesWindow)
+        if (TitlesWindow *titles = m_graphics->titlesWindow())
             titles->setQrOnAir(!titles->qrSource().visible);
     });
     on("clockOnAir", [this] {
@@ -124,9 +125,9 @@ void MainWindow::buildShortcuts()
             m_liveWindow->setSettings(m_settingsArea->settings());
     });
     for (const char *gfx : {"gfxTake", "gfxEffectOff", "gfxTitleOff", "gfxAllOff"})
-        on(gfx, [this, gfx] { runGfxCommand(QLatin1String(gfx)); });
+        on(gfx, [this, gfx] { m_graphics->runGfxCommand(QLatin1String(gfx)); });
     const auto subtitles = [this]() -> SubtitlesPanel * {
-        return m_titlesWindow ? m_titlesWindow->subtitlesPanel() : nullptr;
+        return m_graphics->titlesWindow() ? m_graphics->titlesWindow()->subtitlesPanel() : nullptr;
     };
     on("subtitlesOnAir", [subtitles] {
         if (SubtitlesPanel *panel = subtitles())

@@ -11,6 +11,7 @@
 #include "studio/sources/capturehub.h"
 #include "studio/ui/restartarea.h"
 #include "studio/ui/sourceseditstore.h"
+#include "studio/ui/studio3darea.h"
 #include "studio/ui/updatesarea.h"
 #include "studio/ui/workspacearea.h"
 #include "studio/workspace/workspacewindow.h"
@@ -25,7 +26,7 @@ MainWindow::~MainWindow()
 {
     m_workspace->releaseWorkspace();
     m_sourceEdits->flush();
-    closeStudio3DWindow();
+    m_studio3DArea->closeStudio3DWindow();
     // Nothing below may run a sample that reads the engines as they go.
     if (m_resourceWatcher.isRunning()) {
         m_resourceWatcher.waitForFinished();

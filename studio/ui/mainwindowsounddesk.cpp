@@ -6,6 +6,7 @@
 #include "studio/sources/capturehub.h"
 #include "studio/sources/sourceids.h"
 #include "studio/ui/directorwindow.h"
+#include "studio/ui/introsarea.h"
 #include "studio/ui/mixertoolswindow.h"
 #include "studio/ui/playlistwindow.h"
 #include "studio/ui/scenegrid.h"
@@ -224,9 +225,10 @@ void MainWindow::wirePlaylistAndCalendar()
     }
     connect(this, &MainWindow::calendarEventForwarded, this, [this](CalendarEvent::Kind kind, const QString &value) {
         if (kind == CalendarEvent::Kind::PlayIntro) {
-            for (int i = 0; i < m_introItems.size(); ++i)
-                if (m_introItems[i].name == value) {
-                    playIntroAt(i);
+            const QList<IntroItem> &items = m_intros->introItems();
+            for (int i = 0; i < items.size(); ++i)
+                if (items[i].name == value) {
+                    m_intros->playIntroAt(i);
                     return;
                 }
         } else if (m_playlist && kind == CalendarEvent::Kind::StartPlaylist) {
@@ -245,8 +247,9 @@ void MainWindow::showCalendarIntros()
     if (!m_schedule)
         return;
     QStringList names;
-    names.reserve(m_introItems.size());
-    for (const IntroItem &item : std::as_const(m_introItems))
+    const QList<IntroItem> &items = m_intros->introItems();
+    names.reserve(items.size());
+    for (const IntroItem &item : items)
         names.append(item.name);
     m_schedule->setIntroNames(names);
 }

@@ -3,6 +3,7 @@
 // id does when its key is pressed, the remote presses it or a macro does.
 #include "studio/ui/mainwindow.h"
 
+#include "studio/ui/introsarea.h"
 #include "studio/ui/playlistwindow.h"
 #include "studio/ui/replaywindow.h"
 #include "studio/ui/toolwindowregistry.h"
@@ -32,8 +33,8 @@ void MainWindow::bindToolWindowCommands()
         else
             m_outputs->startOutputs();
     });
-    on("intro1", [this] { playIntroAt(0); }); // nothing without that intro
-    on("intro2", [this] { playIntroAt(1); });
+    on("intro1", [this] { m_intros->playIntroAt(0); }); // nothing without that intro
+    on("intro2", [this] { m_intros->playIntroAt(1); });
     on("playlist", [this] {
         if (!m_playlist)
             return;

@@ -23,6 +23,8 @@
 #include "studio/ui/directorwindow.h"
 #include "studio/ui/extrascreenwindow.h"
 #include "studio/ui/gfxwindow.h"
+#include "studio/ui/graphicsarea.h"
+#include "studio/ui/introsarea.h"
 #include "studio/ui/isowindow.h"
 #include "studio/ui/mastercontrolwindow.h"
 #include "studio/ui/mixertoolswindow.h"
@@ -212,12 +214,11 @@ QWidget *MainWindow::buildControlPanel()
                                 tr("Openings and closings of the show: make them, and play them on air. "
                                    "Right-click to play one at once."),
                                 6, 0, 1, opens(intro));
-    m_introKey = introKey;
-    m_introWindow = intro;
+    m_intros->attachWindow(intro, introKey);
     introKey->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(introKey, &QWidget::customContextMenuRequested, this,
-            [this, introKey](const QPoint &at) { showIntroMenu(introKey->mapToGlobal(at)); });
-    connect(this, &MainWindow::introWindowRequested, intro, [this, intro] { openToolWindow(intro); });
+            [this, introKey](const QPoint &at) { m_intros->showIntroMenu(introKey->mapToGlobal(at)); });
+    connect(m_intros, &IntrosArea::introWindowRequested, intro, [this, intro] { openToolWindow(intro); });
     auto *titles = new TitlesWindow(this);
     QPushButton *titlesKey =
         key(tr("Titles"), nullptr, tr("Names and titles of the people on screen, over the broadcast in every scene"), 6,
@@ -228,10 +229,9 @@ QWidget *MainWindow::buildControlPanel()
         tr("Plan by day, hour and minute what the program does by itself: go live, a scene, an intro, a recording"), 7,
         0, 1, opens(schedule));
     auto *gfx = new GfxWindow(m_database, this);
-    m_gfxWindow = gfx;
     key(tr("GFX"), "gfxKey", tr("Ready-made graphics over the broadcast: video effects, intros and titles"), 7, 1, 1,
         opens(gfx));
-    wireGfx();
+    m_graphics->wireGfx(gfx);
 
     auto *master = new MasterControlWindow(this);
     wireMasterControl(master);
@@ -241,7 +241,7 @@ QWidget *MainWindow::buildControlPanel()
            "window"),
         8, 0, 2, opens(master));
     auto *cg = new CgWindow(m_database, this, m_context->sharedClock());
-    wireGraphicsWindows(cg, titles, titlesKey, ticker);
+    m_graphics->wireGraphicsWindows(cg, titles, titlesKey, ticker);
     key(tr("CG"), "cgKey",
         tr("Character generator: draw your own pages of graphics, with data fields, clocks and timers, and put them "
            "over Program"),

@@ -21,11 +21,14 @@
 #include "studio/ui/effectpackswindow.h"
 #include "studio/ui/extrascreenwindow.h"
 #include "studio/ui/gfxwindow.h"
+#include "studio/ui/graphicsarea.h"
+#include "studio/ui/introsarea.h"
 #include "studio/ui/playlistwindow.h"
 #include "studio/ui/playoutwindow.h"
 #include "studio/ui/replaywindow.h"
 #include "studio/ui/schedulewindow.h"
 #include "studio/ui/sourceswindow.h"
+#include "studio/ui/studio3darea.h"
 #include "studio/ui/telestratorwindow.h"
 #include "studio/ui/toolwindowregistry.h"
 #include "studio/ui/toolwindowsarea.h"
@@ -88,7 +91,7 @@ void MainWindow::wireToolWindows()
     connect(this, &MainWindow::virtualCameraAction, m_virtualCameraWindow, &VirtualCameraWindow::runAction);
 
     // The ticker's placement key moves its page between its window and Screen 3.
-    connect(m_tickerWindow, &TickerWindow::placementRequested, this, &MainWindow::setTickerOnScreen3);
+    connect(m_graphics->tickerWindow(), &TickerWindow::placementRequested, this, &MainWindow::setTickerOnScreen3);
 
     // The sources window's settings key of a layer opens the window that edits it.
     connect(m_sourcesWindow, &SourcesWindow::weatherSettingsRequested, this, &MainWindow::openLayerSettings);
@@ -104,16 +107,16 @@ void MainWindow::wireToolWindows()
         {"schedule", findChild<ScheduleWindow *>()},
         {"newsroom", m_newsroomWindow},
         {"vcam", m_virtualCameraWindow},
-        {"gfx", m_gfxWindow},
-        {"intro", m_introWindow},
+        {"gfx", m_graphics->gfxWindow()},
+        {"intro", m_intros->introWindow()},
         {"live", m_liveWindow},
         {"video", findChild<VideoWindow *>()},
-        {"ticker", m_tickerWindow},
+        {"ticker", m_graphics->tickerWindow()},
         {"logo", m_overlays->dialog()},
         {"console", m_console},
         {"control", m_controlWindow},
         {"sources", m_sourcesWindow},
-        {"cg", m_cgWindow},
+        {"cg", m_graphics->cgWindow()},
         {"playout", m_playoutWindow}};
     for (const auto &[name, window] : made)
         m_toolWindows->adopt(QLatin1String(name), window);
@@ -164,7 +167,8 @@ void MainWindow::wireVirtualStudioWindow()
     if (!m_virtualStudioWindow)
         return;
     connect(m_virtualStudioWindow, &VirtualStudioWindow::shotShown, this, &MainWindow::selectStudioShotScene);
-    connect(m_virtualStudioWindow, &VirtualStudioWindow::studio3DRequested, this, &MainWindow::openStudio3DWindow);
+    connect(m_virtualStudioWindow, &VirtualStudioWindow::studio3DRequested, m_studio3DArea,
+            &Studio3DArea::openStudio3DWindow);
     connect(m_virtualStudioWindow, &VirtualStudioWindow::keySettingsRequested, this,
             &MainWindow::openStudioKeySettings);
     connect(m_engine, &LiveEngine::previewFrameReady, this, &MainWindow::showStudioPreviewPicture);
@@ -211,7 +215,7 @@ void MainWindow::openLayerSettings(int index)
     if (s.kind == int(SourceKind::VirtualStudio))
         openVirtualStudioSet(VirtualSet::fromJson(s.path).studio);
     else if (s.kind == int(SourceKind::Studio3D))
-        openStudio3DWindow();
+        m_studio3DArea->openStudio3DWindow();
     else
         m_toolWindows->openWeatherSettings(s.id);
 }
@@ -237,34 +241,34 @@ void MainWindow::addZoomWindowScene(const QString &title)
 
 void MainWindow::showTickerWindow()
 {
-    if (!m_tickerWindow)
+    if (!m_graphics->tickerWindow())
         return;
     ExtraScreenWindow *screen = m_workspace->screen3();
     if (!m_tickerOnScreen3 || !screen) {
-        openToolWindow(m_tickerWindow);
+        openToolWindow(m_graphics->tickerWindow());
         return;
     }
-    screen->showPage(m_tickerWindow->panel());
+    screen->showPage(m_graphics->tickerWindow()->panel());
     m_workspace->showScreen3();
 }
 
 void MainWindow::setTickerOnScreen3(bool onScreen3)
 {
     ExtraScreenWindow *screen = m_workspace->screen3();
-    if (!m_tickerWindow || !screen || onScreen3 == m_tickerOnScreen3)
+    if (!m_graphics->tickerWindow() || !screen || onScreen3 == m_tickerOnScreen3)
         return;
     m_tickerOnScreen3 = onScreen3;
     if (WorkspaceArea::Section *section = m_workspace->findSection(QStringLiteral("ticker")))
         section->place = onScreen3 ? WorkspaceArea::SectionPlace::Screen3 : WorkspaceArea::SectionPlace::Home;
-    m_tickerWindow->showPlacement(onScreen3);
-    QWidget *page = m_tickerWindow->panel();
+    m_graphics->tickerWindow()->showPlacement(onScreen3);
+    QWidget *page = m_graphics->tickerWindow()->panel();
     if (onScreen3) {
-        m_tickerWindow->hide();
+        m_graphics->tickerWindow()->hide();
         screen->addPage(page, tr("Ticker"));
         page->show();
     } else {
         screen->removePage(page);
-        m_tickerWindow->takePageBack();
+        m_graphics->tickerWindow()->takePageBack();
     }
     if (m_workspace->quietPlacement())
         return;
@@ -328,9 +332,9 @@ void MainWindow::addSceneSettingsEntries(QMenu *menu, const Scene &scene)
 
 QWidget *MainWindow::screen3PageOf(const QWidget *window, QString *title) const
 {
-    if (m_tickerWindow && window == m_tickerWindow) {
+    if (m_graphics->tickerWindow() && window == m_graphics->tickerWindow()) {
         *title = tr("Ticker");
-        return m_tickerOnScreen3 ? m_tickerWindow->panel() : nullptr;
+        return m_tickerOnScreen3 ? m_graphics->tickerWindow()->panel() : nullptr;
     }
     const WorkspaceArea::Section *section = m_workspace->findSectionByWidget(window);
     if (!section || section->place != WorkspaceArea::SectionPlace::Screen3)

@@ -9,6 +9,7 @@
 #include "studio/graphics/titles/newsstrap.h"
 #include "studio/ui/mainwindow.h"
 #include "studio/ui/onairarea.h"
+#include "studio/ui/studio3darea.h"
 #include "bench/support/ticktimings.h"
 #include "bench/studio/ui/studiowindowbench.h"
 #include "tests/studio/graphics/studio3d/gltffixture.h"
@@ -188,7 +189,7 @@ void BM_StudioWindowOnAir(benchmark::State &state)
         w.onAir()->goLive();
         w.recordings()->startRecording();
         w.sceneState()->selectRow(1); // the window works on Preview's studio
-        w.openStudio3DWindow();
+        w.studio3D()->openStudio3DWindow();
         settleOnAir(timing);
         const double cpu0 = threadCpuMs();
         QElapsedTimer t;

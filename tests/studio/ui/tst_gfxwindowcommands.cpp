@@ -3,6 +3,7 @@
 #include "studio/app/database.h"
 #include "studio/graphics/gfx/gfxcatalogue.h"
 #include "studio/ui/gfxwindow.h"
+#include "studio/ui/graphicsarea.h"
 #include "studio/ui/mainwindow.h"
 #include "studio/ui/overlaysarea.h"
 #include "tests/support/tempdatadir.h"
@@ -65,7 +66,7 @@ private slots:
         QByteArray before;
         {
             MainWindow w(&db);
-            GfxWindow &gfx = *w.gfxWindow();
+            GfxWindow &gfx = *w.graphics()->gfxWindow();
             gfx.selectType(26);
             gfx.setFieldText(0, QStringLiteral("The operator's own"));
             gfx.selectType(1800);
@@ -75,13 +76,14 @@ private slots:
             before = db.setting(QStringLiteral("gfx/items")).toByteArray();
             QVERIFY(before.contains("The operator's own"));
             const QStringList sections = sectionsOf(gfx);
-            QVERIFY(remote ? w.runRemoteGfx(command, 0, {}, {}, {}) : w.runGfxTestCommand(command));
+            QVERIFY(remote ? w.graphics()->runRemoteGfx(command, 0, {}, {}, {})
+                           : w.graphics()->runGfxTestCommand(command));
             QCOMPARE(sectionsOf(gfx), sections);
             gfx.flushItems();
             QCOMPARE(db.setting(QStringLiteral("gfx/items")).toByteArray(), before);
         }
         MainWindow again(&db);
-        GfxWindow &gfx = *again.gfxWindow();
+        GfxWindow &gfx = *again.graphics()->gfxWindow();
         QCOMPARE(gfx.storedItem(26).text1, QStringLiteral("The operator's own"));
         QVERIFY(!gfx.anyOnAir());
         gfx.flushItems();
@@ -95,37 +97,37 @@ private slots:
         QString why;
         QVERIFY2(db.open(dir.path(), &why), qPrintable(why));
         MainWindow w(&db);
-        GfxWindow &gfx = *w.gfxWindow();
-        QVERIFY(w.runGfxTestCommand(QStringLiteral("gfxtake=1205")));
+        GfxWindow &gfx = *w.graphics()->gfxWindow();
+        QVERIFY(w.graphics()->runGfxTestCommand(QStringLiteral("gfxtake=1205")));
         const Source *title = overlayNamed(w.overlays()->overlayScene(), -8);
         QVERIFY(title && title->visible);
         QCOMPARE(GfxItem::fromJson(title->path).type, 1205);
 
-        QVERIFY(w.runRemoteGfx(QStringLiteral("take"), 40, QString(700, QLatin1Char('n')), {}, {}));
+        QVERIFY(w.graphics()->runRemoteGfx(QStringLiteral("take"), 40, QString(700, QLatin1Char('n')), {}, {}));
         QCOMPARE(gfx.onAirItem(2).type, 26); // the remote's type is held to the basic ones
         QCOMPARE(gfx.onAirItem(2).text1.size(), GfxItem::kMaxText);
         QVERIFY(gfx.storedItem(26).text1.size() < 100);
 
-        QVERIFY(w.runRemoteGfx(QStringLiteral("off2"), 0, {}, {}, {}));
+        QVERIFY(w.graphics()->runRemoteGfx(QStringLiteral("off2"), 0, {}, {}, {}));
         QVERIFY(!gfx.isOnAir(2));
         title = overlayNamed(w.overlays()->overlayScene(), -8);
         QVERIFY(title && !title->visible);
 
-        QVERIFY(w.runGfxTestCommand(QStringLiteral("gfxsel=1800")));
-        QVERIFY(w.runGfxTestCommand(QStringLiteral("gfxtext=1,2 | 1")));
-        QVERIFY(w.runGfxTestCommand(QStringLiteral("sportpoint=0,1")));
+        QVERIFY(w.graphics()->runGfxTestCommand(QStringLiteral("gfxsel=1800")));
+        QVERIFY(w.graphics()->runGfxTestCommand(QStringLiteral("gfxtext=1,2 | 1")));
+        QVERIFY(w.graphics()->runGfxTestCommand(QStringLiteral("sportpoint=0,1")));
         QCOMPARE(gfx.storedItem(1800).text2, QStringLiteral("3 | 1"));
-        QVERIFY(w.runGfxCommand(QStringLiteral("gfxTake")));
+        QVERIFY(w.graphics()->runGfxCommand(QStringLiteral("gfxTake")));
         QVERIFY(gfx.isOnAir(8) && gfx.onAirItem(8).type == 1800);
-        QVERIFY(w.runGfxTestCommand(QStringLiteral("gfxtake=12")));
-        QVERIFY(w.runGfxCommand(QStringLiteral("gfxAllOff")));
+        QVERIFY(w.graphics()->runGfxTestCommand(QStringLiteral("gfxtake=12")));
+        QVERIFY(w.graphics()->runGfxCommand(QStringLiteral("gfxAllOff")));
         QVERIFY(!gfx.anyOnAir());
-        QVERIFY(!w.runGfxTestCommand(QStringLiteral("sceneselect=1")));
-        QVERIFY(!w.runRemoteGfx(QStringLiteral("spin"), 0, {}, {}, {}));
+        QVERIFY(!w.graphics()->runGfxTestCommand(QStringLiteral("sceneselect=1")));
+        QVERIFY(!w.graphics()->runRemoteGfx(QStringLiteral("spin"), 0, {}, {}, {}));
 
-        w.toggleGfxType(1412);
+        w.graphics()->toggleGfxType(1412);
         QVERIFY(gfx.isOnAir(4));
-        w.toggleGfxType(1412);
+        w.graphics()->toggleGfxType(1412);
         QVERIFY(!gfx.isOnAir(4));
     }
 
@@ -136,7 +138,7 @@ private slots:
         QString why;
         QVERIFY2(db.open(dir.path(), &why), qPrintable(why));
         MainWindow w(&db);
-        GfxWindow &gfx = *w.gfxWindow();
+        GfxWindow &gfx = *w.graphics()->gfxWindow();
         std::unique_ptr<QMenu> chooser(w.quickKeyChooser(2));
         QMenu *menu = chooser->actions().first()->menu();
         QVERIFY(menu && menu->isEnabled());

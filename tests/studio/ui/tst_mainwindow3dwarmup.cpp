@@ -4,6 +4,7 @@
 #include "studio/app/database.h"
 #include "studio/graphics/studio3d/gpu.h"
 #include "studio/ui/mainwindow.h"
+#include "studio/ui/studio3darea.h"
 #include "tests/studio/graphics/studio3d/gltffixture.h"
 #include "tests/support/studiolayers.h"
 #include "tests/support/tempdatadir.h"
@@ -133,17 +134,17 @@ void TestMainWindow3DWarmUp::drawsEachModelOnceAtBroadcastSize()
     MainWindow w(&st.db);
     LogLines log; // after the window, whose event log takes the sink when made
     const int before = drawnAt(m_log, QStringLiteral("640x360"));
-    QCOMPARE(w.prepare3DStudios(), 2);
+    QCOMPARE(w.studio3D()->prepare3DStudios(), 2);
     QThreadPool::globalInstance()->waitForDone();
     QCOMPARE(drawnAt(m_log, QStringLiteral("640x360")) - before, 2);
     QTRY_COMPARE(log.lines, QStringList{QStringLiteral("0 studio: 3D studios made ready before air: 2")});
     log.taken();
     // Warmed once per run, even after the scenes are made again.
     w.sceneState()->reloadScenes();
-    QCOMPARE(w.prepare3DStudios(), 0);
+    QCOMPARE(w.studio3D()->prepare3DStudios(), 0);
     st.db.addSource(st.db.addScene(QStringLiteral("Sport")), studioLayer(st.model(QStringLiteral("C.glb"))));
     w.sceneState()->reloadScenes();
-    QCOMPARE(w.prepare3DStudios(), 1);
+    QCOMPARE(w.studio3D()->prepare3DStudios(), 1);
     QThreadPool::globalInstance()->waitForDone();
     QCOMPARE(drawnAt(m_log, QStringLiteral("640x360")) - before, 3);
     QTRY_COMPARE(log.lines, QStringList{QStringLiteral("0 studio: 3D studios made ready before air: 1")});
@@ -158,11 +159,11 @@ void TestMainWindow3DWarmUp::waitsWhileBusy()
     w.recordings()->configureTestRecording(st.dir.subdir(QStringLiteral("rec")), QStringLiteral("mkv"), 240, 800);
     w.sceneState()->selectRow(0);
     QVERIFY(w.recordings()->startRecording());
-    QCOMPARE(w.prepare3DStudios(), 0);
+    QCOMPARE(w.studio3D()->prepare3DStudios(), 0);
     w.recordings()->stopRecording();
     QTRY_VERIFY(!w.recordings()->recording());
     // Refused models were not counted as warmed; the reload's timer may have warmed them already.
-    w.prepare3DStudios();
+    w.studio3D()->prepare3DStudios();
     QTRY_COMPARE(log.lines, QStringList{QStringLiteral("0 studio: 3D studios made ready before air: 1")});
 }
 
@@ -186,11 +187,11 @@ void TestMainWindow3DWarmUp::modelThatDoesNotLoadIsSkipped()
     const QString good = st.model(QStringLiteral("Good.glb"));
     const QString missing = st.dir.filePath(QStringLiteral("Missing.glb"));
     const int before = drawnAt(m_log, QStringLiteral("300x170"));
-    QCOMPARE(MainWindow::warmStudioModels({{missing, QString()}, {good, QStringLiteral("{\"lens\":50}")}},
-                                          QSize(300, 170)),
+    QCOMPARE(Studio3DArea::warmStudioModels({{missing, QString()}, {good, QStringLiteral("{\"lens\":50}")}},
+                                            QSize(300, 170)),
              1);
     QCOMPARE(drawnAt(m_log, QStringLiteral("300x170")) - before, 1);
-    QCOMPARE(MainWindow::warmStudioModels({{good, QString()}}, QSize()), 0);
+    QCOMPARE(Studio3DArea::warmStudioModels({{good, QString()}}, QSize()), 0);
 }
 
 int main(int argc, char **argv)

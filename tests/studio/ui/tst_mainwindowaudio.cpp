@@ -12,6 +12,7 @@
 #include "studio/ui/audioconsole.h"
 #include "studio/ui/audiomixerpanel.h"
 #include "studio/ui/equalizerdialog.h"
+#include "studio/ui/introsarea.h"
 #include "studio/ui/mainwindow.h"
 #include "studio/ui/restartarea.h"
 #include "studio/ui/scenethumbnail.h"
@@ -370,13 +371,13 @@ void TestMainWindowAudio::introEndTakesTheAfterAction()
     MainWindow w(&db);
     w.sceneState()->selectRow(1);
     w.soundDesk()->setIntroState(true, true, QString());
-    w.setAfterIntroAction(1);
-    w.onIntroStateChanged(false);
+    w.intros()->setAfterIntroAction(1);
+    w.intros()->onIntroStateChanged(false);
     QCOMPARE(w.sceneState()->programSceneId(), two); // cut to Preview
     QVERIFY(w.soundDesk()->duckingRuns()); // the sound comes back up
     // The action runs once per intro.
     w.sceneState()->selectRow(0);
-    w.onIntroStateChanged(false);
+    w.intros()->onIntroStateChanged(false);
     QCOMPARE(w.sceneState()->programSceneId(), two);
 }
 

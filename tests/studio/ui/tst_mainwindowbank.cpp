@@ -11,6 +11,7 @@
 #include "studio/ui/rundowndelegate.h"
 #include "studio/ui/scenebuttonspanel.h"
 #include "studio/ui/scenethumbnail.h"
+#include "studio/ui/studio3darea.h"
 #include "studio/ui/thumbnailstrip.h"
 #include "studio/ui/videolayoutpanel.h"
 #include "tests/support/mediafixtures.h"
@@ -454,7 +455,7 @@ void TestMainWindowBank::sceneMenuMakesA3DScene()
     for (const Source &src : made.sources)
         hasStudio = hasStudio || (src.kind == int(SourceKind::Studio3D) && src.path == path);
     QVERIFY(hasStudio);
-    QVERIFY(w->isStudio3DScene(made.id));
+    QVERIFY(w->studio3D()->isStudio3DScene(made.id));
 }
 
 void TestMainWindowBank::rundownListAndTiles()

@@ -4,6 +4,7 @@
 #include "studio/graphics/cgwindow.h"
 #include "studio/graphics/tickerwindow.h"
 #include "studio/graphics/titleswindow.h"
+#include "studio/ui/graphicsarea.h"
 #include "studio/ui/mainwindow.h"
 #include "studio/ui/overlaysarea.h"
 #include "tests/support/tempdatadir.h"
@@ -78,10 +79,10 @@ void TestMainWindowCg::remoteActionsAnswer()
     QFETCH(int, onAir);
     Studio s;
     auto w = s.window();
-    w->cgWindow()->newPage(14); // at least two pages
+    w->graphics()->cgWindow()->newPage(14); // at least two pages
     QCOMPARE(w->runRemoteAction(action, arguments), answer);
     const QJsonObject cg = w->remoteState().value(QStringLiteral("cg")).toObject();
-    QCOMPARE(cg.value(QStringLiteral("pages")).toArray().size(), w->cgWindow()->desk().pages().size());
+    QCOMPARE(cg.value(QStringLiteral("pages")).toArray().size(), w->graphics()->cgWindow()->desk().pages().size());
     QCOMPARE(cg.value(QStringLiteral("onAir")).toInt(), onAir);
 }
 
@@ -90,18 +91,19 @@ void TestMainWindowCg::cgPageGoesOverProgramAndLeaves()
     Studio s;
     auto w = s.window();
     QVERIFY(!overlaySource(*w, CgDesk::kOverlayId));
-    w->cgWindow()->newPage(3);
-    QCOMPARE(w->runRemoteAction(QStringLiteral("cg.take"), {{"index", int(w->cgWindow()->desk().pages().size()) - 1}}),
+    w->graphics()->cgWindow()->newPage(3);
+    QCOMPARE(w->runRemoteAction(QStringLiteral("cg.take"),
+                                {{"index", int(w->graphics()->cgWindow()->desk().pages().size()) - 1}}),
              QString());
     const std::optional<Source> page = overlaySource(*w, CgDesk::kOverlayId);
     QVERIFY(page);
     QVERIFY(page->visible);
     QCOMPARE(page->kind, int(SourceKind::AudienceOverlay));
-    QCOMPARE(page->path, w->cgWindow()->desk().onAirPage().toJsonText());
+    QCOMPARE(page->path, w->graphics()->cgWindow()->desk().onAirPage().toJsonText());
     // A quick key's action takes the same road; the page leaves after its exit.
     w->runQuickAction(QStringLiteral("cg.off"));
     QTRY_VERIFY_WITH_TIMEOUT(!overlaySource(*w, CgDesk::kOverlayId), 5000);
-    QVERIFY(!w->cgWindow()->desk().onAir());
+    QVERIFY(!w->graphics()->cgWindow()->desk().onAir());
 }
 
 void TestMainWindowCg::titlesGoOnAirAndAreStored()
@@ -109,7 +111,7 @@ void TestMainWindowCg::titlesGoOnAirAndAreStored()
     Studio s;
     {
         auto w = s.window();
-        TitlesWindow *titles = w->titlesWindow();
+        TitlesWindow *titles = w->graphics()->titlesWindow();
         titles->setPerson(QStringLiteral("Anna Petrosyan"), QStringLiteral("Correspondent"));
         titles->setTitleOnAir(true);
         const std::optional<Source> title = overlaySource(*w, TitlesWindow::kTitleSourceId);
@@ -135,14 +137,14 @@ void TestMainWindowCg::titlesGoOnAirAndAreStored()
         QVERIFY(s.db.setting(QStringLiteral("titles/main"), QString()).toString().contains(QStringLiteral("Levon")));
     }
     auto again = s.window();
-    QVERIFY(again->titlesWindow()->names().contains(QStringLiteral("Levon Aram")));
+    QVERIFY(again->graphics()->titlesWindow()->names().contains(QStringLiteral("Levon Aram")));
 }
 
 void TestMainWindowCg::tickerWindowEditsTheMainTicker()
 {
     Studio s;
     auto w = s.window();
-    TickerWindow *ticker = w->tickerWindow();
+    TickerWindow *ticker = w->graphics()->tickerWindow();
     QCOMPARE(ticker->source().id, qint64(-1));
     QCOMPARE(ticker->source().text, w->overlays()->ticker().text);
     ticker->setText(QStringLiteral("Polls close at eight"));

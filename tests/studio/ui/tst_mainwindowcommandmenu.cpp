@@ -7,6 +7,8 @@
 #include "studio/graphics/titleswindow.h"
 #include "studio/model/studioclock.h"
 #include "studio/model/studiocontext.h"
+#include "studio/ui/graphicsarea.h"
+#include "studio/ui/introsarea.h"
 #include "studio/ui/mainwindow.h"
 #include "studio/ui/overlaysarea.h"
 #include "studio/ui/playlistwindow.h"
@@ -105,7 +107,7 @@ void TestMainWindowCommandMenu::entriesInOrder()
     MainWindow &w = *studio.window;
     IntroItem card;
     card.name = QStringLiteral("Opening");
-    w.setIntroItems({card});
+    w.intros()->setIntroItems({card});
     QMenu *menu = w.commandMenu();
     // Without a Program scene there are no slide entries.
     QCOMPARE(texts(menu),
@@ -183,7 +185,7 @@ void TestMainWindowCommandMenu::subtitles()
     Studio studio;
     studio.open();
     MainWindow &w = *studio.window;
-    SubtitlesPanel *panel = w.titlesWindow()->subtitlesPanel();
+    SubtitlesPanel *panel = w.graphics()->titlesWindow()->subtitlesPanel();
     QVERIFY(panel);
     QMenu *menu = w.commandMenu();
     QVERIFY(!find(menu, "Subtitles on air")->isChecked());
@@ -195,8 +197,8 @@ void TestMainWindowCommandMenu::subtitles()
     QVERIFY(panel->cleared());
     QCOMPARE(panel->current(), 0); // Next goes on after it
     find(menu, "Subtitles...")->trigger();
-    QVERIFY(w.titlesWindow()->isVisible());
-    QCOMPARE(w.titlesWindow()->findChild<QTabWidget *>()->currentWidget(), panel);
+    QVERIFY(w.graphics()->titlesWindow()->isVisible());
+    QCOMPARE(w.graphics()->titlesWindow()->findChild<QTabWidget *>()->currentWidget(), panel);
     delete menu;
     menu = w.commandMenu();
     QVERIFY(find(menu, "Subtitles on air")->isChecked());
@@ -288,9 +290,9 @@ void TestMainWindowCommandMenu::introsMenuMarksThePlayingIntro()
         item.ms = 400;
         items.append(item);
     }
-    w.setIntroItems(items);
-    w.playIntroAt(1);
-    QMenu *menu = w.introMenu();
+    w.intros()->setIntroItems(items);
+    w.intros()->playIntroAt(1);
+    QMenu *menu = w.intros()->introMenu();
     QCOMPARE(texts(menu).mid(0, 4), (QStringList{"Play: One", "Play: Two", "Play: Three", "Stop"}));
     QVERIFY(!menu->actions().at(0)->isChecked());
     QVERIFY(menu->actions().at(1)->isChecked());

@@ -18,6 +18,7 @@
 #include "studio/ui/effectsdialog.h"
 #include "studio/ui/extrascreenwindow.h"
 #include "studio/ui/gfxwindow.h"
+#include "studio/ui/graphicsarea.h"
 #include "studio/ui/isowindow.h"
 #include "studio/ui/mainwindow.h"
 #include "studio/ui/mastercontrolwindow.h"
@@ -379,8 +380,8 @@ const QHash<QString, Connection> &connections()
           }}},
         {"a CG page on air: the CG key on air",
          {[](Studio &s) {
-              if (s.w->cgWindow()->desk().pages().isEmpty())
-                  s.w->cgWindow()->desk().newPage(0);
+              if (s.w->graphics()->cgWindow()->desk().pages().isEmpty())
+                  s.w->graphics()->cgWindow()->desk().newPage(0);
               QCOMPARE(s.w->runRemoteAction(QStringLiteral("cg.take"), {{"index", 0}}), QString());
           },
           [](Studio &s) {

@@ -8,6 +8,7 @@
 #include "studio/model/studioclock.h"
 #include "studio/model/studiocontext.h"
 #include "studio/ui/gfxwindow.h"
+#include "studio/ui/graphicsarea.h"
 #include "studio/ui/mainwindow.h"
 #include "tests/support/loglines.h"
 #include "tests/support/tempdatadir.h"
@@ -171,16 +172,16 @@ private slots:
         QFETCH(QString, error);
         Studio s(2);
         MainWindow w(&s.db);
-        w.gfxWindow()->takeItem(1000);
+        w.graphics()->gfxWindow()->takeItem(1000);
         MacroStep st = step(MacroStepKind(kind), text, value);
         st.kind = kind;
         QCOMPARE(w.runControlCommand(st, w.macroGeneration()), error);
         if (kind == int(MacroStepKind::SceneToPreview))
             QCOMPARE(w.rundown()->currentRow(), 1);
         if (kind == int(MacroStepKind::GfxOnAir) && error.isEmpty())
-            QCOMPARE(w.gfxWindow()->onAirItem(gfxSectionOf(1205)).type, 1205);
+            QCOMPARE(w.graphics()->gfxWindow()->onAirItem(gfxSectionOf(1205)).type, 1205);
         if (kind == int(MacroStepKind::GfxOff))
-            QVERIFY(!w.gfxWindow()->anyOnAir());
+            QVERIFY(!w.graphics()->gfxWindow()->anyOnAir());
     }
 
     void faderStepsAndGlides()

@@ -5,6 +5,7 @@
 #include "studio/app/database.h"
 #include "studio/graphics/introwindow.h"
 #include "studio/ui/directorwindow.h"
+#include "studio/ui/introsarea.h"
 #include "studio/ui/mainwindow.h"
 #include "tests/support/loglines.h"
 #include "tests/support/tempdatadir.h"
@@ -165,18 +166,18 @@ void TestMainWindowDirectorSwitch::introKeyFollowsTheIntro()
     IntroItem second = first;
     second.name = QStringLiteral("Closing");
     second.after = 0;
-    w.setIntroItems({first, second});
+    w.intros()->setIntroItems({first, second});
     w.sceneState()->selectRow(1);
 
-    w.playIntroAt(1);
+    w.intros()->playIntroAt(1);
     QCOMPARE(intros->playingIndex(), 1);
-    w.onIntroStateChanged(true);
+    w.intros()->onIntroStateChanged(true);
     QCOMPARE(key->styleSheet(), QStringLiteral("background-color: #c62828; color: white; font-weight: bold;"));
     // A card without a clip ends: no intro on air, the key plain, Preview where it was.
-    w.onIntroStateChanged(false);
+    w.intros()->onIntroStateChanged(false);
     QVERIFY(key->styleSheet().isEmpty());
     QCOMPARE(intros->playingIndex(), -1);
-    QVERIFY(!w.introPlaying());
+    QVERIFY(!w.intros()->introPlaying());
     QCOMPARE(w.sceneState()->selectedScene()->name, QStringLiteral("Talk"));
 }
 

@@ -10,6 +10,7 @@
 #include "studio/newsroom/newsroom.h"
 #include "studio/newsroom/newsroomwindow.h"
 #include "studio/ui/effectpackswindow.h"
+#include "studio/ui/graphicsarea.h"
 #include "studio/ui/mainwindow.h"
 #include "studio/ui/virtualcamerawindow.h"
 #include "tests/support/loglines.h"
@@ -263,7 +264,7 @@ void TestMainWindowNewsroom::windowHooks()
     story.lowerTitle = QStringLiteral("Reporter");
     story.scene = QStringLiteral("Field");
     news->storyOnAir(story);
-    QCOMPARE(w.titlesWindow()->headlines().first(), QStringLiteral("Storm warning"));
+    QCOMPARE(w.graphics()->titlesWindow()->headlines().first(), QStringLiteral("Storm warning"));
     QCOMPARE(w.sceneState()->selectedScene()->name, QStringLiteral("Field"));
     QCOMPARE(log.taken().filter(QStringLiteral("newsroom")), QStringList{"0 newsroom: Story on air: storm-02"});
 
@@ -274,8 +275,8 @@ void TestMainWindowNewsroom::windowHooks()
              (QStringList{"0 newsroom: Story goes on", "0 newsroom: Story held"}));
 
     news->breakingNews(QStringLiteral("Bridge closed"), true, false);
-    QCOMPARE(w.titlesWindow()->headlines().first(), QStringLiteral("Bridge closed"));
-    QVERIFY(w.titlesWindow()->strapSource().visible);
+    QCOMPARE(w.graphics()->titlesWindow()->headlines().first(), QStringLiteral("Bridge closed"));
+    QVERIFY(w.graphics()->titlesWindow()->strapSource().visible);
     news->tickerTextChosen(QStringLiteral("Roads reopen at six"));
     QCOMPARE(w.statusBar()->currentMessage(), QStringLiteral("The ticker has new text."));
     news->videosChosen({QStringLiteral("/media/a.mp4"), QStringLiteral("/media/b.mp4")});

@@ -7,6 +7,7 @@
 #include "studio/graphics/gfx/gfxcatalogue.h"
 #include "studio/graphics/gfx/gfxitem.h"
 #include "studio/graphics/tickerwindow.h"
+#include "studio/ui/graphicsarea.h"
 #include "studio/ui/mainwindow.h"
 #include "studio/ui/sourceswindow.h"
 #include "tests/support/tempdatadir.h"
@@ -212,7 +213,7 @@ void TestMainWindowPresets::presetWords()
                  qPrintable(studio.messages.join('\n')));
     QCOMPARE(studio.studio3DOpened, word == QLatin1String("studio3d"));
     if (word == QLatin1String("ticker"))
-        QVERIFY(studio.window->tickerWindow()->isVisible());
+        QVERIFY(studio.window->graphics()->tickerWindow()->isVisible());
     if (count == 0)
         return;
     const Source &s = added.first();
@@ -417,7 +418,7 @@ void TestMainWindowPresets::noSelectedSceneDoesNothing()
     studio.window->sceneState()->selectRow(-1);
     for (const char *word : {"ticker", "donationgoal", "Receiver"})
         studio.window->addSourcePreset(QLatin1String(word));
-    QVERIFY(!studio.window->tickerWindow()->isVisible());
+    QVERIFY(!studio.window->graphics()->tickerWindow()->isVisible());
     QVERIFY(!studio.window->sourcesWindow()->isVisible());
     QCOMPARE(studio.window->sceneState()->scenes().first().sources.size(), 0);
 }

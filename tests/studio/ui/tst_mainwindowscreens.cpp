@@ -11,6 +11,7 @@
 #include "studio/graphics/titleswindow.h"
 #include "studio/model/studiocontext.h"
 #include "studio/ui/effectsdialog.h"
+#include "studio/ui/graphicsarea.h"
 #include "studio/ui/mainwindow.h"
 #include "studio/ui/overlaysarea.h"
 #include "studio/ui/mastercontrolwindow.h"
@@ -286,7 +287,7 @@ void TestMainWindowScreens::subtitlesCaptionsAndAudienceJoinTheOverlay()
             k.append(layer.kind);
         return k;
     };
-    SubtitlesPanel *panel = w->titlesWindow()->subtitlesPanel();
+    SubtitlesPanel *panel = w->graphics()->titlesWindow()->subtitlesPanel();
     panel->load(QJsonObject{{"lines", QJsonArray{"First line", "Second line"}},
                             {"current", 0},
                             {"look", "sub|1|6|0|4|#ffff00"}});

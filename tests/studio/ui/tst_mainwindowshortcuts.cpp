@@ -5,6 +5,7 @@
 #include "studio/graphics/titleswindow.h"
 #include "studio/model/studiocommands.h"
 #include "studio/newsroom/newsroomwindow.h"
+#include "studio/ui/graphicsarea.h"
 #include "studio/ui/mainwindow.h"
 #include "tests/support/tempdatadir.h"
 
@@ -229,8 +230,8 @@ void TestMainWindowShortcuts::subtitleAndStoryKeys()
     Studio s(3);
     auto w = s.shown();
     w->sceneState()->selectRow(1);
-    QVERIFY(w->titlesWindow() && w->newsroomWindow());
-    SubtitlesPanel *panel = w->titlesWindow()->subtitlesPanel();
+    QVERIFY(w->graphics()->titlesWindow() && w->newsroomWindow());
+    SubtitlesPanel *panel = w->graphics()->titlesWindow()->subtitlesPanel();
     QVERIFY(panel);
     QSignalSpy stepped(w->newsroomWindow(), &NewsroomWindow::storyStepRequested);
     for (int i = 0; i < presses; ++i)

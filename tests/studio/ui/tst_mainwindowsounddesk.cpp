@@ -9,6 +9,7 @@
 #include "studio/ui/audiomixerpanel.h"
 #include "studio/ui/consolemeter.h"
 #include "studio/ui/directorwindow.h"
+#include "studio/ui/introsarea.h"
 #include "studio/ui/mainwindow.h"
 #include "studio/ui/mixertoolswindow.h"
 #include "studio/ui/playlistwindow.h"
@@ -470,9 +471,9 @@ void TestMainWindowSoundDesk::calendarEvents()
     intro.action = 3;
     intro.target = QStringLiteral("Opening");
     QCOMPARE(schedule->targetLabel(intro), QStringLiteral("(deleted intro)"));
-    IntroItem opening = MainWindow::defaultIntroItem();
+    IntroItem opening = IntrosArea::defaultIntroItem();
     opening.name = QStringLiteral("Opening");
-    w.setIntroItems({opening});
+    w.intros()->setIntroItems({opening});
     QCOMPARE(schedule->targetLabel(intro), QStringLiteral("Opening"));
 
     PlaylistWindow *playlist = w.playlistWindow();

@@ -7,6 +7,8 @@
 #include "studio/engine/virtualset.h"
 #include "studio/graphics/introwindow.h"
 #include "studio/graphics/titleswindow.h"
+#include "studio/ui/graphicsarea.h"
+#include "studio/ui/introsarea.h"
 #include "studio/ui/mainwindow.h"
 #include "studio/ui/onairarea.h"
 #include "studio/ui/sourceswindow.h"
@@ -291,19 +293,19 @@ void TestMainWindowTemplates::introsAndBreakingNews()
     card.ms = 400;
     card.quiet = true;
     card.after = 0;
-    w.setIntroItems({video, card});
+    w.intros()->setIntroItems({video, card});
 
     // A video intro without its file, then with a file still loading: a message, the engine untouched.
-    w.playIntroAt(0);
+    w.intros()->playIntroAt(0);
     QCOMPARE(w.statusBar()->currentMessage(), QStringLiteral("Choose a video file for this intro first."));
     video.media = studio.dir.filePath(QStringLiteral("opening.mp4"));
-    w.setIntroItems({video, card});
-    w.playIntroAt(0);
+    w.intros()->setIntroItems({video, card});
+    w.intros()->playIntroAt(0);
     QCOMPARE(w.statusBar()->currentMessage(), QStringLiteral("The video of this intro is not ready yet."));
-    QVERIFY(!w.introPlaying());
-    w.playIntroAt(5); // beyond the list: nothing
+    QVERIFY(!w.intros()->introPlaying());
+    w.intros()->playIntroAt(5); // beyond the list: nothing
 
-    QMenu *menu = w.introMenu();
+    QMenu *menu = w.intros()->introMenu();
     QStringList texts;
     for (QAction *a : menu->actions())
         texts << a->text();
@@ -314,22 +316,22 @@ void TestMainWindowTemplates::introsAndBreakingNews()
     delete menu;
 
     // The card plays, quiet: the sound is ducked; the intros menu marks it and offers Stop.
-    w.playIntroAt(1);
-    QVERIFY(w.introPlaying());
+    w.intros()->playIntroAt(1);
+    QVERIFY(w.intros()->introPlaying());
     QVERIFY(w.soundDesk()->duckingRuns());
-    menu = w.introMenu();
+    menu = w.intros()->introMenu();
     QVERIFY(menu->actions().at(1)->isChecked());
     QVERIFY(menu->actions().at(2)->isEnabled());
     delete menu;
     // Breaking news while an ordinary intro plays starts the built-in card.
-    w.pressBreakingNews();
-    QVERIFY(w.breakingNews());
-    QVERIFY(w.introPlaying());
+    w.intros()->pressBreakingNews();
+    QVERIFY(w.intros()->breakingNews());
+    QVERIFY(w.intros()->introPlaying());
     // Pressed again it stops the card; the engine's end clears the intro.
-    w.pressBreakingNews();
-    w.onIntroStateChanged(false);
-    QVERIFY(!w.introPlaying());
-    const IntroItem builtIn = MainWindow::defaultIntroItem();
+    w.intros()->pressBreakingNews();
+    w.intros()->onIntroStateChanged(false);
+    QVERIFY(!w.intros()->introPlaying());
+    const IntroItem builtIn = IntrosArea::defaultIntroItem();
     QCOMPARE(builtIn.title, QStringLiteral("BREAKING NEWS"));
     QCOMPARE(builtIn.style, 33);
     QCOMPARE(builtIn.accent, QColor(0xD4, 0x1C, 0x28));
@@ -338,10 +340,10 @@ void TestMainWindowTemplates::introsAndBreakingNews()
     auto *key = w.findChild<QPushButton *>(QStringLiteral("breakingKey"));
     QVERIFY(key);
     key->click();
-    QVERIFY(w.breakingNews() && w.introPlaying());
+    QVERIFY(w.intros()->breakingNews() && w.intros()->introPlaying());
 
     MainWindow empty(&studio.db);
-    menu = empty.introMenu();
+    menu = empty.intros()->introMenu();
     QCOMPARE(menu->actions().first()->text(), QStringLiteral("No intros yet"));
     QVERIFY(!menu->actions().first()->isEnabled());
     delete menu;
@@ -351,7 +353,7 @@ void TestMainWindowTemplates::newsroomRequests()
 {
     Studio studio(2);
     MainWindow &w = *studio.window;
-    TitlesWindow *titles = w.titlesWindow();
+    TitlesWindow *titles = w.graphics()->titlesWindow();
     QStringList eight;
     for (int i = 1; i <= 7; ++i)
         eight << QStringLiteral("Item %1").arg(i);

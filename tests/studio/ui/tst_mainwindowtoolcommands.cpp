@@ -5,6 +5,7 @@
 #include "studio/model/studiocontext.h"
 #include "studio/newsroom/newsroomwindow.h"
 #include "studio/newsroom/prompter.h"
+#include "studio/ui/introsarea.h"
 #include "studio/ui/mainwindow.h"
 #include "studio/ui/playlistwindow.h"
 #include "studio/ui/replaywindow.h"
@@ -108,13 +109,13 @@ private slots:
     {
         Studio s;
         s.press("intro1"); // no intros: nothing
-        QVERIFY(!s.w->introPlaying());
-        s.w->setIntroItems({MainWindow::defaultIntroItem()});
+        QVERIFY(!s.w->intros()->introPlaying());
+        s.w->intros()->setIntroItems({IntrosArea::defaultIntroItem()});
         s.press("intro2"); // one intro: the second key does nothing
         QTest::qWait(200);
-        QVERIFY(!s.w->introPlaying());
+        QVERIFY(!s.w->intros()->introPlaying());
         s.press("intro1");
-        QTRY_VERIFY(s.w->introPlaying());
+        QTRY_VERIFY(s.w->intros()->introPlaying());
     }
 };
 

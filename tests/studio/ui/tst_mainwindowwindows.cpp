@@ -15,6 +15,7 @@
 #include "studio/model/studiocontext.h"
 #include "studio/ui/chromakeywindow.h"
 #include "studio/ui/extrascreenwindow.h"
+#include "studio/ui/graphicsarea.h"
 #include "studio/ui/mainwindow.h"
 #include "studio/ui/meetingstreamwindow.h"
 #include "studio/ui/sourceswindow.h"
@@ -461,7 +462,7 @@ void TestMainWindowWindows::tickerMovesToScreen3()
     context.setClock(std::make_shared<ManualClock>());
     MainWindow window(&db, &context);
     window.restoreWorkspaceWindows();
-    TickerWindow *ticker = window.tickerWindow();
+    TickerWindow *ticker = window.graphics()->tickerWindow();
     auto *screen3 = qobject_cast<ExtraScreenWindow *>(window.workspace()->extraScreens().at(1));
     QVERIFY(ticker && screen3);
     window.showTickerWindow();
@@ -524,7 +525,7 @@ void TestMainWindowWindows::tickerPlaceSurvivesRestart()
         window.restoreWorkspaceWindows();
         QCOMPARE(window.tickerOnScreen3(), onScreen3);
         auto *screen3 = qobject_cast<ExtraScreenWindow *>(window.workspace()->extraScreens().at(1));
-        QCOMPARE(screen3->hasPage(window.tickerWindow()->panel()), onScreen3);
+        QCOMPARE(screen3->hasPage(window.graphics()->tickerWindow()->panel()), onScreen3);
         // The Screen 3 menu offers the ticker while it is elsewhere.
         QStringList offered;
         for (QAction *a : window.workspace()->screen3Menu()->actions())

@@ -5,6 +5,7 @@
 #include "studio/graphics/studio3d/modelcache.h"
 #include "studio/graphics/studio3d/setup.h"
 #include "studio/ui/mainwindow.h"
+#include "studio/ui/studio3darea.h"
 #include "studio/ui/studio3dwindow.h"
 #include "tests/studio/graphics/studio3d/gltffixture.h"
 #include "tests/support/studiolayers.h"
@@ -115,7 +116,7 @@ void TestStudio3DWindowMain::putIntoPreviewHidesCoveringPictures()
     st.db.addSource(id, layer(SourceKind::VideoFile, "small film", QRectF(0, 0, 0.5, 1)));
     MainWindow w(&st.db);
     st.select(w, id);
-    QCOMPARE(w.putStudioInScene(st.glb), 1);
+    QCOMPARE(w.studio3D()->putStudioInScene(st.glb), 1);
     const QList<Scene> scenes = w.sceneState()->scenes();
     const Scene &scene = scenes[0];
     QCOMPARE(names(scene),
@@ -123,7 +124,7 @@ void TestStudio3DWindowMain::putIntoPreviewHidesCoveringPictures()
                             "6:small film:on"));
     QCOMPARE(scene.sources[0].path, st.glb);
     // Already there: nothing more is hidden, the path follows.
-    QCOMPARE(w.putStudioInScene(st.dir.filePath("Other.glb")), 0);
+    QCOMPARE(w.studio3D()->putStudioInScene(st.dir.filePath("Other.glb")), 0);
     QCOMPARE(w.sceneState()->scenes()[0].sources[0].path, st.dir.filePath("Other.glb"));
 }
 
@@ -159,7 +160,7 @@ void TestStudio3DWindowMain::whatCoversTheStudio()
     MainWindow w(&st.db);
     st.select(w, id);
     LogLines log;
-    QCOMPARE(w.putStudioInScene(st.glb), hidden ? 1 : 0);
+    QCOMPARE(w.studio3D()->putStudioInScene(st.glb), hidden ? 1 : 0);
     const Scene scene = w.sceneState()->scenes()[0];
     QCOMPARE(scene.sources.size(), 2);
     QCOMPARE(scene.sources[0].kind, int(SourceKind::Studio3D));
@@ -176,13 +177,13 @@ void TestStudio3DWindowMain::viewScenesAreNumbered()
     st.db.addSource(id, layer(SourceKind::Text, "title"));
     MainWindow w(&st.db);
     st.select(w, id);
-    const qint64 first = w.addStudio3DViewScene(QStringLiteral("{\"camera\":\"A\"}"));
+    const qint64 first = w.studio3D()->addStudio3DViewScene(QStringLiteral("{\"camera\":\"A\"}"));
     QVERIFY(first > 0);
     QCOMPARE(w.sceneState()->selectedScene()->name, QStringLiteral("News - view 1"));
     QCOMPARE(w.sceneState()->selectedScene()->sources[0].text, QStringLiteral("{\"camera\":\"A\"}"));
     QCOMPARE(w.sceneState()->selectedScene()->sources.size(), 2);
-    QVERIFY(w.isStudio3DScene(first));
-    QVERIFY(w.addStudio3DViewScene(QStringLiteral("{}")) > 0);
+    QVERIFY(w.studio3D()->isStudio3DScene(first));
+    QVERIFY(w.studio3D()->addStudio3DViewScene(QStringLiteral("{}")) > 0);
     QCOMPARE(w.sceneState()->selectedScene()->name, QStringLiteral("News - view 2"));
     // A made scene joins the family of the scene it came from.
     QCOMPARE(st.db.setting(QStringLiteral("studio3d/children/%1").arg(id)).toString(),
@@ -197,7 +198,7 @@ void TestStudio3DWindowMain::tiedSceneGetsItsStudio()
     const qint64 tied = st.db.addScene(QStringLiteral("Talk - Camera 2"));
     MainWindow w(&st.db);
     st.select(w, preview);
-    w.tieScene(tied, st.glb, QStringLiteral("{\"lens\":50}"), {QString(), QStringLiteral("cam-b")});
+    w.studio3D()->tieScene(tied, st.glb, QStringLiteral("{\"lens\":50}"), {QString(), QStringLiteral("cam-b")});
     const QList<Scene> scenes = w.sceneState()->scenes();
     const Scene *scene = nullptr;
     for (const Scene &s : scenes)
@@ -217,20 +218,21 @@ void TestStudio3DWindowMain::studioSceneIsMadeAndFound()
     const qint64 other = st.db.addScene(QStringLiteral("Weather"));
     MainWindow w(&st.db);
     const QString news = QStringLiteral(":/studios/JORV News Studio.glb");
-    QCOMPARE(w.findStudio3DScene(news), qint64(0));
-    const qint64 id = w.addStudio3DScene(news, QStringLiteral("Wide"),
-                                         {QStringLiteral("none"), QStringLiteral("cam-1"), QStringLiteral("scene:4")});
+    QCOMPARE(w.studio3D()->findStudio3DScene(news), qint64(0));
+    const qint64 id =
+        w.studio3D()->addStudio3DScene(news, QStringLiteral("Wide"),
+                                       {QStringLiteral("none"), QStringLiteral("cam-1"), QStringLiteral("scene:4")});
     QVERIFY(id > 0);
     QCOMPARE(w.sceneState()->selectedScene()->id, id);
     QCOMPARE(w.sceneState()->selectedScene()->name, QStringLiteral("JORV News - Wide"));
     QCOMPARE(names(*w.sceneState()->selectedScene()), QStringLiteral("21:3D studio:on 4:Person 2:on"));
     QCOMPARE(Studio3D::readSetup(w.sceneState()->selectedScene()->sources[0].text).camera, QStringLiteral("Wide"));
-    QVERIFY(w.isStudio3DScene(id));
+    QVERIFY(w.studio3D()->isStudio3DScene(id));
 
     st.select(w, other);
-    QCOMPARE(w.findStudio3DScene(news), id);
+    QCOMPARE(w.studio3D()->findStudio3DScene(news), id);
     QCOMPARE(w.sceneState()->selectedScene()->id, id); // found and put in Preview
-    QCOMPARE(w.findStudio3DScene(QStringLiteral(":/studios/JORV Tech Room.glb")), qint64(0));
+    QCOMPARE(w.studio3D()->findStudio3DScene(QStringLiteral(":/studios/JORV Tech Room.glb")), qint64(0));
 }
 
 void TestStudio3DWindowMain::pendingEditSurvivesQuit()
@@ -243,8 +245,8 @@ void TestStudio3DWindowMain::pendingEditSurvivesQuit()
     {
         MainWindow w(&st.db);
         st.select(w, id);
-        Studio3DWindow *window = w.studio3DWindow();
-        QCOMPARE(w.studio3DWindow(), window);
+        Studio3DWindow *window = w.studio3D()->studio3DWindow();
+        QCOMPARE(w.studio3D()->studio3DWindow(), window);
         window->refresh();
         window->flushPendingEdits();
         window->findChild<QSlider *>(QStringLiteral("studio3DBlur"))->setValue(80);
@@ -262,7 +264,7 @@ void TestStudio3DWindowMain::keyOpensTheWindow()
     QVERIFY(key);
     QCOMPARE(key->text(), QStringLiteral("3D studio"));
     key->click();
-    Studio3DWindow *window = w.studio3DWindow();
+    Studio3DWindow *window = w.studio3D()->studio3DWindow();
     QVERIFY(window->isVisible());
     // The ready-made studio is read, and the library lists every built-in one.
     QCOMPARE(window->studioPath(), QStringLiteral(":/studios/JORV News Studio.glb"));
@@ -281,12 +283,13 @@ void TestStudio3DWindowMain::firstSceneOfAModelIsTheParent()
     });
     st.select(w, weather);
     LogLines log;
-    const qint64 first = w.addStudio3DScene(kNews, QStringLiteral("Wide"), {QString(), QStringLiteral("none")});
+    const qint64 first =
+        w.studio3D()->addStudio3DScene(kNews, QStringLiteral("Wide"), {QString(), QStringLiteral("none")});
     QVERIFY(first > 0);
     // An empty choice stands on the system's default camera.
     QCOMPARE(names(*w.sceneState()->selectedScene()), QStringLiteral("21:3D studio:on 4:Person 1:on"));
     QCOMPARE(w.sceneState()->selectedScene()->sources[1].path, QStringLiteral("/dev/video2"));
-    const qint64 second = w.addStudio3DScene(kNews, QStringLiteral("Close"), {QStringLiteral("scene:%1").arg(weather)});
+    const qint64 second = w.studio3D()->addStudio3DScene(kNews, QStringLiteral("Close"), {QStringLiteral("scene:%1").arg(weather)});
     QVERIFY(second > 0);
     QCOMPARE(w.studio3DParent(first), first);
     QCOMPARE(w.studio3DChildren(first), QList<qint64>{second});
@@ -294,7 +297,7 @@ void TestStudio3DWindowMain::firstSceneOfAModelIsTheParent()
     QCOMPARE(Studio3D::readSetup(w.sceneState()->selectedScene()->sources[0].text).peopleScenes,
              QList<qint64>{weather});
     // A later model of its own starts a family of its own.
-    const qint64 other = w.addStudio3DScene(st.glb, QStringLiteral("Top"), {});
+    const qint64 other = w.studio3D()->addStudio3DScene(st.glb, QStringLiteral("Top"), {});
     QCOMPARE(w.studio3DParent(other), other);
     QCOMPARE(w.studio3DChildren(first), QList<qint64>{second});
     QCOMPARE(log.lines,
@@ -338,13 +341,13 @@ void TestStudio3DWindowMain::findPrefersTheTopScene()
     MainWindow w(&st.db);
     st.select(w, plain);
     const QString dotted = st.dir.path() + QStringLiteral("/./sub/../Talk.glb");
-    QCOMPARE(w.findStudio3DScene(dotted), top);
+    QCOMPARE(w.studio3D()->findStudio3DScene(dotted), top);
     QCOMPARE(w.sceneState()->selectedScene()->id, top);
     // Without a top scene the child is found.
     st.db.setSetting(QStringLiteral("studio3d/children/%1").arg(top), QString());
     st.db.setSetting(QStringLiteral("studio3d/children/%1").arg(view), QString::number(top));
     st.select(w, plain);
-    QCOMPARE(w.findStudio3DScene(st.glb), view);
+    QCOMPARE(w.studio3D()->findStudio3DScene(st.glb), view);
 }
 
 void TestStudio3DWindowMain::sceneFromAFile()
@@ -356,17 +359,17 @@ void TestStudio3DWindowMain::sceneFromAFile()
     w.setVideoInputLister([] {
         return QList<MainWindow::VideoInputEntry>{{QStringLiteral("/dev/video0"), QStringLiteral("Cam"), true}};
     });
-    QCOMPARE(w.addStudio3DSceneFromFile(st.dir.filePath(QStringLiteral("Missing.glb"))), qint64(0));
+    QCOMPARE(w.studio3D()->addStudio3DSceneFromFile(st.dir.filePath(QStringLiteral("Missing.glb"))), qint64(0));
     QVERIFY(w.sceneState()->scenes().isEmpty());
-    const qint64 id = w.addStudio3DSceneFromFile(kNews);
+    const qint64 id = w.studio3D()->addStudio3DSceneFromFile(kNews);
     QVERIFY(id > 0);
     QCOMPARE(w.sceneState()->selectedScene()->name, QStringLiteral("JORV News - ") + model->cameras.first().name);
     QCOMPARE(w.sceneState()->selectedScene()->sources.size(), 1 + int(model->talents.size()));
     for (int i = 1; i < w.sceneState()->selectedScene()->sources.size(); ++i)
         QCOMPARE(w.sceneState()->selectedScene()->sources[i].path, QStringLiteral("/dev/video0"));
-    QVERIFY(w.studio3DWindow()->isVisible());
-    QCOMPARE(w.studio3DWindow()->studioPath(), kNews);
-    w.studio3DWindow()->hide();
+    QVERIFY(w.studio3D()->studio3DWindow()->isVisible());
+    QCOMPARE(w.studio3D()->studio3DWindow()->studioPath(), kNews);
+    w.studio3D()->studio3DWindow()->hide();
 }
 
 void TestStudio3DWindowMain::previewPictureOfASceneWithoutStudio()
@@ -382,15 +385,15 @@ void TestStudio3DWindowMain::previewPictureOfASceneWithoutStudio()
     MainWindow w(&st.db);
     w.sceneState()->selectRow(-1);
     QVERIFY(!w.sceneState()->selectedScene());
-    QVERIFY(!w.scenePicture(QSize(64, 36), QString(), 0));
+    QVERIFY(!w.studio3D()->scenePicture(QSize(64, 36), QString(), 0));
     st.select(w, red);
     // The studio alone: the scene's full red picture does not cover it.
-    const QImage alone = w.scenePicture(QSize(64, 36), QStringLiteral("{}"), 0)();
+    const QImage alone = w.studio3D()->scenePicture(QSize(64, 36), QStringLiteral("{}"), 0)();
     QCOMPARE(alone.size(), QSize(64, 36));
     QVERIFY(alone.pixelColor(32, 18) != QColor(Qt::red));
     // With a studio in the scene, the scene is drawn as it is, red over the studio.
     st.select(w, covered);
-    QCOMPARE(w.scenePicture(QSize(64, 36), QStringLiteral("{}"), 0)().pixelColor(32, 18), QColor(Qt::red));
+    QCOMPARE(w.studio3D()->scenePicture(QSize(64, 36), QStringLiteral("{}"), 0)().pixelColor(32, 18), QColor(Qt::red));
 }
 
 void TestStudio3DWindowMain::tyingTwiceChangesNothing()
@@ -402,13 +405,13 @@ void TestStudio3DWindowMain::tyingTwiceChangesNothing()
     st.select(w, talk);
     LogLines log;
     const QStringList people{QStringLiteral("cam-a"), QStringLiteral("none"), QStringLiteral("cam-b")};
-    w.tieScene(talk, st.glb, QStringLiteral("{\"lens\":50}"), people);
+    w.studio3D()->tieScene(talk, st.glb, QStringLiteral("{\"lens\":50}"), people);
     QCOMPARE(names(w.sceneState()->scenes()[0]), QStringLiteral("21:3D studio:on 4:cam-old:on 4:Person 3:on"));
     QCOMPARE(w.sceneState()->scenes()[0].sources[1].path, QStringLiteral("cam-a"));
     QCOMPARE(w.sceneState()->scenes()[0].sources[2].path, QStringLiteral("cam-b"));
     QCOMPARE(log.lines, QStringList{QStringLiteral("A virtual camera of the 3D studio tied to a scene")});
     const QString before = names(w.sceneState()->scenes()[0]);
-    w.tieScene(talk, st.glb, QStringLiteral("{\"lens\":50}"), people);
+    w.studio3D()->tieScene(talk, st.glb, QStringLiteral("{\"lens\":50}"), people);
     QCOMPARE(names(w.sceneState()->scenes()[0]), before);
     QCOMPARE(log.lines.size(), 1);
 }

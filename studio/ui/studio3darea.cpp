@@ -1,6 +1,4 @@
-// The main window's side of the 3D studio: the window's services, the scenes
-// it makes, its own compositor, and the slide store's drawing hooks.
-#include "studio/ui/mainwindow.h"
+#include "studio/ui/studio3darea.h"
 #include "studio/ui/mainwindow_p.h"
 
 #include "common/logevent.h"
@@ -14,13 +12,11 @@
 #include "studio/graphics/studio3d/slides.h"
 #include "studio/graphics/studio3d/studiolibrary.h"
 #include "studio/graphics/studio3d/view.h"
-#include "studio/graphics/titles/graphicshooks.h"
 #include "studio/model/studiocontext.h"
 #include "studio/ui/studio3dwindow.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QListWidget>
 #include <QSet>
 #include <QThreadPool>
 #include <QTimer>
@@ -48,7 +44,7 @@ Source keyedPerson(int number, const QString &device)
 {
     ColorKey key;
     key.enabled = true;
-    return wholePicture(SourceKind::Camera, MainWindow::tr("Person %1").arg(number), device, ColorKey::toString(key));
+    return wholePicture(SourceKind::Camera, Studio3DArea::tr("Person %1").arg(number), device, ColorKey::toString(key));
 }
 
 QString cleanPath(const QString &path)
@@ -81,7 +77,14 @@ bool among(const List &list, int kind)
 
 } // namespace
 
-void MainWindow::installSlideHooks(CompositorHooks &hooks)
+Studio3DArea::Studio3DArea(Services services, Host host, QObject *parent)
+    : QObject(parent),
+      m_services(std::move(services)),
+      m_host(std::move(host))
+{
+}
+
+void Studio3DArea::installSlideHooks(CompositorHooks &hooks)
 {
     hooks.slidesList = [](const QString &folder) { return Slides::list(folder); };
     hooks.slidesPosition = [](qint64 sourceId) {
@@ -93,16 +96,16 @@ void MainWindow::installSlideHooks(CompositorHooks &hooks)
     hooks.slidesPrefetch = [](const QString &path) { Slides::prefetch(path); };
 }
 
-Studio3DWindow *MainWindow::studio3DWindow()
+Studio3DWindow *Studio3DArea::studio3DWindow()
 {
     if (m_studio3D)
         return m_studio3D;
-    m_studio3D = new Studio3DWindow(m_database, this);
-    m_studio3D->setClock(m_context->sharedClock());
+    m_studio3D = new Studio3DWindow(m_services.database, m_services.window);
+    m_studio3D->setClock(m_services.context->sharedClock());
     Studio3DServices s;
     s.listScenes = [this] { return scenesProvider(); };
     s.previewScene = [this]() -> std::optional<Scene> {
-        if (const Scene *scene = m_sceneState->selectedScene())
+        if (const Scene *scene = m_host.selectedScene())
             return *scene;
         return std::nullopt;
     };
@@ -128,65 +131,65 @@ Studio3DWindow *MainWindow::studio3DWindow()
     return m_studio3D;
 }
 
-void MainWindow::openStudio3DWindow()
+void Studio3DArea::openStudio3DWindow()
 {
-    openToolWindow(studio3DWindow());
+    m_host.openToolWindow(studio3DWindow());
 }
 
-void MainWindow::closeStudio3DWindow()
+void Studio3DArea::closeStudio3DWindow()
 {
     delete m_studio3D;
     m_studio3D = nullptr;
 }
 
-QList<QPair<qint64, QString>> MainWindow::scenesProvider() const
+QList<QPair<qint64, QString>> Studio3DArea::scenesProvider() const
 {
     QList<QPair<qint64, QString>> out;
-    for (const Scene &scene : m_sceneState->scenes())
+    for (const Scene &scene : m_host.scenes())
         out.append({scene.id, scene.name});
     return out;
 }
 
-void MainWindow::updateSource(const Source &source)
+void Studio3DArea::updateSource(const Source &source)
 {
-    m_database->updateSource(source);
-    m_sceneState->reloadScenes();
+    m_services.database->updateSource(source);
+    m_host.reloadScenes(0);
 }
 
-bool MainWindow::isStudio3DScene(qint64 sceneId) const
+bool Studio3DArea::isStudio3DScene(qint64 sceneId) const
 {
-    return m_database->setting(QStringLiteral("studio3d/made/%1").arg(sceneId), false).toBool();
+    return m_services.database->setting(QStringLiteral("studio3d/made/%1").arg(sceneId), false).toBool();
 }
 
 // The new scene becomes a child of the Preview scene's 3D parent.
-void MainWindow::addToStudio3DFamily(qint64 sceneId)
+void Studio3DArea::addToStudio3DFamily(qint64 sceneId)
 {
-    if (const Scene *preview = m_sceneState->selectedScene())
-        addStudio3DChild(studio3DParent(preview->id), sceneId);
+    if (const Scene *preview = m_host.selectedScene())
+        m_host.addStudio3DChild(m_host.studio3DParent(preview->id), sceneId);
 }
 
-qint64 MainWindow::addStudio3DScene(const QString &path, const QString &camera, const QStringList &people)
+qint64 Studio3DArea::addStudio3DScene(const QString &path, const QString &camera, const QStringList &people)
 {
-    if (!canChangeStudio())
+    if (!m_host.canChangeStudio())
         return 0;
     const QString studioName = studioShortName(path);
     // The first top-level scene of this model is the parent of every later one.
     const QString wanted = cleanPath(path);
     qint64 parent = 0;
-    for (const Scene &scene : m_sceneState->scenes()) {
+    for (const Scene &scene : std::as_const(m_host.scenes())) {
         const bool ofModel = std::any_of(scene.sources.cbegin(), scene.sources.cend(), [&wanted](const Source &s) {
             return s.kind == int(SourceKind::Studio3D) && cleanPath(s.path) == wanted;
         });
-        if (ofModel && isStudio3DScene(scene) && studio3DParent(scene.id) == scene.id) {
+        if (ofModel && m_host.isStudioScene(scene) && m_host.studio3DParent(scene.id) == scene.id) {
             parent = scene.id;
             break;
         }
     }
-    const qint64 id = m_database->addScene(QStringLiteral("%1 - %2").arg(studioName, camera));
+    const qint64 id = m_services.database->addScene(QStringLiteral("%1 - %2").arg(studioName, camera));
     if (id < 1)
         return 0;
-    m_database->setSetting(QStringLiteral("studio3d/made/%1").arg(id), true);
-    addStudio3DChild(parent, id);
+    m_services.database->setSetting(QStringLiteral("studio3d/made/%1").arg(id), true);
+    m_host.addStudio3DChild(parent, id);
     Studio3D::Setup setup;
     setup.camera = camera;
     for (const QString &choice : people)
@@ -197,7 +200,9 @@ qint64 MainWindow::addStudio3DScene(const QString &path, const QString &camera, 
     const int places = model ? int(model->talents.size()) : 0;
     while (!setup.peopleScenes.isEmpty() && setup.peopleScenes.last() <= 0 && places < setup.peopleScenes.size())
         setup.peopleScenes.removeLast();
-    m_database->addSource(id, wholePicture(SourceKind::Studio3D, tr("3D studio"), path, Studio3D::writeSetup(setup)));
+    m_services.database->addSource(id,
+                                   wholePicture(SourceKind::Studio3D, tr("3D studio"), path,
+                                                Studio3D::writeSetup(setup)));
     QString defaultCamera;
     int number = 0;
     for (const QString &choice : people) {
@@ -205,19 +210,16 @@ qint64 MainWindow::addStudio3DScene(const QString &path, const QString &camera, 
         if (choice == QLatin1String("none") || choice.startsWith(QLatin1String("scene:")))
             continue;
         if (choice.isEmpty() && defaultCamera.isEmpty()) {
-            const QList<VideoInputEntry> inputs = videoInputs();
-            for (const VideoInputEntry &input : inputs)
-                if (input.isDefault || defaultCamera.isEmpty())
-                    defaultCamera = input.id;
+            defaultCamera = m_host.defaultVideoInput();
         }
-        m_database->addSource(id, keyedPerson(number, choice.isEmpty() ? defaultCamera : choice));
+        m_services.database->addSource(id, keyedPerson(number, choice.isEmpty() ? defaultCamera : choice));
     }
     logEvent(LogLevel::Info, kArea, QStringLiteral("A scene of the 3D studio %1 from %2").arg(studioName, camera));
-    m_sceneState->reloadScenes(id);
+    m_host.reloadScenes(id);
     return id;
 }
 
-qint64 MainWindow::addStudio3DSceneFromFile(const QString &path)
+qint64 Studio3DArea::addStudio3DSceneFromFile(const QString &path)
 {
     const std::shared_ptr<const Studio3D::Model> model = Studio3D::loadModel(path, nullptr);
     if (!model || model->cameras.isEmpty())
@@ -230,10 +232,10 @@ qint64 MainWindow::addStudio3DSceneFromFile(const QString &path)
     return id;
 }
 
-int MainWindow::putStudioInScene(const QString &path)
+int Studio3DArea::putStudioInScene(const QString &path)
 {
-    const Scene *preview = m_sceneState->selectedScene();
-    if (!preview || !canChangeStudio())
+    const Scene *preview = m_host.selectedScene();
+    if (!preview || !m_host.canChangeStudio())
         return 0;
     Scene scene = *preview;
     bool hasStudio = false;
@@ -242,14 +244,14 @@ int MainWindow::putStudioInScene(const QString &path)
             hasStudio = true;
             if (s.path != path) {
                 s.path = path;
-                m_database->updateSource(s);
+                m_services.database->updateSource(s);
             }
         }
     if (!hasStudio) {
         Source studio = wholePicture(SourceKind::Studio3D, tr("3D studio"), path);
-        studio.id = m_database->addSource(scene.id, studio);
+        studio.id = m_services.database->addSource(scene.id, studio);
         scene.sources.prepend(studio);
-        m_database->setSourceOrder(scene.sources);
+        m_services.database->setSourceOrder(scene.sources);
     }
     int hidden = 0;
     for (Source &s : scene.sources) {
@@ -258,18 +260,18 @@ int MainWindow::putStudioInScene(const QString &path)
         if (among(kKeyableKinds, s.kind) && ColorKey::fromString(s.text).enabled)
             continue;
         s.visible = false;
-        m_database->updateSource(s);
+        m_services.database->updateSource(s);
         ++hidden;
     }
     if (hidden > 0)
         logEvent(LogLevel::Info, kArea, QStringLiteral("%1 sources covering the 3D studio were hidden").arg(hidden));
-    m_sceneState->reloadScenes(scene.id);
+    m_host.reloadScenes(scene.id);
     return hidden;
 }
 
-std::function<QImage()> MainWindow::scenePicture(const QSize &size, const QString &setupText, qint64 ms)
+std::function<QImage()> Studio3DArea::scenePicture(const QSize &size, const QString &setupText, qint64 ms)
 {
-    const Scene *preview = m_sceneState->selectedScene();
+    const Scene *preview = m_host.selectedScene();
     if (!preview)
         return {};
     Scene copy = *preview;
@@ -283,8 +285,8 @@ std::function<QImage()> MainWindow::scenePicture(const QSize &size, const QStrin
     if (!hasStudio)
         copy.sources = {wholePicture(SourceKind::Studio3D, tr("3D studio"), studio3DWindow()->studioPath(), setupText)};
     if (!m_studio3DCompositor)
-        m_studio3DCompositor = std::make_shared<Compositor>(m_hub);
-    const std::shared_ptr<CompositorTables> tables = m_sceneState->compositorTables();
+        m_studio3DCompositor = std::make_shared<Compositor>(m_services.hub);
+    const std::shared_ptr<CompositorTables> tables = m_host.compositorTables();
     // The window runs one drawing at a time, so the compositor is never shared.
     return [compositor = m_studio3DCompositor, tables, copy, size, ms] {
         compositor->setTables(tables);
@@ -293,10 +295,10 @@ std::function<QImage()> MainWindow::scenePicture(const QSize &size, const QStrin
     };
 }
 
-qint64 MainWindow::addStudio3DViewScene(const QString &setupText)
+qint64 Studio3DArea::addStudio3DViewScene(const QString &setupText)
 {
-    const Scene *preview = m_sceneState->selectedScene();
-    if (!preview || !canChangeStudio())
+    const Scene *preview = m_host.selectedScene();
+    if (!preview || !m_host.canChangeStudio())
         return 0;
     const Scene source = *preview;
     QString base = source.name;
@@ -305,25 +307,25 @@ qint64 MainWindow::addStudio3DViewScene(const QString &setupText)
         base.truncate(cut);
     const QString word = tr("view");
     const QString prefix = base + QStringLiteral(" - ") + word;
-    const int n = 1
-        + int(std::count_if(m_sceneState->scenes().cbegin(), m_sceneState->scenes().cend(),
-                            [&prefix](const Scene &s) { return s.name.startsWith(prefix); }));
-    const qint64 id = m_database->addScene(QStringLiteral("%1 - %2 %3").arg(base, word).arg(n));
-    m_database->setSetting(QStringLiteral("studio3d/made/%1").arg(id), true);
+    const int n = 1 + int(std::count_if(m_host.scenes().cbegin(), m_host.scenes().cend(), [&prefix](const Scene &s) {
+                      return s.name.startsWith(prefix);
+                  }));
+    const qint64 id = m_services.database->addScene(QStringLiteral("%1 - %2 %3").arg(base, word).arg(n));
+    m_services.database->setSetting(QStringLiteral("studio3d/made/%1").arg(id), true);
     addToStudio3DFamily(id);
     for (Source s : source.sources) {
         if (s.kind == int(SourceKind::Studio3D))
             s.text = setupText;
-        m_database->addSource(id, s);
+        m_services.database->addSource(id, s);
     }
     logEvent(LogLevel::Info, kArea, QStringLiteral("A scene from the view of the 3D window"));
-    m_sceneState->reloadScenes(id);
+    m_host.reloadScenes(id);
     return id;
 }
 
-void MainWindow::tieScene(qint64 sceneId, const QString &path, const QString &setupText, const QStringList &devices)
+void Studio3DArea::tieScene(qint64 sceneId, const QString &path, const QString &setupText, const QStringList &devices)
 {
-    const Scene *found = mainwindow::findScene(m_sceneState->scenes(), sceneId);
+    const Scene *found = mainwindow::findScene(m_host.scenes(), sceneId);
     if (!found)
         return;
     Scene scene = *found;
@@ -334,23 +336,23 @@ void MainWindow::tieScene(qint64 sceneId, const QString &path, const QString &se
         if (studio->path != path || studio->text != setupText) {
             studio->path = path;
             studio->text = setupText;
-            m_database->updateSource(*studio);
+            m_services.database->updateSource(*studio);
             changed = true;
         }
     } else {
         Source made = wholePicture(SourceKind::Studio3D, tr("3D studio"), path, setupText);
-        made.id = m_database->addSource(sceneId, made);
+        made.id = m_services.database->addSource(sceneId, made);
         scene.sources.prepend(made);
         if (std::none_of(scene.sources.cbegin(), scene.sources.cend(),
                          [](const Source &s) { return s.kind == int(SourceKind::Camera); }))
-            if (const Scene *row = m_sceneState->selectedScene())
+            if (const Scene *row = m_host.selectedScene())
                 for (const Source &camera : row->sources)
                     if (camera.kind == int(SourceKind::Camera)) {
                         Source copied = camera;
-                        copied.id = m_database->addSource(sceneId, camera);
+                        copied.id = m_services.database->addSource(sceneId, camera);
                         scene.sources.append(copied);
                     }
-        m_database->setSourceOrder(scene.sources);
+        m_services.database->setSourceOrder(scene.sources);
         logEvent(LogLevel::Info, kArea, QStringLiteral("A virtual camera of the 3D studio tied to a scene"));
         changed = true;
     }
@@ -365,65 +367,65 @@ void MainWindow::tieScene(qint64 sceneId, const QString &path, const QString &se
         if (i < cameras.size()) {
             if (cameras[i]->path != device) {
                 cameras[i]->path = device;
-                m_database->updateSource(*cameras[i]);
+                m_services.database->updateSource(*cameras[i]);
                 changed = true;
             }
         } else if (std::none_of(cameras.cbegin(), cameras.cend(),
                                 [&device](const Source *camera) { return camera->path == device; })) {
             // A person added by an earlier tie already stands on this camera.
-            m_database->addSource(sceneId, keyedPerson(i + 1, device));
+            m_services.database->addSource(sceneId, keyedPerson(i + 1, device));
             changed = true;
         }
     }
     if (changed)
-        m_sceneState->reloadScenes();
+        m_host.reloadScenes(0);
 }
 
-qint64 MainWindow::findStudio3DScene(const QString &path)
+qint64 Studio3DArea::findStudio3DScene(const QString &path)
 {
     const QString wanted = cleanPath(path);
     for (const bool topOnly : {true, false})
-        for (int row = 0; row < m_sceneState->scenes().size(); ++row) {
-            const Scene &scene = m_sceneState->scenes()[row];
-            if (topOnly && studio3DParent(scene.id) != scene.id)
+        for (int row = 0; row < m_host.scenes().size(); ++row) {
+            const Scene &scene = m_host.scenes()[row];
+            if (topOnly && m_host.studio3DParent(scene.id) != scene.id)
                 continue;
             const bool ofModel = std::any_of(scene.sources.cbegin(), scene.sources.cend(), [&wanted](const Source &s) {
                 return s.kind == int(SourceKind::Studio3D) && cleanPath(s.path) == wanted;
             });
-            if (ofModel && isStudio3DScene(scene)) {
-                m_sceneState->selectRow(row);
+            if (ofModel && m_host.isStudioScene(scene)) {
+                m_host.selectRow(row);
                 return scene.id;
             }
         }
     return 0;
 }
 
-qint64 MainWindow::addEmptyScene(const QString &name)
+qint64 Studio3DArea::addEmptyScene(const QString &name)
 {
-    if (!canChangeStudio())
+    if (!m_host.canChangeStudio())
         return 0;
-    const qint64 id = m_database->addScene(name);
+    const qint64 id = m_services.database->addScene(name);
     if (id < 1)
         return id;
-    m_database->setSetting(QStringLiteral("studio3d/made/%1").arg(id), true);
+    m_services.database->setSetting(QStringLiteral("studio3d/made/%1").arg(id), true);
     addToStudio3DFamily(id);
-    m_sceneState->reloadScenes();
+    m_host.reloadScenes(0);
     return id;
 }
 
-qint64 MainWindow::addStudio3DScreenScene(int kind, const QString &path, const QString &name)
+qint64 Studio3DArea::addStudio3DScreenScene(int kind, const QString &path, const QString &name)
 {
-    if (!canChangeStudio())
+    if (!m_host.canChangeStudio())
         return 0;
-    const qint64 id = m_database->addScene(tr("Screen: %1").arg(name));
+    const qint64 id = m_services.database->addScene(tr("Screen: %1").arg(name));
     addToStudio3DFamily(id);
-    m_database->addSource(id, wholePicture(SourceKind(kind), name, path));
+    m_services.database->addSource(id, wholePicture(SourceKind(kind), name, path));
     logEvent(LogLevel::Info, kArea, QStringLiteral("A scene for a screen of the 3D studio"));
-    m_sceneState->reloadScenes();
+    m_host.reloadScenes(0);
     return id;
 }
 
-void MainWindow::armStudioWarmUp()
+void Studio3DArea::armStudioWarmUp()
 {
     if (!m_studioWarmUpTimer) {
         m_studioWarmUpTimer = new QTimer(this);
@@ -434,14 +436,14 @@ void MainWindow::armStudioWarmUp()
     m_studioWarmUpTimer->start();
 }
 
-int MainWindow::prepare3DStudios()
+int Studio3DArea::prepare3DStudios()
 {
     // A first upload of textures and meshes takes the card for a while: never while on air.
-    if (!studioIdle() || !Studio3D::gpuReady())
+    if (!m_host.studioIdle() || !Studio3D::gpuReady())
         return 0;
     QSet<QString> &warmed = warmedModels();
     QList<QPair<QString, QString>> queued;
-    for (const Scene &scene : m_sceneState->scenes())
+    for (const Scene &scene : std::as_const(m_host.scenes()))
         for (const Source &s : scene.sources)
             if (s.kind == int(SourceKind::Studio3D) && !warmed.contains(s.path)) {
                 warmed.insert(s.path);
@@ -449,7 +451,7 @@ int MainWindow::prepare3DStudios()
             }
     if (queued.isEmpty())
         return 0;
-    const int height = m_database->setting(QStringLiteral("output/height"), 1080).toInt();
+    const int height = m_services.database->setting(QStringLiteral("output/height"), 1080).toInt();
     const QSize size(height * 16 / 9, height);
     QThreadPool::globalInstance()->start([queued, size] { warmStudioModels(queued, size); });
     logEvent(LogLevel::Info, QStringLiteral("studio"),
@@ -457,7 +459,7 @@ int MainWindow::prepare3DStudios()
     return int(queued.size());
 }
 
-int MainWindow::warmStudioModels(const QList<QPair<QString, QString>> &models, const QSize &size)
+int Studio3DArea::warmStudioModels(const QList<QPair<QString, QString>> &models, const QSize &size)
 {
     int drawn = 0;
     for (const auto &[path, setupText] : models) {

@@ -1,0 +1,177 @@
+#include "studio/ui/introsarea.h"
+
+#include "studio/engine/enginehooks.h"
+#include "studio/engine/liveengine.h"
+#include "studio/graphics/introwindow.h"
+#include "studio/sources/capturehub.h"
+
+#include <QCoreApplication>
+#include <QMenu>
+#include <QPushButton>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+constexpr int kIntroMessageMs = 8000;
+constexpr int kBreakingNewsKind = 33;
+
+} // namespace
+
+IntrosArea::IntrosArea(Services services, Host host, QObject *parent)
+    : QObject(parent),
+      m_services(services),
+      m_host(std::move(host))
+{
+}
+
+void IntrosArea::attachWindow(IntroWindow *window, QPushButton *key)
+{
+    m_introWindow = window;
+    m_introKey = key;
+}
+
+IntroItem IntrosArea::defaultIntroItem()
+{
+    IntroItem item;
+    item.name = QCoreApplication::translate("Intro", "Breaking news");
+    item.style = kBreakingNewsKind;
+    item.title = tr("BREAKING NEWS");
+    item.bg = QColor(0x0B, 0x17, 0x2E);
+    item.bg2 = QColor(0x1C, 0x2C, 0x52);
+    item.accent = QColor(0xD4, 0x1C, 0x28);
+    item.text = Qt::white;
+    item.ms = 6000;
+    item.quiet = false;
+    return item;
+}
+
+void IntrosArea::setIntroItems(const QList<IntroItem> &items)
+{
+    m_introItems = items;
+    emit introItemsChanged();
+}
+
+void IntrosArea::playIntroAt(int index)
+{
+    if (index >= 0 && index < m_introItems.size())
+        playIntro(m_introItems[index], index);
+}
+
+void IntrosArea::playIntro(const IntroItem &item, int index)
+{
+    m_breakingNews = false;
+    auto play = std::make_shared<IntroPlay>();
+    play->kind = item.style;
+    play->lengthMs = item.ms;
+    play->holds = item.hold;
+    const QString clip = item.media.isEmpty() ? QString() : QStringLiteral("stinger:") + item.media;
+    if (item.style == IntroPlay::kVideoKind) {
+        if (clip.isEmpty()) {
+            m_host.showStatus(tr("Choose a video file for this intro first."), kIntroMessageMs);
+            return;
+        }
+        if (m_services.hub->videoDuration(clip) <= 0) {
+            m_host.showStatus(tr("The video of this intro is not ready yet."), kIntroMessageMs);
+            return;
+        }
+    }
+    if (const QString playing = m_host.introClipId(); !playing.isEmpty() && playing != clip)
+        m_services.hub->stopVideo(playing);
+    play->captureId = clip;
+    m_afterIntroAction = item.after;
+    m_host.setIntroState(true, item.quiet, clip);
+    if (!clip.isEmpty()) {
+        m_services.hub->stopVideo(clip);
+        m_services.hub->playVideo(clip);
+    }
+    m_playingIntro = index;
+    m_host.refreshInputs();
+    m_services.engine->playIntro(play);
+    if (m_introWindow)
+        m_introWindow->setPlayingIndex(index);
+}
+
+void IntrosArea::pressBreakingNews()
+{
+    if (introPlaying() && m_breakingNews) {
+        m_services.engine->stopIntro();
+        return;
+    }
+    const auto card = std::find_if(m_introItems.cbegin(), m_introItems.cend(),
+                                   [](const IntroItem &i) { return i.style == kBreakingNewsKind; });
+    if (card != m_introItems.cend())
+        playIntro(*card, int(card - m_introItems.cbegin()));
+    else
+        playIntro(defaultIntroItem(), -1);
+    m_breakingNews = true;
+}
+
+void IntrosArea::stopIntro()
+{
+    m_services.engine->stopIntro();
+}
+
+QMenu *IntrosArea::introMenu()
+{
+    auto *menu = new QMenu(m_services.window);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    for (int i = 0; i < m_introItems.size(); ++i) {
+        QAction *play = menu->addAction(tr("Play: %1").arg(m_introItems[i].name));
+        if (introPlaying() && i == m_playingIntro) {
+            play->setCheckable(true);
+            play->setChecked(true);
+        }
+        connect(play, &QAction::triggered, this, [this, i] { playIntroAt(i); });
+    }
+    if (m_introItems.isEmpty())
+        menu->addAction(tr("No intros yet"))->setEnabled(false);
+    QAction *stop = menu->addAction(tr("Stop"));
+    stop->setEnabled(introPlaying());
+    connect(stop, &QAction::triggered, this, &IntrosArea::stopIntro);
+    menu->addSeparator();
+    connect(menu->addAction(tr("Make and change...")), &QAction::triggered, this, &IntrosArea::introWindowRequested);
+    m_host.addPlacementMenu(menu->addMenu(tr("Where the window lives")));
+    return menu;
+}
+
+void IntrosArea::fillIntroSubmenu(QMenu *menu)
+{
+    menu->clear();
+    for (int i = 0; i < m_introItems.size(); ++i)
+        connect(menu->addAction(tr("Play: %1").arg(m_introItems[i].name)), &QAction::triggered, this,
+                [this, i] { playIntroAt(i); });
+    if (introPlaying())
+        connect(menu->addAction(tr("Stop")), &QAction::triggered, this, &IntrosArea::stopIntro);
+    menu->addSeparator();
+    connect(menu->addAction(tr("Make and change...")), &QAction::triggered, this, &IntrosArea::introWindowRequested);
+}
+
+void IntrosArea::showIntroMenu(const QPoint &at)
+{
+    introMenu()->popup(at);
+}
+
+bool IntrosArea::introPlaying() const
+{
+    return m_host.introPlaying();
+}
+
+void IntrosArea::onIntroStateChanged(bool playing)
+{
+    if (m_introKey)
+        m_introKey->setStyleSheet(
+            playing ? QStringLiteral("background-color: #c62828; color: white; font-weight: bold;") : QString());
+    if (playing)
+        return;
+    if (const QString clip = m_host.introClipId(); !clip.isEmpty())
+        m_services.hub->stopVideo(clip);
+    m_playingIntro = -1;
+    if (m_introWindow)
+        m_introWindow->setPlayingIndex(-1);
+    m_host.setIntroState(false, false, QString());
+    m_host.refreshInputs();
+    const int action = std::exchange(m_afterIntroAction, 0);
+    m_host.runAfterIntro(action);
+}

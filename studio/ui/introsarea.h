@@ -1,0 +1,86 @@
+#pragma once
+
+#include "studio/graphics/introitem.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+class CaptureHub;
+class IntroWindow;
+class LiveEngine;
+class QMenu;
+class QPoint;
+class QPushButton;
+class QWidget;
+
+// Intros over Program: the list the intro window hands over, playing one
+// (its video clip and its sound on the desk), the Breaking news card of the
+// red key, the intro key's menu and light, and what follows an intro's end.
+class IntrosArea : public QObject
+{
+    Q_OBJECT
+public:
+    // What the area uses and does not own; the window parents the menus.
+    struct Services
+    {
+        LiveEngine *engine = nullptr;
+        CaptureHub *hub = nullptr;
+        QWidget *window = nullptr;
+    };
+    // What it needs of the shell: the status line, the sound desk's intro
+    // state, the inputs on air, the take that follows an intro and the
+    // menu of where the intro window lives.
+    struct Host
+    {
+        std::function<void(const QString &, int)> showStatus;
+        std::function<QString()> introClipId;
+        std::function<bool()> introPlaying;
+        std::function<void(bool playing, bool quiet, const QString &clip)> setIntroState;
+        std::function<void()> refreshInputs;
+        std::function<void(int action)> runAfterIntro;
+        std::function<void(QMenu *menu)> addPlacementMenu;
+    };
+
+    IntrosArea(Services services, Host host, QObject *parent = nullptr);
+
+    // The intro window and the intro key of the control panel.
+    void attachWindow(IntroWindow *window, QPushButton *key);
+    IntroWindow *introWindow() const { return m_introWindow; }
+    // Intros over Program from the intro window's list (handed over by it).
+    void setIntroItems(const QList<IntroItem> &items);
+    const QList<IntroItem> &introItems() const { return m_introItems; }
+    void playIntroAt(int index);
+    void playIntro(const IntroItem &item, int index);
+    void stopIntro();
+    // The red key: the Breaking news card on air, or off again when it plays.
+    void pressBreakingNews();
+    bool breakingNews() const { return m_breakingNews; }
+    bool introPlaying() const;
+    static IntroItem defaultIntroItem();
+    // The intro key's menu, made but not shown.
+    QMenu *introMenu();
+    void showIntroMenu(const QPoint &at);
+    void fillIntroSubmenu(QMenu *menu);
+    // The engine's intro state; the end takes Preview as the intro's after-action says.
+    void onIntroStateChanged(bool playing);
+    void setAfterIntroAction(int action) { m_afterIntroAction = action; }
+
+signals:
+    // The intro list changed (the calendar shows its names).
+    void introItemsChanged();
+    // "Make and change..." of the intros menu: the intro window opens.
+    void introWindowRequested();
+
+private:
+    Services m_services;
+    Host m_host;
+    IntroWindow *m_introWindow = nullptr;
+    QPushButton *m_introKey = nullptr;
+    int m_afterIntroAction = 0;
+    QList<IntroItem> m_introItems;
+    int m_playingIntro = -1;
+    bool m_breakingNews = false;
+};
