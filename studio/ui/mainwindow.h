@@ -426,8 +426,6 @@ public:
     bool playFromStartOnAir() const { return m_playFromStartOnAir; }
     // The strip at the foot of the control panel: time of day, time on air, the Master's level.
     AirInfoWidget *airInfo() const { return m_airInfo; }
-    // A scene going on air starts its videos from their first frame, unless switched off.
-    void restartIncomingMedia(const Scene &incoming);
     // The take keys are enabled while Preview holds a scene not on air and no take runs; the T-bar also while in hand.
     void refreshTakeKeys();
     // The layout keys' background choices; a cancelled dialog changes nothing.
@@ -687,9 +685,8 @@ private:
     // settings (mainwindowsettings.cpp)
     void addSettingsParts();
     void restoreLayout();
-    // scene state (mainwindowscenes.cpp)
+    // the rundown's rows (mainwindowscenes.cpp)
     void refreshRundownRows();
-    void handToEngineDuringDrag(const Scene &scene);
     // transitions panel (mainwindowtransitions.cpp)
     QWidget *buildTransitions();
     QWidget *buildTransitionSlot(int slot);

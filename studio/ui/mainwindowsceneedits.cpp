@@ -153,15 +153,6 @@ void MainWindow::refreshMonitorItems()
     m_programMonitor->setItems(overlays, -1);
 }
 
-void MainWindow::handToEngineDuringDrag(const Scene &scene)
-{
-    m_engine->setPreviewScene(scene);
-    if (scene.id == m_sceneState->programSceneId())
-        m_engine->programCompositor.setScene(scene);
-    if (const Scene *second = m_sceneState->secondScene(); second && second->id == scene.id)
-        m_engine->laneCompositor(1).setScene(scene);
-}
-
 void MainWindow::onPreviewItemMoved(int index, const QRectF &rect, bool finished)
 {
     const int row = m_rundown->currentRow();
@@ -172,7 +163,7 @@ void MainWindow::onPreviewItemMoved(int index, const QRectF &rect, bool finished
     if (index < count) {
         scene.sources[index].rect = rect;
         m_sourcesWindow->setSourceRect(index, rect);
-        handToEngineDuringDrag(scene);
+        m_sceneState->handToEngineDuringDrag(scene);
         if (finished) {
             m_database->updateSource(scene.sources[index]);
             m_sceneState->syncEngineScenes();
@@ -195,7 +186,7 @@ void MainWindow::onPreviewItemMoved(int index, const QRectF &rect, bool finished
                             rect.width() / sr.width(), rect.height() / sr.height());
     places[j].hasRect = true;
     source.path = placesToString(places);
-    handToEngineDuringDrag(scene);
+    m_sceneState->handToEngineDuringDrag(scene);
     if (finished) {
         m_database->updateSource(source);
         const QString text = source.path;

@@ -48,7 +48,7 @@ SceneStateArea *MainWindow::makeSceneStateArea()
     host.subtitleLine = [this] { return m_overlays->subtitleLine(); };
     host.installSlideHooks = [](CompositorHooks &hooks) { Studio3DArea::installSlideHooks(hooks); };
     host.installCameraHooks = [this](CompositorHooks &hooks) { installCameraHooks(hooks); };
-    host.restartIncomingMedia = [this](const Scene &incoming) { restartIncomingMedia(incoming); };
+    host.playFromStartOnAir = [this] { return m_playFromStartOnAir; };
     host.refreshTakeKeys = [this] { refreshTakeKeys(); };
     host.stingers = [this]() -> const std::array<QString, 2> & { return m_stingers; };
     host.videoLayout = [this] { return m_videoLayout; };

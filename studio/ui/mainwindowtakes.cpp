@@ -75,21 +75,3 @@ void MainWindow::setStinger(int slot, const QString &value)
     m_stingers[size_t(slot)] = value;
     m_sceneState->refreshInputs();
 }
-
-void MainWindow::restartIncomingMedia(const Scene &incoming)
-{
-    const Scene *program = m_sceneState->programScene();
-    if (!m_playFromStartOnAir || (program && program->id == incoming.id))
-        return;
-    // What both scenes show plays on without a jump.
-    const QSet<QString> running = sceneCaptureIds(program);
-    for (const Source &s : incoming.sources) {
-        if (!s.visible || (s.kind != int(SourceKind::VideoFile) && s.kind != int(SourceKind::SoundFile)))
-            continue;
-        const QString id = sourceCaptureId(s);
-        if (running.contains(id) || !m_hub->videoState(id).present)
-            continue;
-        m_hub->seekVideo(id, 0);
-        m_hub->playVideo(id);
-    }
-}

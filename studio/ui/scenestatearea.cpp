@@ -151,6 +151,15 @@ void SceneStateArea::syncEngineScenes()
     m_host.refreshSceneViews();
 }
 
+void SceneStateArea::handToEngineDuringDrag(const Scene &scene)
+{
+    m_services.engine->setPreviewScene(scene);
+    if (scene.id == m_programSceneId)
+        m_services.engine->programCompositor.setScene(scene);
+    if (const Scene *second = secondScene(); second && second->id == scene.id)
+        m_services.engine->laneCompositor(1).setScene(scene);
+}
+
 std::shared_ptr<CompositorTables> SceneStateArea::compositorTables() const
 {
     auto tables = std::make_shared<CompositorTables>();
@@ -345,13 +354,31 @@ void SceneStateArea::refreshInputs()
     m_host.rebuildMixer();
 }
 
+void SceneStateArea::restartIncomingMedia(const Scene &incoming)
+{
+    const Scene *program = programScene();
+    if (!m_host.playFromStartOnAir() || (program && program->id == incoming.id))
+        return;
+    // What both scenes show plays on without a jump.
+    const QSet<QString> running = sceneCaptureIds(program);
+    for (const Source &s : incoming.sources) {
+        if (!s.visible || (s.kind != int(SourceKind::VideoFile) && s.kind != int(SourceKind::SoundFile)))
+            continue;
+        const QString id = sourceCaptureId(s);
+        if (running.contains(id) || !m_services.hub->videoState(id).present)
+            continue;
+        m_services.hub->seekVideo(id, 0);
+        m_services.hub->playVideo(id);
+    }
+}
+
 bool SceneStateArea::canTake(const QString &transition)
 {
     const Scene *preview = selectedScene();
     const Scene *program = programScene();
     if (m_transitionRunning || !preview || !program || preview->id == program->id)
         return false;
-    m_host.restartIncomingMedia(*preview);
+    restartIncomingMedia(*preview);
     m_transitionRunning = true;
     m_incomingSceneId = preview->id;
     m_transitionName = transition;
@@ -388,7 +415,7 @@ void SceneStateArea::cutToRow(int row)
 {
     if (m_transitionRunning || row < 0 || row >= m_scenes.size())
         return;
-    m_host.restartIncomingMedia(m_scenes[row]);
+    restartIncomingMedia(m_scenes[row]);
     m_programSceneId = m_scenes[row].id;
     syncEngineScenes();
 }

@@ -62,8 +62,9 @@ public:
         std::function<QString()> subtitleLine;
         std::function<void(CompositorHooks &hooks)> installSlideHooks;
         std::function<void(CompositorHooks &hooks)> installCameraHooks;
-        // Takes: the incoming scene's media, the take keys and the stinger slots.
-        std::function<void(const Scene &incoming)> restartIncomingMedia;
+        // Takes: whether a scene going on air starts its media from the first frame, the take keys
+        // and the stinger slots.
+        std::function<bool()> playFromStartOnAir;
         std::function<void()> refreshTakeKeys;
         std::function<const std::array<QString, 2> &()> stingers;
         // The inputs: what else is on air or wanted besides the scenes.
@@ -101,6 +102,8 @@ public:
     void selectRow(int row);
     void reloadScenes(qint64 keepId = 0);
     void syncEngineScenes();
+    // A scene edited by a drag goes to the engine alone, at every step.
+    void handToEngineDuringDrag(const Scene &scene);
     // Hands the engine's compositors the rundown's scenes and the graphics'
     // painters (name titles, news strap, GFX) as one new snapshot.
     void publishCompositorTables();
@@ -132,6 +135,8 @@ public:
     // Takes Preview to Program with a transition of the engine's kind
     // (0 mix, 1 push, 2 stinger, 3 style); false when no take is allowed.
     bool takeWithTransition(int kind, int durationMs, int stingerSlot = 0);
+    // A scene going on air starts its videos from their first frame, unless switched off.
+    void restartIncomingMedia(const Scene &incoming);
 
 private:
     Services m_services;

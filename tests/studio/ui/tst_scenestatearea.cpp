@@ -32,7 +32,6 @@ private slots:
 
 private:
     SceneStateArea::Host host();
-    QStringList takeCalls();
 
     std::unique_ptr<testsupport::TempDataDir> m_dir;
     std::unique_ptr<Database> m_db;
@@ -63,7 +62,7 @@ SceneStateArea::Host TestSceneStateArea::host()
     h.subtitleLine = [] { return QString(); };
     h.installSlideHooks = [](CompositorHooks &) {};
     h.installCameraHooks = [](CompositorHooks &) {};
-    h.restartIncomingMedia = [this](const Scene &s) { m_calls << QStringLiteral("restart ") + s.name; };
+    h.playFromStartOnAir = [] { return true; };
     h.refreshTakeKeys = [this] { m_calls << QStringLiteral("keys"); };
     h.stingers = [this]() -> const std::array<QString, 2> & { return m_stingers; };
     h.videoLayout = [] { return 0; };
@@ -78,17 +77,6 @@ SceneStateArea::Host TestSceneStateArea::host()
     h.jobOutputs = [] { return QList<OutputConfig>(); };
     h.rebuildMixer = [this] { m_calls << QStringLiteral("mixer"); };
     return h;
-}
-
-// The calls of a take, without those every hand-over to the engine makes.
-QStringList TestSceneStateArea::takeCalls()
-{
-    QStringList calls;
-    for (const QString &c : std::as_const(m_calls))
-        if (c.startsWith(QLatin1String("restart")) || c == QLatin1String("keys"))
-            calls << c;
-    m_calls.clear();
-    return calls;
 }
 
 void TestSceneStateArea::init()
@@ -154,6 +142,13 @@ void TestSceneStateArea::reloadKeepsTheSelection()
     m_area->reloadScenes(m_ids[2]);
     QCOMPARE(m_rundown->currentRow(), 2);
     QCOMPARE(m_area->programSceneId(), m_ids[0]);
+
+    // A drag's steps reach the engine without a reload.
+    Scene dragged = m_area->scenes().first();
+    dragged.name = QStringLiteral("Dragged");
+    m_area->handToEngineDuringDrag(dragged);
+    QCOMPARE(m_engine->programCompositor.scene().name, QStringLiteral("Dragged"));
+    QCOMPARE(m_area->scenes().first().name, QStringLiteral("Desk"));
 }
 
 void TestSceneStateArea::takesPutPreviewOnProgram()
@@ -166,7 +161,7 @@ void TestSceneStateArea::takesPutPreviewOnProgram()
     QVERIFY(m_area->takeRunning());
     QVERIFY(m_area->onAirInputs().contains(m_camera)); // the incoming scene's inputs open with the take
     QVERIFY(!m_area->cutToProgram());
-    QCOMPARE(takeCalls(), (QStringList{QStringLiteral("restart Guest"), QStringLiteral("keys")}));
+    QCOMPARE(m_calls, (QStringList{QStringLiteral("mixer"), QStringLiteral("keys")}));
     m_area->endTake(true);
     QVERIFY(!m_area->takeRunning());
     QCOMPARE(m_area->programSceneId(), m_ids[1]);
