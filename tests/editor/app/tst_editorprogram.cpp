@@ -38,6 +38,7 @@ private slots:
     void updateCheck();
     void keyTest();
     void keyTestLeavesAnUnreadableFileAlone();
+    void grabWritesPicture_data();
     void grabWritesPicture();
     void relativeDataDirIsMadeUnderWorkingFolder();
 
@@ -242,12 +243,22 @@ void TstEditorProgram::keyTestLeavesAnUnreadableFileAlone()
     QVERIFY(QFile::exists(ini + QStringLiteral("/inside")));
 }
 
+void TstEditorProgram::grabWritesPicture_data()
+{
+    QTest::addColumn<QStringList>("extra");
+    QTest::newRow("grab") << QStringList();
+    // Without a project the queue check is passed over and the window starts.
+    QTest::newRow("queuetest without a project") << QStringList{QStringLiteral("--queuetest"), QStringLiteral("q")};
+}
+
 void TstEditorProgram::grabWritesPicture()
 {
+    QFETCH(QStringList, extra);
     testsupport::TempDataDir dir;
     const QString shot = dir.filePath(QStringLiteral("shot.png"));
-    const Run r = run({QStringLiteral("--grab"), shot, QStringLiteral("--data-dir"), dir.path(), QStringLiteral("--language"),
-                       QStringLiteral("en")},
+    const Run r = run(QStringList{QStringLiteral("--grab"), shot, QStringLiteral("--data-dir"), dir.path(),
+                                  QStringLiteral("--language"), QStringLiteral("en")}
+                          + extra,
                       {{QStringLiteral("JORV_GRAB_SIZE"), QStringLiteral("800x500")}});
     QCOMPARE(r.code, 0);
     const QImage image(shot);
