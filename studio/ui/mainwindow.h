@@ -56,7 +56,6 @@ class CaptureHub;
 struct CompositorTables;
 class ControlWindow;
 class PlayoutWindow;
-class ReplayWindow;
 class CustomPanels;
 class Database;
 class DonationsWindow;
@@ -110,7 +109,6 @@ class VirtualStudioWindow;
 struct VirtualSet;
 struct CompositorHooks;
 class SceneGrid;
-class MasterControlWindow;
 class QSplitter;
 class QToolButton;
 class QTimer;
@@ -410,7 +408,6 @@ public:
     void applyLayoutShape(int layout, const VideoLayout::Frame *shape);
     void applyLayoutBackground();
     QColor layoutBackgroundColor() const { return m_layoutBackground; }
-    MasterControlWindow *masterControl() const { return m_masterControl; }
     void setSceneDialogs(std::function<bool(const QString &title, const QString &question)> ask,
                          std::function<void(const QString &title, const QString &text)> inform,
                          std::function<bool(const QString &title, QString *text)> name);
@@ -713,15 +710,7 @@ private:
     QList<qint64> studio3DFamily(QList<qint64> ids, qint64 excluded) const;
     void forgetStudio3DLinks(qint64 id);
     QWidget *buildQuickKeyGrid();
-    void wireMasterControl(MasterControlWindow *window);
     void wirePlayout(PlayoutWindow *window);
-    // -- replay --
-    void wireReplay(ReplayWindow *window);
-    // Offers the scenes' sources as replay angles; the chosen angles, to keep open.
-    QSet<QString> replayAngleInputs();
-    ReplayWindow *m_replayWindow = nullptr;
-    // -- end replay --
-    MasterControlWindow *m_masterControl = nullptr;
     LayoutEditor *m_layoutEditor = nullptr;
     void buildCameraWindows();
     void installCameraHooks(CompositorHooks &hooks) const;
