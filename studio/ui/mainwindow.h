@@ -51,6 +51,7 @@ class ProfilesArea;
 class RestartArea;
 class OnAirArea;
 class OverlaysArea;
+class ContentArea;
 class AirInfoWidget;
 class CaptureHub;
 struct CompositorTables;
@@ -68,7 +69,6 @@ class EditorLink;
 class QSessionManager;
 class EffectsDialog;
 class QAction;
-class EffectPacksWindow;
 namespace EffectPacks {
 struct Pack;
 }
@@ -210,6 +210,8 @@ public:
     IntrosArea *intros() const { return m_intros; }
     // The 3D studio window, the scenes it makes, its warm-up and the slide store's hooks.
     Studio3DArea *studio3D() const { return m_studio3DArea; }
+    // Effect packs and presentations added to the scenes.
+    ContentArea *content() const { return m_content; }
 
     // -- construction --
     static QString versionText();
@@ -795,6 +797,7 @@ private:
     GraphicsArea *m_graphics = nullptr;
     IntrosArea *m_intros = nullptr;
     Studio3DArea *m_studio3DArea = nullptr;
+    ContentArea *m_content = nullptr;
     QList<QSplitter *> m_splitters;
     QTimer *m_relayoutTimer = nullptr;
     QSplitter *m_sections = nullptr;
@@ -981,12 +984,6 @@ public:
         QString text; // the calendar's words for it
     };
     void runCalendarEvent(const CalendarEvent &event);
-    // An effect pack's key on the Preview scene's cameras, videos and streams, and its grade on the scene.
-    bool applyEffectPack(const EffectPacks::Pack &pack, QString *why);
-    // The marketplace program, else the editor in its marketplace mode.
-    bool openMarketplace(QString *why);
-    // Made on first use with the two hooks above.
-    EffectPacksWindow *effectPacksWindow();
     // The on-air command menu (ticker, titles, clock, intros, GFX, overlays), made but not shown.
     QMenu *commandMenu();
     // The newsroom window's requests.
@@ -1009,8 +1006,6 @@ public:
     int videoCallSlot() const { return m_videoCallSlot; }
     // What "studio3d" runs: shows the 3D studio and puts its studio into the selected scene.
     void setStudio3DOpener(std::function<void()> opener) { m_studio3DOpener = std::move(opener); }
-    // A presentation turned into slides in the background, then a slideshow in the scene selected now.
-    void addPresentation();
     // A built-in group of scenes (0 news, 1 talk show, 2 sports, 3 event, other webinar); the
     // first scene's id, 0 when the database could make none (the reason is shown).
     qint64 addSceneTemplate(int number);
@@ -1060,7 +1055,6 @@ private:
     bool m_multiSceneRequest = false;
     int m_videoCallSlot = 0;
     VideoCallProvider m_videoCallProvider;
-    EffectPacksWindow *m_effectPacksWindow = nullptr;
 
     // -- the director, the playlist and the calendar wired to the sound desk --
 public:

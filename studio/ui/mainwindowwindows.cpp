@@ -18,6 +18,7 @@
 #include "studio/newsroom/newsroomwindow.h"
 #include "studio/ui/audioconsole.h"
 #include "studio/ui/chromakeywindow.h"
+#include "studio/ui/contentarea.h"
 #include "studio/ui/effectpackswindow.h"
 #include "studio/ui/extrascreenwindow.h"
 #include "studio/ui/gfxwindow.h"
@@ -85,7 +86,7 @@ void MainWindow::buildToolWindowsArea()
     host.openToolWindow = [this](QWidget *window) { openToolWindow(window); };
     // Through the effect packs window's hook, the one start every marketplace key uses.
     host.openMarketplace = [this](QString *why) {
-        EffectPacksWindow *packs = effectPacksWindow();
+        EffectPacksWindow *packs = m_content->effectPacksWindow();
         return packs->openMarketplace && packs->openMarketplace(why);
     };
     host.weatherSourceChanged = [this](qint64 sourceId, const QString &path) {

@@ -1,0 +1,119 @@
+// The content area on its own: an effect pack's grade on the scene in
+// Preview, stored and handed to the engine, and refused without a scene or
+// while the studio cannot change; stub scene state instead of the window.
+#include "studio/ui/contentarea.h"
+
+#include "studio/app/database.h"
+#include "studio/model/studiocontext.h"
+#include "studio/ui/effectpackswindow.h"
+#include "tests/support/tempdatadir.h"
+
+#include <QDir>
+#include <QJsonDocument>
+#include <QTest>
+#include <QWidget>
+
+#include <memory>
+
+namespace {
+
+struct Fixture
+{
+    testsupport::TempDataDir dir;
+    Database db;
+    StudioContext context;
+    QWidget parent;
+    QList<Scene> scenes;
+    int selected = 0;
+    bool canChange = true;
+    QStringList calls;
+    std::unique_ptr<ContentArea> area;
+
+    Fixture()
+    {
+        QString why;
+        if (!db.open(dir.path(), &why))
+            qFatal("%s", qPrintable(why));
+        Scene desk;
+        desk.id = db.addScene(QStringLiteral("Desk"));
+        desk.name = QStringLiteral("Desk");
+        scenes = {desk};
+        ContentArea::Host host;
+        host.scenes = [this]() -> QList<Scene> & { return scenes; };
+        host.selectedScene = [this] { return selected < 0 ? nullptr : &scenes.at(selected); };
+        host.canChangeStudio = [this] { return canChange; };
+        host.syncEngineScenes = [this] { calls << QStringLiteral("sync"); };
+        host.requestSave = [this] { calls << QStringLiteral("save"); };
+        host.reloadScenes = [this](qint64) { calls << QStringLiteral("reload"); };
+        host.refreshScenePanels = [this](int) { calls << QStringLiteral("panels"); };
+        area = std::make_unique<ContentArea>(ContentArea::Services{&context, &db, &parent}, host);
+    }
+};
+
+} // namespace
+
+class TestContentArea : public QObject
+{
+    Q_OBJECT
+private slots:
+    void gradeOnThePreviewScene();
+    void refusedWithoutAChangeableScene_data();
+    void refusedWithoutAChangeableScene();
+    void packsWindowMadeOnce();
+};
+
+void TestContentArea::gradeOnThePreviewScene()
+{
+    Fixture f;
+    EffectPacks::Pack pack;
+    pack.name = QStringLiteral("Warm");
+    pack.fx = QJsonObject{{"brightness", 20}};
+    QString why;
+    QVERIFY2(f.area->applyEffectPack(pack, &why), qPrintable(why));
+    QCOMPARE(f.scenes.first().effects.brightness, 20);
+    QCOMPARE(f.calls, QStringList({"sync", "save", "panels"})); // no key: nothing to read again
+    const QJsonObject stored =
+        QJsonDocument::fromJson(
+            f.db.setting(QStringLiteral("effects/%1").arg(f.scenes.first().id), QString()).toByteArray())
+            .object();
+    QCOMPARE(stored, f.scenes.first().effects.toJson());
+}
+
+void TestContentArea::refusedWithoutAChangeableScene_data()
+{
+    QTest::addColumn<int>("selected");
+    QTest::addColumn<bool>("canChange");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("no Preview") << -1 << true << "There is no scene in Preview.";
+    QTest::newRow("busy studio") << 0 << false << "The scene cannot be changed now.";
+}
+
+void TestContentArea::refusedWithoutAChangeableScene()
+{
+    QFETCH(int, selected);
+    QFETCH(bool, canChange);
+    Fixture f;
+    f.selected = selected;
+    f.canChange = canChange;
+    EffectPacks::Pack pack;
+    pack.fx = QJsonObject{{"brightness", 20}};
+    QString why;
+    QVERIFY(!f.area->applyEffectPack(pack, &why));
+    QTEST(why, "reason");
+    QVERIFY(f.calls.isEmpty());
+    QCOMPARE(f.scenes.first().effects.brightness, 0);
+}
+
+void TestContentArea::packsWindowMadeOnce()
+{
+    Fixture f;
+    EffectPacksWindow *packs = f.area->effectPacksWindow();
+    QCOMPARE(packs->parent(), &f.parent);
+    QCOMPARE(f.area->effectPacksWindow(), packs);
+    // Without a folder of its own the packs live beside the database.
+    QCOMPARE(f.context.effectPacksFolder(), QDir(f.db.folder()).filePath(QStringLiteral("effects")));
+    QVERIFY(packs->applyPack && packs->openMarketplace);
+}
+
+QTEST_MAIN(TestContentArea)
+#include "tst_contentarea.moc"
