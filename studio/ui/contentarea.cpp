@@ -15,6 +15,36 @@
 #include <QJsonDocument>
 #include <QPointer>
 #include <QProgressDialog>
+#include <QUrl>
+
+namespace {
+
+struct DroppedKind
+{
+    SourceKind kind;
+    std::initializer_list<const char *> suffixes;
+    bool imported; // copied into the studio's media folder first
+};
+
+const DroppedKind kDroppedKinds[] = {
+    {SourceKind::Image, {"png", "jpg", "jpeg", "bmp"}, true},
+    {SourceKind::VideoFile, {"mp4", "mov", "mkv", "avi", "webm", "ts"}, false},
+    {SourceKind::SoundFile, {"mp3", "wav", "m4a", "aac", "flac", "ogg", "wma"}, false},
+};
+
+const DroppedKind *droppedKind(const QFileInfo &file)
+{
+    if (!file.isFile())
+        return nullptr;
+    const QString suffix = file.suffix().toLower();
+    for (const DroppedKind &k : kDroppedKinds)
+        for (const char *s : k.suffixes)
+            if (suffix == QLatin1String(s))
+                return &k;
+    return nullptr;
+}
+
+} // namespace
 
 ContentArea::ContentArea(Services services, Host host, QObject *parent)
     : QObject(parent),
@@ -143,4 +173,37 @@ void ContentArea::addPresentation()
                                .arg(failure.isEmpty() ? QString() : QLatin1Char(' ') + failure));
     });
     converter->start();
+}
+
+void ContentArea::addDroppedFiles(const QList<QUrl> &urls)
+{
+    const Scene *scene = m_host.selectedScene();
+    if (!scene)
+        return;
+    const qint64 sceneId = scene->id;
+    QStringList refused;
+    int added = 0;
+    for (const QUrl &url : urls) {
+        const QFileInfo file(url.toLocalFile());
+        const DroppedKind *kind = droppedKind(file);
+        if (!kind) {
+            refused.append(file.fileName().isEmpty() ? url.toString() : file.fileName());
+            continue;
+        }
+        Source s;
+        s.kind = int(kind->kind);
+        s.name = file.completeBaseName();
+        s.path = kind->imported ? m_services.database->importMedia(file.absoluteFilePath()) : file.absoluteFilePath();
+        s.rect = QRectF(0, 0, 1, 1);
+        s.visible = true;
+        m_services.database->addSource(sceneId, s);
+        ++added;
+    }
+    if (added > 0) {
+        m_host.reloadScenes(sceneId);
+        m_host.refreshScenePanels(-1);
+    }
+    if (!refused.isEmpty())
+        m_host.showStatus(tr("Only pictures and videos can be added: %1").arg(refused.join(QStringLiteral(", "))),
+                          10000);
 }

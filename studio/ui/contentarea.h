@@ -11,12 +11,13 @@
 
 class Database;
 class EffectPacksWindow;
+class QUrl;
 class QWidget;
 class StudioContext;
 
 // Content added to the scenes from outside the rundown: effect packs put on
-// the scene in Preview (and the marketplace they come from), and
-// presentations turned into slideshows in the background.
+// the scene in Preview (and the marketplace they come from), presentations
+// turned into slideshows in the background, and files dropped on the window.
 class ContentArea : public QObject
 {
     Q_OBJECT
@@ -42,6 +43,7 @@ public:
         std::function<QWidget *()> sourcesWindow; // the busy notice stands over it
         std::function<void(int page)> contentEnding;
         std::function<void(bool warning, const QString &title, const QString &text)> tellContent;
+        std::function<void(const QString &text, int ms)> showStatus;
     };
 
     ContentArea(Services services, Host host, QObject *parent = nullptr);
@@ -55,6 +57,9 @@ public:
 
     // A presentation turned into slides in the background, then a slideshow in the scene selected now.
     void addPresentation();
+    // Dropped files become sources of the Preview scene: pictures, videos
+    // and sounds; anything else is named in the status bar.
+    void addDroppedFiles(const QList<QUrl> &urls);
 
 private:
     Services m_services;

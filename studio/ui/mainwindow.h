@@ -326,10 +326,6 @@ signals:
     void transitionPickRequested(int slot, int style, int durationMs);
 
 public:
-
-    // Dropped files become sources of the Preview scene: pictures, videos
-    // and sounds; anything else is named in the status bar.
-    void addDroppedFiles(const QList<QUrl> &urls);
     // "program", "sources" or (any other name) the preview monitor.
     PreviewWidget *monitorNamed(const QString &name) const;
 

@@ -229,5 +229,6 @@ void MainWindow::buildAreas()
     content.tellContent = [this](bool warning, const QString &title, const QString &text) {
         tellContent(warning, title, text);
     };
+    content.showStatus = [this](const QString &text, int ms) { showStatus(text, ms); };
     m_content = new ContentArea({m_services.get(), m_database, this}, std::move(content), this);
 }

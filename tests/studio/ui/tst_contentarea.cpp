@@ -1,6 +1,7 @@
 // The content area on its own: an effect pack's grade on the scene in
 // Preview, stored and handed to the engine, and refused without a scene or
-// while the studio cannot change; stub scene state instead of the window.
+// while the studio cannot change; dropped files as layers; stub scene state
+// instead of the window.
 #include "studio/ui/contentarea.h"
 
 #include "studio/app/database.h"
@@ -9,8 +10,11 @@
 #include "tests/support/tempdatadir.h"
 
 #include <QDir>
+#include <QFile>
+#include <QImage>
 #include <QJsonDocument>
 #include <QTest>
+#include <QUrl>
 #include <QWidget>
 
 #include <memory>
@@ -46,6 +50,7 @@ struct Fixture
         host.requestSave = [this] { calls << QStringLiteral("save"); };
         host.reloadScenes = [this](qint64) { calls << QStringLiteral("reload"); };
         host.refreshScenePanels = [this](int) { calls << QStringLiteral("panels"); };
+        host.showStatus = [this](const QString &text, int) { calls << text; };
         area = std::make_unique<ContentArea>(ContentArea::Services{&context, &db, &parent}, host);
     }
 };
@@ -60,6 +65,7 @@ private slots:
     void refusedWithoutAChangeableScene_data();
     void refusedWithoutAChangeableScene();
     void packsWindowMadeOnce();
+    void droppedFilesBecomeLayers();
 };
 
 void TestContentArea::gradeOnThePreviewScene()
@@ -113,6 +119,22 @@ void TestContentArea::packsWindowMadeOnce()
     // Without a folder of its own the packs live beside the database.
     QCOMPARE(f.context.effectPacksFolder(), QDir(f.db.folder()).filePath(QStringLiteral("effects")));
     QVERIFY(packs->applyPack && packs->openMarketplace);
+}
+
+void TestContentArea::droppedFilesBecomeLayers()
+{
+    Fixture f;
+    const QString picture = f.dir.filePath(QStringLiteral("Logo.png"));
+    QVERIFY(QImage(8, 8, QImage::Format_RGB32).save(picture, "PNG"));
+    const QString notes = f.dir.filePath(QStringLiteral("notes.pdf"));
+    QFile(notes).open(QIODevice::WriteOnly);
+    f.area->addDroppedFiles({QUrl::fromLocalFile(picture), QUrl::fromLocalFile(notes)});
+    QCOMPARE(f.calls, QStringList({"reload", "panels", "Only pictures and videos can be added: notes.pdf"}));
+    const QList<Source> layers = f.db.loadScenes().first().sources;
+    QCOMPARE(layers.size(), 1);
+    QCOMPARE(layers.first().kind, int(SourceKind::Image));
+    QCOMPARE(layers.first().name, QStringLiteral("Logo"));
+    QVERIFY(layers.first().path != picture); // copied into the media folder
 }
 
 QTEST_MAIN(TestContentArea)
