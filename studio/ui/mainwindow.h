@@ -51,12 +51,12 @@ class ProfilesArea;
 class RestartArea;
 class OnAirArea;
 class OverlaysArea;
+class ContentArea;
 class AirInfoWidget;
 class CaptureHub;
 struct CompositorTables;
 class ControlWindow;
 class PlayoutWindow;
-class ReplayWindow;
 class CustomPanels;
 class Database;
 class DonationsWindow;
@@ -69,7 +69,6 @@ class EditorLink;
 class QSessionManager;
 class EffectsDialog;
 class QAction;
-class EffectPacksWindow;
 namespace EffectPacks {
 struct Pack;
 }
@@ -110,7 +109,6 @@ class VirtualStudioWindow;
 struct VirtualSet;
 struct CompositorHooks;
 class SceneGrid;
-class MasterControlWindow;
 class QSplitter;
 class QToolButton;
 class QTimer;
@@ -212,6 +210,8 @@ public:
     IntrosArea *intros() const { return m_intros; }
     // The 3D studio window, the scenes it makes, its warm-up and the slide store's hooks.
     Studio3DArea *studio3D() const { return m_studio3DArea; }
+    // Effect packs and presentations added to the scenes.
+    ContentArea *content() const { return m_content; }
 
     // -- construction --
     static QString versionText();
@@ -326,10 +326,6 @@ signals:
     void transitionPickRequested(int slot, int style, int durationMs);
 
 public:
-
-    // Dropped files become sources of the Preview scene: pictures, videos
-    // and sounds; anything else is named in the status bar.
-    void addDroppedFiles(const QList<QUrl> &urls);
     // "program", "sources" or (any other name) the preview monitor.
     PreviewWidget *monitorNamed(const QString &name) const;
 
@@ -410,7 +406,6 @@ public:
     void applyLayoutShape(int layout, const VideoLayout::Frame *shape);
     void applyLayoutBackground();
     QColor layoutBackgroundColor() const { return m_layoutBackground; }
-    MasterControlWindow *masterControl() const { return m_masterControl; }
     void setSceneDialogs(std::function<bool(const QString &title, const QString &question)> ask,
                          std::function<void(const QString &title, const QString &text)> inform,
                          std::function<bool(const QString &title, QString *text)> name);
@@ -710,15 +705,7 @@ private:
     QList<qint64> studio3DFamily(QList<qint64> ids, qint64 excluded) const;
     void forgetStudio3DLinks(qint64 id);
     QWidget *buildQuickKeyGrid();
-    void wireMasterControl(MasterControlWindow *window);
     void wirePlayout(PlayoutWindow *window);
-    // -- replay --
-    void wireReplay(ReplayWindow *window);
-    // Offers the scenes' sources as replay angles; the chosen angles, to keep open.
-    QSet<QString> replayAngleInputs();
-    ReplayWindow *m_replayWindow = nullptr;
-    // -- end replay --
-    MasterControlWindow *m_masterControl = nullptr;
     LayoutEditor *m_layoutEditor = nullptr;
     void buildCameraWindows();
     void installCameraHooks(CompositorHooks &hooks) const;
@@ -803,6 +790,7 @@ private:
     GraphicsArea *m_graphics = nullptr;
     IntrosArea *m_intros = nullptr;
     Studio3DArea *m_studio3DArea = nullptr;
+    ContentArea *m_content = nullptr;
     QList<QSplitter *> m_splitters;
     QTimer *m_relayoutTimer = nullptr;
     QSplitter *m_sections = nullptr;
@@ -989,12 +977,6 @@ public:
         QString text; // the calendar's words for it
     };
     void runCalendarEvent(const CalendarEvent &event);
-    // An effect pack's key on the Preview scene's cameras, videos and streams, and its grade on the scene.
-    bool applyEffectPack(const EffectPacks::Pack &pack, QString *why);
-    // The marketplace program, else the editor in its marketplace mode.
-    bool openMarketplace(QString *why);
-    // Made on first use with the two hooks above.
-    EffectPacksWindow *effectPacksWindow();
     // The on-air command menu (ticker, titles, clock, intros, GFX, overlays), made but not shown.
     QMenu *commandMenu();
     // The newsroom window's requests.
@@ -1017,8 +999,6 @@ public:
     int videoCallSlot() const { return m_videoCallSlot; }
     // What "studio3d" runs: shows the 3D studio and puts its studio into the selected scene.
     void setStudio3DOpener(std::function<void()> opener) { m_studio3DOpener = std::move(opener); }
-    // A presentation turned into slides in the background, then a slideshow in the scene selected now.
-    void addPresentation();
     // A built-in group of scenes (0 news, 1 talk show, 2 sports, 3 event, other webinar); the
     // first scene's id, 0 when the database could make none (the reason is shown).
     qint64 addSceneTemplate(int number);
@@ -1068,7 +1048,6 @@ private:
     bool m_multiSceneRequest = false;
     int m_videoCallSlot = 0;
     VideoCallProvider m_videoCallProvider;
-    EffectPacksWindow *m_effectPacksWindow = nullptr;
 
     // -- the director, the playlist and the calendar wired to the sound desk --
 public:

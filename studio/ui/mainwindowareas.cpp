@@ -6,11 +6,13 @@
 #include "studio/graphics/tickerwindow.h"
 #include "studio/model/studiocontext.h"
 #include "studio/ui/audioconsole.h"
+#include "studio/ui/contentarea.h"
 #include "studio/ui/effectsdialog.h"
 #include "studio/ui/graphicsarea.h"
 #include "studio/ui/introsarea.h"
 #include "studio/ui/onairarea.h"
 #include "studio/ui/profilesarea.h"
+#include "studio/ui/sourceswindow.h"
 #include "studio/ui/studio3darea.h"
 #include "studio/ui/restartarea.h"
 #include "studio/ui/updatesarea.h"
@@ -212,4 +214,21 @@ void MainWindow::buildAreas()
     studio3D.openToolWindow = [this](QWidget *window) { openToolWindow(window); };
     m_studio3DArea = new Studio3DArea({m_context, m_database, m_hub, this}, std::move(studio3D), this);
     addSettingsParts();
+
+    ContentArea::Host content;
+    content.scenes = [this]() -> QList<Scene> & { return m_sceneState->editScenes(); };
+    content.selectedScene = [this] { return m_sceneState->selectedScene(); };
+    content.canChangeStudio = [this] { return canChangeStudio(); };
+    content.syncEngineScenes = [this] { m_sceneState->syncEngineScenes(); };
+    content.requestSave = [this] { m_settingsArea->requestSave(); };
+    content.reloadScenes = [this](qint64 sceneId) { m_sceneState->reloadScenes(sceneId); };
+    content.refreshScenePanels = [this](int sourceRow) { refreshScenePanels(sourceRow); };
+    content.askOpenFile = [this](const QString &title, const QString &filter) { return askOpenFile(title, filter); };
+    content.sourcesWindow = [this]() -> QWidget * { return m_sourcesWindow; };
+    content.contentEnding = [this](int page) { contentEnding(page); };
+    content.tellContent = [this](bool warning, const QString &title, const QString &text) {
+        tellContent(warning, title, text);
+    };
+    content.showStatus = [this](const QString &text, int ms) { showStatus(text, ms); };
+    m_content = new ContentArea({m_services.get(), m_database, this}, std::move(content), this);
 }

@@ -17,6 +17,7 @@
 #include "studio/ui/playlistwindow.h"
 #include "studio/ui/replaywindow.h"
 #include "studio/ui/scenestatearea.h"
+#include "studio/ui/toolwindowsarea.h"
 
 #include <QMenu>
 #include <QPushButton>
@@ -92,9 +93,9 @@ QMenu *MainWindow::commandMenu()
         clockChanged();
     })->setEnabled(m_settingsArea->settings().clockOnAir);
     menu->addSeparator();
-    if (m_replayWindow) {
-        plain(tr("Replay..."), [this] { openToolWindow(m_replayWindow); });
-        plain(tr("Draw on the replay..."), [this] { m_replayWindow->drawOnReplay(); });
+    if (ReplayWindow *replay = m_toolWindows->made<ReplayWindow>(QStringLiteral("replay"))) {
+        plain(tr("Replay..."), [this, replay] { openToolWindow(replay); });
+        plain(tr("Draw on the replay..."), [replay] { replay->drawOnReplay(); });
     }
     if (m_playlist)
         plain(tr("Playlist..."), [this] { openToolWindow(m_playlist); });

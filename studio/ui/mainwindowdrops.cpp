@@ -1,15 +1,14 @@
-// Files dropped on the main window, and the pointer input the test switches
+// Files dropped on the main window handed to the content, and the pointer input the test switches
 // simulate: a file drop, a drag across a monitor and the divider drags.
 #include "studio/ui/mainwindow.h"
 
-#include "studio/app/database.h"
+#include "studio/ui/contentarea.h"
 #include "studio/ui/previewwidget.h"
 #include "studio/ui/sourceswindow.h"
 
 #include <QCoreApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFileInfo>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPointingDevice>
@@ -20,31 +19,6 @@
 namespace {
 
 constexpr int kDragSteps = 8;
-
-struct DroppedKind
-{
-    SourceKind kind;
-    std::initializer_list<const char *> suffixes;
-    bool imported; // copied into the studio's media folder first
-};
-
-const DroppedKind kDroppedKinds[] = {
-    {SourceKind::Image, {"png", "jpg", "jpeg", "bmp"}, true},
-    {SourceKind::VideoFile, {"mp4", "mov", "mkv", "avi", "webm", "ts"}, false},
-    {SourceKind::SoundFile, {"mp3", "wav", "m4a", "aac", "flac", "ogg", "wma"}, false},
-};
-
-const DroppedKind *droppedKind(const QFileInfo &file)
-{
-    if (!file.isFile())
-        return nullptr;
-    const QString suffix = file.suffix().toLower();
-    for (const DroppedKind &k : kDroppedKinds)
-        for (const char *s : k.suffixes)
-            if (suffix == QLatin1String(s))
-                return &k;
-    return nullptr;
-}
 
 void sendMouse(QWidget *target, QEvent::Type type, const QPointF &local, const QPointF &global, Qt::MouseButton button,
                Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers)
@@ -97,40 +71,8 @@ void MainWindow::dragEnterEvent(QDragEnterEvent *event)
 
 void MainWindow::dropEvent(QDropEvent *event)
 {
-    addDroppedFiles(event->mimeData()->urls());
+    m_content->addDroppedFiles(event->mimeData()->urls());
     event->acceptProposedAction();
-}
-
-void MainWindow::addDroppedFiles(const QList<QUrl> &urls)
-{
-    const Scene *scene = m_sceneState->selectedScene();
-    if (!scene)
-        return;
-    const qint64 sceneId = scene->id;
-    QStringList refused;
-    int added = 0;
-    for (const QUrl &url : urls) {
-        const QFileInfo file(url.toLocalFile());
-        const DroppedKind *kind = droppedKind(file);
-        if (!kind) {
-            refused.append(file.fileName().isEmpty() ? url.toString() : file.fileName());
-            continue;
-        }
-        Source s;
-        s.kind = int(kind->kind);
-        s.name = file.completeBaseName();
-        s.path = kind->imported ? m_database->importMedia(file.absoluteFilePath()) : file.absoluteFilePath();
-        s.rect = QRectF(0, 0, 1, 1);
-        s.visible = true;
-        m_database->addSource(sceneId, s);
-        ++added;
-    }
-    if (added > 0) {
-        m_sceneState->reloadScenes(sceneId);
-        refreshScenePanels(-1);
-    }
-    if (!refused.isEmpty())
-        showStatus(tr("Only pictures and videos can be added: %1").arg(refused.join(QStringLiteral(", "))), 10000);
 }
 
 PreviewWidget *MainWindow::monitorNamed(const QString &name) const

@@ -10,6 +10,7 @@
 #include "studio/model/studiocontext.h"
 #include "studio/ui/mastercontrolwindow.h"
 #include "studio/ui/meetingstreamwindow.h"
+#include "studio/ui/toolwindowsarea.h"
 
 #include <QDateTime>
 #include <QMenu>
@@ -104,8 +105,8 @@ qint64 MainWindow::onAddShotRequested(const VirtualSet &set, const QString &came
 
 void MainWindow::runCalendarEvent(const CalendarEvent &event)
 {
-    if (m_masterControl)
-        m_masterControl->addLogEntry(tr("Calendar: %1").arg(event.text));
+    if (auto *master = m_toolWindows->made<MasterControlWindow>(QStringLiteral("masterControl")))
+        master->addLogEntry(tr("Calendar: %1").arg(event.text));
     const StreamEncoder::State air = m_onAir->airState();
     switch (event.kind) {
     case CalendarEvent::Kind::GoLive:

@@ -13,6 +13,7 @@
 #include "studio/newsroom/prompter.h"
 #include "studio/sources/capturehub.h"
 #include "studio/sources/sourceids.h"
+#include "studio/ui/contentarea.h"
 #include "studio/ui/effectpackswindow.h"
 #include "studio/ui/graphicsarea.h"
 #include "studio/ui/introsarea.h"
@@ -91,11 +92,11 @@ void MainWindow::buildNewsroom(QGridLayout *grid)
     key(tr("Effect packs"), "effectPacksKey",
         tr("JORV effect packs (.jvpxf) and JORV Marketplace: put a ready colour and green screen on the scene in "
            "Preview"),
-        15, 0, 1, kKeyHeight, [this] { openToolWindow(effectPacksWindow()); });
+        15, 0, 1, kKeyHeight, [this] { openToolWindow(m_content->effectPacksWindow()); });
     key(tr("JORV Marketplace"), "marketplaceKey",
         tr("The shop of effect packs, the same as in JORV Editor; what you get there is in Effect packs"), 15, 1, 1,
         kKeyHeight, [this] {
-            EffectPacksWindow *packs = effectPacksWindow();
+            EffectPacksWindow *packs = m_content->effectPacksWindow();
             QString why;
             if (packs->openMarketplace && !packs->openMarketplace(&why))
                 tellContent(false, tr("JORV Marketplace"), why);

@@ -10,6 +10,7 @@
 #include "studio/guests/pelmo.h"
 #include "studio/sources/ndi.h"
 #include "studio/sources/sourceids.h"
+#include "studio/ui/contentarea.h"
 #include "studio/ui/gfxwindow.h"
 #include "studio/ui/graphicsarea.h"
 #include "studio/ui/sourceswindow.h"
@@ -318,7 +319,7 @@ void MainWindow::addSourcePreset(const QString &preset)
     const std::pair<const char *, Branch> branches[] = {
         {"powerpoint",
          [this] {
-             addPresentation();
+             m_content->addPresentation();
              return false;
          }},
         {"virtualset", [this, id] { return presetVirtualSet(id); }},

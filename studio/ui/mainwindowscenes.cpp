@@ -12,6 +12,7 @@
 #include "studio/ui/previewwidget.h"
 #include "studio/ui/sourceswindow.h"
 #include "studio/ui/studio3darea.h"
+#include "studio/ui/toolwindowsarea.h"
 #include "studio/ui/workspacearea.h"
 
 #include <QListWidget>
@@ -54,7 +55,8 @@ SceneStateArea *MainWindow::makeSceneStateArea()
     host.videoLayout = [this] { return m_videoLayout; };
     host.playoutClip = [this] { return m_playoutWindow ? m_playoutWindow->currentSource() : QString(); };
     host.playoutNextClip = [this] { return m_playoutWindow ? m_playoutWindow->nextClip() : QString(); };
-    host.replayAngleInputs = [this] { return replayAngleInputs(); };
+    // The inputs the tool windows keep open: the replay's angles.
+    host.replayAngleInputs = [this] { return m_toolWindows ? m_toolWindows->wantedInputs() : QSet<QString>(); };
     host.pageControlSource = [this] {
         return m_pageControl && m_pageControl->isVisible() ? m_pageControl->sourceId() : QString();
     };

@@ -1,11 +1,10 @@
-// The command keys of the replay, the outputs, the intros, the playlist,
-// and the registered windows' keys (breaking news, the prompter...): what each
+// The command keys of the outputs, the intros, the playlist, and the
+// registered windows' keys (the replay's take, breaking news, the prompter...): what each
 // id does when its key is pressed, the remote presses it or a macro does.
 #include "studio/ui/mainwindow.h"
 
 #include "studio/ui/introsarea.h"
 #include "studio/ui/playlistwindow.h"
-#include "studio/ui/replaywindow.h"
 #include "studio/ui/toolwindowregistry.h"
 #include "studio/ui/toolwindowsarea.h"
 
@@ -19,14 +18,6 @@ void MainWindow::bindToolWindowCommands()
         if (QShortcut *shortcut = m_commandShortcuts.value(QLatin1String(id)))
             connect(shortcut, &QShortcut::activated, this, action);
     };
-    // The replay window's take key, clicked only while enabled, like the other command keys.
-    if (QPushButton *take = m_replayWindow ? m_replayWindow->takeKey() : nullptr) {
-        m_commandButtons.insert(QStringLiteral("replay"), take);
-        on("replay", [take] {
-            if (take->isEnabled())
-                take->click();
-        });
-    }
     on("output", [this] {
         if (m_outputs->outputsRunning())
             m_outputs->stopOutputs();
@@ -43,8 +34,16 @@ void MainWindow::bindToolWindowCommands()
         else
             m_playlist->playFrom(0);
     });
-    // The registered windows' keys: breaking news, the prompter's, the newsroom and the virtual camera.
+    // The registered windows' keys: the replay's take, breaking news, the prompter's, the newsroom and
+    // the virtual camera. A command standing for a window's key is bound only while the key is there.
     for (const ToolWindowInfo *info : ToolWindows::all())
-        for (const ToolWindowShortcut &shortcut : info->shortcuts)
+        for (const ToolWindowShortcut &shortcut : info->shortcuts) {
+            if (shortcut.button) {
+                QPushButton *button = shortcut.button(*m_toolWindows);
+                if (!button)
+                    continue;
+                m_commandButtons.insert(QLatin1String(shortcut.command), button);
+            }
             on(shortcut.command, [this, run = shortcut.run] { run(*m_toolWindows); });
+        }
 }

@@ -1,8 +1,6 @@
 #include "studio/ui/mainwindow.h"
 #include "studio/ui/overlaysarea.h"
 
-#include "common/logevent.h"
-
 #include "common/look.h"
 #include "studio/app/database.h"
 #include "studio/audience/audiencehub.h"
@@ -20,28 +18,19 @@
 #include "studio/model/studiocontext.h"
 #include "studio/ui/airinfowidget.h"
 #include "studio/ui/audioconsole.h"
-#include "studio/ui/directorwindow.h"
 #include "studio/ui/extrascreenwindow.h"
 #include "studio/ui/gfxwindow.h"
 #include "studio/ui/graphicsarea.h"
 #include "studio/ui/introsarea.h"
-#include "studio/ui/isowindow.h"
-#include "studio/ui/mastercontrolwindow.h"
 #include "studio/ui/mixertoolswindow.h"
 #include "studio/ui/outputswindow.h"
-#include "studio/ui/playlistwindow.h"
 #include "studio/ui/playoutwindow.h"
 #include "studio/ui/previewwidget.h"
-#include "studio/ui/replaywindow.h"
 #include "studio/ui/restartarea.h"
 #include "studio/ui/scenegrid.h"
-#include "studio/ui/schedulewindow.h"
 #include "studio/ui/sourceswindow.h"
-#include "studio/ui/surroundwindow.h"
-#include "studio/ui/telestratorwindow.h"
 #include "studio/ui/toolwindowregistry.h"
 #include "studio/ui/toolwindowsarea.h"
-#include "studio/ui/videowindow.h"
 #include "studio/ui/workspacearea.h"
 #include "studio/workspace/workspacewindow.h"
 
@@ -60,6 +49,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <limits>
+
 namespace {
 
 // A look colour's name, or the dark look's before a look is applied.
@@ -73,7 +64,12 @@ constexpr int kOffScreenMarginX = 40;
 constexpr int kOffScreenMarginY = 20;
 constexpr int kOnScreen3MessageMs = 8000;
 constexpr int kStationLineMs = 20000;
-constexpr int kLiveDataRow = 11; // the control panel's row of the captions and audience keys
+// Rows of the control panel's own keys that registered keys come before.
+constexpr int kIntroRow = 6;
+constexpr int kGfxRow = 7;
+constexpr int kCgRow = 9;
+constexpr int kRecordRow = 12;
+constexpr int kAiAudioRow = 17;
 
 } // namespace
 
@@ -110,6 +106,15 @@ QWidget *MainWindow::buildControlPanel()
         return key(text, nullptr, tip, -1, 0, 1, click);
     };
     auto opens = [this](QWidget *window) { return [this, window] { openToolWindow(window); }; };
+    // The registered windows' keys, each in its own cell; each window is
+    // made with its key. The keys before a row come where the panel's own
+    // keys of that row are made, so keys and windows keep the order of the
+    // cells (the captions and audience beside the hubs they use).
+    const auto registeredKeys = [&](int beforeRow) {
+        m_toolWindows->placeKeys(beforeRow, [&](const ToolWindowKey &k, const std::function<void()> &press) {
+            key(toolWindowText(k.text), k.objectName, toolWindowText(k.tip), k.row, k.column, k.span, press);
+        });
+    };
 
     inOrder(tr("Settings"), QString(), [this] { m_restart->openSettings(); });
     auto *workspace = new QToolButton(card);
@@ -194,21 +199,7 @@ QWidget *MainWindow::buildControlPanel()
         m_settingsArea->saveSettings();
     });
 
-    auto *replay = new ReplayWindow(m_database, m_engine, this);
-    replay->setClock(m_context->sharedClock());
-    wireReplay(replay);
-    key(tr("Replay"), nullptr, tr("Show a moment of the broadcast again, at full speed or in slow motion"), 4, 0, 1,
-        opens(replay));
-    auto *video = new VideoWindow(m_hub, this);
-    key(tr("Video"), nullptr, tr("Play, pause, stop and repeat the video files of the show"), 4, 1, 1, opens(video));
-    auto *playlist = new PlaylistWindow(m_database, this);
-    playlist->setClock(m_context->sharedClock());
-    key(tr("Playlist"), nullptr, tr("Scenes that go on air one after another by themselves"), 5, 0, 1, opens(playlist));
-    key(tr("Draw"), nullptr, tr("Draw arrows and rings on a replay, and show it on air"), 5, 1, 1,
-        [this, replay] {
-            replay->drawOnReplay();
-            openToolWindow(replay->telestrator());
-        });
+    registeredKeys(kIntroRow);
     auto *intro = new IntroWindow(m_database, this);
     QPushButton *introKey = key(tr("Intro / Outro"), nullptr,
                                 tr("Openings and closings of the show: make them, and play them on air. "
@@ -223,23 +214,14 @@ QWidget *MainWindow::buildControlPanel()
     QPushButton *titlesKey =
         key(tr("Titles"), nullptr, tr("Names and titles of the people on screen, over the broadcast in every scene"), 6,
             1, 1, opens(titles));
-    auto *schedule = new ScheduleWindow(m_database, this);
-    schedule->setClock(m_context->sharedClock());
-    key(tr("Calendar"), nullptr,
-        tr("Plan by day, hour and minute what the program does by itself: go live, a scene, an intro, a recording"), 7,
-        0, 1, opens(schedule));
+    registeredKeys(kGfxRow + 1);
     auto *gfx = new GfxWindow(m_database, this);
     key(tr("GFX"), "gfxKey", tr("Ready-made graphics over the broadcast: video effects, intros and titles"), 7, 1, 1,
         opens(gfx));
     m_graphics->wireGfx(gfx);
 
-    auto *master = new MasterControlWindow(this);
-    wireMasterControl(master);
+    registeredKeys(kCgRow);
     (new MixerToolsWindow(m_database, this))->setClock(m_context->sharedClock());
-    key(tr("Master control"), "masterControlKey",
-        tr("Big clocks, countdown to the next planned event, a router of every scene and the as-run log, in one "
-           "window"),
-        8, 0, 2, opens(master));
     auto *cg = new CgWindow(m_database, this, m_context->sharedClock());
     m_graphics->wireGraphicsWindows(cg, titles, titlesKey, ticker);
     key(tr("CG"), "cgKey",
@@ -280,44 +262,18 @@ QWidget *MainWindow::buildControlPanel()
     auto *audience = new AudienceHub(m_database, this);
     audience->setWidgetsFolder(QDir(m_database->folder()).filePath(QStringLiteral("widgets")));
     m_audienceHub = audience;
-    // The registered windows' keys, each in its own cell; each window is made
-    // with its key. The captions and audience come beside the hubs they use,
-    // the rest after the panel's own keys.
-    const auto registeredKeys = [&](const std::function<bool(int row)> &inRow) {
-        for (const ToolWindowInfo *info : ToolWindows::all())
-            if (const ToolWindowKey &k = info->key; k.text && inRow(k.row))
-                key(toolWindowText(k.text), k.objectName, toolWindowText(k.tip), k.row, k.column, k.span,
-                    opens(m_toolWindows->window(info->name)));
-    };
-    registeredKeys([](int row) { return row == kLiveDataRow; });
+    registeredKeys(kRecordRow);
     key(tr("Record for montage"), "editorRecKey",
         tr("Records the air or one scene. When you stop, JORV Editor opens with the recording on its timeline; after "
            "the montage, \"Send to Tremola\" in the editor brings it back to the JORV Editor scene."),
         12, 0, 1, [this] { runCommand(QStringLiteral("editorRec")); });
-    m_recordings->setIsoWindow(new IsoWindow(m_database, this));
-    key(tr("JORV ISO"), "isoKey",
-        tr("Records the air, every camera clean, the scenes you choose and each sound channel at once, all with one "
-           "timecode, and the list of the cuts, so the whole programme can be cut again afterwards"),
-        12, 1, 1, [this] {
-            m_recordings->isoWindow()->setChoices(m_recordings->isoItems());
-            openToolWindow(m_recordings->isoWindow());
-        });
-    auto *surround = new SurroundWindow(m_database, m_audio, this);
-    connect(surround, &SurroundWindow::formatChanged, this, [](int channels) {
-        const QString format = channels == 8 ? QStringLiteral("7.1")
-            : channels == 6                  ? QStringLiteral("5.1")
-                                             : QStringLiteral("stereo");
-        logEvent(LogLevel::Info, QStringLiteral("audio"), QStringLiteral("Surround format: %1").arg(format));
-    });
-    auto *director = new DirectorWindow(m_database, this);
-    director->setClock(m_context->sharedClock());
+    registeredKeys(kRecordRow + 1);
     QPushButton *directorOnOff = key(QString(), "directorOnOff",
                                      tr("Turns JORV AI Director on or off. On, it goes back to the mode used last: "
                                         "Suggest or Auto."),
                                      16, 0, 1, {});
     directorOnOff->setCheckable(true);
-    key(tr("JORV AI Director"), "directorKey",
-        tr("Chooses the camera of whoever speaks: into Preview, or on air by itself"), 16, 1, 1, opens(director));
+    registeredKeys(kAiAudioRow);
     QPushButton *aiAudio = key(QString(), "aiAudioKey",
                                tr("JORV AI Audio on every microphone: tells speech from noise and coughs, brings every "
                                   "voice slowly to one level, lowers the room noise in the pauses and keeps the peaks "
@@ -330,15 +286,8 @@ QWidget *MainWindow::buildControlPanel()
            "screen or touchscreen"),
         13, 0, 1, [panels] { panels->newPanel(); });
     m_customPanels = panels;
-    key(tr("Work area"), "workspaceKey",
-        tr("A window of panels for another monitor: web pages, players, RTSP, SRT and NDI viewers, the multiviewer, "
-           "waveform and vectorscope, the prompter, the remote, the dashboard, charts, studio windows and other "
-           "programs (Ctrl+Shift+W)"),
-        19, 0, 2, [this] {
-            if (WorkspaceWindow *window = m_workspace->workspaceWindow())
-                openToolWindow(window);
-        });
-    registeredKeys([](int row) { return row != kLiveDataRow; });
+    registeredKeys(std::numeric_limits<int>::max());
+    m_toolWindows->makeStartWindows();
     buildNewsroom(grid);
 
     for (int i = 0; i < grid->count(); ++i) {

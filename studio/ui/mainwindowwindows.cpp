@@ -18,25 +18,26 @@
 #include "studio/newsroom/newsroomwindow.h"
 #include "studio/ui/audioconsole.h"
 #include "studio/ui/chromakeywindow.h"
+#include "studio/ui/contentarea.h"
 #include "studio/ui/effectpackswindow.h"
 #include "studio/ui/extrascreenwindow.h"
 #include "studio/ui/gfxwindow.h"
 #include "studio/ui/graphicsarea.h"
 #include "studio/ui/introsarea.h"
-#include "studio/ui/playlistwindow.h"
+#include "studio/ui/isowindow.h"
+#include "studio/ui/onairarea.h"
 #include "studio/ui/playoutwindow.h"
-#include "studio/ui/replaywindow.h"
-#include "studio/ui/schedulewindow.h"
+#include "studio/ui/recordingsarea.h"
 #include "studio/ui/sourceswindow.h"
 #include "studio/ui/studio3darea.h"
-#include "studio/ui/telestratorwindow.h"
 #include "studio/ui/toolwindowregistry.h"
 #include "studio/ui/toolwindowsarea.h"
-#include "studio/ui/videowindow.h"
 #include "studio/ui/virtualcamerawindow.h"
 #include "studio/ui/virtualstudiowindow.h"
 #include "studio/ui/workspacearea.h"
+#include "studio/workspace/workspacewindow.h"
 
+#include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -69,12 +70,23 @@ void MainWindow::buildToolWindowsArea()
     ToolWindowsArea::Host host;
     host.scenes = [this]() -> const QList<Scene> & { return m_sceneState->scenes(); };
     host.selectedScene = [this] { return m_sceneState->selectedScene(); };
+    host.programScene = [this] { return m_sceneState->programScene(); };
+    host.putInPreview = [this](int row) { m_rundown->setCurrentRow(row); };
+    host.putOnAir = [this](int row) { m_sceneState->cutToRow(row); };
+    host.isLive = [this] { return m_onAir->airState() == StreamEncoder::Live; };
+    host.airTime = [this] { return m_onAir->liveTimerText(); };
+    host.isRecording = [this] { return m_recordings->recording(); };
+    host.isoWindowMade = [this](IsoWindow *window) { m_recordings->setIsoWindow(window); };
+    host.isoItems = [this] { return m_recordings->isoItems(); };
+    host.workspaceWindow = [this]() -> QWidget * { return m_workspace->workspaceWindow(); };
+    host.refreshInputs = [this] { m_sceneState->refreshInputs(); };
+    host.showStatus = [this](const QString &text, int ms) { showStatus(text, ms); };
     host.dataHub = [this] { return m_dataHub; };
     host.audienceHub = [this] { return m_audienceHub; };
     host.openToolWindow = [this](QWidget *window) { openToolWindow(window); };
     // Through the effect packs window's hook, the one start every marketplace key uses.
     host.openMarketplace = [this](QString *why) {
-        EffectPacksWindow *packs = effectPacksWindow();
+        EffectPacksWindow *packs = m_content->effectPacksWindow();
         return packs->openMarketplace && packs->openMarketplace(why);
     };
     host.weatherSourceChanged = [this](qint64 sourceId, const QString &path) {
@@ -82,7 +94,8 @@ void MainWindow::buildToolWindowsArea()
     };
     host.addMeetingWindowScene = [this](const QString &title) { addZoomWindowScene(title); };
     host.addMeetingStreamScene = [this](int port, const QString &key) { addZoomStreamScene(port, key); };
-    m_toolWindows = new ToolWindowsArea({m_services.get(), m_database, m_audio, this}, std::move(host), this);
+    m_toolWindows =
+        new ToolWindowsArea({m_services.get(), m_database, m_audio, this, m_engine, m_hub}, std::move(host), this);
 }
 
 void MainWindow::wireToolWindows()
@@ -99,25 +112,22 @@ void MainWindow::wireToolWindows()
     connect(m_sourcesWindow, &SourcesWindow::moveRequested, this, &MainWindow::moveSource);
     connect(m_sourcesWindow, &SourcesWindow::browserControlRequested, this, &MainWindow::browserControlWindow);
 
-    // The windows the control panel and the start-up made, under their entries' names.
+    // The windows the control panel and the start-up made, under their entries' names;
+    // the registered ones were made with their keys or are made with their sections.
     const std::pair<const char *, QWidget *> made[] = {
-        {"replay", m_replayWindow},
-        {"draw", m_replayWindow ? m_replayWindow->telestrator() : nullptr},
-        {"playlist", findChild<PlaylistWindow *>()},
-        {"schedule", findChild<ScheduleWindow *>()},
         {"newsroom", m_newsroomWindow},
         {"vcam", m_virtualCameraWindow},
         {"gfx", m_graphics->gfxWindow()},
         {"intro", m_intros->introWindow()},
         {"live", m_liveWindow},
-        {"video", findChild<VideoWindow *>()},
         {"ticker", m_graphics->tickerWindow()},
         {"logo", m_overlays->dialog()},
         {"console", m_console},
         {"control", m_controlWindow},
         {"sources", m_sourcesWindow},
         {"cg", m_graphics->cgWindow()},
-        {"playout", m_playoutWindow}};
+        {"playout", m_playoutWindow},
+    };
     for (const auto &[name, window] : made)
         m_toolWindows->adopt(QLatin1String(name), window);
     registerToolWindowSections();
@@ -132,7 +142,8 @@ void MainWindow::registerToolWindowSections()
 {
     QWidget *tickerPage = m_toolWindows->sectionPage(QStringLiteral("ticker"));
     for (const ToolWindowInfo *info : ToolWindows::all()) {
-        QWidget *widget = info->section ? m_toolWindows->sectionPage(info->name) : nullptr;
+        QWidget *widget =
+            info->section && m_toolWindows->window(info->name) ? m_toolWindows->sectionPage(info->name) : nullptr;
         if (!widget)
             continue;
         m_workspace->addSection(info->name, info->displayTitle(), widget,

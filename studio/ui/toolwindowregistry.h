@@ -2,10 +2,12 @@
 
 #include <QJsonObject>
 #include <QList>
+#include <QSet>
 #include <QString>
 
 #include <functional>
 
+class QPushButton;
 class QWidget;
 class ToolWindowsArea; // studio/ui/toolwindowsarea.h: the owner of the made windows
 
@@ -27,6 +29,9 @@ struct ToolWindowShortcut
 {
     const char *command = "";
     std::function<void(ToolWindowsArea &area)> run;
+    // The window's own key the command stands for, asked once the window is
+    // made; a command whose key is null is not bound. Empty: no key.
+    std::function<QPushButton *(ToolWindowsArea &area)> button = {};
 };
 
 // What the web remote reaches of a window: its actions "<prefix>..." and
@@ -64,15 +69,19 @@ struct ToolWindowLamp
 };
 
 // The control panel's key that opens a window, in its own cell of the
-// panel's grid; the window is made with the key, at start.
+// panel's grid; the window is made with the key, at start, unless the key
+// does something of its own.
 struct ToolWindowKey
 {
+    using Press = std::function<void(ToolWindowsArea &area)>;
+
     const char *text = nullptr; // user text, translated in the context "ToolWindow"; null: no key
     const char *objectName = nullptr;
     const char *tip = ""; // user text, translated like the text
     int row = 0;
     int column = 0;
     int span = 1;
+    Press press = {}; // empty: the key opens its window
 };
 
 // The description of one tool window: the code of the window fills it, the
@@ -93,6 +102,12 @@ struct ToolWindowInfo
     ToolWindowRemote remote;
     ToolWindowLamp lamp;
     ToolWindowKey key;
+    // Made at start although its key does something of its own (with the
+    // key) or it has no key (after the keys).
+    bool atStart = false;
+    // The inputs a made window keeps open (the replay's angles), asked each
+    // time the studio chooses the inputs it keeps.
+    std::function<QSet<QString>(ToolWindowsArea &area, QWidget *window)> inputs;
 
     QString displayTitle() const;
 };

@@ -9,6 +9,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace {
 
 const QString kWeather = QStringLiteral("weather");
@@ -44,6 +46,42 @@ QWidget *ToolWindowsArea::madeWindow(const QString &name) const
 void ToolWindowsArea::adopt(const QString &name, QWidget *window)
 {
     m_windows.insert(name, window);
+}
+
+void ToolWindowsArea::placeKeys(int beforeRow, const PlaceKey &place)
+{
+    QList<const ToolWindowInfo *> due;
+    for (const ToolWindowInfo *info : ToolWindows::all())
+        if (info->key.text && info->key.row < beforeRow && !m_placedKeys.contains(info->name))
+            due.append(info);
+    std::stable_sort(due.begin(), due.end(), [](const ToolWindowInfo *a, const ToolWindowInfo *b) {
+        return std::pair(a->key.row, a->key.column) < std::pair(b->key.row, b->key.column);
+    });
+    for (const ToolWindowInfo *info : std::as_const(due)) {
+        m_placedKeys.insert(info->name);
+        const ToolWindowKey::Press &press = info->key.press;
+        QWidget *made = !press || info->atStart ? window(info->name) : nullptr;
+        if (press)
+            place(info->key, [this, press] { press(*this); });
+        else
+            place(info->key, [this, made] { m_host.openToolWindow(made); });
+    }
+}
+
+void ToolWindowsArea::makeStartWindows()
+{
+    for (const ToolWindowInfo *info : ToolWindows::all())
+        if (info->atStart)
+            window(info->name);
+}
+
+QSet<QString> ToolWindowsArea::wantedInputs()
+{
+    QSet<QString> wanted;
+    for (const ToolWindowInfo *info : ToolWindows::all())
+        if (QWidget *made = info->inputs ? madeWindow(info->name) : nullptr)
+            wanted += info->inputs(*this, made);
+    return wanted;
 }
 
 QWidget *ToolWindowsArea::sectionPage(const QString &name) const

@@ -6,16 +6,22 @@
 #include <QJsonObject>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 
 #include <functional>
 
 class AudienceHub;
 class AudioCapture;
+class CaptureHub;
 class DataHub;
 class Database;
+class IsoWindow;
+class LiveEngine;
 class StudioContext;
 class WeatherWindow;
+struct IsoChoice;
+struct ToolWindowKey;
 class ZoomWindow;
 class QWidget;
 
@@ -33,6 +39,8 @@ public:
         Database *database = nullptr;
         AudioCapture *audio = nullptr;
         QWidget *windowParent = nullptr; // every tool window is a child of the main window
+        LiveEngine *engine = nullptr;
+        CaptureHub *hub = nullptr;
     };
     // The providers of the areas that own the data, and the shell's hooks;
     // a window wires itself only to those it uses.
@@ -40,6 +48,17 @@ public:
     {
         std::function<const QList<Scene> &()> scenes;
         std::function<const Scene *()> selectedScene;
+        std::function<const Scene *()> programScene;
+        std::function<void(int row)> putInPreview;
+        std::function<void(int row)> putOnAir; // a cut to that row
+        std::function<bool()> isLive;
+        std::function<QString()> airTime; // the live timer's text while live
+        std::function<bool()> isRecording;
+        std::function<void(IsoWindow *)> isoWindowMade; // the recordings run the ISO recording it shows
+        std::function<QList<IsoChoice>()> isoItems;
+        std::function<QWidget *()> workspaceWindow; // null until the workspace makes it
+        std::function<void()> refreshInputs;
+        std::function<void(const QString &text, int ms)> showStatus;
         std::function<DataHub *()> dataHub;
         std::function<AudienceHub *()> audienceHub;
         std::function<void(QWidget *)> openToolWindow; // brings a window forward wherever it stands
@@ -59,8 +78,25 @@ public:
     QWidget *window(const QString &name);
     // The window under name when it has been made, else null.
     QWidget *madeWindow(const QString &name) const;
+    // The made window under name as a W, else null.
+    template <class W>
+    W *made(const QString &name) const
+    {
+        return qobject_cast<W *>(madeWindow(name));
+    }
     // A window the shell makes itself, handed over under its entry's name.
     void adopt(const QString &name, QWidget *window);
+
+    // The registered keys in cells before beforeRow not placed yet, by row
+    // and column: each window made with its key, then the key handed to
+    // place with what pressing it does. The control panel calls this between
+    // its own keys, so keys and windows are made in the order of the cells.
+    using PlaceKey = std::function<void(const ToolWindowKey &key, const std::function<void()> &press)>;
+    void placeKeys(int beforeRow, const PlaceKey &place);
+    // The windows made at start without a key, once the keys are placed.
+    void makeStartWindows();
+    // The inputs the made windows keep open.
+    QSet<QString> wantedInputs();
     // The widget the section of that name places: the window's page, or the window.
     QWidget *sectionPage(const QString &name) const;
 
@@ -94,4 +130,5 @@ private:
     Services m_services;
     Host m_host;
     QHash<QString, QPointer<QWidget>> m_windows;
+    QSet<QString> m_placedKeys;
 };

@@ -13,6 +13,7 @@
 #include "studio/ui/scenegrid.h"
 #include "studio/ui/scenethumbnail.h"
 #include "studio/ui/thumbnailstrip.h"
+#include "studio/ui/toolwindowsarea.h"
 #include "studio/ui/workspacearea.h"
 
 #include <QApplication>
@@ -44,8 +45,9 @@ void openEveryView(MainWindow &w)
             b->setChecked(true);
     w.workspace()->extraScreens().first()->resize(1920, 1080);
     waitExposed(w.workspace()->extraScreens().first());
-    w.masterControl()->show();
-    waitExposed(w.masterControl());
+    auto *master = w.toolWindows()->made<MasterControlWindow>(QStringLiteral("masterControl"));
+    master->show();
+    waitExposed(master);
 }
 
 // Argument 0: the monitors alone (the bank hidden); 1: the bank as the

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "studio/model/studiocontext.h"
 #include "studio/ui/toolwindowregistry.h"
+#include "studio/ui/toolwindowsarea.h"
 
 // The studio's own tool windows, one description each, in the order of
-// their sections. A window the control panel or the start-up still makes
-// has no builder: the shell hands it over once made.
+// their sections; keys and windows made at start follow their cells. A
+// window the control panel or the start-up still makes has no builder: the
+// shell hands it over once made.
 ToolWindowInfo replayToolWindow();
 ToolWindowInfo drawToolWindow();
 ToolWindowInfo playlistToolWindow();
@@ -27,10 +30,25 @@ ToolWindowInfo cgToolWindow();
 ToolWindowInfo playoutToolWindow();
 ToolWindowInfo captionsToolWindow();
 ToolWindowInfo audienceToolWindow();
+ToolWindowInfo masterControlToolWindow();
+ToolWindowInfo isoToolWindow();
+ToolWindowInfo surroundToolWindow();
+ToolWindowInfo directorToolWindow();
+ToolWindowInfo workAreaToolWindow();
 
 // A scripted command photographs the window it opened this long after, once
 // Qt has laid it out and painted it.
 inline constexpr int kToolWindowPictureMs = 600;
+
+// A window over the studio's database that reads the studio's clock.
+template <class Window>
+QWidget *buildClockedWindow(ToolWindowsArea &area)
+{
+    const ToolWindowsArea::Services &services = area.services();
+    auto *window = new Window(services.database, services.windowParent);
+    window->setClock(services.context->sharedClock());
+    return window;
+}
 
 // A placeable window made elsewhere: its section name and title only.
 ToolWindowInfo sectionToolWindow(const char *name, const char *title);

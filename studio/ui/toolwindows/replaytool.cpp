@@ -1,7 +1,75 @@
 #include "studio/ui/toolwindows/builtintoolwindows.h"
 
-// The replay window; the control panel makes it at start.
+#include "studio/model/studiocontext.h"
+#include "studio/sources/sourceids.h"
+#include "studio/ui/replaywindow.h"
+#include "studio/ui/toolwindowsarea.h"
+
+#include <QPushButton>
+
+namespace {
+
+QWidget *buildReplayWindow(ToolWindowsArea &area)
+{
+    const ToolWindowsArea::Services &services = area.services();
+    auto *window = new ReplayWindow(services.database, services.engine, services.windowParent);
+    window->setClock(services.context->sharedClock());
+    QObject::connect(window, &ReplayWindow::anglesChanged, &area, [&area] { area.host().refreshInputs(); });
+    return window;
+}
+
+// Offers the scenes' sources as replay angles; the chosen angles, to keep open.
+QSet<QString> replayAngleInputs(ToolWindowsArea &area, QWidget *made)
+{
+    auto *replay = static_cast<ReplayWindow *>(made);
+    static const QList<SourceKind> kAngleKinds{SourceKind::Camera, SourceKind::Screen, SourceKind::VideoFile,
+                                               SourceKind::Network, SourceKind::ProgramWindow};
+    QList<QPair<QString, QString>> choices;
+    QSet<QString> offered;
+    for (const Scene &scene : area.host().scenes())
+        for (const Source &s : scene.sources) {
+            if (!kAngleKinds.contains(SourceKind(s.kind)))
+                continue;
+            const QString id = sourceCaptureId(s);
+            if (id.isEmpty() || offered.contains(id))
+                continue;
+            offered.insert(id);
+            choices.append({id, QStringLiteral("%1: %2").arg(scene.name, s.name)});
+        }
+    replay->showAngles(choices);
+    QSet<QString> wanted;
+    for (const QString &id : replay->angleSources())
+        if (!id.isEmpty())
+            wanted.insert(id);
+    return wanted;
+}
+
+QPushButton *takeKeyOf(ToolWindowsArea &area)
+{
+    auto *replay = area.made<ReplayWindow>(QStringLiteral("replay"));
+    return replay ? replay->takeKey() : nullptr;
+}
+
+} // namespace
+
+// The replay window, made with its key; the sources it keeps open as angles,
+// and the studio's replay command, which clicks its take key only while enabled.
 ToolWindowInfo replayToolWindow()
 {
-    return sectionToolWindow("replay", QT_TRANSLATE_NOOP("ToolWindow", "Replay"));
+    ToolWindowInfo w = sectionToolWindow("replay", QT_TRANSLATE_NOOP("ToolWindow", "Replay"));
+    w.build = buildReplayWindow;
+    w.key = {QT_TRANSLATE_NOOP("ToolWindow", "Replay"),
+             nullptr,
+             QT_TRANSLATE_NOOP("ToolWindow", "Show a moment of the broadcast again, at full speed or in slow motion"),
+             4,
+             0,
+             1};
+    w.inputs = replayAngleInputs;
+    w.shortcuts = {{"replay",
+                    [](ToolWindowsArea &area) {
+                        if (QPushButton *take = takeKeyOf(area); take && take->isEnabled())
+                            take->click();
+                    },
+                    takeKeyOf}};
+    return w;
 }

@@ -1,7 +1,20 @@
 #include "studio/ui/toolwindows/builtintoolwindows.h"
 
-// The video files' player; the control panel makes it at start.
+#include "studio/ui/toolwindowsarea.h"
+#include "studio/ui/videowindow.h"
+
+// The video files' player, made with its key.
 ToolWindowInfo videoToolWindow()
 {
-    return sectionToolWindow("video", QT_TRANSLATE_NOOP("ToolWindow", "Video"));
+    ToolWindowInfo w = sectionToolWindow("video", QT_TRANSLATE_NOOP("ToolWindow", "Video"));
+    w.build = [](ToolWindowsArea &area) -> QWidget * {
+        return new VideoWindow(area.services().hub, area.services().windowParent);
+    };
+    w.key = {QT_TRANSLATE_NOOP("ToolWindow", "Video"),
+             nullptr,
+             QT_TRANSLATE_NOOP("ToolWindow", "Play, pause, stop and repeat the video files of the show"),
+             4,
+             1,
+             1};
+    return w;
 }

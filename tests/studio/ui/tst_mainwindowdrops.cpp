@@ -3,6 +3,7 @@
 // drop, the monitor drag and the divider drags.
 #include "studio/app/database.h"
 #include "studio/graphics/titles/titlelook.h"
+#include "studio/ui/contentarea.h"
 #include "studio/ui/mainwindow.h"
 #include "studio/ui/overlaysarea.h"
 #include "studio/ui/previewwidget.h"
@@ -96,7 +97,8 @@ void TestMainWindowDrops::droppedFilesBecomeSources()
     QVERIFY(sources[1].visible);
 
     // A picture and a PDF together: the picture is added, the PDF named.
-    w.addDroppedFiles({QUrl::fromLocalFile(picture), QUrl::fromLocalFile(pdf), QUrl::fromLocalFile(dir.path())});
+    w.content()->addDroppedFiles(
+        {QUrl::fromLocalFile(picture), QUrl::fromLocalFile(pdf), QUrl::fromLocalFile(dir.path())});
     QCOMPARE(w.sceneState()->scenes().first().sources.size(), 3);
     QCOMPARE(w.statusBar()->currentMessage(),
              QStringLiteral("Only pictures and videos can be added: notes.pdf, %1")
@@ -136,7 +138,7 @@ void TestMainWindowDrops::dropSuffixes()
     f.close();
     MainWindow w(&db);
     w.sceneState()->selectRow(0);
-    w.addDroppedFiles({QUrl::fromLocalFile(path)});
+    w.content()->addDroppedFiles({QUrl::fromLocalFile(path)});
     const QList<Source> sources = w.sceneState()->scenes().first().sources;
     if (kind < 0) {
         QCOMPARE(sources.size(), 0);
@@ -173,7 +175,7 @@ void TestMainWindowDrops::mixedDropAddsOnlyWhatIsKnown()
     }
     MainWindow w(&db);
     w.sceneState()->selectRow(0);
-    w.addDroppedFiles(urls);
+    w.content()->addDroppedFiles(urls);
     const QList<Source> sources = w.sceneState()->scenes().first().sources;
     QStringList names;
     for (const Source &source : sources)
@@ -427,7 +429,7 @@ void TestMainWindowDrops::textIsRefused()
     w.sceneState()->selectRow(-1);
     const QString picture = dir.filePath(QStringLiteral("a.png"));
     QImage(8, 8, QImage::Format_RGB32).save(picture, "PNG");
-    w.addDroppedFiles({QUrl::fromLocalFile(picture)});
+    w.content()->addDroppedFiles({QUrl::fromLocalFile(picture)});
     QCOMPARE(w.sceneState()->scenes().first().sources.size(), 0);
 }
 

@@ -9,6 +9,7 @@
 #include "studio/newsroom/mosserver.h"
 #include "studio/newsroom/newsroom.h"
 #include "studio/newsroom/newsroomwindow.h"
+#include "studio/ui/contentarea.h"
 #include "studio/ui/effectpackswindow.h"
 #include "studio/ui/graphicsarea.h"
 #include "studio/ui/mainwindow.h"
@@ -141,7 +142,7 @@ void TestMainWindowNewsroom::keysOpenTheirWindows()
         QVERIFY2(tool->isVisible(), window);
     }
     w.findChild<QPushButton *>(QStringLiteral("effectPacksKey"))->click();
-    QVERIFY(w.effectPacksWindow()->isVisible());
+    QVERIFY(w.content()->effectPacksWindow()->isVisible());
     QCOMPARE(w.newsroomWindow()->newsroom(), w.newsroom());
     QCOMPARE(w.newsroomWindow()->mosServer(), w.mosServer());
     QVERIFY(!w.mosServer()->isListening()); // MOS off by default
@@ -166,7 +167,7 @@ void TestMainWindowNewsroom::marketplaceKey()
     QVERIFY(told.first().contains(QDir::toNativeSeparators(QCoreApplication::applicationDirPath())));
     // The key goes through the effect packs window's hook, and a start says nothing.
     int calls = 0;
-    w.effectPacksWindow()->openMarketplace = [&calls](QString *why) {
+    w.content()->effectPacksWindow()->openMarketplace = [&calls](QString *why) {
         ++calls;
         return why && why->isEmpty(); // handed an empty text
     };

@@ -5,6 +5,7 @@
 #include "studio/engine/colorkey.h"
 #include "studio/graphics/studio3d/slides.h"
 #include "studio/graphics/weatherwindow.h"
+#include "studio/ui/contentarea.h"
 #include "studio/ui/effectpackswindow.h"
 #include "studio/ui/mainwindow.h"
 #include "studio/ui/toolwindowsarea.h"
@@ -96,7 +97,7 @@ void TestMainWindowPacks::keyOpensTheWindowAndAPackReachesPreview()
         MainWindow w(&studio.db);
         w.sceneState()->selectRow(0);
         w.findChild<QPushButton *>(QStringLiteral("effectPacksKey"))->click();
-        EffectPacksWindow *packs = w.effectPacksWindow();
+        EffectPacksWindow *packs = w.content()->effectPacksWindow();
         QVERIFY(packs->isVisible());
         QCOMPARE(packs->parent(), &w);
         QVERIFY(packs->addPackFile(studio.outside));
@@ -122,8 +123,8 @@ void TestMainWindowPacks::keyOpensTheWindowAndAPackReachesPreview()
     }
     // A later start lists the kept pack and shows the scene as it was left.
     MainWindow again(&studio.db);
-    QCOMPARE(again.effectPacksWindow()->packs().size(), 1);
-    QCOMPARE(again.effectPacksWindow()->packs().first().name, QStringLiteral("Green"));
+    QCOMPARE(again.content()->effectPacksWindow()->packs().size(), 1);
+    QCOMPARE(again.content()->effectPacksWindow()->packs().first().name, QStringLiteral("Green"));
     QCOMPARE(again.sceneState()->scenes().first().effects.brightness, 20);
     QVERIFY(keyed(again.sceneState()->scenes().first().sources[0]));
 }
@@ -133,7 +134,7 @@ void TestMainWindowPacks::refusedWhileRecording()
     PackStudio studio;
     MainWindow w(&studio.db);
     w.sceneState()->selectRow(0);
-    EffectPacksWindow *packs = w.effectPacksWindow();
+    EffectPacksWindow *packs = w.content()->effectPacksWindow();
     QVERIFY(packs->addPackFile(studio.outside));
     w.recordings()->configureTestRecording(studio.dir.subdir(QStringLiteral("rec")), QStringLiteral("ts"), 240, 800);
     QVERIFY(w.recordings()->startRecording());
@@ -162,7 +163,7 @@ void TestMainWindowPacks::weatherMarketplaceGoesThroughTheHook()
     auto *weather = w.findChild<WeatherWindow *>();
     QVERIFY(weather);
     int calls = 0;
-    w.effectPacksWindow()->openMarketplace = [&calls](QString *why) {
+    w.content()->effectPacksWindow()->openMarketplace = [&calls](QString *why) {
         ++calls;
         *why = QStringLiteral("not here");
         return false;
@@ -171,7 +172,7 @@ void TestMainWindowPacks::weatherMarketplaceGoesThroughTheHook()
     QVERIFY(!weather->openMarketplace(&why));
     QCOMPARE(calls, 1);
     QCOMPARE(why, QStringLiteral("not here"));
-    w.effectPacksWindow()->openMarketplace = [&calls](QString *) {
+    w.content()->effectPacksWindow()->openMarketplace = [&calls](QString *) {
         ++calls;
         return true;
     };

@@ -7,6 +7,7 @@
 #include "studio/graphics/gfx/gfxcatalogue.h"
 #include "studio/graphics/gfx/gfxitem.h"
 #include "studio/graphics/tickerwindow.h"
+#include "studio/ui/contentarea.h"
 #include "studio/ui/graphicsarea.h"
 #include "studio/ui/mainwindow.h"
 #include "studio/ui/sourceswindow.h"
@@ -586,7 +587,7 @@ void TestMainWindowPresets::effectPacks()
     } log;
     installLogSink(&log);
     QString why;
-    const bool applied = studio.window->applyEffectPack(pack, &why);
+    const bool applied = studio.window->content()->applyEffectPack(pack, &why);
     installLogSink(nullptr);
     QVERIFY2(applied, qPrintable(why));
     const Scene scene = studio.window->sceneState()->scenes().first();
@@ -600,7 +601,7 @@ void TestMainWindowPresets::effectPacks()
     QCOMPARE(log.lines, QStringList{logged.arg(id)});
 
     studio.window->sceneState()->selectRow(-1);
-    QVERIFY(!studio.window->applyEffectPack(pack, &why));
+    QVERIFY(!studio.window->content()->applyEffectPack(pack, &why));
     QCOMPARE(why, QStringLiteral("There is no scene in Preview."));
 }
 

@@ -18,6 +18,7 @@
 #include "studio/ui/scenegrid.h"
 #include "studio/ui/scenethumbnail.h"
 #include "studio/ui/schedulewindow.h"
+#include "studio/ui/toolwindowsarea.h"
 #include "studio/ui/workspacearea.h"
 #include "tests/support/tempdatadir.h"
 
@@ -140,7 +141,7 @@ void TestMainWindowScreens::masterControlLogsTheAir()
 {
     Studio s(3);
     auto w = s.window();
-    MasterControlWindow *mc = w->masterControl();
+    MasterControlWindow *mc = w->toolWindows()->made<MasterControlWindow>(QStringLiteral("masterControl"));
     QVERIFY(mc);
     mc->refresh();
     QCOMPARE(mc->programButtons().size(), 3);
@@ -161,7 +162,7 @@ void TestMainWindowScreens::masterControlCountsToTheNextEvent()
     auto clock = std::make_shared<ManualClock>(0, start);
     context.setClock(clock);
     MainWindow w(&s.db, &context);
-    MasterControlWindow *mc = w.masterControl();
+    MasterControlWindow *mc = w.toolWindows()->made<MasterControlWindow>(QStringLiteral("masterControl"));
     QVERIFY(mc);
     mc->refresh();
     QCOMPARE(mc->clock(2)->text(), QStringLiteral("--:--:--"));

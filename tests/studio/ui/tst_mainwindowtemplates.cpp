@@ -7,6 +7,7 @@
 #include "studio/engine/virtualset.h"
 #include "studio/graphics/introwindow.h"
 #include "studio/graphics/titleswindow.h"
+#include "studio/ui/contentarea.h"
 #include "studio/ui/graphicsarea.h"
 #include "studio/ui/introsarea.h"
 #include "studio/ui/mainwindow.h"
@@ -572,7 +573,7 @@ void TestMainWindowTemplates::presentationWithoutAConverter()
     qputenv("PATH", studio.dir.subdir(QStringLiteral("empty")).toUtf8());
     studio.file = studio.dir.filePath(QStringLiteral("show.pptx"));
     QFile(studio.file).open(QIODevice::WriteOnly);
-    studio.window->addPresentation();
+    studio.window->content()->addPresentation();
     qputenv("PATH", path);
     // The refusal comes at once and names what to install; the busy dialog
     // goes on the next turn of the event loop and the folder is removed.
@@ -584,7 +585,7 @@ void TestMainWindowTemplates::presentationWithoutAConverter()
     QCOMPARE(studio.window->sceneState()->scenes().first().sources.size(), 1);
     // Cancelling the file question starts nothing.
     studio.file.clear();
-    studio.window->addPresentation();
+    studio.window->content()->addPresentation();
     QCOMPARE(studio.told.size(), 1);
 }
 

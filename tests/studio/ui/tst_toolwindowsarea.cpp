@@ -3,13 +3,21 @@
 // commands, with stub providers instead of the main window.
 #include "studio/ui/toolwindowsarea.h"
 
+#include "studio/app/database.h"
 #include "studio/graphics/tickerwindow.h"
 #include "studio/graphics/weatherwindow.h"
+#include "studio/model/studiocontext.h"
+#include "studio/ui/isowindow.h"
+#include "studio/ui/mastercontrolwindow.h"
 #include "studio/ui/meetingstreamwindow.h"
+#include "studio/ui/replaywindow.h"
+#include "studio/ui/telestratorwindow.h"
 #include "studio/ui/toolwindowregistry.h"
+#include "tests/support/tempdatadir.h"
 
 #include <QJsonObject>
 #include <QLabel>
+#include <QPushButton>
 #include <QTest>
 
 #include <memory>
@@ -55,6 +63,7 @@ class TestToolWindowsArea : public QObject
 private slots:
     void sectionsInRegistrationOrder();
     void registeredWindowMadeOnce();
+    void keysMakeTheirWindowsInCellOrder();
     void weatherOpensOnItsLayer();
     void remoteAndLampHooks();
     void scriptedCommands_data();
@@ -76,14 +85,16 @@ void TestToolWindowsArea::sectionsInRegistrationOrder()
     for (const ToolWindowInfo *info : ToolWindows::all())
         if (info->key.text)
             keys << QString::fromLatin1(info->key.objectName);
-    QCOMPARE(keys, QStringList({"socialChatKey", "captionsKey", "audienceKey"}));
+    QCOMPARE(keys,
+             QStringList({"", "", "", "", "", "socialChatKey", "captionsKey", "audienceKey", "masterControlKey",
+                          "isoKey", "directorKey", "workspaceKey"}));
 
     // A window the shell made is handed over; the ticker's section is its page.
     auto *ticker = new TickerWindow(&f.parent);
     f.area->adopt(QStringLiteral("ticker"), ticker);
     QCOMPARE(f.area->madeWindow(QStringLiteral("ticker")), ticker);
     QCOMPARE(f.area->sectionPage(QStringLiteral("ticker")), ticker->panel());
-    QVERIFY(!f.area->window(QStringLiteral("replay"))); // no builder, not handed over
+    QVERIFY(!f.area->window(QStringLiteral("logo"))); // no builder, not handed over
 
     // A module filling a placeholder keeps its place; provide never replaces.
     ToolWindowInfo filled = *ToolWindows::byName(QStringLiteral("newsroom"));
@@ -120,6 +131,64 @@ void TestToolWindowsArea::registeredWindowMadeOnce()
     QCOMPARE(f.area->window(QStringLiteral("board")), made);
     QCOMPARE(built, 1);
     QCOMPARE(ran, QStringLiteral("first"));
+}
+
+void TestToolWindowsArea::keysMakeTheirWindowsInCellOrder()
+{
+    Fixture f;
+    testsupport::TempDataDir dir;
+    Database db;
+    QString why;
+    QVERIFY2(db.open(dir.path(), &why), qPrintable(why));
+    StudioContext context;
+    ToolWindowsArea::Host host;
+    host.scenes = [&f]() -> const QList<Scene> & { return f.scenes; };
+    host.selectedScene = [&f] { return &f.scenes.at(f.selected); };
+    host.programScene = [&f] { return &f.scenes.at(1); };
+    host.isLive = [] { return true; };
+    host.airTime = [] { return QStringLiteral("00:01:02"); };
+    host.isRecording = [] { return false; };
+    QList<int> onAir;
+    host.putOnAir = [&onAir](int row) { onAir.append(row); };
+    QList<IsoWindow *> isoWindows;
+    host.isoWindowMade = [&isoWindows](IsoWindow *window) { isoWindows.append(window); };
+    host.isoItems = [] { return QList<IsoChoice>(); };
+    host.openToolWindow = [&f](QWidget *window) { f.opened.append(window); };
+    ToolWindowsArea area({&context, &db, nullptr, &f.parent, nullptr, nullptr}, host);
+
+    QStringList placed;
+    QList<std::function<void()>> presses;
+    const auto place = [&](const ToolWindowKey &key, const std::function<void()> &press) {
+        placed << toolWindowText(key.text);
+        presses << press;
+    };
+    area.placeKeys(9, place);
+    QCOMPARE(placed, QStringList({"Replay", "Video", "Playlist", "Draw", "Calendar", "Master control"}));
+    for (const char *name : {"replay", "video", "playlist", "schedule", "masterControl"})
+        QVERIFY2(area.madeWindow(QLatin1String(name)) && area.madeWindow(QLatin1String(name))->parent() == &f.parent,
+                 name);
+    // The drawing board is made with its section; its key draws on the replay.
+    QVERIFY(!area.madeWindow(QStringLiteral("draw")));
+    auto *replay = area.made<ReplayWindow>(QStringLiteral("replay"));
+    QCOMPARE(area.window(QStringLiteral("draw")), replay->telestrator());
+    presses.at(2)();
+    QCOMPARE(f.opened.last(), area.madeWindow(QStringLiteral("playlist")));
+    area.placeKeys(9, place);
+    QCOMPARE(placed.size(), 6); // each key once
+
+    // Master control reads the air and the rundown through the host.
+    auto *master = area.made<MasterControlWindow>(QStringLiteral("masterControl"));
+    master->refresh();
+    QCOMPARE(master->programButtons().size(), 2);
+    master->programButtons().at(1)->click();
+    QCOMPARE(onAir, QList<int>({1}));
+
+    // The ISO window is made once and handed to the recordings, which run what it shows.
+    QWidget *iso = area.window(QStringLiteral("iso"));
+    QCOMPARE(isoWindows, QList<IsoWindow *>({qobject_cast<IsoWindow *>(iso)}));
+    QCOMPARE(area.window(QStringLiteral("iso")), iso);
+    QVERIFY(!area.madeWindow(QStringLiteral("surround")));
+    QVERIFY(area.wantedInputs().isEmpty()); // no angle chosen
 }
 
 void TestToolWindowsArea::weatherOpensOnItsLayer()

@@ -1,0 +1,66 @@
+#include "studio/ui/toolwindows/builtintoolwindows.h"
+
+#include "studio/model/studiocontext.h"
+#include "studio/ui/mastercontrolwindow.h"
+#include "studio/ui/schedulewindow.h"
+#include "studio/ui/toolwindowsarea.h"
+
+namespace {
+
+constexpr int kStatusMs = 8000;
+
+QWidget *buildMasterControl(ToolWindowsArea &area)
+{
+    const ToolWindowsArea::Services &services = area.services();
+    const ToolWindowsArea::Host &host = area.host();
+    auto *window = new MasterControlWindow(services.windowParent);
+    MasterControlWindow::Providers p;
+    p.sceneList = [&host] {
+        QList<MasterControlWindow::SceneItem> items;
+        for (const Scene &s : host.scenes())
+            items.append({s.id, s.name});
+        return items;
+    };
+    p.programSceneId = [&host] {
+        const Scene *s = host.programScene();
+        return s ? s->id : qint64(0);
+    };
+    p.previewSceneId = [&host] {
+        const Scene *s = host.selectedScene();
+        return s ? s->id : qint64(0);
+    };
+    p.isLive = [&host] { return host.isLive(); };
+    p.isRecording = [&host] { return host.isRecording(); };
+    p.airTime = [&host] { return host.isLive() ? host.airTime() : QString(); };
+    // The calendar may be made after master control: looked up on each refresh.
+    p.nextEvent = [&area](QDateTime *when, QString *text) {
+        const auto *calendar = area.made<ScheduleWindow>(QStringLiteral("schedule"));
+        return calendar && calendar->nextEvent(when, text);
+    };
+    p.putInPreview = [&host](int row) { host.putInPreview(row); };
+    p.putOnAir = [&host](int row) { host.putOnAir(row); };
+    window->setProviders(std::move(p));
+    window->setClock(services.context->sharedClock());
+    window->setStatusSink([&host](const QString &text) { host.showStatus(text, kStatusMs); });
+    return window;
+}
+
+} // namespace
+
+// Big clocks, the next planned event, a router of every scene and the as-run
+// log, made with its key.
+ToolWindowInfo masterControlToolWindow()
+{
+    ToolWindowInfo w;
+    w.name = QStringLiteral("masterControl");
+    w.build = buildMasterControl;
+    w.key = {QT_TRANSLATE_NOOP("ToolWindow", "Master control"),
+             "masterControlKey",
+             QT_TRANSLATE_NOOP("ToolWindow",
+                               "Big clocks, countdown to the next planned event, a router of every "
+                               "scene and the as-run log, in one window"),
+             8,
+             0,
+             2};
+    return w;
+}

@@ -1,0 +1,141 @@
+// The content area on its own: an effect pack's grade on the scene in
+// Preview, stored and handed to the engine, and refused without a scene or
+// while the studio cannot change; dropped files as layers; stub scene state
+// instead of the window.
+#include "studio/ui/contentarea.h"
+
+#include "studio/app/database.h"
+#include "studio/model/studiocontext.h"
+#include "studio/ui/effectpackswindow.h"
+#include "tests/support/tempdatadir.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QJsonDocument>
+#include <QTest>
+#include <QUrl>
+#include <QWidget>
+
+#include <memory>
+
+namespace {
+
+struct Fixture
+{
+    testsupport::TempDataDir dir;
+    Database db;
+    StudioContext context;
+    QWidget parent;
+    QList<Scene> scenes;
+    int selected = 0;
+    bool canChange = true;
+    QStringList calls;
+    std::unique_ptr<ContentArea> area;
+
+    Fixture()
+    {
+        QString why;
+        if (!db.open(dir.path(), &why))
+            qFatal("%s", qPrintable(why));
+        Scene desk;
+        desk.id = db.addScene(QStringLiteral("Desk"));
+        desk.name = QStringLiteral("Desk");
+        scenes = {desk};
+        ContentArea::Host host;
+        host.scenes = [this]() -> QList<Scene> & { return scenes; };
+        host.selectedScene = [this] { return selected < 0 ? nullptr : &scenes.at(selected); };
+        host.canChangeStudio = [this] { return canChange; };
+        host.syncEngineScenes = [this] { calls << QStringLiteral("sync"); };
+        host.requestSave = [this] { calls << QStringLiteral("save"); };
+        host.reloadScenes = [this](qint64) { calls << QStringLiteral("reload"); };
+        host.refreshScenePanels = [this](int) { calls << QStringLiteral("panels"); };
+        host.showStatus = [this](const QString &text, int) { calls << text; };
+        area = std::make_unique<ContentArea>(ContentArea::Services{&context, &db, &parent}, host);
+    }
+};
+
+} // namespace
+
+class TestContentArea : public QObject
+{
+    Q_OBJECT
+private slots:
+    void gradeOnThePreviewScene();
+    void refusedWithoutAChangeableScene_data();
+    void refusedWithoutAChangeableScene();
+    void packsWindowMadeOnce();
+    void droppedFilesBecomeLayers();
+};
+
+void TestContentArea::gradeOnThePreviewScene()
+{
+    Fixture f;
+    EffectPacks::Pack pack;
+    pack.name = QStringLiteral("Warm");
+    pack.fx = QJsonObject{{"brightness", 20}};
+    QString why;
+    QVERIFY2(f.area->applyEffectPack(pack, &why), qPrintable(why));
+    QCOMPARE(f.scenes.first().effects.brightness, 20);
+    QCOMPARE(f.calls, QStringList({"sync", "save", "panels"})); // no key: nothing to read again
+    const QJsonObject stored =
+        QJsonDocument::fromJson(
+            f.db.setting(QStringLiteral("effects/%1").arg(f.scenes.first().id), QString()).toByteArray())
+            .object();
+    QCOMPARE(stored, f.scenes.first().effects.toJson());
+}
+
+void TestContentArea::refusedWithoutAChangeableScene_data()
+{
+    QTest::addColumn<int>("selected");
+    QTest::addColumn<bool>("canChange");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("no Preview") << -1 << true << "There is no scene in Preview.";
+    QTest::newRow("busy studio") << 0 << false << "The scene cannot be changed now.";
+}
+
+void TestContentArea::refusedWithoutAChangeableScene()
+{
+    QFETCH(int, selected);
+    QFETCH(bool, canChange);
+    Fixture f;
+    f.selected = selected;
+    f.canChange = canChange;
+    EffectPacks::Pack pack;
+    pack.fx = QJsonObject{{"brightness", 20}};
+    QString why;
+    QVERIFY(!f.area->applyEffectPack(pack, &why));
+    QTEST(why, "reason");
+    QVERIFY(f.calls.isEmpty());
+    QCOMPARE(f.scenes.first().effects.brightness, 0);
+}
+
+void TestContentArea::packsWindowMadeOnce()
+{
+    Fixture f;
+    EffectPacksWindow *packs = f.area->effectPacksWindow();
+    QCOMPARE(packs->parent(), &f.parent);
+    QCOMPARE(f.area->effectPacksWindow(), packs);
+    // Without a folder of its own the packs live beside the database.
+    QCOMPARE(f.context.effectPacksFolder(), QDir(f.db.folder()).filePath(QStringLiteral("effects")));
+    QVERIFY(packs->applyPack && packs->openMarketplace);
+}
+
+void TestContentArea::droppedFilesBecomeLayers()
+{
+    Fixture f;
+    const QString picture = f.dir.filePath(QStringLiteral("Logo.png"));
+    QVERIFY(QImage(8, 8, QImage::Format_RGB32).save(picture, "PNG"));
+    const QString notes = f.dir.filePath(QStringLiteral("notes.pdf"));
+    QFile(notes).open(QIODevice::WriteOnly);
+    f.area->addDroppedFiles({QUrl::fromLocalFile(picture), QUrl::fromLocalFile(notes)});
+    QCOMPARE(f.calls, QStringList({"reload", "panels", "Only pictures and videos can be added: notes.pdf"}));
+    const QList<Source> layers = f.db.loadScenes().first().sources;
+    QCOMPARE(layers.size(), 1);
+    QCOMPARE(layers.first().kind, int(SourceKind::Image));
+    QCOMPARE(layers.first().name, QStringLiteral("Logo"));
+    QVERIFY(layers.first().path != picture); // copied into the media folder
+}
+
+QTEST_MAIN(TestContentArea)
+#include "tst_contentarea.moc"
