@@ -99,7 +99,6 @@ MainWindow::MainWindow(Database *database, StudioContext *context, QWidget *pare
       m_database(database)
 {
     m_layoutPlaces.fill(VideoLayout::kIdentityPlaces);
-    m_stingers = {QStringLiteral("builtin:0"), QStringLiteral("builtin:2")};
     if (context)
         m_services = std::shared_ptr<StudioContext>(context, [](StudioContext *) {}); // the start-up owns it
     else
@@ -234,8 +233,6 @@ MainWindow::MainWindow(Database *database, StudioContext *context, QWidget *pare
                                    QJsonDocument(QJsonArray::fromStringList(sorted)).toJson(QJsonDocument::Compact)));
     });
     connect(m_sourcesWindow, &SourcesWindow::sourceChanged, this, &MainWindow::replaceSelectedSource);
-    connect(this, &MainWindow::transitionPickRequested, this,
-            [this](int, int style, int durationMs) { transitionPicker()->showFor(style, durationMs); });
     connect(m_sourcesWindow, &SourcesWindow::deleteRequested, this, &MainWindow::onSourceDeleteRequested);
     connect(m_sourcesWindow, &SourcesWindow::sceneAudioChosen, this, &MainWindow::onSceneAudioChosen);
     connect(m_sourcesWindow, &SourcesWindow::browserReloadRequested, this, [this](const QString &key) {

@@ -115,7 +115,7 @@ class QTimer;
 class SceneSender;
 class SourcesWindow;
 class SourcesEditStore;
-class TransitionPicker;
+class TransitionsArea;
 class UpdatesArea;
 class StreamEncoder;
 class StudioContext;
@@ -200,6 +200,8 @@ public:
     AudioInputsArea *audioInputs() const { return m_audioInputs; }
     // The programme overlay: overlay sources, the main ticker, bands, the on-air clock and subtitles.
     OverlaysArea *overlays() const { return m_overlays; }
+    // The transitions panel: take keys, lengths, library slots, stingers, Fade to Black, T-bar.
+    TransitionsArea *transitions() const { return m_transitions; }
     // The settings record, the stored values and the delayed save.
     SettingsArea *settingsArea() const { return m_settingsArea; }
     // The settings dialog, applying it, restarting and the questions on the way.
@@ -238,7 +240,6 @@ public:
     // -- settings --
     int videoLayout() const { return m_videoLayout; }
     VideoLayout::Places layoutPlaces(int layout) const { return m_layoutPlaces[size_t(layout)]; }
-    QString stinger(int slot) const { return m_stingers[size_t(slot)]; }
     const VideoLayout::EditedShapes &layoutShapes() const { return m_layoutShapes; }
     QColor layoutBackgroundVideoColor() const { return m_layoutBackgroundVideoColor; }
 
@@ -285,8 +286,6 @@ public:
     // -- takes --
     // "cut", "fade", "move", "stinger1", "stinger2" with the fade length.
     bool takeByWord(const QString &word, int durationMs);
-    void setFadeToBlack(bool on);
-    bool fadeToBlack() const { return m_fadeToBlack; }
     // The header's Record key: starts, or stops on the next turn.
     void onRecordButton();
     // Nothing is live, recording or on an output; canChangeStudio says why
@@ -297,33 +296,14 @@ public:
     void confirmSubscribed();
     // One resource sample to the three gauges.
     void showResources(const ResourceUsage &usage);
-    // The transitions panel: a library slot's new style and length (the
-    // transition picker's answer), the slot takes and the T-bar.
-    void setLibrarySlot(int slot, int style, int durationMs);
-    // The transition picker, made on first use; its answer goes to the
-    // library slot whose arrow was used last.
-    TransitionPicker *transitionPicker();
-    // The picker takes the style and the length and its choose key is clicked.
-    void pickTransition(int style, int durationMs);
     // The sources window with its page list on that row, not shown.
     QPixmap grabSourcesPage(int page);
-    int libraryStyle(int slot) const { return m_libraryStyle[size_t(slot)]; }
-    int libraryMs(int slot) const { return m_libraryMs[size_t(slot)]; }
-    bool takeLibrary(int slot);
-    bool playStinger(int stinger);
-    void moveTbar(int value);
-    // Stores a stinger slot's value as given ("builtin:<n>").
-    void setStinger(int slot, const QString &value);
-    // The Fade to Black key pressed or released, as by a click.
-    void setFadeToBlackKey(bool on);
 
 signals:
     // A macro started (true) or ended or was stopped (false), for the macros window.
     void macroRunning(int index, bool running);
     // A "vcam." control action, for the virtual camera window.
     void virtualCameraAction(const QString &action, int value);
-    // A library slot's arrow: the transition picker opens on its style and length.
-    void transitionPickRequested(int slot, int style, int durationMs);
 
 public:
     // "program", "sources" or (any other name) the preview monitor.
@@ -421,8 +401,6 @@ public:
     bool playFromStartOnAir() const { return m_playFromStartOnAir; }
     // The strip at the foot of the control panel: time of day, time on air, the Master's level.
     AirInfoWidget *airInfo() const { return m_airInfo; }
-    // The take keys are enabled while Preview holds a scene not on air and no take runs; the T-bar also while in hand.
-    void refreshTakeKeys();
     // The layout keys' background choices; a cancelled dialog changes nothing.
     void chooseColorBackground();
     void chooseImageBackground();
@@ -461,7 +439,6 @@ public:
     // text, empty on success) and the macros themselves.
     void runControlAction(const QString &action, int value);
     QString runControlCommand(const MacroStep &step, int generation);
-    void takeWithLibraryTransition(int slot) { takeLibrary(slot); }
     QList<Macro> macros() const;
     void runMacro(int index);
     void stopMacros();
@@ -682,13 +659,7 @@ private:
     void restoreLayout();
     // the rundown's rows (mainwindowscenes.cpp)
     void refreshRundownRows();
-    // transitions panel (mainwindowtransitions.cpp)
-    QWidget *buildTransitions();
-    QWidget *buildTransitionSlot(int slot);
-    QToolButton *lengthKey(const QString &text, int kind, int *lengthMs);
-    QToolButton *makeStingerKey(int slot);
-    void refreshLibrarySlotButton(int slot);
-    void showPanelClocks();
+    TransitionsArea *makeTransitionsArea(); // mainwindowtransitions.cpp
     // header (mainwindowheader.cpp)
     void showAirLamp(StreamEncoder::State state);
     void showRecordingState();
@@ -791,6 +762,7 @@ private:
     IntrosArea *m_intros = nullptr;
     Studio3DArea *m_studio3DArea = nullptr;
     ContentArea *m_content = nullptr;
+    TransitionsArea *m_transitions = nullptr;
     QList<QSplitter *> m_splitters;
     QTimer *m_relayoutTimer = nullptr;
     QSplitter *m_sections = nullptr;
@@ -808,7 +780,6 @@ private:
     PreviewWidget *m_programMonitor = nullptr;
     SourcesWindow *m_sourcesWindow = nullptr;
     SourcesEditStore *m_sourceEdits = nullptr; // source edits stored once per burst
-    TransitionPicker *m_transitionPicker = nullptr;
     PlayoutWindow *m_playoutWindow = nullptr;
     EffectsDialog *m_effectsDialog = nullptr;
     AudioConsole *m_console = nullptr;
@@ -852,11 +823,6 @@ private:
     std::array<VideoLayout::Places, kLayouts> m_layoutPlaces;
     VideoLayout::EditedShapes m_layoutShapes;
     int m_videoLayout = 0;
-    int m_fadeMs = 1000;
-    int m_moveMs = 1000;
-    std::array<int, 3> m_libraryMs{1000, 1000, 1000};
-    std::array<int, 3> m_libraryStyle{0, 0, 0};
-    std::array<QString, 2> m_stingers;
 
     // -- scene state --
     QListWidget *m_rundown = nullptr;
@@ -868,18 +834,6 @@ private:
     ResourceUsage m_lastSample;
 
     // -- takes and the test set-up --
-    bool m_fadeToBlack = false;
-    struct TransitionsPanel
-    {
-        QLabel *liveTimer = nullptr;
-        QLabel *clock = nullptr;
-        QList<QWidget *> takeKeys; // Cut, Fade, Move, Stinger 1, 2, library 1, 2, 3
-        std::array<QToolButton *, 3> libraryKeys{};
-        QPushButton *fadeBlack = nullptr;
-        QSlider *tbar = nullptr;
-    } m_panel;
-    bool m_manualTake = false; // the T-bar runs a transition by hand
-    int m_pickerSlot = 0;
     struct Header
     {
         QWidget *wordmark = nullptr;
@@ -1102,11 +1056,6 @@ private:
 };
 
 // -- takes: the rules that need no window --
-// The style a library slot starts with: the first registry entry whose
-// family none of the earlier slots holds (never beyond the second last).
-int defaultLibraryStyle(const QList<int> &earlierStyles);
-// A stored style clamped into the registry; no stored value gives the default.
-int storedLibraryStyle(const QVariant &stored, const QList<int> &earlierStyles);
 // The address a receive port listens on: SRT as listener (with its
 // passphrase percent-encoded) or RTMP with its stream name ("cam" when empty).
 QString listenerUrl(bool srt, int port, const QString &streamName, const QString &passphrase);

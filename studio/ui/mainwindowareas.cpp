@@ -1,6 +1,7 @@
 // The areas the window is made of, each handed the services it uses and the
 // few things it needs of the shell and of the other areas.
 #include "studio/ui/mainwindow.h"
+#include "studio/ui/transitionsarea.h"
 #include "studio/ui/overlaysarea.h"
 
 #include "studio/graphics/tickerwindow.h"
@@ -33,7 +34,7 @@ void MainWindow::buildAreas()
     restart.controlWindow = [this] { return m_controlWindow; };
     restart.openToolWindow = [this](QWidget *window) { openToolWindow(window); };
     restart.liveWindow = [this] { return m_liveWindow; };
-    restart.showPanelClocks = [this] { showPanelClocks(); };
+    restart.showPanelClocks = [this] { m_transitions->showPanelClocks(); };
     restart.applyShortcuts = [this] { applyShortcuts(); };
     restart.setHeadphoneDevice = [this](const QString &device, QString *why) {
         return m_soundDesk->setHeadphoneDevice(device, why);
@@ -93,6 +94,7 @@ void MainWindow::buildAreas()
     outputHost.updateBusyState = [this] { m_recordings->updateBusyState(); };
     m_outputs = new OutputsArea(std::move(outputServices), std::move(outputHost), this);
     m_onAir = makeOnAirArea();
+    m_transitions = makeTransitionsArea();
 
     const auto onAirOrRecording = [this] { return m_onAir->airClockRunning() || m_recordings->recording(); };
     m_updates = new UpdatesArea({.context = m_context.get(), .database = m_database, .window = this},

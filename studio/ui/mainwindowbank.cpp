@@ -1,6 +1,7 @@
 // The scene bank (eight live thumbnails), the Program and Preview rows of
 // scene keys, and the scene rows giving their room to the rundown.
 #include "studio/ui/mainwindow.h"
+#include "studio/ui/transitionsarea.h"
 #include "studio/ui/clocktext.h"
 #include "studio/ui/mainwindow_p.h"
 
@@ -195,7 +196,7 @@ void MainWindow::refreshSceneViews()
     };
     m_programMonitor->setSubCaption(caption(programRow, m_sceneState->scenes()));
     m_previewMonitor->setSubCaption(caption(previewRow, m_sceneState->scenes()));
-    refreshTakeKeys();
+    m_transitions->refreshTakeKeys();
 }
 
 void MainWindow::updateSceneTile(qint64 sceneId, const QImage &picture)

@@ -2,6 +2,7 @@
 // actions (controllers, panels, the command port, tally), the typed control
 // commands macros are made of, and running and stopping macros.
 #include "studio/ui/mainwindow.h"
+#include "studio/ui/transitionsarea.h"
 #include "studio/ui/mainwindow_p.h"
 
 #include "common/logevent.h"
@@ -46,7 +47,7 @@ int numberAfter(const QString &action, qsizetype prefixLength)
 void MainWindow::runControlAction(const QString &action, int value)
 {
     if (action == QLatin1String("tbar")) {
-        QSlider *tbar = m_panel.tbar;
+        QSlider *tbar = m_transitions->tbar();
         if (!tbar || !tbar->isEnabled())
             return;
         const int p = ((m_tbarReversed ? kLeverMax - value : value) * kTbarMax) / kLeverMax;
@@ -56,7 +57,7 @@ void MainWindow::runControlAction(const QString &action, int value)
         }
         if (p >= kTbarMax)
             m_tbarReversed = !m_tbarReversed; // the next pull comes from the other end
-        moveTbar(p);
+        m_transitions->moveTbar(p);
         return;
     }
     if (action == QLatin1String("fader.master") || action == QLatin1String("fader.microphone")) {

@@ -1,6 +1,7 @@
 // What the web remote may do and see: actions by name, the studio's state
 // and small pictures of Program and Preview.
 #include "studio/ui/mainwindow.h"
+#include "studio/ui/transitionsarea.h"
 #include "studio/ui/overlaysarea.h"
 #include "studio/ui/onairarea.h"
 #include "studio/ui/mainwindow_p.h"
@@ -120,14 +121,15 @@ QString MainWindow::runRemoteAction(const QString &action, const QJsonObject &re
         return {};
     }
     if (action == QLatin1String("tbar")) {
-        if (!m_panel.tbar || !m_panel.tbar->isEnabled())
+        QSlider *tbar = m_transitions->tbar();
+        if (!tbar || !tbar->isEnabled())
             return QStringLiteral("busy");
         const int value = std::clamp(request.value(QLatin1String("value")).toInt(0), 0, kTbarMax);
         {
-            const QSignalBlocker block(m_panel.tbar);
-            m_panel.tbar->setValue(value);
+            const QSignalBlocker block(tbar);
+            tbar->setValue(value);
         }
-        moveTbar(value);
+        m_transitions->moveTbar(value);
         return {};
     }
     if (action == QLatin1String("fader") || action == QLatin1String("mute")) {
@@ -209,8 +211,8 @@ QJsonObject MainWindow::remoteState() const
                       {QStringLiteral("program"), program},
                       {QStringLiteral("preview"), preview},
                       {QStringLiteral("transitioning"), m_sceneState->takeRunning()},
-                      {QStringLiteral("tbar"), m_panel.tbar ? m_panel.tbar->value() : 0},
-                      {QStringLiteral("tbarEnabled"), m_panel.tbar && m_panel.tbar->isEnabled()},
+                      {QStringLiteral("tbar"), m_transitions->tbar() ? m_transitions->tbar()->value() : 0},
+                      {QStringLiteral("tbarEnabled"), m_transitions->tbar() && m_transitions->tbar()->isEnabled()},
                       {QStringLiteral("channels"), channels},
                       {QStringLiteral("keys"), keys},
                       {QStringLiteral("on"),

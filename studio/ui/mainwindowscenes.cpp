@@ -1,6 +1,7 @@
 // The scene state area wired to the window: the rundown's panels and rows,
 // the engine's companions and what else wants inputs besides the scenes.
 #include "studio/ui/mainwindow.h"
+#include "studio/ui/transitionsarea.h"
 #include "studio/ui/mainwindow_p.h"
 #include "studio/ui/overlaysarea.h"
 #include "studio/ui/scenestatearea.h"
@@ -50,8 +51,8 @@ SceneStateArea *MainWindow::makeSceneStateArea()
     host.installSlideHooks = [](CompositorHooks &hooks) { Studio3DArea::installSlideHooks(hooks); };
     host.installCameraHooks = [this](CompositorHooks &hooks) { installCameraHooks(hooks); };
     host.playFromStartOnAir = [this] { return m_playFromStartOnAir; };
-    host.refreshTakeKeys = [this] { refreshTakeKeys(); };
-    host.stingers = [this]() -> const std::array<QString, 2> & { return m_stingers; };
+    host.refreshTakeKeys = [this] { m_transitions->refreshTakeKeys(); };
+    host.stingers = [this]() -> const std::array<QString, 2> & { return m_transitions->stingers(); };
     host.videoLayout = [this] { return m_videoLayout; };
     host.playoutClip = [this] { return m_playoutWindow ? m_playoutWindow->currentSource() : QString(); };
     host.playoutNextClip = [this] { return m_playoutWindow ? m_playoutWindow->nextClip() : QString(); };

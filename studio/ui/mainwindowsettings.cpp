@@ -1,4 +1,5 @@
 #include "studio/ui/mainwindow.h"
+#include "studio/ui/transitionsarea.h"
 #include "studio/ui/overlaysarea.h"
 
 #include "studio/app/database.h"
@@ -84,42 +85,15 @@ void MainWindow::addSettingsParts()
         m_videoLayout = std::clamp(db.setting(QStringLiteral("layout/video"), 0).toInt(), 0, kLayouts - 1);
         m_engine->setVideoLayout(m_videoLayout, 0, VideoLayout::kIdentityPlaces);
     }});
-    m_settingsArea->addPart(
-        {.load =
-             [this](Database &db) {
-                 m_fadeMs = db.setting(QStringLiteral("transition/fadeMs"), 1000).toInt();
-                 m_moveMs = db.setting(QStringLiteral("transition/moveMs"), 1000).toInt();
-                 QList<int> earlierStyles;
-                 for (int slot = 0; slot < 3; ++slot) {
-                     const QString suffix = slot == 0 ? QString() : QString::number(slot + 1);
-                     m_libraryMs[size_t(slot)] =
-                         db.setting(QStringLiteral("transition/libraryMs") + suffix, 1000).toInt();
-                     m_libraryStyle[size_t(slot)] =
-                         storedLibraryStyle(db.setting(QStringLiteral("transition/style") + suffix), earlierStyles);
-                     earlierStyles.append(m_libraryStyle[size_t(slot)]);
-                     refreshLibrarySlotButton(slot);
-                 }
-                 m_playFromStartOnAir = db.setting(QStringLiteral("video/fromStartOnAir"), true).toBool();
-                 const QString stingerDefaults[2] = {QStringLiteral("builtin:0"), QStringLiteral("builtin:2")};
-                 for (int slot = 0; slot < 2; ++slot) {
-                     const QString v =
-                         db.setting(QStringLiteral("transition/stinger%1").arg(slot + 1), stingerDefaults[slot])
-                             .toString();
-                     m_stingers[size_t(slot)] = v.startsWith(QLatin1String("builtin:")) ? v : stingerDefaults[slot];
-                 }
-             },
-         .settings =
-             [this](QList<QPair<QString, QVariant>> *values) {
-                 values->append({QStringLiteral("transition/fadeMs"), m_fadeMs});
-                 values->append({QStringLiteral("transition/moveMs"), m_moveMs});
-                 for (int slot = 0; slot < 3; ++slot) {
-                     const QString suffix = slot == 0 ? QString() : QString::number(slot + 1);
-                     values->append({QStringLiteral("transition/libraryMs") + suffix, m_libraryMs[size_t(slot)]});
-                     values->append({QStringLiteral("transition/style") + suffix, m_libraryStyle[size_t(slot)]});
-                 }
-                 values->append({QStringLiteral("transition/stinger1"), m_stingers[0]});
-                 values->append({QStringLiteral("transition/stinger2"), m_stingers[1]});
-             }});
+    m_settingsArea->addPart({.load =
+                                 [this](Database &db) {
+                                     m_transitions->load(db);
+                                     m_playFromStartOnAir =
+                                         db.setting(QStringLiteral("video/fromStartOnAir"), true).toBool();
+                                 },
+                             .settings = [this](QList<QPair<QString, QVariant>> *values) {
+                                 m_transitions->appendSettingsValues(values);
+                             }});
     m_settingsArea->addPart(
         {.load =
              [this](Database &db) {

@@ -2,6 +2,7 @@
 // shortcut, and every other part of the studio runs a command by firing it.
 #include "studio/ui/mainwindow.h"
 #include "studio/ui/overlaysarea.h"
+#include "studio/ui/transitionsarea.h"
 
 #include "studio/audience/donationswindow.h"
 #include "studio/engine/liveengine.h"
@@ -66,17 +67,17 @@ void MainWindow::buildShortcuts()
         m_commandShortcuts.insert(QLatin1String(c.id), shortcut);
     }
 
-    const auto key = [this](int i) { return qobject_cast<QAbstractButton *>(m_panel.takeKeys.value(i)); };
+    const auto key = [this](int i) { return qobject_cast<QAbstractButton *>(m_transitions->takeKeys().value(i)); };
     const std::pair<const char *, QAbstractButton *> buttons[] = {
         {"cut", key(0)},
         {"fade", key(1)},
         {"move", key(2)},
         {"stinger1", key(3)},
         {"stinger2", key(4)},
-        {"transition", m_panel.libraryKeys[0]},
-        {"transition2", m_panel.libraryKeys[1]},
-        {"transition3", m_panel.libraryKeys[2]},
-        {"ftb", m_panel.fadeBlack},
+        {"transition", m_transitions->libraryKey(0)},
+        {"transition2", m_transitions->libraryKey(1)},
+        {"transition3", m_transitions->libraryKey(2)},
+        {"ftb", m_transitions->fadeBlackKey()},
         {"live", m_header.goLive},
         {"record", m_header.record},
     };

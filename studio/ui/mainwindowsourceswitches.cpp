@@ -1,28 +1,13 @@
-// The main window's transition picker and sources window pictures, and the
-// switches of an unattended run that use them.
+// The sources window pictures, and the switches of an unattended run that
+// use them and the transition picker.
 #include "studio/ui/mainwindow.h"
 #include "studio/ui/unattendedswitches.h"
 
 #include "studio/app/unattendedrun.h"
 #include "studio/ui/sourceswindow.h"
-#include "studio/ui/transitionpicker.h"
+#include "studio/ui/transitionsarea.h"
 
 #include <QFileInfo>
-
-TransitionPicker *MainWindow::transitionPicker()
-{
-    if (!m_transitionPicker) {
-        m_transitionPicker = new TransitionPicker(this);
-        connect(m_transitionPicker, &TransitionPicker::chosen, this,
-                [this](int style, int durationMs) { setLibrarySlot(m_pickerSlot, style, durationMs); });
-    }
-    return m_transitionPicker;
-}
-
-void MainWindow::pickTransition(int style, int durationMs)
-{
-    transitionPicker()->choose(style, durationMs);
-}
 
 QPixmap MainWindow::grabSourcesPage(int page)
 {
@@ -52,7 +37,7 @@ bool pickTransitionSwitch(UnattendedRun &run, QString *why)
             *why = QStringLiteral("A transition is written as <style>:<milliseconds>.");
         return false;
     }
-    w->pickTransition(style, value.section(QLatin1Char(':'), 1).trimmed().toInt());
+    w->transitions()->pickTransition(style, value.section(QLatin1Char(':'), 1).trimmed().toInt());
     return true;
 }
 

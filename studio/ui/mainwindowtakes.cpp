@@ -1,10 +1,11 @@
-// Takes by word, fade to black, the stinger slots and the media of a scene going on air.
+// Takes by word: the take words, the library style, stingers, Fade to Black and the T-bar.
 #include "studio/ui/mainwindow.h"
 
 #include "common/logevent.h"
 #include "studio/engine/liveengine.h"
 #include "studio/sources/capturehub.h"
 #include "studio/sources/sourceids.h"
+#include "studio/ui/transitionsarea.h"
 
 #include <QListWidget>
 #include <QTimer>
@@ -33,24 +34,24 @@ bool MainWindow::takeByWord(const QString &word, int durationMs)
         const int style = word.mid(6).toInt(&ok);
         if (!ok)
             return false;
-        setLibrarySlot(0, style, durationMs);
-        return takeLibrary(0);
+        m_transitions->setLibrarySlot(0, style, durationMs);
+        return m_transitions->takeLibrary(0);
     }
     if (word == QLatin1String("stinger"))
-        return playStinger(0);
+        return m_transitions->playStinger(0);
     if (word == QLatin1String("ftb")) {
-        setFadeToBlackKey(true);
+        m_transitions->setFadeToBlackKey(true);
         return true;
     }
     if (word == QLatin1String("tbar")) {
-        moveTbar(500);
-        if (!m_manualTake)
+        m_transitions->moveTbar(500);
+        if (!m_transitions->manualTake())
             return false;
         // Half way at once, the rest after the length.
         QTimer::singleShot(std::max(0, durationMs), this, [this] {
-            if (!m_manualTake)
-                moveTbar(1);
-            if (m_manualTake)
+            if (!m_transitions->manualTake())
+                m_transitions->moveTbar(1);
+            if (m_transitions->manualTake())
                 m_engine->setTransitionPosition(1.0);
         });
         return true;
@@ -60,18 +61,4 @@ bool MainWindow::takeByWord(const QString &word, int durationMs)
             return w.kind < 0 ? m_sceneState->cutToProgram()
                               : m_sceneState->takeWithTransition(w.kind, durationMs, w.stingerSlot);
     return false;
-}
-
-void MainWindow::setFadeToBlack(bool on)
-{
-    m_fadeToBlack = on;
-    m_engine->setFadeToBlack(on);
-}
-
-void MainWindow::setStinger(int slot, const QString &value)
-{
-    if (slot < 0 || slot > 1)
-        return;
-    m_stingers[size_t(slot)] = value;
-    m_sceneState->refreshInputs();
 }

@@ -1,6 +1,7 @@
 // Whole scenes added at once: the scene templates, the weather scene and
 // the virtual-set shots; the 3D studio's scene links and the after-intro take.
 #include "studio/ui/mainwindow.h"
+#include "studio/ui/transitionsarea.h"
 
 #include "common/logevent.h"
 #include "studio/app/database.h"
@@ -43,8 +44,8 @@ const QList<AfterIntro> &afterIntroActions()
          [](MainWindow &w) { return w.sceneState()->takeWithTransition(0, kAfterIntroFadeMs); }},
         {QT_TRANSLATE_NOOP("MainWindow", "Move to Preview"),
          [](MainWindow &w) { return w.sceneState()->takeWithTransition(1, kAfterIntroFadeMs); }},
-        {QT_TRANSLATE_NOOP("MainWindow", "Stinger 1 to Preview"), [](MainWindow &w) { return w.playStinger(0); }},
-        {QT_TRANSLATE_NOOP("MainWindow", "Stinger 2 to Preview"), [](MainWindow &w) { return w.playStinger(1); }},
+        {QT_TRANSLATE_NOOP("MainWindow", "Stinger 1 to Preview"), [](MainWindow &w) { return w.transitions()->playStinger(0); }},
+        {QT_TRANSLATE_NOOP("MainWindow", "Stinger 2 to Preview"), [](MainWindow &w) { return w.transitions()->playStinger(1); }},
     };
     return actions;
 }

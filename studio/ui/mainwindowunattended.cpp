@@ -3,6 +3,7 @@
 
 #include "studio/app/unattendedrun.h"
 #include "studio/ui/mainwindow.h"
+#include "studio/ui/transitionsarea.h"
 #include "studio/ui/onairarea.h"
 #include "studio/ui/programscreen.h"
 #include "studio/ui/workspacearea.h"
@@ -160,7 +161,7 @@ bool testHeadphones(UnattendedRun &run, QString *why)
 bool setStingerSwitch(UnattendedRun &run, QString *)
 {
     if (MainWindow *w = mainWindow(run))
-        w->setStinger(0, run.value(QStringLiteral("stinger")));
+        w->transitions()->setStinger(0, run.value(QStringLiteral("stinger")));
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include "studio/ui/mainwindow.h"
 #include "studio/ui/overlaysarea.h"
+#include "studio/ui/transitionsarea.h"
 
 #include "common/look.h"
 #include "studio/app/database.h"
@@ -312,7 +313,12 @@ QWidget *MainWindow::buildMonitors()
     m_programMonitor->setObjectName(QStringLiteral("programMonitor"));
     buildPreviewVideoBar();
     monitors->addWidget(m_previewMonitor);
-    monitors->addWidget(buildTransitions());
+    monitors->addWidget(m_transitions->build());
+    // The control panel's strip shows the Master going on air.
+    connect(m_soundDesk, &SoundDeskArea::channelLevel, this, [this](const QString &key, float left, float right) {
+        if (m_airInfo && key == QLatin1String("master"))
+            m_airInfo->setLevels(left, right);
+    });
     monitors->addWidget(m_programMonitor);
     monitors->setStretchFactor(0, 1);
     monitors->setStretchFactor(1, 0);

@@ -13,6 +13,7 @@
 #include "studio/ui/equalizerdialog.h"
 #include "studio/ui/mainwindow.h"
 #include "studio/ui/overlaysarea.h"
+#include "studio/ui/transitionsarea.h"
 #include "studio/ui/outputswindow.h"
 #include "studio/ui/previewwidget.h"
 #include "studio/ui/workspacearea.h"
@@ -469,8 +470,8 @@ void TestMainWindow::freshSettings()
     QVERIFY(b.recordFolder.endsWith(QStringLiteral("/JORV Tremola")));
     QCOMPARE(w->videoLayout(), 0);
     QCOMPARE(w->layoutPlaces(3), VideoLayout::kIdentityPlaces);
-    QCOMPARE(w->stinger(0), QStringLiteral("builtin:0"));
-    QCOMPARE(w->stinger(1), QStringLiteral("builtin:2"));
+    QCOMPARE(w->transitions()->stinger(0), QStringLiteral("builtin:0"));
+    QCOMPARE(w->transitions()->stinger(1), QStringLiteral("builtin:2"));
     const AudioFxSettings master = w->soundDesk()->channelFx().value(QStringLiteral("master"));
     QVERIFY(master.on && master.limiter);
     QCOMPARE(master.autoLevel, 100);
@@ -590,7 +591,7 @@ void TestMainWindow::storedValuesLoad()
     } else if (key == QLatin1String("layout/video")) {
         got = QString::number(w->videoLayout());
     } else if (key.startsWith(QLatin1String("transition/stinger"))) {
-        got = w->stinger(key.endsWith(QLatin1Char('1')) ? 0 : 1);
+        got = w->transitions()->stinger(key.endsWith(QLatin1Char('1')) ? 0 : 1);
     } else if (key == QLatin1String("output/destinations")) {
         int n = 0;
         for (const LiveDestination &d : w->settingsArea()->settings().destinations)
@@ -755,7 +756,7 @@ void TestMainWindow::windowKeysLoad()
     QCOMPARE(s.db.setting(QStringLiteral("transition/moveMs")).toInt(), 1000);
     QCOMPARE(s.db.setting(QStringLiteral("transition/stinger2")).toString(), QStringLiteral("builtin:3"));
     auto w = s.window();
-    QCOMPARE(w->stinger(1), QStringLiteral("builtin:3"));
+    QCOMPARE(w->transitions()->stinger(1), QStringLiteral("builtin:3"));
 }
 
 void TestMainWindow::burstGivesOneSave()

@@ -2,6 +2,7 @@
 // unattended switches use them.
 #include "studio/app/database.h"
 #include "studio/ui/mainwindow.h"
+#include "studio/ui/transitionsarea.h"
 #include "studio/ui/sourceswindow.h"
 #include "studio/ui/transitionpicker.h"
 #include "studio/ui/unattendedswitches.h"
@@ -51,25 +52,25 @@ void TestSourcesSwitches::pickTransition()
     if (arrow >= 0) {
         w.findChildren<QToolButton *>(QStringLiteral("transitionPick"))[arrow]->click();
         // The arrow opens the picker on the slot's own transition.
-        QVERIFY(w.transitionPicker()->isVisible());
-        QCOMPARE(w.transitionPicker()->currentStyle(), w.libraryStyle(arrow));
+        QVERIFY(w.transitions()->transitionPicker()->isVisible());
+        QCOMPARE(w.transitions()->transitionPicker()->currentStyle(), w.transitions()->libraryStyle(arrow));
     }
     QList<int> others;
     for (int i = 0; i < 3; ++i)
-        others.append(i == slot ? -1 : w.libraryStyle(i));
-    QSignalSpy chosen(w.transitionPicker(), &TransitionPicker::chosen);
-    w.pickTransition(style, ms);
+        others.append(i == slot ? -1 : w.transitions()->libraryStyle(i));
+    QSignalSpy chosen(w.transitions()->transitionPicker(), &TransitionPicker::chosen);
+    w.transitions()->pickTransition(style, ms);
     QCOMPARE(chosen.size(), 1);
-    QCOMPARE(w.libraryStyle(slot), style);
-    QCOMPARE(w.libraryMs(slot), storedMs);
+    QCOMPARE(w.transitions()->libraryStyle(slot), style);
+    QCOMPARE(w.transitions()->libraryMs(slot), storedMs);
     for (int i = 0; i < 3; ++i)
         if (i != slot)
-            QCOMPARE(w.libraryStyle(i), others[i]);
+            QCOMPARE(w.transitions()->libraryStyle(i), others[i]);
     QCOMPARE(db.setting(slot == 0 ? QStringLiteral("transition/style")
                                   : QStringLiteral("transition/style%1").arg(slot + 1))
                  .toInt(),
              style);
-    QVERIFY(!w.transitionPicker()->isVisible());
+    QVERIFY(!w.transitions()->transitionPicker()->isVisible());
 }
 
 void TestSourcesSwitches::grabSourcesPage()

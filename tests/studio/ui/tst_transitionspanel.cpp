@@ -8,6 +8,7 @@
 #include "studio/sources/capturehub.h"
 #include "studio/ui/airinfowidget.h"
 #include "studio/ui/mainwindow.h"
+#include "studio/ui/transitionsarea.h"
 #include "studio/ui/previewvideobar.h"
 #include "studio/ui/previewwidget.h"
 #include "tests/support/mediafixtures.h"
@@ -69,19 +70,19 @@ void TestTransitionsPanel::freshStudioSlots()
     const QList<TransitionStyle> &registry = transitionRegistry();
     QSet<QString> families;
     for (int slot = 0; slot < 3; ++slot) {
-        QCOMPARE(w.libraryMs(slot), 1000);
-        const TransitionStyle &style = registry[w.libraryStyle(slot)];
+        QCOMPARE(w.transitions()->libraryMs(slot), 1000);
+        const TransitionStyle &style = registry[w.transitions()->libraryStyle(slot)];
         families.insert(QString::fromLatin1(style.family));
         // The first style of its family.
-        QVERIFY(w.libraryStyle(slot) == 0 || QString::fromLatin1(registry[w.libraryStyle(slot) - 1].family)
+        QVERIFY(w.transitions()->libraryStyle(slot) == 0 || QString::fromLatin1(registry[w.transitions()->libraryStyle(slot) - 1].family)
                                                  != QString::fromLatin1(style.family));
     }
     QCOMPARE(families.size(), 3);
-    QCOMPARE(w.libraryStyle(0), 0);
+    QCOMPARE(w.transitions()->libraryStyle(0), 0);
     const QList<QToolButton *> keys = slotKeys(w);
     QCOMPARE(keys.size(), 3);
-    const QString whole = QStringLiteral("%1 %2").arg(QString::fromLatin1(registry[w.libraryStyle(1)].family),
-                                                      QString::fromLatin1(registry[w.libraryStyle(1)].name));
+    const QString whole = QStringLiteral("%1 %2").arg(QString::fromLatin1(registry[w.transitions()->libraryStyle(1)].family),
+                                                      QString::fromLatin1(registry[w.transitions()->libraryStyle(1)].name));
     QCOMPARE(keys[1]->toolTip(), QStringLiteral("%1. Click to run it, or choose another from the arrow.").arg(whole));
     QVERIFY(QFontMetrics(keys[1]->font()).horizontalAdvance(keys[1]->text()) <= 92);
     auto *timer = w.findChild<QLabel *>(QStringLiteral("liveTimer"));
@@ -100,8 +101,8 @@ void TestTransitionsPanel::storedStyleBeyondTheRegistry()
     db.setSetting(QStringLiteral("transition/style3"), 100000);
     db.setSetting(QStringLiteral("transition/style"), -4);
     MainWindow w(&db);
-    QCOMPARE(w.libraryStyle(2), int(transitionRegistry().size()) - 1);
-    QCOMPARE(w.libraryStyle(0), 0);
+    QCOMPARE(w.transitions()->libraryStyle(2), int(transitionRegistry().size()) - 1);
+    QCOMPARE(w.transitions()->libraryStyle(0), 0);
     QCOMPARE(defaultLibraryStyle({}), 0);
     QCOMPARE(storedLibraryStyle(QVariant(QStringLiteral("not a number")), {}), 0);
 }
@@ -140,12 +141,12 @@ void TestTransitionsPanel::pickerAnswerChangesOneSlot()
     QVERIFY(db.open(dir.path(), nullptr));
     MainWindow w(&db);
     QList<QVariantList> asked;
-    connect(&w, &MainWindow::transitionPickRequested, this,
+    connect(w.transitions(), &TransitionsArea::transitionPickRequested, this,
             [&asked](int slot, int style, int ms) { asked.append({slot, style, ms}); });
     w.findChildren<QToolButton *>(QStringLiteral("transitionPick"))[2]->click();
-    QCOMPARE(asked, (QList<QVariantList>{{2, w.libraryStyle(2), 1000}}));
-    const int before0 = w.libraryStyle(0), before1 = w.libraryStyle(1);
-    w.setLibrarySlot(2, 5, 2000);
+    QCOMPARE(asked, (QList<QVariantList>{{2, w.transitions()->libraryStyle(2), 1000}}));
+    const int before0 = w.transitions()->libraryStyle(0), before1 = w.transitions()->libraryStyle(1);
+    w.transitions()->setLibrarySlot(2, 5, 2000);
     QCOMPARE(db.setting(QStringLiteral("transition/style3")).toInt(), 5);
     QCOMPARE(db.setting(QStringLiteral("transition/libraryMs3")).toInt(), 2000);
     QCOMPARE(db.setting(QStringLiteral("transition/style")).toInt(), before0);
@@ -165,13 +166,13 @@ void TestTransitionsPanel::tbarTakesByHand()
     const qint64 blue = w.sceneState()->scenes()[1].id;
     QCOMPARE(w.sceneState()->programSceneId(), red);
     w.sceneState()->selectRow(0);
-    w.moveTbar(300); // Preview and Program are one scene: nothing
+    w.transitions()->moveTbar(300); // Preview and Program are one scene: nothing
     QVERIFY(!w.sceneState()->takeRunning());
     w.sceneState()->selectRow(1);
-    w.moveTbar(300);
+    w.transitions()->moveTbar(300);
     QVERIFY(w.sceneState()->takeRunning());
     QTRY_VERIFY(w.engine()->transitionRunning());
-    w.moveTbar(1000);
+    w.transitions()->moveTbar(1000);
     QTRY_COMPARE_WITH_TIMEOUT(w.sceneState()->programSceneId(), blue, 5000);
     QTRY_VERIFY(!w.sceneState()->takeRunning());
     auto *tbar = w.findChild<QSlider *>(QStringLiteral("tBar"));
@@ -179,9 +180,9 @@ void TestTransitionsPanel::tbarTakesByHand()
 
     // Back to 0 during a take by hand cancels it.
     w.sceneState()->selectRow(0);
-    w.moveTbar(400);
+    w.transitions()->moveTbar(400);
     QVERIFY(w.sceneState()->takeRunning());
-    w.moveTbar(0);
+    w.transitions()->moveTbar(0);
     QTRY_VERIFY_WITH_TIMEOUT(!w.sceneState()->takeRunning(), 5000);
     QCOMPARE(w.sceneState()->programSceneId(), blue);
 }
@@ -195,11 +196,11 @@ void TestTransitionsPanel::libraryTakeAndFadeToBlack()
     db.addSource(db.addScene(QStringLiteral("Blue")), testsupport::solidLayer(Qt::blue));
     MainWindow w(&db);
     w.sceneState()->selectRow(1);
-    w.setLibrarySlot(0, 0, 1500);
+    w.transitions()->setLibrarySlot(0, 0, 1500);
     auto *tbar = w.findChild<QSlider *>(QStringLiteral("tBar"));
     slotKeys(w)[0]->click();
     QVERIFY(w.sceneState()->takeRunning());
-    QVERIFY(!w.takeLibrary(0)); // one take at a time
+    QVERIFY(!w.transitions()->takeLibrary(0)); // one take at a time
     QTRY_VERIFY_WITH_TIMEOUT(tbar->value() > 0, 3000); // the T-bar follows the transition
     QTRY_COMPARE_WITH_TIMEOUT(w.sceneState()->programSceneId(), w.sceneState()->scenes()[1].id, 5000);
     QTRY_COMPARE(tbar->value(), 0);
@@ -207,9 +208,9 @@ void TestTransitionsPanel::libraryTakeAndFadeToBlack()
     auto *black = w.findChild<QPushButton *>(QStringLiteral("fadeBlack"));
     QVERIFY(black && black->isCheckable());
     black->click();
-    QVERIFY(w.fadeToBlack());
+    QVERIFY(w.transitions()->fadeToBlack());
     black->click();
-    QVERIFY(!w.fadeToBlack());
+    QVERIFY(!w.transitions()->fadeToBlack());
 }
 
 void TestTransitionsPanel::stingerKeysAndTakeWords()
@@ -228,13 +229,13 @@ void TestTransitionsPanel::stingerKeysAndTakeWords()
     QVERIFY(second && second->menu());
     QMenu *menu = second->menu();
     menu->actions()[4]->trigger();
-    QCOMPARE(w.stinger(1), QStringLiteral("builtin:4"));
+    QCOMPARE(w.transitions()->stinger(1), QStringLiteral("builtin:4"));
     QCOMPARE(db.setting(QStringLiteral("transition/stinger2")).toString(), QStringLiteral("builtin:4"));
     emit menu->aboutToShow();
     for (int i = 0; i < menu->actions().size(); ++i)
         QCOMPARE(menu->actions()[i]->isChecked(), i == 4);
-    w.setStinger(0, QStringLiteral("builtin:1"));
-    QCOMPARE(w.stinger(0), QStringLiteral("builtin:1"));
+    w.transitions()->setStinger(0, QStringLiteral("builtin:1"));
+    QCOMPARE(w.transitions()->stinger(0), QStringLiteral("builtin:1"));
 
     // "tbar": half way at once, the rest after the length.
     w.sceneState()->selectRow(1);
@@ -248,8 +249,8 @@ void TestTransitionsPanel::stingerKeysAndTakeWords()
     // "style:N": library slot 1 takes the style and the length.
     w.sceneState()->selectRow(0);
     QVERIFY(w.takeByWord(QStringLiteral("style:3"), 400));
-    QCOMPARE(w.libraryStyle(0), 3);
-    QCOMPARE(w.libraryMs(0), 400);
+    QCOMPARE(w.transitions()->libraryStyle(0), 3);
+    QCOMPARE(w.transitions()->libraryMs(0), 400);
     QTRY_COMPARE_WITH_TIMEOUT(w.sceneState()->programSceneId(), red, 5000);
     QTRY_VERIFY(!w.sceneState()->takeRunning());
 
@@ -259,7 +260,7 @@ void TestTransitionsPanel::stingerKeysAndTakeWords()
     QVERIFY(w.sceneState()->takeRunning());
     QTRY_COMPARE_WITH_TIMEOUT(w.sceneState()->programSceneId(), blue, 10000);
     QVERIFY(w.takeByWord(QStringLiteral("ftb"), 0));
-    QVERIFY(w.fadeToBlack());
+    QVERIFY(w.transitions()->fadeToBlack());
     QVERIFY(w.findChild<QPushButton *>(QStringLiteral("fadeBlack"))->isChecked());
 }
 
@@ -455,11 +456,11 @@ void TestTransitionsPanel::takeKeysFollowWhetherATakeCanRun()
     QVERIFY(enabled(false)); // Blue is on air and in Preview
     w.sceneState()->selectRow(0);
     QVERIFY(enabled(true));
-    w.moveTbar(300); // by hand: the bar stays in the operator's hand
+    w.transitions()->moveTbar(300); // by hand: the bar stays in the operator's hand
     QVERIFY(w.sceneState()->takeRunning());
     QVERIFY(enabled(false));
     QVERIFY(tbar->isEnabled());
-    w.moveTbar(1000);
+    w.transitions()->moveTbar(1000);
     QTRY_VERIFY_WITH_TIMEOUT(!w.sceneState()->takeRunning(), 5000);
     QCOMPARE(w.sceneState()->programSceneId(), w.sceneState()->scenes()[0].id);
     QVERIFY(!tbar->isEnabled());

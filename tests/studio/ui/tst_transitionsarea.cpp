@@ -1,0 +1,153 @@
+// The transitions panel on its own: a test database, an engine that never
+// starts and a stub of the window's takes, with no main window.
+#include "studio/ui/transitionsarea.h"
+
+#include "studio/app/database.h"
+#include "studio/engine/liveengine.h"
+#include "studio/engine/transitionlibrary.h"
+#include "studio/model/scene.h"
+#include "studio/model/studiocontext.h"
+#include "tests/support/tempdatadir.h"
+
+#include <QSlider>
+#include <QTest>
+#include <QToolButton>
+#include <QWidget>
+
+#include <memory>
+
+namespace {
+
+struct Panel
+{
+    testsupport::TempDataDir dir;
+    Database db;
+    StudioContext context;
+    LiveEngine engine{nullptr, nullptr};
+    QWidget window;
+    Scene preview;
+    qint64 programId = 0;
+    bool allowTake = true;
+    QStringList asked; // the transitions canTake was asked about
+    QList<QList<int>> takes; // kind, length, stinger slot
+    QList<double> sound;
+    int saves = 0;
+    std::unique_ptr<TransitionsArea> area;
+
+    Panel()
+    {
+        db.open(dir.subdir(QStringLiteral("data")), nullptr);
+        preview.id = 7;
+        preview.name = QStringLiteral("Blue");
+    }
+
+    void make()
+    {
+        TransitionsArea::Host host;
+        host.selectedScene = [this] { return &preview; };
+        host.programSceneId = [this] { return programId; };
+        host.takeRunning = [this] { return engine.transitionRunning(); };
+        host.canTake = [this](const QString &name) {
+            asked << name;
+            return allowTake;
+        };
+        host.takeWithTransition = [this](int kind, int ms, int slot) {
+            takes.append({kind, ms, slot});
+            return true;
+        };
+        host.cutToProgram = [] { return true; };
+        host.followTakeSound = [this](double mix) { sound << mix; };
+        host.saveSettings = [this] { ++saves; };
+        host.refreshInputs = [] {};
+        host.airClockRunning = [] { return false; };
+        host.liveTimerText = [] { return QStringLiteral("00:00:00"); };
+        host.airInfo = [] { return nullptr; };
+        area = std::make_unique<TransitionsArea>(TransitionsArea::Services{&context, &db, &engine, &window},
+                                                 std::move(host));
+        area->build()->setParent(&window);
+    }
+};
+
+} // namespace
+
+class TestTransitionsArea : public QObject
+{
+    Q_OBJECT
+private slots:
+    void storedSlotsReadBackAndSave();
+    void tbarInHand();
+};
+
+void TestTransitionsArea::storedSlotsReadBackAndSave()
+{
+    Panel p;
+    const int last = int(transitionRegistry().size()) - 1;
+    p.db.setSetting(QStringLiteral("transition/style2"), 5);
+    p.db.setSetting(QStringLiteral("transition/libraryMs2"), 700);
+    p.db.setSetting(QStringLiteral("transition/style3"), last + 40); // beyond the registry
+    p.db.setSetting(QStringLiteral("transition/stinger1"), QStringLiteral("clip.mov")); // not built in
+    p.make();
+    p.area->load(p.db);
+    QCOMPARE(p.area->libraryStyle(1), 5);
+    QCOMPARE(p.area->libraryMs(1), 700);
+    QCOMPARE(p.area->libraryStyle(2), last);
+    QCOMPARE(p.area->stinger(0), QStringLiteral("builtin:0"));
+    QVERIFY(p.area->libraryKey(1)->toolTip().contains(QString::fromLatin1(transitionRegistry()[5].name)));
+
+    p.area->setLibrarySlot(0, 3, 1500);
+    QCOMPARE(p.saves, 1);
+    QList<QPair<QString, QVariant>> values;
+    p.area->appendSettingsValues(&values);
+    QStringList keys;
+    for (const auto &[key, value] : values)
+        keys << key;
+    QCOMPARE(keys, (QStringList{"transition/fadeMs", "transition/moveMs", "transition/libraryMs", "transition/style",
+                                "transition/libraryMs2", "transition/style2", "transition/libraryMs3",
+                                "transition/style3", "transition/stinger1", "transition/stinger2"}));
+    QCOMPARE(values[2].second.toInt(), 1500);
+    QCOMPARE(values[3].second.toInt(), 3);
+
+    // The slot takes with its own style and length through the engine.
+    QVERIFY(p.area->takeLibrary(0));
+    QVERIFY(p.engine.transitionRunning());
+    QCOMPARE(p.asked, QStringList{QStringLiteral("Blue")});
+    // A stinger key asks the window for the take.
+    QVERIFY(p.area->playStinger(1));
+    QCOMPARE(p.takes.size(), 1);
+    QCOMPARE(p.takes[0][0], 2);
+    QCOMPARE(p.takes[0][2], 1);
+}
+
+void TestTransitionsArea::tbarInHand()
+{
+    Panel p;
+    p.make();
+    QSlider *tbar = p.area->tbar();
+    p.allowTake = false;
+    p.area->moveTbar(300); // refused: not in hand
+    QVERIFY(!p.area->manualTake());
+    QVERIFY(!p.engine.transitionRunning());
+
+    p.allowTake = true;
+    p.area->moveTbar(300);
+    QVERIFY(p.area->manualTake());
+    QVERIFY(p.engine.transitionRunning());
+    p.area->refreshTakeKeys(); // a take runs: the keys wait, the bar in hand does not
+    QVERIFY(!p.area->takeKeys().first()->isEnabled());
+    QVERIFY(tbar->isEnabled());
+
+    // The engine's steps move the sound, never the bar in the operator's hand.
+    tbar->setValue(300);
+    emit p.engine.transitionProgress(0.6, 0.5);
+    QCOMPARE(p.sound, QList<double>{0.5});
+    QCOMPARE(tbar->value(), 300);
+    emit p.engine.transitionFinished(true);
+    QVERIFY(!p.area->manualTake());
+    QCOMPARE(tbar->value(), 0);
+    // An automatic take is followed by the bar.
+    emit p.engine.transitionProgress(0.25, 0.25);
+    QCOMPARE(tbar->value(), 250);
+}
+
+QTEST_MAIN(TestTransitionsArea)
+#include "tst_transitionsarea.moc"
