@@ -1,4 +1,5 @@
 #include "studio/ui/mainwindow.h"
+#include "studio/ui/headerarea.h"
 
 #include "common/logevent.h"
 #include "studio/app/database.h"
@@ -60,7 +61,6 @@ constexpr int kCaptureErrorRepeatMs = 600000; // the same text reaches the event
 constexpr int kInputMessageMs = 10000;
 constexpr int kAboutMessageMs = 12000;
 constexpr int kGuestPollMs = 500;
-constexpr int kStatusTickMs = 1000;
 constexpr int kHandleWidth = 7;
 constexpr int kAutoCorrectMs = 350; // the Auto button waits for a fresh Preview picture
 // Window widths from which the header has room for each of its items.
@@ -104,7 +104,6 @@ MainWindow::MainWindow(Database *database, StudioContext *context, QWidget *pare
     else
         m_services = std::make_shared<StudioContext>();
     m_context = m_services;
-    m_sampler = [sampler = std::make_shared<ResourceSampler>()] { return sampler->sample(); };
 
     setWindowTitle(QStringLiteral("JORV Tremola %1").arg(versionText()));
     resize(1280, 800);
@@ -163,7 +162,7 @@ MainWindow::MainWindow(Database *database, StudioContext *context, QWidget *pare
         for (const auto &[name, from] : items)
             for (QWidget *item : findChildren<QWidget *>(QString::fromLatin1(name)))
                 item->setVisible(w >= from);
-        fitHeader();
+        m_header->fitHeader();
     });
 
     m_bottom = makeSplitter(Qt::Horizontal, QStringLiteral("bottom4"));
@@ -294,7 +293,7 @@ MainWindow::MainWindow(Database *database, StudioContext *context, QWidget *pare
     auto *outer = new QVBoxLayout(central);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
-    outer->addWidget(buildHeader(), 0);
+    outer->addWidget(m_header->build(), 0);
     auto *inner = new QVBoxLayout;
     inner->setContentsMargins(6, 6, 6, 4);
     inner->setSpacing(4);
@@ -343,14 +342,10 @@ MainWindow::MainWindow(Database *database, StudioContext *context, QWidget *pare
     wireContent();
     wireSoundDesk();
 
-    connect(&m_resourceWatcher, &QFutureWatcher<ResourceUsage>::finished, this,
-            [this] { m_lastSample = m_resourceWatcher.result(); });
     auto *guestPoll = new QTimer(this);
     connect(guestPoll, &QTimer::timeout, this, &MainWindow::refreshGuestState);
     guestPoll->start(kGuestPollMs);
-    auto *statusTick = new QTimer(this);
-    connect(statusTick, &QTimer::timeout, this, &MainWindow::sampleResources);
-    statusTick->start(kStatusTickMs);
+    m_header->startSampling();
 
     m_settingsArea->load();
     buildShortcuts(); // after the settings: the user's keys

@@ -3,7 +3,6 @@
 #include "studio/app/studiostartup.h"
 #include "studio/audio/audiofxsettings.h"
 #include "studio/control/macro.h"
-#include "studio/diagnostics/resourcesampler.h"
 #include "studio/engine/livedestination.h"
 #include "studio/engine/outputconfig.h"
 #include "studio/engine/streamencoder.h"
@@ -20,7 +19,6 @@
 
 #include <QDateTime>
 #include <QElapsedTimer>
-#include <QFutureWatcher>
 #include <QHash>
 #include <QJsonArray>
 #include <QPixmap>
@@ -81,9 +79,6 @@ class QLabel;
 class QAbstractButton;
 class QShortcut;
 class QPushButton;
-class ResourceGauge;
-class TallyLamp;
-class WholeTextLabel;
 class QDragEnterEvent;
 class QDropEvent;
 class QListWidget;
@@ -116,6 +111,7 @@ class SceneSender;
 class SourcesWindow;
 class SourcesEditStore;
 class TransitionsArea;
+class HeaderArea;
 class UpdatesArea;
 class StreamEncoder;
 class StudioContext;
@@ -202,6 +198,8 @@ public:
     OverlaysArea *overlays() const { return m_overlays; }
     // The transitions panel: take keys, lengths, library slots, stingers, Fade to Black, T-bar.
     TransitionsArea *transitions() const { return m_transitions; }
+    // The header: lamps, status, gauges and the resource sample, the broadcast's and recordings' keys.
+    HeaderArea *header() const { return m_header; }
     // The settings record, the stored values and the delayed save.
     SettingsArea *settingsArea() const { return m_settingsArea; }
     // The settings dialog, applying it, restarting and the questions on the way.
@@ -276,26 +274,16 @@ public:
     OutputWindow *outputWindow() const { return m_outputWindow; }
 
     // -- diagnostics --
-    // The function the 1 s resource sample runs on the thread pool.
-    void setResourceSampler(std::function<ResourceUsage()> sampler);
-    void sampleResources();
-    ResourceUsage lastResourceSample() const { return m_lastSample; }
     // Told every step of the shutdown and every engine output list, in order.
     void setShutdownObserver(std::function<void(const QString &step)> observer);
 
     // -- takes --
     // "cut", "fade", "move", "stinger1", "stinger2" with the fade length.
     bool takeByWord(const QString &word, int durationMs);
-    // The header's Record key: starts, or stops on the next turn.
-    void onRecordButton();
     // Nothing is live, recording or on an output; canChangeStudio says why
     // not in a box and answers false.
     bool studioIdle() const;
     bool canChangeStudio();
-    // Asks whether the operator subscribed; yes hides the Subscribe key for good.
-    void confirmSubscribed();
-    // One resource sample to the three gauges.
-    void showResources(const ResourceUsage &usage);
     // The sources window with its page list on that row, not shown.
     QPixmap grabSourcesPage(int page);
 
@@ -643,7 +631,6 @@ private:
     QWidget *buildScenesPanel();
     QWidget *buildMixerPanel();
     QWidget *buildSceneKeysRow();
-    QWidget *buildHeader();
     void wireEngine();
     void note(const QString &step) const;
     // The areas and their wiring to the shell (mainwindowareas.cpp).
@@ -660,14 +647,7 @@ private:
     // the rundown's rows (mainwindowscenes.cpp)
     void refreshRundownRows();
     TransitionsArea *makeTransitionsArea(); // mainwindowtransitions.cpp
-    // header (mainwindowheader.cpp)
-    void showAirLamp(StreamEncoder::State state);
-    void showRecordingState();
-    // On a window too narrow for the whole header, its items that can be
-    // spared hide in turn so that Go Live and Record stay whole; the Parts
-    // menu offers what the hidden keys do.
-    void fitHeader();
-    void offerHiddenHeaderKeys(QMenu *menu);
+    HeaderArea *makeHeaderArea(); // mainwindowheader.cpp
 
     // -- scene bank, rundown, layouts, overlays and extra screens --
     bool askSceneQuestion(const QString &title, const QString &question);
@@ -763,6 +743,7 @@ private:
     Studio3DArea *m_studio3DArea = nullptr;
     ContentArea *m_content = nullptr;
     TransitionsArea *m_transitions = nullptr;
+    HeaderArea *m_header = nullptr;
     QList<QSplitter *> m_splitters;
     QTimer *m_relayoutTimer = nullptr;
     QSplitter *m_sections = nullptr;
@@ -827,31 +808,6 @@ private:
     // -- scene state --
     QListWidget *m_rundown = nullptr;
     QList<QPair<int, int>> m_subItems;
-
-    // -- diagnostics --
-    std::function<ResourceUsage()> m_sampler;
-    QFutureWatcher<ResourceUsage> m_resourceWatcher;
-    ResourceUsage m_lastSample;
-
-    // -- takes and the test set-up --
-    struct Header
-    {
-        QWidget *wordmark = nullptr;
-        TallyLamp *airLamp = nullptr;
-        TallyLamp *recLamp = nullptr;
-        WholeTextLabel *status = nullptr;
-        QLabel *statusDetail = nullptr;
-        ResourceGauge *cpu = nullptr;
-        ResourceGauge *gpu = nullptr;
-        ResourceGauge *ram = nullptr;
-        QPushButton *record = nullptr;
-        QPushButton *goLive = nullptr;
-        QPushButton *subscribe = nullptr;
-        bool subscribeWanted = true; // until the operator says they subscribed
-        // The items that give way on narrow windows, the first first, each
-        // with the Parts menu entry that stands in for it (none: nothing to do).
-        QList<std::pair<QAbstractButton *, QString>> yielding;
-    } m_header;
 
     void onMontageChoice(QAction *action);
     QString m_editorProgram;

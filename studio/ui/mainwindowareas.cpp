@@ -3,6 +3,7 @@
 #include "studio/ui/mainwindow.h"
 #include "studio/ui/transitionsarea.h"
 #include "studio/ui/overlaysarea.h"
+#include "studio/ui/headerarea.h"
 
 #include "studio/graphics/tickerwindow.h"
 #include "studio/model/studiocontext.h"
@@ -64,7 +65,7 @@ void MainWindow::buildAreas()
         if (m_console)
             m_console->showMultitrack(on);
     };
-    host.showRecordingState = [this] { showRecordingState(); };
+    host.showRecordingState = [this] { m_header->showRecordingState(); };
     host.busyUpdated = [this](bool now) {
         m_updates->setLive(now);
         if (!m_recordings->closing())
@@ -95,6 +96,7 @@ void MainWindow::buildAreas()
     m_outputs = new OutputsArea(std::move(outputServices), std::move(outputHost), this);
     m_onAir = makeOnAirArea();
     m_transitions = makeTransitionsArea();
+    m_header = makeHeaderArea();
 
     const auto onAirOrRecording = [this] { return m_onAir->airClockRunning() || m_recordings->recording(); };
     m_updates = new UpdatesArea({.context = m_context.get(), .database = m_database, .window = this},

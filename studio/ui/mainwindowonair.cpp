@@ -1,13 +1,13 @@
 // The on-air area wired to the window: the record going live, the Live
 // window, the header's air keys and the engine outputs the window keeps.
 #include "studio/ui/mainwindow.h"
+#include "studio/ui/headerarea.h"
 #include "studio/ui/mainwindow_p.h"
 #include "studio/ui/onairarea.h"
 #include "studio/ui/recordingsarea.h"
 
 #include "studio/audio/audiocapture.h"
 #include "studio/engine/ui/livewindow.h"
-#include "studio/ui/wholetextlabel.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -37,14 +37,9 @@ OnAirArea *MainWindow::makeOnAirArea()
         m_recordings->setJobOutputs(RecordingsArea::OutputJob::Destinations, outputs);
     };
     host.updateBusyState = [this] { m_recordings->updateBusyState(); };
-    host.showAirText = [this](const QString &text) { m_header.status->setText(text); };
-    host.showAirLamp = [this](StreamEncoder::State state) { showAirLamp(state); };
-    host.showAirDetail = [this](const QString &line) {
-        if (line.isEmpty())
-            m_header.statusDetail->clear();
-        else
-            m_header.statusDetail->setText(line);
-    };
-    host.enableGoLive = [this](bool on) { m_header.goLive->setEnabled(on); };
+    host.showAirText = [this](const QString &text) { m_header->showAirText(text); };
+    host.showAirLamp = [this](StreamEncoder::State state) { m_header->showAirLamp(state); };
+    host.showAirDetail = [this](const QString &line) { m_header->showAirDetail(line); };
+    host.enableGoLive = [this](bool on) { m_header->enableGoLive(on); };
     return new OnAirArea(std::move(services), std::move(host), this);
 }

@@ -1,6 +1,7 @@
 // The Output settings key's menu, the scenes sent to the 3D program, the
 // figures the workspace charts draw, and the receive ports' addresses.
 #include "studio/ui/mainwindow.h"
+#include "studio/ui/headerarea.h"
 #include "studio/ui/onairarea.h"
 
 #include "common/logevent.h"
@@ -85,12 +86,13 @@ void MainWindow::setSendScenes(bool on)
 QMap<QString, double> MainWindow::studioValues() const
 {
     QMap<QString, double> values;
-    if (m_lastSample.processCpu >= 0)
-        values.insert(tr("Studio.Processor %"), m_lastSample.processCpu);
-    if (m_lastSample.processGpu >= 0)
-        values.insert(tr("Studio.Graphics card %"), m_lastSample.processGpu);
-    if (m_lastSample.processMemoryMb >= 0)
-        values.insert(tr("Studio.Memory MB"), m_lastSample.processMemoryMb);
+    const ResourceUsage sample = m_header->lastResourceSample();
+    if (sample.processCpu >= 0)
+        values.insert(tr("Studio.Processor %"), sample.processCpu);
+    if (sample.processGpu >= 0)
+        values.insert(tr("Studio.Graphics card %"), sample.processGpu);
+    if (sample.processMemoryMb >= 0)
+        values.insert(tr("Studio.Memory MB"), sample.processMemoryMb);
     if (m_onAir->airState() == StreamEncoder::Live) {
         values.insert(tr("Studio.Stream kbps"), double(m_onAir->sentKbps()));
         values.insert(tr("Studio.Stream fps"), double(m_onAir->sentFps()));

@@ -1,5 +1,6 @@
 // The keys that open the settings dialog, and the unattended run's pictures of it.
 #include "studio/ui/mainwindow.h"
+#include "studio/ui/headerarea.h"
 
 #include "studio/app/helpwindow.h"
 #include "studio/app/unattendedrun.h"
@@ -14,7 +15,7 @@
 
 void MainWindow::wireSettingsKeys()
 {
-    const QWidget *header = m_header.goLive ? m_header.goLive->parentWidget() : nullptr;
+    const QWidget *header = m_header->widget();
     if (!header)
         return;
     if (auto *key = header->findChild<QPushButton *>(QStringLiteral("topSettings")))
@@ -25,7 +26,7 @@ void MainWindow::wireSettingsKeys()
         connect(key->menu(), &QMenu::aboutToShow, this, [this, menu = key->menu()] { fillOutputMenu(menu); });
     // The Output key starts and stops the outputs; their settings have a key of their own.
     if (auto *key = header->findChild<QPushButton *>(QStringLiteral("output"))) {
-        disconnect(key, &QPushButton::clicked, this, nullptr);
+        disconnect(key, &QPushButton::clicked, m_header, nullptr);
         connect(key, &QPushButton::clicked, this,
                 [this] { m_outputs->outputsRunning() ? m_outputs->stopOutputs() : m_outputs->startOutputs(); });
     }

@@ -2,6 +2,7 @@
 // shortcut, and every other part of the studio runs a command by firing it.
 #include "studio/ui/mainwindow.h"
 #include "studio/ui/overlaysarea.h"
+#include "studio/ui/headerarea.h"
 #include "studio/ui/transitionsarea.h"
 
 #include "studio/audience/donationswindow.h"
@@ -78,8 +79,8 @@ void MainWindow::buildShortcuts()
         {"transition2", m_transitions->libraryKey(1)},
         {"transition3", m_transitions->libraryKey(2)},
         {"ftb", m_transitions->fadeBlackKey()},
-        {"live", m_header.goLive},
-        {"record", m_header.record},
+        {"live", m_header->goLiveKey()},
+        {"record", m_header->recordKey()},
     };
     for (const auto &[id, button] : buttons) {
         if (!button)
@@ -153,9 +154,9 @@ void MainWindow::buildShortcuts()
     on("slideNext", [this] { stepSlides(1); });
     on("slidePrev", [this] { stepSlides(-1); });
     on("introStop", [this] { m_engine->stopIntro(); });
-    on("liveSettings", [this] { clickIfEnabled(buttonNamed(m_header.goLive->parentWidget(), tr("Live settings"))); });
+    on("liveSettings", [this] { clickIfEnabled(buttonNamed(m_header->widget(), tr("Live settings"))); });
     on("recordSettings",
-       [this] { clickIfEnabled(buttonNamed(m_header.goLive->parentWidget(), tr("Record settings"))); });
+       [this] { clickIfEnabled(buttonNamed(m_header->widget(), tr("Record settings"))); });
     on("outputSettings", [this] { openToolWindow(m_outputWindow); });
     on("sourcesWindow", [this] { openToolWindow(m_sourcesWindow); });
     const QList<QPair<const char *, QString>> panelKeys{{"titlesWindow", tr("Titles")},

@@ -1,4 +1,5 @@
 #include "studio/ui/mainwindow.h"
+#include "studio/ui/headerarea.h"
 #include "studio/ui/onairarea.h"
 
 #include "studio/model/studiocontext.h"
@@ -20,7 +21,6 @@
 #include <QDateTime>
 #include <QMessageBox>
 #include <QSessionManager>
-#include <QtConcurrent/QtConcurrentRun>
 
 MainWindow::~MainWindow()
 {
@@ -28,10 +28,8 @@ MainWindow::~MainWindow()
     m_sourceEdits->flush();
     m_studio3DArea->closeStudio3DWindow();
     // Nothing below may run a sample that reads the engines as they go.
-    if (m_resourceWatcher.isRunning()) {
-        m_resourceWatcher.waitForFinished();
+    if (m_header->waitForSample())
         note(QStringLiteral("resource sample waited"));
-    }
     m_recordings->shutdown();
     // The guest mix callbacks and the programme hook reach the audio engine
     // and the guest server; they go before either does.
@@ -54,18 +52,6 @@ MainWindow::~MainWindow()
     note(QStringLiteral("inputs closed"));
     m_workspace->releaseScreen3Pages();
     m_workspace->deleteExtraScreens();
-}
-
-void MainWindow::setResourceSampler(std::function<ResourceUsage()> sampler)
-{
-    m_sampler = std::move(sampler);
-}
-
-void MainWindow::sampleResources()
-{
-    if (m_resourceWatcher.isRunning() || !m_sampler)
-        return;
-    m_resourceWatcher.setFuture(QtConcurrent::run(m_sampler));
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)

@@ -1,5 +1,6 @@
 #include "studio/ui/mainwindow.h"
 #include "studio/ui/overlaysarea.h"
+#include "studio/ui/onairarea.h"
 #include "studio/ui/transitionsarea.h"
 
 #include "common/look.h"
@@ -198,6 +199,12 @@ QWidget *MainWindow::buildControlPanel()
     connect(m_liveWindow, &LiveWindow::edited, this, [this] {
         m_liveWindow->settings(m_settingsArea->record());
         m_settingsArea->saveSettings();
+    });
+    // A destination switched in the Live window joins or leaves the running broadcast.
+    connect(m_liveWindow, &LiveWindow::destinationToggled, this, [this](int index, bool on) {
+        m_liveWindow->settings(m_settingsArea->record());
+        m_settingsArea->saveSettings();
+        m_onAir->toggleDestination(index, on);
     });
 
     registeredKeys(kIntroRow);

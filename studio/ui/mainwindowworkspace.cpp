@@ -1,6 +1,7 @@
 // The workspace window's services (the record its panels ask the studio
 // through) and the windows made only when first needed.
 #include "studio/ui/mainwindow.h"
+#include "studio/ui/headerarea.h"
 #include "studio/ui/onairarea.h"
 
 #include "studio/app/database.h"
@@ -143,16 +144,17 @@ QList<WorkspaceStudio::Tile> MainWindow::dashboardTiles() const
             {tr("Dropped frames"), QString::number(m_onAir->droppedFrames()), m_onAir->droppedFrames() == 0 ? 1 : 2});
     }
     // The same figures as the header's gauges.
-    const GaugeReading cpu = cpuReading(m_lastSample, QThread::idealThreadCount());
+    const ResourceUsage sample = m_header->lastResourceSample();
+    const GaugeReading cpu = cpuReading(sample, QThread::idealThreadCount());
     const double processor = cpu.fraction < 0 ? -1 : cpu.fraction * 100.0;
     tiles.append({tr("Processor"), loadText(processor), loadState(processor)});
-    const GaugeReading gpu = gpuReading(m_lastSample);
+    const GaugeReading gpu = gpuReading(sample);
     const double graphics = gpu.fraction < 0 ? -1 : gpu.fraction * 100.0;
     tiles.append({tr("Graphics card"), loadText(graphics), loadState(graphics)});
-    if (m_lastSample.systemMemoryTotalMb > 0) {
-        const double memory = m_lastSample.processMemoryMb < 0
+    if (sample.systemMemoryTotalMb > 0) {
+        const double memory = sample.processMemoryMb < 0
             ? -1
-            : m_lastSample.processMemoryMb * 100.0 / m_lastSample.systemMemoryTotalMb;
+            : sample.processMemoryMb * 100.0 / sample.systemMemoryTotalMb;
         tiles.append({tr("Memory"), loadText(memory), loadState(memory)});
     }
     const QStorageInfo volume(m_settingsArea->settings().recordFolder.isEmpty()

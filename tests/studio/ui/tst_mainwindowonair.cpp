@@ -3,6 +3,7 @@
 #include "studio/app/eventlog.h"
 #include "studio/audio/audiocapture.h"
 #include "studio/ui/mainwindow.h"
+#include "studio/ui/headerarea.h"
 #include "studio/ui/onairarea.h"
 #include "studio/ui/tallylamp.h"
 #include "tests/support/studiolayers.h"
@@ -845,14 +846,14 @@ void TestMainWindowOnAir::studioChangesOnlyWhenIdle()
         QVERIFY(!w.canChangeStudio());
         QCOMPARE(told,
                  QStringLiteral("The studio cannot be changed while you are live, recording or showing the output. Stop first."));
-        w.confirmSubscribed(); // busy: no question, nothing stored
+        w.header()->confirmSubscribed(); // busy: no question, nothing stored
         QVERIFY(!db.setting(QStringLiteral("ui/subscribed"), false).toBool());
         w.recordings()->stopRecording();
         QTimer::singleShot(200, [] {
             if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()))
                 box->button(QMessageBox::Yes)->click();
         });
-        w.confirmSubscribed();
+        w.header()->confirmSubscribed();
         QVERIFY(db.setting(QStringLiteral("ui/subscribed"), false).toBool());
         QVERIFY(subscribe->isHidden());
     }

@@ -6,6 +6,7 @@
 #include "studio/engine/liveengine.h"
 #include "studio/engine/scenesender.h"
 #include "studio/ui/mainwindow.h"
+#include "studio/ui/headerarea.h"
 #include "studio/ui/onairarea.h"
 #include "studio/ui/outputswindow.h"
 #include "studio/ui/programscreen.h"
@@ -304,14 +305,14 @@ void TestMainWindowOutputs::chartValues()
     ResourceUsage usage;
     usage.processCpu = 12.5;
     usage.processMemoryMb = 980;
-    s.w->showResources(usage);
+    s.w->header()->showResources(usage);
     const QMap<QString, double> values = s.w->studioValues();
     QCOMPARE(values.value(QStringLiteral("Studio.Processor %")), 12.5);
     QCOMPARE(values.value(QStringLiteral("Studio.Memory MB")), 980.0);
     QVERIFY(!values.contains(QStringLiteral("Studio.Stream kbps")));
     QVERIFY(!values.contains(QStringLiteral("Studio.Graphics card %"))); // not measured
     usage.processGpu = 33;
-    s.w->showResources(usage);
+    s.w->header()->showResources(usage);
     QCOMPARE(s.w->studioValues().value(QStringLiteral("Studio.Graphics card %"), -1), 33.0);
 }
 

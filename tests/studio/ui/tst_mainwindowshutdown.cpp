@@ -4,6 +4,7 @@
 #include "studio/engine/streamencoder.h"
 #include "studio/guests/pelmo.h"
 #include "studio/ui/mainwindow.h"
+#include "studio/ui/headerarea.h"
 #include "studio/ui/onairarea.h"
 #include "tests/support/tempdatadir.h"
 
@@ -189,12 +190,12 @@ void TestMainWindowShutdown::waitsForResourceSample()
     std::atomic<bool> finished{false};
     auto w = std::make_unique<MainWindow>(&db);
     w->setShutdownObserver([&log](const QString &step) { log.append(step); });
-    w->setResourceSampler([&finished] {
+    w->header()->setResourceSampler([&finished] {
         QThread::msleep(300);
         finished = true;
         return ResourceUsage{};
     });
-    w->sampleResources();
+    w->header()->sampleResources();
     w.reset();
     QVERIFY(finished.load());
     QCOMPARE(log.first(), QStringLiteral("resource sample waited"));

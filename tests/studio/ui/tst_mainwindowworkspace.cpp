@@ -9,6 +9,7 @@
 #include "studio/model/studiocontext.h"
 #include "studio/sources/sourceids.h"
 #include "studio/ui/mainwindow.h"
+#include "studio/ui/headerarea.h"
 #include "studio/ui/restartarea.h"
 #include "studio/ui/workspacearea.h"
 #include "studio/workspace/workspacewindow.h"
@@ -364,7 +365,7 @@ void TestMainWindowWorkspace::inputsOfTheScenes()
 void TestMainWindowWorkspace::dashboardTilesIdle()
 {
     Studio s;
-    s.main->setResourceSampler([] { return ResourceUsage{}; });
+    s.main->header()->setResourceSampler([] { return ResourceUsage{}; });
     const QList<WorkspaceStudio::Tile> tiles = s.services().tiles();
     QStringList labels = labelsOf(tiles);
     labels.removeAll(QStringLiteral("Free for recording")); // present only where the folder's volume is known
@@ -407,15 +408,15 @@ void TestMainWindowWorkspace::dashboardLoads()
     QFETCH(int, state);
     Studio s;
     const int cores = QThread::idealThreadCount();
-    s.main->setResourceSampler([percent, cores] {
+    s.main->header()->setResourceSampler([percent, cores] {
         ResourceUsage u;
         u.processCpu = percent * std::max(1, cores); // percent of one core, shown over all cores
         u.processMemoryMb = percent * 10.0;
         u.systemMemoryTotalMb = 1000.0;
         return u;
     });
-    s.main->sampleResources();
-    QTRY_VERIFY(s.main->lastResourceSample().systemMemoryTotalMb > 0);
+    s.main->header()->sampleResources();
+    QTRY_VERIFY(s.main->header()->lastResourceSample().systemMemoryTotalMb > 0);
     const QList<WorkspaceStudio::Tile> tiles = s.services().tiles();
     QCOMPARE(tileOf(tiles, "Processor").value, text);
     QCOMPARE(tileOf(tiles, "Processor").state, state);

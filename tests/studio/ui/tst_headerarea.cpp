@@ -1,0 +1,124 @@
+// The header on its own: a test database, a plain window for its width and
+// a stub of the recordings and the broadcast, with no main window.
+#include "studio/ui/headerarea.h"
+
+#include "studio/app/database.h"
+#include "tests/support/tempdatadir.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+#include <QWidget>
+
+#include <memory>
+
+namespace {
+
+struct Header
+{
+    testsupport::TempDataDir dir;
+    Database db;
+    QWidget window;
+    bool recording = false;
+    QStringList calls;
+    std::unique_ptr<HeaderArea> area;
+
+    Header()
+    {
+        db.open(dir.subdir(QStringLiteral("data")), nullptr);
+        HeaderArea::Host host;
+        host.recording = [this] { return recording; };
+        host.recordingElapsedMs = [] { return qint64(65000); };
+        host.startRecording = [this] {
+            calls << QStringLiteral("start");
+            recording = true;
+        };
+        host.stopRecording = [this] {
+            calls << QStringLiteral("stop");
+            recording = false;
+        };
+        host.goLiveButton = [this] { calls << QStringLiteral("live"); };
+        host.showLiveWindow = [] {};
+        host.showOutputWindow = [] {};
+        host.fillPartsMenu = [](QMenu *) {};
+        host.studioIdle = [this] { return !recording; };
+        host.refreshAirStatistics = [] {};
+        area = std::make_unique<HeaderArea>(HeaderArea::Services{&db, &window}, std::move(host));
+        area->setResourceSampler({}); // no sample of this machine
+        area->build()->setParent(&window);
+    }
+};
+
+} // namespace
+
+class TestHeaderArea : public QObject
+{
+    Q_OBJECT
+private slots:
+    void narrowWindowHidesTheYieldingItemsInOrder();
+    void recordKeyStartsAndStopsOnTheNextTurn();
+};
+
+void TestHeaderArea::narrowWindowHidesTheYieldingItemsInOrder()
+{
+    Header h;
+    const QStringList order{"subscribe", "serverButton", "information", "brandMark", "versionKey"};
+    QList<QWidget *> items;
+    for (const QString &name : order)
+        items << h.window.findChild<QWidget *>(name);
+    QVERIFY(!items.contains(nullptr));
+
+    int hidden = 0;
+    for (int width = 4000; width >= 400; width -= 20) {
+        h.window.resize(width, 600);
+        h.area->fitHeader();
+        int now = 0;
+        while (now < items.size() && items[now]->isHidden())
+            ++now;
+        for (int i = now; i < items.size(); ++i)
+            QVERIFY2(!items[i]->isHidden(), qPrintable(order[i] + QStringLiteral(" hid out of turn")));
+        QVERIFY(now >= hidden); // narrower never shows again what gave way
+        hidden = now;
+        QVERIFY(!h.area->goLiveKey()->isHidden());
+        QVERIFY(!h.area->recordKey()->isHidden());
+    }
+    QCOMPARE(hidden, int(items.size()));
+
+    // The Parts menu stands in for the hidden keys that do something.
+    QMenu menu;
+    h.area->offerHiddenHeaderKeys(&menu);
+    QStringList offered;
+    for (QAction *a : menu.actions())
+        if (!a->isSeparator())
+            offered << a->text();
+    QCOMPARE(offered, (QStringList{"Subscribe", "Server", "Information", "Check for updates"}));
+
+    h.window.resize(4000, 600);
+    h.area->fitHeader();
+    for (QWidget *item : items)
+        QVERIFY(!item->isHidden());
+}
+
+void TestHeaderArea::recordKeyStartsAndStopsOnTheNextTurn()
+{
+    Header h;
+    QPushButton *record = h.area->recordKey();
+    h.area->onRecordButton();
+    QCOMPARE(h.calls, QStringList{QStringLiteral("start")});
+    h.area->showRecordingState();
+    QCOMPARE(record->text(), QStringLiteral("Stop 00:01:05"));
+
+    h.area->onRecordButton();
+    QVERIFY(!record->isEnabled());
+    QCOMPARE(record->text(), QStringLiteral("Saving..."));
+    QTRY_VERIFY(record->isEnabled());
+    QCOMPARE(h.calls, (QStringList{QStringLiteral("start"), QStringLiteral("stop")}));
+
+    h.area->goLiveKey()->click();
+    QCOMPARE(h.calls.last(), QStringLiteral("live"));
+}
+
+QTEST_MAIN(TestHeaderArea)
+#include "tst_headerarea.moc"
