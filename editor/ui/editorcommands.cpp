@@ -28,17 +28,17 @@ void EditorWindow::deselect()
         m_layouts->leavePresetsMode();
         return;
     }
-    m_timeline->setSelection({});
+    m_panels->timeline()->setSelection({});
 }
 
 void EditorWindow::newProject()
 {
     if (!m_files->askSave())
         return;
-    m_programMonitor->player()->stop();
+    m_panels->programMonitor()->player()->stop();
     m_files->replaceProject(Project(), QString());
-    m_sourceMonitor->showMedia(nullptr, project(), 0);
-    m_programMonitor->player()->seek(0);
+    m_panels->sourceMonitor()->showMedia(nullptr, project(), 0);
+    m_panels->programMonitor()->player()->seek(0);
 }
 
 void EditorWindow::startMarketplace()

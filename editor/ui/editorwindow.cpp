@@ -8,7 +8,6 @@
 #include "editor/library/effectslibrary.h"
 #include "editor/render/backgroundrender.h"
 #include "editor/render/player.h"
-#include "editor/render/renderer.h"
 #include "editor/team/team.h"
 #include "editor/ui/assistantpanel.h"
 #include "editor/ui/colorpanel.h"
@@ -83,17 +82,17 @@ EditorWindow::EditorWindow(const QString &dataFolder, std::shared_ptr<const Edit
     const auto editGate = [this] { return !m_teamArea || m_teamArea->canEdit(); };
     const auto title = [this](bool modified) { updateTitle(modified); };
     const auto refresh = [this] { projectChanged(); };
-    const auto stopProgram = [this] { m_programMonitor->player()->stop(); };
-    const auto seekProgram = [this](qint64 frame) { m_programMonitor->player()->seek(frame); };
-    const auto playhead = [this] { return m_timeline->playhead(); };
+    const auto stopProgram = [this] { m_panels->programMonitor()->player()->stop(); };
+    const auto seekProgram = [this](qint64 frame) { m_panels->programMonitor()->player()->seek(frame); };
+    const auto playhead = [this] { return m_panels->timeline()->playhead(); };
     const auto notYet = [this](const QString &what) { notBuiltYet(what); };
     const auto toolTarget = [this](quint8 kind) { return toolTargetClip(kind); };
-    const auto selection = [this] { return m_timeline->selection(); };
-    const auto select = [this](const QSet<int32_t> &clips) { m_timeline->setSelection(clips); };
+    const auto selection = [this] { return m_panels->timeline()->selection(); };
+    const auto select = [this](const QSet<int32_t> &clips) { m_panels->timeline()->setSelection(clips); };
     const auto teamLog = [this](const QString &text) { m_teamArea->team()->log(text); };
     const auto showEffects = [this] {
-        m_effectsDock->show();
-        m_effectsDock->raise();
+        m_panels->effectsDock()->show();
+        m_panels->effectsDock()->raise();
     };
     m_undo = std::make_unique<UndoArea>(UndoArea::Services{m_context.get()},
                                         UndoArea::Host{editGate, title, refresh, status,
@@ -101,8 +100,8 @@ EditorWindow::EditorWindow(const QString &dataFolder, std::shared_ptr<const Edit
     m_files =
         std::make_unique<FilesArea>(FilesArea::Services{this, m_context.get(), &m_settings, m_undo.get(), m_dataFolder},
                                     FilesArea::Host{askUser, status, title, refresh, [this] {
-                                                        m_timeline->setSelection({});
-                                                        m_programMonitor->player()->stop();
+                                                        m_panels->timeline()->setSelection({});
+                                                        m_panels->programMonitor()->player()->stop();
                                                     }});
     m_commandsArea =
         std::make_unique<CommandsArea>(CommandsArea::Services{this, &m_settings},
@@ -115,11 +114,12 @@ EditorWindow::EditorWindow(const QString &dataFolder, std::shared_ptr<const Edit
                          teamLog});
     m_help = std::make_unique<HelpArea>(HelpArea::Services{this, m_context, m_files.get(), m_dataFolder},
                                         HelpArea::Host{askUser, status});
-    m_generated = std::make_unique<GeneratedArea>(GeneratedArea::Services{m_context.get(), m_undo.get()},
-                                                  GeneratedArea::Host{editGate, playhead, selection, select,
-                                                                      showEffects, [this](const QString &id) {
-                                                                          m_effectControls->activateLibraryItem(id);
-                                                                      }});
+    m_generated =
+        std::make_unique<GeneratedArea>(GeneratedArea::Services{m_context.get(), m_undo.get()},
+                                        GeneratedArea::Host{editGate, playhead, selection, select, showEffects,
+                                                            [this](const QString &id) {
+                                                                m_panels->effectControls()->activateLibraryItem(id);
+                                                            }});
     m_sequences = std::make_unique<SequencesArea>(SequencesArea::Services{m_undo.get()},
                                                   SequencesArea::Host{askUser, askName, status, selection, select,
                                                                       stopProgram, seekProgram, [this] {
@@ -127,63 +127,80 @@ EditorWindow::EditorWindow(const QString &dataFolder, std::shared_ptr<const Edit
                                                                           m_teamArea->showCommentMarks();
                                                                       }});
     LayoutsArea::Host layouts;
-    layouts.mixerPageMode = [this](bool on) { m_mixer->setPageMode(on); };
+    layouts.mixerPageMode = [this](bool on) { m_panels->mixer()->setPageMode(on); };
     layouts.leaveThreeDSwitch = [this] { m_pages->leaveThreeDSwitch(); };
-    layouts.refreshColourNodes = [this] { m_colourNodes->setProject(project(), m_timeline->selection()); };
+    layouts.refreshColourNodes = [this] {
+        m_panels->colourNodes()->setProject(project(), m_panels->timeline()->selection());
+    };
     layouts.showStatus = status;
-    layouts.libraryPage = [this] { return m_library->page(); };
-    layouts.setLibraryPage = [this](int page) { m_library->setPage(page); };
+    layouts.libraryPage = [this] { return m_panels->library()->page(); };
+    layouts.setLibraryPage = [this](int page) { m_panels->library()->setPage(page); };
     m_layouts = std::make_unique<LayoutsArea>(LayoutsArea::Services{this, &m_settings}, std::move(layouts));
     m_undo->setMagnetic(m_settings.value(QStringLiteral("timeline/magnetic"), false).toBool());
+    m_panels = std::make_unique<PanelsArea>(
+        PanelsArea::Services{this, m_context, m_undo.get(), m_layouts.get()},
+        PanelsArea::Host{status, [this] { transcribe(); }, [this] { showSubtitlePreview(); },
+                         [this] { holdReference(); }, [this] { newProgrammeFromTemplate(-1); },
+                         [this] { addBroadcastGraphic(-1, false); }, [this] { refreshForSelection(); },
+                         [this](int mediaId, qint64 frame) { openMediaInSource(mediaId, frame); },
+                         [this] { updateMonitorTools(); },
+                         [this](const QString &timecode) { m_timecodeLabel->setText(timecode); },
+                         [this] { warnLowDiskSpace(); }});
+    PanelSet &panels = m_panels->made();
 
-    m_mediaCache = new MediaCache(this);
-    m_mediaLibrary = new MediaLibrary(m_mediaCache);
-    m_sourceMonitor = new MonitorPanel(MonitorPanel::Source, m_context);
-    m_programMonitor = new MonitorPanel(MonitorPanel::Program, m_context);
+    panels.mediaCache = new MediaCache(this);
+    panels.mediaLibrary = new MediaLibrary(m_panels->mediaCache());
+    panels.sourceMonitor = new MonitorPanel(MonitorPanel::Source, m_context);
+    panels.programMonitor = new MonitorPanel(MonitorPanel::Program, m_context);
     m_monitors = std::make_unique<MonitorsArea>(
-        MonitorsArea::Services{m_sourceMonitor, m_programMonitor, &m_settings, this, m_undo.get()});
-    m_inspector = new InspectorPanel;
-    m_effectControls = new EffectControls;
-    m_effectControls->setContext(m_context);
-    m_mixer = new MixerPanel(nullptr, 0);
-    m_multicam = new MulticamPanel;
-    m_proxyMaker = new ProxyMaker(this);
+        MonitorsArea::Services{m_panels->sourceMonitor(), m_panels->programMonitor(), &m_settings, this, m_undo.get()});
+    panels.inspector = new InspectorPanel;
+    panels.effectControls = new EffectControls;
+    m_panels->effectControls()->setContext(m_context);
+    panels.mixer = new MixerPanel(nullptr, 0);
+    panels.multicam = new MulticamPanel;
+    panels.proxyMaker = new ProxyMaker(this);
     m_media = std::make_unique<MediaArea>(
-        MediaArea::Services{this, &m_settings, m_undo.get(), m_files.get(), m_proxyMaker, m_dataFolder},
+        MediaArea::Services{this, &m_settings, m_undo.get(), m_files.get(), m_panels->proxyMaker(), m_dataFolder},
         MediaArea::Host{askUser, status, title, refresh,
                         [this](const QString &caption, const QString &folder, const QString &filter, bool several) {
                             return chooseFiles(caption, folder, filter, several);
                         },
-                        [this] { return m_timeline->selection(); },
-                        [this](const QSet<int32_t> &clips) { m_timeline->setSelection(clips); },
+                        [this] { return m_panels->timeline()->selection(); },
+                        [this](const QSet<int32_t> &clips) { m_panels->timeline()->setSelection(clips); },
                         [this](int mediaId, const Project &without) {
-                            if (m_sourceMonitor->mediaId() == mediaId)
-                                m_sourceMonitor->showMedia(nullptr, without, 0);
+                            if (m_panels->sourceMonitor()->mediaId() == mediaId)
+                                m_panels->sourceMonitor()->showMedia(nullptr, without, 0);
                         }});
-    m_colorPanel = new ColorPanel;
-    m_colorPanel->setContext(m_context);
-    m_colourNodes = new ColourNodesPanel(
-        [this] { return project(); },
-        [this](const Project &p, const QString &what) {
-            m_undo->commitMerged(p, what, QStringLiteral("tool:") + what);
-        },
-        [this](int clipId) -> std::function<QImage()> {
-            const Clip *clip = project().clip(clipId);
-            if (!clip)
-                return {};
-            Project copy = project();
-            copy.clip(clipId)->fx.nodes = QJsonObject();
-            const int width = copy.size.width() < 2 ? 1 : copy.size.width();
-            const QSize size(kClipPictureWidth, std::max(1, int(copy.size.height()) * kClipPictureWidth / width));
-            const qint64 at = std::clamp<qint64>(m_timeline->playhead(), clip->start, clip->start + clip->length - 1);
-            // The copy travels to the worker; the window's project never does.
-            return [context = m_context, copy, size, at] { return renderFrame(context, copy, at, size); };
-        });
-    m_transitions = new TransitionsPanel;
-    m_transitions->setMyTransitions(m_context->myTransitions());
+    panels.colorPanel = new ColorPanel;
+    m_panels->colorPanel()->setContext(m_context);
+    panels.colourNodes =
+        new ColourNodesPanel([this] { return project(); },
+                             [this](const Project &p, const QString &what) {
+                                 m_undo->commitMerged(p, what, QStringLiteral("tool:") + what);
+                             },
+                             [this](int clipId) -> std::function<QImage()> {
+                                 const Clip *clip = project().clip(clipId);
+                                 if (!clip)
+                                     return {};
+                                 Project copy = project();
+                                 copy.clip(clipId)->fx.nodes = QJsonObject();
+                                 const int width = copy.size.width() < 2 ? 1 : copy.size.width();
+                                 const QSize size(kClipPictureWidth,
+                                                  std::max(1, int(copy.size.height()) * kClipPictureWidth / width));
+                                 const qint64 at = std::clamp<qint64>(m_panels->timeline()->playhead(), clip->start,
+                                                                      clip->start + clip->length - 1);
+                                 // The copy travels to the worker; the window's project never does.
+                                 return [context = m_context, copy, size, at] {
+                                     return PanelsArea::renderFrame(context, copy, at, size);
+                                 };
+                             });
+    panels.transitions = new TransitionsPanel;
+    m_panels->transitions()->setMyTransitions(m_context->myTransitions());
     // The browser's two frames are drawn on a worker from the copy it hands here.
-    m_transitions->setFrameFunction([context = m_context](const Project &copy, qint64 frame, QSize size) {
-        return std::function<QImage()>([context, copy, frame, size] { return renderFrame(context, copy, frame, size); });
+    m_panels->transitions()->setFrameFunction([context = m_context](const Project &copy, qint64 frame, QSize size) {
+        return std::function<QImage()>(
+            [context, copy, frame, size] { return PanelsArea::renderFrame(context, copy, frame, size); });
     });
 
     // The menu widget: the header bar in a scroll area that grows a scroll
@@ -218,25 +235,28 @@ EditorWindow::EditorWindow(const QString &dataFolder, std::shared_ptr<const Edit
                    | QMainWindow::GroupedDragging);
     setTabPosition(Qt::AllDockWidgetAreas, QTabWidget::North);
 
-    for (QWidget *w : {static_cast<QWidget *>(m_mediaLibrary), static_cast<QWidget *>(m_inspector),
-                       static_cast<QWidget *>(m_sourceMonitor), static_cast<QWidget *>(m_programMonitor)})
+    for (QWidget *w :
+         {static_cast<QWidget *>(m_panels->mediaLibrary()), static_cast<QWidget *>(m_panels->inspector()),
+          static_cast<QWidget *>(m_panels->sourceMonitor()), static_cast<QWidget *>(m_panels->programMonitor())})
         if (auto *title = w->findChild<QLabel *>(QStringLiteral("cardTitle")))
             title->hide();
-    m_mediaLibrary->setMinimumWidth(170);
-    m_inspector->setMinimumWidth(200);
+    m_panels->mediaLibrary()->setMinimumWidth(170);
+    m_panels->inspector()->setMinimumWidth(200);
 
-    QDockWidget *mediaDock = m_layouts->makeDock(m_mediaLibrary, tr("Media"), QStringLiteral("media"));
-    QDockWidget *transitionsDock = m_layouts->makeDock(m_transitions, tr("Transitions"), QStringLiteral("transitions"));
-    m_sourceDock = m_layouts->makeDock(m_sourceMonitor, tr("Source"), QStringLiteral("source"));
-    m_effectsDock = m_layouts->makeDock(m_effectControls, tr("Effect controls"), QStringLiteral("effects"));
+    QDockWidget *mediaDock = m_layouts->makeDock(m_panels->mediaLibrary(), tr("Media"), QStringLiteral("media"));
+    QDockWidget *transitionsDock =
+        m_layouts->makeDock(m_panels->transitions(), tr("Transitions"), QStringLiteral("transitions"));
+    panels.sourceDock = m_layouts->makeDock(m_panels->sourceMonitor(), tr("Source"), QStringLiteral("source"));
+    panels.effectsDock =
+        m_layouts->makeDock(m_panels->effectControls(), tr("Effect controls"), QStringLiteral("effects"));
 
-    m_library = new EffectsLibrary(nullptr, 1);
-    m_library->setMyEffects(m_context->myEffects());
-    m_library->setObjectName(QStringLiteral("presets"));
-    QDockWidget *presetsDock = m_layouts->makeDock(m_library, tr("Presets"), QStringLiteral("presets"));
+    panels.library = new EffectsLibrary(nullptr, 1);
+    m_panels->library()->setMyEffects(m_context->myEffects());
+    m_panels->library()->setObjectName(QStringLiteral("presets"));
+    QDockWidget *presetsDock = m_layouts->makeDock(m_panels->library(), tr("Presets"), QStringLiteral("presets"));
 
-    m_threeD = new ThreeDPanel;
-    QDockWidget *threeDDock = m_layouts->makeDock(m_threeD, tr("3D"), QStringLiteral("threed"));
+    panels.threeD = new ThreeDPanel;
+    QDockWidget *threeDDock = m_layouts->makeDock(m_panels->threeD(), tr("3D"), QStringLiteral("threed"));
 
     // Presets is fixed in place: no features, no buttons, never floating.
     presetsDock->setFeatures(QDockWidget::NoDockWidgetFeatures);
@@ -253,75 +273,107 @@ EditorWindow::EditorWindow(const QString &dataFolder, std::shared_ptr<const Edit
         },
         Qt::QueuedConnection);
 
-    QDockWidget *colourDock = m_layouts->makeDock(m_colorPanel, tr("Colour"), QStringLiteral("colour"));
-    QDockWidget *colourNodesDock = m_layouts->makeDock(m_colourNodes, tr("Colour nodes"), QStringLiteral("nodes"));
-    m_flexDock = m_layouts->makeDock(m_effectControls->flexPanel(), tr("Flex warp"), QStringLiteral("flex"));
-    m_mixerDock = m_layouts->makeDock(m_mixer, tr("Mixer"), QStringLiteral("mixer"));
-    QDockWidget *multicamDock = m_layouts->makeDock(m_multicam, tr("Multicam"), QStringLiteral("multicam"));
-    QDockWidget *programDock = m_layouts->makeDock(m_programMonitor, tr("Program"), QStringLiteral("program"));
-    QDockWidget *inspectorDock = m_layouts->makeDock(m_inspector, tr("Inspector"), QStringLiteral("inspector"));
+    QDockWidget *colourDock = m_layouts->makeDock(m_panels->colorPanel(), tr("Colour"), QStringLiteral("colour"));
+    QDockWidget *colourNodesDock =
+        m_layouts->makeDock(m_panels->colourNodes(), tr("Colour nodes"), QStringLiteral("nodes"));
+    panels.flexDock =
+        m_layouts->makeDock(m_panels->effectControls()->flexPanel(), tr("Flex warp"), QStringLiteral("flex"));
+    panels.mixerDock = m_layouts->makeDock(m_panels->mixer(), tr("Mixer"), QStringLiteral("mixer"));
+    QDockWidget *multicamDock = m_layouts->makeDock(m_panels->multicam(), tr("Multicam"), QStringLiteral("multicam"));
+    QDockWidget *programDock =
+        m_layouts->makeDock(m_panels->programMonitor(), tr("Program"), QStringLiteral("program"));
+    QDockWidget *inspectorDock =
+        m_layouts->makeDock(m_panels->inspector(), tr("Inspector"), QStringLiteral("inspector"));
 
     m_teamArea =
         std::make_unique<TeamArea>(TeamArea::Services{this, m_context.get(), &m_settings, m_undo.get(), m_files.get()},
                                    TeamArea::Host{askUser, askName, status, refresh, stopProgram, seekProgram, playhead,
-                                                  [this](qint64 frame) { m_timeline->setPlayhead(frame, false); },
-                                                  [this](bool on) { m_timeline->setReadOnly(on); },
+                                                  [this](qint64 frame) {
+                                                      m_panels->timeline()->setPlayhead(frame, false);
+                                                  },
+                                                  [this](bool on) { m_panels->timeline()->setReadOnly(on); },
                                                   [this](const QList<TimelineWidget::CommentMark> &marks) {
-                                                      m_timeline->setCommentMarks(marks);
+                                                      m_panels->timeline()->setCommentMarks(marks);
                                                   }});
 
-    m_review = new ReviewPanel(m_teamArea->team());
-    m_reviewDock = m_layouts->makeDock(m_review, tr("Review"), QStringLiteral("review"));
-    m_rundown = new RundownPanel;
-    QDockWidget *rundownDock = m_layouts->makeDock(m_rundown, tr("Rundown"), QStringLiteral("rundown"));
-    m_graphEditor = new GraphEditor;
-    m_graphDock = m_layouts->makeDock(m_graphEditor, tr("Graph editor"), QStringLiteral("graph"));
-    m_scopes = new ScopesPanel;
-    m_scopesDock = m_layouts->makeDock(m_scopes, tr("Scopes"), QStringLiteral("scopes"));
-    m_reference = new ReferencePanel;
-    m_reference->setContext(m_context);
-    QDockWidget *referenceDock = m_layouts->makeDock(m_reference, tr("Reference"), QStringLiteral("reference"));
-    m_quality = new QualityPanel;
-    QDockWidget *qualityDock = m_layouts->makeDock(m_quality, tr("Quality control"), QStringLiteral("quality"));
-    m_subtitles = new SubtitlePanel;
-    QDockWidget *subtitlesDock = m_layouts->makeDock(m_subtitles, tr("Subtitles"), QStringLiteral("subtitles"));
+    panels.review = new ReviewPanel(m_teamArea->team());
+    panels.reviewDock = m_layouts->makeDock(m_panels->review(), tr("Review"), QStringLiteral("review"));
+    panels.rundown = new RundownPanel;
+    QDockWidget *rundownDock = m_layouts->makeDock(m_panels->rundown(), tr("Rundown"), QStringLiteral("rundown"));
+    panels.graphEditor = new GraphEditor;
+    panels.graphDock = m_layouts->makeDock(m_panels->graphEditor(), tr("Graph editor"), QStringLiteral("graph"));
+    panels.scopes = new ScopesPanel;
+    panels.scopesDock = m_layouts->makeDock(m_panels->scopes(), tr("Scopes"), QStringLiteral("scopes"));
+    panels.reference = new ReferencePanel;
+    m_panels->reference()->setContext(m_context);
+    QDockWidget *referenceDock =
+        m_layouts->makeDock(m_panels->reference(), tr("Reference"), QStringLiteral("reference"));
+    panels.quality = new QualityPanel;
+    QDockWidget *qualityDock =
+        m_layouts->makeDock(m_panels->quality(), tr("Quality control"), QStringLiteral("quality"));
+    panels.subtitles = new SubtitlePanel;
+    QDockWidget *subtitlesDock =
+        m_layouts->makeDock(m_panels->subtitles(), tr("Subtitles"), QStringLiteral("subtitles"));
 
-    m_assistant = new AssistantPanel;
-    m_assistantDock = m_layouts->makeDock(m_assistant, tr("JORV Assistant"), QStringLiteral("assistant"));
+    panels.assistant = new AssistantPanel;
+    panels.assistantDock =
+        m_layouts->makeDock(m_panels->assistant(), tr("JORV Assistant"), QStringLiteral("assistant"));
     QDockWidget *timelineDock = m_layouts->makeDock(timelineBar, tr("Timeline"), QStringLiteral("timeline"));
 
     m_clipEdits =
-        std::make_unique<ClipEditsArea>(ClipEditsArea::Services{m_context, m_undo.get(), m_monitors.get(), m_timeline,
-                                                                m_effectControls, m_colorPanel, m_reference,
-                                                                m_sourceMonitor, m_programMonitor, m_multicam, m_files.get(),
-                                                                m_dataFolder},
+        std::make_unique<ClipEditsArea>(ClipEditsArea::Services{m_context, m_undo.get(), m_monitors.get(),
+                                                                m_panels->timeline(), m_panels->effectControls(),
+                                                                m_panels->colorPanel(), m_panels->reference(),
+                                                                m_panels->sourceMonitor(), m_panels->programMonitor(),
+                                                                m_panels->multicam(), m_files.get(), m_dataFolder},
                                         ClipEditsArea::Host{status, showEffects, toolTarget, notYet,
                                                             [this](const Project &p, qint64 frame, QSize size) {
-                                                                return renderFrame(m_context, p, frame, size);
+                                                                return PanelsArea::renderFrame(m_context, p, frame,
+                                                                                               size);
                                                             },
                                                             [this] { return editSpot(); }, askName,
                                                             [this](int mediaId, qint64 frame) {
                                                                 openMediaInSource(mediaId, frame);
                                                             }});
 
-    m_tools =
-        std::make_unique<ToolsArea>(ToolsArea::Services{this, m_context, &m_settings, m_undo.get(), m_files.get(),
-                                                        m_layouts.get(), m_clipEdits.get(), m_timeline,
-                                                        m_effectControls, m_library, m_colourNodes, m_programMonitor},
-                                    ToolsArea::Host{[this](const QString &id) { runCommand(id); }, status, showEffects,
-                                                    toolTarget, notYet});
+    m_tools = std::make_unique<ToolsArea>(ToolsArea::Services{this, m_context, &m_settings, m_undo.get(), m_files.get(),
+                                                              m_layouts.get(), m_clipEdits.get(), m_panels->timeline(),
+                                                              m_panels->effectControls(), m_panels->library(),
+                                                              m_panels->colourNodes(), m_panels->programMonitor()},
+                                          ToolsArea::Host{[this](const QString &id) { runCommand(id); }, status,
+                                                          showEffects, toolTarget, notYet});
     m_pages =
         std::make_unique<PagesArea>(PagesArea::Services{this, m_undo.get(), m_layouts.get(), m_commandsArea.get(),
-                                                        m_threeD, m_programMonitor, threeDDock, programDock,
-                                                        m_effectsDock, timelineDock, m_headerToggle},
+                                                        m_panels->threeD(), m_panels->programMonitor(), threeDDock,
+                                                        programDock, m_panels->effectsDock(), timelineDock,
+                                                        m_headerToggle},
                                     PagesArea::Host{selection, playhead, status, notYet, m_tools->vst3FoldersCallback(),
                                                     m_tools->addVst3FolderCallback()});
 
-    m_layouts->setDocks({mediaDock,     transitionsDock, m_sourceDock,    m_effectsDock, presetsDock,  threeDDock,
-                         colourDock,    colourNodesDock, m_flexDock,      m_mixerDock,   multicamDock, programDock,
-                         inspectorDock, m_reviewDock,    rundownDock,     m_graphDock,   m_scopesDock, referenceDock,
-                         qualityDock,   subtitlesDock,   m_assistantDock, timelineDock},
-                        {inspectorDock, m_reviewDock, rundownDock, qualityDock, subtitlesDock, m_assistantDock});
+    m_layouts->setDocks({mediaDock,
+                         transitionsDock,
+                         m_panels->sourceDock(),
+                         m_panels->effectsDock(),
+                         presetsDock,
+                         threeDDock,
+                         colourDock,
+                         colourNodesDock,
+                         m_panels->flexDock(),
+                         m_panels->mixerDock(),
+                         multicamDock,
+                         programDock,
+                         inspectorDock,
+                         m_panels->reviewDock(),
+                         rundownDock,
+                         m_panels->graphDock(),
+                         m_panels->scopesDock(),
+                         referenceDock,
+                         qualityDock,
+                         subtitlesDock,
+                         m_panels->assistantDock(),
+                         timelineDock},
+                        {inspectorDock, m_panels->reviewDock(), rundownDock, qualityDock, subtitlesDock,
+                         m_panels->assistantDock()});
 
     buildMenuBar(menuWidget);
     m_layouts->editingLayout();
@@ -344,7 +396,9 @@ EditorWindow::EditorWindow(const QString &dataFolder, std::shared_ptr<const Edit
 
     connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { m_layouts->saveLayout(); });
 
-    connectPanels();
+    m_panels->connectPanels(PanelsArea::Areas{m_files.get(), m_media.get(), m_monitors.get(), m_generated.get(),
+                                              m_sequences.get(), m_teamArea.get(), m_clipEdits.get(), m_pages.get(),
+                                              m_export.get()});
 
     m_statusTimer = new QTimer(this);
     m_statusTimer->setSingleShot(true);
@@ -352,19 +406,14 @@ EditorWindow::EditorWindow(const QString &dataFolder, std::shared_ptr<const Edit
         m_statusLabel->clear();
         m_statusLabel->setToolTip(QString());
     });
-    auto *autosaveTimer = new QTimer(this);
-    connect(autosaveTimer, &QTimer::timeout, this, [this] { m_files->autosave(); });
-    autosaveTimer->start(FilesArea::kAutosaveMs);
+    m_panels->startAutosave();
     applyPerformanceSettings();
-    auto *diskTimer = new QTimer(this);
-    connect(diskTimer, &QTimer::timeout, this, &EditorWindow::warnLowDiskSpace);
-    diskTimer->start(kDiskCheckMs);
-    QTimer::singleShot(kFirstDiskCheckMs, this, &EditorWindow::warnLowDiskSpace);
+    m_panels->startDiskChecks();
 
     registerTimelineCommands();
     buildShortcuts();
     projectChanged();
-    m_sourceMonitor->showMedia(nullptr, project(), 0);
+    m_panels->sourceMonitor()->showMedia(nullptr, project(), 0);
 }
 
 EditorWindow::~EditorWindow()
@@ -395,14 +444,6 @@ int EditorWindow::ask(const QString &title, const QString &text, int buttons, in
     QMessageBox box(QMessageBox::Question, title, text, QMessageBox::StandardButtons(buttons), this);
     box.setDefaultButton(QMessageBox::StandardButton(defaultButton));
     return box.exec();
-}
-
-QImage EditorWindow::renderFrame(const std::shared_ptr<const EditorContext> &context, const Project &project,
-                                 qint64 frame, QSize size)
-{
-    Renderer renderer(size, context);
-    renderer.setProject(project);
-    return renderer.renderFrame(frame);
 }
 
 } // namespace editor

@@ -2,9 +2,9 @@
 
 #include "editor/model/editorcontext.h"
 #include "editor/model/project.h"
+#include "editor/ui/clipeditsarea.h"
 #include "editor/ui/commands/commandtargets.h"
 #include "editor/ui/commands/timelinecommandtable.h"
-#include "editor/ui/clipeditsarea.h"
 #include "editor/ui/commandsarea.h"
 #include "editor/ui/editorcommand.h"
 #include "editor/ui/exportarea.h"
@@ -15,6 +15,7 @@
 #include "editor/ui/mediaarea.h"
 #include "editor/ui/monitorsarea.h"
 #include "editor/ui/pagesarea.h"
+#include "editor/ui/panelsarea.h"
 #include "editor/ui/sequencesarea.h"
 #include "editor/ui/settingswindow.h"
 #include "editor/ui/teamarea.h"
@@ -83,7 +84,6 @@ class EditorWindow : public QMainWindow, public SettingsHost
     Q_OBJECT
 public:
     static constexpr int kStatusMs = 5000;
-    static constexpr int kScopeSoundMs = 60;
 
     // Without a context: the empty one.
     explicit EditorWindow(const QString &dataFolder, std::shared_ptr<const EditorContext> context = {},
@@ -119,6 +119,8 @@ public:
     PagesArea *pages() const { return m_pages.get(); }
     // The tools page, catalogue keys, clip tool windows and the tool windows' providers.
     ToolsArea *tools() const { return m_tools.get(); }
+    // The panels, the docks the window raises, their wiring and the window's timers.
+    PanelsArea *panels() const { return m_panels.get(); }
 
     // -- project and undo --
     bool isMagnetic() const override { return m_undo->isMagnetic(); }
@@ -139,14 +141,14 @@ public:
     void fillPreviewMenu(QMenu *menu);
 
     // -- panel operations --
-    MonitorPanel *programMonitor() const { return m_programMonitor; }
-    ColorPanel *colorPanel() const { return m_colorPanel; }
-    MonitorPanel *sourceMonitor() const { return m_sourceMonitor; }
-    MediaLibrary *mediaLibrary() const { return m_mediaLibrary; }
-    MediaCache *mediaCache() const { return m_mediaCache; }
-    TimelineWidget *timeline() const { return m_timeline; }
-    LevelMeter *levelMeter() const { return m_levelMeter; }
-    BackgroundRenderer *backgroundRenderer() const { return m_backgroundRenderer; }
+    MonitorPanel *programMonitor() const { return m_panels->programMonitor(); }
+    ColorPanel *colorPanel() const { return m_panels->colorPanel(); }
+    MonitorPanel *sourceMonitor() const { return m_panels->sourceMonitor(); }
+    MediaLibrary *mediaLibrary() const { return m_panels->mediaLibrary(); }
+    MediaCache *mediaCache() const { return m_panels->mediaCache(); }
+    TimelineWidget *timeline() const { return m_panels->timeline(); }
+    LevelMeter *levelMeter() const { return m_panels->levelMeter(); }
+    BackgroundRenderer *backgroundRenderer() const { return m_panels->backgroundRenderer(); }
     void refreshForSelection();
     void openProjectDialog();
     void openMediaInSource(int mediaId, qint64 frame);
@@ -207,8 +209,6 @@ public:
     // -- checks --
     // Reports the first low folder of cache, project and exports, if any.
     void warnLowDiskSpace();
-    static constexpr int kDiskCheckMs = 60000;
-    static constexpr int kFirstDiskCheckMs = 4000;
     // The clip a tool acts on: a selected clip on a track of that kind, else
     // the one under the playhead on the last such track; 0 for none.
     int toolTargetClip(quint8 kind) const;
@@ -235,9 +235,6 @@ public:
     void newProgrammeFromTemplate(int templateIndex, int guides = -1) { newProgramme(templateIndex, guides); }
     // Keeps its notice until speech recognition exists.
     void transcribe();
-    // The colour of the program position to the scopes: the sequence's working
-    // colour and the camera colour of the top picture clip there.
-    void updateColourInfo();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -245,13 +242,6 @@ protected:
 
 private:
     const Project &project() const { return m_undo->project(); }
-    // A panel's changed copy as a merged step, for its signal.
-    auto mergedCommit()
-    {
-        return [this](const Project &next, const QString &what, const QString &key) {
-            m_undo->commitMerged(next, what, key);
-        };
-    }
     int ask(const QString &title, const QString &text, int buttons, int defaultButton);
     QWidget *buildHeaderBar();
     QWidget *buildTimelineBar();
@@ -269,16 +259,10 @@ private:
     // Menu rows as (text, command id or "open:" and a dock); an empty text is a separator.
     using MenuRowList = QList<std::pair<QString, QString>>;
     void addMenuRows(QMenu *menu, const MenuRowList &rows);
-    void connectPanels();
-    void connectTeamAndReview();
-    void connectMonitors();
-    void connectPlayer();
-    void connectMediaAndDrops();
-    void connectEditors();
-    static QImage renderFrame(const std::shared_ptr<const EditorContext> &context, const Project &project, qint64 frame,
-                              QSize size);
 
     std::shared_ptr<const EditorContext> m_context;
+    // First of the areas, so the panel pointers outlive the other areas' hosts.
+    std::unique_ptr<PanelsArea> m_panels;
     std::unique_ptr<UndoArea> m_undo;
     std::unique_ptr<FilesArea> m_files;
     std::unique_ptr<MediaArea> m_media;
@@ -293,48 +277,14 @@ private:
     std::unique_ptr<ClipEditsArea> m_clipEdits;
     std::unique_ptr<PagesArea> m_pages;
     std::unique_ptr<ToolsArea> m_tools;
-    AssistantPanel *m_assistant = nullptr;
-    QDockWidget *m_assistantDock = nullptr;
-    QString m_assistantRequest;
     QString m_dataFolder;
     QSettings m_settings;
-    MediaCache *m_mediaCache = nullptr;
-    MediaLibrary *m_mediaLibrary = nullptr;
-    MonitorPanel *m_sourceMonitor = nullptr;
-    MonitorPanel *m_programMonitor = nullptr;
-    InspectorPanel *m_inspector = nullptr;
-    EffectControls *m_effectControls = nullptr;
-    GraphEditor *m_graphEditor = nullptr;
-    QDockWidget *m_graphDock = nullptr;
-    MixerPanel *m_mixer = nullptr;
-    BackgroundRenderer *m_backgroundRenderer = nullptr;
-    ReviewPanel *m_review = nullptr;
-    RundownPanel *m_rundown = nullptr;
-    ScopesPanel *m_scopes = nullptr;
-    ReferencePanel *m_reference = nullptr;
-    QualityPanel *m_quality = nullptr;
-    SubtitlePanel *m_subtitles = nullptr;
-    QDockWidget *m_reviewDock = nullptr;
-    QDockWidget *m_scopesDock = nullptr;
-    MulticamPanel *m_multicam = nullptr;
-    ProxyMaker *m_proxyMaker = nullptr;
     RailKey *m_proxyKey = nullptr;
-    ColorPanel *m_colorPanel = nullptr;
-    ColourNodesPanel *m_colourNodes = nullptr;
-    QDockWidget *m_flexDock = nullptr;
-    TransitionsPanel *m_transitions = nullptr;
-    QDockWidget *m_sourceDock = nullptr;
-    QDockWidget *m_effectsDock = nullptr;
-    EffectsLibrary *m_library = nullptr;
     QPushButton *m_headerToggle = nullptr;
     QPushButton *m_presetsSwitch = nullptr;
     QPushButton *m_transitionsSwitch = nullptr;
     QMenu *m_exportMenu = nullptr;
     QDialog *m_settingsWindow = nullptr;
-    ThreeDPanel *m_threeD = nullptr;
-    QDockWidget *m_mixerDock = nullptr;
-    TimelineWidget *m_timeline = nullptr;
-    LevelMeter *m_levelMeter = nullptr;
     QLabel *m_timecodeLabel = nullptr;
     QLabel *m_statusLabel = nullptr;
     QTimer *m_statusTimer = nullptr;

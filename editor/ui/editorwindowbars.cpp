@@ -170,7 +170,8 @@ QWidget *EditorWindow::buildHeaderBar()
         b->setStyleSheet(switchSheet);
         connect(b, &QPushButton::clicked, this, [this, page](bool checked) {
             // The switch of the page not shown opens it; that of the shown page closes it.
-            m_layouts->showLibraryPage(checked || (m_layouts->isPresetsMode() && m_library->page() != page), page);
+            m_layouts->showLibraryPage(checked || (m_layouts->isPresetsMode() && m_panels->library()->page() != page),
+                                       page);
         });
         row->addWidget(b);
     }
@@ -390,7 +391,7 @@ QWidget *EditorWindow::buildToolRail()
         key->setCheckable(true);
         key->setChecked(mode == 0);
         group->addButton(key, mode);
-        connect(key, &QToolButton::clicked, this, [this, mode] { m_timeline->setTool(mode); });
+        connect(key, &QToolButton::clicked, this, [this, mode] { m_panels->timeline()->setTool(mode); });
         grid->addWidget(key, mode / 2 + 1, mode % 2);
         m_railKeys.append(key);
     }
@@ -498,8 +499,8 @@ QWidget *EditorWindow::buildTimelineBar()
                  [this] { timelineCommand(QStringLiteral("voiceOver")); });
     addBarButton(top, &segment, QStringLiteral("mixer"), QString(),
                  tr("Mixer: the level, pan and effects of every track (Ctrl+Shift+M)"), [this] {
-                     m_mixerDock->show();
-                     m_mixerDock->raise();
+                     m_panels->mixerDock()->show();
+                     m_panels->mixerDock()->raise();
                  });
     setSegments(segment);
     segment.clear();
@@ -510,33 +511,33 @@ QWidget *EditorWindow::buildTimelineBar()
     top->addWidget(m_statusLabel, 1);
     top->addSpacing(8);
     addBarButton(top, &segment, QStringLiteral("zoomOut"), QString(), tr("Zoom out (-)"),
-                 [this] { m_timeline->zoomBy(0.8); });
+                 [this] { m_panels->timeline()->zoomBy(0.8); });
     addBarButton(top, &segment, QStringLiteral("zoomIn"), QString(), tr("Zoom in (+)"),
-                 [this] { m_timeline->zoomBy(1.25); });
+                 [this] { m_panels->timeline()->zoomBy(1.25); });
     addBarButton(top, &segment, QStringLiteral("fit"), tr("Fit"), tr("Show the whole edit (Shift+Z)"),
-                 [this] { m_timeline->zoomToFit(); });
+                 [this] { m_panels->timeline()->zoomToFit(); });
     setSegments(segment);
     card->addLayout(top, 0);
 
     auto *body = new QHBoxLayout;
     body->setSpacing(4);
-    m_timeline = new TimelineWidget(&project());
-    m_timeline->setProject(&project());
-    m_timeline->setMediaCache(m_mediaCache);
-    m_timeline->setMyEffects(m_context->myEffects());
-    m_timeline->setMyTransitions(m_context->myTransitions());
+    m_panels->made().timeline = new TimelineWidget(&project());
+    m_panels->timeline()->setProject(&project());
+    m_panels->timeline()->setMediaCache(m_panels->mediaCache());
+    m_panels->timeline()->setMyEffects(m_context->myEffects());
+    m_panels->timeline()->setMyTransitions(m_context->myTransitions());
     body->addWidget(buildToolRail());
-    body->addWidget(m_timeline, 1);
-    m_levelMeter = new LevelMeter;
-    m_levelMeter->setFixedWidth(52);
-    m_levelMeter->setToolTip(tr("Program sound level in dB. Click to open the mixer"));
-    m_levelMeter->setCursor(Qt::PointingHandCursor);
-    body->addWidget(m_levelMeter);
+    body->addWidget(m_panels->timeline(), 1);
+    m_panels->made().levelMeter = new LevelMeter;
+    m_panels->levelMeter()->setFixedWidth(52);
+    m_panels->levelMeter()->setToolTip(tr("Program sound level in dB. Click to open the mixer"));
+    m_panels->levelMeter()->setCursor(Qt::PointingHandCursor);
+    body->addWidget(m_panels->levelMeter());
     card->addLayout(body, 1);
 
-    connect(m_magnetKey, &QToolButton::toggled, this, [this](bool on) { m_timeline->snapping = on; });
+    connect(m_magnetKey, &QToolButton::toggled, this, [this](bool on) { m_panels->timeline()->snapping = on; });
     connect(m_proxyKey, &QToolButton::toggled, this, [this](bool on) { setUseProxies(on, true); });
-    connect(m_timeline, &TimelineWidget::command, this, &EditorWindow::timelineCommand);
+    connect(m_panels->timeline(), &TimelineWidget::command, this, &EditorWindow::timelineCommand);
     return bar;
 }
 

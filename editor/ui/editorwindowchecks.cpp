@@ -39,8 +39,8 @@ int EditorWindow::toolTargetClip(quint8 kind) const
 
 void EditorWindow::clearSelection()
 {
-    m_timeline->setSelection({});
-    m_effectControls->setProject(project(), {});
+    m_panels->timeline()->setSelection({});
+    m_panels->effectControls()->setProject(project(), {});
 }
 
 } // namespace editor

@@ -131,7 +131,7 @@ QStringList EditorWindow::runKeyTest()
                 emit s->activated();
         }
     }
-    if (m_timeline->tool() != 1)
+    if (m_panels->timeline()->tool() != 1)
         failures.append(QStringLiteral("the new key does not run the command"));
     if (m_railKeys.size() < 2 || m_railKeys.at(1)->keyText != QLatin1String("Q"))
         failures.append(QStringLiteral("the tool key shows the old letter"));

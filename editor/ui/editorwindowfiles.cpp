@@ -52,24 +52,24 @@ void EditorWindow::updateTitle(bool modified)
 
 void EditorWindow::projectChanged()
 {
-    m_timeline->setProject(&project());
-    m_programMonitor->setProject(project());
-    m_inspector->showSelection(project(), m_timeline->selection());
-    m_effectControls->setProject(project(), m_timeline->selection());
-    m_mixer->setProject(project());
+    m_panels->timeline()->setProject(&project());
+    m_panels->programMonitor()->setProject(project());
+    m_panels->inspector()->showSelection(project(), m_panels->timeline()->selection());
+    m_panels->effectControls()->setProject(project(), m_panels->timeline()->selection());
+    m_panels->mixer()->setProject(project());
     m_pages->showProject();
-    m_colorPanel->setProject(project(), m_timeline->selection());
-    m_colourNodes->setProject(project(), m_timeline->selection());
-    m_graphEditor->setProject(project(), m_timeline->selection());
-    m_transitions->setProject(project(), m_timeline->selection());
-    m_subtitles->setProject(project());
+    m_panels->colorPanel()->setProject(project(), m_panels->timeline()->selection());
+    m_panels->colourNodes()->setProject(project(), m_panels->timeline()->selection());
+    m_panels->graphEditor()->setProject(project(), m_panels->timeline()->selection());
+    m_panels->transitions()->setProject(project(), m_panels->timeline()->selection());
+    m_panels->subtitles()->setProject(project());
     showSubtitlePreview();
-    updateColourInfo();
+    m_panels->updateColourInfo();
     m_clipEdits->updateMulticam(true);
-    m_rundown->setProject(project());
-    m_threeD->setState(project(), m_timeline->selection(), m_timeline->playhead());
-    m_mediaLibrary->setProject(project());
-    m_backgroundRenderer->setProject(project(), m_files->projectFolder());
+    m_panels->rundown()->setProject(project());
+    m_panels->threeD()->setState(project(), m_panels->timeline()->selection(), m_panels->timeline()->playhead());
+    m_panels->mediaLibrary()->setProject(project());
+    m_panels->backgroundRenderer()->setProject(project(), m_files->projectFolder());
     m_undoButton->setEnabled(m_undo->history().undoCount() > 0);
     m_redoButton->setEnabled(m_undo->history().redoCount() > 0);
     m_formatLabel->setText(QStringLiteral("%1 \u00d7 %2   %3 fps   %4")
@@ -98,8 +98,8 @@ void EditorWindow::closeEvent(QCloseEvent *event)
         }
         m_export->renderQueue()->prepareQuit();
     }
-    m_programMonitor->player()->stop();
-    m_sourceMonitor->player()->stop();
+    m_panels->programMonitor()->player()->stop();
+    m_panels->sourceMonitor()->player()->stop();
     QFile::remove(m_files->autosavePath());
     event->accept();
 }

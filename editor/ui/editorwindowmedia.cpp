@@ -36,10 +36,10 @@ namespace editor {
 void EditorWindow::applyPerformanceSettings()
 {
     const int scale = m_context->performance().settings().playbackScale;
-    m_programMonitor->player()->setPlaybackScale(scale);
-    m_sourceMonitor->player()->setPlaybackScale(scale);
-    m_backgroundRenderer->setTarget(playbackPictureSize(QSize(1280, 720), project().size, scale),
-                                    m_proxyKey && m_proxyKey->isChecked());
+    m_panels->programMonitor()->player()->setPlaybackScale(scale);
+    m_panels->sourceMonitor()->player()->setPlaybackScale(scale);
+    m_panels->backgroundRenderer()->setTarget(playbackPictureSize(QSize(1280, 720), project().size, scale),
+                                              m_proxyKey && m_proxyKey->isChecked());
 }
 
 void EditorWindow::fillPreviewMenu(QMenu *menu)
@@ -68,9 +68,9 @@ void EditorWindow::fillPreviewMenu(QMenu *menu)
 
 void EditorWindow::setUseProxies(bool on, bool report)
 {
-    m_programMonitor->player()->setUseProxies(on);
-    m_sourceMonitor->player()->setUseProxies(on);
-    m_multicam->setUseProxies(on);
+    m_panels->programMonitor()->player()->setUseProxies(on);
+    m_panels->sourceMonitor()->player()->setUseProxies(on);
+    m_panels->multicam()->setUseProxies(on);
     m_settings.setValue(QStringLiteral("proxies/use"), on);
     applyPerformanceSettings();
     if (report)
@@ -84,18 +84,18 @@ void EditorWindow::openMediaInSource(int mediaId, qint64 frame)
         m_sequences->openSequence(media->sequence, frame);
         return;
     }
-    m_sourceMonitor->showMedia(media, project(), frame);
+    m_panels->sourceMonitor()->showMedia(media, project(), frame);
     m_monitors->setSourceActive(true);
-    m_sourceDock->show();
-    m_sourceDock->raise();
+    m_panels->sourceDock()->show();
+    m_panels->sourceDock()->raise();
 }
 
 void EditorWindow::showSubtitlePreview()
 {
-    const qint64 frame = m_timeline->playhead();
+    const qint64 frame = m_panels->timeline()->playhead();
     const double rate = project().fps < 2 ? 1.0 : double(project().fps);
     QList<ViewCue> cues;
-    const int previewed = m_subtitles->previewOn() ? m_subtitles->currentTrack : 0;
+    const int previewed = m_panels->subtitles()->previewOn() ? m_panels->subtitles()->currentTrack : 0;
     for (const SubtitleTrack &track : std::as_const(project().subtitles)) {
         // Closed captions are a stream of the film, not part of its picture,
         // unless the subtitle panel shows the track it edits.
@@ -109,23 +109,23 @@ void EditorWindow::showSubtitlePreview()
             }
         }
     }
-    m_programMonitor->view()->setSubtitles(cues);
+    m_panels->programMonitor()->view()->setSubtitles(cues);
 }
 
 void EditorWindow::updateMonitorTools()
 {
     int single = 0;
-    const QSet<int32_t> &selection = m_timeline->selection();
+    const QSet<int32_t> &selection = m_panels->timeline()->selection();
     if (selection.size() == 1) {
         const Clip *c = project().clip(*selection.begin());
         const Track *t = c ? project().track(c->track) : nullptr;
         if (t && t->kind == 0)
             single = c->id;
     }
-    m_programMonitor->transformHandles()->setClip(project(), single, m_timeline->playhead());
+    m_panels->programMonitor()->transformHandles()->setClip(project(), single, m_panels->timeline()->playhead());
     const QString folder = m_files->projectFolder();
-    m_effectControls->setMediaFolder(folder);
-    if (FrameStrip *strip = m_programMonitor->frameStrip()) {
+    m_panels->effectControls()->setMediaFolder(folder);
+    if (FrameStrip *strip = m_panels->programMonitor()->frameStrip()) {
         strip->setMediaFolder(folder);
         strip->setClip(single);
     }
@@ -134,17 +134,17 @@ void EditorWindow::updateMonitorTools()
 void EditorWindow::refreshForSelection()
 {
     updateMonitorTools();
-    const QSet<int32_t> &selection = m_timeline->selection();
-    m_inspector->showSelection(project(), selection);
-    m_effectControls->setProject(project(), selection);
-    m_graphEditor->setProject(project(), selection);
-    m_colorPanel->setProject(project(), selection);
-    m_colourNodes->setProject(project(), selection);
-    m_transitions->setProject(project(), selection);
-    m_threeD->setState(project(), selection, m_timeline->playhead());
-    if (!selection.isEmpty() && !m_sourceDock->visibleRegion().isEmpty()) {
-        m_effectsDock->show();
-        m_effectsDock->raise();
+    const QSet<int32_t> &selection = m_panels->timeline()->selection();
+    m_panels->inspector()->showSelection(project(), selection);
+    m_panels->effectControls()->setProject(project(), selection);
+    m_panels->graphEditor()->setProject(project(), selection);
+    m_panels->colorPanel()->setProject(project(), selection);
+    m_panels->colourNodes()->setProject(project(), selection);
+    m_panels->transitions()->setProject(project(), selection);
+    m_panels->threeD()->setState(project(), selection, m_panels->timeline()->playhead());
+    if (!selection.isEmpty() && !m_panels->sourceDock()->visibleRegion().isEmpty()) {
+        m_panels->effectsDock()->show();
+        m_panels->effectsDock()->raise();
     }
 }
 
@@ -153,17 +153,17 @@ void EditorWindow::selectBeforeGrab(const QString &, const QString &at)
     bool ok = false;
     const qint64 frame = at.toLongLong(&ok);
     if (ok)
-        m_programMonitor->player()->seek(frame);
+        m_panels->programMonitor()->player()->seek(frame);
 }
 
 int EditorWindow::pictureClipAt(QPointF viewPoint) const
 {
-    const QRectF r = m_programMonitor->view()->pictureRect();
+    const QRectF r = m_panels->programMonitor()->view()->pictureRect();
     if (r.isEmpty() || project().size.width() <= 0 || !r.contains(viewPoint))
         return 0;
     const double k = r.width() / project().size.width();
     const QPointF point((viewPoint.x() - r.left()) / k, (viewPoint.y() - r.top()) / k);
-    const qint64 frame = m_timeline->playhead();
+    const qint64 frame = m_panels->timeline()->playhead();
     const QList<int32_t> video = project().trackIds(0);
     for (auto it = video.crbegin(); it != video.crend(); ++it) {
         const Track *t = project().track(*it);
@@ -181,7 +181,7 @@ int EditorWindow::pictureClipAt(QPointF viewPoint) const
 
 bool EditorWindow::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched != m_programMonitor->view())
+    if (watched != m_panels->programMonitor()->view())
         return QMainWindow::eventFilter(watched, event);
     const auto effectKey = [](const QMimeData *data) {
         // A drop may carry any amount of text; a key is short.
@@ -222,8 +222,8 @@ bool EditorWindow::eventFilter(QObject *watched, QEvent *event)
     }
     // On the program picture everything lands at the playhead; a library item
     // goes to the clip whose picture is under the pointer.
-    const qint64 at = m_timeline->playhead();
-    const int track = m_timeline->targetVideoTrack();
+    const qint64 at = m_panels->timeline()->playhead();
+    const int track = m_panels->timeline()->targetVideoTrack();
     if (const QString key = effectKey(data); isLibraryKey(key))
         m_clipEdits->dropLibraryItem(pictureClipAt(drop->position()), key, at, track);
     else if (const int id = mediaId(data))

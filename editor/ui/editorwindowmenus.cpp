@@ -228,9 +228,9 @@ void EditorWindow::buildMenuBar(QWidget *menuWidget)
     addMenuRows(bar->addMenu(tr("Audio")), rows(kAudio));
 
     QMenu *effects = bar->addMenu(tr("Effects"));
-    m_layouts->addPanelAction(effects, m_effectsDock, tr("Effect controls"));
-    m_layouts->addPanelAction(effects, m_flexDock, tr("Flex warp"));
-    effects->addAction(tr("Effects library"), this, [this] { m_layouts->openDock(m_effectsDock); });
+    m_layouts->addPanelAction(effects, m_panels->effectsDock(), tr("Effect controls"));
+    m_layouts->addPanelAction(effects, m_panels->flexDock(), tr("Flex warp"));
+    effects->addAction(tr("Effects library"), this, [this] { m_layouts->openDock(m_panels->effectsDock()); });
     effects->addAction(tr("Presets"), this, [this] { m_layouts->showLibraryPage(true, 0); });
     effects->addAction(tr("Transitions"), this, [this] { m_layouts->showLibraryPage(true, 1); });
     addMenuRows(effects, rows(kEffectsTail));

@@ -44,8 +44,8 @@ void EditorWindow::revealClip(int clipId, qint64 frame)
 {
     const qint64 at = std::max<qint64>(0, frame);
     m_monitors->setSourceActive(false);
-    m_programMonitor->player()->seek(at);
-    m_timeline->setPlayhead(at, true);
+    m_panels->programMonitor()->player()->seek(at);
+    m_panels->timeline()->setPlayhead(at, true);
     if (clipId == -2) {
         showDockNamed(QStringLiteral("mixer"));
     } else if (clipId == -3) {
@@ -53,10 +53,10 @@ void EditorWindow::revealClip(int clipId, qint64 frame)
     } else if (clipId < kColourPageIds) {
         const int n = (-qint64(clipId) - 4) / 1000;
         if (n != 0 && project().clip(n))
-            m_timeline->setSelection({n});
+            m_panels->timeline()->setSelection({n});
         showDockNamed(QStringLiteral("colour"));
     } else if (clipId > 0 && project().clip(clipId)) {
-        m_timeline->setSelection({clipId});
+        m_panels->timeline()->setSelection({clipId});
         showDockNamed(QStringLiteral("effects"));
     }
 }
@@ -68,13 +68,13 @@ void EditorWindow::showMonitorTool(const QString &word)
     if (word == QLatin1String("scopes") || word == QLatin1String("reference") || word == QLatin1String("quality"))
         showDockNamed(word);
     else if (word == QLatin1String("illegal"))
-        m_programMonitor->setGuides(kIllegalGuides);
+        m_panels->programMonitor()->setGuides(kIllegalGuides);
 }
 
 void EditorWindow::holdReference()
 {
-    m_reference->setPicture(m_programMonitor->view()->picture(),
-                            formatTimecode(m_programMonitor->player()->position(), project().fps));
+    m_panels->reference()->setPicture(m_panels->programMonitor()->view()->picture(),
+                                      formatTimecode(m_panels->programMonitor()->player()->position(), project().fps));
 }
 
 void EditorWindow::openMarketplace()
@@ -93,7 +93,7 @@ void EditorWindow::newProgramme(int templateIndex, int guides)
 {
     Q_UNUSED(templateIndex)
     if (guides >= 0)
-        m_programMonitor->setGuides(guides);
+        m_panels->programMonitor()->setGuides(guides);
     notBuiltYet(tr("Programme templates"));
 }
 

@@ -226,7 +226,7 @@ void EditorWindow::buildShortcuts()
     add("markOut", QT_TR_NOOP("Mark Out"), marking, "O", [this] { m_clipEdits->markCommand(false); });
     add("marker", QT_TR_NOOP("Add a marker"), marking, "M", [this] {
         Project next = project();
-        next.addMarker(m_timeline->playhead(), QString());
+        next.addMarker(m_panels->timeline()->playhead(), QString());
         m_undo->commit(next, tr("Marker"));
     });
 
@@ -247,14 +247,14 @@ void EditorWindow::buildShortcuts()
     add("selectAll", QT_TR_NOOP("Select every clip"), editing, "Ctrl+A", [this] { m_clipEdits->selectAllClips(); });
     add("deselect", QT_TR_NOOP("Clear the selection"), editing, "Esc", [this] { deselect(); });
     add("pasteAttributes", QT_TR_NOOP("Paste attributes"), editing, "Ctrl+Alt+V",
-        [this] { m_effectControls->pasteAttributes(); });
+        [this] { m_panels->effectControls()->pasteAttributes(); });
     add("assistant", QT_TR_NOOP("JORV Assistant: edit by typing a request"), editing, "Ctrl+Space", [this] {
-        if (!m_assistantDock)
+        if (!m_panels->assistantDock())
             return;
-        m_assistantDock->show();
-        m_layouts->showPanel(m_assistantDock);
-        m_assistantDock->raise();
-        m_assistant->setFocus();
+        m_panels->assistantDock()->show();
+        m_layouts->showPanel(m_panels->assistantDock());
+        m_panels->assistantDock()->raise();
+        m_panels->assistant()->setFocus();
     });
 
     const QString tools = tr("Tools");
@@ -270,9 +270,9 @@ void EditorWindow::buildShortcuts()
     });
     m_commandsArea->addCommand(
         QStringLiteral("zoomIn"), tr("Zoom in"), view, {QKeySequence(Qt::Key_Plus), QKeySequence(Qt::Key_Equal)},
-        [this] { m_timeline->zoomBy(1.25); }, nullptr);
-    add("zoomOut", QT_TR_NOOP("Zoom out"), view, "-", [this] { m_timeline->zoomBy(0.8); });
-    add("zoomFit", QT_TR_NOOP("Show the whole edit"), view, "Shift+Z", [this] { m_timeline->zoomToFit(); });
+        [this] { m_panels->timeline()->zoomBy(1.25); }, nullptr);
+    add("zoomOut", QT_TR_NOOP("Zoom out"), view, "-", [this] { m_panels->timeline()->zoomBy(0.8); });
+    add("zoomFit", QT_TR_NOOP("Show the whole edit"), view, "Shift+Z", [this] { m_panels->timeline()->zoomToFit(); });
 
     const QString cameras = tr("Multi-camera");
     for (int n = 1; n <= 9; ++n)

@@ -54,9 +54,9 @@ const Clip *firstSelectedVideoClip(const Project &project, const QSet<int32_t> &
 EditSpot EditorWindow::editSpot() const
 {
     EditSpot spot;
-    spot.selection = m_timeline->selection();
-    spot.playhead = m_timeline->playhead();
-    spot.targetTrack = m_timeline->targetVideoTrack();
+    spot.selection = m_panels->timeline()->selection();
+    spot.playhead = m_panels->timeline()->playhead();
+    spot.targetTrack = m_panels->timeline()->targetVideoTrack();
     return spot;
 }
 
@@ -117,7 +117,8 @@ void EditorWindow::registerTimelineCommands()
     t.add(QStringLiteral("shuttleStop"), [this] { m_monitors->shuttle(0); });
     t.add(QStringLiteral("breakApart"), [this] { m_clipEdits->breakApartSelected(); });
     t.add(QStringLiteral("autoWhiteBalance"), [this] { m_clipEdits->autoWhiteBalance(); });
-    t.add(QStringLiteral("falseColour"), [this] { m_clipEdits->setFalseColour(!m_colorPanel->isFalseColourChecked()); });
+    t.add(QStringLiteral("falseColour"),
+          [this] { m_clipEdits->setFalseColour(!m_panels->colorPanel()->isFalseColourChecked()); });
     t.add(QStringLiteral("compound"), [this] { m_sequences->makeCompoundClip(); });
     t.add(QStringLiteral("nest"), [this] { m_sequences->nestIntoNewSequence(); });
     t.add(QStringLiteral("newSequence"), [this] { m_sequences->newSequence(); });
@@ -134,8 +135,8 @@ void EditorWindow::registerTimelineCommands()
     t.add(QStringLiteral("safeAreas"), [this] {
         // The safe-area guide of both monitors, switched together.
         constexpr int kSafeAreaGuide = 1;
-        const bool on = !(m_programMonitor->guides() & kSafeAreaGuide);
-        for (MonitorPanel *monitor : {m_programMonitor, m_sourceMonitor})
+        const bool on = !(m_panels->programMonitor()->guides() & kSafeAreaGuide);
+        for (MonitorPanel *monitor : {m_panels->programMonitor(), m_panels->sourceMonitor()})
             monitor->setGuides(on ? monitor->guides() | kSafeAreaGuide : monitor->guides() & ~kSafeAreaGuide);
     });
     t.add(QStringLiteral("holdReference"), [this] {
@@ -172,12 +173,13 @@ void EditorWindow::registerTimelineCommands()
     t.add(QStringLiteral("subtitlesPanel"), dockCommand("subtitles"));
     t.add(QStringLiteral("addSubtitle"), [this] {
         showDockNamed(QStringLiteral("subtitles"));
-        m_subtitles->addCue();
+        m_panels->subtitles()->addCue();
     });
-    t.add(QStringLiteral("qualityRun"), [this] { m_quality->run(); });
+    t.add(QStringLiteral("qualityRun"), [this] { m_panels->quality()->run(); });
     const auto cameraStep = [this](int step) {
         return [this, step] {
-            const Clip *c = project().clipAt(m_timeline->targetVideoTrack(), m_timeline->playhead());
+            const Clip *c =
+                project().clipAt(m_panels->timeline()->targetVideoTrack(), m_panels->timeline()->playhead());
             m_clipEdits->switchCamera(c ? c->angle + step : 0);
         };
     };
@@ -194,7 +196,7 @@ void EditorWindow::registerTimelineCommands()
     });
     // The transition editor: a window of its own on the selected clip's transition.
     t.add(QStringLiteral("transitionEditor"), [this] {
-        const Clip *clip = firstSelectedVideoClip(project(), m_timeline->selection());
+        const Clip *clip = firstSelectedVideoClip(project(), m_panels->timeline()->selection());
         if (!clip) {
             showStatus(tr("Select a clip on the timeline first"));
             return;
@@ -218,12 +220,12 @@ void EditorWindow::registerTimelineCommands()
     });
     // The selected clip's transition in the timeline's own dialog, committed as one step.
     t.add(QStringLiteral("editTransition"), [this] {
-        const Clip *clip = firstSelectedVideoClip(project(), m_timeline->selection());
+        const Clip *clip = firstSelectedVideoClip(project(), m_panels->timeline()->selection());
         if (!clip) {
             showStatus(tr("Select a clip on the timeline first"));
             return;
         }
-        m_timeline->editTransition(clip->id);
+        m_panels->timeline()->editTransition(clip->id);
     });
     t.add(QStringLiteral("broadcastSafe"), [this] {
         Project next = project();
