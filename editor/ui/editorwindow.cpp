@@ -410,7 +410,15 @@ EditorWindow::EditorWindow(const QString &dataFolder, std::shared_ptr<const Edit
     applyPerformanceSettings();
     m_panels->startDiskChecks();
 
-    registerTimelineCommands();
+    m_timelineCommands = std::make_unique<TimelineCommandsArea>(
+        TimelineCommandsArea::Services{this, m_context, &m_settings, m_undo.get(), m_panels.get(), m_monitors.get(),
+                                       m_sequences.get(), m_clipEdits.get(), m_tools.get(), m_pages.get(),
+                                       m_media.get()},
+        TimelineCommandsArea::Host{status, notYet, [this](const QString &name) { showDockNamed(name); },
+                                   [this](const QString &word) { showMonitorTool(word); }, [this] { holdReference(); },
+                                   [this] { transcribe(); }, [this] { newProgrammeFromTemplate(-1); }, toolTarget,
+                                   [this] { savePerformanceSettings(); },
+                                   [this](bool on, bool report) { setUseProxies(on, report); }});
     buildShortcuts();
     projectChanged();
     m_panels->sourceMonitor()->showMedia(nullptr, project(), 0);

@@ -19,6 +19,7 @@
 #include "editor/ui/sequencesarea.h"
 #include "editor/ui/settingswindow.h"
 #include "editor/ui/teamarea.h"
+#include "editor/ui/timelinecommandsarea.h"
 #include "editor/ui/toolsarea.h"
 #include "editor/ui/undoarea.h"
 
@@ -121,6 +122,8 @@ public:
     ToolsArea *tools() const { return m_tools.get(); }
     // The panels, the docks the window raises, their wiring and the window's timers.
     PanelsArea *panels() const { return m_panels.get(); }
+    // The timeline commands by id.
+    TimelineCommandsArea *timelineCommandsArea() const { return m_timelineCommands.get(); }
 
     // -- project and undo --
     bool isMagnetic() const override { return m_undo->isMagnetic(); }
@@ -220,7 +223,7 @@ public:
     // -- commands, projects, edits and pages --
     // The selection, playhead and target track that commands act on.
     EditSpot editSpot() const;
-    const TimelineCommandTable &timelineCommands() const { return m_timelineCommands; }
+    const TimelineCommandTable &timelineCommands() const { return m_timelineCommands->table(); }
     void revealClip(int clipId, qint64 frame);
     void openMarketplace();
     // "scopes", "reference", "quality" show their panels; "illegal" marks what
@@ -277,6 +280,7 @@ private:
     std::unique_ptr<ClipEditsArea> m_clipEdits;
     std::unique_ptr<PagesArea> m_pages;
     std::unique_ptr<ToolsArea> m_tools;
+    std::unique_ptr<TimelineCommandsArea> m_timelineCommands;
     QString m_dataFolder;
     QSettings m_settings;
     RailKey *m_proxyKey = nullptr;
@@ -299,10 +303,8 @@ private:
     QList<QAction *> m_commandActions;
     RailKey *m_magnetKey = nullptr;
     // -- commands, projects, edits and pages --
-    void registerTimelineCommands();
     void showDockNamed(const QString &name);
     QString askText(const QString &title, const QString &label, const QString &text, bool *ok);
-    TimelineCommandTable m_timelineCommands;
 };
 
 } // namespace editor

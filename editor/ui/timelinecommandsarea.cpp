@@ -1,0 +1,236 @@
+#include "editor/ui/timelinecommandsarea.h"
+
+#include "editor/render/player.h"
+#include "editor/ui/clipeditsarea.h"
+#include "editor/ui/colorpanel.h"
+#include "editor/ui/commands/montageedits.h"
+#include "editor/ui/mediaarea.h"
+#include "editor/ui/monitorpanel.h"
+#include "editor/ui/monitorsarea.h"
+#include "editor/ui/pagesarea.h"
+#include "editor/ui/panelsarea.h"
+#include "editor/ui/qualitypanel.h"
+#include "editor/ui/sequencesarea.h"
+#include "editor/ui/subtitlepanel.h"
+#include "editor/ui/timelinewidget.h"
+#include "editor/ui/toolsarea.h"
+#include "editor/ui/transitiondialog.h"
+#include "editor/ui/undoarea.h"
+
+#include <QDialog>
+#include <QSettings>
+
+#include <algorithm>
+
+namespace editor {
+
+namespace {
+
+// The earliest selected clip on a video track, or null.
+const Clip *firstSelectedVideoClip(const Project &project, const QSet<int32_t> &selection)
+{
+    const Clip *clip = nullptr;
+    for (int32_t id : selection) {
+        const Clip *c = project.clip(id);
+        const Track *track = c ? project.track(c->track) : nullptr;
+        if (track && track->kind == 0 && (!clip || c->start < clip->start))
+            clip = c;
+    }
+    return clip;
+}
+
+} // namespace
+
+TimelineCommandsArea::TimelineCommandsArea(Services services, Host host)
+    : m_services(std::move(services)),
+      m_host(std::move(host))
+{
+    registerCommands();
+}
+
+const Project &TimelineCommandsArea::project() const
+{
+    return m_services.undo->project();
+}
+
+void TimelineCommandsArea::registerCommands()
+{
+    TimelineCommandTable &t = m_table;
+    const auto dockCommand = [this](const char *name) {
+        return [this, name] { m_host.showDockNamed(QLatin1String(name)); };
+    };
+    const auto later = [this](const char *what) {
+        return [this, what] { m_host.notBuiltYet(QCoreApplication::translate("editor::TimelineCommandsArea", what)); };
+    };
+
+    for (const MontageEdit &edit : montageEdits())
+        t.add(edit.id, [this, id = edit.id] { m_services.clipEdits->runMontageEdit(id); });
+
+    t.add(QStringLiteral("magnetic"), [this] {
+        m_services.undo->setMagnetic(!m_services.undo->isMagnetic());
+        m_services.settings->setValue(QStringLiteral("timeline/magnetic"), m_services.undo->isMagnetic());
+        if (m_services.undo->isMagnetic()) {
+            Project closed = project();
+            if (closed.closeGaps() > 0)
+                m_services.undo->commit(closed, tr("Close all gaps"));
+        }
+        m_host.showStatus(m_services.undo->isMagnetic()
+                              ? tr("Magnetic timeline: after every edit the clips close up, no gap is left")
+                              : tr("Magnetic timeline off: gaps stay where they are made"));
+    });
+    t.add(QStringLiteral("lockTimeline"), [this] {
+        m_services.undo->setTimelineLocked(!m_services.undo->isTimelineLocked());
+        m_host.showStatus(m_services.undo->isTimelineLocked()
+                              ? tr("The timeline is locked: the cut cannot change; effects, colour and sound still can")
+                              : tr("The timeline is unlocked"));
+    });
+    t.add(QStringLiteral("videoTrack"), [this] { m_services.clipEdits->addTrackCommand(0); });
+    t.add(QStringLiteral("audioTrack"), [this] { m_services.clipEdits->addTrackCommand(1); });
+    t.add(QStringLiteral("shuttleBack"), [this] {
+        const int rate = m_services.monitors->shuttleRate();
+        m_services.monitors->shuttle(rate < 0 ? std::max(rate * 2, -MonitorsArea::kShuttleMaxRate) : -1);
+    });
+    t.add(QStringLiteral("shuttleForward"), [this] {
+        const int rate = m_services.monitors->shuttleRate();
+        m_services.monitors->shuttle(rate > 0 ? std::min(rate * 2, MonitorsArea::kShuttleMaxRate) : 1);
+    });
+    t.add(QStringLiteral("shuttleStop"), [this] { m_services.monitors->shuttle(0); });
+    t.add(QStringLiteral("breakApart"), [this] { m_services.clipEdits->breakApartSelected(); });
+    t.add(QStringLiteral("autoWhiteBalance"), [this] { m_services.clipEdits->autoWhiteBalance(); });
+    t.add(QStringLiteral("falseColour"),
+          [this] { m_services.clipEdits->setFalseColour(!m_services.panels->colorPanel()->isFalseColourChecked()); });
+    t.add(QStringLiteral("compound"), [this] { m_services.sequences->makeCompoundClip(); });
+    t.add(QStringLiteral("nest"), [this] { m_services.sequences->nestIntoNewSequence(); });
+    t.add(QStringLiteral("newSequence"), [this] { m_services.sequences->newSequence(); });
+    t.add(QStringLiteral("renameSequence"), [this] { m_services.sequences->renameSequence(); });
+    t.add(QStringLiteral("deleteSequence"), [this] { m_services.sequences->deleteSequence(); });
+    t.add(QStringLiteral("multicam"), [this] { m_services.clipEdits->makeMulticamClip(0); });
+    t.add(QStringLiteral("multicamSound"), [this] { m_services.clipEdits->makeMulticamClip(1); });
+    t.add(QStringLiteral("multicamTimecode"), [this] { m_services.clipEdits->makeMulticamClip(2); });
+    t.add(QStringLiteral("match"), [this] { m_services.clipEdits->matchFrame(); });
+    t.add(QStringLiteral("speed"), [this] { m_services.clipEdits->changeSpeed(); });
+    t.add(QStringLiteral("freeze"), [this] { m_services.clipEdits->freezeFrame(); });
+    t.add(QStringLiteral("replaceEdit"), [this] { m_services.clipEdits->replaceFromSource(); });
+    t.add(QStringLiteral("illegalLevels"), [this] { m_host.showMonitorTool(QStringLiteral("illegal")); });
+    t.add(QStringLiteral("safeAreas"), [this] {
+        // The safe-area guide of both monitors, switched together.
+        constexpr int kSafeAreaGuide = 1;
+        const bool on = !(m_services.panels->programMonitor()->guides() & kSafeAreaGuide);
+        for (MonitorPanel *monitor : {m_services.panels->programMonitor(), m_services.panels->sourceMonitor()})
+            monitor->setGuides(on ? monitor->guides() | kSafeAreaGuide : monitor->guides() & ~kSafeAreaGuide);
+    });
+    t.add(QStringLiteral("holdReference"), [this] {
+        m_host.holdReference();
+        m_host.showDockNamed(QStringLiteral("reference"));
+    });
+    t.add(QStringLiteral("motionPath"), [this] {
+        m_services.monitors->setShowMotionPath(
+            !m_services.settings->value(QStringLiteral("monitor/motionPath"), false).toBool());
+    });
+    t.add(QStringLiteral("goToTimecode"), [this] { m_services.clipEdits->goToTimecode(); });
+    t.add(QStringLiteral("fullScreen"), [this] { m_services.monitors->showOutput(false); });
+    t.add(QStringLiteral("externalOutput"), [this] { m_services.monitors->showOutput(true); });
+    t.add(QStringLiteral("transcribe"), [this] { m_host.transcribe(); });
+    t.add(QStringLiteral("programmeTemplate"), [this] { m_host.newProgrammeFromTemplate(); });
+    t.add(QStringLiteral("moveToTimecode"), [this] { m_services.clipEdits->moveToTimecode(); });
+    for (const char *tool : {"trimEditor", "speedRamp", "opticalFlow", "nodeGrade"})
+        t.add(QLatin1String(tool), [this, tool] {
+            if (const int clipId = m_host.toolTargetClip(0))
+                m_services.tools->openClipTool(QLatin1String(tool), clipId);
+            else
+                m_host.showStatus(tr("Select a clip first"));
+        });
+    t.add(QStringLiteral("mixer"), dockCommand("mixer"));
+    t.add(QStringLiteral("mixerPage"), [this] { m_services.pages->showMixerPage(-1, 0); });
+    t.add(QStringLiteral("multicamPanel"), dockCommand("multicam"));
+    t.add(QStringLiteral("reviewPanel"), dockCommand("review"));
+    t.add(QStringLiteral("comment"), dockCommand("review"));
+    t.add(QStringLiteral("transitionsPanel"), dockCommand("transitions"));
+    t.add(QStringLiteral("rundownPanel"), dockCommand("rundown"));
+    t.add(QStringLiteral("segmentsPanel"), dockCommand("rundown"));
+    t.add(QStringLiteral("graphEditor"), dockCommand("graph"));
+    t.add(QStringLiteral("scopesPanel"), dockCommand("scopes"));
+    t.add(QStringLiteral("referencePanel"), dockCommand("reference"));
+    t.add(QStringLiteral("qualityPanel"), dockCommand("quality"));
+    t.add(QStringLiteral("subtitlesPanel"), dockCommand("subtitles"));
+    t.add(QStringLiteral("addSubtitle"), [this] {
+        m_host.showDockNamed(QStringLiteral("subtitles"));
+        m_services.panels->subtitles()->addCue();
+    });
+    t.add(QStringLiteral("qualityRun"), [this] { m_services.panels->quality()->run(); });
+    const auto cameraStep = [this](int step) {
+        return [this, step] {
+            const Clip *c = project().clipAt(m_services.panels->timeline()->targetVideoTrack(),
+                                             m_services.panels->timeline()->playhead());
+            m_services.clipEdits->switchCamera(c ? c->angle + step : 0);
+        };
+    };
+    t.add(QStringLiteral("cameraNext"), cameraStep(1));
+    t.add(QStringLiteral("cameraPrevious"), cameraStep(-1));
+    t.add(QStringLiteral("performance"), [this] { m_host.savePerformanceSettings(); });
+    t.add(QStringLiteral("proxyToggle"), [this] {
+        m_host.setUseProxies(!m_services.settings->value(QStringLiteral("proxies/use"), false).toBool(), true);
+    });
+    t.add(QStringLiteral("proxyAll"), [this] {
+        QList<int> ids;
+        for (const Media &m : std::as_const(project().media))
+            ids.append(m.id);
+        m_services.media->makeProxies(ids);
+    });
+    // The transition editor: a window of its own on the selected clip's transition.
+    t.add(QStringLiteral("transitionEditor"), [this] {
+        const Clip *clip = firstSelectedVideoClip(project(), m_services.panels->timeline()->selection());
+        if (!clip) {
+            m_host.showStatus(tr("Select a clip on the timeline first"));
+            return;
+        }
+        auto *dialog = new TransitionDialog(transitionToEdit(*clip, project().fps), project().fps, m_services.window,
+                                            m_services.context->myTransitions());
+        dialog->setObjectName(QStringLiteral("transitionEditor"));
+        dialog->setWindowFlag(Qt::Window);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        const int32_t clipId = clip->id;
+        QObject::connect(dialog, &QDialog::accepted, m_services.window, [this, dialog, clipId] {
+            Project next = project();
+            Clip *c = next.clip(clipId);
+            if (!c)
+                return;
+            c->transition = transitionForClip(dialog->result(), *c);
+            m_services.undo->commit(next, tr("Transition"));
+        });
+        dialog->show();
+        dialog->raise();
+    });
+    // The selected clip's transition in the timeline's own dialog, committed as one step.
+    t.add(QStringLiteral("editTransition"), [this] {
+        const Clip *clip = firstSelectedVideoClip(project(), m_services.panels->timeline()->selection());
+        if (!clip) {
+            m_host.showStatus(tr("Select a clip on the timeline first"));
+            return;
+        }
+        m_services.panels->timeline()->editTransition(clip->id);
+    });
+    t.add(QStringLiteral("broadcastSafe"), [this] {
+        Project next = project();
+        next.broadcastSafe = !next.broadcastSafe;
+        m_services.undo->commit(next, tr("Broadcast safe"));
+    });
+    // The windows of these arrive with their own features.
+    const std::pair<const char *, const char *> placeholders[] = {
+        {"graphicsDesigner", QT_TRANSLATE_NOOP("editor::TimelineCommandsArea", "The graphics template designer")},
+        {"detectScenes", QT_TRANSLATE_NOOP("editor::TimelineCommandsArea", "Scene detection")},
+        {"detectScenesMark", QT_TRANSLATE_NOOP("editor::TimelineCommandsArea", "Scene detection")},
+        {"voiceOver", QT_TRANSLATE_NOOP("editor::TimelineCommandsArea", "Voice-over recording")},
+        {"syncSound", QT_TRANSLATE_NOOP("editor::TimelineCommandsArea", "Sync by sound")},
+        {"isolateDialogue", QT_TRANSLATE_NOOP("editor::TimelineCommandsArea", "Isolate dialogue")},
+        {"enhanceVoice", QT_TRANSLATE_NOOP("editor::TimelineCommandsArea", "Enhance voice")},
+        {"broadcastGraphics", QT_TRANSLATE_NOOP("editor::TimelineCommandsArea", "Broadcast graphics")},
+        {"motionKit", QT_TRANSLATE_NOOP("editor::TimelineCommandsArea", "JORV Motion Kit")},
+        {"patchVideo", QT_TRANSLATE_NOOP("editor::TimelineCommandsArea", "Source patching")},
+        {"patchAudio", QT_TRANSLATE_NOOP("editor::TimelineCommandsArea", "Source patching")},
+    };
+    for (const auto &[id, what] : placeholders)
+        t.add(QLatin1String(id), later(what));
+}
+
+} // namespace editor
