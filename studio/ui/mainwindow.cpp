@@ -20,6 +20,7 @@
 #include "studio/ui/effectsdialog.h"
 #include "studio/ui/equalizerdialog.h"
 #include "studio/ui/gfxwindow.h"
+#include "studio/ui/macrosarea.h"
 #include "studio/ui/overlaysarea.h"
 #include "studio/ui/graphicsarea.h"
 #include "studio/ui/introsarea.h"
@@ -349,7 +350,7 @@ MainWindow::MainWindow(Database *database, StudioContext *context, QWidget *pare
 
     m_settingsArea->load();
     buildShortcuts(); // after the settings: the user's keys
-    buildMacros(); // after the command keys: macro keys skip them
+    m_macros->build(); // after the command keys: macro keys skip them
     bindToolWindowCommands();
     wireKeyLamps();
     wireSettingsKeys();

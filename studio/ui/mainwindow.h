@@ -73,6 +73,7 @@ struct Pack;
 class EqualizerDialog;
 class LiveEngine;
 class LiveWindow;
+class MacrosArea;
 class OutputWindow;
 class PreviewWidget;
 class QLabel;
@@ -212,6 +213,8 @@ public:
     Studio3DArea *studio3D() const { return m_studio3DArea; }
     // Effect packs and presentations added to the scenes.
     ContentArea *content() const { return m_content; }
+    // Control actions, typed control commands and the macros.
+    MacrosArea *macros() const { return m_macros; }
 
     // -- construction --
     static QString versionText();
@@ -286,12 +289,6 @@ public:
     bool canChangeStudio();
     // The sources window with its page list on that row, not shown.
     QPixmap grabSourcesPage(int page);
-
-signals:
-    // A macro started (true) or ended or was stopped (false), for the macros window.
-    void macroRunning(int index, bool running);
-    // A "vcam." control action, for the virtual camera window.
-    void virtualCameraAction(const QString &action, int value);
 
 public:
     // "program", "sources" or (any other name) the preview monitor.
@@ -421,20 +418,6 @@ public:
     // -- web remote --
     // One action of a remote device: empty when carried out, else an error word.
     QString runRemoteAction(const QString &action, const QJsonObject &request);
-
-    // Control text actions (controllers, panels, the command port, tally; a
-    // value 0..127), typed control commands (the steps of macros; an error
-    // text, empty on success) and the macros themselves.
-    void runControlAction(const QString &action, int value);
-    QString runControlCommand(const MacroStep &step, int generation);
-    QList<Macro> macros() const;
-    void runMacro(int index);
-    void stopMacros();
-    // One shortcut per stored macro that has a key; again whenever the macros change.
-    void rebuildMacroShortcuts();
-    int macroGeneration() const { return m_macroGeneration; }
-    const QSet<int> &runningMacros() const { return m_runningMacros; }
-    bool tbarReversed() const { return m_tbarReversed; }
     QJsonObject remoteState() const;
     // A JPEG of "program" or "preview", made at most once per kRemotePictureMs.
     QByteArray remotePicture(const QString &name);
@@ -453,21 +436,6 @@ public:
     // One use of a part's control ("section", "id", "value"): empty when
     // carried out, else an error word ("unknown-part" for no such section).
     QString remotePartAction(const QJsonObject &request);
-    // Stores the whole macro list under "macros" and makes their keys again.
-    void saveMacros(const QList<Macro> &macros);
-    // What a macro step can choose from: scenes in rundown order, the commands
-    // outside "Windows" (without "live"), the mixer's channels and the mixer
-    // snapshots as (id, shown name), and every key already in use (portable
-    // text) with what it does, so a macro key can be refused.
-    struct MacroChoices
-    {
-        QStringList scenes;
-        QList<QPair<QString, QString>> commands;
-        QList<QPair<QString, QString>> channels;
-        QList<QPair<QString, QString>> snapshots;
-        QMap<QString, QString> keys;
-    };
-    MacroChoices macroChoices() const;
     // How the remote reaches the newsroom: "nr." actions (station's name,
     // action, request) to an error word, empty when carried out, and the
     // newsroom a station's phone shows. Unset, "nr." answers "unavailable".
@@ -492,13 +460,8 @@ public:
         QString advice;
     };
     QList<StudioCheck> studioChecks() const;
-    // The macros window, made at start with the stored macros and kept hidden until opened.
-    class MacrosWindow *macrosWindow() const { return m_macrosWindow; }
 
 private:
-    // Makes the macros window and wires it to the stored list, the runner and the macro keys.
-    void buildMacros();
-    class MacrosWindow *m_macrosWindow = nullptr;
     // Installs the diagnostics window's providers: inputs, recording, air, the studio check, lip sync.
     void wireDiagnostics(class DiagnosticsWindow *window);
     // The command keys of the replay, the outputs, the two intros, the playlist, breaking news and the prompter.
@@ -744,6 +707,7 @@ private:
     ContentArea *m_content = nullptr;
     TransitionsArea *m_transitions = nullptr;
     HeaderArea *m_header = nullptr;
+    MacrosArea *m_macros = nullptr;
     QList<QSplitter *> m_splitters;
     QTimer *m_relayoutTimer = nullptr;
     QSplitter *m_sections = nullptr;
@@ -787,11 +751,6 @@ private:
     int m_remoteDevices = 0;
     QHash<QString, QShortcut *> m_commandShortcuts;
     QHash<QString, QAbstractButton *> m_commandButtons;
-    // Control actions and macros.
-    bool m_tbarReversed = false;
-    int m_macroGeneration = 0;
-    QSet<int> m_runningMacros;
-    QList<QShortcut *> m_macroShortcuts;
 
     // -- settings --
     SettingsArea *m_settingsArea = nullptr;

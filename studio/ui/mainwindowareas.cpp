@@ -12,6 +12,7 @@
 #include "studio/ui/effectsdialog.h"
 #include "studio/ui/graphicsarea.h"
 #include "studio/ui/introsarea.h"
+#include "studio/ui/macrosarea.h"
 #include "studio/ui/onairarea.h"
 #include "studio/ui/profilesarea.h"
 #include "studio/ui/sourceswindow.h"
@@ -235,4 +236,18 @@ void MainWindow::buildAreas()
     };
     content.showStatus = [this](const QString &text, int ms) { showStatus(text, ms); };
     m_content = new ContentArea({m_services.get(), m_database, this}, std::move(content), this);
+    MacrosArea::Host macros;
+    macros.scenes = [this]() -> const QList<Scene> & { return m_sceneState->scenes(); };
+    macros.setPreviewRow = [this](int row) { m_rundown->setCurrentRow(row); };
+    macros.cutToRow = [this](int row) { m_sceneState->cutToRow(row); };
+    macros.commandShortcuts = [this]() -> const QHash<QString, QShortcut *> & { return m_commandShortcuts; };
+    macros.commandButtons = [this]() -> const QHash<QString, QAbstractButton *> & { return m_commandButtons; };
+    macros.tbar = [this] { return m_transitions->tbar(); };
+    macros.moveTbar = [this](int value) { m_transitions->moveTbar(value); };
+    macros.gfxWindow = [this] { return m_graphics->gfxWindow(); };
+    macros.runRemoteAction = [this](const QString &action, const QJsonObject &request) {
+        return runRemoteAction(action, request);
+    };
+    macros.openToolWindow = [this](QWidget *window) { openToolWindow(window); };
+    m_macros = new MacrosArea({m_database, m_soundDesk, this}, std::move(macros), this);
 }

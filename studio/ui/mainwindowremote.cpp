@@ -17,6 +17,7 @@
 #include "studio/ui/audioconsole.h"
 #include "studio/ui/audiomixerpanel.h"
 #include "studio/ui/graphicsarea.h"
+#include "studio/ui/macrosarea.h"
 #include "studio/ui/outputswindow.h"
 #include "studio/ui/toolwindowsarea.h"
 #include "studio/ui/workspacearea.h"
@@ -295,13 +296,13 @@ QString MainWindow::screensPartAction(const QString &id, const QJsonValue &)
 
 std::optional<QJsonArray> MainWindow::macrosPartItems() const
 {
-    const QList<Macro> all = macros();
+    const QList<Macro> all = m_macros->macros();
     if (all.isEmpty())
         return std::nullopt;
     QJsonArray items;
     for (qsizetype j = 0; j < all.size(); ++j)
-        items.append(remoteKey(QStringLiteral("m%1").arg(j), all[j].name.toUpper(), m_runningMacros.contains(int(j)),
-                               RemoteKeyColour::Red));
+        items.append(remoteKey(QStringLiteral("m%1").arg(j), all[j].name.toUpper(),
+                               m_macros->runningMacros().contains(int(j)), RemoteKeyColour::Red));
     items.append(remoteKey(QStringLiteral("stop"), tr("STOP ALL MACROS"), false, RemoteKeyColour::Brass));
     return items;
 }
@@ -309,8 +310,8 @@ std::optional<QJsonArray> MainWindow::macrosPartItems() const
 QString MainWindow::macrosPartAction(const QString &id, const QJsonValue &)
 {
     if (id == QLatin1String("stop"))
-        stopMacros();
+        m_macros->stopMacros();
     else if (id.startsWith(QLatin1Char('m')))
-        runMacro(id.mid(1).toInt()); // not a number reads as 0
+        m_macros->runMacro(id.mid(1).toInt()); // not a number reads as 0
     return {};
 }

@@ -24,6 +24,9 @@
 #include "studio/ui/gfxwindow.h"
 #include "studio/ui/graphicsarea.h"
 #include "studio/ui/introsarea.h"
+#include "studio/ui/isowindow.h"
+#include "studio/ui/macrosarea.h"
+#include "studio/ui/mastercontrolwindow.h"
 #include "studio/ui/mixertoolswindow.h"
 #include "studio/ui/outputswindow.h"
 #include "studio/ui/playoutwindow.h"
@@ -182,7 +185,7 @@ QWidget *MainWindow::buildControlPanel()
     connect(videoCall, &QPushButton::clicked, this,
             [this, videoCall] { guestMenu()->exec(videoCall->mapToGlobal(QPoint(0, videoCall->height()))); });
     m_controlWindow = new ControlWindow(m_database, this);
-    connect(m_controlWindow, &ControlWindow::actionTriggered, this, &MainWindow::runControlAction);
+    connect(m_controlWindow, &ControlWindow::actionTriggered, m_macros, &MacrosArea::runControlAction);
     connectRemote();
     // Recordings without a timecode of their own ask the studio's source.
     if (!m_services->timecodeProvider) // a test or the start-up may have set its own source

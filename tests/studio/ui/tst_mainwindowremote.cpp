@@ -7,6 +7,7 @@
 #include "studio/model/studiocontext.h"
 #include "studio/sources/capturehub.h"
 #include "studio/sources/sourceids.h"
+#include "studio/ui/macrosarea.h"
 #include "studio/ui/mainwindow.h"
 #include "studio/ui/workspacearea.h"
 #include "tests/support/studiolayers.h"
@@ -349,9 +350,9 @@ void TestMainWindowRemote::macrosPartRoundTrip()
     Studio s(2);
     auto w = s.window();
     QVERIFY(partNamed(w->remoteState(), QStringLiteral("macros")).isEmpty()); // no macros: no part
-    w->saveMacros({macro(QStringLiteral("Opening"), QStringLiteral("Ctrl+Alt+1"), 0),
-                   macro(QStringLiteral("Long break"), QString(), 5000)});
-    const QList<Macro> stored = w->macros();
+    w->macros()->saveMacros({macro(QStringLiteral("Opening"), QStringLiteral("Ctrl+Alt+1"), 0),
+                             macro(QStringLiteral("Long break"), QString(), 5000)});
+    const QList<Macro> stored = w->macros()->macros();
     QCOMPARE(stored.size(), 2);
     QCOMPARE(stored[0].key, QStringLiteral("Ctrl+Alt+1"));
     QCOMPARE(stored[1].name, QStringLiteral("Long break"));
@@ -379,16 +380,16 @@ void TestMainWindowRemote::macrosPartRoundTrip()
         return w->runRemoteAction(QStringLiteral("part"), {{"section", "macros"}, {"id", id}, {"value", true}});
     };
     QCOMPARE(use(QStringLiteral("m1")), QString());
-    QVERIFY(w->runningMacros().contains(1));
+    QVERIFY(w->macros()->runningMacros().contains(1));
     QCOMPARE(keys()[1], QStringLiteral("m1 LONG BREAK lit red"));
     QCOMPARE(use(QStringLiteral("m7")), QString()); // no such macro: nothing, and no refusal
     QCOMPARE(use(QStringLiteral("stop")), QString());
-    QVERIFY(w->runningMacros().isEmpty());
+    QVERIFY(w->macros()->runningMacros().isEmpty());
     QCOMPARE(keys()[1], QStringLiteral("m1 LONG BREAK dark red"));
 
-    w->saveMacros({});
+    w->macros()->saveMacros({});
     QVERIFY(partNamed(w->remoteState(), QStringLiteral("macros")).isEmpty());
-    QVERIFY(w->macros().isEmpty());
+    QVERIFY(w->macros()->macros().isEmpty());
 }
 
 // Every channel of the mixer but the headphones, with its shown name, whether
@@ -419,7 +420,7 @@ void TestMainWindowRemote::stateOfAFullStudio()
     QTRY_COMPARE(w->sceneState()->programSceneId(), s.ids[1]);
     w->sceneState()->selectRow(2);
     w->soundDesk()->setChannelGain(QStringLiteral("master"), -3, true);
-    w->saveMacros({macro(QStringLiteral("Open"), QString(), 0)});
+    w->macros()->saveMacros({macro(QStringLiteral("Open"), QString(), 0)});
     w->commandButtons().value(QStringLiteral("cut"))->setEnabled(false);
     const QJsonObject state = w->remoteState();
     QCOMPARE(state.size(), 19);
