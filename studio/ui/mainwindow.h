@@ -80,6 +80,7 @@ class QLabel;
 class QAbstractButton;
 class QShortcut;
 class QPushButton;
+class RemoteArea;
 class QDragEnterEvent;
 class QDropEvent;
 class QListWidget;
@@ -215,6 +216,8 @@ public:
     ContentArea *content() const { return m_content; }
     // Control actions, typed control commands and the macros.
     MacrosArea *macros() const { return m_macros; }
+    // The web remote's actions, state, parts and pictures.
+    RemoteArea *remote() const { return m_remote; }
 
     // -- construction --
     static QString versionText();
@@ -415,40 +418,12 @@ public:
     // A command id, "preview:<row>", "air:<row>" or "editorRec"; false when nothing has that name.
     bool runCommand(const QString &id);
     void runKeyAction(const QString &action) { runCommand(action); }
-    // -- web remote --
-    // One action of a remote device: empty when carried out, else an error word.
-    QString runRemoteAction(const QString &action, const QJsonObject &request);
-    QJsonObject remoteState() const;
-    // A JPEG of "program" or "preview", made at most once per kRemotePictureMs.
-    QByteArray remotePicture(const QString &name);
-    // The remote server's count of connected devices; without any, no pictures are kept.
-    void setRemoteDeviceCount(int count);
-    static constexpr qint64 kRemotePictureMs = 120;
-    static constexpr int kRemotePictureWidth = 640;
     QShortcut *commandShortcut(const QString &id) const { return m_commandShortcuts.value(id); }
     const QHash<QString, QAbstractButton *> &commandButtons() const { return m_commandButtons; }
     // The rundown row that becomes Preview when stepping by step from the Preview scene.
     int steppedPreviewRow(int step) const;
 
-    // -- remote parts, macro storage, newsroom actions and console commands --
-    // The remote's "more" tab: one part per section that has something to show.
-    QJsonArray remoteParts() const;
-    // One use of a part's control ("section", "id", "value"): empty when
-    // carried out, else an error word ("unknown-part" for no such section).
-    QString remotePartAction(const QJsonObject &request);
-    // How the remote reaches the newsroom: "nr." actions (station's name,
-    // action, request) to an error word, empty when carried out, and the
-    // newsroom a station's phone shows. Unset, "nr." answers "unavailable".
-    struct NewsroomRemote
-    {
-        std::function<QString(const QString &by, const QString &action, const QJsonObject &request)> action;
-        std::function<QJsonObject(const QString &station)> state;
-    };
-    void setNewsroomRemote(NewsroomRemote newsroom) { m_newsroomRemote = std::move(newsroom); }
-    // Gives the control window's remote server its five providers and follows its device count.
-    void connectRemote();
-    // An engine picture for the remote (0 Program, 1 Preview), kept only while a device is connected.
-    void keepRemotePicture(int slot, const QImage &picture);
+    // -- diagnostics and console commands --
     // The studio check's lines for the diagnostics window: live destinations,
     // microphone and scenes, in that order.
     struct StudioCheck
@@ -468,13 +443,6 @@ private:
     void bindToolWindowCommands();
     // The replay, playlist, CG and playout keys show what runs.
     void wireKeyLamps();
-    struct RemotePartKind;
-    static const QList<RemotePartKind> &remotePartKinds();
-    std::optional<QJsonArray> screensPartItems() const;
-    QString screensPartAction(const QString &id, const QJsonValue &value);
-    std::optional<QJsonArray> macrosPartItems() const;
-    QString macrosPartAction(const QString &id, const QJsonValue &value);
-    NewsroomRemote m_newsroomRemote;
 
 public:
     // -- the editor's films (mainwindowmontage.cpp) --
@@ -708,6 +676,7 @@ private:
     TransitionsArea *m_transitions = nullptr;
     HeaderArea *m_header = nullptr;
     MacrosArea *m_macros = nullptr;
+    RemoteArea *m_remote = nullptr;
     QList<QSplitter *> m_splitters;
     QTimer *m_relayoutTimer = nullptr;
     QSplitter *m_sections = nullptr;
@@ -740,15 +709,6 @@ private:
     bool m_guestActive = false;
     QHash<QString, qint64> m_errorLoggedAt;
     std::function<void(const QString &)> m_shutdownObserver;
-
-    struct RemotePicture
-    {
-        QImage picture;
-        QByteArray jpeg;
-        qint64 madeMs = 0;
-    };
-    std::array<RemotePicture, 2> m_remotePictures; // Program, Preview
-    int m_remoteDevices = 0;
     QHash<QString, QShortcut *> m_commandShortcuts;
     QHash<QString, QAbstractButton *> m_commandButtons;
 

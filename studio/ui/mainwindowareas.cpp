@@ -6,6 +6,7 @@
 #include "studio/ui/headerarea.h"
 
 #include "studio/graphics/tickerwindow.h"
+#include "studio/graphics/titleswindow.h"
 #include "studio/model/studiocontext.h"
 #include "studio/ui/audioconsole.h"
 #include "studio/ui/contentarea.h"
@@ -14,12 +15,16 @@
 #include "studio/ui/introsarea.h"
 #include "studio/ui/macrosarea.h"
 #include "studio/ui/onairarea.h"
+#include "studio/ui/outputswindow.h"
 #include "studio/ui/profilesarea.h"
 #include "studio/ui/sourceswindow.h"
 #include "studio/ui/studio3darea.h"
 #include "studio/ui/restartarea.h"
+#include "studio/ui/remotearea.h"
+#include "studio/ui/toolwindowsarea.h"
 #include "studio/ui/updatesarea.h"
 #include "studio/ui/workspacearea.h"
+#include "studio/workspace/workspacewindow.h"
 
 #include <QListWidget>
 #include <QPushButton>
@@ -246,8 +251,42 @@ void MainWindow::buildAreas()
     macros.moveTbar = [this](int value) { m_transitions->moveTbar(value); };
     macros.gfxWindow = [this] { return m_graphics->gfxWindow(); };
     macros.runRemoteAction = [this](const QString &action, const QJsonObject &request) {
-        return runRemoteAction(action, request);
+        return m_remote->runRemoteAction(action, request);
     };
     macros.openToolWindow = [this](QWidget *window) { openToolWindow(window); };
     m_macros = new MacrosArea({m_database, m_soundDesk, this}, std::move(macros), this);
+
+    RemoteArea::Host remote;
+    remote.scenes = [this]() -> const QList<Scene> & { return m_sceneState->scenes(); };
+    remote.programSceneId = [this] { return m_sceneState->programSceneId(); };
+    remote.previewRow = [this] { return m_rundown->currentRow(); };
+    remote.selectRow = [this](int row) { m_sceneState->selectRow(row); };
+    remote.cutToRow = [this](int row) { m_sceneState->cutToRow(row); };
+    remote.takeRunning = [this] { return m_sceneState->takeRunning(); };
+    remote.commandShortcuts = [this]() -> const QHash<QString, QShortcut *> & { return m_commandShortcuts; };
+    remote.commandButtons = [this]() -> const QHash<QString, QAbstractButton *> & { return m_commandButtons; };
+    remote.tbar = [this] { return m_transitions->tbar(); };
+    remote.moveTbar = [this](int value) { m_transitions->moveTbar(value); };
+    remote.live = [this] { return m_onAir->airState() == StreamEncoder::Live; };
+    remote.liveTimerText = [this] { return m_onAir->liveTimerText(); };
+    remote.recording = [this] { return m_recordings->recording(); };
+    remote.outputRunning = [this] { return m_outputWindow && m_outputWindow->isRunning(); };
+    remote.tickerOnAir = [this] { return m_overlays->ticker().visible; };
+    remote.titleOnAir = [this] {
+        const TitlesWindow *titles = m_graphics->titlesWindow();
+        return titles && titles->titleSource().visible;
+    };
+    remote.runCameraAction = [this](const QString &action, int value) { return runCameraAction(action, value); };
+    remote.runToolWindowAction = [this](const QString &action, const QJsonObject &request, QString *answer) {
+        return m_toolWindows->runRemoteAction(action, request, answer);
+    };
+    remote.addToolWindowState = [this](QJsonObject &state) { m_toolWindows->addRemoteState(state); };
+    remote.screenKeys = [this] { return m_workspace->screenKeys(); };
+    remote.workspaceWindow = [this]() -> QWidget * { return m_workspace->workspaceWindow(); };
+    remote.openToolWindow = [this](QWidget *window) { openToolWindow(window); };
+    remote.macros = [this] { return m_macros->macros(); };
+    remote.macroRunning = [this](int index) { return m_macros->runningMacros().contains(index); };
+    remote.runMacro = [this](int index) { m_macros->runMacro(index); };
+    remote.stopMacros = [this] { m_macros->stopMacros(); };
+    m_remote = new RemoteArea({m_context.get(), m_soundDesk}, std::move(remote), this);
 }

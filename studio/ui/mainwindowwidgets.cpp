@@ -31,6 +31,8 @@
 #include "studio/ui/outputswindow.h"
 #include "studio/ui/playoutwindow.h"
 #include "studio/ui/previewwidget.h"
+#include "studio/ui/remotearea.h"
+#include "studio/ui/replaywindow.h"
 #include "studio/ui/restartarea.h"
 #include "studio/ui/scenegrid.h"
 #include "studio/ui/sourceswindow.h"
@@ -186,7 +188,7 @@ QWidget *MainWindow::buildControlPanel()
             [this, videoCall] { guestMenu()->exec(videoCall->mapToGlobal(QPoint(0, videoCall->height()))); });
     m_controlWindow = new ControlWindow(m_database, this);
     connect(m_controlWindow, &ControlWindow::actionTriggered, m_macros, &MacrosArea::runControlAction);
-    connectRemote();
+    m_remote->connectServer(m_controlWindow ? m_controlWindow->remoteServer() : nullptr);
     // Recordings without a timecode of their own ask the studio's source.
     if (!m_services->timecodeProvider) // a test or the start-up may have set its own source
         m_services->timecodeProvider = [](int fps) { return ControlWindow::timecodeText(fps); };

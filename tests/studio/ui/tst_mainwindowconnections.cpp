@@ -26,6 +26,7 @@
 #include "studio/ui/playlistwindow.h"
 #include "studio/ui/playoutwindow.h"
 #include "studio/ui/previewwidget.h"
+#include "studio/ui/remotearea.h"
 #include "studio/ui/scenethumbnail.h"
 #include "studio/ui/schedulewindow.h"
 #include "studio/ui/settingsdialog.h"
@@ -386,12 +387,12 @@ const QHash<QString, Connection> &connections()
          {[](Studio &s) {
               if (s.w->graphics()->cgWindow()->desk().pages().isEmpty())
                   s.w->graphics()->cgWindow()->desk().newPage(0);
-              QCOMPARE(s.w->runRemoteAction(QStringLiteral("cg.take"), {{"index", 0}}), QString());
+              QCOMPARE(s.w->remote()->runRemoteAction(QStringLiteral("cg.take"), {{"index", 0}}), QString());
           },
           [](Studio &s) {
               auto *key = s.w->findChild<QPushButton *>(QStringLiteral("cgKey"));
               QTRY_VERIFY(key->styleSheet().contains(QStringLiteral("#c62828")));
-              QCOMPARE(s.w->runRemoteAction(QStringLiteral("cg.off"), {}), QString());
+              QCOMPARE(s.w->remote()->runRemoteAction(QStringLiteral("cg.off"), {}), QString());
               QTRY_VERIFY(key->styleSheet().isEmpty());
           }}},
         {"video call key: the guest menu below it",
