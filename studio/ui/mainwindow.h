@@ -2,7 +2,6 @@
 
 #include "studio/app/studiostartup.h"
 #include "studio/audio/audiofxsettings.h"
-#include "studio/control/macro.h"
 #include "studio/engine/livedestination.h"
 #include "studio/engine/outputconfig.h"
 #include "studio/engine/streamencoder.h"
@@ -102,6 +101,7 @@ class VideoLayoutPanel;
 class LayoutEditor;
 class VirtualCameraWindow;
 class ServerWindow;
+class ShortcutsArea;
 class VirtualStudioWindow;
 struct VirtualSet;
 struct CompositorHooks;
@@ -218,6 +218,8 @@ public:
     MacrosArea *macros() const { return m_macros; }
     // The web remote's actions, state, parts and pictures.
     RemoteArea *remote() const { return m_remote; }
+    // The commands' shortcuts and keys on screen, and running a command by its id.
+    ShortcutsArea *shortcuts() const { return m_shortcuts; }
 
     // -- construction --
     static QString versionText();
@@ -410,18 +412,12 @@ private:
     std::function<QColor(const QString &title, const QColor &start)> m_colorAsker;
 
 public:
-    // -- commands and shortcuts --
-    // One shortcut per command of the table, the scene keys 1-9 and Ctrl+1-9.
+    // -- commands --
+    // The command keys on screen handed to the shortcuts area, and what each
+    // command that does more than click a key does.
     void buildShortcuts();
-    // Every command's shortcut takes the user's key, or the table's default.
-    void applyShortcuts();
-    // A command id, "preview:<row>", "air:<row>" or "editorRec"; false when nothing has that name.
-    bool runCommand(const QString &id);
-    void runKeyAction(const QString &action) { runCommand(action); }
-    QShortcut *commandShortcut(const QString &id) const { return m_commandShortcuts.value(id); }
-    const QHash<QString, QAbstractButton *> &commandButtons() const { return m_commandButtons; }
-    // The rundown row that becomes Preview when stepping by step from the Preview scene.
-    int steppedPreviewRow(int step) const;
+    // "editorRec": a running montage recording stops, else its menu offers what to record.
+    void startEditorRecording();
 
     // -- diagnostics and console commands --
     // The studio check's lines for the diagnostics window: live destinations,
@@ -677,6 +673,7 @@ private:
     HeaderArea *m_header = nullptr;
     MacrosArea *m_macros = nullptr;
     RemoteArea *m_remote = nullptr;
+    ShortcutsArea *m_shortcuts = nullptr;
     QList<QSplitter *> m_splitters;
     QTimer *m_relayoutTimer = nullptr;
     QSplitter *m_sections = nullptr;
@@ -709,8 +706,6 @@ private:
     bool m_guestActive = false;
     QHash<QString, qint64> m_errorLoggedAt;
     std::function<void(const QString &)> m_shutdownObserver;
-    QHash<QString, QShortcut *> m_commandShortcuts;
-    QHash<QString, QAbstractButton *> m_commandButtons;
 
     // -- settings --
     SettingsArea *m_settingsArea = nullptr;

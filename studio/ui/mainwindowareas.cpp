@@ -21,6 +21,7 @@
 #include "studio/ui/studio3darea.h"
 #include "studio/ui/restartarea.h"
 #include "studio/ui/remotearea.h"
+#include "studio/ui/shortcutsarea.h"
 #include "studio/ui/toolwindowsarea.h"
 #include "studio/ui/updatesarea.h"
 #include "studio/ui/workspacearea.h"
@@ -42,7 +43,7 @@ void MainWindow::buildAreas()
     restart.openToolWindow = [this](QWidget *window) { openToolWindow(window); };
     restart.liveWindow = [this] { return m_liveWindow; };
     restart.showPanelClocks = [this] { m_transitions->showPanelClocks(); };
-    restart.applyShortcuts = [this] { applyShortcuts(); };
+    restart.applyShortcuts = [this] { m_shortcuts->applyShortcuts(); };
     restart.setHeadphoneDevice = [this](const QString &device, QString *why) {
         return m_soundDesk->setHeadphoneDevice(device, why);
     };
@@ -245,8 +246,12 @@ void MainWindow::buildAreas()
     macros.scenes = [this]() -> const QList<Scene> & { return m_sceneState->scenes(); };
     macros.setPreviewRow = [this](int row) { m_rundown->setCurrentRow(row); };
     macros.cutToRow = [this](int row) { m_sceneState->cutToRow(row); };
-    macros.commandShortcuts = [this]() -> const QHash<QString, QShortcut *> & { return m_commandShortcuts; };
-    macros.commandButtons = [this]() -> const QHash<QString, QAbstractButton *> & { return m_commandButtons; };
+    macros.commandShortcuts = [this]() -> const QHash<QString, QShortcut *> & {
+        return m_shortcuts->commandShortcuts();
+    };
+    macros.commandButtons = [this]() -> const QHash<QString, QAbstractButton *> & {
+        return m_shortcuts->commandButtons();
+    };
     macros.tbar = [this] { return m_transitions->tbar(); };
     macros.moveTbar = [this](int value) { m_transitions->moveTbar(value); };
     macros.gfxWindow = [this] { return m_graphics->gfxWindow(); };
@@ -254,6 +259,15 @@ void MainWindow::buildAreas()
         return m_remote->runRemoteAction(action, request);
     };
     macros.openToolWindow = [this](QWidget *window) { openToolWindow(window); };
+    ShortcutsArea::Host shortcuts;
+    shortcuts.settings = [this]() -> const BroadcastSettings & { return m_settingsArea->settings(); };
+    shortcuts.sceneCount = [this] { return int(m_sceneState->scenes().size()); };
+    shortcuts.rundownCount = [this] { return m_rundown->count(); };
+    shortcuts.previewRow = [this] { return m_rundown->currentRow(); };
+    shortcuts.selectRow = [this](int row) { m_sceneState->selectRow(row); };
+    shortcuts.cutToRow = [this](int row) { m_sceneState->cutToRow(row); };
+    shortcuts.editorRecording = [this] { startEditorRecording(); };
+    m_shortcuts = new ShortcutsArea({this}, std::move(shortcuts), this);
     m_macros = new MacrosArea({m_database, m_soundDesk, this}, std::move(macros), this);
 
     RemoteArea::Host remote;
@@ -263,8 +277,12 @@ void MainWindow::buildAreas()
     remote.selectRow = [this](int row) { m_sceneState->selectRow(row); };
     remote.cutToRow = [this](int row) { m_sceneState->cutToRow(row); };
     remote.takeRunning = [this] { return m_sceneState->takeRunning(); };
-    remote.commandShortcuts = [this]() -> const QHash<QString, QShortcut *> & { return m_commandShortcuts; };
-    remote.commandButtons = [this]() -> const QHash<QString, QAbstractButton *> & { return m_commandButtons; };
+    remote.commandShortcuts = [this]() -> const QHash<QString, QShortcut *> & {
+        return m_shortcuts->commandShortcuts();
+    };
+    remote.commandButtons = [this]() -> const QHash<QString, QAbstractButton *> & {
+        return m_shortcuts->commandButtons();
+    };
     remote.tbar = [this] { return m_transitions->tbar(); };
     remote.moveTbar = [this](int value) { m_transitions->moveTbar(value); };
     remote.live = [this] { return m_onAir->airState() == StreamEncoder::Live; };

@@ -11,6 +11,7 @@
 #include "studio/ui/graphicsarea.h"
 #include "studio/ui/mixertoolswindow.h"
 #include "studio/ui/remotearea.h"
+#include "studio/ui/shortcutsarea.h"
 #include "studio/ui/surroundwindow.h"
 
 #include <QFrame>
@@ -214,7 +215,7 @@ void MainWindow::runQuickAction(const QString &action)
         m_remote->runRemoteAction(action, {});
         return;
     }
-    runKeyAction(action);
+    m_shortcuts->runCommand(action);
 }
 
 void MainWindow::refreshQuickKeyLights()

@@ -35,6 +35,8 @@
 #include "studio/ui/replaywindow.h"
 #include "studio/ui/restartarea.h"
 #include "studio/ui/scenegrid.h"
+#include "studio/ui/schedulewindow.h"
+#include "studio/ui/shortcutsarea.h"
 #include "studio/ui/sourceswindow.h"
 #include "studio/ui/toolwindowregistry.h"
 #include "studio/ui/toolwindowsarea.h"
@@ -279,7 +281,7 @@ QWidget *MainWindow::buildControlPanel()
     key(tr("Record for montage"), "editorRecKey",
         tr("Records the air or one scene. When you stop, JORV Editor opens with the recording on its timeline; after "
            "the montage, \"Send to Tremola\" in the editor brings it back to the JORV Editor scene."),
-        12, 0, 1, [this] { runCommand(QStringLiteral("editorRec")); });
+        12, 0, 1, [this] { m_shortcuts->runCommand(QStringLiteral("editorRec")); });
     registeredKeys(kRecordRow + 1);
     QPushButton *directorOnOff = key(QString(), "directorOnOff",
                                      tr("Turns JORV AI Director on or off. On, it goes back to the mode used last: "

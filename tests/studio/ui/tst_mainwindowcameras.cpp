@@ -10,6 +10,7 @@
 #include "studio/ui/receiverform.h"
 #include "studio/ui/remotearea.h"
 #include "studio/ui/serverwindow.h"
+#include "studio/ui/shortcutsarea.h"
 #include "studio/ui/sourceswindow.h"
 #include "studio/ui/videolayoutpanel.h"
 #include "studio/ui/virtualcamerawindow.h"
@@ -236,11 +237,11 @@ void TestMainWindowCameras::storedViewsAndCommands()
     QVERIFY(window.virtualCameraWindow());
     QCOMPARE(window.virtualCameraWindow()->targetScene(), first); // the first scene is in Preview
 
-    QVERIFY(window.runCommand(QStringLiteral("vcamShot3")));
+    QVERIFY(window.shortcuts()->runCommand(QStringLiteral("vcamShot3")));
     QCOMPARE(context.virtualCamera->targetView(first).toText(), QStringLiteral("2.300,0.5000,0.3600"));
-    QVERIFY(window.runCommand(QStringLiteral("vcamWide")));
+    QVERIFY(window.shortcuts()->runCommand(QStringLiteral("vcamWide")));
     QCOMPARE(context.virtualCamera->targetView(first).toText(), QStringLiteral("1.000,0.5000,0.5000"));
-    QVERIFY(window.runCommand(QStringLiteral("vcamZoomIn")));
+    QVERIFY(window.shortcuts()->runCommand(QStringLiteral("vcamZoomIn")));
     QCOMPARE(context.virtualCamera->targetView(first).toText(), QStringLiteral("1.150,0.5000,0.5000"));
 
     // Control links reach the same actions.

@@ -11,6 +11,7 @@
 #include "studio/ui/graphicsarea.h"
 #include "studio/ui/macrosarea.h"
 #include "studio/ui/mainwindow.h"
+#include "studio/ui/shortcutsarea.h"
 #include "tests/support/loglines.h"
 #include "tests/support/tempdatadir.h"
 
@@ -118,7 +119,7 @@ private slots:
         QCOMPARE(w.rundown()->currentRow(), 0);
 
         // A command without a button runs through its key.
-        QVERIFY(!w.commandButtons().contains(QStringLiteral("clockOnAir")));
+        QVERIFY(!w.shortcuts()->commandButtons().contains(QStringLiteral("clockOnAir")));
         const bool clock = w.settingsArea()->settings().clockOnAir;
         w.macros()->runControlAction(QStringLiteral("clockOnAir"), 127);
         QCOMPARE(w.settingsArea()->settings().clockOnAir, !clock);
@@ -133,7 +134,7 @@ private slots:
     {
         Studio s(2);
         MainWindow w(&s.db);
-        QAbstractButton *black = w.commandButtons().value(QStringLiteral("ftb"));
+        QAbstractButton *black = w.shortcuts()->commandButtons().value(QStringLiteral("ftb"));
         QVERIFY(black && !black->isChecked());
         emit w.controlWindow()->actionTriggered(QStringLiteral("ftb"), 127);
         QVERIFY(black->isChecked());
@@ -141,7 +142,7 @@ private slots:
         emit w.controlWindow()->actionTriggered(QStringLiteral("ftb"), 127);
         QVERIFY(black->isChecked()); // a disabled key is not clicked
         w.sceneState()->selectRow(1);
-        w.commandButtons().value(QStringLiteral("cut"))->setEnabled(false);
+        w.shortcuts()->commandButtons().value(QStringLiteral("cut"))->setEnabled(false);
         const qint64 before = w.sceneState()->programSceneId();
         emit w.controlWindow()->actionTriggered(QStringLiteral("cut"), 127);
         QCOMPARE(w.sceneState()->programSceneId(), before);

@@ -10,6 +10,7 @@
 #include "studio/ui/macrosarea.h"
 #include "studio/ui/mainwindow.h"
 #include "studio/ui/remotearea.h"
+#include "studio/ui/shortcutsarea.h"
 #include "studio/ui/workspacearea.h"
 #include "tests/support/studiolayers.h"
 #include "tests/support/tempdatadir.h"
@@ -135,7 +136,7 @@ void TestMainWindowRemote::scenesAndKeys()
     QCOMPARE(w->rundown()->currentRow(), 2);
     QCOMPARE(w->remote()->runRemoteAction(QStringLiteral("program"), {{QStringLiteral("index"), 1}}), QString());
     QCOMPARE(w->sceneState()->programSceneId(), s.ids[1]);
-    QSignalSpy live(w->commandButtons().value(QStringLiteral("live")), &QAbstractButton::clicked);
+    QSignalSpy live(w->shortcuts()->commandButtons().value(QStringLiteral("live")), &QAbstractButton::clicked);
     QCOMPARE(w->remote()->runRemoteAction(QStringLiteral("key"), {{QStringLiteral("id"), QStringLiteral("live")}}),
              QString());
     QCOMPARE(live.size(), 1);
@@ -427,7 +428,7 @@ void TestMainWindowRemote::stateOfAFullStudio()
     w->sceneState()->selectRow(2);
     w->soundDesk()->setChannelGain(QStringLiteral("master"), -3, true);
     w->macros()->saveMacros({macro(QStringLiteral("Open"), QString(), 0)});
-    w->commandButtons().value(QStringLiteral("cut"))->setEnabled(false);
+    w->shortcuts()->commandButtons().value(QStringLiteral("cut"))->setEnabled(false);
     const QJsonObject state = w->remote()->remoteState();
     QCOMPARE(state.size(), 19);
     QCOMPARE(state.value("scenes").toArray(), (QJsonArray{"S1", "S2", "S3"}));

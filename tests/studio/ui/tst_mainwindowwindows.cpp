@@ -19,6 +19,7 @@
 #include "studio/ui/macrosarea.h"
 #include "studio/ui/mainwindow.h"
 #include "studio/ui/meetingstreamwindow.h"
+#include "studio/ui/shortcutsarea.h"
 #include "studio/ui/sourceswindow.h"
 #include "studio/ui/toolwindowsarea.h"
 #include "studio/ui/virtualcamerawindow.h"
@@ -129,7 +130,7 @@ void TestMainWindowWindows::toolWindowOpens()
         QVERIFY(button);
         button->click();
     } else {
-        QVERIFY(main.runCommand(command));
+        QVERIFY(main.shortcuts()->runCommand(command));
     }
     QVERIFY(tool->isVisible());
 }
