@@ -20,10 +20,12 @@
 #include "studio/ui/effectsdialog.h"
 #include "studio/ui/equalizerdialog.h"
 #include "studio/ui/gfxwindow.h"
+#include "studio/ui/macrosarea.h"
 #include "studio/ui/overlaysarea.h"
 #include "studio/ui/graphicsarea.h"
 #include "studio/ui/introsarea.h"
 #include "studio/ui/previewwidget.h"
+#include "studio/ui/remotearea.h"
 #include "studio/ui/scenebuttonspanel.h"
 #include "studio/ui/sounddeskarea.h"
 #include "studio/ui/sourceseditstore.h"
@@ -349,7 +351,7 @@ MainWindow::MainWindow(Database *database, StudioContext *context, QWidget *pare
 
     m_settingsArea->load();
     buildShortcuts(); // after the settings: the user's keys
-    buildMacros(); // after the command keys: macro keys skip them
+    m_macros->build(); // after the command keys: macro keys skip them
     bindToolWindowCommands();
     wireKeyLamps();
     wireSettingsKeys();
@@ -397,9 +399,9 @@ void MainWindow::wireEngine()
     connect(m_engine, &LiveEngine::programFrameReady, m_programMonitor, &PreviewWidget::takeFrame);
     // The remote's pictures are kept only while a device is connected.
     connect(m_engine, &LiveEngine::programFrameReady, this,
-            [this](const QImage &frame) { keepRemotePicture(0, frame); });
+            [this](const QImage &frame) { m_remote->keepRemotePicture(0, frame); });
     connect(m_engine, &LiveEngine::previewFrameReady, this,
-            [this](const QImage &frame) { keepRemotePicture(1, frame); });
+            [this](const QImage &frame) { m_remote->keepRemotePicture(1, frame); });
     connect(m_engine, &LiveEngine::transitionFinished, this,
             [this](bool completed) { m_sceneState->endTake(completed); });
 

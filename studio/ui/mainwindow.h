@@ -2,7 +2,6 @@
 
 #include "studio/app/studiostartup.h"
 #include "studio/audio/audiofxsettings.h"
-#include "studio/control/macro.h"
 #include "studio/engine/livedestination.h"
 #include "studio/engine/outputconfig.h"
 #include "studio/engine/streamencoder.h"
@@ -73,12 +72,14 @@ struct Pack;
 class EqualizerDialog;
 class LiveEngine;
 class LiveWindow;
+class MacrosArea;
 class OutputWindow;
 class PreviewWidget;
 class QLabel;
 class QAbstractButton;
 class QShortcut;
 class QPushButton;
+class RemoteArea;
 class QDragEnterEvent;
 class QDropEvent;
 class QListWidget;
@@ -100,6 +101,7 @@ class VideoLayoutPanel;
 class LayoutEditor;
 class VirtualCameraWindow;
 class ServerWindow;
+class ShortcutsArea;
 class VirtualStudioWindow;
 struct VirtualSet;
 struct CompositorHooks;
@@ -212,6 +214,12 @@ public:
     Studio3DArea *studio3D() const { return m_studio3DArea; }
     // Effect packs and presentations added to the scenes.
     ContentArea *content() const { return m_content; }
+    // Control actions, typed control commands and the macros.
+    MacrosArea *macros() const { return m_macros; }
+    // The web remote's actions, state, parts and pictures.
+    RemoteArea *remote() const { return m_remote; }
+    // The commands' shortcuts and keys on screen, and running a command by its id.
+    ShortcutsArea *shortcuts() const { return m_shortcuts; }
 
     // -- construction --
     static QString versionText();
@@ -286,12 +294,6 @@ public:
     bool canChangeStudio();
     // The sources window with its page list on that row, not shown.
     QPixmap grabSourcesPage(int page);
-
-signals:
-    // A macro started (true) or ended or was stopped (false), for the macros window.
-    void macroRunning(int index, bool running);
-    // A "vcam." control action, for the virtual camera window.
-    void virtualCameraAction(const QString &action, int value);
 
 public:
     // "program", "sources" or (any other name) the preview monitor.
@@ -410,77 +412,14 @@ private:
     std::function<QColor(const QString &title, const QColor &start)> m_colorAsker;
 
 public:
-    // -- commands and shortcuts --
-    // One shortcut per command of the table, the scene keys 1-9 and Ctrl+1-9.
+    // -- commands --
+    // The command keys on screen handed to the shortcuts area, and what each
+    // command that does more than click a key does.
     void buildShortcuts();
-    // Every command's shortcut takes the user's key, or the table's default.
-    void applyShortcuts();
-    // A command id, "preview:<row>", "air:<row>" or "editorRec"; false when nothing has that name.
-    bool runCommand(const QString &id);
-    void runKeyAction(const QString &action) { runCommand(action); }
-    // -- web remote --
-    // One action of a remote device: empty when carried out, else an error word.
-    QString runRemoteAction(const QString &action, const QJsonObject &request);
+    // "editorRec": a running montage recording stops, else its menu offers what to record.
+    void startEditorRecording();
 
-    // Control text actions (controllers, panels, the command port, tally; a
-    // value 0..127), typed control commands (the steps of macros; an error
-    // text, empty on success) and the macros themselves.
-    void runControlAction(const QString &action, int value);
-    QString runControlCommand(const MacroStep &step, int generation);
-    QList<Macro> macros() const;
-    void runMacro(int index);
-    void stopMacros();
-    // One shortcut per stored macro that has a key; again whenever the macros change.
-    void rebuildMacroShortcuts();
-    int macroGeneration() const { return m_macroGeneration; }
-    const QSet<int> &runningMacros() const { return m_runningMacros; }
-    bool tbarReversed() const { return m_tbarReversed; }
-    QJsonObject remoteState() const;
-    // A JPEG of "program" or "preview", made at most once per kRemotePictureMs.
-    QByteArray remotePicture(const QString &name);
-    // The remote server's count of connected devices; without any, no pictures are kept.
-    void setRemoteDeviceCount(int count);
-    static constexpr qint64 kRemotePictureMs = 120;
-    static constexpr int kRemotePictureWidth = 640;
-    QShortcut *commandShortcut(const QString &id) const { return m_commandShortcuts.value(id); }
-    const QHash<QString, QAbstractButton *> &commandButtons() const { return m_commandButtons; }
-    // The rundown row that becomes Preview when stepping by step from the Preview scene.
-    int steppedPreviewRow(int step) const;
-
-    // -- remote parts, macro storage, newsroom actions and console commands --
-    // The remote's "more" tab: one part per section that has something to show.
-    QJsonArray remoteParts() const;
-    // One use of a part's control ("section", "id", "value"): empty when
-    // carried out, else an error word ("unknown-part" for no such section).
-    QString remotePartAction(const QJsonObject &request);
-    // Stores the whole macro list under "macros" and makes their keys again.
-    void saveMacros(const QList<Macro> &macros);
-    // What a macro step can choose from: scenes in rundown order, the commands
-    // outside "Windows" (without "live"), the mixer's channels and the mixer
-    // snapshots as (id, shown name), and every key already in use (portable
-    // text) with what it does, so a macro key can be refused.
-    struct MacroChoices
-    {
-        QStringList scenes;
-        QList<QPair<QString, QString>> commands;
-        QList<QPair<QString, QString>> channels;
-        QList<QPair<QString, QString>> snapshots;
-        QMap<QString, QString> keys;
-    };
-    MacroChoices macroChoices() const;
-    // How the remote reaches the newsroom: "nr." actions (station's name,
-    // action, request) to an error word, empty when carried out, and the
-    // newsroom a station's phone shows. Unset, "nr." answers "unavailable".
-    struct NewsroomRemote
-    {
-        std::function<QString(const QString &by, const QString &action, const QJsonObject &request)> action;
-        std::function<QJsonObject(const QString &station)> state;
-    };
-    void setNewsroomRemote(NewsroomRemote newsroom) { m_newsroomRemote = std::move(newsroom); }
-    // Gives the control window's remote server its five providers and follows its device count.
-    void connectRemote();
-    // An engine picture for the remote (0 Program, 1 Preview), kept only while a device is connected.
-    void keepRemotePicture(int slot, const QImage &picture);
+    // -- diagnostics and console commands --
     // The studio check's lines for the diagnostics window: live destinations,
     // microphone and scenes, in that order.
     struct StudioCheck
@@ -492,26 +431,14 @@ public:
         QString advice;
     };
     QList<StudioCheck> studioChecks() const;
-    // The macros window, made at start with the stored macros and kept hidden until opened.
-    class MacrosWindow *macrosWindow() const { return m_macrosWindow; }
 
 private:
-    // Makes the macros window and wires it to the stored list, the runner and the macro keys.
-    void buildMacros();
-    class MacrosWindow *m_macrosWindow = nullptr;
     // Installs the diagnostics window's providers: inputs, recording, air, the studio check, lip sync.
     void wireDiagnostics(class DiagnosticsWindow *window);
     // The command keys of the replay, the outputs, the two intros, the playlist, breaking news and the prompter.
     void bindToolWindowCommands();
     // The replay, playlist, CG and playout keys show what runs.
     void wireKeyLamps();
-    struct RemotePartKind;
-    static const QList<RemotePartKind> &remotePartKinds();
-    std::optional<QJsonArray> screensPartItems() const;
-    QString screensPartAction(const QString &id, const QJsonValue &value);
-    std::optional<QJsonArray> macrosPartItems() const;
-    QString macrosPartAction(const QString &id, const QJsonValue &value);
-    NewsroomRemote m_newsroomRemote;
 
 public:
     // -- the editor's films (mainwindowmontage.cpp) --
@@ -744,6 +671,9 @@ private:
     ContentArea *m_content = nullptr;
     TransitionsArea *m_transitions = nullptr;
     HeaderArea *m_header = nullptr;
+    MacrosArea *m_macros = nullptr;
+    RemoteArea *m_remote = nullptr;
+    ShortcutsArea *m_shortcuts = nullptr;
     QList<QSplitter *> m_splitters;
     QTimer *m_relayoutTimer = nullptr;
     QSplitter *m_sections = nullptr;
@@ -776,22 +706,6 @@ private:
     bool m_guestActive = false;
     QHash<QString, qint64> m_errorLoggedAt;
     std::function<void(const QString &)> m_shutdownObserver;
-
-    struct RemotePicture
-    {
-        QImage picture;
-        QByteArray jpeg;
-        qint64 madeMs = 0;
-    };
-    std::array<RemotePicture, 2> m_remotePictures; // Program, Preview
-    int m_remoteDevices = 0;
-    QHash<QString, QShortcut *> m_commandShortcuts;
-    QHash<QString, QAbstractButton *> m_commandButtons;
-    // Control actions and macros.
-    bool m_tbarReversed = false;
-    int m_macroGeneration = 0;
-    QSet<int> m_runningMacros;
-    QList<QShortcut *> m_macroShortcuts;
 
     // -- settings --
     SettingsArea *m_settingsArea = nullptr;

@@ -6,19 +6,26 @@
 #include "studio/ui/headerarea.h"
 
 #include "studio/graphics/tickerwindow.h"
+#include "studio/graphics/titleswindow.h"
 #include "studio/model/studiocontext.h"
 #include "studio/ui/audioconsole.h"
 #include "studio/ui/contentarea.h"
 #include "studio/ui/effectsdialog.h"
 #include "studio/ui/graphicsarea.h"
 #include "studio/ui/introsarea.h"
+#include "studio/ui/macrosarea.h"
 #include "studio/ui/onairarea.h"
+#include "studio/ui/outputswindow.h"
 #include "studio/ui/profilesarea.h"
 #include "studio/ui/sourceswindow.h"
 #include "studio/ui/studio3darea.h"
 #include "studio/ui/restartarea.h"
+#include "studio/ui/remotearea.h"
+#include "studio/ui/shortcutsarea.h"
+#include "studio/ui/toolwindowsarea.h"
 #include "studio/ui/updatesarea.h"
 #include "studio/ui/workspacearea.h"
+#include "studio/workspace/workspacewindow.h"
 
 #include <QListWidget>
 #include <QPushButton>
@@ -36,7 +43,7 @@ void MainWindow::buildAreas()
     restart.openToolWindow = [this](QWidget *window) { openToolWindow(window); };
     restart.liveWindow = [this] { return m_liveWindow; };
     restart.showPanelClocks = [this] { m_transitions->showPanelClocks(); };
-    restart.applyShortcuts = [this] { applyShortcuts(); };
+    restart.applyShortcuts = [this] { m_shortcuts->applyShortcuts(); };
     restart.setHeadphoneDevice = [this](const QString &device, QString *why) {
         return m_soundDesk->setHeadphoneDevice(device, why);
     };
@@ -235,4 +242,69 @@ void MainWindow::buildAreas()
     };
     content.showStatus = [this](const QString &text, int ms) { showStatus(text, ms); };
     m_content = new ContentArea({m_services.get(), m_database, this}, std::move(content), this);
+    MacrosArea::Host macros;
+    macros.scenes = [this]() -> const QList<Scene> & { return m_sceneState->scenes(); };
+    macros.setPreviewRow = [this](int row) { m_rundown->setCurrentRow(row); };
+    macros.cutToRow = [this](int row) { m_sceneState->cutToRow(row); };
+    macros.commandShortcuts = [this]() -> const QHash<QString, QShortcut *> & {
+        return m_shortcuts->commandShortcuts();
+    };
+    macros.commandButtons = [this]() -> const QHash<QString, QAbstractButton *> & {
+        return m_shortcuts->commandButtons();
+    };
+    macros.tbar = [this] { return m_transitions->tbar(); };
+    macros.moveTbar = [this](int value) { m_transitions->moveTbar(value); };
+    macros.gfxWindow = [this] { return m_graphics->gfxWindow(); };
+    macros.runRemoteAction = [this](const QString &action, const QJsonObject &request) {
+        return m_remote->runRemoteAction(action, request);
+    };
+    macros.openToolWindow = [this](QWidget *window) { openToolWindow(window); };
+    ShortcutsArea::Host shortcuts;
+    shortcuts.settings = [this]() -> const BroadcastSettings & { return m_settingsArea->settings(); };
+    shortcuts.sceneCount = [this] { return int(m_sceneState->scenes().size()); };
+    shortcuts.rundownCount = [this] { return m_rundown->count(); };
+    shortcuts.previewRow = [this] { return m_rundown->currentRow(); };
+    shortcuts.selectRow = [this](int row) { m_sceneState->selectRow(row); };
+    shortcuts.cutToRow = [this](int row) { m_sceneState->cutToRow(row); };
+    shortcuts.editorRecording = [this] { startEditorRecording(); };
+    m_shortcuts = new ShortcutsArea({this}, std::move(shortcuts), this);
+    m_macros = new MacrosArea({m_database, m_soundDesk, this}, std::move(macros), this);
+
+    RemoteArea::Host remote;
+    remote.scenes = [this]() -> const QList<Scene> & { return m_sceneState->scenes(); };
+    remote.programSceneId = [this] { return m_sceneState->programSceneId(); };
+    remote.previewRow = [this] { return m_rundown->currentRow(); };
+    remote.selectRow = [this](int row) { m_sceneState->selectRow(row); };
+    remote.cutToRow = [this](int row) { m_sceneState->cutToRow(row); };
+    remote.takeRunning = [this] { return m_sceneState->takeRunning(); };
+    remote.commandShortcuts = [this]() -> const QHash<QString, QShortcut *> & {
+        return m_shortcuts->commandShortcuts();
+    };
+    remote.commandButtons = [this]() -> const QHash<QString, QAbstractButton *> & {
+        return m_shortcuts->commandButtons();
+    };
+    remote.tbar = [this] { return m_transitions->tbar(); };
+    remote.moveTbar = [this](int value) { m_transitions->moveTbar(value); };
+    remote.live = [this] { return m_onAir->airState() == StreamEncoder::Live; };
+    remote.liveTimerText = [this] { return m_onAir->liveTimerText(); };
+    remote.recording = [this] { return m_recordings->recording(); };
+    remote.outputRunning = [this] { return m_outputWindow && m_outputWindow->isRunning(); };
+    remote.tickerOnAir = [this] { return m_overlays->ticker().visible; };
+    remote.titleOnAir = [this] {
+        const TitlesWindow *titles = m_graphics->titlesWindow();
+        return titles && titles->titleSource().visible;
+    };
+    remote.runCameraAction = [this](const QString &action, int value) { return runCameraAction(action, value); };
+    remote.runToolWindowAction = [this](const QString &action, const QJsonObject &request, QString *answer) {
+        return m_toolWindows->runRemoteAction(action, request, answer);
+    };
+    remote.addToolWindowState = [this](QJsonObject &state) { m_toolWindows->addRemoteState(state); };
+    remote.screenKeys = [this] { return m_workspace->screenKeys(); };
+    remote.workspaceWindow = [this]() -> QWidget * { return m_workspace->workspaceWindow(); };
+    remote.openToolWindow = [this](QWidget *window) { openToolWindow(window); };
+    remote.macros = [this] { return m_macros->macros(); };
+    remote.macroRunning = [this](int index) { return m_macros->runningMacros().contains(index); };
+    remote.runMacro = [this](int index) { m_macros->runMacro(index); };
+    remote.stopMacros = [this] { m_macros->stopMacros(); };
+    m_remote = new RemoteArea({m_context.get(), m_soundDesk}, std::move(remote), this);
 }

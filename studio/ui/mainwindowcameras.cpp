@@ -16,6 +16,7 @@
 #include "studio/ui/layouteditor.h"
 #include "studio/ui/receiverform.h"
 #include "studio/ui/serverwindow.h"
+#include "studio/ui/shortcutsarea.h"
 #include "studio/ui/sourceswindow.h"
 #include "studio/ui/videolayoutpanel.h"
 #include "studio/ui/virtualcamerawindow.h"
@@ -86,11 +87,11 @@ void MainWindow::buildCameraWindows()
     connect(m_layoutKeysPanel, &VideoLayoutPanel::animationChosen, this, &MainWindow::refreshLayoutPanel);
     buildServerWindow();
     for (const auto &[command, action] : kCameraCommands)
-        if (QShortcut *shortcut = m_commandShortcuts.value(QLatin1String(command)))
+        if (QShortcut *shortcut = m_shortcuts->commandShortcut(QLatin1String(command)))
             connect(shortcut, &QShortcut::activated, this,
                     [this, action] { m_virtualCameraWindow->runAction(QLatin1String(action), 1); });
     for (int shot = 1; shot <= VirtualCameraWindow::kShots; ++shot)
-        if (QShortcut *shortcut = m_commandShortcuts.value(QStringLiteral("vcamShot%1").arg(shot)))
+        if (QShortcut *shortcut = m_shortcuts->commandShortcut(QStringLiteral("vcamShot%1").arg(shot)))
             connect(shortcut, &QShortcut::activated, this,
                     [this, shot] { m_virtualCameraWindow->runAction(QStringLiteral("vcam.preset.%1").arg(shot), 1); });
 }

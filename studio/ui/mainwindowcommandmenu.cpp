@@ -2,6 +2,7 @@
 // replay, intros, slides, GFX, overlays), the slideshows stepped by hand and
 // the AI Director switch.
 #include "studio/ui/mainwindow.h"
+#include "studio/ui/shortcutsarea.h"
 #include "studio/ui/overlaysarea.h"
 
 #include "studio/audience/donationswindow.h"
@@ -111,7 +112,7 @@ QMenu *MainWindow::commandMenu()
     if (m_graphics->gfxWindow())
         plain(tr("GFX..."), [this] { openToolWindow(m_graphics->gfxWindow()); });
     // The macros window belongs to the studio's commands; the menu asks for it by name.
-    plain(tr("Macros..."), [this] { runCommand(QStringLiteral("macrosWindow")); });
+    plain(tr("Macros..."), [this] { m_shortcuts->runCommand(QStringLiteral("macrosWindow")); });
     if (m_donations)
         plain(tr("Donations..."), [this] { openToolWindow(m_donations); });
     if (m_graphics->gfxWindow())

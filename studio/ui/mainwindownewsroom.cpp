@@ -19,6 +19,7 @@
 #include "studio/ui/introsarea.h"
 #include "studio/ui/playoutwindow.h"
 #include "studio/ui/studio3darea.h"
+#include "studio/ui/remotearea.h"
 #include "studio/ui/virtualcamerawindow.h"
 
 #include <QGridLayout>
@@ -52,10 +53,10 @@ void MainWindow::buildNewsroom(QGridLayout *grid)
     connect(this, &QObject::destroyed, prompter, &QObject::deleteLater);
     m_newsroomWindow = new NewsroomWindow(m_newsroom, m_mosServer, prompter, this);
     wireNewsroomWindow();
-    setNewsroomRemote({[this](const QString &by, const QString &action, const QJsonObject &request) {
-                           return m_newsroom->handleAction(by, action, request);
-                       },
-                       [this](const QString &station) { return m_newsroom->remoteState(station); }});
+    m_remote->setNewsroomRemote({[this](const QString &by, const QString &action, const QJsonObject &request) {
+                                     return m_newsroom->handleAction(by, action, request);
+                                 },
+                                 [this](const QString &station) { return m_newsroom->remoteState(station); }});
     connect(m_newsroom, &Newsroom::notice, this, [this](const QString &text) {
         showStatus(text, kNoticeMs);
         logEvent(LogLevel::Info, QStringLiteral("newsroom"), text);

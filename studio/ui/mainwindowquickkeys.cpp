@@ -10,6 +10,8 @@
 #include "studio/ui/cornerkeeper.h"
 #include "studio/ui/graphicsarea.h"
 #include "studio/ui/mixertoolswindow.h"
+#include "studio/ui/remotearea.h"
+#include "studio/ui/shortcutsarea.h"
 #include "studio/ui/surroundwindow.h"
 
 #include <QFrame>
@@ -210,10 +212,10 @@ void MainWindow::runQuickAction(const QString &action)
     if (m_graphics->runGfxQuickAction(action))
         return;
     if (action.startsWith(QLatin1String("cg."))) {
-        runRemoteAction(action, {});
+        m_remote->runRemoteAction(action, {});
         return;
     }
-    runKeyAction(action);
+    m_shortcuts->runCommand(action);
 }
 
 void MainWindow::refreshQuickKeyLights()

@@ -6,6 +6,7 @@
 #include "studio/app/unattendedrun.h"
 #include "studio/ui/restartarea.h"
 #include "studio/ui/settingsdialog.h"
+#include "studio/ui/shortcutsarea.h"
 #include "studio/ui/unattendedswitches.h"
 #include "studio/ui/updatesarea.h"
 
@@ -33,7 +34,7 @@ void MainWindow::wireSettingsKeys()
     // The help window's "What's new" shows every note at once.
     if (auto *help = findChild<HelpWindow *>())
         connect(help, &HelpWindow::whatsNewRequested, this, [this] { m_updates->showWhatsNew(false); });
-    if (QShortcut *settings = m_commandShortcuts.value(QStringLiteral("settings")))
+    if (QShortcut *settings = m_shortcuts->commandShortcut(QStringLiteral("settings")))
         connect(settings, &QShortcut::activated, this, [this] { m_restart->openSettings(); });
 }
 

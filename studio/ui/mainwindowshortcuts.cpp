@@ -1,5 +1,5 @@
-// The studio's commands as window-wide shortcuts: each command owns one
-// shortcut, and every other part of the studio runs a command by firing it.
+// What the studio's commands do: the keys on screen they click and the
+// windows and actions they reach; the shortcuts area owns the shortcuts.
 #include "studio/ui/mainwindow.h"
 #include "studio/ui/overlaysarea.h"
 #include "studio/ui/headerarea.h"
@@ -16,6 +16,8 @@
 #include "studio/ui/audioconsole.h"
 #include "studio/ui/graphicsarea.h"
 #include "studio/ui/outputswindow.h"
+#include "studio/ui/recordingsarea.h"
+#include "studio/ui/shortcutsarea.h"
 #include "studio/ui/sourceswindow.h"
 #include "studio/ui/workspacearea.h"
 #include "studio/workspace/workspacewindow.h"
@@ -31,13 +33,6 @@
 
 namespace {
 
-// A key press on an enabled button clicks it (a checkable one toggles); a disabled one ignores it.
-void clickIfEnabled(QAbstractButton *button)
-{
-    if (button && button->isEnabled())
-        button->click();
-}
-
 // The control panel's and the header's keys are found by their text.
 QAbstractButton *buttonNamed(const QWidget *within, const QString &text)
 {
@@ -51,25 +46,10 @@ QAbstractButton *buttonNamed(const QWidget *within, const QString &text)
 
 } // namespace
 
-int MainWindow::steppedPreviewRow(int step) const
-{
-    const int count = int(m_sceneState->scenes().size());
-    if (count == 0)
-        return -1;
-    const int preview = std::max(m_rundown->currentRow(), 0);
-    return ((preview + step) % count + count) % count;
-}
-
 void MainWindow::buildShortcuts()
 {
-    for (const StudioCommand &c : studioCommands()) {
-        auto *shortcut = new QShortcut(this);
-        shortcut->setContext(Qt::WindowShortcut);
-        m_commandShortcuts.insert(QLatin1String(c.id), shortcut);
-    }
-
     const auto key = [this](int i) { return qobject_cast<QAbstractButton *>(m_transitions->takeKeys().value(i)); };
-    const std::pair<const char *, QAbstractButton *> buttons[] = {
+    m_shortcuts->build({
         {"cut", key(0)},
         {"fade", key(1)},
         {"move", key(2)},
@@ -81,26 +61,19 @@ void MainWindow::buildShortcuts()
         {"ftb", m_transitions->fadeBlackKey()},
         {"live", m_header->goLiveKey()},
         {"record", m_header->recordKey()},
-    };
-    for (const auto &[id, button] : buttons) {
-        if (!button)
-            continue;
-        m_commandButtons.insert(QLatin1String(id), button);
-        if (QShortcut *shortcut = m_commandShortcuts.value(QLatin1String(id)))
-            connect(shortcut, &QShortcut::activated, button, [button] { clickIfEnabled(button); });
-    }
+    });
 
     // The commands that do more than click a key. A command whose window is
     // not built does nothing.
     const auto on = [this](const char *id, auto action) {
-        connect(m_commandShortcuts.value(QLatin1String(id)), &QShortcut::activated, this, action);
+        connect(m_shortcuts->commandShortcut(QLatin1String(id)), &QShortcut::activated, this, action);
     };
     on("previewNext", [this] {
-        if (const int row = steppedPreviewRow(1); row >= 0)
+        if (const int row = m_shortcuts->steppedPreviewRow(1); row >= 0)
             m_sceneState->selectRow(row);
     });
     on("previewPrev", [this] {
-        if (const int row = steppedPreviewRow(-1); row >= 0)
+        if (const int row = m_shortcuts->steppedPreviewRow(-1); row >= 0)
             m_sceneState->selectRow(row);
     });
     on("tickerOnAir", [this] {
@@ -154,9 +127,9 @@ void MainWindow::buildShortcuts()
     on("slideNext", [this] { stepSlides(1); });
     on("slidePrev", [this] { stepSlides(-1); });
     on("introStop", [this] { m_engine->stopIntro(); });
-    on("liveSettings", [this] { clickIfEnabled(buttonNamed(m_header->widget(), tr("Live settings"))); });
+    on("liveSettings", [this] { ShortcutsArea::clickIfEnabled(buttonNamed(m_header->widget(), tr("Live settings"))); });
     on("recordSettings",
-       [this] { clickIfEnabled(buttonNamed(m_header->widget(), tr("Record settings"))); });
+       [this] { ShortcutsArea::clickIfEnabled(buttonNamed(m_header->widget(), tr("Record settings"))); });
     on("outputSettings", [this] { openToolWindow(m_outputWindow); });
     on("sourcesWindow", [this] { openToolWindow(m_sourcesWindow); });
     const QList<QPair<const char *, QString>> panelKeys{{"titlesWindow", tr("Titles")},
@@ -167,7 +140,7 @@ void MainWindow::buildShortcuts()
                                                          {"tickerWindow", tr("Ticker")},
                                                          {"replayWindow", tr("Replay")}};
     for (const auto &[id, text] : panelKeys)
-        on(id, [this, text] { clickIfEnabled(buttonNamed(m_controlPanel, text)); });
+        on(id, [this, text] { ShortcutsArea::clickIfEnabled(buttonNamed(m_controlPanel, text)); });
     on("workspaceWindow", [this] {
         if (WorkspaceWindow *workspace = m_workspace->workspaceWindow())
             openToolWindow(workspace);
@@ -178,57 +151,12 @@ void MainWindow::buildShortcuts()
     });
     on("consoleWindow", [this] { openToolWindow(m_console); });
     on("donationsWindow", [this] { openToolWindow(m_donations); });
-
-    // The scene keys: 1-9 into Preview, Ctrl+1-9 on air at once.
-    for (int n = 1; n <= 9; ++n) {
-        auto *preview = new QShortcut(QKeySequence(QString::number(n), QKeySequence::NativeText), this);
-        connect(preview, &QShortcut::activated, this, [this, n] {
-            if (m_rundown->count() >= n)
-                m_sceneState->selectRow(n - 1);
-        });
-        auto *air = new QShortcut(QKeySequence(QStringLiteral("Ctrl+%1").arg(n), QKeySequence::NativeText), this);
-        connect(air, &QShortcut::activated, this, [this, n] { m_sceneState->cutToRow(n - 1); });
-    }
-    applyShortcuts();
 }
 
-void MainWindow::applyShortcuts()
+void MainWindow::startEditorRecording()
 {
-    for (const StudioCommand &c : studioCommands()) {
-        const QString id = QLatin1String(c.id);
-        const auto user = m_settingsArea->settings().shortcuts.constFind(id);
-        // A stored empty key means the user took the key away.
-        const QString key =
-            user != m_settingsArea->settings().shortcuts.constEnd() ? *user : QString::fromLatin1(c.defaultKey);
-        m_commandShortcuts.value(id)->setKey(QKeySequence(key, QKeySequence::NativeText));
-    }
-}
-
-bool MainWindow::runCommand(const QString &id)
-{
-    bool isRow = false;
-    if (id.startsWith(QLatin1String("preview:"))) {
-        const int row = id.mid(8).toInt(&isRow);
-        if (isRow && row >= 0 && row < m_sceneState->scenes().size())
-            m_sceneState->selectRow(row);
-        return isRow;
-    }
-    if (id.startsWith(QLatin1String("air:"))) {
-        const int row = id.mid(4).toInt(&isRow);
-        if (isRow && row >= 0 && row < m_sceneState->scenes().size())
-            m_sceneState->cutToRow(row);
-        return isRow;
-    }
-    if (id == QLatin1String("editorRec")) {
-        if (m_recordings->jobRunning(RecordingsArea::OutputJob::Montage))
-            m_recordings->stopMontageRecording(true);
-        else if (QMenu *menu = montageMenu())
-            menu->popup(QCursor::pos());
-        return true;
-    }
-    QShortcut *shortcut = m_commandShortcuts.value(id);
-    if (!shortcut)
-        return false;
-    emit shortcut->activated();
-    return true;
+    if (m_recordings->jobRunning(RecordingsArea::OutputJob::Montage))
+        m_recordings->stopMontageRecording(true);
+    else if (QMenu *menu = montageMenu())
+        menu->popup(QCursor::pos());
 }

@@ -7,6 +7,7 @@
 #include "studio/sources/sourceids.h"
 #include "studio/ui/directorwindow.h"
 #include "studio/ui/introsarea.h"
+#include "studio/ui/macrosarea.h"
 #include "studio/ui/mixertoolswindow.h"
 #include "studio/ui/playlistwindow.h"
 #include "studio/ui/scenegrid.h"
@@ -73,7 +74,7 @@ SoundDeskArea::Host MainWindow::soundDeskHost()
         const int encoder = m_mainEncoder->state();
         return encoder != StreamEncoder::Idle && encoder != StreamEncoder::Failed;
     };
-    host.macroGeneration = [this] { return m_macroGeneration; };
+    host.macroGeneration = [this] { return m_macros->macroGeneration(); };
     host.microphoneOnMixer = [this] { return m_audioInputs->microphoneOnMixer(); };
     host.mixerInputLabels = [this]() -> const QList<QPair<QString, QString>> & {
         return m_audioInputs->mixerInputLabels();

@@ -5,6 +5,8 @@
 
 #include "studio/ui/introsarea.h"
 #include "studio/ui/playlistwindow.h"
+#include "studio/ui/replaywindow.h"
+#include "studio/ui/shortcutsarea.h"
 #include "studio/ui/toolwindowregistry.h"
 #include "studio/ui/toolwindowsarea.h"
 
@@ -15,7 +17,7 @@
 void MainWindow::bindToolWindowCommands()
 {
     const auto on = [this](const char *id, auto action) {
-        if (QShortcut *shortcut = m_commandShortcuts.value(QLatin1String(id)))
+        if (QShortcut *shortcut = m_shortcuts->commandShortcut(QLatin1String(id)))
             connect(shortcut, &QShortcut::activated, this, action);
     };
     on("output", [this] {
@@ -42,7 +44,7 @@ void MainWindow::bindToolWindowCommands()
                 QPushButton *button = shortcut.button(*m_toolWindows);
                 if (!button)
                     continue;
-                m_commandButtons.insert(QLatin1String(shortcut.command), button);
+                m_shortcuts->listCommandButton(QLatin1String(shortcut.command), button);
             }
             on(shortcut.command, [this, run = shortcut.run] { run(*m_toolWindows); });
         }

@@ -24,12 +24,19 @@
 #include "studio/ui/gfxwindow.h"
 #include "studio/ui/graphicsarea.h"
 #include "studio/ui/introsarea.h"
+#include "studio/ui/isowindow.h"
+#include "studio/ui/macrosarea.h"
+#include "studio/ui/mastercontrolwindow.h"
 #include "studio/ui/mixertoolswindow.h"
 #include "studio/ui/outputswindow.h"
 #include "studio/ui/playoutwindow.h"
 #include "studio/ui/previewwidget.h"
+#include "studio/ui/remotearea.h"
+#include "studio/ui/replaywindow.h"
 #include "studio/ui/restartarea.h"
 #include "studio/ui/scenegrid.h"
+#include "studio/ui/schedulewindow.h"
+#include "studio/ui/shortcutsarea.h"
 #include "studio/ui/sourceswindow.h"
 #include "studio/ui/toolwindowregistry.h"
 #include "studio/ui/toolwindowsarea.h"
@@ -182,8 +189,8 @@ QWidget *MainWindow::buildControlPanel()
     connect(videoCall, &QPushButton::clicked, this,
             [this, videoCall] { guestMenu()->exec(videoCall->mapToGlobal(QPoint(0, videoCall->height()))); });
     m_controlWindow = new ControlWindow(m_database, this);
-    connect(m_controlWindow, &ControlWindow::actionTriggered, this, &MainWindow::runControlAction);
-    connectRemote();
+    connect(m_controlWindow, &ControlWindow::actionTriggered, m_macros, &MacrosArea::runControlAction);
+    m_remote->connectServer(m_controlWindow ? m_controlWindow->remoteServer() : nullptr);
     // Recordings without a timecode of their own ask the studio's source.
     if (!m_services->timecodeProvider) // a test or the start-up may have set its own source
         m_services->timecodeProvider = [](int fps) { return ControlWindow::timecodeText(fps); };
@@ -274,7 +281,7 @@ QWidget *MainWindow::buildControlPanel()
     key(tr("Record for montage"), "editorRecKey",
         tr("Records the air or one scene. When you stop, JORV Editor opens with the recording on its timeline; after "
            "the montage, \"Send to Tremola\" in the editor brings it back to the JORV Editor scene."),
-        12, 0, 1, [this] { runCommand(QStringLiteral("editorRec")); });
+        12, 0, 1, [this] { m_shortcuts->runCommand(QStringLiteral("editorRec")); });
     registeredKeys(kRecordRow + 1);
     QPushButton *directorOnOff = key(QString(), "directorOnOff",
                                      tr("Turns JORV AI Director on or off. On, it goes back to the mode used last: "

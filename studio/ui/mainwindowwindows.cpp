@@ -26,6 +26,8 @@
 #include "studio/ui/introsarea.h"
 #include "studio/ui/isowindow.h"
 #include "studio/ui/onairarea.h"
+#include "studio/ui/macrosarea.h"
+#include "studio/ui/playlistwindow.h"
 #include "studio/ui/playoutwindow.h"
 #include "studio/ui/recordingsarea.h"
 #include "studio/ui/sourceswindow.h"
@@ -101,7 +103,7 @@ void MainWindow::buildToolWindowsArea()
 void MainWindow::wireToolWindows()
 {
     // Control links and the studio commands reach the virtual camera through one signal.
-    connect(this, &MainWindow::virtualCameraAction, m_virtualCameraWindow, &VirtualCameraWindow::runAction);
+    connect(m_macros, &MacrosArea::virtualCameraAction, m_virtualCameraWindow, &VirtualCameraWindow::runAction);
 
     // The ticker's placement key moves its page between its window and Screen 3.
     connect(m_graphics->tickerWindow(), &TickerWindow::placementRequested, this, &MainWindow::setTickerOnScreen3);

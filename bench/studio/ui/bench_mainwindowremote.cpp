@@ -8,6 +8,7 @@
 #include "studio/model/studioclock.h"
 #include "studio/model/studiocontext.h"
 #include "studio/ui/mainwindow.h"
+#include "studio/ui/remotearea.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -52,7 +53,7 @@ struct RemoteStudio
     void open()
     {
         w = std::make_unique<MainWindow>(&db, &context);
-        w->setRemoteDeviceCount(1);
+        w->remote()->setRemoteDeviceCount(1);
     }
 };
 
@@ -65,11 +66,11 @@ void BM_RemotePicture(benchmark::State &state)
     double worstMs = 0;
     QSize made;
     for (auto _ : state) {
-        s.clock->advance(MainWindow::kRemotePictureMs + 1); // every request makes a new JPEG
-        s.w->keepRemotePicture(0, picture);
+        s.clock->advance(RemoteArea::kRemotePictureMs + 1); // every request makes a new JPEG
+        s.w->remote()->keepRemotePicture(0, picture);
         QElapsedTimer t;
         t.start();
-        const QByteArray jpeg = s.w->remotePicture(QStringLiteral("program"));
+        const QByteArray jpeg = s.w->remote()->remotePicture(QStringLiteral("program"));
         worstMs = std::max(worstMs, t.nsecsElapsed() / 1e6);
         benchmark::DoNotOptimize(jpeg.constData());
         state.PauseTiming();
@@ -102,15 +103,15 @@ void BM_TwentyPollers(benchmark::State &state)
         std::array<qint64, 2> madeAt{-kRunMs, -kRunMs};
         for (int ms = 0; ms < kRunMs; ++ms) {
             if (ms % kFrameMs == 0) {
-                s.w->keepRemotePicture(0, picture);
-                s.w->keepRemotePicture(1, picture);
+                s.w->remote()->keepRemotePicture(0, picture);
+                s.w->remote()->keepRemotePicture(1, picture);
             }
             for (int device = 0; device < kDevices; ++device) {
                 if ((ms + device * 5) % kPollMs != 0)
                     continue;
                 for (int slot = 0; slot < 2; ++slot) {
                     QByteArray jpeg =
-                        s.w->remotePicture(slot == 0 ? QStringLiteral("program") : QStringLiteral("preview"));
+                        s.w->remote()->remotePicture(slot == 0 ? QStringLiteral("program") : QStringLiteral("preview"));
                     ++requests;
                     if (jpeg.constData() != last[size_t(slot)].constData()) {
                         ++made[size_t(slot)];
@@ -151,7 +152,7 @@ void BM_RemoteState(benchmark::State &state)
     for (auto _ : state) {
         QElapsedTimer t;
         t.start();
-        const QJsonObject remote = s.w->remoteState();
+        const QJsonObject remote = s.w->remote()->remoteState();
         worstMs = std::max(worstMs, t.nsecsElapsed() / 1e6);
         channels = remote.value(QLatin1String("channels")).toArray().size();
         sceneCount = remote.value(QLatin1String("scenes")).toArray().size();

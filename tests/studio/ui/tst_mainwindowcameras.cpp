@@ -8,8 +8,10 @@
 #include "studio/ui/layouteditor.h"
 #include "studio/ui/mainwindow.h"
 #include "studio/ui/receiverform.h"
-#include "studio/ui/sourceswindow.h"
+#include "studio/ui/remotearea.h"
 #include "studio/ui/serverwindow.h"
+#include "studio/ui/shortcutsarea.h"
+#include "studio/ui/sourceswindow.h"
 #include "studio/ui/videolayoutpanel.h"
 #include "studio/ui/virtualcamerawindow.h"
 #include "studio/ui/virtualstudiowindow.h"
@@ -235,17 +237,17 @@ void TestMainWindowCameras::storedViewsAndCommands()
     QVERIFY(window.virtualCameraWindow());
     QCOMPARE(window.virtualCameraWindow()->targetScene(), first); // the first scene is in Preview
 
-    QVERIFY(window.runCommand(QStringLiteral("vcamShot3")));
+    QVERIFY(window.shortcuts()->runCommand(QStringLiteral("vcamShot3")));
     QCOMPARE(context.virtualCamera->targetView(first).toText(), QStringLiteral("2.300,0.5000,0.3600"));
-    QVERIFY(window.runCommand(QStringLiteral("vcamWide")));
+    QVERIFY(window.shortcuts()->runCommand(QStringLiteral("vcamWide")));
     QCOMPARE(context.virtualCamera->targetView(first).toText(), QStringLiteral("1.000,0.5000,0.5000"));
-    QVERIFY(window.runCommand(QStringLiteral("vcamZoomIn")));
+    QVERIFY(window.shortcuts()->runCommand(QStringLiteral("vcamZoomIn")));
     QCOMPARE(context.virtualCamera->targetView(first).toText(), QStringLiteral("1.150,0.5000,0.5000"));
 
     // Control links reach the same actions.
-    QCOMPARE(window.runRemoteAction(QStringLiteral("vcam.preset.2"), QJsonObject{{"value", 1}}), QString());
+    QCOMPARE(window.remote()->runRemoteAction(QStringLiteral("vcam.preset.2"), QJsonObject{{"value", 1}}), QString());
     QCOMPARE(context.virtualCamera->targetView(first).toText(), QStringLiteral("1.500,0.5000,0.4200"));
-    QCOMPARE(window.runRemoteAction(QStringLiteral("vcam.zoom"), QJsonObject{{"value", 127}}), QString());
+    QCOMPARE(window.remote()->runRemoteAction(QStringLiteral("vcam.zoom"), QJsonObject{{"value", 127}}), QString());
     QCOMPARE(context.virtualCamera->targetView(first).zoom, 4.0);
 
     // A second camera on the same set: a new scene, both with only the set moving, the same view.

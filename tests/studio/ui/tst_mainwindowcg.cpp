@@ -7,6 +7,7 @@
 #include "studio/ui/graphicsarea.h"
 #include "studio/ui/mainwindow.h"
 #include "studio/ui/overlaysarea.h"
+#include "studio/ui/remotearea.h"
 #include "tests/support/tempdatadir.h"
 
 #include <QJsonArray>
@@ -80,8 +81,8 @@ void TestMainWindowCg::remoteActionsAnswer()
     Studio s;
     auto w = s.window();
     w->graphics()->cgWindow()->newPage(14); // at least two pages
-    QCOMPARE(w->runRemoteAction(action, arguments), answer);
-    const QJsonObject cg = w->remoteState().value(QStringLiteral("cg")).toObject();
+    QCOMPARE(w->remote()->runRemoteAction(action, arguments), answer);
+    const QJsonObject cg = w->remote()->remoteState().value(QStringLiteral("cg")).toObject();
     QCOMPARE(cg.value(QStringLiteral("pages")).toArray().size(), w->graphics()->cgWindow()->desk().pages().size());
     QCOMPARE(cg.value(QStringLiteral("onAir")).toInt(), onAir);
 }
@@ -92,7 +93,7 @@ void TestMainWindowCg::cgPageGoesOverProgramAndLeaves()
     auto w = s.window();
     QVERIFY(!overlaySource(*w, CgDesk::kOverlayId));
     w->graphics()->cgWindow()->newPage(3);
-    QCOMPARE(w->runRemoteAction(QStringLiteral("cg.take"),
+    QCOMPARE(w->remote()->runRemoteAction(QStringLiteral("cg.take"),
                                 {{"index", int(w->graphics()->cgWindow()->desk().pages().size()) - 1}}),
              QString());
     const std::optional<Source> page = overlaySource(*w, CgDesk::kOverlayId);

@@ -14,6 +14,7 @@
 #include "studio/ui/playlistwindow.h"
 #include "studio/ui/replaywindow.h"
 #include "studio/ui/schedulewindow.h"
+#include "studio/ui/shortcutsarea.h"
 #include "studio/ui/telestratorwindow.h"
 #include "tests/support/studiolayers.h"
 #include "tests/support/tempdatadir.h"
@@ -172,7 +173,7 @@ void TestMainWindowCommandMenu::windowsItReaches()
     find(menu, "Playlist...")->trigger();
     QVERIFY(w.playlistWindow()->isVisible());
     // The macros window is asked for by its command.
-    QShortcut *macros = w.commandShortcut(QStringLiteral("macrosWindow"));
+    QShortcut *macros = w.shortcuts()->commandShortcut(QStringLiteral("macrosWindow"));
     QVERIFY(macros);
     QSignalSpy asked(macros, &QShortcut::activated);
     find(menu, "Macros...")->trigger();

@@ -20,11 +20,13 @@
 #include "studio/ui/gfxwindow.h"
 #include "studio/ui/graphicsarea.h"
 #include "studio/ui/isowindow.h"
+#include "studio/ui/macrosarea.h"
 #include "studio/ui/mainwindow.h"
 #include "studio/ui/mastercontrolwindow.h"
 #include "studio/ui/playlistwindow.h"
 #include "studio/ui/playoutwindow.h"
 #include "studio/ui/previewwidget.h"
+#include "studio/ui/remotearea.h"
 #include "studio/ui/scenethumbnail.h"
 #include "studio/ui/schedulewindow.h"
 #include "studio/ui/settingsdialog.h"
@@ -115,7 +117,7 @@ QPushButton *screenKey(MainWindow &w, int number)
 // A macro added in the macros window: S3 into Preview at once, S1 after 5 s, on Ctrl+Shift+G.
 MacrosWindow *addLongMacro(Studio &s)
 {
-    MacrosWindow *macros = s.w->macrosWindow();
+    MacrosWindow *macros = s.w->macros()->macrosWindow();
     Macro m;
     m.name = QStringLiteral("Guest");
     m.key = QStringLiteral("Ctrl+Shift+G");
@@ -271,33 +273,36 @@ const QHash<QString, Connection> &connections()
         {"macros window edited: the list is stored",
          {[](Studio &s) { addLongMacro(s); },
           [](Studio &s) {
-              QCOMPARE(s.w->macros().size(), 1);
-              QCOMPARE(s.w->macros().first().key, QStringLiteral("Ctrl+Shift+G"));
-              QCOMPARE(s.w->macros().first().steps.size(), 2);
+              QCOMPARE(s.w->macros()->macros().size(), 1);
+              QCOMPARE(s.w->macros()->macros().first().key, QStringLiteral("Ctrl+Shift+G"));
+              QCOMPARE(s.w->macros()->macros().first().steps.size(), 2);
               QVERIFY(s.db.setting(QStringLiteral("macros")).toString().contains(QStringLiteral("Guest")));
           }}},
         {"macros window run: the macro runs and its window marks it",
          {[](Studio &s) { emit addLongMacro(s)->runRequested(0); },
           [](Studio &s) {
               QTRY_COMPARE(s.preview(), 2);
-              QVERIFY(s.w->runningMacros().contains(0));
-              QCOMPARE(s.w->macrosWindow()->running(), QSet<int>{0});
-              QVERIFY(s.w->macrosWindow()->findChild<QPushButton *>(QStringLiteral("stopAllMacros"))->isEnabled());
+              QVERIFY(s.w->macros()->runningMacros().contains(0));
+              QCOMPARE(s.w->macros()->macrosWindow()->running(), QSet<int>{0});
+              QVERIFY(s.w->macros()
+                          ->macrosWindow()
+                          ->findChild<QPushButton *>(QStringLiteral("stopAllMacros"))
+                          ->isEnabled());
           }}},
         {"macros window stop: every macro stops and its mark goes",
          {[](Studio &s) {
               emit addLongMacro(s)->runRequested(0);
-              emit s.w->macrosWindow()->stopRequested();
+              emit s.w->macros()->macrosWindow()->stopRequested();
           },
           [](Studio &s) {
-              QVERIFY(s.w->runningMacros().isEmpty());
-              QVERIFY(s.w->macrosWindow()->running().isEmpty());
+              QVERIFY(s.w->macros()->runningMacros().isEmpty());
+              QVERIFY(s.w->macros()->macrosWindow()->running().isEmpty());
               QCOMPARE(s.logged(QStringLiteral("Macros stopped")).size(), 1);
           }}},
         {"macros window shown: its choices come from the studio",
-         {[](Studio &s) { s.w->macrosWindow()->show(); },
+         {[](Studio &s) { s.w->macros()->macrosWindow()->show(); },
           [](Studio &s) {
-              const MacrosWindow::Choices &c = s.w->macrosWindow()->choices();
+              const MacrosWindow::Choices &c = s.w->macros()->macrosWindow()->choices();
               QCOMPARE(c.scenes.size(), 3);
               QCOMPARE(c.scenes.at(2), qMakePair(QStringLiteral("S3"), QStringLiteral("S3")));
               QCOMPARE(c.keys.size(), 49);
@@ -310,7 +315,7 @@ const QHash<QString, Connection> &connections()
               entry(menu, QStringLiteral("Macros..."))->trigger();
               menu->close();
           },
-          [](Studio &s) { QVERIFY(s.w->macrosWindow()->isVisible()); }}},
+          [](Studio &s) { QVERIFY(s.w->macros()->macrosWindow()->isVisible()); }}},
         {"a station speaks: shown, and the stations key lights",
          {[](Studio &s) { emit s.w->findChild<StationsWindow *>()->stationSpoke(QStringLiteral("Desk 2: ready")); },
           [](Studio &s) {
@@ -382,12 +387,12 @@ const QHash<QString, Connection> &connections()
          {[](Studio &s) {
               if (s.w->graphics()->cgWindow()->desk().pages().isEmpty())
                   s.w->graphics()->cgWindow()->desk().newPage(0);
-              QCOMPARE(s.w->runRemoteAction(QStringLiteral("cg.take"), {{"index", 0}}), QString());
+              QCOMPARE(s.w->remote()->runRemoteAction(QStringLiteral("cg.take"), {{"index", 0}}), QString());
           },
           [](Studio &s) {
               auto *key = s.w->findChild<QPushButton *>(QStringLiteral("cgKey"));
               QTRY_VERIFY(key->styleSheet().contains(QStringLiteral("#c62828")));
-              QCOMPARE(s.w->runRemoteAction(QStringLiteral("cg.off"), {}), QString());
+              QCOMPARE(s.w->remote()->runRemoteAction(QStringLiteral("cg.off"), {}), QString());
               QTRY_VERIFY(key->styleSheet().isEmpty());
           }}},
         {"video call key: the guest menu below it",

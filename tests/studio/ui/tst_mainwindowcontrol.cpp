@@ -9,7 +9,9 @@
 #include "studio/model/studiocontext.h"
 #include "studio/ui/gfxwindow.h"
 #include "studio/ui/graphicsarea.h"
+#include "studio/ui/macrosarea.h"
 #include "studio/ui/mainwindow.h"
+#include "studio/ui/shortcutsarea.h"
 #include "tests/support/loglines.h"
 #include "tests/support/tempdatadir.h"
 
@@ -80,50 +82,50 @@ private slots:
         const QList<QPair<int, int>> pulls = {{0, 0}, {64, 503}, {127, 1000}, {127, 0}, {0, 1000}};
         const QList<bool> reversedAfter = {false, false, true, true, false};
         for (qsizetype i = 0; i < pulls.size(); ++i) {
-            w.runControlAction(QStringLiteral("tbar"), pulls[i].first);
+            w.macros()->runControlAction(QStringLiteral("tbar"), pulls[i].first);
             QCOMPARE(bar->value(), pulls[i].second);
-            QCOMPARE(w.tbarReversed(), reversedAfter[i]);
+            QCOMPARE(w.macros()->tbarReversed(), reversedAfter[i]);
         }
         bar->setEnabled(false);
-        w.runControlAction(QStringLiteral("tbar"), 127);
+        w.macros()->runControlAction(QStringLiteral("tbar"), 127);
         QCOMPARE(bar->value(), 1000);
-        QCOMPARE(w.tbarReversed(), false);
+        QCOMPARE(w.macros()->tbarReversed(), false);
     }
 
     void actionsByText()
     {
         Studio s(3);
         MainWindow w(&s.db);
-        w.runControlAction(QStringLiteral("fader.master"), 64);
+        w.macros()->runControlAction(QStringLiteral("fader.master"), 64);
         QVERIFY(std::abs(gainOf(w, QStringLiteral("master")) - (64.0 * 72 / 127 - 60)) < 1e-9);
-        w.runControlAction(QStringLiteral("fader.master"), 127);
+        w.macros()->runControlAction(QStringLiteral("fader.master"), 127);
         QCOMPARE(gainOf(w, QStringLiteral("master")), 12.0);
 
-        w.runControlAction(QStringLiteral("scene.preview.2"), 127);
+        w.macros()->runControlAction(QStringLiteral("scene.preview.2"), 127);
         QCOMPARE(w.rundown()->currentRow(), 1);
-        w.runControlAction(QStringLiteral("scene.preview.9"), 127); // beyond the scenes: nothing
+        w.macros()->runControlAction(QStringLiteral("scene.preview.9"), 127); // beyond the scenes: nothing
         QCOMPARE(w.rundown()->currentRow(), 1);
-        w.runControlAction(QStringLiteral("scene.preview.x"), 127); // not a number: no scene in Preview
+        w.macros()->runControlAction(QStringLiteral("scene.preview.x"), 127); // not a number: no scene in Preview
         QCOMPARE(w.rundown()->currentRow(), -1);
 
         const qint64 before = w.sceneState()->programSceneId();
         for (const char *nothing : {"scene.program.0", "scene.program.x", "scene.program.4", "settings", "nothing"})
-            w.runControlAction(QString::fromLatin1(nothing), 127);
+            w.macros()->runControlAction(QString::fromLatin1(nothing), 127);
         QCOMPARE(w.sceneState()->programSceneId(), before);
-        w.runControlAction(QStringLiteral("scene.program.3"), 127);
+        w.macros()->runControlAction(QStringLiteral("scene.program.3"), 127);
         QCOMPARE(w.sceneState()->programSceneId(), w.sceneState()->scenes()[2].id);
 
         emit w.controlWindow()->actionTriggered(QStringLiteral("scene.preview.1"), 127); // a bound control
         QCOMPARE(w.rundown()->currentRow(), 0);
 
         // A command without a button runs through its key.
-        QVERIFY(!w.commandButtons().contains(QStringLiteral("clockOnAir")));
+        QVERIFY(!w.shortcuts()->commandButtons().contains(QStringLiteral("clockOnAir")));
         const bool clock = w.settingsArea()->settings().clockOnAir;
-        w.runControlAction(QStringLiteral("clockOnAir"), 127);
+        w.macros()->runControlAction(QStringLiteral("clockOnAir"), 127);
         QCOMPARE(w.settingsArea()->settings().clockOnAir, !clock);
 
-        QSignalSpy camera(&w, &MainWindow::virtualCameraAction);
-        w.runControlAction(QStringLiteral("vcam.zoomin"), 127);
+        QSignalSpy camera(w.macros(), &MacrosArea::virtualCameraAction);
+        w.macros()->runControlAction(QStringLiteral("vcam.zoomin"), 127);
         QCOMPARE(camera.count(), 1);
         QCOMPARE(camera[0][0].toString(), QStringLiteral("vcam.zoomin"));
     }
@@ -132,7 +134,7 @@ private slots:
     {
         Studio s(2);
         MainWindow w(&s.db);
-        QAbstractButton *black = w.commandButtons().value(QStringLiteral("ftb"));
+        QAbstractButton *black = w.shortcuts()->commandButtons().value(QStringLiteral("ftb"));
         QVERIFY(black && !black->isChecked());
         emit w.controlWindow()->actionTriggered(QStringLiteral("ftb"), 127);
         QVERIFY(black->isChecked());
@@ -140,7 +142,7 @@ private slots:
         emit w.controlWindow()->actionTriggered(QStringLiteral("ftb"), 127);
         QVERIFY(black->isChecked()); // a disabled key is not clicked
         w.sceneState()->selectRow(1);
-        w.commandButtons().value(QStringLiteral("cut"))->setEnabled(false);
+        w.shortcuts()->commandButtons().value(QStringLiteral("cut"))->setEnabled(false);
         const qint64 before = w.sceneState()->programSceneId();
         emit w.controlWindow()->actionTriggered(QStringLiteral("cut"), 127);
         QCOMPARE(w.sceneState()->programSceneId(), before);
@@ -175,7 +177,7 @@ private slots:
         w.graphics()->gfxWindow()->takeItem(1000);
         MacroStep st = step(MacroStepKind(kind), text, value);
         st.kind = kind;
-        QCOMPARE(w.runControlCommand(st, w.macroGeneration()), error);
+        QCOMPARE(w.macros()->runControlCommand(st, w.macros()->macroGeneration()), error);
         if (kind == int(MacroStepKind::SceneToPreview))
             QCOMPARE(w.rundown()->currentRow(), 1);
         if (kind == int(MacroStepKind::GfxOnAir) && error.isEmpty())
@@ -188,13 +190,13 @@ private slots:
     {
         Studio s(1);
         MainWindow w(&s.db);
-        const int g = w.macroGeneration();
-        QCOMPARE(w.runControlCommand(step(MacroStepKind::Fader, "master", 20), g), QString());
+        const int g = w.macros()->macroGeneration();
+        QCOMPARE(w.macros()->runControlCommand(step(MacroStepKind::Fader, "master", 20), g), QString());
         QCOMPARE(gainOf(w, "master"), 12.0);
-        QCOMPARE(w.runControlCommand(step(MacroStepKind::Fader, "master", -80), g), QString());
+        QCOMPARE(w.macros()->runControlCommand(step(MacroStepKind::Fader, "master", -80), g), QString());
         QCOMPARE(gainOf(w, "master"), -60.0);
         // A glide starts from the channel's gain and reaches its target.
-        QCOMPARE(w.runControlCommand(step(MacroStepKind::Fader, "master", 0, 0, 0.3), g), QString());
+        QCOMPARE(w.macros()->runControlCommand(step(MacroStepKind::Fader, "master", 0, 0, 0.3), g), QString());
         QTest::qWait(120);
         const double mid = gainOf(w, "master");
         QVERIFY2(mid > -60 && mid < 0, qPrintable(QString::number(mid)));
@@ -210,21 +212,21 @@ private slots:
                    step(MacroStepKind::SceneToPreview, "S3", 0, 0), step(MacroStepKind::PressKey, "live", 0, 300)};
         s.storeMacros({m});
         MainWindow w(&s.db);
-        QSignalSpy running(&w, &MainWindow::macroRunning);
-        w.runControlAction(QStringLiteral("macro.1"), 0); // a release starts nothing
-        QVERIFY(w.runningMacros().isEmpty());
-        w.runControlAction(QStringLiteral("macro.1"), 127);
-        w.runMacro(0); // already running: once
+        QSignalSpy running(w.macros(), &MacrosArea::macroRunning);
+        w.macros()->runControlAction(QStringLiteral("macro.1"), 0); // a release starts nothing
+        QVERIFY(w.macros()->runningMacros().isEmpty());
+        w.macros()->runControlAction(QStringLiteral("macro.1"), 127);
+        w.macros()->runMacro(0); // already running: once
         QCOMPARE(running.count(), 1);
         QTRY_COMPARE_WITH_TIMEOUT(w.rundown()->currentRow(), 0, 400);
         QTRY_COMPARE_WITH_TIMEOUT(w.rundown()->currentRow(), 2, 1500); // 500 ms: the second and third step
-        QVERIFY(w.runningMacros().contains(0));
-        QTRY_VERIFY_WITH_TIMEOUT(w.runningMacros().isEmpty(), 2000); // ends 60 ms after its last step
+        QVERIFY(w.macros()->runningMacros().contains(0));
+        QTRY_VERIFY_WITH_TIMEOUT(w.macros()->runningMacros().isEmpty(), 2000); // ends 60 ms after its last step
         QCOMPARE(running.count(), 2);
         QCOMPARE(running.last()[1].toBool(), false);
-        w.runMacro(0); // after its end it runs again
+        w.macros()->runMacro(0); // after its end it runs again
         QCOMPARE(running.count(), 3);
-        w.stopMacros();
+        w.macros()->stopMacros();
         QCOMPARE(running.count(), 4);
     }
 
@@ -245,7 +247,7 @@ private slots:
                 macroKey = k;
         QVERIFY(macroKey);
         emit macroKey->activated();
-        QVERIFY(w.runningMacros().contains(1));
+        QVERIFY(w.macros()->runningMacros().contains(1));
         QTRY_COMPARE_WITH_TIMEOUT(w.rundown()->currentRow(), 1, 1000);
     }
 
@@ -266,12 +268,12 @@ private slots:
         connect(w.rundown(), &QListWidget::currentRowChanged, this, [&](int row) {
             rows.append({row, clock.elapsed()});
         });
-        connect(&w, &MainWindow::macroRunning, this, [&](int, bool running) {
+        connect(w.macros(), &MacrosArea::macroRunning, this, [&](int, bool running) {
             if (!running)
                 endedAt = clock.elapsed();
         });
         clock.start();
-        w.runMacro(0);
+        w.macros()->runMacro(0);
         QTRY_VERIFY_WITH_TIMEOUT(endedAt >= 0, 3000);
         QCOMPARE(rows.size(), 4);
         const qint64 expected[] = {0, 500, 500, 1500};
@@ -288,7 +290,7 @@ private slots:
         Studio s(2);
         s.db.setSetting(QStringLiteral("ui/shortcuts"), QStringLiteral("{\"cut\":\"Ctrl+Shift+X\",\"fade\":\"\"}"));
         MainWindow w(&s.db);
-        const MainWindow::MacroChoices c = w.macroChoices();
+        const MacrosArea::MacroChoices c = w.macros()->macroChoices();
         QCOMPARE(c.scenes, (QStringList{"S1", "S2"}));
         QCOMPARE(c.commands.size(), 49); // the 50 outside "Windows", without "live"
         QCOMPARE(c.commands.first(), qMakePair(QStringLiteral("cut"), QStringLiteral("Cut")));
@@ -323,12 +325,12 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(&w));
         w.sceneState()->selectRow(1);
         QTest::keyClick(&w, Qt::Key_1, Qt::ControlModifier | Qt::ShiftModifier);
-        QCOMPARE(w.runningMacros(), QSet<int>{1}); // of two macros with one key, the earlier
+        QCOMPARE(w.macros()->runningMacros(), QSet<int>{1}); // of two macros with one key, the earlier
         const qint64 before = w.sceneState()->programSceneId();
         QTest::keyClick(&w, Qt::Key_Space);
-        QVERIFY(!w.runningMacros().contains(0)); // Space stays Cut's
+        QVERIFY(!w.macros()->runningMacros().contains(0)); // Space stays Cut's
         QTRY_VERIFY(w.sceneState()->programSceneId() != before);
-        w.stopMacros();
+        w.macros()->stopMacros();
     }
 
     // Deleting a macro stores the shorter list; the later macro's key now runs its new index.
@@ -343,9 +345,9 @@ private slots:
             return m;
         };
         MainWindow w(&s.db);
-        w.saveMacros({keyed("One", "Ctrl+Alt+1"), keyed("Two", "Ctrl+Alt+2")});
-        w.saveMacros({keyed("Two", "Ctrl+Alt+2")});
-        QCOMPARE(w.macros().size(), 1);
+        w.macros()->saveMacros({keyed("One", "Ctrl+Alt+1"), keyed("Two", "Ctrl+Alt+2")});
+        w.macros()->saveMacros({keyed("Two", "Ctrl+Alt+2")});
+        QCOMPARE(w.macros()->macros().size(), 1);
         QShortcut *two = nullptr;
         int keysOfMacros = 0;
         for (QShortcut *k : w.findChildren<QShortcut *>()) {
@@ -357,8 +359,8 @@ private slots:
         QCOMPARE(keysOfMacros, 0); // the deleted macro's key is gone
         QVERIFY(two);
         emit two->activated();
-        QCOMPARE(w.runningMacros(), QSet<int>{0});
-        w.stopMacros();
+        QCOMPARE(w.macros()->runningMacros(), QSet<int>{0});
+        w.macros()->stopMacros();
     }
 
     void macroLogsFailuresAndOneStop()
@@ -371,10 +373,10 @@ private slots:
         s.storeMacros({m});
         MainWindow w(&s.db);
         testsupport::LogLines log;
-        w.runMacro(0);
+        w.macros()->runMacro(0);
         QTRY_COMPARE_WITH_TIMEOUT(w.rundown()->currentRow(), 1, 1000); // the failure did not stop the run
-        w.stopMacros();
-        w.stopMacros(); // nothing runs any more: no second entry
+        w.macros()->stopMacros();
+        w.macros()->stopMacros(); // nothing runs any more: no second entry
         const QStringList lines = log.taken().filter(QStringLiteral("studio: Macro"));
         QCOMPARE(lines,
                  (QStringList{"studio: Macro: Mixed", "studio: Macro Mixed: no scene named Nowhere",
@@ -394,12 +396,12 @@ private slots:
         s.storeMacros({m});
         MainWindow w(&s.db, &context);
         w.soundDesk()->setChannelGain(QStringLiteral("master"), 0, false);
-        w.runMacro(0);
+        w.macros()->runMacro(0);
         QTest::qWait(100); // the step starts and ticks, the studio's clock stands still
         QCOMPARE(gainOf(w, "master"), 0.0);
         clock->advance(500);
         QTRY_COMPARE_WITH_TIMEOUT(gainOf(w, "master"), -20.0, 1000);
-        w.stopMacros();
+        w.macros()->stopMacros();
         clock->advance(500);
         QTest::qWait(100);
         QCOMPARE(gainOf(w, "master"), -20.0);
@@ -413,16 +415,16 @@ private slots:
         m.steps = {step(MacroStepKind::Fader, "master", 12, 0, 5), step(MacroStepKind::SceneToPreview, "S2", 0, 400)};
         s.storeMacros({m});
         MainWindow w(&s.db);
-        w.runControlCommand(step(MacroStepKind::Fader, "master", -40), w.macroGeneration());
-        w.runMacro(0);
+        w.macros()->runControlCommand(step(MacroStepKind::Fader, "master", -40), w.macros()->macroGeneration());
+        w.macros()->runMacro(0);
         QTest::qWait(200);
-        w.stopMacros();
+        w.macros()->stopMacros();
         const double reached = gainOf(w, "master");
         QVERIFY(reached > -40 && reached < 12);
         QTest::qWait(400);
         QCOMPARE(gainOf(w, "master"), reached);
         QVERIFY(w.rundown()->currentRow() != 1); // the later step never ran
-        QVERIFY(w.runningMacros().isEmpty());
+        QVERIFY(w.macros()->runningMacros().isEmpty());
     }
 };
 

@@ -3,6 +3,7 @@
 #include "studio/app/editorlink.h"
 #include "studio/ui/mainwindow.h"
 #include "studio/ui/restartarea.h"
+#include "studio/ui/shortcutsarea.h"
 #include "tests/support/mediafixtures.h"
 #include "tests/support/studiolayers.h"
 #include "tests/support/tempdatadir.h"
@@ -130,7 +131,7 @@ void TestMainWindowMontage::stopWritesTheProjectAndStartsTheEditor()
     QCOMPARE(QFileInfo(path).dir().dirName(), QStringLiteral("For montage"));
     QVERIFY(s.w->recordings()->montageTitle().startsWith(QStringLiteral("Air 20")));
     QTest::qWait(2000);
-    QVERIFY(s.w->runCommand(QStringLiteral("editorRec"))); // the key again: stop and edit
+    QVERIFY(s.w->shortcuts()->runCommand(QStringLiteral("editorRec"))); // the key again: stop and edit
     QVERIFY(!s.w->recordings()->montageRecording());
     QCOMPARE(s.w->findChild<QPushButton *>(QStringLiteral("editorRecKey"))->text(),
              QStringLiteral("Record for montage"));

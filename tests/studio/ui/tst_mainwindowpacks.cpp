@@ -8,6 +8,7 @@
 #include "studio/ui/contentarea.h"
 #include "studio/ui/effectpackswindow.h"
 #include "studio/ui/mainwindow.h"
+#include "studio/ui/shortcutsarea.h"
 #include "studio/ui/toolwindowsarea.h"
 #include "tests/support/tempdatadir.h"
 
@@ -202,10 +203,10 @@ void TestMainWindowPacks::slideCommandsStepTheSlidesOnAir()
     QVERIFY(w.sceneState()->cutToProgram());
     w.sceneState()->selectRow(0); // Preview elsewhere: the commands step what is on air
     QCOMPARE(Slides::position(id).index, 0);
-    QVERIFY(w.runCommand(QStringLiteral("slidePrev")));
+    QVERIFY(w.shortcuts()->runCommand(QStringLiteral("slidePrev")));
     QCOMPARE(Slides::position(id).index, 2);
-    QVERIFY(w.runCommand(QStringLiteral("slideNext")));
-    QVERIFY(w.runCommand(QStringLiteral("slideNext")));
+    QVERIFY(w.shortcuts()->runCommand(QStringLiteral("slideNext")));
+    QVERIFY(w.shortcuts()->runCommand(QStringLiteral("slideNext")));
     QCOMPARE(Slides::position(id).index, 1);
     // Their keys are the table's.
     QShortcut *next = nullptr;

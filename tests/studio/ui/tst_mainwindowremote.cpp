@@ -7,7 +7,10 @@
 #include "studio/model/studiocontext.h"
 #include "studio/sources/capturehub.h"
 #include "studio/sources/sourceids.h"
+#include "studio/ui/macrosarea.h"
 #include "studio/ui/mainwindow.h"
+#include "studio/ui/remotearea.h"
+#include "studio/ui/shortcutsarea.h"
 #include "studio/ui/workspacearea.h"
 #include "tests/support/studiolayers.h"
 #include "tests/support/tempdatadir.h"
@@ -120,7 +123,7 @@ void TestMainWindowRemote::refusals()
     auto w = s.window();
     const qint64 program = w->sceneState()->programSceneId();
     const int preview = w->rundown()->currentRow();
-    QCOMPARE(w->runRemoteAction(action, request), answer);
+    QCOMPARE(w->remote()->runRemoteAction(action, request), answer);
     QCOMPARE(w->sceneState()->programSceneId(), program); // a refusal changes nothing
     QCOMPARE(w->rundown()->currentRow(), preview);
 }
@@ -129,30 +132,32 @@ void TestMainWindowRemote::scenesAndKeys()
 {
     Studio s(3);
     auto w = s.window();
-    QCOMPARE(w->runRemoteAction(QStringLiteral("preview"), {{QStringLiteral("index"), 2}}), QString());
+    QCOMPARE(w->remote()->runRemoteAction(QStringLiteral("preview"), {{QStringLiteral("index"), 2}}), QString());
     QCOMPARE(w->rundown()->currentRow(), 2);
-    QCOMPARE(w->runRemoteAction(QStringLiteral("program"), {{QStringLiteral("index"), 1}}), QString());
+    QCOMPARE(w->remote()->runRemoteAction(QStringLiteral("program"), {{QStringLiteral("index"), 1}}), QString());
     QCOMPARE(w->sceneState()->programSceneId(), s.ids[1]);
-    QSignalSpy live(w->commandButtons().value(QStringLiteral("live")), &QAbstractButton::clicked);
-    QCOMPARE(w->runRemoteAction(QStringLiteral("key"), {{QStringLiteral("id"), QStringLiteral("live")}}), QString());
+    QSignalSpy live(w->shortcuts()->commandButtons().value(QStringLiteral("live")), &QAbstractButton::clicked);
+    QCOMPARE(w->remote()->runRemoteAction(QStringLiteral("key"), {{QStringLiteral("id"), QStringLiteral("live")}}),
+             QString());
     QCOMPARE(live.size(), 1);
-    QCOMPARE(w->runRemoteAction(QStringLiteral("key"), {{QStringLiteral("id"), QStringLiteral("clockOnAir")}}),
+    QCOMPARE(w->remote()->runRemoteAction(QStringLiteral("key"),
+                                          {{QStringLiteral("id"), QStringLiteral("clockOnAir")}}),
              QString());
     QVERIFY(w->settingsArea()->settings().clockOnAir);
-    QCOMPARE(w->runRemoteAction(QStringLiteral("po.bank"), {{QStringLiteral("bank"), 3}}), QString());
-    QCOMPARE(w->remoteState().value("playout").toObject().value("bank").toInt(), 3);
+    QCOMPARE(w->remote()->runRemoteAction(QStringLiteral("po.bank"), {{QStringLiteral("bank"), 3}}), QString());
+    QCOMPARE(w->remote()->remoteState().value("playout").toObject().value("bank").toInt(), 3);
 
     const QString channel = QStringLiteral("master");
-    QCOMPARE(w->runRemoteAction(QStringLiteral("fader"),
-                                {{QStringLiteral("key"), channel}, {QStringLiteral("db"), 30}}),
+    QCOMPARE(w->remote()->runRemoteAction(QStringLiteral("fader"),
+                                          {{QStringLiteral("key"), channel}, {QStringLiteral("db"), 30}}),
              QString());
     QCOMPARE(w->soundDesk()->channelGains().value(channel).db, 12.0); // held to +12 dB
-    QCOMPARE(w->runRemoteAction(QStringLiteral("mute"),
-                                {{QStringLiteral("key"), channel}, {QStringLiteral("on"), true}}),
+    QCOMPARE(w->remote()->runRemoteAction(QStringLiteral("mute"),
+                                          {{QStringLiteral("key"), channel}, {QStringLiteral("on"), true}}),
              QString());
     QVERIFY(w->soundDesk()->channelGains().value(channel).muted);
     QVERIFY(w->hub()->pageSoundSilent()); // the master muted silences web pages too
-    QCOMPARE(w->runRemoteAction(QStringLiteral("mute"), {{QStringLiteral("key"), channel}}), QString());
+    QCOMPARE(w->remote()->runRemoteAction(QStringLiteral("mute"), {{QStringLiteral("key"), channel}}), QString());
     QVERIFY(!w->soundDesk()->channelGains().value(channel).muted); // without "on": unmuted
     QVERIFY(!w->hub()->pageSoundSilent());
 }
@@ -164,11 +169,12 @@ void TestMainWindowRemote::tbar()
     auto *bar = w->findChild<QSlider *>(QStringLiteral("tBar"));
     QVERIFY(bar);
     w->sceneState()->selectRow(1);
-    QCOMPARE(w->runRemoteAction(QStringLiteral("tbar"), {{QStringLiteral("value"), 400}}), QString());
+    QCOMPARE(w->remote()->runRemoteAction(QStringLiteral("tbar"), {{QStringLiteral("value"), 400}}), QString());
     QCOMPARE(bar->value(), 400);
     QVERIFY(w->sceneState()->takeRunning());
     bar->setEnabled(false);
-    QCOMPARE(w->runRemoteAction(QStringLiteral("tbar"), {{QStringLiteral("value"), 600}}), QStringLiteral("busy"));
+    QCOMPARE(w->remote()->runRemoteAction(QStringLiteral("tbar"), {{QStringLiteral("value"), 600}}),
+             QStringLiteral("busy"));
     QCOMPARE(bar->value(), 400);
 }
 
@@ -176,7 +182,7 @@ void TestMainWindowRemote::stateOfAnEmptyStudio()
 {
     Studio s(0);
     auto w = s.window();
-    const QJsonObject state = w->remoteState();
+    const QJsonObject state = w->remote()->remoteState();
     QCOMPARE(state.size(), 19);
     QCOMPARE(state.value("app").toString(), QStringLiteral("JORV Tremola"));
     QCOMPARE(state.value("scenes").toArray().size(), 0);
@@ -198,18 +204,18 @@ void TestMainWindowRemote::pictures()
     Studio s(1);
     auto w = s.window();
     QTest::qWait(300);
-    QVERIFY(w->remotePicture(QStringLiteral("program")).isEmpty()); // no device: nothing kept
-    w->setRemoteDeviceCount(1);
-    QTRY_VERIFY(!w->remotePicture(QStringLiteral("program")).isEmpty());
-    const QByteArray first = w->remotePicture(QStringLiteral("program"));
+    QVERIFY(w->remote()->remotePicture(QStringLiteral("program")).isEmpty()); // no device: nothing kept
+    w->remote()->setRemoteDeviceCount(1);
+    QTRY_VERIFY(!w->remote()->remotePicture(QStringLiteral("program")).isEmpty());
+    const QByteArray first = w->remote()->remotePicture(QStringLiteral("program"));
     QTest::qWait(50);
-    QCOMPARE(w->remotePicture(QStringLiteral("program")), first); // made once per 120 ms
+    QCOMPARE(w->remote()->remotePicture(QStringLiteral("program")), first); // made once per 120 ms
     const QImage decoded = QImage::fromData(first, "JPG");
     QVERIFY(!decoded.isNull());
     QVERIFY(decoded.width() <= 640);
-    QVERIFY(w->remotePicture(QStringLiteral("other")).isEmpty());
-    w->setRemoteDeviceCount(0);
-    QVERIFY(w->remotePicture(QStringLiteral("program")).isEmpty());
+    QVERIFY(w->remote()->remotePicture(QStringLiteral("other")).isEmpty());
+    w->remote()->setRemoteDeviceCount(0);
+    QVERIFY(w->remote()->remotePicture(QStringLiteral("program")).isEmpty());
 }
 
 // A picture is made again only when the studio's steady clock has moved on
@@ -221,21 +227,21 @@ void TestMainWindowRemote::picturesFollowTheSteadyClock()
     auto clock = std::make_shared<ManualClock>(5000);
     context.setClock(clock);
     MainWindow w(&s.db, &context);
-    w.setRemoteDeviceCount(1);
+    w.remote()->setRemoteDeviceCount(1);
     QImage red(1920, 1080, QImage::Format_RGB32);
     red.fill(Qt::red);
-    w.keepRemotePicture(0, red);
-    const QByteArray first = w.remotePicture(QStringLiteral("program"));
+    w.remote()->keepRemotePicture(0, red);
+    const QByteArray first = w.remote()->remotePicture(QStringLiteral("program"));
     QCOMPARE(QImage::fromData(first, "JPG").width(), 640);
     QImage blue = red;
     blue.fill(Qt::blue);
-    w.keepRemotePicture(0, blue);
+    w.remote()->keepRemotePicture(0, blue);
     QTest::qWait(200);                                    // wall time passes, the studio's steady time does not
     clock->setLocalNow(clock->localNow().addSecs(-3600)); // the computer's time set back an hour
-    QCOMPARE(w.remotePicture(QStringLiteral("program")), first);
+    QCOMPARE(w.remote()->remotePicture(QStringLiteral("program")), first);
     clock->advance(121);
-    w.keepRemotePicture(0, blue);
-    const QByteArray second = w.remotePicture(QStringLiteral("program"));
+    w.remote()->keepRemotePicture(0, blue);
+    const QByteArray second = w.remote()->remotePicture(QStringLiteral("program"));
     QVERIFY(second != first);
     QCOMPARE(QImage::fromData(second, "JPG").pixelColor(320, 180).blue() > 200, true);
 }
@@ -277,18 +283,18 @@ void TestMainWindowRemote::ptz()
         {QJsonObject{{"name", "Left"}, {"host", "10.0.0.5"}}, QJsonObject{{"name", ""}, {"host", "10.0.0.6"}}});
     s.db.setSetting(QStringLiteral("control/ptzSpeed"), 35);
     auto w = s.window();
-    const QJsonObject before = w->remoteState().value("ptz").toObject();
+    const QJsonObject before = w->remote()->remoteState().value("ptz").toObject();
     QCOMPARE(before.value("cameras").toArray(), (QJsonArray{"Left", "10.0.0.6"})); // unnamed: its host
     QCOMPARE(before.value("camera").toInt(), 0);
     QCOMPARE(before.value("speed").toInt(), 35);
-    QCOMPARE(w->runRemoteAction(action, request), answer);
+    QCOMPARE(w->remote()->runRemoteAction(action, request), answer);
     const ControlWindow::PtzMove m = w->findChild<ControlWindow *>()->lastPtzMove();
     QCOMPARE(m.what.isEmpty() ? QString() : QStringLiteral("%1 %2,%3,%4").arg(m.what).arg(m.a).arg(m.b).arg(m.speed),
              move);
-    QCOMPARE(w->remoteState().value("ptz").toObject(), before); // the request's speed is not the window's
+    QCOMPARE(w->remote()->remoteState().value("ptz").toObject(), before); // the request's speed is not the window's
 
-    QCOMPARE(w->runRemoteAction(QStringLiteral("ptz.camera"), {{QStringLiteral("index"), 1}}), QString());
-    QCOMPARE(w->remoteState().value("ptz").toObject().value("camera").toInt(), 1);
+    QCOMPARE(w->remote()->runRemoteAction(QStringLiteral("ptz.camera"), {{QStringLiteral("index"), 1}}), QString());
+    QCOMPARE(w->remote()->remoteState().value("ptz").toObject().value("camera").toInt(), 1);
 }
 
 void TestMainWindowRemote::newsroomActionsCarryTheStation()
@@ -299,27 +305,27 @@ void TestMainWindowRemote::newsroomActionsCarryTheStation()
     auto w = s.window();
     // The studio's own newsroom answers: its staff by name, without regard to case or spaces.
     RemoteServer *server = w->findChild<ControlWindow *>()->remoteServer();
-    QCOMPARE(w->runRemoteAction(QStringLiteral("nr.new"), {{"by", "Bo"}}), QStringLiteral("not-on-staff"));
-    QCOMPARE(w->runRemoteAction(QStringLiteral("nr.new"), {{"by", " ann "}}), QStringLiteral("unavailable"));
+    QCOMPARE(w->remote()->runRemoteAction(QStringLiteral("nr.new"), {{"by", "Bo"}}), QStringLiteral("not-on-staff"));
+    QCOMPARE(w->remote()->runRemoteAction(QStringLiteral("nr.new"), {{"by", " ann "}}), QStringLiteral("unavailable"));
     const QJsonObject me = server->newsroomProvider(QStringLiteral("ANN")).value("me").toObject();
     QCOMPARE(me.value("name").toString(), QStringLiteral("Ann"));
     QVERIFY(me.value("known").toBool());
     QVERIFY(!server->newsroomProvider(QStringLiteral("Desk")).value("me").toObject().value("known").toBool());
-    w->setNewsroomRemote({}); // without hooks "nr." is unavailable and the station's newsroom empty
-    QCOMPARE(w->runRemoteAction(QStringLiteral("nr.new"), {{"by", "Ann"}}), QStringLiteral("unavailable"));
+    w->remote()->setNewsroomRemote({}); // without hooks "nr." is unavailable and the station's newsroom empty
+    QCOMPARE(w->remote()->runRemoteAction(QStringLiteral("nr.new"), {{"by", "Ann"}}), QStringLiteral("unavailable"));
     QCOMPARE(server->newsroomProvider(QStringLiteral("Desk")), QJsonObject{});
 
     QStringList calls;
-    MainWindow::NewsroomRemote newsroom;
+    RemoteArea::NewsroomRemote newsroom;
     newsroom.action = [&calls](const QString &by, const QString &action, const QJsonObject &request) {
         calls << by + QLatin1Char('|') + action + QLatin1Char('|') + request.value("slug").toString();
         return action == QLatin1String("nr.status") ? QStringLiteral("not-yours") : QString();
     };
     newsroom.state = [](const QString &station) { return QJsonObject{{"for", station}}; };
-    w->setNewsroomRemote(newsroom);
-    QCOMPARE(w->runRemoteAction(QStringLiteral("nr.new"), {{"by", "Ann"}, {"slug", "FIRE"}}), QString());
-    QCOMPARE(w->runRemoteAction(QStringLiteral("nr.status"), {{"by", "Bo"}}), QStringLiteral("not-yours"));
-    QCOMPARE(w->runRemoteAction(QStringLiteral("NR.new"), {{"by", "Ann"}}), QStringLiteral("unknown-action"));
+    w->remote()->setNewsroomRemote(newsroom);
+    QCOMPARE(w->remote()->runRemoteAction(QStringLiteral("nr.new"), {{"by", "Ann"}, {"slug", "FIRE"}}), QString());
+    QCOMPARE(w->remote()->runRemoteAction(QStringLiteral("nr.status"), {{"by", "Bo"}}), QStringLiteral("not-yours"));
+    QCOMPARE(w->remote()->runRemoteAction(QStringLiteral("NR.new"), {{"by", "Ann"}}), QStringLiteral("unknown-action"));
     QCOMPARE(calls, (QStringList{"Ann|nr.new|FIRE", "Bo|nr.status|"}));
     QCOMPARE(server->newsroomProvider(QStringLiteral("Desk 2")).value("for").toString(), QStringLiteral("Desk 2"));
 }
@@ -348,10 +354,10 @@ void TestMainWindowRemote::macrosPartRoundTrip()
 {
     Studio s(2);
     auto w = s.window();
-    QVERIFY(partNamed(w->remoteState(), QStringLiteral("macros")).isEmpty()); // no macros: no part
-    w->saveMacros({macro(QStringLiteral("Opening"), QStringLiteral("Ctrl+Alt+1"), 0),
-                   macro(QStringLiteral("Long break"), QString(), 5000)});
-    const QList<Macro> stored = w->macros();
+    QVERIFY(partNamed(w->remote()->remoteState(), QStringLiteral("macros")).isEmpty()); // no macros: no part
+    w->macros()->saveMacros({macro(QStringLiteral("Opening"), QStringLiteral("Ctrl+Alt+1"), 0),
+                             macro(QStringLiteral("Long break"), QString(), 5000)});
+    const QList<Macro> stored = w->macros()->macros();
     QCOMPARE(stored.size(), 2);
     QCOMPARE(stored[0].key, QStringLiteral("Ctrl+Alt+1"));
     QCOMPARE(stored[1].name, QStringLiteral("Long break"));
@@ -360,7 +366,7 @@ void TestMainWindowRemote::macrosPartRoundTrip()
 
     const auto keys = [&w] {
         QStringList out;
-        const QJsonObject part = partNamed(w->remoteState(), QStringLiteral("macros"));
+        const QJsonObject part = partNamed(w->remote()->remoteState(), QStringLiteral("macros"));
         for (const QJsonValue &v : part.value("items").toArray()) {
             const QJsonObject key = v.toObject();
             out << QStringLiteral("%1 %2 %3 %4")
@@ -370,25 +376,26 @@ void TestMainWindowRemote::macrosPartRoundTrip()
         }
         return out;
     };
-    const QJsonObject part = partNamed(w->remoteState(), QStringLiteral("macros"));
+    const QJsonObject part = partNamed(w->remote()->remoteState(), QStringLiteral("macros"));
     QCOMPARE(part.value("part").toString(), QStringLiteral("director"));
     QCOMPARE(part.value("title").toString(), QStringLiteral("Macros"));
     QCOMPARE(keys(), (QStringList{"m0 OPENING dark red", "m1 LONG BREAK dark red", "stop STOP ALL MACROS dark brass"}));
 
     const auto use = [&w](const QString &id) {
-        return w->runRemoteAction(QStringLiteral("part"), {{"section", "macros"}, {"id", id}, {"value", true}});
+        return w->remote()->runRemoteAction(QStringLiteral("part"),
+                                            {{"section", "macros"}, {"id", id}, {"value", true}});
     };
     QCOMPARE(use(QStringLiteral("m1")), QString());
-    QVERIFY(w->runningMacros().contains(1));
+    QVERIFY(w->macros()->runningMacros().contains(1));
     QCOMPARE(keys()[1], QStringLiteral("m1 LONG BREAK lit red"));
     QCOMPARE(use(QStringLiteral("m7")), QString()); // no such macro: nothing, and no refusal
     QCOMPARE(use(QStringLiteral("stop")), QString());
-    QVERIFY(w->runningMacros().isEmpty());
+    QVERIFY(w->macros()->runningMacros().isEmpty());
     QCOMPARE(keys()[1], QStringLiteral("m1 LONG BREAK dark red"));
 
-    w->saveMacros({});
-    QVERIFY(partNamed(w->remoteState(), QStringLiteral("macros")).isEmpty());
-    QVERIFY(w->macros().isEmpty());
+    w->macros()->saveMacros({});
+    QVERIFY(partNamed(w->remote()->remoteState(), QStringLiteral("macros")).isEmpty());
+    QVERIFY(w->macros()->macros().isEmpty());
 }
 
 // Every channel of the mixer but the headphones, with its shown name, whether
@@ -401,13 +408,14 @@ void TestMainWindowRemote::channelsAreTheMixers()
     auto w = s.window();
     const QString id = sourceCaptureId(int(SourceKind::VideoFile), clip);
     QStringList shown;
-    for (const QJsonValue &v : w->remoteState().value("channels").toArray())
+    for (const QJsonValue &v : w->remote()->remoteState().value("channels").toArray())
         shown << v.toObject().value("key").toString() + QLatin1Char('=') + v.toObject().value("name").toString();
     QCOMPARE(shown, (QStringList{"master=Master", id + "=S1: Opening film"}));
-    QCOMPARE(w->runRemoteAction(QStringLiteral("fader"), {{QStringLiteral("key"), id}, {QStringLiteral("db"), -12}}),
+    QCOMPARE(w->remote()->runRemoteAction(QStringLiteral("fader"),
+                                          {{QStringLiteral("key"), id}, {QStringLiteral("db"), -12}}),
              QString());
     QCOMPARE(w->soundDesk()->channelGains().value(id).db, -12.0);
-    QCOMPARE(w->runRemoteAction(QStringLiteral("fader"), {{QStringLiteral("key"), "headphones"}}),
+    QCOMPARE(w->remote()->runRemoteAction(QStringLiteral("fader"), {{QStringLiteral("key"), "headphones"}}),
              QStringLiteral("unknown-channel"));
 }
 
@@ -419,9 +427,9 @@ void TestMainWindowRemote::stateOfAFullStudio()
     QTRY_COMPARE(w->sceneState()->programSceneId(), s.ids[1]);
     w->sceneState()->selectRow(2);
     w->soundDesk()->setChannelGain(QStringLiteral("master"), -3, true);
-    w->saveMacros({macro(QStringLiteral("Open"), QString(), 0)});
-    w->commandButtons().value(QStringLiteral("cut"))->setEnabled(false);
-    const QJsonObject state = w->remoteState();
+    w->macros()->saveMacros({macro(QStringLiteral("Open"), QString(), 0)});
+    w->shortcuts()->commandButtons().value(QStringLiteral("cut"))->setEnabled(false);
+    const QJsonObject state = w->remote()->remoteState();
     QCOMPARE(state.size(), 19);
     QCOMPARE(state.value("scenes").toArray(), (QJsonArray{"S1", "S2", "S3"}));
     QCOMPARE(state.value("program").toInt(), 1);
@@ -448,7 +456,7 @@ void TestMainWindowRemote::screensPart()
     auto w = s.window();
     const auto keys = [&w] {
         QStringList out;
-        const QJsonObject part = partNamed(w->remoteState(), QStringLiteral("screens"));
+        const QJsonObject part = partNamed(w->remote()->remoteState(), QStringLiteral("screens"));
         for (const QJsonValue &v : part.value("items").toArray())
             out << QStringLiteral("%1 %2 %3")
                        .arg(v.toObject().value("id").toString(),
@@ -456,10 +464,12 @@ void TestMainWindowRemote::screensPart()
                             v.toObject().value("colour").toString());
         return out;
     };
-    QCOMPARE(partNamed(w->remoteState(), QStringLiteral("screens")).value("part").toString(), QStringLiteral("replay"));
+    QCOMPARE(partNamed(w->remote()->remoteState(), QStringLiteral("screens")).value("part").toString(),
+             QStringLiteral("replay"));
     QCOMPARE(keys(), (QStringList{"screen2 dark green", "screen3 dark green", "workspace dark green"}));
     const auto use = [&w](const QString &id) {
-        return w->runRemoteAction(QStringLiteral("part"), {{"section", "screens"}, {"id", id}, {"value", true}});
+        return w->remote()->runRemoteAction(QStringLiteral("part"),
+                                            {{"section", "screens"}, {"id", id}, {"value", true}});
     };
     QCOMPARE(use(QStringLiteral("screen2")), QString());
     QVERIFY(w->workspace()->extraScreens().at(0)->isVisible());

@@ -7,6 +7,7 @@
 #include "studio/newsroom/newsroomwindow.h"
 #include "studio/ui/graphicsarea.h"
 #include "studio/ui/mainwindow.h"
+#include "studio/ui/shortcutsarea.h"
 #include "tests/support/tempdatadir.h"
 
 #include <QAbstractButton>
@@ -86,14 +87,14 @@ void TestMainWindowShortcuts::freshStudioKeys()
 {
     Studio s(3);
     auto w = s.shown();
-    QCOMPARE(w->commandShortcut(QStringLiteral("cut"))->key(), QKeySequence(Qt::Key_Space));
+    QCOMPARE(w->shortcuts()->commandShortcut(QStringLiteral("cut"))->key(), QKeySequence(Qt::Key_Space));
     w->sceneState()->selectRow(1);
     QTest::keyClick(w.get(), Qt::Key_Space);
     QTRY_COMPARE(w->sceneState()->programSceneId(), s.ids[1]); // Space cuts
     QTest::keyClick(w.get(), Qt::Key_B);
-    QVERIFY(w->commandButtons().value(QStringLiteral("ftb"))->isChecked()); // B toggles fade to black
+    QVERIFY(w->shortcuts()->commandButtons().value(QStringLiteral("ftb"))->isChecked()); // B toggles fade to black
     QTest::keyClick(w.get(), Qt::Key_B);
-    QVERIFY(!w->commandButtons().value(QStringLiteral("ftb"))->isChecked());
+    QVERIFY(!w->shortcuts()->commandButtons().value(QStringLiteral("ftb"))->isChecked());
 
     w->sceneState()->selectRow(2);
     QTest::keyClick(w.get(), Qt::Key_PageDown); // wraps from the last row to the first
@@ -157,9 +158,9 @@ void TestMainWindowShortcuts::userKeys()
     QFETCH(int, pressed);
     Studio s(2, keys);
     auto w = s.shown();
-    QSignalSpy cut(w->commandShortcut(QStringLiteral("cut")), &QShortcut::activated);
-    QSignalSpy fade(w->commandShortcut(QStringLiteral("fade")), &QShortcut::activated);
-    QSignalSpy move(w->commandShortcut(QStringLiteral("move")), &QShortcut::activated);
+    QSignalSpy cut(w->shortcuts()->commandShortcut(QStringLiteral("cut")), &QShortcut::activated);
+    QSignalSpy fade(w->shortcuts()->commandShortcut(QStringLiteral("fade")), &QShortcut::activated);
+    QSignalSpy move(w->shortcuts()->commandShortcut(QStringLiteral("move")), &QShortcut::activated);
     QTest::keyClick(w.get(), Qt::Key(pressed));
     QCOMPARE(cut.size(), cutRuns ? 1 : 0);
     QCOMPARE(fade.size(), 0);
@@ -174,7 +175,7 @@ void TestMainWindowShortcuts::disabledButtonIgnoresItsKey()
 {
     Studio s(2);
     auto w = s.shown();
-    QAbstractButton *cut = w->commandButtons().value(QStringLiteral("cut"));
+    QAbstractButton *cut = w->shortcuts()->commandButtons().value(QStringLiteral("cut"));
     QVERIFY(cut);
     w->sceneState()->selectRow(1);
     cut->setEnabled(false);
@@ -186,13 +187,13 @@ void TestMainWindowShortcuts::runCommandForms()
 {
     Studio s(3);
     auto w = s.shown();
-    QVERIFY(w->runCommand(QStringLiteral("preview:2")));
+    QVERIFY(w->shortcuts()->runCommand(QStringLiteral("preview:2")));
     QCOMPARE(w->rundown()->currentRow(), 2);
-    QVERIFY(w->runCommand(QStringLiteral("air:1")));
+    QVERIFY(w->shortcuts()->runCommand(QStringLiteral("air:1")));
     QCOMPARE(w->sceneState()->programSceneId(), s.ids[1]);
-    QVERIFY(w->runCommand(QStringLiteral("clockOnAir")));
+    QVERIFY(w->shortcuts()->runCommand(QStringLiteral("clockOnAir")));
     QVERIFY(w->settingsArea()->settings().clockOnAir);
-    QVERIFY(!w->runCommand(QStringLiteral("noSuchCommand")));
+    QVERIFY(!w->shortcuts()->runCommand(QStringLiteral("noSuchCommand")));
 }
 
 void TestMainWindowShortcuts::subtitleAndStoryKeys_data()

@@ -13,6 +13,7 @@
 #include "studio/ui/mainwindow.h"
 #include "studio/ui/mixertoolswindow.h"
 #include "studio/ui/playlistwindow.h"
+#include "studio/ui/remotearea.h"
 #include "studio/ui/schedulewindow.h"
 #include "studio/ui/surroundwindow.h"
 #include "tests/support/mediafixtures.h"
@@ -321,18 +322,20 @@ void TestMainWindowSoundDesk::snapshotsGlideOnTheContextClock()
     const QString master = QStringLiteral("master");
     const QJsonObject loud{{QStringLiteral("name"), QStringLiteral("loud")}};
 
-    QCOMPARE(w.runRemoteAction(QStringLiteral("snapshot"), loud), QStringLiteral("unknown-snapshot"));
-    QCOMPARE(w.remoteState().value(QStringLiteral("snapshots")).toArray(), QJsonArray{});
+    QCOMPARE(w.remote()->runRemoteAction(QStringLiteral("snapshot"), loud), QStringLiteral("unknown-snapshot"));
+    QCOMPARE(w.remote()->remoteState().value(QStringLiteral("snapshots")).toArray(), QJsonArray{});
     w.soundDesk()->setChannelGain(master, 0, false);
     tools->currentMix(QStringLiteral("loud"));
-    QCOMPARE(w.remoteState().value(QStringLiteral("snapshots")).toArray(), QJsonArray{QStringLiteral("loud")});
-    QCOMPARE(w.runRemoteAction(QStringLiteral("snapshot"), {{QStringLiteral("name"), QStringLiteral("Loud")}}),
+    QCOMPARE(w.remote()->remoteState().value(QStringLiteral("snapshots")).toArray(),
+             QJsonArray{QStringLiteral("loud")});
+    QCOMPARE(w.remote()->runRemoteAction(QStringLiteral("snapshot"),
+                                         {{QStringLiteral("name"), QStringLiteral("Loud")}}),
              QStringLiteral("unknown-snapshot"));
 
     // The remote's recall glides on the context's clock and reaches both desks.
     tools->setGlideMs(1500);
     w.soundDesk()->setChannelGain(master, -20, false);
-    QCOMPARE(w.runRemoteAction(QStringLiteral("snapshot"), loud), QString());
+    QCOMPARE(w.remote()->runRemoteAction(QStringLiteral("snapshot"), loud), QString());
     const QList<std::pair<int, double>> steps{{375, -16.875}, {375, -10}, {750, 0}};
     for (const auto &[ms, db] : steps) {
         clock->advance(ms);

@@ -9,6 +9,7 @@
 #include "studio/ui/mainwindow.h"
 #include "studio/ui/playlistwindow.h"
 #include "studio/ui/replaywindow.h"
+#include "studio/ui/shortcutsarea.h"
 #include "tests/support/tempdatadir.h"
 
 #include <QPushButton>
@@ -36,7 +37,7 @@ struct Studio
         context.setClock(std::make_shared<ManualClock>(1000));
         w = std::make_unique<MainWindow>(&db, &context);
     }
-    void press(const char *id) { emit w->commandShortcut(QLatin1String(id))->activated(); }
+    void press(const char *id) { emit w->shortcuts()->commandShortcut(QLatin1String(id))->activated(); }
 };
 
 } // namespace
@@ -58,7 +59,7 @@ private slots:
     {
         Studio s;
         QPushButton *take = s.w->findChild<ReplayWindow *>()->takeKey();
-        QCOMPARE(s.w->commandButtons().value(QStringLiteral("replay")), take);
+        QCOMPARE(s.w->shortcuts()->commandButtons().value(QStringLiteral("replay")), take);
         QSignalSpy clicked(take, &QPushButton::clicked);
         s.press("replay");
         QCOMPARE(clicked.size(), 1);

@@ -16,8 +16,10 @@
 #include "studio/ui/chromakeywindow.h"
 #include "studio/ui/extrascreenwindow.h"
 #include "studio/ui/graphicsarea.h"
+#include "studio/ui/macrosarea.h"
 #include "studio/ui/mainwindow.h"
 #include "studio/ui/meetingstreamwindow.h"
+#include "studio/ui/shortcutsarea.h"
 #include "studio/ui/sourceswindow.h"
 #include "studio/ui/toolwindowsarea.h"
 #include "studio/ui/virtualcamerawindow.h"
@@ -128,7 +130,7 @@ void TestMainWindowWindows::toolWindowOpens()
         QVERIFY(button);
         button->click();
     } else {
-        QVERIFY(main.runCommand(command));
+        QVERIFY(main.shortcuts()->runCommand(command));
     }
     QVERIFY(tool->isVisible());
 }
@@ -143,11 +145,11 @@ void TestMainWindowWindows::controlActionsMoveTheCamera()
     context.setClock(std::make_shared<ManualClock>());
     MainWindow window(&db, &context);
     QCOMPARE(window.virtualCameraWindow()->targetScene(), first);
-    window.runControlAction(QStringLiteral("vcam.zoomin"), 127);
+    window.macros()->runControlAction(QStringLiteral("vcam.zoomin"), 127);
     QCOMPARE(context.virtualCamera->targetView(first).toText(), QStringLiteral("1.150,0.5000,0.5000"));
-    window.runControlAction(QStringLiteral("vcam.wide"), 127);
+    window.macros()->runControlAction(QStringLiteral("vcam.wide"), 127);
     QCOMPARE(context.virtualCamera->targetView(first).toText(), QStringLiteral("1.000,0.5000,0.5000"));
-    window.runControlAction(QStringLiteral("vcam.zoomin"), 0); // a release moves nothing
+    window.macros()->runControlAction(QStringLiteral("vcam.zoomin"), 0); // a release moves nothing
     QCOMPARE(context.virtualCamera->targetView(first).zoom, 1.0);
 }
 

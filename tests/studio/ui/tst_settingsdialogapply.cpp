@@ -6,6 +6,7 @@
 #include "studio/ui/mainwindow.h"
 #include "studio/ui/restartarea.h"
 #include "studio/ui/settingsdialog.h"
+#include "studio/ui/shortcutsarea.h"
 #include "tests/support/studiolayers.h"
 #include "tests/support/tempdatadir.h"
 
@@ -92,12 +93,12 @@ void TestSettingsDialogApply::keysAreBoundFromTheRecord()
     BroadcastSettings next = s.w->settingsArea()->settings();
     next.shortcuts = {{QStringLiteral("cut"), QString()}, {QStringLiteral("fade"), QStringLiteral("J")}};
     s.w->restartArea()->applySettings(next);
-    QVERIFY(s.w->commandShortcut(QStringLiteral("cut"))->key().isEmpty());
-    QCOMPARE(s.w->commandShortcut(QStringLiteral("fade"))->key(), QKeySequence(Qt::Key_J));
-    QCOMPARE(s.w->commandShortcut(QStringLiteral("move"))->key(), QKeySequence(Qt::Key_M));
+    QVERIFY(s.w->shortcuts()->commandShortcut(QStringLiteral("cut"))->key().isEmpty());
+    QCOMPARE(s.w->shortcuts()->commandShortcut(QStringLiteral("fade"))->key(), QKeySequence(Qt::Key_J));
+    QCOMPARE(s.w->shortcuts()->commandShortcut(QStringLiteral("move"))->key(), QKeySequence(Qt::Key_M));
     next.shortcuts.clear();
     s.w->restartArea()->applySettings(next);
-    QCOMPARE(s.w->commandShortcut(QStringLiteral("cut"))->key(), QKeySequence(Qt::Key_Space));
+    QCOMPARE(s.w->shortcuts()->commandShortcut(QStringLiteral("cut"))->key(), QKeySequence(Qt::Key_Space));
 }
 
 void TestSettingsDialogApply::interfaceChangeAsksOnlyWhenIdle()

@@ -1,27 +1,23 @@
 // Driving the studio from outside the mouse: the control window's text
 // actions (controllers, panels, the command port, tally), the typed control
 // commands macros are made of, and running and stopping macros.
-#include "studio/ui/mainwindow.h"
-#include "studio/ui/transitionsarea.h"
+#include "studio/ui/macrosarea.h"
 #include "studio/ui/mainwindow_p.h"
 
 #include "common/logevent.h"
 #include "studio/app/database.h"
-#include "studio/audio/audiocapture.h"
 #include "studio/control/macroswindow.h"
 #include "studio/graphics/gfx/gfxcatalogue.h"
 #include "studio/graphics/gfx/gfxsections.h"
 #include "studio/model/studiocommands.h"
-#include "studio/model/studiocontext.h"
 #include "studio/ui/gfxwindow.h"
-#include "studio/ui/graphicsarea.h"
+#include "studio/ui/sounddeskarea.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QKeySequence>
-#include <QListWidget>
 #include <QShortcut>
 #include <QSlider>
 #include <QTimer>
@@ -44,10 +40,17 @@ int numberAfter(const QString &action, qsizetype prefixLength)
 
 } // namespace
 
-void MainWindow::runControlAction(const QString &action, int value)
+MacrosArea::MacrosArea(Services services, Host host, QObject *parent)
+    : QObject(parent),
+      m_services(services),
+      m_host(std::move(host))
+{
+}
+
+void MacrosArea::runControlAction(const QString &action, int value)
 {
     if (action == QLatin1String("tbar")) {
-        QSlider *tbar = m_transitions->tbar();
+        QSlider *tbar = m_host.tbar();
         if (!tbar || !tbar->isEnabled())
             return;
         const int p = ((m_tbarReversed ? kLeverMax - value : value) * kTbarMax) / kLeverMax;
@@ -57,13 +60,13 @@ void MainWindow::runControlAction(const QString &action, int value)
         }
         if (p >= kTbarMax)
             m_tbarReversed = !m_tbarReversed; // the next pull comes from the other end
-        m_transitions->moveTbar(p);
+        m_host.moveTbar(p);
         return;
     }
     if (action == QLatin1String("fader.master") || action == QLatin1String("fader.microphone")) {
         const QString key = action.mid(6);
-        m_soundDesk->setChannelGain(key, double(value) * (kFaderMaxDb - kFaderMinDb) / kLeverMax + kFaderMinDb,
-                                    m_soundDesk->channelGains().value(key).muted);
+        m_services.soundDesk->setChannelGain(key, double(value) * (kFaderMaxDb - kFaderMinDb) / kLeverMax + kFaderMinDb,
+                                             m_services.soundDesk->channelGains().value(key).muted);
         return;
     }
     if (action.startsWith(QLatin1String("vcam."))) {
@@ -77,31 +80,32 @@ void MainWindow::runControlAction(const QString &action, int value)
     }
     if (action.startsWith(QLatin1String("scene.preview."))) {
         const int n = numberAfter(action, 14);
-        if (n <= int(m_sceneState->scenes().size()))
-            m_rundown->setCurrentRow(n - 1); // 0 or less leaves no scene in Preview
+        if (n <= int(m_host.scenes().size()))
+            m_host.setPreviewRow(n - 1); // 0 or less leaves no scene in Preview
         return;
     }
     if (action.startsWith(QLatin1String("scene.program."))) {
         const int n = numberAfter(action, 14);
-        if (n <= int(m_sceneState->scenes().size()))
-            m_sceneState->cutToRow(n - 1);
+        if (n <= int(m_host.scenes().size()))
+            m_host.cutToRow(n - 1);
         return;
     }
-    if (QAbstractButton *button = m_commandButtons.value(action)) {
+    if (QAbstractButton *button = m_host.commandButtons().value(action)) {
         if (button->isEnabled())
             button->click();
         return;
     }
     // A command without a button runs through its key, as the remote's keys do.
-    if (QShortcut *shortcut = m_commandShortcuts.value(action); shortcut && studioCommandIds().contains(action))
+    if (QShortcut *shortcut = m_host.commandShortcuts().value(action); shortcut && studioCommandIds().contains(action))
         emit shortcut->activated();
 }
 
-QString MainWindow::runControlCommand(const MacroStep &step, int generation)
+QString MacrosArea::runControlCommand(const MacroStep &step, int generation)
 {
     const auto rowNamed = [this](const QString &name) {
-        for (qsizetype i = 0; i < m_sceneState->scenes().size(); ++i)
-            if (m_sceneState->scenes()[i].name == name)
+        const QList<Scene> &scenes = m_host.scenes();
+        for (qsizetype i = 0; i < scenes.size(); ++i)
+            if (scenes[i].name == name)
                 return int(i);
         return -1;
     };
@@ -112,13 +116,13 @@ QString MainWindow::runControlCommand(const MacroStep &step, int generation)
         if (row < 0)
             return QStringLiteral("no scene named %1").arg(step.text);
         if (MacroStepKind(step.kind) == MacroStepKind::SceneToPreview)
-            m_rundown->setCurrentRow(row);
+            m_host.setPreviewRow(row);
         else
-            m_sceneState->cutToRow(row);
+            m_host.cutToRow(row);
         return {};
     }
     case MacroStepKind::PressKey: {
-        QShortcut *shortcut = m_commandShortcuts.value(step.text);
+        QShortcut *shortcut = m_host.commandShortcuts().value(step.text);
         if (!shortcut || !studioCommandIds().contains(step.text) || step.text == QLatin1String("live"))
             return QStringLiteral("unknown key %1").arg(step.text);
         emit shortcut->activated();
@@ -126,14 +130,14 @@ QString MainWindow::runControlCommand(const MacroStep &step, int generation)
     }
     case MacroStepKind::GfxOnAir: {
         const int type = int(step.value);
-        GfxWindow *gfx = m_graphics->gfxWindow();
+        GfxWindow *gfx = m_host.gfxWindow();
         if (!gfx || !gfxTypesOfSection(gfxSectionOf(type)).contains(type))
             return QStringLiteral("unknown graphic %1").arg(type);
         gfx->takeItem(type);
         return {};
     }
     case MacroStepKind::GfxOff: {
-        GfxWindow *gfx = m_graphics->gfxWindow();
+        GfxWindow *gfx = m_host.gfxWindow();
         if (!gfx)
             return QStringLiteral("no GFX");
         if (step.value < 0)
@@ -143,36 +147,38 @@ QString MainWindow::runControlCommand(const MacroStep &step, int generation)
         return {};
     }
     case MacroStepKind::Fader: {
-        if (!mixerChannelKeys(m_soundDesk->recordingChannels()).contains(step.text))
+        if (!mixerChannelKeys(m_services.soundDesk->recordingChannels()).contains(step.text))
             return QStringLiteral("no mixer channel %1").arg(step.text);
         const double target = std::clamp(step.value, kFaderMinDb, kFaderMaxDb);
         if (step.seconds <= 0) {
-            m_soundDesk->setChannelGain(step.text, target, m_soundDesk->channelGains().value(step.text).muted);
+            m_services.soundDesk->setChannelGain(step.text, target,
+                                                 m_services.soundDesk->channelGains().value(step.text).muted);
             return {};
         }
-        m_soundDesk->glideChannel(step.text, target, step.seconds * 1000, generation);
+        m_services.soundDesk->glideChannel(step.text, target, step.seconds * 1000, generation);
         return {};
     }
     case MacroStepKind::Mute:
-        return runRemoteAction(QStringLiteral("mute"),
-                               {{QStringLiteral("key"), step.text}, {QStringLiteral("on"), step.value > 0}});
+        return m_host.runRemoteAction(QStringLiteral("mute"),
+                                      {{QStringLiteral("key"), step.text}, {QStringLiteral("on"), step.value > 0}});
     case MacroStepKind::Snapshot:
-        return runRemoteAction(QStringLiteral("snapshot"), {{QStringLiteral("name"), step.text}});
+        return m_host.runRemoteAction(QStringLiteral("snapshot"), {{QStringLiteral("name"), step.text}});
     }
     return QStringLiteral("unknown step");
 }
 
-QList<Macro> MainWindow::macros() const
+QList<Macro> MacrosArea::macros() const
 {
     QList<Macro> list;
     const QJsonArray stored =
-        QJsonDocument::fromJson(m_database->setting(QStringLiteral("macros"), QString()).toString().toUtf8()).array();
+        QJsonDocument::fromJson(m_services.database->setting(QStringLiteral("macros"), QString()).toString().toUtf8())
+            .array();
     for (const QJsonValue &v : stored)
         list.append(macroFromJson(v.toObject()));
     return list;
 }
 
-void MainWindow::runMacro(int index)
+void MacrosArea::runMacro(int index)
 {
     const QList<Macro> all = macros();
     if (index < 0 || index >= all.size() || m_runningMacros.contains(index))
@@ -204,7 +210,7 @@ void MainWindow::runMacro(int index)
     });
 }
 
-void MainWindow::stopMacros()
+void MacrosArea::stopMacros()
 {
     ++m_macroGeneration;
     const QSet<int> running = std::exchange(m_runningMacros, {});
@@ -214,19 +220,19 @@ void MainWindow::stopMacros()
         logEvent(LogLevel::Info, QStringLiteral("studio"), QStringLiteral("Macros stopped"));
 }
 
-void MainWindow::saveMacros(const QList<Macro> &list)
+void MacrosArea::saveMacros(const QList<Macro> &list)
 {
     QJsonArray stored;
     for (const Macro &m : list)
         stored.append(macroToJson(m));
-    m_database->setSetting(QStringLiteral("macros"), QJsonDocument(stored).toJson(QJsonDocument::Compact));
+    m_services.database->setSetting(QStringLiteral("macros"), QJsonDocument(stored).toJson(QJsonDocument::Compact));
     rebuildMacroShortcuts();
 }
 
-MainWindow::MacroChoices MainWindow::macroChoices() const
+MacrosArea::MacroChoices MacrosArea::macroChoices() const
 {
     MacroChoices choices;
-    for (const Scene &scene : m_sceneState->scenes())
+    for (const Scene &scene : m_host.scenes())
         choices.scenes << scene.name;
     const QStringList pressable = studioCommandIds();
     for (const StudioCommand &c : studioCommands()) {
@@ -235,12 +241,12 @@ MainWindow::MacroChoices MainWindow::macroChoices() const
         if (pressable.contains(id) && id != QLatin1String("live"))
             choices.commands.append({id, label});
         // The key in use: the user's when set, else the table's.
-        if (const QShortcut *shortcut = m_commandShortcuts.value(id); shortcut && !shortcut->key().isEmpty())
+        if (const QShortcut *shortcut = m_host.commandShortcuts().value(id); shortcut && !shortcut->key().isEmpty())
             choices.keys.insert(shortcut->key().toString(QKeySequence::PortableText), label);
     }
-    for (const SoundDeskArea::MixerChannel &c : m_soundDesk->mixerChannels())
+    for (const SoundDeskArea::MixerChannel &c : m_services.soundDesk->mixerChannels())
         choices.channels.append({c.key, c.name});
-    for (const QJsonValue &name : m_soundDesk->snapshotList())
+    for (const QJsonValue &name : m_services.soundDesk->snapshotList())
         choices.snapshots.append({name.toString(), name.toString()});
     for (int n = 1; n <= 9; ++n) {
         choices.keys.insert(QString::number(n), tr("Scene %1 to Preview").arg(n));
@@ -250,13 +256,13 @@ MainWindow::MacroChoices MainWindow::macroChoices() const
     return choices;
 }
 
-void MainWindow::rebuildMacroShortcuts()
+void MacrosArea::rebuildMacroShortcuts()
 {
     qDeleteAll(m_macroShortcuts);
     m_macroShortcuts.clear();
     // A command always keeps its key, and of two macros with one key the earlier answers.
     QSet<QString> taken;
-    for (const QShortcut *command : std::as_const(m_commandShortcuts))
+    for (const QShortcut *command : m_host.commandShortcuts())
         if (!command->key().isEmpty())
             taken.insert(command->key().toString(QKeySequence::PortableText));
     const QList<Macro> all = macros();
@@ -266,16 +272,16 @@ void MainWindow::rebuildMacroShortcuts()
         if (key.isEmpty() || taken.contains(text))
             continue;
         taken.insert(text);
-        auto *shortcut = new QShortcut(key, this);
+        auto *shortcut = new QShortcut(key, m_services.window);
         shortcut->setContext(Qt::WindowShortcut);
         connect(shortcut, &QShortcut::activated, this, [this, i] { runMacro(int(i)); });
         m_macroShortcuts.append(shortcut);
     }
 }
 
-void MainWindow::buildMacros()
+void MacrosArea::build()
 {
-    m_macrosWindow = new MacrosWindow(this);
+    m_macrosWindow = new MacrosWindow(m_services.window);
     m_macrosWindow->choiceSource = [this] {
         const MacroChoices mine = macroChoices();
         MacrosWindow::Choices choices;
@@ -289,10 +295,10 @@ void MainWindow::buildMacros()
     };
     m_macrosWindow->setScenes(macros());
     connect(m_macrosWindow, &MacrosWindow::changed, this, [this] { saveMacros(m_macrosWindow->macros()); });
-    connect(m_macrosWindow, &MacrosWindow::runRequested, this, &MainWindow::runMacro);
-    connect(m_macrosWindow, &MacrosWindow::stopRequested, this, &MainWindow::stopMacros);
-    connect(this, &MainWindow::macroRunning, m_macrosWindow, &MacrosWindow::setRunning);
-    if (QShortcut *open = m_commandShortcuts.value(QStringLiteral("macrosWindow")))
-        connect(open, &QShortcut::activated, this, [this] { openToolWindow(m_macrosWindow); });
+    connect(m_macrosWindow, &MacrosWindow::runRequested, this, &MacrosArea::runMacro);
+    connect(m_macrosWindow, &MacrosWindow::stopRequested, this, &MacrosArea::stopMacros);
+    connect(this, &MacrosArea::macroRunning, m_macrosWindow, &MacrosWindow::setRunning);
+    if (QShortcut *open = m_host.commandShortcuts().value(QStringLiteral("macrosWindow")))
+        connect(open, &QShortcut::activated, this, [this] { m_host.openToolWindow(m_macrosWindow); });
     rebuildMacroShortcuts();
 }

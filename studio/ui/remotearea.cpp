@@ -1,36 +1,20 @@
-// What the web remote may do and see: actions by name, the studio's state
-// and small pictures of Program and Preview.
-#include "studio/ui/mainwindow.h"
-#include "studio/ui/transitionsarea.h"
-#include "studio/ui/overlaysarea.h"
-#include "studio/ui/onairarea.h"
+// What the web remote may do and see: actions by name, the studio's state,
+// the sections of its "more" tab and small pictures of Program and Preview.
+#include "studio/ui/remotearea.h"
 #include "studio/ui/mainwindow_p.h"
 
-#include "studio/audio/audiocapture.h"
-#include "studio/control/controlwindow.h"
 #include "studio/control/remoteparts.h"
 #include "studio/control/remoteserver.h"
-#include "studio/engine/liveengine.h"
-#include "studio/graphics/titleswindow.h"
 #include "studio/model/studiocommands.h"
 #include "studio/model/studiocontext.h"
-#include "studio/ui/audioconsole.h"
-#include "studio/ui/audiomixerpanel.h"
-#include "studio/ui/graphicsarea.h"
-#include "studio/ui/outputswindow.h"
-#include "studio/ui/toolwindowsarea.h"
-#include "studio/ui/workspacearea.h"
-#include "studio/workspace/workspacewindow.h"
+#include "studio/ui/sounddeskarea.h"
 
 #include <QAbstractButton>
 #include <QBuffer>
 #include <QCoreApplication>
-#include <QDateTime>
-#include <QListWidget>
 #include <QPushButton>
 #include <QShortcut>
 #include <QSlider>
-#include <QTimer>
 
 using namespace mainwindow;
 
@@ -43,9 +27,15 @@ QStringList mainwindow::mixerChannelKeys(const QList<QPair<QString, QString>> &m
     return keys;
 }
 
-void MainWindow::connectRemote()
+RemoteArea::RemoteArea(Services services, Host host, QObject *parent)
+    : QObject(parent),
+      m_services(services),
+      m_host(std::move(host))
 {
-    RemoteServer *server = m_controlWindow ? m_controlWindow->remoteServer() : nullptr;
+}
+
+void RemoteArea::connectServer(RemoteServer *server)
+{
     if (!server)
         return;
     server->stateProvider = [this] { return remoteState(); };
@@ -57,10 +47,10 @@ void MainWindow::connectRemote()
     server->newsroomProvider = [this](const QString &station) {
         return m_newsroomRemote.state ? m_newsroomRemote.state(station) : QJsonObject{};
     };
-    connect(server, &RemoteServer::devicesChanged, this, &MainWindow::setRemoteDeviceCount);
+    connect(server, &RemoteServer::devicesChanged, this, &RemoteArea::setRemoteDeviceCount);
 }
 
-void MainWindow::setRemoteDeviceCount(int count)
+void RemoteArea::setRemoteDeviceCount(int count)
 {
     m_remoteDevices = std::max(count, 0);
     if (m_remoteDevices > 0)
@@ -70,13 +60,13 @@ void MainWindow::setRemoteDeviceCount(int count)
         slot = {};
 }
 
-void MainWindow::keepRemotePicture(int slot, const QImage &picture)
+void RemoteArea::keepRemotePicture(int slot, const QImage &picture)
 {
     if (m_remoteDevices > 0 && slot >= 0 && slot < int(m_remotePictures.size()))
         m_remotePictures[size_t(slot)].picture = picture;
 }
 
-QByteArray MainWindow::remotePicture(const QString &name)
+QByteArray RemoteArea::remotePicture(const QString &name)
 {
     const int index = name == QLatin1String("program") ? 0 : name == QLatin1String("preview") ? 1 : -1;
     if (index < 0)
@@ -86,7 +76,7 @@ QByteArray MainWindow::remotePicture(const QString &name)
         return {};
     // However many devices ask, one JPEG per slot per interval; monotonic, so a
     // clock set back cannot keep a stale picture.
-    const qint64 now = m_context->clock().steadyMillis();
+    const qint64 now = m_services.context->clock().steadyMillis();
     if (slot.jpeg.isEmpty() || now - slot.madeMs > kRemotePictureMs) {
         const QImage small = slot.picture.width() > kRemotePictureWidth
             ? slot.picture.scaledToWidth(kRemotePictureWidth, Qt::SmoothTransformation)
@@ -100,28 +90,28 @@ QByteArray MainWindow::remotePicture(const QString &name)
     return slot.jpeg;
 }
 
-QString MainWindow::runRemoteAction(const QString &action, const QJsonObject &request)
+QString RemoteArea::runRemoteAction(const QString &action, const QJsonObject &request)
 {
     if (action == QLatin1String("preview") || action == QLatin1String("program")) {
         const int index = request.value(QLatin1String("index")).toInt(-1);
-        if (index < 0 || index >= m_sceneState->scenes().size())
+        if (index < 0 || index >= m_host.scenes().size())
             return QStringLiteral("bad-scene");
         if (action == QLatin1String("preview"))
-            m_sceneState->selectRow(index);
+            m_host.selectRow(index);
         else
-            m_sceneState->cutToRow(index);
+            m_host.cutToRow(index);
         return {};
     }
     if (action == QLatin1String("key")) {
         const QString id = request.value(QLatin1String("id")).toString();
-        QShortcut *shortcut = m_commandShortcuts.value(id);
+        QShortcut *shortcut = m_host.commandShortcuts().value(id);
         if (!shortcut || !studioCommandIds().contains(id))
             return QStringLiteral("unknown-key");
         emit shortcut->activated();
         return {};
     }
     if (action == QLatin1String("tbar")) {
-        QSlider *tbar = m_transitions->tbar();
+        QSlider *tbar = m_host.tbar();
         if (!tbar || !tbar->isEnabled())
             return QStringLiteral("busy");
         const int value = std::clamp(request.value(QLatin1String("value")).toInt(0), 0, kTbarMax);
@@ -129,25 +119,25 @@ QString MainWindow::runRemoteAction(const QString &action, const QJsonObject &re
             const QSignalBlocker block(tbar);
             tbar->setValue(value);
         }
-        m_transitions->moveTbar(value);
+        m_host.moveTbar(value);
         return {};
     }
     if (action == QLatin1String("fader") || action == QLatin1String("mute")) {
         const QString key = request.value(QLatin1String("key")).toString();
-        if (!mixerChannelKeys(m_soundDesk->recordingChannels()).contains(key))
+        if (!mixerChannelKeys(m_services.soundDesk->recordingChannels()).contains(key))
             return QStringLiteral("unknown-channel");
         if (action == QLatin1String("fader")) {
             const double db = std::clamp(request.value(QLatin1String("db")).toDouble(0), kFaderMinDb, kFaderMaxDb);
-            m_soundDesk->setChannelGain(key, db, m_soundDesk->channelGains().value(key).muted);
+            m_services.soundDesk->setChannelGain(key, db, m_services.soundDesk->channelGains().value(key).muted);
             return {};
         }
         const SoundDeskArea::ChannelState state =
-            m_soundDesk->channelGains().value(key, SoundDeskArea::ChannelState{kDefaultGainDb, false});
-        m_soundDesk->setDeskChannel(key, state.db, request.value(QLatin1String("on")).toBool(false));
+            m_services.soundDesk->channelGains().value(key, SoundDeskArea::ChannelState{kDefaultGainDb, false});
+        m_services.soundDesk->setDeskChannel(key, state.db, request.value(QLatin1String("on")).toBool(false));
         return {};
     }
     // The PTZ cameras, the CG and playout: the windows' own remote hooks.
-    if (QString answer; m_toolWindows->runRemoteAction(action, request, &answer))
+    if (QString answer; m_host.runToolWindowAction(action, request, &answer))
         return answer;
     if (action.startsWith(QLatin1String("nr."))) {
         if (!m_newsroomRemote.action)
@@ -157,29 +147,32 @@ QString MainWindow::runRemoteAction(const QString &action, const QJsonObject &re
     if (action == QLatin1String("part"))
         return remotePartAction(request);
     if (action.startsWith(QLatin1String("vcam.")))
-        return runCameraAction(action, request.value(QLatin1String("value")).toInt(1));
+        return m_host.runCameraAction(action, request.value(QLatin1String("value")).toInt(1));
     if (action == QLatin1String("snapshot"))
-        return m_soundDesk->runSnapshotAction(request);
+        return m_services.soundDesk->runSnapshotAction(request);
     return QStringLiteral("unknown-action");
 }
 
-QJsonObject MainWindow::remoteState() const
+QJsonObject RemoteArea::remoteState() const
 {
     QJsonArray scenes;
     int program = -1;
-    for (int i = 0; i < m_sceneState->scenes().size(); ++i) {
-        scenes.append(m_sceneState->scenes()[i].name);
-        if (m_sceneState->scenes()[i].id == m_sceneState->programSceneId())
+    const QList<Scene> &all = m_host.scenes();
+    const qint64 programSceneId = m_host.programSceneId();
+    for (int i = 0; i < all.size(); ++i) {
+        scenes.append(all[i].name);
+        if (all[i].id == programSceneId)
             program = i;
     }
-    const int preview = m_rundown->currentRow() < m_sceneState->scenes().size() ? m_rundown->currentRow() : -1;
+    const int previewRow = m_host.previewRow();
+    const int preview = previewRow < all.size() ? previewRow : -1;
 
     QHash<QString, QString> names;
-    const QList<QPair<QString, QString>> recordingChannels = m_soundDesk->recordingChannels();
+    const QList<QPair<QString, QString>> recordingChannels = m_services.soundDesk->recordingChannels();
     for (const auto &[key, name] : recordingChannels)
         names.insert(key, name);
-    const QHash<QString, SoundDeskArea::ChannelState> gains = m_soundDesk->channelGains();
-    const QHash<QString, float> remoteLevels = m_soundDesk->remoteLevels();
+    const QHash<QString, SoundDeskArea::ChannelState> gains = m_services.soundDesk->channelGains();
+    const QHash<QString, float> remoteLevels = m_services.soundDesk->remoteLevels();
     QJsonArray channels;
     for (const QString &key : mixerChannelKeys(recordingChannels)) {
         const SoundDeskArea::ChannelState state = gains.value(key, SoundDeskArea::ChannelState{kDefaultGainDb, false});
@@ -194,33 +187,33 @@ QJsonObject MainWindow::remoteState() const
     for (const StudioCommand &c : studioCommands()) {
         if (qstrcmp(c.group, kWindowsCommandGroup) == 0)
             continue;
-        const QAbstractButton *button = m_commandButtons.value(QLatin1String(c.id));
+        const QAbstractButton *button = m_host.commandButtons().value(QLatin1String(c.id));
         keys.append(QJsonObject{{QStringLiteral("id"), QLatin1String(c.id)},
                                 {QStringLiteral("label"), QCoreApplication::translate("StudioCommand", c.label)},
                                 {QStringLiteral("group"), QCoreApplication::translate("StudioCommand", c.group)},
                                 {QStringLiteral("enabled"), !button || button->isEnabled()}});
     }
-    const TitlesWindow *titles = m_graphics->titlesWindow();
-    const bool live = m_onAir->airState() == StreamEncoder::Live;
+    const QSlider *tbar = m_host.tbar();
+    const bool live = m_host.live();
     QJsonObject state{{QStringLiteral("app"), QStringLiteral("JORV Tremola")},
                       {QStringLiteral("live"), live},
-                      {QStringLiteral("liveTime"), live ? m_onAir->liveTimerText() : QString()},
-                      {QStringLiteral("recording"), m_recordings->recording()},
-                      {QStringLiteral("output"), m_outputWindow && m_outputWindow->isRunning()},
+                      {QStringLiteral("liveTime"), live ? m_host.liveTimerText() : QString()},
+                      {QStringLiteral("recording"), m_host.recording()},
+                      {QStringLiteral("output"), m_host.outputRunning()},
                       {QStringLiteral("scenes"), scenes},
                       {QStringLiteral("program"), program},
                       {QStringLiteral("preview"), preview},
-                      {QStringLiteral("transitioning"), m_sceneState->takeRunning()},
-                      {QStringLiteral("tbar"), m_transitions->tbar() ? m_transitions->tbar()->value() : 0},
-                      {QStringLiteral("tbarEnabled"), m_transitions->tbar() && m_transitions->tbar()->isEnabled()},
+                      {QStringLiteral("transitioning"), m_host.takeRunning()},
+                      {QStringLiteral("tbar"), tbar ? tbar->value() : 0},
+                      {QStringLiteral("tbarEnabled"), tbar && tbar->isEnabled()},
                       {QStringLiteral("channels"), channels},
                       {QStringLiteral("keys"), keys},
                       {QStringLiteral("on"),
-                       QJsonObject{{QStringLiteral("ticker"), m_overlays->ticker().visible},
-                                   {QStringLiteral("title"), titles && titles->titleSource().visible}}},
-                      {QStringLiteral("snapshots"), m_soundDesk->snapshotList()},
+                       QJsonObject{{QStringLiteral("ticker"), m_host.tickerOnAir()},
+                                   {QStringLiteral("title"), m_host.titleOnAir()}}},
+                      {QStringLiteral("snapshots"), m_services.soundDesk->snapshotList()},
                       {QStringLiteral("parts"), remoteParts()}};
-    m_toolWindows->addRemoteState(state); // the PTZ cameras, the CG and playout
+    m_host.addToolWindowState(state); // the PTZ cameras, the CG and playout
     return state;
 }
 
@@ -228,25 +221,25 @@ QJsonObject MainWindow::remoteState() const
 
 // One section of the "more" tab: its controls (none: the part is left out)
 // and what a use of one of them does. A section joins with one row below.
-struct MainWindow::RemotePartKind
+struct RemoteArea::RemotePartKind
 {
     const char *id;
     const char *owner;
-    const char *title; // translated in the main window's context
-    std::optional<QJsonArray> (MainWindow::*items)() const;
-    QString (MainWindow::*act)(const QString &control, const QJsonValue &value);
+    const char *title; // translated in the area's context
+    std::optional<QJsonArray> (RemoteArea::*items)() const;
+    QString (RemoteArea::*act)(const QString &control, const QJsonValue &value);
 };
 
-const QList<MainWindow::RemotePartKind> &MainWindow::remotePartKinds()
+const QList<RemoteArea::RemotePartKind> &RemoteArea::remotePartKinds()
 {
     static const QList<RemotePartKind> kinds = {
-        {"screens", "replay", QT_TR_NOOP("Screens"), &MainWindow::screensPartItems, &MainWindow::screensPartAction},
-        {"macros", "director", QT_TR_NOOP("Macros"), &MainWindow::macrosPartItems, &MainWindow::macrosPartAction},
+        {"screens", "replay", QT_TR_NOOP("Screens"), &RemoteArea::screensPartItems, &RemoteArea::screensPartAction},
+        {"macros", "director", QT_TR_NOOP("Macros"), &RemoteArea::macrosPartItems, &RemoteArea::macrosPartAction},
     };
     return kinds;
 }
 
-QJsonArray MainWindow::remoteParts() const
+QJsonArray RemoteArea::remoteParts() const
 {
     QJsonArray parts;
     for (const RemotePartKind &kind : remotePartKinds())
@@ -255,7 +248,7 @@ QJsonArray MainWindow::remoteParts() const
     return parts;
 }
 
-QString MainWindow::remotePartAction(const QJsonObject &request)
+QString RemoteArea::remotePartAction(const QJsonObject &request)
 {
     const QString section = request.value(QLatin1String("section")).toString();
     for (const RemotePartKind &kind : remotePartKinds())
@@ -265,52 +258,52 @@ QString MainWindow::remotePartAction(const QJsonObject &request)
     return QStringLiteral("unknown-part");
 }
 
-std::optional<QJsonArray> MainWindow::screensPartItems() const
+std::optional<QJsonArray> RemoteArea::screensPartItems() const
 {
     QJsonArray items;
-    if (m_workspace->screenKeys().size() >= 2) {
+    if (m_host.screenKeys().size() >= 2) {
         items.append(remoteKey(QStringLiteral("screen2"), tr("SCREEN 2 (MULTIVIEW)"),
-                               m_workspace->screenKeys()[0]->isChecked(), RemoteKeyColour::Green));
-        items.append(remoteKey(QStringLiteral("screen3"), tr("SCREEN 3"), m_workspace->screenKeys()[1]->isChecked(),
+                               m_host.screenKeys()[0]->isChecked(), RemoteKeyColour::Green));
+        items.append(remoteKey(QStringLiteral("screen3"), tr("SCREEN 3"), m_host.screenKeys()[1]->isChecked(),
                                RemoteKeyColour::Green));
     }
-    if (m_workspace->workspaceWindow())
-        items.append(remoteKey(QStringLiteral("workspace"), tr("WORKSPACE"),
-                               m_workspace->workspaceWindow()->isVisible(), RemoteKeyColour::Green));
+    if (m_host.workspaceWindow())
+        items.append(remoteKey(QStringLiteral("workspace"), tr("WORKSPACE"), m_host.workspaceWindow()->isVisible(),
+                               RemoteKeyColour::Green));
     return items; // shown even without keys
 }
 
-QString MainWindow::screensPartAction(const QString &id, const QJsonValue &)
+QString RemoteArea::screensPartAction(const QString &id, const QJsonValue &)
 {
-    if ((id == QLatin1String("screen2") || id == QLatin1String("screen3")) && m_workspace->screenKeys().size() >= 2) {
-        m_workspace->screenKeys()[id == QLatin1String("screen2") ? 0 : 1]->click(); // switches that screen on or off
-    } else if (id == QLatin1String("workspace") && m_workspace->workspaceWindow()) {
-        if (m_workspace->workspaceWindow()->isVisible())
-            m_workspace->workspaceWindow()->hide();
+    if ((id == QLatin1String("screen2") || id == QLatin1String("screen3")) && m_host.screenKeys().size() >= 2) {
+        m_host.screenKeys()[id == QLatin1String("screen2") ? 0 : 1]->click(); // switches that screen on or off
+    } else if (id == QLatin1String("workspace") && m_host.workspaceWindow()) {
+        if (m_host.workspaceWindow()->isVisible())
+            m_host.workspaceWindow()->hide();
         else
-            openToolWindow(m_workspace->workspaceWindow());
+            m_host.openToolWindow(m_host.workspaceWindow());
     }
     return {};
 }
 
-std::optional<QJsonArray> MainWindow::macrosPartItems() const
+std::optional<QJsonArray> RemoteArea::macrosPartItems() const
 {
-    const QList<Macro> all = macros();
+    const QList<Macro> all = m_host.macros();
     if (all.isEmpty())
         return std::nullopt;
     QJsonArray items;
     for (qsizetype j = 0; j < all.size(); ++j)
-        items.append(remoteKey(QStringLiteral("m%1").arg(j), all[j].name.toUpper(), m_runningMacros.contains(int(j)),
+        items.append(remoteKey(QStringLiteral("m%1").arg(j), all[j].name.toUpper(), m_host.macroRunning(int(j)),
                                RemoteKeyColour::Red));
     items.append(remoteKey(QStringLiteral("stop"), tr("STOP ALL MACROS"), false, RemoteKeyColour::Brass));
     return items;
 }
 
-QString MainWindow::macrosPartAction(const QString &id, const QJsonValue &)
+QString RemoteArea::macrosPartAction(const QString &id, const QJsonValue &)
 {
     if (id == QLatin1String("stop"))
-        stopMacros();
+        m_host.stopMacros();
     else if (id.startsWith(QLatin1Char('m')))
-        runMacro(id.mid(1).toInt()); // not a number reads as 0
+        m_host.runMacro(id.mid(1).toInt()); // not a number reads as 0
     return {};
 }

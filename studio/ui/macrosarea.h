@@ -1,0 +1,109 @@
+#pragma once
+
+#include "studio/control/macro.h"
+#include "studio/model/scene.h"
+
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QPair>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class Database;
+class GfxWindow;
+class MacrosWindow;
+class QAbstractButton;
+class QJsonObject;
+class QShortcut;
+class QSlider;
+class QWidget;
+class SoundDeskArea;
+
+// Driving the studio from outside the mouse: the control window's text
+// actions (controllers, panels, the command port, tally; a value 0..127), the
+// typed control commands macros are made of (an error text, empty on
+// success), and the macros themselves: stored under "macros", their keys, the
+// macros window and the set that runs.
+class MacrosArea : public QObject
+{
+    Q_OBJECT
+public:
+    // What the area uses and does not own; the window parents the macro keys
+    // and the macros window.
+    struct Services
+    {
+        Database *database = nullptr;
+        SoundDeskArea *soundDesk = nullptr;
+        QWidget *window = nullptr;
+    };
+    // What it needs of the studio: the scenes and the rundown's Preview row,
+    // the command keys, the T-bar, the GFX window and the web remote's actions.
+    struct Host
+    {
+        std::function<const QList<Scene> &()> scenes;
+        std::function<void(int row)> setPreviewRow; // -1 leaves no scene in Preview
+        std::function<void(int row)> cutToRow;
+        std::function<const QHash<QString, QShortcut *> &()> commandShortcuts;
+        std::function<const QHash<QString, QAbstractButton *> &()> commandButtons;
+        std::function<QSlider *()> tbar;
+        std::function<void(int value)> moveTbar;
+        std::function<GfxWindow *()> gfxWindow;
+        std::function<QString(const QString &action, const QJsonObject &request)> runRemoteAction;
+        std::function<void(QWidget *)> openToolWindow;
+    };
+
+    MacrosArea(Services services, Host host, QObject *parent = nullptr);
+
+    // Makes the macros window and wires it to the stored list, the runner and
+    // the macro keys; after the command keys, which macro keys skip.
+    void build();
+    // The macros window, made at start with the stored macros and kept hidden until opened.
+    MacrosWindow *macrosWindow() const { return m_macrosWindow; }
+
+    void runControlAction(const QString &action, int value);
+    QString runControlCommand(const MacroStep &step, int generation);
+    QList<Macro> macros() const;
+    void runMacro(int index);
+    void stopMacros();
+    // Stores the whole macro list under "macros" and makes their keys again.
+    void saveMacros(const QList<Macro> &macros);
+    // One shortcut per stored macro that has a key; again whenever the macros change.
+    void rebuildMacroShortcuts();
+    int macroGeneration() const { return m_macroGeneration; }
+    const QSet<int> &runningMacros() const { return m_runningMacros; }
+    bool tbarReversed() const { return m_tbarReversed; }
+
+    // What a macro step can choose from: scenes in rundown order, the commands
+    // outside "Windows" (without "live"), the mixer's channels and the mixer
+    // snapshots as (id, shown name), and every key already in use (portable
+    // text) with what it does, so a macro key can be refused.
+    struct MacroChoices
+    {
+        QStringList scenes;
+        QList<QPair<QString, QString>> commands;
+        QList<QPair<QString, QString>> channels;
+        QList<QPair<QString, QString>> snapshots;
+        QMap<QString, QString> keys;
+    };
+    MacroChoices macroChoices() const;
+
+signals:
+    // A macro started (true) or ended or was stopped (false), for the macros window.
+    void macroRunning(int index, bool running);
+    // A "vcam." control action, for the virtual camera window.
+    void virtualCameraAction(const QString &action, int value);
+
+private:
+    Services m_services;
+    Host m_host;
+    MacrosWindow *m_macrosWindow = nullptr;
+    bool m_tbarReversed = false;
+    int m_macroGeneration = 0;
+    QSet<int> m_runningMacros;
+    QList<QShortcut *> m_macroShortcuts;
+};

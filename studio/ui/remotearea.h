@@ -1,0 +1,127 @@
+#pragma once
+
+#include "studio/control/macro.h"
+#include "studio/model/scene.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <array>
+#include <functional>
+#include <optional>
+
+class QAbstractButton;
+class QPushButton;
+class QShortcut;
+class QSlider;
+class QWidget;
+class RemoteServer;
+class SoundDeskArea;
+class StudioContext;
+
+// What the web remote may do and see: actions by name, the studio's state,
+// the sections of its "more" tab, the newsroom's hooks and small pictures of
+// Program and Preview, kept only while a device is connected.
+class RemoteArea : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr qint64 kRemotePictureMs = 120;
+    static constexpr int kRemotePictureWidth = 640;
+
+    // What the area uses and does not own.
+    struct Services
+    {
+        const StudioContext *context = nullptr;
+        SoundDeskArea *soundDesk = nullptr;
+    };
+    // What it needs of the studio and of the other areas.
+    struct Host
+    {
+        std::function<const QList<Scene> &()> scenes;
+        std::function<qint64()> programSceneId;
+        std::function<int()> previewRow; // the rundown's current row
+        std::function<void(int row)> selectRow;
+        std::function<void(int row)> cutToRow;
+        std::function<bool()> takeRunning;
+        std::function<const QHash<QString, QShortcut *> &()> commandShortcuts;
+        std::function<const QHash<QString, QAbstractButton *> &()> commandButtons;
+        std::function<QSlider *()> tbar;
+        std::function<void(int value)> moveTbar;
+        std::function<bool()> live;
+        std::function<QString()> liveTimerText;
+        std::function<bool()> recording;
+        std::function<bool()> outputRunning;
+        std::function<bool()> tickerOnAir;
+        std::function<bool()> titleOnAir;
+        std::function<QString(const QString &action, int value)> runCameraAction;
+        // The registered tool windows' remote hooks (the PTZ cameras, the CG and playout).
+        std::function<bool(const QString &action, const QJsonObject &request, QString *answer)> runToolWindowAction;
+        std::function<void(QJsonObject &state)> addToolWindowState;
+        // The "more" tab's sections: the extra screens and the workspace, the macros.
+        std::function<QList<QPushButton *>()> screenKeys;
+        std::function<QWidget *()> workspaceWindow;
+        std::function<void(QWidget *)> openToolWindow;
+        std::function<QList<Macro>()> macros;
+        std::function<bool(int index)> macroRunning;
+        std::function<void(int index)> runMacro;
+        std::function<void()> stopMacros;
+    };
+
+    RemoteArea(Services services, Host host, QObject *parent = nullptr);
+
+    // Gives the control window's remote server its five providers and follows
+    // its device count; nothing without a server.
+    void connectServer(RemoteServer *server);
+    // One action of a remote device: empty when carried out, else an error word.
+    QString runRemoteAction(const QString &action, const QJsonObject &request);
+    QJsonObject remoteState() const;
+    // A JPEG of "program" or "preview", made at most once per kRemotePictureMs.
+    QByteArray remotePicture(const QString &name);
+    // The remote server's count of connected devices; without any, no pictures are kept.
+    void setRemoteDeviceCount(int count);
+    // An engine picture for the remote (0 Program, 1 Preview), kept only while a device is connected.
+    void keepRemotePicture(int slot, const QImage &picture);
+
+    // The remote's "more" tab: one part per section that has something to show.
+    QJsonArray remoteParts() const;
+    // One use of a part's control ("section", "id", "value"): empty when
+    // carried out, else an error word ("unknown-part" for no such section).
+    QString remotePartAction(const QJsonObject &request);
+
+    // How the remote reaches the newsroom: "nr." actions (station's name,
+    // action, request) to an error word, empty when carried out, and the
+    // newsroom a station's phone shows. Unset, "nr." answers "unavailable".
+    struct NewsroomRemote
+    {
+        std::function<QString(const QString &by, const QString &action, const QJsonObject &request)> action;
+        std::function<QJsonObject(const QString &station)> state;
+    };
+    void setNewsroomRemote(NewsroomRemote newsroom) { m_newsroomRemote = std::move(newsroom); }
+
+private:
+    struct RemotePartKind;
+    static const QList<RemotePartKind> &remotePartKinds();
+    std::optional<QJsonArray> screensPartItems() const;
+    QString screensPartAction(const QString &id, const QJsonValue &value);
+    std::optional<QJsonArray> macrosPartItems() const;
+    QString macrosPartAction(const QString &id, const QJsonValue &value);
+
+    Services m_services;
+    Host m_host;
+    NewsroomRemote m_newsroomRemote;
+    struct RemotePicture
+    {
+        QImage picture;
+        QByteArray jpeg;
+        qint64 madeMs = 0;
+    };
+    std::array<RemotePicture, 2> m_remotePictures; // Program, Preview
+    int m_remoteDevices = 0;
+};
