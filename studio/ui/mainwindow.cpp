@@ -100,7 +100,6 @@ MainWindow::MainWindow(Database *database, StudioContext *context, QWidget *pare
     : QMainWindow(parent),
       m_database(database)
 {
-    m_layoutPlaces.fill(VideoLayout::kIdentityPlaces);
     if (context)
         m_services = std::shared_ptr<StudioContext>(context, [](StudioContext *) {}); // the start-up owns it
     else

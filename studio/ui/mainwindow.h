@@ -5,7 +5,6 @@
 #include "studio/engine/livedestination.h"
 #include "studio/engine/outputconfig.h"
 #include "studio/engine/streamencoder.h"
-#include "studio/engine/videolayout.h"
 #include "studio/model/scene.h"
 #include "studio/ui/audioinputsarea.h"
 #include "studio/ui/outputsarea.h"
@@ -98,7 +97,6 @@ class SceneButtonsPanel;
 class SceneThumbnail;
 class ThumbnailStrip;
 class VideoLayoutPanel;
-class LayoutEditor;
 class VirtualCameraWindow;
 class ServerWindow;
 class ShortcutsArea;
@@ -115,6 +113,7 @@ class SourcesEditStore;
 class TransitionsArea;
 class HeaderArea;
 class UpdatesArea;
+class VideoLayoutsArea;
 class StreamEncoder;
 class StudioContext;
 class TickerWindow;
@@ -174,7 +173,6 @@ public:
     static constexpr int kStandardLayoutMs = 300;
     static constexpr int kThumbnailScenes = SceneStateArea::kThumbnailScenes;
     static constexpr int kSenderScenes = SceneStateArea::kSenderScenes;
-    static constexpr int kLayouts = 14;
     static constexpr int kSceneSoundTracks = 6;
     static constexpr QSize kMinimumSize{1024, 640};
     static constexpr int kEngineNice = -10; // the frame thread's best-effort priority
@@ -220,6 +218,8 @@ public:
     RemoteArea *remote() const { return m_remote; }
     // The commands' shortcuts and keys on screen, and running a command by its id.
     ShortcutsArea *shortcuts() const { return m_shortcuts; }
+    // The video layout on air, the places of its pictures, edited shapes and the background.
+    VideoLayoutsArea *videoLayouts() const { return m_videoLayouts; }
 
     // -- construction --
     static QString versionText();
@@ -244,10 +244,6 @@ public:
     EqualizerDialog *equalizer() const { return m_equalizer; }
 
     // -- settings --
-    int videoLayout() const { return m_videoLayout; }
-    VideoLayout::Places layoutPlaces(int layout) const { return m_layoutPlaces[size_t(layout)]; }
-    const VideoLayout::EditedShapes &layoutShapes() const { return m_layoutShapes; }
-    QColor layoutBackgroundVideoColor() const { return m_layoutBackgroundVideoColor; }
 
     // -- scene state --
     QListWidget *rundown() const { return m_rundown; }
@@ -353,14 +349,6 @@ public:
     QMenu *quickKeyChooser(int slot);
     // "The air (Program)" (data 0) and one entry per scene (data: its id).
     QMenu *montageMenu();
-    // Video layouts: the layout on air (0 to 13), the places of its pictures, its background.
-    void setVideoLayout(int layout, bool animate);
-    void setLayoutPlaces(int layout, const VideoLayout::Places &places);
-    void setLayoutAnimation(int ms);
-    void chooseBlackBackground();
-    // The shape editor on a layout (1 to 13).
-    void openLayoutEditor(int layout);
-    LayoutEditor *layoutEditor() const { return m_layoutEditor; }
     // The camera windows (mainwindowcameras.cpp).
     VirtualCameraWindow *virtualCameraWindow() const { return m_virtualCameraWindow; }
     ServerWindow *serverWindow() const { return m_serverWindow; }
@@ -372,10 +360,6 @@ public:
     QString runCameraAction(const QString &action, int value);
     // Adds a network layer to the scene in Preview; false with the reason when there is none.
     bool addAddressCamera(const QString &name, const QString &address, QString *why);
-    // Stores a layout key's own shape (null: back to its built-in shape) in the engine and the settings.
-    void applyLayoutShape(int layout, const VideoLayout::Frame *shape);
-    void applyLayoutBackground();
-    QColor layoutBackgroundColor() const { return m_layoutBackground; }
     void setSceneDialogs(std::function<bool(const QString &title, const QString &question)> ask,
                          std::function<void(const QString &title, const QString &text)> inform,
                          std::function<bool(const QString &title, QString *text)> name);
@@ -391,25 +375,11 @@ public:
     bool playFromStartOnAir() const { return m_playFromStartOnAir; }
     // The strip at the foot of the control panel: time of day, time on air, the Master's level.
     AirInfoWidget *airInfo() const { return m_airInfo; }
-    // The layout keys' background choices; a cancelled dialog changes nothing.
-    void chooseColorBackground();
-    void chooseImageBackground();
-    void chooseVideoColor();
-    void chooseVideoBackground(const QString &path);
-    QString layoutBackgroundFile() const { return m_layoutBackgroundFile; }
-    QString layoutBackgroundVideo() const { return m_layoutBackgroundVideo; }
-    // Replaces the colour dialog (tests); an invalid colour is a cancel.
-    void setColorAsker(std::function<QColor(const QString &title, const QColor &start)> ask)
-    {
-        m_colorAsker = std::move(ask);
-    }
 
 private:
     void buildPreviewVideoBar();
-    QColor askColor(const QString &title, const QColor &start);
     PreviewVideoBar *m_previewVideoBar = nullptr;
     AirInfoWidget *m_airInfo = nullptr;
-    std::function<QColor(const QString &title, const QColor &start)> m_colorAsker;
 
 public:
     // -- commands --
@@ -565,6 +535,7 @@ private:
     OnAirArea *makeOnAirArea(); // mainwindowonair.cpp
     OverlaysArea *makeOverlaysArea(); // mainwindowoverlays.cpp
     SceneStateArea *makeSceneStateArea(); // mainwindowscenes.cpp
+    VideoLayoutsArea *makeVideoLayoutsArea(); // mainwindowlayouts.cpp
     // widgets (mainwindowwidgets.cpp)
     QWidget *buildControlPanel();
     QWidget *buildMonitors();
@@ -584,13 +555,10 @@ private:
     void forgetStudio3DLinks(qint64 id);
     QWidget *buildQuickKeyGrid();
     void wirePlayout(PlayoutWindow *window);
-    LayoutEditor *m_layoutEditor = nullptr;
     void buildCameraWindows();
     void installCameraHooks(CompositorHooks &hooks) const;
     void updateCameraScenes();
     void showCameraPicture(qint64 sceneId, const QImage &picture);
-    void refreshLayoutPanel();
-    void wireLayoutEditor();
     VirtualCameraWindow *m_virtualCameraWindow = nullptr;
     ServerWindow *m_serverWindow = nullptr;
     void buildServerWindow();
@@ -674,6 +642,7 @@ private:
     MacrosArea *m_macros = nullptr;
     RemoteArea *m_remote = nullptr;
     ShortcutsArea *m_shortcuts = nullptr;
+    VideoLayoutsArea *m_videoLayouts = nullptr;
     QList<QSplitter *> m_splitters;
     QTimer *m_relayoutTimer = nullptr;
     QSplitter *m_sections = nullptr;
@@ -710,14 +679,6 @@ private:
     // -- settings --
     SettingsArea *m_settingsArea = nullptr;
     RestartArea *m_restart = nullptr;
-    int m_layoutAnimationMs = 700;
-    QColor m_layoutBackground = Qt::black;
-    QString m_layoutBackgroundFile;
-    QString m_layoutBackgroundVideo;
-    QColor m_layoutBackgroundVideoColor{30, 90, 216};
-    std::array<VideoLayout::Places, kLayouts> m_layoutPlaces;
-    VideoLayout::EditedShapes m_layoutShapes;
-    int m_videoLayout = 0;
 
     // -- scene state --
     QListWidget *m_rundown = nullptr;

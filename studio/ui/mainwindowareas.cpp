@@ -2,6 +2,7 @@
 // few things it needs of the shell and of the other areas.
 #include "studio/ui/mainwindow.h"
 #include "studio/ui/transitionsarea.h"
+#include "studio/ui/videolayoutsarea.h"
 #include "studio/ui/overlaysarea.h"
 #include "studio/ui/headerarea.h"
 
@@ -224,6 +225,7 @@ void MainWindow::buildAreas()
     studio3D.isStudioScene = [this](const Scene &scene) { return isStudio3DScene(scene); };
     studio3D.openToolWindow = [this](QWidget *window) { openToolWindow(window); };
     m_studio3DArea = new Studio3DArea({m_context, m_database, m_hub, this}, std::move(studio3D), this);
+    m_videoLayouts = makeVideoLayoutsArea();
     addSettingsParts();
 
     ContentArea::Host content;

@@ -2,6 +2,7 @@
 // scene keys, and the scene rows giving their room to the rundown.
 #include "studio/ui/mainwindow.h"
 #include "studio/ui/transitionsarea.h"
+#include "studio/ui/videolayoutsarea.h"
 #include "studio/ui/clocktext.h"
 #include "studio/ui/mainwindow_p.h"
 
@@ -94,15 +95,7 @@ QWidget *MainWindow::buildSceneKeysRow()
     connect(m_sceneKeysPanel, &SceneButtonsPanel::menuRequested, this, &MainWindow::showSceneMenu);
 
     m_layoutKeysPanel = new VideoLayoutPanel;
-    connect(m_layoutKeysPanel, &VideoLayoutPanel::layoutChosen, this, [this](int layout) { setVideoLayout(layout, true); });
-    connect(m_layoutKeysPanel, &VideoLayoutPanel::placesChosen, this, &MainWindow::setLayoutPlaces);
-    connect(m_layoutKeysPanel, &VideoLayoutPanel::animationChosen, this, &MainWindow::setLayoutAnimation);
-    connect(m_layoutKeysPanel, &VideoLayoutPanel::blackBackgroundChosen, this, &MainWindow::chooseBlackBackground);
-    connect(m_layoutKeysPanel, &VideoLayoutPanel::colorBackgroundWanted, this, &MainWindow::chooseColorBackground);
-    connect(m_layoutKeysPanel, &VideoLayoutPanel::imageBackgroundWanted, this, &MainWindow::chooseImageBackground);
-    connect(m_layoutKeysPanel, &VideoLayoutPanel::videoColorWanted, this, &MainWindow::chooseVideoColor);
-    connect(m_layoutKeysPanel, &VideoLayoutPanel::videoBackgroundChosen, this, &MainWindow::chooseVideoBackground);
-    connect(m_layoutKeysPanel, &VideoLayoutPanel::shapeEditWanted, this, &MainWindow::openLayoutEditor);
+    m_videoLayouts->setPanel(m_layoutKeysPanel);
     connect(m_layoutKeysPanel, &VideoLayoutPanel::secondSceneChosen, m_sceneState, &SceneStateArea::chooseSecondScene);
     connect(m_layoutKeysPanel, &VideoLayoutPanel::videoSceneChosen, m_sceneState, &SceneStateArea::chooseVideoScene);
 
@@ -136,7 +129,8 @@ QWidget *MainWindow::buildSceneKeysRow()
     QPushButton *shapes = sideKey(QString(QChar(0x2699)), tr("Shapes of the layout keys: how many scenes each key "
                                                             "shows, where they stand, how they come in"));
     connect(shapes, &QPushButton::clicked, this, [this] {
-        emit m_layoutKeysPanel->shapeEditWanted(m_videoLayout == 0 ? 1 : m_videoLayout);
+        const int layout = m_videoLayouts->videoLayout();
+        emit m_layoutKeysPanel->shapeEditWanted(layout == 0 ? 1 : layout);
     });
 
     m_keysSideColumn = new QWidget;

@@ -1,8 +1,8 @@
 // The main window's side of the virtual camera and the camera windows.
 #include "studio/ui/mainwindow.h"
+#include "studio/ui/videolayoutsarea.h"
 
 #include "common/logevent.h"
-#include "studio/app/backgrounds.h"
 #include "studio/app/database.h"
 #include "studio/engine/colorkey.h"
 #include "studio/engine/compositorhooks.h"
@@ -13,17 +13,12 @@
 #include "studio/model/studiocontext.h"
 #include "studio/sources/capturehub.h"
 #include "studio/sources/sourceids.h"
-#include "studio/ui/layouteditor.h"
 #include "studio/ui/receiverform.h"
 #include "studio/ui/serverwindow.h"
 #include "studio/ui/shortcutsarea.h"
 #include "studio/ui/sourceswindow.h"
-#include "studio/ui/videolayoutpanel.h"
 #include "studio/ui/virtualcamerawindow.h"
 #include "studio/ui/virtualstudiowindow.h"
-
-#include <QJsonDocument>
-#include <QJsonObject>
 
 #include <QCoreApplication>
 #include <QListWidget>
@@ -74,17 +69,7 @@ void MainWindow::buildCameraWindows()
         return makeCameraScene(sceneId, device, description);
     };
     // The layout keys draw the shapes the engine draws, and show what the settings hold.
-    m_engine->layout().setShapes(m_layoutShapes);
-    m_layoutKeysPanel->setShapeSource([this](int layout) { return videoLayoutFrames(layout, m_layoutShapes); });
-    m_layoutKeysPanel->backgroundVideos = [this] { return backgroundVideoNames(*m_context); };
-    for (int layout = 0; layout < VideoLayoutPanel::kLayouts; ++layout)
-        m_layoutKeysPanel->showPlaces(layout, m_layoutPlaces[size_t(layout)]);
-    m_layoutKeysPanel->showAnimation(m_layoutAnimationMs);
-    m_layoutKeysPanel->showBackground(m_layoutBackground,
-                                      m_layoutBackgroundFile.isEmpty() ? QImage() : QImage(m_layoutBackgroundFile));
-    connect(m_layoutKeysPanel, &VideoLayoutPanel::secondSceneChosen, this, &MainWindow::refreshLayoutPanel);
-    connect(m_layoutKeysPanel, &VideoLayoutPanel::videoSceneChosen, this, &MainWindow::refreshLayoutPanel);
-    connect(m_layoutKeysPanel, &VideoLayoutPanel::animationChosen, this, &MainWindow::refreshLayoutPanel);
+    m_videoLayouts->showStored();
     buildServerWindow();
     for (const auto &[command, action] : kCameraCommands)
         if (QShortcut *shortcut = m_shortcuts->commandShortcut(QLatin1String(command)))
@@ -105,63 +90,9 @@ void MainWindow::installCameraHooks(CompositorHooks &hooks) const
     hooks.onlySetMoves = [camera](qint64 sceneId) { return camera->onlySetMoves(sceneId); };
 }
 
-void MainWindow::refreshLayoutPanel()
-{
-    if (!m_layoutKeysPanel)
-        return;
-    QStringList names;
-    int second = -1;
-    std::array<int, 2> videos{-1, -1};
-    for (int i = 0; i < m_sceneState->scenes().size(); ++i) {
-        names.append(m_sceneState->scenes()[i].name);
-        if (m_sceneState->secondSceneId() != 0 && m_sceneState->scenes()[i].id == m_sceneState->secondSceneId())
-            second = i;
-        for (int v = 0; v < 2; ++v)
-            if (m_sceneState->videoSceneId(v + 2) != 0
-                && m_sceneState->scenes()[i].id == m_sceneState->videoSceneId(v + 2))
-                videos[size_t(v)] = i;
-    }
-    m_layoutKeysPanel->showScenes(names, second, videos[0], videos[1]);
-    m_layoutKeysPanel->showLayout(m_videoLayout);
-    m_layoutKeysPanel->showAnimation(m_layoutAnimationMs);
-}
-
-void MainWindow::wireLayoutEditor()
-{
-    m_layoutEditor->layoutName = [this](int layout) { return m_layoutKeysPanel->layoutNames().value(layout); };
-    m_layoutEditor->currentShapes = [this] { return m_layoutShapes; };
-    m_layoutEditor->applyShape = [this](int layout, const VideoLayout::Frame *shape) {
-        applyLayoutShape(layout, shape);
-    };
-    m_layoutEditor->openLayout(m_layoutEditor->layout());
-}
-
-void MainWindow::applyLayoutShape(int layout, const VideoLayout::Frame *shape)
-{
-    if (layout < 1 || layout >= VideoLayout::kKeys)
-        return;
-    m_layoutShapes.set(layout, shape);
-    m_engine->layout().setShapes(m_layoutShapes);
-    QJsonObject stored =
-        QJsonDocument::fromJson(m_database->setting(QStringLiteral("layout/shapes")).toString().toUtf8()).object();
-    if (shape)
-        stored.insert(QString::number(layout), VideoLayout::shapesToJson(*shape));
-    else
-        stored.remove(QString::number(layout));
-    m_database->setSetting(QStringLiteral("layout/shapes"),
-                           QString::fromUtf8(QJsonDocument(stored).toJson(QJsonDocument::Compact)));
-    m_layoutKeysPanel->updateKeys();
-    if (shape && layout == m_videoLayout)
-        m_sceneState->refreshInputs();
-    logEvent(LogLevel::Info, QStringLiteral("studio"),
-             QStringLiteral("Shape of layout key %1 %2")
-                 .arg(layout + 1)
-                 .arg(shape ? QStringLiteral("saved") : QStringLiteral("back to the original")));
-}
-
 void MainWindow::updateCameraScenes()
 {
-    refreshLayoutPanel();
+    m_videoLayouts->refreshLayoutPanel();
     if (!m_virtualCameraWindow)
         return;
     const Scene *program = nullptr;

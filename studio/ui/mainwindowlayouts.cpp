@@ -1,17 +1,12 @@
-// The Parts menu, the montage menu, the video layouts with their places,
-// animation and background, and the layout editor.
+// The Parts menu, the montage menu, and the video layouts' area wired to the
+// shell.
 #include "studio/ui/mainwindow.h"
+#include "studio/ui/videolayoutsarea.h"
 
-#include "studio/app/backgrounds.h"
-#include "studio/app/database.h"
-#include "studio/engine/liveengine.h"
 #include "studio/model/studiocontext.h"
-#include "studio/ui/layouteditor.h"
-#include "studio/ui/videolayoutpanel.h"
+#include "studio/ui/scenestatearea.h"
 #include "studio/ui/workspacearea.h"
 
-#include <QColorDialog>
-#include <QFileInfo>
 #include <QMenu>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -60,114 +55,14 @@ QMenu *MainWindow::montageMenu()
     return menu;
 }
 
-void MainWindow::setVideoLayout(int layout, bool animate)
+VideoLayoutsArea *MainWindow::makeVideoLayoutsArea()
 {
-    m_videoLayout = std::clamp(layout, 0, kLayouts - 1);
-    if (m_layoutKeysPanel)
-        m_layoutKeysPanel->setCurrentLayout(m_videoLayout);
-    m_engine->setVideoLayout(m_videoLayout, animate ? m_layoutAnimationMs : 0, m_layoutPlaces[size_t(m_videoLayout)]);
-    m_database->setSetting(QStringLiteral("layout/video"), m_videoLayout);
-    m_sceneState->refreshInputs();
-}
-
-void MainWindow::setLayoutPlaces(int layout, const VideoLayout::Places &places)
-{
-    if (layout < 0 || layout >= kLayouts)
-        return;
-    m_layoutPlaces[size_t(layout)] = places;
-    QStringList texts;
-    for (int p : places)
-        texts.append(QString::number(p));
-    m_database->setSetting(QStringLiteral("layout/places%1").arg(layout), texts.join(QLatin1Char(',')));
-    if (layout == m_videoLayout)
-        m_engine->setVideoLayout(m_videoLayout, m_layoutAnimationMs, places);
-}
-
-void MainWindow::setLayoutAnimation(int ms)
-{
-    m_layoutAnimationMs = ms;
-    m_database->setSetting(QStringLiteral("layout/animationMs"), ms);
-}
-
-void MainWindow::chooseBlackBackground()
-{
-    m_layoutBackground = Qt::black;
-    m_layoutBackgroundFile.clear();
-    m_layoutBackgroundVideo.clear();
-    applyLayoutBackground();
-}
-
-QColor MainWindow::askColor(const QString &title, const QColor &start)
-{
-    if (m_colorAsker)
-        return m_colorAsker(title, start);
-    return QColorDialog::getColor(start, this, title);
-}
-
-void MainWindow::chooseColorBackground()
-{
-    const QColor color = askColor(tr("Choose background color"), m_layoutBackground);
-    if (!color.isValid())
-        return;
-    m_layoutBackground = color;
-    m_layoutBackgroundFile.clear();
-    m_layoutBackgroundVideo.clear();
-    applyLayoutBackground();
-}
-
-void MainWindow::chooseImageBackground()
-{
-    const QString file = askOpenFile(tr("Choose background image"), tr("Images (*.png *.jpg *.jpeg *.bmp)"));
-    if (file.isEmpty())
-        return;
-    m_layoutBackgroundFile = m_database->importMedia(file);
-    m_layoutBackgroundVideo.clear();
-    applyLayoutBackground();
-}
-
-void MainWindow::chooseVideoColor()
-{
-    const QColor color = askColor(tr("Color of the background video"), m_layoutBackgroundVideoColor);
-    if (!color.isValid())
-        return;
-    m_layoutBackgroundVideoColor = color;
-    applyLayoutBackground();
-}
-
-void MainWindow::chooseVideoBackground(const QString &path)
-{
-    if (!isBuiltinBackground(*m_context, path))
-        return;
-    m_layoutBackgroundVideo = QFileInfo(path).fileName();
-    m_layoutBackgroundFile.clear();
-    applyLayoutBackground();
-}
-
-void MainWindow::applyLayoutBackground()
-{
-    const QImage picture = m_layoutBackgroundFile.isEmpty() ? QImage() : QImage(m_layoutBackgroundFile);
-    const QString video =
-        m_layoutBackgroundVideo.isEmpty() ? QString() : backgroundVideoPath(*m_context, m_layoutBackgroundVideo);
-    if (video.isEmpty())
-        m_layoutBackgroundVideo.clear();
-    m_engine->setLayoutBackground(m_layoutBackground, picture,
-                                  video.isEmpty() ? QString() : QStringLiteral("video:") + video,
-                                  m_layoutBackgroundVideoColor);
-    m_database->setSetting(QStringLiteral("layout/backgroundVideoColor"), m_layoutBackgroundVideoColor.name());
-    m_database->setSetting(QStringLiteral("layout/backgroundVideo"), m_layoutBackgroundVideo);
-    m_sceneState->refreshInputs();
-    if (m_layoutKeysPanel)
-        m_layoutKeysPanel->showBackground(video.isEmpty() ? m_layoutBackground : m_layoutBackgroundVideoColor, picture);
-    m_database->setSetting(QStringLiteral("layout/backgroundColor"), m_layoutBackground.name());
-    m_database->setSetting(QStringLiteral("layout/backgroundFile"), m_layoutBackgroundFile);
-}
-
-void MainWindow::openLayoutEditor(int layout)
-{
-    if (!m_layoutEditor) {
-        m_layoutEditor = new LayoutEditor(this);
-        wireLayoutEditor();
-    }
-    m_layoutEditor->setLayout(std::clamp(layout, 1, kLayouts - 1));
-    openToolWindow(m_layoutEditor);
+    VideoLayoutsArea::Host host;
+    host.scenes = [this]() -> const QList<Scene> & { return m_sceneState->scenes(); };
+    host.secondSceneId = [this] { return m_sceneState->secondSceneId(); };
+    host.videoSceneId = [this](int lane) { return m_sceneState->videoSceneId(lane + 2); };
+    host.refreshInputs = [this] { m_sceneState->refreshInputs(); };
+    host.openFile = [this](const QString &title, const QString &filter) { return askOpenFile(title, filter); };
+    host.openToolWindow = [this](QWidget *window) { openToolWindow(window); };
+    return new VideoLayoutsArea({this, m_context.get(), m_database, m_engine}, std::move(host), this);
 }

@@ -6,6 +6,7 @@
 #include "studio/ui/overlaysarea.h"
 #include "studio/ui/scenestatearea.h"
 #include "studio/ui/sourceseditstore.h"
+#include "studio/ui/videolayoutsarea.h"
 
 #include "studio/sources/browsercontrolwindow.h"
 #include "studio/ui/effectsdialog.h"
@@ -53,7 +54,7 @@ SceneStateArea *MainWindow::makeSceneStateArea()
     host.playFromStartOnAir = [this] { return m_playFromStartOnAir; };
     host.refreshTakeKeys = [this] { m_transitions->refreshTakeKeys(); };
     host.stingers = [this]() -> const std::array<QString, 2> & { return m_transitions->stingers(); };
-    host.videoLayout = [this] { return m_videoLayout; };
+    host.videoLayout = [this] { return m_videoLayouts->videoLayout(); };
     host.playoutClip = [this] { return m_playoutWindow ? m_playoutWindow->currentSource() : QString(); };
     host.playoutNextClip = [this] { return m_playoutWindow ? m_playoutWindow->nextClip() : QString(); };
     // The inputs the tool windows keep open: the replay's angles.
@@ -62,7 +63,7 @@ SceneStateArea *MainWindow::makeSceneStateArea()
         return m_pageControl && m_pageControl->isVisible() ? m_pageControl->sourceId() : QString();
     };
     host.overlaySources = [this] { return m_overlays->overlaySources(); };
-    host.layoutBackgroundVideo = [this] { return m_layoutBackgroundVideo; };
+    host.layoutBackgroundVideo = [this] { return m_videoLayouts->layoutBackgroundVideo(); };
     host.storedSettings = [this]() -> const BroadcastSettings & { return m_settingsArea->settings(); };
     host.sceneRecording = [this](qint64 sceneId) { return m_recordings->sceneRecording(sceneId); };
     host.jobOutputs = [this] {

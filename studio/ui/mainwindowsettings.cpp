@@ -1,6 +1,7 @@
 #include "studio/ui/mainwindow.h"
 #include "studio/ui/transitionsarea.h"
 #include "studio/ui/overlaysarea.h"
+#include "studio/ui/videolayoutsarea.h"
 
 #include "studio/app/database.h"
 #include "studio/audio/audiocapture.h"
@@ -30,22 +31,6 @@ QString compact(const QJsonObject &o)
     return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
 }
 
-// Four different places 0..3, else the identity.
-VideoLayout::Places placesFromText(const QString &text)
-{
-    const QStringList parts = text.split(QLatin1Char(','), Qt::SkipEmptyParts);
-    if (parts.size() != 4)
-        return VideoLayout::kIdentityPlaces;
-    VideoLayout::Places p{};
-    for (int i = 0; i < 4; ++i)
-        p[size_t(i)] = std::clamp(parts[i].trimmed().toInt(), 0, 3);
-    for (int i = 0; i < 4; ++i)
-        for (int j = i + 1; j < 4; ++j)
-            if (p[size_t(i)] == p[size_t(j)])
-                return VideoLayout::kIdentityPlaces;
-    return p;
-}
-
 } // namespace
 
 void MainWindow::addSettingsParts()
@@ -59,32 +44,8 @@ void MainWindow::addSettingsParts()
                                      db.setting(QStringLiteral("audio/busB"), QString()).toString()});
     }});
     m_settingsArea->addPart({.load = [this](Database &db) { m_overlays->load(db); }});
-    m_settingsArea->addPart({.load = [this](Database &db) {
-        m_layoutAnimationMs = db.setting(QStringLiteral("layout/animationMs"), 700).toInt();
-        m_layoutBackground =
-            QColor(db.setting(QStringLiteral("layout/backgroundColor"), QStringLiteral("#000000")).toString());
-        m_layoutBackgroundFile = db.setting(QStringLiteral("layout/backgroundFile"), QString()).toString();
-        m_layoutBackgroundVideo = db.setting(QStringLiteral("layout/backgroundVideo"), QString()).toString();
-        const QColor videoColor(db.setting(QStringLiteral("layout/backgroundVideoColor"), QString()).toString());
-        if (videoColor.isValid())
-            m_layoutBackgroundVideoColor = videoColor;
-    }});
+    m_settingsArea->addPart({.load = [this](Database &db) { m_videoLayouts->load(db); }});
     m_settingsArea->addPart({.load = [this](Database &db) { m_sceneState->load(db); }});
-    m_settingsArea->addPart({.load = [this](Database &db) {
-        for (int k = 0; k < kLayouts; ++k)
-            m_layoutPlaces[size_t(k)] =
-                placesFromText(db.setting(QStringLiteral("layout/places%1").arg(k), QString()).toString());
-        const QJsonObject shapes = objectOf(db.setting(QStringLiteral("layout/shapes")));
-        for (auto it = shapes.begin(); it != shapes.end(); ++it) {
-            bool number = false;
-            const int layout = it.key().toInt(&number);
-            VideoLayout::Frame frame;
-            if (number && layout >= 1 && layout < kLayouts && VideoLayout::shapesFromJson(it.value().toObject(), frame))
-                m_layoutShapes.set(layout, &frame);
-        }
-        m_videoLayout = std::clamp(db.setting(QStringLiteral("layout/video"), 0).toInt(), 0, kLayouts - 1);
-        m_engine->setVideoLayout(m_videoLayout, 0, VideoLayout::kIdentityPlaces);
-    }});
     m_settingsArea->addPart({.load =
                                  [this](Database &db) {
                                      m_transitions->load(db);

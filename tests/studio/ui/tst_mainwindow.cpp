@@ -12,6 +12,7 @@
 #include "studio/ui/effectsdialog.h"
 #include "studio/ui/equalizerdialog.h"
 #include "studio/ui/mainwindow.h"
+#include "studio/ui/videolayoutsarea.h"
 #include "studio/ui/overlaysarea.h"
 #include "studio/ui/transitionsarea.h"
 #include "studio/ui/outputswindow.h"
@@ -468,8 +469,8 @@ void TestMainWindow::freshSettings()
     QCOMPARE(b.destinations[1].platform, 1);
     QVERIFY(!b.destinations[1].enabled);
     QVERIFY(b.recordFolder.endsWith(QStringLiteral("/JORV Tremola")));
-    QCOMPARE(w->videoLayout(), 0);
-    QCOMPARE(w->layoutPlaces(3), VideoLayout::kIdentityPlaces);
+    QCOMPARE(w->videoLayouts()->videoLayout(), 0);
+    QCOMPARE(w->videoLayouts()->layoutPlaces(3), VideoLayout::kIdentityPlaces);
     QCOMPARE(w->transitions()->stinger(0), QStringLiteral("builtin:0"));
     QCOMPARE(w->transitions()->stinger(1), QStringLiteral("builtin:2"));
     const AudioFxSettings master = w->soundDesk()->channelFx().value(QStringLiteral("master"));
@@ -586,10 +587,10 @@ void TestMainWindow::storedValuesLoad()
     auto w = s.window();
     QString got;
     if (key.startsWith(QLatin1String("layout/places"))) {
-        const VideoLayout::Places p = w->layoutPlaces(3);
+        const VideoLayout::Places p = w->videoLayouts()->layoutPlaces(3);
         got = QStringLiteral("%1,%2,%3,%4").arg(p[0]).arg(p[1]).arg(p[2]).arg(p[3]);
     } else if (key == QLatin1String("layout/video")) {
-        got = QString::number(w->videoLayout());
+        got = QString::number(w->videoLayouts()->videoLayout());
     } else if (key.startsWith(QLatin1String("transition/stinger"))) {
         got = w->transitions()->stinger(key.endsWith(QLatin1Char('1')) ? 0 : 1);
     } else if (key == QLatin1String("output/destinations")) {
@@ -740,12 +741,12 @@ void TestMainWindow::windowKeysLoad()
         QCOMPARE(w->soundDesk()->audioRoutes().value(QStringLiteral("input:2")), 1);
         QCOMPARE(w->overlays()->overlaySources().size(), 1);
         QCOMPARE(w->overlays()->overlaySources()[0].rect, QRectF(0.8, 0.05, 0.1, 0.1));
-        QCOMPARE(w->layoutBackgroundVideoColor(), QColor(30, 90, 216));
+        QCOMPARE(w->videoLayouts()->layoutBackgroundVideoColor(), QColor(30, 90, 216));
         int custom = 0;
         for (int k = 0; k < VideoLayout::kKeys; ++k)
-            custom += w->layoutShapes().shapes[size_t(k)].has_value() ? 1 : 0;
+            custom += w->videoLayouts()->layoutShapes().shapes[size_t(k)].has_value() ? 1 : 0;
         QCOMPARE(custom, 1);
-        QVERIFY(w->layoutShapes().shapes[5].has_value());
+        QVERIFY(w->videoLayouts()->layoutShapes().shapes[5].has_value());
         w->soundDesk()->setChannelGain(QStringLiteral("master"), -2, false);
         w->settingsArea()->saveSettings();
     }

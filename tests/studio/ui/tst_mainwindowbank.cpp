@@ -6,6 +6,7 @@
 #include "studio/model/studiocontext.h"
 #include "studio/ui/layouteditor.h"
 #include "studio/ui/mainwindow.h"
+#include "studio/ui/videolayoutsarea.h"
 #include "studio/ui/playlistwindow.h"
 #include "studio/ui/previewwidget.h"
 #include "studio/ui/rundowndelegate.h"
@@ -572,9 +573,9 @@ void TestMainWindowBank::shapesKeyOpensTheEditor()
     QVERIFY(keys[0]->isCheckable() && !keys[0]->isChecked()); // rows off by default
     QCOMPARE(keys[1]->text(), QString(QChar(0x2699)));
     keys[1]->click();
-    QVERIFY(w->layoutEditor());
-    QCOMPARE(w->layoutEditor()->layout(), 1); // layout 0 opens the editor on layout 1
-    QVERIFY(w->layoutEditor()->isVisible());
+    QVERIFY(w->videoLayouts()->layoutEditor());
+    QCOMPARE(w->videoLayouts()->layoutEditor()->layout(), 1); // layout 0 opens the editor on layout 1
+    QVERIFY(w->videoLayouts()->layoutEditor()->isVisible());
 }
 
 void TestMainWindowBank::recordingClockOnTheThumbnail()

@@ -7,6 +7,7 @@
 #include "studio/model/studiocontext.h"
 #include "studio/ui/layouteditor.h"
 #include "studio/ui/mainwindow.h"
+#include "studio/ui/videolayoutsarea.h"
 #include "studio/ui/receiverform.h"
 #include "studio/ui/remotearea.h"
 #include "studio/ui/serverwindow.h"
@@ -196,9 +197,9 @@ void TestMainWindowCameras::layoutShapesSavedAndRemoved()
     const auto shapes = [&db] {
         return QJsonDocument::fromJson(db.setting(QStringLiteral("layout/shapes")).toString().toUtf8()).object();
     };
-    QCOMPARE(videoLayoutFrames(2, window.layoutShapes()).entrance, 3); // read at start
+    QCOMPARE(videoLayoutFrames(2, window.videoLayouts()->layoutShapes()).entrance, 3); // read at start
     emit window.layoutKeysPanel()->shapeEditWanted(2);
-    LayoutEditor *editor = window.layoutEditor();
+    LayoutEditor *editor = window.videoLayouts()->layoutEditor();
     QVERIFY(editor);
     QCOMPARE(editor->layout(), 2);
     QVERIFY(editor->listTexts().at(1).contains(QStringLiteral("own shape")));
@@ -207,9 +208,9 @@ void TestMainWindowCameras::layoutShapesSavedAndRemoved()
     editor->setEntrance(6);
     editor->save();
     QVERIFY(!shapes().contains("2"));
-    QVERIFY(!window.layoutShapes().shapes[2].has_value());
+    QVERIFY(!window.videoLayouts()->layoutShapes().shapes[2].has_value());
     QCOMPARE(shapes().value("3").toObject().value("entrance").toInt(), 6);
-    QCOMPARE(videoLayoutFrames(3, window.layoutShapes()).entrance, 6);
+    QCOMPARE(videoLayoutFrames(3, window.videoLayouts()->layoutShapes()).entrance, 6);
     QStringList expected = editor->listTexts();
     QVERIFY(expected.at(2).contains(QStringLiteral("own shape")));
     QVERIFY(!expected.at(1).contains(QStringLiteral("own shape")));

@@ -22,6 +22,7 @@
 #include "studio/ui/isowindow.h"
 #include "studio/ui/macrosarea.h"
 #include "studio/ui/mainwindow.h"
+#include "studio/ui/videolayoutsarea.h"
 #include "studio/ui/mastercontrolwindow.h"
 #include "studio/ui/playlistwindow.h"
 #include "studio/ui/playoutwindow.h"
@@ -210,7 +211,7 @@ const QHash<QString, Connection> &connections()
           [](Studio &s) { QCOMPARE(s.db.setting(QStringLiteral("layout/animationMs")).toInt(), 750); }}},
         {"black background chosen",
          {[](Studio &s) { emit s.w->layoutKeysPanel()->blackBackgroundChosen(); },
-          [](Studio &s) { QCOMPARE(s.w->layoutBackgroundColor(), QColor(Qt::black)); }}},
+          [](Studio &s) { QCOMPARE(s.w->videoLayouts()->layoutBackgroundColor(), QColor(Qt::black)); }}},
         {"control action: a scene into Preview",
          {[](Studio &s) {
               emit s.w->findChild<ControlWindow *>()->actionTriggered(QStringLiteral("scene.preview.2"), 127);

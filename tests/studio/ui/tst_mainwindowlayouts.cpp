@@ -2,6 +2,7 @@
 #include "studio/app/database.h"
 #include "studio/ui/extrascreenwindow.h"
 #include "studio/ui/mainwindow.h"
+#include "studio/ui/videolayoutsarea.h"
 #include "studio/ui/videolayoutpanel.h"
 #include "studio/ui/workspacearea.h"
 #include "tests/support/tempdatadir.h"
@@ -333,26 +334,26 @@ void TestMainWindowLayouts::videoLayoutsAndPlaces()
 {
     Studio s;
     auto w = s.window();
-    w->setVideoLayout(20, true);
-    QCOMPARE(w->videoLayout(), 13);
+    w->videoLayouts()->setVideoLayout(20, true);
+    QCOMPARE(w->videoLayouts()->videoLayout(), 13);
     QCOMPARE(s.db.setting(QStringLiteral("layout/video")).toInt(), 13);
-    w->setVideoLayout(-1, false);
-    QCOMPARE(w->videoLayout(), 0);
+    w->videoLayouts()->setVideoLayout(-1, false);
+    QCOMPARE(w->videoLayouts()->videoLayout(), 0);
     const VideoLayout::Places swapped{1, 0, 3, 2};
-    w->setLayoutPlaces(14, swapped);
+    w->videoLayouts()->setLayoutPlaces(14, swapped);
     QCOMPARE(s.db.setting(QStringLiteral("layout/places14")), QVariant());
-    w->setLayoutPlaces(4, swapped);
-    QCOMPARE(w->layoutPlaces(4), swapped);
+    w->videoLayouts()->setLayoutPlaces(4, swapped);
+    QCOMPARE(w->videoLayouts()->layoutPlaces(4), swapped);
     QCOMPARE(s.db.setting(QStringLiteral("layout/places4")).toString(), QStringLiteral("1,0,3,2"));
-    w->setLayoutAnimation(250);
+    w->videoLayouts()->setLayoutAnimation(250);
     QCOMPARE(s.db.setting(QStringLiteral("layout/animationMs")).toInt(), 250);
     // The layout keys choose through the same path.
     emit w->layoutKeysPanel()->layoutChosen(4);
-    QCOMPARE(w->videoLayout(), 4);
+    QCOMPARE(w->videoLayouts()->videoLayout(), 4);
     w.reset();
     auto again = s.window();
-    QCOMPARE(again->videoLayout(), 4);
-    QCOMPARE(again->layoutPlaces(4), swapped);
+    QCOMPARE(again->videoLayouts()->videoLayout(), 4);
+    QCOMPARE(again->videoLayouts()->layoutPlaces(4), swapped);
 }
 
 void TestMainWindowLayouts::blackBackgroundClearsPictureAndVideo()
@@ -363,7 +364,7 @@ void TestMainWindowLayouts::blackBackgroundClearsPictureAndVideo()
     s.db.setSetting(QStringLiteral("layout/backgroundColor"), QStringLiteral("#336699"));
     auto w = s.window();
     emit w->layoutKeysPanel()->blackBackgroundChosen();
-    QCOMPARE(w->layoutBackgroundColor(), QColor(Qt::black));
+    QCOMPARE(w->videoLayouts()->layoutBackgroundColor(), QColor(Qt::black));
     QCOMPARE(s.db.setting(QStringLiteral("layout/backgroundFile")).toString(), QString());
     QCOMPARE(s.db.setting(QStringLiteral("layout/backgroundVideo")).toString(), QString());
     QCOMPARE(s.db.setting(QStringLiteral("layout/backgroundColor")).toString(), QStringLiteral("#000000"));
@@ -399,7 +400,7 @@ void TestMainWindowLayouts::backgroundChoices()
     s.db.setSetting(QStringLiteral("layout/backgroundColor"), QStringLiteral("#336699"));
     auto w = s.window();
     QStringList titles;
-    w->setColorAsker([&](const QString &title, const QColor &) {
+    w->videoLayouts()->setColorAsker([&](const QString &title, const QColor &) {
         titles.append(title);
         return answered ? QColor(QStringLiteral("#2040c0")) : QColor();
     });
@@ -421,10 +422,10 @@ void TestMainWindowLayouts::backgroundChoices()
                                            : QStringLiteral("Color of the background video");
     QCOMPARE(titles, QStringList{expectedTitle});
     QFETCH(QString, color);
-    QCOMPARE(w->layoutBackgroundColor().name(), color);
+    QCOMPARE(w->videoLayouts()->layoutBackgroundColor().name(), color);
     QCOMPARE(s.db.setting(QStringLiteral("layout/backgroundColor")).toString(), color);
     QFETCH(QString, videoColor);
-    QCOMPARE(w->layoutBackgroundVideoColor().name(), videoColor);
+    QCOMPARE(w->videoLayouts()->layoutBackgroundVideoColor().name(), videoColor);
     QFETCH(bool, keepsPicture);
     const QString file = s.db.setting(QStringLiteral("layout/backgroundFile")).toString();
     if (!keepsPicture) {
@@ -436,7 +437,7 @@ void TestMainWindowLayouts::backgroundChoices()
     } else {
         QCOMPARE(file, old);
     }
-    QCOMPARE(w->layoutBackgroundFile(), file);
+    QCOMPARE(w->videoLayouts()->layoutBackgroundFile(), file);
     if (!answered)
         return;
     // The background key shows the choice: the picture, else the colour.

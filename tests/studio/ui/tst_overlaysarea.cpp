@@ -2,10 +2,7 @@
 // starts and a bare window in place of the studio.
 #include "studio/ui/overlaysarea.h"
 
-#include "studio/app/database.h"
-#include "studio/engine/liveengine.h"
-#include "studio/model/studiocontext.h"
-#include "tests/support/tempdatadir.h"
+#include "tests/support/studioareaservices.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -17,20 +14,14 @@
 
 namespace {
 
-struct Area
+struct Area : testsupport::StudioAreaServices
 {
-    testsupport::TempDataDir dir;
-    Database db;
-    StudioContext context;
-    LiveEngine engine{nullptr, nullptr};
-    QWidget window;
     QPushButton tickerKey;
     std::unique_ptr<OverlaysArea> area;
     int inputs = 0;
     int tables = 0;
     QStringList shown;
 
-    Area() { QVERIFY(db.open(dir.subdir(QStringLiteral("data")), nullptr)); }
     void make()
     {
         OverlaysArea::Host host;
