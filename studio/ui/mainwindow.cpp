@@ -26,6 +26,7 @@
 #include "studio/ui/introsarea.h"
 #include "studio/ui/previewwidget.h"
 #include "studio/ui/remotearea.h"
+#include "studio/ui/quickkeysarea.h"
 #include "studio/ui/scenebuttonspanel.h"
 #include "studio/ui/sounddeskarea.h"
 #include "studio/ui/sourceseditstore.h"
@@ -179,7 +180,7 @@ MainWindow::MainWindow(Database *database, StudioContext *context, QWidget *pare
     auto *topBar = new QHBoxLayout(m_mixerTopBar);
     topBar->setContentsMargins(0, 0, 0, 0);
     topBar->setSpacing(0);
-    topBar->addWidget(buildQuickKeyGrid(), 1);
+    topBar->addWidget(m_quickKeys->buildQuickKeyGrid(), 1);
     m_mixerTopBar->hide();
     mixerLayout->addWidget(m_mixerTopBar, 0);
     mixerLayout->addWidget(mixer, 1);

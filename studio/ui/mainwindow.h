@@ -44,6 +44,7 @@ class PlaylistWindow;
 class ScheduleWindow;
 class PreviewVideoBar;
 class ProfilesArea;
+class QuickKeysArea;
 class RestartArea;
 class OnAirArea;
 class OverlaysArea;
@@ -220,6 +221,8 @@ public:
     ShortcutsArea *shortcuts() const { return m_shortcuts; }
     // The video layout on air, the places of its pictures, edited shapes and the background.
     VideoLayoutsArea *videoLayouts() const { return m_videoLayouts; }
+    // The ten quick keys above the compact mixer, their menus and lights.
+    QuickKeysArea *quickKeys() const { return m_quickKeys; }
 
     // -- construction --
     static QString versionText();
@@ -337,16 +340,6 @@ public:
     // Asks for a name and adds an empty scene, selected.
     void newScene();
     // The dialogs of deleting and renaming; tests answer them.
-    // Quick keys: ten stored actions, lit while what they control is on.
-    QJsonArray quickKeys() const { return m_quickKeys; }
-    QWidget *quickKeysWidget() const { return m_quickKeysWidget; }
-    void assignQuickKey(int slot, const QString &action, const QString &label);
-    bool isActionLit(const QString &action) const;
-    void runQuickAction(const QString &action);
-    void refreshQuickKeyLights();
-    // The menus of a key, made but not shown; the window shows them at the key.
-    QMenu *quickKeyMenu(int slot, QWidget *key);
-    QMenu *quickKeyChooser(int slot);
     // "The air (Program)" (data 0) and one entry per scene (data: its id).
     QMenu *montageMenu();
     // The camera windows (mainwindowcameras.cpp).
@@ -536,6 +529,7 @@ private:
     OverlaysArea *makeOverlaysArea(); // mainwindowoverlays.cpp
     SceneStateArea *makeSceneStateArea(); // mainwindowscenes.cpp
     VideoLayoutsArea *makeVideoLayoutsArea(); // mainwindowlayouts.cpp
+    QuickKeysArea *makeQuickKeysArea(); // mainwindowquickkeys.cpp
     // widgets (mainwindowwidgets.cpp)
     QWidget *buildControlPanel();
     QWidget *buildMonitors();
@@ -553,7 +547,6 @@ private:
     bool askSceneName(const QString &title, QString *text);
     QList<qint64> studio3DFamily(QList<qint64> ids, qint64 excluded) const;
     void forgetStudio3DLinks(qint64 id);
-    QWidget *buildQuickKeyGrid();
     void wirePlayout(PlayoutWindow *window);
     void buildCameraWindows();
     void installCameraHooks(CompositorHooks &hooks) const;
@@ -569,23 +562,6 @@ private:
     void storeStudioEdits();
     QHash<qint64, Source> m_pendingStudioSources; // edited layers not yet in the database
     qint64 m_studioStoreDueMs = -1;
-    void buildQuickKeys();
-    void storeQuickKeys();
-    void showQuickKeyMenu(int slot, QWidget *key, const QPoint &globalPosition);
-    void showQuickKeyChooser(int slot, QWidget *key);
-    // What the chooser's "Commands" lists: (action, label).
-    // What the key panels and quick keys can run: the studio commands, each
-    // rundown row into Preview and on air, and the recording for montage.
-    struct PanelAction
-    {
-        QString id;
-        QString label;
-        QString group;
-    };
-    QList<PanelAction> panelActions() const;
-    QWidget *m_quickKeysWidget = nullptr;
-    QGridLayout *m_quickKeysLayout = nullptr;
-    QJsonArray m_quickKeys;
     ThumbnailStrip *m_bank = nullptr;
     QList<SceneThumbnail *> m_sceneThumbnails;
     SceneButtonsPanel *m_sceneKeysPanel = nullptr;
@@ -643,6 +619,7 @@ private:
     RemoteArea *m_remote = nullptr;
     ShortcutsArea *m_shortcuts = nullptr;
     VideoLayoutsArea *m_videoLayouts = nullptr;
+    QuickKeysArea *m_quickKeys = nullptr;
     QList<QSplitter *> m_splitters;
     QTimer *m_relayoutTimer = nullptr;
     QSplitter *m_sections = nullptr;

@@ -2,6 +2,7 @@
 // few things it needs of the shell and of the other areas.
 #include "studio/ui/mainwindow.h"
 #include "studio/ui/transitionsarea.h"
+#include "studio/ui/quickkeysarea.h"
 #include "studio/ui/videolayoutsarea.h"
 #include "studio/ui/overlaysarea.h"
 #include "studio/ui/headerarea.h"
@@ -182,9 +183,9 @@ void MainWindow::buildAreas()
     graphics.rebuildOverlayLater = [this] { m_overlays->rebuildOverlayLater(); };
     graphics.requestSave = [this] { m_settingsArea->requestSave(); };
     graphics.setTicker = [this](const Source &ticker) { m_overlays->setTicker(ticker); };
-    graphics.refreshQuickKeyLights = [this] { refreshQuickKeyLights(); };
+    graphics.refreshQuickKeyLights = [this] { m_quickKeys->refreshQuickKeyLights(); };
     graphics.assignQuickKey = [this](int slot, const QString &action, const QString &label) {
-        assignQuickKey(slot, action, label);
+        m_quickKeys->assignQuickKey(slot, action, label);
     };
     graphics.gfxKey = [this] { return findChild<QPushButton *>(QStringLiteral("gfxKey")); };
     m_graphics = new GraphicsArea({m_context, m_database}, std::move(graphics), this);
@@ -226,6 +227,7 @@ void MainWindow::buildAreas()
     studio3D.openToolWindow = [this](QWidget *window) { openToolWindow(window); };
     m_studio3DArea = new Studio3DArea({m_context, m_database, m_hub, this}, std::move(studio3D), this);
     m_videoLayouts = makeVideoLayoutsArea();
+    m_quickKeys = makeQuickKeysArea();
     addSettingsParts();
 
     ContentArea::Host content;

@@ -6,6 +6,7 @@
 #include "studio/ui/graphicsarea.h"
 #include "studio/ui/mainwindow.h"
 #include "studio/ui/overlaysarea.h"
+#include "studio/ui/quickkeysarea.h"
 #include "tests/support/tempdatadir.h"
 
 #include <QJsonObject>
@@ -139,7 +140,7 @@ private slots:
         QVERIFY2(db.open(dir.path(), &why), qPrintable(why));
         MainWindow w(&db);
         GfxWindow &gfx = *w.graphics()->gfxWindow();
-        std::unique_ptr<QMenu> chooser(w.quickKeyChooser(2));
+        std::unique_ptr<QMenu> chooser(w.quickKeys()->quickKeyChooser(2));
         QMenu *menu = chooser->actions().first()->menu();
         QVERIFY(menu && menu->isEnabled());
         QStringList sections;
@@ -152,17 +153,17 @@ private slots:
         QMenu *intros = menu->actions()[5]->menu();
         QCOMPARE(intros->actions().size(), int(gfxTypesOfSection(1).size()));
         intros->actions()[3]->trigger();
-        QCOMPARE(w.quickKeys()[2].toObject().value("id").toString(), QStringLiteral("gfx:13"));
+        QCOMPARE(w.quickKeys()->keys()[2].toObject().value("id").toString(), QStringLiteral("gfx:13"));
 
-        w.runQuickAction(QStringLiteral("gfx:13"));
+        w.quickKeys()->runQuickAction(QStringLiteral("gfx:13"));
         QVERIFY(gfx.isOnAir(1));
-        QVERIFY(w.isActionLit(QStringLiteral("gfx:13")));
-        QVERIFY(!w.isActionLit(QStringLiteral("gfx:12")));
+        QVERIFY(w.quickKeys()->isActionLit(QStringLiteral("gfx:13")));
+        QVERIFY(!w.quickKeys()->isActionLit(QStringLiteral("gfx:12")));
         QVERIFY(!w.findChild<QPushButton *>(QStringLiteral("gfxKey"))->styleSheet().isEmpty());
-        w.runQuickAction(QStringLiteral("gfx:13"));
+        w.quickKeys()->runQuickAction(QStringLiteral("gfx:13"));
         QVERIFY(!gfx.isOnAir(1));
         QVERIFY(w.findChild<QPushButton *>(QStringLiteral("gfxKey"))->styleSheet().isEmpty());
-        w.runQuickAction(QStringLiteral("gfx:99"));
+        w.quickKeys()->runQuickAction(QStringLiteral("gfx:99"));
         QVERIFY(!gfx.anyOnAir());
     }
 };

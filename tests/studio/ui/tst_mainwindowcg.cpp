@@ -6,6 +6,7 @@
 #include "studio/graphics/titleswindow.h"
 #include "studio/ui/graphicsarea.h"
 #include "studio/ui/mainwindow.h"
+#include "studio/ui/quickkeysarea.h"
 #include "studio/ui/overlaysarea.h"
 #include "studio/ui/remotearea.h"
 #include "tests/support/tempdatadir.h"
@@ -102,7 +103,7 @@ void TestMainWindowCg::cgPageGoesOverProgramAndLeaves()
     QCOMPARE(page->kind, int(SourceKind::AudienceOverlay));
     QCOMPARE(page->path, w->graphics()->cgWindow()->desk().onAirPage().toJsonText());
     // A quick key's action takes the same road; the page leaves after its exit.
-    w->runQuickAction(QStringLiteral("cg.off"));
+    w->quickKeys()->runQuickAction(QStringLiteral("cg.off"));
     QTRY_VERIFY_WITH_TIMEOUT(!overlaySource(*w, CgDesk::kOverlayId), 5000);
     QVERIFY(!w->graphics()->cgWindow()->desk().onAir());
 }

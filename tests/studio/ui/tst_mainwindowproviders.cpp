@@ -5,6 +5,7 @@
 #include "studio/sources/sourceids.h"
 #include "studio/ui/audioconsole.h"
 #include "studio/ui/mainwindow.h"
+#include "studio/ui/quickkeysarea.h"
 #include "tests/support/studiolayers.h"
 #include "tests/support/tempdatadir.h"
 
@@ -212,7 +213,7 @@ void TestMainWindowProviders::keyPanelActions()
 {
     Studio s({1, 1, 1});
     MainWindow w(&s.db);
-    std::unique_ptr<QMenu> chooser(w.quickKeyChooser(0));
+    std::unique_ptr<QMenu> chooser(w.quickKeys()->quickKeyChooser(0));
     QMenu *commands = nullptr;
     for (QAction *a : chooser->actions())
         if (a->text() == QLatin1String("Commands"))

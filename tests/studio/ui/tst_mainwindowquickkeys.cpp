@@ -1,6 +1,7 @@
 // The main window's quick keys and the compact mixer card.
 #include "studio/app/database.h"
 #include "studio/ui/mainwindow.h"
+#include "studio/ui/quickkeysarea.h"
 #include "tests/support/tempdatadir.h"
 
 #include <QGridLayout>
@@ -35,7 +36,7 @@ struct Studio
 
 QList<QPushButton *> keysInOrder(MainWindow &w)
 {
-    auto *grid = qobject_cast<QGridLayout *>(w.quickKeysWidget()->layout());
+    auto *grid = qobject_cast<QGridLayout *>(w.quickKeys()->quickKeysWidget()->layout());
     QList<QPushButton *> keys;
     for (int i = 0; i < 10; ++i)
         if (QLayoutItem *item = grid->itemAtPosition(i / 5, i % 5))
@@ -72,7 +73,7 @@ void TestMainWindowQuickKeys::freshStudioHasTenEmptyKeys()
 {
     Studio s(2);
     auto w = s.window();
-    QCOMPARE(w->quickKeysWidget()->objectName(), QStringLiteral("quickKeys"));
+    QCOMPARE(w->quickKeys()->quickKeysWidget()->objectName(), QStringLiteral("quickKeys"));
     const QList<QPushButton *> keys = keysInOrder(*w);
     QCOMPARE(keys.size(), 10);
     for (int i = 0; i < 10; ++i) {
@@ -103,7 +104,7 @@ void TestMainWindowQuickKeys::storedKeysArePaddedAndCut()
     QFETCH(int, filled);
     Studio s(2, stored);
     auto w = s.window();
-    QCOMPARE(w->quickKeys().size(), 10);
+    QCOMPARE(w->quickKeys()->keys().size(), 10);
     const QList<QPushButton *> keys = keysInOrder(*w);
     for (int i = 0; i < 10; ++i) {
         QCOMPARE(keys[i]->objectName(), i < filled ? QStringLiteral("quickKey") : QStringLiteral("quickEmpty"));
@@ -120,8 +121,8 @@ void TestMainWindowQuickKeys::assigningStoresAndRebuildsLater()
 {
     Studio s(2);
     auto w = s.window();
-    w->assignQuickKey(9, QStringLiteral("air:1"), QStringLiteral("S2 on air"));
-    w->assignQuickKey(10, QStringLiteral("air:0"), QStringLiteral("ignored"));
+    w->quickKeys()->assignQuickKey(9, QStringLiteral("air:1"), QStringLiteral("S2 on air"));
+    w->quickKeys()->assignQuickKey(10, QStringLiteral("air:0"), QStringLiteral("ignored"));
     const QJsonArray stored =
         QJsonDocument::fromJson(s.db.setting(QStringLiteral("quick/keys")).toString().toUtf8()).array();
     QCOMPARE(stored.size(), 10);
@@ -139,28 +140,28 @@ void TestMainWindowQuickKeys::keyMenuMovesAndClears()
     Studio s(3);
     auto w = s.window();
     for (int i = 0; i < 10; ++i)
-        w->assignQuickKey(i, QStringLiteral("air:%1").arg(i), QStringLiteral("K%1").arg(i));
+        w->quickKeys()->assignQuickKey(i, QStringLiteral("air:%1").arg(i), QStringLiteral("K%1").arg(i));
     QCoreApplication::processEvents();
-    std::unique_ptr<QMenu> first(w->quickKeyMenu(0, keysInOrder(*w)[0]));
+    std::unique_ptr<QMenu> first(w->quickKeys()->quickKeyMenu(0, keysInOrder(*w)[0]));
     QVERIFY(!actionOf(first.get(), QStringLiteral("Move left"))->isEnabled());
     QVERIFY(actionOf(first.get(), QStringLiteral("Move right"))->isEnabled());
-    std::unique_ptr<QMenu> last(w->quickKeyMenu(9, keysInOrder(*w)[9]));
+    std::unique_ptr<QMenu> last(w->quickKeys()->quickKeyMenu(9, keysInOrder(*w)[9]));
     QVERIFY(!actionOf(last.get(), QStringLiteral("Move right"))->isEnabled());
 
-    std::unique_ptr<QMenu> third(w->quickKeyMenu(2, keysInOrder(*w)[2]));
+    std::unique_ptr<QMenu> third(w->quickKeys()->quickKeyMenu(2, keysInOrder(*w)[2]));
     actionOf(third.get(), QStringLiteral("Move right"))->trigger();
-    QCOMPARE(w->quickKeys()[2].toObject().value("label").toString(), QStringLiteral("K3"));
-    QCOMPARE(w->quickKeys()[3].toObject().value("label").toString(), QStringLiteral("K2"));
+    QCOMPARE(w->quickKeys()->keys()[2].toObject().value("label").toString(), QStringLiteral("K3"));
+    QCOMPARE(w->quickKeys()->keys()[3].toObject().value("label").toString(), QStringLiteral("K2"));
     const QJsonArray stored =
         QJsonDocument::fromJson(s.db.setting(QStringLiteral("quick/keys")).toString().toUtf8()).array();
     QCOMPARE(stored[3].toObject().value("id").toString(), QStringLiteral("air:2"));
 
-    std::unique_ptr<QMenu> clearing(w->quickKeyMenu(5, keysInOrder(*w)[5]));
+    std::unique_ptr<QMenu> clearing(w->quickKeys()->quickKeyMenu(5, keysInOrder(*w)[5]));
     actionOf(clearing.get(), QStringLiteral("Clear this key"))->trigger();
-    QVERIFY(w->quickKeys()[5].toObject().isEmpty());
+    QVERIFY(w->quickKeys()->keys()[5].toObject().isEmpty());
     QTRY_COMPARE(keysInOrder(*w)[5]->objectName(), QStringLiteral("quickEmpty"));
     QCOMPARE(keysInOrder(*w)[3]->text(), QStringLiteral("K2"));
-    std::unique_ptr<QMenu> empty(w->quickKeyMenu(5, keysInOrder(*w)[5]));
+    std::unique_ptr<QMenu> empty(w->quickKeys()->quickKeyMenu(5, keysInOrder(*w)[5]));
     QVERIFY(!actionOf(empty.get(), QStringLiteral("Clear this key"))->isEnabled());
 }
 
@@ -168,7 +169,7 @@ void TestMainWindowQuickKeys::chooserAssignsCommands()
 {
     Studio s(2);
     auto w = s.window();
-    std::unique_ptr<QMenu> chooser(w->quickKeyChooser(4));
+    std::unique_ptr<QMenu> chooser(w->quickKeys()->quickKeyChooser(4));
     QStringList top;
     for (QAction *a : chooser->actions())
         top.append(a->text());
@@ -187,8 +188,8 @@ void TestMainWindowQuickKeys::chooserAssignsCommands()
     QVERIFY(actionOf(actionOf(commands, QStringLiteral("On air"))->menu(), QStringLiteral("Record for montage")));
     QVERIFY(actionOf(actionOf(commands, QStringLiteral("Transitions"))->menu(), QStringLiteral("Fade to Black")));
     air->trigger();
-    QCOMPARE(w->quickKeys()[4].toObject().value("id").toString(), QStringLiteral("air:1"));
-    QCOMPARE(w->quickKeys()[4].toObject().value("label").toString(), QStringLiteral("S2 on air"));
+    QCOMPARE(w->quickKeys()->keys()[4].toObject().value("id").toString(), QStringLiteral("air:1"));
+    QCOMPARE(w->quickKeys()->keys()[4].toObject().value("label").toString(), QStringLiteral("S2 on air"));
 }
 
 void TestMainWindowQuickKeys::actionsRunOnlyInRange()
@@ -196,40 +197,40 @@ void TestMainWindowQuickKeys::actionsRunOnlyInRange()
     Studio s(3);
     auto w = s.window();
     const qint64 program = w->sceneState()->programSceneId();
-    w->runQuickAction(QStringLiteral("preview:12"));
-    w->runQuickAction(QStringLiteral("air:-1"));
-    w->runQuickAction(QStringLiteral("air:7"));
-    w->runQuickAction(QStringLiteral("no such command"));
+    w->quickKeys()->runQuickAction(QStringLiteral("preview:12"));
+    w->quickKeys()->runQuickAction(QStringLiteral("air:-1"));
+    w->quickKeys()->runQuickAction(QStringLiteral("air:7"));
+    w->quickKeys()->runQuickAction(QStringLiteral("no such command"));
     QCOMPARE(w->rundown()->currentRow(), 0);
     QCOMPARE(w->sceneState()->programSceneId(), program);
-    w->runQuickAction(QStringLiteral("preview:2"));
+    w->quickKeys()->runQuickAction(QStringLiteral("preview:2"));
     QCOMPARE(w->rundown()->currentRow(), 2);
-    QVERIFY(w->isActionLit(QStringLiteral("preview:2")));
-    QVERIFY(!w->isActionLit(QStringLiteral("air:2")));
-    w->runQuickAction(QStringLiteral("air:2"));
+    QVERIFY(w->quickKeys()->isActionLit(QStringLiteral("preview:2")));
+    QVERIFY(!w->quickKeys()->isActionLit(QStringLiteral("air:2")));
+    w->quickKeys()->runQuickAction(QStringLiteral("air:2"));
     QCOMPARE(w->sceneState()->programSceneId(), w->sceneState()->scenes()[2].id);
-    QVERIFY(w->isActionLit(QStringLiteral("air:2")));
-    QVERIFY(!w->isActionLit(QStringLiteral("air:7")));
-    QVERIFY(!w->isActionLit(QStringLiteral("record")));
+    QVERIFY(w->quickKeys()->isActionLit(QStringLiteral("air:2")));
+    QVERIFY(!w->quickKeys()->isActionLit(QStringLiteral("air:7")));
+    QVERIFY(!w->quickKeys()->isActionLit(QStringLiteral("record")));
 }
 
 void TestMainWindowQuickKeys::airKeyLightsWhileOnProgram()
 {
     Studio s(3);
     auto w = s.window();
-    w->assignQuickKey(0, QStringLiteral("air:0"), QStringLiteral("S1 on air"));
+    w->quickKeys()->assignQuickKey(0, QStringLiteral("air:0"), QStringLiteral("S1 on air"));
     w->resize(1600, 1000);
     w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w.get()));
     // The keys show in the bar above the mixer while the rundown has risen.
     w->setSceneRows(false);
-    QTRY_VERIFY(w->quickKeysWidget()->isVisible());
+    QTRY_VERIFY(w->quickKeys()->quickKeysWidget()->isVisible());
     QTRY_VERIFY(keysInOrder(*w)[0]->property("lit").toBool());
     w->sceneState()->cutToRow(1);
     QTRY_VERIFY_WITH_TIMEOUT(!keysInOrder(*w)[0]->property("lit").toBool(), 600);
     // Hidden keys are not refreshed.
     w->setSceneRows(true);
-    QVERIFY(!w->quickKeysWidget()->isVisible());
+    QVERIFY(!w->quickKeys()->quickKeysWidget()->isVisible());
     w->sceneState()->cutToRow(0);
     QTest::qWait(400);
     QVERIFY(!keysInOrder(*w)[0]->property("lit").toBool());
