@@ -35,7 +35,6 @@
 #include <optional>
 
 class AudienceHub;
-class CaptionHub;
 class AudioCapture;
 class AudioConsole;
 class AudioMixerPanel;
