@@ -145,7 +145,7 @@ EditorWindow::EditorWindow(const QString &dataFolder, std::shared_ptr<const Edit
                          [this](int mediaId, qint64 frame) { openMediaInSource(mediaId, frame); },
                          [this] { updateMonitorTools(); },
                          [this](const QString &timecode) { m_timecodeLabel->setText(timecode); },
-                         [this] { warnLowDiskSpace(); }});
+                         [this] { m_files->warnLowDiskSpace(); }});
     PanelSet &panels = m_panels->made();
 
     panels.mediaCache = new MediaCache(this);

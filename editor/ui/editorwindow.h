@@ -210,8 +210,6 @@ public:
     QDialog *openSettingsWindow() const { return m_settingsWindow; }
 
     // -- checks --
-    // Reports the first low folder of cache, project and exports, if any.
-    void warnLowDiskSpace();
     // The clip a tool acts on: a selected clip on a track of that kind, else
     // the one under the playhead on the last such track; 0 for none.
     int toolTargetClip(quint8 kind) const;

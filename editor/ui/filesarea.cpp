@@ -1,6 +1,7 @@
 // Project files, the recent files and the autosave.
 #include "editor/ui/filesarea.h"
 
+#include "editor/app/performancesettings.h"
 #include "editor/model/document.h"
 #include "editor/model/editorcontext.h"
 #include "editor/ui/undoarea.h"
@@ -12,6 +13,8 @@
 #include <QMessageBox>
 #include <QSaveFile>
 #include <QSettings>
+
+#include <algorithm>
 
 namespace editor {
 
@@ -198,6 +201,24 @@ void FilesArea::recentMenu(QMenu *menu)
     }
     if (recent.isEmpty())
         menu->addAction(tr("Nothing yet"))->setEnabled(false);
+}
+
+void FilesArea::warnLowDiskSpace()
+{
+    if (!m_services.context)
+        return;
+    const QString exportPath =
+        m_services.settings->value(QStringLiteral("lastExportFolder")).toString() + QStringLiteral("/x");
+    const QList<FolderSpace> entries = folderSizes(m_services.context->performance(), m_filePath, exportPath);
+    const auto low = std::find_if(entries.cbegin(), entries.cend(), [](const FolderSpace &e) { return e.low; });
+    if (low == entries.cend())
+        return;
+    const QString use = low->name == QLatin1String("cache") ? tr("the cache")
+        : low->name == QLatin1String("project")             ? tr("the project")
+                                                            : tr("exports");
+    m_host.showStatus(tr("Little room left on %1 (%2, used for %3): %4 GB free")
+                          .arg(low->root, QDir::toNativeSeparators(low->path), use)
+                          .arg(double(low->freeMb) / 1024.0, 0, 'f', 1));
 }
 
 } // namespace editor

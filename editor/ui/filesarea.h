@@ -64,6 +64,8 @@ public:
     void autosave();
     QString autosavePath() const;
     void recentMenu(QMenu *menu);
+    // Reports the first low folder of cache, project and exports, if any.
+    void warnLowDiskSpace();
 
 private:
     void rememberRecent(const QString &path);

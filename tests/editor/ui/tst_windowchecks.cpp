@@ -67,7 +67,7 @@ void TstWindowChecks::lowDiskSpace()
     s.lowSpaceGb = lowSpaceGb;
     f.context->setPerformance(std::make_shared<FolderPerformance>(s, f.dir.subdir(QStringLiteral("cache"))));
     f.w().settings().setValue(QStringLiteral("lastExportFolder"), f.dir.subdir(QStringLiteral("films")));
-    f.w().warnLowDiskSpace();
+    f.w().filesArea()->warnLowDiskSpace();
     if (reported.isEmpty()) {
         QVERIFY(f.w().statusText().isEmpty());
         return;
