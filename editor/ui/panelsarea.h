@@ -143,7 +143,6 @@ public:
 
     // The shell builds its panels and docks into this before connectPanels.
     PanelSet &made() { return m_panels; }
-    const PanelSet &all() const { return m_panels; }
     MediaCache *mediaCache() const { return m_panels.mediaCache; }
     MediaLibrary *mediaLibrary() const { return m_panels.mediaLibrary; }
     MonitorPanel *sourceMonitor() const { return m_panels.sourceMonitor; }
