@@ -130,7 +130,7 @@ void ContentArea::addPresentation()
         return;
     const qint64 sceneId = scene->id;
     const QString file =
-        m_host.askOpenFile(tr("Choose a presentation"), tr("Presentations (*.pptx *.ppt *.ppsx *.pps)"));
+        askOpenFile(tr("Choose a presentation"), tr("Presentations (*.pptx *.ppt *.ppsx *.pps)"));
     if (file.isEmpty())
         return;
     const QString base = QFileInfo(file).completeBaseName();
@@ -166,7 +166,7 @@ void ContentArea::addPresentation()
         }
         QDir(folder).removeRecursively();
         const QString failure = converter->failure();
-        m_host.tellContent(true, tr("Presentation"),
+        tellContent(true, tr("Presentation"),
                            tr("The slides could not be turned into pictures.%1\n\nWithout it: in your presentation "
                               "program, save the slides as pictures (PNG) into a folder, then add a Slideshow from "
                               "that folder and set Each picture to By hand.")

@@ -5,7 +5,10 @@
 
 #include <QList>
 #include <QObject>
+#include <QPair>
+#include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -17,7 +20,8 @@ class StudioContext;
 
 // Content added to the scenes from outside the rundown: effect packs put on
 // the scene in Preview (and the marketplace they come from), presentations
-// turned into slideshows in the background, and files dropped on the window.
+// turned into slideshows in the background, files dropped on the window,
+// ready-made sources by preset word and new sources of a kind.
 class ContentArea : public QObject
 {
     Q_OBJECT
@@ -39,10 +43,14 @@ public:
         std::function<void()> requestSave;
         std::function<void(qint64 sceneId)> reloadScenes;
         std::function<void(int sourceRow)> refreshScenePanels;
-        std::function<QString(const QString &title, const QString &filter)> askOpenFile;
         std::function<QWidget *()> sourcesWindow; // the busy notice stands over it
         std::function<void(int page)> contentEnding;
-        std::function<void(bool warning, const QString &title, const QString &text)> tellContent;
+        std::function<void(QWidget *window)> openToolWindow;
+        std::function<QWidget *()> tickerWindow;
+        std::function<QWidget *()> gfxWindow;
+        std::function<void(int slot)> openVideoCall;
+        std::function<bool()> microphoneOnMixer;
+        std::function<QList<QPair<QString, QString>>()> mixerInputLabels;
         std::function<void(const QString &text, int ms)> showStatus;
     };
 
@@ -61,8 +69,90 @@ public:
     // and sounds; anything else is named in the status bar.
     void addDroppedFiles(const QList<QUrl> &urls);
 
+    // The questions of adding content; an empty member keeps the real dialog
+    // (parented to the sources window). Tests answer them.
+    struct ContentDialogs
+    {
+        std::function<QString(const QString &title, const QString &filter)> openFile;
+        std::function<QStringList(const QString &title, const QString &filter)> openFiles;
+        std::function<QString(const QString &title)> folder;
+        // false when cancelled; the chosen or typed text in *answer.
+        std::function<bool(const QString &title, const QString &label, const QStringList &items, int current,
+                           QString *answer)>
+            item;
+        std::function<bool(const QString &title, const QString &label, const QString &initial, QString *answer)> text;
+        std::function<void(bool warning, const QString &title, const QString &text)> message;
+    };
+    void setContentDialogs(ContentDialogs dialogs);
+    // A video input of the system as the media framework lists it.
+    struct VideoInputEntry
+    {
+        QString id;
+        QString description;
+        bool isDefault = false;
+    };
+    // Replaces the system's list of video inputs (tests).
+    void setVideoInputLister(std::function<QList<VideoInputEntry>()> lister);
+    QList<VideoInputEntry> videoInputs() const;
+    // A ready-made source (or group) by its preset word, into the selected scene.
+    void addSourcePreset(const QString &preset);
+    // One source of a kind with the kind's defaults, asking for files first where it needs them.
+    void addSource(int kind);
+    // The scene microphone's choices: the studio microphone when on the mixer, then the mixer's inputs.
+    QList<QPair<QString, QString>> sceneMicrophoneChoices() const;
+    // What "studio3d" runs: shows the 3D studio and puts its studio into the selected scene.
+    void setStudio3DOpener(std::function<void()> opener) { m_studio3DOpener = std::move(opener); }
+
+    // The questions themselves, for the other ways of adding content.
+    QString askOpenFile(const QString &title, const QString &filter);
+    QStringList askOpenFiles(const QString &title, const QString &filter);
+    QString askFolder(const QString &title);
+    bool askItem(const QString &title, const QString &label, const QStringList &items, int current, QString *answer);
+    bool askText(const QString &title, const QString &label, const QString &initial, QString *answer);
+    void tellContent(bool warning, const QString &title, const QString &text);
+
 private:
     Services m_services;
     Host m_host;
     EffectPacksWindow *m_effectPacksWindow = nullptr;
+    bool presetVirtualSet(qint64 sceneId);
+    bool presetCaptureCard(qint64 sceneId);
+    bool presetSceneMicrophone(qint64 sceneId);
+    bool presetGfxTimer(qint64 sceneId);
+    bool presetReceiver(qint64 sceneId);
+    bool presetObs(qint64 sceneId);
+    bool presetSpout(qint64 sceneId);
+    bool presetNdi(qint64 sceneId);
+    bool presetWebRtc(qint64 sceneId);
+    bool presetSt2110(qint64 sceneId);
+    bool presetVideoCall(qint64 sceneId);
+    ContentDialogs m_contentDialogs;
+    std::function<QList<VideoInputEntry>()> m_videoInputLister;
+    std::function<void()> m_studio3DOpener;
+    bool m_multiSceneRequest = false;
 };
+
+// -- adding content: the rules that need no window --
+// The ports and stream names of the listener sources (kind 7) of every scene.
+struct ListenerUse
+{
+    QSet<int> ports;
+    QSet<QString> names;
+};
+ListenerUse listenerUse(const QList<Scene> &scenes);
+// The first of first..last not used and accepted by isFree; first when none is.
+int pickListenerPort(int first, int last, const QSet<int> &used, const std::function<bool(int port)> &isFree);
+// The first N from 1 whose "cam<N>" is not used.
+int firstFreeCameraNumber(const QSet<QString> &usedNames);
+// The guest slot of a "guest:<n>" path, 0 for any other path.
+int guestSlotOf(const QString &path);
+// The first guest slot from 1 that no kind-7 source of the scenes holds (may be above 8).
+int firstFreeGuestSlot(const QList<Scene> &scenes);
+// A relay-service view link with "cleanoutput" added when missing.
+QString relayCleanLink(const QString &link);
+// True when the host names the relay service.
+bool isRelayHost(const QString &host);
+// The player page's file URL with the whole WHEP link percent-encoded as its fragment.
+QString whepPlayerAddress(const QString &pageFile, const QString &link);
+// The page that plays a WHEP address given as its fragment.
+QByteArray whepPlayerPage();

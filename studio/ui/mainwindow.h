@@ -7,6 +7,7 @@
 #include "studio/engine/streamencoder.h"
 #include "studio/model/scene.h"
 #include "studio/ui/audioinputsarea.h"
+#include "studio/ui/contentarea.h"
 #include "studio/ui/outputsarea.h"
 #include "studio/ui/recordingsarea.h"
 #include "studio/ui/scenerules.h"
@@ -668,37 +669,6 @@ private:
     void wireSettingsKeys();
     // -- adding content: presets, kinds, logos, templates and presentations --
 public:
-    // The questions of adding content; an empty member keeps the real dialog
-    // (parented to the sources window). Tests answer them.
-    struct ContentDialogs
-    {
-        std::function<QString(const QString &title, const QString &filter)> openFile;
-        std::function<QStringList(const QString &title, const QString &filter)> openFiles;
-        std::function<QString(const QString &title)> folder;
-        // false when cancelled; the chosen or typed text in *answer.
-        std::function<bool(const QString &title, const QString &label, const QStringList &items, int current,
-                           QString *answer)>
-            item;
-        std::function<bool(const QString &title, const QString &label, const QString &initial, QString *answer)> text;
-        std::function<void(bool warning, const QString &title, const QString &text)> message;
-    };
-    void setContentDialogs(ContentDialogs dialogs);
-    // A video input of the system as the media framework lists it.
-    struct VideoInputEntry
-    {
-        QString id;
-        QString description;
-        bool isDefault = false;
-    };
-    // Replaces the system's list of video inputs (tests).
-    void setVideoInputLister(std::function<QList<VideoInputEntry>()> lister);
-    QList<VideoInputEntry> videoInputs() const;
-    // A ready-made source (or group) by its preset word, into the selected scene.
-    void addSourcePreset(const QString &preset);
-    // One source of a kind with the kind's defaults, asking for files first where it needs them.
-    void addSource(int kind);
-    // The scene microphone's choices: the studio microphone when on the mixer, then the mixer's inputs.
-    QList<QPair<QString, QString>> sceneMicrophoneChoices() const;
     // The video call's link for a guest slot (1 to 8), hidden unless shown once.
     void openVideoCall(int slot);
     // What the guest-call server knows of a slot's link and of reaching this
@@ -758,8 +728,6 @@ public:
     void onVideosChosen(const QStringList &files);
     void onLowerThirdChosen(const QString &name, const QString &title);
     int videoCallSlot() const { return m_videoCallSlot; }
-    // What "studio3d" runs: shows the 3D studio and puts its studio into the selected scene.
-    void setStudio3DOpener(std::function<void()> opener) { m_studio3DOpener = std::move(opener); }
     // A built-in group of scenes (0 news, 1 talk show, 2 sports, 3 event, other webinar); the
     // first scene's id, 0 when the database could make none (the reason is shown).
     qint64 addSceneTemplate(int number);
@@ -786,27 +754,6 @@ signals:
 private:
     void wireContent();
     void contentEnding(int page);
-    QString askOpenFile(const QString &title, const QString &filter);
-    QStringList askOpenFiles(const QString &title, const QString &filter);
-    QString askFolder(const QString &title);
-    bool askItem(const QString &title, const QString &label, const QStringList &items, int current, QString *answer);
-    bool askText(const QString &title, const QString &label, const QString &initial, QString *answer);
-    void tellContent(bool warning, const QString &title, const QString &text);
-    bool presetVirtualSet(qint64 sceneId);
-    bool presetCaptureCard(qint64 sceneId);
-    bool presetSceneMicrophone(qint64 sceneId);
-    bool presetGfxTimer(qint64 sceneId);
-    bool presetReceiver(qint64 sceneId);
-    bool presetObs(qint64 sceneId);
-    bool presetSpout(qint64 sceneId);
-    bool presetNdi(qint64 sceneId);
-    bool presetWebRtc(qint64 sceneId);
-    bool presetSt2110(qint64 sceneId);
-    bool presetVideoCall(qint64 sceneId);
-    ContentDialogs m_contentDialogs;
-    std::function<QList<VideoInputEntry>()> m_videoInputLister;
-    std::function<void()> m_studio3DOpener;
-    bool m_multiSceneRequest = false;
     int m_videoCallSlot = 0;
     VideoCallProvider m_videoCallProvider;
 
@@ -869,29 +816,5 @@ QString listenerUrl(bool srt, int port, const QString &streamName, const QString
 // The stream name of an RTMP address ("/live/<name>"); empty for SRT.
 QString listenerStreamName(const QString &address);
 
-// -- adding content: the rules that need no window --
-// The ports and stream names of the listener sources (kind 7) of every scene.
-struct ListenerUse
-{
-    QSet<int> ports;
-    QSet<QString> names;
-};
-ListenerUse listenerUse(const QList<Scene> &scenes);
-// The first of first..last not used and accepted by isFree; first when none is.
-int pickListenerPort(int first, int last, const QSet<int> &used, const std::function<bool(int port)> &isFree);
-// The first N from 1 whose "cam<N>" is not used.
-int firstFreeCameraNumber(const QSet<QString> &usedNames);
-// The guest slot of a "guest:<n>" path, 0 for any other path.
-int guestSlotOf(const QString &path);
-// The first guest slot from 1 that no kind-7 source of the scenes holds (may be above 8).
-int firstFreeGuestSlot(const QList<Scene> &scenes);
-// A relay-service view link with "cleanoutput" added when missing.
-QString relayCleanLink(const QString &link);
-// True when the host names the relay service.
-bool isRelayHost(const QString &host);
-// The player page's file URL with the whole WHEP link percent-encoded as its fragment.
-QString whepPlayerAddress(const QString &pageFile, const QString &link);
-// The page that plays a WHEP address given as its fragment.
-QByteArray whepPlayerPage();
 // The base of a new shot's scene name: the first scene of the same set up to its last " - ".
 QString shotBaseName(const QList<Scene> &scenes, const VirtualSet &set, const QString &fallback);

@@ -13,6 +13,7 @@
 #include "studio/ui/audioconsole.h"
 #include "studio/ui/contentarea.h"
 #include "studio/ui/effectsdialog.h"
+#include "studio/ui/gfxwindow.h"
 #include "studio/ui/graphicsarea.h"
 #include "studio/ui/introsarea.h"
 #include "studio/ui/macrosarea.h"
@@ -215,8 +216,8 @@ void MainWindow::buildAreas()
     studio3D.compositorTables = [this] { return m_sceneState->compositorTables(); };
     studio3D.defaultVideoInput = [this] {
         QString defaultCamera;
-        const QList<VideoInputEntry> inputs = videoInputs();
-        for (const VideoInputEntry &input : inputs)
+        const QList<ContentArea::VideoInputEntry> inputs = m_content->videoInputs();
+        for (const ContentArea::VideoInputEntry &input : inputs)
             if (input.isDefault || defaultCamera.isEmpty())
                 defaultCamera = input.id;
         return defaultCamera;
@@ -238,12 +239,14 @@ void MainWindow::buildAreas()
     content.requestSave = [this] { m_settingsArea->requestSave(); };
     content.reloadScenes = [this](qint64 sceneId) { m_sceneState->reloadScenes(sceneId); };
     content.refreshScenePanels = [this](int sourceRow) { refreshScenePanels(sourceRow); };
-    content.askOpenFile = [this](const QString &title, const QString &filter) { return askOpenFile(title, filter); };
     content.sourcesWindow = [this]() -> QWidget * { return m_sourcesWindow; };
     content.contentEnding = [this](int page) { contentEnding(page); };
-    content.tellContent = [this](bool warning, const QString &title, const QString &text) {
-        tellContent(warning, title, text);
-    };
+    content.openToolWindow = [this](QWidget *window) { openToolWindow(window); };
+    content.tickerWindow = [this]() -> QWidget * { return m_graphics->tickerWindow(); };
+    content.gfxWindow = [this]() -> QWidget * { return m_graphics->gfxWindow(); };
+    content.openVideoCall = [this](int slot) { openVideoCall(slot); };
+    content.microphoneOnMixer = [this] { return m_audioInputs->microphoneOnMixer(); };
+    content.mixerInputLabels = [this] { return m_audioInputs->mixerInputLabels(); };
     content.showStatus = [this](const QString &text, int ms) { showStatus(text, ms); };
     m_content = new ContentArea({m_services.get(), m_database, this}, std::move(content), this);
     MacrosArea::Host macros;

@@ -1,6 +1,7 @@
 // The guest menu and the guest poll, the meeting's scenes, new shots of a
 // drawn set, and the broadcast calendar's events when they fall due.
 #include "studio/ui/mainwindow.h"
+#include "studio/ui/contentarea.h"
 #include "studio/ui/onairarea.h"
 
 #include "common/logevent.h"
@@ -29,7 +30,7 @@ QMenu *MainWindow::guestMenu()
     auto *menu = new QMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     connect(menu->addAction(tr("Add a guest to the scene")), &QAction::triggered, this,
-            [this] { addSourcePreset(QStringLiteral("videocall")); });
+            [this] { m_content->addSourcePreset(QStringLiteral("videocall")); });
     menu->addSeparator();
     QSet<int> used;
     for (const Scene &scene : m_sceneState->scenes())

@@ -1,6 +1,7 @@
 // The Parts menu, the montage menu, and the video layouts' area wired to the
 // shell.
 #include "studio/ui/mainwindow.h"
+#include "studio/ui/contentarea.h"
 #include "studio/ui/videolayoutsarea.h"
 
 #include "studio/model/studiocontext.h"
@@ -62,7 +63,9 @@ VideoLayoutsArea *MainWindow::makeVideoLayoutsArea()
     host.secondSceneId = [this] { return m_sceneState->secondSceneId(); };
     host.videoSceneId = [this](int lane) { return m_sceneState->videoSceneId(lane + 2); };
     host.refreshInputs = [this] { m_sceneState->refreshInputs(); };
-    host.openFile = [this](const QString &title, const QString &filter) { return askOpenFile(title, filter); };
+    host.openFile = [this](const QString &title, const QString &filter) {
+        return m_content->askOpenFile(title, filter);
+    };
     host.openToolWindow = [this](QWidget *window) { openToolWindow(window); };
     return new VideoLayoutsArea({this, m_context.get(), m_database, m_engine}, std::move(host), this);
 }

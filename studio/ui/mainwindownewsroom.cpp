@@ -100,7 +100,7 @@ void MainWindow::buildNewsroom(QGridLayout *grid)
             EffectPacksWindow *packs = m_content->effectPacksWindow();
             QString why;
             if (packs->openMarketplace && !packs->openMarketplace(&why))
-                tellContent(false, tr("JORV Marketplace"), why);
+                m_content->tellContent(false, tr("JORV Marketplace"), why);
         });
     QPushButton *breaking =
         key(tr("BREAKING"), "breakingKey",

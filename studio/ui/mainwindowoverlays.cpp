@@ -1,5 +1,6 @@
 // The programme overlay's area wired to the shell.
 #include "studio/ui/mainwindow.h"
+#include "studio/ui/contentarea.h"
 #include "studio/ui/onairarea.h"
 #include "studio/ui/overlaysarea.h"
 
@@ -24,7 +25,7 @@ OverlaysArea *MainWindow::makeOverlaysArea()
     host.publishTables = [this] { m_sceneState->publishCompositorTables(); };
     host.refreshMonitorItems = [this] { refreshMonitorItems(); };
     host.refreshInputs = [this] { m_sceneState->refreshInputs(); };
-    host.openFile = [this](const QString &title, const QString &filter) { return askOpenFile(title, filter); };
+    host.openFile = [this](const QString &title, const QString &filter) { return m_content->askOpenFile(title, filter); };
     host.showStatus = [this](const QString &text, int ms) { showStatus(text, ms); };
     host.storeClockFlags = [this](bool onAir, bool date) {
         m_settingsArea->record().clockOnAir = onAir;

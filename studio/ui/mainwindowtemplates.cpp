@@ -1,6 +1,7 @@
 // Whole scenes added at once: the scene templates, the weather scene and
 // the virtual-set shots; the 3D studio's scene links and the after-intro take.
 #include "studio/ui/mainwindow.h"
+#include "studio/ui/contentarea.h"
 #include "studio/ui/transitionsarea.h"
 
 #include "common/logevent.h"
@@ -55,7 +56,7 @@ const QList<AfterIntro> &afterIntroActions()
 qint64 MainWindow::addSceneTemplate(int number)
 {
     scenetemplates::Devices devices;
-    const QList<VideoInputEntry> inputs = videoInputs();
+    const QList<ContentArea::VideoInputEntry> inputs = m_content->videoInputs();
     if (!inputs.isEmpty())
         devices.cameraId = inputs.first().id;
     if (const QScreen *screen = QGuiApplication::primaryScreen())
@@ -63,7 +64,7 @@ qint64 MainWindow::addSceneTemplate(int number)
     QString why;
     const qint64 first = scenetemplates::add(*m_database, number, devices, &why);
     if (!why.isEmpty())
-        tellContent(true, tr("Scene templates"), why);
+        m_content->tellContent(true, tr("Scene templates"), why);
     return first;
 }
 
@@ -73,7 +74,7 @@ void MainWindow::addWeatherScene(const QString &name)
     const bool asked = sceneName.isEmpty();
     if (asked) {
         QString answer;
-        if (!askText(tr("Weather scene"), tr("Name"), tr("Weather"), &answer))
+        if (!m_content->askText(tr("Weather scene"), tr("Name"), tr("Weather"), &answer))
             return;
         sceneName = answer.trimmed();
         if (sceneName.isEmpty())
@@ -81,7 +82,7 @@ void MainWindow::addWeatherScene(const QString &name)
     }
     const qint64 sceneId = m_database->addScene(sceneName);
     if (sceneId <= 0) {
-        tellContent(true, tr("Weather scene"), tr("The scene \"%1\" could not be made.").arg(sceneName));
+        m_content->tellContent(true, tr("Weather scene"), tr("The scene \"%1\" could not be made.").arg(sceneName));
         return;
     }
     Source weather;
@@ -102,7 +103,7 @@ qint64 MainWindow::addVirtualStudioShot(const QString &setName, const VirtualSet
 {
     const qint64 sceneId = m_database->addScene(QStringLiteral("%1 - %2").arg(setName, VirtualSet::shotName(shot)));
     if (sceneId <= 0) {
-        tellContent(true, tr("Virtual studio"), tr("The scene for %1 could not be made.").arg(setName));
+        m_content->tellContent(true, tr("Virtual studio"), tr("The scene for %1 could not be made.").arg(setName));
         return 0;
     }
     Source studio;

@@ -312,7 +312,7 @@ QMenu *MainWindow::specialScenesMenu()
                 return;
             m_sceneState->reloadScenes(id);
         }
-        addSourcePreset(QStringLiteral("videocall"));
+        m_content->addSourcePreset(QStringLiteral("videocall"));
     });
     menu->addSeparator();
     menu->addAction(tr("New weather scene..."), this, [this] { addWeatherScene(QString()); });

@@ -1,7 +1,7 @@
 // The content area on its own: an effect pack's grade on the scene in
 // Preview, stored and handed to the engine, and refused without a scene or
-// while the studio cannot change; dropped files as layers; stub scene state
-// instead of the window.
+// while the studio cannot change; dropped files as layers; ready-made
+// sources by their preset word; stub scene state instead of the window.
 #include "studio/ui/contentarea.h"
 
 #include "studio/app/database.h"
@@ -51,7 +51,20 @@ struct Fixture
         host.reloadScenes = [this](qint64) { calls << QStringLiteral("reload"); };
         host.refreshScenePanels = [this](int) { calls << QStringLiteral("panels"); };
         host.showStatus = [this](const QString &text, int) { calls << text; };
+        host.contentEnding = [this](int page) { calls << QStringLiteral("ending %1").arg(page); };
+        host.microphoneOnMixer = [] { return true; };
+        host.mixerInputLabels = [] { return QList<QPair<QString, QString>>{{QStringLiteral("in2"), "Guest mic"}}; };
         area = std::make_unique<ContentArea>(ContentArea::Services{&context, &db, &parent}, host);
+        ContentArea::ContentDialogs dialogs;
+        dialogs.item = [](const QString &, const QString &, const QStringList &items, int, QString *answer) {
+            *answer = items.last();
+            return true;
+        };
+        area->setContentDialogs(dialogs);
+        area->setVideoInputLister([] {
+            return QList<ContentArea::VideoInputEntry>{{QStringLiteral("cam0"), QStringLiteral("Webcam"), true},
+                                                       {QStringLiteral("dl1"), QStringLiteral("DeckLink Mini"), false}};
+        });
     }
 };
 
@@ -66,6 +79,8 @@ private slots:
     void refusedWithoutAChangeableScene();
     void packsWindowMadeOnce();
     void droppedFilesBecomeLayers();
+    void presetIntoTheSelectedScene_data();
+    void presetIntoTheSelectedScene();
 };
 
 void TestContentArea::gradeOnThePreviewScene()
@@ -135,6 +150,33 @@ void TestContentArea::droppedFilesBecomeLayers()
     QCOMPARE(layers.first().kind, int(SourceKind::Image));
     QCOMPARE(layers.first().name, QStringLiteral("Logo"));
     QVERIFY(layers.first().path != picture); // copied into the media folder
+}
+
+void TestContentArea::presetIntoTheSelectedScene_data()
+{
+    QTest::addColumn<QString>("word");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("path");
+    QTest::newRow("donation goal") << "donationgoal" << int(SourceKind::Donations) << "Donation goal"
+                                   << "goal";
+    QTest::newRow("capture card") << "sdi" << int(SourceKind::Camera) << "DeckLink Mini"
+                                  << "dl1";
+    QTest::newRow("mixer input as scene microphone") << "scenemic" << int(SourceKind::SceneMicrophone) << "Guest mic"
+                                                     << "in2";
+}
+
+void TestContentArea::presetIntoTheSelectedScene()
+{
+    QFETCH(QString, word);
+    Fixture f;
+    f.area->addSourcePreset(word);
+    QCOMPARE(f.calls, QStringList({"ending 0"}));
+    const QList<Source> layers = f.db.loadScenes().first().sources;
+    QCOMPARE(layers.size(), 1);
+    QTEST(layers.first().kind, "kind");
+    QTEST(layers.first().name, "name");
+    QTEST(layers.first().path, "path");
 }
 
 QTEST_MAIN(TestContentArea)

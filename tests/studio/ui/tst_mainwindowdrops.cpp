@@ -264,7 +264,7 @@ void TestMainWindowDrops::sourcesByKind()
         QVERIFY(QImage(8, 8, QImage::Format_RGB32).save(chosen, "PNG"));
     MainWindow w(&db);
     QStringList asked;
-    MainWindow::ContentDialogs d;
+    ContentArea::ContentDialogs d;
     d.openFile = [&](const QString &title, const QString &filter) {
         asked << title + " " + filter;
         return chosen;
@@ -273,13 +273,13 @@ void TestMainWindowDrops::sourcesByKind()
         asked << title;
         return chosen;
     };
-    w.setContentDialogs(d);
-    w.setVideoInputLister([] {
-        return QList<MainWindow::VideoInputEntry>{{QStringLiteral("cam-other"), QStringLiteral("USB")},
+    w.content()->setContentDialogs(d);
+    w.content()->setVideoInputLister([] {
+        return QList<ContentArea::VideoInputEntry>{{QStringLiteral("cam-other"), QStringLiteral("USB")},
                                                   {QStringLiteral("cam-default"), QStringLiteral("Webcam"), true}};
     });
     w.sceneState()->selectRow(0);
-    w.addSource(kind);
+    w.content()->addSource(kind);
     const QList<Source> sources = w.sceneState()->scenes().first().sources;
     QTEST(int(sources.size()), "count");
     QCOMPARE(w.sourcesWindow()->isVisible(), !sources.isEmpty());
@@ -315,13 +315,13 @@ void TestMainWindowDrops::soundFilesSixAtOnce()
     QStringList files;
     for (int i = 7; i >= 1; --i)
         files << dir.filePath(QStringLiteral("track %1.wav").arg(i));
-    MainWindow::ContentDialogs d;
+    ContentArea::ContentDialogs d;
     d.openFiles = [&](const QString &title, const QString &) {
         return title == QLatin1String("Choose up to 6 sound files") ? files : QStringList();
     };
-    w.setContentDialogs(d);
+    w.content()->setContentDialogs(d);
     w.sceneState()->selectRow(0);
-    w.addSource(int(SourceKind::SoundFile));
+    w.content()->addSource(int(SourceKind::SoundFile));
     const QList<Source> sources = w.sceneState()->scenes().first().sources;
     QCOMPARE(sources.size(), 6);
     for (int i = 0; i < 6; ++i) {
@@ -340,12 +340,12 @@ void TestMainWindowDrops::sceneSourcesNeedAnotherScene()
     db.addScene(QStringLiteral("Only"));
     MainWindow w(&db);
     QStringList told;
-    MainWindow::ContentDialogs d;
+    ContentArea::ContentDialogs d;
     d.message = [&](bool, const QString &title, const QString &text) { told << title + ": " + text; };
-    w.setContentDialogs(d);
+    w.content()->setContentDialogs(d);
     w.sceneState()->selectRow(0);
-    w.addSource(int(SourceKind::SceneInScene));
-    w.addSourcePreset(QStringLiteral("multiscene"));
+    w.content()->addSource(int(SourceKind::SceneInScene));
+    w.content()->addSourcePreset(QStringLiteral("multiscene"));
     QCOMPARE(w.sceneState()->scenes().first().sources.size(), 0);
     QCOMPARE(told, QStringList(2, QStringLiteral("Scene: Make another scene first: this one cannot show itself.")));
 
@@ -355,8 +355,8 @@ void TestMainWindowDrops::sceneSourcesNeedAnotherScene()
         ids << db.addScene(QStringLiteral("Scene %1").arg(i));
     w.sceneState()->reloadScenes();
     w.sceneState()->selectRow(2);
-    w.addSource(int(SourceKind::SceneInScene));
-    w.addSourcePreset(QStringLiteral("multiscene"));
+    w.content()->addSource(int(SourceKind::SceneInScene));
+    w.content()->addSourcePreset(QStringLiteral("multiscene"));
     const QList<Source> sources = w.sceneState()->scenes().at(2).sources;
     QCOMPARE(sources.size(), 2);
     QCOMPARE(sources[0].name, QStringLiteral("Only"));
@@ -364,7 +364,7 @@ void TestMainWindowDrops::sceneSourcesNeedAnotherScene()
     QCOMPARE(sources[1].name, QStringLiteral("Multi-Scene"));
     QCOMPARE(sources[1].path, QStringLiteral("%1,%2,%3,%4").arg(ids[0]).arg(ids[1]).arg(ids[3]).arg(ids[4]));
     // The request lasts only for the preset.
-    w.addSource(int(SourceKind::SceneInScene));
+    w.content()->addSource(int(SourceKind::SceneInScene));
     QCOMPARE(w.sceneState()->scenes().at(2).sources.last().name, QStringLiteral("Only"));
 }
 

@@ -404,12 +404,12 @@ void TestMainWindowLayouts::backgroundChoices()
         titles.append(title);
         return answered ? QColor(QStringLiteral("#2040c0")) : QColor();
     });
-    MainWindow::ContentDialogs dialogs;
+    ContentArea::ContentDialogs dialogs;
     dialogs.openFile = [&](const QString &title, const QString &filter) {
         titles.append(title + QLatin1Char('|') + filter);
         return answered ? chosen : QString();
     };
-    w->setContentDialogs(dialogs);
+    w->content()->setContentDialogs(dialogs);
     VideoLayoutPanel *panel = w->layoutKeysPanel();
     if (choice == QLatin1String("color"))
         emit panel->colorBackgroundWanted();

@@ -155,9 +155,9 @@ void TestMainWindowNewsroom::marketplaceKey()
     QVERIFY(db.open(dir.path(), nullptr));
     MainWindow w(&db);
     QStringList told;
-    MainWindow::ContentDialogs d;
+    ContentArea::ContentDialogs d;
     d.message = [&told](bool, const QString &title, const QString &text) { told << title + ": " + text; };
-    w.setContentDialogs(d);
+    w.content()->setContentDialogs(d);
     auto *key = w.findChild<QPushButton *>(QStringLiteral("marketplaceKey"));
     // The studio's own start: no marketplace program and no editor beside the tests.
     key->click();

@@ -51,7 +51,7 @@ struct PresetStudio
             for (const Source &s : sources)
                 db.addSource(other, s);
         window = std::make_unique<MainWindow>(&db);
-        MainWindow::ContentDialogs d;
+        ContentArea::ContentDialogs d;
         d.openFile = [this](const QString &title, const QString &) {
             asked.append(title);
             return file;
@@ -69,14 +69,14 @@ struct PresetStudio
             return true;
         };
         d.message = [this](bool, const QString &title, const QString &text) { messages.append(title + ": " + text); };
-        window->setContentDialogs(d);
-        window->setVideoInputLister([] {
-            return QList<MainWindow::VideoInputEntry>{{QStringLiteral("cam0"), QStringLiteral("Integrated Webcam"),
+        window->content()->setContentDialogs(d);
+        window->content()->setVideoInputLister([] {
+            return QList<ContentArea::VideoInputEntry>{{QStringLiteral("cam0"), QStringLiteral("Integrated Webcam"),
                                                        true},
                                                       {QStringLiteral("dl1"), QStringLiteral("DeckLink Mini Recorder")},
                                                       {QStringLiteral("mw2"), QStringLiteral("Magewell Pro Capture")}};
         });
-        window->setStudio3DOpener([this] { studio3DOpened = true; });
+        window->content()->setStudio3DOpener([this] { studio3DOpened = true; });
         window->sceneState()->selectRow(0);
     }
     QList<Source> added() const { return window->sceneState()->scenes().first().sources; }
@@ -199,7 +199,7 @@ void TestMainWindowPresets::presetWords()
 
     if (word == QLatin1String("powerpoint"))
         studio.file.clear(); // the presentation question cancelled
-    studio.window->addSourcePreset(word);
+    studio.window->content()->addSourcePreset(word);
     if (word == QLatin1String("powerpoint"))
         QCOMPARE(studio.asked, QStringList{QStringLiteral("Choose a presentation")});
 
@@ -244,7 +244,7 @@ void TestMainWindowPresets::virtualSetKeysTheDefaultCamera()
     PresetStudio studio;
     studio.file = studio.dir.filePath(QStringLiteral("set.png"));
     QImage(32, 18, QImage::Format_RGB32).save(studio.file);
-    studio.window->addSourcePreset(QStringLiteral("virtualset"));
+    studio.window->content()->addSourcePreset(QStringLiteral("virtualset"));
     const QList<Source> added = studio.added();
     QCOMPARE(added.size(), 2);
     QCOMPARE(added[0].kind, int(SourceKind::Image));
@@ -258,15 +258,15 @@ void TestMainWindowPresets::virtualSetKeysTheDefaultCamera()
     QCOMPARE(ColorKey::fromString(added[1].text), key);
 
     // Without a camera the camera source keeps an empty path; a cancelled file adds nothing.
-    studio.window->setVideoInputLister([] { return QList<MainWindow::VideoInputEntry>(); });
-    studio.window->addSourcePreset(QStringLiteral("virtualset"));
+    studio.window->content()->setVideoInputLister([] { return QList<ContentArea::VideoInputEntry>(); });
+    studio.window->content()->addSourcePreset(QStringLiteral("virtualset"));
     QCOMPARE(studio.added().size(), 4);
     QCOMPARE(studio.added()[3].path, QString());
     studio.file.clear();
-    studio.window->addSourcePreset(QStringLiteral("virtualset"));
+    studio.window->content()->addSourcePreset(QStringLiteral("virtualset"));
     QCOMPARE(studio.added().size(), 4);
     // No capture card among the inputs: the box, nothing added.
-    studio.window->addSourcePreset(QStringLiteral("sdi"));
+    studio.window->content()->addSourcePreset(QStringLiteral("sdi"));
     QCOMPARE(studio.added().size(), 4);
     QVERIFY(studio.messages.value(0).startsWith(QStringLiteral("Capture card: No SDI or HDMI capture card")));
 }
@@ -274,14 +274,14 @@ void TestMainWindowPresets::virtualSetKeysTheDefaultCamera()
 void TestMainWindowPresets::sceneMicrophoneTakesTheFirstKeyOfALabel()
 {
     PresetStudio studio;
-    studio.window->addSourcePreset(QStringLiteral("scenemic"));
+    studio.window->content()->addSourcePreset(QStringLiteral("scenemic"));
     QCOMPARE(studio.added().size(), 0);
     QVERIFY(studio.messages.value(0).startsWith(QStringLiteral("Microphone: Add the microphone to the mixer first")));
     studio.window->audioInputs()->setMixerInputLabels({{QStringLiteral("input1"), QStringLiteral("USB")},
                                                        {QStringLiteral("input2"), QStringLiteral("USB")},
                                                        {QStringLiteral("input3"), QStringLiteral("Line")}});
     studio.itemAnswers.insert(QStringLiteral("Microphone in this scene"), QStringLiteral("USB"));
-    studio.window->addSourcePreset(QStringLiteral("scenemic"));
+    studio.window->content()->addSourcePreset(QStringLiteral("scenemic"));
     QCOMPARE(studio.added().size(), 1);
     QCOMPARE(studio.added()[0].path, QStringLiteral("input1"));
     QCOMPARE(studio.added()[0].name, QStringLiteral("USB"));
@@ -334,14 +334,14 @@ void TestMainWindowPresets::receiverOnEveryPortTaken()
     for (int port = 1935; port <= 2034; ++port)
         taken.append(listener(QStringLiteral("rtmp://0.0.0.0:%1/live/cam%2").arg(port).arg(port - 1934)));
     PresetStudio studio({taken});
-    studio.window->addSourcePreset(QStringLiteral("receiver"));
+    studio.window->content()->addSourcePreset(QStringLiteral("receiver"));
     QCOMPARE(studio.added().size(), 1);
     QCOMPARE(studio.added()[0].name, QStringLiteral("Network camera 101"));
     QCOMPARE(studio.added()[0].path, QStringLiteral("rtmp://0.0.0.0:1935/live/cam101"));
     // The guest slot comes after those of other scenes.
     studio.db.addSource(studio.window->sceneState()->scenes().at(1).id, listener(QStringLiteral("guest:1")));
     studio.window->sceneState()->reloadScenes();
-    studio.window->addSourcePreset(QStringLiteral("videocall"));
+    studio.window->content()->addSourcePreset(QStringLiteral("videocall"));
     QCOMPARE(studio.added().last().path, QStringLiteral("guest:2"));
 }
 
@@ -386,7 +386,7 @@ void TestMainWindowPresets::webRtcLinks()
     QFETCH(QString, message);
     PresetStudio studio;
     studio.textAnswers.insert(QStringLiteral("WebRTC"), link);
-    studio.window->addSourcePreset(QStringLiteral("webrtc"));
+    studio.window->content()->addSourcePreset(QStringLiteral("webrtc"));
     if (!message.isEmpty()) {
         QCOMPARE(studio.messages, QStringList{message});
         QCOMPARE(studio.added().size(), 0);
@@ -418,7 +418,7 @@ void TestMainWindowPresets::noSelectedSceneDoesNothing()
     PresetStudio studio;
     studio.window->sceneState()->selectRow(-1);
     for (const char *word : {"ticker", "donationgoal", "Receiver"})
-        studio.window->addSourcePreset(QLatin1String(word));
+        studio.window->content()->addSourcePreset(QLatin1String(word));
     QVERIFY(!studio.window->graphics()->tickerWindow()->isVisible());
     QVERIFY(!studio.window->sourcesWindow()->isVisible());
     QCOMPARE(studio.window->sceneState()->scenes().first().sources.size(), 0);

@@ -380,12 +380,12 @@ void TestMainWindowScreens::overlayDialogAddsAndEdits()
     QVERIFY(logo.save(logoFile));
     QStringList asked;
     bool answer = false;
-    MainWindow::ContentDialogs dialogs;
+    ContentArea::ContentDialogs dialogs;
     dialogs.openFile = [&](const QString &title, const QString &filter) {
         asked.append(title + QLatin1Char('|') + filter);
         return answer ? logoFile : QString();
     };
-    w->setContentDialogs(dialogs);
+    w->content()->setContentDialogs(dialogs);
     QList<Source> edited;
     w->overlays()->setOverlayEditor([&](Source *source) {
         edited.append(*source);

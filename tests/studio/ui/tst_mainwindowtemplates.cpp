@@ -47,7 +47,7 @@ struct Studio
         for (int i = 0; i < scenes; ++i)
             db.addSource(db.addScene(QStringLiteral("Scene %1").arg(i + 1)), testsupport::solidLayer(i ? Qt::blue : Qt::red));
         window = std::make_unique<MainWindow>(&db);
-        MainWindow::ContentDialogs d;
+        ContentArea::ContentDialogs d;
         d.text = [this](const QString &title, const QString &, const QString &, QString *answer) {
             if (!texts.contains(title))
                 return false;
@@ -56,7 +56,7 @@ struct Studio
         };
         d.openFile = [this](const QString &, const QString &) { return file; };
         d.message = [this](bool, const QString &title, const QString &text) { told << title + ": " + text; };
-        window->setContentDialogs(d);
+        window->content()->setContentDialogs(d);
         window->sceneState()->selectRow(0);
     }
 };
@@ -546,7 +546,7 @@ for i in 01 02 03; do /bin/cp "$STANDIN_PNG" "$prefix-$i.png"; done
     studio.file = studio.dir.filePath(QStringLiteral("Quarter 3.pptx"));
     QFile(studio.file).open(QIODevice::WriteOnly);
 
-    studio.window->addSourcePreset(QStringLiteral("powerpoint"));
+    studio.window->content()->addSourcePreset(QStringLiteral("powerpoint"));
     QVERIFY(studio.window->sourcesWindow()->findChild<QProgressDialog *>());
     studio.window->sceneState()->selectRow(1); // the slides still go to the first scene
     QTRY_COMPARE_WITH_TIMEOUT(studio.window->sceneState()->scenes().first().sources.size(), 2, 10000);

@@ -591,12 +591,12 @@ void TestMainWindowWindows::specialScenesMenu()
     StudioContext context;
     context.setClock(std::make_shared<ManualClock>());
     MainWindow window(&db, &context);
-    MainWindow::ContentDialogs dialogs;
+    ContentArea::ContentDialogs dialogs;
     dialogs.text = [](const QString &, const QString &, const QString &, QString *answer) {
         *answer = QStringLiteral("Tonight");
         return true;
     };
-    window.setContentDialogs(dialogs);
+    window.content()->setContentDialogs(dialogs);
     const auto entry = [&](const QString &text) -> QAction * {
         QMenu *menu = window.specialScenesMenu();
         QAction *found = nullptr;

@@ -277,8 +277,8 @@ void TestStudio3DWindowMain::firstSceneOfAModelIsTheParent()
     Studio st;
     const qint64 weather = st.db.addScene(QStringLiteral("Weather"));
     MainWindow w(&st.db);
-    w.setVideoInputLister([] {
-        return QList<MainWindow::VideoInputEntry>{{QStringLiteral("/dev/video4"), QStringLiteral("USB"), false},
+    w.content()->setVideoInputLister([] {
+        return QList<ContentArea::VideoInputEntry>{{QStringLiteral("/dev/video4"), QStringLiteral("USB"), false},
                                                   {QStringLiteral("/dev/video2"), QStringLiteral("Desk"), true}};
     });
     st.select(w, weather);
@@ -356,8 +356,8 @@ void TestStudio3DWindowMain::sceneFromAFile()
     QVERIFY(model && !model->cameras.isEmpty());
     Studio st;
     MainWindow w(&st.db);
-    w.setVideoInputLister([] {
-        return QList<MainWindow::VideoInputEntry>{{QStringLiteral("/dev/video0"), QStringLiteral("Cam"), true}};
+    w.content()->setVideoInputLister([] {
+        return QList<ContentArea::VideoInputEntry>{{QStringLiteral("/dev/video0"), QStringLiteral("Cam"), true}};
     });
     QCOMPARE(w.studio3D()->addStudio3DSceneFromFile(st.dir.filePath(QStringLiteral("Missing.glb"))), qint64(0));
     QVERIFY(w.sceneState()->scenes().isEmpty());

@@ -1,6 +1,6 @@
 // Ready-made sources by preset word: local and graphic sources, and the
 // receivers of pictures from the network and from other programs.
-#include "studio/ui/mainwindow.h"
+#include "studio/ui/contentarea.h"
 
 #include "studio/app/database.h"
 #include "studio/engine/colorkey.h"
@@ -10,10 +10,6 @@
 #include "studio/guests/pelmo.h"
 #include "studio/sources/ndi.h"
 #include "studio/sources/sourceids.h"
-#include "studio/ui/contentarea.h"
-#include "studio/ui/gfxwindow.h"
-#include "studio/ui/graphicsarea.h"
-#include "studio/ui/sourceswindow.h"
 
 #include <QApplication>
 #include <QCameraDevice>
@@ -221,17 +217,17 @@ start();
 
 // -- the dialogs --
 
-void MainWindow::setContentDialogs(ContentDialogs dialogs)
+void ContentArea::setContentDialogs(ContentDialogs dialogs)
 {
     m_contentDialogs = std::move(dialogs);
 }
 
-void MainWindow::setVideoInputLister(std::function<QList<VideoInputEntry>()> lister)
+void ContentArea::setVideoInputLister(std::function<QList<VideoInputEntry>()> lister)
 {
     m_videoInputLister = std::move(lister);
 }
 
-QList<MainWindow::VideoInputEntry> MainWindow::videoInputs() const
+QList<ContentArea::VideoInputEntry> ContentArea::videoInputs() const
 {
     if (m_videoInputLister)
         return m_videoInputLister();
@@ -241,76 +237,63 @@ QList<MainWindow::VideoInputEntry> MainWindow::videoInputs() const
     return inputs;
 }
 
-QString MainWindow::askOpenFile(const QString &title, const QString &filter)
+QString ContentArea::askOpenFile(const QString &title, const QString &filter)
 {
     if (m_contentDialogs.openFile)
         return m_contentDialogs.openFile(title, filter);
-    return QFileDialog::getOpenFileName(m_sourcesWindow, title, QString(), filter);
+    return QFileDialog::getOpenFileName(m_host.sourcesWindow(), title, QString(), filter);
 }
 
-QStringList MainWindow::askOpenFiles(const QString &title, const QString &filter)
+QStringList ContentArea::askOpenFiles(const QString &title, const QString &filter)
 {
     if (m_contentDialogs.openFiles)
         return m_contentDialogs.openFiles(title, filter);
-    return QFileDialog::getOpenFileNames(m_sourcesWindow, title, QString(), filter);
+    return QFileDialog::getOpenFileNames(m_host.sourcesWindow(), title, QString(), filter);
 }
 
-QString MainWindow::askFolder(const QString &title)
+QString ContentArea::askFolder(const QString &title)
 {
     if (m_contentDialogs.folder)
         return m_contentDialogs.folder(title);
-    return QFileDialog::getExistingDirectory(m_sourcesWindow, title, QString());
+    return QFileDialog::getExistingDirectory(m_host.sourcesWindow(), title, QString());
 }
 
-bool MainWindow::askItem(const QString &title, const QString &label, const QStringList &items, int current,
-                         QString *answer)
+bool ContentArea::askItem(const QString &title, const QString &label, const QStringList &items, int current,
+                          QString *answer)
 {
     if (m_contentDialogs.item)
         return m_contentDialogs.item(title, label, items, current, answer);
     bool ok = false;
-    *answer = QInputDialog::getItem(m_sourcesWindow, title, label, items, current, false, &ok);
+    *answer = QInputDialog::getItem(m_host.sourcesWindow(), title, label, items, current, false, &ok);
     return ok;
 }
 
-bool MainWindow::askText(const QString &title, const QString &label, const QString &initial, QString *answer)
+bool ContentArea::askText(const QString &title, const QString &label, const QString &initial, QString *answer)
 {
     if (m_contentDialogs.text)
         return m_contentDialogs.text(title, label, initial, answer);
     bool ok = false;
-    *answer = QInputDialog::getText(m_sourcesWindow, title, label, QLineEdit::Normal, initial, &ok);
+    *answer = QInputDialog::getText(m_host.sourcesWindow(), title, label, QLineEdit::Normal, initial, &ok);
     return ok;
 }
 
-void MainWindow::tellContent(bool warning, const QString &title, const QString &text)
+void ContentArea::tellContent(bool warning, const QString &title, const QString &text)
 {
     if (m_contentDialogs.message) {
         m_contentDialogs.message(warning, title, text);
         return;
     }
     if (warning)
-        QMessageBox::warning(m_sourcesWindow, title, text, QMessageBox::Ok);
+        QMessageBox::warning(m_host.sourcesWindow(), title, text, QMessageBox::Ok);
     else
-        QMessageBox::information(m_sourcesWindow, title, text, QMessageBox::Ok);
-}
-
-void MainWindow::contentEnding(int page)
-{
-    m_sceneState->reloadScenes(0);
-    refreshScenePanels(0);
-    m_sourcesWindow->showPage(page);
-}
-
-void MainWindow::wireContent()
-{
-    connect(m_sourcesWindow, &SourcesWindow::addPresetRequested, this, &MainWindow::addSourcePreset);
-    connect(m_sourcesWindow, &SourcesWindow::addRequested, this, &MainWindow::addSource);
+        QMessageBox::information(m_host.sourcesWindow(), title, text, QMessageBox::Ok);
 }
 
 // -- the dispatcher --
 
-void MainWindow::addSourcePreset(const QString &preset)
+void ContentArea::addSourcePreset(const QString &preset)
 {
-    const Scene *scene = m_sceneState->selectedScene();
+    const Scene *scene = m_host.selectedScene();
     if (!scene)
         return;
     const qint64 id = scene->id;
@@ -319,7 +302,7 @@ void MainWindow::addSourcePreset(const QString &preset)
     const std::pair<const char *, Branch> branches[] = {
         {"powerpoint",
          [this] {
-             m_content->addPresentation();
+             addPresentation();
              return false;
          }},
         {"virtualset", [this, id] { return presetVirtualSet(id); }},
@@ -342,7 +325,7 @@ void MainWindow::addSourcePreset(const QString &preset)
              Source s = sourceOf(SourceKind::Donations, tr("Donation goal"), QStringLiteral("goal"));
              s.color = QColor(0, 200, 120);
              s.rect = QRectF(0.03, 0.04, 0.4, 0.1);
-             m_database->addSource(id, s);
+             m_services.database->addSource(id, s);
              return true;
          }},
         {"donationlist",
@@ -351,19 +334,19 @@ void MainWindow::addSourcePreset(const QString &preset)
              s.text = tr("Last donations");
              s.color = QColor(0, 200, 120);
              s.rect = QRectF(0.72, 0.25, 0.25, 0.3);
-             m_database->addSource(id, s);
+             m_services.database->addSource(id, s);
              return true;
          }},
         {"ticker",
          [this] {
-             if (m_graphics->tickerWindow())
-                 openToolWindow(m_graphics->tickerWindow());
+             if (m_host.tickerWindow())
+                 m_host.openToolWindow(m_host.tickerWindow());
              return false;
          }},
         {"gfx",
          [this] {
-             if (m_graphics->gfxWindow())
-                 openToolWindow(m_graphics->gfxWindow());
+             if (m_host.gfxWindow())
+                 m_host.openToolWindow(m_host.gfxWindow());
              return false;
          }},
         {"multiscene",
@@ -379,21 +362,22 @@ void MainWindow::addSourcePreset(const QString &preset)
     for (const auto &[word, branch] : branches)
         if (preset == QLatin1String(word)) {
             if (branch())
-                contentEnding(0);
+                m_host.contentEnding(0);
             return;
         }
-    contentEnding(0);
+    m_host.contentEnding(0);
 }
 
 // -- local and graphic branches --
 
-bool MainWindow::presetVirtualSet(qint64 sceneId)
+bool ContentArea::presetVirtualSet(qint64 sceneId)
 {
     const QString file = askOpenFile(tr("Choose the picture of the set"),
                                      tr("Images and animations (*.png *.jpg *.jpeg *.bmp *.gif *.apng *.mov *.webm)"));
     if (file.isEmpty())
         return false;
-    m_database->addSource(sceneId, sourceOf(SourceKind::Image, tr("Set"), m_database->importMedia(file)));
+    m_services.database->addSource(sceneId,
+                                   sourceOf(SourceKind::Image, tr("Set"), m_services.database->importMedia(file)));
     QString camera;
     const QList<VideoInputEntry> inputs = videoInputs();
     for (const VideoInputEntry &input : inputs)
@@ -405,15 +389,15 @@ bool MainWindow::presetVirtualSet(qint64 sceneId)
     ColorKey key;
     key.enabled = true;
     cam.text = ColorKey::toString(key);
-    m_database->addSource(sceneId, cam);
+    m_services.database->addSource(sceneId, cam);
     return true;
 }
 
-bool MainWindow::presetCaptureCard(qint64 sceneId)
+bool ContentArea::presetCaptureCard(qint64 sceneId)
 {
     for (const VideoInputEntry &input : videoInputs())
         if (captureCardPattern().match(input.description).hasMatch()) {
-            m_database->addSource(sceneId, sourceOf(SourceKind::Camera, input.description, input.id));
+            m_services.database->addSource(sceneId, sourceOf(SourceKind::Camera, input.description, input.id));
             return true;
         }
     tellContent(false, tr("Capture card"),
@@ -422,16 +406,16 @@ bool MainWindow::presetCaptureCard(qint64 sceneId)
     return false;
 }
 
-QList<QPair<QString, QString>> MainWindow::sceneMicrophoneChoices() const
+QList<QPair<QString, QString>> ContentArea::sceneMicrophoneChoices() const
 {
     QList<QPair<QString, QString>> choices;
-    if (m_audioInputs->microphoneOnMixer())
+    if (m_host.microphoneOnMixer())
         choices.append({QStringLiteral("microphone"), tr("Microphone")});
-    choices.append(m_audioInputs->mixerInputLabels());
+    choices.append(m_host.mixerInputLabels());
     return choices;
 }
 
-bool MainWindow::presetSceneMicrophone(qint64 sceneId)
+bool ContentArea::presetSceneMicrophone(qint64 sceneId)
 {
     const QList<QPair<QString, QString>> choices = sceneMicrophoneChoices();
     if (choices.isEmpty()) {
@@ -451,11 +435,11 @@ bool MainWindow::presetSceneMicrophone(qint64 sceneId)
         std::find_if(choices.begin(), choices.end(), [&label](const auto &c) { return c.second == label; });
     if (chosen == choices.end())
         return false;
-    m_database->addSource(sceneId, sourceOf(SourceKind::SceneMicrophone, label, chosen->first));
+    m_services.database->addSource(sceneId, sourceOf(SourceKind::SceneMicrophone, label, chosen->first));
     return true;
 }
 
-bool MainWindow::presetGfxTimer(qint64 sceneId)
+bool ContentArea::presetGfxTimer(qint64 sceneId)
 {
     const int count = gfxExtendedCount(kGfxTimerCategory);
     QStringList names;
@@ -475,30 +459,30 @@ bool MainWindow::presetGfxTimer(qint64 sceneId)
     item.text2 = countFrom.trimmed();
     Source s = sourceOf(SourceKind::Gfx, name, item.toJson());
     s.text = QStringLiteral("%1;%2").arg(kGfxDefaultX, 0, 'g', 6).arg(kGfxDefaultY, 0, 'g', 6);
-    m_database->addSource(sceneId, s);
+    m_services.database->addSource(sceneId, s);
     return true;
 }
 
 // -- network, stream and call branches --
 
-bool MainWindow::presetReceiver(qint64 sceneId)
+bool ContentArea::presetReceiver(qint64 sceneId)
 {
-    const ListenerUse use = listenerUse(m_sceneState->scenes());
+    const ListenerUse use = listenerUse(m_host.scenes());
     const int n = firstFreeCameraNumber(use.names);
     const int port = pickListenerPort(kFirstRtmpPort, kLastRtmpPort, use.ports, tcpPortFree);
-    m_database->addSource(sceneId,
-                          sourceOf(SourceKind::Network, tr("Network camera %1").arg(n),
-                                   receiveAddress(false, port, QStringLiteral("cam%1").arg(n))));
+    m_services.database->addSource(sceneId,
+                                   sourceOf(SourceKind::Network, tr("Network camera %1").arg(n),
+                                            receiveAddress(false, port, QStringLiteral("cam%1").arg(n))));
     return true;
 }
 
-bool MainWindow::presetObs(qint64 sceneId)
+bool ContentArea::presetObs(qint64 sceneId)
 {
-    const int port =
-        pickListenerPort(kFirstSrtPort, kLastSrtPort, listenerUse(m_sceneState->scenes()).ports, udpPortFree);
-    m_database->addSource(sceneId,
-                          sourceOf(SourceKind::Network, QStringLiteral("OBS Studio"), receiveAddress(true, port, {})));
-    contentEnding(0);
+    const int port = pickListenerPort(kFirstSrtPort, kLastSrtPort, listenerUse(m_host.scenes()).ports, udpPortFree);
+    m_services.database->addSource(sceneId,
+                                   sourceOf(SourceKind::Network, QStringLiteral("OBS Studio"),
+                                            receiveAddress(true, port, {})));
+    m_host.contentEnding(0);
     tellContent(false, QStringLiteral("OBS Studio"),
                 tr("In OBS: Settings > Stream > Service: Custom, Server: the SRT address this window shows for the "
                    "camera (srt://this computer's address:port), Stream key empty, then Start Streaming. OBS's "
@@ -506,7 +490,7 @@ bool MainWindow::presetObs(qint64 sceneId)
     return false;
 }
 
-bool MainWindow::presetSpout(qint64 sceneId)
+bool ContentArea::presetSpout(qint64 sceneId)
 {
     const QStringList senders = spoutSenderNames();
     if (senders.isEmpty()) {
@@ -518,11 +502,11 @@ bool MainWindow::presetSpout(qint64 sceneId)
     QString name = senders.first();
     if (senders.size() > 1 && !askItem(QStringLiteral("Spout"), tr("Sender"), senders, 0, &name))
         return false;
-    m_database->addSource(sceneId, sourceOf(SourceKind::Network, name, QStringLiteral("spout:") + name));
+    m_services.database->addSource(sceneId, sourceOf(SourceKind::Network, name, QStringLiteral("spout:") + name));
     return true;
 }
 
-bool MainWindow::presetNdi(qint64 sceneId)
+bool ContentArea::presetNdi(qint64 sceneId)
 {
     const QString title = QStringLiteral("NDI®");
     QString reason;
@@ -546,11 +530,11 @@ bool MainWindow::presetNdi(qint64 sceneId)
         return false;
     if (name.isEmpty())
         return false;
-    m_database->addSource(sceneId, sourceOf(SourceKind::Network, name, QStringLiteral("ndi:") + name));
+    m_services.database->addSource(sceneId, sourceOf(SourceKind::Network, name, QStringLiteral("ndi:") + name));
     return true;
 }
 
-bool MainWindow::presetWebRtc(qint64 sceneId)
+bool ContentArea::presetWebRtc(qint64 sceneId)
 {
     const QString title = QStringLiteral("WebRTC");
     QString answer;
@@ -572,7 +556,7 @@ bool MainWindow::presetWebRtc(qint64 sceneId)
         s.name = QLatin1String(kRelayName);
         s.path = relayCleanLink(link);
     } else {
-        const QString page = QDir(m_database->folder()).filePath(QStringLiteral("webrtc/whep.html"));
+        const QString page = QDir(m_services.database->folder()).filePath(QStringLiteral("webrtc/whep.html"));
         QDir().mkpath(QFileInfo(page).absolutePath());
         QFile file(page);
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
@@ -584,25 +568,25 @@ bool MainWindow::presetWebRtc(qint64 sceneId)
         s.name = title;
         s.path = whepPlayerAddress(page, link);
     }
-    m_database->addSource(sceneId, s);
+    m_services.database->addSource(sceneId, s);
     return true;
 }
 
-bool MainWindow::presetSt2110(qint64 sceneId)
+bool ContentArea::presetSt2110(qint64 sceneId)
 {
     const QString file = askOpenFile(tr("SDP file of the stream"), tr("Session descriptions (*.sdp)"));
     if (file.isEmpty())
         return false;
-    m_database->addSource(sceneId,
-                          sourceOf(SourceKind::Network, QFileInfo(file).completeBaseName(),
-                                   QDir::toNativeSeparators(file)));
+    m_services.database->addSource(sceneId,
+                                   sourceOf(SourceKind::Network, QFileInfo(file).completeBaseName(),
+                                            QDir::toNativeSeparators(file)));
     return true;
 }
 
-bool MainWindow::presetVideoCall(qint64 sceneId)
+bool ContentArea::presetVideoCall(qint64 sceneId)
 {
     const QString title = tr("Video call");
-    const int slot = firstFreeGuestSlot(m_sceneState->scenes());
+    const int slot = firstFreeGuestSlot(m_host.scenes());
     if (slot > kGuestSlots) {
         tellContent(false, title, tr("All %1 guests are already in the scenes.").arg(kGuestSlots));
         return false;
@@ -614,8 +598,8 @@ bool MainWindow::presetVideoCall(qint64 sceneId)
     }
     Source s = sourceOf(SourceKind::Network, tr("Guest %1").arg(slot), QStringLiteral("guest:%1").arg(slot));
     s.rect = kGuestRect;
-    m_database->addSource(sceneId, s);
-    contentEnding(0);
-    openVideoCall(slot);
+    m_services.database->addSource(sceneId, s);
+    m_host.contentEnding(0);
+    m_host.openVideoCall(slot);
     return false;
 }
