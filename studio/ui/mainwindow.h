@@ -60,6 +60,7 @@ class GfxWindow;
 class GraphicsArea;
 class IntrosArea;
 class Studio3DArea;
+class RundownArea;
 struct OverlayInputs;
 class EditorLink;
 class QSessionManager;
@@ -222,6 +223,8 @@ public:
     VideoLayoutsArea *videoLayouts() const { return m_videoLayouts; }
     // The ten quick keys above the compact mixer, their menus and lights.
     QuickKeysArea *quickKeys() const { return m_quickKeys; }
+    // The scene bank's thumbnails, their recording marks and the rundown's tiles.
+    RundownArea *rundownArea() const { return m_rundownArea; }
 
     // -- construction --
     static QString versionText();
@@ -298,19 +301,12 @@ public:
     PreviewWidget *monitorNamed(const QString &name) const;
 
     // -- scene bank, rundown, layouts, overlays and extra screens --
-    ThumbnailStrip *bankStrip() const { return m_bank; }
-    QList<SceneThumbnail *> sceneThumbnails() const { return m_sceneThumbnails; }
     SceneButtonsPanel *sceneKeysPanel() const { return m_sceneKeysPanel; }
     VideoLayoutPanel *layoutKeysPanel() const { return m_layoutKeysPanel; }
     RundownDelegate *rundownDelegate() const { return m_rundownDelegate; }
     // The thumbnails, the scene keys and the rundown pictures follow the
     // scene list and the tallies.
     void refreshSceneViews();
-    // Keeps at most one picture a second per scene as its rundown tile.
-    void updateSceneTile(qint64 sceneId, const QImage &picture);
-    QPixmap sceneTile(qint64 sceneId) const;
-    // The recording marks of the thumbnails from the running scene recordings.
-    void refreshRecordingClocks();
     // Rows on: the Program and Preview keys are shown; off: the rundown rises.
     void setSceneRows(bool on);
     void showSceneRows(bool rise);
@@ -516,7 +512,6 @@ protected:
 private:
     // construction (mainwindow.cpp)
     QSplitter *makeSplitter(Qt::Orientation orientation, const QString &name);
-    QWidget *buildSceneBank();
     QWidget *buildScenesPanel();
     QWidget *buildMixerPanel();
     QWidget *buildSceneKeysRow();
@@ -561,8 +556,6 @@ private:
     void storeStudioEdits();
     QHash<qint64, Source> m_pendingStudioSources; // edited layers not yet in the database
     qint64 m_studioStoreDueMs = -1;
-    ThumbnailStrip *m_bank = nullptr;
-    QList<SceneThumbnail *> m_sceneThumbnails;
     SceneButtonsPanel *m_sceneKeysPanel = nullptr;
     VideoLayoutPanel *m_layoutKeysPanel = nullptr;
     QStackedWidget *m_sceneRowsStack = nullptr;
@@ -575,13 +568,6 @@ private:
     RundownDelegate *m_rundownDelegate = nullptr;
     QToolButton *m_rundownViewButton = nullptr;
     QTabBar *m_rundownPages = nullptr;
-    struct SceneTile
-    {
-        QPixmap picture;
-        qint64 atMs = 0;
-    };
-    QHash<qint64, SceneTile> m_sceneTiles;
-    QHash<qint64, qint64> m_sceneRecordingStart; // steady ms a scene recording was first shown
     std::function<bool(const QString &, const QString &)> m_askScene;
     std::function<void(const QString &, const QString &)> m_informScene;
     std::function<bool(const QString &, QString *)> m_askSceneName;
@@ -619,6 +605,7 @@ private:
     ShortcutsArea *m_shortcuts = nullptr;
     VideoLayoutsArea *m_videoLayouts = nullptr;
     QuickKeysArea *m_quickKeys = nullptr;
+    RundownArea *m_rundownArea = nullptr;
     QList<QSplitter *> m_splitters;
     QTimer *m_relayoutTimer = nullptr;
     QSplitter *m_sections = nullptr;

@@ -12,6 +12,7 @@
 #include "studio/ui/effectsdialog.h"
 #include "studio/ui/meetingstreamwindow.h"
 #include "studio/ui/playlistwindow.h"
+#include "studio/ui/rundownarea.h"
 #include "studio/ui/rundowndelegate.h"
 #include "studio/ui/sourceswindow.h"
 #include "studio/ui/studio3darea.h"
@@ -51,6 +52,7 @@ QWidget *MainWindow::buildScenesPanel()
     m_rundown = new QListWidget(card);
     m_rundown->setObjectName(QStringLiteral("rundown"));
     m_sceneState->setRundown(m_rundown);
+    m_rundownArea->setRundown(m_rundown);
     m_rundownDelegate = new RundownDelegate(m_rundown);
     m_rundown->setItemDelegate(m_rundownDelegate);
     m_rundown->setMouseTracking(true);

@@ -11,6 +11,7 @@
 #include "studio/ui/previewwidget.h"
 #include "studio/ui/rundowndelegate.h"
 #include "studio/ui/scenebuttonspanel.h"
+#include "studio/ui/rundownarea.h"
 #include "studio/ui/scenethumbnail.h"
 #include "studio/ui/studio3darea.h"
 #include "studio/ui/thumbnailstrip.h"
@@ -109,9 +110,9 @@ void TestMainWindowBank::bankAndKeysFollowTally()
 {
     Studio s(3);
     auto w = s.window();
-    const QList<SceneThumbnail *> thumbs = w->sceneThumbnails();
+    const QList<SceneThumbnail *> thumbs = w->rundownArea()->sceneThumbnails();
     QCOMPARE(thumbs.size(), 8);
-    QCOMPARE(w->bankStrip()->objectName(), QStringLiteral("bank"));
+    QCOMPARE(w->rundownArea()->bankStrip()->objectName(), QStringLiteral("bank"));
     QVERIFY(thumbs[0]->onProgram() && thumbs[0]->onPreview());
     for (int i = 3; i < 8; ++i)
         QVERIFY(!thumbs[i]->hasScene());
@@ -134,7 +135,7 @@ void TestMainWindowBank::bankButtonsActOnTheirRow()
 {
     Studio s(3);
     auto w = s.window();
-    const QList<SceneThumbnail *> thumbs = w->sceneThumbnails();
+    const QList<SceneThumbnail *> thumbs = w->rundownArea()->sceneThumbnails();
     emit thumbs[2]->clicked();
     QCOMPARE(w->rundown()->currentRow(), 2);
     thumbs[5]->resize(160, 100);
@@ -173,7 +174,7 @@ void TestMainWindowBank::paintingReleasesTheEngine()
 {
     Studio s(2);
     auto w = s.window();
-    SceneThumbnail *t = w->sceneThumbnails()[1];
+    SceneThumbnail *t = w->rundownArea()->sceneThumbnails()[1];
     t->resize(160, 100);
     w->engine()->thumbnailBusy[1] = true;
     w->engine()->thumbnailBusy[2] = true;
@@ -194,19 +195,19 @@ void TestMainWindowBank::tilesKeepOnePictureASecond()
     blue.fill(Qt::blue);
     // Thumbnail 2 has no scene: its picture reaches the thumbnail only.
     emit w->engine()->thumbnailReady(1, red);
-    QCOMPARE(w->sceneThumbnails()[1]->picture().pixelColor(0, 0), QColor(Qt::red));
-    QVERIFY(w->sceneTile(s.ids[0]).isNull());
+    QCOMPARE(w->rundownArea()->sceneThumbnails()[1]->picture().pixelColor(0, 0), QColor(Qt::red));
+    QVERIFY(w->rundownArea()->sceneTile(s.ids[0]).isNull());
     emit w->engine()->thumbnailReady(0, red);
-    const QPixmap tile = w->sceneTile(s.ids[0]);
+    const QPixmap tile = w->rundownArea()->sceneTile(s.ids[0]);
     QCOMPARE(tile.size(), QSize(192, 108));
     QCOMPARE(w->rundown()->item(0)->data(RundownDelegate::kPictureRole).value<QPixmap>().toImage().pixelColor(5, 5),
              QColor(Qt::red));
     s.clock->advance(999);
     emit w->engine()->thumbnailReady(0, blue);
-    QCOMPARE(w->sceneTile(s.ids[0]).toImage().pixelColor(5, 5), QColor(Qt::red));
+    QCOMPARE(w->rundownArea()->sceneTile(s.ids[0]).toImage().pixelColor(5, 5), QColor(Qt::red));
     s.clock->advance(1);
     emit w->engine()->programFrameReady(blue);
-    QCOMPARE(w->sceneTile(s.ids[0]).toImage().pixelColor(5, 5), QColor(Qt::blue));
+    QCOMPARE(w->rundownArea()->sceneTile(s.ids[0]).toImage().pixelColor(5, 5), QColor(Qt::blue));
 }
 
 void TestMainWindowBank::deleting_data()
@@ -588,15 +589,15 @@ void TestMainWindowBank::recordingClockOnTheThumbnail()
     output.kind = OutputConfig::OwnScene;
     output.encoder = encoder;
     w->recordings()->adoptJob(RecordingsArea::OutputJob::SceneRecording, {output}, s.ids[2]);
-    w->refreshRecordingClocks();
-    SceneThumbnail *t = w->sceneThumbnails()[2];
+    w->rundownArea()->refreshRecordingClocks();
+    SceneThumbnail *t = w->rundownArea()->sceneThumbnails()[2];
     QVERIFY(t->recording());
     QCOMPARE(t->recordingText(), QStringLiteral("00:00:00"));
-    QVERIFY(!w->sceneThumbnails()[1]->recording());
+    QVERIFY(!w->rundownArea()->sceneThumbnails()[1]->recording());
     s.clock->advance((3600 + 2 * 60 + 5) * 1000);
     QTRY_COMPARE(t->recordingText(), QStringLiteral("01:02:05"));
     w->recordings()->stopSceneRecording(s.ids[2]);
-    w->refreshRecordingClocks();
+    w->rundownArea()->refreshRecordingClocks();
     QVERIFY(!t->recording());
     QCOMPARE(t->recordingText(), QString());
 }
@@ -618,9 +619,9 @@ void TestMainWindowBank::recKeyRecordsTheSceneAlone()
     settings.sceneRecFormat = QStringLiteral("mkv");
     settings.sceneRecKbps = 800;
     w.settingsArea()->setSettings(settings);
-    SceneThumbnail *key = w.sceneThumbnails()[1];
-    emit w.sceneThumbnails()[5]->recordClicked(); // no sixth scene: nothing records
-    for (SceneThumbnail *t : w.sceneThumbnails())
+    SceneThumbnail *key = w.rundownArea()->sceneThumbnails()[1];
+    emit w.rundownArea()->sceneThumbnails()[5]->recordClicked(); // no sixth scene: nothing records
+    for (SceneThumbnail *t : w.rundownArea()->sceneThumbnails())
         QVERIFY(!t->recording());
     emit key->recordClicked();
     const QString path = w.recordings()->sceneRecordingPath(blue);
@@ -629,7 +630,7 @@ void TestMainWindowBank::recKeyRecordsTheSceneAlone()
              qPrintable(path));
     QVERIFY(key->recording());
     QCOMPARE(key->recordingText(), QStringLiteral("00:00:00"));
-    QVERIFY(!w.sceneThumbnails()[0]->recording());
+    QVERIFY(!w.rundownArea()->sceneThumbnails()[0]->recording());
     QTest::qWait(1200);
     emit key->recordClicked(); // the second press stops and saves it
     QVERIFY(!key->recording());

@@ -1,0 +1,126 @@
+// The scene bank's thumbnails, their recording marks and the rundown's tiles.
+#include "studio/ui/rundownarea.h"
+#include "studio/ui/clocktext.h"
+
+#include "studio/engine/liveengine.h"
+#include "studio/model/scene.h"
+#include "studio/model/studiocontext.h"
+#include "studio/ui/rundowndelegate.h"
+#include "studio/ui/scenethumbnail.h"
+#include "studio/ui/thumbnailstrip.h"
+
+#include <QListWidget>
+#include <QTimer>
+
+namespace {
+
+constexpr int kTileIntervalMs = 1000;
+constexpr QSize kTileSize{192, 108};
+constexpr int kRecordingClockMs = 1000;
+
+} // namespace
+
+RundownArea::RundownArea(Services services, Host host, QObject *parent)
+    : QObject(parent), m_services(std::move(services)), m_host(std::move(host))
+{
+}
+
+ThumbnailStrip *RundownArea::buildSceneBank(int count)
+{
+    m_bank = new ThumbnailStrip;
+    m_bank->setObjectName(QStringLiteral("bank"));
+    for (int i = 0; i < count; ++i) {
+        auto *thumbnail = new SceneThumbnail(i + 1);
+        thumbnail->setToolTip(tr("Click: into Preview. CUT: straight on air. REC: this scene alone into a file of its own"));
+        m_sceneThumbnails.append(thumbnail);
+        m_bank->addThumbnail(thumbnail);
+        connect(thumbnail, &SceneThumbnail::clicked, this, [this, i] { m_host.previewRow(i); });
+        connect(thumbnail, &SceneThumbnail::cutClicked, this, [this, i] { m_host.cutToRow(i); });
+        // REC starts the scene's own file; a second press stops and saves it.
+        connect(thumbnail, &SceneThumbnail::recordClicked, this, [this, i] {
+            m_host.startSceneRecording(i);
+            refreshRecordingClocks();
+        });
+        connect(thumbnail, &SceneThumbnail::painted, this,
+                [this, i] { m_services.engine->thumbnailBusy[size_t(i)].exchange(false); });
+    }
+    m_bank->setVisibleCount(count);
+    // The REC buttons' elapsed times move on while a scene records by itself.
+    auto *clocks = new QTimer(m_bank);
+    clocks->setInterval(kRecordingClockMs);
+    connect(clocks, &QTimer::timeout, this, [this] {
+        if (m_host.anySceneRecording() || !m_sceneRecordingStart.isEmpty())
+            refreshRecordingClocks();
+    });
+    clocks->start();
+    connect(m_services.engine, &LiveEngine::thumbnailReady, this, [this](int index, const QImage &frame) {
+        if (index < 0 || index >= m_sceneThumbnails.size())
+            return;
+        m_sceneThumbnails[index]->setPicture(frame);
+        if (index < m_host.scenes().size())
+            updateSceneTile(m_host.scenes()[index].id, frame);
+    });
+    connect(m_services.engine, &LiveEngine::programFrameReady, this,
+            [this](const QImage &frame) { updateSceneTile(m_host.programSceneId(), frame); });
+    connect(m_services.engine, &LiveEngine::previewFrameReady, this, [this](const QImage &frame) {
+        if (const Scene *preview = m_host.selectedScene())
+            updateSceneTile(preview->id, frame);
+    });
+    return m_bank;
+}
+
+void RundownArea::showSceneTallies(int programRow, int previewRow)
+{
+    const QList<Scene> &scenes = m_host.scenes();
+    m_bank->setVisibleCount(int(scenes.size()));
+    for (int i = 0; i < m_sceneThumbnails.size(); ++i) {
+        if (i < scenes.size())
+            m_sceneThumbnails[i]->setScene(scenes[i].name, i == programRow, i == previewRow);
+        else
+            m_sceneThumbnails[i]->clear();
+    }
+    refreshRecordingClocks();
+}
+
+void RundownArea::updateSceneTile(qint64 sceneId, const QImage &picture)
+{
+    if (sceneId == 0 || picture.isNull())
+        return;
+    const qint64 now = m_services.context->clock().steadyMillis();
+    const auto it = m_sceneTiles.constFind(sceneId);
+    if (it != m_sceneTiles.constEnd() && now - it->atMs < kTileIntervalMs)
+        return;
+    SceneTile tile;
+    tile.atMs = now;
+    tile.picture = QPixmap::fromImage(picture.scaled(kTileSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    m_sceneTiles.insert(sceneId, tile);
+    m_host.showCameraPicture(sceneId, picture);
+    if (!m_rundown)
+        return;
+    for (int i = 0; i < m_rundown->count() && i < m_host.scenes().size(); ++i)
+        if (m_host.scenes()[i].id == sceneId)
+            m_rundown->item(i)->setData(RundownDelegate::kPictureRole, tile.picture);
+}
+
+QPixmap RundownArea::sceneTile(qint64 sceneId) const
+{
+    return m_sceneTiles.value(sceneId).picture;
+}
+
+void RundownArea::refreshRecordingClocks()
+{
+    const qint64 now = m_services.context->clock().steadyMillis();
+    for (auto it = m_sceneRecordingStart.begin(); it != m_sceneRecordingStart.end();)
+        it = m_host.sceneRecording(it.key()) ? std::next(it) : m_sceneRecordingStart.erase(it);
+    for (int i = 0; i < m_sceneThumbnails.size(); ++i) {
+        const qint64 id = i < m_host.scenes().size() ? m_host.scenes()[i].id : 0;
+        if (id && m_host.sceneRecording(id)) {
+            if (!m_sceneRecordingStart.contains(id))
+                m_sceneRecordingStart.insert(id, now);
+            const qint64 start = m_sceneRecordingStart.value(id);
+            m_sceneThumbnails[i]->setRecording(true, elapsedClockText(now - start));
+        } else {
+            m_sceneThumbnails[i]->setRecording(false, QString());
+        }
+    }
+}

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QPixmap>
+
+#include <functional>
+#include <memory>
+
+class LiveEngine;
+class QImage;
+class QListWidget;
+class SceneThumbnail;
+class StudioContext;
+class ThumbnailStrip;
+struct Scene;
+
+// The scene bank and the rundown's pictures: the eight live thumbnails with
+// their keys and recording marks, and one tile a second per scene for the
+// rundown's rows.
+class RundownArea : public QObject
+{
+    Q_OBJECT
+public:
+    // What the area uses and does not own; the shell lays out the bank.
+    struct Services
+    {
+        std::shared_ptr<const StudioContext> context;
+        LiveEngine *engine = nullptr;
+    };
+    // What it needs of the shell and the other areas: the scene list and its
+    // Program and Preview, the takes, the scene recordings and the camera
+    // windows that show a scene's picture.
+    struct Host
+    {
+        std::function<const QList<Scene> &()> scenes;
+        std::function<qint64()> programSceneId;
+        std::function<const Scene *()> selectedScene;
+        std::function<void(int row)> previewRow;
+        std::function<void(int row)> cutToRow;
+        std::function<void(int row)> startSceneRecording;
+        std::function<bool()> anySceneRecording;
+        std::function<bool(qint64 sceneId)> sceneRecording;
+        std::function<void(qint64 sceneId, const QImage &picture)> showCameraPicture;
+    };
+
+    RundownArea(Services services, Host host, QObject *parent = nullptr);
+
+    // The bank of thumbnails, made once; the shell places it.
+    ThumbnailStrip *buildSceneBank(int count);
+    ThumbnailStrip *bankStrip() const { return m_bank; }
+    QList<SceneThumbnail *> sceneThumbnails() const { return m_sceneThumbnails; }
+    // The rundown whose rows carry the tiles.
+    void setRundown(QListWidget *rundown) { m_rundown = rundown; }
+    // The thumbnails follow the scene list and the tallies.
+    void showSceneTallies(int programRow, int previewRow);
+    // Keeps at most one picture a second per scene as its rundown tile.
+    void updateSceneTile(qint64 sceneId, const QImage &picture);
+    QPixmap sceneTile(qint64 sceneId) const;
+    // The recording marks of the thumbnails from the running scene recordings.
+    void refreshRecordingClocks();
+
+private:
+    Services m_services;
+    Host m_host;
+    QListWidget *m_rundown = nullptr;
+    ThumbnailStrip *m_bank = nullptr;
+    QList<SceneThumbnail *> m_sceneThumbnails;
+    struct SceneTile
+    {
+        QPixmap picture;
+        qint64 atMs = 0;
+    };
+    QHash<qint64, SceneTile> m_sceneTiles;
+    QHash<qint64, qint64> m_sceneRecordingStart; // steady ms a scene recording was first shown
+};
