@@ -312,16 +312,6 @@ public:
     void showSceneRows(bool rise);
     bool rundownRisen() const { return m_rundownRisen; }
     void setRundownGrid(bool tiles);
-    // The rundown's filter tabs: 1 scenes, 2 weather, 3 virtual studio, 4 video call, 5 3D studio.
-    static constexpr int kCategoryScenes = 1;
-    static constexpr int kCategoryWeather = 2;
-    static constexpr int kCategoryVirtualStudio = 3;
-    static constexpr int kCategoryVideoCall = 4;
-    static constexpr int kCategory3D = 5;
-    int sceneCategory(const Scene &scene) const;
-    // Names the tabs with their counts and shows only the current tab's scenes.
-    void filterRundown();
-    QTabBar *rundownPages() const { return m_rundownPages; }
     // Chooses an effects look by its stored name for the selected scene, as the preset box would.
     void chooseEffectsPreset(const QString &preset);
     void setSectionHidden(QWidget *section, bool hidden);
@@ -567,7 +557,6 @@ private:
     QList<int> m_keysRowSizes;
     RundownDelegate *m_rundownDelegate = nullptr;
     QToolButton *m_rundownViewButton = nullptr;
-    QTabBar *m_rundownPages = nullptr;
     std::function<bool(const QString &, const QString &)> m_askScene;
     std::function<void(const QString &, const QString &)> m_informScene;
     std::function<bool(const QString &, QString *)> m_askSceneName;

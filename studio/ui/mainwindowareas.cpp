@@ -66,7 +66,7 @@ void MainWindow::buildAreas()
     rundown.anySceneRecording = [this] { return m_recordings->anySceneRecording(); };
     rundown.sceneRecording = [this](qint64 sceneId) { return m_recordings->sceneRecording(sceneId); };
     rundown.showCameraPicture = [this](qint64 sceneId, const QImage &picture) { showCameraPicture(sceneId, picture); };
-    m_rundownArea = new RundownArea({m_context, m_engine}, std::move(rundown), this);
+    m_rundownArea = new RundownArea({m_context, m_engine, m_database}, std::move(rundown), this);
     RecordingsArea::Services services;
     services.context = m_context;
     services.audio = m_audio;

@@ -1,15 +1,21 @@
-// The scene bank's thumbnails, their recording marks and the rundown's tiles.
+// The scene bank's thumbnails, their recording marks, the rundown's tiles
+// and its filter tabs.
 #include "studio/ui/rundownarea.h"
 #include "studio/ui/clocktext.h"
 
+#include "studio/app/database.h"
 #include "studio/engine/liveengine.h"
 #include "studio/model/scene.h"
 #include "studio/model/studiocontext.h"
+#include "studio/ui/meetingstreamwindow.h"
 #include "studio/ui/rundowndelegate.h"
 #include "studio/ui/scenethumbnail.h"
 #include "studio/ui/thumbnailstrip.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QListWidget>
+#include <QTabBar>
 #include <QTimer>
 
 namespace {
@@ -17,6 +23,7 @@ namespace {
 constexpr int kTileIntervalMs = 1000;
 constexpr QSize kTileSize{192, 108};
 constexpr int kRecordingClockMs = 1000;
+constexpr int kRundownPages = 6;
 
 } // namespace
 
@@ -123,4 +130,77 @@ void RundownArea::refreshRecordingClocks()
             m_sceneThumbnails[i]->setRecording(false, QString());
         }
     }
+}
+
+QTabBar *RundownArea::buildRundownPages(QWidget *card)
+{
+    m_rundownPages = new QTabBar(card);
+    m_rundownPages->setObjectName(QStringLiteral("rundownPages"));
+    m_rundownPages->setDrawBase(false);
+    m_rundownPages->setExpanding(true);
+    m_rundownPages->setUsesScrollButtons(false);
+    m_rundownPages->setElideMode(Qt::ElideRight);
+    const QStringList tips{tr("Every scene of the rundown"),
+                           tr("Scenes made with New"),
+                           tr("Weather forecast scenes"),
+                           tr("Virtual studio scenes"),
+                           tr("Zoom meeting scenes"),
+                           tr("Only the scenes of the 3D studio: the studio and its cameras")};
+    for (int i = 0; i < kRundownPages; ++i) {
+        m_rundownPages->addTab(QString());
+        m_rundownPages->setTabToolTip(i, tips[i]);
+    }
+    m_rundownPages->setCurrentIndex(
+        std::clamp(m_services.database->setting(QStringLiteral("layout/rundownPage"), 0).toInt(), 0, kRundownPages - 1));
+    connect(m_rundownPages, &QTabBar::currentChanged, this, [this](int index) {
+        m_services.database->setSetting(QStringLiteral("layout/rundownPage"), index);
+        filterRundown();
+    });
+    return m_rundownPages;
+}
+
+int RundownArea::sceneCategory(const Scene &scene) const
+{
+    auto first = [&scene](SourceKind kind) -> const Source * {
+        for (const Source &s : scene.sources)
+            if (s.kind == int(kind))
+                return &s;
+        return nullptr;
+    };
+    if (const Source *weather = first(SourceKind::Weather); weather && weather->id != 0)
+        return kCategoryWeather;
+    if (const Source *studio = first(SourceKind::VirtualStudio)) {
+        const QJsonObject set = QJsonDocument::fromJson(studio->path.toUtf8()).object();
+        if (!set.value(QLatin1String("studio")).toString().isEmpty())
+            return kCategoryVirtualStudio;
+    }
+    if (first(SourceKind::Studio3D)
+        && m_services.database->setting(QStringLiteral("studio3d/made/%1").arg(scene.id), false).toBool())
+        return kCategory3D;
+    for (const Source &s : scene.sources) {
+        if (s.kind == int(SourceKind::ProgramWindow) && s.path.contains(QLatin1String("zoom"), Qt::CaseInsensitive))
+            return kCategoryVideoCall;
+        if (s.kind == int(SourceKind::Network) && isMeetingStreamAddress(s.path))
+            return kCategoryVideoCall;
+    }
+    return kCategoryScenes;
+}
+
+void RundownArea::filterRundown()
+{
+    if (!m_rundownPages)
+        return;
+    const QStringList names{tr("All"), tr("Scenes"), tr("Weather"), tr("Studio"), tr("Zoom"), tr("3D")};
+    QList<int> counts(kRundownPages, 0);
+    QList<int> categories;
+    counts[0] = int(m_host.scenes().size());
+    for (const Scene &scene : m_host.scenes()) {
+        categories.append(sceneCategory(scene));
+        ++counts[categories.last()];
+    }
+    for (int i = 0; i < kRundownPages; ++i)
+        m_rundownPages->setTabText(i, counts[i] ? QStringLiteral("%1 %2").arg(names[i]).arg(counts[i]) : names[i]);
+    const int page = m_rundownPages->currentIndex();
+    for (int row = 0; row < m_rundown->count() && row < categories.size(); ++row)
+        m_rundown->setRowHidden(row, page != 0 && categories[row] != page);
 }

@@ -8,17 +8,20 @@
 #include <functional>
 #include <memory>
 
+class Database;
 class LiveEngine;
 class QImage;
 class QListWidget;
+class QTabBar;
+class QWidget;
 class SceneThumbnail;
 class StudioContext;
 class ThumbnailStrip;
 struct Scene;
 
 // The scene bank and the rundown's pictures: the eight live thumbnails with
-// their keys and recording marks, and one tile a second per scene for the
-// rundown's rows.
+// their keys and recording marks, one tile a second per scene for the
+// rundown's rows, and the rundown's filter tabs.
 class RundownArea : public QObject
 {
     Q_OBJECT
@@ -28,6 +31,7 @@ public:
     {
         std::shared_ptr<const StudioContext> context;
         LiveEngine *engine = nullptr;
+        Database *database = nullptr;
     };
     // What it needs of the shell and the other areas: the scene list and its
     // Program and Preview, the takes, the scene recordings and the camera
@@ -61,10 +65,24 @@ public:
     // The recording marks of the thumbnails from the running scene recordings.
     void refreshRecordingClocks();
 
+    // The rundown's filter tabs: 1 scenes, 2 weather, 3 virtual studio, 4 video call, 5 3D studio.
+    static constexpr int kCategoryScenes = 1;
+    static constexpr int kCategoryWeather = 2;
+    static constexpr int kCategoryVirtualStudio = 3;
+    static constexpr int kCategoryVideoCall = 4;
+    static constexpr int kCategory3D = 5;
+    int sceneCategory(const Scene &scene) const;
+    // The tabs, made once on the rundown's card on the stored page.
+    QTabBar *buildRundownPages(QWidget *card);
+    // Names the tabs with their counts and shows only the current tab's scenes.
+    void filterRundown();
+    QTabBar *rundownPages() const { return m_rundownPages; }
+
 private:
     Services m_services;
     Host m_host;
     QListWidget *m_rundown = nullptr;
+    QTabBar *m_rundownPages = nullptr;
     ThumbnailStrip *m_bank = nullptr;
     QList<SceneThumbnail *> m_sceneThumbnails;
     struct SceneTile

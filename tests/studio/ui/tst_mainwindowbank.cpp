@@ -658,12 +658,12 @@ void TestMainWindowBank::filterTabsCountAndHide()
     add(2, SourceKind::ProgramWindow, QStringLiteral("ZOOM meeting"));
     add(3, SourceKind::Network, QStringLiteral("rtmp://127.0.0.1/live/zoom"));
     auto w = s.window();
-    QCOMPARE(w->sceneCategory(w->sceneState()->scenes()[0]), MainWindow::kCategoryScenes);
-    QCOMPARE(w->sceneCategory(w->sceneState()->scenes()[1]),
-             MainWindow::kCategoryWeather); // weather wins over the call
-    QCOMPARE(w->sceneCategory(w->sceneState()->scenes()[2]), MainWindow::kCategoryVideoCall);
-    QCOMPARE(w->sceneCategory(w->sceneState()->scenes()[3]), MainWindow::kCategoryVideoCall);
-    QTabBar *tabs = w->rundownPages();
+    QCOMPARE(w->rundownArea()->sceneCategory(w->sceneState()->scenes()[0]), RundownArea::kCategoryScenes);
+    QCOMPARE(w->rundownArea()->sceneCategory(w->sceneState()->scenes()[1]),
+             RundownArea::kCategoryWeather); // weather wins over the call
+    QCOMPARE(w->rundownArea()->sceneCategory(w->sceneState()->scenes()[2]), RundownArea::kCategoryVideoCall);
+    QCOMPARE(w->rundownArea()->sceneCategory(w->sceneState()->scenes()[3]), RundownArea::kCategoryVideoCall);
+    QTabBar *tabs = w->rundownArea()->rundownPages();
     QStringList texts;
     for (int i = 0; i < tabs->count(); ++i)
         texts.append(tabs->tabText(i));
@@ -694,7 +694,7 @@ void TestMainWindowBank::storedPageIsClamped()
     Studio s(1);
     s.db.setSetting(QStringLiteral("layout/rundownPage"), stored);
     auto w = s.window();
-    QCOMPARE(w->rundownPages()->currentIndex(), page);
+    QCOMPARE(w->rundownArea()->rundownPages()->currentIndex(), page);
 }
 
 QTEST_MAIN(TestMainWindowBank)

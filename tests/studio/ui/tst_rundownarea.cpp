@@ -2,6 +2,7 @@
 // and the takes and scene recordings written down.
 #include "studio/ui/rundownarea.h"
 
+#include "studio/app/database.h"
 #include "studio/engine/liveengine.h"
 #include "studio/model/scene.h"
 #include "studio/model/studioclock.h"
@@ -9,8 +10,10 @@
 #include "studio/ui/rundowndelegate.h"
 #include "studio/ui/scenethumbnail.h"
 #include "studio/ui/thumbnailstrip.h"
+#include "tests/support/tempdatadir.h"
 
 #include <QListWidget>
+#include <QTabBar>
 #include <QTest>
 
 #include <memory>
@@ -19,6 +22,8 @@ namespace {
 
 struct Stub
 {
+    testsupport::TempDataDir dir;
+    Database db;
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>(1000);
     LiveEngine engine{nullptr, nullptr};
     QListWidget rundown;
@@ -30,6 +35,7 @@ struct Stub
 
     Stub()
     {
+        QVERIFY(db.open(dir.path(), nullptr));
         for (int i = 0; i < 3; ++i) {
             Scene scene;
             scene.id = 11 + i;
@@ -52,7 +58,7 @@ struct Stub
         host.anySceneRecording = [this] { return !recording.isEmpty(); };
         host.sceneRecording = [this](qint64 id) { return recording.contains(id); };
         host.showCameraPicture = [this](qint64 id, const QImage &) { calls << QStringLiteral("camera %1").arg(id); };
-        area = std::make_unique<RundownArea>(RundownArea::Services{context, &engine}, std::move(host));
+        area = std::make_unique<RundownArea>(RundownArea::Services{context, &engine, &db}, std::move(host));
         bank.reset(area->buildSceneBank(8));
         area->setRundown(&rundown);
     }
@@ -73,6 +79,7 @@ class TestRundownArea : public QObject
 private slots:
     void thumbnailsTakeAndRecordTheirScenes();
     void tilesKeepOnePictureASecond();
+    void tabsCountAndHideTheirScenes();
 };
 
 void TestRundownArea::thumbnailsTakeAndRecordTheirScenes()
@@ -120,6 +127,31 @@ void TestRundownArea::tilesKeepOnePictureASecond()
     QCOMPARE(s.area->sceneThumbnails()[1]->picture().pixelColor(0, 0), QColor(Qt::blue));
     emit s.engine.programFrameReady(filled(Qt::green));
     QCOMPARE(s.area->sceneTile(11).toImage().pixelColor(5, 5), QColor(Qt::green));
+}
+
+void TestRundownArea::tabsCountAndHideTheirScenes()
+{
+    Stub s;
+    Source weather;
+    weather.kind = int(SourceKind::Weather);
+    weather.id = 5;
+    s.scenes[1].sources.append(weather);
+    QCOMPARE(s.area->sceneCategory(s.scenes[0]), RundownArea::kCategoryScenes);
+    QCOMPARE(s.area->sceneCategory(s.scenes[1]), RundownArea::kCategoryWeather);
+
+    QWidget card;
+    QTabBar *tabs = s.area->buildRundownPages(&card);
+    QCOMPARE(tabs, s.area->rundownPages());
+    s.area->filterRundown();
+    QCOMPARE(tabs->tabText(0), QStringLiteral("All 3"));
+    QCOMPARE(tabs->tabText(1), QStringLiteral("Scenes 2"));
+    QCOMPARE(tabs->tabText(2), QStringLiteral("Weather 1"));
+    QCOMPARE(tabs->tabText(3), QStringLiteral("Studio"));
+    tabs->setCurrentIndex(2);
+    QCOMPARE(s.db.setting(QStringLiteral("layout/rundownPage"), 0).toInt(), 2);
+    QVERIFY(s.rundown.isRowHidden(0));
+    QVERIFY(!s.rundown.isRowHidden(1));
+    QVERIFY(s.rundown.isRowHidden(2));
 }
 
 QTEST_MAIN(TestRundownArea)
