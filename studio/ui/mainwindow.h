@@ -321,10 +321,6 @@ public:
     void showSceneMenu(int row, const QPoint &globalPosition);
     // Deletes the selected scenes, keeping the one on air and at least one.
     void deleteScenes(bool ask);
-    void renameScene();
-    // Asks for a name and adds an empty scene, selected.
-    void newScene();
-    // The dialogs of deleting and renaming; tests answer them.
     // "The air (Program)" (data 0) and one entry per scene (data: its id).
     QMenu *montageMenu();
     // The camera windows (mainwindowcameras.cpp).
@@ -338,9 +334,6 @@ public:
     QString runCameraAction(const QString &action, int value);
     // Adds a network layer to the scene in Preview; false with the reason when there is none.
     bool addAddressCamera(const QString &name, const QString &address, QString *why);
-    void setSceneDialogs(std::function<bool(const QString &title, const QString &question)> ask,
-                         std::function<void(const QString &title, const QString &text)> inform,
-                         std::function<bool(const QString &title, QString *text)> name);
 
     // -- Preview's video bar, take keys, Parts and scene menus, backgrounds, overlays dialog, air strip --
     // The Parts key's menu: the four sections, the Program and Preview rows and "Show all".
@@ -526,9 +519,6 @@ private:
     HeaderArea *makeHeaderArea(); // mainwindowheader.cpp
 
     // -- scene bank, rundown, layouts, overlays and extra screens --
-    bool askSceneQuestion(const QString &title, const QString &question);
-    void informScene(const QString &title, const QString &text);
-    bool askSceneName(const QString &title, QString *text);
     QList<qint64> studio3DFamily(QList<qint64> ids, qint64 excluded) const;
     void forgetStudio3DLinks(qint64 id);
     void wirePlayout(PlayoutWindow *window);
@@ -557,9 +547,6 @@ private:
     QList<int> m_keysRowSizes;
     RundownDelegate *m_rundownDelegate = nullptr;
     QToolButton *m_rundownViewButton = nullptr;
-    std::function<bool(const QString &, const QString &)> m_askScene;
-    std::function<void(const QString &, const QString &)> m_informScene;
-    std::function<bool(const QString &, QString *)> m_askSceneName;
 
     // -- construction --
     bool m_playFromStartOnAir = true;

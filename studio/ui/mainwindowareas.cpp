@@ -66,7 +66,11 @@ void MainWindow::buildAreas()
     rundown.anySceneRecording = [this] { return m_recordings->anySceneRecording(); };
     rundown.sceneRecording = [this](qint64 sceneId) { return m_recordings->sceneRecording(sceneId); };
     rundown.showCameraPicture = [this](qint64 sceneId, const QImage &picture) { showCameraPicture(sceneId, picture); };
-    m_rundownArea = new RundownArea({m_context, m_engine, m_database}, std::move(rundown), this);
+    rundown.reloadScenes = [this](qint64 keepId) { m_sceneState->reloadScenes(keepId); };
+    rundown.confirmDelete = [this](const QString &title, const QString &question) {
+        return confirmDelete(this, title, question);
+    };
+    m_rundownArea = new RundownArea({m_context, m_engine, m_database, this}, std::move(rundown), this);
     RecordingsArea::Services services;
     services.context = m_context;
     services.audio = m_audio;
@@ -172,7 +176,7 @@ void MainWindow::buildAreas()
     workspace.openSection = [this](const QString &name) { openSection(name); };
     workspace.windowClosing = [this] { return m_windowClosing; };
     workspace.requestSave = [this] { m_settingsArea->requestSave(); };
-    workspace.askName = [this](const QString &title, QString *text) { return askSceneName(title, text); };
+    workspace.askName = [this](const QString &title, QString *text) { return m_rundownArea->askSceneName(title, text); };
     workspace.addStudioMenus = [this](QMenu *menu) { m_profiles->addStudioMenus(menu); };
     workspace.programSceneName = [this] {
         const Scene *program = m_sceneState->programScene();

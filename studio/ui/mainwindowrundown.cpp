@@ -94,12 +94,12 @@ QWidget *MainWindow::buildScenesPanel()
         connect(b, &QPushButton::clicked, this, click);
         buttons->addWidget(b);
     };
-    button(tr("New"), tr("Add scene"), "newScene", [this] { newScene(); });
+    button(tr("New"), tr("Add scene"), "newScene", [this] { m_rundownArea->newScene(); });
     button(tr("Special"), tr("Ready-made scenes with their own settings"), "specialScenes", [this, card] {
         if (auto *special = card->findChild<QPushButton *>(QStringLiteral("specialScenes")))
             specialScenesMenu()->popup(special->mapToGlobal(QPoint(0, special->height())));
     });
-    button(tr("Rename"), tr("Rename scene"), "renameScene", [this] { renameScene(); });
+    button(tr("Rename"), tr("Rename scene"), "renameScene", [this] { m_rundownArea->renameScene(); });
     button(tr("Delete"), tr("Delete scene"), "deleteScene", [this] { deleteScenes(true); });
     button(tr("Sources"), tr("What is inside the selected scene"), "sceneSources",
            [this] { m_sourcesWindow->showPage(0); });
@@ -182,7 +182,7 @@ void MainWindow::showSceneMenu(int row, const QPoint &globalPosition)
         });
         menu->addAction(tr("Rename..."), this, [this, row] {
             m_rundown->setCurrentRow(row);
-            renameScene();
+            m_rundownArea->renameScene();
         });
         menu->addAction(tr("Delete"), this, [this, row] {
             m_rundown->setCurrentRow(row);
@@ -190,7 +190,7 @@ void MainWindow::showSceneMenu(int row, const QPoint &globalPosition)
         });
         menu->addSeparator();
     }
-    menu->addAction(tr("New scene"), this, &MainWindow::newScene);
+    menu->addAction(tr("New scene"), m_rundownArea, &RundownArea::newScene);
     menu->addAction(tr("New weather scene..."), this, [this] { addWeatherScene(QString()); });
     menu->addAction(tr("Virtual studio..."), this, [this] { openVirtualStudio(0); });
     fill3DSceneMenu(menu->addMenu(tr("3D scene")));
@@ -217,15 +217,4 @@ void MainWindow::chooseEffectsPreset(const QString &preset)
     const int index = box->findData(preset);
     box->setCurrentIndex(index);
     emit box->activated(index);
-}
-
-void MainWindow::newScene()
-{
-    QString name;
-    if (!askSceneName(tr("New scene"), &name))
-        return;
-    name = name.trimmed();
-    if (name.isEmpty())
-        return;
-    m_sceneState->reloadScenes(m_database->addScene(name));
 }

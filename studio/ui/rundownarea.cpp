@@ -12,9 +12,11 @@
 #include "studio/ui/scenethumbnail.h"
 #include "studio/ui/thumbnailstrip.h"
 
+#include <QInputDialog>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QTabBar>
 #include <QTimer>
 
@@ -203,4 +205,62 @@ void RundownArea::filterRundown()
     const int page = m_rundownPages->currentIndex();
     for (int row = 0; row < m_rundown->count() && row < categories.size(); ++row)
         m_rundown->setRowHidden(row, page != 0 && categories[row] != page);
+}
+
+void RundownArea::setSceneDialogs(std::function<bool(const QString &, const QString &)> ask,
+                                 std::function<void(const QString &, const QString &)> inform,
+                                 std::function<bool(const QString &, QString *)> name)
+{
+    m_askScene = std::move(ask);
+    m_informScene = std::move(inform);
+    m_askSceneName = std::move(name);
+}
+
+bool RundownArea::askSceneQuestion(const QString &title, const QString &question)
+{
+    return m_askScene ? m_askScene(title, question) : m_host.confirmDelete(title, question);
+}
+
+void RundownArea::informScene(const QString &title, const QString &text)
+{
+    if (m_informScene)
+        m_informScene(title, text);
+    else
+        QMessageBox::information(m_services.window, title, text);
+}
+
+bool RundownArea::askSceneName(const QString &title, QString *text)
+{
+    if (m_askSceneName)
+        return m_askSceneName(title, text);
+    bool ok = false;
+    *text = QInputDialog::getText(m_services.window, title, tr("Name"), QLineEdit::Normal, *text, &ok);
+    return ok;
+}
+
+void RundownArea::newScene()
+{
+    QString name;
+    if (!askSceneName(tr("New scene"), &name))
+        return;
+    name = name.trimmed();
+    if (name.isEmpty())
+        return;
+    m_host.reloadScenes(m_services.database->addScene(name));
+}
+
+void RundownArea::renameScene()
+{
+    const Scene *scene = m_host.selectedScene();
+    if (!scene)
+        return;
+    const qint64 id = scene->id;
+    QString name = scene->name;
+    if (!askSceneName(tr("Rename scene"), &name))
+        return;
+    name = name.trimmed();
+    if (name.isEmpty())
+        return;
+    m_services.database->renameScene(id, name);
+    m_host.reloadScenes(id);
 }

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QObject>
 #include <QPixmap>
+#include <QString>
 
 #include <functional>
 #include <memory>
@@ -32,6 +33,7 @@ public:
         std::shared_ptr<const StudioContext> context;
         LiveEngine *engine = nullptr;
         Database *database = nullptr;
+        QWidget *window = nullptr; // parents the scene dialogs
     };
     // What it needs of the shell and the other areas: the scene list and its
     // Program and Preview, the takes, the scene recordings and the camera
@@ -47,6 +49,8 @@ public:
         std::function<bool()> anySceneRecording;
         std::function<bool(qint64 sceneId)> sceneRecording;
         std::function<void(qint64 sceneId, const QImage &picture)> showCameraPicture;
+        std::function<void(qint64 keepId)> reloadScenes;
+        std::function<bool(const QString &title, const QString &question)> confirmDelete;
     };
 
     RundownArea(Services services, Host host, QObject *parent = nullptr);
@@ -78,6 +82,17 @@ public:
     void filterRundown();
     QTabBar *rundownPages() const { return m_rundownPages; }
 
+    // The dialogs of deleting and renaming; tests answer them.
+    void setSceneDialogs(std::function<bool(const QString &title, const QString &question)> ask,
+                         std::function<void(const QString &title, const QString &text)> inform,
+                         std::function<bool(const QString &title, QString *text)> name);
+    bool askSceneQuestion(const QString &title, const QString &question);
+    void informScene(const QString &title, const QString &text);
+    bool askSceneName(const QString &title, QString *text);
+    // Asks for a name and adds an empty scene, selected.
+    void newScene();
+    void renameScene();
+
 private:
     Services m_services;
     Host m_host;
@@ -92,4 +107,7 @@ private:
     };
     QHash<qint64, SceneTile> m_sceneTiles;
     QHash<qint64, qint64> m_sceneRecordingStart; // steady ms a scene recording was first shown
+    std::function<bool(const QString &, const QString &)> m_askScene;
+    std::function<void(const QString &, const QString &)> m_informScene;
+    std::function<bool(const QString &, QString *)> m_askSceneName;
 };

@@ -273,7 +273,7 @@ void TestMainWindowBank::deleting()
     w->sceneState()->cutToRow(programRow);
     QStringList asked;
     QStringList told;
-    w->setSceneDialogs(
+    w->rundownArea()->setSceneDialogs(
         [&](const QString &title, const QString &text) {
             asked.append(title + QLatin1Char('|') + text);
             return answer;
@@ -303,7 +303,7 @@ void TestMainWindowBank::deletingDuringATakeDoesNothing()
     w->sceneState()->selectRow(1);
     QVERIFY(w->sceneState()->canTake(QStringLiteral("fade")));
     int dialogs = 0;
-    w->setSceneDialogs([&](const QString &, const QString &) { return ++dialogs, true; },
+    w->rundownArea()->setSceneDialogs([&](const QString &, const QString &) { return ++dialogs, true; },
                        [&](const QString &, const QString &) { ++dialogs; },
                        [&](const QString &, QString *) { return ++dialogs, true; });
     w->deleteScenes(false);
@@ -352,12 +352,12 @@ void TestMainWindowBank::renaming()
     auto w = s.window();
     w->sceneState()->selectRow(1);
     QString offered;
-    w->setSceneDialogs({}, {}, [&](const QString &title, QString *text) {
+    w->rundownArea()->setSceneDialogs({}, {}, [&](const QString &title, QString *text) {
         offered = title + QLatin1Char('|') + *text;
         *text = typed;
         return accepted;
     });
-    w->renameScene();
+    w->rundownArea()->renameScene();
     QCOMPARE(offered, QStringLiteral("Rename scene|S2"));
     QCOMPARE(s.db.loadScenes()[1].name, stored);
     QCOMPARE(w->sceneState()->scenes()[1].name, stored);
@@ -389,7 +389,7 @@ void TestMainWindowBank::sceneMenu()
     QVERIFY(empty->testAttribute(Qt::WA_DeleteOnClose));
     delete empty;
 
-    w->setSceneDialogs([](const QString &, const QString &) { return true; }, {},
+    w->rundownArea()->setSceneDialogs([](const QString &, const QString &) { return true; }, {},
                        [](const QString &, QString *text) { return *text = QStringLiteral(" Extra "), true; });
     w->showSceneMenu(2, QPoint(10, 10));
     auto [menu, texts] = menuTexts();
@@ -424,7 +424,7 @@ void TestMainWindowBank::sceneMenu()
     QCOMPARE(names(*w), (QStringList{"S1", "S2", "Extra"}));
     QCOMPARE(w->sceneState()->selectedScene()->name, QStringLiteral("Extra"));
     // The panel's "New" key asks the same way; blanks make no scene.
-    w->setSceneDialogs({}, {}, [](const QString &title, QString *text) {
+    w->rundownArea()->setSceneDialogs({}, {}, [](const QString &title, QString *text) {
         return *text = title == QStringLiteral("New scene") ? QStringLiteral("   ") : QString(), true;
     });
     w->findChild<QPushButton *>(QStringLiteral("newScene"))->click();

@@ -58,6 +58,8 @@ struct Stub
         host.anySceneRecording = [this] { return !recording.isEmpty(); };
         host.sceneRecording = [this](qint64 id) { return recording.contains(id); };
         host.showCameraPicture = [this](qint64 id, const QImage &) { calls << QStringLiteral("camera %1").arg(id); };
+        host.reloadScenes = [this](qint64 keepId) { calls << QStringLiteral("reload %1").arg(keepId); };
+        host.confirmDelete = [](const QString &, const QString &) { return false; };
         area = std::make_unique<RundownArea>(RundownArea::Services{context, &engine, &db}, std::move(host));
         bank.reset(area->buildSceneBank(8));
         area->setRundown(&rundown);
@@ -80,6 +82,7 @@ private slots:
     void thumbnailsTakeAndRecordTheirScenes();
     void tilesKeepOnePictureASecond();
     void tabsCountAndHideTheirScenes();
+    void newAndRenameAskForANameFirst();
 };
 
 void TestRundownArea::thumbnailsTakeAndRecordTheirScenes()
@@ -152,6 +155,34 @@ void TestRundownArea::tabsCountAndHideTheirScenes()
     QVERIFY(s.rundown.isRowHidden(0));
     QVERIFY(!s.rundown.isRowHidden(1));
     QVERIFY(s.rundown.isRowHidden(2));
+}
+
+void TestRundownArea::newAndRenameAskForANameFirst()
+{
+    Stub s;
+    QStringList titles;
+    QString answer = QStringLiteral("   ");
+    s.area->setSceneDialogs({}, {}, [&](const QString &title, QString *text) {
+        titles << title + QLatin1Char(':') + *text;
+        *text = answer;
+        return true;
+    });
+    s.area->newScene(); // a blank name adds nothing
+    QVERIFY(s.calls.isEmpty());
+    answer = QStringLiteral("  Studio B ");
+    s.area->newScene();
+    const QList<Scene> stored = s.db.loadScenes();
+    QCOMPARE(stored.size(), 1);
+    QCOMPARE(stored[0].name, QStringLiteral("Studio B"));
+    QCOMPARE(s.calls, QStringList{QStringLiteral("reload %1").arg(stored[0].id)});
+
+    // Rename starts from the Preview scene's name.
+    s.scenes[1].id = stored[0].id;
+    answer = QStringLiteral("Interview");
+    s.area->renameScene();
+    QCOMPARE(titles.last(), QStringLiteral("Rename scene:Scene 2"));
+    QCOMPARE(s.db.loadScenes()[0].name, QStringLiteral("Interview"));
+    QCOMPARE(s.calls.last(), QStringLiteral("reload %1").arg(stored[0].id));
 }
 
 QTEST_MAIN(TestRundownArea)
