@@ -27,10 +27,12 @@
 #include "studio/ui/previewwidget.h"
 #include "studio/ui/remotearea.h"
 #include "studio/ui/quickkeysarea.h"
+#include "studio/ui/rundownarea.h"
 #include "studio/ui/scenebuttonspanel.h"
 #include "studio/ui/sounddeskarea.h"
 #include "studio/ui/sourceseditstore.h"
 #include "studio/ui/sourceswindow.h"
+#include "studio/ui/thumbnailstrip.h"
 #include "studio/ui/transitionpicker.h"
 #include "studio/ui/updatesarea.h"
 #include "studio/ui/workspacearea.h"
@@ -168,7 +170,7 @@ MainWindow::MainWindow(Database *database, StudioContext *context, QWidget *pare
     });
 
     m_bottom = makeSplitter(Qt::Horizontal, QStringLiteral("bottom4"));
-    m_bankStrip = buildSceneBank();
+    m_bankStrip = m_rundownArea->buildSceneBank(kThumbnailScenes);
     m_scenesPanel = buildScenesPanel();
     QWidget *mixer = buildMixerPanel();
     m_mixerContainer = new QWidget;

@@ -61,6 +61,7 @@ class GfxWindow;
 class GraphicsArea;
 class IntrosArea;
 class Studio3DArea;
+class RundownArea;
 struct OverlayInputs;
 class EditorLink;
 class QSessionManager;
@@ -223,6 +224,8 @@ public:
     VideoLayoutsArea *videoLayouts() const { return m_videoLayouts; }
     // The ten quick keys above the compact mixer, their menus and lights.
     QuickKeysArea *quickKeys() const { return m_quickKeys; }
+    // The scene bank's thumbnails, their recording marks and the rundown's tiles.
+    RundownArea *rundownArea() const { return m_rundownArea; }
 
     // -- construction --
     static QString versionText();
@@ -299,34 +302,17 @@ public:
     PreviewWidget *monitorNamed(const QString &name) const;
 
     // -- scene bank, rundown, layouts, overlays and extra screens --
-    ThumbnailStrip *bankStrip() const { return m_bank; }
-    QList<SceneThumbnail *> sceneThumbnails() const { return m_sceneThumbnails; }
     SceneButtonsPanel *sceneKeysPanel() const { return m_sceneKeysPanel; }
     VideoLayoutPanel *layoutKeysPanel() const { return m_layoutKeysPanel; }
     RundownDelegate *rundownDelegate() const { return m_rundownDelegate; }
     // The thumbnails, the scene keys and the rundown pictures follow the
     // scene list and the tallies.
     void refreshSceneViews();
-    // Keeps at most one picture a second per scene as its rundown tile.
-    void updateSceneTile(qint64 sceneId, const QImage &picture);
-    QPixmap sceneTile(qint64 sceneId) const;
-    // The recording marks of the thumbnails from the running scene recordings.
-    void refreshRecordingClocks();
     // Rows on: the Program and Preview keys are shown; off: the rundown rises.
     void setSceneRows(bool on);
     void showSceneRows(bool rise);
     bool rundownRisen() const { return m_rundownRisen; }
     void setRundownGrid(bool tiles);
-    // The rundown's filter tabs: 1 scenes, 2 weather, 3 virtual studio, 4 video call, 5 3D studio.
-    static constexpr int kCategoryScenes = 1;
-    static constexpr int kCategoryWeather = 2;
-    static constexpr int kCategoryVirtualStudio = 3;
-    static constexpr int kCategoryVideoCall = 4;
-    static constexpr int kCategory3D = 5;
-    int sceneCategory(const Scene &scene) const;
-    // Names the tabs with their counts and shows only the current tab's scenes.
-    void filterRundown();
-    QTabBar *rundownPages() const { return m_rundownPages; }
     // Chooses an effects look by its stored name for the selected scene, as the preset box would.
     void chooseEffectsPreset(const QString &preset);
     void setSectionHidden(QWidget *section, bool hidden);
@@ -336,10 +322,6 @@ public:
     void showSceneMenu(int row, const QPoint &globalPosition);
     // Deletes the selected scenes, keeping the one on air and at least one.
     void deleteScenes(bool ask);
-    void renameScene();
-    // Asks for a name and adds an empty scene, selected.
-    void newScene();
-    // The dialogs of deleting and renaming; tests answer them.
     // "The air (Program)" (data 0) and one entry per scene (data: its id).
     QMenu *montageMenu();
     // The camera windows (mainwindowcameras.cpp).
@@ -353,9 +335,6 @@ public:
     QString runCameraAction(const QString &action, int value);
     // Adds a network layer to the scene in Preview; false with the reason when there is none.
     bool addAddressCamera(const QString &name, const QString &address, QString *why);
-    void setSceneDialogs(std::function<bool(const QString &title, const QString &question)> ask,
-                         std::function<void(const QString &title, const QString &text)> inform,
-                         std::function<bool(const QString &title, QString *text)> name);
 
     // -- Preview's video bar, take keys, Parts and scene menus, backgrounds, overlays dialog, air strip --
     // The Parts key's menu: the four sections, the Program and Preview rows and "Show all".
@@ -517,7 +496,6 @@ protected:
 private:
     // construction (mainwindow.cpp)
     QSplitter *makeSplitter(Qt::Orientation orientation, const QString &name);
-    QWidget *buildSceneBank();
     QWidget *buildScenesPanel();
     QWidget *buildMixerPanel();
     QWidget *buildSceneKeysRow();
@@ -542,9 +520,6 @@ private:
     HeaderArea *makeHeaderArea(); // mainwindowheader.cpp
 
     // -- scene bank, rundown, layouts, overlays and extra screens --
-    bool askSceneQuestion(const QString &title, const QString &question);
-    void informScene(const QString &title, const QString &text);
-    bool askSceneName(const QString &title, QString *text);
     QList<qint64> studio3DFamily(QList<qint64> ids, qint64 excluded) const;
     void forgetStudio3DLinks(qint64 id);
     void wirePlayout(PlayoutWindow *window);
@@ -562,8 +537,6 @@ private:
     void storeStudioEdits();
     QHash<qint64, Source> m_pendingStudioSources; // edited layers not yet in the database
     qint64 m_studioStoreDueMs = -1;
-    ThumbnailStrip *m_bank = nullptr;
-    QList<SceneThumbnail *> m_sceneThumbnails;
     SceneButtonsPanel *m_sceneKeysPanel = nullptr;
     VideoLayoutPanel *m_layoutKeysPanel = nullptr;
     QStackedWidget *m_sceneRowsStack = nullptr;
@@ -575,17 +548,6 @@ private:
     QList<int> m_keysRowSizes;
     RundownDelegate *m_rundownDelegate = nullptr;
     QToolButton *m_rundownViewButton = nullptr;
-    QTabBar *m_rundownPages = nullptr;
-    struct SceneTile
-    {
-        QPixmap picture;
-        qint64 atMs = 0;
-    };
-    QHash<qint64, SceneTile> m_sceneTiles;
-    QHash<qint64, qint64> m_sceneRecordingStart; // steady ms a scene recording was first shown
-    std::function<bool(const QString &, const QString &)> m_askScene;
-    std::function<void(const QString &, const QString &)> m_informScene;
-    std::function<bool(const QString &, QString *)> m_askSceneName;
 
     // -- construction --
     bool m_playFromStartOnAir = true;
@@ -620,6 +582,7 @@ private:
     ShortcutsArea *m_shortcuts = nullptr;
     VideoLayoutsArea *m_videoLayouts = nullptr;
     QuickKeysArea *m_quickKeys = nullptr;
+    RundownArea *m_rundownArea = nullptr;
     QList<QSplitter *> m_splitters;
     QTimer *m_relayoutTimer = nullptr;
     QSplitter *m_sections = nullptr;

@@ -26,6 +26,7 @@
 #include "studio/ui/remotearea.h"
 #include "studio/ui/shortcutsarea.h"
 #include "studio/ui/toolwindowsarea.h"
+#include "studio/ui/rundownarea.h"
 #include "studio/ui/updatesarea.h"
 #include "studio/ui/workspacearea.h"
 #include "studio/workspace/workspacewindow.h"
@@ -56,6 +57,21 @@ void MainWindow::buildAreas()
     restart.equalizer = [this] { return m_equalizer; };
     m_restart = new RestartArea({this, m_settingsArea, m_audio, m_engine, m_sceneSender}, std::move(restart), this);
     m_sceneState = makeSceneStateArea();
+    RundownArea::Host rundown;
+    rundown.scenes = [this]() -> const QList<Scene> & { return m_sceneState->scenes(); };
+    rundown.programSceneId = [this] { return m_sceneState->programSceneId(); };
+    rundown.selectedScene = [this] { return m_sceneState->selectedScene(); };
+    rundown.previewRow = [this](int row) { m_rundown->setCurrentRow(row); };
+    rundown.cutToRow = [this](int row) { m_sceneState->cutToRow(row); };
+    rundown.startSceneRecording = [this](int row) { m_recordings->startSceneRecording(row); };
+    rundown.anySceneRecording = [this] { return m_recordings->anySceneRecording(); };
+    rundown.sceneRecording = [this](qint64 sceneId) { return m_recordings->sceneRecording(sceneId); };
+    rundown.showCameraPicture = [this](qint64 sceneId, const QImage &picture) { showCameraPicture(sceneId, picture); };
+    rundown.reloadScenes = [this](qint64 keepId) { m_sceneState->reloadScenes(keepId); };
+    rundown.confirmDelete = [this](const QString &title, const QString &question) {
+        return confirmDelete(this, title, question);
+    };
+    m_rundownArea = new RundownArea({m_context, m_engine, m_database, this}, std::move(rundown), this);
     RecordingsArea::Services services;
     services.context = m_context;
     services.audio = m_audio;
@@ -161,7 +177,7 @@ void MainWindow::buildAreas()
     workspace.openSection = [this](const QString &name) { openSection(name); };
     workspace.windowClosing = [this] { return m_windowClosing; };
     workspace.requestSave = [this] { m_settingsArea->requestSave(); };
-    workspace.askName = [this](const QString &title, QString *text) { return askSceneName(title, text); };
+    workspace.askName = [this](const QString &title, QString *text) { return m_rundownArea->askSceneName(title, text); };
     workspace.addStudioMenus = [this](QMenu *menu) { m_profiles->addStudioMenus(menu); };
     workspace.programSceneName = [this] {
         const Scene *program = m_sceneState->programScene();

@@ -3,19 +3,15 @@
 #include "studio/ui/mainwindow.h"
 #include "studio/ui/transitionsarea.h"
 #include "studio/ui/videolayoutsarea.h"
-#include "studio/ui/clocktext.h"
 #include "studio/ui/mainwindow_p.h"
+#include "studio/ui/rundownarea.h"
 
 #include "common/logevent.h"
 #include "studio/app/database.h"
-#include "studio/engine/liveengine.h"
-#include "studio/model/studiocontext.h"
 #include "studio/ui/previewwidget.h"
 #include "studio/ui/rundowndelegate.h"
 #include "studio/ui/scenebuttonspanel.h"
 #include "studio/ui/scenegrid.h"
-#include "studio/ui/scenethumbnail.h"
-#include "studio/ui/thumbnailstrip.h"
 #include "studio/ui/videolayoutpanel.h"
 #include "studio/ui/workspacearea.h"
 
@@ -31,58 +27,11 @@ using namespace mainwindow;
 
 namespace {
 
-constexpr int kTileIntervalMs = 1000;
-constexpr QSize kTileSize{192, 108};
 constexpr int kRiseRetryMs = 100;
 constexpr int kRiseMinimum = 20;
 constexpr int kLowerMinimum = 40;
-constexpr int kRecordingClockMs = 1000;
 
 } // namespace
-
-QWidget *MainWindow::buildSceneBank()
-{
-    m_bank = new ThumbnailStrip;
-    m_bank->setObjectName(QStringLiteral("bank"));
-    for (int i = 0; i < kThumbnailScenes; ++i) {
-        auto *thumbnail = new SceneThumbnail(i + 1);
-        thumbnail->setToolTip(tr("Click: into Preview. CUT: straight on air. REC: this scene alone into a file of its own"));
-        m_sceneThumbnails.append(thumbnail);
-        m_bank->addThumbnail(thumbnail);
-        connect(thumbnail, &SceneThumbnail::clicked, this, [this, i] { m_rundown->setCurrentRow(i); });
-        connect(thumbnail, &SceneThumbnail::cutClicked, this, [this, i] { m_sceneState->cutToRow(i); });
-        // REC starts the scene's own file; a second press stops and saves it.
-        connect(thumbnail, &SceneThumbnail::recordClicked, this, [this, i] {
-            m_recordings->startSceneRecording(i);
-            refreshRecordingClocks();
-        });
-        connect(thumbnail, &SceneThumbnail::painted, this,
-                [this, i] { m_engine->thumbnailBusy[size_t(i)].exchange(false); });
-    }
-    m_bank->setVisibleCount(kThumbnailScenes);
-    // The REC buttons' elapsed times move on while a scene records by itself.
-    auto *clocks = new QTimer(m_bank);
-    clocks->setInterval(kRecordingClockMs);
-    connect(clocks, &QTimer::timeout, this, [this] {
-        if (m_recordings->anySceneRecording() || !m_sceneRecordingStart.isEmpty())
-            refreshRecordingClocks();
-    });
-    clocks->start();
-    connect(m_engine, &LiveEngine::thumbnailReady, this, [this](int index, const QImage &frame) {
-        if (index < 0 || index >= m_sceneThumbnails.size())
-            return;
-        m_sceneThumbnails[index]->setPicture(frame);
-        if (index < m_sceneState->scenes().size())
-            updateSceneTile(m_sceneState->scenes()[index].id, frame);
-    });
-    connect(m_engine, &LiveEngine::programFrameReady, this,
-            [this](const QImage &frame) { updateSceneTile(m_sceneState->programSceneId(), frame); });
-    connect(m_engine, &LiveEngine::previewFrameReady, this, [this](const QImage &frame) {
-        if (const Scene *preview = m_sceneState->selectedScene())
-            updateSceneTile(preview->id, frame);
-    });
-    return m_bank;
-}
 
 QWidget *MainWindow::buildSceneKeysRow()
 {
@@ -157,7 +106,7 @@ QWidget *MainWindow::buildSceneKeysRow()
 
 void MainWindow::refreshSceneViews()
 {
-    if (!m_bank || !m_sceneKeysPanel)
+    if (!m_rundownArea->bankStrip() || !m_sceneKeysPanel)
         return;
     const int previewRow = m_rundown->currentRow() < m_sceneState->scenes().size() ? m_rundown->currentRow() : -1;
     int programRow = -1;
@@ -167,21 +116,14 @@ void MainWindow::refreshSceneViews()
         if (m_sceneState->scenes()[i].id == m_sceneState->programSceneId())
             programRow = i;
     }
-    m_bank->setVisibleCount(int(m_sceneState->scenes().size()));
-    for (int i = 0; i < m_sceneThumbnails.size(); ++i) {
-        if (i < m_sceneState->scenes().size())
-            m_sceneThumbnails[i]->setScene(m_sceneState->scenes()[i].name, i == programRow, i == previewRow);
-        else
-            m_sceneThumbnails[i]->clear();
-    }
-    refreshRecordingClocks();
+    m_rundownArea->showSceneTallies(programRow, previewRow);
     m_sceneKeysPanel->setScenes(names, programRow, previewRow);
     updateCameraScenes();
     if (m_workspace->sceneGrid())
         m_workspace->sceneGrid()->setScenes(names, programRow, previewRow);
     for (int i = 0; i < m_rundown->count() && i < m_sceneState->scenes().size(); ++i)
         m_rundown->item(i)->setData(RundownDelegate::kPictureRole,
-                                    m_sceneTiles.value(m_sceneState->scenes()[i].id).picture);
+                                    m_rundownArea->sceneTile(m_sceneState->scenes()[i].id));
     // Each monitor names its scene and the broadcast's format, as 1080p30.
     const QString format =
         QStringLiteral("%1p%2").arg(m_settingsArea->settings().height).arg(m_settingsArea->settings().fps);
@@ -191,47 +133,6 @@ void MainWindow::refreshSceneViews()
     m_programMonitor->setSubCaption(caption(programRow, m_sceneState->scenes()));
     m_previewMonitor->setSubCaption(caption(previewRow, m_sceneState->scenes()));
     m_transitions->refreshTakeKeys();
-}
-
-void MainWindow::updateSceneTile(qint64 sceneId, const QImage &picture)
-{
-    if (sceneId == 0 || picture.isNull())
-        return;
-    const qint64 now = m_context->clock().steadyMillis();
-    const auto it = m_sceneTiles.constFind(sceneId);
-    if (it != m_sceneTiles.constEnd() && now - it->atMs < kTileIntervalMs)
-        return;
-    SceneTile tile;
-    tile.atMs = now;
-    tile.picture = QPixmap::fromImage(picture.scaled(kTileSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
-    m_sceneTiles.insert(sceneId, tile);
-    showCameraPicture(sceneId, picture);
-    for (int i = 0; i < m_rundown->count() && i < m_sceneState->scenes().size(); ++i)
-        if (m_sceneState->scenes()[i].id == sceneId)
-            m_rundown->item(i)->setData(RundownDelegate::kPictureRole, tile.picture);
-}
-
-QPixmap MainWindow::sceneTile(qint64 sceneId) const
-{
-    return m_sceneTiles.value(sceneId).picture;
-}
-
-void MainWindow::refreshRecordingClocks()
-{
-    const qint64 now = m_context->clock().steadyMillis();
-    for (auto it = m_sceneRecordingStart.begin(); it != m_sceneRecordingStart.end();)
-        it = m_recordings->sceneRecording(it.key()) ? std::next(it) : m_sceneRecordingStart.erase(it);
-    for (int i = 0; i < m_sceneThumbnails.size(); ++i) {
-        const qint64 id = i < m_sceneState->scenes().size() ? m_sceneState->scenes()[i].id : 0;
-        if (id && m_recordings->sceneRecording(id)) {
-            if (!m_sceneRecordingStart.contains(id))
-                m_sceneRecordingStart.insert(id, now);
-            const qint64 start = m_sceneRecordingStart.value(id);
-            m_sceneThumbnails[i]->setRecording(true, elapsedClockText(now - start));
-        } else {
-            m_sceneThumbnails[i]->setRecording(false, QString());
-        }
-    }
 }
 
 void MainWindow::setSceneRows(bool on)

@@ -12,6 +12,7 @@
 #include "studio/ui/effectsdialog.h"
 #include "studio/ui/meetingstreamwindow.h"
 #include "studio/ui/playlistwindow.h"
+#include "studio/ui/rundownarea.h"
 #include "studio/ui/rundowndelegate.h"
 #include "studio/ui/sourceswindow.h"
 #include "studio/ui/studio3darea.h"
@@ -35,7 +36,6 @@ using namespace mainwindow;
 
 namespace {
 
-constexpr int kRundownPages = 6;
 // A scene added from its menu stays on air this long in the playlist.
 constexpr int kPlaylistSeconds = 10;
 constexpr int kPlaylistMessageMs = 4000;
@@ -51,6 +51,7 @@ QWidget *MainWindow::buildScenesPanel()
     m_rundown = new QListWidget(card);
     m_rundown->setObjectName(QStringLiteral("rundown"));
     m_sceneState->setRundown(m_rundown);
+    m_rundownArea->setRundown(m_rundown);
     m_rundownDelegate = new RundownDelegate(m_rundown);
     m_rundown->setItemDelegate(m_rundownDelegate);
     m_rundown->setMouseTracking(true);
@@ -93,42 +94,19 @@ QWidget *MainWindow::buildScenesPanel()
         connect(b, &QPushButton::clicked, this, click);
         buttons->addWidget(b);
     };
-    button(tr("New"), tr("Add scene"), "newScene", [this] { newScene(); });
+    button(tr("New"), tr("Add scene"), "newScene", [this] { m_rundownArea->newScene(); });
     button(tr("Special"), tr("Ready-made scenes with their own settings"), "specialScenes", [this, card] {
         if (auto *special = card->findChild<QPushButton *>(QStringLiteral("specialScenes")))
             specialScenesMenu()->popup(special->mapToGlobal(QPoint(0, special->height())));
     });
-    button(tr("Rename"), tr("Rename scene"), "renameScene", [this] { renameScene(); });
+    button(tr("Rename"), tr("Rename scene"), "renameScene", [this] { m_rundownArea->renameScene(); });
     button(tr("Delete"), tr("Delete scene"), "deleteScene", [this] { deleteScenes(true); });
     button(tr("Sources"), tr("What is inside the selected scene"), "sceneSources",
            [this] { m_sourcesWindow->showPage(0); });
     button(tr("Effects"), tr("Picture effects of the selected scene"), "sceneEffects",
            [this] { m_sourcesWindow->showPage(3); });
 
-    m_rundownPages = new QTabBar(card);
-    m_rundownPages->setObjectName(QStringLiteral("rundownPages"));
-    m_rundownPages->setDrawBase(false);
-    m_rundownPages->setExpanding(true);
-    m_rundownPages->setUsesScrollButtons(false);
-    m_rundownPages->setElideMode(Qt::ElideRight);
-    const QStringList tips{tr("Every scene of the rundown"),
-                           tr("Scenes made with New"),
-                           tr("Weather forecast scenes"),
-                           tr("Virtual studio scenes"),
-                           tr("Zoom meeting scenes"),
-                           tr("Only the scenes of the 3D studio: the studio and its cameras")};
-    for (int i = 0; i < kRundownPages; ++i) {
-        m_rundownPages->addTab(QString());
-        m_rundownPages->setTabToolTip(i, tips[i]);
-    }
-    m_rundownPages->setCurrentIndex(
-        std::clamp(m_database->setting(QStringLiteral("layout/rundownPage"), 0).toInt(), 0, kRundownPages - 1));
-    connect(m_rundownPages, &QTabBar::currentChanged, this, [this](int index) {
-        m_database->setSetting(QStringLiteral("layout/rundownPage"), index);
-        filterRundown();
-    });
-
-    layout->addWidget(m_rundownPages, 0);
+    layout->addWidget(m_rundownArea->buildRundownPages(card), 0);
     layout->addWidget(m_rundown, 1);
     layout->addLayout(buttons, 0);
 
@@ -204,7 +182,7 @@ void MainWindow::showSceneMenu(int row, const QPoint &globalPosition)
         });
         menu->addAction(tr("Rename..."), this, [this, row] {
             m_rundown->setCurrentRow(row);
-            renameScene();
+            m_rundownArea->renameScene();
         });
         menu->addAction(tr("Delete"), this, [this, row] {
             m_rundown->setCurrentRow(row);
@@ -212,7 +190,7 @@ void MainWindow::showSceneMenu(int row, const QPoint &globalPosition)
         });
         menu->addSeparator();
     }
-    menu->addAction(tr("New scene"), this, &MainWindow::newScene);
+    menu->addAction(tr("New scene"), m_rundownArea, &RundownArea::newScene);
     menu->addAction(tr("New weather scene..."), this, [this] { addWeatherScene(QString()); });
     menu->addAction(tr("Virtual studio..."), this, [this] { openVirtualStudio(0); });
     fill3DSceneMenu(menu->addMenu(tr("3D scene")));
@@ -239,61 +217,4 @@ void MainWindow::chooseEffectsPreset(const QString &preset)
     const int index = box->findData(preset);
     box->setCurrentIndex(index);
     emit box->activated(index);
-}
-
-int MainWindow::sceneCategory(const Scene &scene) const
-{
-    auto first = [&scene](SourceKind kind) -> const Source * {
-        for (const Source &s : scene.sources)
-            if (s.kind == int(kind))
-                return &s;
-        return nullptr;
-    };
-    if (const Source *weather = first(SourceKind::Weather); weather && weather->id != 0)
-        return kCategoryWeather;
-    if (const Source *studio = first(SourceKind::VirtualStudio)) {
-        const QJsonObject set = QJsonDocument::fromJson(studio->path.toUtf8()).object();
-        if (!set.value(QLatin1String("studio")).toString().isEmpty())
-            return kCategoryVirtualStudio;
-    }
-    if (first(SourceKind::Studio3D)
-        && m_database->setting(QStringLiteral("studio3d/made/%1").arg(scene.id), false).toBool())
-        return kCategory3D;
-    for (const Source &s : scene.sources) {
-        if (s.kind == int(SourceKind::ProgramWindow) && s.path.contains(QLatin1String("zoom"), Qt::CaseInsensitive))
-            return kCategoryVideoCall;
-        if (s.kind == int(SourceKind::Network) && isMeetingStreamAddress(s.path))
-            return kCategoryVideoCall;
-    }
-    return kCategoryScenes;
-}
-
-void MainWindow::filterRundown()
-{
-    if (!m_rundownPages)
-        return;
-    const QStringList names{tr("All"), tr("Scenes"), tr("Weather"), tr("Studio"), tr("Zoom"), tr("3D")};
-    QList<int> counts(kRundownPages, 0);
-    QList<int> categories;
-    counts[0] = int(m_sceneState->scenes().size());
-    for (const Scene &scene : m_sceneState->scenes()) {
-        categories.append(sceneCategory(scene));
-        ++counts[categories.last()];
-    }
-    for (int i = 0; i < kRundownPages; ++i)
-        m_rundownPages->setTabText(i, counts[i] ? QStringLiteral("%1 %2").arg(names[i]).arg(counts[i]) : names[i]);
-    const int page = m_rundownPages->currentIndex();
-    for (int row = 0; row < m_rundown->count() && row < categories.size(); ++row)
-        m_rundown->setRowHidden(row, page != 0 && categories[row] != page);
-}
-
-void MainWindow::newScene()
-{
-    QString name;
-    if (!askSceneName(tr("New scene"), &name))
-        return;
-    name = name.trimmed();
-    if (name.isEmpty())
-        return;
-    m_sceneState->reloadScenes(m_database->addScene(name));
 }

@@ -12,14 +12,13 @@
 #include "studio/sources/sourceids.h"
 #include "studio/ui/effectsdialog.h"
 #include "studio/ui/previewwidget.h"
+#include "studio/ui/rundownarea.h"
 #include "studio/ui/soundtracks.h"
 #include "studio/ui/sourceseditstore.h"
 #include "studio/ui/sourceswindow.h"
 
-#include <QInputDialog>
 #include <QJsonDocument>
 #include <QListWidget>
-#include <QMessageBox>
 #include <QRegularExpression>
 #include <QTimer>
 
@@ -255,37 +254,6 @@ QList<qint64> idsOf(const QString &text)
 
 } // namespace
 
-void MainWindow::setSceneDialogs(std::function<bool(const QString &, const QString &)> ask,
-                                 std::function<void(const QString &, const QString &)> inform,
-                                 std::function<bool(const QString &, QString *)> name)
-{
-    m_askScene = std::move(ask);
-    m_informScene = std::move(inform);
-    m_askSceneName = std::move(name);
-}
-
-bool MainWindow::askSceneQuestion(const QString &title, const QString &question)
-{
-    return m_askScene ? m_askScene(title, question) : confirmDelete(this, title, question);
-}
-
-void MainWindow::informScene(const QString &title, const QString &text)
-{
-    if (m_informScene)
-        m_informScene(title, text);
-    else
-        QMessageBox::information(this, title, text);
-}
-
-bool MainWindow::askSceneName(const QString &title, QString *text)
-{
-    if (m_askSceneName)
-        return m_askSceneName(title, text);
-    bool ok = false;
-    *text = QInputDialog::getText(this, title, tr("Name"), QLineEdit::Normal, *text, &ok);
-    return ok;
-}
-
 QList<qint64> MainWindow::studio3DFamily(QList<qint64> ids, qint64 excluded) const
 {
     // Walks the list while it grows, so grandchildren join too.
@@ -343,7 +311,7 @@ void MainWindow::deleteScenes(bool ask)
         if (ids.size() >= m_sceneState->scenes().size())
             ids.removeLast();
         if (ids.isEmpty()) {
-            informScene(title, onAir);
+            m_rundownArea->informScene(title, onAir);
             return;
         }
         question = tr("Delete %1 scenes and their sources?").arg(ids.size());
@@ -352,11 +320,11 @@ void MainWindow::deleteScenes(bool ask)
     } else {
         single = true;
         if (m_sceneState->scenes().size() == 1) {
-            informScene(title, tr("At least one scene is required."));
+            m_rundownArea->informScene(title, tr("At least one scene is required."));
             return;
         }
         if (selected->id == m_sceneState->programSceneId()) {
-            informScene(title, onAir);
+            m_rundownArea->informScene(title, onAir);
             return;
         }
         ids = studio3DFamily({selected->id}, m_sceneState->programSceneId());
@@ -367,7 +335,7 @@ void MainWindow::deleteScenes(bool ask)
                                         .arg(selected->name)
                                         .arg(ids.size() - 1);
     }
-    if (ask && !askSceneQuestion(title, question))
+    if (ask && !m_rundownArea->askSceneQuestion(title, question))
         return;
 
     if (m_settingsArea->savePending()) {
@@ -389,20 +357,4 @@ void MainWindow::deleteScenes(bool ask)
         m_rundown->setCurrentRow(-1);
     }
     m_sceneState->reloadScenes(0);
-}
-
-void MainWindow::renameScene()
-{
-    const Scene *scene = m_sceneState->selectedScene();
-    if (!scene)
-        return;
-    const qint64 id = scene->id;
-    QString name = scene->name;
-    if (!askSceneName(tr("Rename scene"), &name))
-        return;
-    name = name.trimmed();
-    if (name.isEmpty())
-        return;
-    m_database->renameScene(id, name);
-    m_sceneState->reloadScenes(id);
 }

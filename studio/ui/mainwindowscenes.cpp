@@ -4,6 +4,7 @@
 #include "studio/ui/transitionsarea.h"
 #include "studio/ui/mainwindow_p.h"
 #include "studio/ui/overlaysarea.h"
+#include "studio/ui/rundownarea.h"
 #include "studio/ui/scenestatearea.h"
 #include "studio/ui/sourceseditstore.h"
 #include "studio/ui/videolayoutsarea.h"
@@ -35,7 +36,7 @@ SceneStateArea *MainWindow::makeSceneStateArea()
     host.refreshScenePanels = [this](int sourceRow) { refreshScenePanels(sourceRow); };
     host.scenesReloaded = [this] {
         m_recordings->updateEngineOutputs();
-        filterRundown();
+        m_rundownArea->filterRundown();
         m_studio3DArea->armStudioWarmUp();
     };
     host.refreshSceneViews = [this] {

@@ -10,6 +10,7 @@
 #include "studio/ui/macrosarea.h"
 #include "studio/ui/mixertoolswindow.h"
 #include "studio/ui/playlistwindow.h"
+#include "studio/ui/rundownarea.h"
 #include "studio/ui/scenegrid.h"
 #include "studio/ui/scenethumbnail.h"
 #include "studio/ui/schedulewindow.h"
@@ -55,9 +56,9 @@ SoundDeskArea::Host MainWindow::soundDeskHost()
     };
     host.takeRunning = [this] { return m_sceneState->takeRunning(); };
     host.showSceneLevels = [this](const std::function<float(const Scene &)> &sceneLevel) {
-        const qsizetype thumbnails = std::min(m_sceneState->scenes().size(), m_sceneThumbnails.size());
+        const qsizetype thumbnails = std::min(m_sceneState->scenes().size(), m_rundownArea->sceneThumbnails().size());
         for (qsizetype i = 0; i < thumbnails; ++i)
-            m_sceneThumbnails[i]->setLevel(sceneLevel(m_sceneState->scenes()[i]));
+            m_rundownArea->sceneThumbnails()[i]->setLevel(sceneLevel(m_sceneState->scenes()[i]));
         const bool gridOpen = !m_workspace->screenKeys().isEmpty() && m_workspace->screenKeys().first()->isChecked();
         if (gridOpen && m_workspace->sceneGrid())
             for (qsizetype i = 0; i < m_sceneState->scenes().size(); ++i)

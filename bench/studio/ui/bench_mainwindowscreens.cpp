@@ -11,6 +11,7 @@
 #include "studio/ui/mastercontrolwindow.h"
 #include "studio/ui/previewwidget.h"
 #include "studio/ui/scenegrid.h"
+#include "studio/ui/rundownarea.h"
 #include "studio/ui/scenethumbnail.h"
 #include "studio/ui/thumbnailstrip.h"
 #include "studio/ui/toolwindowsarea.h"
@@ -72,10 +73,10 @@ void BM_ViewsOpen(benchmark::State &state)
         waitExposed(&w);
         w.sceneState()->selectRow(1);
         if (noBank)
-            w.setSectionHidden(w.bankStrip(), true);
+            w.setSectionHidden(w.rundownArea()->bankStrip(), true);
         for (PreviewWidget *m : {w.programMonitor(), w.previewMonitor()})
             QObject::connect(m, &PreviewWidget::painted, [&monitorPaints] { ++monitorPaints; });
-        for (SceneThumbnail *t : w.sceneThumbnails())
+        for (SceneThumbnail *t : w.rundownArea()->sceneThumbnails())
             QObject::connect(t, &SceneThumbnail::painted, [&thumbnailPaints] { ++thumbnailPaints; });
         if (allViews) {
             openEveryView(w);

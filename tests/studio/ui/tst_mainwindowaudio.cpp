@@ -15,6 +15,7 @@
 #include "studio/ui/introsarea.h"
 #include "studio/ui/mainwindow.h"
 #include "studio/ui/restartarea.h"
+#include "studio/ui/rundownarea.h"
 #include "studio/ui/scenethumbnail.h"
 #include "tests/support/soundfeed.h"
 #include "tests/support/studiolayers.h"
@@ -146,7 +147,7 @@ void TestMainWindowAudio::metersEveryTick()
     QCOMPARE(w.soundDesk()->currentLevels().value(id), level);
     QCOMPARE(w.soundDesk()->loudestLevels().value(id), level);
     QCOMPARE(w.soundDesk()->remoteLevels().value(id), level);
-    QCOMPARE(w.sceneThumbnails().at(0)->level() > 0, true);
+    QCOMPARE(w.rundownArea()->sceneThumbnails().at(0)->level() > 0, true);
     QStringList keys;
     for (const QList<QVariant> &call : levels)
         keys << call.at(0).toString();

@@ -11,6 +11,7 @@
 #include "studio/ui/previewwidget.h"
 #include "studio/ui/rundowndelegate.h"
 #include "studio/ui/scenebuttonspanel.h"
+#include "studio/ui/rundownarea.h"
 #include "studio/ui/scenethumbnail.h"
 #include "studio/ui/studio3darea.h"
 #include "studio/ui/thumbnailstrip.h"
@@ -109,9 +110,9 @@ void TestMainWindowBank::bankAndKeysFollowTally()
 {
     Studio s(3);
     auto w = s.window();
-    const QList<SceneThumbnail *> thumbs = w->sceneThumbnails();
+    const QList<SceneThumbnail *> thumbs = w->rundownArea()->sceneThumbnails();
     QCOMPARE(thumbs.size(), 8);
-    QCOMPARE(w->bankStrip()->objectName(), QStringLiteral("bank"));
+    QCOMPARE(w->rundownArea()->bankStrip()->objectName(), QStringLiteral("bank"));
     QVERIFY(thumbs[0]->onProgram() && thumbs[0]->onPreview());
     for (int i = 3; i < 8; ++i)
         QVERIFY(!thumbs[i]->hasScene());
@@ -134,7 +135,7 @@ void TestMainWindowBank::bankButtonsActOnTheirRow()
 {
     Studio s(3);
     auto w = s.window();
-    const QList<SceneThumbnail *> thumbs = w->sceneThumbnails();
+    const QList<SceneThumbnail *> thumbs = w->rundownArea()->sceneThumbnails();
     emit thumbs[2]->clicked();
     QCOMPARE(w->rundown()->currentRow(), 2);
     thumbs[5]->resize(160, 100);
@@ -173,7 +174,7 @@ void TestMainWindowBank::paintingReleasesTheEngine()
 {
     Studio s(2);
     auto w = s.window();
-    SceneThumbnail *t = w->sceneThumbnails()[1];
+    SceneThumbnail *t = w->rundownArea()->sceneThumbnails()[1];
     t->resize(160, 100);
     w->engine()->thumbnailBusy[1] = true;
     w->engine()->thumbnailBusy[2] = true;
@@ -194,19 +195,19 @@ void TestMainWindowBank::tilesKeepOnePictureASecond()
     blue.fill(Qt::blue);
     // Thumbnail 2 has no scene: its picture reaches the thumbnail only.
     emit w->engine()->thumbnailReady(1, red);
-    QCOMPARE(w->sceneThumbnails()[1]->picture().pixelColor(0, 0), QColor(Qt::red));
-    QVERIFY(w->sceneTile(s.ids[0]).isNull());
+    QCOMPARE(w->rundownArea()->sceneThumbnails()[1]->picture().pixelColor(0, 0), QColor(Qt::red));
+    QVERIFY(w->rundownArea()->sceneTile(s.ids[0]).isNull());
     emit w->engine()->thumbnailReady(0, red);
-    const QPixmap tile = w->sceneTile(s.ids[0]);
+    const QPixmap tile = w->rundownArea()->sceneTile(s.ids[0]);
     QCOMPARE(tile.size(), QSize(192, 108));
     QCOMPARE(w->rundown()->item(0)->data(RundownDelegate::kPictureRole).value<QPixmap>().toImage().pixelColor(5, 5),
              QColor(Qt::red));
     s.clock->advance(999);
     emit w->engine()->thumbnailReady(0, blue);
-    QCOMPARE(w->sceneTile(s.ids[0]).toImage().pixelColor(5, 5), QColor(Qt::red));
+    QCOMPARE(w->rundownArea()->sceneTile(s.ids[0]).toImage().pixelColor(5, 5), QColor(Qt::red));
     s.clock->advance(1);
     emit w->engine()->programFrameReady(blue);
-    QCOMPARE(w->sceneTile(s.ids[0]).toImage().pixelColor(5, 5), QColor(Qt::blue));
+    QCOMPARE(w->rundownArea()->sceneTile(s.ids[0]).toImage().pixelColor(5, 5), QColor(Qt::blue));
 }
 
 void TestMainWindowBank::deleting_data()
@@ -272,7 +273,7 @@ void TestMainWindowBank::deleting()
     w->sceneState()->cutToRow(programRow);
     QStringList asked;
     QStringList told;
-    w->setSceneDialogs(
+    w->rundownArea()->setSceneDialogs(
         [&](const QString &title, const QString &text) {
             asked.append(title + QLatin1Char('|') + text);
             return answer;
@@ -302,7 +303,7 @@ void TestMainWindowBank::deletingDuringATakeDoesNothing()
     w->sceneState()->selectRow(1);
     QVERIFY(w->sceneState()->canTake(QStringLiteral("fade")));
     int dialogs = 0;
-    w->setSceneDialogs([&](const QString &, const QString &) { return ++dialogs, true; },
+    w->rundownArea()->setSceneDialogs([&](const QString &, const QString &) { return ++dialogs, true; },
                        [&](const QString &, const QString &) { ++dialogs; },
                        [&](const QString &, QString *) { return ++dialogs, true; });
     w->deleteScenes(false);
@@ -351,12 +352,12 @@ void TestMainWindowBank::renaming()
     auto w = s.window();
     w->sceneState()->selectRow(1);
     QString offered;
-    w->setSceneDialogs({}, {}, [&](const QString &title, QString *text) {
+    w->rundownArea()->setSceneDialogs({}, {}, [&](const QString &title, QString *text) {
         offered = title + QLatin1Char('|') + *text;
         *text = typed;
         return accepted;
     });
-    w->renameScene();
+    w->rundownArea()->renameScene();
     QCOMPARE(offered, QStringLiteral("Rename scene|S2"));
     QCOMPARE(s.db.loadScenes()[1].name, stored);
     QCOMPARE(w->sceneState()->scenes()[1].name, stored);
@@ -388,7 +389,7 @@ void TestMainWindowBank::sceneMenu()
     QVERIFY(empty->testAttribute(Qt::WA_DeleteOnClose));
     delete empty;
 
-    w->setSceneDialogs([](const QString &, const QString &) { return true; }, {},
+    w->rundownArea()->setSceneDialogs([](const QString &, const QString &) { return true; }, {},
                        [](const QString &, QString *text) { return *text = QStringLiteral(" Extra "), true; });
     w->showSceneMenu(2, QPoint(10, 10));
     auto [menu, texts] = menuTexts();
@@ -423,7 +424,7 @@ void TestMainWindowBank::sceneMenu()
     QCOMPARE(names(*w), (QStringList{"S1", "S2", "Extra"}));
     QCOMPARE(w->sceneState()->selectedScene()->name, QStringLiteral("Extra"));
     // The panel's "New" key asks the same way; blanks make no scene.
-    w->setSceneDialogs({}, {}, [](const QString &title, QString *text) {
+    w->rundownArea()->setSceneDialogs({}, {}, [](const QString &title, QString *text) {
         return *text = title == QStringLiteral("New scene") ? QStringLiteral("   ") : QString(), true;
     });
     w->findChild<QPushButton *>(QStringLiteral("newScene"))->click();
@@ -588,15 +589,15 @@ void TestMainWindowBank::recordingClockOnTheThumbnail()
     output.kind = OutputConfig::OwnScene;
     output.encoder = encoder;
     w->recordings()->adoptJob(RecordingsArea::OutputJob::SceneRecording, {output}, s.ids[2]);
-    w->refreshRecordingClocks();
-    SceneThumbnail *t = w->sceneThumbnails()[2];
+    w->rundownArea()->refreshRecordingClocks();
+    SceneThumbnail *t = w->rundownArea()->sceneThumbnails()[2];
     QVERIFY(t->recording());
     QCOMPARE(t->recordingText(), QStringLiteral("00:00:00"));
-    QVERIFY(!w->sceneThumbnails()[1]->recording());
+    QVERIFY(!w->rundownArea()->sceneThumbnails()[1]->recording());
     s.clock->advance((3600 + 2 * 60 + 5) * 1000);
     QTRY_COMPARE(t->recordingText(), QStringLiteral("01:02:05"));
     w->recordings()->stopSceneRecording(s.ids[2]);
-    w->refreshRecordingClocks();
+    w->rundownArea()->refreshRecordingClocks();
     QVERIFY(!t->recording());
     QCOMPARE(t->recordingText(), QString());
 }
@@ -618,9 +619,9 @@ void TestMainWindowBank::recKeyRecordsTheSceneAlone()
     settings.sceneRecFormat = QStringLiteral("mkv");
     settings.sceneRecKbps = 800;
     w.settingsArea()->setSettings(settings);
-    SceneThumbnail *key = w.sceneThumbnails()[1];
-    emit w.sceneThumbnails()[5]->recordClicked(); // no sixth scene: nothing records
-    for (SceneThumbnail *t : w.sceneThumbnails())
+    SceneThumbnail *key = w.rundownArea()->sceneThumbnails()[1];
+    emit w.rundownArea()->sceneThumbnails()[5]->recordClicked(); // no sixth scene: nothing records
+    for (SceneThumbnail *t : w.rundownArea()->sceneThumbnails())
         QVERIFY(!t->recording());
     emit key->recordClicked();
     const QString path = w.recordings()->sceneRecordingPath(blue);
@@ -629,7 +630,7 @@ void TestMainWindowBank::recKeyRecordsTheSceneAlone()
              qPrintable(path));
     QVERIFY(key->recording());
     QCOMPARE(key->recordingText(), QStringLiteral("00:00:00"));
-    QVERIFY(!w.sceneThumbnails()[0]->recording());
+    QVERIFY(!w.rundownArea()->sceneThumbnails()[0]->recording());
     QTest::qWait(1200);
     emit key->recordClicked(); // the second press stops and saves it
     QVERIFY(!key->recording());
@@ -657,12 +658,12 @@ void TestMainWindowBank::filterTabsCountAndHide()
     add(2, SourceKind::ProgramWindow, QStringLiteral("ZOOM meeting"));
     add(3, SourceKind::Network, QStringLiteral("rtmp://127.0.0.1/live/zoom"));
     auto w = s.window();
-    QCOMPARE(w->sceneCategory(w->sceneState()->scenes()[0]), MainWindow::kCategoryScenes);
-    QCOMPARE(w->sceneCategory(w->sceneState()->scenes()[1]),
-             MainWindow::kCategoryWeather); // weather wins over the call
-    QCOMPARE(w->sceneCategory(w->sceneState()->scenes()[2]), MainWindow::kCategoryVideoCall);
-    QCOMPARE(w->sceneCategory(w->sceneState()->scenes()[3]), MainWindow::kCategoryVideoCall);
-    QTabBar *tabs = w->rundownPages();
+    QCOMPARE(w->rundownArea()->sceneCategory(w->sceneState()->scenes()[0]), RundownArea::kCategoryScenes);
+    QCOMPARE(w->rundownArea()->sceneCategory(w->sceneState()->scenes()[1]),
+             RundownArea::kCategoryWeather); // weather wins over the call
+    QCOMPARE(w->rundownArea()->sceneCategory(w->sceneState()->scenes()[2]), RundownArea::kCategoryVideoCall);
+    QCOMPARE(w->rundownArea()->sceneCategory(w->sceneState()->scenes()[3]), RundownArea::kCategoryVideoCall);
+    QTabBar *tabs = w->rundownArea()->rundownPages();
     QStringList texts;
     for (int i = 0; i < tabs->count(); ++i)
         texts.append(tabs->tabText(i));
@@ -693,7 +694,7 @@ void TestMainWindowBank::storedPageIsClamped()
     Studio s(1);
     s.db.setSetting(QStringLiteral("layout/rundownPage"), stored);
     auto w = s.window();
-    QCOMPARE(w->rundownPages()->currentIndex(), page);
+    QCOMPARE(w->rundownArea()->rundownPages()->currentIndex(), page);
 }
 
 QTEST_MAIN(TestMainWindowBank)

@@ -28,6 +28,7 @@
 #include "studio/ui/playoutwindow.h"
 #include "studio/ui/previewwidget.h"
 #include "studio/ui/remotearea.h"
+#include "studio/ui/rundownarea.h"
 #include "studio/ui/scenethumbnail.h"
 #include "studio/ui/schedulewindow.h"
 #include "studio/ui/settingsdialog.h"
@@ -201,10 +202,10 @@ const QHash<QString, Connection> &connections()
               QCOMPARE(s.logged(QStringLiteral("input:")), QStringList{"input: Camera back"});
           }}},
         {"thumbnail click: the scene into Preview",
-         {[](Studio &s) { emit s.w->sceneThumbnails().at(2)->clicked(); },
+         {[](Studio &s) { emit s.w->rundownArea()->sceneThumbnails().at(2)->clicked(); },
           [](Studio &s) { QCOMPARE(s.preview(), 2); }}},
         {"thumbnail cut: the scene on air",
-         {[](Studio &s) { emit s.w->sceneThumbnails().at(1)->cutClicked(); },
+         {[](Studio &s) { emit s.w->rundownArea()->sceneThumbnails().at(1)->cutClicked(); },
           [](Studio &s) { QCOMPARE(s.w->sceneState()->programSceneId(), s.ids[1]); }}},
         {"layout animation: stored",
          {[](Studio &s) { emit s.w->layoutKeysPanel()->animationChosen(750); },

@@ -2,6 +2,7 @@
 #include "studio/app/database.h"
 #include "studio/ui/extrascreenwindow.h"
 #include "studio/ui/mainwindow.h"
+#include "studio/ui/rundownarea.h"
 #include "studio/ui/videolayoutsarea.h"
 #include "studio/ui/videolayoutpanel.h"
 #include "studio/ui/workspacearea.h"
@@ -37,7 +38,7 @@ struct Studio
     std::unique_ptr<MainWindow> window()
     {
         auto w = std::make_unique<MainWindow>(&db);
-        w->setSceneDialogs({}, {}, [this](const QString &, QString *text) { return *text = name, true; });
+        w->rundownArea()->setSceneDialogs({}, {}, [this](const QString &, QString *text) { return *text = name, true; });
         return w;
     }
     QString name;

@@ -19,6 +19,7 @@
 #include "studio/ui/macrosarea.h"
 #include "studio/ui/mainwindow.h"
 #include "studio/ui/meetingstreamwindow.h"
+#include "studio/ui/rundownarea.h"
 #include "studio/ui/shortcutsarea.h"
 #include "studio/ui/sourceswindow.h"
 #include "studio/ui/toolwindowsarea.h"
@@ -415,7 +416,7 @@ void TestMainWindowWindows::meetingWindowMakesScenes()
     QCOMPARE(window.sceneState()->selectedScene()->id, captured.id);
     QVERIFY(window.sceneState()->wantedInputs().contains(QStringLiteral("window:Zoom Meeting")));
     QCOMPARE(window.statusBar()->currentMessage(), QStringLiteral("The Zoom window is a scene in the rundown."));
-    QCOMPARE(window.sceneCategory(captured), MainWindow::kCategoryVideoCall);
+    QCOMPARE(window.rundownArea()->sceneCategory(captured), RundownArea::kCategoryVideoCall);
 
     // The stream's listener waits under the key the window shows.
     const QString key = meeting->streamKey();
@@ -427,7 +428,7 @@ void TestMainWindowWindows::meetingWindowMakesScenes()
     QCOMPARE(stream.sources.first().kind, int(SourceKind::Network));
     QCOMPARE(stream.sources.first().path, QStringLiteral("rtmp://0.0.0.0:1950/live/") + key);
     QCOMPARE(window.statusBar()->currentMessage(), QStringLiteral("Waiting for the Zoom stream on port 1950."));
-    QCOMPARE(window.sceneCategory(stream), MainWindow::kCategoryVideoCall);
+    QCOMPARE(window.rundownArea()->sceneCategory(stream), RundownArea::kCategoryVideoCall);
 }
 
 void TestMainWindowWindows::guestPollFollowsTheCalls()
