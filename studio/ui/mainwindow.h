@@ -49,6 +49,7 @@ class RestartArea;
 class OnAirArea;
 class OverlaysArea;
 class ContentArea;
+class CamerasArea;
 class AirInfoWidget;
 class CaptureHub;
 struct CompositorTables;
@@ -99,8 +100,6 @@ class SceneButtonsPanel;
 class SceneThumbnail;
 class ThumbnailStrip;
 class VideoLayoutPanel;
-class VirtualCameraWindow;
-class ServerWindow;
 class ShortcutsArea;
 class VirtualStudioWindow;
 struct VirtualSet;
@@ -226,6 +225,8 @@ public:
     QuickKeysArea *quickKeys() const { return m_quickKeys; }
     // The scene bank's thumbnails, their recording marks and the rundown's tiles.
     RundownArea *rundownArea() const { return m_rundownArea; }
+    // The virtual camera and camera server windows and the camera scenes they add.
+    CamerasArea *cameras() const { return m_cameras; }
 
     // -- construction --
     static QString versionText();
@@ -324,17 +325,8 @@ public:
     void deleteScenes(bool ask);
     // "The air (Program)" (data 0) and one entry per scene (data: its id).
     QMenu *montageMenu();
-    // The camera windows (mainwindowcameras.cpp).
-    VirtualCameraWindow *virtualCameraWindow() const { return m_virtualCameraWindow; }
-    ServerWindow *serverWindow() const { return m_serverWindow; }
     // The drawn-studio editor on a scene of a studio, or on a new studio for 0 (made on first use).
     VirtualStudioWindow *openVirtualStudio(qint64 sceneId);
-    // A new scene of the same set with another camera; 0 when refused.
-    qint64 makeCameraScene(qint64 sceneId, const QString &device, const QString &description);
-    // A "vcam." control action with its value (a press is 1, a release 0); empty when run.
-    QString runCameraAction(const QString &action, int value);
-    // Adds a network layer to the scene in Preview; false with the reason when there is none.
-    bool addAddressCamera(const QString &name, const QString &address, QString *why);
 
     // -- Preview's video bar, take keys, Parts and scene menus, backgrounds, overlays dialog, air strip --
     // The Parts key's menu: the four sections, the Program and Preview rows and "Show all".
@@ -524,12 +516,7 @@ private:
     void forgetStudio3DLinks(qint64 id);
     void wirePlayout(PlayoutWindow *window);
     void buildCameraWindows();
-    void installCameraHooks(CompositorHooks &hooks) const;
     void updateCameraScenes();
-    void showCameraPicture(qint64 sceneId, const QImage &picture);
-    VirtualCameraWindow *m_virtualCameraWindow = nullptr;
-    ServerWindow *m_serverWindow = nullptr;
-    void buildServerWindow();
     VirtualStudioWindow *m_virtualStudioWindow = nullptr;
     void createVirtualStudio(const QString &name, const VirtualSet &set, const QString &camera, const QString &key,
                              const QList<int> &shots);
@@ -583,6 +570,7 @@ private:
     VideoLayoutsArea *m_videoLayouts = nullptr;
     QuickKeysArea *m_quickKeys = nullptr;
     RundownArea *m_rundownArea = nullptr;
+    CamerasArea *m_cameras = nullptr;
     QList<QSplitter *> m_splitters;
     QTimer *m_relayoutTimer = nullptr;
     QSplitter *m_sections = nullptr;

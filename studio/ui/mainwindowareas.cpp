@@ -6,6 +6,7 @@
 #include "studio/ui/videolayoutsarea.h"
 #include "studio/ui/overlaysarea.h"
 #include "studio/ui/headerarea.h"
+#include "studio/ui/camerasarea.h"
 
 #include "studio/graphics/tickerwindow.h"
 #include "studio/graphics/titleswindow.h"
@@ -66,7 +67,9 @@ void MainWindow::buildAreas()
     rundown.startSceneRecording = [this](int row) { m_recordings->startSceneRecording(row); };
     rundown.anySceneRecording = [this] { return m_recordings->anySceneRecording(); };
     rundown.sceneRecording = [this](qint64 sceneId) { return m_recordings->sceneRecording(sceneId); };
-    rundown.showCameraPicture = [this](qint64 sceneId, const QImage &picture) { showCameraPicture(sceneId, picture); };
+    rundown.showCameraPicture = [this](qint64 sceneId, const QImage &picture) {
+        m_cameras->showCameraPicture(sceneId, picture);
+    };
     rundown.reloadScenes = [this](qint64 keepId) { m_sceneState->reloadScenes(keepId); };
     rundown.confirmDelete = [this](const QString &title, const QString &question) {
         return confirmDelete(this, title, question);
@@ -317,7 +320,9 @@ void MainWindow::buildAreas()
         const TitlesWindow *titles = m_graphics->titlesWindow();
         return titles && titles->titleSource().visible;
     };
-    remote.runCameraAction = [this](const QString &action, int value) { return runCameraAction(action, value); };
+    remote.runCameraAction = [this](const QString &action, int value) {
+        return m_cameras->runCameraAction(action, value);
+    };
     remote.runToolWindowAction = [this](const QString &action, const QJsonObject &request, QString *answer) {
         return m_toolWindows->runRemoteAction(action, request, answer);
     };
@@ -330,4 +335,21 @@ void MainWindow::buildAreas()
     remote.runMacro = [this](int index) { m_macros->runMacro(index); };
     remote.stopMacros = [this] { m_macros->stopMacros(); };
     m_remote = new RemoteArea({m_context.get(), m_soundDesk}, std::move(remote), this);
+
+    CamerasArea::Host cameras;
+    cameras.scenes = [this]() -> const QList<Scene> & { return m_sceneState->scenes(); };
+    cameras.selectedScene = [this] { return m_sceneState->selectedScene(); };
+    cameras.programSceneId = [this] { return m_sceneState->programSceneId(); };
+    cameras.previewRow = [this] { return m_rundown->currentRow(); };
+    cameras.reloadScenes = [this](qint64 keepId) { m_sceneState->reloadScenes(keepId); };
+    cameras.selectRow = [this](int row) { m_sceneState->selectRow(row); };
+    cameras.refreshScenePanels = [this](int sourceRow) { refreshScenePanels(sourceRow); };
+    cameras.canChangeStudio = [this] { return canChangeStudio(); };
+    cameras.showStatus = [this](const QString &text, int ms) { showStatus(text, ms); };
+    cameras.openToolWindow = [this](QWidget *window) { openToolWindow(window); };
+    cameras.openSourcesWindow = [this] {
+        m_sourcesWindow->showPage(0);
+        openToolWindow(m_sourcesWindow);
+    };
+    m_cameras = new CamerasArea({m_services.get(), m_database, m_hub, this}, std::move(cameras), this);
 }

@@ -14,6 +14,7 @@
 #include "studio/ui/scenegrid.h"
 #include "studio/ui/videolayoutpanel.h"
 #include "studio/ui/workspacearea.h"
+#include "studio/ui/camerasarea.h"
 
 #include <QHBoxLayout>
 #include <QListWidget>

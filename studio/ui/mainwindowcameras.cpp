@@ -1,34 +1,26 @@
-// The main window's side of the virtual camera and the camera windows.
+// The main window's side of the camera windows: receiver ports, layout keys and the drawn studio editor.
 #include "studio/ui/mainwindow.h"
+#include "studio/ui/camerasarea.h"
+#include "studio/ui/shortcutsarea.h"
 #include "studio/ui/videolayoutsarea.h"
 
 #include "common/logevent.h"
 #include "studio/app/database.h"
-#include "studio/engine/colorkey.h"
-#include "studio/engine/compositorhooks.h"
 #include "studio/engine/liveengine.h"
 #include "studio/engine/receiver.h"
-#include "studio/engine/virtualcamera.h"
 #include "studio/engine/virtualset.h"
 #include "studio/model/studiocontext.h"
-#include "studio/sources/capturehub.h"
 #include "studio/sources/sourceids.h"
 #include "studio/ui/receiverform.h"
-#include "studio/ui/serverwindow.h"
-#include "studio/ui/shortcutsarea.h"
 #include "studio/ui/sourceswindow.h"
-#include "studio/ui/virtualcamerawindow.h"
 #include "studio/ui/virtualstudiowindow.h"
 
 #include <QCoreApplication>
 #include <QListWidget>
-#include <QPushButton>
-#include <QShortcut>
 #include <QTimer>
 
 namespace {
 
-constexpr QSize kPadPicture{640, 360};
 // Edits of a drawn studio reach the engine at once and the database this long after the last one.
 constexpr qint64 kStudioStoreMs = 300;
 constexpr int kStudioStorePollMs = 50;
@@ -43,150 +35,25 @@ const Source *studioLayer(const Scene &scene)
     return nullptr;
 }
 
-// The studio commands of the virtual camera and the control actions they run.
-const QList<QPair<const char *, const char *>> kCameraCommands{{"vcamZoomIn", "vcam.zoomin"},
-                                                               {"vcamZoomOut", "vcam.zoomout"},
-                                                               {"vcamLeft", "vcam.left"},
-                                                               {"vcamRight", "vcam.right"},
-                                                               {"vcamUp", "vcam.up"},
-                                                               {"vcamDown", "vcam.down"},
-                                                               {"vcamWide", "vcam.wide"}};
-
 } // namespace
 
 void MainWindow::buildCameraWindows()
 {
-    if (!m_services->virtualCamera)
-        m_services->virtualCamera = std::make_shared<VirtualCamera>(m_services->sharedClock());
-    // Built at start-up whether shown or not: it restores every scene's view.
-    m_virtualCameraWindow =
-        new VirtualCameraWindow(m_database, m_services->virtualCamera, m_services->sharedClock(), this);
+    m_cameras->buildVirtualCameraWindow();
     // A new receiver's port is probed against the receivers of every scene.
     m_sourcesWindow->setReceiverPorts(
         [this](qint64 except) { return receiver::listenerPorts(m_sceneState->scenes(), except); });
     m_sourcesWindow->receiverForm()->setClock(m_context->sharedClock());
-    m_virtualCameraWindow->makeCameraScene = [this](qint64 sceneId, const QString &device, const QString &description) {
-        return makeCameraScene(sceneId, device, description);
-    };
     // The layout keys draw the shapes the engine draws, and show what the settings hold.
     m_videoLayouts->showStored();
-    buildServerWindow();
-    for (const auto &[command, action] : kCameraCommands)
-        if (QShortcut *shortcut = m_shortcuts->commandShortcut(QLatin1String(command)))
-            connect(shortcut, &QShortcut::activated, this,
-                    [this, action] { m_virtualCameraWindow->runAction(QLatin1String(action), 1); });
-    for (int shot = 1; shot <= VirtualCameraWindow::kShots; ++shot)
-        if (QShortcut *shortcut = m_shortcuts->commandShortcut(QStringLiteral("vcamShot%1").arg(shot)))
-            connect(shortcut, &QShortcut::activated, this,
-                    [this, shot] { m_virtualCameraWindow->runAction(QStringLiteral("vcam.preset.%1").arg(shot), 1); });
-}
-
-void MainWindow::installCameraHooks(CompositorHooks &hooks) const
-{
-    const std::shared_ptr<VirtualCamera> camera = m_context->virtualCamera;
-    if (!camera)
-        return;
-    hooks.currentView = [camera](qint64 sceneId) { return camera->currentView(sceneId); };
-    hooks.onlySetMoves = [camera](qint64 sceneId) { return camera->onlySetMoves(sceneId); };
+    m_cameras->buildServerWindow();
+    m_cameras->connectShortcuts(m_shortcuts->commandShortcuts());
 }
 
 void MainWindow::updateCameraScenes()
 {
     m_videoLayouts->refreshLayoutPanel();
-    if (!m_virtualCameraWindow)
-        return;
-    const Scene *program = nullptr;
-    for (const Scene &s : m_sceneState->scenes())
-        if (s.id == m_sceneState->programSceneId())
-            program = &s;
-    const int row = m_rundown->currentRow();
-    const Scene *preview = row >= 0 && row < m_sceneState->scenes().size() ? &m_sceneState->scenes()[row] : nullptr;
-    m_virtualCameraWindow->setScenes(program ? program->id : 0, program ? program->name : QString(),
-                                     preview ? preview->id : 0, preview ? preview->name : QString());
-}
-
-void MainWindow::showCameraPicture(qint64 sceneId, const QImage &picture)
-{
-    if (m_virtualCameraWindow && m_virtualCameraWindow->isVisible())
-        m_virtualCameraWindow->setPicture(sceneId, picture.scaled(kPadPicture, Qt::KeepAspectRatio));
-}
-
-void MainWindow::buildServerWindow()
-{
-    m_serverWindow = new ServerWindow(m_database, this);
-    m_serverWindow->setClock(m_context->sharedClock());
-    if (auto *key = findChild<QPushButton *>(QStringLiteral("serverButton")))
-        connect(key, &QPushButton::clicked, this, [this] { openToolWindow(m_serverWindow); });
-    m_serverWindow->cameras = [this] {
-        QList<ServerWindow::Camera> out;
-        for (const Scene &scene : m_sceneState->scenes())
-            for (int i = 0; i < scene.sources.size(); ++i) {
-                const Source &s = scene.sources[i];
-                if (s.kind != int(SourceKind::Network))
-                    continue;
-                out.append({scene.id, i, scene.name, s.name, s.path.trimmed(),
-                            m_hub ? m_hub->msSinceLastFrame(sourceCaptureId(s)) : -1});
-            }
-        return out;
-    };
-    m_serverWindow->previewSceneName = [this] {
-        const Scene *scene = m_sceneState->selectedScene();
-        return scene ? scene->name : QString();
-    };
-    m_serverWindow->addReceiver = [this] {
-        const Scene *scene = m_sceneState->selectedScene();
-        if (!scene)
-            return;
-        QString why;
-        const int port = receiver::probePort(false, receiver::listenerPorts(m_sceneState->scenes()), &why);
-        if (port < 0) {
-            showStatus(tr("No camera receiver added: %1.").arg(why), 10000);
-            return;
-        }
-        const QString key = receiver::defaultStreamKey(int(scene->sources.size()));
-        addAddressCamera(tr("Camera %1").arg(scene->sources.size() + 1),
-                         receiver::listenerUrl(false, port, key, QString()), &why);
-    };
-    m_serverWindow->addAddressCamera = [this](const QString &name, const QString &address, QString *why) {
-        return addAddressCamera(name, address, why);
-    };
-    m_serverWindow->openCameraSettings = [this](qint64 sceneId, int sourceIndex) {
-        for (int row = 0; row < m_sceneState->scenes().size(); ++row)
-            if (m_sceneState->scenes()[row].id == sceneId) {
-                m_sceneState->selectRow(row);
-                refreshScenePanels(sourceIndex);
-                m_sourcesWindow->showPage(0);
-                openToolWindow(m_sourcesWindow);
-                return;
-            }
-    };
-}
-
-bool MainWindow::addAddressCamera(const QString &name, const QString &address, QString *why)
-{
-    const Scene *scene = m_sceneState->selectedScene();
-    if (!scene) {
-        if (why)
-            *why = tr("no scene is in Preview");
-        return false;
-    }
-    Source s;
-    s.kind = int(SourceKind::Network);
-    s.name = name;
-    s.path = address;
-    s.visible = true;
-    s.rect = QRectF(0, 0, 1, 1);
-    const qint64 sceneId = scene->id;
-    const int index = int(scene->sources.size());
-    if (m_database->addSource(sceneId, s) == 0) {
-        if (why)
-            *why = tr("the studio database did not take it");
-        return false;
-    }
-    m_sceneState->reloadScenes(sceneId);
-    refreshScenePanels(index);
-    logEvent(LogLevel::Info, QStringLiteral("studio"), QStringLiteral("Network camera %1 added").arg(name));
-    return true;
+    m_cameras->updateCameraScenes();
 }
 
 VirtualStudioWindow *MainWindow::openVirtualStudio(qint64 sceneId)
@@ -295,53 +162,4 @@ void MainWindow::storeStudioEdits()
     const QList<Source> sources = m_pendingStudioSources.values();
     m_pendingStudioSources.clear();
     m_database->updateSources(sources);
-}
-
-qint64 MainWindow::makeCameraScene(qint64 sceneId, const QString &device, const QString &description)
-{
-    const Scene *scene = nullptr;
-    for (const Scene &s : m_sceneState->scenes())
-        if (s.id == sceneId)
-            scene = &s;
-    if (!scene || !canChangeStudio())
-        return 0;
-    // The same set and layers; the first keyed camera films with the other camera.
-    const qint64 made = m_database->addScene(QStringLiteral("%1 - %2").arg(scene->name, description));
-    if (made == 0)
-        return 0;
-    const QString setName = scene->name;
-    const QList<Source> layers = scene->sources;
-    bool cameraDone = false;
-    for (Source s : layers) {
-        if (s.kind == int(SourceKind::Camera) && !cameraDone && ColorKey::fromString(s.text).enabled) {
-            s.path = device;
-            s.name = description;
-            cameraDone = true;
-        }
-        m_database->addSource(made, s);
-    }
-    if (!cameraDone) {
-        // No keyed camera to replace: the new camera, keyed, stands in front of the set.
-        ColorKey key;
-        key.enabled = true;
-        Source camera;
-        camera.kind = int(SourceKind::Camera);
-        camera.name = description;
-        camera.path = device;
-        camera.text = ColorKey::toString(key);
-        m_database->addSource(made, camera);
-    }
-    logEvent(LogLevel::Info, QStringLiteral("vcam"),
-             QStringLiteral("A camera was added to the set of %1: %2").arg(setName, description));
-    m_sceneState->reloadScenes(made);
-    refreshScenePanels(-1);
-    return made;
-}
-
-QString MainWindow::runCameraAction(const QString &action, int value)
-{
-    if (!m_virtualCameraWindow)
-        return QStringLiteral("unavailable");
-    m_virtualCameraWindow->runAction(action, value);
-    return {};
 }

@@ -14,6 +14,7 @@
 #include "studio/sources/capturehub.h"
 #include "studio/sources/sourceids.h"
 #include "studio/ui/contentarea.h"
+#include "studio/ui/camerasarea.h"
 #include "studio/ui/effectpackswindow.h"
 #include "studio/ui/graphicsarea.h"
 #include "studio/ui/introsarea.h"
@@ -86,7 +87,7 @@ void MainWindow::buildNewsroom(QGridLayout *grid)
     // The camera window is made after the control panel: looked up at the click.
     key(tr("Virtual camera"), "vcamKey",
         tr("Zoom in and out, aim and move smoothly between shots of a virtual set or green screen scene"), 14, 0, 1,
-        kKeyHeight, [this] { openToolWindow(m_virtualCameraWindow); });
+        kKeyHeight, [this] { openToolWindow(m_cameras->virtualCameraWindow()); });
     key(tr("3D studio"), "studio3DKey",
         tr("A real 3D studio: its cameras, screens that show a scene, and the people from green screen standing in it"),
         14, 1, 1, kKeyHeight, [this] { m_studio3DArea->openStudio3DWindow(); });

@@ -5,6 +5,7 @@
 #include "studio/ui/mainwindow_p.h"
 #include "studio/ui/overlaysarea.h"
 #include "studio/ui/rundownarea.h"
+#include "studio/ui/camerasarea.h"
 #include "studio/ui/scenestatearea.h"
 #include "studio/ui/sourceseditstore.h"
 #include "studio/ui/videolayoutsarea.h"
@@ -51,7 +52,7 @@ SceneStateArea *MainWindow::makeSceneStateArea()
     host.graphicsTop = [this] { return m_overlays->overlayLowerLine(); };
     host.subtitleLine = [this] { return m_overlays->subtitleLine(); };
     host.installSlideHooks = [](CompositorHooks &hooks) { Studio3DArea::installSlideHooks(hooks); };
-    host.installCameraHooks = [this](CompositorHooks &hooks) { installCameraHooks(hooks); };
+    host.installCameraHooks = [this](CompositorHooks &hooks) { CamerasArea::installCameraHooks(*m_context, hooks); };
     host.playFromStartOnAir = [this] { return m_playFromStartOnAir; };
     host.refreshTakeKeys = [this] { m_transitions->refreshTakeKeys(); };
     host.stingers = [this]() -> const std::array<QString, 2> & { return m_transitions->stingers(); };

@@ -5,6 +5,7 @@
 // light of the Parts key while a part is hidden.
 #include "studio/ui/mainwindow.h"
 #include "studio/ui/overlaysarea.h"
+#include "studio/ui/camerasarea.h"
 
 #include "common/look.h"
 #include "studio/app/database.h"
@@ -103,7 +104,7 @@ void MainWindow::buildToolWindowsArea()
 void MainWindow::wireToolWindows()
 {
     // Control links and the studio commands reach the virtual camera through one signal.
-    connect(m_macros, &MacrosArea::virtualCameraAction, m_virtualCameraWindow, &VirtualCameraWindow::runAction);
+    connect(m_macros, &MacrosArea::virtualCameraAction, m_cameras->virtualCameraWindow(), &VirtualCameraWindow::runAction);
 
     // The ticker's placement key moves its page between its window and Screen 3.
     connect(m_graphics->tickerWindow(), &TickerWindow::placementRequested, this, &MainWindow::setTickerOnScreen3);
@@ -118,7 +119,7 @@ void MainWindow::wireToolWindows()
     // the registered ones were made with their keys or are made with their sections.
     const std::pair<const char *, QWidget *> made[] = {
         {"newsroom", m_newsroomWindow},
-        {"vcam", m_virtualCameraWindow},
+        {"vcam", m_cameras->virtualCameraWindow()},
         {"gfx", m_graphics->gfxWindow()},
         {"intro", m_intros->introWindow()},
         {"live", m_liveWindow},

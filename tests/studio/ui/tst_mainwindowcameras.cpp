@@ -5,6 +5,7 @@
 #include "studio/engine/virtualcamera.h"
 #include "studio/engine/virtualset.h"
 #include "studio/model/studiocontext.h"
+#include "studio/ui/camerasarea.h"
 #include "studio/ui/layouteditor.h"
 #include "studio/ui/mainwindow.h"
 #include "studio/ui/videolayoutsarea.h"
@@ -159,12 +160,12 @@ void TestMainWindowCameras::serverWindowAddsToPreview()
     QVERIFY(db.open(dir.path(), nullptr));
     {
         MainWindow empty(&db);
-        QVERIFY(!empty.serverWindow()->addIpCamera("RTSP", "10.0.0.9", 554, "s", "u", "p", "Door"));
-        QVERIFY(empty.serverWindow()->findChild<QLabel *>("serverStatus")->text().contains("no scene is in Preview"));
+        QVERIFY(!empty.cameras()->serverWindow()->addIpCamera("RTSP", "10.0.0.9", 554, "s", "u", "p", "Door"));
+        QVERIFY(empty.cameras()->serverWindow()->findChild<QLabel *>("serverStatus")->text().contains("no scene is in Preview"));
     }
     const qint64 scene = db.addScene(QStringLiteral("Studio"));
     MainWindow window(&db);
-    ServerWindow *server = window.serverWindow();
+    ServerWindow *server = window.cameras()->serverWindow();
     window.findChild<QPushButton *>("serverButton")->click(); // the header's Server key opens it
     QVERIFY(server->isVisible());
     QVERIFY(server->addIpCamera("RTSP", "10.0.0.9", 554, "s", "u", "pw!", "Door"));
@@ -235,8 +236,8 @@ void TestMainWindowCameras::storedViewsAndCommands()
     const CameraView restored = context.virtualCamera->currentView(first);
     QCOMPARE(restored.toText(), QStringLiteral("2.000,0.2500,0.5000"));
     QVERIFY(context.virtualCamera->onlySetMoves(first));
-    QVERIFY(window.virtualCameraWindow());
-    QCOMPARE(window.virtualCameraWindow()->targetScene(), first); // the first scene is in Preview
+    QVERIFY(window.cameras()->virtualCameraWindow());
+    QCOMPARE(window.cameras()->virtualCameraWindow()->targetScene(), first); // the first scene is in Preview
 
     QVERIFY(window.shortcuts()->runCommand(QStringLiteral("vcamShot3")));
     QCOMPARE(context.virtualCamera->targetView(first).toText(), QStringLiteral("2.300,0.5000,0.3600"));
@@ -252,7 +253,7 @@ void TestMainWindowCameras::storedViewsAndCommands()
     QCOMPARE(context.virtualCamera->targetView(first).zoom, 4.0);
 
     // A second camera on the same set: a new scene, both with only the set moving, the same view.
-    window.virtualCameraWindow()->addCameraToSet(first, QStringLiteral("/dev/video5"), QStringLiteral("Side"));
+    window.cameras()->virtualCameraWindow()->addCameraToSet(first, QStringLiteral("/dev/video5"), QStringLiteral("Side"));
     const QList<Scene> scenes = db.loadScenes();
     QCOMPARE(scenes.size(), 3);
     const Scene &made = scenes.last();

@@ -9,6 +9,7 @@
 #include "studio/newsroom/mosserver.h"
 #include "studio/newsroom/newsroom.h"
 #include "studio/newsroom/newsroomwindow.h"
+#include "studio/ui/camerasarea.h"
 #include "studio/ui/contentarea.h"
 #include "studio/ui/effectpackswindow.h"
 #include "studio/ui/graphicsarea.h"
@@ -319,7 +320,7 @@ void TestMainWindowNewsroom::virtualCameraScene()
     }
     testsupport::LogLines log(testsupport::LogLines::Levels::Shown);
     MainWindow w(&db);
-    VirtualCameraWindow *vcam = w.virtualCameraWindow();
+    VirtualCameraWindow *vcam = w.cameras()->virtualCameraWindow();
     QVERIFY(vcam && vcam->makeCameraScene);
     QCOMPARE(vcam->makeCameraScene(999, QStringLiteral("cam9"), QStringLiteral("Side")), qint64(0));
     log.taken();

@@ -13,6 +13,7 @@
 #include "studio/graphics/weatherwindow.h"
 #include "studio/guests/pelmo.h"
 #include "studio/model/studiocontext.h"
+#include "studio/ui/camerasarea.h"
 #include "studio/ui/chromakeywindow.h"
 #include "studio/ui/extrascreenwindow.h"
 #include "studio/ui/graphicsarea.h"
@@ -145,7 +146,7 @@ void TestMainWindowWindows::controlActionsMoveTheCamera()
     StudioContext context;
     context.setClock(std::make_shared<ManualClock>());
     MainWindow window(&db, &context);
-    QCOMPARE(window.virtualCameraWindow()->targetScene(), first);
+    QCOMPARE(window.cameras()->virtualCameraWindow()->targetScene(), first);
     window.macros()->runControlAction(QStringLiteral("vcam.zoomin"), 127);
     QCOMPARE(context.virtualCamera->targetView(first).toText(), QStringLiteral("1.150,0.5000,0.5000"));
     window.macros()->runControlAction(QStringLiteral("vcam.wide"), 127);
