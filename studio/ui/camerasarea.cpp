@@ -31,9 +31,9 @@ const QList<QPair<const char *, const char *>> kCameraCommands{{"vcamZoomIn", "v
 } // namespace
 
 CamerasArea::CamerasArea(Services services, Host host, QObject *parent)
-    : QObject(parent)
-    , m_services(services)
-    , m_host(std::move(host))
+    : QObject(parent),
+      m_services(services),
+      m_host(std::move(host))
 {
 }
 
@@ -42,8 +42,8 @@ void CamerasArea::buildVirtualCameraWindow()
     StudioContext *context = m_services.context;
     if (!context->virtualCamera)
         context->virtualCamera = std::make_shared<VirtualCamera>(context->sharedClock());
-    m_virtualCameraWindow = new VirtualCameraWindow(m_services.database, context->virtualCamera,
-                                                    context->sharedClock(), m_services.window);
+    m_virtualCameraWindow =
+        new VirtualCameraWindow(m_services.database, context->virtualCamera, context->sharedClock(), m_services.window);
     m_virtualCameraWindow->makeCameraScene = [this](qint64 sceneId, const QString &device, const QString &description) {
         return makeCameraScene(sceneId, device, description);
     };

@@ -1,5 +1,6 @@
 #include "studio/ui/mainwindow.h"
 #include "studio/ui/headerarea.h"
+#include "studio/ui/guestsarea.h"
 
 #include "common/logevent.h"
 #include "studio/app/database.h"
@@ -347,7 +348,7 @@ MainWindow::MainWindow(Database *database, StudioContext *context, QWidget *pare
     wireSoundDesk();
 
     auto *guestPoll = new QTimer(this);
-    connect(guestPoll, &QTimer::timeout, this, &MainWindow::refreshGuestState);
+    connect(guestPoll, &QTimer::timeout, m_guests, &GuestsArea::refreshGuestState);
     guestPoll->start(kGuestPollMs);
     m_header->startSampling();
 

@@ -50,6 +50,7 @@ class OnAirArea;
 class OverlaysArea;
 class ContentArea;
 class CamerasArea;
+class GuestsArea;
 class AirInfoWidget;
 class CaptureHub;
 struct CompositorTables;
@@ -137,31 +138,6 @@ void simulateMonitorDrag(PreviewWidget *monitor, const QPointF &from, const QPoi
 // false with the reason when the system refuses.
 bool setCurrentThreadNice(int nice, QString *why);
 
-// What the video-call dialog shows of a guest slot's link, the network and the certificate.
-struct VideoCallStatus
-{
-    enum class Network { Checking, Mapped, Unmapped, LocalOnly };
-    QString link;
-    Network network = Network::Checking;
-    QString publicAddress;
-    QString localAddress;
-    QString message;
-    int publicPort = 0;
-    int port = 0;
-    bool agreed = false;
-    bool trusted = false;
-    bool busy = false;
-    qint64 expiry = 0; // seconds since 1970
-    QString certificateAddress;
-    QString certificateMessage;
-};
-// Fifteen characters: four groups of three bullets joined by dots.
-QString hiddenAddress();
-// The link with its host, and the token after the last "/", hidden unless shown.
-QString videoCallShownLink(const QString &link, bool show);
-// The network and certificate texts; the addresses hidden unless shown.
-QString videoCallDetails(const VideoCallStatus &status, bool show);
-
 // The studio's one main window. It owns the engines (audio, capture hub,
 // main encoder, frame engine as Qt children in that order, and the
 // parentless scene sender) and composes the areas that own the rest.
@@ -227,6 +203,8 @@ public:
     RundownArea *rundownArea() const { return m_rundownArea; }
     // The virtual camera and camera server windows and the camera scenes they add.
     CamerasArea *cameras() const { return m_cameras; }
+    // The guest poll, the guests' video-call links, the guest key's menu and the meeting stream scene.
+    GuestsArea *guests() const { return m_guests; }
 
     // -- construction --
     static QString versionText();
@@ -438,10 +416,8 @@ public:
     void openVirtualStudioSet(const QString &studio);
     // Selects the first scene holding a layer of that set's shot; nothing when none does.
     void selectStudioShotScene(const QString &studio, int shot);
-    // A new scene capturing the meeting program's window; one waiting for the
-    // meeting's stream on the port under the stream key.
+    // A new scene capturing the meeting program's window.
     void addZoomWindowScene(const QString &title);
-    void addZoomStreamScene(int port, const QString &key);
     // The ticker window, or its page brought forward on Screen 3.
     void showTickerWindow();
     void setTickerOnScreen3(bool onScreen3);
@@ -458,8 +434,6 @@ public:
     void openSection(const QString &name);
 
 private:
-    // The guest poll: the audio outputs follow a guest joining or leaving.
-    void refreshGuestState();
     // The Screen 3 page that stands for a tool window and its title, or null when it is not there.
     QWidget *screen3PageOf(const QWidget *window, QString *title) const;
     // The scene menu's entries for the windows that edit a scene's weather board and drawn set.
@@ -571,6 +545,7 @@ private:
     QuickKeysArea *m_quickKeys = nullptr;
     RundownArea *m_rundownArea = nullptr;
     CamerasArea *m_cameras = nullptr;
+    GuestsArea *m_guests = nullptr;
     QList<QSplitter *> m_splitters;
     QTimer *m_relayoutTimer = nullptr;
     QSplitter *m_sections = nullptr;
@@ -600,7 +575,6 @@ private:
     LiveWindow *m_liveWindow = nullptr;
     OutputWindow *m_outputWindow = nullptr;
     QStringList m_inputLog;
-    bool m_guestActive = false;
     QHash<QString, qint64> m_errorLoggedAt;
     std::function<void(const QString &)> m_shutdownObserver;
 
@@ -620,23 +594,6 @@ private:
     void wireSettingsKeys();
     // -- adding content: presets, kinds, logos, templates and presentations --
 public:
-    // The video call's link for a guest slot (1 to 8), hidden unless shown once.
-    void openVideoCall(int slot);
-    // What the guest-call server knows of a slot's link and of reaching this
-    // computer; agree and renew act on it; answer stands in for the modal run (tests).
-    struct VideoCallProvider
-    {
-        std::function<VideoCallStatus(int slot)> status;
-        std::function<void(bool agreed)> agree;
-        std::function<void(int slot)> renew;
-        std::function<void(QMessageBox *box)> answer;
-        std::function<bool(int slot)> connected;
-    };
-    void setVideoCallProvider(VideoCallProvider provider);
-    // The guest button's menu: add a guest, then one link entry per guest slot in the scenes.
-    QMenu *guestMenu();
-    // A meeting's live stream to this port becomes a scene of its own.
-    void onMeetingStreamRequested(int port);
     // A new shot of a drawn set, named after the first scene of that set; its id.
     qint64 onAddShotRequested(const VirtualSet &set, const QString &camera, const QString &key, int shot);
     // A due event of the broadcast calendar.
@@ -678,7 +635,6 @@ public:
     void onTickerTextChosen(const QString &text);
     void onVideosChosen(const QStringList &files);
     void onLowerThirdChosen(const QString &name, const QString &title);
-    int videoCallSlot() const { return m_videoCallSlot; }
     // A built-in group of scenes (0 news, 1 talk show, 2 sports, 3 event, other webinar); the
     // first scene's id, 0 when the database could make none (the reason is shown).
     qint64 addSceneTemplate(int number);
@@ -705,8 +661,6 @@ signals:
 private:
     void wireContent();
     void contentEnding(int page);
-    int m_videoCallSlot = 0;
-    VideoCallProvider m_videoCallProvider;
 
     // -- the director, the playlist and the calendar wired to the sound desk --
 public:

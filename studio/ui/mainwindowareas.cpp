@@ -4,6 +4,7 @@
 #include "studio/ui/transitionsarea.h"
 #include "studio/ui/quickkeysarea.h"
 #include "studio/ui/videolayoutsarea.h"
+#include "studio/ui/guestsarea.h"
 #include "studio/ui/overlaysarea.h"
 #include "studio/ui/headerarea.h"
 #include "studio/ui/camerasarea.h"
@@ -263,7 +264,7 @@ void MainWindow::buildAreas()
     content.openToolWindow = [this](QWidget *window) { openToolWindow(window); };
     content.tickerWindow = [this]() -> QWidget * { return m_graphics->tickerWindow(); };
     content.gfxWindow = [this]() -> QWidget * { return m_graphics->gfxWindow(); };
-    content.openVideoCall = [this](int slot) { openVideoCall(slot); };
+    content.openVideoCall = [this](int slot) { m_guests->openVideoCall(slot); };
     content.microphoneOnMixer = [this] { return m_audioInputs->microphoneOnMixer(); };
     content.mixerInputLabels = [this] { return m_audioInputs->mixerInputLabels(); };
     content.showStatus = [this](const QString &text, int ms) { showStatus(text, ms); };
@@ -352,4 +353,14 @@ void MainWindow::buildAreas()
         openToolWindow(m_sourcesWindow);
     };
     m_cameras = new CamerasArea({m_services.get(), m_database, m_hub, this}, std::move(cameras), this);
+
+    GuestsArea::Host guests;
+    guests.scenes = [this]() -> const QList<Scene> & { return m_sceneState->scenes(); };
+    guests.reloadScenes = [this](qint64 keepId) { m_sceneState->reloadScenes(keepId); };
+    guests.refreshInputs = [this] { m_sceneState->refreshInputs(); };
+    guests.addSourcePreset = [this](const QString &preset) { m_content->addSourcePreset(preset); };
+    guests.showStatus = [this](const QString &text, int ms) { showStatus(text, ms); };
+    guests.updateAudioActivity = [this] { m_soundDesk->updateAudioActivity(); };
+    guests.dialogParent = [this]() -> QWidget * { return m_sourcesWindow; };
+    m_guests = new GuestsArea({m_database, this}, std::move(guests), this);
 }

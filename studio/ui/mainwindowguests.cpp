@@ -1,86 +1,21 @@
-// The guest menu and the guest poll, the meeting's scenes, new shots of a
-// drawn set, and the broadcast calendar's events when they fall due.
+// New shots of a drawn set, and the broadcast calendar's events when they fall due.
 #include "studio/ui/mainwindow.h"
-#include "studio/ui/contentarea.h"
 #include "studio/ui/onairarea.h"
 
 #include "common/logevent.h"
 #include "studio/app/database.h"
 #include "studio/engine/virtualset.h"
-#include "studio/guests/pelmo.h"
 #include "studio/model/studiocontext.h"
 #include "studio/ui/mastercontrolwindow.h"
-#include "studio/ui/meetingstreamwindow.h"
 #include "studio/ui/toolwindowsarea.h"
 
 #include <QDateTime>
-#include <QMenu>
 
 namespace {
 
-constexpr int kGuestSlots = 8;
-constexpr int kMeetingMessageMs = 10000;
 constexpr int kCalendarMessageMs = 60000;
-constexpr char kMeetingStreamName[] = "zoom";
 
 } // namespace
-
-QMenu *MainWindow::guestMenu()
-{
-    auto *menu = new QMenu(this);
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    connect(menu->addAction(tr("Add a guest to the scene")), &QAction::triggered, this,
-            [this] { m_content->addSourcePreset(QStringLiteral("videocall")); });
-    menu->addSeparator();
-    QSet<int> used;
-    for (const Scene &scene : m_sceneState->scenes())
-        for (const Source &s : scene.sources)
-            if (s.kind == int(SourceKind::Network))
-                if (const int slot = guestSlotOf(s.path))
-                    used.insert(slot);
-    for (int slot = 1; slot <= kGuestSlots; ++slot) {
-        if (!used.contains(slot))
-            continue;
-        const bool connected =
-            m_videoCallProvider.connected ? m_videoCallProvider.connected(slot) : Pelmo::instance().isConnected(slot);
-        connect(menu->addAction(tr("Guest %1 (%2): link").arg(slot).arg(connected ? tr("connected") : tr("waiting"))),
-                &QAction::triggered, this, [this, slot] { openVideoCall(slot); });
-    }
-    return menu;
-}
-
-void MainWindow::onMeetingStreamRequested(int port)
-{
-    addZoomStreamScene(port, QLatin1String(kMeetingStreamName));
-}
-
-void MainWindow::addZoomStreamScene(int port, const QString &key)
-{
-    // The listener waits under the key the meeting's host was given, so a
-    // stream sent with another key is not taken.
-    Source stream;
-    stream.kind = int(SourceKind::Network);
-    stream.name = QStringLiteral("Zoom live stream");
-    stream.path = zoomListenerAddress(port, key);
-    const qint64 sceneId = m_database->addScene(tr("Zoom meeting"));
-    if (sceneId <= 0) {
-        showStatus(tr("The meeting's scene could not be made."), kMeetingMessageMs);
-        return;
-    }
-    m_database->addSource(sceneId, stream);
-    m_sceneState->reloadScenes(sceneId);
-    m_sceneState->refreshInputs();
-    showStatus(tr("Waiting for the Zoom stream on port %1.").arg(port), kMeetingMessageMs);
-}
-
-void MainWindow::refreshGuestState()
-{
-    const bool active = Pelmo::instance().anyGuest();
-    if (active == m_guestActive)
-        return;
-    m_guestActive = active;
-    m_soundDesk->updateAudioActivity();
-}
 
 QString shotBaseName(const QList<Scene> &scenes, const VirtualSet &set, const QString &fallback)
 {

@@ -2,6 +2,7 @@
 // and the tool windows that use more than sound wired beside it: the
 // director, the playlist and the calendar.
 #include "studio/ui/mainwindow.h"
+#include "studio/ui/guestsarea.h"
 
 #include "studio/sources/capturehub.h"
 #include "studio/sources/sourceids.h"
@@ -66,7 +67,7 @@ SoundDeskArea::Host MainWindow::soundDeskHost()
     };
     host.outputsActive = [this] {
         const bool jobs = m_recordings->anyJobRunning();
-        return m_mainEncoder->state() == StreamEncoder::Live || jobs || m_guestActive;
+        return m_mainEncoder->state() == StreamEncoder::Live || jobs || m_guests->guestActive();
     };
     // The surround format changes nothing on air or while recording.
     host.outputsBusy = [this] {

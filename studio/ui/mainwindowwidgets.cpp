@@ -1,4 +1,5 @@
 #include "studio/ui/mainwindow.h"
+#include "studio/ui/guestsarea.h"
 #include "studio/ui/overlaysarea.h"
 #include "studio/ui/onairarea.h"
 #include "studio/ui/transitionsarea.h"
@@ -187,7 +188,7 @@ QWidget *MainWindow::buildControlPanel()
         inOrder(tr("Pelmo"), tr("JORV Pelmo System: video call guests, joining from a link in a browser"), {});
     // The guest menu runs just below the key.
     connect(videoCall, &QPushButton::clicked, this,
-            [this, videoCall] { guestMenu()->exec(videoCall->mapToGlobal(QPoint(0, videoCall->height()))); });
+            [this, videoCall] { m_guests->guestMenu()->exec(videoCall->mapToGlobal(QPoint(0, videoCall->height()))); });
     m_controlWindow = new ControlWindow(m_database, this);
     connect(m_controlWindow, &ControlWindow::actionTriggered, m_macros, &MacrosArea::runControlAction);
     m_remote->connectServer(m_controlWindow ? m_controlWindow->remoteServer() : nullptr);

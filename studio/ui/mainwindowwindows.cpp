@@ -4,6 +4,7 @@
 // tool windows as placeable sections and the ticker on Screen 3; and the
 // light of the Parts key while a part is hidden.
 #include "studio/ui/mainwindow.h"
+#include "studio/ui/guestsarea.h"
 #include "studio/ui/overlaysarea.h"
 #include "studio/ui/camerasarea.h"
 
@@ -96,7 +97,7 @@ void MainWindow::buildToolWindowsArea()
         onWeatherSourceChanged(sourceId, path);
     };
     host.addMeetingWindowScene = [this](const QString &title) { addZoomWindowScene(title); };
-    host.addMeetingStreamScene = [this](int port, const QString &key) { addZoomStreamScene(port, key); };
+    host.addMeetingStreamScene = [this](int port, const QString &key) { m_guests->addZoomStreamScene(port, key); };
     m_toolWindows =
         new ToolWindowsArea({m_services.get(), m_database, m_audio, this, m_engine, m_hub}, std::move(host), this);
 }

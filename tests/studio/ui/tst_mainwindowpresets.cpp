@@ -9,6 +9,7 @@
 #include "studio/graphics/tickerwindow.h"
 #include "studio/ui/contentarea.h"
 #include "studio/ui/graphicsarea.h"
+#include "studio/ui/guestsarea.h"
 #include "studio/ui/mainwindow.h"
 #include "studio/ui/sourceswindow.h"
 #include "tests/support/tempdatadir.h"
@@ -226,7 +227,7 @@ void TestMainWindowPresets::presetWords()
     QTEST(s.text, "text");
     if (word == QLatin1String("videocall")) {
         QCOMPARE(s.rect, QRectF(0.52, 0.1, 0.44, 0.44));
-        QCOMPARE(studio.window->videoCallSlot(), 1);
+        QCOMPARE(studio.window->guests()->videoCallSlot(), 1);
     }
     if (word == QLatin1String("multiscene"))
         QCOMPARE(s.path, QString::number(studio.window->sceneState()->scenes().at(1).id));
@@ -503,7 +504,7 @@ void TestMainWindowPresets::videoCallDialog()
     QList<int> renewed;
     QStringList press{QStringLiteral("Show link"), QStringLiteral("Copy link"), QStringLiteral("New link"),
                       QStringLiteral("Close")};
-    MainWindow::VideoCallProvider provider;
+    GuestsArea::VideoCallProvider provider;
     provider.status = [&](int) {
         VideoCallStatus s;
         s.link = link;
@@ -525,11 +526,11 @@ void TestMainWindowPresets::videoCallDialog()
             if (b->text() == want || (want == QLatin1String("Close") && box->buttonRole(b) == QMessageBox::RejectRole))
                 b->click();
     };
-    studio.window->setVideoCallProvider(provider);
+    studio.window->guests()->setVideoCallProvider(provider);
     // Show link opens again unhidden; Copy link there; then New link reopens hidden, then Close.
-    studio.window->openVideoCall(3);
+    studio.window->guests()->openVideoCall(3);
     QCOMPARE(shown.size(), 2);
-    studio.window->openVideoCall(3);
+    studio.window->guests()->openVideoCall(3);
     QCOMPARE(shown.size(), 4);
     QVERIFY(!shown[0].contains(QStringLiteral("203.0.113.7")));
     QVERIFY(shown[0].contains(QStringLiteral("/g/") + QString(8, QChar(0x2022))));
@@ -539,7 +540,7 @@ void TestMainWindowPresets::videoCallDialog()
     QCOMPARE(QGuiApplication::clipboard()->text(), link);
     QCOMPARE(renewed, QList<int>{3});
     QVERIFY(!shown[3].contains(QStringLiteral("203.0.113.7"))); // hidden again after the one showing
-    QCOMPARE(studio.window->videoCallSlot(), 3);
+    QCOMPARE(studio.window->guests()->videoCallSlot(), 3);
 }
 
 void TestMainWindowPresets::effectPacks_data()

@@ -9,6 +9,7 @@
 #include "studio/graphics/titleswindow.h"
 #include "studio/ui/contentarea.h"
 #include "studio/ui/graphicsarea.h"
+#include "studio/ui/guestsarea.h"
 #include "studio/ui/introsarea.h"
 #include "studio/ui/mainwindow.h"
 #include "studio/ui/onairarea.h"
@@ -448,8 +449,8 @@ void TestMainWindowTemplates::studioWindowShots()
 void TestMainWindowTemplates::meetingStreamsAndGuests()
 {
     Studio studio;
-    studio.window->onMeetingStreamRequested(1940);
-    studio.window->onMeetingStreamRequested(1941);
+    studio.window->guests()->onMeetingStreamRequested(1940);
+    studio.window->guests()->onMeetingStreamRequested(1941);
     const QList<Scene> scenes = studio.window->sceneState()->scenes();
     QCOMPARE(scenes.size(), 3);
     QCOMPARE(scenes[1].name, QStringLiteral("Zoom meeting"));
@@ -458,7 +459,7 @@ void TestMainWindowTemplates::meetingStreamsAndGuests()
     QCOMPARE(scenes[2].sources.first().name, QStringLiteral("Zoom live stream"));
     QCOMPARE(studio.window->statusBar()->currentMessage(), QStringLiteral("Waiting for the Zoom stream on port 1941."));
 
-    QMenu *empty = studio.window->guestMenu();
+    QMenu *empty = studio.window->guests()->guestMenu();
     QCOMPARE(empty->actions().size(), 2); // the add entry and the separator
     delete empty;
     Source guest;
@@ -470,14 +471,14 @@ void TestMainWindowTemplates::meetingStreamsAndGuests()
     guest.path = QStringLiteral("guest:9"); // no guest id
     studio.db.addSource(scenes[2].id, guest);
     studio.window->sceneState()->reloadScenes();
-    MainWindow::VideoCallProvider provider;
+    GuestsArea::VideoCallProvider provider;
     provider.connected = [](int slot) { return slot == 3; };
-    studio.window->setVideoCallProvider(provider);
-    QMenu *menu = studio.window->guestMenu();
+    studio.window->guests()->setVideoCallProvider(provider);
+    QMenu *menu = studio.window->guests()->guestMenu();
     QCOMPARE(menu->actions().size(), 3);
     QCOMPARE(menu->actions().last()->text(), QStringLiteral("Guest 3 (connected): link"));
     menu->actions().last()->trigger();
-    QCOMPARE(studio.window->videoCallSlot(), 3);
+    QCOMPARE(studio.window->guests()->videoCallSlot(), 3);
     delete menu;
 }
 

@@ -1,8 +1,8 @@
-// The video call's link for a guest slot, hidden by default so the dialog
-// can be shown on air or on a shared screen.
-#include "studio/ui/mainwindow.h"
+#include "studio/ui/guestsarea.h"
 
-#include "studio/ui/sourceswindow.h"
+#include "studio/app/database.h"
+#include "studio/guests/pelmo.h"
+#include "studio/ui/meetingstreamwindow.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -10,17 +10,31 @@
 #include <QClipboard>
 #include <QDateTime>
 #include <QLocale>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSet>
 #include <QUrl>
 
 namespace {
 
+constexpr int kGuestSlots = 8;
+constexpr int kMeetingMessageMs = 10000;
+constexpr char kMeetingStreamName[] = "zoom";
 constexpr QChar kBullet(0x2022);
 constexpr char kAgreementAddress[] = "https://letsencrypt.org/repository/";
+// The video call's link is hidden by default so the dialog can be shown on
+// air or on a shared screen.
 bool g_showOnce = false; // consumed by the next opening
 
 } // namespace
+
+GuestsArea::GuestsArea(Services services, Host host, QObject *parent)
+    : QObject(parent),
+      m_services(services),
+      m_host(std::move(host))
+{
+}
 
 QString hiddenAddress()
 {
@@ -51,21 +65,21 @@ QString videoCallDetails(const VideoCallStatus &status, bool show)
     QString network;
     switch (status.network) {
     case VideoCallStatus::Network::Checking:
-        network = MainWindow::tr("The internet address is still being found: the link may change.");
+        network = GuestsArea::tr("The internet address is still being found: the link may change.");
         break;
     case VideoCallStatus::Network::Mapped:
-        network = MainWindow::tr("The router opened port %1: the link works from anywhere on the internet.")
+        network = GuestsArea::tr("The router opened port %1: the link works from anywhere on the internet.")
                       .arg(status.publicPort);
         break;
     case VideoCallStatus::Network::Unmapped:
-        network = MainWindow::tr("The router did not open port %1 by itself (%2). If guests cannot join from outside, "
+        network = GuestsArea::tr("The router did not open port %1 by itself (%2). If guests cannot join from outside, "
                                  "in the router's settings send port %1, TCP and UDP, to this computer (%3), port %4.")
                       .arg(status.publicPort)
                       .arg(status.message, show || status.localAddress.isEmpty() ? status.localAddress : hidden)
                       .arg(status.port);
         break;
     case VideoCallStatus::Network::LocalOnly:
-        network = MainWindow::tr("The link works only for guests on this network (%1). Ask the internet provider for "
+        network = GuestsArea::tr("The link works only for guests on this network (%1). Ask the internet provider for "
                                  "a public address for guests to join from outside.")
                       .arg(status.message);
         break;
@@ -73,16 +87,16 @@ QString videoCallDetails(const VideoCallStatus &status, bool show)
     QString certificate;
     if (status.trusted && status.certificateAddress == status.publicAddress)
         certificate =
-            MainWindow::tr("Browsers trust this studio until %1 (a Let's Encrypt certificate, renewed by "
+            GuestsArea::tr("Browsers trust this studio until %1 (a Let's Encrypt certificate, renewed by "
                            "itself every few days).")
                 .arg(QLocale::system().toString(QDateTime::fromSecsSinceEpoch(status.expiry), QLocale::ShortFormat));
     else if (status.busy)
-        certificate = MainWindow::tr("The certificate is being received from Let's Encrypt.");
+        certificate = GuestsArea::tr("The certificate is being received from Let's Encrypt.");
     else if (!status.agreed || status.certificateMessage.isEmpty())
-        certificate = MainWindow::tr("The guest's browser warns once that the connection is not private: the guest "
+        certificate = GuestsArea::tr("The guest's browser warns once that the connection is not private: the guest "
                                      "presses Advanced, then Continue.");
     else
-        certificate = MainWindow::tr("Let's Encrypt did not give the certificate: %1").arg(status.certificateMessage);
+        certificate = GuestsArea::tr("Let's Encrypt did not give the certificate: %1").arg(status.certificateMessage);
     QString details = network + QStringLiteral("\n\n") + certificate;
     if (!show)
         for (const QString &address : {status.publicAddress, status.localAddress})
@@ -91,12 +105,12 @@ QString videoCallDetails(const VideoCallStatus &status, bool show)
     return details;
 }
 
-void MainWindow::setVideoCallProvider(VideoCallProvider provider)
+void GuestsArea::setVideoCallProvider(VideoCallProvider provider)
 {
     m_videoCallProvider = std::move(provider);
 }
 
-void MainWindow::openVideoCall(int slot)
+void GuestsArea::openVideoCall(int slot)
 {
     m_videoCallSlot = slot;
     // The guest-call server hands over the link and what it knows of the network.
@@ -114,7 +128,7 @@ void MainWindow::openVideoCall(int slot)
                        "the camera and microphone, and presses Join. The picture and sound come straight to this "
                        "studio.")
                         .arg(slot),
-                    QMessageBox::NoButton, m_sourcesWindow);
+                    QMessageBox::NoButton, m_host.dialogParent());
     box.setObjectName(QStringLiteral("videoCallBox"));
     const QString informative = shown + QStringLiteral("\n\n") + details;
     box.setInformativeText(informative.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>")));
@@ -153,4 +167,61 @@ void MainWindow::openVideoCall(int slot)
             m_videoCallProvider.renew(slot);
         openVideoCall(slot);
     }
+}
+
+QMenu *GuestsArea::guestMenu()
+{
+    auto *menu = new QMenu(m_services.window);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    connect(menu->addAction(tr("Add a guest to the scene")), &QAction::triggered, this,
+            [this] { m_host.addSourcePreset(QStringLiteral("videocall")); });
+    menu->addSeparator();
+    QSet<int> used;
+    for (const Scene &scene : m_host.scenes())
+        for (const Source &s : scene.sources)
+            if (s.kind == int(SourceKind::Network))
+                if (const int slot = guestSlotOf(s.path))
+                    used.insert(slot);
+    for (int slot = 1; slot <= kGuestSlots; ++slot) {
+        if (!used.contains(slot))
+            continue;
+        const bool connected =
+            m_videoCallProvider.connected ? m_videoCallProvider.connected(slot) : Pelmo::instance().isConnected(slot);
+        connect(menu->addAction(tr("Guest %1 (%2): link").arg(slot).arg(connected ? tr("connected") : tr("waiting"))),
+                &QAction::triggered, this, [this, slot] { openVideoCall(slot); });
+    }
+    return menu;
+}
+
+void GuestsArea::onMeetingStreamRequested(int port)
+{
+    addZoomStreamScene(port, QLatin1String(kMeetingStreamName));
+}
+
+void GuestsArea::addZoomStreamScene(int port, const QString &key)
+{
+    // The listener waits under the key the meeting's host was given, so a
+    // stream sent with another key is not taken.
+    Source stream;
+    stream.kind = int(SourceKind::Network);
+    stream.name = QStringLiteral("Zoom live stream");
+    stream.path = zoomListenerAddress(port, key);
+    const qint64 sceneId = m_services.database->addScene(tr("Zoom meeting"));
+    if (sceneId <= 0) {
+        m_host.showStatus(tr("The meeting's scene could not be made."), kMeetingMessageMs);
+        return;
+    }
+    m_services.database->addSource(sceneId, stream);
+    m_host.reloadScenes(sceneId);
+    m_host.refreshInputs();
+    m_host.showStatus(tr("Waiting for the Zoom stream on port %1.").arg(port), kMeetingMessageMs);
+}
+
+void GuestsArea::refreshGuestState()
+{
+    const bool active = Pelmo::instance().anyGuest();
+    if (active == m_guestActive)
+        return;
+    m_guestActive = active;
+    m_host.updateAudioActivity();
 }
