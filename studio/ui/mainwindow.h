@@ -51,6 +51,7 @@ class OverlaysArea;
 class ContentArea;
 class CamerasArea;
 class GuestsArea;
+class NewsroomLinkArea;
 class AirInfoWidget;
 class CaptureHub;
 struct CompositorTables;
@@ -205,6 +206,8 @@ public:
     CamerasArea *cameras() const { return m_cameras; }
     // The guest poll, the guests' video-call links, the guest key's menu and the meeting stream scene.
     GuestsArea *guests() const { return m_guests; }
+    // The newsroom, its MOS link and prompter, and the newsroom window's requests.
+    NewsroomLinkArea *newsroomLink() const { return m_newsroomLink; }
 
     // -- construction --
     static QString versionText();
@@ -534,6 +537,7 @@ private:
     OverlaysArea *m_overlays = nullptr;
     GraphicsArea *m_graphics = nullptr;
     IntrosArea *m_intros = nullptr;
+    NewsroomLinkArea *m_newsroomLink = nullptr;
     Studio3DArea *m_studio3DArea = nullptr;
     ContentArea *m_content = nullptr;
     TransitionsArea *m_transitions = nullptr;
@@ -618,23 +622,6 @@ public:
     void runCalendarEvent(const CalendarEvent &event);
     // The on-air command menu (ticker, titles, clock, intros, GFX, overlays), made but not shown.
     QMenu *commandMenu();
-    // The newsroom window's requests.
-    struct NewsStory
-    {
-        QString lowerName;
-        QString lowerTitle;
-        QString headline;
-        QString scene;
-        QString slug;
-    };
-    enum class StoryTransport { Hold, GoOn, Stop };
-    void onStoryOnAir(const NewsStory &story);
-    void onStoryTransport(StoryTransport transport);
-    void onBreakingNews(const QString &headline, bool strapOnAir, bool toTicker);
-    void onHeadlinesChosen(const QStringList &headlines);
-    void onTickerTextChosen(const QString &text);
-    void onVideosChosen(const QStringList &files);
-    void onLowerThirdChosen(const QString &name, const QString &title);
     // A built-in group of scenes (0 news, 1 talk show, 2 sports, 3 event, other webinar); the
     // first scene's id, 0 when the database could make none (the reason is shown).
     qint64 addSceneTemplate(int number);
@@ -697,21 +684,10 @@ public:
     void stepSlides(int step);
     // The command menu popped up at a global position.
     void buildCommandMenu(const QPoint &at);
-    // The journalists' page: the web remote's first address with "/newsroom", empty when it does not listen.
-    QString newsroomPageAddress() const;
-    // That page from the remote's state: its first "http://host:port" address with "/newsroom", else empty.
-    static QString newsroomPageOf(bool listening, const QStringList &addresses);
-    class Newsroom *newsroom() const { return m_newsroom; }
-    class MosServer *mosServer() const { return m_mosServer; }
-    class NewsroomWindow *newsroomWindow() const { return m_newsroomWindow; }
 
 private:
     // The Newsroom, Virtual camera, 3D studio, Effect packs, Marketplace and BREAKING keys, and the newsroom's objects.
     void buildNewsroom(QGridLayout *grid);
-    void wireNewsroomWindow();
-    class Newsroom *m_newsroom = nullptr;
-    class MosServer *m_mosServer = nullptr;
-    class NewsroomWindow *m_newsroomWindow = nullptr;
 };
 
 // -- takes: the rules that need no window --

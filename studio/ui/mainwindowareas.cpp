@@ -19,6 +19,7 @@
 #include "studio/ui/graphicsarea.h"
 #include "studio/ui/introsarea.h"
 #include "studio/ui/macrosarea.h"
+#include "studio/ui/newsroomlinkarea.h"
 #include "studio/ui/onairarea.h"
 #include "studio/ui/outputswindow.h"
 #include "studio/ui/profilesarea.h"
@@ -363,4 +364,13 @@ void MainWindow::buildAreas()
     guests.updateAudioActivity = [this] { m_soundDesk->updateAudioActivity(); };
     guests.dialogParent = [this]() -> QWidget * { return m_sourcesWindow; };
     m_guests = new GuestsArea({m_database, this}, std::move(guests), this);
+    NewsroomLinkArea::Host newsroom;
+    newsroom.showStatus = [this](const QString &text, int ms) { showStatus(text, ms); };
+    newsroom.scenes = [this]() -> const QList<Scene> & { return m_sceneState->scenes(); };
+    newsroom.selectRow = [this](int row) { m_sceneState->selectRow(row); };
+    newsroom.programScene = [this] { return m_sceneState->programScene(); };
+    newsroom.titlesWindow = [this] { return m_graphics->titlesWindow(); };
+    newsroom.tickerWindow = [this] { return m_graphics->tickerWindow(); };
+    newsroom.playoutWindow = [this] { return m_playoutWindow; };
+    m_newsroomLink = new NewsroomLinkArea({m_database, m_hub, this}, std::move(newsroom), this);
 }

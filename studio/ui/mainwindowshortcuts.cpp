@@ -15,6 +15,7 @@
 #include "studio/newsroom/newsroomwindow.h"
 #include "studio/ui/audioconsole.h"
 #include "studio/ui/graphicsarea.h"
+#include "studio/ui/newsroomlinkarea.h"
 #include "studio/ui/outputswindow.h"
 #include "studio/ui/recordingsarea.h"
 #include "studio/ui/shortcutsarea.h"
@@ -117,12 +118,12 @@ void MainWindow::buildShortcuts()
             panel->clear();
     });
     on("storyNext", [this] {
-        if (m_newsroomWindow)
-            m_newsroomWindow->takeNext();
+        if (NewsroomWindow *newsroom = m_newsroomLink->newsroomWindow())
+            newsroom->takeNext();
     });
     on("storyPrev", [this] {
-        if (m_newsroomWindow)
-            m_newsroomWindow->takePrevious();
+        if (NewsroomWindow *newsroom = m_newsroomLink->newsroomWindow())
+            newsroom->takePrevious();
     });
     on("slideNext", [this] { stepSlides(1); });
     on("slidePrev", [this] { stepSlides(-1); });

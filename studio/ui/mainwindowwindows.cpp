@@ -26,6 +26,7 @@
 #include "studio/ui/gfxwindow.h"
 #include "studio/ui/graphicsarea.h"
 #include "studio/ui/introsarea.h"
+#include "studio/ui/newsroomlinkarea.h"
 #include "studio/ui/isowindow.h"
 #include "studio/ui/onairarea.h"
 #include "studio/ui/macrosarea.h"
@@ -119,7 +120,7 @@ void MainWindow::wireToolWindows()
     // The windows the control panel and the start-up made, under their entries' names;
     // the registered ones were made with their keys or are made with their sections.
     const std::pair<const char *, QWidget *> made[] = {
-        {"newsroom", m_newsroomWindow},
+        {"newsroom", m_newsroomLink->newsroomWindow()},
         {"vcam", m_cameras->virtualCameraWindow()},
         {"gfx", m_graphics->gfxWindow()},
         {"intro", m_intros->introWindow()},

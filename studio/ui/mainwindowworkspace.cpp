@@ -3,6 +3,7 @@
 #include "studio/ui/mainwindow.h"
 #include "studio/ui/headerarea.h"
 #include "studio/ui/onairarea.h"
+#include "studio/ui/newsroomlinkarea.h"
 
 #include "studio/app/database.h"
 #include "studio/audience/audiencehub.h"
@@ -83,7 +84,7 @@ void MainWindow::buildWorkspace()
     studio.widgetNames = [this] { return workspaceWidgetNames(); };
     studio.tiles = [this] { return dashboardTiles(); };
     studio.values = [this] { return studioValues(); };
-    studio.newsroom = m_newsroom;
+    studio.newsroom = m_newsroomLink->newsroom();
     m_workspace->buildWorkspace(std::move(studio));
 }
 

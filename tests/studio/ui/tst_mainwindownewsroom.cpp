@@ -14,6 +14,7 @@
 #include "studio/ui/effectpackswindow.h"
 #include "studio/ui/graphicsarea.h"
 #include "studio/ui/mainwindow.h"
+#include "studio/ui/newsroomlinkarea.h"
 #include "studio/ui/virtualcamerawindow.h"
 #include "tests/support/loglines.h"
 #include "tests/support/studiolayers.h"
@@ -144,9 +145,9 @@ void TestMainWindowNewsroom::keysOpenTheirWindows()
     }
     w.findChild<QPushButton *>(QStringLiteral("effectPacksKey"))->click();
     QVERIFY(w.content()->effectPacksWindow()->isVisible());
-    QCOMPARE(w.newsroomWindow()->newsroom(), w.newsroom());
-    QCOMPARE(w.newsroomWindow()->mosServer(), w.mosServer());
-    QVERIFY(!w.mosServer()->isListening()); // MOS off by default
+    QCOMPARE(w.newsroomLink()->newsroomWindow()->newsroom(), w.newsroomLink()->newsroom());
+    QCOMPARE(w.newsroomLink()->newsroomWindow()->mosServer(), w.newsroomLink()->mosServer());
+    QVERIFY(!w.newsroomLink()->mosServer()->isListening()); // MOS off by default
 }
 
 void TestMainWindowNewsroom::marketplaceKey()
@@ -204,9 +205,9 @@ void TestMainWindowNewsroom::mosStartsWithTheStudio()
         QVERIFY(other.listen(QHostAddress::Any, quint16(port + taken - 1)));
     testsupport::LogLines log(testsupport::LogLines::Levels::Shown);
     MainWindow w(&db);
-    QCOMPARE(w.newsroom()->mosOn(), on);
-    QCOMPARE(w.newsroom()->mosPort(), port);
-    QCOMPARE(w.mosServer()->isListening(), listening);
+    QCOMPARE(w.newsroomLink()->newsroom()->mosOn(), on);
+    QCOMPARE(w.newsroomLink()->newsroom()->mosPort(), port);
+    QCOMPARE(w.newsroomLink()->mosServer()->isListening(), listening);
     const QStringList lines = log.taken().filter(QStringLiteral("MOS"));
     if (taken) {
         QCOMPARE(lines.size(), 1);
@@ -217,7 +218,7 @@ void TestMainWindowNewsroom::mosStartsWithTheStudio()
         QVERIFY(lines.isEmpty());
     }
     if (listening) {
-        QCOMPARE(w.mosServer()->mosId(), QStringLiteral("studio.test"));
+        QCOMPARE(w.newsroomLink()->mosServer()->mosId(), QStringLiteral("studio.test"));
         // Both ports answer a connection.
         for (int p : {port, port + 1}) {
             QTcpSocket socket;
@@ -243,14 +244,14 @@ void TestMainWindowNewsroom::windowHooks()
         MainWindow empty(&none);
         QVERIFY(!empty.sceneState()->programScene());
         log.taken();
-        empty.newsroomWindow()->transport(NewsroomWindow::Transport::Stop);
+        empty.newsroomLink()->newsroomWindow()->transport(NewsroomWindow::Transport::Stop);
         QVERIFY(log.taken().filter(QStringLiteral("Story")).isEmpty());
     }
     db.addSource(db.addScene(QStringLiteral("Studio")), testsupport::solidLayer(Qt::red));
     db.addSource(db.addScene(QStringLiteral("Field")), testsupport::solidLayer(Qt::blue));
     MainWindow w(&db);
     w.sceneState()->selectRow(0);
-    NewsroomWindow *news = w.newsroomWindow();
+    NewsroomWindow *news = w.newsroomLink()->newsroomWindow();
     QVERIFY(news);
     for (bool set : {bool(news->sceneNames), bool(news->storyOnAir), bool(news->breakingNews),
                      bool(news->headlinesChosen), bool(news->tickerTextChosen), bool(news->videosChosen),
@@ -358,7 +359,7 @@ void TestMainWindowNewsroom::pageAddress()
     QFETCH(bool, listening);
     QFETCH(QStringList, addresses);
     QFETCH(QString, page);
-    QCOMPARE(MainWindow::newsroomPageOf(listening, addresses), page);
+    QCOMPARE(NewsroomLinkArea::newsroomPageOf(listening, addresses), page);
     if (!page.isEmpty()) {
         QCOMPARE(page.count(QStringLiteral("://")), 1);
         QCOMPARE(page.count(QLatin1Char(':')), 2); // one scheme, one port
@@ -372,10 +373,10 @@ void TestMainWindowNewsroom::noticesAndPrompter()
     QVERIFY(db.open(dir.path(), nullptr));
     testsupport::LogLines log(testsupport::LogLines::Levels::Shown);
     auto w = std::make_unique<MainWindow>(&db);
-    emit w->newsroom()->notice(QStringLiteral("Story approved: storm-02"));
+    emit w->newsroomLink()->newsroom()->notice(QStringLiteral("Story approved: storm-02"));
     QCOMPARE(w->statusBar()->currentMessage(), QStringLiteral("Story approved: storm-02"));
     QCOMPARE(log.taken().filter(QStringLiteral("approved")), QStringList{"0 newsroom: Story approved: storm-02"});
-    QPointer<QObject> prompter = w->newsroomWindow()->prompter();
+    QPointer<QObject> prompter = w->newsroomLink()->newsroomWindow()->prompter();
     QVERIFY(prompter);
     QVERIFY(!prompter->parent()); // a top-level window of its own
     w.reset();

@@ -7,6 +7,7 @@
 #include "studio/newsroom/newsroomwindow.h"
 #include "studio/ui/graphicsarea.h"
 #include "studio/ui/mainwindow.h"
+#include "studio/ui/newsroomlinkarea.h"
 #include "studio/ui/shortcutsarea.h"
 #include "tests/support/tempdatadir.h"
 
@@ -231,10 +232,10 @@ void TestMainWindowShortcuts::subtitleAndStoryKeys()
     Studio s(3);
     auto w = s.shown();
     w->sceneState()->selectRow(1);
-    QVERIFY(w->graphics()->titlesWindow() && w->newsroomWindow());
+    QVERIFY(w->graphics()->titlesWindow() && w->newsroomLink()->newsroomWindow());
     SubtitlesPanel *panel = w->graphics()->titlesWindow()->subtitlesPanel();
     QVERIFY(panel);
-    QSignalSpy stepped(w->newsroomWindow(), &NewsroomWindow::storyStepRequested);
+    QSignalSpy stepped(w->newsroomLink()->newsroomWindow(), &NewsroomWindow::storyStepRequested);
     for (int i = 0; i < presses; ++i)
         QTest::keyClick(w.get(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
     QCOMPARE(panel->isOnAir(), onAir);

@@ -12,6 +12,7 @@
 #include "studio/ui/guestsarea.h"
 #include "studio/ui/introsarea.h"
 #include "studio/ui/mainwindow.h"
+#include "studio/ui/newsroomlinkarea.h"
 #include "studio/ui/onairarea.h"
 #include "studio/ui/sourceswindow.h"
 #include "studio/ui/virtualstudiowindow.h"
@@ -364,11 +365,11 @@ void TestMainWindowTemplates::newsroomRequests()
     testsupport::LogLines log;
     log.taken();
 
-    MainWindow::NewsStory story;
+    NewsroomLinkArea::NewsStory story;
     story.headline = QStringLiteral("  Flood  ");
     story.scene = QStringLiteral("Scene 2");
     story.slug = QStringLiteral("flood-01");
-    w.onStoryOnAir(story);
+    w.newsroomLink()->onStoryOnAir(story);
     // Trimmed, moved to the front once; eight at most.
     QCOMPARE(titles->headlines().first(), QStringLiteral("Flood"));
     QCOMPARE(titles->headlines().count(QStringLiteral("Flood")), 1);
@@ -376,21 +377,21 @@ void TestMainWindowTemplates::newsroomRequests()
     QCOMPARE(w.sceneState()->selectedScene()->name, QStringLiteral("Scene 2"));
     story.scene = QStringLiteral("scene 2"); // case matters: Preview stays
     w.sceneState()->selectRow(0);
-    w.onStoryOnAir(story);
+    w.newsroomLink()->onStoryOnAir(story);
     QCOMPARE(w.sceneState()->selectedScene()->name, QStringLiteral("Scene 1"));
 
     // A breaking headline goes first (the strap trims its lines), pushes the last one out and puts the strap on air.
-    w.onBreakingNews(QStringLiteral(" Quake "), true, true);
+    w.newsroomLink()->onBreakingNews(QStringLiteral(" Quake "), true, true);
     QCOMPARE(titles->headlines().first(), QStringLiteral("Quake"));
     QCOMPARE(titles->headlines().size(), 8);
     QVERIFY(titles->strapSource().visible);
-    w.onStoryTransport(MainWindow::StoryTransport::Hold);
+    w.newsroomLink()->onStoryTransport(NewsroomLinkArea::StoryTransport::Hold);
     QCOMPARE(log.taken().filter(QStringLiteral("Story")).join('|'),
              QStringLiteral("newsroom: Story on air: flood-01|newsroom: Story on air: flood-01|newsroom: Story held"));
-    w.onHeadlinesChosen({QStringLiteral("One")});
+    w.newsroomLink()->onHeadlinesChosen({QStringLiteral("One")});
     QCOMPARE(w.statusBar()->currentMessage(), QStringLiteral("The news strap has new headlines."));
     QCOMPARE(titles->headlines(), QStringList{QStringLiteral("One")});
-    w.onLowerThirdChosen(QStringLiteral("Ada"), QStringLiteral("Reporter"));
+    w.newsroomLink()->onLowerThirdChosen(QStringLiteral("Ada"), QStringLiteral("Reporter"));
     QCOMPARE(w.statusBar()->currentMessage(), QStringLiteral("Name title ready in Titles: Ada"));
 }
 

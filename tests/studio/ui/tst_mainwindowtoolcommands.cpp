@@ -7,6 +7,7 @@
 #include "studio/newsroom/prompter.h"
 #include "studio/ui/introsarea.h"
 #include "studio/ui/mainwindow.h"
+#include "studio/ui/newsroomlinkarea.h"
 #include "studio/ui/playlistwindow.h"
 #include "studio/ui/replaywindow.h"
 #include "studio/ui/shortcutsarea.h"
@@ -49,7 +50,7 @@ private slots:
     void breakingNewsKeyOpensTheNewsroom()
     {
         Studio s;
-        QWidget *newsroom = s.w->newsroomWindow();
+        QWidget *newsroom = s.w->newsroomLink()->newsroomWindow();
         QVERIFY(newsroom && !newsroom->isVisible());
         s.press("breakingNews");
         QVERIFY(newsroom->isVisible());
@@ -71,7 +72,7 @@ private slots:
     void prompterKeys()
     {
         Studio s;
-        auto *prompter = qobject_cast<Prompter *>(s.w->newsroomWindow()->prompter());
+        auto *prompter = qobject_cast<Prompter *>(s.w->newsroomLink()->newsroomWindow()->prompter());
         QVERIFY(prompter && !prompter->running());
         s.press("prompterRun");
         QVERIFY(prompter->running());

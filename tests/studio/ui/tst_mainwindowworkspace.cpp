@@ -10,6 +10,7 @@
 #include "studio/sources/sourceids.h"
 #include "studio/ui/mainwindow.h"
 #include "studio/ui/headerarea.h"
+#include "studio/ui/newsroomlinkarea.h"
 #include "studio/ui/restartarea.h"
 #include "studio/ui/workspacearea.h"
 #include "studio/workspace/workspacewindow.h"
@@ -282,8 +283,8 @@ void TestMainWindowWorkspace::remoteAndControlWindow()
     QCOMPARE(s.services().values(), s.main->studioValues());
     QVERIFY(s.services().inputs().isEmpty());
     // The newsroom panel reads the studio's own newsroom.
-    QVERIFY(s.main->newsroom());
-    QCOMPARE(s.services().newsroom, s.main->newsroom());
+    QVERIFY(s.main->newsroomLink()->newsroom());
+    QCOMPARE(s.services().newsroom, s.main->newsroomLink()->newsroom());
 }
 
 void TestMainWindowWorkspace::soundValues_data()
