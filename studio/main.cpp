@@ -6,6 +6,7 @@
 #include "studio/sources/webpageinput.h"
 #include "studio/ui/mainwindow.h"
 #include "studio/ui/restartarea.h"
+#include "studio/ui/unattendedarea.h"
 #include "studio/ui/unattendedswitches.h"
 #include "studio/ui/updatesarea.h"
 
@@ -17,7 +18,7 @@ int main(int argc, char **argv)
 {
     // Each package that serves switches of an unattended run adds them here.
     UnattendedCommands commands;
-    addOnAirCommands(commands);
+    UnattendedArea::addCommands(commands);
     addScreenCommands(commands);
     addGraphicsCommands(commands);
     addStudio3DCommands(commands);

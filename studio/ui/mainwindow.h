@@ -52,6 +52,7 @@ class ContentArea;
 class CamerasArea;
 class GuestsArea;
 class NewsroomLinkArea;
+class UnattendedArea;
 class AirInfoWidget;
 class CaptureHub;
 struct CompositorTables;
@@ -208,6 +209,8 @@ public:
     GuestsArea *guests() const { return m_guests; }
     // The newsroom, its MOS link and prompter, and the newsroom window's requests.
     NewsroomLinkArea *newsroomLink() const { return m_newsroomLink; }
+    // The unattended run's steps and reports, and the studio check of the diagnostics window.
+    UnattendedArea *unattended() const { return m_unattended; }
 
     // -- construction --
     static QString versionText();
@@ -334,22 +337,7 @@ public:
     // "editorRec": a running montage recording stops, else its menu offers what to record.
     void startEditorRecording();
 
-    // -- diagnostics and console commands --
-    // The studio check's lines for the diagnostics window: live destinations,
-    // microphone and scenes, in that order.
-    struct StudioCheck
-    {
-        enum class Level { Good, Warning, Problem };
-        QString name;
-        Level level = Level::Good;
-        QString text;
-        QString advice;
-    };
-    QList<StudioCheck> studioChecks() const;
-
 private:
-    // Installs the diagnostics window's providers: inputs, recording, air, the studio check, lip sync.
-    void wireDiagnostics(class DiagnosticsWindow *window);
     // The command keys of the replay, the outputs, the two intros, the playlist, breaking news and the prompter.
     void bindToolWindowCommands();
     // The replay, playlist, CG and playout keys show what runs.
@@ -538,6 +526,7 @@ private:
     GraphicsArea *m_graphics = nullptr;
     IntrosArea *m_intros = nullptr;
     NewsroomLinkArea *m_newsroomLink = nullptr;
+    UnattendedArea *m_unattended = nullptr;
     Studio3DArea *m_studio3DArea = nullptr;
     ContentArea *m_content = nullptr;
     TransitionsArea *m_transitions = nullptr;

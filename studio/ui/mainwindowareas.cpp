@@ -20,6 +20,7 @@
 #include "studio/ui/introsarea.h"
 #include "studio/ui/macrosarea.h"
 #include "studio/ui/newsroomlinkarea.h"
+#include "studio/ui/unattendedarea.h"
 #include "studio/ui/onairarea.h"
 #include "studio/ui/outputswindow.h"
 #include "studio/ui/profilesarea.h"
@@ -373,4 +374,23 @@ void MainWindow::buildAreas()
     newsroom.tickerWindow = [this] { return m_graphics->tickerWindow(); };
     newsroom.playoutWindow = [this] { return m_playoutWindow; };
     m_newsroomLink = new NewsroomLinkArea({m_database, m_hub, this}, std::move(newsroom), this);
+
+    UnattendedArea::Services unattended{m_context,  m_engine,    m_hub,         m_settingsArea, m_sceneState, m_onAir,
+                                        m_recordings, m_soundDesk, m_transitions, m_workspace,    this};
+    UnattendedArea::Host unattendedHost;
+    unattendedHost.settings = [this]() -> const BroadcastSettings & { return m_settingsArea->settings(); };
+    unattendedHost.scenes = [this]() -> const QList<Scene> & { return m_sceneState->scenes(); };
+    unattendedHost.takeByWord = [this](const QString &word, int ms) { return takeByWord(word, ms); };
+    unattendedHost.dropFile = [this](const QString &path) { simulateFileDrop(this, path); };
+    unattendedHost.dragMonitor = [this](const QString &monitor, const QPointF &from, const QPointF &to, bool shift) {
+        simulateMonitorDrag(monitorNamed(monitor), from, to, shift);
+    };
+    unattendedHost.workspaceInputs = [this] { return workspaceInputs(); };
+    unattendedHost.showStatus = [this](const QString &text, int ms) { showStatus(text, ms); };
+    m_unattended = new UnattendedArea(std::move(unattended), std::move(unattendedHost), this);
+}
+
+void MainWindow::closeWithoutQuestions()
+{
+    m_unattended->closeWithoutQuestions();
 }

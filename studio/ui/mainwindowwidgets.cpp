@@ -1,5 +1,6 @@
 #include "studio/ui/mainwindow.h"
 #include "studio/ui/guestsarea.h"
+#include "studio/ui/unattendedarea.h"
 #include "studio/ui/overlaysarea.h"
 #include "studio/ui/onairarea.h"
 #include "studio/ui/transitionsarea.h"
@@ -250,7 +251,7 @@ QWidget *MainWindow::buildControlPanel()
         9, 1, 1, opens(playout));
     auto *stats = new StatsWindow(this);
     auto *diagnostics = new DiagnosticsWindow(stats, m_database->folder(), this);
-    wireDiagnostics(diagnostics);
+    m_unattended->wireDiagnostics(diagnostics);
     key(tr("Monitoring"), "statsKey",
         tr("Monitoring and diagnostics: Program, Preview, sound, inputs, network, disks, temperature, encoder, alerts, "
            "logs, statistics and a check of the studio"),

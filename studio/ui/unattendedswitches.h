@@ -4,9 +4,6 @@
 
 class UnattendedCommands;
 
-// The main window's switches of an unattended run: list-screens, the test
-// broadcast and recording, and the take.
-void addOnAirCommands(UnattendedCommands &commands);
 // The extra screens, the grid click, the effects preset and the screen reports.
 void addScreenCommands(UnattendedCommands &commands);
 // The graphics switches: the CG take and the GFX still.

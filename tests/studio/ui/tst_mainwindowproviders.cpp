@@ -6,6 +6,7 @@
 #include "studio/ui/audioconsole.h"
 #include "studio/ui/mainwindow.h"
 #include "studio/ui/quickkeysarea.h"
+#include "studio/ui/unattendedarea.h"
 #include "tests/support/studiolayers.h"
 #include "tests/support/tempdatadir.h"
 
@@ -36,7 +37,7 @@ struct Studio
 };
 
 using Destinations = QList<QPair<int, QString>>; // switched on: platform, key
-using Level = MainWindow::StudioCheck::Level;
+using Level = UnattendedArea::StudioCheck::Level;
 
 } // namespace
 
@@ -75,7 +76,7 @@ private slots:
             settings.destinations[size_t(i)].key = on[i].second;
         }
         w.settingsArea()->setSettings(settings);
-        const QList<MainWindow::StudioCheck> checks = w.studioChecks();
+        const QList<UnattendedArea::StudioCheck> checks = w.unattended()->studioChecks();
         QCOMPARE(checks.size(), 3);
         QCOMPARE(checks[0].name, QStringLiteral("Live destinations"));
         QCOMPARE(checks[0].text, text);
@@ -106,7 +107,7 @@ private slots:
         settings.micOn = on;
         settings.micDevice = device;
         w.settingsArea()->setSettings(settings);
-        const MainWindow::StudioCheck mic = w.studioChecks().at(1);
+        const UnattendedArea::StudioCheck mic = w.unattended()->studioChecks().at(1);
         QCOMPARE(mic.name, QStringLiteral("Microphone"));
         QCOMPARE(mic.text, text);
         QCOMPARE(mic.level, Level::Good);
@@ -131,7 +132,7 @@ private slots:
         QFETCH(QString, advice);
         Studio s(layers);
         MainWindow w(&s.db);
-        const MainWindow::StudioCheck scenes = w.studioChecks().at(2);
+        const UnattendedArea::StudioCheck scenes = w.unattended()->studioChecks().at(2);
         QCOMPARE(scenes.name, QStringLiteral("Scenes"));
         QCOMPARE(scenes.text, text);
         QCOMPARE(int(scenes.level), level);
