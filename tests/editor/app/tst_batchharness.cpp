@@ -1,10 +1,9 @@
 // The line functions every batch mode prints through.
 #include "editor/app/batchmodes.h"
+#include "tests/support/streamcapture.h"
 
 #include <QTest>
 
-#include <cstdio>
-#include <unistd.h>
 
 class TstBatchHarness : public QObject
 {
@@ -13,33 +12,6 @@ private slots:
     void checkLines_data();
     void checkLines();
 };
-
-namespace {
-
-// What the calls wrote to standard output, read back through a pipe.
-template <typename F>
-QByteArray captureStdout(F write)
-{
-    std::fflush(stdout);
-    int pipeEnds[2];
-    if (pipe(pipeEnds) != 0)
-        return {};
-    const int saved = dup(STDOUT_FILENO);
-    dup2(pipeEnds[1], STDOUT_FILENO);
-    close(pipeEnds[1]);
-    write();
-    std::fflush(stdout);
-    dup2(saved, STDOUT_FILENO);
-    close(saved);
-    QByteArray out;
-    char buffer[4096];
-    for (ssize_t n; (n = read(pipeEnds[0], buffer, sizeof buffer)) > 0;)
-        out.append(buffer, int(n));
-    close(pipeEnds[0]);
-    return out;
-}
-
-} // namespace
 
 void TstBatchHarness::checkLines_data()
 {
@@ -60,8 +32,9 @@ void TstBatchHarness::checkLines()
     QFETCH(QByteArray, line);
     QFETCH(int, failures);
     int count = 0;
-    const QByteArray out = captureStdout([&] { editor::checkLine(count, ok, label); });
-    QCOMPARE(out, line);
+    testsupport::StreamCapture out(stdout);
+    editor::checkLine(count, ok, label);
+    QCOMPARE(out.take(), line);
     QCOMPARE(count, failures);
 }
 

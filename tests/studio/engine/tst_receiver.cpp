@@ -4,6 +4,7 @@
 #include "studio/sources/networkinput.h"
 #include "tests/support/loopbacksender.h"
 #include "tests/support/mediafixtures.h"
+#include "tests/support/streamcapture.h"
 #include "tests/support/tempdatadir.h"
 
 #include <QFile>
@@ -38,48 +39,6 @@ std::unique_ptr<QProcess> startSender(const QString &url, bool srt)
 }
 
 using testsupport::stopSender;
-
-// What the process writes to its standard error (FFmpeg's log and Qt's
-// messages) while it lives.
-class StderrCapture
-{
-public:
-    StderrCapture()
-        : m_file(std::tmpfile())
-    {
-        std::fflush(stderr);
-        m_saved = ::dup(2);
-        if (m_file)
-            ::dup2(::fileno(m_file), 2);
-    }
-    ~StderrCapture() { take(); }
-    StderrCapture(const StderrCapture &) = delete;
-    StderrCapture &operator=(const StderrCapture &) = delete;
-    QByteArray take()
-    {
-        if (m_saved < 0)
-            return m_text;
-        std::fflush(stderr);
-        ::dup2(m_saved, 2);
-        ::close(m_saved);
-        m_saved = -1;
-        if (m_file) {
-            std::rewind(m_file);
-            char buffer[4096];
-            size_t n = 0;
-            while ((n = std::fread(buffer, 1, sizeof buffer, m_file)) > 0)
-                m_text.append(buffer, qsizetype(n));
-            std::fclose(m_file);
-            m_file = nullptr;
-        }
-        return m_text;
-    }
-
-private:
-    std::FILE *m_file = nullptr;
-    int m_saved = -1;
-    QByteArray m_text;
-};
 
 struct Counted
 {
@@ -357,7 +316,7 @@ void TestReceiver::rtmpListenerTurnsAnotherKeyAway()
     QString why;
     const int port = probePort(false, {}, &why);
     QVERIFY2(port > 0, qPrintable(why));
-    StderrCapture log;
+    testsupport::StreamCapture log(stderr);
     Counted counted;
     NetworkInput input(listenerUrl(false, port, "mycam1", QString()), counted.handlers());
     QTest::qWait(300);
@@ -407,7 +366,7 @@ void TestReceiver::srtListenerNeedsItsPassphrase()
     const int port = probePort(true, {}, &why);
     QVERIFY2(port > 0, qPrintable(why));
     const QString passphrase = makePassphrase();
-    StderrCapture log;
+    testsupport::StreamCapture log(stderr);
     Counted counted;
     NetworkInput input(listenerUrl(true, port, QString(), passphrase), counted.handlers());
     QTest::qWait(300);
