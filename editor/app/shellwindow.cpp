@@ -20,6 +20,9 @@
 #include "editor/render/player.h"
 #include "editor/render/rendermode.h"
 #include "editor/render/scripttools.h"
+#include "editor/selftest/animtest.h"
+#include "editor/selftest/colourtest.h"
+#include "editor/selftest/edittest.h"
 #include "editor/ui/editorlook.h"
 #include "editor/ui/editorwindow.h"
 #include "platform/signalquit.h"
@@ -246,6 +249,12 @@ int runEditor(int argc, char **argv)
     installFrameCaches(*context);
 
     const QString later = cl.laterMode();
+    if (later == QLatin1String("animtest"))
+        return animTest(cl.value("animtest"));
+    if (later == QLatin1String("edittest"))
+        return editTest();
+    if (later == QLatin1String("colourtest"))
+        return colourTest(cl.value("colourtest"));
     if (later == QLatin1String("keytest"))
         return keyTestMode(dataFolder, [&dataFolder, &context] {
             // Made on the data folder, never shown.

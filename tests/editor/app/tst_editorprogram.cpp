@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QJsonDocument>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTest>
 
 namespace {
@@ -36,6 +37,8 @@ private slots:
     void notBuiltModesSaySo();
     void updateCheck_data();
     void updateCheck();
+    void selfTests_data();
+    void selfTests();
     void keyTest();
     void keyTestLeavesAnUnreadableFileAlone();
     void grabWritesPicture_data();
@@ -112,6 +115,33 @@ void TstEditorProgram::badOptionEndsWithOne()
     QVERIFY(r.out.isEmpty());
 }
 
+void TstEditorProgram::selfTests_data()
+{
+    QTest::addColumn<QStringList>("args"); // "<dir>" stands for a folder not made yet
+    QTest::addColumn<int>("okLines");
+    QTest::addColumn<QString>("last");
+    // Two modes: the earlier of the dispatch order runs.
+    QTest::newRow("edittest over keytest") << QStringList{"--keytest", "--edittest"} << 19 << "edit: all ok";
+    QTest::newRow("animtest") << QStringList{"--animtest", "<dir>"} << 15 << "animation: all ok";
+    QTest::newRow("colourtest") << QStringList{"--colourtest", "<dir>"} << 19 << "colour: all ok";
+}
+
+void TstEditorProgram::selfTests()
+{
+    QFETCH(QStringList, args);
+    QFETCH(int, okLines);
+    QFETCH(QString, last);
+    testsupport::TempDataDir dir;
+    testsupport::TempDataDir folder;
+    args.replaceInStrings(QStringLiteral("<dir>"), folder.path() + QStringLiteral("/out"));
+    const Run r = run(QStringList{QStringLiteral("--data-dir"), dir.path()} + args);
+    QCOMPARE(r.code, 0);
+    const QStringList lines = r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(lines.filter(QRegularExpression(QStringLiteral("^ok   "))).size(), okLines);
+    QVERIFY2(lines.filter(QRegularExpression(QStringLiteral("^FAIL "))).isEmpty(), qPrintable(r.out));
+    QCOMPARE(lines.last(), last);
+}
+
 void TstEditorProgram::notBuiltModesSaySo_data()
 {
     QTest::addColumn<QStringList>("args");
@@ -120,7 +150,6 @@ void TstEditorProgram::notBuiltModesSaySo_data()
     QTest::newRow("montagetest first") << QStringList{"--qctest", "q", "--montagetest"} << "--montagetest";
     QTest::newRow("designsheets") << QStringList{"--designsheets", "sheets"} << "--designsheets";
     QTest::newRow("teamtest") << QStringList{"--teamtest", "t"} << "--teamtest";
-    QTest::newRow("colourtest") << QStringList{"--colourtest", "c"} << "--colourtest";
 }
 
 void TstEditorProgram::notBuiltModesSaySo()

@@ -1,0 +1,88 @@
+#include "editor/app/effectengine.h"
+#include "editor/model/editorcontext.h"
+#include "editor/selftest/colourtest.h"
+#include "tests/support/streamcapture.h"
+
+#include <QtTest>
+
+class TstColourTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void everyCheckHoldsTwice();
+    void aForeignFileIsRefused();
+};
+
+namespace {
+
+QStringList run(const QString &folder, int *code)
+{
+    testsupport::StreamCapture out(stdout);
+    *code = editor::colourTest(folder);
+    return QString::fromUtf8(out.take()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+} // namespace
+
+void TstColourTest::initTestCase()
+{
+    // The grade stages, as the program installs them at start.
+    static editor::EditorContext context;
+    editor::installEffectEngine(context);
+}
+
+void TstColourTest::everyCheckHoldsTwice()
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("a/b"));
+    int code = -1;
+    const QStringList lines = run(folder, &code);
+    QCOMPARE(lines.size(), 20);
+    QCOMPARE(lines.filter(QRegularExpression(QStringLiteral("^ok   "))).size(), 19);
+    QVERIFY2(QRegularExpression(QStringLiteral("^ok   matching brings the shot to the reference \\(\\d+\\.\\d from \\d+\\.\\d\\)$"))
+                 .match(lines[13])
+                 .hasMatch(),
+             qPrintable(lines[13]));
+    QCOMPARE(lines.last(), QStringLiteral("colour: all ok"));
+    QCOMPARE(code, 0);
+
+    QFile cube(folder + QStringLiteral("/look.cube"));
+    QVERIFY(cube.open(QIODevice::ReadOnly));
+    int lattice = 0;
+    bool size33 = false;
+    const QRegularExpression triple(QStringLiteral("^[-0-9.e]+ [-0-9.e]+ [-0-9.e]+$"));
+    for (const QByteArray &line : cube.readAll().split('\n')) {
+        size33 = size33 || line == "LUT_3D_SIZE 33";
+        lattice += triple.match(QString::fromLatin1(line)).hasMatch();
+    }
+    QVERIFY(size33);
+    QCOMPARE(lattice, 35937);
+    QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("look.cube")});
+
+    // What the first run left is its own: the second run takes the folder again.
+    int again = -1;
+    QCOMPARE(run(folder, &again), lines);
+    QCOMPARE(again, 0);
+}
+
+void TstColourTest::aForeignFileIsRefused()
+{
+    QTemporaryDir dir;
+    QFile foreign(dir.filePath(QStringLiteral("holiday.jpg")));
+    QVERIFY(foreign.open(QIODevice::WriteOnly));
+    foreign.write("mine");
+    foreign.close();
+    int code = -1;
+    const QStringList lines = run(dir.path(), &code);
+    QCOMPARE(code, 1);
+    QCOMPARE(lines.size(), 2);
+    QVERIFY2(lines[0].startsWith(QLatin1String("FAIL ")) && lines[0].contains(QLatin1String("holiday.jpg")),
+             qPrintable(lines[0]));
+    QCOMPARE(lines[1], QStringLiteral("colour: 1 failed"));
+    QVERIFY(QFile::exists(dir.filePath(QStringLiteral("holiday.jpg"))));
+    QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("look.cube"))));
+}
+
+QTEST_MAIN(TstColourTest)
+#include "tst_colourtest.moc"
