@@ -39,6 +39,7 @@ private slots:
     void updateCheck();
     void selfTests_data();
     void selfTests();
+    void keyTest_data();
     void keyTest();
     void keyTestLeavesAnUnreadableFileAlone();
     void grabWritesPicture_data();
@@ -246,17 +247,28 @@ void TstEditorProgram::updateCheck()
     QVERIFY2(!QFile::exists(marker), "the installer must never be started by the check");
 }
 
+void TstEditorProgram::keyTest_data()
+{
+    QTest::addColumn<QByteArray>("ini");
+    QTest::newRow("no own keys") << QByteArray("language=ru\n");
+    // The user's own key for a command the check rebinds.
+    QTest::newRow("own save key") << QByteArray("language=ru\n\n[keyboard]\nsave=F5\ntoolBlade=\n");
+}
+
 void TstEditorProgram::keyTest()
 {
+    QFETCH(QByteArray, ini);
     testsupport::TempDataDir dir;
-    const QString ini = dir.filePath(QStringLiteral("editor.ini"));
-    QVERIFY(writeFile(ini, "language=ru\n"));
-    const Run r = run({QStringLiteral("--keytest"), QStringLiteral("--data-dir"), dir.path()});
-    QCOMPARE(r.code, 0);
-    QCOMPARE(r.out, QStringLiteral("keyboard: all ok\n"));
-    QFile f(ini);
-    QVERIFY(f.open(QIODevice::ReadOnly));
-    QCOMPARE(f.readAll(), QByteArray("language=ru\n"));
+    const QString path = dir.filePath(QStringLiteral("editor.ini"));
+    QVERIFY(writeFile(path, ini));
+    for (int pass = 0; pass < 2; ++pass) {
+        const Run r = run({QStringLiteral("--keytest"), QStringLiteral("--data-dir"), dir.path()});
+        QCOMPARE(r.code, 0);
+        QCOMPARE(r.out, QStringLiteral("keyboard: all ok\n"));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), ini);
+    }
 }
 
 void TstEditorProgram::keyTestLeavesAnUnreadableFileAlone()
