@@ -259,7 +259,7 @@ int runEditor(int argc, char **argv)
         return keyTestMode(dataFolder, [&dataFolder, &context] {
             // Made on the data folder, never shown.
             EditorWindow window(dataFolder, context);
-            return window.runKeyTest();
+            return window.bars()->runKeyTest();
         });
     if (later == QLatin1String("render"))
         return renderMode(context, cl.files().constFirst(), cl.value("render"), cl.value("at"));

@@ -106,10 +106,10 @@ EditorWindow::EditorWindow(const QString &dataFolder, std::shared_ptr<const Edit
     m_commandsArea =
         std::make_unique<CommandsArea>(CommandsArea::Services{this, &m_settings},
                                        CommandsArea::Host{[this](const QString &id) { timelineCommand(id); },
-                                                          [this] { updateToolKeys(); }, status});
+                                                          [this] { m_bars->updateToolKeys(); }, status});
     m_export = std::make_unique<ExportArea>(
         ExportArea::Services{this, m_context, &m_settings, m_undo.get(), m_files.get(), m_dataFolder},
-        ExportArea::Host{askUser, status, [this](const QString &tip) { m_statusLabel->setToolTip(tip); },
+        ExportArea::Host{askUser, status, [this](const QString &tip) { m_bars->setStatusToolTip(tip); },
                          stopProgram, selection,
                          teamLog});
     m_help = std::make_unique<HelpArea>(HelpArea::Services{this, m_context, m_files.get(), m_dataFolder},
@@ -144,7 +144,7 @@ EditorWindow::EditorWindow(const QString &dataFolder, std::shared_ptr<const Edit
                          [this] { addBroadcastGraphic(-1, false); }, [this] { refreshForSelection(); },
                          [this](int mediaId, qint64 frame) { openMediaInSource(mediaId, frame); },
                          [this] { updateMonitorTools(); },
-                         [this](const QString &timecode) { m_timecodeLabel->setText(timecode); },
+                         [this](const QString &timecode) { m_bars->showTimecode(timecode); },
                          [this] { m_files->warnLowDiskSpace(); }});
     PanelSet &panels = m_panels->made();
 
@@ -203,6 +203,16 @@ EditorWindow::EditorWindow(const QString &dataFolder, std::shared_ptr<const Edit
             [context, copy, frame, size] { return PanelsArea::renderFrame(context, copy, frame, size); });
     });
 
+    m_bars = std::make_unique<BarsArea>(
+        BarsArea::Services{this, &m_settings, m_undo.get(), m_files.get(), m_media.get(), m_layouts.get(),
+                           m_commandsArea.get(), m_export.get(), m_monitors.get(), m_help.get(), m_sequences.get(),
+                           m_panels.get()},
+        BarsArea::Host{[this] { newProject(); }, [this] { openProjectDialog(); }, [this] { savePerformanceSettings(); },
+                       [this](QMenu *menu) { fillPreviewMenu(menu); }, askUser,
+                       [this](const QString &id) { timelineCommand(id); }, [this] { startMarketplace(); },
+                       [this] { showSettingsWindow(*this, QString(), m_context); },
+                       [this](bool on, bool report) { setUseProxies(on, report); }, [this] { deselect(); }});
+
     // The menu widget: the header bar in a scroll area that grows a scroll
     // bar's height only while the bar is needed.
     auto *menuWidget = new QWidget;
@@ -216,7 +226,7 @@ EditorWindow::EditorWindow(const QString &dataFolder, std::shared_ptr<const Edit
     headerScroll->setFocusPolicy(Qt::NoFocus);
     headerScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     headerScroll->viewport()->setAutoFillBackground(false);
-    headerScroll->setWidget(buildHeaderBar());
+    headerScroll->setWidget(m_bars->buildHeaderBar());
     headerScroll->horizontalScrollBar()->setObjectName(QStringLiteral("panelSlide"));
     const int baseHeight = headerScroll->widget()->minimumSizeHint().height();
     headerScroll->setFixedHeight(baseHeight);
@@ -228,7 +238,16 @@ EditorWindow::EditorWindow(const QString &dataFolder, std::shared_ptr<const Edit
     menuLayout->addWidget(headerScroll);
     setMenuWidget(menuWidget);
 
-    QWidget *timelineBar = buildTimelineBar();
+    panels.timeline = new TimelineWidget(&project());
+    m_panels->timeline()->setProject(&project());
+    m_panels->timeline()->setMediaCache(m_panels->mediaCache());
+    m_panels->timeline()->setMyEffects(m_context->myEffects());
+    m_panels->timeline()->setMyTransitions(m_context->myTransitions());
+    panels.levelMeter = new LevelMeter;
+    m_panels->levelMeter()->setFixedWidth(52);
+    m_panels->levelMeter()->setToolTip(tr("Program sound level in dB. Click to open the mixer"));
+    m_panels->levelMeter()->setCursor(Qt::PointingHandCursor);
+    QWidget *timelineBar = m_bars->buildTimelineBar();
 
     setDockNestingEnabled(true);
     setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowNestedDocks | QMainWindow::AllowTabbedDocks
@@ -346,7 +365,7 @@ EditorWindow::EditorWindow(const QString &dataFolder, std::shared_ptr<const Edit
         std::make_unique<PagesArea>(PagesArea::Services{this, m_undo.get(), m_layouts.get(), m_commandsArea.get(),
                                                         m_panels->threeD(), m_panels->programMonitor(), threeDDock,
                                                         programDock, m_panels->effectsDock(), timelineDock,
-                                                        m_headerToggle},
+                                                        m_bars->threeDKey()},
                                     PagesArea::Host{selection, playhead, status, notYet, m_tools->vst3FoldersCallback(),
                                                     m_tools->addVst3FolderCallback()});
 
@@ -375,7 +394,8 @@ EditorWindow::EditorWindow(const QString &dataFolder, std::shared_ptr<const Edit
                         {inspectorDock, m_panels->reviewDock(), rundownDock, qualityDock, subtitlesDock,
                          m_panels->assistantDock()});
 
-    buildMenuBar(menuWidget);
+    m_bars->connectAreas(BarsArea::Areas{m_clipEdits.get(), m_teamArea.get(), m_tools.get(), m_pages.get()});
+    m_bars->buildMenuBar(menuWidget);
     m_layouts->editingLayout();
 
     restoreGeometry(m_settings.value(QStringLiteral("window/geometry")).toByteArray());
@@ -400,12 +420,6 @@ EditorWindow::EditorWindow(const QString &dataFolder, std::shared_ptr<const Edit
                                               m_sequences.get(), m_teamArea.get(), m_clipEdits.get(), m_pages.get(),
                                               m_export.get()});
 
-    m_statusTimer = new QTimer(this);
-    m_statusTimer->setSingleShot(true);
-    connect(m_statusTimer, &QTimer::timeout, this, [this] {
-        m_statusLabel->clear();
-        m_statusLabel->setToolTip(QString());
-    });
     m_panels->startAutosave();
     applyPerformanceSettings();
     m_panels->startDiskChecks();
@@ -419,7 +433,7 @@ EditorWindow::EditorWindow(const QString &dataFolder, std::shared_ptr<const Edit
                                    [this] { transcribe(); }, [this] { newProgrammeFromTemplate(-1); }, toolTarget,
                                    [this] { savePerformanceSettings(); },
                                    [this](bool on, bool report) { setUseProxies(on, report); }});
-    buildShortcuts();
+    m_bars->buildShortcuts();
     projectChanged();
     m_panels->sourceMonitor()->showMedia(nullptr, project(), 0);
 }
@@ -431,18 +445,6 @@ EditorWindow::~EditorWindow()
     for (QObject *child : findChildren<QObject *>())
         disconnect(child, nullptr, this, nullptr);
     disconnect(qApp, nullptr, this, nullptr);
-}
-
-void EditorWindow::showStatus(const QString &text)
-{
-    m_statusLabel->setText(text);
-    m_statusLabel->setToolTip(text);
-    m_statusTimer->start(kStatusMs);
-}
-
-QString EditorWindow::statusText() const
-{
-    return m_statusLabel->text();
 }
 
 int EditorWindow::ask(const QString &title, const QString &text, int buttons, int defaultButton)

@@ -2,6 +2,7 @@
 
 #include "editor/model/editorcontext.h"
 #include "editor/model/project.h"
+#include "editor/ui/barsarea.h"
 #include "editor/ui/clipeditsarea.h"
 #include "editor/ui/commands/commandtargets.h"
 #include "editor/ui/commands/timelinecommandtable.h"
@@ -32,15 +33,8 @@
 #include <memory>
 #include <optional>
 
-class QAction;
-class QBoxLayout;
 class QDockWidget;
-class QLabel;
 class QMenu;
-class QPushButton;
-class QTabBar;
-class QTimer;
-class QToolButton;
 class QShortcut;
 
 namespace editor {
@@ -62,7 +56,6 @@ class MonitorPanel;
 class MulticamPanel;
 class ProxyMaker;
 class QualityPanel;
-class RailKey;
 class ReferencePanel;
 class OutputWindow;
 class ReviewPanel;
@@ -84,8 +77,6 @@ class EditorWindow : public QMainWindow, public SettingsHost
 {
     Q_OBJECT
 public:
-    static constexpr int kStatusMs = 5000;
-
     // Without a context: the empty one.
     explicit EditorWindow(const QString &dataFolder, std::shared_ptr<const EditorContext> context = {},
                           QWidget *parent = nullptr);
@@ -124,6 +115,8 @@ public:
     PanelsArea *panels() const { return m_panels.get(); }
     // The timeline commands by id.
     TimelineCommandsArea *timelineCommandsArea() const { return m_timelineCommands.get(); }
+    // The header, timeline and tool bars, the menus, the window's own commands and the status line.
+    BarsArea *bars() const { return m_bars.get(); }
 
     // -- project and undo --
     bool isMagnetic() const override { return m_undo->isMagnetic(); }
@@ -131,8 +124,8 @@ public:
     void timelineCommand(const QString &id);
 
     // -- notices, files and closing --
-    void showStatus(const QString &text);
-    QString statusText() const;
+    void showStatus(const QString &text) { m_bars->showStatus(text); }
+    QString statusText() const { return m_bars->statusText(); }
     void updateTitle(bool modified);
     void projectChanged();
     bool requireClip(const Clip *clip);
@@ -169,27 +162,6 @@ public:
     // -- commands and keys --
     void runCommand(const QString &id) override { m_commandsArea->run(id); }
     void saveKeyboardShortcuts() override { m_commandsArea->saveKeyboardShortcuts(); }
-    void updateToolKeys();
-    // Rebinds three commands through the settings and checks that the keys
-    // follow; the failures, empty when every check held.
-    QStringList runKeyTest();
-    // The montage menu's submenu of a command (7 for the rest).
-    static int commandMenuGroup(const QString &id);
-    static void refreshActionTexts(QMenu *menu, const EditorWindow *window);
-    void buildMontageMenu(QToolButton *button);
-    QAction *addMenuCommand(QMenu *menu, const QString &id, const QString &text, const QString &keys,
-                            std::function<void()> slot, const QString &iconName);
-    // A menu entry that runs a command; its key is shown as text only.
-    QAction *addCommandAction(QMenu *menu, const QString &id, const QString &text);
-    // The menu bar's text of a command entry: its label, a tab and its first key.
-    void showCommandKeys(QAction *action) const;
-    QToolButton *addBarButton(QBoxLayout *layout, QList<QToolButton *> *buttons, const QString &iconName,
-                              const QString &text, const QString &toolTip, std::function<void()> slot);
-    const QList<RailKey *> &railKeys() const { return m_railKeys; }
-    QTabBar *sequenceTabs() const { return m_sequenceTabs; }
-    QPushButton *presetsSwitch() const { return m_presetsSwitch; }
-    QPushButton *transitionsSwitch() const { return m_transitionsSwitch; }
-    RailKey *magnetKey() const { return m_magnetKey; }
     void deselect();
     void newProject();
 
@@ -200,7 +172,7 @@ public:
     bool hasTeam() const override { return m_teamArea->hasTeam(); }
     QString teamUser() const override { return m_teamArea->teamUser(); }
     QString setTeamUser(const QString &name) override { return m_teamArea->setTeamUser(name); }
-    void setProxyKeyChecked(bool on) override;
+    void setProxyKeyChecked(bool on) override { m_bars->setProxyKeyChecked(on); }
     void setFrameStripChecked(bool on) override { m_monitors->setFrameStripChecked(on); }
     void setShowMotionPath(bool on) override { m_monitors->setShowMotionPath(on); }
     void savePerformanceSettings() override;
@@ -244,22 +216,10 @@ protected:
 private:
     const Project &project() const { return m_undo->project(); }
     int ask(const QString &title, const QString &text, int buttons, int defaultButton);
-    QWidget *buildHeaderBar();
-    QWidget *buildTimelineBar();
-    QWidget *buildToolRail();
-    void refreshSequenceTabs();
     QStringList chooseFiles(const QString &caption, const QString &folder, const QString &filter, bool several);
-    void buildProjectMenu(QMenu *menu);
-    void buildSequenceMenu(QToolButton *button);
-    void buildShortcuts();
-    void addMontageShortcuts();
     void notBuiltYet(const QString &what);
     // Starts the marketplace program beside the editor, else the window inside.
     void startMarketplace();
-    void buildMenuBar(QWidget *menuWidget);
-    // Menu rows as (text, command id or "open:" and a dock); an empty text is a separator.
-    using MenuRowList = QList<std::pair<QString, QString>>;
-    void addMenuRows(QMenu *menu, const MenuRowList &rows);
 
     std::shared_ptr<const EditorContext> m_context;
     // First of the areas, so the panel pointers outlive the other areas' hosts.
@@ -279,27 +239,11 @@ private:
     std::unique_ptr<PagesArea> m_pages;
     std::unique_ptr<ToolsArea> m_tools;
     std::unique_ptr<TimelineCommandsArea> m_timelineCommands;
+    // Last, so that its keys and menus let go of the other areas first.
+    std::unique_ptr<BarsArea> m_bars;
     QString m_dataFolder;
     QSettings m_settings;
-    RailKey *m_proxyKey = nullptr;
-    QPushButton *m_headerToggle = nullptr;
-    QPushButton *m_presetsSwitch = nullptr;
-    QPushButton *m_transitionsSwitch = nullptr;
-    QMenu *m_exportMenu = nullptr;
     QDialog *m_settingsWindow = nullptr;
-    QLabel *m_timecodeLabel = nullptr;
-    QLabel *m_statusLabel = nullptr;
-    QTimer *m_statusTimer = nullptr;
-    // Header bar pieces the window keeps up to date.
-    QLabel *m_titleLabel = nullptr;
-    QLabel *m_formatLabel = nullptr;
-    QPushButton *m_undoButton = nullptr;
-    QPushButton *m_redoButton = nullptr;
-    QList<RailKey *> m_railKeys;
-    QTabBar *m_sequenceTabs = nullptr;
-    // The menu bar's command entries; their key texts are set once the table is full.
-    QList<QAction *> m_commandActions;
-    RailKey *m_magnetKey = nullptr;
     // -- commands, projects, edits and pages --
     void showDockNamed(const QString &name);
     QString askText(const QString &title, const QString &label, const QString &text, bool *ok);

@@ -46,7 +46,7 @@ void EditorWindow::updateTitle(bool modified)
     m_undo->setModified(modified);
     const QString name =
         m_files->filePath().isEmpty() ? tr("Untitled") : QFileInfo(m_files->filePath()).completeBaseName();
-    m_titleLabel->setText(modified ? name + QStringLiteral(" \u2022") : name);
+    m_bars->showTitle(modified ? name + QStringLiteral(" \u2022") : name);
     setWindowTitle(name + (modified ? QStringLiteral(" *") : QString()) + QStringLiteral(" \u2014 JORV Editor"));
 }
 
@@ -70,14 +70,7 @@ void EditorWindow::projectChanged()
     m_panels->threeD()->setState(project(), m_panels->timeline()->selection(), m_panels->timeline()->playhead());
     m_panels->mediaLibrary()->setProject(project());
     m_panels->backgroundRenderer()->setProject(project(), m_files->projectFolder());
-    m_undoButton->setEnabled(m_undo->history().undoCount() > 0);
-    m_redoButton->setEnabled(m_undo->history().redoCount() > 0);
-    m_formatLabel->setText(QStringLiteral("%1 \u00d7 %2   %3 fps   %4")
-                               .arg(project().size.width())
-                               .arg(project().size.height())
-                               .arg(project().fps)
-                               .arg(formatTimecode(project().endFrame(), project().fps)));
-    refreshSequenceTabs();
+    m_bars->showProject();
     updateTitle(m_undo->isModified());
 }
 

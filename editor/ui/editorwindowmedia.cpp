@@ -39,7 +39,7 @@ void EditorWindow::applyPerformanceSettings()
     m_panels->programMonitor()->player()->setPlaybackScale(scale);
     m_panels->sourceMonitor()->player()->setPlaybackScale(scale);
     m_panels->backgroundRenderer()->setTarget(playbackPictureSize(QSize(1280, 720), project().size, scale),
-                                              m_proxyKey && m_proxyKey->isChecked());
+                                              m_bars->proxiesOn());
 }
 
 void EditorWindow::fillPreviewMenu(QMenu *menu)

@@ -16,14 +16,6 @@ void EditorWindow::setLanguage(const QString &code)
     m_settings.setValue(QStringLiteral("language"), code);
 }
 
-void EditorWindow::setProxyKeyChecked(bool on)
-{
-    if (m_proxyKey) {
-        const QSignalBlocker blocker(m_proxyKey);
-        m_proxyKey->setChecked(on);
-    }
-}
-
 void EditorWindow::savePerformanceSettings()
 {
     PerformanceDialog dialog(m_files->filePath(), m_settings.value(QStringLiteral("lastExportFolder")).toString(),

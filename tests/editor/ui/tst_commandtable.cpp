@@ -52,7 +52,7 @@ QMenu *montageGroup(EditorWindow &w, int n)
 
 QString montageText(EditorWindow &w, const QString &id)
 {
-    QMenu *menu = montageGroup(w, EditorWindow::commandMenuGroup(id));
+    QMenu *menu = montageGroup(w, BarsArea::commandMenuGroup(id));
     if (!menu)
         return QStringLiteral("(no menu)");
     emit menu->aboutToShow();
@@ -98,10 +98,10 @@ void TstCommandTable::defaultTable()
     QVERIFY(w.commandsArea()->commandHasKey(QStringLiteral("zoomIn"), QKeySequence(Qt::Key_Equal)));
     QVERIFY(w.commandsArea()->commandHasKey(QStringLiteral("save"), QKeySequence(QStringLiteral("Ctrl+S"))));
     QCOMPARE(w.commandsArea()->command(QStringLiteral("camera3"))->text, QStringLiteral("Switch to camera 3"));
-    QCOMPARE(EditorWindow::commandMenuGroup(QStringLiteral("rippleStart")), 0);
-    QCOMPARE(EditorWindow::commandMenuGroup(QStringLiteral("addSubtitle")), 5);
-    QCOMPARE(EditorWindow::commandMenuGroup(QStringLiteral("fullScreen")), 7);
-    QCOMPARE(EditorWindow::commandMenuGroup(QStringLiteral("unknown")), 7);
+    QCOMPARE(BarsArea::commandMenuGroup(QStringLiteral("rippleStart")), 0);
+    QCOMPARE(BarsArea::commandMenuGroup(QStringLiteral("addSubtitle")), 5);
+    QCOMPARE(BarsArea::commandMenuGroup(QStringLiteral("fullScreen")), 7);
+    QCOMPARE(BarsArea::commandMenuGroup(QStringLiteral("unknown")), 7);
     int inMenus = 0;
     for (int n = 0; n < 8; ++n)
         inMenus += montageGroup(f.w(), n)->actions().size();
@@ -133,7 +133,7 @@ void TstCommandTable::userKeys_data()
                QVERIFY(!f.w().commandsArea()->commandHasKey(QStringLiteral("toolBlade"),
                                                             QKeySequence(QStringLiteral("B"))));
                QVERIFY(f.w().commandsArea()->command(QStringLiteral("toolBlade"))->shortcuts.isEmpty());
-               QVERIFY(f.w().railKeys().at(1)->keyText.isEmpty());
+               QVERIFY(f.w().bars()->railKeys().at(1)->keyText.isEmpty());
            });
     QTest::newRow("a rebound menu command")
         << "save"
@@ -159,8 +159,8 @@ void TstCommandTable::userKeys_data()
                                              QKeySequence(QStringLiteral("X"))}));
            });
     QTest::newRow("the tool rail shows a rebound key") << "toolBlade" << "Q" << Check([](WindowFixture &f) {
-        QCOMPARE(f.w().railKeys().at(1)->keyText, QStringLiteral("Q"));
-        QCOMPARE(f.w().railKeys().at(0)->keyText, QStringLiteral("V"));
+        QCOMPARE(f.w().bars()->railKeys().at(1)->keyText, QStringLiteral("Q"));
+        QCOMPARE(f.w().bars()->railKeys().at(0)->keyText, QStringLiteral("V"));
     });
 }
 
@@ -194,7 +194,7 @@ void TstCommandTable::keyboardDialogChoices()
     QVERIFY(s.contains(QStringLiteral("keyboard/snap")));
     QCOMPARE(s.value(QStringLiteral("keyboard/snap")).toString(), QString());
     QVERIFY(f.w().commandsArea()->commandHasKey(QStringLiteral("marker"), QKeySequence(QStringLiteral("F3"))));
-    QVERIFY(f.w().magnetKey()->keyText.isEmpty());
+    QVERIFY(f.w().bars()->magnetKey()->keyText.isEmpty());
     QCOMPARE(f.w().statusText(), QStringLiteral("Keyboard shortcuts saved"));
     int stored = 0;
     for (const QString &k : s.allKeys())
@@ -238,19 +238,19 @@ void TstCommandTable::runById()
     // A tool command clicks its rail key.
     f.w().runCommand(QStringLiteral("toolRipple"));
     QCOMPARE(f.w().timeline()->tool(), 4);
-    QVERIFY(f.w().railKeys().at(4)->isChecked());
-    QVERIFY(!f.w().railKeys().at(0)->isChecked());
+    QVERIFY(f.w().bars()->railKeys().at(4)->isChecked());
+    QVERIFY(!f.w().bars()->railKeys().at(0)->isChecked());
 }
 
 void TstCommandTable::keyTestOnTheWindow()
 {
     WindowFixture f;
-    QCOMPARE(f.w().runKeyTest(), QStringList());
+    QCOMPARE(f.w().bars()->runKeyTest(), QStringList());
     // The defaults are back, so a second run is the same.
-    QCOMPARE(f.w().runKeyTest(), QStringList());
+    QCOMPARE(f.w().bars()->runKeyTest(), QStringList());
     QVERIFY(!f.w().settings().contains(QStringLiteral("keyboard/toolBlade")));
     QVERIFY(f.w().commandsArea()->commandHasKey(QStringLiteral("toolBlade"), QKeySequence(QStringLiteral("B"))));
-    QCOMPARE(f.w().railKeys().at(1)->keyText, QStringLiteral("B"));
+    QCOMPARE(f.w().bars()->railKeys().at(1)->keyText, QStringLiteral("B"));
 }
 
 void TstCommandTable::keyTestKeepsOtherKeys()
@@ -261,7 +261,7 @@ void TstCommandTable::keyTestKeepsOtherKeys()
     // only the first look at the defaults sees it.
     f.w().settings().setValue(QStringLiteral("keyboard/save"), QStringLiteral("F7"));
     f.w().commandsArea()->applyShortcuts();
-    const QStringList failures = f.w().runKeyTest();
+    const QStringList failures = f.w().bars()->runKeyTest();
     QCOMPARE(failures, QStringList{QStringLiteral("default keys")});
     QCOMPARE(f.w().settings().value(QStringLiteral("keyboard/marker")).toString(), QStringLiteral("F9"));
     QCOMPARE(f.w().settings().value(QStringLiteral("keyboard/save")).toString(), QStringLiteral("F7"));

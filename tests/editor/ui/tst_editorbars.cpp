@@ -61,8 +61,8 @@ QMenu *topMenu(EditorWindow &w, const QString &title)
 void TstEditorBars::pageSwitchesNeverBothChecked()
 {
     WindowFixture f;
-    QPushButton *presets = f.w().presetsSwitch();
-    QPushButton *transitions = f.w().transitionsSwitch();
+    QPushButton *presets = f.w().bars()->presetsSwitch();
+    QPushButton *transitions = f.w().bars()->transitionsSwitch();
     presets->click();
     QVERIFY(f.w().layoutsArea()->isPresetsMode());
     QVERIFY(presets->isChecked() && !transitions->isChecked());
@@ -110,15 +110,15 @@ void TstEditorBars::headerButtons()
 void TstEditorBars::railAtStart()
 {
     WindowFixture f;
-    const QList<RailKey *> &keys = f.w().railKeys();
+    const QList<RailKey *> &keys = f.w().bars()->railKeys();
     QCOMPARE(keys.size(), 8);
     QVERIFY(keys.at(0)->isChecked());
     QCOMPARE(f.w().timeline()->tool(), 0);
     const QStringList letters{"V", "B", "N", "Y", "T", "U", "R", "A"};
     for (int i = 0; i < 8; ++i)
         QCOMPARE(keys.at(i)->keyText, letters.at(i));
-    QCOMPARE(f.w().magnetKey()->keyText, QStringLiteral("S"));
-    QVERIFY(f.w().magnetKey()->isChecked());
+    QCOMPARE(f.w().bars()->magnetKey()->keyText, QStringLiteral("S"));
+    QVERIFY(f.w().bars()->magnetKey()->isChecked());
     QVERIFY(f.w().timeline()->snapping);
     // A checked key stays checked when clicked again.
     keys.at(0)->click();
@@ -192,7 +192,7 @@ void TstEditorBars::sequenceTabs()
         ids.append(put(p, m, t, 0, 50));
     p.makeMulticam(ids, {0, 0, 0}, QStringLiteral("Cameras"), {});
     f.w().undoArea()->commit(p, QStringLiteral("Place"));
-    QTabBar *tabs = f.w().sequenceTabs();
+    QTabBar *tabs = f.w().bars()->sequenceTabs();
     QCOMPARE(tabs->count(), f.w().undoArea()->project().sequenceList().size());
     bool sawCamera = false;
     for (int i = 0; i < tabs->count(); ++i) {
@@ -240,7 +240,7 @@ void TstEditorBars::sequenceMenu()
     QCOMPARE(f.w().undoArea()->project().sequenceName, QStringLiteral("Main copy"));
     QCOMPARE(f.w().undoArea()->project().clips.size(), 1);
     QCOMPARE(f.w().timeline()->playhead(), qint64(0));
-    QCOMPARE(f.w().sequenceTabs()->count(), 2);
+    QCOMPARE(f.w().bars()->sequenceTabs()->count(), 2);
 }
 
 void TstEditorBars::sequenceMenuEntries_data()
@@ -295,8 +295,8 @@ void TstEditorBars::sequenceMenuEntries()
     QCOMPARE(f.w().undoArea()->project().sequenceList().size(), sequences);
     QCOMPARE(f.w().undoArea()->project().sequenceName, name);
     QCOMPARE(f.w().undoArea()->history().undoCount(), before + steps);
-    QCOMPARE(f.w().sequenceTabs()->count(), sequences);
-    QCOMPARE(f.w().sequenceTabs()->tabText(f.w().sequenceTabs()->currentIndex()), name);
+    QCOMPARE(f.w().bars()->sequenceTabs()->count(), sequences);
+    QCOMPARE(f.w().bars()->sequenceTabs()->tabText(f.w().bars()->sequenceTabs()->currentIndex()), name);
 }
 
 void TstEditorBars::choosingATabOpensItsSequence()
@@ -312,7 +312,7 @@ void TstEditorBars::choosingATabOpensItsSequence()
     f.w().undoArea()->commit(p, QStringLiteral("Place"));
     const int32_t main = f.w().undoArea()->project().sequenceId;
     f.w().sequencesArea()->newSequence();
-    QTabBar *tabs = f.w().sequenceTabs();
+    QTabBar *tabs = f.w().bars()->sequenceTabs();
     QCOMPARE(tabs->count(), 2);
     QVERIFY(f.w().undoArea()->project().clips.isEmpty());
     const int steps = f.w().undoArea()->history().undoCount();

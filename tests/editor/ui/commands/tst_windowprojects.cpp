@@ -211,7 +211,7 @@ void TstWindowProjects::sequences()
 
     // A double-click on the sequence's tab renames it.
     names = {QStringLiteral("Teaser")};
-    emit f.w().sequenceTabs()->tabBarDoubleClicked(f.w().sequenceTabs()->currentIndex());
+    emit f.w().bars()->sequenceTabs()->tabBarDoubleClicked(f.w().bars()->sequenceTabs()->currentIndex());
     QCOMPARE(f.w().undoArea()->project().sequenceName, QStringLiteral("Teaser"));
     QCOMPARE(f.w().undoArea()->history().undoCount(), steps + 2);
 

@@ -1,17 +1,30 @@
 // The header bar with the project menu, the timeline bar with its sequence
-// tabs, edit buttons and tool rail, and the window's menu bar.
-#include "editor/ui/editorwindow.h"
+// tabs, edit buttons, tool rail and status line.
+#include "editor/ui/barsarea.h"
 
 #include "common/look.h"
 #include "editor/catalog/namedicons.h"
 #include "editor/library/effectslibrary.h"
 #include "editor/render/player.h"
+#include "editor/ui/clipeditsarea.h"
+#include "editor/ui/commandsarea.h"
 #include "editor/ui/editorlook.h"
+#include "editor/ui/exportarea.h"
+#include "editor/ui/filesarea.h"
+#include "editor/ui/helparea.h"
+#include "editor/ui/layoutsarea.h"
 #include "editor/ui/levelmeter.h"
+#include "editor/ui/mediaarea.h"
 #include "editor/ui/monitorpanel.h"
+#include "editor/ui/pagesarea.h"
 #include "editor/ui/panelbar.h"
+#include "editor/ui/panelsarea.h"
+#include "editor/ui/sequencesarea.h"
+#include "editor/ui/teamarea.h"
 #include "editor/ui/timecode.h"
 #include "editor/ui/timelinewidget.h"
+#include "editor/ui/toolsarea.h"
+#include "editor/ui/undoarea.h"
 
 #include <QActionGroup>
 #include <QApplication>
@@ -25,7 +38,9 @@
 #include <QMessageBox>
 #include <QPixmap>
 #include <QPushButton>
+#include <QSettings>
 #include <QTabBar>
+#include <QTimer>
 #include <QToolButton>
 
 #include <algorithm>
@@ -41,20 +56,21 @@ struct ToolRow
 };
 
 const ToolRow kTools[] = {
-    {"select", QT_TRANSLATE_NOOP("editor::EditorWindow",
-                                 "Select, move and trim clips (V). Hold Alt for one clip of a linked pair")},
-    {"blade", QT_TRANSLATE_NOOP("editor::EditorWindow", "Cut a clip where you click (B)")},
-    {"roll", QT_TRANSLATE_NOOP("editor::EditorWindow", "Move the cut between two clips (N)")},
-    {"slip", QT_TRANSLATE_NOOP("editor::EditorWindow", "Use another part of the file in the same place (Y)")},
+    {"select",
+     QT_TRANSLATE_NOOP("editor::BarsArea", "Select, move and trim clips (V). Hold Alt for one clip of a linked pair")},
+    {"blade", QT_TRANSLATE_NOOP("editor::BarsArea", "Cut a clip where you click (B)")},
+    {"roll", QT_TRANSLATE_NOOP("editor::BarsArea", "Move the cut between two clips (N)")},
+    {"slip", QT_TRANSLATE_NOOP("editor::BarsArea", "Use another part of the file in the same place (Y)")},
     {"rippleEdit",
-     QT_TRANSLATE_NOOP("editor::EditorWindow",
+     QT_TRANSLATE_NOOP("editor::BarsArea",
                        "Ripple trim: drag an edge and everything after it follows, no gap is left (T)")},
-    {"slide", QT_TRANSLATE_NOOP("editor::EditorWindow",
-                                "Slide: move a clip between its neighbours, which give and take the frames (U)")},
-    {"stretch", QT_TRANSLATE_NOOP("editor::EditorWindow",
-                                  "Rate stretch: drag the end of a clip to make it slower or faster (R)")},
+    {"slide",
+     QT_TRANSLATE_NOOP("editor::BarsArea",
+                       "Slide: move a clip between its neighbours, which give and take the frames (U)")},
+    {"stretch",
+     QT_TRANSLATE_NOOP("editor::BarsArea", "Rate stretch: drag the end of a clip to make it slower or faster (R)")},
     {"trackSelect",
-     QT_TRANSLATE_NOOP("editor::EditorWindow",
+     QT_TRANSLATE_NOOP("editor::BarsArea",
                        "Track select: click to select everything from there on, Shift for one track only (A)")},
 };
 
@@ -84,7 +100,84 @@ void wideEnough(QPushButton *b)
 
 } // namespace
 
-QWidget *EditorWindow::buildHeaderBar()
+BarsArea::BarsArea(Services services, Host host, QObject *parent)
+    : QObject(parent),
+      m_services(services),
+      m_host(std::move(host)),
+      m_statusTimer(new QTimer(this))
+{
+    m_statusTimer->setSingleShot(true);
+    connect(m_statusTimer, &QTimer::timeout, this, [this] {
+        m_statusLabel->clear();
+        m_statusLabel->setToolTip(QString());
+    });
+}
+
+BarsArea::~BarsArea() = default;
+
+const Project &BarsArea::project() const
+{
+    return m_services.undo->project();
+}
+
+void BarsArea::runCommand(const QString &id)
+{
+    m_services.commands->run(id);
+}
+
+void BarsArea::showStatus(const QString &text)
+{
+    m_statusLabel->setText(text);
+    m_statusLabel->setToolTip(text);
+    m_statusTimer->start(kStatusMs);
+}
+
+QString BarsArea::statusText() const
+{
+    return m_statusLabel->text();
+}
+
+void BarsArea::setStatusToolTip(const QString &tip)
+{
+    m_statusLabel->setToolTip(tip);
+}
+
+void BarsArea::showTimecode(const QString &timecode)
+{
+    m_timecodeLabel->setText(timecode);
+}
+
+void BarsArea::showTitle(const QString &title)
+{
+    m_titleLabel->setText(title);
+}
+
+void BarsArea::showProject()
+{
+    m_undoButton->setEnabled(m_services.undo->history().undoCount() > 0);
+    m_redoButton->setEnabled(m_services.undo->history().redoCount() > 0);
+    m_formatLabel->setText(QStringLiteral("%1 \u00d7 %2   %3 fps   %4")
+                               .arg(project().size.width())
+                               .arg(project().size.height())
+                               .arg(project().fps)
+                               .arg(formatTimecode(project().endFrame(), project().fps)));
+    refreshSequenceTabs();
+}
+
+bool BarsArea::proxiesOn() const
+{
+    return m_proxyKey && m_proxyKey->isChecked();
+}
+
+void BarsArea::setProxyKeyChecked(bool on)
+{
+    if (m_proxyKey) {
+        const QSignalBlocker blocker(m_proxyKey);
+        m_proxyKey->setChecked(on);
+    }
+}
+
+QWidget *BarsArea::buildHeaderBar()
 {
     const QString brass = lookTokenValue(QStringLiteral("@brass"));
     const QString text = lookTokenValue(QStringLiteral("@text"));
@@ -105,7 +198,7 @@ QWidget *EditorWindow::buildHeaderBar()
 
     const QString notice = tr("JORV Editor by Quennic");
     auto *mark = new QLabel;
-    const qreal ratio = devicePixelRatioF();
+    const qreal ratio = m_services.window->devicePixelRatioF();
     QPixmap brand(QStringLiteral(":/brand/jorv-64.png"));
     if (!brand.isNull()) {
         brand = brand.scaled(qRound(24 * ratio), qRound(24 * ratio), Qt::KeepAspectRatio, Qt::SmoothTransformation);
@@ -118,8 +211,8 @@ QWidget *EditorWindow::buildHeaderBar()
     words->setContentsMargins(0, 4, 0, 4);
     words->setSpacing(0);
     words->addStretch(1);
-    auto *name = new QLabel(QStringLiteral("<span style='color:%1'>JORV</span> <span style='color:%2'>EDITOR</span>")
-                                .arg(brass, text));
+    auto *name = new QLabel(
+        QStringLiteral("<span style='color:%1'>JORV</span> <span style='color:%2'>EDITOR</span>").arg(brass, text));
     name->setFont(uiFont(19, 700, 2.5));
     name->setToolTip(notice);
     words->addWidget(name);
@@ -149,41 +242,44 @@ QWidget *EditorWindow::buildHeaderBar()
 
     m_undoButton = headerButton(tr("Undo"), QStringLiteral("undo"), QString());
     m_redoButton = headerButton(tr("Redo"), QStringLiteral("redo"), QString());
-    connect(m_undoButton, &QPushButton::clicked, this, [this] { m_undo->undo(); });
-    connect(m_redoButton, &QPushButton::clicked, this, [this] { m_undo->redo(); });
+    connect(m_undoButton, &QPushButton::clicked, this, [this] { m_services.undo->undo(); });
+    connect(m_redoButton, &QPushButton::clicked, this, [this] { m_services.undo->redo(); });
     row->addWidget(m_undoButton);
     row->addWidget(m_redoButton);
 
     row->addSpacing(6);
-    m_presetsSwitch = headerButton(tr("Presets"), QStringLiteral("preset"),
-                                   tr("Presets: text designs and whole tools as moving cards, to drag onto the timeline "
-                                      "or the Program monitor. Press again, or Esc, to go back"));
+    m_presetsSwitch =
+        headerButton(tr("Presets"), QStringLiteral("preset"),
+                     tr("Presets: text designs and whole tools as moving cards, to drag onto the timeline "
+                        "or the Program monitor. Press again, or Esc, to go back"));
     m_transitionsSwitch = headerButton(tr("Transitions"), QStringLiteral("blade"),
                                        tr("Transitions: every transition as a moving card, by style, to drag onto a "
                                           "clip or a cut. Press again, or Esc, to go back"));
     m_presetsSwitch->setObjectName(QStringLiteral("presetsPage"));
     m_transitionsSwitch->setObjectName(QStringLiteral("transitionsPage"));
-    m_layouts->setLibrarySwitches(m_presetsSwitch, m_transitionsSwitch);
+    m_services.layouts->setLibrarySwitches(m_presetsSwitch, m_transitionsSwitch);
     for (int page : {0, 1}) {
         QPushButton *b = page == 0 ? m_presetsSwitch : m_transitionsSwitch;
         b->setCheckable(true);
         b->setStyleSheet(switchSheet);
         connect(b, &QPushButton::clicked, this, [this, page](bool checked) {
             // The switch of the page not shown opens it; that of the shown page closes it.
-            m_layouts->showLibraryPage(checked || (m_layouts->isPresetsMode() && m_panels->library()->page() != page),
-                                       page);
+            m_services.layouts->showLibraryPage(checked
+                                                    || (m_services.layouts->isPresetsMode()
+                                                        && m_services.panels->library()->page() != page),
+                                                page);
         });
         row->addWidget(b);
     }
-    m_headerToggle = headerButton(tr("3D"), QStringLiteral("videoTrack"),
-                                  tr("3D: the virtual camera (steer it by hand, record it with REC) and the 3D layers, "
-                                     "beside the Program monitor and Effect controls. Press again to go back"));
-    m_headerToggle->setObjectName(QStringLiteral("threeDKey"));
-    m_headerToggle->setCheckable(true);
-    m_headerToggle->setStyleSheet(switchSheet);
-    m_headerToggle->setFont(uiFont(12, 700, 1));
-    connect(m_headerToggle, &QPushButton::toggled, this, [this](bool on) { m_pages->showThreeDPage(on); });
-    row->addWidget(m_headerToggle);
+    m_threeDKey = headerButton(tr("3D"), QStringLiteral("videoTrack"),
+                               tr("3D: the virtual camera (steer it by hand, record it with REC) and the 3D layers, "
+                                  "beside the Program monitor and Effect controls. Press again to go back"));
+    m_threeDKey->setObjectName(QStringLiteral("threeDKey"));
+    m_threeDKey->setCheckable(true);
+    m_threeDKey->setStyleSheet(switchSheet);
+    m_threeDKey->setFont(uiFont(12, 700, 1));
+    connect(m_threeDKey, &QPushButton::toggled, this, [this](bool on) { m_areas.pages->showThreeDPage(on); });
+    row->addWidget(m_threeDKey);
 
     QPushButton *layouts = headerButton(tr("Layouts"), QStringLiteral("fit"),
                                         tr("Layouts: the windows set out for editing, colour grading or sound mixing"));
@@ -197,23 +293,23 @@ QWidget *EditorWindow::buildHeaderBar()
         a->setToolTip(tip);
     };
     addLayout(tr("Standard"), "layoutStandard", tr("Every window back in its usual place and size"),
-              [this] { m_layouts->editingLayout(); });
+              [this] { m_services.layouts->editingLayout(); });
     addLayout(tr("Colour"), "layoutColour",
               tr("Grading: stills, the picture and the colour nodes, the timeline, the colour wheels and the scopes"),
-              [this] { m_layouts->colourLayout(); });
+              [this] { m_services.layouts->colourLayout(); });
     addLayout(tr("Sound"), "layoutSound", tr("Mixing: the picture, the timeline and the whole mixer as a console"),
-              [this] { m_layouts->soundLayout(); });
+              [this] { m_services.layouts->soundLayout(); });
     layouts->setMenu(layoutMenu);
     row->addWidget(layouts);
 
-    QPushButton *market = headerButton(tr("Marketplace"), QString(),
-                                       tr("JORV Marketplace: effect packs by Quennic and other editors"));
+    QPushButton *market =
+        headerButton(tr("Marketplace"), QString(), tr("JORV Marketplace: effect packs by Quennic and other editors"));
     market->setObjectName(QStringLiteral("marketplaceKey"));
     market->setIcon(tintedIcon(QStringLiteral("library"), QColor(brass)));
     market->setIconSize(QSize(18, 18));
     market->setFont(uiFont(12, 600, 1));
     market->setStyleSheet(outline);
-    connect(market, &QPushButton::clicked, this, [this] { startMarketplace(); });
+    connect(market, &QPushButton::clicked, this, [this] { m_host.startMarketplace(); });
     row->addWidget(market);
 
     row->addSpacing(10);
@@ -245,7 +341,7 @@ QWidget *EditorWindow::buildHeaderBar()
     updateButton->setIconSize(QSize(16, 16));
     updateButton->setStyleSheet(outline);
     updateButton->hide();
-    m_help->setUpdateButton(updateButton);
+    m_services.help->setUpdateButton(updateButton);
     row->addWidget(updateButton);
 
     QPushButton *send = headerButton(tr("Send to Tremola"), QString(),
@@ -258,8 +354,9 @@ QWidget *EditorWindow::buildHeaderBar()
     connect(send, &QPushButton::clicked, this, [this] { runCommand(QStringLiteral("sendToStudio")); });
     row->addWidget(send);
 
-    QPushButton *exportKey = headerButton(tr("EXPORT"), QString(),
-                                          tr("Write the finished film to a file (Ctrl+E), or make the edit a video tool"));
+    QPushButton *exportKey =
+        headerButton(tr("EXPORT"), QString(),
+                     tr("Write the finished film to a file (Ctrl+E), or make the edit a video tool"));
     exportKey->setObjectName(QStringLiteral("primary"));
     exportKey->setIcon(tintedIcon(QStringLiteral("export"), QColor(20, 16, 8)));
     exportKey->setIconSize(QSize(18, 18));
@@ -267,13 +364,15 @@ QWidget *EditorWindow::buildHeaderBar()
     wideEnough(exportKey);
     m_exportMenu = new QMenu(exportKey);
     m_exportMenu->setToolTipsVisible(true);
-    m_exportMenu->addAction(namedIcon(QStringLiteral("export")),
-                            tr("Film...  (YouTube, social networks, files)") + QStringLiteral("\tCtrl+E"), this,
-                            [this] { runCommand(QStringLiteral("export")); })
+    m_exportMenu
+        ->addAction(namedIcon(QStringLiteral("export")),
+                    tr("Film...  (YouTube, social networks, files)") + QStringLiteral("\tCtrl+E"), this,
+                    [this] { runCommand(QStringLiteral("export")); })
         ->setToolTip(tr("The finished film, in any format"));
-    m_exportMenu->addAction(namedIcon(QStringLiteral("videoTrack")),
-                            tr("Video tool...  (see-through, to put over other clips)"), this,
-                            [this] { runCommand(QStringLiteral("exportVideoTool")); })
+    m_exportMenu
+        ->addAction(namedIcon(QStringLiteral("videoTrack")),
+                    tr("Video tool...  (see-through, to put over other clips)"), this,
+                    [this] { runCommand(QStringLiteral("exportVideoTool")); })
         ->setToolTip(tr("The whole edit becomes a video tool of your own: see-through where no clip is, no sound. It "
                         "goes straight into Effects › Video tools › My video tools, to drag onto any clip; "
                         "the file can be shared or sold."));
@@ -286,92 +385,114 @@ QWidget *EditorWindow::buildHeaderBar()
     return header;
 }
 
-void EditorWindow::buildProjectMenu(QMenu *menu)
+void BarsArea::buildProjectMenu(QMenu *menu)
 {
     const auto add = [this, menu](const char *id, const QString &text, const char *keys, std::function<void()> slot,
                                   const char *icon) {
         addMenuCommand(menu, QLatin1String(id), text, QLatin1String(keys), std::move(slot), QLatin1String(icon));
     };
-    add("newProject", tr("New project"), "Ctrl+N", [this] { newProject(); }, "");
-    add("open", tr("Open..."), "Ctrl+O", [this] { openProjectDialog(); }, "folder");
+    add(
+        "newProject", tr("New project"), "Ctrl+N", [this] { m_host.newProject(); }, "");
+    add(
+        "open", tr("Open..."), "Ctrl+O", [this] { m_host.openProject(); }, "folder");
     QMenu *recent = menu->addMenu(tr("Recent"));
-    connect(recent, &QMenu::aboutToShow, this, [this, recent] { m_files->recentMenu(recent); });
-    add("save", tr("Save"), "Ctrl+S", [this] { m_files->save(); }, "");
-    add("saveAs", tr("Save as..."), "Ctrl+Shift+S", [this] { m_files->saveAs(); }, "");
+    connect(recent, &QMenu::aboutToShow, this, [this, recent] { m_services.files->recentMenu(recent); });
+    add(
+        "save", tr("Save"), "Ctrl+S", [this] { m_services.files->save(); }, "");
+    add(
+        "saveAs", tr("Save as..."), "Ctrl+Shift+S", [this] { m_services.files->saveAs(); }, "");
     menu->addSeparator();
-    add("import", tr("Import media..."), "Ctrl+I", [this] { m_media->importMediaDialog(); }, "import");
-    add("export", tr("Export..."), "Ctrl+E", [this] { m_export->openRenderDialog(QString()); }, "export");
-    add("exportVideoTool", tr("Export as a video tool..."), "",
-        [this] { m_export->openRenderDialog(QStringLiteral("vtool-webm")); }, "export");
-    add("makeGif", tr("Make a GIF..."), "Ctrl+Alt+Shift+G", [this] { m_export->makeGif(); }, "export");
-    add("renderQueue", tr("Render queue"), "Ctrl+Alt+R", [this] { m_export->showRenderQueue(); },
+    add(
+        "import", tr("Import media..."), "Ctrl+I", [this] { m_services.media->importMediaDialog(); }, "import");
+    add(
+        "export", tr("Export..."), "Ctrl+E", [this] { m_services.exportArea->openRenderDialog(QString()); }, "export");
+    add(
+        "exportVideoTool", tr("Export as a video tool..."), "",
+        [this] { m_services.exportArea->openRenderDialog(QStringLiteral("vtool-webm")); }, "export");
+    add(
+        "makeGif", tr("Make a GIF..."), "Ctrl+Alt+Shift+G", [this] { m_services.exportArea->makeGif(); }, "export");
+    add(
+        "renderQueue", tr("Render queue"), "Ctrl+Alt+R", [this] { m_services.exportArea->showRenderQueue(); },
         "montage");
-    add("sendToStudio", tr("Send to Tremola"), "Ctrl+Shift+B", [this] { m_export->openExportDialog(); }, "camera");
+    add(
+        "sendToStudio", tr("Send to Tremola"), "Ctrl+Shift+B", [this] { m_services.exportArea->openExportDialog(); },
+        "camera");
     menu->addSeparator();
-    add("performanceWindow", tr("Performance..."), "Ctrl+Alt+F", [this] { savePerformanceSettings(); }, "");
-    add("handOver", tr("Hand over the project..."), "", [this] { m_teamArea->handOver(); }, "");
-    add("keyboard", tr("Keyboard shortcuts..."), "Ctrl+Alt+K", [this] { saveKeyboardShortcuts(); }, "keyboard");
+    add(
+        "performanceWindow", tr("Performance..."), "Ctrl+Alt+F", [this] { m_host.performanceSettings(); }, "");
+    add(
+        "handOver", tr("Hand over the project..."), "", [this] { m_areas.team->handOver(); }, "");
+    add(
+        "keyboard", tr("Keyboard shortcuts..."), "Ctrl+Alt+K", [this] { m_services.commands->saveKeyboardShortcuts(); },
+        "keyboard");
     QMenu *preview = menu->addMenu(tr("Playback resolution"));
-    connect(preview, &QMenu::aboutToShow, this, [this, preview] { fillPreviewMenu(preview); });
+    connect(preview, &QMenu::aboutToShow, this, [this, preview] { m_host.fillPreviewMenu(preview); });
     QMenu *windows = menu->addMenu(tr("Windows"));
-    connect(windows, &QMenu::aboutToShow, this, [this, windows] { m_layouts->fillWindowsMenu(windows); });
+    connect(windows, &QMenu::aboutToShow, this, [this, windows] { m_services.layouts->fillWindowsMenu(windows); });
     QMenu *language = menu->addMenu(tr("Language"));
     auto *languages = new QActionGroup(language);
     languages->setExclusive(true);
     const QString current = qApp->property("uiLanguage").toString();
-    for (const auto &[code, name] : {std::pair{"hy", "\u0540\u0561\u0575\u0565\u0580\u0565\u0576"},
-                                     std::pair{"ru", "\u0420\u0443\u0441\u0441\u043a\u0438\u0439"},
-                                     std::pair{"en", "English"}}) {
+    for (const auto &[code, name] :
+         {std::pair{"hy", "\u0540\u0561\u0575\u0565\u0580\u0565\u0576"},
+          std::pair{"ru", "\u0420\u0443\u0441\u0441\u043a\u0438\u0439"}, std::pair{"en", "English"}}) {
         QAction *a = language->addAction(QString::fromUtf8(name));
         a->setCheckable(true);
         a->setChecked(current == QLatin1String(code));
         languages->addAction(a);
         connect(a, &QAction::triggered, this, [this, code = QString::fromLatin1(code)] {
-            m_settings.setValue(QStringLiteral("language"), code);
-            ask(QStringLiteral("JORV Editor"), tr("The new language is used from the next start."), QMessageBox::Ok,
-                QMessageBox::Ok);
+            m_services.settings->setValue(QStringLiteral("language"), code);
+            m_host.ask(QStringLiteral("JORV Editor"), tr("The new language is used from the next start."),
+                       QMessageBox::Ok, QMessageBox::Ok);
         });
     }
     menu->addSeparator();
     menu->addAction(tr("Graphics template designer..."), this,
-                    [this] { timelineCommand(QStringLiteral("graphicsDesigner")); });
+                    [this] { m_host.timelineCommand(QStringLiteral("graphicsDesigner")); });
     menu->addSeparator();
-    menu->addAction(namedIcon(QStringLiteral("preset")), tr("JORV Marketplace..."), this, [this] { startMarketplace(); });
-    menu->addAction(namedIcon(QStringLiteral("import")), tr("Check for updates..."), this, [this] { m_help->checkForUpdatesNow(); });
-    add("guide", tr("User guide"), "F1", [this] { m_help->openUserGuide(QString()); }, "guide");
-    add("features", tr("All features..."), "Shift+F1", [this] { m_help->showUserGuide(); }, "");
-    add("tools", tr("Tools..."), "Shift+F2", [this] { m_tools->showToolsPage(); }, "");
-    add("settings", tr("Settings..."), "Ctrl+,", [this] { showSettingsWindow(*this, QString(), m_context); }, "");
-    menu->addAction(tr("System requirements..."), this, [this] { m_help->showSystemRequirements(); });
-    menu->addAction(QIcon(brandPixmap(32)), tr("About JORV Editor"), this, [this] { m_help->showAbout(); });
-    menu->addAction(tr("Exit"), this, &QWidget::close);
+    menu->addAction(namedIcon(QStringLiteral("preset")), tr("JORV Marketplace..."), this,
+                    [this] { m_host.startMarketplace(); });
+    menu->addAction(namedIcon(QStringLiteral("import")), tr("Check for updates..."), this,
+                    [this] { m_services.help->checkForUpdatesNow(); });
+    add(
+        "guide", tr("User guide"), "F1", [this] { m_services.help->openUserGuide(QString()); }, "guide");
+    add(
+        "features", tr("All features..."), "Shift+F1", [this] { m_services.help->showUserGuide(); }, "");
+    add(
+        "tools", tr("Tools..."), "Shift+F2", [this] { m_areas.tools->showToolsPage(); }, "");
+    add(
+        "settings", tr("Settings..."), "Ctrl+,", [this] { m_host.showSettings(); }, "");
+    menu->addAction(tr("System requirements..."), this, [this] { m_services.help->showSystemRequirements(); });
+    menu->addAction(QIcon(brandPixmap(32)), tr("About JORV Editor"), this, [this] { m_services.help->showAbout(); });
+    menu->addAction(tr("Exit"), m_services.window, &QWidget::close);
 }
 
-void EditorWindow::buildSequenceMenu(QToolButton *button)
+void BarsArea::buildSequenceMenu(QToolButton *button)
 {
     auto *menu = new QMenu(button);
-    menu->addAction(tr("New sequence..."), this, [this] { m_sequences->newSequence(); });
+    menu->addAction(tr("New sequence..."), this, [this] { m_services.sequences->newSequence(); });
     menu->addAction(tr("Nest into a new sequence...") + QStringLiteral("\tAlt+N"), this,
-                    [this] { m_sequences->nestIntoNewSequence(); });
+                    [this] { m_services.sequences->nestIntoNewSequence(); });
     menu->addAction(tr("Make a multi-camera clip, in sync as placed..."), this,
-                    [this] { m_clipEdits->makeMulticamClip(0); });
+                    [this] { m_areas.clipEdits->makeMulticamClip(0); });
     menu->addAction(tr("Make a multi-camera clip, synced by sound..."), this,
-                    [this] { m_clipEdits->makeMulticamClip(1); });
+                    [this] { m_areas.clipEdits->makeMulticamClip(1); });
     menu->addAction(tr("Make a multi-camera clip, synced by timecode..."), this,
-                    [this] { m_clipEdits->makeMulticamClip(2); });
+                    [this] { m_areas.clipEdits->makeMulticamClip(2); });
     menu->addSeparator();
-    menu->addAction(tr("Rename..."), this, [this] { m_sequences->renameSequence(); });
-    menu->addAction(tr("Duplicate"), this, [this] { m_sequences->duplicateSequence(); });
-    menu->addAction(tr("Delete"), this, [this] { m_sequences->deleteSequence(); });
+    menu->addAction(tr("Rename..."), this, [this] { m_services.sequences->renameSequence(); });
+    menu->addAction(tr("Duplicate"), this, [this] { m_services.sequences->duplicateSequence(); });
+    menu->addAction(tr("Delete"), this, [this] { m_services.sequences->deleteSequence(); });
     button->setMenu(menu);
     button->setPopupMode(QToolButton::InstantPopup);
 }
 
-QWidget *EditorWindow::buildToolRail()
+QWidget *BarsArea::buildToolRail()
 {
     auto *rail = new QFrame;
     rail->setObjectName(QStringLiteral("toolRail"));
-    rail->setStyleSheet(QStringLiteral("#toolRail { background: #121317; border: 1px solid #1f2126; border-radius: 8px; }"));
+    rail->setStyleSheet(
+        QStringLiteral("#toolRail { background: #121317; border: 1px solid #1f2126; border-radius: 8px; }"));
     auto *grid = new QGridLayout(rail);
     grid->setContentsMargins(4, 5, 4, 5);
     grid->setHorizontalSpacing(3);
@@ -391,7 +512,7 @@ QWidget *EditorWindow::buildToolRail()
         key->setCheckable(true);
         key->setChecked(mode == 0);
         group->addButton(key, mode);
-        connect(key, &QToolButton::clicked, this, [this, mode] { m_panels->timeline()->setTool(mode); });
+        connect(key, &QToolButton::clicked, this, [this, mode] { m_services.panels->timeline()->setTool(mode); });
         grid->addWidget(key, mode / 2 + 1, mode % 2);
         m_railKeys.append(key);
     }
@@ -409,18 +530,18 @@ QWidget *EditorWindow::buildToolRail()
                                 "the originals (Ctrl+Alt+P). Right-click a file in the media to make its proxy"));
     m_proxyKey->setText(tr("Proxy"));
     m_proxyKey->setCheckable(true);
-    m_proxyKey->setChecked(m_settings.value(QStringLiteral("proxies/use"), true).toBool());
+    m_proxyKey->setChecked(m_services.settings->value(QStringLiteral("proxies/use"), true).toBool());
     grid->addWidget(m_proxyKey, 6, 1);
     grid->setRowStretch(7, 1);
-    auto *keyboard = new RailKey(
-        QStringLiteral("keyboard"),
-        tr("Keyboard shortcuts: see every key on a drawn keyboard and change them (Ctrl+Alt+K)"));
-    connect(keyboard, &QToolButton::clicked, this, &EditorWindow::saveKeyboardShortcuts);
+    auto *keyboard =
+        new RailKey(QStringLiteral("keyboard"),
+                    tr("Keyboard shortcuts: see every key on a drawn keyboard and change them (Ctrl+Alt+K)"));
+    connect(keyboard, &QToolButton::clicked, this, [this] { m_services.commands->saveKeyboardShortcuts(); });
     grid->addWidget(keyboard, 8, 0, 1, 2, Qt::AlignCenter);
     return rail;
 }
 
-QWidget *EditorWindow::buildTimelineBar()
+QWidget *BarsArea::buildTimelineBar()
 {
     auto *bar = new QWidget;
     auto *outer = new QVBoxLayout(bar);
@@ -440,18 +561,18 @@ QWidget *EditorWindow::buildTimelineBar()
     top->addWidget(m_sequenceTabs);
     connect(m_sequenceTabs, &QTabBar::currentChanged, this, [this](int index) {
         if (index >= 0)
-            m_sequences->openSequence(m_sequenceTabs->tabData(index).toInt(), 0);
+            m_services.sequences->openSequence(m_sequenceTabs->tabData(index).toInt(), 0);
     });
     connect(m_sequenceTabs, &QTabBar::tabBarDoubleClicked, this, [this](int index) {
         if (index >= 0)
-            m_sequences->renameSequence();
+            m_services.sequences->renameSequence();
     });
     m_sequenceTabs->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_sequenceTabs, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
         QMenu menu(m_sequenceTabs);
-        menu.addAction(tr("New sequence..."), this, [this] { m_sequences->newSequence(); });
-        menu.addAction(tr("Rename sequence..."), this, [this] { m_sequences->renameSequence(); });
-        menu.addAction(tr("Delete sequence..."), this, [this] { m_sequences->deleteSequence(); });
+        menu.addAction(tr("New sequence..."), this, [this] { m_services.sequences->newSequence(); });
+        menu.addAction(tr("Rename sequence..."), this, [this] { m_services.sequences->renameSequence(); });
+        menu.addAction(tr("Delete sequence..."), this, [this] { m_services.sequences->deleteSequence(); });
         menu.exec(m_sequenceTabs->mapToGlobal(at));
     });
     top->addSpacing(4);
@@ -471,19 +592,21 @@ QWidget *EditorWindow::buildTimelineBar()
     top->addSpacing(14);
     QList<QToolButton *> segment;
     addBarButton(top, &segment, QStringLiteral("scissors"), tr("Cut"), tr("Cut every track at the playhead (Ctrl+K)"),
-                 [this] { m_clipEdits->cutAllAtPlayhead(); });
+                 [this] { m_areas.clipEdits->cutAllAtPlayhead(); });
     addBarButton(top, &segment, QStringLiteral("trash"), QString(),
-                 tr("Remove the selected clips and leave a gap (Del)"), [this] { m_clipEdits->removeSelected(false); });
+                 tr("Remove the selected clips and leave a gap (Del)"),
+                 [this] { m_areas.clipEdits->removeSelected(false); });
     addBarButton(top, &segment, QStringLiteral("ripple"), tr("Close gap"),
                  tr("Remove the selected clips and pull what follows (Shift+Del)"),
-                 [this] { m_clipEdits->removeSelected(true); });
+                 [this] { m_areas.clipEdits->removeSelected(true); });
     addBarButton(top, &segment, QStringLiteral("link"), QString(),
                  tr("Join the selected clip with the next part of the same shot (Ctrl+J)"),
-                 [this] { m_clipEdits->joinSelected(); });
-    QToolButton *montage = addBarButton(top, &segment, QStringLiteral("montage"), tr("Montage"),
-                                        tr("Professional montage commands: ripple to the playhead, speed, freeze frame, "
-                                           "match frame, duplicate, gaps"),
-                                        {});
+                 [this] { m_areas.clipEdits->joinSelected(); });
+    QToolButton *montage =
+        addBarButton(top, &segment, QStringLiteral("montage"), tr("Montage"),
+                     tr("Professional montage commands: ripple to the playhead, speed, freeze frame, "
+                        "match frame, duplicate, gaps"),
+                     {});
     montage->setObjectName(QStringLiteral("montage"));
     montage->setFont(uiFont(12, 600));
     buildMontageMenu(montage);
@@ -491,16 +614,16 @@ QWidget *EditorWindow::buildTimelineBar()
     segment.clear();
     top->addSpacing(8);
     addBarButton(top, &segment, QStringLiteral("videoTrack"), tr("Video track +"), tr("Add a video track"),
-                 [this] { m_clipEdits->addTrackCommand(0); });
+                 [this] { m_areas.clipEdits->addTrackCommand(0); });
     addBarButton(top, &segment, QStringLiteral("audioTrack"), tr("Audio track +"), tr("Add an audio track"),
-                 [this] { m_clipEdits->addTrackCommand(1); });
+                 [this] { m_areas.clipEdits->addTrackCommand(1); });
     addBarButton(top, &segment, QStringLiteral("mic"), QString(),
                  tr("Record a voice-over from the microphone at the playhead (Ctrl+Shift+R)"),
-                 [this] { timelineCommand(QStringLiteral("voiceOver")); });
+                 [this] { m_host.timelineCommand(QStringLiteral("voiceOver")); });
     addBarButton(top, &segment, QStringLiteral("mixer"), QString(),
                  tr("Mixer: the level, pan and effects of every track (Ctrl+Shift+M)"), [this] {
-                     m_panels->mixerDock()->show();
-                     m_panels->mixerDock()->raise();
+                     m_services.panels->mixerDock()->show();
+                     m_services.panels->mixerDock()->raise();
                  });
     setSegments(segment);
     segment.clear();
@@ -511,37 +634,30 @@ QWidget *EditorWindow::buildTimelineBar()
     top->addWidget(m_statusLabel, 1);
     top->addSpacing(8);
     addBarButton(top, &segment, QStringLiteral("zoomOut"), QString(), tr("Zoom out (-)"),
-                 [this] { m_panels->timeline()->zoomBy(0.8); });
+                 [this] { m_services.panels->timeline()->zoomBy(0.8); });
     addBarButton(top, &segment, QStringLiteral("zoomIn"), QString(), tr("Zoom in (+)"),
-                 [this] { m_panels->timeline()->zoomBy(1.25); });
+                 [this] { m_services.panels->timeline()->zoomBy(1.25); });
     addBarButton(top, &segment, QStringLiteral("fit"), tr("Fit"), tr("Show the whole edit (Shift+Z)"),
-                 [this] { m_panels->timeline()->zoomToFit(); });
+                 [this] { m_services.panels->timeline()->zoomToFit(); });
     setSegments(segment);
     card->addLayout(top, 0);
 
     auto *body = new QHBoxLayout;
     body->setSpacing(4);
-    m_panels->made().timeline = new TimelineWidget(&project());
-    m_panels->timeline()->setProject(&project());
-    m_panels->timeline()->setMediaCache(m_panels->mediaCache());
-    m_panels->timeline()->setMyEffects(m_context->myEffects());
-    m_panels->timeline()->setMyTransitions(m_context->myTransitions());
     body->addWidget(buildToolRail());
-    body->addWidget(m_panels->timeline(), 1);
-    m_panels->made().levelMeter = new LevelMeter;
-    m_panels->levelMeter()->setFixedWidth(52);
-    m_panels->levelMeter()->setToolTip(tr("Program sound level in dB. Click to open the mixer"));
-    m_panels->levelMeter()->setCursor(Qt::PointingHandCursor);
-    body->addWidget(m_panels->levelMeter());
+    body->addWidget(m_services.panels->timeline(), 1);
+    body->addWidget(m_services.panels->levelMeter());
     card->addLayout(body, 1);
 
-    connect(m_magnetKey, &QToolButton::toggled, this, [this](bool on) { m_panels->timeline()->snapping = on; });
-    connect(m_proxyKey, &QToolButton::toggled, this, [this](bool on) { setUseProxies(on, true); });
-    connect(m_panels->timeline(), &TimelineWidget::command, this, &EditorWindow::timelineCommand);
+    connect(m_magnetKey, &QToolButton::toggled, this,
+            [this](bool on) { m_services.panels->timeline()->snapping = on; });
+    connect(m_proxyKey, &QToolButton::toggled, this, [this](bool on) { m_host.setUseProxies(on, true); });
+    connect(m_services.panels->timeline(), &TimelineWidget::command, this,
+            [this](const QString &id) { m_host.timelineCommand(id); });
     return bar;
 }
 
-void EditorWindow::refreshSequenceTabs()
+void BarsArea::refreshSequenceTabs()
 {
     const QList<SequenceInfo> list = project().sequenceList();
     bool same = list.size() == m_sequenceTabs->count();
@@ -552,17 +668,58 @@ void EditorWindow::refreshSequenceTabs()
         while (m_sequenceTabs->count() > 0)
             m_sequenceTabs->removeTab(0);
         for (const SequenceInfo &info : list) {
-            const int i = m_sequenceTabs->addTab(namedIcon(info.multicam ? QStringLiteral("camera") : QStringLiteral("sequence")),
-                                                 info.name);
+            const int i =
+                m_sequenceTabs->addTab(namedIcon(info.multicam ? QStringLiteral("camera") : QStringLiteral("sequence")),
+                                       info.name);
             m_sequenceTabs->setTabData(i, info.id);
-            m_sequenceTabs->setTabToolTip(i, info.multicam ? tr("Multi-camera sequence: one video track per camera")
-                                                           : tr("Sequence"));
+            m_sequenceTabs->setTabToolTip(i,
+                                          info.multicam ? tr("Multi-camera sequence: one video track per camera")
+                                                        : tr("Sequence"));
         }
     }
     for (int i = 0; i < m_sequenceTabs->count(); ++i) {
         if (m_sequenceTabs->tabData(i).toInt() == project().sequenceId)
             m_sequenceTabs->setCurrentIndex(i);
     }
+}
+
+void BarsArea::updateToolKeys()
+{
+    // Rail order, which is the tool mode.
+    static const char *const kRailIds[] = {"toolSelect", "toolBlade", "toolRoll",    "toolSlip",
+                                           "toolRipple", "toolSlide", "toolStretch", "toolTrackSelect"};
+    const auto shortText = [this](const QString &id) {
+        const QList<QKeySequence> keys = m_services.commands->keysFor(id);
+        const QString text = keys.isEmpty() ? QString() : keys.constFirst().toString(QKeySequence::NativeText);
+        return text.size() <= 3 ? text : QString();
+    };
+    for (int i = 0; i < m_railKeys.size() && i < 8; ++i) {
+        m_railKeys.at(i)->keyText = shortText(QLatin1String(kRailIds[i]));
+        m_railKeys.at(i)->update();
+    }
+    if (m_magnetKey) {
+        m_magnetKey->keyText = shortText(QStringLiteral("snap"));
+        m_magnetKey->update();
+    }
+}
+
+QToolButton *BarsArea::addBarButton(QBoxLayout *layout, QList<QToolButton *> *buttons, const QString &iconName,
+                                    const QString &text, const QString &toolTip, std::function<void()> slot)
+{
+    auto *button = new QToolButton;
+    button->setIcon(namedIcon(iconName));
+    button->setIconSize(QSize(18, 18));
+    button->setText(text);
+    button->setToolButtonStyle(text.isEmpty() ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon);
+    button->setProperty("compact", text.isEmpty());
+    button->setToolTip(toolTip);
+    button->setMinimumSize(30, 28);
+    button->setFocusPolicy(Qt::NoFocus);
+    if (slot)
+        connect(button, &QToolButton::clicked, this, [slot = std::move(slot)] { slot(); });
+    layout->addWidget(button);
+    buttons->append(button);
+    return button;
 }
 
 } // namespace editor
