@@ -131,6 +131,7 @@ const UiTestCommands &UiTestCommands::builtin()
 {
     static const UiTestCommands table = [] {
         UiTestCommands t;
+        addUiTestSourceCommands(t);
         addUiTestLayoutCommands(t);
         addUiTestWindowCommands(t);
         addUiTestRundownCommands(t);

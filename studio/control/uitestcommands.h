@@ -74,6 +74,7 @@ private:
 
 // The command groups' files.
 void addUiTestLayoutCommands(UiTestCommands &table);
+void addUiTestSourceCommands(UiTestCommands &table);
 void addUiTestWindowCommands(UiTestCommands &table);
 void addUiTestRundownCommands(UiTestCommands &table);
 
