@@ -1,7 +1,7 @@
 // The scripted commands of the video layouts, their backgrounds and the
 // main window's places: the layout and what fills it, the background, the
-// animation, the second scene and the rundown page, where each section
-// stands, and pictures and reports of the main window and the layout.
+// animation, the takes, the second scene and the rundown page, where each
+// section stands, and pictures and reports of the main window and the layout.
 #include "studio/control/uitestcommands.h"
 
 #include "common/logevent.h"
@@ -130,6 +130,10 @@ void addUiTestLayoutCommands(UiTestCommands &table)
     table.add(Group::Second, QStringLiteral("vkeys="),
               [](MainWindow &w, const QString &value) { saveUiWindowPicture(w.layoutKeysPanel(), value); });
     table.add(Group::Second, QStringLiteral("anim="), animation);
+    table.add(Group::Second, QStringLiteral("take="), [](MainWindow &w, const QString &value) {
+        const UiFields f(value);
+        w.takeByWord(f.text(0), f.number(1));
+    });
     table.add(Group::Second, QStringLiteral("rundownpage="), rundownPage);
     table.add(Group::Second, QStringLiteral("tickerscreen="),
               [](MainWindow &w, const QString &value) { w.setTickerOnScreen3(uiFlag(value)); });

@@ -1,19 +1,32 @@
 // The scripted commands of the scenes' sources: the sources window on a
-// page, layers made visible or hidden, sound tracks, the video-file inputs
-// and the reports of the open inputs.
+// page, layers made visible or hidden, sound tracks, the video-file inputs,
+// the web pages, the microphone, and the reports of the open inputs and of
+// the computer's devices.
 #include "studio/control/uitestcommands.h"
 
+#include "studio/sources/browsercontrolwindow.h"
 #include "studio/sources/capturehub.h"
 #include "studio/sources/sourceids.h"
+#include "studio/control/controlwindow.h"
+#include "studio/ui/audioinputsarea.h"
 #include "studio/ui/audiomixerpanel.h"
 #include "studio/ui/contentarea.h"
+#include "studio/ui/effectsdialog.h"
 #include "studio/ui/mainwindow.h"
 #include "studio/ui/scenestatearea.h"
+#include "studio/ui/settingsarea.h"
+#include "studio/ui/sounddeskarea.h"
 #include "studio/ui/sourceswindow.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QAudioDevice>
+#include <QCameraDevice>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QMediaDevices>
+#include <QPushButton>
+#include <QScreen>
 #include <QPointer>
 #include <QTimer>
 
@@ -134,6 +147,76 @@ void inputsReport(MainWindow &w, const QString &value)
     }
 }
 
+// The web-page layers of scene n, in order; none when n is out of range.
+QList<Source> webPages(MainWindow &w, int n)
+{
+    QList<Source> pages;
+    const QList<Scene> &scenes = w.sceneState()->scenes();
+    if (n >= 0 && n < scenes.size())
+        for (const Source &s : scenes[n].sources)
+            if (s.kind == int(SourceKind::WebPage))
+                pages.append(s);
+    return pages;
+}
+
+// The largest format (the last of equal areas) and the highest rate of any format.
+void writeCamera(UiReport &report, const QCameraDevice &camera, bool isDefault)
+{
+    QSize largest(-1, -1);
+    double rate = 0;
+    for (const QCameraFormat &f : camera.videoFormats()) {
+        const QSize size = f.resolution();
+        if (qint64(size.width()) * size.height() >= qint64(largest.width()) * largest.height())
+            largest = size;
+        rate = std::max(rate, double(f.maxFrameRate()));
+    }
+    report << "camera | " << camera.description() << " | " << QString::fromUtf8(camera.id()) << " | formats "
+           << int(camera.videoFormats().size()) << " | max " << largest.width() << "x" << largest.height() << " @"
+           << rate;
+    if (isDefault)
+        report << " | default";
+    report.end();
+}
+
+void writeSound(UiReport &report, const char *what, const QList<QAudioDevice> &devices, const QAudioDevice &def)
+{
+    for (const QAudioDevice &d : devices) {
+        report << what << d.description();
+        if (d.id() == def.id())
+            report << " | default";
+        report.end();
+    }
+}
+
+void devicesReport(MainWindow &, const QString &value)
+{
+    UiReport report(value);
+    if (!report.isOpen())
+        return;
+    const QCameraDevice defaultCamera = QMediaDevices::defaultVideoInput();
+    for (const QCameraDevice &camera : QMediaDevices::videoInputs())
+        writeCamera(report, camera, camera.id() == defaultCamera.id());
+    writeSound(report, "audio in | ", QMediaDevices::audioInputs(), QMediaDevices::defaultAudioInput());
+    writeSound(report, "audio out | ", QMediaDevices::audioOutputs(), QMediaDevices::defaultAudioOutput());
+    for (const QScreen *screen : QGuiApplication::screens()) {
+        const QRect g = screen->geometry();
+        report << "screen | " << screen->name() << " | " << g.width() << "x" << g.height() << " | "
+               << screenId(screen);
+        report.end();
+    }
+    const QStringList windows = capturableWindowTitles();
+    report << "windows | " << int(windows.size()) << " | " << windows.mid(0, 6).join(QStringLiteral(" ; "));
+    report.end();
+}
+
+void microphone(MainWindow &w, const QString &value)
+{
+    // Stored with the settings at their next save.
+    w.settingsArea()->record().micOn = uiFlag(value);
+    w.audioInputs()->applyMicrophone();
+    w.soundDesk()->rebuildMixer();
+}
+
 } // namespace
 
 void addUiTestSourceCommands(UiTestCommands &table)
@@ -150,9 +233,32 @@ void addUiTestSourceCommands(UiTestCommands &table)
         w.sourcesWindow()->showPage(kVideoPage);
         saveUiWindowPicture(w.sourcesWindow(), value);
     });
+    table.add(Group::Second, QStringLiteral("control="), [](MainWindow &w, const QString &value) {
+        for (const Source &page : webPages(w, uiNumber(value)))
+            w.browserControlWindow(sourceCaptureId(page), page.name);
+    });
+    table.add(Group::Second, QStringLiteral("pagereset="), [](MainWindow &w, const QString &value) {
+        for (const Source &page : webPages(w, uiNumber(value)))
+            w.hub()->pageCommand(sourceCaptureId(page), page.path);
+    });
+    table.add(Group::Second, QStringLiteral("b:"), [](MainWindow &w, const QString &value) {
+        if (BrowserControlWindow *pages = w.pageControlWindow())
+            pages->runPageCommand(value);
+    });
     table.add(Group::Second, QStringLiteral("inputsreport="), inputsReport);
+    table.add(Group::Second, QStringLiteral("devices="), devicesReport);
+    table.add(Group::Second, QStringLiteral("mic="), microphone);
+    table.add(Group::Second, QStringLiteral("micremove="), [](MainWindow &w, const QString &value) {
+        if (ControlWindow *control = w.controlWindow())
+            control->removeAudioInput(uiNumber(value));
+    });
     table.add(Group::Second, QStringLiteral("mixer="),
               [](MainWindow &w, const QString &value) { saveUiWindowPicture(w.mixerPanel(), value); });
+    table.add(Group::Second, QStringLiteral("gradeauto"), [](MainWindow &w, const QString &) {
+        if (auto *effects = w.findChild<EffectsDialog *>())
+            if (auto *button = effects->findChild<QPushButton *>(QStringLiteral("autoCorrect")))
+                button->click();
+    });
     table.add(Group::Second, QStringLiteral("gradewin="), [](MainWindow &w, const QString &value) {
         w.openToolWindow(w.sourcesWindow());
         w.sourcesWindow()->showPage(kScenePicturePage);

@@ -8,6 +8,7 @@
 #include "studio/model/studioclock.h"
 #include "studio/model/studiocontext.h"
 #include "studio/ui/mainwindow.h"
+#include "studio/ui/transitionsarea.h"
 #include "studio/ui/videolayoutsarea.h"
 #include "studio/ui/workspacearea.h"
 
@@ -29,6 +30,7 @@ private slots:
     void files_data();
     void files();
     void pictureBackgroundIsImported();
+    void takeFadeToBlack();
     void closeAllLeavesTheMainWindow();
     void quitWhileACommandWaitsInAModalBox();
 };
@@ -168,6 +170,14 @@ void TestUiTestLayouts::pictureBackgroundIsImported()
     QVERIFY(QFile::exists(stored));
     QVERIFY(stored != picture); // the copy in the media folder is used
     QCOMPARE(s.main->videoLayouts()->layoutBackgroundFile(), stored);
+}
+
+void TestUiTestLayouts::takeFadeToBlack()
+{
+    Studio s;
+    QVERIFY(!s.main->transitions()->fadeToBlack());
+    s.run({QStringLiteral("take=nothing,500"), QStringLiteral("take=ftb,0")});
+    QVERIFY(s.main->transitions()->fadeToBlack());
 }
 
 void TestUiTestLayouts::closeAllLeavesTheMainWindow()

@@ -6,6 +6,8 @@
 #include "studio/app/database.h"
 #include "studio/model/studioclock.h"
 #include "studio/model/studiocontext.h"
+#include "studio/ui/audioinputsarea.h"
+#include "studio/ui/settingsarea.h"
 #include "studio/ui/mainwindow.h"
 #include "studio/ui/scenestatearea.h"
 
@@ -21,6 +23,8 @@ class TestUiTestSources : public QObject
 private slots:
     void commands_data();
     void commands();
+    void microphoneSwitch_data();
+    void microphoneSwitch();
 };
 
 namespace {
@@ -85,6 +89,12 @@ void TestUiTestSources::commands_data()
     QTest::newRow("srcwin not yet") << QStringList{"srcwin=1,%d/s.png"} << 300 << "s.png" << "none";
     QTest::newRow("srcaudio") << QStringList{"srcaudio=%d/a.png"} << 1200 << "a.png" << "picture";
     QTest::newRow("gradewin") << QStringList{"gradewin=%d/g.png"} << 800 << "g.png" << "picture";
+    QTest::newRow("devices") << QStringList{"devices=%d/d.txt"} << 0 << "d.txt" << "last:windows | ";
+    QTest::newRow("devices unwritable") << QStringList{"devices=%d/no/d.txt"} << 0 << "no/d.txt" << "none";
+    // Without a web page, a page-control window or that input nothing changes.
+    QTest::newRow("control out of range") << QStringList{"control=99", "b:reload", "pagereset=-1", "micremove=42"}
+                                          << 0 << "" << "1,1";
+    QTest::newRow("gradeauto keeps the layers") << QStringList{"gradeauto"} << 0 << "" << "1,1";
     QTest::newRow("unknown suffix") << QStringList{"mixer=%d/m.nothing"} << 0 << "m.nothing" << "none";
 }
 
@@ -111,8 +121,32 @@ void TestUiTestSources::commands()
         QVERIFY(!QFile::exists(path));
     else if (expected == QLatin1String("picture"))
         QVERIFY2(!QImage(path).isNull(), qPrintable(path));
+    else if (expected.startsWith(QLatin1String("last:")))
+        QVERIFY2(linesOf(path).value(linesOf(path).size() - 1).startsWith(expected.mid(5)),
+                 qPrintable(linesOf(path).join(QLatin1Char('\n'))));
     else
         QCOMPARE(linesOf(path).join(QLatin1Char('|')), expected);
+}
+
+void TestUiTestSources::microphoneSwitch_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<bool>("on");
+    QTest::newRow("on") << "mic=1" << true;
+    QTest::newRow("off") << "mic=0" << false;
+    QTest::newRow("anything else is off") << "mic=on" << false;
+}
+
+void TestUiTestSources::microphoneSwitch()
+{
+    QFETCH(QString, command);
+    QFETCH(bool, on);
+    Studio s;
+    s.main->settingsArea()->record().micOn = !on;
+    runUiTestCommand(*s.main, command);
+    QCOMPARE(s.main->settingsArea()->settings().micOn, on);
+    if (!on)
+        QVERIFY(!s.main->audioInputs()->microphoneOnMixer());
 }
 
 QTEST_MAIN(TestUiTestSources)
