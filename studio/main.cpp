@@ -1,6 +1,7 @@
 #include "studio/app/singleinstance.h"
 #include "studio/app/studiostartup.h"
 #include "studio/app/unattendedrun.h"
+#include "studio/control/uitestcommands.h"
 #include "studio/graphics/studio3d/gpu.h"
 #include "studio/graphics/studio3d/restore.h"
 #include "studio/sources/webpageinput.h"
@@ -45,8 +46,14 @@ int main(int argc, char **argv)
             window->attachEditorLink(made.editorLink);
             if (made.instance)
                 window->restartArea()->setRestartPreparation([instance = made.instance] { instance->release(); });
-            // The notes of what is new, once the window has appeared; a test run has no calm moment.
-            if (!window->restartArea()->unattended())
+            // Scripted window commands count from here, before the first show.
+            const bool scripted = made.run && made.run->isSet(QStringLiteral("ui-test"));
+            if (scripted)
+                scheduleUiTestCommands(*window, made.run->value(QStringLiteral("ui-test")));
+            // The notes of what is new, once the window has appeared; a test run has no calm moment,
+            // and a scripted one asks for them itself unless told to expect them.
+            if (!window->restartArea()->unattended()
+                && (!scripted || qEnvironmentVariableIsSet("JORV_TEST_WHATSNEW")))
                 QTimer::singleShot(5000, window, [window] { window->updates()->showWhatsNew(true); });
             QObject::connect(qApp, &QGuiApplication::commitDataRequest, window,
                              [window](QSessionManager &manager) { window->onCommitDataRequest(manager); });

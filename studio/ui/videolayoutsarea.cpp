@@ -154,9 +154,14 @@ void VideoLayoutsArea::chooseColorBackground()
     const QColor color = askColor(tr("Choose background color"), m_layoutBackground);
     if (!color.isValid())
         return;
+    m_layoutBackgroundVideo.clear();
+    setLayoutBackgroundColor(color);
+}
+
+void VideoLayoutsArea::setLayoutBackgroundColor(const QColor &color)
+{
     m_layoutBackground = color;
     m_layoutBackgroundFile.clear();
-    m_layoutBackgroundVideo.clear();
     applyLayoutBackground();
 }
 
@@ -165,8 +170,13 @@ void VideoLayoutsArea::chooseImageBackground()
     const QString file = m_host.openFile(tr("Choose background image"), tr("Images (*.png *.jpg *.jpeg *.bmp)"));
     if (file.isEmpty())
         return;
-    m_layoutBackgroundFile = m_services.database->importMedia(file);
     m_layoutBackgroundVideo.clear();
+    setLayoutBackgroundPicture(file);
+}
+
+void VideoLayoutsArea::setLayoutBackgroundPicture(const QString &file)
+{
+    m_layoutBackgroundFile = m_services.database->importMedia(file);
     applyLayoutBackground();
 }
 
@@ -175,13 +185,23 @@ void VideoLayoutsArea::chooseVideoColor()
     const QColor color = askColor(tr("Color of the background video"), m_layoutBackgroundVideoColor);
     if (!color.isValid())
         return;
+    setLayoutBackgroundVideoColor(color);
+}
+
+void VideoLayoutsArea::setLayoutBackgroundVideoColor(const QColor &color)
+{
     m_layoutBackgroundVideoColor = color;
     applyLayoutBackground();
 }
 
+bool VideoLayoutsArea::isBuiltinBackgroundVideo(const QString &path) const
+{
+    return isBuiltinBackground(*m_services.context, path);
+}
+
 void VideoLayoutsArea::chooseVideoBackground(const QString &path)
 {
-    if (!isBuiltinBackground(*m_services.context, path))
+    if (!isBuiltinBackgroundVideo(path))
         return;
     m_layoutBackgroundVideo = QFileInfo(path).fileName();
     m_layoutBackgroundFile.clear();

@@ -78,6 +78,12 @@ public:
     void chooseImageBackground();
     void chooseVideoColor();
     void chooseVideoBackground(const QString &path);
+    // A colour behind the pictures, or a picture file (copied into the media
+    // folder); the background video stays as it is.
+    void setLayoutBackgroundColor(const QColor &color);
+    void setLayoutBackgroundPicture(const QString &file);
+    void setLayoutBackgroundVideoColor(const QColor &color);
+    bool isBuiltinBackgroundVideo(const QString &path) const;
     void applyLayoutBackground();
     QColor layoutBackgroundColor() const { return m_layoutBackground; }
     QString layoutBackgroundFile() const { return m_layoutBackgroundFile; }

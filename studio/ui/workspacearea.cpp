@@ -325,12 +325,14 @@ void WorkspaceArea::saveSectionPlaces()
                                     QString::fromUtf8(QJsonDocument(places).toJson(QJsonDocument::Compact)));
 }
 
+QString WorkspaceArea::storedSectionPlaces() const
+{
+    return m_services.database->setting(QStringLiteral("layout/places"), QString()).toString();
+}
+
 void WorkspaceArea::restoreSectionPlaces()
 {
-    const QJsonObject places =
-        QJsonDocument::fromJson(
-            m_services.database->setting(QStringLiteral("layout/places"), QString()).toString().toUtf8())
-            .object();
+    const QJsonObject places = QJsonDocument::fromJson(storedSectionPlaces().toUtf8()).object();
     m_quietPlacement = true;
     for (auto it = places.begin(); it != places.end(); ++it)
         placeSection(it.key(),

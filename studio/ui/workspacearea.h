@@ -194,6 +194,8 @@ public:
     // workspaces and the Go Live key's edge.
     QString writeLayoutReport() const;
     QString writeScreensReport() const;
+    // The stored section places as they stand in the settings (empty when none are stored).
+    QString storedSectionPlaces() const;
     QPixmap firstScreenPicture() const;
 
 private:
