@@ -1,4 +1,5 @@
 #include "studio/ui/mainwindow.h"
+#include "studio/ui/sceneeditsarea.h"
 #include "studio/ui/headerarea.h"
 #include "studio/ui/guestsarea.h"
 
@@ -31,7 +32,6 @@
 #include "studio/ui/rundownarea.h"
 #include "studio/ui/scenebuttonspanel.h"
 #include "studio/ui/sounddeskarea.h"
-#include "studio/ui/sourceseditstore.h"
 #include "studio/ui/sourceswindow.h"
 #include "studio/ui/thumbnailstrip.h"
 #include "studio/ui/transitionpicker.h"
@@ -143,16 +143,6 @@ MainWindow::MainWindow(Database *database, StudioContext *context, QWidget *pare
         logEvent(LogLevel::Info, QStringLiteral("input"), message);
     });
 
-    m_sourceEdits = new SourcesEditStore(
-        m_database,
-        [this](qint64 id) -> const Source * {
-            for (const Scene &scene : m_sceneState->scenes())
-                for (const Source &s : scene.sources)
-                    if (s.id == id)
-                        return &s;
-            return nullptr;
-        },
-        this);
     m_relayoutTimer = new QTimer(this);
     m_relayoutTimer->setSingleShot(true);
     m_relayoutTimer->setInterval(0);
@@ -236,9 +226,6 @@ MainWindow::MainWindow(Database *database, StudioContext *context, QWidget *pare
                                QString::fromUtf8(
                                    QJsonDocument(QJsonArray::fromStringList(sorted)).toJson(QJsonDocument::Compact)));
     });
-    connect(m_sourcesWindow, &SourcesWindow::sourceChanged, this, &MainWindow::replaceSelectedSource);
-    connect(m_sourcesWindow, &SourcesWindow::deleteRequested, this, &MainWindow::onSourceDeleteRequested);
-    connect(m_sourcesWindow, &SourcesWindow::sceneAudioChosen, this, &MainWindow::onSceneAudioChosen);
     connect(m_sourcesWindow, &SourcesWindow::browserReloadRequested, this, [this](const QString &key) {
         if (BrowserInput *page = m_hub->browserInput(key))
             page->reload();
@@ -318,11 +305,8 @@ MainWindow::MainWindow(Database *database, StudioContext *context, QWidget *pare
     m_programMonitor->setLabel(tr("PROGRAM"), QColor(232, 32, 46));
     m_previewMonitor->setLabel(tr("PREVIEW"), QColor(20, 200, 90));
     wireEngine();
-    connect(m_previewMonitor, &PreviewWidget::itemMoved, this, &MainWindow::onPreviewItemMoved);
+    m_sceneEdits->wire({m_rundown, m_sourcesWindow, m_effectsDialog, m_previewMonitor, m_programMonitor});
     connect(m_programMonitor, &PreviewWidget::itemMoved, m_overlays, &OverlaysArea::moveOverlaySource);
-    connect(m_sourcesWindow->monitor(), &PreviewWidget::itemMoved, this, &MainWindow::onPreviewItemMoved);
-    connect(m_previewMonitor, &PreviewWidget::itemSelected, this, &MainWindow::onMonitorItemSelected);
-    connect(m_sourcesWindow->monitor(), &PreviewWidget::itemSelected, this, &MainWindow::onMonitorItemSelected);
     connect(m_sourcesWindow, &SourcesWindow::sourceSelected, this, [this](int index) {
         m_previewMonitor->setSelected(index);
         m_sourcesWindow->monitor()->setSelected(index);
@@ -457,23 +441,4 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_sections && event->type() == QEvent::Resize)
         m_relayoutTimer->start();
     return QMainWindow::eventFilter(watched, event);
-}
-
-void MainWindow::onMonitorItemSelected(int index)
-{
-    const Scene *scene = m_sceneState->selectedScene();
-    if (!scene || index < 0)
-        return;
-    // Items after the scene's own sources are the places of multi-scene
-    // sources: they select the layer they belong to.
-    const int own = int(scene->sources.size());
-    int layer = index;
-    if (index >= own) {
-        if (index - own >= m_subItems.size())
-            return;
-        layer = m_subItems[index - own].first;
-    }
-    m_sourcesWindow->selectLayer(layer);
-    m_previewMonitor->setSelected(index);
-    m_sourcesWindow->monitor()->setSelected(index);
 }

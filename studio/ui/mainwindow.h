@@ -64,6 +64,7 @@ class GraphicsArea;
 class IntrosArea;
 class Studio3DArea;
 class RundownArea;
+class SceneEditsArea;
 struct OverlayInputs;
 class EditorLink;
 class QSessionManager;
@@ -99,7 +100,6 @@ class QToolButton;
 class QTimer;
 class SceneSender;
 class SourcesWindow;
-class SourcesEditStore;
 class TransitionsArea;
 class HeaderArea;
 class UpdatesArea;
@@ -135,7 +135,6 @@ public:
     static constexpr int kStandardLayoutMs = 300;
     static constexpr int kThumbnailScenes = SceneStateArea::kThumbnailScenes;
     static constexpr int kSenderScenes = SceneStateArea::kSenderScenes;
-    static constexpr int kSceneSoundTracks = 6;
     static constexpr QSize kMinimumSize{1024, 640};
     static constexpr int kEngineNice = -10; // the frame thread's best-effort priority
 
@@ -186,6 +185,8 @@ public:
     QuickKeysArea *quickKeys() const { return m_quickKeys; }
     // The scene bank's thumbnails, their recording marks and the rundown's tiles.
     RundownArea *rundownArea() const { return m_rundownArea; }
+    // The Preview scene's layer edits, dropped files and deleting scenes.
+    SceneEditsArea *sceneEdits() const { return m_sceneEdits; }
     // The virtual camera and camera server windows and the camera scenes they add.
     CamerasArea *cameras() const { return m_cameras; }
     // The guest poll, the guests' video-call links, the guest key's menu and the meeting stream scene.
@@ -221,26 +222,6 @@ public:
 
     // -- scene state --
     QListWidget *rundown() const { return m_rundown; }
-    void replaceSelectedSource(int index, const Source &source);
-    void onPreviewItemMoved(int index, const QRectF &rect, bool finished);
-    // A monitor item clicked: its layer is selected in the sources window.
-    void onMonitorItemSelected(int index);
-    void refreshMonitorItems();
-    // The effects dialog and the sources window show the Preview scene; a
-    // source row of -1 keeps the sources window's position.
-    void refreshScenePanels(int sourceRow);
-    void onSourceDeleteRequested(int index);
-    // Puts a sound on one of the Preview scene's sound tracks; an empty
-    // path clears the track.
-    void onSceneAudioChosen(int track, int kind, const QString &path, const QString &name);
-    // Asks before scenes are deleted; true when the operator chose to delete.
-    static bool confirmDelete(QWidget *parent, const QString &title, const QString &question);
-
-    // -- outputs and jobs --
-    // Winds a scene's playing media back and takes it to air (the calendar).
-    void restartSceneMedia(qint64 sceneId, bool withTransition);
-    // A weather source edited in its window: its board path is stored.
-    void onWeatherSourceChanged(qint64 sourceId, const QString &path);
 
     // -- tool windows --
     void openToolWindow(QWidget *window);
@@ -262,8 +243,6 @@ public:
     // not in a box and answers false.
     bool studioIdle() const;
     bool canChangeStudio();
-    // The sources window with its page list on that row, not shown.
-    QPixmap grabSourcesPage(int page);
 
 public:
     // "program", "sources" or (any other name) the preview monitor.
@@ -288,8 +267,6 @@ public:
     void updateLowerSplitter();
     // The context menu of a rundown row (-1: no scene) at a screen position.
     void showSceneMenu(int row, const QPoint &globalPosition);
-    // Deletes the selected scenes, keeping the one on air and at least one.
-    void deleteScenes(bool ask);
     // "The air (Program)" (data 0) and one entry per scene (data: its id).
     QMenu *montageMenu();
     // The drawn-studio editor on a scene of a studio, or on a new studio for 0 (made on first use).
@@ -400,8 +377,6 @@ public:
     QMenu *specialScenesMenu();
     // A double-clicked rundown row: the scene's weather or drawn-studio window, else its sources.
     void openSceneSettings(int row);
-    // Moves a layer of the Preview scene by delta places in its drawing order (kept in range).
-    void moveSource(int index, int delta);
     // The widget of a section or tool window by its section name, or null.
     QWidget *sectionWidget(const QString &name) const;
     // A tool window's "Open": the ticker's window or page, a Screen 3 page brought forward, else the window.
@@ -415,7 +390,6 @@ private:
     bool m_tickerOnScreen3 = false;
     void wireToolWindows();
     void wireVirtualStudioWindow();
-    void openLayerSettings(int index);
     void openStudioKeySettings(const QString &camera, const QString &key);
     void showStudioPreviewPicture(const QImage &picture);
     class ChromaKeyWindow *m_studioKeyWindow = nullptr;
@@ -446,6 +420,7 @@ private:
     OnAirArea *makeOnAirArea(); // mainwindowonair.cpp
     OverlaysArea *makeOverlaysArea(); // mainwindowoverlays.cpp
     SceneStateArea *makeSceneStateArea(); // mainwindowscenes.cpp
+    SceneEditsArea *makeSceneEditsArea(); // mainwindowsceneedits.cpp
     VideoLayoutsArea *makeVideoLayoutsArea(); // mainwindowlayouts.cpp
     QuickKeysArea *makeQuickKeysArea(); // mainwindowquickkeys.cpp
     // widgets (mainwindowwidgets.cpp)
@@ -520,6 +495,7 @@ private:
     VideoLayoutsArea *m_videoLayouts = nullptr;
     QuickKeysArea *m_quickKeys = nullptr;
     RundownArea *m_rundownArea = nullptr;
+    SceneEditsArea *m_sceneEdits = nullptr;
     CamerasArea *m_cameras = nullptr;
     GuestsArea *m_guests = nullptr;
     QList<QSplitter *> m_splitters;
@@ -538,7 +514,6 @@ private:
     PreviewWidget *m_previewMonitor = nullptr;
     PreviewWidget *m_programMonitor = nullptr;
     SourcesWindow *m_sourcesWindow = nullptr;
-    SourcesEditStore *m_sourceEdits = nullptr; // source edits stored once per burst
     PlayoutWindow *m_playoutWindow = nullptr;
     EffectsDialog *m_effectsDialog = nullptr;
     AudioConsole *m_console = nullptr;
@@ -560,7 +535,6 @@ private:
 
     // -- scene state --
     QListWidget *m_rundown = nullptr;
-    QList<QPair<int, int>> m_subItems;
 
     void onMontageChoice(QAction *action);
     QString m_editorProgram;

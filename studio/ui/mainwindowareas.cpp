@@ -8,6 +8,7 @@
 #include "studio/ui/overlaysarea.h"
 #include "studio/ui/headerarea.h"
 #include "studio/ui/camerasarea.h"
+#include "studio/ui/sceneeditsarea.h"
 
 #include "studio/graphics/tickerwindow.h"
 #include "studio/graphics/titleswindow.h"
@@ -61,6 +62,7 @@ void MainWindow::buildAreas()
     restart.equalizer = [this] { return m_equalizer; };
     m_restart = new RestartArea({this, m_settingsArea, m_audio, m_engine, m_sceneSender}, std::move(restart), this);
     m_sceneState = makeSceneStateArea();
+    m_sceneEdits = makeSceneEditsArea();
     RundownArea::Host rundown;
     rundown.scenes = [this]() -> const QList<Scene> & { return m_sceneState->scenes(); };
     rundown.programSceneId = [this] { return m_sceneState->programSceneId(); };
@@ -75,7 +77,7 @@ void MainWindow::buildAreas()
     };
     rundown.reloadScenes = [this](qint64 keepId) { m_sceneState->reloadScenes(keepId); };
     rundown.confirmDelete = [this](const QString &title, const QString &question) {
-        return confirmDelete(this, title, question);
+        return SceneEditsArea::confirmDelete(this, title, question);
     };
     m_rundownArea = new RundownArea({m_context, m_engine, m_database, this}, std::move(rundown), this);
     RecordingsArea::Services services;
@@ -260,7 +262,7 @@ void MainWindow::buildAreas()
     content.syncEngineScenes = [this] { m_sceneState->syncEngineScenes(); };
     content.requestSave = [this] { m_settingsArea->requestSave(); };
     content.reloadScenes = [this](qint64 sceneId) { m_sceneState->reloadScenes(sceneId); };
-    content.refreshScenePanels = [this](int sourceRow) { refreshScenePanels(sourceRow); };
+    content.refreshScenePanels = [this](int sourceRow) { m_sceneEdits->refreshScenePanels(sourceRow); };
     content.sourcesWindow = [this]() -> QWidget * { return m_sourcesWindow; };
     content.contentEnding = [this](int page) { contentEnding(page); };
     content.openToolWindow = [this](QWidget *window) { openToolWindow(window); };
@@ -346,7 +348,7 @@ void MainWindow::buildAreas()
     cameras.previewRow = [this] { return m_rundown->currentRow(); };
     cameras.reloadScenes = [this](qint64 keepId) { m_sceneState->reloadScenes(keepId); };
     cameras.selectRow = [this](int row) { m_sceneState->selectRow(row); };
-    cameras.refreshScenePanels = [this](int sourceRow) { refreshScenePanels(sourceRow); };
+    cameras.refreshScenePanels = [this](int sourceRow) { m_sceneEdits->refreshScenePanels(sourceRow); };
     cameras.canChangeStudio = [this] { return canChangeStudio(); };
     cameras.showStatus = [this](const QString &text, int ms) { showStatus(text, ms); };
     cameras.openToolWindow = [this](QWidget *window) { openToolWindow(window); };

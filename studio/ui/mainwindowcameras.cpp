@@ -1,5 +1,6 @@
 // The main window's side of the camera windows: receiver ports, layout keys and the drawn studio editor.
 #include "studio/ui/mainwindow.h"
+#include "studio/ui/sceneeditsarea.h"
 #include "studio/ui/camerasarea.h"
 #include "studio/ui/shortcutsarea.h"
 #include "studio/ui/videolayoutsarea.h"
@@ -117,7 +118,7 @@ void MainWindow::createVirtualStudio(const QString &name, const VirtualSet &set,
     if (!first)
         return;
     m_sceneState->reloadScenes(first);
-    refreshScenePanels(-1);
+    m_sceneEdits->refreshScenePanels(-1);
     showStatus(tr("The studio is in the rundown: %1 shots.").arg(made), kStudioMadeMessageMs);
     logEvent(LogLevel::Info, QStringLiteral("studio"),
              QStringLiteral("Virtual studio %1 made with %2 shots").arg(name).arg(made));

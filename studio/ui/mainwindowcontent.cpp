@@ -1,6 +1,7 @@
 // A picture put over Program as a logo from the command line, and the
 // sources window's add keys handed to the content area.
 #include "studio/ui/mainwindow.h"
+#include "studio/ui/sceneeditsarea.h"
 #include "studio/ui/overlaysarea.h"
 
 #include "studio/app/unattendedrun.h"
@@ -29,7 +30,7 @@ void addContentCommands(UnattendedCommands &commands)
 void MainWindow::contentEnding(int page)
 {
     m_sceneState->reloadScenes(0);
-    refreshScenePanels(0);
+    m_sceneEdits->refreshScenePanels(0);
     m_sourcesWindow->showPage(page);
 }
 

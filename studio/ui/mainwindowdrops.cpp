@@ -2,8 +2,8 @@
 // simulate: a file drop, a drag across a monitor and the divider drags.
 #include "studio/ui/mainwindow.h"
 
-#include "studio/ui/contentarea.h"
 #include "studio/ui/previewwidget.h"
+#include "studio/ui/sceneeditsarea.h"
 #include "studio/ui/sourceswindow.h"
 
 #include <QCoreApplication>
@@ -65,14 +65,12 @@ void simulateMonitorDrag(PreviewWidget *monitor, const QPointF &from, const QPoi
 
 void MainWindow::dragEnterEvent(QDragEnterEvent *event)
 {
-    if (event->mimeData()->hasUrls())
-        event->acceptProposedAction();
+    m_sceneEdits->dragEnter(event);
 }
 
 void MainWindow::dropEvent(QDropEvent *event)
 {
-    m_content->addDroppedFiles(event->mimeData()->urls());
-    event->acceptProposedAction();
+    m_sceneEdits->drop(event);
 }
 
 PreviewWidget *MainWindow::monitorNamed(const QString &name) const

@@ -1,5 +1,6 @@
 // New shots of a drawn set, and the broadcast calendar's events when they fall due.
 #include "studio/ui/mainwindow.h"
+#include "studio/ui/sceneeditsarea.h"
 #include "studio/ui/onairarea.h"
 
 #include "common/logevent.h"
@@ -58,7 +59,7 @@ void MainWindow::runCalendarEvent(const CalendarEvent &event)
         if (sceneId > 0 && sceneId != m_sceneState->programSceneId()
             && std::any_of(m_sceneState->scenes().cbegin(), m_sceneState->scenes().cend(),
                            [sceneId](const Scene &s) { return s.id == sceneId; }))
-            restartSceneMedia(sceneId, true);
+            m_sceneEdits->restartSceneMedia(sceneId, true);
         break;
     }
     case CalendarEvent::Kind::StartRecording:

@@ -1,6 +1,7 @@
 // The editor link: the editor started on a recording for montage, and the
 // finished film back into the "JORV Editor" scene.
 #include "studio/ui/mainwindow.h"
+#include "studio/ui/sceneeditsarea.h"
 
 #include "studio/app/database.h"
 #include "studio/app/datafolder.h"
@@ -68,7 +69,7 @@ void MainWindow::acceptMontage(const QString &title, const QString &file)
         db.setSetting(QStringLiteral("editor/source"), db.addSource(target, source));
     }
     m_sceneState->reloadScenes(target);
-    refreshScenePanels(-1);
+    m_sceneEdits->refreshScenePanels(-1);
     showStatus(tr("Montage \"%1\" arrived from JORV Editor: it is in the JORV Editor scene, in Preview.").arg(title),
                15000);
 }

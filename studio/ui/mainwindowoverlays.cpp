@@ -1,5 +1,6 @@
 // The programme overlay's area wired to the shell.
 #include "studio/ui/mainwindow.h"
+#include "studio/ui/sceneeditsarea.h"
 #include "studio/ui/contentarea.h"
 #include "studio/ui/onairarea.h"
 #include "studio/ui/overlaysarea.h"
@@ -23,7 +24,7 @@ OverlaysArea *MainWindow::makeOverlaysArea()
     host.tickerWindow = [this] { return m_graphics->tickerWindow(); };
     host.tickerKey = [this] { return findChild<QPushButton *>(QStringLiteral("tickerKey")); };
     host.publishTables = [this] { m_sceneState->publishCompositorTables(); };
-    host.refreshMonitorItems = [this] { refreshMonitorItems(); };
+    host.refreshMonitorItems = [this] { m_sceneEdits->refreshMonitorItems(); };
     host.refreshInputs = [this] { m_sceneState->refreshInputs(); };
     host.openFile = [this](const QString &title, const QString &filter) { return m_content->askOpenFile(title, filter); };
     host.showStatus = [this](const QString &text, int ms) { showStatus(text, ms); };

@@ -1,6 +1,7 @@
 // The rundown panel: the scene list as rows or tiles, its buttons and the
 // context menu of a scene.
 #include "studio/ui/mainwindow.h"
+#include "studio/ui/sceneeditsarea.h"
 #include "studio/ui/mainwindow_p.h"
 
 #include "common/look.h"
@@ -67,13 +68,13 @@ QWidget *MainWindow::buildScenesPanel()
 
     auto *ask = new QShortcut(QKeySequence::Delete, m_rundown);
     ask->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(ask, &QShortcut::activated, this, [this] { deleteScenes(true); });
+    connect(ask, &QShortcut::activated, this, [this] { m_sceneEdits->deleteScenes(true); });
     auto *direct = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_Delete), m_rundown);
     direct->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(direct, &QShortcut::activated, this, [this] { deleteScenes(false); });
+    connect(direct, &QShortcut::activated, this, [this] { m_sceneEdits->deleteScenes(false); });
 
     connect(m_rundown, &QListWidget::currentRowChanged, this, [this] {
-        refreshScenePanels(-1);
+        m_sceneEdits->refreshScenePanels(-1);
         m_sceneState->syncEngineScenes();
     });
     connect(m_rundown, &QListWidget::itemDoubleClicked, this,
@@ -100,7 +101,7 @@ QWidget *MainWindow::buildScenesPanel()
             specialScenesMenu()->popup(special->mapToGlobal(QPoint(0, special->height())));
     });
     button(tr("Rename"), tr("Rename scene"), "renameScene", [this] { m_rundownArea->renameScene(); });
-    button(tr("Delete"), tr("Delete scene"), "deleteScene", [this] { deleteScenes(true); });
+    button(tr("Delete"), tr("Delete scene"), "deleteScene", [this] { m_sceneEdits->deleteScenes(true); });
     button(tr("Sources"), tr("What is inside the selected scene"), "sceneSources",
            [this] { m_sourcesWindow->showPage(0); });
     button(tr("Effects"), tr("Picture effects of the selected scene"), "sceneEffects",
@@ -186,7 +187,7 @@ void MainWindow::showSceneMenu(int row, const QPoint &globalPosition)
         });
         menu->addAction(tr("Delete"), this, [this, row] {
             m_rundown->setCurrentRow(row);
-            deleteScenes(true);
+            m_sceneEdits->deleteScenes(true);
         });
         menu->addSeparator();
     }

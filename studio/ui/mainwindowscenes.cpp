@@ -6,8 +6,8 @@
 #include "studio/ui/overlaysarea.h"
 #include "studio/ui/rundownarea.h"
 #include "studio/ui/camerasarea.h"
+#include "studio/ui/sceneeditsarea.h"
 #include "studio/ui/scenestatearea.h"
-#include "studio/ui/sourceseditstore.h"
 #include "studio/ui/videolayoutsarea.h"
 
 #include "studio/sources/browsercontrolwindow.h"
@@ -30,11 +30,11 @@ SceneStateArea *MainWindow::makeSceneStateArea()
     SceneStateArea::Services services{m_context, m_database, m_audio, m_hub, m_engine};
     SceneStateArea::Host host;
     host.flushEdits = [this] {
-        m_sourceEdits->flush();
+        m_sceneEdits->flushEdits();
         if (m_settingsArea->savePending())
             m_settingsArea->saveState();
     };
-    host.refreshScenePanels = [this](int sourceRow) { refreshScenePanels(sourceRow); };
+    host.refreshScenePanels = [this](int sourceRow) { m_sceneEdits->refreshScenePanels(sourceRow); };
     host.scenesReloaded = [this] {
         m_recordings->updateEngineOutputs();
         m_rundownArea->filterRundown();
@@ -42,7 +42,7 @@ SceneStateArea *MainWindow::makeSceneStateArea()
     };
     host.refreshSceneViews = [this] {
         refreshRundownRows();
-        refreshMonitorItems();
+        m_sceneEdits->refreshMonitorItems();
     };
     host.noteProgramScene = [this](qint64 sceneId) { m_recordings->noteProgramScene(sceneId); };
     host.sceneSender = [this] { return m_sceneSender; };
@@ -76,20 +76,6 @@ SceneStateArea *MainWindow::makeSceneStateArea()
     };
     host.rebuildMixer = [this] { m_soundDesk->rebuildMixer(); };
     return new SceneStateArea(std::move(services), std::move(host), this);
-}
-
-void MainWindow::refreshScenePanels(int sourceRow)
-{
-    const Scene *scene = m_sceneState->selectedScene();
-    if (!scene) {
-        m_sourcesWindow->setScene(QString(), {}, -1);
-        return;
-    }
-    m_effectsDialog->setScene(scene->name, scene->effects);
-    const int row = sourceRow >= 0 ? int(scene->sources.size()) - sourceRow - 1 : -1;
-    m_sourcesWindow->setScene(scene->name, scene->sources, row);
-    m_previewMonitor->setSelected(-1);
-    refreshMonitorItems();
 }
 
 void MainWindow::refreshRundownRows()

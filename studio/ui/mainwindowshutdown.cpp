@@ -1,4 +1,5 @@
 #include "studio/ui/mainwindow.h"
+#include "studio/ui/sceneeditsarea.h"
 #include "studio/ui/headerarea.h"
 #include "studio/ui/onairarea.h"
 
@@ -25,7 +26,7 @@
 MainWindow::~MainWindow()
 {
     m_workspace->releaseWorkspace();
-    m_sourceEdits->flush();
+    m_sceneEdits->flushEdits();
     m_studio3DArea->closeStudio3DWindow();
     // Nothing below may run a sample that reads the engines as they go.
     if (m_header->waitForSample())

@@ -2,6 +2,7 @@
 // and the tool windows that use more than sound wired beside it: the
 // director, the playlist and the calendar.
 #include "studio/ui/mainwindow.h"
+#include "studio/ui/sceneeditsarea.h"
 #include "studio/ui/guestsarea.h"
 
 #include "studio/sources/capturehub.h"
@@ -210,7 +211,7 @@ void MainWindow::wirePlaylistAndCalendar()
         m_playlist->videoRemaining = [this](qint64 sceneId) { return sceneVideoRemaining(sceneId); };
         // Its videos from the start, then a fade or a cut through the window's own takes.
         connect(m_playlist, &PlaylistWindow::sceneWanted, this,
-                [this](qlonglong sceneId, bool fade) { restartSceneMedia(sceneId, fade); });
+                [this](qlonglong sceneId, bool fade) { m_sceneEdits->restartSceneMedia(sceneId, fade); });
     }
     if (m_schedule) {
         connect(m_schedule, &ScheduleWindow::due, this, [this](const ScheduleWindow::Event &event) {

@@ -4,15 +4,11 @@
 #include "studio/ui/unattendedswitches.h"
 
 #include "studio/app/unattendedrun.h"
+#include "studio/ui/sceneeditsarea.h"
 #include "studio/ui/sourceswindow.h"
 #include "studio/ui/transitionsarea.h"
 
 #include <QFileInfo>
-
-QPixmap MainWindow::grabSourcesPage(int page)
-{
-    return m_sourcesWindow->grabPage(page);
-}
 
 namespace {
 
@@ -67,7 +63,7 @@ bool writeSourcesPictures(UnattendedRun &run, QString *why)
         if (page != SourcesWindow::Layers)
             pictures.append({page, sourcesPagePicture(path, page)});
     for (const auto &[page, file] : std::as_const(pictures)) {
-        if (!w->grabSourcesPage(page).save(file, "PNG")) {
+        if (!w->sceneEdits()->grabSourcesPage(page).save(file, "PNG")) {
             if (why)
                 *why = QStringLiteral("Could not write %1").arg(file);
             return false;

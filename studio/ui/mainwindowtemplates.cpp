@@ -1,6 +1,7 @@
 // Whole scenes added at once: the scene templates, the weather scene and
 // the virtual-set shots; the 3D studio's scene links and the after-intro take.
 #include "studio/ui/mainwindow.h"
+#include "studio/ui/sceneeditsarea.h"
 #include "studio/ui/contentarea.h"
 #include "studio/ui/transitionsarea.h"
 
@@ -93,7 +94,7 @@ void MainWindow::addWeatherScene(const QString &name)
     m_sceneState->reloadScenes(sceneId);
     // Asked for: the operator sets the cities at once, on the new layer's form.
     if (asked) {
-        refreshScenePanels(0);
+        m_sceneEdits->refreshScenePanels(0);
         m_sourcesWindow->showPage(0);
     }
 }

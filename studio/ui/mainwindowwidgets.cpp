@@ -64,12 +64,6 @@
 
 namespace {
 
-// A look colour's name, or the dark look's before a look is applied.
-QString look(const QColor &color, const char *dark)
-{
-    return color.isValid() ? color.name() : QString::fromLatin1(dark);
-}
-
 // A tool window that lies this far inside no screen is pulled back.
 constexpr int kOffScreenMarginX = 40;
 constexpr int kOffScreenMarginY = 20;
@@ -395,51 +389,4 @@ void MainWindow::showOutputWindow()
         choices.append({qint32(s.id), s.name});
     m_outputWindow->setScenes(choices);
     openToolWindow(m_outputWindow);
-}
-
-bool MainWindow::confirmDelete(QWidget *parent, const QString &title, const QString &question)
-{
-    QDialog dialog(parent, Qt::Dialog | Qt::FramelessWindowHint);
-    dialog.setObjectName(QStringLiteral("deleteQuestion"));
-    dialog.setModal(true);
-    const QColor red(0xe8, 0x20, 0x2e);
-    dialog.setStyleSheet(
-        QStringLiteral("QDialog#deleteQuestion { background: %1; border: 1px solid %2; border-top: 3px solid %3; }"
-                       "QLabel#deleteTitle { color: %3; }QLabel#deleteText { color: %4; }"
-                       "QPushButton { min-width: 110px; min-height: 32px; border-radius: 4px; padding: 0 14px; }"
-                       "QPushButton#deleteYes { background: %3; color: white; border: none; font-weight: 600; }"
-                       "QPushButton#deleteYes:hover { background: %5; }"
-                       "QPushButton#deleteNo { background: %6; color: %4; border: 1px solid %2; }"
-                       "QPushButton#deleteNo:hover { border-color: %7; }")
-            .arg(QColor(0x0d, 0x0d, 0x0f).name(), look(LookColors::line, "#46464c"), red.name(),
-                 look(LookColors::text, "#eeece7"), red.lighter(120).name(), look(LookColors::raised, "#28282c"),
-                 look(LookColors::muted, "#929298")));
-    auto *layout = new QVBoxLayout(&dialog);
-    layout->setContentsMargins(22, 16, 22, 18);
-    layout->setSpacing(12);
-    auto *titleLabel = new QLabel(title.toUpper(), &dialog);
-    titleLabel->setObjectName(QStringLiteral("deleteTitle"));
-    titleLabel->setFont(uiFont(12, 700, 1.5));
-    auto *text = new QLabel(question, &dialog);
-    text->setObjectName(QStringLiteral("deleteText"));
-    text->setWordWrap(true);
-    text->setFont(uiFont(15, 500));
-    text->setMinimumWidth(380);
-    auto *no = new QPushButton(QCoreApplication::translate("MainWindow", "Cancel"), &dialog);
-    no->setObjectName(QStringLiteral("deleteNo"));
-    no->setAutoDefault(false);
-    auto *yes = new QPushButton(QCoreApplication::translate("MainWindow", "Delete"), &dialog);
-    yes->setObjectName(QStringLiteral("deleteYes"));
-    yes->setDefault(true);
-    QObject::connect(no, &QPushButton::clicked, &dialog, &QDialog::reject);
-    QObject::connect(yes, &QPushButton::clicked, &dialog, &QDialog::accept);
-    auto *row = new QHBoxLayout;
-    row->addStretch(1);
-    row->addWidget(no);
-    row->addWidget(yes);
-    layout->addWidget(titleLabel);
-    layout->addWidget(text);
-    layout->addSpacing(4);
-    layout->addLayout(row);
-    return dialog.exec() == QDialog::Accepted;
 }

@@ -7,6 +7,7 @@
 #include "studio/ui/guestsarea.h"
 #include "studio/ui/overlaysarea.h"
 #include "studio/ui/camerasarea.h"
+#include "studio/ui/sceneeditsarea.h"
 
 #include "common/look.h"
 #include "studio/app/database.h"
@@ -95,7 +96,7 @@ void MainWindow::buildToolWindowsArea()
         return packs->openMarketplace && packs->openMarketplace(why);
     };
     host.weatherSourceChanged = [this](qint64 sourceId, const QString &path) {
-        onWeatherSourceChanged(sourceId, path);
+        m_sceneEdits->onWeatherSourceChanged(sourceId, path);
     };
     host.addMeetingWindowScene = [this](const QString &title) { addZoomWindowScene(title); };
     host.addMeetingStreamScene = [this](int port, const QString &key) { m_guests->addZoomStreamScene(port, key); };
@@ -111,10 +112,6 @@ void MainWindow::wireToolWindows()
     // The ticker's placement key moves its page between its window and Screen 3.
     connect(m_graphics->tickerWindow(), &TickerWindow::placementRequested, this, &MainWindow::setTickerOnScreen3);
 
-    // The sources window's settings key of a layer opens the window that edits it.
-    connect(m_sourcesWindow, &SourcesWindow::weatherSettingsRequested, this, &MainWindow::openLayerSettings);
-    // A layer dragged to another place in the sources window's list.
-    connect(m_sourcesWindow, &SourcesWindow::moveRequested, this, &MainWindow::moveSource);
     connect(m_sourcesWindow, &SourcesWindow::browserControlRequested, this, &MainWindow::browserControlWindow);
 
     // The windows the control panel and the start-up made, under their entries' names;
@@ -220,20 +217,6 @@ void MainWindow::openStudioKeySettings(const QString &camera, const QString &key
     presenter.text = key;
     m_studioKeyWindow->editKey(presenter);
     openToolWindow(m_studioKeyWindow);
-}
-
-void MainWindow::openLayerSettings(int index)
-{
-    const Scene *scene = m_sceneState->selectedScene();
-    if (!scene || index < 0 || index >= scene->sources.size())
-        return;
-    const Source &s = scene->sources.at(index);
-    if (s.kind == int(SourceKind::VirtualStudio))
-        openVirtualStudioSet(VirtualSet::fromJson(s.path).studio);
-    else if (s.kind == int(SourceKind::Studio3D))
-        m_studio3DArea->openStudio3DWindow();
-    else
-        m_toolWindows->openWeatherSettings(s.id);
 }
 
 void MainWindow::addZoomWindowScene(const QString &title)

@@ -12,6 +12,7 @@
 #include "studio/ui/effectsdialog.h"
 #include "studio/ui/equalizerdialog.h"
 #include "studio/ui/mainwindow.h"
+#include "studio/ui/sceneeditsarea.h"
 #include "studio/ui/videolayoutsarea.h"
 #include "studio/ui/overlaysarea.h"
 #include "studio/ui/transitionsarea.h"
@@ -839,8 +840,9 @@ void TestMainWindow::deleteConfirmation()
         QVERIFY(!dialog->styleSheet().contains(QStringLiteral("%")));
         QTest::keyClick(dialog, Qt::Key(key));
     });
-    QCOMPARE(MainWindow::confirmDelete(&parent, QStringLiteral("Delete scenes"), QStringLiteral("Delete 2 scenes?")),
-             deleted);
+    QCOMPARE(
+        SceneEditsArea::confirmDelete(&parent, QStringLiteral("Delete scenes"), QStringLiteral("Delete 2 scenes?")),
+        deleted);
     QCOMPARE(title, QStringLiteral("DELETE SCENES"));
 }
 

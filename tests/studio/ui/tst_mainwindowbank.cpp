@@ -6,6 +6,7 @@
 #include "studio/model/studiocontext.h"
 #include "studio/ui/layouteditor.h"
 #include "studio/ui/mainwindow.h"
+#include "studio/ui/sceneeditsarea.h"
 #include "studio/ui/videolayoutsarea.h"
 #include "studio/ui/playlistwindow.h"
 #include "studio/ui/previewwidget.h"
@@ -281,7 +282,7 @@ void TestMainWindowBank::deleting()
         [&](const QString &title, const QString &text) { told.append(title + QLatin1Char('|') + text); },
         [](const QString &, QString *) { return false; });
     selectRows(*w, selected);
-    w->deleteScenes(ask);
+    w->sceneEdits()->deleteScenes(ask);
     QCOMPARE(asked, question.isEmpty() ? QStringList() : QStringList{QStringLiteral("Delete scene|") + question});
     QCOMPARE(told, refusal.isEmpty() ? QStringList() : QStringList{QStringLiteral("Delete scene|") + refusal});
     QCOMPARE(names(*w), remaining);
@@ -306,8 +307,8 @@ void TestMainWindowBank::deletingDuringATakeDoesNothing()
     w->rundownArea()->setSceneDialogs([&](const QString &, const QString &) { return ++dialogs, true; },
                        [&](const QString &, const QString &) { ++dialogs; },
                        [&](const QString &, QString *) { return ++dialogs, true; });
-    w->deleteScenes(false);
-    w->deleteScenes(true);
+    w->sceneEdits()->deleteScenes(false);
+    w->sceneEdits()->deleteScenes(true);
     QCOMPARE(dialogs, 0);
     QCOMPARE(w->sceneState()->scenes().size(), 3);
     w->sceneState()->endTake(false);
@@ -327,7 +328,7 @@ void TestMainWindowBank::deleteQuestionCancelled()
         shown = labels.isEmpty() ? QString() : labels.first()->text();
         question->findChild<QPushButton *>(QStringLiteral("deleteNo"))->click();
     });
-    w->deleteScenes(true);
+    w->sceneEdits()->deleteScenes(true);
     QCOMPARE(shown, QStringLiteral("Delete \"S2\" and its sources?"));
     QCOMPARE(w->sceneState()->scenes().size(), 2);
     QCOMPARE(s.db.loadScenes().size(), 2);

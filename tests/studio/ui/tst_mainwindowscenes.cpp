@@ -8,6 +8,7 @@
 #include "studio/sources/capturehub.h"
 #include "studio/sources/sourceids.h"
 #include "studio/ui/mainwindow.h"
+#include "studio/ui/sceneeditsarea.h"
 #include "studio/ui/effectsdialog.h"
 #include "studio/ui/previewwidget.h"
 #include "studio/ui/sourceswindow.h"
@@ -319,10 +320,10 @@ void TestMainWindowScenes::dragWritesOnlyWhenFinished()
     Studio s(2);
     auto w = s.window();
     const QRectF to(0.3, 0.2, 0.4, 0.4);
-    w->onPreviewItemMoved(0, to, false);
+    w->sceneEdits()->onPreviewItemMoved(0, to, false);
     QCOMPARE(w->sceneState()->selectedScene()->sources[0].rect, to);
     QCOMPARE(s.db.loadScenes().at(0).sources[0].rect, QRectF(0.1, 0.1, 0.5, 0.5));
-    w->onPreviewItemMoved(0, to, true);
+    w->sceneEdits()->onPreviewItemMoved(0, to, true);
     QCOMPARE(s.db.loadScenes().at(0).sources[0].rect, to);
 }
 
@@ -336,7 +337,7 @@ void TestMainWindowScenes::placeDragNeedsASourceWithArea()
     // Items: the camera, the multi-scene source, then its two places.
     QCOMPARE(w->previewMonitor()->items().size(), 4);
     QCOMPARE(w->previewMonitor()->firstSubItem(), 2);
-    w->onPreviewItemMoved(3, QRectF(0.5, 0, 0.5, 1), true);
+    w->sceneEdits()->onPreviewItemMoved(3, QRectF(0.5, 0, 0.5, 1), true);
     const QString path = s.db.loadScenes().at(0).sources[1].path;
     QCOMPARE(path, QStringLiteral("%1,%2@0.5000:0.0000:0.5000:1.0000").arg(s.ids[1]).arg(s.ids[2]));
     // A source without width keeps its places.
@@ -344,7 +345,7 @@ void TestMainWindowScenes::placeDragNeedsASourceWithArea()
     scene.sources[1].rect = QRectF(0.2, 0.2, 0, 0.5);
     s.db.updateSource(scene.sources[1]);
     w->sceneState()->reloadScenes();
-    w->onPreviewItemMoved(2, QRectF(0.1, 0.1, 0.1, 0.1), true);
+    w->sceneEdits()->onPreviewItemMoved(2, QRectF(0.1, 0.1, 0.1, 0.1), true);
     QCOMPARE(s.db.loadScenes().at(0).sources[1].path, path);
 }
 
@@ -352,15 +353,17 @@ void TestMainWindowScenes::soundTrackHandler()
 {
     Studio s(1);
     auto w = s.window();
-    w->onSceneAudioChosen(2, int(SourceKind::SoundFile), QStringLiteral("/music/bed.wav"), QStringLiteral("Bed"));
+    w->sceneEdits()->onSceneAudioChosen(2, int(SourceKind::SoundFile), QStringLiteral("/music/bed.wav"),
+                                        QStringLiteral("Bed"));
     QCOMPARE(s.db.loadScenes().at(0).sources.size(), 2);
     QCOMPARE(s.db.loadScenes().at(0).sources[1].text, QStringLiteral("track:2"));
-    w->onSceneAudioChosen(2, int(SourceKind::SoundFile), QStringLiteral("/music/other.wav"), QStringLiteral("Other"));
+    w->sceneEdits()->onSceneAudioChosen(2, int(SourceKind::SoundFile), QStringLiteral("/music/other.wav"),
+                                        QStringLiteral("Other"));
     QCOMPARE(s.db.loadScenes().at(0).sources.size(), 2);
     QCOMPARE(s.db.loadScenes().at(0).sources[1].path, QStringLiteral("/music/other.wav"));
-    w->onSceneAudioChosen(2, 0, QString(), QString());
+    w->sceneEdits()->onSceneAudioChosen(2, 0, QString(), QString());
     QCOMPARE(s.db.loadScenes().at(0).sources.size(), 1);
-    w->onSceneAudioChosen(4, 0, QString(), QString()); // nothing on the track: nothing stored
+    w->sceneEdits()->onSceneAudioChosen(4, 0, QString(), QString()); // nothing on the track: nothing stored
     QCOMPARE(s.db.loadScenes().at(0).sources.size(), 1);
 }
 
@@ -373,16 +376,16 @@ void TestMainWindowScenes::calendarTakesScene()
         if (e.area == QLatin1String("studio") && e.text.startsWith(QLatin1String("Cut: ")))
             cuts.append(e.text);
     });
-    w->restartSceneMedia(s.ids[0], false); // already on Program: no cut
+    w->sceneEdits()->restartSceneMedia(s.ids[0], false); // already on Program: no cut
     QCOMPARE(w->sceneState()->programSceneId(), s.ids[0]);
     QCOMPARE(w->rundown()->currentRow(), 0);
-    w->restartSceneMedia(s.ids[2], false);
+    w->sceneEdits()->restartSceneMedia(s.ids[2], false);
     QCOMPARE(w->sceneState()->programSceneId(), s.ids[2]);
     QTRY_COMPARE(cuts, QStringList{QStringLiteral("Cut: S3")}); // the as-run log names the cut
-    w->restartSceneMedia(s.ids[1], true); // with a transition: a take starts
+    w->sceneEdits()->restartSceneMedia(s.ids[1], true); // with a transition: a take starts
     QVERIFY(w->sceneState()->takeRunning());
     QCOMPARE(w->sceneState()->programSceneId(), s.ids[2]);
-    w->restartSceneMedia(999999, false); // no such scene
+    w->sceneEdits()->restartSceneMedia(999999, false); // no such scene
     QCOMPARE(w->sceneState()->programSceneId(), s.ids[2]);
     QCOMPARE(cuts.size(), 1);
 }
@@ -392,11 +395,11 @@ void TestMainWindowScenes::weatherSourceStored()
     Studio s(2);
     const qint64 weather = s.db.addSource(s.ids[1], source(SourceKind::Weather, QStringLiteral("old.json")));
     auto w = s.window();
-    w->onWeatherSourceChanged(weather, QStringLiteral("new.json"));
+    w->sceneEdits()->onWeatherSourceChanged(weather, QStringLiteral("new.json"));
     QCOMPARE(s.db.loadScenes().at(1).sources.last().path, QStringLiteral("new.json"));
     // A camera's id is no weather source: nothing changes.
     const qint64 camera = s.db.loadScenes().at(1).sources.first().id;
-    w->onWeatherSourceChanged(camera, QStringLiteral("x.json"));
+    w->sceneEdits()->onWeatherSourceChanged(camera, QStringLiteral("x.json"));
     QCOMPARE(s.db.loadScenes().at(1).sources.first().path, QStringLiteral("cam2"));
 }
 

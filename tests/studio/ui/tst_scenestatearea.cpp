@@ -12,6 +12,7 @@
 #include "studio/model/studiocontext.h"
 #include "studio/sources/capturehub.h"
 #include "studio/sources/sourceids.h"
+#include "tests/support/quietscenestatehost.h"
 #include "tests/support/tempdatadir.h"
 
 #include <QListWidget>
@@ -50,31 +51,13 @@ private:
 
 SceneStateArea::Host TestSceneStateArea::host()
 {
-    SceneStateArea::Host h;
+    SceneStateArea::Host h = testsupport::quietSceneStateHost(&m_settings, &m_stingers);
     h.flushEdits = [this] { m_calls << QStringLiteral("flush"); };
     h.refreshScenePanels = [this](int row) { m_calls << QStringLiteral("panels %1").arg(row); };
     h.scenesReloaded = [this] { m_calls << QStringLiteral("reloaded"); };
     h.refreshSceneViews = [this] { m_calls << QStringLiteral("views"); };
     h.noteProgramScene = [this](qint64 id) { m_calls << QStringLiteral("program %1").arg(m_ids.indexOf(id)); };
-    h.sceneSender = [] { return nullptr; };
-    h.multiviewOpen = [] { return false; };
-    h.graphicsTop = [] { return 1.0; };
-    h.subtitleLine = [] { return QString(); };
-    h.installSlideHooks = [](CompositorHooks &) {};
-    h.installCameraHooks = [](CompositorHooks &) {};
-    h.playFromStartOnAir = [] { return true; };
     h.refreshTakeKeys = [this] { m_calls << QStringLiteral("keys"); };
-    h.stingers = [this]() -> const std::array<QString, 2> & { return m_stingers; };
-    h.videoLayout = [] { return 0; };
-    h.playoutClip = [] { return QString(); };
-    h.playoutNextClip = [] { return QString(); };
-    h.replayAngleInputs = [] { return QSet<QString>(); };
-    h.pageControlSource = [] { return QString(); };
-    h.overlaySources = [] { return QList<Source>(); };
-    h.layoutBackgroundVideo = [] { return QString(); };
-    h.storedSettings = [this]() -> const BroadcastSettings & { return m_settings; };
-    h.sceneRecording = [](qint64) { return false; };
-    h.jobOutputs = [] { return QList<OutputConfig>(); };
     h.rebuildMixer = [this] { m_calls << QStringLiteral("mixer"); };
     return h;
 }

@@ -2,6 +2,7 @@
 // unattended switches use them.
 #include "studio/app/database.h"
 #include "studio/ui/mainwindow.h"
+#include "studio/ui/sceneeditsarea.h"
 #include "studio/ui/transitionsarea.h"
 #include "studio/ui/sourceswindow.h"
 #include "studio/ui/transitionpicker.h"
@@ -87,7 +88,7 @@ void TestSourcesSwitches::grabSourcesPage()
     QVERIFY(pages);
     QList<QImage> pictures;
     for (int page : {int(SourcesWindow::General), int(SourcesWindow::Position), int(SourcesWindow::Audio)}) {
-        const QImage picture = w.grabSourcesPage(page).toImage();
+        const QImage picture = w.sceneEdits()->grabSourcesPage(page).toImage();
         QCOMPARE(pages->currentRow(), page);
         QVERIFY(!picture.isNull());
         QCOMPARE(picture.size(), w.sourcesWindow()->size() * picture.devicePixelRatio());
@@ -97,7 +98,7 @@ void TestSourcesSwitches::grabSourcesPage()
     }
     QVERIFY(!w.sourcesWindow()->isVisible());
     // A page the window never shows gives the General page.
-    w.grabSourcesPage(SourcesWindow::Layers);
+    w.sceneEdits()->grabSourcesPage(SourcesWindow::Layers);
     QCOMPARE(pages->currentRow(), int(SourcesWindow::General));
 }
 
