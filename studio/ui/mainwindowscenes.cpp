@@ -41,7 +41,7 @@ SceneStateArea *MainWindow::makeSceneStateArea()
         m_studio3DArea->armStudioWarmUp();
     };
     host.refreshSceneViews = [this] {
-        refreshRundownRows();
+        m_rundownArea->refreshRundownRows();
         refreshMonitorItems();
     };
     host.noteProgramScene = [this](qint64 sceneId) { m_recordings->noteProgramScene(sceneId); };
@@ -90,14 +90,4 @@ void MainWindow::refreshScenePanels(int sourceRow)
     m_sourcesWindow->setScene(scene->name, scene->sources, row);
     m_previewMonitor->setSelected(-1);
     refreshMonitorItems();
-}
-
-void MainWindow::refreshRundownRows()
-{
-    for (int i = 0; i < m_rundown->count() && i < m_sceneState->scenes().size(); ++i) {
-        QListWidgetItem *item = m_rundown->item(i);
-        item->setText(m_sceneState->scenes()[i].name);
-        item->setData(kOnAirRole, m_sceneState->scenes()[i].id == m_sceneState->programSceneId());
-    }
-    refreshSceneViews();
 }
