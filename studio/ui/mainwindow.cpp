@@ -30,6 +30,7 @@
 #include "studio/ui/remotearea.h"
 #include "studio/ui/quickkeysarea.h"
 #include "studio/ui/rundownarea.h"
+#include "studio/ui/scenekeysarea.h"
 #include "studio/ui/scenebuttonspanel.h"
 #include "studio/ui/sounddeskarea.h"
 #include "studio/ui/sourceswindow.h"
@@ -259,7 +260,8 @@ MainWindow::MainWindow(Database *database, StudioContext *context, QWidget *pare
     m_inner = makeSplitter(Qt::Vertical, QStringLiteral("inner1"));
     m_sections->addWidget(m_bankStrip);
     m_monitors = buildMonitors();
-    m_keysRows = buildSceneKeysRow();
+    m_keysRows = m_sceneKeys->buildSceneKeysRow(makeSplitter(Qt::Horizontal, QStringLiteral("keysRow")),
+                                                {m_mixerTopBar, m_mixerContainer, m_inner});
     m_inner->addWidget(m_monitors);
     m_inner->addWidget(m_keysRows);
     m_inner->addWidget(m_bottom);
@@ -278,8 +280,8 @@ MainWindow::MainWindow(Database *database, StudioContext *context, QWidget *pare
     m_sections->setSizes({127, 811});
     m_sections->installEventFilter(this);
     m_workspace->registerSections({m_bankStrip, m_monitors, m_keysRows, m_scenesPanel, m_mixerContainer, m_controlPanel,
-                                   m_sceneKeysPanel, m_programMonitor, m_previewMonitor, m_sections, m_work, m_inner,
-                                   m_bottom, m_keysRowDivider});
+                                   m_sceneKeys->sceneKeysPanel(), m_programMonitor, m_previewMonitor, m_sections,
+                                   m_work, m_inner, m_bottom, m_sceneKeys->keysRowDivider()});
 
     auto *central = new QWidget;
     auto *outer = new QVBoxLayout(central);

@@ -65,6 +65,7 @@ class IntrosArea;
 class Studio3DArea;
 class RundownArea;
 class SceneEditsArea;
+class SceneKeysArea;
 struct OverlayInputs;
 class EditorLink;
 class QSessionManager;
@@ -78,25 +79,17 @@ class LiveWindow;
 class MacrosArea;
 class OutputWindow;
 class PreviewWidget;
-class QPushButton;
 class RemoteArea;
 class QDragEnterEvent;
 class QDropEvent;
 class QListWidget;
-class QHBoxLayout;
 class QGridLayout;
 class QMenu;
 class QMessageBox;
-class QStackedWidget;
-class QToolButton;
-class RundownDelegate;
-class SceneButtonsPanel;
-class VideoLayoutPanel;
 class ShortcutsArea;
 class VirtualStudioWindow;
 struct VirtualSet;
 class QSplitter;
-class QToolButton;
 class QTimer;
 class SceneSender;
 class SourcesWindow;
@@ -183,10 +176,12 @@ public:
     VideoLayoutsArea *videoLayouts() const { return m_videoLayouts; }
     // The ten quick keys above the compact mixer, their menus and lights.
     QuickKeysArea *quickKeys() const { return m_quickKeys; }
-    // The scene bank's thumbnails, their recording marks and the rundown's tiles.
+    // The scene bank's thumbnails, their recording marks, the rundown's card, its tiles and its scene menus.
     RundownArea *rundownArea() const { return m_rundownArea; }
     // The Preview scene's layer edits, dropped files and deleting scenes.
     SceneEditsArea *sceneEdits() const { return m_sceneEdits; }
+    // The Program and Preview keys of the scenes, the layout keys beside them and the rundown rising into their place.
+    SceneKeysArea *sceneKeys() const { return m_sceneKeys; }
     // The virtual camera and camera server windows and the camera scenes they add.
     CamerasArea *cameras() const { return m_cameras; }
     // The guest poll, the guests' video-call links, the guest key's menu and the meeting stream scene.
@@ -249,24 +244,9 @@ public:
     PreviewWidget *monitorNamed(const QString &name) const;
 
     // -- scene bank, rundown, layouts, overlays and extra screens --
-    SceneButtonsPanel *sceneKeysPanel() const { return m_sceneKeysPanel; }
-    VideoLayoutPanel *layoutKeysPanel() const { return m_layoutKeysPanel; }
-    RundownDelegate *rundownDelegate() const { return m_rundownDelegate; }
-    // The thumbnails, the scene keys and the rundown pictures follow the
-    // scene list and the tallies.
-    void refreshSceneViews();
-    // Rows on: the Program and Preview keys are shown; off: the rundown rises.
-    void setSceneRows(bool on);
-    void showSceneRows(bool rise);
-    bool rundownRisen() const { return m_rundownRisen; }
-    void setRundownGrid(bool tiles);
-    // Chooses an effects look by its stored name for the selected scene, as the preset box would.
-    void chooseEffectsPreset(const QString &preset);
     void setSectionHidden(QWidget *section, bool hidden);
     // Shows the lower splitter only while the rundown or the mixer stands in it visible.
     void updateLowerSplitter();
-    // The context menu of a rundown row (-1: no scene) at a screen position.
-    void showSceneMenu(int row, const QPoint &globalPosition);
     // "The air (Program)" (data 0) and one entry per scene (data: its id).
     QMenu *montageMenu();
     // The drawn-studio editor on a scene of a studio, or on a new studio for 0 (made on first use).
@@ -275,8 +255,6 @@ public:
     // -- Preview's video bar, take keys, Parts and scene menus, backgrounds, overlays dialog, air strip --
     // The Parts key's menu: the four sections, the Program and Preview rows and "Show all".
     void fillPartsMenu(QMenu *menu);
-    // The scene menu's 3D scenes: the 3D studio window's studios, then "All 3D studios...".
-    void fill3DSceneMenu(QMenu *menu);
     // The bar over Preview, for the first visible video file of the Preview scene.
     PreviewVideoBar *previewVideoBar() const { return m_previewVideoBar; }
     QString previewVideoId() const;
@@ -373,10 +351,6 @@ public:
     void showTickerWindow();
     void setTickerOnScreen3(bool onScreen3);
     bool tickerOnScreen3() const { return m_tickerOnScreen3; }
-    // The rundown's ready-made scenes: weather, drawn studio, meeting and video-call guest; made, not shown.
-    QMenu *specialScenesMenu();
-    // A double-clicked rundown row: the scene's weather or drawn-studio window, else its sources.
-    void openSceneSettings(int row);
     // The widget of a section or tool window by its section name, or null.
     QWidget *sectionWidget(const QString &name) const;
     // A tool window's "Open": the ticker's window or page, a Screen 3 page brought forward, else the window.
@@ -385,8 +359,6 @@ public:
 private:
     // The Screen 3 page that stands for a tool window and its title, or null when it is not there.
     QWidget *screen3PageOf(const QWidget *window, QString *title) const;
-    // The scene menu's entries for the windows that edit a scene's weather board and drawn set.
-    void addSceneSettingsEntries(QMenu *menu, const Scene &scene);
     bool m_tickerOnScreen3 = false;
     void wireToolWindows();
     void wireVirtualStudioWindow();
@@ -412,7 +384,6 @@ private:
     QSplitter *makeSplitter(Qt::Orientation orientation, const QString &name);
     QWidget *buildScenesPanel();
     QWidget *buildMixerPanel();
-    QWidget *buildSceneKeysRow();
     void wireEngine();
     void note(const QString &step) const;
     // The areas and their wiring to the shell (mainwindowareas.cpp).
@@ -423,14 +394,14 @@ private:
     SceneEditsArea *makeSceneEditsArea(); // mainwindowsceneedits.cpp
     VideoLayoutsArea *makeVideoLayoutsArea(); // mainwindowlayouts.cpp
     QuickKeysArea *makeQuickKeysArea(); // mainwindowquickkeys.cpp
+    RundownArea *makeRundownArea(); // mainwindowrundown.cpp
+    SceneKeysArea *makeSceneKeysArea(); // mainwindowbank.cpp
     // widgets (mainwindowwidgets.cpp)
     QWidget *buildControlPanel();
     QWidget *buildMonitors();
     // settings (mainwindowsettings.cpp)
     void addSettingsParts();
     void restoreLayout();
-    // the rundown's rows (mainwindowscenes.cpp)
-    void refreshRundownRows();
     TransitionsArea *makeTransitionsArea(); // mainwindowtransitions.cpp
     HeaderArea *makeHeaderArea(); // mainwindowheader.cpp
 
@@ -447,17 +418,6 @@ private:
     void storeStudioEdits();
     QHash<qint64, Source> m_pendingStudioSources; // edited layers not yet in the database
     qint64 m_studioStoreDueMs = -1;
-    SceneButtonsPanel *m_sceneKeysPanel = nullptr;
-    VideoLayoutPanel *m_layoutKeysPanel = nullptr;
-    QStackedWidget *m_sceneRowsStack = nullptr;
-    QSplitter *m_keysRowDivider = nullptr;
-    QPushButton *m_rowsKeyButton = nullptr;
-    QWidget *m_keysSideColumn = nullptr;
-    QHBoxLayout *m_keysRowLayout = nullptr;
-    bool m_rundownRisen = false;
-    QList<int> m_keysRowSizes;
-    RundownDelegate *m_rundownDelegate = nullptr;
-    QToolButton *m_rundownViewButton = nullptr;
 
     // -- construction --
     bool m_playFromStartOnAir = true;
@@ -496,6 +456,7 @@ private:
     QuickKeysArea *m_quickKeys = nullptr;
     RundownArea *m_rundownArea = nullptr;
     SceneEditsArea *m_sceneEdits = nullptr;
+    SceneKeysArea *m_sceneKeys = nullptr;
     CamerasArea *m_cameras = nullptr;
     GuestsArea *m_guests = nullptr;
     QList<QSplitter *> m_splitters;

@@ -32,6 +32,7 @@
 #include "studio/ui/shortcutsarea.h"
 #include "studio/ui/toolwindowsarea.h"
 #include "studio/ui/rundownarea.h"
+#include "studio/ui/scenekeysarea.h"
 #include "studio/ui/updatesarea.h"
 #include "studio/ui/workspacearea.h"
 #include "studio/workspace/workspacewindow.h"
@@ -39,7 +40,6 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSplitter>
-#include <QStackedWidget>
 
 void MainWindow::buildAreas()
 {
@@ -63,23 +63,8 @@ void MainWindow::buildAreas()
     m_restart = new RestartArea({this, m_settingsArea, m_audio, m_engine, m_sceneSender}, std::move(restart), this);
     m_sceneState = makeSceneStateArea();
     m_sceneEdits = makeSceneEditsArea();
-    RundownArea::Host rundown;
-    rundown.scenes = [this]() -> const QList<Scene> & { return m_sceneState->scenes(); };
-    rundown.programSceneId = [this] { return m_sceneState->programSceneId(); };
-    rundown.selectedScene = [this] { return m_sceneState->selectedScene(); };
-    rundown.previewRow = [this](int row) { m_rundown->setCurrentRow(row); };
-    rundown.cutToRow = [this](int row) { m_sceneState->cutToRow(row); };
-    rundown.startSceneRecording = [this](int row) { m_recordings->startSceneRecording(row); };
-    rundown.anySceneRecording = [this] { return m_recordings->anySceneRecording(); };
-    rundown.sceneRecording = [this](qint64 sceneId) { return m_recordings->sceneRecording(sceneId); };
-    rundown.showCameraPicture = [this](qint64 sceneId, const QImage &picture) {
-        m_cameras->showCameraPicture(sceneId, picture);
-    };
-    rundown.reloadScenes = [this](qint64 keepId) { m_sceneState->reloadScenes(keepId); };
-    rundown.confirmDelete = [this](const QString &title, const QString &question) {
-        return SceneEditsArea::confirmDelete(this, title, question);
-    };
-    m_rundownArea = new RundownArea({m_context, m_engine, m_database, this}, std::move(rundown), this);
+    m_rundownArea = makeRundownArea();
+    m_sceneKeys = makeSceneKeysArea();
     RecordingsArea::Services services;
     services.context = m_context;
     services.audio = m_audio;
@@ -169,11 +154,11 @@ void MainWindow::buildAreas()
     WorkspaceArea::Host workspace;
     workspace.splitters = [this]() -> const QList<QSplitter *> & { return m_splitters; };
     workspace.splitter = [this](const QString &name) { return splitter(name); };
-    workspace.rundownRisen = [this] { return m_rundownRisen; };
-    workspace.sceneRowsPage = [this] { return m_sceneRowsStack ? m_sceneRowsStack->currentIndex() : -1; };
-    workspace.showSceneRows = [this](bool rise) { showSceneRows(rise); };
-    workspace.setSceneRows = [this](bool on) { setSceneRows(on); };
-    workspace.setRundownGrid = [this](bool tiles) { setRundownGrid(tiles); };
+    workspace.rundownRisen = [this] { return m_sceneKeys->rundownRisen(); };
+    workspace.sceneRowsPage = [this] { return m_sceneKeys->sceneRowsPage(); };
+    workspace.showSceneRows = [this](bool rise) { m_sceneKeys->showSceneRows(rise); };
+    workspace.setSceneRows = [this](bool on) { m_sceneKeys->setSceneRows(on); };
+    workspace.setRundownGrid = [this](bool tiles) { m_rundownArea->setRundownGrid(tiles); };
     workspace.setSectionHidden = [this](QWidget *section, bool hidden) { setSectionHidden(section, hidden); };
     workspace.updateLowerSplitter = [this] { updateLowerSplitter(); };
     workspace.tickerPage = [this]() -> QWidget * {

@@ -3,6 +3,7 @@
 #include "studio/ui/mainwindow.h"
 #include "studio/ui/contentarea.h"
 #include "studio/ui/videolayoutsarea.h"
+#include "studio/ui/scenekeysarea.h"
 
 #include "studio/model/studiocontext.h"
 #include "studio/ui/scenestatearea.h"
@@ -10,7 +11,6 @@
 
 #include <QMenu>
 #include <QPushButton>
-#include <QStackedWidget>
 
 void MainWindow::fillPartsMenu(QMenu *menu)
 {
@@ -31,8 +31,8 @@ void MainWindow::fillPartsMenu(QMenu *menu)
     }
     QAction *rows = menu->addAction(tr("Program and Preview rows"));
     rows->setCheckable(true);
-    rows->setChecked(!m_sceneRowsStack || m_sceneRowsStack->currentIndex() == 0);
-    connect(rows, &QAction::toggled, this, &MainWindow::setSceneRows);
+    rows->setChecked(m_sceneKeys->sceneRowsPage() <= 0);
+    connect(rows, &QAction::toggled, m_sceneKeys, &SceneKeysArea::setSceneRows);
     menu->addSeparator();
     menu->addAction(tr("Show all"), this, [this] {
         for (QWidget *section : {m_bankStrip, m_keysRows, m_scenesPanel, m_mixerContainer}) {

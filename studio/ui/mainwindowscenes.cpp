@@ -41,7 +41,7 @@ SceneStateArea *MainWindow::makeSceneStateArea()
         m_studio3DArea->armStudioWarmUp();
     };
     host.refreshSceneViews = [this] {
-        refreshRundownRows();
+        m_rundownArea->refreshRundownRows();
         m_sceneEdits->refreshMonitorItems();
     };
     host.noteProgramScene = [this](qint64 sceneId) { m_recordings->noteProgramScene(sceneId); };
@@ -78,12 +78,4 @@ SceneStateArea *MainWindow::makeSceneStateArea()
     return new SceneStateArea(std::move(services), std::move(host), this);
 }
 
-void MainWindow::refreshRundownRows()
-{
-    for (int i = 0; i < m_rundown->count() && i < m_sceneState->scenes().size(); ++i) {
-        QListWidgetItem *item = m_rundown->item(i);
-        item->setText(m_sceneState->scenes()[i].name);
-        item->setData(kOnAirRole, m_sceneState->scenes()[i].id == m_sceneState->programSceneId());
-    }
-    refreshSceneViews();
 }

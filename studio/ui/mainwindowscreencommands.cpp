@@ -4,6 +4,7 @@
 
 #include "studio/app/unattendedrun.h"
 #include "studio/ui/mainwindow.h"
+#include "studio/ui/rundownarea.h"
 #include "studio/ui/workspacearea.h"
 
 #include <QPixmap>
@@ -46,7 +47,7 @@ bool gridClick(UnattendedRun &run, QString *why)
 bool effectsPreset(UnattendedRun &run, QString *)
 {
     if (MainWindow *w = mainWindow(run))
-        w->chooseEffectsPreset(run.value(QStringLiteral("effects-preset")));
+        w->rundownArea()->chooseEffectsPreset(run.value(QStringLiteral("effects-preset")));
     return true;
 }
 

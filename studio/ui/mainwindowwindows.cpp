@@ -8,6 +8,8 @@
 #include "studio/ui/overlaysarea.h"
 #include "studio/ui/camerasarea.h"
 #include "studio/ui/sceneeditsarea.h"
+#include "studio/ui/rundownarea.h"
+#include "studio/ui/scenekeysarea.h"
 
 #include "common/look.h"
 #include "studio/app/database.h"
@@ -46,28 +48,12 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
-#include <QStackedWidget>
 #include <QTimer>
 
 namespace {
 
 constexpr int kSectionsLightMs = 500;
 constexpr int kMeetingWindowMessageMs = 8000;
-
-// The first virtual-set layer of a scene, or null.
-const Source *firstSetLayer(const Scene &scene)
-{
-    for (const Source &s : scene.sources)
-        if (s.kind == int(SourceKind::VirtualStudio))
-            return &s;
-    return nullptr;
-}
-
-QString setNameOf(const Scene &scene)
-{
-    const Source *layer = firstSetLayer(scene);
-    return layer ? VirtualSet::fromJson(layer->path).studio : QString();
-}
 
 } // namespace
 
@@ -194,7 +180,7 @@ void MainWindow::showStudioPreviewPicture(const QImage &picture)
     if (!studio || !studio->isVisible() || studio->creating())
         return;
     const Scene *preview = m_sceneState->selectedScene();
-    if (!preview || setNameOf(*preview) != studio->set().studio)
+    if (!preview || virtualSetNameOf(*preview) != studio->set().studio)
         return;
     for (const Source &s : preview->sources)
         if (s.kind == int(SourceKind::VirtualStudio) && VirtualSet::fromJson(s.path).shot == studio->currentShot()) {
@@ -275,60 +261,6 @@ void MainWindow::setTickerOnScreen3(bool onScreen3)
     showTickerWindow();
 }
 
-QMenu *MainWindow::specialScenesMenu()
-{
-    auto *menu = new QMenu(this);
-    menu->setObjectName(QStringLiteral("specialScenesMenu"));
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->addAction(tr("Weather forecast..."), this, [this] {
-        for (const Scene &scene : m_sceneState->scenes())
-            if (const qint64 id = ToolWindowsArea::weatherLayerOf(scene)) {
-                m_toolWindows->openWeatherSettings(id);
-                return;
-            }
-        addWeatherScene(QString());
-    });
-    menu->addAction(tr("Virtual studio..."), this, [this] { openVirtualStudio(0); });
-    fill3DSceneMenu(menu->addMenu(tr("3D scene")));
-    menu->addAction(tr("Zoom meeting..."), m_toolWindows, &ToolWindowsArea::openZoomWindow);
-    menu->addAction(tr("Video call guest (JORV Pelmo)..."), this, [this] {
-        if (!m_sceneState->selectedScene()) {
-            const qint64 id = m_database->addScene(tr("Video call"));
-            if (id <= 0)
-                return;
-            m_sceneState->reloadScenes(id);
-        }
-        m_content->addSourcePreset(QStringLiteral("videocall"));
-    });
-    menu->addSeparator();
-    menu->addAction(tr("New weather scene..."), this, [this] { addWeatherScene(QString()); });
-    return menu;
-}
-
-void MainWindow::openSceneSettings(int row)
-{
-    if (row >= 0 && row < m_sceneState->scenes().size()) {
-        const Scene &scene = m_sceneState->scenes().at(row);
-        if (const qint64 id = ToolWindowsArea::weatherLayerOf(scene)) {
-            m_toolWindows->openWeatherSettings(id);
-            return;
-        }
-        if (const QString studio = setNameOf(scene); !studio.isEmpty()) {
-            openVirtualStudioSet(studio);
-            return;
-        }
-    }
-    m_sourcesWindow->showPage(0);
-}
-
-void MainWindow::addSceneSettingsEntries(QMenu *menu, const Scene &scene)
-{
-    if (const qint64 id = ToolWindowsArea::weatherLayerOf(scene))
-        menu->addAction(tr("Weather settings..."), this, [this, id] { m_toolWindows->openWeatherSettings(id); });
-    if (const QString studio = setNameOf(scene); !studio.isEmpty())
-        menu->addAction(tr("Virtual studio settings..."), this, [this, studio] { openVirtualStudioSet(studio); });
-}
-
 QWidget *MainWindow::screen3PageOf(const QWidget *window, QString *title) const
 {
     if (m_graphics->tickerWindow() && window == m_graphics->tickerWindow()) {
@@ -348,7 +280,7 @@ void MainWindow::openVirtualStudioSet(const QString &studio)
         return;
     qint64 firstScene = 0;
     for (const Scene &scene : m_sceneState->scenes())
-        if (setNameOf(scene) == studio) {
+        if (virtualSetNameOf(scene) == studio) {
             firstScene = scene.id;
             break;
         }
@@ -356,7 +288,7 @@ void MainWindow::openVirtualStudioSet(const QString &studio)
         return; // no scene uses that set
     VirtualStudioWindow *window = openVirtualStudio(firstScene);
     const Scene *preview = m_sceneState->selectedScene();
-    if (!preview || setNameOf(*preview) != studio)
+    if (!preview || virtualSetNameOf(*preview) != studio)
         selectStudioShotScene(studio, window->currentShot());
 }
 
@@ -384,12 +316,12 @@ bool MainWindow::isSectionShown(QWidget *section) const
     // In its frame window it shows only while the frame does.
     if (placed && placed->place == WorkspaceArea::SectionPlace::Frame)
         return placed->frame && placed->frame->isVisible() && !placed->frame->isMinimized();
-    return !section->isHidden() || (section == m_keysRows && m_rundownRisen);
+    return !section->isHidden() || (section == m_keysRows && m_sceneKeys->rundownRisen());
 }
 
 void MainWindow::refreshSectionsLight()
 {
-    bool hidden = m_sceneRowsStack && m_sceneRowsStack->currentIndex() != 0;
+    bool hidden = m_sceneKeys->sceneRowsPage() > 0;
     for (QWidget *section : {m_bankStrip, m_keysRows, m_scenesPanel, m_mixerContainer})
         hidden = hidden || !isSectionShown(section);
     auto *parts = findChild<QPushButton *>(QStringLiteral("partsButton"));

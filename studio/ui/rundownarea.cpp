@@ -1,24 +1,38 @@
-// The scene bank's thumbnails, their recording marks, the rundown's tiles
-// and its filter tabs.
+// The scene bank's thumbnails, their recording marks, the rundown's card
+// with its tiles, filter tabs and view switch, and the scene menus.
 #include "studio/ui/rundownarea.h"
 #include "studio/ui/clocktext.h"
 
+#include "common/look.h"
 #include "studio/app/database.h"
 #include "studio/engine/liveengine.h"
+#include "studio/engine/virtualset.h"
+#include "studio/graphics/studio3d/studiolibrary.h"
 #include "studio/model/scene.h"
 #include "studio/model/studiocontext.h"
+#include "studio/ui/cornerkeeper.h"
+#include "studio/ui/effectsdialog.h"
 #include "studio/ui/meetingstreamwindow.h"
+#include "studio/ui/playlistwindow.h"
 #include "studio/ui/rundowndelegate.h"
 #include "studio/ui/scenethumbnail.h"
 #include "studio/ui/thumbnailstrip.h"
+#include "studio/ui/toolwindowsarea.h"
 
+#include <QBoxLayout>
+#include <QComboBox>
+#include <QFrame>
 #include <QInputDialog>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QListWidget>
+#include <QMenu>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QShortcut>
 #include <QTabBar>
 #include <QTimer>
+#include <QToolButton>
 
 namespace {
 
@@ -26,8 +40,19 @@ constexpr int kTileIntervalMs = 1000;
 constexpr QSize kTileSize{192, 108};
 constexpr int kRecordingClockMs = 1000;
 constexpr int kRundownPages = 6;
+// A scene added from its menu stays on air this long in the playlist.
+constexpr int kPlaylistSeconds = 10;
+constexpr int kPlaylistMessageMs = 4000;
 
 } // namespace
+
+QString virtualSetNameOf(const Scene &scene)
+{
+    for (const Source &s : scene.sources)
+        if (s.kind == int(SourceKind::VirtualStudio))
+            return VirtualSet::fromJson(s.path).studio;
+    return QString();
+}
 
 RundownArea::RundownArea(Services services, Host host, QObject *parent)
     : QObject(parent), m_services(std::move(services)), m_host(std::move(host))
@@ -263,4 +288,259 @@ void RundownArea::renameScene()
         return;
     m_services.database->renameScene(id, name);
     m_host.reloadScenes(id);
+}
+
+QWidget *RundownArea::buildScenesPanel(QListWidget *rundown)
+{
+    QBoxLayout *layout = nullptr;
+    QFrame *card = makeCard(tr("Rundown"), &layout);
+    card->setObjectName(QStringLiteral("scenes"));
+
+    m_rundown = rundown;
+    m_rundownDelegate = new RundownDelegate(m_rundown);
+    m_rundown->setItemDelegate(m_rundownDelegate);
+    m_rundown->setMouseTracking(true);
+    m_rundown->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_rundown->setDragEnabled(true);
+    m_rundown->setDragDropMode(QAbstractItemView::InternalMove);
+    m_rundown->setDefaultDropAction(Qt::MoveAction);
+    m_rundown->setDropIndicatorShown(true);
+    m_rundown->setContextMenuPolicy(Qt::CustomContextMenu);
+    // Looked at once the drop has finished.
+    connect(m_rundown->model(), &QAbstractItemModel::rowsMoved, this,
+            [this] { QTimer::singleShot(0, this, [this] { m_host.rundownReordered(); }); });
+
+    auto *ask = new QShortcut(QKeySequence::Delete, m_rundown);
+    ask->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(ask, &QShortcut::activated, this, [this] { m_host.deleteScenes(true); });
+    auto *direct = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_Delete), m_rundown);
+    direct->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(direct, &QShortcut::activated, this, [this] { m_host.deleteScenes(false); });
+
+    connect(m_rundown, &QListWidget::currentRowChanged, this, [this] { m_host.previewChanged(); });
+    connect(m_rundown, &QListWidget::itemDoubleClicked, this,
+            [this](QListWidgetItem *item) { openSceneSettings(m_rundown->row(item)); });
+    connect(m_rundown, &QListWidget::customContextMenuRequested, this, [this](const QPoint &at) {
+        QListWidgetItem *item = m_rundown->itemAt(at);
+        showSceneMenu(item ? m_rundown->row(item) : -1, m_rundown->viewport()->mapToGlobal(at));
+    });
+
+    auto *buttons = new QHBoxLayout;
+    buttons->setSpacing(3);
+    auto button = [&](const QString &text, const QString &tip, const char *name, const std::function<void()> &click) {
+        auto *b = new QPushButton(text, card);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setToolTip(tip);
+        b->setFixedHeight(26);
+        b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        connect(b, &QPushButton::clicked, this, click);
+        buttons->addWidget(b);
+    };
+    button(tr("New"), tr("Add scene"), "newScene", [this] { newScene(); });
+    button(tr("Special"), tr("Ready-made scenes with their own settings"), "specialScenes", [this, card] {
+        if (auto *special = card->findChild<QPushButton *>(QStringLiteral("specialScenes")))
+            specialScenesMenu()->popup(special->mapToGlobal(QPoint(0, special->height())));
+    });
+    button(tr("Rename"), tr("Rename scene"), "renameScene", [this] { renameScene(); });
+    button(tr("Delete"), tr("Delete scene"), "deleteScene", [this] { m_host.deleteScenes(true); });
+    button(tr("Sources"), tr("What is inside the selected scene"), "sceneSources",
+           [this] { m_host.openSourcesPage(0); });
+    button(tr("Effects"), tr("Picture effects of the selected scene"), "sceneEffects",
+           [this] { m_host.openSourcesPage(3); });
+
+    layout->addWidget(buildRundownPages(card), 0);
+    layout->addWidget(m_rundown, 1);
+    layout->addLayout(buttons, 0);
+
+    m_rundownViewButton = new QToolButton(card);
+    m_rundownViewButton->setObjectName(QStringLiteral("rundownView"));
+    m_rundownViewButton->setCheckable(true);
+    m_rundownViewButton->setAutoRaise(true);
+    m_rundownViewButton->setFixedHeight(16);
+    m_rundownViewButton->setStyleSheet(QStringLiteral("QToolButton { padding: 0 6px; font-size: 11px; }"));
+    m_rundownViewButton->setToolTip(tr("Show the scenes as tiles like small screens, or as a list"));
+    connect(m_rundownViewButton, &QToolButton::toggled, this, &RundownArea::setRundownGrid);
+    auto place = [this, card] {
+        m_rundownViewButton->adjustSize();
+        m_rundownViewButton->move(card->width() - m_rundownViewButton->width() - 6, 1);
+        m_rundownViewButton->raise();
+    };
+    card->installEventFilter(new CornerKeeper(card, place));
+    const bool tiles = m_services.database->setting(QStringLiteral("layout/rundownGrid"), true).toBool();
+    {
+        const QSignalBlocker block(m_rundownViewButton);
+        m_rundownViewButton->setChecked(tiles);
+    }
+    setRundownGrid(tiles);
+    place();
+    return card;
+}
+
+void RundownArea::setRundownGrid(bool tiles)
+{
+    m_rundownDelegate->tiles = tiles;
+    m_rundown->setFlow(tiles ? QListView::LeftToRight : QListView::TopToBottom);
+    m_rundown->setWrapping(tiles);
+    m_rundown->setResizeMode(QListView::Adjust);
+    m_rundown->setUniformItemSizes(true);
+    m_services.database->setSetting(QStringLiteral("layout/rundownGrid"), tiles);
+    {
+        const QSignalBlocker block(m_rundownViewButton);
+        m_rundownViewButton->setChecked(tiles);
+    }
+    m_rundownViewButton->setText(tiles ? tr("List") : tr("Tiles"));
+    m_rundownViewButton->adjustSize();
+    if (QWidget *parent = m_rundownViewButton->parentWidget())
+        m_rundownViewButton->move(parent->width() - m_rundownViewButton->width() - 6, 1);
+    m_rundown->doItemsLayout();
+    if (QListWidgetItem *current = m_rundown->currentItem())
+        m_rundown->scrollToItem(current);
+}
+
+void RundownArea::refreshRundownRows()
+{
+    const QList<Scene> &scenes = m_host.scenes();
+    for (int i = 0; i < m_rundown->count() && i < scenes.size(); ++i) {
+        QListWidgetItem *item = m_rundown->item(i);
+        item->setText(scenes[i].name);
+        item->setData(RundownDelegate::kOnAirRole, scenes[i].id == m_host.programSceneId());
+    }
+    refreshSceneViews();
+}
+
+void RundownArea::refreshSceneViews()
+{
+    if (!m_bank || !m_rundown)
+        return;
+    const QList<Scene> &scenes = m_host.scenes();
+    const int previewRow = m_rundown->currentRow() < scenes.size() ? m_rundown->currentRow() : -1;
+    int programRow = -1;
+    QStringList names;
+    for (int i = 0; i < scenes.size(); ++i) {
+        names.append(scenes[i].name);
+        if (scenes[i].id == m_host.programSceneId())
+            programRow = i;
+    }
+    showSceneTallies(programRow, previewRow);
+    m_host.showSceneViews(names, programRow, previewRow);
+    for (int i = 0; i < m_rundown->count() && i < scenes.size(); ++i)
+        m_rundown->item(i)->setData(RundownDelegate::kPictureRole, sceneTile(scenes[i].id));
+}
+
+void RundownArea::showSceneMenu(int row, const QPoint &globalPosition)
+{
+    auto *menu = new QMenu(m_services.window);
+    menu->setObjectName(QStringLiteral("sceneMenu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    if (row >= 0 && row < m_host.scenes().size()) {
+        QAction *title = menu->addAction(m_host.scenes()[row].name);
+        title->setEnabled(false);
+        menu->addAction(tr("Put in Preview"), this, [this, row] { m_rundown->setCurrentRow(row); });
+        menu->addAction(tr("Cut to Program"), this, [this, row] { m_host.cutToRow(row); });
+        menu->addSeparator();
+        menu->addAction(tr("Add to the playlist"), this, [this, id = m_host.scenes()[row].id] {
+            if (PlaylistWindow *playlist = m_host.playlist()) {
+                playlist->addItem(id, kPlaylistSeconds);
+                m_host.showStatus(tr("Added to the playlist."), kPlaylistMessageMs);
+            }
+        });
+        menu->addAction(tr("Open the playlist"), this, [this] { m_host.openToolWindow(m_host.playlist()); });
+        menu->addSeparator();
+        addSceneSettingsEntries(menu, m_host.scenes()[row]);
+        menu->addAction(tr("Sources..."), this, [this, row] {
+            m_rundown->setCurrentRow(row);
+            m_host.openSourcesPage(0);
+        });
+        menu->addAction(tr("Rename..."), this, [this, row] {
+            m_rundown->setCurrentRow(row);
+            renameScene();
+        });
+        menu->addAction(tr("Delete"), this, [this, row] {
+            m_rundown->setCurrentRow(row);
+            m_host.deleteScenes(true);
+        });
+        menu->addSeparator();
+    }
+    menu->addAction(tr("New scene"), this, &RundownArea::newScene);
+    menu->addAction(tr("New weather scene..."), this, [this] { m_host.addWeatherScene(); });
+    menu->addAction(tr("Virtual studio..."), this, [this] { m_host.openVirtualStudio(); });
+    fill3DSceneMenu(menu->addMenu(tr("3D scene")));
+    menu->popup(globalPosition);
+}
+
+void RundownArea::fill3DSceneMenu(QMenu *menu)
+{
+    menu->setObjectName(QStringLiteral("scene3DMenu"));
+    for (const StudioLibrary::BuiltIn &row : StudioLibrary::builtIns()) {
+        const QString path = StudioLibrary::builtInPath(row);
+        menu->addAction(StudioLibrary::displayName(path), this, [this, path] { m_host.addStudio3DScene(path); });
+    }
+    menu->addSeparator();
+    menu->addAction(tr("All 3D studios..."), this, [this] { m_host.openStudio3DWindow(); });
+}
+
+QMenu *RundownArea::specialScenesMenu()
+{
+    auto *menu = new QMenu(m_services.window);
+    menu->setObjectName(QStringLiteral("specialScenesMenu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->addAction(tr("Weather forecast..."), this, [this] {
+        for (const Scene &scene : m_host.scenes())
+            if (const qint64 id = ToolWindowsArea::weatherLayerOf(scene)) {
+                m_host.openWeatherSettings(id);
+                return;
+            }
+        m_host.addWeatherScene();
+    });
+    menu->addAction(tr("Virtual studio..."), this, [this] { m_host.openVirtualStudio(); });
+    fill3DSceneMenu(menu->addMenu(tr("3D scene")));
+    menu->addAction(tr("Zoom meeting..."), this, [this] { m_host.openMeetingWindow(); });
+    menu->addAction(tr("Video call guest (JORV Pelmo)..."), this, [this] {
+        if (!m_host.selectedScene()) {
+            const qint64 id = m_services.database->addScene(tr("Video call"));
+            if (id <= 0)
+                return;
+            m_host.reloadScenes(id);
+        }
+        m_host.addSourcePreset(QStringLiteral("videocall"));
+    });
+    menu->addSeparator();
+    menu->addAction(tr("New weather scene..."), this, [this] { m_host.addWeatherScene(); });
+    return menu;
+}
+
+void RundownArea::openSceneSettings(int row)
+{
+    if (row >= 0 && row < m_host.scenes().size()) {
+        const Scene &scene = m_host.scenes().at(row);
+        if (const qint64 id = ToolWindowsArea::weatherLayerOf(scene)) {
+            m_host.openWeatherSettings(id);
+            return;
+        }
+        if (const QString studio = virtualSetNameOf(scene); !studio.isEmpty()) {
+            m_host.openVirtualStudioSet(studio);
+            return;
+        }
+    }
+    m_host.openSourcesPage(0);
+}
+
+void RundownArea::addSceneSettingsEntries(QMenu *menu, const Scene &scene)
+{
+    if (const qint64 id = ToolWindowsArea::weatherLayerOf(scene))
+        menu->addAction(tr("Weather settings..."), this, [this, id] { m_host.openWeatherSettings(id); });
+    if (const QString studio = virtualSetNameOf(scene); !studio.isEmpty())
+        menu->addAction(tr("Virtual studio settings..."), this,
+                        [this, studio] { m_host.openVirtualStudioSet(studio); });
+}
+
+void RundownArea::chooseEffectsPreset(const QString &preset)
+{
+    EffectsDialog *dialog = m_host.effectsDialog();
+    auto *box = dialog ? dialog->findChild<QComboBox *>(QStringLiteral("preset")) : nullptr;
+    if (!box)
+        return;
+    const int index = box->findData(preset);
+    box->setCurrentIndex(index);
+    emit box->activated(index);
 }

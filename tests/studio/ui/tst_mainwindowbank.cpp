@@ -7,6 +7,7 @@
 #include "studio/ui/layouteditor.h"
 #include "studio/ui/mainwindow.h"
 #include "studio/ui/sceneeditsarea.h"
+#include "studio/ui/scenekeysarea.h"
 #include "studio/ui/videolayoutsarea.h"
 #include "studio/ui/playlistwindow.h"
 #include "studio/ui/previewwidget.h"
@@ -121,7 +122,7 @@ void TestMainWindowBank::bankAndKeysFollowTally()
     QVERIFY(thumbs[0]->onProgram() && !thumbs[0]->onPreview());
     QVERIFY(thumbs[1]->onPreview() && !thumbs[1]->onProgram());
     QCOMPARE(thumbs[2]->name(), QStringLiteral("S3"));
-    SceneButtonsPanel *keys = w->sceneKeysPanel();
+    SceneButtonsPanel *keys = w->sceneKeys()->sceneKeysPanel();
     QCOMPARE(keys->objectName(), QStringLiteral("keys"));
     QCOMPARE(keys->programKeys().size(), 3);
     QCOMPARE(keys->programKeys()[0]->tally(), kRed);
@@ -145,9 +146,9 @@ void TestMainWindowBank::bankButtonsActOnTheirRow()
     emit thumbs[1]->cutClicked();
     QCOMPARE(w->sceneState()->programSceneId(), s.ids[1]);
     QVERIFY(thumbs[1]->onProgram());
-    emit w->sceneKeysPanel()->programClicked(2);
+    emit w->sceneKeys()->sceneKeysPanel()->programClicked(2);
     QCOMPARE(w->sceneState()->programSceneId(), s.ids[2]);
-    emit w->sceneKeysPanel()->previewClicked(0);
+    emit w->sceneKeys()->sceneKeysPanel()->previewClicked(0);
     QCOMPARE(w->rundown()->currentRow(), 0);
 }
 
@@ -363,7 +364,7 @@ void TestMainWindowBank::renaming()
     QCOMPARE(s.db.loadScenes()[1].name, stored);
     QCOMPARE(w->sceneState()->scenes()[1].name, stored);
     QCOMPARE(w->rundown()->currentRow(), 1);
-    QCOMPARE(w->sceneKeysPanel()->programKeys()[1]->name(), stored);
+    QCOMPARE(w->sceneKeys()->sceneKeysPanel()->programKeys()[1]->name(), stored);
 }
 
 void TestMainWindowBank::sceneMenu()
@@ -379,7 +380,7 @@ void TestMainWindowBank::sceneMenu()
                     texts.append(a->text());
         return std::make_pair(menu, texts);
     };
-    w->showSceneMenu(-1, QPoint(10, 10));
+    w->rundownArea()->showSceneMenu(-1, QPoint(10, 10));
     auto [empty, emptyTexts] = menuTexts();
     QVERIFY(empty);
     // Below the last row: only the entries that make new scenes.
@@ -392,7 +393,7 @@ void TestMainWindowBank::sceneMenu()
 
     w->rundownArea()->setSceneDialogs([](const QString &, const QString &) { return true; }, {},
                        [](const QString &, QString *text) { return *text = QStringLiteral(" Extra "), true; });
-    w->showSceneMenu(2, QPoint(10, 10));
+    w->rundownArea()->showSceneMenu(2, QPoint(10, 10));
     auto [menu, texts] = menuTexts();
     QCOMPARE(texts.first(), QStringLiteral("S3"));
     QVERIFY(!menu->actions().first()->isEnabled());
@@ -416,7 +417,7 @@ void TestMainWindowBank::sceneMenu()
     delete menu;
     QCOMPARE(names(*w), (QStringList{"S1", "S2"}));
 
-    w->showSceneMenu(-1, QPoint(10, 10));
+    w->rundownArea()->showSceneMenu(-1, QPoint(10, 10));
     auto [again, againTexts] = menuTexts();
     for (QAction *a : again->actions())
         if (a->text() == QStringLiteral("New scene"))
@@ -436,7 +437,7 @@ void TestMainWindowBank::sceneMenuMakesA3DScene()
 {
     Studio s(1);
     auto w = s.window();
-    w->showSceneMenu(-1, QPoint(10, 10));
+    w->rundownArea()->showSceneMenu(-1, QPoint(10, 10));
     QMenu *menu = w->findChild<QMenu *>(QStringLiteral("sceneMenu"));
     QVERIFY(menu);
     QMenu *studios = menu->findChild<QMenu *>(QStringLiteral("scene3DMenu"));
@@ -468,17 +469,17 @@ void TestMainWindowBank::rundownListAndTiles()
     auto *toggle = w->findChild<QToolButton *>(QStringLiteral("rundownView"));
     QVERIFY(toggle);
     // Tiles by default.
-    QVERIFY(w->rundownDelegate()->tiles);
+    QVERIFY(w->rundownArea()->rundownDelegate()->tiles);
     QCOMPARE(toggle->text(), QStringLiteral("List"));
     QCOMPARE(w->rundown()->flow(), QListView::LeftToRight);
     toggle->click();
-    QVERIFY(!w->rundownDelegate()->tiles);
+    QVERIFY(!w->rundownArea()->rundownDelegate()->tiles);
     QCOMPARE(toggle->text(), QStringLiteral("Tiles"));
     QCOMPARE(w->rundown()->flow(), QListView::TopToBottom);
     QCOMPARE(s.db.setting(QStringLiteral("layout/rundownGrid")).toBool(), false);
     w.reset();
     auto again = s.window();
-    QVERIFY(!again->rundownDelegate()->tiles);
+    QVERIFY(!again->rundownArea()->rundownDelegate()->tiles);
 
     // Both views drawn through the real list: the Program row's red mark.
     again->show();
@@ -494,7 +495,7 @@ void TestMainWindowBank::rundownListAndTiles()
         auto [r, image] = probe();
         QCOMPARE(image.pixelColor(r.left() + 1, r.center().y()), kRed); // accent bar
     }
-    again->setRundownGrid(true);
+    again->rundownArea()->setRundownGrid(true);
     {
         auto [r, image] = probe();
         QCOMPARE(image.pixelColor(r.left() + 4, r.center().y()), kRed); // 3 px border
@@ -508,7 +509,7 @@ void TestMainWindowBank::rowsOffLetTheRundownRise()
     w->resize(1600, 1000);
     w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w.get()));
-    w->setSceneRows(true);
+    w->sceneKeys()->setSceneRows(true);
     QWidget *keys = w->splitter(QStringLiteral("inner1"))->widget(1);
     QTRY_VERIFY(keys->height() >= 20);
     QWidget *mixer = w->findChild<QWidget *>(QStringLiteral("mixer"));
@@ -519,18 +520,18 @@ void TestMainWindowBank::rowsOffLetTheRundownRise()
     const QList<int> before = inner->sizes();
     const int keysHeight = keys->height();
 
-    w->setSceneRows(false);
-    QVERIFY(w->rundownRisen());
+    w->sceneKeys()->setSceneRows(false);
+    QVERIFY(w->sceneKeys()->rundownRisen());
     QCOMPARE(s.db.setting(QStringLiteral("layout/sceneRows")).toBool(), false);
     QVERIFY(keys->isHidden());
-    QVERIFY(mixer->isAncestorOf(w->layoutKeysPanel()));
-    QCOMPARE(w->layoutKeysPanel()->parentWidget()->height(), keysHeight);
+    QVERIFY(mixer->isAncestorOf(w->sceneKeys()->layoutKeysPanel()));
+    QCOMPARE(w->sceneKeys()->layoutKeysPanel()->parentWidget()->height(), keysHeight);
     QCOMPARE(inner->sizes()[1], 0);
 
-    w->setSceneRows(true);
-    QVERIFY(!w->rundownRisen());
+    w->sceneKeys()->setSceneRows(true);
+    QVERIFY(!w->sceneKeys()->rundownRisen());
     QVERIFY(!keys->isHidden());
-    QVERIFY(keys->isAncestorOf(w->layoutKeysPanel()));
+    QVERIFY(keys->isAncestorOf(w->sceneKeys()->layoutKeysPanel()));
     QCOMPARE(keysRow->sizes(), rowSizes);
     QCOMPARE(inner->sizes()[1], keysHeight);
     QCOMPARE(inner->sizes()[0], before[0]);
@@ -540,11 +541,11 @@ void TestMainWindowBank::rowsOffWaitsForTheWindow()
 {
     Studio s(2);
     auto w = s.window();
-    w->setSceneRows(false);
-    QVERIFY(!w->rundownRisen());
+    w->sceneKeys()->setSceneRows(false);
+    QVERIFY(!w->sceneKeys()->rundownRisen());
     w->resize(1600, 1000);
     w->show();
-    QTRY_VERIFY(w->rundownRisen());
+    QTRY_VERIFY(w->sceneKeys()->rundownRisen());
 }
 
 void TestMainWindowBank::rowsStayWhileTheMixerIsHidden()
@@ -554,16 +555,16 @@ void TestMainWindowBank::rowsStayWhileTheMixerIsHidden()
     w->resize(1600, 1000);
     w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w.get()));
-    w->setSceneRows(false);
-    QTRY_VERIFY(w->rundownRisen());
+    w->sceneKeys()->setSceneRows(false);
+    QTRY_VERIFY(w->sceneKeys()->rundownRisen());
     QWidget *mixer = w->findChild<QWidget *>(QStringLiteral("mixer"));
     // Hiding the mixer brings the rows back first; with it hidden they stay.
     w->setSectionHidden(mixer, true);
-    QVERIFY(!w->rundownRisen());
+    QVERIFY(!w->sceneKeys()->rundownRisen());
     QVERIFY(mixer->isHidden());
-    w->setSceneRows(false);
+    w->sceneKeys()->setSceneRows(false);
     QTest::qWait(250);
-    QVERIFY(!w->rundownRisen());
+    QVERIFY(!w->sceneKeys()->rundownRisen());
 }
 
 void TestMainWindowBank::shapesKeyOpensTheEditor()

@@ -8,6 +8,7 @@
 #include "studio/ui/camerasarea.h"
 #include "studio/ui/layouteditor.h"
 #include "studio/ui/mainwindow.h"
+#include "studio/ui/scenekeysarea.h"
 #include "studio/ui/videolayoutsarea.h"
 #include "studio/ui/receiverform.h"
 #include "studio/ui/remotearea.h"
@@ -199,7 +200,7 @@ void TestMainWindowCameras::layoutShapesSavedAndRemoved()
         return QJsonDocument::fromJson(db.setting(QStringLiteral("layout/shapes")).toString().toUtf8()).object();
     };
     QCOMPARE(videoLayoutFrames(2, window.videoLayouts()->layoutShapes()).entrance, 3); // read at start
-    emit window.layoutKeysPanel()->shapeEditWanted(2);
+    emit window.sceneKeys()->layoutKeysPanel()->shapeEditWanted(2);
     LayoutEditor *editor = window.videoLayouts()->layoutEditor();
     QVERIFY(editor);
     QCOMPARE(editor->layout(), 2);

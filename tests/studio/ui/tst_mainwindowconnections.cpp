@@ -22,6 +22,7 @@
 #include "studio/ui/isowindow.h"
 #include "studio/ui/macrosarea.h"
 #include "studio/ui/mainwindow.h"
+#include "studio/ui/scenekeysarea.h"
 #include "studio/ui/videolayoutsarea.h"
 #include "studio/ui/mastercontrolwindow.h"
 #include "studio/ui/playlistwindow.h"
@@ -99,7 +100,7 @@ QAction *entry(QMenu *menu, const QString &text)
 // The scene context menu of a row, as a right click opens it.
 void sceneMenuEntry(Studio &s, int row, const QString &text)
 {
-    s.w->showSceneMenu(row, QPoint(10, 10));
+    s.w->rundownArea()->showSceneMenu(row, QPoint(10, 10));
     auto *menu = s.w->findChild<QMenu *>(QStringLiteral("sceneMenu"));
     QVERIFY(menu);
     QAction *a = entry(menu, text);
@@ -208,10 +209,10 @@ const QHash<QString, Connection> &connections()
          {[](Studio &s) { emit s.w->rundownArea()->sceneThumbnails().at(1)->cutClicked(); },
           [](Studio &s) { QCOMPARE(s.w->sceneState()->programSceneId(), s.ids[1]); }}},
         {"layout animation: stored",
-         {[](Studio &s) { emit s.w->layoutKeysPanel()->animationChosen(750); },
+         {[](Studio &s) { emit s.w->sceneKeys()->layoutKeysPanel()->animationChosen(750); },
           [](Studio &s) { QCOMPARE(s.db.setting(QStringLiteral("layout/animationMs")).toInt(), 750); }}},
         {"black background chosen",
-         {[](Studio &s) { emit s.w->layoutKeysPanel()->blackBackgroundChosen(); },
+         {[](Studio &s) { emit s.w->sceneKeys()->layoutKeysPanel()->blackBackgroundChosen(); },
           [](Studio &s) { QCOMPARE(s.w->videoLayouts()->layoutBackgroundColor(), QColor(Qt::black)); }}},
         {"control action: a scene into Preview",
          {[](Studio &s) {

@@ -2,6 +2,7 @@
 #include "studio/app/database.h"
 #include "studio/ui/extrascreenwindow.h"
 #include "studio/ui/mainwindow.h"
+#include "studio/ui/scenekeysarea.h"
 #include "studio/ui/rundownarea.h"
 #include "studio/ui/videolayoutsarea.h"
 #include "studio/ui/videolayoutpanel.h"
@@ -188,7 +189,7 @@ void TestMainWindowLayouts::builtinStandardOnAShownWindow()
     w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w.get()));
     // The first start gets the Standard: in the end the rundown has risen.
-    QTRY_VERIFY(w->rundownRisen());
+    QTRY_VERIFY(w->sceneKeys()->rundownRisen());
     QSplitter *sections = w->splitter(QStringLiteral("sections5"));
     const int H = sections->height();
     int bank = H * 127 / 938;
@@ -349,7 +350,7 @@ void TestMainWindowLayouts::videoLayoutsAndPlaces()
     w->videoLayouts()->setLayoutAnimation(250);
     QCOMPARE(s.db.setting(QStringLiteral("layout/animationMs")).toInt(), 250);
     // The layout keys choose through the same path.
-    emit w->layoutKeysPanel()->layoutChosen(4);
+    emit w->sceneKeys()->layoutKeysPanel()->layoutChosen(4);
     QCOMPARE(w->videoLayouts()->videoLayout(), 4);
     w.reset();
     auto again = s.window();
@@ -364,7 +365,7 @@ void TestMainWindowLayouts::blackBackgroundClearsPictureAndVideo()
     s.db.setSetting(QStringLiteral("layout/backgroundVideo"), QStringLiteral("waves"));
     s.db.setSetting(QStringLiteral("layout/backgroundColor"), QStringLiteral("#336699"));
     auto w = s.window();
-    emit w->layoutKeysPanel()->blackBackgroundChosen();
+    emit w->sceneKeys()->layoutKeysPanel()->blackBackgroundChosen();
     QCOMPARE(w->videoLayouts()->layoutBackgroundColor(), QColor(Qt::black));
     QCOMPARE(s.db.setting(QStringLiteral("layout/backgroundFile")).toString(), QString());
     QCOMPARE(s.db.setting(QStringLiteral("layout/backgroundVideo")).toString(), QString());
@@ -411,7 +412,7 @@ void TestMainWindowLayouts::backgroundChoices()
         return answered ? chosen : QString();
     };
     w->content()->setContentDialogs(dialogs);
-    VideoLayoutPanel *panel = w->layoutKeysPanel();
+    VideoLayoutPanel *panel = w->sceneKeys()->layoutKeysPanel();
     if (choice == QLatin1String("color"))
         emit panel->colorBackgroundWanted();
     else if (choice == QLatin1String("image"))

@@ -1,6 +1,7 @@
 // The main window's quick keys and the compact mixer card.
 #include "studio/app/database.h"
 #include "studio/ui/mainwindow.h"
+#include "studio/ui/scenekeysarea.h"
 #include "studio/ui/quickkeysarea.h"
 #include "tests/support/tempdatadir.h"
 
@@ -223,13 +224,13 @@ void TestMainWindowQuickKeys::airKeyLightsWhileOnProgram()
     w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w.get()));
     // The keys show in the bar above the mixer while the rundown has risen.
-    w->setSceneRows(false);
+    w->sceneKeys()->setSceneRows(false);
     QTRY_VERIFY(w->quickKeys()->quickKeysWidget()->isVisible());
     QTRY_VERIFY(keysInOrder(*w)[0]->property("lit").toBool());
     w->sceneState()->cutToRow(1);
     QTRY_VERIFY_WITH_TIMEOUT(!keysInOrder(*w)[0]->property("lit").toBool(), 600);
     // Hidden keys are not refreshed.
-    w->setSceneRows(true);
+    w->sceneKeys()->setSceneRows(true);
     QVERIFY(!w->quickKeys()->quickKeysWidget()->isVisible());
     w->sceneState()->cutToRow(0);
     QTest::qWait(400);

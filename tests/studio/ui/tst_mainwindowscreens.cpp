@@ -13,6 +13,7 @@
 #include "studio/ui/effectsdialog.h"
 #include "studio/ui/graphicsarea.h"
 #include "studio/ui/mainwindow.h"
+#include "studio/ui/rundownarea.h"
 #include "studio/ui/overlaysarea.h"
 #include "studio/ui/mastercontrolwindow.h"
 #include "studio/ui/scenegrid.h"
@@ -123,7 +124,7 @@ void TestMainWindowScreens::effectsPresetReachesTheSceneAndProgram()
     Studio s(2);
     auto w = s.window();
     const SceneEffects sepia = effectPresets()[2].effects;
-    w->chooseEffectsPreset(QStringLiteral("Sepia"));
+    w->rundownArea()->chooseEffectsPreset(QStringLiteral("Sepia"));
     QCOMPARE(w->sceneState()->selectedScene()->effects, sepia);
     // Scene 1 is in Preview and on Program: the engine's Program scene has the look.
     QCOMPARE(w->engine()->programCompositor.scene().effects, sepia);

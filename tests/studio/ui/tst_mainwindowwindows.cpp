@@ -19,6 +19,7 @@
 #include "studio/ui/graphicsarea.h"
 #include "studio/ui/macrosarea.h"
 #include "studio/ui/mainwindow.h"
+#include "studio/ui/scenekeysarea.h"
 #include "studio/ui/meetingstreamwindow.h"
 #include "studio/ui/rundownarea.h"
 #include "studio/ui/shortcutsarea.h"
@@ -271,7 +272,7 @@ void TestMainWindowWindows::partsKeyLitWhileAPartIsHidden()
     QVERIFY(mixer);
     QTRY_VERIFY(parts->property("lit").toBool()); // the factory arrangement switches the scene rows off
     QCOMPARE(parts->toolTip(), QStringLiteral("Some part of the main window is hidden. Open to bring it back."));
-    window.setSceneRows(true);
+    window.sceneKeys()->setSceneRows(true);
     QTRY_VERIFY(!parts->property("lit").toBool());
     QCOMPARE(parts->toolTip(), plainTip);
     window.setSectionHidden(mixer, true);
@@ -352,7 +353,7 @@ void TestMainWindowWindows::sceneMenuOpensItsSettings()
     const auto menuAction = [&](int row, const QString &text) -> QAction * {
         for (QMenu *old : window.findChildren<QMenu *>(QStringLiteral("sceneMenu")))
             delete old;
-        window.showSceneMenu(row, QPoint(10, 10));
+        window.rundownArea()->showSceneMenu(row, QPoint(10, 10));
         QMenu *menu = window.findChild<QMenu *>(QStringLiteral("sceneMenu"));
         if (!menu)
             return nullptr;
@@ -600,7 +601,7 @@ void TestMainWindowWindows::specialScenesMenu()
     };
     window.content()->setContentDialogs(dialogs);
     const auto entry = [&](const QString &text) -> QAction * {
-        QMenu *menu = window.specialScenesMenu();
+        QMenu *menu = window.rundownArea()->specialScenesMenu();
         QAction *found = nullptr;
         for (QAction *a : menu->actions())
             if (a->text() == text)
@@ -611,7 +612,7 @@ void TestMainWindowWindows::specialScenesMenu()
     QVERIFY(key);
     QCOMPARE(key->text(), QStringLiteral("Special"));
     QStringList texts;
-    for (QAction *a : window.specialScenesMenu()->actions())
+    for (QAction *a : window.rundownArea()->specialScenesMenu()->actions())
         texts.append(a->isSeparator() ? QStringLiteral("-") : a->text());
     QCOMPARE(texts,
              (QStringList{"Weather forecast...", "Virtual studio...", "3D scene", "Zoom meeting...",

@@ -1,5 +1,5 @@
 // The rundown area on its own: a bare engine, a manual clock, a scene list
-// and the takes and scene recordings written down.
+// and the takes, scene recordings and windows its menus open written down.
 #include "studio/ui/rundownarea.h"
 
 #include "studio/app/database.h"
@@ -13,8 +13,11 @@
 #include "tests/support/tempdatadir.h"
 
 #include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
 #include <QTabBar>
 #include <QTest>
+#include <QToolButton>
 
 #include <memory>
 
@@ -26,10 +29,13 @@ struct Stub
     Database db;
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>(1000);
     LiveEngine engine{nullptr, nullptr};
+    QWidget window;
     QListWidget rundown;
     QList<Scene> scenes;
+    int selectedRow = 1;
+    QList<QStringList> views; // each showing of the scenes: names, then Program and Preview rows
     QSet<qint64> recording;
-    QStringList calls; // "preview 1", "cut 2", "record 0", "camera 11"
+    QStringList calls; // "preview 1", "cut 2", "record 0", "camera 11", "weather 5", "sources 0"
     std::unique_ptr<RundownArea> area;
     std::unique_ptr<ThumbnailStrip> bank;
 
@@ -48,7 +54,7 @@ struct Stub
         RundownArea::Host host;
         host.scenes = [this]() -> const QList<Scene> & { return scenes; };
         host.programSceneId = [this] { return scenes[0].id; };
-        host.selectedScene = [this] { return &scenes[1]; };
+        host.selectedScene = [this] { return selectedRow >= 0 ? &scenes[selectedRow] : nullptr; };
         host.previewRow = [this](int row) { calls << QStringLiteral("preview %1").arg(row); };
         host.cutToRow = [this](int row) { calls << QStringLiteral("cut %1").arg(row); };
         host.startSceneRecording = [this](int row) {
@@ -60,7 +66,26 @@ struct Stub
         host.showCameraPicture = [this](qint64 id, const QImage &) { calls << QStringLiteral("camera %1").arg(id); };
         host.reloadScenes = [this](qint64 keepId) { calls << QStringLiteral("reload %1").arg(keepId); };
         host.confirmDelete = [](const QString &, const QString &) { return false; };
-        area = std::make_unique<RundownArea>(RundownArea::Services{context, &engine, &db}, std::move(host));
+        host.deleteScenes = [this](bool ask) { calls << QStringLiteral("delete %1").arg(ask); };
+        host.previewChanged = [] {};
+        host.rundownReordered = [] {};
+        host.openSourcesPage = [this](int page) { calls << QStringLiteral("sources %1").arg(page); };
+        host.addWeatherScene = [this] { calls << QStringLiteral("weather scene"); };
+        host.openVirtualStudio = [this] { calls << QStringLiteral("virtual studio"); };
+        host.openVirtualStudioSet = [this](const QString &studio) { calls << QStringLiteral("set ") + studio; };
+        host.openWeatherSettings = [this](qint64 id) { calls << QStringLiteral("weather %1").arg(id); };
+        host.openMeetingWindow = [this] { calls << QStringLiteral("meeting"); };
+        host.addSourcePreset = [this](const QString &preset) { calls << QStringLiteral("preset ") + preset; };
+        host.addStudio3DScene = [this](const QString &) { calls << QStringLiteral("3d scene"); };
+        host.openStudio3DWindow = [this] { calls << QStringLiteral("3d studios"); };
+        host.playlist = [] { return nullptr; };
+        host.openToolWindow = [](QWidget *) {};
+        host.showStatus = [](const QString &, int) {};
+        host.effectsDialog = [] { return nullptr; };
+        host.showSceneViews = [this](const QStringList &names, int programRow, int previewRow) {
+            views << (names + QStringList{QString::number(programRow), QString::number(previewRow)});
+        };
+        area = std::make_unique<RundownArea>(RundownArea::Services{context, &engine, &db, &window}, std::move(host));
         bank.reset(area->buildSceneBank(8));
         area->setRundown(&rundown);
     }
@@ -83,7 +108,53 @@ private slots:
     void tilesKeepOnePictureASecond();
     void tabsCountAndHideTheirScenes();
     void newAndRenameAskForANameFirst();
+    void viewSwitchShowsTilesOrAListAndIsStored();
+    void rowsAndViewsFollowTheScenes();
+    void sceneSettingsOpenTheLayersWindow_data();
+    void sceneSettingsOpenTheLayersWindow();
+    void sceneMenuOffersTheScenesWindows();
+    void specialMenuMakesAVideoCallScene();
 };
+
+namespace {
+
+// Scene 2 has a weather board (layer 7), Scene 3 a drawn set of "Studio A".
+void addSettingsLayers(QList<Scene> &scenes)
+{
+    Source weather;
+    weather.kind = int(SourceKind::Weather);
+    weather.id = 7;
+    scenes[1].sources.append(weather);
+    Source set;
+    set.kind = int(SourceKind::VirtualStudio);
+    set.path = QStringLiteral(R"({"studio":"Studio A","shot":1})");
+    scenes[2].sources.append(set);
+}
+
+QMenu *shownMenu(QWidget &window, const QString &name)
+{
+    const QList<QMenu *> menus = window.findChildren<QMenu *>(name, Qt::FindDirectChildrenOnly);
+    return menus.isEmpty() ? nullptr : menus.last();
+}
+
+QStringList entries(const QMenu *menu)
+{
+    QStringList texts;
+    for (const QAction *a : menu->actions())
+        if (!a->isSeparator())
+            texts << a->text();
+    return texts;
+}
+
+QAction *entry(const QMenu *menu, const QString &text)
+{
+    for (QAction *a : menu->actions())
+        if (a->text() == text)
+            return a;
+    return nullptr;
+}
+
+} // namespace
 
 void TestRundownArea::thumbnailsTakeAndRecordTheirScenes()
 {
@@ -183,6 +254,119 @@ void TestRundownArea::newAndRenameAskForANameFirst()
     QCOMPARE(titles.last(), QStringLiteral("Rename scene:Scene 2"));
     QCOMPARE(s.db.loadScenes()[0].name, QStringLiteral("Interview"));
     QCOMPARE(s.calls.last(), QStringLiteral("reload %1").arg(stored[0].id));
+}
+
+void TestRundownArea::viewSwitchShowsTilesOrAListAndIsStored()
+{
+    Stub s;
+    auto *list = new QListWidget;
+    std::unique_ptr<QWidget> card(s.area->buildScenesPanel(list));
+    QCOMPARE(card->objectName(), QStringLiteral("scenes"));
+    QVERIFY(card->isAncestorOf(list));
+    auto *view = card->findChild<QToolButton *>(QStringLiteral("rundownView"));
+    QVERIFY(view);
+    // Tiles unless a list was stored.
+    QVERIFY(s.area->rundownDelegate()->tiles);
+    QVERIFY(list->isWrapping());
+    QCOMPARE(view->text(), QStringLiteral("List"));
+
+    view->click();
+    QVERIFY(!s.area->rundownDelegate()->tiles);
+    QCOMPARE(list->flow(), QListView::TopToBottom);
+    QCOMPARE(view->text(), QStringLiteral("Tiles"));
+    QVERIFY(!view->isChecked());
+    QCOMPARE(s.db.setting(QStringLiteral("layout/rundownGrid"), true).toBool(), false);
+
+    Stub again;
+    again.db.setSetting(QStringLiteral("layout/rundownGrid"), false);
+    std::unique_ptr<QWidget> second(again.area->buildScenesPanel(new QListWidget));
+    QVERIFY(!again.area->rundownDelegate()->tiles);
+
+    // The card's keys: Delete asks, Sources and Effects open their pages.
+    card->findChild<QPushButton *>(QStringLiteral("deleteScene"))->click();
+    card->findChild<QPushButton *>(QStringLiteral("sceneEffects"))->click();
+    QCOMPARE(s.calls, (QStringList{QStringLiteral("delete 1"), QStringLiteral("sources 3")}));
+}
+
+void TestRundownArea::rowsAndViewsFollowTheScenes()
+{
+    Stub s;
+    s.scenes[2].name = QStringLiteral("Weather");
+    s.rundown.setCurrentRow(2);
+    s.area->refreshRundownRows();
+    QCOMPARE(s.rundown.item(2)->text(), QStringLiteral("Weather"));
+    QVERIFY(s.rundown.item(0)->data(RundownDelegate::kOnAirRole).toBool());
+    QVERIFY(!s.rundown.item(2)->data(RundownDelegate::kOnAirRole).toBool());
+    QCOMPARE(s.views, (QList<QStringList>{{QStringLiteral("Scene 1"), QStringLiteral("Scene 2"),
+                                           QStringLiteral("Weather"), QStringLiteral("0"), QStringLiteral("2")}}));
+    QCOMPARE(s.area->sceneThumbnails()[0]->name(), QStringLiteral("Scene 1"));
+}
+
+void TestRundownArea::sceneSettingsOpenTheLayersWindow_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("opened");
+    QTest::newRow("plain scene") << 0 << QStringLiteral("sources 0");
+    QTest::newRow("weather board") << 1 << QStringLiteral("weather 7");
+    QTest::newRow("drawn set") << 2 << QStringLiteral("set Studio A");
+    QTest::newRow("no scene") << -1 << QStringLiteral("sources 0");
+}
+
+void TestRundownArea::sceneSettingsOpenTheLayersWindow()
+{
+    QFETCH(int, row);
+    QFETCH(QString, opened);
+    Stub s;
+    addSettingsLayers(s.scenes);
+    s.area->openSceneSettings(row);
+    QCOMPARE(s.calls, QStringList{opened});
+}
+
+void TestRundownArea::sceneMenuOffersTheScenesWindows()
+{
+    Stub s;
+    addSettingsLayers(s.scenes);
+    s.area->showSceneMenu(1, QPoint(10, 10));
+    QMenu *menu = shownMenu(s.window, QStringLiteral("sceneMenu"));
+    QVERIFY(menu);
+    const QStringList texts = entries(menu);
+    QCOMPARE(texts.mid(0, 6), (QStringList{QStringLiteral("Scene 2"), QStringLiteral("Put in Preview"),
+                                           QStringLiteral("Cut to Program"), QStringLiteral("Add to the playlist"),
+                                           QStringLiteral("Open the playlist"), QStringLiteral("Weather settings...")}));
+    QVERIFY(!texts.contains(QStringLiteral("Virtual studio settings...")));
+    QVERIFY(menu->findChild<QMenu *>(QStringLiteral("scene3DMenu")));
+    entry(menu, QStringLiteral("Cut to Program"))->trigger();
+    entry(menu, QStringLiteral("Weather settings..."))->trigger();
+    entry(menu, QStringLiteral("Delete"))->trigger();
+    QCOMPARE(s.calls, (QStringList{QStringLiteral("cut 1"), QStringLiteral("weather 7"), QStringLiteral("delete 1")}));
+    menu->close();
+
+    // Without a scene only the entries that add one.
+    s.area->showSceneMenu(-1, QPoint(10, 10));
+    menu = shownMenu(s.window, QStringLiteral("sceneMenu"));
+    QCOMPARE(entries(menu), (QStringList{QStringLiteral("New scene"), QStringLiteral("New weather scene..."),
+                                         QStringLiteral("Virtual studio..."), QStringLiteral("3D scene")}));
+    menu->close();
+}
+
+void TestRundownArea::specialMenuMakesAVideoCallScene()
+{
+    Stub s;
+    s.selectedRow = -1;
+    std::unique_ptr<QMenu> menu(s.area->specialScenesMenu());
+    QCOMPARE(menu->objectName(), QStringLiteral("specialScenesMenu"));
+    entry(menu.get(), QStringLiteral("Video call guest (JORV Pelmo)..."))->trigger();
+    const QList<Scene> stored = s.db.loadScenes();
+    QCOMPARE(stored.size(), 1);
+    QCOMPARE(stored[0].name, QStringLiteral("Video call"));
+    QCOMPARE(s.calls, (QStringList{QStringLiteral("reload %1").arg(stored[0].id), QStringLiteral("preset videocall")}));
+
+    // A weather board in the rundown opens its settings instead of a new scene.
+    addSettingsLayers(s.scenes);
+    s.calls.clear();
+    entry(menu.get(), QStringLiteral("Weather forecast..."))->trigger();
+    entry(menu.get(), QStringLiteral("Zoom meeting..."))->trigger();
+    QCOMPARE(s.calls, (QStringList{QStringLiteral("weather 7"), QStringLiteral("meeting")}));
 }
 
 QTEST_MAIN(TestRundownArea)
