@@ -77,5 +77,3 @@ SceneStateArea *MainWindow::makeSceneStateArea()
     host.rebuildMixer = [this] { m_soundDesk->rebuildMixer(); };
     return new SceneStateArea(std::move(services), std::move(host), this);
 }
-
-}
