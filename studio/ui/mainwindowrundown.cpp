@@ -17,6 +17,7 @@
 #include "studio/ui/sourceswindow.h"
 #include "studio/ui/studio3darea.h"
 #include "studio/ui/studio3dwindow.h"
+#include "studio/ui/virtualstudioarea.h"
 
 #include <QBoxLayout>
 #include <QComboBox>
@@ -191,8 +192,8 @@ void MainWindow::showSceneMenu(int row, const QPoint &globalPosition)
         menu->addSeparator();
     }
     menu->addAction(tr("New scene"), m_rundownArea, &RundownArea::newScene);
-    menu->addAction(tr("New weather scene..."), this, [this] { addWeatherScene(QString()); });
-    menu->addAction(tr("Virtual studio..."), this, [this] { openVirtualStudio(0); });
+    menu->addAction(tr("New weather scene..."), this, [this] { m_content->addWeatherScene(QString()); });
+    menu->addAction(tr("Virtual studio..."), this, [this] { m_virtualStudio->openVirtualStudio(0); });
     fill3DSceneMenu(menu->addMenu(tr("3D scene")));
     menu->popup(globalPosition);
 }

@@ -16,6 +16,7 @@
 #include "studio/ui/soundtracks.h"
 #include "studio/ui/sourceseditstore.h"
 #include "studio/ui/sourceswindow.h"
+#include "studio/ui/studio3darea.h"
 
 #include <QJsonDocument>
 #include <QListWidget>
@@ -236,52 +237,6 @@ void MainWindow::restartSceneMedia(qint64 sceneId, bool withTransition)
         m_sceneState->cutToProgram(); // logs the cut, so the as-run log shows what went to air
 }
 
-namespace {
-
-QString childrenKey(qint64 id)
-{
-    return QStringLiteral("studio3d/children/%1").arg(id);
-}
-
-QList<qint64> idsOf(const QString &text)
-{
-    QList<qint64> ids;
-    for (const QString &part : text.split(QLatin1Char(','), Qt::SkipEmptyParts))
-        if (const qint64 id = part.trimmed().toLongLong(); id > 0)
-            ids.append(id);
-    return ids;
-}
-
-} // namespace
-
-QList<qint64> MainWindow::studio3DFamily(QList<qint64> ids, qint64 excluded) const
-{
-    // Walks the list while it grows, so grandchildren join too.
-    for (int i = 0; i < ids.size(); ++i)
-        for (qint64 child : idsOf(m_database->setting(childrenKey(ids[i]), QString()).toString()))
-            if (child != excluded && !ids.contains(child) && findScene(m_sceneState->scenes(), child))
-                ids.append(child);
-    return ids;
-}
-
-void MainWindow::forgetStudio3DLinks(qint64 id)
-{
-    m_database->setSetting(childrenKey(id), QString());
-    m_database->setSetting(QStringLiteral("studio3d/made/%1").arg(id), QString());
-    for (const Scene &other : m_sceneState->scenes()) {
-        if (other.id == id)
-            continue;
-        const QString key = childrenKey(other.id);
-        QList<qint64> children = idsOf(m_database->setting(key, QString()).toString());
-        if (!children.removeAll(id))
-            continue;
-        QStringList texts;
-        for (qint64 child : std::as_const(children))
-            texts.append(QString::number(child));
-        m_database->setSetting(key, texts.join(QLatin1Char(',')));
-    }
-}
-
 void MainWindow::deleteScenes(bool ask)
 {
     const Scene *selected = m_sceneState->selectedScene();
@@ -307,7 +262,7 @@ void MainWindow::deleteScenes(bool ask)
             else
                 ids.append(m_sceneState->scenes()[row].id);
         }
-        ids = studio3DFamily(ids, m_sceneState->programSceneId());
+        ids = m_studio3DArea->studio3DFamily(ids, m_sceneState->programSceneId());
         if (ids.size() >= m_sceneState->scenes().size())
             ids.removeLast();
         if (ids.isEmpty()) {
@@ -327,7 +282,7 @@ void MainWindow::deleteScenes(bool ask)
             m_rundownArea->informScene(title, onAir);
             return;
         }
-        ids = studio3DFamily({selected->id}, m_sceneState->programSceneId());
+        ids = m_studio3DArea->studio3DFamily({selected->id}, m_sceneState->programSceneId());
         if (ids.size() >= m_sceneState->scenes().size())
             ids.removeLast();
         question = ids.size() < 2 ? tr("Delete \"%1\" and its sources?").arg(selected->name)
@@ -344,7 +299,7 @@ void MainWindow::deleteScenes(bool ask)
     }
     for (qint64 id : std::as_const(ids)) {
         m_database->setSetting(QStringLiteral("effects/%1").arg(id), QStringLiteral("{}"));
-        forgetStudio3DLinks(id);
+        m_studio3DArea->forgetStudio3DLinks(id);
         m_database->deleteScene(id);
     }
     if (!single)

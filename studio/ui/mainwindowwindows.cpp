@@ -7,6 +7,7 @@
 #include "studio/ui/guestsarea.h"
 #include "studio/ui/overlaysarea.h"
 #include "studio/ui/camerasarea.h"
+#include "studio/ui/virtualstudioarea.h"
 
 #include "common/look.h"
 #include "studio/app/database.h"
@@ -52,21 +53,6 @@ namespace {
 
 constexpr int kSectionsLightMs = 500;
 constexpr int kMeetingWindowMessageMs = 8000;
-
-// The first virtual-set layer of a scene, or null.
-const Source *firstSetLayer(const Scene &scene)
-{
-    for (const Source &s : scene.sources)
-        if (s.kind == int(SourceKind::VirtualStudio))
-            return &s;
-    return nullptr;
-}
-
-QString setNameOf(const Scene &scene)
-{
-    const Source *layer = firstSetLayer(scene);
-    return layer ? VirtualSet::fromJson(layer->path).studio : QString();
-}
 
 } // namespace
 
@@ -178,50 +164,6 @@ void MainWindow::openSection(const QString &name)
         openToolWindow(sectionWidget(name));
 }
 
-void MainWindow::wireVirtualStudioWindow()
-{
-    if (!m_virtualStudioWindow)
-        return;
-    connect(m_virtualStudioWindow, &VirtualStudioWindow::shotShown, this, &MainWindow::selectStudioShotScene);
-    connect(m_virtualStudioWindow, &VirtualStudioWindow::studio3DRequested, m_studio3DArea,
-            &Studio3DArea::openStudio3DWindow);
-    connect(m_virtualStudioWindow, &VirtualStudioWindow::keySettingsRequested, this,
-            &MainWindow::openStudioKeySettings);
-    connect(m_engine, &LiveEngine::previewFrameReady, this, &MainWindow::showStudioPreviewPicture);
-}
-
-void MainWindow::showStudioPreviewPicture(const QImage &picture)
-{
-    // Only a set already in the rundown, on Preview at the shot the window shows, gets the live picture.
-    VirtualStudioWindow *studio = m_virtualStudioWindow;
-    if (!studio || !studio->isVisible() || studio->creating())
-        return;
-    const Scene *preview = m_sceneState->selectedScene();
-    if (!preview || setNameOf(*preview) != studio->set().studio)
-        return;
-    for (const Source &s : preview->sources)
-        if (s.kind == int(SourceKind::VirtualStudio) && VirtualSet::fromJson(s.path).shot == studio->currentShot()) {
-            studio->setPicture(picture);
-            return;
-        }
-}
-
-void MainWindow::openStudioKeySettings(const QString &camera, const QString &key)
-{
-    if (!m_studioKeyWindow) {
-        m_studioKeyWindow = new ChromaKeyWindow(m_hub, m_virtualStudioWindow);
-        // The studio takes the edited key, switched on, for its set.
-        connect(m_studioKeyWindow, &ChromaKeyWindow::keyEdited, m_virtualStudioWindow, &VirtualStudioWindow::setKey);
-    }
-    Source presenter;
-    presenter.kind = int(SourceKind::Camera);
-    presenter.name = tr("Presenter");
-    presenter.path = camera;
-    presenter.text = key;
-    m_studioKeyWindow->editKey(presenter);
-    openToolWindow(m_studioKeyWindow);
-}
-
 void MainWindow::openLayerSettings(int index)
 {
     const Scene *scene = m_sceneState->selectedScene();
@@ -229,7 +171,7 @@ void MainWindow::openLayerSettings(int index)
         return;
     const Source &s = scene->sources.at(index);
     if (s.kind == int(SourceKind::VirtualStudio))
-        openVirtualStudioSet(VirtualSet::fromJson(s.path).studio);
+        m_virtualStudio->openVirtualStudioSet(VirtualSet::fromJson(s.path).studio);
     else if (s.kind == int(SourceKind::Studio3D))
         m_studio3DArea->openStudio3DWindow();
     else
@@ -303,9 +245,9 @@ QMenu *MainWindow::specialScenesMenu()
                 m_toolWindows->openWeatherSettings(id);
                 return;
             }
-        addWeatherScene(QString());
+        m_content->addWeatherScene(QString());
     });
-    menu->addAction(tr("Virtual studio..."), this, [this] { openVirtualStudio(0); });
+    menu->addAction(tr("Virtual studio..."), this, [this] { m_virtualStudio->openVirtualStudio(0); });
     fill3DSceneMenu(menu->addMenu(tr("3D scene")));
     menu->addAction(tr("Zoom meeting..."), m_toolWindows, &ToolWindowsArea::openZoomWindow);
     menu->addAction(tr("Video call guest (JORV Pelmo)..."), this, [this] {
@@ -318,7 +260,7 @@ QMenu *MainWindow::specialScenesMenu()
         m_content->addSourcePreset(QStringLiteral("videocall"));
     });
     menu->addSeparator();
-    menu->addAction(tr("New weather scene..."), this, [this] { addWeatherScene(QString()); });
+    menu->addAction(tr("New weather scene..."), this, [this] { m_content->addWeatherScene(QString()); });
     return menu;
 }
 
@@ -330,8 +272,8 @@ void MainWindow::openSceneSettings(int row)
             m_toolWindows->openWeatherSettings(id);
             return;
         }
-        if (const QString studio = setNameOf(scene); !studio.isEmpty()) {
-            openVirtualStudioSet(studio);
+        if (const QString studio = VirtualStudioArea::setNameOf(scene); !studio.isEmpty()) {
+            m_virtualStudio->openVirtualStudioSet(studio);
             return;
         }
     }
@@ -342,8 +284,9 @@ void MainWindow::addSceneSettingsEntries(QMenu *menu, const Scene &scene)
 {
     if (const qint64 id = ToolWindowsArea::weatherLayerOf(scene))
         menu->addAction(tr("Weather settings..."), this, [this, id] { m_toolWindows->openWeatherSettings(id); });
-    if (const QString studio = setNameOf(scene); !studio.isEmpty())
-        menu->addAction(tr("Virtual studio settings..."), this, [this, studio] { openVirtualStudioSet(studio); });
+    if (const QString studio = VirtualStudioArea::setNameOf(scene); !studio.isEmpty())
+        menu->addAction(tr("Virtual studio settings..."), this,
+                        [this, studio] { m_virtualStudio->openVirtualStudioSet(studio); });
 }
 
 QWidget *MainWindow::screen3PageOf(const QWidget *window, QString *title) const
@@ -357,38 +300,6 @@ QWidget *MainWindow::screen3PageOf(const QWidget *window, QString *title) const
         return nullptr;
     *title = section->title;
     return section->widget;
-}
-
-void MainWindow::openVirtualStudioSet(const QString &studio)
-{
-    if (studio.isEmpty())
-        return;
-    qint64 firstScene = 0;
-    for (const Scene &scene : m_sceneState->scenes())
-        if (setNameOf(scene) == studio) {
-            firstScene = scene.id;
-            break;
-        }
-    if (firstScene == 0)
-        return; // no scene uses that set
-    VirtualStudioWindow *window = openVirtualStudio(firstScene);
-    const Scene *preview = m_sceneState->selectedScene();
-    if (!preview || setNameOf(*preview) != studio)
-        selectStudioShotScene(studio, window->currentShot());
-}
-
-void MainWindow::selectStudioShotScene(const QString &studio, int shot)
-{
-    for (int row = 0; row < m_sceneState->scenes().size(); ++row)
-        for (const Source &s : m_sceneState->scenes().at(row).sources) {
-            if (s.kind != int(SourceKind::VirtualStudio))
-                continue;
-            const VirtualSet set = VirtualSet::fromJson(s.path);
-            if (set.studio == studio && set.shot == shot) {
-                m_sceneState->selectRow(row);
-                return;
-            }
-        }
 }
 
 bool MainWindow::isSectionShown(QWidget *section) const
