@@ -21,7 +21,8 @@ class StudioContext;
 // Content added to the scenes from outside the rundown: effect packs put on
 // the scene in Preview (and the marketplace they come from), presentations
 // turned into slideshows in the background, files dropped on the window,
-// ready-made sources by preset word and new sources of a kind.
+// ready-made sources by preset word, new sources of a kind, and whole scenes
+// from the built-in templates and the weather scene.
 class ContentArea : public QObject
 {
     Q_OBJECT
@@ -45,6 +46,7 @@ public:
         std::function<void(int sourceRow)> refreshScenePanels;
         std::function<QWidget *()> sourcesWindow; // the busy notice stands over it
         std::function<void(int page)> contentEnding;
+        std::function<void(int page)> showSourcesPage;
         std::function<void(QWidget *window)> openToolWindow;
         std::function<QWidget *()> tickerWindow;
         std::function<QWidget *()> gfxWindow;
@@ -98,6 +100,11 @@ public:
     void addSourcePreset(const QString &preset);
     // One source of a kind with the kind's defaults, asking for files first where it needs them.
     void addSource(int kind);
+    // A built-in group of scenes (0 news, 1 talk show, 2 sports, 3 event, other webinar); the
+    // first scene's id, 0 when the database could make none (the reason is shown).
+    qint64 addSceneTemplate(int number);
+    // A scene with a weather graphic; an empty name is asked for, and then the weather settings open.
+    void addWeatherScene(const QString &name);
     // The scene microphone's choices: the studio microphone when on the mixer, then the mixer's inputs.
     QList<QPair<QString, QString>> sceneMicrophoneChoices() const;
     // What "studio3d" runs: shows the 3D studio and puts its studio into the selected scene.

@@ -1,5 +1,6 @@
 #include "studio/ui/introsarea.h"
 
+#include "common/logevent.h"
 #include "studio/engine/enginehooks.h"
 #include "studio/engine/liveengine.h"
 #include "studio/graphics/introwindow.h"
@@ -16,6 +17,30 @@ namespace {
 
 constexpr int kIntroMessageMs = 8000;
 constexpr int kBreakingNewsKind = 33;
+constexpr int kAfterIntroFadeMs = 1000;
+
+struct AfterIntro
+{
+    const char *text;
+    std::function<bool(const IntrosArea::Host &)> take;
+};
+
+// By action number; 0 and numbers beyond the table stay on the same scene.
+const QList<AfterIntro> &afterIntroActions()
+{
+    using Host = IntrosArea::Host;
+    static const QList<AfterIntro> actions = {
+        {QT_TRANSLATE_NOOP("IntrosArea", "Stay on the same scene"), nullptr},
+        {QT_TRANSLATE_NOOP("IntrosArea", "Cut to Preview"), [](const Host &h) { return h.cutToProgram(); }},
+        {QT_TRANSLATE_NOOP("IntrosArea", "Fade to Preview"),
+         [](const Host &h) { return h.takeWithTransition(0, kAfterIntroFadeMs); }},
+        {QT_TRANSLATE_NOOP("IntrosArea", "Move to Preview"),
+         [](const Host &h) { return h.takeWithTransition(1, kAfterIntroFadeMs); }},
+        {QT_TRANSLATE_NOOP("IntrosArea", "Stinger 1 to Preview"), [](const Host &h) { return h.playStinger(0); }},
+        {QT_TRANSLATE_NOOP("IntrosArea", "Stinger 2 to Preview"), [](const Host &h) { return h.playStinger(1); }},
+    };
+    return actions;
+}
 
 } // namespace
 
@@ -172,6 +197,23 @@ void IntrosArea::onIntroStateChanged(bool playing)
         m_introWindow->setPlayingIndex(-1);
     m_host.setIntroState(false, false, QString());
     m_host.refreshInputs();
-    const int action = std::exchange(m_afterIntroAction, 0);
-    m_host.runAfterIntro(action);
+    runAfterIntro(std::exchange(m_afterIntroAction, 0));
+}
+
+QString IntrosArea::afterIntroText(int action)
+{
+    const QList<AfterIntro> &actions = afterIntroActions();
+    return tr(actions.value(action >= 0 && action < actions.size() ? action : 0).text);
+}
+
+void IntrosArea::runAfterIntro(int action)
+{
+    const Scene *preview = m_host.selectedScene();
+    const Scene *program = m_host.programScene();
+    if (action == 0 || !preview || (program && program->id == preview->id) || m_host.takeRunning())
+        return;
+    const QList<AfterIntro> &actions = afterIntroActions();
+    if (action > 0 && action < actions.size())
+        actions[action].take(m_host);
+    logEvent(LogLevel::Info, QStringLiteral("studio"), tr("After the intro: %1").arg(afterIntroText(action)));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "studio/graphics/introitem.h"
+#include "studio/model/scene.h"
 
 #include <QList>
 #include <QObject>
@@ -31,8 +32,8 @@ public:
         QWidget *window = nullptr;
     };
     // What it needs of the shell: the status line, the sound desk's intro
-    // state, the inputs on air, the take that follows an intro and the
-    // menu of where the intro window lives.
+    // state, the inputs on air, Preview and Program with the takes that
+    // follow an intro, and the menu of where the intro window lives.
     struct Host
     {
         std::function<void(const QString &, int)> showStatus;
@@ -40,7 +41,12 @@ public:
         std::function<bool()> introPlaying;
         std::function<void(bool playing, bool quiet, const QString &clip)> setIntroState;
         std::function<void()> refreshInputs;
-        std::function<void(int action)> runAfterIntro;
+        std::function<const Scene *()> selectedScene;
+        std::function<const Scene *()> programScene;
+        std::function<bool()> takeRunning;
+        std::function<bool()> cutToProgram;
+        std::function<bool(int kind, int durationMs)> takeWithTransition;
+        std::function<bool(int stinger)> playStinger;
         std::function<void(QMenu *menu)> addPlacementMenu;
     };
 
@@ -67,6 +73,10 @@ public:
     // The engine's intro state; the end takes Preview as the intro's after-action says.
     void onIntroStateChanged(bool playing);
     void setAfterIntroAction(int action) { m_afterIntroAction = action; }
+    // How an intro's end takes Preview to air: 0 stays, 1 cut, 2 fade, 3 move, 4 and 5 the stingers;
+    // nothing while Preview is on air or a take runs.
+    void runAfterIntro(int action);
+    static QString afterIntroText(int action);
 
 signals:
     // The intro list changed (the calendar shows its names).

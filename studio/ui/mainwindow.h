@@ -50,6 +50,7 @@ class OnAirArea;
 class OverlaysArea;
 class ContentArea;
 class CamerasArea;
+class VirtualStudioArea;
 class GuestsArea;
 class NewsroomLinkArea;
 class UnattendedArea;
@@ -87,8 +88,6 @@ class QGridLayout;
 class QMenu;
 class QMessageBox;
 class ShortcutsArea;
-class VirtualStudioWindow;
-struct VirtualSet;
 class QSplitter;
 class QTimer;
 class SceneSender;
@@ -101,7 +100,6 @@ class StreamEncoder;
 class StudioContext;
 class ToolWindowsArea;
 struct OverlayInputs;
-struct VirtualSet;
 class WorkspaceArea;
 
 // "x;y", each in the general format with 6 significant digits.
@@ -184,6 +182,8 @@ public:
     SceneKeysArea *sceneKeys() const { return m_sceneKeys; }
     // The virtual camera and camera server windows and the camera scenes they add.
     CamerasArea *cameras() const { return m_cameras; }
+    // The drawn-studio editor, its key window and the shot scenes of its sets.
+    VirtualStudioArea *virtualStudio() const { return m_virtualStudio; }
     // The guest poll, the guests' video-call links, the guest key's menu and the meeting stream scene.
     GuestsArea *guests() const { return m_guests; }
     // The newsroom, its MOS link and prompter, and the newsroom window's requests.
@@ -249,8 +249,6 @@ public:
     void updateLowerSplitter();
     // "The air (Program)" (data 0) and one entry per scene (data: its id).
     QMenu *montageMenu();
-    // The drawn-studio editor on a scene of a studio, or on a new studio for 0 (made on first use).
-    VirtualStudioWindow *openVirtualStudio(qint64 sceneId);
 
     // -- Preview's video bar, take keys, Parts and scene menus, backgrounds, overlays dialog, air strip --
     // The Parts key's menu: the four sections, the Program and Preview rows and "Show all".
@@ -318,8 +316,6 @@ public:
     // The page-control window of a web-page source, made on first use.
     void browserControlWindow(const QString &captureId, const QString &name);
     class BrowserControlWindow *pageControlWindow() const { return m_pageControl; }
-    // The virtual studio window with a new default set.
-    void newVirtualStudioSet();
     // The broadcast dashboard's tiles now, in their order; a figure not
     // measured reads "-" or leaves its tile out.
     QList<WorkspaceStudio::Tile> dashboardTiles() const;
@@ -341,10 +337,6 @@ private:
 
 public:
     // Tool windows of the later packages (mainwindowwindows.cpp).
-    // The virtual studio window on the set named studio; nothing when no scene uses it.
-    void openVirtualStudioSet(const QString &studio);
-    // Selects the first scene holding a layer of that set's shot; nothing when none does.
-    void selectStudioShotScene(const QString &studio, int shot);
     // A new scene capturing the meeting program's window.
     void addZoomWindowScene(const QString &title);
     // The ticker window, or its page brought forward on Screen 3.
@@ -361,10 +353,6 @@ private:
     QWidget *screen3PageOf(const QWidget *window, QString *title) const;
     bool m_tickerOnScreen3 = false;
     void wireToolWindows();
-    void wireVirtualStudioWindow();
-    void openStudioKeySettings(const QString &camera, const QString &key);
-    void showStudioPreviewPicture(const QImage &picture);
-    class ChromaKeyWindow *m_studioKeyWindow = nullptr;
     // The tool windows as placeable sections, after the main window's own;
     // each one's window flags, given back when it returns to its own window.
     void registerToolWindowSections();
@@ -396,6 +384,7 @@ private:
     QuickKeysArea *makeQuickKeysArea(); // mainwindowquickkeys.cpp
     RundownArea *makeRundownArea(); // mainwindowrundown.cpp
     SceneKeysArea *makeSceneKeysArea(); // mainwindowbank.cpp
+    VirtualStudioArea *makeVirtualStudioArea(); // mainwindowcameras.cpp
     // widgets (mainwindowwidgets.cpp)
     QWidget *buildControlPanel();
     QWidget *buildMonitors();
@@ -406,18 +395,9 @@ private:
     HeaderArea *makeHeaderArea(); // mainwindowheader.cpp
 
     // -- scene bank, rundown, layouts, overlays and extra screens --
-    QList<qint64> studio3DFamily(QList<qint64> ids, qint64 excluded) const;
-    void forgetStudio3DLinks(qint64 id);
     void wirePlayout(PlayoutWindow *window);
     void buildCameraWindows();
     void updateCameraScenes();
-    VirtualStudioWindow *m_virtualStudioWindow = nullptr;
-    void createVirtualStudio(const QString &name, const VirtualSet &set, const QString &camera, const QString &key,
-                             const QList<int> &shots);
-    void changeVirtualStudio(const VirtualSet &set, const QString &camera, const QString &key);
-    void storeStudioEdits();
-    QHash<qint64, Source> m_pendingStudioSources; // edited layers not yet in the database
-    qint64 m_studioStoreDueMs = -1;
 
     // -- construction --
     bool m_playFromStartOnAir = true;
@@ -458,6 +438,7 @@ private:
     SceneEditsArea *m_sceneEdits = nullptr;
     SceneKeysArea *m_sceneKeys = nullptr;
     CamerasArea *m_cameras = nullptr;
+    VirtualStudioArea *m_virtualStudio = nullptr;
     GuestsArea *m_guests = nullptr;
     QList<QSplitter *> m_splitters;
     QTimer *m_relayoutTimer = nullptr;
@@ -505,8 +486,6 @@ private:
     void wireSettingsKeys();
     // -- adding content: presets, kinds, logos, templates and presentations --
 public:
-    // A new shot of a drawn set, named after the first scene of that set; its id.
-    qint64 onAddShotRequested(const VirtualSet &set, const QString &camera, const QString &key, int shot);
     // A due event of the broadcast calendar.
     struct CalendarEvent
     {
@@ -529,24 +508,6 @@ public:
     void runCalendarEvent(const CalendarEvent &event);
     // The on-air command menu (ticker, titles, clock, intros, GFX, overlays), made but not shown.
     QMenu *commandMenu();
-    // A built-in group of scenes (0 news, 1 talk show, 2 sports, 3 event, other webinar); the
-    // first scene's id, 0 when the database could make none (the reason is shown).
-    qint64 addSceneTemplate(int number);
-    // A scene with a weather graphic; an empty name is asked for, and then the weather settings open.
-    void addWeatherScene(const QString &name);
-    // A scene of one camera shot of a drawn virtual set, the presenter keyed in; its id.
-    qint64 addVirtualStudioShot(const QString &setName, const VirtualSet &set, const QString &cameraPath,
-                                const QString &keyText, int shot);
-    // The 3D-studio scene's children, kept under "studio3d/children/<id>".
-    QList<qint64> studio3DChildren(qint64 parentId) const;
-    void addStudio3DChild(qint64 parentId, qint64 childId);
-    // The first other scene that lists this one among its children; the scene itself when none does.
-    qint64 studio3DParent(qint64 sceneId) const;
-    // A scene with a 3D-studio layer that was made as a view, is named after its studio, or is a child.
-    bool isStudio3DScene(const Scene &scene) const;
-    // How an intro's end takes Preview to air: 0 stays, 1 cut, 2 fade, 3 move, 4 and 5 the stingers.
-    void runAfterIntro(int action);
-    static QString afterIntroText(int action);
 
 signals:
     // A calendar event for the intro or playlist windows.
@@ -603,6 +564,3 @@ private:
 QString listenerUrl(bool srt, int port, const QString &streamName, const QString &passphrase);
 // The stream name of an RTMP address ("/live/<name>"); empty for SRT.
 QString listenerStreamName(const QString &address);
-
-// The base of a new shot's scene name: the first scene of the same set up to its last " - ".
-QString shotBaseName(const QList<Scene> &scenes, const VirtualSet &set, const QString &fallback);

@@ -136,7 +136,7 @@ void MainWindow::buildAreas()
     profiles.informsWarnings = [this] { return m_restart->informsWithoutBoxes(); };
     profiles.showStatus = [this](const QString &text, int ms) { showStatus(text, ms); };
     profiles.restartWithOptions = [this](const QString &message) { m_restart->restartWithOptions(message); };
-    profiles.addSceneTemplate = [this](int number) { m_sceneState->reloadScenes(addSceneTemplate(number)); };
+    profiles.addSceneTemplate = [this](int number) { m_sceneState->reloadScenes(m_content->addSceneTemplate(number)); };
     profiles.loadWorkspaces = [this] { return m_workspace->loadWorkspaces(); };
     profiles.saveWorkspace = [this](const QString &name) { m_workspace->saveWorkspace(name); };
     profiles.deleteWorkspace = [this](const QString &name) { m_workspace->deleteWorkspace(name); };
@@ -208,7 +208,12 @@ void MainWindow::buildAreas()
         m_soundDesk->setIntroState(playing, quiet, clip);
     };
     intros.refreshInputs = [this] { m_sceneState->refreshInputs(); };
-    intros.runAfterIntro = [this](int action) { runAfterIntro(action); };
+    intros.selectedScene = [this] { return m_sceneState->selectedScene(); };
+    intros.programScene = [this] { return m_sceneState->programScene(); };
+    intros.takeRunning = [this] { return m_sceneState->takeRunning(); };
+    intros.cutToProgram = [this] { return m_sceneState->cutToProgram(); };
+    intros.takeWithTransition = [this](int kind, int ms) { return m_sceneState->takeWithTransition(kind, ms); };
+    intros.playStinger = [this](int stinger) { return m_transitions->playStinger(stinger); };
     intros.addPlacementMenu = [this](QMenu *menu) {
         m_workspace->addSectionPlacementMenu(menu, QStringLiteral("intro"));
     };
@@ -231,11 +236,9 @@ void MainWindow::buildAreas()
                 defaultCamera = input.id;
         return defaultCamera;
     };
-    studio3D.studio3DParent = [this](qint64 sceneId) { return studio3DParent(sceneId); };
-    studio3D.addStudio3DChild = [this](qint64 parentId, qint64 childId) { addStudio3DChild(parentId, childId); };
-    studio3D.isStudioScene = [this](const Scene &scene) { return isStudio3DScene(scene); };
     studio3D.openToolWindow = [this](QWidget *window) { openToolWindow(window); };
     m_studio3DArea = new Studio3DArea({m_context, m_database, m_hub, this}, std::move(studio3D), this);
+    m_virtualStudio = makeVirtualStudioArea();
     m_videoLayouts = makeVideoLayoutsArea();
     m_quickKeys = makeQuickKeysArea();
     addSettingsParts();
@@ -250,6 +253,7 @@ void MainWindow::buildAreas()
     content.refreshScenePanels = [this](int sourceRow) { m_sceneEdits->refreshScenePanels(sourceRow); };
     content.sourcesWindow = [this]() -> QWidget * { return m_sourcesWindow; };
     content.contentEnding = [this](int page) { contentEnding(page); };
+    content.showSourcesPage = [this](int page) { m_sourcesWindow->showPage(page); };
     content.openToolWindow = [this](QWidget *window) { openToolWindow(window); };
     content.tickerWindow = [this]() -> QWidget * { return m_graphics->tickerWindow(); };
     content.gfxWindow = [this]() -> QWidget * { return m_graphics->gfxWindow(); };

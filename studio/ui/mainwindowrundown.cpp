@@ -26,6 +26,8 @@
 #include "studio/ui/studio3darea.h"
 #include "studio/ui/toolwindowsarea.h"
 #include "studio/ui/workspacearea.h"
+#include "studio/ui/studio3dwindow.h"
+#include "studio/ui/virtualstudioarea.h"
 
 #include <QListWidget>
 

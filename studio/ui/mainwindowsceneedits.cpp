@@ -9,6 +9,10 @@
 #include "studio/ui/rundownarea.h"
 #include "studio/ui/studio3darea.h"
 #include "studio/ui/toolwindowsarea.h"
+#include "studio/ui/soundtracks.h"
+#include "studio/ui/sourceseditstore.h"
+#include "studio/ui/sourceswindow.h"
+#include "studio/ui/studio3darea.h"
 
 #include <QRegularExpression>
 
@@ -52,48 +56,3 @@ QString posText(double x, double y)
     return QStringLiteral("%1;%2").arg(x).arg(y);
 }
 
-namespace {
-
-QString childrenKey(qint64 id)
-{
-    return QStringLiteral("studio3d/children/%1").arg(id);
-}
-
-QList<qint64> idsOf(const QString &text)
-{
-    QList<qint64> ids;
-    for (const QString &part : text.split(QLatin1Char(','), Qt::SkipEmptyParts))
-        if (const qint64 id = part.trimmed().toLongLong(); id > 0)
-            ids.append(id);
-    return ids;
-}
-
-} // namespace
-
-QList<qint64> MainWindow::studio3DFamily(QList<qint64> ids, qint64 excluded) const
-{
-    // Walks the list while it grows, so grandchildren join too.
-    for (int i = 0; i < ids.size(); ++i)
-        for (qint64 child : idsOf(m_database->setting(childrenKey(ids[i]), QString()).toString()))
-            if (child != excluded && !ids.contains(child) && findScene(m_sceneState->scenes(), child))
-                ids.append(child);
-    return ids;
-}
-
-void MainWindow::forgetStudio3DLinks(qint64 id)
-{
-    m_database->setSetting(childrenKey(id), QString());
-    m_database->setSetting(QStringLiteral("studio3d/made/%1").arg(id), QString());
-    for (const Scene &other : m_sceneState->scenes()) {
-        if (other.id == id)
-            continue;
-        const QString key = childrenKey(other.id);
-        QList<qint64> children = idsOf(m_database->setting(key, QString()).toString());
-        if (!children.removeAll(id))
-            continue;
-        QStringList texts;
-        for (qint64 child : std::as_const(children))
-            texts.append(QString::number(child));
-        m_database->setSetting(key, texts.join(QLatin1Char(',')));
-    }
-}

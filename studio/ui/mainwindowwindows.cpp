@@ -10,6 +10,7 @@
 #include "studio/ui/sceneeditsarea.h"
 #include "studio/ui/rundownarea.h"
 #include "studio/ui/scenekeysarea.h"
+#include "studio/ui/virtualstudioarea.h"
 
 #include "common/look.h"
 #include "studio/app/database.h"
@@ -161,48 +162,6 @@ void MainWindow::openSection(const QString &name)
         openToolWindow(sectionWidget(name));
 }
 
-void MainWindow::wireVirtualStudioWindow()
-{
-    if (!m_virtualStudioWindow)
-        return;
-    connect(m_virtualStudioWindow, &VirtualStudioWindow::shotShown, this, &MainWindow::selectStudioShotScene);
-    connect(m_virtualStudioWindow, &VirtualStudioWindow::studio3DRequested, m_studio3DArea,
-            &Studio3DArea::openStudio3DWindow);
-    connect(m_virtualStudioWindow, &VirtualStudioWindow::keySettingsRequested, this,
-            &MainWindow::openStudioKeySettings);
-    connect(m_engine, &LiveEngine::previewFrameReady, this, &MainWindow::showStudioPreviewPicture);
-}
-
-void MainWindow::showStudioPreviewPicture(const QImage &picture)
-{
-    // Only a set already in the rundown, on Preview at the shot the window shows, gets the live picture.
-    VirtualStudioWindow *studio = m_virtualStudioWindow;
-    if (!studio || !studio->isVisible() || studio->creating())
-        return;
-    const Scene *preview = m_sceneState->selectedScene();
-    if (!preview || virtualSetNameOf(*preview) != studio->set().studio)
-        return;
-    for (const Source &s : preview->sources)
-        if (s.kind == int(SourceKind::VirtualStudio) && VirtualSet::fromJson(s.path).shot == studio->currentShot()) {
-            studio->setPicture(picture);
-            return;
-        }
-}
-
-void MainWindow::openStudioKeySettings(const QString &camera, const QString &key)
-{
-    if (!m_studioKeyWindow) {
-        m_studioKeyWindow = new ChromaKeyWindow(m_hub, m_virtualStudioWindow);
-        // The studio takes the edited key, switched on, for its set.
-        connect(m_studioKeyWindow, &ChromaKeyWindow::keyEdited, m_virtualStudioWindow, &VirtualStudioWindow::setKey);
-    }
-    Source presenter;
-    presenter.kind = int(SourceKind::Camera);
-    presenter.name = tr("Presenter");
-    presenter.path = camera;
-    presenter.text = key;
-    m_studioKeyWindow->editKey(presenter);
-    openToolWindow(m_studioKeyWindow);
 }
 
 void MainWindow::addZoomWindowScene(const QString &title)
@@ -272,38 +231,6 @@ QWidget *MainWindow::screen3PageOf(const QWidget *window, QString *title) const
         return nullptr;
     *title = section->title;
     return section->widget;
-}
-
-void MainWindow::openVirtualStudioSet(const QString &studio)
-{
-    if (studio.isEmpty())
-        return;
-    qint64 firstScene = 0;
-    for (const Scene &scene : m_sceneState->scenes())
-        if (virtualSetNameOf(scene) == studio) {
-            firstScene = scene.id;
-            break;
-        }
-    if (firstScene == 0)
-        return; // no scene uses that set
-    VirtualStudioWindow *window = openVirtualStudio(firstScene);
-    const Scene *preview = m_sceneState->selectedScene();
-    if (!preview || virtualSetNameOf(*preview) != studio)
-        selectStudioShotScene(studio, window->currentShot());
-}
-
-void MainWindow::selectStudioShotScene(const QString &studio, int shot)
-{
-    for (int row = 0; row < m_sceneState->scenes().size(); ++row)
-        for (const Source &s : m_sceneState->scenes().at(row).sources) {
-            if (s.kind != int(SourceKind::VirtualStudio))
-                continue;
-            const VirtualSet set = VirtualSet::fromJson(s.path);
-            if (set.studio == studio && set.shot == shot) {
-                m_sceneState->selectRow(row);
-                return;
-            }
-        }
 }
 
 bool MainWindow::isSectionShown(QWidget *section) const

@@ -17,7 +17,6 @@
 #include "studio/ui/clocktext.h"
 #include "studio/ui/resourcegauge.h"
 #include "studio/ui/sourceswindow.h"
-#include "studio/ui/virtualstudiowindow.h"
 #include "studio/ui/workspacearea.h"
 
 #include <QDir>
@@ -114,12 +113,6 @@ void MainWindow::browserControlWindow(const QString &captureId, const QString &n
     m_pageControl->openFor(captureId, name);
     openToolWindow(m_pageControl);
     m_sceneState->refreshInputs();
-}
-
-void MainWindow::newVirtualStudioSet()
-{
-    // No scene has the id 0: the window opens on a new default set.
-    openVirtualStudio(0);
 }
 
 QList<WorkspaceStudio::Tile> MainWindow::dashboardTiles() const

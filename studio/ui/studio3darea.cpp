@@ -69,6 +69,35 @@ QSet<QString> &warmedModels()
 
 constexpr int kWarmUpDelayMs = 1500;
 
+// A scene's 3D children as stored: ids joined by commas.
+QString childrenKey(qint64 id)
+{
+    return QStringLiteral("studio3d/children/%1").arg(id);
+}
+
+QString madeKey(qint64 id)
+{
+    return QStringLiteral("studio3d/made/%1").arg(id);
+}
+
+QList<qint64> storedChildren(const Database &db, qint64 parentId)
+{
+    QList<qint64> ids;
+    const QString text = db.setting(childrenKey(parentId), QString()).toString();
+    for (const QString &part : text.split(QLatin1Char(','), Qt::SkipEmptyParts))
+        if (const qint64 id = part.trimmed().toLongLong(); id > 0)
+            ids.append(id);
+    return ids;
+}
+
+void storeChildren(Database &db, qint64 parentId, const QList<qint64> &children)
+{
+    QStringList texts;
+    for (qint64 id : children)
+        texts.append(QString::number(id));
+    db.setSetting(childrenKey(parentId), texts.join(QLatin1Char(',')));
+}
+
 template <typename List>
 bool among(const List &list, int kind)
 {
@@ -158,14 +187,81 @@ void Studio3DArea::updateSource(const Source &source)
 
 bool Studio3DArea::isStudio3DScene(qint64 sceneId) const
 {
-    return m_services.database->setting(QStringLiteral("studio3d/made/%1").arg(sceneId), false).toBool();
+    return m_services.database->setting(madeKey(sceneId), false).toBool();
+}
+
+QList<qint64> Studio3DArea::studio3DChildren(qint64 parentId) const
+{
+    return storedChildren(*m_services.database, parentId);
+}
+
+void Studio3DArea::addStudio3DChild(qint64 parentId, qint64 childId)
+{
+    if (parentId <= 0 || childId <= 0 || parentId == childId)
+        return;
+    QList<qint64> children = studio3DChildren(parentId);
+    if (children.contains(childId))
+        return;
+    children.append(childId);
+    storeChildren(*m_services.database, parentId, children);
+}
+
+qint64 Studio3DArea::studio3DParent(qint64 sceneId) const
+{
+    for (const Scene &scene : m_host.scenes())
+        if (scene.id != sceneId && studio3DChildren(scene.id).contains(sceneId))
+            return scene.id;
+    return sceneId;
+}
+
+bool Studio3DArea::isStudio3DScene(const Scene &scene) const
+{
+    const auto studio = std::find_if(scene.sources.begin(), scene.sources.end(),
+                                     [](const Source &s) { return s.kind == int(SourceKind::Studio3D); });
+    if (studio == scene.sources.end())
+        return false;
+    if (isStudio3DScene(scene.id))
+        return true;
+    // A view scene is "<studio> - <camera>"; found once, it is remembered.
+    if (const std::shared_ptr<const Studio3D::Model> model = Studio3D::loadModel(studio->path, nullptr))
+        for (const Studio3D::Camera &camera : model->cameras)
+            if (scene.name.endsWith(QStringLiteral(" - ") + camera.name)) {
+                m_services.database->setSetting(madeKey(scene.id), true);
+                return true;
+            }
+    if (scene.name.startsWith(studioDisplayName(studio->path) + QStringLiteral(" - ")))
+        return true;
+    return studio3DParent(scene.id) != scene.id;
+}
+
+QList<qint64> Studio3DArea::studio3DFamily(QList<qint64> ids, qint64 excluded) const
+{
+    // Walks the list while it grows, so grandchildren join too.
+    for (int i = 0; i < ids.size(); ++i)
+        for (qint64 child : studio3DChildren(ids[i]))
+            if (child != excluded && !ids.contains(child) && mainwindow::findScene(m_host.scenes(), child))
+                ids.append(child);
+    return ids;
+}
+
+void Studio3DArea::forgetStudio3DLinks(qint64 id)
+{
+    m_services.database->setSetting(childrenKey(id), QString());
+    m_services.database->setSetting(madeKey(id), QString());
+    for (const Scene &other : m_host.scenes()) {
+        if (other.id == id)
+            continue;
+        QList<qint64> children = studio3DChildren(other.id);
+        if (children.removeAll(id))
+            storeChildren(*m_services.database, other.id, children);
+    }
 }
 
 // The new scene becomes a child of the Preview scene's 3D parent.
 void Studio3DArea::addToStudio3DFamily(qint64 sceneId)
 {
     if (const Scene *preview = m_host.selectedScene())
-        m_host.addStudio3DChild(m_host.studio3DParent(preview->id), sceneId);
+        addStudio3DChild(studio3DParent(preview->id), sceneId);
 }
 
 qint64 Studio3DArea::addStudio3DScene(const QString &path, const QString &camera, const QStringList &people)
@@ -180,7 +276,7 @@ qint64 Studio3DArea::addStudio3DScene(const QString &path, const QString &camera
         const bool ofModel = std::any_of(scene.sources.cbegin(), scene.sources.cend(), [&wanted](const Source &s) {
             return s.kind == int(SourceKind::Studio3D) && cleanPath(s.path) == wanted;
         });
-        if (ofModel && m_host.isStudioScene(scene) && m_host.studio3DParent(scene.id) == scene.id) {
+        if (ofModel && isStudio3DScene(scene) && studio3DParent(scene.id) == scene.id) {
             parent = scene.id;
             break;
         }
@@ -188,8 +284,8 @@ qint64 Studio3DArea::addStudio3DScene(const QString &path, const QString &camera
     const qint64 id = m_services.database->addScene(QStringLiteral("%1 - %2").arg(studioName, camera));
     if (id < 1)
         return 0;
-    m_services.database->setSetting(QStringLiteral("studio3d/made/%1").arg(id), true);
-    m_host.addStudio3DChild(parent, id);
+    m_services.database->setSetting(madeKey(id), true);
+    addStudio3DChild(parent, id);
     Studio3D::Setup setup;
     setup.camera = camera;
     for (const QString &choice : people)
@@ -311,7 +407,7 @@ qint64 Studio3DArea::addStudio3DViewScene(const QString &setupText)
                       return s.name.startsWith(prefix);
                   }));
     const qint64 id = m_services.database->addScene(QStringLiteral("%1 - %2 %3").arg(base, word).arg(n));
-    m_services.database->setSetting(QStringLiteral("studio3d/made/%1").arg(id), true);
+    m_services.database->setSetting(madeKey(id), true);
     addToStudio3DFamily(id);
     for (Source s : source.sources) {
         if (s.kind == int(SourceKind::Studio3D))
@@ -387,12 +483,12 @@ qint64 Studio3DArea::findStudio3DScene(const QString &path)
     for (const bool topOnly : {true, false})
         for (int row = 0; row < m_host.scenes().size(); ++row) {
             const Scene &scene = m_host.scenes()[row];
-            if (topOnly && m_host.studio3DParent(scene.id) != scene.id)
+            if (topOnly && studio3DParent(scene.id) != scene.id)
                 continue;
             const bool ofModel = std::any_of(scene.sources.cbegin(), scene.sources.cend(), [&wanted](const Source &s) {
                 return s.kind == int(SourceKind::Studio3D) && cleanPath(s.path) == wanted;
             });
-            if (ofModel && m_host.isStudioScene(scene)) {
+            if (ofModel && isStudio3DScene(scene)) {
                 m_host.selectRow(row);
                 return scene.id;
             }
@@ -407,7 +503,7 @@ qint64 Studio3DArea::addEmptyScene(const QString &name)
     const qint64 id = m_services.database->addScene(name);
     if (id < 1)
         return id;
-    m_services.database->setSetting(QStringLiteral("studio3d/made/%1").arg(id), true);
+    m_services.database->setSetting(madeKey(id), true);
     addToStudio3DFamily(id);
     m_host.reloadScenes(0);
     return id;

@@ -24,7 +24,7 @@ struct CompositorHooks;
 struct CompositorTables;
 
 // The 3D studio: its one window with the services it is given, the scenes it
-// makes and ties to cameras, its own compositor for the Preview picture, the
+// makes and ties to cameras and their families, its own compositor for the Preview picture, the
 // warm-up of the scenes' models before air, and the slide store's drawing
 // hooks.
 class Studio3DArea : public QObject
@@ -41,8 +41,8 @@ public:
     };
     // What it needs of the scene state and the shell: the scenes and the
     // Preview scene, reloading and choosing them, whether the studio may
-    // change, the published compositor tables, the default video input, the
-    // scenes' 3D families and opening a tool window.
+    // change, the published compositor tables, the default video input and
+    // opening a tool window.
     struct Host
     {
         std::function<const QList<Scene> &()> scenes;
@@ -53,9 +53,6 @@ public:
         std::function<bool()> studioIdle;
         std::function<std::shared_ptr<CompositorTables>()> compositorTables;
         std::function<QString()> defaultVideoInput;
-        std::function<qint64(qint64 sceneId)> studio3DParent;
-        std::function<void(qint64 parentId, qint64 childId)> addStudio3DChild;
-        std::function<bool(const Scene &scene)> isStudioScene;
         std::function<void(QWidget *window)> openToolWindow;
     };
 
@@ -84,7 +81,19 @@ public:
     qint64 findStudio3DScene(const QString &path);
     qint64 addEmptyScene(const QString &name);
     qint64 addStudio3DScreenScene(int kind, const QString &path, const QString &name);
+    // Made as a view by the studio (the stored flag alone).
     bool isStudio3DScene(qint64 sceneId) const;
+    // A scene with a 3D-studio layer that was made as a view, is named after its studio, or is a child.
+    bool isStudio3DScene(const Scene &scene) const;
+    // The scenes' 3D families: a scene's children, kept under "studio3d/children/<id>".
+    QList<qint64> studio3DChildren(qint64 parentId) const;
+    void addStudio3DChild(qint64 parentId, qint64 childId);
+    // The first other scene that lists this one among its children; the scene itself when none does.
+    qint64 studio3DParent(qint64 sceneId) const;
+    // The ids with their children and grandchildren among the scenes, without excluded.
+    QList<qint64> studio3DFamily(QList<qint64> ids, qint64 excluded) const;
+    // A deleted scene leaves its families and loses its made flag.
+    void forgetStudio3DLinks(qint64 id);
     // Draws every 3D studio of the scenes not yet drawn on the card in this
     // run once, on the thread pool, so its first take finds it uploaded;
     // nothing while the studio may not change or without the card. Returns

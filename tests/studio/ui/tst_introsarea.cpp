@@ -1,5 +1,5 @@
 // The intros area on its own: a bare engine, and the sound desk's intro
-// state, the status line and the after-intro take written down.
+// state, the status line and the takes after an intro written down.
 #include "studio/ui/introsarea.h"
 
 #include "studio/engine/liveengine.h"
@@ -22,10 +22,14 @@ struct Stub
     QStringList statuses;
     QStringList states; // "playing quiet clip" per change of the desk's state
     bool playing = false;
-    QList<int> afterActions;
+    Scene preview;
+    Scene program;
+    QStringList takes; // the takes that followed an intro
 
     Stub()
     {
+        preview.id = 2;
+        program.id = 1;
         IntrosArea::Host host;
         host.showStatus = [this](const QString &text, int) { statuses << text; };
         host.introClipId = [] { return QString(); };
@@ -35,7 +39,21 @@ struct Stub
             states << QStringLiteral("%1 %2 %3").arg(on).arg(quiet).arg(clip);
         };
         host.refreshInputs = [] {};
-        host.runAfterIntro = [this](int action) { afterActions << action; };
+        host.selectedScene = [this] { return &preview; };
+        host.programScene = [this] { return &program; };
+        host.takeRunning = [] { return false; };
+        host.cutToProgram = [this] {
+            takes << QStringLiteral("cut");
+            return true;
+        };
+        host.takeWithTransition = [this](int kind, int ms) {
+            takes << QStringLiteral("transition %1 %2").arg(kind).arg(ms);
+            return true;
+        };
+        host.playStinger = [this](int stinger) {
+            takes << QStringLiteral("stinger %1").arg(stinger);
+            return true;
+        };
         host.addPlacementMenu = [](QMenu *) {};
         area = std::make_unique<IntrosArea>(IntrosArea::Services{&engine, nullptr, &window}, std::move(host));
         area->attachWindow(nullptr, &key);
@@ -58,6 +76,8 @@ class TestIntrosArea : public QObject
 private slots:
     void playsAnIntroAndRunsItsEnd();
     void breakingNewsPlaysTheBuiltInCard();
+    void afterIntroTakesPreview_data();
+    void afterIntroTakesPreview();
 };
 
 void TestIntrosArea::playsAnIntroAndRunsItsEnd()
@@ -94,7 +114,7 @@ void TestIntrosArea::playsAnIntroAndRunsItsEnd()
     s.area->onIntroStateChanged(false);
     QVERIFY(s.key.styleSheet().isEmpty());
     QCOMPARE(s.states.last(), QStringLiteral("0 0 "));
-    QCOMPARE(s.afterActions, QList<int>{1});
+    QCOMPARE(s.takes, QStringList{QStringLiteral("cut")});
 }
 
 void TestIntrosArea::breakingNewsPlaysTheBuiltInCard()
@@ -107,6 +127,35 @@ void TestIntrosArea::breakingNewsPlaysTheBuiltInCard()
     const IntroItem builtIn = IntrosArea::defaultIntroItem();
     QCOMPARE(builtIn.title, QStringLiteral("BREAKING NEWS"));
     QCOMPARE(builtIn.style, 33);
+}
+
+void TestIntrosArea::afterIntroTakesPreview_data()
+{
+    QTest::addColumn<int>("action");
+    QTest::addColumn<QString>("take"); // empty: none
+    QTest::addColumn<QString>("text");
+    QTest::newRow("stay") << 0 << "" << "Stay on the same scene";
+    QTest::newRow("cut") << 1 << "cut" << "Cut to Preview";
+    QTest::newRow("fade") << 2 << "transition 0 1000" << "Fade to Preview";
+    QTest::newRow("move") << 3 << "transition 1 1000" << "Move to Preview";
+    QTest::newRow("stinger 1") << 4 << "stinger 0" << "Stinger 1 to Preview";
+    QTest::newRow("stinger 2") << 5 << "stinger 1" << "Stinger 2 to Preview";
+    QTest::newRow("unknown") << 8 << "" << "Stay on the same scene";
+}
+
+void TestIntrosArea::afterIntroTakesPreview()
+{
+    QFETCH(int, action);
+    QFETCH(QString, take);
+    Stub s;
+    QTEST(IntrosArea::afterIntroText(action), "text");
+    s.area->runAfterIntro(action);
+    QCOMPARE(s.takes, take.isEmpty() ? QStringList() : QStringList{take});
+    // Preview already on Program: nothing.
+    s.takes.clear();
+    s.program.id = s.preview.id;
+    s.area->runAfterIntro(action);
+    QVERIFY(s.takes.isEmpty());
 }
 
 QTEST_MAIN(TestIntrosArea)

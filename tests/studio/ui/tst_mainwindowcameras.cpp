@@ -17,6 +17,7 @@
 #include "studio/ui/sourceswindow.h"
 #include "studio/ui/videolayoutpanel.h"
 #include "studio/ui/virtualcamerawindow.h"
+#include "studio/ui/virtualstudioarea.h"
 #include "studio/ui/virtualstudiowindow.h"
 
 #include "tests/support/tempdatadir.h"
@@ -116,7 +117,7 @@ void TestMainWindowCameras::studioEditsStoredOnceAfterABurst()
     StudioContext context;
     context.setClock(clock);
     MainWindow window(&db, &context);
-    VirtualStudioWindow *studio = window.openVirtualStudio(0);
+    VirtualStudioWindow *studio = window.virtualStudio()->openVirtualStudio(0);
     QVERIFY(studio->creating());
     studio->createNamed(QStringLiteral("Evening"));
     QList<Scene> stored = db.loadScenes();
@@ -125,7 +126,7 @@ void TestMainWindowCameras::studioEditsStoredOnceAfterABurst()
     QCOMPARE(stored.first().sources.size(), 3); // set, presenter, desk
     QCOMPARE(stored.first().sources.at(1).kind, int(SourceKind::Camera));
 
-    window.openVirtualStudio(stored.at(1).id);
+    window.virtualStudio()->openVirtualStudio(stored.at(1).id);
     QVERIFY(!studio->creating());
     auto *across = studio->findChild<QSlider *>("studioAcross");
     const int batchesBefore = db.sourceBatches();

@@ -8,6 +8,7 @@
 #include "studio/sources/webpageinput.h"
 #include "studio/ui/mainwindow.h"
 #include "studio/ui/sourceswindow.h"
+#include "studio/ui/virtualstudioarea.h"
 #include "studio/ui/virtualstudiowindow.h"
 
 #include "tests/support/tempdatadir.h"
@@ -109,12 +110,12 @@ void TestMainWindowPageControl::newVirtualStudioSet()
 {
     Studio s;
     QVERIFY(!s.main->findChild<VirtualStudioWindow *>());
-    s.main->newVirtualStudioSet();
+    s.main->virtualStudio()->newVirtualStudioSet();
     auto *studio = s.main->findChild<VirtualStudioWindow *>();
     QVERIFY(studio);
     QVERIFY(studio->isVisible());
     QVERIFY(studio->creating()); // a new set, not one of the scenes'
-    s.main->newVirtualStudioSet();
+    s.main->virtualStudio()->newVirtualStudioSet();
     QCOMPARE(s.main->findChildren<VirtualStudioWindow *>().size(), 1);
 }
 

@@ -1,5 +1,5 @@
-// Whole scenes added by the main window (templates, the weather scene, the
-// virtual-set shots and their names, the meeting stream), the guest menu, the
+// Whole scenes added in the studio (templates, the weather scene, the drawn
+// set window's shots, the meeting stream), the guest menu, the
 // 3D studio's children, the take after an intro, the calendar's events and
 // a presentation turned into a slideshow by stand-in converters.
 #include "common/logevent.h"
@@ -15,6 +15,8 @@
 #include "studio/ui/newsroomlinkarea.h"
 #include "studio/ui/onairarea.h"
 #include "studio/ui/sourceswindow.h"
+#include "studio/ui/studio3darea.h"
+#include "studio/ui/virtualstudioarea.h"
 #include "studio/ui/virtualstudiowindow.h"
 #include "tests/support/loglines.h"
 #include "tests/support/studiolayers.h"
@@ -81,14 +83,11 @@ private slots:
     void templateScenes();
     void weatherScene_data();
     void weatherScene();
-    void virtualStudioShots_data();
-    void virtualStudioShots();
     void studio3DChildrenOnce();
     void afterIntro_data();
     void afterIntro();
     void introsAndBreakingNews();
     void newsroomRequests();
-    void shotNames();
     void studioWindowShots();
     void meetingStreamsAndGuests();
     void calendarEvents_data();
@@ -100,7 +99,7 @@ private slots:
 void TestMainWindowTemplates::templateScenes()
 {
     Studio studio;
-    const qint64 first = studio.window->addSceneTemplate(2);
+    const qint64 first = studio.window->content()->addSceneTemplate(2);
     studio.window->sceneState()->reloadScenes(first);
     QCOMPARE(studio.window->sceneState()->scenes().size(), 4);
     QCOMPARE(studio.window->sceneState()->selectedScene()->name, QStringLiteral("Sports - Before the match"));
@@ -109,7 +108,7 @@ void TestMainWindowTemplates::templateScenes()
     QSqlQuery q(studio.db.connection());
     QVERIFY(
         q.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON scenes BEGIN SELECT RAISE(ABORT, 'no'); END")));
-    QCOMPARE(studio.window->addSceneTemplate(0), 0);
+    QCOMPARE(studio.window->content()->addSceneTemplate(0), 0);
     QCOMPARE(studio.told.size(), 1);
     QVERIFY2(studio.told.first().startsWith(QStringLiteral("Scene templates: The scene \"News - Opening\"")),
              qPrintable(studio.told.first()));
@@ -146,7 +145,7 @@ void TestMainWindowTemplates::weatherScene()
     Studio studio;
     if (!answer.isEmpty())
         studio.texts.insert(QStringLiteral("Weather scene"), answer);
-    studio.window->addWeatherScene(name);
+    studio.window->content()->addWeatherScene(name);
     const QList<Scene> scenes = studio.window->sceneState()->scenes();
     QTEST(studio.window->sourcesWindow()->isVisible(), "settingsShown");
     if (scene.isEmpty()) {
@@ -161,58 +160,19 @@ void TestMainWindowTemplates::weatherScene()
     QVERIFY(scenes.last().sources.first().path.startsWith(QLatin1Char('{')));
 }
 
-void TestMainWindowTemplates::virtualStudioShots_data()
-{
-    QTest::addColumn<int>("style");
-    QTest::addColumn<int>("shot");
-    QTest::addColumn<int>("count");
-    QTest::addColumn<QString>("name");
-    QTest::newRow("news desk, wide") << 0 << 0 << 3 << "Set - Wide";
-    QTest::newRow("weather wall, close-up") << 1 << 2 << 2 << "Set - Close-up";
-    QTest::newRow("talk show, medium") << 2 << 1 << 3 << "Set - Medium";
-    QTest::newRow("interview desk, angle") << 3 << 3 << 3 << "Set - Angle";
-    QTest::newRow("open studio") << 4 << 0 << 2 << "Set - Wide";
-}
-
-void TestMainWindowTemplates::virtualStudioShots()
-{
-    QFETCH(int, style);
-    QFETCH(int, shot);
-    Studio studio;
-    const VirtualSet set = VirtualSet::preset(style);
-    const qint64 id = studio.window->addVirtualStudioShot(QStringLiteral("Set"), set, QStringLiteral("cam0"),
-                                                          QStringLiteral("key:#00b140:40:40:100:0:0:0:0:0:0"), shot);
-    studio.window->sceneState()->reloadScenes(id);
-    const Scene *scene = studio.window->sceneState()->selectedScene();
-    QCOMPARE(scene->id, id);
-    QTEST(scene->name, "name");
-    QTEST(int(scene->sources.size()), "count");
-    const Source &back = scene->sources[0];
-    QCOMPARE(back.kind, int(SourceKind::VirtualStudio));
-    QCOMPARE(VirtualSet::fromJson(back.path).layer, 0);
-    QCOMPARE(VirtualSet::fromJson(back.path).shot, shot);
-    const Source &presenter = scene->sources[1];
-    QCOMPARE(presenter.kind, int(SourceKind::Camera));
-    QCOMPARE(presenter.path, QStringLiteral("cam0"));
-    QCOMPARE(presenter.text, QStringLiteral("key:#00b140:40:40:100:0:0:0:0:0:0"));
-    QCOMPARE(presenter.rect, set.presenterRect(shot));
-    if (scene->sources.size() == 3)
-        QCOMPARE(VirtualSet::fromJson(scene->sources[2].path).layer, 1);
-}
-
 void TestMainWindowTemplates::studio3DChildrenOnce()
 {
     Studio studio;
-    studio.window->addStudio3DChild(5, 7);
-    studio.window->addStudio3DChild(5, 7);
-    studio.window->addStudio3DChild(5, 9);
-    studio.window->addStudio3DChild(5, 5);
-    studio.window->addStudio3DChild(0, 3);
-    studio.window->addStudio3DChild(4, -1);
-    QCOMPARE(studio.window->studio3DChildren(5), (QList<qint64>{7, 9}));
+    studio.window->studio3D()->addStudio3DChild(5, 7);
+    studio.window->studio3D()->addStudio3DChild(5, 7);
+    studio.window->studio3D()->addStudio3DChild(5, 9);
+    studio.window->studio3D()->addStudio3DChild(5, 5);
+    studio.window->studio3D()->addStudio3DChild(0, 3);
+    studio.window->studio3D()->addStudio3DChild(4, -1);
+    QCOMPARE(studio.window->studio3D()->studio3DChildren(5), (QList<qint64>{7, 9}));
     QCOMPARE(studio.db.setting(QStringLiteral("studio3d/children/5")).toString(), QStringLiteral("7,9"));
-    QVERIFY(studio.window->studio3DChildren(0).isEmpty());
-    QVERIFY(studio.window->studio3DChildren(4).isEmpty());
+    QVERIFY(studio.window->studio3D()->studio3DChildren(0).isEmpty());
+    QVERIFY(studio.window->studio3D()->studio3DChildren(4).isEmpty());
 
     // Recognised by the made flag, by the studio's name, or as a child; the parent is found from the child.
     Source view;
@@ -225,16 +185,16 @@ void TestMainWindowTemplates::studio3DChildrenOnce()
     for (qint64 id : {named, child, made, plain})
         studio.db.addSource(id, view);
     studio.db.setSetting(QStringLiteral("studio3d/made/%1").arg(made), true);
-    studio.window->addStudio3DChild(named, child);
+    studio.window->studio3D()->addStudio3DChild(named, child);
     studio.window->sceneState()->reloadScenes();
     QHash<qint64, bool> recognised;
     for (const Scene &scene : studio.window->sceneState()->scenes())
-        recognised.insert(scene.id, studio.window->isStudio3DScene(scene));
+        recognised.insert(scene.id, studio.window->studio3D()->isStudio3DScene(scene));
     QVERIFY(recognised.value(named) && recognised.value(child) && recognised.value(made));
     QVERIFY(!recognised.value(plain));
     QVERIFY(!recognised.value(studio.window->sceneState()->scenes().first().id)); // no 3D layer at all
-    QCOMPARE(studio.window->studio3DParent(child), named);
-    QCOMPARE(studio.window->studio3DParent(named), named);
+    QCOMPARE(studio.window->studio3D()->studio3DParent(child), named);
+    QCOMPARE(studio.window->studio3D()->studio3DParent(named), named);
 }
 
 void TestMainWindowTemplates::afterIntro_data()
@@ -267,7 +227,7 @@ void TestMainWindowTemplates::afterIntro()
     }
     testsupport::LogLines log;
     log.taken(); // entries from before the sink came
-    w.runAfterIntro(action);
+    w.intros()->runAfterIntro(action);
     QFETCH(bool, taken);
     QCOMPARE(w.sceneState()->takeRunning() || w.sceneState()->programSceneId() != program, taken || busy);
     QFETCH(QString, logged);
@@ -279,7 +239,7 @@ void TestMainWindowTemplates::afterIntro()
     for (int row = 0; row < scenes.size(); ++row)
         if (scenes[row].id == w.sceneState()->programSceneId())
             w.sceneState()->selectRow(row);
-    w.runAfterIntro(1);
+    w.intros()->runAfterIntro(1);
     QVERIFY(log.taken().filter(QStringLiteral("After the intro")).isEmpty());
 }
 
@@ -395,29 +355,12 @@ void TestMainWindowTemplates::newsroomRequests()
     QCOMPARE(w.statusBar()->currentMessage(), QStringLiteral("Name title ready in Titles: Ada"));
 }
 
-void TestMainWindowTemplates::shotNames()
-{
-    Studio studio;
-    VirtualSet set = VirtualSet::preset(1);
-    const qint64 first = studio.window->onAddShotRequested(set, QStringLiteral("cam0"), QString(), 0);
-    QCOMPARE(studio.window->sceneState()->selectedScene()->id, first);
-    QCOMPARE(studio.window->sceneState()->selectedScene()->name, QStringLiteral("Studio - Wide"));
-    // The set's first scene renamed with two separators: new shots take the name up to the last one.
-    studio.db.renameScene(first, QStringLiteral("Morning - Weather - Wide"));
-    studio.window->sceneState()->reloadScenes(first);
-    studio.window->onAddShotRequested(set, QStringLiteral("cam0"), QString(), 2);
-    QCOMPARE(studio.window->sceneState()->selectedScene()->name, QStringLiteral("Morning - Weather - Close-up"));
-    // Another set starts from "Studio" again.
-    studio.window->onAddShotRequested(VirtualSet::preset(1), QStringLiteral("cam0"), QString(), 1);
-    QCOMPARE(studio.window->sceneState()->selectedScene()->name, QStringLiteral("Studio - Medium"));
-}
-
 // The set window's studio and its added shots are the same shot scenes as
 // the set shot: "<name> - <shot>", the base kept, a refusing database stopping it.
 void TestMainWindowTemplates::studioWindowShots()
 {
     Studio studio;
-    VirtualStudioWindow *set = studio.window->openVirtualStudio(0);
+    VirtualStudioWindow *set = studio.window->virtualStudio()->openVirtualStudio(0);
     set->createNamed(QStringLiteral("Evening"));
     QStringList names;
     for (const Scene &scene : studio.window->sceneState()->scenes())

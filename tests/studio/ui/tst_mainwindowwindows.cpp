@@ -26,6 +26,7 @@
 #include "studio/ui/sourceswindow.h"
 #include "studio/ui/toolwindowsarea.h"
 #include "studio/ui/virtualcamerawindow.h"
+#include "studio/ui/virtualstudioarea.h"
 #include "studio/ui/virtualstudiowindow.h"
 #include "studio/ui/workspacearea.h"
 #include "studio/workspace/workspacewindow.h"
@@ -165,7 +166,7 @@ void TestMainWindowWindows::virtualStudioFollowsItsScenes()
     StudioContext context;
     context.setClock(std::make_shared<ManualClock>());
     MainWindow window(&db, &context);
-    VirtualStudioWindow *studio = window.openVirtualStudio(0);
+    VirtualStudioWindow *studio = window.virtualStudio()->openVirtualStudio(0);
     studio->createNamed(QStringLiteral("Evening"));
     QCOMPARE(window.sceneState()->scenes().size(), 4); // Desk and three shots
     const QString name = setOf(window.sceneState()->scenes().at(1));
@@ -173,12 +174,12 @@ void TestMainWindowWindows::virtualStudioFollowsItsScenes()
     studio->hide();
 
     // A name no scene uses opens nothing.
-    window.openVirtualStudioSet(QStringLiteral("nowhere"));
+    window.virtualStudio()->openVirtualStudioSet(QStringLiteral("nowhere"));
     QVERIFY(!studio->isVisible());
 
     // From a scene without the set, Preview goes to the window's shot.
     window.sceneState()->selectRow(0);
-    window.openVirtualStudioSet(name);
+    window.virtualStudio()->openVirtualStudioSet(name);
     QVERIFY(studio->isVisible());
     QVERIFY(!studio->creating());
     QVERIFY(window.sceneState()->selectedScene());
@@ -209,7 +210,7 @@ void TestMainWindowWindows::studioKeyEditedInTheKeyWindow()
     FreshStudio fresh;
     QVERIFY(fresh.db.open(fresh.dir.path(), nullptr));
     MainWindow window(&fresh.db, &fresh.context);
-    VirtualStudioWindow *studio = window.openVirtualStudio(0);
+    VirtualStudioWindow *studio = window.virtualStudio()->openVirtualStudio(0);
     QVERIFY(!studio->findChild<ChromaKeyWindow *>());
     emit studio->keySettingsRequested(QStringLiteral("/dev/video3"), ColorKey::toString(studio->key()));
     auto *keys = studio->findChild<ChromaKeyWindow *>();
@@ -236,7 +237,7 @@ void TestMainWindowWindows::studioShowsPreviewOfItsShot()
     StudioContext context;
     context.setClock(std::make_shared<ManualClock>());
     MainWindow window(&db, &context);
-    VirtualStudioWindow *studio = window.openVirtualStudio(0);
+    VirtualStudioWindow *studio = window.virtualStudio()->openVirtualStudio(0);
     QImage live(64, 36, QImage::Format_RGB32);
     live.fill(QColor(250, 0, 250));
     auto *pad = studio->findChild<StudioPreview *>();
@@ -248,7 +249,7 @@ void TestMainWindowWindows::studioShowsPreviewOfItsShot()
     };
     QVERIFY(!shown()); // a new set
     studio->createNamed(QStringLiteral("Evening"));
-    window.openVirtualStudio(window.sceneState()->scenes().at(1).id);
+    window.virtualStudio()->openVirtualStudio(window.sceneState()->scenes().at(1).id);
     window.sceneState()->selectRow(0);
     QVERIFY(!shown()); // Preview holds another scene
     int row = 1;
@@ -347,7 +348,7 @@ void TestMainWindowWindows::sceneMenuOpensItsSettings()
     StudioContext context;
     context.setClock(std::make_shared<ManualClock>());
     MainWindow window(&db, &context);
-    VirtualStudioWindow *studio = window.openVirtualStudio(0);
+    VirtualStudioWindow *studio = window.virtualStudio()->openVirtualStudio(0);
     studio->createNamed(QStringLiteral("Evening"));
     studio->hide();
     const auto menuAction = [&](int row, const QString &text) -> QAction * {
@@ -566,7 +567,7 @@ void TestMainWindowWindows::rundownOpensSceneSettings()
     StudioContext context;
     context.setClock(std::make_shared<ManualClock>());
     MainWindow window(&db, &context);
-    VirtualStudioWindow *studio = window.openVirtualStudio(0);
+    VirtualStudioWindow *studio = window.virtualStudio()->openVirtualStudio(0);
     studio->createNamed(QStringLiteral("Evening"));
     studio->hide();
     QListWidget *rundown = window.rundown();

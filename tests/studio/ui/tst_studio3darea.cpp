@@ -25,7 +25,6 @@ struct Stub
     bool mayChange = true;
     bool idle = true;
     QList<qint64> reloads;
-    QList<QPair<qint64, qint64>> children;
     std::unique_ptr<Studio3DArea> area;
 
     Stub()
@@ -43,9 +42,6 @@ struct Stub
         host.studioIdle = [this] { return idle; };
         host.compositorTables = [] { return std::shared_ptr<CompositorTables>(); };
         host.defaultVideoInput = [] { return QStringLiteral("cam-default"); };
-        host.studio3DParent = [](qint64 id) { return id; };
-        host.addStudio3DChild = [this](qint64 parent, qint64 child) { children.append({parent, child}); };
-        host.isStudioScene = [](const Scene &) { return true; };
         host.openToolWindow = [](QWidget *window) { window->show(); };
         area = std::make_unique<Studio3DArea>(Studio3DArea::Services{std::make_shared<StudioContext>(), &db, nullptr,
                                                                      &window},
@@ -77,7 +73,7 @@ void TestStudio3DArea::madeScenesJoinThePreviewFamily()
     QVERIFY(id > 0);
     QVERIFY(s.area->isStudio3DScene(id));
     QVERIFY(!s.area->isStudio3DScene(news));
-    QCOMPARE(s.children, (QList<QPair<qint64, qint64>>{{news, id}}));
+    QCOMPARE(s.area->studio3DChildren(news), QList<qint64>{id});
     QCOMPARE(s.reloads, QList<qint64>{0});
     QCOMPARE(s.area->scenesProvider().last(), (QPair<qint64, QString>{id, QStringLiteral("Made")}));
     // Nothing is warmed while the studio is busy.

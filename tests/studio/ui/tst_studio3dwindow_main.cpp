@@ -291,15 +291,15 @@ void TestStudio3DWindowMain::firstSceneOfAModelIsTheParent()
     QCOMPARE(w.sceneState()->selectedScene()->sources[1].path, QStringLiteral("/dev/video2"));
     const qint64 second = w.studio3D()->addStudio3DScene(kNews, QStringLiteral("Close"), {QStringLiteral("scene:%1").arg(weather)});
     QVERIFY(second > 0);
-    QCOMPARE(w.studio3DParent(first), first);
-    QCOMPARE(w.studio3DChildren(first), QList<qint64>{second});
-    QVERIFY(w.studio3DChildren(weather).isEmpty());
+    QCOMPARE(w.studio3D()->studio3DParent(first), first);
+    QCOMPARE(w.studio3D()->studio3DChildren(first), QList<qint64>{second});
+    QVERIFY(w.studio3D()->studio3DChildren(weather).isEmpty());
     QCOMPARE(Studio3D::readSetup(w.sceneState()->selectedScene()->sources[0].text).peopleScenes,
              QList<qint64>{weather});
     // A later model of its own starts a family of its own.
     const qint64 other = w.studio3D()->addStudio3DScene(st.glb, QStringLiteral("Top"), {});
-    QCOMPARE(w.studio3DParent(other), other);
-    QCOMPARE(w.studio3DChildren(first), QList<qint64>{second});
+    QCOMPARE(w.studio3D()->studio3DParent(other), other);
+    QCOMPARE(w.studio3D()->studio3DChildren(first), QList<qint64>{second});
     QCOMPARE(log.lines,
              (QStringList{QStringLiteral("A scene of the 3D studio JORV News from Wide"),
                           QStringLiteral("A scene of the 3D studio JORV News from Close"),
@@ -320,10 +320,10 @@ void TestStudio3DWindowMain::sceneIsRecognisedByItsCamera()
     const qint64 flat = st.db.addScene(QStringLiteral("Evening - ") + model->cameras.last().name);
     st.db.addSource(flat, layer(SourceKind::Image, "picture"));
     MainWindow w(&st.db);
-    QVERIFY(w.isStudio3DScene(w.sceneState()->scenes()[0]));
+    QVERIFY(w.studio3D()->isStudio3DScene(w.sceneState()->scenes()[0]));
     QVERIFY(st.db.setting(QStringLiteral("studio3d/made/%1").arg(named)).toBool());
-    QVERIFY(!w.isStudio3DScene(w.sceneState()->scenes()[1]));
-    QVERIFY(!w.isStudio3DScene(w.sceneState()->scenes()[2]));
+    QVERIFY(!w.studio3D()->isStudio3DScene(w.sceneState()->scenes()[1]));
+    QVERIFY(!w.studio3D()->isStudio3DScene(w.sceneState()->scenes()[2]));
     QVERIFY(!st.db.setting(QStringLiteral("studio3d/made/%1").arg(flat), false).toBool());
 }
 
