@@ -40,7 +40,7 @@ VirtualStudioArea *MainWindow::makeVirtualStudioArea()
     host.reloadScenes = [this](qint64 keepId) { m_sceneState->reloadScenes(keepId); };
     host.selectRow = [this](int row) { m_sceneState->selectRow(row); };
     host.syncEngineScenes = [this] { m_sceneState->syncEngineScenes(); };
-    host.refreshScenePanels = [this](int sourceRow) { refreshScenePanels(sourceRow); };
+    host.refreshScenePanels = [this](int sourceRow) { m_sceneEdits->refreshScenePanels(sourceRow); };
     host.showStatus = [this](const QString &text, int ms) { showStatus(text, ms); };
     host.tell = [this](bool warning, const QString &title, const QString &text) {
         m_content->tellContent(warning, title, text);

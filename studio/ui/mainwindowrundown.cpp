@@ -56,9 +56,9 @@ RundownArea *MainWindow::makeRundownArea()
     };
     rundown.rundownReordered = [this] { m_sceneState->onRundownReordered(); };
     rundown.openSourcesPage = [this](int page) { m_sourcesWindow->showPage(page); };
-    rundown.addWeatherScene = [this] { addWeatherScene(QString()); };
-    rundown.openVirtualStudio = [this] { openVirtualStudio(0); };
-    rundown.openVirtualStudioSet = [this](const QString &studio) { openVirtualStudioSet(studio); };
+    rundown.addWeatherScene = [this] { m_content->addWeatherScene(QString()); };
+    rundown.openVirtualStudio = [this] { m_virtualStudio->openVirtualStudio(0); };
+    rundown.openVirtualStudioSet = [this](const QString &studio) { m_virtualStudio->openVirtualStudioSet(studio); };
     rundown.openWeatherSettings = [this](qint64 layerId) { m_toolWindows->openWeatherSettings(layerId); };
     rundown.openMeetingWindow = [this] { m_toolWindows->openZoomWindow(); };
     rundown.addSourcePreset = [this](const QString &preset) { m_content->addSourcePreset(preset); };

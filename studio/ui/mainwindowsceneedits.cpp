@@ -8,11 +8,13 @@
 #include "studio/app/database.h"
 #include "studio/ui/rundownarea.h"
 #include "studio/ui/studio3darea.h"
+#include "studio/ui/virtualstudioarea.h"
 #include "studio/ui/toolwindowsarea.h"
 #include "studio/ui/soundtracks.h"
 #include "studio/ui/sourceseditstore.h"
 #include "studio/ui/sourceswindow.h"
 #include "studio/ui/studio3darea.h"
+#include "studio/ui/virtualstudioarea.h"
 
 #include <QRegularExpression>
 
@@ -23,8 +25,8 @@ SceneEditsArea *MainWindow::makeSceneEditsArea()
     SceneEditsArea::Host host;
     host.videoHeight = [this] { return m_settingsArea->settings().height; };
     host.overlaySources = [this] { return m_overlays->overlaySources(); };
-    host.studio3DFamily = [this](QList<qint64> ids, qint64 excluded) { return studio3DFamily(ids, excluded); };
-    host.forgetStudio3DLinks = [this](qint64 sceneId) { forgetStudio3DLinks(sceneId); };
+    host.studio3DFamily = [this](QList<qint64> ids, qint64 excluded) { return m_studio3DArea->studio3DFamily(ids, excluded); };
+    host.forgetStudio3DLinks = [this](qint64 sceneId) { m_studio3DArea->forgetStudio3DLinks(sceneId); };
     host.informScene = [this](const QString &title, const QString &text) { m_rundownArea->informScene(title, text); };
     host.askSceneQuestion = [this](const QString &title, const QString &question) {
         return m_rundownArea->askSceneQuestion(title, question);
@@ -35,7 +37,7 @@ SceneEditsArea *MainWindow::makeSceneEditsArea()
             m_settingsArea->saveState();
         }
     };
-    host.openVirtualStudioSet = [this](const QString &studio) { openVirtualStudioSet(studio); };
+    host.openVirtualStudioSet = [this](const QString &studio) { m_virtualStudio->openVirtualStudioSet(studio); };
     host.openStudio3DWindow = [this] { m_studio3DArea->openStudio3DWindow(); };
     host.openWeatherSettings = [this](qint64 sourceId) { m_toolWindows->openWeatherSettings(sourceId); };
     host.addDroppedFiles = [this](const QList<QUrl> &urls) { m_content->addDroppedFiles(urls); };

@@ -162,8 +162,6 @@ void MainWindow::openSection(const QString &name)
         openToolWindow(sectionWidget(name));
 }
 
-}
-
 void MainWindow::addZoomWindowScene(const QString &title)
 {
     if (title.isEmpty())
