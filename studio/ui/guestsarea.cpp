@@ -20,6 +20,7 @@ namespace {
 
 constexpr int kGuestSlots = 8;
 constexpr int kMeetingMessageMs = 10000;
+constexpr int kMeetingWindowMessageMs = 8000;
 constexpr char kMeetingStreamName[] = "zoom";
 constexpr QChar kBullet(0x2022);
 constexpr char kAgreementAddress[] = "https://letsencrypt.org/repository/";
@@ -206,15 +207,31 @@ void GuestsArea::addZoomStreamScene(int port, const QString &key)
     stream.kind = int(SourceKind::Network);
     stream.name = QStringLiteral("Zoom live stream");
     stream.path = zoomListenerAddress(port, key);
+    addMeetingScene(stream, tr("Waiting for the Zoom stream on port %1.").arg(port), kMeetingMessageMs);
+}
+
+void GuestsArea::addZoomWindowScene(const QString &title)
+{
+    if (title.isEmpty())
+        return;
+    Source window;
+    window.kind = int(SourceKind::ProgramWindow);
+    window.name = tr("Zoom window");
+    window.path = title; // the window capture finds its window by the title in the path
+    addMeetingScene(window, tr("The Zoom window is a scene in the rundown."), kMeetingWindowMessageMs);
+}
+
+void GuestsArea::addMeetingScene(const Source &layer, const QString &done, int ms)
+{
     const qint64 sceneId = m_services.database->addScene(tr("Zoom meeting"));
     if (sceneId <= 0) {
-        m_host.showStatus(tr("The meeting's scene could not be made."), kMeetingMessageMs);
+        m_host.showStatus(tr("The meeting's scene could not be made."), ms);
         return;
     }
-    m_services.database->addSource(sceneId, stream);
+    m_services.database->addSource(sceneId, layer);
     m_host.reloadScenes(sceneId);
     m_host.refreshInputs();
-    m_host.showStatus(tr("Waiting for the Zoom stream on port %1.").arg(port), kMeetingMessageMs);
+    m_host.showStatus(done, ms);
 }
 
 void GuestsArea::refreshGuestState()

@@ -88,11 +88,16 @@ public:
     void onMeetingStreamRequested(int port);
     // A new scene waiting for the meeting's stream on the port under the stream key.
     void addZoomStreamScene(int port, const QString &key);
+    // A new scene capturing the meeting program's window by its title; nothing for an empty title.
+    void addZoomWindowScene(const QString &title);
     // The guest poll: the audio outputs follow a guest joining or leaving.
     void refreshGuestState();
     bool guestActive() const { return m_guestActive; }
 
 private:
+    // A new scene of that one layer, then done on the status line for ms.
+    void addMeetingScene(const Source &layer, const QString &done, int ms);
+
     Services m_services;
     Host m_host;
     bool m_guestActive = false;

@@ -23,6 +23,7 @@
 #include "studio/ui/equalizerdialog.h"
 #include "studio/ui/gfxwindow.h"
 #include "studio/ui/macrosarea.h"
+#include "studio/ui/newsroomlinkarea.h"
 #include "studio/ui/overlaysarea.h"
 #include "studio/ui/graphicsarea.h"
 #include "studio/ui/introsarea.h"
@@ -320,7 +321,7 @@ MainWindow::MainWindow(Database *database, StudioContext *context, QWidget *pare
             [this](const QPoint &at) { buildCommandMenu(m_programMonitor->mapToGlobal(at)); });
     m_equalizer = new EqualizerDialog(this);
     m_donations = new DonationsWindow(m_database, m_audienceHub, m_graphics->gfxWindow(), this);
-    buildWorkspace();
+    m_workspace->buildWorkspace(m_newsroomLink->newsroom());
     m_soundDesk->wire({m_console, m_mixerPanel, m_equalizer, m_sourcesWindow,
                        findChild<QPushButton *>(QStringLiteral("aiAudioKey"))});
     m_audioInputs->wire(m_controlWindow, this);

@@ -14,7 +14,6 @@
 #include "studio/ui/scenestatearea.h"
 #include "studio/ui/settingsarea.h"
 #include "studio/ui/sounddeskarea.h"
-#include "studio/workspace/workspacestudio.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -308,58 +307,14 @@ public:
     // a value now is absent.
     QMap<QString, double> studioValues() const;
 
-    // -- workspace services and windows opened on demand (mainwindowworkspace.cpp) --
 public:
-    // Fills the workspace's service record and makes the one workspace window
-    // with it; the constructor calls it once.
-    void buildWorkspace();
-    // The page-control window of a web-page source, made on first use.
-    void browserControlWindow(const QString &captureId, const QString &name);
-    class BrowserControlWindow *pageControlWindow() const { return m_pageControl; }
-    // The broadcast dashboard's tiles now, in their order; a figure not
-    // measured reads "-" or leaves its tile out.
-    QList<WorkspaceStudio::Tile> dashboardTiles() const;
-    // Every capture input of the scenes once, in scene and layer order, with
-    // whether Program and Preview show it.
-    QList<WorkspaceStudio::Input> workspaceInputs() const;
-    // The hubs the charts read the poll and the live data from.
-    class DataHub *dataHub() const { return m_dataHub; }
+    // The hub the charts read the poll from.
     AudienceHub *audienceHub() const { return m_audienceHub; }
-    // The web remote's address and PIN as the workspace shows them; empty
-    // while the remote does not listen (the address) or is missing.
-    QString workspaceRemoteAddress() const;
-    QString workspaceRemotePin() const;
-
-private:
-    QList<QString> workspaceWidgetNames() const;
-    class BrowserControlWindow *m_pageControl = nullptr;
-    class DataHub *m_dataHub = nullptr;
-
-public:
-    // Tool windows of the later packages (mainwindowwindows.cpp).
-    // A new scene capturing the meeting program's window.
-    void addZoomWindowScene(const QString &title);
-    // The ticker window, or its page brought forward on Screen 3.
-    void showTickerWindow();
+    // Moves the ticker's page to or from Screen 3 (mainwindowwindows.cpp).
     void setTickerOnScreen3(bool onScreen3);
-    bool tickerOnScreen3() const { return m_tickerOnScreen3; }
-    // The widget of a section or tool window by its section name, or null.
-    QWidget *sectionWidget(const QString &name) const;
-    // A tool window's "Open": the ticker's window or page, a Screen 3 page brought forward, else the window.
-    void openSection(const QString &name);
 
 private:
-    // The Screen 3 page that stands for a tool window and its title, or null when it is not there.
-    QWidget *screen3PageOf(const QWidget *window, QString *title) const;
-    bool m_tickerOnScreen3 = false;
     void wireToolWindows();
-    // The tool windows as placeable sections, after the main window's own;
-    // each one's window flags, given back when it returns to its own window.
-    void registerToolWindowSections();
-    QHash<const QWidget *, Qt::WindowFlags> m_toolWindowFlags;
-    bool isSectionShown(QWidget *section) const;
-    void refreshSectionsLight();
-    QTimer *m_sectionsLightTimer = nullptr;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

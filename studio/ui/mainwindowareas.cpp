@@ -10,6 +10,7 @@
 #include "studio/ui/camerasarea.h"
 #include "studio/ui/sceneeditsarea.h"
 
+#include "studio/control/controlwindow.h"
 #include "studio/graphics/tickerwindow.h"
 #include "studio/graphics/titleswindow.h"
 #include "studio/model/studiocontext.h"
@@ -161,28 +162,42 @@ void MainWindow::buildAreas()
     workspace.setRundownGrid = [this](bool tiles) { m_rundownArea->setRundownGrid(tiles); };
     workspace.setSectionHidden = [this](QWidget *section, bool hidden) { setSectionHidden(section, hidden); };
     workspace.updateLowerSplitter = [this] { updateLowerSplitter(); };
-    workspace.tickerPage = [this]() -> QWidget * {
-        return m_graphics->tickerWindow() ? m_graphics->tickerWindow()->panel() : nullptr;
-    };
-    workspace.setTickerOnScreen3 = [this](bool onScreen3) { setTickerOnScreen3(onScreen3); };
+    workspace.tickerWindow = [this] { return m_graphics->tickerWindow(); };
     workspace.openToolWindow = [this](QWidget *window) { openToolWindow(window); };
-    workspace.toolWindowFlags = [this](const QWidget *window) { return m_toolWindowFlags.value(window, Qt::Window); };
-    workspace.openSection = [this](const QString &name) { openSection(name); };
     workspace.windowClosing = [this] { return m_windowClosing; };
     workspace.requestSave = [this] { m_settingsArea->requestSave(); };
     workspace.askName = [this](const QString &title, QString *text) { return m_rundownArea->askSceneName(title, text); };
     workspace.addStudioMenus = [this](QMenu *menu) { m_profiles->addStudioMenus(menu); };
-    workspace.programSceneName = [this] {
-        const Scene *program = m_sceneState->programScene();
-        return program ? program->name : QString();
-    };
-    workspace.previewSceneName = [this] {
-        const Scene *preview = m_sceneState->selectedScene();
-        return preview ? preview->name : QString();
-    };
     workspace.previewRow = [this](int row) { m_rundown->setCurrentRow(row); };
     workspace.cutToRow = [this](int row) { m_sceneState->cutToRow(row); };
-    m_workspace = new WorkspaceArea({this, m_database, m_engine, m_hub}, std::move(workspace), this);
+    workspace.scenes = [this]() -> const QList<Scene> & { return m_sceneState->scenes(); };
+    workspace.programScene = [this] { return m_sceneState->programScene(); };
+    workspace.selectedScene = [this] { return m_sceneState->selectedScene(); };
+    workspace.refreshInputs = [this] { m_sceneState->refreshInputs(); };
+    workspace.figures = [this] {
+        WorkspaceArea::StudioFigures f;
+        f.live = m_onAir->airState() == StreamEncoder::Live;
+        f.airClockRunning = m_onAir->airClockRunning();
+        f.airTime = m_onAir->liveTimerText();
+        f.sentFps = m_onAir->sentFps();
+        f.sentKbps = m_onAir->sentKbps();
+        f.droppedFrames = m_onAir->droppedFrames();
+        f.fps = m_settingsArea->settings().fps;
+        f.recording = m_recordings->recording();
+        f.recordingMs = m_recordings->recordingElapsedMs();
+        f.outputScreenShown = m_outputs->outputScreen() && m_outputs->outputScreen()->isVisible();
+        f.resources = m_header->lastResourceSample();
+        f.recordFolder = m_settingsArea->settings().recordFolder;
+        f.levels = m_soundDesk->currentLevels();
+        return f;
+    };
+    workspace.studioValues = [this] { return studioValues(); };
+    workspace.remoteServer = [this]() -> const RemoteServer * {
+        return m_controlWindow ? m_controlWindow->remoteServer() : nullptr;
+    };
+    workspace.showControl = [this] { openToolWindow(m_controlWindow); };
+    workspace.audienceHub = [this] { return m_audienceHub; };
+    m_workspace = new WorkspaceArea({this, m_database, m_engine, m_hub, m_context.get()}, std::move(workspace), this);
     m_soundDesk = new SoundDeskArea({m_context.get(), m_database, m_audio, m_hub}, soundDeskHost(), this);
     m_audioInputs = new AudioInputsArea({m_audio}, audioInputsHost(), this);
     connect(m_soundDesk, &SoundDeskArea::channelsShown, this, &MainWindow::showSoundDeskScenes);
@@ -376,7 +391,7 @@ void MainWindow::buildAreas()
     unattendedHost.dragMonitor = [this](const QString &monitor, const QPointF &from, const QPointF &to, bool shift) {
         simulateMonitorDrag(monitorNamed(monitor), from, to, shift);
     };
-    unattendedHost.workspaceInputs = [this] { return workspaceInputs(); };
+    unattendedHost.workspaceInputs = [this] { return m_workspace->workspaceInputs(); };
     unattendedHost.showStatus = [this](const QString &text, int ms) { showStatus(text, ms); };
     m_unattended = new UnattendedArea(std::move(unattended), std::move(unattendedHost), this);
 }

@@ -22,7 +22,7 @@ void MainWindow::fillPartsMenu(QMenu *menu)
     for (const auto &[title, section] : sections) {
         QAction *a = menu->addAction(title);
         a->setCheckable(true);
-        a->setChecked(isSectionShown(section));
+        a->setChecked(m_workspace->isSectionShown(section));
         // A section in a window of its own comes home before it is shown or hidden.
         connect(a, &QAction::toggled, this, [this, section = section](bool on) {
             m_workspace->bringSectionHome(section);

@@ -10,6 +10,7 @@
 #include "studio/audience/datahub.h"
 #include "studio/engine/scenesender.h"
 #include "studio/ui/outputswindow.h"
+#include "studio/ui/workspacearea.h"
 
 #include <QMenu>
 #include <QTimer>
@@ -113,8 +114,8 @@ QMap<QString, double> MainWindow::studioValues() const
         for (int i = 0; i < options.size(); ++i)
             values.insert(tr("Poll.%1").arg(options[i]), double(votes.value(i, 0)));
     }
-    if (m_dataHub) {
-        const QMap<QString, QString> data = m_dataHub->values();
+    if (const DataHub *hub = m_workspace->dataHub()) {
+        const QMap<QString, QString> data = hub->values();
         for (auto it = data.cbegin(); it != data.cend(); ++it)
             if (double number = 0; dataNumber(it.value(), &number)) {
                 QString name = it.key();

@@ -62,7 +62,8 @@ SceneStateArea *MainWindow::makeSceneStateArea()
     // The inputs the tool windows keep open: the replay's angles.
     host.replayAngleInputs = [this] { return m_toolWindows ? m_toolWindows->wantedInputs() : QSet<QString>(); };
     host.pageControlSource = [this] {
-        return m_pageControl && m_pageControl->isVisible() ? m_pageControl->sourceId() : QString();
+        const BrowserControlWindow *control = m_workspace->pageControlWindow();
+        return control && control->isVisible() ? control->sourceId() : QString();
     };
     host.overlaySources = [this] { return m_overlays->overlaySources(); };
     host.layoutBackgroundVideo = [this] { return m_videoLayouts->layoutBackgroundVideo(); };

@@ -8,7 +8,6 @@
 #include "common/look.h"
 #include "studio/app/database.h"
 #include "studio/audience/audiencehub.h"
-#include "studio/audience/datahub.h"
 #include "studio/control/controlwindow.h"
 #include "studio/control/custompanels.h"
 #include "studio/control/stationswindow.h"
@@ -150,7 +149,7 @@ QWidget *MainWindow::buildControlPanel()
     inOrder(tr("Logo"), tr("What stays on top of the broadcast, whichever scene is on air"), opens(m_overlays->dialog()));
     auto *ticker = new TickerWindow(this);
     QPushButton *tickerKey = inOrder(tr("Ticker"), tr("The running text over the broadcast, whichever scene is on air"),
-                                     [this] { showTickerWindow(); });
+                                     [this] { m_workspace->showTickerWindow(); });
     tickerKey->setObjectName(QStringLiteral("tickerKey"));
     inOrder(tr("Audio Console"),
             tr("The full studio desk: every channel's trim, gate, EQ, dynamics and pan, and the master section"),
@@ -268,8 +267,6 @@ QWidget *MainWindow::buildControlPanel()
         setLit(stationsKey, true);
     });
 
-    auto *data = new DataHub(m_database, this);
-    m_dataHub = data;
     auto *audience = new AudienceHub(m_database, this);
     audience->setWidgetsFolder(QDir(m_database->folder()).filePath(QStringLiteral("widgets")));
     m_audienceHub = audience;
@@ -346,7 +343,7 @@ void MainWindow::openToolWindow(QWidget *window)
         s && s->place == WorkspaceArea::SectionPlace::Workspace && m_workspace->workspaceWindow())
         window = m_workspace->workspaceWindow();
     QString title;
-    if (QWidget *page = screen3PageOf(window, &title); page && m_workspace->screen3()) {
+    if (QWidget *page = m_workspace->screen3PageOf(window, &title); page && m_workspace->screen3()) {
         m_workspace->screen3()->showPage(page);
         m_workspace->showScreen3();
         showStatus(tr("%1 is open on Screen 3. To move it back into its own window, use Layout.").arg(title),

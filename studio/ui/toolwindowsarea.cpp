@@ -91,6 +91,14 @@ QWidget *ToolWindowsArea::sectionPage(const QString &name) const
     return made && info && info->page ? info->page(made) : made;
 }
 
+void ToolWindowsArea::forEachSection(
+    const std::function<void(const QString &name, const QString &title, QWidget *page)> &add)
+{
+    for (const ToolWindowInfo *info : ToolWindows::all())
+        if (QWidget *page = info->section && window(info->name) ? sectionPage(info->name) : nullptr)
+            add(info->name, info->displayTitle(), page);
+}
+
 bool ToolWindowsArea::runWindowCommand(const QString &command)
 {
     for (const ToolWindowInfo *info : ToolWindows::all())

@@ -99,6 +99,8 @@ public:
     QSet<QString> wantedInputs();
     // The widget the section of that name places: the window's page, or the window.
     QWidget *sectionPage(const QString &name) const;
+    // Each registered window with a section, made on first use, with its section's name, title and widget.
+    void forEachSection(const std::function<void(const QString &name, const QString &title, QWidget *page)> &add);
 
     // The registered scripted commands ("weatherwin=<picture>",
     // "zoomwin=<picture>", "zoomstream=<port>"...); false for any other.

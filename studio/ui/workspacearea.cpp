@@ -1,12 +1,25 @@
 // Where the main window's sections stand, the window layouts, the extra
-// screens and the workspace window.
+// screens, the ticker's page on Screen 3, and the workspace window with what
+// its panels read of the studio.
 #include "studio/ui/workspacearea.h"
 
 #include "common/logevent.h"
+#include "common/look.h"
 #include "studio/app/database.h"
+#include "studio/app/unattendedrun.h"
+#include "studio/audience/audiencehub.h"
+#include "studio/audience/datahub.h"
+#include "studio/control/remoteserver.h"
+#include "studio/engine/livedestination.h"
 #include "studio/engine/liveengine.h"
+#include "studio/graphics/tickerwindow.h"
+#include "studio/model/studiocontext.h"
+#include "studio/sources/browsercontrolwindow.h"
 #include "studio/sources/capturehub.h"
+#include "studio/sources/sourceids.h"
+#include "studio/ui/clocktext.h"
 #include "studio/ui/extrascreenwindow.h"
+#include "studio/ui/resourcegauge.h"
 #include "studio/ui/scenegrid.h"
 #include "studio/ui/scenethumbnail.h"
 #include "studio/ui/windowlayout.h"
@@ -14,7 +27,9 @@
 
 #include <QActionGroup>
 #include <QCoreApplication>
+#include <QDir>
 #include <QEvent>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -23,9 +38,13 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSplitter>
+#include <QStorageInfo>
+#include <QThread>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 namespace {
 
@@ -34,6 +53,51 @@ constexpr int kSettleMs = 400;
 constexpr int kRowsOffAfterMs = 150;
 constexpr int kRedivideAfterMs = 250;
 constexpr int kCheckMarkMs = 1500;
+constexpr int kSectionsLightMs = 500;
+constexpr int kSetterMs = 500;
+constexpr int kGridClickMs = 1800;
+constexpr qint64 kInputSilentMs = 2000;
+constexpr double kSilentLevel = 0.000001;
+constexpr qint64 kBytesPerGb = qint64(1) << 30;
+
+// The state of a load figure: 0 not measured, 3 above 90 %, 2 above 75 %, else 1.
+int loadState(double percent)
+{
+    return percent < 0 ? 0 : percent > 90 ? 3 : percent > 75 ? 2 : 1;
+}
+
+// Below 5 GB an alarm, below 20 GB a warning.
+int freeSpaceState(double gb)
+{
+    if (gb < 5)
+        return 3;
+    return gb < 20 ? 2 : 1;
+}
+
+int peakState(double db)
+{
+    if (db > -1)
+        return 3;
+    if (db > -6)
+        return 2;
+    return db > -99 ? 1 : 0;
+}
+
+QString loadText(double percent)
+{
+    return percent < 0 ? QStringLiteral("-") : QStringLiteral("%1 %").arg(std::lround(percent));
+}
+
+// Every capture id of a scene's layers, shown or not.
+QSet<QString> sceneIds(const Scene *scene)
+{
+    QSet<QString> ids;
+    if (scene)
+        for (const Source &s : scene->sources)
+            if (const QString id = sourceCaptureId(s); !id.isEmpty())
+                ids.insert(id);
+    return ids;
+}
 
 QJsonObject objectFromText(const QVariant &value)
 {
@@ -71,6 +135,64 @@ private:
     std::function<void()> m_closed;
 };
 
+// The area of the run's studio window; without one a switch has nothing to do.
+WorkspaceArea *areaOf(UnattendedRun &run)
+{
+    return run.window() ? run.window()->findChild<WorkspaceArea *>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+}
+
+bool setExtraScreensSwitch(UnattendedRun &run, QString *)
+{
+    if (WorkspaceArea *area = areaOf(run))
+        area->setExtraScreens(run.value(QStringLiteral("set-extra-screens")).trimmed() == QLatin1String("1"));
+    return true;
+}
+
+bool gridClick(UnattendedRun &run, QString *why)
+{
+    WorkspaceArea *area = areaOf(run);
+    if (!area)
+        return true;
+    const QString value = run.value(QStringLiteral("grid-click"));
+    bool isRow = false;
+    const int row = value.section(QLatin1Char(':'), 0, 0).trimmed().toInt(&isRow);
+    if (!isRow) {
+        if (why)
+            *why = QStringLiteral("A grid click is written as <row>:p or <row>:v.");
+        return false;
+    }
+    // A row outside Screen 2's grid, or no Screen 2, presses nothing.
+    area->pressGridTile(row, value.section(QLatin1Char(':'), 1).trimmed() == QLatin1String("p"));
+    return true;
+}
+
+// The layout report, then the first extra screen beside it as "<report>.png".
+bool layoutReportSwitch(UnattendedRun &run, QString *why)
+{
+    WorkspaceArea *area = areaOf(run);
+    if (!area)
+        return true;
+    const QString path = run.value(QStringLiteral("layout-report"));
+    if (!writeUnattendedText(path, area->writeLayoutReport(), why))
+        return false;
+    const QList<QWidget *> screens = area->extraScreens();
+    if (screens.isEmpty() || !screens.first())
+        return true;
+    const QString picture = path + QStringLiteral(".png");
+    if (screens.first()->grab().save(picture, "PNG"))
+        return true;
+    if (why)
+        *why = QStringLiteral("Could not write %1").arg(picture);
+    return false;
+}
+
+bool screensReportSwitch(UnattendedRun &run, QString *why)
+{
+    WorkspaceArea *area = areaOf(run);
+    return !area
+        || writeUnattendedText(run.value(QStringLiteral("extra-screens-report")), area->writeScreensReport(), why);
+}
+
 } // namespace
 
 WorkspaceArea::WorkspaceArea(Services services, Host host, QObject *parent)
@@ -78,6 +200,7 @@ WorkspaceArea::WorkspaceArea(Services services, Host host, QObject *parent)
       m_services(services),
       m_host(std::move(host))
 {
+    m_dataHub = new DataHub(m_services.database, this);
 }
 
 WorkspaceArea::~WorkspaceArea() = default;
@@ -126,6 +249,81 @@ void WorkspaceArea::addSection(const QString &name, const QString &title, QWidge
     section.widget = widget;
     section.place = place;
     m_sectionList.append(section);
+}
+
+void WorkspaceArea::addToolWindowSection(const QString &name, const QString &title, QWidget *widget)
+{
+    addSection(name, title, widget,
+               name == kTickerSection && m_tickerOnScreen3 ? SectionPlace::Screen3 : SectionPlace::Home);
+    m_toolWindowFlags.insert(widget, widget->windowFlags());
+}
+
+QWidget *WorkspaceArea::sectionWidget(const QString &name) const
+{
+    for (const Section &s : m_sectionList)
+        if (s.name == name)
+            return s.widget;
+    return nullptr;
+}
+
+void WorkspaceArea::openSection(const QString &name)
+{
+    if (name == kTickerSection) {
+        showTickerWindow();
+        return;
+    }
+    if (sectionPlace(name) == SectionPlace::Screen3)
+        placeSection(name, SectionPlace::Screen3, true);
+    else
+        m_host.openToolWindow(sectionWidget(name));
+}
+
+QWidget *WorkspaceArea::screen3PageOf(const QWidget *window, QString *title) const
+{
+    if (TickerWindow *ticker = m_host.tickerWindow(); ticker && window == ticker) {
+        *title = tr("Ticker");
+        return m_tickerOnScreen3 ? ticker->panel() : nullptr;
+    }
+    const Section *section = findSectionByWidget(window);
+    if (!section || section->place != SectionPlace::Screen3)
+        return nullptr;
+    *title = section->title;
+    return section->widget;
+}
+
+bool WorkspaceArea::isSectionShown(QWidget *section) const
+{
+    if (!section)
+        return true;
+    const Section *placed = findSectionByWidget(section);
+    if (placed && placed->place == SectionPlace::Screen3)
+        return screen3() && screen3()->isVisible();
+    // In its frame window it shows only while the frame does.
+    if (placed && placed->place == SectionPlace::Frame)
+        return placed->frame && placed->frame->isVisible() && !placed->frame->isMinimized();
+    return !section->isHidden() || (section == m_panels.keysRows && m_host.rundownRisen());
+}
+
+void WorkspaceArea::startSectionsLight()
+{
+    m_sectionsLightTimer = new QTimer(this);
+    m_sectionsLightTimer->setInterval(kSectionsLightMs);
+    connect(m_sectionsLightTimer, &QTimer::timeout, this, &WorkspaceArea::refreshSectionsLight);
+    m_sectionsLightTimer->start();
+}
+
+void WorkspaceArea::refreshSectionsLight()
+{
+    bool hidden = m_host.sceneRowsPage() > 0; // the Program and Preview rows are off
+    for (QWidget *section : {m_panels.bankStrip, m_panels.keysRows, m_panels.scenesPanel, m_panels.mixerContainer})
+        hidden = hidden || !isSectionShown(section);
+    auto *parts = m_services.window->findChild<QPushButton *>(QStringLiteral("partsButton"));
+    if (!parts || parts->property("lit").toBool() == hidden)
+        return;
+    setLit(parts, hidden);
+    parts->setToolTip(hidden ? tr("Some part of the main window is hidden. Open to bring it back.")
+                             : tr("Show or hide the parts of the main window: scene pictures, scene keys, scene "
+                                  "list, audio mixer"));
 }
 
 WorkspaceArea::Section *WorkspaceArea::findSection(const QString &name)
@@ -193,8 +391,8 @@ void WorkspaceArea::showScreen3()
 void WorkspaceArea::placeSection(const QString &name, SectionPlace place, bool save)
 {
     // The ticker's page moves between its own window and Screen 3 only.
-    if (name == QLatin1String("ticker")) {
-        m_host.setTickerOnScreen3(place == SectionPlace::Screen3);
+    if (name == kTickerSection) {
+        setTickerOnScreen3(place == SectionPlace::Screen3);
         return;
     }
     Section *section = findSection(name);
@@ -274,7 +472,7 @@ void WorkspaceArea::placeSection(const QString &name, SectionPlace place, bool s
         break;
     case SectionPlace::Home: {
         if (toolWindow) {
-            widget->setParent(m_services.window, m_host.toolWindowFlags(widget));
+            widget->setParent(m_services.window, m_toolWindowFlags.value(widget, Qt::Window));
             if (!m_quietPlacement && !m_workspaceReleasing && !m_host.windowClosing()) {
                 widget->show();
                 widget->raise();
@@ -341,7 +539,7 @@ void WorkspaceArea::restoreSectionPlaces()
     // Older studios kept the ticker's place in a key of its own.
     if (!places.contains(QLatin1String("ticker"))
         && m_services.database->setting(QStringLiteral("ticker/onScreen3"), false).toBool())
-        m_host.setTickerOnScreen3(true);
+        setTickerOnScreen3(true);
     m_quietPlacement = false;
     // A frame restored quietly is shown once the window is up.
     for (const Section &s : std::as_const(m_sectionList))
@@ -362,7 +560,7 @@ void WorkspaceArea::addSectionPlacementMenu(QMenu *menu, const QString &name)
                        {tr("Take out into a separate window"), SectionPlace::Frame},
                        {tr("On Screen 3"), SectionPlace::Screen3}};
         } else {
-            target->addAction(tr("Open"), this, [this, sectionName = s.name] { m_host.openSection(sectionName); });
+            target->addAction(tr("Open"), this, [this, sectionName = s.name] { openSection(sectionName); });
             target->addSeparator();
             entries = {{tr("In its own window"), SectionPlace::Home}, {tr("On Screen 3"), SectionPlace::Screen3}};
         }
@@ -403,10 +601,10 @@ void WorkspaceArea::releaseScreen3Pages()
     // deletes it with its other windows; others may keep pointers to it.
     for (const Section &s : std::as_const(m_sectionList)) {
         if (s.home || s.place != SectionPlace::Screen3 || !screen->hasPage(s.widget)
-            || (m_host.tickerPage() && s.widget == m_host.tickerPage()))
+            || (tickerPage() && s.widget == tickerPage()))
             continue;
         screen->removePage(s.widget);
-        s.widget->setParent(m_services.window, m_host.toolWindowFlags(s.widget));
+        s.widget->setParent(m_services.window, m_toolWindowFlags.value(s.widget, Qt::Window));
     }
 }
 
@@ -431,8 +629,8 @@ void WorkspaceArea::setGridPictureSize(const QSize &size)
 void WorkspaceArea::wireScreen3(ExtraScreenWindow *screen)
 {
     connect(screen, &ExtraScreenWindow::pageReturnRequested, this, [this](QWidget *page) {
-        if (m_host.tickerPage() && page == m_host.tickerPage())
-            m_host.setTickerOnScreen3(false);
+        if (tickerPage() && page == tickerPage())
+            setTickerOnScreen3(false);
         else if (const Section *s = findSectionByWidget(page))
             placeSection(s->name, SectionPlace::Home, true);
     });
@@ -551,7 +749,10 @@ QString WorkspaceArea::writeLayoutReport() const
     QString report;
     for (const QWidget *screen : m_extraScreens)
         report += QStringLiteral("%1 visible=%2\n").arg(screen->windowTitle()).arg(screen->isVisible() ? 1 : 0);
-    report += QStringLiteral("program=%1 preview=%2\n").arg(m_host.programSceneName(), m_host.previewSceneName());
+    const Scene *program = m_host.programScene();
+    const Scene *preview = m_host.selectedScene();
+    report += QStringLiteral("program=%1 preview=%2\n")
+                  .arg(program ? program->name : QString(), preview ? preview->name : QString());
     return report;
 }
 
@@ -826,8 +1027,62 @@ void WorkspaceArea::dragDividers()
     dragSplitterHandle(m_host.splitter(QStringLiteral("bottom4")), 1, 200);
 }
 
-void WorkspaceArea::buildWorkspace(WorkspaceStudio studio)
+QWidget *WorkspaceArea::tickerPage() const
 {
+    TickerWindow *ticker = m_host.tickerWindow();
+    return ticker ? ticker->panel() : nullptr;
+}
+
+void WorkspaceArea::showTickerWindow()
+{
+    TickerWindow *ticker = m_host.tickerWindow();
+    if (!ticker)
+        return;
+    ExtraScreenWindow *screen = screen3();
+    if (!m_tickerOnScreen3 || !screen) {
+        m_host.openToolWindow(ticker);
+        return;
+    }
+    screen->showPage(ticker->panel());
+    showScreen3();
+}
+
+void WorkspaceArea::setTickerOnScreen3(bool onScreen3)
+{
+    TickerWindow *ticker = m_host.tickerWindow();
+    ExtraScreenWindow *screen = screen3();
+    if (!ticker || !screen || onScreen3 == m_tickerOnScreen3)
+        return;
+    m_tickerOnScreen3 = onScreen3;
+    if (Section *section = findSection(kTickerSection))
+        section->place = onScreen3 ? SectionPlace::Screen3 : SectionPlace::Home;
+    ticker->showPlacement(onScreen3);
+    QWidget *page = ticker->panel();
+    if (onScreen3) {
+        ticker->hide();
+        screen->addPage(page, tr("Ticker"));
+        page->show();
+    } else {
+        screen->removePage(page);
+        ticker->takePageBack();
+    }
+    if (m_quietPlacement)
+        return;
+    saveSectionPlaces();
+    showTickerWindow();
+}
+
+void WorkspaceArea::buildWorkspace(Newsroom *newsroom)
+{
+    WorkspaceStudio studio;
+    studio.inputs = [this] { return workspaceInputs(); };
+    studio.remoteAddress = [this] { return workspaceRemoteAddress(); };
+    studio.remotePin = [this] { return workspaceRemotePin(); };
+    studio.showControl = m_host.showControl;
+    studio.widgetNames = [this] { return workspaceWidgetNames(); };
+    studio.tiles = [this] { return dashboardTiles(); };
+    studio.values = m_host.studioValues;
+    studio.newsroom = newsroom;
     studio.picture = [this](const QString &name) { return workspacePicture(name); };
     studio.sections = [this] { return workspaceSections(); };
     studio.takeSection = [this](const QString &name) { return takeWorkspaceSection(name); };
@@ -899,4 +1154,138 @@ void WorkspaceArea::giveBackWorkspaceSection(const QString &name)
         return;
     // While the studio closes the section keeps its place in the workspace for the next start.
     placeSection(name, SectionPlace::Home, !m_host.windowClosing() && !m_workspaceReleasing);
+}
+
+QList<QString> WorkspaceArea::workspaceWidgetNames() const
+{
+    // The audience hub has no built-in widget pages yet; the folder's pages follow them.
+    QList<QString> names;
+    const AudienceHub *audience = m_host.audienceHub ? m_host.audienceHub() : nullptr;
+    const QString folder = audience && !audience->widgetsFolder().isEmpty()
+        ? audience->widgetsFolder()
+        : QDir(m_services.database->folder()).filePath(QStringLiteral("widgets"));
+    const QFileInfoList pages =
+        QDir(folder).entryInfoList({QStringLiteral("*.html")}, QDir::Files, QDir::Name | QDir::IgnoreCase);
+    for (const QFileInfo &page : pages)
+        if (!names.contains(page.completeBaseName()))
+            names.append(page.completeBaseName());
+    return names;
+}
+
+void WorkspaceArea::browserControlWindow(const QString &captureId, const QString &name)
+{
+    if (!m_pageControl) {
+        m_pageControl = new BrowserControlWindow(m_services.hub, m_services.window);
+        m_pageControl->setObjectName(QStringLiteral("browserControlWindow"));
+        // Closed, it lets the page go when no scene wants it.
+        connect(m_pageControl, &QDialog::finished, this, [this] { m_host.refreshInputs(); });
+    }
+    m_pageControl->openFor(captureId, name);
+    m_host.openToolWindow(m_pageControl);
+    m_host.refreshInputs();
+}
+
+QList<WorkspaceStudio::Tile> WorkspaceArea::dashboardTiles() const
+{
+    const StudioFigures f = m_host.figures();
+    QList<WorkspaceStudio::Tile> tiles;
+    if (f.live)
+        tiles.append({tr("Broadcast"), f.airClockRunning ? tr("ON AIR %1").arg(f.airTime) : tr("ON AIR"), 3});
+    else
+        tiles.append({tr("Broadcast"), tr("Off air"), 0});
+    if (f.recording)
+        tiles.append({tr("Recording"), elapsedClockText(f.recordingMs), 3});
+    else
+        tiles.append({tr("Recording"), tr("No"), 0});
+    // The programme's own window on a screen; network outputs have their own rows elsewhere.
+    tiles.append({tr("Output"), f.outputScreenShown ? tr("On") : tr("Off"), f.outputScreenShown ? 1 : 0});
+    if (f.live) {
+        tiles.append(
+            {tr("Stream"), tr("%1 fps \u00b7 %2 kbps").arg(f.sentFps).arg(f.sentKbps), f.sentFps + 2 < f.fps ? 2 : 1});
+        tiles.append({tr("Dropped frames"), QString::number(f.droppedFrames), f.droppedFrames == 0 ? 1 : 2});
+    }
+    // The same figures as the header's gauges.
+    const ResourceUsage &sample = f.resources;
+    const GaugeReading cpu = cpuReading(sample, QThread::idealThreadCount());
+    const double processor = cpu.fraction < 0 ? -1 : cpu.fraction * 100.0;
+    tiles.append({tr("Processor"), loadText(processor), loadState(processor)});
+    const GaugeReading gpu = gpuReading(sample);
+    const double graphics = gpu.fraction < 0 ? -1 : gpu.fraction * 100.0;
+    tiles.append({tr("Graphics card"), loadText(graphics), loadState(graphics)});
+    if (sample.systemMemoryTotalMb > 0) {
+        const double memory =
+            sample.processMemoryMb < 0 ? -1 : sample.processMemoryMb * 100.0 / sample.systemMemoryTotalMb;
+        tiles.append({tr("Memory"), loadText(memory), loadState(memory)});
+    }
+    const QStorageInfo volume(f.recordFolder.isEmpty() ? defaultRecordFolder() : f.recordFolder);
+    if (volume.isValid() && volume.isReady()) {
+        const double gb = double(volume.bytesAvailable()) / double(kBytesPerGb);
+        tiles.append({tr("Free for recording"), tr("%1 GB").arg(gb, 0, 'f', gb < 10 ? 1 : 0), freeSpaceState(gb)});
+    }
+    const QStringList open = m_services.hub->openIds();
+    int silent = 0;
+    for (const QString &id : open) {
+        const qint64 age = m_services.hub->msSinceLastFrame(id);
+        if (age < 0 || age > kInputSilentMs)
+            ++silent;
+    }
+    if (silent > 0)
+        tiles.append({tr("Inputs"), tr("%1 of %2 without signal").arg(silent).arg(open.size()), 3});
+    else
+        tiles.append({tr("Inputs"), tr("%n working", nullptr, int(open.size())), open.isEmpty() ? 0 : 1});
+    float peak = 0;
+    for (const float level : f.levels)
+        peak = std::max(peak, level);
+    const double peakDb = peak > kSilentLevel ? 20.0 * std::log10(peak) : -100.0;
+    tiles.append({tr("Sound peak"), peak > kSilentLevel ? tr("%1 dBFS").arg(peakDb, 0, 'f', 1) : tr("Silence"),
+                  peakState(peakDb)});
+    if (const RemoteServer *remote = m_host.remoteServer(); remote && remote->isListening())
+        tiles.append({tr("Remote"), tr("%n connected", nullptr, remote->deviceCount()), 1});
+    tiles.append({tr("Time"), m_services.context->clock().localNow().toString(QStringLiteral("HH:mm:ss")), 0});
+    return tiles;
+}
+
+QString WorkspaceArea::workspaceRemoteAddress() const
+{
+    const RemoteServer *remote = m_host.remoteServer();
+    if (!remote || !remote->isListening())
+        return {};
+    return QStringLiteral("http://127.0.0.1:%1/").arg(remote->port());
+}
+
+QString WorkspaceArea::workspaceRemotePin() const
+{
+    const RemoteServer *remote = m_host.remoteServer();
+    return remote ? remote->pin() : QString();
+}
+
+QList<WorkspaceStudio::Input> WorkspaceArea::workspaceInputs() const
+{
+    const QSet<QString> program = sceneIds(m_host.programScene());
+    const QSet<QString> preview = sceneIds(m_host.selectedScene());
+    QList<WorkspaceStudio::Input> inputs;
+    QSet<QString> listed;
+    for (const Scene &scene : m_host.scenes())
+        for (const Source &s : scene.sources) { // hidden layers too
+            const QString id = sourceCaptureId(s);
+            if (id.isEmpty() || listed.contains(id))
+                continue;
+            listed.insert(id);
+            inputs.append({id, s.name.isEmpty() ? s.path : s.name, program.contains(id), preview.contains(id)});
+        }
+    return inputs;
+}
+
+void WorkspaceArea::addScreenCommands(UnattendedCommands &commands)
+{
+    using C = UnattendedCommand;
+    commands.add({.option = QStringLiteral("set-extra-screens"), .atMs = kSetterMs, .act = setExtraScreensSwitch});
+    commands.add({.option = QStringLiteral("grid-click"), .atMs = kGridClickMs, .act = gridClick});
+    // The layout report goes with a screenshot, whose run ends by itself.
+    commands.add(
+        {.option = QStringLiteral("layout-report"), .endStep = C::EndStep::Reports, .atEnd = layoutReportSwitch});
+    commands.add({.option = QStringLiteral("extra-screens-report"),
+                  .endsRun = true,
+                  .endStep = C::EndStep::Reports,
+                  .atEnd = screensReportSwitch});
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "studio/diagnostics/resourcesampler.h"
+#include "studio/model/scene.h"
 #include "studio/workspace/workspacestudio.h"
 
 #include <QHash>
@@ -16,23 +18,33 @@
 #include <functional>
 #include <memory>
 
+class AudienceHub;
+class BrowserControlWindow;
 class CaptureHub;
+class DataHub;
 class Database;
 class ExtraScreenWindow;
 class LiveEngine;
+class Newsroom;
 class QMenu;
 class QPoint;
 class QPushButton;
 class QSplitter;
 class QToolButton;
+class QTimer;
 class QWidget;
+class RemoteServer;
 class SceneGrid;
+class StudioContext;
+class TickerWindow;
+class UnattendedCommands;
 class WorkspaceWindow;
 
 // The main window's arrangement: where each section stands (at home, in a
 // frame window of its own, on Screen 3 or in the workspace window), the
 // window layouts and their menus, the extra screens with Screen 2's scene
-// grid, and the workspace window.
+// grid, the workspace window and what it reads of the studio, and the
+// ticker's page on Screen 3.
 class WorkspaceArea : public QObject
 {
     Q_OBJECT
@@ -49,6 +61,24 @@ public:
         SectionPlace place = SectionPlace::Home;
     };
 
+    // The figures of the broadcast dashboard that the other areas keep.
+    struct StudioFigures
+    {
+        bool live = false;
+        bool airClockRunning = false;
+        QString airTime;
+        qint64 sentFps = 0;
+        qint64 sentKbps = 0;
+        qint64 droppedFrames = 0;
+        int fps = 0; // the broadcast's frame rate
+        bool recording = false;
+        qint64 recordingMs = 0;
+        bool outputScreenShown = false;
+        ResourceUsage resources; // the header's last sample
+        QString recordFolder;    // empty: the default folder
+        QHash<QString, float> levels;
+    };
+
     // What the area uses and does not own.
     struct Services
     {
@@ -56,6 +86,7 @@ public:
         Database *database = nullptr;
         LiveEngine *engine = nullptr;
         CaptureHub *hub = nullptr;
+        const StudioContext *context = nullptr; // the clock the dashboard shows
     };
     // The shell's panels and splitters, made by its layout code.
     struct Panels
@@ -88,22 +119,26 @@ public:
         std::function<void(bool tiles)> setRundownGrid;
         std::function<void(QWidget *section, bool hidden)> setSectionHidden;
         std::function<void()> updateLowerSplitter;
-        // The ticker's page (null without a ticker window) and its move to or from Screen 3.
-        std::function<QWidget *()> tickerPage;
-        std::function<void(bool onScreen3)> setTickerOnScreen3;
+        // Null without a ticker window.
+        std::function<TickerWindow *()> tickerWindow;
         std::function<void(QWidget *window)> openToolWindow;
-        // The flags a tool window had in its own window.
-        std::function<Qt::WindowFlags(const QWidget *window)> toolWindowFlags;
-        std::function<void(const QString &name)> openSection;
         std::function<bool()> windowClosing;
         std::function<void()> requestSave;
         std::function<bool(const QString &title, QString *text)> askName;
         std::function<void(QMenu *menu)> addStudioMenus;
-        // The names of the scenes on Program and in Preview, empty without one.
-        std::function<QString()> programSceneName;
-        std::function<QString()> previewSceneName;
         std::function<void(int row)> previewRow;
         std::function<void(int row)> cutToRow;
+        // The scenes, and those on Program and in Preview (null without one).
+        std::function<const QList<Scene> &()> scenes;
+        std::function<const Scene *()> programScene;
+        std::function<const Scene *()> selectedScene;
+        // What the workspace window's panels read of the studio.
+        std::function<void()> refreshInputs;
+        std::function<StudioFigures()> figures;
+        std::function<QMap<QString, double>()> studioValues;
+        std::function<const RemoteServer *()> remoteServer; // null without the control window
+        std::function<void()> showControl;
+        std::function<AudienceHub *()> audienceHub;
     };
 
     WorkspaceArea(Services services, Host host, QObject *parent = nullptr);
@@ -114,6 +149,19 @@ public:
     void registerSections(const Panels &panels);
     // A tool window as a placeable section, after the main window's own.
     void addSection(const QString &name, const QString &title, QWidget *widget, SectionPlace place);
+    // A tool window's section, given back its own window's flags when it comes home.
+    void addToolWindowSection(const QString &name, const QString &title, QWidget *widget);
+    // The widget of a section or tool window by its section name, or null.
+    QWidget *sectionWidget(const QString &name) const;
+    // A tool window's "Open": the ticker's window or page, a Screen 3 page brought forward, else the window.
+    void openSection(const QString &name);
+    // The Screen 3 page that stands for a tool window and its title, or null when it is not there.
+    QWidget *screen3PageOf(const QWidget *window, QString *title) const;
+    // Whether a section shows where it stands; null counts as shown.
+    bool isSectionShown(QWidget *section) const;
+    // Lights the Parts key while one of the main window's parts is hidden, checked twice a second.
+    void startSectionsLight();
+    void refreshSectionsLight();
     const QList<Section> &sections() const { return m_sectionList; }
     Section *findSection(const QString &name);
     const Section *findSectionByWidget(const QWidget *widget) const;
@@ -182,10 +230,31 @@ public:
     void releaseScreen3Pages();
     void deleteExtraScreens();
 
+    // -- the ticker on Screen 3 --
+    // The ticker window, or its page brought forward on Screen 3.
+    void showTickerWindow();
+    void setTickerOnScreen3(bool onScreen3);
+    bool tickerOnScreen3() const { return m_tickerOnScreen3; }
+
     // -- the workspace window --
-    // Completes the service record with the sections and pictures and makes the one workspace window.
-    void buildWorkspace(WorkspaceStudio studio);
+    // Fills the service record the panels ask the studio through and makes the one workspace window.
+    void buildWorkspace(Newsroom *newsroom);
     WorkspaceWindow *workspaceWindow() const { return m_workspaceWindow; }
+    // The broadcast dashboard's tiles now, in their order; a figure not
+    // measured reads "-" or leaves its tile out.
+    QList<WorkspaceStudio::Tile> dashboardTiles() const;
+    // Every capture input of the scenes once, in scene and layer order, with
+    // whether Program and Preview show it.
+    QList<WorkspaceStudio::Input> workspaceInputs() const;
+    // The web remote's address and PIN as the workspace shows them; empty
+    // while the remote does not listen (the address) or is missing.
+    QString workspaceRemoteAddress() const;
+    QString workspaceRemotePin() const;
+    // The hub the charts read the live data from.
+    DataHub *dataHub() const { return m_dataHub; }
+    // The page-control window of a web-page source, made on first use.
+    void browserControlWindow(const QString &captureId, const QString &name);
+    BrowserControlWindow *pageControlWindow() const { return m_pageControl; }
     // Before anything of the window goes: held sections come home unsaved.
     void releaseWorkspace();
 
@@ -197,6 +266,8 @@ public:
     // The stored section places as they stand in the settings (empty when none are stored).
     QString storedSectionPlaces() const;
     QPixmap firstScreenPicture() const;
+    // The switches of an unattended run for the extra screens, Screen 2's grid and the screen reports.
+    static void addScreenCommands(UnattendedCommands &commands);
 
 private:
     QList<QWidget *> layoutSections() const;
@@ -205,6 +276,8 @@ private:
     QList<QPair<QString, QString>> workspaceSections() const;
     QWidget *takeWorkspaceSection(const QString &name);
     void giveBackWorkspaceSection(const QString &name);
+    QList<QString> workspaceWidgetNames() const;
+    QWidget *tickerPage() const;
 
     Services m_services;
     Host m_host;
@@ -224,4 +297,9 @@ private:
     bool m_workspaceReleasing = false;
     QImage m_workspaceProgramPicture; // null unless the workspace window is visible
     QImage m_workspacePreviewPicture;
+    QHash<const QWidget *, Qt::WindowFlags> m_toolWindowFlags;
+    QTimer *m_sectionsLightTimer = nullptr;
+    bool m_tickerOnScreen3 = false;
+    DataHub *m_dataHub = nullptr;
+    BrowserControlWindow *m_pageControl = nullptr;
 };

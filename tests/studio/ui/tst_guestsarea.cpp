@@ -45,19 +45,45 @@ class TestGuestsArea : public QObject
 {
     Q_OBJECT
 private slots:
-    void meetingStreamBecomesAScene();
+    void meetingBecomesAScene_data();
+    void meetingBecomesAScene();
     void menuLinksTheGuestsOfTheScenes();
 };
 
-void TestGuestsArea::meetingStreamBecomesAScene()
+void TestGuestsArea::meetingBecomesAScene_data()
 {
+    QTest::addColumn<QString>("window"); // empty: the meeting's live stream to port 1940
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("status");
+    QTest::newRow("live stream") << QString() << int(SourceKind::Network)
+                                 << "Waiting for the Zoom stream on port 1940.";
+    QTest::newRow("meeting window") << "Zoom Meeting" << int(SourceKind::ProgramWindow)
+                                    << "The Zoom window is a scene in the rundown.";
+}
+
+void TestGuestsArea::meetingBecomesAScene()
+{
+    QFETCH(QString, window);
+    QFETCH(int, kind);
+    QFETCH(QString, status);
     Stub s;
-    s.area->onMeetingStreamRequested(1940);
+    if (window.isEmpty())
+        s.area->onMeetingStreamRequested(1940);
+    else
+        s.area->addZoomWindowScene(window);
     QCOMPARE(s.scenes.size(), 1);
+    QCOMPARE(s.scenes.first().name, QStringLiteral("Zoom meeting"));
     QCOMPARE(s.scenes.first().sources.size(), 1);
-    QCOMPARE(s.scenes.first().sources.first().kind, int(SourceKind::Network));
+    QCOMPARE(s.scenes.first().sources.first().kind, kind);
+    if (!window.isEmpty()) {
+        QCOMPARE(s.scenes.first().sources.first().name, QStringLiteral("Zoom window"));
+        QCOMPARE(s.scenes.first().sources.first().path, window); // found again by its title
+    }
     QCOMPARE(s.inputRefreshes, 1);
-    QCOMPARE(s.status, QStringList{QStringLiteral("Waiting for the Zoom stream on port 1940.")});
+    QCOMPARE(s.status, QStringList{status});
+
+    s.area->addZoomWindowScene(QString()); // no window chosen: no scene
+    QCOMPARE(s.scenes.size(), 1);
 }
 
 void TestGuestsArea::menuLinksTheGuestsOfTheScenes()

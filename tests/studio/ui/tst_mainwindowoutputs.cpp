@@ -10,6 +10,7 @@
 #include "studio/ui/onairarea.h"
 #include "studio/ui/outputswindow.h"
 #include "studio/ui/programscreen.h"
+#include "studio/ui/workspacearea.h"
 #include "tests/support/studiolayers.h"
 #include "tests/support/tempdatadir.h"
 
@@ -49,7 +50,7 @@ struct Studio
 // The dashboard's Output tile as value and state.
 QString outputTile(const MainWindow &w)
 {
-    for (const WorkspaceStudio::Tile &t : w.dashboardTiles())
+    for (const WorkspaceStudio::Tile &t : w.workspace()->dashboardTiles())
         if (t.label == QLatin1String("Output"))
             return t.value + QString::number(t.state);
     return QString();
@@ -338,8 +339,8 @@ void TestMainWindowOutputs::chartValuesOfPollAndData()
     QFETCH(QString, name);
     QFETCH(double, value);
     Studio s({});
-    QVERIFY(s.w->dataHub() && s.w->audienceHub());
-    s.w->dataHub()->setValue(key, text);
+    QVERIFY(s.w->workspace()->dataHub() && s.w->audienceHub());
+    s.w->workspace()->dataHub()->setValue(key, text);
     // The poll's votes in option order; a short vote list counts 0 for the rest.
     s.w->audienceHub()->setPoll({QStringLiteral("Yes"), QStringLiteral("No"), QStringLiteral("Maybe")}, {4, 2});
     const QMap<QString, double> values = s.w->studioValues();

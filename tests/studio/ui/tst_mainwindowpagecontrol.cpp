@@ -10,6 +10,7 @@
 #include "studio/ui/sourceswindow.h"
 #include "studio/ui/virtualstudioarea.h"
 #include "studio/ui/virtualstudiowindow.h"
+#include "studio/ui/workspacearea.h"
 
 #include "tests/support/tempdatadir.h"
 
@@ -65,11 +66,11 @@ void TestMainWindowPageControl::oneWindowRetitledPerPage()
     const QString scores = QStringLiteral("browser:") + writePage(s.dir.filePath(QStringLiteral("scores.html")), "red");
     const QString weather =
         QStringLiteral("browser:") + writePage(s.dir.filePath(QStringLiteral("weather.html")), "blue");
-    QVERIFY(!s.main->pageControlWindow());
+    QVERIFY(!s.main->workspace()->pageControlWindow());
     QVERIFY(!s.main->hub()->browserInput(scores));
 
-    s.main->browserControlWindow(scores, QStringLiteral("Scores"));
-    BrowserControlWindow *window = s.main->pageControlWindow();
+    s.main->workspace()->browserControlWindow(scores, QStringLiteral("Scores"));
+    BrowserControlWindow *window = s.main->workspace()->pageControlWindow();
     QVERIFY(window);
     QCOMPARE(window->parent(), s.main.get());
     QVERIFY(window->isVisible());
@@ -78,8 +79,8 @@ void TestMainWindowPageControl::oneWindowRetitledPerPage()
     // No scene shows the page: it is open because the window controls it.
     QVERIFY(s.main->hub()->browserInput(scores));
 
-    s.main->browserControlWindow(weather, QStringLiteral("Weather"));
-    QCOMPARE(s.main->pageControlWindow(), window);
+    s.main->workspace()->browserControlWindow(weather, QStringLiteral("Weather"));
+    QCOMPARE(s.main->workspace()->pageControlWindow(), window);
     QCOMPARE(s.main->findChildren<BrowserControlWindow *>().size(), 1);
     QCOMPARE(window->windowTitle(), QStringLiteral("Control page: Weather"));
     QCOMPARE(window->sourceId(), weather);
@@ -91,7 +92,7 @@ void TestMainWindowPageControl::oneWindowRetitledPerPage()
     window->reject();
     QVERIFY(!window->isVisible());
     QVERIFY(!s.main->hub()->browserInput(weather));
-    QCOMPARE(s.main->pageControlWindow(), window); // kept for the next time
+    QCOMPARE(s.main->workspace()->pageControlWindow(), window); // kept for the next time
 }
 
 void TestMainWindowPageControl::sourcesWindowOpensIt()
@@ -99,7 +100,7 @@ void TestMainWindowPageControl::sourcesWindowOpensIt()
     Studio s;
     const QString page = QStringLiteral("browser:") + writePage(s.dir.filePath(QStringLiteral("news.html")), "green");
     emit s.main->sourcesWindow()->browserControlRequested(page, QStringLiteral("News"));
-    BrowserControlWindow *window = s.main->pageControlWindow();
+    BrowserControlWindow *window = s.main->workspace()->pageControlWindow();
     QVERIFY(window);
     QVERIFY(window->isVisible());
     QCOMPARE(window->windowTitle(), QStringLiteral("Control page: News"));

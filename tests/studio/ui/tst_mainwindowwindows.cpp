@@ -471,12 +471,12 @@ void TestMainWindowWindows::tickerMovesToScreen3()
     TickerWindow *ticker = window.graphics()->tickerWindow();
     auto *screen3 = qobject_cast<ExtraScreenWindow *>(window.workspace()->extraScreens().at(1));
     QVERIFY(ticker && screen3);
-    window.showTickerWindow();
+    window.workspace()->showTickerWindow();
     QVERIFY(ticker->isVisible());
 
     // Its placement key puts the page on Screen 3 and shows it there.
     emit ticker->placementRequested(true);
-    QVERIFY(window.tickerOnScreen3());
+    QVERIFY(window.workspace()->tickerOnScreen3());
     QVERIFY(!ticker->isVisible());
     QVERIFY(screen3->hasPage(ticker->panel()));
     QVERIFY(screen3->isVisible());
@@ -492,13 +492,13 @@ void TestMainWindowWindows::tickerMovesToScreen3()
     QCOMPARE(window.statusBar()->currentMessage(),
              QStringLiteral("Ticker is open on Screen 3. To move it back into its own window, use Layout."));
     screen3->hide();
-    window.showTickerWindow();
+    window.workspace()->showTickerWindow();
     QVERIFY(screen3->isVisible());
     QVERIFY(!ticker->isVisible());
 
     // Sent back from Screen 3, the page is in the ticker window again.
     emit screen3->pageReturnRequested(ticker->panel());
-    QVERIFY(!window.tickerOnScreen3());
+    QVERIFY(!window.workspace()->tickerOnScreen3());
     QVERIFY(!screen3->hasPage(ticker->panel()));
     QCOMPARE(ticker->panel()->parentWidget(), ticker);
     QVERIFY(ticker->isVisible());
@@ -529,7 +529,7 @@ void TestMainWindowWindows::tickerPlaceSurvivesRestart()
     {
         MainWindow window(&db, &context);
         window.restoreWorkspaceWindows();
-        QCOMPARE(window.tickerOnScreen3(), onScreen3);
+        QCOMPARE(window.workspace()->tickerOnScreen3(), onScreen3);
         auto *screen3 = qobject_cast<ExtraScreenWindow *>(window.workspace()->extraScreens().at(1));
         QCOMPARE(screen3->hasPage(window.graphics()->tickerWindow()->panel()), onScreen3);
         // The Screen 3 menu offers the ticker while it is elsewhere.
@@ -547,9 +547,9 @@ void TestMainWindowWindows::tickerPlaceSurvivesRestart()
     }
     MainWindow again(&db, &context);
     again.restoreWorkspaceWindows();
-    QVERIFY(again.tickerOnScreen3());
+    QVERIFY(again.workspace()->tickerOnScreen3());
     again.workspace()->placeSection(QStringLiteral("ticker"), WorkspaceArea::SectionPlace::Home, true);
-    QVERIFY(!again.tickerOnScreen3());
+    QVERIFY(!again.workspace()->tickerOnScreen3());
     QVERIFY(!db.setting(QStringLiteral("layout/places")).toString().contains(QLatin1String("ticker")));
 }
 
@@ -767,7 +767,7 @@ void TestMainWindowWindows::toolWindowSections()
     {
         MainWindow main(&db, &context);
         main.restoreWorkspaceWindows();
-        QWidget *tool = main.sectionWidget(name);
+        QWidget *tool = main.workspace()->sectionWidget(name);
         QVERIFY(tool);
         QVERIFY(QLatin1String(tool->metaObject()->className()) == window || tool->objectName() == window);
         QVERIFY(tool->isWindow());
@@ -834,7 +834,7 @@ void TestMainWindowWindows::toolWindowSections()
     MainWindow again(&db, &context);
     again.restoreWorkspaceWindows();
     auto *screen3 = qobject_cast<ExtraScreenWindow *>(again.workspace()->extraScreens().at(1));
-    QVERIFY(screen3->hasPage(again.sectionWidget(name)));
+    QVERIFY(screen3->hasPage(again.workspace()->sectionWidget(name)));
     QCOMPARE(again.workspace()->sectionPlace(name), WorkspaceArea::SectionPlace::Screen3);
     QVERIFY(!screen3->isVisible());
 }
@@ -857,7 +857,7 @@ void TestMainWindowWindows::toolWindowKeysReachScreen3()
     MainWindow main(&fresh.db, &fresh.context);
     main.restoreWorkspaceWindows();
     QPushButton *button = nullptr;
-    for (QPushButton *b : main.sectionWidget(QStringLiteral("system"))->findChildren<QPushButton *>())
+    for (QPushButton *b : main.workspace()->sectionWidget(QStringLiteral("system"))->findChildren<QPushButton *>())
         if (b->text() == key)
             button = b;
     QVERIFY(button);
@@ -866,5 +866,5 @@ void TestMainWindowWindows::toolWindowKeysReachScreen3()
     screen3->hide();
     button->click();
     QVERIFY(screen3->isVisible());
-    QCOMPARE(screen3->pages()->currentWidget(), main.sectionWidget(name));
+    QCOMPARE(screen3->pages()->currentWidget(), main.workspace()->sectionWidget(name));
 }

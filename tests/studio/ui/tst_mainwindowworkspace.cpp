@@ -457,7 +457,7 @@ void TestMainWindowWorkspace::dashboardSoundPeak()
     w.soundDesk()->setChannelGain(id, 0, false);
     testsupport::feedSound(w.audio(), id, level);
     w.soundDesk()->refreshMeters();
-    const WorkspaceStudio::Tile peak = tileOf(w.dashboardTiles(), QStringLiteral("Sound peak"));
+    const WorkspaceStudio::Tile peak = tileOf(w.workspace()->dashboardTiles(), QStringLiteral("Sound peak"));
     QCOMPARE(peak.value, text);
     QCOMPARE(peak.state, state);
 }

@@ -1,7 +1,13 @@
-// The workspace area alone: section places and named layouts over stub panels.
+// The workspace area alone: section places, named layouts, the ticker and
+// the tool windows on Screen 3 and the dashboard's tiles over stub panels.
 #include "studio/ui/workspacearea.h"
 
 #include "studio/app/database.h"
+#include "studio/engine/kinds/builtinsourcekinds.h"
+#include "studio/graphics/tickerwindow.h"
+#include "studio/model/studiocontext.h"
+#include "studio/sources/capturehub.h"
+#include "studio/sources/sourceids.h"
 #include "studio/ui/extrascreenwindow.h"
 #include "tests/support/tempdatadir.h"
 
@@ -21,15 +27,23 @@ struct Shell
 {
     testsupport::TempDataDir dir;
     Database db;
+    StudioContext context;
+    CaptureHub hub{nullptr};
     QWidget window;
     QList<QSplitter *> splitters;
     QWidget *panels[6] = {};
+    TickerWindow *ticker = nullptr; // made by the tests that use it
+    QList<Scene> scenes;
+    int program = -1; // rows of scenes, -1 none
+    int preview = -1;
+    WorkspaceArea::StudioFigures figures;
     QStringList opened; // the tool windows the area asked the shell to open
     std::unique_ptr<WorkspaceArea> area;
 
     Shell()
     {
         QVERIFY(db.open(dir.path(), nullptr));
+        context.setClock(std::make_shared<ManualClock>());
         auto *sections = new QSplitter(Qt::Vertical, &window);
         auto *work = new QSplitter(Qt::Horizontal);
         auto *inner = new QSplitter(Qt::Vertical);
@@ -60,12 +74,17 @@ struct Shell
         host.setSceneRows = [](bool) {};
         host.setSectionHidden = [](QWidget *section, bool hidden) { section->setHidden(hidden); };
         host.updateLowerSplitter = [] {};
-        host.tickerPage = [] { return nullptr; };
+        host.tickerWindow = [this] { return ticker; };
+        host.scenes = [this]() -> const QList<Scene> & { return scenes; };
+        host.programScene = [this] { return program < 0 ? nullptr : &scenes.at(program); };
+        host.selectedScene = [this] { return preview < 0 ? nullptr : &scenes.at(preview); };
+        host.figures = [this] { return figures; };
+        host.remoteServer = [] { return nullptr; };
         host.openToolWindow = [this](QWidget *w) { opened.append(w->windowTitle()); };
         host.windowClosing = [] { return false; };
         host.requestSave = [] {};
-        area =
-            std::make_unique<WorkspaceArea>(WorkspaceArea::Services{&window, &db, nullptr, nullptr}, std::move(host));
+        area = std::make_unique<WorkspaceArea>(WorkspaceArea::Services{&window, &db, nullptr, &hub, &context},
+                                               std::move(host));
         for (int number : {2, 3}) {
             auto *screen = new ExtraScreenWindow(number);
             screen->setWindowTitle(QStringLiteral("Screen %1").arg(number));
@@ -92,9 +111,15 @@ class TestWorkspaceArea : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase() { registerBuiltinSourceKinds(); }
     void placementGoesAndComesHome_data();
     void placementGoesAndComesHome();
     void namedLayoutsKeepHiddenSections();
+    void tickerPageMovesToScreen3AndBack();
+    void toolWindowSectionOnScreen3();
+    void partsKeyLitWhileAPartIsHidden();
+    void dashboardTilesOnAir();
+    void inputsOfTheScenesOnce();
 };
 
 void TestWorkspaceArea::placementGoesAndComesHome_data()
@@ -158,6 +183,170 @@ void TestWorkspaceArea::namedLayoutsKeepHiddenSections()
 
     area.deleteWorkspace(QStringLiteral("Talk"));
     QVERIFY(area.loadWorkspaces().isEmpty());
+}
+
+void TestWorkspaceArea::tickerPageMovesToScreen3AndBack()
+{
+    Shell shell;
+    WorkspaceArea &area = *shell.area;
+    shell.ticker = new TickerWindow(&shell.window);
+    shell.ticker->setWindowTitle(QStringLiteral("Ticker window"));
+    QWidget *page = shell.ticker->panel();
+    area.addToolWindowSection(QStringLiteral("ticker"), QStringLiteral("Ticker"), page);
+    QString title;
+    QVERIFY(!area.screen3PageOf(shell.ticker, &title));
+    QCOMPARE(title, QStringLiteral("Ticker"));
+
+    area.setTickerOnScreen3(true);
+    QVERIFY(area.tickerOnScreen3());
+    QVERIFY(area.screen3()->hasPage(page));
+    QCOMPARE(area.sectionPlace(QStringLiteral("ticker")), WorkspaceArea::SectionPlace::Screen3);
+    QCOMPARE(area.screen3PageOf(shell.ticker, &title), page);
+    QCOMPARE(shell.storedPlaces(), QStringLiteral(R"({"ticker":"screen3"})"));
+    QCOMPARE(shell.opened, QStringList{QStringLiteral("Screen 3")}); // its page brought forward there
+    area.openSection(QStringLiteral("ticker"));
+    QCOMPARE(shell.opened.size(), 2);
+    QCOMPARE(shell.opened.last(), QStringLiteral("Screen 3"));
+
+    // The page's return key on Screen 3 gives it back to its window.
+    area.wireScreen3(area.screen3());
+    emit area.screen3()->pageReturnRequested(page);
+    QVERIFY(!area.tickerOnScreen3());
+    QVERIFY(!area.screen3()->hasPage(page));
+    QVERIFY(shell.ticker->isAncestorOf(page));
+    QCOMPARE(shell.storedPlaces(), QStringLiteral("{}"));
+    QCOMPARE(shell.opened.last(), QStringLiteral("Ticker window"));
+}
+
+void TestWorkspaceArea::toolWindowSectionOnScreen3()
+{
+    Shell shell;
+    WorkspaceArea &area = *shell.area;
+    auto *board = new QWidget(&shell.window, Qt::Tool);
+    board->setWindowTitle(QStringLiteral("Board window"));
+    area.addToolWindowSection(QStringLiteral("board"), QStringLiteral("Board"), board);
+    QCOMPARE(area.sectionWidget(QStringLiteral("board")), board);
+    QVERIFY(!area.sectionWidget(QStringLiteral("nothing")));
+    area.openSection(QStringLiteral("board"));
+    QCOMPARE(shell.opened, QStringList{QStringLiteral("Board window")});
+
+    area.placeSection(QStringLiteral("board"), WorkspaceArea::SectionPlace::Screen3, true);
+    QVERIFY(area.screen3()->hasPage(board));
+    QString title;
+    QCOMPARE(area.screen3PageOf(board, &title), board);
+    QCOMPARE(title, QStringLiteral("Board"));
+    QCOMPARE(area.isSectionShown(board), area.screen3()->isVisible());
+    area.openSection(QStringLiteral("board")); // brought forward on Screen 3, not in a window
+    QCOMPARE(shell.opened.last(), QStringLiteral("Screen 3"));
+
+    // Home again: a window of its own with the flags it had.
+    area.placeSection(QStringLiteral("board"), WorkspaceArea::SectionPlace::Home, true);
+    QVERIFY(!area.screen3()->hasPage(board));
+    QVERIFY(!area.screen3PageOf(board, &title));
+    QCOMPARE(board->windowType(), Qt::Tool);
+}
+
+void TestWorkspaceArea::partsKeyLitWhileAPartIsHidden()
+{
+    Shell shell;
+    WorkspaceArea &area = *shell.area;
+    auto *parts = new QPushButton(&shell.window);
+    parts->setObjectName(QStringLiteral("partsButton"));
+    area.refreshSectionsLight();
+    QVERIFY(!parts->property("lit").toBool());
+    QVERIFY(area.isSectionShown(nullptr));
+
+    shell.panels[4]->hide(); // the mixer
+    QVERIFY(!area.isSectionShown(shell.panels[4]));
+    area.startSectionsLight();
+    QTRY_VERIFY(parts->property("lit").toBool());
+    QCOMPARE(parts->toolTip(), QStringLiteral("Some part of the main window is hidden. Open to bring it back."));
+
+    shell.panels[4]->show();
+    QTRY_VERIFY(!parts->property("lit").toBool());
+}
+
+void TestWorkspaceArea::dashboardTilesOnAir()
+{
+    Shell shell;
+    WorkspaceArea::StudioFigures &f = shell.figures;
+    f.live = true;
+    f.airClockRunning = true;
+    f.airTime = QStringLiteral("00:12:05");
+    f.sentFps = 22;
+    f.sentKbps = 4500;
+    f.droppedFrames = 3;
+    f.fps = 25;
+    f.recording = true;
+    f.recordingMs = 65000;
+    f.outputScreenShown = true;
+    f.levels = {{QStringLiteral("mic"), 0.5f}, {QStringLiteral("clip"), 0.1f}};
+    QHash<QString, WorkspaceStudio::Tile> tiles;
+    QStringList labels;
+    for (const WorkspaceStudio::Tile &t : shell.area->dashboardTiles()) {
+        tiles.insert(t.label, t);
+        if (t.label != QLatin1String("Free for recording")) // only where the folder's volume is known
+            labels << t.label;
+    }
+    QCOMPARE(labels,
+             (QStringList{"Broadcast", "Recording", "Output", "Stream", "Dropped frames", "Processor", "Graphics card",
+                          "Inputs", "Sound peak", "Time"}));
+    const auto tile = [&tiles](const char *label) { return tiles.value(QLatin1String(label)); };
+    QCOMPARE(tile("Broadcast").value, QStringLiteral("ON AIR 00:12:05"));
+    QCOMPARE(tile("Broadcast").state, 3);
+    QCOMPARE(tile("Recording").state, 3);
+    QCOMPARE(tile("Output").value, QStringLiteral("On"));
+    QCOMPARE(tile("Stream").value, QStringLiteral("22 fps \u00b7 4500 kbps"));
+    QCOMPARE(tile("Stream").state, 2); // more than two frames a second short
+    QCOMPARE(tile("Dropped frames").value, QStringLiteral("3"));
+    QCOMPARE(tile("Dropped frames").state, 2);
+    QCOMPARE(tile("Inputs").value, QStringLiteral("0 working"));
+    QCOMPARE(tile("Inputs").state, 0);
+    QCOMPARE(tile("Sound peak").value, QStringLiteral("-6.0 dBFS")); // the loudest channel
+    QCOMPARE(tile("Time").value, QStringLiteral("12:00:00"));
+
+    // Without a listening remote there is nothing to show of it.
+    QVERIFY(shell.area->workspaceRemoteAddress().isEmpty());
+    QVERIFY(shell.area->workspaceRemotePin().isEmpty());
+
+    f.airClockRunning = false;
+    f.sentFps = 24;
+    f.droppedFrames = 0;
+    for (const WorkspaceStudio::Tile &t : shell.area->dashboardTiles())
+        tiles.insert(t.label, t);
+    QCOMPARE(tile("Broadcast").value, QStringLiteral("ON AIR"));
+    QCOMPARE(tile("Stream").state, 1);
+    QCOMPARE(tile("Dropped frames").state, 1);
+}
+
+void TestWorkspaceArea::inputsOfTheScenesOnce()
+{
+    Shell shell;
+    const auto layer = [](SourceKind kind, const QString &name, const QString &path) {
+        Source s;
+        s.kind = int(kind);
+        s.name = name;
+        s.path = path;
+        return s;
+    };
+    const QString clip = shell.dir.filePath(QStringLiteral("clip.mp4"));
+    const QString other = shell.dir.filePath(QStringLiteral("other.mp4"));
+    Scene news;
+    news.sources = {layer(SourceKind::VideoFile, QString(), clip),
+                    layer(SourceKind::Text, QStringLiteral("Title"), {})};
+    Scene desk;
+    desk.sources = {layer(SourceKind::VideoFile, QStringLiteral("Again"), clip),
+                    layer(SourceKind::VideoFile, QStringLiteral("Other"), other)};
+    shell.scenes = {news, desk};
+    shell.program = 0;
+    shell.preview = 1;
+    const QList<WorkspaceStudio::Input> inputs = shell.area->workspaceInputs();
+    QCOMPARE(inputs.size(), 2);
+    QCOMPARE(inputs[0].captureId, sourceCaptureId(int(SourceKind::VideoFile), clip));
+    QCOMPARE(inputs[0].name, clip); // no name: its path
+    QVERIFY(inputs[0].onProgram && inputs[0].onPreview);
+    QCOMPARE(inputs[1].name, QStringLiteral("Other"));
+    QVERIFY(!inputs[1].onProgram && inputs[1].onPreview);
 }
 
 QTEST_MAIN(TestWorkspaceArea)
