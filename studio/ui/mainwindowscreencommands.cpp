@@ -13,7 +13,7 @@ constexpr int kSetterMs = 500;
 
 bool effectsPreset(UnattendedRun &run, QString *)
 {
-    if (MainWindow *w = mainWindow(run))
+    if (auto *w = qobject_cast<MainWindow *>(run.window()))
         w->rundownArea()->chooseEffectsPreset(run.value(QStringLiteral("effects-preset")));
     return true;
 }
