@@ -16,6 +16,7 @@ class Database;
 class EffectPacksWindow;
 class QUrl;
 class QWidget;
+class SourcesWindow;
 class StudioContext;
 
 // Content added to the scenes from outside the rundown: effect packs put on
@@ -44,7 +45,8 @@ public:
         std::function<void(qint64 sceneId)> reloadScenes;
         std::function<void(int sourceRow)> refreshScenePanels;
         std::function<QWidget *()> sourcesWindow; // the busy notice stands over it
-        std::function<void(int page)> contentEnding;
+        // The sources window turned to a page of its list.
+        std::function<void(int page)> showSourcesPage;
         std::function<void(QWidget *window)> openToolWindow;
         std::function<QWidget *()> tickerWindow;
         std::function<QWidget *()> gfxWindow;
@@ -98,6 +100,8 @@ public:
     void addSourcePreset(const QString &preset);
     // One source of a kind with the kind's defaults, asking for files first where it needs them.
     void addSource(int kind);
+    // The sources window's add keys and preset entries add here.
+    void wireSourcesWindow(SourcesWindow *window);
     // The scene microphone's choices: the studio microphone when on the mixer, then the mixer's inputs.
     QList<QPair<QString, QString>> sceneMicrophoneChoices() const;
     // What "studio3d" runs: shows the 3D studio and puts its studio into the selected scene.
@@ -112,6 +116,8 @@ public:
     void tellContent(bool warning, const QString &title, const QString &text);
 
 private:
+    // After an addition: the scenes reloaded, the panels refreshed and the sources window on that page.
+    void endAdding(int page);
     Services m_services;
     Host m_host;
     EffectPacksWindow *m_effectPacksWindow = nullptr;

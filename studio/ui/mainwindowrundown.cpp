@@ -1,6 +1,7 @@
 // The rundown panel: the scene list as rows or tiles, its buttons and the
 // context menu of a scene.
 #include "studio/ui/mainwindow.h"
+#include "studio/ui/automationarea.h"
 #include "studio/ui/mainwindow_p.h"
 
 #include "common/look.h"
@@ -167,13 +168,17 @@ void MainWindow::showSceneMenu(int row, const QPoint &globalPosition)
         menu->addAction(tr("Cut to Program"), this, [this, row] { m_sceneState->cutToRow(row); });
         menu->addSeparator();
         menu->addAction(tr("Add to the playlist"), this, [this, id = m_sceneState->scenes()[row].id] {
-            if (PlaylistWindow *playlist = m_playlist ? m_playlist : findChild<PlaylistWindow *>()) {
+            if (PlaylistWindow *playlist = m_automation->playlistWindow() ? m_automation->playlistWindow()
+                                                                           : findChild<PlaylistWindow *>()) {
                 playlist->addItem(id, kPlaylistSeconds);
                 showStatus(tr("Added to the playlist."), kPlaylistMessageMs);
             }
         });
         menu->addAction(tr("Open the playlist"), this,
-                        [this] { openToolWindow(m_playlist ? m_playlist : findChild<PlaylistWindow *>()); });
+                        [this] {
+                            openToolWindow(m_automation->playlistWindow() ? m_automation->playlistWindow()
+                                                                          : findChild<PlaylistWindow *>());
+                        });
         menu->addSeparator();
         addSceneSettingsEntries(menu, m_sceneState->scenes()[row]);
         menu->addAction(tr("Sources..."), this, [this, row] {
