@@ -17,9 +17,9 @@ namespace {
 
 // The calendar's stored action numbers, in order.
 constexpr CalendarEvent::Kind kCalendarKinds[] = {
-    CalendarEvent::Kind::GoLive,         CalendarEvent::Kind::EndBroadcast,  CalendarEvent::Kind::SceneOnAir,
-    CalendarEvent::Kind::PlayIntro,      CalendarEvent::Kind::StartRecording, CalendarEvent::Kind::StopRecording,
-    CalendarEvent::Kind::StartPlaylist,  CalendarEvent::Kind::StopPlaylist,   CalendarEvent::Kind::Reminder,
+    CalendarEvent::Kind::GoLive,        CalendarEvent::Kind::EndBroadcast,   CalendarEvent::Kind::SceneOnAir,
+    CalendarEvent::Kind::PlayIntro,     CalendarEvent::Kind::StartRecording, CalendarEvent::Kind::StopRecording,
+    CalendarEvent::Kind::StartPlaylist, CalendarEvent::Kind::StopPlaylist,   CalendarEvent::Kind::Reminder,
 };
 
 constexpr int kCalendarSoonMs = 10000;
@@ -135,8 +135,8 @@ void AutomationArea::showDirectorMode(int mode)
     const QSignalBlocker block(m_directorOnOff);
     m_directorOnOff->setChecked(mode != DirectorWindow::Off);
     m_directorOnOff->setText(mode == DirectorWindow::Off           ? tr("AI Director: off")
-                             : mode == DirectorWindow::Suggest ? tr("AI Director: Preview")
-                                                               : tr("AI Director: on air"));
+                                 : mode == DirectorWindow::Suggest ? tr("AI Director: Preview")
+                                                                   : tr("AI Director: on air"));
     m_directorOnOff->setStyleSheet(
         mode == DirectorWindow::Off
             ? QString()
@@ -247,7 +247,7 @@ void AutomationArea::runCalendarEvent(const CalendarEvent &event)
     QString text = event.text;
     if (!event.note.isEmpty())
         text += QStringLiteral(" (%1)").arg(event.note);
-    m_host.showStatus(
-        tr("Calendar, %1: %2").arg(m_services.context->clock().localNow().toString(QStringLiteral("HH:mm")), text),
-        kCalendarMessageMs);
+    m_host.showStatus(tr("Calendar, %1: %2")
+                          .arg(m_services.context->clock().localNow().toString(QStringLiteral("HH:mm")), text),
+                      kCalendarMessageMs);
 }

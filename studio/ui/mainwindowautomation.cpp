@@ -1,7 +1,7 @@
 // The director, the playlist and the calendar: what their area asks of the
 // scene state, the sound desk, the intros, the air and the recordings.
-#include "studio/ui/mainwindow.h"
 #include "studio/ui/automationarea.h"
+#include "studio/ui/mainwindow.h"
 
 #include "studio/ui/introsarea.h"
 #include "studio/ui/mastercontrolwindow.h"

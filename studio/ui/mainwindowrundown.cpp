@@ -168,17 +168,16 @@ void MainWindow::showSceneMenu(int row, const QPoint &globalPosition)
         menu->addAction(tr("Cut to Program"), this, [this, row] { m_sceneState->cutToRow(row); });
         menu->addSeparator();
         menu->addAction(tr("Add to the playlist"), this, [this, id = m_sceneState->scenes()[row].id] {
-            if (PlaylistWindow *playlist = m_automation->playlistWindow() ? m_automation->playlistWindow()
-                                                                           : findChild<PlaylistWindow *>()) {
+            if (PlaylistWindow *playlist =
+                    m_automation->playlistWindow() ? m_automation->playlistWindow() : findChild<PlaylistWindow *>()) {
                 playlist->addItem(id, kPlaylistSeconds);
                 showStatus(tr("Added to the playlist."), kPlaylistMessageMs);
             }
         });
-        menu->addAction(tr("Open the playlist"), this,
-                        [this] {
-                            openToolWindow(m_automation->playlistWindow() ? m_automation->playlistWindow()
-                                                                          : findChild<PlaylistWindow *>());
-                        });
+        menu->addAction(tr("Open the playlist"), this, [this] {
+            openToolWindow(m_automation->playlistWindow() ? m_automation->playlistWindow()
+                                                          : findChild<PlaylistWindow *>());
+        });
         menu->addSeparator();
         addSceneSettingsEntries(menu, m_sceneState->scenes()[row]);
         menu->addAction(tr("Sources..."), this, [this, row] {

@@ -169,8 +169,8 @@ void TestAutomationArea::calendarEventsRun_data()
                               << "Calendar, 12:00: Play an intro / outro: Closing (evening)";
     QTest::newRow("start recording") << 4 << "" << idle << false << QStringList{"start recording"}
                                      << "Calendar, 12:00: Start recording (evening)";
-    QTest::newRow("start while recording") << 4 << "" << idle << true << QStringList{}
-                                           << "Calendar, 12:00: Start recording (evening)";
+    QTest::newRow("start while recording")
+        << 4 << "" << idle << true << QStringList{} << "Calendar, 12:00: Start recording (evening)";
     QTest::newRow("stop recording") << 5 << "" << idle << true << QStringList{"stop recording"}
                                     << "Calendar, 12:00: Stop recording (evening)";
     QTest::newRow("reminder") << 8 << "" << idle << false << QStringList{}
