@@ -7,6 +7,7 @@
 #include "studio/sources/webpageinput.h"
 #include "studio/ui/mainwindow.h"
 #include "studio/ui/restartarea.h"
+#include "studio/ui/sounddeskarea.h"
 #include "studio/ui/unattendedarea.h"
 #include "studio/ui/unattendedswitches.h"
 #include "studio/ui/updatesarea.h"
@@ -27,7 +28,7 @@ int main(int argc, char **argv)
     addStudioFileCommands(commands);
     addContentCommands(commands);
     addSourcesCommands(commands);
-    addSoundDeskCommands(commands);
+    SoundDeskArea::addCommands(commands);
     // Web-page sources are drawn by Qt WebEngine.
     installWebPageInputs();
     return runStudio(

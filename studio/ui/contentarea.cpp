@@ -161,7 +161,7 @@ void ContentArea::addPresentation()
             slides.path = folder;
             slides.text = QStringLiteral("0"); // slides change only by hand
             m_services.database->addSource(sceneId, slides);
-            m_host.contentEnding(0);
+            endAdding(0);
             return;
         }
         QDir(folder).removeRecursively();

@@ -16,6 +16,7 @@ class Database;
 class EffectPacksWindow;
 class QUrl;
 class QWidget;
+class SourcesWindow;
 class StudioContext;
 
 // Content added to the scenes from outside the rundown: effect packs put on
@@ -45,7 +46,7 @@ public:
         std::function<void(qint64 sceneId)> reloadScenes;
         std::function<void(int sourceRow)> refreshScenePanels;
         std::function<QWidget *()> sourcesWindow; // the busy notice stands over it
-        std::function<void(int page)> contentEnding;
+        // The sources window turned to a page of its list.
         std::function<void(int page)> showSourcesPage;
         std::function<void(QWidget *window)> openToolWindow;
         std::function<QWidget *()> tickerWindow;
@@ -105,6 +106,8 @@ public:
     qint64 addSceneTemplate(int number);
     // A scene with a weather graphic; an empty name is asked for, and then the weather settings open.
     void addWeatherScene(const QString &name);
+    // The sources window's add keys and preset entries add here.
+    void wireSourcesWindow(SourcesWindow *window);
     // The scene microphone's choices: the studio microphone when on the mixer, then the mixer's inputs.
     QList<QPair<QString, QString>> sceneMicrophoneChoices() const;
     // What "studio3d" runs: shows the 3D studio and puts its studio into the selected scene.
@@ -119,6 +122,8 @@ public:
     void tellContent(bool warning, const QString &title, const QString &text);
 
 private:
+    // After an addition: the scenes reloaded, the panels refreshed and the sources window on that page.
+    void endAdding(int page);
     Services m_services;
     Host m_host;
     EffectPacksWindow *m_effectPacksWindow = nullptr;

@@ -1,10 +1,11 @@
-// Sources added by kind, each starting with the kind's defaults.
+// Sources added by kind, each starting with the kind's defaults, and the sources window's keys that add them.
 #include "studio/ui/contentarea.h"
 
 #include "studio/app/database.h"
 #include "studio/graphics/titles/titlelook.h"
 #include "studio/sources/sourceids.h"
 #include "studio/ui/sourcelooks.h"
+#include "studio/ui/sourceswindow.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -163,7 +164,7 @@ void ContentArea::addSource(int kind)
                  sound.path = file;
                  w.m_services.database->addSource(sceneId, sound);
              }
-             w.m_host.contentEnding(kVideoPage);
+             w.endAdding(kVideoPage);
              return Next::End;
          }},
         {SourceKind::SceneInScene,
@@ -200,5 +201,18 @@ void ContentArea::addSource(int kind)
             if (int(rule.kind) == kind)
                 rule.fill(s);
     m_services.database->addSource(sceneId, s);
-    m_host.contentEnding(kind == int(SourceKind::VideoFile) ? kVideoPage : kGeneralPage);
+    endAdding(kind == int(SourceKind::VideoFile) ? kVideoPage : kGeneralPage);
+}
+
+void ContentArea::endAdding(int page)
+{
+    m_host.reloadScenes(0);
+    m_host.refreshScenePanels(0);
+    m_host.showSourcesPage(page);
+}
+
+void ContentArea::wireSourcesWindow(SourcesWindow *window)
+{
+    connect(window, &SourcesWindow::addPresetRequested, this, &ContentArea::addSourcePreset);
+    connect(window, &SourcesWindow::addRequested, this, &ContentArea::addSource);
 }

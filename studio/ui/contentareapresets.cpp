@@ -362,10 +362,10 @@ void ContentArea::addSourcePreset(const QString &preset)
     for (const auto &[word, branch] : branches)
         if (preset == QLatin1String(word)) {
             if (branch())
-                m_host.contentEnding(0);
+                endAdding(0);
             return;
         }
-    m_host.contentEnding(0);
+    endAdding(0);
 }
 
 // -- local and graphic branches --
@@ -482,7 +482,7 @@ bool ContentArea::presetObs(qint64 sceneId)
     m_services.database->addSource(sceneId,
                                    sourceOf(SourceKind::Network, QStringLiteral("OBS Studio"),
                                             receiveAddress(true, port, {})));
-    m_host.contentEnding(0);
+    endAdding(0);
     tellContent(false, QStringLiteral("OBS Studio"),
                 tr("In OBS: Settings > Stream > Service: Custom, Server: the SRT address this window shows for the "
                    "camera (srt://this computer's address:port), Stream key empty, then Start Streaming. OBS's "
@@ -599,7 +599,7 @@ bool ContentArea::presetVideoCall(qint64 sceneId)
     Source s = sourceOf(SourceKind::Network, tr("Guest %1").arg(slot), QStringLiteral("guest:%1").arg(slot));
     s.rect = kGuestRect;
     m_services.database->addSource(sceneId, s);
-    m_host.contentEnding(0);
+    endAdding(0);
     m_host.openVideoCall(slot);
     return false;
 }

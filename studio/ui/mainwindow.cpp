@@ -331,7 +331,7 @@ MainWindow::MainWindow(Database *database, StudioContext *context, QWidget *pare
         m_audioInputs->openStored();
         m_soundDesk->openOutputs();
     });
-    wireContent();
+    m_content->wireSourcesWindow(m_sourcesWindow);
     wireSoundDesk();
 
     auto *guestPoll = new QTimer(this);

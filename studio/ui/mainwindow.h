@@ -38,9 +38,7 @@ class AudienceHub;
 class AudioCapture;
 class AudioConsole;
 class AudioMixerPanel;
-class DirectorWindow;
-class PlaylistWindow;
-class ScheduleWindow;
+class AutomationArea;
 class PreviewVideoBar;
 class ProfilesArea;
 class QuickKeysArea;
@@ -189,6 +187,8 @@ public:
     NewsroomLinkArea *newsroomLink() const { return m_newsroomLink; }
     // The unattended run's steps and reports, and the studio check of the diagnostics window.
     UnattendedArea *unattended() const { return m_unattended; }
+    // The AI director and its switch, the playlist and the broadcast calendar.
+    AutomationArea *automation() const { return m_automation; }
 
     // -- construction --
     static QString versionText();
@@ -340,6 +340,7 @@ private:
     RundownArea *makeRundownArea(); // mainwindowrundown.cpp
     SceneKeysArea *makeSceneKeysArea(); // mainwindowbank.cpp
     VirtualStudioArea *makeVirtualStudioArea(); // mainwindowcameras.cpp
+    AutomationArea *makeAutomationArea(); // mainwindowautomation.cpp
     // widgets (mainwindowwidgets.cpp)
     QWidget *buildControlPanel();
     QWidget *buildMonitors();
@@ -380,6 +381,7 @@ private:
     IntrosArea *m_intros = nullptr;
     NewsroomLinkArea *m_newsroomLink = nullptr;
     UnattendedArea *m_unattended = nullptr;
+    AutomationArea *m_automation = nullptr;
     Studio3DArea *m_studio3DArea = nullptr;
     ContentArea *m_content = nullptr;
     TransitionsArea *m_transitions = nullptr;
@@ -441,68 +443,17 @@ private:
     void wireSettingsKeys();
     // -- adding content: presets, kinds, logos, templates and presentations --
 public:
-    // A due event of the broadcast calendar.
-    struct CalendarEvent
-    {
-        enum class Kind {
-            GoLive,
-            EndBroadcast,
-            SceneOnAir,
-            PlayIntro,
-            StartRecording,
-            StopRecording,
-            StartPlaylist,
-            StopPlaylist,
-            Reminder
-        };
-        Kind kind = Kind::Reminder;
-        QString value;
-        QString note;
-        QString text; // the calendar's words for it
-    };
-    void runCalendarEvent(const CalendarEvent &event);
     // The on-air command menu (ticker, titles, clock, intros, GFX, overlays), made but not shown.
     QMenu *commandMenu();
 
-signals:
-    // A calendar event for the intro or playlist windows.
-    void calendarEventForwarded(MainWindow::CalendarEvent::Kind kind, const QString &value);
-
 private:
-    void wireContent();
-    void contentEnding(int page);
-
-    // -- the director, the playlist and the calendar wired to the sound desk --
-public:
-    DirectorWindow *directorWindow() const { return m_director; }
-    PlaylistWindow *playlistWindow() const { return m_playlist; }
-    ScheduleWindow *scheduleWindow() const { return m_schedule; }
-    // The intro list's names for the calendar's intro events.
-    void showCalendarIntros();
-    // One meter tick of the tool windows (after the desk's own and the surround
-    // speakers'): the director's manual-cut check and level feed.
-    void soundDeskTick();
-
-private:
+    // -- the sound desk's hosts --
     SoundDeskArea::Host soundDeskHost();
     AudioInputsArea::Host audioInputsHost();
     void wireSoundDesk();
-    void wireDirector();
-    void wirePlaylistAndCalendar();
-    // The scene list to the playlist and the calendar when it changed.
-    void showSoundDeskScenes();
-    // Milliseconds the scene's visible videos still play, -1 when none plays to an end.
-    qint64 sceneVideoRemaining(qint64 sceneId) const;
-    DirectorWindow *m_director = nullptr;
-    PlaylistWindow *m_playlist = nullptr;
-    ScheduleWindow *m_schedule = nullptr;
-    qint64 m_directorSeenProgram = 0; // Program as the director last saw it
-    QList<QPair<qint64, QString>> m_soundDeskScenes;
 
-    // -- director switch, on-air commands and the newsroom section --
+    // -- on-air commands and the newsroom section --
 public:
-    // The AI Director switch shows a mode (0 off, 1 Preview, 2 on air) without emitting its signals.
-    void showDirectorMode(int mode);
     // Every visible slideshow of Program moves by step pictures, wrapping both ways.
     void stepSlides(int step);
     // The command menu popped up at a global position.

@@ -9,6 +9,7 @@
 #include "studio/ui/headerarea.h"
 #include "studio/ui/camerasarea.h"
 #include "studio/ui/sceneeditsarea.h"
+#include "studio/ui/automationarea.h"
 
 #include "studio/control/controlwindow.h"
 #include "studio/graphics/tickerwindow.h"
@@ -200,7 +201,8 @@ void MainWindow::buildAreas()
     m_workspace = new WorkspaceArea({this, m_database, m_engine, m_hub, m_context.get()}, std::move(workspace), this);
     m_soundDesk = new SoundDeskArea({m_context.get(), m_database, m_audio, m_hub}, soundDeskHost(), this);
     m_audioInputs = new AudioInputsArea({m_audio}, audioInputsHost(), this);
-    connect(m_soundDesk, &SoundDeskArea::channelsShown, this, &MainWindow::showSoundDeskScenes);
+    m_automation = makeAutomationArea();
+    connect(m_soundDesk, &SoundDeskArea::channelsShown, m_automation, &AutomationArea::showScenes);
     m_overlays = makeOverlaysArea();
 
     GraphicsArea::Host graphics;
@@ -233,7 +235,7 @@ void MainWindow::buildAreas()
         m_workspace->addSectionPlacementMenu(menu, QStringLiteral("intro"));
     };
     m_intros = new IntrosArea({m_engine, m_hub, this}, std::move(intros), this);
-    connect(m_intros, &IntrosArea::introItemsChanged, this, &MainWindow::showCalendarIntros);
+    connect(m_intros, &IntrosArea::introItemsChanged, m_automation, &AutomationArea::showCalendarIntros);
 
     Studio3DArea::Host studio3D;
     studio3D.scenes = [this]() -> const QList<Scene> & { return m_sceneState->scenes(); };
@@ -267,7 +269,6 @@ void MainWindow::buildAreas()
     content.reloadScenes = [this](qint64 sceneId) { m_sceneState->reloadScenes(sceneId); };
     content.refreshScenePanels = [this](int sourceRow) { m_sceneEdits->refreshScenePanels(sourceRow); };
     content.sourcesWindow = [this]() -> QWidget * { return m_sourcesWindow; };
-    content.contentEnding = [this](int page) { contentEnding(page); };
     content.showSourcesPage = [this](int page) { m_sourcesWindow->showPage(page); };
     content.openToolWindow = [this](QWidget *window) { openToolWindow(window); };
     content.tickerWindow = [this]() -> QWidget * { return m_graphics->tickerWindow(); };

@@ -1,9 +1,10 @@
 // The on-air command menu of the Program monitor (ticker, titles, clock,
 // replay, intros, slides, GFX, overlays), the slideshows stepped by hand and
-// the AI Director switch.
+// the playlist's entry.
 #include "studio/ui/mainwindow.h"
 #include "studio/ui/shortcutsarea.h"
 #include "studio/ui/overlaysarea.h"
+#include "studio/ui/automationarea.h"
 
 #include "studio/audience/donationswindow.h"
 #include "studio/engine/ui/livewindow.h"
@@ -11,7 +12,6 @@
 #include "studio/graphics/subtitlespanel.h"
 #include "studio/graphics/tickerwindow.h"
 #include "studio/graphics/titleswindow.h"
-#include "studio/ui/directorwindow.h"
 #include "studio/ui/gfxwindow.h"
 #include "studio/ui/graphicsarea.h"
 #include "studio/ui/introsarea.h"
@@ -21,13 +21,8 @@
 #include "studio/ui/toolwindowsarea.h"
 
 #include <QMenu>
-#include <QPushButton>
-#include <QSignalBlocker>
 
 namespace {
-
-const QColor kDirectorPreview(0xf5, 0xa6, 0x23);
-const QColor kDirectorOnAir(0xe8, 0x20, 0x2e);
 
 // A slideshow that only moves when told: its seconds per slide are 0 or less, or no number.
 bool steppedByHand(const Source &s)
@@ -98,8 +93,8 @@ QMenu *MainWindow::commandMenu()
         plain(tr("Replay..."), [this, replay] { openToolWindow(replay); });
         plain(tr("Draw on the replay..."), [replay] { replay->drawOnReplay(); });
     }
-    if (m_playlist)
-        plain(tr("Playlist..."), [this] { openToolWindow(m_playlist); });
+    if (PlaylistWindow *playlist = m_automation->playlistWindow())
+        plain(tr("Playlist..."), [this, playlist] { openToolWindow(playlist); });
     QMenu *intros = menu->addMenu(tr("Intro / Outro"));
     connect(intros, &QMenu::aboutToShow, this, [this, intros] { m_intros->fillIntroSubmenu(intros); });
     const Scene *program = m_sceneState->programScene();
@@ -136,20 +131,4 @@ void MainWindow::stepSlides(int step)
     for (const Source &s : program->sources)
         if (s.visible && s.kind == int(SourceKind::Slideshow))
             Slides::setPosition(s.id, step, int(Slides::list(s.path).size()));
-}
-
-void MainWindow::showDirectorMode(int mode)
-{
-    auto *onOff = findChild<QPushButton *>(QStringLiteral("directorOnOff"));
-    if (!onOff)
-        return;
-    const QSignalBlocker block(onOff);
-    onOff->setChecked(mode != DirectorWindow::Off);
-    onOff->setText(mode == DirectorWindow::Off           ? tr("AI Director: off")
-                       : mode == DirectorWindow::Suggest ? tr("AI Director: Preview")
-                                                         : tr("AI Director: on air"));
-    onOff->setStyleSheet(mode == DirectorWindow::Off
-                             ? QString()
-                             : QStringLiteral("QPushButton { background: %1; color: black; font-weight: 600; }")
-                                   .arg((mode == DirectorWindow::Suggest ? kDirectorPreview : kDirectorOnAir).name()));
 }

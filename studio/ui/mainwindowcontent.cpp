@@ -1,12 +1,8 @@
-// A picture put over Program as a logo from the command line, and the
-// sources window's add keys handed to the content area.
+// A picture put over Program as a logo from the command line.
 #include "studio/ui/mainwindow.h"
-#include "studio/ui/sceneeditsarea.h"
 #include "studio/ui/overlaysarea.h"
 
 #include "studio/app/unattendedrun.h"
-#include "studio/ui/contentarea.h"
-#include "studio/ui/sourceswindow.h"
 #include "studio/ui/unattendedswitches.h"
 
 namespace {
@@ -26,17 +22,3 @@ void addContentCommands(UnattendedCommands &commands)
 {
     commands.add({.option = QStringLiteral("add-logo"), .atMs = kAddLogoMs, .act = addLogoSwitch});
 }
-
-void MainWindow::contentEnding(int page)
-{
-    m_sceneState->reloadScenes(0);
-    m_sceneEdits->refreshScenePanels(0);
-    m_sourcesWindow->showPage(page);
-}
-
-void MainWindow::wireContent()
-{
-    connect(m_sourcesWindow, &SourcesWindow::addPresetRequested, m_content, &ContentArea::addSourcePreset);
-    connect(m_sourcesWindow, &SourcesWindow::addRequested, m_content, &ContentArea::addSource);
-}
-

@@ -2,6 +2,7 @@
 // replay plays, the playlist key while the playlist runs, and the registered
 // windows' lamps (CG, playout) while they have something on air.
 #include "studio/ui/mainwindow.h"
+#include "studio/ui/automationarea.h"
 
 #include "studio/engine/liveengine.h"
 #include "studio/ui/playlistwindow.h"
@@ -38,9 +39,9 @@ void MainWindow::wireKeyLamps()
     QPushButton *replay = keyWithText(m_controlPanel, tr("Replay"));
     connect(m_engine, &LiveEngine::replayStateChanged, this,
             [replay](bool playing) { showLamp(replay, playing, kOnAirKey); });
-    if (m_playlist) {
+    if (PlaylistWindow *window = m_automation->playlistWindow()) {
         QPushButton *playlist = keyWithText(m_controlPanel, tr("Playlist"));
-        connect(m_playlist, &PlaylistWindow::runningChanged, this,
+        connect(window, &PlaylistWindow::runningChanged, this,
                 [playlist](bool running) { showLamp(playlist, running, kRunningKey); });
     }
     // The CG and playout windows say nothing when their air changes: looked at three times a second.

@@ -2,6 +2,7 @@
 // Preview from, and what the rundown's keys and menus ask of the rest.
 #include "studio/ui/mainwindow.h"
 #include "studio/ui/sceneeditsarea.h"
+#include "studio/ui/automationarea.h"
 #include "studio/ui/mainwindow_p.h"
 
 #include "common/look.h"

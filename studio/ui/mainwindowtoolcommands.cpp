@@ -2,6 +2,7 @@
 // registered windows' keys (the replay's take, breaking news, the prompter...): what each
 // id does when its key is pressed, the remote presses it or a macro does.
 #include "studio/ui/mainwindow.h"
+#include "studio/ui/automationarea.h"
 
 #include "studio/ui/introsarea.h"
 #include "studio/ui/playlistwindow.h"
@@ -29,12 +30,13 @@ void MainWindow::bindToolWindowCommands()
     on("intro1", [this] { m_intros->playIntroAt(0); }); // nothing without that intro
     on("intro2", [this] { m_intros->playIntroAt(1); });
     on("playlist", [this] {
-        if (!m_playlist)
+        PlaylistWindow *playlist = m_automation->playlistWindow();
+        if (!playlist)
             return;
-        if (m_playlist->running())
-            m_playlist->stop();
+        if (playlist->running())
+            playlist->stop();
         else
-            m_playlist->playFrom(0);
+            playlist->playFrom(0);
     });
     // The registered windows' keys: the replay's take, breaking news, the prompter's, the newsroom and
     // the virtual camera. A command standing for a window's key is bound only while the key is there.

@@ -31,6 +31,7 @@ class QWidget;
 class SourcesWindow;
 class StudioContext;
 class SurroundWindow;
+class UnattendedCommands;
 
 // The studio's sound desk: channel gains, mutes, processing, routes and cue,
 // the buses and their devices, the headphones, the channel lists of the mixer
@@ -111,6 +112,9 @@ public:
     static constexpr int kDuckStepMs = 30;
 
     SoundDeskArea(Services services, Host host, QObject *parent = nullptr);
+    // The unattended run's desk switches: mixer cue and fader, voice preset,
+    // equaliser band and console knob, each on the run window's desk.
+    static void addCommands(UnattendedCommands &commands);
 
     // The desk's handlers and timers; then the console's and panel's meters,
     // processing and bus outputs, the surround window and the mixer tools.

@@ -18,7 +18,5 @@ void addStudioFileCommands(UnattendedCommands &commands);
 void addContentCommands(UnattendedCommands &commands);
 // The sources switches: the transition pick and the sources window's pictures.
 void addSourcesCommands(UnattendedCommands &commands);
-// The sound desk switches: mixer cue and fader, voice preset, equaliser band, console knob.
-void addSoundDeskCommands(UnattendedCommands &commands);
 // Where "sources-screenshot" writes the picture of a page beside the path.
 QString sourcesPagePicture(const QString &path, int page);

@@ -7,6 +7,7 @@
 #include "studio/app/database.h"
 #include "studio/model/studiocontext.h"
 #include "studio/ui/effectpackswindow.h"
+#include "studio/ui/sourceswindow.h"
 #include "tests/support/tempdatadir.h"
 
 #include <QDir>
@@ -20,6 +21,13 @@
 #include <memory>
 
 namespace {
+
+// Every list question is answered with its last entry.
+bool lastItem(const QString &, const QString &, const QStringList &items, int, QString *answer)
+{
+    *answer = items.last();
+    return true;
+}
 
 struct Fixture
 {
@@ -51,15 +59,12 @@ struct Fixture
         host.reloadScenes = [this](qint64) { calls << QStringLiteral("reload"); };
         host.refreshScenePanels = [this](int) { calls << QStringLiteral("panels"); };
         host.showStatus = [this](const QString &text, int) { calls << text; };
-        host.contentEnding = [this](int page) { calls << QStringLiteral("ending %1").arg(page); };
+        host.showSourcesPage = [this](int page) { calls << QStringLiteral("page %1").arg(page); };
         host.microphoneOnMixer = [] { return true; };
         host.mixerInputLabels = [] { return QList<QPair<QString, QString>>{{QStringLiteral("in2"), "Guest mic"}}; };
         area = std::make_unique<ContentArea>(ContentArea::Services{&context, &db, &parent}, host);
         ContentArea::ContentDialogs dialogs;
-        dialogs.item = [](const QString &, const QString &, const QStringList &items, int, QString *answer) {
-            *answer = items.last();
-            return true;
-        };
+        dialogs.item = lastItem;
         area->setContentDialogs(dialogs);
         area->setVideoInputLister([] {
             return QList<ContentArea::VideoInputEntry>{{QStringLiteral("cam0"), QStringLiteral("Webcam"), true},
@@ -81,6 +86,8 @@ private slots:
     void droppedFilesBecomeLayers();
     void presetIntoTheSelectedScene_data();
     void presetIntoTheSelectedScene();
+    void sourcesWindowKeysAdd_data();
+    void sourcesWindowKeysAdd();
 };
 
 void TestContentArea::gradeOnThePreviewScene()
@@ -171,12 +178,44 @@ void TestContentArea::presetIntoTheSelectedScene()
     QFETCH(QString, word);
     Fixture f;
     f.area->addSourcePreset(word);
-    QCOMPARE(f.calls, QStringList({"ending 0"}));
+    QCOMPARE(f.calls, QStringList({"reload", "panels", "page 0"}));
     const QList<Source> layers = f.db.loadScenes().first().sources;
     QCOMPARE(layers.size(), 1);
     QTEST(layers.first().kind, "kind");
     QTEST(layers.first().name, "name");
     QTEST(layers.first().path, "path");
+}
+
+void TestContentArea::sourcesWindowKeysAdd_data()
+{
+    QTest::addColumn<QString>("preset");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("page");
+    QTest::newRow("a preset entry") << "donationgoal" << int(SourceKind::Donations) << "page 0";
+    QTest::newRow("a camera key") << "" << int(SourceKind::Camera) << "page 0";
+    QTest::newRow("a video key") << "" << int(SourceKind::VideoFile) << "page 5";
+}
+
+void TestContentArea::sourcesWindowKeysAdd()
+{
+    QFETCH(QString, preset);
+    QFETCH(int, kind);
+    QFETCH(QString, page);
+    Fixture f;
+    ContentArea::ContentDialogs dialogs;
+    dialogs.openFile = [](const QString &, const QString &) { return QStringLiteral("/media/clip.mp4"); };
+    dialogs.item = lastItem;
+    f.area->setContentDialogs(dialogs);
+    SourcesWindow sources;
+    f.area->wireSourcesWindow(&sources);
+    if (preset.isEmpty())
+        emit sources.addRequested(kind);
+    else
+        emit sources.addPresetRequested(preset);
+    QCOMPARE(f.calls, QStringList({"reload", "panels", page}));
+    const QList<Source> layers = f.db.loadScenes().first().sources;
+    QCOMPARE(layers.size(), 1);
+    QCOMPARE(layers.first().kind, kind);
 }
 
 QTEST_MAIN(TestContentArea)

@@ -8,6 +8,7 @@
 #include "studio/ui/mainwindow.h"
 #include "studio/ui/sceneeditsarea.h"
 #include "studio/ui/scenekeysarea.h"
+#include "studio/ui/automationarea.h"
 #include "studio/ui/videolayoutsarea.h"
 #include "studio/ui/playlistwindow.h"
 #include "studio/ui/previewwidget.h"
@@ -407,9 +408,9 @@ void TestMainWindowBank::sceneMenu()
     for (QAction *a : menu->actions())
         if (a->text() == QStringLiteral("Add to the playlist"))
             a->trigger();
-    QCOMPARE(w->playlistWindow()->items().size(), 1);
-    QCOMPARE(w->playlistWindow()->items().first().sceneId, s.ids[2]);
-    QCOMPARE(w->playlistWindow()->items().first().seconds, 10);
+    QCOMPARE(w->automation()->playlistWindow()->items().size(), 1);
+    QCOMPARE(w->automation()->playlistWindow()->items().first().sceneId, s.ids[2]);
+    QCOMPARE(w->automation()->playlistWindow()->items().first().seconds, 10);
     // "Delete" acts on the clicked row though row 0 is current.
     for (QAction *a : menu->actions())
         if (a->text() == QStringLiteral("Delete"))

@@ -10,6 +10,7 @@
 #include "studio/ui/graphicsarea.h"
 #include "studio/ui/introsarea.h"
 #include "studio/ui/mainwindow.h"
+#include "studio/ui/automationarea.h"
 #include "studio/ui/overlaysarea.h"
 #include "studio/ui/playlistwindow.h"
 #include "studio/ui/replaywindow.h"
@@ -171,7 +172,7 @@ void TestMainWindowCommandMenu::windowsItReaches()
     auto *draw = w.findChild<TelestratorWindow *>();
     QVERIFY(draw && draw->isVisible());
     find(menu, "Playlist...")->trigger();
-    QVERIFY(w.playlistWindow()->isVisible());
+    QVERIFY(w.automation()->playlistWindow()->isVisible());
     // The macros window is asked for by its command.
     QShortcut *macros = w.shortcuts()->commandShortcut(QStringLiteral("macrosWindow"));
     QVERIFY(macros);
@@ -308,17 +309,17 @@ void TestMainWindowCommandMenu::calendarStartLeavesARunningPlaylist()
     Studio studio;
     studio.open();
     MainWindow &w = *studio.window;
-    PlaylistWindow *playlist = w.playlistWindow();
+    PlaylistWindow *playlist = w.automation()->playlistWindow();
     playlist->addItem(studio.news, 30);
     playlist->addItem(studio.slides, 30);
     playlist->playFrom(1);
-    MainWindow::CalendarEvent start;
-    start.kind = MainWindow::CalendarEvent::Kind::StartPlaylist;
+    CalendarEvent start;
+    start.kind = CalendarEvent::Kind::StartPlaylist;
     start.text = QStringLiteral("Start the playlist");
-    w.runCalendarEvent(start);
+    w.automation()->runCalendarEvent(start);
     QCOMPARE(playlist->current(), 1);
     playlist->stop();
-    w.runCalendarEvent(start);
+    w.automation()->runCalendarEvent(start);
     QCOMPARE(playlist->current(), 0);
 }
 
@@ -334,7 +335,7 @@ void TestMainWindowCommandMenu::calendarEventRunsAtItsTime()
     StudioContext context;
     context.setClock(clock);
     MainWindow w(&db, &context);
-    ScheduleWindow *schedule = w.scheduleWindow();
+    ScheduleWindow *schedule = w.automation()->scheduleWindow();
     QVERIFY(schedule);
     schedule->addEvent(QDateTime(day, QTime(12, 0)), 8, QString(), 0);
     schedule->watchTick();

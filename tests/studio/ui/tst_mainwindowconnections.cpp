@@ -23,6 +23,7 @@
 #include "studio/ui/macrosarea.h"
 #include "studio/ui/mainwindow.h"
 #include "studio/ui/scenekeysarea.h"
+#include "studio/ui/automationarea.h"
 #include "studio/ui/videolayoutsarea.h"
 #include "studio/ui/mastercontrolwindow.h"
 #include "studio/ui/playlistwindow.h"
@@ -379,11 +380,11 @@ const QHash<QString, Connection> &connections()
               QVERIFY(key->styleSheet().isEmpty());
           }}},
         {"the playlist runs: its key green until it stops",
-         {[](Studio &s) { emit s.w->playlistWindow()->runningChanged(true); },
+         {[](Studio &s) { emit s.w->automation()->playlistWindow()->runningChanged(true); },
           [](Studio &s) {
               QPushButton *key = panelKey(*s.w, QStringLiteral("Playlist"));
               QVERIFY(key->styleSheet().contains(QStringLiteral("#2e7d32")));
-              emit s.w->playlistWindow()->runningChanged(false);
+              emit s.w->automation()->playlistWindow()->runningChanged(false);
               QVERIFY(key->styleSheet().isEmpty());
           }}},
         {"a CG page on air: the CG key on air",
@@ -437,11 +438,11 @@ const QHash<QString, Connection> &connections()
           [](Studio &s) { QCOMPARE(s.menuSeen, QStringList{QString::number(SettingsDialog::Recording)}); }}},
         {"a calendar event soon: shown",
          {[](Studio &s) {
-              if (ScheduleWindow *schedule = s.w->scheduleWindow())
+              if (ScheduleWindow *schedule = s.w->automation()->scheduleWindow())
                   emit schedule->soon(QStringLiteral("News in 5 minutes"));
           },
           [](Studio &s) {
-              QVERIFY(s.w->scheduleWindow());
+              QVERIFY(s.w->automation()->scheduleWindow());
               QCOMPARE(s.status(), QStringLiteral("News in 5 minutes"));
           }}},
     };

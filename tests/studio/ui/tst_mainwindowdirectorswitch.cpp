@@ -7,6 +7,7 @@
 #include "studio/ui/directorwindow.h"
 #include "studio/ui/introsarea.h"
 #include "studio/ui/mainwindow.h"
+#include "studio/ui/automationarea.h"
 #include "tests/support/loglines.h"
 #include "tests/support/tempdatadir.h"
 
@@ -64,7 +65,7 @@ void TestMainWindowDirectorSwitch::switchShowsTheMode()
     MainWindow w(&db);
     auto *onOff = w.findChild<QPushButton *>(QStringLiteral("directorOnOff"));
     QVERIFY(onOff && onOff->isCheckable());
-    DirectorWindow *director = w.directorWindow();
+    DirectorWindow *director = w.automation()->directorWindow();
     // Away from the mode under test first, so the change is seen.
     director->setMode(mode == 2 ? 0 : 2);
     QSignalSpy toggled(onOff, &QPushButton::toggled);
@@ -89,7 +90,7 @@ void TestMainWindowDirectorSwitch::switchBringsBackTheLastMode()
     QVERIFY(db.open(dir.path(), nullptr));
     MainWindow w(&db);
     auto *onOff = w.findChild<QPushButton *>(QStringLiteral("directorOnOff"));
-    DirectorWindow *director = w.directorWindow();
+    DirectorWindow *director = w.automation()->directorWindow();
     for (int used : {int(DirectorWindow::Auto), int(DirectorWindow::Suggest), int(DirectorWindow::Auto)}) {
         director->setMode(used);
         onOff->click();
@@ -116,7 +117,7 @@ void TestMainWindowDirectorSwitch::switchStartsFromTheStoredMode()
         auto *onOff = w.findChild<QPushButton *>(QStringLiteral("directorOnOff"));
         QVERIFY(!onOff->isChecked());
         QCOMPARE(onOff->text(), QStringLiteral("AI Director: off"));
-        QCOMPARE(w.directorWindow()->mode(), int(DirectorWindow::Off));
+        QCOMPARE(w.automation()->directorWindow()->mode(), int(DirectorWindow::Off));
     }
     db.setSetting(QStringLiteral("director/mode"), 1);
     MainWindow w(&db);

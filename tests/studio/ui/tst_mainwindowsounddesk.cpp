@@ -11,6 +11,7 @@
 #include "studio/ui/directorwindow.h"
 #include "studio/ui/introsarea.h"
 #include "studio/ui/mainwindow.h"
+#include "studio/ui/automationarea.h"
 #include "studio/ui/mixertoolswindow.h"
 #include "studio/ui/playlistwindow.h"
 #include "studio/ui/remotearea.h"
@@ -376,7 +377,7 @@ void TestMainWindowSoundDesk::directorCutsThroughTheWindow()
     w.soundDesk()->rebuildMixer();
     const QString id = sourceCaptureId(int(SourceKind::VideoFile), clip);
     w.soundDesk()->setChannelGain(id, 0, false);
-    DirectorWindow *director = w.directorWindow();
+    DirectorWindow *director = w.automation()->directorWindow();
     QVERIFY(director);
     QCOMPARE(director->channels(), (QList<QPair<QString, QString>>{{id, QStringLiteral("News: Clip")}}));
     DirectorRule rule;
@@ -397,7 +398,7 @@ void TestMainWindowSoundDesk::directorCutsThroughTheWindow()
         for (qint64 t = 0; t <= ms; t += 50) {
             testsupport::feedSound(w.audio(), id, 0.5f);
             w.soundDesk()->refreshMeters();
-            w.soundDeskTick();
+            w.automation()->meterTick();
             if (t + 50 <= ms)
                 clock->advance(50);
         }
@@ -428,7 +429,7 @@ void TestMainWindowSoundDesk::playlistCutsItsScenes()
     db.addScene(QStringLiteral("News"));
     const qint64 talk = db.addScene(QStringLiteral("Talk"));
     MainWindow w(&db);
-    PlaylistWindow *playlist = w.playlistWindow();
+    PlaylistWindow *playlist = w.automation()->playlistWindow();
     QVERIFY(playlist && playlist->videoRemaining);
     QCOMPARE(playlist->videoRemaining(talk), qint64(-1)); // no video
     emit playlist->sceneWanted(talk, false);
@@ -462,7 +463,7 @@ void TestMainWindowSoundDesk::calendarEvents()
     StudioContext context;
     context.setClock(std::make_shared<ManualClock>(1000));
     MainWindow w(&db, &context);
-    ScheduleWindow *schedule = w.scheduleWindow();
+    ScheduleWindow *schedule = w.automation()->scheduleWindow();
     QVERIFY(schedule);
 
     // The calendar names the window's scenes and intros.
@@ -479,7 +480,7 @@ void TestMainWindowSoundDesk::calendarEvents()
     w.intros()->setIntroItems({opening});
     QCOMPARE(schedule->targetLabel(intro), QStringLiteral("Opening"));
 
-    PlaylistWindow *playlist = w.playlistWindow();
+    PlaylistWindow *playlist = w.automation()->playlistWindow();
     playlist->addItem(talk, 30);
     playlist->playFrom(0);
     QVERIFY(playlist->running());

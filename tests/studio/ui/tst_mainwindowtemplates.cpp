@@ -12,6 +12,7 @@
 #include "studio/ui/guestsarea.h"
 #include "studio/ui/introsarea.h"
 #include "studio/ui/mainwindow.h"
+#include "studio/ui/automationarea.h"
 #include "studio/ui/newsroomlinkarea.h"
 #include "studio/ui/onairarea.h"
 #include "studio/ui/sourceswindow.h"
@@ -432,13 +433,13 @@ void TestMainWindowTemplates::calendarEvents_data()
     QTest::addColumn<QString>("value");
     QTest::addColumn<QString>("note");
     QTest::addColumn<bool>("sceneTwoOnAir");
-    QTest::newRow("end while off air") << int(MainWindow::CalendarEvent::Kind::EndBroadcast) << ""
+    QTest::newRow("end while off air") << int(CalendarEvent::Kind::EndBroadcast) << ""
                                        << "" << false;
-    QTest::newRow("a scene on air") << int(MainWindow::CalendarEvent::Kind::SceneOnAir) << "second"
+    QTest::newRow("a scene on air") << int(CalendarEvent::Kind::SceneOnAir) << "second"
                                     << "news" << true;
-    QTest::newRow("a deleted scene") << int(MainWindow::CalendarEvent::Kind::SceneOnAir) << "99999"
+    QTest::newRow("a deleted scene") << int(CalendarEvent::Kind::SceneOnAir) << "99999"
                                      << "" << false;
-    QTest::newRow("a reminder") << int(MainWindow::CalendarEvent::Kind::Reminder) << ""
+    QTest::newRow("a reminder") << int(CalendarEvent::Kind::Reminder) << ""
                                 << "call the guest" << false;
 }
 
@@ -449,12 +450,12 @@ void TestMainWindowTemplates::calendarEvents()
     QFETCH(QString, note);
     Studio studio(2);
     const qint64 second = studio.window->sceneState()->scenes().at(1).id;
-    MainWindow::CalendarEvent event;
-    event.kind = MainWindow::CalendarEvent::Kind(kind);
+    CalendarEvent event;
+    event.kind = CalendarEvent::Kind(kind);
     event.value = value == QLatin1String("second") ? QString::number(second) : value;
     event.note = note;
     event.text = QStringLiteral("Event");
-    studio.window->runCalendarEvent(event);
+    studio.window->automation()->runCalendarEvent(event);
     QFETCH(bool, sceneTwoOnAir);
     if (sceneTwoOnAir)
         QTRY_COMPARE_WITH_TIMEOUT(studio.window->sceneState()->programSceneId(), second, 5000);

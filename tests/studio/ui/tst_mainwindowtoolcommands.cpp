@@ -7,6 +7,7 @@
 #include "studio/newsroom/prompter.h"
 #include "studio/ui/introsarea.h"
 #include "studio/ui/mainwindow.h"
+#include "studio/ui/automationarea.h"
 #include "studio/ui/newsroomlinkarea.h"
 #include "studio/ui/playlistwindow.h"
 #include "studio/ui/replaywindow.h"
@@ -97,7 +98,7 @@ private slots:
     void playlistKeyStartsAndStops()
     {
         Studio s;
-        PlaylistWindow *playlist = s.w->playlistWindow();
+        PlaylistWindow *playlist = s.w->automation()->playlistWindow();
         QVERIFY(playlist);
         playlist->addItem(s.w->sceneState()->scenes().at(1).id, 10);
         playlist->addItem(s.w->sceneState()->scenes().at(0).id, 10);

@@ -1,9 +1,10 @@
 // The sound desk's switches of an unattended run. Each moves the control an
 // operator would use, so the run changes no more than that control does.
-#include "studio/ui/unattendedswitches.h"
+#include "studio/ui/sounddeskarea.h"
 
 #include "studio/app/unattendedrun.h"
-#include "studio/ui/mainwindow.h"
+
+#include <QWidget>
 
 #include <optional>
 
@@ -16,8 +17,7 @@ constexpr int kConsoleKnobMs = 600;
 
 SoundDeskArea *soundDesk(UnattendedRun &run)
 {
-    auto *w = qobject_cast<MainWindow *>(run.window());
-    return w ? w->soundDesk() : nullptr;
+    return run.window() ? run.window()->findChild<SoundDeskArea *>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
 }
 
 // "key|name|number": the last two parts are the name and the number, so a key
@@ -124,7 +124,7 @@ bool consoleKnob(UnattendedRun &run, QString *why)
 
 } // namespace
 
-void addSoundDeskCommands(UnattendedCommands &commands)
+void SoundDeskArea::addCommands(UnattendedCommands &commands)
 {
     commands.add({.option = QStringLiteral("mixer-cue"), .atMs = kDeskSetterMs, .act = cue});
     commands.add({.option = QStringLiteral("mixer-fader"), .atMs = kDeskSetterMs, .act = fader});
