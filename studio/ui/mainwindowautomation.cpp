@@ -2,6 +2,7 @@
 // scene state, the sound desk, the intros, the air and the recordings.
 #include "studio/ui/automationarea.h"
 #include "studio/ui/mainwindow.h"
+#include "studio/ui/sceneeditsarea.h"
 
 #include "studio/ui/introsarea.h"
 #include "studio/ui/mastercontrolwindow.h"
@@ -17,7 +18,7 @@ AutomationArea *MainWindow::makeAutomationArea()
     host.selectRow = [this](int row) { m_sceneState->selectRow(row); };
     host.cutToProgram = [this] { return m_sceneState->cutToProgram(); };
     host.restartSceneMedia = [this](qint64 sceneId, bool withTransition) {
-        restartSceneMedia(sceneId, withTransition);
+        m_sceneEdits->restartSceneMedia(sceneId, withTransition);
     };
     host.mixerChannels = [this] {
         QList<QPair<QString, QString>> list;

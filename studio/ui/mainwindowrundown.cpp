@@ -65,7 +65,9 @@ RundownArea *MainWindow::makeRundownArea()
     rundown.addSourcePreset = [this](const QString &preset) { m_content->addSourcePreset(preset); };
     rundown.addStudio3DScene = [this](const QString &path) { m_studio3DArea->addStudio3DSceneFromFile(path); };
     rundown.openStudio3DWindow = [this] { m_studio3DArea->openStudio3DWindow(); };
-    rundown.playlist = [this] { return m_playlist ? m_playlist : findChild<PlaylistWindow *>(); };
+    rundown.playlist = [this] {
+        return m_automation->playlistWindow() ? m_automation->playlistWindow() : findChild<PlaylistWindow *>();
+    };
     rundown.openToolWindow = [this](QWidget *window) { openToolWindow(window); };
     rundown.showStatus = [this](const QString &text, int ms) { showStatus(text, ms); };
     rundown.effectsDialog = [this] { return m_effectsDialog; };
