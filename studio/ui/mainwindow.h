@@ -65,8 +65,9 @@ class IntrosArea;
 class Studio3DArea;
 class RundownArea;
 struct OverlayInputs;
-class EditorLink;
-class QSessionManager;
+class EditorLinkArea;
+class ShutdownArea;
+class CommandMenuArea;
 class EffectsDialog;
 class QAction;
 namespace EffectPacks {
@@ -194,6 +195,12 @@ public:
     NewsroomLinkArea *newsroomLink() const { return m_newsroomLink; }
     // The unattended run's steps and reports, and the studio check of the diagnostics window.
     UnattendedArea *unattended() const { return m_unattended; }
+    // The editor program, what to record for montage and the films that come back.
+    EditorLinkArea *editorLink() const { return m_editorLink; }
+    // The close questions, what closing saves and the order of the shutdown.
+    ShutdownArea *shutdown() const { return m_shutdown; }
+    // The on-air command menu of the Program monitor and the slideshows stepped by hand.
+    CommandMenuArea *commandMenu() const { return m_commandMenu; }
 
     // -- construction --
     static QString versionText();
@@ -251,10 +258,6 @@ public:
     LiveWindow *liveWindow() const { return m_liveWindow; }
     OutputWindow *outputWindow() const { return m_outputWindow; }
 
-    // -- diagnostics --
-    // Told every step of the shutdown and every engine output list, in order.
-    void setShutdownObserver(std::function<void(const QString &step)> observer);
-
     // -- takes --
     // "cut", "fade", "move", "stinger1", "stinger2" with the fade length.
     bool takeByWord(const QString &word, int durationMs);
@@ -290,8 +293,6 @@ public:
     void showSceneMenu(int row, const QPoint &globalPosition);
     // Deletes the selected scenes, keeping the one on air and at least one.
     void deleteScenes(bool ask);
-    // "The air (Program)" (data 0) and one entry per scene (data: its id).
-    QMenu *montageMenu();
     // The drawn-studio editor on a scene of a studio, or on a new studio for 0 (made on first use).
     VirtualStudioWindow *openVirtualStudio(qint64 sceneId);
 
@@ -317,8 +318,6 @@ public:
     // The command keys on screen handed to the shortcuts area, and what each
     // command that does more than click a key does.
     void buildShortcuts();
-    // "editorRec": a running montage recording stops, else its menu offers what to record.
-    void startEditorRecording();
 
 private:
     // The command keys of the replay, the outputs, the two intros, the playlist, breaking news and the prompter.
@@ -327,24 +326,6 @@ private:
     void wireKeyLamps();
 
 public:
-    // -- the editor's films (mainwindowmontage.cpp) --
-    // A film from the editor replaces the one in the "JORV Editor" scene, which goes to Preview.
-    void acceptMontage(const QString &title, const QString &file);
-    void attachEditorLink(EditorLink *link);
-    // Starts the editor program, with a project when given; false (after
-    // the notice) when it is not there or does not start.
-    bool openEditorProgram(const QString &project = QString());
-    // The editor program to start; empty: the one beside the studio.
-    void setEditorProgram(const QString &path) { m_editorProgram = path; }
-    // -- closing (mainwindowshutdown.cpp) --
-    // The session ends: cancelled while live or recording, else everything is saved.
-    void onCommitDataRequest(QSessionManager &manager);
-    // The answers (a QMessageBox::StandardButton) of the close questions;
-    // without it, message boxes (an unattended run answers End and No).
-    void setCloseAnswers(std::function<int(const QString &title, const QString &text)> answer)
-    {
-        m_closeAnswer = std::move(answer);
-    }
     // -- the Output settings key (mainwindowoutputs.cpp) --
     // The key's menu: what each network row and the screen send, the scenes
     // to the 3D program, the Output window.
@@ -440,7 +421,6 @@ private:
     QWidget *buildMixerPanel();
     QWidget *buildSceneKeysRow();
     void wireEngine();
-    void note(const QString &step) const;
     // The areas and their wiring to the shell (mainwindowareas.cpp).
     void buildAreas();
     OnAirArea *makeOnAirArea(); // mainwindowonair.cpp
@@ -448,6 +428,9 @@ private:
     SceneStateArea *makeSceneStateArea(); // mainwindowscenes.cpp
     VideoLayoutsArea *makeVideoLayoutsArea(); // mainwindowlayouts.cpp
     QuickKeysArea *makeQuickKeysArea(); // mainwindowquickkeys.cpp
+    EditorLinkArea *makeEditorLinkArea();   // mainwindowmontage.cpp
+    ShutdownArea *makeShutdownArea();       // mainwindowshutdown.cpp
+    CommandMenuArea *makeCommandMenuArea(); // mainwindowcommandmenu.cpp
     // widgets (mainwindowwidgets.cpp)
     QWidget *buildControlPanel();
     QWidget *buildMonitors();
@@ -522,6 +505,9 @@ private:
     RundownArea *m_rundownArea = nullptr;
     CamerasArea *m_cameras = nullptr;
     GuestsArea *m_guests = nullptr;
+    EditorLinkArea *m_editorLink = nullptr;
+    ShutdownArea *m_shutdown = nullptr;
+    CommandMenuArea *m_commandMenu = nullptr;
     QList<QSplitter *> m_splitters;
     QTimer *m_relayoutTimer = nullptr;
     QSplitter *m_sections = nullptr;
@@ -552,7 +538,6 @@ private:
     OutputWindow *m_outputWindow = nullptr;
     QStringList m_inputLog;
     QHash<QString, qint64> m_errorLoggedAt;
-    std::function<void(const QString &)> m_shutdownObserver;
 
     // -- settings --
     SettingsArea *m_settingsArea = nullptr;
@@ -562,10 +547,6 @@ private:
     QListWidget *m_rundown = nullptr;
     QList<QPair<int, int>> m_subItems;
 
-    void onMontageChoice(QAction *action);
-    QString m_editorProgram;
-    std::function<int(const QString &, const QString &)> m_closeAnswer;
-    bool m_windowClosing = false; // the close was accepted
     // -- the keys of the settings dialog (mainwindowrestart.cpp) --
     void wireSettingsKeys();
     // -- adding content: presets, kinds, logos, templates and presentations --
@@ -592,8 +573,6 @@ public:
         QString text; // the calendar's words for it
     };
     void runCalendarEvent(const CalendarEvent &event);
-    // The on-air command menu (ticker, titles, clock, intros, GFX, overlays), made but not shown.
-    QMenu *commandMenu();
     // A built-in group of scenes (0 news, 1 talk show, 2 sports, 3 event, other webinar); the
     // first scene's id, 0 when the database could make none (the reason is shown).
     qint64 addSceneTemplate(int number);
@@ -652,10 +631,6 @@ private:
 public:
     // The AI Director switch shows a mode (0 off, 1 Preview, 2 on air) without emitting its signals.
     void showDirectorMode(int mode);
-    // Every visible slideshow of Program moves by step pictures, wrapping both ways.
-    void stepSlides(int step);
-    // The command menu popped up at a global position.
-    void buildCommandMenu(const QPoint &at);
 
 private:
     // The Newsroom, Virtual camera, 3D studio, Effect packs, Marketplace and BREAKING keys, and the newsroom's objects.
