@@ -36,6 +36,7 @@
 #include "studio/ui/sourceseditstore.h"
 #include "studio/ui/sourceswindow.h"
 #include "studio/ui/thumbnailstrip.h"
+#include "studio/ui/toolwindowsarea.h"
 #include "studio/ui/transitionpicker.h"
 #include "studio/ui/updatesarea.h"
 #include "studio/ui/workspacearea.h"
@@ -358,7 +359,7 @@ MainWindow::MainWindow(Database *database, StudioContext *context, QWidget *pare
     buildShortcuts(); // after the settings: the user's keys
     m_macros->build(); // after the command keys: macro keys skip them
     bindToolWindowCommands();
-    wireKeyLamps();
+    m_toolWindows->wireLamps(m_controlPanel);
     wireSettingsKeys();
     buildCameraWindows();
     wireToolWindows();

@@ -322,8 +322,6 @@ public:
 private:
     // The command keys of the replay, the outputs, the two intros, the playlist, breaking news and the prompter.
     void bindToolWindowCommands();
-    // The replay, playlist, CG and playout keys show what runs.
-    void wireKeyLamps();
 
 public:
     // -- the Output settings key (mainwindowoutputs.cpp) --
