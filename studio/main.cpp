@@ -5,9 +5,11 @@
 #include "studio/graphics/studio3d/gpu.h"
 #include "studio/graphics/studio3d/restore.h"
 #include "studio/sources/webpageinput.h"
+#include "studio/ui/editorlinkarea.h"
 #include "studio/ui/mainwindow.h"
 #include "studio/ui/restartarea.h"
 #include "studio/ui/sounddeskarea.h"
+#include "studio/ui/shutdownarea.h"
 #include "studio/ui/unattendedarea.h"
 #include "studio/ui/unattendedswitches.h"
 #include "studio/ui/updatesarea.h"
@@ -44,7 +46,7 @@ int main(int argc, char **argv)
             const int countdownS = made.run ? made.run->intValue(QStringLiteral("update-countdown"), 60) : 60;
             window->updates()->attachUpdater(made.updater, countdownS);
             window->restartArea()->setUnattended(made.run && made.run->unattended());
-            window->attachEditorLink(made.editorLink);
+            window->editorLink()->attachEditorLink(made.editorLink);
             if (made.instance)
                 window->restartArea()->setRestartPreparation([instance = made.instance] { instance->release(); });
             // Scripted window commands count from here, before the first show.
@@ -57,7 +59,7 @@ int main(int argc, char **argv)
                 && (!scripted || qEnvironmentVariableIsSet("JORV_TEST_WHATSNEW")))
                 QTimer::singleShot(5000, window, [window] { window->updates()->showWhatsNew(true); });
             QObject::connect(qApp, &QGuiApplication::commitDataRequest, window,
-                             [window](QSessionManager &manager) { window->onCommitDataRequest(manager); });
+                             [window](QSessionManager &manager) { window->shutdown()->onCommitDataRequest(manager); });
             return window;
         },
         &commands);

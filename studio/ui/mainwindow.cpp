@@ -2,6 +2,8 @@
 #include "studio/ui/sceneeditsarea.h"
 #include "studio/ui/headerarea.h"
 #include "studio/ui/guestsarea.h"
+#include "studio/ui/shutdownarea.h"
+#include "studio/ui/commandmenuarea.h"
 
 #include "common/logevent.h"
 #include "studio/app/database.h"
@@ -36,6 +38,7 @@
 #include "studio/ui/sounddeskarea.h"
 #include "studio/ui/sourceswindow.h"
 #include "studio/ui/thumbnailstrip.h"
+#include "studio/ui/toolwindowsarea.h"
 #include "studio/ui/transitionpicker.h"
 #include "studio/ui/updatesarea.h"
 #include "studio/ui/workspacearea.h"
@@ -318,7 +321,7 @@ MainWindow::MainWindow(Database *database, StudioContext *context, QWidget *pare
     m_console = new AudioConsole(this);
     m_programMonitor->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_programMonitor, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &at) { buildCommandMenu(m_programMonitor->mapToGlobal(at)); });
+            [this](const QPoint &at) { m_commandMenu->popup(m_programMonitor->mapToGlobal(at)); });
     m_equalizer = new EqualizerDialog(this);
     m_donations = new DonationsWindow(m_database, m_audienceHub, m_graphics->gfxWindow(), this);
     m_workspace->buildWorkspace(m_newsroomLink->newsroom());
@@ -343,7 +346,7 @@ MainWindow::MainWindow(Database *database, StudioContext *context, QWidget *pare
     buildShortcuts(); // after the settings: the user's keys
     m_macros->build(); // after the command keys: macro keys skip them
     bindToolWindowCommands();
-    wireKeyLamps();
+    m_toolWindows->wireLamps(m_controlPanel);
     wireSettingsKeys();
     buildCameraWindows();
     wireToolWindows();
@@ -373,7 +376,7 @@ MainWindow::MainWindow(Database *database, StudioContext *context, QWidget *pare
         },
         Qt::DirectConnection);
     m_engine->start(QThread::HighPriority);
-    note(QStringLiteral("engine thread started"));
+    m_shutdown->note(QStringLiteral("engine thread started"));
     if (m_database->setting(QStringLiteral("jorv3d/sendScenes"), false).toBool())
         m_sceneSender->setEnabled(true);
 }
@@ -426,17 +429,6 @@ QSplitter *MainWindow::splitter(const QString &name) const
 void MainWindow::showStatus(const QString &text, int ms)
 {
     statusBar()->showMessage(text, ms);
-}
-
-void MainWindow::note(const QString &step) const
-{
-    if (m_shutdownObserver)
-        m_shutdownObserver(step);
-}
-
-void MainWindow::setShutdownObserver(std::function<void(const QString &)> observer)
-{
-    m_shutdownObserver = std::move(observer);
 }
 
 bool MainWindow::eventFilter(QObject *watched, QEvent *event)

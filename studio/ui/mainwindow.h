@@ -65,8 +65,9 @@ class RundownArea;
 class SceneEditsArea;
 class SceneKeysArea;
 struct OverlayInputs;
-class EditorLink;
-class QSessionManager;
+class EditorLinkArea;
+class ShutdownArea;
+class CommandMenuArea;
 class EffectsDialog;
 class QAction;
 namespace EffectPacks {
@@ -189,6 +190,12 @@ public:
     UnattendedArea *unattended() const { return m_unattended; }
     // The AI director and its switch, the playlist and the broadcast calendar.
     AutomationArea *automation() const { return m_automation; }
+    // The editor program, what to record for montage and the films that come back.
+    EditorLinkArea *editorLink() const { return m_editorLink; }
+    // The close questions, what closing saves and the order of the shutdown.
+    ShutdownArea *shutdown() const { return m_shutdown; }
+    // The on-air command menu of the Program monitor and the slideshows stepped by hand.
+    CommandMenuArea *commandMenu() const { return m_commandMenu; }
 
     // -- construction --
     static QString versionText();
@@ -226,10 +233,6 @@ public:
     LiveWindow *liveWindow() const { return m_liveWindow; }
     OutputWindow *outputWindow() const { return m_outputWindow; }
 
-    // -- diagnostics --
-    // Told every step of the shutdown and every engine output list, in order.
-    void setShutdownObserver(std::function<void(const QString &step)> observer);
-
     // -- takes --
     // "cut", "fade", "move", "stinger1", "stinger2" with the fade length.
     bool takeByWord(const QString &word, int durationMs);
@@ -246,8 +249,6 @@ public:
     void setSectionHidden(QWidget *section, bool hidden);
     // Shows the lower splitter only while the rundown or the mixer stands in it visible.
     void updateLowerSplitter();
-    // "The air (Program)" (data 0) and one entry per scene (data: its id).
-    QMenu *montageMenu();
 
     // -- Preview's video bar, take keys, Parts and scene menus, backgrounds, overlays dialog, air strip --
     // The Parts key's menu: the four sections, the Program and Preview rows and "Show all".
@@ -269,34 +270,12 @@ public:
     // The command keys on screen handed to the shortcuts area, and what each
     // command that does more than click a key does.
     void buildShortcuts();
-    // "editorRec": a running montage recording stops, else its menu offers what to record.
-    void startEditorRecording();
 
 private:
     // The command keys of the replay, the outputs, the two intros, the playlist, breaking news and the prompter.
     void bindToolWindowCommands();
-    // The replay, playlist, CG and playout keys show what runs.
-    void wireKeyLamps();
 
 public:
-    // -- the editor's films (mainwindowmontage.cpp) --
-    // A film from the editor replaces the one in the "JORV Editor" scene, which goes to Preview.
-    void acceptMontage(const QString &title, const QString &file);
-    void attachEditorLink(EditorLink *link);
-    // Starts the editor program, with a project when given; false (after
-    // the notice) when it is not there or does not start.
-    bool openEditorProgram(const QString &project = QString());
-    // The editor program to start; empty: the one beside the studio.
-    void setEditorProgram(const QString &path) { m_editorProgram = path; }
-    // -- closing (mainwindowshutdown.cpp) --
-    // The session ends: cancelled while live or recording, else everything is saved.
-    void onCommitDataRequest(QSessionManager &manager);
-    // The answers (a QMessageBox::StandardButton) of the close questions;
-    // without it, message boxes (an unattended run answers End and No).
-    void setCloseAnswers(std::function<int(const QString &title, const QString &text)> answer)
-    {
-        m_closeAnswer = std::move(answer);
-    }
     // -- the Output settings key (mainwindowoutputs.cpp) --
     // The key's menu: what each network row and the screen send, the scenes
     // to the 3D program, the Output window.
@@ -328,7 +307,6 @@ private:
     QWidget *buildScenesPanel();
     QWidget *buildMixerPanel();
     void wireEngine();
-    void note(const QString &step) const;
     // The areas and their wiring to the shell (mainwindowareas.cpp).
     void buildAreas();
     OnAirArea *makeOnAirArea(); // mainwindowonair.cpp
@@ -341,6 +319,9 @@ private:
     SceneKeysArea *makeSceneKeysArea(); // mainwindowbank.cpp
     VirtualStudioArea *makeVirtualStudioArea(); // mainwindowcameras.cpp
     AutomationArea *makeAutomationArea(); // mainwindowautomation.cpp
+    EditorLinkArea *makeEditorLinkArea();   // mainwindowmontage.cpp
+    ShutdownArea *makeShutdownArea();       // mainwindowshutdown.cpp
+    CommandMenuArea *makeCommandMenuArea(); // mainwindowcommandmenu.cpp
     // widgets (mainwindowwidgets.cpp)
     QWidget *buildControlPanel();
     QWidget *buildMonitors();
@@ -397,6 +378,9 @@ private:
     CamerasArea *m_cameras = nullptr;
     VirtualStudioArea *m_virtualStudio = nullptr;
     GuestsArea *m_guests = nullptr;
+    EditorLinkArea *m_editorLink = nullptr;
+    ShutdownArea *m_shutdown = nullptr;
+    CommandMenuArea *m_commandMenu = nullptr;
     QList<QSplitter *> m_splitters;
     QTimer *m_relayoutTimer = nullptr;
     QSplitter *m_sections = nullptr;
@@ -426,7 +410,6 @@ private:
     OutputWindow *m_outputWindow = nullptr;
     QStringList m_inputLog;
     QHash<QString, qint64> m_errorLoggedAt;
-    std::function<void(const QString &)> m_shutdownObserver;
 
     // -- settings --
     SettingsArea *m_settingsArea = nullptr;
@@ -435,16 +418,10 @@ private:
     // -- scene state --
     QListWidget *m_rundown = nullptr;
 
-    void onMontageChoice(QAction *action);
-    QString m_editorProgram;
-    std::function<int(const QString &, const QString &)> m_closeAnswer;
-    bool m_windowClosing = false; // the close was accepted
     // -- the keys of the settings dialog (mainwindowrestart.cpp) --
     void wireSettingsKeys();
     // -- adding content: presets, kinds, logos, templates and presentations --
 public:
-    // The on-air command menu (ticker, titles, clock, intros, GFX, overlays), made but not shown.
-    QMenu *commandMenu();
 
 private:
     // -- the sound desk's hosts --
@@ -454,10 +431,6 @@ private:
 
     // -- on-air commands and the newsroom section --
 public:
-    // Every visible slideshow of Program moves by step pictures, wrapping both ways.
-    void stepSlides(int step);
-    // The command menu popped up at a global position.
-    void buildCommandMenu(const QPoint &at);
 
 private:
     // The Newsroom, Virtual camera, 3D studio, Effect packs, Marketplace and BREAKING keys, and the newsroom's objects.

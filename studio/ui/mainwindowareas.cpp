@@ -17,6 +17,7 @@
 #include "studio/model/studiocontext.h"
 #include "studio/ui/audioconsole.h"
 #include "studio/ui/contentarea.h"
+#include "studio/ui/editorlinkarea.h"
 #include "studio/ui/effectsdialog.h"
 #include "studio/ui/gfxwindow.h"
 #include "studio/ui/graphicsarea.h"
@@ -30,6 +31,7 @@
 #include "studio/ui/sourceswindow.h"
 #include "studio/ui/studio3darea.h"
 #include "studio/ui/restartarea.h"
+#include "studio/ui/shutdownarea.h"
 #include "studio/ui/remotearea.h"
 #include "studio/ui/shortcutsarea.h"
 #include "studio/ui/toolwindowsarea.h"
@@ -45,6 +47,7 @@
 
 void MainWindow::buildAreas()
 {
+    m_shutdown = makeShutdownArea();
     m_settingsArea = new SettingsArea({m_database}, this);
     RestartArea::Host restart;
     restart.scenes = [this]() -> const QList<Scene> & { return m_sceneState->scenes(); };
@@ -79,7 +82,7 @@ void MainWindow::buildAreas()
     host.selectedScene = [this] { return m_sceneState->selectedScene(); };
     host.programSceneId = [this] { return m_sceneState->programSceneId(); };
     host.showStatus = [this](const QString &text, int ms) { showStatus(text, ms); };
-    host.note = [this](const QString &step) { note(step); };
+    host.note = [this](const QString &step) { m_shutdown->note(step); };
     host.refreshInputs = [this] { m_sceneState->refreshInputs(); };
     host.recordingSoundChannels = [this] { return m_soundDesk->recordingSoundChannels(); };
     host.showMultitrack = [this](bool on) {
@@ -97,8 +100,10 @@ void MainWindow::buildAreas()
         return m_services->timecodeProvider ? m_services->timecodeProvider(fps) : QString();
     };
     host.montageKey = [this] { return findChild<QPushButton *>(QStringLiteral("editorRecKey")); };
-    host.openEditor = [this](const QString &project) { return openEditorProgram(project); };
+    host.openEditor = [this](const QString &project) { return m_editorLink->openEditorProgram(project); };
     m_recordings = new RecordingsArea(services, std::move(host), this);
+    m_editorLink = makeEditorLinkArea();
+    m_commandMenu = makeCommandMenuArea();
 
     OutputsArea::Services outputServices{services.context, services.audio, services.engine};
     OutputsArea::Host outputHost;
@@ -165,7 +170,7 @@ void MainWindow::buildAreas()
     workspace.updateLowerSplitter = [this] { updateLowerSplitter(); };
     workspace.tickerWindow = [this] { return m_graphics->tickerWindow(); };
     workspace.openToolWindow = [this](QWidget *window) { openToolWindow(window); };
-    workspace.windowClosing = [this] { return m_windowClosing; };
+    workspace.windowClosing = [this] { return m_shutdown->windowClosing(); };
     workspace.requestSave = [this] { m_settingsArea->requestSave(); };
     workspace.askName = [this](const QString &title, QString *text) { return m_rundownArea->askSceneName(title, text); };
     workspace.addStudioMenus = [this](QMenu *menu) { m_profiles->addStudioMenus(menu); };
@@ -302,7 +307,7 @@ void MainWindow::buildAreas()
     shortcuts.previewRow = [this] { return m_rundown->currentRow(); };
     shortcuts.selectRow = [this](int row) { m_sceneState->selectRow(row); };
     shortcuts.cutToRow = [this](int row) { m_sceneState->cutToRow(row); };
-    shortcuts.editorRecording = [this] { startEditorRecording(); };
+    shortcuts.editorRecording = [this] { m_editorLink->startEditorRecording(); };
     m_shortcuts = new ShortcutsArea({this}, std::move(shortcuts), this);
     m_macros = new MacrosArea({m_database, m_soundDesk, this}, std::move(macros), this);
 

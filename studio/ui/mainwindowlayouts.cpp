@@ -1,5 +1,4 @@
-// The Parts menu, the montage menu, and the video layouts' area wired to the
-// shell.
+// The Parts menu and the video layouts' area wired to the shell.
 #include "studio/ui/mainwindow.h"
 #include "studio/ui/contentarea.h"
 #include "studio/ui/videolayoutsarea.h"
@@ -40,20 +39,6 @@ void MainWindow::fillPartsMenu(QMenu *menu)
             setSectionHidden(section, false);
         }
     });
-}
-
-QMenu *MainWindow::montageMenu()
-{
-    auto *menu = new QMenu(this);
-    menu->setObjectName(QStringLiteral("montageMenu"));
-    menu->addAction(tr("The air (Program)"))->setData(qint64(0));
-    menu->addSeparator();
-    for (const Scene &scene : m_sceneState->scenes())
-        menu->addAction(tr("Scene: %1").arg(scene.name))->setData(scene.id);
-    menu->addSeparator();
-    menu->addAction(tr("Open JORV Editor"));
-    connect(menu, &QMenu::triggered, this, &MainWindow::onMontageChoice);
-    return menu;
 }
 
 VideoLayoutsArea *MainWindow::makeVideoLayoutsArea()

@@ -1,6 +1,7 @@
 // What the studio's commands do: the keys on screen they click and the
 // windows and actions they reach; the shortcuts area owns the shortcuts.
 #include "studio/ui/mainwindow.h"
+#include "studio/ui/commandmenuarea.h"
 #include "studio/ui/overlaysarea.h"
 #include "studio/ui/headerarea.h"
 #include "studio/ui/transitionsarea.h"
@@ -24,8 +25,6 @@
 #include "studio/workspace/workspacewindow.h"
 
 #include <QAbstractButton>
-#include <QCursor>
-#include <QMenu>
 #include <QKeySequence>
 #include <QListWidget>
 #include <QPushButton>
@@ -125,8 +124,8 @@ void MainWindow::buildShortcuts()
         if (NewsroomWindow *newsroom = m_newsroomLink->newsroomWindow())
             newsroom->takePrevious();
     });
-    on("slideNext", [this] { stepSlides(1); });
-    on("slidePrev", [this] { stepSlides(-1); });
+    on("slideNext", [this] { m_commandMenu->stepSlides(1); });
+    on("slidePrev", [this] { m_commandMenu->stepSlides(-1); });
     on("introStop", [this] { m_engine->stopIntro(); });
     on("liveSettings", [this] { ShortcutsArea::clickIfEnabled(buttonNamed(m_header->widget(), tr("Live settings"))); });
     on("recordSettings",
@@ -152,12 +151,4 @@ void MainWindow::buildShortcuts()
     });
     on("consoleWindow", [this] { openToolWindow(m_console); });
     on("donationsWindow", [this] { openToolWindow(m_donations); });
-}
-
-void MainWindow::startEditorRecording()
-{
-    if (m_recordings->jobRunning(RecordingsArea::OutputJob::Montage))
-        m_recordings->stopMontageRecording(true);
-    else if (QMenu *menu = montageMenu())
-        menu->popup(QCursor::pos());
 }

@@ -1,104 +1,69 @@
+// Closing wired to the areas whose state it asks about and whose parts it stops.
+#include "studio/ui/headerarea.h"
 #include "studio/ui/mainwindow.h"
 #include "studio/ui/sceneeditsarea.h"
-#include "studio/ui/headerarea.h"
 #include "studio/ui/onairarea.h"
+#include "studio/ui/shutdownarea.h"
 
-#include "studio/model/studiocontext.h"
-
-#include "studio/app/database.h"
-#include "studio/engine/liveengine.h"
 #include "studio/engine/scenesender.h"
-#include "studio/engine/streamencoder.h"
-#include "studio/guests/pelmo.h"
-#include "studio/sources/capturehub.h"
 #include "studio/ui/restartarea.h"
 #include "studio/ui/sourceseditstore.h"
 #include "studio/ui/studio3darea.h"
 #include "studio/ui/updatesarea.h"
 #include "studio/ui/workspacearea.h"
-#include "studio/workspace/workspacewindow.h"
 
 #include <QCloseEvent>
-#include <QDateTime>
-#include <QMessageBox>
-#include <QSessionManager>
 
 MainWindow::~MainWindow()
 {
-    m_workspace->releaseWorkspace();
-    m_sceneEdits->flushEdits();
-    m_studio3DArea->closeStudio3DWindow();
-    // Nothing below may run a sample that reads the engines as they go.
-    if (m_header->waitForSample())
-        note(QStringLiteral("resource sample waited"));
-    m_recordings->shutdown();
-    // The guest mix callbacks and the programme hook reach the audio engine
-    // and the guest server; they go before either does.
-    Pelmo::instance().setHandlers({});
-    m_engine->setProgramHook({});
-    note(QStringLiteral("stop encoder mainEncoder"));
-    m_mainEncoder->stop();
-    for (StreamEncoder *e : std::as_const(m_onAir->extraEncoders())) {
-        note(QStringLiteral("stop encoder %1").arg(e->objectName()));
-        e->stop();
-    }
-    m_outputs->stopEncodersForShutdown([this](const QString &step) { note(step); });
-    delete m_sceneSender;
-    m_sceneSender = nullptr;
-    note(QStringLiteral("scene sender deleted"));
-    m_engine->shutdown();
-    note(QStringLiteral("engine shut down"));
-    m_outputs->closeScreen();
-    m_hub->setWanted({});
-    note(QStringLiteral("inputs closed"));
-    m_workspace->releaseScreen3Pages();
-    m_workspace->deleteExtraScreens();
+    m_shutdown->shutDown();
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
-    const bool running = m_recordings->recording() || m_recordings->jobRunning(RecordingsArea::OutputJob::Iso)
-        || m_recordings->jobRunning(RecordingsArea::OutputJob::OutputWindow);
-    const auto answer = [this](const QString &title, const QString &text, QMessageBox::StandardButtons buttons,
-                               QMessageBox::StandardButton defaultButton, QMessageBox::StandardButton safe) {
-        if (m_closeAnswer)
-            return QMessageBox::StandardButton(m_closeAnswer(title, text));
-        if (m_restart->unattended())
-            return safe;
-        return QMessageBox::question(this, title, text, buttons, defaultButton);
-    };
-    if (m_onAir->airState() == StreamEncoder::Live || running) {
-        if (answer(tr("End the broadcast?"), tr("You are live or recording. Closing the program stops it."),
-                   QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton, QMessageBox::Yes)
-            != QMessageBox::Yes) {
-            event->ignore();
-            return;
-        }
-    }
-    if (!running && (m_onAir->airState() == StreamEncoder::Idle || m_onAir->airState() == StreamEncoder::Failed)
-        && !m_updates->offerInstallOnClose(answer)) {
+    if (m_shutdown->allowClose())
+        event->accept();
+    else
         event->ignore();
-        return;
-    }
-    m_windowClosing = true;
-    if (WorkspaceWindow *workspace = m_workspace->workspaceWindow()) {
-        m_database->setSetting(QStringLiteral("workspace/open"), workspace->isVisible());
-        workspace->saveOnClose();
-        workspace->hide();
-    }
-    m_settingsArea->saveSettings();
-    m_settingsArea->saveState();
-    m_workspace->closeExtraScreens();
-    event->accept();
 }
 
-void MainWindow::onCommitDataRequest(QSessionManager &manager)
+ShutdownArea *MainWindow::makeShutdownArea()
 {
-    if (m_onAir->airState() == StreamEncoder::Live || m_recordings->recording()
-        || m_recordings->jobRunning(RecordingsArea::OutputJob::Iso)) {
-        manager.cancel();
-        return;
-    }
-    m_settingsArea->saveSettings();
-    m_settingsArea->saveState();
+    ShutdownArea::Host host;
+    host.live = [this] { return m_onAir->airState() == StreamEncoder::Live; };
+    host.airIdle = [this] {
+        return m_onAir->airState() == StreamEncoder::Idle || m_onAir->airState() == StreamEncoder::Failed;
+    };
+    host.recording = [this] { return m_recordings->recording(); };
+    host.isoRecording = [this] { return m_recordings->jobRunning(RecordingsArea::OutputJob::Iso); };
+    host.outputWindowRecording = [this] { return m_recordings->jobRunning(RecordingsArea::OutputJob::OutputWindow); };
+    host.unattended = [this] { return m_restart->unattended(); };
+    host.offerInstallOnClose = [this](const UpdatesArea::CloseAnswer &answer) {
+        return m_updates->offerInstallOnClose(answer);
+    };
+    host.workspaceWindow = [this] { return m_workspace->workspaceWindow(); };
+    host.saveSettings = [this] {
+        m_settingsArea->saveSettings();
+        m_settingsArea->saveState();
+    };
+    host.closeExtraScreens = [this] { m_workspace->closeExtraScreens(); };
+    host.releaseWorkspace = [this] { m_workspace->releaseWorkspace(); };
+    host.flushSourceEdits = [this] { m_sceneEdits->flushEdits(); };
+    host.closeStudio3D = [this] { m_studio3DArea->closeStudio3DWindow(); };
+    host.waitForSample = [this] { return m_header->waitForSample(); };
+    host.shutdownRecordings = [this] { m_recordings->shutdown(); };
+    host.extraEncoders = [this] { return m_onAir->extraEncoders(); };
+    host.stopOutputEncoders = [this](const std::function<void(const QString &)> &note) {
+        m_outputs->stopEncodersForShutdown(note);
+    };
+    host.deleteSceneSender = [this] {
+        delete m_sceneSender;
+        m_sceneSender = nullptr;
+    };
+    host.closeScreen = [this] { m_outputs->closeScreen(); };
+    host.releaseScreens = [this] {
+        m_workspace->releaseScreen3Pages();
+        m_workspace->deleteExtraScreens();
+    };
+    return new ShutdownArea({this, m_database, m_engine, m_mainEncoder, m_hub}, std::move(host), this);
 }

@@ -62,10 +62,16 @@ ToolWindowRemote toolWindowRemote(const char *actionPrefix,
 
 // A key of the control panel lit while its window has something on air; the
 // windows say nothing when their air changes, so they are looked at often.
+// A lamp that is told instead (by a signal) lights the window's own key.
 struct ToolWindowLamp
 {
-    const char *keyName = nullptr; // the key's object name; null: no lamp
+    using Light = std::function<void(bool on)>;
+
+    const char *keyName = nullptr; // the key's object name; null: no lamp looked at
     std::function<bool(const QWidget *window)> onAir;
+    // Connects what tells the lamp to light, once the keys are placed; empty: not told.
+    std::function<void(ToolWindowsArea &area, const Light &light)> follow = {};
+    bool running = false; // a told lamp is green while it runs rather than red on air
 };
 
 // The control panel's key that opens a window, in its own cell of the

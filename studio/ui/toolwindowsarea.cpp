@@ -6,6 +6,8 @@
 #include "studio/ui/toolwindows/builtintoolwindows.h"
 
 #include <QPixmap>
+#include <QPushButton>
+#include <QShortcut>
 #include <QTimer>
 #include <QWidget>
 
@@ -15,6 +17,24 @@ namespace {
 
 const QString kWeather = QStringLiteral("weather");
 const QString kMeeting = QStringLiteral("zoom");
+const QString kOnAirKey = QStringLiteral("background-color: #c62828; color: white; font-weight: bold;");
+const QString kRunningKey = QStringLiteral("background-color: #2e7d32; color: white; font-weight: bold;");
+constexpr int kLampTickMs = 300;
+
+void showLamp(QWidget *key, bool on, const QString &look)
+{
+    if (key)
+        key->setStyleSheet(on ? look : QString());
+}
+
+QPushButton *keyWithText(const QWidget *panel, const QString &text)
+{
+    if (panel)
+        for (QPushButton *b : panel->findChildren<QPushButton *>())
+            if (b->text() == text)
+                return b;
+    return nullptr;
+}
 
 } // namespace
 
@@ -146,6 +166,38 @@ void ToolWindowsArea::forEachLamp(const std::function<void(const char *keyName, 
         if (const ToolWindowLamp &lamp = info->lamp; lamp.keyName) {
             const QWidget *made = madeWindow(info->name);
             show(lamp.keyName, made && lamp.onAir(made));
+        }
+}
+
+void ToolWindowsArea::wireLamps(QWidget *panel)
+{
+    for (const ToolWindowInfo *info : ToolWindows::all())
+        if (const ToolWindowLamp &lamp = info->lamp; lamp.follow && info->key.text) {
+            QPushButton *key = keyWithText(panel, toolWindowText(info->key.text));
+            const QString &look = lamp.running ? kRunningKey : kOnAirKey;
+            lamp.follow(*this, [key, look](bool on) { showLamp(key, on, look); });
+        }
+    auto *tick = new QTimer(this);
+    connect(tick, &QTimer::timeout, this, [this] {
+        forEachLamp([this](const char *keyName, bool on) {
+            showLamp(m_services.windowParent->findChild<QPushButton *>(QString::fromLatin1(keyName)), on, kOnAirKey);
+        });
+    });
+    tick->start(kLampTickMs);
+}
+
+void ToolWindowsArea::bindShortcuts(const FindShortcut &shortcut, const ListKey &listKey)
+{
+    for (const ToolWindowInfo *info : ToolWindows::all())
+        for (const ToolWindowShortcut &command : info->shortcuts) {
+            if (command.button) {
+                QPushButton *key = command.button(*this);
+                if (!key)
+                    continue;
+                listKey(QLatin1String(command.command), key);
+            }
+            if (QShortcut *bound = shortcut(QLatin1String(command.command)))
+                connect(bound, &QShortcut::activated, this, [this, run = command.run] { run(*this); });
         }
 }
 

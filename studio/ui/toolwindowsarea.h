@@ -23,6 +23,8 @@ class WeatherWindow;
 struct IsoChoice;
 struct ToolWindowKey;
 class ZoomWindow;
+class QPushButton;
+class QShortcut;
 class QWidget;
 
 // The studio's tool windows by registration: makes each registered window on
@@ -116,6 +118,15 @@ public:
     // Each registered lamp: its key's object name and whether its window has
     // something on air (not while the window is not made).
     void forEachLamp(const std::function<void(const char *keyName, bool on)> &show) const;
+    // The lamps on the keys once they are placed: the told ones follow their
+    // signals on the keys of the panel, the others are looked at three times a second.
+    void wireLamps(QWidget *panel);
+    // The registered windows' studio commands bound to the shortcuts found by
+    // their ids; a command standing for a window's key is bound (and its key
+    // listed) only while the key is there.
+    using FindShortcut = std::function<QShortcut *(const QString &command)>;
+    using ListKey = std::function<void(const QString &command, QPushButton *key)>;
+    void bindShortcuts(const FindShortcut &shortcut, const ListKey &listKey);
 
     // The weather window on the weather layer sourceId (made on first use);
     // nothing opens for an id no weather layer has.

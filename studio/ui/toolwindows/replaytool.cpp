@@ -1,5 +1,6 @@
 #include "studio/ui/toolwindows/builtintoolwindows.h"
 
+#include "studio/engine/liveengine.h"
 #include "studio/model/studiocontext.h"
 #include "studio/sources/sourceids.h"
 #include "studio/ui/replaywindow.h"
@@ -53,7 +54,8 @@ QPushButton *takeKeyOf(ToolWindowsArea &area)
 } // namespace
 
 // The replay window, made with its key; the sources it keeps open as angles,
-// and the studio's replay command, which clicks its take key only while enabled.
+// the studio's replay command, which clicks its take key only while enabled,
+// and its key lit while a replay plays.
 ToolWindowInfo replayToolWindow()
 {
     ToolWindowInfo w = sectionToolWindow("replay", QT_TRANSLATE_NOOP("ToolWindow", "Replay"));
@@ -65,6 +67,10 @@ ToolWindowInfo replayToolWindow()
              0,
              1};
     w.inputs = replayAngleInputs;
+    // The engine plays the replay, whether or not the window is made.
+    w.lamp.follow = [](ToolWindowsArea &area, const ToolWindowLamp::Light &light) {
+        QObject::connect(area.services().engine, &LiveEngine::replayStateChanged, &area, light);
+    };
     w.shortcuts = {{"replay",
                     [](ToolWindowsArea &area) {
                         if (QPushButton *take = takeKeyOf(area); take && take->isEnabled())

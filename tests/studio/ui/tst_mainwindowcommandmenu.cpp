@@ -7,6 +7,7 @@
 #include "studio/graphics/titleswindow.h"
 #include "studio/model/studioclock.h"
 #include "studio/model/studiocontext.h"
+#include "studio/ui/commandmenuarea.h"
 #include "studio/ui/graphicsarea.h"
 #include "studio/ui/introsarea.h"
 #include "studio/ui/mainwindow.h"
@@ -17,6 +18,7 @@
 #include "studio/ui/schedulewindow.h"
 #include "studio/ui/shortcutsarea.h"
 #include "studio/ui/telestratorwindow.h"
+#include "tests/support/menuentries.h"
 #include "tests/support/studiolayers.h"
 #include "tests/support/tempdatadir.h"
 
@@ -31,21 +33,8 @@
 
 namespace {
 
-QStringList texts(QMenu *menu)
-{
-    QStringList out;
-    for (QAction *a : menu->actions())
-        out << (a->isSeparator() ? QStringLiteral("-") : a->text());
-    return out;
-}
-
-QAction *find(QMenu *menu, const QString &text)
-{
-    for (QAction *a : menu->actions())
-        if (a->text() == text)
-            return a;
-    return nullptr;
-}
+using testsupport::menuEntry;
+using testsupport::menuTexts;
 
 struct Studio
 {
@@ -110,9 +99,9 @@ void TestMainWindowCommandMenu::entriesInOrder()
     IntroItem card;
     card.name = QStringLiteral("Opening");
     w.intros()->setIntroItems({card});
-    QMenu *menu = w.commandMenu();
+    QMenu *menu = w.commandMenu()->menu();
     // Without a Program scene there are no slide entries.
-    QCOMPARE(texts(menu),
+    QCOMPARE(menuTexts(menu),
              (QStringList{"Ticker on air",
                           "Ticker settings...",
                           "Title on air",
@@ -139,22 +128,22 @@ void TestMainWindowCommandMenu::entriesInOrder()
                           "Donations...",
                           "All GFX off",
                           "Logo / Overlays"}));
-    QVERIFY(!find(menu, "Date on the clock")->isEnabled()); // greyed while the clock is off air
-    QVERIFY(!find(menu, "All GFX off")->isEnabled());
-    find(menu, "Clock on air")->trigger();
+    QVERIFY(!menuEntry(menu, "Date on the clock")->isEnabled()); // greyed while the clock is off air
+    QVERIFY(!menuEntry(menu, "All GFX off")->isEnabled());
+    menuEntry(menu, "Clock on air")->trigger();
     QVERIFY(w.settingsArea()->settings().clockOnAir);
     QVERIFY(!w.settingsArea()->settings().clockDate);
-    find(menu, "Ticker on air")->trigger();
+    menuEntry(menu, "Ticker on air")->trigger();
     QVERIFY(w.overlays()->ticker().visible);
-    QMenu *intros = find(menu, "Intro / Outro")->menu();
+    QMenu *intros = menuEntry(menu, "Intro / Outro")->menu();
     emit intros->aboutToShow();
-    QCOMPARE(texts(intros), (QStringList{"Play: Opening", "-", "Make and change..."}));
+    QCOMPARE(menuTexts(intros), (QStringList{"Play: Opening", "-", "Make and change..."}));
     delete menu;
-    menu = w.commandMenu();
-    QVERIFY(find(menu, "Date on the clock")->isEnabled());
-    QVERIFY(find(menu, "Clock on air")->isChecked());
-    QVERIFY(find(menu, "Ticker on air")->isChecked());
-    find(menu, "Date on the clock")->trigger();
+    menu = w.commandMenu()->menu();
+    QVERIFY(menuEntry(menu, "Date on the clock")->isEnabled());
+    QVERIFY(menuEntry(menu, "Clock on air")->isChecked());
+    QVERIFY(menuEntry(menu, "Ticker on air")->isChecked());
+    menuEntry(menu, "Date on the clock")->trigger();
     QVERIFY(w.settingsArea()->settings().clockOnAir && w.settingsArea()->settings().clockDate); // the other flag kept
     delete menu;
 }
@@ -164,20 +153,20 @@ void TestMainWindowCommandMenu::windowsItReaches()
     Studio studio;
     studio.open();
     MainWindow &w = *studio.window;
-    QMenu *menu = w.commandMenu();
-    find(menu, "Replay...")->trigger();
+    QMenu *menu = w.commandMenu()->menu();
+    menuEntry(menu, "Replay...")->trigger();
     auto *replay = w.findChild<ReplayWindow *>();
     QVERIFY(replay && replay->isVisible());
-    find(menu, "Draw on the replay...")->trigger();
+    menuEntry(menu, "Draw on the replay...")->trigger();
     auto *draw = w.findChild<TelestratorWindow *>();
     QVERIFY(draw && draw->isVisible());
-    find(menu, "Playlist...")->trigger();
+    menuEntry(menu, "Playlist...")->trigger();
     QVERIFY(w.automation()->playlistWindow()->isVisible());
     // The macros window is asked for by its command.
     QShortcut *macros = w.shortcuts()->commandShortcut(QStringLiteral("macrosWindow"));
     QVERIFY(macros);
     QSignalSpy asked(macros, &QShortcut::activated);
-    find(menu, "Macros...")->trigger();
+    menuEntry(menu, "Macros...")->trigger();
     QCOMPARE(asked.count(), 1);
     delete menu;
 }
@@ -189,21 +178,21 @@ void TestMainWindowCommandMenu::subtitles()
     MainWindow &w = *studio.window;
     SubtitlesPanel *panel = w.graphics()->titlesWindow()->subtitlesPanel();
     QVERIFY(panel);
-    QMenu *menu = w.commandMenu();
-    QVERIFY(!find(menu, "Subtitles on air")->isChecked());
-    find(menu, "Subtitles on air")->trigger();
+    QMenu *menu = w.commandMenu()->menu();
+    QVERIFY(!menuEntry(menu, "Subtitles on air")->isChecked());
+    menuEntry(menu, "Subtitles on air")->trigger();
     QVERIFY(panel->isOnAir());
-    find(menu, "Next subtitle")->trigger();
+    menuEntry(menu, "Next subtitle")->trigger();
     QCOMPARE(panel->current(), 0);
-    find(menu, "Clear the subtitle")->trigger();
+    menuEntry(menu, "Clear the subtitle")->trigger();
     QVERIFY(panel->cleared());
     QCOMPARE(panel->current(), 0); // Next goes on after it
-    find(menu, "Subtitles...")->trigger();
+    menuEntry(menu, "Subtitles...")->trigger();
     QVERIFY(w.graphics()->titlesWindow()->isVisible());
     QCOMPARE(w.graphics()->titlesWindow()->findChild<QTabWidget *>()->currentWidget(), panel);
     delete menu;
-    menu = w.commandMenu();
-    QVERIFY(find(menu, "Subtitles on air")->isChecked());
+    menu = w.commandMenu()->menu();
+    QVERIFY(menuEntry(menu, "Subtitles on air")->isChecked());
     delete menu;
 }
 
@@ -226,8 +215,8 @@ void TestMainWindowCommandMenu::slideEntries()
     QFETCH(bool, entries);
     Studio studio;
     QVERIFY(studio.slideshowOnAir(studio.dir.subdir(QStringLiteral("pictures")), seconds, visible));
-    QMenu *menu = studio.window->commandMenu();
-    const QStringList all = texts(menu);
+    QMenu *menu = studio.window->commandMenu()->menu();
+    const QStringList all = menuTexts(menu);
     const int intro = int(all.indexOf(QStringLiteral("Intro / Outro")));
     if (entries) {
         QCOMPARE(all.mid(intro + 1, 4), (QStringList{"-", "Next slide", "Previous slide", "-"}));
@@ -254,16 +243,16 @@ void TestMainWindowCommandMenu::stepSlidesWrapsBothWays()
     MainWindow &w = *studio.window;
     const int start = Slides::position(id).index;
     QCOMPARE(start, 0);
-    w.stepSlides(-1); // the first of five goes to the fifth
+    w.commandMenu()->stepSlides(-1); // the first of five goes to the fifth
     QCOMPARE(Slides::position(id).index, 4);
-    w.stepSlides(-1);
+    w.commandMenu()->stepSlides(-1);
     QCOMPARE(Slides::position(id).index, 3);
-    w.stepSlides(7); // 3 + 7 = 10, the first again
+    w.commandMenu()->stepSlides(7); // 3 + 7 = 10, the first again
     QCOMPARE(Slides::position(id).index, 0);
-    QMenu *menu = w.commandMenu();
-    find(menu, "Next slide")->trigger();
+    QMenu *menu = w.commandMenu()->menu();
+    menuEntry(menu, "Next slide")->trigger();
     QCOMPARE(Slides::position(id).index, 1);
-    find(menu, "Previous slide")->trigger();
+    menuEntry(menu, "Previous slide")->trigger();
     QCOMPARE(Slides::position(id).index, 0);
     delete menu;
     // A folder without pictures is left alone.
@@ -275,7 +264,7 @@ void TestMainWindowCommandMenu::stepSlidesWrapsBothWays()
         return s;
     }());
     w.sceneState()->reloadScenes(0);
-    w.stepSlides(2);
+    w.commandMenu()->stepSlides(2);
     QCOMPARE(Slides::position(empty).index, 0);
     QCOMPARE(Slides::position(id).index, 2);
 }
@@ -295,12 +284,12 @@ void TestMainWindowCommandMenu::introsMenuMarksThePlayingIntro()
     w.intros()->setIntroItems(items);
     w.intros()->playIntroAt(1);
     QMenu *menu = w.intros()->introMenu();
-    QCOMPARE(texts(menu).mid(0, 4), (QStringList{"Play: One", "Play: Two", "Play: Three", "Stop"}));
+    QCOMPARE(menuTexts(menu).mid(0, 4), (QStringList{"Play: One", "Play: Two", "Play: Three", "Stop"}));
     QVERIFY(!menu->actions().at(0)->isChecked());
     QVERIFY(menu->actions().at(1)->isChecked());
     QVERIFY(!menu->actions().at(2)->isChecked());
     QVERIFY(menu->actions().at(3)->isEnabled());
-    QCOMPARE(texts(menu).last(), QStringLiteral("Where the window lives"));
+    QCOMPARE(menuTexts(menu).last(), QStringLiteral("Where the window lives"));
     delete menu;
 }
 

@@ -15,6 +15,7 @@
 #include "studio/model/studiocontext.h"
 #include "studio/newsroom/newsroomwindow.h"
 #include "studio/sources/capturehub.h"
+#include "studio/ui/commandmenuarea.h"
 #include "studio/ui/effectsdialog.h"
 #include "studio/ui/extrascreenwindow.h"
 #include "studio/ui/gfxwindow.h"
@@ -315,7 +316,7 @@ const QHash<QString, Connection> &connections()
           }}},
         {"command menu: Macros... opens the macros window",
          {[](Studio &s) {
-              QMenu *menu = s.w->commandMenu();
+              QMenu *menu = s.w->commandMenu()->menu();
               entry(menu, QStringLiteral("Macros..."))->trigger();
               menu->close();
           },

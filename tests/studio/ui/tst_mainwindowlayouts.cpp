@@ -1,5 +1,6 @@
 // The main window's layouts, Workspace menu and section placement.
 #include "studio/app/database.h"
+#include "studio/ui/editorlinkarea.h"
 #include "studio/ui/extrascreenwindow.h"
 #include "studio/ui/mainwindow.h"
 #include "studio/ui/scenekeysarea.h"
@@ -220,7 +221,7 @@ void TestMainWindowLayouts::montageMenu()
 {
     Studio s;
     auto w = s.window();
-    std::unique_ptr<QMenu> menu(w->montageMenu());
+    std::unique_ptr<QMenu> menu(w->editorLink()->montageMenu());
     QCOMPARE(texts(menu.get()),
              (QStringList{"The air (Program)", "-", "Scene: S1", "Scene: S2", "-", "Open JORV Editor"}));
     QCOMPARE(menu->actions()[0]->data().toLongLong(), 0);

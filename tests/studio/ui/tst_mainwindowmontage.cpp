@@ -1,6 +1,7 @@
 // Recording for montage, its editor project and the films that come back.
 #include "studio/app/database.h"
 #include "studio/app/editorlink.h"
+#include "studio/ui/editorlinkarea.h"
 #include "studio/ui/mainwindow.h"
 #include "studio/ui/restartarea.h"
 #include "studio/ui/shortcutsarea.h"
@@ -52,7 +53,7 @@ struct Studio
         f.write(QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$@\" >> '%1'\n").arg(editorLog).toUtf8());
         f.close();
         f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        w->setEditorProgram(script);
+        w->editorLink()->setEditorProgram(script);
         w->restartArea()->setQuestionHandlers([](const QString &, const QString &) { return false; },
                                               [this](const QString &title, const QString &text) {
                                                   told << title + '|' + text;
@@ -156,7 +157,7 @@ void TestMainWindowMontage::stopWritesTheProjectAndStartsTheEditor()
 void TestMainWindowMontage::sceneFromTheMenuAndNoLaunch()
 {
     Studio s;
-    QMenu *menu = s.w->montageMenu();
+    QMenu *menu = s.w->editorLink()->montageMenu();
     QAction *scene = nullptr;
     for (QAction *a : menu->actions())
         if (a->text() == QStringLiteral("Scene: News: Live"))
@@ -193,8 +194,8 @@ void TestMainWindowMontage::closingWritesTheProjectWithoutTheEditor()
 void TestMainWindowMontage::missingEditorIsNamed()
 {
     Studio s;
-    s.w->setEditorProgram(s.dir.filePath(QStringLiteral("nowhere/JorvEditor")));
-    QVERIFY(!s.w->openEditorProgram());
+    s.w->editorLink()->setEditorProgram(s.dir.filePath(QStringLiteral("nowhere/JorvEditor")));
+    QVERIFY(!s.w->editorLink()->openEditorProgram());
     QCOMPARE(s.told,
              QStringList{QStringLiteral("JORV Editor|JORV Editor was not found in %1. Reinstall JORV Tremola "
                                         "to add it.")
@@ -205,7 +206,7 @@ void TestMainWindowMontage::filmsArriveInOneScene()
 {
     Studio s;
     const int before = s.w->sceneState()->scenes().size();
-    s.w->acceptMontage(QStringLiteral("First cut"), QStringLiteral("/inbox/first.mp4"));
+    s.w->editorLink()->acceptMontage(QStringLiteral("First cut"), QStringLiteral("/inbox/first.mp4"));
     QCOMPARE(s.w->sceneState()->scenes().size(), before + 1);
     const Scene editor = s.w->sceneState()->scenes().last();
     QCOMPARE(editor.name, QStringLiteral("JORV Editor"));
@@ -218,7 +219,7 @@ void TestMainWindowMontage::filmsArriveInOneScene()
 
     // The next one comes as the editor link announces it.
     EditorLink link(&s.db);
-    s.w->attachEditorLink(&link);
+    s.w->editorLink()->attachEditorLink(&link);
     emit link.montageArrived(QStringLiteral("Second cut"), QStringLiteral("/inbox/second.mp4"),
                              QDateTime::currentDateTime());
     QCOMPARE(s.w->sceneState()->scenes().size(), before + 1);
@@ -229,7 +230,7 @@ void TestMainWindowMontage::filmsArriveInOneScene()
 
     // A stored scene that is gone: a new scene and source.
     s.db.setSetting(QStringLiteral("editor/scene"), 999999);
-    s.w->acceptMontage(QStringLiteral("Third"), QStringLiteral("/inbox/third.mp4"));
+    s.w->editorLink()->acceptMontage(QStringLiteral("Third"), QStringLiteral("/inbox/third.mp4"));
     QCOMPARE(s.w->sceneState()->scenes().size(), before + 2);
     QCOMPARE(s.db.setting(QStringLiteral("editor/scene")).toLongLong(), s.w->sceneState()->scenes().last().id);
 }

@@ -6,6 +6,7 @@
 #include "studio/ui/mainwindow.h"
 #include "studio/ui/headerarea.h"
 #include "studio/ui/onairarea.h"
+#include "studio/ui/shutdownarea.h"
 #include "tests/support/tempdatadir.h"
 
 #include <QElapsedTimer>
@@ -92,7 +93,7 @@ void TestMainWindowShutdown::everyJobRunning()
         return owned.back().get();
     };
     auto w = std::make_unique<MainWindow>(&db);
-    w->setShutdownObserver([&log](const QString &step) { log.append(step); });
+    w->shutdown()->setShutdownObserver([&log](const QString &step) { log.append(step); });
     StreamEncoder *recording = make("recording");
     StreamEncoder *sceneA = make("sceneA");
     StreamEncoder *sceneB = make("sceneB");
@@ -148,7 +149,7 @@ void TestMainWindowShutdown::idleStopsNothing()
     QVERIFY(db.open(dir.path(), nullptr));
     QStringList log;
     auto w = std::make_unique<MainWindow>(&db);
-    w->setShutdownObserver([&log](const QString &step) { log.append(step); });
+    w->shutdown()->setShutdownObserver([&log](const QString &step) { log.append(step); });
     w.reset();
     QCOMPARE(log,
              (QStringList{QStringLiteral("engine outputs 0"), QStringLiteral("stop encoder mainEncoder"),
@@ -189,7 +190,7 @@ void TestMainWindowShutdown::waitsForResourceSample()
     QStringList log;
     std::atomic<bool> finished{false};
     auto w = std::make_unique<MainWindow>(&db);
-    w->setShutdownObserver([&log](const QString &step) { log.append(step); });
+    w->shutdown()->setShutdownObserver([&log](const QString &step) { log.append(step); });
     w->header()->setResourceSampler([&finished] {
         QThread::msleep(300);
         finished = true;

@@ -4,6 +4,7 @@
 #include "studio/ui/toolwindowsarea.h"
 
 #include "studio/app/database.h"
+#include "studio/engine/liveengine.h"
 #include "studio/graphics/tickerwindow.h"
 #include "studio/graphics/weatherwindow.h"
 #include "studio/model/studiocontext.h"
@@ -18,6 +19,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTest>
 
 #include <memory>
@@ -68,6 +70,7 @@ private slots:
     void remoteAndLampHooks();
     void scriptedCommands_data();
     void scriptedCommands();
+    void lampsAndCommandsOfTheKeys();
 };
 
 void TestToolWindowsArea::sectionsInRegistrationOrder()
@@ -275,6 +278,56 @@ void TestToolWindowsArea::scriptedCommands()
     QCOMPARE(f.opened.size(), shown.isEmpty() ? 0 : 1);
     if (!shown.isEmpty())
         QCOMPARE(QLatin1String(f.opened.first()->metaObject()->className()), shown);
+}
+
+void TestToolWindowsArea::lampsAndCommandsOfTheKeys()
+{
+    QWidget parent;
+    QWidget panel(&parent);
+    auto *replayKey = new QPushButton(QStringLiteral("Replay"), &panel);
+    auto *boardKey = new QPushButton(QStringLiteral("Lamp board"), &panel);
+    auto *cgKey = new QPushButton(QStringLiteral("CG"), &parent);
+    cgKey->setObjectName(QStringLiteral("cgKey"));
+    ToolWindowInfo board;
+    board.name = QStringLiteral("lampBoard");
+    board.key.text = "Lamp board";
+    board.key.row = 99;
+    ToolWindowLamp::Light told;
+    board.lamp.follow = [&told](ToolWindowsArea &, const ToolWindowLamp::Light &light) { told = light; };
+    board.lamp.running = true;
+    int ran = 0;
+    board.shortcuts = {{"boardRun", [&ran](ToolWindowsArea &) { ++ran; }},
+                       {"boardKey", [&ran](ToolWindowsArea &) { ran += 10; },
+                        [boardKey](ToolWindowsArea &) { return boardKey; }}};
+    ToolWindows::add(board);
+    LiveEngine engine(nullptr, nullptr);
+    ToolWindowsArea area({nullptr, nullptr, nullptr, &parent, &engine}, {});
+
+    area.wireLamps(&panel);
+    QVERIFY(told);
+    told(true);
+    QVERIFY(boardKey->styleSheet().contains(QStringLiteral("#2e7d32"))); // green while it runs
+    told(false);
+    QCOMPARE(boardKey->styleSheet(), QString());
+    emit engine.replayStateChanged(true); // the replay's lamp follows the engine, made or not
+    QVERIFY(replayKey->styleSheet().contains(QStringLiteral("#c62828")));
+    emit engine.replayStateChanged(false);
+    QCOMPARE(replayKey->styleSheet(), QString());
+    cgKey->setStyleSheet(QStringLiteral("color: red;"));
+    QTRY_COMPARE(cgKey->styleSheet(), QString()); // looked at: the CG window is not made
+
+    QHash<QString, QShortcut *> shortcuts;
+    for (const char *id : {"boardRun", "boardKey", "replay", "playlist"})
+        shortcuts.insert(QLatin1String(id), new QShortcut(&parent));
+    QStringList listed;
+    area.bindShortcuts([&shortcuts](const QString &id) { return shortcuts.value(id); },
+                       [&listed](const QString &id, QPushButton *) { listed << id; });
+    QCOMPARE(listed, QStringList{QStringLiteral("boardKey")}); // the replay's take key is not there
+    emit shortcuts.value(QStringLiteral("boardRun"))->activated();
+    emit shortcuts.value(QStringLiteral("boardKey"))->activated();
+    emit shortcuts.value(QStringLiteral("replay"))->activated(); // nothing without its key
+    emit shortcuts.value(QStringLiteral("playlist"))->activated(); // nothing without the window
+    QCOMPARE(ran, 11);
 }
 
 QTEST_MAIN(TestToolWindowsArea)

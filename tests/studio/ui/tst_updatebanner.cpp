@@ -8,6 +8,7 @@
 #include "studio/model/studiocontext.h"
 #include "studio/ui/mainwindow.h"
 #include "studio/ui/restartarea.h"
+#include "studio/ui/shutdownarea.h"
 #include "studio/ui/updatesarea.h"
 #include "tests/support/studiolayers.h"
 #include "tests/support/tempdatadir.h"
@@ -53,7 +54,7 @@ struct Studio
         context.setClock(clock);
         updater = std::make_unique<Updater>(QString(), updates);
         w = std::make_unique<MainWindow>(&db, &context);
-        w->setCloseAnswers([this](const QString &title, const QString &) {
+        w->shutdown()->setCloseAnswers([this](const QString &title, const QString &) {
             asked << title;
             return closeAnswer;
         });
@@ -228,7 +229,7 @@ void TestUpdateBanner::closeQuestions()
     {
         // Unattended: no question is shown, the broadcast ends and nothing installs.
         Studio s;
-        s.w->setCloseAnswers({});
+        s.w->shutdown()->setCloseAnswers({});
         s.w->restartArea()->setUnattended(true);
         s.ready();
         s.record();
