@@ -7,6 +7,7 @@
 #include "common/logevent.h"
 #include "studio/ui/mainwindow.h"
 #include "studio/ui/rundownarea.h"
+#include "studio/ui/scenekeysarea.h"
 #include "studio/ui/scenestatearea.h"
 #include "studio/ui/sounddeskarea.h"
 #include "studio/ui/videolayoutpanel.h"
@@ -48,7 +49,7 @@ void backgroundVideo(MainWindow &w, const QString &value)
     logEvent(LogLevel::Info, QStringLiteral("test"),
              QStringLiteral("Background video %1: %2")
                  .arg(value, own ? QStringLiteral("own") : QStringLiteral("refused")));
-    if (VideoLayoutPanel *panel = w.layoutKeysPanel())
+    if (VideoLayoutPanel *panel = w.sceneKeys()->layoutKeysPanel())
         emit panel->videoBackgroundChosen(path);
 }
 
@@ -66,7 +67,7 @@ void animation(MainWindow &w, const QString &value)
 {
     const int ms = uiNumber(value);
     w.videoLayouts()->setLayoutAnimation(ms);
-    if (VideoLayoutPanel *panel = w.layoutKeysPanel())
+    if (VideoLayoutPanel *panel = w.sceneKeys()->layoutKeysPanel())
         panel->showAnimation(ms);
 }
 
@@ -128,7 +129,7 @@ void addUiTestLayoutCommands(UiTestCommands &table)
               [](MainWindow &w, const QString &value) { w.videoLayouts()->setVideoLayout(uiNumber(value), true); });
     table.add(Group::Second, QStringLiteral("vplaces="), layoutPlaces);
     table.add(Group::Second, QStringLiteral("vkeys="),
-              [](MainWindow &w, const QString &value) { saveUiWindowPicture(w.layoutKeysPanel(), value); });
+              [](MainWindow &w, const QString &value) { saveUiWindowPicture(w.sceneKeys()->layoutKeysPanel(), value); });
     table.add(Group::Second, QStringLiteral("anim="), animation);
     table.add(Group::Second, QStringLiteral("take="), [](MainWindow &w, const QString &value) {
         const UiFields f(value);

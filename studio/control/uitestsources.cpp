@@ -11,6 +11,8 @@
 #include "studio/ui/audioinputsarea.h"
 #include "studio/ui/audiomixerpanel.h"
 #include "studio/ui/contentarea.h"
+#include "studio/ui/sceneeditsarea.h"
+#include "studio/ui/workspacearea.h"
 #include "studio/ui/effectsdialog.h"
 #include "studio/ui/mainwindow.h"
 #include "studio/ui/scenestatearea.h"
@@ -56,7 +58,7 @@ void savePageAfter(MainWindow &w, int page, int ms, const QString &path)
 {
     QTimer::singleShot(ms, &w, [window = QPointer<MainWindow>(&w), page, path] {
         if (window)
-            saveUiPicture(window->grabSourcesPage(page).toImage(), path);
+            saveUiPicture(window->sceneEdits()->grabSourcesPage(page).toImage(), path);
     });
 }
 
@@ -96,7 +98,7 @@ void layerVisible(MainWindow &w, const QString &value)
         return;
     Source copy = scene->sources[layer];
     copy.visible = uiFlag(f.text(1));
-    w.replaceSelectedSource(layer, copy);
+    w.sceneEdits()->replaceSelectedSource(layer, copy);
 }
 
 void videoCommand(MainWindow &w, const QString &value)
@@ -235,14 +237,14 @@ void addUiTestSourceCommands(UiTestCommands &table)
     });
     table.add(Group::Second, QStringLiteral("control="), [](MainWindow &w, const QString &value) {
         for (const Source &page : webPages(w, uiNumber(value)))
-            w.browserControlWindow(sourceCaptureId(page), page.name);
+            w.workspace()->browserControlWindow(sourceCaptureId(page), page.name);
     });
     table.add(Group::Second, QStringLiteral("pagereset="), [](MainWindow &w, const QString &value) {
         for (const Source &page : webPages(w, uiNumber(value)))
             w.hub()->pageCommand(sourceCaptureId(page), page.path);
     });
     table.add(Group::Second, QStringLiteral("b:"), [](MainWindow &w, const QString &value) {
-        if (BrowserControlWindow *pages = w.pageControlWindow())
+        if (BrowserControlWindow *pages = w.workspace()->pageControlWindow())
             pages->runPageCommand(value);
     });
     table.add(Group::Second, QStringLiteral("inputsreport="), inputsReport);
