@@ -64,6 +64,7 @@ class TestToolWindowsArea : public QObject
     Q_OBJECT
 private slots:
     void sectionsInRegistrationOrder();
+    void sectionsHandedOutWithTheirPages();
     void registeredWindowMadeOnce();
     void keysMakeTheirWindowsInCellOrder();
     void weatherOpensOnItsLayer();
@@ -109,6 +110,28 @@ void TestToolWindowsArea::sectionsInRegistrationOrder()
     ToolWindows::add(filled);
     QCOMPARE(ToolWindows::all().at(sections.indexOf(QStringLiteral("newsroom")))->name, QStringLiteral("newsroom"));
     QVERIFY(qobject_cast<QLabel *>(f.area->window(QStringLiteral("newsroom"))));
+}
+
+void TestToolWindowsArea::sectionsHandedOutWithTheirPages()
+{
+    Fixture f;
+    auto *ticker = new TickerWindow(&f.parent);
+    QStringList expected;
+    for (const ToolWindowInfo *info : ToolWindows::all()) {
+        if (!info->section || info->name == QLatin1String("logo")) // the logo's window is neither made nor handed over
+            continue;
+        expected << info->name;
+        f.area->adopt(info->name,
+                      info->name == QLatin1String("ticker") ? static_cast<QWidget *>(ticker) : new QLabel(&f.parent));
+    }
+    QStringList names;
+    f.area->forEachSection([&](const QString &name, const QString &title, QWidget *page) {
+        names << name;
+        QCOMPARE(title, ToolWindows::byName(name)->displayTitle());
+        QCOMPARE(page, f.area->sectionPage(name));
+    });
+    QCOMPARE(names, expected);
+    QCOMPARE(f.area->sectionPage(QStringLiteral("ticker")), ticker->panel());
 }
 
 void TestToolWindowsArea::registeredWindowMadeOnce()
