@@ -23,6 +23,7 @@
 #include "editor/selftest/animtest.h"
 #include "editor/selftest/colourtest.h"
 #include "editor/selftest/edittest.h"
+#include "editor/selftest/grabselect.h"
 #include "editor/ui/editorlook.h"
 #include "editor/ui/editorwindow.h"
 #include "platform/signalquit.h"
@@ -68,6 +69,13 @@ constexpr int kSplashWidth = 600;
 constexpr int kSplashHeight = 340;
 constexpr int kSplashMargin = 30; // the notices' left margin, kept on the right too
 
+// "shot.png" -> "shot<suffix>.png"; a name without ".png" gets the suffix and ".png".
+QString besidePicture(const QString &fileName, const QString &suffix)
+{
+    const QString base = fileName.endsWith(QLatin1String(".png"), Qt::CaseInsensitive) ? fileName.chopped(4) : fileName;
+    return base + suffix + QStringLiteral(".png");
+}
+
 // Window mode: the application lives as long as this scope.
 int runWindow(QApplication &app, const EditorCommandLine &cl, const QString &dataFolder,
               const std::shared_ptr<const EditorContext> &context)
@@ -109,9 +117,12 @@ int runWindow(QApplication &app, const EditorCommandLine &cl, const QString &dat
         QTimer::singleShot(0, w, [w] { w->filesArea()->recoverAutosave(); });
     if (grab) {
         if (cl.isSet("select") || cl.isSet("at")) {
-            const QString select = cl.value("select");
-            const QString at = cl.value("at");
-            QTimer::singleShot(kPrepareGrabMs, w, [w, select, at] { w->selectBeforeGrab(select, at); });
+            GrabSelect request;
+            request.select = cl.value("select");
+            request.at = cl.value("at");
+            request.dialogPicturePath = besidePicture(cl.value("grab"), QStringLiteral("-dialog"));
+            request.splash = [] { return splashPixmap(2); };
+            QTimer::singleShot(kPrepareGrabMs, w, [w, request] { selectBeforeGrab(*w, request); });
         }
         const QString file = cl.value("grab");
         QTimer::singleShot(kGrabMs, w, [w, file] { grabWindow(w, file); });
@@ -201,14 +212,14 @@ QPixmap splashPixmap(qreal ratio)
 void grabWindow(QWidget *window, const QString &fileName)
 {
     bool ok = window->grab().save(fileName);
-    const QString base = fileName.endsWith(QLatin1String(".png"), Qt::CaseInsensitive) ? fileName.chopped(4) : fileName;
     for (QWidget *w : QApplication::topLevelWidgets()) {
         if (w == window || !w->isVisible())
             continue;
-        if (qobject_cast<QDialog *>(w))
-            ok = w->grab().save(base + QStringLiteral("-dialog.png")) && ok;
-        else if (w->windowTitle().contains(QStringLiteral(" · ")))
-            ok = w->grab().save(base + QStringLiteral("-plugin.png")) && ok;
+        // A plug-in window's title is "<plug-in> · <strip>", dialog or not.
+        if (w->windowTitle().contains(QStringLiteral(" \u00b7 ")))
+            ok = w->grab().save(besidePicture(fileName, QStringLiteral("-plugin"))) && ok;
+        else if (qobject_cast<QDialog *>(w))
+            ok = w->grab().save(besidePicture(fileName, QStringLiteral("-dialog"))) && ok;
     }
     if (!ok)
         std::fprintf(stderr, "JorvEditor: the picture could not be saved to %s\n", qPrintable(fileName));

@@ -155,7 +155,7 @@ public:
     void applyPerformanceSettings();
     void setUseProxies(bool on, bool report) override;
     // Prepares the picture of --grab: with a frame, the program playhead goes there.
-    void selectBeforeGrab(const QString &select, const QString &at);
+
     const QSettings &settings() const { return m_settings; }
     QSettings &settings() { return m_settings; }
 

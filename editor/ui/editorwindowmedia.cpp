@@ -148,14 +148,6 @@ void EditorWindow::refreshForSelection()
     }
 }
 
-void EditorWindow::selectBeforeGrab(const QString &, const QString &at)
-{
-    bool ok = false;
-    const qint64 frame = at.toLongLong(&ok);
-    if (ok)
-        m_panels->programMonitor()->player()->seek(frame);
-}
-
 int EditorWindow::pictureClipAt(QPointF viewPoint) const
 {
     const QRectF r = m_panels->programMonitor()->view()->pictureRect();

@@ -10,6 +10,7 @@
 #include <QJsonDocument>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSettings>
 #include <QTest>
 
 namespace {
@@ -287,16 +288,31 @@ void TstEditorProgram::keyTestLeavesAnUnreadableFileAlone()
 void TstEditorProgram::grabWritesPicture_data()
 {
     QTest::addColumn<QStringList>("extra");
-    QTest::newRow("grab") << QStringList();
+    QTest::addColumn<QSize>("dialog"); // the dialog picture's size; empty: any; invalid: none
+    QTest::newRow("grab") << QStringList() << QSize(-1, -1);
     // Without a project the queue check is passed over and the window starts.
-    QTest::newRow("queuetest without a project") << QStringList{QStringLiteral("--queuetest"), QStringLiteral("q")};
+    QTest::newRow("queuetest without a project")
+        << QStringList{QStringLiteral("--queuetest"), QStringLiteral("q")} << QSize(-1, -1);
+    // The modal dialogs are pictured open, and the exit leaves them unaccepted.
+    QTest::newRow("keyboard") << QStringList{"--select", "keyboard"} << QSize(0, 0);
+    QTest::newRow("performance") << QStringList{"--select", "performance"} << QSize(0, 0);
+    // Programme templates are not in this build: the project stays as it was.
+    QTest::newRow("template -1") << QStringList{"--select", "template:-1"} << QSize(-1, -1);
+    // The splash at twice its size under the dialog's name.
+    QTest::newRow("splash") << QStringList{"--select", "splash"} << QSize(1200, 680);
+    QTest::newRow("mixer page strip 2") << QStringList{"--select", "mixerpage:2"} << QSize(-1, -1);
+    QTest::newRow("colour page") << QStringList{"--select", "colour5", "--at", "12"} << QSize(-1, -1);
+    QTest::newRow("transitions filtered") << QStringList{"--select", "transitions:7:light leak"} << QSize(-1, -1);
+    QTest::newRow("library folder") << QStringList{"--select", "library:tgroup:news:3"} << QSize(-1, -1);
 }
 
 void TstEditorProgram::grabWritesPicture()
 {
     QFETCH(QStringList, extra);
+    QFETCH(QSize, dialog);
     testsupport::TempDataDir dir;
     const QString shot = dir.filePath(QStringLiteral("shot.png"));
+    const QString dialogShot = dir.filePath(QStringLiteral("shot-dialog.png"));
     const Run r = run(QStringList{QStringLiteral("--grab"), shot, QStringLiteral("--data-dir"), dir.path(),
                                   QStringLiteral("--language"), QStringLiteral("en")}
                           + extra,
@@ -305,6 +321,19 @@ void TstEditorProgram::grabWritesPicture()
     const QImage image(shot);
     QVERIFY(!image.isNull());
     QCOMPARE(image.size(), QSize(800, 500));
+    const QImage dialogImage(dialogShot);
+    if (!dialog.isValid()) {
+        QVERIFY2(dialogImage.isNull(), "a dialog picture was written");
+    } else {
+        QVERIFY2(!dialogImage.isNull(), "no dialog picture");
+        if (!dialog.isEmpty())
+            QCOMPARE(dialogImage.size(), dialog);
+    }
+    // Nothing a dialog would save is saved.
+    QSettings ini(dir.filePath(QStringLiteral("editor.ini")), QSettings::IniFormat);
+    QVERIFY(ini.childKeys().filter(QStringLiteral("keyboard")).isEmpty());
+    ini.beginGroup(QStringLiteral("keyboard"));
+    QVERIFY(ini.childKeys().isEmpty());
 }
 
 void TstEditorProgram::relativeDataDirIsMadeUnderWorkingFolder()
