@@ -40,12 +40,10 @@ struct MissingPart
 // What each not yet built mode waits for.
 const MissingPart kMissing[] = {
     {"montagetest", "the edit commands and the timeline"},
-    {"edittest", "the edit commands and the timeline"},
     {"teamtest", "team work"},
     {"broadcasttest", "broadcast graphics and the rundown"},
     {"audiotest", "audio mixing and sound effects"},
     {"qctest", "quality control"},
-    {"animtest", "the self-tests of clip animation"},
     {"speechtest", "speech to text"},
     {"multicamtest", "multicam"},
     {"subtitletest", "subtitles"},
@@ -54,7 +52,6 @@ const MissingPart kMissing[] = {
     {"threedtest", "3D layers"},
     {"designsheets", "the picture sheets"},
     {"motionsheets", "the picture sheets"},
-    {"colourtest", "colour grading"},
     {"vfxtest", "the VFX tools"},
 };
 
