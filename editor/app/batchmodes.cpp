@@ -55,7 +55,6 @@ const MissingPart kMissing[] = {
     {"designsheets", "the picture sheets"},
     {"motionsheets", "the picture sheets"},
     {"colourtest", "colour grading"},
-    {"vfxtest", "the VFX tools"},
 };
 
 } // namespace
