@@ -237,6 +237,20 @@ bool makeShakyFilm(const QString &folder, QString *why)
     return ok;
 }
 
+Project shakyFilmProject(const QString &folder, int32_t *clipId, bool *read)
+{
+    const QString filmPath = QDir(folder).absoluteFilePath(QStringLiteral("shaky.mp4"));
+    const MediaInfo info = openMediaFile(filmPath);
+    Project film = emptyProject();
+    Media media = mediaFromInfo(filmPath, info);
+    media.hasAudio = false;
+    const int32_t mediaId = film.addMedia(media);
+    *clipId =
+        film.placeMedia(mediaId, 0, kFrames, 0, film.trackIds(0).value(0), film.trackIds(1).value(0), false).value(0);
+    *read = info.ok;
+    return film;
+}
+
 int vfxTest(const QString &folder)
 {
     int failures = 0;
@@ -254,16 +268,10 @@ int vfxTest(const QString &folder)
     const bool made = makeShakyFilm(folder, &exportError);
     check(made, tr("a shaking film is made to track: ") + exportError);
 
-    const QString filmPath = dir.absoluteFilePath(QStringLiteral("shaky.mp4"));
-    const MediaInfo info = openMediaFile(filmPath);
-    Project film = emptyProject();
-    Media filmMedia = mediaFromInfo(filmPath, info);
-    filmMedia.hasAudio = false;
-    const int32_t filmMediaId = film.addMedia(filmMedia);
-    const int32_t filmClip =
-        film.placeMedia(filmMediaId, 0, kFrames, 0, film.trackIds(0).value(0), film.trackIds(1).value(0), false)
-            .value(0);
-    check(info.ok && filmClip != 0, tr("the film is read back"));
+    int32_t filmClip = 0;
+    bool read = false;
+    const Project film = shakyFilmProject(folder, &filmClip, &read);
+    check(read && filmClip != 0, tr("the film is read back"));
 
     // One point followed through the shake.
     {
