@@ -1,7 +1,7 @@
 #include "editor/app/effectengine.h"
 #include "editor/model/editorcontext.h"
 #include "editor/selftest/vfxtest.h"
-#include "tests/support/streamcapture.h"
+#include "tests/editor/selftest/modefolderchecks.h"
 
 #include <QtTest>
 
@@ -18,9 +18,7 @@ namespace {
 
 QStringList run(const QString &folder, int *code)
 {
-    testsupport::StreamCapture out(stdout);
-    *code = editor::vfxTest(folder);
-    return QString::fromUtf8(out.take()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    return testsupport::modeLines(editor::vfxTest, folder, code);
 }
 
 // ffprobe's answer about the film's first video stream: frames, width, height.
@@ -90,20 +88,8 @@ void TstVfxTest::everyCheckHoldsTwice()
 
 void TstVfxTest::aForeignFileIsRefused()
 {
-    QTemporaryDir dir;
-    QFile foreign(dir.filePath(QStringLiteral("holiday.jpg")));
-    QVERIFY(foreign.open(QIODevice::WriteOnly));
-    foreign.write("mine");
-    foreign.close();
-    int code = -1;
-    const QStringList lines = run(dir.path(), &code);
-    QCOMPARE(code, 1);
-    QCOMPARE(lines.size(), 2);
-    QVERIFY2(lines[0].startsWith(QLatin1String("FAIL ")) && lines[0].contains(QLatin1String("holiday.jpg")),
-             qPrintable(lines[0]));
-    QCOMPARE(lines[1], QStringLiteral("vfx: 1 failed"));
-    QVERIFY(QFile::exists(dir.filePath(QStringLiteral("holiday.jpg"))));
-    QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("texture.png"))));
+    testsupport::checkForeignFileRefused(editor::vfxTest, QStringLiteral("vfx: 1 failed"),
+                                         QStringLiteral("texture.png"));
 }
 
 QTEST_MAIN(TstVfxTest)
