@@ -52,7 +52,6 @@ const MissingPart kMissing[] = {
     {"threedtest", "3D layers"},
     {"designsheets", "the picture sheets"},
     {"motionsheets", "the picture sheets"},
-    {"vfxtest", "the VFX tools"},
 };
 
 } // namespace

@@ -24,6 +24,7 @@
 #include "editor/selftest/colourtest.h"
 #include "editor/selftest/edittest.h"
 #include "editor/selftest/grabselect.h"
+#include "editor/selftest/vfxtest.h"
 #include "editor/ui/editorlook.h"
 #include "editor/ui/editorwindow.h"
 #include "platform/signalquit.h"
@@ -266,6 +267,8 @@ int runEditor(int argc, char **argv)
         return editTest();
     if (later == QLatin1String("colourtest"))
         return colourTest(cl.value("colourtest"));
+    if (later == QLatin1String("vfxtest"))
+        return vfxTest(cl.value("vfxtest"));
     if (later == QLatin1String("keytest"))
         return keyTestMode(dataFolder, [&dataFolder, &context] {
             // Made on the data folder, never shown.

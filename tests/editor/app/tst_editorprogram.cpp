@@ -126,6 +126,7 @@ void TstEditorProgram::selfTests_data()
     QTest::newRow("edittest over keytest") << QStringList{"--keytest", "--edittest"} << 19 << "edit: all ok";
     QTest::newRow("animtest") << QStringList{"--animtest", "<dir>"} << 15 << "animation: all ok";
     QTest::newRow("colourtest") << QStringList{"--colourtest", "<dir>"} << 19 << "colour: all ok";
+    QTest::newRow("vfxtest") << QStringList{"--vfxtest", "<dir>"} << 16 << "vfx: all ok";
 }
 
 void TstEditorProgram::selfTests()
@@ -148,7 +149,6 @@ void TstEditorProgram::notBuiltModesSaySo_data()
 {
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<QString>("mode");
-    QTest::newRow("vfxtest") << QStringList{"--vfxtest", "v", "p.jorvedit"} << "--vfxtest";
     QTest::newRow("montagetest first") << QStringList{"--qctest", "q", "--montagetest"} << "--montagetest";
     QTest::newRow("designsheets") << QStringList{"--designsheets", "sheets"} << "--designsheets";
     QTest::newRow("teamtest") << QStringList{"--teamtest", "t"} << "--teamtest";

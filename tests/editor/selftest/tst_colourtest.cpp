@@ -1,7 +1,7 @@
 #include "editor/app/effectengine.h"
 #include "editor/model/editorcontext.h"
 #include "editor/selftest/colourtest.h"
-#include "tests/support/streamcapture.h"
+#include "tests/editor/selftest/modefolderchecks.h"
 
 #include <QtTest>
 
@@ -18,9 +18,7 @@ namespace {
 
 QStringList run(const QString &folder, int *code)
 {
-    testsupport::StreamCapture out(stdout);
-    *code = editor::colourTest(folder);
-    return QString::fromUtf8(out.take()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    return testsupport::modeLines(editor::colourTest, folder, code);
 }
 
 } // namespace
@@ -40,7 +38,8 @@ void TstColourTest::everyCheckHoldsTwice()
     const QStringList lines = run(folder, &code);
     QCOMPARE(lines.size(), 20);
     QCOMPARE(lines.filter(QRegularExpression(QStringLiteral("^ok   "))).size(), 19);
-    QVERIFY2(QRegularExpression(QStringLiteral("^ok   matching brings the shot to the reference \\(\\d+\\.\\d from \\d+\\.\\d\\)$"))
+    QVERIFY2(QRegularExpression(
+                 QStringLiteral("^ok   matching brings the shot to the reference \\(\\d+\\.\\d from \\d+\\.\\d\\)$"))
                  .match(lines[13])
                  .hasMatch(),
              qPrintable(lines[13]));
@@ -68,20 +67,8 @@ void TstColourTest::everyCheckHoldsTwice()
 
 void TstColourTest::aForeignFileIsRefused()
 {
-    QTemporaryDir dir;
-    QFile foreign(dir.filePath(QStringLiteral("holiday.jpg")));
-    QVERIFY(foreign.open(QIODevice::WriteOnly));
-    foreign.write("mine");
-    foreign.close();
-    int code = -1;
-    const QStringList lines = run(dir.path(), &code);
-    QCOMPARE(code, 1);
-    QCOMPARE(lines.size(), 2);
-    QVERIFY2(lines[0].startsWith(QLatin1String("FAIL ")) && lines[0].contains(QLatin1String("holiday.jpg")),
-             qPrintable(lines[0]));
-    QCOMPARE(lines[1], QStringLiteral("colour: 1 failed"));
-    QVERIFY(QFile::exists(dir.filePath(QStringLiteral("holiday.jpg"))));
-    QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("look.cube"))));
+    testsupport::checkForeignFileRefused(editor::colourTest, QStringLiteral("colour: 1 failed"),
+                                         QStringLiteral("look.cube"));
 }
 
 QTEST_MAIN(TstColourTest)
