@@ -135,6 +135,7 @@ const UiTestCommands &UiTestCommands::builtin()
         addUiTestLayoutCommands(t);
         addUiTestWindowCommands(t);
         addUiTestRundownCommands(t);
+        addUiTestReplayCommands(t);
         return t;
     }();
     return table;

@@ -1,0 +1,62 @@
+#pragma once
+
+// A real main window on its own data folder and a clock that moves only when
+// told to, for the scripted commands' tests; "%d" in a command is the folder.
+#include "studio/app/database.h"
+#include "studio/control/uitestcommands.h"
+#include "studio/model/studioclock.h"
+#include "studio/model/studiocontext.h"
+#include "studio/ui/mainwindow.h"
+#include "studio/ui/scenestatearea.h"
+
+#include "tests/support/tempdatadir.h"
+
+#include <QFile>
+#include <QTest>
+
+struct UiTestStudio
+{
+    testsupport::TempDataDir dir;
+    Database db;
+    StudioContext context;
+    std::shared_ptr<ManualClock> clock;
+    std::unique_ptr<MainWindow> main;
+
+    // Scenes of those names, each with one solid colour.
+    explicit UiTestStudio(const QStringList &scenes = {},
+                          const QDateTime &now = QDateTime(QDate(2026, 1, 1), QTime(12, 0), QTimeZone::utc()))
+        : clock(std::make_shared<ManualClock>(0, now))
+    {
+        if (!db.open(dir.subdir(QStringLiteral("data")), nullptr))
+            QFAIL("the database does not open");
+        for (const QString &name : scenes) {
+            Source s;
+            s.kind = int(SourceKind::SolidColor);
+            s.name = name;
+            s.color = Qt::darkGreen;
+            s.visible = true;
+            db.addSource(db.addScene(name), s);
+        }
+        context.setClock(clock);
+        main = std::make_unique<MainWindow>(&db, &context);
+        main->show();
+        main->restoreWorkspaceWindows();
+    }
+    QString path(const QString &text) const { return QString(text).replace(QStringLiteral("%d"), dir.path()); }
+    void run(const QStringList &commands)
+    {
+        for (const QString &c : commands)
+            runUiTestCommand(*main, path(c));
+    }
+    qint64 sceneId(int n) const { return main->sceneState()->scenes().value(n).id; }
+    // The file's lines without their line ends.
+    QStringList lines(const QString &file) const
+    {
+        QFile f(dir.filePath(file));
+        if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
+            return {};
+        QStringList all = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
+        all.removeLast(); // after the last line end
+        return all;
+    }
+};
