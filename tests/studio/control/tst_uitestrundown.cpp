@@ -72,8 +72,11 @@ struct Studio
     }
     void run(const QStringList &commands)
     {
-        for (const QString &c : commands)
+        // Each command runs on its own turn of the loop, as its timer would.
+        for (const QString &c : commands) {
             runUiTestCommand(*main, QString(c).replace(QStringLiteral("%d"), dir.path()));
+            QTest::qWait(1);
+        }
     }
     // What a check names: the scenes' order, the current and selected rows,
     // the keys sent, a setting, or a file (its lines, or a picture's size).
@@ -131,10 +134,15 @@ void TestUiTestRundown::commands_data()
     QTest::newRow("scenemove down") << QStringList{"scenemove=0,2"} << 50 << "order" << "B,C,A,D,E,F";
     QTest::newRow("scenemove up") << QStringList{"scenemove=2,0"} << 50 << "order" << "C,A,B,D,E,F";
     QTest::newRow("rundowngrid") << QStringList{"rundowngrid=1"} << 0 << "setting:layout/rundownGrid" << "1";
+    QTest::newRow("scenerows") << QStringList{"scenerows=1"} << 0 << "setting:layout/sceneRows" << "1";
+    QTest::newRow("tilecut") << QStringList{"tilecut=2"} << 0 << "program" << "B";
+    QTest::newRow("tilecut out of the tiles") << QStringList{"tilecut=3", "tilecut=99", "tilecut=0"} << 0 << "program"
+                                              << "C";
+    QTest::newRow("quickrun") << QStringList{"quickadd=1|air:3|Fourth", "quickrun=1"} << 0 << "program" << "D";
     QTest::newRow("rundowndel last with shift") << QStringList{"rundowndel=-1,shift"} << 0 << "current" << "5";
     QTest::newRow("rundowndel sends shift") << QStringList{"rundowndel=-1,shift"} << 0 << "keys" << "Delete+Shift";
     QTest::newRow("rundowndel plain") << QStringList{"rundowndel=1"} << 0 << "keys" << "Delete";
-    QTest::newRow("rundowndel out of range") << QStringList{"rundowndel=9"} << 0 << "current" << "-1";
+    QTest::newRow("rundowndel out of range") << QStringList{"rundowndel=9"} << 0 << "order" << "A,B,C,D,E,F";
     QTest::newRow("rundowndel out of range keys") << QStringList{"rundowndel=9"} << 0 << "keys" << "Delete";
     QTest::newRow("rundownsel backwards") << QStringList{"rundownsel=5,2,del"} << 0 << "selected" << "2,3,4,5";
     QTest::newRow("rundownsel del keys") << QStringList{"rundownsel=5,2,del"} << 0 << "keys" << "Delete";
