@@ -135,6 +135,8 @@ const UiTestCommands &UiTestCommands::builtin()
         addUiTestLayoutCommands(t);
         addUiTestWindowCommands(t);
         addUiTestRundownCommands(t);
+        addUiTestCameraCommands(t);
+        addUiTestStudio3DCommands(t);
         return t;
     }();
     return table;
