@@ -1,5 +1,6 @@
 #include "studio/control/controlwindow.h"
 
+#include "common/logevent.h"
 #include "studio/app/database.h"
 #include "studio/control/remoteserver.h"
 
@@ -156,4 +157,16 @@ void ControlWindow::showPage(int)
 {
     show();
     raise();
+}
+
+QPixmap ControlWindow::pagePicture(int)
+{
+    // One page for now: the window as it stands.
+    ensurePolished();
+    return grab();
+}
+
+void ControlWindow::testCommand(const QString &command)
+{
+    logEvent(LogLevel::Info, QStringLiteral("control"), QStringLiteral("Test command: %1").arg(command));
 }

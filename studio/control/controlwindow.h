@@ -4,6 +4,7 @@
 #include <QJsonObject>
 #include <QList>
 #include <QPair>
+#include <QPixmap>
 #include <QString>
 #include <QWidget>
 
@@ -27,6 +28,12 @@ public:
     // Removes the first input with that id, saves and announces; an unknown id changes nothing.
     void removeAudioInput(int id);
     void showPage(int page);
+    // The window on a page, grabbed whole without showing it.
+    QPixmap pagePicture(int page);
+    // One command of the device links' test language: a verb and its
+    // space-separated arguments. Logged under "control" until the links
+    // answer their own verbs.
+    void testCommand(const QString &command);
     // The web remote's server, owned by this window.
     RemoteServer *remoteServer() const { return m_remoteServer; }
 

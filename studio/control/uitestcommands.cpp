@@ -136,6 +136,8 @@ const UiTestCommands &UiTestCommands::builtin()
         addUiTestWindowCommands(t);
         addUiTestRundownCommands(t);
         addUiTestReplayCommands(t);
+        addUiTestCameraCommands(t);
+        addUiTestStudio3DCommands(t);
         return t;
     }();
     return table;

@@ -78,6 +78,8 @@ void addUiTestSourceCommands(UiTestCommands &table);
 void addUiTestWindowCommands(UiTestCommands &table);
 void addUiTestRundownCommands(UiTestCommands &table);
 void addUiTestReplayCommands(UiTestCommands &table);
+void addUiTestCameraCommands(UiTestCommands &table);
+void addUiTestStudio3DCommands(UiTestCommands &table);
 
 // -- the frame every command runs in --
 // A command that waits in a modal dialog lets later commands run inside the

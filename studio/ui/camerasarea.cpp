@@ -37,6 +37,11 @@ CamerasArea::CamerasArea(Services services, Host host, QObject *parent)
 {
 }
 
+std::shared_ptr<VirtualCamera> CamerasArea::virtualCamera() const
+{
+    return m_services.context ? m_services.context->virtualCamera : nullptr;
+}
+
 void CamerasArea::buildVirtualCameraWindow()
 {
     StudioContext *context = m_services.context;

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 class CaptureHub;
 class Database;
@@ -16,6 +17,7 @@ class QShortcut;
 class QWidget;
 class ServerWindow;
 class StudioContext;
+class VirtualCamera;
 class VirtualCameraWindow;
 struct CompositorHooks;
 
@@ -64,6 +66,8 @@ public:
 
     VirtualCameraWindow *virtualCameraWindow() const { return m_virtualCameraWindow; }
     ServerWindow *serverWindow() const { return m_serverWindow; }
+    // The studio's one virtual camera, which the camera window moves.
+    std::shared_ptr<VirtualCamera> virtualCamera() const;
     // The camera window follows Program and Preview and shows the pictures of its scenes.
     void updateCameraScenes();
     void showCameraPicture(qint64 sceneId, const QImage &picture);

@@ -411,6 +411,29 @@ void SceneStateArea::endTake(bool completed)
         logEvent(LogLevel::Info, QStringLiteral("studio"), tr("Take: %1").arg(program->name));
 }
 
+qint64 SceneStateArea::addScene(const QString &name)
+{
+    const qint64 id = m_services.database->addScene(name);
+    if (id > 0)
+        reloadScenes(id);
+    return id;
+}
+
+void SceneStateArea::addSourceToSelected(const Source &source)
+{
+    const Scene *scene = selectedScene();
+    if (!scene)
+        return;
+    m_services.database->addSource(scene->id, source);
+    reloadScenes(0);
+}
+
+void SceneStateArea::storeSource(const Source &source)
+{
+    m_services.database->updateSource(source);
+    reloadScenes(0);
+}
+
 void SceneStateArea::cutToRow(int row)
 {
     if (m_transitionRunning || row < 0 || row >= m_scenes.size())

@@ -101,6 +101,12 @@ public:
     const Scene *laneScene(int lane) const;
     void selectRow(int row);
     void reloadScenes(qint64 keepId = 0);
+    // A new empty scene at the end of the rundown, then selected; its id (0: none made).
+    qint64 addScene(const QString &name);
+    // A layer at the top of the selected scene, then the scenes reloaded; nothing without one.
+    void addSourceToSelected(const Source &source);
+    // A changed layer stored as it is, then the scenes reloaded.
+    void storeSource(const Source &source);
     void syncEngineScenes();
     // A scene edited by a drag goes to the engine alone, at every step.
     void handToEngineDuringDrag(const Scene &scene);

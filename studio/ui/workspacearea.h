@@ -192,6 +192,7 @@ public:
     void deleteWorkspace(const QString &name);
     // The Workspace button's menu, refilled as it opens; fillLayoutMenu fills any menu the same way.
     void setLayoutMenu(QMenu *menu);
+    QMenu *layoutMenu() const { return m_layoutMenu; }
     void showLayoutMenu();
     void fillLayoutMenu(QMenu *menu);
     // Drags four dividers as a person would (sections5 +70, inner1 -60, monitors5 +240, bottom4 +200).
