@@ -138,6 +138,8 @@ const UiTestCommands &UiTestCommands::builtin()
         addUiTestReplayCommands(t);
         addUiTestCameraCommands(t);
         addUiTestStudio3DCommands(t);
+        addUiTestTitleCommands(t);
+        addUiTestGfxCommands(t);
         return t;
     }();
     return table;
@@ -318,6 +320,17 @@ void saveUiWindowPictureAfter(QObject &clock, QWidget *widget, int ms, const QSt
 {
     QTimer::singleShot(ms, &clock, [window = QPointer<QWidget>(widget), path] {
         if (window)
+            saveUiWindowPicture(window, path);
+    });
+}
+
+void showUiWindowPictureAfter(MainWindow &w, QWidget *window, int ms, const QString &path)
+{
+    if (!window)
+        return;
+    w.openToolWindow(window);
+    QTimer::singleShot(ms, &w, [window = QPointer<QWidget>(window), path] {
+        if (window && window->isVisible())
             saveUiWindowPicture(window, path);
     });
 }

@@ -80,6 +80,8 @@ void addUiTestRundownCommands(UiTestCommands &table);
 void addUiTestReplayCommands(UiTestCommands &table);
 void addUiTestCameraCommands(UiTestCommands &table);
 void addUiTestStudio3DCommands(UiTestCommands &table);
+void addUiTestTitleCommands(UiTestCommands &table);
+void addUiTestGfxCommands(UiTestCommands &table);
 
 // -- the frame every command runs in --
 // A command that waits in a modal dialog lets later commands run inside the
@@ -136,6 +138,9 @@ bool saveUiWindowPicture(QWidget *widget, const QString &path);
 // The widget grabbed after ms, a timer on `clock` (the main window); nothing
 // when the widget or the clock is gone by then.
 void saveUiWindowPictureAfter(QObject &clock, QWidget *widget, int ms, const QString &path);
+// Opens a window of the studio and grabs it after ms, once it has laid
+// itself out; a window closed (or gone) by then is not grabbed.
+void showUiWindowPictureAfter(MainWindow &w, QWidget *window, int ms, const QString &path);
 // An off-screen canvas of drawn pictures.
 QImage uiDrawnCanvas(const QColor &fill, int width = 1280, int height = 720);
 

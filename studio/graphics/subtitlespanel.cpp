@@ -35,6 +35,34 @@ void SubtitlesPanel::clear()
     emit changed();
 }
 
+void SubtitlesPanel::setText(const QString &text, const QString &fileName)
+{
+    m_subtitles.insert(QStringLiteral("text"), text);
+    m_subtitles.insert(QStringLiteral("file"), fileName);
+    emit changed();
+}
+
+void SubtitlesPanel::setFollow(int mode, const QString &captureId)
+{
+    m_subtitles.insert(QStringLiteral("follow"), captureId);
+    m_subtitles.insert(QStringLiteral("mode"), mode);
+    emit changed();
+}
+
+void SubtitlesPanel::start()
+{
+    m_started = true;
+    emit changed();
+}
+
+void SubtitlesPanel::setDesign(int design)
+{
+    if (design < 0 || design >= kDesignCount)
+        return;
+    m_subtitles.insert(QStringLiteral("design"), design);
+    emit changed();
+}
+
 QString SubtitlesPanel::currentText() const
 {
     const QJsonArray lines = m_subtitles.value(QStringLiteral("lines")).toArray();

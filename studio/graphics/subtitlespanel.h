@@ -20,6 +20,18 @@ public:
     bool isOnAir() const { return m_onAir; }
     void next();
     void clear();
+    // Subtitles text and the file name shown for it; kept in the document
+    // ("text", "file") until the captions module parses it.
+    void setText(const QString &text, const QString &fileName);
+    // The followed video source (its capture id), then the mode: 0 by hand,
+    // 1 following the source, 2 timed from start().
+    void setFollow(int mode, const QString &captureId);
+    // The clock of the timed mode starts now.
+    void start();
+    bool started() const { return m_started; }
+    // The design of the "Design" list; a number outside it changes nothing.
+    static constexpr int kDesignCount = 5;
+    void setDesign(int design);
     int current() const { return m_subtitles.value(QStringLiteral("current")).toInt(-1); }
     bool cleared() const { return m_cleared; }
     // The line on air: the document's "lines" at "current"; empty while cleared or past the end.
@@ -35,4 +47,5 @@ private:
     QJsonObject m_subtitles;
     bool m_onAir = false;
     bool m_cleared = false;
+    bool m_started = false;
 };

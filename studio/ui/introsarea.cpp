@@ -55,6 +55,17 @@ void IntrosArea::attachWindow(IntroWindow *window, QPushButton *key)
 {
     m_introWindow = window;
     m_introKey = key;
+    if (window)
+        connect(window, &IntroWindow::itemsChanged, this, &IntrosArea::setIntroItems);
+}
+
+IntroPlay IntrosArea::playOf(const IntroItem &item)
+{
+    IntroPlay play;
+    play.kind = item.style;
+    play.lengthMs = item.ms;
+    play.holds = item.hold;
+    return play;
 }
 
 IntroItem IntrosArea::defaultIntroItem()
@@ -87,10 +98,7 @@ void IntrosArea::playIntroAt(int index)
 void IntrosArea::playIntro(const IntroItem &item, int index)
 {
     m_breakingNews = false;
-    auto play = std::make_shared<IntroPlay>();
-    play->kind = item.style;
-    play->lengthMs = item.ms;
-    play->holds = item.hold;
+    auto play = std::make_shared<IntroPlay>(playOf(item));
     const QString clip = item.media.isEmpty() ? QString() : QStringLiteral("stinger:") + item.media;
     if (item.style == IntroPlay::kVideoKind) {
         if (clip.isEmpty()) {

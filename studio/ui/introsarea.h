@@ -1,5 +1,6 @@
 #pragma once
 
+#include "studio/engine/enginehooks.h"
 #include "studio/graphics/introitem.h"
 #include "studio/model/scene.h"
 
@@ -66,6 +67,8 @@ public:
     bool breakingNews() const { return m_breakingNews; }
     bool introPlaying() const;
     static IntroItem defaultIntroItem();
+    // The play state of an item, as the engine is handed it.
+    static IntroPlay playOf(const IntroItem &item);
     // The intro key's menu, made but not shown.
     QMenu *introMenu();
     void showIntroMenu(const QPoint &at);
