@@ -134,7 +134,10 @@ const UiTestCommands &UiTestCommands::builtin()
         addUiTestSourceCommands(t);
         addUiTestLayoutCommands(t);
         addUiTestWindowCommands(t);
+        addUiTestRecordingCommands(t); // the chained handlers' rows, in their order
         addUiTestRundownCommands(t);
+        addUiTestWeatherCommands(t);
+        addUiTestLiveCommands(t);
         return t;
     }();
     return table;

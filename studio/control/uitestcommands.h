@@ -77,6 +77,9 @@ void addUiTestLayoutCommands(UiTestCommands &table);
 void addUiTestSourceCommands(UiTestCommands &table);
 void addUiTestWindowCommands(UiTestCommands &table);
 void addUiTestRundownCommands(UiTestCommands &table);
+void addUiTestWeatherCommands(UiTestCommands &table);
+void addUiTestLiveCommands(UiTestCommands &table);
+void addUiTestRecordingCommands(UiTestCommands &table);
 
 // -- the frame every command runs in --
 // A command that waits in a modal dialog lets later commands run inside the
