@@ -9,6 +9,7 @@
 #include "studio/model/studioclock.h"
 #include "studio/model/studiocontext.h"
 #include "studio/ui/mainwindow.h"
+#include "studio/ui/onairarea.h"
 #include "studio/ui/outputsarea.h"
 #include "studio/ui/outputswindow.h"
 #include "studio/ui/recordingsarea.h"
@@ -22,7 +23,10 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QApplication>
+#include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 
 class TestUiTestBroadcast : public QObject
 {
@@ -34,8 +38,12 @@ private slots:
     void live_data();
     void live();
     void outputTwice();
+    void goLiveToLocalServer();
+    void montageRecording_data();
+    void montageRecording();
     void recording_data();
     void recording();
+    void recordSettingsTab();
 };
 
 namespace {
@@ -181,6 +189,54 @@ void TestUiTestBroadcast::outputTwice()
     QVERIFY(!s.main->outputs()->outputsRunning());
 }
 
+void TestUiTestBroadcast::goLiveToLocalServer()
+{
+    const QByteArray port = qgetenv("JORV_TEST_RTMP_PORT");
+    if (port.isEmpty())
+        QSKIP("no local RTMP server (run through scripts/test)");
+    Studio s;
+    const QString url = QStringLiteral("rtmp://127.0.0.1:%1/live/cmd%2")
+                            .arg(QString::fromLatin1(port))
+                            .arg(QCoreApplication::applicationPid());
+    QStringList commands{QStringLiteral("liveurl=0,") + url};
+    for (int i = 1; i < BroadcastSettings::kDestinations; ++i)
+        commands << QStringLiteral("livetoggle=%1,0").arg(i);
+    s.run(commands);
+    BroadcastSettings record = s.main->settingsArea()->settings();
+    for (size_t i = 1; i < record.destinations.size(); ++i)
+        record.destinations[i].enabled = false;
+    s.main->settingsArea()->setSettings(record);
+    s.run({"livetoggle=0,1", "golive"});
+    QTRY_COMPARE_WITH_TIMEOUT(s.main->onAir()->airState(), StreamEncoder::Live, 15000);
+    QCOMPARE(s.main->onAir()->destinationEncoders().size(), 1);
+    s.main->onAir()->markStopping();
+    QTRY_COMPARE_WITH_TIMEOUT(s.main->onAir()->airState(), StreamEncoder::Idle, 10000);
+}
+
+void TestUiTestBroadcast::montageRecording_data()
+{
+    QTest::addColumn<QString>("scene");
+    QTest::addColumn<QString>("recorded"); // the end of the montage file's name
+    QTest::newRow("0 records the air") << "0" << " Air.mp4";
+    QTest::newRow("the first scene") << "1" << " Scene 0.mp4";
+    QTest::newRow("the last scene") << "3" << " Scene 2.mp4";
+    QTest::newRow("past the scenes records the air") << "4" << " Air.mp4";
+    QTest::newRow("no number records the air") << "x" << " Air.mp4";
+}
+
+void TestUiTestBroadcast::montageRecording()
+{
+    QFETCH(QString, scene);
+    QFETCH(QString, recorded);
+    Studio s;
+    s.run({"recfolder=%d/rec", "edrec=" + scene});
+    QVERIFY(s.main->recordings()->montageRecording());
+    const QString path = s.main->recordings()->montagePath();
+    QVERIFY2(path.startsWith(s.dir.filePath(QStringLiteral("rec/For montage/"))), qPrintable(path));
+    QVERIFY2(path.endsWith(recorded), qPrintable(path));
+    s.main->recordings()->stopMontageRecording(false);
+}
+
 void TestUiTestBroadcast::recording_data()
 {
     QTest::addColumn<QStringList>("commands");
@@ -222,6 +278,23 @@ void TestUiTestBroadcast::recording()
         actual = QStringList({record.sceneRecFormat, QString::number(record.sceneRecSound), record.sceneRecFolder})
                      .join(QLatin1Char('|'));
     QCOMPARE(actual, expected);
+}
+
+void TestUiTestBroadcast::recordSettingsTab()
+{
+    Studio s;
+    int shown = -1;
+    // The dialog runs modally inside the command; the tab is chosen from within it.
+    QTimer::singleShot(300, s.main.get(), [&] {
+        runUiTestCommand(*s.main, QStringLiteral("rectab=1"));
+        QWidget *modal = QApplication::activeModalWidget();
+        auto *tabs = modal ? modal->findChild<QTabWidget *>(QStringLiteral("recordTabs")) : nullptr;
+        shown = tabs ? tabs->currentIndex() : -2;
+        runUiTestCommand(*s.main, QStringLiteral("closeall"));
+    });
+    runUiTestCommand(*s.main, QStringLiteral("recsettings"));
+    QCOMPARE(shown, 1);
+    QVERIFY(!QApplication::activeModalWidget());
 }
 
 QTEST_MAIN(TestUiTestBroadcast)
