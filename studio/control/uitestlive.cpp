@@ -106,7 +106,7 @@ void platforms(MainWindow &w, const QString &value)
             found = box;
     UiReport report(value);
     for (int i = 0; found && i < found->count(); ++i)
-        report << found->itemText(i) << "\n";
+        (report << found->itemText(i)).end();
 }
 
 void outputAdd(MainWindow &w, const QString &value)

@@ -80,7 +80,7 @@ void sceneRecordingReport(MainWindow &w, const QString &value)
 {
     UiReport report(value);
     for (qint64 id : w.recordings()->sceneRecordingIds())
-        report << id << "|" << w.recordings()->sceneRecordingPath(id) << "\n";
+        (report << id << "|" << w.recordings()->sceneRecordingPath(id)).end();
 }
 
 void recordToggle(MainWindow &w, const QString &)

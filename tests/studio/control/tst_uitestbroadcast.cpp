@@ -24,6 +24,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QApplication>
+#include <QFile>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -44,6 +45,7 @@ private slots:
     void recording_data();
     void recording();
     void recordSettingsTab();
+    void reports();
 };
 
 namespace {
@@ -295,6 +297,28 @@ void TestUiTestBroadcast::recordSettingsTab()
     runUiTestCommand(*s.main, QStringLiteral("recsettings"));
     QCOMPARE(shown, 1);
     QVERIFY(!QApplication::activeModalWidget());
+}
+
+void TestUiTestBroadcast::reports()
+{
+    Studio s;
+    const auto lines = [&s](const QString &name) {
+        QFile f(s.dir.filePath(name));
+        return f.open(QIODevice::ReadOnly | QIODevice::Text) ? QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'))
+                                                              : QStringList{QStringLiteral("none")};
+    };
+    s.run({"platforms=%d/p.txt", "screcreport=%d/none.txt", "screcset=ts,1,%d/scenes", "screc=1",
+           "screcreport=%d/one.txt", "screcreport=%d/no/r.txt"});
+    const QStringList platforms = lines(QStringLiteral("p.txt"));
+    QVERIFY2(platforms.contains(QStringLiteral("Restream")) && platforms.contains(QStringLiteral("Custom server")),
+             qPrintable(platforms.join(QLatin1Char(','))));
+    QCOMPARE(lines(QStringLiteral("none.txt")), QStringList{QString()});
+    const QString path = s.main->recordings()->sceneRecordingPath(s.sceneId(1));
+    QVERIFY2(path.startsWith(s.dir.filePath(QStringLiteral("scenes"))), qPrintable(path));
+    QCOMPARE(lines(QStringLiteral("one.txt")), QStringList({QString::number(s.sceneId(1)) + '|' + path, QString()}));
+    QCOMPARE(lines(QStringLiteral("no/r.txt")), QStringList{QStringLiteral("none")});
+    s.run({"screc=1"}); // a second time stops it
+    QVERIFY(!s.main->recordings()->anySceneRecording());
 }
 
 QTEST_MAIN(TestUiTestBroadcast)
