@@ -134,12 +134,15 @@ const UiTestCommands &UiTestCommands::builtin()
         addUiTestSourceCommands(t);
         addUiTestLayoutCommands(t);
         addUiTestWindowCommands(t);
+        addUiTestRecordingCommands(t); // the chained handlers' rows, in their order
         addUiTestRundownCommands(t);
         addUiTestReplayCommands(t);
         addUiTestCameraCommands(t);
         addUiTestStudio3DCommands(t);
         addUiTestTitleCommands(t);
         addUiTestGfxCommands(t);
+        addUiTestWeatherCommands(t);
+        addUiTestLiveCommands(t);
         return t;
     }();
     return table;

@@ -82,6 +82,9 @@ void addUiTestCameraCommands(UiTestCommands &table);
 void addUiTestStudio3DCommands(UiTestCommands &table);
 void addUiTestTitleCommands(UiTestCommands &table);
 void addUiTestGfxCommands(UiTestCommands &table);
+void addUiTestWeatherCommands(UiTestCommands &table);
+void addUiTestLiveCommands(UiTestCommands &table);
+void addUiTestRecordingCommands(UiTestCommands &table);
 
 // -- the frame every command runs in --
 // A command that waits in a modal dialog lets later commands run inside the

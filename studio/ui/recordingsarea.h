@@ -124,6 +124,8 @@ public:
     void stopSceneRecording(qint64 sceneId);
     bool sceneRecording(qint64 sceneId) const { return m_sceneRecordings.contains(sceneId); }
     bool anySceneRecording() const { return !m_sceneRecordings.isEmpty(); }
+    // The scenes recording now, in the table's own order.
+    QList<qint64> sceneRecordingIds() const { return m_sceneRecordings.keys(); }
     // "hh:mm:ss" of a scene's running recording, empty when it does not
     // record; the path its file was given.
     QString sceneRecordingTime(qint64 sceneId) const;

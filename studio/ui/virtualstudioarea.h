@@ -59,6 +59,8 @@ public:
     // The drawn-studio editor on a scene of a studio, or on a new studio for 0 (made on first use).
     VirtualStudioWindow *openVirtualStudio(qint64 sceneId);
     VirtualStudioWindow *virtualStudioWindow() const { return m_virtualStudioWindow; }
+    // The key settings of the studio's presenter, null until first asked for.
+    ChromaKeyWindow *studioKeyWindow() const { return m_studioKeyWindow; }
     // The editor with a new default set.
     void newVirtualStudioSet();
     // The editor on the set named studio; nothing when no scene uses it.

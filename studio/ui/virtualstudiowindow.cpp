@@ -415,8 +415,13 @@ void VirtualStudioWindow::setKey(const ColorKey &key)
 
 void VirtualStudioWindow::createNamed(const QString &name)
 {
-    m_name->setText(name);
+    setSetName(name);
     m_create->click();
+}
+
+void VirtualStudioWindow::setSetName(const QString &name)
+{
+    m_name->setText(name);
 }
 
 bool VirtualStudioWindow::setSetting(const QString &key, const QString &value)

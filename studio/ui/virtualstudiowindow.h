@@ -53,6 +53,8 @@ public:
     void setPicture(const QImage &picture);
     void setKey(const ColorKey &key);
     void createNamed(const QString &name);
+    // The name the set is created under.
+    void setSetName(const QString &name);
     // Scripted settings; false for an unknown key or a value that is refused (an accent that is no colour).
     bool setSetting(const QString &key, const QString &value);
 
