@@ -25,6 +25,7 @@
 #include "editor/selftest/edittest.h"
 #include "editor/selftest/grabselect.h"
 #include "editor/selftest/vfxtest.h"
+#include "editor/selftest/montagetest.h"
 #include "editor/ui/editorlook.h"
 #include "editor/ui/editorwindow.h"
 #include "platform/signalquit.h"
@@ -246,6 +247,8 @@ int runEditor(int argc, char **argv)
         return parsed;
 
     const QString early = cl.earlyMode();
+    if (early == QLatin1String("montagetest"))
+        return montageTest();
     if (early == QLatin1String("update-check"))
         return runUpdateCheck(cl.value("data-dir"));
     if (early == QLatin1String("list-presets"))

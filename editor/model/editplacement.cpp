@@ -235,6 +235,12 @@ void Project::linkClips(const QSet<int32_t>& ids)
         clip(id)->link = link;
 }
 
+void Project::unlinkClips(const QSet<int32_t>& ids)
+{
+    for (int32_t id : editableInOrder(*this, ids))
+        clip(id)->link = 0;
+}
+
 QSet<int32_t> Project::selectForward(int64_t frame, int32_t trackId) const
 {
     QSet<int32_t> out;

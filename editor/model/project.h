@@ -345,6 +345,7 @@ public:
     QList<int32_t> duplicateClips(const QSet<int32_t>& ids);
     void setClipsEnabled(const QSet<int32_t>& ids, bool enabled);
     void linkClips(const QSet<int32_t>& ids);
+    void unlinkClips(const QSet<int32_t>& ids);
     QSet<int32_t> selectForward(int64_t frame, int32_t trackId) const;
     int closeGaps();
     void removeRange(int64_t from, int64_t to);

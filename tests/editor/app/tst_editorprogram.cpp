@@ -58,6 +58,9 @@ private:
         e.insert(QStringLiteral("XDG_DATA_HOME"), m_home.subdir(QStringLiteral("share")));
         e.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home.subdir(QStringLiteral("config")));
         e.remove(QStringLiteral("JORV_EDITOR_UPDATE_FEED"));
+        // The montage test's real clips are given only by the tests that make them.
+        e.remove(QStringLiteral("JORV_TEST_CLIP"));
+        e.remove(QStringLiteral("JORV_TEST_CLIP2"));
         for (auto it = env.constBegin(); it != env.constEnd(); ++it)
             e.insert(it.key(), it.value());
         p.setProcessEnvironment(e);
@@ -127,6 +130,9 @@ void TstEditorProgram::selfTests_data()
     QTest::newRow("animtest") << QStringList{"--animtest", "<dir>"} << 15 << "animation: all ok";
     QTest::newRow("colourtest") << QStringList{"--colourtest", "<dir>"} << 19 << "colour: all ok";
     QTest::newRow("vfxtest") << QStringList{"--vfxtest", "<dir>"} << 16 << "vfx: all ok";
+    QTest::newRow("montagetest") << QStringList{"--montagetest"} << 40 << "all montage checks passed";
+    QTest::newRow("montagetest first") << QStringList{"--qctest", "q", "--montagetest"} << 40
+                                       << "all montage checks passed";
 }
 
 void TstEditorProgram::selfTests()
@@ -149,7 +155,6 @@ void TstEditorProgram::notBuiltModesSaySo_data()
 {
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<QString>("mode");
-    QTest::newRow("montagetest first") << QStringList{"--qctest", "q", "--montagetest"} << "--montagetest";
     QTest::newRow("designsheets") << QStringList{"--designsheets", "sheets"} << "--designsheets";
     QTest::newRow("teamtest") << QStringList{"--teamtest", "t"} << "--teamtest";
 }

@@ -219,6 +219,12 @@ void TestEditsPlacement::enableAndLink()
     p.linkClips({8, 12}); // the shot is locked: one clip is no pair
     CHECK_CONSISTENT(p);
     QCOMPARE(p.clip(8)->link, 7);
+
+    p.unlinkClips({8, 9, 12, 99}); // the locked shot keeps its link
+    CHECK_CONSISTENT(p);
+    QCOMPARE(p.clip(8)->link, 7);
+    QCOMPARE(p.clip(9)->link, 0);
+    QCOMPARE(p.clip(12)->link, 0);
 }
 
 void TestEditsPlacement::selectForward()
