@@ -37,6 +37,14 @@ CamerasArea::CamerasArea(Services services, Host host, QObject *parent)
 {
 }
 
+void CamerasArea::buildWindows(const QHash<QString, QShortcut *> &shortcuts)
+{
+    buildVirtualCameraWindow();
+    m_host.showStoredLayouts();
+    buildServerWindow();
+    connectShortcuts(shortcuts);
+}
+
 void CamerasArea::buildVirtualCameraWindow()
 {
     StudioContext *context = m_services.context;
