@@ -10,6 +10,7 @@
 #include "studio/ui/scenekeysarea.h"
 #include "studio/ui/scenestatearea.h"
 #include "studio/ui/sounddeskarea.h"
+#include "studio/ui/transitionsarea.h"
 #include "studio/ui/videolayoutpanel.h"
 #include "studio/ui/videolayoutsarea.h"
 #include "studio/ui/workspacearea.h"
@@ -133,11 +134,11 @@ void addUiTestLayoutCommands(UiTestCommands &table)
     table.add(Group::Second, QStringLiteral("anim="), animation);
     table.add(Group::Second, QStringLiteral("take="), [](MainWindow &w, const QString &value) {
         const UiFields f(value);
-        w.takeByWord(f.text(0), f.number(1));
+        w.transitions()->takeByWord(f.text(0), f.number(1));
     });
     table.add(Group::Second, QStringLiteral("rundownpage="), rundownPage);
     table.add(Group::Second, QStringLiteral("tickerscreen="),
-              [](MainWindow &w, const QString &value) { w.setTickerOnScreen3(uiFlag(value)); });
+              [](MainWindow &w, const QString &value) { w.workspace()->setTickerOnScreen3(uiFlag(value)); });
     table.add(Group::Second, QStringLiteral("screen3="), screen3Picture);
     table.add(Group::Second, QStringLiteral("place="), [](MainWindow &w, const QString &value) {
         const UiFields f(value);

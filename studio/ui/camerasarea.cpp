@@ -42,6 +42,14 @@ std::shared_ptr<VirtualCamera> CamerasArea::virtualCamera() const
     return m_services.context ? m_services.context->virtualCamera : nullptr;
 }
 
+void CamerasArea::buildWindows(const QHash<QString, QShortcut *> &shortcuts)
+{
+    buildVirtualCameraWindow();
+    m_host.showStoredLayouts();
+    buildServerWindow();
+    connectShortcuts(shortcuts);
+}
+
 void CamerasArea::buildVirtualCameraWindow()
 {
     StudioContext *context = m_services.context;

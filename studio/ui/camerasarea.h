@@ -53,15 +53,17 @@ public:
         std::function<void(QWidget *window)> openToolWindow;
         // The sources window on its first page, opened.
         std::function<void()> openSourcesWindow;
+        // The layout keys show what the settings hold, once the camera window is made.
+        std::function<void()> showStoredLayouts;
     };
 
     CamerasArea(Services services, Host host, QObject *parent = nullptr);
 
+    // At start-up: the camera window, the stored layouts on their keys, the
+    // server window and the camera commands on the command keys given.
+    void buildWindows(const QHash<QString, QShortcut *> &shortcuts);
     // Built at start-up whether shown or not: it restores every scene's view.
     void buildVirtualCameraWindow();
-    void buildServerWindow();
-    // The studio commands of the virtual camera, on the command keys that exist.
-    void connectShortcuts(const QHash<QString, QShortcut *> &shortcuts);
     static void installCameraHooks(const StudioContext &context, CompositorHooks &hooks);
 
     VirtualCameraWindow *virtualCameraWindow() const { return m_virtualCameraWindow; }
@@ -79,6 +81,10 @@ public:
     bool addAddressCamera(const QString &name, const QString &address, QString *why);
 
 private:
+    void buildServerWindow();
+    // The studio commands of the virtual camera, on the command keys that exist.
+    void connectShortcuts(const QHash<QString, QShortcut *> &shortcuts);
+
     Services m_services;
     Host m_host;
     VirtualCameraWindow *m_virtualCameraWindow = nullptr;

@@ -8,6 +8,7 @@
 #include "studio/app/database.h"
 #include "studio/app/helpwindow.h"
 #include "studio/app/studiooptions.h"
+#include "studio/ui/airinfowidget.h"
 #include "studio/ui/resourcegauge.h"
 #include "studio/ui/tallylamp.h"
 #include "studio/ui/wholetextlabel.h"
@@ -376,4 +377,10 @@ bool HeaderArea::waitForSample()
         return false;
     m_resourceWatcher.waitForFinished();
     return true;
+}
+
+AirInfoWidget *HeaderArea::buildAirInfo()
+{
+    m_airInfo = new AirInfoWidget;
+    return m_airInfo;
 }

@@ -11,6 +11,7 @@
 #include <functional>
 #include <utility>
 
+class AirInfoWidget;
 class Database;
 class QAbstractButton;
 class QLabel;
@@ -22,8 +23,9 @@ class TallyLamp;
 class WholeTextLabel;
 
 // The header: brand, version, the air and record lamps, the status and its
-// detail, the three gauges with the 1 s resource sample behind them, and the
-// keys of the broadcast and the recordings. Going live and recording are
+// detail, the three gauges with the 1 s resource sample behind them, the
+// keys of the broadcast and the recordings, and the air strip under the
+// control panel. Going live and recording are
 // other areas'; the keys ask for them and the lamps show what they report.
 class HeaderArea : public QObject
 {
@@ -61,6 +63,10 @@ public:
     QWidget *widget() const;
     QPushButton *goLiveKey() const { return m_header.goLive; }
     QPushButton *recordKey() const { return m_header.record; }
+    // The strip at the foot of the control panel: time of day, time on air,
+    // the Master's level; the window lays it out.
+    AirInfoWidget *buildAirInfo();
+    AirInfoWidget *airInfo() const { return m_airInfo; }
 
     // On a window too narrow for the whole header, its items that can be
     // spared hide in turn so that Go Live and Record stay whole; the Parts
@@ -95,6 +101,7 @@ public:
 private:
     Services m_services;
     Host m_host;
+    AirInfoWidget *m_airInfo = nullptr;
     struct Header
     {
         QWidget *wordmark = nullptr;

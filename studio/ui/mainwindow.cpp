@@ -8,11 +8,13 @@
 #include "common/logevent.h"
 #include "studio/app/database.h"
 #include "studio/app/eventlog.h"
+#include "studio/app/helpwindow.h"
 #include "studio/app/studiooptions.h"
 #include "studio/audience/donationswindow.h"
 #include "studio/audio/audiocapture.h"
 #include "studio/captions/captionhub.h"
 #include "studio/engine/liveengine.h"
+#include "studio/engine/receiver.h"
 #include "studio/engine/scenesender.h"
 #include "studio/engine/streamencoder.h"
 #include "studio/guests/pelmo.h"
@@ -20,6 +22,7 @@
 #include "studio/sources/browserinput.h"
 #include "studio/sources/capturehub.h"
 #include "studio/ui/audioconsole.h"
+#include "studio/ui/camerasarea.h"
 #include "studio/ui/audiomixerpanel.h"
 #include "studio/ui/effectsdialog.h"
 #include "studio/ui/equalizerdialog.h"
@@ -31,10 +34,13 @@
 #include "studio/ui/introsarea.h"
 #include "studio/ui/previewwidget.h"
 #include "studio/ui/remotearea.h"
+#include "studio/ui/restartarea.h"
 #include "studio/ui/quickkeysarea.h"
+#include "studio/ui/receiverform.h"
 #include "studio/ui/rundownarea.h"
 #include "studio/ui/scenekeysarea.h"
 #include "studio/ui/scenebuttonspanel.h"
+#include "studio/ui/shortcutsarea.h"
 #include "studio/ui/sounddeskarea.h"
 #include "studio/ui/sourceswindow.h"
 #include "studio/ui/thumbnailstrip.h"
@@ -347,8 +353,18 @@ MainWindow::MainWindow(Database *database, StudioContext *context, QWidget *pare
     m_macros->build(); // after the command keys: macro keys skip them
     bindToolWindowCommands();
     m_toolWindows->wireLamps(m_controlPanel);
-    wireSettingsKeys();
-    buildCameraWindows();
+    if (const QWidget *header = m_header->widget()) {
+        m_restart->wireSettingsKeys(header, m_shortcuts->commandShortcut(QStringLiteral("settings")));
+        m_outputs->wireOutputKeys(header, m_header);
+        // The help window's "What's new" shows every note at once.
+        if (auto *help = findChild<HelpWindow *>())
+            connect(help, &HelpWindow::whatsNewRequested, this, [this] { m_updates->showWhatsNew(false); });
+    }
+    // A new receiver's port is probed against the receivers of every scene.
+    m_sourcesWindow->setReceiverPorts(
+        [this](qint64 except) { return receiver::listenerPorts(m_sceneState->scenes(), except); });
+    m_sourcesWindow->receiverForm()->setClock(m_context->sharedClock());
+    m_cameras->buildWindows(m_shortcuts->commandShortcuts());
     wireToolWindows();
     restoreLayout();
     m_overlays->loadTicker();

@@ -39,66 +39,59 @@ class AudioCapture;
 class AudioConsole;
 class AudioMixerPanel;
 class AutomationArea;
-class PreviewVideoBar;
-class ProfilesArea;
-class QuickKeysArea;
-class RestartArea;
-class OnAirArea;
-class OverlaysArea;
-class ContentArea;
 class CamerasArea;
-class VirtualStudioArea;
-class GuestsArea;
-class NewsroomLinkArea;
-class UnattendedArea;
-class AirInfoWidget;
 class CaptureHub;
+class CommandMenuArea;
+class ContentArea;
 class ControlWindow;
-class PlayoutWindow;
 class CustomPanels;
 class Database;
 class DonationsWindow;
-class GraphicsArea;
-class IntrosArea;
-class Studio3DArea;
-class RundownArea;
-class SceneEditsArea;
-class SceneKeysArea;
-struct OverlayInputs;
 class EditorLinkArea;
-class ShutdownArea;
-class CommandMenuArea;
 class EffectsDialog;
-class QAction;
-namespace EffectPacks {
-}
 class EqualizerDialog;
+class GraphicsArea;
+class GuestsArea;
+class HeaderArea;
+class IntrosArea;
 class LiveEngine;
 class LiveWindow;
 class MacrosArea;
+class NewsroomLinkArea;
+class OnAirArea;
 class OutputWindow;
+class OverlaysArea;
+class PlayoutWindow;
 class PreviewWidget;
-class RemoteArea;
+class ProfilesArea;
+class QAction;
 class QDragEnterEvent;
 class QDropEvent;
 class QListWidget;
-class QGridLayout;
-class QMenu;
 class QMessageBox;
-class ShortcutsArea;
 class QSplitter;
 class QTimer;
+class QuickKeysArea;
+class RemoteArea;
+class RestartArea;
+class RundownArea;
+class SceneEditsArea;
+class SceneKeysArea;
 class SceneSender;
+class ShortcutsArea;
+class ShutdownArea;
 class SourcesWindow;
-class TransitionsArea;
-class HeaderArea;
-class UpdatesArea;
-class VideoLayoutsArea;
 class StreamEncoder;
+class Studio3DArea;
 class StudioContext;
 class ToolWindowsArea;
-struct OverlayInputs;
+class TransitionsArea;
+class UnattendedArea;
+class UpdatesArea;
+class VideoLayoutsArea;
+class VirtualStudioArea;
 class WorkspaceArea;
+struct OverlayInputs;
 
 // "x;y", each in the general format with 6 significant digits.
 QString posText(double x, double y);
@@ -112,10 +105,11 @@ void simulateMonitorDrag(PreviewWidget *monitor, const QPointF &from, const QPoi
 // false with the reason when the system refuses.
 bool setCurrentThreadNice(int nice, QString *why);
 
-// The studio's one main window. It owns the engines (audio, capture hub,
-// main encoder, frame engine as Qt children in that order, and the
-// parentless scene sender) and composes the areas that own the rest.
-// Its methods are spread over several source files by area.
+// The studio's one main window: a shell over the areas. It owns the engines
+// (audio, capture hub, main encoder, frame engine as Qt children in that
+// order, and the parentless scene sender), lays out the sections, splitters
+// and monitors, shows the status line, opens the tool windows and wires the
+// areas to each other; the areas own the rest.
 class MainWindow : public QMainWindow, public StudioWindow
 {
     Q_OBJECT
@@ -130,30 +124,43 @@ public:
     // The context may be null: the window then makes its own.
     explicit MainWindow(Database *database, StudioContext *context = nullptr, QWidget *parent = nullptr);
     ~MainWindow() override;
+    static QString versionText();
 
-    // -- areas --
-    // The scenes, Preview, Program and the lanes, the takes and the engine kept in line with them.
+    // -- the areas: scenes and takes --
+    // The scenes, Preview and its video bar, Program and the lanes, the takes and the engine kept in line with them.
     SceneStateArea *sceneState() const { return m_sceneState; }
-    UpdatesArea *updates() const { return m_updates; }
-    ProfilesArea *profiles() const { return m_profiles; }
-    RecordingsArea *recordings() const { return m_recordings; }
-    OutputsArea *outputs() const { return m_outputs; }
+    // The Preview scene's layer edits, dropped files and deleting scenes.
+    SceneEditsArea *sceneEdits() const { return m_sceneEdits; }
+    // The Program and Preview keys of the scenes, the layout keys beside them and the rundown rising into their place.
+    SceneKeysArea *sceneKeys() const { return m_sceneKeys; }
+    // The scene bank's thumbnails, their recording marks, the rundown's card, its tiles and its scene menus.
+    RundownArea *rundownArea() const { return m_rundownArea; }
+    // The transitions panel: take keys and take words, lengths, library slots, stingers, Fade to Black, T-bar.
+    TransitionsArea *transitions() const { return m_transitions; }
+    // The video layout on air, the places of its pictures, edited shapes and the background.
+    VideoLayoutsArea *videoLayouts() const { return m_videoLayouts; }
+    // The ten quick keys above the compact mixer, their menus and lights.
+    QuickKeysArea *quickKeys() const { return m_quickKeys; }
+
+    // -- the areas: air, recordings and outputs --
+    // Going live, the destinations and their encoders, the air state, and whether the studio may change.
     OnAirArea *onAir() const { return m_onAir; }
-    ToolWindowsArea *toolWindows() const { return m_toolWindows; }
-    // Section places, window layouts, the extra screens and the workspace window.
-    WorkspaceArea *workspace() const { return m_workspace; }
+    // The recording jobs, the engine outputs, the busy state, ISO and montage recordings.
+    RecordingsArea *recordings() const { return m_recordings; }
+    // The programme outputs, the screen, the Output keys and their menu, the scenes to the 3D program.
+    OutputsArea *outputs() const { return m_outputs; }
+    // The header: lamps, status, gauges and the resource sample, the broadcast's and recordings' keys, the air strip.
+    HeaderArea *header() const { return m_header; }
+
+    // -- the areas: sound --
+    // Gains, routes, buses, cue, meters, ducking and the console.
     SoundDeskArea *soundDesk() const { return m_soundDesk; }
+    // Opening and checking the audio inputs and their menus.
     AudioInputsArea *audioInputs() const { return m_audioInputs; }
+
+    // -- the areas: pictures over Program and content --
     // The programme overlay: overlay sources, the main ticker, bands, the on-air clock and subtitles.
     OverlaysArea *overlays() const { return m_overlays; }
-    // The transitions panel: take keys, lengths, library slots, stingers, Fade to Black, T-bar.
-    TransitionsArea *transitions() const { return m_transitions; }
-    // The header: lamps, status, gauges and the resource sample, the broadcast's and recordings' keys.
-    HeaderArea *header() const { return m_header; }
-    // The settings record, the stored values and the delayed save.
-    SettingsArea *settingsArea() const { return m_settingsArea; }
-    // The settings dialog, applying it, restarting and the questions on the way.
-    RestartArea *restartArea() const { return m_restart; }
     // The CG, titles, ticker and GFX windows and what they put over Program.
     GraphicsArea *graphics() const { return m_graphics; }
     // Intros over Program, the Breaking news card and the intro key's menu.
@@ -162,138 +169,89 @@ public:
     Studio3DArea *studio3D() const { return m_studio3DArea; }
     // Effect packs and presentations added to the scenes.
     ContentArea *content() const { return m_content; }
-    // Control actions, typed control commands and the macros.
-    MacrosArea *macros() const { return m_macros; }
-    // The web remote's actions, state, parts and pictures.
-    RemoteArea *remote() const { return m_remote; }
-    // The commands' shortcuts and keys on screen, and running a command by its id.
-    ShortcutsArea *shortcuts() const { return m_shortcuts; }
-    // The video layout on air, the places of its pictures, edited shapes and the background.
-    VideoLayoutsArea *videoLayouts() const { return m_videoLayouts; }
-    // The ten quick keys above the compact mixer, their menus and lights.
-    QuickKeysArea *quickKeys() const { return m_quickKeys; }
-    // The scene bank's thumbnails, their recording marks, the rundown's card, its tiles and its scene menus.
-    RundownArea *rundownArea() const { return m_rundownArea; }
-    // The Preview scene's layer edits, dropped files and deleting scenes.
-    SceneEditsArea *sceneEdits() const { return m_sceneEdits; }
-    // The Program and Preview keys of the scenes, the layout keys beside them and the rundown rising into their place.
-    SceneKeysArea *sceneKeys() const { return m_sceneKeys; }
+    // The on-air command menu of the Program monitor and the slideshows stepped by hand.
+    CommandMenuArea *commandMenu() const { return m_commandMenu; }
+
+    // -- the areas: cameras and guests --
     // The virtual camera and camera server windows and the camera scenes they add.
     CamerasArea *cameras() const { return m_cameras; }
     // The drawn-studio editor, its key window and the shot scenes of its sets.
     VirtualStudioArea *virtualStudio() const { return m_virtualStudio; }
     // The guest poll, the guests' video-call links, the guest key's menu and the meeting stream scene.
     GuestsArea *guests() const { return m_guests; }
-    // The newsroom, its MOS link and prompter, and the newsroom window's requests.
-    NewsroomLinkArea *newsroomLink() const { return m_newsroomLink; }
-    // The unattended run's steps and reports, and the studio check of the diagnostics window.
-    UnattendedArea *unattended() const { return m_unattended; }
+
+    // -- the areas: driving the studio --
+    // The commands' shortcuts and keys on screen, and running a command by its id.
+    ShortcutsArea *shortcuts() const { return m_shortcuts; }
+    // Control actions, typed control commands and the macros.
+    MacrosArea *macros() const { return m_macros; }
+    // The web remote's actions, state, parts and pictures.
+    RemoteArea *remote() const { return m_remote; }
     // The AI director and its switch, the playlist and the broadcast calendar.
     AutomationArea *automation() const { return m_automation; }
+    // The unattended run's steps and reports, and the studio check of the diagnostics window.
+    UnattendedArea *unattended() const { return m_unattended; }
+    // The newsroom, its MOS link and prompter, its keys, and the newsroom window's requests.
+    NewsroomLinkArea *newsroomLink() const { return m_newsroomLink; }
     // The editor program, what to record for montage and the films that come back.
     EditorLinkArea *editorLink() const { return m_editorLink; }
+
+    // -- the areas: workspace, settings and the session --
+    // Section places, the Parts menu, window layouts, the extra screens, the workspace window and its charts.
+    WorkspaceArea *workspace() const { return m_workspace; }
+    // The registry of tool windows: keys, builders, commands, remote hooks and lamps.
+    ToolWindowsArea *toolWindows() const { return m_toolWindows; }
+    // The settings record, the stored values and the delayed save.
+    SettingsArea *settingsArea() const { return m_settingsArea; }
+    // The settings dialog and its keys, applying it, restarting and the questions on the way.
+    RestartArea *restartArea() const { return m_restart; }
+    // The update check, its banner and what's new.
+    UpdatesArea *updates() const { return m_updates; }
+    // Profiles, templates, studio files and backups.
+    ProfilesArea *profiles() const { return m_profiles; }
     // The close questions, what closing saves and the order of the shutdown.
     ShutdownArea *shutdown() const { return m_shutdown; }
-    // The on-air command menu of the Program monitor and the slideshows stepped by hand.
-    CommandMenuArea *commandMenu() const { return m_commandMenu; }
 
-    // -- construction --
-    static QString versionText();
+    // -- the engines --
     AudioCapture *audio() const { return m_audio; }
     CaptureHub *hub() const { return m_hub; }
     StreamEncoder *mainEncoder() const { return m_mainEncoder; }
     LiveEngine *engine() const { return m_engine; }
     SceneSender *sceneSender() const { return m_sceneSender; }
+
+    // -- what only the shell does: layout, status and opening tool windows --
     PreviewWidget *previewMonitor() const { return m_previewMonitor; }
     PreviewWidget *programMonitor() const { return m_programMonitor; }
+    // "program", "sources" or (any other name) the preview monitor.
+    PreviewWidget *monitorNamed(const QString &name) const;
+    // The rundown list the shell lays out; its current row is Preview.
+    QListWidget *rundown() const { return m_rundown; }
     SourcesWindow *sourcesWindow() const { return m_sourcesWindow; }
-    ControlWindow *controlWindow() const { return m_controlWindow; }
-    PlayoutWindow *playoutWindow() const { return m_playoutWindow; }
     QSplitter *splitter(const QString &name) const;
     QList<QSplitter *> splitters() const { return m_splitters; }
+    void setSectionHidden(QWidget *section, bool hidden);
+    // Shows the lower splitter only while the rundown or the mixer stands in it visible.
+    void updateLowerSplitter();
     void showStatus(const QString &text, int ms) override;
     // Once after the show: extra screens, section places and the workspace window.
     void restoreWorkspaceWindows() override;
     void closeWithoutQuestions() override;
+    void openToolWindow(QWidget *window);
+
+    // -- the shell's own tool windows --
+    ControlWindow *controlWindow() const { return m_controlWindow; }
+    PlayoutWindow *playoutWindow() const { return m_playoutWindow; }
     AudioConsole *console() const { return m_console; }
     AudioMixerPanel *mixerPanel() const { return m_mixerPanel; }
     EqualizerDialog *equalizer() const { return m_equalizer; }
-
-    // -- settings --
-
-    // -- scene state --
-    QListWidget *rundown() const { return m_rundown; }
-
-    // -- tool windows --
-    void openToolWindow(QWidget *window);
     // The live settings window on the current record, with a destination
     // chosen (-1 for none); the outputs window with the current scenes.
     void showLiveWindow(int destination);
     void showOutputWindow();
     LiveWindow *liveWindow() const { return m_liveWindow; }
     OutputWindow *outputWindow() const { return m_outputWindow; }
-
-    // -- takes --
-    // "cut", "fade", "move", "stinger1", "stinger2" with the fade length.
-    bool takeByWord(const QString &word, int durationMs);
-    // Nothing is live, recording or on an output; canChangeStudio says why
-    // not in a box and answers false.
-    bool studioIdle() const;
-    bool canChangeStudio();
-
-public:
-    // "program", "sources" or (any other name) the preview monitor.
-    PreviewWidget *monitorNamed(const QString &name) const;
-
-    // -- scene bank, rundown, layouts, overlays and extra screens --
-    void setSectionHidden(QWidget *section, bool hidden);
-    // Shows the lower splitter only while the rundown or the mixer stands in it visible.
-    void updateLowerSplitter();
-
-    // -- Preview's video bar, take keys, Parts and scene menus, backgrounds, overlays dialog, air strip --
-    // The Parts key's menu: the four sections, the Program and Preview rows and "Show all".
-    void fillPartsMenu(QMenu *menu);
-    // The bar over Preview, for the first visible video file of the Preview scene.
-    PreviewVideoBar *previewVideoBar() const { return m_previewVideoBar; }
-    QString previewVideoId() const;
-    bool playFromStartOnAir() const { return m_playFromStartOnAir; }
-    // The strip at the foot of the control panel: time of day, time on air, the Master's level.
-    AirInfoWidget *airInfo() const { return m_airInfo; }
-
-private:
-    void buildPreviewVideoBar();
-    PreviewVideoBar *m_previewVideoBar = nullptr;
-    AirInfoWidget *m_airInfo = nullptr;
-
-public:
-    // -- commands --
-    // The command keys on screen handed to the shortcuts area, and what each
-    // command that does more than click a key does.
-    void buildShortcuts();
-
-private:
-    // The command keys of the replay, the outputs, the two intros, the playlist, breaking news and the prompter.
-    void bindToolWindowCommands();
-
-public:
-    // -- the Output settings key (mainwindowoutputs.cpp) --
-    // The key's menu: what each network row and the screen send, the scenes
-    // to the 3D program, the Output window.
-    void fillOutputMenu(QMenu *menu);
-    // Scenes 1-6 to the 3D program through the scene sender, at the broadcast's format.
-    void setSendScenes(bool on);
-    // The numbers the workspace charts can draw now, by name; a name without
-    // a value now is absent.
-    QMap<QString, double> studioValues() const;
-
-public:
     // The hub the charts read the poll from.
     AudienceHub *audienceHub() const { return m_audienceHub; }
-    // Moves the ticker's page to or from Screen 3 (mainwindowwindows.cpp).
-    void setTickerOnScreen3(bool onScreen3);
-
-private:
-    void wireToolWindows();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -302,85 +260,95 @@ protected:
     void dropEvent(QDropEvent *event) override;
 
 private:
-    // construction (mainwindow.cpp)
+    // -- construction and layout (mainwindow.cpp, mainwindowwidgets.cpp, mainwindowsettings.cpp) --
     QSplitter *makeSplitter(Qt::Orientation orientation, const QString &name);
     QWidget *buildScenesPanel();
     QWidget *buildMixerPanel();
-    void wireEngine();
-    // The areas and their wiring to the shell (mainwindowareas.cpp).
-    void buildAreas();
-    OnAirArea *makeOnAirArea(); // mainwindowonair.cpp
-    OverlaysArea *makeOverlaysArea(); // mainwindowoverlays.cpp
-    SceneStateArea *makeSceneStateArea(); // mainwindowscenes.cpp
-    SceneEditsArea *makeSceneEditsArea(); // mainwindowsceneedits.cpp
-    VideoLayoutsArea *makeVideoLayoutsArea(); // mainwindowlayouts.cpp
-    QuickKeysArea *makeQuickKeysArea(); // mainwindowquickkeys.cpp
-    RundownArea *makeRundownArea(); // mainwindowrundown.cpp
-    SceneKeysArea *makeSceneKeysArea(); // mainwindowbank.cpp
-    VirtualStudioArea *makeVirtualStudioArea(); // mainwindowcameras.cpp
-    AutomationArea *makeAutomationArea(); // mainwindowautomation.cpp
-    EditorLinkArea *makeEditorLinkArea();   // mainwindowmontage.cpp
-    ShutdownArea *makeShutdownArea();       // mainwindowshutdown.cpp
-    CommandMenuArea *makeCommandMenuArea(); // mainwindowcommandmenu.cpp
-    // widgets (mainwindowwidgets.cpp)
     QWidget *buildControlPanel();
     QWidget *buildMonitors();
-    // settings (mainwindowsettings.cpp)
+    void wireEngine();
     void addSettingsParts();
     void restoreLayout();
-    TransitionsArea *makeTransitionsArea(); // mainwindowtransitions.cpp
-    HeaderArea *makeHeaderArea(); // mainwindowheader.cpp
 
-    // -- scene bank, rundown, layouts, overlays and extra screens --
+    // -- the areas and their wiring to the shell (mainwindowareas.cpp and mainwindow<name>.cpp) --
+    void buildAreas();
+    OnAirArea *makeOnAirArea();
+    OverlaysArea *makeOverlaysArea();
+    SceneStateArea *makeSceneStateArea();
+    SceneEditsArea *makeSceneEditsArea();
+    VideoLayoutsArea *makeVideoLayoutsArea();
+    QuickKeysArea *makeQuickKeysArea();
+    RundownArea *makeRundownArea();
+    SceneKeysArea *makeSceneKeysArea();
+    VirtualStudioArea *makeVirtualStudioArea();
+    AutomationArea *makeAutomationArea();
+    EditorLinkArea *makeEditorLinkArea();
+    ShutdownArea *makeShutdownArea();
+    CommandMenuArea *makeCommandMenuArea();
+    TransitionsArea *makeTransitionsArea();
+    HeaderArea *makeHeaderArea();
+    SoundDeskArea::Host soundDeskHost();
+    AudioInputsArea::Host audioInputsHost();
+    void wireSoundDesk();
+    void buildToolWindowsArea();
+    void wireToolWindows();
     void wirePlayout(PlayoutWindow *window);
-    void buildCameraWindows();
-    void updateCameraScenes();
+    // The command keys on screen handed to the shortcuts area, and what each
+    // command that does more than click a key does.
+    void buildShortcuts();
+    // The command keys of the outputs, the two intros and the registered windows.
+    void bindToolWindowCommands();
 
-    // -- construction --
-    bool m_playFromStartOnAir = true;
     Database *m_database = nullptr;
     std::shared_ptr<StudioContext> m_services;      // the window fills its providers
     std::shared_ptr<const StudioContext> m_context; // what the engines are handed
+
+    // -- the areas, in the order of their accessors --
     SceneStateArea *m_sceneState = nullptr;
-    UpdatesArea *m_updates = nullptr;
-    ProfilesArea *m_profiles = nullptr;
-    ToolWindowsArea *m_toolWindows = nullptr;
-    void buildToolWindowsArea();
-    WorkspaceArea *m_workspace = nullptr;
-    AudioCapture *m_audio = nullptr;
-    CaptureHub *m_hub = nullptr;
-    StreamEncoder *m_mainEncoder = nullptr;
-    LiveEngine *m_engine = nullptr;
-    SceneSender *m_sceneSender = nullptr;
+    SceneEditsArea *m_sceneEdits = nullptr;
+    SceneKeysArea *m_sceneKeys = nullptr;
+    RundownArea *m_rundownArea = nullptr;
+    TransitionsArea *m_transitions = nullptr;
+    VideoLayoutsArea *m_videoLayouts = nullptr;
+    QuickKeysArea *m_quickKeys = nullptr;
+    OnAirArea *m_onAir = nullptr;
     RecordingsArea *m_recordings = nullptr;
     OutputsArea *m_outputs = nullptr;
-    OnAirArea *m_onAir = nullptr;
+    HeaderArea *m_header = nullptr;
     SoundDeskArea *m_soundDesk = nullptr;
     AudioInputsArea *m_audioInputs = nullptr;
     OverlaysArea *m_overlays = nullptr;
     GraphicsArea *m_graphics = nullptr;
     IntrosArea *m_intros = nullptr;
-    NewsroomLinkArea *m_newsroomLink = nullptr;
-    UnattendedArea *m_unattended = nullptr;
-    AutomationArea *m_automation = nullptr;
     Studio3DArea *m_studio3DArea = nullptr;
     ContentArea *m_content = nullptr;
-    TransitionsArea *m_transitions = nullptr;
-    HeaderArea *m_header = nullptr;
-    MacrosArea *m_macros = nullptr;
-    RemoteArea *m_remote = nullptr;
-    ShortcutsArea *m_shortcuts = nullptr;
-    VideoLayoutsArea *m_videoLayouts = nullptr;
-    QuickKeysArea *m_quickKeys = nullptr;
-    RundownArea *m_rundownArea = nullptr;
-    SceneEditsArea *m_sceneEdits = nullptr;
-    SceneKeysArea *m_sceneKeys = nullptr;
+    CommandMenuArea *m_commandMenu = nullptr;
     CamerasArea *m_cameras = nullptr;
     VirtualStudioArea *m_virtualStudio = nullptr;
     GuestsArea *m_guests = nullptr;
+    ShortcutsArea *m_shortcuts = nullptr;
+    MacrosArea *m_macros = nullptr;
+    RemoteArea *m_remote = nullptr;
+    AutomationArea *m_automation = nullptr;
+    UnattendedArea *m_unattended = nullptr;
+    NewsroomLinkArea *m_newsroomLink = nullptr;
     EditorLinkArea *m_editorLink = nullptr;
+    WorkspaceArea *m_workspace = nullptr;
+    ToolWindowsArea *m_toolWindows = nullptr;
+    SettingsArea *m_settingsArea = nullptr;
+    RestartArea *m_restart = nullptr;
+    UpdatesArea *m_updates = nullptr;
+    ProfilesArea *m_profiles = nullptr;
     ShutdownArea *m_shutdown = nullptr;
-    CommandMenuArea *m_commandMenu = nullptr;
+
+    // -- the engines --
+    AudioCapture *m_audio = nullptr;
+    CaptureHub *m_hub = nullptr;
+    StreamEncoder *m_mainEncoder = nullptr;
+    LiveEngine *m_engine = nullptr;
+    SceneSender *m_sceneSender = nullptr;
+
+    // -- the layout --
     QList<QSplitter *> m_splitters;
     QTimer *m_relayoutTimer = nullptr;
     QSplitter *m_sections = nullptr;
@@ -396,9 +364,12 @@ private:
     QWidget *m_monitors = nullptr;
     PreviewWidget *m_previewMonitor = nullptr;
     PreviewWidget *m_programMonitor = nullptr;
+    QListWidget *m_rundown = nullptr;
     SourcesWindow *m_sourcesWindow = nullptr;
-    PlayoutWindow *m_playoutWindow = nullptr;
     EffectsDialog *m_effectsDialog = nullptr;
+
+    // -- the shell's own tool windows --
+    PlayoutWindow *m_playoutWindow = nullptr;
     AudioConsole *m_console = nullptr;
     AudioMixerPanel *m_mixerPanel = nullptr;
     EqualizerDialog *m_equalizer = nullptr;
@@ -410,34 +381,8 @@ private:
     OutputWindow *m_outputWindow = nullptr;
     QStringList m_inputLog;
     QHash<QString, qint64> m_errorLoggedAt;
-
-    // -- settings --
-    SettingsArea *m_settingsArea = nullptr;
-    RestartArea *m_restart = nullptr;
-
-    // -- scene state --
-    QListWidget *m_rundown = nullptr;
-
-    // -- the keys of the settings dialog (mainwindowrestart.cpp) --
-    void wireSettingsKeys();
-    // -- adding content: presets, kinds, logos, templates and presentations --
-public:
-
-private:
-    // -- the sound desk's hosts --
-    SoundDeskArea::Host soundDeskHost();
-    AudioInputsArea::Host audioInputsHost();
-    void wireSoundDesk();
-
-    // -- on-air commands and the newsroom section --
-public:
-
-private:
-    // The Newsroom, Virtual camera, 3D studio, Effect packs, Marketplace and BREAKING keys, and the newsroom's objects.
-    void buildNewsroom(QGridLayout *grid);
 };
 
-// -- takes: the rules that need no window --
 // The address a receive port listens on: SRT as listener (with its
 // passphrase percent-encoded) or RTMP with its stream name ("cam" when empty).
 QString listenerUrl(bool srt, int port, const QString &streamName, const QString &passphrase);

@@ -18,6 +18,7 @@
 #include "studio/ui/audioconsole.h"
 #include "studio/ui/contentarea.h"
 #include "studio/ui/editorlinkarea.h"
+#include "studio/ui/effectpackswindow.h"
 #include "studio/ui/effectsdialog.h"
 #include "studio/ui/gfxwindow.h"
 #include "studio/ui/graphicsarea.h"
@@ -38,6 +39,7 @@
 #include "studio/ui/rundownarea.h"
 #include "studio/ui/scenekeysarea.h"
 #include "studio/ui/updatesarea.h"
+#include "studio/ui/virtualcamerawindow.h"
 #include "studio/ui/workspacearea.h"
 #include "studio/workspace/workspacewindow.h"
 
@@ -51,7 +53,7 @@ void MainWindow::buildAreas()
     m_settingsArea = new SettingsArea({m_database}, this);
     RestartArea::Host restart;
     restart.scenes = [this]() -> const QList<Scene> & { return m_sceneState->scenes(); };
-    restart.studioIdle = [this] { return studioIdle(); };
+    restart.studioIdle = [this] { return m_onAir->studioIdle(); };
     restart.recording = [this] { return m_recordings->recording(); };
     restart.controlWindow = [this] { return m_controlWindow; };
     restart.openToolWindow = [this](QWidget *window) { openToolWindow(window); };
@@ -105,7 +107,7 @@ void MainWindow::buildAreas()
     m_editorLink = makeEditorLinkArea();
     m_commandMenu = makeCommandMenuArea();
 
-    OutputsArea::Services outputServices{services.context, services.audio, services.engine};
+    OutputsArea::Services outputServices{services.context, services.audio, services.engine, m_sceneSender, m_database};
     OutputsArea::Host outputHost;
     outputHost.settings = [this]() -> const BroadcastSettings & { return m_settingsArea->activeSettings(); };
     outputHost.scenes = [this]() -> const QList<Scene> & { return m_sceneState->scenes(); };
@@ -135,7 +137,7 @@ void MainWindow::buildAreas()
                                 this);
 
     ProfilesArea::Host profiles;
-    profiles.studioIdle = [this] { return studioIdle(); };
+    profiles.studioIdle = [this] { return m_onAir->studioIdle(); };
     profiles.askQuestion = [this](const QString &title, const QString &text) {
         return m_restart->askQuestion(title, text);
     };
@@ -195,9 +197,10 @@ void MainWindow::buildAreas()
         f.resources = m_header->lastResourceSample();
         f.recordFolder = m_settingsArea->settings().recordFolder;
         f.levels = m_soundDesk->currentLevels();
+        for (const SoundDeskArea::MixerChannel &c : m_soundDesk->mixerChannels())
+            f.channelNames.insert(c.key, c.name);
         return f;
     };
-    workspace.studioValues = [this] { return studioValues(); };
     workspace.remoteServer = [this]() -> const RemoteServer * {
         return m_controlWindow ? m_controlWindow->remoteServer() : nullptr;
     };
@@ -247,8 +250,8 @@ void MainWindow::buildAreas()
     studio3D.selectedScene = [this] { return m_sceneState->selectedScene(); };
     studio3D.reloadScenes = [this](qint64 keepId) { m_sceneState->reloadScenes(keepId); };
     studio3D.selectRow = [this](int row) { m_sceneState->selectRow(row); };
-    studio3D.canChangeStudio = [this] { return canChangeStudio(); };
-    studio3D.studioIdle = [this] { return studioIdle(); };
+    studio3D.canChangeStudio = [this] { return m_onAir->canChangeStudio(); };
+    studio3D.studioIdle = [this] { return m_onAir->studioIdle(); };
     studio3D.compositorTables = [this] { return m_sceneState->compositorTables(); };
     studio3D.defaultVideoInput = [this] {
         QString defaultCamera;
@@ -268,7 +271,7 @@ void MainWindow::buildAreas()
     ContentArea::Host content;
     content.scenes = [this]() -> QList<Scene> & { return m_sceneState->editScenes(); };
     content.selectedScene = [this] { return m_sceneState->selectedScene(); };
-    content.canChangeStudio = [this] { return canChangeStudio(); };
+    content.canChangeStudio = [this] { return m_onAir->canChangeStudio(); };
     content.syncEngineScenes = [this] { m_sceneState->syncEngineScenes(); };
     content.requestSave = [this] { m_settingsArea->requestSave(); };
     content.reloadScenes = [this](qint64 sceneId) { m_sceneState->reloadScenes(sceneId); };
@@ -359,9 +362,11 @@ void MainWindow::buildAreas()
     cameras.reloadScenes = [this](qint64 keepId) { m_sceneState->reloadScenes(keepId); };
     cameras.selectRow = [this](int row) { m_sceneState->selectRow(row); };
     cameras.refreshScenePanels = [this](int sourceRow) { m_sceneEdits->refreshScenePanels(sourceRow); };
-    cameras.canChangeStudio = [this] { return canChangeStudio(); };
+    cameras.canChangeStudio = [this] { return m_onAir->canChangeStudio(); };
     cameras.showStatus = [this](const QString &text, int ms) { showStatus(text, ms); };
     cameras.openToolWindow = [this](QWidget *window) { openToolWindow(window); };
+    // The layout keys draw the shapes the engine draws, and show what the settings hold.
+    cameras.showStoredLayouts = [this] { m_videoLayouts->showStored(); };
     cameras.openSourcesWindow = [this] {
         m_sourcesWindow->showPage(0);
         openToolWindow(m_sourcesWindow);
@@ -385,6 +390,17 @@ void MainWindow::buildAreas()
     newsroom.titlesWindow = [this] { return m_graphics->titlesWindow(); };
     newsroom.tickerWindow = [this] { return m_graphics->tickerWindow(); };
     newsroom.playoutWindow = [this] { return m_playoutWindow; };
+    newsroom.openToolWindow = [this](QWidget *window) { openToolWindow(window); };
+    newsroom.virtualCameraWindow = [this]() -> QWidget * { return m_cameras->virtualCameraWindow(); };
+    newsroom.openStudio3D = [this] { m_studio3DArea->openStudio3DWindow(); };
+    newsroom.effectPacksWindow = [this]() -> QWidget * { return m_content->effectPacksWindow(); };
+    newsroom.openMarketplace = [this] {
+        EffectPacksWindow *packs = m_content->effectPacksWindow();
+        QString why;
+        if (packs->openMarketplace && !packs->openMarketplace(&why))
+            m_content->tellContent(false, tr("JORV Marketplace"), why);
+    };
+    newsroom.pressBreakingNews = [this] { m_intros->pressBreakingNews(); };
     m_newsroomLink = new NewsroomLinkArea({m_database, m_hub, this}, std::move(newsroom), this);
 
     UnattendedArea::Services unattended{m_context,  m_engine,    m_hub,         m_settingsArea, m_sceneState, m_onAir,
@@ -392,7 +408,7 @@ void MainWindow::buildAreas()
     UnattendedArea::Host unattendedHost;
     unattendedHost.settings = [this]() -> const BroadcastSettings & { return m_settingsArea->settings(); };
     unattendedHost.scenes = [this]() -> const QList<Scene> & { return m_sceneState->scenes(); };
-    unattendedHost.takeByWord = [this](const QString &word, int ms) { return takeByWord(word, ms); };
+    unattendedHost.takeByWord = [this](const QString &word, int ms) { return m_transitions->takeByWord(word, ms); };
     unattendedHost.dropFile = [this](const QString &path) { simulateFileDrop(this, path); };
     unattendedHost.dragMonitor = [this](const QString &monitor, const QPointF &from, const QPointF &to, bool shift) {
         simulateMonitorDrag(monitorNamed(monitor), from, to, shift);

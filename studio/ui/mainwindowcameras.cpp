@@ -1,35 +1,10 @@
-// The main window's side of the camera windows: receiver ports, layout keys, and the drawn studio's wiring.
+// The drawn studio wired to the window.
 #include "studio/ui/mainwindow.h"
 #include "studio/ui/sceneeditsarea.h"
-#include "studio/ui/camerasarea.h"
-#include "studio/ui/shortcutsarea.h"
 #include "studio/ui/studio3darea.h"
-#include "studio/ui/videolayoutsarea.h"
 #include "studio/ui/virtualstudioarea.h"
 
-#include "studio/engine/receiver.h"
 #include "studio/model/studiocontext.h"
-#include "studio/ui/receiverform.h"
-#include "studio/ui/sourceswindow.h"
-
-void MainWindow::buildCameraWindows()
-{
-    m_cameras->buildVirtualCameraWindow();
-    // A new receiver's port is probed against the receivers of every scene.
-    m_sourcesWindow->setReceiverPorts(
-        [this](qint64 except) { return receiver::listenerPorts(m_sceneState->scenes(), except); });
-    m_sourcesWindow->receiverForm()->setClock(m_context->sharedClock());
-    // The layout keys draw the shapes the engine draws, and show what the settings hold.
-    m_videoLayouts->showStored();
-    m_cameras->buildServerWindow();
-    m_cameras->connectShortcuts(m_shortcuts->commandShortcuts());
-}
-
-void MainWindow::updateCameraScenes()
-{
-    m_videoLayouts->refreshLayoutPanel();
-    m_cameras->updateCameraScenes();
-}
 
 VirtualStudioArea *MainWindow::makeVirtualStudioArea()
 {

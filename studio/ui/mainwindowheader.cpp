@@ -1,12 +1,9 @@
 // The header wired to the window: its keys ask the on-air and recordings
-// areas and the window's own windows; and whether the studio may change.
+// areas and the window's own windows.
 #include "studio/ui/mainwindow.h"
 #include "studio/ui/headerarea.h"
 #include "studio/ui/onairarea.h"
-
-#include "studio/engine/streamencoder.h"
-
-#include <QMessageBox>
+#include "studio/ui/workspacearea.h"
 
 HeaderArea *MainWindow::makeHeaderArea()
 {
@@ -18,26 +15,8 @@ HeaderArea *MainWindow::makeHeaderArea()
     host.goLiveButton = [this] { m_onAir->onGoLiveButton(); };
     host.showLiveWindow = [this] { showLiveWindow(-1); };
     host.showOutputWindow = [this] { showOutputWindow(); };
-    host.fillPartsMenu = [this](QMenu *menu) { fillPartsMenu(menu); };
-    host.studioIdle = [this] { return studioIdle(); };
+    host.fillPartsMenu = [this](QMenu *menu) { m_workspace->fillPartsMenu(menu); };
+    host.studioIdle = [this] { return m_onAir->studioIdle(); };
     host.refreshAirStatistics = [this] { m_onAir->refreshAirStatistics(); };
     return new HeaderArea({m_database, this}, std::move(host), this);
-}
-
-bool MainWindow::studioIdle() const
-{
-    const int encoder = m_mainEncoder->state();
-    // A screen alone is an output too, and sound alone an ISO recording.
-    return !m_recordings->recording() && !m_recordings->isoRunning() && !m_outputs->outputsRunning()
-        && (encoder == StreamEncoder::Idle || encoder == StreamEncoder::Failed);
-}
-
-bool MainWindow::canChangeStudio()
-{
-    if (studioIdle())
-        return true;
-    QMessageBox::information(
-        this, tr("Studio"),
-        tr("The studio cannot be changed while you are live, recording or showing the output. Stop first."));
-    return false;
 }

@@ -14,7 +14,7 @@
 
 OnAirArea *MainWindow::makeOnAirArea()
 {
-    OnAirArea::Services services{m_context, m_audio, m_mainEncoder, m_engine};
+    OnAirArea::Services services{m_context, m_audio, m_mainEncoder, m_engine, this};
     OnAirArea::Host host;
     host.settings = [this]() -> const BroadcastSettings & { return m_settingsArea->activeSettings(); };
     host.storedSettings = [this]() -> const BroadcastSettings & { return m_settingsArea->settings(); };
@@ -41,5 +41,9 @@ OnAirArea *MainWindow::makeOnAirArea()
     host.showAirLamp = [this](StreamEncoder::State state) { m_header->showAirLamp(state); };
     host.showAirDetail = [this](const QString &line) { m_header->showAirDetail(line); };
     host.enableGoLive = [this](bool on) { m_header->enableGoLive(on); };
+    // A screen alone is an output too, and sound alone an ISO recording.
+    host.recordingOrOutput = [this] {
+        return m_recordings->recording() || m_recordings->isoRunning() || m_outputs->outputsRunning();
+    };
     return new OnAirArea(std::move(services), std::move(host), this);
 }

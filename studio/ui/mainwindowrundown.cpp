@@ -18,6 +18,7 @@
 #include "studio/ui/rundownarea.h"
 #include "studio/ui/scenekeysarea.h"
 #include "studio/ui/transitionsarea.h"
+#include "studio/ui/videolayoutsarea.h"
 
 #include "studio/ui/contentarea.h"
 #include "studio/ui/playlistwindow.h"
@@ -75,7 +76,8 @@ RundownArea *MainWindow::makeRundownArea()
         if (!m_sceneKeys->sceneKeysPanel())
             return;
         m_sceneKeys->showScenes(names, programRow, previewRow);
-        updateCameraScenes();
+        m_videoLayouts->refreshLayoutPanel();
+        m_cameras->updateCameraScenes();
         if (m_workspace->sceneGrid())
             m_workspace->sceneGrid()->setScenes(names, programRow, previewRow);
         // Each monitor names its scene and the broadcast's format, as 1080p30.

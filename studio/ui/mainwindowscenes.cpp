@@ -53,7 +53,6 @@ SceneStateArea *MainWindow::makeSceneStateArea()
     host.subtitleLine = [this] { return m_overlays->subtitleLine(); };
     host.installSlideHooks = [](CompositorHooks &hooks) { Studio3DArea::installSlideHooks(hooks); };
     host.installCameraHooks = [this](CompositorHooks &hooks) { CamerasArea::installCameraHooks(*m_context, hooks); };
-    host.playFromStartOnAir = [this] { return m_playFromStartOnAir; };
     host.refreshTakeKeys = [this] { m_transitions->refreshTakeKeys(); };
     host.stingers = [this]() -> const std::array<QString, 2> & { return m_transitions->stingers(); };
     host.videoLayout = [this] { return m_videoLayouts->videoLayout(); };

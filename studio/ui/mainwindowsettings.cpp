@@ -46,12 +46,7 @@ void MainWindow::addSettingsParts()
     m_settingsArea->addPart({.load = [this](Database &db) { m_overlays->load(db); }});
     m_settingsArea->addPart({.load = [this](Database &db) { m_videoLayouts->load(db); }});
     m_settingsArea->addPart({.load = [this](Database &db) { m_sceneState->load(db); }});
-    m_settingsArea->addPart({.load =
-                                 [this](Database &db) {
-                                     m_transitions->load(db);
-                                     m_playFromStartOnAir =
-                                         db.setting(QStringLiteral("video/fromStartOnAir"), true).toBool();
-                                 },
+    m_settingsArea->addPart({.load = [this](Database &db) { m_transitions->load(db); },
                              .settings = [this](QList<QPair<QString, QVariant>> *values) {
                                  m_transitions->appendSettingsValues(values);
                              }});

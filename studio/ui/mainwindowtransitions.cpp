@@ -1,6 +1,7 @@
 // The transitions panel wired to the window: the takes it asks for, the
-// sound that follows them and the clocks it shows; and Preview's video bar.
+// sound that follows them and the clocks it shows.
 #include "studio/ui/mainwindow.h"
+#include "studio/ui/headerarea.h"
 #include "studio/ui/onairarea.h"
 #include "studio/ui/scenestatearea.h"
 #include "studio/ui/settingsarea.h"
@@ -8,9 +9,6 @@
 
 #include "studio/app/database.h"
 #include "studio/model/studiocontext.h"
-#include "studio/sources/sourceids.h"
-#include "studio/ui/previewvideobar.h"
-#include "studio/ui/previewwidget.h"
 
 TransitionsArea *MainWindow::makeTransitionsArea()
 {
@@ -29,28 +27,6 @@ TransitionsArea *MainWindow::makeTransitionsArea()
     host.refreshInputs = [this] { m_sceneState->refreshInputs(); };
     host.airClockRunning = [this] { return m_onAir->airClockRunning(); };
     host.liveTimerText = [this] { return m_onAir->liveTimerText(); };
-    host.airInfo = [this] { return m_airInfo; };
+    host.airInfo = [this] { return m_header->airInfo(); };
     return new TransitionsArea({m_context.get(), m_database, m_engine, this}, std::move(host), this);
-}
-
-QString MainWindow::previewVideoId() const
-{
-    const Scene *scene = m_sceneState->selectedScene();
-    if (!scene)
-        return {};
-    for (const Source &s : scene->sources)
-        if (s.visible && s.kind == int(SourceKind::VideoFile))
-            return sourceCaptureId(s);
-    return {};
-}
-
-void MainWindow::buildPreviewVideoBar()
-{
-    m_previewVideoBar = new PreviewVideoBar(m_hub, m_previewMonitor);
-    m_previewVideoBar->videoId = [this] { return previewVideoId(); };
-    m_previewVideoBar->fromStart = [this] { return m_playFromStartOnAir; };
-    m_previewVideoBar->setFromStart = [this](bool on) {
-        m_playFromStartOnAir = on;
-        m_database->setSetting(QStringLiteral("video/fromStartOnAir"), on);
-    };
 }

@@ -1,5 +1,6 @@
 #include "studio/ui/mainwindow.h"
 #include "studio/ui/guestsarea.h"
+#include "studio/ui/headerarea.h"
 #include "studio/ui/unattendedarea.h"
 #include "studio/ui/overlaysarea.h"
 #include "studio/ui/onairarea.h"
@@ -19,6 +20,7 @@
 #include "studio/graphics/tickerwindow.h"
 #include "studio/graphics/titleswindow.h"
 #include "studio/model/studiocontext.h"
+#include "studio/newsroom/newsroom.h"
 #include "studio/ui/airinfowidget.h"
 #include "studio/ui/audioconsole.h"
 #include "studio/ui/extrascreenwindow.h"
@@ -27,6 +29,7 @@
 #include "studio/ui/introsarea.h"
 #include "studio/ui/isowindow.h"
 #include "studio/ui/macrosarea.h"
+#include "studio/ui/newsroomlinkarea.h"
 #include "studio/ui/mastercontrolwindow.h"
 #include "studio/ui/mixertoolswindow.h"
 #include "studio/ui/outputswindow.h"
@@ -296,7 +299,14 @@ QWidget *MainWindow::buildControlPanel()
     m_customPanels = panels;
     registeredKeys(std::numeric_limits<int>::max());
     m_toolWindows->makeStartWindows();
-    buildNewsroom(grid);
+    m_newsroomLink->build();
+    m_remote->setNewsroomRemote({[this](const QString &by, const QString &action, const QJsonObject &request) {
+                                     return m_newsroomLink->newsroom()->handleAction(by, action, request);
+                                 },
+                                 [this](const QString &station) {
+                                     return m_newsroomLink->newsroom()->remoteState(station);
+                                 }});
+    m_newsroomLink->buildKeys(grid);
 
     for (int i = 0; i < grid->count(); ++i) {
         QWidget *w = grid->itemAt(i)->widget();
@@ -306,8 +316,7 @@ QWidget *MainWindow::buildControlPanel()
     }
     cardLayout->addLayout(grid);
     cardLayout->addStretch(1);
-    m_airInfo = new AirInfoWidget;
-    cardLayout->addWidget(m_airInfo);
+    cardLayout->addWidget(m_header->buildAirInfo());
     return card;
 }
 
@@ -318,13 +327,13 @@ QWidget *MainWindow::buildMonitors()
     m_previewMonitor->setObjectName(QStringLiteral("previewMonitor"));
     m_programMonitor = new PreviewWidget;
     m_programMonitor->setObjectName(QStringLiteral("programMonitor"));
-    buildPreviewVideoBar();
+    m_sceneState->buildPreviewVideoBar(m_previewMonitor);
     monitors->addWidget(m_previewMonitor);
     monitors->addWidget(m_transitions->build());
     // The control panel's strip shows the Master going on air.
     connect(m_soundDesk, &SoundDeskArea::channelLevel, this, [this](const QString &key, float left, float right) {
-        if (m_airInfo && key == QLatin1String("master"))
-            m_airInfo->setLevels(left, right);
+        if (AirInfoWidget *strip = m_header->airInfo(); strip && key == QLatin1String("master"))
+            strip->setLevels(left, right);
     });
     monitors->addWidget(m_programMonitor);
     monitors->setStretchFactor(0, 1);

@@ -117,8 +117,3 @@ void MainWindow::wireToolWindows()
     });
     m_workspace->startSectionsLight();
 }
-
-void MainWindow::setTickerOnScreen3(bool onScreen3)
-{
-    m_workspace->setTickerOnScreen3(onScreen3);
-}

@@ -16,12 +16,17 @@
 #include "studio/sources/sourceids.h"
 #include "studio/ui/playoutwindow.h"
 
+#include <QGridLayout>
+#include <QPushButton>
+
 namespace {
 
 constexpr int kStrapHeadlines = 8;
 constexpr int kShortMessageMs = 5000;
 constexpr int kVideosMessageMs = 6000;
 constexpr int kNoticeMs = 15000;
+constexpr int kKeyHeight = 34;
+constexpr int kBreakingKeyHeight = 40;
 
 // The headline first, without its other copies, at most eight.
 QStringList headlineFirst(QStringList headlines, const QString &headline)
@@ -185,4 +190,46 @@ void NewsroomLinkArea::onLowerThirdChosen(const QString &name, const QString &ti
     if (m_host.titlesWindow())
         m_host.titlesWindow()->setPerson(name, title);
     m_host.showStatus(tr("Name title ready in Titles: %1").arg(name), kShortMessageMs);
+}
+
+void NewsroomLinkArea::buildKeys(QGridLayout *grid)
+{
+    auto key = [this, grid](const QString &text, const char *name, const QString &tip, int row, int column, int span,
+                            int height, std::function<void()> click) {
+        auto *b = new QPushButton(text, m_services.window);
+        b->setObjectName(QLatin1String(name));
+        b->setToolTip(tip);
+        b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        b->setFixedHeight(height);
+        grid->addWidget(b, row, column, 1, span);
+        connect(b, &QPushButton::clicked, this, std::move(click));
+        return b;
+    };
+    key(tr("Newsroom"), "newsroomKey",
+        tr("Rundowns of stories, scripts and their approval, journalists, headlines, the video archive, the prompter "
+           "and MOS"),
+        13, 1, 1, kKeyHeight, [this] { m_host.openToolWindow(m_newsroomWindow); });
+    key(tr("Virtual camera"), "vcamKey",
+        tr("Zoom in and out, aim and move smoothly between shots of a virtual set or green screen scene"), 14, 0, 1,
+        kKeyHeight, [this] { m_host.openToolWindow(m_host.virtualCameraWindow()); });
+    key(tr("3D studio"), "studio3DKey",
+        tr("A real 3D studio: its cameras, screens that show a scene, and the people from green screen standing in it"),
+        14, 1, 1, kKeyHeight, [this] { m_host.openStudio3D(); });
+    key(tr("Effect packs"), "effectPacksKey",
+        tr("JORV effect packs (.jvpxf) and JORV Marketplace: put a ready colour and green screen on the scene in "
+           "Preview"),
+        15, 0, 1, kKeyHeight, [this] { m_host.openToolWindow(m_host.effectPacksWindow()); });
+    key(tr("JORV Marketplace"), "marketplaceKey",
+        tr("The shop of effect packs, the same as in JORV Editor; what you get there is in Effect packs"), 15, 1, 1,
+        kKeyHeight, [this] { m_host.openMarketplace(); });
+    QPushButton *breaking =
+        key(tr("BREAKING"), "breakingKey",
+            tr("Puts the Breaking news card on air at once; press again to open onto the live picture. To change its "
+               "words, colours, logo or music, make a Breaking news intro in Intro / Outro."),
+            18, 0, 2, kBreakingKeyHeight, [this] { m_host.pressBreakingNews(); });
+    breaking->setStyleSheet(QStringLiteral(
+        "QPushButton#breakingKey{background:qlineargradient(x1:0,y1:0,x2:0,y2:1,stop:0 #e0323c,stop:1 "
+        "#a8121c);color:white;font-weight:800;letter-spacing:2px;border:1px solid "
+        "#ff6a70;border-radius:3px;}QPushButton#breakingKey:hover{background:qlineargradient(x1:0,y1:0,x2:0,y2:1,stop:"
+        "0 #f04650,stop:1 #b81822);}QPushButton#breakingKey:pressed{background:#8e0f18;}"));
 }

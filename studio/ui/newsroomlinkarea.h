@@ -13,6 +13,7 @@ class MosServer;
 class Newsroom;
 class NewsroomWindow;
 class PlayoutWindow;
+class QGridLayout;
 class QWidget;
 class TickerWindow;
 class TitlesWindow;
@@ -44,6 +45,14 @@ public:
         std::function<TitlesWindow *()> titlesWindow;
         std::function<TickerWindow *()> tickerWindow;
         std::function<PlayoutWindow *()> playoutWindow;
+        // The keys beside the newsroom's in the control panel: the windows
+        // they open (the camera window is made later, so asked at the click).
+        std::function<void(QWidget *window)> openToolWindow;
+        std::function<QWidget *()> virtualCameraWindow;
+        std::function<void()> openStudio3D;
+        std::function<QWidget *()> effectPacksWindow;
+        std::function<void()> openMarketplace;
+        std::function<void()> pressBreakingNews;
     };
 
     NewsroomLinkArea(Services services, Host host, QObject *parent = nullptr);
@@ -51,6 +60,9 @@ public:
     // Makes the newsroom, the MOS server, the prompter and the newsroom window,
     // and opens the MOS ports when the newsroom wants them.
     void build();
+    // The Newsroom, Virtual camera, 3D studio, Effect packs, Marketplace and
+    // BREAKING keys in their cells of the control panel's grid.
+    void buildKeys(QGridLayout *grid);
     Newsroom *newsroom() const { return m_newsroom; }
     MosServer *mosServer() const { return m_mosServer; }
     NewsroomWindow *newsroomWindow() const { return m_newsroomWindow; }

@@ -12,6 +12,7 @@
 #include "studio/model/scene.h"
 
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTimer>
@@ -702,4 +703,20 @@ QString OnAirArea::broadcastStatisticsText() const
         if (settings.destinations[size_t(i)].enabled)
             stats.destinations.append({i, m_destinationStates.value(i), m_onBackupServer[size_t(i)]});
     return ::broadcastStatisticsText(stats);
+}
+
+bool OnAirArea::studioIdle() const
+{
+    const int encoder = m_services.mainEncoder->state();
+    return !m_host.recordingOrOutput() && (encoder == StreamEncoder::Idle || encoder == StreamEncoder::Failed);
+}
+
+bool OnAirArea::canChangeStudio()
+{
+    if (studioIdle())
+        return true;
+    QMessageBox::information(
+        m_services.window, tr("Studio"),
+        tr("The studio cannot be changed while you are live, recording or showing the output. Stop first."));
+    return false;
 }

@@ -20,6 +20,7 @@ class AudioCapture;
 class LiveEngine;
 class LiveWindow;
 class SceneSender;
+class QWidget;
 class StudioContext;
 struct Scene;
 
@@ -56,6 +57,7 @@ public:
         AudioCapture *audio = nullptr;
         StreamEncoder *mainEncoder = nullptr; // the first group's encoder
         LiveEngine *engine = nullptr;
+        QWidget *window = nullptr; // parents the studio-busy notice
     };
     // What it needs of the shell and the other areas.
     struct Host
@@ -83,6 +85,8 @@ public:
         std::function<void(StreamEncoder::State)> showAirLamp;
         std::function<void(const QString &)> showAirDetail;
         std::function<void(bool)> enableGoLive;
+        // A recording, an ISO recording or an output runs.
+        std::function<bool()> recordingOrOutput;
     };
 
     OnAirArea(Services services, Host host, QObject *parent = nullptr);
@@ -92,6 +96,10 @@ public:
     void goLive();
     // Ends the broadcast on the next turn of the event loop.
     void markStopping();
+    // Nothing is live, recording or on an output; canChangeStudio says why
+    // not in a box and answers false.
+    bool studioIdle() const;
+    bool canChangeStudio();
     // The Go Live key: starts when off air or failed and ends the broadcast otherwise.
     void onGoLiveButton();
     QString destinationLabel(int index) const;

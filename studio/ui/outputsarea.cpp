@@ -2,12 +2,17 @@
 // encoder of its own, and the full-screen picture on a monitor.
 #include "studio/ui/outputsarea.h"
 
+#include "common/logevent.h"
 #include "common/look.h"
+#include "studio/app/database.h"
 #include "studio/audio/audiocapture.h"
 #include "studio/engine/liveengine.h"
+#include "studio/engine/scenesender.h"
+#include "studio/ui/scenestatearea.h"
 #include "studio/ui/outputswindow.h"
 #include "studio/ui/programscreen.h"
 
+#include <QAction>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QPushButton>
@@ -20,6 +25,7 @@
 namespace {
 
 constexpr int kListenerRestartMs = 1000;
+constexpr int kSendScenesNoticeMs = 1500;
 
 bool listensForReceiver(const QString &address)
 {
@@ -267,4 +273,65 @@ void OutputsArea::closeScreen()
 {
     delete m_programScreen;
     m_programScreen = nullptr;
+}
+
+void OutputsArea::fillOutputMenu(QMenu *menu)
+{
+    menu->clear();
+    QList<SceneChoice> choices;
+    for (const Scene &s : m_host.scenes())
+        choices.append({qint32(s.id), s.name});
+    m_outputWindow->setScenes(choices);
+    const ExternalOutputs outputs = m_outputWindow->outputs();
+    for (int i = 0; i < outputs.network.size(); ++i) {
+        const NetworkOutput &row = outputs.network[i];
+        const QString label = row.name.isEmpty() ? tr("Output %1").arg(i + 1) : row.name;
+        fillOutputSourceMenu(menu->addMenu(QStringLiteral("%1  -  %2").arg(label, sourceLabel(row.source, choices))), i,
+                             row.source, true);
+    }
+    QString screen = tr("Screen  -  %1").arg(sourceLabel(outputs.screenSource, choices));
+    if (!outputs.screenOn)
+        screen += tr(" (off)");
+    fillOutputSourceMenu(menu->addMenu(screen), -1, outputs.screenSource, false);
+    menu->addSeparator();
+    menu->setToolTipsVisible(true);
+    QAction *send = menu->addAction(tr("Send scenes 1-6 to JORV 3D (Spout and NDI\u00ae)"));
+    send->setCheckable(true);
+    send->setChecked(m_services.sceneSender->isEnabled());
+    send->setToolTip(tr("Each of the first six scenes goes out as its own picture with transparency, so a keyed "
+                        "presenter stays cut out: over Spout to this computer and over NDI\u00ae to the local network, "
+                        "named JORV Tremola Scene 1 to 6. NDI\u00ae is a registered trademark of Vizrt NDI AB."));
+    connect(send, &QAction::toggled, this, &OutputsArea::setSendScenes);
+    menu->addSeparator();
+    menu->addAction(tr("Output settings..."), this, [this] { m_host.showOutputWindow(); });
+}
+
+void OutputsArea::setSendScenes(bool on)
+{
+    SceneSender *sender = m_services.sceneSender;
+    const BroadcastSettings &settings = m_host.settings();
+    sender->setFormat(canvasOfHeight(settings.height), settings.fps);
+    sender->setEnabled(on);
+    if (on)
+        sender->setScenes(m_host.scenes().mid(0, SceneStateArea::kSenderScenes));
+    m_services.database->setSetting(QStringLiteral("jorv3d/sendScenes"), on);
+    logEvent(LogLevel::Info, QStringLiteral("studio"),
+             on ? QStringLiteral("Scenes 1-6 are sent to JORV 3D")
+                : QStringLiteral("Scenes are no longer sent to JORV 3D"));
+    if (on)
+        QTimer::singleShot(kSendScenesNoticeMs, this, [this] {
+            const QString notice = m_services.sceneSender->lastError();
+            if (!notice.isEmpty() && m_services.sceneSender->isEnabled())
+                m_host.showStatus(tr("Scenes go to JORV 3D on this computer only: %1").arg(notice), 12000);
+        });
+}
+
+void OutputsArea::wireOutputKeys(const QWidget *header, QObject *headerOwner)
+{
+    if (auto *key = header->findChild<QPushButton *>(QStringLiteral("outputSettings")); key && key->menu())
+        connect(key->menu(), &QMenu::aboutToShow, this, [this, menu = key->menu()] { fillOutputMenu(menu); });
+    if (auto *key = header->findChild<QPushButton *>(QStringLiteral("output"))) {
+        disconnect(key, &QPushButton::clicked, headerOwner, nullptr);
+        connect(key, &QPushButton::clicked, this, [this] { m_outputsRunning ? stopOutputs() : startOutputs(); });
+    }
 }

@@ -15,16 +15,19 @@
 #include <memory>
 
 class AudioCapture;
+class Database;
 class LiveEngine;
 class OutputWindow;
 class QMenu;
 class QPushButton;
 class QWidget;
+class SceneSender;
 class StudioContext;
 
 // The programme outputs: each network row of the Output window with an
 // encoder of its own, and the full-screen picture on a monitor, with or
-// without a broadcast. Their engine outputs are a job of the recordings area.
+// without a broadcast, the Output key's menu and the scenes sent to the 3D
+// program. Their engine outputs are a job of the recordings area.
 class OutputsArea : public QObject
 {
     Q_OBJECT
@@ -35,6 +38,8 @@ public:
         std::shared_ptr<const StudioContext> context;
         AudioCapture *audio = nullptr;
         LiveEngine *engine = nullptr;
+        SceneSender *sceneSender = nullptr; // the scenes to the 3D program
+        Database *database = nullptr;
     };
     // What it needs of the shell and the other areas.
     struct Host
@@ -73,6 +78,14 @@ public:
     // Program, Preview and (when allowed) every scene as the row's choices;
     // row -1 is the screen. A choice while the outputs run restarts them.
     void fillOutputSourceMenu(QMenu *menu, int row, const QString &current, bool allowScenes);
+    // The Output settings key's menu: what each network row and the screen
+    // send, the scenes to the 3D program, the Output window.
+    void fillOutputMenu(QMenu *menu);
+    // Scenes 1-6 to the 3D program through the scene sender, at the broadcast's format.
+    void setSendScenes(bool on);
+    // The header's Output key starts and stops the outputs instead of what
+    // its owner gave it; the Output settings key's menu is filled as it opens.
+    void wireOutputKeys(const QWidget *header, QObject *headerOwner);
     // The window closes: every encoder stops without telling the area, then the screen goes.
     void stopEncodersForShutdown(const std::function<void(const QString &step)> &note);
     void closeScreen();

@@ -15,6 +15,7 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTimer>
 
 #include <memory>
@@ -85,6 +86,18 @@ void RestartArea::inform(const QString &title, const QString &text)
         return;
     }
     QMessageBox::information(m_services.window, title, text);
+}
+
+void RestartArea::wireSettingsKeys(const QWidget *header, QShortcut *settingsCommand)
+{
+    if (header) {
+        if (auto *key = header->findChild<QPushButton *>(QStringLiteral("topSettings")))
+            connect(key, &QPushButton::clicked, this, [this] { openSettings(); });
+        if (auto *key = header->findChild<QPushButton *>(QStringLiteral("recordSettings")))
+            connect(key, &QPushButton::clicked, this, [this] { openSettings(SettingsDialog::Recording); });
+    }
+    if (settingsCommand)
+        connect(settingsCommand, &QShortcut::activated, this, [this] { openSettings(); });
 }
 
 void RestartArea::openSettings(int page)

@@ -15,6 +15,7 @@ class ControlWindow;
 class EqualizerDialog;
 class LiveEngine;
 class LiveWindow;
+class QShortcut;
 class QWidget;
 class SceneSender;
 class SettingsArea;
@@ -61,6 +62,9 @@ public:
     // The settings dialog on the current record, at a page (-1: the first);
     // Save applies what it returns.
     void openSettings(int page = -1);
+    // The header's settings keys and the settings command open the dialog
+    // (the record key's at its Recording page); either may be null.
+    void wireSettingsKeys(const QWidget *header, QShortcut *settingsCommand);
     // Stores the record and brings the canvas, the scene sender, the keys,
     // the headphones and the microphone in line; a new language or look
     // offers to reopen the program.

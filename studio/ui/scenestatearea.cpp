@@ -18,6 +18,7 @@
 #include "studio/model/studiocontext.h"
 #include "studio/sources/capturehub.h"
 #include "studio/sources/sourceids.h"
+#include "studio/ui/previewvideobar.h"
 
 #include <QJsonDocument>
 #include <QListWidget>
@@ -38,6 +39,32 @@ void SceneStateArea::load(Database &db)
     m_secondSceneId = db.setting(QStringLiteral("layout/secondScene"), 0).toLongLong();
     for (int lane = 0; lane < 2; ++lane)
         m_videoSceneIds[size_t(lane)] = db.setting(QStringLiteral("layout/videoScene%1").arg(lane + 3), 0).toLongLong();
+    m_playFromStartOnAir = db.setting(QStringLiteral("video/fromStartOnAir"), true).toBool();
+}
+
+void SceneStateArea::setPlayFromStartOnAir(bool on)
+{
+    m_playFromStartOnAir = on;
+    m_services.database->setSetting(QStringLiteral("video/fromStartOnAir"), on);
+}
+
+QString SceneStateArea::previewVideoId() const
+{
+    const Scene *scene = selectedScene();
+    if (!scene)
+        return {};
+    for (const Source &s : scene->sources)
+        if (s.visible && s.kind == int(SourceKind::VideoFile))
+            return sourceCaptureId(s);
+    return {};
+}
+
+void SceneStateArea::buildPreviewVideoBar(QWidget *previewMonitor)
+{
+    m_previewVideoBar = new PreviewVideoBar(m_services.hub, previewMonitor);
+    m_previewVideoBar->videoId = [this] { return previewVideoId(); };
+    m_previewVideoBar->fromStart = [this] { return m_playFromStartOnAir; };
+    m_previewVideoBar->setFromStart = [this](bool on) { setPlayFromStartOnAir(on); };
 }
 
 const Scene *SceneStateArea::selectedScene() const
@@ -357,7 +384,7 @@ void SceneStateArea::refreshInputs()
 void SceneStateArea::restartIncomingMedia(const Scene &incoming)
 {
     const Scene *program = programScene();
-    if (!m_host.playFromStartOnAir() || (program && program->id == incoming.id))
+    if (!m_playFromStartOnAir || (program && program->id == incoming.id))
         return;
     // What both scenes show plays on without a jump.
     const QSet<QString> running = sceneCaptureIds(program);

@@ -16,16 +16,18 @@ class AudioCapture;
 class CaptureHub;
 class Database;
 class LiveEngine;
+class PreviewVideoBar;
 class QListWidget;
+class QWidget;
 class SceneSender;
 class StudioContext;
 struct BroadcastSettings;
 struct CompositorHooks;
 struct CompositorTables;
 
-// The scene state: the rundown's scenes, Preview (the selected row),
-// Program, the second scene and the video lanes, the takes between them,
-// and the engine, the scene sender and the inputs kept in line with them.
+// The scene state: the rundown's scenes, Preview (the selected row) and its
+// video bar, Program, the second scene and the video lanes, the takes between
+// them, and the engine, the scene sender and the inputs kept in line with them.
 class SceneStateArea : public QObject
 {
     Q_OBJECT
@@ -62,9 +64,7 @@ public:
         std::function<QString()> subtitleLine;
         std::function<void(CompositorHooks &hooks)> installSlideHooks;
         std::function<void(CompositorHooks &hooks)> installCameraHooks;
-        // Takes: whether a scene going on air starts its media from the first frame, the take keys
-        // and the stinger slots.
-        std::function<bool()> playFromStartOnAir;
+        // Takes: the take keys and the stinger slots.
         std::function<void()> refreshTakeKeys;
         std::function<const std::array<QString, 2> &()> stingers;
         // The inputs: what else is on air or wanted besides the scenes.
@@ -143,10 +143,21 @@ public:
     bool takeWithTransition(int kind, int durationMs, int stingerSlot = 0);
     // A scene going on air starts its videos from their first frame, unless switched off.
     void restartIncomingMedia(const Scene &incoming);
+    // Whether a scene going on air starts its media from the first frame (stored at once).
+    bool playFromStartOnAir() const { return m_playFromStartOnAir; }
+    void setPlayFromStartOnAir(bool on);
+
+    // -- Preview's video bar --
+    // The bar over the Preview monitor, for the first visible video file of the Preview scene.
+    void buildPreviewVideoBar(QWidget *previewMonitor);
+    PreviewVideoBar *previewVideoBar() const { return m_previewVideoBar; }
+    QString previewVideoId() const;
 
 private:
     Services m_services;
     Host m_host;
+    bool m_playFromStartOnAir = true;
+    PreviewVideoBar *m_previewVideoBar = nullptr;
     QList<Scene> m_scenes;
     QListWidget *m_rundown = nullptr;
     qint64 m_programSceneId = 0;

@@ -41,6 +41,17 @@ constexpr int kClockTickMs = 100;
 constexpr int kSlotTextWidth = 92;
 constexpr int kLengths[] = {250, 500, 1000, 2000, 3000};
 
+struct TakeWord
+{
+    const char *word;
+    int kind; // the engine's transition kind; -1 cuts
+    int stingerSlot;
+};
+
+constexpr TakeWord kTakeWords[] = {
+    {"cut", -1, -1}, {"fade", 0, -1}, {"move", 1, -1}, {"stinger1", 2, 0}, {"stinger2", 2, 1},
+};
+
 QString libraryKeySuffix(int slot)
 {
     return slot == 0 ? QString() : QString::number(slot + 1);
@@ -410,4 +421,39 @@ void TransitionsArea::refreshTakeKeys()
             key->setEnabled(ready);
     if (m_panel.tbar)
         m_panel.tbar->setEnabled(ready || m_manualTake);
+}
+
+bool TransitionsArea::takeByWord(const QString &word, int durationMs)
+{
+    if (word.startsWith(QLatin1String("style:"))) {
+        bool ok = false;
+        const int style = word.mid(6).toInt(&ok);
+        if (!ok)
+            return false;
+        setLibrarySlot(0, style, durationMs);
+        return takeLibrary(0);
+    }
+    if (word == QLatin1String("stinger"))
+        return playStinger(0);
+    if (word == QLatin1String("ftb")) {
+        setFadeToBlackKey(true);
+        return true;
+    }
+    if (word == QLatin1String("tbar")) {
+        moveTbar(500);
+        if (!m_manualTake)
+            return false;
+        // Half way at once, the rest after the length.
+        QTimer::singleShot(std::max(0, durationMs), this, [this] {
+            if (!m_manualTake)
+                moveTbar(1);
+            if (m_manualTake)
+                m_services.engine->setTransitionPosition(1.0);
+        });
+        return true;
+    }
+    for (const TakeWord &w : kTakeWords)
+        if (word.compare(QLatin1String(w.word), Qt::CaseInsensitive) == 0)
+            return w.kind < 0 ? m_host.cutToProgram() : m_host.takeWithTransition(w.kind, durationMs, w.stingerSlot);
+    return false;
 }

@@ -24,7 +24,7 @@ struct Scene;
 // The transitions panel between the monitors: the clocks, the take keys with
 // their lengths, the library slots' styles and lengths, the stingers, Fade to
 // Black and the T-bar, and the transition picker that answers a slot's arrow.
-// The takes themselves are the shell's; the panel asks for them.
+// The takes themselves are the scene state's; the panel asks for them.
 class TransitionsArea : public QObject
 {
     Q_OBJECT
@@ -82,6 +82,9 @@ public:
     void pickTransition(int style, int durationMs);
     bool takeLibrary(int slot);
     bool playStinger(int stinger);
+    // "cut", "fade", "move", "stinger1", "stinger2" with the fade length;
+    // "style:<n>", "stinger", "ftb" and "tbar" through the panel's own keys.
+    bool takeByWord(const QString &word, int durationMs);
     void moveTbar(int value);
     // The T-bar runs a transition by hand.
     bool manualTake() const { return m_manualTake; }

@@ -44,6 +44,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -58,7 +59,25 @@ constexpr int kSetterMs = 500;
 constexpr int kGridClickMs = 1800;
 constexpr qint64 kInputSilentMs = 2000;
 constexpr double kSilentLevel = 0.000001;
+constexpr double kSilentDbfs = -90.0; // the charts' floor
 constexpr qint64 kBytesPerGb = qint64(1) << 30;
+
+// A linear meter level in dBFS for the charts, never below the silent floor.
+double levelDbfs(double level)
+{
+    return level > kSilentLevel ? std::max(kSilentDbfs, 20.0 * std::log10(level)) : kSilentDbfs;
+}
+
+// A live-data text as a chart number: "12,5 %" reads 12.5; false for "n/a".
+bool dataNumber(const QString &text, double *value)
+{
+    QString t = text.trimmed();
+    t.remove(QLatin1Char('%'));
+    t.replace(QLatin1Char(','), QLatin1Char('.'));
+    bool ok = false;
+    *value = t.section(QLatin1Char(' '), 0, 0).toDouble(&ok);
+    return ok && std::isfinite(*value);
+}
 
 // The state of a load figure: 0 not measured, 3 above 90 %, 2 above 75 %, else 1.
 int loadState(double percent)
@@ -979,11 +998,7 @@ void WorkspaceArea::fillLayoutMenu(QMenu *menu)
             remove->addAction(it.key(), this, [this, name = it.key()] { deleteWorkspace(name); });
     }
     menu->addSeparator();
-    const QList<std::pair<QString, QWidget *>> sections{{tr("Scene pictures"), m_panels.bankStrip},
-                                                        {tr("Scene keys"), m_panels.keysRows},
-                                                        {tr("Scene list"), m_panels.scenesPanel},
-                                                        {tr("Audio mixer"), m_panels.mixerContainer}};
-    for (const auto &[title, section] : sections) {
+    for (const auto &[title, section] : hideableParts()) {
         QAction *a = menu->addAction(title);
         a->setCheckable(true);
         const bool shown = !section->isHidden() || (section == m_panels.keysRows && m_host.rundownRisen());
@@ -1081,7 +1096,7 @@ void WorkspaceArea::buildWorkspace(Newsroom *newsroom)
     studio.showControl = m_host.showControl;
     studio.widgetNames = [this] { return workspaceWidgetNames(); };
     studio.tiles = [this] { return dashboardTiles(); };
-    studio.values = m_host.studioValues;
+    studio.values = [this] { return studioValues(); };
     studio.newsroom = newsroom;
     studio.picture = [this](const QString &name) { return workspacePicture(name); };
     studio.sections = [this] { return workspaceSections(); };
@@ -1288,4 +1303,77 @@ void WorkspaceArea::addScreenCommands(UnattendedCommands &commands)
                   .endsRun = true,
                   .endStep = C::EndStep::Reports,
                   .atEnd = screensReportSwitch});
+}
+
+QList<std::pair<QString, QWidget *>> WorkspaceArea::hideableParts() const
+{
+    return {{tr("Scene pictures"), m_panels.bankStrip},
+            {tr("Scene keys"), m_panels.keysRows},
+            {tr("Scene list"), m_panels.scenesPanel},
+            {tr("Audio mixer"), m_panels.mixerContainer}};
+}
+
+void WorkspaceArea::fillPartsMenu(QMenu *menu)
+{
+    menu->clear();
+    for (const auto &[title, section] : hideableParts()) {
+        QAction *a = menu->addAction(title);
+        a->setCheckable(true);
+        a->setChecked(isSectionShown(section));
+        // A section in a window of its own comes home before it is shown or hidden.
+        connect(a, &QAction::toggled, this, [this, section = section](bool on) {
+            bringSectionHome(section);
+            m_host.setSectionHidden(section, !on);
+        });
+    }
+    QAction *rows = menu->addAction(tr("Program and Preview rows"));
+    rows->setCheckable(true);
+    rows->setChecked(m_host.sceneRowsPage() <= 0);
+    connect(rows, &QAction::toggled, this, [this](bool on) { m_host.setSceneRows(on); });
+    menu->addSeparator();
+    menu->addAction(tr("Show all"), this, [this] {
+        for (QWidget *section : {m_panels.bankStrip, m_panels.keysRows, m_panels.scenesPanel, m_panels.mixerContainer}) {
+            bringSectionHome(section);
+            m_host.setSectionHidden(section, false);
+        }
+    });
+}
+
+QMap<QString, double> WorkspaceArea::studioValues() const
+{
+    QMap<QString, double> values;
+    const StudioFigures f = m_host.figures();
+    const ResourceUsage &sample = f.resources;
+    if (sample.processCpu >= 0)
+        values.insert(tr("Studio.Processor %"), sample.processCpu);
+    if (sample.processGpu >= 0)
+        values.insert(tr("Studio.Graphics card %"), sample.processGpu);
+    if (sample.processMemoryMb >= 0)
+        values.insert(tr("Studio.Memory MB"), sample.processMemoryMb);
+    if (f.live) {
+        values.insert(tr("Studio.Stream kbps"), double(f.sentKbps));
+        values.insert(tr("Studio.Stream fps"), double(f.sentFps));
+        values.insert(tr("Studio.Dropped frames"), double(f.droppedFrames));
+    }
+    // Each meter of the last tick under the mixer's name for it, else its key.
+    for (auto it = f.levels.cbegin(); it != f.levels.cend(); ++it) {
+        const QString name = f.channelNames.value(it.key());
+        values.insert(tr("Sound.%1 dBFS").arg(name.isEmpty() ? it.key() : name), levelDbfs(it.value()));
+    }
+    if (const AudienceHub *audience = m_host.audienceHub()) {
+        const QStringList options = audience->pollOptions();
+        const QList<int> votes = audience->pollVotes();
+        for (int i = 0; i < options.size(); ++i)
+            values.insert(tr("Poll.%1").arg(options[i]), double(votes.value(i, 0)));
+    }
+    if (const DataHub *hub = dataHub()) {
+        const QMap<QString, QString> data = hub->values();
+        for (auto it = data.cbegin(); it != data.cend(); ++it)
+            if (double number = 0; dataNumber(it.value(), &number)) {
+                QString name = it.key();
+                name.remove(QLatin1Char('{')).remove(QLatin1Char('}'));
+                values.insert(QStringLiteral("Data.") + name, number);
+            }
+    }
+    return values;
 }

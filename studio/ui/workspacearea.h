@@ -77,6 +77,7 @@ public:
         ResourceUsage resources; // the header's last sample
         QString recordFolder;    // empty: the default folder
         QHash<QString, float> levels;
+        QHash<QString, QString> channelNames; // the mixer's name of each meter key
     };
 
     // What the area uses and does not own.
@@ -135,7 +136,6 @@ public:
         // What the workspace window's panels read of the studio.
         std::function<void()> refreshInputs;
         std::function<StudioFigures()> figures;
-        std::function<QMap<QString, double>()> studioValues;
         std::function<const RemoteServer *()> remoteServer; // null without the control window
         std::function<void()> showControl;
         std::function<AudienceHub *()> audienceHub;
@@ -159,9 +159,14 @@ public:
     QWidget *screen3PageOf(const QWidget *window, QString *title) const;
     // Whether a section shows where it stands; null counts as shown.
     bool isSectionShown(QWidget *section) const;
+    // The numbers the workspace charts can draw now, by name; a name without
+    // a value now is absent.
+    QMap<QString, double> studioValues() const;
     // Lights the Parts key while one of the main window's parts is hidden, checked twice a second.
     void startSectionsLight();
     void refreshSectionsLight();
+    // The Parts key's menu: the four sections, the Program and Preview rows and "Show all".
+    void fillPartsMenu(QMenu *menu);
     const QList<Section> &sections() const { return m_sectionList; }
     Section *findSection(const QString &name);
     const Section *findSectionByWidget(const QWidget *widget) const;
@@ -271,6 +276,8 @@ public:
     static void addScreenCommands(UnattendedCommands &commands);
 
 private:
+    // The four sections the Parts and layout menus hide and show, with their titles.
+    QList<std::pair<QString, QWidget *>> hideableParts() const;
     QList<QWidget *> layoutSections() const;
     void setGridPictureSize(const QSize &size);
     QImage workspacePicture(const QString &name);

@@ -23,7 +23,6 @@ inline SceneStateArea::Host quietSceneStateHost(const BroadcastSettings *setting
     h.subtitleLine = [] { return QString(); };
     h.installSlideHooks = [](CompositorHooks &) {};
     h.installCameraHooks = [](CompositorHooks &) {};
-    h.playFromStartOnAir = [] { return true; };
     h.refreshTakeKeys = [] {};
     h.stingers = [stingers]() -> const std::array<QString, 2> & { return *stingers; };
     h.videoLayout = [] { return 0; };

@@ -5,10 +5,12 @@
 #include "studio/app/database.h"
 #include "studio/engine/colorkey.h"
 #include "studio/model/studiocontext.h"
+#include "studio/ui/serverwindow.h"
 #include "studio/ui/virtualcamerawindow.h"
 #include "tests/support/studiolayers.h"
 #include "tests/support/tempdatadir.h"
 
+#include <QShortcut>
 #include <QTest>
 
 #include <memory>
@@ -25,6 +27,7 @@ struct Stub
     int preview = 0; // row
     bool mayChange = true;
     QList<qint64> reloads;
+    QStringList layoutsShown; // which windows stood when the stored layouts were shown
     std::unique_ptr<CamerasArea> area;
 
     Stub()
@@ -45,6 +48,11 @@ struct Stub
         host.showStatus = [](const QString &, int) {};
         host.openToolWindow = [](QWidget *window) { window->show(); };
         host.openSourcesWindow = [] {};
+        host.showStoredLayouts = [this] {
+            layoutsShown << QStringLiteral("camera %1 server %2")
+                                .arg(area->virtualCameraWindow() ? 1 : 0)
+                                .arg(area->serverWindow() ? 1 : 0);
+        };
         area = std::make_unique<CamerasArea>(CamerasArea::Services{&context, &db, nullptr, &window}, std::move(host));
         db.addSource(db.addScene(QStringLiteral("Set")), testsupport::solidLayer(Qt::red));
         scenes = db.loadScenes();
@@ -59,6 +67,7 @@ class TestCamerasArea : public QObject
 private slots:
     void cameraSceneCopiesTheSetWithTheNewCamera();
     void addressCameraGoesIntoPreview();
+    void windowsAreBuiltAroundTheStoredLayouts();
 };
 
 void TestCamerasArea::cameraSceneCopiesTheSetWithTheNewCamera()
@@ -101,6 +110,16 @@ void TestCamerasArea::addressCameraGoesIntoPreview()
     QCOMPARE(s.scenes.first().sources.size(), 2);
     QCOMPARE(s.scenes.first().sources.last().kind, int(SourceKind::Network));
     QCOMPARE(s.scenes.first().sources.last().path, QStringLiteral("rtsp://10.0.0.9/s"));
+}
+
+void TestCamerasArea::windowsAreBuiltAroundTheStoredLayouts()
+{
+    Stub s;
+    auto *shot = new QShortcut(&s.window);
+    s.area->buildWindows({{QStringLiteral("vcamShot1"), shot}});
+    QCOMPARE(s.layoutsShown, QStringList{QStringLiteral("camera 1 server 0")});
+    QVERIFY(s.area->serverWindow());
+    QCOMPARE(s.area->serverWindow()->parentWidget(), &s.window);
 }
 
 QTEST_MAIN(TestCamerasArea)

@@ -2,6 +2,7 @@
 #include "studio/app/database.h"
 #include "studio/model/studiocontext.h"
 #include "studio/ui/mainwindow.h"
+#include "studio/ui/onairarea.h"
 #include "tests/support/mediafixtures.h"
 #include "tests/support/studiolayers.h"
 #include "tests/support/tempdatadir.h"
@@ -111,7 +112,7 @@ void TestMainWindowIso::refusals()
         !s.w->recordings()->startIso({QStringLiteral("scene:999"), QStringLiteral("input:none")}, s.dir.path(), &why));
     QCOMPARE(why, QStringLiteral("Nothing that was ticked is in the rundown any more."));
     QVERIFY(!s.w->recordings()->isoRunning());
-    QVERIFY(s.w->studioIdle());
+    QVERIFY(s.w->onAir()->studioIdle());
 }
 
 void TestMainWindowIso::filesShareOneStartAndTheCutList()
@@ -129,7 +130,7 @@ void TestMainWindowIso::filesShareOneStartAndTheCutList()
             items << c.key;
     QVERIFY2(s.w->recordings()->startIso(items, s.dir.path(), &why), qPrintable(why));
     QVERIFY(s.w->recordings()->isoRunning());
-    QVERIFY(!s.w->studioIdle());
+    QVERIFY(!s.w->onAir()->studioIdle());
     QCOMPARE(s.w->recordings()->isoTimecode(), QStringLiteral("10:00:01:12"));
     QVERIFY(QDir(s.w->recordings()->isoFolder()).dirName().startsWith(QStringLiteral("ISO ")));
     QStringList names;
@@ -149,7 +150,7 @@ void TestMainWindowIso::filesShareOneStartAndTheCutList()
     const QString folder = s.w->recordings()->isoFolder();
     s.w->recordings()->stopIso();
     QVERIFY(!s.w->recordings()->isoRunning());
-    QVERIFY(s.w->studioIdle());
+    QVERIFY(s.w->onAir()->studioIdle());
 
     QList<double> durations;
     for (const QString &name : std::as_const(names)) {
@@ -196,13 +197,13 @@ void TestMainWindowIso::soundAlone()
         QSKIP(qPrintable(QStringLiteral("The mixer's channels cannot be recorded here: ") + why));
     QVERIFY(s.w->recordings()->isoRunning());
     QVERIFY(s.w->recordings()->isoFiles().isEmpty());
-    QVERIFY(!s.w->studioIdle()); // the WAVs are written: the studio may not change
+    QVERIFY(!s.w->onAir()->studioIdle()); // the WAVs are written: the studio may not change
     const QString folder = s.w->recordings()->isoFolder();
     QTest::qWait(2500); // past the restart at the common start
     s.w->sceneState()->cutToRow(1);
     s.w->recordings()->stopIso();
     QVERIFY(!s.w->recordings()->isoRunning());
-    QVERIFY(s.w->studioIdle());
+    QVERIFY(s.w->onAir()->studioIdle());
     const QStringList wavs = QDir(QDir(folder).filePath(QStringLiteral("Sound"))).entryList({"*.wav"}, QDir::Files);
     QVERIFY(!wavs.isEmpty());
     QCOMPARE(readAll(QDir(folder).filePath(QStringLiteral("ISO.txt"))),

@@ -6,6 +6,7 @@
 #include "studio/ui/headerarea.h"
 #include "studio/ui/onairarea.h"
 #include "studio/ui/tallylamp.h"
+#include "studio/ui/transitionsarea.h"
 #include "tests/support/studiolayers.h"
 #include "tests/support/tempdatadir.h"
 
@@ -370,15 +371,15 @@ void TestMainWindowOnAir::takeByWordCutsAndFades()
     MainWindow w(&db);
     w.sceneState()->selectRow(0);
     QCOMPARE(w.sceneState()->programSceneId(), red);
-    QVERIFY(!w.takeByWord(QStringLiteral("fade"), 200)); // Preview is on Program already
+    QVERIFY(!w.transitions()->takeByWord(QStringLiteral("fade"), 200)); // Preview is on Program already
     w.sceneState()->selectRow(1);
-    QVERIFY(!w.takeByWord(QStringLiteral("wipe"), 200));
-    QVERIFY(w.takeByWord(QStringLiteral("cut"), 0));
+    QVERIFY(!w.transitions()->takeByWord(QStringLiteral("wipe"), 200));
+    QVERIFY(w.transitions()->takeByWord(QStringLiteral("cut"), 0));
     QCOMPARE(w.sceneState()->programSceneId(), blue);
     w.sceneState()->selectRow(0);
-    QVERIFY(w.takeByWord(QStringLiteral("Fade"), 200));
+    QVERIFY(w.transitions()->takeByWord(QStringLiteral("Fade"), 200));
     QVERIFY(w.sceneState()->takeRunning());
-    QVERIFY(!w.takeByWord(QStringLiteral("fade"), 200)); // one take at a time
+    QVERIFY(!w.transitions()->takeByWord(QStringLiteral("fade"), 200)); // one take at a time
     QTRY_VERIFY_WITH_TIMEOUT(!w.sceneState()->takeRunning(), 5000);
     QCOMPARE(w.sceneState()->programSceneId(), red);
 }
@@ -829,13 +830,13 @@ void TestMainWindowOnAir::studioChangesOnlyWhenIdle()
     {
         MainWindow w(&db);
         w.sceneState()->selectRow(0);
-        QVERIFY(w.canChangeStudio());
+        QVERIFY(w.onAir()->canChangeStudio());
         auto *subscribe = w.findChild<QPushButton *>(QStringLiteral("subscribe"));
         QVERIFY(subscribe && !subscribe->isHidden());
         w.recordings()->configureTestRecording({QStringLiteral("program")}, dir.subdir(QStringLiteral("rec")),
                                                QStringLiteral("ts"), 240, 800);
         QVERIFY(w.recordings()->startRecording());
-        QVERIFY(!w.studioIdle());
+        QVERIFY(!w.onAir()->studioIdle());
         QString told;
         QTimer::singleShot(200, [&told] {
             if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
@@ -843,7 +844,7 @@ void TestMainWindowOnAir::studioChangesOnlyWhenIdle()
                 box->accept();
             }
         });
-        QVERIFY(!w.canChangeStudio());
+        QVERIFY(!w.onAir()->canChangeStudio());
         QCOMPARE(told,
                  QStringLiteral("The studio cannot be changed while you are live, recording or showing the output. Stop first."));
         w.header()->confirmSubscribed(); // busy: no question, nothing stored

@@ -143,7 +143,7 @@ void TestMainWindowOutputs::networkRowsSendWhileOffAir()
     // The row whose scene was removed is left out; the others start.
     QCOMPARE(s.w->outputs()->outputRows(), QList<int>{1});
     QCOMPARE(s.w->outputs()->outputEncoders().size(), 1);
-    QVERIFY(!s.w->studioIdle());
+    QVERIFY(!s.w->onAir()->studioIdle());
     QCOMPARE(outputTile(*s.w), QStringLiteral("Off0")); // the tile is the screen's alone
     QTRY_VERIFY_WITH_TIMEOUT(receiver.hasPendingDatagrams(), 10000);
     QTRY_COMPARE_WITH_TIMEOUT(s.w->outputs()->outputStatusText(),
@@ -153,7 +153,7 @@ void TestMainWindowOutputs::networkRowsSendWhileOffAir()
     QCOMPARE(s.w->outputs()->outputStatusText(), QStringLiteral("Output is off."));
     QCOMPARE(key->text(), QStringLiteral("Output"));
     QVERIFY(s.w->outputs()->outputEncoders().isEmpty());
-    QVERIFY(s.w->studioIdle());
+    QVERIFY(s.w->onAir()->studioIdle());
 }
 
 void TestMainWindowOutputs::listenerWaitsForItsNextReceiver()
@@ -229,7 +229,7 @@ void TestMainWindowOutputs::screenShowsItsSource()
     // The screen alone is an output: no encoder, yet the studio is busy.
     QVERIFY(s.w->outputs()->outputsRunning());
     QVERIFY(s.w->outputs()->outputEncoders().isEmpty());
-    QVERIFY(!s.w->studioIdle());
+    QVERIFY(!s.w->onAir()->studioIdle());
     QCOMPARE(s.w->outputs()->outputStatusText(), QStringLiteral("Output is on.  Screen: on"));
     QCOMPARE(outputTile(*s.w), QStringLiteral("On1"));
     auto *screen = qobject_cast<ProgramScreen *>(s.w->outputs()->outputScreen());
@@ -246,7 +246,7 @@ void TestMainWindowOutputs::screenShowsItsSource()
         QVERIFY(screen->picture().isNull());
     s.w->outputs()->stopOutputs();
     QVERIFY(!s.w->outputs()->outputScreen());
-    QVERIFY(s.w->studioIdle());
+    QVERIFY(s.w->onAir()->studioIdle());
     QCOMPARE(outputTile(*s.w), QStringLiteral("Off0"));
 }
 
@@ -258,7 +258,7 @@ void TestMainWindowOutputs::outputMenu()
     Studio s({{true, QString(), address, QStringLiteral("program")},
               {false, QStringLiteral("Hall"), QStringLiteral("udp://127.0.0.1:9"), QStringLiteral("preview")}});
     QMenu menu;
-    s.w->fillOutputMenu(&menu);
+    s.w->outputs()->fillOutputMenu(&menu);
     QStringList titles;
     for (QAction *a : menu.actions())
         titles << (a->isSeparator() ? QStringLiteral("--") : a->text());
@@ -289,12 +289,12 @@ void TestMainWindowOutputs::scenesToThe3DProgram()
     BroadcastSettings settings = s.w->settingsArea()->settings();
     settings.height = 720;
     s.w->settingsArea()->setSettings(settings);
-    s.w->setSendScenes(true);
+    s.w->outputs()->setSendScenes(true);
     QVERIFY(s.w->sceneSender()->isEnabled());
     QCOMPARE(s.w->sceneSender()->size(), QSize(1280, 720));
     QVERIFY(s.db.setting(QStringLiteral("jorv3d/sendScenes")).toBool());
     QVERIFY(s.w->sceneSender()->slotAt(0));
-    s.w->setSendScenes(false);
+    s.w->outputs()->setSendScenes(false);
     QVERIFY(!s.w->sceneSender()->isEnabled());
     QVERIFY(!s.db.setting(QStringLiteral("jorv3d/sendScenes")).toBool());
 }
@@ -302,19 +302,19 @@ void TestMainWindowOutputs::scenesToThe3DProgram()
 void TestMainWindowOutputs::chartValues()
 {
     Studio s({});
-    QVERIFY(s.w->studioValues().isEmpty()); // nothing measured yet, off air
+    QVERIFY(s.w->workspace()->studioValues().isEmpty()); // nothing measured yet, off air
     ResourceUsage usage;
     usage.processCpu = 12.5;
     usage.processMemoryMb = 980;
     s.w->header()->showResources(usage);
-    const QMap<QString, double> values = s.w->studioValues();
+    const QMap<QString, double> values = s.w->workspace()->studioValues();
     QCOMPARE(values.value(QStringLiteral("Studio.Processor %")), 12.5);
     QCOMPARE(values.value(QStringLiteral("Studio.Memory MB")), 980.0);
     QVERIFY(!values.contains(QStringLiteral("Studio.Stream kbps")));
     QVERIFY(!values.contains(QStringLiteral("Studio.Graphics card %"))); // not measured
     usage.processGpu = 33;
     s.w->header()->showResources(usage);
-    QCOMPARE(s.w->studioValues().value(QStringLiteral("Studio.Graphics card %"), -1), 33.0);
+    QCOMPARE(s.w->workspace()->studioValues().value(QStringLiteral("Studio.Graphics card %"), -1), 33.0);
 }
 
 void TestMainWindowOutputs::chartValuesOfPollAndData_data()
@@ -343,7 +343,7 @@ void TestMainWindowOutputs::chartValuesOfPollAndData()
     s.w->workspace()->dataHub()->setValue(key, text);
     // The poll's votes in option order; a short vote list counts 0 for the rest.
     s.w->audienceHub()->setPoll({QStringLiteral("Yes"), QStringLiteral("No"), QStringLiteral("Maybe")}, {4, 2});
-    const QMap<QString, double> values = s.w->studioValues();
+    const QMap<QString, double> values = s.w->workspace()->studioValues();
     QStringList data;
     for (const QString &n : values.keys())
         if (n.startsWith(QLatin1String("Data.")))
@@ -355,7 +355,7 @@ void TestMainWindowOutputs::chartValuesOfPollAndData()
     QCOMPARE(values.value(QStringLiteral("Poll.No"), -1), 2.0);
     QCOMPARE(values.value(QStringLiteral("Poll.Maybe"), -1), 0.0);
     s.w->audienceHub()->setPoll({}, {});
-    for (const QString &n : s.w->studioValues().keys())
+    for (const QString &n : s.w->workspace()->studioValues().keys())
         QVERIFY(!n.startsWith(QLatin1String("Poll.")));
 }
 

@@ -480,7 +480,7 @@ void TestMainWindowWindows::tickerMovesToScreen3()
     QVERIFY(!ticker->isVisible());
     QVERIFY(screen3->hasPage(ticker->panel()));
     QVERIFY(screen3->isVisible());
-    window.setTickerOnScreen3(true); // already there: nothing moves
+    window.workspace()->setTickerOnScreen3(true); // already there: nothing moves
     QCOMPARE(screen3->pages()->count(), 1);
 
     // Opening the ticker from anywhere brings its page forward on Screen 3.
@@ -537,7 +537,7 @@ void TestMainWindowWindows::tickerPlaceSurvivesRestart()
         for (QAction *a : window.workspace()->screen3Menu()->actions())
             offered.append(a->text());
         QCOMPARE(offered.contains(QStringLiteral("Ticker")), !onScreen3);
-        window.setTickerOnScreen3(true);
+        window.workspace()->setTickerOnScreen3(true);
         if (!onScreen3) // moved now: its place is stored
             QCOMPARE(QJsonDocument::fromJson(db.setting(QStringLiteral("layout/places")).toString().toUtf8())
                          .object()

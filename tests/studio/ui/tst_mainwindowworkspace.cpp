@@ -280,7 +280,7 @@ void TestMainWindowWorkspace::remoteAndControlWindow()
     s.services().showControl();
     QVERIFY(s.main->controlWindow()->isVisible());
     // The chart values are the main window's own.
-    QCOMPARE(s.services().values(), s.main->studioValues());
+    QCOMPARE(s.services().values(), s.main->workspace()->studioValues());
     QVERIFY(s.services().inputs().isEmpty());
     // The newsroom panel reads the studio's own newsroom.
     QVERIFY(s.main->newsroomLink()->newsroom());

@@ -9,6 +9,8 @@
 #include "studio/newsroom/newsroomwindow.h"
 #include "tests/support/tempdatadir.h"
 
+#include <QGridLayout>
+#include <QPushButton>
 #include <QTest>
 
 #include <memory>
@@ -25,6 +27,10 @@ struct Stub
     std::unique_ptr<NewsroomLinkArea> area;
     QStringList statuses;
     int selected = -1;
+    QWidget camera;
+    QWidget packs;
+    QList<QWidget *> opened;
+    QStringList pressed;
 
     Stub()
     {
@@ -42,6 +48,12 @@ struct Stub
         host.titlesWindow = [this] { return &titles; };
         host.tickerWindow = [] { return nullptr; };
         host.playoutWindow = [] { return nullptr; };
+        host.openToolWindow = [this](QWidget *w) { opened << w; };
+        host.virtualCameraWindow = [this] { return &camera; };
+        host.openStudio3D = [this] { pressed << QStringLiteral("3d"); };
+        host.effectPacksWindow = [this] { return &packs; };
+        host.openMarketplace = [this] { pressed << QStringLiteral("market"); };
+        host.pressBreakingNews = [this] { pressed << QStringLiteral("breaking"); };
         area = std::make_unique<NewsroomLinkArea>(NewsroomLinkArea::Services{&db, nullptr, &window}, std::move(host));
     }
 };
@@ -54,6 +66,7 @@ class TestNewsroomLinkArea : public QObject
 private slots:
     void storiesReachTheTitlesAndTheScenes();
     void buildsTheNewsroomWindowOverTheStudio();
+    void keysTakeTheirCellsAndOpenTheirWindows();
 };
 
 void TestNewsroomLinkArea::storiesReachTheTitlesAndTheScenes()
@@ -93,6 +106,28 @@ void TestNewsroomLinkArea::buildsTheNewsroomWindowOverTheStudio()
 
     emit s.area->newsroom()->notice(QStringLiteral("Story approved: desk-01"));
     QCOMPARE(s.statuses, QStringList{QStringLiteral("Story approved: desk-01")});
+}
+
+void TestNewsroomLinkArea::keysTakeTheirCellsAndOpenTheirWindows()
+{
+    Stub s;
+    s.area->build();
+    auto *grid = new QGridLayout(&s.window);
+    s.area->buildKeys(grid);
+    const QList<std::pair<const char *, QList<int>>> cells = {
+        {"newsroomKey", {13, 1, 1}}, {"vcamKey", {14, 0, 1}},        {"studio3DKey", {14, 1, 1}},
+        {"effectPacksKey", {15, 0, 1}}, {"marketplaceKey", {15, 1, 1}}, {"breakingKey", {18, 0, 2}}};
+    for (const auto &[name, cell] : cells) {
+        auto *key = s.window.findChild<QPushButton *>(QLatin1String(name));
+        QVERIFY2(key, name);
+        int row = 0, column = 0, rows = 0, columns = 0;
+        grid->getItemPosition(grid->indexOf(key), &row, &column, &rows, &columns);
+        QCOMPARE((QList<int>{row, column, columns}), cell);
+        key->click();
+    }
+    QCOMPARE(s.opened, (QList<QWidget *>{s.area->newsroomWindow(), &s.camera, &s.packs}));
+    QCOMPARE(s.pressed, (QStringList{QStringLiteral("3d"), QStringLiteral("market"), QStringLiteral("breaking")}));
+    QCOMPARE(s.window.findChild<QPushButton *>(QStringLiteral("breakingKey"))->height(), 40);
 }
 
 QTEST_MAIN(TestNewsroomLinkArea)

@@ -26,6 +26,7 @@ struct Shell
     QStringList details;
     QList<bool> goLiveKey;
     int outputUpdates = 0;
+    bool recordingOrOutput = false;
 
     OnAirArea::Host host()
     {
@@ -47,6 +48,7 @@ struct Shell
         h.showAirLamp = [this](StreamEncoder::State state) { lamps << int(state); };
         h.showAirDetail = [this](const QString &line) { details << line; };
         h.enableGoLive = [this](bool on) { goLiveKey << on; };
+        h.recordingOrOutput = [this] { return recordingOrOutput; };
         return h;
     }
 };
@@ -77,6 +79,7 @@ class TestOnAirArea : public QObject
 private slots:
     void refusesWithTheFirstProblem();
     void goesLiveAndEnds();
+    void studioIdleOnlyOffAirAndQuiet();
 };
 
 void TestOnAirArea::refusesWithTheFirstProblem()
@@ -125,6 +128,25 @@ void TestOnAirArea::goesLiveAndEnds()
     QCOMPARE(a.shell.lamps.last(), int(StreamEncoder::Idle));
     QCOMPARE(a.shell.details.last(), QString()); // the statistics line is cleared
     QCOMPARE(a.shell.outputUpdates, 2);
+}
+
+void TestOnAirArea::studioIdleOnlyOffAirAndQuiet()
+{
+    Area a;
+    QVERIFY(a.area->studioIdle());
+    QVERIFY(a.area->canChangeStudio());
+    a.shell.recordingOrOutput = true;
+    QVERIFY(!a.area->studioIdle());
+    a.shell.recordingOrOutput = false;
+
+    QUdpSocket air;
+    QVERIFY(air.bind(QHostAddress::LocalHost, 0));
+    a.area->configureTestBroadcast({QStringLiteral("udp://127.0.0.1:%1").arg(air.localPort())}, 240, 30, 800);
+    a.area->goLive();
+    QVERIFY(!a.area->studioIdle()); // connecting counts as live
+    a.area->markStopping();
+    QTRY_COMPARE_WITH_TIMEOUT(a.area->airState(), StreamEncoder::Idle, 10000);
+    QTRY_VERIFY(a.area->studioIdle());
 }
 
 QTEST_MAIN(TestOnAirArea)

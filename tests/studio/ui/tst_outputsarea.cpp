@@ -5,12 +5,14 @@
 
 #include "studio/app/database.h"
 #include "studio/engine/liveengine.h"
+#include "studio/engine/scenesender.h"
 #include "studio/model/studiocontext.h"
 #include "studio/ui/outputswindow.h"
 #include "tests/support/tempdatadir.h"
 
 #include <QAction>
 #include <QMenu>
+#include <QPushButton>
 #include <QTest>
 
 #include <memory>
@@ -23,12 +25,15 @@ private slots:
     void cleanup();
     void nothingSwitchedOnOpensTheSettings();
     void rowMenuOffersTheScenes();
+    void outputKeyMenuSendsTheScenes();
+    void headerKeysStartTheOutputsAndFillTheMenu();
 
 private:
     std::unique_ptr<testsupport::TempDataDir> m_dir;
     std::unique_ptr<Database> m_db;
     std::unique_ptr<LiveEngine> m_engine;
     std::unique_ptr<OutputWindow> m_window;
+    std::unique_ptr<SceneSender> m_sender;
     std::unique_ptr<OutputsArea> m_area;
     BroadcastSettings m_settings;
     QList<Scene> m_scenes;
@@ -44,6 +49,7 @@ void TestOutputsArea::init()
     QVERIFY2(m_db->open(m_dir->path(), &error), qPrintable(error));
     m_engine = std::make_unique<LiveEngine>(nullptr, nullptr);
     m_window = std::make_unique<OutputWindow>(m_db.get());
+    m_sender = std::make_unique<SceneSender>(nullptr);
     Scene scene;
     scene.id = 31;
     scene.name = QStringLiteral("Interview");
@@ -62,7 +68,8 @@ void TestOutputsArea::init()
     host.releaseOutputs = [this] { m_calls.append(QStringLiteral("release")); };
     host.updateBusyState = [this] { m_calls.append(QStringLiteral("busy")); };
     m_area =
-        std::make_unique<OutputsArea>(OutputsArea::Services{std::make_shared<StudioContext>(), nullptr, m_engine.get()},
+        std::make_unique<OutputsArea>(OutputsArea::Services{std::make_shared<StudioContext>(), nullptr, m_engine.get(),
+                                                                    m_sender.get(), m_db.get()},
                                       std::move(host));
     m_area->setOutputWindow(m_window.get());
 }
@@ -70,6 +77,7 @@ void TestOutputsArea::init()
 void TestOutputsArea::cleanup()
 {
     m_area.reset();
+    m_sender.reset();
     m_window.reset();
     m_engine.reset();
     m_db.reset();
@@ -107,6 +115,50 @@ void TestOutputsArea::rowMenuOffersTheScenes()
     QMenu screen;
     m_area->fillOutputSourceMenu(&screen, -1, QStringLiteral("program"), false);
     QCOMPARE(screen.actions().size(), 2);
+}
+
+void TestOutputsArea::outputKeyMenuSendsTheScenes()
+{
+    m_settings.height = 720;
+    QMenu menu;
+    m_area->fillOutputMenu(&menu);
+    QStringList titles;
+    for (QAction *a : menu.actions())
+        titles << (a->isSeparator() ? QStringLiteral("--") : a->text());
+    QCOMPARE(titles.mid(titles.size() - 4),
+             (QStringList{"--", "Send scenes 1-6 to JORV 3D (Spout and NDI\u00ae)", "--", "Output settings..."}));
+    QVERIFY(titles.contains(QStringLiteral("Screen  -  Program (off)")));
+    QAction *send = menu.actions()[titles.size() - 3];
+    QVERIFY(!send->isChecked());
+    send->trigger();
+    QVERIFY(m_sender->isEnabled());
+    QCOMPARE(m_sender->size(), QSize(1280, 720));
+    QVERIFY(m_db->setting(QStringLiteral("jorv3d/sendScenes")).toBool());
+    send->trigger();
+    QVERIFY(!m_sender->isEnabled());
+    QVERIFY(!m_db->setting(QStringLiteral("jorv3d/sendScenes")).toBool());
+    menu.actions().last()->trigger();
+    QCOMPARE(m_calls.last(), QStringLiteral("output window"));
+}
+
+void TestOutputsArea::headerKeysStartTheOutputsAndFillTheMenu()
+{
+    QWidget header;
+    auto *output = new QPushButton(QStringLiteral("Output"), &header);
+    output->setObjectName(QStringLiteral("output"));
+    auto *settings = new QPushButton(QStringLiteral("Output settings"), &header);
+    settings->setObjectName(QStringLiteral("outputSettings"));
+    settings->setMenu(new QMenu(settings));
+    QObject owner;
+    int ownersClicks = 0;
+    connect(output, &QPushButton::clicked, &owner, [&ownersClicks] { ++ownersClicks; });
+    m_area->wireOutputKeys(&header, &owner);
+    output->click();
+    QCOMPARE(ownersClicks, 0); // the owner's own wiring is replaced
+    QCOMPARE(m_calls.last(), QStringLiteral("output window")); // nothing switched on
+    QVERIFY(settings->menu()->isEmpty());
+    emit settings->menu()->aboutToShow();
+    QCOMPARE(settings->menu()->actions().last()->text(), QStringLiteral("Output settings..."));
 }
 
 QTEST_MAIN(TestOutputsArea)

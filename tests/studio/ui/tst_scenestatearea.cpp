@@ -30,6 +30,7 @@ private slots:
     void reloadKeepsTheSelection();
     void takesPutPreviewOnProgram();
     void lanesAndTheStoredSecondScene();
+    void previewVideoAndItsStartOnAir();
 
 private:
     SceneStateArea::Host host();
@@ -182,6 +183,27 @@ void TestSceneStateArea::lanesAndTheStoredSecondScene()
     QCOMPARE(again.secondSceneId(), m_ids[2]);
     QCOMPARE(again.videoSceneId(3), m_ids[1]);
     QCOMPARE(again.videoSceneId(2), 0);
+}
+
+void TestSceneStateArea::previewVideoAndItsStartOnAir()
+{
+    Source video;
+    video.kind = int(SourceKind::VideoFile);
+    video.path = QStringLiteral("/nowhere/clip.mp4");
+    video.name = QStringLiteral("Clip");
+    m_db->addSource(m_ids[2], video);
+    m_area->reloadScenes();
+    QVERIFY(m_area->previewVideoId().isEmpty()); // Desk has no video
+    m_area->selectRow(2);
+    QCOMPARE(m_area->previewVideoId(), sourceCaptureId(m_area->scenes()[2].sources.first()));
+
+    QVERIFY(m_area->playFromStartOnAir());
+    m_area->setPlayFromStartOnAir(false);
+    QVERIFY(!m_db->setting(QStringLiteral("video/fromStartOnAir")).toBool());
+    m_area->setPlayFromStartOnAir(true);
+    m_db->setSetting(QStringLiteral("video/fromStartOnAir"), false);
+    m_area->load(*m_db);
+    QVERIFY(!m_area->playFromStartOnAir());
 }
 
 QTEST_MAIN(TestSceneStateArea)

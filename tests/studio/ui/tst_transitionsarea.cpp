@@ -32,6 +32,7 @@ struct Panel
     QList<QList<int>> takes; // kind, length, stinger slot
     QList<double> sound;
     int saves = 0;
+    int cuts = 0;
     std::unique_ptr<TransitionsArea> area;
 
     Panel()
@@ -55,7 +56,10 @@ struct Panel
             takes.append({kind, ms, slot});
             return true;
         };
-        host.cutToProgram = [] { return true; };
+        host.cutToProgram = [this] {
+            ++cuts;
+            return true;
+        };
         host.followTakeSound = [this](double mix) { sound << mix; };
         host.saveSettings = [this] { ++saves; };
         host.refreshInputs = [] {};
@@ -76,6 +80,8 @@ class TestTransitionsArea : public QObject
 private slots:
     void storedSlotsReadBackAndSave();
     void tbarInHand();
+    void takeWordsAskTheTakes_data();
+    void takeWordsAskTheTakes();
 };
 
 void TestTransitionsArea::storedSlotsReadBackAndSave()
@@ -147,6 +153,34 @@ void TestTransitionsArea::tbarInHand()
     // An automatic take is followed by the bar.
     emit p.engine.transitionProgress(0.25, 0.25);
     QCOMPARE(tbar->value(), 250);
+}
+
+void TestTransitionsArea::takeWordsAskTheTakes_data()
+{
+    QTest::addColumn<QString>("word");
+    QTest::addColumn<bool>("taken");
+    QTest::addColumn<int>("cuts");
+    QTest::addColumn<QList<int>>("take"); // kind, length, stinger slot; empty for none
+
+    QTest::newRow("cut") << QStringLiteral("cut") << true << 1 << QList<int>{};
+    QTest::newRow("Fade") << QStringLiteral("Fade") << true << 0 << QList<int>{0, 400, -1};
+    QTest::newRow("move") << QStringLiteral("move") << true << 0 << QList<int>{1, 400, -1};
+    QTest::newRow("stinger2") << QStringLiteral("stinger2") << true << 0 << QList<int>{2, 400, 1};
+    QTest::newRow("unknown") << QStringLiteral("wipe") << false << 0 << QList<int>{};
+    QTest::newRow("bad style") << QStringLiteral("style:x") << false << 0 << QList<int>{};
+}
+
+void TestTransitionsArea::takeWordsAskTheTakes()
+{
+    QFETCH(QString, word);
+    QFETCH(bool, taken);
+    QFETCH(int, cuts);
+    QFETCH(QList<int>, take);
+    Panel p;
+    p.make();
+    QCOMPARE(p.area->takeByWord(word, 400), taken);
+    QCOMPARE(p.cuts, cuts);
+    QCOMPARE(p.takes, take.isEmpty() ? QList<QList<int>>{} : QList<QList<int>>{take});
 }
 
 QTEST_MAIN(TestTransitionsArea)

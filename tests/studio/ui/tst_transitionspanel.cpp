@@ -9,6 +9,7 @@
 #include "studio/ui/airinfowidget.h"
 #include "studio/ui/mainwindow.h"
 #include "studio/ui/transitionsarea.h"
+#include "studio/ui/headerarea.h"
 #include "studio/ui/previewvideobar.h"
 #include "studio/ui/previewwidget.h"
 #include "tests/support/mediafixtures.h"
@@ -239,7 +240,7 @@ void TestTransitionsPanel::stingerKeysAndTakeWords()
 
     // "tbar": half way at once, the rest after the length.
     w.sceneState()->selectRow(1);
-    QVERIFY(w.takeByWord(QStringLiteral("tbar"), 600));
+    QVERIFY(w.transitions()->takeByWord(QStringLiteral("tbar"), 600));
     QVERIFY(w.sceneState()->takeRunning());
     QTest::qWait(300);
     QCOMPARE(w.sceneState()->programSceneId(), red);
@@ -248,7 +249,7 @@ void TestTransitionsPanel::stingerKeysAndTakeWords()
 
     // "style:N": library slot 1 takes the style and the length.
     w.sceneState()->selectRow(0);
-    QVERIFY(w.takeByWord(QStringLiteral("style:3"), 400));
+    QVERIFY(w.transitions()->takeByWord(QStringLiteral("style:3"), 400));
     QCOMPARE(w.transitions()->libraryStyle(0), 3);
     QCOMPARE(w.transitions()->libraryMs(0), 400);
     QTRY_COMPARE_WITH_TIMEOUT(w.sceneState()->programSceneId(), red, 5000);
@@ -256,10 +257,10 @@ void TestTransitionsPanel::stingerKeysAndTakeWords()
 
     // "stinger" plays slot 1's stinger; "ftb" presses Fade to Black.
     w.sceneState()->selectRow(1);
-    QVERIFY(w.takeByWord(QStringLiteral("stinger"), 0));
+    QVERIFY(w.transitions()->takeByWord(QStringLiteral("stinger"), 0));
     QVERIFY(w.sceneState()->takeRunning());
     QTRY_COMPARE_WITH_TIMEOUT(w.sceneState()->programSceneId(), blue, 10000);
-    QVERIFY(w.takeByWord(QStringLiteral("ftb"), 0));
+    QVERIFY(w.transitions()->takeByWord(QStringLiteral("ftb"), 0));
     QVERIFY(w.transitions()->fadeToBlack());
     QVERIFY(w.findChild<QPushButton *>(QStringLiteral("fadeBlack"))->isChecked());
 }
@@ -282,19 +283,19 @@ void TestTransitionsPanel::videoBarFollowsThePreviewScene()
     w.resize(1400, 900);
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    PreviewVideoBar *bar = w.previewVideoBar();
+    PreviewVideoBar *bar = w.sceneState()->previewVideoBar();
     QVERIFY(bar);
     QCOMPARE(bar->parentWidget(), static_cast<QWidget *>(w.previewMonitor()));
-    QVERIFY(w.previewVideoId().isEmpty()); // Preview shows a scene without a video
+    QVERIFY(w.sceneState()->previewVideoId().isEmpty()); // Preview shows a scene without a video
     QVERIFY(bar->isHidden());
     w.sceneState()->selectRow(1);
-    QVERIFY(!w.previewVideoId().isEmpty());
+    QVERIFY(!w.sceneState()->previewVideoId().isEmpty());
     QTRY_VERIFY_WITH_TIMEOUT(!bar->isHidden(), 8000); // once the hub has the video open
     QVERIFY(w.hub()->videoState(bar->current()).present);
     auto *box = bar->findChild<QCheckBox *>();
     QVERIFY(box->isChecked()); // the studio's default: from the start
     box->click();
-    QVERIFY(!w.playFromStartOnAir());
+    QVERIFY(!w.sceneState()->playFromStartOnAir());
     QCOMPARE(db.setting(QStringLiteral("video/fromStartOnAir")).toBool(), false);
     w.sceneState()->selectRow(0);
     QTRY_VERIFY(bar->isHidden());
@@ -326,14 +327,14 @@ void TestTransitionsPanel::videosOnAirFromTheStart()
     db.addSource(db.addScene(QStringLiteral("Plain")), testsupport::solidLayer(Qt::red));
     db.addSource(db.addScene(QStringLiteral("Clip")), testsupport::namedLayer(SourceKind::VideoFile, "clip", clip));
     MainWindow w(&db);
-    QCOMPARE(w.playFromStartOnAir(), fromStart);
+    QCOMPARE(w.sceneState()->playFromStartOnAir(), fromStart);
     w.sceneState()->selectRow(1);
-    const QString id = w.previewVideoId();
+    const QString id = w.sceneState()->previewVideoId();
     QTRY_VERIFY_WITH_TIMEOUT(w.hub()->videoState(id).present, 8000);
     w.hub()->pauseVideo(id);
     w.hub()->seekVideo(id, 6000);
     QTRY_VERIFY(w.hub()->videoState(id).position >= 5900);
-    QVERIFY(w.takeByWord(take, 300));
+    QVERIFY(w.transitions()->takeByWord(take, 300));
     if (fromStart) {
         QVERIFY(w.hub()->videoState(id).position < 1000);
         QVERIFY(w.hub()->videoState(id).playing);
@@ -354,7 +355,7 @@ void TestTransitionsPanel::airInfoStripFollowsTheClockAndMaster()
     auto clock = std::make_shared<ManualClock>(0, QDateTime(QDate(2026, 5, 1), QTime(9, 15, 0), QTimeZone::utc()));
     context.setClock(clock);
     MainWindow w(&db, &context);
-    AirInfoWidget *strip = w.airInfo();
+    AirInfoWidget *strip = w.header()->airInfo();
     QVERIFY(strip);
     QCOMPARE(strip->timeText(), QStringLiteral("09:15:00"));
     QCOMPARE(strip->airText(), QStringLiteral("00:00:00")); // never live: the empty timer reads as zero
@@ -410,7 +411,7 @@ void TestTransitionsPanel::takesAreLogged()
     MainWindow w(&db);
     installLogSink(&log);
     w.sceneState()->selectRow(1);
-    QVERIFY(w.takeByWord(word, 400));
+    QVERIFY(w.transitions()->takeByWord(word, 400));
     QTRY_COMPARE_WITH_TIMEOUT(w.sceneState()->programSceneId(), w.sceneState()->scenes()[1].id, 5000);
     QTRY_VERIFY(!w.sceneState()->takeRunning());
     QTest::qWait(100);
@@ -449,7 +450,7 @@ void TestTransitionsPanel::takeKeysFollowWhetherATakeCanRun()
     w.sceneState()->selectRow(1);
     QVERIFY(enabled(true));
     QVERIFY(tbar->isEnabled());
-    QVERIFY(w.takeByWord(QStringLiteral("fade"), 400));
+    QVERIFY(w.transitions()->takeByWord(QStringLiteral("fade"), 400));
     QVERIFY(enabled(false)); // one take at a time
     QVERIFY(!tbar->isEnabled());
     QTRY_VERIFY_WITH_TIMEOUT(!w.sceneState()->takeRunning(), 5000);

@@ -11,9 +11,11 @@
 #include "studio/ui/extrascreenwindow.h"
 #include "tests/support/tempdatadir.h"
 
+#include <QAction>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMenu>
 #include <QPushButton>
 #include <QSplitter>
 #include <QTest>
@@ -38,6 +40,7 @@ struct Shell
     int preview = -1;
     WorkspaceArea::StudioFigures figures;
     QStringList opened; // the tool windows the area asked the shell to open
+    QList<bool> sceneRows; // what the Parts menu asked of the Program and Preview rows
     std::unique_ptr<WorkspaceArea> area;
 
     Shell()
@@ -71,7 +74,7 @@ struct Shell
         host.splitter = [](const QString &) { return nullptr; };
         host.rundownRisen = [] { return false; };
         host.sceneRowsPage = [] { return 0; };
-        host.setSceneRows = [](bool) {};
+        host.setSceneRows = [this](bool on) { sceneRows << on; };
         host.setSectionHidden = [](QWidget *section, bool hidden) { section->setHidden(hidden); };
         host.updateLowerSplitter = [] {};
         host.tickerWindow = [this] { return ticker; };
@@ -79,6 +82,7 @@ struct Shell
         host.programScene = [this] { return program < 0 ? nullptr : &scenes.at(program); };
         host.selectedScene = [this] { return preview < 0 ? nullptr : &scenes.at(preview); };
         host.figures = [this] { return figures; };
+        host.audienceHub = [] { return nullptr; };
         host.remoteServer = [] { return nullptr; };
         host.openToolWindow = [this](QWidget *w) { opened.append(w->windowTitle()); };
         host.windowClosing = [] { return false; };
@@ -118,6 +122,8 @@ private slots:
     void tickerPageMovesToScreen3AndBack();
     void toolWindowSectionOnScreen3();
     void partsKeyLitWhileAPartIsHidden();
+    void partsMenuHidesAndShowsTheSections();
+    void chartValuesFromTheFigures();
     void dashboardTilesOnAir();
     void inputsOfTheScenesOnce();
 };
@@ -347,6 +353,45 @@ void TestWorkspaceArea::inputsOfTheScenesOnce()
     QVERIFY(inputs[0].onProgram && inputs[0].onPreview);
     QCOMPARE(inputs[1].name, QStringLiteral("Other"));
     QVERIFY(!inputs[1].onProgram && inputs[1].onPreview);
+}
+
+void TestWorkspaceArea::partsMenuHidesAndShowsTheSections()
+{
+    Shell s;
+    QMenu menu;
+    s.area->fillPartsMenu(&menu);
+    QStringList titles;
+    for (QAction *a : menu.actions())
+        titles << (a->isSeparator() ? QStringLiteral("--") : a->text() + (a->isChecked() ? "*" : ""));
+    QCOMPARE(titles, (QStringList{"Scene pictures*", "Scene keys*", "Scene list*", "Audio mixer*",
+                                  "Program and Preview rows*", "--", "Show all"}));
+    menu.actions()[3]->toggle(); // the mixer
+    QVERIFY(s.panels[4]->isHidden());
+    menu.actions()[4]->toggle();
+    QCOMPARE(s.sceneRows, QList<bool>{false});
+    s.area->fillPartsMenu(&menu); // refilled as it opens
+    QVERIFY(!menu.actions()[3]->isChecked());
+    menu.actions().last()->trigger();
+    QVERIFY(!s.panels[4]->isHidden());
+}
+
+void TestWorkspaceArea::chartValuesFromTheFigures()
+{
+    Shell s;
+    QVERIFY(s.area->studioValues().isEmpty()); // nothing measured, off air
+    WorkspaceArea::StudioFigures &f = s.figures;
+    f.resources.processCpu = 12.5;
+    f.levels = {{QStringLiteral("mic1"), 1.0f}, {QStringLiteral("aux"), 0.0f}};
+    f.channelNames = {{QStringLiteral("mic1"), QStringLiteral("Host")}};
+    QMap<QString, double> values = s.area->studioValues();
+    QCOMPARE(values.keys(), (QStringList{"Sound.Host dBFS", "Sound.aux dBFS", "Studio.Processor %"}));
+    QCOMPARE(values.value(QStringLiteral("Sound.Host dBFS")), 0.0);
+    QCOMPARE(values.value(QStringLiteral("Sound.aux dBFS")), -90.0); // the silent floor
+    f.live = true;
+    f.sentKbps = 2500;
+    values = s.area->studioValues();
+    QCOMPARE(values.value(QStringLiteral("Studio.Stream kbps")), 2500.0);
+    QVERIFY(values.contains(QStringLiteral("Studio.Dropped frames")));
 }
 
 QTEST_MAIN(TestWorkspaceArea)
