@@ -55,7 +55,6 @@ class AirInfoWidget;
 class CaptureHub;
 class ControlWindow;
 class PlayoutWindow;
-class CustomPanels;
 class Database;
 class DonationsWindow;
 class GraphicsArea;
@@ -74,9 +73,7 @@ namespace EffectPacks {
 }
 class EqualizerDialog;
 class LiveEngine;
-class LiveWindow;
 class MacrosArea;
-class OutputWindow;
 class PreviewWidget;
 class RemoteArea;
 class QDragEnterEvent;
@@ -207,7 +204,7 @@ public:
     PreviewWidget *previewMonitor() const { return m_previewMonitor; }
     PreviewWidget *programMonitor() const { return m_programMonitor; }
     SourcesWindow *sourcesWindow() const { return m_sourcesWindow; }
-    ControlWindow *controlWindow() const { return m_controlWindow; }
+    ControlWindow *controlWindow() const; // the macros area's
     PlayoutWindow *playoutWindow() const { return m_playoutWindow; }
     QSplitter *splitter(const QString &name) const;
     QList<QSplitter *> splitters() const { return m_splitters; }
@@ -215,9 +212,6 @@ public:
     // Once after the show: extra screens, section places and the workspace window.
     void restoreWorkspaceWindows() override;
     void closeWithoutQuestions() override;
-    AudioConsole *console() const { return m_console; }
-    AudioMixerPanel *mixerPanel() const { return m_mixerPanel; }
-    EqualizerDialog *equalizer() const { return m_equalizer; }
 
     // -- settings --
 
@@ -226,12 +220,6 @@ public:
 
     // -- tool windows --
     void openToolWindow(QWidget *window);
-    // The live settings window on the current record, with a destination
-    // chosen (-1 for none); the outputs window with the current scenes.
-    void showLiveWindow(int destination);
-    void showOutputWindow();
-    LiveWindow *liveWindow() const { return m_liveWindow; }
-    OutputWindow *outputWindow() const { return m_outputWindow; }
 
     // -- takes --
     // "cut", "fade", "move", "stinger1", "stinger2" with the fade length.
@@ -399,17 +387,8 @@ private:
     SourcesWindow *m_sourcesWindow = nullptr;
     PlayoutWindow *m_playoutWindow = nullptr;
     EffectsDialog *m_effectsDialog = nullptr;
-    AudioConsole *m_console = nullptr;
-    AudioMixerPanel *m_mixerPanel = nullptr;
-    EqualizerDialog *m_equalizer = nullptr;
     DonationsWindow *m_donations = nullptr;
-    ControlWindow *m_controlWindow = nullptr;
     AudienceHub *m_audienceHub = nullptr;
-    CustomPanels *m_customPanels = nullptr;
-    LiveWindow *m_liveWindow = nullptr;
-    OutputWindow *m_outputWindow = nullptr;
-    QStringList m_inputLog;
-    QHash<QString, qint64> m_errorLoggedAt;
 
     // -- settings --
     SettingsArea *m_settingsArea = nullptr;

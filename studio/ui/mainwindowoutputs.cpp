@@ -132,8 +132,8 @@ void MainWindow::fillOutputMenu(QMenu *menu)
     QList<SceneChoice> choices;
     for (const Scene &s : m_sceneState->scenes())
         choices.append({qint32(s.id), s.name});
-    m_outputWindow->setScenes(choices);
-    const ExternalOutputs outputs = m_outputWindow->outputs();
+    m_outputs->outputWindow()->setScenes(choices);
+    const ExternalOutputs outputs = m_outputs->outputWindow()->outputs();
     for (int i = 0; i < outputs.network.size(); ++i) {
         const NetworkOutput &row = outputs.network[i];
         const QString label = row.name.isEmpty() ? tr("Output %1").arg(i + 1) : row.name;
@@ -155,5 +155,5 @@ void MainWindow::fillOutputMenu(QMenu *menu)
                         "named JORV Tremola Scene 1 to 6. NDI\u00ae is a registered trademark of Vizrt NDI AB."));
     connect(send, &QAction::toggled, this, &MainWindow::setSendScenes);
     menu->addSeparator();
-    menu->addAction(tr("Output settings..."), this, &MainWindow::showOutputWindow);
+    menu->addAction(tr("Output settings..."), m_outputs, &OutputsArea::showOutputWindow);
 }

@@ -4,6 +4,7 @@
 
 #include "studio/audio/audiocapture.h"
 #include "studio/engine/liveengine.h"
+#include "studio/engine/ui/livewindow.h"
 #include "studio/model/studiocontext.h"
 
 #include <QHostAddress>
@@ -26,6 +27,9 @@ struct Shell
     QStringList details;
     QList<bool> goLiveKey;
     int outputUpdates = 0;
+    QList<QWidget *> opened;
+    QStringList raised;
+    bool onScreen3 = false;
 
     OnAirArea::Host host()
     {
@@ -37,7 +41,12 @@ struct Shell
         h.saveSettings = [] {};
         h.showStatus = [this](const QString &text, int) { statuses << text; };
         h.showProblemDestination = [this](int index) { problemDestinations << index; };
-        h.liveWindow = [] { return nullptr; };
+        h.record = [this]() -> BroadcastSettings & { return settings; };
+        h.openToolWindow = [this](QWidget *window) { opened << window; };
+        h.raiseOnScreen3 = [this](const QString &section) {
+            raised << section;
+            return onScreen3;
+        };
         h.sceneSender = [] { return nullptr; };
         h.findScene = [](qint64) { return nullptr; };
         h.destinationOutputs = [] { return QList<OutputConfig>(); };
@@ -77,6 +86,7 @@ class TestOnAirArea : public QObject
 private slots:
     void refusesWithTheFirstProblem();
     void goesLiveAndEnds();
+    void liveWindowOnTheStoredRecord();
 };
 
 void TestOnAirArea::refusesWithTheFirstProblem()
@@ -125,6 +135,32 @@ void TestOnAirArea::goesLiveAndEnds()
     QCOMPARE(a.shell.lamps.last(), int(StreamEncoder::Idle));
     QCOMPARE(a.shell.details.last(), QString()); // the statistics line is cleared
     QCOMPARE(a.shell.outputUpdates, 2);
+}
+
+void TestOnAirArea::liveWindowOnTheStoredRecord()
+{
+    Area a;
+    QWidget window;
+    LiveWindow *live = a.area->makeLiveWindow(&window);
+    QCOMPARE(a.area->liveWindow(), live);
+    QCOMPARE(live->parent(), &window);
+    a.shell.settings.destinations[2].url = QStringLiteral("rtmp://backup.example/live");
+    a.area->showLiveWindow(2);
+    QCOMPARE(live->selected(), 2);
+    QCOMPARE(live->destination(2).url, QStringLiteral("rtmp://backup.example/live"));
+    QCOMPARE(a.shell.opened, (QList<QWidget *>{live}));
+    QCOMPARE(a.shell.raised, QStringList{QStringLiteral("live")});
+
+    // On Screen 3 the page comes forward there instead.
+    a.shell.onScreen3 = true;
+    a.area->showLiveWindow(-1);
+    QCOMPARE(live->selected(), 2);
+    QCOMPARE(a.shell.opened.size(), 1);
+
+    // A destination switched on in the window goes into the stored record.
+    live->setDestinationEnabled(1, true);
+    emit live->destinationToggled(1, true);
+    QVERIFY(a.shell.settings.destinations[1].enabled);
 }
 
 QTEST_MAIN(TestOnAirArea)
