@@ -255,7 +255,7 @@ void addUiTestSourceCommands(UiTestCommands &table)
             control->removeAudioInput(uiNumber(value));
     });
     table.add(Group::Second, QStringLiteral("mixer="),
-              [](MainWindow &w, const QString &value) { saveUiWindowPicture(w.mixerPanel(), value); });
+              [](MainWindow &w, const QString &value) { saveUiWindowPicture(w.soundDesk()->mixerPanel(), value); });
     table.add(Group::Second, QStringLiteral("gradeauto"), [](MainWindow &w, const QString &) {
         if (auto *effects = w.findChild<EffectsDialog *>())
             if (auto *button = effects->findChild<QPushButton *>(QStringLiteral("autoCorrect")))

@@ -6,6 +6,8 @@
 
 #include "common/logevent.h"
 #include "studio/app/database.h"
+#include "studio/control/controlwindow.h"
+#include "studio/control/custompanels.h"
 #include "studio/control/macroswindow.h"
 #include "studio/graphics/gfx/gfxcatalogue.h"
 #include "studio/graphics/gfx/gfxsections.h"
@@ -45,6 +47,19 @@ MacrosArea::MacrosArea(Services services, Host host, QObject *parent)
       m_services(services),
       m_host(std::move(host))
 {
+}
+
+ControlWindow *MacrosArea::makeControlWindow()
+{
+    m_controlWindow = new ControlWindow(m_services.database, m_services.window);
+    connect(m_controlWindow, &ControlWindow::actionTriggered, this, &MacrosArea::runControlAction);
+    return m_controlWindow;
+}
+
+CustomPanels *MacrosArea::makeCustomPanels()
+{
+    m_customPanels = new CustomPanels(m_services.window);
+    return m_customPanels;
 }
 
 void MacrosArea::runControlAction(const QString &action, int value)

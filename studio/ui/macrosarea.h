@@ -14,6 +14,8 @@
 
 #include <functional>
 
+class ControlWindow;
+class CustomPanels;
 class Database;
 class GfxWindow;
 class MacrosWindow;
@@ -65,6 +67,14 @@ public:
     // The macros window, made at start with the stored macros and kept hidden until opened.
     MacrosWindow *macrosWindow() const { return m_macrosWindow; }
 
+    // The control window (controllers, cameras, tally, audio inputs and the
+    // web remote's server), a tool window of the window; its actions run here.
+    ControlWindow *makeControlWindow();
+    ControlWindow *controlWindow() const { return m_controlWindow; }
+    // The operator's panels of large keys, each key running one command.
+    CustomPanels *makeCustomPanels();
+    CustomPanels *customPanels() const { return m_customPanels; }
+
     void runControlAction(const QString &action, int value);
     QString runControlCommand(const MacroStep &step, int generation);
     QList<Macro> macros() const;
@@ -102,6 +112,8 @@ private:
     Services m_services;
     Host m_host;
     MacrosWindow *m_macrosWindow = nullptr;
+    ControlWindow *m_controlWindow = nullptr;
+    CustomPanels *m_customPanels = nullptr;
     bool m_tbarReversed = false;
     int m_macroGeneration = 0;
     QSet<int> m_runningMacros;

@@ -30,6 +30,7 @@
 #include "studio/ui/macrosarea.h"
 #include "studio/ui/newsroomlinkarea.h"
 #include "studio/ui/overlaysarea.h"
+#include "studio/ui/onairarea.h"
 #include "studio/ui/graphicsarea.h"
 #include "studio/ui/introsarea.h"
 #include "studio/ui/previewwidget.h"
@@ -74,8 +75,6 @@
 
 namespace {
 
-constexpr int kCaptureErrorRepeatMs = 600000; // the same text reaches the event log once in 10 minutes
-constexpr int kInputMessageMs = 10000;
 constexpr int kAboutMessageMs = 12000;
 constexpr int kGuestPollMs = 500;
 constexpr int kHandleWidth = 7;
@@ -138,21 +137,7 @@ MainWindow::MainWindow(Database *database, StudioContext *context, QWidget *pare
     m_sceneSender = new SceneSender(m_hub);
     buildAreas();
 
-    connect(m_hub, &CaptureHub::captureError, this, [this](const QString &message) {
-        showStatus(message, kInputMessageMs);
-        m_inputLog.append(QTime::currentTime().toString(QStringLiteral("HH:mm:ss ")) + message);
-        // The steady clock: a clock set back cannot silence a repeated error for long.
-        const qint64 now = m_context->clock().steadyMillis();
-        if (!m_errorLoggedAt.contains(message) || now - m_errorLoggedAt.value(message) >= kCaptureErrorRepeatMs) {
-            m_errorLoggedAt.insert(message, now);
-            logEvent(LogLevel::Warning, QStringLiteral("input"), message);
-        }
-    });
-    connect(m_hub, &CaptureHub::inputNotice, this, [this](const QString &message) {
-        showStatus(message, kInputMessageMs);
-        m_inputLog.append(QTime::currentTime().toString(QStringLiteral("HH:mm:ss ")) + message);
-        logEvent(LogLevel::Info, QStringLiteral("input"), message);
-    });
+    m_sceneState->logInputMessages();
 
     m_relayoutTimer = new QTimer(this);
     m_relayoutTimer->setSingleShot(true);
@@ -198,7 +183,7 @@ MainWindow::MainWindow(Database *database, StudioContext *context, QWidget *pare
     m_bottom->setSizes({835, 819});
 
     // The hubs are made with the control panel, before the overlay.
-    m_overlays->buildOverlays(findChild<CaptionHub *>(), m_audienceHub, m_liveWindow);
+    m_overlays->buildOverlays(findChild<CaptionHub *>(), m_audienceHub, m_onAir->liveWindow());
 
     m_sourcesWindow = new SourcesWindow(this);
     m_sourcesWindow->setHub(m_hub);
@@ -324,16 +309,14 @@ MainWindow::MainWindow(Database *database, StudioContext *context, QWidget *pare
         m_sourcesWindow->monitor()->setSelected(index);
     });
 
-    m_console = new AudioConsole(this);
     m_programMonitor->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_programMonitor, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &at) { m_commandMenu->popup(m_programMonitor->mapToGlobal(at)); });
-    m_equalizer = new EqualizerDialog(this);
+    m_soundDesk->makeWindows(this);
     m_donations = new DonationsWindow(m_database, m_audienceHub, m_graphics->gfxWindow(), this);
     m_workspace->buildWorkspace(m_newsroomLink->newsroom());
-    m_soundDesk->wire({m_console, m_mixerPanel, m_equalizer, m_sourcesWindow,
-                       findChild<QPushButton *>(QStringLiteral("aiAudioKey"))});
-    m_audioInputs->wire(m_controlWindow, this);
+    m_soundDesk->wire({m_sourcesWindow, findChild<QPushButton *>(QStringLiteral("aiAudioKey"))});
+    m_audioInputs->wire(m_macros->controlWindow(), this);
     connect(m_engine, &LiveEngine::introStateChanged, m_intros, &IntrosArea::onIntroStateChanged);
     // After the settings are loaded: the inputs, the microphone, the headphones and the buses.
     QTimer::singleShot(0, this, [this] {

@@ -44,7 +44,7 @@ class CaptureHub;
 class CommandMenuArea;
 class ContentArea;
 class ControlWindow;
-class CustomPanels;
+class PlayoutWindow;
 class Database;
 class DonationsWindow;
 class EditorLinkArea;
@@ -55,13 +55,10 @@ class GuestsArea;
 class HeaderArea;
 class IntrosArea;
 class LiveEngine;
-class LiveWindow;
 class MacrosArea;
 class NewsroomLinkArea;
 class OnAirArea;
-class OutputWindow;
 class OverlaysArea;
-class PlayoutWindow;
 class PreviewWidget;
 class ProfilesArea;
 class QAction;
@@ -239,17 +236,8 @@ public:
     void openToolWindow(QWidget *window);
 
     // -- the shell's own tool windows --
-    ControlWindow *controlWindow() const { return m_controlWindow; }
+    ControlWindow *controlWindow() const; // the macros area's
     PlayoutWindow *playoutWindow() const { return m_playoutWindow; }
-    AudioConsole *console() const { return m_console; }
-    AudioMixerPanel *mixerPanel() const { return m_mixerPanel; }
-    EqualizerDialog *equalizer() const { return m_equalizer; }
-    // The live settings window on the current record, with a destination
-    // chosen (-1 for none); the outputs window with the current scenes.
-    void showLiveWindow(int destination);
-    void showOutputWindow();
-    LiveWindow *liveWindow() const { return m_liveWindow; }
-    OutputWindow *outputWindow() const { return m_outputWindow; }
     // The hub the charts read the poll from.
     AudienceHub *audienceHub() const { return m_audienceHub; }
 
@@ -370,17 +358,8 @@ private:
 
     // -- the shell's own tool windows --
     PlayoutWindow *m_playoutWindow = nullptr;
-    AudioConsole *m_console = nullptr;
-    AudioMixerPanel *m_mixerPanel = nullptr;
-    EqualizerDialog *m_equalizer = nullptr;
     DonationsWindow *m_donations = nullptr;
-    ControlWindow *m_controlWindow = nullptr;
     AudienceHub *m_audienceHub = nullptr;
-    CustomPanels *m_customPanels = nullptr;
-    LiveWindow *m_liveWindow = nullptr;
-    OutputWindow *m_outputWindow = nullptr;
-    QStringList m_inputLog;
-    QHash<QString, qint64> m_errorLoggedAt;
 };
 
 // The address a receive port listens on: SRT as listener (with its

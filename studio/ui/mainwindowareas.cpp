@@ -55,18 +55,18 @@ void MainWindow::buildAreas()
     restart.scenes = [this]() -> const QList<Scene> & { return m_sceneState->scenes(); };
     restart.studioIdle = [this] { return m_onAir->studioIdle(); };
     restart.recording = [this] { return m_recordings->recording(); };
-    restart.controlWindow = [this] { return m_controlWindow; };
+    restart.controlWindow = [this] { return m_macros->controlWindow(); };
     restart.openToolWindow = [this](QWidget *window) { openToolWindow(window); };
-    restart.liveWindow = [this] { return m_liveWindow; };
+    restart.liveWindow = [this] { return m_onAir->liveWindow(); };
     restart.showPanelClocks = [this] { m_transitions->showPanelClocks(); };
     restart.applyShortcuts = [this] { m_shortcuts->applyShortcuts(); };
     restart.setHeadphoneDevice = [this](const QString &device, QString *why) {
         return m_soundDesk->setHeadphoneDevice(device, why);
     };
     restart.showStatus = [this](const QString &text, int ms) { showStatus(text, ms); };
-    restart.console = [this]() -> QWidget * { return m_console; };
+    restart.console = [this]() -> QWidget * { return m_soundDesk->console(); };
     restart.effectsDialog = [this]() -> QWidget * { return m_effectsDialog; };
-    restart.equalizer = [this] { return m_equalizer; };
+    restart.equalizer = [this] { return m_soundDesk->equalizer(); };
     m_restart = new RestartArea({this, m_settingsArea, m_audio, m_engine, m_sceneSender}, std::move(restart), this);
     m_sceneState = makeSceneStateArea();
     m_sceneEdits = makeSceneEditsArea();
@@ -88,8 +88,8 @@ void MainWindow::buildAreas()
     host.refreshInputs = [this] { m_sceneState->refreshInputs(); };
     host.recordingSoundChannels = [this] { return m_soundDesk->recordingSoundChannels(); };
     host.showMultitrack = [this](bool on) {
-        if (m_console)
-            m_console->showMultitrack(on);
+        if (AudioConsole *console = m_soundDesk->console())
+            console->showMultitrack(on);
     };
     host.showRecordingState = [this] { m_header->showRecordingState(); };
     host.busyUpdated = [this](bool now) {
@@ -113,7 +113,7 @@ void MainWindow::buildAreas()
     outputHost.scenes = [this]() -> const QList<Scene> & { return m_sceneState->scenes(); };
     outputHost.selectedScene = [this] { return m_sceneState->selectedScene(); };
     outputHost.showStatus = [this](const QString &text, int ms) { showStatus(text, ms); };
-    outputHost.showOutputWindow = [this] { showOutputWindow(); };
+    outputHost.openToolWindow = [this](QWidget *window) { openToolWindow(window); };
     outputHost.refreshInputs = [this] { m_sceneState->refreshInputs(); };
     outputHost.outputKey = [this] { return findChild<QPushButton *>(QStringLiteral("output")); };
     outputHost.adoptOutputs = [this](const QList<OutputConfig> &outputs) {
@@ -202,9 +202,9 @@ void MainWindow::buildAreas()
         return f;
     };
     workspace.remoteServer = [this]() -> const RemoteServer * {
-        return m_controlWindow ? m_controlWindow->remoteServer() : nullptr;
+        return m_macros->controlWindow() ? m_macros->controlWindow()->remoteServer() : nullptr;
     };
-    workspace.showControl = [this] { openToolWindow(m_controlWindow); };
+    workspace.showControl = [this] { openToolWindow(m_macros->controlWindow()); };
     workspace.audienceHub = [this] { return m_audienceHub; };
     m_workspace = new WorkspaceArea({this, m_database, m_engine, m_hub, m_context.get()}, std::move(workspace), this);
     m_soundDesk = new SoundDeskArea({m_context.get(), m_database, m_audio, m_hub}, soundDeskHost(), this);
@@ -332,7 +332,7 @@ void MainWindow::buildAreas()
     remote.live = [this] { return m_onAir->airState() == StreamEncoder::Live; };
     remote.liveTimerText = [this] { return m_onAir->liveTimerText(); };
     remote.recording = [this] { return m_recordings->recording(); };
-    remote.outputRunning = [this] { return m_outputWindow && m_outputWindow->isRunning(); };
+    remote.outputRunning = [this] { return m_outputs->outputWindow() && m_outputs->outputWindow()->isRunning(); };
     remote.tickerOnAir = [this] { return m_overlays->ticker().visible; };
     remote.titleOnAir = [this] {
         const TitlesWindow *titles = m_graphics->titlesWindow();

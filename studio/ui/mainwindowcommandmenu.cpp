@@ -5,7 +5,7 @@
 #include "studio/ui/overlaysarea.h"
 #include "studio/ui/automationarea.h"
 
-#include "studio/engine/ui/livewindow.h"
+#include "studio/ui/onairarea.h"
 #include "studio/ui/automationarea.h"
 #include "studio/ui/graphicsarea.h"
 #include "studio/ui/introsarea.h"
@@ -32,8 +32,7 @@ CommandMenuArea *MainWindow::makeCommandMenuArea()
     host.openToolWindow = [this](QWidget *window) { openToolWindow(window); };
     host.clockChanged = [this] {
         m_overlays->rebuildOverlay();
-        if (m_liveWindow)
-            m_liveWindow->setSettings(m_settingsArea->settings());
+        m_onAir->refreshLiveWindow();
     };
     return new CommandMenuArea({this, m_settingsArea}, std::move(host), this);
 }

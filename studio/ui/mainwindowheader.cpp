@@ -13,8 +13,8 @@ HeaderArea *MainWindow::makeHeaderArea()
     host.startRecording = [this] { m_recordings->startRecording(); };
     host.stopRecording = [this] { m_recordings->stopRecording(); };
     host.goLiveButton = [this] { m_onAir->onGoLiveButton(); };
-    host.showLiveWindow = [this] { showLiveWindow(-1); };
-    host.showOutputWindow = [this] { showOutputWindow(); };
+    host.showLiveWindow = [this] { m_onAir->showLiveWindow(-1); };
+    host.showOutputWindow = [this] { m_outputs->showOutputWindow(); };
     host.fillPartsMenu = [this](QMenu *menu) { m_workspace->fillPartsMenu(menu); };
     host.studioIdle = [this] { return m_onAir->studioIdle(); };
     host.refreshAirStatistics = [this] { m_onAir->refreshAirStatistics(); };

@@ -5,6 +5,7 @@
 #include "studio/ui/mainwindow_p.h"
 #include "studio/ui/onairarea.h"
 #include "studio/ui/recordingsarea.h"
+#include "studio/ui/workspacearea.h"
 
 #include "studio/audio/audiocapture.h"
 #include "studio/engine/ui/livewindow.h"
@@ -27,9 +28,16 @@ OnAirArea *MainWindow::makeOnAirArea()
     host.showStatus = [this](const QString &text, int ms) { showStatus(text, ms); };
     host.showProblemDestination = [this](int destination) {
         if (isVisible())
-            showLiveWindow(destination);
+            m_onAir->showLiveWindow(destination);
     };
-    host.liveWindow = [this] { return m_liveWindow; };
+    host.record = [this]() -> BroadcastSettings & { return m_settingsArea->record(); };
+    host.openToolWindow = [this](QWidget *window) { openToolWindow(window); };
+    host.raiseOnScreen3 = [this](const QString &section) {
+        if (m_workspace->sectionPlace(section) != WorkspaceArea::SectionPlace::Screen3)
+            return false;
+        m_workspace->placeSection(section, WorkspaceArea::SectionPlace::Screen3, true);
+        return true;
+    };
     host.sceneSender = [this] { return m_sceneSender; };
     host.findScene = [this](qint64 id) { return mainwindow::findScene(m_sceneState->scenes(), id); };
     host.destinationOutputs = [this] { return m_recordings->jobOutputs(RecordingsArea::OutputJob::Destinations); };

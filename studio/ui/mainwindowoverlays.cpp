@@ -5,7 +5,6 @@
 #include "studio/ui/onairarea.h"
 #include "studio/ui/overlaysarea.h"
 
-#include "studio/engine/ui/livewindow.h"
 #include "studio/graphics/titleswindow.h"
 #include "studio/model/studiocontext.h"
 #include "studio/ui/graphicsarea.h"
@@ -34,8 +33,7 @@ OverlaysArea *MainWindow::makeOverlaysArea()
         m_settingsArea->saveSettings();
     };
     host.showSettings = [this] {
-        if (m_liveWindow)
-            m_liveWindow->setSettings(m_settingsArea->settings());
+        m_onAir->refreshLiveWindow();
     };
     return new OverlaysArea({this, m_context.get(), m_database, m_engine}, std::move(host), this);
 }

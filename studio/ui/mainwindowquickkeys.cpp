@@ -19,8 +19,7 @@ QWidget *MainWindow::buildMixerPanel()
     QBoxLayout *layout = nullptr;
     QFrame *card = makeCard(tr("Audio Mixer"), &layout);
     card->setObjectName(QStringLiteral("mixerCard"));
-    m_mixerPanel = new AudioMixerPanel;
-    layout->addWidget(m_mixerPanel);
+    layout->addWidget(m_soundDesk->makeMixerPanel());
     auto cornerKey = [this, card](const char *name, const QString &text, const QString &tip, auto window) {
         auto *key = new QToolButton(card);
         key->setObjectName(QString::fromLatin1(name));

@@ -75,5 +75,6 @@ SceneStateArea *MainWindow::makeSceneStateArea()
         return outputs;
     };
     host.rebuildMixer = [this] { m_soundDesk->rebuildMixer(); };
+    host.showStatus = [this](const QString &text, int ms) { showStatus(text, ms); };
     return new SceneStateArea(std::move(services), std::move(host), this);
 }

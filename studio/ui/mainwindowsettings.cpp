@@ -6,6 +6,7 @@
 #include "studio/app/database.h"
 #include "studio/audio/audiocapture.h"
 #include "studio/control/custompanels.h"
+#include "studio/ui/macrosarea.h"
 #include "studio/engine/liveengine.h"
 #include "studio/ui/audiomixerpanel.h"
 #include "studio/ui/graphicsarea.h"
@@ -109,7 +110,7 @@ void MainWindow::restoreLayout()
 
 void MainWindow::restoreWorkspaceWindows()
 {
-    if (m_customPanels)
-        m_customPanels->restore();
+    if (CustomPanels *panels = m_macros->customPanels())
+        panels->restore();
     m_workspace->restoreWindows();
 }

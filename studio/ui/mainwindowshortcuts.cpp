@@ -8,7 +8,7 @@
 
 #include "studio/audience/donationswindow.h"
 #include "studio/engine/liveengine.h"
-#include "studio/engine/ui/livewindow.h"
+#include "studio/ui/onairarea.h"
 #include "studio/graphics/subtitlespanel.h"
 #include "studio/graphics/tickerwindow.h"
 #include "studio/graphics/titleswindow.h"
@@ -96,8 +96,7 @@ void MainWindow::buildShortcuts()
         m_settingsArea->record().clockOnAir = !m_settingsArea->settings().clockOnAir;
         m_settingsArea->saveSettings();
         m_overlays->rebuildOverlay();
-        if (m_liveWindow)
-            m_liveWindow->setSettings(m_settingsArea->settings());
+        m_onAir->refreshLiveWindow();
     });
     for (const char *gfx : {"gfxTake", "gfxEffectOff", "gfxTitleOff", "gfxAllOff"})
         on(gfx, [this, gfx] { m_graphics->runGfxCommand(QLatin1String(gfx)); });
@@ -130,7 +129,7 @@ void MainWindow::buildShortcuts()
     on("liveSettings", [this] { ShortcutsArea::clickIfEnabled(buttonNamed(m_header->widget(), tr("Live settings"))); });
     on("recordSettings",
        [this] { ShortcutsArea::clickIfEnabled(buttonNamed(m_header->widget(), tr("Record settings"))); });
-    on("outputSettings", [this] { openToolWindow(m_outputWindow); });
+    on("outputSettings", [this] { openToolWindow(m_outputs->outputWindow()); });
     on("sourcesWindow", [this] { openToolWindow(m_sourcesWindow); });
     const QList<QPair<const char *, QString>> panelKeys{{"titlesWindow", tr("Titles")},
                                                          {"introWindow", tr("Intro / Outro")},
@@ -149,6 +148,6 @@ void MainWindow::buildShortcuts()
         if (m_overlays->dialog())
             openToolWindow(m_overlays->dialog());
     });
-    on("consoleWindow", [this] { openToolWindow(m_console); });
+    on("consoleWindow", [this] { openToolWindow(m_soundDesk->console()); });
     on("donationsWindow", [this] { openToolWindow(m_donations); });
 }

@@ -14,7 +14,6 @@
 #include "studio/control/stationswindow.h"
 #include "studio/diagnostics/diagnosticswindow.h"
 #include "studio/diagnostics/statswindow.h"
-#include "studio/engine/ui/livewindow.h"
 #include "studio/graphics/cgwindow.h"
 #include "studio/graphics/introwindow.h"
 #include "studio/graphics/tickerwindow.h"
@@ -157,8 +156,8 @@ QWidget *MainWindow::buildControlPanel()
     inOrder(tr("Audio Console"),
             tr("The full studio desk: every channel's trim, gate, EQ, dynamics and pan, and the master section"),
             [this] {
-                m_console->openChannel(QStringLiteral("master"));
-                openToolWindow(m_console); // wherever the console stands
+                m_soundDesk->console()->openChannel(QStringLiteral("master"));
+                openToolWindow(m_soundDesk->console()); // wherever the console stands
             });
     for (int number : {2, 3}) {
         auto *screen = new ExtraScreenWindow(number);
@@ -186,31 +185,19 @@ QWidget *MainWindow::buildControlPanel()
     // The guest menu runs just below the key.
     connect(videoCall, &QPushButton::clicked, this,
             [this, videoCall] { m_guests->guestMenu()->exec(videoCall->mapToGlobal(QPoint(0, videoCall->height()))); });
-    m_controlWindow = new ControlWindow(m_database, this);
-    connect(m_controlWindow, &ControlWindow::actionTriggered, m_macros, &MacrosArea::runControlAction);
-    m_remote->connectServer(m_controlWindow ? m_controlWindow->remoteServer() : nullptr);
+    ControlWindow *control = m_macros->makeControlWindow();
+    m_remote->connectServer(control->remoteServer());
     // Recordings without a timecode of their own ask the studio's source.
     if (!m_services->timecodeProvider) // a test or the start-up may have set its own source
         m_services->timecodeProvider = [](int fps) { return ControlWindow::timecodeText(fps); };
     key(tr("Control"), nullptr, tr("MIDI controllers, PTZ cameras, tally lights and audio inputs"), 21, 0, 2,
-        [this] {
-            m_controlWindow->showPage(0);
-            openToolWindow(m_controlWindow);
+        [this, control] {
+            control->showPage(0);
+            openToolWindow(control);
         });
 
-    m_liveWindow = new LiveWindow(this);
-    m_outputWindow = new OutputWindow(m_database, this);
-    m_outputs->setOutputWindow(m_outputWindow);
-    connect(m_liveWindow, &LiveWindow::edited, this, [this] {
-        m_liveWindow->settings(m_settingsArea->record());
-        m_settingsArea->saveSettings();
-    });
-    // A destination switched in the Live window joins or leaves the running broadcast.
-    connect(m_liveWindow, &LiveWindow::destinationToggled, this, [this](int index, bool on) {
-        m_liveWindow->settings(m_settingsArea->record());
-        m_settingsArea->saveSettings();
-        m_onAir->toggleDestination(index, on);
-    });
+    m_onAir->makeLiveWindow(this);
+    m_outputs->makeOutputWindow(m_database, this);
 
     registeredKeys(kIntroRow);
     auto *intro = new IntroWindow(m_database, this);
@@ -256,7 +243,7 @@ QWidget *MainWindow::buildControlPanel()
                 diagnostics->showTab(DiagnosticsWindow::kAlertsTab);
             openToolWindow(diagnostics);
         });
-    auto *stations = new StationsWindow(m_controlWindow, this);
+    auto *stations = new StationsWindow(control, this);
     QPushButton *stationsKey = key(tr("Stations"), "stationsKey",
                                    tr("Several operators on the local network: who works where, locking, and lines "
                                       "to each station"),
@@ -291,12 +278,11 @@ QWidget *MainWindow::buildControlPanel()
                                   "under -1 dB. It shows who speaks."),
                                17, 0, 2, {});
     aiAudio->setCheckable(true);
-    auto *panels = new CustomPanels(this);
+    CustomPanels *panels = m_macros->makeCustomPanels();
     key(tr("My panels"), "panelsKey",
         tr("Your own panels of large keys: each key runs one command, and a panel can stand in its own window on any "
            "screen or touchscreen"),
         13, 0, 1, [panels] { panels->newPanel(); });
-    m_customPanels = panels;
     registeredKeys(std::numeric_limits<int>::max());
     m_toolWindows->makeStartWindows();
     m_newsroomLink->build();
@@ -343,6 +329,11 @@ QWidget *MainWindow::buildMonitors()
     return monitors;
 }
 
+ControlWindow *MainWindow::controlWindow() const
+{
+    return m_macros->controlWindow();
+}
+
 void MainWindow::openToolWindow(QWidget *window)
 {
     if (!window)
@@ -374,25 +365,4 @@ void MainWindow::openToolWindow(QWidget *window)
     }
     window->raise();
     window->activateWindow();
-}
-
-void MainWindow::showLiveWindow(int destination)
-{
-    m_liveWindow->setSettings(m_settingsArea->settings());
-    if (destination >= 0)
-        m_liveWindow->selectDestination(destination);
-    // On Screen 3 its page comes forward without the notice.
-    if (m_workspace->sectionPlace(QStringLiteral("live")) == WorkspaceArea::SectionPlace::Screen3)
-        m_workspace->placeSection(QStringLiteral("live"), WorkspaceArea::SectionPlace::Screen3, true);
-    else
-        openToolWindow(m_liveWindow);
-}
-
-void MainWindow::showOutputWindow()
-{
-    QList<SceneChoice> choices;
-    for (const Scene &s : m_sceneState->scenes())
-        choices.append({qint32(s.id), s.name});
-    m_outputWindow->setScenes(choices);
-    openToolWindow(m_outputWindow);
 }

@@ -163,9 +163,40 @@ void OnAirArea::configureTestBroadcast(const QStringList &addresses, int height,
         sender->setFormat(canvas, fps);
 }
 
+LiveWindow *OnAirArea::makeLiveWindow(QWidget *window)
+{
+    m_liveWindow = new LiveWindow(window);
+    connect(m_liveWindow, &LiveWindow::edited, this, [this] {
+        m_liveWindow->settings(m_host.record());
+        m_host.saveSettings();
+    });
+    // A destination switched in the Live window joins or leaves the running broadcast.
+    connect(m_liveWindow, &LiveWindow::destinationToggled, this, [this](int index, bool on) {
+        m_liveWindow->settings(m_host.record());
+        m_host.saveSettings();
+        toggleDestination(index, on);
+    });
+    return m_liveWindow;
+}
+
+void OnAirArea::showLiveWindow(int destination)
+{
+    m_liveWindow->setSettings(m_host.storedSettings());
+    if (destination >= 0)
+        m_liveWindow->selectDestination(destination);
+    if (!m_host.raiseOnScreen3(QStringLiteral("live")))
+        m_host.openToolWindow(m_liveWindow);
+}
+
+void OnAirArea::refreshLiveWindow()
+{
+    if (m_liveWindow)
+        m_liveWindow->setSettings(m_host.storedSettings());
+}
+
 void OnAirArea::saveStreamKey(const QString &key)
 {
-    LiveWindow *live = m_host.liveWindow();
+    LiveWindow *live = m_liveWindow;
     live->setSettings(m_host.storedSettings());
     live->selectDestination(0);
     auto *edit = live->findChild<QLineEdit *>(QStringLiteral("streamKey"));
@@ -396,7 +427,7 @@ void OnAirArea::setAirState(StreamEncoder::State state, const QString &detail)
             m_airClockStoppedMs = m_airClock.elapsed();
         m_airClockRunning = false;
         m_host.showAirDetail(QString());
-        if (LiveWindow *live = m_host.liveWindow())
+        if (LiveWindow *live = m_liveWindow)
             live->refreshStatus(QString());
         break;
     case StreamEncoder::Connecting:
@@ -471,7 +502,7 @@ void OnAirArea::onDestinationState(int index, StreamEncoder::State state, const 
             && m_destinationStates.contains(int(StreamEncoder::Live)))
             scheduleRejoin(index, detail);
     }
-    if (LiveWindow *live = m_host.liveWindow())
+    if (LiveWindow *live = m_liveWindow)
         live->setDestinationState(index, state, detail);
     if (m_airState == StreamEncoder::Live)
         setAirState(StreamEncoder::Live, detail);
@@ -529,7 +560,7 @@ int OnAirArea::toggleDestination(int index, bool on)
     if (!problem.isEmpty()) {
         m_host.switchOffDestination(index);
         m_host.saveSettings();
-        if (LiveWindow *live = m_host.liveWindow()) {
+        if (LiveWindow *live = m_liveWindow) {
             live->setDestinationEnabled(index, false);
             live->selectDestination(index);
         }
@@ -671,7 +702,7 @@ void OnAirArea::refreshAirStatistics()
         m_slowNoticeShown = false;
     }
     m_host.showAirDetail(airStatisticsLine());
-    if (LiveWindow *live = m_host.liveWindow())
+    if (LiveWindow *live = m_liveWindow)
         live->refreshStatus(broadcastStatisticsText());
 }
 

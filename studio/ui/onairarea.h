@@ -22,6 +22,7 @@ class LiveWindow;
 class SceneSender;
 class QWidget;
 class StudioContext;
+class QWidget;
 struct Scene;
 
 // One encoding of the broadcast and the destinations it serves, in the
@@ -73,7 +74,11 @@ public:
         std::function<void(const QString &text, int ms)> showStatus;
         // A destination's problem shown in the Live window, when the studio is shown.
         std::function<void(int destination)> showProblemDestination;
-        std::function<LiveWindow *()> liveWindow;   // may give null
+        // The stored record the Live window's edits go into.
+        std::function<BroadcastSettings &()> record;
+        std::function<void(QWidget *)> openToolWindow;
+        // Brings a section that stands on Screen 3 forward there, without the notice; false elsewhere.
+        std::function<bool(const QString &section)> raiseOnScreen3;
         std::function<SceneSender *()> sceneSender; // may give null
         std::function<const Scene *(qint64 id)> findScene;
         // The broadcast's engine outputs, kept by their owner; a new list goes to the engine at once.
@@ -90,6 +95,15 @@ public:
     };
 
     OnAirArea(Services services, Host host, QObject *parent = nullptr);
+
+    // The Live window, a tool window of the window; its edits are saved and
+    // its switches join or leave the running broadcast.
+    LiveWindow *makeLiveWindow(QWidget *window);
+    LiveWindow *liveWindow() const { return m_liveWindow; }
+    // The Live window on the stored record, with a destination chosen (-1 for none).
+    void showLiveWindow(int destination);
+    // The stored record into the Live window, when there is one.
+    void refreshLiveWindow();
 
     // Starts every switched-on destination, one encoder per distinct
     // encoding; refuses with the first problem shown when one is incomplete.
@@ -145,6 +159,7 @@ private:
 
     Services m_services;
     Host m_host;
+    LiveWindow *m_liveWindow = nullptr;
     StreamEncoder::State m_airState = StreamEncoder::Idle;
     QString m_airStatusText;
     QStringList m_destinationLabels;

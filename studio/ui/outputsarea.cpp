@@ -47,6 +47,21 @@ OutputsArea::OutputsArea(Services services, Host host, QObject *parent)
 {
 }
 
+OutputWindow *OutputsArea::makeOutputWindow(Database *database, QWidget *window)
+{
+    setOutputWindow(new OutputWindow(database, window));
+    return m_outputWindow;
+}
+
+void OutputsArea::showOutputWindow()
+{
+    QList<SceneChoice> choices;
+    for (const Scene &s : m_host.scenes())
+        choices.append({qint32(s.id), s.name});
+    m_outputWindow->setScenes(choices);
+    m_host.openToolWindow(m_outputWindow);
+}
+
 void OutputsArea::setOutputWindow(OutputWindow *window)
 {
     m_outputWindow = window;
@@ -76,7 +91,7 @@ void OutputsArea::startOutputs()
         wanted = wanted || (row.on && !row.address.trimmed().isEmpty());
     if (!wanted) {
         m_host.showStatus(tr("Add an address or switch on the screen in Output settings."), 10000);
-        m_host.showOutputWindow();
+        showOutputWindow();
         return;
     }
     const BroadcastSettings &settings = m_host.settings();

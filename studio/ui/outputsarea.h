@@ -48,7 +48,7 @@ public:
         std::function<const QList<Scene> &()> scenes;
         std::function<const Scene *()> selectedScene;
         std::function<void(const QString &text, int ms)> showStatus;
-        std::function<void()> showOutputWindow;
+        std::function<void(QWidget *)> openToolWindow;
         std::function<void()> refreshInputs;
         // The header's Output key, when there is one.
         std::function<QPushButton *()> outputKey;
@@ -60,8 +60,13 @@ public:
 
     OutputsArea(Services services, Host host, QObject *parent = nullptr);
 
-    // The Output window the rows come from; the area wires it and the screen's pictures.
+    // The Output window the rows come from, a tool window of the window.
+    OutputWindow *makeOutputWindow(Database *database, QWidget *window);
+    // The area wires the Output window and the screen's pictures.
     void setOutputWindow(OutputWindow *window);
+    OutputWindow *outputWindow() const { return m_outputWindow; }
+    // The Output window with the current scenes.
+    void showOutputWindow();
     // Every switched-on network row of the Output window with an encoder of
     // its own, and the screen; with or without a broadcast.
     void startOutputs();

@@ -22,16 +22,41 @@
 
 #include <QJsonDocument>
 #include <QListWidget>
+#include <QTime>
 
 #include <algorithm>
 
 using namespace mainwindow;
+
+namespace {
+constexpr int kCaptureErrorRepeatMs = 600000; // the same text reaches the event log once in 10 minutes
+constexpr int kInputMessageMs = 10000;
+} // namespace
 
 SceneStateArea::SceneStateArea(Services services, Host host, QObject *parent)
     : QObject(parent),
       m_services(std::move(services)),
       m_host(std::move(host))
 {
+}
+
+void SceneStateArea::logInputMessages()
+{
+    connect(m_services.hub, &CaptureHub::captureError, this, [this](const QString &message) {
+        m_host.showStatus(message, kInputMessageMs);
+        m_inputLog.append(QTime::currentTime().toString(QStringLiteral("HH:mm:ss ")) + message);
+        // The steady clock: a clock set back cannot silence a repeated error for long.
+        const qint64 now = m_services.context->clock().steadyMillis();
+        if (!m_errorLoggedAt.contains(message) || now - m_errorLoggedAt.value(message) >= kCaptureErrorRepeatMs) {
+            m_errorLoggedAt.insert(message, now);
+            logEvent(LogLevel::Warning, QStringLiteral("input"), message);
+        }
+    });
+    connect(m_services.hub, &CaptureHub::inputNotice, this, [this](const QString &message) {
+        m_host.showStatus(message, kInputMessageMs);
+        m_inputLog.append(QTime::currentTime().toString(QStringLiteral("HH:mm:ss ")) + message);
+        logEvent(LogLevel::Info, QStringLiteral("input"), message);
+    });
 }
 
 void SceneStateArea::load(Database &db)

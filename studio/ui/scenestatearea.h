@@ -3,10 +3,12 @@
 #include "studio/engine/outputconfig.h"
 #include "studio/model/scene.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <functional>
@@ -79,9 +81,15 @@ public:
         std::function<bool(qint64 sceneId)> sceneRecording;
         std::function<QList<OutputConfig>()> jobOutputs; // every job's, in job order
         std::function<void()> rebuildMixer;
+        std::function<void(const QString &text, int ms)> showStatus;
     };
 
     SceneStateArea(Services services, Host host, QObject *parent = nullptr);
+
+    // The hub's input errors and notices: shown, kept in the input log and
+    // written to the event log, one error text at most once in 10 minutes.
+    void logInputMessages();
+    QStringList inputLog() const { return m_inputLog; }
 
     // The rundown the shell built: its current row is Preview.
     void setRundown(QListWidget *rundown) { m_rundown = rundown; }
@@ -160,6 +168,8 @@ private:
     PreviewVideoBar *m_previewVideoBar = nullptr;
     QList<Scene> m_scenes;
     QListWidget *m_rundown = nullptr;
+    QStringList m_inputLog;
+    QHash<QString, qint64> m_errorLoggedAt;
     qint64 m_programSceneId = 0;
     qint64 m_secondSceneId = 0;
     std::array<qint64, 2> m_videoSceneIds{0, 0};

@@ -137,11 +137,20 @@ SoundDeskArea::SoundDeskArea(Services services, Host host, QObject *parent)
 {
 }
 
+AudioMixerPanel *SoundDeskArea::makeMixerPanel()
+{
+    m_mixerPanel = new AudioMixerPanel;
+    return m_mixerPanel;
+}
+
+void SoundDeskArea::makeWindows(QWidget *window)
+{
+    m_console = new AudioConsole(window);
+    m_equalizer = new EqualizerDialog(window);
+}
+
 void SoundDeskArea::wire(Desk desk)
 {
-    m_console = desk.console;
-    m_mixerPanel = desk.mixerPanel;
-    m_equalizer = desk.equalizer;
     m_sourcesWindow = desk.sources;
     m_audio->setClock(m_services.context->sharedClock()); // before any input opens
     connect(m_mixerPanel, &AudioMixerPanel::channelChanged, this, [this](const QString &key, double db, bool muted) {

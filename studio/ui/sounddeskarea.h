@@ -37,8 +37,8 @@ class UnattendedCommands;
 // the buses and their devices, the headphones, the channel lists of the mixer
 // and the console, the meter tick and its level tables, ducking under intros,
 // the page sound, AI audio and the channel WAV recording. The audio inputs
-// and the microphone are an area of their own. The console, the compact panel and the equaliser are
-// laid out by the window and handed over; the desk owns their state.
+// and the microphone are an area of their own. The desk makes the console, the compact panel and the
+// equaliser and owns their state; the window lays the panel out.
 class SoundDeskArea : public QObject
 {
     Q_OBJECT
@@ -81,9 +81,6 @@ public:
     // The window's widgets the desk drives (the key may be missing).
     struct Desk
     {
-        AudioConsole *console = nullptr;
-        AudioMixerPanel *mixerPanel = nullptr;
-        EqualizerDialog *equalizer = nullptr;
         SourcesWindow *sources = nullptr;
         QPushButton *aiAudioKey = nullptr;
     };
@@ -116,6 +113,13 @@ public:
     // equaliser band and console knob, each on the run window's desk.
     static void addCommands(UnattendedCommands &commands);
 
+    // The compact panel of the mixer card, parentless for the window's layout.
+    AudioMixerPanel *makeMixerPanel();
+    // The console and the equaliser, tool windows of the window.
+    void makeWindows(QWidget *window);
+    AudioConsole *console() const { return m_console; }
+    AudioMixerPanel *mixerPanel() const { return m_mixerPanel; }
+    EqualizerDialog *equalizer() const { return m_equalizer; }
     // The desk's handlers and timers; then the console's and panel's meters,
     // processing and bus outputs, the surround window and the mixer tools.
     void wire(Desk desk);

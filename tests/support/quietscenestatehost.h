@@ -36,6 +36,7 @@ inline SceneStateArea::Host quietSceneStateHost(const BroadcastSettings *setting
     h.sceneRecording = [](qint64) { return false; };
     h.jobOutputs = [] { return QList<OutputConfig>(); };
     h.rebuildMixer = [] {};
+    h.showStatus = [](const QString &, int) {};
     return h;
 }
 

@@ -12,6 +12,7 @@
 #include "studio/ui/effectsdialog.h"
 #include "studio/ui/equalizerdialog.h"
 #include "studio/ui/mainwindow.h"
+#include "studio/ui/onairarea.h"
 #include "studio/ui/sceneeditsarea.h"
 #include "studio/ui/videolayoutsarea.h"
 #include "studio/ui/overlaysarea.h"
@@ -316,22 +317,22 @@ void TestMainWindow::mixerAndConsoleMirror()
 {
     Studio s;
     auto w = s.window();
-    emit w->mixerPanel()->channelChanged(QStringLiteral("cam1"), -3.0, true);
+    emit w->soundDesk()->mixerPanel()->channelChanged(QStringLiteral("cam1"), -3.0, true);
     QCOMPARE(w->soundDesk()->channelGains().value(QStringLiteral("cam1")), (SoundDeskArea::ChannelState{-3.0, true}));
-    QCOMPARE(w->console()->channel(QStringLiteral("cam1")), qMakePair(-3.0, true));
-    emit w->console()->channelChanged(QStringLiteral("cam1"), 2.0, false);
+    QCOMPARE(w->soundDesk()->console()->channel(QStringLiteral("cam1")), qMakePair(-3.0, true));
+    emit w->soundDesk()->console()->channelChanged(QStringLiteral("cam1"), 2.0, false);
     QCOMPARE(w->soundDesk()->channelGains().value(QStringLiteral("cam1")), (SoundDeskArea::ChannelState{2.0, false}));
-    QCOMPARE(w->mixerPanel()->channel(QStringLiteral("cam1")), qMakePair(2.0, false));
+    QCOMPARE(w->soundDesk()->mixerPanel()->channel(QStringLiteral("cam1")), qMakePair(2.0, false));
 
-    emit w->mixerPanel()->cueChanged(QStringLiteral("mic"), true);
+    emit w->soundDesk()->mixerPanel()->cueChanged(QStringLiteral("mic"), true);
     QVERIFY(w->soundDesk()->cueChannels().contains(QStringLiteral("mic")));
-    QVERIFY(w->console()->cueShown(QStringLiteral("mic")));
-    emit w->console()->cueChanged(QStringLiteral("mic"), false);
+    QVERIFY(w->soundDesk()->console()->cueShown(QStringLiteral("mic")));
+    emit w->soundDesk()->console()->cueChanged(QStringLiteral("mic"), false);
     QVERIFY(w->soundDesk()->cueChannels().isEmpty());
-    QVERIFY(!w->mixerPanel()->cueShown(QStringLiteral("mic")));
+    QVERIFY(!w->soundDesk()->mixerPanel()->cueShown(QStringLiteral("mic")));
 
-    emit w->console()->busDeviceChosen(1, QStringLiteral("hdmi"));
-    emit w->console()->busDeviceChosen(2, QStringLiteral("none"));
+    emit w->soundDesk()->console()->busDeviceChosen(1, QStringLiteral("hdmi"));
+    emit w->soundDesk()->console()->busDeviceChosen(2, QStringLiteral("none"));
     QCOMPARE(w->soundDesk()->busDevices()[1], QStringLiteral("hdmi"));
 }
 
@@ -339,9 +340,9 @@ void TestMainWindow::routeOfOneIsNotKept()
 {
     Studio s;
     auto w = s.window();
-    emit w->console()->routeChanged(QStringLiteral("mic"), 3);
+    emit w->soundDesk()->console()->routeChanged(QStringLiteral("mic"), 3);
     QCOMPARE(w->soundDesk()->audioRoutes().value(QStringLiteral("mic")), 3);
-    emit w->console()->routeChanged(QStringLiteral("mic"), 1);
+    emit w->soundDesk()->console()->routeChanged(QStringLiteral("mic"), 1);
     QVERIFY(!w->soundDesk()->audioRoutes().contains(QStringLiteral("mic")));
 }
 
@@ -361,17 +362,17 @@ void TestMainWindow::equalizerBands()
     auto w = s.window();
     const QString key = QStringLiteral("cam1");
     QVERIFY(!w->soundDesk()->channelFx().value(key).on);
-    emit w->mixerPanel()->equalizerRequested(key, QStringLiteral("Camera"));
-    QCOMPARE(w->equalizer()->channelKey(), key);
-    QCOMPARE(w->equalizer()->bands(), QList<int>(10, 0));
-    QVERIFY(w->equalizer()->isVisible());
+    emit w->soundDesk()->mixerPanel()->equalizerRequested(key, QStringLiteral("Camera"));
+    QCOMPARE(w->soundDesk()->equalizer()->channelKey(), key);
+    QCOMPARE(w->soundDesk()->equalizer()->bands(), QList<int>(10, 0));
+    QVERIFY(w->soundDesk()->equalizer()->isVisible());
     QList<int> bands(10, 0);
     bands[4] = band;
-    emit w->equalizer()->bandsChanged(key, bands);
+    emit w->soundDesk()->equalizer()->bandsChanged(key, bands);
     const AudioFxSettings fx = w->soundDesk()->channelFx().value(key);
     QCOMPARE(fx.on, on);
     QCOMPARE(fx.g500, band);
-    QCOMPARE(w->console()->fx(key), fx);
+    QCOMPARE(w->soundDesk()->console()->fx(key), fx);
 }
 
 void TestMainWindow::masterEvenLevel()
@@ -379,11 +380,11 @@ void TestMainWindow::masterEvenLevel()
     Studio s;
     auto w = s.window();
     const QString master = QStringLiteral("master");
-    emit w->mixerPanel()->masterLevelChanged(true);
+    emit w->soundDesk()->mixerPanel()->masterLevelChanged(true);
     AudioFxSettings fx = w->soundDesk()->channelFx().value(master);
     QCOMPARE(fx.autoLevel, 100);
     QVERIFY(fx.on && fx.limiter);
-    emit w->mixerPanel()->masterLevelChanged(false);
+    emit w->soundDesk()->mixerPanel()->masterLevelChanged(false);
     fx = w->soundDesk()->channelFx().value(master);
     QCOMPARE(fx.autoLevel, 0);
     QVERIFY(fx.on && fx.limiter); // both stay as they were
@@ -396,9 +397,9 @@ void TestMainWindow::trackRecordingRefusedShowsWhy()
     BroadcastSettings b = w->settingsArea()->settings();
     b.recordFolder = QStringLiteral("/proc/no-such-place");
     w->settingsArea()->setSettings(b);
-    emit w->console()->multitrackToggled(true);
+    emit w->soundDesk()->console()->multitrackToggled(true);
     QVERIFY(w->statusBar()->currentMessage().startsWith(QStringLiteral("Separate audio tracks could not start: ")));
-    QVERIFY(!w->console()->multitrackShown());
+    QVERIFY(!w->soundDesk()->console()->multitrackShown());
 }
 
 void TestMainWindow::autoCorrectTakesPreviewPicture()
@@ -969,13 +970,13 @@ void TestMainWindow::liveWindowGetsTheRecord()
     BroadcastSettings b = w->settingsArea()->settings();
     b.destinations[3].url = QStringLiteral("rtmp://example.net/four");
     w->settingsArea()->setSettings(b);
-    w->showLiveWindow(3);
-    QVERIFY(w->liveWindow()->isVisible());
+    w->onAir()->showLiveWindow(3);
+    QVERIFY(w->onAir()->liveWindow()->isVisible());
     BroadcastSettings shown;
-    w->liveWindow()->settings(shown);
+    w->onAir()->liveWindow()->settings(shown);
     QCOMPARE(shown.destinations[3].url, QStringLiteral("rtmp://example.net/four"));
-    w->showOutputWindow();
-    QVERIFY(w->outputWindow()->isVisible());
+    w->outputs()->showOutputWindow();
+    QVERIFY(w->outputs()->outputWindow()->isVisible());
 }
 
 QTEST_MAIN(TestMainWindow)

@@ -273,7 +273,7 @@ void TestMainWindowAudio::channelProcessingKept()
         MainWindow w(&db);
         w.soundDesk()->setChannelFx(QStringLiteral("input:1"), fx);
         w.soundDesk()->setChannelFx(QStringLiteral("master"), master);
-        QVERIFY(w.mixerPanel());
+        QVERIFY(w.soundDesk()->mixerPanel());
     }
     MainWindow again(&db);
     QCOMPARE(again.soundDesk()->channelFx().value(QStringLiteral("input:1")), fx);
@@ -389,8 +389,8 @@ void TestMainWindowAudio::deskConnections()
     QVERIFY(db.open(dir.subdir(QStringLiteral("data")), nullptr));
     {
         MainWindow w(&db);
-        AudioMixerPanel *panel = w.mixerPanel();
-        AudioConsole *console = w.console();
+        AudioMixerPanel *panel = w.soundDesk()->mixerPanel();
+        AudioConsole *console = w.soundDesk()->console();
         // A fader in one view reaches the other and the stored gain, never back to the sender.
         emit panel->channelChanged(QStringLiteral("input:1"), -10, false);
         QCOMPARE(console->channel(QStringLiteral("input:1")), (QPair<double, bool>{-10, false}));
@@ -409,10 +409,10 @@ void TestMainWindowAudio::deskConnections()
         emit console->busDeviceChosen(0, QStringLiteral("default"));
         QCOMPARE(db.setting(QStringLiteral("audio/busA")).toString(), QStringLiteral("default"));
         // One band away from 0 switches a switched-off strip on; all back to 0 leaves it on.
-        emit w.equalizer()->bandsChanged(QStringLiteral("input:1"), {0, 4, 0, 0, 0, 0, 0, 0, 0, 0});
+        emit w.soundDesk()->equalizer()->bandsChanged(QStringLiteral("input:1"), {0, 4, 0, 0, 0, 0, 0, 0, 0, 0});
         QVERIFY(w.soundDesk()->channelFx().value(QStringLiteral("input:1")).on);
         QVERIFY(console->fx(QStringLiteral("input:1")).on);
-        emit w.equalizer()->bandsChanged(QStringLiteral("input:1"), QList<int>(10, 0));
+        emit w.soundDesk()->equalizer()->bandsChanged(QStringLiteral("input:1"), QList<int>(10, 0));
         QVERIFY(w.soundDesk()->channelFx().value(QStringLiteral("input:1")).on);
         // The master's even level: auto level 100 with the strip and limiter on; off leaves them.
         emit panel->masterLevelChanged(true);

@@ -84,7 +84,7 @@ void TestMainWindowBusMeter::toneLightsTwoThirds()
     w.audio()->setRoute(id, 2); // Bus A alone
     w.soundDesk()->setBusDevice(0, sink.name());
     QTRY_VERIFY(w.audio()->busPlaying(0));
-    AudioConsole *console = w.console();
+    AudioConsole *console = w.soundDesk()->console();
     console->resize(1200, 700);
     console->show();
     const LevelMeter *meter = console->strip(busId(0))->meter;

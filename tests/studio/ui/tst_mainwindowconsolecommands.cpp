@@ -44,7 +44,7 @@ struct Studio
 
 QToolButton *route(MainWindow &w, const QString &channel, const char *bus)
 {
-    return w.console()->findChild<QToolButton *>(QStringLiteral("route:%1:%2").arg(channel, QLatin1String(bus)));
+    return w.soundDesk()->console()->findChild<QToolButton *>(QStringLiteral("route:%1:%2").arg(channel, QLatin1String(bus)));
 }
 
 } // namespace
@@ -72,7 +72,7 @@ private slots:
         QFETCH(bool, handled);
         Studio s;
         auto w = s.window();
-        QSignalSpy buses(w->console(), &AudioConsole::busDeviceChosen);
+        QSignalSpy buses(w->soundDesk()->console(), &AudioConsole::busDeviceChosen);
         const bool pgm = route(*w, s.channel, "PGM")->isChecked();
         QCOMPARE(w->soundDesk()->runConsoleCommand(command), handled);
         QCOMPARE(buses.count(), 0);
@@ -88,17 +88,17 @@ private slots:
         QVERIFY(route(*w, s.channel, "PGM")->isChecked());
         QVERIFY(!route(*w, s.channel, "A")->isChecked());
         QVERIFY(route(*w, s.channel, "B")->isChecked());
-        QCOMPARE(w->console()->routes.value(s.channel), 5); // the console's own routing followed
+        QCOMPARE(w->soundDesk()->console()->routes.value(s.channel), 5); // the console's own routing followed
         QVERIFY(w->soundDesk()->runConsoleCommand(
             QStringLiteral("route=%1,a").arg(s.channel))); // bus names are case-sensitive
-        QCOMPARE(w->console()->routes.value(s.channel), 0);
+        QCOMPARE(w->soundDesk()->console()->routes.value(s.channel), 0);
     }
 
     void busDeviceOff()
     {
         Studio s;
         auto w = s.window();
-        QSignalSpy buses(w->console(), &AudioConsole::busDeviceChosen);
+        QSignalSpy buses(w->soundDesk()->console(), &AudioConsole::busDeviceChosen);
         QVERIFY(w->soundDesk()->runConsoleCommand(QStringLiteral("bus=1,off")));
         QCOMPARE(buses.count(), 1);
         QCOMPARE(buses[0][0].toInt(), 1);
@@ -114,12 +114,12 @@ private slots:
         QVERIFY(w->soundDesk()->runConsoleCommand(QStringLiteral("chlevel=master,-6")));
         QCOMPARE(w->soundDesk()->channelGains().value(QStringLiteral("master")).db, -6.0);
         QVERIFY(!w->soundDesk()->channelGains().value(QStringLiteral("master")).muted);
-        QCOMPARE(w->console()->channel(QStringLiteral("master")), qMakePair(-6.0, false));
+        QCOMPARE(w->soundDesk()->console()->channel(QStringLiteral("master")), qMakePair(-6.0, false));
 
         QVERIFY(w->soundDesk()->runConsoleCommand(QStringLiteral("fxknob=%1,gate,-50").arg(s.channel)));
         QCOMPARE(w->soundDesk()->channelFx().value(s.channel).gate, -50);
 
-        auto *multitrack = w->console()->findChild<QToolButton *>(QStringLiteral("multitrack"));
+        auto *multitrack = w->soundDesk()->console()->findChild<QToolButton *>(QStringLiteral("multitrack"));
         QVERIFY(multitrack);
         const bool before = multitrack->isChecked();
         QVERIFY(w->soundDesk()->runConsoleCommand(QStringLiteral("click=multitrack")));
@@ -152,9 +152,9 @@ private slots:
 
         const QString picture = s.dir.filePath(QStringLiteral("console.png"));
         QVERIFY(w->soundDesk()->runConsoleCommand(QStringLiteral("console=") + picture));
-        QVERIFY(w->console()->isVisible());
+        QVERIFY(w->soundDesk()->console()->isVisible());
         const QImage shot(picture);
-        QCOMPARE(shot.size(), w->console()->size());
+        QCOMPARE(shot.size(), w->soundDesk()->console()->size());
     }
 };
 

@@ -275,7 +275,7 @@ void TestMainWindowOutputs::outputMenu()
     s.w->outputs()->startOutputs();
     const QPointer<StreamEncoder> before = s.w->outputs()->outputEncoders().first();
     first->actions()[2]->trigger();
-    QCOMPARE(s.w->outputWindow()->outputs().network[0].source,
+    QCOMPARE(s.w->outputs()->outputWindow()->outputs().network[0].source,
              QStringLiteral("scene:%1").arg(s.w->sceneState()->scenes().first().id));
     QVERIFY(s.w->outputs()->outputsRunning());
     QCOMPARE(s.w->outputs()->outputEncoders().size(), 1);

@@ -161,7 +161,7 @@ private slots:
         w.soundDesk()->setChannelFx(key, fx);
         w.soundDesk()->nudgeSyncDelay(key, delta);
         QCOMPARE(int(w.soundDesk()->channelFx().value(key).syncDelay), to);
-        QCOMPARE(int(w.console()->fx(key).syncDelay), to); // the console shows the same
+        QCOMPARE(int(w.soundDesk()->console()->fx(key).syncDelay), to); // the console shows the same
     }
 
     void keyPanelActions();

@@ -13,6 +13,7 @@
 #include "studio/ui/effectsdialog.h"
 #include "studio/ui/graphicsarea.h"
 #include "studio/ui/mainwindow.h"
+#include "studio/ui/onairarea.h"
 #include "studio/ui/rundownarea.h"
 #include "studio/ui/overlaysarea.h"
 #include "studio/ui/mastercontrolwindow.h"
@@ -262,9 +263,9 @@ void TestMainWindowScreens::liveWindowClockReachesTheOverlay()
     Studio s(1);
     auto w = s.window();
     QCOMPARE(w->overlays()->overlayScene().sources.size(), 1); // the ticker
-    w->showLiveWindow(0);
+    w->onAir()->showLiveWindow(0);
     QCheckBox *clock = nullptr;
-    for (QCheckBox *box : w->liveWindow()->findChildren<QCheckBox *>())
+    for (QCheckBox *box : w->onAir()->liveWindow()->findChildren<QCheckBox *>())
         if (box->text() == QStringLiteral("Show the time on air"))
             clock = box;
     QVERIFY(clock);

@@ -68,8 +68,8 @@ void TestMainWindowSoundDesk::channelsAndMeters()
     w.soundDesk()->setChannelGain(id, -3.5, false);
     w.soundDesk()->rebuildMixer();
 
-    AudioMixerPanel *panel = w.mixerPanel();
-    AudioConsole *console = w.console();
+    AudioMixerPanel *panel = w.soundDesk()->mixerPanel();
+    AudioConsole *console = w.soundDesk()->console();
     QVERIFY(panel->meter(id));
     QCOMPARE(panel->channel(id).first, -3.5);
     QVERIFY(panel->stripName(id));
@@ -133,12 +133,12 @@ void TestMainWindowSoundDesk::consoleProcessingStored()
     {
         MainWindow w(&db);
         w.soundDesk()->rebuildMixer();
-        const QString plain = w.mixerPanel()->fxButton(id)->styleSheet();
-        w.console()->setKnob(id, knob, value);
+        const QString plain = w.soundDesk()->mixerPanel()->fxButton(id)->styleSheet();
+        w.soundDesk()->console()->setKnob(id, knob, value);
         const AudioFxSettings fx = w.soundDesk()->channelFx().value(id);
         QCOMPARE(fx.*stripKnob(knob)->field, value);
         QCOMPARE(fx.on, on);
-        QCOMPARE(w.mixerPanel()->fxButton(id)->styleSheet() != plain, on);
+        QCOMPARE(w.soundDesk()->mixerPanel()->fxButton(id)->styleSheet() != plain, on);
         w.closeWithoutQuestions();
     }
     // Stored: a new window hands the console the same processing.
@@ -147,7 +147,7 @@ void TestMainWindowSoundDesk::consoleProcessingStored()
     QVERIFY(stored.contains(id));
     MainWindow again(&db);
     again.soundDesk()->rebuildMixer();
-    QCOMPARE(again.console()->fx(id).*stripKnob(knob)->field, value);
+    QCOMPARE(again.soundDesk()->console()->fx(id).*stripKnob(knob)->field, value);
 }
 
 void TestMainWindowSoundDesk::busOutputsShown()
@@ -160,17 +160,17 @@ void TestMainWindowSoundDesk::busOutputsShown()
     QCoreApplication::processEvents();
     // The stored device at the start, shown playing exactly when the sound engine plays the bus
     // (a sound server may play a missing device's bus on its default output).
-    QCOMPARE(w.console()->busDevice(1).deviceId, QStringLiteral("no-such-sink"));
-    QCOMPARE(w.console()->busDevice(1).working, w.audio()->busPlaying(1));
-    QCOMPARE(w.console()->busDevice(0).deviceId, QString());
+    QCOMPARE(w.soundDesk()->console()->busDevice(1).deviceId, QStringLiteral("no-such-sink"));
+    QCOMPARE(w.soundDesk()->console()->busDevice(1).working, w.audio()->busPlaying(1));
+    QCOMPARE(w.soundDesk()->console()->busDevice(0).deviceId, QString());
 
-    emit w.console()->busDeviceChosen(1, QString());
+    emit w.soundDesk()->console()->busDeviceChosen(1, QString());
     QCOMPARE(w.soundDesk()->busDevices()[1], QString());
-    QCOMPARE(w.console()->busDevice(1).deviceId, QString());
-    QCOMPARE(w.console()->busDevice(1).deviceName, QString());
-    emit w.console()->busDeviceChosen(0, QStringLiteral("default"));
-    QCOMPARE(w.console()->busDevice(0).deviceId, QStringLiteral("default"));
-    QCOMPARE(w.console()->busDevice(0).working, w.audio()->busPlaying(0));
+    QCOMPARE(w.soundDesk()->console()->busDevice(1).deviceId, QString());
+    QCOMPARE(w.soundDesk()->console()->busDevice(1).deviceName, QString());
+    emit w.soundDesk()->console()->busDeviceChosen(0, QStringLiteral("default"));
+    QCOMPARE(w.soundDesk()->console()->busDevice(0).deviceId, QStringLiteral("default"));
+    QCOMPARE(w.soundDesk()->console()->busDevice(0).working, w.audio()->busPlaying(0));
 }
 
 void TestMainWindowSoundDesk::surroundHooks()
@@ -342,8 +342,8 @@ void TestMainWindowSoundDesk::snapshotsGlideOnTheContextClock()
         clock->advance(ms);
         tools->stepGlide();
         QCOMPARE(w.soundDesk()->channelGains().value(master).db, db);
-        QCOMPARE(w.mixerPanel()->channel(master).first, db);
-        QCOMPARE(w.console()->channel(master).first, db);
+        QCOMPARE(w.soundDesk()->mixerPanel()->channel(master).first, db);
+        QCOMPARE(w.soundDesk()->console()->channel(master).first, db);
     }
     QVERIFY(!tools->gliding());
 

@@ -19,6 +19,7 @@
 #include "studio/ui/graphicsarea.h"
 #include "studio/ui/macrosarea.h"
 #include "studio/ui/mainwindow.h"
+#include "studio/ui/onairarea.h"
 #include "studio/ui/scenekeysarea.h"
 #include "studio/ui/meetingstreamwindow.h"
 #include "studio/ui/rundownarea.h"
@@ -806,7 +807,7 @@ void TestMainWindowWindows::toolWindowSections()
         if (name == QLatin1String("live")) { // the live settings open on their page, without the notice
             screen3->hide();
             main.statusBar()->clearMessage();
-            main.showLiveWindow(-1);
+            main.onAir()->showLiveWindow(-1);
             QVERIFY(screen3->isVisible());
             QCOMPARE(screen3->pages()->currentWidget(), tool);
             QVERIFY(main.statusBar()->currentMessage().isEmpty());

@@ -4,6 +4,7 @@
 
 #include "studio/audio/audiocapture.h"
 #include "studio/engine/liveengine.h"
+#include "studio/engine/ui/livewindow.h"
 #include "studio/model/studiocontext.h"
 
 #include <QHostAddress>
@@ -27,6 +28,9 @@ struct Shell
     QList<bool> goLiveKey;
     int outputUpdates = 0;
     bool recordingOrOutput = false;
+    QList<QWidget *> opened;
+    QStringList raised;
+    bool onScreen3 = false;
 
     OnAirArea::Host host()
     {
@@ -38,7 +42,12 @@ struct Shell
         h.saveSettings = [] {};
         h.showStatus = [this](const QString &text, int) { statuses << text; };
         h.showProblemDestination = [this](int index) { problemDestinations << index; };
-        h.liveWindow = [] { return nullptr; };
+        h.record = [this]() -> BroadcastSettings & { return settings; };
+        h.openToolWindow = [this](QWidget *window) { opened << window; };
+        h.raiseOnScreen3 = [this](const QString &section) {
+            raised << section;
+            return onScreen3;
+        };
         h.sceneSender = [] { return nullptr; };
         h.findScene = [](qint64) { return nullptr; };
         h.destinationOutputs = [] { return QList<OutputConfig>(); };
@@ -80,6 +89,7 @@ private slots:
     void refusesWithTheFirstProblem();
     void goesLiveAndEnds();
     void studioIdleOnlyOffAirAndQuiet();
+    void liveWindowOnTheStoredRecord();
 };
 
 void TestOnAirArea::refusesWithTheFirstProblem()
@@ -147,6 +157,32 @@ void TestOnAirArea::studioIdleOnlyOffAirAndQuiet()
     a.area->markStopping();
     QTRY_COMPARE_WITH_TIMEOUT(a.area->airState(), StreamEncoder::Idle, 10000);
     QTRY_VERIFY(a.area->studioIdle());
+}
+
+void TestOnAirArea::liveWindowOnTheStoredRecord()
+{
+    Area a;
+    QWidget window;
+    LiveWindow *live = a.area->makeLiveWindow(&window);
+    QCOMPARE(a.area->liveWindow(), live);
+    QCOMPARE(live->parent(), &window);
+    a.shell.settings.destinations[2].url = QStringLiteral("rtmp://backup.example/live");
+    a.area->showLiveWindow(2);
+    QCOMPARE(live->selected(), 2);
+    QCOMPARE(live->destination(2).url, QStringLiteral("rtmp://backup.example/live"));
+    QCOMPARE(a.shell.opened, (QList<QWidget *>{live}));
+    QCOMPARE(a.shell.raised, QStringList{QStringLiteral("live")});
+
+    // On Screen 3 the page comes forward there instead.
+    a.shell.onScreen3 = true;
+    a.area->showLiveWindow(-1);
+    QCOMPARE(live->selected(), 2);
+    QCOMPARE(a.shell.opened.size(), 1);
+
+    // A destination switched on in the window goes into the stored record.
+    live->setDestinationEnabled(1, true);
+    emit live->destinationToggled(1, true);
+    QVERIFY(a.shell.settings.destinations[1].enabled);
 }
 
 QTEST_MAIN(TestOnAirArea)

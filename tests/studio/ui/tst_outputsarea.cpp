@@ -61,7 +61,10 @@ void TestOutputsArea::init()
     host.scenes = [this]() -> const QList<Scene> & { return m_scenes; };
     host.selectedScene = [this] { return &m_scenes.first(); };
     host.showStatus = [this](const QString &text, int) { m_calls.append(QStringLiteral("status ") + text); };
-    host.showOutputWindow = [this] { m_calls.append(QStringLiteral("output window")); };
+    host.openToolWindow = [this](QWidget *window) {
+        if (window == m_window.get())
+            m_calls.append(QStringLiteral("output window"));
+    };
     host.refreshInputs = [this] { m_calls.append(QStringLiteral("inputs")); };
     host.outputKey = [] { return nullptr; };
     host.adoptOutputs = [this](const QList<OutputConfig> &) { m_calls.append(QStringLiteral("adopt")); };

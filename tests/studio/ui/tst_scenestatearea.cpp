@@ -3,7 +3,10 @@
 // that note what the area asked of the shell.
 #include "studio/ui/scenestatearea.h"
 
+#include "common/logevent.h"
+
 #include "studio/app/database.h"
+#include "studio/app/eventlog.h"
 #include "studio/audio/audiocapture.h"
 #include "studio/engine/compositor.h"
 #include "studio/engine/kinds/builtinsourcekinds.h"
@@ -31,6 +34,7 @@ private slots:
     void takesPutPreviewOnProgram();
     void lanesAndTheStoredSecondScene();
     void previewVideoAndItsStartOnAir();
+    void inputMessagesShownAndLogged();
 
 private:
     SceneStateArea::Host host();
@@ -204,6 +208,32 @@ void TestSceneStateArea::previewVideoAndItsStartOnAir()
     m_db->setSetting(QStringLiteral("video/fromStartOnAir"), false);
     m_area->load(*m_db);
     QVERIFY(!m_area->playFromStartOnAir());
+}
+
+void TestSceneStateArea::inputMessagesShownAndLogged()
+{
+    QStringList shown;
+    SceneStateArea::Host h = host();
+    h.showStatus = [&shown](const QString &text, int) { shown << text; };
+    SceneStateArea area({m_context, m_db.get(), m_audio.get(), m_hub.get(), m_engine.get()}, std::move(h));
+    area.logInputMessages();
+    QList<EventLog::Entry> logged;
+    connect(EventLog::instance(), &EventLog::eventAdded, &area, [&logged](const EventLog::Entry &e) {
+        if (e.area == QLatin1String("input"))
+            logged << e;
+    });
+    emit m_hub->captureError(QStringLiteral("Camera 2 stopped"));
+    emit m_hub->captureError(QStringLiteral("Camera 2 stopped"));
+    emit m_hub->inputNotice(QStringLiteral("Camera 2 back"));
+    QCOMPARE(shown, (QStringList{"Camera 2 stopped", "Camera 2 stopped", "Camera 2 back"}));
+    QCOMPARE(area.inputLog().size(), 3);
+    QVERIFY(area.inputLog().last().endsWith(QLatin1String(" Camera 2 back")));
+    // A repeated error reaches the event log once.
+    QTRY_COMPARE(logged.size(), 2);
+    QTest::qWait(100);
+    QCOMPARE(logged.size(), 2);
+    QCOMPARE(logged.first().text, QStringLiteral("Camera 2 stopped"));
+    QCOMPARE(logged.last().text, QStringLiteral("Camera 2 back"));
 }
 
 QTEST_MAIN(TestSceneStateArea)

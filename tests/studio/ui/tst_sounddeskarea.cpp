@@ -32,14 +32,13 @@ struct Desk
     std::shared_ptr<StudioContext> context = std::make_shared<StudioContext>();
     AudioCapture audio;
     CaptureHub hub{&audio, context};
-    AudioConsole console;
-    AudioMixerPanel panel;
-    EqualizerDialog equalizer;
+    QWidget window; // the desk's tool windows and the panel stand in it
     SourcesWindow sources;
     BroadcastSettings settings;
     QList<Scene> scenes;
     QSet<QString> onAir;
     int saves = 0;
+    QList<QWidget *> opened;
     QList<float> sceneLevels;
     QList<QPair<QString, QString>> inputs;
     std::unique_ptr<SoundDeskArea> area;
@@ -53,7 +52,7 @@ struct Desk
         host.saveSettings = [] {};
         host.requestSave = [this] { ++saves; };
         host.showStatus = [](const QString &, int) {};
-        host.openToolWindow = [](QWidget *) {};
+        host.openToolWindow = [this](QWidget *w) { opened.append(w); };
         host.scenes = [this]() -> const QList<Scene> & { return scenes; };
         host.programSceneId = [this] { return scenes.isEmpty() ? qint64(0) : scenes.first().id; };
         host.programInputs = [this] { return onAir; };
@@ -70,7 +69,9 @@ struct Desk
         host.mixerInputLabels = [this]() -> const QList<QPair<QString, QString>> & { return inputs; };
         area =
             std::make_unique<SoundDeskArea>(SoundDeskArea::Services{context.get(), &db, &audio, &hub}, std::move(host));
-        area->wire({&console, &panel, &equalizer, &sources, nullptr});
+        area->makeMixerPanel()->setParent(&window);
+        area->makeWindows(&window);
+        area->wire({&sources, nullptr});
         area->wireDesk(nullptr, nullptr);
     }
 
@@ -107,6 +108,7 @@ private slots:
     void channelListAndMeterTick();
     void duckingUnderAQuietIntro();
     void consoleCommands();
+    void makesItsWindows();
 };
 
 void TestSoundDeskArea::gainsStoredAndLoaded()
@@ -137,7 +139,7 @@ void TestSoundDeskArea::channelListAndMeterTick()
     QCOMPARE(keysOf(desk.area->consoleChannels()),
              (QStringList{"master", "headphones", "input:3", id, "bus:1", "bus:2"}));
     QVERIFY(desk.area->mixerChannels().last().onAir);
-    QCOMPARE(desk.panel.channel(id).first, -3.5);
+    QCOMPARE(desk.area->mixerPanel()->channel(id).first, -3.5);
 
     QSignalSpy levels(desk.area.get(), &SoundDeskArea::channelLevel);
     testsupport::feedSound(&desk.audio, id, 0.5f);
@@ -167,6 +169,19 @@ void TestSoundDeskArea::duckingUnderAQuietIntro()
     QCOMPARE(desk.area->duckGain(), 1.0f);
     QVERIFY(desk.area->duckedIds().isEmpty());
     QVERIFY(!desk.area->duckingRuns());
+}
+
+void TestSoundDeskArea::makesItsWindows()
+{
+    Desk desk;
+    QCOMPARE(desk.area->console()->parent(), &desk.window);
+    QCOMPARE(desk.area->equalizer()->parent(), &desk.window);
+    QVERIFY(desk.area->mixerPanel());
+    emit desk.area->mixerPanel()->equalizerRequested(QStringLiteral("cam1"), QStringLiteral("Camera"));
+    QCOMPARE(desk.opened, (QList<QWidget *>{desk.area->equalizer()}));
+    QCOMPARE(desk.area->equalizer()->channelKey(), QStringLiteral("cam1"));
+    emit desk.area->mixerPanel()->channelChanged(QStringLiteral("cam1"), -3.0, true);
+    QCOMPARE(desk.area->console()->channel(QStringLiteral("cam1")), qMakePair(-3.0, true));
 }
 
 void TestSoundDeskArea::consoleCommands()
