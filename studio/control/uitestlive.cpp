@@ -32,13 +32,13 @@ bool isDestination(int index)
 // The record as changed, shown in the live window; stored with the next settings save.
 void showSettings(MainWindow &w)
 {
-    w.liveWindow()->setSettings(w.settingsArea()->settings());
+    w.onAir()->liveWindow()->setSettings(w.settingsArea()->settings());
 }
 
 void liveWindow(MainWindow &w, const QString &value)
 {
-    w.showLiveWindow(-1);
-    saveUiWindowPictureAfter(w, w.liveWindow(), kLiveWindowPictureMs, value);
+    w.onAir()->showLiveWindow(-1);
+    saveUiWindowPictureAfter(w, w.onAir()->liveWindow(), kLiveWindowPictureMs, value);
 }
 
 void liveProfile(MainWindow &w, const QString &value)
@@ -46,9 +46,9 @@ void liveProfile(MainWindow &w, const QString &value)
     showSettings(w);
     static const QString save = QStringLiteral("save:");
     if (value.startsWith(save))
-        w.liveWindow()->saveSet(value.mid(save.size()));
+        w.onAir()->liveWindow()->saveSet(value.mid(save.size()));
     else
-        w.liveWindow()->applySet(value.mid(save.size()));
+        w.onAir()->liveWindow()->applySet(value.mid(save.size()));
 }
 
 void liveEncoder(MainWindow &w, const QString &value)
@@ -82,7 +82,7 @@ void liveUrl(MainWindow &w, const QString &value)
 void liveToggle(MainWindow &w, const QString &value)
 {
     const UiFields f(value);
-    w.liveWindow()->setDestinationEnabled(f.number(0), uiFlag(f.text(1)));
+    w.onAir()->liveWindow()->setDestinationEnabled(f.number(0), uiFlag(f.text(1)));
     w.onAir()->toggleDestination(f.number(0), uiFlag(f.text(1)));
 }
 
@@ -101,7 +101,7 @@ void livePage(MainWindow &w, const QString &value)
 void platforms(MainWindow &w, const QString &value)
 {
     QComboBox *found = nullptr;
-    for (QComboBox *box : w.liveWindow()->findChildren<QComboBox *>())
+    for (QComboBox *box : w.onAir()->liveWindow()->findChildren<QComboBox *>())
         if (box->findText(QStringLiteral("Restream"), Qt::MatchExactly) >= 0)
             found = box;
     UiReport report(value);
@@ -112,18 +112,18 @@ void platforms(MainWindow &w, const QString &value)
 void outputAdd(MainWindow &w, const QString &value)
 {
     const UiFields f(value, QLatin1Char('|'));
-    w.outputWindow()->addOutput(f.text(0), f.text(1));
+    w.outputs()->outputWindow()->addOutput(f.text(0), f.text(1));
 }
 
 void outputSource(MainWindow &w, const QString &value)
 {
     const UiFields f(value, QLatin1Char('|'));
-    w.outputWindow()->setRowSource(f.number(0), f.text(1));
+    w.outputs()->outputWindow()->setRowSource(f.number(0), f.text(1));
 }
 
 void outputScreen(MainWindow &w, const QString &)
 {
-    w.outputWindow()->setScreenOn(true);
+    w.outputs()->outputWindow()->setScreenOn(true);
 }
 
 void outputToggle(MainWindow &w, const QString &)
@@ -136,8 +136,8 @@ void outputToggle(MainWindow &w, const QString &)
 
 void outputWindow(MainWindow &w, const QString &value)
 {
-    w.showOutputWindow();
-    saveUiWindowPictureAfter(w, w.outputWindow(), kOutputWindowPictureMs, value);
+    w.outputs()->showOutputWindow();
+    saveUiWindowPictureAfter(w, w.outputs()->outputWindow(), kOutputWindowPictureMs, value);
 }
 
 void outputMenu(MainWindow &w, const QString &value)

@@ -8,6 +8,7 @@
 #include "studio/ui/headerarea.h"
 #include "studio/ui/isowindow.h"
 #include "studio/ui/mainwindow.h"
+#include "studio/ui/onairarea.h"
 #include "studio/ui/recordingsarea.h"
 #include "studio/ui/restartarea.h"
 #include "studio/ui/scenestatearea.h"
@@ -165,7 +166,7 @@ void liveLook(MainWindow &w, const QString &value)
     d.qf = kLookFps;
     d.qk = kLookVideoKbps;
     d.qa = kLookAudioKbps;
-    w.liveWindow()->setSettings(w.settingsArea()->settings());
+    w.onAir()->liveWindow()->setSettings(w.settingsArea()->settings());
 }
 
 void uiLanguage(MainWindow &w, const QString &value)

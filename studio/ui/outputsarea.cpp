@@ -318,7 +318,7 @@ void OutputsArea::fillOutputMenu(QMenu *menu)
                         "named JORV Tremola Scene 1 to 6. NDI\u00ae is a registered trademark of Vizrt NDI AB."));
     connect(send, &QAction::toggled, this, &OutputsArea::setSendScenes);
     menu->addSeparator();
-    menu->addAction(tr("Output settings..."), this, [this] { m_host.showOutputWindow(); });
+    menu->addAction(tr("Output settings..."), this, &OutputsArea::showOutputWindow);
 }
 
 void OutputsArea::setSendScenes(bool on)

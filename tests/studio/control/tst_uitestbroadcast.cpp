@@ -168,7 +168,7 @@ void TestUiTestBroadcast::live()
     Studio s;
     s.run(commands);
     BroadcastSettings shown = s.main->settingsArea()->settings();
-    s.main->liveWindow()->settings(shown);
+    s.main->onAir()->liveWindow()->settings(shown);
     const LiveDestination &d = shown.destinations[size_t(destination)];
     QCOMPARE(QStringList({QString::number(int(d.enabled)), QString::number(d.platform), d.url, d.backup,
                           shown.encoder})
@@ -180,7 +180,7 @@ void TestUiTestBroadcast::outputTwice()
 {
     Studio s;
     s.run({"outputadd=Loop|udp://127.0.0.1:9999", "outputsource=0|scene:7", "outputscreen"});
-    const ExternalOutputs rows = s.main->outputWindow()->outputs();
+    const ExternalOutputs rows = s.main->outputs()->outputWindow()->outputs();
     QCOMPARE(rows.network.size(), 1);
     QCOMPARE(rows.network.first().name, QStringLiteral("Loop"));
     QCOMPARE(rows.network.first().source, QStringLiteral("scene:7"));

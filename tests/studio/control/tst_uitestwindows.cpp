@@ -8,6 +8,7 @@
 #include "studio/control/macroswindow.h"
 #include "studio/engine/ui/livewindow.h"
 #include "studio/ui/macrosarea.h"
+#include "studio/ui/onairarea.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -145,11 +146,11 @@ void TestUiTestWindows::presses()
 void TestUiTestWindows::closeAllClosesTheLiveWindowAndABox()
 {
     UiTestStudio s;
-    s.main->showLiveWindow(-1);
+    s.main->onAir()->showLiveWindow(-1);
     auto *box = new QMessageBox(QMessageBox::Information, QStringLiteral("Box"), QStringLiteral("Text"),
                                 QMessageBox::Ok, s.main.get());
     box->show();
-    LiveWindow *live = s.main->liveWindow();
+    LiveWindow *live = s.main->onAir()->liveWindow();
     QVERIFY(live && live->isVisible() && box->isVisible());
     s.run({QStringLiteral("closeall")});
     QVERIFY(!live->isVisible());
