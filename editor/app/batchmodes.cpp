@@ -111,12 +111,6 @@ QStringList runKeyTest(const QString &dataFolder, const std::function<QStringLis
         if (!f.open(QIODevice::ReadOnly))
             return {QStringLiteral("the settings file cannot be read, so it was left untouched")};
         before = f.readAll();
-        // The check starts from the default keys of the commands it rebinds;
-        // the user's own bindings of them come back with the file.
-        QSettings settings(path, QSettings::IniFormat);
-        for (const char *key : {"keyboard/rippleStart", "keyboard/toolBlade", "keyboard/save"})
-            settings.remove(QLatin1String(key));
-        settings.sync();
     }
     QStringList failures = check();
     // The window writes its own state too; the user's file goes back as it was.

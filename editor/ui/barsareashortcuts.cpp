@@ -362,15 +362,20 @@ QStringList BarsArea::runKeyTest()
         return m_services.commands->commandHasKey(id, QKeySequence(QString::fromLatin1(key)));
     };
     const auto defaultsHeld = [&] { return has(blade, "B") && has(save, "Ctrl+S") && has(ripple, "Q"); };
-    if (!defaultsHeld())
-        failures.append(QStringLiteral("default keys"));
 
-    // The user's own bindings of the three are put back afterwards.
+    // The check starts from the three commands' default keys; the user's own
+    // bindings of them are kept aside and put back afterwards.
     QHash<QString, QVariant> kept;
     for (const QString &id : {blade, save, ripple}) {
-        if (m_services.settings->contains(CommandsArea::settingsKey(id)))
+        if (m_services.settings->contains(CommandsArea::settingsKey(id))) {
             kept.insert(id, m_services.settings->value(CommandsArea::settingsKey(id)));
+            m_services.settings->remove(CommandsArea::settingsKey(id));
+        }
     }
+    if (!kept.isEmpty())
+        m_services.commands->applyShortcuts();
+    if (!defaultsHeld())
+        failures.append(QStringLiteral("default keys"));
     m_services.settings->setValue(CommandsArea::settingsKey(ripple), QString());
     m_services.settings->setValue(CommandsArea::settingsKey(blade), QStringLiteral("Q|Ctrl+B"));
     m_services.settings->setValue(CommandsArea::settingsKey(save), QStringLiteral("F2"));

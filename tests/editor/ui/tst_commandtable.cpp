@@ -257,12 +257,12 @@ void TstCommandTable::keyTestKeepsOtherKeys()
 {
     WindowFixture f;
     f.w().settings().setValue(QStringLiteral("keyboard/marker"), QStringLiteral("F9"));
-    // The user's own binding of a command the test rebinds comes back too;
-    // only the first look at the defaults sees it.
+    // The user's own binding of a command the test rebinds is kept aside while
+    // the test runs from the defaults, and comes back afterwards.
     f.w().settings().setValue(QStringLiteral("keyboard/save"), QStringLiteral("F7"));
     f.w().commandsArea()->applyShortcuts();
     const QStringList failures = f.w().bars()->runKeyTest();
-    QCOMPARE(failures, QStringList{QStringLiteral("default keys")});
+    QCOMPARE(failures, QStringList());
     QCOMPARE(f.w().settings().value(QStringLiteral("keyboard/marker")).toString(), QStringLiteral("F9"));
     QCOMPARE(f.w().settings().value(QStringLiteral("keyboard/save")).toString(), QStringLiteral("F7"));
     QVERIFY(f.w().commandsArea()->commandHasKey(QStringLiteral("save"), QKeySequence(QStringLiteral("F7"))));

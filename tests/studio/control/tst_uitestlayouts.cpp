@@ -3,6 +3,7 @@
 // files it writes; the last rule's layout number; a quit while a command
 // waits in a modal box closes the window only after that command returned.
 #include "studio/control/uitestcommands.h"
+#include "tests/studio/control/uiteststudio.h"
 
 #include "studio/app/database.h"
 #include "studio/model/studioclock.h"
@@ -37,26 +38,8 @@ private slots:
 
 namespace {
 
-struct Studio
+struct Studio : UiTestStudio
 {
-    testsupport::TempDataDir dir;
-    Database db;
-    StudioContext context;
-    std::unique_ptr<MainWindow> main;
-
-    Studio()
-    {
-        QVERIFY(db.open(dir.subdir(QStringLiteral("data")), nullptr));
-        context.setClock(std::make_shared<ManualClock>());
-        main = std::make_unique<MainWindow>(&db, &context);
-        main->show();
-        main->restoreWorkspaceWindows();
-    }
-    void run(const QStringList &commands)
-    {
-        for (const QString &c : commands)
-            runUiTestCommand(*main, QString(c).replace(QStringLiteral("%d"), dir.path()));
-    }
     QString setting(const QString &key) { return db.setting(key, QStringLiteral("(none)")).toString(); }
 };
 
