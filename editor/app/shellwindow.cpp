@@ -114,7 +114,7 @@ int runWindow(QApplication &app, const EditorCommandLine &cl, const QString &dat
     }
     const QStringList files = cl.files();
     if (!files.isEmpty())
-        w->filesArea()->openProject(files.constFirst());
+        w->mediaArea()->openFileArgument(files.constFirst());
     else if (!grab && !cl.isSet("marketplace"))
         QTimer::singleShot(0, w, [w] { w->filesArea()->recoverAutosave(); });
     if (grab) {

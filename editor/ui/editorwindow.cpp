@@ -171,6 +171,10 @@ EditorWindow::EditorWindow(const QString &dataFolder, std::shared_ptr<const Edit
                         [this](int mediaId, const Project &without) {
                             if (m_panels->sourceMonitor()->mediaId() == mediaId)
                                 m_panels->sourceMonitor()->showMedia(nullptr, without, 0);
+                        },
+                        [this](const QList<int> &ids) {
+                            showDockNamed(QStringLiteral("media"));
+                            m_panels->mediaLibrary()->selectMedia(ids.constFirst());
                         }});
     panels.colorPanel = new ColorPanel;
     m_panels->colorPanel()->setContext(m_context);

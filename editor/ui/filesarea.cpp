@@ -7,6 +7,7 @@
 #include "editor/ui/undoarea.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMenu>
@@ -95,6 +96,23 @@ bool FilesArea::isDesignFile(const QString &path)
     return false;
 }
 
+// A project file by its name or its first character (projects are JSON), so
+// that a damaged project is not called a foreign file.
+static bool looksLikeProject(const QString &path)
+{
+    if (QFileInfo(path).suffix().compare(QLatin1String("jorvedit"), Qt::CaseInsensitive) == 0)
+        return true;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    char first = 0;
+    while (file.getChar(&first)) {
+        if (!QChar::isSpace(uchar(first)))
+            return first == '{';
+    }
+    return false;
+}
+
 bool FilesArea::openProject(const QString &path)
 {
     const QFileInfo info(path);
@@ -107,9 +125,12 @@ bool FilesArea::openProject(const QString &path)
     QString why;
     DocumentReport report;
     if (!readProjectFile(path, opened, why, &report)) {
-        m_host.showStatus(tr("The project could not be read."));
-        m_host.ask(QStringLiteral("JORV Editor"), tr("The project could not be read."), QMessageBox::Ok,
-                   QMessageBox::Ok);
+        const QString text = looksLikeProject(path)
+                                 ? tr("The project could not be read.")
+                                 : tr("%1 is not a JORV Editor project, and not a media file the editor can import.")
+                                       .arg(info.fileName());
+        m_host.showStatus(text);
+        m_host.ask(QStringLiteral("JORV Editor"), text, QMessageBox::Ok, QMessageBox::Ok);
         return false;
     }
     replaceProject(opened, info.absoluteFilePath());

@@ -122,7 +122,7 @@ void MediaArea::importInBackground(const QStringList &paths)
         const QList<MediaInfo> infos = watcher->result();
         watcher->deleteLater();
         --m_importsRunning;
-        addProbedMedia(paths, infos);
+        revealImported(addProbedMedia(paths, infos), paths);
     });
     watcher->setFuture(QtConcurrent::run([paths] {
         QList<MediaInfo> infos;
@@ -131,6 +131,35 @@ void MediaArea::importInBackground(const QStringList &paths)
             infos.append(openMediaFile(path));
         return infos;
     }));
+}
+
+bool MediaArea::openFileArgument(const QString &path)
+{
+    if (QFileInfo(path).suffix().compare(QLatin1String("jorvedit"), Qt::CaseInsensitive) != 0
+        && !FilesArea::isDesignFile(path)) {
+        const MediaInfo info = openMediaFile(path);
+        if (info.ok) {
+            const QList<int> ids = addProbedMedia({path}, {info});
+            revealImported(ids, {path});
+            return !ids.isEmpty();
+        }
+    }
+    return m_services.files->openProject(path);
+}
+
+void MediaArea::revealImported(const QList<int> &ids, const QStringList &paths)
+{
+    if (ids.isEmpty())
+        return;
+    if (m_host.showImported)
+        m_host.showImported(ids);
+    // A file that failed keeps its own notice in the status bar.
+    if (ids.size() == paths.size()) {
+        QStringList names;
+        for (const QString &path : paths)
+            names.append(QFileInfo(path).fileName());
+        m_host.showStatus(tr("Imported: %1").arg(names.join(QStringLiteral(", "))));
+    }
 }
 
 void MediaArea::placeMedia(int mediaId, qint64 frame, int trackId)

@@ -50,6 +50,9 @@ public:
         std::function<QSet<int32_t>()> selection;
         std::function<void(const QSet<int32_t> &)> select;
         std::function<void(int, const Project &)> removingMedia;
+        // Brings the media panel forward with the first of the new entries
+        // current, so an import is seen even when the panel was closed.
+        std::function<void(const QList<int> &)> showImported;
     };
 
     MediaArea(Services services, Host host);
@@ -61,6 +64,9 @@ public:
     void importInBackground(const QStringList &paths);
     bool isImporting() const { return m_importsRunning > 0; }
     void importMediaDialog();
+    // A file named on the command line: media start the new project with
+    // the file imported; anything else is opened as a project.
+    bool openFileArgument(const QString &path);
     static QString importFilters();
     void placeMedia(int mediaId, qint64 frame, int trackId);
     void placeDroppedFiles(const QStringList &paths, qint64 frame, int trackId);
@@ -74,6 +80,7 @@ public:
 
 private:
     const Project &project() const;
+    void revealImported(const QList<int> &ids, const QStringList &paths);
 
     Services m_services;
     Host m_host;

@@ -150,6 +150,18 @@ MediaLibrary::MediaLibrary(MediaCache *cache, QWidget *parent)
         connect(m_cache, &MediaCache::updated, this, &MediaLibrary::refreshTiles);
 }
 
+void MediaLibrary::selectMedia(int mediaId)
+{
+    for (int row = 0; row < m_list->count(); ++row) {
+        QListWidgetItem *item = m_list->item(row);
+        if (item->data(Qt::UserRole).toInt() == mediaId) {
+            m_list->setCurrentItem(item);
+            m_list->scrollToItem(item);
+            return;
+        }
+    }
+}
+
 void MediaLibrary::setProject(const Project &project)
 {
     // An edit that leaves the media list as it was needs no new tiles.

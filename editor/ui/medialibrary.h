@@ -53,6 +53,8 @@ public:
     // The context menu of the tile at pos (list coordinates); null when none.
     // The caller owns it.
     QMenu *itemMenu(const QPoint &pos);
+    // Makes the tile of mediaId the current one and scrolls to it.
+    void selectMedia(int mediaId);
 
 signals:
     void importRequested();

@@ -69,8 +69,8 @@ void TstWindowProjects::fileKinds_data()
     QTest::newRow("project of another name") << "cut.backup" << project << true << "";
     QTest::newRow("unreadable project") << "broken.jorvedit" << QByteArray("{ not a project") << false
                                         << "The project could not be read.";
-    QTest::newRow("media file") << "clip.mp4" << QByteArray("\x00\x01\x02", 3) << false
-                                << "The project could not be read.";
+    QTest::newRow("foreign file") << "clip.mp4" << QByteArray("\x00\x01\x02", 3) << false
+                                  << "clip.mp4 is not a JORV Editor project, and not a media file the editor can import.";
     for (const char *suffix : {"jvcode", "jvscene", "jvpxf", "jvbps"}) {
         const QString name = QStringLiteral("design.") + QLatin1String(suffix);
         QTest::newRow(suffix) << name << project << false
@@ -106,7 +106,8 @@ void TstWindowProjects::fileKinds()
     QVERIFY(f.w().undoArea()->project() == before);
     QVERIFY(f.w().filesArea()->filePath().isEmpty());
     QCOMPARE(f.w().statusText(), status);
-    QCOMPARE(f.asked.isEmpty(), !status.startsWith(QLatin1String("The project")));
+    // Only a design file not opened yet is refused without a message box.
+    QCOMPARE(f.asked.isEmpty(), status.endsWith(QLatin1String(" yet")));
 }
 
 void TstWindowProjects::missingMedia()
