@@ -120,6 +120,30 @@ QImage renderTitle(const EditorContext &context, const Animation &title, double 
     return titles(TitleRequest{title, seconds, kTitleSize, kTitleScale, nullptr, time});
 }
 
+// Rejects the modal dialog still open when it runs out, unless the look stopped it.
+QPointer<QTimer> startModalGuard(EditorWindow &window, bool &missed, int ms)
+{
+    auto *guard = new QTimer(&window);
+    guard->setSingleShot(true);
+    QObject::connect(guard, &QTimer::timeout, guard, [guard, &missed] {
+        if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+            missed = true;
+            dialog->reject();
+        }
+        guard->deleteLater();
+    });
+    guard->start(ms);
+    return guard;
+}
+
+void stopModalGuard(const QPointer<QTimer> &guard)
+{
+    if (guard) {
+        guard->stop();
+        guard->deleteLater();
+    }
+}
+
 const Clip *clipIn(const Project &project, int clipId)
 {
     return project.clip(int32_t(clipId));
@@ -694,13 +718,15 @@ bool hasMotionLayer(const QList<DesignLayer> &layers)
 
 // ---- timed looks into modal windows ----
 
-void watchSettingsWindow(EditorWindow &window, SettingsWatch &result)
+void watchSettingsWindow(EditorWindow &window, SettingsWatch &result, int guardMs)
 {
-    QTimer::singleShot(0, &window, [&window, &result] {
+    const QPointer<QTimer> guard = startModalGuard(window, result.missed, guardMs);
+    QTimer::singleShot(0, &window, [&window, &result, guard] {
         QDialog *settings = window.openSettingsWindow();
         result.shown = settings && settings->isVisible();
         if (!settings)
             return;
+        stopModalGuard(guard);
         if (auto *pages = childOf<QListWidget>(settings, QStringLiteral("settingsPages")))
             for (int i = 0; i < pages->count(); ++i)
                 result.pages.append(pages->item(i)->data(Qt::UserRole).toString());
@@ -716,14 +742,16 @@ void watchSettingsWindow(EditorWindow &window, SettingsWatch &result)
     });
 }
 
-void watchToolsPage(EditorWindow &window, ToolsWatch &result)
+void watchToolsPage(EditorWindow &window, ToolsWatch &result, int guardMs)
 {
-    QTimer::singleShot(0, &window, [&window, &result] {
+    const QPointer<QTimer> guard = startModalGuard(window, result.missed, guardMs);
+    QTimer::singleShot(0, &window, [&window, &result, guard] {
         ToolsPage *page = childOf<ToolsPage>(&window);
         if (!page)
             page = qobject_cast<ToolsPage *>(QApplication::activeModalWidget());
         if (!page)
             return;
+        stopModalGuard(guard);
         result.found = true;
         // The group list opens with its "every tool" row.
         if (const auto *groups = childOf<QListWidget>(page, QStringLiteral("toolsGroups")))

@@ -221,7 +221,11 @@ bool hasMotionLayer(const QList<DesignLayer> &layers);
 
 // ---- timed looks into modal windows ----
 // Each fires once, 0 ms after it is set up, with the window as context, so
-// it runs inside the modal loop the walk-through opens next.
+// it runs inside the modal loop the walk-through opens next. When the look
+// finds no window to close, a guard rejects the modal dialog still open
+// after guardMs and sets `missed`, so a batch run never waits for a user.
+
+constexpr int kModalGuardMs = 10000;
 
 struct SettingsWatch
 {
@@ -229,9 +233,10 @@ struct SettingsWatch
     QStringList pages;
     bool stripFollowsBox = false;
     bool boxFound = false;
+    bool missed = false;
 };
 // Set up just before the "settings" command.
-void watchSettingsWindow(EditorWindow &window, SettingsWatch &result);
+void watchSettingsWindow(EditorWindow &window, SettingsWatch &result, int guardMs = kModalGuardMs);
 
 struct ToolsWatch
 {
@@ -241,9 +246,10 @@ struct ToolsWatch
     int linked = 0;
     int matches = 0;
     bool clicked = false;
+    bool missed = false;
 };
 // Set up just before the "tools" command.
-void watchToolsPage(EditorWindow &window, ToolsWatch &result);
+void watchToolsPage(EditorWindow &window, ToolsWatch &result, int guardMs = kModalGuardMs);
 
 // The section of the feature list's next guide request lands in the text.
 void captureGuideRequest(FeatureList *list, QString &section);

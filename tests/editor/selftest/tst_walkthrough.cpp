@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QDockWidget>
 #include <QDragEnterEvent>
+#include <QElapsedTimer>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QSignalSpy>
@@ -456,6 +457,20 @@ void TstWalkthrough::windowLooks()
     QVERIFY(tools.groups > 0);
     QVERIFY(tools.tools >= tools.linked);
     QVERIFY(tools.matches <= tools.tools);
+    QVERIFY(!tools.missed);
+    QVERIFY(!settings.missed);
+
+    // A look that fires before its window opens leaves the guard to close it.
+    ToolsWatch early;
+    watchToolsPage(w, early, 200);
+    pumpEvents();
+    QVERIFY(!early.found);
+    QElapsedTimer clock;
+    clock.start();
+    w.runCommand(QStringLiteral("tools"));
+    QVERIFY(early.missed);
+    QVERIFY(clock.elapsed() < 4000);
+    QVERIFY(!QApplication::activeModalWidget());
 
     // A project made current through the window is one step that reads back.
     Project next = windowProject(w);
