@@ -416,15 +416,16 @@ QImage solidPicture(const QColor &colour)
 
 QImage shiftRight(const QImage &picture, int n)
 {
-    const QImage argb = argbWords(picture);
-    QImage moved(argb.size(), QImage::Format_ARGB32);
-    const int last = argb.width() - 1;
-    for (int y = 0; y < argb.height(); ++y) {
+    // 32-bit pictures move word by word in their own format, so nothing is rounded.
+    const QImage source = picture.depth() == 32 ? picture : argbWords(picture);
+    QImage moved(source.size(), source.format());
+    const int last = source.width() - 1;
+    for (int y = 0; y < source.height(); ++y) {
         auto *out = reinterpret_cast<QRgb *>(moved.scanLine(y));
         for (int x = 0; x <= last; ++x)
-            out[x] = word(argb, std::clamp(x - n, 0, last), y);
+            out[x] = word(source, std::clamp(x - n, 0, last), y);
     }
-    return moved.convertToFormat(picture.format());
+    return picture.depth() == 32 ? moved : moved.convertToFormat(picture.format());
 }
 
 QImage maskedPicture(const Mask &mask, const QImage &picture)

@@ -4,7 +4,9 @@
 
 #include "editor/selftest/walkthrough.h"
 
+#include "editor/model/editorcontext.h"
 #include "editor/ui/framestrip.h"
+#include "editor/ui/videoview.h"
 #include "editor/ui/timelinewidget.h"
 #include "editor/ui/undoarea.h"
 #include "editor/ui/undohistory.h"
@@ -12,6 +14,9 @@
 #include "tests/support/projectbuilder.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QPushButton>
+#include <QToolButton>
 #include <QDockWidget>
 #include <QDragEnterEvent>
 #include <QElapsedTimer>
@@ -111,6 +116,9 @@ private slots:
     void probes();
     void pictureChanges();
     void drops();
+    void controls();
+    void stroke();
+    void missingPieces();
     void trackMenuWithoutRemoval();
     void projectReaders();
     void catalogueReaders();
@@ -249,6 +257,7 @@ void TstWalkthrough::pictureChanges()
     QCOMPARE(solid.size(), QSize(200, 100));
     QCOMPARE(solid.format(), QImage::Format_ARGB32_Premultiplied);
     QCOMPARE(alphaAt(solid, 5, 5), 255);
+    QCOMPARE(shiftedPicture(solid, 3), solid); // the format kept, nothing rounded
     QImage greener = solid;
     greener.fill(QColor(10, 25, 30));
     QCOMPARE(greenDifferenceInside(solid, greener), 160.0 * 60.0 * 5.0);
@@ -268,6 +277,98 @@ void TstWalkthrough::drops()
     QCOMPARE(taking.drops, QStringList{QStringLiteral("transition:dissolve")});
     QCOMPARE(taking.leaves, 0);
     QVERIFY(!dropLibraryItem(nullptr, QStringLiteral("transition:dissolve"), QPoint()));
+}
+
+void TstWalkthrough::controls()
+{
+    QWidget panel;
+    auto *combo = new QComboBox(&panel);
+    combo->addItem(QStringLiteral("One"), QStringLiteral("one"));
+    combo->addItem(QStringLiteral("Two"), QStringLiteral("Two"));
+    combo->addItem(QStringLiteral("Two again"), QStringLiteral("Two"));
+    QSignalSpy activated(combo, &QComboBox::activated);
+    chooseComboData(combo, QStringLiteral("two")); // case counts
+    QCOMPARE(activated.size(), 0);
+    chooseComboData(combo, QStringLiteral("Two"));
+    QCOMPARE(activated.size(), 1);
+    QCOMPARE(activated.first().first().toInt(), 1);
+    QCOMPARE(combo->currentIndex(), 0);
+    chooseComboData(nullptr, QStringLiteral("Two"));
+
+    auto *inner = new QWidget(&panel);
+    auto *toggle = new QPushButton(QStringLiteral("Loop"), inner);
+    toggle->setCheckable(true);
+    auto *plain = new QPushButton(QStringLiteral("Apply"), inner);
+    QSignalSpy applied(plain, &QPushButton::clicked);
+    QVERIFY(clickButtonByText(&panel, QStringLiteral("Loop")));
+    QVERIFY(!clickButtonByText(&panel, QStringLiteral("Loop")));
+    QVERIFY(!clickButtonByText(&panel, QStringLiteral("Apply")));
+    QCOMPARE(applied.size(), 1);
+    QVERIFY(!clickButtonByText(&panel, QStringLiteral("apply")));
+    QCOMPARE(applied.size(), 1);
+
+    auto *pen = new QToolButton(inner);
+    pen->setObjectName(QStringLiteral("maskTool:pen"));
+    QSignalSpy penClicks(pen, &QToolButton::clicked);
+    clickMaskTool(&panel, QStringLiteral("pen"));
+    clickMaskTool(&panel, QStringLiteral("box"));
+    QCOMPARE(penClicks.size(), 1);
+}
+
+// Notes the mouse events another widget gets.
+class MouseNotes : public QObject
+{
+public:
+    QList<Seen> seen;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseMove
+            || event->type() == QEvent::MouseButtonRelease) {
+            const auto *e = static_cast<QMouseEvent *>(event);
+            seen.append({e->type(), e->position(), e->button(), e->buttons()});
+            return true;
+        }
+        return false;
+    }
+};
+
+void TstWalkthrough::stroke()
+{
+    VideoView view;
+    view.resize(200, 100);
+    MouseNotes notes;
+    view.installEventFilter(&notes);
+    QVERIFY(isVideoView(&view));
+    QVERIFY(!isVideoView(nullptr));
+    const QRectF r = view.pictureRect();
+    drawStroke(&view, {QPointF(0, 0), QPointF(0.5, 0.5), QPointF(1, 1)});
+    QCOMPARE(notes.seen.size(), 4);
+    QCOMPARE(notes.seen.at(0).type, QEvent::MouseButtonPress);
+    QCOMPARE(notes.seen.at(0).pos, r.topLeft());
+    QCOMPARE(notes.seen.at(1).pos, r.center());
+    QCOMPARE(notes.seen.at(1).buttons, Qt::MouseButtons(Qt::LeftButton));
+    QCOMPARE(notes.seen.at(2).pos, r.bottomRight());
+    QCOMPARE(notes.seen.at(3).type, QEvent::MouseButtonRelease);
+    QCOMPARE(notes.seen.at(3).pos, r.bottomRight());
+    QCOMPARE(notes.seen.at(3).buttons, Qt::MouseButtons(Qt::NoButton));
+}
+
+void TstWalkthrough::missingPieces()
+{
+    QVERIFY(!allStripFramesShown(nullptr));
+    QVERIFY(!stripPicturesReady(nullptr));
+    QCOMPARE(flexPointOnScreen(nullptr, 0), QPointF());
+    QVERIFY(!childOf<QDockWidget>(nullptr));
+    QVERIFY(childrenOf<QWidget>(nullptr).isEmpty());
+    // Without a titles stage a title draws nothing; without a tools stage the picture stays.
+    const auto context = EditorContext::empty();
+    QCOMPARE(titleOpaqueCount(*context, Animation(), 1.0), 0);
+    QCOMPARE(renderHalfOpaqueCount(*context, Animation(), 1.0, true), 0);
+    const QImage solid = solidPicture(Qt::red);
+    QCOMPARE(toolPicture(*context, solid, Animation(), 0.5), solid);
+    QCOMPARE(maskedPicture(Mask(), solid).size(), solid.size());
 }
 
 void TstWalkthrough::trackMenuWithoutRemoval()
