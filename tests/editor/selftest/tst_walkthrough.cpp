@@ -4,6 +4,7 @@
 
 #include "editor/selftest/walkthrough.h"
 
+#include "editor/library/marketplacewindow.h"
 #include "editor/model/editorcontext.h"
 #include "editor/ui/framestrip.h"
 #include "editor/ui/videoview.h"
@@ -12,6 +13,7 @@
 #include "editor/ui/undohistory.h"
 #include "tests/editor/ui/windowfixture.h"
 #include "tests/support/projectbuilder.h"
+#include "tests/support/tempdatadir.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -123,6 +125,7 @@ private slots:
     void projectReaders();
     void catalogueReaders();
     void comparisons();
+    void marketplace();
     void windowLooks();
 };
 
@@ -493,6 +496,29 @@ void TstWalkthrough::catalogueReaders()
     named.setObjectName(QStringLiteral("here"));
     QVERIFY(hasObjectNamed({nullptr, &named}, QStringLiteral("here")));
     QVERIFY(!hasObjectNamed({&named}, QStringLiteral("Here")));
+}
+
+void TstWalkthrough::marketplace()
+{
+    qputenv("JORV_MARKETPLACE_URL", QByteArray());
+    testsupport::TempDataDir dir;
+    MarketplaceWindow market(dir.path());
+    QVERIFY(market.isTestMode());
+    const QList<CatalogueEntry> &entries = market.entries();
+    QVERIFY(!entries.isEmpty());
+    QCOMPARE(programsOf(market, entries.first().id), catalogueEntryPrograms(entries.first()));
+    QCOMPARE(entryPrograms(market, QStringLiteral("no such entry")), 0);
+    int editing = 0;
+    int live = 0;
+    for (const CatalogueEntry &e : entries) {
+        if (!e.folder.isEmpty())
+            continue;
+        editing += catalogueEntryPrograms(e) & 1 ? 1 : 0;
+        live += catalogueEntryPrograms(e) & 2 ? 1 : 0;
+    }
+    QCOMPARE(countForPrograms(market, 1), editing);
+    QCOMPARE(topEntriesFor(market, 2), live);
+    QVERIFY(packsInCollections(entries));
 }
 
 void TstWalkthrough::comparisons()
