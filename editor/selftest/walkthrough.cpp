@@ -80,7 +80,7 @@ QRgb word(const QImage &argb, int x, int y)
 }
 
 // Calls f for every step-th pixel of the area that lies in the picture.
-template<class F>
+template <class F>
 void sample(const QImage &argb, const QRect &area, int step, F f)
 {
     for (int y = area.top(); y <= area.bottom(); y += step) {
@@ -153,8 +153,8 @@ const Clip *clipIn(const Project &project, int clipId)
 
 // ---- synthetic input ----
 
-void sendMouseEvent(QWidget *target, QEvent::Type type, QPointF pos, Qt::MouseButton button,
-                    Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers)
+void sendMouseEvent(QWidget *target, QEvent::Type type, QPointF pos, Qt::MouseButton button, Qt::MouseButtons buttons,
+                    Qt::KeyboardModifiers modifiers)
 {
     if (!target)
         return;
@@ -197,7 +197,8 @@ void dragInEighths(QWidget *target, QPoint from, QPoint to, Qt::KeyboardModifier
     mouseAt(target, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton, modifiers);
     for (int i = 1; i <= 8; ++i) {
         // std::lround rounds halves away from zero, as the steps need.
-        const QPoint step(int(std::lround((to.x() - from.x()) * i / 8.0)), int(std::lround((to.y() - from.y()) * i / 8.0)));
+        const QPoint step(int(std::lround((to.x() - from.x()) * i / 8.0)),
+                          int(std::lround((to.y() - from.y()) * i / 8.0)));
         mouseAt(target, QEvent::MouseMove, from + step, Qt::NoButton, Qt::LeftButton, modifiers);
     }
     mouseAt(target, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton, modifiers);
@@ -327,8 +328,8 @@ QDockWidget *dockByName(const QWidget *window, const QString &name)
 
 QString dockLayoutSummary(const QWidget *window)
 {
-    static const char *const kNames[] = {"presets", "media",     "source",    "effects", "program", "timeline",
-                                         "inspector", "reference", "nodes",   "colour",  "scopes",  "mixer"};
+    static const char *const kNames[] = {"presets",   "media",     "source", "effects", "program", "timeline",
+                                         "inspector", "reference", "nodes",  "colour",  "scopes",  "mixer"};
     QStringList entries;
     for (const char *name : kNames) {
         const QDockWidget *dock = dockByName(window, QString::fromLatin1(name));
@@ -336,7 +337,8 @@ QString dockLayoutSummary(const QWidget *window)
             continue;
         const QRect g = dock->geometry();
         entries.append(QStringLiteral("%1:%2%3[%4,%5 %6x%7]")
-                           .arg(QString::fromLatin1(name), dock->isVisible() ? QStringLiteral("v") : QStringLiteral("h"),
+                           .arg(QString::fromLatin1(name),
+                                dock->isVisible() ? QStringLiteral("v") : QStringLiteral("h"),
                                 dock->isFloating() ? QStringLiteral("f") : QString())
                            .arg(g.x())
                            .arg(g.y())
@@ -362,9 +364,8 @@ int countBright(const QImage &picture)
 {
     const QImage argb = argbWords(picture);
     int n = 0;
-    sample(argb, argb.rect(), 3, [&](QRgb p, int, int) {
-        n += (11 * qRed(p) + 16 * qGreen(p) + 5 * qBlue(p)) / 32 > kBrightStep ? 1 : 0;
-    });
+    sample(argb, argb.rect(), 3,
+           [&](QRgb p, int, int) { n += (11 * qRed(p) + 16 * qGreen(p) + 5 * qBlue(p)) / 32 > kBrightStep ? 1 : 0; });
     return n;
 }
 
@@ -675,9 +676,8 @@ int countInCollection(const QList<CatalogueEntry> &entries)
 
 int countTransitionsOfKind(const QList<TransitionEntry> &entries)
 {
-    return int(std::count_if(entries.cbegin(), entries.cend(), [](const TransitionEntry &e) {
-        return e.transition.kind == QLatin1String("portal");
-    }));
+    return int(std::count_if(entries.cbegin(), entries.cend(),
+                             [](const TransitionEntry &e) { return e.transition.kind == QLatin1String("portal"); }));
 }
 
 int countTransitionsNamed(const QList<TransitionEntry> &entries, const QString &name)

@@ -4,13 +4,13 @@
 // with: synthetic input, finders, picture probes, readers of the project and
 // of the catalogues, and timed looks into modal windows. None prints.
 
+#include "editor/effects/transitioncatalogue.h"
 #include "editor/library/catalogue.h"
 #include "editor/library/textdesign.h"
 #include "editor/model/animation.h"
 #include "editor/model/animationeffects.h"
 #include "editor/model/mask.h"
 #include "editor/model/project.h"
-#include "editor/effects/transitioncatalogue.h"
 #include "editor/presets/preset.h"
 
 #include <QEvent>
@@ -54,8 +54,8 @@ struct EncodeSettings;
 // where the function says so.
 
 // One mouse event; nothing processed afterwards.
-void sendMouseEvent(QWidget *target, QEvent::Type type, QPointF pos, Qt::MouseButton button,
-                    Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers);
+void sendMouseEvent(QWidget *target, QEvent::Type type, QPointF pos, Qt::MouseButton button, Qt::MouseButtons buttons,
+                    Qt::KeyboardModifiers modifiers);
 // A press, six moves and a release, the left button held in between; events processed once.
 void dragMouse(QWidget *target, QPointF from, QPointF to, Qt::KeyboardModifiers modifiers = {});
 // A left press and release; events processed once.
@@ -100,13 +100,13 @@ void pumpEventsThrice();
 // ---- finders ----
 
 // The first child of that type (and name, when given); null when none or no root.
-template<class T>
+template <class T>
 T *childOf(const QObject *root, const QString &name = {}, Qt::FindChildOptions options = Qt::FindChildrenRecursively)
 {
     return root ? root->findChild<T *>(name, options) : nullptr;
 }
 // Every child of that type.
-template<class T>
+template <class T>
 QList<T *> childrenOf(const QObject *root, const QString &name = {},
                       Qt::FindChildOptions options = Qt::FindChildrenRecursively)
 {
@@ -256,37 +256,121 @@ void captureGuideRequest(FeatureList *list, QString &section);
 
 // ---- the same functions under their other names ----
 inline void sendMouseEventAt(QWidget *t, QEvent::Type type, QPoint p, Qt::MouseButton b, Qt::MouseButtons held,
-                             Qt::KeyboardModifiers m = {}) { mouseAt(t, type, p, b, held, m); }
-inline void clickPoint(QWidget *t, QPoint p, Qt::KeyboardModifiers m = {}) { clickAtPoint(t, p, m); }
-inline void dragInEightSteps(QWidget *t, QPoint a, QPoint b, Qt::KeyboardModifiers m = {}) { dragInEighths(t, a, b, m); }
-inline void dragInFourSteps(QWidget *t, QPointF a, QPointF b) { dragInQuarters(t, a, b); }
-inline void drawStroke(VideoView *view, const QList<QPointF> &points) { strokeAlong(view, points); }
-inline TrackMenuLook openContextMenuAt(TimelineWidget *t, QPoint p, bool remove) { return contextMenuAt(t, p, remove); }
-inline QDockWidget *findDock(const QWidget *window, const QString &name) { return dockByName(window, name); }
-inline QString dockLayoutText(const QWidget *window) { return dockLayoutSummary(window); }
-inline int opaqueCount(const QImage &p) { return countOpaque(p); }
-inline int opaqueCountIn(const QImage &p, const QRect &r) { return countVisibleIn(p, r); }
-inline int brightCount(const QImage &p) { return countBright(p); }
-inline int differentPixelsIn(const QImage &a, const QImage &b, const QRect &r) { return countChangedIn(a, b, r); }
-inline QImage shiftedPicture(const QImage &p, int n) { return shiftRight(p, n); }
-inline bool pointsClose(QPointF a, QPointF b, double tolerance) { return nearPoint(a, b, tolerance); }
-inline int renderOpaqueCount(const EditorContext &c, const Animation &a, double s) { return titleOpaqueCount(c, a, s); }
+                             Qt::KeyboardModifiers m = {})
+{
+    mouseAt(t, type, p, b, held, m);
+}
+inline void clickPoint(QWidget *t, QPoint p, Qt::KeyboardModifiers m = {})
+{
+    clickAtPoint(t, p, m);
+}
+inline void dragInEightSteps(QWidget *t, QPoint a, QPoint b, Qt::KeyboardModifiers m = {})
+{
+    dragInEighths(t, a, b, m);
+}
+inline void dragInFourSteps(QWidget *t, QPointF a, QPointF b)
+{
+    dragInQuarters(t, a, b);
+}
+inline void drawStroke(VideoView *view, const QList<QPointF> &points)
+{
+    strokeAlong(view, points);
+}
+inline TrackMenuLook openContextMenuAt(TimelineWidget *t, QPoint p, bool remove)
+{
+    return contextMenuAt(t, p, remove);
+}
+inline QDockWidget *findDock(const QWidget *window, const QString &name)
+{
+    return dockByName(window, name);
+}
+inline QString dockLayoutText(const QWidget *window)
+{
+    return dockLayoutSummary(window);
+}
+inline int opaqueCount(const QImage &p)
+{
+    return countOpaque(p);
+}
+inline int opaqueCountIn(const QImage &p, const QRect &r)
+{
+    return countVisibleIn(p, r);
+}
+inline int brightCount(const QImage &p)
+{
+    return countBright(p);
+}
+inline int differentPixelsIn(const QImage &a, const QImage &b, const QRect &r)
+{
+    return countChangedIn(a, b, r);
+}
+inline QImage shiftedPicture(const QImage &p, int n)
+{
+    return shiftRight(p, n);
+}
+inline bool pointsClose(QPointF a, QPointF b, double tolerance)
+{
+    return nearPoint(a, b, tolerance);
+}
+inline int renderOpaqueCount(const EditorContext &c, const Animation &a, double s)
+{
+    return titleOpaqueCount(c, a, s);
+}
 inline int renderHalfOpaqueCount(const EditorContext &c, const Animation &a, double s, bool left)
 {
     return titleHalfOpaqueCount(c, a, s, left);
 }
-inline QImage toolPicture(const EditorContext &c, const QImage &p, const Animation &a, double s) { return toolSample(c, p, a, s); }
-inline Mask lastMask(const Project &p, int clipId) { return lastMaskOf(p, clipId); }
-inline QList<Clip> drawingClips(const Project &p) { return clipsOfKind(p, QStringLiteral("drawing")); }
-inline QList<int> textClipIds(const Project &p) { return clipIdsOfKind(p, QStringLiteral("text")); }
-inline QList<int> codeClipIds(const Project &p) { return clipIdsOfKind(p, QStringLiteral("jvcode")); }
-inline int gapCount(const Project &p) { return gapsIn(p); }
-inline double cameraParamAt(const Project &p, int id, qint64 frame) { return cameraValueAt(p, id, frame); }
-inline QPointF flexPointOnView(const MonitorPanel *program, int index) { return flexPointOnScreen(program, index); }
-inline bool stripPicturesReady(const FrameStrip *strip) { return allStripFramesShown(strip); }
-inline int entryPrograms(const MarketplaceWindow &m, const QString &id) { return programsOf(m, id); }
-inline int topEntriesFor(const MarketplaceWindow &m, int program) { return countForPrograms(m, program); }
-inline bool makerEntriesInCollections(const QList<CatalogueEntry> &e) { return packsInCollections(e); }
-inline int cityCollectionEntries(const QList<CatalogueEntry> &e) { return countInCollection(e); }
+inline QImage toolPicture(const EditorContext &c, const QImage &p, const Animation &a, double s)
+{
+    return toolSample(c, p, a, s);
+}
+inline Mask lastMask(const Project &p, int clipId)
+{
+    return lastMaskOf(p, clipId);
+}
+inline QList<Clip> drawingClips(const Project &p)
+{
+    return clipsOfKind(p, QStringLiteral("drawing"));
+}
+inline QList<int> textClipIds(const Project &p)
+{
+    return clipIdsOfKind(p, QStringLiteral("text"));
+}
+inline QList<int> codeClipIds(const Project &p)
+{
+    return clipIdsOfKind(p, QStringLiteral("jvcode"));
+}
+inline int gapCount(const Project &p)
+{
+    return gapsIn(p);
+}
+inline double cameraParamAt(const Project &p, int id, qint64 frame)
+{
+    return cameraValueAt(p, id, frame);
+}
+inline QPointF flexPointOnView(const MonitorPanel *program, int index)
+{
+    return flexPointOnScreen(program, index);
+}
+inline bool stripPicturesReady(const FrameStrip *strip)
+{
+    return allStripFramesShown(strip);
+}
+inline int entryPrograms(const MarketplaceWindow &m, const QString &id)
+{
+    return programsOf(m, id);
+}
+inline int topEntriesFor(const MarketplaceWindow &m, int program)
+{
+    return countForPrograms(m, program);
+}
+inline bool makerEntriesInCollections(const QList<CatalogueEntry> &e)
+{
+    return packsInCollections(e);
+}
+inline int cityCollectionEntries(const QList<CatalogueEntry> &e)
+{
+    return countInCollection(e);
+}
 
 } // namespace editor

@@ -7,24 +7,24 @@
 #include "editor/library/marketplacewindow.h"
 #include "editor/model/editorcontext.h"
 #include "editor/ui/framestrip.h"
-#include "editor/ui/videoview.h"
 #include "editor/ui/timelinewidget.h"
 #include "editor/ui/undoarea.h"
 #include "editor/ui/undohistory.h"
+#include "editor/ui/videoview.h"
 #include "tests/editor/ui/windowfixture.h"
 #include "tests/support/projectbuilder.h"
 #include "tests/support/tempdatadir.h"
 
 #include <QApplication>
 #include <QComboBox>
-#include <QPushButton>
-#include <QToolButton>
 #include <QDockWidget>
 #include <QDragEnterEvent>
 #include <QElapsedTimer>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QSignalSpy>
+#include <QToolButton>
 #include <QtTest>
 
 using namespace editor;
@@ -135,9 +135,10 @@ void TstWalkthrough::drags_data()
     QTest::addColumn<QPoint>("to");
     QTest::addColumn<QList<double>>("moves");
     QTest::newRow("dragMouse in sixths") << "sixths" << QPoint(60, 0) << QList<double>{10, 20, 30, 40, 50, 60};
-    QTest::newRow("eighths rounded halves away from zero") << "eighths" << QPoint(10, 0)
-                                                           << QList<double>{1, 3, 4, 5, 6, 8, 9, 10};
-    QTest::newRow("eighths to the left") << "eighths" << QPoint(-10, 0) << QList<double>{-1, -3, -4, -5, -6, -8, -9, -10};
+    QTest::newRow("eighths rounded halves away from zero")
+        << "eighths" << QPoint(10, 0) << QList<double>{1, 3, 4, 5, 6, 8, 9, 10};
+    QTest::newRow("eighths to the left") << "eighths" << QPoint(-10, 0)
+                                         << QList<double>{-1, -3, -4, -5, -6, -8, -9, -10};
     QTest::newRow("quarters") << "quarters" << QPoint(40, 0) << QList<double>{10, 20, 30, 40};
     QTest::newRow("a click does not move") << "click" << QPoint(0, 0) << QList<double>{};
 }
@@ -185,8 +186,7 @@ void TstWalkthrough::dockLine_data()
     QTest::newRow("no dock") << QStringList{} << false << " ";
     QTest::newRow("one docked visible dock") << QStringList{"timeline"} << false << " timeline:v[0,600 1280x300]";
     QTest::newRow("fixed order, hidden, unknown names left out")
-        << QStringList{"mixer", "other", "timeline"} << true
-        << " timeline:v[0,600 1280x300] mixer:h[0,600 1280x300]";
+        << QStringList{"mixer", "other", "timeline"} << true << " timeline:v[0,600 1280x300] mixer:h[0,600 1280x300]";
 }
 
 void TstWalkthrough::dockLine()
@@ -236,8 +236,9 @@ void TstWalkthrough::probes()
     QCOMPARE(counted, count);
     // Premultiplied pictures read the same.
     const QImage premultiplied = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    QCOMPARE(probe == 1 ? opaqueCountIn(premultiplied, premultiplied.rect())
-                        : probe == 2 ? countOpaque(premultiplied) : countBright(premultiplied),
+    QCOMPARE(probe == 1       ? opaqueCountIn(premultiplied, premultiplied.rect())
+                 : probe == 2 ? countOpaque(premultiplied)
+                              : countBright(premultiplied),
              count);
 }
 
@@ -562,7 +563,8 @@ void TstWalkthrough::windowLooks()
     pumpEvents();
     const QString line = dockLayoutSummary(&w);
     QVERIFY2(line.startsWith(QLatin1Char(' ')), qPrintable(line));
-    QVERIFY2(line.contains(QRegularExpression(QStringLiteral(" timeline:v\\[\\d+,\\d+ \\d+x\\d+\\]"))), qPrintable(line));
+    QVERIFY2(line.contains(QRegularExpression(QStringLiteral(" timeline:v\\[\\d+,\\d+ \\d+x\\d+\\]"))),
+             qPrintable(line));
     QCOMPARE(childOf<TimelineWidget>(&w), w.timeline());
     QCOMPARE(widgetsNamed(&w, QRegularExpression(QStringLiteral("^(timeline|program)$"))).size(), 2);
 
