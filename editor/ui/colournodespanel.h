@@ -46,6 +46,7 @@ public:
     void rebuildEditor();
     int clipId() const { return m_clipId; }
     NodeGradeEditor *editor() const;
+    NodeGradeEditor *nodeEditor() const { return editor(); }
     bool isRebuildPending() const { return m_rebuildPending; }
     const ProjectSource &projectSource() const { return m_project; }
     const ToolEdit &toolEdit() const { return m_edit; }

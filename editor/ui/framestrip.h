@@ -47,6 +47,7 @@ public:
     QList<Row> rows() const;
     QList<qint64> framesShown() const;
     bool hasFrame(qint64 timelineFrame) const;
+    bool hasPicture(qint64 timelineFrame) const { return hasFrame(timelineFrame); }
     QSize sizeHint() const override;
 
     // For checks: file frames waiting for the decoder, and a hold that keeps

@@ -96,6 +96,8 @@ public:
     void closeEveryWindow();
     void leavePresetsMode();
     bool isPresetsMode() const { return m_presetsMode; }
+    // The library page is the presets mode seen from outside.
+    bool libraryPageOpen() const { return isPresetsMode(); }
     void showLibraryPage(bool show, int page);
     void updateLibraryTitle();
     void foldPanels();

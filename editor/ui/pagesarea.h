@@ -64,6 +64,8 @@ public:
     void showThreeDPage(bool on);
     void setThreeDWorkspace(bool on) { showThreeDPage(on); }
     bool threeDDocksShown() const;
+    // Whether the 3D workspace is on.
+    bool threeDOn() const { return m_threeDMode; }
     // The 3D key let go when a fixed layout replaces the page.
     void leaveThreeDSwitch();
     void showMixerPage(int track, int bus);
