@@ -49,6 +49,8 @@ private slots:
     void selfTests();
     void selfTestFolderWithAForeignFile_data();
     void selfTestFolderWithAForeignFile();
+    void selfTestOnAFileForAFolder_data();
+    void selfTestOnAFileForAFolder();
     void montageTestWithBothClips_data();
     void montageTestWithBothClips();
     void keyTest_data();
@@ -237,6 +239,34 @@ void TstEditorProgram::selfTestFolderWithAForeignFile()
     QCOMPARE(kept.readAll(), QByteArray("mine"));
 }
 
+void TstEditorProgram::selfTestOnAFileForAFolder_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QString>("summary");
+    QTest::newRow("animtest") << "--animtest" << "animation";
+    QTest::newRow("colourtest") << "--colourtest" << "colour";
+    QTest::newRow("vfxtest") << "--vfxtest" << "vfx";
+}
+
+void TstEditorProgram::selfTestOnAFileForAFolder()
+{
+    QFETCH(QString, mode);
+    QFETCH(QString, summary);
+    testsupport::TempDataDir dir;
+    // Nothing can be written where a file stands in the folder's place.
+    const QString file = dir.filePath(QStringLiteral("not-a-folder"));
+    QVERIFY(writeFile(file, "mine"));
+    const Run r = run({QStringLiteral("--data-dir"), dir.subdir(QStringLiteral("data")), mode, file});
+    QCOMPARE(r.code, 1);
+    const QStringList lines = r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const int failed = lines.filter(QRegularExpression(QStringLiteral("^FAIL "))).size();
+    QVERIFY2(failed > 0, qPrintable(r.out));
+    QCOMPARE(lines.last(), QStringLiteral("%1: %2 failed").arg(summary).arg(failed));
+    QFile kept(file);
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), QByteArray("mine"));
+}
+
 void TstEditorProgram::montageTestWithBothClips_data()
 {
     QTest::addColumn<bool>("broken");
@@ -249,22 +279,13 @@ void TstEditorProgram::montageTestWithBothClips()
 {
     QFETCH(bool, broken);
     testsupport::TempDataDir dir;
-    testsupport::VideoSpec spec;
-    spec.width = 1280;
-    spec.height = 720;
-    spec.frames = 110;
-    spec.withTone = true;
     const QString first = dir.filePath(QStringLiteral("camera1.mp4"));
-    QString why;
-    QVERIFY2(testsupport::makeVideo(first, spec, &why), qPrintable(why));
     QString second = dir.filePath(QStringLiteral("camera2.mp4"));
+    QString why;
+    QVERIFY2(testsupport::makeTwoCameras(first, second, &why), qPrintable(why));
     if (broken) {
         second = dir.filePath(QStringLiteral("camera2.txt"));
         QVERIFY(writeFile(second, "not a film"));
-    } else {
-        spec.toneHz = 440;
-        spec.painter = [](int frame) { return testsupport::movingTexturePicture(1280, 720, frame); };
-        QVERIFY2(testsupport::makeVideo(second, spec, &why), qPrintable(why));
     }
     const Run r = run({QStringLiteral("--data-dir"), dir.subdir(QStringLiteral("data")), QStringLiteral("--montagetest")},
                       {{QStringLiteral("JORV_TEST_CLIP"), first}, {QStringLiteral("JORV_TEST_CLIP2"), second}},
@@ -405,7 +426,9 @@ void TstEditorProgram::updateCheck()
                       {{QStringLiteral("JORV_EDITOR_UPDATE_FEED"), feedText}});
     const QString installerPath = updates + QStringLiteral("/JORV-Editor-0.3.0-Setup");
     QCOMPARE(r.code, code);
-    QCOMPARE(r.out, line.arg(installerPath) + QLatin1Char('\n'));
+    if (line.contains(QLatin1String("%1")))
+        line = line.arg(installerPath);
+    QCOMPARE(r.out, line + QLatin1Char('\n'));
     QVERIFY(QFile::exists(updates + QStringLiteral("/readme.txt")));
     if (line.startsWith(QLatin1String("ready"))) {
         QFile f(installerPath);

@@ -91,6 +91,14 @@ void TstShellWindow::splashCard()
     QCOMPARE(countNear(image, ratio, QRect(572, 60, 26, 70), LookColors::text, 40), 0);
     // Nothing of the word mark stands above its cap height.
     QCOMPARE(countNear(image, ratio, QRect(184, 60, 400, 15), LookColors::text, 12), 0);
+    // Its baseline starts at 184, 118: the capitals sit on it and begin just
+    // right of it, with nothing of them to its left and only a J's tail below.
+    const QColor gold(245, 166, 35);
+    QVERIFY(countNear(image, ratio, QRect(184, 108, 40, 10), gold, 12) > 40 * ratio * ratio);
+    QCOMPARE(countNear(image, ratio, QRect(204, 121, 366, 12), gold, 40), 0);
+    QCOMPARE(countNear(image, ratio, QRect(184, 121, 386, 12), LookColors::text, 40), 0);
+    QCOMPARE(countNear(image, ratio, QRect(160, 80, 23, 40), gold, 40), 0);
+    QVERIFY(countNear(image, ratio, QRect(184, 80, 8, 40), gold, 40) > 0);
 }
 
 void TstShellWindow::splashAtOneAndAHalfMatchesOne()
