@@ -3,6 +3,7 @@
 #include "editor/app/commandline.h"
 #include "tests/platform/ecdsatestsigner.h"
 #include "editor/model/document.h"
+#include "tests/editor/selftest/modefolderchecks.h"
 #include "tests/support/mediafixtures.h"
 #include "tests/support/projectbuilder.h"
 #include "tests/support/programrun.h"
@@ -60,6 +61,7 @@ private slots:
     void grabWritesPicture();
     void grabOnAProject_data();
     void grabOnAProject();
+    void grabThatCannotBeSavedFails();
     void relativeDataDirIsMadeUnderWorkingFolder();
 
 private:
@@ -175,14 +177,20 @@ void TstEditorProgram::selfTests_data()
     QTest::addColumn<QStringList>("args"); // "<dir>" stands for a folder not made yet
     QTest::addColumn<int>("okLines");
     QTest::addColumn<QString>("last");
+    QTest::addColumn<int>("information"); // lines that begin with five blanks
+    QTest::addColumn<QStringList>("files"); // what the folder holds afterwards
+    const QStringList none;
     // Two modes: the earlier of the dispatch order runs.
-    QTest::newRow("edittest over keytest") << QStringList{"--keytest", "--edittest"} << 19 << "edit: all ok";
-    QTest::newRow("animtest") << QStringList{"--animtest", "<dir>"} << 15 << "animation: all ok";
-    QTest::newRow("colourtest") << QStringList{"--colourtest", "<dir>"} << 19 << "colour: all ok";
-    QTest::newRow("vfxtest") << QStringList{"--vfxtest", "<dir>"} << 16 << "vfx: all ok";
-    QTest::newRow("montagetest") << QStringList{"--montagetest"} << 40 << "all montage checks passed";
+    QTest::newRow("edittest over keytest") << QStringList{"--keytest", "--edittest"} << 19 << "edit: all ok" << 0 << none;
+    QTest::newRow("animtest") << QStringList{"--animtest", "<dir>"} << 15 << "animation: all ok" << 1
+                              << QStringList{"square.png"};
+    QTest::newRow("colourtest") << QStringList{"--colourtest", "<dir>"} << 19 << "colour: all ok" << 0
+                                << QStringList{"look.cube"};
+    QTest::newRow("vfxtest") << QStringList{"--vfxtest", "<dir>"} << 16 << "vfx: all ok" << 5
+                             << QStringList{"screen.jorvedit", "shaky.mp4", "texture.png"};
+    QTest::newRow("montagetest") << QStringList{"--montagetest"} << 40 << "all montage checks passed" << 0 << none;
     QTest::newRow("montagetest first") << QStringList{"--qctest", "q", "--montagetest"} << 40
-                                       << "all montage checks passed";
+                                       << "all montage checks passed" << 0 << none;
 }
 
 void TstEditorProgram::selfTests()
@@ -190,15 +198,37 @@ void TstEditorProgram::selfTests()
     QFETCH(QStringList, args);
     QFETCH(int, okLines);
     QFETCH(QString, last);
+    QFETCH(int, information);
+    QFETCH(QStringList, files);
     testsupport::TempDataDir dir;
     testsupport::TempDataDir folder;
-    args.replaceInStrings(QStringLiteral("<dir>"), folder.path() + QStringLiteral("/out"));
+    const QString out = folder.path() + QStringLiteral("/out");
+    args.replaceInStrings(QStringLiteral("<dir>"), out);
     const Run r = run(QStringList{QStringLiteral("--data-dir"), dir.path()} + args);
     QCOMPARE(r.code, 0);
     const QStringList lines = r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     QCOMPARE(lines.filter(QRegularExpression(QStringLiteral("^ok   "))).size(), okLines);
     QVERIFY2(lines.filter(QRegularExpression(QStringLiteral("^FAIL "))).isEmpty(), qPrintable(r.out));
     QCOMPARE(lines.last(), last);
+    QCOMPARE(lines.filter(QRegularExpression(QStringLiteral("^     "))).size(), information);
+    // Motion blur greys the moving edge: clearly more grey pixels than sharp.
+    const QRegularExpression grey(QStringLiteral("^     grey pixels across the middle: (\\d+) sharp, (\\d+) blurred$"));
+    for (const QString &line : lines) {
+        const QRegularExpressionMatch m = grey.match(line);
+        if (m.hasMatch())
+            QVERIFY2(m.captured(2).toInt() > m.captured(1).toInt() + 10, qPrintable(line));
+    }
+    if (!files.isEmpty()) {
+        QStringList made = QDir(out).entryList(QDir::Files | QDir::Hidden);
+        made.sort();
+        QCOMPARE(made, files);
+    }
+    // The look file: a 33-point lattice, one line per point.
+    if (files.contains(QStringLiteral("look.cube"))) {
+        bool size33 = false;
+        QCOMPARE(testsupport::cubeLatticeLines(out + QStringLiteral("/look.cube"), &size33), 35937);
+        QVERIFY(size33);
+    }
     // What the first run left is its own: a second run says the same.
     const Run again = run(QStringList{QStringLiteral("--data-dir"), dir.path()} + args);
     QCOMPARE(again.code, 0);
@@ -580,6 +610,16 @@ void TstEditorProgram::grabOnAProject()
     // What the rows change stays in the window: the file is as it was.
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), before);
+}
+
+void TstEditorProgram::grabThatCannotBeSavedFails()
+{
+    testsupport::TempDataDir dir;
+    const QString shot = dir.filePath(QStringLiteral("no such folder/shot.png"));
+    const Run r = run({QStringLiteral("--grab"), shot, QStringLiteral("--data-dir"), dir.path()},
+                      {{QStringLiteral("JORV_GRAB_SIZE"), QStringLiteral("800x500")}});
+    QCOMPARE(r.code, 1);
+    QVERIFY2(r.err.contains(QStringLiteral("could not be saved to ") + shot), qPrintable(r.err));
 }
 
 void TstEditorProgram::relativeDataDirIsMadeUnderWorkingFolder()

@@ -3,6 +3,11 @@
 #include "common/look.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QEventLoop>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <QImage>
 #include <QPixmap>
 #include <QTest>
@@ -17,6 +22,8 @@ private slots:
     void splashCard_data();
     void splashCard();
     void splashAtOneAndAHalfMatchesOne();
+    // Last: the program's exit it asks for leaves later event loops ended.
+    void grabNamesEachWindowBySort();
 };
 
 namespace {
@@ -117,6 +124,34 @@ void TstShellWindow::splashAtOneAndAHalfMatchesOne()
         }
     const double mean = double(difference) / (600.0 * 340.0 * 3.0);
     QVERIFY2(mean < 3.0, qPrintable(QString::number(mean)));
+}
+
+void TstShellWindow::grabNamesEachWindowBySort()
+{
+    QTemporaryDir dir;
+    QWidget main;
+    main.resize(320, 200);
+    main.show();
+    // A plug-in window that is a dialog too goes under the plug-in's name.
+    QDialog plugin;
+    plugin.setWindowTitle(QStringLiteral("Limiter \u00b7 Master"));
+    plugin.resize(200, 100);
+    plugin.show();
+    QDialog dialog;
+    dialog.setWindowTitle(QStringLiteral("Export"));
+    dialog.resize(150, 120);
+    dialog.show();
+    QWidget other;
+    other.resize(90, 90);
+    other.show();
+    const QString shot = dir.filePath(QStringLiteral("shot.png"));
+    QEventLoop loop;
+    QTimer::singleShot(0, &main, [&main, shot] { editor::grabWindow(&main, shot); });
+    QCOMPARE(loop.exec(), 0);
+    QCOMPARE(QImage(shot).size(), QSize(320, 200));
+    QCOMPARE(QImage(dir.filePath(QStringLiteral("shot-plugin.png"))).size(), QSize(200, 100));
+    QCOMPARE(QImage(dir.filePath(QStringLiteral("shot-dialog.png"))).size(), QSize(150, 120));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), 3);
 }
 
 QTEST_MAIN(TstShellWindow)
