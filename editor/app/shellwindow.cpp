@@ -24,6 +24,7 @@
 #include "editor/selftest/colourtest.h"
 #include "editor/selftest/edittest.h"
 #include "editor/selftest/grabselect.h"
+#include "editor/selftest/modalguard.h"
 #include "editor/selftest/vfxtest.h"
 #include "editor/selftest/montagetest.h"
 #include "editor/ui/editorlook.h"
@@ -228,6 +229,13 @@ void grabWindow(QWidget *window, const QString &fileName)
     QCoreApplication::exit(ok ? 0 : 1);
 }
 
+namespace {
+
+// Runs the mode the command line chose, or the window.
+int runModes(QApplication &app, const EditorCommandLine &cl);
+
+} // namespace
+
 int runEditor(int argc, char **argv)
 {
     QApplication app(argc, argv);
@@ -245,7 +253,17 @@ int runEditor(int argc, char **argv)
     const int parsed = cl.process(app.arguments());
     if (parsed >= 0)
         return parsed;
+    // Nobody answers a dialog of a batch run or of the picture-taking start.
+    if (cl.earlyMode().isEmpty() && cl.laterMode().isEmpty() && !cl.isSet("grab"))
+        return runModes(app, cl);
+    const ModalGuard guard;
+    return guard.exitCode(runModes(app, cl));
+}
 
+namespace {
+
+int runModes(QApplication &app, const EditorCommandLine &cl)
+{
     const QString early = cl.earlyMode();
     if (early == QLatin1String("montagetest"))
         return montageTest();
@@ -296,5 +314,7 @@ int runEditor(int argc, char **argv)
         std::fputs("JorvEditor: the marketplace window is not built yet; the editor opens without it.\n", stderr);
     return runWindow(app, cl, dataFolder, context);
 }
+
+} // namespace
 
 } // namespace editor

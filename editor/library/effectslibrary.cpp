@@ -288,6 +288,11 @@ void EffectsLibrary::selectRow(int row)
     m_list->scrollToItem(m_list->item(row));
 }
 
+int EffectsLibrary::currentRow() const
+{
+    return m_list->currentRow();
+}
+
 QString EffectsLibrary::dragKey(int row) const
 {
     const QListWidgetItem *item = m_list->item(row);

@@ -52,6 +52,7 @@ public:
     // The cards of the shown folder.
     int rowCount() const;
     void selectRow(int row);
+    int currentRow() const;
     QString dragKey(int row) const;
     bool showsCards() const;
     QSize cardSize() const;

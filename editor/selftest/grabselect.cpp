@@ -1,12 +1,11 @@
 #include "editor/selftest/grabselect.h"
 
-#include "editor/library/effectslibrary.h"
 #include "editor/model/mask.h"
 #include "editor/ui/effectcontrols.h"
 #include "editor/ui/editorwindow.h"
+#include "editor/ui/clipeditsarea.h"
 #include "editor/ui/exportarea.h"
 #include "editor/ui/helparea.h"
-#include "editor/ui/layoutsarea.h"
 #include "editor/ui/pagesarea.h"
 #include "editor/ui/panelsarea.h"
 #include "editor/ui/timelinewidget.h"
@@ -16,7 +15,6 @@
 
 #include <QAction>
 #include <QCheckBox>
-#include <QDockWidget>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -34,14 +32,7 @@ struct Request
     QString part(int i) const { return grabPart(g.select, i); }
     int number(int i) const { return grabNumber(g.select, i); }
     void reveal(int target) const { w.revealClip(target, frame); }
-    void showDock(const QString &name) const
-    {
-        if (QDockWidget *d = w.layoutsArea()->dock(name)) {
-            d->show();
-            w.layoutsArea()->showPanel(d);
-            d->raise();
-        }
-    }
+    void showDock(const QString &name) const { w.panels()->showDock(name); }
 };
 
 // The library folder key and row of "library:<folder pieces>:<row>".
@@ -54,11 +45,7 @@ void showLibraryFolder(const Request &r)
     else if (pieces.size() > 2)
         folder = pieces.mid(1, pieces.size() - 2).join(QLatin1Char(':'));
     const int row = pieces.size() >= 2 ? pieces.last().toInt() : 0;
-    r.showDock(QStringLiteral("presets"));
-    if (EffectsLibrary *library = r.w.panels()->library()) {
-        library->showFolder(folder);
-        library->selectRow(row);
-    }
+    r.w.panels()->showLibraryFolder(folder, row);
 }
 
 // The lattice of the clip's flex warp bent in waves, one undo step.
@@ -95,9 +82,9 @@ struct Row
 
 // In the order they are tried; the first that applies acts.
 const Row kRows[] = {
-    {true, "export", [](const Request &r) { r.w.exportArea()->openExportDialog(); }},
+    {true, "export", [](const Request &r) { r.w.exportArea()->openDemoExportDialog(r.rest()); }},
     {true, "library", showLibraryFolder},
-    {true, "transition:", [](const Request &r) { r.reveal(r.rest().toInt()); r.showDock(QStringLiteral("transitions")); }},
+    {true, "transition:", [](const Request &r) { r.w.clipEdits()->editClipTransition(r.rest().toInt()); }},
     {false, "queue", [](const Request &r) { r.w.exportArea()->showRenderQueue(); }},
     {true, "design:", [](const Request &r) {
          r.w.refreshForSelection();
@@ -108,13 +95,16 @@ const Row kRows[] = {
          }
      }},
     {true, "marketplace", [](const Request &r) { r.w.openMarketplace(); }},
-    {true, "review", [](const Request &r) { r.showDock(QStringLiteral("review")); }},
-    {true, "rundown", [](const Request &r) { r.showDock(QStringLiteral("rundown")); }},
+    {true, "review", [](const Request &r) { r.w.panels()->showReview(r.rest().toInt()); }},
+    {true, "rundown", [](const Request &r) { r.w.panels()->showRundown(r.rest().toInt()); }},
     {true, "template", [](const Request &r) { r.w.newProgramme(r.number(1), r.number(2)); }},
     {false, "performance", [](const Request &r) { r.w.savePerformanceSettings(); }},
-    {true, "graph:", [](const Request &r) { r.reveal(r.number(1)); r.showDock(QStringLiteral("graph")); }},
+    {true, "graph:", [](const Request &r) {
+         r.reveal(r.number(1));
+         r.w.panels()->showGraph(r.number(1), r.number(2), r.number(3), r.number(4));
+     }},
     {true, "monitor:", [](const Request &r) { r.reveal(0); r.w.showMonitorTool(r.rest()); }},
-    {true, "vfx:", [](const Request &r) { r.reveal(r.number(1)); }},
+    {true, "vfx:", [](const Request &r) { r.w.panels()->showVfxTools(r.number(1), r.frame); }},
     {true, "designer:", [](const Request &r) {
          bool ok = false;
          const double seconds = r.part(2).toDouble(&ok);
@@ -203,6 +193,8 @@ void selectBeforeGrab(EditorWindow &window, const GrabSelect &request)
         }
     }
     r.reveal(grabRevealTarget(request.select));
+    if (request.select == QLatin1String("plugin"))
+        window.panels()->openMasterPlugin();
 }
 
 } // namespace editor

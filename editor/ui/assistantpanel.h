@@ -18,6 +18,8 @@ signals:
     // A request starts and ends; the window counts its commits between.
     void requestStarted(const QString &request);
     void requestFinished(bool keep);
+    // A request's last answer came (ok) or it failed or was stopped.
+    void finished(bool ok);
 };
 
 } // namespace editor

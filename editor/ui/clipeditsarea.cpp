@@ -24,6 +24,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -87,6 +88,17 @@ void ClipEditsArea::putTransitionOnClip(const QString &id)
     m_services.effectControls->setProject(project(), m_services.timeline->selection());
     m_host.showEffects();
     m_services.effectControls->revealTransition();
+}
+
+void ClipEditsArea::editClipTransition(int32_t clipId)
+{
+    if (!project().clip(clipId))
+        return;
+    m_services.timeline->setSelection({clipId});
+    m_services.effectControls->setProject(project(), m_services.timeline->selection());
+    m_host.showEffects();
+    // The dialog is modal: it opens from the event loop, after this caller returns.
+    QTimer::singleShot(0, m_services.effectControls, &EffectControls::editTransition);
 }
 
 void ClipEditsArea::applyTransitionToSelection(const QString &id)

@@ -72,6 +72,9 @@ public:
     // under the playhead on the last video track; its dialog comes later.
     void putTransitionOnClip(const QString &id);
     void applyTransitionToSelection(const QString &id);
+    // Selects the clip, shows the effect controls and, on the next turn of
+    // the event loop, opens the clip's transition dialog.
+    void editClipTransition(int32_t clipId);
     // The library's next used() keeps its page open.
     bool libraryUsedQuietly() const { return m_libraryUsedQuietly; }
     void setLibraryUsedQuietly(bool on) { m_libraryUsedQuietly = on; }

@@ -145,7 +145,8 @@ EditorWindow::EditorWindow(const QString &dataFolder, std::shared_ptr<const Edit
                          [this](int mediaId, qint64 frame) { openMediaInSource(mediaId, frame); },
                          [this] { updateMonitorTools(); },
                          [this](const QString &timecode) { m_bars->showTimecode(timecode); },
-                         [this] { m_files->warnLowDiskSpace(); }});
+                         [this] { m_files->warnLowDiskSpace(); },
+                         [this](int clipId, qint64 frame) { revealClip(clipId, frame); }});
     PanelSet &panels = m_panels->made();
 
     panels.mediaCache = new MediaCache(this);

@@ -20,11 +20,7 @@ EditSpot EditorWindow::editSpot() const
 
 void EditorWindow::showDockNamed(const QString &name)
 {
-    if (QDockWidget *d = m_layouts->dock(name)) {
-        d->show();
-        m_layouts->showPanel(d);
-        d->raise();
-    }
+    m_panels->showDock(name);
 }
 
 QString EditorWindow::askText(const QString &title, const QString &label, const QString &text, bool *ok)

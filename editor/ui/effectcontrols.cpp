@@ -45,6 +45,8 @@ namespace {
 constexpr int kColumnWidth = 292;
 constexpr int kHeaderStrip = 22;
 constexpr int kRevealMargin = 120;
+// Room kept around the tracking tools so their buttons and fields show whole.
+constexpr int kToolsRevealMargin = 260;
 const QString kFoldingFile = QStringLiteral("/../effect-controls-groups.json");
 
 struct KindBit
@@ -467,6 +469,23 @@ void EffectControls::revealTransition()
         m_scroll->widget() ? m_scroll->widget()->findChild<QWidget *>(QStringLiteral("transitionRow")) : nullptr;
     if (rows && rows->parentWidget())
         m_scroll->ensureWidgetVisible(rows, 0, kRevealMargin);
+}
+
+void EffectControls::revealTrackingTools()
+{
+    QWidget *inner = m_scroll->widget();
+    if (QWidget *row = visibleNamed(inner, QStringLiteral("trackingRow"))) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        m_scroll->ensureWidgetVisible(row, 0, kToolsRevealMargin);
+    }
+}
+
+void EffectControls::editTransition()
+{
+    QWidget *inner = m_scroll->widget();
+    auto *edit = inner ? inner->findChild<QToolButton *>(QStringLiteral("transitionEdit")) : nullptr;
+    if (edit && edit->isEnabled())
+        edit->click();
 }
 
 bool EffectControls::isRowInView(const QString &name) const

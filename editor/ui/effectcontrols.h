@@ -146,6 +146,10 @@ public:
     void openGroup(const QString &title);
     void showRow(const QString &rowName, const QString &title);
     void revealTransition();
+    // Scrolls the tracking and stabilization tools into view.
+    void revealTrackingTools();
+    // Opens the transition dialog of the clip shown, as its edit key does.
+    void editTransition();
     void toggleGroup(const QString &title);
     void setGroupFolded(const QString &title, bool folded);
     bool isGroupFolded(const QString &title) const;

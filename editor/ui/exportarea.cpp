@@ -329,32 +329,47 @@ void ExportArea::openRenderDialog(const QString &presetId)
         m_host.showStatus(tr("The timeline is empty"));
         return;
     }
-    m_host.stopPlayback();
-    if (!m_renderQueue)
-        restoreRenderQueue();
     const QString folder = lastExportFolder();
     const QString name = projectBaseName();
-    const QString output = QDir::toNativeSeparators(folder + QLatin1Char('/') + name + QStringLiteral(".mp4"));
-    auto *dialog = new RenderDialog(project(), name, output, m_services.settings, m_renderQueue, m_services.window);
-    ExportServices services;
-    services.context = m_services.context;
-    services.mediaFolder = m_services.files->projectFolder();
-    dialog->setServices(services);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    RenderDialog *dialog = makeRenderDialog(name, folder + QLatin1Char('/') + name + QStringLiteral(".mp4"));
     if (!presetId.isEmpty())
         dialog->selectPreset(presetId);
-    connect(dialog, &RenderDialog::queued, this, [this] { showRenderQueue(); });
-    connect(dialog, &RenderDialog::videoToolMade, this, [this](const QString &file) {
-        QString why;
-        const QString added = VideoTools(m_services.context->scriptEffectsFolder()).add(file, &why);
-        m_host.showStatus(added.isEmpty() ? why : tr("Video tool added: %1").arg(VideoTools::displayName(added)));
-    });
     connect(dialog, &QDialog::finished, this, [this, dialog] {
         const QString file = QDir::fromNativeSeparators(dialog->fileName());
         if (!file.isEmpty())
             m_services.settings->setValue(QStringLiteral("lastExportFolder"), QFileInfo(file).absolutePath());
     });
     dialog->open();
+}
+
+void ExportArea::openDemoExportDialog(const QString &presetAndPage)
+{
+    RenderDialog *dialog = makeRenderDialog(QStringLiteral("Demo"), QDir::homePath() + QStringLiteral("/Demo.mp4"));
+    if (!presetAndPage.isEmpty())
+        dialog->selectPreset(presetAndPage.section(QLatin1Char(':'), 0, 0));
+    dialog->showTab(presetAndPage.section(QLatin1Char(':'), 1).toInt());
+    dialog->open();
+}
+
+RenderDialog *ExportArea::makeRenderDialog(const QString &filmName, const QString &output)
+{
+    m_host.stopPlayback();
+    if (!m_renderQueue)
+        restoreRenderQueue();
+    auto *dialog = new RenderDialog(project(), filmName, QDir::toNativeSeparators(output), m_services.settings,
+                                    m_renderQueue, m_services.window);
+    ExportServices services;
+    services.context = m_services.context;
+    services.mediaFolder = m_services.files->projectFolder();
+    dialog->setServices(services);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &RenderDialog::queued, this, [this] { showRenderQueue(); });
+    connect(dialog, &RenderDialog::videoToolMade, this, [this](const QString &file) {
+        QString why;
+        const QString added = VideoTools(m_services.context->scriptEffectsFolder()).add(file, &why);
+        m_host.showStatus(added.isEmpty() ? why : tr("Video tool added: %1").arg(VideoTools::displayName(added)));
+    });
+    return dialog;
 }
 
 void ExportArea::openExportDialog()

@@ -24,6 +24,7 @@ class ExportDialog;
 class Exporter;
 class FilesArea;
 class GifDialog;
+class RenderDialog;
 class RenderQueue;
 class RenderQueueWindow;
 class UndoArea;
@@ -100,10 +101,16 @@ public:
     QString projectBaseName() const;
     void openRenderDialog(const QString &presetId);
     void openExportDialog();
+    // The export dialog on the current sequence as a film "Demo" in the home
+    // folder, whatever the timeline holds: "<preset key>:<page>" picks the
+    // preset (when given) and shows that page (0 when absent).
+    void openDemoExportDialog(const QString &presetAndPage);
     void makeGif();
 
 private:
     const Project &project() const;
+    // An export dialog deleted when closed, wired to the queue and the video tools.
+    RenderDialog *makeRenderDialog(const QString &filmName, const QString &output);
 
     Services m_services;
     Host m_host;

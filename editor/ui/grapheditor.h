@@ -21,6 +21,14 @@ public:
     void setPlayhead(qint64 frame) { m_playhead = frame; }
     void selectParameter(int prop) { m_parameter = prop; }
     int parameter() const { return m_parameter; }
+    // The clip whose curves are shown, and the keyframe selected on them.
+    void showClip(int32_t clipId) { m_clip = clipId; }
+    int32_t clip() const { return m_clip; }
+    void selectKeyframe(int index) { m_keyframe = index; }
+    int keyframe() const { return m_keyframe; }
+    // 0 the value graph, 1 the speed graph.
+    void setView(int view) { m_view = view == 1 ? 1 : 0; }
+    int view() const { return m_view; }
 
 signals:
     void changed(const editor::Project &project, const QString &what, const QString &mergeKey);
@@ -30,6 +38,9 @@ private:
     QSet<int32_t> m_selection;
     qint64 m_playhead = 0;
     int m_parameter = -1;
+    int32_t m_clip = 0;
+    int m_keyframe = -1;
+    int m_view = 0;
 };
 
 } // namespace editor

@@ -3,6 +3,7 @@
 #include "editor/model/project.h"
 #include <functional>
 
+#include <QPointer>
 #include <QSet>
 #include <QStringList>
 #include <QWidget>
@@ -17,7 +18,11 @@ public:
     explicit MixerPanel(QWidget *parent = nullptr, int mode = 0);
     using StripFunction = std::function<void(int strip, int sub)>;
     using PageFunction = std::function<void()>;
-    void setProject(const Project &project) { m_tracks = int(project.tracks.size()); }
+    void setProject(const Project &project)
+    {
+        m_tracks = int(project.tracks.size());
+        m_masterPlugins = project.master.plugins;
+    }
     void setPageMode(bool on) { m_pageMode = on; }
     bool pageMode() const { return m_pageMode; }
     void setPageFunctions(StripFunction strip, PageFunction page)
@@ -46,6 +51,12 @@ public:
     std::function<QStringList()> extraFolders;
     std::function<void(const QString &)> addFolder;
 
+    // The window of the master strip's first plug-in, made on first use,
+    // shown and raised; none when the master has no plug-in. Titled
+    // "<plug-in> · <strip>" like every plug-in window.
+    QWidget *openMasterPlugin();
+    QWidget *pluginWindow() const { return m_pluginWindow; }
+
 signals:
     void changed(const editor::Project &project, const QString &what, const QString &mergeKey);
     // The film's loudness measured, and with normalise the master set to the target.
@@ -60,6 +71,8 @@ private:
     int m_highlightTrack = 0;
     int m_highlightBus = 0;
     QList<double> m_loudness;
+    QList<PluginSlot> m_masterPlugins;
+    QPointer<QWidget> m_pluginWindow;
 };
 
 } // namespace editor

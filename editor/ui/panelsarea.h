@@ -137,7 +137,12 @@ public:
         std::function<void()> updateMonitorTools;
         std::function<void(const QString &)> showTimecode;
         std::function<void()> checkDiskSpace;
+        // Moves the playhead and selects or shows what the id names.
+        std::function<void(int, qint64)> revealClip;
     };
+    // How long the effect controls have to lay out a newly shown clip before
+    // they scroll to its tracking tools.
+    static constexpr int kVfxToolsRevealMs = 600;
 
     PanelsArea(Services services, Host host, QObject *parent = nullptr);
 
@@ -176,6 +181,26 @@ public:
     QDockWidget *effectsDock() const { return m_panels.effectsDock; }
     QDockWidget *mixerDock() const { return m_panels.mixerDock; }
     QDockWidget *assistantDock() const { return m_panels.assistantDock; }
+
+    // -- panels shown on request (the window's picture, the walk-through) --
+    // Shows, unfolds and raises the dock of that object name; nothing for an unknown one.
+    void showDock(const QString &name);
+    // The review dock on a tab (0 comments, 1 versions, 2 history, 3 team).
+    void showReview(int page);
+    // The rundown dock on a page, clamped to its pages.
+    void showRundown(int page);
+    // The graph dock on the clip, with the parameter chosen, the keyframe
+    // selected and the view (0 value graph, 1 speed graph).
+    void showGraph(int32_t clipId, int parameter, int keyframe, int view);
+    // The Presets dock on a library folder ("designs", "transition",
+    // "jorvpresets", "mypacks", "tgroup:...") with row n selected (clamped);
+    // any other key is searched in the effect controls' library, n its tab.
+    void showLibraryFolder(const QString &folderKey, int row);
+    // Reveals the clip at the frame in the effect controls and, once they are
+    // laid out, scrolls their tracking and stabilization tools into view.
+    void showVfxTools(int32_t clipId, qint64 frame);
+    // The window of the master strip's first plug-in; none without one.
+    QWidget *openMasterPlugin();
 
     // Every panel's signals to the areas and the shell, in the order the
     // window has always made them; makes the background renderer.

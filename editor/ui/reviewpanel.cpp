@@ -1,8 +1,12 @@
 #include "editor/ui/reviewpanel.h"
 
+#include "editor/team/team.h"
+
 #include <QCoreApplication>
 #include <QPointer>
 #include <QThreadPool>
+
+#include <algorithm>
 
 namespace editor {
 
@@ -10,6 +14,14 @@ ReviewPanel::ReviewPanel(Team *team, QWidget *parent)
     : QWidget(parent),
       m_team(team)
 {
+}
+
+void ReviewPanel::showPage(int tab)
+{
+    constexpr int kTabs = 4;
+    if (!m_team || m_team->folder().isEmpty())
+        return;
+    m_page = std::clamp(tab, 0, kTabs - 1);
 }
 
 void ReviewPanel::requestFrame(qint64 frame, std::function<void(const QImage &)> done)

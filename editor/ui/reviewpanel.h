@@ -28,6 +28,10 @@ public:
     qint64 position() const { return m_position; }
     void showComment(const QString &id) { m_comment = id; }
     const QString &comment() const { return m_comment; }
+    // The tab shown: 0 comments, 1 versions, 2 history, 3 team. Without a
+    // team folder the panel has no tabs and stays as it is.
+    void showPage(int tab);
+    int page() const { return m_page; }
     Team *team() const { return m_team; }
 
 signals:
@@ -44,6 +48,7 @@ private:
     FrameFunction m_frame;
     qint64 m_position = 0;
     QString m_comment;
+    int m_page = 0;
 };
 
 } // namespace editor

@@ -214,6 +214,20 @@ bool makeVideo(const QString &path, const VideoSpec &spec, QString *error)
     return true;
 }
 
+bool makeTwoCameras(const QString &first, const QString &second, QString *error)
+{
+    VideoSpec spec;
+    spec.width = 1280;
+    spec.height = 720;
+    spec.frames = 110;
+    spec.withTone = true;
+    if (!makeVideo(first, spec, error))
+        return false;
+    spec.toneHz = 440;
+    spec.painter = [](int frame) { return movingTexturePicture(1280, 720, frame); };
+    return makeVideo(second, spec, error);
+}
+
 bool makeToneWav(const QString &path, double hz, double seconds, double amplitude,
                  int sampleRate, int channels, QString *error)
 {

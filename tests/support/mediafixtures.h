@@ -42,6 +42,11 @@ struct VideoSpec
 // Encodes a short video (container from the file's suffix: mp4, mkv, mov, ts...).
 bool makeVideo(const QString &path, const VideoSpec &spec, QString *error = nullptr);
 
+// Two 1280 x 720 camera films of 110 frames with sound that look and sound
+// apart, for the montage checks: the frame-number grey ramp with a 1 kHz
+// tone, and moving noise with 440 Hz.
+bool makeTwoCameras(const QString &first, const QString &second, QString *error = nullptr);
+
 // The 3D studio's GLB fixtures and their manifest.json (or, with corpus, the
 // reader's damaged files), written into folder by the repository's script.
 bool write3DFixtures(const QString &folder, bool corpus = false);

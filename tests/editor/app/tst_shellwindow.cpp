@@ -3,6 +3,11 @@
 #include "common/look.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QEventLoop>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <QImage>
 #include <QPixmap>
 #include <QTest>
@@ -17,6 +22,8 @@ private slots:
     void splashCard_data();
     void splashCard();
     void splashAtOneAndAHalfMatchesOne();
+    // Last: the program's exit it asks for leaves later event loops ended.
+    void grabNamesEachWindowBySort();
 };
 
 namespace {
@@ -91,6 +98,14 @@ void TstShellWindow::splashCard()
     QCOMPARE(countNear(image, ratio, QRect(572, 60, 26, 70), LookColors::text, 40), 0);
     // Nothing of the word mark stands above its cap height.
     QCOMPARE(countNear(image, ratio, QRect(184, 60, 400, 15), LookColors::text, 12), 0);
+    // Its baseline starts at 184, 118: the capitals sit on it and begin just
+    // right of it, with nothing of them to its left and only a J's tail below.
+    const QColor gold(245, 166, 35);
+    QVERIFY(countNear(image, ratio, QRect(184, 108, 40, 10), gold, 12) > 40 * ratio * ratio);
+    QCOMPARE(countNear(image, ratio, QRect(204, 121, 366, 12), gold, 40), 0);
+    QCOMPARE(countNear(image, ratio, QRect(184, 121, 386, 12), LookColors::text, 40), 0);
+    QCOMPARE(countNear(image, ratio, QRect(160, 80, 23, 40), gold, 40), 0);
+    QVERIFY(countNear(image, ratio, QRect(184, 80, 8, 40), gold, 40) > 0);
 }
 
 void TstShellWindow::splashAtOneAndAHalfMatchesOne()
@@ -109,6 +124,34 @@ void TstShellWindow::splashAtOneAndAHalfMatchesOne()
         }
     const double mean = double(difference) / (600.0 * 340.0 * 3.0);
     QVERIFY2(mean < 3.0, qPrintable(QString::number(mean)));
+}
+
+void TstShellWindow::grabNamesEachWindowBySort()
+{
+    QTemporaryDir dir;
+    QWidget main;
+    main.resize(320, 200);
+    main.show();
+    // A plug-in window that is a dialog too goes under the plug-in's name.
+    QDialog plugin;
+    plugin.setWindowTitle(QStringLiteral("Limiter \u00b7 Master"));
+    plugin.resize(200, 100);
+    plugin.show();
+    QDialog dialog;
+    dialog.setWindowTitle(QStringLiteral("Export"));
+    dialog.resize(150, 120);
+    dialog.show();
+    QWidget other;
+    other.resize(90, 90);
+    other.show();
+    const QString shot = dir.filePath(QStringLiteral("shot.png"));
+    QEventLoop loop;
+    QTimer::singleShot(0, &main, [&main, shot] { editor::grabWindow(&main, shot); });
+    QCOMPARE(loop.exec(), 0);
+    QCOMPARE(QImage(shot).size(), QSize(320, 200));
+    QCOMPARE(QImage(dir.filePath(QStringLiteral("shot-plugin.png"))).size(), QSize(200, 100));
+    QCOMPARE(QImage(dir.filePath(QStringLiteral("shot-dialog.png"))).size(), QSize(150, 120));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), 3);
 }
 
 QTEST_MAIN(TstShellWindow)

@@ -90,6 +90,7 @@ private:
     testsupport::TempDataDir m_home;
     QString m_video;
     QString m_tone;
+    QString m_silence;
     std::unique_ptr<AwakeSink> m_awake;
 };
 
@@ -104,6 +105,8 @@ void TstPlayer::initTestCase()
     QVERIFY2(testsupport::makeVideo(m_video, spec, &error), qPrintable(error));
     m_tone = m_home.filePath(QStringLiteral("tone.wav"));
     QVERIFY(testsupport::makeToneWav(m_tone, 1000.0, 2.0, 0.5));
+    m_silence = m_home.filePath(QStringLiteral("silence.wav"));
+    QVERIFY(testsupport::makeToneWav(m_silence, 1000.0, 2.0, 0.0));
     m_awake = std::make_unique<AwakeSink>();
 }
 
@@ -341,17 +344,20 @@ void TstPlayer::rulesWhilePlaying()
 void TstPlayer::playtestMode_data()
 {
     QTest::addColumn<bool>("empty");
+    QTest::addColumn<bool>("silent"); // the sound clip holds silence
     QTest::addColumn<double>("trackDb");
     QTest::addColumn<QString>("start");
     QTest::addColumn<QString>("peak");
-    QTest::newRow("empty project") << true << 0.0 << "played to frame 0 of 0, " << "0.00";
-    QTest::newRow("half-scale tone") << false << 0.0 << "played to frame 49 of 50, " << "0.50";
-    QTest::newRow("tone at -6 dB") << false << -6.0 << "played to frame 49 of 50, " << "0.25";
+    QTest::newRow("empty project") << true << false << 0.0 << "played to frame 0 of 0, " << "0.00";
+    QTest::newRow("half-scale tone") << false << false << 0.0 << "played to frame 49 of 50, " << "0.50";
+    QTest::newRow("tone at -6 dB") << false << false << -6.0 << "played to frame 49 of 50, " << "0.25";
+    QTest::newRow("silent project") << false << true << 0.0 << "played to frame 49 of 50, " << "0.00";
 }
 
 void TstPlayer::playtestMode()
 {
     QFETCH(bool, empty);
+    QFETCH(bool, silent);
     QFETCH(double, trackDb);
     QFETCH(QString, start);
     QFETCH(QString, peak);
@@ -359,10 +365,16 @@ void TstPlayer::playtestMode()
         QSKIP("needs the test sound server (JORV_TEST_PULSE)");
     if (!empty && testsupport::findProgram(QStringLiteral("pacat")).isEmpty())
         QSKIP("needs pacat to keep the test server's null sink running");
-    const QString path = writeProject(QStringLiteral("play.jorvedit"), empty ? Project() : toneProject(m_video, m_tone, trackDb));
+    const QString path = writeProject(QStringLiteral("play.jorvedit"), empty ? Project() : toneProject(m_video, silent ? m_silence : m_tone, trackDb));
     const Run r = runEditor({QStringLiteral("--playtest"), path});
     QCOMPARE(r.code, 0);
     const QString line = r.out.trimmed();
+    // One line of the report's form, nothing else.
+    QVERIFY2(QRegularExpression(QStringLiteral(
+                 "^played to frame \\d+ of \\d+, \\d+ pictures shown, peak level \\d+\\.\\d\\d$"))
+                 .match(r.out)
+                 .hasMatch(),
+             qPrintable(r.out));
     QVERIFY2(line.startsWith(start), qPrintable(line));
     QVERIFY2(line.endsWith(QStringLiteral("peak level ") + peak), qPrintable(line));
     if (!empty) {

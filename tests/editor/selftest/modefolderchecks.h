@@ -38,4 +38,21 @@ inline void checkForeignFileRefused(const FolderMode &mode, const QString &summa
     QVERIFY(!QFile::exists(dir.filePath(ownFile)));
 }
 
+// The lattice lines (three numbers each) of a ".cube" look file, and whether
+// it declares a 33-point lattice; -1 when it cannot be read.
+inline int cubeLatticeLines(const QString &path, bool *size33)
+{
+    QFile cube(path);
+    if (!cube.open(QIODevice::ReadOnly))
+        return -1;
+    int lattice = 0;
+    *size33 = false;
+    const QRegularExpression triple(QStringLiteral("^[-0-9.e]+ [-0-9.e]+ [-0-9.e]+$"));
+    for (const QByteArray &line : cube.readAll().split('\n')) {
+        *size33 = *size33 || line == "LUT_3D_SIZE 33";
+        lattice += triple.match(QString::fromLatin1(line)).hasMatch();
+    }
+    return lattice;
+}
+
 } // namespace testsupport

@@ -46,17 +46,9 @@ void TstColourTest::everyCheckHoldsTwice()
     QCOMPARE(lines.last(), QStringLiteral("colour: all ok"));
     QCOMPARE(code, 0);
 
-    QFile cube(folder + QStringLiteral("/look.cube"));
-    QVERIFY(cube.open(QIODevice::ReadOnly));
-    int lattice = 0;
     bool size33 = false;
-    const QRegularExpression triple(QStringLiteral("^[-0-9.e]+ [-0-9.e]+ [-0-9.e]+$"));
-    for (const QByteArray &line : cube.readAll().split('\n')) {
-        size33 = size33 || line == "LUT_3D_SIZE 33";
-        lattice += triple.match(QString::fromLatin1(line)).hasMatch();
-    }
+    QCOMPARE(testsupport::cubeLatticeLines(folder + QStringLiteral("/look.cube"), &size33), 35937);
     QVERIFY(size33);
-    QCOMPARE(lattice, 35937);
     QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("look.cube")});
 
     // What the first run left is its own: the second run takes the folder again.

@@ -44,20 +44,10 @@ QImage filled(QRgb colour)
 void TstMontageTest::initTestCase()
 {
     QVERIFY(m_dir.isValid());
-    // Two cameras that look and sound apart: the frame-number grey ramp with a
-    // tone, and moving noise with another tone.
-    testsupport::VideoSpec spec;
-    spec.width = 1280;
-    spec.height = 720;
-    spec.frames = 110;
-    spec.withTone = true;
     m_clip1 = m_dir.filePath(QStringLiteral("camera1.mp4"));
-    QString error;
-    QVERIFY2(testsupport::makeVideo(m_clip1, spec, &error), qPrintable(error));
-    spec.toneHz = 440;
-    spec.painter = [](int frame) { return testsupport::movingTexturePicture(1280, 720, frame); };
     m_clip2 = m_dir.filePath(QStringLiteral("camera2.mp4"));
-    QVERIFY2(testsupport::makeVideo(m_clip2, spec, &error), qPrintable(error));
+    QString error;
+    QVERIFY2(testsupport::makeTwoCameras(m_clip1, m_clip2, &error), qPrintable(error));
 }
 
 void TstMontageTest::cleanup()

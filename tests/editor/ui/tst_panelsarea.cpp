@@ -1,6 +1,11 @@
 // The panels' area on its own: the panels it is handed, the colour notes it
 // gives the scopes, and the frames it draws for the panels' workers.
 #include "editor/ui/panelsarea.h"
+#include "editor/team/team.h"
+#include "editor/ui/grapheditor.h"
+#include "editor/ui/mixerpanel.h"
+#include "editor/ui/reviewpanel.h"
+#include "editor/ui/rundownpanel.h"
 #include "editor/ui/scopespanel.h"
 #include "editor/ui/timelinewidget.h"
 #include "tests/editor/ui/areastubs.h"
@@ -35,6 +40,7 @@ private slots:
     void scopesShowTheProjectsColour_data();
     void scopesShowTheProjectsColour();
     void framesAreDrawnAtTheAskedSize();
+    void panelsShownOnRequest();
 };
 
 void TstPanelsArea::scopesShowTheProjectsColour_data()
@@ -66,6 +72,52 @@ void TstPanelsArea::framesAreDrawnAtTheAskedSize()
     Stubs s;
     const QImage frame = PanelsArea::renderFrame(s.context, s.undo.project(), 0, QSize(64, 36));
     QCOMPARE(frame.size(), QSize(64, 36));
+}
+
+void TstPanelsArea::panelsShownOnRequest()
+{
+    QMainWindow main;
+    AreaStubs stubs;
+    QList<QPair<int, qint64>> revealed;
+    PanelsArea::Host host;
+    host.revealClip = [&revealed](int clip, qint64 frame) { revealed.append({clip, frame}); };
+    PanelsArea area{PanelsArea::Services{&main, stubs.context, &stubs.undo, nullptr}, host};
+    Team team;
+    ReviewPanel review(&team);
+    RundownPanel rundown;
+    GraphEditor graph;
+    MixerPanel mixer;
+    area.made().review = &review;
+    area.made().rundown = &rundown;
+    area.made().graphEditor = &graph;
+    area.made().mixer = &mixer;
+
+    area.showGraph(7, 3, 2, 1);
+    QCOMPARE(graph.clip(), 7);
+    QCOMPARE(graph.parameter(), 3);
+    QCOMPARE(graph.keyframe(), 2);
+    QCOMPARE(graph.view(), 1);
+    area.showRundown(-4);
+    QCOMPARE(rundown.page(), 0);
+    // The review's tabs exist only in team work.
+    area.showReview(3);
+    QCOMPARE(review.page(), 0);
+    team.setFolder(QStringLiteral("/shared/film.jorvteam"));
+    area.showReview(3);
+    QCOMPARE(review.page(), 3);
+    area.showReview(9);
+    QCOMPARE(review.page(), 3);
+    area.showVfxTools(7, 40);
+    QCOMPARE(revealed, (QList<QPair<int, qint64>>{{7, 40}}));
+    // No plug-in on the master: no window.
+    QVERIFY(!area.openMasterPlugin());
+    Project p;
+    p.master.plugins.append(PluginSlot{QStringLiteral("/vst3/Echo.vst3"), QStringLiteral("CID"), QStringLiteral("Echo")});
+    mixer.setProject(p);
+    QWidget *window = area.openMasterPlugin();
+    QVERIFY(window);
+    QCOMPARE(window->windowTitle(), QStringLiteral("Echo \u00b7 Master"));
+    QCOMPARE(area.openMasterPlugin(), window);
 }
 
 QTEST_MAIN(TstPanelsArea)
