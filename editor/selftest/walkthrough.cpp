@@ -120,28 +120,18 @@ QImage renderTitle(const EditorContext &context, const Animation &title, double 
     return titles(TitleRequest{title, seconds, kTitleSize, kTitleScale, nullptr, time});
 }
 
-// Rejects the modal dialog still open when it runs out, unless the look stopped it.
-QPointer<QTimer> startModalGuard(EditorWindow &window, bool &missed, int ms)
+// The guard of a timed check: a modal dialog its look missed is rejected.
+QPointer<ModalGuard> startModalGuard(EditorWindow &window, bool &missed, int ms)
 {
-    auto *guard = new QTimer(&window);
-    guard->setSingleShot(true);
-    QObject::connect(guard, &QTimer::timeout, guard, [guard, &missed] {
-        if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
-            missed = true;
-            dialog->reject();
-        }
-        guard->deleteLater();
-    });
-    guard->start(ms);
+    auto *guard = new ModalGuard(ms, &window);
+    QObject::connect(guard, &ModalGuard::windowClosed, guard, [&missed] { missed = true; });
     return guard;
 }
 
-void stopModalGuard(const QPointer<QTimer> &guard)
+void stopModalGuard(const QPointer<ModalGuard> &guard)
 {
-    if (guard) {
-        guard->stop();
+    if (guard)
         guard->deleteLater();
-    }
 }
 
 const Clip *clipIn(const Project &project, int clipId)
@@ -721,7 +711,7 @@ bool hasMotionLayer(const QList<DesignLayer> &layers)
 
 void watchSettingsWindow(EditorWindow &window, SettingsWatch &result, int guardMs)
 {
-    const QPointer<QTimer> guard = startModalGuard(window, result.missed, guardMs);
+    const QPointer<ModalGuard> guard = startModalGuard(window, result.missed, guardMs);
     QTimer::singleShot(0, &window, [&window, &result, guard] {
         QDialog *settings = window.openSettingsWindow();
         result.shown = settings && settings->isVisible();
@@ -745,7 +735,7 @@ void watchSettingsWindow(EditorWindow &window, SettingsWatch &result, int guardM
 
 void watchToolsPage(EditorWindow &window, ToolsWatch &result, int guardMs)
 {
-    const QPointer<QTimer> guard = startModalGuard(window, result.missed, guardMs);
+    const QPointer<ModalGuard> guard = startModalGuard(window, result.missed, guardMs);
     QTimer::singleShot(0, &window, [&window, &result, guard] {
         ToolsPage *page = childOf<ToolsPage>(&window);
         if (!page)

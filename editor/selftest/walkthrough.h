@@ -4,6 +4,7 @@
 // with: synthetic input, finders, picture probes, readers of the project and
 // of the catalogues, and timed looks into modal windows. None prints.
 
+#include "editor/selftest/modalguard.h"
 #include "editor/effects/transitioncatalogue.h"
 #include "editor/library/catalogue.h"
 #include "editor/library/textdesign.h"
@@ -225,7 +226,7 @@ bool hasMotionLayer(const QList<DesignLayer> &layers);
 // finds no window to close, a guard rejects the modal dialog still open
 // after guardMs and sets `missed`, so a batch run never waits for a user.
 
-constexpr int kModalGuardMs = 10000;
+constexpr int kModalGuardMs = ModalGuard::kTimeoutMs;
 
 struct SettingsWatch
 {
