@@ -89,7 +89,9 @@ bool PackFetcher::fetch(const QUrl &start, const Limits &limits, QByteArray *bod
                 reply->abort();
             }
         });
-        timer.start(std::max<qint64>(deadline.remainingTime(), 0));
+        // Precise and rounded up, so the wait never ends before the deadline.
+        timer.setTimerType(Qt::PreciseTimer);
+        timer.start(int(std::max<qint64>((deadline.remainingTimeNSecs() + 999999) / 1000000, 0)));
         if (!reply->isFinished() && !(limits.cancelled && limits.cancelled()))
             loop.exec();
         const bool timedOut = !reply->isFinished();

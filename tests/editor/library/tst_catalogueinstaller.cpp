@@ -136,6 +136,8 @@ void TestCatalogueInstaller::remote_data()
     QTest::newRow("claims more than 64 MiB") << "" << "huge" << false;
     QTest::newRow("no pack") << "" << "junk" << false;
     QTest::newRow("a map in a pack") << "" << "map" << false;
+    QTest::newRow("a pack past its caps") << ""
+                                          << "keys" << false;
     QTest::newRow("server dies midway") << "die/" << "" << false;
     QTest::newRow("length overstated") << "overstate/" << "" << false;
     QTest::newRow("redirected away to plain http") << "redirect-away/" << "" << false;
@@ -161,7 +163,15 @@ void TestCatalogueInstaller::remote()
         second["size"] = double(kMaxPartBytes + 1);
     else if (secondPart == "junk")
         second = part(serve("junk.jvpxf", "not a pack at all"), "not a pack at all");
-    else if (secondPart == "map") {
+    else if (secondPart == "keys") {
+        EffectPack big;
+        big.id = "shop:big";
+        big.video = true;
+        for (int i = 0; i <= EffectPack::kMaxKeysPerParameter; ++i)
+            big.anim.params[Opacity].keys.append({i, 50});
+        const QByteArray bytes = big.toBytes();
+        second = part(serve("big.jvpxf", bytes), bytes);
+    } else if (secondPart == "map") {
         const QByteArray map = sealPack({{"format", "jorv-map-pack"}, {"name", "Map"}});
         second = part(serve("m.jvpmap", map), map);
     }

@@ -479,7 +479,7 @@ void TestEffectPack::smallBombRefusedQuickly()
     int i = 0;
     for (const char *name : {"opacity", "scale", "rotation", "anchorX"}) {
         fx += (fx.isEmpty() ? "" : ",") + QByteArray("\"") + name + R"(":{"v":50,"k":[)";
-        for (int n = 0; n < 800000; ++n)
+        for (int n = 0; n < 850000; ++n)
             fx += (n ? ",[\"" : "[\"") + QByteArray::number(i++ % 100) + R"(",50,"linear"])";
         fx += "]}";
     }
