@@ -2,6 +2,7 @@
 // folder, the local web server and editor.ini, and --grab.
 
 #include "common/effectpackcontainer.h"
+#include "tests/support/packfixtures.h"
 #include "tests/support/programrun.h"
 #include "tests/support/tempdatadir.h"
 
@@ -61,17 +62,6 @@ void writeFile(const QString &path, const QByteArray &bytes)
     QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write(bytes);
-}
-
-// A sealed effect pack of a few hundred kilobytes whose keys fill nearly
-// 64 MiB.
-QByteArray bombPack(int n)
-{
-    QByteArray text = "{\"format\":\"jorv-effect-pack\",\"id\":\"bomb:" + QByteArray::number(n)
-        + "\",\"name\":\"Bomb\",\"video\":true,\"fx\":{\"opacity\":{\"v\":50,\"k\":[";
-    for (int i = 0; text.size() < 63 * 1024 * 1024; ++i)
-        text += (i ? ",[\"" : "[\"") + QByteArray::number(i % 100) + "\",50,\"linear\"]";
-    return PackContainer::sealText(text + "]}}}");
 }
 
 // Alpha names no currency: it is priced in dollars.
@@ -288,7 +278,7 @@ void TestMarketplaceProgram::listPassesOverBombPacks()
     testsupport::TempDataDir home;
     const QString data = home.filePath("d");
     for (int n = 0; n < 3; ++n) {
-        const QByteArray bomb = bombPack(n);
+        const QByteArray bomb = testsupport::keyBombPack(n);
         QVERIFY(bomb.size() < 1024 * 1024);
         writeFile(data + QString("/effects/bomb-%1.jvpxf").arg(n), bomb);
     }
