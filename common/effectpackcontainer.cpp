@@ -180,30 +180,52 @@ QString text(const char *source)
 }
 
 const char kNotAPack[] = "This is not an JORV effect pack.";
+const char kTooLarge[] = "This pack holds more than a pack of its kind may, so it is not opened.";
+
+// Each format's caps: what its largest real packs need, several times over.
+struct FormatCaps
+{
+    const char *format;
+    PackContainer::Caps caps;
+};
+constexpr FormatCaps kFormatCaps[] = {
+    // A look of up to 16 MiB, and keys for every parameter of a long clip.
+    {PackContainer::kEffectPackFormat, {PackContainer::kMaxInflatedBytes, 600000}},
+    // A board with its pictures and a few hundred places.
+    {PackContainer::kMapPackFormat, {16 * 1024 * 1024, 200000}},
+    // A design's layers, formulas and embedded pictures; its file is at most 4 MiB.
+    {PackContainer::kTextDesignFormat, {8 * 1024 * 1024, 200000}},
+};
+constexpr PackContainer::Caps kLargestCaps{PackContainer::kMaxInflatedBytes, 600000};
+
+enum class Inflated { Ok, Broken, TooLarge };
 
 // zlib's own stream, so a lying length prefix cannot make it allocate more
 // than the cap.
-bool inflateCapped(const QByteArray &packed, QByteArray *out)
+Inflated inflateCapped(const QByteArray &packed, qint64 cap, QByteArray *out)
 {
     if (packed.size() < 4)
-        return false;
+        return Inflated::Broken;
     const quint32 claimed = quint32(uchar(packed[0])) << 24 | quint32(uchar(packed[1])) << 16
                             | quint32(uchar(packed[2])) << 8 | quint32(uchar(packed[3]));
-    if (claimed > PackContainer::kMaxInflatedBytes)
-        return false;
+    if (claimed > cap)
+        return Inflated::TooLarge;
     z_stream z{};
     if (inflateInit(&z) != Z_OK)
-        return false;
+        return Inflated::Broken;
     out->resize(qMax<qsizetype>(claimed, 64));
     z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(packed.constData() + 4));
     z.avail_in = uInt(packed.size() - 4);
     qsizetype produced = 0;
     int result = Z_OK;
+    bool tooLarge = false;
     while (result == Z_OK) {
         if (produced == out->size()) {
-            if (out->size() >= PackContainer::kMaxInflatedBytes)
+            if (out->size() >= cap) {
+                tooLarge = true;
                 break;
-            out->resize(qMin<qsizetype>(out->size() * 2, PackContainer::kMaxInflatedBytes));
+            }
+            out->resize(qMin<qsizetype>(out->size() * 2, cap));
         }
         z.next_out = reinterpret_cast<Bytef *>(out->data() + produced);
         z.avail_out = uInt(out->size() - produced);
@@ -216,17 +238,79 @@ bool inflateCapped(const QByteArray &packed, QByteArray *out)
     }
     inflateEnd(&z);
     out->resize(produced);
-    return result == Z_STREAM_END;
+    if (result == Z_STREAM_END)
+        return Inflated::Ok;
+    return tooLarge ? Inflated::TooLarge : Inflated::Broken;
 }
+
+// Whether the JSON text holds at most `cap` values, counted before the
+// parser builds them: every list, object and separator outside a string.
+bool valuesWithin(const QByteArray &json, qint64 cap)
+{
+    qint64 values = 0;
+    bool inString = false;
+    const char *at = json.constData();
+    const char *const end = at + json.size();
+    for (; at < end; ++at) {
+        const char c = *at;
+        if (inString) {
+            if (c == '\\')
+                ++at;
+            else if (c == '"')
+                inString = false;
+            continue;
+        }
+        if (c == '"')
+            inString = true;
+        else if (c == ',' || c == '[' || c == '{')
+            ++values;
+        if (values > cap)
+            return false;
+    }
+    return true;
+}
+
+QByteArray freshNonce()
+{
+    QByteArray nonce(PackContainer::kNonceBytes, Qt::Uninitialized);
+    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(nonce.data()), PackContainer::kNonceBytes / 4);
+    return nonce;
+}
+
+QByteArray sealTextWithNonce(const QByteArray &json, const QByteArray &nonce);
 
 } // namespace
 
 namespace PackContainer {
 
+Caps capsFor(const char *format)
+{
+    for (const FormatCaps &f : kFormatCaps) {
+        if (format && std::strcmp(format, f.format) == 0)
+            return f.caps;
+    }
+    return kLargestCaps;
+}
+
 QByteArray sealWithNonce(const QJsonObject &root, const QByteArray &nonce)
 {
+    return sealTextWithNonce(QJsonDocument(root).toJson(QJsonDocument::Compact), nonce);
+}
+
+QByteArray sealText(const QByteArray &json)
+{
+    return sealTextWithNonce(json, freshNonce());
+}
+
+} // namespace PackContainer
+
+namespace {
+
+QByteArray sealTextWithNonce(const QByteArray &json, const QByteArray &nonce)
+{
+    using namespace PackContainer;
     // Laid out once: the body is deflated, then masked and sealed where it lies.
-    const QByteArray deflated = deflateBody(QJsonDocument(root).toJson(QJsonDocument::Compact));
+    const QByteArray deflated = deflateBody(json);
     QByteArray out(kHeaderBytes + deflated.size(), Qt::Uninitialized);
     char *at = out.data();
     std::memcpy(at, kTag.constData(), 5);
@@ -240,16 +324,16 @@ QByteArray sealWithNonce(const QJsonObject &root, const QByteArray &nonce)
     return out;
 }
 
-} // namespace PackContainer
+} // namespace
 
 QByteArray sealPack(const QJsonObject &root)
 {
-    QByteArray nonce(PackContainer::kNonceBytes, Qt::Uninitialized);
-    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(nonce.data()), PackContainer::kNonceBytes / 4);
-    return PackContainer::sealWithNonce(root, nonce);
+    return PackContainer::sealWithNonce(root, freshNonce());
 }
 
-bool openPack(const QByteArray &bytes, QJsonObject *root, QString *why)
+namespace {
+
+bool openWithCaps(const QByteArray &bytes, const PackContainer::Caps &caps, QJsonObject *root, QString *why)
 {
     using namespace PackContainer;
     auto fail = [why](const char *message) {
@@ -274,11 +358,23 @@ bool openPack(const QByteArray &bytes, QJsonObject *root, QString *why)
     if (diff != 0)
         return fail("The effect pack was changed or damaged after it was saved, so it is not opened.");
     QByteArray json;
-    if (!inflateCapped(mask(body.toByteArray(), nonce), &json))
+    const Inflated inflated = inflateCapped(mask(body.toByteArray(), nonce), caps.inflatedBytes, &json);
+    if (inflated == Inflated::TooLarge)
+        return fail(kTooLarge);
+    if (inflated != Inflated::Ok)
         return fail(kNotAPack);
+    if (!valuesWithin(json, caps.values))
+        return fail(kTooLarge);
     if (root)
         *root = QJsonDocument::fromJson(json).object();
     return true;
+}
+
+} // namespace
+
+bool openPack(const QByteArray &bytes, QJsonObject *root, QString *why)
+{
+    return openWithCaps(bytes, kLargestCaps, root, why);
 }
 
 QJsonObject openSealedPack(const QByteArray &bytes, QString *why)
@@ -290,7 +386,7 @@ QJsonObject openSealedPack(const QByteArray &bytes, QString *why)
 bool openPackOfFormat(const QByteArray &bytes, const char *format, QJsonObject *root, QString *why)
 {
     QJsonObject opened;
-    if (!openPack(bytes, &opened, why))
+    if (!openWithCaps(bytes, PackContainer::capsFor(format), &opened, why))
         return false;
     if (opened.value(QStringLiteral("format")).toString() != QLatin1String(format)) {
         if (why)

@@ -25,8 +25,9 @@
 //
 // The mask keeps the contents from being read or edited casually; the seal
 // shows whether the bytes changed since sealing. Both programs check the
-// seal before anything is inflated, and inflating stops at
-// kMaxInflatedBytes whatever the length prefix claims.
+// seal before anything is inflated; inflating stops at the cap of the
+// pack's format (PackContainer::capsFor) whatever the length prefix claims,
+// and the text is counted before it is parsed.
 //
 // Fixed vector (checked by tests/common/tst_effectpackcontainer.cpp and
 // reproducible with any zlib, SHA-256 and HMAC): the object {"a":1} sealed
@@ -39,9 +40,22 @@ constexpr int kVersion = 1;
 constexpr int kNonceBytes = 16;
 constexpr int kSealBytes = 32;
 constexpr int kHeaderBytes = 5 + 1 + kNonceBytes + kSealBytes;
-// The largest pack file read, and the most a body may inflate to.
+// The largest pack file read, and the most any body may inflate to: an
+// effect pack's 16 MiB look in base64 and room for the rest.
 constexpr qint64 kMaxPackBytes = 64 * 1024 * 1024;
-constexpr qint64 kMaxInflatedBytes = 64 * 1024 * 1024;
+constexpr qint64 kMaxInflatedBytes = 24 * 1024 * 1024;
+
+// What a pack of one format may unfold to: bytes of JSON text, and JSON
+// values in it (numbers, texts, lists and objects alike, each costing a
+// parser far more than its bytes), so that a small file cannot make its
+// reader take gigabytes.
+struct Caps
+{
+    qint64 inflatedBytes = kMaxInflatedBytes;
+    qint64 values = 0;
+};
+// The caps of a format; a format not known here gets the largest.
+Caps capsFor(const char *format);
 
 // The "format" values of the JSON inside; a pack without the right one is
 // refused by its reader.
@@ -51,6 +65,9 @@ inline constexpr char kTextDesignFormat[] = "jorv-text-design";
 
 // Seals with a given nonce (kNonceBytes long); for fixed vectors only.
 QByteArray sealWithNonce(const QJsonObject &root, const QByteArray &nonce);
+// Seals compact JSON text as it is given, with a fresh nonce: for a writer
+// that holds the text already.
+QByteArray sealText(const QByteArray &json);
 } // namespace PackContainer
 
 // Opens a sealed container of this or an older version whose seal holds.

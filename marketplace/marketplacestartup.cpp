@@ -5,8 +5,9 @@
 #include "common/translator.h"
 #include "editor/app/batchmodes.h"
 #include "editor/app/datafolder.h"
-#include "editor/library/myeffects.h"
+#include "editor/library/catalogueinstaller.h"
 #include "editor/library/marketplacewindow.h"
+#include "editor/library/myeffects.h"
 #include "editor/ui/editorlook.h"
 #include "platform/signalquit.h"
 
@@ -40,21 +41,40 @@ QString chooseLanguage(const QCommandLineParser &parser, const QCommandLineOptio
     return code;
 }
 
-void printList(const editor::MarketplaceWindow &window, const QString &dataFolder)
+// A catalogue's text on one line: control characters (line breaks too) print
+// as spaces, so no entry can forge a line of its own.
+QString oneLine(QString text)
+{
+    for (QChar &ch : text) {
+        const QChar::Category c = ch.category();
+        if (c == QChar::Other_Control || c == QChar::Separator_Line || c == QChar::Separator_Paragraph)
+            ch = QLatin1Char(' ');
+    }
+    return text;
+}
+
+// Reads the catalogue the window would read, without building the window.
+void printList(const QString &dataFolder)
 {
     using editor::printLine;
+    const editor::CatalogueSource source = editor::catalogueSourceFor(dataFolder);
+    QList<editor::CatalogueEntry> entries;
+    QString error;
+    if (!source.load(&entries, nullptr, &error))
+        entries.clear();
     printLine(QStringLiteral("data: %1").arg(dataFolder));
     const QString mine = dataFolder + QStringLiteral("/effects");
     printLine(QStringLiteral("my effects: %1 (%2 packs)").arg(mine).arg(editor::MyEffects::at(mine)->installed().size()));
-    printLine(QStringLiteral("catalogue: %1%2")
-                  .arg(window.usesTestCatalogue() ? QStringLiteral("test, ") : QString(), window.testFolder()));
-    for (const editor::CatalogueEntry &e : window.entries())
+    printLine(
+        QStringLiteral("catalogue: %1%2")
+            .arg(source.isRemote() ? QString() : QStringLiteral("test, "), editor::marketplaceTestFolder(dataFolder)));
+    for (const editor::CatalogueEntry &e : std::as_const(entries))
         printLine(QStringLiteral("  %1  %2  %3 %4  %5 effects")
-                      .arg(e.id, e.name, QString::number(e.price, 'f', 2), e.currency)
+                      .arg(oneLine(e.id), oneLine(e.name), QString::number(e.price, 'f', 2), oneLine(e.currency))
                       .arg(std::max<qsizetype>(e.parts.size(), 1)));
     // The list still ends well; the reason goes to standard error.
-    if (!window.catalogueError().isEmpty())
-        std::fprintf(stderr, "%s\n", qPrintable(QStringLiteral("catalogue unreadable: ") + window.catalogueError()));
+    if (!error.isEmpty())
+        std::fprintf(stderr, "%s\n", qPrintable(QStringLiteral("catalogue unreadable: ") + error));
 }
 
 } // namespace
@@ -106,12 +126,12 @@ int runMarketplace(int argc, char **argv)
     }
     app.setProperty("uiLanguage", code);
 
-    editor::MarketplaceWindow window(dataFolder);
-    window.setWindowTitle(editor::MarketplaceWindow::tr("JORV Marketplace"));
     if (parser.isSet(listOption)) {
-        printList(window, dataFolder);
+        printList(dataFolder);
         return 0;
     }
+    editor::MarketplaceWindow window(dataFolder);
+    window.setWindowTitle(editor::MarketplaceWindow::tr("JORV Marketplace"));
     QObject::connect(&window, &editor::MarketplaceWindow::packInstalled, &window, [&window](const QString &name) {
         QMessageBox::information(&window, editor::MarketplaceWindow::tr("JORV Marketplace"),
                                  editor::MarketplaceWindow::tr(

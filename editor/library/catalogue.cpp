@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 
 namespace editor {
@@ -41,7 +42,9 @@ CatalogueEntry CatalogueEntry::fromJson(const QJsonObject &o)
     e.folder = o.value(QStringLiteral("folder")).toString();
     e.description = o.value(QStringLiteral("description")).toString();
     e.price = std::max(0.0, o.value(QStringLiteral("price")).toDouble());
-    e.currency = o.value(QStringLiteral("currency")).toString(kDefaultCurrency);
+    e.currency = o.value(QStringLiteral("currency")).toString();
+    if (e.currency.trimmed().isEmpty())
+        e.currency = kDefaultCurrency;
     e.graphic = o.value(QStringLiteral("graphic")).toInt(-1);
     e.parts = o.value(QStringLiteral("parts")).toArray();
     return e;
@@ -63,11 +66,18 @@ bool readCatalogue(const QByteArray &bytes, QList<CatalogueEntry> *entries, QStr
     const QJsonValue list = doc.object().value(QStringLiteral("entries"));
     if (!list.isArray())
         return fail(tr("The catalogue has no list of entries."));
+    const QJsonArray all = list.toArray();
+    if (all.size() > kMaxCatalogueEntries)
+        return fail(tr("The catalogue has more than %1 entries.").arg(kMaxCatalogueEntries));
     entries->clear();
-    for (const QJsonValue &v : list.toArray()) {
-        const CatalogueEntry e = CatalogueEntry::fromJson(v.toObject());
+    entries->reserve(all.size());
+    for (const QJsonValue &v : all) {
+        const QJsonObject o = v.toObject();
+        if (o.value(QStringLiteral("parts")).toArray().size() > kMaxEntryParts)
+            continue;
+        CatalogueEntry e = CatalogueEntry::fromJson(o);
         if (!e.id.isEmpty())
-            entries->append(e);
+            entries->append(std::move(e));
     }
     return true;
 }

@@ -34,6 +34,11 @@ struct CatalogueEntry
 // The most a catalogue may weigh, and a part file.
 constexpr qint64 kMaxCatalogueBytes = 4 * 1024 * 1024;
 constexpr qint64 kMaxPartBytes = 64 * 1024 * 1024;
+// The most entries a catalogue lists and parts an entry holds; a shop's
+// whole range fits many times over. A catalogue with more entries is
+// refused, an entry with more parts left out.
+constexpr int kMaxCatalogueEntries = 10000;
+constexpr int kMaxEntryParts = 1000;
 
 // The entries of a catalog.json; false with the reason when the bytes are no
 // object with "entries".

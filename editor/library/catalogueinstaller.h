@@ -2,9 +2,12 @@
 
 #include "editor/library/catalogue.h"
 
+#include <QDeadlineTimer>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
+
+#include <functional>
 
 namespace editor {
 
@@ -23,13 +26,32 @@ public:
 
     // The entries; *builtIn tells whether the built-in test catalogue was used.
     bool load(QList<CatalogueEntry> *entries, bool *builtIn, QString *why) const;
-    // The bytes of one part file, checked against its "size" and "sha256".
-    bool readPart(const QJsonObject &part, QByteArray *bytes, QString *why) const;
+    // The bytes of one part file, checked against its "size" and "sha256";
+    // a fetch ends at the deadline or as soon as cancelled() says so.
+    bool readPart(const QJsonObject &part, QByteArray *bytes, QString *why,
+                  QDeadlineTimer deadline = QDeadlineTimer(QDeadlineTimer::Forever),
+                  const std::function<bool()> &cancelled = {}) const;
 
 private:
     bool m_remote = false;
     QUrl m_base;
     QString m_folder;
+};
+
+// The catalogue a data folder's marketplace reads: the address in
+// JORV_MARKETPLACE_URL, else "marketplace/url" of its editor.ini, else its
+// test folder.
+CatalogueSource catalogueSourceFor(const QString &dataFolder);
+// <data>/marketplace-test.
+QString marketplaceTestFolder(const QString &dataFolder);
+
+// One install fetches all its parts within one overall time, and stops as
+// soon as cancelled() says so.
+constexpr int kInstallTimeoutMs = 30000;
+struct InstallBounds
+{
+    int timeoutMs = kInstallTimeoutMs;
+    std::function<bool()> cancelled;
 };
 
 // Whether the entry's packs (by their shop id) or maps are in the data folder.
@@ -40,6 +62,6 @@ bool isEntryInstalled(const CatalogueEntry &entry, const QString &dataFolder);
 // with the entry's id) or "maps"; on any failure everything staged or moved
 // is removed and *why says why. *names receives the installed names.
 bool installCatalogueEntry(const CatalogueEntry &entry, const CatalogueSource &source, const QString &dataFolder,
-                           QStringList *names, QString *why);
+                           QStringList *names, QString *why, const InstallBounds &bounds = {});
 
 } // namespace editor

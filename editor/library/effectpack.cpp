@@ -116,6 +116,45 @@ QString unpackLook(const QString &folder, const QString &lutName, const QByteArr
     return path;
 }
 
+// Whether a pack's "fx" stays within the caps, counted on the JSON before
+// any of it is turned into keys.
+bool withinCaps(const QJsonObject &fx, QString *why)
+{
+    auto fail = [why](const QString &text) {
+        if (why)
+            *why = text;
+        return false;
+    };
+    qint64 keys = 0;
+    auto countKeys = [&](const QJsonValue &param) {
+        const qsizetype n = param.toObject().value(QStringLiteral("k")).toArray().size();
+        keys += n;
+        return n <= EffectPack::kMaxKeysPerParameter;
+    };
+    const QString tooManyKeys = tr("The effect pack has more than %1 keys on one setting, so it is not opened.")
+                                    .arg(EffectPack::kMaxKeysPerParameter);
+    for (auto it = fx.begin(); it != fx.end(); ++it) {
+        if (it.value().isObject() && !countKeys(it.value()))
+            return fail(tooManyKeys);
+    }
+    const QJsonArray effects = fx.value(QStringLiteral("effects")).toArray();
+    if (effects.size() > EffectPack::kMaxEffects)
+        return fail(tr("The effect pack has more than %1 effects, so it is not opened.").arg(EffectPack::kMaxEffects));
+    for (const QJsonValue &effect : effects) {
+        const QJsonArray params = effect.toObject().value(QStringLiteral("p")).toArray();
+        if (params.size() > EffectPack::kMaxEffectParameters)
+            return fail(tr("An effect of the pack has more than %1 settings, so it is not opened.")
+                            .arg(EffectPack::kMaxEffectParameters));
+        for (const QJsonValue &param : params) {
+            if (!countKeys(param))
+                return fail(tooManyKeys);
+        }
+    }
+    if (keys > EffectPack::kMaxKeysPerPack)
+        return fail(tr("The effect pack has more than %1 keys, so it is not opened.").arg(EffectPack::kMaxKeysPerPack));
+    return true;
+}
+
 QString &presetsOverride()
 {
     static QString folder;
@@ -206,9 +245,19 @@ bool EffectPack::fromBytes(const QByteArray &bytes, EffectPack *pack, QString *w
     QJsonObject root;
     if (!openPackOfFormat(bytes, PackContainer::kEffectPackFormat, &root, why))
         return false;
+    if (!withinCaps(root.value(QStringLiteral("fx")).toObject(), why))
+        return false;
     if (pack)
         *pack = fromJson(root);
     return true;
+}
+
+EffectPack EffectPack::summary() const
+{
+    EffectPack s = *this;
+    s.anim = Animation();
+    s.lutData.clear();
+    return s;
 }
 
 QString EffectPack::effectiveKind() const

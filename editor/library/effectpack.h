@@ -50,6 +50,13 @@ public:
 
     // Embedded looks come only from regular files of at most this size.
     static constexpr qint64 kMaxLookBytes = 16 * 1024 * 1024;
+    // The most a pack may hold; fromBytes refuses a pack with more. A key on
+    // every frame of ten minutes at 25 fps, a few dozen effects of at most
+    // 16 parameters each.
+    static constexpr int kMaxKeysPerParameter = 15000;
+    static constexpr int kMaxKeysPerPack = 100000;
+    static constexpr int kMaxEffects = 64;
+    static constexpr int kMaxEffectParameters = 64;
 
     QJsonObject toJson() const;
     // Fields of the wrong type read as their defaults; the format is not
@@ -57,6 +64,9 @@ public:
     static EffectPack fromJson(const QJsonObject &root);
     QByteArray toBytes() const;
     static bool fromBytes(const QByteArray &bytes, EffectPack *pack, QString *why = nullptr);
+    // The pack without its settings, keys and look: what a list of packs
+    // shows, kept for many packs at little cost.
+    EffectPack summary() const;
 
     // "broadcast" for a broadcast graphic, "motion" for a motion graphic,
     // else the kind.

@@ -1,9 +1,10 @@
 #include "editor/library/marketplacewindow.h"
+#include "editor/library/marketplacecards.h"
 
 #include <QDir>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QListWidget>
+#include <QListView>
 #include <QPointer>
 #include <QPushButton>
 #include <QSettings>
@@ -19,8 +20,6 @@ QPointer<MarketplaceWindow> &currentWindow()
     static QPointer<MarketplaceWindow> window;
     return window;
 }
-
-constexpr int kEntryRole = Qt::UserRole + 1;
 
 QString settingsPath(const QString &dataFolder)
 {
@@ -38,10 +37,7 @@ MarketplaceWindow::MarketplaceWindow(const QString &dataFolder, QWidget *parent)
     currentWindow() = this;
 
     const QSettings settings(settingsPath(dataFolder), QSettings::IniFormat);
-    QString address = qEnvironmentVariable("JORV_MARKETPLACE_URL");
-    if (address.isEmpty())
-        address = settings.value(QStringLiteral("marketplace/url")).toString();
-    m_source = address.isEmpty() ? CatalogueSource::folder(testFolder()) : CatalogueSource::remote(QUrl(address));
+    m_source = catalogueSourceFor(dataFolder);
     if (!m_source.load(&m_entries, nullptr, &m_catalogueError))
         m_entries.clear();
 
@@ -51,22 +47,30 @@ MarketplaceWindow::MarketplaceWindow(const QString &dataFolder, QWidget *parent)
     m_tabs->addTab(tr("Montage"));
     m_tabs->addTab(tr("Live"));
     column->addWidget(m_tabs);
-    m_cards = new QListWidget;
+    m_model = new MarketplaceCards(this);
+    m_cards = new QListView;
     m_cards->setObjectName(QStringLiteral("cards"));
     m_cards->setViewMode(QListView::IconMode);
     m_cards->setResizeMode(QListView::Adjust);
+    m_cards->setMovement(QListView::Static);
     m_cards->setGridSize(QSize(200, 80));
+    m_cards->setUniformItemSizes(true);
     m_cards->setWordWrap(true);
+    m_cards->setModel(m_model);
     column->addWidget(m_cards, 1);
     auto *row = new QHBoxLayout;
     m_back = new QPushButton(tr("Back"));
     m_install = new QPushButton(tr("Install"));
     m_install->setObjectName(QStringLiteral("primary"));
+    m_cancel = new QPushButton(tr("Cancel"));
+    m_cancel->setObjectName(QStringLiteral("cancelInstall"));
+    m_cancel->setEnabled(false);
     m_status = new QLabel;
     m_status->setObjectName(QStringLiteral("status"));
     m_status->setWordWrap(true);
     row->addWidget(m_back);
     row->addWidget(m_status, 1);
+    row->addWidget(m_cancel);
     row->addWidget(m_install);
     column->addLayout(row);
     if (!m_catalogueError.isEmpty())
@@ -79,17 +83,16 @@ MarketplaceWindow::MarketplaceWindow(const QString &dataFolder, QWidget *parent)
         if (!m_filling)
             showProgram(tab == 1 ? 2 : 1);
     });
-    connect(m_cards, &QListWidget::itemActivated, this, [this](QListWidgetItem *item) {
+    connect(m_cards, &QListView::activated, this, [this](const QModelIndex &index) {
         if (m_opened < 0)
-            openEntry(item->data(kEntryRole).toInt());
+            openEntry(m_model->entryAt(index.row()));
     });
     connect(m_back, &QPushButton::clicked, this, [this] { openEntry(-1); });
     connect(m_install, &QPushButton::clicked, this, [this] {
-        const QListWidgetItem *item = m_cards->currentItem();
         installEntry(m_opened >= 0 && !m_entries.value(m_opened).isFolder() ? m_opened
-                     : item                                                 ? item->data(kEntryRole).toInt()
-                                                                            : -1);
+                                                                            : m_model->entryAt(currentCard()));
     });
+    connect(m_cancel, &QPushButton::clicked, this, &MarketplaceWindow::cancelInstall);
     resize(960, 640);
     rebuildCards();
 }
@@ -107,12 +110,12 @@ MarketplaceWindow *MarketplaceWindow::current()
 
 QString MarketplaceWindow::testFolder() const
 {
-    return m_dataFolder + QStringLiteral("/marketplace-test");
+    return marketplaceTestFolder(m_dataFolder);
 }
 
 int MarketplaceWindow::cardCount() const
 {
-    return m_cards->count();
+    return m_model->rowCount();
 }
 
 int MarketplaceWindow::currentProgram() const
@@ -122,7 +125,7 @@ int MarketplaceWindow::currentProgram() const
 
 int MarketplaceWindow::currentCard() const
 {
-    return m_cards->currentRow();
+    return m_cards->currentIndex().isValid() ? m_cards->currentIndex().row() : -1;
 }
 
 QString MarketplaceWindow::statusText() const
@@ -148,11 +151,7 @@ bool MarketplaceWindow::serves(int index, int program) const
 
 int MarketplaceWindow::cardOf(int entryIndex) const
 {
-    for (int row = 0; row < m_cards->count(); ++row) {
-        if (m_cards->item(row)->data(kEntryRole).toInt() == entryIndex)
-            return row;
-    }
-    return -1;
+    return m_model->rowOf(entryIndex);
 }
 
 void MarketplaceWindow::openEntry(int index)
@@ -162,8 +161,8 @@ void MarketplaceWindow::openEntry(int index)
     if (opens) {
         m_opened = index;
         rebuildCards();
-        if (m_cards->count() > 0)
-            m_cards->setCurrentRow(0);
+        if (m_model->rowCount() > 0)
+            m_cards->setCurrentIndex(m_model->index(0));
         return;
     }
     const int left = m_opened;
@@ -176,7 +175,7 @@ void MarketplaceWindow::openEntry(int index)
     rebuildCards();
     const int row = cardOf(left);
     if (row >= 0)
-        m_cards->setCurrentRow(row);
+        m_cards->setCurrentIndex(m_model->index(row));
 }
 
 void MarketplaceWindow::selectEntry(int index)
@@ -192,23 +191,35 @@ void MarketplaceWindow::selectEntry(int index)
     rebuildCards();
     const int row = cardOf(index);
     if (row >= 0) {
-        m_cards->setCurrentRow(row);
-        m_cards->scrollToItem(m_cards->item(row));
+        m_cards->setCurrentIndex(m_model->index(row));
+        m_cards->scrollTo(m_model->index(row));
     }
 }
 
 bool MarketplaceWindow::installEntry(int index)
 {
-    if (index < 0 || index >= m_entries.size())
+    if (m_installing || index < 0 || index >= m_entries.size())
         return false;
-    const CatalogueEntry &entry = m_entries[index];
+    // A copy: the fetch waits in an event loop, and the entry must outlive it.
+    const CatalogueEntry entry = m_entries[index];
     if (isEntryInstalled(entry, m_dataFolder)) {
         setStatus(tr("%1 is installed already.").arg(entry.name));
         return false;
     }
+    m_installing = true;
+    m_cancelRequested = false;
+    m_install->setEnabled(false);
+    m_cancel->setEnabled(true);
+    setStatus(tr("Installing %1...").arg(entry.name));
+    InstallBounds bounds;
+    bounds.cancelled = [this] { return m_cancelRequested; };
     QStringList names;
     QString why;
-    if (!installCatalogueEntry(entry, m_source, m_dataFolder, &names, &why)) {
+    const bool installed = installCatalogueEntry(entry, m_source, m_dataFolder, &names, &why, bounds);
+    m_installing = false;
+    m_install->setEnabled(true);
+    m_cancel->setEnabled(false);
+    if (!installed) {
         setStatus(tr("%1 was not installed: %2").arg(entry.name, why));
         return false;
     }
@@ -220,36 +231,39 @@ bool MarketplaceWindow::installEntry(int index)
     return true;
 }
 
+void MarketplaceWindow::cancelInstall()
+{
+    if (m_installing)
+        m_cancelRequested = true;
+}
+
 void MarketplaceWindow::rebuildCards()
 {
-    m_cards->clear();
     m_back->setEnabled(m_opened >= 0);
+    QList<MarketplaceCards::Card> cards;
     if (m_opened >= 0) {
         const CatalogueEntry &entry = m_entries[m_opened];
         if (entry.isFolder()) {
             for (int i = 0; i < m_entries.size(); ++i) {
-                if (m_entries[i].folder == entry.id) {
-                    auto *item = new QListWidgetItem(m_entries[i].name, m_cards);
-                    item->setData(kEntryRole, i);
-                }
+                if (m_entries[i].folder == entry.id)
+                    cards.append({m_entries[i].name, QString(), i});
             }
         } else {
-            for (int i = 0; i < entry.parts.size(); ++i) {
-                auto *item = new QListWidgetItem(entry.parts[i].toObject().value(QStringLiteral("name")).toString(), m_cards);
-                item->setData(kEntryRole, m_opened);
-            }
+            cards.reserve(entry.parts.size());
+            for (const QJsonValue &part : entry.parts)
+                cards.append({part.toObject().value(QStringLiteral("name")).toString(), QString(), m_opened});
         }
-        return;
+    } else {
+        const int program = currentProgram();
+        for (int i = 0; i < m_entries.size(); ++i) {
+            if (!m_entries[i].folder.isEmpty() || !serves(i, program))
+                continue;
+            const CatalogueEntry &e = m_entries[i];
+            cards.append({QStringLiteral("%1\n%2 %3").arg(e.name, QString::number(e.price, 'f', 2), e.currency),
+                          e.description, i});
+        }
     }
-    for (int i = 0; i < m_entries.size(); ++i) {
-        if (!m_entries[i].folder.isEmpty() || !serves(i, currentProgram()))
-            continue;
-        const CatalogueEntry &e = m_entries[i];
-        auto *item = new QListWidgetItem(
-            QStringLiteral("%1\n%2 %3").arg(e.name, QString::number(e.price, 'f', 2), e.currency), m_cards);
-        item->setToolTip(e.description);
-        item->setData(kEntryRole, i);
-    }
+    m_model->setCards(std::move(cards));
 }
 
 void MarketplaceWindow::setStatus(const QString &text)

@@ -9,11 +9,13 @@
 #include <QWidget>
 
 class QLabel;
-class QListWidget;
+class QListView;
 class QPushButton;
 class QTabBar;
 
 namespace editor {
+
+class MarketplaceCards;
 
 // The marketplace: the catalogue's entries as cards on a Montage and a Live
 // tab, opened to show their parts, installed into the data folder. Without a
@@ -51,7 +53,11 @@ public:
     void selectEntry(int index);
     int currentCard() const;
     // True when the entry was not installed before and is installed now.
+    // While one install runs the Install key is off and a second is refused.
     bool installEntry(int index);
+    bool isInstalling() const { return m_installing; }
+    // Stops the running install at once; nothing of it is left behind.
+    void cancelInstall();
     QString statusText() const;
 
 signals:
@@ -70,11 +76,15 @@ private:
     QString m_catalogueError;
     int m_opened = -1;
     bool m_filling = false;
+    bool m_installing = false;
+    bool m_cancelRequested = false;
     QTabBar *m_tabs = nullptr;
-    QListWidget *m_cards = nullptr;
+    MarketplaceCards *m_model = nullptr;
+    QListView *m_cards = nullptr;
     QLabel *m_status = nullptr;
     QPushButton *m_back = nullptr;
     QPushButton *m_install = nullptr;
+    QPushButton *m_cancel = nullptr;
 };
 
 } // namespace editor

@@ -19,6 +19,17 @@ QString tr(const char *text)
     return QCoreApplication::translate("editor::EffectPack", text);
 }
 
+// The pack in a file of My effects, its file noted.
+bool readPackFile(const QString &path, EffectPack *pack)
+{
+    QFile file(path);
+    if (file.size() > PackContainer::kMaxPackBytes || !file.open(QIODevice::ReadOnly)
+        || !EffectPack::fromBytes(file.readAll(), pack))
+        return false;
+    pack->file = QFileInfo(path).absoluteFilePath();
+    return true;
+}
+
 } // namespace
 
 std::shared_ptr<MyEffects> MyEffects::at(const QString &folder)
@@ -87,8 +98,11 @@ std::optional<EffectPack> MyEffects::find(const QString &id)
             return p;
     }
     for (const EffectPack &p : installed()) {
-        if (p.id == id)
-            return p;
+        if (p.id != id)
+            continue;
+        EffectPack whole;
+        if (readPackFile(p.file, &whole))
+            return whole;
     }
     return std::nullopt;
 }
@@ -144,14 +158,9 @@ void MyEffects::refresh()
         Entry e = m_cache.value(f.fileName());
         if (e.size != f.size() || e.modified != modified) {
             e = Entry{f.size(), modified, std::nullopt};
-            QFile file(f.absoluteFilePath());
-            if (f.size() <= PackContainer::kMaxPackBytes && file.open(QIODevice::ReadOnly)) {
-                EffectPack pack;
-                if (EffectPack::fromBytes(file.readAll(), &pack)) {
-                    pack.file = f.absoluteFilePath();
-                    e.pack = pack;
-                }
-            }
+            EffectPack pack;
+            if (readPackFile(f.absoluteFilePath(), &pack))
+                e.pack = pack.summary();
         }
         cache.insert(f.fileName(), e);
         if (e.pack)

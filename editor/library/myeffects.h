@@ -28,14 +28,15 @@ public:
     MyEffects &operator=(const MyEffects &) = delete;
 
     QString folder() const;
-    // The packs by file name, read again when the folder changed.
+    // The packs by file name, read again when the folder changed; summaries
+    // only (EffectPack::summary), so a folder of large packs costs little.
     QList<EffectPack> installed();
     // Raised whenever the folder is found changed.
     int revision();
     // Deletes the file of a pack installed() lists; built-in and empty ids
     // and an empty folder are refused silently.
     void remove(const QString &id);
-    // A built-in pack, else an installed one.
+    // A built-in pack, else an installed one read whole from its file.
     std::optional<EffectPack> find(const QString &id);
     // Keeps the bytes of the pack with this id, just written to path, in the
     // folder as well (nothing when path is already its file there).
@@ -48,7 +49,7 @@ private:
     {
         qint64 size = -1;
         qint64 modified = 0;
-        std::optional<EffectPack> pack;
+        std::optional<EffectPack> pack; // its summary
     };
     void refresh();
 

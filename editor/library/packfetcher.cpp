@@ -14,6 +14,8 @@ namespace editor {
 namespace {
 
 constexpr int kMaxRedirects = 5;
+// How often a waiting fetch asks whether it was cancelled.
+constexpr int kCancelPollMs = 50;
 
 QString tr(const char *text)
 {
@@ -43,7 +45,10 @@ bool PackFetcher::fetch(const QUrl &start, const Limits &limits, QByteArray *bod
         return false;
     };
     QNetworkAccessManager manager;
-    QDeadlineTimer deadline(limits.timeoutMs);
+    const QDeadlineTimer own(limits.timeoutMs);
+    const bool callersEnd = limits.until.deadlineNSecs() < own.deadlineNSecs();
+    const QDeadlineTimer deadline = callersEnd ? limits.until : own;
+    const qint64 seconds = callersEnd ? -1 : limits.timeoutMs / 1000;
     QUrl url = start;
     for (int hop = 0; hop <= kMaxRedirects; ++hop) {
         if (!urlAllowed(url))
@@ -58,6 +63,17 @@ bool PackFetcher::fetch(const QUrl &start, const Limits &limits, QByteArray *bod
         QTimer timer;
         timer.setSingleShot(true);
         QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+        bool cancelled = false;
+        QTimer poll;
+        if (limits.cancelled) {
+            QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+                if (limits.cancelled()) {
+                    cancelled = true;
+                    loop.quit();
+                }
+            });
+            poll.start(kCancelPollMs);
+        }
         QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
         QObject::connect(reply, &QNetworkReply::readyRead, &loop, [&] {
             data += reply->readAll();
@@ -73,14 +89,20 @@ bool PackFetcher::fetch(const QUrl &start, const Limits &limits, QByteArray *bod
                 reply->abort();
             }
         });
-        timer.start(std::max<qint64>(deadline.remainingTime(), 0));
-        if (!reply->isFinished())
+        // Precise and rounded up, so the wait never ends before the deadline.
+        timer.setTimerType(Qt::PreciseTimer);
+        timer.start(int(std::max<qint64>((deadline.remainingTimeNSecs() + 999999) / 1000000, 0)));
+        if (!reply->isFinished() && !(limits.cancelled && limits.cancelled()))
             loop.exec();
         const bool timedOut = !reply->isFinished();
         if (timedOut) {
             reply->abort();
             reply->deleteLater();
-            return fail(tr("No answer from %1 within 20 seconds.").arg(url.host()));
+            if (cancelled || (limits.cancelled && limits.cancelled()))
+                return fail(tr("The download was cancelled."));
+            if (seconds < 0)
+                return fail(tr("The install did not finish in the time it is given."));
+            return fail(tr("No answer from %1 within %2 seconds.").arg(url.host()).arg(seconds));
         }
         data += reply->readAll();
         reply->deleteLater();

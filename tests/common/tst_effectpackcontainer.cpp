@@ -12,6 +12,7 @@ namespace {
 const QString kNotAPack = QStringLiteral("This is not an JORV effect pack.");
 const QString kNewer = QStringLiteral("This effect pack was made by a newer JORV Editor; update the editor to open it.");
 const QString kChanged = QStringLiteral("The effect pack was changed or damaged after it was saved, so it is not opened.");
+const QString kTooLarge = QStringLiteral("This pack holds more than a pack of its kind may, so it is not opened.");
 
 QByteArray nonce0to15()
 {
@@ -73,6 +74,8 @@ private slots:
     void formatChecked();
     void largePackRoundTrip_data();
     void largePackRoundTrip();
+    void capsOfEachFormat_data();
+    void capsOfEachFormat();
 };
 
 void TestEffectPackContainer::goldenVector()
@@ -123,7 +126,7 @@ void TestEffectPackContainer::refusals_data()
     QTest::newRow("longer") << good + "x" << kChanged;
     QTest::newRow("sealed, not zlib") << sealRaw(withPrefix(10, "not zlib at all")) << kNotAPack;
     QTest::newRow("sealed, stream cut") << sealRaw(withPrefix(7, deflated("{\"a\":1}").left(5))) << kNotAPack;
-    QTest::newRow("claims 65 MiB") << sealRaw(withPrefix(65u << 20, deflated("{}"))) << kNotAPack;
+    QTest::newRow("claims 65 MiB") << sealRaw(withPrefix(65u << 20, deflated("{}"))) << kTooLarge;
 }
 
 void TestEffectPackContainer::refusals()
@@ -145,7 +148,7 @@ void TestEffectPackContainer::inflatingIsCapped()
     QVERIFY(bomb.size() < 1024 * 1024);
     QString why;
     QVERIFY(!openPack(bomb, nullptr, &why));
-    QCOMPARE(why, kNotAPack);
+    QCOMPARE(why, kTooLarge);
     // A prefix that understates a body within the cap is harmless.
     QJsonObject root;
     QVERIFY(openPack(sealRaw(withPrefix(1, deflated("{\"b\":2}"))), &root));
@@ -234,6 +237,43 @@ void TestEffectPackContainer::largePackRoundTrip()
     // The pieces, however each is coded, come within 2 % of one level 9 stream.
     const qsizetype whole = qCompress(compact, 9).size();
     QVERIFY2(body.size() * 100 <= whole * 102, qPrintable(QStringLiteral("%1 against %2").arg(body.size()).arg(whole)));
+}
+
+void TestEffectPackContainer::capsOfEachFormat_data()
+{
+    QTest::addColumn<QByteArray>("format");
+    QTest::newRow("effect pack") << QByteArray(PackContainer::kEffectPackFormat);
+    QTest::newRow("map pack") << QByteArray(PackContainer::kMapPackFormat);
+    QTest::newRow("text design") << QByteArray(PackContainer::kTextDesignFormat);
+}
+
+// Each format opens text up to its caps and refuses text past either: its
+// bytes once inflated, and the values in it. Nothing past the cap is built.
+void TestEffectPackContainer::capsOfEachFormat()
+{
+    QFETCH(QByteArray, format);
+    const PackContainer::Caps caps = PackContainer::capsFor(format.constData());
+    QVERIFY(caps.inflatedBytes <= PackContainer::kMaxInflatedBytes && caps.values > 0);
+    const QByteArray head = R"({"format":")" + format + R"(","t":")";
+    auto text = [&](qint64 bytes) -> QByteArray { return head + QByteArray(bytes - head.size() - 2, 'x') + "\"}"; };
+    auto values = [&](qint64 n) -> QByteArray {
+        QByteArray v = R"({"format":")" + format + R"(","v":[0)";
+        for (qint64 i = 3; i < n; ++i) // the object, its comma and the list are three
+            v += ",0";
+        return v + "]}";
+    };
+    QJsonObject root;
+    QString why;
+    QVERIFY2(openPackOfFormat(PackContainer::sealText(text(caps.inflatedBytes)), format.constData(), &root, &why),
+             qPrintable(why));
+    QVERIFY(!openPackOfFormat(PackContainer::sealText(text(caps.inflatedBytes + 1)), format.constData(), &root, &why));
+    QCOMPARE(why, kTooLarge);
+    why.clear();
+    QVERIFY2(openPackOfFormat(PackContainer::sealText(values(caps.values)), format.constData(), &root, &why),
+             qPrintable(why));
+    QCOMPARE(root.value("v").toArray().size(), qsizetype(caps.values - 2));
+    QVERIFY(!openPackOfFormat(PackContainer::sealText(values(caps.values + 1)), format.constData(), &root, &why));
+    QCOMPARE(why, kTooLarge);
 }
 
 QTEST_GUILESS_MAIN(TestEffectPackContainer)

@@ -1,11 +1,14 @@
 // JorvMarketplace as a program: its command line, --list against a fresh
 // folder, the local web server and editor.ini, and --grab.
 
+#include "common/effectpackcontainer.h"
+#include "tests/support/packfixtures.h"
 #include "tests/support/programrun.h"
 #include "tests/support/tempdatadir.h"
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QSettings>
@@ -17,7 +20,7 @@ namespace {
 const QString kProgram = QStringLiteral(JORV_BIN_DIR "/JorvMarketplace");
 
 testsupport::ProgramRun run(const QStringList &args, const testsupport::TempDataDir &home,
-                            const QString &url = QString(), int timeoutMs = 60000)
+                            const QString &url = QString(), int timeoutMs = 60000, bool measured = false)
 {
     QProcess p;
     QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
@@ -29,7 +32,8 @@ testsupport::ProgramRun run(const QStringList &args, const testsupport::TempData
     if (!url.isEmpty())
         e.insert("JORV_MARKETPLACE_URL", url);
     p.setProcessEnvironment(e);
-    return testsupport::runToEnd(p, kProgram, args, timeoutMs);
+    return measured ? testsupport::runToEndMeasured(p, kProgram, args, timeoutMs)
+                    : testsupport::runToEnd(p, kProgram, args, timeoutMs);
 }
 
 QStringList lines(const QString &out)
@@ -50,6 +54,14 @@ QString serveCatalogue(const QByteArray &json)
     f.open(QIODevice::WriteOnly);
     f.write(json);
     return QString("http://127.0.0.1:%1/%2/").arg(port, name);
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
 }
 
 // Alpha names no currency: it is priced in dollars.
@@ -75,6 +87,9 @@ private slots:
     void defaultFolderBesideTheProgram();
     void grabWritesAPicture();
     void grabThatCannotSaveFails();
+    void listPrintsEachEntryOnOneLine();
+    void listPassesOverBombPacks();
+    void hugeEntryOpensQuickly();
 };
 
 void TestMarketplaceProgram::helpListsTheOptionsInOrder()
@@ -234,6 +249,75 @@ void TestMarketplaceProgram::grabThatCannotSaveFails()
         run({"--data-dir", home.filePath("d"), "--grab", home.filePath("no/such/folder/shot.png")}, home);
     QCOMPARE(r.code, 1);
     QVERIFY(r.err.contains("could not be saved"));
+}
+
+// Texts of a catalogue never forge lines of the list; an entry without a
+// currency, or with an empty one, is priced in dollars.
+void TestMarketplaceProgram::listPrintsEachEntryOnOneLine()
+{
+    testsupport::TempDataDir home;
+    const QString data = home.filePath("d");
+    writeFile(
+        data + "/marketplace-test/catalog.json",
+        "{\"entries\":[{\"id\":\"a\\tb\",\"name\":\"Evil\\ndata: /forged\\r\\nmy effects: /x (9 packs)\",\"price\":1},"
+        "{\"id\":\"c\",\"name\":\"Plain\",\"price\":2,\"currency\":\"\"},{\"id\":\"d\",\"name\":\"Null\",\"currency\":"
+        "null}]}");
+    const testsupport::ProgramRun r = run({"--data-dir", data, "--list"}, home);
+    QCOMPARE(r.code, 0);
+    QCOMPARE(lines(r.out),
+             (QStringList{"data: " + data, "my effects: " + data + "/effects (0 packs)",
+                          "catalogue: test, " + data + "/marketplace-test",
+                          "  a b  Evil data: /forged  my effects: /x (9 packs)  1.00 USD  1 effects",
+                          "  c  Plain  2.00 USD  1 effects", "  d  Null  0.00 USD  1 effects"}));
+}
+
+// Packs that unfold into gigabytes are refused under their caps: the list
+// counts only the good pack, quickly and in little memory.
+void TestMarketplaceProgram::listPassesOverBombPacks()
+{
+    testsupport::TempDataDir home;
+    const QString data = home.filePath("d");
+    for (int n = 0; n < 3; ++n) {
+        const QByteArray bomb = testsupport::keyBombPack(n);
+        QVERIFY(bomb.size() < 1024 * 1024);
+        writeFile(data + QString("/effects/bomb-%1.jvpxf").arg(n), bomb);
+    }
+    writeFile(data + "/effects/good.jvpxf",
+              PackContainer::sealText(
+                  "{\"format\":\"jorv-effect-pack\",\"id\":\"good\",\"name\":\"Good\",\"video\":true}"));
+    QElapsedTimer clock;
+    clock.start();
+    const testsupport::ProgramRun r = run({"--data-dir", data, "--list"}, home, QString(), 60000, true);
+    const qint64 took = clock.elapsed();
+    QCOMPARE(r.code, 0);
+    QCOMPARE(lines(r.out).value(1), "my effects: " + data + "/effects (1 packs)");
+    QVERIFY2(took < 5000, qPrintable(QString::number(took)));
+    QVERIFY(r.peakKib > 0);
+    QVERIFY2(r.peakKib < 200 * 1024, qPrintable(QString::number(r.peakKib)));
+}
+
+// An entry of more parts than a shop holds is left out, and the window
+// opens at once instead of laying out a card for each.
+void TestMarketplaceProgram::hugeEntryOpensQuickly()
+{
+    testsupport::TempDataDir home;
+    const QString data = home.filePath("d");
+    QByteArray catalogue = "{\"entries\":[{\"id\":\"huge\",\"name\":\"Huge\",\"parts\":[{}";
+    for (int i = 1; i < 1390000; ++i)
+        catalogue += ",{}";
+    catalogue += "]},{\"id\":\"small\",\"name\":\"Small\",\"parts\":[{\"name\":\"one\"},{\"name\":\"two\"}]}]}";
+    QVERIFY(catalogue.size() < 4 * 1024 * 1024);
+    writeFile(data + "/marketplace-test/catalog.json", catalogue);
+    const testsupport::ProgramRun list = run({"--data-dir", data, "--list"}, home);
+    QCOMPARE(list.code, 0);
+    QCOMPARE(lines(list.out).mid(3), QStringList{"  small  Small  0.00 USD  2 effects"});
+    QElapsedTimer clock;
+    clock.start();
+    const testsupport::ProgramRun r = run({"--data-dir", data, "--open", "0", "--grab", home.filePath("s.png")}, home);
+    QCOMPARE(r.code, 0);
+    // The picture is taken 1.5 s after start-up.
+    QVERIFY2(clock.elapsed() < 1500 + 2000 + 1500, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY(QFileInfo(home.filePath("s.png")).size() > 0);
 }
 
 QTEST_GUILESS_MAIN(TestMarketplaceProgram)

@@ -1,6 +1,8 @@
 #include "tests/support/programrun.h"
 
+#include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 
 namespace testsupport {
 
@@ -34,6 +36,24 @@ ProgramRun runToEnd(QProcess &p, const QString &path, const QStringList &args, i
     r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2;
     r.out = QString::fromUtf8(p.readAllStandardOutput());
     r.err = QString::fromUtf8(p.readAllStandardError());
+    return r;
+}
+
+ProgramRun runToEndMeasured(QProcess &p, const QString &path, const QStringList &args, int timeoutMs)
+{
+    QTemporaryDir dir;
+    const QString note = dir.filePath(QStringLiteral("peak"));
+    ProgramRun r =
+        runToEnd(p, QStringLiteral("/usr/bin/time"),
+                 QStringList{QStringLiteral("-f"), QStringLiteral("%M"), QStringLiteral("-o"), note, path} + args,
+                 timeoutMs);
+    QFile f(note);
+    if (f.open(QIODevice::ReadOnly)) {
+        bool ok = false;
+        const qint64 kib = f.readAll().trimmed().split('\n').last().toLongLong(&ok);
+        if (ok)
+            r.peakKib = kib;
+    }
     return r;
 }
 

@@ -15,6 +15,7 @@ struct ProgramRun
     int code = -1; // -1: did not finish in time, -2: crashed
     QString out;
     QString err;
+    qint64 peakKib = -1; // the largest resident size, when measured
 };
 
 // Runs one of the built programs offscreen to its end, with a private home
@@ -22,6 +23,8 @@ struct ProgramRun
 // Starts `path` on `p` (its environment and folder already set) and waits for
 // its end; one that overruns is killed and reported with code -1.
 ProgramRun runToEnd(QProcess &p, const QString &path, const QStringList &args, int timeoutMs);
+// runToEnd under /usr/bin/time, which notes the program's peak memory.
+ProgramRun runToEndMeasured(QProcess &p, const QString &path, const QStringList &args, int timeoutMs);
 
 // The environment runProgram gives a program: offscreen, its home and
 // settings under `home` (so the studio's inbox too), no update feed.

@@ -4,11 +4,13 @@
 #include "editor/model/document.h"
 #include "editor/render/mediareader.h"
 #include "tests/support/mediafixtures.h"
+#include "tests/support/packfixtures.h"
 #include "tests/support/programrun.h"
 #include "tests/support/tempdatadir.h"
 
 #include <QFile>
 #include <QImage>
+#include <QProcess>
 #include <QProcessEnvironment>
 #include <QSettings>
 #include <QTest>
@@ -40,6 +42,7 @@ private slots:
     void grabShowsTheFrameAtThePlayhead_data();
     void grabShowsTheFrameAtThePlayhead();
     void grabAndMarketplaceOfferNoRecovery();
+    void grabPassesOverBombPacks();
 
 private:
     testsupport::TempDataDir m_media;
@@ -128,6 +131,36 @@ void TstEditorStartup::grabAndMarketplaceOfferNoRecovery()
         QCOMPARE(r.code, 0);
         QVERIFY(QFile::exists(copy));
     }
+}
+
+// Packs in My effects that would unfold into gigabytes are refused as they
+// are read: the window costs about what it costs without them.
+void TstEditorStartup::grabPassesOverBombPacks()
+{
+    auto peakKib = [](const testsupport::TempDataDir &home) {
+        QProcess p;
+        p.setProcessEnvironment(testsupport::programEnvironment(home));
+        const testsupport::ProgramRun r =
+            testsupport::runToEndMeasured(p, QStringLiteral(JORV_BIN_DIR "/JorvEditor"),
+                                          {QStringLiteral("--data-dir"), home.subdir(QStringLiteral("data")),
+                                           QStringLiteral("--grab"), home.filePath(QStringLiteral("shot.png")),
+                                           QStringLiteral("--language"), QStringLiteral("en")},
+                                          60000);
+        return r.code == 0 ? r.peakKib : -1;
+    };
+    testsupport::TempDataDir plain;
+    const qint64 without = peakKib(plain);
+    QVERIFY(without > 0);
+    testsupport::TempDataDir home;
+    const QString effects = home.subdir(QStringLiteral("data/effects"));
+    for (int n = 0; n < 3; ++n) {
+        QFile f(effects + QStringLiteral("/bomb-%1.jvpxf").arg(n));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(testsupport::keyBombPack(n));
+    }
+    const qint64 with = peakKib(home);
+    QVERIFY(with > 0);
+    QVERIFY2(with < without + 100 * 1024, qPrintable(QStringLiteral("%1 KiB against %2 KiB").arg(with).arg(without)));
 }
 
 QTEST_GUILESS_MAIN(TstEditorStartup)

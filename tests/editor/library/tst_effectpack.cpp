@@ -5,6 +5,7 @@
 #include "editor/model/project.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSet>
 #include <QTemporaryDir>
@@ -66,6 +67,22 @@ Timeline timeline()
     return t;
 }
 
+// The compact text of an effect pack whose "fx" is the given text.
+QByteArray packText(const QByteArray &fx, const QByteArray &extra = QByteArray())
+{
+    return "{\"format\":\"jorv-effect-pack\",\"id\":\"shop:big\",\"name\":\"Big\",\"video\":true,\"fx\":{" + fx + "}"
+        + extra + "}";
+}
+
+// A setting with n keys, one per frame.
+QByteArray keyedSetting(const char *name, int n)
+{
+    QByteArray out = QByteArray("\"") + name + "\":{\"v\":50,\"k\":[";
+    for (int i = 0; i < n; ++i)
+        out += (i ? ",[\"" : "[\"") + QByteArray::number(i) + "\",50,\"linear\"]";
+    return out + "]}";
+}
+
 } // namespace
 
 class TestEffectPack : public QObject
@@ -78,6 +95,10 @@ private slots:
     void bytesRoundTrip();
     void refusedBytes_data();
     void refusedBytes();
+    void packsWithinTheCaps_data();
+    void packsWithinTheCaps();
+    void smallBombRefusedQuickly();
+    void listKeepsSummaries();
     void safeNames_data();
     void safeNames();
     void writeSealsOnceAndKeepsACopy();
@@ -400,6 +421,98 @@ void TestEffectPack::presetPacksOnDisk()
     QVERIFY(writePresetPacks(folder, &why));
     QVERIFY(readAll(folder + "/" + files.first()) != first); // sealed afresh
     QVERIFY(!writePresetPacks(m_dir->filePath("presets/" + files.first()), &why));
+}
+
+void TestEffectPack::packsWithinTheCaps_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QString>("refusal"); // empty: the pack opens
+    const QString tooLarge = "holds more than a pack of its kind may";
+    QTest::newRow("keys at the cap") << packText(keyedSetting("opacity", EffectPack::kMaxKeysPerParameter)) << "";
+    QTest::newRow("a key past the cap") << packText(keyedSetting("opacity", EffectPack::kMaxKeysPerParameter + 1))
+                                        << "keys on one setting";
+    QByteArray spread;
+    for (const char *name : {"opacity", "scale", "rotation", "anchorX", "anchorY", "cropLeft", "cropTop"})
+        spread += (spread.isEmpty() ? "" : ",") + keyedSetting(name, EffectPack::kMaxKeysPerParameter);
+    QTest::newRow("keys past the pack's cap") << packText(spread) << "more than 100000 keys";
+    QByteArray effects = R"("effects":[)";
+    for (int i = 0; i <= EffectPack::kMaxEffects; ++i)
+        effects += (i ? "," : "") + QByteArray(R"({"id":"blur","p":[]})");
+    QTest::newRow("effects past the cap") << packText(effects + "]") << "more than 64 effects";
+    QByteArray settings = R"("effects":[{"id":"blur","p":[)";
+    for (int i = 0; i <= EffectPack::kMaxEffectParameters; ++i)
+        settings += (i ? "," : "") + QByteArray(R"({"v":1})");
+    QTest::newRow("settings of an effect past the cap") << packText(settings + "]}]") << "more than 64 settings";
+    QByteArray effectKeys = R"("effects":[{"id":"blur","p":[{"v":1,"k":[)";
+    for (int i = 0; i <= EffectPack::kMaxKeysPerParameter; ++i)
+        effectKeys += (i ? ",[\"" : "[\"") + QByteArray::number(i) + R"(",1])";
+    QTest::newRow("keys of an effect's setting") << packText(effectKeys + "]}]}]") << "keys on one setting";
+    // A look of the largest size a pack embeds still opens; more text than
+    // that and the pack is refused while it inflates.
+    const QByteArray look = QByteArray((EffectPack::kMaxLookBytes + 2) / 3 * 4, 'A');
+    QTest::newRow("largest look") << packText("", R"(,"lutName":"a.cube","lutData":")" + look + "\"") << "";
+    QTest::newRow("text past the cap")
+        << packText("", R"(,"lutData":")" + QByteArray(PackContainer::kMaxInflatedBytes, 'A') + "\"") << tooLarge;
+    QByteArray zeros = R"(,"junk":[0)";
+    for (int i = 0; i < 600000; ++i)
+        zeros += ",0";
+    QTest::newRow("values past the cap") << packText("", zeros + "]") << tooLarge;
+}
+
+void TestEffectPack::packsWithinTheCaps()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QString, refusal);
+    EffectPack pack;
+    QString why;
+    QCOMPARE(EffectPack::fromBytes(PackContainer::sealText(text), &pack, &why), refusal.isEmpty());
+    QVERIFY2(why.contains(refusal), qPrintable(why));
+    if (refusal.isEmpty())
+        QCOMPARE(pack.id, QString("shop:big"));
+}
+
+// A pack of a few hundred kilobytes that unfolds into over 60 MiB of keys is
+// refused without building them.
+void TestEffectPack::smallBombRefusedQuickly()
+{
+    QByteArray fx;
+    int i = 0;
+    for (const char *name : {"opacity", "scale", "rotation", "anchorX"}) {
+        fx += (fx.isEmpty() ? "" : ",") + QByteArray("\"") + name + R"(":{"v":50,"k":[)";
+        for (int n = 0; n < 850000; ++n)
+            fx += (n ? ",[\"" : "[\"") + QByteArray::number(i++ % 100) + R"(",50,"linear"])";
+        fx += "]}";
+    }
+    QVERIFY(fx.size() > 60 * 1024 * 1024 && fx.size() < 64 * 1024 * 1024);
+    const QByteArray bomb = PackContainer::sealText(packText(fx));
+    QVERIFY2(bomb.size() < 1024 * 1024, qPrintable(QString::number(bomb.size())));
+    QElapsedTimer clock;
+    clock.start();
+    QString why;
+    QVERIFY(!EffectPack::fromBytes(bomb, nullptr, &why));
+    QVERIFY2(why.contains("holds more than a pack of its kind may"), qPrintable(why));
+    QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
+}
+
+// My effects lists what a list needs; the whole pack is read when asked for.
+void TestEffectPack::listKeepsSummaries()
+{
+    EffectPack p = lookPack();
+    p.lutName = "warm.cube";
+    p.lutData = QByteArray(1000, 'x');
+    QString why;
+    QVERIFY2(p.write(m_dir->filePath("elsewhere.jvpxf"), mine().get(), &why), qPrintable(why));
+    const QList<EffectPack> listed = mine()->installed();
+    QCOMPARE(listed.size(), qsizetype(1));
+    QCOMPARE(listed.first().id, p.id);
+    QCOMPARE(listed.first().name, p.name);
+    QVERIFY(listed.first().anim.params[Opacity].keys.isEmpty());
+    QVERIFY(listed.first().lutData.isEmpty());
+    const std::optional<EffectPack> whole = mine()->find(p.id);
+    QVERIFY(whole);
+    QCOMPARE(whole->anim.params[Opacity].keys.size(), qsizetype(2));
+    QCOMPARE(whole->lutData, p.lutData);
+    QCOMPARE(whole->file, listed.first().file);
 }
 
 QTEST_GUILESS_MAIN(TestEffectPack)

@@ -3,9 +3,12 @@
 #include "editor/library/marketplacewindow.h"
 
 #include <QCryptographicHash>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -40,6 +43,7 @@ class SlowServer : public QTcpServer
 {
 public:
     QHash<QByteArray, QByteArray> files; // "/catalog.json" -> body
+    QHash<QByteArray, int> delays;       // a path's own pause
     int delayMs = 300;
 
 protected:
@@ -50,7 +54,7 @@ protected:
         connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
             const QByteArray request = socket->readAll();
             const QByteArray path = request.split(' ').value(1);
-            QTimer::singleShot(delayMs, socket, [this, socket, path] {
+            QTimer::singleShot(delays.value(path, delayMs), socket, [this, socket, path] {
                 const bool found = files.contains(path);
                 const QByteArray body = files.value(path);
                 socket->write((found ? "HTTP/1.1 200 OK\r\n" : "HTTP/1.1 404 Not Found\r\n") +
@@ -61,6 +65,23 @@ protected:
         });
     }
 };
+
+QByteArray slowPack()
+{
+    EffectPack pack;
+    pack.id = "shop:slow";
+    pack.name = "Slow";
+    pack.video = true;
+    return pack.toBytes();
+}
+
+// The catalogue's part for the pack at /slow.jvpxf.
+QJsonObject slowPart(const QByteArray &bytes)
+{
+    return {{"file", "slow.jvpxf"},
+            {"size", double(bytes.size())},
+            {"sha256", QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex())}};
+}
 
 } // namespace
 
@@ -75,6 +96,9 @@ private slots:
     void installOnceThenSaysSo();
     void unreadableCatalogue();
     void fetchingKeepsTheWindowAlive();
+    void oneInstallAtATimeAndCancel();
+    void largeCatalogues_data();
+    void largeCatalogues();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -170,14 +194,8 @@ void TestMarketplaceWindow::unreadableCatalogue()
 // events (painting, timers) running.
 void TestMarketplaceWindow::fetchingKeepsTheWindowAlive()
 {
-    EffectPack pack;
-    pack.id = "shop:slow";
-    pack.name = "Slow";
-    pack.video = true;
-    const QByteArray bytes = pack.toBytes();
-    const QJsonObject part{{"file", "slow.jvpxf"},
-                           {"size", double(bytes.size())},
-                           {"sha256", QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex())}};
+    const QByteArray bytes = slowPack();
+    const QJsonObject part = slowPart(bytes);
     const QJsonObject entry{{"id", "shop-slow"}, {"name", "Slow"}, {"kind", "effect"}, {"parts", QJsonArray{part}}};
     SlowServer server;
     server.files.insert("/catalog.json", QJsonDocument(QJsonObject{{"entries", QJsonArray{entry}}}).toJson());
@@ -197,6 +215,107 @@ void TestMarketplaceWindow::fetchingKeepsTheWindowAlive()
     QVERIFY2(ticks >= 3, qPrintable(QString::number(ticks)));
     QCOMPARE(MyEffects::at(m_dir->filePath("effects"))->installed().size(), qsizetype(1));
     qunsetenv("JORV_MARKETPLACE_URL");
+}
+
+// While an install runs its key is off and a second one is refused; Cancel
+// stops it at once and leaves nothing behind.
+void TestMarketplaceWindow::oneInstallAtATimeAndCancel()
+{
+    const QByteArray bytes = slowPack();
+    const QJsonObject part = slowPart(bytes);
+    const QJsonObject entry{{"id", "shop-slow"},
+                            {"name", "Slow"},
+                            {"kind", "effect"},
+                            {"parts", QJsonArray{part, part}}};
+    SlowServer server;
+    server.delayMs = 0;
+    server.delays.insert("/slow.jvpxf", 10000);
+    server.files.insert("/catalog.json", QJsonDocument(QJsonObject{{"entries", QJsonArray{entry}}}).toJson());
+    server.files.insert("/slow.jvpxf", bytes);
+    QVERIFY(server.listen(QHostAddress::LocalHost));
+    qputenv("JORV_MARKETPLACE_URL", QStringLiteral("http://127.0.0.1:%1/").arg(server.serverPort()).toUtf8());
+    MarketplaceWindow w(m_dir->path());
+    qunsetenv("JORV_MARKETPLACE_URL");
+    QCOMPARE(w.entries().size(), qsizetype(1));
+    w.selectEntry(0);
+    auto *install = w.findChild<QPushButton *>("primary");
+    auto *cancel = w.findChild<QPushButton *>("cancelInstall");
+    QVERIFY(install && cancel);
+    QVERIFY(install->isEnabled() && !cancel->isEnabled());
+    bool sawRunning = false, keyOff = false, secondRefused = false;
+    QSignalSpy packs(&w, &MarketplaceWindow::packInstalled);
+    QElapsedTimer clock;
+    QTimer::singleShot(400, &w, [&] {
+        sawRunning = w.isInstalling();
+        keyOff = !install->isEnabled() && cancel->isEnabled();
+        install->click(); // off: nothing starts
+        secondRefused = !w.installEntry(0);
+        clock.start();
+        cancel->click();
+    });
+    install->click();
+    QVERIFY(clock.isValid());
+    QVERIFY2(clock.elapsed() < 500, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY(sawRunning);
+    QVERIFY(keyOff);
+    QVERIFY(secondRefused);
+    QVERIFY(!w.isInstalling());
+    QVERIFY(install->isEnabled() && !cancel->isEnabled());
+    QVERIFY2(w.statusText().contains("cancelled"), qPrintable(w.statusText()));
+    QCOMPARE(packs.size(), 0);
+    QCOMPARE(QDir(m_dir->path()).entryList({"install-*"}, QDir::AllEntries | QDir::Hidden), QStringList());
+    QCOMPARE(QDir(m_dir->filePath("effects")).entryList(QDir::Files), QStringList());
+}
+
+void TestMarketplaceWindow::largeCatalogues_data()
+{
+    QTest::addColumn<int>("entries");
+    QTest::addColumn<int>("parts"); // of the first entry
+    QTest::addColumn<int>("listed");
+    QTest::newRow("entries at the cap") << kMaxCatalogueEntries << 1 << kMaxCatalogueEntries;
+    QTest::newRow("entries past the cap") << kMaxCatalogueEntries + 1 << 1 << 0;
+    QTest::newRow("parts at the cap") << 2 << kMaxEntryParts << 2;
+    QTest::newRow("parts past the cap") << 2 << 1390000 << 1;
+}
+
+// The largest catalogues the caps let through are shown at once; past the
+// caps the catalogue, or the entry, is refused.
+void TestMarketplaceWindow::largeCatalogues()
+{
+    QFETCH(int, entries);
+    QFETCH(int, parts);
+    QFETCH(int, listed);
+    QByteArray text = "{\"entries\":[";
+    for (int i = 0; i < entries; ++i) {
+        text += (i ? ",{\"id\":\"e" : "{\"id\":\"e") + QByteArray::number(i)
+            + "\",\"name\":\"Entry\",\"parts\":[{\"name\":\"p\"}";
+        for (int p = 1; i == 0 && p < parts; ++p)
+            text += ",{}";
+        text += "]}";
+    }
+    text += "]}";
+    QVERIFY(text.size() <= kMaxCatalogueBytes);
+    QDir().mkpath(m_dir->filePath("marketplace-test"));
+    QFile f(m_dir->filePath("marketplace-test/catalog.json"));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(text);
+    f.close();
+    QElapsedTimer clock;
+    clock.start();
+    MarketplaceWindow w(m_dir->path());
+    w.show();
+    QCOMPARE(w.entries().size(), qsizetype(listed));
+    QCOMPARE(w.cardCount(), listed);
+    QCOMPARE(w.catalogueError().isEmpty(), listed > 0);
+    if (listed > 0) {
+        w.openEntry(0);
+        QCOMPARE(w.cardCount(), int(w.entries().first().parts.size()));
+        QCOMPARE(w.currentCard(), 0);
+        w.openEntry(-1);
+        QCOMPARE(w.cardCount(), listed);
+    }
+    QCoreApplication::processEvents();
+    QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
 }
 
 QTEST_MAIN(TestMarketplaceWindow)
