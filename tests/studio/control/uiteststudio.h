@@ -12,6 +12,8 @@
 #include "tests/support/tempdatadir.h"
 
 #include <QFile>
+#include <QImage>
+#include <QRegularExpression>
 #include <QTest>
 
 struct UiTestStudio
@@ -48,6 +50,13 @@ struct UiTestStudio
         for (const QString &c : commands)
             runUiTestCommand(*main, path(c));
     }
+    // The chained handler that answers the text: 2 or 3, 0 for neither.
+    int handler(const QString &command)
+    {
+        if (runUiTestCommand2(*main, command))
+            return 2;
+        return runUiTestCommand3(*main, command) ? 3 : 0;
+    }
     qint64 sceneId(int n) const { return main->sceneState()->scenes().value(n).id; }
     // The file's lines without their line ends.
     QStringList lines(const QString &file) const
@@ -59,4 +68,27 @@ struct UiTestStudio
         all.removeLast(); // after the last line end
         return all;
     }
+    // What a written file holds: "(no file)", a picture's "WxH", or its lines joined by "|".
+    QString file(const QString &name) const
+    {
+        const QString path = dir.filePath(name);
+        if (!QFile::exists(path))
+            return QStringLiteral("(no file)");
+        const QImage picture(path);
+        if (!picture.isNull())
+            return QStringLiteral("%1x%2").arg(picture.width()).arg(picture.height());
+        return lines(name).join(QLatin1Char('|'));
+    }
 };
+
+// A state against its expectation: equal, or matching it as a wildcard pattern when it holds "*".
+inline bool uiStateMatches(const QString &state, const QString &expected)
+{
+    if (!expected.contains(QLatin1Char('*')))
+        return state == expected;
+    return state != QLatin1String("(no file)")
+           && QRegularExpression::fromWildcard(expected, Qt::CaseSensitive,
+                                               QRegularExpression::UnanchoredWildcardConversion)
+                  .match(state)
+                  .hasMatch();
+}
