@@ -45,10 +45,14 @@ struct UiTestStudio
         main->restoreWorkspaceWindows();
     }
     QString path(const QString &text) const { return QString(text).replace(QStringLiteral("%d"), dir.path()); }
-    void run(const QStringList &commands)
+    // With turnMs, the loop turns that long after each command, as between two timers.
+    void run(const QStringList &commands, int turnMs = 0)
     {
-        for (const QString &c : commands)
+        for (const QString &c : commands) {
             runUiTestCommand(*main, path(c));
+            if (turnMs > 0)
+                QTest::qWait(turnMs);
+        }
     }
     // The chained handler that answers the text: 2 or 3, 0 for neither.
     int handler(const QString &command)
