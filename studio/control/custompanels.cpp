@@ -90,13 +90,14 @@ void CustomPanels::load()
         Panel p;
         p.name = o.value(QStringLiteral("name")).toString();
         p.columns = columns.isDouble() && columns.toDouble() == std::floor(columns.toDouble())
-                        ? keptColumns(columns.toInt())
-                        : 4;
+            ? keptColumns(columns.toInt())
+            : 4;
         p.own = o.value(QStringLiteral("own")).toBool();
         p.geometry = QByteArray::fromBase64(o.value(QStringLiteral("geometry")).toString().toLatin1());
         for (const QJsonValue &k : o.value(QStringLiteral("keys")).toArray()) {
             const QJsonObject key = k.toObject();
-            p.keys.append({key.value(QStringLiteral("label")).toString(), key.value(QStringLiteral("action")).toString(),
+            p.keys.append({key.value(QStringLiteral("label")).toString(),
+                           key.value(QStringLiteral("action")).toString(),
                            key.value(QStringLiteral("color")).toString()});
         }
         m_panels.append(p);
@@ -119,7 +120,8 @@ void CustomPanels::save()
                                   {QStringLiteral("keys"), keys}});
     }
     if (saver)
-        saver(QString::fromUtf8(QJsonDocument(QJsonObject{{QStringLiteral("panels"), panels}}).toJson(QJsonDocument::Compact)));
+        saver(QString::fromUtf8(
+            QJsonDocument(QJsonObject{{QStringLiteral("panels"), panels}}).toJson(QJsonDocument::Compact)));
 }
 
 void CustomPanels::addPanel(const QString &name, int columns, const QStringList &actions)

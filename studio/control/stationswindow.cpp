@@ -36,8 +36,8 @@ StationsWindow::StationsWindow(ControlWindow *, QWidget *parent)
 void StationsWindow::addTalkLine(const QString &name, const QString &role, const QString &text)
 {
     const QString shown = stationRoleName(role);
-    auto *item = new QListWidgetItem(tr("%1  %2 (%3): %4")
-                                         .arg(QTime::currentTime().toString(QStringLiteral("HH:mm:ss")), name, shown, text));
+    auto *item = new QListWidgetItem(
+        tr("%1  %2 (%3): %4").arg(QTime::currentTime().toString(QStringLiteral("HH:mm:ss")), name, shown, text));
     item->setForeground(QColor(0xf5, 0xa6, 0x23));
     m_talk->insertItem(0, item);
     emit stationSpoke(tr("%1 (%2): %3").arg(name, shown, text));

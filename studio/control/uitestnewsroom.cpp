@@ -62,12 +62,13 @@ void addStory(MainWindow &w, const QString &value)
     const UiFields f(value, QLatin1Char('|'));
     const QString author = news->userName();
     const QString id = news->addStory(rundown.value(QStringLiteral("id")).toString(), -1, f.text(0), author);
-    news->updateStory(id, {{QStringLiteral("kind"), f.has(1) ? f.text(1) : QStringLiteral("reader")},
-                           {QStringLiteral("reporter"), f.text(2)},
-                           {QStringLiteral("script"), f.text(3).replace(QLatin1Char('/'), QLatin1Char('\n'))},
-                           {QStringLiteral("lowerName"), f.text(4)},
-                           {QStringLiteral("lowerTitle"), f.text(5)},
-                           {QStringLiteral("headline"), f.text(6)}});
+    news->updateStory(id,
+                      {{QStringLiteral("kind"), f.has(1) ? f.text(1) : QStringLiteral("reader")},
+                       {QStringLiteral("reporter"), f.text(2)},
+                       {QStringLiteral("script"), f.text(3).replace(QLatin1Char('/'), QLatin1Char('\n'))},
+                       {QStringLiteral("lowerName"), f.text(4)},
+                       {QStringLiteral("lowerTitle"), f.text(5)},
+                       {QStringLiteral("headline"), f.text(6)}});
     news->markStoryEdited(id, author, true);
 }
 

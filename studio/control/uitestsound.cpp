@@ -102,8 +102,8 @@ void director(MainWindow &w, const QString &value)
         const int row = field.mid(colon + 1).toInt(&ok);
         const qint64 scene = ok ? uiRowScene(w, row) : 0;
         if (scene != 0)
-            rules.append(QJsonObject{{QStringLiteral("c"), field.left(colon)},
-                                     {QStringLiteral("s"), QString::number(scene)}});
+            rules.append(
+                QJsonObject{{QStringLiteral("c"), field.left(colon)}, {QStringLiteral("s"), QString::number(scene)}});
     }
     Database *db = w.toolWindows()->services().database;
     if (db) {
@@ -248,9 +248,8 @@ void addUiTestSoundCommands(UiTestCommands &table)
         if (QPushButton *key = aiAudioKey(w))
             key->click();
     });
-    table.add(Group::Chained3, QStringLiteral("aikey="), [](MainWindow &w, const QString &value) {
-        saveUiWindowPicture(aiAudioKey(w), value);
-    });
+    table.add(Group::Chained3, QStringLiteral("aikey="),
+              [](MainWindow &w, const QString &value) { saveUiWindowPicture(aiAudioKey(w), value); });
     table.add(Group::Chained3, QStringLiteral("syspanel="), [](MainWindow &w, const QString &value) {
         if (QPushButton *key = aiAudioKey(w))
             saveUiWindowPicture(key->parentWidget(), value);

@@ -66,7 +66,8 @@ namespace {
 constexpr int kSaveDelayMs = 800;
 
 // Calls edit on the story of that id inside the rundowns; false when there is none.
-bool editStory(QJsonObject &data, const QString &storyId, const std::function<void(QJsonObject &rundown, QJsonObject &story)> &edit)
+bool editStory(QJsonObject &data, const QString &storyId,
+               const std::function<void(QJsonObject &rundown, QJsonObject &story)> &edit)
 {
     QJsonArray rundowns = data.value(QStringLiteral("rundowns")).toArray();
     for (qsizetype r = 0; r < rundowns.size(); ++r) {

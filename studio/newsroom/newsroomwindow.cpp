@@ -29,7 +29,8 @@ void NewsroomWindow::showPage(int page)
 void NewsroomWindow::selectStory(int row)
 {
     const QJsonArray all = m_newsroom ? m_newsroom->rundowns() : QJsonArray();
-    const QJsonArray stories = all.isEmpty() ? QJsonArray() : all.last().toObject().value(QStringLiteral("stories")).toArray();
+    const QJsonArray stories =
+        all.isEmpty() ? QJsonArray() : all.last().toObject().value(QStringLiteral("stories")).toArray();
     if (row >= 0 && row < stories.size())
         m_story = row;
 }
