@@ -6,14 +6,17 @@
 
 #include "studio/graphics/cgdesk.h"
 #include "studio/graphics/cgwindow.h"
+#include "studio/graphics/gfx/gfxcatalogue.h"
 #include "studio/newsroom/mosserver.h"
 #include "studio/newsroom/newsroom.h"
 #include "studio/newsroom/newsroomwindow.h"
 #include "studio/playout/playoutplayer.h"
+#include "studio/ui/gfxwindow.h"
 #include "studio/ui/graphicsarea.h"
 #include "studio/ui/newsroomlinkarea.h"
 #include "studio/ui/playoutwindow.h"
 
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QTcpServer>
@@ -96,6 +99,11 @@ QString state(UiTestStudio &s, const QString &check)
                 out.append(item.at.toString(QStringLiteral("HH:mm:ss")));
         return out.join(QLatin1Char('|'));
     }
+    if (check == QLatin1String("logos")) {
+        GfxWindow &gfx = *w.graphics()->gfxWindow();
+        const GfxItem &item = gfx.storedItem(gfx.currentType());
+        return QFileInfo(item.homeLogo).fileName() + QLatin1Char('|') + QFileInfo(item.awayLogo).fileName();
+    }
     if (check.endsWith(QLatin1String(".png")) && check.startsWith(QLatin1String("alpha:")))
         return QImage(s.dir.filePath(check.mid(6))).hasAlphaChannel() ? QStringLiteral("alpha")
                                                                        : QStringLiteral("opaque");
@@ -154,6 +162,10 @@ void TestUiTestNewsroom::commands_data()
     QTest::newRow("cgpic") << QStringList{"cgpic=%d/c.png"} << 0 << "c.png" << "*x*";
     QTest::newRow("poblock minutes and seconds") << QStringList{"poblock=19:30", "poblock=19:30:15"} << 0 << "blocks"
                                                  << "*19:30:00*19:30:15*";
+    QTest::newRow("sportlogo second team") << QStringList{"gfxsel=%t", "sportlogo=1,%d/b, c.png"} << 0 << "logos"
+                                           << "|b, c.png";
+    QTest::newRow("sportlogo first team") << QStringList{"gfxsel=%t", "sportlogo=0,%d/a.png"} << 0 << "logos"
+                                          << "a.png|";
     QTest::newRow("popic") << QStringList{"popic=%d/o.png"} << 0 << "o.png" << "*x*";
 }
 
@@ -170,6 +182,7 @@ void TestUiTestNewsroom::commands()
         expected.replace(QLatin1String("%p"), port);
         commands.replaceInStrings(QStringLiteral("%p"), port);
     }
+    commands.replaceInStrings(QStringLiteral("%t"), QString::number(gfxExtendedType(8, 0)));
     s.run(commands);
     if (waitMs > 0)
         QTest::qWait(waitMs);
