@@ -16,6 +16,8 @@
 #include <QRegularExpression>
 #include <QTest>
 
+#include <functional>
+
 struct UiTestStudio
 {
     testsupport::TempDataDir dir;
@@ -24,21 +26,32 @@ struct UiTestStudio
     std::shared_ptr<ManualClock> clock;
     std::unique_ptr<MainWindow> main;
 
+    // What a test puts in the database before the window opens.
+    using Fill = std::function<void(Database &db, const testsupport::TempDataDir &dir)>;
+    static QDateTime newYearNoon() { return QDateTime(QDate(2026, 1, 1), QTime(12, 0), QTimeZone::utc()); }
+
     // Scenes of those names, each with one solid colour.
-    explicit UiTestStudio(const QStringList &scenes = {},
-                          const QDateTime &now = QDateTime(QDate(2026, 1, 1), QTime(12, 0), QTimeZone::utc()))
+    explicit UiTestStudio(const QStringList &scenes = {}, const QDateTime &now = newYearNoon())
+        : UiTestStudio(
+              [scenes](Database &db, const testsupport::TempDataDir &) {
+                  for (const QString &name : scenes) {
+                      Source s;
+                      s.kind = int(SourceKind::SolidColor);
+                      s.name = name;
+                      s.color = Qt::darkGreen;
+                      s.visible = true;
+                      db.addSource(db.addScene(name), s);
+                  }
+              },
+              now)
+    {
+    }
+    explicit UiTestStudio(const Fill &fill, const QDateTime &now = newYearNoon())
         : clock(std::make_shared<ManualClock>(0, now))
     {
         if (!db.open(dir.subdir(QStringLiteral("data")), nullptr))
             QFAIL("the database does not open");
-        for (const QString &name : scenes) {
-            Source s;
-            s.kind = int(SourceKind::SolidColor);
-            s.name = name;
-            s.color = Qt::darkGreen;
-            s.visible = true;
-            db.addSource(db.addScene(name), s);
-        }
+        fill(db, dir);
         context.setClock(clock);
         main = std::make_unique<MainWindow>(&db, &context);
         main->show();
