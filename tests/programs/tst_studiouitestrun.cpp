@@ -10,8 +10,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QJsonArray>
-#include <QJsonObject>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -107,14 +105,10 @@ void TestStudioUiTestRun::oneListDrivesTheProgramme()
     const QStringList files = QDir(folder).entryList(QDir::Files);
     QCOMPARE(files.size(), 1);
     const QString file = QDir(folder).filePath(files.first());
-    const QJsonObject probe = testsupport::probe(file, {QStringLiteral("-select_streams"), QStringLiteral("v")});
-    const QJsonObject video = probe.value(QStringLiteral("streams")).toArray().first().toObject();
-    const QStringList rate = video.value(QStringLiteral("avg_frame_rate")).toString().split(QLatin1Char('/'));
-    const double fps = rate.size() == 2 && rate[1].toDouble() > 0 ? rate[0].toDouble() / rate[1].toDouble() : 0;
+    const testsupport::CentreTrack centre = testsupport::centreTrack(file);
+    const double fps = centre.fps;
     QVERIFY(fps > 0);
-    const QList<QColor> track = testsupport::pixelTrack(file,
-                                                        {video.value(QStringLiteral("width")).toInt() / 2,
-                                                         video.value(QStringLiteral("height")).toInt() / 2});
+    const QList<QColor> &track = centre.colors;
     const int red = firstFrameOf(track, Qt::red);
     const int green = firstFrameOf(track, Qt::green);
     const int blue = firstFrameOf(track, Qt::blue);
