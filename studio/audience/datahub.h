@@ -1,5 +1,8 @@
 #pragma once
 
+#include "studio/audience/datasource.h"
+
+#include <QList>
 #include <QMap>
 #include <QObject>
 #include <QString>
@@ -20,9 +23,16 @@ public:
         emit changed();
     }
 
+    // The sources as the studio's commands add them, until the data module holds them.
+    QList<DataSource> sources() const { return m_sources; }
+    void appendSource(const DataSource &source) { m_sources.append(source); }
+    void save() {}
+    void refresh(int index) { Q_UNUSED(index) }
+
 signals:
     void changed();
 
 private:
     QMap<QString, QString> m_values;
+    QList<DataSource> m_sources;
 };

@@ -11,4 +11,11 @@ class SocialChatWindow : public QWidget
     Q_OBJECT
 public:
     explicit SocialChatWindow(AudienceHub *audience, Database *database, QWidget *parent = nullptr);
+
+    // The keys of the window, until the chat module fills them.
+    void connectFilled() {}
+    void connectWithBroadcast() {}
+    void airNextQueued() {}
+    void airSelected() {}
+    void queueSelected() {}
 };

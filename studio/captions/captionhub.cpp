@@ -11,3 +11,8 @@ void CaptionHub::setOverlaySource(const Source &source)
     m_overlay = source;
     emit airChanged();
 }
+
+void CaptionHub::addLine(const QString &text, const QString &)
+{
+    m_lines.append(text.simplified());
+}

@@ -1,6 +1,7 @@
 #include "studio/control/uitestcommands.h"
 
 #include "studio/ui/mainwindow.h"
+#include "studio/ui/scenestatearea.h"
 #include "studio/ui/sounddeskarea.h"
 #include "studio/ui/updatesarea.h"
 #include "studio/ui/videolayoutsarea.h"
@@ -139,6 +140,10 @@ const UiTestCommands &UiTestCommands::builtin()
         addUiTestReplayCommands(t);
         addUiTestCameraCommands(t);
         addUiTestStudio3DCommands(t);
+        addUiTestSoundCommands(t);
+        addUiTestNewsroomCommands(t);
+        addUiTestAudienceCommands(t);
+        addUiTestPanelCommands(t);
         addUiTestTitleCommands(t);
         addUiTestGfxCommands(t);
         addUiTestWeatherCommands(t);
@@ -264,6 +269,12 @@ int uiNumber(const QString &text)
 bool uiFlag(const QString &text)
 {
     return text == QLatin1String("1");
+}
+
+qint64 uiRowScene(MainWindow &w, int row)
+{
+    const QList<Scene> &scenes = w.sceneState()->scenes();
+    return row >= 0 && row < scenes.size() ? scenes[row].id : 0;
 }
 
 UiFields::UiFields(const QString &value, QChar separator)

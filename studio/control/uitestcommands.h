@@ -85,6 +85,10 @@ void addUiTestGfxCommands(UiTestCommands &table);
 void addUiTestWeatherCommands(UiTestCommands &table);
 void addUiTestLiveCommands(UiTestCommands &table);
 void addUiTestRecordingCommands(UiTestCommands &table);
+void addUiTestSoundCommands(UiTestCommands &table);
+void addUiTestNewsroomCommands(UiTestCommands &table);
+void addUiTestAudienceCommands(UiTestCommands &table);
+void addUiTestPanelCommands(UiTestCommands &table);
 
 // -- the frame every command runs in --
 // A command that waits in a modal dialog lets later commands run inside the
@@ -113,6 +117,8 @@ void closeUiTestModalWindows();
 int uiNumber(const QString &text);
 // "flag": exactly "1" is on.
 bool uiFlag(const QString &text);
+// The scene id of rundown row n, 0 when n is no row.
+qint64 uiRowScene(MainWindow &w, int row);
 // The value split into fields f0, f1...; a missing field is empty (0 as a number).
 class UiFields
 {

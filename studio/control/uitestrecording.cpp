@@ -31,17 +31,10 @@ constexpr int kLookFps = 30;
 constexpr int kLookVideoKbps = 4000;
 constexpr int kLookAudioKbps = 128;
 
-// The scene id of rundown row n, 0 when n is no row.
-qint64 rowScene(MainWindow &w, int row)
-{
-    const QList<Scene> &scenes = w.sceneState()->scenes();
-    return row >= 0 && row < scenes.size() ? scenes[row].id : 0;
-}
-
 void montageRecording(MainWindow &w, const QString &value)
 {
     // Scenes count from 1 here; any other number records the air.
-    w.recordings()->startMontageRecording(rowScene(w, uiNumber(value) - 1));
+    w.recordings()->startMontageRecording(uiRowScene(w, uiNumber(value) - 1));
 }
 
 void recordFolder(MainWindow &w, const QString &value)
@@ -132,7 +125,7 @@ void isoChoose(MainWindow &w, const QString &value)
     for (const QString &field : value.split(QLatin1Char('|'))) {
         bool isNumber = false;
         const int row = field.startsWith(scene) ? field.mid(scene.size()).toInt(&isNumber, 10) : -1;
-        chosen.append(isNumber && row >= 0 && row < scenes ? scene + QString::number(rowScene(w, row)) : field);
+        chosen.append(isNumber && row >= 0 && row < scenes ? scene + QString::number(uiRowScene(w, row)) : field);
     }
     w.toolWindows()->services().database->setSetting(QStringLiteral("iso/chosen"), chosen.join(QLatin1Char('\n')));
 }
@@ -160,7 +153,7 @@ void liveLook(MainWindow &w, const QString &value)
     d.fy = f.number(2);
     d.fz = f.number(3);
     d.fc = uiFlag(f.text(4));
-    d.fg = f.has(5) ? rowScene(w, f.number(5)) : 0;
+    d.fg = f.has(5) ? uiRowScene(w, f.number(5)) : 0;
     d.qh = f.number(6);
     d.qv = uiFlag(f.text(7));
     d.qf = kLookFps;

@@ -1,11 +1,17 @@
 #include "studio/diagnostics/diagnosticswindow.h"
 
+#include "studio/diagnostics/audiosignalspage.h"
+
+#include <QFile>
+#include <QTextStream>
+
 DiagnosticsWindow::DiagnosticsWindow(StatsWindow *, const QString &, QWidget *parent)
     : QWidget(parent, Qt::Window)
 {
     setObjectName(QStringLiteral("diagnosticswindow"));
     setWindowTitle(tr("Monitoring"));
     resize(720, 480);
+    m_audioSignals = new AudioSignalsPage(this);
 }
 
 void DiagnosticsWindow::setClock(std::shared_ptr<const StudioClock> clock)
@@ -52,4 +58,21 @@ void DiagnosticsWindow::hideEvent(QHideEvent *event)
     m_programPicture = {}; // nothing held while nobody looks
     m_previewPicture = {};
     QWidget::hideEvent(event);
+}
+
+QList<DiagnosticsWindow::Check> DiagnosticsWindow::runChecks()
+{
+    return studioChecks ? studioChecks() : QList<Check>{};
+}
+
+bool DiagnosticsWindow::writeErrorReport(const QString &path)
+{
+    const QList<Check> checks = runChecks();
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
+        return false;
+    QTextStream out(&file);
+    for (const Check &c : checks)
+        out << c.level << ' ' << c.name << ": " << c.text << '\n';
+    return true;
 }

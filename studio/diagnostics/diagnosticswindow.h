@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 
+class AudioSignalsPage;
 class StatsWindow;
 
 // Monitoring and diagnostics: load, inputs, alerts and the event log. It
@@ -72,6 +73,13 @@ public:
     QImage programPicture() const { return m_programPicture; }
     QImage previewPicture() const { return m_previewPicture; }
 
+    // The sound measurement page.
+    AudioSignalsPage *audioSignalsPage() const { return m_audioSignals; }
+    // Runs the studio check and shows its lines.
+    QList<Check> runChecks();
+    // The check run now, written to path; false when the file cannot be written.
+    bool writeErrorReport(const QString &path);
+
 signals:
     void alerted(const QString &text);
     void unseenChanged(int count);
@@ -86,4 +94,5 @@ private:
     int m_tab = 0;
     QImage m_programPicture;
     QImage m_previewPicture;
+    AudioSignalsPage *m_audioSignals = nullptr;
 };

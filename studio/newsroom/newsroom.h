@@ -1,10 +1,13 @@
 #pragma once
 
+#include <QDate>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QObject>
 #include <QString>
 
 class Database;
+class QTimer;
 
 namespace News {
 
@@ -44,6 +47,29 @@ public:
     // (name, role) from the stored staff list.
     QJsonObject remoteState(const QString &name) const;
 
+    // Rundowns, stories and staff as the studio's commands work them, kept
+    // in the stored object until the newsroom's own module holds them.
+    QString newId() const;
+    // The user's name trimmed, or "Studio" when it is empty.
+    QString userName() const;
+    // Every rundown in the order they are listed; the last is the newest.
+    QJsonArray rundowns() const { return m_data.value(QStringLiteral("rundowns")).toArray(); }
+    QString addRundown(const QString &name, const QDate &day, const QTime &start, int lengthSeconds);
+    // A new story of the rundown at position (-1: at the end); its id, empty for an unknown rundown.
+    QString addStory(const QString &rundownId, int position, const QString &title, const QString &author);
+    QJsonObject story(const QString &storyId) const;
+    // The story's keys take these values.
+    void updateStory(const QString &storyId, const QJsonObject &values);
+    // Modified now by author: an approved story goes back to edited; with version its script is kept as one.
+    void markStoryEdited(const QString &storyId, const QString &author, bool version);
+    void addStaffMember(const QString &name, const QString &role);
+    // The story on air of its rundown, from now.
+    void takeStory(const QString &storyId);
+    void setMosLink(bool on, int port);
+    // Saved 800 ms later, once a burst of changes has settled.
+    void touch();
+    void save();
+
 signals:
     // A line for the operator: the status bar and the event log.
     void notice(const QString &text);
@@ -54,4 +80,5 @@ private:
     bool m_mosOn = false;
     QString m_mosId;
     int m_mosPort = kDefaultMosPort;
+    QTimer *m_saveTimer = nullptr;
 };

@@ -37,6 +37,18 @@ public:
     void takeNext() { emit storyStepRequested(1); }
     void takePrevious() { emit storyStepRequested(-1); }
 
+    // Until the pages exist: the page asked for and the current story of the
+    // current rundown (the last listed).
+    void showPage(int page);
+    int currentPage() const { return m_page; }
+    void selectStory(int row);
+    int currentStory() const { return m_story; }
+    QString currentRundownId() const;
+    // The story goes on air of its rundown, from now.
+    void takeStory(const QString &storyId);
+    // A breaking story's headline (cut to 60 characters) to the studio's breaking-news hook.
+    void addBreakingStory(const QString &headline, const QString &script, bool toTicker, bool strapOnAir);
+
 signals:
     void storyStepRequested(int step);
 
@@ -44,4 +56,6 @@ private:
     Newsroom *m_newsroom = nullptr;
     MosServer *m_mos = nullptr;
     QObject *m_prompter = nullptr;
+    int m_page = 0;
+    int m_story = -1;
 };

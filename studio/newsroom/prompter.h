@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QImage>
+#include <QString>
 #include <QWidget>
 
 // The presenter's reading screen over the newsroom's scripts. Until the
@@ -17,6 +19,12 @@ public:
     // Held to -10..10 (negative scrolls back).
     void setSpeed(int speed);
 
+    // The rundown whose scripts it shows, from the top.
+    void setScript(const QString &rundownId);
+    QString scriptRundown() const { return m_rundownId; }
+    // Resized to size (and kept so), laid out and drawn with its children, straight alpha.
+    QImage picture(const QSize &size);
+
 signals:
     void stateChanged();
 
@@ -24,4 +32,5 @@ private:
     QObject *m_source = nullptr;
     bool m_running = false;
     int m_speed = 0;
+    QString m_rundownId;
 };

@@ -57,7 +57,10 @@ void AutomationArea::meterTick()
                 m_director->noteManualCut();
             m_directorSeenProgram = m_host.programSceneId();
         }
-        m_director->takeLevels(m_host.currentLevels());
+        QHash<QString, float> levels = m_host.currentLevels();
+        for (auto it = m_testVoiceLevels.cbegin(); it != m_testVoiceLevels.cend(); ++it)
+            levels.insert(it.key(), it.value());
+        m_director->takeLevels(levels);
     }
 }
 

@@ -102,6 +102,10 @@ public:
     void showDirectorMode(int mode);
     // Milliseconds the scene's visible videos still play, -1 when none plays to an end.
     qint64 sceneVideoRemaining(qint64 sceneId) const;
+    // Levels set by hand (the scripted "voice="), written over the measured
+    // ones in what the director hears at every tick.
+    void setTestVoiceLevel(const QString &key, float level) { m_testVoiceLevels.insert(key, level); }
+    QHash<QString, float> testVoiceLevels() const { return m_testVoiceLevels; }
 
 signals:
     // A calendar event for the intro or playlist windows.
@@ -119,4 +123,5 @@ private:
     QPushButton *m_directorOnOff = nullptr;
     qint64 m_directorSeenProgram = 0; // Program as the director last saw it
     QList<QPair<qint64, QString>> m_scenes;
+    QHash<QString, float> m_testVoiceLevels;
 };

@@ -59,7 +59,37 @@ ControlWindow *MacrosArea::makeControlWindow()
 CustomPanels *MacrosArea::makeCustomPanels()
 {
     m_customPanels = new CustomPanels(m_services.window);
+    const QString stored = QStringLiteral("ui/panels");
+    m_customPanels->loader = [this, stored] {
+        return m_services.database ? m_services.database->setting(stored, QString()).toString() : QString();
+    };
+    m_customPanels->saver = [this, stored](const QString &text) {
+        if (m_services.database)
+            m_services.database->setSetting(stored, text);
+    };
+    m_customPanels->runner = [this](const QString &action) { runPanelAction(action); };
     return m_customPanels;
+}
+
+void MacrosArea::runPanelAction(const QString &action)
+{
+    // A scene position into Preview or on air, else the command's own key.
+    const auto row = [&action](int from, bool *ok) { return action.mid(from).toInt(ok); };
+    bool ok = false;
+    if (action.startsWith(QLatin1String("preview:"))) {
+        const int n = row(8, &ok);
+        if (ok && n >= 0 && n < m_host.scenes().size())
+            m_host.setPreviewRow(n);
+        return;
+    }
+    if (action.startsWith(QLatin1String("air:"))) {
+        const int n = row(4, &ok);
+        if (ok && n >= 0 && n < m_host.scenes().size())
+            m_host.cutToRow(n);
+        return;
+    }
+    if (QShortcut *shortcut = m_host.commandShortcuts().value(action))
+        emit shortcut->activated();
 }
 
 void MacrosArea::runControlAction(const QString &action, int value)

@@ -74,6 +74,8 @@ public:
     // The operator's panels of large keys, each key running one command.
     CustomPanels *makeCustomPanels();
     CustomPanels *customPanels() const { return m_customPanels; }
+    // A key panel's action: "preview:<row>", "air:<row>" or a command of the command keys.
+    void runPanelAction(const QString &action);
 
     void runControlAction(const QString &action, int value);
     QString runControlCommand(const MacroStep &step, int generation);

@@ -124,3 +124,9 @@ void WorkspaceWindow::hideEvent(QHideEvent *event)
     if (!isMinimized())
         emit visibilityChanged(false);
 }
+
+void WorkspaceWindow::loadWorkspace(const QJsonObject &workspace)
+{
+    // The grid of panels is built by the workspaces module; until then the object is kept.
+    m_current = workspace;
+}

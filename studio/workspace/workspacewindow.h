@@ -2,6 +2,7 @@
 
 #include "studio/workspace/workspacestudio.h"
 
+#include <QJsonObject>
 #include <QPointer>
 #include <QStringList>
 #include <QWidget>
@@ -30,6 +31,9 @@ public:
     // The studio closes: every held section goes back and the record's
     // folder is cleared, so the destructor does not do it again.
     void saveOnClose();
+    // A workspace object as the workspaces file holds it becomes the current one.
+    void loadWorkspace(const QJsonObject &workspace);
+    QJsonObject currentWorkspace() const { return m_current; }
 
 signals:
     // True after every show, false after a hide that is not a minimise.
@@ -51,4 +55,5 @@ private:
     WorkspaceStudio m_studio;
     QTabWidget *m_panels = nullptr;
     QList<Held> m_held;
+    QJsonObject m_current;
 };

@@ -189,14 +189,10 @@ void TestStudioCalendar::playlistCutsInOrder()
     const QStringList files = QDir(folder).entryList(QDir::Files);
     QCOMPARE(files.size(), 1);
     const QString file = QDir(folder).filePath(files.first());
-    const QJsonObject probe = testsupport::probe(file, {QStringLiteral("-select_streams"), QStringLiteral("v")});
-    const QJsonObject video = probe.value(QStringLiteral("streams")).toArray().first().toObject();
-    const QStringList rate = video.value(QStringLiteral("avg_frame_rate")).toString().split(QLatin1Char('/'));
-    const double fps = rate.size() == 2 && rate[1].toDouble() > 0 ? rate[0].toDouble() / rate[1].toDouble() : 0;
+    const testsupport::CentreTrack centre = testsupport::centreTrack(file);
+    const double fps = centre.fps;
     QVERIFY(fps > 0);
-    const QPoint centre(video.value(QStringLiteral("width")).toInt() / 2,
-                        video.value(QStringLiteral("height")).toInt() / 2);
-    const QList<Run> runs = colorRuns(testsupport::pixelTrack(file, centre), colors);
+    const QList<Run> runs = colorRuns(centre.colors, colors);
     QString seen;
     for (const Run &r : runs)
         seen += QStringLiteral("%1@%2+%3 ").arg(r.color).arg(r.first / fps, 0, 'f', 2).arg(r.frames / fps, 0, 'f', 2);

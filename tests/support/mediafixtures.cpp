@@ -4,7 +4,9 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QPainter>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -302,6 +304,21 @@ QImage noisePicture(int seed, int width, int height)
             row[x] = rng.generate() | 0xff000000u;
     }
     return img;
+}
+
+CentreTrack centreTrack(const QString &file)
+{
+    const QJsonObject video = probe(file, {QStringLiteral("-select_streams"), QStringLiteral("v")})
+                                  .value(QStringLiteral("streams"))
+                                  .toArray()
+                                  .first()
+                                  .toObject();
+    const QStringList rate = video.value(QStringLiteral("avg_frame_rate")).toString().split(QLatin1Char('/'));
+    CentreTrack track;
+    track.fps = rate.size() == 2 && rate[1].toDouble() > 0 ? rate[0].toDouble() / rate[1].toDouble() : 0;
+    track.colors = pixelTrack(
+        file, {video.value(QStringLiteral("width")).toInt() / 2, video.value(QStringLiteral("height")).toInt() / 2});
+    return track;
 }
 
 QList<QColor> pixelTrack(const QString &file, const QPoint &at)

@@ -63,6 +63,14 @@ QJsonObject probe(const QString &pathOrUrl, const QStringList &extraArgs = {}, i
 
 // The colour of one pixel in every frame of a film, in order (ffmpeg rawvideo).
 QList<QColor> pixelTrack(const QString &file, const QPoint &at);
+// A film's first video stream: its average frame rate (0 when unknown) and
+// the colour of its centre pixel in every frame.
+struct CentreTrack
+{
+    double fps = 0;
+    QList<QColor> colors;
+};
+CentreTrack centreTrack(const QString &file);
 // Every channel within tolerance of the other colour's.
 bool colorsNear(const QColor &a, const QColor &b, int tolerance);
 

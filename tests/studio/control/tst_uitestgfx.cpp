@@ -1,23 +1,15 @@
 // The scripted commands of the GFX and intro windows on a real main window,
 // and the pictures of graphics drawn off screen: what each leaves in the
 // windows, and which pictures it writes, of what size and look.
-#include "studio/control/uitestcommands.h"
+#include "tests/studio/control/uiteststudio.h"
 
-#include "studio/app/database.h"
 #include "studio/graphics/gfx/gfxcatalogue.h"
 #include "studio/graphics/introwindow.h"
-#include "studio/model/studioclock.h"
-#include "studio/model/studiocontext.h"
 #include "studio/ui/gfxwindow.h"
 #include "studio/ui/graphicsarea.h"
 #include "studio/ui/introsarea.h"
-#include "studio/ui/mainwindow.h"
 
-#include "tests/support/tempdatadir.h"
-
-#include <QFile>
 #include <QImage>
-#include <QTest>
 
 class TestUiTestGfx : public QObject
 {
@@ -43,25 +35,8 @@ int timedType()
     return -1;
 }
 
-struct Studio
+struct Studio : UiTestStudio
 {
-    testsupport::TempDataDir dir;
-    Database db;
-    StudioContext context;
-    std::unique_ptr<MainWindow> main;
-
-    Studio()
-    {
-        QVERIFY(db.open(dir.subdir(QStringLiteral("data")), nullptr));
-        context.setClock(std::make_shared<ManualClock>());
-        main = std::make_unique<MainWindow>(&db, &context);
-        main->show();
-    }
-    void run(const QStringList &commands)
-    {
-        for (const QString &c : commands)
-            runUiTestCommand(*main, QString(c).replace(QStringLiteral("%d"), dir.path()));
-    }
     QImage picture(const QString &file) const { return QImage(dir.filePath(file)); }
 
     QString probe(const QString &what)

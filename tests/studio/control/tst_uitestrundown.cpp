@@ -1,17 +1,10 @@
 // The scripted commands of the rundown, the layout keys, the quick keys, the
 // menus and the modal boxes on a real main window: the rows, selection and
 // keys they leave behind, the settings they store and the files they write.
-#include "studio/control/uitestcommands.h"
+#include "tests/studio/control/uiteststudio.h"
 
-#include "studio/app/database.h"
 #include "studio/engine/builtinstingers.h"
-#include "studio/model/studioclock.h"
-#include "studio/model/studiocontext.h"
-#include "studio/ui/mainwindow.h"
-#include "studio/ui/scenestatearea.h"
 #include "studio/ui/videolayoutsarea.h"
-
-#include "tests/support/tempdatadir.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -51,33 +44,19 @@ public:
     }
 };
 
-struct Studio
+struct Studio : UiTestStudio
 {
-    testsupport::TempDataDir dir;
-    Database db;
-    StudioContext context;
-    std::unique_ptr<MainWindow> main;
     KeyNotes notes;
 
     Studio()
+        : UiTestStudio({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D"),
+                        QStringLiteral("E"), QStringLiteral("F")})
     {
-        QVERIFY(db.open(dir.subdir(QStringLiteral("data")), nullptr));
-        for (const char *name : {"A", "B", "C", "D", "E", "F"})
-            db.addScene(QString::fromLatin1(name));
-        context.setClock(std::make_shared<ManualClock>());
-        main = std::make_unique<MainWindow>(&db, &context);
-        main->show();
         if (main->windowHandle())
             main->windowHandle()->installEventFilter(&notes);
     }
-    void run(const QStringList &commands)
-    {
-        // Each command runs on its own turn of the loop, as its timer would.
-        for (const QString &c : commands) {
-            runUiTestCommand(*main, QString(c).replace(QStringLiteral("%d"), dir.path()));
-            QTest::qWait(1);
-        }
-    }
+    // Each command runs on its own turn of the loop, as its timer would.
+    void run(const QStringList &commands) { UiTestStudio::run(commands, 1); }
     // What a check names: the scenes' order, the current and selected rows,
     // the keys sent, a setting, or a file (its lines, or a picture's size).
     QString state(const QString &check)

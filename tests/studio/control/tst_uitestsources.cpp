@@ -1,21 +1,10 @@
 // The scripted commands of the scenes' sources on a real main window: the
 // layers they change in the studio's scenes and the pictures and reports
 // they write.
-#include "studio/control/uitestcommands.h"
+#include "tests/studio/control/uiteststudio.h"
 
-#include "studio/app/database.h"
-#include "studio/model/studioclock.h"
-#include "studio/model/studiocontext.h"
 #include "studio/ui/audioinputsarea.h"
 #include "studio/ui/settingsarea.h"
-#include "studio/ui/mainwindow.h"
-#include "studio/ui/scenestatearea.h"
-
-#include "tests/support/tempdatadir.h"
-
-#include <QFile>
-#include <QImage>
-#include <QTest>
 
 class TestUiTestSources : public QObject
 {
@@ -29,28 +18,22 @@ private slots:
 
 namespace {
 
-struct Studio
+struct Studio : UiTestStudio
 {
-    testsupport::TempDataDir dir;
-    Database db;
-    StudioContext context;
-    std::unique_ptr<MainWindow> main;
-
+    // One scene of a red and a blue layer.
     Studio()
+        : UiTestStudio([](Database &db, const testsupport::TempDataDir &) {
+              const qint64 scene = db.addScene(QStringLiteral("One"));
+              for (const QColor &color : {QColor(Qt::red), QColor(Qt::blue)}) {
+                  Source s;
+                  s.kind = int(SourceKind::SolidColor);
+                  s.name = color.name();
+                  s.color = color;
+                  s.visible = true;
+                  db.addSource(scene, s);
+              }
+          })
     {
-        QVERIFY(db.open(dir.subdir(QStringLiteral("data")), nullptr));
-        const qint64 scene = db.addScene(QStringLiteral("One"));
-        for (const QColor &color : {QColor(Qt::red), QColor(Qt::blue)}) {
-            Source s;
-            s.kind = int(SourceKind::SolidColor);
-            s.name = color.name();
-            s.color = color;
-            s.visible = true;
-            db.addSource(scene, s);
-        }
-        context.setClock(std::make_shared<ManualClock>());
-        main = std::make_unique<MainWindow>(&db, &context);
-        main->show();
     }
     // The scenes as the window holds them; edits reach the database at the end of a burst.
     QList<Source> layers() const { return main->sceneState()->scenes().value(0).sources; }

@@ -1,28 +1,19 @@
 // The scripted commands of the titles window, the subtitles, the studio
 // clock and the ticker on a real main window: what each leaves in the
 // windows' state and the studio's settings, and the pictures they save.
-#include "studio/control/uitestcommands.h"
+#include "tests/studio/control/uiteststudio.h"
 
-#include "studio/app/database.h"
 #include "studio/engine/compositorticker.h"
 #include "studio/graphics/subtitlespanel.h"
 #include "studio/graphics/tickerwindow.h"
 #include "studio/graphics/titles/newsstrap.h"
 #include "studio/graphics/titleswindow.h"
-#include "studio/model/studioclock.h"
-#include "studio/model/studiocontext.h"
 #include "studio/sources/sourceids.h"
 #include "studio/ui/graphicsarea.h"
-#include "studio/ui/mainwindow.h"
 #include "studio/ui/scenestatearea.h"
 
-#include "tests/support/tempdatadir.h"
-
-#include <QFile>
-#include <QImage>
 #include <QJsonDocument>
 #include <QTabWidget>
-#include <QTest>
 
 class TestUiTestTitles : public QObject
 {
@@ -36,32 +27,21 @@ private slots:
 
 namespace {
 
-struct Studio
+struct Studio : UiTestStudio
 {
-    testsupport::TempDataDir dir;
-    Database db;
-    StudioContext context;
-    std::unique_ptr<MainWindow> main;
-
+    // One scene of two video files.
     Studio()
+        : UiTestStudio([](Database &db, const testsupport::TempDataDir &dir) {
+              const qint64 scene = db.addScene(QStringLiteral("One"));
+              for (const QString &clip : {QStringLiteral("a.mp4"), QStringLiteral("b.mp4")}) {
+                  Source s;
+                  s.kind = int(SourceKind::VideoFile);
+                  s.name = clip;
+                  s.path = dir.filePath(clip);
+                  db.addSource(scene, s);
+              }
+          })
     {
-        QVERIFY(db.open(dir.subdir(QStringLiteral("data")), nullptr));
-        const qint64 scene = db.addScene(QStringLiteral("One"));
-        for (const QString &clip : {QStringLiteral("a.mp4"), QStringLiteral("b.mp4")}) {
-            Source s;
-            s.kind = int(SourceKind::VideoFile);
-            s.name = clip;
-            s.path = dir.filePath(clip);
-            db.addSource(scene, s);
-        }
-        context.setClock(std::make_shared<ManualClock>());
-        main = std::make_unique<MainWindow>(&db, &context);
-        main->show();
-    }
-    void run(const QStringList &commands)
-    {
-        for (const QString &c : commands)
-            runUiTestCommand(*main, QString(c).replace(QStringLiteral("%d"), dir.path()));
     }
     TitlesWindow &titles() { return *main->graphics()->titlesWindow(); }
 
