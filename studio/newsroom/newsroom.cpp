@@ -1,57 +1,502 @@
 #include "studio/newsroom/newsroom.h"
 
+#include "common/avholders.h"
+#include "common/logevent.h"
 #include "studio/app/database.h"
+#include "studio/model/studioclock.h"
+#include "studio/newsroom/newsjson.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QRegularExpression>
+#include <QTimer>
 
-Newsroom::Newsroom(Database *database, QObject *parent)
-    : QObject(parent),
-      m_database(database)
-{
-    if (m_database)
-        m_data =
-            QJsonDocument::fromJson(m_database->setting(QStringLiteral("news/data"), QString()).toByteArray()).object();
-    m_mosOn = m_data.value(QStringLiteral("mosOn")).toBool(false);
-    m_mosId = m_data.value(QStringLiteral("mosId")).toString();
-    m_mosPort = m_data.value(QStringLiteral("mosPort")).toInt(kDefaultMosPort);
-}
+#include <algorithm>
 
 namespace {
 
-// The first staff member of that name, trimmed and without regard to case; empty when none.
-QJsonObject personByName(const QJsonObject &data, const QString &name)
+const QString kDataKey = QStringLiteral("news/data");
+const QString kOldKey = QStringLiteral("news/old");
+const QString kArea = QStringLiteral("newsroom");
+
+struct WordLabel
 {
-    const QString wanted = name.trimmed();
-    for (const QJsonValue &v : data.value(QStringLiteral("staff")).toArray()) {
-        const QJsonObject person = v.toObject();
-        const QString own = person.value(QStringLiteral("name")).toString();
-        if (!own.isEmpty() && !wanted.isEmpty() && own.compare(wanted, Qt::CaseInsensitive) == 0)
-            return person;
-    }
-    return {};
+    const char *word;
+    const char *label;
+};
+
+// Labels are translated in the "Newsroom" context at the call.
+constexpr WordLabel kKinds[] = {
+    {"reader", QT_TRANSLATE_NOOP("Newsroom", "Reader: the anchor reads")},
+    {"vo", QT_TRANSLATE_NOOP("Newsroom", "VO: voice over video")},
+    {"sot", QT_TRANSLATE_NOOP("Newsroom", "SOT: sound bite")},
+    {"package", QT_TRANSLATE_NOOP("Newsroom", "Package: a finished report")},
+    {"live", QT_TRANSLATE_NOOP("Newsroom", "Live shot")},
+    {"phone", QT_TRANSLATE_NOOP("Newsroom", "Phone or video call")},
+    {"break", QT_TRANSLATE_NOOP("Newsroom", "Break or advertising")},
+    {"breaking", QT_TRANSLATE_NOOP("Newsroom", "Breaking news")},
+};
+// nullptr: a fixed tag, the same in every language.
+constexpr WordLabel kKindTags[] = {
+    {"reader", QT_TRANSLATE_NOOP("Newsroom", "READ")},   {"vo", nullptr},
+    {"sot", nullptr},                                    {"package", QT_TRANSLATE_NOOP("Newsroom", "PKG")},
+    {"live", QT_TRANSLATE_NOOP("Newsroom", "LIVE")},     {"phone", QT_TRANSLATE_NOOP("Newsroom", "PHONE")},
+    {"break", QT_TRANSLATE_NOOP("Newsroom", "BREAK")},   {"breaking", QT_TRANSLATE_NOOP("Newsroom", "BREAKING")},
+};
+constexpr WordLabel kStatuses[] = {
+    {"draft", QT_TRANSLATE_NOOP("Newsroom", "Draft")},
+    {"ready", QT_TRANSLATE_NOOP("Newsroom", "Ready for editing")},
+    {"edited", QT_TRANSLATE_NOOP("Newsroom", "Edited")},
+    {"approved", QT_TRANSLATE_NOOP("Newsroom", "Approved")},
+    {"killed", QT_TRANSLATE_NOOP("Newsroom", "Dropped")},
+};
+constexpr WordLabel kVideoStatuses[] = {
+    {"none", QT_TRANSLATE_NOOP("Newsroom", "No video")},
+    {"wanted", QT_TRANSLATE_NOOP("Newsroom", "Video needed")},
+    {"editing", QT_TRANSLATE_NOOP("Newsroom", "Being edited")},
+    {"ready", QT_TRANSLATE_NOOP("Newsroom", "Video ready")},
+};
+constexpr WordLabel kRoles[] = {
+    {"reporter", QT_TRANSLATE_NOOP("Newsroom", "Journalist")},
+    {"correspondent", QT_TRANSLATE_NOOP("Newsroom", "Correspondent")},
+    {"editor", QT_TRANSLATE_NOOP("Newsroom", "Editor")},
+    {"producer", QT_TRANSLATE_NOOP("Newsroom", "Producer")},
+    {"videoEditor", QT_TRANSLATE_NOOP("Newsroom", "Video editor")},
+    {"anchor", QT_TRANSLATE_NOOP("Newsroom", "Anchor")},
+    {"camera", QT_TRANSLATE_NOOP("Newsroom", "Camera operator")},
+};
+
+template <std::size_t N>
+QStringList wordsOf(const WordLabel (&set)[N])
+{
+    QStringList words;
+    for (const WordLabel &w : set)
+        words.append(QLatin1String(w.word));
+    return words;
+}
+
+template <std::size_t N>
+const WordLabel *find(const WordLabel (&set)[N], const QString &word)
+{
+    for (const WordLabel &w : set)
+        if (word == QLatin1String(w.word))
+            return &w;
+    return nullptr;
+}
+
+template <std::size_t N>
+QString labelOf(const WordLabel (&set)[N], const QString &word)
+{
+    const WordLabel *w = find(set, word);
+    return w ? QCoreApplication::translate("Newsroom", w->label) : word;
 }
 
 } // namespace
 
+Newsroom::Newsroom(Database *database, QObject *parent)
+    : Newsroom(database, StudioClock::system(), parent)
+{
+}
+
+Newsroom::Newsroom(Database *database, std::shared_ptr<const StudioClock> clock, QObject *parent)
+    : QObject(parent),
+      m_database(database),
+      m_clock(clock ? std::move(clock) : StudioClock::system()),
+      m_saveTimer(new QTimer(this))
+{
+    m_saveTimer->setSingleShot(true);
+    m_saveTimer->setInterval(kSaveDelayMs);
+    connect(m_saveTimer, &QTimer::timeout, this, &Newsroom::save);
+    load();
+}
+
+Newsroom::~Newsroom() = default;
+
+QStringList Newsroom::kinds() { return wordsOf(kKinds); }
+QStringList Newsroom::statuses() { return wordsOf(kStatuses); }
+QStringList Newsroom::videoStatuses() { return wordsOf(kVideoStatuses); }
+QStringList Newsroom::roles() { return wordsOf(kRoles); }
+QString Newsroom::kindLabel(const QString &kind) { return labelOf(kKinds, kind); }
+QString Newsroom::statusLabel(const QString &status) { return labelOf(kStatuses, status); }
+QString Newsroom::videoStatusLabel(const QString &status) { return labelOf(kVideoStatuses, status); }
+QString Newsroom::roleLabel(const QString &role) { return labelOf(kRoles, role); }
+
+QString Newsroom::kindTag(const QString &kind)
+{
+    const WordLabel *w = find(kKindTags, kind);
+    if (!w)
+        return kind.toUpper();
+    return w->label ? tr(w->label) : kind.toUpper();
+}
+
+bool Newsroom::isEditorRole(const QString &role)
+{
+    return role == QLatin1String("editor") || role == QLatin1String("producer");
+}
+
+QString Newsroom::newId()
+{
+    return News::newId();
+}
+
+qint64 Newsroom::nowMs() const
+{
+    return m_clock->localNow().toMSecsSinceEpoch();
+}
+
+void Newsroom::touch()
+{
+    m_saveTimer->start();
+    emit changed();
+}
+
+bool Newsroom::savePending() const
+{
+    return m_saveTimer->isActive();
+}
+
+void Newsroom::keepUnreadable(const QString &key, const QByteArray &bytes)
+{
+    if (!m_database || m_database->folder().isEmpty())
+        return;
+    const QString name = QStringLiteral("%1-unread-%2.json")
+                             .arg(QString(key).replace(QLatin1Char('/'), QLatin1Char('-')),
+                                  QDateTime::fromMSecsSinceEpoch(nowMs()).toString(QStringLiteral("yyyyMMdd-HHmmss")));
+    const QString path = QDir(m_database->folder()).filePath(name);
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size())
+        logEvent(LogLevel::Warning, kArea,
+                 tr("The stored newsroom value %1 could not be read; it was kept in %2").arg(key, path));
+    else
+        logEvent(LogLevel::Warning, kArea,
+                 tr("The stored newsroom value %1 could not be read nor kept aside: %2").arg(key, file.errorString()));
+}
+
+void Newsroom::load()
+{
+    if (!m_database)
+        return;
+    const QByteArray dataBytes = m_database->setting(kDataKey, QString()).toByteArray();
+    QJsonParseError error{};
+    const QJsonDocument dataDoc = QJsonDocument::fromJson(dataBytes, &error);
+    if (!dataBytes.trimmed().isEmpty() && (error.error != QJsonParseError::NoError || !dataDoc.isObject()))
+        keepUnreadable(kDataKey, dataBytes);
+    const QJsonObject data = dataDoc.object();
+    m_wpm = std::clamp(data.value(QStringLiteral("wpm")).toInt(kDefaultWpm), kMinWpm, kMaxWpm);
+    m_me = data.value(QStringLiteral("me")).toString();
+    m_mosOn = data.value(QStringLiteral("mosOn")).toBool(false);
+    m_mosId = data.value(QStringLiteral("mosId")).toString();
+    m_mosPort = data.value(QStringLiteral("mosPort")).toInt(kDefaultMosPort);
+    auto each = [&data](const char *key, auto f) {
+        for (const QJsonValue &v : data.value(QLatin1String(key)).toArray())
+            f(v.toObject());
+    };
+    each("rundowns", [this](const QJsonObject &o) { m_rundowns.append(News::rundownFromJson(o)); });
+    each("staff", [this](const QJsonObject &o) { m_staff.append(News::personFromJson(o)); });
+    each("headlines", [this](const QJsonObject &o) { m_headlines.append(News::headlineFromJson(o)); });
+    each("graphics", [this](const QJsonObject &o) { m_graphics.append(News::graphicFromJson(o)); });
+    each("clips", [this](const QJsonObject &o) { m_clips.append(News::clipFromJson(o)); });
+
+    const QByteArray oldBytes = m_database->setting(kOldKey, QString()).toByteArray();
+    const QJsonDocument oldDoc = QJsonDocument::fromJson(oldBytes, &error);
+    if (!oldBytes.trimmed().isEmpty() && (error.error != QJsonParseError::NoError || !oldDoc.isArray()))
+        keepUnreadable(kOldKey, oldBytes);
+    for (const QJsonValue &v : oldDoc.array())
+        m_earlierShows.append(News::rundownFromJson(v.toObject()));
+}
+
+void Newsroom::save()
+{
+    m_saveTimer->stop();
+    if (!m_database)
+        return;
+    auto array = [](const auto &list) {
+        QJsonArray a;
+        for (const auto &item : list)
+            a.append(News::toJson(item));
+        return a;
+    };
+    const QJsonObject data{{QStringLiteral("wpm"), m_wpm},
+                           {QStringLiteral("me"), m_me},
+                           {QStringLiteral("mosOn"), m_mosOn},
+                           {QStringLiteral("mosId"), m_mosId},
+                           {QStringLiteral("mosPort"), m_mosPort},
+                           {QStringLiteral("rundowns"), News::toJson(m_rundowns)},
+                           {QStringLiteral("staff"), array(m_staff)},
+                           {QStringLiteral("headlines"), array(m_headlines)},
+                           {QStringLiteral("graphics"), array(m_graphics)},
+                           {QStringLiteral("clips"), array(m_clips)}};
+    m_database->setSetting(kDataKey, QJsonDocument(data).toJson(QJsonDocument::Compact));
+    m_database->setSetting(kOldKey, QJsonDocument(News::toJson(m_earlierShows)).toJson(QJsonDocument::Compact));
+}
+
+News::Rundown *Newsroom::findRundown(const QString &id)
+{
+    for (News::Rundown &r : m_rundowns)
+        if (r.id == id)
+            return &r;
+    return nullptr;
+}
+
+News::Story *Newsroom::findStory(const QString &id, News::Rundown **rundown)
+{
+    for (News::Rundown &r : m_rundowns)
+        for (News::Story &s : r.stories)
+            if (s.id == id) {
+                if (rundown)
+                    *rundown = &r;
+                return &s;
+            }
+    return nullptr;
+}
+
+const News::Person *Newsroom::personByName(const QString &name) const
+{
+    const QString wanted = name.trimmed();
+    for (const News::Person &p : m_staff)
+        if (!p.name.isEmpty() && p.name.compare(wanted, Qt::CaseInsensitive) == 0)
+            return &p;
+    return nullptr;
+}
+
+News::Person *Newsroom::personByName(const QString &name)
+{
+    return const_cast<News::Person *>(std::as_const(*this).personByName(name));
+}
+
+QString Newsroom::myName() const
+{
+    const QString me = m_me.trimmed();
+    return me.isEmpty() ? tr("Studio") : me;
+}
+
+int Newsroom::wordCount(const QString &text)
+{
+    static const QRegularExpression instruction(QStringLiteral("\\[[^\\]]*\\]"));
+    static const QRegularExpression space(QStringLiteral("\\s+"));
+    const QString rest = QString(text).remove(instruction).trimmed();
+    return rest.isEmpty() ? 0 : int(rest.split(space).size());
+}
+
+int Newsroom::readSeconds(const QString &text) const
+{
+    const int words = wordCount(text);
+    if (words == 0)
+        return 0;
+    const int w = std::max(1, m_wpm);
+    return (words * 60 + w - 1) / w;
+}
+
+int Newsroom::storySeconds(const News::Story &story) const
+{
+    const int read = readSeconds(story.script);
+    const int video = int((story.videoMs + 999) / 1000);
+    const QString &kind = story.kind;
+    if (kind == QLatin1String("vo")) {
+        const int t = std::max(read, video);
+        return t > 0 ? t : story.planned;
+    }
+    if (kind == QLatin1String("sot") || kind == QLatin1String("package") || kind == QLatin1String("breaking")) {
+        const int t = read + video;
+        return t > 0 ? t : story.planned;
+    }
+    if (kind == QLatin1String("live") || kind == QLatin1String("phone") || kind == QLatin1String("break"))
+        return read + story.planned;
+    return read != 0 ? read : story.planned;
+}
+
+int Newsroom::rundownSeconds(const News::Rundown &rundown) const
+{
+    int total = 0;
+    for (const News::Story &s : rundown.stories)
+        if (!s.floated && s.status != QLatin1String("killed"))
+            total += storySeconds(s);
+    return total;
+}
+
+qint64 Newsroom::mediaLengthMs(const QString &path)
+{
+    AVFormatContext *raw = nullptr;
+    if (avformat_open_input(&raw, QFileInfo(path).absoluteFilePath().toUtf8().constData(), nullptr, nullptr) < 0)
+        return 0;
+    av::Format input(raw);
+    if (avformat_find_stream_info(input.get(), nullptr) < 0 || input->duration <= 0)
+        return 0;
+    return input->duration / 1000;
+}
+
+News::Rundown *Newsroom::addRundown(const QString &name, const QDate &day, const QTime &start, int lengthSeconds)
+{
+    News::Rundown r;
+    r.id = newId();
+    r.name = name;
+    r.day = day;
+    r.start = start;
+    r.length = lengthSeconds;
+    m_rundowns.append(r);
+    touch();
+    return &m_rundowns.last();
+}
+
+void Newsroom::archiveRundown(const QString &id)
+{
+    const auto it = std::find_if(m_rundowns.begin(), m_rundowns.end(),
+                                 [&id](const News::Rundown &r) { return r.id == id; });
+    if (it == m_rundowns.end())
+        return;
+    News::Rundown show = *it;
+    m_rundowns.erase(it);
+    show.archivedAt = nowMs();
+    show.current.clear();
+    for (const News::Story &s : show.stories)
+        if (!s.video.isEmpty())
+            addClip(s.video, s.slug, show.name, s.slug);
+    m_earlierShows.prepend(show);
+    touch();
+}
+
+void Newsroom::restoreRundown(const QString &id)
+{
+    const auto it = std::find_if(m_earlierShows.begin(), m_earlierShows.end(),
+                                 [&id](const News::Rundown &r) { return r.id == id; });
+    if (it == m_earlierShows.end())
+        return;
+    News::Rundown show = *it;
+    m_earlierShows.erase(it);
+    show.archivedAt = 0;
+    m_rundowns.append(show);
+    touch();
+}
+
+News::Story *Newsroom::addStory(News::Rundown *rundown, int position, const QString &slug, const QString &author)
+{
+    if (!rundown)
+        return nullptr;
+    News::Story s;
+    s.id = newId();
+    s.slug = slug;
+    s.created = s.modified = nowMs();
+    s.modifiedBy = author;
+    s.recordVersion(author, s.created);
+    if (position < 0 || position > rundown->stories.size())
+        position = int(rundown->stories.size());
+    rundown->stories.insert(position, s);
+    touch();
+    return &rundown->stories[position];
+}
+
+void Newsroom::setStoryStatus(News::Story *story, const QString &status, const QString &author)
+{
+    if (!story || status == story->status || !statuses().contains(status))
+        return;
+    const qint64 now = nowMs();
+    story->status = status;
+    if (status == QLatin1String("approved")) {
+        story->approvedBy = author;
+        story->approvedAt = now;
+        if (!story->headline.trimmed().isEmpty())
+            addHeadline(story->headline, QString());
+    } else {
+        story->approvedBy.clear();
+        story->approvedAt = 0;
+    }
+    story->modified = now;
+    story->modifiedBy = author;
+    story->recordVersion(author, now);
+    touch();
+}
+
+void Newsroom::storyEdited(News::Story *story, const QString &author, bool wordsChanged)
+{
+    if (!story)
+        return;
+    const qint64 now = nowMs();
+    story->modified = now;
+    story->modifiedBy = author;
+    if (wordsChanged) {
+        if (story->status == QLatin1String("approved")) {
+            story->status = QStringLiteral("edited");
+            story->approvedBy.clear();
+            story->approvedAt = 0;
+        }
+        story->recordVersion(author, now);
+    }
+    touch();
+}
+
+void Newsroom::restoreVersion(News::Story *story, int index, const QString &author)
+{
+    if (!story || index < 0 || index >= story->versions.size())
+        return;
+    story->slug = story->versions[index].slug;
+    story->script = story->versions[index].script;
+    storyEdited(story, author, true);
+}
+
+void Newsroom::addUpdate(News::Story *story, const QString &text, const QString &author)
+{
+    const QString line = text.simplified().left(kMaxUpdateLength);
+    if (!story || line.isEmpty())
+        return;
+    const qint64 now = nowMs();
+    story->updates.append({now, author, line});
+    story->modified = now;
+    story->modifiedBy = author;
+    touch();
+}
+
+void Newsroom::addHeadline(const QString &text, const QString &category)
+{
+    const QString line = text.simplified();
+    if (line.isEmpty())
+        return;
+    const auto it = std::find_if(m_headlines.begin(), m_headlines.end(),
+                                 [&line](const News::Headline &h) { return h.text == line; });
+    if (it != m_headlines.end())
+        it->at = nowMs();
+    else
+        m_headlines.prepend({newId(), line, category, nowMs(), 0});
+    touch();
+}
+
+void Newsroom::addClip(const QString &path, const QString &title, const QString &tags, const QString &storySlug)
+{
+    const QFileInfo file(path);
+    for (const News::Clip &c : m_clips)
+        if (QFileInfo(c.path) == file)
+            return;
+    News::Clip clip;
+    clip.id = newId();
+    clip.path = path;
+    clip.title = title.isEmpty() ? file.completeBaseName() : title;
+    clip.tags = tags;
+    clip.story = storySlug;
+    const QDateTime modified = file.lastModified();
+    clip.at = modified.isValid() ? modified.toMSecsSinceEpoch() : nowMs();
+    clip.durationMs = mediaLengthMs(path);
+    m_clips.prepend(clip);
+    touch();
+}
+
 QString Newsroom::handleAction(const QString &by, const QString &, const QJsonObject &) const
 {
-    if (personByName(m_data, by).isEmpty())
+    if (!personByName(by))
         return QStringLiteral("not-on-staff");
     return QStringLiteral("unavailable");
 }
 
 QJsonObject Newsroom::remoteState(const QString &name) const
 {
-    const QJsonObject person = personByName(m_data, name);
-    const bool known = !person.isEmpty();
+    const News::Person *person = personByName(name);
     QJsonArray staff;
-    for (const QJsonValue &v : m_data.value(QStringLiteral("staff")).toArray())
-        staff.append(QJsonObject{{QStringLiteral("name"), v.toObject().value(QStringLiteral("name"))},
-                                 {QStringLiteral("role"), v.toObject().value(QStringLiteral("role"))}});
+    for (const News::Person &p : m_staff)
+        staff.append(QJsonObject{{QStringLiteral("name"), p.name}, {QStringLiteral("role"), p.role}});
     return {{QStringLiteral("me"),
-             QJsonObject{{QStringLiteral("name"), known ? person.value(QStringLiteral("name")).toString() : name},
-                         {QStringLiteral("known"), known},
-                         {QStringLiteral("role"), person.value(QStringLiteral("role")).toString()}}},
+             QJsonObject{{QStringLiteral("name"), person ? person->name : name},
+                         {QStringLiteral("known"), person != nullptr},
+                         {QStringLiteral("role"), person ? person->role : QString()}}},
             {QStringLiteral("staff"), staff}};
 }

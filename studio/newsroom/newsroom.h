@@ -1,57 +1,140 @@
 #pragma once
 
+#include "studio/newsroom/newsrecords.h"
+
 #include <QJsonObject>
 #include <QObject>
 #include <QString>
+#include <QStringList>
+
+#include <memory>
 
 class Database;
+class QTimer;
+class StudioClock;
 
-namespace News {
-
-// The parts of a story that the studio puts on air.
-struct Story
-{
-    QString slug;
-    QString headline;
-    QString lowerName;
-    QString lowerTitle;
-    QString scene;
-};
-
-} // namespace News
-
-// The studio's newsroom, kept in the setting "news/data". Until the
-// newsroom's own module fills it, it reads the MOS link's switch, id and
-// lower port and keeps the rest of the stored object untouched.
+// The studio's newsroom in memory: shows, staff, headlines, kept graphics and
+// the video archive, stored in the settings "news/data" and "news/old". Every
+// change restarts the save timer and emits changed(); windows may edit the
+// lists in place and then call touch().
 class Newsroom : public QObject
 {
     Q_OBJECT
 public:
     static constexpr int kDefaultMosPort = 10540;
+    static constexpr int kDefaultWpm = 150;
+    static constexpr int kMinWpm = 60;
+    static constexpr int kMaxWpm = 300;
+    static constexpr int kSaveDelayMs = 800;
+    static constexpr int kMaxUpdateLength = 400;
 
     explicit Newsroom(Database *database, QObject *parent = nullptr);
+    // The clock gives the times stamped on records; tests hand a manual one.
+    Newsroom(Database *database, std::shared_ptr<const StudioClock> clock, QObject *parent = nullptr);
+    ~Newsroom() override;
 
+    // Word sets, their translated labels and tags; a word outside its set is
+    // its own label and its capitals its tag.
+    static QStringList kinds();
+    static QStringList statuses();
+    static QStringList videoStatuses();
+    static QStringList roles();
+    static QString kindLabel(const QString &kind);
+    static QString kindTag(const QString &kind);
+    static QString statusLabel(const QString &status);
+    static QString videoStatusLabel(const QString &status);
+    static QString roleLabel(const QString &role);
+    static bool isEditorRole(const QString &role);
+    static QString newId();
+
+    QList<News::Rundown> &rundowns() { return m_rundowns; }
+    const QList<News::Rundown> &rundowns() const { return m_rundowns; }
+    QList<News::Rundown> &earlierShows() { return m_earlierShows; }
+    const QList<News::Rundown> &earlierShows() const { return m_earlierShows; }
+    QList<News::Person> &staff() { return m_staff; }
+    const QList<News::Person> &staff() const { return m_staff; }
+    QList<News::Headline> &headlines() { return m_headlines; }
+    const QList<News::Headline> &headlines() const { return m_headlines; }
+    QList<News::Graphic> &graphics() { return m_graphics; }
+    const QList<News::Graphic> &graphics() const { return m_graphics; }
+    QList<News::Clip> &clips() { return m_clips; }
+    const QList<News::Clip> &clips() const { return m_clips; }
+
+    int wpm() const { return m_wpm; }
+    void setWpm(int wpm) { m_wpm = wpm; }
+    QString me() const { return m_me; }
+    void setMe(const QString &me) { m_me = me; }
     bool mosOn() const { return m_mosOn; }
+    void setMosOn(bool on) { m_mosOn = on; }
     QString mosId() const { return m_mosId; }
+    void setMosId(const QString &id) { m_mosId = id; }
     int mosPort() const { return m_mosPort; }
-    // The stored object as read at start.
-    QJsonObject data() const { return m_data; }
+    void setMosPort(int port) { m_mosPort = port; }
+
+    // Milliseconds since 1970 UTC by the newsroom's clock.
+    qint64 nowMs() const;
+    // Restarts the save timer and emits changed().
+    void touch();
+    // Writes both stored values now.
+    void save();
+    bool savePending() const;
+
+    News::Rundown *findRundown(const QString &id);
+    News::Story *findStory(const QString &id, News::Rundown **rundown = nullptr);
+    News::Person *personByName(const QString &name);
+    const News::Person *personByName(const QString &name) const;
+    QString myName() const;
+
+    static int wordCount(const QString &text);
+    int readSeconds(const QString &text) const;
+    int storySeconds(const News::Story &story) const;
+    // Counted stories only: not floated, not dropped.
+    int rundownSeconds(const News::Rundown &rundown) const;
+    static qint64 mediaLengthMs(const QString &path);
+
+    News::Rundown *addRundown(const QString &name, const QDate &day, const QTime &start, int lengthSeconds);
+    void archiveRundown(const QString &id);
+    void restoreRundown(const QString &id);
+
+    // Position outside 0..size appends.
+    News::Story *addStory(News::Rundown *rundown, int position, const QString &slug, const QString &author);
+    void setStoryStatus(News::Story *story, const QString &status, const QString &author);
+    void storyEdited(News::Story *story, const QString &author, bool wordsChanged);
+    void restoreVersion(News::Story *story, int index, const QString &author);
+    void addUpdate(News::Story *story, const QString &text, const QString &author);
+    void addHeadline(const QString &text, const QString &category);
+    void addClip(const QString &path, const QString &title, const QString &tags, const QString &storySlug);
+
     // A journalist's "nr." action from the web remote: "not-on-staff" for a
-    // name not on the stored staff list; stories are not worked here yet, so
-    // a member of the staff is answered "unavailable".
+    // name not on the staff; the actions themselves are not served yet, so a
+    // member of the staff is answered "unavailable".
     QString handleAction(const QString &by, const QString &action, const QJsonObject &request) const;
-    // What a station's phone shows: "me" (name, known, role) and "staff"
-    // (name, role) from the stored staff list.
+    // What a station's phone shows: "me" (name, known, role) and "staff" (name, role).
     QJsonObject remoteState(const QString &name) const;
 
 signals:
+    void changed();
     // A line for the operator: the status bar and the event log.
     void notice(const QString &text);
 
 private:
-    Database *m_database = nullptr;
-    QJsonObject m_data;
+    void load();
+    // Keeps a stored value that is not of the expected form in a dated file
+    // beside the database before the next save writes over it.
+    void keepUnreadable(const QString &key, const QByteArray &bytes);
+
+    QList<News::Rundown> m_rundowns;
+    QList<News::Rundown> m_earlierShows;
+    QList<News::Person> m_staff;
+    QList<News::Headline> m_headlines;
+    QList<News::Graphic> m_graphics;
+    QList<News::Clip> m_clips;
+    int m_wpm = kDefaultWpm;
+    QString m_me;
     bool m_mosOn = false;
     QString m_mosId;
     int m_mosPort = kDefaultMosPort;
+    Database *m_database = nullptr;
+    std::shared_ptr<const StudioClock> m_clock;
+    QTimer *m_saveTimer = nullptr;
 };

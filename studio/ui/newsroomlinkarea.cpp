@@ -66,6 +66,12 @@ void NewsroomLinkArea::build()
     }
 }
 
+void NewsroomLinkArea::saveNewsroom()
+{
+    if (m_newsroom)
+        m_newsroom->save();
+}
+
 void NewsroomLinkArea::wireNewsroomWindow()
 {
     NewsroomWindow *w = m_newsroomWindow;

@@ -66,6 +66,8 @@ public:
     Newsroom *newsroom() const { return m_newsroom; }
     MosServer *mosServer() const { return m_mosServer; }
     NewsroomWindow *newsroomWindow() const { return m_newsroomWindow; }
+    // Writes the newsroom now, so a change made just before closing is kept.
+    void saveNewsroom();
 
     // The journalists' page: the web remote's first address with "/newsroom", empty when it does not listen.
     QString newsroomPageAddress() const;
