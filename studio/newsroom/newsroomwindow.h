@@ -2,46 +2,157 @@
 
 #include "studio/newsroom/newsroom.h"
 
+#include <QColor>
+#include <QDialog>
 #include <QStringList>
-#include <QWidget>
 
 #include <functional>
 
 class MosServer;
+class Prompter;
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QSpinBox;
+class QTabWidget;
+class QTableWidget;
+class QTimer;
 
-// The newsroom: staff, rundowns and stories. It changes the studio only
-// through the hooks its owner installs; each is checked before use.
-class NewsroomWindow : public QWidget
+// The newsroom window: shows, their stories and the story on air, over the
+// one Newsroom model. It keeps no copy of the model and refills from it; it
+// reaches the rest of the studio only through the callbacks its owner sets,
+// each checked before use.
+class NewsroomWindow : public QDialog
 {
     Q_OBJECT
 public:
-    enum class Transport { Hold, GoOn, Stop };
+    enum class Transport { Hold = 0, Go = 1, Stop = 2, GoOn = Go };
+    enum Page { RundownPage, AssignmentsPage, HeadlinesPage, GraphicsPage, ArchivePage, StaffPage, EarlierPage,
+                MosPage, PageCount };
+    static constexpr int kRefreshMs = 120;
+    static constexpr int kClockMs = 1000;
+    static constexpr int kBreakingSlugLength = 60;
 
     NewsroomWindow(Newsroom *newsroom, MosServer *mos, QObject *prompter, QWidget *parent = nullptr);
+    ~NewsroomWindow() override;
 
     std::function<QStringList()> sceneNames;
-    std::function<void(const News::Story &)> storyOnAir;
+    std::function<void(const News::Story &)> storyToAir;
     std::function<void(const QString &headline, bool strapOnAir, bool toTicker)> breakingNews;
-    std::function<void(const QStringList &headlines)> headlinesChosen;
-    std::function<void(const QString &text)> tickerTextChosen;
-    std::function<void(const QStringList &files)> videosChosen;
-    std::function<void(const QString &name, const QString &title)> lowerThirdChosen;
-    std::function<QString()> pageAddress;
+    std::function<void(const QStringList &headlines)> strapHeadlines;
+    std::function<void(const QString &text)> tickerText;
+    std::function<void(const QStringList &files)> videosToPlayout;
+    std::function<void(const QString &name, const QString &title)> nameTitle;
+    std::function<QString()> journalistsAddress;
     std::function<void(Transport)> transport;
+    // The names the studio's main window has used for them.
+    std::function<void(const News::Story &)> &storyOnAir = storyToAir;
+    std::function<void(const QStringList &)> &headlinesChosen = strapHeadlines;
+    std::function<void(const QString &)> &tickerTextChosen = tickerText;
+    std::function<void(const QStringList &)> &videosChosen = videosToPlayout;
+    std::function<void(const QString &, const QString &)> &lowerThirdChosen = nameTitle;
+    std::function<QString()> &pageAddress = journalistsAddress;
 
     Newsroom *newsroom() const { return m_newsroom; }
     MosServer *mosServer() const { return m_mos; }
-    QObject *prompter() const { return m_prompter; }
+    QObject *prompter() const;
 
-    // The story keys. Until the rundown view exists they only ask for the step.
-    void takeNext() { emit storyStepRequested(1); }
-    void takePrevious() { emit storyStepRequested(-1); }
+    // Whole seconds as m:ss, or h:mm:ss from one hour on; negative with a minus.
+    static QString formatDuration(int seconds);
+    static QColor statusColor(const QString &status);
+
+    void refreshAll();
+    QString currentShowId() const;
+    // The open show, or none.
+    News::Rundown *openShow() const;
+    QString openStoryId() const { return m_openStoryId; }
+    void openStoryAt(int row);
+    void showPage(int index);
+    int currentPage() const;
+
+    void takeStory(const QString &id);
+    void takeNext(int step = 1);
+    void takePrevious() { takeNext(-1); }
+    void holdStory(bool held);
+    void stopStory();
+    void togglePrompter();
+    void addBreakingStory(const QString &headline, const QString &words, bool strapOnAir, bool toTicker);
+
+    void moveStory(int step);
+    void duplicateStory();
+    void deleteStory();
+    void sendVideosToPlayout();
+    void newStory();
+    void floatStory();
+    void archiveShow();
+
+    // The readouts' texts, left to right: start, length, estimate, over / under, story on air.
+    QStringList readouts() const;
+    QString readoutStyle(int index) const;
+    QTableWidget *rundownTable() const { return m_table; }
+    // How many times each part was refilled, for the refresh cycle's callers.
+    int rundownRefreshes() const { return m_rundownRefreshes; }
+    int fullRefreshes() const { return m_fullRefreshes; }
 
 signals:
+    // A step through the show asked for by a key of the studio.
     void storyStepRequested(int step);
 
 private:
+    QWidget *buildRundownTab();
+    QWidget *buildStoryEditor();
+    QWidget *buildPrompterRow();
+    QWidget *buildSidePage(const QString &name);
+    QFrame *makeReadout(const QString &caption, const QString &color, QWidget *parent, QLabel **value);
+    QTableWidget *makeTable(const QStringList &headers);
+    QPushButton *makeButton(const QString &text, const QString &tip = QString());
+    void modelChanged();
+    void refreshShows();
+    void refreshRundown();
+    void refreshReadouts();
+    void loadStory();
+    void chooseShow();
+    void chooseRow();
+    News::Story *openStory() const;
+    void selfTouch();
+    void syncPrompterControls();
+    qint64 now() const;
+    void showBreakingNews();
+
     Newsroom *m_newsroom = nullptr;
     MosServer *m_mos = nullptr;
-    QObject *m_prompter = nullptr;
+    QObject *m_prompterObject = nullptr;
+    Prompter *m_prompter = nullptr;
+    QTabWidget *m_pages = nullptr;
+    QTimer *m_refreshTimer = nullptr;
+    QTimer *m_clockTimer = nullptr;
+    bool m_filling = false;
+    bool m_selfEdit = false;
+    QString m_openStoryId;
+    qint64 m_onAirSince = 0;
+    qint64 m_pausedSince = 0;
+    int m_rundownRefreshes = 0;
+    int m_fullRefreshes = 0;
+
+    QComboBox *m_shows = nullptr;
+    QLabel *m_mosLabel = nullptr;
+    QTableWidget *m_table = nullptr;
+    QList<QLabel *> m_readouts;
+    QPushButton *m_pause = nullptr;
+    QPushButton *m_prompterButton = nullptr;
+    QPushButton *m_run = nullptr;
+    QComboBox *m_screens = nullptr;
+    QSpinBox *m_speed = nullptr;
+    QSpinBox *m_size = nullptr;
+    QCheckBox *m_mirror = nullptr;
+    QCheckBox *m_instructions = nullptr;
+    QCheckBox *m_titlesFollow = nullptr;
+    QCheckBox *m_sceneToPreview = nullptr;
+    QWidget *m_editor = nullptr;
+    QLineEdit *m_slug = nullptr;
+    QPlainTextEdit *m_script = nullptr;
 };

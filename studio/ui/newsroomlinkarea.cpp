@@ -82,7 +82,7 @@ void NewsroomLinkArea::wireNewsroomWindow()
             names.append(scene.name);
         return names;
     };
-    w->storyOnAir = [this](const News::Story &story) {
+    w->storyToAir = [this](const News::Story &story) {
         NewsStory s;
         s.lowerName = story.lowerName;
         s.lowerTitle = story.lowerTitle;
@@ -94,14 +94,14 @@ void NewsroomLinkArea::wireNewsroomWindow()
     w->breakingNews = [this](const QString &headline, bool strapOnAir, bool toTicker) {
         onBreakingNews(headline, strapOnAir, toTicker);
     };
-    w->headlinesChosen = [this](const QStringList &headlines) { onHeadlinesChosen(headlines); };
-    w->tickerTextChosen = [this](const QString &text) { onTickerTextChosen(text); };
-    w->videosChosen = [this](const QStringList &files) { onVideosChosen(files); };
-    w->lowerThirdChosen = [this](const QString &name, const QString &title) { onLowerThirdChosen(name, title); };
-    w->pageAddress = [this] { return newsroomPageAddress(); };
+    w->strapHeadlines = [this](const QStringList &headlines) { onHeadlinesChosen(headlines); };
+    w->tickerText = [this](const QString &text) { onTickerTextChosen(text); };
+    w->videosToPlayout = [this](const QStringList &files) { onVideosChosen(files); };
+    w->nameTitle = [this](const QString &name, const QString &title) { onLowerThirdChosen(name, title); };
+    w->journalistsAddress = [this] { return newsroomPageAddress(); };
     w->transport = [this](NewsroomWindow::Transport t) {
         onStoryTransport(t == NewsroomWindow::Transport::Hold       ? StoryTransport::Hold
-                             : t == NewsroomWindow::Transport::GoOn ? StoryTransport::GoOn
+                             : t == NewsroomWindow::Transport::Go   ? StoryTransport::GoOn
                                                                     : StoryTransport::Stop);
     };
 }

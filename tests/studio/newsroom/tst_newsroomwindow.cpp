@@ -1,0 +1,578 @@
+// The newsroom window over a real newsroom and prompter, offscreen: its
+// pages, the refresh cycle, the rundown table and readouts, taking, holding
+// and stopping stories on a manual clock, and breaking news.
+#include "studio/model/studioclock.h"
+#include "studio/newsroom/mosserver.h"
+#include "studio/newsroom/newsroom.h"
+#include "studio/newsroom/newsroomwindow.h"
+#include "studio/newsroom/prompter.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+struct Studio
+{
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>(
+        0, QDateTime(QDate(2026, 1, 1), QTime(12, 0), QTimeZone::systemTimeZone()));
+    Newsroom news{nullptr, clock};
+    MosServer mos{&news};
+    Prompter prompter{&news, nullptr, clock};
+    std::unique_ptr<NewsroomWindow> window;
+    QStringList calls; // what reached the callbacks, in order
+
+    Studio()
+    {
+        window = std::make_unique<NewsroomWindow>(&news, &mos, &prompter);
+        window->storyToAir = [this](const News::Story &s) {
+            calls << QStringLiteral("air %1 %2 %3 %4").arg(s.slug, s.lowerName, s.headline, s.scene);
+        };
+        window->transport = [this](NewsroomWindow::Transport t) { calls << QStringLiteral("transport %1").arg(int(t)); };
+        window->breakingNews = [this](const QString &h, bool strap, bool ticker) {
+            calls << QStringLiteral("breaking %1 %2 %3").arg(h).arg(strap).arg(ticker);
+        };
+        window->videosToPlayout = [this](const QStringList &files) { calls << "playout " + files.join(','); };
+    }
+    News::Rundown *show(const QString &name = QStringLiteral("Eve"), QTime start = QTime(19, 0), int length = 1800)
+    {
+        News::Rundown *r = news.addRundown(name, QDate(2026, 1, 1), start, length);
+        window->refreshAll();
+        return r;
+    }
+    News::Story *story(const QString &showId, const QString &slug, int planned, const QString &status = "draft")
+    {
+        News::Story *s = news.addStory(news.findRundown(showId), -1, slug, QStringLiteral("Desk"));
+        s->planned = planned;
+        s->status = status;
+        s->lowerName = QStringLiteral("Ann");
+        s->headline = QStringLiteral("Head ") + slug;
+        s->scene = QStringLiteral("Desk");
+        return s;
+    }
+    QStringList column(int c) const
+    {
+        QStringList texts;
+        QTableWidget *t = window->rundownTable();
+        for (int r = 0; r < t->rowCount(); ++r)
+            texts << t->item(r, c)->text();
+        return texts;
+    }
+};
+
+// Answers the next message box with the button.
+void answerNextBox(QMessageBox::StandardButton button)
+{
+    QTimer::singleShot(0, [button] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *box = qobject_cast<QMessageBox *>(w); box && box->isVisible())
+                box->button(button)->click();
+    });
+}
+
+} // namespace
+
+class TestNewsroomWindow : public QObject
+{
+    Q_OBJECT
+private slots:
+    void formatDuration_data();
+    void formatDuration();
+    void statusColors();
+    void pages_data();
+    void pages();
+    void callbacksForward();
+    void readoutColors_data();
+    void readoutColors();
+    void startsAndBackTimes();
+    void acrossMidnight();
+    void notCountedAndOnAir();
+    void burstRefreshesOnce();
+    void selfEditKeepsFocus();
+    void openStoryAtAndMoves();
+    void takeNextSkips();
+    void holdTenSeconds();
+    void goBeforeStoryToAir();
+    void takeOfAnotherShow();
+    void titlesFollowUnchecked();
+    void stopEmptiesCurrent();
+    void breakingWithoutShow();
+    void breakingAfterThird();
+    void breakingLongHeadline();
+    void deleteAsks();
+    void videosToPlayout();
+    void prompterButton();
+};
+
+void TestNewsroomWindow::formatDuration_data()
+{
+    QTest::addColumn<int>("seconds");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("0") << 0 << "0:00";
+    QTest::newRow("59") << 59 << "0:59";
+    QTest::newRow("3599") << 3599 << "59:59";
+    QTest::newRow("3600") << 3600 << "1:00:00";
+    QTest::newRow("3725") << 3725 << "1:02:05";
+    QTest::newRow("-75") << -75 << "-1:15";
+}
+
+void TestNewsroomWindow::formatDuration()
+{
+    QFETCH(int, seconds);
+    QFETCH(QString, text);
+    QCOMPARE(NewsroomWindow::formatDuration(seconds), text);
+}
+
+void TestNewsroomWindow::statusColors()
+{
+    QCOMPARE(NewsroomWindow::statusColor("approved"), QColor(40, 200, 100));
+    QCOMPARE(NewsroomWindow::statusColor("edited"), QColor(110, 180, 255));
+    QCOMPARE(NewsroomWindow::statusColor("ready"), QColor(245, 166, 35));
+    QCOMPARE(NewsroomWindow::statusColor("killed"), QColor(120, 120, 126));
+    QCOMPARE(NewsroomWindow::statusColor("draft"), QColor(180, 180, 186));
+    QCOMPARE(NewsroomWindow::statusColor("Approved"), QColor(180, 180, 186));
+}
+
+void TestNewsroomWindow::pages_data()
+{
+    QTest::addColumn<int>("asked");
+    QTest::addColumn<int>("shown");
+    QTest::newRow("-3") << -3 << 0;
+    QTest::newRow("99") << 99 << 7;
+    QTest::newRow("4") << 4 << 4;
+}
+
+void TestNewsroomWindow::pages()
+{
+    QFETCH(int, asked);
+    QFETCH(int, shown);
+    Studio s;
+    QVERIFY(qobject_cast<QDialog *>(s.window.get()));
+    QCOMPARE(s.window->windowTitle(), QStringLiteral("Newsroom"));
+    QCOMPARE(s.window->size(), QSize(1480, 900));
+    QCOMPARE(s.window->currentPage(), 0);
+    if (shown)
+        s.window->showPage(0);
+    const int before = s.window->fullRefreshes();
+    s.window->showPage(asked);
+    QCOMPARE(s.window->currentPage(), shown);
+    QCOMPARE(s.window->fullRefreshes(), before + (shown ? 1 : 0));
+    QVERIFY(s.window->currentShowId().isEmpty());
+}
+
+void TestNewsroomWindow::callbacksForward()
+{
+    Studio s;
+    NewsroomWindow &w = *s.window;
+    int called = 0;
+    w.headlinesChosen = [&called](const QStringList &) { ++called; };
+    w.tickerTextChosen = [&called](const QString &) { ++called; };
+    w.lowerThirdChosen = [&called](const QString &, const QString &) { ++called; };
+    w.pageAddress = [] { return QStringLiteral("http://a:1/newsroom"); };
+    w.strapHeadlines({});
+    w.tickerText({});
+    w.nameTitle({}, {});
+    QCOMPARE(called, 3);
+    QCOMPARE(w.journalistsAddress(), QStringLiteral("http://a:1/newsroom"));
+    QVERIFY(NewsroomWindow::Transport::GoOn == NewsroomWindow::Transport::Go);
+    QCOMPARE(int(NewsroomWindow::Transport::Stop), 2);
+}
+
+void TestNewsroomWindow::readoutColors_data()
+{
+    QTest::addColumn<int>("over");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("color");
+    QTest::newRow("0") << 0 << "0:00" << "#28c864";
+    QTest::newRow("+1") << 1 << "+0:01" << "#ff5a64";
+    QTest::newRow("-30") << -30 << "-0:30" << "#28c864";
+    QTest::newRow("-31") << -31 << "-0:31" << "#f5a623";
+    QTest::newRow("empty show") << -1800 << "-30:00" << "#f5a623";
+}
+
+void TestNewsroomWindow::readoutColors()
+{
+    QFETCH(int, over);
+    QFETCH(QString, text);
+    QFETCH(QString, color);
+    Studio s;
+    const QString id = s.show()->id;
+    if (over != -1800)
+        s.story(id, "only", 1800 + over);
+    s.window->refreshAll();
+    QCOMPARE(s.window->readouts().at(3), text);
+    QVERIFY2(s.window->readoutStyle(3).contains(color), qPrintable(s.window->readoutStyle(3)));
+    if (over == -1800)
+        QCOMPARE(s.window->readouts().at(2), QStringLiteral("0:00"));
+    QCOMPARE(s.window->readouts().at(0), QStringLiteral("19:00:00"));
+    QCOMPARE(s.window->readouts().at(1), QStringLiteral("30:00"));
+}
+
+void TestNewsroomWindow::startsAndBackTimes()
+{
+    Studio s;
+    QCOMPARE(s.window->readouts(), QStringList(5, QStringLiteral("--:--")));
+    const QString id = s.show()->id;
+    s.story(id, "one", 600);
+    s.story(id, "two", 900);
+    s.window->refreshAll();
+    QCOMPARE(s.column(7), (QStringList{"19:00:00", "19:10:00"}));
+    QCOMPARE(s.column(8), (QStringList{"19:05:00", "19:15:00"}));
+    QCOMPARE(s.column(6), (QStringList{"10:00", "15:00"}));
+    QCOMPARE(s.window->readouts().at(2), QStringLiteral("25:00"));
+    QCOMPARE(s.window->readouts().at(3), QStringLiteral("-5:00"));
+}
+
+void TestNewsroomWindow::acrossMidnight()
+{
+    Studio s;
+    const QString id = s.show("Late", QTime(23, 50), 1800)->id;
+    s.story(id, "one", 900);
+    s.story(id, "two", 60);
+    s.window->refreshAll();
+    QCOMPARE(s.column(7), (QStringList{"23:50:00", "00:05:00"}));
+    QCOMPARE(s.column(8), (QStringList{"00:04:00", "00:19:00"}));
+}
+
+void TestNewsroomWindow::notCountedAndOnAir()
+{
+    Studio s;
+    const QString id = s.show()->id;
+    s.story(id, "one", 60);
+    News::Story *floated = s.story(id, "floated", 60);
+    floated->floated = true;
+    const QString floatedId = floated->id;
+    s.story(id, "killed", 60, "killed");
+    News::Story *v = s.story(id, "video", 60);
+    v->video = QStringLiteral("/v.mp4");
+    v->videoMs = 83500;
+    s.story(id, "wanted", 60)->videoStatus = QStringLiteral("wanted");
+    s.story(id, "hot", 60)->kind = QStringLiteral("breaking");
+    s.window->takeStory(floatedId);
+    s.window->refreshAll();
+    QCOMPARE(s.column(0), (QStringList{"1", "● –", "–", "2", "3", "4"}));
+    QCOMPARE(s.column(7).at(3), QStringLiteral("19:01:00")); // not moved by the two that do not count
+    QCOMPARE(s.column(5), (QStringList{"", "", "", "▣ 1:23", "Video needed", ""}));
+    QTableWidget *t = s.window->rundownTable();
+    QCOMPARE(t->item(1, 1)->background().color(), QColor(120, 14, 22));
+    QCOMPARE(t->item(1, 1)->foreground().color(), QColor(Qt::white));
+    QVERIFY(t->item(1, 1)->font().italic());
+    QVERIFY(t->item(2, 1)->font().strikeOut());
+    QCOMPARE(t->item(2, 1)->foreground().color(), QColor(120, 120, 126));
+    QCOMPARE(t->item(5, 2)->foreground().color(), QColor(255, 90, 100));
+    QCOMPARE(t->item(0, 4)->foreground().color(), QColor(180, 180, 186));
+}
+
+void TestNewsroomWindow::burstRefreshesOnce()
+{
+    Studio s;
+    s.show();
+    s.window->showPage(2);
+    const int before = s.window->fullRefreshes();
+    QElapsedTimer timer;
+    timer.start();
+    for (int i = 0; i < 3; ++i) {
+        s.news.addHeadline(QStringLiteral("h%1").arg(i), {});
+        QTest::qWait(30);
+    }
+    QTest::qWait(60);
+    QCOMPARE(s.window->fullRefreshes(), before);
+    QTRY_COMPARE(s.window->fullRefreshes(), before + 1);
+    QTest::qWait(300);
+    QCOMPARE(s.window->fullRefreshes(), before + 1);
+}
+
+void TestNewsroomWindow::selfEditKeepsFocus()
+{
+    Studio s;
+    s.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(s.window.get()));
+    const QString id = s.show()->id;
+    s.story(id, "one", 60);
+    s.window->refreshAll();
+    s.window->openStoryAt(0);
+    auto *slug = s.window->findChild<QLineEdit *>(QStringLiteral("storySlug"));
+    QVERIFY(slug && slug->isEnabled());
+    QCOMPARE(slug->text(), QStringLiteral("one"));
+    slug->setFocus();
+    QTest::qWait(200); // the refresh the new story asked for
+    const int full = s.window->fullRefreshes();
+    const int rundown = s.window->rundownRefreshes();
+    QTest::keyClicks(slug, "X");
+    QCOMPARE(s.news.findRundown(id)->stories.first().slug, QStringLiteral("oneX"));
+    QTRY_VERIFY(s.window->rundownRefreshes() > rundown);
+    QTest::qWait(200);
+    QCOMPARE(s.window->fullRefreshes(), full);
+    QVERIFY(slug->hasFocus());
+    QCOMPARE(slug->cursorPosition(), 4);
+    QCOMPARE(s.column(1), QStringList{"oneX"});
+}
+
+void TestNewsroomWindow::openStoryAtAndMoves()
+{
+    Studio s;
+    s.window->openStoryAt(0); // no show
+    QVERIFY(s.window->openStoryId().isEmpty());
+    const QString id = s.show()->id;
+    s.story(id, "a", 60);
+    s.story(id, "b", 60);
+    s.window->refreshAll();
+    s.window->openStoryAt(-1);
+    s.window->openStoryAt(2);
+    QVERIFY(s.window->openStoryId().isEmpty());
+    s.window->openStoryAt(0);
+    s.window->moveStory(-1); // the first row cannot go earlier
+    QCOMPARE(s.column(1), (QStringList{"a", "b"}));
+    s.window->moveStory(1);
+    QTRY_COMPARE(s.column(1), (QStringList{"b", "a"}));
+    QCOMPARE(s.window->rundownTable()->currentRow(), 1); // the selection follows the story
+    s.window->moveStory(1); // the last row cannot go later
+    QCOMPARE(s.news.findRundown(id)->stories.last().slug, QStringLiteral("a"));
+    s.window->duplicateStory();
+    const News::Rundown *r = s.news.findRundown(id);
+    QCOMPARE(r->stories.size(), 3);
+    QCOMPARE(r->stories.last().slug, QStringLiteral("a (copy)"));
+    QCOMPARE(r->stories.last().versions.size(), 1);
+    QCOMPARE(s.window->openStoryId(), r->stories.last().id);
+}
+
+void TestNewsroomWindow::takeNextSkips()
+{
+    Studio s;
+    s.window->takeNext(-1);
+    const QString id = s.show()->id;
+    s.story(id, "a", 60);
+    s.story(id, "floated", 60)->floated = true;
+    s.story(id, "dropped", 60, "killed");
+    s.story(id, "b", 60);
+    s.window->refreshAll();
+    s.window->takeNext(-1); // nothing on air: storyPrev takes nothing
+    QVERIFY(s.calls.isEmpty());
+    s.window->takeNext(1);
+    QCOMPARE(s.calls, QStringList{"air a Ann Head a Desk"});
+    s.window->takeNext(1);
+    QCOMPARE(s.calls.last(), QStringLiteral("air b Ann Head b Desk"));
+    s.window->takeNext(1); // the last: nothing
+    QCOMPARE(s.calls.size(), 2);
+    s.window->takePrevious();
+    QCOMPARE(s.calls.last(), QStringLiteral("air a Ann Head a Desk"));
+}
+
+void TestNewsroomWindow::holdTenSeconds()
+{
+    Studio s;
+    const QString id = s.show()->id;
+    s.story(id, "a", 60);
+    s.window->refreshAll();
+    s.window->holdStory(true); // nothing on air: unchecks itself, sends nothing
+    QVERIFY(s.calls.isEmpty());
+    s.window->takeNext(1);
+    s.clock->advance(20000);
+    s.window->holdStory(true);
+    QCOMPARE(s.window->readouts().at(4), QStringLiteral("0:40"));
+    s.clock->advance(10000);
+    QTest::qWait(0);
+    s.window->refreshAll();
+    QCOMPARE(s.window->readouts().at(4), QStringLiteral("0:40")); // stands still
+    s.window->holdStory(false);
+    QCOMPARE(s.window->readouts().at(4), QStringLiteral("0:40"));
+    s.clock->advance(40000);
+    s.window->refreshAll();
+    QCOMPARE(s.window->readouts().at(4), QStringLiteral("0:00")); // 10 s later than without the hold
+    s.clock->advance(5000);
+    s.window->refreshAll();
+    QCOMPARE(s.window->readouts().at(4), QStringLiteral("-0:05"));
+    QCOMPARE(s.calls.mid(1), (QStringList{"transport 0", "transport 1"}));
+}
+
+void TestNewsroomWindow::goBeforeStoryToAir()
+{
+    Studio s;
+    const QString id = s.show()->id;
+    s.story(id, "a", 60);
+    const QString b = s.story(id, "b", 60)->id;
+    s.window->refreshAll();
+    s.window->takeNext(1);
+    s.clock->advance(30000);
+    s.window->holdStory(true);
+    s.calls.clear();
+    s.window->takeStory(b);
+    QCOMPARE(s.calls, (QStringList{"transport 1", "air b Ann Head b Desk"}));
+    s.window->refreshAll();
+    QCOMPARE(s.window->readouts().at(4), QStringLiteral("1:00")); // the new story's clock from zero
+}
+
+void TestNewsroomWindow::takeOfAnotherShow()
+{
+    Studio s;
+    const QString first = s.show("First")->id;
+    const QString second = s.show("Second")->id;
+    s.story(first, "a", 60);
+    const QString other = s.story(second, "x", 60)->id;
+    s.window->refreshAll();
+    QCOMPARE(s.window->currentShowId(), first);
+    s.window->takeStory(other);
+    QCOMPARE(s.window->currentShowId(), second);
+    QCOMPARE(s.prompter.rundownId(), second);
+    QTRY_COMPARE(s.window->rundownTable()->currentRow(), 0);
+    QCOMPARE(s.window->openStoryId(), other);
+    QCOMPARE(s.news.findRundown(second)->current, other);
+    s.window->takeStory(QStringLiteral("none"));
+    QCOMPARE(s.calls.size(), 1);
+}
+
+void TestNewsroomWindow::titlesFollowUnchecked()
+{
+    Studio s;
+    const QString id = s.show()->id;
+    const QString a = s.story(id, "a", 60)->id;
+    s.window->refreshAll();
+    s.window->findChild<QCheckBox *>(QStringLiteral("titlesFollow"))->setChecked(false);
+    s.window->findChild<QCheckBox *>(QStringLiteral("sceneToPreview"))->setChecked(false);
+    s.window->takeStory(a);
+    QCOMPARE(s.calls, QStringList{"air a   "});
+    QCOMPARE(s.news.findStory(a)->lowerName, QStringLiteral("Ann"));
+    QCOMPARE(s.news.findStory(a)->headline, QStringLiteral("Head a"));
+}
+
+void TestNewsroomWindow::stopEmptiesCurrent()
+{
+    Studio s;
+    const QString first = s.show("First")->id;
+    const QString second = s.show("Second")->id;
+    const QString a = s.story(first, "a", 60)->id;
+    s.story(second, "x", 60);
+    s.window->refreshAll();
+    s.window->takeStory(a);
+    s.prompter.setRunning(true);
+    s.window->showPage(0);
+    // The operator opens the other show, then stops.
+    auto *chooser = s.window->findChild<QComboBox *>(QStringLiteral("showChooser"));
+    chooser->setCurrentIndex(1);
+    s.window->stopStory();
+    QVERIFY(!s.prompter.isRunning());
+    QCOMPARE(s.calls.last(), QStringLiteral("transport 2"));
+    QCOMPARE(s.window->readouts().at(4), QStringLiteral("--:--"));
+    QVERIFY(s.news.findRundown(second)->current.isEmpty());
+}
+
+void TestNewsroomWindow::breakingWithoutShow()
+{
+    Studio s;
+    s.window->addBreakingStory(QStringLiteral("Bridge closed"), QStringLiteral("   "), true, false);
+    QCOMPARE(s.news.rundowns().size(), 1);
+    const News::Rundown &r = s.news.rundowns().first();
+    QCOMPARE(r.name, QStringLiteral("Breaking news"));
+    QCOMPARE(r.day, QDate(2026, 1, 1));
+    QCOMPARE(r.start, QTime(12, 0));
+    QCOMPARE(r.length, 1800);
+    QCOMPARE(r.stories.size(), 1);
+    const News::Story &b = r.stories.first();
+    QCOMPARE(r.current, b.id);
+    QCOMPARE(b.slug, QStringLiteral("BREAKING: Bridge closed"));
+    QCOMPARE(b.kind, QStringLiteral("breaking"));
+    QCOMPARE(b.script, QStringLiteral("Bridge closed"));
+    QCOMPARE(b.status, QStringLiteral("approved"));
+    QCOMPARE(b.approvedBy, QStringLiteral("Studio"));
+    QCOMPARE(s.news.headlines().size(), 1);
+    QCOMPARE(s.news.headlines().first().category, QStringLiteral("Breaking news"));
+    QCOMPARE(s.calls.first(), QStringLiteral("breaking Bridge closed 1 0"));
+    QVERIFY(s.calls.last().startsWith(QStringLiteral("air BREAKING: Bridge closed")));
+    QCOMPARE(s.window->currentShowId(), r.id);
+}
+
+void TestNewsroomWindow::breakingAfterThird()
+{
+    Studio s;
+    const QString id = s.show()->id;
+    for (const char *slug : {"a", "b", "c", "d"})
+        s.story(id, QLatin1String(slug), 60);
+    s.window->refreshAll();
+    s.window->addBreakingStory(QStringLiteral("Fire"), QString(), true, true);
+    QCOMPARE(s.news.findRundown(id)->stories.first().kind, QStringLiteral("breaking")); // nothing on air: first
+    s.window->takeStory(s.news.findRundown(id)->stories[3].id); // the third of a, b, c
+    s.window->addBreakingStory(QStringLiteral("Flood"), QStringLiteral(" Words "), false, true);
+    const News::Rundown *r = s.news.findRundown(id);
+    QCOMPARE(r->stories[4].slug, QStringLiteral("BREAKING: Flood"));
+    QCOMPARE(r->stories[4].script, QStringLiteral("Words"));
+    QCOMPARE(r->current, r->stories[4].id);
+    QVERIFY(s.calls.contains(QStringLiteral("breaking Flood 0 1")));
+    s.window->refreshAll();
+    QVERIFY(s.column(0).at(4).startsWith(QStringLiteral("● ")));
+    QVERIFY(!s.column(0).at(3).startsWith(QStringLiteral("● ")));
+}
+
+void TestNewsroomWindow::breakingLongHeadline()
+{
+    Studio s;
+    const QString headline = QString(80, QLatin1Char('h'));
+    s.window->addBreakingStory(headline, {}, true, false);
+    const News::Story &b = s.news.rundowns().first().stories.first();
+    QCOMPARE(b.slug, QStringLiteral("BREAKING: ") + QString(60, QLatin1Char('h')));
+    QCOMPARE(b.headline, headline);
+}
+
+void TestNewsroomWindow::deleteAsks()
+{
+    Studio s;
+    const QString id = s.show()->id;
+    s.story(id, "a", 60);
+    s.window->refreshAll();
+    s.window->openStoryAt(0);
+    answerNextBox(QMessageBox::No);
+    s.window->deleteStory();
+    QCOMPARE(s.news.findRundown(id)->stories.size(), 1);
+    answerNextBox(QMessageBox::Yes);
+    s.window->deleteStory();
+    QVERIFY(s.news.findRundown(id)->stories.isEmpty());
+    QVERIFY(s.window->openStoryId().isEmpty());
+}
+
+void TestNewsroomWindow::videosToPlayout()
+{
+    Studio s;
+    const QString id = s.show()->id;
+    s.story(id, "a", 60)->video = QStringLiteral(JORV_SOURCE_DIR "/CMakeLists.txt");
+    s.story(id, "missing", 60)->video = QStringLiteral("/nowhere/x.mp4");
+    News::Story *f = s.story(id, "floated", 60);
+    f->video = QStringLiteral(JORV_SOURCE_DIR "/CMakeLists.txt");
+    f->floated = true;
+    s.window->refreshAll();
+    s.window->sendVideosToPlayout();
+    QCOMPARE(s.calls, QStringList{"playout " JORV_SOURCE_DIR "/CMakeLists.txt"});
+    s.news.findRundown(id)->stories.removeFirst();
+    answerNextBox(QMessageBox::Ok);
+    s.window->sendVideosToPlayout();
+    QCOMPARE(s.calls.size(), 1);
+}
+
+void TestNewsroomWindow::prompterButton()
+{
+    Studio s;
+    const QString id = s.show()->id;
+    s.story(id, "a", 60);
+    s.window->refreshAll();
+    auto *button = s.window->findChild<QPushButton *>(QStringLiteral("prompterButton"));
+    QCOMPARE(button->text(), QStringLiteral("Prompter"));
+    s.window->togglePrompter();
+    QVERIFY(s.prompter.isVisible());
+    QCOMPARE(button->text(), QStringLiteral("Hide the prompter"));
+    QCOMPARE(s.prompter.rundownId(), id);
+    s.prompter.setSpeed(5);
+    QCOMPARE(s.window->findChild<QSpinBox *>()->value(), 5);
+    s.window->togglePrompter();
+    QVERIFY(!s.prompter.isVisible());
+    QCOMPARE(button->text(), QStringLiteral("Prompter"));
+}
+
+QTEST_MAIN(TestNewsroomWindow)
+#include "tst_newsroomwindow.moc"
