@@ -11,7 +11,12 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QPointer>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QRegularExpression>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <algorithm>
@@ -101,19 +106,40 @@ Newsroom::Newsroom(Database *database, QObject *parent)
 {
 }
 
+struct Newsroom::Snapshot
+{
+    QList<News::Rundown> rundowns;
+    QList<News::Rundown> earlierShows;
+    QList<News::Person> staff;
+    QList<News::Headline> headlines;
+    QList<News::Graphic> graphics;
+    QList<News::Clip> clips;
+    int wpm = kDefaultWpm;
+    QString me;
+    bool mosOn = false;
+    QString mosId;
+    int mosPort = kDefaultMosPort;
+};
+
 Newsroom::Newsroom(Database *database, std::shared_ptr<const StudioClock> clock, QObject *parent)
     : QObject(parent),
       m_database(database),
       m_clock(clock ? std::move(clock) : StudioClock::system()),
-      m_saveTimer(new QTimer(this))
+      m_saveTimer(new QTimer(this)),
+      m_writer(new QThreadPool(this))
 {
+    m_writer->setMaxThreadCount(1);
     m_saveTimer->setSingleShot(true);
     m_saveTimer->setInterval(kSaveDelayMs);
-    connect(m_saveTimer, &QTimer::timeout, this, &Newsroom::save);
+    connect(m_saveTimer, &QTimer::timeout, this, &Newsroom::saveInBackground);
     load();
 }
 
-Newsroom::~Newsroom() = default;
+Newsroom::~Newsroom()
+{
+    // A text still being made is dropped with the newsroom.
+    m_writer->waitForDone();
+}
 
 QStringList Newsroom::kinds() { return wordsOf(kKinds); }
 QStringList Newsroom::statuses() { return wordsOf(kStatuses); }
@@ -155,7 +181,7 @@ void Newsroom::touch()
 
 bool Newsroom::savePending() const
 {
-    return m_saveTimer->isActive();
+    return m_saveTimer->isActive() || m_written < m_saves;
 }
 
 void Newsroom::keepUnreadable(const QString &key, const QByteArray &bytes)
@@ -208,29 +234,120 @@ void Newsroom::load()
         m_earlierShows.append(News::rundownFromJson(v.toObject()));
 }
 
-void Newsroom::save()
+Newsroom::Snapshot Newsroom::snapshot() const
 {
-    m_saveTimer->stop();
-    if (!m_database)
-        return;
+    // The lists are shared, not copied, until the GUI thread changes them.
+    return {m_rundowns, m_earlierShows, m_staff, m_headlines, m_graphics, m_clips,
+            m_wpm,      m_me,           m_mosOn, m_mosId,     m_mosPort};
+}
+
+QPair<QByteArray, QByteArray> Newsroom::serialize(const Snapshot &s)
+{
     auto array = [](const auto &list) {
         QJsonArray a;
         for (const auto &item : list)
             a.append(News::toJson(item));
         return a;
     };
-    const QJsonObject data{{QStringLiteral("wpm"), m_wpm},
-                           {QStringLiteral("me"), m_me},
-                           {QStringLiteral("mosOn"), m_mosOn},
-                           {QStringLiteral("mosId"), m_mosId},
-                           {QStringLiteral("mosPort"), m_mosPort},
-                           {QStringLiteral("rundowns"), News::toJson(m_rundowns)},
-                           {QStringLiteral("staff"), array(m_staff)},
-                           {QStringLiteral("headlines"), array(m_headlines)},
-                           {QStringLiteral("graphics"), array(m_graphics)},
-                           {QStringLiteral("clips"), array(m_clips)}};
-    m_database->setSetting(kDataKey, QJsonDocument(data).toJson(QJsonDocument::Compact));
-    m_database->setSetting(kOldKey, QJsonDocument(News::toJson(m_earlierShows)).toJson(QJsonDocument::Compact));
+    const QJsonObject data{{QStringLiteral("wpm"), s.wpm},
+                           {QStringLiteral("me"), s.me},
+                           {QStringLiteral("mosOn"), s.mosOn},
+                           {QStringLiteral("mosId"), s.mosId},
+                           {QStringLiteral("mosPort"), s.mosPort},
+                           {QStringLiteral("rundowns"), News::toJson(s.rundowns)},
+                           {QStringLiteral("staff"), array(s.staff)},
+                           {QStringLiteral("headlines"), array(s.headlines)},
+                           {QStringLiteral("graphics"), array(s.graphics)},
+                           {QStringLiteral("clips"), array(s.clips)}};
+    return {QJsonDocument(data).toJson(QJsonDocument::Compact),
+            QJsonDocument(News::toJson(s.earlierShows)).toJson(QJsonDocument::Compact)};
+}
+
+QPair<QByteArray, QByteArray> Newsroom::storedForm() const
+{
+    return serialize(snapshot());
+}
+
+void Newsroom::save()
+{
+    m_saveTimer->stop();
+    // A timed save still being written is older: let it end first.
+    m_writer->waitForDone();
+    m_written = ++m_saves;
+    m_latestSave->store(m_saves);
+    write(storedForm());
+}
+
+namespace {
+
+// Writes the two texts over a connection of the writer thread's own, so the
+// GUI thread does not wait for a large newsroom to reach the disk.
+bool writeOnOwnConnection(const QString &file, const QPair<QByteArray, QByteArray> &stored, quint64 number,
+                          QString *why)
+{
+    const QString name = QStringLiteral("newsroom-writer-%1").arg(number);
+    bool ok = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(file);
+        if (db.open() && db.transaction()) {
+            QSqlQuery q(db);
+            q.prepare(QStringLiteral("INSERT INTO settings (key, value) VALUES (?, ?) "
+                                     "ON CONFLICT(key) DO UPDATE SET value = excluded.value"));
+            ok = true;
+            for (const auto &[key, value] : {std::pair{kDataKey, stored.first}, std::pair{kOldKey, stored.second}}) {
+                q.bindValue(0, key);
+                q.bindValue(1, value);
+                ok = ok && q.exec();
+            }
+            ok = ok && db.commit();
+            if (!ok) {
+                *why = q.lastError().text().isEmpty() ? db.lastError().text() : q.lastError().text();
+                db.rollback();
+            }
+        } else {
+            *why = db.lastError().text();
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return ok;
+}
+
+} // namespace
+
+void Newsroom::saveInBackground()
+{
+    const quint64 number = ++m_saves;
+    m_latestSave->store(number);
+    if (!m_database || !m_database->isOpen()) {
+        m_written = number;
+        return;
+    }
+    QPointer<Newsroom> self(this);
+    m_writer->start([self, number, latest = m_latestSave, file = m_database->filePath(), snapshot = snapshot()] {
+        const QPair<QByteArray, QByteArray> stored = serialize(snapshot);
+        QString why;
+        // A newer save is on its way: this older text is not written.
+        const bool written = latest->load() == number && writeOnOwnConnection(file, stored, number, &why);
+        if (!written && !why.isEmpty())
+            logEvent(LogLevel::Warning, kArea, QStringLiteral("SQL error: %1").arg(why));
+        QMetaObject::invokeMethod(
+            self.data(),
+            [self, number] {
+                if (self && number > self->m_written)
+                    self->m_written = number;
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void Newsroom::write(const QPair<QByteArray, QByteArray> &stored)
+{
+    if (!m_database)
+        return;
+    m_database->setSetting(kDataKey, stored.first);
+    m_database->setSetting(kOldKey, stored.second);
 }
 
 News::Rundown *Newsroom::findRundown(const QString &id)

@@ -7,9 +7,11 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <memory>
 
 class Database;
+class QThreadPool;
 class QTimer;
 class StudioClock;
 
@@ -77,7 +79,10 @@ public:
     void touch();
     // Writes both stored values now.
     void save();
+    // True while the save timer runs or a save is being written.
     bool savePending() const;
+    // The two stored texts ("news/data", "news/old") of the newsroom as it is.
+    QPair<QByteArray, QByteArray> storedForm() const;
 
     News::Rundown *findRundown(const QString &id);
     News::Story *findStory(const QString &id, News::Rundown **rundown = nullptr);
@@ -118,6 +123,12 @@ signals:
     void notice(const QString &text);
 
 private:
+    struct Snapshot;
+    Snapshot snapshot() const;
+    static QPair<QByteArray, QByteArray> serialize(const Snapshot &snapshot);
+    // The timer's save: the texts are made and written on the writer thread.
+    void saveInBackground();
+    void write(const QPair<QByteArray, QByteArray> &stored);
     void load();
     // Keeps a stored value that is not of the expected form in a dated file
     // beside the database before the next save writes over it.
@@ -137,4 +148,11 @@ private:
     Database *m_database = nullptr;
     std::shared_ptr<const StudioClock> m_clock;
     QTimer *m_saveTimer = nullptr;
+    // One thread, so texts come back in the order they were asked for.
+    QThreadPool *m_writer = nullptr;
+    // Each save's number; a text made for an older one than the last written is dropped.
+    quint64 m_saves = 0;
+    quint64 m_written = 0;
+    // The number of the last save asked for, read by the writer thread.
+    std::shared_ptr<std::atomic<quint64>> m_latestSave = std::make_shared<std::atomic<quint64>>(0);
 };

@@ -26,6 +26,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <type_traits>
 
 namespace {
 
@@ -298,37 +299,116 @@ QWidget *NewsroomWindow::buildRundownTab()
 
 QWidget *NewsroomWindow::buildStoryEditor()
 {
-    m_editor = new QTabWidget;
+    auto *tabs = new QTabWidget;
+    m_editor = tabs;
     auto *story = new QWidget;
-    auto *form = new QFormLayout(story);
+    auto *v = new QVBoxLayout(story);
+    auto *form = new QFormLayout;
     m_slug = new QLineEdit(story);
     m_slug->setObjectName(QStringLiteral("storySlug"));
     m_slug->setPlaceholderText(tr("A short name of the story, e.g. FLOODS IN GYUMRI"));
-    connect(m_slug, &QLineEdit::textEdited, this, [this](const QString &text) {
-        News::Story *s = openStory();
-        if (m_filling || !s || !s->mosStory.isEmpty() || s->slug == text)
-            return;
-        s->slug = text;
-        m_selfEdit = true;
-        m_newsroom->storyEdited(s, m_newsroom->myName(), true);
-        m_selfEdit = false;
-    });
+    connect(m_slug, &QLineEdit::textEdited, this, &NewsroomWindow::saveStory);
     form->addRow(tr("Story"), m_slug);
+    const auto chooser = [&](const char *name, const QStringList &words, QString (*label)(const QString &)) {
+        auto *c = new QComboBox(story);
+        c->setObjectName(QLatin1String(name));
+        for (const QString &w : words)
+            c->addItem(label(w), w);
+        return c;
+    };
+    m_kind = chooser("storyKind", Newsroom::kinds(), &Newsroom::kindLabel);
+    connect(m_kind, &QComboBox::currentIndexChanged, this, [this] {
+        if (m_filling)
+            return;
+        m_kindOutside = false;
+        saveStory();
+    });
+    form->addRow(tr("Type"), m_kind);
+    m_status = chooser("storyStatus", Newsroom::statuses(), &Newsroom::statusLabel);
+    connect(m_status, &QComboBox::currentIndexChanged, this, [this] {
+        News::Story *s = openStory();
+        if (m_filling || !s)
+            return;
+        m_selfEdit = true;
+        m_newsroom->setStoryStatus(s, m_status->currentData().toString(), m_newsroom->myName());
+        m_selfEdit = false;
+        loadStory();
+    });
+    m_approve = makeButton(tr("Approve"), tr("The editor approves the story for air"));
+    connect(m_approve, &QPushButton::clicked, this, &NewsroomWindow::approveStory);
+    auto *statusRow = new QHBoxLayout;
+    statusRow->addWidget(m_status, 1);
+    statusRow->addWidget(m_approve);
+    form->addRow(tr("Status"), statusRow);
+    m_videoStatus = chooser("storyVideoStatus", Newsroom::videoStatuses(), &Newsroom::videoStatusLabel);
+    connect(m_videoStatus, &QComboBox::currentIndexChanged, this, [this] {
+        if (m_filling)
+            return;
+        m_videoStatusOutside = false;
+        saveStory();
+    });
+    form->addRow(tr("Video"), m_videoStatus);
+    v->addLayout(form);
     m_script = new QPlainTextEdit(story);
     m_script->setObjectName(QStringLiteral("storyScript"));
-    connect(m_script, &QPlainTextEdit::textChanged, this, [this] {
-        News::Story *s = openStory();
-        if (m_filling || !s || !s->mosStory.isEmpty() || s->script == m_script->toPlainText())
-            return;
-        s->script = m_script->toPlainText();
-        m_selfEdit = true;
-        m_newsroom->storyEdited(s, m_newsroom->myName(), true);
-        m_selfEdit = false;
-    });
-    form->addRow(tr("Script"), m_script);
-    static_cast<QTabWidget *>(m_editor)->addTab(story, tr("Story"));
+    m_script->setPlaceholderText(tr("What the anchor reads. Words in [brackets] are instructions and are not read, "
+                                    "e.g. [VIDEO] or [TO CAMERA 2]."));
+    connect(m_script, &QPlainTextEdit::textChanged, this, &NewsroomWindow::saveStory);
+    v->addWidget(m_script, 1);
+    m_count = new QLabel(story);
+    m_count->setObjectName(QStringLiteral("storyCount"));
+    m_count->setStyleSheet(QStringLiteral("color: #8c8c92;"));
+    v->addWidget(m_count);
+    m_notes = new QPlainTextEdit(story);
+    m_notes->setObjectName(QStringLiteral("storyNotes"));
+    m_notes->setMaximumHeight(70);
+    m_notes->setPlaceholderText(tr("Notes for the team, not read on air"));
+    connect(m_notes, &QPlainTextEdit::textChanged, this, &NewsroomWindow::saveStory);
+    v->addWidget(m_notes);
+    tabs->addTab(story, tr("Story"));
     m_editor->setEnabled(false);
     return m_editor;
+}
+
+void NewsroomWindow::saveStory()
+{
+    News::Story *s = openStory();
+    if (m_filling || !s)
+        return;
+    News::Story edited = *s;
+    if (s->mosStory.isEmpty()) {
+        edited.slug = m_slug->text();
+        edited.script = m_script->toPlainText();
+    }
+    edited.notes = m_notes->toPlainText();
+    if (!m_kindOutside)
+        edited.kind = m_kind->currentData().toString();
+    if (!m_videoStatusOutside)
+        edited.videoStatus = m_videoStatus->currentData().toString();
+    if (edited == *s)
+        return;
+    const bool wordsChanged = edited.slug != s->slug || edited.script != s->script;
+    *s = edited;
+    m_selfEdit = true;
+    m_newsroom->storyEdited(s, m_newsroom->myName(), wordsChanged);
+    m_selfEdit = false;
+    m_filling = true;
+    m_status->setCurrentIndex(std::max(0, m_status->findData(s->status)));
+    m_approve->setEnabled(s->status != QLatin1String("approved"));
+    m_filling = false;
+    m_count->setText(tr("%1 words · read in %2 · in the show %3")
+                         .arg(Newsroom::wordCount(s->script))
+                         .arg(formatDuration(m_newsroom->readSeconds(s->script)),
+                              formatDuration(m_newsroom->storySeconds(*s))));
+}
+
+void NewsroomWindow::approveStory()
+{
+    News::Story *s = openStory();
+    if (!s)
+        return;
+    m_newsroom->setStoryStatus(s, QStringLiteral("approved"), m_newsroom->myName());
+    loadStory();
 }
 
 QWidget *NewsroomWindow::buildPrompterRow()
@@ -634,13 +714,48 @@ void NewsroomWindow::loadStory()
     m_filling = true;
     const News::Story *s = openStory();
     m_editor->setEnabled(s != nullptr);
-    if (m_slug->text() != (s ? s->slug : QString()))
-        m_slug->setText(s ? s->slug : QString());
-    if (m_script->toPlainText() != (s ? s->script : QString()))
-        m_script->setPlainText(s ? s->script : QString());
+    const auto setText = [](auto *field, const QString &text) {
+        if (field->hasFocus())
+            return;
+        if constexpr (std::is_same_v<std::remove_pointer_t<decltype(field)>, QLineEdit>) {
+            if (field->text() != text)
+                field->setText(text);
+        } else if (field->toPlainText() != text) {
+            field->setPlainText(text);
+        }
+    };
+    setText(m_slug, s ? s->slug : QString());
+    setText(m_script, s ? s->script : QString());
+    setText(m_notes, s ? s->notes : QString());
     const bool fromSystem = s && !s->mosStory.isEmpty();
     m_slug->setReadOnly(fromSystem);
     m_script->setReadOnly(fromSystem);
+    const auto choose = [](QComboBox *c, const QString &word) {
+        const int at = c->findData(word);
+        c->setCurrentIndex(std::max(0, at));
+        return at < 0;
+    };
+    m_kindOutside = choose(m_kind, s ? s->kind : QStringLiteral("reader"));
+    m_videoStatusOutside = choose(m_videoStatus, s ? s->videoStatus : QStringLiteral("none"));
+    choose(m_status, s ? s->status : QStringLiteral("draft"));
+    m_approve->setEnabled(s && s->status != QLatin1String("approved"));
+    if (!s) {
+        m_count->setText(tr("Choose a story in the rundown, or add one with \"New story\"."));
+    } else {
+        QString count = tr("%1 words · read in %2 · in the show %3")
+                            .arg(Newsroom::wordCount(s->script))
+                            .arg(formatDuration(m_newsroom->readSeconds(s->script)),
+                                 formatDuration(m_newsroom->storySeconds(*s)));
+        if (!s->modifiedBy.isEmpty())
+            count += tr(" · changed by %1 at %2")
+                         .arg(s->modifiedBy,
+                              QDateTime::fromMSecsSinceEpoch(s->modified).toString(QStringLiteral("dd.MM HH:mm")));
+        if (s->status == QLatin1String("approved") && !s->approvedBy.isEmpty())
+            count += tr(" · approved by %1").arg(s->approvedBy);
+        if (fromSystem)
+            count += tr(" · from the newsroom system: its words change there");
+        m_count->setText(count);
+    }
     m_filling = false;
 }
 

@@ -115,6 +115,8 @@ private:
     void refreshRundown();
     void refreshReadouts();
     void loadStory();
+    void saveStory();
+    void approveStory();
     void chooseShow();
     void chooseRow();
     News::Story *openStory() const;
@@ -155,4 +157,14 @@ private:
     QWidget *m_editor = nullptr;
     QLineEdit *m_slug = nullptr;
     QPlainTextEdit *m_script = nullptr;
+    QPlainTextEdit *m_notes = nullptr;
+    QComboBox *m_kind = nullptr;
+    QComboBox *m_status = nullptr;
+    QComboBox *m_videoStatus = nullptr;
+    QPushButton *m_approve = nullptr;
+    QLabel *m_count = nullptr;
+    // The open story's word is outside the chooser's set: the chooser shows
+    // its first item, which is not written back until the operator picks one.
+    bool m_kindOutside = false;
+    bool m_videoStatusOutside = false;
 };

@@ -73,6 +73,7 @@ Prompter::Prompter(Newsroom *newsroom, QWidget *parent, std::shared_ptr<const St
     setFocusPolicy(Qt::StrongFocus);
     resize(1024, 640);
     m_document->setDocumentMargin(0);
+    m_document->setUndoRedoEnabled(false);
     m_tick->setTimerType(Qt::PreciseTimer);
     m_tick->setInterval(kTickMs);
     connect(m_tick, &QTimer::timeout, this, &Prompter::tick);
@@ -210,6 +211,8 @@ void Prompter::rebuild()
 
     static const QRegularExpression bracket(QStringLiteral("\\[[^\\]]*\\]"));
     QTextCursor cursor(m_document);
+    // One edit: the document is laid out once, at the end, not after every piece.
+    cursor.beginEditBlock();
     bool first = true;
     const auto startBlock = [&](const QTextBlockFormat &b, const QTextCharFormat &c) {
         if (first) {
@@ -260,6 +263,7 @@ void Prompter::rebuild()
     startBlock(headingBlock, heading);
     cursor.insertText(n > 0 ? QStringLiteral("— %1 —").arg(tr("END")) : tr("No stories to read in this rundown."),
                       heading);
+    cursor.endEditBlock();
 
     if (hadPlace && m_anchors.contains(placeStory))
         m_position = storyTop(placeStory) + offset;

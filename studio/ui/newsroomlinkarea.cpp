@@ -45,7 +45,7 @@ NewsroomLinkArea::NewsroomLinkArea(Services services, Host host, QObject *parent
 {
 }
 
-void NewsroomLinkArea::build()
+void NewsroomLinkArea::buildNewsroom()
 {
     m_newsroom = new Newsroom(m_services.database, m_services.window);
     m_mosServer = new MosServer(m_newsroom, m_services.window);

@@ -59,7 +59,8 @@ public:
 
     // Makes the newsroom, the MOS server, the prompter and the newsroom window,
     // and opens the MOS ports when the newsroom wants them.
-    void build();
+    void buildNewsroom();
+    void build() { buildNewsroom(); }
     // The Newsroom, Virtual camera, 3D studio, Effect packs, Marketplace and
     // BREAKING keys in their cells of the control panel's grid.
     void buildKeys(QGridLayout *grid);

@@ -11,7 +11,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QSpinBox>
 #include <QMessageBox>
 #include <QPushButton>
@@ -111,6 +113,9 @@ private slots:
     void deleteAsks();
     void videosToPlayout();
     void prompterButton();
+    void unknownWordsKept_data();
+    void unknownWordsKept();
+    void editorApprovalAndSystemStories();
 };
 
 void TestNewsroomWindow::formatDuration_data()
@@ -572,6 +577,74 @@ void TestNewsroomWindow::prompterButton()
     s.window->togglePrompter();
     QVERIFY(!s.prompter.isVisible());
     QCOMPARE(button->text(), QStringLiteral("Prompter"));
+}
+
+void TestNewsroomWindow::unknownWordsKept_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("videoStatus");
+    QTest::newRow("a phone's interview") << "interview" << "none";
+    QTest::newRow("a system's video word") << "reader" << "pending";
+}
+
+void TestNewsroomWindow::unknownWordsKept()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, videoStatus);
+    Studio s;
+    const QString id = s.show()->id;
+    News::Story *story = s.story(id, "a", 60);
+    story->kind = kind;
+    story->videoStatus = videoStatus;
+    s.window->refreshAll();
+    s.window->openStoryAt(0);
+    auto *kinds = s.window->findChild<QComboBox *>(QStringLiteral("storyKind"));
+    auto *videos = s.window->findChild<QComboBox *>(QStringLiteral("storyVideoStatus"));
+    QCOMPARE(kinds->currentIndex(), kinds->findData(kind) < 0 ? 0 : kinds->findData(kind));
+    QCOMPARE(videos->currentIndex(), std::max(0, int(videos->findData(videoStatus))));
+    // Another field edited: the stored words stay.
+    s.window->findChild<QPlainTextEdit *>(QStringLiteral("storyNotes"))->setPlainText(QStringLiteral("call back"));
+    const News::Story *after = s.news.findStory(s.window->openStoryId());
+    QCOMPARE(after->notes, QStringLiteral("call back"));
+    QCOMPARE(after->kind, kind);
+    QCOMPARE(after->videoStatus, videoStatus);
+    // A word the operator picks is written.
+    kinds->setCurrentIndex(kinds->findData(QStringLiteral("vo")));
+    QCOMPARE(s.news.findStory(s.window->openStoryId())->kind, QStringLiteral("vo"));
+    QCOMPARE(s.news.findStory(s.window->openStoryId())->videoStatus, videoStatus);
+}
+
+void TestNewsroomWindow::editorApprovalAndSystemStories()
+{
+    Studio s;
+    const QString id = s.show()->id;
+    s.story(id, "a", 60, "approved");
+    News::Story *mos = s.story(id, "m", 60);
+    mos->mosStory = QStringLiteral("x1");
+    mos->script = QStringLiteral("From the system");
+    s.window->refreshAll();
+    s.window->openStoryAt(0);
+    auto *notes = s.window->findChild<QPlainTextEdit *>(QStringLiteral("storyNotes"));
+    auto *script = s.window->findChild<QPlainTextEdit *>(QStringLiteral("storyScript"));
+    auto *status = s.window->findChild<QComboBox *>(QStringLiteral("storyStatus"));
+    notes->setPlainText(QStringLiteral("only notes"));
+    QCOMPARE(s.news.findRundown(id)->stories[0].status, QStringLiteral("approved"));
+    script->setPlainText(QStringLiteral("changed words"));
+    QCOMPARE(s.news.findRundown(id)->stories[0].status, QStringLiteral("edited"));
+    QCOMPARE(status->currentData().toString(), QStringLiteral("edited"));
+    status->setCurrentIndex(status->findData(QStringLiteral("approved")));
+    QCOMPARE(s.news.findRundown(id)->stories[0].approvedBy, QStringLiteral("Studio"));
+    s.window->openStoryAt(1);
+    QVERIFY(script->isReadOnly());
+    QVERIFY(s.window->findChild<QLineEdit *>(QStringLiteral("storySlug"))->isReadOnly());
+    QVERIFY(s.window->findChild<QLabel *>(QStringLiteral("storyCount"))
+                ->text()
+                .endsWith(QStringLiteral(" · from the newsroom system: its words change there")));
+    notes->setPlainText(QStringLiteral("system notes"));
+    QCOMPARE(s.news.findRundown(id)->stories[1].notes, QStringLiteral("system notes"));
+    QCOMPARE(s.news.findRundown(id)->stories[1].script, QStringLiteral("From the system"));
+    s.window->openStoryAt(5);
+    s.window->refreshAll();
 }
 
 QTEST_MAIN(TestNewsroomWindow)
