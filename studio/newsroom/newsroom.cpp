@@ -598,22 +598,3 @@ void Newsroom::addClip(const QString &path, const QString &title, const QString 
     touch();
 }
 
-QString Newsroom::handleAction(const QString &by, const QString &, const QJsonObject &) const
-{
-    if (!personByName(by))
-        return QStringLiteral("not-on-staff");
-    return QStringLiteral("unavailable");
-}
-
-QJsonObject Newsroom::remoteState(const QString &name) const
-{
-    const News::Person *person = personByName(name);
-    QJsonArray staff;
-    for (const News::Person &p : m_staff)
-        staff.append(QJsonObject{{QStringLiteral("name"), p.name}, {QStringLiteral("role"), p.role}});
-    return {{QStringLiteral("me"),
-             QJsonObject{{QStringLiteral("name"), person ? person->name : name},
-                         {QStringLiteral("known"), person != nullptr},
-                         {QStringLiteral("role"), person ? person->role : QString()}}},
-            {QStringLiteral("staff"), staff}};
-}

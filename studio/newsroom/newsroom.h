@@ -110,11 +110,11 @@ public:
     void addHeadline(const QString &text, const QString &category);
     void addClip(const QString &path, const QString &title, const QString &tags, const QString &storySlug);
 
-    // A journalist's "nr." action from the web remote: "not-on-staff" for a
-    // name not on the staff; the actions themselves are not served yet, so a
-    // member of the staff is answered "unavailable".
-    QString handleAction(const QString &by, const QString &action, const QJsonObject &request) const;
-    // What a station's phone shows: "me" (name, known, role) and "staff" (name, role).
+    // A journalist's "nr." action from the web remote, by the staff member of
+    // that name: empty on success, else one error word, and then nothing changed.
+    QString handleAction(const QString &by, const QString &action, const QJsonObject &request);
+    // Everything a staff member's page shows: who they are, the word sets, the
+    // staff and the active shows with their stories.
     QJsonObject remoteState(const QString &name) const;
 
 signals:
