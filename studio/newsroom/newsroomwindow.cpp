@@ -72,7 +72,7 @@ NewsroomWindow::NewsroomWindow(Newsroom *newsroom, MosServer *mos, QObject *prom
     m_pages->addTab(buildSidePage(QStringLiteral("archive")), tr("Video archive"));
     m_pages->addTab(buildSidePage(QStringLiteral("staff")), tr("Staff"));
     m_pages->addTab(buildSidePage(QStringLiteral("earlier")), tr("Earlier shows"));
-    m_pages->addTab(buildSidePage(QStringLiteral("mos")), tr("MOS link"));
+    m_pages->addTab(buildMosPage(), tr("MOS link"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(8, 8, 8, 8);
     layout->addWidget(m_pages);
@@ -83,6 +83,8 @@ NewsroomWindow::NewsroomWindow(Newsroom *newsroom, MosServer *mos, QObject *prom
     connect(m_refreshTimer, &QTimer::timeout, this, &NewsroomWindow::refreshAll);
     if (m_newsroom)
         connect(m_newsroom, &Newsroom::changed, this, &NewsroomWindow::modelChanged);
+    if (m_mos)
+        connect(m_mos, &MosServer::activity, this, &NewsroomWindow::refreshMosLink);
     connect(m_pages, &QTabWidget::currentChanged, this, &NewsroomWindow::refreshAll);
     if (m_prompter)
         connect(m_prompter, &Prompter::stateChanged, this, &NewsroomWindow::syncPrompterControls);
@@ -174,6 +176,111 @@ QWidget *NewsroomWindow::buildSidePage(const QString &name)
     auto *page = new QWidget;
     page->setObjectName(name + QStringLiteral("Page"));
     return page;
+}
+
+QWidget *NewsroomWindow::buildMosPage()
+{
+    auto *page = new QWidget;
+    page->setObjectName(QStringLiteral("mosPage"));
+    auto *v = new QVBoxLayout(page);
+    auto *explain = new QLabel(
+        tr("The studio works as a MOS device: in the newsroom system (ENPS, iNEWS, Octopus or another one that speaks "
+           "MOS 2.8) add this computer's address with this MOS ID and ports. Its running orders then appear among the "
+           "rundowns here and change by themselves."),
+        page);
+    explain->setWordWrap(true);
+    v->addWidget(explain);
+    auto *form = new QFormLayout;
+    m_mosOn = new QCheckBox(tr("Take running orders from a newsroom system (MOS)"), page);
+    m_mosOn->setObjectName(QStringLiteral("mosOn"));
+    connect(m_mosOn, &QCheckBox::toggled, this, [this] {
+        if (!m_filling)
+            applyMosSettings();
+    });
+    form->addRow(m_mosOn);
+    m_mosId = new QLineEdit(page);
+    m_mosId->setObjectName(QStringLiteral("mosId"));
+    m_mosId->setPlaceholderText(QString::fromLatin1(MosServer::kDefaultMosId));
+    m_mosPort = new QSpinBox(page);
+    m_mosPort->setObjectName(QStringLiteral("mosPort"));
+    m_mosPort->setRange(1024, 65000);
+    if (m_newsroom) {
+        m_mosId->setText(m_newsroom->mosId());
+        m_mosPort->setValue(m_newsroom->mosPort());
+    }
+    form->addRow(tr("MOS ID of this studio"), m_mosId);
+    form->addRow(tr("Lower port"), m_mosPort);
+    QPushButton *apply = makeButton(tr("Apply"));
+    apply->setObjectName(QStringLiteral("mosApply"));
+    connect(apply, &QPushButton::clicked, this, &NewsroomWindow::applyMosSettings);
+    form->addRow(apply);
+    v->addLayout(form);
+    m_mosState = new QLabel(page);
+    m_mosState->setObjectName(QStringLiteral("mosState"));
+    m_mosState->setWordWrap(true);
+    v->addWidget(m_mosState);
+    m_mosLog = makeTable({tr("Time"), tr("From"), tr("Message"), tr("What")});
+    m_mosLog->setObjectName(QStringLiteral("mosLog"));
+    m_mosLog->horizontalHeader()->setSectionResizeMode(3, QHeaderView::Stretch);
+    v->addWidget(m_mosLog, 1);
+    return page;
+}
+
+void NewsroomWindow::applyMosSettings()
+{
+    if (!m_newsroom || !m_mos)
+        return;
+    m_newsroom->setMosOn(m_mosOn->isChecked());
+    m_newsroom->setMosId(m_mosId->text().trimmed());
+    m_newsroom->setMosPort(m_mosPort->value());
+    m_newsroom->touch();
+    if (m_newsroom->mosOn()) {
+        QString why;
+        if (!m_mos->start(m_newsroom->mosId(), m_newsroom->mosPort(), &why))
+            QMessageBox::warning(this, tr("MOS link"), tr("The ports could not be opened: %1").arg(why));
+    } else {
+        m_mos->stop();
+    }
+    refreshMosLink();
+}
+
+void NewsroomWindow::refreshMosLink()
+{
+    if (!m_newsroom || !m_mos)
+        return;
+    m_filling = true;
+    m_mosOn->setChecked(m_newsroom->mosOn());
+    m_filling = false;
+    if (m_mos->isListening()) {
+        const QStringList peers = m_mos->peers();
+        m_mosState->setText(tr("Listening on ports %1 and %2 as %3. Connected: %4")
+                                .arg(m_mos->port())
+                                .arg(m_mos->port() + 1)
+                                .arg(m_mos->mosId(), peers.isEmpty() ? tr("nobody yet") : peers.join(QStringLiteral(", "))));
+        m_mosState->setStyleSheet(QStringLiteral("color: #28c864;"));
+    } else if (m_newsroom->mosOn()) {
+        m_mosState->setText(tr("Not listening: the ports could not be opened."));
+        m_mosState->setStyleSheet(QStringLiteral("color: #ff5a64;"));
+    } else {
+        m_mosState->setText(tr("Off."));
+        m_mosState->setStyleSheet(QStringLiteral("color: #8c8c92;"));
+    }
+    const QList<MosServer::LogEntry> &log = m_mos->log();
+    m_mosLog->setRowCount(int(log.size()));
+    for (int row = 0; row < log.size(); ++row) {
+        const MosServer::LogEntry &e = log[row];
+        const QStringList texts = {QDateTime::fromMSecsSinceEpoch(e.at).toString(QStringLiteral("HH:mm:ss")), e.peer,
+                                   e.what, e.detail};
+        for (int c = 0; c < texts.size(); ++c) {
+            auto *item = new QTableWidgetItem(texts[c]);
+            item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+            if (c == 3 && !e.ok)
+                item->setForeground(kBreakingType);
+            m_mosLog->setItem(row, c, item);
+        }
+    }
+    m_mosLog->resizeColumnToContents(0);
+    m_mosLog->resizeColumnToContents(2);
 }
 
 QWidget *NewsroomWindow::buildRundownTab()
@@ -441,6 +548,7 @@ QWidget *NewsroomWindow::buildPrompterRow()
     });
     h->addWidget(m_run);
     m_speed = new QSpinBox(row);
+    m_speed->setObjectName(QStringLiteral("prompterSpeed"));
     m_speed->setPrefix(tr("Speed "));
     m_speed->setRange(-Prompter::kMaxSpeed, Prompter::kMaxSpeed);
     m_size = new QSpinBox(row);
@@ -513,6 +621,8 @@ void NewsroomWindow::refreshAll()
     refreshRundown();
     refreshReadouts();
     loadStory();
+    if (m_pages->currentIndex() == MosPage)
+        refreshMosLink();
 }
 
 int NewsroomWindow::currentPage() const

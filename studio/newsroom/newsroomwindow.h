@@ -89,6 +89,8 @@ public:
     void newStory();
     void floatStory();
     void archiveShow();
+    void applyMosSettings();
+    void refreshMosLink();
 
     // The readouts' texts, left to right: start, length, estimate, over / under, story on air.
     QStringList readouts() const;
@@ -107,6 +109,7 @@ private:
     QWidget *buildStoryEditor();
     QWidget *buildPrompterRow();
     QWidget *buildSidePage(const QString &name);
+    QWidget *buildMosPage();
     QFrame *makeReadout(const QString &caption, const QString &color, QWidget *parent, QLabel **value);
     QTableWidget *makeTable(const QStringList &headers);
     QPushButton *makeButton(const QString &text, const QString &tip = QString());
@@ -158,6 +161,11 @@ private:
     QLineEdit *m_slug = nullptr;
     QPlainTextEdit *m_script = nullptr;
     QPlainTextEdit *m_notes = nullptr;
+    QCheckBox *m_mosOn = nullptr;
+    QLineEdit *m_mosId = nullptr;
+    QSpinBox *m_mosPort = nullptr;
+    QLabel *m_mosState = nullptr;
+    QTableWidget *m_mosLog = nullptr;
     QComboBox *m_kind = nullptr;
     QComboBox *m_status = nullptr;
     QComboBox *m_videoStatus = nullptr;

@@ -6,6 +6,7 @@
 #include "studio/newsroom/newsroom.h"
 #include "studio/newsroom/newsroomwindow.h"
 #include "studio/newsroom/prompter.h"
+#include "tests/support/mospeer.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -116,6 +117,7 @@ private slots:
     void unknownWordsKept_data();
     void unknownWordsKept();
     void editorApprovalAndSystemStories();
+    void mosLinkPage();
 };
 
 void TestNewsroomWindow::formatDuration_data()
@@ -573,7 +575,7 @@ void TestNewsroomWindow::prompterButton()
     QCOMPARE(button->text(), QStringLiteral("Hide the prompter"));
     QCOMPARE(s.prompter.rundownId(), id);
     s.prompter.setSpeed(5);
-    QCOMPARE(s.window->findChild<QSpinBox *>()->value(), 5);
+    QCOMPARE(s.window->findChild<QSpinBox *>(QStringLiteral("prompterSpeed"))->value(), 5);
     s.window->togglePrompter();
     QVERIFY(!s.prompter.isVisible());
     QCOMPARE(button->text(), QStringLiteral("Prompter"));
@@ -645,6 +647,63 @@ void TestNewsroomWindow::editorApprovalAndSystemStories()
     QCOMPARE(s.news.findRundown(id)->stories[1].script, QStringLiteral("From the system"));
     s.window->openStoryAt(5);
     s.window->refreshAll();
+}
+
+void TestNewsroomWindow::mosLinkPage()
+{
+    Studio s;
+    s.window->showPage(NewsroomWindow::MosPage);
+    auto *on = s.window->findChild<QCheckBox *>(QStringLiteral("mosOn"));
+    auto *id = s.window->findChild<QLineEdit *>(QStringLiteral("mosId"));
+    auto *port = s.window->findChild<QSpinBox *>(QStringLiteral("mosPort"));
+    auto *state = s.window->findChild<QLabel *>(QStringLiteral("mosState"));
+    auto *log = s.window->findChild<QTableWidget *>(QStringLiteral("mosLog"));
+    QCOMPARE(state->text(), QStringLiteral("Off."));
+    QCOMPARE(port->value(), 10540);
+    const int free = testsupport::freeMosPortPair();
+    port->setValue(free);
+    id->setText(QStringLiteral("  studio.a  "));
+    on->setChecked(true);
+    QVERIFY(s.mos.isListening());
+    QCOMPARE(s.news.mosId(), QStringLiteral("studio.a"));
+    QCOMPARE(state->text(), QStringLiteral("Listening on ports %1 and %2 as studio.a. Connected: nobody yet")
+                                .arg(free)
+                                .arg(free + 1));
+    QCOMPARE(state->styleSheet(), QStringLiteral("color: #28c864;"));
+    QCOMPARE(log->item(0, 2)->text(), QStringLiteral("start"));
+    // A peer is listed with its ncsID; a refused message is red.
+    testsupport::MosPeer peer;
+    QVERIFY(peer.connectTo(free));
+    peer.send(testsupport::MosPeer::message(QStringLiteral("NCS1"), QStringLiteral("<mosReqAll/>")));
+    QCOMPARE(peer.replies(1).size(), 1);
+    s.window->refreshAll(); // the ncsID is learned after the message's entry
+    QVERIFY2(state->text().endsWith(QStringLiteral("Connected: 127.0.0.1 (NCS1)")), qPrintable(state->text()));
+    QCOMPARE(log->item(0, 3)->text(), QStringLiteral("Not supported"));
+    QCOMPARE(log->item(0, 3)->foreground().color(), QColor(255, 90, 100));
+    // Off: nothing listens.
+    on->setChecked(false);
+    QVERIFY(!s.mos.isListening());
+    QCOMPARE(state->text(), QStringLiteral("Off."));
+    QTRY_COMPARE(peer.socket().state(), QAbstractSocket::UnconnectedState);
+    // A port another program holds: one warning, red, still on.
+    QTcpServer other;
+    QVERIFY(other.listen(QHostAddress::Any, quint16(free + 1)));
+    int boxes = 0;
+    QTimer::singleShot(0, [&boxes] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *box = qobject_cast<QMessageBox *>(w); box && box->isVisible()) {
+                ++boxes;
+                QCOMPARE(box->windowTitle(), QStringLiteral("MOS link"));
+                QVERIFY(box->text().startsWith(QStringLiteral("The ports could not be opened: ")));
+                box->button(QMessageBox::Ok)->click();
+            }
+    });
+    on->setChecked(true);
+    QCOMPARE(boxes, 1);
+    QVERIFY(on->isChecked());
+    QVERIFY(s.news.mosOn());
+    QCOMPARE(state->text(), QStringLiteral("Not listening: the ports could not be opened."));
+    QCOMPARE(state->styleSheet(), QStringLiteral("color: #ff5a64;"));
 }
 
 QTEST_MAIN(TestNewsroomWindow)
