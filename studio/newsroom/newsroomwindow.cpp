@@ -67,8 +67,8 @@ NewsroomWindow::NewsroomWindow(Newsroom *newsroom, MosServer *mos, QObject *prom
     m_pages = new QTabWidget(this);
     m_pages->addTab(buildRundownTab(), tr("Rundown"));
     m_pages->addTab(buildSidePage(QStringLiteral("assignments")), tr("Assignments"));
-    m_pages->addTab(buildSidePage(QStringLiteral("headlines")), tr("Headlines"));
-    m_pages->addTab(buildSidePage(QStringLiteral("graphics")), tr("Graphics"));
+    m_pages->addTab(buildHeadlinesPage(), tr("Headlines"));
+    m_pages->addTab(buildGraphicsPage(), tr("Graphics"));
     m_pages->addTab(buildSidePage(QStringLiteral("archive")), tr("Video archive"));
     m_pages->addTab(buildSidePage(QStringLiteral("staff")), tr("Staff"));
     m_pages->addTab(buildSidePage(QStringLiteral("earlier")), tr("Earlier shows"));
@@ -621,8 +621,12 @@ void NewsroomWindow::refreshAll()
     refreshRundown();
     refreshReadouts();
     loadStory();
-    if (m_pages->currentIndex() == MosPage)
-        refreshMosLink();
+    switch (m_pages->currentIndex()) {
+    case HeadlinesPage: refreshHeadlines(); break;
+    case GraphicsPage: refreshGraphics(); break;
+    case MosPage: refreshMosLink(); break;
+    default: break;
+    }
 }
 
 int NewsroomWindow::currentPage() const

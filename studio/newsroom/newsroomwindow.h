@@ -92,10 +92,22 @@ public:
     void applyMosSettings();
     void refreshMosLink();
 
+    void refreshHeadlines();
+    void refreshGraphics();
+    QStringList chosenHeadlines();
+    void deleteHeadlines();
+    void addGraphic();
+    News::Graphic *selectedGraphic() const;
+    void deleteGraphic();
+    void graphicIntoOpenStory();
+    void graphicReadyNow();
+
     // The readouts' texts, left to right: start, length, estimate, over / under, story on air.
     QStringList readouts() const;
     QString readoutStyle(int index) const;
     QTableWidget *rundownTable() const { return m_table; }
+    QTableWidget *headlineTable() const { return m_headlines; }
+    QTableWidget *graphicsTable() const { return m_graphics; }
     // How many times each part was refilled, for the refresh cycle's callers.
     int rundownRefreshes() const { return m_rundownRefreshes; }
     int fullRefreshes() const { return m_fullRefreshes; }
@@ -110,6 +122,8 @@ private:
     QWidget *buildPrompterRow();
     QWidget *buildSidePage(const QString &name);
     QWidget *buildMosPage();
+    QWidget *buildHeadlinesPage();
+    QWidget *buildGraphicsPage();
     QFrame *makeReadout(const QString &caption, const QString &color, QWidget *parent, QLabel **value);
     QTableWidget *makeTable(const QStringList &headers);
     QPushButton *makeButton(const QString &text, const QString &tip = QString());
@@ -161,6 +175,12 @@ private:
     QLineEdit *m_slug = nullptr;
     QPlainTextEdit *m_script = nullptr;
     QPlainTextEdit *m_notes = nullptr;
+    QLineEdit *m_headlineSearch = nullptr;
+    QTableWidget *m_headlines = nullptr;
+    QTableWidget *m_graphics = nullptr;
+    QComboBox *m_graphicKind = nullptr;
+    QLineEdit *m_graphicLine1 = nullptr;
+    QLineEdit *m_graphicLine2 = nullptr;
     QCheckBox *m_mosOn = nullptr;
     QLineEdit *m_mosId = nullptr;
     QSpinBox *m_mosPort = nullptr;

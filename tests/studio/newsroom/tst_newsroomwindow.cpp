@@ -118,6 +118,8 @@ private slots:
     void unknownWordsKept();
     void editorApprovalAndSystemStories();
     void mosLinkPage();
+    void headlinesPage();
+    void graphicsPage();
 };
 
 void TestNewsroomWindow::formatDuration_data()
@@ -704,6 +706,116 @@ void TestNewsroomWindow::mosLinkPage()
     QVERIFY(s.news.mosOn());
     QCOMPARE(state->text(), QStringLiteral("Not listening: the ports could not be opened."));
     QCOMPARE(state->styleSheet(), QStringLiteral("color: #ff5a64;"));
+}
+
+void TestNewsroomWindow::headlinesPage()
+{
+    Studio s;
+    QStringList strap, ticker;
+    s.window->strapHeadlines = [&strap](const QStringList &h) { strap = h; };
+    s.window->tickerText = [&ticker](const QString &t) { ticker << t; };
+    s.window->showPage(NewsroomWindow::HeadlinesPage);
+    auto *text = s.window->findChild<QLineEdit *>(QStringLiteral("newHeadline"));
+    auto *section = s.window->findChild<QLineEdit *>(QStringLiteral("headlineSection"));
+    auto *add = s.window->findChild<QPushButton *>(QStringLiteral("addHeadline"));
+    section->setText(QStringLiteral(" Politics "));
+    for (const char *h : {"h1", "h2", "h3", "h4", "h5"}) {
+        text->setText(QLatin1String(h));
+        add->click();
+    }
+    QVERIFY(text->text().isEmpty());
+    QCOMPARE(section->text(), QStringLiteral(" Politics "));
+    s.window->refreshAll();
+    QTableWidget *t = s.window->headlineTable();
+    QCOMPARE(t->rowCount(), 5);
+    QCOMPARE(t->item(0, 1)->text(), QStringLiteral("Politics"));
+    // Again with doubled spaces: no new row.
+    text->setText(QStringLiteral("  h3 "));
+    add->click();
+    s.window->refreshAll();
+    QCOMPARE(t->rowCount(), 5);
+    // Rows 5, 1 and 3 chosen in that order go in the table's order.
+    t->clearSelection();
+    for (int row : {4, 0, 2})
+        t->selectionModel()->select(t->model()->index(row, 0),
+                                    QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    const QStringList rows = {t->item(0, 2)->text(), t->item(2, 2)->text(), t->item(4, 2)->text()};
+    s.window->findChild<QPushButton *>(QStringLiteral("headlinesToStrap"))->click();
+    QCOMPARE(strap, rows);
+    s.window->findChild<QPushButton *>(QStringLiteral("headlinesToTicker"))->click();
+    QCOMPARE(ticker, QStringList{rows.join(QStringLiteral("  •  "))});
+    for (const News::Headline &h : s.news.headlines())
+        QCOMPARE(h.used, rows.contains(h.text) ? 2 : 0);
+    // Searching a section in other letters finds all; a blank search shows all.
+    auto *search = s.window->findChild<QLineEdit *>(QStringLiteral("headlineSearch"));
+    search->setText(QStringLiteral("POLI"));
+    QCOMPARE(t->rowCount(), 5);
+    search->setText(QStringLiteral("h4"));
+    QCOMPARE(t->rowCount(), 1);
+    search->setText(QStringLiteral("   "));
+    QCOMPARE(t->rowCount(), 5);
+    // Nothing chosen: nothing sent.
+    t->clearSelection();
+    strap.clear();
+    s.window->findChild<QPushButton *>(QStringLiteral("headlinesToStrap"))->click();
+    QVERIFY(strap.isEmpty());
+    // Several deleted at once.
+    for (int row : {1, 3})
+        t->selectionModel()->select(t->model()->index(row, 0),
+                                    QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    s.window->findChild<QPushButton *>(QStringLiteral("deleteHeadlines"))->click();
+    QCOMPARE(s.news.headlines().size(), 3);
+}
+
+void TestNewsroomWindow::graphicsPage()
+{
+    Studio s;
+    QStringList readied;
+    s.window->strapHeadlines = [&readied](const QStringList &h) { readied << "strap " + h.join('|'); };
+    s.window->nameTitle = [&readied](const QString &n, const QString &t) { readied << "title " + n + "|" + t; };
+    const QString id = s.show()->id;
+    s.story(id, "a", 60, "approved");
+    s.window->refreshAll();
+    s.window->openStoryAt(0);
+    s.window->showPage(NewsroomWindow::GraphicsPage);
+    auto *kind = s.window->findChild<QComboBox *>(QStringLiteral("graphicKind"));
+    auto *line1 = s.window->findChild<QLineEdit *>(QStringLiteral("graphicLine1"));
+    auto *line2 = s.window->findChild<QLineEdit *>(QStringLiteral("graphicLine2"));
+    auto *add = s.window->findChild<QPushButton *>(QStringLiteral("addGraphic"));
+    line1->setText(QStringLiteral("   "));
+    line2->setText(QStringLiteral("Reporter"));
+    add->click();
+    QVERIFY(s.news.graphics().isEmpty());
+    line1->setText(QStringLiteral(" Cleo Park "));
+    line2->clear();
+    add->click();
+    kind->setCurrentIndex(1);
+    line1->setText(QStringLiteral("Roads open"));
+    add->click();
+    QCOMPARE(kind->currentIndex(), 1);
+    QCOMPARE(s.news.graphics().size(), 2);
+    QCOMPARE(s.news.graphics().first().name, QStringLiteral("Cleo Park"));
+    s.window->refreshAll();
+    QTableWidget *t = s.window->graphicsTable();
+    QCOMPARE(t->item(0, 0)->text(), QStringLiteral("Name title"));
+    QCOMPARE(t->item(1, 0)->text(), QStringLiteral("Strap headline"));
+    t->setCurrentCell(1, 0);
+    s.window->graphicIntoOpenStory();
+    const News::Story *story = s.news.findStory(s.window->openStoryId());
+    QCOMPARE(story->headline, QStringLiteral("Roads open"));
+    QCOMPARE(story->lowerName, QStringLiteral("Ann"));
+    QCOMPARE(story->status, QStringLiteral("approved"));
+    t->setCurrentCell(0, 0);
+    s.window->graphicIntoOpenStory();
+    QCOMPARE(story->lowerName, QStringLiteral("Cleo Park"));
+    QCOMPARE(story->lowerTitle, QString());
+    QCOMPARE(story->headline, QStringLiteral("Roads open"));
+    s.window->graphicReadyNow();
+    t->setCurrentCell(1, 0);
+    s.window->graphicReadyNow();
+    QCOMPARE(readied, (QStringList{"title Cleo Park|", "strap Roads open"}));
+    s.window->deleteGraphic();
+    QCOMPARE(s.news.graphics().size(), 1);
 }
 
 QTEST_MAIN(TestNewsroomWindow)
