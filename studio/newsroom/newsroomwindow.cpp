@@ -66,11 +66,11 @@ NewsroomWindow::NewsroomWindow(Newsroom *newsroom, MosServer *mos, QObject *prom
     resize(1480, 900);
     m_pages = new QTabWidget(this);
     m_pages->addTab(buildRundownTab(), tr("Rundown"));
-    m_pages->addTab(buildSidePage(QStringLiteral("assignments")), tr("Assignments"));
+    m_pages->addTab(buildAssignmentsPage(), tr("Assignments"));
     m_pages->addTab(buildHeadlinesPage(), tr("Headlines"));
     m_pages->addTab(buildGraphicsPage(), tr("Graphics"));
     m_pages->addTab(buildSidePage(QStringLiteral("archive")), tr("Video archive"));
-    m_pages->addTab(buildSidePage(QStringLiteral("staff")), tr("Staff"));
+    m_pages->addTab(buildStaffPage(), tr("Staff"));
     m_pages->addTab(buildSidePage(QStringLiteral("earlier")), tr("Earlier shows"));
     m_pages->addTab(buildMosPage(), tr("MOS link"));
     auto *layout = new QVBoxLayout(this);
@@ -622,6 +622,8 @@ void NewsroomWindow::refreshAll()
     refreshReadouts();
     loadStory();
     switch (m_pages->currentIndex()) {
+    case AssignmentsPage: refreshAssignments(); break;
+    case StaffPage: refreshStaff(); break;
     case HeadlinesPage: refreshHeadlines(); break;
     case GraphicsPage: refreshGraphics(); break;
     case MosPage: refreshMosLink(); break;

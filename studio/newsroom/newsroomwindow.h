@@ -92,6 +92,11 @@ public:
     void applyMosSettings();
     void refreshMosLink();
 
+    void refreshAssignments();
+    void refreshStaff();
+    void addOrChangePerson();
+    void removePerson();
+    void openAssignment(int row);
     void refreshHeadlines();
     void refreshGraphics();
     QStringList chosenHeadlines();
@@ -107,6 +112,8 @@ public:
     QString readoutStyle(int index) const;
     QTableWidget *rundownTable() const { return m_table; }
     QTableWidget *headlineTable() const { return m_headlines; }
+    QTableWidget *assignmentsTable() const { return m_assignments; }
+    QTableWidget *staffTable() const { return m_staff; }
     QTableWidget *graphicsTable() const { return m_graphics; }
     // How many times each part was refilled, for the refresh cycle's callers.
     int rundownRefreshes() const { return m_rundownRefreshes; }
@@ -122,6 +129,8 @@ private:
     QWidget *buildPrompterRow();
     QWidget *buildSidePage(const QString &name);
     QWidget *buildMosPage();
+    QWidget *buildAssignmentsPage();
+    QWidget *buildStaffPage();
     QWidget *buildHeadlinesPage();
     QWidget *buildGraphicsPage();
     QFrame *makeReadout(const QString &caption, const QString &color, QWidget *parent, QLabel **value);
@@ -175,6 +184,17 @@ private:
     QLineEdit *m_slug = nullptr;
     QPlainTextEdit *m_script = nullptr;
     QPlainTextEdit *m_notes = nullptr;
+    QComboBox *m_assignmentFilter = nullptr;
+    QTableWidget *m_assignments = nullptr;
+    QTableWidget *m_staff = nullptr;
+    QLineEdit *m_personName = nullptr;
+    QComboBox *m_personRole = nullptr;
+    QLineEdit *m_personPhone = nullptr;
+    QLineEdit *m_personBureau = nullptr;
+    QLineEdit *m_personNotes = nullptr;
+    QLineEdit *m_me = nullptr;
+    QSpinBox *m_wpm = nullptr;
+    QLabel *m_staffInfo = nullptr;
     QLineEdit *m_headlineSearch = nullptr;
     QTableWidget *m_headlines = nullptr;
     QTableWidget *m_graphics = nullptr;

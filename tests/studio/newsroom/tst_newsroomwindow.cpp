@@ -120,6 +120,8 @@ private slots:
     void mosLinkPage();
     void headlinesPage();
     void graphicsPage();
+    void assignmentsPage();
+    void staffPage();
 };
 
 void TestNewsroomWindow::formatDuration_data()
@@ -816,6 +818,100 @@ void TestNewsroomWindow::graphicsPage()
     QCOMPARE(readied, (QStringList{"title Cleo Park|", "strap Roads open"}));
     s.window->deleteGraphic();
     QCOMPARE(s.news.graphics().size(), 1);
+}
+
+void TestNewsroomWindow::assignmentsPage()
+{
+    Studio s;
+    s.news.staff() << News::Person{"p1", "Ann Lee", "reporter", {}, {}, {}}
+                   << News::Person{"p2", "Bo", "editor", {}, {}, {}};
+    const QString first = s.show("First")->id;
+    const QString second = s.show("Second")->id;
+    s.story(first, "a", 60)->editor = QStringLiteral("ANN LEE");
+    s.story(first, "b", 60)->reporter = QStringLiteral("Ann  Lee");
+    const QString c = s.story(second, "c", 60)->id;
+    s.news.findStory(c)->reporter = QStringLiteral("ann lee");
+    s.window->showPage(NewsroomWindow::AssignmentsPage);
+    QTableWidget *t = s.window->assignmentsTable();
+    QCOMPARE(t->rowCount(), 3);
+    auto *filter = s.window->findChild<QComboBox *>(QStringLiteral("assignmentFilter"));
+    QCOMPARE(filter->count(), 3);
+    filter->setCurrentIndex(1);
+    QCOMPARE(t->rowCount(), 2); // not the doubled inner space
+    QCOMPARE(t->item(1, 0)->text(), QStringLiteral("Second"));
+    s.window->refreshAll();
+    QCOMPARE(filter->currentText(), QStringLiteral("Ann Lee"));
+    // The person gone: back to everyone.
+    s.news.staff().removeFirst();
+    s.window->refreshAll();
+    QCOMPARE(filter->currentIndex(), 0);
+    QCOMPARE(t->rowCount(), 3);
+    // A double click opens the story in its rundown.
+    s.window->openAssignment(2);
+    QCOMPARE(s.window->currentPage(), 0);
+    QCOMPARE(s.window->currentShowId(), second);
+    QCOMPARE(s.window->openStoryId(), c);
+    QCOMPARE(s.window->findChild<QLineEdit *>(QStringLiteral("storySlug"))->text(), QStringLiteral("c"));
+}
+
+void TestNewsroomWindow::staffPage()
+{
+    Studio s;
+    const QString id = s.show()->id;
+    s.news.staff() << News::Person{"p1", "Ann Lee", "reporter", "1", "Oslo", "n"}
+                   << News::Person{"p2", "Odd", "intern", {}, {}, {}};
+    News::Story *both = s.story(id, "a", 60);
+    both->reporter = QStringLiteral("Ann Lee");
+    both->editor = QStringLiteral("ann lee");
+    s.window->showPage(NewsroomWindow::StaffPage);
+    QTableWidget *t = s.window->staffTable();
+    QCOMPARE(t->rowCount(), 2);
+    QCOMPARE(t->item(0, 5)->text(), QStringLiteral("1")); // counted once
+    QCOMPARE(t->item(1, 1)->text(), QStringLiteral("intern"));
+    auto *info = s.window->findChild<QLabel *>(QStringLiteral("staffInfo"));
+    QVERIFY(info->text().contains(QStringLiteral("Control window")) && info->text().contains(QStringLiteral("/newsroom")));
+    s.window->journalistsAddress = [] { return QStringLiteral("http://10.0.0.2:8080/newsroom"); };
+    s.window->refreshAll();
+    QVERIFY(info->text().contains(QStringLiteral("at http://10.0.0.2:8080/newsroom with the PIN")));
+    // The same person typed in small letters with spaces: changed, the stored name kept.
+    auto *name = s.window->findChild<QLineEdit *>(QStringLiteral("personName"));
+    auto *role = s.window->findChild<QComboBox *>(QStringLiteral("personRole"));
+    auto *bureau = s.window->findChild<QLineEdit *>(QStringLiteral("personBureau"));
+    name->setText(QStringLiteral("  ann   lee "));
+    role->setCurrentIndex(role->findData(QStringLiteral("editor")));
+    bureau->setText(QStringLiteral(" Bergen "));
+    s.window->findChild<QPushButton *>(QStringLiteral("addPerson"))->click();
+    QCOMPARE(s.news.staff().size(), 2);
+    QCOMPARE(s.news.staff().first().name, QStringLiteral("Ann Lee"));
+    QCOMPARE(s.news.staff().first().role, QStringLiteral("editor"));
+    QCOMPARE(s.news.staff().first().bureau, QStringLiteral("Bergen"));
+    QCOMPARE(s.news.staff().first().phone, QString()); // an empty field empties it
+    QVERIFY(name->text().isEmpty());
+    name->setText(QStringLiteral("Cy"));
+    s.window->findChild<QPushButton *>(QStringLiteral("addPerson"))->click();
+    QCOMPARE(s.news.staff().last().role, QStringLiteral("editor"));
+    // A click copies a person into the entry row; an unknown role picks the first.
+    s.window->refreshAll();
+    emit t->cellClicked(1, 0);
+    QCOMPARE(name->text(), QStringLiteral("Odd"));
+    QCOMPARE(role->currentIndex(), 0);
+    // Remove without a row does nothing; with one, the stories keep the name.
+    t->setCurrentCell(-1, -1);
+    s.window->findChild<QPushButton *>(QStringLiteral("removePerson"))->click();
+    QCOMPARE(s.news.staff().size(), 3);
+    t->setCurrentCell(0, 0);
+    s.window->findChild<QPushButton *>(QStringLiteral("removePerson"))->click();
+    QCOMPARE(s.news.staff().size(), 2);
+    QCOMPARE(s.news.findRundown(id)->stories.first().reporter, QStringLiteral("Ann Lee"));
+    // The reading speed is stored at once.
+    auto *wpm = s.window->findChild<QSpinBox *>(QStringLiteral("wpm"));
+    wpm->setValue(180);
+    QCOMPARE(s.news.wpm(), 180);
+    auto *me = s.window->findChild<QLineEdit *>(QStringLiteral("me"));
+    me->setText(QStringLiteral("  Desk 2 "));
+    emit me->editingFinished();
+    QCOMPARE(s.news.me(), QStringLiteral("Desk 2"));
+    QCOMPARE(s.news.myName(), QStringLiteral("Desk 2"));
 }
 
 QTEST_MAIN(TestNewsroomWindow)
