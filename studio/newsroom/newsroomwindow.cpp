@@ -69,9 +69,9 @@ NewsroomWindow::NewsroomWindow(Newsroom *newsroom, MosServer *mos, QObject *prom
     m_pages->addTab(buildAssignmentsPage(), tr("Assignments"));
     m_pages->addTab(buildHeadlinesPage(), tr("Headlines"));
     m_pages->addTab(buildGraphicsPage(), tr("Graphics"));
-    m_pages->addTab(buildSidePage(QStringLiteral("archive")), tr("Video archive"));
+    m_pages->addTab(buildArchivePage(), tr("Video archive"));
     m_pages->addTab(buildStaffPage(), tr("Staff"));
-    m_pages->addTab(buildSidePage(QStringLiteral("earlier")), tr("Earlier shows"));
+    m_pages->addTab(buildEarlierShowsPage(), tr("Earlier shows"));
     m_pages->addTab(buildMosPage(), tr("MOS link"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(8, 8, 8, 8);
@@ -169,13 +169,6 @@ QFrame *NewsroomWindow::makeReadout(const QString &caption, const QString &color
     v->addWidget(*value);
     v->addWidget(label);
     return frame;
-}
-
-QWidget *NewsroomWindow::buildSidePage(const QString &name)
-{
-    auto *page = new QWidget;
-    page->setObjectName(name + QStringLiteral("Page"));
-    return page;
 }
 
 QWidget *NewsroomWindow::buildMosPage()
@@ -301,8 +294,9 @@ QWidget *NewsroomWindow::buildRundownTab()
     QPushButton *archive = makeButton(
         tr("To the archive"), tr("Puts the finished show among the earlier shows; its videos stay in the video archive"));
     connect(archive, &QPushButton::clicked, this, &NewsroomWindow::archiveShow);
-    newShow->setEnabled(false); // the planning dialog is not part of this window yet
-    settings->setEnabled(false);
+    newShow->setObjectName(QStringLiteral("newShow"));
+    connect(newShow, &QPushButton::clicked, this, [this] { planShow(true); });
+    connect(settings, &QPushButton::clicked, this, [this] { planShow(false); });
     top->addWidget(newShow);
     top->addWidget(settings);
     top->addWidget(archive);
@@ -625,6 +619,8 @@ void NewsroomWindow::refreshAll()
     case AssignmentsPage: refreshAssignments(); break;
     case StaffPage: refreshStaff(); break;
     case HeadlinesPage: refreshHeadlines(); break;
+    case ArchivePage: refreshArchive(); break;
+    case EarlierPage: refreshEarlierShows(); break;
     case GraphicsPage: refreshGraphics(); break;
     case MosPage: refreshMosLink(); break;
     default: break;

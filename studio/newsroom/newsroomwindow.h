@@ -15,6 +15,7 @@ class QComboBox;
 class QFrame;
 class QLabel;
 class QLineEdit;
+class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
 class QSpinBox;
@@ -97,6 +98,19 @@ public:
     void addOrChangePerson();
     void removePerson();
     void openAssignment(int row);
+    void refreshArchive();
+    News::Clip *selectedClip() const;
+    void saveArchiveCell(int row, int column);
+    void removeClip();
+    void clipToPlayout();
+    void clipIntoOpenStory();
+    void showClipFile();
+    void planShow(bool newShow);
+    void refreshEarlierShows();
+    void showEarlierShow(int row);
+    void reopenEarlierShow();
+    void copyStoryIntoOpenShow();
+    void deleteEarlierShow();
     void refreshHeadlines();
     void refreshGraphics();
     QStringList chosenHeadlines();
@@ -114,6 +128,9 @@ public:
     QTableWidget *headlineTable() const { return m_headlines; }
     QTableWidget *assignmentsTable() const { return m_assignments; }
     QTableWidget *staffTable() const { return m_staff; }
+    QTableWidget *archiveTable() const { return m_archive; }
+    QListWidget *earlierShowsList() const { return m_earlierList; }
+    QTableWidget *earlierStoriesTable() const { return m_earlierStories; }
     QTableWidget *graphicsTable() const { return m_graphics; }
     // How many times each part was refilled, for the refresh cycle's callers.
     int rundownRefreshes() const { return m_rundownRefreshes; }
@@ -127,10 +144,11 @@ private:
     QWidget *buildRundownTab();
     QWidget *buildStoryEditor();
     QWidget *buildPrompterRow();
-    QWidget *buildSidePage(const QString &name);
     QWidget *buildMosPage();
     QWidget *buildAssignmentsPage();
     QWidget *buildStaffPage();
+    QWidget *buildArchivePage();
+    QWidget *buildEarlierShowsPage();
     QWidget *buildHeadlinesPage();
     QWidget *buildGraphicsPage();
     QFrame *makeReadout(const QString &caption, const QString &color, QWidget *parent, QLabel **value);
@@ -195,6 +213,11 @@ private:
     QLineEdit *m_me = nullptr;
     QSpinBox *m_wpm = nullptr;
     QLabel *m_staffInfo = nullptr;
+    QLineEdit *m_archiveSearch = nullptr;
+    QTableWidget *m_archive = nullptr;
+    QListWidget *m_earlierList = nullptr;
+    QTableWidget *m_earlierStories = nullptr;
+    QPlainTextEdit *m_earlierScript = nullptr;
     QLineEdit *m_headlineSearch = nullptr;
     QTableWidget *m_headlines = nullptr;
     QTableWidget *m_graphics = nullptr;

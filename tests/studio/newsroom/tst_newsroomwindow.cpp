@@ -13,7 +13,9 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QFile>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QSpinBox>
 #include <QMessageBox>
@@ -72,6 +74,19 @@ struct Studio
     }
 };
 
+// Fills the next show planning dialog and presses OK or Cancel.
+void answerPlanDialog(std::function<void(QDialog *)> fill, bool ok)
+{
+    QTimer::singleShot(0, [fill, ok] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *d = qobject_cast<QDialog *>(w);
+                d && d->isVisible() && d->objectName() == QLatin1String("planShowDialog")) {
+                fill(d);
+                ok ? d->accept() : d->reject();
+            }
+    });
+}
+
 // Answers the next message box with the button.
 void answerNextBox(QMessageBox::StandardButton button)
 {
@@ -122,6 +137,10 @@ private slots:
     void graphicsPage();
     void assignmentsPage();
     void staffPage();
+    void archivePage();
+    void planShowDialog_data();
+    void planShowDialog();
+    void earlierShowsPage();
 };
 
 void TestNewsroomWindow::formatDuration_data()
@@ -912,6 +931,178 @@ void TestNewsroomWindow::staffPage()
     emit me->editingFinished();
     QCOMPARE(s.news.me(), QStringLiteral("Desk 2"));
     QCOMPARE(s.news.myName(), QStringLiteral("Desk 2"));
+}
+
+void TestNewsroomWindow::archivePage()
+{
+    Studio s;
+    const QString present = QStringLiteral(JORV_SOURCE_DIR "/CMakeLists.txt");
+    s.news.clips() << News::Clip{"c1", present, "Storm", "weather Coast", "storm-02", 1, 61500}
+                   << News::Clip{"c2", "/gone/Folder/flood.mp4", "Flood", "", "", 2, 3723000}
+                   << News::Clip{"c3", present, "Zero", "", "", 3, 0};
+    const QString id = s.show()->id;
+    s.story(id, "a", 60, "approved");
+    s.window->refreshAll();
+    s.window->openStoryAt(0);
+    s.window->showPage(NewsroomWindow::ArchivePage);
+    QTableWidget *t = s.window->archiveTable();
+    QCOMPARE(t->rowCount(), 3);
+    QCOMPARE(s.column(0).size(), 1); // the rundown table is the open show's
+    QStringList lengths;
+    for (int r = 0; r < 3; ++r)
+        lengths << t->item(r, 4)->text();
+    QCOMPARE(lengths, (QStringList{"1:01", "1:02:03", ""}));
+    QCOMPARE(t->item(1, 5)->text(), QStringLiteral("flood.mp4"));
+    QCOMPARE(t->item(1, 5)->foreground().color(), QColor(255, 90, 100));
+    QCOMPARE(t->item(1, 5)->toolTip(), QStringLiteral("/gone/Folder/flood.mp4"));
+    QVERIFY(!(t->item(0, 0)->flags() & Qt::ItemIsEditable));
+    QVERIFY(t->item(0, 1)->flags() & Qt::ItemIsEditable);
+    auto *search = s.window->findChild<QLineEdit *>(QStringLiteral("archiveSearch"));
+    for (const char *word : {"COAST", "STORM-02", "folder"}) {
+        search->setText(QLatin1String(word));
+        QCOMPARE(t->rowCount(), 1);
+    }
+    search->clear();
+    // A title typed in the table is stored at once; the table stays as it is.
+    QTest::qWait(200); // the refresh the story asked for
+    t->setCurrentCell(0, 1);
+    const int full = s.window->fullRefreshes();
+    t->item(0, 1)->setText(QStringLiteral("Storm coast"));
+    QCOMPARE(s.news.clips().first().title, QStringLiteral("Storm coast"));
+    QTest::qWait(200);
+    QCOMPARE(s.window->fullRefreshes(), full);
+    QCOMPARE(t->currentRow(), 0);
+    // A moved file still goes to Playout; into the open story makes its video ready.
+    t->setCurrentCell(1, 0);
+    s.window->clipToPlayout();
+    QCOMPARE(s.calls.last(), QStringLiteral("playout /gone/Folder/flood.mp4"));
+    s.window->clipIntoOpenStory();
+    const News::Story *story = s.news.findStory(s.window->openStoryId());
+    QCOMPARE(story->video, QStringLiteral("/gone/Folder/flood.mp4"));
+    QCOMPARE(story->videoMs, qint64(3723000));
+    QCOMPARE(story->videoStatus, QStringLiteral("ready"));
+    QCOMPARE(story->modifiedBy, QStringLiteral("Studio"));
+    QCOMPARE(story->status, QStringLiteral("approved"));
+    s.window->removeClip();
+    QCOMPARE(s.news.clips().size(), 2);
+    QVERIFY(QFile::exists(present));
+}
+
+void TestNewsroomWindow::planShowDialog_data()
+{
+    QTest::addColumn<int>("minutes");
+    QTest::addColumn<int>("shownMinutes");
+    QTest::addColumn<int>("stored");
+    QTest::newRow("45 min") << 2700 << 45 << 2700;
+    QTest::newRow("100 s shows 1 min") << 100 << 1 << 60;
+}
+
+void TestNewsroomWindow::planShowDialog()
+{
+    QFETCH(int, minutes);
+    QFETCH(int, shownMinutes);
+    QFETCH(int, stored);
+    Studio s;
+    // With no show there is nothing to set, and a new show has no "Begin with".
+    s.window->planShow(false);
+    bool hadBeginWith = true;
+    answerPlanDialog([&hadBeginWith](QDialog *d) {
+        hadBeginWith = d->findChild<QComboBox *>(QStringLiteral("beginWith")) != nullptr;
+        d->findChild<QLineEdit *>(QStringLiteral("showName"))->setText(QStringLiteral("Daily"));
+    }, true);
+    s.window->planShow(true);
+    QVERIFY(!hadBeginWith);
+    QCOMPARE(s.news.rundowns().size(), 1);
+    News::Rundown *daily = &s.news.rundowns().first();
+    QCOMPARE(daily->length, 1800);
+    QCOMPARE(daily->start, QTime(19, 0));
+    daily->length = minutes;
+    for (int i = 0; i < 12; ++i) {
+        News::Story *st = s.story(daily->id, QStringLiteral("s%1").arg(i), 60, "approved");
+        st->mosStory = QStringLiteral("m%1").arg(i);
+        s.news.addUpdate(st, QStringLiteral("line"), QStringLiteral("Bo"));
+    }
+    s.window->refreshAll();
+    int shown = 0;
+    answerPlanDialog([&shown](QDialog *d) { shown = d->findChild<QSpinBox *>(QStringLiteral("showLength"))->value(); },
+                     true);
+    s.window->planShow(false);
+    QCOMPARE(shown, shownMinutes);
+    QCOMPARE(s.news.rundowns().first().length, stored);
+    // A name of only spaces makes nothing.
+    answerPlanDialog([](QDialog *d) { d->findChild<QLineEdit *>(QStringLiteral("showName"))->setText("   "); }, true);
+    s.window->planShow(true);
+    QCOMPARE(s.news.rundowns().size(), 1);
+    // Beginning with the daily show's stories.
+    answerPlanDialog([](QDialog *d) {
+        auto *begin = d->findChild<QComboBox *>(QStringLiteral("beginWith"));
+        begin->setCurrentIndex(1);
+        d->findChild<QLineEdit *>(QStringLiteral("showName"))->setText(QStringLiteral("  Tomorrow "));
+    }, true);
+    s.window->planShow(true);
+    QCOMPARE(s.news.rundowns().size(), 2);
+    const News::Rundown &made = s.news.rundowns().last();
+    QCOMPARE(made.name, QStringLiteral("Tomorrow"));
+    QCOMPARE(s.window->currentShowId(), made.id);
+    QCOMPARE(made.stories.size(), 12);
+    for (int i = 0; i < 12; ++i) {
+        const News::Story &c = made.stories[i];
+        QCOMPARE(c.slug, QStringLiteral("s%1").arg(i));
+        QCOMPARE(c.status, QStringLiteral("draft"));
+        QVERIFY(c.id != s.news.rundowns().first().stories[i].id);
+        QVERIFY(c.versions.isEmpty() && c.updates.isEmpty() && c.mosStory.isEmpty() && c.approvedBy.isEmpty());
+    }
+    // Cancel changes nothing.
+    answerPlanDialog([](QDialog *) {}, false);
+    s.window->planShow(true);
+    QCOMPARE(s.news.rundowns().size(), 2);
+}
+
+void TestNewsroomWindow::earlierShowsPage()
+{
+    Studio s;
+    const QString news = s.news.addRundown(QStringLiteral("News"), QDate(2025, 3, 3), QTime(19, 30), 1800)->id;
+    s.story(news, "old one", 60)->script = QStringLiteral("Old words");
+    s.story(news, "old two", 60);
+    const QString late = s.news.addRundown(QStringLiteral("Late"), QDate(2025, 3, 4), QTime(22, 0), 600)->id;
+    s.story(late, "late one", 60);
+    s.news.archiveRundown(late);
+    s.news.archiveRundown(news);
+    s.window->showPage(NewsroomWindow::EarlierPage);
+    QListWidget *list = s.window->earlierShowsList();
+    QCOMPARE(list->count(), 2);
+    QCOMPARE(list->item(0)->text(), QStringLiteral("03.03.2025  19:30  ·  News"));
+    list->setCurrentRow(0);
+    QTableWidget *t = s.window->earlierStoriesTable();
+    QCOMPARE(t->rowCount(), 2);
+    t->setCurrentCell(0, 0);
+    QCOMPARE(s.window->findChild<QPlainTextEdit *>(QStringLiteral("earlierScript"))->toPlainText(),
+             QStringLiteral("Old words"));
+    // No show open: the copy goes nowhere.
+    s.window->copyStoryIntoOpenShow();
+    const QString open = s.show("Tonight")->id;
+    s.window->showPage(NewsroomWindow::EarlierPage);
+    list->setCurrentRow(0);
+    t->setCurrentCell(0, 0);
+    s.news.setMe(QStringLiteral("Desk 3"));
+    s.window->copyStoryIntoOpenShow();
+    const News::Story &copy = s.news.findRundown(open)->stories.last();
+    QCOMPARE(copy.slug, QStringLiteral("old one"));
+    QCOMPARE(copy.status, QStringLiteral("draft"));
+    QCOMPARE(copy.modifiedBy, QStringLiteral("Desk 3"));
+    // Open again: the show after it takes its row.
+    s.window->reopenEarlierShow();
+    s.window->refreshAll();
+    QCOMPARE(list->count(), 1);
+    QCOMPARE(list->currentRow(), 0);
+    QCOMPARE(t->rowCount(), 1);
+    QCOMPARE(t->item(0, 0)->text(), QStringLiteral("late one"));
+    answerNextBox(QMessageBox::No);
+    s.window->deleteEarlierShow();
+    QCOMPARE(s.news.earlierShows().size(), 1);
+    answerNextBox(QMessageBox::Yes);
+    s.window->deleteEarlierShow();
+    QVERIFY(s.news.earlierShows().isEmpty());
 }
 
 QTEST_MAIN(TestNewsroomWindow)
