@@ -134,8 +134,8 @@ void MosServer::fillStory(News::Story *story, const MosElement &element, const Q
     story->modifiedBy = ncsId;
 }
 
-QList<News::Story> MosServer::storiesFromMos(const QList<const MosElement *> &elements,
-                                             const News::Rundown &rundown, const QString &ncsId)
+QList<News::Story> MosServer::storiesFromMos(const QList<const MosElement *> &elements, const News::Rundown &rundown,
+                                             const QString &ncsId)
 {
     QList<News::Story> stories;
     for (const MosElement *e : elements) {

@@ -13,9 +13,9 @@ const QByteArray kEndUtf8 = QByteArrayLiteral("</mos>");
 const QByteArray kEndUtf16BE = QByteArray("\0<\0/\0m\0o\0s\0>", 12);
 const QByteArray kEndUtf16LE = QByteArray("<\0/\0m\0o\0s\0>\0", 12);
 
-const QString kNack = QStringLiteral(
-    "<mosAck><objID></objID><objRev>0</objRev><status>NACK</status><statusDescription>Not supported"
-    "</statusDescription></mosAck>");
+const QString kNack =
+    QStringLiteral("<mosAck><objID></objID><objRev>0</objRev><status>NACK</status><statusDescription>Not supported"
+                   "</statusDescription></mosAck>");
 
 // IPv4 peers reach the dual-stack listeners as mapped addresses; shown in their own form.
 QString peerText(const QTcpSocket *socket)
@@ -311,8 +311,8 @@ QString MosServer::dispatch(const MosElement &root, const QString &peer)
         return ack(ok);
     }
     if (name == QLatin1String("roReadyToAir")) {
-        rundown->ready = message->childText(QStringLiteral("roAir")).compare(QLatin1String("READY"),
-                                                                             Qt::CaseInsensitive) == 0;
+        rundown->ready =
+            message->childText(QStringLiteral("roAir")).compare(QLatin1String("READY"), Qt::CaseInsensitive) == 0;
         const QString rundownName = rundown->name;
         m_newsroom->touch();
         addLog(peer, name, rundownName, true);
@@ -348,10 +348,10 @@ QString MosServer::dispatch(const MosElement &root, const QString &peer)
         addLog(peer, name, storySlug, true);
         return ack(ok);
     }
-    static const QStringList kStoryOperations = {
-        QStringLiteral("roElementAction"), QStringLiteral("roStoryAppend"), QStringLiteral("roStoryInsert"),
-        QStringLiteral("roStoryReplace"),  QStringLiteral("roStoryMove"),   QStringLiteral("roStorySwap"),
-        QStringLiteral("roStoryDelete")};
+    static const QStringList kStoryOperations = {QStringLiteral("roElementAction"), QStringLiteral("roStoryAppend"),
+                                                 QStringLiteral("roStoryInsert"),   QStringLiteral("roStoryReplace"),
+                                                 QStringLiteral("roStoryMove"),     QStringLiteral("roStorySwap"),
+                                                 QStringLiteral("roStoryDelete")};
     if (kStoryOperations.contains(name)) {
         QString error;
         const bool applied = applyStoryOperation(name, *message, key, ncsId, &error);
@@ -378,8 +378,9 @@ QString MosServer::envelope(const QString &ncsId, const QString &body)
 
 QString MosServer::roAck(const QString &ncsId, const QString &roId, const QString &status)
 {
-    return envelope(ncsId, QStringLiteral("<roAck><roID>%1</roID><roStatus>%2</roStatus></roAck>")
-                               .arg(mosEscape(roId), mosEscape(status)));
+    return envelope(ncsId,
+                    QStringLiteral("<roAck><roID>%1</roID><roStatus>%2</roStatus></roAck>")
+                        .arg(mosEscape(roId), mosEscape(status)));
 }
 
 void MosServer::addLog(const QString &peer, const QString &what, const QString &detail, bool ok)

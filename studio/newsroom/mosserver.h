@@ -92,8 +92,8 @@ private:
     // Running orders into rundowns.
     QString createRunningOrder(const QString &name, const MosElement &message, const QString &ncsId,
                                const QString &roId, const QString &key, const QString &peer);
-    bool applyStoryOperation(const QString &name, const MosElement &message, const QString &key,
-                             const QString &ncsId, QString *error);
+    bool applyStoryOperation(const QString &name, const MosElement &message, const QString &key, const QString &ncsId,
+                             QString *error);
     QList<News::Story> storiesFromMos(const QList<const MosElement *> &elements, const News::Rundown &rundown,
                                       const QString &ncsId);
     void fillStory(News::Story *story, const MosElement &element, const QString &ncsId);

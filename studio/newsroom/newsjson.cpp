@@ -241,9 +241,12 @@ Graphic graphicFromJson(const QJsonObject &o)
 
 QJsonObject toJson(const Clip &c)
 {
-    return {{QStringLiteral("id"), c.id},       {QStringLiteral("path"), c.path},
-            {QStringLiteral("title"), c.title}, {QStringLiteral("tags"), c.tags},
-            {QStringLiteral("story"), c.story}, {QStringLiteral("at"), longValue(c.at)},
+    return {{QStringLiteral("id"), c.id},
+            {QStringLiteral("path"), c.path},
+            {QStringLiteral("title"), c.title},
+            {QStringLiteral("tags"), c.tags},
+            {QStringLiteral("story"), c.story},
+            {QStringLiteral("at"), longValue(c.at)},
             {QStringLiteral("durationMs"), longValue(c.durationMs)}};
 }
 

@@ -12,10 +12,10 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QRegularExpression>
 #include <QThreadPool>
 #include <QTimer>
 
@@ -46,16 +46,18 @@ constexpr WordLabel kKinds[] = {
 };
 // nullptr: a fixed tag, the same in every language.
 constexpr WordLabel kKindTags[] = {
-    {"reader", QT_TRANSLATE_NOOP("Newsroom", "READ")},   {"vo", nullptr},
-    {"sot", nullptr},                                    {"package", QT_TRANSLATE_NOOP("Newsroom", "PKG")},
-    {"live", QT_TRANSLATE_NOOP("Newsroom", "LIVE")},     {"phone", QT_TRANSLATE_NOOP("Newsroom", "PHONE")},
-    {"break", QT_TRANSLATE_NOOP("Newsroom", "BREAK")},   {"breaking", QT_TRANSLATE_NOOP("Newsroom", "BREAKING")},
+    {"reader", QT_TRANSLATE_NOOP("Newsroom", "READ")},
+    {"vo", nullptr},
+    {"sot", nullptr},
+    {"package", QT_TRANSLATE_NOOP("Newsroom", "PKG")},
+    {"live", QT_TRANSLATE_NOOP("Newsroom", "LIVE")},
+    {"phone", QT_TRANSLATE_NOOP("Newsroom", "PHONE")},
+    {"break", QT_TRANSLATE_NOOP("Newsroom", "BREAK")},
+    {"breaking", QT_TRANSLATE_NOOP("Newsroom", "BREAKING")},
 };
 constexpr WordLabel kStatuses[] = {
-    {"draft", QT_TRANSLATE_NOOP("Newsroom", "Draft")},
-    {"ready", QT_TRANSLATE_NOOP("Newsroom", "Ready for editing")},
-    {"edited", QT_TRANSLATE_NOOP("Newsroom", "Edited")},
-    {"approved", QT_TRANSLATE_NOOP("Newsroom", "Approved")},
+    {"draft", QT_TRANSLATE_NOOP("Newsroom", "Draft")},    {"ready", QT_TRANSLATE_NOOP("Newsroom", "Ready for editing")},
+    {"edited", QT_TRANSLATE_NOOP("Newsroom", "Edited")},  {"approved", QT_TRANSLATE_NOOP("Newsroom", "Approved")},
     {"killed", QT_TRANSLATE_NOOP("Newsroom", "Dropped")},
 };
 constexpr WordLabel kVideoStatuses[] = {
@@ -141,14 +143,38 @@ Newsroom::~Newsroom()
     m_writer->waitForDone();
 }
 
-QStringList Newsroom::kinds() { return wordsOf(kKinds); }
-QStringList Newsroom::statuses() { return wordsOf(kStatuses); }
-QStringList Newsroom::videoStatuses() { return wordsOf(kVideoStatuses); }
-QStringList Newsroom::roles() { return wordsOf(kRoles); }
-QString Newsroom::kindLabel(const QString &kind) { return labelOf(kKinds, kind); }
-QString Newsroom::statusLabel(const QString &status) { return labelOf(kStatuses, status); }
-QString Newsroom::videoStatusLabel(const QString &status) { return labelOf(kVideoStatuses, status); }
-QString Newsroom::roleLabel(const QString &role) { return labelOf(kRoles, role); }
+QStringList Newsroom::kinds()
+{
+    return wordsOf(kKinds);
+}
+QStringList Newsroom::statuses()
+{
+    return wordsOf(kStatuses);
+}
+QStringList Newsroom::videoStatuses()
+{
+    return wordsOf(kVideoStatuses);
+}
+QStringList Newsroom::roles()
+{
+    return wordsOf(kRoles);
+}
+QString Newsroom::kindLabel(const QString &kind)
+{
+    return labelOf(kKinds, kind);
+}
+QString Newsroom::statusLabel(const QString &status)
+{
+    return labelOf(kStatuses, status);
+}
+QString Newsroom::videoStatusLabel(const QString &status)
+{
+    return labelOf(kVideoStatuses, status);
+}
+QString Newsroom::roleLabel(const QString &role)
+{
+    return labelOf(kRoles, role);
+}
 
 QString Newsroom::kindTag(const QString &kind)
 {
@@ -460,8 +486,8 @@ News::Rundown *Newsroom::addRundown(const QString &name, const QDate &day, const
 
 void Newsroom::archiveRundown(const QString &id)
 {
-    const auto it = std::find_if(m_rundowns.begin(), m_rundowns.end(),
-                                 [&id](const News::Rundown &r) { return r.id == id; });
+    const auto it =
+        std::find_if(m_rundowns.begin(), m_rundowns.end(), [&id](const News::Rundown &r) { return r.id == id; });
     if (it == m_rundowns.end())
         return;
     News::Rundown show = *it;
@@ -597,4 +623,3 @@ void Newsroom::addClip(const QString &path, const QString &title, const QString 
     m_clips.prepend(clip);
     touch();
 }
-

@@ -169,8 +169,9 @@ QJsonObject Newsroom::remoteState(const QString &name) const
     };
     QJsonArray kindsArray;
     for (const QString &k : kinds())
-        kindsArray.append(QJsonObject{
-            {QStringLiteral("id"), k}, {QStringLiteral("name"), kindLabel(k)}, {QStringLiteral("short"), kindTag(k)}});
+        kindsArray.append(QJsonObject{{QStringLiteral("id"), k},
+                                      {QStringLiteral("name"), kindLabel(k)},
+                                      {QStringLiteral("short"), kindTag(k)}});
     QJsonArray staffArray;
     for (const News::Person &p : m_staff)
         staffArray.append(QJsonObject{{QStringLiteral("name"), p.name}, {QStringLiteral("role"), roleLabel(p.role)}});
@@ -184,42 +185,43 @@ QJsonObject Newsroom::remoteState(const QString &name) const
                 updates.append(QJsonObject{{QStringLiteral("at"), localTime(s.updates[i].at, "HH:mm")},
                                            {QStringLiteral("by"), s.updates[i].by},
                                            {QStringLiteral("text"), s.updates[i].text}});
-            stories.append(QJsonObject{
-                {QStringLiteral("id"), s.id},
-                {QStringLiteral("slug"), s.slug},
-                {QStringLiteral("kind"), s.kind},
-                {QStringLiteral("status"), s.status},
-                {QStringLiteral("reporter"), s.reporter},
-                {QStringLiteral("editor"), s.editor},
-                {QStringLiteral("videoEditor"), s.videoEditor},
-                {QStringLiteral("script"), s.script},
-                {QStringLiteral("notes"), s.notes},
-                {QStringLiteral("headline"), s.headline},
-                {QStringLiteral("lowerName"), s.lowerName},
-                {QStringLiteral("lowerTitle"), s.lowerTitle},
-                {QStringLiteral("inCue"), s.inCue},
-                {QStringLiteral("outCue"), s.outCue},
-                {QStringLiteral("videoStatus"), s.videoStatus},
-                {QStringLiteral("modifiedBy"), s.modifiedBy},
-                {QStringLiteral("approvedBy"), s.approvedBy},
-                // Paths of either platform's form: only the file's name is shown.
-                {QStringLiteral("video"), s.video.isEmpty() ? QString() : QString(s.video).replace('\\', '/').section('/', -1)},
-                {QStringLiteral("seconds"), storySeconds(s)},
-                {QStringLiteral("words"), wordCount(s.script)},
-                {QStringLiteral("floated"), s.floated},
-                {QStringLiteral("onAir"), !r.current.isEmpty() && r.current == s.id},
-                {QStringLiteral("mine"), isMine},
-                {QStringLiteral("editable"), (isMine || approver)
-                                                 && (s.status != QLatin1String("approved") || approver)
-                                                 && s.mosStory.isEmpty()},
-                {QStringLiteral("versions"), int(s.versions.size())},
-                {QStringLiteral("modified"), localTime(s.modified, "dd.MM HH:mm")},
-                {QStringLiteral("updates"), updates}});
+            stories.append(
+                QJsonObject{{QStringLiteral("id"), s.id},
+                            {QStringLiteral("slug"), s.slug},
+                            {QStringLiteral("kind"), s.kind},
+                            {QStringLiteral("status"), s.status},
+                            {QStringLiteral("reporter"), s.reporter},
+                            {QStringLiteral("editor"), s.editor},
+                            {QStringLiteral("videoEditor"), s.videoEditor},
+                            {QStringLiteral("script"), s.script},
+                            {QStringLiteral("notes"), s.notes},
+                            {QStringLiteral("headline"), s.headline},
+                            {QStringLiteral("lowerName"), s.lowerName},
+                            {QStringLiteral("lowerTitle"), s.lowerTitle},
+                            {QStringLiteral("inCue"), s.inCue},
+                            {QStringLiteral("outCue"), s.outCue},
+                            {QStringLiteral("videoStatus"), s.videoStatus},
+                            {QStringLiteral("modifiedBy"), s.modifiedBy},
+                            {QStringLiteral("approvedBy"), s.approvedBy},
+                            // Paths of either platform's form: only the file's name is shown.
+                            {QStringLiteral("video"),
+                             s.video.isEmpty() ? QString() : QString(s.video).replace('\\', '/').section('/', -1)},
+                            {QStringLiteral("seconds"), storySeconds(s)},
+                            {QStringLiteral("words"), wordCount(s.script)},
+                            {QStringLiteral("floated"), s.floated},
+                            {QStringLiteral("onAir"), !r.current.isEmpty() && r.current == s.id},
+                            {QStringLiteral("mine"), isMine},
+                            {QStringLiteral("editable"),
+                             (isMine || approver) && (s.status != QLatin1String("approved") || approver)
+                                 && s.mosStory.isEmpty()},
+                            {QStringLiteral("versions"), int(s.versions.size())},
+                            {QStringLiteral("modified"), localTime(s.modified, "dd.MM HH:mm")},
+                            {QStringLiteral("updates"), updates}});
         }
         shows.append(QJsonObject{{QStringLiteral("id"), r.id},
                                  {QStringLiteral("name"), r.name},
-                                 {QStringLiteral("day"), r.day.isValid() ? r.day.toString(QStringLiteral("dd.MM.yyyy"))
-                                                                         : QString()},
+                                 {QStringLiteral("day"),
+                                  r.day.isValid() ? r.day.toString(QStringLiteral("dd.MM.yyyy")) : QString()},
                                  {QStringLiteral("start"), r.start.toString(QStringLiteral("HH:mm"))},
                                  {QStringLiteral("length"), r.length},
                                  {QStringLiteral("total"), rundownSeconds(r)},

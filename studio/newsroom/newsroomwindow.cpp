@@ -157,8 +157,8 @@ QFrame *NewsroomWindow::makeReadout(const QString &caption, const QString &color
 {
     auto *frame = new QFrame(parent);
     frame->setObjectName(QStringLiteral("newsReadout"));
-    frame->setStyleSheet(QStringLiteral(
-        "QFrame#newsReadout { background: #050506; border: 1px solid #0a0a0c; border-radius: 3px; }"));
+    frame->setStyleSheet(
+        QStringLiteral("QFrame#newsReadout { background: #050506; border: 1px solid #0a0a0c; border-radius: 3px; }"));
     auto *v = new QVBoxLayout(frame);
     v->setContentsMargins(10, 4, 10, 4);
     v->setSpacing(0);
@@ -246,10 +246,11 @@ void NewsroomWindow::refreshMosLink()
     m_filling = false;
     if (m_mos->isListening()) {
         const QStringList peers = m_mos->peers();
-        m_mosState->setText(tr("Listening on ports %1 and %2 as %3. Connected: %4")
-                                .arg(m_mos->port())
-                                .arg(m_mos->port() + 1)
-                                .arg(m_mos->mosId(), peers.isEmpty() ? tr("nobody yet") : peers.join(QStringLiteral(", "))));
+        m_mosState->setText(
+            tr("Listening on ports %1 and %2 as %3. Connected: %4")
+                .arg(m_mos->port())
+                .arg(m_mos->port() + 1)
+                .arg(m_mos->mosId(), peers.isEmpty() ? tr("nobody yet") : peers.join(QStringLiteral(", "))));
         m_mosState->setStyleSheet(QStringLiteral("color: #28c864;"));
     } else if (m_newsroom->mosOn()) {
         m_mosState->setText(tr("Not listening: the ports could not be opened."));
@@ -291,8 +292,9 @@ QWidget *NewsroomWindow::buildRundownTab()
     top->addWidget(m_shows);
     QPushButton *newShow = makeButton(tr("New show"), tr("A new rundown: the show's name, day, start and length"));
     QPushButton *settings = makeButton(tr("Show settings"));
-    QPushButton *archive = makeButton(
-        tr("To the archive"), tr("Puts the finished show among the earlier shows; its videos stay in the video archive"));
+    QPushButton *archive =
+        makeButton(tr("To the archive"),
+                   tr("Puts the finished show among the earlier shows; its videos stay in the video archive"));
     connect(archive, &QPushButton::clicked, this, &NewsroomWindow::archiveShow);
     newShow->setObjectName(QStringLiteral("newShow"));
     connect(newShow, &QPushButton::clicked, this, [this] { planShow(true); });
@@ -313,7 +315,8 @@ QWidget *NewsroomWindow::buildRundownTab()
     }
     top->addStretch(1);
     QPushButton *breaking =
-        makeButton(tr("BREAKING"), tr("Breaking news: a new story at the top, taken at once, with the news strap on air"));
+        makeButton(tr("BREAKING"),
+                   tr("Breaking news: a new story at the top, taken at once, with the news strap on air"));
     breaking->setObjectName(QStringLiteral("breakingButton"));
     breaking->setMinimumSize(130, 46);
     breaking->setStyleSheet(QStringLiteral(
@@ -497,10 +500,10 @@ void NewsroomWindow::saveStory()
     m_status->setCurrentIndex(std::max(0, m_status->findData(s->status)));
     m_approve->setEnabled(s->status != QLatin1String("approved"));
     m_filling = false;
-    m_count->setText(tr("%1 words · read in %2 · in the show %3")
-                         .arg(Newsroom::wordCount(s->script))
-                         .arg(formatDuration(m_newsroom->readSeconds(s->script)),
-                              formatDuration(m_newsroom->storySeconds(*s))));
+    m_count->setText(
+        tr("%1 words · read in %2 · in the show %3")
+            .arg(Newsroom::wordCount(s->script))
+            .arg(formatDuration(m_newsroom->readSeconds(s->script)), formatDuration(m_newsroom->storySeconds(*s))));
 }
 
 void NewsroomWindow::approveStory()
@@ -616,14 +619,29 @@ void NewsroomWindow::refreshAll()
     refreshReadouts();
     loadStory();
     switch (m_pages->currentIndex()) {
-    case AssignmentsPage: refreshAssignments(); break;
-    case StaffPage: refreshStaff(); break;
-    case HeadlinesPage: refreshHeadlines(); break;
-    case ArchivePage: refreshArchive(); break;
-    case EarlierPage: refreshEarlierShows(); break;
-    case GraphicsPage: refreshGraphics(); break;
-    case MosPage: refreshMosLink(); break;
-    default: break;
+    case AssignmentsPage:
+        refreshAssignments();
+        break;
+    case StaffPage:
+        refreshStaff();
+        break;
+    case HeadlinesPage:
+        refreshHeadlines();
+        break;
+    case ArchivePage:
+        refreshArchive();
+        break;
+    case EarlierPage:
+        refreshEarlierShows();
+        break;
+    case GraphicsPage:
+        refreshGraphics();
+        break;
+    case MosPage:
+        refreshMosLink();
+        break;
+    default:
+        break;
     }
 }
 
@@ -708,10 +726,10 @@ void NewsroomWindow::refreshRundown()
     m_table->setRowCount(int(show->stories.size()));
     m_mosLabel->setVisible(!show->mos.isEmpty());
     if (!show->mos.isEmpty())
-        m_mosLabel->setText(tr("This rundown comes from the newsroom system %1%2; its stories change there and arrive "
-                               "here by themselves.")
-                                .arg(show->mos.section(QLatin1Char('/'), 0, 0),
-                                     show->ready ? tr(" (ready to air)") : QString()));
+        m_mosLabel->setText(
+            tr("This rundown comes from the newsroom system %1%2; its stories change there and arrive "
+               "here by themselves.")
+                .arg(show->mos.section(QLatin1Char('/'), 0, 0), show->ready ? tr(" (ready to air)") : QString()));
     QTime start = show->start;
     const QTime end = show->start.addSecs(show->length);
     int remaining = m_newsroom->rundownSeconds(*show);
@@ -723,7 +741,7 @@ void NewsroomWindow::refreshRundown()
         const int seconds = m_newsroom->storySeconds(s);
         const QString video = !s.video.isEmpty() ? QStringLiteral("▣ %1").arg(formatDuration(int(s.videoMs / 1000)))
             : s.videoStatus == QLatin1String("none") ? QString()
-                                                       : Newsroom::videoStatusLabel(s.videoStatus);
+                                                     : Newsroom::videoStatusLabel(s.videoStatus);
         QString numberText = isCounted ? QString::number(++number) : QStringLiteral("–");
         const bool onAir = s.id == show->current;
         if (onAir)
@@ -736,7 +754,8 @@ void NewsroomWindow::refreshRundown()
                                    video,
                                    formatDuration(seconds),
                                    isCounted ? start.toString(QStringLiteral("HH:mm:ss")) : QString(),
-                                   isCounted ? end.addSecs(-remaining).toString(QStringLiteral("HH:mm:ss")) : QString()};
+                                   isCounted ? end.addSecs(-remaining).toString(QStringLiteral("HH:mm:ss"))
+                                             : QString()};
         for (int c = 0; c < texts.size(); ++c) {
             auto *item = new QTableWidgetItem(texts[c]);
             item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
@@ -787,9 +806,9 @@ void NewsroomWindow::refreshReadouts()
     m_readouts[1]->setText(formatDuration(show->length));
     m_readouts[2]->setText(formatDuration(estimate));
     m_readouts[3]->setText(d >= 1 ? QLatin1Char('+') + formatDuration(d) : formatDuration(d));
-    m_readouts[3]->setStyleSheet(kReadoutValueStyle.arg(d >= 1    ? QStringLiteral("#ff5a64")
-                                                        : d < -30 ? QStringLiteral("#f5a623")
-                                                                  : QStringLiteral("#28c864")));
+    m_readouts[3]->setStyleSheet(kReadoutValueStyle.arg(d >= 1        ? QStringLiteral("#ff5a64")
+                                                            : d < -30 ? QStringLiteral("#f5a623")
+                                                                      : QStringLiteral("#28c864")));
     const News::Story *onAir = show->current.isEmpty() ? nullptr : m_newsroom->findStory(show->current);
     if (onAir && m_onAirSince > 0) {
         const qint64 t = m_pausedSince > 0 ? m_pausedSince : now();
@@ -854,10 +873,10 @@ void NewsroomWindow::loadStory()
     if (!s) {
         m_count->setText(tr("Choose a story in the rundown, or add one with \"New story\"."));
     } else {
-        QString count = tr("%1 words · read in %2 · in the show %3")
-                            .arg(Newsroom::wordCount(s->script))
-                            .arg(formatDuration(m_newsroom->readSeconds(s->script)),
-                                 formatDuration(m_newsroom->storySeconds(*s)));
+        QString count =
+            tr("%1 words · read in %2 · in the show %3")
+                .arg(Newsroom::wordCount(s->script))
+                .arg(formatDuration(m_newsroom->readSeconds(s->script)), formatDuration(m_newsroom->storySeconds(*s)));
         if (!s->modifiedBy.isEmpty())
             count += tr(" · changed by %1 at %2")
                          .arg(s->modifiedBy,
@@ -1121,8 +1140,8 @@ void NewsroomWindow::addBreakingStory(const QString &headline, const QString &wo
     if (!show) {
         const QDateTime local = QDateTime::fromMSecsSinceEpoch(now());
         const QTime at = local.time();
-        show = m_newsroom->addRundown(tr("Breaking news"), local.date(), QTime(at.hour(), at.minute(), at.second()),
-                                      1800);
+        show =
+            m_newsroom->addRundown(tr("Breaking news"), local.date(), QTime(at.hour(), at.minute(), at.second()), 1800);
         const QString id = show->id;
         refreshShows();
         m_filling = true;
@@ -1131,8 +1150,9 @@ void NewsroomWindow::addBreakingStory(const QString &headline, const QString &wo
         show = m_newsroom->findRundown(id);
     }
     const int position = indexOfCurrent(*show) + 1;
-    News::Story *story = m_newsroom->addStory(show, position, tr("BREAKING: %1").arg(headline.left(kBreakingSlugLength)),
-                                              m_newsroom->myName());
+    News::Story *story =
+        m_newsroom->addStory(show, position, tr("BREAKING: %1").arg(headline.left(kBreakingSlugLength)),
+                             m_newsroom->myName());
     const QString id = story->id;
     story->kind = QStringLiteral("breaking");
     story->headline = headline;

@@ -32,8 +32,17 @@ class NewsroomWindow : public QDialog
     Q_OBJECT
 public:
     enum class Transport { Hold = 0, Go = 1, Stop = 2, GoOn = Go };
-    enum Page { RundownPage, AssignmentsPage, HeadlinesPage, GraphicsPage, ArchivePage, StaffPage, EarlierPage,
-                MosPage, PageCount };
+    enum Page {
+        RundownPage,
+        AssignmentsPage,
+        HeadlinesPage,
+        GraphicsPage,
+        ArchivePage,
+        StaffPage,
+        EarlierPage,
+        MosPage,
+        PageCount
+    };
     static constexpr int kRefreshMs = 120;
     static constexpr int kClockMs = 1000;
     static constexpr int kBreakingSlugLength = 60;

@@ -110,7 +110,8 @@ void NewsroomWindow::refreshHeadlines()
             continue;
         const int row = m_headlines->rowCount();
         m_headlines->insertRow(row);
-        QTableWidgetItem *when = cell(QDateTime::fromMSecsSinceEpoch(h.at).toString(QStringLiteral("dd.MM.yyyy HH:mm")));
+        QTableWidgetItem *when =
+            cell(QDateTime::fromMSecsSinceEpoch(h.at).toString(QStringLiteral("dd.MM.yyyy HH:mm")));
         when->setData(Qt::UserRole, h.id);
         m_headlines->setItem(row, 0, when);
         m_headlines->setItem(row, 1, cell(h.category));
@@ -153,8 +154,9 @@ QWidget *NewsroomWindow::buildGraphicsPage()
     auto *page = new QWidget;
     page->setObjectName(QStringLiteral("graphicsPage"));
     auto *v = new QVBoxLayout(page);
-    v->addWidget(new QLabel(
-        tr("Name titles and headlines kept for the newsroom: every story and every show can use them."), page));
+    v->addWidget(
+        new QLabel(tr("Name titles and headlines kept for the newsroom: every story and every show can use them."),
+                   page));
     m_graphics = makeTable({tr("Kind"), tr("First line"), tr("Second line")});
     m_graphics->setObjectName(QStringLiteral("graphicsTable"));
     m_graphics->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
@@ -202,8 +204,7 @@ void NewsroomWindow::refreshGraphics()
     m_graphics->setRowCount(int(graphics.size()));
     for (int row = 0; row < graphics.size(); ++row) {
         const News::Graphic &g = graphics[row];
-        QTableWidgetItem *kind =
-            cell(g.kind == QLatin1String("headline") ? tr("Strap headline") : tr("Name title"));
+        QTableWidgetItem *kind = cell(g.kind == QLatin1String("headline") ? tr("Strap headline") : tr("Name title"));
         kind->setData(Qt::UserRole, g.id);
         m_graphics->setItem(row, 0, kind);
         m_graphics->setItem(row, 1, cell(g.line1));

@@ -96,11 +96,11 @@ void NewsroomWindow::refreshAssignments()
             m_assignments->setItem(row, 4, cell(s.editor));
             m_assignments->setItem(row, 5, cell(s.videoEditor));
             m_assignments->setItem(row, 6, cell(Newsroom::videoStatusLabel(s.videoStatus)));
-            m_assignments->setItem(
-                row, 7,
-                cell(s.modified == 0 ? QString()
-                                     : QDateTime::fromMSecsSinceEpoch(s.modified).toString(QStringLiteral("dd.MM HH:mm"))
-                             + QStringLiteral("  ") + s.modifiedBy));
+            m_assignments->setItem(row, 7,
+                                   cell(s.modified == 0 ? QString()
+                                                        : QDateTime::fromMSecsSinceEpoch(s.modified)
+                                                              .toString(QStringLiteral("dd.MM HH:mm"))
+                                                + QStringLiteral("  ") + s.modifiedBy));
         }
     m_assignments->resizeColumnsToContents();
     m_assignments->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
@@ -217,8 +217,8 @@ void NewsroomWindow::refreshStaff()
         for (const News::Rundown &r : m_newsroom->rundowns())
             for (const News::Story &s : r.stories)
                 stories += names(s, p.name) ? 1 : 0;
-        const QStringList texts = {p.name, Newsroom::roleLabel(p.role), p.phone, p.bureau, p.notes,
-                                   QString::number(stories)};
+        const QStringList texts = {p.name,  Newsroom::roleLabel(p.role), p.phone, p.bureau,
+                                   p.notes, QString::number(stories)};
         for (int c = 0; c < texts.size(); ++c)
             m_staff->setItem(row, c, cell(texts[c]));
     }

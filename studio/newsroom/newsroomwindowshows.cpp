@@ -68,13 +68,14 @@ QWidget *NewsroomWindow::buildArchivePage()
     m_archive->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     connect(m_archive, &QTableWidget::cellChanged, this, &NewsroomWindow::saveArchiveCell);
     v->addWidget(m_archive, 1);
-    v->addWidget(new QLabel(
-        tr("Videos of finished shows come here by themselves. Title and words can be written in the table."), page));
+    v->addWidget(
+        new QLabel(tr("Videos of finished shows come here by themselves. Title and words can be written in the table."),
+                   page));
     auto *buttons = new QHBoxLayout;
     QPushButton *add = makeButton(tr("Add videos..."));
     connect(add, &QPushButton::clicked, this, [this] {
-        for (const QString &file : QFileDialog::getOpenFileNames(this, tr("Videos for the archive"), QString(),
-                                                                 kVideoFilter))
+        for (const QString &file :
+             QFileDialog::getOpenFileNames(this, tr("Videos for the archive"), QString(), kVideoFilter))
             m_newsroom->addClip(file, QString(), QString(), QString());
     });
     QPushButton *remove = makeButton(tr("Take out of the archive"), tr("The file itself stays where it is"));
@@ -104,7 +105,9 @@ void NewsroomWindow::refreshArchive()
     m_archive->setRowCount(0);
     for (const News::Clip &c : m_newsroom->clips()) {
         if (!filter.isEmpty()
-            && !QStringList{c.title, c.tags, c.story, c.path}.join(QLatin1Char(' ')).contains(filter, Qt::CaseInsensitive))
+            && !QStringList{c.title, c.tags, c.story, c.path}
+                    .join(QLatin1Char(' '))
+                    .contains(filter, Qt::CaseInsensitive))
             continue;
         const int row = m_archive->rowCount();
         m_archive->insertRow(row);
@@ -198,7 +201,8 @@ void NewsroomWindow::planShow(bool newShow)
     auto *form = new QFormLayout(&dialog);
     auto *name = new QLineEdit(newShow ? tr("Evening news") : show->name, &dialog);
     name->setObjectName(QStringLiteral("showName"));
-    auto *day = new QDateEdit(newShow ? QDateTime::fromMSecsSinceEpoch(m_newsroom->nowMs()).date() : show->day, &dialog);
+    auto *day =
+        new QDateEdit(newShow ? QDateTime::fromMSecsSinceEpoch(m_newsroom->nowMs()).date() : show->day, &dialog);
     day->setObjectName(QStringLiteral("showDay"));
     day->setCalendarPopup(true);
     day->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
@@ -248,7 +252,8 @@ void NewsroomWindow::planShow(bool newShow)
                 copy.versions.clear();
                 copies.append(copy);
             }
-    News::Rundown *made = m_newsroom->addRundown(name->text().trimmed(), day->date(), start->time(), length->value() * 60);
+    News::Rundown *made =
+        m_newsroom->addRundown(name->text().trimmed(), day->date(), start->time(), length->value() * 60);
     made->stories = copies;
     const QString id = made->id;
     refreshShows();
@@ -290,8 +295,9 @@ QWidget *NewsroomWindow::buildEarlierShowsPage()
     auto *buttons = new QHBoxLayout;
     QPushButton *reopen = makeButton(tr("Open again"));
     connect(reopen, &QPushButton::clicked, this, &NewsroomWindow::reopenEarlierShow);
-    QPushButton *copy = makeButton(tr("Story into the open show"),
-                                   tr("A copy of the chosen story goes to the end of the show open on the Rundown page"));
+    QPushButton *copy =
+        makeButton(tr("Story into the open show"),
+                   tr("A copy of the chosen story goes to the end of the show open on the Rundown page"));
     connect(copy, &QPushButton::clicked, this, &NewsroomWindow::copyStoryIntoOpenShow);
     QPushButton *remove = makeButton(tr("Delete for good"));
     connect(remove, &QPushButton::clicked, this, &NewsroomWindow::deleteEarlierShow);

@@ -232,8 +232,9 @@ void Prompter::rebuild()
             startBlock(headingBlock, heading);
             m_anchors.insert(s.id, cursor.blockNumber());
             m_order.append(s.id);
-            cursor.insertText(QStringLiteral("%1.  %2   ·   %3").arg(n).arg(s.slug.toUpper(), Newsroom::kindTag(s.kind)),
-                              heading);
+            cursor
+                .insertText(QStringLiteral("%1.  %2   ·   %3").arg(n).arg(s.slug.toUpper(), Newsroom::kindTag(s.kind)),
+                            heading);
             QStringList lines = s.script.split(QLatin1Char('\n'));
             if ((s.kind == QLatin1String("package") || s.kind == QLatin1String("sot")) && !s.outCue.trimmed().isEmpty())
                 lines.append(QStringLiteral("[%1: %2]").arg(tr("OUT"), s.outCue.trimmed()));
@@ -356,10 +357,16 @@ void Prompter::wheelEvent(QWheelEvent *event)
 void Prompter::keyPressEvent(QKeyEvent *event)
 {
     switch (event->key()) {
-    case Qt::Key_Space: setRunning(!m_running); break;
+    case Qt::Key_Space:
+        setRunning(!m_running);
+        break;
     case Qt::Key_Plus:
-    case Qt::Key_Equal: setFontSize(m_fontSize + 6); break;
-    case Qt::Key_Minus: setFontSize(m_fontSize - 6); break;
+    case Qt::Key_Equal:
+        setFontSize(m_fontSize + 6);
+        break;
+    case Qt::Key_Minus:
+        setFontSize(m_fontSize - 6);
+        break;
     case Qt::Key_M:
         m_mirror = !m_mirror;
         emit stateChanged();
@@ -375,11 +382,21 @@ void Prompter::keyPressEvent(QKeyEvent *event)
         m_position = 0;
         update();
         break;
-    case Qt::Key_Up: setSpeed(m_speed + 1); break;
-    case Qt::Key_Down: setSpeed(m_speed - 1); break;
-    case Qt::Key_PageUp: stepStory(-1); break;
-    case Qt::Key_PageDown: stepStory(1); break;
-    default: QWidget::keyPressEvent(event); return;
+    case Qt::Key_Up:
+        setSpeed(m_speed + 1);
+        break;
+    case Qt::Key_Down:
+        setSpeed(m_speed - 1);
+        break;
+    case Qt::Key_PageUp:
+        stepStory(-1);
+        break;
+    case Qt::Key_PageDown:
+        stepStory(1);
+        break;
+    default:
+        QWidget::keyPressEvent(event);
+        return;
     }
     event->accept();
 }

@@ -86,9 +86,10 @@ void TestStudioNewsroom::answersOnBothPorts()
                64);
     const QList<QByteArray> ack = upper.replies(1, 10000);
     QCOMPARE(ack.size(), 1);
-    QCOMPARE(ack.first(), upper.encoded(QStringLiteral(
-                              "<mos><mosID>studio.prog</mosID><ncsID>NCS1</ncsID><messageID>2</messageID><roAck><roID>42"
-                              "</roID><roStatus>OK</roStatus></roAck></mos>")));
+    QCOMPARE(ack.first(),
+             upper.encoded(QStringLiteral(
+                 "<mos><mosID>studio.prog</mosID><ncsID>NCS1</ncsID><messageID>2</messageID><roAck><roID>42"
+                 "</roID><roStatus>OK</roStatus></roAck></mos>")));
     QTest::qWait(1500); // past the newsroom's save delay
     studio.terminate();
     QVERIFY(studio.waitForFinished(30000));
@@ -96,8 +97,7 @@ void TestStudioNewsroom::answersOnBothPorts()
 
     Database db;
     QVERIFY(db.open(data, nullptr));
-    const QJsonObject stored =
-        QJsonDocument::fromJson(db.setting(QStringLiteral("news/data")).toByteArray()).object();
+    const QJsonObject stored = QJsonDocument::fromJson(db.setting(QStringLiteral("news/data")).toByteArray()).object();
     const QJsonArray rundowns = stored.value("rundowns").toArray();
     QCOMPARE(rundowns.size(), 1);
     QCOMPARE(rundowns.first()["mos"].toString(), QStringLiteral("NCS1/42"));

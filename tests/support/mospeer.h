@@ -20,7 +20,10 @@ class MosPeer
 public:
     enum class Encoding { Utf8, Utf16LE, Utf16BE };
 
-    explicit MosPeer(Encoding encoding = Encoding::Utf8) : m_encoding(encoding) {}
+    explicit MosPeer(Encoding encoding = Encoding::Utf8)
+        : m_encoding(encoding)
+    {
+    }
 
     bool connectTo(int port, int timeoutMs = 3000)
     {
@@ -44,9 +47,9 @@ public:
     }
     QByteArray bom() const
     {
-        return m_encoding == Encoding::Utf8      ? QByteArray("\xEF\xBB\xBF")
-               : m_encoding == Encoding::Utf16LE ? QByteArray("\xFF\xFE")
-                                                 : QByteArray("\xFE\xFF");
+        return m_encoding == Encoding::Utf8   ? QByteArray("\xEF\xBB\xBF")
+            : m_encoding == Encoding::Utf16LE ? QByteArray("\xFF\xFE")
+                                              : QByteArray("\xFE\xFF");
     }
 
     // Writes the bytes in pieces of the given size, each sent and given time to arrive on its own.

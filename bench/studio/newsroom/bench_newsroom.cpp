@@ -23,8 +23,8 @@ namespace {
 
 QString words(int n, int seed)
 {
-    static const char *const kWords[] = {"storm", "river", "council", "[camera 2]", "tonight", "bridge", "minister",
-                                         "rain", "the", "and", "of", "closed"};
+    static const char *const kWords[] = {"storm",    "river", "council", "[camera 2]", "tonight", "bridge",
+                                         "minister", "rain",  "the",     "and",        "of",      "closed"};
     QStringList list;
     for (int i = 0; i < n; ++i)
         list << QLatin1String(kWords[(i * 7 + seed) % 12]);
@@ -40,8 +40,8 @@ void fill(Newsroom &news, int shows, int stories, int versions)
             story->script = words(120, s);
             story->headline = words(8, s + 1);
             for (int v = story->versions.size(); v < versions; ++v)
-                story->versions.append({1767225600000 + v, QStringLiteral("Desk"), story->slug, words(120, v),
-                                        QStringLiteral("edited")});
+                story->versions.append(
+                    {1767225600000 + v, QStringLiteral("Desk"), story->slug, words(120, v), QStringLiteral("edited")});
         }
     }
 }
@@ -165,7 +165,12 @@ void BM_PrompterPaint1080(benchmark::State &state)
 
 BENCHMARK(BM_SaveNewsroom)->Iterations(15)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RoCreate200)->Iterations(20)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_SlowPeer)->Args({0, 8})->Args({0, 1})->Args({1, 1})->Iterations(3)->Unit(benchmark::kMillisecond)
+BENCHMARK(BM_SlowPeer)
+    ->Args({0, 8})
+    ->Args({0, 1})
+    ->Args({1, 1})
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(BM_PrompterRebuild60)->Iterations(30)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PrompterPaint1080)->Iterations(60)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -95,8 +95,9 @@ void TestMosServer::init()
 
 void TestMosServer::makeRunningOrder()
 {
-    m_mos->handleMessage(ro("NCS1", "<roCreate><roID>42</roID><roSlug>Show</roSlug>" + storyXml("a", "A")
-                                        + storyXml("b", "B") + storyXml("c", "C") + "</roCreate>"),
+    m_mos->handleMessage(ro("NCS1",
+                            "<roCreate><roID>42</roID><roSlug>Show</roSlug>" + storyXml("a", "A") + storyXml("b", "B")
+                                + storyXml("c", "C") + "</roCreate>"),
                          QString());
 }
 
@@ -154,8 +155,8 @@ void TestMosServer::encodings()
     QVERIFY(m_mos->start(QStringLiteral("studio.é"), port, nullptr));
     MosPeer peer{MosPeer::Encoding(encoding)};
     QVERIFY(peer.connectTo(port));
-    const QString create = ro("NCS1", "<roCreate><roID>42</roID><roSlug>Nyheter ø</roSlug>"
-                                      + storyXml("s1", "Brann ✓") + "</roCreate>");
+    const QString create =
+        ro("NCS1", "<roCreate><roID>42</roID><roSlug>Nyheter ø</roSlug>" + storyXml("s1", "Brann ✓") + "</roCreate>");
     // A declaration before the message is passed over; the message comes in pieces of 7 bytes.
     QByteArray first = peer.encoded(QStringLiteral("<?xml version=\"1.0\"?>\n") + create);
     if (bom)
@@ -174,8 +175,9 @@ void TestMosServer::encodings()
     QCOMPARE(replies[0], envelope(1, ack("42", "OK")));
     QCOMPARE(replies[1], envelope(2, ack("42", "OK")));
     QCOMPARE(replies[2],
-             envelope(3, "<mosAck><objID></objID><objRev>0</objRev><status>NACK</status><statusDescription>Not "
-                         "supported</statusDescription></mosAck>"));
+             envelope(3,
+                      "<mosAck><objID></objID><objRev>0</objRev><status>NACK</status><statusDescription>Not "
+                      "supported</statusDescription></mosAck>"));
     QCOMPARE(m_news->rundowns().size(), 1);
     QCOMPARE(m_news->rundowns().first().name, QStringLiteral("Nyheter ø"));
     QCOMPARE(m_news->rundowns().first().stories.first().slug, QStringLiteral("Brann ✓"));
@@ -269,24 +271,32 @@ void TestMosServer::dispatch_data()
     QTest::addColumn<bool>("ok");
     const QString nack = "<mosAck><objID></objID><objRev>0</objRev><status>NACK</status><statusDescription>Not "
                          "supported</statusDescription></mosAck>";
-    QTest::newRow("another profile") << ro("N", "<mosReqAll/>") << nack << "mosReqAll" << "Not supported" << false;
+    QTest::newRow("another profile") << ro("N", "<mosReqAll/>") << nack << "mosReqAll"
+                                     << "Not supported" << false;
     QTest::newRow("roReq unknown") << ro("N", "<roReq><roID>9</roID></roReq>") << ack("9", "OK") << "roReq"
                                    << "Accepted without change" << true;
-    QTest::newRow("roReqAll") << ro("N", "<roReqAll/>") << ack("", "OK") << "roReqAll" << "Accepted without change"
-                              << true;
+    QTest::newRow("roReqAll") << ro("N", "<roReqAll/>") << ack("", "OK") << "roReqAll"
+                              << "Accepted without change" << true;
     QTest::newRow("roCtrl unknown") << ro("N", "<roCtrl><roID>9</roID></roCtrl>") << ack("9", "Unknown roID")
-                                    << "roCtrl" << "Unknown running order 9" << false;
+                                    << "roCtrl"
+                                    << "Unknown running order 9" << false;
     QTest::newRow("roStorySend unknown") << ro("N", "<roStorySend><roID>9</roID></roStorySend>")
-                                         << ack("9", "Unknown roID") << "roStorySend" << "Unknown running order 9"
-                                         << false;
-    QTest::newRow("capital RO is no running order") << ro("N", "<ROCtrl/>") << nack << "ROCtrl" << "Not supported"
-                                                    << false;
-    QTest::newRow("not XML") << "<mos><ncsID>N</ncsID><heartbeat></mos>" << "" << "?"
+                                         << ack("9", "Unknown roID") << "roStorySend"
+                                         << "Unknown running order 9" << false;
+    QTest::newRow("capital RO is no running order") << ro("N", "<ROCtrl/>") << nack << "ROCtrl"
+                                                    << "Not supported" << false;
+    QTest::newRow("not XML") << "<mos><ncsID>N</ncsID><heartbeat></mos>"
+                             << ""
+                             << "?"
                              << "A message that could not be read" << false;
-    QTest::newRow("root not mos") << "<mosx><heartbeat/></mosx>" << "" << "?" << "A message that could not be read"
-                                  << false;
+    QTest::newRow("root not mos") << "<mosx><heartbeat/></mosx>"
+                                  << ""
+                                  << "?"
+                                  << "A message that could not be read" << false;
     QTest::newRow("no message element") << "<mos><mosID>a</mosID><ncsID>N</ncsID><messageID>3</messageID> </mos>"
-                                        << "" << "" << "" << true;
+                                        << ""
+                                        << ""
+                                        << "" << true;
 }
 
 void TestMosServer::dispatch()
@@ -319,13 +329,14 @@ void TestMosServer::escapedIds()
 {
     m_mos->start(QStringLiteral("a&b<c>\"d'"), 0, nullptr);
     const QString reply = m_mos->handleMessage(ro("N&amp;1&lt;", "<roReq><roID>x&amp;y</roID></roReq>"), {});
-    QCOMPARE(reply, QStringLiteral("<mos><mosID>a&amp;b&lt;c&gt;&quot;d'</mosID><ncsID>N&amp;1&lt;</ncsID>"
-                                   "<messageID>1</messageID><roAck><roID>x&amp;y</roID><roStatus>OK</roStatus>"
-                                   "</roAck></mos>"));
+    QCOMPARE(reply,
+             QStringLiteral("<mos><mosID>a&amp;b&lt;c&gt;&quot;d'</mosID><ncsID>N&amp;1&lt;</ncsID>"
+                            "<messageID>1</messageID><roAck><roID>x&amp;y</roID><roStatus>OK</roStatus>"
+                            "</roAck></mos>"));
     // A placeholder inside a value is not filled.
     m_mos->start(QStringLiteral("%1%2"), 0, nullptr);
-    QVERIFY(m_mos->handleMessage(ro("%3", "<heartbeat/>"), {}).startsWith(
-        QStringLiteral("<mos><mosID>%1%2</mosID><ncsID>%3</ncsID><messageID>2</messageID>")));
+    QVERIFY(m_mos->handleMessage(ro("%3", "<heartbeat/>"), {})
+                .startsWith(QStringLiteral("<mos><mosID>%1%2</mosID><ncsID>%3</ncsID><messageID>2</messageID>")));
 }
 
 void TestMosServer::machineInfo()
@@ -345,10 +356,10 @@ void TestMosServer::machineInfo()
 
 void TestMosServer::eveningNews()
 {
-    const QString create =
-        ro("NCS1", "<roCreate><roID> 42 </roID><roSlug>Evening News</roSlug><roEdStart>2025-03-01T19:30:00"
-                   "</roEdStart><roEdDur>00:45:00</roEdDur>"
-                       + storyXml("s1", "Fire") + storyXml("s2", "Flood") + "</roCreate>");
+    const QString create = ro("NCS1",
+                              "<roCreate><roID> 42 </roID><roSlug>Evening News</roSlug><roEdStart>2025-03-01T19:30:00"
+                              "</roEdStart><roEdDur>00:45:00</roEdDur>"
+                                  + storyXml("s1", "Fire") + storyXml("s2", "Flood") + "</roCreate>");
     QCOMPARE(bodyOf(m_mos->handleMessage(create, {})), ack("42", "OK"));
     QCOMPARE(m_news->rundowns().size(), 1);
     News::Rundown r = m_news->rundowns().first();
@@ -397,22 +408,34 @@ void TestMosServer::slugsAndItems_data()
     QTest::addColumn<qint64>("videoMs");
     QTest::addColumn<QString>("storedKind");
     QTest::addColumn<QString>("notes");
-    QTest::newRow("no slug: the id") << "<story><storyID>X9</storyID></story>" << "reader" << "X9" << qint64(0)
-                                     << "reader" << "";
+    QTest::newRow("no slug: the id") << "<story><storyID>X9</storyID></story>"
+                                     << "reader"
+                                     << "X9" << qint64(0) << "reader"
+                                     << "";
     QTest::newRow("A3 Fire") << "<story><storyID>s</storyID><storyNum>A3</storyNum><storySlug>Fire</storySlug>"
                                 "</story>"
-                             << "reader" << "A3 Fire" << qint64(0) << "reader" << "";
+                             << "reader"
+                             << "A3 Fire" << qint64(0) << "reader"
+                             << "";
     QTest::newRow("number without slug") << "<story><storyID>s</storyID><storyNum>A3</storyNum></story>"
-                                         << "reader" << "s" << qint64(0) << "reader" << "";
+                                         << "reader"
+                                         << "s" << qint64(0) << "reader"
+                                         << "";
     QTest::newRow("edited length") << "<story><storyID>s</storyID><item><itemSlug>VT fire</itemSlug><objTB>25"
                                       "</objTB><itemEdDur>250</itemEdDur><objDur>500</objDur></item></story>"
-                                   << "reader" << "s" << qint64(10000) << "sot" << "Items from NCS1: VT fire";
+                                   << "reader"
+                                   << "s" << qint64(10000) << "sot"
+                                   << "Items from NCS1: VT fire";
     QTest::newRow("object length") << "<story><storyID>s</storyID><item><objSlug>Clip</objSlug><objTB>25</objTB>"
                                       "<itemEdDur>0</itemEdDur><objDur>500</objDur></item></story>"
-                                   << "vo" << "s" << qint64(20000) << "vo" << "Items from NCS1: Clip";
+                                   << "vo"
+                                   << "s" << qint64(20000) << "vo"
+                                   << "Items from NCS1: Clip";
     QTest::newRow("no time base") << "<story><storyID>s</storyID><item><itemSlug>A</itemSlug><itemEdDur>250"
                                      "</itemEdDur></item><item><itemSlug>B</itemSlug><objTB>x</objTB></item></story>"
-                                  << "reader" << "s" << qint64(0) << "reader" << "Items from NCS1: A, B";
+                                  << "reader"
+                                  << "s" << qint64(0) << "reader"
+                                  << "Items from NCS1: A, B";
 }
 
 void TestMosServer::slugsAndItems()
@@ -485,9 +508,9 @@ void TestMosServer::storyOperations_data()
     QTest::newRow("insert before b") << m("<roStoryInsert><roID>42</roID><storyID>b</storyID>" + storyXml("d", "D")
                                           + storyXml("e", "E") + "</roStoryInsert>")
                                      << "OK" << QStringList{"A", "D", "E", "B", "C"} << "roStoryInsert";
-    QTest::newRow("insert before unknown") << m("<roStoryInsert><roID>42</roID><storyID>zz</storyID>"
-                                                + storyXml("d", "D") + "</roStoryInsert>")
-                                           << "Unknown storyID" << QStringList{"A", "B", "C"} << "roStoryInsert";
+    QTest::newRow("insert before unknown")
+        << m("<roStoryInsert><roID>42</roID><storyID>zz</storyID>" + storyXml("d", "D") + "</roStoryInsert>")
+        << "Unknown storyID" << QStringList{"A", "B", "C"} << "roStoryInsert";
     QTest::newRow("replace b") << m("<roStoryReplace><roID>42</roID><storyID>b</storyID>" + storyXml("d", "D")
                                     + "</roStoryReplace>")
                                << "OK" << QStringList{"A", "D", "C"} << "roStoryReplace";
@@ -523,16 +546,15 @@ void TestMosServer::storyOperations_data()
     QTest::newRow("element action COPY") << m("<roElementAction operation=\"COPY\"><roID>42</roID>"
                                               "<element_source><storyID>a</storyID></element_source>"
                                               "</roElementAction>")
-                                         << "Unknown operation" << QStringList{"A", "B", "C"}
-                                         << "roElementAction COPY";
+                                         << "Unknown operation" << QStringList{"A", "B", "C"} << "roElementAction COPY";
     QTest::newRow("element action on items") << m("<roElementAction operation=\"DELETE\"><roID>42</roID>"
                                                   "<element_target><storyID>a</storyID></element_target>"
                                                   "<element_source><item><itemID>1</itemID></item>"
                                                   "</element_source></roElementAction>")
                                              << "OK" << QStringList{"A", "B", "C"} << "roElementAction DELETE";
-    QTest::newRow("element action without operation") << m("<roElementAction><roID>42</roID></roElementAction>")
-                                                       << "Unknown operation" << QStringList{"A", "B", "C"}
-                                                       << "roElementAction";
+    QTest::newRow("element action without operation")
+        << m("<roElementAction><roID>42</roID></roElementAction>") << "Unknown operation" << QStringList{"A", "B", "C"}
+        << "roElementAction";
 }
 
 void TestMosServer::storyOperations()
@@ -559,8 +581,9 @@ void TestMosServer::copiesGetTheirOwnId()
     r.stories[0].lowerName = QStringLiteral("Ann");
     const QString aId = r.stories[0].id;
     // Story a inserted again before c: a copy of a, with an identity of its own.
-    m_mos->handleMessage(ro("NCS1", "<roStoryInsert><roID>42</roID><storyID>c</storyID>" + storyXml("a", "A2")
-                                        + "</roStoryInsert>"),
+    m_mos->handleMessage(ro("NCS1",
+                            "<roStoryInsert><roID>42</roID><storyID>c</storyID>" + storyXml("a", "A2")
+                                + "</roStoryInsert>"),
                          {});
     const News::Rundown &after = m_news->rundowns().first();
     QCOMPARE(slugs(after), (QStringList{"A", "B", "A2", "C"}));
@@ -571,13 +594,14 @@ void TestMosServer::copiesGetTheirOwnId()
     QCOMPARE(m_news->findStory(after.stories[2].id)->slug, QStringLiteral("A2"));
     // A replace of a story by itself keeps its identity.
     const QString bId = after.stories[1].id;
-    m_mos->handleMessage(ro("NCS1", "<roStoryReplace><roID>42</roID><storyID>b</storyID>" + storyXml("b", "B2")
-                                        + "</roStoryReplace>"),
+    m_mos->handleMessage(ro("NCS1",
+                            "<roStoryReplace><roID>42</roID><storyID>b</storyID>" + storyXml("b", "B2")
+                                + "</roStoryReplace>"),
                          {});
     QCOMPARE(m_news->rundowns().first().stories[1].id, bId);
     // A running order naming one story twice gives two identities.
-    m_mos->handleMessage(ro("NCS1", "<roReplace><roID>42</roID>" + storyXml("a", "A") + storyXml("a", "A")
-                                        + "</roReplace>"),
+    m_mos->handleMessage(ro("NCS1",
+                            "<roReplace><roID>42</roID>" + storyXml("a", "A") + storyXml("a", "A") + "</roReplace>"),
                          {});
     const QList<News::Story> twice = m_news->rundowns().first().stories;
     QCOMPARE(twice.size(), 2);
@@ -595,8 +619,9 @@ void TestMosServer::readyDeleteAndUnknown()
     QVERIFY(!ready(QStringLiteral("NOT READY")));
     QVERIFY(ready(QStringLiteral("READY")));
     QCOMPARE(m_mos->log().first().detail, QStringLiteral("Show"));
-    m_mos->handleMessage(ro("NCS1", "<roMetadataReplace><roID>42</roID><roSlug>Late</roSlug><roEdStart>bad"
-                                    "</roEdStart><roEdDur>00:10:00</roEdDur></roMetadataReplace>"),
+    m_mos->handleMessage(ro("NCS1",
+                            "<roMetadataReplace><roID>42</roID><roSlug>Late</roSlug><roEdStart>bad"
+                            "</roEdStart><roEdDur>00:10:00</roEdDur></roMetadataReplace>"),
                          {});
     QCOMPARE(m_news->rundowns().first().name, QStringLiteral("Late"));
     QCOMPARE(m_news->rundowns().first().length, 600);
@@ -606,8 +631,9 @@ void TestMosServer::readyDeleteAndUnknown()
     QVERIFY(m_news->rundowns().isEmpty());
     QCOMPARE(m_news->earlierShows().size(), 1);
     QCOMPARE(m_news->earlierShows().first().mos, QStringLiteral("NCS1/42"));
-    QCOMPARE(bodyOf(m_mos->handleMessage(
-                 ro("NCS1", "<roStoryAppend><roID>42</roID>" + storyXml("x", "X") + "</roStoryAppend>"), {})),
+    QCOMPARE(bodyOf(m_mos->handleMessage(ro("NCS1",
+                                            "<roStoryAppend><roID>42</roID>" + storyXml("x", "X") + "</roStoryAppend>"),
+                                         {})),
              ack("42", "Unknown roID"));
     QCOMPARE(m_mos->log().first().detail, QStringLiteral("Unknown running order 42"));
 }
@@ -617,14 +643,16 @@ void TestMosServer::storySend()
     makeRunningOrder();
     News::Story &b = m_news->rundowns().first().stories[1];
     const int versions = int(b.versions.size());
-    QCOMPARE(bodyOf(m_mos->handleMessage(ro("NCS1", "<roStorySend><roID>42</roID><storyID>zz</storyID>"
-                                                    "</roStorySend>"),
+    QCOMPARE(bodyOf(m_mos->handleMessage(ro("NCS1",
+                                            "<roStorySend><roID>42</roID><storyID>zz</storyID>"
+                                            "</roStorySend>"),
                                          {})),
              ack("42", "Unknown storyID"));
     QCOMPARE(m_mos->log().first().detail, QStringLiteral("Unknown story zz"));
-    m_mos->handleMessage(ro("NCS1", "<roStorySend><roID>42</roID><storyID>b</storyID><storyNum>B1</storyNum>"
-                                    "<storySlug>Bee</storySlug><storyBody><p>New words here</p></storyBody>"
-                                    "</roStorySend>"),
+    m_mos->handleMessage(ro("NCS1",
+                            "<roStorySend><roID>42</roID><storyID>b</storyID><storyNum>B1</storyNum>"
+                            "<storySlug>Bee</storySlug><storyBody><p>New words here</p></storyBody>"
+                            "</roStorySend>"),
                          {});
     const News::Story &sent = m_news->rundowns().first().stories[1];
     QCOMPARE(sent.slug, QStringLiteral("B1 Bee"));
@@ -644,8 +672,8 @@ void TestMosServer::studioStoryInMosRundown()
     m_mos->handleMessage(ro("NCS1", "<roStoryDelete><roID>42</roID><storyID>c</storyID></roStoryDelete>"), {});
     m_mos->handleMessage(ro("NCS1", "<roStoryMove><roID>42</roID><storyID>a</storyID></roStoryMove>"), {});
     QCOMPARE(slugs(m_news->rundowns().first()), (QStringList{"Studio", "B", "A"}));
-    m_mos->handleMessage(ro("NCS1", "<roReplace><roID>42</roID>" + storyXml("a", "A") + storyXml("b", "B")
-                                        + "</roReplace>"),
+    m_mos->handleMessage(ro("NCS1",
+                            "<roReplace><roID>42</roID>" + storyXml("a", "A") + storyXml("b", "B") + "</roReplace>"),
                          {});
     QCOMPARE(slugs(m_news->rundowns().first()), (QStringList{"A", "B"}));
 }

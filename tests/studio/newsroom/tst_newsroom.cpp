@@ -45,33 +45,114 @@ void TestNewsroom::wordSets_data()
     QTest::addColumn<QString>("word");
     QTest::addColumn<QString>("label");
     QTest::addColumn<QString>("tag");
-    QTest::newRow("reader") << "kind" << "reader" << "Reader: the anchor reads" << "READ";
-    QTest::newRow("vo") << "kind" << "vo" << "VO: voice over video" << "VO";
-    QTest::newRow("sot") << "kind" << "sot" << "SOT: sound bite" << "SOT";
-    QTest::newRow("package") << "kind" << "package" << "Package: a finished report" << "PKG";
-    QTest::newRow("live") << "kind" << "live" << "Live shot" << "LIVE";
-    QTest::newRow("phone") << "kind" << "phone" << "Phone or video call" << "PHONE";
-    QTest::newRow("break") << "kind" << "break" << "Break or advertising" << "BREAK";
-    QTest::newRow("breaking") << "kind" << "breaking" << "Breaking news" << "BREAKING";
-    QTest::newRow("interview") << "kind" << "interview" << "interview" << "INTERVIEW";
-    QTest::newRow("draft") << "status" << "draft" << "Draft" << "";
-    QTest::newRow("ready") << "status" << "ready" << "Ready for editing" << "";
-    QTest::newRow("edited") << "status" << "edited" << "Edited" << "";
-    QTest::newRow("approved") << "status" << "approved" << "Approved" << "";
-    QTest::newRow("killed") << "status" << "killed" << "Dropped" << "";
-    QTest::newRow("status other") << "status" << "held" << "held" << "";
-    QTest::newRow("no video") << "video" << "none" << "No video" << "";
-    QTest::newRow("wanted") << "video" << "wanted" << "Video needed" << "";
-    QTest::newRow("editing") << "video" << "editing" << "Being edited" << "";
-    QTest::newRow("video ready") << "video" << "ready" << "Video ready" << "";
-    QTest::newRow("reporter") << "role" << "reporter" << "Journalist" << "";
-    QTest::newRow("correspondent") << "role" << "correspondent" << "Correspondent" << "";
-    QTest::newRow("editor") << "role" << "editor" << "Editor" << "";
-    QTest::newRow("producer") << "role" << "producer" << "Producer" << "";
-    QTest::newRow("videoEditor") << "role" << "videoEditor" << "Video editor" << "";
-    QTest::newRow("anchor") << "role" << "anchor" << "Anchor" << "";
-    QTest::newRow("camera") << "role" << "camera" << "Camera operator" << "";
-    QTest::newRow("role other") << "role" << "Editor" << "Editor" << "";
+    QTest::newRow("reader") << "kind"
+                            << "reader"
+                            << "Reader: the anchor reads"
+                            << "READ";
+    QTest::newRow("vo") << "kind"
+                        << "vo"
+                        << "VO: voice over video"
+                        << "VO";
+    QTest::newRow("sot") << "kind"
+                         << "sot"
+                         << "SOT: sound bite"
+                         << "SOT";
+    QTest::newRow("package") << "kind"
+                             << "package"
+                             << "Package: a finished report"
+                             << "PKG";
+    QTest::newRow("live") << "kind"
+                          << "live"
+                          << "Live shot"
+                          << "LIVE";
+    QTest::newRow("phone") << "kind"
+                           << "phone"
+                           << "Phone or video call"
+                           << "PHONE";
+    QTest::newRow("break") << "kind"
+                           << "break"
+                           << "Break or advertising"
+                           << "BREAK";
+    QTest::newRow("breaking") << "kind"
+                              << "breaking"
+                              << "Breaking news"
+                              << "BREAKING";
+    QTest::newRow("interview") << "kind"
+                               << "interview"
+                               << "interview"
+                               << "INTERVIEW";
+    QTest::newRow("draft") << "status"
+                           << "draft"
+                           << "Draft"
+                           << "";
+    QTest::newRow("ready") << "status"
+                           << "ready"
+                           << "Ready for editing"
+                           << "";
+    QTest::newRow("edited") << "status"
+                            << "edited"
+                            << "Edited"
+                            << "";
+    QTest::newRow("approved") << "status"
+                              << "approved"
+                              << "Approved"
+                              << "";
+    QTest::newRow("killed") << "status"
+                            << "killed"
+                            << "Dropped"
+                            << "";
+    QTest::newRow("status other") << "status"
+                                  << "held"
+                                  << "held"
+                                  << "";
+    QTest::newRow("no video") << "video"
+                              << "none"
+                              << "No video"
+                              << "";
+    QTest::newRow("wanted") << "video"
+                            << "wanted"
+                            << "Video needed"
+                            << "";
+    QTest::newRow("editing") << "video"
+                             << "editing"
+                             << "Being edited"
+                             << "";
+    QTest::newRow("video ready") << "video"
+                                 << "ready"
+                                 << "Video ready"
+                                 << "";
+    QTest::newRow("reporter") << "role"
+                              << "reporter"
+                              << "Journalist"
+                              << "";
+    QTest::newRow("correspondent") << "role"
+                                   << "correspondent"
+                                   << "Correspondent"
+                                   << "";
+    QTest::newRow("editor") << "role"
+                            << "editor"
+                            << "Editor"
+                            << "";
+    QTest::newRow("producer") << "role"
+                              << "producer"
+                              << "Producer"
+                              << "";
+    QTest::newRow("videoEditor") << "role"
+                                 << "videoEditor"
+                                 << "Video editor"
+                                 << "";
+    QTest::newRow("anchor") << "role"
+                            << "anchor"
+                            << "Anchor"
+                            << "";
+    QTest::newRow("camera") << "role"
+                            << "camera"
+                            << "Camera operator"
+                            << "";
+    QTest::newRow("role other") << "role"
+                                << "Editor"
+                                << "Editor"
+                                << "";
 }
 
 void TestNewsroom::wordSets()
@@ -90,8 +171,7 @@ void TestNewsroom::wordSets()
     } else {
         QCOMPARE(Newsroom::roleLabel(word), label);
     }
-    QCOMPARE(Newsroom::kinds(),
-             (QStringList{"reader", "vo", "sot", "package", "live", "phone", "break", "breaking"}));
+    QCOMPARE(Newsroom::kinds(), (QStringList{"reader", "vo", "sot", "package", "live", "phone", "break", "breaking"}));
     QCOMPARE(Newsroom::statuses(), (QStringList{"draft", "ready", "edited", "approved", "killed"}));
     QCOMPARE(Newsroom::videoStatuses(), (QStringList{"none", "wanted", "editing", "ready"}));
     QCOMPARE(Newsroom::roles(),
@@ -160,11 +240,14 @@ void TestNewsroom::timings_data()
     QTest::newRow("vo of 90 words, 40.2 s of video") << "vo" << words(90) << qint64(40200) << 0 << 41;
     QTest::newRow("sot of the same") << "sot" << words(90) << qint64(40200) << 0 << 77;
     QTest::newRow("live of 30 words, 120 planned") << "live" << words(30) << qint64(0) << 120 << 132;
-    QTest::newRow("empty reader, 45 planned") << "reader" << "" << qint64(0) << 45 << 45;
-    QTest::newRow("bracketed words not counted") << "reader" << "[Look at camera two] Good evening" << qint64(0)
-                                                 << 0 << 1;
-    QTest::newRow("vo without words or video") << "vo" << "" << qint64(0) << 20 << 20;
-    QTest::newRow("package without anything") << "package" << "" << qint64(0) << 7 << 7;
+    QTest::newRow("empty reader, 45 planned") << "reader"
+                                              << "" << qint64(0) << 45 << 45;
+    QTest::newRow("bracketed words not counted") << "reader"
+                                                 << "[Look at camera two] Good evening" << qint64(0) << 0 << 1;
+    QTest::newRow("vo without words or video") << "vo"
+                                               << "" << qint64(0) << 20 << 20;
+    QTest::newRow("package without anything") << "package"
+                                              << "" << qint64(0) << 7 << 7;
     QTest::newRow("break reads and plans") << "break" << words(5) << qint64(9000) << 60 << 62;
     QTest::newRow("unknown kind reads") << "interview" << words(75) << qint64(5000) << 9 << 30;
 }

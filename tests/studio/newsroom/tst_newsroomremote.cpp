@@ -72,54 +72,100 @@ void TestNewsroomRemote::actions_data()
     QTest::addColumn<QString>("answer");
     QTest::addColumn<QString>("notice");
     const QJsonObject none;
-    QTest::newRow("a stranger, even with no action") << "Zed" << "nr.nothing" << "mine" << none << "not-on-staff" << "";
-    QTest::newRow("new without a show") << "Ann Lee" << "nr.new" << "" << QJsonObject{{"slug", "x"}} << "bad-request"
+    QTest::newRow("a stranger, even with no action") << "Zed"
+                                                     << "nr.nothing"
+                                                     << "mine" << none << "not-on-staff"
+                                                     << "";
+    QTest::newRow("new without a show") << "Ann Lee"
+                                        << "nr.new"
+                                        << "" << QJsonObject{{"slug", "x"}} << "bad-request"
                                         << "";
-    QTest::newRow("new with an empty slug") << "Ann Lee" << "nr.new" << "show" << QJsonObject{{"slug", "   "}}
-                                            << "bad-request" << "";
-    QTest::newRow("new with a slug not a string") << "Ann Lee" << "nr.new" << "show" << QJsonObject{{"slug", 5}}
-                                                  << "bad-request" << "";
-    QTest::newRow("new into a system's show") << "Pia" << "nr.new" << "ncs" << QJsonObject{{"slug", "x"}}
-                                              << "from-nrcs" << "";
-    QTest::newRow("no story before the action's name") << "Ann Lee" << "nr.delete" << "zzz" << none << "no-story"
+    QTest::newRow("new with an empty slug") << "Ann Lee"
+                                            << "nr.new"
+                                            << "show" << QJsonObject{{"slug", "   "}} << "bad-request"
+                                            << "";
+    QTest::newRow("new with a slug not a string") << "Ann Lee"
+                                                  << "nr.new"
+                                                  << "show" << QJsonObject{{"slug", 5}} << "bad-request"
+                                                  << "";
+    QTest::newRow("new into a system's show") << "Pia"
+                                              << "nr.new"
+                                              << "ncs" << QJsonObject{{"slug", "x"}} << "from-nrcs"
+                                              << "";
+    QTest::newRow("no story before the action's name") << "Ann Lee"
+                                                       << "nr.delete"
+                                                       << "zzz" << none << "no-story"
                                                        << "";
-    QTest::newRow("update of another's package") << "Ann Lee" << "nr.update" << "other" << QJsonObject{{"text", "x"}}
-                                                 << "not-yours" << "";
+    QTest::newRow("update of another's package") << "Ann Lee"
+                                                 << "nr.update"
+                                                 << "other" << QJsonObject{{"text", "x"}} << "not-yours"
+                                                 << "";
     QTest::newRow("update of another's breaking story")
-        << "Ann Lee" << "nr.update" << "breaking" << QJsonObject{{"text", "  Fire   spreads "}} << ""
+        << "Ann Lee"
+        << "nr.update"
+        << "breaking" << QJsonObject{{"text", "  Fire   spreads "}} << ""
         << "Update from Ann Lee for \"breaking\": Fire spreads";
-    QTest::newRow("update of a system's story by its reporter")
-        << "ann lee" << "nr.update" << "fromNcs" << QJsonObject{{"text", "on scene"}} << ""
-        << "Update from Ann Lee for \"fromNcs\": on scene";
-    QTest::newRow("update of only spaces") << "Ann Lee" << "nr.update" << "mine" << QJsonObject{{"text", "   "}} << ""
+    QTest::newRow("update of a system's story by its reporter") << "ann lee"
+                                                                << "nr.update"
+                                                                << "fromNcs" << QJsonObject{{"text", "on scene"}} << ""
+                                                                << "Update from Ann Lee for \"fromNcs\": on scene";
+    QTest::newRow("update of only spaces") << "Ann Lee"
+                                           << "nr.update"
+                                           << "mine" << QJsonObject{{"text", "   "}} << ""
                                            << "";
-    QTest::newRow("save of another's") << "Ann Lee" << "nr.save" << "other" << QJsonObject{{"script", "x"}}
-                                       << "not-yours" << "";
-    QTest::newRow("save of a system's story") << "Pia" << "nr.save" << "fromNcs" << QJsonObject{{"script", "x"}}
-                                              << "from-nrcs" << "";
+    QTest::newRow("save of another's") << "Ann Lee"
+                                       << "nr.save"
+                                       << "other" << QJsonObject{{"script", "x"}} << "not-yours"
+                                       << "";
+    QTest::newRow("save of a system's story") << "Pia"
+                                              << "nr.save"
+                                              << "fromNcs" << QJsonObject{{"script", "x"}} << "from-nrcs"
+                                              << "";
     QTest::newRow("save of an approved one by its reporter")
-        << "Ann Lee" << "nr.save" << "approvedOne" << QJsonObject{{"script", "x"}} << "approved" << "";
-    QTest::newRow("status outside the words") << "Ann Lee" << "nr.status" << "mine" << QJsonObject{{"status", "Ready"}}
-                                              << "bad-request" << "";
-    QTest::newRow("status approved by a reporter") << "Ann Lee" << "nr.status" << "mine"
-                                                   << QJsonObject{{"status", "approved"}} << "editors-only" << "";
+        << "Ann Lee"
+        << "nr.save"
+        << "approvedOne" << QJsonObject{{"script", "x"}} << "approved"
+        << "";
+    QTest::newRow("status outside the words") << "Ann Lee"
+                                              << "nr.status"
+                                              << "mine" << QJsonObject{{"status", "Ready"}} << "bad-request"
+                                              << "";
+    QTest::newRow("status approved by a reporter") << "Ann Lee"
+                                                   << "nr.status"
+                                                   << "mine" << QJsonObject{{"status", "approved"}} << "editors-only"
+                                                   << "";
     QTest::newRow("status ready of an approved one by a reporter")
-        << "Ann Lee" << "nr.status" << "approvedOne" << QJsonObject{{"status", "ready"}} << "approved" << "";
-    QTest::newRow("status ready of own") << "Ann Lee" << "nr.status" << "mine" << QJsonObject{{"status", "ready"}} << ""
+        << "Ann Lee"
+        << "nr.status"
+        << "approvedOne" << QJsonObject{{"status", "ready"}} << "approved"
+        << "";
+    QTest::newRow("status ready of own") << "Ann Lee"
+                                         << "nr.status"
+                                         << "mine" << QJsonObject{{"status", "ready"}} << ""
                                          << "Ann Lee sent \"mine\" for editing.";
-    QTest::newRow("status approved by a producer") << "Pia" << "nr.status" << "other"
-                                                   << QJsonObject{{"status", "approved"}} << ""
+    QTest::newRow("status approved by a producer") << "Pia"
+                                                   << "nr.status"
+                                                   << "other" << QJsonObject{{"status", "approved"}} << ""
                                                    << "Pia approved \"other\".";
-    QTest::newRow("status of a system's story") << "Pia" << "nr.status" << "fromNcs"
-                                                << QJsonObject{{"status", "ready"}} << "from-nrcs" << "";
-    QTest::newRow("video word outside") << "Vic" << "nr.video" << "mine" << QJsonObject{{"videoStatus", "done"}}
-                                        << "bad-request" << "";
-    QTest::newRow("video ready by its video editor") << "Vic" << "nr.video" << "mine"
-                                                     << QJsonObject{{"videoStatus", "ready"}} << ""
+    QTest::newRow("status of a system's story") << "Pia"
+                                                << "nr.status"
+                                                << "fromNcs" << QJsonObject{{"status", "ready"}} << "from-nrcs"
+                                                << "";
+    QTest::newRow("video word outside") << "Vic"
+                                        << "nr.video"
+                                        << "mine" << QJsonObject{{"videoStatus", "done"}} << "bad-request"
+                                        << "";
+    QTest::newRow("video ready by its video editor") << "Vic"
+                                                     << "nr.video"
+                                                     << "mine" << QJsonObject{{"videoStatus", "ready"}} << ""
                                                      << "Vic: the video of \"mine\" is ready.";
-    QTest::newRow("video of another's") << "Vic" << "nr.video" << "other" << QJsonObject{{"videoStatus", "ready"}}
-                                        << "not-yours" << "";
-    QTest::newRow("an unknown action on own story") << "Ann Lee" << "nr.delete" << "mine" << none << "unknown-action"
+    QTest::newRow("video of another's") << "Vic"
+                                        << "nr.video"
+                                        << "other" << QJsonObject{{"videoStatus", "ready"}} << "not-yours"
+                                        << "";
+    QTest::newRow("an unknown action on own story") << "Ann Lee"
+                                                    << "nr.delete"
+                                                    << "mine" << none << "unknown-action"
                                                     << "";
 }
 
@@ -170,9 +216,12 @@ void TestNewsroomRemote::newStories_data()
     QTest::addColumn<QString>("kind");
     QTest::addColumn<bool>("floated");
     QTest::addColumn<QString>("storedKind");
-    QTest::newRow("a reporter's waits outside the show") << " ann LEE " << "package" << true << "package";
-    QTest::newRow("a producer's is in it") << "pia" << "vo" << false << "vo";
-    QTest::newRow("a kind outside the words") << "Pia" << "interview" << false << "reader";
+    QTest::newRow("a reporter's waits outside the show") << " ann LEE "
+                                                         << "package" << true << "package";
+    QTest::newRow("a producer's is in it") << "pia"
+                                           << "vo" << false << "vo";
+    QTest::newRow("a kind outside the words") << "Pia"
+                                              << "interview" << false << "reader";
 }
 
 void TestNewsroomRemote::newStories()
@@ -185,10 +234,12 @@ void TestNewsroomRemote::newStories()
     const int total = d.news.rundownSeconds(*d.news.findRundown(d.show));
     QSignalSpy notices(&d.news, &Newsroom::notice);
     const QString slug = QString(130, QLatin1Char('s'));
-    QCOMPARE(d.news.handleAction(by, "nr.new", {{"rundown", d.show}, {"slug", QString(" " + slug + " ")}, {"kind", kind}}),
+    QCOMPARE(d.news.handleAction(by, "nr.new",
+                                 {{"rundown", d.show}, {"slug", QString(" " + slug + " ")}, {"kind", kind}}),
              QString());
     const News::Story &s = d.news.findRundown(d.show)->stories.last();
-    const QString name = by.trimmed().toLower() == QLatin1String("pia") ? QStringLiteral("Pia") : QStringLiteral("Ann Lee");
+    const QString name =
+        by.trimmed().toLower() == QLatin1String("pia") ? QStringLiteral("Pia") : QStringLiteral("Ann Lee");
     QCOMPARE(s.slug, slug.left(120));
     QCOMPARE(s.kind, storedKind);
     QCOMPARE(s.floated, floated);
@@ -249,7 +300,8 @@ void TestNewsroomRemote::stateForAStranger()
     const QJsonObject me = state["me"].toObject();
     QVERIFY(!me["known"].toBool() && !me["approver"].toBool());
     QVERIFY(me["role"].toString().isEmpty() && me["roleName"].toString().isEmpty());
-    QCOMPARE(state["kinds"][1].toObject(), (QJsonObject{{"id", "vo"}, {"name", "VO: voice over video"}, {"short", "VO"}}));
+    QCOMPARE(state["kinds"][1].toObject(),
+             (QJsonObject{{"id", "vo"}, {"name", "VO: voice over video"}, {"short", "VO"}}));
     QCOMPARE(state["staff"][0].toObject(), (QJsonObject{{"name", "Ann Lee"}, {"role", "Journalist"}}));
     QCOMPARE(state["videoStatuses"].toArray().size(), 4);
     QCOMPARE(state["wpm"].toInt(), 150);
@@ -270,8 +322,12 @@ void TestNewsroomRemote::stateForAProducer()
     Desk d;
     d.news.findRundown(d.show)->current = d.ids["other"];
     const QJsonObject state = d.news.remoteState(QStringLiteral(" PIA "));
-    QCOMPARE(state["me"].toObject(), (QJsonObject{{"name", "Pia"}, {"known", true}, {"role", "producer"},
-                                                 {"roleName", "Producer"}, {"approver", true}}));
+    QCOMPARE(state["me"].toObject(),
+             (QJsonObject{{"name", "Pia"},
+                          {"known", true},
+                          {"role", "producer"},
+                          {"roleName", "Producer"},
+                          {"approver", true}}));
     const QJsonArray stories = state["rundowns"][0]["stories"].toArray();
     QCOMPARE(stories.size(), 5);
     QVERIFY(stories[1]["onAir"].toBool());

@@ -9,10 +9,10 @@
 
 #include <QDir>
 #include <QElapsedTimer>
-#include <QRegularExpression>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QTest>
@@ -38,7 +38,8 @@ void storeData(Database &db, const QJsonObject &data)
 class WriteCounter
 {
 public:
-    explicit WriteCounter(Database &db) : m_db(db)
+    explicit WriteCounter(Database &db)
+        : m_db(db)
     {
         QSqlQuery q(db.connection());
         q.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS writes(key TEXT)"));
@@ -84,34 +85,61 @@ void TestNewsroomStore::readRules_data()
     QTest::addColumn<QString>("written"); // the member written back, as compact JSON; empty: not checked
     const auto rundown = [](const QJsonObject &o) { return QJsonObject{{"rundowns", QJsonArray{o}}}; };
     const auto story = [&](const QJsonObject &o) { return rundown({{"id", "r"}, {"stories", QJsonArray{o}}}); };
-    QTest::newRow("wpm 20") << QJsonObject{{"wpm", 20}} << "wpm" << "60" << "";
-    QTest::newRow("wpm 999") << QJsonObject{{"wpm", 999}} << "wpm" << "300" << "";
-    QTest::newRow("wpm missing") << QJsonObject{} << "wpm" << "150" << "";
-    QTest::newRow("mos port missing") << QJsonObject{} << "mosPort" << "10540" << "";
-    QTest::newRow("start missing") << rundown({{"id", "r"}}) << "start" << "19:00:00" << "";
-    QTest::newRow("start without seconds") << rundown({{"id", "r"}, {"start", "20:15"}}) << "start" << "19:00:00"
+    QTest::newRow("wpm 20") << QJsonObject{{"wpm", 20}} << "wpm"
+                            << "60"
+                            << "";
+    QTest::newRow("wpm 999") << QJsonObject{{"wpm", 999}} << "wpm"
+                             << "300"
+                             << "";
+    QTest::newRow("wpm missing") << QJsonObject{} << "wpm"
+                                 << "150"
+                                 << "";
+    QTest::newRow("mos port missing") << QJsonObject{} << "mosPort"
+                                      << "10540"
+                                      << "";
+    QTest::newRow("start missing") << rundown({{"id", "r"}}) << "start"
+                                   << "19:00:00"
+                                   << "";
+    QTest::newRow("start without seconds") << rundown({{"id", "r"}, {"start", "20:15"}}) << "start"
+                                           << "19:00:00"
                                            << "";
-    QTest::newRow("start kept") << rundown({{"id", "r"}, {"start", "20:15:30"}}) << "start" << "20:15:30" << "";
-    QTest::newRow("30 February") << rundown({{"id", "r"}, {"day", "2025-02-30"}}) << "day" << "null"
+    QTest::newRow("start kept") << rundown({{"id", "r"}, {"start", "20:15:30"}}) << "start"
+                                << "20:15:30"
+                                << "";
+    QTest::newRow("30 February") << rundown({{"id", "r"}, {"day", "2025-02-30"}}) << "day"
+                                 << "null"
                                  << "\"day\":\"\"";
-    QTest::newRow("real day") << rundown({{"id", "r"}, {"day", "2025-03-01"}}) << "day" << "2025-03-01"
+    QTest::newRow("real day") << rundown({{"id", "r"}, {"day", "2025-03-01"}}) << "day"
+                              << "2025-03-01"
                               << "\"day\":\"2025-03-01\"";
-    QTest::newRow("videoMs a number") << story({{"id", "s"}, {"videoMs", 5000}}) << "videoMs" << "0"
+    QTest::newRow("videoMs a number") << story({{"id", "s"}, {"videoMs", 5000}}) << "videoMs"
+                                      << "0"
                                       << "\"videoMs\":\"0\"";
-    QTest::newRow("videoMs a string") << story({{"id", "s"}, {"videoMs", "5000"}}) << "videoMs" << "5000"
+    QTest::newRow("videoMs a string") << story({{"id", "s"}, {"videoMs", "5000"}}) << "videoMs"
+                                      << "5000"
                                       << "\"videoMs\":\"5000\"";
-    QTest::newRow("time as a number") << story({{"id", "s"}, {"created", 12}}) << "created" << "0"
+    QTest::newRow("time as a number") << story({{"id", "s"}, {"created", 12}}) << "created"
+                                      << "0"
                                       << "\"created\":\"0\"";
-    QTest::newRow("kind interview kept") << story({{"id", "s"}, {"kind", "interview"}}) << "kind" << "interview"
+    QTest::newRow("kind interview kept") << story({{"id", "s"}, {"kind", "interview"}}) << "kind"
+                                         << "interview"
                                          << "\"kind\":\"interview\"";
-    QTest::newRow("kind not a string") << story({{"id", "s"}, {"kind", 3}}) << "kind" << "reader" << "";
-    QTest::newRow("floated a string") << story({{"id", "s"}, {"floated", "true"}}) << "floated" << "false" << "";
-    QTest::newRow("person without role") << QJsonObject{{"staff", QJsonArray{QJsonObject{{"name", "Ann"}}}}}
-                                         << "role" << "reporter" << "\"role\":\"reporter\"";
-    QTest::newRow("graphic without kind") << QJsonObject{{"graphics", QJsonArray{QJsonObject{{"name", "G"}}}}}
-                                          << "graphicKind" << "lower" << "\"kind\":\"lower\"";
+    QTest::newRow("kind not a string") << story({{"id", "s"}, {"kind", 3}}) << "kind"
+                                       << "reader"
+                                       << "";
+    QTest::newRow("floated a string") << story({{"id", "s"}, {"floated", "true"}}) << "floated"
+                                      << "false"
+                                      << "";
+    QTest::newRow("person without role") << QJsonObject{{"staff", QJsonArray{QJsonObject{{"name", "Ann"}}}}} << "role"
+                                         << "reporter"
+                                         << "\"role\":\"reporter\"";
+    QTest::newRow("graphic without kind")
+        << QJsonObject{{"graphics", QJsonArray{QJsonObject{{"name", "G"}}}}} << "graphicKind"
+        << "lower"
+        << "\"kind\":\"lower\"";
     QTest::newRow("story not an object") << rundown({{"id", "r"}, {"stories", QJsonArray{7}}}) << "status"
-                                         << "draft" << "";
+                                         << "draft"
+                                         << "";
 }
 
 void TestNewsroomStore::readRules()

@@ -12,14 +12,14 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
-#include <QLabel>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPlainTextEdit>
-#include <QSpinBox>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
@@ -28,8 +28,8 @@ namespace {
 
 struct Studio
 {
-    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>(
-        0, QDateTime(QDate(2026, 1, 1), QTime(12, 0), QTimeZone::systemTimeZone()));
+    std::shared_ptr<ManualClock> clock =
+        std::make_shared<ManualClock>(0, QDateTime(QDate(2026, 1, 1), QTime(12, 0), QTimeZone::systemTimeZone()));
     Newsroom news{nullptr, clock};
     MosServer mos{&news};
     Prompter prompter{&news, nullptr, clock};
@@ -42,7 +42,9 @@ struct Studio
         window->storyToAir = [this](const News::Story &s) {
             calls << QStringLiteral("air %1 %2 %3 %4").arg(s.slug, s.lowerName, s.headline, s.scene);
         };
-        window->transport = [this](NewsroomWindow::Transport t) { calls << QStringLiteral("transport %1").arg(int(t)); };
+        window->transport = [this](NewsroomWindow::Transport t) {
+            calls << QStringLiteral("transport %1").arg(int(t));
+        };
         window->breakingNews = [this](const QString &h, bool strap, bool ticker) {
             calls << QStringLiteral("breaking %1 %2 %3").arg(h).arg(strap).arg(ticker);
         };
@@ -222,11 +224,16 @@ void TestNewsroomWindow::readoutColors_data()
     QTest::addColumn<int>("over");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("color");
-    QTest::newRow("0") << 0 << "0:00" << "#28c864";
-    QTest::newRow("+1") << 1 << "+0:01" << "#ff5a64";
-    QTest::newRow("-30") << -30 << "-0:30" << "#28c864";
-    QTest::newRow("-31") << -31 << "-0:31" << "#f5a623";
-    QTest::newRow("empty show") << -1800 << "-30:00" << "#f5a623";
+    QTest::newRow("0") << 0 << "0:00"
+                       << "#28c864";
+    QTest::newRow("+1") << 1 << "+0:01"
+                        << "#ff5a64";
+    QTest::newRow("-30") << -30 << "-0:30"
+                         << "#28c864";
+    QTest::newRow("-31") << -31 << "-0:31"
+                         << "#f5a623";
+    QTest::newRow("empty show") << -1800 << "-30:00"
+                                << "#f5a623";
 }
 
 void TestNewsroomWindow::readoutColors()
@@ -365,7 +372,7 @@ void TestNewsroomWindow::openStoryAtAndMoves()
     s.window->moveStory(1);
     QTRY_COMPARE(s.column(1), (QStringList{"b", "a"}));
     QCOMPARE(s.window->rundownTable()->currentRow(), 1); // the selection follows the story
-    s.window->moveStory(1); // the last row cannot go later
+    s.window->moveStory(1);                              // the last row cannot go later
     QCOMPARE(s.news.findRundown(id)->stories.last().slug, QStringLiteral("a"));
     s.window->duplicateStory();
     const News::Rundown *r = s.news.findRundown(id);
@@ -529,7 +536,7 @@ void TestNewsroomWindow::breakingAfterThird()
     s.window->refreshAll();
     s.window->addBreakingStory(QStringLiteral("Fire"), QString(), true, true);
     QCOMPARE(s.news.findRundown(id)->stories.first().kind, QStringLiteral("breaking")); // nothing on air: first
-    s.window->takeStory(s.news.findRundown(id)->stories[3].id); // the third of a, b, c
+    s.window->takeStory(s.news.findRundown(id)->stories[3].id);                         // the third of a, b, c
     s.window->addBreakingStory(QStringLiteral("Flood"), QStringLiteral(" Words "), false, true);
     const News::Rundown *r = s.news.findRundown(id);
     QCOMPARE(r->stories[4].slug, QStringLiteral("BREAKING: Flood"));
@@ -608,8 +615,10 @@ void TestNewsroomWindow::unknownWordsKept_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("videoStatus");
-    QTest::newRow("a phone's interview") << "interview" << "none";
-    QTest::newRow("a system's video word") << "reader" << "pending";
+    QTest::newRow("a phone's interview") << "interview"
+                                         << "none";
+    QTest::newRow("a system's video word") << "reader"
+                                           << "pending";
 }
 
 void TestNewsroomWindow::unknownWordsKept()
@@ -689,9 +698,8 @@ void TestNewsroomWindow::mosLinkPage()
     on->setChecked(true);
     QVERIFY(s.mos.isListening());
     QCOMPARE(s.news.mosId(), QStringLiteral("studio.a"));
-    QCOMPARE(state->text(), QStringLiteral("Listening on ports %1 and %2 as studio.a. Connected: nobody yet")
-                                .arg(free)
-                                .arg(free + 1));
+    QCOMPARE(state->text(),
+             QStringLiteral("Listening on ports %1 and %2 as studio.a. Connected: nobody yet").arg(free).arg(free + 1));
     QCOMPARE(state->styleSheet(), QStringLiteral("color: #28c864;"));
     QCOMPARE(log->item(0, 2)->text(), QStringLiteral("start"));
     // A peer is listed with its ncsID; a refused message is red.
@@ -758,8 +766,7 @@ void TestNewsroomWindow::headlinesPage()
     // Rows 5, 1 and 3 chosen in that order go in the table's order.
     t->clearSelection();
     for (int row : {4, 0, 2})
-        t->selectionModel()->select(t->model()->index(row, 0),
-                                    QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        t->selectionModel()->select(t->model()->index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
     const QStringList rows = {t->item(0, 2)->text(), t->item(2, 2)->text(), t->item(4, 2)->text()};
     s.window->findChild<QPushButton *>(QStringLiteral("headlinesToStrap"))->click();
     QCOMPARE(strap, rows);
@@ -782,8 +789,7 @@ void TestNewsroomWindow::headlinesPage()
     QVERIFY(strap.isEmpty());
     // Several deleted at once.
     for (int row : {1, 3})
-        t->selectionModel()->select(t->model()->index(row, 0),
-                                    QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        t->selectionModel()->select(t->model()->index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
     s.window->findChild<QPushButton *>(QStringLiteral("deleteHeadlines"))->click();
     QCOMPARE(s.news.headlines().size(), 3);
 }
@@ -888,7 +894,8 @@ void TestNewsroomWindow::staffPage()
     QCOMPARE(t->item(0, 5)->text(), QStringLiteral("1")); // counted once
     QCOMPARE(t->item(1, 1)->text(), QStringLiteral("intern"));
     auto *info = s.window->findChild<QLabel *>(QStringLiteral("staffInfo"));
-    QVERIFY(info->text().contains(QStringLiteral("Control window")) && info->text().contains(QStringLiteral("/newsroom")));
+    QVERIFY(info->text().contains(QStringLiteral("Control window"))
+            && info->text().contains(QStringLiteral("/newsroom")));
     s.window->journalistsAddress = [] { return QStringLiteral("http://10.0.0.2:8080/newsroom"); };
     s.window->refreshAll();
     QVERIFY(info->text().contains(QStringLiteral("at http://10.0.0.2:8080/newsroom with the PIN")));
@@ -1006,10 +1013,12 @@ void TestNewsroomWindow::planShowDialog()
     // With no show there is nothing to set, and a new show has no "Begin with".
     s.window->planShow(false);
     bool hadBeginWith = true;
-    answerPlanDialog([&hadBeginWith](QDialog *d) {
-        hadBeginWith = d->findChild<QComboBox *>(QStringLiteral("beginWith")) != nullptr;
-        d->findChild<QLineEdit *>(QStringLiteral("showName"))->setText(QStringLiteral("Daily"));
-    }, true);
+    answerPlanDialog(
+        [&hadBeginWith](QDialog *d) {
+            hadBeginWith = d->findChild<QComboBox *>(QStringLiteral("beginWith")) != nullptr;
+            d->findChild<QLineEdit *>(QStringLiteral("showName"))->setText(QStringLiteral("Daily"));
+        },
+        true);
     s.window->planShow(true);
     QVERIFY(!hadBeginWith);
     QCOMPARE(s.news.rundowns().size(), 1);
@@ -1034,11 +1043,13 @@ void TestNewsroomWindow::planShowDialog()
     s.window->planShow(true);
     QCOMPARE(s.news.rundowns().size(), 1);
     // Beginning with the daily show's stories.
-    answerPlanDialog([](QDialog *d) {
-        auto *begin = d->findChild<QComboBox *>(QStringLiteral("beginWith"));
-        begin->setCurrentIndex(1);
-        d->findChild<QLineEdit *>(QStringLiteral("showName"))->setText(QStringLiteral("  Tomorrow "));
-    }, true);
+    answerPlanDialog(
+        [](QDialog *d) {
+            auto *begin = d->findChild<QComboBox *>(QStringLiteral("beginWith"));
+            begin->setCurrentIndex(1);
+            d->findChild<QLineEdit *>(QStringLiteral("showName"))->setText(QStringLiteral("  Tomorrow "));
+        },
+        true);
     s.window->planShow(true);
     QCOMPARE(s.news.rundowns().size(), 2);
     const News::Rundown &made = s.news.rundowns().last();

@@ -68,8 +68,8 @@ void TestPrompter::numberingAndEnd()
     add(QStringLiteral("Later"), QStringLiteral("package"))->floated = true;
     add(QStringLiteral("Fire"), QStringLiteral("vo"));
     m_prompter->setScript(m_show);
-    QCOMPARE(m_prompter->blockTexts(), (QStringList{"1.  FLOODS   ·   PKG", "Water rose.", "2.  FIRE   ·   VO",
-                                                    "— END —"}));
+    QCOMPARE(m_prompter->blockTexts(),
+             (QStringList{"1.  FLOODS   ·   PKG", "Water rose.", "2.  FIRE   ·   VO", "— END —"}));
     QCOMPARE(m_prompter->storyOrder().size(), 2);
     // Only the break, dropped and floated ones: nothing to read.
     News::Rundown *r = m_news->findRundown(m_show);
@@ -199,7 +199,7 @@ void TestPrompter::stall()
 void TestPrompter::pages_data()
 {
     QTest::addColumn<int>("key");
-    QTest::addColumn<int>("from");     // the story index the position starts in
+    QTest::addColumn<int>("from");      // the story index the position starts in
     QTest::addColumn<double>("offset"); // pixels into it
     QTest::addColumn<int>("to");
     QTest::newRow("down at the top of the first") << int(Qt::Key_PageDown) << 0 << 0.0 << 1;
