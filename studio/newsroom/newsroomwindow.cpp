@@ -404,6 +404,7 @@ QWidget *NewsroomWindow::buildRundownTab()
 QWidget *NewsroomWindow::buildStoryEditor()
 {
     auto *tabs = new QTabWidget;
+    tabs->setObjectName(QStringLiteral("storyEditor"));
     m_editor = tabs;
     auto *story = new QWidget;
     auto *v = new QVBoxLayout(story);
@@ -451,7 +452,6 @@ QWidget *NewsroomWindow::buildStoryEditor()
         m_videoStatusOutside = false;
         saveStory();
     });
-    form->addRow(tr("Video"), m_videoStatus);
     v->addLayout(form);
     m_script = new QPlainTextEdit(story);
     m_script->setObjectName(QStringLiteral("storyScript"));
@@ -470,6 +470,7 @@ QWidget *NewsroomWindow::buildStoryEditor()
     connect(m_notes, &QPlainTextEdit::textChanged, this, &NewsroomWindow::saveStory);
     v->addWidget(m_notes);
     tabs->addTab(story, tr("Story"));
+    buildStoryExtras(tabs, form);
     m_editor->setEnabled(false);
     return m_editor;
 }
@@ -489,6 +490,7 @@ void NewsroomWindow::saveStory()
         edited.kind = m_kind->currentData().toString();
     if (!m_videoStatusOutside)
         edited.videoStatus = m_videoStatus->currentData().toString();
+    takeStoryExtras(&edited);
     if (edited == *s)
         return;
     const bool wordsChanged = edited.slug != s->slug || edited.script != s->script;
@@ -870,6 +872,7 @@ void NewsroomWindow::loadStory()
     m_videoStatusOutside = choose(m_videoStatus, s ? s->videoStatus : QStringLiteral("none"));
     choose(m_status, s ? s->status : QStringLiteral("draft"));
     m_approve->setEnabled(s && s->status != QLatin1String("approved"));
+    loadStoryExtras(s);
     if (!s) {
         m_count->setText(tr("Choose a story in the rundown, or add one with \"New story\"."));
     } else {

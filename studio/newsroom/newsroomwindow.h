@@ -12,6 +12,7 @@ class MosServer;
 class Prompter;
 class QCheckBox;
 class QComboBox;
+class QFormLayout;
 class QFrame;
 class QLabel;
 class QLineEdit;
@@ -170,6 +171,15 @@ private:
     void loadStory();
     void saveStory();
     void approveStory();
+    // The editor's people, planned time, video, graphics, versions and live updates.
+    void buildStoryExtras(QTabWidget *tabs, QFormLayout *storyForm);
+    void loadStoryExtras(const News::Story *story);
+    void takeStoryExtras(News::Story *story) const;
+    void fillStaffChooser(QComboBox *chooser, const QString &text);
+    void chooseVideo();
+    void applyGraphic(int index);
+    void showVersion(int row);
+    void addLiveUpdate();
     void chooseShow();
     void chooseRow();
     News::Story *openStory() const;
@@ -243,6 +253,23 @@ private:
     QComboBox *m_videoStatus = nullptr;
     QPushButton *m_approve = nullptr;
     QLabel *m_count = nullptr;
+    QComboBox *m_reporter = nullptr;
+    QComboBox *m_storyEditor = nullptr;
+    QComboBox *m_videoEditor = nullptr;
+    QSpinBox *m_planned = nullptr;
+    QLineEdit *m_videoFile = nullptr;
+    QLabel *m_videoLength = nullptr;
+    QLineEdit *m_inCue = nullptr;
+    QLineEdit *m_outCue = nullptr;
+    QComboBox *m_graphicChooser = nullptr;
+    QLineEdit *m_lowerName = nullptr;
+    QLineEdit *m_lowerTitle = nullptr;
+    QLineEdit *m_headline = nullptr;
+    QComboBox *m_scene = nullptr;
+    QListWidget *m_versions = nullptr;
+    QPlainTextEdit *m_versionText = nullptr;
+    QListWidget *m_updates = nullptr;
+    QLineEdit *m_updateLine = nullptr;
     // The open story's word is outside the chooser's set: the chooser shows
     // its first item, which is not written back until the operator picks one.
     bool m_kindOutside = false;

@@ -20,6 +20,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
@@ -143,6 +144,7 @@ private slots:
     void planShowDialog_data();
     void planShowDialog();
     void earlierShowsPage();
+    void storyEditorExtras();
 };
 
 void TestNewsroomWindow::formatDuration_data()
@@ -1114,6 +1116,79 @@ void TestNewsroomWindow::earlierShowsPage()
     answerNextBox(QMessageBox::Yes);
     s.window->deleteEarlierShow();
     QVERIFY(s.news.earlierShows().isEmpty());
+}
+
+void TestNewsroomWindow::storyEditorExtras()
+{
+    Studio s;
+    QStringList sent;
+    s.window->sceneNames = [] { return QStringList{"Desk", "Wall"}; };
+    s.window->tickerText = [&sent](const QString &t) { sent << "ticker " + t; };
+    s.window->nameTitle = [&sent](const QString &n, const QString &t) { sent << "title " + n + "|" + t; };
+    s.news.staff() << News::Person{"p1", "Ann Lee", "reporter", {}, {}, {}};
+    const QString id = s.show()->id;
+    News::Story *story = s.story(id, "a", 60);
+    story->scene = QStringLiteral("Gone");
+    const QString storyId = story->id;
+    for (const char *words : {"one", "two"}) {
+        story = s.news.findStory(storyId);
+        story->script = QLatin1String(words);
+        s.clock->advance(200000);
+        s.news.storyEdited(story, QStringLiteral("Bo"), true);
+    }
+    s.window->refreshAll();
+    s.window->openStoryAt(0);
+    // A scene no longer among the studio's is still shown, last.
+    auto *scene = s.window->findChild<QComboBox *>(QStringLiteral("storyScene"));
+    QCOMPARE(scene->count(), 4);
+    QCOMPARE(scene->currentText(), QStringLiteral("Gone"));
+    // Three versions, newest first; the second row brings back the middle one.
+    auto *versions = s.window->findChild<QListWidget *>(QStringLiteral("storyVersions"));
+    QCOMPARE(versions->count(), 3);
+    QVERIFY(versions->item(0)->text().endsWith(QStringLiteral("1 words")));
+    versions->setCurrentRow(1);
+    QVERIFY(s.window->findChild<QPlainTextEdit *>(QStringLiteral("storyVersionText"))->toPlainText().endsWith("one"));
+    s.window->findChild<QPushButton *>(QStringLiteral("bringBackVersion"))->click();
+    QCOMPARE(s.news.findStory(storyId)->script, QStringLiteral("one"));
+    // A journalist not on the staff stays as typed and is saved trimmed.
+    auto *reporter = s.window->findChild<QComboBox *>(QStringLiteral("storyReporter"));
+    QCOMPARE(reporter->count(), 2);
+    reporter->setCurrentText(QStringLiteral("  Guest Writer "));
+    QCOMPARE(s.news.findStory(storyId)->reporter, QStringLiteral("Guest Writer"));
+    // Latest to the ticker without lines does nothing; with one it sends it.
+    s.window->findChild<QPushButton *>(QStringLiteral("latestToTicker"))->click();
+    QVERIFY(sent.isEmpty());
+    auto *line = s.window->findChild<QLineEdit *>(QStringLiteral("storyUpdateLine"));
+    line->setText(QStringLiteral("  Roads   shut "));
+    emit line->returnPressed();
+    QVERIFY(line->text().isEmpty());
+    QCOMPARE(s.news.findStory(storyId)->updates.last().text, QStringLiteral("Roads shut"));
+    auto *tabs = s.window->findChild<QTabWidget *>(QStringLiteral("storyEditor"));
+    QCOMPARE(tabs->tabText(3), QStringLiteral("Live updates (1)"));
+    s.window->findChild<QPushButton *>(QStringLiteral("latestToTicker"))->click();
+    QCOMPARE(sent, QStringList{"ticker Roads shut"});
+    // A kept name title fills the name fields; the button readies it.
+    s.news.graphics() << News::Graphic{"g1", "Cleo", "lower", "Cleo Park", "Mayor"};
+    s.window->refreshAll();
+    auto *graphic = s.window->findChild<QComboBox *>(QStringLiteral("storyGraphic"));
+    QCOMPARE(graphic->itemText(1), QStringLiteral("◧ Cleo Park — Mayor"));
+    emit graphic->activated(1);
+    QCOMPARE(graphic->currentIndex(), 0);
+    QCOMPARE(s.news.findStory(storyId)->lowerName, QStringLiteral("Cleo Park"));
+    QCOMPARE(s.news.findStory(storyId)->lowerTitle, QStringLiteral("Mayor"));
+    s.window->findChild<QPushButton *>(QStringLiteral("nameTitleReady"))->click();
+    QCOMPARE(sent.last(), QStringLiteral("title Cleo Park|Mayor"));
+    // Removing the video keeps the video status.
+    story = s.news.findStory(storyId);
+    story->video = QStringLiteral("/v.mp4");
+    story->videoMs = 5000;
+    story->videoStatus = QStringLiteral("editing");
+    s.window->refreshAll();
+    QCOMPARE(s.window->findChild<QLabel *>(QStringLiteral("storyVideoLength"))->text(), QStringLiteral("0:05"));
+    s.window->findChild<QPushButton *>(QStringLiteral("removeVideo"))->click();
+    QVERIFY(s.news.findStory(storyId)->video.isEmpty());
+    QCOMPARE(s.news.findStory(storyId)->videoStatus, QStringLiteral("editing"));
+    QCOMPARE(s.window->findChild<QLabel *>(QStringLiteral("storyVideoLength"))->text(), QStringLiteral("—"));
 }
 
 QTEST_MAIN(TestNewsroomWindow)
