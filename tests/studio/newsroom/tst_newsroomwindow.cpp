@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
@@ -145,6 +146,8 @@ private slots:
     void planShowDialog();
     void earlierShowsPage();
     void storyEditorExtras();
+    void breakingDialog_data();
+    void breakingDialog();
 };
 
 void TestNewsroomWindow::formatDuration_data()
@@ -1189,6 +1192,49 @@ void TestNewsroomWindow::storyEditorExtras()
     QVERIFY(s.news.findStory(storyId)->video.isEmpty());
     QCOMPARE(s.news.findStory(storyId)->videoStatus, QStringLiteral("editing"));
     QCOMPARE(s.window->findChild<QLabel *>(QStringLiteral("storyVideoLength"))->text(), QStringLiteral("—"));
+}
+
+void TestNewsroomWindow::breakingDialog_data()
+{
+    QTest::addColumn<QString>("headline");
+    QTest::addColumn<bool>("accept");
+    QTest::addColumn<bool>("ticker");
+    QTest::addColumn<int>("stories");
+    QTest::newRow("on air, also into the ticker") << " Dam breaks " << true << true << 1;
+    QTest::newRow("a blank headline") << "   " << true << false << 0;
+    QTest::newRow("cancelled") << "Dam breaks" << false << false << 0;
+}
+
+void TestNewsroomWindow::breakingDialog()
+{
+    QFETCH(QString, headline);
+    QFETCH(bool, accept);
+    QFETCH(bool, ticker);
+    QFETCH(int, stories);
+    Studio s;
+    const QString id = s.show()->id;
+    QString title, okText;
+    QTimer::singleShot(0, [&] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *d = qobject_cast<QDialog *>(w);
+                d && d->isVisible() && d->objectName() == QLatin1String("breakingNewsDialog")) {
+                title = d->windowTitle();
+                okText = d->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->text();
+                d->findChild<QLineEdit *>(QStringLiteral("breakingHeadline"))->setText(headline);
+                QList<QCheckBox *> boxes = d->findChildren<QCheckBox *>();
+                QVERIFY(boxes.size() == 2 && boxes[0]->isChecked() && !boxes[1]->isChecked());
+                boxes[1]->setChecked(ticker);
+                accept ? d->accept() : d->reject();
+            }
+    });
+    s.window->findChild<QPushButton *>(QStringLiteral("breakingButton"))->click();
+    QCOMPARE(title, QStringLiteral("Breaking news"));
+    QCOMPARE(okText, QStringLiteral("On air"));
+    QCOMPARE(s.news.findRundown(id)->stories.size(), stories);
+    if (stories) {
+        QCOMPARE(s.news.findRundown(id)->stories.first().headline, QStringLiteral("Dam breaks"));
+        QCOMPARE(s.calls.first(), QStringLiteral("breaking Dam breaks 1 1"));
+    }
 }
 
 QTEST_MAIN(TestNewsroomWindow)
