@@ -46,39 +46,41 @@ NewsroomWindow *openNewsroom(MainWindow &w)
     return window;
 }
 
-// The newest rundown, empty when there is none.
-QJsonObject lastRundown(MainWindow &w)
+// The newest rundown, none when there is none.
+News::Rundown *lastRundown(MainWindow &w)
 {
-    const QJsonArray all = newsroom(w) ? newsroom(w)->rundowns() : QJsonArray();
-    return all.isEmpty() ? QJsonObject() : all.last().toObject();
+    Newsroom *news = newsroom(w);
+    return news && !news->rundowns().isEmpty() ? &news->rundowns().last() : nullptr;
 }
 
 void addStory(MainWindow &w, const QString &value)
 {
     Newsroom *news = newsroom(w);
-    const QJsonObject rundown = lastRundown(w);
-    if (!news || rundown.isEmpty())
+    News::Rundown *rundown = lastRundown(w);
+    if (!news || !rundown)
         return;
     const UiFields f(value, QLatin1Char('|'));
     const QString author = news->userName();
-    const QString id = news->addStory(rundown.value(QStringLiteral("id")).toString(), -1, f.text(0), author);
-    news->updateStory(id,
-                      {{QStringLiteral("kind"), f.has(1) ? f.text(1) : QStringLiteral("reader")},
-                       {QStringLiteral("reporter"), f.text(2)},
-                       {QStringLiteral("script"), f.text(3).replace(QLatin1Char('/'), QLatin1Char('\n'))},
-                       {QStringLiteral("lowerName"), f.text(4)},
-                       {QStringLiteral("lowerTitle"), f.text(5)},
-                       {QStringLiteral("headline"), f.text(6)}});
-    news->markStoryEdited(id, author, true);
+    News::Story *story = news->addStory(rundown, -1, f.text(0), author);
+    if (!story)
+        return;
+    story->kind = f.has(1) ? f.text(1) : QStringLiteral("reader");
+    story->reporter = f.text(2);
+    story->script = f.text(3).replace(QLatin1Char('/'), QLatin1Char('\n'));
+    story->lowerName = f.text(4);
+    story->lowerTitle = f.text(5);
+    story->headline = f.text(6);
+    news->markStoryEdited(story, author, true);
+    news->touch();
 }
 
 void takeStory(MainWindow &w, const QString &value)
 {
-    const QJsonArray stories = lastRundown(w).value(QStringLiteral("stories")).toArray();
+    const News::Rundown *rundown = lastRundown(w);
     const int n = uiNumber(value);
     NewsroomWindow *window = newsroomWindow(w);
-    if (window && n >= 0 && n < stories.size())
-        window->takeStory(stories[n].toObject().value(QStringLiteral("id")).toString());
+    if (window && rundown && n >= 0 && n < rundown->stories.size())
+        window->takeStory(rundown->stories.at(n).id);
 }
 
 void startMos(MainWindow &w, const QString &value)
@@ -86,8 +88,11 @@ void startMos(MainWindow &w, const QString &value)
     Newsroom *news = newsroom(w);
     MosServer *mos = w.newsroomLink()->mosServer();
     const int port = uiNumber(value);
-    if (news)
-        news->setMosLink(true, port);
+    if (news) {
+        news->setMosOn(true);
+        news->setMosPort(port);
+        news->touch();
+    }
     if (mos)
         mos->start(QStringLiteral("jorv.test.mos"), port, nullptr); // a port that will not open leaves it stopped
 }
@@ -141,7 +146,11 @@ void addUiTestNewsroomCommands(UiTestCommands &table)
         if (!news)
             return;
         const UiFields f(value, QLatin1Char('|'));
-        news->addStaffMember(f.text(0), f.has(1) ? f.text(1) : QStringLiteral("reporter"));
+        News::Person person;
+        person.id = Newsroom::newId();
+        person.name = f.text(0);
+        person.role = f.has(1) ? f.text(1) : QStringLiteral("reporter");
+        news->staff().append(person);
         news->touch();
     });
     table.add(Group::Chained2, QStringLiteral("nrrow="), [](MainWindow &w, const QString &value) {

@@ -1,19 +1,53 @@
 #pragma once
 
+#include "studio/newsroom/moselement.h"
+#include "studio/newsroom/newsrecords.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 class Newsroom;
 class QTcpServer;
+class QTcpSocket;
 
-// The studio's MOS device side: two TCP listeners, the lower port and the
-// running-order port above it. Until the MOS module fills it, connections
-// are accepted and left unanswered.
+// The studio as a MOS device: a newsroom computer system connects to the
+// lower port or the running-order port above it and sends MOS messages,
+// which are answered and whose running orders become newsroom rundowns.
 class MosServer : public QObject
 {
     Q_OBJECT
 public:
     static constexpr const char *kDefaultMosId = "jorv.studio.mos";
+    static constexpr int kMaxBuffered = 8 * 1024 * 1024;
+    static constexpr int kMaxLog = 80;
+    static constexpr int kMinPort = 1;
+    // The upper port is this plus one.
+    static constexpr int kMaxPort = 65534;
+
+    enum class Encoding { Unknown = -1, Utf8 = 0, Utf16BE = 1, Utf16LE = 2 };
+
+    struct LogEntry
+    {
+        qint64 at = 0;
+        QString peer;
+        QString what;
+        QString detail;
+        bool ok = true;
+    };
+
+    struct Connection
+    {
+        QByteArray buffer;
+        Encoding encoding = Encoding::Unknown;
+        QString ncsId;
+        bool runningOrderPort = false;
+        // Where the search for the message end goes on in buffer.
+        qsizetype scanned = 0;
+    };
 
     explicit MosServer(Newsroom *newsroom, QObject *parent = nullptr);
     ~MosServer() override;
@@ -24,14 +58,54 @@ public:
     bool isListening() const;
     QString mosId() const { return m_mosId; }
     int port() const { return m_port; }
+    // Newest first.
+    const QList<LogEntry> &log() const { return m_log; }
+    QStringList peers() const;
+
+    // The reply to one message text (from "<mos" on); empty for none.
+    QString handleMessage(const QString &text, const QString &peer);
+
+    // The encoding of a connection from its first two bytes, and how many of them are a byte-order mark.
+    static Encoding encodingOf(char b0, char b1, int *bom);
+    // The end (one past "</mos>") of the first message in buffer, searching on from *from; -1 when
+    // none yet, and *from is where the next search goes on.
+    static qsizetype messageEnd(const QByteArray &buffer, Encoding encoding, qsizetype *from);
+    static QString decode(const QByteArray &bytes, Encoding encoding);
+    static QByteArray encode(const QString &text, Encoding encoding);
+    // Whole seconds of a MOS duration: "hh:mm:ss[:ff]" or a number of seconds.
+    static int parseMosDuration(const QString &text);
+    static QString storyBodyText(const MosElement &body);
 
 signals:
     void activity();
 
 private:
+    void acceptConnections(QTcpServer *server, bool runningOrderPort);
+    void readConnection(QTcpSocket *socket);
+    QString dispatch(const MosElement &root, const QString &peer);
+    QString envelope(const QString &ncsId, const QString &body);
+    QString roAck(const QString &ncsId, const QString &roId, const QString &status);
+    void addLog(const QString &peer, const QString &what, const QString &detail, bool ok);
+    QString mosNow() const;
+    qint64 nowMs() const;
+
+    // Running orders into rundowns.
+    QString createRunningOrder(const QString &name, const MosElement &message, const QString &ncsId,
+                               const QString &roId, const QString &key, const QString &peer);
+    bool applyStoryOperation(const QString &name, const MosElement &message, const QString &key, const QString &ncsId,
+                             QString *error);
+    QList<News::Story> storiesFromMos(const QList<const MosElement *> &elements, const News::Rundown &rundown,
+                                      const QString &ncsId);
+    void fillStory(News::Story *story, const MosElement &element, const QString &ncsId);
+    void readEdStart(News::Rundown *rundown, const MosElement &message, bool todayWhenMissing);
+    News::Rundown *lastRundownWithKey(const QString &key);
+
     Newsroom *m_newsroom = nullptr;
     QTcpServer *m_lower = nullptr;
     QTcpServer *m_upper = nullptr;
+    QHash<QTcpSocket *, Connection> m_connections;
     QString m_mosId;
-    int m_port = 0;
+    int m_port = 10540;
+    quint32 m_messageCounter = 0;
+    QList<LogEntry> m_log;
 };

@@ -1,227 +1,625 @@
 #include "studio/newsroom/newsroom.h"
 
+#include "common/avholders.h"
+#include "common/logevent.h"
 #include "studio/app/database.h"
+#include "studio/model/studioclock.h"
+#include "studio/newsroom/newsjson.h"
 
-#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QThreadPool>
 #include <QTimer>
-#include <QUuid>
 
-#include <functional>
+#include <algorithm>
+
+namespace {
+
+const QString kDataKey = QStringLiteral("news/data");
+const QString kOldKey = QStringLiteral("news/old");
+const QString kArea = QStringLiteral("newsroom");
+
+struct WordLabel
+{
+    const char *word;
+    const char *label;
+};
+
+// Labels are translated in the "Newsroom" context at the call.
+constexpr WordLabel kKinds[] = {
+    {"reader", QT_TRANSLATE_NOOP("Newsroom", "Reader: the anchor reads")},
+    {"vo", QT_TRANSLATE_NOOP("Newsroom", "VO: voice over video")},
+    {"sot", QT_TRANSLATE_NOOP("Newsroom", "SOT: sound bite")},
+    {"package", QT_TRANSLATE_NOOP("Newsroom", "Package: a finished report")},
+    {"live", QT_TRANSLATE_NOOP("Newsroom", "Live shot")},
+    {"phone", QT_TRANSLATE_NOOP("Newsroom", "Phone or video call")},
+    {"break", QT_TRANSLATE_NOOP("Newsroom", "Break or advertising")},
+    {"breaking", QT_TRANSLATE_NOOP("Newsroom", "Breaking news")},
+};
+// nullptr: a fixed tag, the same in every language.
+constexpr WordLabel kKindTags[] = {
+    {"reader", QT_TRANSLATE_NOOP("Newsroom", "READ")},
+    {"vo", nullptr},
+    {"sot", nullptr},
+    {"package", QT_TRANSLATE_NOOP("Newsroom", "PKG")},
+    {"live", QT_TRANSLATE_NOOP("Newsroom", "LIVE")},
+    {"phone", QT_TRANSLATE_NOOP("Newsroom", "PHONE")},
+    {"break", QT_TRANSLATE_NOOP("Newsroom", "BREAK")},
+    {"breaking", QT_TRANSLATE_NOOP("Newsroom", "BREAKING")},
+};
+constexpr WordLabel kStatuses[] = {
+    {"draft", QT_TRANSLATE_NOOP("Newsroom", "Draft")},    {"ready", QT_TRANSLATE_NOOP("Newsroom", "Ready for editing")},
+    {"edited", QT_TRANSLATE_NOOP("Newsroom", "Edited")},  {"approved", QT_TRANSLATE_NOOP("Newsroom", "Approved")},
+    {"killed", QT_TRANSLATE_NOOP("Newsroom", "Dropped")},
+};
+constexpr WordLabel kVideoStatuses[] = {
+    {"none", QT_TRANSLATE_NOOP("Newsroom", "No video")},
+    {"wanted", QT_TRANSLATE_NOOP("Newsroom", "Video needed")},
+    {"editing", QT_TRANSLATE_NOOP("Newsroom", "Being edited")},
+    {"ready", QT_TRANSLATE_NOOP("Newsroom", "Video ready")},
+};
+constexpr WordLabel kRoles[] = {
+    {"reporter", QT_TRANSLATE_NOOP("Newsroom", "Journalist")},
+    {"correspondent", QT_TRANSLATE_NOOP("Newsroom", "Correspondent")},
+    {"editor", QT_TRANSLATE_NOOP("Newsroom", "Editor")},
+    {"producer", QT_TRANSLATE_NOOP("Newsroom", "Producer")},
+    {"videoEditor", QT_TRANSLATE_NOOP("Newsroom", "Video editor")},
+    {"anchor", QT_TRANSLATE_NOOP("Newsroom", "Anchor")},
+    {"camera", QT_TRANSLATE_NOOP("Newsroom", "Camera operator")},
+};
+
+template <std::size_t N>
+QStringList wordsOf(const WordLabel (&set)[N])
+{
+    QStringList words;
+    for (const WordLabel &w : set)
+        words.append(QLatin1String(w.word));
+    return words;
+}
+
+template <std::size_t N>
+const WordLabel *find(const WordLabel (&set)[N], const QString &word)
+{
+    for (const WordLabel &w : set)
+        if (word == QLatin1String(w.word))
+            return &w;
+    return nullptr;
+}
+
+template <std::size_t N>
+QString labelOf(const WordLabel (&set)[N], const QString &word)
+{
+    const WordLabel *w = find(set, word);
+    return w ? QCoreApplication::translate("Newsroom", w->label) : word;
+}
+
+} // namespace
 
 Newsroom::Newsroom(Database *database, QObject *parent)
+    : Newsroom(database, StudioClock::system(), parent)
+{
+}
+
+struct Newsroom::Snapshot
+{
+    QList<News::Rundown> rundowns;
+    QList<News::Rundown> earlierShows;
+    QList<News::Person> staff;
+    QList<News::Headline> headlines;
+    QList<News::Graphic> graphics;
+    QList<News::Clip> clips;
+    int wpm = kDefaultWpm;
+    QString me;
+    bool mosOn = false;
+    QString mosId;
+    int mosPort = kDefaultMosPort;
+};
+
+Newsroom::Newsroom(Database *database, std::shared_ptr<const StudioClock> clock, QObject *parent)
     : QObject(parent),
-      m_database(database)
+      m_database(database),
+      m_clock(clock ? std::move(clock) : StudioClock::system()),
+      m_saveTimer(new QTimer(this)),
+      m_writer(new QThreadPool(this))
 {
-    if (m_database)
-        m_data =
-            QJsonDocument::fromJson(m_database->setting(QStringLiteral("news/data"), QString()).toByteArray()).object();
-    m_mosOn = m_data.value(QStringLiteral("mosOn")).toBool(false);
-    m_mosId = m_data.value(QStringLiteral("mosId")).toString();
-    m_mosPort = m_data.value(QStringLiteral("mosPort")).toInt(kDefaultMosPort);
+    m_writer->setMaxThreadCount(1);
+    m_saveTimer->setSingleShot(true);
+    m_saveTimer->setInterval(kSaveDelayMs);
+    connect(m_saveTimer, &QTimer::timeout, this, &Newsroom::saveInBackground);
+    load();
 }
 
-namespace {
-
-// The first staff member of that name, trimmed and without regard to case; empty when none.
-QJsonObject personByName(const QJsonObject &data, const QString &name)
+Newsroom::~Newsroom()
 {
-    const QString wanted = name.trimmed();
-    for (const QJsonValue &v : data.value(QStringLiteral("staff")).toArray()) {
-        const QJsonObject person = v.toObject();
-        const QString own = person.value(QStringLiteral("name")).toString();
-        if (!own.isEmpty() && !wanted.isEmpty() && own.compare(wanted, Qt::CaseInsensitive) == 0)
-            return person;
-    }
-    return {};
+    // A text still being made is dropped with the newsroom.
+    m_writer->waitForDone();
 }
 
-} // namespace
-
-QString Newsroom::handleAction(const QString &by, const QString &, const QJsonObject &) const
+QStringList Newsroom::kinds()
 {
-    if (personByName(m_data, by).isEmpty())
-        return QStringLiteral("not-on-staff");
-    return QStringLiteral("unavailable");
+    return wordsOf(kKinds);
+}
+QStringList Newsroom::statuses()
+{
+    return wordsOf(kStatuses);
+}
+QStringList Newsroom::videoStatuses()
+{
+    return wordsOf(kVideoStatuses);
+}
+QStringList Newsroom::roles()
+{
+    return wordsOf(kRoles);
+}
+QString Newsroom::kindLabel(const QString &kind)
+{
+    return labelOf(kKinds, kind);
+}
+QString Newsroom::statusLabel(const QString &status)
+{
+    return labelOf(kStatuses, status);
+}
+QString Newsroom::videoStatusLabel(const QString &status)
+{
+    return labelOf(kVideoStatuses, status);
+}
+QString Newsroom::roleLabel(const QString &role)
+{
+    return labelOf(kRoles, role);
 }
 
-QJsonObject Newsroom::remoteState(const QString &name) const
+QString Newsroom::kindTag(const QString &kind)
 {
-    const QJsonObject person = personByName(m_data, name);
-    const bool known = !person.isEmpty();
-    QJsonArray staff;
-    for (const QJsonValue &v : m_data.value(QStringLiteral("staff")).toArray())
-        staff.append(QJsonObject{{QStringLiteral("name"), v.toObject().value(QStringLiteral("name"))},
-                                 {QStringLiteral("role"), v.toObject().value(QStringLiteral("role"))}});
-    return {{QStringLiteral("me"),
-             QJsonObject{{QStringLiteral("name"), known ? person.value(QStringLiteral("name")).toString() : name},
-                         {QStringLiteral("known"), known},
-                         {QStringLiteral("role"), person.value(QStringLiteral("role")).toString()}}},
-            {QStringLiteral("staff"), staff}};
+    const WordLabel *w = find(kKindTags, kind);
+    if (!w)
+        return kind.toUpper();
+    return w->label ? tr(w->label) : kind.toUpper();
 }
 
-namespace {
-
-constexpr int kSaveDelayMs = 800;
-
-// Calls edit on the story of that id inside the rundowns; false when there is none.
-bool editStory(QJsonObject &data, const QString &storyId,
-               const std::function<void(QJsonObject &rundown, QJsonObject &story)> &edit)
+bool Newsroom::isEditorRole(const QString &role)
 {
-    QJsonArray rundowns = data.value(QStringLiteral("rundowns")).toArray();
-    for (qsizetype r = 0; r < rundowns.size(); ++r) {
-        QJsonObject rundown = rundowns[r].toObject();
-        QJsonArray stories = rundown.value(QStringLiteral("stories")).toArray();
-        for (qsizetype i = 0; i < stories.size(); ++i) {
-            QJsonObject story = stories[i].toObject();
-            if (story.value(QStringLiteral("id")).toString() != storyId)
-                continue;
-            edit(rundown, story);
-            stories[i] = story;
-            rundown.insert(QStringLiteral("stories"), stories);
-            rundowns[r] = rundown;
-            data.insert(QStringLiteral("rundowns"), rundowns);
-            return true;
-        }
-    }
-    return false;
+    return role == QLatin1String("editor") || role == QLatin1String("producer");
 }
 
-} // namespace
-
-QString Newsroom::newId() const
+QString Newsroom::newId()
 {
-    return QUuid::createUuid().toString(QUuid::WithoutBraces);
+    return News::newId();
 }
 
-QString Newsroom::userName() const
+qint64 Newsroom::nowMs() const
 {
-    const QString name = m_data.value(QStringLiteral("user")).toString().trimmed();
-    return name.isEmpty() ? tr("Studio") : name;
-}
-
-QString Newsroom::addRundown(const QString &name, const QDate &day, const QTime &start, int lengthSeconds)
-{
-    const QString id = newId();
-    QJsonArray all = rundowns();
-    all.append(QJsonObject{{QStringLiteral("id"), id},
-                           {QStringLiteral("name"), name},
-                           {QStringLiteral("date"), day.toString(Qt::ISODate)},
-                           {QStringLiteral("start"), start.toString(QStringLiteral("HH:mm:ss"))},
-                           {QStringLiteral("length"), lengthSeconds},
-                           {QStringLiteral("stories"), QJsonArray()}});
-    m_data.insert(QStringLiteral("rundowns"), all);
-    touch();
-    return id;
-}
-
-QString Newsroom::addStory(const QString &rundownId, int position, const QString &title, const QString &author)
-{
-    QJsonArray all = rundowns();
-    for (qsizetype r = 0; r < all.size(); ++r) {
-        QJsonObject rundown = all[r].toObject();
-        if (rundown.value(QStringLiteral("id")).toString() != rundownId)
-            continue;
-        const QString id = newId();
-        QJsonArray stories = rundown.value(QStringLiteral("stories")).toArray();
-        const QJsonObject story{{QStringLiteral("id"), id},
-                                {QStringLiteral("title"), title},
-                                {QStringLiteral("author"), author},
-                                {QStringLiteral("state"), QStringLiteral("draft")}};
-        stories.insert(position < 0 || position > stories.size() ? stories.size() : position, story);
-        rundown.insert(QStringLiteral("stories"), stories);
-        all[r] = rundown;
-        m_data.insert(QStringLiteral("rundowns"), all);
-        touch();
-        return id;
-    }
-    return {};
-}
-
-QJsonObject Newsroom::story(const QString &storyId) const
-{
-    QJsonObject found;
-    QJsonObject data = m_data;
-    editStory(data, storyId, [&found](QJsonObject &, QJsonObject &story) { found = story; });
-    return found;
-}
-
-void Newsroom::updateStory(const QString &storyId, const QJsonObject &values)
-{
-    editStory(m_data, storyId, [&values](QJsonObject &, QJsonObject &story) {
-        for (auto it = values.begin(); it != values.end(); ++it)
-            story.insert(it.key(), it.value());
-    });
-}
-
-void Newsroom::markStoryEdited(const QString &storyId, const QString &author, bool version)
-{
-    const bool found = editStory(m_data, storyId, [&](QJsonObject &, QJsonObject &story) {
-        const QString now = QDateTime::currentDateTimeUtc().toString(Qt::ISODate);
-        story.insert(QStringLiteral("modified"), now);
-        story.insert(QStringLiteral("modifiedBy"), author);
-        if (story.value(QStringLiteral("state")).toString() == QLatin1String("approved"))
-            story.insert(QStringLiteral("state"), QStringLiteral("edited"));
-        if (version) {
-            QJsonArray versions = story.value(QStringLiteral("versions")).toArray();
-            versions.append(QJsonObject{{QStringLiteral("time"), now},
-                                        {QStringLiteral("author"), author},
-                                        {QStringLiteral("script"), story.value(QStringLiteral("script"))}});
-            story.insert(QStringLiteral("versions"), versions);
-        }
-    });
-    if (found)
-        touch();
-}
-
-void Newsroom::addStaffMember(const QString &name, const QString &role)
-{
-    QJsonArray staff = m_data.value(QStringLiteral("staff")).toArray();
-    staff.append(QJsonObject{{QStringLiteral("id"), newId()},
-                             {QStringLiteral("name"), name},
-                             {QStringLiteral("role"), role},
-                             {QStringLiteral("phone"), QString()},
-                             {QStringLiteral("bureau"), QString()},
-                             {QStringLiteral("notes"), QString()}});
-    m_data.insert(QStringLiteral("staff"), staff);
-}
-
-void Newsroom::takeStory(const QString &storyId)
-{
-    const bool found = editStory(m_data, storyId, [&storyId](QJsonObject &rundown, QJsonObject &) {
-        rundown.insert(QStringLiteral("onAir"), storyId);
-        rundown.insert(QStringLiteral("onAirSince"), QDateTime::currentMSecsSinceEpoch());
-    });
-    if (found)
-        touch();
-}
-
-void Newsroom::setMosLink(bool on, int port)
-{
-    m_mosOn = on;
-    m_mosPort = port;
-    m_data.insert(QStringLiteral("mosOn"), on);
-    m_data.insert(QStringLiteral("mosPort"), port);
-    touch();
+    return m_clock->localNow().toMSecsSinceEpoch();
 }
 
 void Newsroom::touch()
 {
-    if (!m_saveTimer) {
-        m_saveTimer = new QTimer(this);
-        m_saveTimer->setSingleShot(true);
-        m_saveTimer->setInterval(kSaveDelayMs);
-        connect(m_saveTimer, &QTimer::timeout, this, &Newsroom::save);
-    }
     m_saveTimer->start();
+    emit changed();
+}
+
+bool Newsroom::savePending() const
+{
+    return m_saveTimer->isActive() || m_written < m_saves;
+}
+
+void Newsroom::keepUnreadable(const QString &key, const QByteArray &bytes)
+{
+    if (!m_database || m_database->folder().isEmpty())
+        return;
+    const QString name = QStringLiteral("%1-unread-%2.json")
+                             .arg(QString(key).replace(QLatin1Char('/'), QLatin1Char('-')),
+                                  QDateTime::fromMSecsSinceEpoch(nowMs()).toString(QStringLiteral("yyyyMMdd-HHmmss")));
+    const QString path = QDir(m_database->folder()).filePath(name);
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size())
+        logEvent(LogLevel::Warning, kArea,
+                 tr("The stored newsroom value %1 could not be read; it was kept in %2").arg(key, path));
+    else
+        logEvent(LogLevel::Warning, kArea,
+                 tr("The stored newsroom value %1 could not be read nor kept aside: %2").arg(key, file.errorString()));
+}
+
+void Newsroom::load()
+{
+    if (!m_database)
+        return;
+    const QByteArray dataBytes = m_database->setting(kDataKey, QString()).toByteArray();
+    QJsonParseError error{};
+    const QJsonDocument dataDoc = QJsonDocument::fromJson(dataBytes, &error);
+    if (!dataBytes.trimmed().isEmpty() && (error.error != QJsonParseError::NoError || !dataDoc.isObject()))
+        keepUnreadable(kDataKey, dataBytes);
+    const QJsonObject data = dataDoc.object();
+    m_wpm = std::clamp(data.value(QStringLiteral("wpm")).toInt(kDefaultWpm), kMinWpm, kMaxWpm);
+    m_me = data.value(QStringLiteral("me")).toString();
+    m_mosOn = data.value(QStringLiteral("mosOn")).toBool(false);
+    m_mosId = data.value(QStringLiteral("mosId")).toString();
+    m_mosPort = data.value(QStringLiteral("mosPort")).toInt(kDefaultMosPort);
+    auto each = [&data](const char *key, auto f) {
+        for (const QJsonValue &v : data.value(QLatin1String(key)).toArray())
+            f(v.toObject());
+    };
+    each("rundowns", [this](const QJsonObject &o) { m_rundowns.append(News::rundownFromJson(o)); });
+    each("staff", [this](const QJsonObject &o) { m_staff.append(News::personFromJson(o)); });
+    each("headlines", [this](const QJsonObject &o) { m_headlines.append(News::headlineFromJson(o)); });
+    each("graphics", [this](const QJsonObject &o) { m_graphics.append(News::graphicFromJson(o)); });
+    each("clips", [this](const QJsonObject &o) { m_clips.append(News::clipFromJson(o)); });
+
+    const QByteArray oldBytes = m_database->setting(kOldKey, QString()).toByteArray();
+    const QJsonDocument oldDoc = QJsonDocument::fromJson(oldBytes, &error);
+    if (!oldBytes.trimmed().isEmpty() && (error.error != QJsonParseError::NoError || !oldDoc.isArray()))
+        keepUnreadable(kOldKey, oldBytes);
+    for (const QJsonValue &v : oldDoc.array())
+        m_earlierShows.append(News::rundownFromJson(v.toObject()));
+}
+
+Newsroom::Snapshot Newsroom::snapshot() const
+{
+    // The lists are shared, not copied, until the GUI thread changes them.
+    return {m_rundowns, m_earlierShows, m_staff, m_headlines, m_graphics, m_clips,
+            m_wpm,      m_me,           m_mosOn, m_mosId,     m_mosPort};
+}
+
+QPair<QByteArray, QByteArray> Newsroom::serialize(const Snapshot &s)
+{
+    auto array = [](const auto &list) {
+        QJsonArray a;
+        for (const auto &item : list)
+            a.append(News::toJson(item));
+        return a;
+    };
+    const QJsonObject data{{QStringLiteral("wpm"), s.wpm},
+                           {QStringLiteral("me"), s.me},
+                           {QStringLiteral("mosOn"), s.mosOn},
+                           {QStringLiteral("mosId"), s.mosId},
+                           {QStringLiteral("mosPort"), s.mosPort},
+                           {QStringLiteral("rundowns"), News::toJson(s.rundowns)},
+                           {QStringLiteral("staff"), array(s.staff)},
+                           {QStringLiteral("headlines"), array(s.headlines)},
+                           {QStringLiteral("graphics"), array(s.graphics)},
+                           {QStringLiteral("clips"), array(s.clips)}};
+    return {QJsonDocument(data).toJson(QJsonDocument::Compact),
+            QJsonDocument(News::toJson(s.earlierShows)).toJson(QJsonDocument::Compact)};
+}
+
+QPair<QByteArray, QByteArray> Newsroom::storedForm() const
+{
+    return serialize(snapshot());
 }
 
 void Newsroom::save()
 {
-    if (m_saveTimer)
-        m_saveTimer->stop();
-    if (m_database)
-        m_database->setSetting(QStringLiteral("news/data"),
-                               QString::fromUtf8(QJsonDocument(m_data).toJson(QJsonDocument::Compact)));
+    m_saveTimer->stop();
+    // A timed save still being written is older: let it end first.
+    m_writer->waitForDone();
+    m_written = ++m_saves;
+    m_latestSave->store(m_saves);
+    write(storedForm());
+}
+
+namespace {
+
+// Writes the two texts over a connection of the writer thread's own, so the
+// GUI thread does not wait for a large newsroom to reach the disk.
+bool writeOnOwnConnection(const QString &file, const QPair<QByteArray, QByteArray> &stored, quint64 number,
+                          QString *why)
+{
+    const QString name = QStringLiteral("newsroom-writer-%1").arg(number);
+    bool ok = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(file);
+        if (db.open() && db.transaction()) {
+            QSqlQuery q(db);
+            q.prepare(QStringLiteral("INSERT INTO settings (key, value) VALUES (?, ?) "
+                                     "ON CONFLICT(key) DO UPDATE SET value = excluded.value"));
+            ok = true;
+            for (const auto &[key, value] : {std::pair{kDataKey, stored.first}, std::pair{kOldKey, stored.second}}) {
+                q.bindValue(0, key);
+                q.bindValue(1, value);
+                ok = ok && q.exec();
+            }
+            ok = ok && db.commit();
+            if (!ok) {
+                *why = q.lastError().text().isEmpty() ? db.lastError().text() : q.lastError().text();
+                db.rollback();
+            }
+        } else {
+            *why = db.lastError().text();
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return ok;
+}
+
+} // namespace
+
+void Newsroom::saveInBackground()
+{
+    const quint64 number = ++m_saves;
+    m_latestSave->store(number);
+    if (!m_database || !m_database->isOpen()) {
+        m_written = number;
+        return;
+    }
+    QPointer<Newsroom> self(this);
+    m_writer->start([self, number, latest = m_latestSave, file = m_database->filePath(), snapshot = snapshot()] {
+        const QPair<QByteArray, QByteArray> stored = serialize(snapshot);
+        QString why;
+        // A newer save is on its way: this older text is not written.
+        const bool written = latest->load() == number && writeOnOwnConnection(file, stored, number, &why);
+        if (!written && !why.isEmpty())
+            logEvent(LogLevel::Warning, kArea, QStringLiteral("SQL error: %1").arg(why));
+        QMetaObject::invokeMethod(
+            self.data(),
+            [self, number] {
+                if (self && number > self->m_written)
+                    self->m_written = number;
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void Newsroom::write(const QPair<QByteArray, QByteArray> &stored)
+{
+    if (!m_database)
+        return;
+    m_database->setSetting(kDataKey, stored.first);
+    m_database->setSetting(kOldKey, stored.second);
+}
+
+News::Rundown *Newsroom::findRundown(const QString &id)
+{
+    for (News::Rundown &r : m_rundowns)
+        if (r.id == id)
+            return &r;
+    return nullptr;
+}
+
+News::Story *Newsroom::findStory(const QString &id, News::Rundown **rundown)
+{
+    for (News::Rundown &r : m_rundowns)
+        for (News::Story &s : r.stories)
+            if (s.id == id) {
+                if (rundown)
+                    *rundown = &r;
+                return &s;
+            }
+    return nullptr;
+}
+
+const News::Person *Newsroom::personByName(const QString &name) const
+{
+    const QString wanted = name.trimmed();
+    for (const News::Person &p : m_staff)
+        if (!p.name.isEmpty() && p.name.compare(wanted, Qt::CaseInsensitive) == 0)
+            return &p;
+    return nullptr;
+}
+
+News::Person *Newsroom::personByName(const QString &name)
+{
+    return const_cast<News::Person *>(std::as_const(*this).personByName(name));
+}
+
+QString Newsroom::myName() const
+{
+    const QString me = m_me.trimmed();
+    return me.isEmpty() ? tr("Studio") : me;
+}
+
+int Newsroom::wordCount(const QString &text)
+{
+    static const QRegularExpression instruction(QStringLiteral("\\[[^\\]]*\\]"));
+    static const QRegularExpression space(QStringLiteral("\\s+"));
+    const QString rest = QString(text).remove(instruction).trimmed();
+    return rest.isEmpty() ? 0 : int(rest.split(space).size());
+}
+
+int Newsroom::readSeconds(const QString &text) const
+{
+    const int words = wordCount(text);
+    if (words == 0)
+        return 0;
+    const int w = std::max(1, m_wpm);
+    return (words * 60 + w - 1) / w;
+}
+
+int Newsroom::storySeconds(const News::Story &story) const
+{
+    const int read = readSeconds(story.script);
+    const int video = int((story.videoMs + 999) / 1000);
+    const QString &kind = story.kind;
+    if (kind == QLatin1String("vo")) {
+        const int t = std::max(read, video);
+        return t > 0 ? t : story.planned;
+    }
+    if (kind == QLatin1String("sot") || kind == QLatin1String("package") || kind == QLatin1String("breaking")) {
+        const int t = read + video;
+        return t > 0 ? t : story.planned;
+    }
+    if (kind == QLatin1String("live") || kind == QLatin1String("phone") || kind == QLatin1String("break"))
+        return read + story.planned;
+    return read != 0 ? read : story.planned;
+}
+
+int Newsroom::rundownSeconds(const News::Rundown &rundown) const
+{
+    int total = 0;
+    for (const News::Story &s : rundown.stories)
+        if (!s.floated && s.status != QLatin1String("killed"))
+            total += storySeconds(s);
+    return total;
+}
+
+qint64 Newsroom::mediaLengthMs(const QString &path)
+{
+    AVFormatContext *raw = nullptr;
+    if (avformat_open_input(&raw, QFileInfo(path).absoluteFilePath().toUtf8().constData(), nullptr, nullptr) < 0)
+        return 0;
+    av::Format input(raw);
+    if (avformat_find_stream_info(input.get(), nullptr) < 0 || input->duration <= 0)
+        return 0;
+    return input->duration / 1000;
+}
+
+News::Rundown *Newsroom::addRundown(const QString &name, const QDate &day, const QTime &start, int lengthSeconds)
+{
+    News::Rundown r;
+    r.id = newId();
+    r.name = name;
+    r.day = day;
+    r.start = start;
+    r.length = lengthSeconds;
+    m_rundowns.append(r);
+    touch();
+    return &m_rundowns.last();
+}
+
+void Newsroom::archiveRundown(const QString &id)
+{
+    const auto it =
+        std::find_if(m_rundowns.begin(), m_rundowns.end(), [&id](const News::Rundown &r) { return r.id == id; });
+    if (it == m_rundowns.end())
+        return;
+    News::Rundown show = *it;
+    m_rundowns.erase(it);
+    show.archivedAt = nowMs();
+    show.current.clear();
+    for (const News::Story &s : show.stories)
+        if (!s.video.isEmpty())
+            addClip(s.video, s.slug, show.name, s.slug);
+    m_earlierShows.prepend(show);
+    touch();
+}
+
+void Newsroom::restoreRundown(const QString &id)
+{
+    const auto it = std::find_if(m_earlierShows.begin(), m_earlierShows.end(),
+                                 [&id](const News::Rundown &r) { return r.id == id; });
+    if (it == m_earlierShows.end())
+        return;
+    News::Rundown show = *it;
+    m_earlierShows.erase(it);
+    show.archivedAt = 0;
+    m_rundowns.append(show);
+    touch();
+}
+
+News::Story *Newsroom::addStory(News::Rundown *rundown, int position, const QString &slug, const QString &author)
+{
+    if (!rundown)
+        return nullptr;
+    News::Story s;
+    s.id = newId();
+    s.slug = slug;
+    s.created = s.modified = nowMs();
+    s.modifiedBy = author;
+    s.recordVersion(author, s.created);
+    if (position < 0 || position > rundown->stories.size())
+        position = int(rundown->stories.size());
+    rundown->stories.insert(position, s);
+    touch();
+    return &rundown->stories[position];
+}
+
+void Newsroom::setStoryStatus(News::Story *story, const QString &status, const QString &author)
+{
+    if (!story || status == story->status || !statuses().contains(status))
+        return;
+    const qint64 now = nowMs();
+    story->status = status;
+    if (status == QLatin1String("approved")) {
+        story->approvedBy = author;
+        story->approvedAt = now;
+        if (!story->headline.trimmed().isEmpty())
+            addHeadline(story->headline, QString());
+    } else {
+        story->approvedBy.clear();
+        story->approvedAt = 0;
+    }
+    story->modified = now;
+    story->modifiedBy = author;
+    story->recordVersion(author, now);
+    touch();
+}
+
+void Newsroom::storyEdited(News::Story *story, const QString &author, bool wordsChanged)
+{
+    if (!story)
+        return;
+    const qint64 now = nowMs();
+    story->modified = now;
+    story->modifiedBy = author;
+    if (wordsChanged) {
+        if (story->status == QLatin1String("approved")) {
+            story->status = QStringLiteral("edited");
+            story->approvedBy.clear();
+            story->approvedAt = 0;
+        }
+        story->recordVersion(author, now);
+    }
+    touch();
+}
+
+void Newsroom::restoreVersion(News::Story *story, int index, const QString &author)
+{
+    if (!story || index < 0 || index >= story->versions.size())
+        return;
+    story->slug = story->versions[index].slug;
+    story->script = story->versions[index].script;
+    storyEdited(story, author, true);
+}
+
+void Newsroom::addUpdate(News::Story *story, const QString &text, const QString &author)
+{
+    const QString line = text.simplified().left(kMaxUpdateLength);
+    if (!story || line.isEmpty())
+        return;
+    const qint64 now = nowMs();
+    story->updates.append({now, author, line});
+    story->modified = now;
+    story->modifiedBy = author;
+    touch();
+}
+
+void Newsroom::addHeadline(const QString &text, const QString &category)
+{
+    const QString line = text.simplified();
+    if (line.isEmpty())
+        return;
+    const auto it = std::find_if(m_headlines.begin(), m_headlines.end(),
+                                 [&line](const News::Headline &h) { return h.text == line; });
+    if (it != m_headlines.end())
+        it->at = nowMs();
+    else
+        m_headlines.prepend({newId(), line, category, nowMs(), 0});
+    touch();
+}
+
+void Newsroom::addClip(const QString &path, const QString &title, const QString &tags, const QString &storySlug)
+{
+    const QFileInfo file(path);
+    for (const News::Clip &c : m_clips)
+        if (QFileInfo(c.path) == file)
+            return;
+    News::Clip clip;
+    clip.id = newId();
+    clip.path = path;
+    clip.title = title.isEmpty() ? file.completeBaseName() : title;
+    clip.tags = tags;
+    clip.story = storySlug;
+    const QDateTime modified = file.lastModified();
+    clip.at = modified.isValid() ? modified.toMSecsSinceEpoch() : nowMs();
+    clip.durationMs = mediaLengthMs(path);
+    m_clips.prepend(clip);
+    touch();
 }

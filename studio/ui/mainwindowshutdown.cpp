@@ -1,5 +1,6 @@
 // Closing wired to the areas whose state it asks about and whose parts it stops.
 #include "studio/ui/headerarea.h"
+#include "studio/ui/newsroomlinkarea.h"
 #include "studio/ui/mainwindow.h"
 #include "studio/ui/sceneeditsarea.h"
 #include "studio/ui/onairarea.h"
@@ -45,6 +46,7 @@ ShutdownArea *MainWindow::makeShutdownArea()
     host.saveSettings = [this] {
         m_settingsArea->saveSettings();
         m_settingsArea->saveState();
+        m_newsroomLink->saveNewsroom();
     };
     host.closeExtraScreens = [this] { m_workspace->closeExtraScreens(); };
     host.releaseWorkspace = [this] { m_workspace->releaseWorkspace(); };

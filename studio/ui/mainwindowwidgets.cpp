@@ -285,7 +285,7 @@ QWidget *MainWindow::buildControlPanel()
         13, 0, 1, [panels] { panels->newPanel(); });
     registeredKeys(std::numeric_limits<int>::max());
     m_toolWindows->makeStartWindows();
-    m_newsroomLink->build();
+    m_newsroomLink->buildNewsroom();
     m_remote->setNewsroomRemote({[this](const QString &by, const QString &action, const QJsonObject &request) {
                                      return m_newsroomLink->newsroom()->handleAction(by, action, request);
                                  },

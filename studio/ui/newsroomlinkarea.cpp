@@ -45,7 +45,7 @@ NewsroomLinkArea::NewsroomLinkArea(Services services, Host host, QObject *parent
 {
 }
 
-void NewsroomLinkArea::build()
+void NewsroomLinkArea::buildNewsroom()
 {
     m_newsroom = new Newsroom(m_services.database, m_services.window);
     m_mosServer = new MosServer(m_newsroom, m_services.window);
@@ -66,6 +66,12 @@ void NewsroomLinkArea::build()
     }
 }
 
+void NewsroomLinkArea::saveNewsroom()
+{
+    if (m_newsroom)
+        m_newsroom->save();
+}
+
 void NewsroomLinkArea::wireNewsroomWindow()
 {
     NewsroomWindow *w = m_newsroomWindow;
@@ -76,7 +82,7 @@ void NewsroomLinkArea::wireNewsroomWindow()
             names.append(scene.name);
         return names;
     };
-    w->storyOnAir = [this](const News::Story &story) {
+    w->storyToAir = [this](const News::Story &story) {
         NewsStory s;
         s.lowerName = story.lowerName;
         s.lowerTitle = story.lowerTitle;
@@ -88,14 +94,14 @@ void NewsroomLinkArea::wireNewsroomWindow()
     w->breakingNews = [this](const QString &headline, bool strapOnAir, bool toTicker) {
         onBreakingNews(headline, strapOnAir, toTicker);
     };
-    w->headlinesChosen = [this](const QStringList &headlines) { onHeadlinesChosen(headlines); };
-    w->tickerTextChosen = [this](const QString &text) { onTickerTextChosen(text); };
-    w->videosChosen = [this](const QStringList &files) { onVideosChosen(files); };
-    w->lowerThirdChosen = [this](const QString &name, const QString &title) { onLowerThirdChosen(name, title); };
-    w->pageAddress = [this] { return newsroomPageAddress(); };
+    w->strapHeadlines = [this](const QStringList &headlines) { onHeadlinesChosen(headlines); };
+    w->tickerText = [this](const QString &text) { onTickerTextChosen(text); };
+    w->videosToPlayout = [this](const QStringList &files) { onVideosChosen(files); };
+    w->nameTitle = [this](const QString &name, const QString &title) { onLowerThirdChosen(name, title); };
+    w->journalistsAddress = [this] { return newsroomPageAddress(); };
     w->transport = [this](NewsroomWindow::Transport t) {
         onStoryTransport(t == NewsroomWindow::Transport::Hold       ? StoryTransport::Hold
-                             : t == NewsroomWindow::Transport::GoOn ? StoryTransport::GoOn
+                             : t == NewsroomWindow::Transport::Go   ? StoryTransport::GoOn
                                                                     : StoryTransport::Stop);
     };
 }

@@ -59,13 +59,16 @@ public:
 
     // Makes the newsroom, the MOS server, the prompter and the newsroom window,
     // and opens the MOS ports when the newsroom wants them.
-    void build();
+    void buildNewsroom();
+    void build() { buildNewsroom(); }
     // The Newsroom, Virtual camera, 3D studio, Effect packs, Marketplace and
     // BREAKING keys in their cells of the control panel's grid.
     void buildKeys(QGridLayout *grid);
     Newsroom *newsroom() const { return m_newsroom; }
     MosServer *mosServer() const { return m_mosServer; }
     NewsroomWindow *newsroomWindow() const { return m_newsroomWindow; }
+    // Writes the newsroom now, so a change made just before closing is kept.
+    void saveNewsroom();
 
     // The journalists' page: the web remote's first address with "/newsroom", empty when it does not listen.
     QString newsroomPageAddress() const;

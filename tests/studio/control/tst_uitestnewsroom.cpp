@@ -33,19 +33,19 @@ private slots:
 
 namespace {
 
-QJsonObject lastRundown(MainWindow &w)
+const News::Rundown *lastRundown(MainWindow &w)
 {
-    const QJsonArray all = w.newsroomLink()->newsroom()->rundowns();
-    return all.isEmpty() ? QJsonObject() : all.last().toObject();
+    const QList<News::Rundown> &all = w.newsroomLink()->newsroom()->rundowns();
+    return all.isEmpty() ? nullptr : &all.last();
 }
 
-// A story's keys joined by "|", its script's lines by "/".
-QString storyText(const QJsonObject &story)
+// A story's fields joined by "|", its script's lines by "/".
+QString storyText(const News::Story &story)
 {
-    QStringList out;
-    for (const char *key : {"title", "kind", "reporter", "script", "lowerName", "lowerTitle", "headline", "author"})
-        out.append(story.value(QLatin1String(key)).toString().replace(QLatin1Char('\n'), QLatin1String("/")));
-    out.append(QString::number(story.value(QStringLiteral("versions")).toArray().size()));
+    QStringList out{story.slug,       story.kind,       story.reporter, story.script,
+                    story.lowerName,  story.lowerTitle, story.headline, story.modifiedBy};
+    out[3].replace(QLatin1Char('\n'), QLatin1String("/"));
+    out.append(QString::number(story.versions.size()));
     return out.join(QLatin1Char('|'));
 }
 
@@ -57,30 +57,29 @@ QString state(UiTestStudio &s, const QString &check)
         return s.db.setting(check.mid(8), QStringLiteral("(none)")).toString();
     if (check == QLatin1String("rundowns")) {
         QStringList out;
-        for (const QJsonValue &r : news->rundowns())
-            out.append(QStringLiteral("%1 %2 %3").arg(r[QLatin1String("name")].toString(),
-                                                      r[QLatin1String("start")].toString(),
-                                                      QString::number(r[QLatin1String("length")].toInt())));
+        for (const News::Rundown &r : std::as_const(news->rundowns()))
+            out.append(QStringLiteral("%1 %2 %3").arg(r.name, r.start.toString(QStringLiteral("HH:mm:ss")),
+                                                      QString::number(r.length)));
         return out.join(QLatin1Char('|'));
     }
+    const News::Rundown *last = lastRundown(w);
     if (check == QLatin1String("stories")) {
         QStringList out;
-        for (const QJsonValue &story : lastRundown(w).value(QStringLiteral("stories")).toArray())
-            out.append(storyText(story.toObject()));
+        if (last)
+            for (const News::Story &story : last->stories)
+                out.append(storyText(story));
         return out.join(QLatin1Char('#'));
     }
     if (check == QLatin1String("onAir")) {
-        const QJsonObject rundown = lastRundown(w);
-        const QJsonArray stories = rundown.value(QStringLiteral("stories")).toArray();
-        for (qsizetype i = 0; i < stories.size(); ++i)
-            if (stories[i][QLatin1String("id")] == rundown.value(QStringLiteral("onAir")))
+        for (qsizetype i = 0; last && i < last->stories.size(); ++i)
+            if (last->stories.at(i).id == last->current)
                 return QString::number(i);
         return QStringLiteral("none");
     }
     if (check == QLatin1String("staff")) {
         QStringList out;
-        for (const QJsonValue &p : news->data().value(QStringLiteral("staff")).toArray())
-            out.append(p[QLatin1String("name")].toString() + QLatin1Char(' ') + p[QLatin1String("role")].toString());
+        for (const News::Person &p : std::as_const(news->staff()))
+            out.append(p.name + QLatin1Char(' ') + p.role);
         return out.join(QLatin1Char('|'));
     }
     if (check == QLatin1String("mos"))

@@ -306,7 +306,8 @@ void TestMainWindowRemote::newsroomActionsCarryTheStation()
     // The studio's own newsroom answers: its staff by name, without regard to case or spaces.
     RemoteServer *server = w->findChild<ControlWindow *>()->remoteServer();
     QCOMPARE(w->remote()->runRemoteAction(QStringLiteral("nr.new"), {{"by", "Bo"}}), QStringLiteral("not-on-staff"));
-    QCOMPARE(w->remote()->runRemoteAction(QStringLiteral("nr.new"), {{"by", " ann "}}), QStringLiteral("unavailable"));
+    // A member of the staff is heard: a new story without a show is a bad request.
+    QCOMPARE(w->remote()->runRemoteAction(QStringLiteral("nr.new"), {{"by", " ann "}}), QStringLiteral("bad-request"));
     const QJsonObject me = server->newsroomProvider(QStringLiteral("ANN")).value("me").toObject();
     QCOMPARE(me.value("name").toString(), QStringLiteral("Ann"));
     QVERIFY(me.value("known").toBool());

@@ -101,7 +101,10 @@ void TestNewsroomLinkArea::buildsTheNewsroomWindowOverTheStudio()
     QCOMPARE(news->parentWidget(), &s.window);
     QCOMPARE(news->newsroom(), s.area->newsroom());
     QCOMPARE(news->sceneNames(), (QStringList{QStringLiteral("Desk"), QStringLiteral("Weather")}));
-    news->storyOnAir({QStringLiteral("desk-01"), QString(), QString(), QString(), QStringLiteral("Desk")});
+    News::Story story;
+    story.slug = QStringLiteral("desk-01");
+    story.scene = QStringLiteral("Desk");
+    news->storyOnAir(story);
     QCOMPARE(s.selected, 0);
 
     emit s.area->newsroom()->notice(QStringLiteral("Story approved: desk-01"));

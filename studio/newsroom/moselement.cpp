@@ -1,0 +1,109 @@
+#include "studio/newsroom/moselement.h"
+
+#include <QXmlStreamReader>
+
+QString MosElement::text() const
+{
+    if (isText())
+        return value;
+    QString all;
+    for (const MosElement &c : children)
+        all += c.text();
+    return all;
+}
+
+const MosElement *MosElement::child(const QString &wanted) const
+{
+    for (const MosElement &c : children)
+        if (c.name == wanted)
+            return &c;
+    return nullptr;
+}
+
+QList<const MosElement *> MosElement::childrenNamed(const QString &wanted) const
+{
+    QList<const MosElement *> found;
+    for (const MosElement &c : children)
+        if (c.name == wanted)
+            found.append(&c);
+    return found;
+}
+
+QString MosElement::childText(const QString &wanted) const
+{
+    const MosElement *c = child(wanted);
+    return c ? c->text().trimmed() : QString();
+}
+
+bool parseMosXml(const QString &text, MosElement *root)
+{
+    QXmlStreamReader reader(text);
+    MosElement top;
+    bool haveRoot = false;
+    QList<MosElement *> open;
+    while (!reader.atEnd()) {
+        switch (reader.readNext()) {
+        case QXmlStreamReader::StartElement: {
+            MosElement e;
+            e.name = reader.name().toString();
+            for (const QXmlStreamAttribute &a : reader.attributes())
+                e.attributes.insert(a.name().toString(), a.value().toString());
+            if (open.isEmpty()) {
+                if (haveRoot)
+                    return false;
+                haveRoot = true;
+                top = std::move(e);
+                open.append(&top);
+            } else {
+                open.last()->children.append(std::move(e));
+                open.append(&open.last()->children.last());
+            }
+            break;
+        }
+        case QXmlStreamReader::EndElement:
+            if (!open.isEmpty())
+                open.removeLast();
+            break;
+        case QXmlStreamReader::Characters:
+            if (!open.isEmpty()) {
+                MosElement t;
+                t.name = QStringLiteral("#text");
+                t.value = reader.text().toString();
+                open.last()->children.append(std::move(t));
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    if (!haveRoot || reader.hasError())
+        return false;
+    if (root)
+        *root = std::move(top);
+    return true;
+}
+
+QString mosEscape(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        switch (c.unicode()) {
+        case '&':
+            out += QLatin1String("&amp;");
+            break;
+        case '<':
+            out += QLatin1String("&lt;");
+            break;
+        case '>':
+            out += QLatin1String("&gt;");
+            break;
+        case '"':
+            out += QLatin1String("&quot;");
+            break;
+        default:
+            out += c;
+        }
+    }
+    return out;
+}
