@@ -15,6 +15,7 @@
 #include <QListView>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QSpinBox>
@@ -83,7 +84,17 @@ LiveWindow::LiveWindow(QWidget *parent) : QDialog(parent)
 {
     setWindowTitle(tr("Live"));
     resize(1120, 760);
-    auto *column = new QVBoxLayout(this);
+    // The destinations and their settings scroll on a small screen; the
+    // summary and the key that goes live stay in view below them.
+    auto *outer = new QVBoxLayout(this);
+    auto *scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto *body = new QWidget(scroll);
+    auto *column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    scroll->setWidget(body);
+    outer->addWidget(scroll, 1);
 
     // 1. Tiles
     auto *tiles = new QGridLayout;
@@ -103,7 +114,10 @@ LiveWindow::LiveWindow(QWidget *parent) : QDialog(parent)
         t.platform = new QLabel(t.frame);
         t.format = new QLabel(t.frame);
         t.format->setObjectName(QStringLiteral("destinationFormat"));
+        // Eight tiles side by side fit a narrow screen.
+        t.format->setWordWrap(true);
         t.status = new QLabel(t.frame);
+        t.status->setWordWrap(true);
         for (QLabel *l : {t.number, t.platform, t.format, t.status}) {
             l->setAlignment(Qt::AlignCenter);
             l->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -335,7 +349,7 @@ LiveWindow::LiveWindow(QWidget *parent) : QDialog(parent)
     m_goLive->setFixedHeight(44);
     m_goLive->setMinimumWidth(200);
     bottom->addWidget(m_goLive);
-    column->addLayout(bottom);
+    outer->addLayout(bottom);
 
     // Connections
     connect(m_platform, &QComboBox::currentIndexChanged, this, [this] {
