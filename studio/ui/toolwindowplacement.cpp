@@ -74,6 +74,10 @@ QRect placeToolWindow(const ToolWindowPlace &window, const QList<QRect> &availab
     const int width = fitLength(window.geometry.width(), window.minimum.width(), area.width() - m.left() - m.right());
     const int height =
         fitLength(window.geometry.height(), window.minimum.height(), area.height() - m.top() - m.bottom());
+    // A window on a screen at its own size stays where it stands, even
+    // partly off it; one made smaller or off every screen comes inside.
+    if (QSize(width, height) == window.geometry.size() && onAScreen(frame, available))
+        return frame.marginsRemoved(m);
     const int outerWidth = width + m.left() + m.right();
     const int outerHeight = height + m.top() + m.bottom();
     const int x = fitStart(frame.x(), outerWidth, area.x(), area.width());

@@ -9,9 +9,10 @@
 class QByteArray;
 class QWidget;
 
-// Where a tool window stands on the screens: inside the available area of
-// one, at its own size when that fits and at the area's size when it does
-// not, never below its minimum.
+// Where a tool window stands on the screens: at its own size when that fits
+// the available area of its screen and at the area's size when it does not,
+// never below its minimum; a window made smaller, or found off every screen,
+// is placed inside the area.
 struct ToolWindowPlace
 {
     QRect geometry;  // the window without its frame, as it stands

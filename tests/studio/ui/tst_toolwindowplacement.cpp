@@ -70,8 +70,8 @@ void TestToolWindowPlacement::placesInsideTheArea_data()
         << "cg" << QRect(90, 40, 1500, 900) << titled << small << QRect(1, 30, 1278, 769);
     QTest::newRow("live window at its own size") << "live" << QRect(80, 20, 1120, 760) << none << small
                                                  << QRect(80, 20, 1120, 760);
-    QTest::newRow("own size pushed back inside") << "live" << QRect(400, 100, 1120, 760) << none << small
-                                                 << QRect(160, 40, 1120, 760);
+    QTest::newRow("a CG window made smaller comes inside")
+        << "cg" << QRect(400, 100, 1200, 900) << none << small << QRect(80, 0, 1200, 800);
     QTest::newRow("fits a large screen where it is")
         << "cg" << QRect(200, 100, 1500, 900) << titled << large << QRect(200, 100, 1500, 900);
     QTest::newRow("off every screen: to the middle of the main window")
@@ -103,6 +103,9 @@ void TestToolWindowPlacement::minimumWinsOverTheArea()
 
 void TestToolWindowPlacement::onAScreenLeavesAMargin()
 {
+    // One that fits and stands partly on a screen stays where the operator left it.
+    const QRect partly(1100, 300, 600, 400);
+    QCOMPARE(placeToolWindow({partly, QSize(200, 100), {}}, {QRect(0, 0, 1280, 800)}, QPoint(640, 400)), partly);
     const QList<QRect> area{QRect(0, 0, 1280, 800)};
     QVERIFY(onAScreen(QRect(1200, 100, 400, 300), area));  // 80 pixels on the screen
     QVERIFY(!onAScreen(QRect(1250, 100, 400, 300), area)); // 30: within the margin
