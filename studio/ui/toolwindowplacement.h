@@ -15,9 +15,9 @@ class QWidget;
 // is placed inside the area.
 struct ToolWindowPlace
 {
-    QRect geometry;  // the window without its frame, as it stands
-    QSize minimum;   // the smallest it may become
-    QMargins frame;  // title bar and borders around geometry
+    QRect geometry; // the window without its frame, as it stands
+    QSize minimum;  // the smallest it may become
+    QMargins frame; // title bar and borders around geometry
 };
 
 // Whether a frame rectangle, less 40 pixels left and right and 20 at the

@@ -477,7 +477,7 @@ void LiveWindow::refreshTile(int i)
         }
     }
     t.platform->setText(platformDisplayName(d.platform));
-    const StreamQuality q = d.qh != 0 ? d.quality() : m_broadcast;
+    const StreamQuality q = effectiveQuality(d, m_broadcast);
     const QSize size = pictureSize(q);
     QString format = QStringLiteral("%1 · %2p%3 · %4")
                          .arg(QStringLiteral("%1x%2").arg(size.width()).arg(size.height()))

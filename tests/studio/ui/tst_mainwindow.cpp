@@ -878,11 +878,12 @@ void TestMainWindow::toolWindowLargerThanTheScreenFitsIt()
     tool.resize(4000, 3000);
     w->openToolWindow(&tool);
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-    QVERIFY2(screen.contains(tool.frameGeometry()), qPrintable(QStringLiteral("%1,%2 %3x%4")
-                                                                   .arg(tool.frameGeometry().x())
-                                                                   .arg(tool.frameGeometry().y())
-                                                                   .arg(tool.frameGeometry().width())
-                                                                   .arg(tool.frameGeometry().height())));
+    QVERIFY2(screen.contains(tool.frameGeometry()),
+             qPrintable(QStringLiteral("%1,%2 %3x%4")
+                            .arg(tool.frameGeometry().x())
+                            .arg(tool.frameGeometry().y())
+                            .arg(tool.frameGeometry().width())
+                            .arg(tool.frameGeometry().height())));
 }
 
 void TestMainWindow::captureErrorLoggedOnce()

@@ -32,8 +32,8 @@ QByteArray savedGeometry(const QRect &frame)
     QByteArray saved;
     QDataStream out(&saved, QIODevice::WriteOnly);
     out.setVersion(QDataStream::Qt_4_0);
-    out << quint32(0x1D9D0CB) << quint16(3) << quint16(0) << frame << frame << qint32(0) << quint8(0)
-        << quint8(0) << qint32(1280) << frame;
+    out << quint32(0x1D9D0CB) << quint16(3) << quint16(0) << frame << frame << qint32(0) << quint8(0) << quint8(0)
+        << qint32(1280) << frame;
     return saved;
 }
 
@@ -68,16 +68,16 @@ void TestToolWindowPlacement::placesInsideTheArea_data()
         << "cg" << QRect(90, 40, 1500, 900) << none << small << QRect(0, 0, 1280, 800);
     QTest::newRow("CG window with its title bar")
         << "cg" << QRect(90, 40, 1500, 900) << titled << small << QRect(1, 30, 1278, 769);
-    QTest::newRow("live window at its own size") << "live" << QRect(80, 20, 1120, 760) << none << small
-                                                 << QRect(80, 20, 1120, 760);
+    QTest::newRow("live window at its own size")
+        << "live" << QRect(80, 20, 1120, 760) << none << small << QRect(80, 20, 1120, 760);
     QTest::newRow("a CG window made smaller comes inside")
         << "cg" << QRect(400, 100, 1200, 900) << none << small << QRect(80, 0, 1200, 800);
     QTest::newRow("fits a large screen where it is")
         << "cg" << QRect(200, 100, 1500, 900) << titled << large << QRect(200, 100, 1500, 900);
     QTest::newRow("off every screen: to the middle of the main window")
         << "" << QRect(3000, 2000, 600, 400) << none << small << QRect(341, 201, 600, 400);
-    QTest::newRow("a screen at the right") << "" << QRect(1400, 50, 800, 600) << none << QRect(1280, 0, 1024, 768)
-                                           << QRect(1400, 50, 800, 600);
+    QTest::newRow("a screen at the right")
+        << "" << QRect(1400, 50, 800, 600) << none << QRect(1280, 0, 1024, 768) << QRect(1400, 50, 800, 600);
 }
 
 void TestToolWindowPlacement::placesInsideTheArea()
@@ -96,8 +96,8 @@ void TestToolWindowPlacement::placesInsideTheArea()
 
 void TestToolWindowPlacement::minimumWinsOverTheArea()
 {
-    const QRect placed = placeToolWindow({QRect(50, 50, 1400, 900), QSize(1300, 820), {}}, {QRect(0, 0, 1280, 800)},
-                                         QPoint(640, 400));
+    const QRect placed =
+        placeToolWindow({QRect(50, 50, 1400, 900), QSize(1300, 820), {}}, {QRect(0, 0, 1280, 800)}, QPoint(640, 400));
     QCOMPARE(placed, QRect(0, 0, 1300, 820));
 }
 

@@ -1,6 +1,8 @@
 #include "studio/engine/ui/livewindow.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -9,8 +11,6 @@
 #include <QSlider>
 #include <QTest>
 #include <QTimer>
-#include <QDialog>
-#include <QApplication>
 
 Q_DECLARE_METATYPE(StreamQuality)
 
@@ -258,9 +258,8 @@ private slots:
         QTest::addColumn<int>("height");
         QTest::addColumn<QString>("word");
         QTest::addColumn<QString>("warning");
-        QTest::newRow("fixed server without a key")
-            << 0 << QString() << QString() << 0 << "Needs a stream key"
-            << "Destination 1 (YouTube) needs a stream key in the Live window.";
+        QTest::newRow("fixed server without a key") << 0 << QString() << QString() << 0 << "Needs a stream key"
+                                                    << "Destination 1 (YouTube) needs a stream key in the Live window.";
         QTest::newRow("above the platform's lines")
             << 2 << QString() << "k" << 1440 << "Quality too high"
             << "Facebook Live accepts up to 1080p. Choose a lower quality in the Live window.";
