@@ -193,6 +193,57 @@ QString effectiveServer(const LiveDestination &d)
     return p.fixedServer ? QString::fromLatin1(p.fixedServer) : d.url;
 }
 
+StreamQuality effectiveQuality(const LiveDestination &d, const StreamQuality &broadcast)
+{
+    return d.qh != 0 ? d.quality() : broadcast;
+}
+
+StreamQuality effectiveQuality(const BroadcastSettings &settings, int index)
+{
+    return effectiveQuality(settings.destinations[size_t(index)], settings.broadcastQuality());
+}
+
+QString destinationLabelText(int index, int platform)
+{
+    return QStringLiteral("%1 (%2)").arg(index + 1).arg(platformDisplayName(platform));
+}
+
+DestinationLack destinationLack(const LiveDestination &d, const StreamQuality &broadcast)
+{
+    const PlatformPreset &platform = platformPreset(d.platform);
+    if (platform.fixedServer && d.key.isEmpty())
+        return DestinationLack::StreamKey;
+    if (platform.highestHeight > 0 && shortSide(effectiveQuality(d, broadcast)) > platform.highestHeight)
+        return DestinationLack::LowerQuality;
+    if (effectiveServer(d).trimmed().isEmpty())
+        return DestinationLack::ServerAddress;
+    return DestinationLack::Nothing;
+}
+
+QString destinationProblem(const LiveDestination &d, int index, const StreamQuality &broadcast)
+{
+    const PlatformPreset &platform = platformPreset(d.platform);
+    const QString label = destinationLabelText(index, d.platform);
+    switch (destinationLack(d, broadcast)) {
+    case DestinationLack::StreamKey:
+        return tr("Destination %1 needs a stream key in the Live window.").arg(label);
+    case DestinationLack::LowerQuality:
+        return tr("%1 accepts up to %2p. Choose a lower quality in the Live window.")
+            .arg(QString::fromLatin1(platform.name))
+            .arg(platform.highestHeight);
+    case DestinationLack::ServerAddress:
+        return tr("Destination %1 needs a server address in the Live window.").arg(label);
+    case DestinationLack::Nothing:
+        break;
+    }
+    return {};
+}
+
+QString destinationProblem(const BroadcastSettings &settings, int index)
+{
+    return destinationProblem(settings.destinations[size_t(index)], index, settings.broadcastQuality());
+}
+
 #define Q_(h, f, k, a) QualityPreset{"", {h, false, f, k, a}}
 #define QT_(t, h, v, f, k, a) QualityPreset{t, {h, v, f, k, a}}
 const std::array<QualityPreset, 56> qualityPresets = {{

@@ -77,6 +77,16 @@ extern const std::array<PlatformPreset, 31> platformPresets;
 const PlatformPreset &platformPreset(int id); // unknown ids give "Custom server"
 QString platformDisplayName(int id);
 QString effectiveServer(const LiveDestination &destination);
+// A destination's own quality when it sets a height, else the broadcast's.
+StreamQuality effectiveQuality(const LiveDestination &destination, const StreamQuality &broadcast);
+// "2 (YouTube)": the destination's number from 1 and its platform's name.
+QString destinationLabelText(int index, int platform);
+
+// What a destination still lacks to go live; the first missing thing decides.
+enum class DestinationLack { Nothing, StreamKey, LowerQuality, ServerAddress };
+DestinationLack destinationLack(const LiveDestination &destination, const StreamQuality &broadcast);
+// The operator's message for that lack; empty when the destination can go live.
+QString destinationProblem(const LiveDestination &destination, int index, const StreamQuality &broadcast);
 
 struct QualityPreset
 {
@@ -138,6 +148,10 @@ struct BroadcastSettings
 
     StreamQuality broadcastQuality() const { return {height, false, fps, kbps, audioKbps}; }
 };
+
+// The same for destination index of the record, against its broadcast quality.
+StreamQuality effectiveQuality(const BroadcastSettings &settings, int index);
+QString destinationProblem(const BroadcastSettings &settings, int index);
 
 // The folder recordings go to when none is set: "JORV Tremola" in Videos.
 QString defaultRecordFolder();

@@ -28,9 +28,9 @@
 #include "studio/ui/introsarea.h"
 #include "studio/ui/isowindow.h"
 #include "studio/ui/macrosarea.h"
-#include "studio/ui/newsroomlinkarea.h"
 #include "studio/ui/mastercontrolwindow.h"
 #include "studio/ui/mixertoolswindow.h"
+#include "studio/ui/newsroomlinkarea.h"
 #include "studio/ui/outputswindow.h"
 #include "studio/ui/playoutwindow.h"
 #include "studio/ui/previewwidget.h"
@@ -41,6 +41,7 @@
 #include "studio/ui/schedulewindow.h"
 #include "studio/ui/shortcutsarea.h"
 #include "studio/ui/sourceswindow.h"
+#include "studio/ui/toolwindowplacement.h"
 #include "studio/ui/toolwindowregistry.h"
 #include "studio/ui/toolwindowsarea.h"
 #include "studio/ui/workspacearea.h"
@@ -49,12 +50,10 @@
 #include <QDialog>
 #include <QDir>
 #include <QGridLayout>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
-#include <QScreen>
 #include <QSplitter>
 #include <QStyle>
 #include <QTabWidget>
@@ -66,8 +65,6 @@
 namespace {
 
 // A tool window that lies this far inside no screen is pulled back.
-constexpr int kOffScreenMarginX = 40;
-constexpr int kOffScreenMarginY = 20;
 constexpr int kOnScreen3MessageMs = 8000;
 constexpr int kStationLineMs = 20000;
 // Rows of the control panel's own keys that registered keys come before.
@@ -353,16 +350,7 @@ void MainWindow::openToolWindow(QWidget *window)
     if (window->isMinimized())
         window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
     window->show();
-    const QRect frame =
-        window->frameGeometry().adjusted(kOffScreenMarginX, kOffScreenMarginY, -kOffScreenMarginX, -kOffScreenMarginY);
-    bool onScreen = false;
-    for (const QScreen *screen : QGuiApplication::screens())
-        onScreen = onScreen || frame.intersects(screen->availableGeometry());
-    if (!onScreen) {
-        QRect g = window->frameGeometry();
-        g.moveCenter(frameGeometry().center());
-        window->move(g.topLeft());
-    }
+    fitToolWindow(window, frameGeometry());
     window->raise();
     window->activateWindow();
 }

@@ -47,35 +47,6 @@ bool offAir(StreamEncoder::State s)
 
 } // namespace
 
-StreamQuality effectiveQuality(const BroadcastSettings &settings, int index)
-{
-    const LiveDestination &d = settings.destinations[size_t(index)];
-    if (d.qh != 0)
-        return d.quality();
-    return settings.broadcastQuality();
-}
-
-QString destinationLabelText(int index, int platform)
-{
-    return QStringLiteral("%1 (%2)").arg(index + 1).arg(platformDisplayName(platform));
-}
-
-QString destinationProblem(const BroadcastSettings &settings, int index)
-{
-    const LiveDestination &d = settings.destinations[size_t(index)];
-    const PlatformPreset &platform = platformPreset(d.platform);
-    const QString label = destinationLabelText(index, d.platform);
-    if (platform.fixedServer && d.key.isEmpty())
-        return OnAirArea::tr("Destination %1 needs a stream key in the Live window.").arg(label);
-    if (platform.highestHeight > 0 && shortSide(effectiveQuality(settings, index)) > platform.highestHeight)
-        return OnAirArea::tr("%1 accepts up to %2p. Choose a lower quality in the Live window.")
-            .arg(QString::fromLatin1(platform.name))
-            .arg(platform.highestHeight);
-    if (effectiveServer(d).trimmed().isEmpty())
-        return OnAirArea::tr("Destination %1 needs a server address in the Live window.").arg(label);
-    return {};
-}
-
 QList<EncoderGroup> encoderGroups(const BroadcastSettings &settings, bool surroundRunning,
                                   const std::array<bool, BroadcastSettings::kDestinations> &onBackup)
 {
@@ -176,6 +147,16 @@ LiveWindow *OnAirArea::makeLiveWindow(QWidget *window)
         m_host.saveSettings();
         toggleDestination(index, on);
     });
+    // Its own key goes live or ends the broadcast as the header's does.
+    connect(m_liveWindow, &LiveWindow::goLiveRequested, this, [this] {
+        if (offAir(m_airState))
+            goLive();
+    });
+    connect(m_liveWindow, &LiveWindow::endLiveRequested, this, [this] {
+        if (!offAir(m_airState) && !m_stopping)
+            markStopping();
+    });
+    m_liveWindow->setAirState(int(m_airState));
     return m_liveWindow;
 }
 
@@ -288,6 +269,7 @@ void OnAirArea::goLive()
         problem = tr("Switch on at least one destination in the Live window.");
     if (!problem.isEmpty()) {
         m_airStatusText = problem;
+        m_host.showAirText(problem);
         m_host.showStatus(problem, 15000);
         m_host.showProblemDestination(problemIndex);
         return;
@@ -417,6 +399,8 @@ void OnAirArea::setAirState(StreamEncoder::State state, const QString &detail)
         }
     }
     m_airState = state;
+    if (LiveWindow *live = m_liveWindow)
+        live->setAirState(int(state));
     switch (state) {
     case StreamEncoder::Idle:
     case StreamEncoder::Failed:

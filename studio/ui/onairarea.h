@@ -218,10 +218,6 @@ struct BroadcastStatistics
     QList<Destination> destinations; // switched on, in index order
 };
 QString broadcastStatisticsText(const BroadcastStatistics &stats);
-// A destination's own quality when it sets a height, else the broadcast's.
-StreamQuality effectiveQuality(const BroadcastSettings &settings, int index);
-QString destinationLabelText(int index, int platform);
-QString destinationProblem(const BroadcastSettings &settings, int index);
 // The switched-on destinations grouped by their eleven encoding values.
 QList<EncoderGroup> encoderGroups(const BroadcastSettings &settings, bool surroundRunning,
                                   const std::array<bool, BroadcastSettings::kDestinations> &onBackup = {});

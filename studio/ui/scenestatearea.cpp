@@ -345,12 +345,19 @@ void SceneStateArea::refreshInputs()
     }
     m_services.hub->setPageSoundSources(onAir);
 
-    QSet<QString> microphones;
+    // A layer's sound (a file, a stream, a microphone of the scene) is heard
+    // on the programme only while something on air shows it: Preview, the
+    // thumbnails and recordings of other scenes open it without sound there.
+    QSet<QString> sceneSound;
     for (const Scene &scene : std::as_const(m_scenes))
         for (const Source &s : scene.sources)
-            if (isKind(s, SourceKind::SceneMicrophone) && !s.path.isEmpty())
-                microphones.insert(s.path);
-    m_services.audio->setSceneMicrophones(microphones, microphones & onAir);
+            if (const QString id = sourceCaptureId(s); !id.isEmpty())
+                sceneSound.insert(id);
+    QSet<QString> heard = onAir + nestedSceneInputs(program, m_scenes);
+    for (const Source &s : m_host.overlaySources())
+        if (s.visible)
+            heard.insert(sourceCaptureId(s));
+    m_services.audio->setSceneSound(sceneSound, sceneSound & heard);
 
     QSet<QString> wanted = onAir;
     if (const QString next = m_host.playoutNextClip(); !next.isEmpty())

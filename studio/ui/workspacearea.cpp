@@ -22,6 +22,7 @@
 #include "studio/ui/resourcegauge.h"
 #include "studio/ui/scenegrid.h"
 #include "studio/ui/scenethumbnail.h"
+#include "studio/ui/toolwindowplacement.h"
 #include "studio/ui/windowlayout.h"
 #include "studio/workspace/workspacewindow.h"
 
@@ -467,8 +468,7 @@ void WorkspaceArea::placeSection(const QString &name, SectionPlace place, bool s
                 m_services.database->setting(QStringLiteral("layout/frame/") + section->name, QString())
                     .toString()
                     .toLatin1());
-            if (!geometry.isEmpty())
-                frame->restoreGeometry(geometry);
+            restoreToolWindow(frame, geometry, m_services.window->frameGeometry());
             section->frame = frame;
         }
         section->frame->layout()->addWidget(widget);

@@ -21,6 +21,8 @@ class TestStudioProgramSound : public QObject
     Q_OBJECT
 private slots:
     void toneKeepsItsLevel();
+    void fileSoundFollowsItsScene_data();
+    void fileSoundFollowsItsScene();
 };
 
 void TestStudioProgramSound::toneKeepsItsLevel()
@@ -85,6 +87,84 @@ void TestStudioProgramSound::toneKeepsItsLevel()
     QVERIFY2(std::abs(peak + 20.0) <= 0.5, qPrintable(QString::number(peak)));
     QVERIFY2(std::abs(rms + 23.01) <= 0.5, qPrintable(QString::number(rms)));
     QVERIFY2(std::abs(loudness + 20.0) <= 0.5, qPrintable(QString::number(loudness)));
+}
+
+void TestStudioProgramSound::fileSoundFollowsItsScene_data()
+{
+    QTest::addColumn<bool>("fileOnAir");
+    QTest::newRow("file's scene on air") << true;
+    QTest::newRow("file's scene off air") << false;
+}
+
+// A colour scene and a scene with a video that carries a 440 Hz tone; the
+// first scene in the rundown is on Program from the start.
+void TestStudioProgramSound::fileSoundFollowsItsScene()
+{
+    QFETCH(bool, fileOnAir);
+    if (testsupport::findProgram(QStringLiteral("ffmpeg")).isEmpty())
+        QSKIP("ffmpeg is needed");
+    testsupport::TempDataDir home;
+    const QString video = home.filePath(QStringLiteral("tone.mp4"));
+    testsupport::VideoSpec spec;
+    spec.width = 160;
+    spec.height = 90;
+    spec.frames = 25 * 12;
+    spec.withTone = true;
+    spec.toneHz = 440;
+    spec.toneAmplitude = 0.5;
+    QString error;
+    QVERIFY2(testsupport::makeVideo(video, spec, &error), qPrintable(error));
+    {
+        Database db;
+        QVERIFY(db.open(home.subdir(QStringLiteral("data")), nullptr));
+        Source colour;
+        colour.kind = int(SourceKind::SolidColor);
+        colour.name = QStringLiteral("Blue");
+        colour.color = Qt::blue;
+        colour.rect = QRectF(0, 0, 1, 1);
+        colour.visible = true;
+        Source file;
+        file.kind = int(SourceKind::VideoFile);
+        file.name = QStringLiteral("Tone");
+        file.path = video;
+        file.rect = QRectF(0, 0, 1, 1);
+        file.visible = true;
+        if (fileOnAir) {
+            db.addSource(db.addScene(QStringLiteral("Tone")), file);
+            db.addSource(db.addScene(QStringLiteral("Colour")), colour);
+        } else {
+            db.addSource(db.addScene(QStringLiteral("Colour")), colour);
+            db.addSource(db.addScene(QStringLiteral("Tone")), file);
+        }
+        db.setSetting(QStringLiteral("output/height"), 240);
+        const QJsonObject unity{{QStringLiteral("gain"), 0.0}, {QStringLiteral("muted"), false}};
+        const QJsonObject mutedMic{{QStringLiteral("gain"), 0.0}, {QStringLiteral("muted"), true}};
+        // A video file's channel is its path.
+        const QJsonObject channels{{video, unity},
+                                   {QStringLiteral("master"), unity},
+                                   {QStringLiteral("microphone"), mutedMic}};
+        db.setSetting(QStringLiteral("audio/channels"),
+                      QString::fromUtf8(QJsonDocument(channels).toJson(QJsonDocument::Compact)));
+        AudioFxSettings flat;
+        flat.on = false;
+        const QJsonObject fx{{QStringLiteral("master"), audioFxToJson(flat)}};
+        db.setSetting(QStringLiteral("audio/fx"), QString::fromUtf8(QJsonDocument(fx).toJson(QJsonDocument::Compact)));
+    }
+    const QString folder = home.subdir(QStringLiteral("rec"));
+    const auto run = testsupport::runProgram(QStringLiteral("Tremola"),
+                                             {QStringLiteral("--test-record"), QStringLiteral("program"),
+                                              QStringLiteral("--record-dir"), folder, QStringLiteral("--record-after"),
+                                              QStringLiteral("0"), QStringLiteral("--quit-after"), QStringLiteral("5")},
+                                             home, 90000);
+    QVERIFY2(run.code == 0, qPrintable(run.err));
+    const QStringList files = QDir(folder).entryList(QDir::Files);
+    QCOMPARE(files.size(), 1);
+    const testsupport::SoundLevels levels = testsupport::measureSound(QDir(folder).filePath(files.first()), 1.5, 3.5);
+    qInfo("RMS %.2f dBFS, peak %.2f dBFS", levels.rms, levels.peak);
+    if (fileOnAir) // a sine of amplitude 0.5: -6 dBFS peak, -9 dBFS RMS
+        QVERIFY2(std::abs(levels.rms + 9.03) <= 1.5, qPrintable(QString::number(levels.rms)));
+    else
+        QVERIFY2(levels.rms < -70.0, qPrintable(QString::number(levels.rms)));
 }
 
 QTEST_GUILESS_MAIN(TestStudioProgramSound)

@@ -15,6 +15,7 @@
 #include <QListView>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QSpinBox>
@@ -61,13 +62,39 @@ bool isConnectingOrLive(int airState)
     return AirState(airState) == AirState::Connecting || AirState(airState) == AirState::Live;
 }
 
+// A switched-on destination off air says what it still lacks instead of "Ready".
+QString readinessWord(DestinationLack lack)
+{
+    switch (lack) {
+    case DestinationLack::StreamKey:
+        return LiveWindow::tr("Needs a stream key");
+    case DestinationLack::LowerQuality:
+        return LiveWindow::tr("Quality too high");
+    case DestinationLack::ServerAddress:
+        return LiveWindow::tr("Needs a server");
+    case DestinationLack::Nothing:
+        break;
+    }
+    return LiveWindow::tr("Ready");
+}
+
 } // namespace
 
 LiveWindow::LiveWindow(QWidget *parent) : QDialog(parent)
 {
     setWindowTitle(tr("Live"));
     resize(1120, 760);
-    auto *column = new QVBoxLayout(this);
+    // The destinations and their settings scroll on a small screen; the
+    // summary and the key that goes live stay in view below them.
+    auto *outer = new QVBoxLayout(this);
+    auto *scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto *body = new QWidget(scroll);
+    auto *column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    scroll->setWidget(body);
+    outer->addWidget(scroll, 1);
 
     // 1. Tiles
     auto *tiles = new QGridLayout;
@@ -87,7 +114,10 @@ LiveWindow::LiveWindow(QWidget *parent) : QDialog(parent)
         t.platform = new QLabel(t.frame);
         t.format = new QLabel(t.frame);
         t.format->setObjectName(QStringLiteral("destinationFormat"));
+        // Eight tiles side by side fit a narrow screen.
+        t.format->setWordWrap(true);
         t.status = new QLabel(t.frame);
+        t.status->setWordWrap(true);
         for (QLabel *l : {t.number, t.platform, t.format, t.status}) {
             l->setAlignment(Qt::AlignCenter);
             l->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -319,7 +349,7 @@ LiveWindow::LiveWindow(QWidget *parent) : QDialog(parent)
     m_goLive->setFixedHeight(44);
     m_goLive->setMinimumWidth(200);
     bottom->addWidget(m_goLive);
-    column->addLayout(bottom);
+    outer->addLayout(bottom);
 
     // Connections
     connect(m_platform, &QComboBox::currentIndexChanged, this, [this] {
@@ -403,6 +433,12 @@ QString LiveWindow::tileStatus(int index) const
     return m_tiles[size_t(index)].status->text();
 }
 
+QString LiveWindow::destinationProblem(int index) const
+{
+    const LiveDestination &d = m_destinations[size_t(index)];
+    return d.enabled ? ::destinationProblem(d, index, m_broadcast) : QString();
+}
+
 QString LiveWindow::tileFormat(int index) const
 {
     return m_tiles[size_t(index)].format->text();
@@ -414,6 +450,7 @@ void LiveWindow::refreshTile(int i)
     Tile &t = m_tiles[size_t(i)];
     QString word;
     QString background;
+    const QString problem = destinationProblem(i);
     switch (AirState(m_senderStates[size_t(i)])) {
     case AirState::Connecting:
         word = tr("Connecting...");
@@ -428,16 +465,19 @@ void LiveWindow::refreshTile(int i)
         background = QStringLiteral("#b3261e");
         break;
     default:
-        if (d.enabled) {
-            word = isConnectingOrLive(m_airState) ? tr("Waiting") : tr("Ready");
+        if (d.enabled && isConnectingOrLive(m_airState)) {
+            word = tr("Waiting");
             background = QStringLiteral("#2a4058");
+        } else if (d.enabled) {
+            word = readinessWord(destinationLack(d, m_broadcast));
+            background = problem.isEmpty() ? QStringLiteral("#2a4058") : QStringLiteral("#8a5a12");
         } else {
             word = tr("Off");
             background = QStringLiteral("#202227");
         }
     }
     t.platform->setText(platformDisplayName(d.platform));
-    const StreamQuality q = d.qh != 0 ? d.quality() : m_broadcast;
+    const StreamQuality q = effectiveQuality(d, m_broadcast);
     const QSize size = pictureSize(q);
     QString format = QStringLiteral("%1 · %2p%3 · %4")
                          .arg(QStringLiteral("%1x%2").arg(size.width()).arg(size.height()))
@@ -449,7 +489,7 @@ void LiveWindow::refreshTile(int i)
     t.format->setText(format);
     t.format->setToolTip(d.qh == 0 ? tr("Same as the studio") : QString());
     t.status->setText(word);
-    t.frame->setToolTip(m_failures[size_t(i)]);
+    t.frame->setToolTip(m_failures[size_t(i)].isEmpty() ? problem : m_failures[size_t(i)]);
     t.frame->setStyleSheet(QString::fromLatin1(kTileStyle)
                                .arg(background, i == m_selected ? QStringLiteral("#e0a030")
                                                                 : QStringLiteral("#3a3d44")));
@@ -550,13 +590,19 @@ void LiveWindow::loadEditor()
     platformChanged();
     m_loading = false;
 
+    refreshWarning();
+}
+
+void LiveWindow::refreshWarning()
+{
     if (isConnectingOrLive(m_senderStates[size_t(m_selected)])) {
         m_form->setEnabled(false);
         m_warning->setText(tr("This destination is on air. Switch it off to change it; the others "
                               "keep going."));
     } else {
         m_form->setEnabled(true);
-        m_warning->setText(m_failures[size_t(m_selected)]);
+        const QString failure = m_failures[size_t(m_selected)];
+        m_warning->setText(failure.isEmpty() ? destinationProblem(m_selected) : failure);
     }
 }
 
@@ -621,6 +667,7 @@ void LiveWindow::storeEditor()
     const qint64 fg = m_graphics->currentData().toString().toLongLong(&ok, 10);
     d.fg = ok ? fg : 0;
     refreshTile(m_selected);
+    refreshWarning();
     emit edited();
 }
 

@@ -48,6 +48,8 @@ public:
     QString summaryText() const;
     QString tileStatus(int index) const;
     QString tileFormat(int index) const;
+    // What a switched-on destination lacks to go live, as going live tells it; empty when ready or off.
+    QString destinationProblem(int index) const;
 
 signals:
     void edited();
@@ -74,6 +76,7 @@ private:
     void refreshTiles();
     void refreshSummary();
     void loadEditor();
+    void refreshWarning();
     void platformChanged();
     void storeEditor();
     void editCustomQuality();

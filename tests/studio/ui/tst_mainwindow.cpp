@@ -122,6 +122,7 @@ private slots:
     void deleteConfirmation_data();
     void deleteConfirmation();
     void offScreenToolWindowComesBack();
+    void toolWindowLargerThanTheScreenFitsIt();
     void captureErrorLoggedOnce();
     void extraScreensReopen();
     void savedSplittersComeBack();
@@ -865,6 +866,24 @@ void TestMainWindow::offScreenToolWindowComesBack()
     const QPoint kept = tool.pos();
     w->openToolWindow(&tool);
     QCOMPARE(tool.pos(), kept);
+}
+
+void TestMainWindow::toolWindowLargerThanTheScreenFitsIt()
+{
+    Studio s;
+    auto w = s.window();
+    w->show();
+    QWidget tool(w.get(), Qt::Window);
+    tool.setMinimumSize(200, 150);
+    tool.resize(4000, 3000);
+    w->openToolWindow(&tool);
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    QVERIFY2(screen.contains(tool.frameGeometry()),
+             qPrintable(QStringLiteral("%1,%2 %3x%4")
+                            .arg(tool.frameGeometry().x())
+                            .arg(tool.frameGeometry().y())
+                            .arg(tool.frameGeometry().width())
+                            .arg(tool.frameGeometry().height())));
 }
 
 void TestMainWindow::captureErrorLoggedOnce()

@@ -8,6 +8,7 @@
 #include "studio/model/studiocontext.h"
 
 #include <QHostAddress>
+#include <QPushButton>
 #include <QTest>
 #include <QUdpSocket>
 
@@ -25,6 +26,7 @@ struct Shell
     QList<int> problemDestinations;
     QList<int> lamps;
     QStringList details;
+    QStringList airTexts;
     QList<bool> goLiveKey;
     int outputUpdates = 0;
     bool recordingOrOutput = false;
@@ -53,7 +55,7 @@ struct Shell
         h.destinationOutputs = [] { return QList<OutputConfig>(); };
         h.setDestinationOutputs = [this](const QList<OutputConfig> &) { ++outputUpdates; };
         h.updateBusyState = [] {};
-        h.showAirText = [](const QString &) {};
+        h.showAirText = [this](const QString &text) { airTexts << text; };
         h.showAirLamp = [this](StreamEncoder::State state) { lamps << int(state); };
         h.showAirDetail = [this](const QString &line) { details << line; };
         h.enableGoLive = [this](bool on) { goLiveKey << on; };
@@ -90,6 +92,8 @@ private slots:
     void goesLiveAndEnds();
     void studioIdleOnlyOffAirAndQuiet();
     void liveWindowOnTheStoredRecord();
+    void liveWindowKeyTellsWhyNothingStarts();
+    void liveWindowKeyGoesLiveAndEnds();
 };
 
 void TestOnAirArea::refusesWithTheFirstProblem()
@@ -183,6 +187,58 @@ void TestOnAirArea::liveWindowOnTheStoredRecord()
     live->setDestinationEnabled(1, true);
     emit live->destinationToggled(1, true);
     QVERIFY(a.shell.settings.destinations[1].enabled);
+}
+
+namespace {
+
+QPushButton *keyWithText(QWidget *window, const QString &text)
+{
+    for (QPushButton *b : window->findChildren<QPushButton *>())
+        if (b->text() == text)
+            return b;
+    return nullptr;
+}
+
+} // namespace
+
+void TestOnAirArea::liveWindowKeyTellsWhyNothingStarts()
+{
+    Area a;
+    QWidget window;
+    LiveWindow *live = a.area->makeLiveWindow(&window);
+    a.shell.settings.destinations[0].enabled = true; // YouTube, no stream key yet
+    a.area->showLiveWindow(-1);
+    const QString why = QStringLiteral("Destination 1 (YouTube) needs a stream key in the Live window.");
+    QCOMPARE(live->tileStatus(0), QStringLiteral("Needs a stream key"));
+
+    QPushButton *key = keyWithText(live, QStringLiteral("Go live on all switched on"));
+    QVERIFY(key);
+    key->click();
+    QCOMPARE(a.area->airState(), StreamEncoder::Idle);
+    QVERIFY(a.area->destinationEncoders().isEmpty());
+    QCOMPARE(a.shell.statuses, QStringList{why});
+    QCOMPARE(a.shell.airTexts.last(), why);
+    QCOMPARE(a.shell.problemDestinations, QList<int>{0});
+    QCOMPARE(live->destinationProblem(0), why);
+}
+
+void TestOnAirArea::liveWindowKeyGoesLiveAndEnds()
+{
+    QUdpSocket air;
+    QVERIFY(air.bind(QHostAddress::LocalHost, 0));
+    Area a;
+    QWidget window;
+    LiveWindow *live = a.area->makeLiveWindow(&window);
+    a.area->configureTestBroadcast({QStringLiteral("udp://127.0.0.1:%1").arg(air.localPort())}, 240, 30, 800);
+    keyWithText(live, QStringLiteral("Go live on all switched on"))->click();
+    QCOMPARE(a.area->destinationEncoders(), QList<StreamEncoder *>{&a.mainEncoder});
+    // The window follows the air state, so its key now ends the broadcast.
+    QTRY_COMPARE_WITH_TIMEOUT(live->airState(), int(StreamEncoder::Live), 10000);
+    QPushButton *end = keyWithText(live, QStringLiteral("End the whole broadcast"));
+    QVERIFY(end);
+    end->click();
+    QTRY_COMPARE_WITH_TIMEOUT(a.area->airState(), StreamEncoder::Idle, 10000);
+    QCOMPARE(live->airState(), int(StreamEncoder::Idle));
 }
 
 QTEST_MAIN(TestOnAirArea)

@@ -1,14 +1,16 @@
 #include "studio/engine/ui/livewindow.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QDialog>
+#include <QFrame>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTest>
 #include <QTimer>
-#include <QDialog>
-#include <QApplication>
 
 Q_DECLARE_METATYPE(StreamQuality)
 
@@ -59,7 +61,9 @@ private slots:
     void switchingATileOn()
     {
         LiveWindow w;
-        w.setSettings(BroadcastSettings{});
+        BroadcastSettings b;
+        b.destinations[2].key = "k"; // YouTube's server with a key: all it needs
+        w.setSettings(b);
         QSignalSpy edited(&w, &LiveWindow::edited);
         QSignalSpy toggled(&w, &LiveWindow::destinationToggled);
         QList<QString> order;
@@ -201,6 +205,7 @@ private slots:
         LiveWindow w;
         BroadcastSettings b;
         b.destinations[0].enabled = true;
+        b.destinations[0].key = "k";
         w.setSettings(b);
         w.setAirState(1);
         QCOMPARE(w.tileStatus(0), QString("Waiting"));
@@ -243,6 +248,72 @@ private slots:
         BroadcastSettings out;
         w.settings(out);
         QCOMPARE(out.clockCorner, shown);
+    }
+
+    void tileSaysWhatIsMissing_data()
+    {
+        QTest::addColumn<int>("platform");
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<QString>("word");
+        QTest::addColumn<QString>("warning");
+        QTest::newRow("fixed server without a key") << 0 << QString() << QString() << 0 << "Needs a stream key"
+                                                    << "Destination 1 (YouTube) needs a stream key in the Live window.";
+        QTest::newRow("above the platform's lines")
+            << 2 << QString() << "k" << 1440 << "Quality too high"
+            << "Facebook Live accepts up to 1080p. Choose a lower quality in the Live window.";
+        QTest::newRow("own server without an address")
+            << 1 << " " << QString() << 0 << "Needs a server"
+            << "Destination 1 (Custom server) needs a server address in the Live window.";
+        QTest::newRow("all it needs") << 1 << "rtmp://h/app" << QString() << 0 << "Ready" << QString();
+    }
+    void tileSaysWhatIsMissing()
+    {
+        QFETCH(int, platform);
+        QFETCH(QString, url);
+        QFETCH(QString, key);
+        QFETCH(int, height);
+        QFETCH(QString, word);
+        QFETCH(QString, warning);
+        LiveWindow w;
+        BroadcastSettings b;
+        LiveDestination &d = b.destinations[0];
+        d.enabled = true;
+        d.platform = platform;
+        d.url = url;
+        d.key = key;
+        if (height)
+            d.setQuality({height, false, 30, 6000, 160});
+        w.setSettings(b);
+        w.selectDestination(0);
+        QCOMPARE(w.tileStatus(0), word);
+        QCOMPARE(w.destinationProblem(0), warning);
+        QCOMPARE(w.findChild<QFrame *>("destinationKey")->toolTip(), warning);
+        bool shown = warning.isEmpty();
+        for (QLabel *l : w.findChildren<QLabel *>())
+            shown = shown || l->text() == warning;
+        QVERIFY(shown);
+        // Switched off, nothing is missing.
+        w.setDestinationEnabled(0, false);
+        QCOMPARE(w.tileStatus(0), QString("Off"));
+        QCOMPARE(w.destinationProblem(0), QString());
+    }
+
+    void typedKeyMakesItReady()
+    {
+        LiveWindow w;
+        BroadcastSettings b;
+        b.destinations[0].enabled = true;
+        w.setSettings(b);
+        w.selectDestination(0);
+        QCOMPARE(w.tileStatus(0), QString("Needs a stream key"));
+        auto *key = w.findChild<QLineEdit *>("streamKey");
+        key->setText("abcd");
+        emit key->textEdited(key->text());
+        QCOMPARE(w.tileStatus(0), QString("Ready"));
+        for (QLabel *l : w.findChildren<QLabel *>())
+            QVERIFY(!l->text().contains("needs a stream key"));
     }
 
     void keyFieldStoresTrimmedKey()

@@ -1,0 +1,121 @@
+#include "studio/ui/toolwindowplacement.h"
+
+#include <QByteArray>
+#include <QDataStream>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kOffScreenMarginX = 40;
+constexpr int kOffScreenMarginY = 20;
+constexpr quint32 kGeometryMagic = 0x1D9D0CB; // QWidget::saveGeometry's first word
+
+// The area the frame shows most of; the first when it meets none.
+QRect areaOf(const QRect &frame, const QList<QRect> &available)
+{
+    QRect best = available.first();
+    qint64 most = -1;
+    for (const QRect &area : available) {
+        const QRect common = area.intersected(frame);
+        const qint64 shown = common.isEmpty() ? 0 : qint64(common.width()) * common.height();
+        if (shown > most) {
+            most = shown;
+            best = area;
+        }
+    }
+    return best;
+}
+
+// One side of the window: its length within room, never under its minimum.
+int fitLength(int length, int minimum, int room)
+{
+    return std::max(std::min(length, room), minimum);
+}
+
+// The start of a span inside [from, from + room); one longer than the room starts at from.
+int fitStart(int start, int length, int from, int room)
+{
+    return std::max(from, std::min(start, from + room - length));
+}
+
+// The frame rectangle a saved geometry holds; empty when it cannot be read.
+QRect savedFrame(const QByteArray &saved)
+{
+    QDataStream in(saved);
+    in.setVersion(QDataStream::Qt_4_0);
+    quint32 magic = 0;
+    quint16 major = 0, minor = 0;
+    QRect frame;
+    in >> magic >> major >> minor >> frame;
+    return in.status() == QDataStream::Ok && magic == kGeometryMagic ? frame : QRect();
+}
+
+} // namespace
+
+bool onAScreen(const QRect &frame, const QList<QRect> &available)
+{
+    const QRect inner = frame.adjusted(kOffScreenMarginX, kOffScreenMarginY, -kOffScreenMarginX, -kOffScreenMarginY);
+    return std::any_of(available.begin(), available.end(), [&inner](const QRect &a) { return inner.intersects(a); });
+}
+
+QRect placeToolWindow(const ToolWindowPlace &window, const QList<QRect> &available, const QPoint &centre)
+{
+    if (available.isEmpty())
+        return window.geometry;
+    const QMargins &m = window.frame;
+    QRect frame = window.geometry.marginsAdded(m);
+    if (!onAScreen(frame, available))
+        frame.moveCenter(centre);
+    const QRect area = areaOf(frame, available);
+    const int width = fitLength(window.geometry.width(), window.minimum.width(), area.width() - m.left() - m.right());
+    const int height =
+        fitLength(window.geometry.height(), window.minimum.height(), area.height() - m.top() - m.bottom());
+    // A window on a screen at its own size stays where it stands, even
+    // partly off it; one made smaller or off every screen comes inside.
+    if (QSize(width, height) == window.geometry.size() && onAScreen(frame, available))
+        return frame.marginsRemoved(m);
+    const int outerWidth = width + m.left() + m.right();
+    const int outerHeight = height + m.top() + m.bottom();
+    const int x = fitStart(frame.x(), outerWidth, area.x(), area.width());
+    const int y = fitStart(frame.y(), outerHeight, area.y(), area.height());
+    return QRect(x + m.left(), y + m.top(), width, height);
+}
+
+QList<QRect> availableScreenAreas()
+{
+    QList<QRect> areas;
+    for (const QScreen *screen : QGuiApplication::screens())
+        areas.append(screen->availableGeometry());
+    return areas;
+}
+
+void fitToolWindow(QWidget *window, const QRect &anchor)
+{
+    if (!window || !window->isWindow())
+        return;
+    const QRect geometry = window->geometry();
+    const QRect frame = window->frameGeometry();
+    const ToolWindowPlace place{geometry, window->minimumSize().expandedTo(window->minimumSizeHint()),
+                                QMargins(geometry.left() - frame.left(), geometry.top() - frame.top(),
+                                         frame.right() - geometry.right(), frame.bottom() - geometry.bottom())};
+    const QRect fitted = placeToolWindow(place, availableScreenAreas(), anchor.center());
+    if (fitted.size() != geometry.size())
+        window->resize(fitted.size());
+    if (fitted.topLeft() != geometry.topLeft())
+        window->move(fitted.topLeft() - QPoint(place.frame.left(), place.frame.top()));
+}
+
+bool restoreToolWindow(QWidget *window, const QByteArray &saved, const QRect &anchor)
+{
+    // A place on a screen that is gone is not taken at all: the window
+    // keeps the place it opens at.
+    const QRect frame = savedFrame(saved);
+    if (!window || frame.isEmpty() || !onAScreen(frame, availableScreenAreas()) || !window->restoreGeometry(saved))
+        return false;
+    fitToolWindow(window, anchor);
+    return true;
+}
