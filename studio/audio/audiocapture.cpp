@@ -1007,7 +1007,7 @@ void AudioCapture::clearKeyValues()
     m_state->keyValues.clear();
 }
 
-void AudioCapture::setSceneSound(const QSet<QString> &all, const QSet<QString> &onAir)
+void AudioCapture::setSceneMicrophones(const QSet<QString> &all, const QSet<QString> &onAir)
 {
     QMutexLocker lock(&m_mutex);
     m_state->sceneAll = all;

@@ -357,7 +357,7 @@ void SceneStateArea::refreshInputs()
     for (const Source &s : m_host.overlaySources())
         if (s.visible)
             heard.insert(sourceCaptureId(s));
-    m_services.audio->setSceneSound(sceneSound, sceneSound & heard);
+    m_services.audio->setSceneMicrophones(sceneSound, sceneSound & heard);
 
     QSet<QString> wanted = onAir;
     if (const QString next = m_host.playoutNextClip(); !next.isEmpty())

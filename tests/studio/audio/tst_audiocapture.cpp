@@ -184,11 +184,11 @@ private slots:
         const int key = a->openMix();
         a->setGain("input:3", 0, false);
         a->setGain("input:4", 0, false);
-        a->setSceneSound({"input:3"}, {});
+        a->setSceneMicrophones({"input:3"}, {});
         feedDc(*a, "input:3", 0.25f, 0.25f);
         feedDc(*a, "input:4", 0.125f, 0.125f);
         QVERIFY(allEqual(read(*a, key), 0.125f, 0.125f));
-        a->setSceneSound({"input:3"}, {"input:3"});
+        a->setSceneMicrophones({"input:3"}, {"input:3"});
         feedDc(*a, "input:3", 0.25f, 0.25f);
         feedDc(*a, "input:4", 0.125f, 0.125f);
         QVERIFY(allEqual(read(*a, key), 0.375f, 0.375f));
@@ -202,13 +202,13 @@ private slots:
         a->setMixChannels(own, {"video:/clip.mp4"}, false);
         a->setGain("video:/clip.mp4", 0, false);
         a->setCue("video:/clip.mp4", true);
-        a->setSceneSound({"video:/clip.mp4"}, {});
+        a->setSceneMicrophones({"video:/clip.mp4"}, {});
         feedDc(*a, "video:/clip.mp4", 0.25f, 0.25f);
         QVERIFY(allEqual(read(*a, programme), 0.f, 0.f));
         QVERIFY(allEqual(read(*a, own), 0.25f, 0.25f));
         QCOMPARE(a->takeChannelMeter(QStringLiteral("master")), qMakePair(0.f, 0.f));
         // On air it joins the programme.
-        a->setSceneSound({"video:/clip.mp4"}, {"video:/clip.mp4"});
+        a->setSceneMicrophones({"video:/clip.mp4"}, {"video:/clip.mp4"});
         feedDc(*a, "video:/clip.mp4", 0.25f, 0.25f);
         QVERIFY(allEqual(read(*a, programme), 0.25f, 0.25f));
     }
