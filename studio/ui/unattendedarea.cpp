@@ -289,24 +289,24 @@ QList<UnattendedArea::StudioCheck> UnattendedArea::studioChecks() const
 void UnattendedArea::wireDiagnostics(DiagnosticsWindow *window)
 {
     window->setClock(m_services.context->sharedClock());
-    window->inputList = [this] {
+    window->inputs = [this] {
         QList<DiagnosticsWindow::Input> inputs;
         for (const WorkspaceStudio::Input &i : m_host.workspaceInputs())
             inputs.append({i.captureId, i.name, i.onProgram, i.onPreview});
         return inputs;
     };
     window->inputSignals = [this] { return m_services.hub->inputStatus(); };
-    window->recordFolder = [this] { return m_host.settings().recordFolder; };
-    window->recordKbps = [this] { return m_host.settings().recordKbps; };
+    window->recordingFolder = [this] { return m_host.settings().recordFolder; };
+    window->recordingKbps = [this] { return m_host.settings().recordKbps; };
     window->isOnAir = [this] { return m_services.onAir->airState() == StreamEncoder::Live; };
     window->isRecording = [this] { return m_services.recordings->recording(); };
-    window->studioChecks = [this] {
+    window->extraChecks = [this] {
         QList<DiagnosticsWindow::Check> checks;
         for (const StudioCheck &c : studioChecks())
             checks.append({c.name, int(c.level), c.text, c.advice});
         return checks;
     };
-    window->openScreen2 = [this] {
+    window->openMultiview = [this] {
         if (!m_services.workspace->screenKeys().isEmpty())
             m_services.workspace->screenKeys().first()->setChecked(true); // its toggle opens the window
     };

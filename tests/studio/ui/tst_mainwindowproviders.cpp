@@ -80,7 +80,7 @@ private slots:
         QCOMPARE(checks.size(), 3);
         QCOMPARE(checks[0].name, QStringLiteral("Live destinations"));
         QCOMPARE(checks[0].text, text);
-        QCOMPARE(int(checks[0].level), level);
+        QCOMPARE(int(checks[0].state), level);
         QCOMPARE(checks[0].advice, advice);
     }
 
@@ -178,21 +178,21 @@ void TestMainWindowProviders::diagnosticsProviders()
     w.sceneState()->selectRow(0);
     auto *d = w.findChild<DiagnosticsWindow *>();
     QVERIFY(d);
-    QVERIFY(d->inputList && d->inputSignals && d->recordFolder && d->recordKbps && d->isOnAir && d->isRecording
-            && d->studioChecks && d->openScreen2 && d->sourcePicture && d->channelLevel && d->nudgeSyncDelay);
+    QVERIFY(d->inputs && d->inputSignals && d->recordingFolder && d->recordingKbps && d->isOnAir && d->isRecording
+            && d->extraChecks && d->openMultiview && d->sourcePicture && d->channelLevel && d->nudgeSyncDelay);
 
-    const QList<DiagnosticsWindow::Check> checks = d->studioChecks();
+    const QList<DiagnosticsWindow::Check> checks = d->extraChecks();
     QCOMPARE(checks.size(), 3);
-    QCOMPARE(checks[0].level, 1); // no destination on
+    QCOMPARE(checks[0].state, 1); // no destination on
     QCOMPARE(checks[2].name, QStringLiteral("Scenes"));
-    QCOMPARE(checks[2].level, 1);
-    QCOMPARE(checks[2].text, QStringLiteral("2 scenes, 1 of them empty."));
+    QCOMPARE(checks[2].state, 1);
+    QCOMPARE(checks[2].result, QStringLiteral("2 scenes, 1 of them empty."));
 
-    const QList<DiagnosticsWindow::Input> inputs = d->inputList();
+    const QList<DiagnosticsWindow::Input> inputs = d->inputs();
     QCOMPARE(inputs.size(), 1); // the colour has no input
     QCOMPARE(inputs[0].id, sourceCaptureId(int(SourceKind::Camera), QStringLiteral("cam1")));
     QVERIFY(inputs[0].onPreview);
-    QCOMPARE(d->recordKbps(), 15000);
+    QCOMPARE(d->recordingKbps(), 15000);
     QVERIFY(!d->isOnAir());
     QVERIFY(!d->isRecording());
     QCOMPARE(d->channelLevel(QStringLiteral("nothing")), 0.0F);
