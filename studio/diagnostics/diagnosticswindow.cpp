@@ -1,6 +1,7 @@
 #include "studio/diagnostics/diagnosticswindow.h"
 
 #include "common/look.h"
+#include "studio/diagnostics/audiosignalspage.h"
 #include "studio/diagnostics/monitorpicture.h"
 #include "studio/diagnostics/peakmeter.h"
 #include "studio/diagnostics/stattile.h"
@@ -117,6 +118,12 @@ DiagnosticsWindow::DiagnosticsWindow(StatsWindow *stats, const QString &dataFold
     m_tabs->addTab(buildAlertsTab(), tr("Alerts"));
     m_tabs->addTab(buildLogsTab(), tr("Logs"));
     m_tabs->addTab(buildDiagnosticsTab(), tr("Diagnostics"));
+    m_soundPage = new AudioSignalsPage(m_dataFolder, this);
+    m_soundPage->alertHook = [this](int code, const QString &text) {
+        const AlertKind kind = code == 0 ? AlertKind::Loudness : code == 1 ? AlertKind::Silence : AlertKind::Peak;
+        addAlert(int(kind), text, QStringLiteral("sound"));
+    };
+    m_tabs->addTab(m_soundPage, tr("Sound signal"));
     layout->addWidget(m_tabs);
     connect(m_tabs, &QTabWidget::currentChanged, this, [this](int index) {
         if (index == AlertsTab)
@@ -307,9 +314,12 @@ QWidget *DiagnosticsWindow::buildLogsTab()
     auto *row = new QHBoxLayout;
     m_logChoice = new QComboBox(page);
     m_logChoice->addItems({tr("Event log: what happened in the studio"), tr("System log: what the program reported")});
+    m_logChoice->setObjectName(QStringLiteral("logChoice"));
     m_logLevel = new QComboBox(page);
+    m_logLevel->setObjectName(QStringLiteral("logLevel"));
     m_logLevel->addItems({tr("Everything"), tr("Warnings and errors"), tr("Errors only")});
     m_logFind = new QLineEdit(page);
+    m_logFind->setObjectName(QStringLiteral("logFind"));
     m_logFind->setPlaceholderText(tr("Find in the log"));
     m_logFind->setClearButtonEnabled(true);
     auto *save = new QPushButton(tr("Save log..."), page);

@@ -19,6 +19,7 @@
 #include <functional>
 #include <memory>
 
+class AudioSignalsPage;
 class MonitorPicture;
 class PeakMeter;
 class QCheckBox;
@@ -47,7 +48,7 @@ class DiagnosticsWindow : public QDialog
 {
     Q_OBJECT
 public:
-    enum TabIndex { MonitoringTab, StatisticsTab, AlertsTab, LogsTab, DiagnosticsTab };
+    enum TabIndex { MonitoringTab, StatisticsTab, AlertsTab, LogsTab, DiagnosticsTab, SoundTab };
     static constexpr int kAlertsTab = AlertsTab;
     static constexpr int kMaxAlerts = 500;
     static constexpr int kMaxLogRows = 5000;
@@ -136,6 +137,9 @@ public:
     void refillLog();
     bool saveLog(const QString &path, bool isSystem) const;
 
+    // The "Sound signal" page; the owner hands it the audio engine.
+    AudioSignalsPage *soundPage() const { return m_soundPage; }
+
     // -- the one-second cycle --
     void second();
     void updateSystemTiles(const SystemSample &sample);
@@ -179,6 +183,7 @@ private:
     StatsWindow *m_stats = nullptr;
     QString m_dataFolder;
     QTabWidget *m_tabs = nullptr;
+    AudioSignalsPage *m_soundPage = nullptr;
 
     MonitorPicture *m_programMonitor = nullptr;
     MonitorPicture *m_previewMonitor = nullptr;

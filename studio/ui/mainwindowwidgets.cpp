@@ -238,7 +238,8 @@ QWidget *MainWindow::buildControlPanel()
     m_unattended->wireDiagnostics(diagnostics);
     MonitoringArea::Host monitoringHost;
     monitoringHost.recordingFolder = [this] { return m_settingsArea->settings().recordFolder; };
-    (new MonitoringArea({m_onAir, m_recordings, m_soundDesk, m_header, m_sceneState}, std::move(monitoringHost), this))
+    (new MonitoringArea({m_onAir, m_recordings, m_soundDesk, m_header, m_sceneState, m_audio}, std::move(monitoringHost),
+                        this))
         ->wire(stats, diagnostics);
     key(tr("Monitoring"), "statsKey",
         tr("Monitoring and diagnostics: Program, Preview, sound, inputs, network, disks, temperature, encoder, alerts, "

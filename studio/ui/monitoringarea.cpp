@@ -1,5 +1,6 @@
 #include "studio/ui/monitoringarea.h"
 
+#include "studio/diagnostics/audiosignalspage.h"
 #include "studio/diagnostics/diagnosticswindow.h"
 #include "studio/diagnostics/statswindow.h"
 #include "studio/ui/headerarea.h"
@@ -28,6 +29,7 @@ MonitoringArea::MonitoringArea(Services services, Host host, QObject *parent)
 void MonitoringArea::wire(StatsWindow *stats, DiagnosticsWindow *diagnostics)
 {
     OnAirArea *onAir = m_services.onAir;
+    diagnostics->soundPage()->setAudioCapture(m_services.audio);
     stats->programSceneId = [this] { return m_services.sceneState->programSceneId(); };
     stats->isRecording = [this] { return m_services.recordings->recording(); };
     stats->recordingFolder = m_host.recordingFolder;

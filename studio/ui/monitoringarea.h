@@ -4,6 +4,7 @@
 
 #include <functional>
 
+class AudioCapture;
 class DiagnosticsWindow;
 class HeaderArea;
 class OnAirArea;
@@ -26,6 +27,7 @@ public:
         SoundDeskArea *soundDesk = nullptr;
         HeaderArea *header = nullptr;
         SceneStateArea *sceneState = nullptr;
+        AudioCapture *audio = nullptr; // measured by the sound signal page
     };
     struct Host
     {

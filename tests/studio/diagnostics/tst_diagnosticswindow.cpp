@@ -541,9 +541,9 @@ void TestDiagnosticsWindow::logs()
     Fixture f;
     QCoreApplication::processEvents();
     QTableWidget *t = table(*f.w, "logTable");
-    auto *choice = f.w->findChildren<QComboBox *>().at(0);
-    auto *level = f.w->findChildren<QComboBox *>().at(1);
-    auto *find = f.w->findChild<QLineEdit *>();
+    auto *choice = f.w->findChild<QComboBox *>(QStringLiteral("logChoice"));
+    auto *level = f.w->findChild<QComboBox *>(QStringLiteral("logLevel"));
+    auto *find = f.w->findChild<QLineEdit *>(QStringLiteral("logFind"));
     find->setText(QStringLiteral("FLOOD"));
     for (int i = 0; i < 5001; ++i)
         EventLog::instance()->addEvent(LogLevel::Info, QStringLiteral("flood"), QStringLiteral("line %1").arg(i));

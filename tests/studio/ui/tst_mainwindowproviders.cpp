@@ -80,7 +80,7 @@ private slots:
         QCOMPARE(checks.size(), 3);
         QCOMPARE(checks[0].name, QStringLiteral("Live destinations"));
         QCOMPARE(checks[0].text, text);
-        QCOMPARE(int(checks[0].state), level);
+        QCOMPARE(int(checks[0].level), level);
         QCOMPARE(checks[0].advice, advice);
     }
 
@@ -205,7 +205,7 @@ void TestMainWindowProviders::diagnosticsProviders()
         if (b->text() == QLatin1String("Screen 2"))
             screen2 = b;
     QVERIFY(screen2 && !screen2->isChecked());
-    d->openScreen2();
+    d->openMultiview();
     QVERIFY(screen2->isChecked());
 }
 
