@@ -13,29 +13,76 @@ double powerOfLoudness(double lufs)
     return std::pow(10.0, (lufs + 0.691) / 10.0);
 }
 
-void fftInPlace(std::vector<std::complex<double>> &values)
+FftPlan::FftPlan(size_t length)
+    : m_length(length)
 {
-    const size_t n = values.size();
-    if (n < 2)
-        return;
-    for (size_t i = 1, j = 0; i < n; ++i) {
-        size_t bit = n >> 1;
+    for (size_t i = 1, j = 0; i < length; ++i) {
+        size_t bit = length >> 1;
         for (; j & bit; bit >>= 1)
             j ^= bit;
         j ^= bit;
-        if (i < j)
-            std::swap(values[i], values[j]);
+        if (i < j) {
+            m_swaps.push_back(unsigned(i));
+            m_swaps.push_back(unsigned(j));
+        }
     }
-    for (size_t size = 2; size <= n; size <<= 1) {
-        const std::complex<double> step = std::polar(1.0, -2 * std::numbers::pi / double(size));
+    m_twiddle.resize(length / 2);
+    for (size_t k = 0; k < length / 2; ++k)
+        m_twiddle[k] = std::polar(1.0, -2 * std::numbers::pi * double(k) / double(length));
+}
+
+void FftPlan::forward(std::complex<double> *values) const
+{
+    const size_t n = m_length;
+    if (n < 2)
+        return;
+    for (size_t s = 0; s < m_swaps.size(); s += 2)
+        std::swap(values[m_swaps[s]], values[m_swaps[s + 1]]);
+    for (size_t size = 2, stride = n / 2; size <= n; size <<= 1, stride >>= 1) {
+        const size_t half = size / 2;
         for (size_t start = 0; start < n; start += size) {
-            std::complex<double> w(1, 0);
-            for (size_t k = 0; k < size / 2; ++k) {
-                const std::complex<double> a = values[start + k], b = values[start + k + size / 2] * w;
-                values[start + k] = a + b;
-                values[start + k + size / 2] = a - b;
-                w *= step;
+            for (size_t k = 0; k < half; ++k) {
+                // Written out: the library's complex product checks for infinities on every call.
+                const std::complex<double> w = m_twiddle[k * stride];
+                const std::complex<double> b = values[start + k + half];
+                const double br = b.real() * w.real() - b.imag() * w.imag();
+                const double bi = b.real() * w.imag() + b.imag() * w.real();
+                const std::complex<double> a = values[start + k];
+                values[start + k] = {a.real() + br, a.imag() + bi};
+                values[start + k + half] = {a.real() - br, a.imag() - bi};
             }
         }
     }
+}
+
+RealFftPlan::RealFftPlan(size_t length)
+    : m_half(length / 2), m_twiddle(length / 2), m_work(length / 2)
+{
+    for (size_t k = 0; k < length / 2; ++k)
+        m_twiddle[k] = std::polar(1.0, -2 * std::numbers::pi * double(k) / double(length));
+}
+
+void RealFftPlan::forward(const double *in, std::complex<double> *out)
+{
+    const size_t half = m_half.length();
+    if (half == 0)
+        return;
+    // Even samples as the real part, odd ones as the imaginary part.
+    for (size_t k = 0; k < half; ++k)
+        m_work[k] = {in[2 * k], in[2 * k + 1]};
+    m_half.forward(m_work.data());
+    for (size_t k = 0; k <= half; ++k) {
+        const std::complex<double> z = m_work[k % half];
+        const std::complex<double> zc = std::conj(m_work[(half - k) % half]);
+        const double er = 0.5 * (z.real() + zc.real()), ei = 0.5 * (z.imag() + zc.imag());
+        // (z - zc) / 2i
+        const double orr = 0.5 * (z.imag() - zc.imag()), oi = -0.5 * (z.real() - zc.real());
+        const std::complex<double> w = k < half ? m_twiddle[k] : std::complex<double>(-1, 0);
+        out[k] = {er + orr * w.real() - oi * w.imag(), ei + orr * w.imag() + oi * w.real()};
+    }
+}
+
+void fftInPlace(std::vector<std::complex<double>> &values)
+{
+    FftPlan(values.size()).forward(values.data());
 }

@@ -48,6 +48,38 @@ double powerOfLoudness(double lufs);
 // first, then radix-2 butterflies with the kernel e^(-2 pi i / len).
 void fftInPlace(std::vector<std::complex<double>> &values);
 
+// The same transform with its bit reversal and twiddles worked out once, for
+// a meter that runs one of a fixed length every block.
+class FftPlan
+{
+public:
+    explicit FftPlan(size_t length);
+    size_t length() const { return m_length; }
+    // values holds length() entries.
+    void forward(std::complex<double> *values) const;
+
+private:
+    size_t m_length = 0;
+    std::vector<unsigned> m_swaps;              // pairs to exchange, flattened
+    std::vector<std::complex<double>> m_twiddle; // e^(-2 pi i k / length), k < length / 2
+};
+
+// The transform of real samples through one of half the length: bins 0 to
+// length / 2 of the full transform, as fftInPlace would give them.
+class RealFftPlan
+{
+public:
+    explicit RealFftPlan(size_t length);
+    // in holds length() samples, out receives length() / 2 + 1 bins.
+    void forward(const double *in, std::complex<double> *out);
+    size_t length() const { return 2 * m_half.length(); }
+
+private:
+    FftPlan m_half;
+    std::vector<std::complex<double>> m_twiddle; // e^(-2 pi i k / length), k < length / 2
+    std::vector<std::complex<double>> m_work;
+};
+
 // BT.709 luma of 0..1 or 0..255 components.
 constexpr double kLumaRed = 0.2126;
 constexpr double kLumaGreen = 0.7152;

@@ -18,7 +18,8 @@ constexpr size_t kMonoKeep = 4096;
 constexpr size_t kMonoMost = 8192;
 constexpr double kAbsoluteGate = -70.0;
 
-using TruePeakFilter = std::array<std::array<float, kTaps>, kPhases>;
+// Tap k of the four phases side by side, oldest tap first.
+using TruePeakFilter = std::array<std::array<float, kPhases>, kTaps>;
 
 TruePeakFilter buildTruePeakFilter()
 {
@@ -35,8 +36,9 @@ TruePeakFilter buildTruePeakFilter()
             taps[size_t(k)] = sinc * window;
             sum += taps[size_t(k)];
         }
+        // Stored oldest tap first, so the filter runs forward over the last twelve samples.
         for (int k = 0; k < kTaps; ++k)
-            h[size_t(p)][size_t(k)] = float(taps[size_t(k)] / sum);
+            h[size_t(kTaps - 1 - k)][size_t(p)] = float(taps[size_t(k)] / sum);
     }
     return h;
 }
@@ -168,7 +170,11 @@ double LoudnessHistogram::range() const
 
 SoundSignalMeter::SoundSignalMeter()
 {
-    m_fft.resize(kSpectrumFrames);
+    m_fft.resize(kSpectrumFrames / 2 + 1);
+    m_windowed.resize(kSpectrumFrames);
+    m_window.resize(kSpectrumFrames);
+    for (int i = 0; i < kSpectrumFrames; ++i)
+        m_window[size_t(i)] = 0.5 - 0.5 * std::cos(2 * std::numbers::pi * i / (kSpectrumFrames - 1));
     reset();
 }
 
@@ -252,14 +258,17 @@ void SoundSignalMeter::feed(const float *frames, int count)
 
             s.history[size_t(s.historyPos)] = x;
             s.history[size_t(s.historyPos + kTaps)] = x;
-            const float *recent = s.history.data() + s.historyPos + kTaps; // recent[-k]: the k-th newest
-            s.historyPos = (s.historyPos + 1) % kTaps;
-            for (int p = 0; p < kPhases; ++p) {
-                float v = 0;
-                for (int k = 0; k < kTaps; ++k)
-                    v += h[size_t(p)][size_t(k)] * recent[-k];
-                s.truePeak = std::max(s.truePeak, std::fabs(v));
-            }
+            const float *window = s.history.data() + s.historyPos + 1; // the last twelve, oldest first
+            s.historyPos = s.historyPos + 1 == kTaps ? 0 : s.historyPos + 1;
+            // The four phases side by side, each summed over its taps in order.
+            float v[kPhases] = {0, 0, 0, 0};
+            for (int k = 0; k < kTaps; ++k)
+                for (int p = 0; p < kPhases; ++p)
+                    v[p] += h[size_t(k)][size_t(p)] * window[k];
+            float most = s.truePeak;
+            for (int p = 0; p < kPhases; ++p)
+                most = std::max(most, std::fabs(v[p]));
+            s.truePeak = most;
 
             if (ax >= kClip) {
                 if (++s.clipRun == 3)
@@ -376,11 +385,11 @@ void SoundSignalMeter::updateSpectrum()
     const float *newest = m_mono.data() + (m_mono.size() - kSpectrumFrames);
     double windowSum = 0;
     for (int i = 0; i < kSpectrumFrames; ++i) {
-        const double w = 0.5 - 0.5 * std::cos(2 * std::numbers::pi * i / (kSpectrumFrames - 1));
+        const double w = m_window[size_t(i)];
         windowSum += w;
-        m_fft[size_t(i)] = {w * newest[i], 0.0};
+        m_windowed[size_t(i)] = w * newest[i];
     }
-    fftInPlace(m_fft);
+    m_fftPlan.forward(m_windowed.data(), m_fft.data());
     const double scale = 2.0 / windowSum;
     const double sixth = std::pow(2.0, 1.0 / 6.0);
     for (int j = 0; j < kBands; ++j) {

@@ -155,5 +155,9 @@ private:
     QList<SoundFault> m_faults;
     std::array<int, kSoundFaultKinds> m_faultCounts{};
     std::array<qint64, kSoundFaultKinds> m_lastFaultMs{};
-    std::vector<std::complex<double>> m_fft; // kept to spare an allocation a block
+    // Kept to spare an allocation a block.
+    RealFftPlan m_fftPlan{4096};
+    std::vector<double> m_window;
+    std::vector<double> m_windowed;
+    std::vector<std::complex<double>> m_fft;
 };

@@ -2,10 +2,12 @@
 // choices, the faults table, the report and the judgement of a measurement.
 #include "studio/diagnostics/audiosignalspage.h"
 #include "studio/diagnostics/loudnesstarget.h"
+#include "tests/support/mediafixtures.h"
 
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
+#include <QProcess>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -47,6 +49,7 @@ private slots:
     void reportAfterAReset();
     void verdicts_data();
     void verdicts();
+    void realSoundInput();
 };
 
 void TestAudioSignalsPage::sixteenBitHalfScale()
@@ -227,6 +230,43 @@ void TestAudioSignalsPage::verdicts()
     QCOMPARE(loudnessTargetAt(7).name, QString());
     QCOMPARE(levelText(-98, 1), QStringLiteral("—"));
     QCOMPARE(shortNumber(-23), QStringLiteral("-23"));
+}
+
+// The test command's sound server: a tone played into its null sink comes
+// back through the input that hears it, at 48 kHz.
+void TestAudioSignalsPage::realSoundInput()
+{
+    if (!qEnvironmentVariableIsSet("JORV_TEST_PULSE") || testsupport::findProgram(QStringLiteral("pacat")).isEmpty())
+        QSKIP("needs the test command's sound server");
+    QTemporaryDir dir;
+    AudioSignalsPage page(dir.path());
+    auto *source = page.findChild<QComboBox *>(QStringLiteral("soundSource"));
+    int mic = -1;
+    for (int i = 0; i < source->count(); ++i)
+        if (source->itemData(i).toString() == QLatin1String("mic"))
+            mic = i;
+    QVERIFY2(mic > 0, "the server's input \"mic\" is listed");
+    source->setCurrentIndex(mic);
+    QVERIFY(page.findChild<QComboBox *>(QStringLiteral("speakerLayout"))->isEnabled());
+    QCOMPARE(SignalMonitor::loadSettings(dir.path()).value(QStringLiteral("source")).toString(), QStringLiteral("mic"));
+
+    const std::vector<float> t = tone(2, 6.0, 0.1);
+    const QString raw = dir.filePath(QStringLiteral("tone.f32"));
+    QFile f(raw);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(reinterpret_cast<const char *>(t.data()), qint64(t.size() * sizeof(float)));
+    f.close();
+    QProcess play;
+    play.start(testsupport::findProgram(QStringLiteral("pacat")),
+               {QStringLiteral("--playback"), QStringLiteral("--device=v"), QStringLiteral("--format=float32le"),
+                QStringLiteral("--rate=48000"), QStringLiteral("--channels=2"), QStringLiteral("--raw"), raw});
+    QVERIFY(play.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(page.meter().samples() > 3 * 48000, 15000);
+    play.waitForFinished(15000);
+    QVERIFY2(std::abs(page.meter().shortTerm() + 20.0) < 1.0 || std::abs(page.meter().momentaryMax() + 20.0) < 1.0,
+             qPrintable(QStringLiteral("short-term %1, momentary max %2")
+                            .arg(page.meter().shortTerm())
+                            .arg(page.meter().momentaryMax())));
 }
 
 QTEST_MAIN(TestAudioSignalsPage)
