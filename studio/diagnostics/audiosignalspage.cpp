@@ -5,6 +5,7 @@
 #include "studio/diagnostics/channelmeters.h"
 #include "studio/diagnostics/loudnesstarget.h"
 #include "studio/diagnostics/phasescope.h"
+#include "studio/diagnostics/reportfile.h"
 #include "studio/diagnostics/spectrumview.h"
 
 #include <QAudioDevice>
@@ -16,7 +17,6 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -502,12 +502,10 @@ QString AudioSignalsPage::writeSoundReport() const
 
 void AudioSignalsPage::saveReport()
 {
-    const QString proposed = QDir::home().filePath(
-        tr("sound %1.txt").arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH-mm"))));
-    const QString path = QFileDialog::getSaveFileName(this, tr("Sound report"), proposed, tr("Text (*.txt)"));
-    if (path.isEmpty())
-        return;
-    QFile f(path);
-    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
-        f.write(writeSoundReport().toUtf8());
+    askWhereToSave(this, tr("Sound report"), QDir::home().filePath(datedFileName(tr("sound %1.txt"))),
+                   tr("Text (*.txt)"), [this](const QString &path) {
+                       QFile f(path);
+                       if (f.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
+                           f.write(writeSoundReport().toUtf8());
+                   });
 }

@@ -2,10 +2,10 @@
 #include "studio/diagnostics/diagnosticswindow.h"
 
 #include "studio/app/studiooptions.h"
+#include "studio/diagnostics/reportfile.h"
 
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QNetworkInformation>
@@ -286,22 +286,17 @@ void DiagnosticsWindow::showChecks(const QList<Check> &checks)
 
 void DiagnosticsWindow::saveErrorReportAs()
 {
-    const QString name =
-        tr("JORV error report %1.txt").arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH-mm")));
-    const QString path = QFileDialog::getSaveFileName(this, tr("Save error report"), name, tr("Text (*.txt)"));
-    if (!path.isEmpty())
-        writeErrorReport(path);
+    askWhereToSave(this, tr("Save error report"), datedFileName(tr("JORV error report %1.txt")), tr("Text (*.txt)"),
+                   [this](const QString &path) { writeErrorReport(path); });
 }
 
 bool DiagnosticsWindow::writeErrorReport(const QString &path)
 {
     const QList<Check> checks = runChecks(false);
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
+    QTextStream out;
+    if (!openReportFile(&file, &out))
         return false;
-    QTextStream out(&file);
-    out.setEncoding(QStringConverter::Utf8);
-    out.setGenerateByteOrderMark(true);
     const SystemSample &s = m_lastSample;
     out << "JORV Tremola " << studioVersion() << " - error report\n";
     out << "Made for the support desk: the studio as it was when this file was saved.\n";

@@ -4,8 +4,10 @@
 #include "studio/diagnostics/audiosignalspage.h"
 #include "studio/diagnostics/monitorpicture.h"
 #include "studio/diagnostics/peakmeter.h"
+#include "studio/diagnostics/reportfile.h"
 #include "studio/diagnostics/stattile.h"
 #include "studio/diagnostics/statswindow.h"
+#include "studio/diagnostics/videosignalspage.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -13,7 +15,6 @@
 #include <QDesktopServices>
 #include <QDoubleSpinBox>
 #include <QFile>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -124,6 +125,12 @@ DiagnosticsWindow::DiagnosticsWindow(StatsWindow *stats, const QString &dataFold
         addAlert(int(kind), text, QStringLiteral("sound"));
     };
     m_tabs->addTab(m_soundPage, tr("Sound signal"));
+    m_videoPage = new VideoSignalsPage(this);
+    m_videoPage->setNow([this] { return m_clock->steadyMillis() + 1; });
+    m_videoPage->alertHook = [this](int, const QString &text, const QString &key) {
+        addAlert(int(AlertKind::Picture), text, key);
+    };
+    m_tabs->addTab(m_videoPage, tr("Video signals"));
     layout->addWidget(m_tabs);
     connect(m_tabs, &QTabWidget::currentChanged, this, [this](int index) {
         if (index == AlertsTab)
@@ -413,6 +420,7 @@ void DiagnosticsWindow::updateEncoder(bool onAir, qint64 fps, qint64 kbps, int t
     m_framesTotal = framesTotal;
     if (!encoderText.isEmpty())
         m_encoderText = encoderText;
+    m_videoPage->setEncoderState(onAir, fps, kbps, droppedTotal, m_encoderText);
     m_dropHistory.append({droppedTotal, framesTotal});
     while (m_dropHistory.size() > kDropHistory)
         m_dropHistory.removeFirst();
@@ -440,6 +448,7 @@ void DiagnosticsWindow::showPicture(MonitorPicture *monitor, qint64 *shownMs, co
 
 void DiagnosticsWindow::setProgramPicture(const QImage &picture)
 {
+    m_videoPage->setProgramPicture(picture);
     showPicture(m_programMonitor, &m_programShownMs, picture);
 }
 
@@ -592,21 +601,16 @@ void DiagnosticsWindow::refillLog()
 void DiagnosticsWindow::saveLogAs()
 {
     const bool system = m_logChoice->currentIndex() == 1;
-    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH-mm"));
-    const QString name = system ? tr("System log %1.txt").arg(stamp) : tr("Event log %1.txt").arg(stamp);
-    const QString path = QFileDialog::getSaveFileName(this, tr("Save log"), name, tr("Text (*.txt)"));
-    if (!path.isEmpty())
-        saveLog(path, system);
+    askWhereToSave(this, tr("Save log"), datedFileName(system ? tr("System log %1.txt") : tr("Event log %1.txt")),
+                   tr("Text (*.txt)"), [this, system](const QString &path) { saveLog(path, system); });
 }
 
 bool DiagnosticsWindow::saveLog(const QString &path, bool isSystem) const
 {
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
+    QTextStream out;
+    if (!openReportFile(&file, &out))
         return false;
-    QTextStream out(&file);
-    out.setEncoding(QStringConverter::Utf8);
-    out.setGenerateByteOrderMark(true);
     const QList<EventLog::Entry> entries =
         isSystem ? EventLog::instance()->systemEntries() : EventLog::instance()->eventEntries();
     for (const EventLog::Entry &e : entries)
@@ -802,4 +806,5 @@ void DiagnosticsWindow::updateInputSignals()
         else
             it = m_signalState.erase(it);
     }
+    m_videoPage->refresh(list, byId);
 }

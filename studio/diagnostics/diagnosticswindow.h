@@ -32,6 +32,7 @@ class QTabWidget;
 class QTimer;
 class StatTile;
 class StatsWindow;
+class VideoSignalsPage;
 
 // A read-only table as every table of the monitoring window is made.
 QTableWidget *makeReadOnlyTable(const QStringList &headers, QWidget *parent = nullptr);
@@ -48,7 +49,7 @@ class DiagnosticsWindow : public QDialog
 {
     Q_OBJECT
 public:
-    enum TabIndex { MonitoringTab, StatisticsTab, AlertsTab, LogsTab, DiagnosticsTab, SoundTab };
+    enum TabIndex { MonitoringTab, StatisticsTab, AlertsTab, LogsTab, DiagnosticsTab, SoundTab, VideoTab };
     static constexpr int kAlertsTab = AlertsTab;
     static constexpr int kMaxAlerts = 500;
     static constexpr int kMaxLogRows = 5000;
@@ -95,10 +96,6 @@ public:
     std::function<bool()> isRecording;
     std::function<QList<Check>()> extraChecks;
     std::function<void()> openMultiview;
-    // What the video-signal page's lip-sync check asks.
-    std::function<QImage(const QString &id)> sourcePicture;
-    std::function<float(const QString &key)> channelLevel;
-    std::function<void(const QString &key, int deltaMs)> nudgeSyncDelay;
 
     // Alerts, pictures and holds are timed on this clock (the system's until set).
     void setClock(std::shared_ptr<const StudioClock> clock);
@@ -139,6 +136,8 @@ public:
 
     // The "Sound signal" page; the owner hands it the audio engine.
     AudioSignalsPage *soundPage() const { return m_soundPage; }
+    // The "Video signals" page; the owner sets its picture and lip-sync providers.
+    VideoSignalsPage *videoPage() const { return m_videoPage; }
 
     // -- the one-second cycle --
     void second();
@@ -184,6 +183,7 @@ private:
     QString m_dataFolder;
     QTabWidget *m_tabs = nullptr;
     AudioSignalsPage *m_soundPage = nullptr;
+    VideoSignalsPage *m_videoPage = nullptr;
 
     MonitorPicture *m_programMonitor = nullptr;
     MonitorPicture *m_previewMonitor = nullptr;

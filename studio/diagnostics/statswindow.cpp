@@ -1,10 +1,10 @@
 #include "studio/diagnostics/statswindow.h"
 
 #include "common/look.h"
+#include "studio/diagnostics/reportfile.h"
 #include "studio/diagnostics/stattile.h"
 
 #include <QFile>
-#include <QFileDialog>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -252,21 +252,16 @@ void StatsWindow::tick()
 
 void StatsWindow::saveReport()
 {
-    const QString name =
-        tr("Statistics %1.csv").arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH-mm")));
-    const QString path = QFileDialog::getSaveFileName(this, tr("Save report"), name, tr("Table (*.csv)"));
-    if (!path.isEmpty())
-        writeCsv(path);
+    askWhereToSave(this, tr("Save report"), datedFileName(tr("Statistics %1.csv")), tr("Table (*.csv)"),
+                   [this](const QString &path) { writeCsv(path); });
 }
 
 bool StatsWindow::writeCsv(const QString &path) const
 {
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
+    QTextStream out;
+    if (!openReportFile(&file, &out))
         return false;
-    QTextStream out(&file);
-    out.setEncoding(QStringConverter::Utf8);
-    out.setGenerateByteOrderMark(true);
     const QStringList header = {tr("Time"), tr("Processor %"), tr("Graphics %"), tr("Memory MB"),
                                 tr("Bitrate kbps"), tr("Frames per second"), tr("Dropped"), tr("Sound peak dB")};
     out << header.join(QLatin1Char(';')) << '\n';

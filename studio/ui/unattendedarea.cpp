@@ -5,6 +5,7 @@
 
 #include "studio/app/unattendedrun.h"
 #include "studio/diagnostics/diagnosticswindow.h"
+#include "studio/diagnostics/videosignalspage.h"
 #include "studio/engine/livedestination.h"
 #include "studio/engine/liveengine.h"
 #include "studio/engine/streamencoder.h"
@@ -310,9 +311,10 @@ void UnattendedArea::wireDiagnostics(DiagnosticsWindow *window)
         if (!m_services.workspace->screenKeys().isEmpty())
             m_services.workspace->screenKeys().first()->setChecked(true); // its toggle opens the window
     };
-    window->sourcePicture = [this](const QString &id) { return m_services.hub->sourcePicture(id); };
-    window->channelLevel = [this](const QString &key) { return m_services.soundDesk->currentLevels().value(key, 0.0F); };
-    window->nudgeSyncDelay = [this](const QString &key, int deltaMs) { m_services.soundDesk->nudgeSyncDelay(key, deltaMs); };
+    VideoSignalsPage *video = window->videoPage();
+    video->pictureSource = [this](const QString &id) { return m_services.hub->sourcePicture(id); };
+    video->soundLevel = [this](const QString &key) { return m_services.soundDesk->currentLevels().value(key, 0.0F); };
+    video->addSoundDelay = [this](const QString &key, int deltaMs) { m_services.soundDesk->nudgeSyncDelay(key, deltaMs); };
 
     connect(window, &DiagnosticsWindow::alerted, this,
             [this](const QString &text) { m_host.showStatus(text, kAlertMessageMs); });

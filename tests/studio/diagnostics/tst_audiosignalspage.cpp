@@ -7,7 +7,10 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
+#include <QAudioDevice>
+#include <QMediaDevices>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -232,23 +235,46 @@ void TestAudioSignalsPage::verdicts()
     QCOMPARE(shortNumber(-23), QStringLiteral("-23"));
 }
 
-// The test command's sound server: a tone played into its null sink comes
-// back through the input that hears it, at 48 kHz.
+// The test command's sound server: a tone played into a null sink of our own
+// (other tests play into the shared one) comes back through the input that
+// hears it, at 48 kHz.
 void TestAudioSignalsPage::realSoundInput()
 {
-    if (!qEnvironmentVariableIsSet("JORV_TEST_PULSE") || testsupport::findProgram(QStringLiteral("pacat")).isEmpty())
+    const QString pactl = testsupport::findProgram(QStringLiteral("pactl"));
+    if (!qEnvironmentVariableIsSet("JORV_TEST_PULSE") || pactl.isEmpty()
+        || testsupport::findProgram(QStringLiteral("pacat")).isEmpty())
         QSKIP("needs the test command's sound server");
+    const QString sink = QStringLiteral("meter%1").arg(QCoreApplication::applicationPid());
+    const QString input = sink + QStringLiteral("in");
+    const auto load = [&pactl](const QStringList &args) {
+        QProcess p;
+        p.start(pactl, QStringList{QStringLiteral("load-module")} + args);
+        p.waitForFinished(10000);
+        return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+    };
+    const QString sinkModule = load({QStringLiteral("module-null-sink"), QStringLiteral("sink_name=") + sink});
+    const QString sourceModule = load({QStringLiteral("module-remap-source"), QStringLiteral("master=") + sink
+                                       + QStringLiteral(".monitor"), QStringLiteral("source_name=") + input});
+    const auto unload = qScopeGuard([&] {
+        for (const QString &m : {sourceModule, sinkModule})
+            QProcess::execute(pactl, {QStringLiteral("unload-module"), m});
+    });
+    const auto listed = [&input] {
+        for (const QAudioDevice &d : QMediaDevices::audioInputs())
+            if (QString::fromUtf8(d.id()) == input)
+                return true;
+        return false;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(listed(), 10000);
+
     QTemporaryDir dir;
     AudioSignalsPage page(dir.path());
     auto *source = page.findChild<QComboBox *>(QStringLiteral("soundSource"));
-    int mic = -1;
-    for (int i = 0; i < source->count(); ++i)
-        if (source->itemData(i).toString() == QLatin1String("mic"))
-            mic = i;
-    QVERIFY2(mic > 0, "the server's input \"mic\" is listed");
-    source->setCurrentIndex(mic);
+    const int index = source->findData(input);
+    QVERIFY(index > 0);
+    source->setCurrentIndex(index);
     QVERIFY(page.findChild<QComboBox *>(QStringLiteral("speakerLayout"))->isEnabled());
-    QCOMPARE(SignalMonitor::loadSettings(dir.path()).value(QStringLiteral("source")).toString(), QStringLiteral("mic"));
+    QCOMPARE(SignalMonitor::loadSettings(dir.path()).value(QStringLiteral("source")).toString(), input);
 
     const std::vector<float> t = tone(2, 6.0, 0.1);
     const QString raw = dir.filePath(QStringLiteral("tone.f32"));
@@ -258,15 +284,14 @@ void TestAudioSignalsPage::realSoundInput()
     f.close();
     QProcess play;
     play.start(testsupport::findProgram(QStringLiteral("pacat")),
-               {QStringLiteral("--playback"), QStringLiteral("--device=v"), QStringLiteral("--format=float32le"),
+               {QStringLiteral("--playback"), QStringLiteral("--device=") + sink, QStringLiteral("--format=float32le"),
                 QStringLiteral("--rate=48000"), QStringLiteral("--channels=2"), QStringLiteral("--raw"), raw});
     QVERIFY(play.waitForStarted());
-    QTRY_VERIFY_WITH_TIMEOUT(page.meter().samples() > 3 * 48000, 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(page.meter().samples() > 4 * 48000, 20000);
     play.waitForFinished(15000);
-    QVERIFY2(std::abs(page.meter().shortTerm() + 20.0) < 1.0 || std::abs(page.meter().momentaryMax() + 20.0) < 1.0,
-             qPrintable(QStringLiteral("short-term %1, momentary max %2")
-                            .arg(page.meter().shortTerm())
-                            .arg(page.meter().momentaryMax())));
+    // The tone reads -20 LUFS once it fills the 3 s window.
+    QVERIFY2(std::abs(page.meter().momentaryMax() + 20.0) < 0.5,
+             qPrintable(QStringLiteral("momentary max %1").arg(page.meter().momentaryMax())));
 }
 
 QTEST_MAIN(TestAudioSignalsPage)

@@ -101,6 +101,7 @@ private slots:
     void logs();
     void inputSignals();
     void peakMeter();
+    void sampleJob();
 };
 
 void TestDiagnosticsWindow::repeatsDropped_data()
@@ -673,6 +674,20 @@ void TestDiagnosticsWindow::peakMeter()
     QCOMPARE(meter->hold(), meter->shown()); // then the read-out follows the bar
     f.w->addSoundLevel(1.0F);
     QCOMPARE(meter->readout(), QStringLiteral("0.0 dB"));
+}
+
+// The second's sample runs on the pool and reaches the tiles; a window that
+// goes while its sample is being taken waits for it before the sampler goes.
+void TestDiagnosticsWindow::sampleJob()
+{
+    DiagnosticsWindow w(nullptr, QString());
+    w.second();
+    QTRY_COMPARE(tile(w, QStringLiteral("NETWORK UPLOAD"))->history().size(), qsizetype(1));
+    for (int i = 0; i < 20; ++i) {
+        auto gone = std::make_unique<DiagnosticsWindow>(nullptr, QString());
+        gone->second();
+        gone.reset();
+    }
 }
 
 QTEST_MAIN(TestDiagnosticsWindow)

@@ -2,6 +2,7 @@
 // lines, the lip-sync corrections and the actions the key panels offer.
 #include "studio/app/database.h"
 #include "studio/diagnostics/diagnosticswindow.h"
+#include "studio/diagnostics/videosignalspage.h"
 #include "studio/sources/sourceids.h"
 #include "studio/ui/audioconsole.h"
 #include "studio/ui/mainwindow.h"
@@ -179,7 +180,8 @@ void TestMainWindowProviders::diagnosticsProviders()
     auto *d = w.findChild<DiagnosticsWindow *>();
     QVERIFY(d);
     QVERIFY(d->inputs && d->inputSignals && d->recordingFolder && d->recordingKbps && d->isOnAir && d->isRecording
-            && d->extraChecks && d->openMultiview && d->sourcePicture && d->channelLevel && d->nudgeSyncDelay);
+            && d->extraChecks && d->openMultiview && d->videoPage()->pictureSource && d->videoPage()->soundLevel
+            && d->videoPage()->addSoundDelay);
 
     const QList<DiagnosticsWindow::Check> checks = d->extraChecks();
     QCOMPARE(checks.size(), 3);
@@ -195,9 +197,9 @@ void TestMainWindowProviders::diagnosticsProviders()
     QCOMPARE(d->recordingKbps(), 15000);
     QVERIFY(!d->isOnAir());
     QVERIFY(!d->isRecording());
-    QCOMPARE(d->channelLevel(QStringLiteral("nothing")), 0.0F);
+    QCOMPARE(d->videoPage()->soundLevel(QStringLiteral("nothing")), 0.0F);
 
-    d->nudgeSyncDelay(QStringLiteral("master"), 1300);
+    d->videoPage()->addSoundDelay(QStringLiteral("master"), 1300);
     QCOMPARE(int(w.soundDesk()->channelFx().value(QStringLiteral("master")).syncDelay), 1000);
 
     QPushButton *screen2 = nullptr;
