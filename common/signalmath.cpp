@@ -38,18 +38,25 @@ void FftPlan::forward(std::complex<double> *values) const
         return;
     for (size_t s = 0; s < m_swaps.size(); s += 2)
         std::swap(values[m_swaps[s]], values[m_swaps[s + 1]]);
-    for (size_t size = 2, stride = n / 2; size <= n; size <<= 1, stride >>= 1) {
+    std::complex<double> *__restrict v = values;
+    const std::complex<double> *__restrict twiddle = m_twiddle.data();
+    // The first stage multiplies by 1 only.
+    for (size_t start = 0; start < n; start += 2) {
+        const std::complex<double> a = v[start], b = v[start + 1];
+        v[start] = {a.real() + b.real(), a.imag() + b.imag()};
+        v[start + 1] = {a.real() - b.real(), a.imag() - b.imag()};
+    }
+    for (size_t size = 4, stride = n / 4; size <= n; size <<= 1, stride >>= 1) {
         const size_t half = size / 2;
-        for (size_t start = 0; start < n; start += size) {
-            for (size_t k = 0; k < half; ++k) {
-                // Written out: the library's complex product checks for infinities on every call.
-                const std::complex<double> w = m_twiddle[k * stride];
-                const std::complex<double> b = values[start + k + half];
-                const double br = b.real() * w.real() - b.imag() * w.imag();
-                const double bi = b.real() * w.imag() + b.imag() * w.real();
-                const std::complex<double> a = values[start + k];
-                values[start + k] = {a.real() + br, a.imag() + bi};
-                values[start + k + half] = {a.real() - br, a.imag() - bi};
+        for (size_t k = 0; k < half; ++k) {
+            // Written out: the library's complex product checks for infinities on every call.
+            const double wr = twiddle[k * stride].real(), wi = twiddle[k * stride].imag();
+            for (size_t start = k; start < n; start += size) {
+                const std::complex<double> a = v[start], b = v[start + half];
+                const double br = b.real() * wr - b.imag() * wi;
+                const double bi = b.real() * wi + b.imag() * wr;
+                v[start] = {a.real() + br, a.imag() + bi};
+                v[start + half] = {a.real() - br, a.imag() - bi};
             }
         }
     }
