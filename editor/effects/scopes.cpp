@@ -142,9 +142,9 @@ QImage waveformImage(const QImage &picture, QSize size, bool parade)
     std::array<double, 256> lr, lg, lb;
     for (int v = 0; v < 256; ++v) {
         rowOf[size_t(v)] = lumaRow(v, h);
-        lr[size_t(v)] = 0.2126 * v;
-        lg[size_t(v)] = 0.7152 * v;
-        lb[size_t(v)] = 0.0722 * v;
+        lr[size_t(v)] = kLumaRed * v;
+        lg[size_t(v)] = kLumaGreen * v;
+        lb[size_t(v)] = kLumaBlue * v;
     }
     // lumaRow's (1 - l / 255) (h - 1) + 0.5 with l = Y / 10 000.
     const int64_t rowScale = fixedScale(double(h - 1) / 2550000);
