@@ -1,8 +1,8 @@
 #include "studio/diagnostics/channelmeters.h"
 
 #include "common/look.h"
+#include "studio/model/studioclock.h"
 
-#include <QDateTime>
 #include <QPainter>
 
 #include <algorithm>
@@ -32,7 +32,7 @@ ChannelMeters::~ChannelMeters() = default;
 
 void ChannelMeters::setValues(const QStringList &names, const std::vector<SoundSignalMeter::Reading> &readings)
 {
-    const qint64 now = m_now ? m_now() : QDateTime::currentMSecsSinceEpoch();
+    const qint64 now = m_now ? m_now() : StudioClock::system()->steadyMillis();
     m_names = names;
     m_shown.resize(readings.size());
     m_held.resize(readings.size(), 0);

@@ -1,8 +1,8 @@
 #include "studio/diagnostics/peakmeter.h"
 
 #include "common/look.h"
+#include "studio/model/studioclock.h"
 
-#include <QDateTime>
 #include <QPainter>
 #include <QTimer>
 
@@ -33,7 +33,7 @@ PeakMeter::PeakMeter(QWidget *parent)
 
 qint64 PeakMeter::now() const
 {
-    return m_now ? m_now() : QDateTime::currentMSecsSinceEpoch();
+    return m_now ? m_now() : StudioClock::system()->steadyMillis();
 }
 
 void PeakMeter::start()

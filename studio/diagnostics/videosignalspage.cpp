@@ -2,6 +2,7 @@
 
 #include "common/look.h"
 #include "studio/diagnostics/reportfile.h"
+#include "studio/model/studioclock.h"
 
 #include <QCameraDevice>
 #include <QCheckBox>
@@ -10,7 +11,6 @@
 #include <QDir>
 #include <QGroupBox>
 #include <QTimer>
-#include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -34,14 +34,6 @@ constexpr qint64 kLipSyncMs = 10000;
 constexpr int kTogetherMs = 25;
 constexpr double kLeastRise = 0.1;
 constexpr double kClearMotion = 2.5;
-
-qint64 steadyMs()
-{
-    static QElapsedTimer clock;
-    if (!clock.isValid())
-        clock.start();
-    return clock.elapsed() + 1; // never 0: 0 marks "no run"
-}
 
 } // namespace
 
@@ -113,7 +105,7 @@ VideoSignalsPage::VideoSignalsPage(QWidget *parent)
 
 qint64 VideoSignalsPage::now() const
 {
-    return m_now ? m_now() : steadyMs();
+    return m_now ? m_now() : StudioClock::system()->steadyMillis() + 1; // never 0: 0 marks "no run"
 }
 
 void VideoSignalsPage::setCell(int row, int column, const QString &text, const QColor &color)
