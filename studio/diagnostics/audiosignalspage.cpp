@@ -4,6 +4,7 @@
 #include "studio/audio/audiocapture.h"
 #include "studio/diagnostics/channelmeters.h"
 #include "studio/diagnostics/loudnesstarget.h"
+#include "studio/diagnostics/monitorcolors.h"
 #include "studio/diagnostics/phasescope.h"
 #include "studio/diagnostics/reportfile.h"
 #include "studio/diagnostics/spectrumview.h"
@@ -354,7 +355,7 @@ void AudioSignalsPage::tick()
         m_faults->setItem(0, 0, new QTableWidgetItem(soundFaultTime(f.timeMs)));
         auto *kind = new QTableWidgetItem(QStringLiteral("● ") + tr(kFaultNames[std::clamp(f.kind, 0, kSoundFaultKinds - 1)]));
         const bool mild = f.kind == int(SoundFaultKind::Silence) || f.kind == int(SoundFaultKind::DcOffset);
-        kind->setForeground(mild ? QColor(0xf5, 0xa6, 0x23) : QColor(0xe8, 0x20, 0x2e));
+        kind->setForeground(mild ? monitorcolors::warning : monitorcolors::problem);
         m_faults->setItem(0, 1, kind);
         m_faults->setItem(0, 2, new QTableWidgetItem(f.where));
         if (f.kind == int(SoundFaultKind::Silence) && m_mixReader >= 0 && alertHook)

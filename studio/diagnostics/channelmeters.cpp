@@ -1,6 +1,7 @@
 #include "studio/diagnostics/channelmeters.h"
 
 #include "common/look.h"
+#include "studio/diagnostics/monitorcolors.h"
 #include "studio/model/studioclock.h"
 
 #include <QPainter>
@@ -11,9 +12,9 @@
 namespace {
 
 constexpr float kFall = 0.85F;
-const QColor kGreen(0x14, 0xc8, 0x5a);
-const QColor kAmber(0xf5, 0xa6, 0x23);
-const QColor kRed(0xe8, 0x20, 0x2e);
+const QColor &kGreen = monitorcolors::good;
+const QColor &kAmber = monitorcolors::warning;
+const QColor &kRed = monitorcolors::problem;
 
 double dbOf(float v)
 {

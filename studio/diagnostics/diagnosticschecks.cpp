@@ -1,5 +1,7 @@
 // The studio check and the error report of the diagnostics window.
+
 #include "studio/diagnostics/diagnosticswindow.h"
+#include "studio/diagnostics/monitorcolors.h"
 
 #include "studio/app/studiooptions.h"
 #include "studio/diagnostics/reportfile.h"
@@ -28,13 +30,13 @@ QColor stateColor(int state)
 {
     switch (state) {
     case DiagnosticsWindow::Ok:
-        return {20, 200, 90};
+        return monitorcolors::good;
     case DiagnosticsWindow::Warning:
-        return {245, 166, 35};
+        return monitorcolors::warning;
     case DiagnosticsWindow::Problem:
-        return {232, 32, 46};
+        return monitorcolors::problem;
     default:
-        return {140, 140, 148};
+        return monitorcolors::notMeasured;
     }
 }
 

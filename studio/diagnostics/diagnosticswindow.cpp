@@ -2,11 +2,12 @@
 
 #include "common/look.h"
 #include "studio/diagnostics/audiosignalspage.h"
+#include "studio/diagnostics/monitorcolors.h"
 #include "studio/diagnostics/monitorpicture.h"
 #include "studio/diagnostics/peakmeter.h"
 #include "studio/diagnostics/reportfile.h"
-#include "studio/diagnostics/stattile.h"
 #include "studio/diagnostics/statswindow.h"
+#include "studio/diagnostics/stattile.h"
 #include "studio/diagnostics/videosignalspage.h"
 
 #include <QApplication>
@@ -34,10 +35,10 @@
 
 namespace {
 
-const QColor kGreen(20, 200, 90);
-const QColor kAmber(245, 166, 35);
-const QColor kRed(232, 32, 46);
-const QColor kGrey(140, 140, 148);
+const QColor &kGreen = monitorcolors::good;
+const QColor &kAmber = monitorcolors::warning;
+const QColor &kRed = monitorcolors::problem;
+const QColor &kGrey = monitorcolors::notMeasured;
 const QString kDash = QStringLiteral("—");
 const QString kDot = QStringLiteral("● ");
 constexpr double kGiB = 1073741824.0;

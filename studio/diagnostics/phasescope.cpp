@@ -1,6 +1,7 @@
 #include "studio/diagnostics/phasescope.h"
 
 #include "common/look.h"
+#include "studio/diagnostics/monitorcolors.h"
 
 #include <QPainter>
 
@@ -43,9 +44,9 @@ void PhaseScope::paintEvent(QPaintEvent *)
     const QRectF bar(8, sq.bottom() + 12, width() - 16, 10);
     p.fillRect(bar, QColor(255, 255, 255, 14));
     const double to = bar.left() + (m_correlation + 1) / 2 * bar.width();
-    const QColor c = m_correlation < -0.3 ? QColor(0xe8, 0x20, 0x2e)
-        : m_correlation < 0.1             ? QColor(0xf5, 0xa6, 0x23)
-                                          : QColor(0x14, 0xc8, 0x5a);
+    const QColor c = m_correlation < -0.3 ? monitorcolors::problem
+        : m_correlation < 0.1             ? monitorcolors::warning
+                                          : monitorcolors::good;
     p.fillRect(QRectF(QPointF(std::min(bar.center().x(), to), bar.top()), QPointF(std::max(bar.center().x(), to), bar.bottom())),
                c);
     const QRectF row(bar.left(), bar.bottom() + 1, bar.width(), 14);

@@ -1,6 +1,7 @@
 #include "studio/diagnostics/statswindow.h"
 
 #include "common/look.h"
+#include "studio/diagnostics/monitorcolors.h"
 #include "studio/diagnostics/reportfile.h"
 #include "studio/diagnostics/stattile.h"
 
@@ -69,10 +70,10 @@ StatsWindow::StatsWindow(QWidget *parent)
         {QT_TR_NOOP("GRAPHICS CARD"), QColor(180, 140, 255), 100},
         {QT_TR_NOOP("MEMORY"), QColor(90, 210, 200), 1024},
         {QT_TR_NOOP("RECORDING DISK"), QColor(200, 200, 205), 1},
-        {QT_TR_NOOP("BITRATE SENT"), QColor(245, 166, 35), 1000},
-        {QT_TR_NOOP("FRAMES PER SECOND"), QColor(20, 200, 90), 30},
+        {QT_TR_NOOP("BITRATE SENT"), monitorcolors::warning, 1000},
+        {QT_TR_NOOP("FRAMES PER SECOND"), monitorcolors::good, 30},
         {QT_TR_NOOP("DROPPED FRAMES"), QColor(255, 120, 90), 1},
-        {QT_TR_NOOP("SOUND ON AIR"), QColor(20, 200, 90), 60},
+        {QT_TR_NOOP("SOUND ON AIR"), monitorcolors::good, 60},
     };
     auto *layout = new QVBoxLayout(this);
     auto *grid = new QGridLayout;
@@ -187,7 +188,7 @@ void StatsWindow::updateBroadcast(bool onAir, qint64 framesPerSecond, qint64 bit
     m_figures[Encoder]->setText(encoderName.isEmpty() ? kDash : encoderName);
     const bool good = share < 1 && (targetKbps < 1 || double(bitrateKbps) >= 0.8 * targetKbps);
     m_figures[Health]->setText(good ? tr("Good") : share < 5 ? tr("Unsteady") : tr("Poor"));
-    const QColor color = share < 1 ? QColor(20, 200, 90) : share < 5 ? QColor(245, 166, 35) : QColor(232, 32, 46);
+    const QColor color = share < 1 ? monitorcolors::good : share < 5 ? monitorcolors::warning : monitorcolors::problem;
     m_figures[Health]->setStyleSheet(colorStyle(color));
     m_current.bitrateKbps = double(bitrateKbps);
     m_current.framesPerSecond = double(framesPerSecond);

@@ -1,6 +1,7 @@
 #include "studio/diagnostics/stattile.h"
 
 #include "common/look.h"
+#include "studio/diagnostics/monitorcolors.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -8,7 +9,7 @@
 #include <algorithm>
 
 namespace {
-const QColor kRed(232, 32, 46);
+const QColor &kRed = monitorcolors::problem;
 } // namespace
 
 StatTile::StatTile(const QString &title, const QColor &color, double scale, QWidget *parent)

@@ -1,6 +1,7 @@
 #include "studio/diagnostics/videosignalspage.h"
 
 #include "common/look.h"
+#include "studio/diagnostics/monitorcolors.h"
 #include "studio/diagnostics/reportfile.h"
 #include "studio/model/studioclock.h"
 
@@ -24,9 +25,9 @@
 
 namespace {
 
-const QColor kRed(232, 32, 46);
-const QColor kOrange(245, 166, 35);
-const QColor kGreen(20, 200, 90);
+const QColor &kRed = monitorcolors::problem;
+const QColor &kOrange = monitorcolors::warning;
+const QColor &kGreen = monitorcolors::good;
 const QColor kLightBlue(120, 180, 255);
 const QString kDash = QStringLiteral("—");
 constexpr int kColumns = 13;
