@@ -142,9 +142,9 @@ QImage waveformImage(const QImage &picture, QSize size, bool parade)
     std::array<double, 256> lr, lg, lb;
     for (int v = 0; v < 256; ++v) {
         rowOf[size_t(v)] = lumaRow(v, h);
-        lr[size_t(v)] = 0.2126 * v;
-        lg[size_t(v)] = 0.7152 * v;
-        lb[size_t(v)] = 0.0722 * v;
+        lr[size_t(v)] = kLumaRed * v;
+        lg[size_t(v)] = kLumaGreen * v;
+        lb[size_t(v)] = kLumaBlue * v;
     }
     // lumaRow's (1 - l / 255) (h - 1) + 0.5 with l = Y / 10 000.
     const int64_t rowScale = fixedScale(double(h - 1) / 2550000);
@@ -346,33 +346,6 @@ GamutVerdict broadcastVerdict(const QImage &picture)
         v.color = QColor(245, 166, 35);
     }
     return v;
-}
-
-void fftInPlace(std::vector<std::complex<double>> &values)
-{
-    const size_t n = values.size();
-    if (n < 2)
-        return;
-    for (size_t i = 1, j = 0; i < n; ++i) {
-        size_t bit = n >> 1;
-        for (; j & bit; bit >>= 1)
-            j ^= bit;
-        j ^= bit;
-        if (i < j)
-            std::swap(values[i], values[j]);
-    }
-    for (size_t size = 2; size <= n; size <<= 1) {
-        const std::complex<double> step = std::polar(1.0, -2 * kPi / double(size));
-        for (size_t start = 0; start < n; start += size) {
-            std::complex<double> w(1, 0);
-            for (size_t k = 0; k < size / 2; ++k) {
-                const std::complex<double> a = values[start + k], b = values[start + k + size / 2] * w;
-                values[start + k] = a + b;
-                values[start + k + size / 2] = a - b;
-                w *= step;
-            }
-        }
-    }
 }
 
 double stereoCorrelation(const std::vector<float> &samples)

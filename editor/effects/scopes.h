@@ -5,6 +5,8 @@
 // marking, and the sound measures (correlation, spectrum, loudness texts).
 // The scopes panel paints these; nothing here draws widgets.
 
+#include "common/signalmath.h"
+
 #include <QColor>
 #include <QElapsedTimer>
 #include <QImage>
@@ -53,8 +55,7 @@ struct GamutVerdict
 };
 GamutVerdict broadcastVerdict(const QImage &picture);
 
-// In-place forward DFT (no scaling) of a power-of-two length.
-void fftInPlace(std::vector<std::complex<double>> &values);
+using ::fftInPlace;
 // Left-right correlation of interleaved stereo samples; 0 without signal on both.
 double stereoCorrelation(const std::vector<float> &samples);
 // The spectrum curve: n + 1 points (n = max(10, points)), each 0 (0 dB) .. 1 (-90 dB), over

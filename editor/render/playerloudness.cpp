@@ -13,16 +13,6 @@ double lufs(double meanSquare)
 }
 } // namespace
 
-double LoudnessMeter::Stage::run(int ch, double x)
-{
-    const double y = b0 * x + b1 * x1[ch] + b2 * x2[ch] - a1 * y1[ch] - a2 * y2[ch];
-    x2[ch] = x1[ch];
-    x1[ch] = x;
-    y2[ch] = y1[ch];
-    y1[ch] = y;
-    return y;
-}
-
 LoudnessMeter::LoudnessMeter()
 {
     reset();
@@ -30,8 +20,7 @@ LoudnessMeter::LoudnessMeter()
 
 void LoudnessMeter::reset()
 {
-    m_pre = Stage {1.53512485958697, -2.69169618940638, 1.19839281085285, -1.69065929318241, 0.73248077421585};
-    m_rlb = Stage {1.0, -2.0, 1.0, -1.99004745483398, 0.99007225036621};
+    m_weighting = {};
     m_energy = 0;
     m_count = 0;
     m_ring.fill(0);
@@ -47,7 +36,7 @@ void LoudnessMeter::push(const float *samples, int frames)
     for (int i = 0; i < frames; ++i) {
         for (int ch = 0; ch < 2; ++ch) {
             const double x = samples[2 * i + ch];
-            const double k = m_rlb.run(ch, m_pre.run(ch, x));
+            const double k = m_weighting[size_t(ch)].run(x);
             m_energy += k * k;
             // Cubic (Catmull-Rom) between the two middle samples of the last four.
             const float p0 = m_history[size_t(ch)], p1 = m_history[size_t(2 + ch)], p2 = m_history[size_t(4 + ch)];

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/signalmath.h"
+
 #include <array>
 #include <vector>
 
@@ -18,16 +20,9 @@ public:
     float truePeak() const { return m_truePeak; }
 
 private:
-    struct Stage
-    {
-        double b0, b1, b2, a1, a2;
-        double x1[2] {}, x2[2] {}, y1[2] {}, y2[2] {};
-        double run(int ch, double x);
-    };
     double meanOfLast(int blocks) const;
 
-    Stage m_pre;
-    Stage m_rlb;
+    std::array<KWeighting, 2> m_weighting;
     double m_energy = 0;
     int m_count = 0;
     std::array<double, 30> m_ring {};

@@ -135,7 +135,7 @@ void addUiTestPanelCommands(UiTestCommands &table)
     });
     table.add(Group::Chained2, QStringLiteral("diagrun"), [](MainWindow &w, const QString &) {
         if (DiagnosticsWindow *window = diagnostics(w))
-            window->runChecks();
+            window->runChecks(false);
     });
     table.add(Group::Chained2, QStringLiteral("diagalert="), [](MainWindow &w, const QString &value) {
         const UiFields f(value);

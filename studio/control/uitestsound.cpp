@@ -41,7 +41,7 @@ constexpr int kKeysGap = 8;
 void feedSound(MainWindow &w, const QString &value)
 {
     auto *diagnostics = w.findChild<DiagnosticsWindow *>();
-    AudioSignalsPage *page = diagnostics ? diagnostics->audioSignalsPage() : nullptr;
+    AudioSignalsPage *page = diagnostics ? diagnostics->soundPage() : nullptr;
     if (!page)
         return;
     std::vector<float> block;

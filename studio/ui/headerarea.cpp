@@ -261,6 +261,7 @@ void HeaderArea::showResources(const ResourceUsage &usage)
     m_header.cpu->setValues(cpu.fraction, cpu.value, cpu.detail);
     m_header.gpu->setValues(gpu.fraction, gpu.value, gpu.detail);
     m_header.ram->setValues(ram.fraction, ram.value, ram.detail);
+    emit resourcesSampled(usage);
 }
 
 void HeaderArea::showAirLamp(StreamEncoder::State state)

@@ -98,6 +98,10 @@ public:
     void showResources(const ResourceUsage &usage);
     ResourceUsage lastResourceSample() const { return m_lastSample; }
 
+signals:
+    // Each finished resource sample, after the gauges show it.
+    void resourcesSampled(const ResourceUsage &usage);
+
 private:
     Services m_services;
     Host m_host;

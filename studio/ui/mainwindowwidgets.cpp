@@ -2,6 +2,7 @@
 #include "studio/ui/guestsarea.h"
 #include "studio/ui/headerarea.h"
 #include "studio/ui/unattendedarea.h"
+#include "studio/ui/monitoringarea.h"
 #include "studio/ui/overlaysarea.h"
 #include "studio/ui/onairarea.h"
 #include "studio/ui/transitionsarea.h"
@@ -232,6 +233,11 @@ QWidget *MainWindow::buildControlPanel()
     auto *stats = new StatsWindow(this);
     auto *diagnostics = new DiagnosticsWindow(stats, m_database->folder(), this);
     m_unattended->wireDiagnostics(diagnostics);
+    MonitoringArea::Host monitoringHost;
+    monitoringHost.recordingFolder = [this] { return m_settingsArea->settings().recordFolder; };
+    (new MonitoringArea({m_onAir, m_recordings, m_soundDesk, m_header, m_sceneState, m_audio}, std::move(monitoringHost),
+                        this))
+        ->wire(stats, diagnostics);
     key(tr("Monitoring"), "statsKey",
         tr("Monitoring and diagnostics: Program, Preview, sound, inputs, network, disks, temperature, encoder, alerts, "
            "logs, statistics and a check of the studio"),

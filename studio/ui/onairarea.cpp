@@ -246,6 +246,7 @@ void OnAirArea::goLive()
         m_airRetryCount = 0;
         m_reachedAir = false;
     }
+    m_retryRun = m_restarting;
     m_restarting = false;
     m_stopping = false;
     m_destinationLabels.clear();
@@ -387,12 +388,14 @@ void OnAirArea::setAirState(StreamEncoder::State state, const QString &detail)
             break;
         case StreamEncoder::Connecting:
             logEvent(LogLevel::Info, area, tr("Connecting to go live."));
+            emit connecting(m_retryRun);
             break;
         case StreamEncoder::Live:
             logEvent(LogLevel::Info, area, tr("On air. Encoder: %1").arg(m_services.mainEncoder->encoderName()));
             break;
         case StreamEncoder::Failed:
             logEvent(LogLevel::Error, area, tr("Broadcast failed: %1").arg(detail));
+            emit broadcastFailed(detail);
             break;
         case StreamEncoder::Stopping:
             break;
@@ -480,6 +483,7 @@ void OnAirArea::onDestinationState(int index, StreamEncoder::State state, const 
     if (state == StreamEncoder::Failed) {
         const QString label = m_destinationLabels.value(index, destinationLabel(index));
         m_host.showStatus(tr("Destination %1: %2").arg(label, detail), 15000);
+        emit destinationLost(index, detail);
         // With no destination left on air the whole broadcast is tried again instead.
         if (m_host.settings().reconnect && !m_stopping && m_reachedAir && m_airState == StreamEncoder::Live
             && m_host.settings().destinations[size_t(index)].enabled
@@ -688,6 +692,8 @@ void OnAirArea::refreshAirStatistics()
     m_host.showAirDetail(airStatisticsLine());
     if (LiveWindow *live = m_liveWindow)
         live->refreshStatus(broadcastStatisticsText());
+    emit airFigures(m_sentFps, m_sentKbps, m_currentKbps, now.dropped, main.frames, now.bytes,
+                    m_services.mainEncoder->encoderName());
 }
 
 QString OnAirArea::airStatisticsLine() const

@@ -148,6 +148,19 @@ public:
     // running encoder of the same encoding or starts one; off drops it from
     // its encoder while the others go on. Answers the air state at the call.
     int toggleDestination(int index, bool on);
+    // Automatic reconnection attempts since the operator last went live.
+    int reconnectCount() const { return m_reconnectCount; }
+
+signals:
+    // The broadcast began connecting; retry when its own retry timer started it.
+    void connecting(bool retry);
+    void broadcastFailed(const QString &detail);
+    void destinationLost(int index, const QString &detail);
+    // Once a second while live: this second's frames and kilobits, the
+    // encoder's target, the totals (drops of every encoder, frames and bytes
+    // of the main one) and its name.
+    void airFigures(qint64 fps, qint64 kbps, int targetKbps, qint64 droppedTotal, qint64 framesTotal, qint64 bytesTotal,
+                    const QString &encoderName);
 
 private:
     void watchEncoder(StreamEncoder *encoder);
@@ -169,6 +182,7 @@ private:
     int m_reconnectCount = 0;
     int m_airRetryCount = 0;
     bool m_restarting = false;
+    bool m_retryRun = false; // the running go-live was started by a retry
     bool m_stopping = false;
     bool m_reachedAir = false;
     QList<StreamEncoder *> m_groupEncoders;

@@ -281,7 +281,9 @@ void RecordingsArea::onRecordingEncoderState(StreamEncoder *sender, StreamEncode
 {
     if (state != StreamEncoder::Failed || !m_recordingEncoders.contains(sender))
         return;
-    showStatus(tr("Recording problem: %1").arg(redactedAddress(detail)), 15000);
+    const QString problem = tr("Recording problem: %1").arg(redactedAddress(detail));
+    showStatus(problem, 15000);
+    emit recordingFailed(problem);
     if (++m_failedRecordingEncoders >= m_recordingEncoders.size())
         QTimer::singleShot(0, this, [this] { stopRecording(); });
 }
@@ -471,8 +473,11 @@ bool RecordingsArea::startIso(const QStringList &items, const QString &folder, Q
         encoder->setContext(m_services.context);
         connect(encoder, &StreamEncoder::stateChanged, this,
                 [this, label](StreamEncoder::State state, const QString &detail) {
-                    if (state == StreamEncoder::Failed)
-                        showStatus(tr("JORV ISO: %1 stopped: %2").arg(label, redactedAddress(detail)), 15000);
+                    if (state != StreamEncoder::Failed)
+                        return;
+                    const QString problem = tr("JORV ISO: %1 stopped: %2").arg(label, redactedAddress(detail));
+                    showStatus(problem, 15000);
+                    emit recordingFailed(problem);
                 });
         m_isoEncoders.append(encoder);
         OutputConfig c;
@@ -688,7 +693,9 @@ void RecordingsArea::startMontageRecording(qint64 sceneId)
             [this](StreamEncoder::State state, const QString &detail) {
                 if (state != StreamEncoder::Failed)
                     return;
-                showStatus(tr("Recording problem: %1").arg(redactedAddress(detail)), 15000);
+                const QString problem = tr("Recording problem: %1").arg(redactedAddress(detail));
+    showStatus(problem, 15000);
+    emit recordingFailed(problem);
                 QTimer::singleShot(0, this, [this] { stopMontageRecording(false, false); });
             });
     OutputConfig c;

@@ -168,6 +168,8 @@ signals:
     // Every half second while a scene records, and once when one stops:
     // the REC indicators refresh.
     void sceneRecordingsTicked();
+    // A recording or an isolated recording's encoder failed; the text as the status line shows it.
+    void recordingFailed(const QString &text);
 
 private:
     void onRecordingEncoderState(StreamEncoder *sender, StreamEncoder::State state, const QString &detail);

@@ -5,6 +5,7 @@
 
 #include "studio/app/unattendedrun.h"
 #include "studio/diagnostics/diagnosticswindow.h"
+#include "studio/diagnostics/videosignalspage.h"
 #include "studio/engine/livedestination.h"
 #include "studio/engine/liveengine.h"
 #include "studio/engine/streamencoder.h"
@@ -289,30 +290,31 @@ QList<UnattendedArea::StudioCheck> UnattendedArea::studioChecks() const
 void UnattendedArea::wireDiagnostics(DiagnosticsWindow *window)
 {
     window->setClock(m_services.context->sharedClock());
-    window->inputList = [this] {
+    window->inputs = [this] {
         QList<DiagnosticsWindow::Input> inputs;
         for (const WorkspaceStudio::Input &i : m_host.workspaceInputs())
             inputs.append({i.captureId, i.name, i.onProgram, i.onPreview});
         return inputs;
     };
     window->inputSignals = [this] { return m_services.hub->inputStatus(); };
-    window->recordFolder = [this] { return m_host.settings().recordFolder; };
-    window->recordKbps = [this] { return m_host.settings().recordKbps; };
+    window->recordingFolder = [this] { return m_host.settings().recordFolder; };
+    window->recordingKbps = [this] { return m_host.settings().recordKbps; };
     window->isOnAir = [this] { return m_services.onAir->airState() == StreamEncoder::Live; };
     window->isRecording = [this] { return m_services.recordings->recording(); };
-    window->studioChecks = [this] {
+    window->extraChecks = [this] {
         QList<DiagnosticsWindow::Check> checks;
         for (const StudioCheck &c : studioChecks())
             checks.append({c.name, int(c.level), c.text, c.advice});
         return checks;
     };
-    window->openScreen2 = [this] {
+    window->openMultiview = [this] {
         if (!m_services.workspace->screenKeys().isEmpty())
             m_services.workspace->screenKeys().first()->setChecked(true); // its toggle opens the window
     };
-    window->sourcePicture = [this](const QString &id) { return m_services.hub->sourcePicture(id); };
-    window->channelLevel = [this](const QString &key) { return m_services.soundDesk->currentLevels().value(key, 0.0F); };
-    window->nudgeSyncDelay = [this](const QString &key, int deltaMs) { m_services.soundDesk->nudgeSyncDelay(key, deltaMs); };
+    VideoSignalsPage *video = window->videoPage();
+    video->pictureSource = [this](const QString &id) { return m_services.hub->sourcePicture(id); };
+    video->soundLevel = [this](const QString &key) { return m_services.soundDesk->currentLevels().value(key, 0.0F); };
+    video->addSoundDelay = [this](const QString &key, int deltaMs) { m_services.soundDesk->nudgeSyncDelay(key, deltaMs); };
 
     connect(window, &DiagnosticsWindow::alerted, this,
             [this](const QString &text) { m_host.showStatus(text, kAlertMessageMs); });

@@ -102,7 +102,9 @@ void TestUiTestPanels::commands_data()
     QTest::newRow("wspic") << QStringList{"wspic=%d/w.png"} << 0 << "w.png" << "*x*";
     QTest::newRow("statspic") << QStringList{"statspic=%d/st.png"} << 0 << "st.png" << "*x*";
     QTest::newRow("statspic shows statistics") << QStringList{"statspic=%d/st.png"} << 0 << "diagTab" << "1";
-    QTest::newRow("statsreport") << QStringList{"statsreport=%d/st.csv"} << 0 << "st.csv" << "";
+    QTest::newRow("statsreport")
+        << QStringList{"statsreport=%d/st.csv"} << 0 << "st.csv"
+        << "Time;Processor %;Graphics %;Memory MB;Bitrate kbps;Frames per second;Dropped;Sound peak dB*";
     QTest::newRow("statsreport unwritable") << QStringList{"statsreport=%d/no/st.csv"} << 0 << "no/st.csv"
                                             << "(no file)";
     QTest::newRow("diagpic after 600 ms") << QStringList{"diagpic=3,%d/d.png"} << 900 << "d.png" << "*x*";

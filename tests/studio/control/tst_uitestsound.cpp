@@ -8,6 +8,7 @@
 #include "studio/control/uitestsignal.h"
 #include "studio/diagnostics/audiosignalspage.h"
 #include "studio/diagnostics/diagnosticswindow.h"
+#include "studio/diagnostics/soundsignalmeter.h"
 #include "studio/ui/automationarea.h"
 #include "studio/ui/directorwindow.h"
 #include "studio/ui/mixertoolswindow.h"
@@ -72,8 +73,9 @@ QString state(UiTestStudio &s, const QString &check)
     if (check == QLatin1String("aiAudio"))
         return QString::number(w.findChild<QPushButton *>(QStringLiteral("aiAudioKey"))->isChecked());
     if (check == QLatin1String("fed")) {
-        const AudioSignalsPage *page = w.findChild<DiagnosticsWindow *>()->audioSignalsPage();
-        return QStringLiteral("%1 %2").arg(page->framesFed()).arg(page->peak());
+        const SoundSignalMeter &meter = w.findChild<DiagnosticsWindow *>()->soundPage()->meter();
+        const qint64 fed = meter.samples();
+        return QStringLiteral("%1 %2").arg(fed).arg(fed ? qRound(meter.samplePeakMaxDb()) : -999);
     }
     return s.file(check);
 }
@@ -86,8 +88,8 @@ void TestUiTestSound::commands_data()
     QTest::addColumn<int>("waitMs");
     QTest::addColumn<QString>("check");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("soundfeed 10 s") << QStringList{"soundfeed=10"} << 0 << "fed" << "480000 1";
-    QTest::newRow("soundfeed nothing for 0") << QStringList{"soundfeed=0", "soundfeed=-3"} << 0 << "fed" << "0 0";
+    QTest::newRow("soundfeed 10 s") << QStringList{"soundfeed=10"} << 0 << "fed" << "480000 0";
+    QTest::newRow("soundfeed nothing for 0") << QStringList{"soundfeed=0", "soundfeed=-3"} << 0 << "fed" << "0 -999";
     QTest::newRow("mixsave") << QStringList{"mixsave=Talk"} << 0 << "snapshots" << "*Talk*";
     QTest::newRow("mixbind a row") << QStringList{"mixsave=Talk", "mixbind=1,Talk"} << 0 << "bindings" << ",Talk,";
     QTest::newRow("mixbind outside the rundown")

@@ -1,60 +1,694 @@
-// The diagnostics window's alerts: repeats dropped by kind and key, the
-// unseen count and the alerts tab.
+// The diagnostics window: alerts by the operator's rules, the one-second
+// cycle, the studio check, the error report, the logs and the input signals.
 #include "studio/diagnostics/diagnosticswindow.h"
+#include "studio/diagnostics/peakmeter.h"
+#include "studio/diagnostics/stattile.h"
 #include "studio/model/studioclock.h"
 
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
 #include <QSignalSpy>
+#include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <unistd.h>
+
+namespace {
+
+constexpr qint64 kGiB = 1073741824;
+
+QTableWidget *table(const DiagnosticsWindow &w, const char *name)
+{
+    return w.findChild<QTableWidget *>(QLatin1String(name));
+}
+
+StatTile *tile(const DiagnosticsWindow &w, const QString &title)
+{
+    for (StatTile *t : w.findChildren<StatTile *>())
+        if (t->title() == title)
+            return t;
+    return nullptr;
+}
+
+QString cellText(QTableWidget *t, int row, int column)
+{
+    const QTableWidgetItem *i = t->item(row, column);
+    return i ? i->text() : QString();
+}
+
+// The window with a sampler that finds nothing on the machine.
+struct Fixture
+{
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>(1000);
+    QTemporaryDir data;
+    std::unique_ptr<DiagnosticsWindow> w;
+    explicit Fixture(bool withData = false)
+    {
+        w = std::make_unique<DiagnosticsWindow>(nullptr, withData ? data.path() : QString());
+        w->setClock(clock);
+        w->setSampler(nullptr);
+        w->setReachability([] { return DiagnosticsWindow::Reachability::Unknown; });
+    }
+    const DiagnosticsWindow::Check *check(const QList<DiagnosticsWindow::Check> &list, const QString &name) const
+    {
+        for (const DiagnosticsWindow::Check &c : list)
+            if (c.name == name)
+                return &c;
+        return nullptr;
+    }
+};
+
+QList<EventLog::Entry> entriesOfArea(const QString &area)
+{
+    QList<EventLog::Entry> found;
+    for (const EventLog::Entry &e : EventLog::instance()->eventEntries())
+        if (e.area == area)
+            found.append(e);
+    return found;
+}
+
+} // namespace
 
 class TestDiagnosticsWindow : public QObject
 {
     Q_OBJECT
 private slots:
-    void repeatsDropped_data()
-    {
-        QTest::addColumn<int>("kind");
-        QTest::addColumn<QString>("secondKey");
-        QTest::addColumn<int>("afterMs");
-        QTest::addColumn<bool>("kept");
-        QTest::newRow("recording failure within 3 s") << 4 << "" << 2999 << false;
-        QTest::newRow("recording failure after 3 s") << 4 << "" << 3000 << true;
-        QTest::newRow("kind 3 within 3 s") << 3 << "" << 2000 << false;
-        QTest::newRow("other kind within a minute") << 1 << "" << 59999 << false;
-        QTest::newRow("other kind after a minute") << 1 << "" << 60000 << true;
-        QTest::newRow("another key at once") << 4 << "cam2" << 0 << true;
-    }
-    void repeatsDropped()
-    {
-        QFETCH(int, kind);
-        QFETCH(QString, secondKey);
-        QFETCH(int, afterMs);
-        QFETCH(bool, kept);
-        auto clock = std::make_shared<ManualClock>(1000);
-        DiagnosticsWindow w(nullptr, QString());
-        w.setClock(clock);
-        QSignalSpy alerted(&w, &DiagnosticsWindow::alerted);
-        QSignalSpy unseen(&w, &DiagnosticsWindow::unseenChanged);
-        w.addAlert(kind, QStringLiteral("first"), QStringLiteral(""));
-        clock->advance(afterMs);
-        w.addAlert(kind, QStringLiteral("again"), secondKey);
-        QCOMPARE(alerted.size(), kept ? 2 : 1);
-        QCOMPARE(w.unseen(), kept ? 2 : 1);
-        QCOMPARE(unseen.last().at(0).toInt(), w.unseen());
-    }
-
-    void alertsTabMarksThemSeen()
-    {
-        DiagnosticsWindow w(nullptr, QString());
-        w.addAlert(4, QStringLiteral("JORV ISO: Cam stopped"), {});
-        w.showTab(1);
-        QCOMPARE(w.unseen(), 1);
-        QSignalSpy unseen(&w, &DiagnosticsWindow::unseenChanged);
-        w.showTab(DiagnosticsWindow::kAlertsTab);
-        QCOMPARE(w.unseen(), 0);
-        QCOMPARE(unseen.size(), 1);
-        QCOMPARE(w.currentTab(), DiagnosticsWindow::kAlertsTab);
-    }
+    void repeatsDropped_data();
+    void repeatsDropped();
+    void alertsTabMarksThemSeen();
+    void ruleOffChangesNothing();
+    void alertListKeepsNewest500();
+    void droppedFrames();
+    void rulesFile();
+    void silenceAndLoudness();
+    void processorRule();
+    void texts();
+    void systemTiles();
+    void spaceForRecording_data();
+    void spaceForRecording();
+    void notMeasuredLines();
+    void onAirLines();
+    void automaticRunAnnounces();
+    void unwritableFolder();
+    void errorReport();
+    void logs();
+    void inputSignals();
+    void peakMeter();
+    void sampleJob();
 };
+
+void TestDiagnosticsWindow::repeatsDropped_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("secondKey");
+    QTest::addColumn<int>("afterMs");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("recording failure within 3 s") << 4 << "" << 2999 << false;
+    QTest::newRow("recording failure after 3 s") << 4 << "" << 3000 << true;
+    QTest::newRow("broadcast failures 2 s apart") << 3 << "" << 2000 << false;
+    QTest::newRow("broadcast failures 3 s apart") << 3 << "" << 3000 << true;
+    QTest::newRow("other kind within a minute") << 1 << "" << 59999 << false;
+    QTest::newRow("other kind after a minute") << 1 << "" << 60000 << true;
+    QTest::newRow("another key at once") << 4 << "cam2" << 0 << true;
+}
+
+void TestDiagnosticsWindow::repeatsDropped()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, secondKey);
+    QFETCH(int, afterMs);
+    QFETCH(bool, kept);
+    Fixture f;
+    QSignalSpy alerted(f.w.get(), &DiagnosticsWindow::alerted);
+    QSignalSpy unseen(f.w.get(), &DiagnosticsWindow::unseenChanged);
+    f.w->addAlert(kind, QStringLiteral("first"), QStringLiteral(""));
+    f.clock->advance(afterMs);
+    f.clock->setLocalNow(QDateTime(QDate(2020, 1, 1), QTime(0, 0))); // the wall clock jumping back changes nothing
+    f.w->addAlert(kind, QStringLiteral("again"), secondKey);
+    QCOMPARE(alerted.size(), kept ? 2 : 1);
+    QCOMPARE(f.w->unseen(), kept ? 2 : 1);
+    QCOMPARE(unseen.last().at(0).toInt(), f.w->unseen());
+    QCOMPARE(alerted.first().at(0).toString(), DiagnosticsWindow::alertLabel(kind) + QStringLiteral(": first"));
+}
+
+void TestDiagnosticsWindow::alertsTabMarksThemSeen()
+{
+    DiagnosticsWindow w(nullptr, QString());
+    w.addAlert(4, QStringLiteral("JORV ISO: Cam stopped"), {});
+    w.showTab(1);
+    QCOMPARE(w.unseen(), 1);
+    QSignalSpy unseen(&w, &DiagnosticsWindow::unseenChanged);
+    w.showTab(DiagnosticsWindow::kAlertsTab);
+    QCOMPARE(w.unseen(), 0);
+    QCOMPARE(unseen.size(), 1);
+    QCOMPARE(w.currentTab(), DiagnosticsWindow::kAlertsTab);
+
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.addAlert(1, QStringLiteral("seen at once"), {}); // the Alerts tab is open in a visible window
+    QCOMPARE(w.unseen(), 0);
+}
+
+void TestDiagnosticsWindow::ruleOffChangesNothing()
+{
+    Fixture f;
+    f.w->findChild<QCheckBox *>(QStringLiteral("alert:heat"))->setChecked(false);
+    QSignalSpy alerted(f.w.get(), &DiagnosticsWindow::alerted);
+    const qsizetype logged = EventLog::instance()->eventEntries().size();
+    f.w->addAlert(5, QStringLiteral("hot"), QStringLiteral("cpu"));
+    f.w->addAlert(11, QStringLiteral("no such kind"), {});
+    f.w->addAlert(-1, QStringLiteral("no such kind"), {});
+    QCOMPARE(alerted.size(), 0);
+    QCOMPARE(f.w->unseen(), 0);
+    QCOMPARE(table(*f.w, "alertTable")->rowCount(), 0);
+    QCoreApplication::processEvents();
+    QCOMPARE(EventLog::instance()->eventEntries().size(), logged);
+}
+
+void TestDiagnosticsWindow::alertListKeepsNewest500()
+{
+    Fixture f;
+    for (int i = 0; i < 501; ++i)
+        f.w->addAlert(2, QStringLiteral("No signal %1").arg(i), QString::number(i));
+    QCOMPARE(f.w->alerts().size(), 500);
+    QCOMPARE(f.w->alerts().first().text, QStringLiteral("No signal 500"));
+    QCOMPARE(f.w->alerts().last().text, QStringLiteral("No signal 1"));
+    QTableWidget *t = table(*f.w, "alertTable");
+    QCOMPARE(t->rowCount(), 500);
+    QCOMPARE(cellText(t, 0, 1), QStringLiteral("● Signal lost"));
+    QCOMPARE(t->item(0, 1)->foreground().color(), QColor(232, 32, 46));
+    QCOMPARE(cellText(t, 499, 2), QStringLiteral("No signal 1"));
+    const QList<EventLog::Entry> logged = entriesOfArea(QStringLiteral("alert"));
+    QCOMPARE(logged.last().text, QStringLiteral("Signal lost: No signal 500"));
+    QCOMPARE(logged.last().level, LogLevel::Error);
+
+    f.w->clearAlerts();
+    QCOMPARE(f.w->unseen(), 0);
+    QCOMPARE(t->rowCount(), 0);
+    f.w->addAlert(2, QStringLiteral("again"), QStringLiteral("3")); // the guard outlives the list
+    QCOMPARE(t->rowCount(), 0);
+}
+
+void TestDiagnosticsWindow::droppedFrames()
+{
+    Fixture f;
+    QSignalSpy alerted(f.w.get(), &DiagnosticsWindow::alerted);
+    f.w->updateEncoder(true, 30, 5000, 6000, 0, 0, QStringLiteral("x264"));
+    f.w->updateEncoder(true, 30, 5000, 6000, 10, 490, {});
+    QCOMPARE(alerted.size(), 0); // two pairs only
+    f.w->updateEncoder(true, 30, 5000, 6000, 20, 980, {});
+    QCOMPARE(alerted.size(), 1);
+    QCOMPARE(alerted.first().at(0).toString(),
+             QStringLiteral("Dropped frames: 20 frames dropped in the last seconds (2.0 %)."));
+    QCOMPARE(recentDropShare({{0, 0}, {10, 490}, {20, 980}}).percent, 2.0);
+    QCOMPARE(recentDropShare({{0, 0}, {0, 0}, {0, 0}}).percent, 0.0);
+}
+
+void TestDiagnosticsWindow::rulesFile()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("monitoring.json"));
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(R"({"rules": {"heat": {"limit": 70}, "dropped": {"on": "yes", "limit": 0.05}}})");
+    }
+    const QDateTime written = QFileInfo(path).lastModified();
+    {
+        DiagnosticsWindow w(nullptr, dir.path());
+        QCOMPARE(w.alertSettings().rules[int(AlertKind::Heat)].limit, 70.0);
+        QVERIFY(w.alertSettings().rules[int(AlertKind::Heat)].on);
+        QCOMPARE(w.alertSettings().rules[int(AlertKind::Disk)].limit, 20.0);
+        QCOMPARE(w.alertSettings().rules[int(AlertKind::Dropped)].limit, 0.05); // used as stored
+        QVERIFY(w.alertSettings().rules[int(AlertKind::Dropped)].on);           // a wrong type keeps it
+        QVERIFY(w.alertSettings().beep && w.alertSettings().show);
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QVERIFY(f.readAll().contains("\"limit\": 70")); // building the tab wrote nothing
+        QCOMPARE(QFileInfo(path).lastModified(), written);
+
+        w.findChild<QCheckBox *>(QStringLiteral("alert:load"))->setChecked(false);
+    }
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QJsonObject root = QJsonDocument::fromJson(f.readAll()).object();
+    const QJsonObject rules = root.value(QStringLiteral("rules")).toObject();
+    QCOMPARE(rules.size(), kAlertKinds);
+    QCOMPARE(rules.value(QStringLiteral("heat")).toObject().value(QStringLiteral("limit")).toDouble(), 70.0);
+    QCOMPARE(rules.value(QStringLiteral("load")).toObject().value(QStringLiteral("on")).toBool(true), false);
+    QCOMPARE(rules.value(QStringLiteral("stream")).toObject().size(), 2);
+    QVERIFY(root.value(QStringLiteral("beep")).toBool(false));
+    QVERIFY(root.value(QStringLiteral("show")).toBool(false));
+}
+
+void TestDiagnosticsWindow::silenceAndLoudness()
+{
+    Fixture f;
+    bool onAir = true;
+    f.w->isOnAir = [&onAir] { return onAir; };
+    const qsizetype before = entriesOfArea(QStringLiteral("sound")).size();
+    for (int s = 1; s <= 14; ++s) {
+        f.w->addSoundLevel(0.00001F);
+        f.w->second();
+    }
+    QCOMPARE(f.w->silentSeconds(), 14);
+    QCOMPARE(entriesOfArea(QStringLiteral("sound")).size(), before);
+    f.w->second();
+    f.w->second();
+    QCOMPARE(entriesOfArea(QStringLiteral("sound")).size(), before + 1); // the 15th only
+    QCOMPARE(entriesOfArea(QStringLiteral("sound")).last().text, QStringLiteral("No sound on air for 15 seconds."));
+    f.w->addSoundLevel(0.001F); // exactly -60 dB ends the silence
+    f.w->second();
+    QCOMPARE(f.w->silentSeconds(), 0);
+    f.w->second();
+    onAir = false;
+    f.w->second();
+    QCOMPARE(f.w->silentSeconds(), 0);
+
+    QSignalSpy alerted(f.w.get(), &DiagnosticsWindow::alerted);
+    for (int s = 0; s < 3; ++s) {
+        f.w->addSoundLevel(0.944F); // -0.5 dB over the -1 dB limit
+        f.w->second();
+    }
+    QCOMPARE(f.w->loudSeconds(), 3);
+    QCOMPARE(alerted.size(), 1);
+    QVERIFY(alerted.first().at(0).toString().contains(QStringLiteral("reached -0.5 dB, above -1.0 dB")));
+    f.w->addSoundLevel(0.79F);
+    f.w->second();
+    QCOMPARE(f.w->loudSeconds(), 0);
+}
+
+void TestDiagnosticsWindow::processorRule()
+{
+    Fixture f;
+    QSignalSpy alerted(f.w.get(), &DiagnosticsWindow::alerted);
+    for (int i = 0; i < 9; ++i)
+        f.w->setResources(100, -1, -1, -1);
+    f.w->setResources(-1, -1, -1, -1); // not measured: the history is unchanged
+    f.w->second();
+    QCOMPARE(alerted.size(), 0);
+    f.w->setResources(100, -1, -1, -1);
+    f.w->second();
+    QCOMPARE(alerted.size(), 1);
+    QCOMPARE(alerted.first().at(0).toString(),
+             QStringLiteral("Processor overloaded: The processor has been at 100 % for ten seconds: pictures may stutter."));
+}
+
+void TestDiagnosticsWindow::texts()
+{
+    QCOMPARE(mbpsText(123.4), QStringLiteral("123"));
+    QCOMPARE(mbpsText(12.34), QStringLiteral("12.3"));
+    QCOMPARE(mbpsText(-1), QStringLiteral("—"));
+    QCOMPARE(DiagnosticsWindow::alertLabel(11), QString());
+    QCOMPARE(DiagnosticsWindow::alertLabel(6), QStringLiteral("Little disk space"));
+}
+
+void TestDiagnosticsWindow::systemTiles()
+{
+    Fixture f;
+    f.w->recordingFolder = [] { return QStringLiteral("/rec"); };
+    f.w->setVolumeLookup([](const QString &) { return VolumeInfo{true, QStringLiteral("/"), 300 * kGiB, 900 * kGiB}; });
+    QSignalSpy alerted(f.w.get(), &DiagnosticsWindow::alerted);
+    SystemSample s;
+    s.uploadMbps = 123.4;
+    s.downloadMbps = 12.34;
+    s.adapters = 1;
+    s.adapterName = QStringLiteral("Studio LAN");
+    s.linkMbps = 1000;
+    s.diskWriteMBps = 3.24;
+    s.diskBusyPercent = 49.6;
+    s.computerCelsius = 85;
+    f.w->updateSystemTiles(s);
+    QCOMPARE(tile(*f.w, QStringLiteral("NETWORK UPLOAD"))->value(), QStringLiteral("123 Mbps"));
+    QCOMPARE(tile(*f.w, QStringLiteral("NETWORK UPLOAD"))->detail(), QStringLiteral("down 12.3 Mbps"));
+    QCOMPARE(tile(*f.w, QStringLiteral("DISK WRITING"))->detail(), QStringLiteral("300 GB free"));
+    QCOMPARE(tile(*f.w, QStringLiteral("DISK WRITING"))->value(), QStringLiteral("3.2 MB/s"));
+    StatTile *heat = tile(*f.w, QStringLiteral("COMPUTER TEMPERATURE"));
+    QCOMPARE(heat->value(), QStringLiteral("85 °C"));
+    QVERIFY(heat->warning());
+    QCOMPARE(tile(*f.w, QStringLiteral("GRAPHICS CARD TEMPERATURE"))->detail(),
+             QStringLiteral("not reported by this computer"));
+    QCOMPARE(alerted.size(), 1);
+    QCOMPARE(f.w->alerts().first().text, QStringLiteral("The computer is at 85 °C."));
+    QCOMPARE(f.w->findChildren<QLabel *>().size() > 0, true);
+
+    s.diskBusyPercent = 50;
+    s.adapters = 0;
+    s.uploadMbps = -1;
+    f.w->updateSystemTiles(s);
+    QCOMPARE(tile(*f.w, QStringLiteral("DISK WRITING"))->detail(), QStringLiteral("busy 50 % · 300 GB free"));
+    QCOMPARE(tile(*f.w, QStringLiteral("NETWORK UPLOAD"))->value(), QStringLiteral("— Mbps"));
+    QVERIFY(tile(*f.w, QStringLiteral("NETWORK UPLOAD"))->warning());
+    QCOMPARE(f.w->lastSample().diskBusyPercent, 50.0);
+}
+
+void TestDiagnosticsWindow::spaceForRecording_data()
+{
+    QTest::addColumn<double>("freeGb");
+    QTest::addColumn<int>("kbps");
+    QTest::addColumn<int>("state");
+    QTest::addColumn<QString>("result");
+    QTest::newRow("40 GB at 15000 kbps") << 40.0 << 15000 << int(DiagnosticsWindow::Ok)
+                                         << "40.0 GB free on /: about 6.4 hours at 15000 kbps.";
+    QTest::newRow("5 GB") << 5.0 << 15000 << int(DiagnosticsWindow::Problem)
+                          << "5.0 GB free on /: about 0.8 hours at 15000 kbps.";
+    QTest::newRow("10 GB") << 10.0 << 15000 << int(DiagnosticsWindow::Warning)
+                           << "10.0 GB free on /: about 1.6 hours at 15000 kbps.";
+    QTest::newRow("500 kbps counts as 1000") << 10.0 << 500 << int(DiagnosticsWindow::Ok)
+                                             << "10.0 GB free on /: about 23.9 hours at 1000 kbps.";
+}
+
+void TestDiagnosticsWindow::spaceForRecording()
+{
+    QFETCH(double, freeGb);
+    QFETCH(int, kbps);
+    QFETCH(int, state);
+    QFETCH(QString, result);
+    Fixture f;
+    QTemporaryDir folder;
+    f.w->recordingFolder = [&folder] { return folder.path(); };
+    f.w->recordingKbps = [kbps] { return kbps; };
+    f.w->setVolumeLookup(
+        [freeGb](const QString &) { return VolumeInfo{true, QStringLiteral("/"), qint64(freeGb * kGiB), 100 * kGiB}; });
+    const QList<DiagnosticsWindow::Check> list = f.w->runChecks(false);
+    QCOMPARE(list[0].name, QStringLiteral("Recording folder"));
+    QCOMPARE(list[0].state, int(DiagnosticsWindow::Ok));
+    QCOMPARE(list[1].name, QStringLiteral("Space for recording"));
+    QCOMPARE(list[1].state, state);
+    QCOMPARE(list[1].result, result);
+    QCOMPARE(list[1].advice.isEmpty(), state == DiagnosticsWindow::Ok);
+    QVERIFY(!QFile::exists(folder.filePath(QStringLiteral(".jorv-write-test"))));
+}
+
+void TestDiagnosticsWindow::notMeasuredLines()
+{
+    Fixture f;
+    QSignalSpy alerted(f.w.get(), &DiagnosticsWindow::alerted);
+    const QList<DiagnosticsWindow::Check> list = f.w->runChecks(false);
+    QStringList names;
+    for (const DiagnosticsWindow::Check &c : list)
+        names << c.name;
+    // No folder, graphics, memory, space, drops or input lines; the network is not connected.
+    QCOMPARE(names, QStringList({"Recording folder", "Processor", "Temperature", "Network", "Upload while on air",
+                                 "Encoder", "Sound on air", "Errors in the logs"}));
+    QCOMPARE(f.check(list, QStringLiteral("Processor"))->state, int(DiagnosticsWindow::NotMeasured));
+    QCOMPARE(f.check(list, QStringLiteral("Processor"))->result, QStringLiteral("Not measured yet."));
+    QCOMPARE(f.check(list, QStringLiteral("Temperature"))->result,
+             QStringLiteral("This computer does not report its temperature."));
+    QCOMPARE(f.check(list, QStringLiteral("Upload while on air"))->result, QStringLiteral("Measured while on air."));
+    QCOMPARE(f.check(list, QStringLiteral("Encoder"))->result, QStringLiteral("Chosen when the broadcast starts."));
+    QCOMPARE(alerted.size(), 0); // problems by hand announce nothing
+    const QList<EventLog::Entry> logged = entriesOfArea(QStringLiteral("diagnostics"));
+    const int warnings = f.check(list, QStringLiteral("Errors in the logs"))->state == DiagnosticsWindow::Warning;
+    // Four lines not measured count in neither good, warnings nor problems.
+    QCOMPARE(logged.last().text, QStringLiteral("Check by hand. 8 checks: %1 good, %2 warnings, 2 problems.")
+                                     .arg(2 - warnings)
+                                     .arg(warnings));
+    QCOMPARE(logged.last().level, LogLevel::Warning);
+    QTableWidget *t = table(*f.w, "checks");
+    QCOMPARE(t->rowCount(), 8);
+    QCOMPARE(cellText(t, 0, 0), QStringLiteral("● Recording folder"));
+    QCOMPARE(t->item(1, 0)->foreground().color(), QColor(140, 140, 148));
+}
+
+void TestDiagnosticsWindow::onAirLines()
+{
+    Fixture f;
+    f.w->isOnAir = [] { return true; };
+    f.w->setResources(50, 90, 8192, 16384);
+    f.w->updateEncoder(true, 30, 0, 6000, 0, 0, QStringLiteral("x264"));
+    for (int s = 0; s < 10; ++s)
+        f.w->second(); // ten silent seconds on air
+    SystemSample sample;
+    sample.graphicsCelsius = 82;
+    sample.adapters = 1;
+    sample.adapterName = QStringLiteral("eth0");
+    sample.linkMbps = 1000;
+    f.w->updateSystemTiles(sample);
+    f.w->setReachability([] { return DiagnosticsWindow::Reachability::Offline; });
+    f.w->extraChecks = [] {
+        return QList<DiagnosticsWindow::Check>{{QStringLiteral("Scenes"), DiagnosticsWindow::Ok, QStringLiteral("2 scenes"), {}}};
+    };
+    const QList<DiagnosticsWindow::Check> list = f.w->runChecks(false);
+    QCOMPARE(f.check(list, QStringLiteral("Processor"))->result, QStringLiteral("50 % on average over the last minute."));
+    QCOMPARE(f.check(list, QStringLiteral("Graphics card"))->state, int(DiagnosticsWindow::Warning));
+    QCOMPARE(f.check(list, QStringLiteral("Memory"))->result, QStringLiteral("8.0 of 16 GB in use (50 %)."));
+    QCOMPARE(f.check(list, QStringLiteral("Temperature"))->state, int(DiagnosticsWindow::Warning));
+    QCOMPARE(f.check(list, QStringLiteral("Temperature"))->result, QStringLiteral("The hottest part is at 82 °C."));
+    const DiagnosticsWindow::Check *net = f.check(list, QStringLiteral("Network"));
+    QCOMPARE(net->result, QStringLiteral("eth0, link 1000 Mbps. The system reports no internet."));
+    QCOMPARE(net->state, int(DiagnosticsWindow::Problem));
+    QCOMPARE(f.check(list, QStringLiteral("Upload while on air"))->state, int(DiagnosticsWindow::Problem));
+    QCOMPARE(f.check(list, QStringLiteral("Dropped frames"))->result, QStringLiteral("0 dropped (0.00 %)."));
+    QCOMPARE(f.check(list, QStringLiteral("Dropped frames"))->state, int(DiagnosticsWindow::Ok));
+    QCOMPARE(f.check(list, QStringLiteral("Sound on air"))->result, QStringLiteral("Silence on air."));
+    // The main window's lines come after the sound, before the logs.
+    QCOMPARE(list[list.size() - 2].name, QStringLiteral("Scenes"));
+    QCOMPARE(list.last().name, QStringLiteral("Errors in the logs"));
+}
+
+void TestDiagnosticsWindow::automaticRunAnnounces()
+{
+    Fixture f;
+    QTemporaryDir folder;
+    f.w->recordingFolder = [&folder] { return folder.path(); };
+    f.w->setVolumeLookup([](const QString &) { return VolumeInfo{true, QStringLiteral("/"), 400 * kGiB, 900 * kGiB}; });
+    SystemSample sample;
+    sample.adapters = 1;
+    f.w->updateSystemTiles(sample);
+    QSignalSpy alerted(f.w.get(), &DiagnosticsWindow::alerted);
+    f.w->runChecks(true); // warnings and not-measured lines only
+    QCOMPARE(alerted.size(), 0);
+    QCOMPARE(entriesOfArea(QStringLiteral("diagnostics")).last().level, LogLevel::Info);
+    QVERIFY(entriesOfArea(QStringLiteral("diagnostics")).last().text.startsWith(QStringLiteral("Automatic check. ")));
+
+    f.w->recordingFolder = [] { return QString(); };
+    f.w->runChecks(true);
+    QCOMPARE(alerted.size(), 1);
+    QCOMPARE(alerted.first().at(0).toString(),
+             QStringLiteral("The studio check found problems: Recording folder. See Monitoring > Diagnostics."));
+}
+
+void TestDiagnosticsWindow::unwritableFolder()
+{
+    Fixture f;
+    QTemporaryDir own;
+    // Root writes into any folder of a disk, but not into the kernel's.
+    const QString folder = geteuid() == 0 ? QStringLiteral("/proc") : own.path();
+    if (geteuid() != 0)
+        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    f.w->recordingFolder = [folder] { return folder; };
+    const QList<DiagnosticsWindow::Check> list = f.w->runChecks(false);
+    QCOMPARE(list[0].state, int(DiagnosticsWindow::Problem));
+    QCOMPARE(list[0].result, QStringLiteral("%1 cannot be written to.").arg(folder));
+    QCOMPARE(list[0].advice,
+             QStringLiteral("Choose another folder in Record settings, or give this one permission to write."));
+    if (geteuid() != 0)
+        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    f.w->recordingFolder = [&own] { return own.filePath(QStringLiteral("later")); };
+    const QList<DiagnosticsWindow::Check> later = f.w->runChecks(false);
+    QCOMPARE(later[0].state, int(DiagnosticsWindow::Warning));
+    QCOMPARE(later[1].name, QStringLiteral("Processor")); // no space line for a folder not made yet
+}
+
+void TestDiagnosticsWindow::errorReport()
+{
+    Fixture f;
+    for (int i = 1; i <= 1000; ++i)
+        EventLog::instance()->addEvent(LogLevel::Info, QStringLiteral("report"), QStringLiteral("entry %1").arg(i));
+    f.w->addAlert(3, QStringLiteral("The broadcast failed: timeout"), {});
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("report.txt"));
+    QVERIFY(f.w->writeErrorReport(path));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly | QIODevice::Text));
+    const QByteArray bytes = file.readAll();
+    QVERIFY(bytes.startsWith("\xEF\xBB\xBF"));
+    const QStringList lines = QString::fromUtf8(bytes.mid(3)).split(QLatin1Char('\n'));
+    QVERIFY(lines[0].startsWith(QStringLiteral("JORV Tremola ")));
+    QVERIFY(lines[0].endsWith(QStringLiteral(" - error report")));
+    QVERIFY(lines[2].startsWith(QStringLiteral("Made: ")));
+    QCOMPARE(lines[4], QStringLiteral("== Computer =="));
+    QVERIFY(lines[5].startsWith(QStringLiteral("System: ")));
+    QVERIFY(lines.contains(QStringLiteral("Network:  link -1 Mbps, up -1 Mbps, down -1 Mbps")));
+    QVERIFY(lines.contains(QStringLiteral("Disks: write -1 MB/s, busy -1 %")));
+    QVERIFY(lines.contains(QStringLiteral("Temperature: computer -1 C, graphics -1 C")));
+    QVERIFY(lines.contains(QStringLiteral("Encoder:    on air: no, 0 / 0 kbps, 0 fps, dropped 0 of 0")));
+    QVERIFY(lines.contains(QStringLiteral("[ -- ] Processor: Not measured yet.")));
+    QVERIFY(lines.contains(QStringLiteral("[FAIL] Recording folder: No folder is chosen. -> Choose one in Record settings.")));
+    QVERIFY(lines.contains(QStringLiteral("[ OK ] Sound on air: Normal.")));
+    const int alerts = int(lines.indexOf(QStringLiteral("== Alerts ==")));
+    QVERIFY(lines[alerts + 1].endsWith(QStringLiteral("  Broadcast failure: The broadcast failed: timeout")));
+    const int events = int(lines.indexOf(QStringLiteral("== Event log (last 400) ==")));
+    const int system = int(lines.indexOf(QStringLiteral("== System log (last 400) ==")));
+    QVERIFY(events > alerts && system > events);
+    QCOMPARE(system - events - 2, 400);
+    const QList<EventLog::Entry> all = EventLog::instance()->eventEntries();
+    QCOMPARE(lines[system - 2], EventLog::formatLine(all[all.size() - 2])); // the report's own line follows it
+    QCOMPARE(entriesOfArea(QStringLiteral("diagnostics")).last().text,
+             QStringLiteral("Error report saved: %1").arg(QDir::toNativeSeparators(path)));
+    QVERIFY(!f.w->writeErrorReport(dir.filePath(QStringLiteral("no/such/report.txt"))));
+}
+
+void TestDiagnosticsWindow::logs()
+{
+    Fixture f;
+    QCoreApplication::processEvents();
+    QTableWidget *t = table(*f.w, "logTable");
+    auto *choice = f.w->findChild<QComboBox *>(QStringLiteral("logChoice"));
+    auto *level = f.w->findChild<QComboBox *>(QStringLiteral("logLevel"));
+    auto *find = f.w->findChild<QLineEdit *>(QStringLiteral("logFind"));
+    find->setText(QStringLiteral("FLOOD"));
+    for (int i = 0; i < 5001; ++i)
+        EventLog::instance()->addEvent(LogLevel::Info, QStringLiteral("flood"), QStringLiteral("line %1").arg(i));
+    QCoreApplication::processEvents();
+    QCOMPARE(t->rowCount(), 5000);
+    QCOMPARE(cellText(t, 0, 3), QStringLiteral("line 5000"));
+    QCOMPARE(cellText(t, 0, 1), QStringLiteral("Info"));
+
+    level->setCurrentIndex(1); // warnings and errors
+    QCOMPARE(t->rowCount(), 0);
+    EventLog::instance()->addEvent(LogLevel::Info, QStringLiteral("flood"), QStringLiteral("info meanwhile"));
+    EventLog::instance()->addEvent(LogLevel::Error, QStringLiteral("flood"), QStringLiteral("broke"));
+    QCoreApplication::processEvents();
+    QCOMPARE(t->rowCount(), 1);
+    QCOMPARE(cellText(t, 0, 1), QStringLiteral("Error"));
+    find->setText(QStringLiteral("   "));
+    QVERIFY(t->rowCount() >= 1);
+
+    choice->setCurrentIndex(1); // the system log
+    level->setCurrentIndex(0);
+    find->setText(QStringLiteral("flood"));
+    QCOMPARE(t->rowCount(), 0);
+    EventLog::instance()->addSystem(LogLevel::Warning, QStringLiteral("qt"), QStringLiteral("flood of the system"));
+    EventLog::instance()->addEvent(LogLevel::Error, QStringLiteral("flood"), QStringLiteral("event while system"));
+    QCoreApplication::processEvents();
+    QCOMPARE(t->rowCount(), 1);
+    QCOMPARE(cellText(t, 0, 3), QStringLiteral("flood of the system"));
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("log.txt"));
+    level->setCurrentIndex(2);
+    QVERIFY(f.w->saveLog(path, false)); // the filters do not apply
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    QVERIFY(bytes.startsWith("\xEF\xBB\xBF"));
+    QVERIFY(bytes.endsWith('\n'));
+    QCOMPARE(bytes.count('\n'), EventLog::instance()->eventEntries().size());
+    QVERIFY(!f.w->saveLog(dir.filePath(QStringLiteral("no/such/log.txt")), true));
+}
+
+void TestDiagnosticsWindow::inputSignals()
+{
+    Fixture f;
+    qint64 camAge = 2000;
+    qint64 netAge = -1;
+    QList<DiagnosticsWindow::InputSignal> list;
+    f.w->inputs = [] {
+        return QList<DiagnosticsWindow::Input>{{QStringLiteral("camera:cam1"), QStringLiteral("Cam A"), true, false},
+                                               {QStringLiteral("network:srt"), QString(), false, true}};
+    };
+    f.w->inputSignals = [&] {
+        DiagnosticsWindow::InputSignal cam;
+        cam.id = QStringLiteral("camera:cam1");
+        cam.msSinceLastPicture = camAge;
+        cam.frames = 25;
+        DiagnosticsWindow::InputSignal net;
+        net.id = QStringLiteral("network:srt");
+        net.msSinceLastPicture = netAge;
+        DiagnosticsWindow::InputSignal screen;
+        screen.id = QStringLiteral("screen:1");
+        screen.msSinceLastPicture = -1;
+        return QList<DiagnosticsWindow::InputSignal>{cam, net, screen};
+    };
+    QSignalSpy alerted(f.w.get(), &DiagnosticsWindow::alerted);
+    QTableWidget *t = table(*f.w, "inputSignals");
+    f.w->updateInputSignals();
+    QCOMPARE(alerted.size(), 0); // 2000 ms is not lost
+    QCOMPARE(cellText(t, 0, 2), QStringLiteral("● picture"));
+    QCOMPARE(cellText(t, 0, 4), QStringLiteral("2 s ago"));
+    QCOMPARE(cellText(t, 1, 0), QStringLiteral("srt"));
+    QCOMPARE(cellText(t, 1, 1), QStringLiteral("Preview"));
+    QCOMPARE(cellText(t, 1, 2), QStringLiteral("● waiting"));
+    QCOMPARE(cellText(t, 2, 1), QStringLiteral("ready"));
+
+    camAge = 2001;
+    f.w->updateInputSignals();
+    QCOMPARE(alerted.size(), 1);
+    QCOMPARE(alerted.last().at(0).toString(), QStringLiteral("Signal lost: No signal from Cam A (Program)."));
+    QCOMPARE(cellText(t, 0, 2), QStringLiteral("● NO SIGNAL"));
+    f.w->updateInputSignals();
+    QCOMPARE(alerted.size(), 1); // once per loss
+
+    f.clock->advance(5000); // the network input waited the limit plus 3 s
+    f.w->updateInputSignals();
+    QCOMPARE(alerted.size(), 1);
+    f.clock->advance(1);
+    f.w->updateInputSignals();
+    QCOMPARE(alerted.size(), 2);
+    QCOMPARE(alerted.last().at(0).toString(), QStringLiteral("Signal lost: No signal from srt (Preview)."));
+    const QList<DiagnosticsWindow::Check> checks = f.w->runChecks(false);
+    QCOMPARE(f.check(checks, QStringLiteral("Input signals"))->result, QStringLiteral("No signal from: Cam A, ."));
+    f.clock->advance(10000);
+    f.w->updateInputSignals();
+    QCOMPARE(cellText(t, 2, 2), QStringLiteral("● waiting")); // a screen is never lost
+
+    camAge = 500;
+    f.w->updateInputSignals();
+    QCOMPARE(cellText(t, 0, 2), QStringLiteral("● picture"));
+    QCOMPARE(cellText(t, 0, 4), QStringLiteral("now"));
+    QCOMPARE(entriesOfArea(QStringLiteral("input")).last().text, QStringLiteral("The signal of Cam A is back."));
+
+    f.w->inputSignals = [] { return QList<DiagnosticsWindow::InputSignal>{}; };
+    f.w->updateInputSignals();
+    QCOMPARE(t->rowCount(), 1);
+    QCOMPARE(t->columnSpan(0, 0), 5);
+}
+
+void TestDiagnosticsWindow::peakMeter()
+{
+    Fixture f;
+    auto *meter = f.w->findChild<PeakMeter *>();
+    QVERIFY(meter);
+    f.w->addSoundLevel(0.0F);
+    QCOMPARE(meter->current(), -100.0);
+    f.w->addSoundLevel(0.5011872F); // -6 dBFS
+    meter->decay();
+    QVERIFY(std::abs(meter->shown() + 6.0) < 1e-3);
+    for (int tick = 1; tick <= 40; ++tick) { // two seconds of silence
+        f.clock->advance(50);
+        meter->decay();
+        QVERIFY(std::abs(meter->shown() - (-6.0 - 1.2 * tick)) < 1e-3);
+        QCOMPARE(meter->readout(), QStringLiteral("-6.0 dB"));
+    }
+    f.clock->advance(50);
+    meter->decay();
+    QCOMPARE(meter->hold(), meter->shown()); // then the read-out follows the bar
+    f.w->addSoundLevel(1.0F);
+    QCOMPARE(meter->readout(), QStringLiteral("0.0 dB"));
+}
+
+// The second's sample runs on the pool and reaches the tiles; a window that
+// goes while its sample is being taken waits for it before the sampler goes.
+void TestDiagnosticsWindow::sampleJob()
+{
+    DiagnosticsWindow w(nullptr, QString());
+    w.second();
+    QTRY_COMPARE(tile(w, QStringLiteral("NETWORK UPLOAD"))->history().size(), qsizetype(1));
+    for (int i = 0; i < 20; ++i) {
+        auto gone = std::make_unique<DiagnosticsWindow>(nullptr, QString());
+        gone->second();
+        gone.reset();
+    }
+}
 
 QTEST_MAIN(TestDiagnosticsWindow)
 #include "tst_diagnosticswindow.moc"

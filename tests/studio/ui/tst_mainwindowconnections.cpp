@@ -334,7 +334,7 @@ const QHash<QString, Connection> &connections()
           [](Studio &s) {
               auto *d = s.w->findChild<DiagnosticsWindow *>();
               auto *key = s.w->findChild<QPushButton *>(QStringLiteral("statsKey"));
-              QCOMPARE(s.status(), QStringLiteral("JORV ISO: Cam stopped"));
+              QCOMPARE(s.status(), QStringLiteral("Recording failure: JORV ISO: Cam stopped"));
               QVERIFY(key->styleSheet().contains(QStringLiteral("#c62828")));
               key->click();
               QVERIFY(d->isVisible());

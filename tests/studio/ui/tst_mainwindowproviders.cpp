@@ -2,6 +2,7 @@
 // lines, the lip-sync corrections and the actions the key panels offer.
 #include "studio/app/database.h"
 #include "studio/diagnostics/diagnosticswindow.h"
+#include "studio/diagnostics/videosignalspage.h"
 #include "studio/sources/sourceids.h"
 #include "studio/ui/audioconsole.h"
 #include "studio/ui/mainwindow.h"
@@ -178,26 +179,27 @@ void TestMainWindowProviders::diagnosticsProviders()
     w.sceneState()->selectRow(0);
     auto *d = w.findChild<DiagnosticsWindow *>();
     QVERIFY(d);
-    QVERIFY(d->inputList && d->inputSignals && d->recordFolder && d->recordKbps && d->isOnAir && d->isRecording
-            && d->studioChecks && d->openScreen2 && d->sourcePicture && d->channelLevel && d->nudgeSyncDelay);
+    QVERIFY(d->inputs && d->inputSignals && d->recordingFolder && d->recordingKbps && d->isOnAir && d->isRecording
+            && d->extraChecks && d->openMultiview && d->videoPage()->pictureSource && d->videoPage()->soundLevel
+            && d->videoPage()->addSoundDelay);
 
-    const QList<DiagnosticsWindow::Check> checks = d->studioChecks();
+    const QList<DiagnosticsWindow::Check> checks = d->extraChecks();
     QCOMPARE(checks.size(), 3);
-    QCOMPARE(checks[0].level, 1); // no destination on
+    QCOMPARE(checks[0].state, 1); // no destination on
     QCOMPARE(checks[2].name, QStringLiteral("Scenes"));
-    QCOMPARE(checks[2].level, 1);
-    QCOMPARE(checks[2].text, QStringLiteral("2 scenes, 1 of them empty."));
+    QCOMPARE(checks[2].state, 1);
+    QCOMPARE(checks[2].result, QStringLiteral("2 scenes, 1 of them empty."));
 
-    const QList<DiagnosticsWindow::Input> inputs = d->inputList();
+    const QList<DiagnosticsWindow::Input> inputs = d->inputs();
     QCOMPARE(inputs.size(), 1); // the colour has no input
     QCOMPARE(inputs[0].id, sourceCaptureId(int(SourceKind::Camera), QStringLiteral("cam1")));
     QVERIFY(inputs[0].onPreview);
-    QCOMPARE(d->recordKbps(), 15000);
+    QCOMPARE(d->recordingKbps(), 15000);
     QVERIFY(!d->isOnAir());
     QVERIFY(!d->isRecording());
-    QCOMPARE(d->channelLevel(QStringLiteral("nothing")), 0.0F);
+    QCOMPARE(d->videoPage()->soundLevel(QStringLiteral("nothing")), 0.0F);
 
-    d->nudgeSyncDelay(QStringLiteral("master"), 1300);
+    d->videoPage()->addSoundDelay(QStringLiteral("master"), 1300);
     QCOMPARE(int(w.soundDesk()->channelFx().value(QStringLiteral("master")).syncDelay), 1000);
 
     QPushButton *screen2 = nullptr;
@@ -205,7 +207,7 @@ void TestMainWindowProviders::diagnosticsProviders()
         if (b->text() == QLatin1String("Screen 2"))
             screen2 = b;
     QVERIFY(screen2 && !screen2->isChecked());
-    d->openScreen2();
+    d->openMultiview();
     QVERIFY(screen2->isChecked());
 }
 
