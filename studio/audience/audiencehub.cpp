@@ -207,6 +207,8 @@ bool AudienceHub::isConnected(int platform) const
     switch (platform) {
     case 2:
         return !m_twitchSocket.isNull();
+    case 7:
+        return !m_telegramToken.isEmpty();
     default:
         return false;
     }
@@ -214,7 +216,14 @@ bool AudienceHub::isConnected(int platform) const
 
 QString AudienceHub::statusText(int platform) const
 {
-    return platform == 2 ? m_twitchStatus : QString();
+    switch (platform) {
+    case 2:
+        return m_twitchStatus;
+    case 7:
+        return m_telegramStatus;
+    default:
+        return QString();
+    }
 }
 
 // The platforms that do not read their chats yet have nothing to let go of.
@@ -223,7 +232,6 @@ void AudienceHub::disconnectKick() { emit statusChanged(); }
 void AudienceHub::disconnectFacebook() { emit statusChanged(); }
 void AudienceHub::disconnectVkVideo() { emit statusChanged(); }
 void AudienceHub::disconnectRumble() { emit statusChanged(); }
-void AudienceHub::disconnectTelegram() { emit statusChanged(); }
 void AudienceHub::disconnectVk() { emit statusChanged(); }
 void AudienceHub::disconnectDiscord() { emit statusChanged(); }
 

@@ -15,6 +15,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 
 #include <functional>
 
@@ -65,6 +66,9 @@ public:
     void setDataProvider(std::function<QJsonObject()> provider) { m_dataProvider = std::move(provider); }
     QJsonObject liveData() const { return m_dataProvider ? m_dataProvider() : QJsonObject(); }
     QNetworkAccessManager *network() const { return m_network; }
+    // The answer of the page's "/data.json": the live values by source and
+    // as "Source.Field", the recent comments, the captions and the time.
+    QJsonObject liveDataJson(const QMap<QString, QString> &values, const QJsonObject &captions) const;
 
     // Comments.
     void addComment(int platform, const QString &author, const QString &text);
@@ -99,6 +103,9 @@ public:
     // Twitch chat, read anonymously over IRC on TLS.
     void connectTwitch(const QString &channel);
     QString twitchChannel() const { return m_twitchChannel; }
+    // Telegram: the operator's bot, read with long polls.
+    void connectTelegram(const QString &token);
+    void pollTelegram();
 
     // Poll.
     void openPoll(const QString &question, const QStringList &options);
@@ -164,7 +171,7 @@ public:
 
     // Test seam: the clock of stamps and delays (ms since the epoch).
     void setClock(std::function<qint64()> clock) { m_clock = std::move(clock); }
-    // Test seam: how long a failed connection waits before it tries again.
+    // Test seam: how long every failed connection or poll waits before it tries again.
     void setRetryDelay(int ms) { m_retryMs = ms; }
 
 signals:
@@ -181,6 +188,7 @@ private:
     void readTwitch();
     void twitchFailed(QSslSocket *socket);
     void handleTwitchLine(const QString &line);
+    QUrl telegramUrl(const QString &method) const;
     void acceptPageConnections();
     void handlePageRequest(QTcpSocket *socket);
     QByteArray widgetFile(const QString &name) const;
@@ -224,5 +232,10 @@ private:
     QString m_twitchStatus;
     QByteArray m_twitchLineBuffer;
     bool m_twitchSkipLine = false;
-    int m_retryMs = 15000;
+    int m_retryMs = -1; // each platform's own delay
+
+    QString m_telegramToken;
+    QString m_telegramStatus;
+    QPointer<QNetworkReply> m_telegramPoll;
+    qint64 m_telegramOffset = 0;
 };

@@ -247,6 +247,25 @@ QJsonObject AudienceHub::recentCommentsJson() const
     return out;
 }
 
+QJsonObject AudienceHub::liveDataJson(const QMap<QString, QString> &values, const QJsonObject &captions) const
+{
+    QJsonObject data;
+    QJsonObject fields;
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        fields.insert(it.key(), it.value());
+        const qsizetype dot = it.key().indexOf(QLatin1Char('.'));
+        const QString source = dot < 0 ? it.key() : it.key().left(dot);
+        QJsonObject one = data.value(source).toObject();
+        one.insert(dot < 0 ? QString() : it.key().mid(dot + 1), it.value());
+        data.insert(source, one);
+    }
+    return {{QStringLiteral("data"), data},
+            {QStringLiteral("fields"), fields},
+            {QStringLiteral("audience"), recentCommentsJson()},
+            {QStringLiteral("captions"), captions},
+            {QStringLiteral("time"), QDateTime::currentDateTime().toString(Qt::ISODate)}};
+}
+
 QByteArray AudienceHub::pageHtml() const
 {
     return minimalPage(tr("Audience"), QStringLiteral(

@@ -93,6 +93,18 @@ CgObject makeQr(const QRectF &rect, const QString &text)
     return o;
 }
 
+// The poll and the Join card slide up, one object after another.
+CgPage cardPage(const QString &name)
+{
+    CgPage page;
+    page.name = name;
+    page.entrance = int(CgEntrance::SlideUp);
+    page.entranceMs = 450;
+    page.cascade = true;
+    page.together = false;
+    return page;
+}
+
 // A rounded platform label centred on y, from x rightwards or (right) leftwards.
 void makePill(QList<CgObject> *out, double x, double y, bool right, const QColor &fill, const QColor &ink,
               const QString &name, double s)
@@ -284,12 +296,7 @@ CgPage AudienceHub::buildAirPage() const
 
 CgPage AudienceHub::pollPage() const
 {
-    CgPage page;
-    page.name = tr("Poll");
-    page.entrance = int(CgEntrance::SlideUp);
-    page.entranceMs = 450;
-    page.cascade = true;
-    page.together = false;
+    CgPage page = cardPage(tr("Poll"));
     const QColor accent = accentColour();
     const bool withQr = m_pollOpen && isPageRunning();
     // The question is wrapped as it is drawn: bold.
@@ -328,12 +335,7 @@ CgPage AudienceHub::pollPage() const
 
 CgPage AudienceHub::joinPage() const
 {
-    CgPage page;
-    page.name = tr("Join");
-    page.entrance = int(CgEntrance::SlideUp);
-    page.entranceMs = 450;
-    page.cascade = true;
-    page.together = false;
+    CgPage page = cardPage(tr("Join"));
     const QString address = pageAddress();
     page.objects.append(makeBox(QRectF(1380, 300, 440, 560), kPollPanel, 14));
     page.objects.append(makeBox(QRectF(1380, 300, 440, 8), accentColour(), 0));

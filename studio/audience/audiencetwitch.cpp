@@ -11,6 +11,7 @@
 
 namespace {
 
+constexpr int kTwitchRetryMs = 15000;
 constexpr quint16 kTwitchPort = 6697;
 // A line this long without its end is no chat line; it is dropped rather than kept growing.
 constexpr qsizetype kMaxTwitchLine = 64 * 1024;
@@ -46,9 +47,10 @@ void AudienceHub::connectTwitch(const QString &channel)
         return;
     }
     m_twitchStatus = tr("Connecting…");
-    emit statusChanged();
+    // Told once the socket exists, so the windows already see the chat as connected.
     auto *socket = new QSslSocket(this);
     m_twitchSocket = socket;
+    emit statusChanged();
     connect(socket, &QSslSocket::encrypted, this, &AudienceHub::loginTwitch);
     connect(socket, &QSslSocket::readyRead, this, &AudienceHub::readTwitch);
     connect(socket, &QSslSocket::errorOccurred, this, [this, socket] { twitchFailed(socket); });
@@ -167,7 +169,7 @@ void AudienceHub::twitchFailed(QSslSocket *socket)
     m_twitchStatus = tr("No connection: %1").arg(socket->errorString());
     emit statusChanged();
     const QString channel = m_twitchChannel;
-    QTimer::singleShot(m_retryMs, this, [this, socket, channel] {
+    QTimer::singleShot(m_retryMs >= 0 ? m_retryMs : kTwitchRetryMs, this, [this, socket, channel] {
         if (m_twitchSocket == socket && m_twitchChannel == channel)
             connectTwitch(channel);
     });

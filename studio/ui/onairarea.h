@@ -149,6 +149,11 @@ public:
     // its encoder while the others go on. Answers the air state at the call.
     int toggleDestination(int index, bool on);
 
+signals:
+    // The main stream's first live state of a broadcast, and its end (off or failed) after it was live.
+    void broadcastStarted();
+    void broadcastEnded();
+
 private:
     void watchEncoder(StreamEncoder *encoder);
     void setAirState(StreamEncoder::State state, const QString &detail);
@@ -192,6 +197,7 @@ private:
     bool m_slowNoticeShown = false;
     QElapsedTimer m_airClock;
     bool m_airClockRunning = false;
+    bool m_broadcastLive = false;
     qint64 m_airClockStoppedMs = 0;
 };
 

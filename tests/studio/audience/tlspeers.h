@@ -13,9 +13,11 @@
 #include <QSslServer>
 #include <QSslSocket>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QtEndian>
 
 #include <functional>
+#include <memory>
 
 namespace testpeers {
 
@@ -176,5 +178,51 @@ inline QByteArray upgradeAnswer(const QByteArray &head)
     return "HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Accept: "
         + accept + "\r\n\r\n";
 }
+
+} // namespace testpeers
+
+namespace testpeers {
+
+// An HTTPS peer that keeps each request until the test answers it.
+class HttpsPeer : public TlsPeer
+{
+public:
+    struct Request
+    {
+        QSslSocket *socket = nullptr;
+        QByteArray head; // request line and headers, without the blank line
+        QByteArray target() const { return head.left(head.indexOf("\r\n")).split(' ').value(1); }
+    };
+    explicit HttpsPeer(const TestAuthority &authority)
+        : TlsPeer(authority)
+    {
+        onSocket = [this](QSslSocket *s) {
+            auto buffer = std::make_shared<QByteArray>();
+            QObject::connect(s, &QSslSocket::readyRead, s, [this, s, buffer] {
+                *buffer += s->readAll();
+                const qsizetype end = buffer->indexOf("\r\n\r\n");
+                if (end < 0)
+                    return;
+                requests.append({s, buffer->left(end)});
+                buffer->remove(0, end + 4);
+            });
+        };
+    }
+    static void answer(const Request &r, int code, const QByteArray &body, const QByteArray &reason = "OK")
+    {
+        r.socket->write("HTTP/1.1 " + QByteArray::number(code) + ' ' + reason
+                        + "\r\nContent-Type: application/json\r\nContent-Length: " + QByteArray::number(body.size())
+                        + "\r\n\r\n" + body);
+    }
+    // Waits for the next request and takes it.
+    bool next(Request *r, int ms = 10000)
+    {
+        if (!QTest::qWaitFor([this] { return !requests.isEmpty(); }, ms))
+            return false;
+        *r = requests.takeFirst();
+        return true;
+    }
+    QList<Request> requests;
+};
 
 } // namespace testpeers
