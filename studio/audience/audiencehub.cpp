@@ -3,6 +3,7 @@
 #include "common/logevent.h"
 #include "studio/model/settingsstore.h"
 #include "studio/audience/audienceservices.h"
+#include "studio/audience/wsclient.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -207,6 +208,8 @@ bool AudienceHub::isConnected(int platform) const
     switch (platform) {
     case 2:
         return !m_twitchSocket.isNull();
+    case 3:
+        return !m_kickSocket.isNull();
     case 7:
         return !m_telegramToken.isEmpty();
     default:
@@ -219,6 +222,8 @@ QString AudienceHub::statusText(int platform) const
     switch (platform) {
     case 2:
         return m_twitchStatus;
+    case 3:
+        return m_kickStatus;
     case 7:
         return m_telegramStatus;
     default:
@@ -228,7 +233,6 @@ QString AudienceHub::statusText(int platform) const
 
 // The platforms that do not read their chats yet have nothing to let go of.
 void AudienceHub::disconnectYouTube() { emit statusChanged(); }
-void AudienceHub::disconnectKick() { emit statusChanged(); }
 void AudienceHub::disconnectFacebook() { emit statusChanged(); }
 void AudienceHub::disconnectVkVideo() { emit statusChanged(); }
 void AudienceHub::disconnectRumble() { emit statusChanged(); }

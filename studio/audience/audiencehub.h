@@ -26,6 +26,7 @@ class QSslSocket;
 class QTcpServer;
 class QTcpSocket;
 class QTimer;
+class WsClient;
 
 // One stored viewer comment.
 struct AudienceComment
@@ -103,6 +104,12 @@ public:
     // Twitch chat, read anonymously over IRC on TLS.
     void connectTwitch(const QString &channel);
     QString twitchChannel() const { return m_twitchChannel; }
+    // Kick: the channel's chat room on the Pusher-protocol push service.
+    void connectKick(const QString &channel);
+    void openKickChat(const QString &room);
+    QStringList kickKeys() const;
+    bool isKickOpen() const;
+    QString kickChannel() const { return m_kickChannel; }
     // Telegram: the operator's bot, read with long polls.
     void connectTelegram(const QString &token);
     void pollTelegram();
@@ -189,6 +196,7 @@ private:
     void twitchFailed(QSslSocket *socket);
     void handleTwitchLine(const QString &line);
     QUrl telegramUrl(const QString &method) const;
+    void readKick(const QByteArray &text);
     void acceptPageConnections();
     void handlePageRequest(QTcpSocket *socket);
     QByteArray widgetFile(const QString &name) const;
@@ -233,6 +241,11 @@ private:
     QByteArray m_twitchLineBuffer;
     bool m_twitchSkipLine = false;
     int m_retryMs = -1; // each platform's own delay
+
+    QPointer<WsClient> m_kickSocket;
+    QString m_kickChannel;
+    QString m_kickStatus;
+    int m_kickKeyIndex = 0;
 
     QString m_telegramToken;
     QString m_telegramStatus;

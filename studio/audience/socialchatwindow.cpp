@@ -57,7 +57,7 @@ const QList<AccountKind> &accountKinds()
         {2, LivePlatforms, "twitch", QT_TRANSLATE_NOOP("SocialChatWindow", "Channel name"), nullptr, nullptr, false,
          [](AudienceHub *hub, const QString &main, const QString &) { hub->connectTwitch(main); }},
         {3, LivePlatforms, "kick", QT_TRANSLATE_NOOP("SocialChatWindow", "Channel name"), nullptr, nullptr, false,
-         nullptr},
+         [](AudienceHub *hub, const QString &main, const QString &) { hub->connectKick(main); }},
         {5, LivePlatforms, "vk", QT_TRANSLATE_NOOP("SocialChatWindow", "Channel name on VK Video Live"), nullptr, nullptr,
          false, nullptr},
         {6, LivePlatforms, "rumble",
