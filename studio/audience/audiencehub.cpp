@@ -48,6 +48,12 @@ AudienceHub::AudienceHub(SettingsStore *settings, QObject *parent)
 {
     installTestAuthorities();
     m_network = new QNetworkAccessManager(this);
+    m_ytPollTimer = new QTimer(this);
+    m_ytPollTimer->setSingleShot(true);
+    connect(m_ytPollTimer, &QTimer::timeout, this, &AudienceHub::pollYouTubeChat);
+    m_ytChannelTimer = new QTimer(this);
+    m_ytChannelTimer->setSingleShot(true);
+    connect(m_ytChannelTimer, &QTimer::timeout, this, &AudienceHub::findYouTubeLive);
     if (settings) {
         m_look = clampIndex(settings->setting(QStringLiteral("social/look"), 0).toInt(), 5);
         m_place = clampIndex(settings->setting(QStringLiteral("social/place"), 0).toInt(), 6);
@@ -206,6 +212,8 @@ QColor AudienceHub::platformColour(int platform)
 bool AudienceHub::isConnected(int platform) const
 {
     switch (platform) {
+    case 1:
+        return !m_ytLiveChatId.isEmpty() || !m_ytChannel.isEmpty();
     case 2:
         return !m_twitchSocket.isNull();
     case 3:
@@ -220,6 +228,8 @@ bool AudienceHub::isConnected(int platform) const
 QString AudienceHub::statusText(int platform) const
 {
     switch (platform) {
+    case 1:
+        return m_ytStatus;
     case 2:
         return m_twitchStatus;
     case 3:
@@ -232,7 +242,6 @@ QString AudienceHub::statusText(int platform) const
 }
 
 // The platforms that do not read their chats yet have nothing to let go of.
-void AudienceHub::disconnectYouTube() { emit statusChanged(); }
 void AudienceHub::disconnectFacebook() { emit statusChanged(); }
 void AudienceHub::disconnectVkVideo() { emit statusChanged(); }
 void AudienceHub::disconnectRumble() { emit statusChanged(); }

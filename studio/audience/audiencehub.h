@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QJsonObject>
+#include <QJsonValue>
 #include <QList>
 #include <QNetworkInterface>
 #include <QObject>
@@ -104,6 +105,14 @@ public:
     // Twitch chat, read anonymously over IRC on TLS.
     void connectTwitch(const QString &channel);
     QString twitchChannel() const { return m_twitchChannel; }
+    // YouTube: a live video's chat, or a channel's current broadcast.
+    void connectYouTube(const QString &key, const QString &link);
+    void connectYouTubeVideo(const QString &key, const QString &link);
+    QString youTubeVideoId(const QString &text) const;
+    void findYouTubeLive();
+    void pollYouTubeChat();
+    // The wait before the next page of messages, from the service's hint.
+    static int youTubeInterval(const QJsonValue &pollingIntervalMillis);
     // Kick: the channel's chat room on the Pusher-protocol push service.
     void connectKick(const QString &channel);
     void openKickChat(const QString &room);
@@ -195,6 +204,11 @@ private:
     void readTwitch();
     void twitchFailed(QSslSocket *socket);
     void handleTwitchLine(const QString &line);
+    // The platform's own delay, or the test's.
+    int delay(int ms) const { return m_retryMs >= 0 ? m_retryMs : ms; }
+    QNetworkReply *getYouTube(const QString &path, const QList<std::pair<QString, QString>> &items);
+    void setYouTubeStatus(const QString &text);
+    void readYouTubeItem(const QJsonObject &item, bool firstPage);
     QUrl telegramUrl(const QString &method) const;
     void readKick(const QByteArray &text);
     void acceptPageConnections();
@@ -241,6 +255,18 @@ private:
     QByteArray m_twitchLineBuffer;
     bool m_twitchSkipLine = false;
     int m_retryMs = -1; // each platform's own delay
+
+    QTimer *m_ytPollTimer = nullptr;
+    QTimer *m_ytChannelTimer = nullptr;
+    QString m_ytKey;
+    QString m_ytVideoId;
+    quint64 m_ytVideoSerial = 0; // each video connect, so a late answer is known
+    QString m_ytLiveChatId;
+    QString m_ytPageToken;
+    QString m_ytStatus;
+    bool m_ytFirstPage = false;
+    QString m_ytChannel;
+    QString m_ytChannelId;
 
     QPointer<WsClient> m_kickSocket;
     QString m_kickChannel;

@@ -118,7 +118,7 @@ void AudienceHub::openKickChat(const QString &room)
         logEvent(LogLevel::Warning, QStringLiteral("Audience"), QStringLiteral("Kick chat: ") + reason);
         m_kickStatus = tr("No connection: %1").arg(reason);
         emit statusChanged();
-        QTimer::singleShot(m_retryMs >= 0 ? m_retryMs : kKickRetryMs, this, [this, client, room] {
+        QTimer::singleShot(delay(kKickRetryMs), this, [this, client, room] {
             if (client != m_kickSocket)
                 return;
             m_kickSocket = nullptr;

@@ -78,9 +78,9 @@ void AudienceHub::pollTelegram()
         m_telegramPoll = nullptr;
         const bool first = m_telegramOffset < 0;
         const QJsonObject answer = QJsonDocument::fromJson(reply->readAll()).object();
-        int delay = m_retryMs >= 0 ? m_retryMs : kTelegramRetryMs;
+        int wait = delay(kTelegramRetryMs);
         if (answer.value(QStringLiteral("ok")).toBool()) {
-            delay = 0;
+            wait = 0;
             for (const QJsonValue &value : answer.value(QStringLiteral("result")).toArray()) {
                 const QJsonObject update = value.toObject();
                 m_telegramOffset =
@@ -104,7 +104,7 @@ void AudienceHub::pollTelegram()
                 m_telegramOffset = 0;
         }
         const QString token = m_telegramToken;
-        QTimer::singleShot(delay, this, [this, token] {
+        QTimer::singleShot(wait, this, [this, token] {
             if (token == m_telegramToken && !m_telegramPoll)
                 pollTelegram();
         });

@@ -169,7 +169,7 @@ void AudienceHub::twitchFailed(QSslSocket *socket)
     m_twitchStatus = tr("No connection: %1").arg(socket->errorString());
     emit statusChanged();
     const QString channel = m_twitchChannel;
-    QTimer::singleShot(m_retryMs >= 0 ? m_retryMs : kTwitchRetryMs, this, [this, socket, channel] {
+    QTimer::singleShot(delay(kTwitchRetryMs), this, [this, socket, channel] {
         if (m_twitchSocket == socket && m_twitchChannel == channel)
             connectTwitch(channel);
     });

@@ -48,7 +48,7 @@ const QList<AccountKind> &accountKinds()
          QT_TRANSLATE_NOOP("SocialChatWindow", "YouTube Data API key"),
          QT_TRANSLATE_NOOP("SocialChatWindow", "A free key from Google Cloud (YouTube Data API v3). Only reading: "
                                                "nothing is posted to the channel"),
-         false, nullptr},
+         false, [](AudienceHub *hub, const QString &main, const QString &secret) { hub->connectYouTube(secret, main); }},
         {4, LivePlatforms, "facebook", QT_TRANSLATE_NOOP("SocialChatWindow", "Page (name or address) or the live video"),
          QT_TRANSLATE_NOOP("SocialChatWindow", "Page access token"),
          QT_TRANSLATE_NOOP("SocialChatWindow", "Your own token of the page from Meta (Graph API Explorer or Meta "
