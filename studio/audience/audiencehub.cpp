@@ -54,6 +54,9 @@ AudienceHub::AudienceHub(SettingsStore *settings, QObject *parent)
     m_ytChannelTimer = new QTimer(this);
     m_ytChannelTimer->setSingleShot(true);
     connect(m_ytChannelTimer, &QTimer::timeout, this, &AudienceHub::findYouTubeLive);
+    m_fbSearchTimer = new QTimer(this);
+    m_fbSearchTimer->setSingleShot(true);
+    connect(m_fbSearchTimer, &QTimer::timeout, this, &AudienceHub::findFacebookLive);
     if (settings) {
         m_look = clampIndex(settings->setting(QStringLiteral("social/look"), 0).toInt(), 5);
         m_place = clampIndex(settings->setting(QStringLiteral("social/place"), 0).toInt(), 6);
@@ -218,6 +221,8 @@ bool AudienceHub::isConnected(int platform) const
         return !m_twitchSocket.isNull();
     case 3:
         return !m_kickSocket.isNull();
+    case 4:
+        return !m_fbStream.isNull() || !m_fbPage.isEmpty();
     case 7:
         return !m_telegramToken.isEmpty();
     default:
@@ -234,6 +239,8 @@ QString AudienceHub::statusText(int platform) const
         return m_twitchStatus;
     case 3:
         return m_kickStatus;
+    case 4:
+        return m_fbStatus;
     case 7:
         return m_telegramStatus;
     default:
@@ -242,7 +249,6 @@ QString AudienceHub::statusText(int platform) const
 }
 
 // The platforms that do not read their chats yet have nothing to let go of.
-void AudienceHub::disconnectFacebook() { emit statusChanged(); }
 void AudienceHub::disconnectVkVideo() { emit statusChanged(); }
 void AudienceHub::disconnectRumble() { emit statusChanged(); }
 void AudienceHub::disconnectVk() { emit statusChanged(); }

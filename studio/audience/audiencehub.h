@@ -113,6 +113,11 @@ public:
     void pollYouTubeChat();
     // The wait before the next page of messages, from the service's hint.
     static int youTubeInterval(const QJsonValue &pollingIntervalMillis);
+    // Facebook: the page's live video and its comment stream.
+    void connectFacebook(const QString &token, const QString &page);
+    void findFacebookLive();
+    void openFacebookComments(const QString &videoId);
+    void readFacebookStream();
     // Kick: the channel's chat room on the Pusher-protocol push service.
     void connectKick(const QString &channel);
     void openKickChat(const QString &room);
@@ -267,6 +272,14 @@ private:
     bool m_ytFirstPage = false;
     QString m_ytChannel;
     QString m_ytChannelId;
+
+    QString m_fbToken;
+    QString m_fbPage;
+    QString m_fbStatus;
+    QPointer<QNetworkReply> m_fbStream;
+    QByteArray m_fbBuffer;
+    bool m_fbSkipLine = false;
+    QTimer *m_fbSearchTimer = nullptr;
 
     QPointer<WsClient> m_kickSocket;
     QString m_kickChannel;

@@ -53,7 +53,7 @@ const QList<AccountKind> &accountKinds()
          QT_TRANSLATE_NOOP("SocialChatWindow", "Page access token"),
          QT_TRANSLATE_NOOP("SocialChatWindow", "Your own token of the page from Meta (Graph API Explorer or Meta "
                                                "Business Suite), with the right to read the page's live videos"),
-         false, nullptr},
+         false, [](AudienceHub *hub, const QString &main, const QString &secret) { hub->connectFacebook(secret, main); }},
         {2, LivePlatforms, "twitch", QT_TRANSLATE_NOOP("SocialChatWindow", "Channel name"), nullptr, nullptr, false,
          [](AudienceHub *hub, const QString &main, const QString &) { hub->connectTwitch(main); }},
         {3, LivePlatforms, "kick", QT_TRANSLATE_NOOP("SocialChatWindow", "Channel name"), nullptr, nullptr, false,
