@@ -57,6 +57,8 @@ AudienceHub::AudienceHub(SettingsStore *settings, QObject *parent)
     m_fbSearchTimer = new QTimer(this);
     m_fbSearchTimer->setSingleShot(true);
     connect(m_fbSearchTimer, &QTimer::timeout, this, &AudienceHub::findFacebookLive);
+    m_discordHeartbeat = new QTimer(this);
+    connect(m_discordHeartbeat, &QTimer::timeout, this, &AudienceHub::sendDiscordHeartbeat);
     if (settings) {
         m_look = clampIndex(settings->setting(QStringLiteral("social/look"), 0).toInt(), 5);
         m_place = clampIndex(settings->setting(QStringLiteral("social/place"), 0).toInt(), 6);
@@ -225,6 +227,8 @@ bool AudienceHub::isConnected(int platform) const
         return !m_fbStream.isNull() || !m_fbPage.isEmpty();
     case 7:
         return !m_telegramToken.isEmpty();
+    case 9:
+        return !m_discordToken.isEmpty();
     default:
         return false;
     }
@@ -243,6 +247,8 @@ QString AudienceHub::statusText(int platform) const
         return m_fbStatus;
     case 7:
         return m_telegramStatus;
+    case 9:
+        return m_discordStatus;
     default:
         return QString();
     }
@@ -252,7 +258,6 @@ QString AudienceHub::statusText(int platform) const
 void AudienceHub::disconnectVkVideo() { emit statusChanged(); }
 void AudienceHub::disconnectRumble() { emit statusChanged(); }
 void AudienceHub::disconnectVk() { emit statusChanged(); }
-void AudienceHub::disconnectDiscord() { emit statusChanged(); }
 
 void AudienceHub::disconnectAll()
 {

@@ -124,6 +124,12 @@ public:
     QStringList kickKeys() const;
     bool isKickOpen() const;
     QString kickChannel() const { return m_kickChannel; }
+    // Discord: the messages a bot reads, through the gateway.
+    void setDiscordBot(const QString &token);
+    void connectDiscord();
+    void sendDiscordHeartbeat();
+    // The heartbeat's interval while it runs, else 0.
+    int discordHeartbeatMs() const;
     // Telegram: the operator's bot, read with long polls.
     void connectTelegram(const QString &token);
     void pollTelegram();
@@ -215,6 +221,8 @@ private:
     void setYouTubeStatus(const QString &text);
     void readYouTubeItem(const QJsonObject &item, bool firstPage);
     QUrl telegramUrl(const QString &method) const;
+    void readDiscordEvent(const QByteArray &text);
+    void rejoinDiscordLater(int ms);
     void readKick(const QByteArray &text);
     void acceptPageConnections();
     void handlePageRequest(QTcpSocket *socket);
@@ -285,6 +293,12 @@ private:
     QString m_kickChannel;
     QString m_kickStatus;
     int m_kickKeyIndex = 0;
+
+    QString m_discordToken;
+    QString m_discordStatus;
+    QPointer<WsClient> m_discordSocket;
+    QTimer *m_discordHeartbeat = nullptr;
+    qint64 m_discordSequence = -1;
 
     QString m_telegramToken;
     QString m_telegramStatus;

@@ -69,7 +69,7 @@ const QList<AccountKind> &accountKinds()
         {8, Messengers, "vkMessages", QT_TRANSLATE_NOOP("SocialChatWindow", "Access token of the VK community"), nullptr,
          nullptr, true, nullptr},
         {9, Messengers, "discord", QT_TRANSLATE_NOOP("SocialChatWindow", "Token of the broadcast's Discord bot"), nullptr,
-         nullptr, true, nullptr},
+         nullptr, true, [](AudienceHub *hub, const QString &main, const QString &) { hub->setDiscordBot(main); }},
     };
     return kinds;
 }

@@ -226,3 +226,60 @@ public:
 };
 
 } // namespace testpeers
+
+namespace testpeers {
+
+// A WebSocket server on TLS: upgrades every connection and keeps the texts its client sent.
+class WsPeer : public TlsPeer
+{
+public:
+    struct Connection
+    {
+        QSslSocket *socket = nullptr;
+        QByteArray head;
+        QByteArray buffer;
+        QList<QByteArray> texts;
+        bool masked = true; // every client frame was masked
+        void sendText(const QByteArray &text) { socket->write(serverFrame(0x81, text)); }
+        bool waitTexts(int count)
+        {
+            return QTest::qWaitFor([&] { return texts.size() >= count; }, 5000);
+        }
+    };
+    explicit WsPeer(const TestAuthority &authority)
+        : TlsPeer(authority)
+    {
+        onSocket = [this](QSslSocket *s) {
+            auto c = std::make_shared<Connection>();
+            c->socket = s;
+            connections.append(c);
+            QObject::connect(s, &QSslSocket::readyRead, s, [c] {
+                c->buffer += c->socket->readAll();
+                if (c->head.isEmpty()) {
+                    const qsizetype end = c->buffer.indexOf("\r\n\r\n");
+                    if (end < 0)
+                        return;
+                    c->head = c->buffer.left(end);
+                    c->buffer.remove(0, end + 4);
+                    c->socket->write(upgradeAnswer(c->head));
+                }
+                ClientFrame f;
+                while (takeClientFrame(&c->buffer, &f)) {
+                    c->masked = c->masked && f.masked;
+                    c->texts.append(f.payload);
+                }
+            });
+        };
+    }
+    // The next connection, once upgraded; null when none comes.
+    Connection *next(int ms = 10000)
+    {
+        const qsizetype before = connections.size();
+        if (!QTest::qWaitFor([&] { return connections.size() > before && !connections.last()->head.isEmpty(); }, ms))
+            return nullptr;
+        return connections.last().get();
+    }
+    QList<std::shared_ptr<Connection>> connections;
+};
+
+} // namespace testpeers

@@ -12,16 +12,6 @@ using namespace testpeers;
 
 namespace {
 
-// The server side of one push connection: its upgrade request and the texts the client sent.
-struct PushConnection
-{
-    QSslSocket *socket = nullptr;
-    QByteArray head;
-    QByteArray buffer;
-    QList<QByteArray> texts;
-    bool masked = true;
-};
-
 QByteArray pushEvent(const QByteArray &name, const QByteArray &payload)
 {
     return QJsonDocument(QJsonObject{{"event", QString::fromUtf8(name)}, {"data", QString::fromUtf8(payload)}})
@@ -44,14 +34,9 @@ private slots:
     void retryAfterClose();
 
 private:
-    // The next push connection, upgraded.
-    PushConnection *nextPush();
-    bool waitText(PushConnection *c, int count);
-
     TestAuthority m_authority;
     std::unique_ptr<HttpsPeer> m_api;
-    std::unique_ptr<TlsPeer> m_push;
-    QList<std::shared_ptr<PushConnection>> m_connections;
+    std::unique_ptr<WsPeer> m_push;
     testsupport::MemorySettings m_settings;
 };
 
@@ -62,47 +47,12 @@ void TestAudienceKick::initTestCase()
     m_authority.trust();
     m_api = std::make_unique<HttpsPeer>(m_authority);
     QVERIFY(m_api->start());
-    m_push = std::make_unique<TlsPeer>(m_authority);
-    m_push->onSocket = [this](QSslSocket *s) {
-        auto c = std::make_shared<PushConnection>();
-        c->socket = s;
-        m_connections.append(c);
-        connect(s, &QSslSocket::readyRead, s, [c] {
-            c->buffer += c->socket->readAll();
-            if (c->head.isEmpty()) {
-                const qsizetype end = c->buffer.indexOf("\r\n\r\n");
-                if (end < 0)
-                    return;
-                c->head = c->buffer.left(end);
-                c->buffer.remove(0, end + 4);
-                c->socket->write(upgradeAnswer(c->head));
-            }
-            ClientFrame f;
-            while (takeClientFrame(&c->buffer, &f)) {
-                c->masked = c->masked && f.masked;
-                c->texts.append(f.payload);
-            }
-        });
-    };
+    m_push = std::make_unique<WsPeer>(m_authority);
     QVERIFY(m_push->start());
     m_settings.values.insert("audience/services",
                              QStringLiteral("{\"kickApi\":\"https://127.0.0.1:%1\",\"kickPush\":\"wss://127.0.0.1:%2\"}")
                                  .arg(m_api->serverPort())
                                  .arg(m_push->serverPort()));
-}
-
-PushConnection *TestAudienceKick::nextPush()
-{
-    const int before = int(m_connections.size());
-    if (!QTest::qWaitFor([&] { return m_connections.size() > before && !m_connections.last()->head.isEmpty(); },
-                         10000))
-        return nullptr;
-    return m_connections.last().get();
-}
-
-bool TestAudienceKick::waitText(PushConnection *c, int count)
-{
-    return QTest::qWaitFor([&] { return c->texts.size() >= count; }, 5000);
 }
 
 void TestAudienceKick::channelNames_data()
@@ -143,11 +93,11 @@ void TestAudienceKick::lookupAndSubscribe()
     HttpsPeer::Request r;
     QVERIFY(m_api->next(&r));
     HttpsPeer::answer(r, 200, R"({"id":9,"chatroom":{"id":"4321"}})");
-    PushConnection *c = nextPush();
+    WsPeer::Connection *c = m_push->next();
     QVERIFY(c);
     QCOMPARE(c->head.left(c->head.indexOf("\r\n")),
              QByteArray("GET /app/e7d05c91b8a63f2d40c6?protocol=7&client=js&version=8.4.0&flash=false HTTP/1.1"));
-    QVERIFY(waitText(c, 1));
+    QVERIFY(c->waitTexts(1));
     QCOMPARE(c->texts.first(), QByteArray(R"({"data":{"auth":"","channel":"chatrooms.4321.v2"},"event":"pusher:subscribe"})"));
     QVERIFY(c->masked);
     c->socket->write(serverFrame(0x81, R"({"event":"pusher_internal:subscription_succeeded","data":"{}"})"));
@@ -160,7 +110,7 @@ void TestAudienceKick::lookupAndSubscribe()
         QVERIFY(!line.contains("e7d05c91"));
     // A ping is answered at once.
     c->socket->write(serverFrame(0x81, R"({"event":"pusher:ping","data":{}})"));
-    QVERIFY(waitText(c, 2));
+    QVERIFY(c->waitTexts(2));
     QCOMPARE(c->texts.at(1), QByteArray(R"({"event":"pusher:pong","data":{}})"));
     hub.disconnectKick();
     QVERIFY(!hub.isConnected(3));
@@ -201,9 +151,9 @@ void TestAudienceKick::events()
                 donations.append({n, a, m, QString::number(v)});
             });
     hub.connectKick("777");
-    PushConnection *c = nextPush();
+    WsPeer::Connection *c = m_push->next();
     QVERIFY(c);
-    QVERIFY(waitText(c, 1));
+    QVERIFY(c->waitTexts(1));
     c->socket->write(serverFrame(0x81, text));
     c->socket->write(serverFrame(
         0x81, pushEvent("App\\Events\\ChatMessageEvent", R"({"content":"end","sender":{"username":"x"}})")));
@@ -226,10 +176,10 @@ void TestAudienceKick::keysInTurn()
     const QByteArray refused = R"({"event":"pusher:error","data":{"code":4001,"message":"App key not in this cluster"}})";
     QStringList keys;
     for (int i = 0; i < 3; ++i) {
-        PushConnection *c = nextPush();
+        WsPeer::Connection *c = m_push->next();
         QVERIFY(c);
         keys << QString::fromUtf8(c->head.mid(9, c->head.indexOf('?') - 9));
-        QVERIFY(waitText(c, 1));
+        QVERIFY(c->waitTexts(1));
         c->socket->write(serverFrame(0x81, refused));
     }
     QCOMPARE(keys, (QStringList{"OWNKEY", "e7d05c91b8a63f2d40c6", "a9f1c3e5d70b28e4f6d1"}));
@@ -243,15 +193,15 @@ void TestAudienceKick::retryAfterClose()
     AudienceHub hub(&m_settings);
     hub.setRetryDelay(200);
     hub.connectKick("888");
-    PushConnection *c = nextPush();
+    WsPeer::Connection *c = m_push->next();
     QVERIFY(c);
-    QVERIFY(waitText(c, 1));
+    QVERIFY(c->waitTexts(1));
     c->socket->write(serverFrame(0x88, QByteArray("\x03\xe8", 2) + "bye"));
     QVERIFY(QTest::qWaitFor([&] { return hub.statusText(3).startsWith("No connection: "); }, 5000));
     QCOMPARE(hub.statusText(3), QStringLiteral("No connection: The chat server closed the connection (1000 bye)."));
-    PushConnection *again = nextPush();
+    WsPeer::Connection *again = m_push->next();
     QVERIFY(again);
-    QVERIFY(waitText(again, 1));
+    QVERIFY(again->waitTexts(1));
     QVERIFY(again->texts.first().contains("chatrooms.888.v2"));
     hub.disconnectKick();
 }
