@@ -57,6 +57,10 @@ AudienceHub::AudienceHub(SettingsStore *settings, QObject *parent)
     m_fbSearchTimer = new QTimer(this);
     m_fbSearchTimer->setSingleShot(true);
     connect(m_fbSearchTimer, &QTimer::timeout, this, &AudienceHub::findFacebookLive);
+    m_vkVideoTimer = new QTimer(this);
+    connect(m_vkVideoTimer, &QTimer::timeout, this, &AudienceHub::pollVkVideo);
+    m_rumbleTimer = new QTimer(this);
+    connect(m_rumbleTimer, &QTimer::timeout, this, &AudienceHub::pollRumble);
     m_discordHeartbeat = new QTimer(this);
     connect(m_discordHeartbeat, &QTimer::timeout, this, &AudienceHub::sendDiscordHeartbeat);
     if (settings) {
@@ -225,6 +229,10 @@ bool AudienceHub::isConnected(int platform) const
         return !m_kickSocket.isNull();
     case 4:
         return !m_fbStream.isNull() || !m_fbPage.isEmpty();
+    case 5:
+        return m_vkVideoTimer->isActive();
+    case 6:
+        return m_rumbleTimer->isActive();
     case 7:
         return !m_telegramToken.isEmpty();
     case 9:
@@ -245,6 +253,10 @@ QString AudienceHub::statusText(int platform) const
         return m_kickStatus;
     case 4:
         return m_fbStatus;
+    case 5:
+        return m_vkVideoStatus;
+    case 6:
+        return m_rumbleStatus;
     case 7:
         return m_telegramStatus;
     case 9:
@@ -255,8 +267,6 @@ QString AudienceHub::statusText(int platform) const
 }
 
 // The platforms that do not read their chats yet have nothing to let go of.
-void AudienceHub::disconnectVkVideo() { emit statusChanged(); }
-void AudienceHub::disconnectRumble() { emit statusChanged(); }
 void AudienceHub::disconnectVk() { emit statusChanged(); }
 
 void AudienceHub::disconnectAll()

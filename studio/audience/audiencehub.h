@@ -130,6 +130,12 @@ public:
     void sendDiscordHeartbeat();
     // The heartbeat's interval while it runs, else 0.
     int discordHeartbeatMs() const;
+    // VK Video Live: the channel's public chat, polled.
+    void connectVkVideo(const QString &channelOrLink);
+    void pollVkVideo();
+    // Rumble: the operator's Live Stream API address, polled for chat and rants.
+    void connectRumble(const QString &address);
+    void pollRumble();
     // Telegram: the operator's bot, read with long polls.
     void connectTelegram(const QString &token);
     void pollTelegram();
@@ -222,6 +228,8 @@ private:
     void readYouTubeItem(const QJsonObject &item, bool firstPage);
     QUrl telegramUrl(const QString &method) const;
     void readDiscordEvent(const QByteArray &text);
+    void readVkVideoReply(QNetworkReply *reply, const QString &channel);
+    void readRumbleReply(QNetworkReply *reply, const QString &address);
     void rejoinDiscordLater(int ms);
     void readKick(const QByteArray &text);
     void acceptPageConnections();
@@ -299,6 +307,17 @@ private:
     QPointer<WsClient> m_discordSocket;
     QTimer *m_discordHeartbeat = nullptr;
     qint64 m_discordSequence = -1;
+
+    QString m_vkVideoChannel;
+    QString m_vkVideoStatus;
+    QTimer *m_vkVideoTimer = nullptr;
+    qint64 m_vkVideoLastId = -1;
+
+    QString m_rumbleAddress;
+    QString m_rumbleStatus;
+    QTimer *m_rumbleTimer = nullptr;
+    QSet<QString> m_rumbleSeen;
+    bool m_rumbleFirstPoll = true;
 
     QString m_telegramToken;
     QString m_telegramStatus;
