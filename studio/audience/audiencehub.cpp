@@ -235,6 +235,8 @@ bool AudienceHub::isConnected(int platform) const
         return m_rumbleTimer->isActive();
     case 7:
         return !m_telegramToken.isEmpty();
+    case 8:
+        return !m_vkToken.isEmpty();
     case 9:
         return !m_discordToken.isEmpty();
     default:
@@ -259,6 +261,8 @@ QString AudienceHub::statusText(int platform) const
         return m_rumbleStatus;
     case 7:
         return m_telegramStatus;
+    case 8:
+        return m_vkStatus;
     case 9:
         return m_discordStatus;
     default:
@@ -266,8 +270,6 @@ QString AudienceHub::statusText(int platform) const
     }
 }
 
-// The platforms that do not read their chats yet have nothing to let go of.
-void AudienceHub::disconnectVk() { emit statusChanged(); }
 
 void AudienceHub::disconnectAll()
 {

@@ -136,6 +136,11 @@ public:
     // Rumble: the operator's Live Stream API address, polled for chat and rants.
     void connectRumble(const QString &address);
     void pollRumble();
+    // VK: a community's private messages over its long-poll server.
+    void connectVk(const QString &token);
+    void requestVkLongPollServer();
+    void pollVk();
+    QUrl vkMethodUrl(const QString &method, const QString &token, const QList<std::pair<QString, QString>> &items) const;
     // Telegram: the operator's bot, read with long polls.
     void connectTelegram(const QString &token);
     void pollTelegram();
@@ -228,6 +233,8 @@ private:
     void readYouTubeItem(const QJsonObject &item, bool firstPage);
     QUrl telegramUrl(const QString &method) const;
     void readDiscordEvent(const QByteArray &text);
+    // Each (sender, text) as a comment, named from the names learnt so far.
+    void deliverVkMessages(const QList<std::pair<qint64, QString>> &batch);
     void readVkVideoReply(QNetworkReply *reply, const QString &channel);
     void readRumbleReply(QNetworkReply *reply, const QString &address);
     void rejoinDiscordLater(int ms);
@@ -318,6 +325,15 @@ private:
     QTimer *m_rumbleTimer = nullptr;
     QSet<QString> m_rumbleSeen;
     bool m_rumbleFirstPoll = true;
+
+    QString m_vkToken;
+    QString m_vkStatus;
+    QString m_vkServer;
+    QString m_vkKey;
+    QString m_vkTs;
+    qint64 m_vkGroupId = 0;
+    QPointer<QNetworkReply> m_vkPoll;
+    QHash<qint64, QString> m_vkNames;
 
     QString m_telegramToken;
     QString m_telegramStatus;

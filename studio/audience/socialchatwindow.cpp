@@ -37,7 +37,6 @@ struct AccountKind
     const char *secretPlaceholder; // null: no secret field
     const char *secretTip;
     bool masked;
-    // Null while the hub does not read that platform yet.
     void (*connect)(AudienceHub *hub, const QString &main, const QString &secret);
 };
 
@@ -67,7 +66,7 @@ const QList<AccountKind> &accountKinds()
          nullptr, nullptr, true,
          [](AudienceHub *hub, const QString &main, const QString &) { hub->connectTelegram(main); }},
         {8, Messengers, "vkMessages", QT_TRANSLATE_NOOP("SocialChatWindow", "Access token of the VK community"), nullptr,
-         nullptr, true, nullptr},
+         nullptr, true, [](AudienceHub *hub, const QString &main, const QString &) { hub->connectVk(main); }},
         {9, Messengers, "discord", QT_TRANSLATE_NOOP("SocialChatWindow", "Token of the broadcast's Discord bot"), nullptr,
          nullptr, true, [](AudienceHub *hub, const QString &main, const QString &) { hub->setDiscordBot(main); }},
     };
@@ -407,8 +406,7 @@ void SocialChatWindow::connectPlatform(int code)
     saveAccounts();
     const AccountWidgets &a = m_accounts[code];
     const QString secret = a.secretEdit ? a.secretEdit->text().trimmed() : QString();
-    if (kind->connect)
-        kind->connect(m_hub, a.mainEdit->text().trimmed(), secret);
+    kind->connect(m_hub, a.mainEdit->text().trimmed(), secret);
 }
 
 void SocialChatWindow::disconnectPlatform(int code)
