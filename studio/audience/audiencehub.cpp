@@ -469,6 +469,8 @@ Source AudienceHub::overlaySource() const
     s.rect = QRectF(0, 0, 1, 1);
     s.visible = m_showing;
     s.text = m_showing ? m_airPage.toJsonText() : QString();
+    // The studio's kind-20 layers are drawn from their path, as the CG desk's is.
+    s.path = s.text;
     s.color = Qt::white;
     s.fontPct = 8;
     return s;
