@@ -107,6 +107,8 @@ SocialChatWindow::SocialChatWindow(AudienceHub *audience, SettingsStore *setting
     , m_hub(audience)
     , m_settings(settings)
 {
+    m_onScreenTimer = new QTimer(this);
+    m_cycleTimer = new QTimer(this);
     m_letGoTimer = new QTimer(this);
     m_letGoTimer->setSingleShot(true);
     m_letGoTimer->setInterval(kLetGoMs);
@@ -130,12 +132,24 @@ SocialChatWindow::SocialChatWindow(AudienceHub *audience, SettingsStore *setting
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(splitter);
 
+    m_onScreenTimer->setSingleShot(true);
+    connect(m_onScreenTimer, &QTimer::timeout, this, &SocialChatWindow::onScreenEnded);
+    connect(m_cycleTimer, &QTimer::timeout, this, &SocialChatWindow::nextOnAir);
     if (m_hub) {
         connect(m_hub, &AudienceHub::commentsChanged, this, &SocialChatWindow::refreshFeed);
         connect(m_hub, &AudienceHub::statusChanged, this, &SocialChatWindow::refreshStatus);
+        connect(m_hub, &AudienceHub::airChanged, this, &SocialChatWindow::airMoved);
     }
-    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    connect(escape, &QShortcut::activated, this, [this] {
+    const auto shortcut = [this](int key, auto action) {
+        connect(new QShortcut(QKeySequence(key), this), &QShortcut::activated, this, action);
+    };
+    shortcut(Qt::Key_N, [this] { nextOnAir(); });
+    shortcut(Qt::Key_Q, [this] { queueSelected(); });
+    shortcut(Qt::Key_H, [this] {
+        if (m_hub && selectedCommentId())
+            m_hub->setCommentHidden(selectedCommentId(), true);
+    });
+    shortcut(Qt::Key_Escape, [this] {
         if (m_hub)
             m_hub->takeOffAir();
     });
@@ -302,72 +316,6 @@ QWidget *SocialChatWindow::buildAccountsPanel()
         refreshStatus();
     });
     return panel;
-}
-
-QWidget *SocialChatWindow::buildFeedPanel()
-{
-    auto *panel = new QWidget;
-    auto *column = new QVBoxLayout(panel);
-    column->setContentsMargins(0, 0, 0, 0);
-    m_countLabel = new QLabel;
-    m_countLabel->setObjectName(QStringLiteral("socialCount"));
-    column->addWidget(m_countLabel);
-    m_feedList = new QListWidget;
-    m_feedList->setObjectName(QStringLiteral("socialFeed"));
-    column->addWidget(m_feedList, 1);
-    auto *keys = new QHBoxLayout;
-    auto *onAir = new QPushButton(tr("On air"));
-    auto *chat = new QPushButton(tr("Chat box"));
-    auto *off = new QPushButton(tr("Off air"));
-    keys->addWidget(onAir);
-    keys->addWidget(chat);
-    keys->addWidget(off);
-    auto *column2 = new QPushButton(tr("Chat column into the scene"));
-    keys->addWidget(column2);
-    column->addLayout(keys);
-    connect(onAir, &QPushButton::clicked, this, &SocialChatWindow::placeSelected);
-    connect(m_feedList, &QListWidget::itemDoubleClicked, this, &SocialChatWindow::placeSelected);
-    connect(chat, &QPushButton::clicked, this, [this] {
-        if (m_hub)
-            m_hub->setAir(int(AirMode::Chat));
-    });
-    connect(off, &QPushButton::clicked, this, [this] {
-        if (m_hub)
-            m_hub->takeOffAir();
-    });
-    connect(column2, &QPushButton::clicked, this, [this] {
-        if (addChatColumn)
-            addChatColumn();
-    });
-    return panel;
-}
-
-void SocialChatWindow::refreshFeed()
-{
-    if (!m_hub)
-        return;
-    m_feedList->clear();
-    int questions = 0;
-    for (const AudienceComment &c : m_hub->comments()) {
-        auto *item = new QListWidgetItem(platformIcon(c.platform),
-                                         QStringLiteral("%1  %2: %3")
-                                             .arg(c.time.toString(QStringLiteral("HH:mm")), c.author, c.text));
-        item->setData(Qt::UserRole, QVariant::fromValue(c.id));
-        if (c.hidden)
-            item->setForeground(QColor(146, 146, 152));
-        questions += c.question;
-        m_feedList->addItem(item);
-    }
-    m_countLabel->setText(tr("%1 comments, %2 questions").arg(m_hub->comments().size()).arg(questions));
-    m_feedList->scrollToBottom();
-}
-
-void SocialChatWindow::placeSelected()
-{
-    if (!m_hub || !m_feedList->currentItem())
-        return;
-    const int index = m_hub->indexOfComment(m_feedList->currentItem()->data(Qt::UserRole).toULongLong());
-    m_hub->setAir(int(AirMode::Comment), index);
 }
 
 QIcon SocialChatWindow::platformIcon(int code)

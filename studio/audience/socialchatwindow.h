@@ -12,6 +12,7 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
+class QSpinBox;
 class QTimer;
 class SettingsStore;
 
@@ -43,9 +44,15 @@ public:
     QString statusText(int code) const;
     static QIcon platformIcon(int code);
 
+    // The feed: every comment of the hub, a queue and the keys that put them on air.
     void refreshFeed();
-    // The selected feed row on air by itself.
+    void refreshQueue();
+    quint64 selectedCommentId() const;
+    void placeOnAir(quint64 id);
     void placeSelected();
+    void queueSelected();
+    void nextOnAir();
+    QList<quint64> queue() const { return m_queue; }
 
     // Test seam: the let-go delay.
     void setLetGoDelay(int ms);
@@ -66,6 +73,8 @@ private:
     void addAccount(QLayout *layout, int code);
     QString readSecret(const QString &key) const;
     void letGo();
+    void onScreenEnded();
+    void airMoved();
 
     AudienceHub *m_hub = nullptr;
     SettingsStore *m_settings = nullptr;
@@ -73,7 +82,19 @@ private:
     QCheckBox *m_pageCheck = nullptr;
     QLabel *m_pageLabel = nullptr;
     QLabel *m_lanLabel = nullptr;
+    QComboBox *m_filterCombo = nullptr;
     QListWidget *m_feedList = nullptr;
     QLabel *m_countLabel = nullptr;
+    QListWidget *m_queueList = nullptr;
+    QCheckBox *m_cycleCheck = nullptr;
+    QCheckBox *m_autoQuestionsCheck = nullptr;
+    QPushButton *m_chatOnButton = nullptr;
+    QSpinBox *m_onScreenSpin = nullptr;
+    QLineEdit *m_blockedEdit = nullptr;
+    QList<quint64> m_queue;
+    quint64 m_onAirId = 0;
+    quint64 m_lastSeenId = 0;
+    QTimer *m_onScreenTimer = nullptr;
+    QTimer *m_cycleTimer = nullptr;
     QTimer *m_letGoTimer = nullptr;
 };

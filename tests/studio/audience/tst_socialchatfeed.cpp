@@ -1,0 +1,195 @@
+#include "studio/audience/socialchatwindow.h"
+
+#include "studio/audience/audiencehub.h"
+#include "tests/support/memorysettings.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTest>
+
+namespace {
+
+QPushButton *button(QWidget *w, const QString &text)
+{
+    for (QPushButton *b : w->findChildren<QPushButton *>())
+        if (b->text() == text)
+            return b;
+    return nullptr;
+}
+
+QComboBox *filterOf(QWidget *w)
+{
+    for (QComboBox *c : w->findChildren<QComboBox *>())
+        if (c->itemText(0) == "All")
+            return c;
+    return nullptr;
+}
+
+} // namespace
+
+class TestSocialChatFeed : public QObject
+{
+    Q_OBJECT
+private slots:
+    void filters_data();
+    void filters();
+    void countLine();
+    void selectionFollows();
+    void queue();
+    void onScreenTime();
+    void hideToggles();
+    void automaticQuestions();
+};
+
+void TestSocialChatFeed::filters_data()
+{
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QStringList>("authors");
+    QTest::newRow("all") << "All" << QStringList{"yt", "tw", "tg", "dc", "page"};
+    QTest::newRow("questions") << "Questions" << QStringList{"tw"};
+    QTest::newRow("messengers") << "Messengers" << QStringList{"tg", "dc"};
+    QTest::newRow("twitch") << "Twitch" << QStringList{"tw"};
+    QTest::newRow("audience page") << "Audience page" << QStringList{"page"};
+}
+
+void TestSocialChatFeed::filters()
+{
+    QFETCH(QString, filter);
+    QFETCH(QStringList, authors);
+    AudienceHub hub(nullptr);
+    SocialChatWindow window(&hub, nullptr);
+    hub.addComment(1, "yt", "hello");
+    hub.addComment(2, "tw", "live?");
+    hub.addComment(7, "tg", "from telegram");
+    hub.addComment(9, "dc", "from discord");
+    hub.addComment(0, "page", "from the page");
+    QComboBox *combo = filterOf(&window);
+    QVERIFY(combo);
+    combo->setCurrentIndex(combo->findText(filter));
+    auto *list = window.findChild<QListWidget *>("socialFeed");
+    QStringList seen;
+    for (int i = 0; i < list->count(); ++i)
+        seen << list->item(i)->data(Qt::UserRole + 3).toString();
+    QCOMPARE(seen, authors);
+    QCOMPARE(list->item(0)->text().section(" · ", 0, 0), AudienceHub::platformName(list->item(0)->data(Qt::UserRole + 2).toInt()));
+    QCOMPARE(window.findChild<QLabel *>("socialCount")->text(), QStringLiteral("5 comments, 1 questions"));
+}
+
+void TestSocialChatFeed::countLine()
+{
+    AudienceHub hub(nullptr);
+    SocialChatWindow window(&hub, nullptr);
+    QCOMPARE(window.findChild<QLabel *>("socialCount")->text(), QStringLiteral("0 comments, 0 questions"));
+    hub.setBlockedWords({"spam"});
+    hub.addComment(1, "a", "spam here");
+    hub.addComment(1, "a", "fine");
+    QCOMPARE(window.findChild<QLabel *>("socialCount")->text(), QStringLiteral("1 comments, 0 questions, 1 kept back"));
+}
+
+void TestSocialChatFeed::selectionFollows()
+{
+    AudienceHub hub(nullptr);
+    SocialChatWindow window(&hub, nullptr);
+    auto *list = window.findChild<QListWidget *>("socialFeed");
+    hub.addComment(1, "a", "one");
+    hub.addComment(1, "b", "two");
+    QCOMPARE(list->currentRow(), 1);
+    hub.addComment(1, "c", "three");
+    QCOMPARE(list->currentRow(), 2);
+    list->setCurrentRow(0);
+    hub.addComment(1, "d", "four");
+    QCOMPARE(list->currentItem()->data(Qt::UserRole + 4).toString(), QStringLiteral("one"));
+}
+
+void TestSocialChatFeed::queue()
+{
+    AudienceHub hub(nullptr);
+    SocialChatWindow window(&hub, nullptr);
+    auto *list = window.findChild<QListWidget *>("socialFeed");
+    hub.addComment(1, "a", "one");
+    hub.addComment(2, "b", "two");
+    hub.addComment(3, "c", "three");
+    list->setCurrentRow(0);
+    window.queueSelected();
+    window.queueSelected();
+    list->setCurrentRow(1);
+    window.queueSelected();
+    list->setCurrentRow(2);
+    window.queueSelected();
+    QCOMPARE(window.queue().size(), 3);
+    // A hidden comment leaves the queue; one placed directly too.
+    hub.setCommentHidden(hub.comments().at(1).id, true);
+    QCOMPARE(window.queue(), (QList<quint64>{hub.comments().at(0).id, hub.comments().at(2).id}));
+    window.placeOnAir(hub.comments().at(2).id);
+    QCOMPARE(window.queue(), QList<quint64>{hub.comments().at(0).id});
+    window.nextOnAir();
+    QCOMPARE(hub.onAirIndex(), 0);
+    QVERIFY(window.queue().isEmpty());
+    list->setCurrentRow(0);
+    QCOMPARE(list->currentItem()->data(Qt::UserRole + 6).toInt() & 8, 8);
+    // The chat box on air clears the mark at once.
+    button(&window, "Chat on screen")->click();
+    QCOMPARE(hub.airMode(), int(AirMode::Chat));
+    QCOMPARE(list->item(0)->data(Qt::UserRole + 6).toInt() & 8, 0);
+    QVERIFY(button(&window, "Chat on screen")->isChecked());
+    button(&window, "Chat on screen")->click();
+    QCOMPARE(hub.airMode(), 0);
+}
+
+void TestSocialChatFeed::onScreenTime()
+{
+    testsupport::MemorySettings settings;
+    settings.values.insert("social/onScreen", 1);
+    AudienceHub hub(nullptr);
+    SocialChatWindow window(&hub, &settings);
+    hub.addComment(1, "a", "one");
+    window.placeSelected();
+    QCOMPARE(hub.airMode(), int(AirMode::Comment));
+    QTRY_COMPARE_WITH_TIMEOUT(hub.airMode(), 0, 2500);
+    for (QSpinBox *spin : window.findChildren<QSpinBox *>())
+        if (spin->specialValueText() == "until taken off")
+            spin->setValue(0);
+    QCOMPARE(settings.values.value("social/onScreen").toInt(), 0);
+    window.placeSelected();
+    QTest::qWait(1300);
+    QCOMPARE(hub.airMode(), int(AirMode::Comment));
+}
+
+void TestSocialChatFeed::hideToggles()
+{
+    AudienceHub hub(nullptr);
+    SocialChatWindow window(&hub, nullptr);
+    hub.addComment(1, "a", "one");
+    button(&window, "Hide")->click();
+    QVERIFY(hub.comments().first().hidden);
+    button(&window, "Hide")->click();
+    QVERIFY(!hub.comments().first().hidden);
+    hub.setCommentHidden(hub.comments().first().id, true);
+    window.placeSelected();
+    QCOMPARE(hub.airMode(), 0);
+}
+
+void TestSocialChatFeed::automaticQuestions()
+{
+    testsupport::MemorySettings settings;
+    AudienceHub hub(nullptr);
+    SocialChatWindow window(&hub, &settings);
+    hub.addComment(1, "a", "before?");
+    QCheckBox *automatic = nullptr;
+    for (QCheckBox *c : window.findChildren<QCheckBox *>())
+        if (c->text() == "Questions join the queue by themselves")
+            automatic = c;
+    QVERIFY(automatic);
+    automatic->setChecked(true);
+    QCOMPARE(settings.values.value("social/autoQuestions").toBool(), true);
+    hub.addComment(1, "b", "after?");
+    hub.addComment(1, "c", "plain");
+    QCOMPARE(window.queue(), QList<quint64>{hub.comments().at(1).id});
+}
+
+QTEST_MAIN(TestSocialChatFeed)
+#include "tst_socialchatfeed.moc"
