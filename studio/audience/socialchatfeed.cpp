@@ -246,6 +246,7 @@ void SocialChatWindow::refreshFeed()
 {
     if (!m_hub)
         return;
+    m_feedTimer->stop();
     const QList<AudienceComment> &comments = m_hub->comments();
     if (m_autoQuestionsCheck->isChecked())
         for (const AudienceComment &c : comments)

@@ -136,7 +136,12 @@ SocialChatWindow::SocialChatWindow(AudienceHub *audience, SettingsStore *setting
     connect(m_onScreenTimer, &QTimer::timeout, this, &SocialChatWindow::onScreenEnded);
     connect(m_cycleTimer, &QTimer::timeout, this, &SocialChatWindow::nextOnAir);
     if (m_hub) {
-        connect(m_hub, &AudienceHub::commentsChanged, this, &SocialChatWindow::refreshFeed);
+        // A burst of chat lines gives one rebuild once the burst's event is handled.
+        m_feedTimer = new QTimer(this);
+        m_feedTimer->setSingleShot(true);
+        m_feedTimer->setInterval(0);
+        connect(m_feedTimer, &QTimer::timeout, this, &SocialChatWindow::refreshFeed);
+        connect(m_hub, &AudienceHub::commentsChanged, m_feedTimer, qOverload<>(&QTimer::start));
         connect(m_hub, &AudienceHub::statusChanged, this, &SocialChatWindow::refreshStatus);
         connect(m_hub, &AudienceHub::airChanged, this, &SocialChatWindow::airMoved);
     }

@@ -97,4 +97,5 @@ private:
     QTimer *m_onScreenTimer = nullptr;
     QTimer *m_cycleTimer = nullptr;
     QTimer *m_letGoTimer = nullptr;
+    QTimer *m_feedTimer = nullptr;
 };

@@ -63,10 +63,15 @@ void TestSocialChatFeed::filters()
     AudienceHub hub(nullptr);
     SocialChatWindow window(&hub, nullptr);
     hub.addComment(1, "yt", "hello");
+    QCoreApplication::processEvents();
     hub.addComment(2, "tw", "live?");
+    QCoreApplication::processEvents();
     hub.addComment(7, "tg", "from telegram");
+    QCoreApplication::processEvents();
     hub.addComment(9, "dc", "from discord");
+    QCoreApplication::processEvents();
     hub.addComment(0, "page", "from the page");
+    QCoreApplication::processEvents();
     QComboBox *combo = filterOf(&window);
     QVERIFY(combo);
     combo->setCurrentIndex(combo->findText(filter));
@@ -85,8 +90,11 @@ void TestSocialChatFeed::countLine()
     SocialChatWindow window(&hub, nullptr);
     QCOMPARE(window.findChild<QLabel *>("socialCount")->text(), QStringLiteral("0 comments, 0 questions"));
     hub.setBlockedWords({"spam"});
+    QCoreApplication::processEvents();
     hub.addComment(1, "a", "spam here");
+    QCoreApplication::processEvents();
     hub.addComment(1, "a", "fine");
+    QCoreApplication::processEvents();
     QCOMPARE(window.findChild<QLabel *>("socialCount")->text(), QStringLiteral("1 comments, 0 questions, 1 kept back"));
 }
 
@@ -96,12 +104,16 @@ void TestSocialChatFeed::selectionFollows()
     SocialChatWindow window(&hub, nullptr);
     auto *list = window.findChild<QListWidget *>("socialFeed");
     hub.addComment(1, "a", "one");
+    QCoreApplication::processEvents();
     hub.addComment(1, "b", "two");
+    QCoreApplication::processEvents();
     QCOMPARE(list->currentRow(), 1);
     hub.addComment(1, "c", "three");
+    QCoreApplication::processEvents();
     QCOMPARE(list->currentRow(), 2);
     list->setCurrentRow(0);
     hub.addComment(1, "d", "four");
+    QCoreApplication::processEvents();
     QCOMPARE(list->currentItem()->data(Qt::UserRole + 4).toString(), QStringLiteral("one"));
 }
 
@@ -111,8 +123,11 @@ void TestSocialChatFeed::queue()
     SocialChatWindow window(&hub, nullptr);
     auto *list = window.findChild<QListWidget *>("socialFeed");
     hub.addComment(1, "a", "one");
+    QCoreApplication::processEvents();
     hub.addComment(2, "b", "two");
+    QCoreApplication::processEvents();
     hub.addComment(3, "c", "three");
+    QCoreApplication::processEvents();
     list->setCurrentRow(0);
     window.queueSelected();
     window.queueSelected();
@@ -123,6 +138,7 @@ void TestSocialChatFeed::queue()
     QCOMPARE(window.queue().size(), 3);
     // A hidden comment leaves the queue; one placed directly too.
     hub.setCommentHidden(hub.comments().at(1).id, true);
+    QCoreApplication::processEvents();
     QCOMPARE(window.queue(), (QList<quint64>{hub.comments().at(0).id, hub.comments().at(2).id}));
     window.placeOnAir(hub.comments().at(2).id);
     QCOMPARE(window.queue(), QList<quint64>{hub.comments().at(0).id});
@@ -147,6 +163,7 @@ void TestSocialChatFeed::onScreenTime()
     AudienceHub hub(nullptr);
     SocialChatWindow window(&hub, &settings);
     hub.addComment(1, "a", "one");
+    QCoreApplication::processEvents();
     window.placeSelected();
     QCOMPARE(hub.airMode(), int(AirMode::Comment));
     QTRY_COMPARE_WITH_TIMEOUT(hub.airMode(), 0, 2500);
@@ -164,11 +181,13 @@ void TestSocialChatFeed::hideToggles()
     AudienceHub hub(nullptr);
     SocialChatWindow window(&hub, nullptr);
     hub.addComment(1, "a", "one");
+    QCoreApplication::processEvents();
     button(&window, "Hide")->click();
     QVERIFY(hub.comments().first().hidden);
     button(&window, "Hide")->click();
     QVERIFY(!hub.comments().first().hidden);
     hub.setCommentHidden(hub.comments().first().id, true);
+    QCoreApplication::processEvents();
     window.placeSelected();
     QCOMPARE(hub.airMode(), 0);
 }
@@ -179,6 +198,7 @@ void TestSocialChatFeed::automaticQuestions()
     AudienceHub hub(nullptr);
     SocialChatWindow window(&hub, &settings);
     hub.addComment(1, "a", "before?");
+    QCoreApplication::processEvents();
     QCheckBox *automatic = nullptr;
     for (QCheckBox *c : window.findChildren<QCheckBox *>())
         if (c->text() == "Questions join the queue by themselves")
@@ -187,7 +207,9 @@ void TestSocialChatFeed::automaticQuestions()
     automatic->setChecked(true);
     QCOMPARE(settings.values.value("social/autoQuestions").toBool(), true);
     hub.addComment(1, "b", "after?");
+    QCoreApplication::processEvents();
     hub.addComment(1, "c", "plain");
+    QCoreApplication::processEvents();
     QCOMPARE(window.queue(), QList<quint64>{hub.comments().at(1).id});
 }
 

@@ -227,7 +227,9 @@ void TestSocialChatWindow::feed()
     AudienceHub hub(nullptr);
     SocialChatWindow window(&hub, nullptr);
     hub.addComment(2, "Ann", "Is it live?");
+    QCoreApplication::processEvents();
     hub.addComment(1, "Bob", "hello");
+    QCoreApplication::processEvents();
     auto *list = window.findChild<QListWidget *>("socialFeed");
     QCOMPARE(list->count(), 2);
     QCOMPARE(window.findChild<QLabel *>("socialCount")->text(), QStringLiteral("2 comments, 1 questions"));
