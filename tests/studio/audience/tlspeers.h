@@ -283,3 +283,28 @@ public:
 };
 
 } // namespace testpeers
+
+namespace testpeers {
+
+// A peer started on a new test authority that the clients trust; null with why on failure.
+template<class Peer>
+std::unique_ptr<Peer> makeTrustedPeer(TestAuthority &authority, QString *why)
+{
+    if (!authority.make(why))
+        return nullptr;
+    authority.trust();
+    auto peer = std::make_unique<Peer>(authority);
+    if (!peer->start()) {
+        *why = QStringLiteral("The peer does not listen");
+        return nullptr;
+    }
+    return peer;
+}
+
+// The "audience/services" setting that sends one service to a local peer.
+inline QString serviceAt(const QString &service, const QString &scheme, quint16 port, const QString &path = {})
+{
+    return QStringLiteral("{\"%1\":\"%2://127.0.0.1:%3%4\"}").arg(service, scheme).arg(port).arg(path);
+}
+
+} // namespace testpeers

@@ -41,12 +41,9 @@ private:
 void TestAudienceDiscord::initTestCase()
 {
     QString why;
-    QVERIFY2(m_authority.make(&why), qPrintable(why));
-    m_authority.trust();
-    m_gateway = std::make_unique<WsPeer>(m_authority);
-    QVERIFY(m_gateway->start());
-    m_settings.values.insert("audience/services",
-                             QStringLiteral("{\"discordGateway\":\"wss://127.0.0.1:%1\"}").arg(m_gateway->serverPort()));
+    m_gateway = makeTrustedPeer<WsPeer>(m_authority, &why);
+    QVERIFY2(m_gateway, qPrintable(why));
+    m_settings.values.insert("audience/services", serviceAt("discordGateway", "wss", m_gateway->serverPort()));
 }
 
 WsPeer::Connection *TestAudienceDiscord::join(AudienceHub *hub)

@@ -54,10 +54,8 @@ private:
 void TestAudienceFacebook::initTestCase()
 {
     QString why;
-    QVERIFY2(m_authority.make(&why), qPrintable(why));
-    m_authority.trust();
-    m_peer = std::make_unique<HttpsPeer>(m_authority);
-    QVERIFY(m_peer->start());
+    m_peer = makeTrustedPeer<HttpsPeer>(m_authority, &why);
+    QVERIFY2(m_peer, qPrintable(why));
     m_settings.values.insert(
         "audience/services",
         QStringLiteral("{\"facebookGraph\":\"https://127.0.0.1:%1/graph\",\"facebookStream\":\"https://127.0.0.1:%1/stream\"}")

@@ -43,10 +43,8 @@ private:
 void TestAudienceKick::initTestCase()
 {
     QString why;
-    QVERIFY2(m_authority.make(&why), qPrintable(why));
-    m_authority.trust();
-    m_api = std::make_unique<HttpsPeer>(m_authority);
-    QVERIFY(m_api->start());
+    m_api = makeTrustedPeer<HttpsPeer>(m_authority, &why);
+    QVERIFY2(m_api, qPrintable(why));
     m_push = std::make_unique<WsPeer>(m_authority);
     QVERIFY(m_push->start());
     m_settings.values.insert("audience/services",

@@ -47,10 +47,8 @@ private:
 void TestAudienceTwitch::initTestCase()
 {
     QString why;
-    QVERIFY2(m_authority.make(&why), qPrintable(why));
-    m_authority.trust();
-    m_peer = std::make_unique<TlsPeer>(m_authority);
-    QVERIFY(m_peer->start());
+    m_peer = makeTrustedPeer<TlsPeer>(m_authority, &why);
+    QVERIFY2(m_peer, qPrintable(why));
     m_settings.values.insert("audience/services",
                              QStringLiteral(R"({"twitchChat":"127.0.0.1:%1"})").arg(m_peer->serverPort()));
 }

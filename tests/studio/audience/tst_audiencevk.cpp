@@ -43,12 +43,9 @@ private:
 void TestAudienceVk::initTestCase()
 {
     QString why;
-    QVERIFY2(m_authority.make(&why), qPrintable(why));
-    m_authority.trust();
-    m_peer = std::make_unique<HttpsPeer>(m_authority);
-    QVERIFY(m_peer->start());
-    m_settings.values.insert("audience/services",
-                             QStringLiteral("{\"vk\":\"https://127.0.0.1:%1\"}").arg(m_peer->serverPort()));
+    m_peer = makeTrustedPeer<HttpsPeer>(m_authority, &why);
+    QVERIFY2(m_peer, qPrintable(why));
+    m_settings.values.insert("audience/services", serviceAt("vk", "https", m_peer->serverPort()));
 }
 
 bool TestAudienceVk::reachPoll(AudienceHub *hub, const QByteArray &tsJson, HttpsPeer::Request *poll)

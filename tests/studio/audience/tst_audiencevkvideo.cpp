@@ -28,12 +28,9 @@ private:
 void TestAudienceVkVideo::initTestCase()
 {
     QString why;
-    QVERIFY2(m_authority.make(&why), qPrintable(why));
-    m_authority.trust();
-    m_peer = std::make_unique<HttpsPeer>(m_authority);
-    QVERIFY(m_peer->start());
-    m_settings.values.insert("audience/services",
-                             QStringLiteral("{\"vkVideoApi\":\"https://127.0.0.1:%1\"}").arg(m_peer->serverPort()));
+    m_peer = makeTrustedPeer<HttpsPeer>(m_authority, &why);
+    QVERIFY2(m_peer, qPrintable(why));
+    m_settings.values.insert("audience/services", serviceAt("vkVideoApi", "https", m_peer->serverPort()));
 }
 
 void TestAudienceVkVideo::channelNames_data()

@@ -38,10 +38,8 @@ private:
 void TestWsClient::initTestCase()
 {
     QString why;
-    QVERIFY2(m_authority.make(&why), qPrintable(why));
-    m_authority.trust();
-    m_peer = std::make_unique<TlsPeer>(m_authority);
-    QVERIFY(m_peer->start());
+    m_peer = makeTrustedPeer<TlsPeer>(m_authority, &why);
+    QVERIFY2(m_peer, qPrintable(why));
 }
 
 QSslSocket *TestWsClient::connectClient(WsClient *client, const QString &path, QByteArray *head)
