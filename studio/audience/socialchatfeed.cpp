@@ -3,6 +3,7 @@
 #include "studio/audience/socialchatwindow.h"
 
 #include "studio/audience/audiencehub.h"
+#include "studio/audience/feeddelegate.h"
 #include "studio/graphics/cgpage.h"
 #include "studio/model/settingsstore.h"
 
@@ -62,6 +63,7 @@ QWidget *SocialChatWindow::buildFeedPanel()
     m_feedList->setResizeMode(QListView::Adjust);
     m_feedList->setUniformItemSizes(false);
     m_feedList->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_feedList->setItemDelegate(new FeedDelegate(m_feedList));
     m_feedList->setToolTip(tr("Double-click or Enter: on air.  Q: to the queue.  H: hide.  Esc: off air."));
     column->addWidget(m_feedList, 3);
 

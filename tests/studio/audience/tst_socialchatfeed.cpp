@@ -1,6 +1,7 @@
 #include "studio/audience/socialchatwindow.h"
 
 #include "studio/audience/audiencehub.h"
+#include "studio/audience/feeddelegate.h"
 #include "tests/support/memorysettings.h"
 
 #include <QCheckBox>
@@ -9,6 +10,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QPainter>
 #include <QTest>
 
 namespace {
@@ -43,6 +45,7 @@ private slots:
     void onScreenTime();
     void hideToggles();
     void automaticQuestions();
+    void rowHeights();
 };
 
 void TestSocialChatFeed::filters_data()
@@ -211,6 +214,38 @@ void TestSocialChatFeed::automaticQuestions()
     hub.addComment(1, "c", "plain");
     QCoreApplication::processEvents();
     QCOMPARE(window.queue(), QList<quint64>{hub.comments().at(1).id});
+}
+
+void TestSocialChatFeed::rowHeights()
+{
+    AudienceHub hub(nullptr);
+    SocialChatWindow window(&hub, nullptr);
+    window.resize(1080, 700);
+    window.show();
+    hub.addComment(1, "a", "short");
+    hub.addComment(1, "b", QStringLiteral("a long comment that wraps over several lines ").repeated(6));
+    hub.addComment(1, "c", "short?");
+    QCoreApplication::processEvents();
+    auto *list = window.findChild<QListWidget *>("socialFeed");
+    QStyleOptionViewItem option;
+    option.initFrom(list);
+    option.widget = list;
+    const int width = feedTextWidth(option);
+    QCOMPARE(width, std::max(120, list->viewport()->width() - 20));
+    const auto height = [&](int row) { return list->itemDelegate()->sizeHint(option, list->model()->index(row, 0)).height(); };
+    const QFontMetrics regular(option.font);
+    QCOMPARE(height(0), regular.boundingRect(QRect(0, 0, width, 4000), Qt::TextWordWrap, "short").height() + 37);
+    QVERIFY(height(1) > height(0) + regular.height());
+    QFont bold = option.font;
+    bold.setWeight(QFont::Bold);
+    QCOMPARE(height(2), QFontMetrics(bold).boundingRect(QRect(0, 0, width, 4000), Qt::TextWordWrap, "short?").height() + 37);
+    QImage row(width + 20, height(0), QImage::Format_ARGB32);
+    QPainter painter(&row);
+    option.rect = row.rect();
+    list->itemDelegate()->paint(&painter, option, list->model()->index(0, 0));
+    painter.end();
+    // The YouTube badge at the row's top left.
+    QCOMPARE(row.pixelColor(14, 16), QColor(230, 33, 23));
 }
 
 QTEST_MAIN(TestSocialChatFeed)
