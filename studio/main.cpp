@@ -30,6 +30,7 @@ int main(int argc, char **argv)
     addStudioFileCommands(commands);
     addContentCommands(commands);
     addSourcesCommands(commands);
+    addAudienceCommands(commands);
     SoundDeskArea::addCommands(commands);
     // Web-page sources are drawn by Qt WebEngine.
     installWebPageInputs();

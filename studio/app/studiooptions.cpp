@@ -59,6 +59,8 @@ const QList<StudioOption> &studioOptions()
         {"model-report", "model", "Write what a 3D studio model holds to the file named after it, then quit.", ""},
         {"add-logo", "file", "Add this picture as a logo over Program.", ""},
         {"effects-preset", "preset", "Choose this preset for the selected scene.", ""},
+        {"audience-test", "command@ms;...", "Timed audience steps: connect, page, page-off, poll=Question|A|B, close, "
+                                            "zero, air=comment:N|chat|poll|join|off, look=L,P,E.", ""},
     };
     return options;
 }

@@ -1,21 +1,105 @@
 #pragma once
 
+#include <QMap>
 #include <QWidget>
 
-class AudienceHub;
-class Database;
+#include <functional>
 
-// Comments of every platform in one list.
+class AudienceHub;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QSpinBox;
+class QTimer;
+class SettingsStore;
+
+// The accounts of every chat platform and the comments of all of them in
+// one list, with the keys that put them on air. The window holds no
+// connection itself: every one lives in the audience hub.
 class SocialChatWindow : public QWidget
 {
     Q_OBJECT
 public:
-    explicit SocialChatWindow(AudienceHub *audience, Database *database, QWidget *parent = nullptr);
+    static constexpr int kLetGoMs = 60000;
 
-    // The keys of the window, until the chat module fills them.
-    void connectFilled() {}
-    void connectWithBroadcast() {}
-    void airNextQueued() {}
-    void airSelected() {}
-    void queueSelected() {}
+    SocialChatWindow(AudienceHub *audience, SettingsStore *settings, QWidget *parent = nullptr);
+
+    // Set by the owner: adds the chat column to the scene; whether the studio is still live.
+    std::function<void()> addChatColumn;
+    std::function<bool()> isLive;
+
+    void connectAll();
+    // Connects the accounts that go with the broadcast; stops a pending let-go.
+    void connectWithBroadcast();
+    // After the let-go delay, lets the broadcast's accounts go unless the
+    // studio is live again. A later end restarts the one delay.
+    void scheduleLetGo();
+    void connectPlatform(int code);
+    void disconnectPlatform(int code);
+    void saveAccounts();
+    void refreshStatus();
+    QString statusText(int code) const;
+    static QIcon platformIcon(int code);
+
+    // The feed: every comment of the hub, a queue and the keys that put them on air.
+    void refreshFeed();
+    void refreshQueue();
+    quint64 selectedCommentId() const;
+    void placeOnAir(quint64 id);
+    void placeSelected();
+    void queueSelected();
+    void nextOnAir();
+    QList<quint64> queue() const { return m_queue; }
+    // The names the studio's scripted commands use.
+    void connectFilled() { connectAll(); }
+    void airNextQueued() { nextOnAir(); }
+    void airSelected() { placeSelected(); }
+
+    // Test seam: the let-go delay.
+    void setLetGoDelay(int ms);
+
+private:
+    struct AccountWidgets
+    {
+        QString key;
+        bool masked = false;
+        QLineEdit *secretEdit = nullptr;
+        QLineEdit *mainEdit = nullptr;
+        QCheckBox *withBroadcast = nullptr;
+        QPushButton *connectButton = nullptr;
+        QLabel *statusLabel = nullptr;
+    };
+    QWidget *buildAccountsPanel();
+    QWidget *buildFeedPanel();
+    void addAccount(QLayout *layout, int code);
+    QString readSecret(const QString &key) const;
+    void letGo();
+    void onScreenEnded();
+    void airMoved();
+
+    AudienceHub *m_hub = nullptr;
+    SettingsStore *m_settings = nullptr;
+    QMap<int, AccountWidgets> m_accounts;
+    QCheckBox *m_pageCheck = nullptr;
+    QLabel *m_pageLabel = nullptr;
+    QLabel *m_lanLabel = nullptr;
+    QComboBox *m_filterCombo = nullptr;
+    QListWidget *m_feedList = nullptr;
+    QLabel *m_countLabel = nullptr;
+    QListWidget *m_queueList = nullptr;
+    QCheckBox *m_cycleCheck = nullptr;
+    QCheckBox *m_autoQuestionsCheck = nullptr;
+    QPushButton *m_chatOnButton = nullptr;
+    QSpinBox *m_onScreenSpin = nullptr;
+    QLineEdit *m_blockedEdit = nullptr;
+    QList<quint64> m_queue;
+    quint64 m_onAirId = 0;
+    quint64 m_lastSeenId = 0;
+    QTimer *m_onScreenTimer = nullptr;
+    QTimer *m_cycleTimer = nullptr;
+    QTimer *m_letGoTimer = nullptr;
+    QTimer *m_feedTimer = nullptr;
 };

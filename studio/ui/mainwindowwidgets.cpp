@@ -10,6 +10,7 @@
 #include "common/look.h"
 #include "studio/app/database.h"
 #include "studio/audience/audiencehub.h"
+#include "studio/audience/datahub.h"
 #include "studio/control/controlwindow.h"
 #include "studio/control/custompanels.h"
 #include "studio/control/stationswindow.h"
@@ -262,6 +263,11 @@ QWidget *MainWindow::buildControlPanel()
 
     auto *audience = new AudienceHub(m_database, this);
     audience->setWidgetsFolder(QDir(m_database->folder()).filePath(QStringLiteral("widgets")));
+    // The page's live data: the data hub's values as they are when asked.
+    audience->setDataProvider([this, audience] {
+        const DataHub *data = m_workspace ? m_workspace->dataHub() : nullptr;
+        return audience->liveDataJson(data ? data->values() : QMap<QString, QString>(), QJsonObject());
+    });
     m_audienceHub = audience;
     registeredKeys(kRecordRow);
     key(tr("Record for montage"), "editorRecKey",

@@ -37,6 +37,7 @@
 #include "studio/ui/sourceswindow.h"
 #include "studio/ui/studio3darea.h"
 #include "studio/ui/toolwindowregistry.h"
+#include "studio/audience/socialchatwindow.h"
 #include "studio/ui/toolwindowsarea.h"
 #include "studio/ui/virtualcamerawindow.h"
 #include "studio/ui/virtualstudiowindow.h"
@@ -92,6 +93,16 @@ void MainWindow::wireToolWindows()
 
     connect(m_sourcesWindow, &SourcesWindow::browserControlRequested, m_workspace,
             &WorkspaceArea::browserControlWindow);
+
+    // The chats that go with the broadcast connect as it starts and let go after it ends.
+    connect(m_onAir, &OnAirArea::broadcastStarted, this, [this] {
+        if (auto *chat = m_toolWindows->made<SocialChatWindow>(QStringLiteral("socialChat")))
+            chat->connectWithBroadcast();
+    });
+    connect(m_onAir, &OnAirArea::broadcastEnded, this, [this] {
+        if (auto *chat = m_toolWindows->made<SocialChatWindow>(QStringLiteral("socialChat")))
+            chat->scheduleLetGo();
+    });
 
     // The windows the control panel and the start-up made, under their entries' names;
     // the registered ones were made with their keys or are made with their sections.

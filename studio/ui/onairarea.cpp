@@ -435,6 +435,13 @@ void OnAirArea::setAirState(StreamEncoder::State state, const QString &detail)
         break;
     }
     m_host.updateBusyState();
+    if (state == StreamEncoder::Live && !m_broadcastLive) {
+        m_broadcastLive = true;
+        emit broadcastStarted();
+    } else if ((state == StreamEncoder::Idle || state == StreamEncoder::Failed) && m_broadcastLive) {
+        m_broadcastLive = false;
+        emit broadcastEnded();
+    }
     if (state != StreamEncoder::Failed || !m_host.settings().reconnect || m_stopping)
         return;
 

@@ -162,6 +162,11 @@ signals:
     void airFigures(qint64 fps, qint64 kbps, int targetKbps, qint64 droppedTotal, qint64 framesTotal, qint64 bytesTotal,
                     const QString &encoderName);
 
+signals:
+    // The main stream's first live state of a broadcast, and its end (off or failed) after it was live.
+    void broadcastStarted();
+    void broadcastEnded();
+
 private:
     void watchEncoder(StreamEncoder *encoder);
     void setAirState(StreamEncoder::State state, const QString &detail);
@@ -206,6 +211,7 @@ private:
     bool m_slowNoticeShown = false;
     QElapsedTimer m_airClock;
     bool m_airClockRunning = false;
+    bool m_broadcastLive = false;
     qint64 m_airClockStoppedMs = 0;
 };
 

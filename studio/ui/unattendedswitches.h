@@ -16,6 +16,8 @@ void addSettingsCommands(UnattendedCommands &commands);
 void addStudioFileCommands(UnattendedCommands &commands);
 // The content switches: add-logo.
 void addContentCommands(UnattendedCommands &commands);
+// The audience switch: timed steps of the audience hub.
+void addAudienceCommands(UnattendedCommands &commands);
 // The sources switches: the transition pick and the sources window's pictures.
 void addSourcesCommands(UnattendedCommands &commands);
 // Where "sources-screenshot" writes the picture of a page beside the path.

@@ -1,5 +1,6 @@
 #include "studio/ui/toolwindows/builtintoolwindows.h"
 
+#include "studio/app/database.h"
 #include "studio/audience/socialchatwindow.h"
 #include "studio/ui/toolwindowsarea.h"
 
@@ -18,7 +19,13 @@ ToolWindowInfo socialChatToolWindow()
              2};
     w.build = [](ToolWindowsArea &area) -> QWidget * {
         const ToolWindowsArea::Services &services = area.services();
-        return new SocialChatWindow(area.host().audienceHub(), services.database, services.windowParent);
+        auto *window = new SocialChatWindow(area.host().audienceHub(), services.database, services.windowParent);
+        // Still live: on air, or recording.
+        window->isLive = [&area] {
+            const ToolWindowsArea::Host &host = area.host();
+            return (host.isLive && host.isLive()) || (host.isRecording && host.isRecording());
+        };
+        return window;
     };
     return w;
 }

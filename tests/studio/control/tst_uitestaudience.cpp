@@ -9,6 +9,9 @@
 #include "studio/captions/captionhub.h"
 #include "studio/ui/workspacearea.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
+
 class TestUiTestAudience : public QObject
 {
     Q_OBJECT
@@ -37,7 +40,7 @@ QString state(UiTestStudio &s, const QString &check)
             votes.append(QString::number(v));
         return QStringLiteral("%1 %2? %3 = %4")
             .arg(hub->pollOpen())
-            .arg(hub->pollQuestion(), hub->pollOptions().join(QLatin1Char('/')), votes.join(QLatin1Char('/')));
+            .arg(hub->question(), hub->pollOptions().join(QLatin1Char('/')), votes.join(QLatin1Char('/')));
     }
     if (check == QLatin1String("air"))
         return QString::number(hub->airMode());
@@ -80,7 +83,9 @@ void TestUiTestAudience::commands_data()
                                          << "poll" << "1 Q? A/B = 2/0";
     QTest::newRow("pollvote unknown option") << QStringList{"pollopen=Q|A|B", "pollvote=2,x", "pollvote=-1,y"} << 0
                                              << "poll" << "1 Q? A/B = 0/0";
-    QTest::newRow("pollvote without a poll") << QStringList{"pollvote=0,x"} << 0 << "poll" << "0 ?  = ";
+    // The hub's own poll stands closed until one is opened.
+    QTest::newRow("pollvote without a poll")
+        << QStringList{"pollvote=0,x"} << 0 << "poll" << "0 Who will win?? Team A/Team B/Draw = 0/0/0";
     QTest::newRow("audienceshow comment") << QStringList{"audiencecomment=A|b", "audienceshow=comment"} << 0 << "air"
                                           << "1";
     QTest::newRow("audienceshow poll") << QStringList{"audienceshow=poll"} << 0 << "air" << "2";
@@ -102,7 +107,8 @@ void TestUiTestAudience::commands_data()
     QTest::newRow("social kick") << QStringList{"social=kick=chan"} << 0 << "link:kick" << "chan";
     QTest::newRow("social telegram") << QStringList{"social=telegram=123:abc"} << 0 << "link:telegram" << "123:abc";
     QTest::newRow("social discord") << QStringList{"social=discord=tok"} << 0 << "link:discord" << "tok";
-    QTest::newRow("social rumble") << QStringList{"social=rumble=https://r/x"} << 0 << "link:rumble" << "https://r/x";
+    QTest::newRow("social rumble") << QStringList{"social=rumble=https://127.0.0.1:9/x"} << 0 << "link:rumble"
+                                  << "https://127.0.0.1:9/x";
     QTest::newRow("social page") << QStringList{"social=page"} << 0 << "link:page" << "on";
     QTest::newRow("social blocked") << QStringList{"social=blocked=spam,scam"} << 0 << "blocked" << "spam/scam";
     QTest::newRow("social open after 700 ms") << QStringList{"social=open|%d/s.png"} << 1000 << "s.png" << "*x*";
@@ -118,6 +124,19 @@ void TestUiTestAudience::commands()
     QFETCH(QString, check);
     QFETCH(QString, expected);
     UiTestStudio s({QStringLiteral("Wide")});
+    // Every service on a closed local port: the platforms' commands never reach out.
+    QJsonObject services;
+    for (const char *key : {"youtube", "youtubeShort", "facebookGraph", "facebookStream", "vk", "kickApi", "telegram",
+                            "vkVideoApi", "vkVideoWeb"})
+        services.insert(QLatin1String(key), QStringLiteral("http://127.0.0.1:9"));
+    for (const char *key : {"facebookDomain", "twitchDomain", "kickDomain"})
+        services.insert(QLatin1String(key), QStringLiteral("127.0.0.1"));
+    services.insert(QStringLiteral("rumbleHost"), QStringLiteral("127.0.0.1:9"));
+    services.insert(QStringLiteral("twitchChat"), QStringLiteral("127.0.0.1:9"));
+    services.insert(QStringLiteral("kickPush"), QStringLiteral("ws://127.0.0.1:9"));
+    services.insert(QStringLiteral("discordGateway"), QStringLiteral("ws://127.0.0.1:9"));
+    s.db.setSetting(QStringLiteral("audience/services"),
+                    QString::fromUtf8(QJsonDocument(services).toJson(QJsonDocument::Compact)));
     s.run(commands);
     if (waitMs > 0)
         QTest::qWait(waitMs);

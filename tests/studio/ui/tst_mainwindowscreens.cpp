@@ -315,6 +315,8 @@ void TestMainWindowScreens::subtitlesCaptionsAndAudienceJoinTheOverlay()
     captions->setOverlaySource(caption);
     Source page;
     page.kind = int(SourceKind::AudienceOverlay);
+    // The hub's page of a comment on air.
+    w->findChild<AudienceHub *>()->addComment(1, QStringLiteral("Ann"), QStringLiteral("Hello"));
     w->findChild<AudienceHub *>()->setOverlaySource(page, 1);
     const QList<int> order{int(SourceKind::Ticker), int(SourceKind::Subtitles), int(SourceKind::Text),
                            int(SourceKind::AudienceOverlay), int(SourceKind::Clock)};

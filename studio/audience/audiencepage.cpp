@@ -1,0 +1,283 @@
+// The audience web site on the local network: the page, the chat page, the
+// widgets and the JSON of the poll and the comments.
+#include "studio/audience/audiencehub.h"
+
+#include "common/logevent.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QNetworkInterface>
+#include <QRegularExpression>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+#include <QUrlQuery>
+
+namespace {
+
+constexpr qsizetype kMaxRequest = 16384;
+constexpr qsizetype kMaxBody = 4096;
+constexpr int kConnectionLifeMs = 10000;
+constexpr qint64 kCommentGapMs = 10000;
+constexpr int kRecentComments = 20;
+const char *const kBufferProperty = "buffer";
+const QByteArray kHtml = QByteArrayLiteral("text/html; charset=utf-8");
+const QByteArray kJson = QByteArrayLiteral("application/json; charset=utf-8");
+
+QByteArray reasonOf(int code)
+{
+    switch (code) {
+    case 200: return QByteArrayLiteral("OK");
+    case 403: return QByteArrayLiteral("Forbidden");
+    case 429: return QByteArrayLiteral("Too Many Requests");
+    default: return QByteArrayLiteral("Not Found");
+    }
+}
+
+void answer(QTcpSocket *socket, int code, const QByteArray &body, const QByteArray &type = kJson)
+{
+    socket->write("HTTP/1.1 " + QByteArray::number(code) + ' ' + reasonOf(code) + "\r\nContent-Type: " + type
+                  + "\r\nContent-Length: " + QByteArray::number(body.size())
+                  + "\r\nCache-Control: no-store\r\nAccess-Control-Allow-Origin: *\r\nConnection: close\r\n\r\n"
+                  + body);
+    socket->disconnectFromHost();
+}
+
+QByteArray minimalPage(const QString &title, const QString &script)
+{
+    return (QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><meta name=\"viewport\" "
+                           "content=\"width=device-width,initial-scale=1\"><title>%1</title></head><body><h1>%1</h1>"
+                           "<div id=\"app\"></div><script>%2</script></body></html>")
+                .arg(title.toHtmlEscaped(), script))
+        .toUtf8();
+}
+
+} // namespace
+
+bool AudienceHub::startAudiencePage()
+{
+    if (isPageRunning())
+        return true;
+    if (!m_pageServer) {
+        m_pageServer = new QTcpServer(this);
+        connect(m_pageServer, &QTcpServer::newConnection, this, &AudienceHub::acceptPageConnections);
+    }
+    const bool ok = m_pageServer->listen(QHostAddress::AnyIPv4, kPagePort);
+    if (ok)
+        logEvent(LogLevel::Info, QStringLiteral("Audience"), QStringLiteral("Audience page at ") + pageAddress());
+    else
+        logEvent(LogLevel::Warning, QStringLiteral("Audience"),
+                 QStringLiteral("Audience page: port %1 is busy").arg(kPagePort));
+    emit statusChanged();
+    return ok;
+}
+
+void AudienceHub::acceptPageConnections()
+{
+    while (QTcpSocket *socket = m_pageServer->nextPendingConnection()) {
+        socket->setProperty(kBufferProperty, QByteArray());
+        connect(socket, &QTcpSocket::readyRead, this, [this, socket] { handlePageRequest(socket); });
+        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        QTimer::singleShot(kConnectionLifeMs, socket, [socket] { socket->abort(); });
+    }
+}
+
+void AudienceHub::handlePageRequest(QTcpSocket *socket)
+{
+    QByteArray buffer = socket->property(kBufferProperty).toByteArray() + socket->readAll();
+    if (buffer.size() > kMaxRequest) {
+        socket->abort();
+        return;
+    }
+    const qsizetype headEnd = buffer.indexOf("\r\n\r\n");
+    if (headEnd < 0) {
+        socket->setProperty(kBufferProperty, buffer);
+        return;
+    }
+    const QList<QByteArray> lines = buffer.left(headEnd).split('\n');
+    const QList<QByteArray> request = lines.value(0).trimmed().split(' ');
+    const QByteArray method = request.value(0);
+    const QByteArray target = request.value(1);
+    qint64 length = 0;
+    for (const QByteArray &line : lines) {
+        const QByteArray lower = line.toLower();
+        if (lower.startsWith("content-length:"))
+            length = lower.mid(15).trimmed().toLongLong();
+    }
+    if (length > kMaxBody || length < 0) {
+        socket->abort();
+        return;
+    }
+    if (buffer.size() < headEnd + 4 + length) {
+        socket->setProperty(kBufferProperty, buffer);
+        return;
+    }
+    socket->setProperty(kBufferProperty, QByteArray());
+    QString body = QString::fromUtf8(buffer.mid(headEnd + 4, length));
+    body.replace(QLatin1Char('+'), QLatin1Char(' '));
+    const QUrlQuery form(body);
+    const QString peer = socket->peerAddress().toString();
+    const qsizetype queryAt = target.indexOf('?');
+    const QByteArray path = queryAt < 0 ? target : target.left(queryAt);
+    const QString field = QStringLiteral("option");
+
+    if (method == "GET" && (path == "/" || path == "/index.html")) {
+        answer(socket, 200, pageHtml(), kHtml);
+    } else if (method == "GET" && path == "/chat") {
+        answer(socket, 200, chatPageHtml(), kHtml);
+    } else if (method == "GET" && path == "/chat.json") {
+        answer(socket, 200, chatJson());
+    } else if (method == "GET" && path == "/state") {
+        answer(socket, 200, pollStateJson());
+    } else if (method == "GET" && path == "/data.json") {
+        const QJsonObject data = m_dataProvider ? m_dataProvider() : recentCommentsJson();
+        answer(socket, 200, QJsonDocument(data).toJson(QJsonDocument::Compact));
+    } else if (method == "GET" && path.startsWith("/widgets/")) {
+        const QByteArray file = widgetFile(QString::fromUtf8(QByteArray::fromPercentEncoding(path.mid(9))));
+        if (file.isNull())
+            answer(socket, 404, QByteArrayLiteral("{\"error\":\"not found\"}"));
+        else
+            answer(socket, 200, file, kHtml);
+    } else if (method == "POST" && path == "/vote") {
+        vote(form.queryItemValue(field, QUrl::FullyDecoded).toInt(),
+             QStringLiteral("page:%1:%2").arg(m_pollRound).arg(peer));
+        answer(socket, 200, pollStateJson());
+    } else if (method == "POST" && path == "/comment") {
+        const qint64 now = this->now();
+        if (!m_commentsOpen) {
+            answer(socket, 403, QByteArrayLiteral("{\"error\":\"closed\"}"));
+        } else if (now - m_pageCommentTimes.value(peer, 0) < kCommentGapMs) {
+            answer(socket, 429, QByteArrayLiteral("{\"error\":\"wait\"}"));
+        } else {
+            m_pageCommentTimes.insert(peer, now);
+            addComment(0, form.queryItemValue(QStringLiteral("name"), QUrl::FullyDecoded),
+                       form.queryItemValue(QStringLiteral("text"), QUrl::FullyDecoded));
+            answer(socket, 200, QByteArrayLiteral("{\"ok\":true}"));
+        }
+    } else {
+        answer(socket, 404, QByteArrayLiteral("{\"error\":\"not found\"}"));
+    }
+}
+
+QByteArray AudienceHub::widgetFile(const QString &name) const
+{
+    static const QRegularExpression pattern(QStringLiteral("^[A-Za-z0-9_ .-]{1,80}\\.html$"));
+    if (!pattern.match(name).hasMatch())
+        return QByteArray();
+    if (!m_widgetsFolder.isEmpty())
+        if (QFile file(m_widgetsFolder + QLatin1Char('/') + name); file.open(QIODevice::ReadOnly))
+            return file.readAll();
+    if (QFile file(QStringLiteral(":/widgets/") + name); file.open(QIODevice::ReadOnly))
+        return file.readAll();
+    return QByteArray();
+}
+
+QString AudienceHub::pageAddress() const
+{
+    static const QStringList virtualNames{QStringLiteral("vEthernet"), QStringLiteral("VirtualBox"),
+                                          QStringLiteral("VMware")};
+    const auto interfaces = m_interfaces ? m_interfaces() : QNetworkInterface::allInterfaces();
+    for (const QNetworkInterface &face : interfaces) {
+        const auto flags = face.flags();
+        if (!flags.testFlag(QNetworkInterface::IsUp) || !flags.testFlag(QNetworkInterface::IsRunning)
+            || flags.testFlag(QNetworkInterface::IsLoopBack) || face.type() == QNetworkInterface::Virtual)
+            continue;
+        const QString name = face.humanReadableName();
+        if (std::any_of(virtualNames.cbegin(), virtualNames.cend(),
+                        [&](const QString &v) { return name.contains(v, Qt::CaseInsensitive); }))
+            continue;
+        bool found = false;
+        QString address;
+        for (const QNetworkAddressEntry &entry : face.addressEntries()) {
+            const QHostAddress ip = entry.ip();
+            if (ip.protocol() == QAbstractSocket::IPv4Protocol && !ip.isLinkLocal()) {
+                address = ip.toString();
+                found = true;
+                break;
+            }
+        }
+        if (found)
+            return QStringLiteral("http://%1:%2/").arg(address).arg(kPagePort);
+    }
+    return QStringLiteral("http://127.0.0.1:%1/").arg(kPagePort);
+}
+
+QString AudienceHub::widgetUrl(const QString &name) const
+{
+    return QStringLiteral("http://127.0.0.1:%1/widgets/%2.html").arg(kPagePort).arg(name);
+}
+
+QJsonObject AudienceHub::pollState() const
+{
+    QJsonArray votes;
+    for (int v : m_votes)
+        votes.append(v);
+    return {{QStringLiteral("question"), m_question},
+            {QStringLiteral("options"), QJsonArray::fromStringList(m_options)},
+            {QStringLiteral("votes"), votes},
+            {QStringLiteral("open"), m_pollOpen},
+            {QStringLiteral("round"), m_pollRound},
+            {QStringLiteral("comments"), m_commentsOpen}};
+}
+
+QByteArray AudienceHub::pollStateJson() const
+{
+    return QJsonDocument(pollState()).toJson(QJsonDocument::Compact);
+}
+
+QJsonObject AudienceHub::recentCommentsJson() const
+{
+    QJsonObject out = pollState();
+    QJsonArray recent;
+    for (qsizetype i = std::max<qsizetype>(0, m_comments.size() - kRecentComments); i < m_comments.size(); ++i) {
+        const AudienceComment &c = m_comments.at(i);
+        if (c.hidden)
+            continue;
+        recent.append(QJsonObject{{QStringLiteral("platform"), platformName(c.platform)},
+                                  {QStringLiteral("author"), c.author},
+                                  {QStringLiteral("text"), c.text},
+                                  {QStringLiteral("time"), c.time.toString(QStringLiteral("HH:mm"))}});
+    }
+    out.insert(QStringLiteral("recent"), recent);
+    if (m_airMode == int(AirMode::Comment) && m_onAirIndex >= 0 && m_onAirIndex < m_comments.size())
+        out.insert(QStringLiteral("shown"), QJsonObject{{QStringLiteral("author"), m_comments[m_onAirIndex].author},
+                                                        {QStringLiteral("text"), m_comments[m_onAirIndex].text}});
+    out.insert(QStringLiteral("address"), pageAddress());
+    return out;
+}
+
+QJsonObject AudienceHub::liveDataJson(const QMap<QString, QString> &values, const QJsonObject &captions) const
+{
+    QJsonObject data;
+    QJsonObject fields;
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        fields.insert(it.key(), it.value());
+        const qsizetype dot = it.key().indexOf(QLatin1Char('.'));
+        const QString source = dot < 0 ? it.key() : it.key().left(dot);
+        QJsonObject one = data.value(source).toObject();
+        one.insert(dot < 0 ? QString() : it.key().mid(dot + 1), it.value());
+        data.insert(source, one);
+    }
+    return {{QStringLiteral("data"), data},
+            {QStringLiteral("fields"), fields},
+            {QStringLiteral("audience"), recentCommentsJson()},
+            {QStringLiteral("captions"), captions},
+            {QStringLiteral("time"), QDateTime::currentDateTime().toString(Qt::ISODate)}};
+}
+
+QByteArray AudienceHub::pageHtml() const
+{
+    return minimalPage(tr("Audience"), QStringLiteral(
+        "fetch('/state').then(r=>r.json()).then(s=>{const a=document.getElementById('app');"
+        "a.textContent=s.question;s.options.forEach((o,i)=>{const b=document.createElement('button');"
+        "b.textContent=(i+1)+'. '+o;b.onclick=()=>fetch('/vote',{method:'POST',body:'option='+i});a.append(b);});});"));
+}
+
+QByteArray AudienceHub::chatPageHtml() const
+{
+    return minimalPage(tr("Chat"), QStringLiteral(
+        "fetch('/chat.json').then(r=>r.json()).then(s=>{const a=document.getElementById('app');"
+        "s.comments.forEach(c=>{const p=document.createElement('p');p.textContent=c.author+': '+c.text;"
+        "a.append(p);});});"));
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <functional>
+
+class AudienceHub;
+
+// One timed step of a scripted audience run: "command@ms", where command is
+// "connect", "page", "page-off", "poll=Question|A|B…", "close", "zero",
+// "air=comment:N|chat|poll|join|off" or "look=L,P,E".
+struct AudienceStep
+{
+    int atMs = 0;
+    QString command;
+    QString argument;
+
+    // Steps separated by ";"; false with why for a step that is not one of the above.
+    static bool parseScript(const QString &text, QList<AudienceStep> *steps, QString *why);
+    // Runs the step on the hub; "connect" runs connectAll.
+    void run(AudienceHub &hub, const std::function<void()> &connectAll) const;
+};

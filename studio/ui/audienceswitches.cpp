@@ -1,0 +1,39 @@
+// The unattended run's audience switch: "audience-test", timed steps of the
+// audience hub ("connect@0;poll=Who?|A|B@500;air=poll@800").
+#include "studio/ui/mainwindow.h"
+
+#include "studio/app/unattendedrun.h"
+#include "studio/audience/audiencehub.h"
+#include "studio/audience/audiencescript.h"
+#include "studio/audience/socialchatwindow.h"
+#include "studio/ui/toolwindowsarea.h"
+#include "studio/ui/unattendedswitches.h"
+
+#include <QTimer>
+
+namespace {
+
+bool startAudienceSteps(UnattendedRun &run, QString *why)
+{
+    QList<AudienceStep> steps;
+    if (!AudienceStep::parseScript(run.value(QStringLiteral("audience-test")), &steps, why))
+        return false;
+    auto *w = qobject_cast<MainWindow *>(run.window());
+    if (!w || !w->audienceHub())
+        return true;
+    for (const AudienceStep &step : std::as_const(steps))
+        QTimer::singleShot(step.atMs, w, [w, step] {
+            step.run(*w->audienceHub(), [w] {
+                if (auto *chat = w->toolWindows()->made<SocialChatWindow>(QStringLiteral("socialChat")))
+                    chat->connectAll();
+            });
+        });
+    return true;
+}
+
+} // namespace
+
+void addAudienceCommands(UnattendedCommands &commands)
+{
+    commands.add({.option = QStringLiteral("audience-test"), .act = startAudienceSteps});
+}

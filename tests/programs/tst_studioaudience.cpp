@@ -1,0 +1,136 @@
+// The studio program's audience item over Program, run unattended on a red
+// scene: a poll opened and put on air by the command line, voted on through
+// the audience page, read back from the recording.
+#include "studio/app/database.h"
+#include "tests/support/mediafixtures.h"
+#include "tests/support/programrun.h"
+#include "tests/support/studiolayers.h"
+#include "tests/support/tempdatadir.h"
+
+#include <QDirIterator>
+#include <QImage>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTcpSocket>
+#include <QTest>
+
+namespace {
+
+constexpr quint16 kPagePort = 8792;
+
+// One vote through the audience page, from the given local address.
+bool voteFrom(const QString &address, int option)
+{
+    QTcpSocket socket;
+    if (!socket.bind(QHostAddress(address)))
+        return false;
+    socket.connectToHost(QHostAddress::LocalHost, kPagePort);
+    if (!socket.waitForConnected(3000))
+        return false;
+    const QByteArray body = "option=" + QByteArray::number(option);
+    socket.write("POST /vote HTTP/1.1\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body);
+    QByteArray answer;
+    while (socket.waitForReadyRead(3000))
+        answer += socket.readAll();
+    return answer.startsWith("HTTP/1.1 200 OK");
+}
+
+bool near(const QColor &a, const QColor &b)
+{
+    return testsupport::colorsNear(a, b, 24);
+}
+
+} // namespace
+
+class TestStudioAudience : public QObject
+{
+    Q_OBJECT
+private slots:
+    void pollOnAirWithPageVotes();
+    void badStepsAreTold();
+};
+
+void TestStudioAudience::pollOnAirWithPageVotes()
+{
+    testsupport::TempDataDir home;
+    {
+        Database db;
+        QVERIFY(db.open(home.subdir(QStringLiteral("data")), nullptr));
+        db.addSource(db.addScene(QStringLiteral("Red")), testsupport::solidLayer(Qt::red));
+        db.setSetting(QStringLiteral("output/height"), 1080);
+    }
+    const QString folder = home.subdir(QStringLiteral("rec"));
+    QProcess studio;
+    studio.setProcessEnvironment(testsupport::programEnvironment(home));
+    studio.start(QStringLiteral(JORV_BIN_DIR "/Tremola"),
+                 {QStringLiteral("--data-dir"), home.subdir(QStringLiteral("data")), QStringLiteral("--test-record"),
+                  QStringLiteral("program"), QStringLiteral("--record-dir"), folder, QStringLiteral("--record-after"),
+                  QStringLiteral("0"), QStringLiteral("--quit-after"), QStringLiteral("6"),
+                  QStringLiteral("--audience-test"), QStringLiteral("poll=Which one?|A|B|C@0;air=poll@300")});
+    QVERIFY(studio.waitForStarted(10000));
+    // The page starts with the poll on air; one vote each from two addresses.
+    QVERIFY(QTest::qWaitFor(
+        [] {
+            QTcpSocket probe;
+            probe.connectToHost(QHostAddress::LocalHost, kPagePort);
+            return probe.waitForConnected(200);
+        },
+        20000));
+    QVERIFY(voteFrom(QStringLiteral("127.0.0.1"), 1));
+    QVERIFY(voteFrom(QStringLiteral("127.0.0.2"), 0));
+    QVERIFY(studio.waitForFinished(60000));
+    QCOMPARE(studio.exitCode(), 0);
+
+    const QStringList files = QDir(folder).entryList(QDir::Files);
+    QVERIFY(!files.isEmpty());
+    const QString frame = home.filePath(QStringLiteral("frame.png"));
+    QProcess ff;
+    ff.start(QStringLiteral("ffmpeg"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-sseof"),
+                                        QStringLiteral("-0.5"), QStringLiteral("-i"), QDir(folder).filePath(files.first()),
+                                        QStringLiteral("-frames:v"), QStringLiteral("1"), QStringLiteral("-y"), frame});
+    QVERIFY(ff.waitForFinished(30000));
+    const QImage picture(frame);
+    QCOMPARE(picture.size(), QSize(1920, 1080));
+    // The panel spans x 800 to 1800 (the page runs, so the code is shown).
+    QVERIFY(near(picture.pixelColor(790, 540), Qt::red));
+    QVERIFY(!near(picture.pixelColor(810, 540), Qt::red));
+    QVERIFY(!near(picture.pixelColor(1790, 540), Qt::red));
+    QVERIFY(near(picture.pixelColor(1810, 540), Qt::red));
+    // The second option's bar (y 558 to 586, x 840 to 1480) is half filled.
+    const QColor accent(245, 166, 35);
+    QVERIFY2(near(picture.pixelColor(1000, 572), accent), qPrintable(picture.pixelColor(1000, 572).name()));
+    QVERIFY2(!near(picture.pixelColor(1300, 572), accent), qPrintable(picture.pixelColor(1300, 572).name()));
+
+    // The code reads back as the page address the studio logged.
+    QString logged;
+    for (QDirIterator it(home.path(), {QStringLiteral("events-*.log")}, QDir::Files, QDirIterator::Subdirectories);
+         it.hasNext();) {
+        QFile log(it.next());
+        if (log.open(QIODevice::ReadOnly)) {
+            const QRegularExpressionMatch m =
+                QRegularExpression(QStringLiteral("Audience page at (\\S+)")).match(QString::fromUtf8(log.readAll()));
+            if (m.hasMatch())
+                logged = m.captured(1);
+        }
+    }
+    QVERIFY(logged.endsWith(QStringLiteral(":8792/")));
+    QProcess zbar;
+    zbar.start(QStringLiteral("zbarimg"), {QStringLiteral("--raw"), QStringLiteral("-q"), frame});
+    QVERIFY(zbar.waitForFinished(30000));
+    QCOMPARE(QString::fromUtf8(zbar.readAllStandardOutput()).trimmed(), logged);
+}
+
+void TestStudioAudience::badStepsAreTold()
+{
+    testsupport::TempDataDir home;
+    const auto r = testsupport::runProgram(QStringLiteral("Tremola"),
+                                           {QStringLiteral("--audience-test"), QStringLiteral("dance@5"),
+                                            QStringLiteral("--quit-after"), QStringLiteral("1")},
+                                           home, 60000);
+    // Told on the error output; the run goes on, as for a bad take.
+    QCOMPARE(r.code, 0);
+    QVERIFY2(r.err.contains(QStringLiteral("Not an audience step: dance@5")), qPrintable(r.err));
+}
+
+QTEST_MAIN(TestStudioAudience)
+#include "tst_studioaudience.moc"

@@ -1,0 +1,316 @@
+#include "studio/audience/audiencehub.h"
+
+#include "tests/support/loglines.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+struct Answer
+{
+    int code = 0;
+    QByteArray head;
+    QByteArray body;
+    bool aborted = false; // closed without an answer
+};
+
+// Sends the pieces with pauses between them and reads until the server closes.
+Answer request(const QList<QByteArray> &pieces, int pauseMs = 30)
+{
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, AudienceHub::kPagePort);
+    Answer a;
+    if (!socket.waitForConnected(3000))
+        return a;
+    for (const QByteArray &p : pieces) {
+        socket.write(p);
+        socket.flush();
+        QTest::qWait(pauseMs);
+    }
+    QByteArray all;
+    QTest::qWaitFor(
+        [&] {
+            all += socket.readAll();
+            return socket.state() == QAbstractSocket::UnconnectedState;
+        },
+        12000);
+    all += socket.readAll();
+    const qsizetype end = all.indexOf("\r\n\r\n");
+    if (end < 0) {
+        a.aborted = true;
+        return a;
+    }
+    a.head = all.left(end);
+    a.body = all.mid(end + 4);
+    a.code = a.head.mid(9, 3).toInt();
+    return a;
+}
+
+Answer get(const QByteArray &path)
+{
+    return request({"GET " + path + " HTTP/1.1\r\nHost: x\r\n\r\n"});
+}
+
+Answer post(const QByteArray &path, const QByteArray &body)
+{
+    return request({"POST " + path + " HTTP/1.1\r\nHost: x\r\nContent-Length: " + QByteArray::number(body.size())
+                    + "\r\n\r\n" + body});
+}
+
+} // namespace
+
+class TestAudiencePage : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void routes_data();
+    void routes();
+    void headers();
+    void splitRequest();
+    void caps_data();
+    void caps();
+    void connectionLife();
+    void comments();
+    void votes();
+    void widgets_data();
+    void widgets();
+    void recentSkipsHidden();
+    void addressSkipsVirtualAdapters();
+    void busyPort();
+
+private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<AudienceHub> m_hub;
+    qint64 m_clock = 1'000'000;
+};
+
+void TestAudiencePage::initTestCase()
+{
+    m_hub = std::make_unique<AudienceHub>(nullptr);
+    m_hub->setClock([this] { return m_clock; });
+    m_hub->setInterfaces([] { return QList<QNetworkInterface>(); });
+    m_hub->setWidgetsFolder(m_dir.path());
+    QFile poll(m_dir.filePath("poll.html"));
+    QVERIFY(poll.open(QIODevice::WriteOnly));
+    poll.write("<p>my poll</p>");
+    poll.close();
+    testsupport::LogLines log;
+    log.taken();
+    QSignalSpy status(m_hub.get(), &AudienceHub::statusChanged);
+    QVERIFY(m_hub->startAudiencePage());
+    QCOMPARE(log.taken(), QStringList{"Audience: Audience page at http://127.0.0.1:8792/"});
+    QCOMPARE(status.count(), 1);
+    QVERIFY(m_hub->startAudiencePage());
+    QCOMPARE(status.count(), 1);
+    QVERIFY(log.taken().isEmpty());
+}
+
+void TestAudiencePage::cleanupTestCase()
+{
+    m_hub->stopAudiencePage();
+    QVERIFY(!m_hub->isPageRunning());
+}
+
+void TestAudiencePage::routes_data()
+{
+    QTest::addColumn<QByteArray>("raw");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QByteArray>("type");
+    QTest::addColumn<QByteArray>("bodyStart");
+    const QByteArray html = "text/html; charset=utf-8";
+    const QByteArray json = "application/json; charset=utf-8";
+    QTest::newRow("root") << QByteArray("GET / HTTP/1.1") << 200 << html << QByteArray("<!DOCTYPE html>");
+    QTest::newRow("index with query") << QByteArray("GET /index.html?x=1 HTTP/1.1") << 200 << html
+                                      << QByteArray("<!DOCTYPE html>");
+    QTest::newRow("case matters") << QByteArray("GET /Index.html HTTP/1.1") << 404 << json
+                                  << QByteArray("{\"error\":\"not found\"}");
+    QTest::newRow("chat page") << QByteArray("GET /chat HTTP/1.1") << 200 << html << QByteArray("<!DOCTYPE html>");
+    QTest::newRow("chat json") << QByteArray("GET /chat.json HTTP/1.1") << 200 << json
+                               << QByteArray("{\"comments\":");
+    QTest::newRow("state") << QByteArray("GET /state HTTP/1.1") << 200 << json << QByteArray("{\"comments\":");
+    QTest::newRow("data without provider") << QByteArray("GET /data.json HTTP/1.1") << 200 << json
+                                           << QByteArray("{\"address\":");
+    QTest::newRow("post root") << QByteArray("POST / HTTP/1.1") << 404 << json << QByteArray("{\"error\"");
+    QTest::newRow("unknown") << QByteArray("GET /nothing HTTP/1.1") << 404 << json << QByteArray("{\"error\"");
+}
+
+void TestAudiencePage::routes()
+{
+    QFETCH(QByteArray, raw);
+    QFETCH(int, code);
+    QFETCH(QByteArray, type);
+    QFETCH(QByteArray, bodyStart);
+    const Answer a = request({raw + "\r\nHost: x\r\n\r\n"});
+    QCOMPARE(a.code, code);
+    QVERIFY2(a.head.contains(QByteArray("\r\nContent-Type: " + type + "\r\n")), a.head.constData());
+    QVERIFY2(a.body.startsWith(bodyStart), a.body.left(80).constData());
+}
+
+void TestAudiencePage::headers()
+{
+    const Answer a = get("/state");
+    const QByteArray expected = "HTTP/1.1 200 OK\r\nContent-Type: application/json; charset=utf-8\r\nContent-Length: "
+        + QByteArray::number(a.body.size())
+        + "\r\nCache-Control: no-store\r\nAccess-Control-Allow-Origin: *\r\nConnection: close";
+    QCOMPARE(a.head, expected);
+    QCOMPARE(a.body, m_hub->pollStateJson());
+    const QJsonObject state = QJsonDocument::fromJson(a.body).object();
+    QCOMPARE(state.keys(), (QStringList{"comments", "open", "options", "question", "round", "votes"}));
+    const Answer missing = get("/x");
+    QVERIFY(missing.head.startsWith("HTTP/1.1 404 Not Found\r\n"));
+}
+
+void TestAudiencePage::splitRequest()
+{
+    m_clock += 60000;
+    const QByteArray body = "name=Split&text=in+pieces";
+    const Answer a = request({"POST /comm", "ent HTTP/1.1\r\nContent-", "Length: 25\r\n\r\nname=Split&te", "xt=in+pieces"},
+                             60);
+    QCOMPARE(body.size(), 25);
+    QCOMPARE(a.code, 200);
+    QCOMPARE(a.body, QByteArray("{\"ok\":true}"));
+    QCOMPARE(m_hub->comments().last().text, QStringLiteral("in pieces"));
+}
+
+void TestAudiencePage::caps_data()
+{
+    QTest::addColumn<QByteArray>("raw");
+    QTest::newRow("body over 4096") << QByteArray("POST /comment HTTP/1.1\r\nContent-Length: 4097\r\n\r\n");
+    QTest::newRow("head over 16384") << QByteArray("GET / HTTP/1.1\r\nX: " + QByteArray(16400, 'a'));
+}
+
+void TestAudiencePage::caps()
+{
+    QFETCH(QByteArray, raw);
+    const Answer a = request({raw});
+    QVERIFY(a.aborted);
+}
+
+void TestAudiencePage::connectionLife()
+{
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, AudienceHub::kPagePort);
+    QVERIFY(socket.waitForConnected(3000));
+    socket.write("GET / HTTP/1.1\r\n");
+    QElapsedTimer timer;
+    timer.start();
+    QVERIFY(QTest::qWaitFor([&] { return socket.state() == QAbstractSocket::UnconnectedState; }, 12000));
+    QVERIFY2(timer.elapsed() > 9500 && timer.elapsed() < 11500, qPrintable(QString::number(timer.elapsed())));
+    QVERIFY(socket.readAll().isEmpty());
+}
+
+void TestAudiencePage::comments()
+{
+    m_clock += 60000;
+    const int before = int(m_hub->comments().size());
+    QCOMPARE(post("/comment", "name=Ann&text=a+b%2Bc").code, 200);
+    QCOMPARE(m_hub->comments().size(), before + 1);
+    QCOMPARE(m_hub->comments().last().text, QStringLiteral("a b+c"));
+    QCOMPARE(m_hub->comments().last().author, QStringLiteral("Ann"));
+    QCOMPARE(m_hub->comments().last().platform, 0);
+    m_clock += 9900;
+    const Answer wait = post("/comment", "name=Ann&text=again");
+    QCOMPARE(wait.code, 429);
+    QCOMPARE(wait.body, QByteArray("{\"error\":\"wait\"}"));
+    QVERIFY(wait.head.startsWith("HTTP/1.1 429 Too Many Requests\r\n"));
+    m_clock += 100;
+    QCOMPARE(post("/comment", "name=Ann&text=again").code, 200);
+    QCOMPARE(m_hub->comments().size(), before + 2);
+    m_hub->setCommentsOpen(false);
+    m_clock += 60000;
+    const Answer closed = post("/comment", "text=x");
+    QCOMPARE(closed.code, 403);
+    QCOMPARE(closed.body, QByteArray("{\"error\":\"closed\"}"));
+    QVERIFY(closed.head.startsWith("HTTP/1.1 403 Forbidden\r\n"));
+    m_hub->setCommentsOpen(true);
+}
+
+void TestAudiencePage::votes()
+{
+    m_hub->openPoll("Q", {"A", "B", "C"});
+    QJsonObject state = QJsonDocument::fromJson(post("/vote", "option=1").body).object();
+    QCOMPARE(state.value("votes").toArray(), (QJsonArray{0, 1, 0}));
+    state = QJsonDocument::fromJson(post("/vote", "option=2").body).object();
+    QCOMPARE(state.value("votes").toArray(), (QJsonArray{0, 1, 0}));
+    m_hub->resetVotes();
+    state = QJsonDocument::fromJson(post("/vote", "option=x").body).object();
+    QCOMPARE(state.value("votes").toArray(), (QJsonArray{1, 0, 0}));
+    QCOMPARE(state.value("round").toInt(), m_hub->pollRound());
+    m_hub->closePoll();
+}
+
+void TestAudiencePage::widgets_data()
+{
+    QTest::addColumn<QByteArray>("path");
+    QTest::addColumn<int>("code");
+    QTest::newRow("user poll") << QByteArray("/widgets/poll.html") << 200;
+    QTest::newRow("traversal") << QByteArray("/widgets/../x.html") << 404;
+    QTest::newRow("sub folder") << QByteArray("/widgets/a/b.html") << 404;
+    QTest::newRow("encoded slash") << QByteArray("/widgets/..%2Fpoll.html") << 404;
+    QTest::newRow("missing") << QByteArray("/widgets/none.html") << 404;
+    QTest::newRow("not html") << QByteArray("/widgets/poll.txt") << 404;
+}
+
+void TestAudiencePage::widgets()
+{
+    QFETCH(QByteArray, path);
+    QFETCH(int, code);
+    const Answer a = get(path);
+    QCOMPARE(a.code, code);
+    if (code == 200)
+        QCOMPARE(a.body, QByteArray("<p>my poll</p>"));
+}
+
+void TestAudiencePage::recentSkipsHidden()
+{
+    AudienceHub hub(nullptr);
+    hub.setInterfaces([] { return QList<QNetworkInterface>(); });
+    for (int i = 0; i < 25; ++i)
+        hub.addComment(1, "a", QString::number(i));
+    hub.setCommentHidden(hub.comments().at(24).id, true);
+    hub.setAir(int(AirMode::Comment), 3);
+    const QJsonObject recent = hub.recentCommentsJson();
+    const QJsonArray list = recent.value("recent").toArray();
+    QCOMPARE(list.size(), 19);
+    QCOMPARE(list.first().toObject().value("text").toString(), QStringLiteral("5"));
+    QCOMPARE(recent.value("shown").toObject().value("text").toString(), QStringLiteral("3"));
+    QCOMPARE(recent.value("address").toString(), QStringLiteral("http://127.0.0.1:8792/"));
+    QCOMPARE(hub.widgetUrl("poll"), QStringLiteral("http://127.0.0.1:8792/widgets/poll.html"));
+}
+
+void TestAudiencePage::addressSkipsVirtualAdapters()
+{
+    // This machine's own adapters: the loopback and any virtual ones are never chosen.
+    AudienceHub hub(nullptr);
+    const QString address = hub.pageAddress();
+    QVERIFY(address.startsWith("http://") && address.endsWith(":8792/"));
+    const QString ip = address.mid(7).section(':', 0, 0);
+    bool fromRealAdapter = ip == "127.0.0.1";
+    for (const QNetworkInterface &face : QNetworkInterface::allInterfaces())
+        for (const QNetworkAddressEntry &entry : face.addressEntries())
+            if (entry.ip().toString() == ip)
+                fromRealAdapter = face.type() != QNetworkInterface::Virtual
+                    && !face.flags().testFlag(QNetworkInterface::IsLoopBack);
+    QVERIFY(fromRealAdapter);
+}
+
+void TestAudiencePage::busyPort()
+{
+    AudienceHub other(nullptr);
+    testsupport::LogLines log;
+    log.taken();
+    QVERIFY(!other.startAudiencePage());
+    QVERIFY(!other.isPageRunning());
+    QCOMPARE(log.taken(), QStringList{"Audience: Audience page: port 8792 is busy"});
+}
+
+QTEST_MAIN(TestAudiencePage)
+#include "tst_audiencepage.moc"

@@ -1,0 +1,255 @@
+#include "studio/audience/socialchatwindow.h"
+
+#include "platform/secretstore.h"
+#include "studio/audience/audiencehub.h"
+#include "tests/support/loglines.h"
+#include "tests/support/memorysettings.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+using testsupport::MemorySettings;
+
+class TestSocialChatWindow : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void keyMigration_data();
+    void keyMigration();
+    void secretsAreProtected();
+    void connectAllAndWithBroadcast();
+    void letGo_data();
+    void letGo();
+    void laterEndRestartsTheDelay();
+    void statusAndButtons();
+    void feed();
+    void tabIsKept();
+
+private:
+    QTemporaryDir m_dir;
+    // Twitch is pointed at a closed local port: its socket exists, so it counts as connected.
+    void pointAtClosedPort(MemorySettings *settings)
+    {
+        settings->values.insert("audience/services", R"({"twitchChat":"127.0.0.1:1"})");
+    }
+};
+
+void TestSocialChatWindow::initTestCase()
+{
+    qputenv("JORV_SECRET_KEY_FILE", m_dir.filePath("secret.key").toLocal8Bit());
+}
+
+void TestSocialChatWindow::keyMigration_data()
+{
+    QTest::addColumn<QString>("older");
+    QTest::addColumn<QString>("current");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("moved") << "OLDKEY" << "" << "OLDKEY";
+    QTest::newRow("current wins") << "OLDKEY" << "NEWKEY" << "NEWKEY";
+    QTest::newRow("none") << "" << "" << "";
+}
+
+void TestSocialChatWindow::keyMigration()
+{
+    QFETCH(QString, older);
+    QFETCH(QString, current);
+    QFETCH(QString, shown);
+    MemorySettings settings;
+    if (!older.isEmpty())
+        settings.values.insert("social/ytKey", older);
+    if (!current.isEmpty())
+        settings.values.insert("social/youtubeSecret", current); // a plain older value is still read
+    AudienceHub hub(&settings);
+    SocialChatWindow window(&hub, &settings);
+    QLineEdit *secret = nullptr;
+    for (QLineEdit *e : window.findChildren<QLineEdit *>())
+        if (e->placeholderText() == "YouTube Data API key")
+            secret = e;
+    QVERIFY(secret);
+    QCOMPARE(secret->text(), shown);
+    QCOMPARE(secret->echoMode(), QLineEdit::Password);
+    const QString stored = settings.values.value("social/youtubeSecret").toString();
+    QCOMPARE(platform::SecretStore::unprotectText(stored), shown);
+    if (current.isEmpty() && !older.isEmpty())
+        QVERIFY(stored != older); // written protected
+    QCOMPARE(settings.values.value("social/ytKey").toString(), older);
+}
+
+void TestSocialChatWindow::secretsAreProtected()
+{
+    MemorySettings settings;
+    AudienceHub hub(&settings);
+    SocialChatWindow window(&hub, &settings);
+    QLineEdit *telegram = nullptr;
+    for (QLineEdit *e : window.findChildren<QLineEdit *>())
+        if (e->placeholderText().startsWith("Token of the broadcast's bot"))
+            telegram = e;
+    QVERIFY(telegram);
+    QCOMPARE(telegram->echoMode(), QLineEdit::Password);
+    telegram->setText(" 123:ABC ");
+    window.saveAccounts();
+    const QString stored = settings.values.value("social/telegram").toString();
+    QVERIFY(!stored.contains("123:ABC"));
+    QCOMPARE(platform::SecretStore::unprotectText(stored), QStringLiteral("123:ABC"));
+    // Every account is written each time.
+    QCOMPARE(settings.writes.value("social/twitch"), 1);
+    QCOMPARE(settings.writes.value("social/youtubeSecret"), 1);
+    QCOMPARE(settings.writes.value("social/discordAir"), 1);
+}
+
+void TestSocialChatWindow::connectAllAndWithBroadcast()
+{
+    MemorySettings settings;
+    pointAtClosedPort(&settings);
+    settings.values.insert("social/twitch", "chan");
+    settings.values.insert("social/twitchAir", true);
+    testsupport::LogLines log;
+    log.taken();
+    {
+        AudienceHub hub(&settings);
+        SocialChatWindow window(&hub, &settings);
+        window.connectWithBroadcast();
+        QVERIFY(hub.isConnected(2));
+        QCOMPARE(log.taken(), QStringList{"Social Chat: Connected with the broadcast: Twitch"});
+        // Already connected: nothing more, nothing logged.
+        window.connectWithBroadcast();
+        QVERIFY(log.taken().isEmpty());
+        hub.disconnectAll();
+        window.connectAll();
+        QVERIFY(hub.isConnected(2));
+        QCOMPARE(hub.twitchChannel(), QStringLiteral("chan"));
+    }
+    // No checked account with a field: nothing connects, nothing is logged.
+    settings.values.insert("social/twitch", "   ");
+    AudienceHub hub(&settings);
+    SocialChatWindow window(&hub, &settings);
+    window.connectWithBroadcast();
+    QVERIFY(!hub.isConnected(2));
+    const QStringList lines = log.taken();
+    QVERIFY(!lines.join('\n').contains("Connected with the broadcast"));
+}
+
+void TestSocialChatWindow::letGo_data()
+{
+    QTest::addColumn<bool>("live");
+    QTest::addColumn<bool>("connected");
+    QTest::newRow("not live") << false << false;
+    QTest::newRow("live again") << true << true;
+}
+
+void TestSocialChatWindow::letGo()
+{
+    QFETCH(bool, live);
+    QFETCH(bool, connected);
+    MemorySettings settings;
+    pointAtClosedPort(&settings);
+    settings.values.insert("social/twitch", "chan");
+    settings.values.insert("social/twitchAir", true);
+    AudienceHub hub(&settings);
+    SocialChatWindow window(&hub, &settings);
+    window.isLive = [live] { return live; };
+    window.setLetGoDelay(100);
+    window.connectWithBroadcast();
+    window.scheduleLetGo();
+    QVERIFY(hub.isConnected(2));
+    QTest::qWait(250);
+    QCOMPARE(hub.isConnected(2), connected);
+}
+
+void TestSocialChatWindow::laterEndRestartsTheDelay()
+{
+    MemorySettings settings;
+    pointAtClosedPort(&settings);
+    settings.values.insert("social/twitch", "chan");
+    settings.values.insert("social/twitchAir", true);
+    AudienceHub hub(&settings);
+    SocialChatWindow window(&hub, &settings);
+    window.setLetGoDelay(300);
+    window.connectWithBroadcast();
+    window.scheduleLetGo(); // the first broadcast ends
+    QTest::qWait(150);
+    window.connectWithBroadcast(); // a new one starts
+    QTest::qWait(50);
+    window.scheduleLetGo(); // and ends soon after
+    QTest::qWait(200);
+    // The first end would have let go by now; only the later one counts.
+    QVERIFY(hub.isConnected(2));
+    QTRY_VERIFY_WITH_TIMEOUT(!hub.isConnected(2), 1000);
+    // A start while the delay runs keeps the chats.
+    window.connectWithBroadcast();
+    window.scheduleLetGo();
+    window.connectWithBroadcast();
+    QTest::qWait(450);
+    QVERIFY(hub.isConnected(2));
+}
+
+void TestSocialChatWindow::statusAndButtons()
+{
+    MemorySettings settings;
+    pointAtClosedPort(&settings);
+    AudienceHub hub(&settings);
+    SocialChatWindow window(&hub, &settings);
+    auto *twitch = window.findChild<QPushButton *>("social_twitch");
+    QVERIFY(twitch);
+    QCOMPARE(twitch->text(), QStringLiteral("Connect"));
+    QVERIFY(window.findChild<QPushButton *>("social_youtube"));
+    QVERIFY(window.findChild<QPushButton *>("social_vkMessages"));
+    QVERIFY(window.findChild<QPushButton *>("socialConnectAll"));
+    QVERIFY(window.findChild<QPushButton *>("socialLanOpen"));
+    for (QLineEdit *e : window.findChildren<QLineEdit *>())
+        if (e->placeholderText() == "Channel name" && qobject_cast<QGroupBox *>(e->parentWidget())->title() == "Twitch")
+            e->setText("chan");
+    twitch->click();
+    QCOMPARE(twitch->text(), QStringLiteral("Disconnect"));
+    QCOMPARE(twitch->property("lit").toBool(), true);
+    QList<QLabel *> labels;
+    for (QLabel *l : twitch->parentWidget()->findChildren<QLabel *>())
+        if (l->wordWrap())
+            labels.append(l);
+    QCOMPARE(labels.size(), 1);
+    QCOMPARE(labels.first()->text(), QStringLiteral("Connecting…"));
+    twitch->click();
+    QCOMPARE(twitch->text(), QStringLiteral("Connect"));
+    QCOMPARE(twitch->property("lit").toBool(), false);
+    QCOMPARE(labels.first()->text(), QStringLiteral("Not connected"));
+}
+
+void TestSocialChatWindow::feed()
+{
+    AudienceHub hub(nullptr);
+    SocialChatWindow window(&hub, nullptr);
+    hub.addComment(2, "Ann", "Is it live?");
+    QCoreApplication::processEvents();
+    hub.addComment(1, "Bob", "hello");
+    QCoreApplication::processEvents();
+    auto *list = window.findChild<QListWidget *>("socialFeed");
+    QCOMPARE(list->count(), 2);
+    QCOMPARE(window.findChild<QLabel *>("socialCount")->text(), QStringLiteral("2 comments, 1 questions"));
+    list->setCurrentRow(1);
+    window.placeSelected();
+    QCOMPARE(hub.airMode(), int(AirMode::Comment));
+    QCOMPARE(hub.onAirIndex(), 1);
+}
+
+void TestSocialChatWindow::tabIsKept()
+{
+    MemorySettings settings;
+    {
+        SocialChatWindow window(nullptr, &settings);
+        window.findChild<QTabWidget *>("socialPages")->setCurrentIndex(1);
+    }
+    QCOMPARE(settings.values.value("social/page").toInt(), 1);
+    SocialChatWindow window(nullptr, &settings);
+    QCOMPARE(window.findChild<QTabWidget *>("socialPages")->currentIndex(), 1);
+}
+
+QTEST_MAIN(TestSocialChatWindow)
+#include "tst_socialchatwindow.moc"
