@@ -4,21 +4,22 @@
 // the computer's devices.
 #include "studio/control/uitestcommands.h"
 
+#include "studio/control/controlwindow.h"
 #include "studio/sources/browsercontrolwindow.h"
 #include "studio/sources/capturehub.h"
 #include "studio/sources/sourceids.h"
-#include "studio/control/controlwindow.h"
 #include "studio/ui/audioinputsarea.h"
 #include "studio/ui/audiomixerpanel.h"
 #include "studio/ui/contentarea.h"
-#include "studio/ui/sceneeditsarea.h"
-#include "studio/ui/workspacearea.h"
 #include "studio/ui/effectsdialog.h"
 #include "studio/ui/mainwindow.h"
+#include "studio/ui/sceneeditsarea.h"
 #include "studio/ui/scenestatearea.h"
 #include "studio/ui/settingsarea.h"
 #include "studio/ui/sounddeskarea.h"
 #include "studio/ui/sourceswindow.h"
+#include "studio/ui/toolwindowsarea.h"
+#include "studio/ui/workspacearea.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -219,6 +220,48 @@ void microphone(MainWindow &w, const QString &value)
     w.soundDesk()->rebuildMixer();
 }
 
+// A layer of any kind on the selected scene; a device kind without a path
+// takes the computer's default device of that kind.
+void testSource(MainWindow &w, const QString &value)
+{
+    if (!w.sceneState()->selectedScene())
+        return;
+    const UiFields f(value, QLatin1Char('|'));
+    Source s;
+    s.kind = f.number(0);
+    s.name = QStringLiteral("test %1").arg(f.text(0));
+    s.path = f.text(1);
+    s.text = f.text(2);
+    if (s.path.isEmpty()) {
+        if (s.kind == int(SourceKind::Camera))
+            s.path = QString::fromUtf8(QMediaDevices::defaultVideoInput().id());
+        else if (s.kind == int(SourceKind::Screen))
+            s.path = screenId(QGuiApplication::primaryScreen());
+        else if (s.kind == int(SourceKind::ProgramWindow))
+            s.path = capturableWindowTitles().value(0);
+    }
+    w.sceneState()->addSourceToSelected(s);
+    w.sceneEdits()->refreshScenePanels(0);
+}
+
+void keyWindow(MainWindow &w, const QString &value)
+{
+    const UiFields f(value);
+    SourcesWindow *sources = w.sourcesWindow();
+    w.openToolWindow(sources);
+    sources->selectLayer(f.number(0));
+    sources->showKeyView(f.number(1), f.rest(2));
+}
+
+void gradeWheel(MainWindow &w, const QString &value)
+{
+    const UiFields f(value);
+    if (f.count() != 4)
+        return;
+    if (auto *effects = w.findChild<EffectsDialog *>())
+        effects->setWheel(f.number(0), QPointF(f.real(1), f.real(2)), f.real(3));
+}
+
 } // namespace
 
 void addUiTestSourceCommands(UiTestCommands &table)
@@ -250,6 +293,20 @@ void addUiTestSourceCommands(UiTestCommands &table)
     table.add(Group::Second, QStringLiteral("inputsreport="), inputsReport);
     table.add(Group::Second, QStringLiteral("devices="), devicesReport);
     table.add(Group::Second, QStringLiteral("mic="), microphone);
+    table.add(Group::Second, QStringLiteral("testsrc="), testSource);
+    table.add(Group::Second, QStringLiteral("keywin="), keyWindow);
+    table.add(Group::Second, QStringLiteral("videowindow="), [](MainWindow &w, const QString &value) {
+        if (QWidget *video = w.toolWindows()->window(QStringLiteral("video"))) {
+            w.openToolWindow(video);
+            saveUiWindowPicture(video, value);
+        }
+    });
+    table.add(Group::Second, QStringLiteral("grade="), gradeWheel);
+    table.add(Group::Second, QStringLiteral("micadd="), [](MainWindow &w, const QString &) {
+        const QList<QAudioDevice> inputs = QMediaDevices::audioInputs();
+        if (ControlWindow *control = w.controlWindow(); control && !inputs.isEmpty())
+            control->addAudioInput(QString::fromUtf8(inputs.first().id()), false);
+    });
     table.add(Group::Second, QStringLiteral("micremove="), [](MainWindow &w, const QString &value) {
         if (ControlWindow *control = w.controlWindow())
             control->removeAudioInput(uiNumber(value));

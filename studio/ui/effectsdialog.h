@@ -45,6 +45,11 @@ public:
     int presetIndex() const;
     // Sets a wheel's level, then its tint from a point of its disc.
     void driveWheel(int wheel, QPointF point, double level);
+    // Wheel 0 lift, 1 gamma, any other number gain.
+    void setWheel(int wheel, QPointF point, double level)
+    {
+        driveWheel(wheel == 0 || wheel == 1 ? wheel : 2, point, level);
+    }
 
 signals:
     void effectsChanged(const SceneEffects &effects);

@@ -118,6 +118,7 @@ public:
     // For automation: the key window of the selected layer in a view (0 the
     // result, 1 the mask, 2 the picture), saved to a file a moment later.
     void chromaKeyShot(int view, const QString &file);
+    void showKeyView(int view, const QString &file) { chromaKeyShot(view, file); }
     static constexpr int kKeyShotDelayMs = 900;
 
 signals:

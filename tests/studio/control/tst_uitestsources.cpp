@@ -3,8 +3,17 @@
 // they write.
 #include "tests/studio/control/uiteststudio.h"
 
+#include "common/colorwheel.h"
+#include "studio/control/controlwindow.h"
+#include "studio/sources/sourceids.h"
 #include "studio/ui/audioinputsarea.h"
+#include "studio/ui/effectsdialog.h"
 #include "studio/ui/settingsarea.h"
+
+#include <QAudioDevice>
+#include <QGuiApplication>
+#include <QMediaDevices>
+#include <QScreen>
 
 class TestUiTestSources : public QObject
 {
@@ -78,6 +87,28 @@ void TestUiTestSources::commands_data()
     QTest::newRow("control out of range") << QStringList{"control=99", "b:reload", "pagereset=-1", "micremove=42"}
                                           << 0 << "" << "1,1";
     QTest::newRow("gradeauto keeps the layers") << QStringList{"gradeauto"} << 0 << "" << "1,1";
+    QTest::newRow("testsrc with a path and text") << QStringList{"testsrc=1|/x/a, b.png|hello"} << 0 << "layer:last"
+                                                  << "1|test 1|/x/a, b.png|hello";
+    QTest::newRow("testsrc kind as written") << QStringList{"testsrc=01||"} << 0 << "layer:last"
+                                             << "1|test 01||";
+    QTest::newRow("testsrc screen of the primary screen") << QStringList{"testsrc=5"} << 0 << "layer:last"
+                                                          << "5|test 5|%screen|";
+    QTest::newRow("testsrc program window without windows") << QStringList{"testsrc=11"} << 0 << "layer:last"
+                                                            << "11|test 11||";
+    QTest::newRow("keywin on a layer without a key") << QStringList{"keywin=0,1,%d/k.png"} << 1200 << "k.png"
+                                                     << "none";
+    QTest::newRow("videowindow") << QStringList{"videowindow=%d/vw.png"} << 0 << "vw.png"
+                                 << "picture";
+    QTest::newRow("grade gain from any other wheel") << QStringList{"grade=7,0,0,1.4"} << 0 << "wheels"
+                                                     << "0.00|0.00|1.40";
+    QTest::newRow("grade lift") << QStringList{"grade=0,0,0,0.1"} << 0 << "wheels"
+                                << "0.10|0.00|1.00";
+    QTest::newRow("grade three fields do nothing") << QStringList{"grade=1,0,0"} << 0 << "wheels"
+                                                   << "0.00|0.00|1.00";
+    QTest::newRow("grade five fields do nothing") << QStringList{"grade=1,0,0,1.2,3"} << 0 << "wheels"
+                                                  << "0.00|0.00|1.00";
+    QTest::newRow("micadd the first sound input") << QStringList{"micadd="} << 0 << "inputs"
+                                                  << "%inputs";
     QTest::newRow("unknown suffix") << QStringList{"mixer=%d/m.nothing"} << 0 << "m.nothing" << "none";
 }
 
@@ -97,6 +128,28 @@ void TestUiTestSources::commands()
         for (const Source &layer : s.layers())
             visible.append(QString::number(int(layer.visible)));
         QCOMPARE(visible.join(QLatin1Char(',')), expected);
+        return;
+    }
+    if (file == QLatin1String("layer:last")) {
+        const Source last = s.layers().value(s.layers().size() - 1);
+        QCOMPARE(QStringList({QString::number(last.kind), last.name, last.path, last.text}).join(QLatin1Char('|')),
+                 QString(expected).replace(QStringLiteral("%screen"), screenId(QGuiApplication::primaryScreen())));
+        return;
+    }
+    if (file == QLatin1String("wheels")) {
+        QStringList levels;
+        for (const ColorWheel *wheel : s.main->findChild<EffectsDialog *>()->findChildren<ColorWheel *>())
+            levels.append(QString::number(ColorWheel::levelOf(wheel->value), 'f', 2));
+        QCOMPARE(levels.join(QLatin1Char('|')), expected);
+        return;
+    }
+    if (file == QLatin1String("inputs")) {
+        // Only where the computer has a sound input (the test command's sound server gives one).
+        const int wanted = QMediaDevices::audioInputs().isEmpty() ? 0 : 1;
+        QCOMPARE(int(s.main->controlWindow()->audioInputs().size()), wanted);
+        if (wanted)
+            QCOMPARE(s.main->controlWindow()->audioInputs().first().second,
+                     QString::fromUtf8(QMediaDevices::audioInputs().first().id()));
         return;
     }
     const QString path = s.dir.filePath(file);
