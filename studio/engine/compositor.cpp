@@ -1099,8 +1099,8 @@ void Compositor::drawSubtitles(QPainter &painter, const Source &source, const QR
         const double top = m_frame->graphicsTop;
         if (top < 1) {
             const double lift = rect.bottom() - canvas.height() * (top - 0.015);
-            if (lift > look.distancePct * rect.height() / 100)
-                look.distancePct = lift * 100 / rect.height();
+            if (lift > look.edgePercent * rect.height() / 100)
+                look.edgePercent = lift * 100 / rect.height();
         }
     }
     if (m_frame->hooks.paintSubtitle)

@@ -1,5 +1,6 @@
 #include "studio/ui/toolwindows/builtintoolwindows.h"
 
+#include "studio/app/database.h"
 #include "studio/captions/captionhub.h"
 #include "studio/captions/captionswindow.h"
 #include "studio/ui/toolwindowsarea.h"

@@ -291,9 +291,9 @@ void TestMainWindowScreens::subtitlesCaptionsAndAudienceJoinTheOverlay()
         return k;
     };
     SubtitlesPanel *panel = w->graphics()->titlesWindow()->subtitlesPanel();
-    panel->load(QJsonObject{{"lines", QJsonArray{"First line", "Second line"}},
+    panel->load(QJsonObject{{"text", "First line\n\nSecond line"},
                             {"current", 0},
-                            {"look", "sub|1|6|0|4|#ffff00"}});
+                            {"style", "sub|1|6|bottom|4|#ffff00"}});
     QPushButton *titlesKey = nullptr;
     for (QPushButton *key : w->findChildren<QPushButton *>())
         if (key->text() == QStringLiteral("Titles"))
@@ -309,14 +309,11 @@ void TestMainWindowScreens::subtitlesCaptionsAndAudienceJoinTheOverlay()
 
     auto *captions = w->findChild<CaptionHub *>();
     QVERIFY(captions);
-    Source caption;
-    caption.kind = int(SourceKind::Text);
-    caption.name = QStringLiteral("captions");
-    captions->setOverlaySource(caption);
+    captions->addLine(QStringLiteral("captions"));
     Source page;
     page.kind = int(SourceKind::AudienceOverlay);
     w->findChild<AudienceHub *>()->setOverlaySource(page, 1);
-    const QList<int> order{int(SourceKind::Ticker), int(SourceKind::Subtitles), int(SourceKind::Text),
+    const QList<int> order{int(SourceKind::Ticker), int(SourceKind::Subtitles), int(SourceKind::Subtitles),
                            int(SourceKind::AudienceOverlay), int(SourceKind::Clock)};
     QCOMPARE(kinds(), order);
     QCOMPARE(w->engine()->overlayCompositor.scene().sources.size(), order.size());
@@ -327,13 +324,12 @@ void TestMainWindowScreens::subtitlesCaptionsAndAudienceJoinTheOverlay()
     ticker.visible = true;
     w->overlays()->setTicker(ticker);
     const SubtitleLook look = SubtitleLook::parse(w->overlays()->overlayScene().sources[1].path);
-    QVERIFY(qAbs(look.distancePct - 15.5) < 1e-9);
-    QCOMPARE(look.style, 1);
-    QCOMPARE(look.sizePct, 6.0);
+    QVERIFY(qAbs(look.edgePercent - 15.5) < 1e-9);
+    QCOMPARE(look.design, 1);
+    QCOMPARE(look.sizePercent, 6.0);
     QCOMPARE(look.color, QColor(Qt::yellow));
 
-    caption.visible = false;
-    captions->setOverlaySource(caption);
+    captions->clearAir();
     panel->setOnAir(false);
     QCOMPARE(kinds(), (QList<int>{int(SourceKind::Ticker), int(SourceKind::AudienceOverlay), int(SourceKind::Clock)}));
 }
