@@ -168,6 +168,10 @@ signals:
     // Every half second while a scene records, and once when one stops:
     // the REC indicators refresh.
     void sceneRecordingsTicked();
+    // The programme recording started, and stopped with its files closed;
+    // both name its first file.
+    void recordingStarted(const QString &firstFile);
+    void recordingStopped(const QString &firstFile);
 
 private:
     void onRecordingEncoderState(StreamEncoder *sender, StreamEncoder::State state, const QString &detail);

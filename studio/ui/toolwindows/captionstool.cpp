@@ -24,5 +24,12 @@ ToolWindowInfo captionsToolWindow()
         auto *hub = new CaptionHub(services.database, services.audio, services.windowParent);
         return new CaptionsWindow(hub, services.windowParent);
     };
+    // Lit while recognition runs or captions are on the picture.
+    w.lamp.keyName = "captionsKey";
+    w.lamp.onAir = [](const QWidget *window) {
+        const auto *captions = qobject_cast<const CaptionsWindow *>(window);
+        const CaptionHub *hub = captions ? captions->hub() : nullptr;
+        return hub && (hub->isRunning() || hub->overlaySource().visible);
+    };
     return w;
 }

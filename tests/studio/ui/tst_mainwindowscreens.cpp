@@ -10,6 +10,7 @@
 #include "studio/graphics/subtitlespanel.h"
 #include "studio/graphics/titleswindow.h"
 #include "studio/model/studiocontext.h"
+#include "studio/ui/captionsarea.h"
 #include "studio/ui/effectsdialog.h"
 #include "studio/ui/graphicsarea.h"
 #include "studio/ui/mainwindow.h"
@@ -71,6 +72,7 @@ private slots:
     void clockFlagsStoredAndShown();
     void liveWindowClockReachesTheOverlay();
     void subtitlesCaptionsAndAudienceJoinTheOverlay();
+    void storedSubtitlesReachTheScenes();
     void overlayDialogMovesAndDeletes();
     void overlayDialogAddsAndEdits();
     void sceneTickerBecomesTheMainTicker();
@@ -332,6 +334,45 @@ void TestMainWindowScreens::subtitlesCaptionsAndAudienceJoinTheOverlay()
     captions->clearAir();
     panel->setOnAir(false);
     QCOMPARE(kinds(), (QList<int>{int(SourceKind::Ticker), int(SourceKind::AudienceOverlay), int(SourceKind::Clock)}));
+}
+
+// The panel's stored document makes a cue current; every Subtitles layer of
+// the scenes draws it, the panel follows the scenes' video layers and the
+// captions on the picture come from the hub.
+void TestMainWindowScreens::storedSubtitlesReachTheScenes()
+{
+    Studio s(1);
+    Source video;
+    video.kind = int(SourceKind::VideoFile);
+    video.name = QStringLiteral("Film");
+    video.path = QStringLiteral("/nowhere/film.mp4");
+    video.visible = false;
+    s.db.addSource(s.ids.at(0), video);
+    const QJsonObject subtitles{{"text", "One\nTwo\nThree"}, {"current", 1}, {"style", "sub|2|6|bottom|7|#ffffff"}};
+    s.db.setSetting(QStringLiteral("titles/main"),
+                    QJsonDocument(QJsonObject{{"subtitles", subtitles}}).toJson(QJsonDocument::Compact));
+    auto w = s.window();
+    SubtitlesPanel *panel = w->graphics()->titlesWindow()->subtitlesPanel();
+    QCOMPARE(panel->current(), 1);
+    const std::shared_ptr<const CompositorTables> tables = w->engine()->programCompositor.tables();
+    QVERIFY(tables);
+    QCOMPARE(tables->subtitleLine, QStringLiteral("Two"));
+    QVERIFY(tables->hooks.paintSubtitle);
+    QCOMPARE(panel->look().design, 2);
+    w->graphics()->titlesWindow()->showSubtitlesPage();
+    w->graphics()->titlesWindow()->show(); // showing the panel lists the scenes' videos
+    auto *videoBox = panel->findChildren<QComboBox *>().at(1);
+    QCOMPARE(videoBox->count(), 1);
+    QCOMPARE(videoBox->itemText(0), QStringLiteral("S1 \u203A Film"));
+
+    auto *captions = w->findChild<CaptionHub *>();
+    QVERIFY(captions);
+    captions->addLine(QStringLiteral("live caption"));
+    bool shown = false;
+    for (const Source &layer : w->overlays()->overlayScene().sources)
+        shown = shown || (layer.id == CaptionHub::kOverlayId && layer.text == QLatin1String("live caption"));
+    QVERIFY(shown);
+    QVERIFY(w->captions()->indicatorOn());
 }
 
 void TestMainWindowScreens::overlayDialogMovesAndDeletes()
