@@ -14,6 +14,9 @@ class QPainter;
 // is as it was afterwards. Keeps no state: the compositor calls it on the
 // frame thread while the windows call it on theirs.
 void paintSubtitle(QPainter &painter, const QRectF &rect, const QString &text, const SubtitleLook &look);
+// The same drawing made afresh every time; paintSubtitle puts down a kept
+// picture of it while the same subtitle stays on the picture.
+void paintSubtitleDirectly(QPainter &painter, const QRectF &rect, const QString &text, const SubtitleLook &look);
 
 // The font of a look for a rectangle of that height.
 QFont subtitleFont(const SubtitleLook &look, double rectHeight);

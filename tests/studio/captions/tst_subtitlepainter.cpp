@@ -215,6 +215,54 @@ private slots:
         QCOMPARE(lines.join(QLatin1Char(' ')), words);
     }
 
+    // The kept picture of a subtitle lands exactly where and as the drawing would.
+    void keptPictureMatchesTheDrawing_data()
+    {
+        QTest::addColumn<int>("design");
+        QTest::addColumn<QRectF>("rect");
+        for (int d = 0; d < SubtitleLook::kDesigns; ++d) {
+            QTest::addRow("design %d", d) << d << QRectF(0, 0, 960, 540);
+            QTest::addRow("design %d, a rectangle off the grid", d) << d << QRectF(10.25, 20.5, 700.5, 400.75);
+        }
+    }
+    void keptPictureMatchesTheDrawing()
+    {
+        QFETCH(int, design);
+        QFETCH(QRectF, rect);
+        SubtitleLook l = look(design, design == 3);
+        l.color = QColor(30, 200, 120);
+        const QString text = QStringLiteral("Kept pictures\nand a second, longer line of words");
+        auto draw = [&](bool kept, int times) {
+            QImage image(960, 540, QImage::Format_ARGB32_Premultiplied);
+            image.fill(QColor(40, 60, 80));
+            QPainter p(&image);
+            for (int i = 0; i < times; ++i)
+                kept ? paintSubtitle(p, rect, text, l) : paintSubtitleDirectly(p, rect, text, l);
+            return image;
+        };
+        const QImage direct = draw(false, 1);
+        const QImage first = draw(true, 1);  // drawn and kept
+        const QImage again = draw(true, 1);  // the kept picture
+        QCOMPARE(first, again);
+        int worst = 0;
+        for (int y = 0; y < direct.height(); ++y)
+            for (int x = 0; x < direct.width(); ++x) {
+                const QRgb a = direct.pixel(x, y);
+                const QRgb b = again.pixel(x, y);
+                worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                  std::abs(qBlue(a) - qBlue(b))});
+            }
+        QVERIFY2(worst <= 2, qPrintable(QString::number(worst)));
+        // A painter that scales draws afresh.
+        QImage scaled(480, 270, QImage::Format_ARGB32_Premultiplied);
+        scaled.fill(Qt::transparent);
+        QPainter p(&scaled);
+        p.scale(0.5, 0.5);
+        paintSubtitle(p, rect, text, l);
+        p.end();
+        QVERIFY(inkedRows(scaled).first >= 0);
+    }
+
     void painterStateKept()
     {
         QImage image(320, 180, QImage::Format_ARGB32_Premultiplied);
