@@ -155,7 +155,7 @@ SubtitlesPanel::SubtitlesPanel(QWidget *parent)
     auto *beginning = plainButton(tr("From the beginning"), timing);
     connect(beginning, &QPushButton::clicked, this, &SubtitlesPanel::fromTheBeginning);
     m_clockLabel = new QLabel(QStringLiteral("00:00:00"), timing);
-    m_clockLabel->setStyleSheet(QStringLiteral("font-family: Bahnschrift, Consolas; font-size: 16px;"));
+    m_clockLabel->setStyleSheet(QStringLiteral("font-family: Bahnschrift, Consolas, 'DejaVu Sans'; font-size: 16px;"));
     clockRow->addWidget(m_startButton);
     clockRow->addWidget(beginning);
     clockRow->addWidget(m_clockLabel);
