@@ -5,6 +5,7 @@
 #include "studio/captions/captionhub.h"
 #include "studio/captions/captionswindow.h"
 #include "studio/model/studioclock.h"
+#include "studio/ui/toolwindows/builtintoolwindows.h"
 
 #include <QDir>
 #include <QFile>
@@ -62,6 +63,15 @@ private slots:
         QVERIFY(!area.indicatorOn());
         hub.addLine(QStringLiteral("on the picture"));
         QVERIFY(area.indicatorOn());
+        // The captions key's lamp tells the same.
+        registerBuiltinToolWindows();
+        const ToolWindowInfo *info = ToolWindows::byName(QStringLiteral("captions"));
+        QVERIFY(info && info->lamp.onAir);
+        QCOMPARE(QString::fromLatin1(info->lamp.keyName), QStringLiteral("captionsKey"));
+        CaptionsWindow window(&hub);
+        QVERIFY(info->lamp.onAir(&window));
+        hub.clearAir();
+        QVERIFY(!info->lamp.onAir(&window));
         CaptionsArea none({nullptr, nullptr}, {});
         none.recordingStarted(QStringLiteral("/x.mp4"));
         none.takeLevels({});
