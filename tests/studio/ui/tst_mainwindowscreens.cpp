@@ -373,6 +373,13 @@ void TestMainWindowScreens::storedSubtitlesReachTheScenes()
         shown = shown || (layer.id == CaptionHub::kOverlayId && layer.text == QLatin1String("live caption"));
     QVERIFY(shown);
     QVERIFY(w->captions()->indicatorOn());
+    // The overlay's picture carries the caption's letters, drawn in the hub's look.
+    const QImage overlay = w->engine()->overlayCompositor.render(QSize(960, 540), 0);
+    int letters = 0;
+    for (int y = 270; y < 540; ++y)
+        for (int x = 0; x < 960; ++x)
+            letters += overlay.pixelColor(x, y) == QColor(Qt::white);
+    QVERIFY2(letters > 200, qPrintable(QString::number(letters)));
 }
 
 void TestMainWindowScreens::overlayDialogMovesAndDeletes()
