@@ -8,6 +8,7 @@
 #include "studio/ui/recordingsarea.h"
 #include "studio/ui/scenestatearea.h"
 #include "studio/ui/settingsarea.h"
+#include "tests/studio/captions/captionpeer.h"
 #include "tests/support/studiolayers.h"
 #include "tests/support/tempdatadir.h"
 
@@ -90,6 +91,46 @@ private slots:
             for (int x = 0; x < picture.width(); ++x)
                 light += qGray(picture.pixel(x, y)) > 200;
         QVERIFY2(light > 100, qPrintable(QString::number(light)));
+    }
+
+    // Speech played on Program by a sound file is heard by the recognition
+    // peer, goes on air in English and comes back in Spanish as the second
+    // open caption.
+    void speechOnProgramBecomesCaptions()
+    {
+        CaptionPeer peer;
+        if (!peer.running())
+            QSKIP("the captions' peers did not start");
+        testsupport::TempDataDir dir;
+        const QString speech = dir.filePath(QStringLiteral("speech.wav"));
+        if (QProcess::execute(QStringLiteral("espeak-ng"), {"-s", "140", "-w", speech, "good morning"}) != 0)
+            QSKIP("espeak-ng is not installed");
+        qputenv("JORV_TRANSLATION_URL", peer.url(QStringLiteral("/tr/apertium/v1/messages")).toUtf8());
+        Database db;
+        QVERIFY(db.open(dir.subdir(QStringLiteral("data")), nullptr));
+        const qint64 scene = db.addScene(QStringLiteral("Talk"));
+        db.addSource(scene, testsupport::solidLayer(QColor(60, 60, 60)));
+        db.addSource(scene, testsupport::namedLayer(SourceKind::SoundFile, QStringLiteral("Voice"), speech));
+        db.setSetting(QStringLiteral("captions/settings"),
+                      QJsonDocument(QJsonObject{{"tracks", QJsonArray{QJsonObject{{"language", "English"}, {"code", "en"}},
+                                                                      QJsonObject{{"language", "Español"}, {"code", "es"}}}},
+                                                {"air", 0},
+                                                {"air2", 1},
+                                                {"claudeKey", "test-key"},
+                                                {"asr", QJsonObject{{"address", peer.url("/asr/sphinx")}, {"chunk", 2}}}})
+                          .toJson(QJsonDocument::Compact));
+        MainWindow w(&db);
+        w.sceneState()->selectRow(0);
+        CaptionHub *hub = w.captions()->hub();
+        hub->start();
+        QVERIFY(hub->isRunning());
+        QVERIFY(QTest::qWaitFor([&] { return !hub->lines().isEmpty(); }, 30000));
+        QVERIFY(QTest::qWaitFor([&] { return !hub->tracks().at(1).text.isEmpty(); }, 30000));
+        const CaptionLine line = hub->lines().constFirst();
+        qInfo() << "heard:" << line.texts;
+        QVERIFY(!line.texts.at(0).isEmpty());
+        QCOMPARE(hub->overlaySource().text.count(QLatin1Char('\n')), 1);
+        hub->stop();
     }
 };
 
