@@ -41,8 +41,11 @@ private slots:
         hub.addLine(QStringLiteral("spoken, not the YouTube track"));
         QVERIFY(waitUntil([&] { return hub.youTubeStatus() == QLatin1String("Sending"); }));
         QTest::qWait(200);
-        const QJsonArray taken = m_peer.requests();
+        // Posts are not queued behind each other: they may arrive in either order.
+        QJsonArray taken = m_peer.requests();
         QCOMPARE(taken.size(), 2);
+        if (taken.at(0).toObject().value("path").toString() > taken.at(1).toObject().value("path").toString())
+            taken = QJsonArray{taken.at(1), taken.at(0)};
         QCOMPARE(taken.at(0).toObject().value("path").toString(), first);
         QCOMPARE(taken.at(1).toObject().value("path").toString(), second);
         QCOMPARE(taken.at(0).toObject().value("headers").toObject().value("content-type").toString(),
