@@ -46,7 +46,8 @@ void CaptionHub::sendToYouTube(const QString &text)
     if (address.isEmpty())
         return;
     const quint32 seq = m_youTubeSeq++;
-    const QString url = address + (address.contains(QLatin1Char('?')) ? QStringLiteral("&seq=%1") : QStringLiteral("?seq=%1")).arg(seq);
+    const QString url =
+        address + (address.contains(QLatin1Char('?')) ? QStringLiteral("&seq=%1") : QStringLiteral("?seq=%1")).arg(seq);
     QNetworkRequest request{QUrl(url)};
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("text/plain; charset=utf-8"));
     request.setTransferTimeout(kYouTubeTimeoutMs);

@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr int kMixRate = 48;           // frames per ms
+constexpr int kMixRate = 48;              // frames per ms
 constexpr qint64 kMaxPartFrames = 960000; // 20 s
 constexpr unsigned kPartRate = 16000;
 constexpr float kSilence = 0.02f;

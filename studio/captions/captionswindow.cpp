@@ -40,7 +40,10 @@ QString lineTime(qint64 ms)
 {
     const qint64 s = ms / 1000;
     const QLatin1Char zero('0');
-    return QStringLiteral("%1:%2:%3").arg(s / 3600, 2, 10, zero).arg((s / 60) % 60, 2, 10, zero).arg(s % 60, 2, 10, zero);
+    return QStringLiteral("%1:%2:%3")
+        .arg(s / 3600, 2, 10, zero)
+        .arg((s / 60) % 60, 2, 10, zero)
+        .arg(s % 60, 2, 10, zero);
 }
 
 } // namespace
@@ -60,9 +63,9 @@ CaptionsWindow::CaptionsWindow(CaptionHub *hub, QWidget *parent)
     };
     askLanguage = [this] {
         bool ok = false;
-        const QString text = QInputDialog::getText(this, tr("Add a language"),
-                                                   tr("Language and its code, for example: Français, fr"),
-                                                   QLineEdit::Normal, QString(), &ok);
+        const QString text =
+            QInputDialog::getText(this, tr("Add a language"), tr("Language and its code, for example: Français, fr"),
+                                  QLineEdit::Normal, QString(), &ok);
         return ok ? text : QString();
     };
     warn = [this](const QString &text) { QMessageBox::warning(this, windowTitle(), text, QMessageBox::Ok); };
@@ -478,7 +481,8 @@ void CaptionsWindow::refreshLines()
             if (!line.texts.at(t).isEmpty())
                 texts.append(QStringLiteral("[%1] %2").arg(tracks.at(t).code, line.texts.at(t)));
         const QString speaker = line.speaker.isEmpty() ? QString() : line.speaker + QStringLiteral(" — ");
-        m_lines->addItem(QStringLiteral("%1  %2%3").arg(lineTime(line.start), speaker, texts.join(QStringLiteral("   "))));
+        m_lines->addItem(
+            QStringLiteral("%1  %2%3").arg(lineTime(line.start), speaker, texts.join(QStringLiteral("   "))));
     }
     m_lines->scrollToBottom();
 }

@@ -87,10 +87,10 @@ void CaptionHub::translate(const QString &text, qint64 generation)
         {QStringLiteral("fallbacks"), QStringLiteral("default")},
         {QStringLiteral("system"), QString::fromLatin1(kSystemText).arg(spoken.name, spoken.code)},
         {QStringLiteral("messages"),
-         QJsonArray{QJsonObject{
-             {QStringLiteral("role"), QStringLiteral("user")},
-             {QStringLiteral("content"),
-              QStringLiteral("Languages: %1\nCaption: %2").arg(wanted.join(QStringLiteral(", ")), text)}}}},
+         QJsonArray{
+             QJsonObject{{QStringLiteral("role"), QStringLiteral("user")},
+                         {QStringLiteral("content"),
+                          QStringLiteral("Languages: %1\nCaption: %2").arg(wanted.join(QStringLiteral(", ")), text)}}}},
     };
     QNetworkReply *reply = m_network->post(request, QJsonDocument(body).toJson(QJsonDocument::Compact));
     connect(reply, &QNetworkReply::finished, this,

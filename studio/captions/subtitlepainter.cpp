@@ -4,8 +4,8 @@
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QLinearGradient>
-#include <QPainter>
 #include <QMutex>
+#include <QPainter>
 #include <QPainterPath>
 
 #include <algorithm>
@@ -114,7 +114,8 @@ bool layOut(const QRectF &rect, const QString &text, const SubtitleLook &look, L
 QRectF inkBounds(const QRectF &rect, const Layout &l)
 {
     const double margin = std::max({kBoxPadding * l.fontHeight, std::max(kOutlineWidth * l.fontHeight, kMinOutline),
-                                    3 * kShadowStep * l.fontHeight}) + 2;
+                                    3 * kShadowStep * l.fontHeight})
+        + 2;
     QRectF bounds;
     for (int i = 0; i < l.lines.size(); ++i) {
         const double w = l.widths.at(i);
@@ -122,8 +123,7 @@ QRectF inkBounds(const QRectF &rect, const Layout &l)
                          l.lineHeight + 2 * margin);
     }
     if (l.design == Design::Band)
-        bounds |= QRectF(rect.left(), l.y0 - 0.25 * l.lineHeight, rect.width(),
-                         (l.lines.size() + 0.5) * l.lineHeight);
+        bounds |= QRectF(rect.left(), l.y0 - 0.25 * l.lineHeight, rect.width(), (l.lines.size() + 0.5) * l.lineHeight);
     return bounds;
 }
 

@@ -14,8 +14,8 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLinearGradient>
 #include <QLineEdit>
+#include <QLinearGradient>
 #include <QListWidget>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -244,8 +244,9 @@ void SubtitlesPanel::updateOnAir()
 {
     QString text;
     if (!m_cleared)
-        text = !m_typed.isEmpty() ? m_typed
-                                  : (m_current >= 0 && m_current < m_cues.size() ? m_cues.at(m_current).text : QString());
+        text = !m_typed.isEmpty()
+            ? m_typed
+            : (m_current >= 0 && m_current < m_cues.size() ? m_cues.at(m_current).text : QString());
     m_source.text = text;
     m_source.path = m_look.key();
     m_source.visible = m_onAir && !text.isEmpty();
@@ -503,9 +504,9 @@ void SubtitlesPanel::refreshPreview()
 {
     const QString name = m_look.color.name(QColor::HexRgb);
     m_colorButton->setText(name.toUpper());
-    m_colorButton->setStyleSheet(QStringLiteral("background-color: %1; color: %2;")
-                                     .arg(name, m_look.color.lightness() > 128 ? QStringLiteral("black")
-                                                                                : QStringLiteral("white")));
+    m_colorButton->setStyleSheet(
+        QStringLiteral("background-color: %1; color: %2;")
+            .arg(name, m_look.color.lightness() > 128 ? QStringLiteral("black") : QStringLiteral("white")));
     QImage picture(m_preview->size(), QImage::Format_ARGB32_Premultiplied);
     QPainter p(&picture);
     QLinearGradient sky(0, 0, 0, picture.height());
@@ -529,12 +530,9 @@ void SubtitlesPanel::refreshOnAirButton()
 
 QJsonObject SubtitlesPanel::toJson() const
 {
-    return {{QStringLiteral("text"), m_text},
-            {QStringLiteral("file"), m_fileName},
-            {QStringLiteral("mode"), int(mode())},
-            {QStringLiteral("video"), m_videoSource},
-            {QStringLiteral("shift"), shift()},
-            {QStringLiteral("style"), m_look.key()},
+    return {{QStringLiteral("text"), m_text},      {QStringLiteral("file"), m_fileName},
+            {QStringLiteral("mode"), int(mode())}, {QStringLiteral("video"), m_videoSource},
+            {QStringLiteral("shift"), shift()},    {QStringLiteral("style"), m_look.key()},
             {QStringLiteral("current"), m_current}};
 }
 

@@ -8,10 +8,10 @@
 // sources, in settings and in the subtitles panel's state.
 struct SubtitleLook
 {
-    int design = 0;          // 0..4, the drawings named by subtitleLookName
-    double sizePercent = 5;  // letter height, per cent of the rectangle's height, 2..12
-    bool top = false;        // the block sits at the top edge, else at the bottom
-    double edgePercent = 7;  // distance from that edge, per cent of the height, 0..70
+    int design = 0;           // 0..4, the drawings named by subtitleLookName
+    double sizePercent = 5;   // letter height, per cent of the rectangle's height, 2..12
+    bool top = false;         // the block sits at the top edge, else at the bottom
+    double edgePercent = 7;   // distance from that edge, per cent of the height, 0..70
     QColor color = Qt::white; // design 4 draws its own yellow
 
     static constexpr int kDesigns = 5;

@@ -21,8 +21,11 @@ private slots:
         QTest::addColumn<QString>("address");
         QTest::addColumn<QString>("first");
         QTest::addColumn<QString>("second");
-        QTest::newRow("no query") << "/yt/ok" << "/yt/ok?seq=1" << "/yt/ok?seq=2";
-        QTest::newRow("a query") << "/yt/ok?cid=stream-key" << "/yt/ok?cid=stream-key&seq=1"
+        QTest::newRow("no query") << "/yt/ok"
+                                  << "/yt/ok?seq=1"
+                                  << "/yt/ok?seq=2";
+        QTest::newRow("a query") << "/yt/ok?cid=stream-key"
+                                 << "/yt/ok?cid=stream-key&seq=1"
                                  << "/yt/ok?cid=stream-key&seq=2";
     }
     void posts()
@@ -37,7 +40,7 @@ private slots:
         hub.addTrackLine(1, QStringLiteral("first caption"));
         hub.addTrackLine(1, QStringLiteral("first caption")); // the same text posts once
         hub.setTrackText(1, QStringLiteral("two\nlines"), hub.generation() + 1);
-        hub.clearAir();                                       // an empty text posts nothing
+        hub.clearAir(); // an empty text posts nothing
         hub.addLine(QStringLiteral("spoken, not the YouTube track"));
         QVERIFY(waitUntil([&] { return hub.youTubeStatus() == QLatin1String("Sending"); }));
         QTest::qWait(200);
@@ -89,7 +92,8 @@ private slots:
         QVERIFY(!hub.youTubeStatus().contains(QStringLiteral("secret")));
         hub.editSettings().youTube = QStringLiteral("http://127.0.0.1:9/cc?cid=stream-secret");
         hub.addLine(QStringLiteral("nobody listens"));
-        QVERIFY(waitUntil([&] { return hub.youTubeStatus() != QLatin1String("YouTube did not take it: HTTP 403 Forbidden"); }));
+        QVERIFY(waitUntil(
+            [&] { return hub.youTubeStatus() != QLatin1String("YouTube did not take it: HTTP 403 Forbidden"); }));
         QVERIFY(hub.youTubeStatus().startsWith(QStringLiteral("YouTube did not take it: ")));
         QVERIFY(!hub.youTubeStatus().contains(QStringLiteral("secret")));
         QVERIFY(!hub.youTubeStatus().contains(QStringLiteral("127.0.0.1")));

@@ -32,7 +32,11 @@ QString write(const QTemporaryDir &dir, const QString &name, const QByteArray &b
 
 struct Clocked
 {
-    explicit Clocked(AudioCapture *audio = nullptr) : hub(nullptr, audio) { hub.setClock(clock); }
+    explicit Clocked(AudioCapture *audio = nullptr)
+        : hub(nullptr, audio)
+    {
+        hub.setClock(clock);
+    }
     void advance(qint64 ms) { clock->advance(ms); }
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
     CaptionHub hub;
@@ -118,9 +122,11 @@ private slots:
         const QString video = dir.filePath(QStringLiteral("show.mp4"));
         log.taken();
         c.hub.writeTranscripts(video);
-        QCOMPARE(readAll(dir.filePath("show.hy.srt")), QStringLiteral("1\n00:00:02,000 --> 00:00:03,500\nBen: during\n\n"));
+        QCOMPARE(readAll(dir.filePath("show.hy.srt")),
+                 QStringLiteral("1\n00:00:02,000 --> 00:00:03,500\nBen: during\n\n"));
         QCOMPARE(readAll(dir.filePath("show.transcript.txt")), QStringLiteral("[00:00:02] Ben: during\n"));
-        QCOMPARE(readAll(dir.filePath("show.pt_br.srt")), QStringLiteral("1\n00:00:02,000 --> 00:00:03,500\ndurante\n\n"));
+        QCOMPARE(readAll(dir.filePath("show.pt_br.srt")),
+                 QStringLiteral("1\n00:00:02,000 --> 00:00:03,500\ndurante\n\n"));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), 3);
         QCOMPARE(c.hub.transcriptStart(), -1);
         QVERIFY(log.taken().isEmpty());
@@ -149,10 +155,14 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("start");
-        QTest::newRow("x.SRT") << "x.SRT" << "1\n00:00:00,000";
-        QTest::newRow("x.vtt") << "x.vtt" << "WEBVTT\n\n00:00:00.000";
-        QTest::newRow("x.txt") << "x.txt" << "[00:00:00] hello";
-        QTest::newRow("x.doc") << "x.doc" << "[00:00:00] hello";
+        QTest::newRow("x.SRT") << "x.SRT"
+                               << "1\n00:00:00,000";
+        QTest::newRow("x.vtt") << "x.vtt"
+                               << "WEBVTT\n\n00:00:00.000";
+        QTest::newRow("x.txt") << "x.txt"
+                               << "[00:00:00] hello";
+        QTest::newRow("x.doc") << "x.doc"
+                               << "[00:00:00] hello";
     }
     void saveByName()
     {
@@ -300,8 +310,9 @@ private slots:
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), 1);
         // ffprobe reads it as 3 s of 48 kHz stereo.
         QProcess probe;
-        probe.start(QStringLiteral("ffprobe"), {"-v", "error", "-show_entries", "stream=sample_rate,channels,duration",
-                                                "-of", "default=nw=1", wav.fileName()});
+        probe.start(QStringLiteral("ffprobe"),
+                    {"-v", "error", "-show_entries", "stream=sample_rate,channels,duration", "-of", "default=nw=1",
+                     wav.fileName()});
         if (probe.waitForFinished(20000) && probe.exitCode() == 0) {
             const QString out = QString::fromUtf8(probe.readAllStandardOutput());
             QVERIFY2(out.contains(QStringLiteral("sample_rate=48000")) && out.contains(QStringLiteral("channels=2"))

@@ -39,9 +39,10 @@ struct Hub
 
 QJsonObject threeTracks()
 {
-    return {{"tracks", QJsonArray{QJsonObject{{"language", "English"}, {"code", "en"}, {"translate", true}},
-                                  QJsonObject{{"language", "Español"}, {"code", "es"}},
-                                  QJsonObject{{"language", "Français"}, {"code", "fr"}}}}};
+    return {{"tracks",
+             QJsonArray{QJsonObject{{"language", "English"}, {"code", "en"}, {"translate", true}},
+                        QJsonObject{{"language", "Español"}, {"code", "es"}},
+                        QJsonObject{{"language", "Français"}, {"code", "fr"}}}}};
 }
 
 } // namespace
@@ -139,7 +140,8 @@ private slots:
         MemorySettings settings;
         settings.values.insert(kKey, QByteArray("[1, 2"));
         CaptionHub hub(&settings, nullptr);
-        QCOMPARE(settings.values.value(QStringLiteral("captions/settings-unreadable")).toByteArray(), QByteArray("[1, 2"));
+        QCOMPARE(settings.values.value(QStringLiteral("captions/settings-unreadable")).toByteArray(),
+                 QByteArray("[1, 2"));
         const QStringList lines = log.taken();
         QCOMPARE(lines.size(), 1);
         QVERIFY(lines.first().startsWith(QStringLiteral("1 Captions: ")));
@@ -325,9 +327,10 @@ private slots:
         AudioCapture audio;
         Hub h(QJsonObject{{"asr", QJsonObject{{"address", "http://127.0.0.1:9/"}}}}, &audio);
         h->editSettings().speakers = {{"microphone", " Anna "},
-                                      {"input:1", QString(QTest::currentDataTag()) == "blank name never wins"
-                                                      ? QStringLiteral("  ")
-                                                      : QStringLiteral("Ben")}};
+                                      {"input:1",
+                                       QString(QTest::currentDataTag()) == "blank name never wins"
+                                           ? QStringLiteral("  ")
+                                           : QStringLiteral("Ben")}};
         // Levels count only while recognition runs.
         h->takeLevels({{"microphone", 1.0f}});
         QVERIFY(h->currentSpeaker().isEmpty());
@@ -361,8 +364,8 @@ private slots:
         look.design = 3;
         h->setStyle(look);
         QCOMPARE(h->overlaySource().path, look.key());
-        QCOMPARE(h->liveState(), (QJsonObject{{"English", "Anna: hello"}, {"Español", "hola"}, {"Français", ""},
-                                              {"speaker", "Anna"}}));
+        QCOMPARE(h->liveState(),
+                 (QJsonObject{{"English", "Anna: hello"}, {"Español", "hola"}, {"Français", ""}, {"speaker", "Anna"}}));
         h->addTrack(QStringLiteral("Español"), QStringLiteral("es2"));
         h->addTrackLine(3, QStringLiteral("later"));
         QCOMPARE(h->captionsJson().value("Español").toString(), QStringLiteral("later"));

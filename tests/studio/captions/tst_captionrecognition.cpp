@@ -124,9 +124,15 @@ private slots:
         QTest::addColumn<QString>("code");
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("language");
-        QTest::newRow("hy, no key") << "hy" << "" << "hy";
-        QTest::newRow("pt-br, a key") << "pt-br" << " secret " << "pt";
-        QTest::newRow("one letter") << "x" << "" << "";
+        QTest::newRow("hy, no key") << "hy"
+                                    << ""
+                                    << "hy";
+        QTest::newRow("pt-br, a key") << "pt-br"
+                                      << " secret "
+                                      << "pt";
+        QTest::newRow("one letter") << "x"
+                                    << ""
+                                    << "";
     }
     void firstPart()
     {
@@ -183,11 +189,18 @@ private slots:
         QTest::addColumn<QString>("mode");
         QTest::addColumn<QString>("line");
         QTest::addColumn<QString>("status");
-        QTest::newRow("plain text") << "/asr/plain" << "plain words" << "Listening";
-        QTest::newRow("empty object") << "/asr/empty" << "" << "Listening";
-        QTest::newRow("401 with a message") << "/asr/401" << ""
+        QTest::newRow("plain text") << "/asr/plain"
+                                    << "plain words"
+                                    << "Listening";
+        QTest::newRow("empty object") << "/asr/empty"
+                                      << ""
+                                      << "Listening";
+        QTest::newRow("401 with a message") << "/asr/401"
+                                            << ""
                                             << "Speech recognition failed: Incorrect API key provided";
-        QTest::newRow("nobody there") << "/nothing-here" << "" << "Speech recognition failed: ";
+        QTest::newRow("nobody there") << "/nothing-here"
+                                      << ""
+                                      << "Speech recognition failed: ";
     }
     void replies()
     {

@@ -14,8 +14,8 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QTableWidget>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTest>
 
 using testsupport::MemorySettings;
@@ -31,7 +31,8 @@ struct Window
     }
     QJsonObject saved() const
     {
-        return QJsonDocument::fromJson(settings.values.value(QStringLiteral("captions/settings")).toByteArray()).object();
+        return QJsonDocument::fromJson(settings.values.value(QStringLiteral("captions/settings")).toByteArray())
+            .object();
     }
     int writes() const { return settings.writes.value(QStringLiteral("captions/settings")); }
     QListWidget *lines() { return window->findChild<QListWidget *>(QStringLiteral("captionsLines")); }
@@ -173,11 +174,21 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("code");
-        QTest::newRow("a name") << "Français" << "Français" << "fr";
-        QTest::newRow("name and code") << "Deutsch, DE" << "Deutsch" << "de";
-        QTest::newRow("a third part") << "Español, es, x" << "Español" << "es";
-        QTest::newRow("only a code") << ", x" << "x" << "x";
-        QTest::newRow("spaces") << "   " << "" << "";
+        QTest::newRow("a name") << "Français"
+                                << "Français"
+                                << "fr";
+        QTest::newRow("name and code") << "Deutsch, DE"
+                                       << "Deutsch"
+                                       << "de";
+        QTest::newRow("a third part") << "Español, es, x"
+                                      << "Español"
+                                      << "es";
+        QTest::newRow("only a code") << ", x"
+                                     << "x"
+                                     << "x";
+        QTest::newRow("spaces") << "   "
+                                << ""
+                                << "";
     }
     void addLanguages()
     {
@@ -242,7 +253,8 @@ private slots:
         w.edit("captionsClaudeKey")->setText(QStringLiteral(" claude "));
         QCOMPARE(w.writes(), before);
         QCOMPARE(w.hub.settings().model, QStringLiteral("whisper-1"));
-        QVERIFY(w.edit("captionsKey")->echoMode() == QLineEdit::Password && w.edit("captionsClaudeKey")->echoMode() == QLineEdit::Password);
+        QVERIFY(w.edit("captionsKey")->echoMode() == QLineEdit::Password
+                && w.edit("captionsClaudeKey")->echoMode() == QLineEdit::Password);
         emit address->editingFinished();
         QCOMPARE(w.writes(), before + 1);
         QCOMPARE(w.hub.settings().address, QStringLiteral("http://127.0.0.1:9/v1/audio/transcriptions"));
@@ -316,7 +328,8 @@ private slots:
         QCOMPARE(status->text(), QStringLiteral("Speech: Listening"));
         hub.editSettings().claudeKey.clear();
         hub.addLine(QStringLiteral("hello"));
-        QCOMPARE(status->text(), QStringLiteral("Speech: Listening   \u00B7   Translation: Enter the Claude API key to translate."));
+        QCOMPARE(status->text(),
+                 QStringLiteral("Speech: Listening   \u00B7   Translation: Enter the Claude API key to translate."));
         key->click();
         QVERIFY(!key->isChecked());
         QVERIFY(status->text().startsWith(QStringLiteral("Speech: Stopped")));

@@ -3,8 +3,8 @@
 #include "tests/studio/captions/captionpeer.h"
 #include "tests/support/loglines.h"
 
-#include <QJsonObject>
 #include <QFile>
+#include <QJsonObject>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -70,8 +70,8 @@ private slots:
         const QString spanish = t.hub.tracks().at(1).text;
         QVERIFY2(spanish.contains(QStringLiteral("casa"), Qt::CaseInsensitive), qPrintable(spanish));
         QCOMPARE(t.hub.tracks().at(2).text, QStringLiteral("[fr] Anna: the house is big"));
-        QCOMPARE(t.hub.lines().last().texts, (QStringList{"Anna: the house is big", spanish,
-                                                         "[fr] Anna: the house is big"}));
+        QCOMPARE(t.hub.lines().last().texts,
+                 (QStringList{"Anna: the house is big", spanish, "[fr] Anna: the house is big"}));
         QCOMPARE(t.hub.overlaySource().text, spanish + QStringLiteral("\n[fr] Anna: the house is big"));
         QCOMPARE(t.hub.translationStatus(), QStringLiteral("Translating"));
     }
@@ -110,12 +110,24 @@ private slots:
         QTest::addColumn<QString>("mode");
         QTest::addColumn<QString>("status");
         QTest::addColumn<QString>("french");
-        QTest::newRow("error object") << "error" << "Claude refused: max_tokens is too large" << "";
-        QTest::newRow("no connection") << "down" << "No connection: " << "";
-        QTest::newRow("refusal") << "refusal" << "Claude did not translate this line." << "";
-        QTest::newRow("no object") << "noobject" << "The translation could not be read." << "";
-        QTest::newRow("prose around the object") << "prose" << "Translating" << "[fr] the dog";
-        QTest::newRow("a code missing") << "missing" << "Translating" << "";
+        QTest::newRow("error object") << "error"
+                                      << "Claude refused: max_tokens is too large"
+                                      << "";
+        QTest::newRow("no connection") << "down"
+                                       << "No connection: "
+                                       << "";
+        QTest::newRow("refusal") << "refusal"
+                                 << "Claude did not translate this line."
+                                 << "";
+        QTest::newRow("no object") << "noobject"
+                                   << "The translation could not be read."
+                                   << "";
+        QTest::newRow("prose around the object") << "prose"
+                                                 << "Translating"
+                                                 << "[fr] the dog";
+        QTest::newRow("a code missing") << "missing"
+                                        << "Translating"
+                                        << "";
     }
     void replies()
     {

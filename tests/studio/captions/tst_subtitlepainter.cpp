@@ -129,7 +129,7 @@ private slots:
         QCOMPARE(subtitleFont(look(0), 1080).pixelSize(), 54);
         SubtitleLook l = look(2);
         l.sizePercent = 2.5;
-        QCOMPARE(subtitleFont(l, 100).pixelSize(), 6); // 2.5 rounds away from zero to 3, then 6
+        QCOMPARE(subtitleFont(l, 100).pixelSize(), 6);   // 2.5 rounds away from zero to 3, then 6
         QCOMPARE(subtitleFont(l, 1020).pixelSize(), 26); // 25.5 to 26
         QCOMPARE(subtitleFont(look(1), 1080).weight(), QFont::DemiBold);
         QCOMPARE(subtitleFont(look(4), 1080).weight(), QFont::Bold);
@@ -185,10 +185,9 @@ private slots:
         QTest::addColumn<QStringList>("lines");
         QTest::newRow("spaces collapse") << QStringLiteral("one    two") << 10000.0 << QStringList{"one two"};
         QTest::newRow("tabs stay in words") << QStringLiteral("a\tb c") << 10000.0 << QStringList{"a\tb c"};
-        QTest::newRow("an empty line vanishes") << QStringLiteral("one\n\ntwo") << 10000.0
-                                                << QStringList{"one", "two"};
-        QTest::newRow("long words stand whole") << QStringLiteral("a extraordinarily b") << 1.0
-                                                << QStringList{"a", "extraordinarily", "b"};
+        QTest::newRow("an empty line vanishes") << QStringLiteral("one\n\ntwo") << 10000.0 << QStringList{"one", "two"};
+        QTest::newRow("long words stand whole")
+            << QStringLiteral("a extraordinarily b") << 1.0 << QStringList{"a", "extraordinarily", "b"};
         QTest::newRow("only spaces") << QStringLiteral("   \n  ") << 100.0 << QStringList{};
     }
     void lineBreaking()
@@ -241,8 +240,8 @@ private slots:
             return image;
         };
         const QImage direct = draw(false, 1);
-        const QImage first = draw(true, 1);  // drawn and kept
-        const QImage again = draw(true, 1);  // the kept picture
+        const QImage first = draw(true, 1); // drawn and kept
+        const QImage again = draw(true, 1); // the kept picture
         QCOMPARE(first, again);
         int worst = 0;
         for (int y = 0; y < direct.height(); ++y)

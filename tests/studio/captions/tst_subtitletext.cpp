@@ -45,22 +45,22 @@ private slots:
                                                   "position:50%\nFirst\n\nNOTE a note\n\n00:03.000 --> "
                                                   "00:04.000\n<v Anna>Second</v>\n")
                                 << Cues{cue(1000, 2500, "First"), cue(3000, 4000, "Second")};
-        QTest::newRow("hours, short fractions") << QStringLiteral("1:02:03.4 --> 1:02:05,45\nx")
-                                                << Cues{cue(3723400, 3725450, "x")};
-        QTest::newRow("no fraction: plain text")
-            << QStringLiteral("1\n00:01 --> 00:02\nHello") << Cues{plain("1"), plain("00:01 --> 00:02"), plain("Hello")};
+        QTest::newRow("hours, short fractions")
+            << QStringLiteral("1:02:03.4 --> 1:02:05,45\nx") << Cues{cue(3723400, 3725450, "x")};
+        QTest::newRow("no fraction: plain text") << QStringLiteral("1\n00:01 --> 00:02\nHello")
+                                                 << Cues{plain("1"), plain("00:01 --> 00:02"), plain("Hello")};
         QTest::newRow("times without text make it timed")
             << QStringLiteral("00:00:01,000 --> 00:00:02,000\n\nstray words\n\n00:00:05,000 --> 00:00:06,000\nkept")
             << Cues{cue(5000, 6000, "kept")};
-        QTest::newRow("end before start") << QStringLiteral("00:00:05,000 --> 00:00:01,000\nback")
-                                          << Cues{cue(5000, 5000, "back")};
+        QTest::newRow("end before start")
+            << QStringLiteral("00:00:05,000 --> 00:00:01,000\nback") << Cues{cue(5000, 5000, "back")};
         QTest::newRow("sorted, ties in file order")
             << QStringLiteral("00:00:05,000 --> 00:00:06,000\nc\n\n00:00:01,000 --> 00:00:02,000\na\n\n"
                               "00:00:05,000 --> 00:00:07,000\nd\n\n00:00:03,000 --> 00:00:04,000\nb")
             << Cues{cue(1000, 2000, "a"), cue(3000, 4000, "b"), cue(5000, 6000, "c"), cue(5000, 7000, "d")};
-        QTest::newRow("time line beyond the third line") << QStringLiteral("a\nb\nc\n00:00:01,000 --> 00:00:02,000\nx")
-                                                         << Cues{plain("a"), plain("b"), plain("c"),
-                                                                 plain("00:00:01,000 --> 00:00:02,000"), plain("x")};
+        QTest::newRow("time line beyond the third line")
+            << QStringLiteral("a\nb\nc\n00:00:01,000 --> 00:00:02,000\nx")
+            << Cues{plain("a"), plain("b"), plain("c"), plain("00:00:01,000 --> 00:00:02,000"), plain("x")};
         QTest::newRow("three lines") << QStringLiteral("a\nb\nc") << Cues{plain("a"), plain("b"), plain("c")};
         QTest::newRow("paragraphs") << QStringLiteral("a\n\nb\nc") << Cues{plain("a"), plain("b\nc")};
         QTest::newRow("a word") << QStringLiteral("word") << Cues{plain("word")};
@@ -81,12 +81,18 @@ private slots:
     {
         QTest::addColumn<QString>("line");
         QTest::addColumn<QString>("clean");
-        QTest::newRow("tags") << "<font color=\"red\"><i>Hi</i></font>" << "Hi";
-        QTest::newRow("override") << "{\\an8}Top" << "Top";
-        QTest::newRow("braces without backslash") << "{kept}" << "{kept}";
-        QTest::newRow("entities in order") << "&amp;lt; &gt; a&nbsp;b" << "< > a b";
-        QTest::newRow("only tags") << "<b></b>" << "";
-        QTest::newRow("trimmed") << "  x  " << "x";
+        QTest::newRow("tags") << "<font color=\"red\"><i>Hi</i></font>"
+                              << "Hi";
+        QTest::newRow("override") << "{\\an8}Top"
+                                  << "Top";
+        QTest::newRow("braces without backslash") << "{kept}"
+                                                  << "{kept}";
+        QTest::newRow("entities in order") << "&amp;lt; &gt; a&nbsp;b"
+                                           << "< > a b";
+        QTest::newRow("only tags") << "<b></b>"
+                                   << "";
+        QTest::newRow("trimmed") << "  x  "
+                                 << "x";
     }
     void clean()
     {

@@ -13,8 +13,9 @@
 
 namespace {
 
-const QString kTimed = QStringLiteral("1\n00:00:01,000 --> 00:00:02,000\nOne\n\n2\n00:00:03,000 --> 00:00:04,000\nTwo\n\n"
-                                      "3\n00:00:05,000 --> 00:00:06,000\nThree\n");
+const QString kTimed =
+    QStringLiteral("1\n00:00:01,000 --> 00:00:02,000\nOne\n\n2\n00:00:03,000 --> 00:00:04,000\nTwo\n\n"
+                   "3\n00:00:05,000 --> 00:00:06,000\nThree\n");
 const QString kPlain = QStringLiteral("One\nTwo\nThree");
 
 QSpinBox *shiftBox(SubtitlesPanel &p)
@@ -149,7 +150,9 @@ private slots:
         QTest::addColumn<QString>("status");
         QTest::newRow("a file") << kTimed << "news.srt" << QStringLiteral("news.srt  \u00B7  3 subtitle(s)");
         QTest::newRow("pasted") << kPlain << "" << QStringLiteral("Pasted text  \u00B7  3 subtitle(s)");
-        QTest::newRow("nothing") << "  " << "x.srt" << "No subtitles yet";
+        QTest::newRow("nothing") << "  "
+                                 << "x.srt"
+                                 << "No subtitles yet";
     }
     void statusLine()
     {
@@ -181,8 +184,11 @@ private slots:
     {
         SubtitlesPanel p;
         qint64 at = -1;
-        p.setVideoProviders([] { return QList<QPair<QString, QString>>{{"Scene › Film", "video:1"}, {"Other › B", "video:2"}}; },
-                            [&at](const QString &id) { return id == QLatin1String("video:2") ? at : -1; });
+        p.setVideoProviders(
+            [] {
+                return QList<QPair<QString, QString>>{{"Scene › Film", "video:1"}, {"Other › B", "video:2"}};
+            },
+            [&at](const QString &id) { return id == QLatin1String("video:2") ? at : -1; });
         p.loadText(kTimed, QStringLiteral("a.srt"));
         p.setModeAndVideo(1, QStringLiteral("video:2"));
         QCOMPARE(p.videoSource(), QStringLiteral("video:2"));
@@ -244,7 +250,10 @@ private slots:
         p.load({});
         QCOMPARE(changed.count(), 0);
         p.setOnAir(true);
-        p.load({{"text", kPlain}, {"file", "a.txt"}, {"current", 99}, {"style", "sub|0|5|bottom|55|#ffffff"},
+        p.load({{"text", kPlain},
+                {"file", "a.txt"},
+                {"current", 99},
+                {"style", "sub|0|5|bottom|55|#ffffff"},
                 {"shift", 700}});
         QCOMPARE(p.current(), 2);
         QCOMPARE(p.findChildren<QDoubleSpinBox *>().at(1)->value(), 40.0);
@@ -253,8 +262,14 @@ private slots:
         QVERIFY(p.onAir());
         QCOMPARE(p.source().text, QStringLiteral("Three"));
         QCOMPARE(p.source().path, QStringLiteral("sub|0|5|bottom|55|#ffffff"));
-        QCOMPARE(p.toJson(), (QJsonObject{{"text", kPlain}, {"file", "a.txt"}, {"mode", 0}, {"video", ""},
-                                          {"shift", 700}, {"style", "sub|0|5|bottom|55|#ffffff"}, {"current", 2}}));
+        QCOMPARE(p.toJson(),
+                 (QJsonObject{{"text", kPlain},
+                              {"file", "a.txt"},
+                              {"mode", 0},
+                              {"video", ""},
+                              {"shift", 700},
+                              {"style", "sub|0|5|bottom|55|#ffffff"},
+                              {"current", 2}}));
         p.load({{"text", kTimed}, {"mode", 7}, {"current", 1}});
         QCOMPARE(p.mode(), SubtitlesPanel::Mode::Clock);
         QCOMPARE(p.current(), -1); // the tick chooses in the clock mode

@@ -43,7 +43,7 @@ private slots:
         QVERIFY(QFile::exists(dir.filePath(QStringLiteral("Recording 1.transcript.txt"))));
         QFile wav(dir.filePath(QStringLiteral("Recording 1.audio-es.wav")));
         QVERIFY(wav.open(QIODevice::ReadOnly));
-        QCOMPARE(wav.size(), 44 + 1500 * 48 * 4); // the recording's length
+        QCOMPARE(wav.size(), 44 + 1500 * 48 * 4);                                    // the recording's length
         QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("Recording 1.en.srt")))); // no English lines
     }
 
@@ -93,9 +93,13 @@ private slots:
 
     void channels()
     {
-        const QList<QPair<QString, QString>> mixer{{"input:3", "Guest"}, {"video:1", "Film"}, {"microphone", "Mic"},
+        const QList<QPair<QString, QString>> mixer{{"input:3", "Guest"},
+                                                   {"video:1", "Film"},
+                                                   {"microphone", "Mic"},
                                                    {"input:1", "Host"}};
-        const QList<QPair<QString, QString>> shown{{"microphone", "Microphone"}, {"input:3", "Guest"}, {"input:1", "Host"}};
+        const QList<QPair<QString, QString>> shown{{"microphone", "Microphone"},
+                                                   {"input:3", "Guest"},
+                                                   {"input:1", "Host"}};
         QCOMPARE(CaptionsArea::captionChannels(mixer), shown);
         CaptionHub hub(nullptr, nullptr);
         CaptionsWindow window(&hub);

@@ -34,8 +34,9 @@ private slots:
         QVERIFY(db.open(dir.path(), nullptr));
         db.addSource(db.addScene(QStringLiteral("Grey")), testsupport::solidLayer(QColor(60, 60, 60)));
         db.setSetting(QStringLiteral("captions/settings"),
-                      QJsonDocument(QJsonObject{{"tracks", QJsonArray{QJsonObject{{"language", "English"}, {"code", "en"}},
-                                                                      QJsonObject{{"language", "Español"}, {"code", "es"}}}},
+                      QJsonDocument(QJsonObject{{"tracks",
+                                                 QJsonArray{QJsonObject{{"language", "English"}, {"code", "en"}},
+                                                            QJsonObject{{"language", "Español"}, {"code", "es"}}}},
                                                 {"air", 0},
                                                 {"air2", 1},
                                                 {"style", "sub|0|8|bottom|7|#ffffff"},
@@ -82,7 +83,8 @@ private slots:
         // A frame of the recording from after the line shows its letters at the bottom.
         const QString frame = dir.path() + QStringLiteral("/frame.png");
         QProcess ffmpeg;
-        ffmpeg.start(QStringLiteral("ffmpeg"), {"-v", "error", "-y", "-ss", "1.5", "-i", file, "-frames:v", "1", frame});
+        ffmpeg.start(QStringLiteral("ffmpeg"),
+                     {"-v", "error", "-y", "-ss", "1.5", "-i", file, "-frames:v", "1", frame});
         QVERIFY(ffmpeg.waitForFinished(60000));
         const QImage picture(frame);
         QVERIFY(!picture.isNull());
@@ -112,12 +114,14 @@ private slots:
         db.addSource(scene, testsupport::solidLayer(QColor(60, 60, 60)));
         db.addSource(scene, testsupport::namedLayer(SourceKind::SoundFile, QStringLiteral("Voice"), speech));
         db.setSetting(QStringLiteral("captions/settings"),
-                      QJsonDocument(QJsonObject{{"tracks", QJsonArray{QJsonObject{{"language", "English"}, {"code", "en"}},
-                                                                      QJsonObject{{"language", "Español"}, {"code", "es"}}}},
-                                                {"air", 0},
-                                                {"air2", 1},
-                                                {"claudeKey", "test-key"},
-                                                {"asr", QJsonObject{{"address", peer.url("/asr/sphinx")}, {"chunk", 2}}}})
+                      QJsonDocument(
+                          QJsonObject{{"tracks",
+                                       QJsonArray{QJsonObject{{"language", "English"}, {"code", "en"}},
+                                                  QJsonObject{{"language", "Español"}, {"code", "es"}}}},
+                                      {"air", 0},
+                                      {"air2", 1},
+                                      {"claudeKey", "test-key"},
+                                      {"asr", QJsonObject{{"address", peer.url("/asr/sphinx")}, {"chunk", 2}}}})
                           .toJson(QJsonDocument::Compact));
         MainWindow w(&db);
         w.sceneState()->selectRow(0);
