@@ -278,6 +278,17 @@ void paintSubtitle(QPainter &painter, const QRectF &rect, const QString &text, c
     painter.drawImage(origin, image);
 }
 
+bool subtitleDrawingKept(const QRectF &rect, const QString &text, const SubtitleLook &look)
+{
+    const QString key = look.key();
+    const QRgb color = look.color.rgba();
+    QMutexLocker lock(&cacheMutex());
+    for (const CachedSubtitle &c : cache())
+        if (c.rect == rect && c.color == color && c.key == key && c.text == text)
+            return true;
+    return false;
+}
+
 void paintSubtitleDirectly(QPainter &painter, const QRectF &rect, const QString &text, const SubtitleLook &look)
 {
     Layout layout;

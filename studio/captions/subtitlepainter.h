@@ -18,6 +18,9 @@ void paintSubtitle(QPainter &painter, const QRectF &rect, const QString &text, c
 // picture of it while the same subtitle stays on the picture.
 void paintSubtitleDirectly(QPainter &painter, const QRectF &rect, const QString &text, const SubtitleLook &look);
 
+// Whether paintSubtitle keeps a drawing of this subtitle now.
+bool subtitleDrawingKept(const QRectF &rect, const QString &text, const SubtitleLook &look);
+
 // The font of a look for a rectangle of that height.
 QFont subtitleFont(const SubtitleLook &look, double rectHeight);
 // The text broken into lines no wider than maxWidth; a longer word stands

@@ -3,6 +3,7 @@
 #include "studio/app/database.h"
 #include "studio/audience/audiencehub.h"
 #include "studio/captions/captionhub.h"
+#include "studio/captions/subtitlepainter.h"
 #include "studio/engine/compositor.h"
 #include "studio/engine/compositorhooks.h"
 #include "studio/engine/liveengine.h"
@@ -373,6 +374,9 @@ void TestMainWindowScreens::storedSubtitlesReachTheScenes()
         shown = shown || (layer.id == CaptionHub::kOverlayId && layer.text == QLatin1String("live caption"));
     QVERIFY(shown);
     QVERIFY(w->captions()->indicatorOn());
+    // Its first drawing was made on the window's thread, before any frame asked for it.
+    QVERIFY(subtitleDrawingKept(QRectF(QPointF(0, 0), w->engine()->canvas()), QStringLiteral("live caption"),
+                                captions->style()));
     // The overlay's picture carries the caption's letters, drawn in the hub's look.
     const QImage overlay = w->engine()->overlayCompositor.render(QSize(960, 540), 0);
     int letters = 0;
