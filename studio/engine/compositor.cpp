@@ -123,12 +123,6 @@ bool hasEnabledKey(const Source &s)
     return ColorKey::fromString(s.text).enabled;
 }
 
-QRect layerRect(const QRectF &r, const QSize &canvas)
-{
-    return QRect(qRound(canvas.width() * r.x()), qRound(canvas.height() * r.y()),
-                 qRound(canvas.width() * r.width()), qRound(canvas.height() * r.height()));
-}
-
 quint64 packSize(const QSize &s)
 {
     return (quint64(quint32(s.width())) << 32) | quint32(s.height());
@@ -202,6 +196,13 @@ State *showHide(QHash<qint64, State> &table, const Source &s, qint64 time)
 }
 
 } // namespace
+
+QRect layerRect(const QRectF &r, const QSize &canvas)
+{
+    return QRect(qRound(canvas.width() * r.x()), qRound(canvas.height() * r.y()),
+                 qRound(canvas.width() * r.width()), qRound(canvas.height() * r.height()));
+}
+
 
 Studio3DJob::Studio3DJob()
 {
@@ -1099,8 +1100,8 @@ void Compositor::drawSubtitles(QPainter &painter, const Source &source, const QR
         const double top = m_frame->graphicsTop;
         if (top < 1) {
             const double lift = rect.bottom() - canvas.height() * (top - 0.015);
-            if (lift > look.distancePct * rect.height() / 100)
-                look.distancePct = lift * 100 / rect.height();
+            if (lift > look.edgePercent * rect.height() / 100)
+                look.edgePercent = lift * 100 / rect.height();
         }
     }
     if (m_frame->hooks.paintSubtitle)

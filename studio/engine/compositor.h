@@ -20,6 +20,9 @@
 class CaptureHub;
 class QPainter;
 
+// A layer's rectangle of canvas fractions in whole pixels of the canvas.
+QRect layerRect(const QRectF &r, const QSize &canvas);
+
 // When a built-in graphic began to appear and to disappear (-1 while shown).
 struct ShowHide
 {

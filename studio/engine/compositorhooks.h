@@ -11,6 +11,7 @@
 #include <QTransform>
 
 #include "studio/engine/virtualcamera.h"
+#include "studio/model/subtitlelook.h"
 #include "studio/graphics/gfx/gfxitem.h"
 
 #include <functional>
@@ -26,20 +27,6 @@ struct SlidePosition
     int index = 0;
     int previous = -1;
     qint64 changedAt = -1;
-};
-
-// What the subtitles source reads of a subtitle look "sub|style|size|top|distance|colour".
-struct SubtitleLook
-{
-    int style = 0;          // 0..4
-    double sizePct = 5;     // 2..12
-    bool top = false;
-    double distancePct = 7; // 0..70 per cent of the rectangle's height
-    QColor color = Qt::white;
-
-    static SubtitleLook parse(const QString &text);
-    // "sub|style|size|top|distance|colour", which parse reads back.
-    QString key() const;
 };
 
 // Parsed looks of the character generator, opaque to the compositor.
@@ -77,7 +64,7 @@ struct CompositorHooks
     std::function<int(int type)> gfxSectionOf;
     std::function<QRectF(const GfxItem &, int W, int H, qint64 age, qint64 exit)> gfxSqueezeRect;
 
-    // Captions (kind 16).
+    // Subtitles and captions (kind 16): the one subtitle painter, called on the frame thread.
     std::function<void(QPainter &, const QRectF &, const QString &text, const SubtitleLook &)> paintSubtitle;
 };
 

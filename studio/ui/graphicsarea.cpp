@@ -53,6 +53,8 @@ void GraphicsArea::wireGraphicsWindows(CgWindow *cg, TitlesWindow *titles, QPush
     m_titlesKey = titlesKey;
     m_tickerWindow = ticker;
     connect(&cg->desk(), &CgDesk::changed, this, [this] { m_host.rebuildOverlay(); });
+    if (SubtitlesPanel *subtitles = titles->subtitlesPanel(); subtitles && m_host.videoList)
+        subtitles->setVideoProviders(m_host.videoList, m_host.videoPosition);
 
     titles->load(QJsonDocument::fromJson(
                      m_services.database->setting(QStringLiteral("titles/main"), QString()).toString().toUtf8())

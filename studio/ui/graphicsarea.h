@@ -52,6 +52,9 @@ public:
         std::function<void()> refreshQuickKeyLights;
         std::function<void(int slot, const QString &action, const QString &label)> assignQuickKey;
         std::function<QPushButton *()> gfxKey;
+        // The video file layers the subtitles can follow, and a layer's play position.
+        std::function<QList<QPair<QString, QString>>()> videoList;
+        std::function<qint64(const QString &captureId)> videoPosition;
     };
 
     GraphicsArea(Services services, Host host, QObject *parent = nullptr);

@@ -184,6 +184,7 @@ MainWindow::MainWindow(Database *database, StudioContext *context, QWidget *pare
 
     // The hubs are made with the control panel, before the overlay.
     m_overlays->buildOverlays(findChild<CaptionHub *>(), m_audienceHub, m_onAir->liveWindow());
+    m_captions = makeCaptionsArea();
 
     m_sourcesWindow = new SourcesWindow(this);
     m_sourcesWindow->setHub(m_hub);

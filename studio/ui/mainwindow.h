@@ -40,6 +40,7 @@ class AudioConsole;
 class AudioMixerPanel;
 class AutomationArea;
 class CamerasArea;
+class CaptionsArea;
 class CaptureHub;
 class CommandMenuArea;
 class ContentArea;
@@ -144,6 +145,8 @@ public:
     OnAirArea *onAir() const { return m_onAir; }
     // The recording jobs, the engine outputs, the busy state, ISO and montage recordings.
     RecordingsArea *recordings() const { return m_recordings; }
+    // Recording hooks, levels and live data of the captions.
+    CaptionsArea *captions() const { return m_captions; }
     // The programme outputs, the screen, the Output keys and their menu, the scenes to the 3D program.
     OutputsArea *outputs() const { return m_outputs; }
     // The header: lamps, status, gauges and the resource sample, the broadcast's and recordings' keys, the air strip.
@@ -275,6 +278,7 @@ private:
     CommandMenuArea *makeCommandMenuArea();
     TransitionsArea *makeTransitionsArea();
     HeaderArea *makeHeaderArea();
+    CaptionsArea *makeCaptionsArea();
     SoundDeskArea::Host soundDeskHost();
     AudioInputsArea::Host audioInputsHost();
     void wireSoundDesk();
@@ -301,6 +305,7 @@ private:
     QuickKeysArea *m_quickKeys = nullptr;
     OnAirArea *m_onAir = nullptr;
     RecordingsArea *m_recordings = nullptr;
+    CaptionsArea *m_captions = nullptr;
     OutputsArea *m_outputs = nullptr;
     HeaderArea *m_header = nullptr;
     SoundDeskArea *m_soundDesk = nullptr;

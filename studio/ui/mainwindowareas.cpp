@@ -15,6 +15,8 @@
 #include "studio/graphics/tickerwindow.h"
 #include "studio/graphics/titleswindow.h"
 #include "studio/model/studiocontext.h"
+#include "studio/sources/capturehub.h"
+#include "studio/sources/sourceids.h"
 #include "studio/ui/audioconsole.h"
 #include "studio/ui/contentarea.h"
 #include "studio/ui/editorlinkarea.h"
@@ -223,6 +225,18 @@ void MainWindow::buildAreas()
         m_quickKeys->assignQuickKey(slot, action, label);
     };
     graphics.gfxKey = [this] { return findChild<QPushButton *>(QStringLiteral("gfxKey")); };
+    graphics.videoList = [this] {
+        QList<QPair<QString, QString>> videos;
+        for (const Scene &scene : m_sceneState->scenes())
+            for (const Source &s : scene.sources)
+                if (s.kind == int(SourceKind::VideoFile))
+                    videos.append({scene.name + QStringLiteral(" \u203A ") + s.name, sourceCaptureId(s)});
+        return videos;
+    };
+    graphics.videoPosition = [this](const QString &id) {
+        const VideoPlayState state = m_hub->videoState(id);
+        return state.present ? state.position : qint64(-1);
+    };
     m_graphics = new GraphicsArea({m_context, m_database}, std::move(graphics), this);
 
     IntrosArea::Host intros;

@@ -159,7 +159,7 @@ OverlayBuilder::Result OverlayBuilder::build(const OverlayInputs &in, qint64 now
         Source subtitles = *in.subtitles;
         SubtitleLook look = SubtitleLook::parse(subtitles.path);
         if (!look.top && r.lowerLine < 1.0) {
-            look.distancePct = std::max((1.0 - r.lowerLine + kGap) * 100.0, look.distancePct);
+            look.edgePercent = std::max((1.0 - r.lowerLine + kGap) * 100.0, look.edgePercent);
             subtitles.path = look.key();
         }
         out.append(subtitles);

@@ -3,6 +3,8 @@
 #include "studio/app/database.h"
 #include "studio/audience/audiencehub.h"
 #include "studio/captions/captionhub.h"
+#include "studio/captions/subtitlepainter.h"
+#include "studio/engine/compositor.h"
 #include "studio/engine/liveengine.h"
 #include "studio/engine/ui/livewindow.h"
 #include "studio/graphics/subtitlespanel.h"
@@ -21,6 +23,7 @@
 #include <QJsonDocument>
 #include <QLabel>
 #include <QListWidget>
+#include <QPainter>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -270,10 +273,26 @@ void OverlaysArea::rebuildOverlay()
     m_overlayLowerLine = result.lowerLine;
     m_subtitleLine = subtitleLine;
     m_services.engine->overlayCompositor.setScene(result.scene);
+    drawNewSubtitlesAhead(result.scene);
     if (lineMoved)
         m_host.publishTables();
     if (result.rebuildLater)
         m_overlayRebuild->start();
+}
+
+void OverlaysArea::drawNewSubtitlesAhead(const Scene &scene)
+{
+    // The painter keeps the drawing of a subtitle it has drawn: the first,
+    // slow drawing of a new caption or subtitle is made here, so the frame
+    // thread only puts it down.
+    const QSize canvas = m_services.engine->canvas();
+    if (canvas.isEmpty())
+        return;
+    QImage scratch(1, 1, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&scratch);
+    for (const Source &s : scene.sources)
+        if (s.kind == int(SourceKind::Subtitles) && s.id < 0 && s.visible)
+            paintSubtitle(painter, QRectF(layerRect(s.rect, canvas)), s.text, SubtitleLook::parse(s.path));
 }
 
 void OverlaysArea::rebuildOverlayLater()

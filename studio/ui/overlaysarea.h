@@ -100,6 +100,7 @@ public:
 
 private:
     void connectOverlayContributors(CaptionHub *captions, AudienceHub *audience, LiveWindow *liveWindow);
+    void drawNewSubtitlesAhead(const Scene &scene);
     bool editOverlaySource(Source *source);
     void showTickerKey();
 

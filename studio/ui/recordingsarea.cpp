@@ -240,6 +240,7 @@ bool RecordingsArea::startRecording(QString *why)
     m_host.showRecordingState();
     logEvent(LogLevel::Info, QStringLiteral("record"),
              tr("Recording started: %1 file(s) in %2").arg(runs.size()).arg(QDir::toNativeSeparators(folder)));
+    emit recordingStarted(m_recordingFiles.value(0));
     return true;
 }
 
@@ -262,6 +263,7 @@ void RecordingsArea::stopRecording()
         m_services.audio->stopTrackRecording();
         showMultitrack(false);
     }
+    emit recordingStopped(m_recordingFiles.value(0));
     if (m_closing)
         return;
     refreshInputs();

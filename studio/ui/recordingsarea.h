@@ -170,6 +170,10 @@ signals:
     void sceneRecordingsTicked();
     // A recording or an isolated recording's encoder failed; the text as the status line shows it.
     void recordingFailed(const QString &text);
+    // The programme recording started, and stopped with its files closed;
+    // both name its first file.
+    void recordingStarted(const QString &firstFile);
+    void recordingStopped(const QString &firstFile);
 
 private:
     void onRecordingEncoderState(StreamEncoder *sender, StreamEncoder::State state, const QString &detail);

@@ -7,6 +7,7 @@
 #include "common/logevent.h"
 #include "studio/app/database.h"
 #include "studio/audio/audiocapture.h"
+#include "studio/captions/subtitlepainter.h"
 #include "studio/engine/compositor.h"
 #include "studio/engine/livedestination.h"
 #include "studio/engine/liveengine.h"
@@ -222,6 +223,7 @@ std::shared_ptr<CompositorTables> SceneStateArea::compositorTables() const
     installGraphicsHooks(tables->hooks, m_services.context->sharedClock());
     Studio3D::installStudioLayerHooks(tables->hooks, m_services.context->sharedClock());
     m_host.installCameraHooks(tables->hooks);
+    tables->hooks.paintSubtitle = paintSubtitle;
     return tables;
 }
 

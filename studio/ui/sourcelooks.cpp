@@ -1,6 +1,6 @@
 #include "studio/ui/sourcelooks.h"
 
-#include "studio/engine/compositorhooks.h"
+#include "studio/model/subtitlelook.h"
 
 #include <QCollator>
 #include <QDir>
@@ -39,23 +39,15 @@ WeatherBoard WeatherBoard::makeDefault()
 
 QString subtitleLookKey(const QString &oldKey, int style, double sizePct, const QString &colorName)
 {
-    QStringList f = oldKey.split(QLatin1Char('|'));
-    if (f.size() != 6 || f.at(0) != QLatin1String("sub")) {
-        const SubtitleLook defaults;
-        f = {QStringLiteral("sub"),
-             QString(),
-             QString(),
-             QStringLiteral("0"),
-             QString::number(defaults.distancePct, 'g', 6),
-             QString()};
-    }
-    f[1] = QString::number(std::clamp(style, 0, 4));
-    f[2] = QString::number(std::clamp(sizePct, 2.0, 12.0), 'g', 6);
-    f[5] = colorName;
-    return f.join(QLatin1Char('|'));
+    SubtitleLook look = SubtitleLook::parse(oldKey);
+    look.design = std::clamp(style, 0, SubtitleLook::kDesigns - 1);
+    look.sizePercent = std::clamp(sizePct, SubtitleLook::kMinSize, SubtitleLook::kMaxSize);
+    if (QColor::isValidColorName(colorName))
+        look.color = QColor::fromString(colorName);
+    return look.key();
 }
 
 int subtitleLookStyle(const QString &key)
 {
-    return SubtitleLook::parse(key).style;
+    return SubtitleLook::parse(key).design;
 }

@@ -27,7 +27,7 @@ private:
     QString m_text;
 };
 
-// A subtitle look key "sub|style|size|top|distance|colour" with some fields
-// replaced; fields it does not change stay as they were written.
+// A subtitle look key with its design, size and colour replaced; the place
+// and the edge distance stay as the old key reads.
 QString subtitleLookKey(const QString &oldKey, int style, double sizePct, const QString &colorName);
 int subtitleLookStyle(const QString &key);

@@ -7,6 +7,7 @@
 #include "studio/graphics/titles/titlelook.h"
 #include "studio/sources/capturehub.h"
 #include "studio/model/sourcekind.h"
+#include "studio/model/subtitlelook.h"
 #include "studio/sources/sourceids.h"
 #include "studio/ui/chromakeywindow.h"
 #include "studio/ui/formnote.h"
@@ -1024,8 +1025,8 @@ QWidget *SourcesWindow::buildSourceForm()
     addRow(FormRow::Design, ::tr("Tag"), m_tag);
 
     m_subtitleDesign = static_cast<QComboBox *>(named(new QComboBox(page), "subtitleDesign"));
-    for (int i = 0; i < 5; ++i)
-        m_subtitleDesign->addItem(::tr("Look %1").arg(i + 1), i);
+    for (int i = 0; i < SubtitleLook::kDesigns; ++i)
+        m_subtitleDesign->addItem(QCoreApplication::translate("SubtitlesPanel", subtitleLookName(i).toLatin1().constData()), i);
     addRow(FormRow::SubtitleDesign, ::tr("Subtitle design"), m_subtitleDesign);
     auto *subtitleNote = new QLabel(::tr("Shows the line chosen on the Subtitles page"), page);
     subtitleNote->setStyleSheet(mutedStyle());

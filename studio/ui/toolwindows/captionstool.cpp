@@ -1,5 +1,6 @@
 #include "studio/ui/toolwindows/builtintoolwindows.h"
 
+#include "studio/app/database.h"
 #include "studio/captions/captionhub.h"
 #include "studio/captions/captionswindow.h"
 #include "studio/ui/toolwindowsarea.h"
@@ -22,6 +23,13 @@ ToolWindowInfo captionsToolWindow()
         const ToolWindowsArea::Services &services = area.services();
         auto *hub = new CaptionHub(services.database, services.audio, services.windowParent);
         return new CaptionsWindow(hub, services.windowParent);
+    };
+    // Lit while recognition runs or captions are on the picture.
+    w.lamp.keyName = "captionsKey";
+    w.lamp.onAir = [](const QWidget *window) {
+        const auto *captions = qobject_cast<const CaptionsWindow *>(window);
+        const CaptionHub *hub = captions ? captions->hub() : nullptr;
+        return hub && (hub->isRunning() || hub->overlaySource().visible);
     };
     return w;
 }

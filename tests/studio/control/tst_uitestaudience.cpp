@@ -50,7 +50,12 @@ QString state(UiTestStudio &s, const QString &check)
         return hub->blockedWords().join(QLatin1Char('/'));
     if (check == QLatin1String("captions")) {
         auto *captions = w.findChild<CaptionHub *>();
-        return captions ? captions->lines().join(QLatin1Char('|')) : QStringLiteral("(no hub)");
+        if (!captions)
+            return QStringLiteral("(no hub)");
+        QStringList out;
+        for (const CaptionLine &line : captions->lines())
+            out.append(line.texts.value(0));
+        return out.join(QLatin1Char('|'));
     }
     if (check == QLatin1String("sources")) {
         QStringList out;

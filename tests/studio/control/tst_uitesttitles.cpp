@@ -77,6 +77,8 @@ struct Studio : UiTestStudio
                 .arg(sub.current())
                 .arg(sub.cleared())
                 .arg(sub.started());
+        if (what == QLatin1String("sub design"))
+            return QString::number(sub.look().design);
         if (what.startsWith(QLatin1String("sub ")))
             return sub.toJson().value(what.mid(4)).toVariant().toString();
         if (what == QLatin1String("layers"))
@@ -128,11 +130,11 @@ void TestUiTestTitles::state_data()
     QTest::newRow("subload") << QStringList{"subload=%d/in.srt"} << "sub file" << "test.srt";
     QTest::newRow("subload text") << QStringList{"subload=%d/in.srt"} << "sub text" << "1\n00:00:01,000 --> 00:00:02,000\nHé\n";
     QTest::newRow("subload missing") << QStringList{"subload=%d/none.srt"} << "sub file" << "";
-    QTest::newRow("submode video 1") << QStringList{"submode=1,1"} << "sub follow" << "%v1";
+    QTest::newRow("submode video 1") << QStringList{"submode=1,1"} << "sub video" << "%v1";
     QTest::newRow("submode mode") << QStringList{"submode=2,0"} << "sub mode" << "2";
-    QTest::newRow("submode out of range") << QStringList{"submode=1,0", "submode=1,5"} << "sub follow" << "";
+    QTest::newRow("submode out of range") << QStringList{"submode=1,0", "submode=1,5"} << "sub video" << "";
     QTest::newRow("subon") << QStringList{"subon=1"} << "sub state" << "on=1 current=-1 cleared=0 started=0";
-    QTest::newRow("subnext subclear") << QStringList{"subnext", "subnext", "subclear"} << "sub state"
+    QTest::newRow("subnext subclear") << QStringList{"subload=%d/three.txt", "subnext", "subnext", "subclear"} << "sub state"
                                       << "on=0 current=1 cleared=1 started=0";
     QTest::newRow("substart") << QStringList{"substart"} << "sub state" << "on=0 current=-1 cleared=0 started=1";
     QTest::newRow("sublook") << QStringList{"sublook=4"} << "sub design" << "4";
@@ -153,6 +155,10 @@ void TestUiTestTitles::state()
     QVERIFY(srt.open(QIODevice::WriteOnly));
     srt.write(QStringLiteral("1\n00:00:01,000 --> 00:00:02,000\nHé\n").toUtf8());
     srt.close();
+    QFile three(s.dir.filePath(QStringLiteral("three.txt")));
+    QVERIFY(three.open(QIODevice::WriteOnly));
+    three.write("a\nb\nc\n");
+    three.close();
     s.run(commands);
     if (expected == QLatin1String("%v1"))
         expected = sourceCaptureId(s.main->sceneState()->scenes().value(0).sources.value(1));

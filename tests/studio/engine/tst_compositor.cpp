@@ -980,13 +980,13 @@ void TestCompositor::subtitlesRiseAboveGraphics()
     c.setScene(sceneOf(1, {source(1, 16)}));
     c.render(QSize(1920, 1080), 0);
     QCOMPARE(text, QStringLiteral("on air"));
-    QVERIFY(std::abs(seen.distancePct * 1080 / 100 - (1079 - 1080 * 0.785)) < 1e-6);
+    QVERIFY(std::abs(seen.edgePercent * 1080 / 100 - (1079 - 1080 * 0.785)) < 1e-6);
     Source preview = source(-4, 16);
     preview.text = QStringLiteral("own");
     c.setScene(sceneOf(1, {preview}));
     c.render(QSize(1920, 1080), 0);
     QCOMPARE(text, QStringLiteral("own"));
-    QCOMPARE(seen.distancePct, 7.0);
+    QCOMPARE(seen.edgePercent, 7.0);
 }
 
 void TestCompositor::adoptGraphicsState()

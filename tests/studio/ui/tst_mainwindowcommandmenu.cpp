@@ -178,6 +178,7 @@ void TestMainWindowCommandMenu::subtitles()
     MainWindow &w = *studio.window;
     SubtitlesPanel *panel = w.graphics()->titlesWindow()->subtitlesPanel();
     QVERIFY(panel);
+    panel->loadText(QStringLiteral("One\nTwo"), QStringLiteral("menu.txt"));
     QMenu *menu = w.commandMenu()->menu();
     QVERIFY(!menuEntry(menu, "Subtitles on air")->isChecked());
     menuEntry(menu, "Subtitles on air")->trigger();

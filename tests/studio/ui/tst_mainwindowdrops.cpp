@@ -235,7 +235,7 @@ void TestMainWindowDrops::sourcesByKind_data()
                                 << "Name Surname\nTitle or position" << QRectF(0.05, 0.77, 0.9, 0.13)
                                 << QColor(214, 31, 44);
     QTest::newRow("subtitles") << 16 << "" << 1 << "Subtitles"
-                               << "sub\\|0\\|5\\|0\\|7\\|#ffffff"
+                               << "sub\\|0\\|5\\|bottom\\|7\\|#ffffff"
                                << "" << whole << white;
     QTest::newRow("weather") << 18 << "" << 1 << "Weather"
                              << "\\{.*\\}"

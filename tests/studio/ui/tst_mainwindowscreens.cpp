@@ -3,6 +3,7 @@
 #include "studio/app/database.h"
 #include "studio/audience/audiencehub.h"
 #include "studio/captions/captionhub.h"
+#include "studio/captions/subtitlepainter.h"
 #include "studio/engine/compositor.h"
 #include "studio/engine/compositorhooks.h"
 #include "studio/engine/liveengine.h"
@@ -10,6 +11,7 @@
 #include "studio/graphics/subtitlespanel.h"
 #include "studio/graphics/titleswindow.h"
 #include "studio/model/studiocontext.h"
+#include "studio/ui/captionsarea.h"
 #include "studio/ui/effectsdialog.h"
 #include "studio/ui/graphicsarea.h"
 #include "studio/ui/mainwindow.h"
@@ -71,6 +73,7 @@ private slots:
     void clockFlagsStoredAndShown();
     void liveWindowClockReachesTheOverlay();
     void subtitlesCaptionsAndAudienceJoinTheOverlay();
+    void storedSubtitlesReachTheScenes();
     void overlayDialogMovesAndDeletes();
     void overlayDialogAddsAndEdits();
     void sceneTickerBecomesTheMainTicker();
@@ -291,9 +294,9 @@ void TestMainWindowScreens::subtitlesCaptionsAndAudienceJoinTheOverlay()
         return k;
     };
     SubtitlesPanel *panel = w->graphics()->titlesWindow()->subtitlesPanel();
-    panel->load(QJsonObject{{"lines", QJsonArray{"First line", "Second line"}},
+    panel->load(QJsonObject{{"text", "First line\n\nSecond line"},
                             {"current", 0},
-                            {"look", "sub|1|6|0|4|#ffff00"}});
+                            {"style", "sub|1|6|bottom|4|#ffff00"}});
     QPushButton *titlesKey = nullptr;
     for (QPushButton *key : w->findChildren<QPushButton *>())
         if (key->text() == QStringLiteral("Titles"))
@@ -309,16 +312,13 @@ void TestMainWindowScreens::subtitlesCaptionsAndAudienceJoinTheOverlay()
 
     auto *captions = w->findChild<CaptionHub *>();
     QVERIFY(captions);
-    Source caption;
-    caption.kind = int(SourceKind::Text);
-    caption.name = QStringLiteral("captions");
-    captions->setOverlaySource(caption);
+    captions->addLine(QStringLiteral("captions"));
     Source page;
     page.kind = int(SourceKind::AudienceOverlay);
     // The hub's page of a comment on air.
     w->findChild<AudienceHub *>()->addComment(1, QStringLiteral("Ann"), QStringLiteral("Hello"));
     w->findChild<AudienceHub *>()->setOverlaySource(page, 1);
-    const QList<int> order{int(SourceKind::Ticker), int(SourceKind::Subtitles), int(SourceKind::Text),
+    const QList<int> order{int(SourceKind::Ticker), int(SourceKind::Subtitles), int(SourceKind::Subtitles),
                            int(SourceKind::AudienceOverlay), int(SourceKind::Clock)};
     QCOMPARE(kinds(), order);
     QCOMPARE(w->engine()->overlayCompositor.scene().sources.size(), order.size());
@@ -329,15 +329,63 @@ void TestMainWindowScreens::subtitlesCaptionsAndAudienceJoinTheOverlay()
     ticker.visible = true;
     w->overlays()->setTicker(ticker);
     const SubtitleLook look = SubtitleLook::parse(w->overlays()->overlayScene().sources[1].path);
-    QVERIFY(qAbs(look.distancePct - 15.5) < 1e-9);
-    QCOMPARE(look.style, 1);
-    QCOMPARE(look.sizePct, 6.0);
+    QVERIFY(qAbs(look.edgePercent - 15.5) < 1e-9);
+    QCOMPARE(look.design, 1);
+    QCOMPARE(look.sizePercent, 6.0);
     QCOMPARE(look.color, QColor(Qt::yellow));
 
-    caption.visible = false;
-    captions->setOverlaySource(caption);
+    captions->clearAir();
     panel->setOnAir(false);
     QCOMPARE(kinds(), (QList<int>{int(SourceKind::Ticker), int(SourceKind::AudienceOverlay), int(SourceKind::Clock)}));
+}
+
+// The panel's stored document makes a cue current; every Subtitles layer of
+// the scenes draws it, the panel follows the scenes' video layers and the
+// captions on the picture come from the hub.
+void TestMainWindowScreens::storedSubtitlesReachTheScenes()
+{
+    Studio s(1);
+    Source video;
+    video.kind = int(SourceKind::VideoFile);
+    video.name = QStringLiteral("Film");
+    video.path = QStringLiteral("/nowhere/film.mp4");
+    video.visible = false;
+    s.db.addSource(s.ids.at(0), video);
+    const QJsonObject subtitles{{"text", "One\nTwo\nThree"}, {"current", 1}, {"style", "sub|2|6|bottom|7|#ffffff"}};
+    s.db.setSetting(QStringLiteral("titles/main"),
+                    QJsonDocument(QJsonObject{{"subtitles", subtitles}}).toJson(QJsonDocument::Compact));
+    auto w = s.window();
+    SubtitlesPanel *panel = w->graphics()->titlesWindow()->subtitlesPanel();
+    QCOMPARE(panel->current(), 1);
+    const std::shared_ptr<const CompositorTables> tables = w->engine()->programCompositor.tables();
+    QVERIFY(tables);
+    QCOMPARE(tables->subtitleLine, QStringLiteral("Two"));
+    QVERIFY(tables->hooks.paintSubtitle);
+    QCOMPARE(panel->look().design, 2);
+    w->graphics()->titlesWindow()->showSubtitlesPage();
+    w->graphics()->titlesWindow()->show(); // showing the panel lists the scenes' videos
+    auto *videoBox = panel->findChildren<QComboBox *>().at(1);
+    QCOMPARE(videoBox->count(), 1);
+    QCOMPARE(videoBox->itemText(0), QStringLiteral("S1 \u203A Film"));
+
+    auto *captions = w->findChild<CaptionHub *>();
+    QVERIFY(captions);
+    captions->addLine(QStringLiteral("live caption"));
+    bool shown = false;
+    for (const Source &layer : w->overlays()->overlayScene().sources)
+        shown = shown || (layer.id == CaptionHub::kOverlayId && layer.text == QLatin1String("live caption"));
+    QVERIFY(shown);
+    QVERIFY(w->captions()->indicatorOn());
+    // Its first drawing was made on the window's thread, before any frame asked for it.
+    QVERIFY(subtitleDrawingKept(QRectF(QPointF(0, 0), w->engine()->canvas()), QStringLiteral("live caption"),
+                                captions->style()));
+    // The overlay's picture carries the caption's letters, drawn in the hub's look.
+    const QImage overlay = w->engine()->overlayCompositor.render(QSize(960, 540), 0);
+    int letters = 0;
+    for (int y = 270; y < 540; ++y)
+        for (int x = 0; x < 960; ++x)
+            letters += overlay.pixelColor(x, y) == QColor(Qt::white);
+    QVERIFY2(letters > 200, qPrintable(QString::number(letters)));
 }
 
 void TestMainWindowScreens::overlayDialogMovesAndDeletes()

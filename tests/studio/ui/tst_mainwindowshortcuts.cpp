@@ -235,6 +235,7 @@ void TestMainWindowShortcuts::subtitleAndStoryKeys()
     QVERIFY(w->graphics()->titlesWindow() && w->newsroomLink()->newsroomWindow());
     SubtitlesPanel *panel = w->graphics()->titlesWindow()->subtitlesPanel();
     QVERIFY(panel);
+    panel->loadText(QStringLiteral("One\nTwo\nThree"), QStringLiteral("keys.txt"));
     QSignalSpy stepped(w->newsroomLink()->newsroomWindow(), &NewsroomWindow::storyStepRequested);
     for (int i = 0; i < presses; ++i)
         QTest::keyClick(w.get(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));

@@ -223,10 +223,10 @@ void TestOverlayBuilder::subtitlesEndAboveTheBands_data()
     QTest::addColumn<QString>("look");
     QTest::addColumn<bool>("ticker");
     QTest::addColumn<double>("distance");
-    QTest::newRow("nothing low keeps the margin") << "sub|0|5|0|7|#ffffff" << false << 7.0;
-    QTest::newRow("ticker at 0.9 raises it") << "sub|0|5|0|7|#ffffff" << true << 11.5;
-    QTest::newRow("a larger margin stays") << "sub|0|5|0|20|#ffffff" << true << 20.0;
-    QTest::newRow("subtitles at the top stay") << "sub|0|5|1|7|#ffffff" << true << 7.0;
+    QTest::newRow("nothing low keeps the margin") << "sub|0|5|bottom|7|#ffffff" << false << 7.0;
+    QTest::newRow("ticker at 0.9 raises it") << "sub|0|5|bottom|7|#ffffff" << true << 11.5;
+    QTest::newRow("a larger margin stays") << "sub|0|5|bottom|20|#ffffff" << true << 20.0;
+    QTest::newRow("subtitles at the top stay") << "sub|0|5|top|7|#ffffff" << true << 7.0;
 }
 
 void TestOverlayBuilder::subtitlesEndAboveTheBands()
@@ -240,8 +240,8 @@ void TestOverlayBuilder::subtitlesEndAboveTheBands()
     in.subtitles->path = look;
     OverlayBuilder b;
     const SubtitleLook placed = SubtitleLook::parse(byId(b.build(in, 0).scene, 16)->path);
-    QVERIFY2(qAbs(placed.distancePct - distance) < 1e-9, qPrintable(QString::number(placed.distancePct)));
-    QCOMPARE(placed.top, look.split('|').at(3) == QLatin1String("1"));
+    QVERIFY2(qAbs(placed.edgePercent - distance) < 1e-9, qPrintable(QString::number(placed.edgePercent)));
+    QCOMPARE(placed.top, look.split('|').at(3) == QLatin1String("top"));
 }
 
 QTEST_MAIN(TestOverlayBuilder)

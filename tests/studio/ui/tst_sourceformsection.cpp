@@ -115,14 +115,14 @@ void TestSourceFormSection::roundTrip_data()
         << "T"
         << "" << 8.0;
     QTest::newRow("subtitle size 30 stores 12")
-        << layer(SourceKind::Subtitles, {}, QStringLiteral("sub|1|5|1|9|#ffffff")) << QVariantMap{{"textSize", 30.0}}
+        << layer(SourceKind::Subtitles, {}, QStringLiteral("sub|1|5|top|9|#ffffff")) << QVariantMap{{"textSize", 30.0}}
         << 16 << "L"
         << ""
-        << "sub|1|12|1|9|#ffffff" << 30.0;
-    QTest::newRow("subtitle size 1 stores 2") << layer(SourceKind::Subtitles, {}, QStringLiteral("sub|3|5|0|7|#ffffff"))
+        << "sub|1|12|top|9|#ffffff" << 30.0;
+    QTest::newRow("subtitle size 1 stores 2") << layer(SourceKind::Subtitles, {}, QStringLiteral("sub|3|5|bottom|7|#ffffff"))
                                               << QVariantMap{{"textSize", 1.0}, {"design", 3}} << 16 << "L"
                                               << ""
-                                              << "sub|3|2|0|7|#ffffff" << 1.0;
+                                              << "sub|3|2|bottom|7|#ffffff" << 1.0;
     QTest::newRow("title with person only") << layer(SourceKind::NameTitle, {}, QStringLiteral("look-key"))
                                             << QVariantMap{{"person", " Ann Lee "}, {"title", " "}} << 14 << "L"
                                             << "Ann Lee"

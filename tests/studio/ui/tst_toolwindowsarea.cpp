@@ -257,7 +257,7 @@ void TestToolWindowsArea::remoteAndLampHooks()
         lamps << QString::fromLatin1(keyName) + (on ? QStringLiteral(" on") : QStringLiteral(" off"));
     };
     f.area->forEachLamp(seeLamps);
-    QCOMPARE(lamps, QStringList({"cgKey off", "playoutKey off", "rbKey off"})); // none made
+    QCOMPARE(lamps, QStringList({"cgKey off", "playoutKey off", "captionsKey off", "rbKey off"})); // none made
     QJsonObject state;
     f.area->addRemoteState(state);
     QCOMPARE(state.value(QLatin1String("rb")).toObject(), QJsonObject());
