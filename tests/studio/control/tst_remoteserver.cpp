@@ -3,115 +3,23 @@
 // the sweep, stations, roles, locks and talk messages.
 #include "studio/control/remoteserver.h"
 #include "studio/model/studioclock.h"
+#include "tests/support/httppeer.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QHostAddress>
 #include <QJsonDocument>
 #include <QSignalSpy>
 #include <QTcpServer>
-#include <QTcpSocket>
 #include <QTest>
 
 #include <memory>
 
 namespace {
 
+using Peer = testsupport::HttpPeer;
+using Reply = testsupport::HttpReply;
+
 const QByteArray kPin = QByteArrayLiteral("482913");
-
-struct Reply
-{
-    int status = 0;
-    QHash<QByteArray, QByteArray> headers; // lower-cased names
-    QByteArray body;
-    QJsonObject json() const { return QJsonDocument::fromJson(body).object(); }
-};
-
-// A raw HTTP client from one loopback source address. The server runs on
-// this thread, so every wait spins the event loop instead of blocking.
-class Peer
-{
-public:
-    explicit Peer(quint16 port, const QString &from = QStringLiteral("127.0.0.1"))
-    {
-        m_socket.bind(QHostAddress(from));
-        m_socket.connectToHost(QHostAddress::LocalHost, port);
-        // The kernel completes the handshake before the server's loop accepts.
-        if (!m_socket.waitForConnected(3000))
-            qWarning() << "no connection from" << from << m_socket.errorString();
-    }
-
-    void send(const QByteArray &bytes)
-    {
-        m_socket.write(bytes);
-        m_socket.flush();
-    }
-
-    // The answers that arrived within the time, at most count of them.
-    QList<Reply> read(int count, int timeoutMs = 3000)
-    {
-        QList<Reply> replies;
-        QElapsedTimer timer;
-        timer.start();
-        while (timer.elapsed() < timeoutMs) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-            m_buffer += m_socket.readAll();
-            while (replies.size() < count) {
-                Reply reply;
-                if (!take(&reply))
-                    break;
-                replies.append(reply);
-            }
-            if (replies.size() >= count)
-                break;
-        }
-        return replies;
-    }
-    Reply ask(const QByteArray &request)
-    {
-        send(request);
-        const QList<Reply> replies = read(1);
-        return replies.isEmpty() ? Reply() : replies.first();
-    }
-
-    // True once the server closed the connection within the time.
-    bool closed(int timeoutMs = 3000)
-    {
-        QElapsedTimer timer;
-        timer.start();
-        do {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-            m_buffer += m_socket.readAll();
-            if (m_socket.state() == QAbstractSocket::UnconnectedState)
-                return true;
-        } while (timer.elapsed() < timeoutMs);
-        return false;
-    }
-    QByteArray unread() const { return m_buffer; }
-
-private:
-    bool take(Reply *reply)
-    {
-        const qsizetype end = m_buffer.indexOf("\r\n\r\n");
-        if (end < 0)
-            return false;
-        const QList<QByteArray> lines = m_buffer.left(end).split('\n');
-        for (qsizetype i = 1; i < lines.size(); ++i) {
-            const qsizetype colon = lines.at(i).indexOf(':');
-            reply->headers.insert(lines.at(i).left(colon).trimmed().toLower(), lines.at(i).mid(colon + 1).trimmed());
-        }
-        const qsizetype length = reply->headers.value("content-length").toLongLong();
-        if (m_buffer.size() < end + 4 + length)
-            return false;
-        reply->status = lines.first().split(' ').value(1).toInt();
-        reply->body = m_buffer.mid(end + 4, length);
-        m_buffer.remove(0, end + 4 + length);
-        return true;
-    }
-
-    QTcpSocket m_socket;
-    QByteArray m_buffer;
-};
 
 QByteArray request(const QByteArray &method, const QByteArray &target, const QByteArray &pin = kPin,
                    const QByteArray &station = {}, const QByteArray &body = {})
