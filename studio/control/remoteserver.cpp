@@ -243,6 +243,9 @@ void RemoteServer::acceptConnections()
             socket->deleteLater();
             continue;
         }
+        // Owned by the server, so a stop from inside a handler leaves the
+        // socket being answered alive until the event loop deletes it.
+        socket->setParent(this);
         m_connections.insert(socket, Connection{QByteArray(), peer, -1});
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { readRequest(socket); });
         connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
@@ -452,6 +455,8 @@ void RemoteServer::routeAction(QTcpSocket *socket, RemoteStation *station, const
         emit stationsChanged();
     }
     const QString error = actionHandler ? actionHandler(action, body) : QStringLiteral("unavailable");
+    if (!m_connections.contains(socket))
+        return; // the action stopped the server
     if (error.isEmpty())
         respondJson(socket, 200, QJsonObject{{QStringLiteral("ok"), true}}, keepAlive);
     else

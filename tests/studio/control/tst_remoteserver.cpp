@@ -98,6 +98,7 @@ private slots:
     void stationNotifications();
     void actionsFromStations();
     void locksAndMessages();
+    void actionThatStopsTheServer();
 };
 
 void TestRemoteServer::localNetwork_data()
@@ -634,6 +635,22 @@ void TestRemoteServer::locksAndMessages()
     QCOMPARE(list.at(1).messageId, 2);
     studio.server.setStationLocked(QStringLiteral("127.0.0.2/Desk"), false);
     QCOMPARE(peer.ask(action({{"action", "fader"}, {"key", "master"}, {"db", 0}}, desk)).status, 200);
+}
+
+void TestRemoteServer::actionThatStopsTheServer()
+{
+    Studio studio;
+    studio.server.actionHandler = [&studio](const QString &, const QJsonObject &) {
+        studio.server.stop();
+        return QString();
+    };
+    Peer peer(studio.port());
+    peer.send(action({{"action", "stop"}}));
+    QVERIFY(peer.closed());
+    QVERIFY(!studio.server.isListening());
+    QVERIFY(studio.server.listen(0));
+    Peer again(studio.port());
+    QCOMPARE(again.ask(request("GET", "/manifest.json")).status, 200);
 }
 
 QTEST_GUILESS_MAIN(TestRemoteServer)
