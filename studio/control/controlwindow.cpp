@@ -1,11 +1,14 @@
 #include "studio/control/controlwindow.h"
 
 #include "common/logevent.h"
+#include "platform/secretstore.h"
 #include "studio/app/database.h"
 #include "studio/control/remoteserver.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QRandomGenerator>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -13,6 +16,10 @@ namespace {
 
 constexpr int kDefaultPtzSpeed = 50;
 constexpr int kPtzPositions = 8;
+constexpr int kRemotePinLength = 6;
+constexpr int kRemotePortMin = 1024;
+constexpr int kRemotePortMax = 65535;
+const QString kRemoteKey = QStringLiteral("control/remote");
 
 } // namespace
 
@@ -26,15 +33,66 @@ ControlWindow::ControlWindow(Database *database, QWidget *parent)
     resize(640, 420);
     loadPtzCameras();
     loadAudioInputs();
+    loadRemoteSettings();
+    // Off, the server keeps no PIN and nothing is written at start.
+    QTimer::singleShot(0, this, [this] {
+        if (m_remote.enabled)
+            applyRemoteSettings();
+    });
+}
+
+void ControlWindow::loadRemoteSettings()
+{
+    const QJsonObject stored = m_database
+        ? QJsonDocument::fromJson(m_database->setting(kRemoteKey, QString()).toString().toUtf8()).object()
+        : QJsonObject();
+    m_remote.enabled = stored.value(QLatin1String("enabled")).toBool(false);
+    m_remote.port =
+        std::clamp(stored.value(QLatin1String("port")).toInt(m_remote.port), kRemotePortMin, kRemotePortMax);
+    // A PIN kept in clear by older data reads as itself and is protected
+    // when the setting is next written.
+    m_remote.pin = platform::SecretStore::unprotectText(stored.value(QLatin1String("pin")).toString());
+    if (m_remote.pin.size() != kRemotePinLength)
+        newRemotePin();
+}
+
+void ControlWindow::setRemoteSettings(bool enabled, int port)
+{
+    m_remote.enabled = enabled;
+    m_remote.port = std::clamp(port, kRemotePortMin, kRemotePortMax);
+}
+
+void ControlWindow::newRemotePin()
+{
+    m_remote.pin = QString::number(QRandomGenerator::system()->bounded(100000, 1000000));
+}
+
+void ControlWindow::applyRemoteSettings()
+{
+    if (m_database)
+        m_database->setSetting(kRemoteKey,
+                               QString::fromUtf8(QJsonDocument(QJsonObject{
+                                                                   {QStringLiteral("enabled"), m_remote.enabled},
+                                                                   {QStringLiteral("port"), m_remote.port},
+                                                                   {QStringLiteral("pin"),
+                                                                    platform::SecretStore::protectText(m_remote.pin)},
+                                                               })
+                                                     .toJson(QJsonDocument::Compact)));
+    m_remoteServer->setPin(m_remote.pin);
+    m_remote.error.clear();
+    if (!m_remote.enabled)
+        m_remoteServer->stop();
+    else if (!m_remoteServer->isListening() || m_remoteServer->port() != m_remote.port)
+        m_remoteServer->listen(m_remote.port, &m_remote.error);
 }
 
 void ControlWindow::loadAudioInputs()
 {
     if (!m_database)
         return;
-    m_audioInputList =
-        QJsonDocument::fromJson(m_database->setting(QStringLiteral("control/audioInputs"), QString()).toString().toUtf8())
-            .array();
+    m_audioInputList = QJsonDocument::fromJson(
+                           m_database->setting(QStringLiteral("control/audioInputs"), QString()).toString().toUtf8())
+                           .array();
     // An entry without an id takes its position; stored again with the next change only.
     for (int i = 0; i < m_audioInputList.size(); ++i) {
         QJsonObject entry = m_audioInputList[i].toObject();
@@ -57,8 +115,8 @@ QList<QPair<int, QString>> ControlWindow::audioInputs() const
 {
     QList<QPair<int, QString>> inputs;
     for (const QJsonValue &v : m_audioInputList)
-        inputs.append({v.toObject().value(QLatin1String("id")).toInt(0),
-                       v.toObject().value(QLatin1String("device")).toString()});
+        inputs.append(
+            {v.toObject().value(QLatin1String("id")).toInt(0), v.toObject().value(QLatin1String("device")).toString()});
     return inputs;
 }
 

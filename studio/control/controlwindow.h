@@ -36,6 +36,20 @@ public:
     void testCommand(const QString &command);
     // The web remote's server, owned by this window.
     RemoteServer *remoteServer() const { return m_remoteServer; }
+    // The web remote as set: on or off, its port and its six-digit PIN.
+    bool remoteEnabled() const { return m_remote.enabled; }
+    int remotePort() const { return m_remote.port; }
+    QString remotePin() const { return m_remote.pin; }
+    // Takes effect with applyRemoteSettings.
+    void setRemoteSettings(bool enabled, int port);
+    // Draws a new PIN: every phone and tablet has to enter it again.
+    void newRemotePin();
+    // Stores "control/remote" (the PIN protected), hands the server its PIN
+    // and stops, starts or restarts it on the port. Runs one event-loop turn
+    // after construction when the remote is on.
+    void applyRemoteSettings();
+    // Why the last start failed; empty while it listens or is off.
+    QString remoteError() const { return m_remote.error; }
 
     // The PTZ cameras as the web remote drives them: "ptz.camera", "ptz.drive",
     // "ptz.zoom", "ptz.recall", "ptz.focus"; empty when carried out, else
@@ -70,6 +84,7 @@ private:
     };
     void loadPtzCameras();
     void loadAudioInputs();
+    void loadRemoteSettings();
     void saveAudioInputs();
 
     Database *m_database = nullptr;
@@ -79,4 +94,12 @@ private:
     int m_ptzCamera = -1;
     int m_ptzSpeed = 50;
     PtzMove m_lastPtzMove;
+    struct Remote
+    {
+        bool enabled = false;
+        int port = 8740;
+        QString pin;
+        QString error;
+    };
+    Remote m_remote;
 };

@@ -38,6 +38,8 @@ void RemoteArea::connectServer(RemoteServer *server)
 {
     if (!server)
         return;
+    if (m_services.context)
+        server->setClock(m_services.context->sharedClock());
     server->stateProvider = [this] { return remoteState(); };
     server->actionHandler = [this](const QString &action, const QJsonObject &body) {
         return runRemoteAction(action, body);

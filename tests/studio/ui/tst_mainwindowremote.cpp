@@ -12,6 +12,7 @@
 #include "studio/ui/remotearea.h"
 #include "studio/ui/shortcutsarea.h"
 #include "studio/ui/workspacearea.h"
+#include "tests/support/httppeer.h"
 #include "tests/support/studiolayers.h"
 #include "tests/support/tempdatadir.h"
 
@@ -23,6 +24,7 @@
 #include <QListWidget>
 #include <QSignalSpy>
 #include <QSlider>
+#include <QTcpServer>
 #include <QTest>
 
 #include <memory>
@@ -69,6 +71,16 @@ QJsonObject partNamed(const QJsonObject &state, const QString &id)
     return {};
 }
 
+QByteArray phoneRequest(const QByteArray &method, const QByteArray &target, const QByteArray &station = {},
+                        const QJsonObject &body = {})
+{
+    const QByteArray json = body.isEmpty() ? QByteArray() : QJsonDocument(body).toJson(QJsonDocument::Compact);
+    QByteArray out = method + ' ' + target + " HTTP/1.1\r\nx-jorv-pin: 246810\r\n";
+    if (!station.isEmpty())
+        out += "x-jorv-station: " + station + "\r\n";
+    return out + "Content-Length: " + QByteArray::number(json.size()) + "\r\n\r\n" + json;
+}
+
 } // namespace
 
 class TestMainWindowRemote : public QObject
@@ -90,6 +102,7 @@ private slots:
     void channelsAreTheMixers();
     void stateOfAFullStudio();
     void screensPart();
+    void phoneOverTheNetwork();
 };
 
 void TestMainWindowRemote::refusals_data()
@@ -481,6 +494,44 @@ void TestMainWindowRemote::screensPart()
     QCOMPARE(use(QStringLiteral("nothing")), QString()); // an id that matches nothing: success
     QCOMPARE(keys(), (QStringList{"screen2 dark green", "screen3 dark green", "workspace dark green"}));
     QVERIFY(!w->workspace()->extraScreens().at(0)->isVisible());
+}
+
+// The studio started with the remote on: a phone on the network reads the
+// state, puts a scene on air and is held to its station's role.
+void TestMainWindowRemote::phoneOverTheNetwork()
+{
+    Studio s(2);
+    int port = 0;
+    {
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::AnyIPv4, 0));
+        port = probe.serverPort();
+    }
+    s.db.setSetting(QStringLiteral("control/remote"),
+                    QStringLiteral("{\"enabled\":true,\"port\":%1,\"pin\":\"246810\"}").arg(port));
+    auto w = s.window();
+    RemoteServer *server = w->findChild<ControlWindow *>()->remoteServer();
+    QTRY_VERIFY(server->isListening());
+    QCOMPARE(server->port(), port);
+    testsupport::HttpPeer phone{quint16(port)};
+    const testsupport::HttpReply state = phone.ask(phoneRequest("GET", "/api/state"));
+    QCOMPARE(state.status, 200);
+    QCOMPARE(state.json().value("scenes").toArray(), (QJsonArray{"S1", "S2"}));
+    QCOMPARE(server->deviceCount(), 1);
+    QCOMPARE(phone.ask(phoneRequest("POST", "/api/action", {}, {{"action", "preview"}, {"index", 1}})).status, 200);
+    QCOMPARE(w->rundown()->currentRow(), 1);
+    const testsupport::HttpReply refused =
+        phone.ask(phoneRequest("POST", "/api/action", "Desk|sound", {{"action", "preview"}, {"index", 0}}));
+    QCOMPARE(refused.status, 403);
+    QCOMPARE(refused.json().value("error").toString(), QStringLiteral("not-your-part"));
+    QCOMPARE(w->rundown()->currentRow(), 1);
+    const testsupport::HttpReply bad =
+        phone.ask(phoneRequest("POST", "/api/action", {}, {{"action", "program"}, {"index", 7}}));
+    QCOMPARE(bad.status, 400);
+    QCOMPARE(bad.json().value("error").toString(), QStringLiteral("bad-scene"));
+    QCOMPARE(
+        phone.ask(phoneRequest("GET", "/api/state", "Desk|sound")).json().value("station").toObject().value("role"),
+        QJsonValue(QStringLiteral("sound")));
 }
 
 QTEST_MAIN(TestMainWindowRemote)

@@ -1,0 +1,146 @@
+// The control window's web remote settings: stored PIN, start, restart and stop.
+#include "platform/secretstore.h"
+#include "studio/app/database.h"
+#include "studio/control/controlwindow.h"
+#include "studio/control/remoteserver.h"
+#include "tests/support/tempdatadir.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTcpServer>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+int freePort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::AnyIPv4, 0);
+    return probe.serverPort();
+}
+
+} // namespace
+
+class TestControlWindowRemote : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void offByDefault();
+    void storedPin_data();
+    void storedPin();
+    void startRestartStop();
+
+private:
+    QJsonObject stored() const
+    {
+        return QJsonDocument::fromJson(m_db->setting(QStringLiteral("control/remote")).toString().toUtf8()).object();
+    }
+    std::unique_ptr<testsupport::TempDataDir> m_dir;
+    std::unique_ptr<Database> m_db;
+};
+
+void TestControlWindowRemote::init()
+{
+    m_dir = std::make_unique<testsupport::TempDataDir>();
+    qputenv("JORV_SECRET_KEY_FILE", QFile::encodeName(m_dir->filePath("secret.key")));
+    m_db = std::make_unique<Database>();
+    QVERIFY(m_db->open(m_dir->path(), nullptr));
+}
+
+void TestControlWindowRemote::cleanup()
+{
+    m_db.reset();
+    m_dir.reset();
+    qunsetenv("JORV_SECRET_KEY_FILE");
+}
+
+void TestControlWindowRemote::offByDefault()
+{
+    ControlWindow window(m_db.get());
+    QTest::qWait(20);
+    QVERIFY(!window.remoteEnabled());
+    QCOMPARE(window.remotePort(), 8740);
+    QVERIFY(window.remotePin().toInt() >= 100000 && window.remotePin().toInt() <= 999999);
+    QVERIFY(!window.remoteServer()->isListening());
+    QVERIFY(window.remoteServer()->pin().isEmpty()); // off: nobody is admitted
+    QVERIFY(stored().isEmpty());                     // and nothing is written
+}
+
+void TestControlWindowRemote::storedPin_data()
+{
+    QTest::addColumn<QString>("pin");
+    QTest::addColumn<bool>("protect");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("in clear") << "123456" << false << true;
+    QTest::newRow("protected") << "654321" << true << true;
+    QTest::newRow("too short") << "12345" << false << false;
+    QTest::newRow("too long") << "1234567" << false << false;
+}
+
+void TestControlWindowRemote::storedPin()
+{
+    QFETCH(QString, pin);
+    QFETCH(bool, protect);
+    QFETCH(bool, kept);
+    const QString plain = pin;
+    if (protect) // the key file is the test's own only from init() on
+        pin = platform::SecretStore::protectText(pin);
+    const int port = freePort();
+    m_db->setSetting(QStringLiteral("control/remote"),
+                     QString::fromUtf8(QJsonDocument(QJsonObject{{"enabled", true}, {"port", port}, {"pin", pin}})
+                                           .toJson(QJsonDocument::Compact)));
+    ControlWindow window(m_db.get());
+    QTRY_VERIFY(window.remoteServer()->isListening());
+    QCOMPARE(window.remoteServer()->port(), port);
+    QCOMPARE(window.remoteServer()->pin(), window.remotePin());
+    QCOMPARE(window.remotePin().size(), 6);
+    if (kept)
+        QCOMPARE(window.remotePin(), plain);
+    // Written back protected, never in clear.
+    const QString written = stored().value(QLatin1String("pin")).toString();
+    QVERIFY(written != window.remotePin());
+    QCOMPARE(platform::SecretStore::unprotectText(written), window.remotePin());
+    QCOMPARE(stored().value(QLatin1String("port")).toInt(), port);
+    QVERIFY(stored().value(QLatin1String("enabled")).toBool());
+}
+
+void TestControlWindowRemote::startRestartStop()
+{
+    ControlWindow window(m_db.get());
+    const int first = freePort();
+    window.setRemoteSettings(true, first);
+    window.applyRemoteSettings();
+    QVERIFY(window.remoteServer()->isListening());
+    QCOMPARE(window.remoteServer()->port(), first);
+    QVERIFY(window.remoteError().isEmpty());
+    window.newRemotePin();
+    window.applyRemoteSettings();
+    QCOMPARE(window.remoteServer()->pin(), window.remotePin());
+    QCOMPARE(window.remoteServer()->port(), first);
+    // Another port restarts; a taken one leaves it stopped with the reason.
+    QTcpServer taken;
+    QVERIFY(taken.listen(QHostAddress::AnyIPv4, 0));
+    window.setRemoteSettings(true, taken.serverPort());
+    window.applyRemoteSettings();
+    QVERIFY(!window.remoteServer()->isListening());
+    QCOMPARE(window.remoteError(),
+             QStringLiteral("Port %1 is in use by another program. Choose another port.").arg(taken.serverPort()));
+    const int second = freePort();
+    window.setRemoteSettings(true, second);
+    window.applyRemoteSettings();
+    QVERIFY(window.remoteServer()->isListening());
+    QCOMPARE(window.remoteServer()->port(), second);
+    QVERIFY(window.remoteError().isEmpty());
+    window.setRemoteSettings(false, second);
+    window.applyRemoteSettings();
+    QVERIFY(!window.remoteServer()->isListening());
+    QVERIFY(!stored().value(QLatin1String("enabled")).toBool(true));
+}
+
+QTEST_MAIN(TestControlWindowRemote)
+#include "tst_controlwindowremote.moc"

@@ -1,0 +1,657 @@
+// The web remote's server over real TCP on 127.0.0.x: parsing and its
+// limits, answers and their headers, the PIN and lockouts per address,
+// the sweep, stations, roles, locks and talk messages.
+#include "studio/control/remoteserver.h"
+#include "studio/model/studioclock.h"
+#include "tests/support/httppeer.h"
+
+#include <QCoreApplication>
+#include <QHostAddress>
+#include <QJsonDocument>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+using Peer = testsupport::HttpPeer;
+using Reply = testsupport::HttpReply;
+
+const QByteArray kPin = QByteArrayLiteral("482913");
+
+QByteArray request(const QByteArray &method, const QByteArray &target, const QByteArray &pin = kPin,
+                   const QByteArray &station = {}, const QByteArray &body = {})
+{
+    QByteArray out = method + ' ' + target + " HTTP/1.1\r\nHost: studio\r\n";
+    if (!pin.isNull())
+        out += "x-jorv-pin: " + pin + "\r\n";
+    if (!station.isEmpty())
+        out += "x-jorv-station: " + station + "\r\n";
+    if (!body.isEmpty())
+        out += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
+    return out + "\r\n" + body;
+}
+
+QByteArray action(const QJsonObject &body, const QByteArray &station = {})
+{
+    return request("POST", "/api/action", kPin, station, QJsonDocument(body).toJson(QJsonDocument::Compact));
+}
+
+// A request whose bytes number exactly the given size.
+QByteArray requestOfSize(qsizetype size)
+{
+    const QByteArray head = "GET /manifest.json HTTP/1.1\r\nX-Pad: ";
+    const QByteArray tail = "\r\n\r\n";
+    return head + QByteArray(size - head.size() - tail.size(), 'a') + tail;
+}
+
+struct Studio
+{
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>(1000000);
+    RemoteServer server;
+    QStringList actions; // "action|body" as the studio got them
+    Studio()
+    {
+        server.setClock(clock);
+        server.setPin(QString::fromLatin1(kPin));
+        server.actionHandler = [this](const QString &name, const QJsonObject &body) {
+            actions << name + QLatin1Char('|') + QString::fromUtf8(QJsonDocument(body).toJson(QJsonDocument::Compact));
+            return name == QLatin1String("nope") ? QStringLiteral("unknown-action") : QString();
+        };
+        server.stateProvider = [] { return QJsonObject{{QStringLiteral("app"), QStringLiteral("JORV Tremola")}}; };
+        server.pictureProvider = [](const QString &name) {
+            return name == QLatin1String("program") ? QByteArray("\xff\xd8jpeg") : QByteArray();
+        };
+        server.listen(0);
+    }
+    quint16 port() const { return quint16(server.port()); }
+};
+
+using Chunks = QList<QByteArray>;
+
+} // namespace
+
+class TestRemoteServer : public QObject
+{
+    Q_OBJECT
+private slots:
+    void localNetwork_data();
+    void localNetwork();
+    void reading_data();
+    void reading();
+    void securityHeaders();
+    void manifestAndPages();
+    void routes_data();
+    void routes();
+    void pinAndLockouts();
+    void devicesAndSweep();
+    void portInUse();
+    void addresses();
+    void connectionLimitPerPeer();
+    void stalledRequestCloses();
+    void roles_data();
+    void roles();
+    void stationHeader_data();
+    void stationHeader();
+    void stationNotifications();
+    void actionsFromStations();
+    void locksAndMessages();
+    void actionThatStopsTheServer();
+};
+
+void TestRemoteServer::localNetwork_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<bool>("admitted");
+    QTest::newRow("carrier-grade NAT") << "100.64.0.1" << true;
+    QTest::newRow("above carrier-grade NAT") << "100.128.0.1" << false;
+    QTest::newRow("link-local v4") << "169.254.3.4" << true;
+    QTest::newRow("mapped private") << "::ffff:10.1.2.3" << true;
+    QTest::newRow("private 172.16/12") << "172.31.255.1" << true;
+    QTest::newRow("outside 172.16/12") << "172.32.0.1" << false;
+    QTest::newRow("home") << "192.168.1.20" << true;
+    QTest::newRow("loopback v4") << "127.0.0.9" << true;
+    QTest::newRow("link-local v6") << "fe80::1" << true;
+    QTest::newRow("unique-local v6") << "fc00::1" << true;
+    QTest::newRow("loopback v6") << "::1" << true;
+    QTest::newRow("public v4") << "8.8.8.8" << false;
+    QTest::newRow("public v6") << "2001:db8::1" << false;
+}
+
+void TestRemoteServer::localNetwork()
+{
+    QFETCH(QString, address);
+    QFETCH(bool, admitted);
+    QCOMPARE(isLocalNetworkAddress(QHostAddress(address)), admitted);
+}
+
+void TestRemoteServer::reading_data()
+{
+    QTest::addColumn<Chunks>("chunks");
+    QTest::addColumn<QList<int>>("statuses");
+    QTest::addColumn<bool>("closes");
+    const QByteArray manifest = request("GET", "/manifest.json");
+    QTest::newRow("65536 buffered bytes") << Chunks{requestOfSize(65536)} << QList<int>{200} << false;
+    QTest::newRow("one byte more") << Chunks{requestOfSize(65537)} << QList<int>{413} << true;
+    QTest::newRow("negative length") << Chunks{"POST /api/action HTTP/1.1\r\nContent-Length: -1\r\n\r\n"}
+                                     << QList<int>{413} << true;
+    QTest::newRow("length above the limit")
+        << Chunks{"POST /api/action HTTP/1.1\r\nContent-Length: 65537\r\n\r\n"} << QList<int>{413} << true;
+    QTest::newRow("length not a number") << Chunks{"GET /manifest.json HTTP/1.1\r\nContent-Length: ten\r\n\r\n"}
+                                         << QList<int>{200} << false;
+    QTest::newRow("two in one read, a third partial")
+        << Chunks{manifest + manifest + "GET /manifest.json HT"} << QList<int>{200, 200} << false;
+    QTest::newRow("split header and body") << Chunks{"POST /api/action HTTP/1.1\r\nx-jorv-pin: 482913\r\nContent-Len",
+                                                     "gth: 15\r\n\r\n{\"action\":", "\"go\"}"}
+                                           << QList<int>{200} << false;
+    QTest::newRow("request line alone") << Chunks{"GET\r\n\r\n"} << QList<int>{400} << true;
+    QTest::newRow("header names in any case")
+        << Chunks{"GET /api/state HTTP/1.1\r\nX-JORV-Pin: 482913\r\n\r\n"} << QList<int>{200} << false;
+    QTest::newRow("close asked") << Chunks{"GET /manifest.json HTTP/1.1\r\nConnection: Close\r\n\r\n"}
+                                 << QList<int>{200} << true;
+}
+
+void TestRemoteServer::reading()
+{
+    QFETCH(Chunks, chunks);
+    QFETCH(QList<int>, statuses);
+    QFETCH(bool, closes);
+    Studio studio;
+    Peer peer(studio.port());
+    QList<Reply> replies;
+    for (const QByteArray &chunk : chunks) {
+        peer.send(chunk);
+        replies += peer.read(statuses.size() - int(replies.size()), 300);
+    }
+    replies += peer.read(statuses.size() - int(replies.size()));
+    QList<int> got;
+    for (const Reply &r : replies)
+        got << r.status;
+    QCOMPARE(got, statuses);
+    if (statuses.first() >= 400 && statuses.first() != 401)
+        QVERIFY(replies.first().json().contains(QLatin1String("error")));
+    QCOMPARE(peer.closed(closes ? 3000 : 300), closes);
+    QCOMPARE(replies.last().headers.value("connection"), closes ? QByteArray("close") : QByteArray("keep-alive"));
+}
+
+void TestRemoteServer::securityHeaders()
+{
+    Studio studio;
+    Peer peer(studio.port());
+    for (const QByteArray &target : {QByteArray("/"), QByteArray("/manifest.json"), QByteArray("/api/state"),
+                                     QByteArray("/api/picture/program"), QByteArray("/nowhere")}) {
+        const Reply reply = peer.ask(request("GET", target));
+        QVERIFY2(reply.status != 0, target.constData());
+        QCOMPARE(reply.headers.value("cache-control"), QByteArray("no-store"));
+        QCOMPARE(reply.headers.value("x-content-type-options"), QByteArray("nosniff"));
+        QCOMPARE(reply.headers.value("referrer-policy"), QByteArray("no-referrer"));
+        const bool html = reply.headers.value("content-type").startsWith("text/html");
+        QCOMPARE(html, target == "/");
+        QCOMPARE(reply.headers.contains("content-security-policy"), html);
+    }
+    const Reply page = peer.ask(request("GET", "/index.html"));
+    QCOMPARE(page.headers.value("content-security-policy"),
+             QByteArray("default-src 'self'; img-src 'self' blob: data:; style-src 'self' 'unsafe-inline'; "
+                        "script-src 'self' 'unsafe-inline'; frame-ancestors 'none'"));
+    const Reply picture = peer.ask(request("GET", "/api/picture/program?t=5"));
+    QCOMPARE(picture.status, 200);
+    QCOMPARE(picture.headers.value("content-type"), QByteArray("image/jpeg"));
+    QCOMPARE(picture.body, QByteArray("\xff\xd8jpeg"));
+}
+
+void TestRemoteServer::manifestAndPages()
+{
+    Studio studio;
+    Peer peer(studio.port());
+    const Reply manifest = peer.ask(request("GET", "/manifest.json", {}));
+    QCOMPARE(manifest.status, 200);
+    QCOMPARE(manifest.headers.value("content-type"), QByteArray("application/manifest+json"));
+    QCOMPARE(manifest.body,
+             QByteArray("{\"name\":\"JORV Remote\",\"short_name\":\"JORV\",\"display\":\"standalone\","
+                        "\"orientation\":\"any\",\"background_color\":\"#0d0d0f\","
+                        "\"theme_color\":\"#0d0d0f\",\"start_url\":\"/\"}"));
+    // The language code replaces every occurrence; an empty code keeps English.
+    QString language = QStringLiteral("ru");
+    studio.server.languageProvider = [&language] { return language; };
+    for (const QByteArray &target : {QByteArray("/"), QByteArray("/newsroom")}) {
+        const Reply page = peer.ask(request("GET", target, {}));
+        QCOMPARE(page.status, 200);
+        QCOMPARE(page.headers.value("content-type"), QByteArray("text/html; charset=utf-8"));
+        QVERIFY(page.body.contains("data-lang=\"ru\""));
+        QVERIFY(!page.body.contains("data-lang=\"en\""));
+    }
+    language.clear();
+    QVERIFY(peer.ask(request("GET", "/", {})).body.contains("data-lang=\"en\""));
+}
+
+void TestRemoteServer::routes_data()
+{
+    QTest::addColumn<QByteArray>("method");
+    QTest::addColumn<QByteArray>("target");
+    QTest::addColumn<bool>("withPin");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("state") << QByteArray("GET") << QByteArray("/api/state") << true << 200 << "";
+    QTest::newRow("state without PIN") << QByteArray("GET") << QByteArray("/api/state") << false << 401 << "pin";
+    QTest::newRow("state in capitals") << QByteArray("GET") << QByteArray("/API/STATE") << false << 404 << "not-found";
+    QTest::newRow("POST to state") << QByteArray("POST") << QByteArray("/api/state") << true << 404 << "not-found";
+    QTest::newRow("POST to state, no PIN") << QByteArray("POST") << QByteArray("/api/state") << false << 401 << "pin";
+    QTest::newRow("unknown picture") << QByteArray("GET") << QByteArray("/api/picture/other") << true << 404
+                                     << "no-picture";
+    QTest::newRow("GET the action") << QByteArray("GET") << QByteArray("/api/action") << true << 404 << "not-found";
+    QTest::newRow("up and up") << QByteArray("GET") << QByteArray("/../..") << false << 404 << "not-found";
+    QTest::newRow("encoded dots") << QByteArray("GET") << QByteArray("/%2e%2e/%2e%2e/etc/passwd") << false << 404
+                                  << "not-found";
+    QTest::newRow("encoded slash under api")
+        << QByteArray("GET") << QByteArray("/api/..%2f..%2fetc%2fpasswd") << true << 404 << "not-found";
+    QTest::newRow("page by another method") << QByteArray("POST") << QByteArray("/") << false << 404 << "not-found";
+}
+
+void TestRemoteServer::routes()
+{
+    QFETCH(QByteArray, method);
+    QFETCH(QByteArray, target);
+    QFETCH(bool, withPin);
+    QFETCH(int, status);
+    QFETCH(QString, error);
+    Studio studio;
+    Peer peer(studio.port());
+    const Reply reply = peer.ask(request(method, target, withPin ? kPin : QByteArray()));
+    QCOMPARE(reply.status, status);
+    QCOMPARE(reply.json().value(QLatin1String("error")).toString(), error);
+    QVERIFY(reply.headers.value("content-type").startsWith("application/json"));
+    if (status == 200)
+        QCOMPARE(reply.json().value(QLatin1String("app")).toString(), QStringLiteral("JORV Tremola"));
+}
+
+void TestRemoteServer::pinAndLockouts()
+{
+    Studio studio;
+    Peer first(studio.port(), QStringLiteral("127.0.0.2"));
+    Peer second(studio.port(), QStringLiteral("127.0.0.3"));
+    // Paths outside the API never count as failures.
+    for (int i = 0; i < 6; ++i)
+        QCOMPARE(first.ask(request("GET", "/API/STATE", "000000")).status, 404);
+    // Four wrong then the right one admit and reset the count.
+    for (const QByteArray &wrong : {QByteArray("000000"), QByteArray("48291"), QByteArray("4829130"), QByteArray()})
+        QCOMPARE(first.ask(request("GET", "/api/state", wrong)).status, 401);
+    QCOMPARE(first.ask(request("GET", "/api/state")).status, 200);
+    // Five wrong in a row lock this address alone, even against the right PIN.
+    for (int i = 0; i < 5; ++i) {
+        const Reply reply = first.ask(request("GET", "/api/state", "482914"));
+        QCOMPARE(reply.status, 401);
+        QCOMPARE(reply.json().value(QLatin1String("error")).toString(), QStringLiteral("pin"));
+    }
+    const Reply locked = first.ask(request("GET", "/api/state"));
+    QCOMPARE(locked.status, 429);
+    QCOMPARE(locked.json().value(QLatin1String("error")).toString(), QStringLiteral("locked"));
+    QCOMPARE(second.ask(request("GET", "/api/state")).status, 200);
+    // Setting the computer's clock back or forward moves nothing.
+    studio.clock->setLocalNow(QDateTime(QDate(2020, 1, 1), QTime(0, 0), QTimeZone::utc()));
+    studio.clock->advance(59999);
+    studio.server.sweep();
+    QCOMPARE(first.ask(request("GET", "/api/state")).status, 429);
+    studio.clock->advance(1);
+    QCOMPARE(first.ask(request("GET", "/api/state")).status, 200);
+    // An empty PIN admits nobody.
+    studio.server.setPin(QString());
+    QCOMPARE(second.ask(request("GET", "/api/state", QByteArray())).status, 401);
+}
+
+void TestRemoteServer::devicesAndSweep()
+{
+    Studio studio;
+    QSignalSpy devices(&studio.server, &RemoteServer::devicesChanged);
+    QSignalSpy stations(&studio.server, &RemoteServer::stationsChanged);
+    Peer phone(studio.port(), QStringLiteral("127.0.0.2"));
+    Peer desk(studio.port(), QStringLiteral("127.0.0.3"));
+    QCOMPARE(phone.ask(request("GET", "/api/state")).status, 200);
+    QCOMPARE(phone.ask(request("GET", "/api/state")).status, 200);
+    QCOMPARE(devices.size(), 1); // once, while it stays remembered
+    QCOMPARE(devices.last().first().toInt(), 1);
+    QCOMPARE(desk.ask(request("GET", "/api/state", kPin, "Desk|sound")).status, 200);
+    QCOMPARE(devices.last().first().toInt(), 2);
+    devices.clear();
+    stations.clear();
+    studio.clock->advance(4000);
+    QCOMPARE(desk.ask(request("GET", "/api/state", kPin, "Desk|sound")).status, 200);
+    studio.clock->advance(3000); // the phone is silent for 7 s
+    studio.server.sweep();
+    QCOMPARE(devices.size(), 1);
+    QCOMPARE(devices.last().first().toInt(), 1);
+    QCOMPARE(studio.server.deviceCount(), 1);
+    // A station outlives its device for ten minutes.
+    studio.clock->advance(600000 - 3000);
+    studio.server.sweep();
+    QCOMPARE(studio.server.stations().size(), 1);
+    QCOMPARE(stations.size(), 0);
+    studio.clock->advance(1);
+    studio.server.sweep();
+    QVERIFY(studio.server.stations().isEmpty());
+    QCOMPARE(stations.size(), 1);
+    QCOMPARE(studio.server.deviceCount(), 0);
+    // Stopping forgets devices but keeps stations.
+    QCOMPARE(desk.ask(request("GET", "/api/state", kPin, "Desk|sound")).status, 200);
+    devices.clear();
+    studio.server.stop();
+    QVERIFY(!studio.server.isListening());
+    QCOMPARE(devices.size(), 1);
+    QCOMPARE(devices.last().first().toInt(), 0);
+    QCOMPARE(studio.server.stations().size(), 1);
+    QVERIFY(desk.closed());
+}
+
+void TestRemoteServer::portInUse()
+{
+    QTcpServer taken;
+    QVERIFY(taken.listen(QHostAddress::AnyIPv4, 0));
+    Studio studio;
+    QVERIFY(studio.server.isListening());
+    QString why;
+    QVERIFY(!studio.server.listen(taken.serverPort(), &why));
+    QCOMPARE(why, QStringLiteral("Port %1 is in use by another program. Choose another port.").arg(taken.serverPort()));
+    QVERIFY(!studio.server.isListening());
+}
+
+void TestRemoteServer::addresses()
+{
+    Studio studio;
+    const QStringList list = studio.server.addresses();
+    QCOMPARE(QSet<QString>(list.begin(), list.end()).size(), list.size());
+    for (const QString &url : list) {
+        QVERIFY2(url.startsWith(QLatin1String("http://")), qPrintable(url));
+        QVERIFY2(url.endsWith(QStringLiteral(":%1").arg(studio.port())), qPrintable(url));
+        QVERIFY2(!url.contains(QLatin1String("//169.254.")) && !url.contains(QLatin1String("//127.")), qPrintable(url));
+        QVERIFY(isLocalNetworkAddress(QHostAddress(url.mid(7).section(QLatin1Char(':'), 0, 0))));
+    }
+}
+
+void TestRemoteServer::connectionLimitPerPeer()
+{
+    Studio studio;
+    std::vector<std::unique_ptr<Peer>> peers;
+    for (int i = 0; i < 65; ++i) {
+        peers.push_back(std::make_unique<Peer>(studio.port(), QStringLiteral("127.0.0.4")));
+        QCoreApplication::processEvents(); // let the server take it before the listen queue fills
+    }
+    QTest::qWait(300);
+    int closed = 0;
+    for (auto &peer : peers)
+        closed += peer->closed(10) ? 1 : 0;
+    QCOMPARE(closed, 1); // the one above 64, unanswered
+    for (auto &peer : peers)
+        if (!peer->closed(0))
+            QCOMPARE(peer->ask(request("GET", "/manifest.json")).status, 200);
+    Peer other(studio.port(), QStringLiteral("127.0.0.5"));
+    QCOMPARE(other.ask(request("GET", "/manifest.json")).status, 200);
+}
+
+void TestRemoteServer::stalledRequestCloses()
+{
+    Studio studio;
+    Peer slow(studio.port(), QStringLiteral("127.0.0.2"));
+    Peer idle(studio.port(), QStringLiteral("127.0.0.3"));
+    QCOMPARE(idle.ask(request("GET", "/manifest.json")).status, 200);
+    slow.send("POST /api/action HTTP/1.1\r\nContent-Length: 100\r\n\r\n{");
+    QVERIFY(slow.read(1, 200).isEmpty());
+    studio.clock->advance(30000);
+    studio.server.sweep();
+    QVERIFY(!slow.closed(200));
+    studio.clock->advance(1);
+    studio.server.sweep();
+    QVERIFY(slow.closed());
+    QVERIFY(slow.unread().isEmpty());
+    // A kept-alive connection between requests is not stalled.
+    QVERIFY(!idle.closed(200));
+    QCOMPARE(idle.ask(request("GET", "/manifest.json")).status, 200);
+}
+
+void TestRemoteServer::roles_data()
+{
+    QTest::addColumn<QString>("role");
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QJsonObject>("body");
+    QTest::addColumn<bool>("allowed");
+    const auto key = [](const char *id) { return QJsonObject{{"id", id}}; };
+    const auto part = [](const char *section) { return QJsonObject{{"section", section}}; };
+    QTest::newRow("director anything") << "director"
+                                       << "cut" << QJsonObject() << true;
+    QTest::newRow("director macros part") << "director"
+                                          << "part" << part("macros") << true;
+    QTest::newRow("graphics key ticker") << "graphics"
+                                         << "key" << key("tickerOnAir") << true;
+    QTest::newRow("graphics key cut") << "graphics"
+                                      << "key" << key("cut") << false;
+    QTest::newRow("graphics key transition2") << "graphics"
+                                              << "key" << key("transition2") << false;
+    QTest::newRow("graphics cg.take") << "graphics"
+                                      << "cg.take" << QJsonObject() << true;
+    QTest::newRow("graphics fader") << "graphics"
+                                    << "fader" << QJsonObject() << false;
+    QTest::newRow("graphics gfx part") << "graphics"
+                                       << "part" << part("gfx") << true;
+    QTest::newRow("replay screens part") << "replay"
+                                         << "part" << part("screens") << true;
+    QTest::newRow("replay key replay") << "replay"
+                                       << "key" << key("replay") << true;
+    QTest::newRow("replay gfx part") << "replay"
+                                     << "part" << part("gfx") << false;
+    QTest::newRow("replay key cut") << "replay"
+                                    << "key" << key("cut") << false;
+    QTest::newRow("sound macros part") << "sound"
+                                       << "part" << part("macros") << false;
+    QTest::newRow("sound fx part") << "sound"
+                                   << "part" << part("fx") << true;
+    QTest::newRow("sound aout part") << "sound"
+                                     << "part" << part("aout") << true;
+    QTest::newRow("sound fader") << "sound"
+                                 << "fader" << QJsonObject() << true;
+    QTest::newRow("sound mute") << "sound"
+                                << "mute" << QJsonObject() << true;
+    QTest::newRow("sound snapshot") << "sound"
+                                    << "snapshot" << QJsonObject() << true;
+    QTest::newRow("sound key") << "sound"
+                               << "key" << key("tickerOnAir") << false;
+    QTest::newRow("playout po.play") << "playout"
+                                     << "po.play" << QJsonObject() << true;
+    QTest::newRow("playout cg.take") << "playout"
+                                     << "cg.take" << QJsonObject() << false;
+    QTest::newRow("camera ptz.drive") << "camera"
+                                      << "ptz.drive" << QJsonObject() << true;
+    QTest::newRow("camera PTZ.drive") << "camera"
+                                      << "PTZ.drive" << QJsonObject() << false;
+    QTest::newRow("journalist nr.new") << "journalist"
+                                       << "nr.new" << QJsonObject() << true;
+    QTest::newRow("journalist preview") << "journalist"
+                                        << "preview" << QJsonObject() << false;
+    QTest::newRow("unknown role") << "Sound"
+                                  << "fader" << QJsonObject() << false;
+    QTest::newRow("empty action") << "sound"
+                                  << "" << QJsonObject() << false;
+}
+
+void TestRemoteServer::roles()
+{
+    QFETCH(QString, role);
+    QFETCH(QString, action);
+    QFETCH(QJsonObject, body);
+    QFETCH(bool, allowed);
+    QCOMPARE(remoteRoleAllows(role, action, body), allowed);
+}
+
+void TestRemoteServer::stationHeader_data()
+{
+    QTest::addColumn<QByteArray>("header");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("role");
+    QTest::addColumn<QString>("idTail");
+    QTest::newRow("encoded space") << QByteArray("Desk%20One|sound") << "Desk One"
+                                   << "sound"
+                                   << "/Desk One";
+    QTest::newRow("UTF-8 letters") << QByteArray("%D4%B1%D5%B6%D5%AB|camera") << QString::fromUtf8("Անի") << "camera"
+                                   << QString::fromUtf8("/Անի");
+    QTest::newRow("no bar") << QByteArray("Desk") << "Desk"
+                            << "director"
+                            << "/Desk";
+    QTest::newRow("capital role") << QByteArray("Desk|Sound") << "Desk"
+                                  << "director"
+                                  << "/Desk";
+    QTest::newRow("trimmed") << QByteArray(" Desk | graphics |x") << "Desk"
+                             << "graphics"
+                             << "/Desk";
+    QTest::newRow("50 characters") << QByteArray(50, 'n') + "|replay" << QString(40, QLatin1Char('n')) << "replay"
+                                   << QLatin1Char('/') + QString(40, QLatin1Char('n'));
+    QTest::newRow("empty name") << QByteArray("|journalist") << "127.0.0.2"
+                                << "journalist"
+                                << "/";
+}
+
+void TestRemoteServer::stationHeader()
+{
+    QFETCH(QByteArray, header);
+    QFETCH(QString, name);
+    QFETCH(QString, role);
+    QFETCH(QString, idTail);
+    Studio studio;
+    Peer peer(studio.port(), QStringLiteral("127.0.0.2"));
+    const Reply reply = peer.ask(request("GET", "/api/state", kPin, header));
+    QCOMPARE(reply.status, 200);
+    const QJsonObject station = reply.json().value(QLatin1String("station")).toObject();
+    QCOMPARE(station.value(QLatin1String("name")).toString(), name);
+    QCOMPARE(station.value(QLatin1String("role")).toString(), role);
+    QCOMPARE(station.value(QLatin1String("id")).toString(), QStringLiteral("127.0.0.2") + idTail);
+    QCOMPARE(station.value(QLatin1String("locked")).toBool(true), false);
+    QCOMPARE(station.value(QLatin1String("messageId")).toInt(-1), 0);
+    QCOMPARE(studio.server.stations().size(), 1);
+    QCOMPARE(studio.server.stations().first().address, QStringLiteral("127.0.0.2"));
+}
+
+void TestRemoteServer::stationNotifications()
+{
+    Studio studio;
+    QSignalSpy changed(&studio.server, &RemoteServer::stationsChanged);
+    Peer peer(studio.port(), QStringLiteral("127.0.0.2"));
+    QCOMPARE(peer.ask(request("GET", "/api/state", kPin, "b|sound")).status, 200);
+    studio.clock->advance(5000);
+    QCOMPARE(peer.ask(request("GET", "/api/state", kPin, "b|sound")).status, 200);
+    QCOMPARE(changed.size(), 1);
+    QCOMPARE(peer.ask(request("GET", "/api/state", kPin, "b|camera")).status, 200);
+    QCOMPARE(changed.size(), 2);
+    studio.clock->advance(6001);
+    QCOMPARE(peer.ask(request("GET", "/api/state", kPin, "b|camera")).status, 200);
+    QCOMPARE(changed.size(), 3);
+    QCOMPARE(peer.ask(request("GET", "/api/state", kPin, "A|sound")).status, 200);
+    QCOMPARE(peer.ask(request("GET", "/api/state")).status, 200); // no station named
+    const QList<RemoteStation> list = studio.server.stations();
+    QCOMPARE(list.size(), 2);
+    QCOMPARE(list.first().name, QStringLiteral("A")); // by name, without regard to case
+    QCOMPARE(list.last().name, QStringLiteral("b"));
+}
+
+void TestRemoteServer::actionsFromStations()
+{
+    Studio studio;
+    QSignalSpy said(&studio.server, &RemoteServer::stationSaid);
+    Peer peer(studio.port(), QStringLiteral("127.0.0.2"));
+    const QByteArray desk = "Desk|graphics";
+    // Talk: cut to 200 characters and trimmed; an empty line emits nothing.
+    const QString longText = QStringLiteral("  ") + QString(248, QLatin1Char('x'));
+    QCOMPARE(peer.ask(action({{"action", "say"}, {"text", longText}}, desk)).status, 200);
+    QCOMPARE(said.size(), 1);
+    QCOMPARE(said.first().at(0).toString(), QStringLiteral("Desk"));
+    QCOMPARE(said.first().at(1).toString(), QStringLiteral("graphics"));
+    QCOMPARE(said.first().at(2).toString(), QString(198, QLatin1Char('x')));
+    QCOMPARE(peer.ask(action({{"action", "say"}, {"text", "   "}})).json(), (QJsonObject{{"ok", true}}));
+    QCOMPARE(said.size(), 1);
+    QCOMPARE(peer.ask(action({{"action", "say"}, {"text", "hi"}})).status, 200);
+    QCOMPARE(said.last().at(0).toString(), QStringLiteral("127.0.0.2"));
+    QCOMPARE(said.last().at(1).toString(), QStringLiteral("director"));
+    // Roles and last actions.
+    QCOMPARE(peer.ask(action({{"action", "key"}, {"id", "tickerOnAir"}}, desk)).json(), (QJsonObject{{"ok", true}}));
+    const Reply refused = peer.ask(action({{"action", "key"}, {"id", "cut"}}, desk));
+    QCOMPARE(refused.status, 403);
+    QCOMPARE(refused.json().value(QLatin1String("error")).toString(), QStringLiteral("not-your-part"));
+    QCOMPARE(studio.server.stations().first().lastAction, QStringLiteral("tickerOnAir"));
+    const QByteArray director = "Boss|director";
+    QCOMPARE(peer.ask(action({{"action", "key"}, {"id", "cut"}}, director)).status, 200);
+    QCOMPARE(peer.ask(action({{"action", "tbar"}, {"value", 400}}, director)).status, 200);
+    QCOMPARE(studio.server.stations().first().lastAction, QStringLiteral("cut")); // "Boss" sorts first
+    // The studio's error word, an unusable body and the newsroom's author.
+    const Reply failed = peer.ask(action({{"action", "nope"}}));
+    QCOMPARE(failed.status, 400);
+    QCOMPARE(failed.json().value(QLatin1String("error")).toString(), QStringLiteral("unknown-action"));
+    QCOMPARE(peer.ask(request("POST", "/api/action", kPin, desk, "[1,2]")).status, 403);
+    QCOMPARE(peer.ask(action({{"action", "nr.new"}, {"by", "Someone"}}, "Ann|journalist")).status, 200);
+    QCOMPARE(peer.ask(action({{"action", "nr.new"}, {"by", "Someone"}})).status, 200);
+    QCOMPARE(studio.actions.mid(studio.actions.size() - 2),
+             (QStringList{"nr.new|{\"action\":\"nr.new\",\"by\":\"Ann\"}",
+                          "nr.new|{\"action\":\"nr.new\",\"by\":\"\"}"}));
+    studio.server.actionHandler = nullptr;
+    QCOMPARE(peer.ask(action({{"action", "preview"}})).json().value(QLatin1String("error")).toString(),
+             QStringLiteral("unavailable"));
+}
+
+void TestRemoteServer::locksAndMessages()
+{
+    Studio studio;
+    QSignalSpy changed(&studio.server, &RemoteServer::stationsChanged);
+    Peer peer(studio.port(), QStringLiteral("127.0.0.2"));
+    const QByteArray desk = "Desk|sound";
+    QCOMPARE(peer.ask(request("GET", "/api/state", kPin, desk)).status, 200);
+    QCOMPARE(peer.ask(request("GET", "/api/state", kPin, "Cam|camera")).status, 200);
+    changed.clear();
+    studio.server.setStationLocked(QStringLiteral("127.0.0.2/Nobody"), true);
+    QCOMPARE(changed.size(), 0);
+    studio.server.setStationLocked(QStringLiteral("127.0.0.2/Desk"), true);
+    QCOMPARE(changed.size(), 1);
+    const Reply locked = peer.ask(action({{"action", "fader"}, {"key", "master"}, {"db", 0}}, desk));
+    QCOMPARE(locked.status, 403);
+    QCOMPARE(locked.json().value(QLatin1String("error")).toString(), QStringLiteral("station-locked"));
+    QCOMPARE(peer.ask(action({{"action", "say"}, {"text", "still here"}}, desk)).status, 200);
+    QCOMPARE(peer.ask(request("GET", "/api/picture/program", kPin, desk)).status, 200);
+    // Message numbers grow for the server's life, even when nobody matches.
+    studio.server.sendMessage(QStringLiteral("127.0.0.2/Desk"), QStringLiteral("Ready?"));
+    studio.server.sendMessage(QStringLiteral("127.0.0.2/Cam"), QStringLiteral("Wide shot"));
+    studio.server.sendMessage(QStringLiteral("127.0.0.9/Gone"), QStringLiteral("lost"));
+    studio.server.sendMessage(QString(), QStringLiteral("All: on air"));
+    const QJsonObject deskState = peer.ask(request("GET", "/api/state", kPin, desk)).json().value("station").toObject();
+    QVERIFY(deskState.value(QLatin1String("locked")).toBool());
+    QCOMPARE(deskState.value(QLatin1String("message")).toString(), QStringLiteral("All: on air"));
+    QCOMPARE(deskState.value(QLatin1String("messageId")).toInt(), 4);
+    QList<int> numbers;
+    for (const RemoteStation &s : studio.server.stations())
+        numbers << s.messageId;
+    QCOMPARE(numbers, (QList<int>{4, 4}));
+    Studio fresh;
+    Peer other(fresh.port(), QStringLiteral("127.0.0.3"));
+    QCOMPARE(other.ask(request("GET", "/api/state", kPin, "A|sound")).status, 200);
+    QCOMPARE(other.ask(request("GET", "/api/state", kPin, "B|sound")).status, 200);
+    fresh.server.sendMessage(QStringLiteral("127.0.0.3/A"), QStringLiteral("one"));
+    fresh.server.sendMessage(QStringLiteral("127.0.0.3/B"), QStringLiteral("two"));
+    const QList<RemoteStation> list = fresh.server.stations();
+    QCOMPARE(list.at(0).messageId, 1);
+    QCOMPARE(list.at(1).messageId, 2);
+    studio.server.setStationLocked(QStringLiteral("127.0.0.2/Desk"), false);
+    QCOMPARE(peer.ask(action({{"action", "fader"}, {"key", "master"}, {"db", 0}}, desk)).status, 200);
+}
+
+void TestRemoteServer::actionThatStopsTheServer()
+{
+    Studio studio;
+    studio.server.actionHandler = [&studio](const QString &, const QJsonObject &) {
+        studio.server.stop();
+        return QString();
+    };
+    Peer peer(studio.port());
+    peer.send(action({{"action", "stop"}}));
+    QVERIFY(peer.closed());
+    QVERIFY(!studio.server.isListening());
+    QVERIFY(studio.server.listen(0));
+    Peer again(studio.port());
+    QCOMPARE(again.ask(request("GET", "/manifest.json")).status, 200);
+}
+
+QTEST_GUILESS_MAIN(TestRemoteServer)
+#include "tst_remoteserver.moc"
