@@ -1,5 +1,6 @@
 #include "studio/ui/toolwindows/builtintoolwindows.h"
 
+#include "studio/graphics/weatherboard.h"
 #include "studio/graphics/weatherwindow.h"
 #include "studio/ui/toolwindowsarea.h"
 
@@ -31,6 +32,7 @@ QWidget *openSelectedWeather(ToolWindowsArea &area, const QString &)
 // The weather board of a layer, made on first use.
 ToolWindowInfo weatherToolWindow()
 {
+    registerWeatherKind();
     ToolWindowInfo w;
     w.name = QStringLiteral("weather");
     w.build = buildWeatherWindow;
