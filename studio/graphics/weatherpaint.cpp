@@ -72,6 +72,7 @@ void paintEffects(QPainter &p, const QRectF &rect, int condition, qint64 time)
         return std::any_of(list.begin(), list.end(), [condition](WeatherCondition c) { return int(c) == condition; });
     };
     using C = WeatherCondition;
+    const double base = p.opacity(); // a city fading in fades its effects too
     if (is({C::Sunny, C::PartlyCloudy, C::Showers})) {
         QRadialGradient glow(QPointF(left + W * 0.86, top + H * 0.1), H * 0.55);
         glow.setColorAt(0, QColor(255, 236, 170, condition == int(C::Sunny) ? 120 : 70));
@@ -79,7 +80,7 @@ void paintEffects(QPainter &p, const QRectF &rect, int condition, qint64 time)
         fillRect(p, rect, glow);
     }
     if (is({C::PartlyCloudy, C::Cloudy, C::Rain, C::Showers, C::Thunderstorm, C::Fog})) {
-        p.setOpacity(is({C::Cloudy, C::Fog}) ? 0.22 : 0.14);
+        p.setOpacity(base * (is({C::Cloudy, C::Fog}) ? 0.22 : 0.14));
         for (int i = 0; i < 5; ++i) {
             const double b = i * 12.9898;
             const double cw = (hash(b + 234.699) * 0.2 + 0.25) * W;
@@ -88,7 +89,7 @@ void paintEffects(QPainter &p, const QRectF &rect, int condition, qint64 time)
             paintCloud(p, QRectF(left - cw + offset, top + (hash(b + 312.932) * 0.35 + 0.04) * H, cw, cw * 0.45),
                        kWhite, QColor(220, 228, 236));
         }
-        p.setOpacity(1);
+        p.setOpacity(base);
     }
     if (is({C::Rain, C::Showers, C::Thunderstorm})) {
         QPen pen(QColor(200, 225, 255, 70), std::max(u * 0.18, 1.0));
@@ -458,15 +459,16 @@ void paintWeatherIcon(QPainter &p, const QRectF &rect, int condition, qint64 tim
         pen.setCapStyle(Qt::RoundCap);
         return pen;
     };
+    const double base = p.opacity();
     const auto drops = [&] {
         p.setPen(pen(QColor(110, 190, 255), m * 0.035));
         for (int i = 0; i < 4; ++i) {
             const double q = std::fmod((t + 230 * i) / 900, 1);
-            p.setOpacity(1 - 0.8 * q);
+            p.setOpacity(base * (1 - 0.8 * q));
             const QPointF a(S.left() + (0.25 + 0.16 * i) * m, S.top() + (0.7 + 0.16 * q) * m);
             p.drawLine(a, a + QPointF(-m * 0.04, m * 0.09));
         }
-        p.setOpacity(1);
+        p.setOpacity(base);
     };
     p.save();
     using W = WeatherCondition;
@@ -507,14 +509,14 @@ void paintWeatherIcon(QPainter &p, const QRectF &rect, int condition, qint64 tim
         p.setPen(pen(c1, m * 0.025));
         for (int i = 0; i < 4; ++i) {
             const double q = std::fmod((t + 450 * i) / 1800, 1);
-            p.setOpacity(1 - 0.7 * q);
+            p.setOpacity(base * (1 - 0.7 * q));
             const QPointF c(S.left() + (0.24 + 0.17 * i) * m, S.top() + (0.72 + 0.18 * q) * m);
             for (double a : {0.0, 60.0, 120.0}) {
                 const QPointF d(std::cos(a * M_PI / 180) * m * 0.04, std::sin(a * M_PI / 180) * m * 0.04);
                 p.drawLine(c - d, c + d);
             }
         }
-        p.setOpacity(1);
+        p.setOpacity(base);
         break;
     case W::Fog:
         paintCloud(p, C.translated(0, -m * 0.08), c1, c2);
