@@ -1,5 +1,8 @@
 #include "studio/graphics/weatherboard.h"
 #include "studio/graphics/weatherpainters.h"
+#include "studio/engine/compositor.h"
+#include "studio/model/scene.h"
+#include "studio/model/sourcekind.h"
 
 #include <QImage>
 #include <QPainter>
@@ -61,6 +64,7 @@ private slots:
     void crescent();
     void sameTimeSamePicture();
     void emptyRectDrawsNothing();
+    void layerDrawsItsBoard();
 };
 
 void TestWeatherPaint::citiesTakeTurns_data()
@@ -242,6 +246,28 @@ void TestWeatherPaint::emptyRectDrawsNothing()
     WeatherBoard::makeDefault().paint(p, QRectF(), 0, -1);
     p.end();
     QCOMPARE(image.pixelColor(5, 5), QColor(Qt::red));
+}
+
+// A weather layer draws the board of its path at the frame's time, cities in turn.
+void TestWeatherPaint::layerDrawsItsBoard()
+{
+    registerWeatherKind();
+    const SourceKindInfo *kind = SourceKinds::byStored(int(SourceKind::Weather));
+    QVERIFY(kind && kind->draw);
+    WeatherBoard b = threeCities();
+    b.cities[1].condition = int(WeatherCondition::Rain);
+    Source layer;
+    layer.kind = int(SourceKind::Weather);
+    layer.path = b.toJson();
+    Compositor compositor(nullptr);
+    for (qint64 t : {qint64(0), qint64(8350), qint64(17000)}) {
+        QImage drawn(kW, kH, QImage::Format_ARGB32_Premultiplied);
+        drawn.fill(Qt::black);
+        QPainter p(&drawn);
+        kind->draw(compositor, p, layer, QRect(0, 0, kW, kH), QSize(kW, kH), t);
+        p.end();
+        QCOMPARE(drawn, render(WeatherBoard::fromJson(layer.path), t, -1));
+    }
 }
 
 QTEST_MAIN(TestWeatherPaint)
