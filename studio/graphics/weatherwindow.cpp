@@ -112,6 +112,7 @@ WeatherWindow::WeatherWindow(QWidget *parent)
     m_preview = new WeatherPreview(this);
     left->addWidget(m_preview);
     m_inTurn = new QCheckBox(tr("Play the cities in turn"), this);
+    m_inTurn->setObjectName(QStringLiteral("weatherInTurn"));
     left->addWidget(m_inTurn);
     left->addWidget(buildLook());
     left->addStretch(1);
@@ -151,6 +152,7 @@ QWidget *WeatherWindow::buildLook()
     auto *box = new QGroupBox(tr("Look of the broadcast"), this);
     auto *form = new QFormLayout(box);
     m_layout = new QComboBox(box);
+    m_layout->setObjectName(QStringLiteral("weatherLayout"));
     for (int i = 0; i < 4; ++i)
         m_layout->addItem(weatherLayoutName(i));
     form->addRow(tr("Layout"), m_layout);
@@ -187,6 +189,7 @@ QWidget *WeatherWindow::buildLook()
         m_background->addItem(weatherBackgroundName(i));
     form->addRow(tr("Background"), m_background);
     m_accent = new QPushButton(box);
+    m_accent->setObjectName(QStringLiteral("weatherAccent"));
     m_accent->setAutoDefault(false);
     form->addRow(tr("Accent"), m_accent);
     m_heading = new QLineEdit(box);
@@ -203,6 +206,7 @@ QWidget *WeatherWindow::buildLook()
     m_seconds->setSuffix(tr(" s"));
     form->addRow(tr("Each city on air"), m_seconds);
     m_days = new QSpinBox(box);
+    m_days->setObjectName(QStringLiteral("weatherDays"));
     m_days->setRange(0, 5);
     form->addRow(tr("Days ahead"), m_days);
     m_parts = new QCheckBox(tr("Morning, afternoon and evening"), box);
@@ -230,23 +234,25 @@ QWidget *WeatherWindow::buildCities()
     auto *listBox = new QGroupBox(tr("Cities, in the order they go on air"), column);
     auto *lv = new QVBoxLayout(listBox);
     m_cities = new QListWidget(listBox);
+    m_cities->setObjectName(QStringLiteral("weatherCities"));
     m_cities->setFixedHeight(kListHeight);
     lv->addWidget(m_cities);
     auto *buttons = new QHBoxLayout;
-    const auto button = [&](const QString &text, auto slot) {
+    const auto button = [&](const char *name, const QString &text, auto slot) {
         auto *b = new QPushButton(text, listBox);
+        b->setObjectName(QLatin1String(name));
         b->setAutoDefault(false);
         connect(b, &QPushButton::clicked, this, slot);
         buttons->addWidget(b);
         return b;
     };
-    button(tr("Add city"), &WeatherWindow::addCity);
-    button(tr("Remove"), &WeatherWindow::removeCity);
+    button("weatherAddCity", tr("Add city"), &WeatherWindow::addCity);
+    button("weatherRemoveCity", tr("Remove"), &WeatherWindow::removeCity);
     buttons->addStretch(1);
-    QPushButton *up = button(QStringLiteral("\u2191"), [this] { moveCity(-1); });
+    QPushButton *up = button("weatherEarlier", QStringLiteral("\u2191"), [this] { moveCity(-1); });
     up->setToolTip(tr("Earlier in the turn"));
     up->setFixedWidth(36);
-    QPushButton *down = button(QStringLiteral("\u2193"), [this] { moveCity(1); });
+    QPushButton *down = button("weatherLater", QStringLiteral("\u2193"), [this] { moveCity(1); });
     down->setToolTip(tr("Later in the turn"));
     down->setFixedWidth(36);
     lv->addLayout(buttons);
@@ -261,11 +267,13 @@ QWidget *WeatherWindow::buildCities()
     auto *now = new QWidget(tabs);
     auto *form = new QFormLayout(now);
     m_name = new QLineEdit(now);
+    m_name->setObjectName(QStringLiteral("weatherCityName"));
     connect(m_name, &QLineEdit::textEdited, this, &WeatherWindow::commitCity);
     form->addRow(tr("City"), m_name);
     m_sky = makeSkyCombo();
     form->addRow(tr("Sky"), m_sky);
     m_temperature = makeTemperatureSpin();
+    m_temperature->setObjectName(QStringLiteral("weatherTemperature"));
     form->addRow(tr("Temperature"), m_temperature);
     auto *highLow = new QHBoxLayout;
     m_high = makeTemperatureSpin();
@@ -315,6 +323,7 @@ QWidget *WeatherWindow::buildCities()
     for (int i = 0; i < 5; ++i) {
         DayRow &d = m_dayRows[i];
         d.name = new QLineEdit(days);
+        d.name->setObjectName(QStringLiteral("weatherDayName%1").arg(i));
         d.name->setPlaceholderText(weatherDayName(i, false));
         connect(d.name, &QLineEdit::textEdited, this, &WeatherWindow::commitCity);
         d.sky = makeSkyCombo();
