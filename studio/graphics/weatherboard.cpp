@@ -18,11 +18,11 @@
 namespace {
 
 const char *const kConditionNames[] = {
-    QT_TRANSLATE_NOOP("Weather", "Sunny"),        QT_TRANSLATE_NOOP("Weather", "Partly cloudy"),
-    QT_TRANSLATE_NOOP("Weather", "Cloudy"),       QT_TRANSLATE_NOOP("Weather", "Rain"),
-    QT_TRANSLATE_NOOP("Weather", "Showers"),      QT_TRANSLATE_NOOP("Weather", "Thunderstorm"),
-    QT_TRANSLATE_NOOP("Weather", "Snow"),         QT_TRANSLATE_NOOP("Weather", "Fog"),
-    QT_TRANSLATE_NOOP("Weather", "Windy"),        QT_TRANSLATE_NOOP("Weather", "Clear night"),
+    QT_TRANSLATE_NOOP("Weather", "Sunny"),   QT_TRANSLATE_NOOP("Weather", "Partly cloudy"),
+    QT_TRANSLATE_NOOP("Weather", "Cloudy"),  QT_TRANSLATE_NOOP("Weather", "Rain"),
+    QT_TRANSLATE_NOOP("Weather", "Showers"), QT_TRANSLATE_NOOP("Weather", "Thunderstorm"),
+    QT_TRANSLATE_NOOP("Weather", "Snow"),    QT_TRANSLATE_NOOP("Weather", "Fog"),
+    QT_TRANSLATE_NOOP("Weather", "Windy"),   QT_TRANSLATE_NOOP("Weather", "Clear night"),
 };
 const char *const kLayoutNames[] = {
     QT_TRANSLATE_NOOP("Weather", "Whole board"),
@@ -113,7 +113,8 @@ QString weatherPartName(int index)
 QString weatherDayName(int k, bool shortForm)
 {
     const QDate day = QDate::currentDate().addDays(k + 1);
-    return firstUpper(uiLocale().standaloneDayName(day.dayOfWeek(), shortForm ? QLocale::ShortFormat : QLocale::LongFormat));
+    return firstUpper(
+        uiLocale().standaloneDayName(day.dayOfWeek(), shortForm ? QLocale::ShortFormat : QLocale::LongFormat));
 }
 
 WeatherBoard::City WeatherBoard::newCity(const QString &name)

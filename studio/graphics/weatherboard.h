@@ -55,7 +55,7 @@ public:
         int high = 27;
         int low = 15;
         int humidity = 40;
-        int wind = 12; // km/h
+        int wind = 12;                 // km/h
         std::array<Part, 3> parts{};   // morning, afternoon, evening
         std::array<Day, 5> forecast{}; // day 0 is tomorrow
         bool operator==(const City &) const = default;

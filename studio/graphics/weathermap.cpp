@@ -42,7 +42,8 @@ QString tr(const char *text)
 
 QStringList builtinNames()
 {
-    QStringList names = QDir(QStringLiteral(":/weathermaps")).entryList({QStringLiteral("*.json")}, QDir::Files, QDir::Name);
+    QStringList names =
+        QDir(QStringLiteral(":/weathermaps")).entryList({QStringLiteral("*.json")}, QDir::Files, QDir::Name);
     for (QString &n : names)
         n.chop(5);
     return names;
@@ -73,17 +74,22 @@ bool plainFileName(const QString &id)
 {
     if (id.isEmpty() || id.size() > kLongestId || id == QLatin1String(".") || id == QLatin1String(".."))
         return false;
-    return std::none_of(id.begin(), id.end(), [](QChar c) {
-        return c == QLatin1Char('/') || c == QLatin1Char('\\') || c.category() == QChar::Other_Control;
-    }) && !id.contains(QLatin1String(".."));
+    return std::none_of(id.begin(), id.end(),
+                        [](QChar c) {
+                            return c == QLatin1Char('/') || c == QLatin1Char('\\')
+                                || c.category() == QChar::Other_Control;
+                        })
+        && !id.contains(QLatin1String(".."));
 }
 
 // A stand-in world until the built-in documents are made from public outline data.
 QJsonObject standInWorld()
 {
     const auto place = [](const char *en, const char *hy, const char *ru, double lat, double lon) {
-        return QJsonObject{{QStringLiteral("en"), QString::fromUtf8(en)}, {QStringLiteral("hy"), QString::fromUtf8(hy)},
-                           {QStringLiteral("ru"), QString::fromUtf8(ru)}, {QStringLiteral("lat"), lat},
+        return QJsonObject{{QStringLiteral("en"), QString::fromUtf8(en)},
+                           {QStringLiteral("hy"), QString::fromUtf8(hy)},
+                           {QStringLiteral("ru"), QString::fromUtf8(ru)},
+                           {QStringLiteral("lat"), lat},
                            {QStringLiteral("lon"), lon}};
     };
     const QJsonArray cities{
@@ -152,7 +158,8 @@ std::shared_ptr<WeatherMap> WeatherMap::fromJson(const QString &id, const QJsonO
     map->nameHy = names.value(QLatin1String("hy")).toString();
     map->nameRu = names.value(QLatin1String("ru")).toString();
     const QJsonArray box = doc.value(QLatin1String("box")).toArray();
-    map->box = QRectF(QPointF(box.at(0).toDouble(), box.at(1).toDouble()), QPointF(box.at(2).toDouble(), box.at(3).toDouble()));
+    map->box = QRectF(QPointF(box.at(0).toDouble(), box.at(1).toDouble()),
+                      QPointF(box.at(2).toDouble(), box.at(3).toDouble()));
     map->grid = std::max(doc.value(QLatin1String("grid")).toDouble(0.5), kMinGrid);
     map->credit = doc.value(QLatin1String("credit")).toString();
     map->focus = outlines(*map, doc.value(QLatin1String("focus")).toArray());
@@ -189,8 +196,8 @@ QStringList WeatherMap::available(const QStringList &folders)
     QHash<QString, QJsonObject> table;
     QSet<QByteArray> seen;
     for (const QString &folder : folders) {
-        const QStringList files = QDir(folder).entryList({QStringLiteral("*.jvpmap")}, QDir::Files,
-                                                         QDir::Name | QDir::IgnoreCase);
+        const QStringList files =
+            QDir(folder).entryList({QStringLiteral("*.jvpmap")}, QDir::Files, QDir::Name | QDir::IgnoreCase);
         for (const QString &name : files) {
             QFile file(QDir(folder).filePath(name));
             if (!file.open(QIODevice::ReadOnly))
@@ -279,7 +286,7 @@ bool WeatherMap::nameMatches(const City &place, const QString &text)
 {
     const QString t = text.trimmed();
     return t.compare(place.nameEn, Qt::CaseInsensitive) == 0 || t.compare(place.nameHy, Qt::CaseInsensitive) == 0
-           || t.compare(place.nameRu, Qt::CaseInsensitive) == 0;
+        || t.compare(place.nameRu, Qt::CaseInsensitive) == 0;
 }
 
 QRectF WeatherMap::projectedBounds() const

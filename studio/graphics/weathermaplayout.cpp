@@ -94,7 +94,8 @@ void WeatherBoard::paintMap(QPainter &p, const QRectF &rect, qint64 t) const
         fg.setColorAt(0, QColor(42, 127, 158));
         fg.setColorAt(1, QColor(26, 82, 116));
         p.setBrush(fg);
-        p.setPen(QPen(QColor(235, 245, 255, 230), std::max(H * 0.0028, 1.5), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.setPen(
+            QPen(QColor(235, 245, 255, 230), std::max(H * 0.0028, 1.5), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         p.drawPath(focus);
         p.setBrush(QColor(11, 44, 82));
         p.setPen(QPen(QColor(150, 200, 240, 160), std::max(H * 0.0015, 1.0)));
@@ -148,8 +149,9 @@ void WeatherBoard::paintMap(QPainter &p, const QRectF &rect, qint64 t) const
             QRectF taken = candidates[0];
             for (const QRectF &c : candidates) {
                 const QRectF grown = c.adjusted(-grow, -grow, grow, grow);
-                if (rect.contains(c) && std::none_of(placed.begin(), placed.end(),
-                                                     [&](const QRectF &o) { return o.intersects(grown); })) {
+                if (rect.contains(c) && std::none_of(placed.begin(), placed.end(), [&](const QRectF &o) {
+                        return o.intersects(grown);
+                    })) {
                     taken = c;
                     break;
                 }

@@ -99,7 +99,8 @@ void paintEffects(QPainter &p, const QRectF &rect, int condition, qint64 time)
         for (int j = 0; j < drops; ++j) {
             const double b = j * 12.9898;
             const double x = left + hash(b + 391.165) * W * 1.1;
-            const double y = top - H * 0.05 + std::fmod(t * H / (hash(b + 547.631) * 300 + 650) + hash(b + 469.398) * H, H * 1.1);
+            const double y =
+                top - H * 0.05 + std::fmod(t * H / (hash(b + 547.631) * 300 + 650) + hash(b + 469.398) * H, H * 1.1);
             p.drawLine(QPointF(x, y), QPointF(x - u * 0.9, y + u * 3.2));
         }
     }
@@ -111,7 +112,8 @@ void paintEffects(QPainter &p, const QRectF &rect, int condition, qint64 time)
         for (int i = 0; i < 110; ++i) {
             const double b = i * 12.9898;
             const double x = left + hash(b + 860.563) * W + std::sin(i + t / 1400) * u * 1.5;
-            const double y = top + std::fmod(t * H / (hash(b + 782.33) * 6000 + 9000) + hash(b + 704.097) * H, H * 1.05);
+            const double y =
+                top + std::fmod(t * H / (hash(b + 782.33) * 6000 + 9000) + hash(b + 704.097) * H, H * 1.05);
             const double r = (hash(b + 625.864) * 0.45 + 0.25) * u;
             p.drawEllipse(QPointF(x, y), r, r);
         }
@@ -142,7 +144,8 @@ void paintEffects(QPainter &p, const QRectF &rect, int condition, qint64 time)
         for (int i = 0; i < 26; ++i) {
             const double b = i * 12.9898;
             const double L = (hash(b + 1095.262) * 0.1 + 0.06) * W;
-            const double x = left - L + std::fmod(t * W / (hash(b + 1251.728) * 1200 + 1500) + hash(b + 1173.495) * W, L + W);
+            const double x =
+                left - L + std::fmod(t * W / (hash(b + 1251.728) * 1200 + 1500) + hash(b + 1173.495) * W, L + W);
             const double y = top + hash(b + 1329.961) * H;
             p.drawLine(QPointF(x, y), QPointF(x + L, y));
         }
@@ -155,7 +158,8 @@ void paintWhole(QPainter &p, const WeatherBoard &board, const QRectF &rect, qint
 {
     const double W = rect.width(), H = rect.height(), left = rect.left(), top = rect.top();
     if (over(board)) {
-        paintWeatherPanel(p, board, city.condition, QRectF(left + W * 0.04, top + H * 0.06, W * 0.5, H * 0.58), H * 0.02);
+        paintWeatherPanel(p, board, city.condition, QRectF(left + W * 0.04, top + H * 0.06, W * 0.5, H * 0.58),
+                          H * 0.02);
     } else {
         paintWeatherPanel(p, board, city.condition, rect, 0);
         paintEffects(p, rect, city.condition, t);
@@ -173,7 +177,8 @@ void paintWhole(QPainter &p, const WeatherBoard &board, const QRectF &rect, qint
     drawFittedText(p, QRectF(x0, top + H * 0.16, tw, H * 0.11), city.name, H * 0.085, true, kWhite, L);
     drawFittedText(p, QRectF(x0, top + H * 0.265, tw, H * 0.05), board.dateText(), H * 0.038, false, kSoftWhite, L);
     paintWeatherIcon(p, QRectF(x0 - H * 0.02, top + H * 0.33, H * 0.27, H * 0.27), city.condition, t);
-    drawFittedText(p, QRectF(x1, top + H * 0.31, w1, H * 0.2), nowText(board, city.temperature), H * 0.17, true, kWhite, L);
+    drawFittedText(p, QRectF(x1, top + H * 0.31, w1, H * 0.2), nowText(board, city.temperature), H * 0.17, true, kWhite,
+                   L);
     drawFittedText(p, QRectF(x1, top + H * 0.5, w1, H * 0.05), weatherConditionName(city.condition), H * 0.042, true,
                    kWhite, L);
     drawFittedText(p, QRectF(x1, top + H * 0.555, w1, H * 0.045),
@@ -316,9 +321,9 @@ void paintBox(QPainter &p, const WeatherBoard &board, const QRectF &rect, qint64
 std::pair<QColor, QColor> weatherSkyColors(int condition)
 {
     static const std::pair<QColor, QColor> kSkies[] = {
-        {QColor(27, 99, 201), QColor(111, 184, 255)}, {QColor(47, 105, 174), QColor(149, 191, 230)},
-        {QColor(75, 90, 107), QColor(147, 160, 173)}, {QColor(36, 49, 66), QColor(86, 104, 124)},
-        {QColor(48, 77, 108), QColor(118, 147, 176)}, {QColor(22, 24, 42), QColor(69, 61, 92)},
+        {QColor(27, 99, 201), QColor(111, 184, 255)},  {QColor(47, 105, 174), QColor(149, 191, 230)},
+        {QColor(75, 90, 107), QColor(147, 160, 173)},  {QColor(36, 49, 66), QColor(86, 104, 124)},
+        {QColor(48, 77, 108), QColor(118, 147, 176)},  {QColor(22, 24, 42), QColor(69, 61, 92)},
         {QColor(93, 125, 166), QColor(213, 226, 240)}, {QColor(108, 117, 126), QColor(185, 191, 196)},
         {QColor(44, 116, 163), QColor(157, 205, 228)}, {QColor(8, 16, 40), QColor(34, 51, 92)},
     };
@@ -363,8 +368,8 @@ void paintWeatherPanel(QPainter &p, const WeatherBoard &board, int condition, co
     } else {
         QLinearGradient g(rect.topLeft(), rect.bottomRight());
         const auto sky = board.background == int(WeatherBackground::DarkStudio)
-                             ? std::pair<QColor, QColor>{QColor(12, 21, 34), QColor(27, 42, 61)}
-                             : weatherSkyColors(condition);
+            ? std::pair<QColor, QColor>{QColor(12, 21, 34), QColor(27, 42, 61)}
+            : weatherSkyColors(condition);
         g.setColorAt(0, sky.first);
         g.setColorAt(1, sky.second);
         p.setBrush(g);

@@ -392,8 +392,8 @@ void WeatherWindow::pushChanges()
 void WeatherWindow::enableMapRow()
 {
     const bool map = m_board.layout == int(WeatherLayout::Map);
-    for (QWidget *w : {static_cast<QWidget *>(m_map), static_cast<QWidget *>(m_mapCities),
-                       static_cast<QWidget *>(m_moreMaps)})
+    for (QWidget *w :
+         {static_cast<QWidget *>(m_map), static_cast<QWidget *>(m_mapCities), static_cast<QWidget *>(m_moreMaps)})
         w->setEnabled(map);
 }
 
@@ -413,9 +413,10 @@ void WeatherWindow::loadControls()
     enableMapRow();
     m_background->setCurrentIndex(m_board.background);
     m_accent->setText(m_board.accent.name(QColor::HexRgb).toUpper());
-    m_accent->setStyleSheet(QStringLiteral("background-color: %1; color: %2;")
-                                .arg(m_board.accent.name(QColor::HexRgb),
-                                     m_board.accent.lightness() > 128 ? QStringLiteral("black") : QStringLiteral("white")));
+    m_accent->setStyleSheet(
+        QStringLiteral("background-color: %1; color: %2;")
+            .arg(m_board.accent.name(QColor::HexRgb),
+                 m_board.accent.lightness() > 128 ? QStringLiteral("black") : QStringLiteral("white")));
     m_heading->setText(m_board.heading);
     m_date->setText(m_board.date);
     m_units->setCurrentIndex(m_board.fahrenheit ? 1 : 0);

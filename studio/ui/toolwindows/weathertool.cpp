@@ -1,8 +1,8 @@
 #include "studio/ui/toolwindows/builtintoolwindows.h"
 
+#include "studio/app/effectpacks.h"
 #include "studio/graphics/weatherboard.h"
 #include "studio/graphics/weatherwindow.h"
-#include "studio/app/effectpacks.h"
 #include "studio/ui/toolwindowsarea.h"
 
 namespace {
@@ -11,9 +11,8 @@ QWidget *buildWeatherWindow(ToolWindowsArea &area)
 {
     auto *weather = new WeatherWindow(area.services().windowParent);
     weather->setMarketplaceStarter([&area](QString *why) { return area.host().openMarketplace(why); });
-    weather->setMapsFolders([&area] {
-        return area.services().context ? editorMapsFolders(*area.services().context) : QStringList();
-    });
+    weather->setMapsFolders(
+        [&area] { return area.services().context ? editorMapsFolders(*area.services().context) : QStringList(); });
     QObject::connect(weather, &WeatherWindow::changed, &area, [&area](qint64 sourceId, const QString &path) {
         area.host().weatherSourceChanged(sourceId, path);
     });

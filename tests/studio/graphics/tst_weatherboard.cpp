@@ -79,21 +79,36 @@ void TestWeatherBoard::fields_data()
     QTest::addColumn<QString>("json");
     QTest::addColumn<QString>("field");
     QTest::addColumn<int>("expected");
-    QTest::newRow("seconds 1") << R"({"seconds":1,"cities":[]})" << "seconds" << 2;
-    QTest::newRow("seconds 1000") << R"({"seconds":1000,"cities":[]})" << "seconds" << 600;
-    QTest::newRow("days 9") << R"({"days":9,"cities":[]})" << "days" << 5;
-    QTest::newRow("days -1") << R"({"days":-1,"cities":[]})" << "days" << 0;
-    QTest::newRow("layout 7") << R"({"layout":7,"cities":[]})" << "layout" << 3;
-    QTest::newRow("background text") << R"({"background":"2","cities":[]})" << "background" << 0;
-    QTest::newRow("days 2.5") << R"({"days":2.5,"cities":[]})" << "days" << 4;
-    QTest::newRow("seconds too big for 32 bits") << R"({"seconds":5e10,"cities":[]})" << "seconds" << 8;
-    QTest::newRow("condition 12") << R"({"name":"A","condition":12})" << "condition" << 9;
-    QTest::newRow("condition -3") << R"({"name":"A","condition":-3})" << "condition" << 0;
-    QTest::newRow("temperature 21.5") << R"({"name":"A","temperature":21.5})" << "temperature" << 0;
-    QTest::newRow("temperature -40") << R"({"name":"A","temperature":-40})" << "temperature" << -40;
-    QTest::newRow("humidity absent") << R"({"name":"A"})" << "humidity" << 0;
-    QTest::newRow("showParts not boolean") << R"({"showParts":0,"cities":[]})" << "showParts" << 1;
-    QTest::newRow("fahrenheit") << R"({"fahrenheit":true,"cities":[]})" << "fahrenheit" << 1;
+    QTest::newRow("seconds 1") << R"({"seconds":1,"cities":[]})"
+                               << "seconds" << 2;
+    QTest::newRow("seconds 1000") << R"({"seconds":1000,"cities":[]})"
+                                  << "seconds" << 600;
+    QTest::newRow("days 9") << R"({"days":9,"cities":[]})"
+                            << "days" << 5;
+    QTest::newRow("days -1") << R"({"days":-1,"cities":[]})"
+                             << "days" << 0;
+    QTest::newRow("layout 7") << R"({"layout":7,"cities":[]})"
+                              << "layout" << 3;
+    QTest::newRow("background text") << R"({"background":"2","cities":[]})"
+                                     << "background" << 0;
+    QTest::newRow("days 2.5") << R"({"days":2.5,"cities":[]})"
+                              << "days" << 4;
+    QTest::newRow("seconds too big for 32 bits") << R"({"seconds":5e10,"cities":[]})"
+                                                 << "seconds" << 8;
+    QTest::newRow("condition 12") << R"({"name":"A","condition":12})"
+                                  << "condition" << 9;
+    QTest::newRow("condition -3") << R"({"name":"A","condition":-3})"
+                                  << "condition" << 0;
+    QTest::newRow("temperature 21.5") << R"({"name":"A","temperature":21.5})"
+                                      << "temperature" << 0;
+    QTest::newRow("temperature -40") << R"({"name":"A","temperature":-40})"
+                                     << "temperature" << -40;
+    QTest::newRow("humidity absent") << R"({"name":"A"})"
+                                     << "humidity" << 0;
+    QTest::newRow("showParts not boolean") << R"({"showParts":0,"cities":[]})"
+                                           << "showParts" << 1;
+    QTest::newRow("fahrenheit") << R"({"fahrenheit":true,"cities":[]})"
+                                << "fahrenheit" << 1;
 }
 
 void TestWeatherBoard::fields()
@@ -102,10 +117,10 @@ void TestWeatherBoard::fields()
     QFETCH(QString, field);
     const WeatherBoard b = WeatherBoard::fromJson(json);
     const WeatherBoard::City c = b.cities.value(0);
-    const QHash<QString, int> got{{"seconds", b.seconds},         {"days", b.days},
-                                  {"layout", b.layout},           {"background", b.background},
-                                  {"condition", c.condition},     {"temperature", c.temperature},
-                                  {"humidity", c.humidity},       {"showParts", b.showParts},
+    const QHash<QString, int> got{{"seconds", b.seconds},      {"days", b.days},
+                                  {"layout", b.layout},        {"background", b.background},
+                                  {"condition", c.condition},  {"temperature", c.temperature},
+                                  {"humidity", c.humidity},    {"showParts", b.showParts},
                                   {"fahrenheit", b.fahrenheit}};
     QTEST(got.value(field), "expected");
 }
@@ -193,8 +208,8 @@ void TestWeatherBoard::writesEveryKeySorted()
                                         "\"map\":\"armenia\",\"seconds\":8,\"showParts\":true}")));
     QVERIFY(!text.contains(QLatin1String("\"city\"")));
     const QJsonObject city = QJsonDocument::fromJson(text.toUtf8()).object().value("cities").toArray().at(0).toObject();
-    QCOMPARE(city.keys(), QStringList({"condition", "forecast", "high", "humidity", "low", "name", "parts",
-                                       "temperature", "wind"}));
+    QCOMPARE(city.keys(),
+             QStringList({"condition", "forecast", "high", "humidity", "low", "name", "parts", "temperature", "wind"}));
     QCOMPARE(city.value("parts").toArray().size(), 3);
     QCOMPARE(city.value("forecast").toArray().size(), 5);
 }
@@ -227,10 +242,11 @@ void TestWeatherBoard::texts()
     b.date = QStringLiteral("   ");
     const QDate today = QDate::currentDate();
     const QLocale english(QLocale::English, QLocale::UnitedKingdom);
-    QCOMPARE(b.dateText(), QStringLiteral("%1, %2 %3")
-                               .arg(english.dayName(today.dayOfWeek()))
-                               .arg(today.day())
-                               .arg(english.monthName(today.month())));
+    QCOMPARE(b.dateText(),
+             QStringLiteral("%1, %2 %3")
+                 .arg(english.dayName(today.dayOfWeek()))
+                 .arg(today.day())
+                 .arg(english.monthName(today.month())));
     QCOMPARE(weatherDayName(0, false), english.standaloneDayName(today.addDays(1).dayOfWeek()));
     QCOMPARE(weatherDayName(1, true), english.standaloneDayName(today.addDays(2).dayOfWeek(), QLocale::ShortFormat));
     qApp->setProperty("uiLanguage", QStringLiteral("ru"));
@@ -255,7 +271,10 @@ void TestWeatherBoard::dateFollowsTimeZone()
     const QString west = local("Etc/GMT+12");         // UTC-12
     const auto dateIn = [&](int hours) {
         const QDate d = now.addSecs(hours * 3600).date();
-        return QStringLiteral("%1, %2 %3").arg(english.dayName(d.dayOfWeek())).arg(d.day()).arg(english.monthName(d.month()));
+        return QStringLiteral("%1, %2 %3")
+            .arg(english.dayName(d.dayOfWeek()))
+            .arg(d.day())
+            .arg(english.monthName(d.month()));
     };
     if (saved.isEmpty())
         qunsetenv("TZ");

@@ -18,9 +18,10 @@ QJsonObject document(const QString &id, const QString &en = QStringLiteral("Map"
     return QJsonObject{{QStringLiteral("id"), id},
                        {QStringLiteral("names"), QJsonObject{{QStringLiteral("en"), en}}},
                        {QStringLiteral("box"), QJsonArray{10.0, 50.0, 12.0, 52.0}},
-                       {QStringLiteral("cities"), QJsonArray{QJsonObject{{QStringLiteral("en"), QStringLiteral("Town")},
-                                                                        {QStringLiteral("lat"), 51.0},
-                                                                        {QStringLiteral("lon"), 11.0}}}}};
+                       {QStringLiteral("cities"),
+                        QJsonArray{QJsonObject{{QStringLiteral("en"), QStringLiteral("Town")},
+                                               {QStringLiteral("lat"), 51.0},
+                                               {QStringLiteral("lon"), 11.0}}}}};
 }
 
 void writePack(const QString &path, const QJsonObject &map, int version = 1)
@@ -88,10 +89,12 @@ void TestWeatherMap::grid()
 
 void TestWeatherMap::projection()
 {
-    const auto map = WeatherMap::fromJson("m", QJsonObject{{"box", QJsonArray{43.25, 38.75, 46.75, 41.4}},
-                                                          {"focus", QJsonArray{QJsonArray{QJsonArray{43.25, 41.4},
-                                                                                          QJsonArray{46.75, 38.75},
-                                                                                          QJsonArray{43.25, 38.75}}}}});
+    const auto map =
+        WeatherMap::fromJson("m",
+                             QJsonObject{{"box", QJsonArray{43.25, 38.75, 46.75, 41.4}},
+                                         {"focus",
+                                          QJsonArray{QJsonArray{QJsonArray{43.25, 41.4}, QJsonArray{46.75, 38.75},
+                                                                QJsonArray{43.25, 38.75}}}}});
     const double k = std::cos(40.075 * M_PI / 180);
     QCOMPARE(map->project(41.4, 43.25), QPointF(0, 0));
     QVERIFY(std::abs(map->project(38.75, 46.75).x() - 3.5 * k) < 1e-9);

@@ -98,9 +98,10 @@ void TestWeatherMapLayout::initTestCase()
                           {"names", QJsonObject{{"en", "Square"}}},
                           {"box", QJsonArray{0.0, 0.0, 10.0, 10.0}},
                           {"focus", QJsonArray{QJsonArray{QJsonArray{2, 2}, QJsonArray{8, 2}, QJsonArray{8, 8}}}},
-                          {"cities", QJsonArray{place("Spot", 5, 5), place(m_long, 5, 10), place("North", 9, 3),
-                                                place("South", 1, 7), place("Northeast", 5 + north, east),
-                                                place("Southeast", 5 - north, east)}}};
+                          {"cities",
+                           QJsonArray{place("Spot", 5, 5), place(m_long, 5, 10), place("North", 9, 3),
+                                      place("South", 1, 7), place("Northeast", 5 + north, east),
+                                      place("Southeast", 5 - north, east)}}};
     QFile f(m_dir.filePath("square.jvpmap"));
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write(sealPack(QJsonObject{{"format", "jorv-map-pack"}, {"version", 1}, {"map", doc}}));
@@ -145,8 +146,8 @@ void TestWeatherMapLayout::placement()
     QFETCH(QString, side);
     const QString city = cities.last();
     const auto map = WeatherMap::byName("square");
-    const WeatherMap::City &at = *std::find_if(map->cities.begin(), map->cities.end(),
-                                               [&](const auto &c) { return c.nameEn == city; });
+    const WeatherMap::City &at =
+        *std::find_if(map->cities.begin(), map->cities.end(), [&](const auto &c) { return c.nameEn == city; });
     const QPointF P = mapped(*map, at.latitude, at.longitude);
     const QRect box = changed(render(boardOf("square", cities), 5000),
                               render(boardOf("square", cities.mid(0, cities.size() - 1)), 5000), P);
@@ -154,7 +155,8 @@ void TestWeatherMapLayout::placement()
     const double r = kH * 0.007, D = kH * 0.07;
     const QPointF c = box.center();
     if (side == "right")
-        QVERIFY2(box.left() >= P.x() + 2 * r - 2 && std::abs(c.y() - P.y()) < 3, qPrintable(QString::number(box.left())));
+        QVERIFY2(box.left() >= P.x() + 2 * r - 2 && std::abs(c.y() - P.y()) < 3,
+                 qPrintable(QString::number(box.left())));
     else if (side == "left")
         QVERIFY(box.right() <= P.x() - 2 * r + 2 && std::abs(c.y() - P.y()) < 3);
     else if (side == "above")
@@ -174,7 +176,8 @@ void TestWeatherMapLayout::labelWidth()
     QPainter p(&probe);
     const double wide = QFontMetricsF(weatherFont(p, D * 0.3, true)).horizontalAdvance(m_long) + D * 0.3;
     const QPointF edge = mapped(*map, 5, 10);
-    const QRect longName = changed(render(boardOf("square", {m_long}), 5000), render(boardOf("square", {}), 5000), edge);
+    const QRect longName =
+        changed(render(boardOf("square", {m_long}), 5000), render(boardOf("square", {}), 5000), edge);
     QVERIFY2(std::abs(longName.width() - wide) <= 2, qPrintable(QString::number(longName.width())));
 }
 
@@ -198,7 +201,7 @@ void TestWeatherMapLayout::overPicture()
     WeatherBoard b = boardOf("square", {});
     b.background = int(WeatherBackground::OverPicture);
     const QImage picture = render(b, 0);
-    QCOMPARE(picture.pixel(kW - 3, kH - 3), qRgb(0, 0, 0)); // no ground
+    QCOMPARE(picture.pixel(kW - 3, kH - 3), qRgb(0, 0, 0));                // no ground
     QCOMPARE(picture.pixel(int(kW * 0.05), int(kH * 0.2)), qRgb(0, 0, 0)); // no graticule outside the land
 }
 

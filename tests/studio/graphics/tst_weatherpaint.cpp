@@ -1,6 +1,6 @@
+#include "studio/engine/compositor.h"
 #include "studio/graphics/weatherboard.h"
 #include "studio/graphics/weatherpainters.h"
-#include "studio/engine/compositor.h"
 #include "studio/model/scene.h"
 #include "studio/model/sourcekind.h"
 
@@ -70,8 +70,8 @@ private slots:
 void TestWeatherPaint::citiesTakeTurns_data()
 {
     QTest::addColumn<qint64>("t");
-    QTest::addColumn<int>("from");  // city under the fade
-    QTest::addColumn<int>("to");    // city fading in
+    QTest::addColumn<int>("from"); // city under the fade
+    QTest::addColumn<int>("to");   // city fading in
     QTest::addColumn<double>("opacity");
     QTest::newRow("0: the last fades to the first") << qint64(0) << 2 << 0 << 0.0;
     QTest::newRow("350: half way") << qint64(350) << 2 << 0 << 0.5;
@@ -122,7 +122,8 @@ void TestWeatherPaint::progressBar()
     b.background = int(WeatherBackground::DarkStudio);
     const QImage image = render(b, t, -1);
     const int y = int(kH * 0.955) + 1;
-    QVERIFY2(std::abs(accentRun(image, y) - kW * 0.88 * share) <= 1.5, qPrintable(QString::number(accentRun(image, y))));
+    QVERIFY2(std::abs(accentRun(image, y) - kW * 0.88 * share) <= 1.5,
+             qPrintable(QString::number(accentRun(image, y))));
 }
 
 void TestWeatherPaint::noDotsOrBarForOneCity()

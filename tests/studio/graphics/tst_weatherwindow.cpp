@@ -120,8 +120,9 @@ void TestWeatherWindow::putMapCities()
     w.setBoard(3, b.toJson());
     QSignalSpy changed(&w, &WeatherWindow::changed);
     child<QPushButton>(w, "weatherMapCities")->click();
-    QCOMPARE(cityNames(w.board()), QStringList({"Yerevan", "  gyumri ", "Vanadzor", "Ijevan", "Sevan", "Jermuk", "Goris",
-                                                "Kapan", "Meghri", "Armavir"}));
+    QCOMPARE(cityNames(w.board()),
+             QStringList({"Yerevan", "  gyumri ", "Vanadzor", "Ijevan", "Sevan", "Jermuk", "Goris", "Kapan", "Meghri",
+                          "Armavir"}));
     QCOMPARE(w.board().cities[1], b.cities[1]);
     QCOMPARE(w.board().cities[2], b.cities[2]);
     WeatherBoard::City ijevan = WeatherBoard::newCity(QStringLiteral("Ijevan"));
@@ -167,8 +168,12 @@ void TestWeatherWindow::accentButton_data()
     QTest::addColumn<QString>("accent");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("ink");
-    QTest::newRow("sample") << "#ffaa1e" << "#FFAA1E" << "black";
-    QTest::newRow("dark") << "#202060" << "#202060" << "white";
+    QTest::newRow("sample") << "#ffaa1e"
+                            << "#FFAA1E"
+                            << "black";
+    QTest::newRow("dark") << "#202060"
+                          << "#202060"
+                          << "white";
 }
 
 void TestWeatherWindow::accentButton()
@@ -213,7 +218,9 @@ void TestWeatherWindow::previewPlaysInTurn()
 void TestWeatherWindow::packMapListedAndChosen()
 {
     QTemporaryDir dir;
-    const QJsonObject doc{{"id", "lori"}, {"names", QJsonObject{{"en", "Lori"}}}, {"box", QJsonArray{44, 40.7, 45, 41.2}}};
+    const QJsonObject doc{{"id", "lori"},
+                          {"names", QJsonObject{{"en", "Lori"}}},
+                          {"box", QJsonArray{44, 40.7, 45, 41.2}}};
     QFile f(dir.filePath("Downloaded.jvpmap"));
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write(sealPack(QJsonObject{{"format", "jorv-map-pack"}, {"version", 1}, {"map", doc}}));
