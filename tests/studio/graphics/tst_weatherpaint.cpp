@@ -65,6 +65,7 @@ private slots:
     void sameTimeSamePicture();
     void emptyRectDrawsNothing();
     void layerDrawsItsBoard();
+    void programDrawsTheBoardAtTheFrameTime();
 };
 
 void TestWeatherPaint::citiesTakeTurns_data()
@@ -268,6 +269,30 @@ void TestWeatherPaint::layerDrawsItsBoard()
         kind->draw(compositor, p, layer, QRect(0, 0, kW, kH), QSize(kW, kH), t);
         p.end();
         QCOMPARE(drawn, render(WeatherBoard::fromJson(layer.path), t, -1));
+    }
+}
+
+// The compositor draws a weather layer of the scene at the frame's time.
+void TestWeatherPaint::programDrawsTheBoardAtTheFrameTime()
+{
+    registerWeatherKind();
+    WeatherBoard b = threeCities();
+    b.background = int(WeatherBackground::DarkStudio);
+    Source layer;
+    layer.id = 5;
+    layer.kind = int(SourceKind::Weather);
+    layer.rect = QRectF(0, 0, 1, 1);
+    layer.path = b.toJson();
+    Scene scene;
+    scene.id = 1;
+    scene.sources = {layer};
+    Compositor compositor(nullptr);
+    compositor.setScene(scene);
+    const int barY = int(kH * 0.955) + 1;
+    for (const auto &[t, share] : {std::pair{qint64(12000), 0.5}, std::pair{qint64(18000), 0.25}}) {
+        const QImage frame = compositor.render(QSize(kW, kH), t).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        QVERIFY2(std::abs(accentRun(frame, barY) - kW * 0.88 * share) <= 2,
+                 qPrintable(QString::number(accentRun(frame, barY))));
     }
 }
 
