@@ -78,7 +78,7 @@ bool findCgPlace(const WeatherMap *map, const QString &line, CgPlace *place)
             continue;
         for (const WeatherMap::City &city : list->cities) {
             if (WeatherMap::nameMatches(city, t)) {
-                *place = {t, city.lat, city.lon};
+                *place = {t, city.latitude, city.longitude};
                 return true;
             }
         }

@@ -110,12 +110,13 @@ void paintCgMap(QPainter *p, const CgObject &o, qint64 elapsed, qint64 takenAt)
 
     p->setPen(QPen(QColor(o.ink.red(), o.ink.green(), o.ink.blue(), 26), 1.2));
     p->setBrush(Qt::NoBrush);
-    for (double lon = std::ceil(map->left / map->grid) * map->grid; lon <= map->right; lon += map->grid) {
-        const double x = mt.map(map->project(map->top, lon)).x();
+    const QRectF &box = map->box;
+    for (double lon = std::ceil(box.left() / map->grid) * map->grid; lon <= box.right(); lon += map->grid) {
+        const double x = mt.map(map->project(box.top(), lon)).x();
         p->drawLine(QPointF(x, r.top()), QPointF(x, r.bottom()));
     }
-    for (double lat = std::ceil(map->bottom / map->grid) * map->grid; lat <= map->top; lat += map->grid) {
-        const double y = mt.map(map->project(lat, map->left)).y();
+    for (double lat = std::ceil(box.top() / map->grid) * map->grid; lat <= box.bottom(); lat += map->grid) {
+        const double y = mt.map(map->project(lat, box.left())).y();
         p->drawLine(QPointF(r.left(), y), QPointF(r.right(), y));
     }
     QPen coast;

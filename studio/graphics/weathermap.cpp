@@ -1,89 +1,304 @@
 #include "studio/graphics/weathermap.h"
 
-#include <QPolygonF>
+#include "common/effectpackcontainer.h"
 
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSaveFile>
+#include <QSet>
+
+#include <algorithm>
 #include <cmath>
 #include <mutex>
 
 namespace {
 
-QPainterPath outline(const WeatherMap &map, std::initializer_list<std::pair<double, double>> lonLat)
+constexpr double kMinGrid = 0.01;
+constexpr int kLongestId = 120;
+
+struct Store
 {
-    QPolygonF poly;
-    for (const auto &[lon, lat] : lonLat)
-        poly << map.project(lat, lon);
+    std::mutex mutex;
+    QHash<QString, std::shared_ptr<const WeatherMap>> cache;
+    QHash<QString, QJsonObject> packs;
+};
+
+Store &store()
+{
+    static Store s;
+    return s;
+}
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("WeatherMap", text);
+}
+
+QStringList builtinNames()
+{
+    QStringList names =
+        QDir(QStringLiteral(":/weathermaps")).entryList({QStringLiteral("*.json")}, QDir::Files, QDir::Name);
+    for (QString &n : names)
+        n.chop(5);
+    return names;
+}
+
+QPainterPath outlines(const WeatherMap &map, const QJsonArray &polygons)
+{
     QPainterPath path;
-    path.addPolygon(poly);
-    path.closeSubpath();
+    path.setFillRule(Qt::WindingFill);
+    for (const QJsonValue &polygon : polygons) {
+        const QJsonArray points = polygon.toArray();
+        for (qsizetype i = 0; i < points.size(); ++i) {
+            const QJsonArray pt = points.at(i).toArray();
+            const QPointF p = map.project(pt.at(1).toDouble(), pt.at(0).toDouble());
+            if (i == 0)
+                path.moveTo(p);
+            else
+                path.lineTo(p);
+        }
+        if (!points.isEmpty())
+            path.closeSubpath();
+    }
     return path;
 }
 
-std::shared_ptr<const WeatherMap> makeWorld()
+// The id names the installed file, so it has to be one plain name.
+bool plainFileName(const QString &id)
 {
-    auto map = std::make_shared<WeatherMap>();
-    map->credit = QStringLiteral("Map: Tremola");
-    const auto city = [&](const char *en, const char *hy, const char *ru, double lat, double lon) {
-        WeatherMap::City c;
-        c.names[0] = QString::fromUtf8(en);
-        c.names[1] = QString::fromUtf8(hy);
-        c.names[2] = QString::fromUtf8(ru);
-        c.lat = lat;
-        c.lon = lon;
-        map->cities.append(c);
+    if (id.isEmpty() || id.size() > kLongestId || id == QLatin1String(".") || id == QLatin1String(".."))
+        return false;
+    return std::none_of(id.begin(), id.end(),
+                        [](QChar c) {
+                            return c == QLatin1Char('/') || c == QLatin1Char('\\')
+                                || c.category() == QChar::Other_Control;
+                        })
+        && !id.contains(QLatin1String(".."));
+}
+
+// A stand-in world until the built-in documents are made from public outline data.
+QJsonObject standInWorld()
+{
+    const auto place = [](const char *en, const char *hy, const char *ru, double lat, double lon) {
+        return QJsonObject{{QStringLiteral("en"), QString::fromUtf8(en)},
+                           {QStringLiteral("hy"), QString::fromUtf8(hy)},
+                           {QStringLiteral("ru"), QString::fromUtf8(ru)},
+                           {QStringLiteral("lat"), lat},
+                           {QStringLiteral("lon"), lon}};
     };
-    city("Yerevan", "Երևան", "Ереван", 40.18, 44.51);
-    city("Paris", "Փարիզ", "Париж", 48.86, 2.35);
-    city("London", "Լոնդոն", "Лондон", 51.51, -0.13);
-    city("Moscow", "Մոսկվա", "Москва", 55.76, 37.62);
-    city("Berlin", "Բեռլին", "Берлин", 52.52, 13.40);
-    city("Rome", "Հռոմ", "Рим", 41.90, 12.50);
-    city("Tbilisi", "Թբիլիսի", "Тбилиси", 41.72, 44.79);
-    city("New York", "Նյու Յորք", "Нью-Йорк", 40.71, -74.01);
-    city("Los Angeles", "Լոս Անջելես", "Лос-Анджелес", 34.05, -118.24);
-    city("Tokyo", "Տոկիո", "Токио", 35.68, 139.69);
-    city("Beijing", "Պեկին", "Пекин", 39.90, 116.40);
-    city("Sydney", "Սիդնեյ", "Сидней", -33.87, 151.21);
-    city("Cairo", "Կահիրե", "Каир", 30.04, 31.24);
-    city("Rio de Janeiro", "Ռիո դե Ժանեյրո", "Рио-де-Жанейро", -22.91, -43.17);
-    map->land.addPath(outline(*map, {{-168, 66}, {-60, 50}, {-80, 25}, {-100, 18}, {-125, 40}}));
-    map->land.addPath(outline(*map, {{-80, 10}, {-35, -8}, {-70, -55}, {-75, -15}}));
-    map->land.addPath(outline(*map, {{-10, 36}, {30, 70}, {180, 68}, {140, 35}, {105, 0}, {75, 8}, {35, 30}}));
-    map->land.addPath(outline(*map, {{-17, 15}, {10, 37}, {33, 31}, {51, 12}, {20, -35}, {10, -5}}));
-    map->land.addPath(outline(*map, {{114, -22}, {143, -11}, {153, -28}, {115, -34}}));
-    return map;
+    const QJsonArray cities{
+        place("London", "Լոնդոն", "Лондон", 51.5074, -0.1278),
+        place("Yerevan", "Երևան", "Ереван", 40.18, 44.51),
+        place("Paris", "Փարիզ", "Париж", 48.86, 2.35),
+        place("Moscow", "Մոսկվա", "Москва", 55.76, 37.62),
+        place("Berlin", "Բեռլին", "Берлин", 52.52, 13.40),
+        place("Rome", "Հռոմ", "Рим", 41.90, 12.50),
+        place("Tbilisi", "Թբիլիսի", "Тбилиси", 41.72, 44.79),
+        place("New York", "Նյու Յորք", "Нью-Йорк", 40.71, -74.01),
+        place("Los Angeles", "Լոս Անջելես", "Лос-Анджелес", 34.05, -118.24),
+        place("Tokyo", "Տոկիո", "Токио", 35.68, 139.69),
+        place("Beijing", "Պեկին", "Пекин", 39.90, 116.40),
+        place("Sydney", "Սիդնեյ", "Сидней", -33.87, 151.21),
+        place("Cairo", "Կահիրե", "Каир", 30.04, 31.24),
+        place("Rio de Janeiro", "Ռիո դե Ժանեյրո", "Рио-де-Жанейро", -22.91, -43.17),
+    };
+    const auto poly = [](std::initializer_list<std::pair<double, double>> lonLat) {
+        QJsonArray a;
+        for (const auto &[lon, lat] : lonLat)
+            a.append(QJsonArray{lon, lat});
+        return a;
+    };
+    const QJsonArray land{
+        poly({{-168, 66}, {-60, 50}, {-80, 25}, {-100, 18}, {-125, 40}}),
+        poly({{-80, 10}, {-35, -8}, {-70, -55}, {-75, -15}}),
+        poly({{-10, 36}, {30, 70}, {180, 68}, {140, 35}, {105, 0}, {75, 8}, {35, 30}}),
+        poly({{-17, 15}, {10, 37}, {33, 31}, {51, 12}, {20, -35}, {10, -5}}),
+        poly({{114, -22}, {143, -11}, {153, -28}, {115, -34}}),
+    };
+    return QJsonObject{{QStringLiteral("box"), QJsonArray{-170.0, -56.0, 180.0, 76.0}},
+                       {QStringLiteral("grid"), 30},
+                       {QStringLiteral("land"), land},
+                       {QStringLiteral("cities"), cities}};
 }
 
 } // namespace
 
-std::shared_ptr<const WeatherMap> WeatherMap::byName(const QString &name)
+QString nameForLanguage(const QString &en, const QString &hy, const QString &ru)
 {
-    static std::mutex mutex;
-    static std::shared_ptr<const WeatherMap> world;
-    if (name.compare(QLatin1String("world"), Qt::CaseInsensitive) != 0)
-        return nullptr;
-    std::lock_guard lock(mutex);
-    if (!world)
-        world = makeWorld();
-    return world;
+    const QString language = qApp ? qApp->property("uiLanguage").toString() : QString();
+    if (language == QLatin1String("hy") && !hy.isEmpty())
+        return hy;
+    if (language == QLatin1String("ru") && !ru.isEmpty())
+        return ru;
+    return en;
 }
 
-bool WeatherMap::nameMatches(const City &city, const QString &text)
+QString WeatherMap::City::localName() const
+{
+    return nameForLanguage(nameEn, nameHy, nameRu);
+}
+
+QString WeatherMap::localName() const
+{
+    return nameForLanguage(nameEn, nameHy, nameRu);
+}
+
+std::shared_ptr<WeatherMap> WeatherMap::fromJson(const QString &id, const QJsonObject &doc)
+{
+    auto map = std::make_shared<WeatherMap>();
+    map->id = id;
+    const QJsonObject names = doc.value(QLatin1String("names")).toObject();
+    map->nameEn = names.value(QLatin1String("en")).toString();
+    map->nameHy = names.value(QLatin1String("hy")).toString();
+    map->nameRu = names.value(QLatin1String("ru")).toString();
+    const QJsonArray box = doc.value(QLatin1String("box")).toArray();
+    map->box = QRectF(QPointF(box.at(0).toDouble(), box.at(1).toDouble()),
+                      QPointF(box.at(2).toDouble(), box.at(3).toDouble()));
+    map->grid = std::max(doc.value(QLatin1String("grid")).toDouble(0.5), kMinGrid);
+    map->credit = doc.value(QLatin1String("credit")).toString();
+    map->focus = outlines(*map, doc.value(QLatin1String("focus")).toArray());
+    map->land = outlines(*map, doc.value(QLatin1String("land")).toArray());
+    map->water = outlines(*map, doc.value(QLatin1String("water")).toArray());
+    for (const QJsonValue &v : doc.value(QLatin1String("cities")).toArray()) {
+        const QJsonObject o = v.toObject();
+        City c;
+        c.nameEn = o.value(QLatin1String("en")).toString();
+        c.nameHy = o.value(QLatin1String("hy")).toString();
+        c.nameRu = o.value(QLatin1String("ru")).toString();
+        c.latitude = o.value(QLatin1String("lat")).toDouble();
+        c.longitude = o.value(QLatin1String("lon")).toDouble();
+        c.main = o.value(QLatin1String("default")).toBool();
+        map->cities.append(c);
+    }
+    return map;
+}
+
+QJsonObject WeatherMap::packDocument(const QByteArray &bytes)
+{
+    const QJsonObject root = openSealedPack(bytes);
+    const QJsonValue version = root.value(QLatin1String("version"));
+    const QJsonObject map = root.value(QLatin1String("map")).toObject();
+    if (root.value(QLatin1String("format")).toString() != QLatin1String("jorv-map-pack") || version.toDouble() >= 2
+        || map.value(QLatin1String("id")).toString().isEmpty())
+        return {};
+    return map;
+}
+
+QStringList WeatherMap::available(const QStringList &folders)
+{
+    const QStringList builtins = builtinNames();
+    QHash<QString, QJsonObject> table;
+    QSet<QByteArray> seen;
+    for (const QString &folder : folders) {
+        const QStringList files =
+            QDir(folder).entryList({QStringLiteral("*.jvpmap")}, QDir::Files, QDir::Name | QDir::IgnoreCase);
+        for (const QString &name : files) {
+            QFile file(QDir(folder).filePath(name));
+            if (!file.open(QIODevice::ReadOnly))
+                continue;
+            const QByteArray bytes = file.readAll();
+            const QByteArray digest = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+            if (seen.contains(digest))
+                continue;
+            seen.insert(digest);
+            const QJsonObject doc = packDocument(bytes);
+            const QString id = doc.value(QLatin1String("id")).toString();
+            if (id.isEmpty() || builtins.contains(id) || table.contains(id))
+                continue;
+            table.insert(id, doc);
+        }
+    }
+    Store &s = store();
+    {
+        std::lock_guard lock(s.mutex);
+        for (auto it = s.cache.begin(); it != s.cache.end();) {
+            if (!builtins.contains(it.key()) && table.value(it.key()) != s.packs.value(it.key()))
+                it = s.cache.erase(it);
+            else
+                ++it;
+        }
+        s.packs = table;
+    }
+    QStringList ids = table.keys();
+    std::sort(ids.begin(), ids.end());
+    return builtins + ids;
+}
+
+std::shared_ptr<const WeatherMap> WeatherMap::byName(const QString &name)
+{
+    Store &s = store();
+    std::lock_guard lock(s.mutex);
+    if (const auto hit = s.cache.constFind(name); hit != s.cache.constEnd())
+        return hit.value();
+    QString path = QStringLiteral(":/weathermaps/%1.json").arg(name);
+    if (!QFile::exists(path))
+        path = QStringLiteral(":/maps/%1.json").arg(name);
+    QFile file(path);
+    std::shared_ptr<WeatherMap> map;
+    if (file.open(QIODevice::ReadOnly)) {
+        map = fromJson(name, QJsonDocument::fromJson(file.readAll()).object());
+    } else if (const auto pack = s.packs.constFind(name); pack != s.packs.constEnd()) {
+        map = fromJson(name, pack.value());
+        map->fromPack = true;
+    } else if (name == QLatin1String("world")) {
+        map = fromJson(name, standInWorld());
+    }
+    if (map)
+        s.cache.insert(name, map);
+    return map;
+}
+
+bool WeatherMap::installPack(const QString &path, const QString &ownFolder, QString *name, QString *error)
+{
+    const auto fail = [error](const QString &message) {
+        if (error)
+            *error = message;
+        return false;
+    };
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return fail(tr("The file could not be read."));
+    const QByteArray bytes = file.readAll();
+    const QJsonObject doc = packDocument(bytes);
+    const QString id = doc.value(QLatin1String("id")).toString();
+    if (doc.isEmpty() || !plainFileName(id))
+        return fail(tr("The file is not a map pack that this studio can use."));
+    if (!QDir().mkpath(ownFolder))
+        return fail(tr("The map pack could not be kept in the studio."));
+    const QString target = QDir(ownFolder).filePath(id + QStringLiteral(".jvpmap"));
+    if (QFileInfo(path).absoluteFilePath() != QFileInfo(target).absoluteFilePath()) {
+        QSaveFile out(target);
+        if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
+            return fail(tr("The map pack could not be kept in the studio."));
+    }
+    if (name)
+        *name = fromJson(id, doc)->localName();
+    return true;
+}
+
+bool WeatherMap::nameMatches(const City &place, const QString &text)
 {
     const QString t = text.trimmed();
-    for (const QString &n : city.names)
-        if (!n.isEmpty() && n.compare(t, Qt::CaseInsensitive) == 0)
-            return true;
-    return false;
+    return t.compare(place.nameEn, Qt::CaseInsensitive) == 0 || t.compare(place.nameHy, Qt::CaseInsensitive) == 0
+        || t.compare(place.nameRu, Qt::CaseInsensitive) == 0;
 }
 
 QRectF WeatherMap::projectedBounds() const
 {
-    const double c = std::cos((top + bottom) / 2 * M_PI / 180);
-    return QRectF(0, 0, (right - left) * c, top - bottom);
+    const QPointF a = project(box.top(), box.left());
+    const QPointF b = project(box.bottom(), box.right());
+    return QRectF(QPointF(std::min(a.x(), b.x()), std::min(a.y(), b.y())),
+                  QPointF(std::max(a.x(), b.x()), std::max(a.y(), b.y())));
 }
 
 QPointF WeatherMap::project(double latitude, double longitude) const
 {
-    const double c = std::cos((top + bottom) / 2 * M_PI / 180);
-    return QPointF((longitude - left) * c, std::max(top, bottom) - latitude);
+    const double k = std::cos((box.top() + box.bottom()) / 2 * M_PI / 180);
+    return QPointF((longitude - box.left()) * k, box.bottom() - latitude);
 }

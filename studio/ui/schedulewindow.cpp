@@ -66,16 +66,6 @@ QString repeatLabel(int repeat)
 
 } // namespace
 
-QLocale uiLocale()
-{
-    const QString language = qApp ? qApp->property("uiLanguage").toString() : QString();
-    if (language == QLatin1String("hy"))
-        return QLocale(QLocale::Armenian, QLocale::Armenia);
-    if (language == QLatin1String("ru"))
-        return QLocale(QLocale::Russian, QLocale::Russia);
-    return QLocale(QLocale::English, QLocale::UnitedKingdom);
-}
-
 ScheduleWindow::ScheduleWindow(Database *database, QWidget *parent)
     : QDialog(parent),
       m_database(database),

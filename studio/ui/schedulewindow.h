@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/uilocale.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QDialog>
@@ -23,9 +25,6 @@ class QTableWidget;
 class QTimeEdit;
 class QTimer;
 class StudioClock;
-
-// The locale of the interface language ("hy", "ru", else English (United Kingdom)).
-QLocale uiLocale();
 
 // The broadcast calendar: events by day, hour and minute that the main window
 // carries out when they are due, warned one minute before.

@@ -188,14 +188,11 @@ QList<SourceFormSection> makeEntries()
             v.text.clear();
             v.subtitleDesign = subtitleLookStyle(s.path);
         });
-    // A board that reads as JSON is kept as written: comparing texts would
-    // reset boards written with another key order or newer fields.
+    // A board is kept only when its own round trip gives back its text.
     e << section("weather", QT_TRANSLATE_NOOP("SourcesWindow", "Weather"), R::Settings,
                  [](const SourceFormValues &v, Source &o) {
                      o.text = v.text;
-                     bool ok = false;
-                     WeatherBoard::fromJson(o.path, &ok);
-                     if (!ok)
+                     if (WeatherBoard::fromJson(o.path).toJson() != o.path)
                          o.path = WeatherBoard::makeDefault().toJson();
                  });
     e.last().settingsText = QT_TRANSLATE_NOOP("SourcesWindow", "Weather settings...");

@@ -1,5 +1,7 @@
 #include "studio/ui/toolwindowsarea.h"
 
+#include "studio/app/effectpacks.h"
+#include "studio/graphics/weathermap.h"
 #include "studio/graphics/weatherwindow.h"
 #include "studio/ui/meetingstreamwindow.h"
 #include "studio/ui/toolwindowregistry.h"
@@ -44,6 +46,9 @@ ToolWindowsArea::ToolWindowsArea(Services services, Host host, QObject *parent)
       m_host(std::move(host))
 {
     registerBuiltinToolWindows();
+    // Weather layers on air find their pack maps before the weather window is first opened.
+    if (m_services.context)
+        WeatherMap::available(editorMapsFolders(*m_services.context));
 }
 
 QWidget *ToolWindowsArea::window(const QString &name)

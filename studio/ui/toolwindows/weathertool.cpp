@@ -1,5 +1,7 @@
 #include "studio/ui/toolwindows/builtintoolwindows.h"
 
+#include "studio/app/effectpacks.h"
+#include "studio/graphics/weatherboard.h"
 #include "studio/graphics/weatherwindow.h"
 #include "studio/ui/toolwindowsarea.h"
 
@@ -9,6 +11,8 @@ QWidget *buildWeatherWindow(ToolWindowsArea &area)
 {
     auto *weather = new WeatherWindow(area.services().windowParent);
     weather->setMarketplaceStarter([&area](QString *why) { return area.host().openMarketplace(why); });
+    weather->setMapsFolders(
+        [&area] { return area.services().context ? editorMapsFolders(*area.services().context) : QStringList(); });
     QObject::connect(weather, &WeatherWindow::changed, &area, [&area](qint64 sourceId, const QString &path) {
         area.host().weatherSourceChanged(sourceId, path);
     });
@@ -31,6 +35,7 @@ QWidget *openSelectedWeather(ToolWindowsArea &area, const QString &)
 // The weather board of a layer, made on first use.
 ToolWindowInfo weatherToolWindow()
 {
+    registerWeatherKind();
     ToolWindowInfo w;
     w.name = QStringLiteral("weather");
     w.build = buildWeatherWindow;

@@ -112,14 +112,19 @@ void TestUiTestBroadcast::weather_data()
     QTest::addColumn<QString>("key");      // of the stored board
     QTest::addColumn<QString>("expected"); // its value as compact JSON
     QTest::newRow("a whole number") << QStringList{"weatherset=days:5"} << "days" << "[5]";
-    QTest::newRow("a number with a unit stays text") << QStringList{"weatherset=days:5d"} << "days" << R"(["5d"])";
-    QTest::newRow("the value keeps its colons") << QStringList{"weatherset=title:a:b"} << "title" << R"(["a:b"])";
-    QTest::newRow("city 3 of one") << QStringList{"weathercity=3,name:Bergen"} << "cities"
-                                   << R"([{"name":"Oslo"},{"name":"Bergen"},{"name":"Bergen"},{"name":"Bergen"}])";
-    QTest::newRow("a city's number") << QStringList{"weathercity=0,temp:-4"} << "cities"
-                                     << R"([{"name":"Oslo","temp":-4}])";
-    QTest::newRow("a negative city") << QStringList{"weathercity=-1,name:X"} << "cities" << R"([{"name":"Oslo"}])";
-    QTest::newRow("the map fill keeps the board") << QStringList{"weathermapfill"} << "units" << R"(["C"])";
+    QTest::newRow("a number with a unit reads as the default") << QStringList{"weatherset=days:5d"} << "days" << "[4]";
+    QTest::newRow("the value keeps its colons") << QStringList{"weatherset=heading:a:b"} << "heading" << R"(["a:b"])";
+    QTest::newRow("a key the board does not have") << QStringList{"weatherset=title:a"} << "title" << "[null]";
+    QTest::newRow("city 3 of one") << QStringList{"weathercity=3,name:Bergen"} << "cities/name"
+                                   << R"(["Oslo","Bergen","Bergen","Bergen"])";
+    QTest::newRow("a city's number") << QStringList{"weathercity=0,temperature:-4"} << "cities/temperature"
+                                     << "[-4]";
+    QTest::newRow("a negative city") << QStringList{"weathercity=-1,name:X"} << "cities/name" << R"(["Oslo"])";
+    QTest::newRow("the map fill keeps the board off the map layout")
+        << QStringList{"weathermapfill"} << "cities/name" << R"(["Oslo"])";
+    QTest::newRow("the map fill puts the map's main cities")
+        << QStringList{"weatherset=layout:3", "weathermapfill"} << "cities/name"
+        << R"(["Yerevan","Gyumri","Vanadzor","Ijevan","Sevan","Jermuk","Goris","Kapan","Meghri","Armavir"])";
 }
 
 void TestUiTestBroadcast::weather()
@@ -129,7 +134,16 @@ void TestUiTestBroadcast::weather()
     QFETCH(QString, expected);
     Studio s;
     s.run(commands);
-    QCOMPARE(compact(s.board().value(key)), expected);
+    // "list/field": that field of every element of the list.
+    const QStringList path = key.split(QLatin1Char('/'));
+    QJsonValue value = s.board().value(path.first());
+    if (path.size() > 1) {
+        QJsonArray fields;
+        for (const QJsonValue &element : value.toArray())
+            fields.append(element.toObject().value(path.at(1)));
+        value = fields;
+    }
+    QCOMPARE(compact(value), expected);
 }
 
 void TestUiTestBroadcast::virtualStudioName()

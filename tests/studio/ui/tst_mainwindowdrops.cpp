@@ -302,7 +302,7 @@ void TestMainWindowDrops::sourcesByKind()
     if (kind == int(SourceKind::Subtitles))
         QCOMPARE(s.fontPct, 5.0);
     if (kind == int(SourceKind::Weather))
-        QVERIFY(WeatherBoard::fromJson(s.path).isValid());
+        QCOMPARE(WeatherBoard::fromJson(s.path).toJson(), s.path);
 }
 
 void TestMainWindowDrops::soundFilesSixAtOnce()

@@ -326,7 +326,7 @@ void TestMainWindowWindows::weatherWindowOnItsLayer()
     QVERIFY(board->isVisible());
     QCOMPARE(board->windowTitle(), QStringLiteral("Weather - Forecast"));
     QCOMPARE(board->sourceId(), weatherId);
-    QCOMPARE(board->board(), weather.path);
+    QCOMPARE(board->board(), WeatherBoard::fromJson(weather.path));
     QCOMPARE(window.findChildren<WeatherWindow *>().size(), 1);
 
     // An edit in the window is stored in the layer.

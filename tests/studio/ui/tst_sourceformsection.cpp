@@ -71,7 +71,7 @@ private slots:
     void typeBoxOffersTwentyThreeKinds();
     void roundTrip_data();
     void roundTrip();
-    void weatherBoardSurvivesOtherWriters();
+    void weatherBoardKeptOnlyWhenItRoundTrips();
     void gfxItemKeepsItsOtherKeys();
     void scenesKeepNineAndNameFollows();
     void handPlacedScenesKeepTheirPlace();
@@ -199,17 +199,22 @@ void TestSourceFormSection::roundTrip()
     QCOMPARE(again.kind, out.kind);
 }
 
-void TestSourceFormSection::weatherBoardSurvivesOtherWriters()
+void TestSourceFormSection::weatherBoardKeptOnlyWhenItRoundTrips()
 {
-    // Another key order, another number format and a field this program does
-    // not know: the board is kept byte for byte.
-    const QString board = QStringLiteral("{\"units\":\"C\",\"cities\":[{\"name\":\"Oslo\",\"t\":1.50}],\"future\":{}}");
-    Source in = layer(SourceKind::Weather, {}, board);
-    QCOMPARE(SourceFormSections::apply(in, SourceFormSections::load(in)).path, board);
-    in.path = QStringLiteral("{broken");
-    const QString reset = SourceFormSections::apply(in, SourceFormSections::load(in)).path;
-    QCOMPARE(reset, WeatherBoard::makeDefault().toJson());
-    QCOMPARE(QJsonDocument::fromJson(reset.toUtf8()).object().value("cities").toArray().size(), 3);
+    // A board as its own writer wrote it is kept byte for byte.
+    WeatherBoard written = WeatherBoard::makeDefault();
+    written.heading = QStringLiteral("  Oslo ");
+    written.cities.first().temperature = -7;
+    Source in = layer(SourceKind::Weather, {}, written.toJson());
+    QCOMPARE(SourceFormSections::apply(in, SourceFormSections::load(in)).path, written.toJson());
+    // Another key order, another number format or unknown keys do not come
+    // back from the round trip, so the text gives way to the sample board.
+    for (const char *other : {"{\"units\":\"C\",\"cities\":[{\"name\":\"Oslo\",\"t\":1.50}],\"future\":{}}", "{broken"}) {
+        in.path = QString::fromUtf8(other);
+        const QString reset = SourceFormSections::apply(in, SourceFormSections::load(in)).path;
+        QCOMPARE(reset, WeatherBoard::makeDefault().toJson());
+        QCOMPARE(QJsonDocument::fromJson(reset.toUtf8()).object().value("cities").toArray().size(), 3);
+    }
 }
 
 void TestSourceFormSection::gfxItemKeepsItsOtherKeys()

@@ -1,0 +1,300 @@
+#include "studio/engine/compositor.h"
+#include "studio/graphics/weatherboard.h"
+#include "studio/graphics/weatherpainters.h"
+#include "studio/model/scene.h"
+#include "studio/model/sourcekind.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QTest>
+
+#include <cmath>
+
+namespace {
+
+constexpr int kW = 640;
+constexpr int kH = 360;
+const QColor kAccent(255, 0, 255);
+
+QImage render(const WeatherBoard &board, qint64 t, int city, const QColor &under = Qt::black, QSize size = {kW, kH})
+{
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(under);
+    QPainter p(&image);
+    board.paint(p, QRectF(QPointF(0, 0), QSizeF(size)), t, city);
+    return image;
+}
+
+// Three cities whose skies differ where no content or effect is drawn.
+WeatherBoard threeCities()
+{
+    WeatherBoard b;
+    b.accent = kAccent;
+    for (const auto &[name, condition] : {std::pair{"A", 0}, std::pair{"B", 2}, std::pair{"C", 9}}) {
+        WeatherBoard::City c = WeatherBoard::newCity(QString::fromLatin1(name));
+        c.condition = condition;
+        b.cities.append(c);
+    }
+    return b;
+}
+
+int accentRun(const QImage &image, int y)
+{
+    int n = 0;
+    for (int x = 0; x < image.width(); ++x)
+        n += image.pixelColor(x, y) == kAccent;
+    return n;
+}
+
+} // namespace
+
+class TestWeatherPaint : public QObject
+{
+    Q_OBJECT
+private slots:
+    void citiesTakeTurns_data();
+    void citiesTakeTurns();
+    void progressBar_data();
+    void progressBar();
+    void noDotsOrBarForOneCity();
+    void stripColumns_data();
+    void stripColumns();
+    void shortDayNamesForFiveDays();
+    void overPictureHasNoSky();
+    void crescent();
+    void sameTimeSamePicture();
+    void emptyRectDrawsNothing();
+    void layerDrawsItsBoard();
+    void programDrawsTheBoardAtTheFrameTime();
+};
+
+void TestWeatherPaint::citiesTakeTurns_data()
+{
+    QTest::addColumn<qint64>("t");
+    QTest::addColumn<int>("from"); // city under the fade
+    QTest::addColumn<int>("to");   // city fading in
+    QTest::addColumn<double>("opacity");
+    QTest::newRow("0: the last fades to the first") << qint64(0) << 2 << 0 << 0.0;
+    QTest::newRow("350: half way") << qint64(350) << 2 << 0 << 0.5;
+    QTest::newRow("700: the first alone") << qint64(700) << 0 << 0 << 1.0;
+    QTest::newRow("8000: the second begins") << qint64(8000) << 0 << 1 << 0.0;
+    QTest::newRow("24000: again from the third") << qint64(24000) << 2 << 0 << 0.0;
+}
+
+void TestWeatherPaint::citiesTakeTurns()
+{
+    QFETCH(qint64, t);
+    QFETCH(int, from);
+    QFETCH(int, to);
+    QFETCH(double, opacity);
+    const WeatherBoard b = threeCities();
+    const QPoint corner(int(kW * 0.02), int(kH * 0.985)); // below the cards and the bar
+    const QColor shown = render(b, t, -1).pixelColor(corner);
+    const QColor a = render(b, t, from).pixelColor(corner);
+    const QColor c = render(b, t, to).pixelColor(corner);
+    QVERIFY(a != c || from == to);
+    // Each piece of the city fading in is drawn at the opacity, so a mid-fade
+    // pixel lies between the two cities rather than on their exact mix.
+    for (int (QColor::*channel)() const : {&QColor::red, &QColor::green, &QColor::blue}) {
+        const int lo = std::min((a.*channel)(), (c.*channel)()), hi = std::max((a.*channel)(), (c.*channel)());
+        const int expected = int(std::lround((a.*channel)() * (1 - opacity) + (c.*channel)() * opacity));
+        const int got = (shown.*channel)();
+        if (opacity == 0 || opacity == 1)
+            QVERIFY2(std::abs(got - expected) <= 1, qPrintable(shown.name() + a.name() + c.name()));
+        else
+            QVERIFY2(got > lo + 2 && got < hi - 2, qPrintable(shown.name() + a.name() + c.name()));
+    }
+}
+
+void TestWeatherPaint::progressBar_data()
+{
+    QTest::addColumn<qint64>("t");
+    QTest::addColumn<double>("share");
+    QTest::newRow("start of a period") << qint64(8000) << 0.0;
+    QTest::newRow("half") << qint64(12000) << 0.5;
+    QTest::newRow("just before the end") << qint64(7999) << 7999.0 / 8000;
+}
+
+void TestWeatherPaint::progressBar()
+{
+    QFETCH(qint64, t);
+    QFETCH(double, share);
+    WeatherBoard b = threeCities();
+    b.background = int(WeatherBackground::DarkStudio);
+    const QImage image = render(b, t, -1);
+    const int y = int(kH * 0.955) + 1;
+    QVERIFY2(std::abs(accentRun(image, y) - kW * 0.88 * share) <= 1.5,
+             qPrintable(QString::number(accentRun(image, y))));
+}
+
+void TestWeatherPaint::noDotsOrBarForOneCity()
+{
+    WeatherBoard b = threeCities();
+    b.background = int(WeatherBackground::DarkStudio);
+    const int barY = int(kH * 0.955) + 1;
+    const QPoint dot(int(kW - kW * 0.06 - 2 * kH * 0.02), int(kH * 0.06)); // the last dot's centre
+    const QImage turns = render(b, 12000, -1);
+    QVERIFY(accentRun(turns, barY) > 0);
+    QVERIFY(turns.pixelColor(QPoint(int(kW - kW * 0.06 - kH * 0.02), int(kH * 0.06))) == kAccent); // city 1 lit
+    for (const QImage &image : {render(b, 12000, 1), render(b, 12000, 7)}) {
+        QCOMPARE(accentRun(image, barY), 0);
+        QVERIFY(image.pixelColor(dot) != kAccent);
+    }
+    QCOMPARE(render(b, 12000, 7), render(b, 12000, 2)); // past the end: the last city
+    b.cities.resize(1);
+    QCOMPARE(accentRun(render(b, 12000, -1), barY), 0);
+}
+
+void TestWeatherPaint::stripColumns_data()
+{
+    QTest::addColumn<bool>("parts");
+    QTest::addColumn<int>("days");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<int>("columns");
+    // On 400 × 400 the room holds trunc(122.8 / 36) = 3 columns; on 1600 × 200 five.
+    QTest::newRow("narrow: the parts only") << true << 5 << 400 << 400 << 3;
+    QTest::newRow("narrow, no parts: days as fit") << false << 5 << 400 << 400 << 3;
+    QTest::newRow("wide: parts and days") << true << 2 << 1600 << 200 << 5;
+    QTest::newRow("wide: days as fit") << true << 5 << 1600 << 200 << 5;
+}
+
+void TestWeatherPaint::stripColumns()
+{
+    QFETCH(bool, parts);
+    QFETCH(int, days);
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QFETCH(int, columns);
+    WeatherBoard b = threeCities();
+    b.layout = int(WeatherLayout::Strip);
+    b.background = int(WeatherBackground::DarkStudio);
+    b.showParts = parts;
+    b.days = days;
+    const double W = width, H = height, F = H * 0.15;
+    const QImage image = render(b, 0, 0, Qt::black, QSize(width, height));
+    const double x4 = W * 0.05 + W * 0.19 + F * 0.12 + F * 0.9 + W * 0.1 + W * 0.135;
+    const double a = W * 0.95 - x4 - F * 0.1;
+    const int y = int(H * 0.93 - F - H * 0.02 + F * 0.3); // under the labels, over the icons
+    const auto separatorAt = [&](double x) {
+        const int line = std::max(image.pixelColor(int(x), y).lightness(), image.pixelColor(int(x) + 1, y).lightness());
+        return line > image.pixelColor(int(x) - 3, y).lightness() + 10;
+    };
+    for (int i = 0; i < columns; ++i)
+        QVERIFY2(separatorAt(x4 + i * a / columns), qPrintable(QString::number(i)));
+    QVERIFY(!separatorAt(x4 + a / (columns + 1)));
+}
+
+// Cards name the days short when there are five, long otherwise: a name
+// written out in that form draws the same picture.
+void TestWeatherPaint::shortDayNamesForFiveDays()
+{
+    for (int days : {4, 5}) {
+        WeatherBoard generated = threeCities();
+        generated.days = days;
+        WeatherBoard written = generated;
+        for (int j = 0; j < days; ++j)
+            written.cities[0].forecast[j].name = weatherDayName(j, days > 4);
+        QCOMPARE(render(written, 900, 0), render(generated, 900, 0));
+        written.cities[0].forecast[0].name = weatherDayName(0, days <= 4);
+        QVERIFY(render(written, 900, 0) != render(generated, 900, 0));
+    }
+}
+
+void TestWeatherPaint::overPictureHasNoSky()
+{
+    WeatherBoard b = threeCities();
+    b.cities[0].condition = int(WeatherCondition::Snow); // effects everywhere, were they drawn
+    b.background = int(WeatherBackground::OverPicture);
+    const QImage over = render(b, 5000, 0, Qt::red);
+    for (const QPoint &pt : {QPoint(kW * 0.98, kH * 0.98), QPoint(kW * 0.545, kH * 0.66), QPoint(kW * 0.02, kH * 0.3)})
+        QCOMPARE(over.pixelColor(pt), QColor(Qt::red));
+    QVERIFY(over.pixelColor(QPoint(kW * 0.3, kH * 0.1)) != QColor(Qt::red)); // the card panel
+    b.background = int(WeatherBackground::Sky);
+    QVERIFY(render(b, 5000, 0, Qt::red).pixelColor(QPoint(kW * 0.98, kH * 0.98)) != QColor(Qt::red));
+}
+
+void TestWeatherPaint::crescent()
+{
+    const auto icon = [](int condition) {
+        QImage image(200, 200, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter p(&image);
+        paintWeatherIcon(p, QRectF(0, 0, 200, 100), condition, 1234);
+        return image;
+    };
+    const QImage night = icon(9);
+    QCOMPARE(icon(12), night);
+    QVERIFY(icon(0) != night);
+    const double R = 100 * 0.26;
+    const QColor body = night.pixelColor(QPoint(int(100 - 0.6 * R), int(50 + 0.3 * R)));
+    QCOMPARE(body, QColor(250, 236, 180));
+    QCOMPARE(night.pixelColor(QPoint(int(100 + 0.55 * R), int(50 - 0.35 * R))).alpha(), 0); // the bite
+}
+
+void TestWeatherPaint::sameTimeSamePicture()
+{
+    WeatherBoard b = threeCities();
+    b.cities[1].condition = int(WeatherCondition::Thunderstorm);
+    QCOMPARE(render(b, 8345, -1), render(b, 8345, -1));
+    QVERIFY(render(b, 8345, -1) != render(b, 8400, -1));
+}
+
+void TestWeatherPaint::emptyRectDrawsNothing()
+{
+    QImage image(10, 10, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::red);
+    QPainter p(&image);
+    WeatherBoard::makeDefault().paint(p, QRectF(), 0, -1);
+    p.end();
+    QCOMPARE(image.pixelColor(5, 5), QColor(Qt::red));
+}
+
+// A weather layer draws the board of its path at the frame's time, cities in turn.
+void TestWeatherPaint::layerDrawsItsBoard()
+{
+    registerWeatherKind();
+    const SourceKindInfo *kind = SourceKinds::byStored(int(SourceKind::Weather));
+    QVERIFY(kind && kind->draw);
+    WeatherBoard b = threeCities();
+    b.cities[1].condition = int(WeatherCondition::Rain);
+    Source layer;
+    layer.kind = int(SourceKind::Weather);
+    layer.path = b.toJson();
+    Compositor compositor(nullptr);
+    for (qint64 t : {qint64(0), qint64(8350), qint64(17000)}) {
+        QImage drawn(kW, kH, QImage::Format_ARGB32_Premultiplied);
+        drawn.fill(Qt::black);
+        QPainter p(&drawn);
+        kind->draw(compositor, p, layer, QRect(0, 0, kW, kH), QSize(kW, kH), t);
+        p.end();
+        QCOMPARE(drawn, render(WeatherBoard::fromJson(layer.path), t, -1));
+    }
+}
+
+// The compositor draws a weather layer of the scene at the frame's time.
+void TestWeatherPaint::programDrawsTheBoardAtTheFrameTime()
+{
+    registerWeatherKind();
+    WeatherBoard b = threeCities();
+    b.background = int(WeatherBackground::DarkStudio);
+    Source layer;
+    layer.id = 5;
+    layer.kind = int(SourceKind::Weather);
+    layer.rect = QRectF(0, 0, 1, 1);
+    layer.path = b.toJson();
+    Scene scene;
+    scene.id = 1;
+    scene.sources = {layer};
+    Compositor compositor(nullptr);
+    compositor.setScene(scene);
+    const int barY = int(kH * 0.955) + 1;
+    for (const auto &[t, share] : {std::pair{qint64(12000), 0.5}, std::pair{qint64(18000), 0.25}}) {
+        const QImage frame = compositor.render(QSize(kW, kH), t).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        QVERIFY2(std::abs(accentRun(frame, barY) - kW * 0.88 * share) <= 2,
+                 qPrintable(QString::number(accentRun(frame, barY))));
+    }
+}
+
+QTEST_MAIN(TestWeatherPaint)
+#include "tst_weatherpaint.moc"
