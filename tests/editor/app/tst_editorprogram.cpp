@@ -103,7 +103,9 @@ private:
         QCOMPARE(image.size(), QSize(800, 500));
         constexpr qint64 kPictureWithinMs = 3000;
         const qint64 taken = started.msecsTo(QFileInfo(shot).lastModified());
-        QVERIFY2(taken <= windowUpMs() + kPictureWithinMs,
+        // One run's start-up can take twice another's on a busy machine;
+        // a picture that waits on anything else (a modal guard's 10 s) still fails.
+        QVERIFY2(taken <= 2 * windowUpMs() + kPictureWithinMs,
                  qPrintable(QStringLiteral("%1 ms, the window is up in %2 ms").arg(taken).arg(windowUpMs())));
     }
     // How long the program takes to make its window on this machine now: a
