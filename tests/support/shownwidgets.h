@@ -142,6 +142,29 @@ inline bool deliberatelyElided(const QString &text, const QWidget *w)
     return (text.contains(QChar(0x2026)) || text.endsWith(QLatin1String(".."))) && !w->toolTip().isEmpty();
 }
 
+// How much of the widget's width the visible siblings drawn after it cover.
+inline int coveredWidth(const QWidget *w)
+{
+    const QWidget *parent = w->parentWidget();
+    if (!parent)
+        return 0;
+    int covered = 0;
+    bool after = false;
+    for (const QObject *o : parent->children()) {
+        if (o == w) {
+            after = true;
+            continue;
+        }
+        auto *s = qobject_cast<const QWidget *>(o);
+        if (!after || !s || !s->isVisible() || s->isWindow())
+            continue;
+        const QRect over = s->geometry().intersected(w->geometry());
+        if (over.height() > w->height() / 2)
+            covered = std::max(covered, over.width());
+    }
+    return covered;
+}
+
 // The visible keys and labels of the window whose text is wider than the
 // room its style leaves it, measured with the widget's own font and the
 // style's margins. Word-wrapped and rich-text labels take what room they need.
@@ -202,7 +225,8 @@ inline QList<CutText> cutTexts(const QWidget *window)
                                                               : QStyle::SE_RadioButtonContents;
             room = c->style()->subElementRect(element, &opt, c).width();
         } else if (auto *l = qobject_cast<QLabel *>(w)) {
-            if (l->wordWrap() || isRich(l) || l->text().isEmpty())
+            // A label that draws its text only when it fits never shows it cut.
+            if (l->wordWrap() || isRich(l) || l->text().isEmpty() || l->inherits("WholeTextLabel"))
                 continue;
             text = l->text();
             for (const QString &line : text.split(u'\n'))
@@ -211,6 +235,9 @@ inline QList<CutText> cutTexts(const QWidget *window)
         } else {
             continue;
         }
+        // What the parents cut off the widget, or a sibling drawn over it, is no room either.
+        room -= std::max(0, w->width() - w->visibleRegion().boundingRect().width());
+        room -= coveredWidth(w);
         if (text.isEmpty() || need <= room || deliberatelyElided(text, w))
             continue;
         out.append({text, widgetPath(w), need, room});

@@ -197,7 +197,20 @@ void TestMainWindowTexts::everyTextWhole()
     studio.window->resize(size);
     studio.window->show();
     QVERIFY(QTest::qWaitForWindowExposed(studio.window.get()));
+    QCOMPARE(studio.window->size(), size); // the keys fit without widening the window
+    // The splitters take their places once the window has settled.
+    QTest::qWait(1500);
     QStringList cut;
+    if (qEnvironmentVariableIsSet("DBG"))
+        studio.window->grab().save(QStringLiteral("/tmp/shots/test-%1.png").arg(language));
+    if (qEnvironmentVariableIsSet("DBG"))
+        for (QPushButton *b : studio.window->findChildren<QPushButton *>())
+            if (b->text().startsWith(QLatin1String("Record for")) || b->text().startsWith(QLatin1String("AI Director")))
+                qInfo() << "DBG2" << b << b->text() << b->geometry() << b->isVisible() << b->window() << testsupport::widgetPath(b) << b->mapTo(studio.window.get(), QPoint());
+    if (qEnvironmentVariableIsSet("DBG"))
+        for (const char *n : {"control", "directorOnOff", "editorRecKey"})
+            if (auto *c = studio.window->findChild<QWidget *>(QLatin1String(n)))
+                qInfo() << "DBG" << n << c->geometry() << c->minimumSizeHint() << c->minimumWidth() << c->visibleRegion().boundingRect();
     const auto check = [&cut](QWidget *w) {
         for (const testsupport::CutText &t : testsupport::cutTexts(w))
             cut << QStringLiteral("%1  (%2 > %3)  [%4]").arg(t.text).arg(t.need).arg(t.room).arg(t.where);
