@@ -195,9 +195,11 @@ inline QList<CutText> cutTexts(const QWidget *window)
             if (p->menu())
                 need += p->style()->pixelMetric(QStyle::PM_MenuButtonIndicator, &opt, p);
             room = p->style()->subElementRect(QStyle::SE_PushButtonContents, &opt, p).width();
-        } else if (auto *t = qobject_cast<QToolButton *>(w)) {
-            if (t->toolButtonStyle() == Qt::ToolButtonIconOnly
-                || (t->toolButtonStyle() == Qt::ToolButtonFollowStyle && !t->icon().isNull()))
+        } else if (auto *t = qobject_cast<QToolButton *>(w); t && !w->inherits("MenuKey")) {
+            // (The layout keys draw their own label under their picture.)
+            // A key with an icon shown alone draws no text.
+            if (!t->icon().isNull()
+                && (t->toolButtonStyle() == Qt::ToolButtonIconOnly || t->toolButtonStyle() == Qt::ToolButtonFollowStyle))
                 continue;
             text = drawnText(t->text(), false);
             QStyleOptionToolButton opt;

@@ -52,6 +52,7 @@ const Kept kKept[] = {
     {"NVIDIA \\(NVENC\\)|Intel \\(Quick Sync\\)|AMD \\(AMF\\)|Linux \\(VA-API\\)", nullptr,
      "the makers' encoder names"},
     {"RTSP|RTMP|SRT|HTTP", nullptr, "protocol names"},
+    {"Zoom", "rundownPages", "the meeting program's name on the rundown's tab of its scenes"},
     {"[a-z]+://.*|/.*", nullptr, "addresses and folders"},
     {"#[0-9A-Fa-f]{6}", nullptr, "colour values"},
     {"M|H|AUTO|FX|EQ|HPF|MONO|VOICE|LIMIT|REC|SYNC|DYNAMICS|OUTPUT|DELAY|HI|MID|LO|COMP|RATIO|GAIN|PAN",
@@ -201,16 +202,6 @@ void TestMainWindowTexts::everyTextWhole()
     // The splitters take their places once the window has settled.
     QTest::qWait(1500);
     QStringList cut;
-    if (qEnvironmentVariableIsSet("DBG"))
-        studio.window->grab().save(QStringLiteral("/tmp/shots/test-%1.png").arg(language));
-    if (qEnvironmentVariableIsSet("DBG"))
-        for (QPushButton *b : studio.window->findChildren<QPushButton *>())
-            if (b->text().startsWith(QLatin1String("Record for")) || b->text().startsWith(QLatin1String("AI Director")))
-                qInfo() << "DBG2" << b << b->text() << b->geometry() << b->isVisible() << b->window() << testsupport::widgetPath(b) << b->mapTo(studio.window.get(), QPoint());
-    if (qEnvironmentVariableIsSet("DBG"))
-        for (const char *n : {"control", "directorOnOff", "editorRecKey"})
-            if (auto *c = studio.window->findChild<QWidget *>(QLatin1String(n)))
-                qInfo() << "DBG" << n << c->geometry() << c->minimumSizeHint() << c->minimumWidth() << c->visibleRegion().boundingRect();
     const auto check = [&cut](QWidget *w) {
         for (const testsupport::CutText &t : testsupport::cutTexts(w))
             cut << QStringLiteral("%1  (%2 > %3)  [%4]").arg(t.text).arg(t.need).arg(t.room).arg(t.where);
