@@ -131,15 +131,20 @@ void AutomationArea::wireDirector(QPushButton *directorOnOff)
     }
 }
 
+QString AutomationArea::directorModeText(int mode)
+{
+    return mode == DirectorWindow::Off       ? tr("AI Director: off")
+           : mode == DirectorWindow::Suggest ? tr("AI Director: Preview")
+                                             : tr("AI Director: on air");
+}
+
 void AutomationArea::showDirectorMode(int mode)
 {
     if (!m_directorOnOff)
         return;
     const QSignalBlocker block(m_directorOnOff);
     m_directorOnOff->setChecked(mode != DirectorWindow::Off);
-    m_directorOnOff->setText(mode == DirectorWindow::Off           ? tr("AI Director: off")
-                                 : mode == DirectorWindow::Suggest ? tr("AI Director: Preview")
-                                                                   : tr("AI Director: on air"));
+    m_directorOnOff->setText(directorModeText(mode));
     m_directorOnOff->setStyleSheet(
         mode == DirectorWindow::Off
             ? QString()

@@ -100,6 +100,8 @@ public:
     void showScenes();
     // The AI Director switch shows a mode (0 off, 1 Preview, 2 on air) without emitting its signals.
     void showDirectorMode(int mode);
+    // The switch's text for a mode.
+    static QString directorModeText(int mode);
     // Milliseconds the scene's visible videos still play, -1 when none plays to an end.
     qint64 sceneVideoRemaining(qint64 sceneId) const;
     // Levels set by hand (the scripted "voice="), written over the measured

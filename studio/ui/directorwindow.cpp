@@ -375,7 +375,7 @@ void DirectorWindow::saveSettings()
         m_database->setSetting(kMaxKey, m_longest->value());
         m_database->setSetting(kSilenceKey, m_silence->value());
     }
-    m_sensitivityLabel->setText(QStringLiteral("%1 dB").arg(m_sensitivity->value()));
+    m_sensitivityLabel->setText(tr("%1 dB").arg(m_sensitivity->value()));
     m_shortestLabel->setText(tr("%1 s").arg(m_shortest->value()));
     m_silenceLabel->setText(tr("%1 s").arg(m_silence->value()));
     m_longestLabel->setText(m_longest->value() == 0 ? tr("never") : tr("%1 s").arg(m_longest->value()));

@@ -12,6 +12,7 @@
 #include "studio/ui/resourcegauge.h"
 #include "studio/ui/tallylamp.h"
 #include "studio/ui/wholetextlabel.h"
+#include "studio/ui/wholetextkey.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -213,6 +214,8 @@ QWidget *HeaderArea::build()
                                                        outputSettings, output, recordSettings, m_header.record,
                                                        liveSettings, m_header.goLive})
         row->addWidget(w, 0);
+    // The Record key keeps each of its texts whole: idle, the running time and saving.
+    keepTextsWhole(m_header.record, {tr("Record"), tr("Stop %1").arg(elapsedClockText(0)), tr("Saving...")});
 
     // The Record key shows the recording's running time.
     auto *recordTick = new QTimer(this);

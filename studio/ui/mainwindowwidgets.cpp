@@ -24,6 +24,8 @@
 #include "studio/newsroom/newsroom.h"
 #include "studio/ui/airinfowidget.h"
 #include "studio/ui/audioconsole.h"
+#include "studio/ui/automationarea.h"
+#include "studio/ui/directorwindow.h"
 #include "studio/ui/extrascreenwindow.h"
 #include "studio/ui/gfxwindow.h"
 #include "studio/ui/graphicsarea.h"
@@ -47,10 +49,12 @@
 #include "studio/ui/toolwindowregistry.h"
 #include "studio/ui/toolwindowsarea.h"
 #include "studio/ui/workspacearea.h"
+#include "studio/ui/wholetextkey.h"
 #include "studio/workspace/workspacewindow.h"
 
 #include <QDialog>
 #include <QDir>
+#include <QFont>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -310,6 +314,20 @@ QWidget *MainWindow::buildControlPanel()
         w->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     }
     cardLayout->addLayout(grid);
+    // Every key of the grid, the panel's own and those handed in, shows its
+    // text whole; a longer translation widens the panel.
+    for (int i = 0; i < grid->count(); ++i)
+        if (auto *b = qobject_cast<QPushButton *>(grid->itemAt(i)->widget()))
+            keepTextsWhole(b, {b->text()});
+    // The director's switch shows each mode, the ones that are on in bold.
+    QFont bold = directorOnOff->font();
+    bold.setWeight(QFont::DemiBold);
+    keepTextsWhole(directorOnOff,
+                   {AutomationArea::directorModeText(DirectorWindow::Off),
+                    AutomationArea::directorModeText(DirectorWindow::Suggest),
+                    AutomationArea::directorModeText(DirectorWindow::Auto)},
+                   &bold);
+    card->setMinimumWidth(std::max(card->minimumWidth(), cardLayout->minimumSize().width()));
     cardLayout->addStretch(1);
     cardLayout->addWidget(m_header->buildAirInfo());
     return card;

@@ -1,4 +1,5 @@
 #include "studio/ui/playoutwindow.h"
+#include "studio/ui/wholetextkey.h"
 
 #include "common/look.h"
 #include "studio/app/database.h"
@@ -27,6 +28,8 @@
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -436,7 +439,7 @@ QWidget *PlayoutWindow::buildPadsPane()
     banks->setSpacing(3);
     for (int j = 0; j < PlayoutPlayer::kBanks; ++j) {
         auto *b = new QPushButton(QString::number(j + 1), pane);
-        b->setFixedSize(30, 26);
+        b->setFixedSize(std::max(30, wholeTextWidth(b, {b->text()})), 26);
         b->setAutoDefault(false);
         connect(b, &QPushButton::clicked, this, [this, j] { m_player->setBank(j); });
         banks->addWidget(b);

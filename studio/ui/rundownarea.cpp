@@ -217,7 +217,8 @@ void RundownArea::filterRundown()
 {
     if (!m_rundownPages)
         return;
-    const QStringList names{tr("All"), tr("Scenes"), tr("Weather"), tr("Studio"), tr("Zoom"), tr("3D")};
+    // "Zoom" is the meeting program's name, the same in every language.
+    const QStringList names{tr("All"), tr("Scenes"), tr("Weather"), tr("Studio"), QStringLiteral("Zoom"), tr("3D")};
     QList<int> counts(kRundownPages, 0);
     QList<int> categories;
     counts[0] = int(m_host.scenes().size());

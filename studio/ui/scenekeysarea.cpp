@@ -60,6 +60,8 @@ QWidget *SceneKeysArea::buildSceneKeysRow(QSplitter *divider, Panels panels)
         b->setObjectName(QStringLiteral("rowsKey"));
         b->setFocusPolicy(Qt::NoFocus);
         b->setFixedWidth(24);
+        // The symbol needs the whole narrow key.
+        b->setStyleSheet(QStringLiteral("QPushButton { padding: 0px; }"));
         b->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
         b->setToolTip(tip);
         return b;

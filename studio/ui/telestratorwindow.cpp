@@ -5,6 +5,7 @@
 #include "studio/engine/telestrationfollow.h"
 #include "studio/model/studioclock.h"
 #include "studio/ui/telestratorcanvas.h"
+#include "studio/ui/wholetextkey.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -138,6 +139,8 @@ TelestratorWindow::TelestratorWindow(Database *database, LiveEngine *engine, QWi
     leftColumn->addWidget(undoButton);
     leftColumn->addWidget(clearButton);
     leftColumn->addStretch(1);
+    // A longer translation widens the column rather than cutting its texts.
+    left->setFixedWidth(std::max(150, leftColumn->sizeHint().width()));
 
     auto *right = new QVBoxLayout;
     right->setSpacing(6);
@@ -145,7 +148,7 @@ TelestratorWindow::TelestratorWindow(Database *database, LiveEngine *engine, QWi
     auto *playRow = new QHBoxLayout;
     playRow->setSpacing(10);
     m_playButton = plainButton(tr("Play"));
-    m_playButton->setFixedSize(86, 34);
+    m_playButton->setFixedSize(std::max(86, wholeTextWidth(m_playButton, {tr("Play"), tr("Pause")})), 34);
     m_slider = new QSlider(Qt::Horizontal);
     m_slider->setRange(0, 0);
     m_timeLabel = new QLabel;

@@ -239,6 +239,8 @@ QWidget *TransitionsArea::build()
     connect(tick, &QTimer::timeout, this, &TransitionsArea::showPanelClocks);
     tick->start(kClockTickMs);
     showPanelClocks();
+    // The keys keep their texts whole: a longer translation widens the panel.
+    panel->setMinimumWidth(std::max(kPanelMinWidth, row->minimumSize().width()));
     return panel;
 }
 

@@ -174,7 +174,7 @@ void SecondSceneKey::paintEvent(QPaintEvent *)
 BackgroundKey::BackgroundKey(QWidget *parent)
     : MenuKey(parent)
 {
-    setText(QStringLiteral("BG"));
+    setText(VideoLayoutPanel::tr("BG"));
     setToolTip(VideoLayoutPanel::tr("Background behind the two videos"));
 }
 

@@ -525,7 +525,7 @@ void TstOutputsWindow::translated_data()
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("status");
     QTest::newRow("ru") << "ru" << QStringLiteral("Настройки вывода") << QStringLiteral("Вывод выключен.");
-    QTest::newRow("hy") << "hy" << QStringLiteral("Ելքի կարգավորումներ") << QStringLiteral("Ելքն անջատված է։");
+    QTest::newRow("hy") << "hy" << QStringLiteral("Արտածման կարգավորումներ") << QStringLiteral("Արտածումն անջատված է։");
 }
 
 void TstOutputsWindow::translated()

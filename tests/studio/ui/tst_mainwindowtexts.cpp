@@ -1,0 +1,229 @@
+// The main window and its tool windows as a user meets them in each
+// language: every visible text translated but the few that stay as they are,
+// and every key and label showing its whole text at the usual window sizes.
+#include "common/languageinstaller.h"
+#include "common/look.h"
+#include "common/translator.h"
+#include "studio/app/database.h"
+#include "studio/engine/livedestination.h"
+#include "studio/model/studiocontext.h"
+#include "studio/ui/headerarea.h"
+#include "studio/ui/mainwindow.h"
+#include "studio/ui/toolwindowregistry.h"
+#include "studio/ui/toolwindowsarea.h"
+
+#include "tests/support/shownwidgets.h"
+#include "tests/support/tempdatadir.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTest>
+
+#include <memory>
+
+class TestMainWindowTexts : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void everyTextTranslated_data();
+    void everyTextTranslated();
+    void everyTextWhole_data();
+    void everyTextWhole();
+};
+
+namespace {
+
+// Texts that stay as they are in every language, and why.
+struct Kept
+{
+    const char *pattern; // a whole-text regular expression
+    const char *where;   // a regular expression the widget's path matches; null: anywhere
+    const char *why;
+};
+const Kept kKept[] = {
+    {"v\\d+(\\.\\d+)*", nullptr, "the version"},
+    {"JORV|TREMOLA|JORV Tremola.*|JORV .*|Pelmo", nullptr, "the brand and the product names"},
+    {"CPU|GPU|RAM", nullptr, "the gauge captions"},
+    {"(\\S+ )?\\d+p( \\(\\dK\\))? \\d+ fps, .* kbps", nullptr, "the quality labels"},
+    {"\\d+x\\d+ \\x{00b7} .*", "destinationFormat", "the destination's format line"},
+    {"NVIDIA \\(NVENC\\)|Intel \\(Quick Sync\\)|AMD \\(AMF\\)|Linux \\(VA-API\\)", nullptr,
+     "the makers' encoder names"},
+    {"RTSP|RTMP|SRT|HTTP", nullptr, "protocol names"},
+    {"Zoom", "rundownPages", "the meeting program's name on the rundown's tab of its scenes"},
+    {"[a-z]+://.*|/.*", nullptr, "addresses and folders"},
+    {"#[0-9A-Fa-f]{6}", nullptr, "colour values"},
+    {"M|H|AUTO|FX|EQ|HPF|MONO|VOICE|LIMIT|REC|SYNC|DYNAMICS|OUTPUT|DELAY|HI|MID|LO|COMP|RATIO|GAIN|PAN",
+     "audioconsole|mixerPanel", "the sound desk's knob labels, switches, strip letters and section titles"},
+};
+
+// The platform names but "Custom server" are shown as the platforms write them.
+bool platformName(const QString &text)
+{
+    for (const PlatformPreset &p : platformPresets)
+        if (p.id != 1 && text == QLatin1String(p.name))
+            return true;
+    return false;
+}
+
+bool kept(const testsupport::ShownText &t)
+{
+    if (platformName(t.text))
+        return true;
+    for (const Kept &k : kKept)
+        if (QRegularExpression(QStringLiteral("^(?:%1)$").arg(QString::fromUtf8(k.pattern))).match(t.text).hasMatch()
+            && (!k.where || QRegularExpression(QString::fromLatin1(k.where)).match(t.where).hasMatch()))
+            return true;
+    return false;
+}
+
+bool hasLatinWord(const QString &text)
+{
+    static const QRegularExpression word(QStringLiteral("[A-Za-z]{2,}"));
+    return word.match(text).hasMatch();
+}
+
+// One studio of its own, its window built in the language installed at the time.
+struct Studio
+{
+    testsupport::TempDataDir dir;
+    Database db;
+    StudioContext context;
+    std::unique_ptr<MainWindow> window;
+    Studio()
+    {
+        context.setClock(std::make_shared<ManualClock>());
+        if (db.open(dir.path(), nullptr))
+            window = std::make_unique<MainWindow>(&db, &context);
+    }
+    // The main window and every tool window, each registered one made.
+    QList<QWidget *> windows() const
+    {
+        for (const ToolWindowInfo *info : ToolWindows::all())
+            window->toolWindows()->window(info->name);
+        QList<QWidget *> out{window.get()};
+        for (QWidget *w : window->findChildren<QWidget *>())
+            if (w->isWindow() && !qobject_cast<QMenu *>(w)
+                && !w->inherits("QComboBoxPrivateContainer") && !w->inherits("QTipLabel"))
+                out.append(w);
+        return out;
+    }
+    // What each window shows while it is open.
+    QList<testsupport::ShownText> shownTexts() const
+    {
+        QList<testsupport::ShownText> out;
+        for (QWidget *w : windows()) {
+            w->show();
+            QCoreApplication::processEvents();
+            out += testsupport::shownTexts(w);
+            if (w != window.get())
+                w->hide();
+        }
+        return out;
+    }
+};
+
+// The language's catalogue installed for as long as it lives; "en" installs none.
+struct Language
+{
+    Translator translator;
+    explicit Language(const QString &code) { LanguageInstaller({}).install(qApp, code, &translator); }
+    ~Language() { QCoreApplication::removeTranslator(&translator); }
+};
+
+// Each line in the log, for the message is cut short.
+int logged(const QStringList &lines)
+{
+    for (const QString &line : lines)
+        qInfo().noquote() << line;
+    return int(lines.size());
+}
+
+} // namespace
+
+void TestMainWindowTexts::initTestCase()
+{
+    setLookVariant(LookVariant::Studio);
+    applyLook(qobject_cast<QApplication *>(qApp), false, false);
+}
+
+void TestMainWindowTexts::everyTextTranslated_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::newRow("Armenian") << "hy";
+    QTest::newRow("Russian") << "ru";
+}
+
+void TestMainWindowTexts::everyTextTranslated()
+{
+    QFETCH(QString, language);
+    QSet<QString> english;
+    {
+        Studio studio;
+        QVERIFY(studio.window);
+        for (const testsupport::ShownText &t : studio.shownTexts())
+            english.insert(t.text);
+    }
+    Language installed(language);
+    QVERIFY(!installed.translator.isEmpty());
+    Studio studio;
+    QVERIFY(studio.window);
+    QStringList left;
+    for (const testsupport::ShownText &t : studio.shownTexts())
+        if (english.contains(t.text) && hasLatinWord(t.text) && !kept(t))
+            left << QStringLiteral("%1  [%2]").arg(t.text, t.where);
+    left.removeDuplicates();
+    QCOMPARE(logged(left), 0); // the texts still in English
+}
+
+void TestMainWindowTexts::everyTextWhole_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QSize>("size");
+    for (const char *code : {"en", "hy", "ru"}) {
+        QTest::addRow("%s 1280x800", code) << QString::fromLatin1(code) << QSize(1280, 800);
+        QTest::addRow("%s 1920x1080", code) << QString::fromLatin1(code) << QSize(1920, 1080);
+    }
+}
+
+void TestMainWindowTexts::everyTextWhole()
+{
+    QFETCH(QString, language);
+    QFETCH(QSize, size);
+    Language installed(language);
+    Studio studio;
+    QVERIFY(studio.window);
+    studio.window->resize(size);
+    studio.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(studio.window.get()));
+    QCOMPARE(studio.window->size(), size); // the keys fit without widening the window
+    // The splitters take their places once the window has settled.
+    QTest::qWait(1500);
+    QStringList cut;
+    const auto check = [&cut](QWidget *w) {
+        for (const testsupport::CutText &t : testsupport::cutTexts(w))
+            cut << QStringLiteral("%1  (%2 > %3)  [%4]").arg(t.text).arg(t.need).arg(t.room).arg(t.where);
+    };
+    check(studio.window.get());
+    // The Record key while it records keeps its running time whole.
+    QPushButton *record = studio.window->header()->recordKey();
+    const QString idle = record->text();
+    record->setText(QCoreApplication::translate("HeaderArea", "Stop %1").arg(QStringLiteral("00:00:12")));
+    check(studio.window.get());
+    record->setText(idle);
+    for (QWidget *w : studio.windows()) {
+        if (w == studio.window.get())
+            continue;
+        w->show();
+        QCoreApplication::processEvents();
+        check(w);
+        w->hide();
+    }
+    cut.removeDuplicates();
+    QCOMPARE(logged(cut), 0); // the texts cut off
+}
+
+QTEST_MAIN(TestMainWindowTexts)
+#include "tst_mainwindowtexts.moc"

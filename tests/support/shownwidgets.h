@@ -1,0 +1,250 @@
+#pragma once
+
+// What a window shows as text, as a user meets it: the visible widgets'
+// texts, and those of them that do not fit their room.
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QStyleOptionToolButton>
+#include <QTabBar>
+#include <QTextDocumentFragment>
+#include <QToolButton>
+
+#include <algorithm>
+#include <functional>
+
+namespace testsupport {
+
+struct ShownText
+{
+    QString text;
+    QString where; // the widget's class and the nearest object names
+};
+
+// Class and object names from the widget up to its window, to find it again.
+inline QString widgetPath(const QWidget *w)
+{
+    QStringList names;
+    for (const QWidget *p = w; p; p = p->isWindow() ? nullptr : p->parentWidget())
+        if (!p->objectName().isEmpty())
+            names.prepend(p->objectName());
+    return QStringLiteral("%1 %2").arg(QString::fromLatin1(w->metaObject()->className()), names.join(u'/'));
+}
+
+// A label's or key's text as drawn: without the mnemonic marks, rich text as plain.
+inline QString drawnText(const QString &text, bool rich)
+{
+    if (rich)
+        return QTextDocumentFragment::fromHtml(text).toPlainText().trimmed();
+    QString out = text;
+    out.replace(QLatin1String("&&"), QStringLiteral("\x01"));
+    out.remove(u'&');
+    out.replace(u'\x01', u'&');
+    // A tab separates a menu entry's key, which is no text.
+    return out.section(u'\t', 0, 0).trimmed();
+}
+
+inline bool isRich(const QLabel *label)
+{
+    return label->textFormat() == Qt::RichText
+        || (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(label->text()));
+}
+
+inline void addMenuTexts(const QMenu *menu, const QString &where, QList<ShownText> &out, int depth = 0)
+{
+    if (!menu || depth > 4)
+        return;
+    if (!menu->title().isEmpty())
+        out.append({drawnText(menu->title(), false), where});
+    for (QAction *a : menu->actions()) {
+        if (a->isSeparator() || !a->isVisible())
+            continue;
+        if (!a->text().isEmpty())
+            out.append({drawnText(a->text(), false), where + QStringLiteral(" menu")});
+        addMenuTexts(a->menu(), where, out, depth + 1);
+    }
+}
+
+// Every text the shown window shows in its visible widgets: keys,
+// labels, group titles, tabs, menus of keys and the menu bar, list items of
+// drop-down lists, table headers, placeholders and the window title. Widgets
+// of other windows (dialogs, tool windows) are not walked.
+inline QList<ShownText> shownTexts(const QWidget *window)
+{
+    QList<ShownText> out;
+    const auto add = [&out](const QString &text, const QWidget *w) {
+        if (!text.isEmpty())
+            out.append({text, widgetPath(w)});
+    };
+    add(window->windowTitle(), window);
+    for (const QWidget *w : window->findChildren<QWidget *>()) {
+        if (w->window() != window || !w->isVisible())
+            continue;
+        if (auto *b = qobject_cast<const QAbstractButton *>(w)) {
+            add(drawnText(b->text(), false), w);
+            if (auto *p = qobject_cast<const QPushButton *>(w))
+                addMenuTexts(p->menu(), widgetPath(w), out);
+            if (auto *t = qobject_cast<const QToolButton *>(w))
+                addMenuTexts(t->menu(), widgetPath(w), out);
+        } else if (auto *l = qobject_cast<const QLabel *>(w)) {
+            add(drawnText(l->text(), isRich(l)), w);
+        } else if (auto *g = qobject_cast<const QGroupBox *>(w)) {
+            add(drawnText(g->title(), false), w);
+        } else if (auto *t = qobject_cast<const QTabBar *>(w)) {
+            for (int i = 0; i < t->count(); ++i)
+                if (t->isTabVisible(i))
+                    add(drawnText(t->tabText(i), false), w);
+        } else if (auto *c = qobject_cast<const QComboBox *>(w)) {
+            for (int i = 0; i < c->count(); ++i)
+                add(c->itemText(i), w);
+        } else if (auto *h = qobject_cast<const QHeaderView *>(w)) {
+            if (const QAbstractItemModel *m = h->model())
+                for (int i = 0; i < h->count(); ++i)
+                    if (!h->isSectionHidden(i))
+                        add(m->headerData(i, h->orientation(), Qt::DisplayRole).toString(), w);
+        } else if (auto *e = qobject_cast<const QLineEdit *>(w)) {
+            if (e->text().isEmpty())
+                add(e->placeholderText(), w);
+        } else if (auto *bar = qobject_cast<const QMenuBar *>(w)) {
+            for (QAction *a : bar->actions())
+                if (a->isVisible()) {
+                    add(drawnText(a->text(), false), w);
+                    addMenuTexts(a->menu(), widgetPath(w), out);
+                }
+        }
+    }
+    return out;
+}
+
+struct CutText
+{
+    QString text;
+    QString where;
+    int need = 0; // the text's advance with what is drawn beside it
+    int room = 0; // where the style draws it
+};
+
+// A text the widget shows shortened on purpose: elided, with the whole text as its tool tip.
+inline bool deliberatelyElided(const QString &text, const QWidget *w)
+{
+    return (text.contains(QChar(0x2026)) || text.endsWith(QLatin1String(".."))) && !w->toolTip().isEmpty();
+}
+
+// How much of the widget's width the visible siblings drawn after it cover.
+inline int coveredWidth(const QWidget *w)
+{
+    const QWidget *parent = w->parentWidget();
+    if (!parent)
+        return 0;
+    int covered = 0;
+    bool after = false;
+    for (const QObject *o : parent->children()) {
+        if (o == w) {
+            after = true;
+            continue;
+        }
+        auto *s = qobject_cast<const QWidget *>(o);
+        if (!after || !s || !s->isVisible() || s->isWindow())
+            continue;
+        const QRect over = s->geometry().intersected(w->geometry());
+        if (over.height() > w->height() / 2)
+            covered = std::max(covered, over.width());
+    }
+    return covered;
+}
+
+// The visible keys and labels of the window whose text is wider than the
+// room its style leaves it, measured with the widget's own font and the
+// style's margins. Word-wrapped and rich-text labels take what room they need.
+inline QList<CutText> cutTexts(const QWidget *window)
+{
+    QList<CutText> out;
+    for (QWidget *w : window->findChildren<QWidget *>()) {
+        if (w->window() != window || !w->isVisible() || w->width() <= 0)
+            continue;
+        const QFontMetrics fm(w->font());
+        QString text;
+        int need = 0;
+        int room = 0;
+        if (auto *p = qobject_cast<QPushButton *>(w)) {
+            text = drawnText(p->text(), false);
+            QStyleOptionButton opt;
+            opt.initFrom(p);
+            opt.text = p->text();
+            opt.icon = p->icon();
+            opt.iconSize = p->iconSize();
+            if (p->menu())
+                opt.features |= QStyleOptionButton::HasMenu;
+            if (p->isFlat())
+                opt.features |= QStyleOptionButton::Flat;
+            need = fm.horizontalAdvance(text);
+            if (!p->icon().isNull())
+                need += p->iconSize().width() + 4;
+            if (p->menu())
+                need += p->style()->pixelMetric(QStyle::PM_MenuButtonIndicator, &opt, p);
+            room = p->style()->subElementRect(QStyle::SE_PushButtonContents, &opt, p).width();
+        } else if (auto *t = qobject_cast<QToolButton *>(w); t && !w->inherits("MenuKey")) {
+            // (The layout keys draw their own label under their picture.)
+            // A key with an icon shown alone draws no text.
+            if (!t->icon().isNull()
+                && (t->toolButtonStyle() == Qt::ToolButtonIconOnly || t->toolButtonStyle() == Qt::ToolButtonFollowStyle))
+                continue;
+            text = drawnText(t->text(), false);
+            QStyleOptionToolButton opt;
+            opt.initFrom(t);
+            opt.subControls = QStyle::SC_ToolButton;
+            if (t->popupMode() == QToolButton::MenuButtonPopup)
+                opt.subControls |= QStyle::SC_ToolButtonMenu;
+            opt.features = t->popupMode() == QToolButton::MenuButtonPopup ? QStyleOptionToolButton::MenuButtonPopup
+                                                                          : QStyleOptionToolButton::None;
+            if (t->menu() || t->popupMode() != QToolButton::DelayedPopup)
+                opt.features |= QStyleOptionToolButton::HasMenu;
+            const int fw = t->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, t);
+            need = fm.horizontalAdvance(text);
+            if (t->toolButtonStyle() == Qt::ToolButtonTextBesideIcon && !t->icon().isNull())
+                need += t->iconSize().width() + 4;
+            room = t->style()->subControlRect(QStyle::CC_ToolButton, &opt, QStyle::SC_ToolButton, t).width() - 2 * fw;
+        } else if (auto *c = qobject_cast<QAbstractButton *>(w);
+                   c && (qobject_cast<QCheckBox *>(w) || qobject_cast<QRadioButton *>(w))) {
+            text = drawnText(c->text(), false);
+            QStyleOptionButton opt;
+            opt.initFrom(c);
+            opt.text = c->text();
+            need = fm.horizontalAdvance(text);
+            const auto element = qobject_cast<QCheckBox *>(w) ? QStyle::SE_CheckBoxContents
+                                                              : QStyle::SE_RadioButtonContents;
+            room = c->style()->subElementRect(element, &opt, c).width();
+        } else if (auto *l = qobject_cast<QLabel *>(w)) {
+            // A label that draws its text only when it fits never shows it cut.
+            if (l->wordWrap() || isRich(l) || l->text().isEmpty() || l->inherits("WholeTextLabel"))
+                continue;
+            text = l->text();
+            for (const QString &line : text.split(u'\n'))
+                need = std::max(need, fm.horizontalAdvance(line));
+            room = l->contentsRect().width() - 2 * l->margin() - std::max(0, l->indent());
+        } else {
+            continue;
+        }
+        // What the parents cut off the widget, or a sibling drawn over it, is no room either.
+        room -= std::max(0, w->width() - w->visibleRegion().boundingRect().width());
+        room -= coveredWidth(w);
+        if (text.isEmpty() || need <= room || deliberatelyElided(text, w))
+            continue;
+        out.append({text, widgetPath(w), need, room});
+    }
+    return out;
+}
+
+} // namespace testsupport
