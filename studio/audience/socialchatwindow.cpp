@@ -5,6 +5,7 @@
 #include "platform/secretstore.h"
 #include "studio/audience/audiencehub.h"
 #include "studio/model/settingsstore.h"
+#include "studio/model/studioclock.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
@@ -141,9 +142,11 @@ SocialChatWindow::SocialChatWindow(AudienceHub *audience, SettingsStore *setting
     : QWidget(parent, Qt::Window)
     , m_hub(audience)
     , m_settings(settings)
+    , m_clock(StudioClock::system())
 {
     m_onScreenTimer = new QTimer(this);
     m_cycleTimer = new QTimer(this);
+    m_cycleTimer->setSingleShot(true);
     m_letGoTimer = new QTimer(this);
     m_letGoTimer->setSingleShot(true);
     m_letGoTimer->setInterval(kLetGoMs);
@@ -169,7 +172,7 @@ SocialChatWindow::SocialChatWindow(AudienceHub *audience, SettingsStore *setting
 
     m_onScreenTimer->setSingleShot(true);
     connect(m_onScreenTimer, &QTimer::timeout, this, &SocialChatWindow::onScreenEnded);
-    connect(m_cycleTimer, &QTimer::timeout, this, &SocialChatWindow::nextOnAir);
+    connect(m_cycleTimer, &QTimer::timeout, this, &SocialChatWindow::lookAtCycle);
     if (m_hub) {
         // A burst of chat lines gives one rebuild once the burst's event is handled.
         m_feedTimer = new QTimer(this);
