@@ -19,6 +19,7 @@
 namespace {
 
 constexpr int kAnswerMs = 20000;
+constexpr int kBrowserStartMs = 60000; // a loaded machine starts the browser slowly
 const QString kElementKey = QStringLiteral("element-6066-11e4-a52e-4f735466cecf");
 
 // One chromedriver with one browser session; each call waits for its answer
@@ -55,7 +56,8 @@ public:
         const QJsonObject options{{"binary", chromium}, {"args", QJsonArray::fromStringList(args)}};
         const QJsonObject caps{
             {"capabilities", QJsonObject{{"alwaysMatch", QJsonObject{{"goog:chromeOptions", options}}}}}};
-        m_session = call("POST", "/session", caps).value("value").toObject().value("sessionId").toString();
+        m_session =
+            call("POST", "/session", caps, kBrowserStartMs).value("value").toObject().value("sessionId").toString();
         if (m_session.isEmpty())
             *why = QStringLiteral("no browser session");
         return !m_session.isEmpty();
@@ -89,7 +91,7 @@ private:
         return call(verb, "/session/" + m_session + path, body).value("value");
     }
     // The answer's JSON object.
-    QJsonObject call(const QByteArray &verb, const QString &path, const QJsonObject &body = {})
+    QJsonObject call(const QByteArray &verb, const QString &path, const QJsonObject &body = {}, int waitMs = kAnswerMs)
     {
         QNetworkRequest request(QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(m_port).arg(path)));
         request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
@@ -97,7 +99,7 @@ private:
         QNetworkReply *reply = m_network.sendCustomRequest(request, verb, data);
         QEventLoop loop;
         QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-        QTimer::singleShot(kAnswerMs, &loop, &QEventLoop::quit);
+        QTimer::singleShot(waitMs, &loop, &QEventLoop::quit);
         loop.exec();
         const QJsonObject answer = QJsonDocument::fromJson(reply->readAll()).object();
         reply->deleteLater();
