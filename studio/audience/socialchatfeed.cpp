@@ -6,6 +6,7 @@
 #include "studio/audience/feeddelegate.h"
 #include "studio/graphics/cgpage.h"
 #include "studio/model/settingsstore.h"
+#include "studio/model/studioclock.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
@@ -20,11 +21,17 @@
 #include <QSpinBox>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace {
 
 enum Filter { All = -1, Questions = -2, MessengerFilter = -3 };
 enum Role { IdRole = Qt::UserRole + 1, PlatformRole, AuthorRole, TextRole, TimeRole, FlagsRole };
 enum Flag { QuestionFlag = 1, HiddenFlag = 2, ShownFlag = 4, OnAirFlag = 8 };
+
+// A running cycle looks at the clock at least this often, so its turns follow
+// the studio clock rather than one long wait.
+constexpr qint64 kCycleLookMs = 500;
 
 bool isMessenger(int platform)
 {
@@ -92,10 +99,10 @@ QWidget *SocialChatWindow::buildFeedPanel()
     auto *remove = new QPushButton(tr("Remove"));
     m_cycleCheck = new QCheckBox(tr("By itself every"));
     m_cycleCheck->setToolTip(tr("The queue goes on air one after another without a key"));
-    auto *cycleSpin = new QSpinBox;
-    cycleSpin->setRange(4, 120);
-    cycleSpin->setSuffix(tr(" s"));
-    cycleSpin->setValue(m_settings ? m_settings->setting(QStringLiteral("social/cycleEvery"), 12).toInt() : 12);
+    m_cycleSpin = new QSpinBox;
+    m_cycleSpin->setRange(4, 120);
+    m_cycleSpin->setSuffix(tr(" s"));
+    m_cycleSpin->setValue(m_settings ? m_settings->setting(QStringLiteral("social/cycleEvery"), 12).toInt() : 12);
     m_autoQuestionsCheck = new QCheckBox(tr("Questions join the queue by themselves"));
     m_autoQuestionsCheck->setChecked(m_settings
                                      && m_settings->setting(QStringLiteral("social/autoQuestions"), false).toBool());
@@ -103,7 +110,7 @@ QWidget *SocialChatWindow::buildFeedPanel()
     queueGrid->addWidget(next, 0, 1, 1, 2);
     queueGrid->addWidget(remove, 1, 1, 1, 2);
     queueGrid->addWidget(m_cycleCheck, 2, 1);
-    queueGrid->addWidget(cycleSpin, 2, 2);
+    queueGrid->addWidget(m_cycleSpin, 2, 2);
     queueGrid->addWidget(m_autoQuestionsCheck, 3, 0, 1, 3);
     queueGrid->setColumnStretch(0, 1);
     column->addWidget(queueBox);
@@ -186,17 +193,17 @@ QWidget *SocialChatWindow::buildFeedPanel()
             refreshQueue();
         }
     });
-    connect(m_cycleCheck, &QCheckBox::toggled, this, [this, cycleSpin](bool on) {
+    connect(m_cycleCheck, &QCheckBox::toggled, this, [this](bool on) {
         if (on)
-            m_cycleTimer->start(cycleSpin->value() * 1000);
+            startCycle();
         else
             m_cycleTimer->stop();
     });
-    connect(cycleSpin, &QSpinBox::valueChanged, this, [this](int value) {
+    connect(m_cycleSpin, &QSpinBox::valueChanged, this, [this](int value) {
         if (m_settings)
             m_settings->setSetting(QStringLiteral("social/cycleEvery"), value);
-        if (m_cycleTimer->isActive())
-            m_cycleTimer->start(value * 1000);
+        if (m_cycleCheck->isChecked())
+            startCycle();
     });
     connect(m_autoQuestionsCheck, &QCheckBox::toggled, this, [this](bool on) {
         if (m_settings)
@@ -345,6 +352,29 @@ void SocialChatWindow::nextOnAir()
     refreshQueue();
     if (!m_queue.isEmpty())
         placeOnAir(m_queue.first());
+}
+
+void SocialChatWindow::setClock(std::shared_ptr<const StudioClock> clock)
+{
+    m_clock = clock ? std::move(clock) : StudioClock::system();
+}
+
+void SocialChatWindow::startCycle()
+{
+    m_cycleDue = m_clock->steadyMillis() + m_cycleSpin->value() * 1000;
+    lookAtCycle();
+}
+
+void SocialChatWindow::lookAtCycle()
+{
+    const qint64 now = m_clock->steadyMillis();
+    if (now >= m_cycleDue) {
+        const qint64 every = m_cycleSpin->value() * 1000;
+        // After a stall the next turn is a whole wait away, not a burst of missed ones.
+        m_cycleDue = std::max(m_cycleDue + every, now + 1);
+        nextOnAir();
+    }
+    m_cycleTimer->start(int(std::clamp<qint64>(m_cycleDue - m_clock->steadyMillis(), 0, kCycleLookMs)));
 }
 
 void SocialChatWindow::onScreenEnded()

@@ -1,10 +1,11 @@
 #include "studio/audience/socialchatwindow.h"
 
-#include "common/look.h"
 #include "common/logevent.h"
+#include "common/look.h"
 #include "platform/secretstore.h"
 #include "studio/audience/audiencehub.h"
 #include "studio/model/settingsstore.h"
+#include "studio/model/studioclock.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
@@ -38,37 +39,61 @@ struct AccountKind
     const char *secretTip;
     bool masked;
     void (*connect)(AudienceHub *hub, const QString &main, const QString &secret);
+    const char *hint = nullptr; // the steps under the box, one a line
 };
 
 const QList<AccountKind> &accountKinds()
 {
     static const QList<AccountKind> kinds{
-        {1, LivePlatforms, "youtube", QT_TRANSLATE_NOOP("SocialChatWindow", "Channel (@name or address) or the live video"),
+        {1, LivePlatforms, "youtube",
+         QT_TRANSLATE_NOOP("SocialChatWindow", "Channel (@name or address) or the live video"),
          QT_TRANSLATE_NOOP("SocialChatWindow", "YouTube Data API key"),
-         QT_TRANSLATE_NOOP("SocialChatWindow", "A free key from Google Cloud (YouTube Data API v3). Only reading: "
-                                               "nothing is posted to the channel"),
-         false, [](AudienceHub *hub, const QString &main, const QString &secret) { hub->connectYouTube(secret, main); }},
-        {4, LivePlatforms, "facebook", QT_TRANSLATE_NOOP("SocialChatWindow", "Page (name or address) or the live video"),
+         QT_TRANSLATE_NOOP("SocialChatWindow",
+                           "A free key from Google Cloud (YouTube Data API v3). Only reading: "
+                           "nothing is posted to the channel"),
+         false,
+         [](AudienceHub *hub, const QString &main, const QString &secret) { hub->connectYouTube(secret, main); }},
+        {4, LivePlatforms, "facebook",
+         QT_TRANSLATE_NOOP("SocialChatWindow", "Page (name or address) or the live video"),
          QT_TRANSLATE_NOOP("SocialChatWindow", "Page access token"),
-         QT_TRANSLATE_NOOP("SocialChatWindow", "Your own token of the page from Meta (Graph API Explorer or Meta "
-                                               "Business Suite), with the right to read the page's live videos"),
-         false, [](AudienceHub *hub, const QString &main, const QString &secret) { hub->connectFacebook(secret, main); }},
+         QT_TRANSLATE_NOOP("SocialChatWindow",
+                           "Your own token of the page from Meta (Graph API Explorer or Meta "
+                           "Business Suite), with the right to read the page's live videos"),
+         false,
+         [](AudienceHub *hub, const QString &main, const QString &secret) { hub->connectFacebook(secret, main); }},
         {2, LivePlatforms, "twitch", QT_TRANSLATE_NOOP("SocialChatWindow", "Channel name"), nullptr, nullptr, false,
          [](AudienceHub *hub, const QString &main, const QString &) { hub->connectTwitch(main); }},
         {3, LivePlatforms, "kick", QT_TRANSLATE_NOOP("SocialChatWindow", "Channel name"), nullptr, nullptr, false,
          [](AudienceHub *hub, const QString &main, const QString &) { hub->connectKick(main); }},
-        {5, LivePlatforms, "vk", QT_TRANSLATE_NOOP("SocialChatWindow", "Channel name on VK Video Live"), nullptr, nullptr,
-         false, [](AudienceHub *hub, const QString &main, const QString &) { hub->connectVkVideo(main); }},
+        {5, LivePlatforms, "vk", QT_TRANSLATE_NOOP("SocialChatWindow", "Channel name on VK Video Live"), nullptr,
+         nullptr, false, [](AudienceHub *hub, const QString &main, const QString &) { hub->connectVkVideo(main); }},
         {6, LivePlatforms, "rumble",
          QT_TRANSLATE_NOOP("SocialChatWindow", "Live Stream API address from your Rumble account"), nullptr, nullptr,
          true, [](AudienceHub *hub, const QString &main, const QString &) { hub->connectRumble(main); }},
-        {7, Messengers, "telegram", QT_TRANSLATE_NOOP("SocialChatWindow", "Token of the broadcast's bot (from @BotFather)"),
+        {7, Messengers, "telegram",
+         QT_TRANSLATE_NOOP("SocialChatWindow", "Token of the broadcast's bot (from @BotFather)"), nullptr, nullptr,
+         true, [](AudienceHub *hub, const QString &main, const QString &) { hub->connectTelegram(main); },
+         QT_TRANSLATE_NOOP("SocialChatWindow",
+                           "1. In Telegram write to @BotFather and send /newbot.\n"
+                           "2. Give the bot a name; it answers with a token.\n"
+                           "3. Paste the token above and press Connect.\n"
+                           "4. Tell the viewers the bot's @name: they write to it.")},
+        {8, Messengers, "vkMessages", QT_TRANSLATE_NOOP("SocialChatWindow", "Access token of the VK community"),
+         nullptr, nullptr, true, [](AudienceHub *hub, const QString &main, const QString &) { hub->connectVk(main); },
+         QT_TRANSLATE_NOOP("SocialChatWindow",
+                           "1. In your VK community: Manage > Messages: on.\n"
+                           "2. Manage > API usage: create a token with access to messages.\n"
+                           "3. On the same page, Long Poll API: on, and in its events 'Message received'.\n"
+                           "4. Paste the token above. Viewers write to the community.")},
+        {9, Messengers, "discord", QT_TRANSLATE_NOOP("SocialChatWindow", "Token of the broadcast's Discord bot"),
          nullptr, nullptr, true,
-         [](AudienceHub *hub, const QString &main, const QString &) { hub->connectTelegram(main); }},
-        {8, Messengers, "vkMessages", QT_TRANSLATE_NOOP("SocialChatWindow", "Access token of the VK community"), nullptr,
-         nullptr, true, [](AudienceHub *hub, const QString &main, const QString &) { hub->connectVk(main); }},
-        {9, Messengers, "discord", QT_TRANSLATE_NOOP("SocialChatWindow", "Token of the broadcast's Discord bot"), nullptr,
-         nullptr, true, [](AudienceHub *hub, const QString &main, const QString &) { hub->setDiscordBot(main); }},
+         [](AudienceHub *hub, const QString &main, const QString &) { hub->setDiscordBot(main); },
+         QT_TRANSLATE_NOOP("SocialChatWindow",
+                           "1. https://discord.com/developers/applications: New Application, then the Bot page: "
+                           "Reset Token and copy it.\n"
+                           "2. On the same page switch on Message Content Intent.\n"
+                           "3. Invite the bot to your server (OAuth2 > URL Generator: bot, Read Messages).\n"
+                           "4. Paste the token above. What viewers write where the bot reads comes here.")},
     };
     return kinds;
 }
@@ -100,15 +125,28 @@ QLabel *greyLabel(const QString &text)
     return label;
 }
 
+QLabel *hintLabel(const QString &text)
+{
+    auto *label = new QLabel(text);
+    label->setWordWrap(true);
+    label->setStyleSheet(QStringLiteral("color: #929298; margin-bottom: 6px;"));
+    return label;
+}
+
+// Messengers that deliver only to a server on the internet, named as they are.
+const char *const kWebhookMessengers[] = {"WhatsApp", "Viber", "Facebook Messenger"};
+
 } // namespace
 
 SocialChatWindow::SocialChatWindow(AudienceHub *audience, SettingsStore *settings, QWidget *parent)
     : QWidget(parent, Qt::Window)
     , m_hub(audience)
     , m_settings(settings)
+    , m_clock(StudioClock::system())
 {
     m_onScreenTimer = new QTimer(this);
     m_cycleTimer = new QTimer(this);
+    m_cycleTimer->setSingleShot(true);
     m_letGoTimer = new QTimer(this);
     m_letGoTimer->setSingleShot(true);
     m_letGoTimer->setInterval(kLetGoMs);
@@ -134,7 +172,7 @@ SocialChatWindow::SocialChatWindow(AudienceHub *audience, SettingsStore *setting
 
     m_onScreenTimer->setSingleShot(true);
     connect(m_onScreenTimer, &QTimer::timeout, this, &SocialChatWindow::onScreenEnded);
-    connect(m_cycleTimer, &QTimer::timeout, this, &SocialChatWindow::nextOnAir);
+    connect(m_cycleTimer, &QTimer::timeout, this, &SocialChatWindow::lookAtCycle);
     if (m_hub) {
         // A burst of chat lines gives one rebuild once the burst's event is handled.
         m_feedTimer = new QTimer(this);
@@ -243,8 +281,21 @@ QWidget *SocialChatWindow::buildAccountsPanel()
             l->setWordWrap(true);
             return l;
         }());
-    for (const AccountKind &kind : accountKinds())
+    for (const AccountKind &kind : accountKinds()) {
         addAccount(layouts[kind.tab], kind.code);
+        if (kind.hint)
+            layouts[kind.tab]->addWidget(hintLabel(tr(kind.hint)));
+    }
+    for (const char *name : kWebhookMessengers) {
+        auto *box = new QGroupBox(QString::fromLatin1(name));
+        auto *l = new QVBoxLayout(box);
+        auto *why = new QLabel(tr("Not yet: it delivers messages only to a server on the internet (a webhook), which "
+                                  "this studio is not."));
+        why->setWordWrap(true);
+        l->addWidget(why);
+        box->setEnabled(false);
+        layouts[Messengers]->addWidget(box);
+    }
 
     auto *pageBox = new QGroupBox(tr("Audience page"));
     auto *pageRow = new QHBoxLayout(pageBox);

@@ -4,6 +4,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 class AudienceHub;
 class QCheckBox;
@@ -15,6 +16,7 @@ class QPushButton;
 class QSpinBox;
 class QTimer;
 class SettingsStore;
+class StudioClock;
 
 // The accounts of every chat platform and the comments of all of them in
 // one list, with the keys that put them on air. The window holds no
@@ -60,6 +62,8 @@ public:
 
     // Test seam: the let-go delay.
     void setLetGoDelay(int ms);
+    // The clock the queue's own cycle counts its seconds on; null: the system's.
+    void setClock(std::shared_ptr<const StudioClock> clock);
 
 private:
     struct AccountWidgets
@@ -78,6 +82,9 @@ private:
     QString readSecret(const QString &key) const;
     void letGo();
     void onScreenEnded();
+    // The queue by itself: a turn every cycleSpin seconds from now, and each look at the clock.
+    void startCycle();
+    void lookAtCycle();
     void airMoved();
 
     AudienceHub *m_hub = nullptr;
@@ -91,6 +98,7 @@ private:
     QLabel *m_countLabel = nullptr;
     QListWidget *m_queueList = nullptr;
     QCheckBox *m_cycleCheck = nullptr;
+    QSpinBox *m_cycleSpin = nullptr;
     QCheckBox *m_autoQuestionsCheck = nullptr;
     QPushButton *m_chatOnButton = nullptr;
     QSpinBox *m_onScreenSpin = nullptr;
@@ -100,6 +108,8 @@ private:
     quint64 m_lastSeenId = 0;
     QTimer *m_onScreenTimer = nullptr;
     QTimer *m_cycleTimer = nullptr;
+    qint64 m_cycleDue = 0; // steady ms of the next turn
+    std::shared_ptr<const StudioClock> m_clock;
     QTimer *m_letGoTimer = nullptr;
     QTimer *m_feedTimer = nullptr;
 };

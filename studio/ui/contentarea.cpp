@@ -19,6 +19,8 @@
 
 namespace {
 
+constexpr int kWidgetAddedMs = 8000;
+
 struct DroppedKind
 {
     SourceKind kind;
@@ -173,6 +175,23 @@ void ContentArea::addPresentation()
                                .arg(failure.isEmpty() ? QString() : QLatin1Char(' ') + failure));
     });
     converter->start();
+}
+
+void ContentArea::addWidgetToScene(const QString &title, const QString &address)
+{
+    const Scene *scene = m_host.selectedScene();
+    if (!scene)
+        return;
+    const qint64 sceneId = scene->id;
+    const QString sceneName = scene->name;
+    Source s;
+    s.kind = int(SourceKind::WebPage);
+    s.name = title;
+    s.path = address;
+    s.text = QStringLiteral("transparent");
+    m_services.database->addSource(sceneId, s);
+    m_host.reloadScenes(sceneId);
+    m_host.showStatus(tr("%1 added to the scene %2.").arg(title, sceneName), kWidgetAddedMs);
 }
 
 void ContentArea::addDroppedFiles(const QList<QUrl> &urls)

@@ -71,6 +71,9 @@ public:
     // Dropped files become sources of the Preview scene: pictures, videos
     // and sounds; anything else is named in the status bar.
     void addDroppedFiles(const QList<QUrl> &urls);
+    // A see-through web page over the whole picture of the selected scene
+    // (a widget of the audience page); nothing without a selected scene.
+    void addWidgetToScene(const QString &title, const QString &address);
 
     // The questions of adding content; an empty member keeps the real dialog
     // (parented to the sources window). Tests answer them.

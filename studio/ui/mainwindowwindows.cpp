@@ -12,6 +12,7 @@
 #include "studio/ui/virtualstudioarea.h"
 
 #include "studio/app/database.h"
+#include "studio/audience/socialchatwindow.h"
 #include "studio/control/controlwindow.h"
 #include "studio/engine/liveengine.h"
 #include "studio/engine/ui/livewindow.h"
@@ -27,17 +28,17 @@
 #include "studio/ui/gfxwindow.h"
 #include "studio/ui/graphicsarea.h"
 #include "studio/ui/introsarea.h"
-#include "studio/ui/newsroomlinkarea.h"
 #include "studio/ui/isowindow.h"
-#include "studio/ui/onairarea.h"
 #include "studio/ui/macrosarea.h"
+#include "studio/ui/newsroomlinkarea.h"
+#include "studio/ui/onairarea.h"
+#include "studio/ui/outputsarea.h"
 #include "studio/ui/playlistwindow.h"
 #include "studio/ui/playoutwindow.h"
 #include "studio/ui/recordingsarea.h"
 #include "studio/ui/sourceswindow.h"
 #include "studio/ui/studio3darea.h"
 #include "studio/ui/toolwindowregistry.h"
-#include "studio/audience/socialchatwindow.h"
 #include "studio/ui/toolwindowsarea.h"
 #include "studio/ui/virtualcamerawindow.h"
 #include "studio/ui/virtualstudiowindow.h"
@@ -60,6 +61,9 @@ void MainWindow::buildToolWindowsArea()
     host.isLive = [this] { return m_onAir->airState() == StreamEncoder::Live; };
     host.airTime = [this] { return m_onAir->liveTimerText(); };
     host.isRecording = [this] { return m_recordings->recording(); };
+    host.studioLive = [this] {
+        return m_onAir->broadcastRunning() || m_recordings->recording() || m_outputs->outputScreen();
+    };
     host.isoWindowMade = [this](IsoWindow *window) { m_recordings->setIsoWindow(window); };
     host.isoItems = [this] { return m_recordings->isoItems(); };
     host.workspaceWindow = [this]() -> QWidget * { return m_workspace->workspaceWindow(); };
@@ -68,6 +72,9 @@ void MainWindow::buildToolWindowsArea()
     host.dataHub = [this] { return m_workspace->dataHub(); };
     host.audienceHub = [this] { return m_audienceHub; };
     host.openToolWindow = [this](QWidget *window) { openToolWindow(window); };
+    host.addWidgetToScene = [this](const QString &title, const QString &address) {
+        m_content->addWidgetToScene(title, address);
+    };
     // Through the effect packs window's hook, the one start every marketplace key uses.
     host.openMarketplace = [this](QString *why) {
         EffectPacksWindow *packs = m_content->effectPacksWindow();

@@ -739,6 +739,11 @@ bool OnAirArea::studioIdle() const
     return !m_host.recordingOrOutput() && (encoder == StreamEncoder::Idle || encoder == StreamEncoder::Failed);
 }
 
+bool OnAirArea::broadcastRunning() const
+{
+    return !offAir(m_airState) || !m_extraEncoders.isEmpty();
+}
+
 bool OnAirArea::canChangeStudio()
 {
     if (studioIdle())

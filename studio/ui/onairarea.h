@@ -119,6 +119,8 @@ public:
     QString destinationLabel(int index) const;
     QString checkDestination(int index) const; // empty when it can go live
     StreamEncoder::State airState() const { return m_airState; }
+    // Connecting, live or stopping, or a destination's own encoder still exists.
+    bool broadcastRunning() const;
     QString airStatusText() const { return m_airStatusText; }
     QList<int> destinationStates() const { return m_destinationStates; }
     // The encoders of the broadcast in group order, the main one first.

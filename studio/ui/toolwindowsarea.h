@@ -56,6 +56,9 @@ public:
         std::function<bool()> isLive;
         std::function<QString()> airTime; // the live timer's text while live
         std::function<bool()> isRecording;
+        // A broadcast in any state but off or failed, a destination's own
+        // encoder, a recording or the programme on a screen.
+        std::function<bool()> studioLive;
         std::function<void(IsoWindow *)> isoWindowMade; // the recordings run the ISO recording it shows
         std::function<QList<IsoChoice>()> isoItems;
         std::function<QWidget *()> workspaceWindow; // null until the workspace makes it
@@ -64,6 +67,8 @@ public:
         std::function<DataHub *()> dataHub;
         std::function<AudienceHub *()> audienceHub;
         std::function<void(QWidget *)> openToolWindow; // brings a window forward wherever it stands
+        // A see-through web page over the selected scene, with its notice.
+        std::function<void(const QString &title, const QString &address)> addWidgetToScene;
         std::function<bool(QString *why)> openMarketplace;
         std::function<void(qint64 sourceId, const QString &path)> weatherSourceChanged;
         std::function<void(const QString &title)> addMeetingWindowScene;

@@ -19,7 +19,10 @@ ToolWindowInfo audienceToolWindow()
              1,
              1};
     w.build = [](ToolWindowsArea &area) -> QWidget * {
-        return new AudienceWindow(area.host().dataHub(), area.host().audienceHub(), area.services().windowParent);
+        auto *window =
+            new AudienceWindow(area.host().dataHub(), area.host().audienceHub(), area.services().windowParent);
+        window->addToScene = area.host().addWidgetToScene;
+        return window;
     };
     return w;
 }

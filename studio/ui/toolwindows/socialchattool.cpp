@@ -1,8 +1,12 @@
 #include "studio/ui/toolwindows/builtintoolwindows.h"
 
 #include "studio/app/database.h"
+#include "studio/audience/audiencehub.h"
+#include "studio/audience/audiencewindow.h"
 #include "studio/audience/socialchatwindow.h"
 #include "studio/ui/toolwindowsarea.h"
+
+#include <QCoreApplication>
 
 // The comments of every platform in one list, opened from its own key.
 ToolWindowInfo socialChatToolWindow()
@@ -20,10 +24,17 @@ ToolWindowInfo socialChatToolWindow()
     w.build = [](ToolWindowsArea &area) -> QWidget * {
         const ToolWindowsArea::Services &services = area.services();
         auto *window = new SocialChatWindow(area.host().audienceHub(), services.database, services.windowParent);
-        // Still live: on air, or recording.
-        window->isLive = [&area] {
-            const ToolWindowsArea::Host &host = area.host();
-            return (host.isLive && host.isLive()) || (host.isRecording && host.isRecording());
+        window->isLive = area.host().studioLive;
+        // The comments widget through the audience window's own way into the scene.
+        window->addChatColumn = [&area] {
+            auto *audience = area.made<AudienceWindow>(QStringLiteral("audience"));
+            AudienceHub *hub = area.host().audienceHub();
+            if (!audience || !audience->addToScene || !hub)
+                return;
+            if (!hub->isPageRunning())
+                hub->startAudiencePage();
+            audience->addToScene(QCoreApplication::translate("ToolWindow", "Chat column"),
+                                 hub->widgetUrl(QStringLiteral("comments")));
         };
         return window;
     };

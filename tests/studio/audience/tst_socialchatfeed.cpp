@@ -2,6 +2,7 @@
 
 #include "studio/audience/audiencehub.h"
 #include "studio/audience/feeddelegate.h"
+#include "studio/model/studioclock.h"
 #include "tests/support/memorysettings.h"
 
 #include <QCheckBox>
@@ -43,6 +44,7 @@ private slots:
     void selectionFollows();
     void queue();
     void onScreenTime();
+    void cycleOnTheClock();
     void hideToggles();
     void automaticQuestions();
     void rowHeights();
@@ -177,6 +179,75 @@ void TestSocialChatFeed::onScreenTime()
     window.placeSelected();
     QTest::qWait(1300);
     QCOMPARE(hub.airMode(), int(AirMode::Comment));
+}
+
+void TestSocialChatFeed::cycleOnTheClock()
+{
+    // Longer than the cycle's longest look at the clock: a turn that is due has been taken.
+    constexpr int kLook = 700;
+    testsupport::MemorySettings settings;
+    settings.values.insert("social/onScreen", 0); // placed comments stay until the next
+    AudienceHub hub(nullptr);
+    SocialChatWindow window(&hub, &settings);
+    auto clock = std::make_shared<ManualClock>();
+    window.setClock(clock);
+    auto *list = window.findChild<QListWidget *>("socialFeed");
+    for (const char *text : {"one", "two", "three"}) {
+        hub.addComment(1, "a", text);
+        QCoreApplication::processEvents();
+        list->setCurrentRow(list->count() - 1);
+        window.queueSelected();
+    }
+    QCOMPARE(window.queue().size(), 3);
+    QCheckBox *cycle = nullptr;
+    for (QCheckBox *c : window.findChildren<QCheckBox *>())
+        if (c->text() == "By itself every")
+            cycle = c;
+    QSpinBox *every = nullptr;
+    for (QSpinBox *spin : window.findChildren<QSpinBox *>())
+        if (spin->minimum() == 4)
+            every = spin;
+    QVERIFY(cycle && every);
+    QCOMPARE(every->value(), 12);
+    const auto onAir = [&] {
+        return hub.airMode() == int(AirMode::Comment) ? hub.comments().at(hub.onAirIndex()).text : QString();
+    };
+
+    cycle->setChecked(true);
+    clock->advance(11999);
+    QTest::qWait(kLook);
+    QCOMPARE(onAir(), QString());
+    clock->advance(1);
+    QTRY_COMPARE_WITH_TIMEOUT(onAir(), QStringLiteral("one"), kLook);
+    // The next turn is 12 s after the first.
+    clock->advance(11000);
+    QTest::qWait(kLook);
+    QCOMPARE(onAir(), QStringLiteral("one"));
+    clock->advance(1000);
+    QTRY_COMPARE_WITH_TIMEOUT(onAir(), QStringLiteral("two"), kLook);
+    // New seconds while it runs restart the wait, from the change.
+    clock->advance(5000);
+    every->setValue(20);
+    QCOMPARE(settings.values.value("social/cycleEvery").toInt(), 20);
+    clock->advance(19999);
+    QTest::qWait(kLook);
+    QCOMPARE(onAir(), QStringLiteral("two"));
+    clock->advance(1);
+    QTRY_COMPARE_WITH_TIMEOUT(onAir(), QStringLiteral("three"), kLook);
+    QVERIFY(window.queue().isEmpty());
+    // An empty queue leaves the air alone; unchecked, nothing turns any more.
+    hub.addComment(1, "a", "four");
+    QCoreApplication::processEvents();
+    clock->advance(20000);
+    QTest::qWait(kLook);
+    QCOMPARE(onAir(), QStringLiteral("three"));
+    cycle->setChecked(false);
+    list->setCurrentRow(list->count() - 1);
+    window.queueSelected();
+    clock->advance(60000);
+    QTest::qWait(kLook);
+    QCOMPARE(onAir(), QStringLiteral("three"));
+    QCOMPARE(window.queue().size(), 1);
 }
 
 void TestSocialChatFeed::hideToggles()

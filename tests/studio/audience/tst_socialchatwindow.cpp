@@ -8,9 +8,11 @@
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -32,6 +34,7 @@ private slots:
     void statusAndButtons();
     void feed();
     void tabIsKept();
+    void messengersPage();
 
 private:
     QTemporaryDir m_dir;
@@ -249,6 +252,44 @@ void TestSocialChatWindow::tabIsKept()
     QCOMPARE(settings.values.value("social/page").toInt(), 1);
     SocialChatWindow window(nullptr, &settings);
     QCOMPARE(window.findChild<QTabWidget *>("socialPages")->currentIndex(), 1);
+}
+
+void TestSocialChatWindow::messengersPage()
+{
+    SocialChatWindow window(nullptr, nullptr);
+    auto *pages = window.findChild<QTabWidget *>("socialPages");
+    QCOMPARE(pages->tabText(1), QStringLiteral("Messengers"));
+    auto *scroll = qobject_cast<QScrollArea *>(pages->widget(1));
+    QVERIFY(scroll);
+    QLayout *layout = scroll->widget()->layout();
+    // Each item of the page in order: a box by its title and whether it can be used, a label by its first line.
+    QStringList items;
+    for (int i = 0; i < layout->count(); ++i) {
+        QWidget *w = layout->itemAt(i)->widget();
+        if (auto *box = qobject_cast<QGroupBox *>(w))
+            items << box->title() + (box->isEnabled() ? "" : " (off)");
+        else if (auto *label = qobject_cast<QLabel *>(w))
+            items << label->text().section('\n', 0, 0);
+        else
+            items << "stretch";
+    }
+    QCOMPARE(items,
+             QStringList({"Viewers write to the broadcast privately, from their messenger. Their messages come "
+                          "into the same list, marked with the messenger's name, and go on air like any comment.",
+                          "Telegram", "1. In Telegram write to @BotFather and send /newbot.", "VK",
+                          "1. In your VK community: Manage > Messages: on.", "Discord",
+                          "1. https://discord.com/developers/applications: New Application, then the Bot page: "
+                          "Reset Token and copy it.",
+                          "WhatsApp (off)", "Viber (off)", "Facebook Messenger (off)", "stretch"}));
+    // A hint has four lines; a box that cannot be used says why.
+    auto *hint = qobject_cast<QLabel *>(layout->itemAt(2)->widget());
+    QCOMPARE(hint->text().split('\n').size(), 4);
+    QCOMPARE(hint->text().split('\n').last(), QStringLiteral("4. Tell the viewers the bot's @name: they write to it."));
+    QCOMPARE(hint->styleSheet(), QStringLiteral("color: #929298; margin-bottom: 6px;"));
+    auto *viber = qobject_cast<QGroupBox *>(layout->itemAt(8)->widget());
+    QCOMPARE(viber->findChild<QLabel *>()->text(),
+             QStringLiteral("Not yet: it delivers messages only to a server on the internet (a webhook), which this "
+                            "studio is not."));
 }
 
 QTEST_MAIN(TestSocialChatWindow)

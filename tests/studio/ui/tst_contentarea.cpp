@@ -84,6 +84,7 @@ private slots:
     void refusedWithoutAChangeableScene();
     void packsWindowMadeOnce();
     void droppedFilesBecomeLayers();
+    void widgetPageOverTheScene();
     void presetIntoTheSelectedScene_data();
     void presetIntoTheSelectedScene();
     void sourcesWindowKeysAdd_data();
@@ -157,6 +158,31 @@ void TestContentArea::droppedFilesBecomeLayers()
     QCOMPARE(layers.first().kind, int(SourceKind::Image));
     QCOMPARE(layers.first().name, QStringLiteral("Logo"));
     QVERIFY(layers.first().path != picture); // copied into the media folder
+}
+
+void TestContentArea::widgetPageOverTheScene()
+{
+    Fixture f;
+    f.selected = -1;
+    f.area->addWidgetToScene(QStringLiteral("Chat column"),
+                             QStringLiteral("http://127.0.0.1:8792/widgets/comments.html"));
+    QVERIFY(f.calls.isEmpty());
+    QVERIFY(f.db.loadScenes().first().sources.isEmpty());
+    f.selected = 0;
+    f.area->addWidgetToScene(QStringLiteral("Chat column"),
+                             QStringLiteral("http://127.0.0.1:8792/widgets/comments.html"));
+    QCOMPARE(f.calls, QStringList({"reload", "Chat column added to the scene Desk."}));
+    const QList<Source> layers = f.db.loadScenes().first().sources;
+    QCOMPARE(layers.size(), 1);
+    const Source &page = layers.first();
+    QCOMPARE(page.kind, int(SourceKind::WebPage));
+    QCOMPARE(page.name, QStringLiteral("Chat column"));
+    QCOMPARE(page.path, QStringLiteral("http://127.0.0.1:8792/widgets/comments.html"));
+    QCOMPARE(page.text, QStringLiteral("transparent"));
+    QCOMPARE(page.rect, QRectF(0, 0, 1, 1));
+    QVERIFY(page.visible);
+    QCOMPARE(page.color, QColor(Qt::white));
+    QCOMPARE(page.fontPct, 8.0);
 }
 
 void TestContentArea::presetIntoTheSelectedScene_data()
