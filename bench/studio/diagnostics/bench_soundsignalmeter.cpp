@@ -10,6 +10,7 @@ extern "C" {
 #include <libavfilter/buffersrc.h>
 #include <libavutil/channel_layout.h>
 #include <libavutil/frame.h>
+#include <libavutil/log.h>
 #include <libavutil/opt.h>
 }
 
@@ -65,6 +66,9 @@ void BM_MeterTenMinutesStereo(benchmark::State &state)
 void BM_Ebur128TenMinutesStereo(benchmark::State &state)
 {
     const std::vector<float> &s = tenMinutes();
+    // The filter logs a line every 100 ms of sound: printing it would be timed, not the measuring.
+    const int level = av_log_get_level();
+    av_log_set_level(AV_LOG_ERROR);
     for (auto _ : state) {
         AVFilterGraph *graph = avfilter_graph_alloc();
         AVFilterContext *src = nullptr, *meter = nullptr, *sink = nullptr;
@@ -91,17 +95,20 @@ void BM_Ebur128TenMinutesStereo(benchmark::State &state)
             pts += n;
             av_frame_get_buffer(in, 0);
             std::memcpy(in->data[0], s.data() + size_t(at) * 2, size_t(n) * 2 * sizeof(float));
-            av_buffersrc_add_frame(src, in);
+            if (av_buffersrc_add_frame(src, in) < 0)
+                state.SkipWithError("the ebur128 graph refused a frame");
             while (av_buffersink_get_frame(sink, out) >= 0)
                 av_frame_unref(out);
         }
-        av_buffersrc_add_frame(src, nullptr);
+        if (av_buffersrc_add_frame(src, nullptr) < 0)
+            state.SkipWithError("the ebur128 graph refused its end");
         while (av_buffersink_get_frame(sink, out) >= 0)
             av_frame_unref(out);
         av_frame_free(&in);
         av_frame_free(&out);
         avfilter_graph_free(&graph);
     }
+    av_log_set_level(level);
 }
 
 // A day of measuring: 864,000 momentary and short-term powers each, then one

@@ -1,5 +1,7 @@
 // The sound signal page: its input frames and channel order, its stored
-// choices, the faults table, the report and the judgement of a measurement.
+// choices, the faults table, the report, the judgement of a measurement and
+// its off-target alert.
+#include "studio/audio/audiocapture.h"
 #include "studio/diagnostics/audiosignalspage.h"
 #include "studio/diagnostics/loudnesstarget.h"
 #include "tests/support/mediafixtures.h"
@@ -52,6 +54,8 @@ private slots:
     void reportAfterAReset();
     void verdicts_data();
     void verdicts();
+    void offTargetAlertOnceAMinute_data();
+    void offTargetAlertOnceAMinute();
     void realSoundInput();
 };
 
@@ -233,6 +237,63 @@ void TestAudioSignalsPage::verdicts()
     QCOMPARE(loudnessTargetAt(7).name, QString());
     QCOMPARE(levelText(-98, 1), QStringLiteral("—"));
     QCOMPARE(shortNumber(-23), QStringLiteral("-23"));
+}
+
+void TestAudioSignalsPage::offTargetAlertOnceAMinute_data()
+{
+    QTest::addColumn<bool>("engine");
+    QTest::addColumn<int>("refresh"); // 0: the judgement alone, 1: the refresh hidden, 2: shown
+    QTest::addColumn<QList<qint64>>("alertsAt");
+    QTest::newRow("the broadcast mix") << true << 0 << QList<qint64>{61000, 122000};
+    QTest::newRow("the refresh of the shown page") << true << 2 << QList<qint64>{61000, 122000};
+    QTest::newRow("the refresh of the hidden page") << true << 1 << QList<qint64>{};
+    QTest::newRow("no engine, no broadcast mix") << false << 0 << QList<qint64>{};
+}
+
+// A broadcast at -30 LUFS against EBU R128's -23: the alert waits for more
+// than a minute of measurement, then comes at most once a minute.
+void TestAudioSignalsPage::offTargetAlertOnceAMinute()
+{
+    QFETCH(bool, engine);
+    QFETCH(int, refresh);
+    QFETCH(QList<qint64>, alertsAt);
+    AudioCapture audio;
+    QTemporaryDir dir;
+    AudioSignalsPage page(dir.path());
+    QList<qint64> raised;
+    QStringList texts;
+    page.alertHook = [&](int code, const QString &text) {
+        if (code == 0) {
+            raised << page.meter().samples() * 1000 / SoundSignalMeter::kRate;
+            texts << text;
+        }
+    };
+    if (engine)
+        page.setAudioCapture(&audio); // the mix is chosen: the page holds a reader of the engine's mix
+    if (refresh == 2)
+        page.show();
+    // The engine's outputs are idle, so the mix it reads is dropped and only these seconds count.
+    const std::vector<float> second = tone(2, 1.0, 0.1 * std::pow(10.0, -0.5));
+    for (int s = 0; s < 130; ++s) {
+        page.feed(second.data(), 48000);
+        if (refresh == 0)
+            page.updateLoudness();
+        else
+            page.tick();
+    }
+    QCOMPARE(raised, alertsAt);
+    for (const QString &text : texts)
+        QCOMPARE(text, QStringLiteral("The broadcast is at -30.0 LUFS; the target is -23."));
+    // Starting again starts the minute again.
+    if (!alertsAt.isEmpty()) {
+        page.startAgain();
+        raised.clear();
+        for (int s = 0; s < 61; ++s) {
+            page.feed(second.data(), 48000);
+            page.updateLoudness();
+        }
+        QCOMPARE(raised, QList<qint64>{61000});
+    }
 }
 
 // The test command's sound server: a tone played into a null sink of our own
