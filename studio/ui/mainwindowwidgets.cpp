@@ -1,11 +1,14 @@
 #include "studio/ui/mainwindow.h"
+
+#include "studio/captions/captionhub.h"
+#include "studio/ui/captionsarea.h"
 #include "studio/ui/guestsarea.h"
 #include "studio/ui/headerarea.h"
-#include "studio/ui/unattendedarea.h"
 #include "studio/ui/monitoringarea.h"
-#include "studio/ui/overlaysarea.h"
 #include "studio/ui/onairarea.h"
+#include "studio/ui/overlaysarea.h"
 #include "studio/ui/transitionsarea.h"
+#include "studio/ui/unattendedarea.h"
 
 #include "common/look.h"
 #include "studio/app/database.h"
@@ -267,10 +270,12 @@ QWidget *MainWindow::buildControlPanel()
 
     auto *audience = new AudienceHub(m_database, this);
     audience->setWidgetsFolder(QDir(m_database->folder()).filePath(QStringLiteral("widgets")));
-    // The page's live data: the data hub's values as they are when asked.
+    // The page's live data: the data hub's values and the captions as they are when asked.
     audience->setDataProvider([this, audience] {
         const DataHub *data = m_workspace ? m_workspace->dataHub() : nullptr;
-        return audience->liveDataJson(data ? data->values() : QMap<QString, QString>(), QJsonObject());
+        const CaptionHub *captions = m_captions ? m_captions->hub() : nullptr;
+        return audience->liveDataJson(data ? data->values() : QMap<QString, QString>(),
+                                      captions ? captions->liveState() : QJsonObject());
     });
     m_audienceHub = audience;
     registeredKeys(kRecordRow);

@@ -6,7 +6,9 @@
 #include "studio/audience/audiencehub.h"
 #include "studio/audience/audiencewindow.h"
 #include "studio/audience/socialchatwindow.h"
+#include "studio/captions/captionhub.h"
 #include "studio/engine/streamencoder.h"
+#include "studio/ui/captionsarea.h"
 #include "studio/ui/mainwindow.h"
 #include "studio/ui/onairarea.h"
 #include "studio/ui/scenestatearea.h"
@@ -158,6 +160,13 @@ void TestMainWindowAudience::liveDataOfThePage()
     const QJsonObject data = studio.hub()->liveData();
     QCOMPARE(data.keys(), QStringList({"audience", "captions", "data", "fields", "time"}));
     QVERIFY(data.value("captions").isObject());
+    // The captions are the caption hub's live state as it is when asked.
+    CaptionHub *captions = studio.window->captions()->hub();
+    QVERIFY(captions);
+    captions->addLine(QStringLiteral("Good evening"), QStringLiteral("Anna"));
+    const QJsonObject later = studio.hub()->liveData().value("captions").toObject();
+    QCOMPARE(later, captions->liveState());
+    QCOMPARE(later.value("speaker").toString(), QStringLiteral("Anna"));
     QVERIFY(QDateTime::fromString(data.value("time").toString(), Qt::ISODate).isValid());
     QVERIFY(QJsonDocument(data.value("audience").toObject()).toJson().contains("hello"));
 }
