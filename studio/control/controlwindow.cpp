@@ -13,6 +13,7 @@ namespace {
 
 constexpr int kDefaultPtzSpeed = 50;
 constexpr int kPtzPositions = 8;
+constexpr int kViscaOverIpPort = 52381;
 
 } // namespace
 
@@ -94,9 +95,13 @@ void ControlWindow::loadPtzCameras()
             .array();
     for (const QJsonValue &v : stored) {
         const QJsonObject o = v.toObject();
-        m_ptzCameras.append({o.value(QLatin1String("name")).toString(), o.value(QLatin1String("host")).toString()});
+        m_ptzCameras.append({o.value(QLatin1String("name")).toString(), o.value(QLatin1String("host")).toString(),
+                             o.value(QLatin1String("port")).toInt(kViscaOverIpPort),
+                             o.value(QLatin1String("protocol")).toInt(PtzCamera::ViscaOverIp)});
     }
     m_ptzCamera = m_ptzCameras.isEmpty() ? -1 : 0; // the first camera listed is the chosen one
+    if (m_ptzCamera >= 0)
+        m_ptz.connectCamera(m_ptzCameras[m_ptzCamera]);
     m_ptzSpeed = std::clamp(m_database->setting(QStringLiteral("control/ptzSpeed"), kDefaultPtzSpeed).toInt(), 1, 100);
 }
 
@@ -107,6 +112,7 @@ QString ControlWindow::ptzAction(const QString &action, const QJsonObject &reque
         if (index < 0 || index >= m_ptzCameras.size())
             return QStringLiteral("no-camera");
         m_ptzCamera = index;
+        m_ptz.connectCamera(m_ptzCameras[index]);
         return {};
     }
     if (m_ptzCameras.isEmpty())
@@ -118,10 +124,12 @@ QString ControlWindow::ptzAction(const QString &action, const QJsonObject &reque
     };
     if (action == QLatin1String("ptz.drive")) {
         m_lastPtzMove = {QStringLiteral("drive"), step("pan"), step("tilt"), speed};
+        m_ptz.drive(m_lastPtzMove.a, m_lastPtzMove.b, speed);
         return {};
     }
     if (action == QLatin1String("ptz.zoom")) {
         m_lastPtzMove = {QStringLiteral("zoom"), step("direction"), 0, speed};
+        m_ptz.zoom(m_lastPtzMove.a, speed);
         return {};
     }
     if (action == QLatin1String("ptz.recall")) {
@@ -129,10 +137,12 @@ QString ControlWindow::ptzAction(const QString &action, const QJsonObject &reque
         if (position < 1 || position > kPtzPositions)
             return QStringLiteral("bad-position");
         m_lastPtzMove = {QStringLiteral("recall"), position, 0, speed};
+        m_ptz.recallPosition(position);
         return {};
     }
     if (action == QLatin1String("ptz.focus")) {
         m_lastPtzMove = {QStringLiteral("focus"), 1, 0, speed};
+        m_ptz.focus(true);
         return {};
     }
     return QStringLiteral("unknown-action");

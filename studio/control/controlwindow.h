@@ -1,5 +1,7 @@
 #pragma once
 
+#include "studio/control/ptzcontroller.h"
+
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
@@ -44,9 +46,8 @@ public:
     // "cameras" (names, the host for an unnamed one), "camera" (the chosen
     // index, -1 without cameras) and "speed".
     QJsonObject ptzState() const;
-    // What the last accepted PTZ action asked of the chosen camera (the camera
-    // protocols are not wired yet): "drive", "zoom", "recall" or "focus"
-    // with its numbers.
+    // What the last accepted PTZ action asked of the chosen camera, as also
+    // sent to it: "drive", "zoom", "recall" or "focus" with its numbers.
     struct PtzMove
     {
         QString what;
@@ -63,11 +64,6 @@ signals:
     void audioInputsChanged(const QJsonArray &inputs);
 
 private:
-    struct PtzCamera
-    {
-        QString name;
-        QString host;
-    };
     void loadPtzCameras();
     void loadAudioInputs();
     void saveAudioInputs();
@@ -79,4 +75,5 @@ private:
     int m_ptzCamera = -1;
     int m_ptzSpeed = 50;
     PtzMove m_lastPtzMove;
+    PtzController m_ptz;
 };
