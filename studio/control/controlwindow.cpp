@@ -14,6 +14,7 @@ namespace {
 constexpr int kDefaultPtzSpeed = 50;
 constexpr int kPtzPositions = 8;
 constexpr int kViscaOverIpPort = 52381;
+constexpr int kDefaultTallyPort = 5727;
 
 } // namespace
 
@@ -27,6 +28,36 @@ ControlWindow::ControlWindow(Database *database, QWidget *parent)
     resize(640, 420);
     loadPtzCameras();
     loadAudioInputs();
+    loadTally();
+}
+
+void ControlWindow::loadTally()
+{
+    const QJsonObject stored =
+        m_database ? QJsonDocument::fromJson(m_database->setting(QStringLiteral("control/tally"), QString()).toString().toUtf8())
+                         .object()
+                   : QJsonObject();
+    // Applied once at start-up, so a missing setting is written with its defaults.
+    applyTally(stored.value(QLatin1String("enabled")).toBool(false), stored.value(QLatin1String("host")).toString(),
+               stored.value(QLatin1String("port")).toInt(kDefaultTallyPort));
+}
+
+void ControlWindow::applyTally(bool enabled, const QString &host, int port)
+{
+    const QString trimmed = host.trimmed();
+    if (m_database)
+        m_database->setSetting(
+            QStringLiteral("control/tally"),
+            QString::fromUtf8(QJsonDocument(QJsonObject{{"enabled", enabled}, {"host", trimmed}, {"port", port}})
+                                  .toJson(QJsonDocument::Compact)));
+    m_tally.configure(enabled, trimmed, port);
+}
+
+void ControlWindow::followScenes(const QStringList &names, int program, int preview)
+{
+    m_programIndex = program;
+    m_previewIndex = preview;
+    m_tally.setScenes(names, program, preview);
 }
 
 void ControlWindow::loadAudioInputs()

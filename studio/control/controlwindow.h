@@ -1,6 +1,7 @@
 #pragma once
 
 #include "studio/control/ptzcontroller.h"
+#include "studio/control/tallyoutput.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -8,6 +9,7 @@
 #include <QPair>
 #include <QPixmap>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 class Database;
@@ -57,6 +59,12 @@ public:
     };
     PtzMove lastPtzMove() const { return m_lastPtzMove; }
 
+    // Stores "control/tally" and points the tally output there (the host trimmed).
+    void applyTally(bool enabled, const QString &host, int port);
+    // The studio's scenes in order with the Program and Preview indexes
+    // (0-based, -1 none), after every change of any of them.
+    void followScenes(const QStringList &names, int program, int preview);
+
 signals:
     // A bound control, a command-port text, a scene button or tally fired an action (value 0..127).
     void actionTriggered(const QString &action, int value);
@@ -66,6 +74,7 @@ signals:
 private:
     void loadPtzCameras();
     void loadAudioInputs();
+    void loadTally();
     void saveAudioInputs();
 
     Database *m_database = nullptr;
@@ -76,4 +85,7 @@ private:
     int m_ptzSpeed = 50;
     PtzMove m_lastPtzMove;
     PtzController m_ptz;
+    TallyOutput m_tally;
+    int m_programIndex = -1;
+    int m_previewIndex = -1;
 };

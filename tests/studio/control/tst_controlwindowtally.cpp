@@ -1,0 +1,77 @@
+// The control window's tally: its stored setting and the scenes it follows,
+// seen as TSL datagrams at a display.
+#include "studio/app/database.h"
+#include "studio/control/controlwindow.h"
+#include "tests/support/tempdatadir.h"
+
+#include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkDatagram>
+#include <QTest>
+#include <QUdpSocket>
+
+namespace {
+
+QJsonObject storedTally(const Database &db)
+{
+    return QJsonDocument::fromJson(db.setting(QStringLiteral("control/tally")).toString().toUtf8()).object();
+}
+
+// The control bytes of the datagrams that arrive within the wait, by address.
+QMap<int, int> controlBytes(QUdpSocket &display, int waitMs)
+{
+    QMap<int, int> out;
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < waitMs) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        while (display.hasPendingDatagrams()) {
+            const QByteArray d = display.receiveDatagram().data();
+            if (d.size() == 18)
+                out.insert(quint8(d[0]) - 0x80, quint8(d[1]));
+        }
+        display.waitForReadyRead(10);
+    }
+    return out;
+}
+
+} // namespace
+
+class TestControlWindowTally : public QObject
+{
+    Q_OBJECT
+private slots:
+    void freshDatabaseHoldsTheDefaults()
+    {
+        testsupport::TempDataDir dir;
+        Database db;
+        QVERIFY(db.open(dir.path(), nullptr));
+        ControlWindow window(&db);
+        QCOMPARE(storedTally(db), (QJsonObject{{"enabled", false}, {"host", ""}, {"port", 5727}}));
+    }
+
+    void followsProgramAndPreview()
+    {
+        QUdpSocket display;
+        QVERIFY(display.bind(QHostAddress::LocalHost, 0));
+        testsupport::TempDataDir dir;
+        Database db;
+        QVERIFY(db.open(dir.path(), nullptr));
+        db.setSetting(QStringLiteral("control/tally"),
+                      QStringLiteral(R"({"enabled":true,"host":" 127.0.0.1 ","port":%1})").arg(display.localPort()));
+        ControlWindow window(&db);
+        QCOMPARE(storedTally(db).value("host").toString(), QStringLiteral("127.0.0.1"));
+        window.followScenes({"Cam 1", "Slides", "Wide shot"}, 0, 2);
+        QCOMPARE(controlBytes(display, 200), (QMap<int, int>{{1, 0x31}, {2, 0x30}, {3, 0x32}}));
+        window.followScenes({"Cam 1", "Slides", "Wide shot"}, 2, 1); // a cut
+        QCOMPARE(controlBytes(display, 200), (QMap<int, int>{{1, 0x30}, {2, 0x32}, {3, 0x31}}));
+        QCOMPARE(controlBytes(display, 1100), (QMap<int, int>{{1, 0x30}, {2, 0x32}, {3, 0x31}})); // repeated
+        window.applyTally(false, QStringLiteral("127.0.0.1"), display.localPort());
+        QCOMPARE(controlBytes(display, 1100), (QMap<int, int>{}));
+        QCOMPARE(storedTally(db).value("enabled").toBool(), false);
+    }
+};
+
+QTEST_MAIN(TestControlWindowTally)
+#include "tst_controlwindowtally.moc"
