@@ -30,4 +30,5 @@ private:
     QStringList m_sceneNames;
     int m_programIndex = -1;
     int m_previewIndex = -1;
+    QByteArray m_buffer; // the datagrams of one send, side by side
 };

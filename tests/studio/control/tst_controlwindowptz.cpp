@@ -1,36 +1,13 @@
 // The control window's PTZ actions reach the chosen camera as VISCA datagrams.
 #include "studio/app/database.h"
 #include "studio/control/controlwindow.h"
+#include "tests/studio/control/udppeer.h"
 #include "tests/support/tempdatadir.h"
 
-#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTest>
-#include <QUdpSocket>
-
-namespace {
-
-QStringList datagramsAt(QUdpSocket &socket, int atLeast)
-{
-    QStringList out;
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < 2000) {
-        while (socket.hasPendingDatagrams()) {
-            QByteArray d(int(socket.pendingDatagramSize()), '\0');
-            socket.readDatagram(d.data(), d.size());
-            out.append(QString::fromLatin1(d.toHex(' ')));
-        }
-        if (out.size() >= atLeast && t.elapsed() > 100)
-            break;
-        socket.waitForReadyRead(50);
-    }
-    return out;
-}
-
-} // namespace
 
 class TestControlWindowPtz : public QObject
 {
@@ -57,24 +34,22 @@ private slots:
         QFETCH(QJsonObject, request);
         QFETCH(QString, answer);
         QFETCH(QStringList, datagrams);
-        QUdpSocket first, second;
-        QVERIFY(first.bind(QHostAddress::LocalHost, 0));
-        QVERIFY(second.bind(QHostAddress::LocalHost, 0));
+        UdpPeer first, second;
         testsupport::TempDataDir dir;
         Database db;
         QVERIFY(db.open(dir.path(), nullptr));
         const QJsonArray cameras{
-            QJsonObject{{"name", "Left"}, {"host", "127.0.0.1"}, {"port", first.localPort()}, {"protocol", 0}},
-            QJsonObject{{"name", "Right"}, {"host", "127.0.0.1"}, {"port", second.localPort()}, {"protocol", 1}}};
+            QJsonObject{{"name", "Left"}, {"host", "127.0.0.1"}, {"port", first.port()}, {"protocol", 0}},
+            QJsonObject{{"name", "Right"}, {"host", "127.0.0.1"}, {"port", second.port()}, {"protocol", 1}}};
         db.setSetting(QStringLiteral("control/ptz"), QString::fromUtf8(QJsonDocument(cameras).toJson(QJsonDocument::Compact)));
         db.setSetting(QStringLiteral("control/ptzSpeed"), 35);
         ControlWindow window(&db);
         // The first camera is chosen at once: its VISCA-over-IP sequence starts over.
-        QCOMPARE(datagramsAt(first, 1), QStringList{"02 00 00 01 00 00 00 00 01"});
+        QCOMPARE(first.receiveHex(1), QStringList{"02 00 00 01 00 00 00 00 01"});
         QCOMPARE(window.ptzAction(QStringLiteral("ptz.camera"), {{"index", 1}}), QString());
         QCOMPARE(window.ptzAction(action, request), answer);
-        QCOMPARE(datagramsAt(second, datagrams.size()), datagrams);
-        QCOMPARE(datagramsAt(first, 0), QStringList{}); // only the chosen camera moves
+        QCOMPARE(second.receiveHex(int(datagrams.size())), datagrams);
+        QCOMPARE(first.receiveHex(0), QStringList{}); // only the chosen camera moves
     }
 };
 

@@ -2,14 +2,12 @@
 // seen as TSL datagrams at a display.
 #include "studio/app/database.h"
 #include "studio/control/controlwindow.h"
+#include "tests/studio/control/udppeer.h"
 #include "tests/support/tempdatadir.h"
 
-#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QNetworkDatagram>
 #include <QTest>
-#include <QUdpSocket>
 
 namespace {
 
@@ -19,20 +17,12 @@ QJsonObject storedTally(const Database &db)
 }
 
 // The control bytes of the datagrams that arrive within the wait, by address.
-QMap<int, int> controlBytes(QUdpSocket &display, int waitMs)
+QMap<int, int> controlBytes(UdpPeer &display, int waitMs)
 {
     QMap<int, int> out;
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < waitMs) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        while (display.hasPendingDatagrams()) {
-            const QByteArray d = display.receiveDatagram().data();
-            if (d.size() == 18)
-                out.insert(quint8(d[0]) - 0x80, quint8(d[1]));
-        }
-        display.waitForReadyRead(10);
-    }
+    for (const QByteArray &d : display.during(waitMs))
+        if (d.size() == 18)
+            out.insert(quint8(d[0]) - 0x80, quint8(d[1]));
     return out;
 }
 
@@ -53,13 +43,12 @@ private slots:
 
     void followsProgramAndPreview()
     {
-        QUdpSocket display;
-        QVERIFY(display.bind(QHostAddress::LocalHost, 0));
+        UdpPeer display;
         testsupport::TempDataDir dir;
         Database db;
         QVERIFY(db.open(dir.path(), nullptr));
         db.setSetting(QStringLiteral("control/tally"),
-                      QStringLiteral(R"({"enabled":true,"host":" 127.0.0.1 ","port":%1})").arg(display.localPort()));
+                      QStringLiteral(R"({"enabled":true,"host":" 127.0.0.1 ","port":%1})").arg(display.port()));
         ControlWindow window(&db);
         QCOMPARE(storedTally(db).value("host").toString(), QStringLiteral("127.0.0.1"));
         window.followScenes({"Cam 1", "Slides", "Wide shot"}, 0, 2);
@@ -67,7 +56,7 @@ private slots:
         window.followScenes({"Cam 1", "Slides", "Wide shot"}, 2, 1); // a cut
         QCOMPARE(controlBytes(display, 200), (QMap<int, int>{{1, 0x30}, {2, 0x32}, {3, 0x31}}));
         QCOMPARE(controlBytes(display, 1100), (QMap<int, int>{{1, 0x30}, {2, 0x32}, {3, 0x31}})); // repeated
-        window.applyTally(false, QStringLiteral("127.0.0.1"), display.localPort());
+        window.applyTally(false, QStringLiteral("127.0.0.1"), display.port());
         QCOMPARE(controlBytes(display, 1100), (QMap<int, int>{}));
         QCOMPARE(storedTally(db).value("enabled").toBool(), false);
     }

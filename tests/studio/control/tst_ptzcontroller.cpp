@@ -1,12 +1,12 @@
 // PTZ control: the datagrams a VISCA camera receives and the AW requests an
 // HTTP camera receives, with their spacing.
 #include "studio/control/ptzcontroller.h"
+#include "tests/studio/control/udppeer.h"
 
 #include <QElapsedTimer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
-#include <QUdpSocket>
 
 #include <functional>
 
@@ -14,32 +14,10 @@ using Call = std::function<void(PtzController &)>;
 
 namespace {
 
-struct UdpCamera
+struct UdpCamera : UdpPeer
 {
-    QUdpSocket socket;
-    UdpCamera() { QVERIFY(socket.bind(QHostAddress::LocalHost, 0)); }
-    PtzCamera camera(int protocol) const
-    {
-        return {QStringLiteral("Cam"), QStringLiteral("127.0.0.1"), socket.localPort(), protocol};
-    }
-    // Every datagram that has arrived within a short wait, as hex.
-    QStringList received(int atLeast)
-    {
-        QStringList out;
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < 2000) {
-            while (socket.hasPendingDatagrams()) {
-                QByteArray d(int(socket.pendingDatagramSize()), '\0');
-                socket.readDatagram(d.data(), d.size());
-                out.append(QString::fromLatin1(d.toHex(' ')));
-            }
-            if (out.size() >= atLeast && t.elapsed() > 100)
-                break;
-            socket.waitForReadyRead(50);
-        }
-        return out;
-    }
+    PtzCamera camera(int protocol) const { return {QStringLiteral("Cam"), QStringLiteral("127.0.0.1"), port(), protocol}; }
+    QStringList received(int atLeast) { return receiveHex(atLeast); }
 };
 
 // Records request targets and their arrival times; answers 200 at once.
@@ -49,10 +27,12 @@ struct AwCamera
     QStringList targets;
     QList<qint64> times;
     QElapsedTimer clock;
-    AwCamera()
+    explicit AwCamera(quint16 port = 0)
     {
         clock.start();
-        QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+        if (!server.listen(QHostAddress::LocalHost, port))
+            return; // callers asking for a fixed port check isListening
+
         QObject::connect(&server, &QTcpServer::newConnection, &server, [this] {
             while (QTcpSocket *s = server.nextPendingConnection()) {
                 QObject::connect(s, &QTcpSocket::readyRead, s, [this, s] {
@@ -140,6 +120,7 @@ private slots:
             QVERIFY(got.last().endsWith("81 01 04 3f 02 07 ff"));
         }
         AwCamera aw;
+        QVERIFY(aw.server.isListening());
         PtzController ptz;
         ptz.connectCamera({{}, QStringLiteral("127.0.0.1"), aw.server.serverPort(), PtzCamera::PanasonicHttp});
         ptz.recallPosition(101);
@@ -192,6 +173,7 @@ private slots:
         QFETCH(Call, call);
         QFETCH(QString, target);
         AwCamera aw;
+        QVERIFY(aw.server.isListening());
         PtzController ptz;
         ptz.connectCamera({{}, QStringLiteral("127.0.0.1"), aw.server.serverPort(), PtzCamera::PanasonicHttp});
         call(ptz);
@@ -202,6 +184,7 @@ private slots:
     void panasonicCommandsAreSpacedBy20ms()
     {
         AwCamera aw;
+        QVERIFY(aw.server.isListening());
         PtzController ptz;
         ptz.connectCamera({{}, QStringLiteral("127.0.0.1"), aw.server.serverPort(), PtzCamera::PanasonicHttp});
         QElapsedTimer t;
@@ -221,6 +204,7 @@ private slots:
     void panasonicSpacingAtTheCamera()
     {
         AwCamera aw;
+        QVERIFY(aw.server.isListening());
         PtzController ptz;
         ptz.connectCamera({{}, QStringLiteral("127.0.0.1"), aw.server.serverPort(), PtzCamera::PanasonicHttp});
         QList<qint64> issued;
@@ -235,6 +219,19 @@ private slots:
         QCOMPARE(aw.targets.size(), 4);
         for (int k = 1; k < 4; ++k)
             QVERIFY2(aw.times[k] - issued[k - 1] >= 20, qPrintable(QString::number(aw.times[k] - issued[k - 1])));
+    }
+
+    // The usual HTTP port is left out of the address.
+    void panasonicOnPort80()
+    {
+        AwCamera aw(80);
+        if (!aw.server.isListening())
+            QSKIP("port 80 is taken or not allowed here");
+        PtzController ptz;
+        ptz.connectCamera({{}, QStringLiteral("127.0.0.1"), 80, PtzCamera::PanasonicHttp});
+        ptz.drive(-1, 0, 100);
+        QTRY_COMPARE(aw.targets, QStringList{"/cgi-bin/aw_ptz?cmd=%23PTS0150&res=1"});
+        QCOMPARE(aw.hosts, QStringList{"127.0.0.1"});
     }
 
     void viscaGoesToTheChosenCameraOnly()

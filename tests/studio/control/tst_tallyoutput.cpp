@@ -1,33 +1,10 @@
 // Tally out: the TSL 3.1 datagrams a display receives, on changes and every second.
 #include "studio/control/tallyoutput.h"
+#include "tests/studio/control/udppeer.h"
 
-#include <QElapsedTimer>
 #include <QTest>
-#include <QUdpSocket>
 
 namespace {
-
-struct TallyDisplay
-{
-    QUdpSocket socket;
-    TallyDisplay() { QVERIFY(socket.bind(QHostAddress::LocalHost, 0)); }
-    QList<QByteArray> take(int waitMs)
-    {
-        QList<QByteArray> out;
-        QElapsedTimer t;
-        t.start();
-        do {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-            while (socket.hasPendingDatagrams()) {
-                QByteArray d(int(socket.pendingDatagramSize()), '\0');
-                socket.readDatagram(d.data(), d.size());
-                out.append(d);
-            }
-            socket.waitForReadyRead(10);
-        } while (t.elapsed() < waitMs);
-        return out;
-    }
-};
 
 QByteArray tsl(const char *hex, const QByteArray &text)
 {
@@ -71,32 +48,32 @@ private slots:
 
     void sendsOnChangeAndEverySecond()
     {
-        TallyDisplay display;
+        UdpPeer display;
         TallyOutput tally;
         tally.setScenes({"Cam 1", "Slides", "Wide shot"}, 0, 2); // kept while off
-        QVERIFY(display.take(50).isEmpty());
-        tally.configure(true, QStringLiteral("127.0.0.1"), display.socket.localPort());
+        QVERIFY(display.during(50).isEmpty());
+        tally.configure(true, QStringLiteral("127.0.0.1"), display.port());
         const QList<QByteArray> state{tsl("8131", "Cam 1"), tsl("8230", "Slides"), tsl("8332", "Wide shot")};
-        QCOMPARE(display.take(100), state);
-        QCOMPARE(display.take(1000), state); // the repeat a second later
+        QCOMPARE(display.during(100), state);
+        QCOMPARE(display.during(1000), state); // the repeat a second later
         tally.setScenes({"Cam 1", "Slides", "Wide shot"}, 0, 2);
-        QVERIFY(display.take(100).isEmpty()); // the same state is not sent again at once
+        QVERIFY(display.during(100).isEmpty()); // the same state is not sent again at once
         tally.setScenes({"Cam 1", "Slides", "Wide shot"}, -1, 1);
-        QCOMPARE(display.take(100), (QList<QByteArray>{tsl("8130", "Cam 1"), tsl("8232", "Slides"), tsl("8330", "Wide shot")}));
-        tally.configure(false, QStringLiteral("127.0.0.1"), display.socket.localPort());
-        QVERIFY(display.take(1200).isEmpty());
+        QCOMPARE(display.during(100), (QList<QByteArray>{tsl("8130", "Cam 1"), tsl("8232", "Slides"), tsl("8330", "Wide shot")}));
+        tally.configure(false, QStringLiteral("127.0.0.1"), display.port());
+        QVERIFY(display.during(1200).isEmpty());
     }
 
     void onlyTheFirst126Scenes()
     {
-        TallyDisplay display;
+        UdpPeer display;
         TallyOutput tally;
         QStringList names;
         for (int i = 1; i <= 130; ++i)
             names.append(QStringLiteral("Scene %1").arg(i));
         tally.setScenes(names, 129, 125);
-        tally.configure(true, QStringLiteral("127.0.0.1"), display.socket.localPort());
-        const QList<QByteArray> got = display.take(300);
+        tally.configure(true, QStringLiteral("127.0.0.1"), display.port());
+        const QList<QByteArray> got = display.during(300);
         QCOMPARE(got.size(), 126);
         QCOMPARE(got.first(), tsl("8130", "Scene 1"));
         QCOMPARE(got.last(), tsl("fe32", "Scene 126"));
@@ -106,12 +83,12 @@ private slots:
 
     void enabledWithoutHostSendsNothing()
     {
-        TallyDisplay display;
+        UdpPeer display;
         TallyOutput tally;
         tally.setScenes({"A"}, 0, -1);
-        tally.configure(true, QString(), display.socket.localPort());
+        tally.configure(true, QString(), display.port());
         tally.send();
-        QVERIFY(display.take(1200).isEmpty());
+        QVERIFY(display.during(1200).isEmpty());
     }
 };
 
