@@ -5,7 +5,8 @@
 
 #include <alsa/asoundlib.h>
 
-#include <atomic>
+#include <cstdarg>
+#include <cstdio>
 #include <thread>
 #include <vector>
 
@@ -51,10 +52,27 @@ int connectSocketStandIn()
     return fd;
 }
 
+// ALSA writes its own failures to stderr; without sound devices that is
+// every open, so they go to the debug log instead.
+void alsaMessage(const char *file, int line, const char *function, int err, const char *format, ...)
+{
+    char text[256];
+    va_list args;
+    va_start(args, format);
+    vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    qCDebug(lcMidi) << file << line << function << err << text;
+}
+
 // Opens the sequencer with one port of our own; null where there is none
 // (no sound device nodes).
 snd_seq_t *openSequencer(int mode, unsigned caps, int *ownPort)
 {
+    static const bool quiet = [] {
+        snd_lib_error_set_handler(alsaMessage);
+        return true;
+    }();
+    Q_UNUSED(quiet);
     snd_seq_t *seq = nullptr;
     if (snd_seq_open(&seq, "default", mode, SND_SEQ_NONBLOCK) < 0)
         return nullptr;
