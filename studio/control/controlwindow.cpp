@@ -20,6 +20,8 @@ constexpr int kRemotePinLength = 6;
 constexpr int kRemotePortMin = 1024;
 constexpr int kRemotePortMax = 65535;
 const QString kRemoteKey = QStringLiteral("control/remote");
+constexpr int kViscaOverIpPort = 52381;
+constexpr int kDefaultTallyPort = 5727;
 
 } // namespace
 
@@ -34,6 +36,7 @@ ControlWindow::ControlWindow(Database *database, QWidget *parent)
     loadPtzCameras();
     loadAudioInputs();
     loadRemoteSettings();
+    loadTally();
     // Off, the server keeps no PIN and nothing is written at start.
     QTimer::singleShot(0, this, [this] {
         if (m_remote.enabled)
@@ -84,6 +87,35 @@ void ControlWindow::applyRemoteSettings()
         m_remoteServer->stop();
     else if (!m_remoteServer->isListening() || m_remoteServer->port() != m_remote.port)
         m_remoteServer->listen(m_remote.port, &m_remote.error);
+}
+
+void ControlWindow::loadTally()
+{
+    const QJsonObject stored =
+        m_database ? QJsonDocument::fromJson(m_database->setting(QStringLiteral("control/tally"), QString()).toString().toUtf8())
+                         .object()
+                   : QJsonObject();
+    // Applied once at start-up, so a missing setting is written with its defaults.
+    applyTally(stored.value(QLatin1String("enabled")).toBool(false), stored.value(QLatin1String("host")).toString(),
+               stored.value(QLatin1String("port")).toInt(kDefaultTallyPort));
+}
+
+void ControlWindow::applyTally(bool enabled, const QString &host, int port)
+{
+    const QString trimmed = host.trimmed();
+    if (m_database)
+        m_database->setSetting(
+            QStringLiteral("control/tally"),
+            QString::fromUtf8(QJsonDocument(QJsonObject{{"enabled", enabled}, {"host", trimmed}, {"port", port}})
+                                  .toJson(QJsonDocument::Compact)));
+    m_tally.configure(enabled, trimmed, port);
+}
+
+void ControlWindow::followScenes(const QStringList &names, int program, int preview)
+{
+    m_programIndex = program;
+    m_previewIndex = preview;
+    m_tally.setScenes(names, program, preview);
 }
 
 void ControlWindow::loadAudioInputs()
@@ -152,9 +184,13 @@ void ControlWindow::loadPtzCameras()
             .array();
     for (const QJsonValue &v : stored) {
         const QJsonObject o = v.toObject();
-        m_ptzCameras.append({o.value(QLatin1String("name")).toString(), o.value(QLatin1String("host")).toString()});
+        m_ptzCameras.append({o.value(QLatin1String("name")).toString(), o.value(QLatin1String("host")).toString(),
+                             o.value(QLatin1String("port")).toInt(kViscaOverIpPort),
+                             o.value(QLatin1String("protocol")).toInt(PtzCamera::ViscaOverIp)});
     }
     m_ptzCamera = m_ptzCameras.isEmpty() ? -1 : 0; // the first camera listed is the chosen one
+    if (m_ptzCamera >= 0)
+        m_ptz.connectCamera(m_ptzCameras[m_ptzCamera]);
     m_ptzSpeed = std::clamp(m_database->setting(QStringLiteral("control/ptzSpeed"), kDefaultPtzSpeed).toInt(), 1, 100);
 }
 
@@ -165,6 +201,7 @@ QString ControlWindow::ptzAction(const QString &action, const QJsonObject &reque
         if (index < 0 || index >= m_ptzCameras.size())
             return QStringLiteral("no-camera");
         m_ptzCamera = index;
+        m_ptz.connectCamera(m_ptzCameras[index]);
         return {};
     }
     if (m_ptzCameras.isEmpty())
@@ -176,10 +213,12 @@ QString ControlWindow::ptzAction(const QString &action, const QJsonObject &reque
     };
     if (action == QLatin1String("ptz.drive")) {
         m_lastPtzMove = {QStringLiteral("drive"), step("pan"), step("tilt"), speed};
+        m_ptz.drive(m_lastPtzMove.a, m_lastPtzMove.b, speed);
         return {};
     }
     if (action == QLatin1String("ptz.zoom")) {
         m_lastPtzMove = {QStringLiteral("zoom"), step("direction"), 0, speed};
+        m_ptz.zoom(m_lastPtzMove.a, speed);
         return {};
     }
     if (action == QLatin1String("ptz.recall")) {
@@ -187,10 +226,12 @@ QString ControlWindow::ptzAction(const QString &action, const QJsonObject &reque
         if (position < 1 || position > kPtzPositions)
             return QStringLiteral("bad-position");
         m_lastPtzMove = {QStringLiteral("recall"), position, 0, speed};
+        m_ptz.recallPosition(position);
         return {};
     }
     if (action == QLatin1String("ptz.focus")) {
         m_lastPtzMove = {QStringLiteral("focus"), 1, 0, speed};
+        m_ptz.focus(true);
         return {};
     }
     return QStringLiteral("unknown-action");

@@ -1,11 +1,15 @@
 #pragma once
 
+#include "studio/control/ptzcontroller.h"
+#include "studio/control/tallyoutput.h"
+
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
 #include <QPair>
 #include <QPixmap>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 class Database;
@@ -58,9 +62,8 @@ public:
     // "cameras" (names, the host for an unnamed one), "camera" (the chosen
     // index, -1 without cameras) and "speed".
     QJsonObject ptzState() const;
-    // What the last accepted PTZ action asked of the chosen camera (the camera
-    // protocols are not wired yet): "drive", "zoom", "recall" or "focus"
-    // with its numbers.
+    // What the last accepted PTZ action asked of the chosen camera, as also
+    // sent to it: "drive", "zoom", "recall" or "focus" with its numbers.
     struct PtzMove
     {
         QString what;
@@ -70,6 +73,12 @@ public:
     };
     PtzMove lastPtzMove() const { return m_lastPtzMove; }
 
+    // Stores "control/tally" and points the tally output there (the host trimmed).
+    void applyTally(bool enabled, const QString &host, int port);
+    // The studio's scenes in order with the Program and Preview indexes
+    // (0-based, -1 none), after every change of any of them.
+    void followScenes(const QStringList &names, int program, int preview);
+
 signals:
     // A bound control, a command-port text, a scene button or tally fired an action (value 0..127).
     void actionTriggered(const QString &action, int value);
@@ -77,14 +86,10 @@ signals:
     void audioInputsChanged(const QJsonArray &inputs);
 
 private:
-    struct PtzCamera
-    {
-        QString name;
-        QString host;
-    };
     void loadPtzCameras();
     void loadAudioInputs();
     void loadRemoteSettings();
+    void loadTally();
     void saveAudioInputs();
 
     Database *m_database = nullptr;
@@ -102,4 +107,8 @@ private:
         QString error;
     };
     Remote m_remote;
+    PtzController m_ptz;
+    TallyOutput m_tally;
+    int m_programIndex = -1;
+    int m_previewIndex = -1;
 };
