@@ -25,9 +25,9 @@ bool inRange(int n)
 
 const QRegularExpression &gpiPattern()
 {
-    static const QRegularExpression re(
-        QStringLiteral(R"(^\s*gpi\s*[:\s]?\s*(\d+)\s*[=:\s]?\s*(on|off|1|0|high|low|close|open|pulse)?\s*$)"),
-        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression
+        re(QStringLiteral(R"(^\s*gpi\s*[:\s]?\s*(\d+)\s*[=:\s]?\s*(on|off|1|0|high|low|close|open|pulse)?\s*$)"),
+           QRegularExpression::CaseInsensitiveOption);
     return re;
 }
 } // namespace
@@ -191,11 +191,9 @@ void GpioLink::setOutput(int n, bool on)
         const QHostAddress target(m_gpoHost);
         if (!target.isNull()) {
             QUdpSocket socket;
-            socket.writeDatagram(QStringLiteral("GPO %1 %2\r\n")
-                                     .arg(n)
-                                     .arg(on ? QLatin1String("ON") : QLatin1String("OFF"))
-                                     .toLatin1(),
-                                 target, quint16(m_gpoPort));
+            socket.writeDatagram(
+                QStringLiteral("GPO %1 %2\r\n").arg(n).arg(on ? QLatin1String("ON") : QLatin1String("OFF")).toLatin1(),
+                target, quint16(m_gpoPort));
         }
     }
     emit outputChanged(n, on);

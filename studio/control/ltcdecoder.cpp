@@ -3,7 +3,7 @@
 #include <algorithm>
 
 namespace {
-constexpr float kThreshold = 0.02f; // levels in between never switch
+constexpr float kThreshold = 0.02f;      // levels in between never switch
 constexpr double kStartBitRate = 2200.0; // between the bit rates of 25 and 30 frames a second
 constexpr int kErrorsBeforeRelearn = 6;
 constexpr quint16 kSyncWord = 0b0011111111111101; // bit 64 first, read as the top bit here

@@ -14,8 +14,8 @@ void putBcd(std::bitset<80> &bits, int first, int value, int width)
 } // namespace
 
 LtcEncoder::LtcEncoder(int sampleRate, double fps)
-    : m_sampleRate(sampleRate)
-    , m_fps(fps)
+    : m_sampleRate(sampleRate),
+      m_fps(fps)
 {
 }
 

@@ -11,6 +11,7 @@
 
 namespace {
 constexpr int kSampleRate = 48000;
+constexpr int kFillMs = 10;
 constexpr int kQueuedBytesPerChannel = 19200; // 200 ms of 16-bit sound
 constexpr float kAmplitude = 0.5f;
 
@@ -20,30 +21,9 @@ QString tr(const char *text)
 }
 } // namespace
 
-// The sound the sink pulls: the sound system's push mode stops taking data
-// after its first underrun here, so the sink asks and whole frames are made
-// as it does.
-class LtcGenerator::Pull : public QIODevice
-{
-public:
-    explicit Pull(LtcGenerator *generator)
-        : m_generator(generator)
-    {
-    }
-    bool isSequential() const override { return true; }
-    qint64 bytesAvailable() const override { return kQueuedBytesPerChannel + QIODevice::bytesAvailable(); }
-
-protected:
-    qint64 readData(char *data, qint64 maxSize) override { return m_generator->pull(data, maxSize); }
-    qint64 writeData(const char *, qint64) override { return -1; }
-
-private:
-    LtcGenerator *m_generator;
-};
-
 LtcGenerator::LtcGenerator(std::shared_ptr<const StudioClock> clock, QObject *parent)
-    : QObject(parent)
-    , m_clock(clock ? std::move(clock) : StudioClock::system())
+    : QObject(parent),
+      m_clock(clock ? std::move(clock) : StudioClock::system())
 {
 }
 
@@ -77,28 +57,30 @@ bool LtcGenerator::start(const QByteArray &deviceId, double fps, QString *error)
     m_channels = format.channelCount();
     auto *sink = new QAudioSink(device, format, this);
     sink->setBufferSize(kQueuedBytesPerChannel * m_channels);
-    m_sink = sink;
-    m_pull = std::make_unique<Pull>(this);
-    m_pull->open(QIODevice::ReadOnly);
-    makeFrame(); // the first frame is the time of the start
-    sink->start(m_pull.get());
-    if (sink->error() != QAudio::NoError) {
+    m_sinkDevice = sink->start();
+    if (!m_sinkDevice) {
+        sink->deleteLater();
         if (error)
             *error = tr("%1 could not be opened.").arg(device.description());
         stop();
         return false;
     }
+    m_sink = sink;
+    m_pending.clear();
+    m_fillTimer.start();
+    fill();
     return true;
 }
 
 void LtcGenerator::stop()
 {
+    m_fillTimer.stop();
     if (m_sink) {
         m_sink->stop();
         m_sink->deleteLater();
     }
     m_sink = nullptr;
-    m_pull.reset();
+    m_sinkDevice = nullptr;
     m_pending.clear();
     m_current = Timecode();
 }
@@ -121,18 +103,17 @@ void LtcGenerator::makeFrame()
     }
 }
 
-qint64 LtcGenerator::pull(char *data, qint64 maxSize)
+void LtcGenerator::fill()
 {
-    if (!m_sink)
-        return 0;
-    qint64 done = 0;
-    while (done < maxSize) {
+    if (!m_sink || !m_sinkDevice)
+        return;
+    for (;;) {
         if (m_pending.isEmpty())
             makeFrame();
-        const qint64 n = std::min<qint64>(maxSize - done, m_pending.size());
-        memcpy(data + done, m_pending.constData(), size_t(n));
-        m_pending.remove(0, n);
-        done += n;
+        // A frame is never split: it waits whole for room.
+        if (m_sink->bytesFree() < m_pending.size())
+            return;
+        m_sinkDevice->write(m_pending);
+        m_pending.clear();
     }
-    return done;
 }

@@ -6,6 +6,7 @@
 #include <QAudioDevice>
 #include <QByteArray>
 #include <QObject>
+#include <QTimer>
 
 #include <memory>
 #include <vector>
@@ -15,7 +16,7 @@ class QIODevice;
 class StudioClock;
 
 // Plays linear timecode that follows the time of day on a sound output,
-// 48 kHz 16-bit, with 200 ms queued in the sink.
+// 48 kHz 16-bit, keeping 200 ms queued and writing whole frames only.
 class LtcGenerator : public QObject
 {
     Q_OBJECT
@@ -31,27 +32,26 @@ public:
     // The label last made; not valid while stopped.
     Timecode current() const { return m_current; }
 
-    static void encodeFrame(LtcEncoder &encoder, const Timecode &timecode, std::vector<float> &samples,
-                            float level)
+    static void encodeFrame(LtcEncoder &encoder, const Timecode &timecode, std::vector<float> &samples, float level)
     {
         encoder.encodeFrame(timecode, samples, level);
     }
 
 private:
-    class Pull;
-    // Fills data with the next bytes of whole frames, made as needed.
-    qint64 pull(char *data, qint64 maxSize);
+    // Tops the sink up with whole frames, every 10 ms.
+    void fill();
     void makeFrame();
 
     std::shared_ptr<const StudioClock> m_clock;
     QAudioSink *m_sink = nullptr;
-    std::unique_ptr<Pull> m_pull;
+    QIODevice *m_sinkDevice = nullptr;
+    QTimer m_fillTimer;
     QAudioDevice m_device;
     int m_channels = 1;
     LtcEncoder m_encoder;
     double m_fps = 25.0;
     qint64 m_nextFrame = 0;
     Timecode m_current;
-    QByteArray m_pending; // bytes of the frame made last not yet taken
+    QByteArray m_pending; // the frame made last, until there is room for it
     std::vector<float> m_samples;
 };

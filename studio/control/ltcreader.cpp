@@ -22,9 +22,9 @@ QString tr(const char *text)
 } // namespace
 
 LtcReader::LtcReader(std::shared_ptr<const StudioClock> clock, QObject *parent)
-    : QObject(parent)
-    , m_clock(clock ? std::move(clock) : StudioClock::system())
-    , m_decoder(kSampleRate)
+    : QObject(parent),
+      m_clock(clock ? std::move(clock) : StudioClock::system()),
+      m_decoder(kSampleRate)
 {
 }
 

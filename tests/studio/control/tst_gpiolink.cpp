@@ -185,8 +185,9 @@ void TestGpioLink::missingPort()
     GpioLink link;
     QString error;
     QVERIFY(!link.openSerial(QStringLiteral("/dev/ttyNOSUCHPORT7"), &error));
-    QCOMPARE(error, QStringLiteral("/dev/ttyNOSUCHPORT7 could not be opened: it is missing or another program "
-                                   "uses it."));
+    QCOMPARE(error,
+             QStringLiteral("/dev/ttyNOSUCHPORT7 could not be opened: it is missing or another program "
+                            "uses it."));
     QVERIFY(link.serialName().isEmpty());
     QVERIFY(link.openSerial(QString(), &error));
 }
@@ -199,8 +200,8 @@ void TestGpioLink::pseudoTerminalCloses()
     const QString a = dir.filePath(QStringLiteral("a"));
     const QString b = dir.filePath(QStringLiteral("b"));
     QProcess socat;
-    socat.start(QStringLiteral("socat"), {QStringLiteral("pty,raw,echo=0,link=") + a,
-                                          QStringLiteral("pty,raw,echo=0,link=") + b});
+    socat.start(QStringLiteral("socat"),
+                {QStringLiteral("pty,raw,echo=0,link=") + a, QStringLiteral("pty,raw,echo=0,link=") + b});
     QVERIFY(socat.waitForStarted());
     QTRY_VERIFY(QFile::exists(a) && QFile::exists(b));
     GpioLink link;
@@ -222,8 +223,10 @@ void TestGpioLink::portOrder_data()
 {
     QTest::addColumn<QStringList>("names");
     QTest::addColumn<QStringList>("sorted");
-    QTest::newRow("numbers, not text") << QStringList{"ttyS10", "ttyS3", "ttyS1"} << QStringList{"ttyS1", "ttyS3", "ttyS10"};
-    QTest::newRow("kinds mixed") << QStringList{"ttyUSB2", "ttyACM0", "ttyS1"} << QStringList{"ttyACM0", "ttyS1", "ttyUSB2"};
+    QTest::newRow("numbers, not text") << QStringList{"ttyS10", "ttyS3", "ttyS1"}
+                                       << QStringList{"ttyS1", "ttyS3", "ttyS10"};
+    QTest::newRow("kinds mixed") << QStringList{"ttyUSB2", "ttyACM0", "ttyS1"}
+                                 << QStringList{"ttyACM0", "ttyS1", "ttyUSB2"};
     QTest::newRow("duplicates") << QStringList{"ttyUSB1", "ttyUSB0", "ttyUSB1"} << QStringList{"ttyUSB0", "ttyUSB1"};
     QTest::newRow("no number first") << QStringList{"ttyS2", "serial"} << QStringList{"serial", "ttyS2"};
 }

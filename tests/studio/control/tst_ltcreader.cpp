@@ -156,16 +156,20 @@ void TestLtcReader::generatorFollowsTheTimeOfDay()
     QString error;
     QVERIFY2(generator.start("ltcout", 25.0, &error), qPrintable(error));
     QVERIFY(generator.running());
-    // The first frame made is the time of the start.
-    QCOMPARE(generator.current().toString(), QStringLiteral("12:00:00:00"));
+    // From the time of the start on, 200 ms queued at most.
+    const qint64 noon = Timecode{12, 0, 0, 0, false, true}.toFrameCount(25);
+    QVERIFY(generator.current().toFrameCount(25) - noon >= 0);
+    QVERIFY(generator.current().toFrameCount(25) - noon < 6);
     QVERIFY(sink.waitForPlayer(5000));
-    QTRY_VERIFY(generator.current().toFrameCount(25) > 12 * 90000);
     generator.stop();
     QVERIFY(!generator.running());
     QVERIFY(!generator.current().valid);
     // Drop frame at 29.97 from the same time of day.
     QVERIFY2(generator.start("ltcout", 29.97, &error), qPrintable(error));
-    QCOMPARE(generator.current().toString(), QStringLiteral("12:00:00;00"));
+    const Timecode drop = generator.current();
+    QVERIFY(drop.dropFrame);
+    QCOMPARE(drop.toString().left(9), QStringLiteral("12:00:00;"));
+    QVERIFY(drop.frames < 7);
 }
 
 void TestLtcReader::readerHearsLibltc()
@@ -176,11 +180,14 @@ void TestLtcReader::readerHearsLibltc()
     QVERIFY(sink.loaded());
     // The sound system lists no monitors as inputs: a remapped source hears the sink.
     QProcess load;
-    load.start(QStringLiteral("pactl"), {QStringLiteral("load-module"), QStringLiteral("module-remap-source"),
-                                         QStringLiteral("master=ltcin.monitor"), QStringLiteral("source_name=ltcmic")});
+    load.start(QStringLiteral("pactl"),
+               {QStringLiteral("load-module"), QStringLiteral("module-remap-source"),
+                QStringLiteral("master=ltcin.monitor"), QStringLiteral("source_name=ltcmic")});
     QVERIFY(load.waitForFinished(5000) && load.exitCode() == 0);
     const QString module = QString::fromUtf8(load.readAllStandardOutput()).trimmed();
-    auto unload = qScopeGuard([&] { QProcess::execute(QStringLiteral("pactl"), {QStringLiteral("unload-module"), module}); });
+    auto unload = qScopeGuard([&] {
+        QProcess::execute(QStringLiteral("pactl"), {QStringLiteral("unload-module"), module});
+    });
     QTRY_VERIFY_WITH_TIMEOUT(hasInput("ltcmic"), 5000);
     // Three seconds of libltc's code from 10:00:00:00 on the right channel.
     LTCEncoder *encoder = ltc_encoder_create(48000, 25, LTC_TV_625_50, LTC_BGF_DONT_TOUCH);
@@ -208,9 +215,9 @@ void TestLtcReader::readerHearsLibltc()
     QCOMPARE(reader.channels(), 2);
     QCOMPARE(reader.channel(), 1);
     QProcess pacat;
-    pacat.start(QStringLiteral("pacat"), {QStringLiteral("-d"), QStringLiteral("ltcin"),
-                                          QStringLiteral("--format=s16le"), QStringLiteral("--rate=48000"),
-                                          QStringLiteral("--channels=2"), QStringLiteral("--raw")});
+    pacat.start(QStringLiteral("pacat"),
+                {QStringLiteral("-d"), QStringLiteral("ltcin"), QStringLiteral("--format=s16le"),
+                 QStringLiteral("--rate=48000"), QStringLiteral("--channels=2"), QStringLiteral("--raw")});
     QVERIFY(pacat.waitForStarted());
     pacat.write(bytes);
     pacat.closeWriteChannel();

@@ -30,8 +30,7 @@ void TestTimecode::fromFrameCount_data()
     QTest::newRow("a day wraps") << qint64(2160000) << 25 << false << "00:00:00:00";
     QTest::newRow("one before midnight") << qint64(-1) << 25 << false << "23:59:59:24";
     QTest::newRow("24 fps") << qint64(24 * 3661 + 5) << 24 << false << "01:01:01:05";
-    QTest::newRow("late in the day") << qint64(10 * 108000 + 4 * 1800 + 59 * 30 + 29) << 30 << false
-                                     << "10:04:59:29";
+    QTest::newRow("late in the day") << qint64(10 * 108000 + 4 * 1800 + 59 * 30 + 29) << 30 << false << "10:04:59:29";
 }
 
 void TestTimecode::fromFrameCount()
