@@ -2,7 +2,10 @@
 
 #include "common/logevent.h"
 #include "studio/app/database.h"
+#include "studio/control/ltcselftest.h"
 #include "studio/control/remoteserver.h"
+
+#include <QFile>
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -32,9 +35,9 @@ void ControlWindow::loadAudioInputs()
 {
     if (!m_database)
         return;
-    m_audioInputList =
-        QJsonDocument::fromJson(m_database->setting(QStringLiteral("control/audioInputs"), QString()).toString().toUtf8())
-            .array();
+    m_audioInputList = QJsonDocument::fromJson(
+                           m_database->setting(QStringLiteral("control/audioInputs"), QString()).toString().toUtf8())
+                           .array();
     // An entry without an id takes its position; stored again with the next change only.
     for (int i = 0; i < m_audioInputList.size(); ++i) {
         QJsonObject entry = m_audioInputList[i].toObject();
@@ -57,8 +60,8 @@ QList<QPair<int, QString>> ControlWindow::audioInputs() const
 {
     QList<QPair<int, QString>> inputs;
     for (const QJsonValue &v : m_audioInputList)
-        inputs.append({v.toObject().value(QLatin1String("id")).toInt(0),
-                       v.toObject().value(QLatin1String("device")).toString()});
+        inputs.append(
+            {v.toObject().value(QLatin1String("id")).toInt(0), v.toObject().value(QLatin1String("device")).toString()});
     return inputs;
 }
 
@@ -168,5 +171,12 @@ QPixmap ControlWindow::pagePicture(int)
 
 void ControlWindow::testCommand(const QString &command)
 {
+    const QStringList words = command.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (words.value(0) == QLatin1String("ltcselftest")) {
+        QFile file(words.value(1));
+        if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            file.write(ltcSelfTest().join(QLatin1Char('\n')).toUtf8());
+        return;
+    }
     logEvent(LogLevel::Info, QStringLiteral("control"), QStringLiteral("Test command: %1").arg(command));
 }

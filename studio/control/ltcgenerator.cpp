@@ -53,7 +53,6 @@ bool LtcGenerator::start(const QByteArray &deviceId, double fps, QString *error)
     m_fps = fps;
     m_encoder = LtcEncoder(kSampleRate, fps);
     m_nextFrame = qint64(double(m_clock->localNow().time().msecsSinceStartOfDay()) * fps / 1000.0);
-    m_device = device;
     m_channels = format.channelCount();
     auto *sink = new QAudioSink(device, format, this);
     sink->setBufferSize(kQueuedBytesPerChannel * m_channels);

@@ -3,7 +3,6 @@
 #include "studio/control/ltcencoder.h"
 #include "studio/control/timecode.h"
 
-#include <QAudioDevice>
 #include <QByteArray>
 #include <QObject>
 #include <QTimer>
@@ -46,7 +45,6 @@ private:
     QAudioSink *m_sink = nullptr;
     QIODevice *m_sinkDevice = nullptr;
     QTimer m_fillTimer;
-    QAudioDevice m_device;
     int m_channels = 1;
     LtcEncoder m_encoder;
     double m_fps = 25.0;

@@ -65,7 +65,6 @@ bool LtcReader::start(const QByteArray &deviceId, int channel, QString *error)
     }
     setLayout(format.channelCount(), channel);
     m_decoder.reset(kSampleRate);
-    m_device = device;
     auto *source = new QAudioSource(device, format, this);
     source->setBufferSize(kBufferBytesPerChannel * m_channels);
     m_sourceDevice = source->start();

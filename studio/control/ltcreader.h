@@ -3,7 +3,6 @@
 #include "studio/control/ltcdecoder.h"
 #include "studio/control/timecode.h"
 
-#include <QAudioDevice>
 #include <QByteArray>
 #include <QObject>
 
@@ -66,7 +65,6 @@ private:
     std::shared_ptr<const StudioClock> m_clock;
     QAudioSource *m_source = nullptr;
     QIODevice *m_sourceDevice = nullptr;
-    QAudioDevice m_device;
     int m_channels = 1;
     int m_channel = 0;
     LtcDecoder m_decoder;

@@ -2,7 +2,9 @@
 // back by our decoder and by libltc, and libltc's frames read by ours.
 #include "studio/control/ltcdecoder.h"
 #include "studio/control/ltcencoder.h"
+#include "studio/control/ltcselftest.h"
 
+#include <QRegularExpression>
 #include <QTest>
 
 #include <ltc.h>
@@ -68,6 +70,7 @@ private slots:
     void libltcReadsOurs();
     void oursReadsLibltc_data();
     void oursReadsLibltc();
+    void selfTest();
 };
 
 void TestLtcCoder::frameLength_data()
@@ -289,6 +292,34 @@ void TestLtcCoder::oursReadsLibltc()
     const qint64 first = Timecode{9, 59, 58, 0, false, true}.toFrameCount(rate);
     for (int i = 0; i < frames; ++i)
         QCOMPARE(d.frames[i].toString(), Timecode::fromFrameCount(first + i, rate, false).toString());
+}
+
+void TestLtcCoder::selfTest()
+{
+    const QStringList lines = ltcSelfTest();
+    QCOMPARE(lines.size(), 4);
+    const QStringList rates{"25", "24", "29.97", "30"};
+    const QList<int> made{75, 72, 90, 90};
+    const QRegularExpression re(
+        QStringLiteral(R"(^(\S+) fps: made (\d+), read (\d+), first (\S+), last (\S+), rate (\d+)$)"));
+    for (int i = 0; i < 4; ++i) {
+        const QRegularExpressionMatch m = re.match(lines[i]);
+        QVERIFY2(m.hasMatch(), qPrintable(lines[i]));
+        QCOMPARE(m.captured(1), rates[i]);
+        QCOMPARE(m.captured(2).toInt(), made[i]);
+        const int read = m.captured(3).toInt();
+        // Each block ends before the edge that completes its own frame, so the last one stays unread.
+        QCOMPARE(read, made[i] - 1);
+        const bool drop = i == 2;
+        const int rate = drop ? 30 : rates[i].toInt();
+        const auto parse = [&](const QString &text) {
+            const QStringList p = text.split(QRegularExpression(QStringLiteral("[:;]")));
+            return Timecode{p[0].toInt(), p[1].toInt(), p[2].toInt(), p[3].toInt(), drop, true};
+        };
+        QCOMPARE(m.captured(4), (Timecode{10, 0, 59, 20, drop, true}.toString()));
+        QCOMPARE(parse(m.captured(5)).toFrameCount(rate) - parse(m.captured(4)).toFrameCount(rate), qint64(read - 1));
+        QCOMPARE(m.captured(6).toInt(), rate);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestLtcCoder)

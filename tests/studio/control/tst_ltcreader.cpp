@@ -5,6 +5,7 @@
 #include "studio/model/studioclock.h"
 #include "tests/support/soundcheck.h"
 
+#include <QAudioDevice>
 #include <QMediaDevices>
 #include <QProcess>
 #include <QScopeGuard>
