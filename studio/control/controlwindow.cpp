@@ -3,7 +3,10 @@
 #include "common/logevent.h"
 #include "platform/secretstore.h"
 #include "studio/app/database.h"
+#include "studio/control/ltcselftest.h"
 #include "studio/control/remoteserver.h"
+
+#include <QFile>
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -267,5 +270,12 @@ QPixmap ControlWindow::pagePicture(int)
 
 void ControlWindow::testCommand(const QString &command)
 {
+    const QStringList words = command.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (words.value(0) == QLatin1String("ltcselftest")) {
+        QFile file(words.value(1));
+        if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            file.write(ltcSelfTest().join(QLatin1Char('\n')).toUtf8());
+        return;
+    }
     logEvent(LogLevel::Info, QStringLiteral("control"), QStringLiteral("Test command: %1").arg(command));
 }

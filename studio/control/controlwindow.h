@@ -35,8 +35,9 @@ public:
     // The window on a page, grabbed whole without showing it.
     QPixmap pagePicture(int page);
     // One command of the device links' test language: a verb and its
-    // space-separated arguments. Logged under "control" until the links
-    // answer their own verbs.
+    // space-separated arguments. "ltcselftest file" writes the timecode
+    // coders' self-test lines; other verbs are logged under "control" until
+    // their links answer them.
     void testCommand(const QString &command);
     // The web remote's server, owned by this window.
     RemoteServer *remoteServer() const { return m_remoteServer; }

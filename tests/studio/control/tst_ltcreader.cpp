@@ -1,0 +1,239 @@
+// The timecode links: the reader's sound hand-over, its clock and channel
+// choice, and both links on the test sound server, checked with libltc.
+#include "studio/control/ltcgenerator.h"
+#include "studio/control/ltcreader.h"
+#include "studio/model/studioclock.h"
+#include "tests/support/soundcheck.h"
+
+#include <QAudioDevice>
+#include <QMediaDevices>
+#include <QProcess>
+#include <QScopeGuard>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <ltc.h>
+
+#include <cmath>
+
+namespace {
+
+// Interleaved 16-bit sound with the code on channel `channel` and a quiet
+// other channel that would decode as nothing.
+QByteArray codeBytes(int rate, qint64 first, int count, int channels, int channel, QStringList *made)
+{
+    LtcEncoder encoder(48000, rate);
+    std::vector<float> samples;
+    for (int i = 0; i < count; ++i) {
+        const Timecode t = Timecode::fromFrameCount(first + i, rate, false);
+        *made << t.toString();
+        encoder.encodeFrame(t, samples, 0.5f);
+    }
+    encoder.encodeFrame(Timecode(), samples, 0.5f);
+    QByteArray bytes;
+    for (float s : samples) {
+        for (int c = 0; c < channels; ++c) {
+            const qint16 v = c == channel ? qint16(s * 32767) : qint16(0);
+            bytes.append(char(v & 0xff));
+            bytes.append(char((v >> 8) & 0xff));
+        }
+    }
+    return bytes;
+}
+
+bool hasInput(const QByteArray &id)
+{
+    for (const QAudioDevice &d : QMediaDevices::audioInputs())
+        if (d.id() == id)
+            return true;
+    return false;
+}
+
+} // namespace
+
+class TestLtcReader : public QObject
+{
+    Q_OBJECT
+private slots:
+    void splitSampleFramesWait_data();
+    void splitSampleFramesWait();
+    void channelLimits_data();
+    void channelLimits();
+    void currentRunsOnTheSteadyClock();
+    void generatorFollowsTheTimeOfDay();
+    void readerHearsLibltc();
+};
+
+void TestLtcReader::splitSampleFramesWait_data()
+{
+    QTest::addColumn<int>("channels");
+    QTest::addColumn<int>("channel");
+    QTest::addColumn<int>("chunk");
+    QTest::newRow("stereo right, odd reads") << 2 << 1 << 1001;
+    QTest::newRow("stereo left, tiny reads") << 2 << 0 << 7;
+    QTest::newRow("mono, odd reads") << 1 << 0 << 333;
+    QTest::newRow("stereo right, three bytes") << 2 << 1 << 3;
+}
+
+void TestLtcReader::splitSampleFramesWait()
+{
+    QFETCH(int, channels);
+    QFETCH(int, channel);
+    QFETCH(int, chunk);
+    LtcReader reader(std::make_shared<ManualClock>());
+    reader.setLayout(channels, channel);
+    QSignalSpy spy(&reader, &LtcReader::timecode);
+    QStringList made;
+    const QByteArray bytes = codeBytes(25, 25 * 3600, 50, channels, channel, &made);
+    for (qsizetype at = 0; at < bytes.size(); at += chunk)
+        reader.takeSound(bytes.mid(at, chunk));
+    QStringList read;
+    for (const QList<QVariant> &args : spy)
+        read << args.at(0).toString();
+    // Tiny reads finish at most one frame each, so every frame is seen.
+    QCOMPARE(read, made);
+}
+
+void TestLtcReader::channelLimits_data()
+{
+    QTest::addColumn<int>("channels");
+    QTest::addColumn<int>("requested");
+    QTest::addColumn<int>("layoutChannels");
+    QTest::addColumn<int>("read");
+    QTest::newRow("index 2 of two") << 2 << 2 << 2 << 1;
+    QTest::newRow("negative") << 2 << -1 << 2 << 0;
+    QTest::newRow("mono") << 1 << 1 << 1 << 0;
+    QTest::newRow("more than two") << 6 << 3 << 2 << 1;
+}
+
+void TestLtcReader::channelLimits()
+{
+    QFETCH(int, channels);
+    QFETCH(int, requested);
+    QFETCH(int, layoutChannels);
+    QFETCH(int, read);
+    LtcReader reader(std::make_shared<ManualClock>());
+    reader.setLayout(channels, requested);
+    QCOMPARE(reader.channels(), layoutChannels);
+    QCOMPARE(reader.channel(), read);
+}
+
+void TestLtcReader::currentRunsOnTheSteadyClock()
+{
+    auto clock = std::make_shared<ManualClock>(5000);
+    LtcReader reader(clock);
+    QVERIFY(!reader.current().valid);
+    QStringList made;
+    // 24 frames a second, not yet wrapped: the rate is unknown and the code runs on at 25.
+    reader.takeSound(codeBytes(24, 24 * 60, 10, 1, 0, &made));
+    QCOMPARE(reader.lastRate(), 0);
+    QCOMPARE(reader.current().toString(), made.last());
+    QCOMPARE(reader.currentTimecode().toString(), made.last());
+    clock->advance(400);
+    QCOMPARE(reader.current().toString(), QStringLiteral("00:01:00:19")); // 9 + 400 ms at 25
+    // A step of the computer's time changes nothing.
+    clock->setLocalNow(QDateTime(QDate(2030, 6, 1), QTime(3, 0), QTimeZone::utc()));
+    QCOMPARE(reader.current().toString(), QStringLiteral("00:01:00:19"));
+    clock->setLocalNow(QDateTime(QDate(2020, 6, 1), QTime(3, 0), QTimeZone::utc()));
+    clock->advance(600);
+    QVERIFY(reader.current().valid);
+    clock->advance(1);
+    QVERIFY(!reader.current().valid);
+    QCOMPARE(reader.current().toString(), QStringLiteral("--:--:--:--"));
+    // After the first wrap the rate is known.
+    reader.takeSound(codeBytes(24, 24 * 61 + 20, 10, 1, 0, &made));
+    QCOMPARE(reader.lastRate(), 24);
+}
+
+void TestLtcReader::generatorFollowsTheTimeOfDay()
+{
+    if (!testsupport::testSoundServer())
+        QSKIP("needs the test command's sound server");
+    testsupport::NullSink sink(QStringLiteral("ltcout"), 1);
+    QVERIFY(sink.loaded());
+    auto clock = std::make_shared<ManualClock>(0, QDateTime(QDate(2026, 3, 2), QTime(12, 0), QTimeZone::utc()));
+    LtcGenerator generator(clock);
+    QVERIFY(!generator.current().valid);
+    QString error;
+    QVERIFY2(generator.start("ltcout", 25.0, &error), qPrintable(error));
+    QVERIFY(generator.running());
+    // From the time of the start on, 200 ms queued at most.
+    const qint64 noon = Timecode{12, 0, 0, 0, false, true}.toFrameCount(25);
+    QVERIFY(generator.current().toFrameCount(25) - noon >= 0);
+    QVERIFY(generator.current().toFrameCount(25) - noon < 6);
+    QVERIFY(sink.waitForPlayer(5000));
+    generator.stop();
+    QVERIFY(!generator.running());
+    QVERIFY(!generator.current().valid);
+    // Drop frame at 29.97 from the same time of day.
+    QVERIFY2(generator.start("ltcout", 29.97, &error), qPrintable(error));
+    const Timecode drop = generator.current();
+    QVERIFY(drop.dropFrame);
+    QCOMPARE(drop.toString().left(9), QStringLiteral("12:00:00;"));
+    QVERIFY(drop.frames < 7);
+}
+
+void TestLtcReader::readerHearsLibltc()
+{
+    if (!testsupport::testSoundServer())
+        QSKIP("needs the test command's sound server");
+    testsupport::NullSink sink(QStringLiteral("ltcin"), 2);
+    QVERIFY(sink.loaded());
+    // The sound system lists no monitors as inputs: a remapped source hears the sink.
+    QProcess load;
+    load.start(QStringLiteral("pactl"),
+               {QStringLiteral("load-module"), QStringLiteral("module-remap-source"),
+                QStringLiteral("master=ltcin.monitor"), QStringLiteral("source_name=ltcmic")});
+    QVERIFY(load.waitForFinished(5000) && load.exitCode() == 0);
+    const QString module = QString::fromUtf8(load.readAllStandardOutput()).trimmed();
+    auto unload = qScopeGuard([&] {
+        QProcess::execute(QStringLiteral("pactl"), {QStringLiteral("unload-module"), module});
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(hasInput("ltcmic"), 5000);
+    // Three seconds of libltc's code from 10:00:00:00 on the right channel.
+    LTCEncoder *encoder = ltc_encoder_create(48000, 25, LTC_TV_625_50, LTC_BGF_DONT_TOUCH);
+    SMPTETimecode start{};
+    start.hours = 10;
+    ltc_encoder_set_timecode(encoder, &start);
+    QByteArray bytes;
+    for (int i = 0; i < 75; ++i) {
+        ltc_encoder_encode_frame(encoder);
+        ltcsnd_sample_t *buf = nullptr;
+        const int n = ltc_encoder_get_bufferptr(encoder, &buf, 1);
+        for (int k = 0; k < n; ++k) {
+            const qint16 v = qint16((int(buf[k]) - 128) * 200);
+            bytes.append(2, char(0));
+            bytes.append(char(v & 0xff));
+            bytes.append(char((v >> 8) & 0xff));
+        }
+        ltc_encoder_inc_timecode(encoder);
+    }
+    ltc_encoder_free(encoder);
+    LtcReader reader(StudioClock::system());
+    QSignalSpy spy(&reader, &LtcReader::timecode);
+    QString error;
+    QVERIFY2(reader.start("ltcmic", 1, &error), qPrintable(error));
+    QCOMPARE(reader.channels(), 2);
+    QCOMPARE(reader.channel(), 1);
+    QProcess pacat;
+    pacat.start(QStringLiteral("pacat"),
+                {QStringLiteral("-d"), QStringLiteral("ltcin"), QStringLiteral("--format=s16le"),
+                 QStringLiteral("--rate=48000"), QStringLiteral("--channels=2"), QStringLiteral("--raw")});
+    QVERIFY(pacat.waitForStarted());
+    pacat.write(bytes);
+    pacat.closeWriteChannel();
+    QTRY_VERIFY_WITH_TIMEOUT(spy.size() >= 25, 8000);
+    const Timecode now = reader.current();
+    QVERIFY(now.valid);
+    QCOMPARE(now.hours, 10);
+    QCOMPARE(now.minutes, 0);
+    QCOMPARE(reader.lastRate(), 25);
+    const QStringList first = spy.first().at(0).toString().split(QLatin1Char(':'));
+    QCOMPARE(first.value(0), QStringLiteral("10"));
+    pacat.waitForFinished(10000);
+    reader.stop();
+    QVERIFY(!reader.current().valid);
+}
+
+QTEST_GUILESS_MAIN(TestLtcReader)
+#include "tst_ltcreader.moc"
