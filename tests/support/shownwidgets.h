@@ -142,6 +142,23 @@ inline bool deliberatelyElided(const QString &text, const QWidget *w)
     return (text.contains(QChar(0x2026)) || text.endsWith(QLatin1String(".."))) && !w->toolTip().isEmpty();
 }
 
+// How much of the widget's width its parents cut off at the sides. A widget a
+// scroll area has moved out of sight above or below is not cut: it shows
+// whole once scrolled to.
+inline int clippedWidth(const QWidget *w)
+{
+    int left = 0;
+    int right = w->width();
+    for (const QWidget *a = w->parentWidget(); a; a = a->parentWidget()) {
+        const int x = w->mapFrom(a, QPoint(0, 0)).x();
+        left = std::max(left, x);
+        right = std::min(right, x + a->width());
+        if (a->isWindow())
+            break;
+    }
+    return w->width() - std::max(0, right - left);
+}
+
 // How much of the widget's width the visible siblings drawn after it cover.
 inline int coveredWidth(const QWidget *w)
 {
@@ -238,7 +255,7 @@ inline QList<CutText> cutTexts(const QWidget *window)
             continue;
         }
         // What the parents cut off the widget, or a sibling drawn over it, is no room either.
-        room -= std::max(0, w->width() - w->visibleRegion().boundingRect().width());
+        room -= clippedWidth(w);
         room -= coveredWidth(w);
         if (text.isEmpty() || need <= room || deliberatelyElided(text, w))
             continue;

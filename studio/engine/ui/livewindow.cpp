@@ -241,7 +241,12 @@ LiveWindow::LiveWindow(QWidget *parent) : QDialog(parent)
 
     // 3. Stream
     auto *stream = new QGroupBox(tr("Stream"), this);
-    auto *streamRow = new QHBoxLayout(stream);
+    // The saved sets take a line of their own, so that longer wordings fit the window.
+    auto *streamBox = new QVBoxLayout(stream);
+    auto *streamRow = new QHBoxLayout;
+    auto *savedRow = new QHBoxLayout;
+    streamBox->addLayout(streamRow);
+    streamBox->addLayout(savedRow);
     streamRow->addWidget(new QLabel(tr("Encoder"), stream));
     m_encoder = new QComboBox(stream);
     m_encoder->addItem(tr("Automatic"), QStringLiteral("auto"));
@@ -261,20 +266,21 @@ LiveWindow::LiveWindow(QWidget *parent) : QDialog(parent)
                                "server after two failures"));
     streamRow->addWidget(m_reconnect);
     streamRow->addStretch();
-    streamRow->addWidget(new QLabel(tr("Saved destinations"), stream));
+    savedRow->addWidget(new QLabel(tr("Saved destinations"), stream));
     m_savedSets = new QComboBox(stream);
     m_savedSets->setMinimumWidth(180);
     m_savedSets->setToolTip(tr("A saved set of all 8 destinations: sites, keys, backup servers and "
                                "qualities"));
-    streamRow->addWidget(m_savedSets);
+    savedRow->addWidget(m_savedSets);
     auto *saveAs = new QPushButton(tr("Save as..."), stream);
     saveAs->setAutoDefault(false);
     saveAs->setToolTip(tr("Keeps the 8 destinations as they are now under a name, to bring them "
                           "back in one step"));
-    streamRow->addWidget(saveAs);
+    savedRow->addWidget(saveAs);
     m_deleteSet = new QPushButton(tr("Delete"), stream);
     m_deleteSet->setAutoDefault(false);
-    streamRow->addWidget(m_deleteSet);
+    savedRow->addWidget(m_deleteSet);
+    savedRow->addStretch();
     column->addWidget(stream);
 
     // 4. Stream health

@@ -52,6 +52,8 @@ const Kept kKept[] = {
     {"NVIDIA \\(NVENC\\)|Intel \\(Quick Sync\\)|AMD \\(AMF\\)|Linux \\(VA-API\\)", nullptr,
      "the makers' encoder names"},
     {"RTSP|RTMP|SRT|HTTP", nullptr, "protocol names"},
+    {"Facebook|VK|Discord", "socialChatWindow", "the chat services' names"},
+    {"\\S+ \\([a-z]{2,3}\\)", "captionswindow", "the caption languages, each in its own words with its code"},
     {"Zoom", "rundownPages", "the meeting program's name on the rundown's tab of its scenes"},
     {"[a-z]+://.*|/.*", nullptr, "addresses and folders"},
     {"#[0-9A-Fa-f]{6}", nullptr, "colour values"},
