@@ -57,6 +57,7 @@ const Kept kKept[] = {
     {"Zoom", "rundownPages", "the meeting program's name on the rundown's tab of its scenes"},
     {"[a-z]+://.*|/.*", nullptr, "addresses and folders"},
     {"#[0-9A-Fa-f]{6}", nullptr, "colour values"},
+    {".+ \\(\\d+ ch\\)", "surroundDevice", "the sound devices, named as the sound server names them"},
     {"M|H|AUTO|FX|EQ|HPF|MONO|VOICE|LIMIT|REC|SYNC|DYNAMICS|OUTPUT|DELAY|HI|MID|LO|COMP|RATIO|GAIN|PAN",
      "audioconsole|mixerPanel", "the sound desk's knob labels, switches, strip letters and section titles"},
 };
