@@ -25,6 +25,39 @@ private slots:
     void fileSoundFollowsItsScene();
 };
 
+namespace {
+
+// The channel and the master at 0 dB, the master without its automatic level
+// (which would lift a quiet programme), the microphone muted: on the test
+// sound server it hears the shared null sink, where other tests (and this
+// programme's own monitor) may play.
+void storeFlatMix(Database &db, const QString &channel)
+{
+    const QJsonObject unity{{QStringLiteral("gain"), 0.0}, {QStringLiteral("muted"), false}};
+    const QJsonObject mutedMic{{QStringLiteral("gain"), 0.0}, {QStringLiteral("muted"), true}};
+    const QJsonObject channels{
+        {channel, unity}, {QStringLiteral("master"), unity}, {QStringLiteral("microphone"), mutedMic}};
+    db.setSetting(QStringLiteral("audio/channels"),
+                  QString::fromUtf8(QJsonDocument(channels).toJson(QJsonDocument::Compact)));
+    AudioFxSettings flat;
+    flat.on = false;
+    const QJsonObject fx{{QStringLiteral("master"), audioFxToJson(flat)}};
+    db.setSetting(QStringLiteral("audio/fx"), QString::fromUtf8(QJsonDocument(fx).toJson(QJsonDocument::Compact)));
+}
+
+// Five unattended seconds recording Program into "rec" of home.
+testsupport::ProgramRun recordProgram(const testsupport::TempDataDir &home)
+{
+    return testsupport::runProgram(QStringLiteral("Tremola"),
+                                   {QStringLiteral("--test-record"), QStringLiteral("program"),
+                                    QStringLiteral("--record-dir"), home.subdir(QStringLiteral("rec")),
+                                    QStringLiteral("--record-after"), QStringLiteral("0"),
+                                    QStringLiteral("--quit-after"), QStringLiteral("5")},
+                                   home, 90000);
+}
+
+} // namespace
+
 void TestStudioProgramSound::toneKeepsItsLevel()
 {
     if (testsupport::findProgram(QStringLiteral("ffmpeg")).isEmpty())
@@ -50,28 +83,11 @@ void TestStudioProgramSound::toneKeepsItsLevel()
         sound.visible = true;
         db.addSource(db.addScene(QStringLiteral("Tone")), sound);
         db.setSetting(QStringLiteral("output/height"), 240);
-        // The channel (a sound file plays on the video players' channel) at 0 dB.
-        const QJsonObject unity{{QStringLiteral("gain"), 0.0}, {QStringLiteral("muted"), false}};
-        // The microphone is muted: on the test sound server it hears the shared null sink, where
-        // other tests (and this programme's own monitor) may play.
-        const QJsonObject mutedMic{{QStringLiteral("gain"), 0.0}, {QStringLiteral("muted"), true}};
-        const QJsonObject channels{{QStringLiteral("video:") + tone, unity},
-                                   {QStringLiteral("master"), unity},
-                                   {QStringLiteral("microphone"), mutedMic}};
-        db.setSetting(QStringLiteral("audio/channels"),
-                      QString::fromUtf8(QJsonDocument(channels).toJson(QJsonDocument::Compact)));
-        // Without the master's automatic level, which would lift a quiet programme.
-        AudioFxSettings flat;
-        flat.on = false;
-        const QJsonObject fx{{QStringLiteral("master"), audioFxToJson(flat)}};
-        db.setSetting(QStringLiteral("audio/fx"), QString::fromUtf8(QJsonDocument(fx).toJson(QJsonDocument::Compact)));
+        // A sound file plays on the video players' channel.
+        storeFlatMix(db, QStringLiteral("video:") + tone);
     }
+    const auto run = recordProgram(home);
     const QString folder = home.subdir(QStringLiteral("rec"));
-    const auto run = testsupport::runProgram(QStringLiteral("Tremola"),
-                                             {QStringLiteral("--test-record"), QStringLiteral("program"),
-                                              QStringLiteral("--record-dir"), folder, QStringLiteral("--record-after"),
-                                              QStringLiteral("0"), QStringLiteral("--quit-after"), QStringLiteral("5")},
-                                             home, 90000);
     QVERIFY2(run.code == 0, qPrintable(run.err));
     const QStringList files = QDir(folder).entryList(QDir::Files);
     QCOMPARE(files.size(), 1);
@@ -137,25 +153,11 @@ void TestStudioProgramSound::fileSoundFollowsItsScene()
             db.addSource(db.addScene(QStringLiteral("Tone")), file);
         }
         db.setSetting(QStringLiteral("output/height"), 240);
-        const QJsonObject unity{{QStringLiteral("gain"), 0.0}, {QStringLiteral("muted"), false}};
-        const QJsonObject mutedMic{{QStringLiteral("gain"), 0.0}, {QStringLiteral("muted"), true}};
         // A video file's channel is its path.
-        const QJsonObject channels{{video, unity},
-                                   {QStringLiteral("master"), unity},
-                                   {QStringLiteral("microphone"), mutedMic}};
-        db.setSetting(QStringLiteral("audio/channels"),
-                      QString::fromUtf8(QJsonDocument(channels).toJson(QJsonDocument::Compact)));
-        AudioFxSettings flat;
-        flat.on = false;
-        const QJsonObject fx{{QStringLiteral("master"), audioFxToJson(flat)}};
-        db.setSetting(QStringLiteral("audio/fx"), QString::fromUtf8(QJsonDocument(fx).toJson(QJsonDocument::Compact)));
+        storeFlatMix(db, video);
     }
+    const auto run = recordProgram(home);
     const QString folder = home.subdir(QStringLiteral("rec"));
-    const auto run = testsupport::runProgram(QStringLiteral("Tremola"),
-                                             {QStringLiteral("--test-record"), QStringLiteral("program"),
-                                              QStringLiteral("--record-dir"), folder, QStringLiteral("--record-after"),
-                                              QStringLiteral("0"), QStringLiteral("--quit-after"), QStringLiteral("5")},
-                                             home, 90000);
     QVERIFY2(run.code == 0, qPrintable(run.err));
     const QStringList files = QDir(folder).entryList(QDir::Files);
     QCOMPARE(files.size(), 1);

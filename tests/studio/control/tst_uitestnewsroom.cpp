@@ -15,6 +15,7 @@
 #include "studio/ui/graphicsarea.h"
 #include "studio/ui/newsroomlinkarea.h"
 #include "studio/ui/playoutwindow.h"
+#include "tests/support/mospeer.h"
 
 #include <QFileInfo>
 #include <QJsonArray>
@@ -109,17 +110,6 @@ QString state(UiTestStudio &s, const QString &check)
     return s.file(check);
 }
 
-// A free port whose neighbour is free too.
-int freePortPair()
-{
-    for (int port = 47310; port < 47400; port += 2) {
-        QTcpServer a;
-        QTcpServer b;
-        if (a.listen(QHostAddress::Any, quint16(port)) && b.listen(QHostAddress::Any, quint16(port + 1)))
-            return port;
-    }
-    return 0;
-}
 
 } // namespace
 
@@ -177,7 +167,7 @@ void TestUiTestNewsroom::commands()
     UiTestStudio s({QStringLiteral("Wide")});
     const int before = int(s.main->graphics()->cgWindow()->desk().pages().size());
     if (expected.contains(QLatin1String("%p"))) {
-        const QString port = QString::number(freePortPair());
+        const QString port = QString::number(testsupport::freeMosPortPair());
         expected.replace(QLatin1String("%p"), port);
         commands.replaceInStrings(QStringLiteral("%p"), port);
     }

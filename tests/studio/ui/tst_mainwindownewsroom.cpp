@@ -19,6 +19,7 @@
 #include "tests/support/loglines.h"
 #include "tests/support/studiolayers.h"
 #include "tests/support/tempdatadir.h"
+#include "tests/support/mospeer.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -34,22 +35,6 @@
 
 namespace {
 
-// A port nobody listens on now, with the one above it free as well.
-int freePortPair()
-{
-    for (int attempt = 0; attempt < 20; ++attempt) {
-        QTcpServer probe;
-        if (!probe.listen(QHostAddress::Any, 0))
-            continue;
-        const int port = probe.serverPort();
-        probe.close();
-        QTcpServer a, b;
-        if (port < 65534 && a.listen(QHostAddress::Any, quint16(port))
-            && b.listen(QHostAddress::Any, quint16(port + 1)))
-            return port;
-    }
-    return 0;
-}
 
 void storeMos(Database &db, bool on, int port)
 {
@@ -197,7 +182,7 @@ void TestMainWindowNewsroom::mosStartsWithTheStudio()
     testsupport::TempDataDir dir;
     Database db;
     QVERIFY(db.open(dir.path(), nullptr));
-    const int port = freePortPair();
+    const int port = testsupport::freeMosPortPair();
     QVERIFY(port > 0);
     storeMos(db, on, port);
     QTcpServer other;
