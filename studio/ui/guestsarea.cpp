@@ -16,6 +16,8 @@
 #include <QSet>
 #include <QUrl>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kGuestSlots = 8;
@@ -24,6 +26,8 @@ constexpr int kMeetingWindowMessageMs = 8000;
 constexpr char kMeetingStreamName[] = "zoom";
 constexpr QChar kBullet(0x2022);
 constexpr char kAgreementAddress[] = "https://letsencrypt.org/repository/";
+constexpr int kNetworkWaitMs = 100;
+constexpr int kNetworkWaits = 80;
 // The video call's link is hidden by default so the dialog can be shown on
 // air or on a shared screen.
 bool g_showOnce = false; // consumed by the next opening
@@ -111,6 +115,44 @@ void GuestsArea::setVideoCallProvider(VideoCallProvider provider)
     m_videoCallProvider = std::move(provider);
 }
 
+GuestsArea::VideoCallProvider GuestsArea::serverProvider()
+{
+    VideoCallProvider provider;
+    provider.status = [](int slot) {
+        if (Pelmo::networkStatus().state == 0) {
+            QApplication::setOverrideCursor(Qt::BusyCursor);
+            for (int i = 0; i < kNetworkWaits && !Pelmo::waitForNetwork(kNetworkWaitMs); ++i)
+                QCoreApplication::processEvents();
+            QApplication::restoreOverrideCursor();
+        }
+        VideoCallStatus status;
+        status.link = Pelmo::link(slot);
+        const Pelmo::NetworkStatus network = Pelmo::networkStatus();
+        static const VideoCallStatus::Network kStates[] = {VideoCallStatus::Network::Checking,
+                                                           VideoCallStatus::Network::Mapped,
+                                                           VideoCallStatus::Network::Unmapped,
+                                                           VideoCallStatus::Network::LocalOnly};
+        status.network = kStates[std::clamp(network.state, 0, 3)];
+        status.publicAddress = network.publicAddress;
+        status.localAddress = network.localAddress;
+        status.message = network.message;
+        status.publicPort = Pelmo::publicPort();
+        status.port = Pelmo::port();
+        const Pelmo::CertificateStatus certificate = Pelmo::certificateStatus();
+        status.agreed = certificate.letsEncryptAgreed;
+        status.trusted = certificate.trusted;
+        status.busy = certificate.busy;
+        status.expiry = certificate.expires;
+        status.certificateAddress = certificate.address;
+        status.certificateMessage = certificate.error;
+        return status;
+    };
+    provider.agree = [](bool agreed) { Pelmo::setLetsEncryptAgreed(agreed); };
+    provider.renew = [](int slot) { Pelmo::renewLink(slot); };
+    provider.connected = [](int slot) { return Pelmo::isConnected(slot); };
+    return provider;
+}
+
 void GuestsArea::openVideoCall(int slot)
 {
     m_videoCallSlot = slot;
@@ -187,7 +229,7 @@ QMenu *GuestsArea::guestMenu()
         if (!used.contains(slot))
             continue;
         const bool connected =
-            m_videoCallProvider.connected ? m_videoCallProvider.connected(slot) : Pelmo::instance().isConnected(slot);
+            m_videoCallProvider.connected ? m_videoCallProvider.connected(slot) : Pelmo::isConnected(slot);
         connect(menu->addAction(tr("Guest %1 (%2): link").arg(slot).arg(connected ? tr("connected") : tr("waiting"))),
                 &QAction::triggered, this, [this, slot] { openVideoCall(slot); });
     }
@@ -236,7 +278,7 @@ void GuestsArea::addMeetingScene(const Source &layer, const QString &done, int m
 
 void GuestsArea::refreshGuestState()
 {
-    const bool active = Pelmo::instance().anyGuest();
+    const bool active = Pelmo::anyGuest();
     if (active == m_guestActive)
         return;
     m_guestActive = active;
