@@ -164,24 +164,27 @@ void GuestsArea::openVideoCall(int slot)
     const QString shown = videoCallShownLink(status.link, show);
     const QString details = videoCallDetails(status, show);
 
-    QMessageBox box(status.network == VideoCallStatus::Network::Mapped ? QMessageBox::Information
-                                                                       : QMessageBox::Warning,
-                    tr("Video call"),
-                    tr("Send this link to guest %1. The guest opens it in a browser on a phone or a computer, allows "
-                       "the camera and microphone, and presses Join. The picture and sound come straight to this "
-                       "studio.")
-                        .arg(slot),
-                    QMessageBox::NoButton, m_host.dialogParent());
-    box.setObjectName(QStringLiteral("videoCallBox"));
+    // Shown without blocking the window's event loop: the studio keeps running
+    // while the operator reads the link.
+    auto *box = new QMessageBox(status.network == VideoCallStatus::Network::Mapped ? QMessageBox::Information
+                                                                                   : QMessageBox::Warning,
+                                tr("Video call"),
+                                tr("Send this link to guest %1. The guest opens it in a browser on a phone or a "
+                                   "computer, allows the camera and microphone, and presses Join. The picture and "
+                                   "sound come straight to this studio.")
+                                    .arg(slot),
+                                QMessageBox::NoButton, m_host.dialogParent());
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setObjectName(QStringLiteral("videoCallBox"));
     const QString informative = shown + QStringLiteral("\n\n") + details;
-    box.setInformativeText(informative.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>")));
-    box.setTextInteractionFlags(Qt::TextSelectableByMouse);
+    box->setInformativeText(informative.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>")));
+    box->setTextInteractionFlags(Qt::TextSelectableByMouse);
     if (!status.publicAddress.isEmpty()
         && (status.network == VideoCallStatus::Network::Mapped
             || status.network == VideoCallStatus::Network::Unmapped)) {
         auto *agree =
             new QCheckBox(tr("No warning: get a certificate from Let's Encrypt (I accept their Subscriber Agreement)"),
-                          &box);
+                          box);
         agree->setToolTip(tr("Let's Encrypt gives free certificates browsers trust. Their agreement: ")
                           + QLatin1String(kAgreementAddress));
         agree->setChecked(status.agreed);
@@ -189,27 +192,34 @@ void GuestsArea::openVideoCall(int slot)
             if (m_videoCallProvider.agree)
                 m_videoCallProvider.agree(on);
         });
-        box.setCheckBox(agree);
+        box->setCheckBox(agree);
     }
-    QPushButton *copy = box.addButton(tr("Copy link"), QMessageBox::AcceptRole);
-    QPushButton *reveal = show ? nullptr : box.addButton(tr("Show link"), QMessageBox::ActionRole);
-    QPushButton *renew = box.addButton(tr("New link"), QMessageBox::ActionRole);
-    box.addButton(QMessageBox::Close);
-    if (m_videoCallProvider.answer)
-        m_videoCallProvider.answer(&box);
-    else
-        box.exec();
-    QAbstractButton *clicked = box.clickedButton();
-    if (clicked == copy) {
-        QApplication::clipboard()->setText(status.link);
-    } else if (reveal && clicked == reveal) {
-        g_showOnce = true;
-        openVideoCall(slot);
-    } else if (clicked == renew) {
-        if (m_videoCallProvider.renew)
-            m_videoCallProvider.renew(slot);
-        openVideoCall(slot);
+    QPushButton *copy = box->addButton(tr("Copy link"), QMessageBox::AcceptRole);
+    QPushButton *reveal = show ? nullptr : box->addButton(tr("Show link"), QMessageBox::ActionRole);
+    QPushButton *renew = box->addButton(tr("New link"), QMessageBox::ActionRole);
+    box->addButton(QMessageBox::Close);
+    const QString link = status.link;
+    auto answered = [this, box, copy, reveal, renew, link, slot] {
+        QAbstractButton *clicked = box->clickedButton();
+        if (clicked == copy) {
+            QApplication::clipboard()->setText(link);
+        } else if (reveal && clicked == reveal) {
+            g_showOnce = true;
+            openVideoCall(slot);
+        } else if (clicked == renew) {
+            if (m_videoCallProvider.renew)
+                m_videoCallProvider.renew(slot);
+            openVideoCall(slot);
+        }
+    };
+    if (m_videoCallProvider.answer) {
+        m_videoCallProvider.answer(box);
+        answered();
+        delete box;
+        return;
     }
+    connect(box, &QMessageBox::finished, this, answered);
+    box->open();
 }
 
 QMenu *GuestsArea::guestMenu()
