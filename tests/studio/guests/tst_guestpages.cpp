@@ -113,8 +113,8 @@ private:
 void TestGuestPages::initTestCase()
 {
     m_chromium = QStandardPaths::findExecutable(QStringLiteral("chromium"));
-    if (m_chromium.isEmpty())
-        QSKIP("chromium is not installed");
+    if (m_chromium.isEmpty() || QStandardPaths::findExecutable(QStringLiteral("chromedriver")).isEmpty())
+        QSKIP("chromium and chromedriver are not installed");
     qputenv("JORV_PELMO_BIND", "127.0.0.1");
     const QString folder = m_data.filePath(QStringLiteral("pelmo"));
     Pelmo::setFolder(folder);
