@@ -592,7 +592,7 @@ bool ContentArea::presetVideoCall(qint64 sceneId)
         return false;
     }
     QString why;
-    if (!Pelmo::instance().isRunning() && !Pelmo::instance().start(&why)) {
+    if (!Pelmo::start(&why)) {
         tellContent(true, title, tr("The studio could not open its port (%1).").arg(why));
         return false;
     }

@@ -16,6 +16,8 @@
 #include <QSet>
 #include <QUrl>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kGuestSlots = 8;
@@ -24,6 +26,8 @@ constexpr int kMeetingWindowMessageMs = 8000;
 constexpr char kMeetingStreamName[] = "zoom";
 constexpr QChar kBullet(0x2022);
 constexpr char kAgreementAddress[] = "https://letsencrypt.org/repository/";
+constexpr int kNetworkWaitMs = 100;
+constexpr int kNetworkWaits = 80;
 // The video call's link is hidden by default so the dialog can be shown on
 // air or on a shared screen.
 bool g_showOnce = false; // consumed by the next opening
@@ -111,6 +115,44 @@ void GuestsArea::setVideoCallProvider(VideoCallProvider provider)
     m_videoCallProvider = std::move(provider);
 }
 
+GuestsArea::VideoCallProvider GuestsArea::serverProvider()
+{
+    VideoCallProvider provider;
+    provider.status = [](int slot) {
+        if (Pelmo::networkStatus().state == 0) {
+            QApplication::setOverrideCursor(Qt::BusyCursor);
+            for (int i = 0; i < kNetworkWaits && !Pelmo::waitForNetwork(kNetworkWaitMs); ++i)
+                QCoreApplication::processEvents();
+            QApplication::restoreOverrideCursor();
+        }
+        VideoCallStatus status;
+        status.link = Pelmo::link(slot);
+        const Pelmo::NetworkStatus network = Pelmo::networkStatus();
+        static const VideoCallStatus::Network kStates[] = {VideoCallStatus::Network::Checking,
+                                                           VideoCallStatus::Network::Mapped,
+                                                           VideoCallStatus::Network::Unmapped,
+                                                           VideoCallStatus::Network::LocalOnly};
+        status.network = kStates[std::clamp(network.state, 0, 3)];
+        status.publicAddress = network.publicAddress;
+        status.localAddress = network.localAddress;
+        status.message = network.message;
+        status.publicPort = Pelmo::publicPort();
+        status.port = Pelmo::port();
+        const Pelmo::CertificateStatus certificate = Pelmo::certificateStatus();
+        status.agreed = certificate.letsEncryptAgreed;
+        status.trusted = certificate.trusted;
+        status.busy = certificate.busy;
+        status.expiry = certificate.expires;
+        status.certificateAddress = certificate.address;
+        status.certificateMessage = certificate.error;
+        return status;
+    };
+    provider.agree = [](bool agreed) { Pelmo::setLetsEncryptAgreed(agreed); };
+    provider.renew = [](int slot) { Pelmo::renewLink(slot); };
+    provider.connected = [](int slot) { return Pelmo::isConnected(slot); };
+    return provider;
+}
+
 void GuestsArea::openVideoCall(int slot)
 {
     m_videoCallSlot = slot;
@@ -122,24 +164,27 @@ void GuestsArea::openVideoCall(int slot)
     const QString shown = videoCallShownLink(status.link, show);
     const QString details = videoCallDetails(status, show);
 
-    QMessageBox box(status.network == VideoCallStatus::Network::Mapped ? QMessageBox::Information
-                                                                       : QMessageBox::Warning,
-                    tr("Video call"),
-                    tr("Send this link to guest %1. The guest opens it in a browser on a phone or a computer, allows "
-                       "the camera and microphone, and presses Join. The picture and sound come straight to this "
-                       "studio.")
-                        .arg(slot),
-                    QMessageBox::NoButton, m_host.dialogParent());
-    box.setObjectName(QStringLiteral("videoCallBox"));
+    // Shown without blocking the window's event loop: the studio keeps running
+    // while the operator reads the link.
+    auto *box = new QMessageBox(status.network == VideoCallStatus::Network::Mapped ? QMessageBox::Information
+                                                                                   : QMessageBox::Warning,
+                                tr("Video call"),
+                                tr("Send this link to guest %1. The guest opens it in a browser on a phone or a "
+                                   "computer, allows the camera and microphone, and presses Join. The picture and "
+                                   "sound come straight to this studio.")
+                                    .arg(slot),
+                                QMessageBox::NoButton, m_host.dialogParent());
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setObjectName(QStringLiteral("videoCallBox"));
     const QString informative = shown + QStringLiteral("\n\n") + details;
-    box.setInformativeText(informative.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>")));
-    box.setTextInteractionFlags(Qt::TextSelectableByMouse);
+    box->setInformativeText(informative.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>")));
+    box->setTextInteractionFlags(Qt::TextSelectableByMouse);
     if (!status.publicAddress.isEmpty()
         && (status.network == VideoCallStatus::Network::Mapped
             || status.network == VideoCallStatus::Network::Unmapped)) {
         auto *agree =
             new QCheckBox(tr("No warning: get a certificate from Let's Encrypt (I accept their Subscriber Agreement)"),
-                          &box);
+                          box);
         agree->setToolTip(tr("Let's Encrypt gives free certificates browsers trust. Their agreement: ")
                           + QLatin1String(kAgreementAddress));
         agree->setChecked(status.agreed);
@@ -147,27 +192,34 @@ void GuestsArea::openVideoCall(int slot)
             if (m_videoCallProvider.agree)
                 m_videoCallProvider.agree(on);
         });
-        box.setCheckBox(agree);
+        box->setCheckBox(agree);
     }
-    QPushButton *copy = box.addButton(tr("Copy link"), QMessageBox::AcceptRole);
-    QPushButton *reveal = show ? nullptr : box.addButton(tr("Show link"), QMessageBox::ActionRole);
-    QPushButton *renew = box.addButton(tr("New link"), QMessageBox::ActionRole);
-    box.addButton(QMessageBox::Close);
-    if (m_videoCallProvider.answer)
-        m_videoCallProvider.answer(&box);
-    else
-        box.exec();
-    QAbstractButton *clicked = box.clickedButton();
-    if (clicked == copy) {
-        QApplication::clipboard()->setText(status.link);
-    } else if (reveal && clicked == reveal) {
-        g_showOnce = true;
-        openVideoCall(slot);
-    } else if (clicked == renew) {
-        if (m_videoCallProvider.renew)
-            m_videoCallProvider.renew(slot);
-        openVideoCall(slot);
+    QPushButton *copy = box->addButton(tr("Copy link"), QMessageBox::AcceptRole);
+    QPushButton *reveal = show ? nullptr : box->addButton(tr("Show link"), QMessageBox::ActionRole);
+    QPushButton *renew = box->addButton(tr("New link"), QMessageBox::ActionRole);
+    box->addButton(QMessageBox::Close);
+    const QString link = status.link;
+    auto answered = [this, box, copy, reveal, renew, link, slot] {
+        QAbstractButton *clicked = box->clickedButton();
+        if (clicked == copy) {
+            QApplication::clipboard()->setText(link);
+        } else if (reveal && clicked == reveal) {
+            g_showOnce = true;
+            openVideoCall(slot);
+        } else if (clicked == renew) {
+            if (m_videoCallProvider.renew)
+                m_videoCallProvider.renew(slot);
+            openVideoCall(slot);
+        }
+    };
+    if (m_videoCallProvider.answer) {
+        m_videoCallProvider.answer(box);
+        answered();
+        delete box;
+        return;
     }
+    connect(box, &QMessageBox::finished, this, answered);
+    box->open();
 }
 
 QMenu *GuestsArea::guestMenu()
@@ -187,7 +239,7 @@ QMenu *GuestsArea::guestMenu()
         if (!used.contains(slot))
             continue;
         const bool connected =
-            m_videoCallProvider.connected ? m_videoCallProvider.connected(slot) : Pelmo::instance().isConnected(slot);
+            m_videoCallProvider.connected ? m_videoCallProvider.connected(slot) : Pelmo::isConnected(slot);
         connect(menu->addAction(tr("Guest %1 (%2): link").arg(slot).arg(connected ? tr("connected") : tr("waiting"))),
                 &QAction::triggered, this, [this, slot] { openVideoCall(slot); });
     }
@@ -236,7 +288,7 @@ void GuestsArea::addMeetingScene(const Source &layer, const QString &done, int m
 
 void GuestsArea::refreshGuestState()
 {
-    const bool active = Pelmo::instance().anyGuest();
+    const bool active = Pelmo::anyGuest();
     if (active == m_guestActive)
         return;
     m_guestActive = active;

@@ -81,6 +81,9 @@ public:
         std::function<bool(int slot)> connected;
     };
     void setVideoCallProvider(VideoCallProvider provider);
+    // The provider backed by the guest-call server: waits up to 8 s for its
+    // network check (handling events), then its link and status for the slot.
+    static VideoCallProvider serverProvider();
     int videoCallSlot() const { return m_videoCallSlot; }
     // The guest key's menu: add a guest, then one link entry per guest slot in the scenes.
     QMenu *guestMenu();

@@ -422,9 +422,14 @@ void MainWindow::wireEngine()
     Pelmo::instance().setHandlers({[audio](const QString &name) { return audio->openNamedMix(name); },
                                    [audio](int key, float *out, int frames) { audio->readMix(key, out, frames); },
                                    [audio](int key) { audio->closeMix(key); }});
-    m_engine->setProgramHook([](const QImage &picture) { Pelmo::instance().sendReturnPicture(picture); });
-    Pelmo::instance().start(nullptr);
-    connect(qApp, &QCoreApplication::aboutToQuit, this, [] { Pelmo::instance().stop(); });
+    m_engine->setProgramHook([](const QImage &picture) { Pelmo::sendReturnPicture(picture); });
+    // The server starts on demand: a guest source opening, a link asked for, the consent changing.
+    Pelmo::setFolder(QDir(m_database->folder()).filePath(QStringLiteral("pelmo")));
+    CaptureHub::setGuestLink({[](QString *error) { return Pelmo::start(error); },
+                              [](int slot, NetworkInput::Handlers h) -> std::shared_ptr<void> {
+                                  return Pelmo::attach(slot, std::move(h));
+                              }});
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [] { Pelmo::stop(); });
 }
 
 QSplitter *MainWindow::makeSplitter(Qt::Orientation orientation, const QString &name)

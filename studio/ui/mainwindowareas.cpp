@@ -415,6 +415,7 @@ void MainWindow::buildAreas()
     guests.updateAudioActivity = [this] { m_soundDesk->updateAudioActivity(); };
     guests.dialogParent = [this]() -> QWidget * { return m_sourcesWindow; };
     m_guests = new GuestsArea({m_database, this}, std::move(guests), this);
+    m_guests->setVideoCallProvider(GuestsArea::serverProvider());
     NewsroomLinkArea::Host newsroom;
     newsroom.showStatus = [this](const QString &text, int ms) { showStatus(text, ms); };
     newsroom.scenes = [this]() -> const QList<Scene> & { return m_sceneState->scenes(); };

@@ -1,0 +1,266 @@
+#include "studio/guests/httpslistener.h"
+
+#include "studio/guests/certificates.h"
+#include "studio/guests/pelmoserver.h"
+
+#include <QDateTime>
+#include <QFile>
+
+#include <mbedtls/ssl.h>
+
+#include <chrono>
+#include <thread>
+
+namespace pelmo {
+
+namespace {
+
+constexpr int kAcceptPollMs = 250;
+constexpr int kReadChunk = 4096;
+constexpr qsizetype kMaxHeaderBuffer = 70000;
+constexpr uint32_t kReadTimeoutMs = 10000;
+
+using Clock = std::chrono::steady_clock;
+
+struct Connection
+{
+    mbedtls_net_context *net = nullptr;
+    mbedtls_ssl_context *ssl = nullptr;
+    Clock::time_point deadline;
+    CertificateChoice choice;
+    QByteArray hello;
+    bool helloRead = false;
+};
+
+// Reads wait at most 10 s each and never past the connection's one deadline,
+// so a client trickling bytes cannot hold a thread.
+int receive(void *context, unsigned char *buf, size_t len, uint32_t)
+{
+    auto *c = static_cast<Connection *>(context);
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(c->deadline - Clock::now()).count();
+    if (left <= 0)
+        return MBEDTLS_ERR_SSL_TIMEOUT;
+    const uint32_t wait = uint32_t(std::min<qint64>(left, kReadTimeoutMs));
+    const int got = mbedtls_net_recv_timeout(c->net, buf, len, wait);
+    if (got > 0 && !c->helloRead) {
+        // The certificate is picked once the whole ClientHello record is in,
+        // before the library reads it, by the protocol it will agree.
+        c->hello.append(reinterpret_cast<const char *>(buf), got);
+        QByteArray alpn;
+        const bool whole = clientHelloAlpn(c->hello, &alpn);
+        const bool record =
+            c->hello.size() >= 5 && c->hello.size() >= 5 + (qsizetype(uchar(c->hello[3])) << 8 | uchar(c->hello[4]));
+        if (whole || record || c->hello.size() > kMaxHeaderBuffer) {
+            c->helloRead = true;
+            c->hello.clear();
+            if (whole) {
+                const int chosen = chooseCertificate(c->ssl, c->choice, alpn);
+                if (chosen != 0)
+                    return chosen;
+            }
+        }
+    }
+    return got;
+}
+
+int send(void *context, const unsigned char *buf, size_t len)
+{
+    return mbedtls_net_send(static_cast<Connection *>(context)->net, buf, len);
+}
+
+bool wantsMore(int code)
+{
+    return code == MBEDTLS_ERR_SSL_WANT_READ || code == MBEDTLS_ERR_SSL_WANT_WRITE;
+}
+
+QByteArray reason(int status)
+{
+    switch (status) {
+    case 200:
+        return "OK";
+    case 404:
+        return "Not Found";
+    case 400:
+        return "Bad Request";
+    default:
+        return "Service Unavailable";
+    }
+}
+
+QByteArray notFound()
+{
+    return httpResponse(404, "text/plain", "Not found");
+}
+
+} // namespace
+
+QByteArray httpResponse(int status, const QByteArray &contentType, const QByteArray &body)
+{
+    QByteArray out;
+    out.reserve(body.size() + 320);
+    out += "HTTP/1.1 " + QByteArray::number(status) + ' ' + reason(status) + "\r\n";
+    out += "Content-Type: " + contentType + "\r\n";
+    out += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
+    out += "Cache-Control: no-store\r\n";
+    out += "Connection: close\r\n";
+    out += "X-Content-Type-Options: nosniff\r\n";
+    out += "Referrer-Policy: no-referrer\r\n";
+    out += "Permissions-Policy: camera=(self), microphone=(self)\r\n";
+    out += "\r\n";
+    out += body;
+    return out;
+}
+
+QByteArray readPage(const QString &resource)
+{
+    QFile f(resource);
+    if (!f.open(QIODevice::ReadOnly))
+        return QByteArrayLiteral("JORV Pelmo System");
+    return f.readAll();
+}
+
+QByteArray route(Server &server, const QByteArray &method, const QByteArray &path, const QByteArray &body)
+{
+    if (!path.startsWith("/g/"))
+        return notFound();
+    const QList<QByteArray> parts = path.mid(3).split('/');
+    QByteArray token = parts.isEmpty() ? QByteArray() : parts.first();
+    const qsizetype query = token.indexOf('?');
+    if (query >= 0)
+        token.truncate(query);
+    const int slot = server.slotForToken(token);
+    if (slot == 0)
+        return httpResponse(404, "text/html; charset=utf-8", readPage(QStringLiteral(":/pelmo/expired.html")));
+    if (method == "GET" && parts.size() == 1)
+        return httpResponse(200, "text/html; charset=utf-8", readPage(QStringLiteral(":/pelmo/guest.html")));
+    if (method == "POST" && parts.size() >= 2 && parts.at(1) == "offer") {
+        QString error;
+        const std::string answer = server.accept(slot, body.toStdString(), &error);
+        if (!answer.empty())
+            return httpResponse(200, "application/sdp", QByteArray::fromStdString(answer));
+        return httpResponse(503, "text/plain; charset=utf-8", error.toUtf8());
+    }
+    return notFound();
+}
+
+bool takeRequestBytes(RequestRead *read, const QByteArray &bytes)
+{
+    read->buffer.append(bytes);
+    if (read->headerEnd < 0) {
+        const qsizetype end = read->buffer.indexOf("\r\n\r\n");
+        if (end < 0)
+            return read->buffer.size() > kMaxHeaderBuffer;
+        read->headerEnd = end;
+        for (const QByteArray &raw : read->buffer.left(end).split('\n')) {
+            const QByteArray line = raw.trimmed();
+            if (line.toLower().startsWith("content-length:")) {
+                bool ok = false;
+                const qint64 n = line.mid(line.indexOf(':') + 1).trimmed().toLongLong(&ok);
+                read->bodyLength = ok ? n : 0;
+            }
+        }
+        if (read->bodyLength < 0 || read->bodyLength > kMaxBody) {
+            read->bodyTooLarge = true;
+            return true;
+        }
+    }
+    return read->buffer.size() >= read->headerEnd + 4 + read->bodyLength || read->buffer.size() > kMaxHeaderBuffer;
+}
+
+QByteArray respond(Server &server, const RequestRead &read)
+{
+    // A declared body over the limit is refused whole, never routed with
+    // whatever part of it had arrived.
+    if (read.headerEnd <= 0 || read.bodyTooLarge)
+        return httpResponse(400, "text/plain", "Bad request");
+    const qsizetype lineEnd = read.buffer.indexOf("\r\n");
+    const QList<QByteArray> words = read.buffer.left(lineEnd).split(' ');
+    const QByteArray method = words.value(0);
+    const QByteArray path = words.value(1);
+    const QByteArray body = read.buffer.mid(read.headerEnd + 4, read.bodyLength);
+    return route(server, method, path, body);
+}
+
+void serveConnection(Server &server, mbedtls_net_context *socket)
+{
+    mbedtls_ssl_context ssl;
+    mbedtls_ssl_init(&ssl);
+    Connection c;
+    c.net = socket;
+    c.ssl = &ssl;
+    c.deadline = Clock::now() + std::chrono::milliseconds(kConnectionDeadlineMs);
+    if (mbedtls_ssl_setup(&ssl, &server.tlsConfig) != 0) {
+        mbedtls_ssl_free(&ssl);
+        return;
+    }
+    {
+        std::lock_guard g(server.certificateLock);
+        if (server.trustedCertificate && QDateTime::currentSecsSinceEpoch() < server.certificate.expires)
+            c.choice.trusted = server.trustedCertificate;
+        c.choice.challenge = server.challengeCertificate;
+    }
+    mbedtls_ssl_set_bio(&ssl, &c, send, nullptr, receive);
+    int rc = 0;
+    while ((rc = mbedtls_ssl_handshake(&ssl)) != 0) {
+        if (!wantsMore(rc)) {
+            mbedtls_ssl_free(&ssl);
+            return;
+        }
+    }
+    const char *alpn = mbedtls_ssl_get_alpn_protocol(&ssl);
+    if (alpn && qstrcmp(alpn, "acme-tls/1") == 0) {
+        mbedtls_ssl_close_notify(&ssl);
+        mbedtls_ssl_free(&ssl);
+        return;
+    }
+    RequestRead read;
+    unsigned char chunk[kReadChunk];
+    for (;;) {
+        rc = mbedtls_ssl_read(&ssl, chunk, sizeof(chunk));
+        if (wantsMore(rc))
+            continue;
+        if (rc <= 0)
+            break;
+        if (takeRequestBytes(&read, QByteArray(reinterpret_cast<const char *>(chunk), rc)))
+            break;
+    }
+    const QByteArray response = respond(server, read);
+    qsizetype sent = 0;
+    while (sent < response.size()) {
+        rc = mbedtls_ssl_write(&ssl, reinterpret_cast<const unsigned char *>(response.constData()) + sent,
+                               size_t(response.size() - sent));
+        if (wantsMore(rc))
+            continue;
+        if (rc <= 0)
+            break;
+        sent += rc;
+    }
+    mbedtls_ssl_close_notify(&ssl);
+    mbedtls_ssl_free(&ssl);
+}
+
+void Server::acceptLoop()
+{
+    while (!stopping) {
+        if (mbedtls_net_poll(&listener, MBEDTLS_NET_POLL_READ, kAcceptPollMs) <= 0)
+            continue;
+        mbedtls_net_context client;
+        mbedtls_net_init(&client);
+        if (mbedtls_net_accept(&listener, &client, nullptr, 0, nullptr) != 0)
+            continue;
+        if (activeConnections >= kMaxConnections) {
+            mbedtls_net_free(&client); // shut down and closed, no TLS data sent
+            continue;
+        }
+        mbedtls_net_set_block(&client);
+        ++activeConnections;
+        std::thread([this, client]() mutable {
+            serveConnection(*this, &client);
+            mbedtls_net_free(&client);
+            --activeConnections;
+        }).detach();
+    }
+    mbedtls_net_free(&listener);
+}
+
+} // namespace pelmo

@@ -1,0 +1,453 @@
+#include "studio/guests/pelmoserver.h"
+
+#include "platform/secretstore.h"
+#include "studio/guests/certificates.h"
+#include "studio/guests/networkcheck.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QLoggingCategory>
+#include <QRandomGenerator>
+#include <QSaveFile>
+
+#include <mbedtls/error.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+
+Q_LOGGING_CATEGORY(lcPelmo, "jorv.guests")
+
+namespace pelmo {
+
+namespace {
+
+constexpr int kDefaultPort = 8443;
+constexpr int kDefaultPublicPort = 443;
+constexpr int kMinTokenLength = 8;
+constexpr int kTokenLength = 10;
+constexpr char kTokenAlphabet[] = "abcdefghijkmnpqrstuvwxyz23456789";
+constexpr char kPersonalization[] = "JORV Pelmo System server";
+constexpr int kListenBacklog = 10;
+constexpr int kStopPollMs = 20;
+constexpr int kStopPolls = 100;
+
+int clampedInt(const QJsonValue &value, int fallback, int low, int high)
+{
+    if (!value.isDouble())
+        return fallback;
+    const double v = value.toDouble();
+    if (v < low)
+        return low;
+    if (v > high)
+        return high;
+    return int(v);
+}
+
+} // namespace
+
+void Guest::forEachReceiver(const std::function<void(const NetworkInput::Handlers &)> &fn)
+{
+    std::list<std::shared_ptr<Receiver>> copy;
+    {
+        std::lock_guard g(lock);
+        copy = receivers;
+    }
+    bool sawClosed = false;
+    for (const std::shared_ptr<Receiver> &r : copy) {
+        std::lock_guard rl(r->lock);
+        if (r->closed)
+            sawClosed = true;
+        else
+            fn(r->handlers);
+    }
+    if (!sawClosed)
+        return;
+    std::lock_guard g(lock);
+    receivers.remove_if([](const std::shared_ptr<Receiver> &r) {
+        std::lock_guard rl(r->lock);
+        return r->closed;
+    });
+}
+
+void Guest::tellConnection(bool isConnected)
+{
+    forEachReceiver([isConnected](const NetworkInput::Handlers &h) {
+        if (h.onConnection)
+            h.onConnection(isConnected);
+    });
+}
+
+Server::Server()
+{
+    mbedtls_entropy_init(&entropy);
+    mbedtls_ctr_drbg_init(&drbg);
+    mbedtls_ssl_config_init(&tlsConfig);
+    mbedtls_x509_crt_init(&studioCertificate);
+    mbedtls_pk_init(&studioKey);
+    mbedtls_net_init(&listener);
+    const int seeded =
+        mbedtls_ctr_drbg_seed(&drbg, mbedtls_entropy_func, &entropy,
+                              reinterpret_cast<const unsigned char *>(kPersonalization), sizeof(kPersonalization) - 1);
+    if (seeded != 0)
+        qCWarning(lcPelmo) << "random generator:" << Pelmo::tlsErrorText(seeded);
+}
+
+Server::~Server()
+{
+    stop();
+    mbedtls_ssl_config_free(&tlsConfig);
+    mbedtls_x509_crt_free(&studioCertificate);
+    mbedtls_pk_free(&studioKey);
+    mbedtls_ctr_drbg_free(&drbg);
+    mbedtls_entropy_free(&entropy);
+}
+
+int Server::randomBytes(unsigned char *out, size_t length)
+{
+    std::lock_guard g(randomLock);
+    return mbedtls_ctr_drbg_random(&drbg, out, length);
+}
+
+int Server::randomCallback(void *server, unsigned char *out, size_t length)
+{
+    return static_cast<Server *>(server)->randomBytes(out, length);
+}
+
+void Server::loadSettings()
+{
+    if (!Pelmo::folder().isEmpty())
+        QDir().mkpath(Pelmo::folder());
+    QJsonObject o;
+    QFile f(settingsPath());
+    if (f.open(QIODevice::ReadOnly))
+        o = QJsonDocument::fromJson(f.readAll()).object();
+    port = clampedInt(o.value(QLatin1String("port")), kDefaultPort, 1024, 65535);
+    publicPort = clampedInt(o.value(QLatin1String("publicPort")), kDefaultPublicPort, 1, 65535);
+    {
+        std::lock_guard g(certificateLock);
+        certificate.letsEncryptAgreed = o.value(QLatin1String("letsEncryptAgreed")).toBool(false);
+    }
+    bool replaced = false;
+    for (int n = 1; n <= Pelmo::kSlots; ++n) {
+        Guest &g = guest(n);
+        std::lock_guard l(g.lock);
+        const QString stored = o.value(QString::number(n)).toString();
+        bool failed = false;
+        QString token = platform::SecretStore::unprotectText(stored, &failed);
+        // A protected value that no longer opens is not used as a token:
+        // its Base64 text would put "/" and "+" into the link's path.
+        if (failed)
+            token.clear();
+        if (token.size() < kMinTokenLength) {
+            token = makeToken();
+            replaced = true;
+        }
+        g.token = token;
+    }
+    if (replaced)
+        saveSettings();
+}
+
+void Server::saveSettings()
+{
+    QJsonObject o;
+    o.insert(QLatin1String("port"), port);
+    o.insert(QLatin1String("publicPort"), publicPort);
+    {
+        std::lock_guard g(certificateLock);
+        o.insert(QLatin1String("letsEncryptAgreed"), certificate.letsEncryptAgreed);
+    }
+    for (int n = 1; n <= Pelmo::kSlots; ++n) {
+        QString token;
+        {
+            Guest &g = guest(n);
+            std::lock_guard l(g.lock);
+            token = g.token;
+        }
+        o.insert(QString::number(n), platform::SecretStore::protectText(token));
+    }
+    writePrivateFile(settingsPath(), QJsonDocument(o).toJson(QJsonDocument::Indented));
+}
+
+void Server::newToken(int slot)
+{
+    Guest &g = guest(slot);
+    std::shared_ptr<Call> taken;
+    {
+        std::lock_guard l(g.lock);
+        g.token = makeToken();
+        taken = std::move(g.connection);
+    }
+    if (taken)
+        taken->close();
+    if (g.connected.exchange(false))
+        g.tellConnection(false);
+    saveSettings();
+}
+
+QString Server::linkFor(int slot)
+{
+    Guest &g = guest(slot);
+    std::lock_guard l(g.lock);
+    const Pelmo::NetworkStatus status = networkStatus();
+    if (status.publicAddress.isEmpty())
+        return QStringLiteral("https://%1:%2/g/%3").arg(localAddress()).arg(port).arg(g.token);
+    QString host = status.publicAddress;
+    if (host.contains(QLatin1Char(':')))
+        host = QLatin1Char('[') + host + QLatin1Char(']');
+    if (publicPort == 443)
+        return QStringLiteral("https://%1/g/%2").arg(host, g.token);
+    return QStringLiteral("https://%1:%2/g/%3").arg(host).arg(publicPort).arg(g.token);
+}
+
+void Server::setNetworkStatus(const Pelmo::NetworkStatus &status)
+{
+    {
+        std::lock_guard g(networkLock);
+        network = status;
+    }
+    networkChanged.notify_all();
+}
+
+Pelmo::NetworkStatus Server::networkStatus()
+{
+    std::lock_guard g(networkLock);
+    return network;
+}
+
+bool Server::waitForNetwork(int milliseconds)
+{
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point now = Clock::now();
+    Clock::time_point deadline = now;
+    if (milliseconds > 0) {
+        const auto room = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::time_point::max() - now);
+        deadline =
+            room.count() <= milliseconds ? Clock::time_point::max() : now + std::chrono::milliseconds(milliseconds);
+    }
+    std::unique_lock l(networkLock);
+    networkChanged.wait_until(l, deadline, [this] { return network.state != 0; });
+    return network.state != 0;
+}
+
+Pelmo::CertificateStatus Server::certificateStatus()
+{
+    std::lock_guard g(certificateLock);
+    return certificate;
+}
+
+void Server::setLetsEncryptAgreed(bool agreed)
+{
+    start(nullptr);
+    {
+        std::lock_guard g(certificateLock);
+        certificate.letsEncryptAgreed = agreed;
+        if (!agreed)
+            certificate.error.clear();
+        certificateRecheck = true;
+    }
+    certificateWake.notify_all();
+    saveSettings();
+}
+
+int Server::slotForToken(const QByteArray &token)
+{
+    // Compared in constant time and over every slot, so the time of an
+    // answer tells nothing about how much of a token was right.
+    int found = 0;
+    for (int n = 1; n <= Pelmo::kSlots; ++n) {
+        QByteArray mine;
+        {
+            Guest &g = guest(n);
+            std::lock_guard l(g.lock);
+            mine = g.token.toUtf8();
+        }
+        unsigned char diff = mine.size() == token.size() ? 0 : 1;
+        const qsizetype common = std::min(mine.size(), token.size());
+        for (qsizetype i = 0; i < common; ++i)
+            diff |= static_cast<unsigned char>(mine[i] ^ token[i]);
+        const bool match = !mine.isEmpty() && diff == 0;
+        if (match && found == 0)
+            found = n;
+    }
+    return found;
+}
+
+std::string Server::accept(int slot, const std::string &offer, QString *error)
+{
+    Pelmo::OfferHandler handler;
+    {
+        std::lock_guard g(m_offerLock);
+        handler = m_offerHandler;
+    }
+    if (!handler) {
+        *error = QStringLiteral("no answer");
+        return {};
+    }
+    return handler(slot, offer, error);
+}
+
+void Server::setOfferHandler(Pelmo::OfferHandler handler)
+{
+    std::lock_guard g(m_offerLock);
+    m_offerHandler = std::move(handler);
+}
+
+void Server::replaceCall(int slot, std::shared_ptr<Call> call)
+{
+    Guest &g = guest(slot);
+    std::shared_ptr<Call> old;
+    {
+        std::lock_guard l(g.lock);
+        old = std::exchange(g.connection, std::move(call));
+    }
+    if (old)
+        old->close();
+    if (g.connected.exchange(false))
+        g.tellConnection(false);
+}
+
+void Server::callStateChanged(int slot, const std::weak_ptr<Call> &call, bool isConnected)
+{
+    Guest &g = guest(slot);
+    {
+        std::lock_guard l(g.lock);
+        const std::shared_ptr<Call> current = call.lock();
+        if (!current || current != g.connection)
+            return; // a replaced call's report
+    }
+    if (g.connected.exchange(isConnected) != isConnected)
+        g.tellConnection(isConnected);
+    if (isConnected)
+        keyframeWanted = true;
+}
+
+void Server::setConnected(int slot, bool isConnected)
+{
+    Guest &g = guest(slot);
+    if (g.connected.exchange(isConnected) != isConnected)
+        g.tellConnection(isConnected);
+}
+
+bool Server::isRunning()
+{
+    std::lock_guard g(controlLock);
+    return running;
+}
+
+bool Server::start(QString *error)
+{
+    std::lock_guard control(controlLock);
+    if (running)
+        return true;
+    loadSettings();
+    if (!ensureCertificate(error))
+        return false;
+    const QByteArray bind = Pelmo::bindAddress();
+    mbedtls_net_init(&listener);
+    const int bound =
+        mbedtls_net_bind(&listener, bind.constData(), QByteArray::number(port).constData(), MBEDTLS_NET_PROTO_TCP);
+    if (bound != 0) {
+        if (error)
+            *error = QStringLiteral("port %1: %2").arg(port).arg(Pelmo::tlsErrorText(bound));
+        mbedtls_net_free(&listener);
+        return false;
+    }
+    mbedtls_net_set_nonblock(&listener);
+    stopping = false;
+    running = true;
+    serving = true;
+    acceptThread = std::thread([this] { acceptLoop(); });
+    if (bind == "0.0.0.0") {
+        networkThread = std::thread([this] { checkNetwork(); });
+    } else {
+        Pelmo::NetworkStatus status;
+        status.state = 3;
+        status.localAddress = QString::fromUtf8(bind);
+        status.message = QStringLiteral("test");
+        setNetworkStatus(status);
+    }
+    certificateThread = std::thread([this] { keepCertificate(); });
+    return true;
+}
+
+void Server::stop()
+{
+    {
+        std::lock_guard control(controlLock);
+        if (!running) {
+            dropCalls(); // nothing to do unless a call was reported without a start
+            return;
+        }
+        running = false;
+    }
+    serving = false;
+    stopping = true;
+    {
+        std::lock_guard g(certificateLock);
+        certificateRecheck = true;
+    }
+    certificateWake.notify_all();
+    {
+        std::lock_guard g(pictureLock);
+        picture = QImage();
+        pictureFresh = false;
+    }
+    pictureReady.notify_all();
+    for (std::thread *t : {&acceptThread, &networkThread, &certificateThread})
+        if (t->joinable())
+            t->join();
+    if (portMapped.exchange(false))
+        deletePortMapping(publicPort);
+    for (int i = 0; i < kStopPolls && activeConnections > 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(kStopPollMs));
+    dropCalls();
+}
+
+void Server::dropCalls()
+{
+    for (int n = 1; n <= Pelmo::kSlots; ++n) {
+        Guest &g = guest(n);
+        std::shared_ptr<Call> taken;
+        {
+            std::lock_guard l(g.lock);
+            taken = std::move(g.connection);
+        }
+        if (taken)
+            taken->close();
+        if (g.connected.exchange(false))
+            g.tellConnection(false);
+    }
+}
+
+Server &server()
+{
+    // Left allocated at exit: connection threads still serving after stop's
+    // wait are detached and may end later, so the object must outlive them.
+    static Server *instance = [] {
+        auto *s = new Server;
+        std::atexit([] { server().stop(); });
+        return s;
+    }();
+    return *instance;
+}
+
+QString settingsPath()
+{
+    return QDir(Pelmo::folder()).filePath(QStringLiteral("links.json"));
+}
+
+QString makeToken()
+{
+    QString token;
+    token.reserve(kTokenLength);
+    for (int i = 0; i < kTokenLength; ++i)
+        token.append(QLatin1Char(kTokenAlphabet[QRandomGenerator::system()->generate() >> 27]));
+    return token;
+}
+
+} // namespace pelmo

@@ -1,0 +1,155 @@
+#pragma once
+
+// The guest-call server's own object, private to studio/guests (the studio
+// uses Pelmo's static members). Lock order: controlLock before
+// certificateLock, a slot's lock or randomLock; a slot's lock before
+// networkLock, before a receiver's lock. Every other lock is taken alone.
+#include "studio/guests/pelmo.h"
+
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+
+#include <mbedtls/ctr_drbg.h>
+#include <mbedtls/entropy.h>
+#include <mbedtls/net_sockets.h>
+#include <mbedtls/pk.h>
+#include <mbedtls/ssl.h>
+#include <mbedtls/x509_crt.h>
+
+#include <array>
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace pelmo {
+
+struct CertKey;
+
+struct Receiver
+{
+    std::mutex lock;
+    bool closed = false;
+    NetworkInput::Handlers handlers;
+};
+
+// A guest call as the media side keeps it; closed when the slot drops it.
+class Call
+{
+public:
+    virtual ~Call() = default;
+    virtual void close() = 0;
+};
+
+struct Guest
+{
+    std::mutex lock;
+    QString token;
+    std::shared_ptr<Call> connection;
+    std::list<std::shared_ptr<Receiver>> receivers;
+    std::atomic<bool> connected{false};
+
+    void forEachReceiver(const std::function<void(const NetworkInput::Handlers &)> &fn);
+    void tellConnection(bool connected);
+};
+
+class Server
+{
+public:
+    Server();
+    ~Server();
+    Server(const Server &) = delete;
+    Server &operator=(const Server &) = delete;
+
+    bool start(QString *error);
+    void stop();
+    bool isRunning();
+    void loadSettings();
+    void saveSettings();
+    void newToken(int slot);
+    QString linkFor(int slot);
+    void setNetworkStatus(const Pelmo::NetworkStatus &status);
+    Pelmo::NetworkStatus networkStatus();
+    bool waitForNetwork(int milliseconds);
+    Pelmo::CertificateStatus certificateStatus();
+    void setLetsEncryptAgreed(bool agreed);
+    int randomBytes(unsigned char *out, size_t length);
+    static int randomCallback(void *server, unsigned char *out, size_t length);
+    // Slot 1..8 whose token is exactly these bytes, 0 for none; every slot is looked at.
+    int slotForToken(const QByteArray &token);
+    std::string accept(int slot, const std::string &offer, QString *error);
+    void setOfferHandler(Pelmo::OfferHandler handler);
+    // The media side puts its new call in the slot (dropping the old one) and reports its states.
+    void replaceCall(int slot, std::shared_ptr<Call> call);
+    void callStateChanged(int slot, const std::weak_ptr<Call> &call, bool connected);
+    void setConnected(int slot, bool connected);
+    Guest &guest(int slot) { return guests[size_t(slot - 1)]; }
+
+    // Certificates (certificates.cpp).
+    bool ensureCertificate(QString *error);
+    bool loadPublicCertificate(const QByteArray &chain, const QByteArray &key, bool save);
+    void installChallenge(const QByteArray &certificate, const QByteArray &key);
+    void clearChallenge();
+    void keepCertificate();
+
+    // The listener (httpslistener.cpp).
+    void acceptLoop();
+
+    // The network check (networkcheck.cpp).
+    void checkNetwork();
+
+    std::mutex pictureLock;
+    std::condition_variable pictureReady;
+    QImage picture;
+    bool pictureFresh = false;
+    std::function<int(const QString &name)> openMixHandler;
+    std::function<void(int key, float *out, int frames)> readMixHandler;
+    std::function<void(int key)> closeMixHandler;
+    std::atomic<bool> keyframeWanted{true};
+    std::mutex controlLock;
+    std::mutex randomLock;
+    bool running = false;
+    std::atomic<bool> stopping{false};
+    std::atomic<bool> serving{false}; // running, for the engine thread's hand-over without controlLock
+    std::atomic<int> activeConnections{0};
+    int port = 8443;
+    mbedtls_entropy_context entropy;
+    mbedtls_ctr_drbg_context drbg;
+    mbedtls_ssl_config tlsConfig;
+    mbedtls_x509_crt studioCertificate;
+    mbedtls_pk_context studioKey;
+    mbedtls_net_context listener;
+    std::array<Guest, Pelmo::kSlots> guests;
+    std::thread acceptThread;
+    std::thread networkThread;
+    std::mutex networkLock;
+    std::condition_variable networkChanged;
+    Pelmo::NetworkStatus network;
+    std::atomic<bool> portMapped{false};
+    int publicPort = 443;
+    std::thread certificateThread;
+    std::mutex certificateLock;
+    std::condition_variable certificateWake;
+    bool certificateRecheck = false;
+    Pelmo::CertificateStatus certificate;
+    std::shared_ptr<CertKey> trustedCertificate;
+    std::shared_ptr<CertKey> challengeCertificate;
+
+private:
+    void dropCalls();
+
+    std::mutex m_offerLock;
+    Pelmo::OfferHandler m_offerHandler;
+};
+
+// The one server of the process.
+Server &server();
+QString settingsPath();
+// Ten characters of "abcdefghijkmnpqrstuvwxyz23456789" from the system's secure generator.
+QString makeToken();
+
+} // namespace pelmo

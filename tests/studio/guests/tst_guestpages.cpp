@@ -1,0 +1,173 @@
+#include "studio/guests/pelmoserver.h"
+#include "tests/studio/guests/guestpeers.h"
+#include "tests/support/tempdatadir.h"
+
+#include <QEventLoop>
+#include <QJsonArray>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <atomic>
+
+using namespace guestpeers;
+
+// The guest page in headless Chromium with a fake camera and microphone: it
+// picks its language, joins by itself with "#join", posts its offer and
+// shows the studio's refusal after its own words.
+class TestGuestPages : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void joinsAndShowsTheRefusal_data();
+    void joinsAndShowsTheRefusal();
+
+private:
+    // Headless Chromium through chromedriver, with the guest's fake devices,
+    // the studio's own certificate accepted and the browser's language set.
+    struct Browser
+    {
+        QProcess driver;
+        QTemporaryDir profile;
+        QNetworkAccessManager network;
+        quint16 port = 0;
+        QString session;
+
+        QJsonObject call(const QByteArray &verb, const QString &path, const QJsonObject &body = {})
+        {
+            QNetworkRequest request(QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(port).arg(path)));
+            request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+            QNetworkReply *reply =
+                network.sendCustomRequest(request, verb,
+                                          verb == "GET" || verb == "DELETE" ? QByteArray()
+                                                                            : QJsonDocument(body).toJson());
+            QEventLoop loop;
+            QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+            QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+            loop.exec();
+            const QJsonObject answer = QJsonDocument::fromJson(reply->readAll()).object();
+            reply->deleteLater();
+            return answer;
+        }
+        bool start(const QString &chromium, const QString &language)
+        {
+            port = freePort();
+            driver.start(QStandardPaths::findExecutable(QStringLiteral("chromedriver")),
+                         {QStringLiteral("--port=%1").arg(port)});
+            if (!driver.waitForStarted(5000)
+                || !QTest::qWaitFor(
+                    [this] { return call("GET", "/status").value("value").toObject().value("ready").toBool(); }, 20000))
+                return false;
+            const QStringList args{QStringLiteral("--headless=new"),
+                                   QStringLiteral("--no-sandbox"),
+                                   QStringLiteral("--disable-gpu"),
+                                   QStringLiteral("--disable-dev-shm-usage"),
+                                   QStringLiteral("--no-first-run"),
+                                   QStringLiteral("--ignore-certificate-errors"),
+                                   QStringLiteral("--use-fake-device-for-media-stream"),
+                                   QStringLiteral("--use-fake-ui-for-media-stream"),
+                                   QStringLiteral("--lang=") + language,
+                                   QStringLiteral("--user-data-dir=") + profile.path()};
+            const QJsonObject options{{"binary", chromium},
+                                      {"args", QJsonArray::fromStringList(args)},
+                                      {"prefs", QJsonObject{{"intl.accept_languages", language}}}};
+            session =
+                call("POST", "/session",
+                     {{"capabilities", QJsonObject{{"alwaysMatch", QJsonObject{{"goog:chromeOptions", options}}}}}})
+                    .value("value")
+                    .toObject()
+                    .value("sessionId")
+                    .toString();
+            return !session.isEmpty();
+        }
+        void open(const QString &address) { call("POST", "/session/" + session + "/url", {{"url", address}}); }
+        QString script(const QString &body)
+        {
+            return call("POST", "/session/" + session + "/execute/sync", {{"script", body}, {"args", QJsonArray()}})
+                .value("value")
+                .toString();
+        }
+        ~Browser()
+        {
+            if (!session.isEmpty())
+                call("DELETE", "/session/" + session);
+            driver.terminate();
+            if (!driver.waitForFinished(5000))
+                driver.kill();
+        }
+    };
+
+    testsupport::TempDataDir m_data;
+    quint16 m_port = 0;
+    QString m_chromium;
+    std::atomic<int> m_offers{0};
+};
+
+void TestGuestPages::initTestCase()
+{
+    m_chromium = QStandardPaths::findExecutable(QStringLiteral("chromium"));
+    if (m_chromium.isEmpty() || QStandardPaths::findExecutable(QStringLiteral("chromedriver")).isEmpty())
+        QSKIP("chromium and chromedriver are not installed");
+    qputenv("JORV_PELMO_BIND", "127.0.0.1");
+    const QString folder = m_data.filePath(QStringLiteral("pelmo"));
+    Pelmo::setFolder(folder);
+    m_port = freePort();
+    writeLinks(folder, QJsonObject{{QStringLiteral("port"), int(m_port)}});
+    QString error;
+    QVERIFY2(Pelmo::start(&error), qPrintable(error));
+    Pelmo::setOfferHandler([this](int, const std::string &offer, QString *why) -> std::string {
+        if (offer.find("m=video") != std::string::npos && offer.find("H264") != std::string::npos)
+            ++m_offers;
+        *why = QStringLiteral("no answer");
+        return {};
+    });
+}
+
+void TestGuestPages::cleanupTestCase()
+{
+    Pelmo::setOfferHandler({});
+    Pelmo::stop();
+}
+
+void TestGuestPages::joinsAndShowsTheRefusal_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QByteArray>("lang");
+    QTest::addColumn<QString>("note");
+    QTest::newRow("ru-RU") << "ru-RU" << QByteArray("ru") << QStringLiteral("Студия не ответила: no answer");
+    QTest::newRow("de") << "de" << QByteArray("en") << QStringLiteral("The studio did not answer: no answer");
+}
+
+void TestGuestPages::joinsAndShowsTheRefusal()
+{
+    QFETCH(QString, language);
+    QFETCH(QByteArray, lang);
+    QFETCH(QString, note);
+    Browser browser;
+    QVERIFY2(browser.start(m_chromium, language), "the browser did not start");
+    const int before = m_offers;
+    const QString token = pelmo::server().guest(1).token;
+    browser.open(QStringLiteral("https://127.0.0.1:%1/g/%2#join").arg(m_port).arg(token));
+    QCOMPARE(browser.script(QStringLiteral("return document.documentElement.lang;")), QString::fromLatin1(lang));
+    // Joined without a click once the devices opened; the refusal follows the page's own words.
+    QTRY_COMPARE_WITH_TIMEOUT(browser.script(QStringLiteral("return document.getElementById('note').textContent;")),
+                              note, 30000);
+    QCOMPARE(browser.script(QStringLiteral("return document.getElementById('note').className;")),
+             QStringLiteral("problem"));
+    QCOMPARE(browser.script(QStringLiteral("return document.getElementById('join').style.display;")),
+             QStringLiteral("none"));
+    QVERIFY(m_offers > before); // an H.264 offer, posted by the page itself
+    // It tries again 3 s later.
+    const int first = m_offers;
+    QTRY_VERIFY_WITH_TIMEOUT(m_offers > first, 20000);
+}
+
+QTEST_GUILESS_MAIN(TestGuestPages)
+#include "tst_guestpages.moc"

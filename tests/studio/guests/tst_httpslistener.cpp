@@ -1,0 +1,331 @@
+#include "studio/guests/httpslistener.h"
+
+#include "studio/guests/acmeclient.h"
+#include "studio/guests/certificates.h"
+#include "studio/guests/pelmoserver.h"
+#include "tests/studio/guests/guestpeers.h"
+#include "tests/support/tempdatadir.h"
+
+#include <QDateTime>
+#include <QTcpSocket>
+#include <QTest>
+
+#include <memory>
+#include <vector>
+
+using namespace guestpeers;
+
+class TestHttpsListener : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void routes_data();
+    void routes();
+    void responseHeaderLines();
+    void offerReachesTheMediaSide();
+    void headerWithoutEndIsRefused();
+    void oversizedBodyIsRefusedUnrouted_data();
+    void oversizedBodyIsRefusedUnrouted();
+    void renewedLinkGetsTheExpiredPage();
+    void seventeenthConnectionIsClosed();
+    void tricklingClientIsCutOff();
+    void acmeProtocolNeedsAChallenge();
+    void trustedCertificateWhileValid();
+    void certificateChoiceFromTheHello_data();
+    void certificateChoiceFromTheHello();
+
+private:
+    QByteArray ask(const QByteArray &request) { return tlsExchange(m_port, request, m_fingerprint).reply; }
+    QByteArray token(int slot) { return pelmo::server().guest(slot).token.toUtf8(); }
+
+    testsupport::TempDataDir m_data;
+    quint16 m_port = 0;
+    QByteArray m_fingerprint;
+};
+
+void TestHttpsListener::initTestCase()
+{
+    qputenv("JORV_PELMO_BIND", "127.0.0.1");
+    const QString folder = m_data.filePath(QStringLiteral("pelmo"));
+    Pelmo::setFolder(folder);
+    m_port = freePort();
+    writeLinks(folder, QJsonObject{{QStringLiteral("port"), int(m_port)}});
+    QString error;
+    QVERIFY2(Pelmo::start(&error), qPrintable(error));
+    m_fingerprint = fingerprintOf(QDir(folder).filePath(QStringLiteral("studio-certificate.pem")));
+    QVERIFY(!m_fingerprint.isEmpty());
+}
+
+void TestHttpsListener::cleanupTestCase()
+{
+    Pelmo::stop();
+}
+
+void TestHttpsListener::routes_data()
+{
+    QTest::addColumn<QByteArray>("requestLine");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("type");
+    QTest::addColumn<QByteArray>("bodyHas");
+    const QByteArray guestType = "text/html; charset=utf-8";
+    QTest::newRow("guest page") << QByteArray("GET /g/%t HTTP/1.1") << 200 << guestType
+                                << QByteArray("Join the broadcast");
+    QTest::newRow("query dropped") << QByteArray("GET /g/%t?x=1 HTTP/1.1") << 200 << guestType
+                                   << QByteArray("Join the broadcast");
+    QTest::newRow("trailing slash") << QByteArray("GET /g/%t/ HTTP/1.1") << 404 << QByteArray("text/plain")
+                                    << QByteArray("Not found");
+    QTest::newRow("lower-case get") << QByteArray("get /g/%t HTTP/1.1") << 404 << QByteArray("text/plain")
+                                    << QByteArray("Not found");
+    QTest::newRow("put") << QByteArray("PUT /g/%t HTTP/1.1") << 404 << QByteArray("text/plain")
+                         << QByteArray("Not found");
+    QTest::newRow("offer with query") << QByteArray("POST /g/%t/offer?x=1 HTTP/1.1") << 404 << QByteArray("text/plain")
+                                      << QByteArray("Not found");
+    QTest::newRow("unknown token") << QByteArray("GET /g/abcdefghij HTTP/1.1") << 404 << guestType
+                                   << QByteArray("This link no longer works.");
+    QTest::newRow("unknown token offer") << QByteArray("POST /g/abcdefghij/offer HTTP/1.1") << 404 << guestType
+                                         << QByteArray("Эта ссылка больше не действует.");
+    QTest::newRow("empty token") << QByteArray("GET /g/ HTTP/1.1") << 404 << guestType
+                                 << QByteArray("This link no longer works.");
+    QTest::newRow("outside /g/") << QByteArray("GET / HTTP/1.1") << 404 << QByteArray("text/plain")
+                                 << QByteArray("Not found");
+    QTest::newRow("one word") << QByteArray("GET") << 404 << QByteArray("text/plain") << QByteArray("Not found");
+    QTest::newRow("offer, nothing answers") << QByteArray("POST /g/%t/offer HTTP/1.1") << 503
+                                            << QByteArray("text/plain; charset=utf-8") << QByteArray("no answer");
+}
+
+void TestHttpsListener::routes()
+{
+    QFETCH(QByteArray, requestLine);
+    QFETCH(int, status);
+    QFETCH(QByteArray, type);
+    QFETCH(QByteArray, bodyHas);
+    requestLine.replace("%t", token(1));
+    const QByteArray reply = ask(requestLine + "\r\nHost: studio\r\nContent-Length: 0\r\n\r\n");
+    QCOMPARE(statusOf(reply), status);
+    QVERIFY2(reply.contains(QByteArray("\r\nContent-Type: " + type + "\r\n")), reply.left(200).constData());
+    QVERIFY(bodyOf(reply).contains(bodyHas));
+}
+
+void TestHttpsListener::responseHeaderLines()
+{
+    const QByteArray reply = ask("GET /nothing HTTP/1.1\r\n\r\n");
+    QCOMPARE(reply,
+             QByteArray("HTTP/1.1 404 Not Found\r\n"
+                        "Content-Type: text/plain\r\n"
+                        "Content-Length: 9\r\n"
+                        "Cache-Control: no-store\r\n"
+                        "Connection: close\r\n"
+                        "X-Content-Type-Options: nosniff\r\n"
+                        "Referrer-Policy: no-referrer\r\n"
+                        "Permissions-Policy: camera=(self), microphone=(self)\r\n"
+                        "\r\n"
+                        "Not found"));
+    const QByteArray page = pelmo::readPage(QStringLiteral(":/pelmo/guest.html"));
+    QVERIFY(page.contains("<meta name=\"robots\" content=\"noindex\">"));
+    QVERIFY(page.contains("Подключиться к эфиру"));
+    QCOMPARE(pelmo::readPage(QStringLiteral(":/pelmo/missing.html")), QByteArray("JORV Pelmo System"));
+}
+
+void TestHttpsListener::offerReachesTheMediaSide()
+{
+    int seenSlot = 0;
+    std::string seenOffer;
+    Pelmo::setOfferHandler([&](int slot, const std::string &offer, QString *error) -> std::string {
+        seenSlot = slot;
+        seenOffer = offer;
+        if (offer.empty()) {
+            *error = QStringLiteral("empty offer");
+            return {};
+        }
+        return "v=0\r\nanswer\r\n";
+    });
+    const QByteArray offer = "v=0\r\no=- 1 1 IN IP4 0.0.0.0\r\n";
+    QByteArray reply = ask("POST /g/" + token(3)
+                           + "/offer HTTP/1.1\r\nContent-Type: application/sdp\r\n"
+                             "content-LENGTH: "
+                           + QByteArray::number(offer.size()) + "\r\n\r\n" + offer);
+    QCOMPARE(statusOf(reply), 200);
+    QVERIFY(reply.contains("\r\nContent-Type: application/sdp\r\n"));
+    QCOMPARE(bodyOf(reply), QByteArray("v=0\r\nanswer\r\n"));
+    QCOMPARE(seenSlot, 3);
+    QCOMPARE(QByteArray::fromStdString(seenOffer), offer);
+    reply = ask("POST /g/" + token(3) + "/offer HTTP/1.1\r\n\r\n");
+    QCOMPARE(statusOf(reply), 503);
+    QCOMPARE(bodyOf(reply), QByteArray("empty offer"));
+    Pelmo::setOfferHandler({});
+}
+
+void TestHttpsListener::headerWithoutEndIsRefused()
+{
+    const QByteArray reply = ask("GET /g/" + token(1) + " HTTP/1.1\r\nX-Long: " + QByteArray(70100, 'a'));
+    QCOMPARE(statusOf(reply), 400);
+    QCOMPARE(bodyOf(reply), QByteArray("Bad request"));
+}
+
+void TestHttpsListener::oversizedBodyIsRefusedUnrouted_data()
+{
+    QTest::addColumn<QByteArray>("length");
+    QTest::newRow("70 000") << QByteArray("70000");
+    QTest::newRow("65 537") << QByteArray("65537");
+    QTest::newRow("negative") << QByteArray("-5");
+}
+
+void TestHttpsListener::oversizedBodyIsRefusedUnrouted()
+{
+    QFETCH(QByteArray, length);
+    bool routed = false;
+    Pelmo::setOfferHandler([&](int, const std::string &, QString *) -> std::string {
+        routed = true;
+        return "v=0\r\n";
+    });
+    const QByteArray reply =
+        ask("POST /g/" + token(1) + "/offer HTTP/1.1\r\nContent-Length: " + length + "\r\n\r\nv=0\r\npart");
+    QCOMPARE(statusOf(reply), 400);
+    QVERIFY(!routed);
+    Pelmo::setOfferHandler({});
+}
+
+void TestHttpsListener::renewedLinkGetsTheExpiredPage()
+{
+    const QByteArray old = token(7);
+    QCOMPARE(statusOf(ask("GET /g/" + old + " HTTP/1.1\r\n\r\n")), 200);
+    Pelmo::renewLink(7);
+    const QByteArray reply = ask("GET /g/" + old + " HTTP/1.1\r\n\r\n");
+    QCOMPARE(statusOf(reply), 404);
+    QVERIFY(bodyOf(reply).contains("Այս հղումն այլևս չի գործում։"));
+    QCOMPARE(statusOf(ask("GET /g/" + token(7) + " HTTP/1.1\r\n\r\n")), 200);
+}
+
+void TestHttpsListener::seventeenthConnectionIsClosed()
+{
+    std::vector<std::unique_ptr<QTcpSocket>> held;
+    for (int i = 0; i < pelmo::kMaxConnections; ++i) {
+        held.push_back(std::make_unique<QTcpSocket>());
+        held.back()->connectToHost(QHostAddress::LocalHost, m_port);
+        QVERIFY(held.back()->waitForConnected(3000));
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(pelmo::server().activeConnections.load(), pelmo::kMaxConnections, 5000);
+    QTcpSocket extra;
+    extra.connectToHost(QHostAddress::LocalHost, m_port);
+    QVERIFY(extra.waitForConnected(3000));
+    extra.write("\x16\x03\x01\x00\x05hello");
+    QVERIFY(extra.state() == QAbstractSocket::UnconnectedState || extra.waitForDisconnected(5000));
+    QCOMPARE(extra.readAll(), QByteArray());
+    held.clear();
+    QTRY_COMPARE_WITH_TIMEOUT(pelmo::server().activeConnections.load(), 0, 5000);
+    QCOMPARE(statusOf(ask("GET /g/" + token(1) + " HTTP/1.1\r\n\r\n")), 200);
+}
+
+void TestHttpsListener::tricklingClientIsCutOff()
+{
+    // A byte every second keeps each read within its own wait; the one
+    // deadline from the accept still ends the connection.
+    QTcpSocket slow;
+    slow.connectToHost(QHostAddress::LocalHost, m_port);
+    QVERIFY(slow.waitForConnected(3000));
+    const QByteArray hello("\x16\x03\x01\x40\x00", 5); // a record header announcing 16 KiB
+    int sent = 0;
+    for (; sent < 40 && slow.state() == QAbstractSocket::ConnectedState; ++sent) {
+        slow.write(sent < hello.size() ? hello.mid(sent, 1) : QByteArray(1, 'x'));
+        slow.flush();
+        slow.waitForDisconnected(1000);
+    }
+    QCOMPARE(slow.state(), QAbstractSocket::UnconnectedState);
+    QVERIFY2(sent < 40, "the connection was still open after 40 s");
+    QVERIFY(sent >= 10); // not before the per-read wait would have ended it
+}
+
+void TestHttpsListener::acmeProtocolNeedsAChallenge()
+{
+    const QList<QByteArray> acme{QByteArrayLiteral("acme-tls/1")};
+    TlsExchange refused = tlsExchange(m_port, {}, {}, acme, 5000);
+    QVERIFY(!refused.encrypted);
+
+    QByteArray certificate;
+    QByteArray key;
+    pelmo::AcmeClient random(pelmo::AcmeOptions{});
+    QVERIFY(
+        pelmo::makeChallengeCertificate(QByteArray("\x7f\x00\x00\x01", 4), "token.thumb", &random, &certificate, &key));
+    pelmo::server().installChallenge(certificate, key);
+    TlsExchange proof = tlsExchange(m_port, "GET /g/" + token(1) + " HTTP/1.1\r\n\r\n", {}, acme, 5000);
+    QVERIFY(proof.encrypted);
+    QCOMPARE(proof.negotiated, QByteArray("acme-tls/1"));
+    QCOMPARE(proof.peer.subjectInfo(QSslCertificate::CommonName), QStringList{QStringLiteral("ACME challenge")});
+    QCOMPARE(proof.reply, QByteArray()); // closed right after the handshake
+
+    // Browsers offering both still get the studio certificate and the page.
+    TlsExchange browser = tlsExchange(m_port, "GET /g/" + token(1) + " HTTP/1.1\r\n\r\n", m_fingerprint,
+                                      {QByteArrayLiteral("acme-tls/1"), QByteArrayLiteral("http/1.1")});
+    QVERIFY(browser.encrypted);
+    QCOMPARE(browser.negotiated, QByteArray("http/1.1"));
+    QCOMPARE(statusOf(browser.reply), 200);
+    pelmo::server().clearChallenge();
+    QVERIFY(!tlsExchange(m_port, {}, {}, acme, 5000).encrypted);
+}
+
+void TestHttpsListener::trustedCertificateWhileValid()
+{
+    mbedtls_pk_context key;
+    mbedtls_pk_init(&key);
+    pelmo::AcmeClient random(pelmo::AcmeOptions{});
+    QVERIFY(pelmo::makeEcKey(&key, pelmo::AcmeClient::random, &random));
+    const QByteArray chain = pelmo::selfSignedPem(&key, "CN=trusted studio", pelmo::altNames({"\x7f\0\0\1", 4}), {},
+                                                  pelmo::AcmeClient::random, &random, 2048, nullptr);
+    const QByteArray keyPem = pelmo::keyPem(&key);
+    mbedtls_pk_free(&key);
+    QVERIFY(pelmo::server().loadPublicCertificate(chain, keyPem, false));
+    QCOMPARE(Pelmo::certificateStatus().address, QStringLiteral("127.0.0.1"));
+    TlsExchange trusted = tlsExchange(m_port, "GET / HTTP/1.1\r\n\r\n", {});
+    QVERIFY(trusted.encrypted);
+    QCOMPARE(trusted.peer.subjectInfo(QSslCertificate::CommonName), QStringList{QStringLiteral("trusted studio")});
+    QCOMPARE(statusOf(trusted.reply), 404);
+    {
+        std::lock_guard g(pelmo::server().certificateLock);
+        pelmo::server().certificate.expires = QDateTime::currentSecsSinceEpoch() - 1;
+    }
+    TlsExchange past = tlsExchange(m_port, "GET / HTTP/1.1\r\n\r\n", m_fingerprint);
+    QVERIFY(past.encrypted);
+    QCOMPARE(past.peer.subjectInfo(QSslCertificate::CommonName), QStringList{QStringLiteral("JORV Pelmo System")});
+}
+
+void TestHttpsListener::certificateChoiceFromTheHello_data()
+{
+    QTest::addColumn<QByteArrayList>("offered");
+    QTest::addColumn<QByteArray>("agreed");
+    QTest::newRow("none") << QByteArrayList{} << QByteArray();
+    QTest::newRow("http only") << QByteArrayList{"http/1.1"} << QByteArray("http/1.1");
+    QTest::newRow("acme only") << QByteArrayList{"acme-tls/1"} << QByteArray("acme-tls/1");
+    QTest::newRow("acme first, http too") << QByteArrayList{"acme-tls/1", "http/1.1"} << QByteArray("http/1.1");
+    QTest::newRow("h2 only") << QByteArrayList{"h2"} << QByteArray();
+}
+
+void TestHttpsListener::certificateChoiceFromTheHello()
+{
+    QFETCH(QByteArrayList, offered);
+    QFETCH(QByteArray, agreed);
+    QByteArray names;
+    for (const QByteArray &p : offered)
+        names += char(p.size()) + p;
+    QByteArray extensions;
+    if (!offered.isEmpty()) {
+        QByteArray alpn = QByteArray(1, char(names.size() >> 8)) + char(names.size() & 0xff) + names;
+        extensions = QByteArray("\x00\x10", 2) + char(alpn.size() >> 8) + char(alpn.size() & 0xff) + alpn;
+    }
+    QByteArray body = QByteArray("\x03\x03", 2) + QByteArray(32, 'r') + QByteArray(1, '\0')
+        + QByteArray("\x00\x02\xc0\x2b\x01\x00", 6) + char(extensions.size() >> 8) + char(extensions.size() & 0xff)
+        + extensions;
+    const QByteArray handshake =
+        QByteArray(1, '\x01') + QByteArray(1, '\0') + char(body.size() >> 8) + char(body.size() & 0xff) + body;
+    const QByteArray record =
+        QByteArray("\x16\x03\x01", 3) + char(handshake.size() >> 8) + char(handshake.size() & 0xff) + handshake;
+    QByteArray protocol = "unset";
+    QVERIFY(pelmo::clientHelloAlpn(record, &protocol));
+    QCOMPARE(protocol, agreed);
+    QVERIFY(!pelmo::clientHelloAlpn(record.left(record.size() - 1), &protocol));
+}
+
+QTEST_GUILESS_MAIN(TestHttpsListener)
+#include "tst_httpslistener.moc"
