@@ -153,7 +153,7 @@ bool parseRtcp(const uint8_t *data, size_t size, RtcpPackets *out)
         } else if (type == kPsFb && count == kFmtFir && end >= 20) {
             for (size_t q = 12; q + 8 <= end; q += 8)
                 out->keyframeRequests.push_back({read32(p + 4), read32(p + q), true});
-        } else if (type == kPsFb && count == kFmtAfb && end >= 24 && p[12] == 'R' && p[13] == 'E' && p[14] == 'M'
+        } else if (type == kPsFb && count == kFmtAfb && end >= 20 && p[12] == 'R' && p[13] == 'E' && p[14] == 'M'
                    && p[15] == 'B') {
             Remb r;
             r.senderSsrc = read32(p + 4);
