@@ -5,6 +5,7 @@
 #include <mbedtls/sha256.h>
 #include <mbedtls/x509_crt.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace rtc {
@@ -210,11 +211,74 @@ void DtlsTransport::receive(const uint8_t *data, size_t size)
 {
     if (!m_started || m_state == State::Failed || m_state == State::Closed)
         return;
+    if (m_role == Role::Server && !m_helloWhole) {
+        std::vector<uint8_t> whole;
+        if (!gatherClientHello(data, size, &whole))
+            return;
+        m_helloWhole = true;
+        feed(whole.data(), whole.size());
+        return;
+    }
+    feed(data, size);
+}
+
+void DtlsTransport::feed(const uint8_t *data, size_t size)
+{
     m_in = data;
     m_inSize = size;
     step();
     m_in = nullptr;
     m_inSize = 0;
+}
+
+// Browsers with post-quantum key shares send a ClientHello larger than one
+// datagram, in fragments, which Mbed TLS 2.28 does not put together. They
+// are joined here into one record, as if sent whole; the handshake hash
+// covers the message in that form anyway.
+bool DtlsTransport::gatherClientHello(const uint8_t *data, size_t size, std::vector<uint8_t> *whole)
+{
+    constexpr size_t kRecordHeader = 13;
+    constexpr size_t kHandshakeHeader = 12;
+    constexpr size_t kMaxHello = 16384 - kHandshakeHeader;
+    auto read24 = [](const uint8_t *p) { return size_t(p[0]) << 16 | size_t(p[1]) << 8 | p[2]; };
+    size_t pos = 0;
+    while (pos + kRecordHeader <= size) {
+        const uint8_t *r = data + pos;
+        const size_t length = size_t(r[11]) << 8 | r[12];
+        if (pos + kRecordHeader + length > size)
+            return false;
+        pos += kRecordHeader + length;
+        const uint8_t *h = r + kRecordHeader;
+        if (r[0] != 22 || r[3] != 0 || r[4] != 0 || length < kHandshakeHeader || h[0] != 1)
+            continue; // only epoch-0 ClientHello fragments are of interest
+        const size_t total = read24(h + 1);
+        const size_t offset = read24(h + 6);
+        const size_t part = read24(h + 9);
+        if (total > kMaxHello || offset + part > total || kHandshakeHeader + part > length)
+            continue;
+        if (m_hello.size() != total) {
+            m_hello.assign(total, 0);
+            m_helloHave.assign(total, false);
+        }
+        std::memcpy(m_hello.data() + offset, h + kHandshakeHeader, part);
+        std::fill(m_helloHave.begin() + long(offset), m_helloHave.begin() + long(offset + part), true);
+        std::memcpy(m_helloRecord, r, sizeof m_helloRecord);
+        std::memcpy(m_helloHeader, h, sizeof m_helloHeader);
+        if (std::find(m_helloHave.begin(), m_helloHave.end(), false) != m_helloHave.end())
+            continue;
+        whole->assign(m_helloRecord, m_helloRecord + kRecordHeader);
+        const size_t recordLength = kHandshakeHeader + total;
+        (*whole)[11] = uint8_t(recordLength >> 8);
+        (*whole)[12] = uint8_t(recordLength);
+        whole->insert(whole->end(), m_helloHeader, m_helloHeader + 6);
+        const uint8_t sizes[6] = {0, 0, 0, uint8_t(total >> 16), uint8_t(total >> 8), uint8_t(total)};
+        whole->insert(whole->end(), sizes, sizes + 6);
+        whole->insert(whole->end(), m_hello.begin(), m_hello.end());
+        m_hello.clear();
+        m_helloHave.clear();
+        return true;
+    }
+    return false;
 }
 
 void DtlsTransport::tick()

@@ -93,6 +93,8 @@ private:
     static int exportCallback(void *self, const unsigned char *ms, const unsigned char *kb, size_t maclen,
                               size_t keylen, size_t ivlen, const unsigned char clientRandom[32],
                               const unsigned char serverRandom[32], mbedtls_tls_prf_types prf);
+    void feed(const uint8_t *data, size_t size);
+    bool gatherClientHello(const uint8_t *data, size_t size, std::vector<uint8_t> *whole);
     void step();
     void fail(const QString &why);
 
@@ -106,6 +108,12 @@ private:
     std::vector<uint8_t> m_material; // exported keying material, 60 bytes
     bool m_fingerprintChecked = false;
     bool m_started = false;
+    // A server's first ClientHello, joined from its fragments.
+    bool m_helloWhole = false;
+    std::vector<uint8_t> m_hello;
+    std::vector<bool> m_helloHave;
+    uint8_t m_helloRecord[13] = {};
+    uint8_t m_helloHeader[12] = {};
     const uint8_t *m_in = nullptr;
     size_t m_inSize = 0;
 

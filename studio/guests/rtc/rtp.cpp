@@ -326,6 +326,10 @@ void H264Depacketizer::push(const RtpView &packet)
     }
     m_haveSequence = true;
     m_nextSequence = uint16_t(packet.sequence + 1);
+    // Padding-only packets (bandwidth probes) keep the numbering going and
+    // carry nothing of a unit.
+    if (packet.payloadSize == 0)
+        return;
 
     if (m_building && packet.timestamp != m_unit.timestamp)
         finish(); // a sender that sets no marker: the new time ends the unit
@@ -334,9 +338,7 @@ void H264Depacketizer::push(const RtpView &packet)
 
     const uint8_t *p = packet.payload;
     const size_t n = packet.payloadSize;
-    if (n == 0) {
-        m_damaged = true;
-    } else {
+    {
         const int type = p[0] & 0x1f;
         if (type >= 1 && type <= 23) {
             if (m_inFragment)

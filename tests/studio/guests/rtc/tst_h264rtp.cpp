@@ -298,6 +298,30 @@ private slots:
         QVERIFY(!rx.depacketizer.takeLoss());
     }
 
+    void paddingPacketsKeepNumbering()
+    {
+        // A browser probes bandwidth with padding-only packets in the same
+        // numbering; they are neither loss nor part of a unit.
+        rtc::RtpSender sender(9, 96);
+        Packets all = packetize(sender, annexB({slice(300, 0x65)}), 0);
+        std::vector<uint8_t> padding;
+        rtc::writeRtpHeader(padding, false, 96, sender.nextSequence(), 0, 9);
+        padding[0] |= 0x20;
+        padding.insert(padding.end(), {0, 0, 0, 4});
+        all.push_back(padding);
+        rtc::RtpSender after(9, 96);
+        std::vector<uint8_t> next;
+        rtc::writeRtpHeader(next, true, 96, uint16_t(sender.nextSequence() + 1), 3000, 9);
+        const auto s = slice(200, 0x41);
+        next.insert(next.end(), s.begin(), s.end());
+        all.push_back(next);
+        Receiver rx;
+        for (const auto &p : all)
+            rx.push(p);
+        QCOMPARE(int(rx.units.size()), 2);
+        QVERIFY(!rx.depacketizer.takeLoss());
+    }
+
     void unitEndsAtNewTimestampWithoutMarker()
     {
         Receiver rx;

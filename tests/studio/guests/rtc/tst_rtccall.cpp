@@ -55,7 +55,8 @@ struct Guest
     rtc::H264Depacketizer depacketizer{[this](rtc::AccessUnit &&u) { units.push_back(std::move(u)); }};
     std::vector<std::vector<uint8_t>> audio;
     std::vector<uint16_t> videoSequences;
-    bool dropMedia = false; // as if the network lost what comes in
+    bool splitHello = false; // send the ClientHello in two fragments, as large ones are
+    bool dropMedia = false;  // as if the network lost what comes in
     std::vector<uint16_t> dropped;
     uint32_t videoSsrcSeen = 0;
     uint32_t audioSsrcSeen = 0;
@@ -123,6 +124,32 @@ struct Guest
         w.addIntegrity(password);
         w.addFingerprint();
         sendRaw(w.bytes().data(), w.bytes().size());
+    }
+
+    // A ClientHello record (epoch 0, handshake type 1) goes out as two
+    // records in two datagrams, the second half first.
+    void sendDtls(const uint8_t *d, size_t n)
+    {
+        if (!splitHello || n < 13 + 12 + 2 || d[0] != 22 || d[13] != 1) {
+            sendRaw(d, n);
+            return;
+        }
+        const size_t body = n - 25;
+        const size_t half = body / 2;
+        auto fragment = [&](size_t offset, size_t length, uint8_t seq) {
+            std::vector<uint8_t> r(d, d + 13);
+            r[10] = seq;
+            r[11] = uint8_t((12 + length) >> 8);
+            r[12] = uint8_t(12 + length);
+            r.insert(r.end(), d + 13, d + 13 + 6);
+            const uint8_t sizes[6] = {uint8_t(offset >> 16), uint8_t(offset >> 8), uint8_t(offset),
+                                      uint8_t(length >> 16), uint8_t(length >> 8), uint8_t(length)};
+            r.insert(r.end(), sizes, sizes + 6);
+            r.insert(r.end(), d + 25 + offset, d + 25 + offset + length);
+            sendRaw(r.data(), r.size());
+        };
+        fragment(half, body - half, 1);
+        fragment(0, half, 0);
     }
 
     void sendRtp(std::vector<uint8_t> packet)
@@ -231,7 +258,7 @@ struct Guest
             return false;
         dtls = std::make_unique<rtc::DtlsTransport>(rtc::DtlsTransport::Role::Client, certificate,
                                                     fingerprint.empty() ? serverFingerprint : fingerprint,
-                                                    [this](const uint8_t *d, size_t n) { sendRaw(d, n); });
+                                                    [this](const uint8_t *d, size_t n) { sendDtls(d, n); });
         if (!dtls->start(nullptr))
             return false;
         pumpUntil([this] { return dtls->state() != rtc::DtlsTransport::State::Handshaking; }, 5000);
@@ -329,9 +356,18 @@ private slots:
         QVERIFY(QString::fromStdString(m_host.fingerprint()).startsWith("sha-256 "));
     }
 
+    void loopbackCall_data()
+    {
+        QTest::addColumn<bool>("splitHello");
+        QTest::newRow("ClientHello in one record") << false;
+        QTest::newRow("ClientHello in fragments") << true;
+    }
+
     void loopbackCall()
     {
+        QFETCH(bool, splitHello);
         Guest guest("gst1");
+        guest.splitHello = splitHello;
         Seen seen;
         std::shared_ptr<RtcCall> call = m_host.createCall();
         QVERIFY(call);
