@@ -8,7 +8,9 @@
 #include "studio/guests/rtc/srtpsession.h"
 #include "studio/guests/rtc/stun.h"
 
+#include <algorithm>
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <mutex>
@@ -58,13 +60,14 @@ struct Outgoing
     uint32_t timestampBase = 0;
     uint32_t clock = 0;
     bool canSend = false;
+    int64_t lastSendNs = 0;                                 // when the last packet went out, for the reports' RTP time
     std::array<std::vector<uint8_t>, kNackHistory> history; // plain RTP by sequence % size
 };
 
 struct Incoming
 {
     int payloadType = -1;
-    uint32_t ssrc = 0; // learnt from the first packet (or the offer)
+    std::atomic<uint32_t> ssrc{0}; // from the offer, else the first packet; read by requests on other threads
     rtc::ReceiveStats stats;
 };
 
@@ -150,6 +153,7 @@ struct RtcCall::Private
 
     bool sendRtpLocked(Outgoing &out, std::vector<uint8_t> &&packet)
     {
+        out.lastSendNs = steadyNs();
         const uint16_t seq = uint16_t(packet[2] << 8 | packet[3]);
         out.history[seq % kNackHistory] = packet;
         if (!srtp.protectRtp(packet))
@@ -236,9 +240,13 @@ std::string RtcCall::accept(const std::string &offer, QString *why)
     d->remoteFingerprint = description.fingerprintOf(first);
 
     auto sendsTo = [](const std::string &dir) { return dir == "sendrecv" || dir == "recvonly"; };
+    {
+        std::lock_guard<std::mutex> g(d->stateLock);
+        d->videoIn.payloadType = choice.videoPayloadType;
+        d->audioIn.payloadType = choice.audioPayloadType;
+    }
     if (choice.videoSection >= 0) {
         const rtc::SdpMedia &m = description.media[size_t(choice.videoSection)];
-        d->videoIn.payloadType = choice.videoPayloadType;
         if (!m.ssrcs.empty())
             d->videoIn.ssrc = m.ssrcs.front();
         std::lock_guard<std::mutex> g(d->sendLock);
@@ -247,7 +255,6 @@ std::string RtcCall::accept(const std::string &offer, QString *why)
     }
     if (choice.audioSection >= 0) {
         const rtc::SdpMedia &m = description.media[size_t(choice.audioSection)];
-        d->audioIn.payloadType = choice.audioPayloadType;
         if (!m.ssrcs.empty())
             d->audioIn.ssrc = m.ssrcs.front();
         std::lock_guard<std::mutex> g(d->sendLock);
@@ -620,9 +627,9 @@ void RtcCall::Private::report()
             rtc::SenderReport sr;
             sr.ssrc = out.ssrc;
             sr.ntpTime = ntp;
-            // The time of the last packet stands for now: sending is paced
-            // by frames, so it is at most a frame behind.
-            sr.rtpTimestamp = out.sender->lastTimestamp();
+            // The stream's clock carried on from its last packet to now.
+            const int64_t since = std::clamp<int64_t>(steadyNs() - out.lastSendNs, 0, 3600 * kSecond);
+            sr.rtpTimestamp = out.sender->lastTimestamp() + uint32_t(since * int64_t(out.clock) / kSecond);
             sr.packets = out.sender->packetsSent();
             sr.octets = out.sender->octetsSent();
             sr.reports = std::move(blocks);

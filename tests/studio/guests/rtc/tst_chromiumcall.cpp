@@ -18,6 +18,7 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <cmath>
 #include <mutex>
 
 namespace {
@@ -138,6 +139,45 @@ window.state = 'starting';
   window.state = 'answered';
 })().catch(e => { window.state = 'error: ' + e; });
 </script></body></html>)";
+
+// Opus packets of a 440 Hz tone, 20 ms each, from FFmpeg's libopus.
+std::vector<std::vector<uint8_t>> opusTone(int packets)
+{
+    std::vector<std::vector<uint8_t>> out;
+    const AVCodec *codec = avcodec_find_encoder_by_name("libopus");
+    if (!codec)
+        return out;
+    av::Codec ctx(avcodec_alloc_context3(codec));
+    ctx->sample_rate = 48000;
+    ctx->sample_fmt = AV_SAMPLE_FMT_FLT;
+    av_channel_layout_default(&ctx->ch_layout, 2);
+    ctx->bit_rate = 96000;
+    ctx->time_base = {1, 48000};
+    if (avcodec_open2(ctx.get(), codec, nullptr) < 0)
+        return out;
+    av::Frame frame(av_frame_alloc());
+    frame->format = AV_SAMPLE_FMT_FLT;
+    frame->sample_rate = 48000;
+    frame->nb_samples = 960;
+    av_channel_layout_default(&frame->ch_layout, 2);
+    av_frame_get_buffer(frame.get(), 0);
+    av::Packet packet(av_packet_alloc());
+    for (int i = 0; i < packets + 4; ++i) {
+        av_frame_make_writable(frame.get());
+        auto *samples = reinterpret_cast<float *>(frame->data[0]);
+        for (int k = 0; k < 960; ++k)
+            samples[2 * k] = samples[2 * k + 1] = float(0.3 * std::sin(2 * M_PI * 440.0 * (i * 960 + k) / 48000.0));
+        frame->pts = int64_t(i) * 960;
+        if (avcodec_send_frame(ctx.get(), frame.get()) < 0)
+            break;
+        while (avcodec_receive_packet(ctx.get(), packet.get()) == 0) {
+            out.emplace_back(packet->data, packet->data + packet->size);
+            av_packet_unref(packet.get());
+        }
+    }
+    out.resize(std::min<size_t>(out.size(), size_t(packets)));
+    return out;
+}
 
 // A one-request-per-connection HTTP server on the test's thread.
 class PageServer : public QObject
@@ -278,10 +318,14 @@ private slots:
         QCOMPARE(width, 640);
         QCOMPARE(height, 360);
 
-        // The studio's return picture plays in the page.
+        // The studio's return picture and sound play in the page.
         const auto picture = h264fixture::encode(480, 270, 90, 30);
+        const auto sound = opusTone(150);
+        QCOMPARE(int(sound.size()), 150);
         for (size_t i = 0; i < picture.size(); ++i) {
             QVERIFY(call->sendVideo(picture[i].data(), picture[i].size(), double(i) / 30.0));
+            for (size_t k = i * 5 / 3; k < (i + 1) * 5 / 3; ++k)
+                QVERIFY(call->sendAudio(sound[k].data(), sound[k].size(), double(k) * 0.02));
             QTest::qWait(33);
         }
         const auto shown = [&] {
@@ -292,11 +336,15 @@ private slots:
         };
         QVERIFY2(QTest::qWaitFor([&] { return shown() == "480x270"; }, 5000), qPrintable(shown()));
         // Chromium's own count of the decoded return pictures.
-        browser.script(QStringLiteral("window.pc.getStats().then(r => r.forEach(s => { if (s.type === 'inbound-rtp' && "
-                                      "s.kind === 'video') window.framesDecoded = s.framesDecoded; }))"));
+        browser.script(
+            QStringLiteral("window.pc.getStats().then(r => r.forEach(s => { if (s.type !== 'inbound-rtp') return;"
+                           " if (s.kind === 'video') window.framesDecoded = s.framesDecoded;"
+                           " else window.audioReceived = s.packetsReceived; }))"));
         QTest::qWait(300);
         const int decoded = browser.script(QStringLiteral("return window.framesDecoded || 0")).toInt();
         QVERIFY2(decoded >= 60, qPrintable(QString::number(decoded)));
+        const int heard = browser.script(QStringLiteral("return window.audioReceived || 0")).toInt();
+        QVERIFY2(heard >= 140, qPrintable(QString::number(heard)));
         QCOMPARE(call->stats().unprotectFailures, uint64_t(0));
         // The end of the call reaches the browser as the DTLS close.
         call->close();

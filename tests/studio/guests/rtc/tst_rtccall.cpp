@@ -627,6 +627,37 @@ private slots:
         QCOMPARE(why, reason);
     }
 
+    void candidates()
+    {
+        // A wildcard binding names the machine's own addresses, never the
+        // wildcard; given addresses replace them.
+        RtcHost host;
+        QString why;
+        QVERIFY2(host.start(QStringLiteral("0.0.0.0"), 0, &why), qPrintable(why));
+        Guest guest("gst5");
+        auto call = host.createCall();
+        const std::string answer = call->accept(guest.offer(), &why);
+        rtc::SessionDescription d;
+        QVERIFY(rtc::parseDescription(answer, &d, nullptr));
+        QVERIFY(answer.find("a=candidate:1 1 UDP 2130706431 ") != std::string::npos);
+        QVERIFY(answer.find(" 0.0.0.0 " + std::to_string(host.port())) == std::string::npos);
+        host.stop();
+
+        RtcHost named;
+        named.setCandidateAddresses({"127.0.0.1", "203.0.113.9"});
+        QVERIFY(named.start(QStringLiteral("0.0.0.0"), 0, &why));
+        auto second = named.createCall();
+        const std::string listed = second->accept(guest.offer(), &why);
+        const std::string port = std::to_string(named.port());
+        QVERIFY(listed.find("a=candidate:1 1 UDP 2130706431 127.0.0.1 " + port + " typ host\r\n") != std::string::npos);
+        QVERIFY(listed.find("a=candidate:2 1 UDP 2130706431 203.0.113.9 " + port + " typ host\r\n")
+                != std::string::npos);
+        // The wildcard socket serves the loopback guest.
+        QVERIFY(guest.takeAnswer(listed));
+        QVERIFY(guest.connect());
+        QVERIFY(guest.pumpUntil([&] { return second->state() == RtcCall::State::Connected; }));
+    }
+
     void stoppedHostMakesNoCalls()
     {
         RtcHost host;
