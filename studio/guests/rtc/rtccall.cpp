@@ -511,7 +511,7 @@ void RtcCall::Private::handleRtp(const uint8_t *data, size_t size)
     const int64_t now = steadyNs();
     // Only the negotiated codec of each section: other payload types
     // (retransmission, redundancy, other codecs) are dropped here.
-    if (rtp.payloadType == videoIn.payloadType && videoIn.payloadType >= 0) {
+    if (videoIn.payloadType >= 0 && rtc::passesPayloadFilter(buffer.data(), buffer.size(), videoIn.payloadType)) {
         if (!videoIn.ssrc)
             videoIn.ssrc = rtp.ssrc;
         if (rtp.ssrc != videoIn.ssrc)
@@ -536,7 +536,8 @@ void RtcCall::Private::handleRtp(const uint8_t *data, size_t size)
             }
             sendRtcp(std::move(packet));
         }
-    } else if (rtp.payloadType == audioIn.payloadType && audioIn.payloadType >= 0) {
+    } else if (audioIn.payloadType >= 0
+               && rtc::passesPayloadFilter(buffer.data(), buffer.size(), audioIn.payloadType)) {
         if (!audioIn.ssrc)
             audioIn.ssrc = rtp.ssrc;
         if (rtp.ssrc != audioIn.ssrc || rtp.payloadSize == 0)

@@ -95,6 +95,13 @@ bool looksLikeRtcp(const uint8_t *data, size_t size)
     return size >= 8 && data[0] >= 128 && data[0] <= 191 && data[1] >= 192 && data[1] <= 223;
 }
 
+bool passesPayloadFilter(const uint8_t *data, size_t size, int payloadType)
+{
+    if (size < 12 || (data[1] >= 192 && data[1] <= 223))
+        return true;
+    return (data[1] & 0x7f) == payloadType;
+}
+
 bool parseRtp(const uint8_t *data, size_t size, RtpView *out)
 {
     if (size < 12 || (data[0] >> 6) != 2)

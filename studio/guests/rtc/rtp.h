@@ -23,6 +23,11 @@ struct RtpView
 // First byte 128-191 (RFC 7983) and second byte outside 192-223.
 bool looksLikeRtp(const uint8_t *data, size_t size);
 bool looksLikeRtcp(const uint8_t *data, size_t size);
+// Whether an incoming packet of a media section reaches its depacketizer:
+// RTCP (second byte 192-223) and anything shorter than an RTP header pass,
+// RTP passes only with the section's payload type, so retransmission,
+// redundancy and other codecs sent in the section are dropped.
+bool passesPayloadFilter(const uint8_t *data, size_t size, int payloadType);
 // Header, CSRCs, extension and padding taken off; false when malformed.
 bool parseRtp(const uint8_t *data, size_t size, RtpView *out);
 void writeRtpHeader(std::vector<uint8_t> &out, bool marker, int payloadType, uint16_t sequence, uint32_t timestamp,

@@ -391,6 +391,33 @@ private slots:
         QCOMPARE(sender.octetsSent(), 10u);
     }
 
+    void payloadFilter_data()
+    {
+        QTest::addColumn<QByteArray>("packet");
+        QTest::addColumn<int>("payloadType");
+        QTest::addColumn<bool>("passes");
+        const QByteArray rest = QByteArray::fromHex("0001000000020000000300");
+        QTest::newRow("the section's type") << QByteArray::fromHex("80") + char(106) + rest << 106 << true;
+        QTest::newRow("with marker") << QByteArray::fromHex("80") + char(0x80 | 106) + rest << 106 << true;
+        QTest::newRow("second H.264 type") << QByteArray::fromHex("80") + char(102) + rest << 106 << false;
+        QTest::newRow("retransmission") << QByteArray::fromHex("80") + char(107) + rest << 106 << false;
+        QTest::newRow("red") << QByteArray::fromHex("80") + char(63) + rest << 111 << false;
+        QTest::newRow("sender report") << QByteArray::fromHex("80c8") + rest << 106 << true;
+        QTest::newRow("lowest RTCP byte") << QByteArray::fromHex("80c0") + rest << 106 << true;
+        QTest::newRow("highest RTCP byte") << QByteArray::fromHex("80df") + rest << 106 << true;
+        QTest::newRow("short") << QByteArray::fromHex("806600010000") << 106 << true;
+    }
+
+    void payloadFilter()
+    {
+        QFETCH(QByteArray, packet);
+        QFETCH(int, payloadType);
+        QFETCH(bool, passes);
+        QCOMPARE(rtc::passesPayloadFilter(reinterpret_cast<const uint8_t *>(packet.constData()), size_t(packet.size()),
+                                          payloadType),
+                 passes);
+    }
+
     void rtpHeaderForms_data()
     {
         QTest::addColumn<QByteArray>("packet");

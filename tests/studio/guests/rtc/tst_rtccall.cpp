@@ -409,6 +409,13 @@ private slots:
             QCOMPARE(h264fixture::decodedFrames(seen.units), 30);
         }
 
+        // Another payload type in the section never reaches the depacketizer.
+        rtc::RtpSender otherCodec(kGuestVideoSsrc, 102);
+        sendUnits(guest, otherCodec, {m_units[0]});
+        guest.pump(100);
+        QCOMPARE(seen.unitCount(), m_units.size());
+        QCOMPARE(call->stats().lostPackets, uint64_t(0));
+
         // The return picture: the same pictures from the studio.
         for (size_t i = 0; i < m_units.size(); ++i) {
             QVERIFY(call->sendVideo(m_units[i].data(), m_units[i].size(), double(i) / 30.0));
