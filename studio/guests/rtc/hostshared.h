@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -24,6 +25,7 @@ struct HostShared
     std::shared_ptr<Certificate> certificate;
     std::vector<std::string> candidates;
     int port = 0;
+    std::function<int64_t()> clock; // steady nanoseconds of the time-outs; the steady clock when empty
 
     std::mutex lock; // the three tables
     std::map<std::string, std::weak_ptr<RtcCall>> byUfrag;
@@ -31,6 +33,7 @@ struct HostShared
     std::vector<std::weak_ptr<RtcCall>> calls;
 
     ~HostShared();
+    int64_t now() const;
     void send(const uint8_t *data, size_t size, const sockaddr_storage &to) const;
     void forget(const RtcCall *call);
 };

@@ -96,7 +96,7 @@ struct RtcCall::Private
     // Network thread.
     std::unique_ptr<rtc::DtlsTransport> dtls;
     std::vector<uint8_t> buffer;
-    int64_t acceptedAt = 0;
+    std::atomic<int64_t> acceptedAt{0}; // set by accept, read by the network thread
     int64_t lastCheck = 0;
     int64_t lastReport = 0;
     int64_t lastLossKeyframe = -kSecond * 10;
@@ -273,7 +273,7 @@ std::string RtcCall::accept(const std::string &offer, QString *why)
     {
         std::lock_guard<std::mutex> g(d->stateLock);
         d->accepted = true;
-        d->acceptedAt = steadyNs();
+        d->acceptedAt = d->host->now();
     }
     // Only now can checks for this call be answered.
     {
@@ -424,7 +424,7 @@ void RtcCall::receiveStun(const uint8_t *data, size_t size, const sockaddr_stora
         std::lock_guard<std::mutex> g(d->host->lock);
         d->host->byAddress[key] = weak_from_this();
     }
-    d->lastCheck = steadyNs();
+    d->lastCheck = d->host->now();
     {
         // A lite agent takes the pair the controlling browser nominates; the
         // first checked pair serves until then.

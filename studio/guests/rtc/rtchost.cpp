@@ -109,6 +109,14 @@ HostShared::~HostShared()
         ::close(fd);
 }
 
+int64_t HostShared::now() const
+{
+    if (clock)
+        return clock();
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
 void HostShared::send(const uint8_t *data, size_t size, const sockaddr_storage &to) const
 {
     if (fd < 0 || to.ss_family == 0)
@@ -139,6 +147,7 @@ struct RtcHost::Private
     std::shared_ptr<rtc::HostShared> shared;
     std::shared_ptr<rtc::Certificate> certificate;
     std::vector<std::string> candidates;
+    std::function<int64_t()> clock;
     std::atomic<bool> stopping{false};
     std::thread thread;
 };
@@ -193,6 +202,7 @@ bool RtcHost::start(const QString &address, int port, QString *why)
     auto shared = std::make_shared<rtc::HostShared>();
     shared->fd = fd;
     shared->certificate = d->certificate;
+    shared->clock = d->clock;
     shared->port = bound.ss_family == AF_INET6 ? ntohs(reinterpret_cast<sockaddr_in6 *>(&bound)->sin6_port)
                                                : ntohs(reinterpret_cast<sockaddr_in *>(&bound)->sin_port);
     const std::string bindText = rtc::addressText(bind);
@@ -255,6 +265,11 @@ std::shared_ptr<RtcCall> RtcHost::createCall()
     return call;
 }
 
+void RtcHost::setClock(std::function<int64_t()> nanoseconds)
+{
+    d->clock = std::move(nanoseconds);
+}
+
 std::string RtcHost::fingerprint() const
 {
     return d->certificate ? d->certificate->fingerprint() : std::string();
@@ -314,7 +329,7 @@ void RtcHost::run()
                     calls.push_back(std::move(c));
             }
         }
-        const int64_t ns = std::chrono::duration_cast<std::chrono::nanoseconds>(now.time_since_epoch()).count();
+        const int64_t ns = shared->now();
         for (const auto &c : calls)
             c->tick(ns);
     }

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,6 +41,11 @@ public:
 
     // A new call, empty when the host is not running.
     std::shared_ptr<RtcCall> createCall();
+
+    // The clock (steady nanoseconds) that the calls' time-outs for missing
+    // connectivity and consent checks run on; the steady clock by default.
+    // Set before start.
+    void setClock(std::function<int64_t()> nanoseconds);
 
     // "sha-256 ..." of the certificate the calls show.
     std::string fingerprint() const;

@@ -665,6 +665,62 @@ private slots:
         QVERIFY(guest.pumpUntil([&] { return second->state() == RtcCall::State::Connected; }));
     }
 
+    void timeOuts()
+    {
+        // The time-outs run on a clock the test moves.
+        std::atomic<int64_t> clock{int64_t(1) << 40};
+        RtcHost host;
+        host.setClock([&clock] { return clock.load(); });
+        QString why;
+        QVERIFY(host.start(QStringLiteral("127.0.0.1"), 0, &why));
+        constexpr int64_t second = 1000000000;
+
+        // No check ever comes for an answered offer.
+        Guest silent("gst6");
+        auto unchecked = host.createCall();
+        QVERIFY(silent.takeAnswer(unchecked->accept(silent.offer(), &why)));
+        clock += 29 * second;
+        silent.pump(100);
+        QCOMPARE(unchecked->state(), RtcCall::State::New);
+        clock += 2 * second;
+        QVERIFY(silent.pumpUntil([&] { return unchecked->state() == RtcCall::State::Failed; }));
+        QCOMPARE(unchecked->error(), QStringLiteral("no connectivity check from the guest"));
+
+        // Consent checks stop, come back, then stop for good.
+        Guest guest("gst7");
+        Seen seen;
+        auto call = host.createCall();
+        call->setCallbacks(seen.callbacks());
+        QVERIFY(guest.takeAnswer(call->accept(guest.offer(), &why)));
+        QVERIFY(guest.connect());
+        QVERIFY(guest.pumpUntil([&] { return call->state() == RtcCall::State::Connected; }));
+        clock += 9 * second;
+        guest.pump(100);
+        QCOMPARE(call->state(), RtcCall::State::Connected);
+        clock += 2 * second;
+        QVERIFY(guest.pumpUntil([&] { return call->state() == RtcCall::State::Disconnected; }));
+        QVERIFY(!seen.hasState(RtcCall::State::Failed));
+        guest.check(true, guest.serverPwd);
+        QVERIFY(guest.pumpUntil([&] { return call->state() == RtcCall::State::Connected; }));
+        clock += 11 * second;
+        QVERIFY(guest.pumpUntil([&] { return call->state() == RtcCall::State::Disconnected; }));
+        clock += 20 * second;
+        QVERIFY(guest.pumpUntil([&] { return call->state() == RtcCall::State::Failed; }));
+        QCOMPARE(call->error(), QStringLiteral("consent checks stopped"));
+        {
+            std::lock_guard<std::mutex> g(seen.lock);
+            QCOMPARE(seen.states,
+                     (std::vector<RtcCall::State>{RtcCall::State::Connecting, RtcCall::State::Connected,
+                                                  RtcCall::State::Disconnected, RtcCall::State::Connected,
+                                                  RtcCall::State::Disconnected, RtcCall::State::Failed}));
+        }
+        // A failed call answers no more checks.
+        guest.checkAnswered = false;
+        guest.check(true, guest.serverPwd);
+        guest.pump(200);
+        QVERIFY(!guest.checkAnswered);
+    }
+
     void stoppedHostMakesNoCalls()
     {
         RtcHost host;
