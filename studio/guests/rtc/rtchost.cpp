@@ -124,15 +124,13 @@ void HostShared::send(const uint8_t *data, size_t size, const sockaddr_storage &
     ::sendto(fd, data, size, MSG_DONTWAIT, reinterpret_cast<const sockaddr *>(&to), lengthOf(to));
 }
 
-void HostShared::forget(const RtcCall *call)
+void HostShared::forget(const RtcCall *)
 {
     std::lock_guard<std::mutex> g(lock);
-    // The call's weak references have expired or are about to; drop every
-    // entry that no longer leads to a live call, and this one's.
-    auto gone = [call](const std::weak_ptr<RtcCall> &w) {
-        auto c = w.lock();
-        return !c || c.get() == call;
-    };
+    // The call is being destroyed, so its references have expired. Only
+    // expired() is asked: a lock() here could end another call's life under
+    // this lock, and its destructor takes the lock again.
+    auto gone = [](const std::weak_ptr<RtcCall> &w) { return w.expired(); };
     for (auto *table : {&byUfrag, &byAddress}) {
         for (auto it = table->begin(); it != table->end();)
             it = gone(it->second) ? table->erase(it) : std::next(it);

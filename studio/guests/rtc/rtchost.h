@@ -29,7 +29,8 @@ public:
     // address: "0.0.0.0", "::" or one of the machine's addresses; port 0
     // lets the system choose. Makes the DTLS certificate on first start.
     bool start(const QString &address, int port, QString *why);
-    // Ends the thread and every call.
+    // Ends the thread and every call. Not from a call's callback (they run
+    // on the thread this joins).
     void stop();
     bool isRunning() const;
     int port() const;
