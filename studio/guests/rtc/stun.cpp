@@ -239,6 +239,17 @@ void Writer::addFlag(uint16_t attribute)
 
 void Writer::addXorAddress(const sockaddr_storage &address)
 {
+    const auto *maybe6 = reinterpret_cast<const sockaddr_in6 *>(&address);
+    if (address.ss_family == AF_INET6 && IN6_IS_ADDR_V4MAPPED(&maybe6->sin6_addr)) {
+        // An IPv4 guest on a dual-stack socket is told its IPv4 address.
+        sockaddr_storage v4{};
+        auto *in = reinterpret_cast<sockaddr_in *>(&v4);
+        in->sin_family = AF_INET;
+        in->sin_port = maybe6->sin6_port;
+        std::memcpy(&in->sin_addr, maybe6->sin6_addr.s6_addr + 12, 4);
+        addXorAddress(v4);
+        return;
+    }
     if (address.ss_family == AF_INET6) {
         const auto *in6 = reinterpret_cast<const sockaddr_in6 *>(&address);
         header(kXorMappedAddress, 20);

@@ -663,6 +663,21 @@ private slots:
         QVERIFY(guest.takeAnswer(listed));
         QVERIFY(guest.connect());
         QVERIFY(guest.pumpUntil([&] { return second->state() == RtcCall::State::Connected; }));
+        named.stop();
+
+        // A dual-stack socket tells an IPv4 guest its IPv4 address.
+        RtcHost dual;
+        dual.setCandidateAddresses({"127.0.0.1"});
+        QVERIFY2(dual.start(QStringLiteral("::"), 0, &why), qPrintable(why));
+        Guest v4("gst8");
+        auto third = dual.createCall();
+        QVERIFY(v4.takeAnswer(third->accept(v4.offer(), &why)));
+        QVERIFY(v4.connect());
+        QCOMPARE(v4.mapped.ss_family, sa_family_t(AF_INET));
+        QCOMPARE(rtc::addressKey(v4.mapped), rtc::addressKey(v4.self));
+        QVERIFY(v4.pumpUntil([&] { return third->state() == RtcCall::State::Connected; }));
+        QVERIFY(third->sendVideo(m_units[0].data(), m_units[0].size(), 0));
+        QVERIFY(v4.pumpUntil([&] { return v4.units.size() == 1; }));
     }
 
     void timeOuts()
