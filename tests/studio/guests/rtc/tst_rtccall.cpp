@@ -556,6 +556,46 @@ private slots:
         QVERIFY(a.units.empty());
     }
 
+    void lossAsksForAKeyFrame()
+    {
+        Guest guest("gst9");
+        Seen seen;
+        auto call = m_host.createCall();
+        call->setCallbacks(seen.callbacks());
+        QVERIFY(guest.takeAnswer(call->accept(guest.offer(), nullptr)));
+        QVERIFY(guest.connect());
+        QVERIFY(guest.pumpUntil([&] { return call->state() == RtcCall::State::Connected; }));
+        // Units 0-3 go out with one packet of unit 1 and one of unit 3 lost.
+        rtc::RtpSender camera(kGuestVideoSsrc, 106);
+        int packetNo = 0;
+        std::vector<int> lostAt;
+        for (size_t u = 0; u < 4; ++u) {
+            int inUnit = 0;
+            camera.sendH264(m_units[u].data(), m_units[u].size(), uint32_t(u * 3000), [&](std::vector<uint8_t> &&p) {
+                const bool lose = (u == 1 || u == 3) && inUnit++ == 1;
+                if (lose)
+                    lostAt.push_back(packetNo);
+                else
+                    guest.sendRtp(std::move(p));
+                ++packetNo;
+            });
+            guest.pump(5);
+        }
+        QCOMPARE(int(lostAt.size()), 2);
+        QVERIFY(guest.pumpUntil([&] { return seen.unitCount() == 2 && !guest.keyframeRequests.empty(); }));
+        guest.pump(100);
+        const RtcCall::Stats stats = call->stats();
+        QCOMPARE(stats.lostPackets, uint64_t(2));
+        QCOMPARE(stats.damagedUnits, uint64_t(2));
+        // One request for both losses: at most one a second.
+        QCOMPARE(stats.keyframeRequestsSent, uint64_t(1));
+        QCOMPARE(int(guest.keyframeRequests.size()), 1);
+        QCOMPARE(guest.keyframeRequests[0].mediaSsrc, kGuestVideoSsrc);
+        std::lock_guard<std::mutex> g(seen.lock);
+        QCOMPARE(nalsOf(seen.units[0]), nalsOf(m_units[0]));
+        QCOMPARE(nalsOf(seen.units[1]), nalsOf(m_units[2]));
+    }
+
     void checksWithTheWrongPasswordAreRefused()
     {
         Guest guest("gst3");
