@@ -2,6 +2,7 @@
 
 #include <QFile>
 
+#include <xcb/res.h>
 #include <xcb/xcb.h>
 
 #include <cstdlib>
@@ -90,11 +91,27 @@ QList<xcb_atom_t> atomsOf(xcb_connection_t *c, xcb_window_t w, xcb_atom_t prop)
     return out;
 }
 
+// The X server's own word on the client's process, for programs that set no _NET_WM_PID.
+quint32 serverPidOf(xcb_connection_t *c, xcb_window_t w)
+{
+    xcb_res_client_id_spec_t spec{w, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
+    Reply<xcb_res_query_client_ids_reply_t> r(xcb_res_query_client_ids_reply(c, xcb_res_query_client_ids(c, 1, &spec),
+                                                                             nullptr),
+                                              &free);
+    if (!r)
+        return 0;
+    for (auto it = xcb_res_query_client_ids_ids_iterator(r.get()); it.rem; xcb_res_client_id_value_next(&it))
+        if ((it.data->spec.mask & XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID)
+            && xcb_res_client_id_value_value_length(it.data) >= 1)
+            return *xcb_res_client_id_value_value(it.data);
+    return 0;
+}
+
 quint32 pidOf(xcb_connection_t *c, xcb_window_t w)
 {
     auto r = property(c, w, atom(c, "_NET_WM_PID"), XCB_ATOM_CARDINAL, 1);
     if (!r || r->format != 32 || xcb_get_property_value_length(r.get()) < 4)
-        return 0;
+        return serverPidOf(c, w);
     return *static_cast<const quint32 *>(xcb_get_property_value(r.get()));
 }
 

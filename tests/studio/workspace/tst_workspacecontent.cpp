@@ -2,13 +2,16 @@
 // factory, the shared layout helpers, the empty content, and every kind made,
 // activated, released and deleted in a panel.
 #include "studio/workspace/emptycontent.h"
+#include "studio/workspace/programcontent.h"
 #include "studio/workspace/workspacecontent.h"
 #include "studio/workspace/workspacepanel.h"
 #include "studio/workspace/workspacestudio.h"
 
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMenu>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
@@ -28,6 +31,7 @@ private slots:
     void emptyContentButtons();
     void everyKindBuiltAndReleased_data();
     void everyKindBuiltAndReleased();
+    void otherProgramsOffX11();
 };
 
 void TestWorkspaceContent::kindTable_data()
@@ -174,6 +178,22 @@ void TestWorkspaceContent::everyKindBuiltAndReleased()
     content->release(); // a second release does nothing
     panel.reset();
     QVERIFY(!content);
+}
+
+void TestWorkspaceContent::otherProgramsOffX11()
+{
+    // Without the X11 platform nothing is listed, and the menu says why.
+    QVERIFY(QGuiApplication::platformName() != QLatin1String("xcb"));
+    ProgramContent c({}, nullptr);
+    QVERIFY(ProgramContent::candidates().isEmpty());
+    QMenu menu;
+    c.fillWindowMenu(&menu);
+    QCOMPARE(menu.actions().size(), 1);
+    QCOMPARE(menu.actions().first()->text(),
+             QStringLiteral("Other programs' windows can be shown only on an X11 desktop"));
+    QVERIFY(!menu.actions().first()->isEnabled());
+    c.embed(0x200003);
+    QVERIFY(!c.windowHandle());
 }
 
 QTEST_MAIN(TestWorkspaceContent)
