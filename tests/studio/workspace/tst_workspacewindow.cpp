@@ -5,6 +5,11 @@
 #include "studio/workspace/workspacepanel.h"
 #include "studio/workspace/workspacewindow.h"
 
+#include "common/translator.h"
+
+#include <QCoreApplication>
+
+#include "tests/support/shownwidgets.h"
 #include "tests/support/tempdatadir.h"
 
 #include <QAction>
@@ -16,6 +21,8 @@
 #include <QJsonDocument>
 #include <QLabel>
 #include <QMenu>
+#include <QRegularExpression>
+#include <QSet>
 #include <QSignalSpy>
 #include <QSplitter>
 #include <QTest>
@@ -42,6 +49,8 @@ private slots:
     void studioWindowLetGoAndClose();
     void visibilityAndActive();
     void failedWriteKeepsTheOldFile();
+    void textsInEachLanguage_data();
+    void textsInEachLanguage();
 };
 
 namespace {
@@ -570,6 +579,48 @@ void TestWorkspaceWindow::failedWriteKeepsTheOldFile()
     window.saveWorkspaces();
     window.saveWorkspaces(); // said once a session only (an unexpected second message fails the test)
     QVERIFY(QFileInfo(dir.filePath("workspaces.json/kept")).isDir());
+}
+
+void TestWorkspaceWindow::textsInEachLanguage_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::newRow("Armenian") << "hy";
+    QTest::newRow("Russian") << "ru";
+}
+
+void TestWorkspaceWindow::textsInEachLanguage()
+{
+    QFETCH(QString, language);
+    testsupport::TempDataDir dir;
+    const QJsonArray panels{panel("empty"), panel("dashboard"), panel("studio-window"), panel("program")};
+    writeJson(dir.filePath("workspaces.json"),
+              {{"current", "T"}, {"workspaces", QJsonArray{QJsonObject{{"name", "T"}, {"grid", "2|2"}, {"panels", panels}}}}});
+    auto shown = [&dir] {
+        WorkspaceWindow window(FakeStudio().record(dir.path()));
+        window.resize(1600, 900);
+        window.show();
+        QSet<QString> texts;
+        testsupport::forEachPage(&window, [&texts](QWidget *part) {
+            for (const testsupport::ShownText &t : testsupport::shownTexts(part))
+                texts.insert(t.text);
+        });
+        return texts;
+    };
+    const QSet<QString> english = shown();
+    QVERIFY(english.contains("Choose what this panel shows"));
+    Translator translator;
+    QVERIFY(translator.load(language, "studio"));
+    QCoreApplication::installTranslator(&translator);
+    const QSet<QString> translated = shown();
+    QCoreApplication::removeTranslator(&translator);
+    // Only the symbols and the workspace's own name stay as they are.
+    static const QRegularExpression kept("[^A-Za-z]*|T|.*  ▾");
+    QStringList left;
+    for (const QString &t : english)
+        if (!kept.match(t).hasMatch() && translated.contains(t))
+            left.append(t);
+    QVERIFY2(left.isEmpty(), qPrintable(left.join(" | ")));
+    QVERIFY(!translated.contains("Empty panel  ▾"));
 }
 
 QTEST_MAIN(TestWorkspaceWindow)
