@@ -4,6 +4,7 @@
 #include "studio/workspace/dashboardcontent.h"
 #include "studio/workspace/emptycontent.h"
 #include "studio/workspace/keptcontent.h"
+#include "studio/workspace/multiviewcontent.h"
 #include "studio/workspace/programcontent.h"
 #include "studio/workspace/studiowindowcontent.h"
 
@@ -20,7 +21,7 @@ const QList<WorkspaceKind> &workspaceKinds()
         {7, "rtsp", QT_TRANSLATE_NOOP("WorkspaceContent", "RTSP viewer"), makeKeptContent},
         {8, "srt", QT_TRANSLATE_NOOP("WorkspaceContent", "SRT player"), makeKeptContent},
         {9, "ndi", QT_TRANSLATE_NOOP("WorkspaceContent", "NDI® viewer"), makeKeptContent},
-        {10, "multiviewer", QT_TRANSLATE_NOOP("WorkspaceContent", "Multiviewer"), makeKeptContent},
+        {10, "multiviewer", QT_TRANSLATE_NOOP("WorkspaceContent", "Multiviewer"), makeMultiviewContent},
         {11, "waveform", QT_TRANSLATE_NOOP("WorkspaceContent", "Waveform"), makeKeptContent},
         {12, "vectorscope", QT_TRANSLATE_NOOP("WorkspaceContent", "Vectorscope"), makeKeptContent},
         {13, "prompter", QT_TRANSLATE_NOOP("WorkspaceContent", "Teleprompter"), makeKeptContent},
