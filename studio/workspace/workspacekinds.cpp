@@ -6,6 +6,7 @@
 #include "studio/workspace/keptcontent.h"
 #include "studio/workspace/multiviewcontent.h"
 #include "studio/workspace/programcontent.h"
+#include "studio/workspace/scopecontent.h"
 #include "studio/workspace/studiowindowcontent.h"
 
 const QList<WorkspaceKind> &workspaceKinds()
@@ -22,8 +23,8 @@ const QList<WorkspaceKind> &workspaceKinds()
         {8, "srt", QT_TRANSLATE_NOOP("WorkspaceContent", "SRT player"), makeKeptContent},
         {9, "ndi", QT_TRANSLATE_NOOP("WorkspaceContent", "NDI® viewer"), makeKeptContent},
         {10, "multiviewer", QT_TRANSLATE_NOOP("WorkspaceContent", "Multiviewer"), makeMultiviewContent},
-        {11, "waveform", QT_TRANSLATE_NOOP("WorkspaceContent", "Waveform"), makeKeptContent},
-        {12, "vectorscope", QT_TRANSLATE_NOOP("WorkspaceContent", "Vectorscope"), makeKeptContent},
+        {11, "waveform", QT_TRANSLATE_NOOP("WorkspaceContent", "Waveform"), makeScopeContent},
+        {12, "vectorscope", QT_TRANSLATE_NOOP("WorkspaceContent", "Vectorscope"), makeScopeContent},
         {13, "prompter", QT_TRANSLATE_NOOP("WorkspaceContent", "Teleprompter"), makeKeptContent},
         {14, "remote", QT_TRANSLATE_NOOP("WorkspaceContent", "Remote control"), makeKeptContent},
         {15, "dashboard", QT_TRANSLATE_NOOP("WorkspaceContent", "Broadcast dashboard"), makeDashboardContent},

@@ -161,8 +161,12 @@ void TestWorkspaceWindow::defaultWorkspaceFirstStart()
     QCOMPARE(list.size(), 1);
     const QJsonObject w = list.first().toObject();
     QCOMPARE(w.value("grid").toString(), QStringLiteral("2|2"));
+    // The four panels, each content writing its settings back whole.
     QCOMPARE(w.value("panels").toArray(),
-             (QJsonArray{panel("multiviewer"), panel("waveform"), panel("vectorscope"), panel("dashboard")}));
+             (QJsonArray{panel("multiviewer", {{"show", "all"}, {"clock", true}}),
+                         panel("waveform", {{"source", "program"}, {"mode", 0}}),
+                         panel("vectorscope", {{"source", "program"}, {"bars100", false}, {"zoom", 1}}),
+                         panel("dashboard")}));
     QVERIFY(w.value("sizes").toObject().contains("rows"));
     QCOMPARE(w.value("sizes").toObject().value("row1").toArray().size(), 2);
 }
