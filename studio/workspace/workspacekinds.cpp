@@ -1,6 +1,7 @@
 // The kinds of panel content: one line each (number, stored key, name, maker).
 #include "studio/workspace/workspacecontent.h"
 
+#include "studio/workspace/chartcontent.h"
 #include "studio/workspace/dashboardcontent.h"
 #include "studio/workspace/emptycontent.h"
 #include "studio/workspace/keptcontent.h"
@@ -28,7 +29,7 @@ const QList<WorkspaceKind> &workspaceKinds()
         {13, "prompter", QT_TRANSLATE_NOOP("WorkspaceContent", "Teleprompter"), makeKeptContent},
         {14, "remote", QT_TRANSLATE_NOOP("WorkspaceContent", "Remote control"), makeKeptContent},
         {15, "dashboard", QT_TRANSLATE_NOOP("WorkspaceContent", "Broadcast dashboard"), makeDashboardContent},
-        {16, "chart", QT_TRANSLATE_NOOP("WorkspaceContent", "Data chart"), makeKeptContent},
+        {16, "chart", QT_TRANSLATE_NOOP("WorkspaceContent", "Data chart"), makeChartContent},
         {17, "studio-window", QT_TRANSLATE_NOOP("WorkspaceContent", "Studio window"), makeStudioWindowContent},
         {18, "program", QT_TRANSLATE_NOOP("WorkspaceContent", "Other program"), makeProgramContent},
     };
