@@ -7,6 +7,7 @@
 #include "studio/workspace/keptcontent.h"
 #include "studio/workspace/multiviewcontent.h"
 #include "studio/workspace/programcontent.h"
+#include "studio/workspace/promptercontent.h"
 #include "studio/workspace/scopecontent.h"
 #include "studio/workspace/studiowindowcontent.h"
 
@@ -26,7 +27,7 @@ const QList<WorkspaceKind> &workspaceKinds()
         {10, "multiviewer", QT_TRANSLATE_NOOP("WorkspaceContent", "Multiviewer"), makeMultiviewContent},
         {11, "waveform", QT_TRANSLATE_NOOP("WorkspaceContent", "Waveform"), makeScopeContent},
         {12, "vectorscope", QT_TRANSLATE_NOOP("WorkspaceContent", "Vectorscope"), makeScopeContent},
-        {13, "prompter", QT_TRANSLATE_NOOP("WorkspaceContent", "Teleprompter"), makeKeptContent},
+        {13, "prompter", QT_TRANSLATE_NOOP("WorkspaceContent", "Teleprompter"), makePrompterContent},
         {14, "remote", QT_TRANSLATE_NOOP("WorkspaceContent", "Remote control"), makeKeptContent},
         {15, "dashboard", QT_TRANSLATE_NOOP("WorkspaceContent", "Broadcast dashboard"), makeDashboardContent},
         {16, "chart", QT_TRANSLATE_NOOP("WorkspaceContent", "Data chart"), makeChartContent},
