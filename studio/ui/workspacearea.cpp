@@ -1095,15 +1095,15 @@ void WorkspaceArea::buildWorkspace(Newsroom *newsroom)
     studio.inputs = [this] { return workspaceInputs(); };
     studio.remoteAddress = [this] { return workspaceRemoteAddress(); };
     studio.remotePin = [this] { return workspaceRemotePin(); };
-    studio.showControl = m_host.showControl;
+    studio.openControl = m_host.showControl;
     studio.widgetNames = [this] { return workspaceWidgetNames(); };
     studio.tiles = [this] { return dashboardTiles(); };
-    studio.values = [this] { return studioValues(); };
+    studio.readings = [this] { return chartReadings(); };
     studio.newsroom = newsroom;
     studio.picture = [this](const QString &name) { return workspacePicture(name); };
-    studio.sections = [this] { return workspaceSections(); };
-    studio.takeSection = [this](const QString &name) { return takeWorkspaceSection(name); };
-    studio.giveBackSection = [this](const QString &name) { giveBackWorkspaceSection(name); };
+    studio.windows = [this] { return workspaceSections(); };
+    studio.takeWindow = [this](const QString &name) { return takeWorkspaceSection(name); };
+    studio.returnWindow = [this](const QString &name) { giveBackWorkspaceSection(name); };
     studio.dataFolder = m_services.database->folder();
 
     m_workspaceOwner = {new WorkspaceWindow(std::move(studio)), [](WorkspaceWindow *w) { delete w; }};

@@ -162,6 +162,7 @@ public:
     // The numbers the workspace charts can draw now, by name; a name without
     // a value now is absent.
     QMap<QString, double> studioValues() const;
+    QMap<QString, double> chartReadings() const { return studioValues(); }
     // Lights the Parts key while one of the main window's parts is hidden, checked twice a second.
     void startSectionsLight();
     void refreshSectionsLight();

@@ -33,19 +33,19 @@ struct WorkspaceStudio
     // "program", "preview" or a capture id.
     std::function<QImage(const QString &name)> picture;
     std::function<QList<Input>()> inputs;
-    // (name, title) of the main window's sections a panel may hold.
-    std::function<QList<QPair<QString, QString>>()> sections;
-    // The section's widget once it stands in the workspace, else null.
-    std::function<QWidget *(const QString &name)> takeSection;
-    std::function<void(const QString &name)> giveBackSection;
+    // (key, title) of the studio windows a panel may hold.
+    std::function<QList<QPair<QString, QString>>()> windows;
+    // The window's widget once it stands in the workspace, else null.
+    std::function<QWidget *(const QString &key)> takeWindow;
+    std::function<void(const QString &key)> returnWindow;
     Newsroom *newsroom = nullptr;
     std::function<QString()> remoteAddress;
     std::function<QString()> remotePin;
-    std::function<void()> showControl;
+    std::function<void()> openControl;
     std::function<QList<QString>()> widgetNames;
-    std::function<QString(const QString &name)> widgetUrl;
+    std::function<QString(const QString &name)> widgetAddress;
     std::function<QList<Tile>()> tiles;
-    std::function<QMap<QString, double>()> values;
+    std::function<QMap<QString, double>()> readings;
     // Empty once the studio has closed the workspace for good.
     QString dataFolder;
 };

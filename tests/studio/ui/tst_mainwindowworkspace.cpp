@@ -1,6 +1,7 @@
 // The main window's services for the workspace window on a real MainWindow:
-// sections taken and given back, the pictures kept only while the workspace
-// shows, the widget pages, the remote and the control window.
+// sections taken into studio-window panels and given back, the pictures kept
+// only while the workspace shows, the widget pages, the remote and the
+// control window.
 #include "studio/app/database.h"
 #include "studio/audio/audiocapture.h"
 #include "studio/control/controlwindow.h"
@@ -8,11 +9,13 @@
 #include "studio/engine/liveengine.h"
 #include "studio/model/studiocontext.h"
 #include "studio/sources/sourceids.h"
-#include "studio/ui/mainwindow.h"
 #include "studio/ui/headerarea.h"
+#include "studio/ui/mainwindow.h"
 #include "studio/ui/newsroomlinkarea.h"
 #include "studio/ui/restartarea.h"
 #include "studio/ui/workspacearea.h"
+#include "studio/workspace/studiowindowcontent.h"
+#include "studio/workspace/workspacepanel.h"
 #include "studio/workspace/workspacewindow.h"
 
 #include "tests/support/soundfeed.h"
@@ -21,6 +24,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
@@ -72,6 +76,23 @@ struct Studio
     const WorkspaceStudio &services() const { return main->workspace()->workspaceWindow()->studio(); }
 };
 
+// A one-panel workspace whose studio-window panel holds the section, as a user chooses it.
+StudioWindowContent *holdInPanel(WorkspaceWindow *workspace, const QString &name)
+{
+    const QJsonObject panel{{"kind", "studio-window"}, {"settings", QJsonObject{{"window", name}}}};
+    workspace->loadWorkspace({{"grid", "1"}, {"panels", QJsonArray{panel}}});
+    return qobject_cast<StudioWindowContent *>(workspace->panels().first()->content());
+}
+
+QStringList heldSections(WorkspaceWindow *workspace)
+{
+    QStringList names;
+    for (WorkspacePanel *p : workspace->panels())
+        if (auto *c = qobject_cast<StudioWindowContent *>(p->content()); c && c->held())
+            names.append(c->settings().value("window").toString());
+    return names;
+}
+
 QStringList labelsOf(const QList<WorkspaceStudio::Tile> &tiles)
 {
     QStringList labels;
@@ -105,7 +126,7 @@ void TestMainWindowWorkspace::sectionsOfferedWithoutTheTicker()
     QVERIFY(!workspace->testAttribute(Qt::WA_QuitOnClose));
     QCOMPARE(workspace->studio().dataFolder, s.db.folder());
     QCOMPARE(workspace->styleSheet(), s.main->styleSheet());
-    const QList<QPair<QString, QString>> sections = s.services().sections();
+    const QList<QPair<QString, QString>> sections = s.services().windows();
     QStringList names;
     for (const auto &[name, title] : sections) {
         names.append(name);
@@ -114,7 +135,7 @@ void TestMainWindowWorkspace::sectionsOfferedWithoutTheTicker()
     QCOMPARE(names, (QStringList{"bank", "monitors", "keys",     "rundown",  "mixer",   "system", "replay",
                                  "draw", "playlist", "schedule", "newsroom", "vcam",    "gfx",    "intro",
                                  "live", "video",    "logo",     "console",  "control", "sources"}));
-    QVERIFY(!s.services().takeSection(QStringLiteral("ticker")));
+    QVERIFY(!s.services().takeWindow(QStringLiteral("ticker")));
 }
 
 void TestMainWindowWorkspace::takeSection_data()
@@ -137,17 +158,17 @@ void TestMainWindowWorkspace::takeSection()
     s.start();
     WorkspaceWindow *workspace = s.main->workspace()->workspaceWindow();
     workspace->show();
-    QWidget *widget = workspace->holdSection(name);
+    QWidget *widget = holdInPanel(workspace, name)->held();
     QCOMPARE(widget != nullptr, taken);
-    QCOMPARE(workspace->heldSections(), taken ? QStringList{name} : QStringList());
+    QCOMPARE(heldSections(workspace), taken ? QStringList{name} : QStringList());
     if (!taken)
         return;
     QVERIFY(workspace->isAncestorOf(widget));
     QVERIFY(widget->isVisible());
     // Taking it again hands over the same widget and moves nothing.
-    QCOMPARE(s.services().takeSection(name), widget);
-    QCOMPARE(workspace->holdSection(name), widget);
-    QCOMPARE(workspace->heldSections().size(), 1);
+    QCOMPARE(s.services().takeWindow(name), widget);
+    QCOMPARE(heldSections(workspace).size(), 1);
+    QVERIFY(workspace->isAncestorOf(widget));
 }
 
 void TestMainWindowWorkspace::sectionComesHomeWhenPlacedElsewhere()
@@ -156,28 +177,29 @@ void TestMainWindowWorkspace::sectionComesHomeWhenPlacedElsewhere()
     s.start();
     WorkspaceWindow *workspace = s.main->workspace()->workspaceWindow();
     workspace->show();
-    QWidget *mixer = workspace->holdSection(QStringLiteral("mixer"));
+    StudioWindowContent *panel = holdInPanel(workspace, QStringLiteral("mixer"));
+    QWidget *mixer = panel->held();
     QVERIFY(mixer);
     QCOMPARE(s.main->workspace()->sectionPlace(QStringLiteral("mixer")), WorkspaceArea::SectionPlace::Workspace);
 
-    // The record's give-back while the studio runs stores the place.
+    // The panel's give-back while the studio runs stores the place.
     s.db.setSetting(QStringLiteral("layout/places"), QStringLiteral("{\"marker\":1}"));
-    s.services().giveBackSection(QStringLiteral("mixer"));
-    QVERIFY(workspace->heldSections().isEmpty());
+    panel->giveBack();
+    QVERIFY(heldSections(workspace).isEmpty());
     QVERIFY(!workspace->isAncestorOf(mixer));
     QVERIFY(s.main->isAncestorOf(mixer));
     QVERIFY(mixer->isVisible());
     QCOMPARE(s.main->workspace()->sectionPlace(QStringLiteral("mixer")), WorkspaceArea::SectionPlace::Home);
     QCOMPARE(placesText(s.db), QStringLiteral("{}"));
     // A second give-back of a section at home does nothing.
-    s.services().giveBackSection(QStringLiteral("mixer"));
+    s.services().returnWindow(QStringLiteral("mixer"));
     QVERIFY(s.main->isAncestorOf(mixer));
 
     // Moved elsewhere by the main window itself, the panel lets it go first.
-    QWidget *rundown = workspace->holdSection(QStringLiteral("rundown"));
+    QWidget *rundown = holdInPanel(workspace, QStringLiteral("rundown"))->held();
     QVERIFY(rundown);
     s.main->workspace()->placeSection(QStringLiteral("rundown"), WorkspaceArea::SectionPlace::Frame, true);
-    QVERIFY(workspace->heldSections().isEmpty());
+    QVERIFY(heldSections(workspace).isEmpty());
     QVERIFY(!workspace->isAncestorOf(rundown));
     QCOMPARE(s.main->workspace()->sectionFrame(QStringLiteral("rundown")), rundown->window());
     QCOMPARE(placesText(s.db), QStringLiteral("{\"rundown\":\"window\"}"));
@@ -190,12 +212,12 @@ void TestMainWindowWorkspace::closingGivesSectionsBackUnsaved()
     s.start();
     WorkspaceWindow *workspace = s.main->workspace()->workspaceWindow();
     workspace->show();
-    QWidget *mixer = workspace->holdSection(QStringLiteral("mixer"));
+    QWidget *mixer = holdInPanel(workspace, QStringLiteral("mixer"))->held();
     QVERIFY(mixer);
     const QString marker = QStringLiteral("{\"mixer\":\"kept\"}");
     s.db.setSetting(QStringLiteral("layout/places"), marker);
     QVERIFY(s.main->close());
-    QVERIFY(workspace->heldSections().isEmpty());
+    QVERIFY(heldSections(workspace).isEmpty());
     QVERIFY(s.main->isAncestorOf(mixer));
     QVERIFY(!workspace->isVisible());
     QVERIFY(workspace->studio().dataFolder.isEmpty());
@@ -206,7 +228,7 @@ void TestMainWindowWorkspace::closingGivesSectionsBackUnsaved()
     // Destroyed without a close, the window also comes home unsaved.
     Studio t;
     t.start();
-    QPointer<QWidget> keys = t.main->workspace()->workspaceWindow()->holdSection(QStringLiteral("keys"));
+    QPointer<QWidget> keys = holdInPanel(t.main->workspace()->workspaceWindow(), QStringLiteral("keys"))->held();
     QVERIFY(keys);
     t.db.setSetting(QStringLiteral("layout/places"), marker);
     t.main.reset();
@@ -277,10 +299,11 @@ void TestMainWindowWorkspace::remoteAndControlWindow()
     QCOMPARE(s.services().remoteAddress(), QString());
     QVERIFY(!labelsOf(s.services().tiles()).contains(QStringLiteral("Remote")));
     QVERIFY(!s.main->controlWindow()->isVisible());
-    s.services().showControl();
+    s.services().openControl();
     QVERIFY(s.main->controlWindow()->isVisible());
     // The chart values are the main window's own.
-    QCOMPARE(s.services().values(), s.main->workspace()->studioValues());
+    QCOMPARE(s.services().readings(), s.main->workspace()->chartReadings());
+    QCOMPARE(s.main->workspace()->chartReadings(), s.main->workspace()->studioValues());
     QVERIFY(s.services().inputs().isEmpty());
     // The newsroom panel reads the studio's own newsroom.
     QVERIFY(s.main->newsroomLink()->newsroom());
@@ -315,10 +338,10 @@ void TestMainWindowWorkspace::soundValues()
     w.soundDesk()->rebuildMixer();
     const QString id = sourceCaptureId(int(SourceKind::VideoFile), clip);
     w.soundDesk()->setChannelGain(id, 0, false);
-    QVERIFY(!w.workspace()->workspaceWindow()->studio().values().contains(QStringLiteral("Sound.News: Clip dBFS")));
+    QVERIFY(!w.workspace()->workspaceWindow()->studio().readings().contains(QStringLiteral("Sound.News: Clip dBFS")));
     testsupport::feedSound(w.audio(), id, level);
     w.soundDesk()->refreshMeters();
-    const QMap<QString, double> values = w.workspace()->workspaceWindow()->studio().values();
+    const QMap<QString, double> values = w.workspace()->workspaceWindow()->studio().readings();
     // Named as the mixer names the channel.
     QVERIFY2(values.contains(QStringLiteral("Sound.News: Clip dBFS")), qPrintable(values.keys().join(", ")));
     QVERIFY(qAbs(values.value(QStringLiteral("Sound.News: Clip dBFS")) - dbfs) < 0.01);
