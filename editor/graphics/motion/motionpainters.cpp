@@ -1,0 +1,13 @@
+#include "editor/graphics/motion/motionpainters.h"
+
+namespace editor {
+
+const QList<MotionCategoryPainters> &motionPainters()
+{
+    static const QList<MotionCategoryPainters> rows = {
+        {7, drawPath, drawPathMore},
+    };
+    return rows;
+}
+
+} // namespace editor
