@@ -4,6 +4,7 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QPainterPath>
 
 #include <cmath>
 
@@ -107,9 +108,11 @@ void Ctx::kickerLabel(const QString &text, QPointF at, const QColor &textColour,
     painter->setBrush(dotColour);
     const double r = 0.0045 * height;
     painter->drawEllipse(QPointF(x - 0.012 * height, at.y() - 0.35 * m.ascent()), r, r);
-    painter->setFont(f);
-    painter->setPen(textColour);
-    painter->drawText(QPointF(x, at.y()), upper);
+    // As a path: glyph-cache drawing differs between threads.
+    QPainterPath path;
+    path.addText(QPointF(x, at.y()), f, upper);
+    painter->setBrush(textColour);
+    painter->drawPath(path);
     painter->restore();
 }
 

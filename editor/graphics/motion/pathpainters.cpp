@@ -443,9 +443,9 @@ void raceLines(Ctx &c)
         bar.setCapStyle(Qt::RoundCap);
         g.setPen(bar);
         g.drawLine(QPointF(0.18 * W, y), QPointF(0.18 * W + 0.7 * W * v, y));
-        g.setPen(Qt::white);
-        g.setFont(font);
-        g.drawText(QRectF(0.02 * W, y - 0.04 * H, 0.14 * W, 0.08 * H), Qt::AlignRight | Qt::AlignVCenter, lanes.at(i));
+        // Right-aligned in (0.02 W, y - 0.04 H, 0.14 W, 0.08 H), centred on y.
+        const QString &name = lanes.at(i);
+        fillText(g, name, font, QPointF(0.16 * W - textWidth(name, font) / 2, y), Qt::white);
     }
 }
 
