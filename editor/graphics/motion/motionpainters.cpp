@@ -6,6 +6,7 @@ const QList<MotionCategoryPainters> &motionPainters()
 {
     static const QList<MotionCategoryPainters> rows = {
         {7, drawPath, drawPathMore},
+        {21, drawTypeMotion},
     };
     return rows;
 }

@@ -42,5 +42,6 @@ Ctx motionContext(QPainter *painter, QSize size, const Clip &clip, double frame,
 // Painters, one file per category.
 void drawPath(Ctx &c, int look);
 void drawPathMore(Ctx &c, int look);
+void drawTypeMotion(Ctx &c, int look);
 
 } // namespace editor
