@@ -5,6 +5,7 @@ namespace editor {
 const QList<MotionCategoryPainters> &motionPainters()
 {
     static const QList<MotionCategoryPainters> rows = {
+        {3, drawType3D, drawType3DMore},
         {7, drawPath, drawPathMore},
         {21, drawTypeMotion},
     };

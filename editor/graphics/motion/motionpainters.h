@@ -40,6 +40,8 @@ MotionRoute motionRoute(int kind);
 Ctx motionContext(QPainter *painter, QSize size, const Clip &clip, double frame, int fps, double scale);
 
 // Painters, one file per category.
+void drawType3D(Ctx &c, int look);
+void drawType3DMore(Ctx &c, int look);
 void drawPath(Ctx &c, int look);
 void drawPathMore(Ctx &c, int look);
 void drawTypeMotion(Ctx &c, int look);
