@@ -7,6 +7,7 @@ const QList<MotionCategoryPainters> &motionPainters()
     static const QList<MotionCategoryPainters> rows = {
         {3, drawType3D, drawType3DMore},
         {7, drawPath, drawPathMore},
+        {8, drawVector, drawVectorMore},
         {21, drawTypeMotion},
     };
     return rows;

@@ -44,6 +44,8 @@ void drawType3D(Ctx &c, int look);
 void drawType3DMore(Ctx &c, int look);
 void drawPath(Ctx &c, int look);
 void drawPathMore(Ctx &c, int look);
+void drawVector(Ctx &c, int look);
+void drawVectorMore(Ctx &c, int look);
 void drawTypeMotion(Ctx &c, int look);
 
 } // namespace editor
