@@ -97,6 +97,13 @@ const QList<GeneratedKind> &generatedKinds()
         {QStringLiteral("text"), fiveSeconds, fillText},
         {QStringLiteral("drawing"), fiveSeconds, fillDrawing},
         {QStringLiteral("broadcast"), broadcastSeconds, fillBroadcast},
+        {QStringLiteral("motion"),
+         [](const GeneratedInput &in) { return std::optional<double>(MotionGraphics::seconds(in.variant)); },
+         [](Clip &c, const GeneratedInput &in) {
+             c.fx.overlay = std::clamp(in.variant, 0, MotionGraphics::count() - 1);
+             c.fx.text = MotionGraphics::sampleText(c.fx.overlay);
+             return named("New motion graphic", MotionGraphics::name(c.fx.overlay));
+         }},
         visualEffectKind(),
         {QStringLiteral("camera"), fiveSeconds, fillCamera},
     };

@@ -10,7 +10,6 @@ namespace editor {
 
 namespace {
 
-constexpr int kMotionKinds = 368;
 constexpr int kOverlayKinds = 27;
 // A slate without a length counts as a 30-second spot.
 constexpr int kSlateSeconds = 30;
@@ -261,26 +260,6 @@ QString broadcastSampleText(int kind, int seconds, const QDate &today)
         return {};
     return kBroadcastKinds[kind].sample({seconds, today});
 }
-
-namespace MotionGraphics {
-
-int count()
-{
-    return kMotionKinds;
-}
-
-QString name(int kind)
-{
-    return QCoreApplication::translate("editor::EffectControls", "Motion graphic %1")
-        .arg(std::clamp(kind, 0, kMotionKinds - 1) + 1);
-}
-
-QString sampleText(int)
-{
-    return {};
-}
-
-} // namespace MotionGraphics
 
 namespace Overlays {
 

@@ -1,12 +1,15 @@
 #pragma once
 
+#include "editor/graphics/motion/motiongraphics.h"
+
 #include <QDate>
 #include <QString>
 
 // Names and sample words of the generated graphic kinds, as the effect
-// controls need them. Broadcast graphics have their full table; motion
-// graphics and overlays are numbered until their painters bring their own
-// catalogues (then these move there, the callers unchanged).
+// controls need them. Broadcast graphics have their full table, motion
+// graphics theirs in editor/graphics/motion (MotionGraphics::count, name and
+// sampleText come from there); overlays are numbered until their painter
+// brings its own catalogue (then it moves there, the callers unchanged).
 namespace editor {
 
 int broadcastKindCount();
@@ -16,13 +19,6 @@ QString broadcastKindName(int kind);
 // commercial slate reads the length and the date, the credits the year.
 QString broadcastSampleText(int kind, int seconds);
 QString broadcastSampleText(int kind, int seconds, const QDate &today);
-
-namespace MotionGraphics {
-int count();
-QString name(int kind);
-// No kind has sample words yet.
-QString sampleText(int kind);
-} // namespace MotionGraphics
 
 namespace Overlays {
 int count();

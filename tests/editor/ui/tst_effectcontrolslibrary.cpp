@@ -168,7 +168,7 @@ void TstEffectControlsLibrary::kindsChangeTheClipOrAskForOne_data()
     QTest::newRow("motion graphic kind") << "motion"
                                          << "mg:7"
                                          << ""
-                                         << "Motion graphic: Motion graphic 8";
+                                         << "Motion graphic: Star rings";
     QTest::newRow("the camera entry") << ""
                                       << "camera"
                                       << "camera"

@@ -114,9 +114,9 @@ void TstGraphicKinds::samplesKeepTheirLines()
 void TstGraphicKinds::motionAndOverlayNames()
 {
     QCOMPARE(MotionGraphics::count(), 368);
-    QCOMPARE(MotionGraphics::name(-3), QStringLiteral("Motion graphic 1"));
-    QCOMPARE(MotionGraphics::name(400), QStringLiteral("Motion graphic 368"));
-    QVERIFY(MotionGraphics::sampleText(5).isEmpty());
+    QCOMPARE(MotionGraphics::name(-3), QStringLiteral("Shape burst"));
+    QCOMPARE(MotionGraphics::name(400), QStringLiteral("Neon outline"));
+    QVERIFY(MotionGraphics::sampleText(120).isEmpty());
     QCOMPARE(Overlays::count(), 27);
     QCOMPARE(Overlays::name(3), QStringLiteral("Overlay 4"));
     QCOMPARE(Overlays::name(27), QStringLiteral("Overlay 27"));

@@ -1,0 +1,16 @@
+#include "editor/graphics/motion/motionpainters.h"
+
+namespace editor {
+
+const QList<MotionCategoryPainters> &motionPainters()
+{
+    static const QList<MotionCategoryPainters> rows = {
+        {3, drawType3D, drawType3DMore},
+        {7, drawPath, drawPathMore},
+        {8, drawVector, drawVectorMore},
+        {21, drawTypeMotion},
+    };
+    return rows;
+}
+
+} // namespace editor
