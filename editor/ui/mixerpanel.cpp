@@ -11,6 +11,12 @@ MixerPanel::MixerPanel(QWidget *parent, int mode)
 {
 }
 
+void MixerPanel::showFilmLoudness(double integrated, double truePeak)
+{
+    m_filmLoudness = tr("Film: %1 LUFS, true peak %2 dBTP")
+                         .arg(QString::number(integrated, 'f', 1), QString::number(truePeak, 'f', 1));
+}
+
 QWidget *MixerPanel::openMasterPlugin()
 {
     if (m_masterPlugins.isEmpty())

@@ -46,6 +46,9 @@ public:
         m_loudness = {momentary, shortTerm, integrated, truePeak};
     }
     const QList<double> &liveLoudness() const { return m_loudness; }
+    // The whole film's measurement: "Film: %1 LUFS, true peak %2 dBTP".
+    void showFilmLoudness(double integrated, double truePeak);
+    const QString &filmLoudnessText() const { return m_filmLoudness; }
     // Where plug-ins are looked for besides the standard folders, and how a
     // folder the user picks is kept; the owner sets both.
     std::function<QStringList()> extraFolders;
@@ -71,6 +74,7 @@ private:
     int m_highlightTrack = 0;
     int m_highlightBus = 0;
     QList<double> m_loudness;
+    QString m_filmLoudness;
     QList<PluginSlot> m_masterPlugins;
     QPointer<QWidget> m_pluginWindow;
 };
