@@ -8,6 +8,7 @@
 #include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QInputDialog>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -17,6 +18,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace editor {
@@ -32,9 +34,11 @@ const char kBrass[] = "#f5a623";
 QLabel *mutedLabel(const QString &text)
 {
     auto *label = new QLabel(text);
-    label->setObjectName(QStringLiteral("status"));
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(lookTokenValue(QStringLiteral("@muted"))));
     return label;
 }
+
+const QString kNoValue = QStringLiteral("\u2014");
 
 QString levelText(double volume)
 {
@@ -71,6 +75,10 @@ MixerPanel::MixerPanel(QWidget *parent, bool wide)
         if (openPage)
             openPage();
     });
+    auto *addBusButton = new QPushButton(tr("Bus +"));
+    addBusButton->setToolTip(tr("Add a bus: a group of tracks (dialogue, music, effects) mixed together"));
+    connect(addBusButton, &QPushButton::clicked, this, &MixerPanel::addBus);
+    top->addWidget(addBusButton);
     top->addWidget(m_pageButton);
     v->addLayout(top);
 
@@ -98,6 +106,131 @@ MixerPanel::MixerPanel(QWidget *parent, bool wide)
     const Strip built = makeStrip(Strip());
     m_masterRow->addWidget(built.frame);
     m_strips.append(built);
+
+    auto *column = new QVBoxLayout;
+    column->setSpacing(2);
+    auto *heading = new QLabel(tr("LOUDNESS"));
+    heading->setFont(uiFont(10, 600, 1.4));
+    column->addWidget(heading);
+    m_momentaryLabel = addReadout(column, QStringLiteral("M"), tr("Momentary loudness, the last 0.4 s (LUFS)"));
+    m_shortTermLabel = addReadout(column, QStringLiteral("S"), tr("Short-term loudness, the last 3 s (LUFS)"));
+    m_integratedLabel = addReadout(column, QStringLiteral("I"), tr("Integrated loudness since playing started (LUFS)"));
+    m_truePeakLabel = addReadout(column, QStringLiteral("TP"), tr("True peak (dBTP)"));
+    column->addSpacing(6);
+    column->addWidget(mutedLabel(tr("Target")));
+    m_targetBox = new QComboBox;
+    m_targetBox->addItem(tr("-14 LUFS \u00b7 streaming"), -14);
+    m_targetBox->addItem(tr("-16 LUFS \u00b7 podcast"), -16);
+    m_targetBox->addItem(tr("-23 LUFS \u00b7 broadcast (EBU R128)"), -23);
+    m_targetBox->addItem(tr("-24 LUFS \u00b7 broadcast (ATSC A/85)"), -24);
+    column->addWidget(m_targetBox);
+    auto *measure = new QPushButton(tr("Measure film"));
+    measure->setToolTip(tr("Play the whole film silently through the mix and measure its loudness"));
+    connect(measure, &QPushButton::clicked, this, [this] { emit measureRequested(false, target()); });
+    column->addWidget(measure);
+    auto *normalise = new QPushButton(tr("Normalise"));
+    normalise->setObjectName(QStringLiteral("primary"));
+    normalise->setToolTip(tr("Set the master level so the film reaches the target, with the true peak under -1 dBTP"));
+    connect(normalise, &QPushButton::clicked, this, [this] { emit measureRequested(true, target()); });
+    column->addWidget(normalise);
+    m_filmLabel = mutedLabel(QString());
+    m_filmLabel->setWordWrap(true);
+    m_filmLabel->setObjectName(QStringLiteral("filmLoudness"));
+    column->addWidget(m_filmLabel);
+    column->addStretch();
+    m_masterRow->addLayout(column);
+}
+
+QLabel *MixerPanel::addReadout(QBoxLayout *column, const QString &letter, const QString &tip)
+{
+    auto *row = new QHBoxLayout;
+    QLabel *caption = mutedLabel(letter);
+    caption->setToolTip(tip);
+    row->addWidget(caption);
+    auto *value = new QLabel(kNoValue);
+    value->setFont(uiFont(13, 600, 0.5));
+    value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    value->setMinimumWidth(52);
+    row->addWidget(value, 1);
+    column->addLayout(row);
+    return value;
+}
+
+double MixerPanel::target() const
+{
+    return m_targetBox->currentData().toDouble();
+}
+
+QString MixerPanel::loudnessText(double lufs)
+{
+    return lufs <= -70 ? kNoValue : QString::number(lufs, 'f', 1);
+}
+
+void MixerPanel::showLoudness(double momentary, double shortTerm, double integrated, double truePeak)
+{
+    m_loudness = {momentary, shortTerm, integrated, truePeak};
+    m_momentaryLabel->setText(loudnessText(momentary));
+    m_shortTermLabel->setText(loudnessText(shortTerm));
+    m_integratedLabel->setText(loudnessText(integrated));
+    m_truePeakLabel->setText(truePeak <= -99 ? kNoValue : QString::number(truePeak, 'f', 1));
+    m_truePeakLabel->setStyleSheet(truePeak > -1.0 ? QStringLiteral("color: #e0675a;") : QString());
+}
+
+void MixerPanel::addBus()
+{
+    Project copy = m_project;
+    Bus bus;
+    bus.id = copy.takeId();
+    bus.name = tr("Bus %1").arg(copy.buses.size() + 1);
+    copy.buses.append(bus);
+    emit changed(copy, tr("Add bus"), QString());
+}
+
+void MixerPanel::busMenu(const Strip &strip, const QPoint &at)
+{
+    QMenu menu(this);
+    QAction *rename = menu.addAction(tr("Rename..."));
+    QAction *remove = menu.addAction(tr("Remove bus"));
+    QAction *chosen = menu.exec(strip.nameLabel->mapToGlobal(at));
+    const Bus *bus = m_project.bus(strip.busId);
+    if (!bus || !chosen)
+        return;
+    if (chosen == remove) {
+        removeBus(strip.busId);
+        return;
+    }
+    if (chosen == rename) {
+        bool ok = false;
+        const QString name =
+            QInputDialog::getText(this, tr("Rename bus"), tr("Name"), QLineEdit::Normal, bus->name, &ok);
+        if (ok)
+            renameBus(strip.busId, name);
+    }
+}
+
+void MixerPanel::renameBus(int busId, const QString &name)
+{
+    Project copy = m_project;
+    Bus *bus = copy.bus(busId);
+    const QString trimmed = name.trimmed();
+    if (!bus || trimmed.isEmpty())
+        return;
+    bus->name = trimmed;
+    emit changed(copy, tr("Rename bus"), QString());
+}
+
+void MixerPanel::removeBus(int busId)
+{
+    Project copy = m_project;
+    if (!copy.bus(busId))
+        return;
+    for (Track &t : copy.tracks)
+        if (t.bus == busId)
+            t.bus = 0;
+    copy.buses.erase(std::remove_if(copy.buses.begin(), copy.buses.end(),
+                                    [busId](const Bus &b) { return b.id == busId; }),
+                     copy.buses.end());
+    emit changed(copy, tr("Remove bus"), QString());
 }
 
 void MixerPanel::setPageFunctions(StripFunction strip, PageFunction page)
@@ -264,6 +397,11 @@ MixerPanel::Strip MixerPanel::makeStrip(Strip s)
     }
     connect(s.fxButton, &QToolButton::clicked, this, [this, s] { openFx(s); });
 
+    if (bus != 0) {
+        s.nameLabel->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(s.nameLabel, &QLabel::customContextMenuRequested, this,
+                [this, s](const QPoint &at) { busMenu(s, at); });
+    }
     if (m_wide) {
         s.nameLabel->setCursor(Qt::PointingHandCursor);
         s.nameLabel->installEventFilter(this);
@@ -493,8 +631,11 @@ bool MixerPanel::eventFilter(QObject *watched, QEvent *event)
 
 void MixerPanel::showFilmLoudness(double integrated, double truePeak)
 {
-    m_filmLoudness = tr("Film: %1 LUFS, true peak %2 dBTP")
-                         .arg(QString::number(integrated, 'f', 1), QString::number(truePeak, 'f', 1));
+    m_filmLoudness = integrated <= -70
+        ? tr("The film is silent.")
+        : tr("Film: %1 LUFS, true peak %2 dBTP")
+              .arg(QString::number(integrated, 'f', 1), QString::number(truePeak, 'f', 1));
+    m_filmLabel->setText(m_filmLoudness);
 }
 
 QWidget *MixerPanel::openMasterPlugin()

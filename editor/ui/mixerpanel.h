@@ -96,14 +96,25 @@ public:
     const PageFunction &pageFunction() const { return openPage; }
 
     // The program's live loudness, shown in the loudness column.
-    void showLoudness(double momentary, double shortTerm, double integrated, double truePeak)
-    {
-        m_loudness = {momentary, shortTerm, integrated, truePeak};
-    }
+    void showLoudness(double momentary, double shortTerm, double integrated, double truePeak);
     const QList<double> &liveLoudness() const { return m_loudness; }
-    // The whole film's measurement: "Film: %1 LUFS, true peak %2 dBTP".
+    // The whole film's measurement: "Film: %1 LUFS, true peak %2 dBTP", or
+    // "The film is silent." at or below -70.
     void showFilmLoudness(double integrated, double truePeak);
     const QString &filmLoudnessText() const { return m_filmLoudness; }
+    // "Bus +": one edit "Add bus" with a new bus "Bus %1" after the others.
+    void addBus();
+    // The loudness column's target (LUFS) and its readouts M, S, I, TP.
+    double target() const;
+    QList<QLabel *> readouts() const
+    {
+        return {m_momentaryLabel, m_shortTermLabel, m_integratedLabel, m_truePeakLabel};
+    }
+    // "—" at or below -70, else one decimal.
+    static QString loudnessText(double lufs);
+    // The rename and remove edits of a bus strip's menu.
+    void renameBus(int bus, const QString &name);
+    void removeBus(int bus);
 
     // The window of the master strip's first plug-in, made on first use,
     // shown and raised; none when the master has no plug-in. Titled
@@ -132,6 +143,8 @@ private:
         Track *track; // null for a bus or the master
     };
     Strip makeStrip(Strip strip);
+    void busMenu(const Strip &strip, const QPoint &at);
+    QLabel *addReadout(QBoxLayout *column, const QString &letter, const QString &tip);
     void rebuildStrips();
     void editStrip(int track, int bus, const std::function<void(Target &)> &change, const QString &what,
                    const QString &mergeKey);
@@ -152,6 +165,12 @@ private:
     QHBoxLayout *m_masterRow = nullptr;
     QList<double> m_loudness;
     QString m_filmLoudness;
+    QLabel *m_momentaryLabel = nullptr;
+    QLabel *m_shortTermLabel = nullptr;
+    QLabel *m_integratedLabel = nullptr;
+    QLabel *m_truePeakLabel = nullptr;
+    QLabel *m_filmLabel = nullptr;
+    QComboBox *m_targetBox = nullptr;
     QPointer<QWidget> m_pluginWindow;
 };
 

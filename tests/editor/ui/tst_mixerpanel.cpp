@@ -34,6 +34,14 @@ const MixerPanel::Strip *stripOf(const MixerPanel &m, int track, int bus)
     return nullptr;
 }
 
+QPushButton *button(QWidget &w, const QString &text)
+{
+    for (QPushButton *b : w.findChildren<QPushButton *>())
+        if (b->text() == text)
+            return b;
+    return nullptr;
+}
+
 struct Edit
 {
     Project project;
@@ -328,11 +336,16 @@ private slots:
         m.setProject(more);
         QVERIFY(stripOf(m, 0, 7)->frame->styleSheet().contains("#f5a623"));
         // The page button shows only with its hook.
-        QVERIFY(!m.findChild<QPushButton *>()->isVisibleTo(&m));
+        QVERIFY(!button(m, "Mixer page")->isVisibleTo(&m));
         m.openPage = [] {};
         m.refresh();
-        QVERIFY(m.findChild<QPushButton *>()->isVisibleTo(&m));
+        QVERIFY(button(m, "Mixer page")->isVisibleTo(&m));
     }
+
+    void busesAddAndRemove();
+    void loudnessColumn_data();
+    void loudnessColumn();
+    void measureButtons();
 
     void consoleLook()
     {
@@ -352,6 +365,103 @@ private slots:
         QCOMPARE(m.strips().last().frame->width(), 96);
     }
 };
+
+void TstMixerPanel::busesAddAndRemove()
+{
+    // Names may repeat, ids never do.
+    MixerPanel m;
+    Project p;
+    p.tracks.clear();
+    p.addTrack(1);
+    p.addTrack(1);
+    p.buses.clear();
+    QSignalSpy spy(&m, &MixerPanel::changed);
+    m.setProject(p);
+    for (int i = 0; i < 3; ++i) {
+        button(m, "Bus +")->click();
+        QCOMPARE(lastEdit(spy).what, QStringLiteral("Add bus"));
+        QCOMPARE(lastEdit(spy).key, QString());
+        m.setProject(lastEdit(spy).project);
+    }
+    QStringList names;
+    for (const Bus &b : m.project().buses)
+        names << b.name;
+    QCOMPARE(names, QStringList({"Bus 1", "Bus 2", "Bus 3"}));
+    const int32_t second = m.project().buses.at(1).id;
+    const int32_t track = m.project().trackIds(1).first();
+    Project routed = m.project();
+    routed.track(track)->bus = second;
+    m.setProject(routed);
+    QCOMPARE(stripOf(m, track, 0)->outputBox->currentText(), QStringLiteral("Bus 2"));
+    m.removeBus(second);
+    QCOMPARE(lastEdit(spy).what, QStringLiteral("Remove bus"));
+    m.setProject(lastEdit(spy).project);
+    QCOMPARE(m.project().track(track)->bus, 0);
+    QCOMPARE(stripOf(m, track, 0)->outputBox->currentText(), QStringLiteral("Master"));
+    QVERIFY(!stripOf(m, 0, second));
+    button(m, "Bus +")->click();
+    const Bus added = lastEdit(spy).project.buses.last();
+    QCOMPARE(added.name, QStringLiteral("Bus 3"));
+    QVERIFY(added.id != second);
+    // Renaming: blank names change nothing.
+    const int before = spy.count();
+    m.renameBus(added.id, "  ");
+    m.renameBus(999, "X");
+    QCOMPARE(spy.count(), before);
+    m.renameBus(m.project().buses.first().id, "  Dialogue ");
+    QCOMPARE(lastEdit(spy).what, QStringLiteral("Rename bus"));
+    QCOMPARE(lastEdit(spy).project.buses.first().name, QStringLiteral("Dialogue"));
+}
+
+void TstMixerPanel::loudnessColumn_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<double>("peak");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("peakText");
+    QTest::addColumn<bool>("warning");
+    QTest::newRow("nothing") << -70.0 << -99.0 << QStringLiteral("\u2014") << QStringLiteral("\u2014") << false;
+    QTest::newRow("just above") << -69.9 << -98.9 << QStringLiteral("-69.9") << QStringLiteral("-98.9") << false;
+    QTest::newRow("hot") << -14.04 << -0.5 << QStringLiteral("-14.0") << QStringLiteral("-0.5") << true;
+    QTest::newRow("at the ceiling") << -23.0 << -1.0 << QStringLiteral("-23.0") << QStringLiteral("-1.0") << false;
+}
+
+void TstMixerPanel::loudnessColumn()
+{
+    QFETCH(double, value);
+    QFETCH(double, peak);
+    MixerPanel m;
+    for (QLabel *l : m.readouts())
+        QCOMPARE(l->text(), QStringLiteral("\u2014"));
+    m.showLoudness(value, value, value, peak);
+    QTEST(m.readouts().at(0)->text(), "text");
+    QTEST(m.readouts().at(2)->text(), "text");
+    QTEST(m.readouts().at(3)->text(), "peakText");
+    QFETCH(bool, warning);
+    QCOMPARE(m.readouts().at(3)->styleSheet().contains("#e0675a"), warning);
+}
+
+void TstMixerPanel::measureButtons()
+{
+    MixerPanel m;
+    QSignalSpy spy(&m, &MixerPanel::measureRequested);
+    QComboBox *target = nullptr;
+    for (QComboBox *box : m.findChildren<QComboBox *>())
+        if (box->count() == 4)
+            target = box;
+    QVERIFY(target);
+    QCOMPARE(m.target(), -14.0);
+    button(m, "Measure film")->click();
+    target->setCurrentIndex(2);
+    button(m, "Normalise")->click();
+    QCOMPARE(spy.count(), 2);
+    QCOMPARE(spy.at(0), (QList<QVariant>{false, -14.0}));
+    QCOMPARE(spy.at(1), (QList<QVariant>{true, -23.0}));
+    m.showFilmLoudness(-80, -100);
+    QCOMPARE(m.findChild<QLabel *>("filmLoudness")->text(), QStringLiteral("The film is silent."));
+    m.showFilmLoudness(-16.04, -1.26);
+    QCOMPARE(m.findChild<QLabel *>("filmLoudness")->text(), QStringLiteral("Film: -16.0 LUFS, true peak -1.3 dBTP"));
+}
 
 QTEST_MAIN(TstMixerPanel)
 #include "tst_mixerpanel.moc"
