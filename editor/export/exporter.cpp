@@ -2,6 +2,7 @@
 
 #include "common/avholders.h"
 #include "common/encodertable.h"
+#include "editor/audio/upmix.h"
 #include "editor/export/containerformat.h"
 #include "editor/export/filmsidecars.h"
 #include "editor/export/passthrough.h"
@@ -202,6 +203,14 @@ struct AudioOut
     int64_t nextPts = 0;
     int64_t mixed = 0; // samples of the 48 kHz mix taken so far
     AVFormatContext *muxer = nullptr;
+    // 5.1 and 7.1 (6 or 8; 0 for plain layouts): the stereo mix is spread by
+    // the upmix, with the dialogue stem of a second mixer when a track is
+    // marked Dialogue.
+    int surround = 0;
+    UpmixState upmix;
+    std::unique_ptr<Renderer> dialogueMixer;
+    std::vector<float> dialogue;
+    std::vector<float> spread;
 };
 
 bool openVideo(const EncodeSettings &s, AVFormatContext *muxer, VideoOut *out, QString *why)
@@ -444,9 +453,13 @@ bool openAudio(const EncodeSettings &s, const QString &container, AVFormatContex
         return false;
     }
     st->time_base = c->time_base;
-    AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
+    // Surround arrives already spread, in the output's own channel order.
+    out->surround = (s.channels == 6 || s.channels == 8) ? s.channels : 0;
+    AVChannelLayout input = AV_CHANNEL_LAYOUT_STEREO;
+    if (out->surround)
+        av_channel_layout_copy(&input, &c->ch_layout);
     SwrContext *swr = nullptr;
-    if (swr_alloc_set_opts2(&swr, &c->ch_layout, c->sample_fmt, c->sample_rate, &stereo, AV_SAMPLE_FMT_FLT, 48000, 0,
+    if (swr_alloc_set_opts2(&swr, &c->ch_layout, c->sample_fmt, c->sample_rate, &input, AV_SAMPLE_FMT_FLT, 48000, 0,
                             nullptr)
             < 0
         || swr_init(swr) < 0) {
@@ -997,8 +1010,23 @@ bool writeSound(Renderer &mixer, AudioOut &a, int64_t end, bool flush, std::vect
     while (a.mixed < end) {
         const int count = int(std::min<int64_t>(kMixChunk, end - a.mixed));
         mixer.mixSound(a.mixed, mix.data(), count);
+        const float *mixed = mix.data();
+        if (a.surround) {
+            const float *dialogue = nullptr;
+            if (a.dialogueMixer) {
+                a.dialogue.resize(size_t(kMixChunk) * 2);
+                a.dialogueMixer->mixSound(a.mixed, a.dialogue.data(), count);
+                dialogue = a.dialogue.data();
+            }
+            a.spread.resize(size_t(kMixChunk) * size_t(a.surround));
+            if (a.surround == 6)
+                upmix51(a.upmix, mix.data(), dialogue, a.spread.data(), count);
+            else
+                upmix71(a.upmix, mix.data(), dialogue, a.spread.data(), count);
+            mixed = a.spread.data();
+        }
         a.mixed += count;
-        const uint8_t *in[1] = {reinterpret_cast<const uint8_t *>(mix.data())};
+        const uint8_t *in[1] = {reinterpret_cast<const uint8_t *>(mixed)};
         if (av_frame_make_writable(a.converted.get()) < 0) {
             *why = QStringLiteral("Out of memory.");
             return false;
@@ -1208,6 +1236,22 @@ bool exportRun(const Project &project, const EncodeSettings &requested, const st
         mixer = std::make_unique<Renderer>(QSize(16, 16), services.context);
         mixer->setMediaFolder(services.mediaFolder);
         mixer->setProject(project);
+        if (audio.surround) {
+            // The dialogue stem: the same film with every other audio track muted.
+            Project stem = project;
+            bool anyDialogue = false;
+            for (Track &t : stem.tracks)
+                if (t.kind == 1 && t.dialogue && !t.muted)
+                    anyDialogue = true;
+            if (anyDialogue) {
+                for (Track &t : stem.tracks)
+                    if (t.kind == 1 && !t.dialogue)
+                        t.muted = true;
+                audio.dialogueMixer = std::make_unique<Renderer>(QSize(16, 16), services.context);
+                audio.dialogueMixer->setMediaFolder(services.mediaFolder);
+                audio.dialogueMixer->setProject(stem);
+            }
+        }
     }
     const double fps = s.ntsc ? s.fps * 1000.0 / 1001.0 : s.fps;
     const double projectFps = project.fps > 0 ? project.fps : 25;

@@ -370,7 +370,7 @@ bool Check::frames(const std::function<bool(double)> &progress)
         return true;
     }
     m_report.loudness = m_meter.integrated();
-    m_report.truePeak = amplitudeToDb(m_meter.truePeak());
+    m_report.truePeak = amplitudeToDb(m_meter.truePeak);
     const double lufs = m_report.loudness;
     if (lufs > -70 && std::abs(lufs - m_settings.targetLufs) > m_settings.tolerance)
         add(5, 2, 0, total, lufs,

@@ -470,7 +470,7 @@ void Player::workerLoop()
                 m_momentary = meter.momentary();
                 m_shortTerm = meter.shortTerm();
                 m_integrated = meter.integrated();
-                m_truePeak = amplitudeToDb(meter.truePeak());
+                m_truePeak = amplitudeToDb(meter.truePeak);
                 std::lock_guard guard(m_mutex);
                 std::lock_guard soundGuard(m_soundOut->lock);
                 if (m_generation == g)

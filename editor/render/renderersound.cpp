@@ -50,82 +50,6 @@ void applyGainPan(float *samples, int count, double volumeDb, int pan)
     }
 }
 
-void Renderer::PitchState::process(float *samples, int count)
-{
-    if (count <= 0)
-        return;
-    // The taps slide by (1 - ratio) samples per sample; two taps half a window
-    // apart, each weighted by sin^2 of its phase, always sum to unit gain.
-    for (int i = 0; i < count; ++i) {
-        if (correction > 0 && analysisIndex % 512 == 0) {
-            const double period = detectPeriod();
-            if (period > 0) {
-                const double semis = 12.0 * std::log2(kSoundRate / period * ratio / 440.0);
-                const double pull = std::pow(2.0, (std::round(semis) - semis) / 12.0);
-                correctionFactor = std::pow(pull, std::clamp(correction, 0, 100) / 100.0);
-            }
-        }
-        const double step = (1.0 - ratio * (correction > 0 ? correctionFactor : 1.0)) / double(kWindow);
-        left[size_t(writeIndex)] = samples[2 * i];
-        right[size_t(writeIndex)] = samples[2 * i + 1];
-        analysis[size_t(analysisIndex)] = 0.5f * (samples[2 * i] + samples[2 * i + 1]);
-        analysisIndex = (analysisIndex + 1) % int(analysis.size());
-        double outL = 0, outR = 0;
-        for (int tap = 0; tap < 2; ++tap) {
-            double phase = readPhase + 0.5 * tap;
-            phase -= std::floor(phase);
-            const double delay = 1.0 + phase * double(kWindow);
-            const double weight = std::pow(std::sin(std::numbers::pi * phase), 2.0);
-            double at = double(writeIndex) - delay;
-            at -= std::floor(at / kRingSize) * kRingSize;
-            const int i0 = int(at) % kRingSize;
-            const int i1 = (i0 + 1) % kRingSize;
-            const double f = at - std::floor(at);
-            outL += weight * (left[size_t(i0)] + f * (left[size_t(i1)] - left[size_t(i0)]));
-            outR += weight * (right[size_t(i0)] + f * (right[size_t(i1)] - right[size_t(i0)]));
-        }
-        samples[2 * i] = float(outL);
-        samples[2 * i + 1] = float(outR);
-        readPhase += step;
-        readPhase -= std::floor(readPhase);
-        writeIndex = (writeIndex + 1) % kRingSize;
-    }
-}
-
-double Renderer::PitchState::detectPeriod() const
-{
-    const int size = int(analysis.size());
-    auto at = [&](int k) { return double(analysis[size_t((analysisIndex + k) % size)]); };
-    constexpr int kMinLag = 48;  // 1000 Hz
-    constexpr int kMaxLag = 480; // 100 Hz
-    const int span = size - kMaxLag - 1;
-    double energy = 0;
-    for (int k = 0; k < span; ++k)
-        energy += at(k) * at(k);
-    if (energy < 1e-6)
-        return 0;
-    std::array<double, kMaxLag + 2> corr {};
-    int best = 0;
-    for (int lag = kMinLag - 1; lag <= kMaxLag + 1; ++lag) {
-        double sum = 0;
-        for (int k = 0; k < span; ++k)
-            sum += at(k) * at(k + lag);
-        corr[size_t(lag)] = sum / energy;
-    }
-    // The first strong peak is the period (later ones are its multiples).
-    for (int lag = kMinLag; lag <= kMaxLag; ++lag) {
-        if (corr[size_t(lag)] > 0.6 && corr[size_t(lag)] >= corr[size_t(lag - 1)] && corr[size_t(lag)] >= corr[size_t(lag + 1)]) {
-            best = lag;
-            break;
-        }
-    }
-    if (best == 0)
-        return 0;
-    const double a = corr[size_t(best - 1)], b = corr[size_t(best)], c = corr[size_t(best + 1)];
-    const double d = a - 2 * b + c;
-    return best + (d != 0 ? 0.5 * (a - c) / d : 0.0);
-}
-
 AudioDecoder *Renderer::audioDecoder(const Clip &clip)
 {
     std::shared_ptr<AudioEntry> &entry = m_audioEntries[clip.id];
@@ -225,15 +149,17 @@ bool Renderer::mixClip(const Clip &clip, int64_t start, int count, float *track)
 
     if (fx.pitch != 0 || fx.pitchCorrect > 0 || (fx.keepPitch && clip.speed != 1.0)) {
         std::shared_ptr<PitchState> &pitch = m_pitchStates[clip.id];
-        if (!pitch || pitch->nextPosition != from)
+        if (!pitch || pitch->position != from) {
             pitch = std::make_shared<PitchState>();
+            pitch->position = -1;
+        }
         double ratio = std::pow(2.0, fx.pitch / 1200.0);
         if (fx.keepPitch && clip.speed > 0)
             ratio /= clip.speed;
         pitch->ratio = ratio;
-        pitch->correction = fx.pitchCorrect;
+        pitch->strength = fx.pitchCorrect;
         pitch->process(mix, n);
-        pitch->nextPosition = to;
+        pitch->position = to;
     }
 
     float *target = track + 2 * (from - start);

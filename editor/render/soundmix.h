@@ -32,28 +32,36 @@ struct Renderer::SoundState
     int64_t nextPosition = -1;
 };
 
-// Pitch shifter of one clip: two crossfaded read taps that slide through a
-// delay ring, so the pitch changes while the length stays.
+// Pitch shifter of one clip: two taps read a delay ring at delays that sweep
+// through 1920 samples half a sweep apart, each weighted by sin², so the
+// pitch changes while the length stays. With a strength above 0 it also pulls
+// the voice towards the nearest equal-tempered note (A = 440 Hz).
 struct Renderer::PitchState
 {
     static constexpr int kRingSize = 8192;
-    static constexpr int kWindow = 2048;
+    static constexpr int kSweep = 1920;
+    static constexpr int kAnalysisSize = 1024;
 
-    std::array<float, kRingSize> left {};
-    std::array<float, kRingSize> right {};
+    std::array<float, kRingSize> bufferLeft{};
+    std::array<float, kRingSize> bufferRight{};
     int writeIndex = 0;
-    double readPhase = 0;
-    std::array<float, 1024> analysis {};
-    int analysisIndex = 0;
+    double phase = 0;
     double ratio = 1.0;
-    int correction = 0;
-    int64_t nextPosition = -1;
-    // Pull towards the nearest equal-tempered note found by the last analysis.
-    double correctionFactor = 1.0;
+    int strength = 0;
+    double correction = 1.0;
+    std::array<float, kAnalysisSize> analysis{};
+    int analysisIndex = 0;
+    int analysisCounter = 0;
+    float decimationSum = 0;
+    int decimationCount = 0;
+    int64_t position = 0;
 
-    void process(float *samples, int count);
-    // Autocorrelation over the analysis ring: the period in samples, 0 when unsure.
-    double detectPeriod() const;
+    // In place, interleaved stereo; the owner sets ratio and strength before
+    // and position after.
+    void process(float *samples, int frames);
+    // Cents (about -50..50) of the pitch heard, after the ratio, from the
+    // nearest note; 0 when too quiet or without a clear pitch.
+    double pitchDeviation() const;
 };
 
 // A plug-in slot as the mix last set it up. The plug-in host is not part of

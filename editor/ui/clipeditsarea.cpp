@@ -1,5 +1,7 @@
 #include "editor/ui/clipeditsarea.h"
 
+#include "editor/audio/syncbysound.h"
+
 #include "editor/effects/gradeexport.h"
 #include "editor/effects/mytransitions.h"
 #include "editor/library/catalogue.h"
@@ -21,6 +23,7 @@
 #include "editor/ui/undoarea.h"
 #include "editor/ui/videoview.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
@@ -206,8 +209,25 @@ void ClipEditsArea::makeMulticamClip(int mode)
             return;
         }
     } else if (mode == 1) {
-        m_host.notBuiltYet(tr("Sync by sound"));
-        return;
+        // Every other camera is matched against the first camera's sound.
+        constexpr double kSearchSeconds = 10.0;
+        const Clip *first = project().clip(cameras.first());
+        if (onsetEnvelope(project(), *first, 1.0).empty()) {
+            m_host.showStatus(tr("The first camera has no sound to sync by"));
+            return;
+        }
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        for (int32_t id : std::as_const(cameras)) {
+            const Clip *c = project().clip(id);
+            int64_t start = c->start;
+            if (id != first->id) {
+                const SyncResult r = syncBySound(project(), *first, *c, kSearchSeconds);
+                if (r.found)
+                    start += r.offset;
+            }
+            positions.append(start);
+        }
+        QApplication::restoreOverrideCursor();
     } else {
         for (int32_t id : std::as_const(cameras))
             positions.append(project().clip(id)->start);

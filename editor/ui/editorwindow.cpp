@@ -37,6 +37,7 @@
 #include <QBoxLayout>
 #include <QDir>
 #include <QDockWidget>
+#include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
 #include <QMessageBox>
@@ -439,7 +440,12 @@ EditorWindow::EditorWindow(const QString &dataFolder, std::shared_ptr<const Edit
                                    [this](const QString &word) { showMonitorTool(word); }, [this] { holdReference(); },
                                    [this] { transcribe(); }, [this] { newProgrammeFromTemplate(-1); }, toolTarget,
                                    [this] { savePerformanceSettings(); },
-                                   [this](bool on, bool report) { setUseProxies(on, report); }});
+                                   [this](bool on, bool report) { setUseProxies(on, report); },
+                                   [this] {
+                                       return m_files->filePath().isEmpty()
+                                           ? m_dataFolder
+                                           : QFileInfo(m_files->filePath()).absolutePath();
+                                   }});
     m_bars->buildShortcuts();
     projectChanged();
     m_panels->sourceMonitor()->showMedia(nullptr, project(), 0);

@@ -140,7 +140,7 @@ void buildSoundRows(EffectControls &panel)
         }
         auto *line = new QHBoxLayout;
         line->setSpacing(6);
-        line->addWidget(rowLabel(trSound(p.name)));
+        line->addWidget(rowLabel(trSound(p.title)));
         SoundRow row;
         row.index = i;
         const QString key = QLatin1String(p.key);
@@ -159,7 +159,7 @@ void buildSoundRows(EffectControls &panel)
                     c.fx.sound.on = true;
                 });
             });
-        } else if (p.minimum == 0 && p.maximum == 1) {
+        } else if (p.min == 0 && p.max == 1) {
             row.check = new QCheckBox;
             row.check->setFocusPolicy(Qt::NoFocus);
             line->addWidget(row.check, 1);
@@ -172,14 +172,14 @@ void buildSoundRows(EffectControls &panel)
                 });
             });
         } else {
-            row.slider = rowSlider(p.minimum, p.maximum);
-            row.box = numberBox(p.minimum, p.maximum, QString::fromUtf8(p.unit));
+            row.slider = rowSlider(p.min, p.max);
+            row.box = numberBox(p.min, p.max, QString::fromUtf8(p.unit));
             line->addWidget(row.slider, 1);
             line->addWidget(row.box);
             const auto commit = [&panel, i, key](int value) {
                 if (panel.isFilling())
                     return;
-                editSoundClip(panel, trSound(soundFxTable().at(i).name), QStringLiteral("sound:%1").arg(key),
+                editSoundClip(panel, trSound(soundFxTable().at(i).title), QStringLiteral("sound:%1").arg(key),
                               [i, value](Clip &c) {
                                   soundFxTable().at(i).set(c.fx.sound, value);
                                   c.fx.sound.on = true;

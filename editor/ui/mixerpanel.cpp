@@ -1,21 +1,649 @@
 #include "editor/ui/mixerpanel.h"
 
+#include "common/look.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDial>
+#include <QEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QInputDialog>
 #include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSlider>
+#include <QSpinBox>
+#include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
 
 namespace editor {
 
-MixerPanel::MixerPanel(QWidget *parent, int mode)
-    : QWidget(parent),
-      m_mode(mode)
+namespace {
+
+constexpr int kNarrowWidth = 96;
+constexpr int kWideWidth = 124;
+constexpr int kConsoleWidth = 136;
+constexpr double kSilentDb = -60.0;
+const char kBrass[] = "#f5a623";
+
+QLabel *mutedLabel(const QString &text)
 {
+    auto *label = new QLabel(text);
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(lookTokenValue(QStringLiteral("@muted"))));
+    return label;
+}
+
+const QString kNoValue = QStringLiteral("\u2014");
+
+QString levelText(double volume)
+{
+    if (volume <= kSilentDb)
+        return QStringLiteral("-\u221e dB");
+    return QStringLiteral("%1%2 dB").arg(volume > 0 ? QStringLiteral("+") : QString(), QString::number(volume, 'f', 1));
+}
+
+QString panTip(int pan)
+{
+    if (pan == 0)
+        return MixerPanel::tr("Pan: centre");
+    return pan < 0 ? MixerPanel::tr("Pan: %1 left").arg(-pan) : MixerPanel::tr("Pan: %1 right").arg(pan);
+}
+
+} // namespace
+
+MixerPanel::MixerPanel(QWidget *parent, bool wide)
+    : QWidget(parent),
+      m_wide(wide)
+{
+    auto *v = new QVBoxLayout(this);
+    v->setContentsMargins(6, 6, 6, 6);
+    v->setSpacing(6);
+    auto *top = new QHBoxLayout;
+    top->addWidget(mutedLabel(tr(
+                       "Tracks go to their bus or straight to the master. Right-click a bus to rename or remove it.")),
+                   1);
+    m_pageButton = new QPushButton(tr("Mixer page"));
+    m_pageButton->setToolTip(
+        tr("The mixer on a page of its own: big faders and every effect setting beside them (Ctrl+Alt+M)"));
+    m_pageButton->hide();
+    connect(m_pageButton, &QPushButton::clicked, this, [this] {
+        if (openPage)
+            openPage();
+    });
+    auto *addBusButton = new QPushButton(tr("Bus +"));
+    addBusButton->setToolTip(tr("Add a bus: a group of tracks (dialogue, music, effects) mixed together"));
+    connect(addBusButton, &QPushButton::clicked, this, &MixerPanel::addBus);
+    top->addWidget(addBusButton);
+    top->addWidget(m_pageButton);
+    v->addLayout(top);
+
+    auto *row = new QHBoxLayout;
+    row->setSpacing(6);
+    auto *scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *holder = new QWidget;
+    m_stripRow = new QHBoxLayout(holder);
+    m_stripRow->setContentsMargins(0, 0, 0, 0);
+    m_stripRow->setSpacing(4);
+    scroll->setWidget(holder);
+    row->addWidget(scroll, 1);
+    auto *master = new QFrame;
+    master->setObjectName(QStringLiteral("mixerMaster"));
+    master->setFrameShape(QFrame::StyledPanel);
+    m_masterRow = new QHBoxLayout(master);
+    m_masterRow->setContentsMargins(4, 4, 4, 4);
+    row->addWidget(master);
+    v->addLayout(row, 1);
+
+    m_strips.clear();
+    const Strip built = makeStrip(Strip());
+    m_masterRow->addWidget(built.frame);
+    m_strips.append(built);
+
+    auto *column = new QVBoxLayout;
+    column->setSpacing(2);
+    auto *heading = new QLabel(tr("LOUDNESS"));
+    heading->setFont(uiFont(10, 600, 1.4));
+    column->addWidget(heading);
+    m_momentaryLabel = addReadout(column, QStringLiteral("M"), tr("Momentary loudness, the last 0.4 s (LUFS)"));
+    m_shortTermLabel = addReadout(column, QStringLiteral("S"), tr("Short-term loudness, the last 3 s (LUFS)"));
+    m_integratedLabel = addReadout(column, QStringLiteral("I"), tr("Integrated loudness since playing started (LUFS)"));
+    m_truePeakLabel = addReadout(column, QStringLiteral("TP"), tr("True peak (dBTP)"));
+    column->addSpacing(6);
+    column->addWidget(mutedLabel(tr("Target")));
+    m_targetBox = new QComboBox;
+    m_targetBox->addItem(tr("-14 LUFS \u00b7 streaming"), -14);
+    m_targetBox->addItem(tr("-16 LUFS \u00b7 podcast"), -16);
+    m_targetBox->addItem(tr("-23 LUFS \u00b7 broadcast (EBU R128)"), -23);
+    m_targetBox->addItem(tr("-24 LUFS \u00b7 broadcast (ATSC A/85)"), -24);
+    column->addWidget(m_targetBox);
+    auto *measure = new QPushButton(tr("Measure film"));
+    measure->setToolTip(tr("Play the whole film silently through the mix and measure its loudness"));
+    connect(measure, &QPushButton::clicked, this, [this] { emit measureRequested(false, target()); });
+    column->addWidget(measure);
+    auto *normalise = new QPushButton(tr("Normalise"));
+    normalise->setObjectName(QStringLiteral("primary"));
+    normalise->setToolTip(tr("Set the master level so the film reaches the target, with the true peak under -1 dBTP"));
+    connect(normalise, &QPushButton::clicked, this, [this] { emit measureRequested(true, target()); });
+    column->addWidget(normalise);
+    m_filmLabel = mutedLabel(QString());
+    m_filmLabel->setWordWrap(true);
+    m_filmLabel->setObjectName(QStringLiteral("filmLoudness"));
+    column->addWidget(m_filmLabel);
+    column->addStretch();
+    m_masterRow->addLayout(column);
+}
+
+QLabel *MixerPanel::addReadout(QBoxLayout *column, const QString &letter, const QString &tip)
+{
+    auto *row = new QHBoxLayout;
+    QLabel *caption = mutedLabel(letter);
+    caption->setToolTip(tip);
+    row->addWidget(caption);
+    auto *value = new QLabel(kNoValue);
+    value->setFont(uiFont(13, 600, 0.5));
+    value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    value->setMinimumWidth(52);
+    row->addWidget(value, 1);
+    column->addLayout(row);
+    return value;
+}
+
+double MixerPanel::target() const
+{
+    return m_targetBox->currentData().toDouble();
+}
+
+QString MixerPanel::loudnessText(double lufs)
+{
+    return lufs <= -70 ? kNoValue : QString::number(lufs, 'f', 1);
+}
+
+void MixerPanel::showLoudness(double momentary, double shortTerm, double integrated, double truePeak)
+{
+    m_loudness = {momentary, shortTerm, integrated, truePeak};
+    m_momentaryLabel->setText(loudnessText(momentary));
+    m_shortTermLabel->setText(loudnessText(shortTerm));
+    m_integratedLabel->setText(loudnessText(integrated));
+    m_truePeakLabel->setText(truePeak <= -99 ? kNoValue : QString::number(truePeak, 'f', 1));
+    m_truePeakLabel->setStyleSheet(truePeak > -1.0 ? QStringLiteral("color: #e0675a;") : QString());
+}
+
+void MixerPanel::addBus()
+{
+    Project copy = m_project;
+    Bus bus;
+    bus.id = copy.takeId();
+    bus.name = tr("Bus %1").arg(copy.buses.size() + 1);
+    copy.buses.append(bus);
+    emit changed(copy, tr("Add bus"), QString());
+}
+
+void MixerPanel::busMenu(const Strip &strip, const QPoint &at)
+{
+    QMenu menu(this);
+    QAction *rename = menu.addAction(tr("Rename..."));
+    QAction *remove = menu.addAction(tr("Remove bus"));
+    QAction *chosen = menu.exec(strip.nameLabel->mapToGlobal(at));
+    const Bus *bus = m_project.bus(strip.busId);
+    if (!bus || !chosen)
+        return;
+    if (chosen == remove) {
+        removeBus(strip.busId);
+        return;
+    }
+    if (chosen == rename) {
+        bool ok = false;
+        const QString name =
+            QInputDialog::getText(this, tr("Rename bus"), tr("Name"), QLineEdit::Normal, bus->name, &ok);
+        if (ok)
+            renameBus(strip.busId, name);
+    }
+}
+
+void MixerPanel::renameBus(int busId, const QString &name)
+{
+    Project copy = m_project;
+    Bus *bus = copy.bus(busId);
+    const QString trimmed = name.trimmed();
+    if (!bus || trimmed.isEmpty())
+        return;
+    bus->name = trimmed;
+    emit changed(copy, tr("Rename bus"), QString());
+}
+
+void MixerPanel::removeBus(int busId)
+{
+    Project copy = m_project;
+    if (!copy.bus(busId))
+        return;
+    for (Track &t : copy.tracks)
+        if (t.bus == busId)
+            t.bus = 0;
+    copy.buses.erase(std::remove_if(copy.buses.begin(), copy.buses.end(),
+                                    [busId](const Bus &b) { return b.id == busId; }),
+                     copy.buses.end());
+    emit changed(copy, tr("Remove bus"), QString());
+}
+
+void MixerPanel::setPageFunctions(StripFunction strip, PageFunction page)
+{
+    stripClicked = std::move(strip);
+    openPage = std::move(page);
+    m_pageButton->setVisible(bool(openPage));
+}
+
+MixerPanel::Strip MixerPanel::makeStrip(Strip s)
+{
+    const bool isTrack = s.trackId != 0;
+    const int track = s.trackId, bus = s.busId;
+    s.frame = new QFrame;
+    s.frame->setObjectName(QStringLiteral("mixerStrip"));
+    auto *v = new QVBoxLayout(s.frame);
+    v->setContentsMargins(3, 3, 3, 3);
+    v->setSpacing(3);
+
+    s.nameLabel = new QLabel;
+    s.nameLabel->setAlignment(Qt::AlignCenter);
+    s.nameLabel->setFont(uiFont(11, 600, 1));
+    v->addWidget(s.nameLabel);
+
+    s.fxButton = new QToolButton;
+    s.fxButton->setText(tr("FX"));
+    s.fxButton->setCheckable(true);
+    const QString whole = isTrack ? tr("track") : bus != 0 ? tr("bus") : tr("mix (mastering)");
+    s.fxButton->setToolTip(
+        tr("Effects of the whole %1: equaliser, compressor, limiter, noise reduction, reverb...").arg(whole));
+    s.fxButton->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    s.buttonColumn = new QBoxLayout(QBoxLayout::TopToBottom);
+    s.buttonColumn->setSpacing(3);
+    s.buttonColumn->addWidget(s.fxButton);
+    s.vstButton = new QToolButton;
+    s.vstButton->setText(QStringLiteral("VST"));
+    s.vstButton->setCheckable(true);
+    s.vstButton->setToolTip(tr("VST3 effects of this strip, after its own effects"));
+    s.vstButton->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    s.vstButton->setPopupMode(QToolButton::InstantPopup);
+    auto *menu = new QMenu(s.vstButton);
+    s.vstButton->setMenu(menu);
+    // The chain as they stand; the plug-in host fills the menu's actions.
+    connect(menu, &QMenu::aboutToShow, this, [this, menu, track, bus] {
+        menu->clear();
+        const Track *t = track ? m_project.track(track) : nullptr;
+        const Bus *b = bus ? m_project.bus(bus) : nullptr;
+        const QList<PluginSlot> &chain = t ? t->plugins : b ? b->plugins : m_project.master.plugins;
+        for (const PluginSlot &slot : chain)
+            menu->addAction(slot.name.isEmpty() ? slot.cid : slot.name)->setEnabled(false);
+        if (chain.isEmpty())
+            menu->addAction(tr("No VST3 effects"))->setEnabled(false);
+    });
+    s.buttonColumn->addWidget(s.vstButton);
+    v->addLayout(s.buttonColumn);
+
+    if (isTrack) {
+        s.outputBox = new QComboBox;
+        s.outputBox->setToolTip(tr("Where this track goes"));
+        v->addWidget(s.outputBox);
+        s.dialogueBox = new QCheckBox(tr("Dialogue"));
+        s.dialogueBox->setToolTip(tr("Speech: tracks that duck go quieter while it speaks"));
+        s.speechColumn = new QBoxLayout(QBoxLayout::TopToBottom);
+        s.speechColumn->setSpacing(3);
+        s.speechColumn->addWidget(s.dialogueBox);
+        auto *duckRow = new QHBoxLayout;
+        s.duckLabel = mutedLabel(tr("Duck"));
+        s.duckSpin = new QSpinBox;
+        s.duckSpin->setRange(0, 30);
+        s.duckSpin->setSuffix(QStringLiteral(" dB"));
+        s.duckSpin->setButtonSymbols(QAbstractSpinBox::NoButtons);
+        s.duckSpin->setToolTip(tr("How much quieter this track goes while a dialogue track speaks (0: never)"));
+        duckRow->addWidget(s.duckLabel);
+        duckRow->addWidget(s.duckSpin, 1);
+        s.speechColumn->addLayout(duckRow);
+        v->addLayout(s.speechColumn);
+    }
+
+    s.panDial = new QDial;
+    s.panDial->setRange(-100, 100);
+    s.panDial->setNotchesVisible(true);
+    s.panDial->setFixedSize(m_wide ? QSize(52, 52) : QSize(40, 40));
+    s.panDial->setToolTip(tr("Pan: left or right"));
+    v->addWidget(s.panDial, 0, Qt::AlignHCenter);
+
+    auto *faderRow = new QHBoxLayout;
+    faderRow->setSpacing(2);
+    faderRow->addStretch();
+    s.fader = new QSlider(Qt::Vertical);
+    s.fader->setRange(-600, 120);
+    s.fader->setPageStep(30);
+    s.fader->setMinimumHeight(m_wide ? 260 : 90);
+    s.fader->setToolTip(tr("Level in dB"));
+    faderRow->addWidget(s.fader);
+    faderRow->addStretch();
+    v->addLayout(faderRow, 1);
+
+    s.levelLabel = new QLabel;
+    s.levelLabel->setAlignment(Qt::AlignCenter);
+    v->addWidget(s.levelLabel);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->setSpacing(2);
+    s.muteButton = new QToolButton;
+    s.muteButton->setText(QStringLiteral("M"));
+    s.muteButton->setCheckable(true);
+    s.muteButton->setToolTip(tr("Mute"));
+    buttons->addWidget(s.muteButton);
+    if (isTrack) {
+        s.soloButton = new QToolButton;
+        s.soloButton->setText(QStringLiteral("S"));
+        s.soloButton->setCheckable(true);
+        s.soloButton->setToolTip(tr("Solo: only solo tracks are heard"));
+        buttons->addWidget(s.soloButton);
+    }
+    v->addLayout(buttons);
+
+    const QString ids = QStringLiteral("%1:%2").arg(track).arg(bus);
+    connect(s.fader, &QSlider::valueChanged, this, [this, track, bus, ids](int value) {
+        if (m_updating)
+            return;
+        const double db = value <= -600 ? kSilentDb : value / 10.0;
+        editStrip(
+            track, bus, [db](Target &t) { *t.volume = db; }, tr("Level"), QStringLiteral("mixvol:") + ids);
+    });
+    connect(s.panDial, &QDial::valueChanged, this, [this, track, bus, ids](int value) {
+        if (m_updating)
+            return;
+        editStrip(
+            track, bus, [value](Target &t) { *t.pan = value; }, tr("Pan"), QStringLiteral("mixpan:") + ids);
+    });
+    connect(s.muteButton, &QToolButton::toggled, this, [this, track, bus](bool on) {
+        if (m_updating)
+            return;
+        editStrip(
+            track, bus, [on](Target &t) { *t.muted = on; }, tr("Mute"), QString());
+    });
+    if (isTrack) {
+        connect(s.soloButton, &QToolButton::toggled, this, [this, track](bool on) {
+            if (m_updating)
+                return;
+            editStrip(
+                track, 0, [on](Target &t) { t.track->solo = on; }, tr("Solo"), QString());
+        });
+        QComboBox *output = s.outputBox;
+        connect(output, qOverload<int>(&QComboBox::activated), this, [this, track, output](int index) {
+            const int target = output->itemData(index).toInt();
+            editStrip(
+                track, 0, [target](Target &t) { t.track->bus = target; }, tr("Track output"), QString());
+        });
+        connect(s.dialogueBox, &QCheckBox::toggled, this, [this, track](bool on) {
+            if (m_updating)
+                return;
+            editStrip(
+                track, 0, [on](Target &t) { t.track->dialogue = on; }, tr("Dialogue"), QString());
+        });
+        connect(s.duckSpin, qOverload<int>(&QSpinBox::valueChanged), this, [this, track](int value) {
+            if (m_updating)
+                return;
+            editStrip(
+                track, 0, [value](Target &t) { t.track->duck = value; }, tr("Ducking"),
+                QStringLiteral("mixduck:%1").arg(track));
+        });
+    }
+    connect(s.fxButton, &QToolButton::clicked, this, [this, s] { openFx(s); });
+
+    if (bus != 0) {
+        s.nameLabel->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(s.nameLabel, &QLabel::customContextMenuRequested, this,
+                [this, s](const QPoint &at) { busMenu(s, at); });
+    }
+    if (m_wide) {
+        s.nameLabel->setCursor(Qt::PointingHandCursor);
+        s.nameLabel->installEventFilter(this);
+        s.nameLabel->setProperty("stripTrack", track);
+        s.nameLabel->setProperty("stripBus", bus);
+    }
+    applyStripWidth(s);
+    return s;
+}
+
+void MixerPanel::applyStripWidth(const Strip &s) const
+{
+    s.frame->setFixedWidth(m_consoleLook ? kConsoleWidth : m_wide ? kWideWidth : kNarrowWidth);
+}
+
+void MixerPanel::editStrip(int track, int bus, const std::function<void(Target &)> &change, const QString &what,
+                           const QString &mergeKey)
+{
+    Project copy = m_project;
+    Target t{};
+    if (track != 0) {
+        Track *record = copy.track(track);
+        if (!record)
+            return;
+        t = {&record->volume, &record->pan, &record->muted, &record->fx, &record->fxLook, &record->plugins, record};
+    } else {
+        Bus *record = bus != 0 ? copy.bus(bus) : &copy.master;
+        if (!record)
+            return;
+        t = {&record->volume, &record->pan, &record->muted, &record->fx, &record->fxLook, &record->plugins, nullptr};
+    }
+    if (!t.track && track != 0)
+        return;
+    change(t);
+    emit changed(copy, what, mergeKey);
+}
+
+void MixerPanel::setStripFx(int track, int bus, const AudioFxSettings &fx, const QString &look)
+{
+    editStrip(
+        track, bus,
+        [&fx, &look](Target &t) {
+            *t.fx = fx;
+            *t.look = look;
+        },
+        tr("Mixer effects"), QStringLiteral("mixfx:%1:%2").arg(track).arg(bus));
+}
+
+bool MixerPanel::stripSettings(int track, int bus, AudioFxSettings *fx, QString *look, QString *name) const
+{
+    if (track != 0) {
+        const Track *t = m_project.track(track);
+        if (!t || t->kind != 1)
+            return false;
+        *fx = t->fx;
+        *look = t->fxLook;
+        *name = m_project.trackLabel(track);
+        return true;
+    }
+    const Bus *b = bus != 0 ? m_project.bus(bus) : &m_project.master;
+    if (!b)
+        return false;
+    *fx = b->fx;
+    *look = b->fxLook;
+    *name = bus != 0 ? b->name : tr("Master");
+    return true;
+}
+
+QString MixerPanel::stripCode(int track, int bus)
+{
+    if (track != 0)
+        return QStringLiteral("t%1").arg(track);
+    if (bus != 0)
+        return QStringLiteral("b%1").arg(bus);
+    return QStringLiteral("m");
+}
+
+void MixerPanel::openFx(const Strip &strip)
+{
+    // The page shows the strip's effects card beside its strips.
+    if (stripClicked) {
+        stripClicked(strip.trackId, strip.busId);
+        refresh();
+    }
+}
+
+void MixerPanel::setProject(const Project &project)
+{
+    m_project = project;
+    QString key;
+    for (int32_t id : m_project.trackIds(1))
+        key += QStringLiteral("t%1,").arg(id);
+    for (const Bus &b : m_project.buses)
+        key += QStringLiteral("b%1,").arg(b.id);
+    if (key != m_layoutKey) {
+        m_layoutKey = key;
+        rebuildStrips();
+    }
+    refresh();
+}
+
+void MixerPanel::rebuildStrips()
+{
+    while (m_strips.size() > 1)
+        m_strips.removeLast();
+    while (QLayoutItem *item = m_stripRow->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    const auto add = [this](int track, int bus) {
+        Strip s;
+        s.trackId = track;
+        s.busId = bus;
+        s = makeStrip(s);
+        m_stripRow->addWidget(s.frame);
+        m_strips.append(s);
+    };
+    for (int32_t id : m_project.trackIds(1))
+        add(id, 0);
+    for (const Bus &b : m_project.buses)
+        add(0, b.id);
+    m_stripRow->addStretch();
+    if (m_consoleLook) {
+        setConsoleLook(false);
+        setConsoleLook(true);
+    }
+}
+
+void MixerPanel::refresh()
+{
+    m_updating = true;
+    for (const Strip &s : std::as_const(m_strips)) {
+        const Track *t = s.trackId ? m_project.track(s.trackId) : nullptr;
+        const Bus *b = s.trackId ? nullptr : s.busId ? m_project.bus(s.busId) : &m_project.master;
+        if (!t && !b)
+            continue;
+        QString name;
+        double volume = 0;
+        int pan = 0;
+        bool muted = false;
+        const AudioFxSettings *fx = nullptr;
+        const QList<PluginSlot> *chain = nullptr;
+        if (t) {
+            name = m_project.trackLabel(t->id);
+            volume = t->volume;
+            pan = t->pan;
+            muted = t->muted;
+            fx = &t->fx;
+            chain = &t->plugins;
+            s.soloButton->setChecked(t->solo);
+            s.dialogueBox->setChecked(t->dialogue);
+            if (!s.duckSpin->hasFocus())
+                s.duckSpin->setValue(t->duck);
+            s.duckSpin->setEnabled(!t->dialogue);
+            s.outputBox->clear();
+            s.outputBox->addItem(tr("Master"), 0);
+            for (const Bus &bus : m_project.buses)
+                s.outputBox->addItem(bus.name, bus.id);
+            const int index = s.outputBox->findData(t->bus);
+            s.outputBox->setCurrentIndex(index < 0 ? 0 : index);
+        } else {
+            name = s.busId ? b->name : tr("MASTER");
+            volume = b->volume;
+            pan = b->pan;
+            muted = b->muted;
+            fx = &b->fx;
+            chain = &b->plugins;
+        }
+        s.nameLabel->setText(name);
+        s.fader->setValue(int(std::lround(volume * 10)));
+        s.panDial->setValue(pan);
+        s.muteButton->setChecked(muted);
+        s.fxButton->setChecked(!fx->isNeutral());
+        s.vstButton->setChecked(!chain->isEmpty());
+        s.vstButton->setText(chain->isEmpty() ? QStringLiteral("VST") : QStringLiteral("VST %1").arg(chain->size()));
+        s.levelLabel->setText(levelText(volume));
+        s.panDial->setToolTip(panTip(pan));
+    }
+    m_updating = false;
+    m_pageButton->setVisible(bool(openPage));
+    if (m_selectedTrack >= 0)
+        highlightStrip(m_selectedTrack, m_selectedBus);
+}
+
+void MixerPanel::setConsoleLook(bool on)
+{
+    if (on == m_consoleLook)
+        return;
+    m_consoleLook = on;
+    for (const Strip &s : std::as_const(m_strips)) {
+        if (s.console)
+            s.console->setVisible(on);
+        s.panDial->setVisible(!on);
+        applyStripWidth(s);
+        s.nameLabel->setStyleSheet(QString());
+        const QBoxLayout::Direction d = on ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
+        s.buttonColumn->setDirection(d);
+        if (s.speechColumn)
+            s.speechColumn->setDirection(d);
+        if (s.duckLabel)
+            s.duckLabel->setVisible(!on);
+    }
+    refresh();
+}
+
+void MixerPanel::highlightStrip(int track, int bus)
+{
+    m_selectedTrack = track;
+    m_selectedBus = bus;
+    for (const Strip &s : std::as_const(m_strips))
+        if (s.frame)
+            s.frame->setStyleSheet(
+                s.trackId == track && s.busId == bus
+                    ? QStringLiteral("QFrame#mixerStrip { border: 2px solid %1; border-radius: 6px; }")
+                          .arg(QLatin1String(kBrass))
+                    : QString());
+}
+
+bool MixerPanel::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseButtonPress && stripClicked && watched->property("stripTrack").isValid()) {
+        stripClicked(watched->property("stripTrack").toInt(), watched->property("stripBus").toInt());
+        return false;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void MixerPanel::showFilmLoudness(double integrated, double truePeak)
+{
+    m_filmLoudness = integrated <= -70
+        ? tr("The film is silent.")
+        : tr("Film: %1 LUFS, true peak %2 dBTP")
+              .arg(QString::number(integrated, 'f', 1), QString::number(truePeak, 'f', 1));
+    m_filmLabel->setText(m_filmLoudness);
 }
 
 QWidget *MixerPanel::openMasterPlugin()
 {
-    if (m_masterPlugins.isEmpty())
+    const QList<PluginSlot> &plugins = m_project.master.plugins;
+    if (plugins.isEmpty())
         return nullptr;
-    const PluginSlot &slot = m_masterPlugins.constFirst();
+    const PluginSlot &slot = plugins.constFirst();
     const QString name = slot.name.isEmpty() ? slot.cid : slot.name;
     if (!m_pluginWindow) {
         // Until the plug-in host shows the plug-in's own editor, its window

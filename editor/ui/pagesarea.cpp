@@ -1,5 +1,6 @@
 #include "editor/ui/pagesarea.h"
 
+#include "editor/audio/measureloudness.h"
 #include "editor/render/player.h"
 #include "editor/ui/commandsarea.h"
 #include "editor/ui/layoutsarea.h"
@@ -9,10 +10,14 @@
 #include "editor/ui/threedpanel.h"
 #include "editor/ui/undoarea.h"
 
+#include <QCoreApplication>
 #include <QDockWidget>
 #include <QMainWindow>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QShortcut>
+
+#include <algorithm>
 
 namespace editor {
 
@@ -88,20 +93,46 @@ void PagesArea::connectMixer(MixerPanel *panel)
     });
     connect(panel, &MixerPanel::measureRequested, this, &PagesArea::measureLoudness);
     connect(m_services.program->player(), &Player::loudness, panel, &MixerPanel::showLoudness);
+    m_mixers.append(panel);
     panel->extraFolders = m_host.vst3Folders;
     panel->addFolder = m_host.addVst3Folder;
 }
 
 void PagesArea::measureLoudness(bool normalise, double targetLufs)
 {
-    Q_UNUSED(normalise)
-    Q_UNUSED(targetLufs)
     if (m_services.undo->project().clips.isEmpty()) {
         m_host.showStatus(tr("The timeline is empty"));
         return;
     }
-    // The measurement comes with the sound engine's loudness meter.
-    m_host.notBuiltYet(tr("Measuring the film's loudness"));
+    m_services.program->player()->stop();
+    QProgressDialog dialog(tr("Measuring the loudness of the film..."), tr("Cancel"), 0, 1000, m_services.window);
+    dialog.setWindowModality(Qt::WindowModal);
+    dialog.setMinimumDuration(300);
+    const LoudnessReport report = editor::measureLoudness(m_services.undo->project(), [&dialog](double fraction) {
+        dialog.setValue(int(fraction * 1000));
+        QCoreApplication::processEvents();
+        return !dialog.wasCanceled();
+    });
+    if (dialog.wasCanceled())
+        return;
+    dialog.reset();
+    for (const QPointer<MixerPanel> &panel : std::as_const(m_mixers))
+        if (panel)
+            panel->showFilmLoudness(report.integratedLufs, report.truePeakDbtp);
+    if (!normalise)
+        return;
+    if (!report.measured) {
+        m_host.showStatus(tr("The film is silent; there is nothing to normalise"));
+        return;
+    }
+    constexpr double kCeilingDbtp = -1.0;
+    const double gain = report.normaliseGain(targetLufs, kCeilingDbtp);
+    Project next = m_services.undo->project();
+    next.master.volume = std::clamp(next.master.volume + gain, -60.0, 12.0);
+    m_services.undo->commit(next, tr("Normalise loudness"));
+    m_host.showStatus(tr("Master level %1 dB: about %2 LUFS")
+                          .arg((gain >= 0 ? QStringLiteral("+") : QString()) + QString::number(gain, 'f', 1),
+                               QString::number(report.integratedLufs + gain, 'f', 1)));
 }
 
 QWidget *PagesArea::mixerPage() const

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -76,13 +78,17 @@ public:
     void showProject();
     // A mixer's edits, measurement, live loudness and plug-in folders.
     void connectMixer(MixerPanel *panel);
-    // The film's loudness; "The timeline is empty" for an empty sequence.
+    // The film's loudness behind a cancellable progress dialog, shown on
+    // every mixer; with normalise the master is set towards the target with
+    // a -1 dBTP ceiling. "The timeline is empty" for an empty sequence.
     void measureLoudness(bool normalise, double targetLufs);
 
 private:
     Services m_services;
     Host m_host;
     MixerPage *m_mixerPage = nullptr;
+    // Every connected mixer shows the film's measured loudness.
+    QList<QPointer<MixerPanel>> m_mixers;
     bool m_threeDMode = false;
     QByteArray m_threeDState;
     bool m_headerToggleMode = false;

@@ -1,6 +1,8 @@
 #include "editor/ui/timelinecommandsarea.h"
 
+#include "editor/audio/syncbysound.h"
 #include "editor/quality/shotdetect.h"
+#include "editor/render/mediareader.h"
 #include "editor/render/player.h"
 #include "editor/ui/clipeditsarea.h"
 #include "editor/ui/colorpanel.h"
@@ -17,9 +19,11 @@
 #include "editor/ui/toolsarea.h"
 #include "editor/ui/transitiondialog.h"
 #include "editor/ui/undoarea.h"
+#include "editor/ui/voiceoverdialog.h"
 
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
 #include <QProgressDialog>
 #include <QSettings>
 
@@ -223,8 +227,6 @@ void TimelineCommandsArea::registerCommands()
     // The windows of these arrive with their own features.
     const std::pair<const char *, const char *> placeholders[] = {
         {"graphicsDesigner", QT_TRANSLATE_NOOP("editor::TimelineCommandsArea", "The graphics template designer")},
-        {"voiceOver", QT_TRANSLATE_NOOP("editor::TimelineCommandsArea", "Voice-over recording")},
-        {"syncSound", QT_TRANSLATE_NOOP("editor::TimelineCommandsArea", "Sync by sound")},
         {"isolateDialogue", QT_TRANSLATE_NOOP("editor::TimelineCommandsArea", "Isolate dialogue")},
         {"enhanceVoice", QT_TRANSLATE_NOOP("editor::TimelineCommandsArea", "Enhance voice")},
         {"broadcastGraphics", QT_TRANSLATE_NOOP("editor::TimelineCommandsArea", "Broadcast graphics")},
@@ -234,6 +236,55 @@ void TimelineCommandsArea::registerCommands()
     };
     for (const auto &[id, what] : placeholders)
         t.add(QLatin1String(id), later(what));
+    t.add(QStringLiteral("syncSound"), [this] { syncBySound(); });
+    t.add(QStringLiteral("voiceOver"), [this] { recordVoiceOver(); });
+}
+
+// Every selected clip but the first (by id) moved onto it by matching their
+// sound, searched ±10 s around where each sits; linked clips move with it.
+void TimelineCommandsArea::syncBySound()
+{
+    QList<int32_t> ids = m_services.panels->timeline()->selection().values();
+    std::sort(ids.begin(), ids.end());
+    if (ids.size() < 2) {
+        m_host.showStatus(tr("Select the clip to sync to and the clips to move"));
+        return;
+    }
+    constexpr double kSearchSeconds = 10.0;
+    const Project &current = project();
+    const Clip *reference = current.clip(ids.first());
+    if (!reference)
+        return;
+    Project next = current;
+    int synced = 0, failed = 0;
+    QSet<int32_t> moved;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    for (qsizetype i = 1; i < ids.size(); ++i) {
+        const Clip *clip = current.clip(ids.at(i));
+        if (!clip || moved.contains(clip->id))
+            continue;
+        const SyncResult r = editor::syncBySound(current, *reference, *clip, kSearchSeconds);
+        if (!r.found) {
+            ++failed;
+            continue;
+        }
+        ++synced;
+        if (r.offset == 0)
+            continue;
+        for (int32_t id : current.withLinked({clip->id})) {
+            if (id == reference->id || moved.contains(id))
+                continue;
+            if (Clip *c = next.clip(id)) {
+                c->start += r.offset;
+                moved.insert(id);
+            }
+        }
+    }
+    QApplication::restoreOverrideCursor();
+    if (!moved.isEmpty())
+        m_services.undo->commit(next, tr("Sync by sound"));
+    m_host.showStatus(failed > 0 ? tr("%1 synced, %2 could not be matched").arg(synced).arg(failed)
+                                 : tr("%n clip(s) synced by sound", nullptr, synced));
 }
 
 // Shot changes of each selected picture clip, found in its media file from
@@ -279,6 +330,51 @@ void TimelineCommandsArea::detectScenes(bool markOnly)
         }
     }
     m_services.undo->commit(next, markOnly ? tr("Scene markers") : tr("Scene detection"));
+}
+
+} // namespace editor
+
+namespace editor {
+
+// Records from the playhead; the take goes on an audio track free for its
+// length (a new one when none is) as one step.
+void TimelineCommandsArea::recordVoiceOver()
+{
+    const QString folder = QDir(m_host.voiceOverBase()).filePath(tr("Voice-overs"));
+    VoiceOverDialog dialog(folder, project().fps, m_services.window);
+    TimelineWidget *timeline = m_services.panels->timeline();
+    Player *player = m_services.panels->programMonitor()->player();
+    qint64 startFrame = 0;
+    QObject::connect(&dialog, &VoiceOverDialog::recordingStarted, &dialog, [&](bool playFilm) {
+        startFrame = timeline->playhead();
+        if (playFilm)
+            player->play();
+    });
+    QObject::connect(&dialog, &VoiceOverDialog::recordingStopped, &dialog, [player] { player->stop(); });
+    QObject::connect(&dialog, &VoiceOverDialog::recorded, &dialog, [&](const QString &path) {
+        const MediaInfo info = openMediaFile(path);
+        if (!info.ok) {
+            m_host.showStatus(info.error);
+            return;
+        }
+        Project next = project();
+        Media media = mediaFromInfo(path, info);
+        const int64_t length = std::max<int64_t>(1, next.mediaFrames(media));
+        Clip clip;
+        clip.media = next.addMedia(media);
+        clip.track = next.freeTrack(1, startFrame, startFrame + length);
+        if (clip.track == 0)
+            clip.track = next.addTrack(1);
+        clip.id = next.takeId();
+        clip.start = startFrame;
+        clip.length = length;
+        next.clips.append(clip);
+        next.sortClips();
+        m_services.undo->commit(next, tr("Voice-over"));
+        timeline->setSelection({clip.id});
+        timeline->setPlayhead(startFrame, true);
+    });
+    dialog.exec();
 }
 
 } // namespace editor

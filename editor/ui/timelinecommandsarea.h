@@ -59,6 +59,8 @@ public:
         std::function<int(quint8)> toolTargetClip;
         std::function<void()> savePerformanceSettings;
         std::function<void(bool, bool)> setUseProxies;
+        // The project file's folder, or the data folder while it has none.
+        std::function<QString()> voiceOverBase;
     };
 
     // Registers every timeline command.
@@ -71,6 +73,8 @@ public:
 private:
     const Project &project() const;
     void detectScenes(bool markOnly);
+    void syncBySound();
+    void recordVoiceOver();
     void registerCommands();
 
     Services m_services;

@@ -330,8 +330,8 @@ private slots:
         all.on = all.highPass = all.limiter = true;
         int i = 0;
         for (const SoundFxParameter& p : soundFxParameters())
-            if (p.maximum > 1)
-                p.set(all, p.maximum - (i++ % 2));
+            if (p.max > 1)
+                p.set(all, p.max - (i++ % 2));
         QCOMPARE(readAudioFxSettings(writeAudioFxSettings(all)), all);
 
         const QJsonObject wild {{"on", true}, {"gate", 50}, {"ratio", 2.5}, {"pan", -1000}, {"hold", "x"}};

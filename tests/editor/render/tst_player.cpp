@@ -282,8 +282,8 @@ void TstPlayer::loudnessOfATone()
     QVERIFY2(std::fabs(meter.integrated() + 6.0) < 0.3, qPrintable(QString::number(meter.integrated())));
     QVERIFY(std::fabs(meter.momentary() + 6.0) < 0.3);
     QVERIFY(std::fabs(meter.shortTerm() + 6.0) < 0.3);
-    QVERIFY(meter.truePeak() >= 0.499f && meter.truePeak() < 0.51f);
-    QVERIFY(std::fabs(amplitudeToDb(meter.truePeak()) + 6.02) < 0.1);
+    QVERIFY(meter.truePeak >= 0.499f && meter.truePeak < 0.51f);
+    QVERIFY(std::fabs(amplitudeToDb(meter.truePeak) + 6.02) < 0.1);
     QCOMPARE(amplitudeToDb(0.0f), -100.0);
     meter.reset();
     QCOMPARE(meter.integrated(), -100.0);

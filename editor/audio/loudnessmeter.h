@@ -1,0 +1,63 @@
+#pragma once
+
+#include <vector>
+
+namespace editor {
+
+// Loudness of 48 kHz interleaved stereo float in the manner of ITU-R BS.1770
+// with the EBU R128 windows: momentary 400 ms, short-term 3 s, gated
+// integrated. -100 means there is no value yet. One thread at a time.
+class LoudnessMeter
+{
+public:
+    LoudnessMeter();
+    void reset();
+    void push(const float *samples, int frames);
+    double momentary() const;
+    double shortTerm() const;
+    double integrated() const;
+
+    // Linear: the largest input sample, and the largest of the samples and
+    // three cubic points between each pair.
+    float samplePeak = 0;
+    float truePeak = 0;
+
+private:
+    struct Stage
+    {
+        double b0, b1, b2, a1, a2;
+    };
+    double meanOfLast(int blocks) const;
+
+    Stage m_stage1;
+    double m_state1[2][2] = {};
+    Stage m_stage2;
+    double m_state2[2][2] = {};
+    double m_energy = 0;
+    int m_count = 0;
+    double m_blockPower[30] = {};
+    int m_filled = 0;
+    int m_writeIndex = 0;
+    std::vector<double> m_gatingBlocks;
+    float m_history[2][3] = {};
+};
+
+// 20 log10 of the amplitude, or -100 at or below 1e-6.
+double amplitudeToDb(float amplitude);
+
+struct LoudnessReport
+{
+    double integratedLufs = -70;
+    double truePeakDbtp = -100;
+    double maxShortTermLufs = -70;
+    bool measured = false;
+
+    // The gain to the target, or less when the true peak would pass the
+    // ceiling; 0 when nothing was measured.
+    double normaliseGain(double targetLufs, double ceilingDbtp) const;
+};
+
+} // namespace editor
+
+using editor::amplitudeToDb;
+using editor::LoudnessMeter;

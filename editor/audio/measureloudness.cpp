@@ -1,0 +1,46 @@
+#include "editor/audio/measureloudness.h"
+
+#include "editor/model/project.h"
+#include "editor/render/renderer.h"
+
+#include <algorithm>
+
+namespace editor {
+
+namespace {
+constexpr int kChunkFrames = 24000; // half a second
+} // namespace
+
+LoudnessReport measureLoudness(const Project &project, const std::function<bool(double)> &progress)
+{
+    const int64_t samplesPerFrame = 48000 / std::max(project.fps, 1);
+    const int64_t total = project.endFrame() * samplesPerFrame;
+    LoudnessReport report;
+    if (total < 1)
+        return report;
+
+    Renderer renderer(QSize(16, 16));
+    renderer.setProject(project);
+    LoudnessMeter meter;
+    std::vector<float> buffer;
+    double maxShortTerm = -70;
+    int64_t remaining = total;
+    for (int64_t offset = 0; offset < total; offset += kChunkFrames, remaining -= kChunkFrames) {
+        const int chunk = int(std::min<int64_t>(remaining, kChunkFrames));
+        buffer.resize(size_t(chunk) * 2);
+        renderer.mixSound(offset, buffer.data(), chunk);
+        meter.push(buffer.data(), chunk);
+        maxShortTerm = std::max(maxShortTerm, meter.shortTerm());
+        if (progress && !progress(double(offset + chunk) / double(total))) {
+            report.maxShortTermLufs = maxShortTerm;
+            return report;
+        }
+    }
+    report.integratedLufs = meter.integrated();
+    report.truePeakDbtp = amplitudeToDb(meter.truePeak);
+    report.maxShortTermLufs = maxShortTerm;
+    report.measured = report.integratedLufs > -70;
+    return report;
+}
+
+} // namespace editor
