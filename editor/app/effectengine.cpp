@@ -1,9 +1,9 @@
 #include "editor/app/effectengine.h"
 
-#include "editor/effects/toolcatalogue.h"
 #include "editor/effects/gradeinstall.h"
-#include "editor/effects/pathpull.h"
+#include "editor/effects/toolcatalogue.h"
 #include "editor/effects/tools.h"
+#include "editor/effects/vfx/vfxtools.h"
 #include "editor/effects/videoeffects.h"
 #include "editor/model/animationeffects.h"
 #include "editor/model/editorcontext.h"
@@ -59,7 +59,7 @@ void installEffectEngine(EditorContext &context)
     const auto effects = std::make_shared<const VideoEffects>(scriptEffectSources(context), std::move(scriptRunner));
     setVideoEffectCatalogue(effects->catalogue());
 
-    // The grading tools are asked first, then the VFX tools; simulations pass pictures through.
+    // The grading tools are asked first, then the VFX tools, then the simulations.
     afx::ToolBodies bodies;
     bodies.grade = installGrading(context);
     bodies.vfx = [](afx::Ctx &ctx) { return afx::runVfxTool(ctx, bezierPath); };
