@@ -32,9 +32,8 @@ const QHash<QString, ToolFunction> &vfxTable()
 {
     static const QHash<QString, ToolFunction> table = [] {
         const std::pair<const char *, ToolFunction> rows[] = {
-            {"greenScreen", greenScreen},
-            {"blueScreen", blueScreen},
-            {"pathPull", pullAlongMasks},
+            {"greenScreen", greenScreen},       {"blueScreen", blueScreen}, {"particleSim", particleSim},
+            {"destructionSim", destructionSim}, {"weatherSim", weatherSim}, {"pathPull", pullAlongMasks},
         };
         QHash<QString, ToolFunction> out;
         out.reserve(21);

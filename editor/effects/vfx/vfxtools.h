@@ -5,6 +5,12 @@
 #include "editor/effects/pathpull.h"
 #include "editor/effects/tools.h"
 
+#include <QList>
+#include <QPolygonF>
+#include <QSize>
+
+#include <memory>
+
 namespace editor::afx {
 
 // Runs the tool when its id is one of the VFX tools and returns true;
@@ -19,5 +25,23 @@ FxTool clampedTool(const FxTool &tool);
 
 // Keys out a green (green true) or blue backing into the picture's alpha.
 void screenKey(Ctx &ctx, bool green);
+
+// Thrown particles of seven kinds, closed-form in the clip time.
+void particleSim(Ctx &ctx);
+// The picture breaks into flying pieces from a chosen moment.
+void destructionSim(Ctx &ctx);
+// Rain, storm, snow, blizzard, fog or hail, with lightning and a darker sky.
+void weatherSim(Ctx &ctx);
+
+// One piece of a broken picture, in picture coordinates.
+struct Shard
+{
+    QPolygonF outline;
+    QPointF centre; // the mean of the outline's points
+};
+using ShardSet = std::shared_ptr<const QList<Shard>>;
+// The Voronoi pieces of a picture for a piece count and seed, built once and
+// shared by every frame and clip that asks for the same.
+ShardSet shardsFor(int pieces, QSize size, int seed);
 
 } // namespace editor::afx

@@ -26,6 +26,9 @@ void TestVfxRunner::knownIds_data()
     QTest::newRow("greenScreen") << "greenScreen" << true;
     QTest::newRow("blueScreen") << "blueScreen" << true;
     QTest::newRow("pathPull") << "pathPull" << true;
+    QTest::newRow("particleSim") << "particleSim" << true;
+    QTest::newRow("destructionSim") << "destructionSim" << true;
+    QTest::newRow("weatherSim") << "weatherSim" << true;
     QTest::newRow("a grade") << "aces" << false;
     QTest::newRow("an action") << "motionTrack" << false;
     QTest::newRow("a simulation") << "fluidSim" << false;
