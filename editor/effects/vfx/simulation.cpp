@@ -1,5 +1,6 @@
 #include "editor/effects/vfx/simulation.h"
 
+#include "editor/effects/vfx/fluid.h"
 #include "editor/effects/vfx/vfxtools.h"
 
 #include <utility>
@@ -42,8 +43,8 @@ bool runSimulation(Ctx &ctx)
         return false;
     // In the catalogue's order; the ids compare exactly.
     static const std::pair<const char *, SimTool> kinds[] = {
-        {"fluidSim", nullptr}, {"smokeSim", nullptr}, {"fireSim", nullptr},  {"explosionSim", nullptr},
-        {"clothSim", nullptr}, {"hairSim", nullptr},  {"crowdSim", nullptr},
+        {"fluidSim", fluidSim}, {"smokeSim", smokeSim}, {"fireSim", fireSim},  {"explosionSim", explosionSim},
+        {"clothSim", nullptr},  {"hairSim", nullptr},   {"crowdSim", nullptr},
     };
     for (const auto &[id, tool] : kinds) {
         if (ctx.tool->id != QLatin1String(id))
