@@ -1,6 +1,9 @@
 #include "editor/effects/vfx/simulation.h"
 
+#include "editor/effects/vfx/cloth.h"
+#include "editor/effects/vfx/crowd.h"
 #include "editor/effects/vfx/fluid.h"
+#include "editor/effects/vfx/hair.h"
 #include "editor/effects/vfx/vfxtools.h"
 
 #include <utility>
@@ -43,8 +46,8 @@ bool runSimulation(Ctx &ctx)
         return false;
     // In the catalogue's order; the ids compare exactly.
     static const std::pair<const char *, SimTool> kinds[] = {
-        {"fluidSim", fluidSim}, {"smokeSim", smokeSim}, {"fireSim", fireSim},  {"explosionSim", explosionSim},
-        {"clothSim", nullptr},  {"hairSim", nullptr},   {"crowdSim", nullptr},
+        {"fluidSim", fluidSim}, {"smokeSim", smokeSim}, {"fireSim", fireSim},   {"explosionSim", explosionSim},
+        {"clothSim", clothSim}, {"hairSim", hairSim},   {"crowdSim", crowdSim},
     };
     for (const auto &[id, tool] : kinds) {
         if (ctx.tool->id != QLatin1String(id))
