@@ -31,10 +31,20 @@ void pullAlongMasks(Ctx &ctx)
 const QHash<QString, ToolFunction> &vfxTable()
 {
     static const QHash<QString, ToolFunction> table = [] {
+        // In the catalogue's order.
+        // clang-format off
         const std::pair<const char *, ToolFunction> rows[] = {
-            {"greenScreen", greenScreen},       {"blueScreen", blueScreen}, {"particleSim", particleSim},
-            {"destructionSim", destructionSim}, {"weatherSim", weatherSim}, {"pathPull", pullAlongMasks},
+            {"composite3d", composite3d},
+            {"greenScreen", greenScreen},
+            {"blueScreen", blueScreen},
+            {"rotoscoping", rotoscoping},
+            {"cameraProjection", cameraProjection},
+            {"particleSim", particleSim},
+            {"destructionSim", destructionSim},
+            {"weatherSim", weatherSim},
+            {"pathPull", pullAlongMasks},
         };
+        // clang-format on
         QHash<QString, ToolFunction> out;
         out.reserve(21);
         for (const auto &[id, function] : rows)

@@ -26,6 +26,13 @@ FxTool clampedTool(const FxTool &tool);
 // Keys out a green (green true) or blue backing into the picture's alpha.
 void screenKey(Ctx &ctx, bool green);
 
+// Refines the edge of the cut-out the clip's masks made.
+void rotoscoping(Ctx &ctx);
+// Sets a cut-out into the depth of a scene: haze, depth blur, light wrap, ground shadow.
+void composite3d(Ctx &ctx);
+// Projects the picture onto simple shapes and moves a new camera through them.
+void cameraProjection(Ctx &ctx);
+
 // Thrown particles of seven kinds, closed-form in the clip time.
 void particleSim(Ctx &ctx);
 // The picture breaks into flying pieces from a chosen moment.
