@@ -39,6 +39,8 @@ const QHash<QString, ToolFunction> &vfxTable()
             {"blueScreen", blueScreen},
             {"rotoscoping", rotoscoping},
             {"cameraProjection", cameraProjection},
+            {"mattePainting", mattePainting},
+            {"setExtension", setExtension},
             {"particleSim", particleSim},
             {"destructionSim", destructionSim},
             {"weatherSim", weatherSim},

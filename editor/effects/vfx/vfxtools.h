@@ -33,6 +33,11 @@ void composite3d(Ctx &ctx);
 // Projects the picture onto simple shapes and moves a new camera through them.
 void cameraProjection(Ctx &ctx);
 
+// A painted landscape behind the picture.
+void mattePainting(Ctx &ctx);
+// The shot made smaller and the frame round it filled.
+void setExtension(Ctx &ctx);
+
 // Thrown particles of seven kinds, closed-form in the clip time.
 void particleSim(Ctx &ctx);
 // The picture breaks into flying pieces from a chosen moment.
