@@ -15,6 +15,8 @@ namespace {
 
 using ToolFunction = void (*)(Ctx &);
 
+constexpr double kChoiceReach = 1000;
+
 void greenScreen(Ctx &ctx)
 {
     screenKey(ctx, true);
@@ -40,7 +42,10 @@ const QHash<QString, ToolFunction> &vfxTable()
             {"rotoscoping", rotoscoping},
             {"cameraProjection", cameraProjection},
             {"mattePainting", mattePainting},
+            {"envReplace", envReplace},
             {"setExtension", setExtension},
+            {"objectRemoval", objectRemoval},
+            {"wireRemoval", wireRemoval},
             {"particleSim", particleSim},
             {"destructionSim", destructionSim},
             {"weatherSim", weatherSim},
@@ -75,11 +80,15 @@ FxTool clampedTool(const FxTool &tool)
     if (row < 0)
         return out;
     for (int j = 0; j < int(out.v.size()); ++j) {
-        if (j >= toolParamCount(row)) {
-            out.v[size_t(j)] = std::isfinite(out.v[size_t(j)]) ? out.v[size_t(j)] : 0.0;
-            continue;
-        }
-        out.v[size_t(j)] = clampValue(out.v[size_t(j)], toolParamMin(row, j), toolParamMax(row, j));
+        double &value = out.v[size_t(j)];
+        if (j >= toolParamCount(row))
+            value = std::isfinite(value) ? value : 0.0;
+        else if (toolParamChoices(row, j).isEmpty())
+            value = clampValue(value, toolParamMin(row, j), toolParamMax(row, j));
+        else
+            // A choice outside its words keeps the tool's own fallback; it only
+            // has to round to an int.
+            value = clampValue(value, -kChoiceReach, toolParamMax(row, j) + kChoiceReach);
     }
     return out;
 }

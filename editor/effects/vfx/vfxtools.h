@@ -7,9 +7,12 @@
 
 #include <QList>
 #include <QPolygonF>
+#include <QRect>
 #include <QSize>
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 namespace editor::afx {
 
@@ -37,6 +40,33 @@ void cameraProjection(Ctx &ctx);
 void mattePainting(Ctx &ctx);
 // The shot made smaller and the frame round it filled.
 void setExtension(Ctx &ctx);
+
+// Finds the sky connected to the top edge and replaces it, or makes it see-through.
+void envReplace(Ctx &ctx);
+// What one sky-scoring pass shares between pixels.
+struct SkyPass
+{
+    int width = 0, height = 0;
+    float horizon = 0;   // no sky below this fraction of the height
+    float threshold = 0; // a higher one needs brighter sky
+    const QImage *blurred = nullptr;
+    std::vector<float> *matte = nullptr;
+};
+// Writes how much the pixel looks like sky into the pass's matte.
+void skyWeight(float r, float g, float b, int x, int y, const SkyPass &pass);
+
+// The removal weight at a pixel centre: 1 replace, 0 keep.
+using MaskFunction = std::function<float(float x, float y)>;
+// Fills the mask's area inside the region from what lies round it, with grain.
+void paintOut(Ctx &ctx, const MaskFunction &mask, const QRect &region, float grain);
+// The picture's fine noise in a rectangle, 0..1.
+float grainLevel(const QImage &picture, const QRect &rect);
+// Fills premultiplied RGBA where known is under 1 from a halving pyramid; every known becomes 1.
+void pushPull(std::vector<float> &colour, std::vector<float> &known, int width, int height);
+// Paints out a soft oval.
+void objectRemoval(Ctx &ctx);
+// Paints out a thin straight line.
+void wireRemoval(Ctx &ctx);
 
 // Thrown particles of seven kinds, closed-form in the clip time.
 void particleSim(Ctx &ctx);

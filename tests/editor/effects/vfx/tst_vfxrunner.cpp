@@ -64,7 +64,9 @@ void TestVfxRunner::valuesHeldToTheirRows_data()
     QTest::newRow("particle rate of 1e9") << "particleSim" << 1 << 1e9 << 400.0;
     QTest::newRow("shrink below 0") << "greenScreen" << 3 << -5.0 << 0.0;
     QTest::newRow("shrink above 20") << "greenScreen" << 3 << 1e6 << 20.0;
-    QTest::newRow("choice past its words") << "greenScreen" << 5 << 7.0 << 1.0;
+    QTest::newRow("choice past its words kept for its fallback") << "greenScreen" << 5 << 7.0 << 7.0;
+    QTest::newRow("choice far past") << "crowdSim" << 1 << 1e300 << 1003.0;
+    QTest::newRow("choice NaN") << "crowdSim" << 1 << nan << -1000.0;
     QTest::newRow("NaN to the low end") << "clothSim" << 1 << nan << 0.0;
     QTest::newRow("in range kept") << "fluidSim" << 4 << -12.5 << -12.5;
 }
