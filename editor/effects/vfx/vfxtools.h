@@ -5,6 +5,7 @@
 #include "editor/effects/pathpull.h"
 #include "editor/effects/tools.h"
 
+#include <QColor>
 #include <QList>
 #include <QPolygonF>
 #include <QRect>
@@ -67,6 +68,17 @@ void pushPull(std::vector<float> &colour, std::vector<float> &known, int width, 
 void objectRemoval(Ctx &ctx);
 // Paints out a thin straight line.
 void wireRemoval(Ctx &ctx);
+
+// Keeps only a soft, turned oval round a face.
+void faceReplace(Ctx &ctx);
+// Smaller, hazier copies of a cut-out subject behind it.
+void digitalDouble(Ctx &ctx);
+// Smooths and evens skin; eyes, hair and edges keep their detail.
+void deAging(Ctx &ctx);
+// Bends the picture into a shape and back over a set time.
+void morphing(Ctx &ctx);
+// The picture with every colour mixed towards colour by amount, alpha kept.
+QImage tinted(const QImage &picture, const QColor &colour, float amount);
 
 // Thrown particles of seven kinds, closed-form in the clip time.
 void particleSim(Ctx &ctx);
