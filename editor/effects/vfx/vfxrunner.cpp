@@ -53,6 +53,8 @@ const QHash<QString, ToolFunction> &vfxTable()
             {"particleSim", particleSim},
             {"destructionSim", destructionSim},
             {"weatherSim", weatherSim},
+            {"volumetric", volumetric},
+            {"photoreal", photoreal},
             {"pathPull", pullAlongMasks},
         };
         // clang-format on

@@ -80,6 +80,11 @@ void morphing(Ctx &ctx);
 // The picture with every colour mixed towards colour by amount, alpha kept.
 QImage tinted(const QImage &picture, const QColor &colour, float amount);
 
+// God rays from the bright parts towards a source, with a glow of fog.
+void volumetric(Ctx &ctx);
+// Depth softness, colour fringes, bloom, halation, vignette and grain of a real lens.
+void photoreal(Ctx &ctx);
+
 // Thrown particles of seven kinds, closed-form in the clip time.
 void particleSim(Ctx &ctx);
 // The picture breaks into flying pieces from a chosen moment.
