@@ -1,12 +1,15 @@
 #include "editor/app/effectengine.h"
 
-#include "editor/effects/toolcatalogue.h"
 #include "editor/effects/gradeinstall.h"
-#include "editor/effects/pathpull.h"
+#include "editor/effects/particles/particles.h"
+#include "editor/effects/toolcatalogue.h"
 #include "editor/effects/tools.h"
+#include "editor/effects/vfx/simulation.h"
+#include "editor/effects/vfx/vfxtools.h"
 #include "editor/effects/videoeffects.h"
 #include "editor/model/animationeffects.h"
 #include "editor/model/editorcontext.h"
+#include "editor/model/generators.h"
 #include "editor/render/maskpath.h"
 #include "editor/render/scripttools.h"
 
@@ -59,10 +62,11 @@ void installEffectEngine(EditorContext &context)
     const auto effects = std::make_shared<const VideoEffects>(scriptEffectSources(context), std::move(scriptRunner));
     setVideoEffectCatalogue(effects->catalogue());
 
-    // The grading tools are asked first, then the VFX tools; simulations pass pictures through.
+    // The grading tools are asked first, then the VFX tools, then the simulations.
     afx::ToolBodies bodies;
     bodies.grade = installGrading(context);
     bodies.vfx = [](afx::Ctx &ctx) { return afx::runVfxTool(ctx, bezierPath); };
+    bodies.simulation = afx::runSimulation;
     context.registerTools([bodies](const ToolsPass &pass) {
         afx::applyTools(pass.picture, pass.fx, pass.stage, pass.seconds, pass.scale, pass.clipId, pass.t,
                         pass.pictureScale, bodies);
@@ -77,6 +81,8 @@ void installEffectEngine(EditorContext &context)
             effects->runForScript(picture, fx, frame, t, scale, seed);
         });
 
+    context.registerGenerator(
+        canvasGenerator(QStringLiteral("particles"), QT_TRANSLATE_NOOP("Media", "Particles"), drawParticles));
     context.registerAdvancedToolLookup([](const QString &id) { return afx::toolIndex(id); });
     ToolSheetSource sheets;
     sheets.toolsInGroup = [](int group, int *first) { return afx::toolsInGroup(group, first); };

@@ -517,15 +517,4 @@ void pathPull(Ctx &ctx, const CurveBuilder &curve)
     });
 }
 
-bool runVfxTool(Ctx &ctx, const CurveBuilder &curve)
-{
-    if (!ctx.tool || !ctx.img)
-        return false;
-    if (ctx.tool->id == QLatin1String("pathPull")) {
-        pathPull(ctx, curve);
-        return true;
-    }
-    return false;
-}
-
 } // namespace editor::afx

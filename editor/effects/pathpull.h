@@ -20,8 +20,4 @@ using CurveBuilder = std::function<QPainterPath(const QPolygonF &points, const Q
 QList<QPolygonF> pullPaths(const Ctx &ctx, const CurveBuilder &curve);
 void pathPull(Ctx &ctx, const CurveBuilder &curve);
 
-// The advanced tools that are neither grades nor simulations, by id; runs
-// the tool and returns true when it is one of them.
-bool runVfxTool(Ctx &ctx, const CurveBuilder &curve);
-
 } // namespace editor::afx

@@ -276,31 +276,4 @@ QString name(int kind)
 
 } // namespace Overlays
 
-namespace {
-
-const char *const kParticleKinds[] = {
-    QT_TRANSLATE_NOOP("editor::Particles", "Snow"),      QT_TRANSLATE_NOOP("editor::Particles", "Rain"),
-    QT_TRANSLATE_NOOP("editor::Particles", "Sparks"),    QT_TRANSLATE_NOOP("editor::Particles", "Confetti"),
-    QT_TRANSLATE_NOOP("editor::Particles", "Fire"),      QT_TRANSLATE_NOOP("editor::Particles", "Smoke"),
-    QT_TRANSLATE_NOOP("editor::Particles", "Bubbles"),   QT_TRANSLATE_NOOP("editor::Particles", "Stars"),
-    QT_TRANSLATE_NOOP("editor::Particles", "Dust"),      QT_TRANSLATE_NOOP("editor::Particles", "Magic"),
-    QT_TRANSLATE_NOOP("editor::Particles", "Fireflies"), QT_TRANSLATE_NOOP("editor::Particles", "Embers"),
-    QT_TRANSLATE_NOOP("editor::Particles", "Petals"),    QT_TRANSLATE_NOOP("editor::Particles", "Hearts"),
-    QT_TRANSLATE_NOOP("editor::Particles", "Leaves"),    QT_TRANSLATE_NOOP("editor::Particles", "Bokeh"),
-    QT_TRANSLATE_NOOP("editor::Particles", "Explosion"), QT_TRANSLATE_NOOP("editor::Particles", "Fountain"),
-};
-
-} // namespace
-
-int particleKindCount()
-{
-    return int(std::size(kParticleKinds));
-}
-
-QString particleKindName(int kind)
-{
-    return QCoreApplication::translate("editor::Particles",
-                                       kParticleKinds[std::clamp(kind, 0, particleKindCount() - 1)]);
-}
-
 } // namespace editor

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/graphics/motion/motiongraphics.h"
+#include "editor/effects/particles/particles.h"
 
 #include <QDate>
 #include <QString>
@@ -25,10 +26,7 @@ int count();
 QString name(int kind);
 } // namespace Overlays
 
-// The particle kinds by index, as projects store them; their looks and
-// start values come with the particle painter.
-int particleKindCount();
-// Translated; the kind limited to the table.
-QString particleKindName(int kind);
+// The particle kinds (particleKindCount, particleKindName) come with the
+// particle painter.
 
 } // namespace editor

@@ -1,0 +1,179 @@
+#include "editor/effects/vfx/mattes.h"
+#include "editor/effects/vfx/vfxtools.h"
+
+#include "editor/effects/afx.h"
+
+#include <QPainter>
+#include <QTransform>
+
+#include <algorithm>
+#include <cmath>
+
+namespace editor::afx {
+
+namespace {
+
+constexpr float kPi = 3.14159265f;
+constexpr float kBackWall = 2.f;
+constexpr float kNoHit = 1e9f;
+
+int rounded(double v)
+{
+    return int(std::lround(v));
+}
+
+enum class Shape { Room, FlatWall, GroundAndWall, Cylinder };
+
+} // namespace
+
+void rotoscoping(Ctx &ctx)
+{
+    QImage &picture = *ctx.img;
+    const auto &v = ctx.tool->v;
+    const int w = picture.width(), h = picture.height();
+    Matte matte = alphaOf(picture);
+    const int choke = rounded(v[1] * ctx.scale);
+    if (choke > 0)
+        spread(matte, w, h, choke, false);
+    else if (choke < 0)
+        spread(matte, w, h, -choke, true);
+    blurMatte(matte, w, h, rounded(v[0] * ctx.scale));
+    if (rounded(v[2]) == 1)
+        for (float &m : matte)
+            m = 1.f - m;
+    if (rounded(v[3]) == 1)
+        showMatte(picture, matte);
+    else
+        setAlpha(picture, matte);
+}
+
+void composite3d(Ctx &ctx)
+{
+    QImage &picture = *ctx.img;
+    const auto &v = ctx.tool->v;
+    const int W = picture.width(), H = picture.height();
+    const float e = float(v[0]) / 100.f, f = float(v[2]) / 100.f, g = float(v[3]) / 100.f, w = float(v[5]) / 100.f;
+    static const QRgb airs[] = {qRgb(150, 185, 225), qRgb(240, 170, 120), qRgb(170, 170, 175), qRgb(40, 60, 110)};
+    const QRgb airWord = airs[std::clamp(rounded(v[1]), 0, 3)];
+    const float air[3] = {float(qRed(airWord)) / 255.f, float(qGreen(airWord)) / 255.f, float(qBlue(airWord)) / 255.f};
+
+    const QImage src = picture.copy();
+    QImage work = picture.copy();
+    if (e > 0)
+        eachPixel(work, [&](int, int, float &r, float &gg, float &b) {
+            r += (air[0] - r) * (e * 0.55f);
+            gg += (air[1] - gg) * (e * 0.55f);
+            b += (air[2] - b) * (e * 0.55f);
+        });
+    if (f > 0 && e > 0)
+        work = blurred(work, std::max(1, int(f * e * 10 * float(ctx.scale))));
+    if (w > 0) {
+        const Matte A = alphaOf(src);
+        Matte B = A;
+        blurMatte(B, W, H, std::max(2, int(ctx.scale * 12)));
+        eachPixel(work, [&](int x, int y, float &r, float &gg, float &b) {
+            const size_t i = size_t(y) * size_t(W) + size_t(x);
+            const float q = clamp01((A[i] - 0.6f * B[i]) * 2.2f) * clamp01(1.4f - B[i]) * w;
+            r += (std::max(air[0], r) - r) * q;
+            gg += (std::max(air[1], gg) - gg) * q;
+            b += (std::max(air[2], b) - b) * q;
+        });
+    }
+    picture = work;
+    if (g > 0) {
+        const QRectF box = opaqueBounds(src);
+        const double cx = box.center().x(), bottom = box.top() + box.height();
+        QImage silhouette(src.size(), QImage::Format_ARGB32_Premultiplied);
+        silhouette.fill(Qt::transparent);
+        {
+            QPainter p(&silhouette);
+            p.drawImage(0, 0, src);
+            p.setCompositionMode(QPainter::CompositionMode_SourceIn);
+            p.fillRect(silhouette.rect(), QColor(0, 0, 0, int(g * 200)));
+        }
+        silhouette = blurred(silhouette, std::max(2, int(ctx.scale * 6)));
+        QImage shadow(src.size(), QImage::Format_ARGB32_Premultiplied);
+        shadow.fill(Qt::transparent);
+        {
+            QPainter p(&shadow);
+            p.setRenderHint(QPainter::SmoothPixmapTransform);
+            QTransform m;
+            m.translate(cx, bottom);
+            m.shear(std::tan(v[4] * double(kPi) / 180), 0);
+            m.scale(1, -0.32);
+            m.translate(-cx, -bottom);
+            p.setTransform(m);
+            p.drawImage(0, 0, silhouette);
+        }
+        drawBehind(picture, shadow);
+    }
+}
+
+void cameraProjection(Ctx &ctx)
+{
+    QImage &picture = *ctx.img;
+    const auto &v = ctx.tool->v;
+    const QImage src = picture.copy();
+    const float W = float(picture.width()), H = float(picture.height());
+    const float fl = (W * 0.5f) / std::tan((float(v[5]) * kPi / 180.f) * 0.5f);
+    const float a = (W / fl) * 0.55f, b = (H / fl) * 0.55f;
+    const float p = float(ctx.t) / 5.f;
+    const float camX = (float(v[2]) / 100.f) * p * a;
+    const float camY = (float(v[3]) / -100.f) * p * b;
+    const float camZ = (float(v[1]) / 100.f) * p * 2.f * 0.6f;
+    const float phi = (float(v[4]) * kPi / 180.f) * p;
+    const float cphi = std::cos(phi), sphi = std::sin(phi);
+    const int shapeValue = rounded(v[0]);
+    const Shape shape = shapeValue >= 0 && shapeValue <= 3 ? Shape(shapeValue) : Shape::FlatWall;
+    const int width = picture.width();
+    uchar *bits = picture.bits();
+    const qsizetype stride = picture.bytesPerLine();
+
+    inBands(picture.height(), [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            auto *row = reinterpret_cast<uint32_t *>(bits + stride * y);
+            for (int x = 0; x < width; ++x) {
+                const float tx = (float(x) + 0.5f - W * 0.5f) / fl, ty = (float(y) + 0.5f - H * 0.5f) / fl;
+                const float dx = cphi * tx + sphi, dy = ty, dz = cphi - sphi * tx;
+                float t = kNoHit;
+                if (shape == Shape::Cylinder) {
+                    const float D = 2 * (camX * dx + camZ * dz), E = dx * dx + dz * dz;
+                    const float disc = D * D - 4 * E * (camX * camX + camZ * camZ - kBackWall * kBackWall);
+                    if (disc < 0) {
+                        row[x] = 0;
+                        continue;
+                    }
+                    t = (std::sqrt(disc) - D) / (2 * E);
+                } else {
+                    const auto take = [&](float u) {
+                        if (u > 1e-4f && u < t && camZ + dz * u >= -0.5f)
+                            t = u;
+                    };
+                    if (std::fabs(dz) >= 1e-6f)
+                        take((kBackWall - camZ) / dz);
+                    if (shape == Shape::Room || shape == Shape::GroundAndWall)
+                        if (std::fabs(dy) >= 1e-6f)
+                            take((b - camY) / dy);
+                    if (shape == Shape::Room) {
+                        if (std::fabs(dy) >= 1e-6f)
+                            take((-b - camY) / dy);
+                        if (std::fabs(dx) >= 1e-6f) {
+                            take((-a - camX) / dx);
+                            take((a - camX) / dx);
+                        }
+                    }
+                }
+                if (!(t < 1e8f)) {
+                    row[x] = 0;
+                    continue;
+                }
+                const float px = camX + t * dx, py = camY + t * dy, pz = std::max(camZ + t * dz, 0.05f);
+                const float sx = std::clamp(px * fl / pz + W * 0.5f, 0.5f, W - 0.5f);
+                const float sy = std::clamp(py * fl / pz + H * 0.5f, 0.5f, H - 0.5f);
+                row[x] = sampleBilinear(src, sx, sy);
+            }
+        }
+    });
+}
+
+} // namespace editor::afx

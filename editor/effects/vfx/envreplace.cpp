@@ -1,0 +1,149 @@
+#include "editor/effects/vfx/mattepainting.h"
+#include "editor/effects/vfx/mattes.h"
+#include "editor/effects/vfx/vfxtools.h"
+
+#include "editor/effects/afx.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace editor::afx {
+
+namespace {
+
+// Scores above this join the sky when connected to the top row.
+constexpr float kSkyScore = 0.2f;
+// Scores of 1 / 1.3 and more replace fully.
+constexpr float kFullSky = 1.3f;
+constexpr int kTransparentSky = 5;
+constexpr int kSkyVariation = 3;
+
+float smoothstep(float e0, float e1, float x)
+{
+    const float t = clamp01((x - e0) / (e1 - e0));
+    return t * t * (3 - 2 * t);
+}
+
+struct NewSky
+{
+    SkyPalette palette;
+    float cover = 0;
+    bool stars = false;
+};
+
+NewSky newSky(int sky)
+{
+    switch (sky) {
+    case 1:
+        return {skyPalette(1, false), 0.45f, false};
+    case 2:
+        return {{QColor(50, 55, 70), QColor(110, 115, 125), QColor(200, 200, 210), false}, 0.9f, false};
+    case 3:
+        return {skyPalette(3, false), 0.3f, true};
+    case 4:
+        return {{QColor(150, 155, 165), QColor(205, 208, 212), QColor(240, 240, 240), false}, 0.95f, false};
+    default:
+        // "Clear blue", and any value a hand-edited file may hold.
+        return {skyPalette(0, false), 0.3f, false};
+    }
+}
+
+} // namespace
+
+void skyWeight(float r, float g, float b, int x, int y, const SkyPass &pass)
+{
+    const float yf = float(y) / float(pass.height);
+    if (yf > pass.horizon)
+        return;
+    float hue, sat, val;
+    rgbToHsv(clamp01(r), clamp01(g), clamp01(b), hue, sat, val);
+    const float l = 0.2126f * r + 0.7152f * g + 0.0722f * b;
+    const float pale = smoothstep(0.5f, 0.75f, l) * (1 - smoothstep(0.1f, 0.3f, sat));
+    const float blue = hueWeight(hue, 225, 55, 40) * smoothstep(0.08f, 0.2f, sat);
+    const float warm = 0.9f * hueWeight(hue, 30, 25, 20) * smoothstep(0.5f, 0.72f, l)
+        * (1 - 0.5f * yf / std::max(pass.horizon, 0.05f));
+    const uint32_t p = reinterpret_cast<const uint32_t *>(pass.blurred->constScanLine(y))[x];
+    const float a = float(std::max<uint32_t>(p >> 24, 1));
+    const float lumaB =
+        0.7152f * float((p >> 8) & 255) / a + 0.2126f * float((p >> 16) & 255) / a + 0.0722f * float(p & 255) / a;
+    const float texture = smoothstep(0.02f, 0.08f, std::fabs(l - lumaB));
+    const float gate = smoothstep(0.6f * pass.threshold - 0.2f, 0.6f * pass.threshold + 0.05f, l);
+    const float L = smoothstep(0.12f, 0.4f, gate * (1 - texture) * std::max({pale, blue, warm}));
+    const float O = smoothstep(pass.horizon - 0.08f, pass.horizon, yf);
+    (*pass.matte)[size_t(y) * size_t(pass.width) + size_t(x)] = (1 - O) * L;
+}
+
+void envReplace(Ctx &ctx)
+{
+    QImage &picture = *ctx.img;
+    const auto &v = ctx.tool->v;
+    const int W = picture.width(), H = picture.height();
+    const int sky = int(std::lround(v[0]));
+    const float threshold = float(v[1]) / 100.f, soft = float(v[2]) / 100.f, horizon = float(v[3]) / 100.f;
+    const float relight = float(v[4]) / 100.f, drift = float(v[5]) / 100.f;
+
+    const QImage soften = blurred(picture, std::max(2, int(ctx.scale * 4)));
+    Matte S(size_t(W) * size_t(H), 0.f);
+    SkyPass pass{W, H, horizon, threshold, &soften, &S};
+    eachPixel(picture, [&pass](int x, int y, float &r, float &g, float &b) { skyWeight(r, g, b, x, y, pass); });
+
+    // Only sky that reaches the top edge counts.
+    std::vector<uchar> marked(S.size(), 0);
+    std::vector<int> stack;
+    for (int x = 0; x < W && H > 0; ++x)
+        if (S[size_t(x)] > kSkyScore) {
+            marked[size_t(x)] = 1;
+            stack.push_back(x);
+        }
+    while (!stack.empty()) {
+        const int i = stack.back();
+        stack.pop_back();
+        const int x = i % W, y = i / W;
+        const auto visit = [&](int j) {
+            if (!marked[size_t(j)] && S[size_t(j)] > kSkyScore) {
+                marked[size_t(j)] = 1;
+                stack.push_back(j);
+            }
+        };
+        if (x > 0)
+            visit(i - 1);
+        if (x < W - 1)
+            visit(i + 1);
+        if (y > 0)
+            visit(i - W);
+        if (y < H - 1)
+            visit(i + W);
+    }
+    for (size_t i = 0; i < S.size(); ++i)
+        if (!marked[i])
+            S[i] = 0;
+    spread(S, W, H, std::max(1, int(ctx.scale * 2)), false);
+    blurMatte(S, W, H, std::max(1, int((soft * 14 + 2) * float(ctx.scale))));
+
+    if (sky == kTransparentSky) {
+        Matte A = alphaOf(picture);
+        for (size_t i = 0; i < A.size(); ++i)
+            A[i] *= 1 - clamp01(S[i] * kFullSky);
+        setAlpha(picture, A);
+        return;
+    }
+    const NewSky chosen = newSky(sky);
+    const QImage painted =
+        paintSky(picture.size(), chosen.palette, chosen.cover, drift, kSkyVariation, ctx.t, chosen.stars);
+    const QColor &h = chosen.palette.horizon;
+    const float k[3] = {(h.redF() / 0.75f - 1) * (relight * 0.35f) + 1,
+                        (h.greenF() / 0.75f - 1) * (relight * 0.35f) + 1,
+                        (h.blueF() / 0.75f - 1) * (relight * 0.35f) + 1};
+    eachPixel(picture, [&](int x, int y, float &r, float &g, float &b) {
+        const float m = clamp01(S[size_t(y) * size_t(W) + size_t(x)] * kFullSky);
+        const uint32_t s = reinterpret_cast<const uint32_t *>(painted.constScanLine(y))[x];
+        const float sr = float((s >> 16) & 255) / 255.f, sg = float((s >> 8) & 255) / 255.f,
+                    sb = float(s & 255) / 255.f;
+        r = r * k[0] + (sr - r * k[0]) * m;
+        g = g * k[1] + (sg - g * k[1]) * m;
+        b = b * k[2] + (sb - b * k[2]) * m;
+    });
+}
+
+} // namespace editor::afx

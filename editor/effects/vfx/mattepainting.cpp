@@ -1,0 +1,293 @@
+#include "editor/effects/vfx/mattepainting.h"
+
+#include "editor/effects/afx.h"
+#include "editor/effects/vfx/mattes.h"
+#include "editor/effects/vfx/vfxtools.h"
+
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRadialGradient>
+
+#include <algorithm>
+#include <cmath>
+
+namespace editor::afx {
+
+namespace {
+
+enum class Scene { Mountains, City, Desert, Sea, Forest, Alien };
+enum class TimeOfDay { Day, GoldenHour, Dusk, Night };
+enum class Fill { CarryEdges, Mirror, MattePainting, Transparent };
+
+constexpr int kRidgePoints = 160;
+constexpr int kWindowTries = 400;
+// Spires rise this far above their ridge, in picture heights.
+constexpr double kSpireHeight = 0.18;
+
+Scene sceneOf(int value)
+{
+    return value >= 0 && value <= 5 ? Scene(value) : Scene::Mountains;
+}
+TimeOfDay timeOf(int value)
+{
+    return value >= 0 && value <= 3 ? TimeOfDay(value) : TimeOfDay::Day;
+}
+
+double frac(double x)
+{
+    return x - std::floor(x);
+}
+
+QColor mix(const QColor &a, const QColor &b, double k)
+{
+    return QColor::fromRgbF(float(a.redF() + (b.redF() - a.redF()) * k),
+                            float(a.greenF() + (b.greenF() - a.greenF()) * k),
+                            float(a.blueF() + (b.blueF() - a.blueF()) * k));
+}
+
+double ridge(Scene scene, int i, double M, double n, int v, double H)
+{
+    switch (scene) {
+    case Scene::Mountains:
+        return H * (0.13 * i + 0.42 - (1 - std::fabs(2 * n - 1)) * 0.22 * (1.2 - 0.2 * i));
+    case Scene::City:
+        return H
+            * (0.08 * i + 0.62
+               - 0.28 * hash01(uint32_t(int64_t(M * (8 * i + 14))) * 31u + uint32_t(v) + 977u * uint32_t(i))
+                   * (1 - 0.2 * i));
+    case Scene::Desert:
+        return H * (0.1 * i + 0.62 - 0.08 * std::sin(7 * M + 2 * i + v) - 0.05 * n);
+    case Scene::Sea:
+        if (i < 2)
+            return H * (0.02 * i + 0.66);
+        else {
+            const double S = std::clamp((M - 0.25) / 0.15, 0.0, 1.0);
+            return H * (S * S * (3 - 2 * S) * 0.35 + 0.55 - 0.1 * n);
+        }
+    case Scene::Forest: {
+        const double T = frac(M * (40 * i + 80)) < 0.5 ? H * 0.012 * (3 - i) : 0.0;
+        return H * (0.1 * i + 0.55 - 0.12 * n) - T;
+    }
+    case Scene::Alien: {
+        const double spire = frac(9 * M + i) < 0.08 ? kSpireHeight : 0.0;
+        return H * (0.1 * i + 0.58 - 0.3 * n * n * n - spire);
+    }
+    }
+    return H;
+}
+
+} // namespace
+
+SkyPalette skyPalette(int timeOfDay, bool alien)
+{
+    if (alien)
+        return {QColor(70, 20, 90), QColor(230, 120, 150), QColor(255, 220, 180), false};
+    switch (timeOf(timeOfDay)) {
+    case TimeOfDay::GoldenHour:
+        return {QColor(70, 110, 180), QColor(255, 175, 100), QColor(255, 230, 160), false};
+    case TimeOfDay::Dusk:
+        return {QColor(30, 30, 80), QColor(220, 100, 90), QColor(255, 160, 110), false};
+    case TimeOfDay::Night:
+        return {QColor(5, 10, 30), QColor(25, 40, 80), QColor(230, 235, 255), true};
+    case TimeOfDay::Day:
+        break;
+    }
+    return {QColor(50, 120, 210), QColor(185, 215, 240), QColor(255, 250, 225), false};
+}
+
+QImage paintSky(QSize size, const SkyPalette &palette, float clouds, float drift, int variation, double seconds,
+                bool stars)
+{
+    const int w = std::max(1, size.width() / 4), h = std::max(1, size.height() / 4);
+    QImage small(w, h, QImage::Format_ARGB32_Premultiplied);
+    const float s = float(seconds) * drift * 0.05f;
+    const float v = float(variation);
+    const float top[3] = {palette.top.redF(), palette.top.greenF(), palette.top.blueF()};
+    const float hor[3] = {palette.horizon.redF(), palette.horizon.greenF(), palette.horizon.blueF()};
+    const float K = palette.night ? 0.25f : 0.95f;
+    for (int i = 0; i < h; ++i) {
+        auto *row = reinterpret_cast<uint32_t *>(small.scanLine(i));
+        const float y = float(i) / float(h), k = std::pow(y, 1.4f);
+        for (int j = 0; j < w; ++j) {
+            const float x = float(j) / float(w);
+            float c[3];
+            for (int q = 0; q < 3; ++q)
+                c[q] = top[q] + (hor[q] - top[q]) * k;
+            if (clouds > 0) {
+                const float n = fbm(x * 5 + s + v * 1.3f, v * 0.7f + y * 9, 5);
+                const float lo = 1 - clouds * 0.75f, hi = 1.05f - clouds * 0.5f;
+                const float m = std::clamp((n - lo) / (hi - lo), 0.f, 1.f);
+                const float cover = m * m * (3 - 2 * m) * (1 - y * 0.6f);
+                for (int q = 0; q < 3; ++q) {
+                    const float cloud = ((hor[q] - 1) * 0.3f + 1) * K;
+                    c[q] += (cloud - c[q]) * cover;
+                }
+            }
+            if (stars && hash01(104729u * uint32_t(i) + 7919u * uint32_t(j) + uint32_t(variation)) > 0.992f && y < 0.7f)
+                c[0] = c[1] = c[2] = 0.9f;
+            const auto byte = [](float x) { return uint32_t(std::clamp(x, 0.f, 1.f) * 255.f); };
+            row[j] = 0xff000000u | (byte(c[0]) << 16) | (byte(c[1]) << 8) | byte(c[2]);
+        }
+    }
+    return small.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+        .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+QImage paintMatte(QSize size, int scene, int timeOfDay, float haze, float clouds, float drift, int variation,
+                  double seconds)
+{
+    const Scene place = sceneOf(scene);
+    const TimeOfDay time = timeOf(timeOfDay);
+    const SkyPalette palette = skyPalette(timeOfDay, scene == 5);
+    QImage picture = paintSky(size, palette, clouds, drift, variation, seconds, palette.night || scene == 5);
+    const double W = size.width(), H = size.height();
+    QPainter p(&picture);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+
+    const int vm = variation % 10;
+    const QPointF sun(W * (vm * 0.02 + 0.62), H * (time == TimeOfDay::Day ? 0.22 : 0.42));
+    QRadialGradient glow(sun, 0.25 * H);
+    QColor clear = palette.light;
+    clear.setAlpha(0);
+    glow.setColorAt(0, palette.light);
+    glow.setColorAt(1, clear);
+    p.setBrush(glow);
+    p.drawEllipse(sun, 0.25 * H, 0.25 * H);
+    p.setBrush(palette.light);
+    p.drawEllipse(sun, 0.045 * H, 0.045 * H);
+    if (place == Scene::Alien) {
+        p.setBrush(QColor(200, 230, 255));
+        p.drawEllipse(QPointF(sun.x() - 0.35 * W, sun.y() - 0.08 * H), 0.08 * H, 0.08 * H);
+    }
+
+    static const QRgb layers[6][2] = {
+        {qRgb(45, 55, 70), qRgb(120, 140, 170)},   {qRgb(25, 28, 40), qRgb(80, 90, 120)},
+        {qRgb(200, 140, 80), qRgb(230, 180, 130)}, {qRgb(60, 55, 50), qRgb(110, 120, 130)},
+        {qRgb(25, 70, 35), qRgb(70, 120, 90)},     {qRgb(50, 20, 60), qRgb(150, 80, 140)},
+    };
+    QColor near = QColor::fromRgb(layers[int(place)][0]), far = QColor::fromRgb(layers[int(place)][1]);
+    if (time == TimeOfDay::Dusk)
+        near = near.darker(160), far = far.darker(130);
+    else if (time == TimeOfDay::Night)
+        near = near.darker(260), far = far.darker(220);
+
+    for (int i = 0; i < 3; ++i) {
+        const double F = (2 - i) * 0.5;
+        const QColor L = mix(mix(near, far, F), palette.horizon, (F * 0.6 + 0.25) * haze);
+        QPainterPath outline(QPointF(0, H));
+        for (int j = 0; j <= kRidgePoints; ++j) {
+            const double M = double(j) / kRidgePoints;
+            const double n = fbm(float(M * (2.5 * i + 3) + 3.1 * variation + 11 * i), float(5 * i + variation), 4);
+            outline.lineTo(j * W / kRidgePoints, ridge(place, i, M, n, variation, H));
+        }
+        outline.lineTo(W, H);
+        outline.closeSubpath();
+        p.fillPath(outline, L);
+        if (place == Scene::Sea && i == 0) {
+            QLinearGradient sea(QPointF(0, 0.66 * H), QPointF(0, H));
+            sea.setColorAt(0, mix(QColor(40, 90, 130), palette.horizon, 0.4));
+            sea.setColorAt(1, QColor(20, 50, 80).darker(time == TimeOfDay::Night ? 250 : 100));
+            p.fillRect(QRectF(0, 0.66 * H, W, 0.34 * H), sea);
+        }
+    }
+
+    if (place == Scene::City && (time == TimeOfDay::Dusk || time == TimeOfDay::Night)) {
+        const QColor lit(255, 210, 130, 220);
+        for (uint32_t k = 0; k < uint32_t(kWindowTries); ++k) {
+            const double x = hash01(uint32_t(variation) + 13 * k) * W;
+            const double y = (hash01(uint32_t(variation) + 17 * k) * 0.4 + 0.55) * H;
+            const QRgb under =
+                picture.pixel(std::clamp(int(x), 0, size.width() - 1), std::clamp(int(y), 0, size.height() - 1));
+            if (11 * qRed(under) + 16 * qGreen(under) + 5 * qBlue(under) < 2240)
+                p.fillRect(QRectF(x, y, std::max(W * 0.003, 1.0), std::max(H * 0.005, 1.0)), lit);
+        }
+    }
+    return picture;
+}
+
+void mattePainting(Ctx &ctx)
+{
+    QImage &picture = *ctx.img;
+    const auto &v = ctx.tool->v;
+    const QImage painting = paintMatte(picture.size(), int(std::lround(v[0])), int(std::lround(v[1])),
+                                       float(v[2] / 100), float(v[3] / 100), float(v[4] / 100), int(v[5]), ctx.t);
+    drawBehind(picture, painting);
+}
+
+void setExtension(Ctx &ctx)
+{
+    QImage &picture = *ctx.img;
+    const auto &v = ctx.tool->v;
+    const double W = picture.width(), H = picture.height();
+    const double a = v[0] / 100, blend = v[2] / 100;
+    const int fillValue = int(std::lround(v[1]));
+    const Fill fill = fillValue >= 0 && fillValue <= 3 ? Fill(fillValue) : Fill::Transparent;
+    const QImage src = picture.copy();
+    const QRectF R(v[3] / 100 * W * (1 - a) + 0.5 * (1 - a) * W, v[4] / 100 * H * (1 - a) + 0.5 * (1 - a) * H, a * W,
+                   a * H);
+
+    QImage canvas(picture.size(), QImage::Format_ARGB32_Premultiplied);
+    canvas.fill(Qt::transparent);
+    {
+        QPainter p(&canvas);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        switch (fill) {
+        case Fill::CarryEdges: {
+            const QImage thumb = src.scaled(32, 18, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                                     .scaled(std::max(1, picture.width() / 8), std::max(1, picture.height() / 8),
+                                             Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            p.drawImage(canvas.rect(), thumb);
+            p.setOpacity(0.5);
+            for (int n = 6; n >= 1; --n) {
+                const QSizeF grown = R.size() * (1 + 0.18 * n);
+                QRectF box(QPointF(0, 0), grown);
+                box.moveCenter(R.center());
+                p.drawImage(box, src);
+            }
+            p.setOpacity(1);
+            break;
+        }
+        case Fill::Mirror:
+            for (int r = -2; r <= 2; ++r)
+                for (int c = -2; c <= 2; ++c) {
+                    if (r == 0 && c == 0)
+                        continue;
+                    QRectF box(QPointF(0, 0), R.size());
+                    box.moveCenter(R.center() + QPointF(c * R.width(), r * R.height()));
+                    p.drawImage(box, src.mirrored(c % 2 != 0, r % 2 != 0));
+                }
+            break;
+        case Fill::MattePainting:
+            p.drawImage(0, 0, paintMatte(picture.size(), 0, 0, 0.4f, 0.5f, 0.2f, 7, ctx.t));
+            break;
+        case Fill::Transparent:
+            break;
+        }
+    }
+    if (v[5] > 0 && fill != Fill::Transparent)
+        canvas = blurred(canvas, std::max(1, int(v[5] / 100 * 14 * ctx.scale)));
+    const QSize shotSize(int(std::lround(R.width())), int(std::lround(R.height())));
+    QImage shot = src.scaled(shotSize.expandedTo(QSize(1, 1)), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                      .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    if (blend > 0) {
+        Matte A = alphaOf(shot);
+        const int w = shot.width(), h = shot.height();
+        const double reach = std::min(W, H) * blend;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const double d = std::min({x, y, w - 1 - x, h - 1 - y});
+                const double q = std::clamp(d / reach, 0.0, 1.0);
+                A[size_t(y) * size_t(w) + size_t(x)] *= float(q * q * (3 - 2 * q));
+            }
+        setAlpha(shot, A);
+    }
+    {
+        QPainter p(&canvas);
+        p.drawImage(R.topLeft(), shot);
+    }
+    picture = canvas;
+}
+
+} // namespace editor::afx

@@ -1,0 +1,173 @@
+#include "editor/effects/vfx/mattes.h"
+
+#include "editor/effects/afx.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace editor::afx {
+
+namespace {
+
+int alphaByte(float m)
+{
+    return std::clamp(int(m * 255.f + 0.5f), 0, 255);
+}
+
+} // namespace
+
+Matte alphaOf(const QImage &picture)
+{
+    const int w = picture.width(), h = picture.height();
+    Matte out(size_t(w) * size_t(h));
+    for (int y = 0; y < h; ++y) {
+        const auto *row = reinterpret_cast<const uint32_t *>(picture.constScanLine(y));
+        float *m = out.data() + size_t(y) * size_t(w);
+        for (int x = 0; x < w; ++x)
+            m[x] = float(row[x] >> 24) / 255.f;
+    }
+    return out;
+}
+
+void setAlpha(QImage &picture, const Matte &matte)
+{
+    const int w = picture.width(), h = picture.height();
+    if (matte.size() != size_t(w) * size_t(h) || !picture.bits())
+        return;
+    uchar *bits = picture.bits();
+    const qsizetype stride = picture.bytesPerLine();
+    inBands(h, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            auto *row = reinterpret_cast<uint32_t *>(bits + stride * y);
+            const float *m = matte.data() + size_t(y) * size_t(w);
+            for (int x = 0; x < w; ++x) {
+                const uint32_t p = row[x];
+                const uint32_t a = p >> 24;
+                const uint32_t d = uint32_t(alphaByte(m[x]));
+                if (d == a)
+                    continue;
+                if (a == 0) {
+                    row[x] = 0;
+                    continue;
+                }
+                const float k = float(d) / float(a);
+                const auto channel = [d, k](uint32_t c) { return std::min(d, uint32_t(float(c) * k + 0.5f)); };
+                row[x] =
+                    (d << 24) | (channel((p >> 16) & 255) << 16) | (channel((p >> 8) & 255) << 8) | channel(p & 255);
+            }
+        }
+    });
+}
+
+void spread(Matte &matte, int width, int height, int radius, bool grow)
+{
+    if (radius < 1 || width <= 0 || height <= 0 || matte.size() != size_t(width) * size_t(height))
+        return;
+    Matte work(matte.size(), 0.f);
+    const float start = grow ? 0.f : 1.f;
+    const auto pick = [grow](float a, float b) { return grow ? std::max(a, b) : std::min(a, b); };
+    inBands(height, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            const float *in = matte.data() + size_t(y) * size_t(width);
+            float *out = work.data() + size_t(y) * size_t(width);
+            for (int x = 0; x < width; ++x) {
+                float v = start;
+                for (int k = -radius; k <= radius; ++k)
+                    v = pick(v, in[std::clamp(x + k, 0, width - 1)]);
+                out[x] = v;
+            }
+        }
+    });
+    inBands(width, [&](int x0, int x1) {
+        for (int x = x0; x < x1; ++x)
+            for (int y = 0; y < height; ++y) {
+                float v = start;
+                for (int k = -radius; k <= radius; ++k)
+                    v = pick(v, work[size_t(std::clamp(y + k, 0, height - 1)) * size_t(width) + size_t(x)]);
+                matte[size_t(y) * size_t(width) + size_t(x)] = v;
+            }
+    });
+}
+
+void blurMatte(Matte &matte, int width, int height, int radius)
+{
+    if (radius <= 0 || width <= 0 || height <= 0 || matte.size() != size_t(width) * size_t(height))
+        return;
+    QImage grey(width, height, QImage::Format_Grayscale8);
+    for (int y = 0; y < height; ++y) {
+        uchar *row = grey.scanLine(y);
+        const float *m = matte.data() + size_t(y) * size_t(width);
+        for (int x = 0; x < width; ++x)
+            row[x] = uchar(std::clamp(m[x] * 255.f + 0.5f, 0.f, 255.f));
+    }
+    const QImage soft = blurred(grey.convertToFormat(QImage::Format_ARGB32_Premultiplied), radius);
+    for (int y = 0; y < height; ++y) {
+        const auto *row = reinterpret_cast<const uint32_t *>(soft.constScanLine(y));
+        float *m = matte.data() + size_t(y) * size_t(width);
+        for (int x = 0; x < width; ++x)
+            m[x] = float((row[x] >> 16) & 255) / 255.f;
+    }
+}
+
+void showMatte(QImage &picture, const Matte &matte)
+{
+    const int w = picture.width(), h = picture.height();
+    if (matte.size() != size_t(w) * size_t(h) || !picture.bits())
+        return;
+    for (int y = 0; y < h; ++y) {
+        auto *row = reinterpret_cast<uint32_t *>(picture.scanLine(y));
+        const float *m = matte.data() + size_t(y) * size_t(w);
+        for (int x = 0; x < w; ++x) {
+            const uint32_t v = uint32_t(alphaByte(m[x]));
+            row[x] = 0xff000000u | (v << 16) | (v << 8) | v;
+        }
+    }
+}
+
+QRectF opaqueBounds(const QImage &picture)
+{
+    const int w = picture.width(), h = picture.height();
+    int x0 = w, y0 = h, x1 = -1, y1 = -1;
+    for (int y = 0; y < h; y += 2) {
+        const auto *row = reinterpret_cast<const uint32_t *>(picture.constScanLine(y));
+        for (int x = 0; x < w; x += 2)
+            if ((row[x] >> 24) >= 129) {
+                x0 = std::min(x0, x), x1 = std::max(x1, x);
+                y0 = std::min(y0, y), y1 = std::max(y1, y);
+            }
+    }
+    if (x1 < 0)
+        return QRectF(0, 0, w, h);
+    return QRectF(x0, y0, x1 - x0 + 1, y1 - y0 + 1);
+}
+
+uint32_t sampleBilinear(const QImage &picture, float x, float y)
+{
+    const float u = x - 0.5f, v = y - 0.5f;
+    const float fu = std::floor(u), fv = std::floor(v);
+    if (!std::isfinite(fu) || !std::isfinite(fv))
+        return 0;
+    const float fx = u - fu, fy = v - fv;
+    const int w = picture.width(), h = picture.height();
+    // Far outside every tap is transparent; keeps the int conversion in range.
+    if (fu < -2.f || fv < -2.f || fu > float(w) + 1.f || fv > float(h) + 1.f)
+        return 0;
+    const int x0 = int(fu), y0 = int(fv);
+    const auto tap = [&](int i, int j) -> uint32_t {
+        if (i < 0 || j < 0 || i >= w || j >= h)
+            return 0;
+        return reinterpret_cast<const uint32_t *>(picture.constScanLine(j))[i];
+    };
+    const uint32_t p00 = tap(x0, y0), p10 = tap(x0 + 1, y0), p01 = tap(x0, y0 + 1), p11 = tap(x0 + 1, y0 + 1);
+    uint32_t out = 0;
+    for (int shift = 0; shift <= 24; shift += 8) {
+        const float c00 = float((p00 >> shift) & 255), c10 = float((p10 >> shift) & 255);
+        const float c01 = float((p01 >> shift) & 255), c11 = float((p11 >> shift) & 255);
+        const float top = c00 + (c10 - c00) * fx, bottom = c01 + (c11 - c01) * fx;
+        const uint32_t c = uint32_t(std::clamp(top + (bottom - top) * fy + 0.5f, 0.f, 255.f));
+        out |= c << shift;
+    }
+    return out;
+}
+
+} // namespace editor::afx

@@ -1,0 +1,45 @@
+#include "editor/effects/vfx/mattes.h"
+#include "editor/effects/vfx/vfxtools.h"
+
+#include "editor/effects/afx.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace editor::afx {
+
+void screenKey(Ctx &ctx, bool green)
+{
+    QImage &picture = *ctx.img;
+    const auto &v = ctx.tool->v;
+    const float s = float(v[0]) / 100.f, k = float(v[1]) / 100.f, p = float(v[2]) / 100.f;
+    const int shrink = int(std::lround(v[3] * ctx.scale));
+    const int feather = int(std::lround(v[4] * ctx.scale));
+    const bool show = std::lround(v[5]) == 1;
+    const float lo = (1.f - s) * 0.16f + 0.02f;
+    const float hi = lo + 0.04f + k * 0.3f;
+    const int w = picture.width(), h = picture.height();
+
+    Matte matte(size_t(w) * size_t(h), 0.f);
+    eachPixel(picture, [&](int x, int y, float &r, float &g, float &b) {
+        float &key = green ? g : b;
+        const float other = green ? b : g;
+        const float d = key - std::max(other, r);
+        const float t = clamp01((d - lo) / (hi - lo));
+        matte[size_t(y) * size_t(w) + size_t(x)] = 1.f - t * t * (3.f - 2.f * t);
+        const float limit = (other + r) * 0.5f + 0.02f;
+        if (key > limit)
+            key = key + (limit - key) * p;
+    });
+    const Matte own = alphaOf(picture);
+    for (size_t i = 0; i < matte.size(); ++i)
+        matte[i] *= own[i];
+    spread(matte, w, h, shrink, false);
+    blurMatte(matte, w, h, feather);
+    if (show)
+        showMatte(picture, matte);
+    else
+        setAlpha(picture, matte);
+}
+
+} // namespace editor::afx

@@ -1,0 +1,216 @@
+#include "editor/effects/afx.h"
+#include "editor/effects/vfx/mattes.h"
+
+#include <QtTest>
+
+using namespace editor;
+
+class TestMattes : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void setAlphaRescales_data();
+    void setAlphaRescales();
+    void setAlphaOwnAlphaIsUnchanged();
+    void spreadRadiusOne_data();
+    void spreadRadiusOne();
+    void spreadBelowOneDoesNothing();
+    void opaqueBounds_data();
+    void opaqueBounds();
+    void sampleBilinear_data();
+    void sampleBilinear();
+    void showMatteIsOpaqueGrey();
+    void blurMatteSoftensAndSkipsZero();
+    void fewRowsMatchBands();
+};
+
+namespace {
+
+QImage filled(QSize size, QRgb premultiplied)
+{
+    QImage p(size, QImage::Format_ARGB32_Premultiplied);
+    p.fill(premultiplied);
+    return p;
+}
+
+uint32_t word(const QImage &p, int x, int y)
+{
+    return reinterpret_cast<const uint32_t *>(p.constScanLine(y))[x];
+}
+
+QImage pattern(QSize size)
+{
+    QImage p(size, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x) {
+            const int a = (x * 37 + y * 11) % 256;
+            p.setPixel(x, y, qRgba((x * 5) % 256 * a / 255, (y * 3) % 256 * a / 255, (x ^ y) % 256 * a / 255, a));
+        }
+    return p;
+}
+
+} // namespace
+
+void TestMattes::setAlphaRescales_data()
+{
+    QTest::addColumn<uint>("before");
+    QTest::addColumn<float>("matte");
+    QTest::addColumn<uint>("after");
+    QTest::newRow("128 to 255 doubles colour") << 0x80402000u << 1.f << 0xff804000u;
+    QTest::newRow("transparent stays black") << 0x00000000u << 1.f << 0x00000000u;
+    QTest::newRow("transparent colour dropped") << 0x00102030u << 1.f << 0x00000000u;
+    QTest::newRow("opaque halved") << 0xff80ff40u << 0.5f << 0x80408020u;
+    QTest::newRow("to nothing") << 0xff80ff40u << 0.f << 0x00000000u;
+    QTest::newRow("channel capped at alpha") << 0x80808080u << 1.f << 0xffffffffu;
+}
+
+void TestMattes::setAlphaRescales()
+{
+    QFETCH(uint, before);
+    QFETCH(float, matte);
+    QFETCH(uint, after);
+    QImage p = filled(QSize(3, 2), before);
+    afx::setAlpha(p, afx::Matte(6, matte));
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x)
+            QCOMPARE(word(p, x, y), uint32_t(after));
+}
+
+void TestMattes::setAlphaOwnAlphaIsUnchanged()
+{
+    QImage p = pattern(QSize(70, 90));
+    const QImage before = p;
+    afx::setAlpha(p, afx::alphaOf(p));
+    QCOMPARE(p, before);
+}
+
+void TestMattes::spreadRadiusOne_data()
+{
+    QTest::addColumn<bool>("grow");
+    QTest::addColumn<QPoint>("at");
+    QTest::addColumn<QRect>("changed");
+    QTest::newRow("shrink a hole") << false << QPoint(4, 3) << QRect(3, 2, 3, 3);
+    QTest::newRow("grow a dot") << true << QPoint(4, 3) << QRect(3, 2, 3, 3);
+    QTest::newRow("shrink in a corner") << false << QPoint(0, 0) << QRect(0, 0, 2, 2);
+    QTest::newRow("grow in the far corner") << true << QPoint(8, 6) << QRect(7, 5, 2, 2);
+}
+
+void TestMattes::spreadRadiusOne()
+{
+    QFETCH(bool, grow);
+    QFETCH(QPoint, at);
+    QFETCH(QRect, changed);
+    const int w = 9, h = 7;
+    const float field = grow ? 0.f : 1.f, dot = grow ? 1.f : 0.f;
+    afx::Matte m(size_t(w * h), field);
+    m[size_t(at.y() * w + at.x())] = dot;
+    afx::spread(m, w, h, 1, grow);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            QCOMPARE(m[size_t(y * w + x)], changed.contains(x, y) ? dot : field);
+}
+
+void TestMattes::spreadBelowOneDoesNothing()
+{
+    afx::Matte m{1, 0, 1, 1, 1, 0};
+    const afx::Matte before = m;
+    afx::spread(m, 3, 2, 0, false);
+    QCOMPARE(m, before);
+    afx::blurMatte(m, 3, 2, 0);
+    QCOMPARE(m, before);
+}
+
+void TestMattes::opaqueBounds_data()
+{
+    QTest::addColumn<QList<QPoint>>("opaque");
+    QTest::addColumn<QRectF>("bounds");
+    QTest::newRow("none") << QList<QPoint>{} << QRectF(0, 0, 11, 9);
+    QTest::newRow("odd row only") << QList<QPoint>{{4, 3}} << QRectF(0, 0, 11, 9);
+    QTest::newRow("odd column only") << QList<QPoint>{{3, 4}} << QRectF(0, 0, 11, 9);
+    QTest::newRow("one even pixel") << QList<QPoint>{{4, 2}} << QRectF(4, 2, 1, 1);
+    QTest::newRow("box of even pixels") << QList<QPoint>{{2, 6}, {8, 2}, {5, 5}} << QRectF(2, 2, 7, 5);
+}
+
+void TestMattes::opaqueBounds()
+{
+    QFETCH(QList<QPoint>, opaque);
+    QFETCH(QRectF, bounds);
+    QImage p = filled(QSize(11, 9), 0x80202020u); // alpha 128 never counts
+    for (const QPoint &at : opaque)
+        p.setPixel(at, 0xff808080u);
+    QCOMPARE(afx::opaqueBounds(p), bounds);
+}
+
+void TestMattes::sampleBilinear_data()
+{
+    QTest::addColumn<QPointF>("at");
+    QTest::addColumn<uint>("sample");
+    // The picture: left column 0xff402010, right column 0xff8060c0.
+    QTest::newRow("centre of the left pixel") << QPointF(0.5, 0.5) << 0xff402010u;
+    QTest::newRow("centre of the right pixel") << QPointF(1.5, 1.5) << 0xff8060c0u;
+    QTest::newRow("halfway between") << QPointF(1.0, 0.5) << 0xff604068u;
+    QTest::newRow("left edge halves") << QPointF(0.0, 0.5) << 0x80201008u;
+    QTest::newRow("top left corner quarters") << QPointF(0.0, 0.0) << 0x40100804u;
+    QTest::newRow("far outside") << QPointF(-10, 3) << 0x00000000u;
+}
+
+void TestMattes::sampleBilinear()
+{
+    QFETCH(QPointF, at);
+    QFETCH(uint, sample);
+    QImage p(2, 2, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < 2; ++y) {
+        p.setPixel(0, y, 0xff402010u);
+        p.setPixel(1, y, 0xff8060c0u);
+    }
+    QCOMPARE(afx::sampleBilinear(p, float(at.x()), float(at.y())), uint32_t(sample));
+}
+
+void TestMattes::showMatteIsOpaqueGrey()
+{
+    QImage p = filled(QSize(3, 1), 0x00000000u);
+    afx::showMatte(p, afx::Matte{0.f, 0.5f, 1.f});
+    QCOMPARE(word(p, 0, 0), 0xff000000u);
+    QCOMPARE(word(p, 1, 0), 0xff808080u);
+    QCOMPARE(word(p, 2, 0), 0xffffffffu);
+}
+
+void TestMattes::blurMatteSoftensAndSkipsZero()
+{
+    const int w = 60, h = 30;
+    afx::Matte m(size_t(w * h), 0.f);
+    for (int y = 0; y < h; ++y)
+        for (int x = w / 2; x < w; ++x)
+            m[size_t(y * w + x)] = 1.f;
+    afx::blurMatte(m, w, h, 4);
+    const float left = m[size_t(15 * w + 10)], edge = m[size_t(15 * w + 29)], right = m[size_t(15 * w + 45)];
+    QCOMPARE(left, 0.f);
+    QCOMPARE(right, 1.f);
+    QVERIFY(edge > 0.2f && edge < 0.8f);
+}
+
+void TestMattes::fewRowsMatchBands()
+{
+    // Under 64 rows the calling thread does it all; the result is the bands' own.
+    for (const int rows : {10, 63, 64, 130}) {
+        const QImage source = pattern(QSize(50, rows));
+        QImage one = source, many = source;
+        afx::Matte m1 = afx::alphaOf(source), m2 = m1;
+        {
+            const afx::ScopedBandCount single(1);
+            afx::spread(m1, 50, rows, 2, true);
+            afx::setAlpha(one, m1);
+        }
+        {
+            const afx::ScopedBandCount sixteen(16);
+            afx::spread(m2, 50, rows, 2, true);
+            afx::setAlpha(many, m2);
+        }
+        QCOMPARE(m1, m2);
+        QCOMPARE(one, many);
+    }
+}
+
+QTEST_GUILESS_MAIN(TestMattes)
+#include "tst_mattes.moc"
