@@ -1,6 +1,7 @@
 // Text designs: the layer kind table, the clip's JSON form, the sealed file,
 // the formula checker and the My designs folder.
 #include "common/effectpackcontainer.h"
+#include "editor/library/effectpack.h"
 #include "editor/library/mydesigns.h"
 #include "editor/library/textdesign.h"
 
@@ -25,6 +26,10 @@ private slots:
     void formulas_data();
     void formulas();
     void sealedFile();
+    void fileSize_data();
+    void fileSize();
+    void readingCases();
+    void choiceLists();
     void myDesigns();
     void preview();
 };
@@ -43,18 +48,18 @@ void TestTextDesign::kinds()
     QCOMPARE(TextDesign::layerOptionCount(QStringLiteral("warp")), 0);
     const QList<DesignField> motion = TextDesign::choices(QStringLiteral("motion"));
     QCOMPARE(motion.size(), 6);
-    QCOMPARE(motion.at(0).words.size(), 10);
-    QCOMPARE(motion.at(2).words, (QStringList{"Letters", "Words", "Whole line"}));
+    QCOMPARE(motion.at(0).choiceNames.size(), 10);
+    QCOMPARE(motion.at(2).choiceNames, (QStringList{"Letters", "Words", "Whole line"}));
     QCOMPARE(motion.at(3).key, QStringLiteral("length"));
     QCOMPARE(motion.at(3).minimum, 0.1);
-    QCOMPARE(motion.at(3).suffix, QStringLiteral("s"));
+    QCOMPARE(motion.at(3).unit, QStringLiteral("s"));
     // Every opacity is labelled alike; only the listed settings have words.
     int worded = 0;
     for (const QString &kind : TextDesign::layerKinds()) {
         for (const DesignField &f : TextDesign::choices(kind)) {
             if (f.key == QLatin1String("opacity"))
                 QCOMPARE(f.label, QStringLiteral("Opacity"));
-            worded += f.words.isEmpty() ? 0 : 1;
+            worded += f.choiceNames.isEmpty() ? 0 : 1;
             QVERIFY(f.minimum <= f.defaultValue && f.defaultValue <= f.maximum);
         }
     }
@@ -223,6 +228,101 @@ void TestTextDesign::sealedFile()
     QCOMPARE(back.name, QStringLiteral("Text design"));
     // A folder is no file.
     QVERIFY(!TextDesign::load(dir.path(), &back, &why));
+}
+
+void TestTextDesign::fileSize_data()
+{
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<QString>("error");
+    // Bytes of that size that are no design: read, then refused as no design.
+    QTest::newRow("4 MiB is read") << qint64(4194304)
+                                   << "This is not an JORV text design (.jvbps), or it was changed after it was saved.";
+    QTest::newRow("one byte more") << qint64(4194305) << "The file could not be read.";
+}
+
+void TestTextDesign::fileSize()
+{
+    QFETCH(qint64, size);
+    QFETCH(QString, error);
+    QTemporaryDir dir;
+    QFile f(dir.filePath(QStringLiteral("big.jvbps")));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(int(size), 'x'));
+    f.close();
+    TextDesign d;
+    d.name = QStringLiteral("kept");
+    QString why;
+    QVERIFY(!TextDesign::load(f.fileName(), &d, &why));
+    QCOMPARE(why, error);
+    QCOMPARE(d.name, QStringLiteral("kept"));
+}
+
+void TestTextDesign::readingCases()
+{
+    const auto layerWith = [](const char *kind, const QJsonObject &values) {
+        return QJsonObject{
+            {QStringLiteral("layers"),
+             QJsonArray{QJsonObject{{QStringLiteral("kind"), QLatin1String(kind)}, {QStringLiteral("v"), values}}}}};
+    };
+    TextDesign d = TextDesign::fromJson(
+        layerWith("fill",
+                  QJsonObject{{QStringLiteral("opacity"), QJsonObject{{QStringLiteral("f"), "85+15*sin(t*6)"}}}}));
+    QCOMPARE(d.layers.at(0).values.value(QStringLiteral("opacity")),
+             (TextDesign::FieldValue{0.0, QStringLiteral("85+15*sin(t*6)")}));
+    d = TextDesign::fromJson(layerWith("fill", QJsonObject{{QStringLiteral("opacity"), "80"}}));
+    QCOMPARE(d.layers.at(0).values.value(QStringLiteral("opacity")), (TextDesign::FieldValue{0.0, QString()}));
+    d = TextDesign::fromJson(layerWith("fill", QJsonObject{{QStringLiteral("size"), 5}}));
+    QCOMPARE(d.layers.at(0).values.value(QStringLiteral("opacity")).value, 100.0);
+    QVERIFY(!d.layers.at(0).values.contains(QStringLiteral("size")));
+    // A formula written out is an object of text and number; a plain number stays bare.
+    d.layers[0].values[QStringLiteral("opacity")] = TextDesign::formulaField("50+t");
+    const QJsonObject v = TextDesign::toJson(d)
+                              .value(QStringLiteral("layers"))
+                              .toArray()
+                              .at(0)
+                              .toObject()
+                              .value(QStringLiteral("v"))
+                              .toObject();
+    QCOMPARE(v.value(QStringLiteral("opacity")).toObject().value(QStringLiteral("v")).toDouble(), 52.0);
+    QCOMPARE(TextDesign::layerKind(QStringLiteral("Fill")), nullptr);
+    QCOMPARE(QLatin1String(TextDesign::layerKind(QStringLiteral("fill"))->key), QLatin1String("fill"));
+    QCOMPARE(TextDesign::layerCatalogue().size(), size_t(11));
+    const TextDesign::Layer unknown = TextDesign::readLayers(QStringLiteral("blur"));
+    QCOMPARE(unknown.kind, QStringLiteral("blur"));
+    QVERIFY(unknown.on && !unknown.color.isValid() && unknown.values.isEmpty());
+    QCOMPARE(TextDesign::builtInFolder(), presetsFolder() + QStringLiteral("/designs"));
+}
+
+void TestTextDesign::choiceLists()
+{
+    const QStringList oneColour = {"fill", "stroke", "shadow", "glow", "inner"};
+    const QStringList twoColours = {"gradient", "bevel", "extrude"};
+    for (const QString &kind : TextDesign::layerKinds()) {
+        const int expected = oneColour.contains(kind) ? 1 : twoColours.contains(kind) ? 2 : 0;
+        QCOMPARE(TextDesign::layerOptionCount(kind), expected);
+    }
+    QCOMPARE(TextDesign::layerOptionName(QStringLiteral("gradient"), 0), QStringLiteral("From"));
+    QCOMPARE(TextDesign::layerOptionName(QStringLiteral("gradient"), 1), QStringLiteral("To"));
+    QCOMPARE(TextDesign::layerOptionName(QStringLiteral("gradient"), -1), QString());
+    QCOMPARE(TextDesign::layerOptionName(QStringLiteral("fill"), 0), QStringLiteral("Colour"));
+    QCOMPARE(TextDesign::layerOptionName(QStringLiteral("fill"), 1), QString());
+    QCOMPARE(TextDesign::layerOptionCount(QStringLiteral("blur")), 0);
+    QVERIFY(TextDesign::choices(QStringLiteral("blur")).isEmpty());
+    QVERIFY(TextDesign::choices(QStringLiteral("Motion")).isEmpty());
+    const QList<TextDesign::FieldInfo> motion = TextDesign::choices(QStringLiteral("motion"));
+    QStringList keys;
+    for (const TextDesign::FieldInfo &f : motion)
+        keys.append(f.key);
+    QCOMPARE(keys, (QStringList{"in", "out", "by", "length", "stagger", "zoom"}));
+    QCOMPARE(motion.at(1).choiceNames,
+             (QStringList{"None", "Fade", "Type on", "Rise", "Drop", "Pop", "Slide", "Spin", "Zoom", "Soft wipe"}));
+    QCOMPARE(motion.at(3).maximum, 5.0);
+    QCOMPARE(motion.at(3).defaultValue, 0.6);
+    const QList<TextDesign::FieldInfo> stroke = TextDesign::choices(QStringLiteral("stroke"));
+    QCOMPARE(stroke.size(), 3);
+    QVERIFY(stroke.at(0).choiceNames.isEmpty() && stroke.at(2).choiceNames.isEmpty());
+    QCOMPARE(stroke.at(1).choiceNames, (QStringList{"Centred", "Outside (behind)", "Inside"}));
+    QCOMPARE(TextDesign::choices(QStringLiteral("gradient")).at(0).unit, QStringLiteral("\u00b0"));
 }
 
 void TestTextDesign::myDesigns()
