@@ -427,76 +427,51 @@ QString TextDesign::defaultText()
     return QStringLiteral("\u054f\u0565\u0584\u057d\u057f");
 }
 
-QImage TextDesign::preview(const TextDesign &design, const QSize &size, const QString &words, double seconds)
+double TextDesign::layerValue(const Layer &layer, const QString &key, const FormulaVars &variables)
 {
-    QImage image(size.expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QFont font = designFont(design.font, size.height() * 0.5, 700);
-    QPainterPath path;
-    path.addText(0, 0, font, words);
-    const QRectF box = path.boundingRect();
-    if (box.isEmpty())
-        return image;
-    // Fit the words into 90 % of the picture.
-    const double scale = std::min(size.width() * 0.9 / box.width(), size.height() * 0.9 / box.height());
-    QTransform fit;
-    fit.translate(size.width() / 2.0, size.height() / 2.0);
-    fit.scale(scale, scale);
-    fit.translate(-box.center().x(), -box.center().y());
-    path = fit.map(path);
-    const double unit = size.height() / 100.0;
-    // Words still coming in at this moment are drawn fainter.
-    double shown = 1.0;
-    for (const DesignLayer &l : design.layers) {
-        if (l.on && l.kind == QLatin1String("motion") && valueOf(l, "in", 0) > 0)
-            shown = std::clamp(seconds / std::max(0.1, valueOf(l, "length", 0.6)), 0.0, 1.0);
+    const auto it = layer.values.constFind(key);
+    if (it != layer.values.constEnd()) {
+        if (!it->formula.isEmpty()) {
+            bool valid = false;
+            const double v = formulaValue(it->formula, variables, &valid);
+            if (valid)
+                return v;
+        }
+        return it->value;
     }
-    p.setOpacity(shown);
-    bool painted = false;
-    for (const DesignLayer &l : design.layers) {
-        if (!l.on)
-            continue;
-        const double opacity = valueOf(l, "opacity", 100) / 100.0;
-        if (l.kind == QLatin1String("fill")) {
-            QColor c = l.color;
-            c.setAlphaF(c.alphaF() * std::clamp(opacity, 0.0, 1.0));
-            p.fillPath(path, c);
-            painted = true;
-        } else if (l.kind == QLatin1String("gradient")) {
-            const double a = valueOf(l, "angle", 90) * M_PI / 180.0;
-            const QPointF c = path.boundingRect().center();
-            const QPointF d(std::cos(a) * size.height() / 2.0, std::sin(a) * size.height() / 2.0);
-            QLinearGradient g(c - d, c + d);
-            g.setColorAt(0, l.color);
-            g.setColorAt(1, l.color2);
-            p.save();
-            p.setOpacity(shown * std::clamp(opacity, 0.0, 1.0));
-            p.fillPath(path, g);
-            p.restore();
-            painted = true;
-        } else if (l.kind == QLatin1String("stroke") || l.kind == QLatin1String("glow")) {
-            const bool glow = l.kind == QLatin1String("glow");
-            QColor c = l.color;
-            c.setAlphaF(glow ? std::clamp(valueOf(l, "strength", 80) / 400.0, 0.0, 1.0)
-                             : std::clamp(opacity, 0.0, 1.0));
-            const double width = (glow ? valueOf(l, "size", 15) : valueOf(l, "width", 4)) * unit * 0.5;
-            p.strokePath(path, QPen(c, std::max(0.5, width), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        } else if (l.kind == QLatin1String("shadow") || l.kind == QLatin1String("extrude")) {
-            const bool shadow = l.kind == QLatin1String("shadow");
-            QColor c = l.color;
-            if (shadow)
-                c.setAlphaF(std::clamp(opacity, 0.0, 1.0));
-            const QPointF offset = shadow ? QPointF(valueOf(l, "dx", 6), valueOf(l, "dy", 6)) * unit * 0.5
-                                          : QPointF(1, 1) * valueOf(l, "depth", 20) * unit * 0.2;
-            p.fillPath(path.translated(offset), c);
+    if (const LayerKind *k = layerKind(layer.kind)) {
+        for (const LayerField &f : k->fields) {
+            if (key == QLatin1String(f.key))
+                return f.defaultValue;
         }
     }
-    // A design of effects only still shows its words.
-    if (!painted)
-        p.fillPath(path, QColor(255, 255, 255));
-    return image;
+    return 0.0;
+}
+
+bool TextDesign::isAnimated() const
+{
+    for (const Layer &l : layers) {
+        if (!l.on)
+            continue;
+        if (l.kind == QLatin1String("motion")
+            && (valueOf(l, "in", 0) != 0 || valueOf(l, "out", 0) != 0 || valueOf(l, "zoom", 0) != 0
+                || !l.values.value(QStringLiteral("zoom")).formula.isEmpty()))
+            return true;
+        for (const FieldValue &v : l.values) {
+            if (!v.formula.isEmpty() && formulaUsesTime(v.formula))
+                return true;
+        }
+    }
+    return false;
+}
+
+const TextDesign::Layer *TextDesign::extrudeLayer() const
+{
+    for (const Layer &l : layers) {
+        if (l.on && l.kind == QLatin1String("extrude"))
+            return &l;
+    }
+    return nullptr;
 }
 
 QStringList TextDesign::layerKinds()

@@ -134,6 +134,14 @@ public:
     static Layer readLayers(const QString &kind);
     static Layer newLayer(const QString &kind) { return readLayers(kind); }
 
+    // A field's value at those variables: its formula when that works, else
+    // its stored number, else the catalogue default (0 for unknown fields).
+    static double layerValue(const Layer &layer, const QString &key, const FormulaVars &variables);
+    // Whether drawings of the design may differ from frame to frame.
+    bool isAnimated() const;
+    // The first enabled extrude layer, or null.
+    const Layer *extrudeLayer() const;
+
     // The layer kinds, in table order.
     static QStringList layerKinds();
     static QString layerKindName(const QString &kind);

@@ -1,5 +1,5 @@
 // Text designs: the layer kind table, the clip's JSON form, the sealed file,
-// the formula checker and the My designs folder.
+// the layer options, the built-in list and the My designs folder.
 #include "common/effectpackcontainer.h"
 #include "editor/library/effectpack.h"
 #include "editor/library/mydesigns.h"
@@ -31,7 +31,6 @@ private slots:
     void readingCases();
     void choiceLists();
     void myDesigns();
-    void preview();
 };
 
 void TestTextDesign::kinds()
@@ -380,25 +379,6 @@ void TestTextDesign::myDesigns()
     MyDesigns none{QString()};
     QVERIFY(!none.importFile(outside, nullptr, nullptr, &why));
     QCOMPARE(why, QStringLiteral("My designs could not be kept: the data folder cannot be written."));
-}
-
-void TestTextDesign::preview()
-{
-    TextDesign d;
-    d.layers = {TextDesign::newLayer(QStringLiteral("fill"))};
-    d.layers[0].color = QColor(255, 0, 0);
-    const QImage p = TextDesign::preview(d, QSize(96, 54), TextDesign::defaultText(), 2.0);
-    QCOMPARE(p.size(), QSize(96, 54));
-    int red = 0;
-    for (int y = 0; y < p.height(); ++y) {
-        for (int x = 0; x < p.width(); ++x) {
-            const QColor c = p.pixelColor(x, y);
-            red += c.alpha() > 200 && c.red() > 200 && c.green() < 60 ? 1 : 0;
-        }
-    }
-    QVERIFY(red > 50);
-    // Corners stay clear.
-    QCOMPARE(p.pixelColor(0, 0).alpha(), 0);
 }
 
 QTEST_MAIN(TestTextDesign)
