@@ -404,6 +404,97 @@ double DesignCode::settingDefault(const QString &tool, const QString &key)
     return 0.0;
 }
 
+double DesignCode::Move::progressIn(double time, double delay) const
+{
+    if (isNone())
+        return 1.0;
+    const double start = at + delay;
+    if (time <= start)
+        return 0.0;
+    return DesignCode::ease(ease, (time - start) / std::max(dur, 0.01));
+}
+
+double DesignCode::Move::progressOut(double time, double length, double lead) const
+{
+    if (isNone())
+        return 1.0;
+    const double d = std::max(dur, 0.01);
+    const double start = length - std::max(at, 0.0) - d - lead;
+    if (time <= start)
+        return 1.0;
+    const bool overshoots = isOneOf(ease, {"back", "elastic", "bounce"});
+    return DesignCode::ease(overshoots ? QStringLiteral("in") : ease, 1.0 - (time - start) / d);
+}
+
+double DesignCode::Layer::number(const QString &key, double fallback, const FormulaVars &variables) const
+{
+    const auto it = settings.constFind(key);
+    if (it == settings.constEnd())
+        return fallback;
+    if (it->formula.isEmpty())
+        return it->value;
+    bool valid = false;
+    const double v = TextDesign::formulaValue(it->formula, variables, &valid);
+    return valid && std::isfinite(v) ? v : it->value;
+}
+
+double DesignCode::ease(const QString &ease, double x)
+{
+    x = std::clamp(x, 0.0, 1.0);
+    if (ease == QLatin1String("linear"))
+        return x;
+    if (ease == QLatin1String("in"))
+        return x * x * x;
+    if (ease == QLatin1String("inout"))
+        return x < 0.5 ? 4 * x * x * x : 1 - std::pow(2 - 2 * x, 3) / 2;
+    if (ease == QLatin1String("back"))
+        return 1 + 2.70158 * std::pow(x - 1, 3) + 1.70158 * std::pow(x - 1, 2);
+    if (ease == QLatin1String("elastic")) {
+        if (x == 0 || x == 1)
+            return x;
+        return std::pow(2, -10 * x) * std::sin((10 * x - 0.75) * 2 * M_PI / 3) + 1;
+    }
+    if (ease == QLatin1String("bounce")) {
+        const double n = 7.5625;
+        const double d = 2.75;
+        if (x < 1 / d)
+            return n * x * x;
+        if (x < 2 / d)
+            return n * std::pow(x - 1.5 / d, 2) + 0.75;
+        if (x < 2.5 / d)
+            return n * std::pow(x - 2.25 / d, 2) + 0.9375;
+        return n * std::pow(x - 2.625 / d, 2) + 0.984375;
+    }
+    return 1 - std::pow(1 - x, 3);
+}
+
+QString DesignCode::fillWords(const QString &text) const
+{
+    // A word holding another key's placeholder would otherwise multiply at
+    // every key; the text stops growing past this bound (callers cut to 200).
+    constexpr qsizetype kBound = 4096;
+    QString out = text.left(kBound);
+    for (auto it = words.begin(); it != words.end(); ++it) {
+        const QString key = QLatin1Char('{') + it.key() + QLatin1Char('}');
+        QString next;
+        qsizetype from = 0;
+        while (next.size() <= kBound) {
+            const qsizetype at = out.indexOf(key, from);
+            if (at < 0) {
+                next += QStringView(out).mid(from);
+                break;
+            }
+            next += QStringView(out).mid(from, at - from);
+            next += it.value();
+            from = at + key.size();
+        }
+        out = next.left(kBound);
+    }
+    for (const char *placeholder : {"{title}", "{sub}", "{tag}"})
+        out.remove(QLatin1String(placeholder));
+    return out;
+}
+
 QStringList DesignCode::tools()
 {
     return {"text", "rect", "circle", "ring", "line", "gradient", "frame", "dots", "image"};

@@ -11,7 +11,18 @@
 #include <QString>
 #include <QStringList>
 
+#include "editor/library/textdesignformula.h"
+
+#include <memory>
+
+class QImage;
+class QPainter;
+class QSizeF;
+class QSize;
+
 namespace editor {
+
+struct Clip;
 
 class DesignCode
 {
@@ -44,6 +55,9 @@ public:
 
         bool isNone() const { return move.isEmpty() || move == QLatin1String("none"); }
         bool operator==(const Move &o) const = default;
+        // Eased progress of an entrance, 0 to 1; of an exit, 1 down to 0 at length - at - lead.
+        double progressIn(double time, double delay) const;
+        double progressOut(double time, double length, double lead) const;
         static Move fromJson(const QJsonObject &o);
         static QJsonObject toJson(const Move &move);
     };
@@ -77,6 +91,8 @@ public:
         Loop loop;
 
         bool operator==(const Layer &o) const = default;
+        // A setting's value: its formula when that works, else its number, else the fallback.
+        double number(const QString &key, double fallback, const FormulaVars &variables) const;
     };
 
     QString name;
@@ -113,6 +129,19 @@ public:
     QColor colour(const QString &name) const;
     // The stored number of a formula setting.
     static double settingDefault(const QString &tool, const QString &key);
+
+    static double ease(const QString &ease, double x);
+    // The text with the design's words in their braced keys and the unfilled
+    // title, sub and tag placeholders removed.
+    QString fillWords(const QString &text) const;
+
+    // Painting (the titles painters' library): all layers at a moment of the play.
+    static void paint(QPainter &painter, const DesignCode &code, double time, double length, const QSizeF &size);
+    // A design-code clip at a sequence frame, played over the clip's own length.
+    static void paintClip(QImage &picture, const Clip &clip, double frame, int frameRate);
+    static QImage preview(const DesignCode &code, const QSize &size, double time, const QImage &background);
+    // The shared parsed design of a clip's object.
+    static std::shared_ptr<const DesignCode> cached(const QJsonObject &o);
 
     static QStringList tools();
     static QStringList moves();
