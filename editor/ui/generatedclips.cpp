@@ -98,6 +98,7 @@ const QList<GeneratedKind> &generatedKinds()
         {QStringLiteral("drawing"), fiveSeconds, fillDrawing},
         {QStringLiteral("broadcast"), broadcastSeconds, fillBroadcast},
         visualEffectKind(),
+        designCodeKind(),
         {QStringLiteral("camera"), fiveSeconds, fillCamera},
     };
     return kinds;
