@@ -59,7 +59,8 @@ std::shared_ptr<EditorContext> makeContext(const QString &dataFolder)
     context->setPerformance(performance);
     context->registerPerformanceWriter([performance](const PerformanceSettings &s) { performance->store(s); });
     context->setMyEffects(MyEffects::at(QDir(dataFolder).filePath(QStringLiteral("effects"))));
-    context->setMyDesigns(std::make_shared<MyDesigns>(QDir(dataFolder).filePath(QStringLiteral("designs"))));
+    TextDesign::setDataFolder(QDir(dataFolder).filePath(QStringLiteral("designs")));
+    context->setMyDesigns(TextDesign::myDesignsStore());
     // User scripts are read from beside My effects.
     context->setScriptEffectsFolder(QDir(dataFolder).filePath(QStringLiteral("effects")));
     installEffectEngine(*context);

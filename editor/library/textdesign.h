@@ -16,9 +16,12 @@
 #include "editor/library/textdesignformula.h"
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace editor {
+
+class MyDesigns;
 
 class TextDesign
 {
@@ -122,6 +125,19 @@ public:
     static QList<TextDesign> builtInTable();
     // Replaces the folder's design-*.jvbps files by the table; stops at the first failed write.
     static bool writeNewFile(const QString &folder, QString *why);
+    // My designs of this run (interface thread only): start-up sets the
+    // folder; the store is the one the program's context hands out.
+    static void setDataFolder(const QString &folder);
+    static QString myDesignsFolder();
+    static std::shared_ptr<MyDesigns> myDesignsStore();
+    static QList<TextDesign> myDesigns();
+    static int myDesignsRevision();
+    static bool importFile(const QString &path, QString *id, QString *name, QString *why);
+    static bool saveToMyDesigns(const TextDesign &design, const QString &path, QString *why);
+    static void remove(const QString &id);
+    // A built-in design for an id with the built-in prefix, else one of My designs.
+    static std::optional<TextDesign> find(const QString &id);
+
     // The built-in design offered as the plain text item.
     static QString defaultId();
     static QString defaultText();

@@ -31,6 +31,9 @@ private slots:
     void readingCases();
     void choiceLists();
     void myDesigns();
+    void myDesignsOfTheRun_data();
+    void myDesignsOfTheRun();
+    void myDesignsLimits();
 };
 
 void TestTextDesign::kinds()
@@ -379,6 +382,82 @@ void TestTextDesign::myDesigns()
     MyDesigns none{QString()};
     QVERIFY(!none.importFile(outside, nullptr, nullptr, &why));
     QCOMPARE(why, QStringLiteral("My designs could not be kept: the data folder cannot be written."));
+}
+
+void TestTextDesign::myDesignsOfTheRun_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("pattern");
+    QTest::newRow("path-like") << "Gold: bar/1"
+                               << "^Gold_ bar_1-[0-9a-f]{8}$";
+    QTest::newRow("two colons") << "::"
+                                << "^__-[0-9a-f]{8}$";
+    QTest::newRow("spaces") << "   "
+                            << "^design-[0-9a-f]{8}$";
+    QTest::newRow("empty") << ""
+                           << "^Text design-[0-9a-f]{8}$";
+}
+
+void TestTextDesign::myDesignsOfTheRun()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, pattern);
+    QTemporaryDir dir;
+    const int before = TextDesign::myDesignsRevision();
+    TextDesign::setDataFolder(dir.filePath(QStringLiteral("designs")));
+    QCOMPARE(TextDesign::myDesignsRevision(), before + 1);
+    QCOMPARE(TextDesign::myDesignsFolder(), dir.filePath(QStringLiteral("designs")));
+    TextDesign d = TextDesign::builtInTable().at(2);
+    d.name = name;
+    const QString source = dir.filePath(QStringLiteral("source.jvbps"));
+    QVERIFY(TextDesign::write(d, source, nullptr));
+    QString id;
+    QString why;
+    QVERIFY2(TextDesign::importFile(source, &id, nullptr, &why), qPrintable(why));
+    QVERIFY2(QRegularExpression(pattern).match(id).hasMatch(), qPrintable(id));
+    QCOMPARE(TextDesign::myDesignsRevision(), before + 2);
+    QString again;
+    QVERIFY(TextDesign::importFile(source, &again, nullptr, &why));
+    QCOMPARE(again, id);
+    QCOMPARE(TextDesign::myDesignsRevision(), before + 2);
+    QCOMPARE(TextDesign::myDesigns().size(), 1);
+    QCOMPARE(TextDesign::find(id)->layers, d.layers);
+    QVERIFY(!TextDesign::find(QStringLiteral("design-00")));
+    TextDesign::remove(QStringLiteral("jorv:design-00"));
+    TextDesign::remove(QStringLiteral("a\\b"));
+    QCOMPARE(TextDesign::myDesignsRevision(), before + 2);
+    TextDesign::remove(QStringLiteral("not-there"));
+    QCOMPARE(TextDesign::myDesignsRevision(), before + 3);
+    TextDesign::remove(id);
+    QVERIFY(TextDesign::myDesigns().isEmpty());
+    TextDesign::setDataFolder(QString());
+}
+
+void TestTextDesign::myDesignsLimits()
+{
+    QTemporaryDir dir;
+    TextDesign::setDataFolder(QString());
+    QString why;
+    const QString source = dir.filePath(QStringLiteral("one.jvbps"));
+    QVERIFY(TextDesign::write(TextDesign::builtInTable().at(1), source, nullptr));
+    QVERIFY(!TextDesign::importFile(source, nullptr, nullptr, &why));
+    QCOMPARE(why, QStringLiteral("My designs could not be kept: the data folder cannot be written."));
+    QVERIFY(TextDesign::myDesigns().isEmpty());
+    const QString folder = dir.filePath(QStringLiteral("designs"));
+    TextDesign::setDataFolder(folder);
+    // Files past 4 MiB are neither imported nor listed.
+    QFile big(dir.filePath(QStringLiteral("big.jvbps")));
+    QVERIFY(big.open(QIODevice::WriteOnly));
+    big.write(QByteArray(5 * 1024 * 1024, 'x'));
+    big.close();
+    QVERIFY(!TextDesign::importFile(big.fileName(), nullptr, nullptr, &why));
+    QCOMPARE(why, QStringLiteral("The file could not be read."));
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(QFile::copy(big.fileName(), folder + QStringLiteral("/big.jvbps")));
+    QVERIFY(QFile::copy(source, folder + QStringLiteral("/one.jvbps")));
+    QCOMPARE(TextDesign::myDesigns().size(), 1);
+    QCOMPARE(TextDesign::myDesigns().first().id, QStringLiteral("one"));
+    TextDesign::setDataFolder(QString());
 }
 
 QTEST_MAIN(TestTextDesign)
