@@ -16,6 +16,7 @@
 #include "editor/catalog/namedicons.h"
 #include "editor/effects/transitioninstall.h"
 #include "editor/graphics/motion/motioninstall.h"
+#include "editor/graphics/titles/titlesinstall.h"
 #include "editor/model/editorcontext.h"
 #include "editor/render/framecache.h"
 #include "editor/render/player.h"
@@ -59,12 +60,14 @@ std::shared_ptr<EditorContext> makeContext(const QString &dataFolder)
     context->setPerformance(performance);
     context->registerPerformanceWriter([performance](const PerformanceSettings &s) { performance->store(s); });
     context->setMyEffects(MyEffects::at(QDir(dataFolder).filePath(QStringLiteral("effects"))));
-    context->setMyDesigns(std::make_shared<MyDesigns>(QDir(dataFolder).filePath(QStringLiteral("designs"))));
+    TextDesign::setDataFolder(QDir(dataFolder).filePath(QStringLiteral("designs")));
+    context->setMyDesigns(TextDesign::myDesignsStore());
     // User scripts are read from beside My effects.
     context->setScriptEffectsFolder(QDir(dataFolder).filePath(QStringLiteral("effects")));
     installEffectEngine(*context);
     installTransitions(*context, QDir(dataFolder).filePath(QStringLiteral("transitions.json")));
     installMotionGraphics(*context);
+    installTitles(*context);
     return context;
 }
 

@@ -1,6 +1,7 @@
 #include "editor/library/effectpack.h"
 #include "editor/library/libraryfiles.h"
 #include "editor/library/myeffects.h"
+#include "editor/library/textdesign.h"
 
 #include "common/effectpackcontainer.h"
 #include "editor/model/project.h"
@@ -369,6 +370,9 @@ bool writePresetPacks(const QString &folder, QString *why)
             *why = tr("The folder could not be made: %1").arg(folder);
         return false;
     }
+    // A failed design file stops the writer before any pack is written.
+    if (!TextDesign::writeNewFile(folder + QStringLiteral("/designs"), why))
+        return false;
     for (const EffectPack &p : makeJorvPresets()) {
         const QString path = QDir(folder).filePath(safeFileName(p.id) + QStringLiteral(".jvpxf"));
         if (!saveFileAtomically(path, p.toBytes(), why))

@@ -101,7 +101,13 @@ bool MyDesigns::importFile(const QString &path, QString *id, QString *name, QStr
             *why = tr("The file could not be read.");
         return false;
     }
-    const QByteArray bytes = source.readAll();
+    // At most the largest design is read, whatever the file grew to meanwhile.
+    const QByteArray bytes = source.read(TextDesign::kMaxFileBytes + 1);
+    if (bytes.size() > TextDesign::kMaxFileBytes) {
+        if (why)
+            *why = tr("The file could not be read.");
+        return false;
+    }
     TextDesign d;
     if (!TextDesign::open(bytes, &d, why))
         return false;
@@ -147,6 +153,69 @@ void MyDesigns::remove(const QString &id)
     QFile::remove(m_folder + QLatin1Char('/') + id + QLatin1String(TextDesign::kFileSuffix));
     m_kept.reset();
     ++m_revision;
+}
+
+namespace {
+
+// The store of this run and how often its folder was set.
+struct MyDesignsState
+{
+    std::shared_ptr<MyDesigns> store = std::make_shared<MyDesigns>(QString());
+    int folderChanges = 0;
+};
+
+MyDesignsState &state()
+{
+    static MyDesignsState s;
+    return s;
+}
+
+} // namespace
+
+void TextDesign::setDataFolder(const QString &folder)
+{
+    state().store = std::make_shared<MyDesigns>(folder);
+    ++state().folderChanges;
+}
+
+QString TextDesign::myDesignsFolder()
+{
+    return state().store->folder();
+}
+
+std::shared_ptr<MyDesigns> TextDesign::myDesignsStore()
+{
+    return state().store;
+}
+
+QList<TextDesign> TextDesign::myDesigns()
+{
+    return state().store->designs();
+}
+
+int TextDesign::myDesignsRevision()
+{
+    return state().folderChanges + state().store->revision();
+}
+
+bool TextDesign::importFile(const QString &path, QString *id, QString *name, QString *why)
+{
+    return state().store->importFile(path, id, name, why);
+}
+
+bool TextDesign::saveToMyDesigns(const TextDesign &design, const QString &path, QString *why)
+{
+    return state().store->saveToMyDesigns(design, path, why);
+}
+
+void TextDesign::remove(const QString &id)
+{
+    state().store->remove(id);
+}
+
+std::optional<TextDesign> TextDesign::find(const QString &id)
+{
+    return state().store->find(id);
 }
 
 } // namespace editor

@@ -26,9 +26,10 @@ struct TitleView
 struct DesignTime
 {
     double seconds = 0;
-    double frames = 0;
+    double frame = 0;
     double progress = 0;
-    double spare = 0;
+    // The clip's length in seconds; 0: not given, no exit is drawn.
+    double length = 0;
 };
 
 // One pass of a clip's tools over its picture (stage 0 before the masks, 1 after).

@@ -97,7 +97,9 @@ QImage Renderer::titlePicture(const Clip &clip, qint64 frame, double t, double s
     if (!fx.design.isEmpty()) {
         const double since = double(frame - clip.start);
         time.seconds = since / rateOf(m_project.fps);
-        time.frames = since;
+        time.frame = since;
+        // Exits end with the clip, not with the design's own length.
+        time.length = double(clip.length) / rateOf(m_project.fps);
         time.progress = std::clamp(since / double(std::max<int64_t>(clip.length - 1, 1)), 0.0, 1.0);
         key += QLatin1Char('|') + QString::fromUtf8(QJsonDocument(fx.design).toJson(QJsonDocument::Compact));
         if (designIsAnimated(stages(), fx.design))

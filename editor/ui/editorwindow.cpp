@@ -100,9 +100,13 @@ EditorWindow::EditorWindow(const QString &dataFolder, std::shared_ptr<const Edit
                                                        teamLog});
     m_files =
         std::make_unique<FilesArea>(FilesArea::Services{this, m_context.get(), &m_settings, m_undo.get(), m_dataFolder},
-                                    FilesArea::Host{askUser, status, title, refresh, [this] {
+                                    FilesArea::Host{askUser, status, title, refresh,
+                                                    [this] {
                                                         m_panels->timeline()->setSelection({});
                                                         m_panels->programMonitor()->player()->stop();
+                                                    },
+                                                    [this](const QString &path, QString *text) {
+                                                        return m_generated->openDesignFile(path, text);
                                                     }});
     m_commandsArea =
         std::make_unique<CommandsArea>(CommandsArea::Services{this, &m_settings},

@@ -326,11 +326,11 @@ void buildSettingLine(DesignRows &rows, const DesignField &field, const DesignLa
                 rows, index, [&](DesignLayer &l) { l.values[key].formula = text; }, tr("Design formula"));
         });
         record.formula = edit;
-    } else if (!field.words.isEmpty()) {
+    } else if (!field.choiceNames.isEmpty()) {
         auto *choice = new QComboBox;
         choice->setObjectName(QStringLiteral("designChoice"));
         choice->setFocusPolicy(Qt::NoFocus);
-        choice->addItems(field.words);
+        choice->addItems(field.choiceNames);
         h->addWidget(choice, 1);
         f->hide();
         QObject::connect(choice, &QComboBox::activated, rows.panel,
@@ -348,7 +348,7 @@ void buildSettingLine(DesignRows &rows, const DesignField &field, const DesignLa
         box->setObjectName(QStringLiteral("designValue"));
         box->setDecimals(decimals);
         box->setRange(-100000, 100000);
-        box->setSuffix(field.suffix);
+        box->setSuffix(field.unit);
         box->setFixedWidth(66);
         box->setKeyboardTracking(false);
         h->addWidget(box);

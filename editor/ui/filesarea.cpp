@@ -116,6 +116,13 @@ static bool looksLikeProject(const QString &path)
 bool FilesArea::openProject(const QString &path)
 {
     const QFileInfo info(path);
+    const QString suffix = info.suffix().toLower();
+    if ((suffix == QLatin1String("jvcode") || suffix == QLatin1String("jvbps")) && m_host.openDesign) {
+        QString status;
+        const bool opened = m_host.openDesign(path, &status);
+        m_host.showStatus(status);
+        return opened;
+    }
     if (isDesignFile(path)) {
         // Refused until their reader, with its size cap, is in the program.
         m_host.showStatus(tr("%1 cannot be opened in this build of the editor yet").arg(info.fileName()));

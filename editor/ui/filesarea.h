@@ -44,6 +44,8 @@ public:
         std::function<void(bool)> updateTitle;
         std::function<void()> projectChanged;
         std::function<void()> leaveProject;
+        // Design code and text design files: (path, status text out) -> opened.
+        std::function<bool(const QString &, QString *)> openDesign;
     };
 
     FilesArea(Services services, Host host);

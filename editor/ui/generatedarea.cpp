@@ -1,10 +1,14 @@
 #include "editor/ui/generatedarea.h"
 
 #include "editor/effects/drawingreplay.h"
+#include "editor/library/designcode.h"
+#include "editor/library/mydesigns.h"
 #include "editor/library/myeffects.h"
 #include "editor/model/editorcontext.h"
 #include "editor/ui/commands/commandtargets.h"
 #include "editor/ui/undoarea.h"
+
+#include <QFileInfo>
 
 #include <algorithm>
 #include <cmath>
@@ -26,7 +30,7 @@ void GeneratedArea::addGenerator(const QString &kind, int variant)
     in.fps = project().fps;
     if (kind == QLatin1String("broadcast"))
         in.broadcast = std::exchange(m_pendingBroadcast, std::nullopt);
-    if (kind == QLatin1String("text"))
+    if (kind == QLatin1String("text") || kind == QLatin1String("jvcode"))
         in.design = m_pendingDesign;
     if (kind == QLatin1String("drawing"))
         in.stroke = m_pendingStroke;
@@ -128,6 +132,36 @@ void GeneratedArea::addDesignTitle(const QJsonObject &design)
     m_pendingDesign = design;
     addGenerator(QStringLiteral("text"), 0);
     m_pendingDesign = {};
+}
+
+bool GeneratedArea::openDesignFile(const QString &path, QString *status)
+{
+    const QString name = QFileInfo(path).fileName();
+    if (path.endsWith(QLatin1String(".jvcode"), Qt::CaseInsensitive)) {
+        DesignCode code;
+        QString why;
+        if (!DesignCode::load(path, &code, &why)) {
+            *status = name + QStringLiteral(": ") + why;
+            return false;
+        }
+        m_pendingDesign = DesignCode::toJson(code);
+        addGenerator(QStringLiteral("jvcode"), 0);
+        m_pendingDesign = {};
+        const QStringList problems = DesignCode::check(code);
+        *status = problems.isEmpty() ? tr("Opened the design %1").arg(code.name)
+                                     : name + QStringLiteral(": ") + problems.join(QStringLiteral(" "));
+        return true;
+    }
+    MyDesigns *mine = m_services.context->myDesigns().get();
+    QString id;
+    QString designName;
+    QString why;
+    if (!mine || !mine->importFile(path, &id, &designName, &why)) {
+        *status = name + QStringLiteral(": ") + (mine ? why : tr("My designs are not available."));
+        return false;
+    }
+    *status = tr("The text design %1 is in My designs").arg(designName);
+    return true;
 }
 
 void GeneratedArea::eraseDrawing(const QPointF &at, double radius, bool first)

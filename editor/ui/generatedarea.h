@@ -51,6 +51,9 @@ public:
     void addGenerator(const QString &kind, int variant);
     // A text clip wearing the design.
     void addDesignTitle(const QJsonObject &design);
+    // A ".jvcode" file becomes a design clip of its length, a ".jvbps" file
+    // goes into My designs; the text says what happened for the status line.
+    bool openDesignFile(const QString &path, QString *status);
     // A stroke goes into the drawing clip under the playhead, else into a new one.
     void addDrawing(const DrawStroke &stroke);
     // Removes the strokes of the drawing clip at the playhead within the radius.

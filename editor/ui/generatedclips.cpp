@@ -105,6 +105,7 @@ const QList<GeneratedKind> &generatedKinds()
              return named("New motion graphic", MotionGraphics::name(c.fx.overlay));
          }},
         visualEffectKind(),
+        designCodeKind(),
         {QStringLiteral("camera"), fiveSeconds, fillCamera},
     };
     return kinds;

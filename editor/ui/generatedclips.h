@@ -47,6 +47,8 @@ struct GeneratedKind
 
 // Kinds with a file of their own.
 GeneratedKind visualEffectKind();
+// The design is the clip's "jvcode" object; the clip lasts the design's length.
+GeneratedKind designCodeKind();
 
 // The registered kinds; a kind not among them is made as a 3D camera.
 const QList<GeneratedKind> &generatedKinds();

@@ -56,6 +56,11 @@ void TestMakePresets::writesSealedPacksTheStudioLists()
         ids.insert(p.id);
     }
     QCOMPARE(ids.size(), 35);
+    // Beside the packs, exactly the built-in text designs, in table order.
+    QStringList designs;
+    for (int k = 0; k <= 40; ++k)
+        designs.append(QString("design-%1.jvbps").arg(k, 2, 10, QLatin1Char('0')));
+    QCOMPARE(QDir(folder + "/designs").entryList(QDir::Files, QDir::Name), designs);
 
     const testsupport::ProgramRun again = testsupport::runProgram("JorvEditor", {"--makepresets", folder}, home);
     QCOMPARE(again.code, 0);

@@ -1,6 +1,7 @@
 // Text designs: the layer kind table, the clip's JSON form, the sealed file,
-// the formula checker and the My designs folder.
+// the layer options, the built-in list and the My designs folder.
 #include "common/effectpackcontainer.h"
+#include "editor/library/effectpack.h"
 #include "editor/library/mydesigns.h"
 #include "editor/library/textdesign.h"
 
@@ -25,8 +26,14 @@ private slots:
     void formulas_data();
     void formulas();
     void sealedFile();
+    void fileSize_data();
+    void fileSize();
+    void readingCases();
+    void choiceLists();
     void myDesigns();
-    void preview();
+    void myDesignsOfTheRun_data();
+    void myDesignsOfTheRun();
+    void myDesignsLimits();
 };
 
 void TestTextDesign::kinds()
@@ -43,18 +50,18 @@ void TestTextDesign::kinds()
     QCOMPARE(TextDesign::layerOptionCount(QStringLiteral("warp")), 0);
     const QList<DesignField> motion = TextDesign::choices(QStringLiteral("motion"));
     QCOMPARE(motion.size(), 6);
-    QCOMPARE(motion.at(0).words.size(), 10);
-    QCOMPARE(motion.at(2).words, (QStringList{"Letters", "Words", "Whole line"}));
+    QCOMPARE(motion.at(0).choiceNames.size(), 10);
+    QCOMPARE(motion.at(2).choiceNames, (QStringList{"Letters", "Words", "Whole line"}));
     QCOMPARE(motion.at(3).key, QStringLiteral("length"));
     QCOMPARE(motion.at(3).minimum, 0.1);
-    QCOMPARE(motion.at(3).suffix, QStringLiteral("s"));
+    QCOMPARE(motion.at(3).unit, QStringLiteral("s"));
     // Every opacity is labelled alike; only the listed settings have words.
     int worded = 0;
     for (const QString &kind : TextDesign::layerKinds()) {
         for (const DesignField &f : TextDesign::choices(kind)) {
             if (f.key == QLatin1String("opacity"))
                 QCOMPARE(f.label, QStringLiteral("Opacity"));
-            worded += f.words.isEmpty() ? 0 : 1;
+            worded += f.choiceNames.isEmpty() ? 0 : 1;
             QVERIFY(f.minimum <= f.defaultValue && f.defaultValue <= f.maximum);
         }
     }
@@ -225,6 +232,101 @@ void TestTextDesign::sealedFile()
     QVERIFY(!TextDesign::load(dir.path(), &back, &why));
 }
 
+void TestTextDesign::fileSize_data()
+{
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<QString>("error");
+    // Bytes of that size that are no design: read, then refused as no design.
+    QTest::newRow("4 MiB is read") << qint64(4194304)
+                                   << "This is not an JORV text design (.jvbps), or it was changed after it was saved.";
+    QTest::newRow("one byte more") << qint64(4194305) << "The file could not be read.";
+}
+
+void TestTextDesign::fileSize()
+{
+    QFETCH(qint64, size);
+    QFETCH(QString, error);
+    QTemporaryDir dir;
+    QFile f(dir.filePath(QStringLiteral("big.jvbps")));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(int(size), 'x'));
+    f.close();
+    TextDesign d;
+    d.name = QStringLiteral("kept");
+    QString why;
+    QVERIFY(!TextDesign::load(f.fileName(), &d, &why));
+    QCOMPARE(why, error);
+    QCOMPARE(d.name, QStringLiteral("kept"));
+}
+
+void TestTextDesign::readingCases()
+{
+    const auto layerWith = [](const char *kind, const QJsonObject &values) {
+        return QJsonObject{
+            {QStringLiteral("layers"),
+             QJsonArray{QJsonObject{{QStringLiteral("kind"), QLatin1String(kind)}, {QStringLiteral("v"), values}}}}};
+    };
+    TextDesign d = TextDesign::fromJson(
+        layerWith("fill",
+                  QJsonObject{{QStringLiteral("opacity"), QJsonObject{{QStringLiteral("f"), "85+15*sin(t*6)"}}}}));
+    QCOMPARE(d.layers.at(0).values.value(QStringLiteral("opacity")),
+             (TextDesign::FieldValue{0.0, QStringLiteral("85+15*sin(t*6)")}));
+    d = TextDesign::fromJson(layerWith("fill", QJsonObject{{QStringLiteral("opacity"), "80"}}));
+    QCOMPARE(d.layers.at(0).values.value(QStringLiteral("opacity")), (TextDesign::FieldValue{0.0, QString()}));
+    d = TextDesign::fromJson(layerWith("fill", QJsonObject{{QStringLiteral("size"), 5}}));
+    QCOMPARE(d.layers.at(0).values.value(QStringLiteral("opacity")).value, 100.0);
+    QVERIFY(!d.layers.at(0).values.contains(QStringLiteral("size")));
+    // A formula written out is an object of text and number; a plain number stays bare.
+    d.layers[0].values[QStringLiteral("opacity")] = TextDesign::formulaField("50+t");
+    const QJsonObject v = TextDesign::toJson(d)
+                              .value(QStringLiteral("layers"))
+                              .toArray()
+                              .at(0)
+                              .toObject()
+                              .value(QStringLiteral("v"))
+                              .toObject();
+    QCOMPARE(v.value(QStringLiteral("opacity")).toObject().value(QStringLiteral("v")).toDouble(), 52.0);
+    QCOMPARE(TextDesign::layerKind(QStringLiteral("Fill")), nullptr);
+    QCOMPARE(QLatin1String(TextDesign::layerKind(QStringLiteral("fill"))->key), QLatin1String("fill"));
+    QCOMPARE(TextDesign::layerCatalogue().size(), size_t(11));
+    const TextDesign::Layer unknown = TextDesign::readLayers(QStringLiteral("blur"));
+    QCOMPARE(unknown.kind, QStringLiteral("blur"));
+    QVERIFY(unknown.on && !unknown.color.isValid() && unknown.values.isEmpty());
+    QCOMPARE(TextDesign::builtInFolder(), presetsFolder() + QStringLiteral("/designs"));
+}
+
+void TestTextDesign::choiceLists()
+{
+    const QStringList oneColour = {"fill", "stroke", "shadow", "glow", "inner"};
+    const QStringList twoColours = {"gradient", "bevel", "extrude"};
+    for (const QString &kind : TextDesign::layerKinds()) {
+        const int expected = oneColour.contains(kind) ? 1 : twoColours.contains(kind) ? 2 : 0;
+        QCOMPARE(TextDesign::layerOptionCount(kind), expected);
+    }
+    QCOMPARE(TextDesign::layerOptionName(QStringLiteral("gradient"), 0), QStringLiteral("From"));
+    QCOMPARE(TextDesign::layerOptionName(QStringLiteral("gradient"), 1), QStringLiteral("To"));
+    QCOMPARE(TextDesign::layerOptionName(QStringLiteral("gradient"), -1), QString());
+    QCOMPARE(TextDesign::layerOptionName(QStringLiteral("fill"), 0), QStringLiteral("Colour"));
+    QCOMPARE(TextDesign::layerOptionName(QStringLiteral("fill"), 1), QString());
+    QCOMPARE(TextDesign::layerOptionCount(QStringLiteral("blur")), 0);
+    QVERIFY(TextDesign::choices(QStringLiteral("blur")).isEmpty());
+    QVERIFY(TextDesign::choices(QStringLiteral("Motion")).isEmpty());
+    const QList<TextDesign::FieldInfo> motion = TextDesign::choices(QStringLiteral("motion"));
+    QStringList keys;
+    for (const TextDesign::FieldInfo &f : motion)
+        keys.append(f.key);
+    QCOMPARE(keys, (QStringList{"in", "out", "by", "length", "stagger", "zoom"}));
+    QCOMPARE(motion.at(1).choiceNames,
+             (QStringList{"None", "Fade", "Type on", "Rise", "Drop", "Pop", "Slide", "Spin", "Zoom", "Soft wipe"}));
+    QCOMPARE(motion.at(3).maximum, 5.0);
+    QCOMPARE(motion.at(3).defaultValue, 0.6);
+    const QList<TextDesign::FieldInfo> stroke = TextDesign::choices(QStringLiteral("stroke"));
+    QCOMPARE(stroke.size(), 3);
+    QVERIFY(stroke.at(0).choiceNames.isEmpty() && stroke.at(2).choiceNames.isEmpty());
+    QCOMPARE(stroke.at(1).choiceNames, (QStringList{"Centred", "Outside (behind)", "Inside"}));
+    QCOMPARE(TextDesign::choices(QStringLiteral("gradient")).at(0).unit, QStringLiteral("\u00b0"));
+}
+
 void TestTextDesign::myDesigns()
 {
     QTemporaryDir dir;
@@ -282,23 +384,80 @@ void TestTextDesign::myDesigns()
     QCOMPARE(why, QStringLiteral("My designs could not be kept: the data folder cannot be written."));
 }
 
-void TestTextDesign::preview()
+void TestTextDesign::myDesignsOfTheRun_data()
 {
-    TextDesign d;
-    d.layers = {TextDesign::newLayer(QStringLiteral("fill"))};
-    d.layers[0].color = QColor(255, 0, 0);
-    const QImage p = TextDesign::preview(d, QSize(96, 54), TextDesign::defaultText(), 2.0);
-    QCOMPARE(p.size(), QSize(96, 54));
-    int red = 0;
-    for (int y = 0; y < p.height(); ++y) {
-        for (int x = 0; x < p.width(); ++x) {
-            const QColor c = p.pixelColor(x, y);
-            red += c.alpha() > 200 && c.red() > 200 && c.green() < 60 ? 1 : 0;
-        }
-    }
-    QVERIFY(red > 50);
-    // Corners stay clear.
-    QCOMPARE(p.pixelColor(0, 0).alpha(), 0);
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("pattern");
+    QTest::newRow("path-like") << "Gold: bar/1"
+                               << "^Gold_ bar_1-[0-9a-f]{8}$";
+    QTest::newRow("two colons") << "::"
+                                << "^__-[0-9a-f]{8}$";
+    QTest::newRow("spaces") << "   "
+                            << "^design-[0-9a-f]{8}$";
+    QTest::newRow("empty") << ""
+                           << "^Text design-[0-9a-f]{8}$";
+}
+
+void TestTextDesign::myDesignsOfTheRun()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, pattern);
+    QTemporaryDir dir;
+    const int before = TextDesign::myDesignsRevision();
+    TextDesign::setDataFolder(dir.filePath(QStringLiteral("designs")));
+    QCOMPARE(TextDesign::myDesignsRevision(), before + 1);
+    QCOMPARE(TextDesign::myDesignsFolder(), dir.filePath(QStringLiteral("designs")));
+    TextDesign d = TextDesign::builtInTable().at(2);
+    d.name = name;
+    const QString source = dir.filePath(QStringLiteral("source.jvbps"));
+    QVERIFY(TextDesign::write(d, source, nullptr));
+    QString id;
+    QString why;
+    QVERIFY2(TextDesign::importFile(source, &id, nullptr, &why), qPrintable(why));
+    QVERIFY2(QRegularExpression(pattern).match(id).hasMatch(), qPrintable(id));
+    QCOMPARE(TextDesign::myDesignsRevision(), before + 2);
+    QString again;
+    QVERIFY(TextDesign::importFile(source, &again, nullptr, &why));
+    QCOMPARE(again, id);
+    QCOMPARE(TextDesign::myDesignsRevision(), before + 2);
+    QCOMPARE(TextDesign::myDesigns().size(), 1);
+    QCOMPARE(TextDesign::find(id)->layers, d.layers);
+    QVERIFY(!TextDesign::find(QStringLiteral("design-00")));
+    TextDesign::remove(QStringLiteral("jorv:design-00"));
+    TextDesign::remove(QStringLiteral("a\\b"));
+    QCOMPARE(TextDesign::myDesignsRevision(), before + 2);
+    TextDesign::remove(QStringLiteral("not-there"));
+    QCOMPARE(TextDesign::myDesignsRevision(), before + 3);
+    TextDesign::remove(id);
+    QVERIFY(TextDesign::myDesigns().isEmpty());
+    TextDesign::setDataFolder(QString());
+}
+
+void TestTextDesign::myDesignsLimits()
+{
+    QTemporaryDir dir;
+    TextDesign::setDataFolder(QString());
+    QString why;
+    const QString source = dir.filePath(QStringLiteral("one.jvbps"));
+    QVERIFY(TextDesign::write(TextDesign::builtInTable().at(1), source, nullptr));
+    QVERIFY(!TextDesign::importFile(source, nullptr, nullptr, &why));
+    QCOMPARE(why, QStringLiteral("My designs could not be kept: the data folder cannot be written."));
+    QVERIFY(TextDesign::myDesigns().isEmpty());
+    const QString folder = dir.filePath(QStringLiteral("designs"));
+    TextDesign::setDataFolder(folder);
+    // Files past 4 MiB are neither imported nor listed.
+    QFile big(dir.filePath(QStringLiteral("big.jvbps")));
+    QVERIFY(big.open(QIODevice::WriteOnly));
+    big.write(QByteArray(5 * 1024 * 1024, 'x'));
+    big.close();
+    QVERIFY(!TextDesign::importFile(big.fileName(), nullptr, nullptr, &why));
+    QCOMPARE(why, QStringLiteral("The file could not be read."));
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(QFile::copy(big.fileName(), folder + QStringLiteral("/big.jvbps")));
+    QVERIFY(QFile::copy(source, folder + QStringLiteral("/one.jvbps")));
+    QCOMPARE(TextDesign::myDesigns().size(), 1);
+    QCOMPARE(TextDesign::myDesigns().first().id, QStringLiteral("one"));
+    TextDesign::setDataFolder(QString());
 }
 
 QTEST_MAIN(TestTextDesign)

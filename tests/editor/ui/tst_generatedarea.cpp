@@ -3,6 +3,11 @@
 #include "editor/ui/generatedarea.h"
 #include "tests/editor/ui/areastubs.h"
 
+#include "editor/library/designcode.h"
+#include "editor/library/mydesigns.h"
+#include "editor/library/textdesign.h"
+
+#include <QDir>
 #include <QJsonArray>
 #include <QTest>
 
@@ -31,6 +36,7 @@ class TstGeneratedArea : public QObject
 private slots:
     void drawingClipTakesTheStrokes();
     void lookPackGoesToTheEffectControls();
+    void designFilesOpen();
 };
 
 void TstGeneratedArea::drawingClipTakesTheStrokes()
@@ -59,6 +65,38 @@ void TstGeneratedArea::lookPackGoesToTheEffectControls()
     s.area.applyLibraryItem(QStringLiteral("no-such-pack"));
     QCOMPARE(s.looks, QStringList{QStringLiteral("pack:no-such-pack")});
     QVERIFY(s.undo.project().clips.isEmpty());
+}
+
+void TstGeneratedArea::designFilesOpen()
+{
+    Stubs s;
+    const int fps = s.undo.project().fps;
+    DesignCode code;
+    code.name = QStringLiteral("Card");
+    code.length = 3;
+    DesignCode::Layer layer;
+    layer.tool = QStringLiteral("hexagon");
+    code.layers = {layer};
+    const QString codePath = s.dir.filePath(QStringLiteral("card.jvcode"));
+    QVERIFY(DesignCode::save(code, codePath, nullptr));
+    QString status;
+    QVERIFY(s.area.openDesignFile(codePath, &status));
+    QCOMPARE(status, QStringLiteral("card.jvcode: Layer 1: the tool \"hexagon\" is not known."));
+    const Clip *clip = s.undo.project().clip(*s.selected.cbegin());
+    QVERIFY(clip);
+    QCOMPARE(clip->length, int64_t(3) * fps);
+    QCOMPARE(DesignCode::fromJson(clip->fx.designCode).name, QStringLiteral("Card"));
+    // A text design goes into My designs once, under one id, however often it is opened.
+    s.context->setMyDesigns(std::make_shared<MyDesigns>(s.dir.filePath(QStringLiteral("designs"))));
+    TextDesign design = TextDesign::builtInTable().at(3);
+    const QString designPath = s.dir.filePath(QStringLiteral("look.jvbps"));
+    QVERIFY(TextDesign::write(design, designPath, nullptr));
+    QVERIFY(s.area.openDesignFile(designPath, &status));
+    QVERIFY(s.area.openDesignFile(designPath, &status));
+    QCOMPARE(status, QStringLiteral("The text design Neon pink is in My designs"));
+    QCOMPARE(s.context->myDesigns()->designs().size(), 1);
+    QVERIFY(!s.area.openDesignFile(s.dir.filePath(QStringLiteral("missing.jvcode")), &status));
+    QCOMPARE(status, QStringLiteral("missing.jvcode: The file could not be read."));
 }
 
 QTEST_MAIN(TstGeneratedArea)

@@ -1,0 +1,11 @@
+// The fuzz targets read no presets folder.
+#include <QString>
+
+namespace editor {
+
+QString presetsFolder()
+{
+    return QString();
+}
+
+} // namespace editor
