@@ -15,6 +15,7 @@
 #include "editor/app/updater.h"
 #include "editor/catalog/namedicons.h"
 #include "editor/effects/transitioninstall.h"
+#include "editor/graphics/broadcast/broadcastinstall.h"
 #include "editor/model/editorcontext.h"
 #include "editor/render/framecache.h"
 #include "editor/render/player.h"
@@ -63,6 +64,7 @@ std::shared_ptr<EditorContext> makeContext(const QString &dataFolder)
     context->setScriptEffectsFolder(QDir(dataFolder).filePath(QStringLiteral("effects")));
     installEffectEngine(*context);
     installTransitions(*context, QDir(dataFolder).filePath(QStringLiteral("transitions.json")));
+    installBroadcast(*context);
     return context;
 }
 

@@ -1,21 +1,14 @@
 #pragma once
 
-#include <QDate>
+#include "editor/graphics/broadcast/broadcastkinds.h"
+
 #include <QString>
 
 // Names and sample words of the generated graphic kinds, as the effect
-// controls need them. Broadcast graphics have their full table; motion
-// graphics and overlays are numbered until their painters bring their own
-// catalogues (then these move there, the callers unchanged).
+// controls need them. Broadcast graphics come from their own catalogue;
+// motion graphics and overlays are numbered until their painters bring their
+// own catalogues (then these move there, the callers unchanged).
 namespace editor {
-
-int broadcastKindCount();
-// Translated; the kind limited to the table.
-QString broadcastKindName(int kind);
-// The kind's sample lines joined by "\n"; empty outside the table. The
-// commercial slate reads the length and the date, the credits the year.
-QString broadcastSampleText(int kind, int seconds);
-QString broadcastSampleText(int kind, int seconds, const QDate &today);
 
 namespace MotionGraphics {
 int count();
