@@ -17,6 +17,7 @@
 #include "editor/effects/transitioninstall.h"
 #include "editor/graphics/motion/motioninstall.h"
 #include "editor/graphics/titles/titlesinstall.h"
+#include "editor/graphics/broadcast/broadcastinstall.h"
 #include "editor/model/editorcontext.h"
 #include "editor/render/framecache.h"
 #include "editor/render/player.h"
@@ -68,6 +69,7 @@ std::shared_ptr<EditorContext> makeContext(const QString &dataFolder)
     installTransitions(*context, QDir(dataFolder).filePath(QStringLiteral("transitions.json")));
     installMotionGraphics(*context);
     installTitles(*context);
+    installBroadcast(*context);
     return context;
 }
 

@@ -65,11 +65,12 @@ QString fillDrawing(Clip &clip, const GeneratedInput &in)
     return named("Draw", drawing::toolName(int(drawing::strokeOf(stroke).tool)));
 }
 
-std::optional<double> broadcastSeconds(const GeneratedInput &in)
+// The designer's length when it placed the graphic, else the kind's own.
+std::optional<double> broadcastLength(const GeneratedInput &in)
 {
     if (in.broadcast)
         return in.broadcast->seconds;
-    return std::nullopt;
+    return editor::broadcastSeconds(in.variant);
 }
 
 QString fillBroadcast(Clip &clip, const GeneratedInput &in)
@@ -96,7 +97,7 @@ const QList<GeneratedKind> &generatedKinds()
     static const QList<GeneratedKind> kinds = {
         {QStringLiteral("text"), fiveSeconds, fillText},
         {QStringLiteral("drawing"), fiveSeconds, fillDrawing},
-        {QStringLiteral("broadcast"), broadcastSeconds, fillBroadcast},
+        {QStringLiteral("broadcast"), broadcastLength, fillBroadcast},
         {QStringLiteral("motion"),
          [](const GeneratedInput &in) { return std::optional<double>(MotionGraphics::seconds(in.variant)); },
          [](Clip &c, const GeneratedInput &in) {

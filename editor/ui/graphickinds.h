@@ -1,25 +1,17 @@
 #pragma once
 
-#include "editor/graphics/motion/motiongraphics.h"
 #include "editor/effects/particles/particles.h"
+#include "editor/graphics/broadcast/broadcastkinds.h"
+#include "editor/graphics/motion/motiongraphics.h"
 
-#include <QDate>
 #include <QString>
 
 // Names and sample words of the generated graphic kinds, as the effect
-// controls need them. Broadcast graphics have their full table, motion
-// graphics theirs in editor/graphics/motion (MotionGraphics::count, name and
-// sampleText come from there); overlays are numbered until their painter
-// brings its own catalogue (then it moves there, the callers unchanged).
+// controls need them. Broadcast graphics come from their own catalogue,
+// motion graphics from editor/graphics/motion; overlays are numbered until
+// their painter brings its own catalogue (then it moves there, the callers
+// unchanged).
 namespace editor {
-
-int broadcastKindCount();
-// Translated; the kind limited to the table.
-QString broadcastKindName(int kind);
-// The kind's sample lines joined by "\n"; empty outside the table. The
-// commercial slate reads the length and the date, the credits the year.
-QString broadcastSampleText(int kind, int seconds);
-QString broadcastSampleText(int kind, int seconds, const QDate &today);
 
 namespace Overlays {
 int count();

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QImage>
+#include <QPainter>
+#include <QRectF>
+#include <QString>
+#include <QStringList>
+
+#include <utility>
+
+namespace editor {
+
+// Shared colours of the broadcast painters.
+inline const QColor broadcastInk{14, 16, 22, 235};
+inline const QColor broadcastPaper{250, 250, 250, 255};
+
+// The painter context of one frame of a broadcast graphic. Layouts are made
+// for a picture 1920 pixels wide: a design size N is N × scale pixels.
+// Painters read it; none keeps state between frames.
+struct BroadcastCtx
+{
+    QPainter *painter = nullptr;
+    double width = 0;
+    double height = 0;
+    double scale = 1;
+    QRectF safe;
+    QColor accent;
+    QString family;
+    QStringList lines;
+    double t = 0;
+    double remaining = 0;
+    double length = 0;
+    int fps = 1;
+
+    // Line n (from 1), trimmed; empty past the end.
+    QString line(int n) const;
+    // Advance in picture pixels of the text at the design size px.
+    double textWidth(const QString &text, double px, int weight) const;
+    // The text crawling right to left at 150 design pixels a second.
+    void crawl(const QRectF &rect, const QString &text, double px, const QColor &colour, double delay) const;
+    // A rounded tile with the initials of the name.
+    void monogram(const QRectF &rect, const QString &name) const;
+    // Draws the text with a font of the family (size in design pixels),
+    // fitted to the rectangle's width when fit is set.
+    void textInRect(const QRectF &rect, int flags, const QString &text, double size, int weight, const QColor &colour,
+                    bool fit) const;
+
+    // Full-frame pieces.
+    void fullFrameBackdrop() const;
+    void boardTitle(double opacity) const;
+    void glassCard(const QRectF &rect, double strength) const;
+
+    // Weather symbols.
+    void skyIcon(const QPointF &centre, double size, int sky) const;
+    void sun(const QPointF &centre, double radius) const;
+    void cloud(const QPointF &centre, double size, const QColor &colour) const;
+};
+
+// A font of the family at the pixel size (picture pixels), shrunk so the text
+// fits the maximum width when that is above 0.
+QFont fittedFont(const QString &family, double pixelSize, int weight, const QString &text, double maxWidth);
+// The picture at the path as premultiplied ARGB32, read once per path; null
+// when the path is empty or does not read as a picture.
+QImage logoPicture(const QString &path);
+// The monogram's letters: the first letter of each word, upper-cased, at most 3.
+QString monogramInitials(const QString &name);
+// Label and value of a "Label: value" line, split at the first colon.
+std::pair<QString, QString> splitLabelValue(const QString &line);
+
+// The shapes of the time phases.
+double broadcastClamp01(double x);
+double broadcastOut3(double x);
+
+} // namespace editor

@@ -1,0 +1,248 @@
+#include "editor/graphics/broadcast/broadcastdraw.h"
+
+#include "editor/graphics/broadcast/broadcastctx.h"
+#include "editor/graphics/broadcast/broadcastkinds.h"
+#include "editor/graphics/broadcast/broadcastpainters.h"
+#include "editor/model/project.h"
+
+#include <QFileInfo>
+#include <QFontMetricsF>
+#include <QHash>
+#include <QImageReader>
+#include <QLinearGradient>
+#include <QMutex>
+#include <QPainterPath>
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+
+namespace editor {
+
+namespace {
+
+// Design layouts are made for this width.
+constexpr double kDesignWidth = 1920;
+constexpr double kTitleSafeInset = 0.05;
+constexpr double kCrawlSpeed = 150; // design pixels a second
+// A logo larger than this is not read: it would only be shrunk to a bug.
+constexpr qint64 kLogoMaxPixels = 4096LL * 4096LL;
+// The cache is emptied past this many paths rather than growing for ever.
+constexpr int kLogoCacheEntries = 64;
+
+using Painter = void (*)(const BroadcastCtx &);
+
+// The painter of each kind, by kind number.
+const Painter kPainters[] = {
+    paintNewsOpener,  paintNewsCloser,      paintNewsBumper,      paintBreakingBanner,    paintNameStrap,
+    paintLiveBug,     paintNewsTicker,      paintCountdownLeader, paintCommercialSlate,   paintScoreBug,
+    paintSegmentCard, paintColourBars,      paintQuoteCard,       paintProgrammeTitle,    paintPlaceholder,
+    paintWeatherMap,  paintElectionResults, paintMarkets,         paintAnimatedHeadlines, paintFullScreenGraphic,
+    paintBrandingBug, paintAnimatedLogo,    paintEndCredits,      paintOnAirCountdown,
+};
+
+QRectF insetBy(const QRectF &r, double f)
+{
+    return r.adjusted(r.width() * f, r.height() * f, -r.width() * f, -r.height() * f);
+}
+
+struct LogoCache
+{
+    QMutex mutex;
+    QHash<QString, QImage> pictures;
+};
+
+LogoCache &logoCache()
+{
+    static LogoCache cache;
+    return cache;
+}
+
+QImage readLogo(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.isFile())
+        return {};
+    QImageReader reader(path);
+    const QSize size = reader.size();
+    if (!size.isValid() || qint64(size.width()) * size.height() > kLogoMaxPixels)
+        return {};
+    QImage picture = reader.read();
+    if (picture.isNull())
+        return {};
+    return picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+} // namespace
+
+double broadcastClamp01(double x)
+{
+    return x < 0 ? 0 : x > 1 ? 1 : x;
+}
+
+double broadcastOut3(double x)
+{
+    const double p = 1 - broadcastClamp01(x);
+    return 1 - p * p * p;
+}
+
+double broadcastEaseInOut(double x)
+{
+    x = broadcastClamp01(x);
+    if (x < 0.5)
+        return 4 * x * x * x;
+    const double u = 2 - 2 * x;
+    return 1 - u * u * u / 2;
+}
+
+QRectF actionSafeBox43(const QRectF &r)
+{
+    const double w = std::min(r.height() * 4.0 / 3.0, r.width());
+    return QRectF(r.center().x() - w / 2, r.top(), w, r.height());
+}
+
+QFont fittedFont(const QString &family, double pixelSize, int weight, const QString &text, double maxWidth)
+{
+    QFont f(family);
+    f.setItalic(false);
+    f.setWeight(QFont::Weight(weight));
+    int px = std::max(1, int(pixelSize));
+    f.setPixelSize(px);
+    if (maxWidth > 0 && !text.isEmpty()) {
+        const double advance = QFontMetricsF(f).horizontalAdvance(text);
+        if (advance > maxWidth) {
+            px = std::max(1, int(px * maxWidth / advance));
+            f.setPixelSize(px);
+        }
+    }
+    return f;
+}
+
+QImage logoPicture(const QString &path)
+{
+    if (path.isEmpty())
+        return {};
+    LogoCache &cache = logoCache();
+    {
+        QMutexLocker lock(&cache.mutex);
+        const auto it = cache.pictures.constFind(path);
+        if (it != cache.pictures.constEnd())
+            return *it;
+    }
+    // Read outside the lock: other threads' frames do not wait for the disk.
+    const QImage picture = readLogo(path);
+    QMutexLocker lock(&cache.mutex);
+    if (cache.pictures.size() >= kLogoCacheEntries)
+        cache.pictures.clear();
+    // A failed read is remembered too, so a bad path is not retried each frame.
+    cache.pictures.insert(path, picture);
+    return picture;
+}
+
+std::pair<QString, QString> splitLabelValue(const QString &line)
+{
+    const int colon = line.indexOf(QLatin1Char(':'));
+    if (colon < 0)
+        return {line.trimmed(), QString()};
+    return {line.left(colon).trimmed(), line.mid(colon + 1).trimmed()};
+}
+
+QString BroadcastCtx::line(int n) const
+{
+    if (n < 1 || n > lines.size())
+        return {};
+    return lines.at(n - 1).trimmed();
+}
+
+double BroadcastCtx::textWidth(const QString &text, double px, int weight) const
+{
+    QFont f(family);
+    f.setWeight(QFont::Weight(weight));
+    f.setPixelSize(std::max(1, int(px * scale)));
+    return QFontMetricsF(f).horizontalAdvance(text);
+}
+
+void BroadcastCtx::crawl(const QRectF &rect, const QString &text, double px, const QColor &colour, double delay) const
+{
+    if (text.isEmpty())
+        return;
+    const QString unit = text + QStringLiteral("     \u2022     ");
+    const double w = textWidth(unit, px, 600);
+    if (w <= 0)
+        return;
+    double x0 = rect.right() - kCrawlSpeed * scale * std::max(t - delay, 0.0);
+    if (rect.left() > x0 + w)
+        x0 = rect.left() - std::fmod(rect.left() - x0, w);
+    painter->save();
+    painter->setClipRect(rect, Qt::IntersectClip);
+    painter->setFont(fittedFont(family, px * scale, 600, QString(), 0));
+    painter->setPen(colour);
+    for (double x = x0; x < rect.right(); x += w)
+        painter->drawText(QRectF(x, rect.top(), w + 4, rect.height()), Qt::AlignLeft | Qt::AlignVCenter, unit);
+    painter->restore();
+}
+
+QString monogramInitials(const QString &name)
+{
+    QString initials;
+    const QStringList parts = name.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    for (const QString &part : parts) {
+        if (initials.size() >= 3)
+            break;
+        initials += part.at(0).toUpper();
+    }
+    return initials;
+}
+
+void BroadcastCtx::monogram(const QRectF &rect, const QString &name) const
+{
+    const QString initials = monogramInitials(name);
+    QPainterPath path;
+    const double radius = 0.22 * rect.width();
+    path.addRoundedRect(rect, radius, radius);
+    QLinearGradient g(rect.topLeft(), rect.bottomRight());
+    g.setColorAt(0, accent.lighter(125));
+    QColor dark = accent;
+    dark.setRgbF(accent.redF() * 0.7f, accent.greenF() * 0.7f, accent.blueF() * 0.7f, accent.alphaF());
+    g.setColorAt(1, dark);
+    painter->fillPath(path, g);
+    painter->setFont(fittedFont(family, 0.5 * rect.height(), 900, initials, 0.8 * rect.width()));
+    painter->setPen(broadcastPaper);
+    painter->drawText(rect, Qt::AlignCenter, initials);
+}
+
+void BroadcastCtx::textInRect(const QRectF &rect, int flags, const QString &text, double size, int weight,
+                              const QColor &colour, bool fit) const
+{
+    painter->setFont(fittedFont(family, size * scale, weight, text, fit ? rect.width() : 0));
+    painter->setPen(colour);
+    painter->drawText(rect, flags, text);
+}
+
+void drawBroadcast(QImage &picture, const Clip &clip, double frame, int fps, double scale)
+{
+    const int kind = std::clamp(clip.fx.overlay, 0, int(std::size(kPainters)) - 1);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    BroadcastCtx c;
+    c.painter = &painter;
+    c.fps = fps < 2 ? 1 : fps;
+    c.length = double(std::max<int64_t>(clip.length, 1)) / c.fps;
+    QString text = clip.fx.text;
+    if (text.isEmpty())
+        text = broadcastSampleText(kind, int(std::lround(c.length)));
+    c.width = picture.width();
+    c.height = picture.height();
+    c.scale = scale > 0 ? scale : c.width / kDesignWidth;
+    c.safe = insetBy(QRectF(0, 0, c.width, c.height), kTitleSafeInset);
+    c.accent = clip.fx.overlayColor.isValid() ? clip.fx.overlayColor : broadcastAccent(kind);
+    c.family = clip.fx.font.isEmpty() ? QStringLiteral("Arial") : clip.fx.font;
+    c.lines = text.split(QLatin1Char('\n'));
+    c.t = std::max(frame - double(clip.start), 0.0) / c.fps;
+    c.remaining = std::max(c.length - c.t, 0.0);
+    kPainters[kind](c);
+    painter.end();
+}
+
+} // namespace editor

@@ -1,0 +1,226 @@
+// The shared routines of the broadcast painters and the generator they
+// register: safe areas, ease, fitted fonts, crawl, monogram, logo pictures.
+#include "editor/graphics/broadcast/broadcastctx.h"
+#include "editor/graphics/broadcast/broadcastdraw.h"
+#include "editor/graphics/broadcast/broadcastinstall.h"
+#include "editor/graphics/broadcast/broadcastpainters.h"
+#include "editor/model/editorcontext.h"
+#include "editor/model/project.h"
+
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace editor;
+
+namespace {
+
+// Whether any pixel of the column range has some alpha.
+bool paintedIn(const QImage &image, int x0, int x1)
+{
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = std::max(x0, 0); x < std::min(x1, image.width()); ++x)
+            if (qAlpha(image.pixel(x, y)) > 0)
+                return true;
+    return false;
+}
+
+QImage transparent(int w, int h)
+{
+    QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    return image;
+}
+
+class StubFrame : public GeneratorFrame
+{
+public:
+    explicit StubFrame(const Clip &clip)
+        : m_clip(clip)
+    {
+    }
+    const Clip &clip() const override { return m_clip; }
+    double frame() const override { return 50; }
+    double sourceFrame() const override { return 50; }
+    int fps() const override { return 25; }
+    double scale() const override { return 1; }
+    QSize size() const override { return {320, 180}; }
+    QImage canvas() const override { return transparent(320, 180); }
+    QImage mediaPicture() override { return {}; }
+    QImage titlePicture() override { return {}; }
+    QImage nestedPicture() override { return {}; }
+
+private:
+    const Clip &m_clip;
+};
+
+} // namespace
+
+class TstBroadcastDraw : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void safeBox43_data();
+    void safeBox43();
+    void ease_data();
+    void ease();
+    void fittedFontShrinks();
+    void crawlEntersAtTheRight();
+    void initials_data();
+    void initials();
+    void splitsAtTheFirstColon();
+    void logoPictures();
+    void generatorPaintsTheClip();
+};
+
+void TstBroadcastDraw::safeBox43_data()
+{
+    QTest::addColumn<QRectF>("in");
+    QTest::addColumn<QRectF>("out");
+    QTest::newRow("1080p") << QRectF(0, 0, 1920, 1080) << QRectF(240, 0, 1440, 1080);
+    QTest::newRow("square") << QRectF(0, 0, 1000, 1000) << QRectF(0, 0, 1000, 1000);
+}
+
+void TstBroadcastDraw::safeBox43()
+{
+    QFETCH(QRectF, in);
+    QTEST(actionSafeBox43(in), "out");
+}
+
+void TstBroadcastDraw::ease_data()
+{
+    QTest::addColumn<double>("x");
+    QTest::addColumn<double>("y");
+    QTest::newRow("below") << -1.0 << 0.0;
+    QTest::newRow("0") << 0.0 << 0.0;
+    QTest::newRow("quarter") << 0.25 << 0.0625;
+    QTest::newRow("half") << 0.5 << 0.5;
+    QTest::newRow("three quarters") << 0.75 << 0.9375;
+    QTest::newRow("1") << 1.0 << 1.0;
+    QTest::newRow("above") << 3.0 << 1.0;
+}
+
+void TstBroadcastDraw::ease()
+{
+    QFETCH(double, x);
+    QFETCH(double, y);
+    QCOMPARE(broadcastEaseInOut(x), y);
+}
+
+void TstBroadcastDraw::fittedFontShrinks()
+{
+    const QString text = QStringLiteral("A fairly long headline of the evening");
+    const QFont wide = fittedFont(QStringLiteral("Arial"), 60.7, 700, text, 0);
+    QCOMPARE(wide.pixelSize(), 60);
+    QCOMPARE(wide.weight(), QFont::Weight(700));
+    const double advance = QFontMetricsF(wide).horizontalAdvance(text);
+    const QFont fitted = fittedFont(QStringLiteral("Arial"), 60, 700, text, advance / 2);
+    QCOMPARE(fitted.pixelSize(), int(60 * (advance / 2) / advance));
+    QCOMPARE(fittedFont(QStringLiteral("Arial"), 0.2, 400, QString(), 10).pixelSize(), 1);
+}
+
+void TstBroadcastDraw::crawlEntersAtTheRight()
+{
+    QImage image = transparent(1000, 60);
+    QPainter painter(&image);
+    BroadcastCtx c;
+    c.painter = &painter;
+    c.family = QStringLiteral("Arial");
+    c.scale = 1;
+    const QRectF rect(0, 0, 1000, 60);
+    c.t = 0.4;
+    c.crawl(rect, QStringLiteral("NEWS OF THE DAY"), 34, Qt::white, 0.4);
+    painter.end();
+    QVERIFY(!paintedIn(image, 0, 1000));
+
+    image = transparent(1000, 60);
+    painter.begin(&image);
+    c.t = 2.4; // 2 s at 150 pixels a second
+    c.crawl(rect, QStringLiteral("NEWS OF THE DAY"), 34, Qt::white, 0.4);
+    painter.end();
+    QVERIFY(!paintedIn(image, 0, 699));
+    QVERIFY(paintedIn(image, 700, 740));
+
+    image = transparent(1000, 60);
+    painter.begin(&image);
+    c.t = 400; // long past the left edge: the copies still cover the rectangle
+    c.crawl(rect, QStringLiteral("NEWS OF THE DAY"), 34, Qt::white, 0.4);
+    painter.end();
+    QVERIFY(paintedIn(image, 0, 500));
+    QVERIFY(paintedIn(image, 500, 1000));
+}
+
+void TstBroadcastDraw::initials_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("initials");
+    QTest::newRow("at most three") << "ab cd ef gh"
+                                   << "ACE";
+    QTest::newRow("one between spaces") << "  x  "
+                                        << "X";
+    QTest::newRow("empty") << ""
+                           << "";
+}
+
+void TstBroadcastDraw::initials()
+{
+    QFETCH(QString, name);
+    QTEST(monogramInitials(name), "initials");
+}
+
+void TstBroadcastDraw::splitsAtTheFirstColon()
+{
+    QCOMPARE(splitLabelValue(QStringLiteral("  Revenue : 2.4 ")),
+             std::make_pair(QStringLiteral("Revenue"), QStringLiteral("2.4")));
+    QCOMPARE(splitLabelValue(QStringLiteral("Time: 19:05")),
+             std::make_pair(QStringLiteral("Time"), QStringLiteral("19:05")));
+    QCOMPARE(splitLabelValue(QStringLiteral(" No colon ")), std::make_pair(QStringLiteral("No colon"), QString()));
+}
+
+void TstBroadcastDraw::logoPictures()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString good = dir.filePath(QStringLiteral("logo.png"));
+    QImage logo(40, 20, QImage::Format_ARGB32);
+    logo.fill(QColor(10, 200, 30, 128));
+    QVERIFY(logo.save(good));
+    const QImage read = logoPicture(good);
+    QCOMPARE(read.size(), QSize(40, 20));
+    QCOMPARE(read.format(), QImage::Format_ARGB32_Premultiplied);
+    QVERIFY(logoPicture(QString()).isNull());
+    // A folder is not a picture file.
+    QVERIFY(logoPicture(dir.path()).isNull());
+    // Beyond the pixel cap the picture is not read at all.
+    const QString huge = dir.filePath(QStringLiteral("huge.png"));
+    QImage big(4200, 4200, QImage::Format_Mono);
+    big.fill(0);
+    QVERIFY(big.save(huge));
+    QVERIFY(logoPicture(huge).isNull());
+    // A failed read is remembered: the path is not read again each frame.
+    const QString later = dir.filePath(QStringLiteral("later.png"));
+    QVERIFY(logoPicture(later).isNull());
+    QVERIFY(logo.save(later));
+    QVERIFY(logoPicture(later).isNull());
+}
+
+void TstBroadcastDraw::generatorPaintsTheClip()
+{
+    EditorContext context;
+    installBroadcast(context);
+    const GeneratorKind *kind = context.generators().find(u"broadcast");
+    QVERIFY(kind);
+    Clip clip;
+    clip.length = 250;
+    clip.fx.overlay = 11; // colour bars cover the picture
+    StubFrame frame(clip);
+    const QImage picture = kind->paint(frame);
+    QCOMPARE(picture.size(), QSize(320, 180));
+    QCOMPARE(QColor(picture.pixel(5, 5)), QColor(255, 255, 255));
+    QCOMPARE(QColor(picture.pixel(315, 5)), QColor(0, 0, 0));
+}
+
+QTEST_MAIN(TstBroadcastDraw)
+#include "tst_broadcastdraw.moc"
