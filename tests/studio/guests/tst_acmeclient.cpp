@@ -628,8 +628,13 @@ void TestAcmeClient::upkeepInstallsTheOrderedCertificate()
     qputenv("JORV_ACME_DIRECTORY", m_peer->directoryUrl().toUtf8());
     qputenv("JORV_ACME_ADDRESS", "127.0.0.1");
     writeLinks(m_folder,
-               QJsonObject{{QStringLiteral("port"), int(m_port)}, {QStringLiteral("letsEncryptAgreed"), true}});
+               QJsonObject{{QStringLiteral("port"), int(m_port)}, {QStringLiteral("letsEncryptAgreed"), false}});
     QVERIFY(Pelmo::start(nullptr));
+    // Without consent nothing is ordered; giving it wakes the thread at once.
+    QTest::qWait(1500);
+    QCOMPARE(m_peer->requests.size(), 0);
+    QVERIFY(!Pelmo::certificateStatus().trusted);
+    Pelmo::setLetsEncryptAgreed(true);
     QTRY_VERIFY_WITH_TIMEOUT(Pelmo::certificateStatus().trusted, 60000);
     const Pelmo::CertificateStatus status = Pelmo::certificateStatus();
     QCOMPARE(status.address, QStringLiteral("127.0.0.1"));

@@ -7,6 +7,8 @@
 #include "tests/support/tempdatadir.h"
 
 #include <QDateTime>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTcpSocket>
 #include <QTest>
 
@@ -34,6 +36,7 @@ private slots:
     void tricklingClientIsCutOff();
     void acmeProtocolNeedsAChallenge();
     void trustedCertificateWhileValid();
+    void opensslClientSeesTheStudio();
     void certificateChoiceFromTheHello_data();
     void certificateChoiceFromTheHello();
 
@@ -289,6 +292,30 @@ void TestHttpsListener::trustedCertificateWhileValid()
     TlsExchange past = tlsExchange(m_port, "GET / HTTP/1.1\r\n\r\n", m_fingerprint);
     QVERIFY(past.encrypted);
     QCOMPARE(past.peer.subjectInfo(QSslCertificate::CommonName), QStringList{QStringLiteral("JORV Pelmo System")});
+}
+
+void TestHttpsListener::opensslClientSeesTheStudio()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("openssl")).isEmpty())
+        QSKIP("openssl is not installed");
+    auto run = [this](const QString &alpn) {
+        QProcess client;
+        client.start(QStringLiteral("openssl"),
+                     {QStringLiteral("s_client"), QStringLiteral("-connect"),
+                      QStringLiteral("127.0.0.1:%1").arg(m_port), QStringLiteral("-alpn"), alpn,
+                      QStringLiteral("-ign_eof")});
+        client.write("GET /g/" + token(1) + " HTTP/1.1\r\n\r\n");
+        client.closeWriteChannel();
+        client.waitForFinished(20000);
+        return client.readAllStandardOutput();
+    };
+    const QByteArray http = run(QStringLiteral("http/1.1"));
+    QVERIFY2(http.contains("ALPN protocol: http/1.1"), http.constData());
+    QVERIFY(http.contains("CN = JORV Pelmo System"));
+    QVERIFY(http.contains("HTTP/1.1 200 OK"));
+    const QByteArray acme = run(QStringLiteral("acme-tls/1"));
+    QVERIFY(!acme.contains("ALPN protocol: acme-tls/1")); // no challenge: the handshake fails
+    QVERIFY(!acme.contains("HTTP/1.1"));
 }
 
 void TestHttpsListener::certificateChoiceFromTheHello_data()
