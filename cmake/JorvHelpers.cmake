@@ -104,7 +104,7 @@ function(jorv_add_test name)
     set(A_TIMEOUT 300)
   endif()
   set_tests_properties(${name} PROPERTIES TIMEOUT ${A_TIMEOUT}
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_LOGGING_RULES=qt.qpa.*=false")
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_LOGGING_RULES=qt.qpa.*=false;JORV_PELMO_BIND=127.0.0.1")
   if(A_SERIAL)
     set_tests_properties(${name} PROPERTIES RESOURCE_LOCK jorv_services)
   endif()
