@@ -20,6 +20,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <new>
+#include <string>
 
 namespace {
 
@@ -89,6 +90,22 @@ void titleInDesign(benchmark::State &state, int index, double limitMs)
     time.length = 5;
     timed(state, limitMs, [&] {
         const QImage picture = Titles::render(fx, 25, kHd, 1, nullptr, &time);
+        benchmark::DoNotOptimize(picture.constBits());
+    });
+}
+
+// One layer of each kind at its defaults, to see where a design's time goes.
+void titleInLayer(benchmark::State &state, const char *kind)
+{
+    Animation fx;
+    fx.text = kWords;
+    fx.font = QStringLiteral("DejaVu Sans");
+    fx.params[TextSize].value = 160;
+    TextDesign d;
+    d.layers = {TextDesign::readLayers(QLatin1String(kind))};
+    fx.design = TextDesign::toJson(d);
+    timed(state, 0, [&] {
+        const QImage picture = Titles::render(fx, 25, kHd, 1, nullptr, nullptr);
         benchmark::DoNotOptimize(picture.constBits());
     });
 }
@@ -170,6 +187,10 @@ int main(int argc, char **argv)
     QGuiApplication app(argc, argv);
     benchmark::RegisterBenchmark("titles/design01", titleInDesign, 1, 8.0)->Iterations(kRuns)->UseRealTime();
     benchmark::RegisterBenchmark("titles/design25", titleInDesign, 25, 20.0)->Iterations(kRuns)->UseRealTime();
+    for (const char *kind : {"fill", "gradient", "stroke", "shadow", "glow", "inner", "bevel", "extrude"})
+        benchmark::RegisterBenchmark((std::string("titles/layer/") + kind).c_str(), titleInLayer, kind)
+            ->Iterations(50)
+            ->UseRealTime();
     benchmark::RegisterBenchmark("titles/ffmpegDrawtext", drawtextPeer)->Iterations(kRuns)->UseRealTime();
     benchmark::RegisterBenchmark("designcode/tenLayers", tenLayerDesignCode)->Iterations(kRuns)->UseRealTime();
     benchmark::RegisterBenchmark("formula/evaluate", formulaEvaluation)->Iterations(1000000);
