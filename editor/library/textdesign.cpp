@@ -378,7 +378,8 @@ QList<TextDesign> TextDesign::builtIns()
     read = true;
     keptFolder = folder;
     kept.clear();
-    QFileInfoList files = QDir(folder).entryInfoList({QStringLiteral("*.jvbps")}, QDir::Files | QDir::CaseSensitive);
+    // Any case of the suffix; regular files only, never a FIFO or a device.
+    QFileInfoList files = QDir(folder).entryInfoList(QDir::Files);
     std::sort(files.begin(), files.end(),
               [](const QFileInfo &a, const QFileInfo &b) { return a.fileName() < b.fileName(); });
     for (const QFileInfo &info : files) {

@@ -145,8 +145,18 @@ void TestTextDesignBuiltIns::readBack()
     TextDesign table = TextDesign::builtInTable().at(7);
     QCOMPARE(list.at(7).layers, table.layers);
     // Kept while the folder path stays: a removed file is still listed.
+    QVERIFY(QFile::rename(dir.filePath(QStringLiteral("designs/design-40.jvbps")),
+                          dir.filePath(QStringLiteral("designs/design-40.JVBPS"))));
     QFile::remove(dir.filePath(QStringLiteral("designs/design-07.jvbps")));
     QCOMPARE(TextDesign::builtIns().size(), 41);
+    // Another folder is read afresh; the suffix in any case counts.
+    QTemporaryDir other;
+    QVERIFY(QDir().mkpath(other.filePath(QStringLiteral("designs"))));
+    QVERIFY(QFile::copy(dir.filePath(QStringLiteral("designs/design-40.JVBPS")),
+                        other.filePath(QStringLiteral("designs/design-40.JVBPS"))));
+    setPresetsFolderOverride(other.path());
+    QCOMPARE(TextDesign::builtIns().size(), 1);
+    QCOMPARE(TextDesign::builtIns().first().id, QStringLiteral("jorv:design-40"));
     setPresetsFolderOverride(QString());
 }
 

@@ -8,6 +8,7 @@
 #include "inkmeasure.h"
 
 #include <QPainter>
+#include <QPainterPath>
 #include <QTest>
 
 using namespace editor;
@@ -44,6 +45,7 @@ private slots:
     void designInsideAClip();
     void solidLook();
     void previewDraws();
+    void hugePicturesLeftOut();
 };
 
 void TestTitles::shown_data()
@@ -176,6 +178,30 @@ void TestTitles::previewDraws()
         for (int x = 0; x < p.width(); ++x)
             changed += p.pixelColor(x, y) != QColor(18, 18, 21) ? 1 : 0;
     QVERIFY(changed > 1000);
+}
+
+void TestTitles::hugePicturesLeftOut()
+{
+    // A glow or drop shadow wider than 8000 pixels is left out; the face still draws.
+    QPainterPath wide;
+    wide.addRect(-4000, 100, 8100, 50);
+    for (const int look : {5, 8}) {
+        QImage image = inkmeasure::canvas(200, 300);
+        QPainter p(&image);
+        Titles::paintFlat(p, wide, look, 100, 0, true);
+        p.end();
+        // Nothing below the face, where a shadow or glow would reach.
+        QCOMPARE(inkmeasure::count(image.copy(0, 160, 200, 140), 0), 0);
+        QVERIFY(inkmeasure::count(image.copy(0, 100, 200, 50)) > 1000);
+        // Narrower, the same look reaches below the face.
+        QPainterPath narrow;
+        narrow.addRect(-400, 100, 1000, 50);
+        QImage near = inkmeasure::canvas(200, 300);
+        QPainter q(&near);
+        Titles::paintFlat(q, narrow, look, 100, 0, true);
+        q.end();
+        QVERIFY(inkmeasure::count(near.copy(0, 160, 200, 140), 0) > 0);
+    }
 }
 
 QTEST_MAIN(TestTitles)
