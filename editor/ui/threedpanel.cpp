@@ -163,9 +163,10 @@ ThreeDPanel::ThreeDPanel(QWidget *parent)
     m_rec->setMinimumSize(96, 34);
     m_rec->setFont(uiFont(13, 700, 1.5));
     m_rec->setIcon(recordIcon());
-    m_rec->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid #5a2a2a; border-radius: 4px; padding: 2px 12px; }"
-                                        "QPushButton:checked { color: white; background: #b42828; border: 1px solid "
-                                        "#e23636; }"));
+    m_rec->setStyleSheet(
+        QStringLiteral("QPushButton { border: 1px solid #5a2a2a; border-radius: 4px; padding: 2px 12px; }"
+                       "QPushButton:checked { color: white; background: #b42828; border: 1px solid "
+                       "#e23636; }"));
     m_rec->setToolTip(tr("REC: plays from the playhead and records the camera as you steer it; press again (or stop "
                          "playing) to keep it as keyframes. One undo takes it all back"));
     connect(m_rec, &QPushButton::clicked, this, [this](bool down) {
@@ -225,7 +226,8 @@ ThreeDPanel::ThreeDPanel(QWidget *parent)
     card->addLayout(grid);
     auto *stillRow = new QHBoxLayout;
     stillRow->addStretch();
-    m_still = plainButton(tr("Still camera"), tr("Takes every movement off the camera; it stays as it is at the playhead"));
+    m_still =
+        plainButton(tr("Still camera"), tr("Takes every movement off the camera; it stays as it is at the playhead"));
     connect(m_still, &QPushButton::clicked, this, &ThreeDPanel::stillCamera);
     stillRow->addWidget(m_still);
     card->addLayout(stillRow);
@@ -236,9 +238,11 @@ ThreeDPanel::ThreeDPanel(QWidget *parent)
     m_layersStatus->setWordWrap(true);
     card->addWidget(m_layersStatus);
     auto *layers = new QHBoxLayout;
-    QPushButton *selected = plainButton(tr("Make the selected clips 3D"),
-                                        tr("The selected picture clips become 3D layers: the camera sees them in depth"));
-    QPushButton *every = plainButton(tr("Every picture clip 3D"), tr("Every picture clip of the sequence becomes a 3D layer"));
+    QPushButton *selected =
+        plainButton(tr("Make the selected clips 3D"),
+                    tr("The selected picture clips become 3D layers: the camera sees them in depth"));
+    QPushButton *every =
+        plainButton(tr("Every picture clip 3D"), tr("Every picture clip of the sequence becomes a 3D layer"));
     connect(selected, &QPushButton::clicked, this, [this] { makeClips3D(false); });
     connect(every, &QPushButton::clicked, this, [this] { makeClips3D(true); });
     layers->addWidget(selected);
@@ -428,8 +432,8 @@ void ThreeDPanel::recordFrame(qint64 frame)
     giveOverride(&m_smoothed);
     m_pad->pose = m_live;
     m_pad->update();
-    m_recLabel->setText(QStringLiteral("● ") + tr("REC") + QStringLiteral("  ") +
-                        formatTimecode(std::max<qint64>(frame - m_recStart, 0), std::max(m_project.fps, 1)));
+    m_recLabel->setText(QStringLiteral("● ") + tr("REC") + QStringLiteral("  ")
+                        + formatTimecode(std::max<qint64>(frame - m_recStart, 0), std::max(m_project.fps, 1)));
 }
 
 void ThreeDPanel::toggleRecording(bool play)
@@ -498,8 +502,8 @@ void ThreeDPanel::finishRecording()
         QList<Keyframe> keys;
         for (qsizetype i = 0; i < frames.size(); ++i)
             if (i % 2 == 0 || i == frames.size() - 1)
-                keys.append(key(keyFrameOf(*cam, frames.at(i)), poseChannel(m_recorded.value(frames.at(i)), c),
-                                EaseLinear));
+                keys.append(
+                    key(keyFrameOf(*cam, frames.at(i)), poseChannel(m_recorded.value(frames.at(i)), c), EaseLinear));
         replaceKeyRun(P, lo, hi, keys);
     }
     m_recLabel->setText(tr("Recorded %1").arg(formatTimecode(last - first + 1, std::max(m_project.fps, 1))));
@@ -548,7 +552,8 @@ void ThreeDPanel::makeClips3D(bool all)
         }
     }
     if (count == 0) {
-        emit message(all ? tr("Every picture clip is a 3D layer already") : tr("Select picture clips on the timeline first"));
+        emit message(all ? tr("Every picture clip is a 3D layer already")
+                         : tr("Select picture clips on the timeline first"));
         return;
     }
     m_project = copy;
@@ -575,7 +580,8 @@ void ThreeDPanel::addMovement(int index)
     const int fps = std::max(copy.fps, 1);
     const int64_t lastFrame = cam->start + std::max<int64_t>(cam->length, 1) - 1;
     const int64_t start = std::clamp<int64_t>(m_playhead, cam->start, lastFrame);
-    const int64_t end = std::min<int64_t>(start + std::max<int64_t>(std::llround(m_length->value() * fps), 1), lastFrame);
+    const int64_t end =
+        std::min<int64_t>(start + std::max<int64_t>(std::llround(m_length->value() * fps), 1), lastFrame);
     if (end <= start) {
         emit message(tr("The camera clip ends at the playhead: move the playhead back or make the clip longer"));
         return;

@@ -20,7 +20,8 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 const QColor kAccent(245, 166, 35);
 
-struct MoveRow {
+struct MoveRow
+{
     const char *text;
     const char *tip;
     bool stepped;
@@ -43,15 +44,16 @@ const MoveRow kMoves[kCameraMoveCount] = {
      true, 2},
     {QT_TRANSLATE_NOOP("editor::ThreeDPanel", "Crane up"), QT_TRANSLATE_NOOP("editor::ThreeDPanel", "The camera rises"),
      false, 0},
-    {QT_TRANSLATE_NOOP("editor::ThreeDPanel", "Crane down"), QT_TRANSLATE_NOOP("editor::ThreeDPanel", "The camera sinks"),
-     false, 0},
+    {QT_TRANSLATE_NOOP("editor::ThreeDPanel", "Crane down"),
+     QT_TRANSLATE_NOOP("editor::ThreeDPanel", "The camera sinks"), false, 0},
     {QT_TRANSLATE_NOOP("editor::ThreeDPanel", "Pan left"),
      QT_TRANSLATE_NOOP("editor::ThreeDPanel", "The camera turns to the left where it stands"), false, 0},
     {QT_TRANSLATE_NOOP("editor::ThreeDPanel", "Pan right"),
      QT_TRANSLATE_NOOP("editor::ThreeDPanel", "The camera turns to the right where it stands"), false, 0},
     {QT_TRANSLATE_NOOP("editor::ThreeDPanel", "Dolly zoom"),
-     QT_TRANSLATE_NOOP("editor::ThreeDPanel", "The camera goes back while the lens zooms in: the middle stays the same "
-                                              "size and the depth around it stretches"),
+     QT_TRANSLATE_NOOP("editor::ThreeDPanel",
+                       "The camera goes back while the lens zooms in: the middle stays the same "
+                       "size and the depth around it stretches"),
      true, 2},
     {QT_TRANSLATE_NOOP("editor::ThreeDPanel", "Fly through"),
      QT_TRANSLATE_NOOP("editor::ThreeDPanel", "The camera flies forward through the 3D layers"), false, 0},
@@ -73,7 +75,8 @@ double wobble(double t, double f1, double p1, double f2, double p2)
 }
 
 // Icon drawing in 44 x 44 units.
-struct Ink {
+struct Ink
+{
     QPainter &p;
     QColor faint;
 
@@ -130,9 +133,18 @@ void setPoseChannel(CameraPose &pose, int channel, double value)
     *channels[std::clamp(channel, 0, 6)] = value;
 }
 
-const char *cameraMoveText(int index) { return row(index).text; }
-const char *cameraMoveTip(int index) { return row(index).tip; }
-bool cameraMoveIsStepped(int index) { return row(index).stepped; }
+const char *cameraMoveText(int index)
+{
+    return row(index).text;
+}
+const char *cameraMoveTip(int index)
+{
+    return row(index).tip;
+}
+bool cameraMoveIsStepped(int index)
+{
+    return row(index).stepped;
+}
 
 QList<int64_t> cameraMoveFrames(int index, int64_t start, int64_t end)
 {
@@ -158,7 +170,9 @@ CameraPose cameraMovePose(int index, const CameraPose &p0, int64_t f, int64_t st
     case CameraMove::PushIn:
     case CameraMove::PullOut:
     case CameraMove::FlyThrough: {
-        const double reach = index == int(CameraMove::FlyThrough) ? 1600 : index == int(CameraMove::PullOut) ? -500 : 500;
+        const double reach = index == int(CameraMove::FlyThrough) ? 1600
+            : index == int(CameraMove::PullOut)                   ? -500
+                                                                  : 500;
         p.x = p0.x + std::sin(theta) * reach * a;
         p.z = p0.z + std::cos(theta) * reach * a;
         break;

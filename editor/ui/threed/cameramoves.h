@@ -21,8 +21,18 @@ double poseChannel(const CameraPose &pose, int channel);
 void setPoseChannel(CameraPose &pose, int channel, double value);
 
 enum class CameraMove {
-    PushIn, PullOut, OrbitLeft, OrbitRight, CraneUp, CraneDown, PanLeft, PanRight, DollyZoom, FlyThrough,
-    HandheldShake, DutchTilt
+    PushIn,
+    PullOut,
+    OrbitLeft,
+    OrbitRight,
+    CraneUp,
+    CraneDown,
+    PanLeft,
+    PanRight,
+    DollyZoom,
+    FlyThrough,
+    HandheldShake,
+    DutchTilt
 };
 constexpr int kCameraMoveCount = 12;
 

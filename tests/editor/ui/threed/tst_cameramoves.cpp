@@ -25,7 +25,8 @@ private slots:
 namespace {
 
 // A 1920 x 1080 sequence at 25 fps with a camera clip over frames 0..999.
-struct Fixture {
+struct Fixture
+{
     ThreeDPanel panel;
     Project project;
     int cameraId = 0;
@@ -42,11 +43,12 @@ struct Fixture {
         const int32_t media = project.addMedia(camera);
         const int32_t track = project.addTrack(0);
         cameraId = project.placeMedia(media, 0, 1000, 0, track, 0, false).value(0);
-        QObject::connect(&panel, &ThreeDPanel::edit, &panel, [this](const Project &p, const QString &what, const QString &key) {
-            edits.append({what, key});
-            project = p;
-            panel.setState(p, {}, playhead);
-        });
+        QObject::connect(&panel, &ThreeDPanel::edit, &panel,
+                         [this](const Project &p, const QString &what, const QString &key) {
+                             edits.append({what, key});
+                             project = p;
+                             panel.setState(p, {}, playhead);
+                         });
         QObject::connect(&panel, &ThreeDPanel::message, &panel, [this](const QString &m) { messages.append({m}); });
     }
     qint64 playhead = 100;

@@ -33,7 +33,8 @@ private slots:
 
 namespace {
 
-struct Fixture {
+struct Fixture
+{
     std::unique_ptr<ThreeDPanel> panel = std::make_unique<ThreeDPanel>();
     Project project;
     QList<QStringList> edits;
@@ -68,8 +69,10 @@ struct Fixture {
                              project = p;
                              panel->setState(p, {}, playhead);
                          });
-        QObject::connect(panel.get(), &ThreeDPanel::message, panel.get(), [this](const QString &m) { messages.append(m); });
-        QObject::connect(panel.get(), &ThreeDPanel::playRequested, panel.get(), [this](bool play) { plays.append(play); });
+        QObject::connect(panel.get(), &ThreeDPanel::message, panel.get(),
+                         [this](const QString &m) { messages.append(m); });
+        QObject::connect(panel.get(), &ThreeDPanel::playRequested, panel.get(),
+                         [this](bool play) { plays.append(play); });
         panel->setState(project, {}, 0);
     }
     void at(qint64 frame)
@@ -124,7 +127,7 @@ void TestThreeDPanel::steeringStepsShareTheMergeKey()
 {
     Fixture f(true);
     f.panel->applySteering(0, 100, 0, 0, 0, 1); // the tilt stops at 89
-    f.panel->applySteering(0, 0, 0, 0, 0, 100);  // the zoom stops at 1000
+    f.panel->applySteering(0, 0, 0, 0, 0, 100); // the zoom stops at 1000
     f.panel->setPoseValue(5, 12);
     QCOMPARE(f.edits.size(), 3);
     for (const QStringList &e : f.edits)
