@@ -71,7 +71,11 @@ void TstWindowProjects::fileKinds_data()
                                         << "The project could not be read.";
     QTest::newRow("foreign file") << "clip.mp4" << QByteArray("\x00\x01\x02", 3) << false
                                   << "clip.mp4 is not a JORV Editor project, and not a media file the editor can import.";
-    for (const char *suffix : {"jvcode", "jvscene", "jvpxf", "jvbps"}) {
+    // Design files are read as designs: a project's bytes are not one.
+    QTest::newRow("jvcode") << "design.jvcode" << project << false
+                            << "design.jvcode: This is not an JORV design code (.jvcode).";
+    QTest::newRow("jvbps") << "design.jvbps" << project << false << "design.jvbps: My designs are not available.";
+    for (const char *suffix : {"jvscene", "jvpxf"}) {
         const QString name = QStringLiteral("design.") + QLatin1String(suffix);
         QTest::newRow(suffix) << name << project << false
                               << name + QStringLiteral(" cannot be opened in this build of the editor yet");
@@ -106,8 +110,8 @@ void TstWindowProjects::fileKinds()
     QVERIFY(f.w().undoArea()->project() == before);
     QVERIFY(f.w().filesArea()->filePath().isEmpty());
     QCOMPARE(f.w().statusText(), status);
-    // Only a design file not opened yet is refused without a message box.
-    QCOMPARE(f.asked.isEmpty(), status.endsWith(QLatin1String(" yet")));
+    // Design files are refused on the status line alone, projects with a message box.
+    QCOMPARE(f.asked.isEmpty(), name.startsWith(QLatin1String("design.")));
 }
 
 void TstWindowProjects::missingMedia()
