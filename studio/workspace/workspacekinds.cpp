@@ -5,6 +5,7 @@
 #include "studio/workspace/dashboardcontent.h"
 #include "studio/workspace/emptycontent.h"
 #include "studio/workspace/keptcontent.h"
+#include "studio/workspace/mediacontent.h"
 #include "studio/workspace/multiviewcontent.h"
 #include "studio/workspace/programcontent.h"
 #include "studio/workspace/promptercontent.h"
@@ -18,8 +19,8 @@ const QList<WorkspaceKind> &workspaceKinds()
         {1, "web", QT_TRANSLATE_NOOP("WorkspaceContent", "Web page"), makeKeptContent},
         {2, "html5", QT_TRANSLATE_NOOP("WorkspaceContent", "HTML5 graphics"), makeKeptContent},
         {3, "widget", QT_TRANSLATE_NOOP("WorkspaceContent", "Web widget"), makeKeptContent},
-        {4, "video", QT_TRANSLATE_NOOP("WorkspaceContent", "Video player"), makeKeptContent},
-        {5, "audio", QT_TRANSLATE_NOOP("WorkspaceContent", "Audio player"), makeKeptContent},
+        {4, "video", QT_TRANSLATE_NOOP("WorkspaceContent", "Video player"), makeMediaContent},
+        {5, "audio", QT_TRANSLATE_NOOP("WorkspaceContent", "Audio player"), makeMediaContent},
         {6, "stream", QT_TRANSLATE_NOOP("WorkspaceContent", "Stream player"), makeKeptContent},
         {7, "rtsp", QT_TRANSLATE_NOOP("WorkspaceContent", "RTSP viewer"), makeKeptContent},
         {8, "srt", QT_TRANSLATE_NOOP("WorkspaceContent", "SRT player"), makeKeptContent},
