@@ -9,6 +9,7 @@
 #include "studio/workspace/multiviewcontent.h"
 #include "studio/workspace/programcontent.h"
 #include "studio/workspace/promptercontent.h"
+#include "studio/workspace/receivercontent.h"
 #include "studio/workspace/scopecontent.h"
 #include "studio/workspace/studiowindowcontent.h"
 
@@ -21,10 +22,10 @@ const QList<WorkspaceKind> &workspaceKinds()
         {3, "widget", QT_TRANSLATE_NOOP("WorkspaceContent", "Web widget"), makeKeptContent},
         {4, "video", QT_TRANSLATE_NOOP("WorkspaceContent", "Video player"), makeMediaContent},
         {5, "audio", QT_TRANSLATE_NOOP("WorkspaceContent", "Audio player"), makeMediaContent},
-        {6, "stream", QT_TRANSLATE_NOOP("WorkspaceContent", "Stream player"), makeKeptContent},
-        {7, "rtsp", QT_TRANSLATE_NOOP("WorkspaceContent", "RTSP viewer"), makeKeptContent},
-        {8, "srt", QT_TRANSLATE_NOOP("WorkspaceContent", "SRT player"), makeKeptContent},
-        {9, "ndi", QT_TRANSLATE_NOOP("WorkspaceContent", "NDI® viewer"), makeKeptContent},
+        {6, "stream", QT_TRANSLATE_NOOP("WorkspaceContent", "Stream player"), makeReceiverContent},
+        {7, "rtsp", QT_TRANSLATE_NOOP("WorkspaceContent", "RTSP viewer"), makeReceiverContent},
+        {8, "srt", QT_TRANSLATE_NOOP("WorkspaceContent", "SRT player"), makeReceiverContent},
+        {9, "ndi", QT_TRANSLATE_NOOP("WorkspaceContent", "NDI® viewer"), makeReceiverContent},
         {10, "multiviewer", QT_TRANSLATE_NOOP("WorkspaceContent", "Multiviewer"), makeMultiviewContent},
         {11, "waveform", QT_TRANSLATE_NOOP("WorkspaceContent", "Waveform"), makeScopeContent},
         {12, "vectorscope", QT_TRANSLATE_NOOP("WorkspaceContent", "Vectorscope"), makeScopeContent},
