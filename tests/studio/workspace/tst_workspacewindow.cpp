@@ -424,11 +424,11 @@ void TestWorkspaceWindow::namedWorkspaces()
 
 void TestWorkspaceWindow::copyEmptiesHeldWindows()
 {
+    const QJsonObject kChart{{"series", QJsonArray{"Data.x"}}, {"mode", "bars"}, {"minutes", 15}};
     testsupport::TempDataDir dir;
     FakeStudio studio;
     const QJsonArray panels{panel("studio-window", {{"window", "mixer"}}),
-                            panel("program", {{"exe", "/usr/bin/xlogo"}}), panel("dashboard"),
-                            panel("chart", {{"x", 1}})};
+                            panel("program", {{"exe", "/usr/bin/xlogo"}}), panel("dashboard"), panel("chart", kChart)};
     writeJson(dir.filePath("workspaces.json"),
               {{"current", "Main"},
                {"workspaces", QJsonArray{QJsonObject{{"name", "Main"}, {"grid", "2|2"}, {"panels", panels}}}}});
@@ -445,7 +445,7 @@ void TestWorkspaceWindow::copyEmptiesHeldWindows()
     const QJsonObject root = readFile(window.filePath());
     QCOMPARE(entry(root, "Main (copy)").value("panels").toArray().at(0).toObject(),
              (QJsonObject{{"kind", "empty"}, {"settings", QJsonObject()}}));
-    QCOMPARE(entry(root, "Main (copy)").value("panels").toArray().at(3).toObject(), panel("chart", {{"x", 1}}));
+    QCOMPARE(entry(root, "Main (copy)").value("panels").toArray().at(3).toObject(), panel("chart", kChart));
     QCOMPARE(kindsOf(entry(root, "Main").value("panels").toArray()),
              (QStringList{"studio-window", "program", "dashboard", "chart"}));
     window.switchTo("Main");
