@@ -13,6 +13,7 @@
 #include "tests/support/tempdatadir.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -596,29 +597,44 @@ void TestWorkspaceWindow::textsInEachLanguage()
 {
     QFETCH(QString, language);
     testsupport::TempDataDir dir;
-    const QJsonArray panels{panel("empty"), panel("dashboard"), panel("studio-window"), panel("program")};
+    // Every kind in one of two workspaces, as a user meets them.
+    QJsonArray all;
+    for (int k = 1; k <= 16; ++k)
+        all.append(panel(qPrintable(kindKey(k))));
+    const QJsonArray rest{panel("empty"), panel("dashboard"), panel("studio-window"), panel("program")};
     writeJson(dir.filePath("workspaces.json"),
-              {{"current", "T"}, {"workspaces", QJsonArray{QJsonObject{{"name", "T"}, {"grid", "2|2"}, {"panels", panels}}}}});
+              {{"current", "T"},
+               {"workspaces",
+                QJsonArray{QJsonObject{{"name", "T"}, {"grid", "2|2"}, {"panels", rest}},
+                           QJsonObject{{"name", "U"}, {"grid", "4|4|4|4"}, {"panels", all}}}}});
     auto shown = [&dir] {
-        WorkspaceWindow window(FakeStudio().record(dir.path()));
-        window.resize(1600, 900);
-        window.show();
         QSet<QString> texts;
-        testsupport::forEachPage(&window, [&texts](QWidget *part) {
-            for (const testsupport::ShownText &t : testsupport::shownTexts(part))
-                texts.insert(t.text);
-        });
+        WorkspaceWindow window(FakeStudio().record(dir.path()));
+        window.resize(2400, 1400);
+        window.show();
+        for (const QString &name : {QStringLiteral("T"), QStringLiteral("U")}) {
+            window.switchTo(name);
+            QCoreApplication::processEvents();
+            testsupport::forEachPage(&window, [&texts](QWidget *part) {
+                for (const testsupport::ShownText &t : testsupport::shownTexts(part))
+                    texts.insert(t.text);
+            });
+        }
+        window.switchTo("T");
         return texts;
     };
     const QSet<QString> english = shown();
     QVERIFY(english.contains("Choose what this panel shows"));
+    for (const char *text :
+         {"Give back", "Watch", "Luma", "Line over time", "Checkerboard", "The newsroom is not available", "Let go"})
+        QVERIFY2(english.contains(QString::fromUtf8(text)), text);
     Translator translator;
     QVERIFY(translator.load(language, "studio"));
     QCoreApplication::installTranslator(&translator);
     const QSet<QString> translated = shown();
     QCoreApplication::removeTranslator(&translator);
-    // Only the symbols and the workspace's own name stay as they are.
-    static const QRegularExpression kept("[^A-Za-z]*|T|.*  ▾");
+    // Only the symbols, numbers with units, names and the workspaces' own names stay as they are.
+    static const QRegularExpression kept("[^A-Za-z]*|T|U|.*  ▾|\\d+ (%|px|ms)|×\\d|NDI® ·.*|[A-Z]\\w*\\.\\S+");
     QStringList left;
     for (const QString &t : english)
         if (!kept.match(t).hasMatch() && translated.contains(t))
@@ -627,5 +643,13 @@ void TestWorkspaceWindow::textsInEachLanguage()
     QVERIFY(!translated.contains("Empty panel  ▾"));
 }
 
-QTEST_MAIN(TestWorkspaceWindow)
+int main(int argc, char **argv)
+{
+    // The web panels' engine refuses to run as root inside its sandbox.
+    if (qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    QApplication app(argc, argv);
+    TestWorkspaceWindow test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_workspacewindow.moc"
