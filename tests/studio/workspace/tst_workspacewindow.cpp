@@ -18,11 +18,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QMenu>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QSet>
 #include <QSignalSpy>
 #include <QSplitter>
@@ -50,6 +52,7 @@ private slots:
     void studioWindowLetGoAndClose();
     void visibilityAndActive();
     void failedWriteKeepsTheOldFile();
+    void monitorMenuAndFullScreen();
     void textsInEachLanguage_data();
     void textsInEachLanguage();
 };
@@ -584,6 +587,35 @@ void TestWorkspaceWindow::failedWriteKeepsTheOldFile()
     window.saveWorkspaces();
     window.saveWorkspaces(); // said once a session only (an unexpected second message fails the test)
     QVERIFY(QFileInfo(dir.filePath("workspaces.json/kept")).isDir());
+}
+
+void TestWorkspaceWindow::monitorMenuAndFullScreen()
+{
+    WorkspaceWindow window(WorkspaceStudio{});
+    QMenu *menu = nullptr;
+    for (QToolButton *b : window.findChildren<QToolButton *>())
+        if (b->text() == QStringLiteral("Monitor"))
+            menu = b->menu();
+    QVERIFY(menu);
+    emit menu->aboutToShow();
+    QStringList texts;
+    for (QAction *a : menu->actions())
+        texts.append(a->isSeparator() ? QStringLiteral("-") : a->text());
+    const QScreen *first = QGuiApplication::screens().first();
+    QCOMPARE(texts.first(), QStringLiteral("Monitor 1 (%1×%2)").arg(first->size().width()).arg(first->size().height()));
+    QCOMPARE(texts.size(), int(QGuiApplication::screens().size()) + 2);
+    QCOMPARE(texts.last(), QStringLiteral("In a window"));
+    emit menu->aboutToShow(); // built anew each time
+    QCOMPARE(menu->actions().size(), texts.size());
+    window.show();
+    QTest::keyClick(&window, Qt::Key_F11);
+    QVERIFY(window.isFullScreen());
+    QTest::keyClick(&window, Qt::Key_Escape); // no panel is maximised: leaves full screen
+    QVERIFY(!window.isFullScreen());
+    menu->actions().first()->trigger();
+    QVERIFY(window.isFullScreen());
+    menu->actions().last()->trigger();
+    QVERIFY(!window.isFullScreen());
 }
 
 void TestWorkspaceWindow::textsInEachLanguage_data()
