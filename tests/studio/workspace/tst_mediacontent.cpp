@@ -69,15 +69,15 @@ struct DropTarget : MediaContent
 void TestMediaContent::initTestCase()
 {
     m_video = m_dir.filePath("clip.mp4");
-    testsupport::VideoSpec spec;
-    spec.frames = 20;
-    spec.painter = [](int) {
+    testsupport::VideoSpec clip;
+    clip.frames = 20;
+    clip.painter = [](int) {
         QImage image(320, 240, QImage::Format_RGB32);
         image.fill(QColor(200, 30, 30));
         return image;
     };
     QString why;
-    QVERIFY2(testsupport::makeVideo(m_video, spec, &why), qPrintable(why));
+    QVERIFY2(testsupport::makeVideo(m_video, clip, &why), qPrintable(why));
     m_sound = m_dir.filePath("tone.wav");
     QVERIFY2(testsupport::makeToneWav(m_sound, 440, 0.6, 0.3, 48000, 2, &why), qPrintable(why));
 }
