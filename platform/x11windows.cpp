@@ -94,8 +94,8 @@ QList<xcb_atom_t> atomsOf(xcb_connection_t *c, xcb_window_t w, xcb_atom_t prop)
 // The X server's own word on the client's process, for programs that set no _NET_WM_PID.
 quint32 serverPidOf(xcb_connection_t *c, xcb_window_t w)
 {
-    xcb_res_client_id_spec_t spec{w, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
-    Reply<xcb_res_query_client_ids_reply_t> r(xcb_res_query_client_ids_reply(c, xcb_res_query_client_ids(c, 1, &spec),
+    xcb_res_client_id_spec_t wanted{w, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
+    Reply<xcb_res_query_client_ids_reply_t> r(xcb_res_query_client_ids_reply(c, xcb_res_query_client_ids(c, 1, &wanted),
                                                                              nullptr),
                                               &free);
     if (!r)

@@ -1097,6 +1097,13 @@ void WorkspaceArea::buildWorkspace(Newsroom *newsroom)
     studio.remotePin = [this] { return workspaceRemotePin(); };
     studio.openControl = m_host.showControl;
     studio.widgetNames = [this] { return workspaceWidgetNames(); };
+    // The widget's page is served by the audience page, started when a panel asks.
+    studio.widgetAddress = [this](const QString &name) {
+        AudienceHub *audience = m_host.audienceHub ? m_host.audienceHub() : nullptr;
+        if (!audience || !audience->startAudiencePage())
+            return QString();
+        return audience->widgetUrl(name);
+    };
     studio.tiles = [this] { return dashboardTiles(); };
     studio.readings = [this] { return chartReadings(); };
     studio.newsroom = newsroom;

@@ -281,6 +281,7 @@ void TestMainWindowWorkspace::widgetPagesOfTheFolder()
     }
     QVERIFY(folder.mkdir(QStringLiteral("folder.html"))); // a folder is no page
     QCOMPARE(s.services().widgetNames(), (QList<QString>{"Clock", "lower.third", "scores"}));
+    QVERIFY(s.services().widgetAddress); // the audience page serves them
 }
 
 void TestMainWindowWorkspace::remoteAndControlWindow()

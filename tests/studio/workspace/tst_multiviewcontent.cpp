@@ -3,8 +3,12 @@
 #include "studio/workspace/pictureview.h"
 #include "studio/workspace/workspacestudio.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 class TestMultiviewContent : public QObject
 {
@@ -18,6 +22,7 @@ private slots:
     void labelSizes_data();
     void labelSizes();
     void paintsTalliesAndPictures();
+    void contextMenu();
     void refreshOnlyWhileActive();
     void pictureView();
 };
@@ -203,6 +208,39 @@ void TestMultiviewContent::paintsTalliesAndPictures()
     MultiviewContent plain(&bare, {}, nullptr);
     plain.resize(400, 300);
     QVERIFY(!plain.grab().toImage().isNull());
+}
+
+void TestMultiviewContent::contextMenu()
+{
+    MultiviewContent m(nullptr, {{"show", "pgmpvw"}, {"clock", true}}, nullptr);
+    m.resize(400, 300);
+    QSignalSpy changed(&m, &WorkspaceContent::changed);
+    QStringList seen;
+    // Each time the menu opens: note what it offers, then choose.
+    auto answer = [&seen](const QString &choose) {
+        QTimer::singleShot(50, [&seen, choose] {
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            seen.clear();
+            for (QAction *a : menu->actions())
+                seen.append(a->isSeparator() ? QStringLiteral("-") : (a->isChecked() ? "[x] " : "") + a->text());
+            for (QAction *a : menu->actions())
+                if (a->text() == choose)
+                    a->trigger();
+            menu->close();
+        });
+    };
+    answer("Every input");
+    emit m.customContextMenuRequested(QPoint(10, 10));
+    QCOMPARE(seen,
+             (QStringList{"Program, Preview and every input", "[x] Program and Preview", "Every input", "-",
+                          "[x] Clock"}));
+    QCOMPARE(m.settings().value("show").toString(), QStringLiteral("inputs"));
+    answer("Clock");
+    emit m.customContextMenuRequested(QPoint(10, 10));
+    QCOMPARE(m.settings(), (QJsonObject{{"show", "inputs"}, {"clock", false}}));
+    QCOMPARE(changed.size(), 2);
 }
 
 void TestMultiviewContent::refreshOnlyWhileActive()

@@ -7,6 +7,7 @@
 #include "studio/workspace/workspacepanel.h"
 #include "studio/workspace/workspacestudio.h"
 
+#include <QApplication>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -196,5 +197,13 @@ void TestWorkspaceContent::otherProgramsOffX11()
     QVERIFY(!c.windowHandle());
 }
 
-QTEST_MAIN(TestWorkspaceContent)
+int main(int argc, char **argv)
+{
+    // The web panels' engine refuses to run as root inside its sandbox.
+    if (qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    QApplication app(argc, argv);
+    TestWorkspaceContent test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_workspacecontent.moc"

@@ -10,6 +10,7 @@
 #include "tests/support/xvfbserver.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -19,12 +20,14 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
+#include <QUdpSocket>
 
 class TestWorkspaceStudio : public QObject
 {
     Q_OBJECT
 private slots:
     void scriptedWorkspaceAndPicture();
+    void viewersInTheStudio();
     void otherProgramOnAnXScreen();
 };
 
@@ -116,6 +119,110 @@ void TestWorkspaceStudio::scriptedWorkspaceAndPicture()
     Database db;
     QVERIFY(db.open(data, nullptr));
     QCOMPARE(db.setting("workspace/open", false).toBool(), true);
+}
+
+namespace {
+
+int countNear(const QImage &image, QColor colour, int tolerance)
+{
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            n += qAbs(c.red() - colour.red()) <= tolerance && qAbs(c.green() - colour.green()) <= tolerance
+                && qAbs(c.blue() - colour.blue()) <= tolerance;
+        }
+    return n;
+}
+
+} // namespace
+
+void TestWorkspaceStudio::viewersInTheStudio()
+{
+    // An SRT player listening for FFmpeg's red picture and tone, and an NDI viewer of the stand-in's blue source.
+    QUdpSocket probe;
+    QVERIFY(probe.bind(QHostAddress::LocalHost, 0));
+    const int port = probe.localPort();
+    probe.close();
+    testsupport::TempDataDir home;
+    const QString data = home.subdir("data");
+    const QString file = home.filePath("viewers.json");
+    const QString passphrase = QStringLiteral("studio-pass-1");
+    writeJson(file,
+              {{"grid", "1|2"},
+               {"panels",
+                QJsonArray{panel("srt",
+                                 {{"port", port}, {"mode", "listener"}, {"latency", 10}, {"passphrase", passphrase}}),
+                           panel("ndi", {{"source", "A-cam"}}), panel("chart", {{"minutes", 30}})}}});
+    const QString picture = home.filePath("viewers.png");
+    QProcess studio;
+    QProcessEnvironment env = testsupport::programEnvironment(home);
+    env.insert("NDI_RUNTIME_DIR_V6", FAKE_NDI_DIR);
+    studio.setProcessEnvironment(env);
+    studio.start(QStringLiteral(JORV_BIN_DIR "/Tremola"),
+                 {"--data-dir", data, "--ui-test",
+                  QStringLiteral("workspace=%1@2000;wspic=%2@11000;quit@12000").arg(file, picture)});
+    QVERIFY(studio.waitForStarted());
+    // FFmpeg calls once the panel listens; a call before that fails at once and is made again.
+    QProcess ffmpeg;
+    QElapsedTimer clock;
+    clock.start();
+    QTest::qWait(3000);
+    while (clock.elapsed() < 9000) {
+        ffmpeg.start(
+            "ffmpeg",
+            {"-hide_banner",
+             "-loglevel",
+             "error",
+             "-re",
+             "-f",
+             "lavfi",
+             "-i",
+             "color=c=0xC81E1E:size=320x240:rate=25",
+             "-f",
+             "lavfi",
+             "-i",
+             "sine=frequency=440:sample_rate=48000",
+             "-t",
+             "12",
+             "-c:v",
+             "libx264",
+             "-preset",
+             "ultrafast",
+             "-g",
+             "25",
+             "-c:a",
+             "aac",
+             "-f",
+             "mpegts",
+             QStringLiteral("srt://127.0.0.1:%1?mode=caller&latency=20000&passphrase=%2").arg(port).arg(passphrase)});
+        QVERIFY(ffmpeg.waitForStarted());
+        if (!ffmpeg.waitForFinished(1500))
+            break; // connected: it streams on
+        QTest::qWait(300);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(studio.state() == QProcess::NotRunning, 40000);
+    ffmpeg.kill();
+    ffmpeg.waitForFinished();
+    QCOMPARE(studio.exitCode(), 0);
+
+    const QImage image(picture);
+    QVERIFY(!image.isNull());
+    QVERIFY2(countNear(image, QColor(200, 30, 30), 12) > 2000, "the SRT picture");
+    QVERIFY2(countNear(image, QColor(0, 0, 255), 8) > 2000, "the NDI picture");
+    QVERIFY2(countNear(image, QColor(60, 200, 110), 30) > 20, "the level bars");
+    // The settings written back normalised, the passphrase not in clear.
+    const QJsonObject root = readJson(QDir(data).filePath("workspaces.json"));
+    const QJsonArray panels = root.value("workspaces").toArray().first().toObject().value("panels").toArray();
+    QCOMPARE(panels.size(), 3);
+    const QJsonObject srt = panels[0].toObject().value("settings").toObject();
+    QCOMPARE(srt.value("latency").toInt(), 20);
+    QCOMPARE(srt.value("port").toInt(), port);
+    QCOMPARE(srt.value("mode").toString(), QStringLiteral("listener"));
+    QVERIFY(!srt.value("passphrase").toString().isEmpty());
+    QVERIFY(!QJsonDocument(root).toJson().contains(passphrase.toUtf8()));
+    QCOMPARE(panels[1].toObject(), panel("ndi", {{"source", "A-cam"}}));
+    QCOMPARE(panels[2].toObject().value("settings").toObject().value("minutes").toInt(), 1);
 }
 
 void TestWorkspaceStudio::otherProgramOnAnXScreen()

@@ -13,15 +13,18 @@
 #include "tests/support/tempdatadir.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QMenu>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QSet>
 #include <QSignalSpy>
 #include <QSplitter>
@@ -49,6 +52,7 @@ private slots:
     void studioWindowLetGoAndClose();
     void visibilityAndActive();
     void failedWriteKeepsTheOldFile();
+    void monitorMenuAndFullScreen();
     void textsInEachLanguage_data();
     void textsInEachLanguage();
 };
@@ -424,11 +428,11 @@ void TestWorkspaceWindow::namedWorkspaces()
 
 void TestWorkspaceWindow::copyEmptiesHeldWindows()
 {
+    const QJsonObject kChart{{"series", QJsonArray{"Data.x"}}, {"mode", "bars"}, {"minutes", 15}};
     testsupport::TempDataDir dir;
     FakeStudio studio;
     const QJsonArray panels{panel("studio-window", {{"window", "mixer"}}),
-                            panel("program", {{"exe", "/usr/bin/xlogo"}}), panel("dashboard"),
-                            panel("chart", {{"x", 1}})};
+                            panel("program", {{"exe", "/usr/bin/xlogo"}}), panel("dashboard"), panel("chart", kChart)};
     writeJson(dir.filePath("workspaces.json"),
               {{"current", "Main"},
                {"workspaces", QJsonArray{QJsonObject{{"name", "Main"}, {"grid", "2|2"}, {"panels", panels}}}}});
@@ -445,7 +449,7 @@ void TestWorkspaceWindow::copyEmptiesHeldWindows()
     const QJsonObject root = readFile(window.filePath());
     QCOMPARE(entry(root, "Main (copy)").value("panels").toArray().at(0).toObject(),
              (QJsonObject{{"kind", "empty"}, {"settings", QJsonObject()}}));
-    QCOMPARE(entry(root, "Main (copy)").value("panels").toArray().at(3).toObject(), panel("chart", {{"x", 1}}));
+    QCOMPARE(entry(root, "Main (copy)").value("panels").toArray().at(3).toObject(), panel("chart", kChart));
     QCOMPARE(kindsOf(entry(root, "Main").value("panels").toArray()),
              (QStringList{"studio-window", "program", "dashboard", "chart"}));
     window.switchTo("Main");
@@ -585,6 +589,35 @@ void TestWorkspaceWindow::failedWriteKeepsTheOldFile()
     QVERIFY(QFileInfo(dir.filePath("workspaces.json/kept")).isDir());
 }
 
+void TestWorkspaceWindow::monitorMenuAndFullScreen()
+{
+    WorkspaceWindow window(WorkspaceStudio{});
+    QMenu *menu = nullptr;
+    for (QToolButton *b : window.findChildren<QToolButton *>())
+        if (b->text() == QStringLiteral("Monitor"))
+            menu = b->menu();
+    QVERIFY(menu);
+    emit menu->aboutToShow();
+    QStringList texts;
+    for (QAction *a : menu->actions())
+        texts.append(a->isSeparator() ? QStringLiteral("-") : a->text());
+    const QScreen *first = QGuiApplication::screens().first();
+    QCOMPARE(texts.first(), QStringLiteral("Monitor 1 (%1×%2)").arg(first->size().width()).arg(first->size().height()));
+    QCOMPARE(texts.size(), int(QGuiApplication::screens().size()) + 2);
+    QCOMPARE(texts.last(), QStringLiteral("In a window"));
+    emit menu->aboutToShow(); // built anew each time
+    QCOMPARE(menu->actions().size(), texts.size());
+    window.show();
+    QTest::keyClick(&window, Qt::Key_F11);
+    QVERIFY(window.isFullScreen());
+    QTest::keyClick(&window, Qt::Key_Escape); // no panel is maximised: leaves full screen
+    QVERIFY(!window.isFullScreen());
+    menu->actions().first()->trigger();
+    QVERIFY(window.isFullScreen());
+    menu->actions().last()->trigger();
+    QVERIFY(!window.isFullScreen());
+}
+
 void TestWorkspaceWindow::textsInEachLanguage_data()
 {
     QTest::addColumn<QString>("language");
@@ -596,29 +629,44 @@ void TestWorkspaceWindow::textsInEachLanguage()
 {
     QFETCH(QString, language);
     testsupport::TempDataDir dir;
-    const QJsonArray panels{panel("empty"), panel("dashboard"), panel("studio-window"), panel("program")};
+    // Every kind in one of two workspaces, as a user meets them.
+    QJsonArray all;
+    for (int k = 1; k <= 16; ++k)
+        all.append(panel(qPrintable(kindKey(k))));
+    const QJsonArray rest{panel("empty"), panel("dashboard"), panel("studio-window"), panel("program")};
     writeJson(dir.filePath("workspaces.json"),
-              {{"current", "T"}, {"workspaces", QJsonArray{QJsonObject{{"name", "T"}, {"grid", "2|2"}, {"panels", panels}}}}});
+              {{"current", "T"},
+               {"workspaces",
+                QJsonArray{QJsonObject{{"name", "T"}, {"grid", "2|2"}, {"panels", rest}},
+                           QJsonObject{{"name", "U"}, {"grid", "4|4|4|4"}, {"panels", all}}}}});
     auto shown = [&dir] {
-        WorkspaceWindow window(FakeStudio().record(dir.path()));
-        window.resize(1600, 900);
-        window.show();
         QSet<QString> texts;
-        testsupport::forEachPage(&window, [&texts](QWidget *part) {
-            for (const testsupport::ShownText &t : testsupport::shownTexts(part))
-                texts.insert(t.text);
-        });
+        WorkspaceWindow window(FakeStudio().record(dir.path()));
+        window.resize(2400, 1400);
+        window.show();
+        for (const QString &name : {QStringLiteral("T"), QStringLiteral("U")}) {
+            window.switchTo(name);
+            QCoreApplication::processEvents();
+            testsupport::forEachPage(&window, [&texts](QWidget *part) {
+                for (const testsupport::ShownText &t : testsupport::shownTexts(part))
+                    texts.insert(t.text);
+            });
+        }
+        window.switchTo("T");
         return texts;
     };
     const QSet<QString> english = shown();
     QVERIFY(english.contains("Choose what this panel shows"));
+    for (const char *text :
+         {"Give back", "Watch", "Luma", "Line over time", "Checkerboard", "The newsroom is not available", "Let go"})
+        QVERIFY2(english.contains(QString::fromUtf8(text)), text);
     Translator translator;
     QVERIFY(translator.load(language, "studio"));
     QCoreApplication::installTranslator(&translator);
     const QSet<QString> translated = shown();
     QCoreApplication::removeTranslator(&translator);
-    // Only the symbols and the workspace's own name stay as they are.
-    static const QRegularExpression kept("[^A-Za-z]*|T|.*  ▾");
+    // Only the symbols, numbers with units, names and the workspaces' own names stay as they are.
+    static const QRegularExpression kept("[^A-Za-z]*|T|U|.*  ▾|\\d+ (%|px|ms)|×\\d|NDI® ·.*|[A-Z]\\w*\\.\\S+");
     QStringList left;
     for (const QString &t : english)
         if (!kept.match(t).hasMatch() && translated.contains(t))
@@ -627,5 +675,13 @@ void TestWorkspaceWindow::textsInEachLanguage()
     QVERIFY(!translated.contains("Empty panel  ▾"));
 }
 
-QTEST_MAIN(TestWorkspaceWindow)
+int main(int argc, char **argv)
+{
+    // The web panels' engine refuses to run as root inside its sandbox.
+    if (qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    QApplication app(argc, argv);
+    TestWorkspaceWindow test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_workspacewindow.moc"
