@@ -22,6 +22,10 @@
 
 int main(int argc, char **argv)
 {
+    // Debian's GStreamer back end plays nothing without plugin packages the
+    // studio does not need otherwise; the FFmpeg one decodes what FFmpeg does.
+    if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND"))
+        qputenv("QT_MEDIA_BACKEND", "ffmpeg");
     // Before any text is drawn: the on-air cards' large titles come from the glyph cache.
     cacheLargeGlyphs();
     // Each package that serves switches of an unattended run adds them here.
