@@ -8,6 +8,7 @@ const QList<MotionCategoryPainters> &motionPainters()
         {3, drawType3D, drawType3DMore},
         {7, drawPath, drawPathMore},
         {8, drawVector, drawVectorMore},
+        {16, [](Ctx &c, int) { drawPathTools(c); }},
         {21, drawTypeMotion},
     };
     return rows;
