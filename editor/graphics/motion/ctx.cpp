@@ -53,6 +53,47 @@ QStringList Ctx::linesFrom(int first, const QStringList &fallback) const
     return out.isEmpty() ? fallback : out;
 }
 
+void Ctx::wordReveal(const QString &text, QPointF at, double pixelSize, double progress) const
+{
+    const QStringList words = text.toUpper().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (words.isEmpty() || !(progress > 0))
+        return;
+    const QFont f = typeFont(pixelSize, true);
+    const QFontMetricsF m(f);
+    const double space = m.horizontalAdvance(QLatin1Char(' '));
+    QList<double> widths;
+    double total = space * double(words.size() - 1);
+    for (const QString &w : words) {
+        widths.append(m.horizontalAdvance(w));
+        total += widths.last();
+    }
+    double x = at.x() - total / 2;
+    for (qsizetype i = 0; i < words.size(); ++i) {
+        const double r = clamp01(1.4 * progress - 0.08 * double(i));
+        const double e = 1 - std::pow(1 - r, 3);
+        QColor k = words.size() >= 2 && i == words.size() - 1 ? colour : QColor(Qt::white);
+        k.setAlphaF(float(k.alphaF() * e));
+        fillText(*painter, words.at(i), f, QPointF(x + widths.at(i) / 2, at.y() + (1 - e) * 0.03 * height), k);
+        x += widths.at(i) + space;
+    }
+}
+
+void Ctx::guideGrid(double alpha) const
+{
+    const double g = 0.08 * height;
+    if (!(g > 0))
+        return;
+    painter->save();
+    QColor line(Qt::white);
+    line.setAlphaF(float(clamp01(0.06 * alpha)));
+    painter->setPen(QPen(line, std::max(scale, 1.0), Qt::SolidLine));
+    for (double x = std::fmod(centre.x(), g); x < width; x += g)
+        painter->drawLine(QPointF(x, 0), QPointF(x, height));
+    for (double y = std::fmod(centre.y(), g); y < height; y += g)
+        painter->drawLine(QPointF(0, y), QPointF(width, y));
+    painter->restore();
+}
+
 void Ctx::showcaseBackground(const QColor &fill, double gridAlpha) const
 {
     painter->fillRect(QRectF(0, 0, width, height), fill);

@@ -41,6 +41,11 @@ struct Ctx
     // Lines from `first` on, trimmed, blanks dropped; the fallback when none remain.
     QStringList linesFrom(int first, const QStringList &fallback) const;
 
+    // The caption as one row of words that rise and fade in one after another.
+    void wordReveal(const QString &text, QPointF at, double pixelSize, double progress) const;
+    // A faint grid over the whole picture whose lines pass through the centre.
+    void guideGrid(double alpha) const;
+
     // Type showcase pieces; sizes follow the frame height.
     void showcaseBackground(const QColor &fill, double gridAlpha) const;
     void progressPills(int count, int current, const QColor &colour) const;

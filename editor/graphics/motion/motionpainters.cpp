@@ -8,6 +8,9 @@ const QList<MotionCategoryPainters> &motionPainters()
         {3, drawType3D, drawType3DMore},
         {7, drawPath, drawPathMore},
         {8, drawVector, drawVectorMore},
+        {12, drawProcedural, drawProceduralMore},
+        {15, drawTypeShowcase},
+        {16, [](Ctx &c, int) { drawPathTools(c); }},
         {21, drawTypeMotion},
     };
     return rows;

@@ -46,6 +46,10 @@ void drawPath(Ctx &c, int look);
 void drawPathMore(Ctx &c, int look);
 void drawVector(Ctx &c, int look);
 void drawVectorMore(Ctx &c, int look);
+void drawProcedural(Ctx &c, int look);
+void drawProceduralMore(Ctx &c, int look);
+void drawTypeShowcase(Ctx &c, int look);
+void drawPathTools(Ctx &c);
 void drawTypeMotion(Ctx &c, int look);
 
 } // namespace editor

@@ -6,6 +6,7 @@
 #include "editor/graphics/motion/motiontext.h"
 
 #include <QPainter>
+#include <QPainterPath>
 #include <QRegularExpression>
 
 #include <cmath>
@@ -35,34 +36,72 @@ bool odd(qint64 k)
     return k % 2 != 0;
 }
 
+// The tile's outline made once per row and moved to each tile.
+struct Tile
+{
+    QPainterPath path;
+    bool empty = true;
+};
+
+Tile tileOf(const QString &text, const QFont &font)
+{
+    return {textPath(text, font, QPointF(0, 0)), text.isEmpty()};
+}
+
+void fillTile(QPainter &painter, const Tile &tile, QPointF at, const QColor &colour)
+{
+    if (tile.empty)
+        return;
+    painter.save();
+    painter.translate(at);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(colour);
+    painter.drawPath(tile.path);
+    painter.restore();
+}
+
+void outlineTile(QPainter &painter, const Tile &tile, QPointF at, const QColor &colour, double penWidth)
+{
+    if (tile.empty)
+        return;
+    painter.save();
+    painter.translate(at);
+    painter.setPen(QPen(colour, penWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(tile.path);
+    painter.restore();
+}
+
 } // namespace
 
 void textRow(QPainter &painter, const QString &text, const QFont &font, double y, double width, double offset,
              const QColor &colour, double penWidth, int style)
 {
+    const Tile tile = tileOf(text, font);
     forTiles(text, font, width, offset, [&](qint64 k, double x) {
         const bool outline = style == 1 || (style == 2 && odd(k));
         if (outline)
-            outlinedText(painter, text, font, QPointF(x, y), squaredAlpha(colour), penWidth);
+            outlineTile(painter, tile, QPointF(x, y), squaredAlpha(colour), penWidth);
         else
-            fillText(painter, text, font, QPointF(x, y), colour);
+            fillTile(painter, tile, QPointF(x, y), colour);
     });
 }
 
 void sweepTextRow(QPainter &painter, const QString &text, const QFont &font, double y, double width, double offset,
                   const QColor &colour, const QColor &highlight, double penWidth, int style, const Ctx &c, int row)
 {
+    const Tile tile = tileOf(text, font);
     forTiles(text, font, width, offset, [&](qint64 k, double x) {
         const double r = clamp01(std::pow(std::max(std::sin(1.6 * c.t - 0.35 * double(k + row)), 0.0), 8));
         const QPointF at(x, y);
         const bool outline = style == 1 || (style == 2 && odd(k));
         if (outline) {
             if (r < 0.99)
-                outlinedText(painter, text, font, at, fadeColour(colour, colour.alphaF() * (1 - r)), penWidth);
+                outlineTile(painter, tile, at, fadeColour(colour, colour.alphaF() * (1 - r)), penWidth);
             if (r > 0)
-                fillText(painter, text, font, at, fadeColour(highlight, r));
+                fillTile(painter, tile, at, fadeColour(highlight, r));
         } else {
-            fillText(painter, text, font, at, r > 0 ? blendColours(colour, highlight, r) : colour);
+            fillTile(painter, tile, at, r > 0 ? blendColours(colour, highlight, r) : colour);
         }
     });
 }
