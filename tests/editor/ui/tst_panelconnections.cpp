@@ -2,6 +2,8 @@
 // signal reaches the window, and the window's answer reaches the panels.
 #include "windowfixture.h"
 
+#include "editor/ui/broadcastdesigner.h"
+
 #include "editor/export/proxymaker.h"
 #include "editor/model/document.h"
 #include "editor/library/effectslibrary.h"
@@ -33,14 +35,16 @@
 #include "tests/support/mediafixtures.h"
 #include "tests/support/projectbuilder.h"
 
+#include <QApplication>
+#include <QCheckBox>
 #include <QDockWidget>
 #include <QFile>
 #include <QLabel>
 #include <QSettings>
 #include <QSignalSpy>
-#include <QCheckBox>
 #include <QTabBar>
 #include <QTest>
+#include <QTimer>
 
 #include <functional>
 
@@ -861,9 +865,17 @@ void TstPanelConnections::rows_data()
         f.w().timeline()->setSelection({});
         emit panel<ColorPanel>(f)->whiteBalanceRequested();
         QCOMPARE(f.w().statusText(), QStringLiteral("Select a clip for its colour first"));
+        // The designer opens; closed, it changes nothing.
+        bool designerShown = false;
+        QTimer::singleShot(0, [&designerShown] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *d = qobject_cast<BroadcastDesigner *>(w); d && d->isVisible()) {
+                    designerShown = true;
+                    d->done(0);
+                }
+        });
         emit panel<EffectControls>(f)->designerRequested();
-        QCOMPARE(f.w().statusText(),
-                 QStringLiteral("The graphics template designer is not in this build of the editor yet"));
+        QVERIFY(designerShown);
         emit panel<EffectControls>(f)->graphicPackRequested(QStringLiteral("no-such-pack"));
         QCOMPARE(panel<EffectControls>(f)->lastLibraryKey(), QStringLiteral("pack:no-such-pack"));
         QCOMPARE(f.w().undoArea()->history().undoCount(), 1);
