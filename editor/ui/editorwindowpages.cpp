@@ -7,6 +7,7 @@
 #include "editor/export/proxymaker.h"
 #include "editor/export/studiolink.h"
 #include "editor/graphics/broadcast/broadcastkinds.h"
+#include "editor/graphics/broadcast/programmetemplates.h"
 #include "editor/model/document.h"
 #include "editor/render/player.h"
 #include "editor/team/team.h"
@@ -15,6 +16,7 @@
 #include "editor/ui/mixerpage.h"
 #include "editor/ui/mixerpanel.h"
 #include "editor/ui/monitorpanel.h"
+#include "editor/ui/programmetemplatedialog.h"
 #include "editor/ui/programoutputwindow.h"
 #include "editor/ui/referencepanel.h"
 #include "editor/ui/threedpanel.h"
@@ -135,10 +137,32 @@ void EditorWindow::addBroadcastGraphic(int kind, double seconds)
 
 void EditorWindow::newProgramme(int templateIndex, int guides)
 {
-    Q_UNUSED(templateIndex)
     if (guides >= 0)
         m_panels->programMonitor()->setGuides(guides);
-    notBuiltYet(tr("Programme templates"));
+    constexpr int kDirectSpotSeconds = 30;
+    Project next = project();
+    QString name;
+    int index = templateIndex;
+    int spot = kDirectSpotSeconds;
+    bool intoRundown = true;
+    if (index < 0) {
+        ProgrammeTemplateDialog dialog(next.fps, !next.rundown.items.isEmpty(), this);
+        if (dialog.exec() != QDialog::Accepted || dialog.templateIndex() < 0)
+            return;
+        index = dialog.templateIndex();
+        name = dialog.sequenceName();
+        spot = dialog.spotSeconds();
+        intoRundown = dialog.putInRundown();
+    }
+    m_panels->programMonitor()->player()->stop();
+    addProgrammeFromTemplate(next, index, name, spot, intoRundown);
+    const qint64 at = std::max<qint64>(0, next.markIn);
+    m_undo->commit(next, tr("New programme: %1").arg(next.sequenceName));
+    if (templateIndex < 0) {
+        m_panels->programMonitor()->player()->seek(at);
+        m_panels->timeline()->setPlayhead(at, true);
+    }
+    m_panels->showRundown(0);
 }
 
 } // namespace editor

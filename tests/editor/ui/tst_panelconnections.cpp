@@ -3,6 +3,7 @@
 #include "windowfixture.h"
 
 #include "editor/ui/broadcastdesigner.h"
+#include "editor/ui/programmetemplatedialog.h"
 
 #include "editor/export/proxymaker.h"
 #include "editor/model/document.h"
@@ -881,9 +882,6 @@ void TstPanelConnections::rows_data()
         QCOMPARE(f.w().undoArea()->history().undoCount(), 1);
     });
     QTest::newRow("requests whose features are not built keep their notice") << Case([](WindowFixture &f) {
-        const auto notice = [&f](const char *what) {
-            return QStringLiteral("%1 is not in this build of the editor yet").arg(QLatin1String(what));
-        };
         f.w().showStatus(QString());
         emit panel<ReviewPanel>(f)->handOverRequested(); // no folder chosen: nothing
         QVERIFY(f.w().statusText().isEmpty());
@@ -892,8 +890,17 @@ void TstPanelConnections::rows_data()
         emit panel<SubtitlePanel>(f)->transcribeRequested();
         QCOMPARE(f.asked.size(), 1);
         QVERIFY(f.asked.takeFirst().text.startsWith(QStringLiteral("Install the whisper.cpp program")));
+        // The programme template dialog opens; cancelled, it makes nothing.
+        bool templatesShown = false;
+        QTimer::singleShot(0, [&templatesShown] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *d = qobject_cast<ProgrammeTemplateDialog *>(w); d && d->isVisible()) {
+                    templatesShown = true;
+                    d->reject();
+                }
+        });
         emit panel<RundownPanel>(f)->templateRequested();
-        QCOMPARE(f.w().statusText(), notice("Programme templates"));
+        QVERIFY(templatesShown);
         emit panel<ReviewPanel>(f)->reviewCopyRequested(QStringLiteral("v2"));
         QCOMPARE(f.w().statusText(), QStringLiteral("The timeline is empty"));
         load(f);
