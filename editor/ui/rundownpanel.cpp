@@ -36,18 +36,6 @@ constexpr int kColumns = 9;
 
 enum Column { Number, Story, Type, Planned, Edited, Difference, Starts, BackTime, Notes };
 
-QString duration(qint64 frames, int fps, bool sign = false)
-{
-    const qint64 whole = (frames < 0 ? -frames : frames) / std::max(fps, 1);
-    const QLatin1Char zero('0');
-    const QString body = whole < 3600
-        ? QStringLiteral("%1:%2").arg(whole / 60).arg(whole % 60, 2, 10, zero)
-        : QStringLiteral("%1:%2:%3").arg(whole / 3600).arg(whole / 60 % 60, 2, 10, zero).arg(whole % 60, 2, 10, zero);
-    if (frames < 0)
-        return QLatin1Char('-') + body;
-    return sign ? QLatin1Char('+') + body : body;
-}
-
 QString key(const QString &text)
 {
     return text.simplified().toCaseFolded();
@@ -291,13 +279,13 @@ void RundownPanel::refreshTable()
     const Rundown &r = m_project.rundown;
     const RundownTimings timings = rundownTimings(m_project);
     const bool hasClock = !rundownClock(r, 0, fps).isEmpty();
-    auto at = [&](qint64 offset) { return hasClock ? rundownClock(r, offset, fps) : duration(offset, fps); };
+    auto at = [&](qint64 offset) { return hasClock ? rundownClock(r, offset, fps) : rundownDuration(offset, fps); };
     if (!m_title->hasFocus())
         m_title->setText(r.title);
     if (!m_onAir->hasFocus())
         m_onAir->setText(r.onAir);
     if (!m_length->hasFocus())
-        m_length->setText(r.target >= 1 ? duration(r.target, fps) : QString());
+        m_length->setText(r.target >= 1 ? rundownDuration(r.target, fps) : QString());
     m_table->horizontalHeaderItem(Starts)->setText(hasClock ? tr("On air") : tr("Starts"));
     const int selected = m_table->currentRow();
     m_table->setRowCount(int(r.items.size()));
@@ -308,14 +296,14 @@ void RundownPanel::refreshTable()
         m_table->setItem(i, Number, cell(QString::number(i + 1), false, true));
         m_table->setItem(i, Story, cell(s.slug, true, false));
         m_table->setItem(i, Type, cell(s.kind, true, true));
-        m_table->setItem(i, Planned, cell(duration(t.planned, fps), true, true));
-        QTableWidgetItem *e = cell(edited ? duration(t.edited, fps) : QStringLiteral("\u2014"), false, true);
+        m_table->setItem(i, Planned, cell(rundownDuration(t.planned, fps), true, true));
+        QTableWidgetItem *e = cell(edited ? rundownDuration(t.edited, fps) : QStringLiteral("\u2014"), false, true);
         const QString quoted = QLatin1Char('"') + s.slug + QLatin1Char('"');
         e->setToolTip(edited ? QString(tr("Edited: the segment that starts at the marker ") + quoted)
                              : QString(tr("Nothing edited yet: no marker named ") + quoted + tr(" in the sequence")));
         m_table->setItem(i, Edited, e);
         const qint64 diff = edited ? t.edited - t.planned : 0;
-        QTableWidgetItem *d = cell(edited ? duration(diff, fps, true) : QString(), false, true);
+        QTableWidgetItem *d = cell(edited ? rundownDuration(diff, fps, true) : QString(), false, true);
         if (edited && diff > 0)
             d->setForeground(kOver);
         else if (edited && diff < 0)
@@ -336,13 +324,13 @@ void RundownPanel::refreshTable()
     } else {
         const qint64 over = timings.usedTotal - timings.target;
         QString text = tr("Planned %1  \u00b7  Edited and planned %2  \u00b7  Target %3")
-                           .arg(duration(timings.plannedTotal, fps), duration(timings.usedTotal, fps),
-                                duration(timings.target, fps))
+                           .arg(rundownDuration(timings.plannedTotal, fps), rundownDuration(timings.usedTotal, fps),
+                                rundownDuration(timings.target, fps))
             + QStringLiteral("  \u00b7  ");
         if (over >= 1)
-            text += tr("Over by %1").arg(duration(over, fps));
+            text += tr("Over by %1").arg(rundownDuration(over, fps));
         else if (over < 0)
-            text += tr("Under by %1").arg(duration(-over, fps));
+            text += tr("Under by %1").arg(rundownDuration(-over, fps));
         else
             text += tr("On time");
         if (hasClock)
@@ -583,7 +571,7 @@ void RundownPanel::refreshSegments()
     m_segments->clear();
     for (const Segment &s : segments) {
         auto *item = new QTreeWidgetItem(
-            {s.name, formatTimecode(s.start, fps), duration(s.end - s.start, fps), formatTimecode(s.end, fps)});
+            {s.name, formatTimecode(s.start, fps), rundownDuration(s.end - s.start, fps), formatTimecode(s.end, fps)});
         for (int c = 1; c < 4; ++c)
             item->setTextAlignment(c, Qt::AlignCenter);
         m_segments->addTopLevelItem(item);

@@ -34,16 +34,6 @@ int clampIndex(int index)
     return std::clamp(index, 0, programmeTemplateCount() - 1);
 }
 
-QString duration(qint64 frames, int fps)
-{
-    const qint64 s = (frames < 0 ? -frames : frames) / std::max(fps, 1);
-    const QLatin1Char zero('0');
-    const QString body = s < 3600
-        ? QStringLiteral("%1:%2").arg(s / 60).arg(s % 60, 2, 10, zero)
-        : QStringLiteral("%1:%2:%3").arg(s / 3600).arg(s / 60 % 60, 2, 10, zero).arg(s % 60, 2, 10, zero);
-    return frames < 0 ? QLatin1Char('-') + body : body;
-}
-
 QList<ProgrammeTemplate> makeTable()
 {
     using P = ProgrammeTemplate::Part;
@@ -177,16 +167,17 @@ QStringList programmeTemplateLines(int index, int fps, int spotSeconds)
     QStringList lines;
     if (programmeTemplateIsSpot(index))
         lines.append(
-            QStringLiteral("%1   %2").arg(duration(kSlateSeconds * rate, fps),
+            QStringLiteral("%1   %2").arg(rundownDuration(kSlateSeconds * rate, fps),
                                           tr(QT_TRANSLATE_NOOP("editor::Rundown", "Clock (slate) before the spot"))));
     qint64 total = 0;
     for (const ProgrammeTemplate::Part &part : programmeTemplateParts(index, spotSeconds)) {
-        lines.append(QStringLiteral("%1   %2   %3")
-                         .arg(duration(part.seconds * rate, fps), tr(part.name), QString::fromLatin1(part.kind)));
+        lines.append(
+            QStringLiteral("%1   %2   %3")
+                .arg(rundownDuration(part.seconds * rate, fps), tr(part.name), QString::fromLatin1(part.kind)));
         total += part.seconds;
     }
-    lines.append(
-        QStringLiteral("%1   %2").arg(duration(total * rate, fps), tr(QT_TRANSLATE_NOOP("editor::Rundown", "In all"))));
+    lines.append(QStringLiteral("%1   %2").arg(rundownDuration(total * rate, fps),
+                                               tr(QT_TRANSLATE_NOOP("editor::Rundown", "In all"))));
     return lines;
 }
 
