@@ -78,7 +78,7 @@ QString fillBroadcast(Clip &clip, const GeneratedInput &in)
     clip.fx.overlay = std::clamp(in.variant, 0, broadcastKindCount() - 1);
     if (!in.broadcast)
         return tr("New broadcast graphic");
-    clip.fx.overlayColor = in.broadcast->accent;
+    clip.fx.overlayColor = in.broadcast->colour;
     clip.fx.font = in.broadcast->font;
     clip.fx.text = in.broadcast->text;
     return in.broadcast->name.isEmpty() ? tr("New broadcast graphic")

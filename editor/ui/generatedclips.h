@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/graphics/broadcast/designertemplate.h"
 #include "editor/model/project.h"
 
 #include <QColor>
@@ -13,16 +14,7 @@
 namespace editor {
 
 // The broadcast designer's settings taken as a template for a new graphic.
-struct BroadcastTemplate
-{
-    QString name;
-    int32_t kind = 0;
-    QColor accent;
-    QString font;
-    QString text;
-    double seconds = 0;
-    int32_t extra = 0;
-};
+using BroadcastTemplate = DesignerTemplate;
 
 // What a new generated clip is made from: its variant and the input
 // waiting for its kind.

@@ -69,6 +69,19 @@ QString placeholderText(const RundownItem &story)
 
 } // namespace
 
+QString rundownDuration(qint64 frames, int fps, bool sign)
+{
+    // Whole seconds first, so that the most negative frame count cannot overflow.
+    const qint64 whole = frames < 0 ? -(frames / std::max(fps, 1)) : frames / std::max(fps, 1);
+    const QLatin1Char zero('0');
+    const QString body = whole < 3600
+        ? QStringLiteral("%1:%2").arg(whole / 60).arg(whole % 60, 2, 10, zero)
+        : QStringLiteral("%1:%2:%3").arg(whole / 3600).arg(whole / 60 % 60, 2, 10, zero).arg(whole % 60, 2, 10, zero);
+    if (frames < 0)
+        return QLatin1Char('-') + body;
+    return sign ? QLatin1Char('+') + body : body;
+}
+
 qint64 parseRundownLength(const QString &input, int fps)
 {
     const QString text = input.trimmed();

@@ -47,6 +47,9 @@ struct RundownTimings
 // Frames of a typed length ("1:30", "3'05\"", "90", "0.5", "1:02:03",
 // "00:01:00:12"); -1 when unreadable, negative or beyond the frame range.
 qint64 parseRundownLength(const QString &text, int fps);
+// Whole seconds of the frames as M:SS, from an hour on H:MM:SS; '-' in front
+// when negative, '+' when asked for.
+QString rundownDuration(qint64 frames, int fps, bool sign = false);
 // "HH:mm:ss" of the on-air time plus the offset; empty without a valid on-air time.
 QString rundownClock(const Rundown &rundown, qint64 offset, int fps);
 SequenceMarks sequenceMarks(const Project &project, int sequenceId);

@@ -37,19 +37,6 @@ QString noStories()
     return tr(QT_TRANSLATE_NOOP("editor::Rundown", "No stories were found in the file."));
 }
 
-// M:SS below an hour, H:MM:SS from there; '-' when negative, '+' on request.
-QString duration(qint64 frames, int fps, bool sign = false)
-{
-    const qint64 whole = frames < 0 ? -(frames / std::max(fps, 1)) : frames / std::max(fps, 1);
-    const QLatin1Char zero('0');
-    const QString body = whole < 3600
-        ? QStringLiteral("%1:%2").arg(whole / 60).arg(whole % 60, 2, 10, zero)
-        : QStringLiteral("%1:%2:%3").arg(whole / 3600).arg(whole / 60 % 60, 2, 10, zero).arg(whole % 60, 2, 10, zero);
-    if (frames < 0)
-        return QLatin1Char('-') + body;
-    return sign ? QLatin1Char('+') + body : body;
-}
-
 double mosNumber(const QString &text)
 {
     bool ok = false;
@@ -371,7 +358,9 @@ bool writeRundownCsv(const QString &path, const Project &project, QString &error
     const Rundown &rundown = project.rundown;
     const RundownTimings timings = rundownTimings(project);
     const bool hasClock = !rundownClock(rundown, 0, fps).isEmpty();
-    auto at = [&](qint64 offset) { return hasClock ? rundownClock(rundown, offset, fps) : duration(offset, fps); };
+    auto at = [&](qint64 offset) {
+        return hasClock ? rundownClock(rundown, offset, fps) : rundownDuration(offset, fps);
+    };
     QStringList out;
     out.append(csvField(rundown.title));
     out.append(QStringList{QStringLiteral("#"), tr(QT_TRANSLATE_NOOP("editor::Rundown", "Story")),
@@ -389,17 +378,18 @@ bool writeRundownCsv(const QString &path, const Project &project, QString &error
         const StoryTiming &t = timings.stories.at(i);
         const bool edited = t.edited >= 0;
         out.append(QStringList{QString::number(i + 1), csvField(story.slug), csvField(story.kind),
-                               duration(t.planned, fps), edited ? duration(t.edited, fps) : QString(),
-                               edited ? duration(t.edited - t.planned, fps, true) : QString(), at(t.start),
+                               rundownDuration(t.planned, fps), edited ? rundownDuration(t.edited, fps) : QString(),
+                               edited ? rundownDuration(t.edited - t.planned, fps, true) : QString(), at(t.start),
                                at(t.backTime), csvField(story.notes)}
                        .join(QLatin1Char(',')));
     }
-    out.append(QStringList{QString(), tr(QT_TRANSLATE_NOOP("editor::Rundown", "Total")), QString(),
-                           duration(timings.plannedTotal, fps), duration(timings.usedTotal, fps),
-                           duration(timings.usedTotal - timings.target, fps, true), QString(),
-                           tr(QT_TRANSLATE_NOOP("editor::Rundown", "Target %1")).arg(duration(timings.target, fps)),
-                           QString()}
-                   .join(QLatin1Char(',')));
+    out.append(
+        QStringList{QString(), tr(QT_TRANSLATE_NOOP("editor::Rundown", "Total")), QString(),
+                    rundownDuration(timings.plannedTotal, fps), rundownDuration(timings.usedTotal, fps),
+                    rundownDuration(timings.usedTotal - timings.target, fps, true), QString(),
+                    tr(QT_TRANSLATE_NOOP("editor::Rundown", "Target %1")).arg(rundownDuration(timings.target, fps)),
+                    QString()}
+            .join(QLatin1Char(',')));
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         error = tr(QT_TRANSLATE_NOOP("editor::Rundown", "The file could not be written."));

@@ -525,8 +525,8 @@ void TstEditorProgram::grabWritesPicture_data()
     // The modal dialogs are pictured open, and the exit leaves them unaccepted.
     QTest::newRow("keyboard") << QStringList{"--select", "keyboard"} << QSize(0, 0);
     QTest::newRow("performance") << QStringList{"--select", "performance"} << QSize(0, 0);
-    // Programme templates are not in this build: the project stays as it was.
-    QTest::newRow("template -1") << QStringList{"--select", "template:-1"} << QSize(-1, -1);
+    // The programme template dialog is pictured open; the project stays as it was.
+    QTest::newRow("template -1") << QStringList{"--select", "template:-1"} << QSize(0, 0);
     // The splash at twice its size under the dialog's name.
     QTest::newRow("splash") << QStringList{"--select", "splash"} << QSize(1200, 680);
     QTest::newRow("mixer page strip 2") << QStringList{"--select", "mixerpage:2"} << QSize(-1, -1);
@@ -574,7 +574,7 @@ void TstEditorProgram::grabOnAProject_data()
     QTest::newRow("graph") << "graph:%1:6:0:1" << false << false;
     QTest::newRow("review") << "review:1" << false << false;
     QTest::newRow("rundown") << "rundown:0" << false << false;
-    QTest::newRow("template -1") << "template:-1" << false << false;
+    QTest::newRow("template -1") << "template:-1" << true << false;
 }
 
 void TstEditorProgram::grabOnAProject()

@@ -12,6 +12,7 @@
 #include "editor/ui/effectcontrols.h"
 #include "editor/ui/grapheditor.h"
 #include "editor/ui/mixerpanel.h"
+#include "editor/ui/programmetemplatedialog.h"
 #include "editor/ui/reviewpanel.h"
 #include "editor/ui/rundownpanel.h"
 #include "editor/ui/timelinewidget.h"
@@ -243,6 +244,12 @@ void TstSelectBeforeGrab::negativeTemplateChangesNothing()
 {
     const Project before = m_f->w().undoArea()->project();
     const int steps = m_f->w().undoArea()->history().undoCount();
+    // The template dialog opens; cancelled, it makes nothing.
+    QTimer::singleShot(0, [] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *d = qobject_cast<ProgrammeTemplateDialog *>(w); d && d->isVisible())
+                d->reject();
+    });
     select(QStringLiteral("template:-1"));
     QVERIFY(m_f->w().undoArea()->project() == before);
     QCOMPARE(m_f->w().undoArea()->history().undoCount(), steps);

@@ -106,7 +106,7 @@ void TstGeneratedClips::generated_data()
         graphic.name = QStringLiteral("Lower third");
         graphic.seconds = 7.5;
         graphic.text = QStringLiteral("Ani Hakobyan");
-        graphic.accent = QColor(200, 30, 30);
+        graphic.colour = QColor(200, 30, 30);
         f.w().generatedArea()->setPendingBroadcast(graphic);
         f.w().generatedArea()->addGenerator(QStringLiteral("broadcast"), 99);
         const Clip *c = selected(f);

@@ -2,6 +2,9 @@
 // signal reaches the window, and the window's answer reaches the panels.
 #include "windowfixture.h"
 
+#include "editor/ui/broadcastdesigner.h"
+#include "editor/ui/programmetemplatedialog.h"
+
 #include "editor/export/proxymaker.h"
 #include "editor/model/document.h"
 #include "editor/library/effectslibrary.h"
@@ -33,14 +36,16 @@
 #include "tests/support/mediafixtures.h"
 #include "tests/support/projectbuilder.h"
 
+#include <QApplication>
+#include <QCheckBox>
 #include <QDockWidget>
 #include <QFile>
 #include <QLabel>
 #include <QSettings>
 #include <QSignalSpy>
-#include <QCheckBox>
 #include <QTabBar>
 #include <QTest>
+#include <QTimer>
 
 #include <functional>
 
@@ -861,17 +866,22 @@ void TstPanelConnections::rows_data()
         f.w().timeline()->setSelection({});
         emit panel<ColorPanel>(f)->whiteBalanceRequested();
         QCOMPARE(f.w().statusText(), QStringLiteral("Select a clip for its colour first"));
+        // The designer opens; closed, it changes nothing.
+        bool designerShown = false;
+        QTimer::singleShot(0, [&designerShown] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *d = qobject_cast<BroadcastDesigner *>(w); d && d->isVisible()) {
+                    designerShown = true;
+                    d->done(0);
+                }
+        });
         emit panel<EffectControls>(f)->designerRequested();
-        QCOMPARE(f.w().statusText(),
-                 QStringLiteral("The graphics template designer is not in this build of the editor yet"));
+        QVERIFY(designerShown);
         emit panel<EffectControls>(f)->graphicPackRequested(QStringLiteral("no-such-pack"));
         QCOMPARE(panel<EffectControls>(f)->lastLibraryKey(), QStringLiteral("pack:no-such-pack"));
         QCOMPARE(f.w().undoArea()->history().undoCount(), 1);
     });
     QTest::newRow("requests whose features are not built keep their notice") << Case([](WindowFixture &f) {
-        const auto notice = [&f](const char *what) {
-            return QStringLiteral("%1 is not in this build of the editor yet").arg(QLatin1String(what));
-        };
         f.w().showStatus(QString());
         emit panel<ReviewPanel>(f)->handOverRequested(); // no folder chosen: nothing
         QVERIFY(f.w().statusText().isEmpty());
@@ -880,8 +890,17 @@ void TstPanelConnections::rows_data()
         emit panel<SubtitlePanel>(f)->transcribeRequested();
         QCOMPARE(f.asked.size(), 1);
         QVERIFY(f.asked.takeFirst().text.startsWith(QStringLiteral("Install the whisper.cpp program")));
+        // The programme template dialog opens; cancelled, it makes nothing.
+        bool templatesShown = false;
+        QTimer::singleShot(0, [&templatesShown] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *d = qobject_cast<ProgrammeTemplateDialog *>(w); d && d->isVisible()) {
+                    templatesShown = true;
+                    d->reject();
+                }
+        });
         emit panel<RundownPanel>(f)->templateRequested();
-        QCOMPARE(f.w().statusText(), notice("Programme templates"));
+        QVERIFY(templatesShown);
         emit panel<ReviewPanel>(f)->reviewCopyRequested(QStringLiteral("v2"));
         QCOMPARE(f.w().statusText(), QStringLiteral("The timeline is empty"));
         load(f);

@@ -86,6 +86,7 @@ private slots:
     void csvFields();
     void writtenCsv();
     void writtenCsvReadByPython();
+    void writtenCsvReadByLibreOffice();
     void writeFailsIntoAMissingFolder();
 
 private:
@@ -487,6 +488,37 @@ void TstRundownFiles::writtenCsvReadByPython()
         QSKIP("python3 is not installed");
     QCOMPARE(QString::fromUtf8(out).split(QLatin1Char('\n')).mid(0, 4),
              (QStringList{"5", "True", "True", "Target 0:16"}));
+}
+
+void TstRundownFiles::writtenCsvReadByLibreOffice()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty())
+        QSKIP("LibreOffice is not installed");
+    Project p;
+    p.rundown.title = QStringLiteral("Evening, news");
+    RundownItem a;
+    a.slug = QString::fromUtf8("Пожар, центр");
+    a.planned = 250;
+    a.notes = QStringLiteral("He said \"go\"");
+    p.rundown.items = {a};
+    QString error;
+    const QString file = path(QStringLiteral("written.csv"));
+    QVERIFY(writeRundownCsv(file, p, error));
+    const QString profile = QStringLiteral("-env:UserInstallation=file://") + path(QStringLiteral("profile"));
+    QVERIFY(
+        run(QStringLiteral("soffice"),
+            {profile, QStringLiteral("--headless"), QStringLiteral("--infilter=CSV:44,34,76"),
+             QStringLiteral("--convert-to"), QStringLiteral("fods"), QStringLiteral("--outdir"), m_dir->path(), file},
+            {}, nullptr, 120000));
+    QFile sheet(path(QStringLiteral("written.fods")));
+    QVERIFY(sheet.open(QIODevice::ReadOnly));
+    const QString xml = QString::fromUtf8(sheet.readAll());
+    // Each cell as LibreOffice read it: the title with its comma, the slug, the doubled quotes undone.
+    QVERIFY(xml.contains(QStringLiteral("<text:p>Evening, news</text:p>")));
+    QVERIFY(xml.contains(QString::fromUtf8("<text:p>Пожар, центр</text:p>")));
+    QVERIFY(xml.contains(QStringLiteral("<text:p>He said &quot;go&quot;</text:p>"))
+            || xml.contains(QStringLiteral("<text:p>He said \"go\"</text:p>")));
+    QVERIFY(xml.contains(QStringLiteral("<text:p>Target 0:10</text:p>")));
 }
 
 void TstRundownFiles::writeFailsIntoAMissingFolder()
