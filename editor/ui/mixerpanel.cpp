@@ -1,9 +1,14 @@
 #include "editor/ui/mixerpanel.h"
 
 #include "common/look.h"
+#include "editor/ui/consoleknob.h"
+#include "editor/ui/eqcurve.h"
+#include "editor/ui/faderscale.h"
+#include "editor/ui/panpad.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDial>
 #include <QEvent>
 #include <QFrame>
@@ -169,6 +174,8 @@ QString MixerPanel::loudnessText(double lufs)
 void MixerPanel::showLoudness(double momentary, double shortTerm, double integrated, double truePeak)
 {
     m_loudness = {momentary, shortTerm, integrated, truePeak};
+    if (!m_strips.isEmpty() && m_strips.first().scale)
+        m_strips.first().scale->setLevel(momentary);
     m_momentaryLabel->setText(loudnessText(momentary));
     m_shortTermLabel->setText(loudnessText(shortTerm));
     m_integratedLabel->setText(loudnessText(integrated));
@@ -254,6 +261,7 @@ MixerPanel::Strip MixerPanel::makeStrip(Strip s)
     s.nameLabel->setAlignment(Qt::AlignCenter);
     s.nameLabel->setFont(uiFont(11, 600, 1));
     v->addWidget(s.nameLabel);
+    v->addWidget(makeConsole(s));
 
     s.fxButton = new QToolButton;
     s.fxButton->setText(tr("FX"));
@@ -325,6 +333,9 @@ MixerPanel::Strip MixerPanel::makeStrip(Strip s)
     s.fader->setMinimumHeight(m_wide ? 260 : 90);
     s.fader->setToolTip(tr("Level in dB"));
     faderRow->addWidget(s.fader);
+    s.scale = new FaderScale(!isTrack && bus == 0);
+    s.scale->setVisible(m_consoleLook);
+    faderRow->addWidget(s.scale);
     faderRow->addStretch();
     v->addLayout(faderRow, 1);
 
@@ -410,6 +421,211 @@ MixerPanel::Strip MixerPanel::makeStrip(Strip s)
     }
     applyStripWidth(s);
     return s;
+}
+
+namespace {
+
+QString dbText(int v)
+{
+    return v == 0 ? QStringLiteral("0 dB")
+                  : QStringLiteral("%1%2 dB").arg(v > 0 ? QStringLiteral("+") : QString()).arg(v);
+}
+
+QString gateText(int v)
+{
+    return v < -79 ? MixerPanel::tr("off") : QStringLiteral("%1 dB").arg(v);
+}
+
+QString compText(int v)
+{
+    return v >= 0 ? MixerPanel::tr("off") : QStringLiteral("%1 dB").arg(v);
+}
+
+QString percentText(int v)
+{
+    return v == 0 ? MixerPanel::tr("off") : QStringLiteral("%1 %").arg(v);
+}
+
+QToolButton *consoleToggle(const QString &text, const QString &tip)
+{
+    auto *b = new QToolButton;
+    b->setText(text);
+    b->setCheckable(true);
+    b->setToolTip(tip);
+    b->setObjectName(QStringLiteral("consoleToggle"));
+    b->setFixedSize(52, 20);
+    b->setStyleSheet(QStringLiteral("QToolButton { padding: 0px; }"));
+    return b;
+}
+
+struct KnobRow
+{
+    ConsoleKnob *MixerPanel::Strip::*member;
+    const char *key;
+    const char *label;
+    int minimum, maximum, defaultValue;
+    QColor accent;
+    const char *undo;
+    QString (*format)(int);
+    const char *tip;
+    void (*set)(AudioFxSettings &, int);
+};
+
+#define T(text) QT_TRANSLATE_NOOP("editor::MixerPanel", text)
+const KnobRow kKnobs[] = {
+    {&MixerPanel::Strip::trimKnob, "trim", T("Gain"), -24, 24, 0, QColor(245, 166, 35), T("Input gain"), dbText,
+     T("Input gain, before everything else"), [](AudioFxSettings &s, int v) { s.trim = v; }},
+    {&MixerPanel::Strip::highKnob, "high", T("High"), -12, 12, 0, QColor(72, 168, 255), T("Treble"), dbText,
+     T("Treble: a shelf from 8 kHz"), [](AudioFxSettings &s, int v) { s.high = v; }},
+    {&MixerPanel::Strip::midKnob, "mid", T("Mid"), -12, 12, 0, QColor(40, 200, 170), T("Middle"), dbText,
+     T("Middle: a bell at 1 kHz"), [](AudioFxSettings &s, int v) { s.mid = v; }},
+    {&MixerPanel::Strip::lowKnob, "low", T("Low"), -12, 12, 0, QColor(160, 120, 255), T("Bass"), dbText,
+     T("Bass: a shelf under 120 Hz"), [](AudioFxSettings &s, int v) { s.low = v; }},
+    {&MixerPanel::Strip::gateKnob, "gate", T("Gate"), -80, 0, -80, QColor(240, 104, 80), T("Noise gate"), gateText,
+     T("Noise gate: quieter than this is shut"), [](AudioFxSettings &s, int v) { s.gate = v; }},
+    {&MixerPanel::Strip::compKnob, "comp", T("Comp"), -40, 0, 0, QColor(240, 104, 80), T("Compressor threshold"),
+     compText, T("Compressor: louder than this is held down"), [](AudioFxSettings &s, int v) { s.comp = v; }},
+    {&MixerPanel::Strip::driveKnob, "drive", T("Drive"), 0, 100, 0, QColor(255, 196, 80), T("Drive"), percentText,
+     T("Drive: warm saturation"), [](AudioFxSettings &s, int v) { s.drive = v; }},
+    {&MixerPanel::Strip::roomKnob, "room", T("Room"), 0, 100, 0, QColor(90, 210, 230), T("Reverb level"), percentText,
+     T("Room: how much reverb is heard"),
+     [](AudioFxSettings &s, int v) {
+         s.roomMix = v;
+         if (v > 0 && s.roomSize == 0)
+             s.roomSize = 45;
+     }},
+    {&MixerPanel::Strip::echoKnob, "echo", T("Echo"), 0, 100, 0, QColor(90, 210, 230), T("Echo level"), percentText,
+     T("Echo: how much of the echo is heard"),
+     [](AudioFxSettings &s, int v) {
+         s.delayMix = v;
+         if (v > 0 && s.delay == 0) {
+             s.delay = 320;
+             s.feedback = 30;
+         }
+     }},
+};
+#undef T
+
+QString trMixer(const char *text)
+{
+    return QCoreApplication::translate("editor::MixerPanel", text);
+}
+
+} // namespace
+
+QWidget *MixerPanel::makeConsole(Strip &s)
+{
+    auto *console = new QWidget;
+    console->setObjectName(QStringLiteral("consoleSection"));
+    auto *v = new QVBoxLayout(console);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(1);
+    const auto title = [v](const QString &text) {
+        auto *label = new QLabel(text);
+        label->setFont(uiFont(7, 600, 1.4));
+        label->setFixedHeight(11);
+        label->setAlignment(Qt::AlignCenter);
+        label->setStyleSheet(QStringLiteral("color: %1; border-top: 1px solid %2;")
+                                 .arg(LookColors::muted.name(), LookColors::line.name()));
+        v->addWidget(label);
+    };
+    for (const KnobRow &k : kKnobs) {
+        auto *knob = new ConsoleKnob(trMixer(k.label), k.minimum, k.maximum, k.defaultValue, k.accent);
+        knob->format = k.format;
+        knob->setToolTip(trMixer(k.tip));
+        s.*k.member = knob;
+    }
+    const auto row = [v](std::initializer_list<QWidget *> widgets) {
+        auto *h = new QHBoxLayout;
+        h->setContentsMargins(0, 0, 0, 0);
+        h->setSpacing(0);
+        for (QWidget *w : widgets)
+            h->addWidget(w, 0, Qt::AlignCenter);
+        v->addLayout(h);
+    };
+    s.lowCutButton = consoleToggle(tr("Lo cut"), tr("Low cut: takes away rumble under 80 Hz"));
+    s.limiterButton = consoleToggle(tr("Limit"), tr("Limiter: holds the peaks under -1 dB"));
+    s.panPad = new PanPad;
+    s.panPad->setToolTip(tr("Pan: drag the dot left or right; a double-click puts it in the middle"));
+    s.eqCurve = new EqCurve;
+    s.eqCurve->setToolTip(tr("What the equaliser does, from deep (left) to high (right)"));
+    title(tr("INPUT"));
+    row({s.trimKnob, s.lowCutButton});
+    v->addWidget(s.panPad);
+    title(tr("EQUALISER"));
+    v->addWidget(s.eqCurve);
+    row({s.highKnob, s.midKnob, s.lowKnob});
+    title(tr("DYNAMICS"));
+    row({s.gateKnob, s.compKnob, s.limiterButton});
+    title(tr("COLOUR AND SPACE"));
+    row({s.driveKnob, s.roomKnob, s.echoKnob});
+    console->setVisible(m_consoleLook);
+    s.console = console;
+
+    const int track = s.trackId, bus = s.busId;
+    connect(s.lowCutButton, &QToolButton::toggled, this, [this, track, bus](bool on) {
+        if (m_updating)
+            return;
+        editStrip(
+            track, bus,
+            [on](Target &t) {
+                t.fx->highPass = on;
+                t.fx->on = true;
+            },
+            tr("Low cut (80 Hz)"), QString());
+    });
+    connect(s.limiterButton, &QToolButton::toggled, this, [this, track, bus](bool on) {
+        if (m_updating)
+            return;
+        editStrip(
+            track, bus,
+            [on](Target &t) {
+                t.fx->limiter = on;
+                t.fx->on = true;
+            },
+            tr("Limiter (-1 dB)"), QString());
+    });
+    connect(s.panPad, &PanPad::changed, this, [this, track, bus](int pan) {
+        if (m_updating)
+            return;
+        editStrip(
+            track, bus, [pan](Target &t) { *t.pan = pan; }, tr("Pan"),
+            QStringLiteral("mixpan:%1:%2").arg(track).arg(bus));
+    });
+    for (const KnobRow &k : kKnobs) {
+        connect(s.*k.member, &ConsoleKnob::changed, this, [this, track, bus, &k](int value) {
+            if (m_updating)
+                return;
+            editStrip(
+                track, bus,
+                [&k, value](Target &t) {
+                    k.set(*t.fx, value);
+                    t.fx->on = true;
+                },
+                trMixer(k.undo), QStringLiteral("console:%1:%2:%3").arg(QLatin1String(k.key)).arg(track).arg(bus));
+        });
+    }
+    return console;
+}
+
+PanPad *MixerPanel::panPadOf(int track, int bus) const
+{
+    for (const Strip &s : m_strips)
+        if (s.trackId == track && s.busId == bus)
+            return s.panPad;
+    return nullptr;
+}
+
+ConsoleKnob *MixerPanel::consoleKnob(int track, int bus, const QString &key) const
+{
+    for (const Strip &s : m_strips) {
+        if (s.trackId != track || s.busId != bus)
+            continue;
+        for (const KnobRow &k : kKnobs)
+            if (key == QLatin1String(k.key))
+                return s.*k.member;
+    }
+    return nullptr;
 }
 
 void MixerPanel::applyStripWidth(const Strip &s) const
@@ -570,6 +786,22 @@ void MixerPanel::refresh()
             fx = &b->fx;
             chain = &b->plugins;
         }
+        if (s.console) {
+            s.trimKnob->showValue(fx->trim);
+            s.highKnob->showValue(fx->high);
+            s.midKnob->showValue(fx->mid);
+            s.lowKnob->showValue(fx->low);
+            s.gateKnob->showValue(fx->gate);
+            s.compKnob->showValue(fx->comp);
+            s.driveKnob->showValue(fx->drive);
+            s.roomKnob->showValue(fx->roomMix);
+            s.echoKnob->showValue(fx->delayMix);
+            s.lowCutButton->setChecked(fx->highPass);
+            s.limiterButton->setChecked(fx->limiter);
+            s.panPad->showPan(pan);
+            s.panPad->setLevel(volume);
+            s.eqCurve->setBands(fx->low, fx->mid, fx->high, fx->highPass, fx->on);
+        }
         s.nameLabel->setText(name);
         s.fader->setValue(int(std::lround(volume * 10)));
         s.panDial->setValue(pan);
@@ -594,6 +826,8 @@ void MixerPanel::setConsoleLook(bool on)
     for (const Strip &s : std::as_const(m_strips)) {
         if (s.console)
             s.console->setVisible(on);
+        if (s.scale)
+            s.scale->setVisible(on);
         s.panDial->setVisible(!on);
         applyStripWidth(s);
         s.nameLabel->setStyleSheet(QString());

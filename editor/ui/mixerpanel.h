@@ -23,6 +23,11 @@ class QToolButton;
 
 namespace editor {
 
+class ConsoleKnob;
+class EqCurve;
+class FaderScale;
+class PanPad;
+
 // The audio mixer: a strip for every audio track and sound bus of the open
 // sequence and a framed master strip. It never changes the project in place:
 // every control emits a changed copy with an undo text and a merge key, and
@@ -53,6 +58,14 @@ public:
         QBoxLayout *buttonColumn = nullptr;
         QBoxLayout *speechColumn = nullptr;
         QLabel *duckLabel = nullptr;
+        ConsoleKnob *trimKnob = nullptr, *highKnob = nullptr, *midKnob = nullptr, *lowKnob = nullptr;
+        ConsoleKnob *gateKnob = nullptr, *compKnob = nullptr, *driveKnob = nullptr, *roomKnob = nullptr;
+        ConsoleKnob *echoKnob = nullptr;
+        QToolButton *lowCutButton = nullptr;
+        QToolButton *limiterButton = nullptr;
+        PanPad *panPad = nullptr;
+        EqCurve *eqCurve = nullptr;
+        FaderScale *scale = nullptr;
     };
 
     explicit MixerPanel(QWidget *parent = nullptr, bool wide = false);
@@ -81,6 +94,11 @@ public:
     // The strip's settings, sound look and name; false for a missing strip.
     bool stripSettings(int track, int bus, AudioFxSettings *fx, QString *look, QString *name) const;
     static QString stripCode(int track, int bus);
+    // The console's pan pad and knobs of a strip ("trim", "high", "mid",
+    // "low", "gate", "comp", "drive", "room", "echo"); null when missing.
+    PanPad *panPadOf(int track, int bus) const;
+    PanPad *panPad(int track, int bus) const { return panPadOf(track, bus); }
+    ConsoleKnob *consoleKnob(int track, int bus, const QString &key) const;
 
     const QList<Strip> &strips() const { return m_strips; }
     const Project &project() const { return m_project; }
@@ -143,6 +161,7 @@ private:
         Track *track; // null for a bus or the master
     };
     Strip makeStrip(Strip strip);
+    QWidget *makeConsole(Strip &strip);
     void busMenu(const Strip &strip, const QPoint &at);
     QLabel *addReadout(QBoxLayout *column, const QString &letter, const QString &tip);
     void rebuildStrips();

@@ -1,4 +1,7 @@
+#include "editor/ui/consoleknob.h"
+#include "editor/ui/faderscale.h"
 #include "editor/ui/mixerpanel.h"
+#include "editor/ui/panpad.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -342,6 +345,7 @@ private slots:
         QVERIFY(button(m, "Mixer page")->isVisibleTo(&m));
     }
 
+    void consoleEdits();
     void busesAddAndRemove();
     void loudnessColumn_data();
     void loudnessColumn();
@@ -461,6 +465,81 @@ void TstMixerPanel::measureButtons()
     QCOMPARE(m.findChild<QLabel *>("filmLoudness")->text(), QStringLiteral("The film is silent."));
     m.showFilmLoudness(-16.04, -1.26);
     QCOMPARE(m.findChild<QLabel *>("filmLoudness")->text(), QStringLiteral("Film: -16.0 LUFS, true peak -1.3 dBTP"));
+}
+
+void TstMixerPanel::consoleEdits()
+{
+    MixerPanel m;
+    Project p = twoTracksOneBus();
+    const int32_t track = p.trackIds(1).first();
+    m.setProject(p);
+    // Hidden in the plain look, but there.
+    QVERIFY(stripOf(m, track, 0)->console);
+    QVERIFY(!stripOf(m, track, 0)->console->isVisibleTo(&m));
+    QVERIFY(m.panPadOf(track, 0) == stripOf(m, track, 0)->panPad);
+    QVERIFY(!m.panPadOf(999, 0));
+    QVERIFY(!m.consoleKnob(track, 0, "nope"));
+    QSignalSpy spy(&m, &MixerPanel::changed);
+
+    m.consoleKnob(track, 0, "trim")->setValue(3);
+    Edit e = lastEdit(spy);
+    QCOMPARE(e.what, QStringLiteral("Input gain"));
+    QCOMPARE(e.key, QStringLiteral("console:trim:%1:0").arg(track));
+    QVERIFY(e.project.track(track)->fx.on);
+    QCOMPARE(e.project.track(track)->fx.trim, 3);
+
+    m.consoleKnob(0, 7, "room")->setValue(10);
+    e = lastEdit(spy);
+    QCOMPARE(e.key, QStringLiteral("console:room:0:7"));
+    QCOMPARE(e.project.bus(7)->fx.roomMix, 10);
+    QCOMPARE(e.project.bus(7)->fx.roomSize, 45);
+    m.setProject(e.project);
+    m.consoleKnob(0, 7, "room")->setValue(0);
+    QCOMPARE(lastEdit(spy).project.bus(7)->fx.roomSize, 45);
+
+    m.consoleKnob(0, 0, "echo")->setValue(20);
+    e = lastEdit(spy);
+    QCOMPARE(e.project.master.fx.delayMix, 20);
+    QCOMPARE(e.project.master.fx.delay, 320);
+    QCOMPARE(e.project.master.fx.feedback, 30);
+    Project slow = m.project();
+    slow.master.fx.delay = 500;
+    m.setProject(slow);
+    m.consoleKnob(0, 0, "echo")->setValue(20);
+    QCOMPARE(lastEdit(spy).project.master.fx.delay, 500);
+    QCOMPARE(lastEdit(spy).project.master.fx.feedback, 0);
+
+    QCOMPARE(m.consoleKnob(0, 0, "gate")->valueText(), QStringLiteral("off"));
+    QCOMPARE(m.consoleKnob(0, 0, "comp")->valueText(), QStringLiteral("off"));
+    QCOMPARE(m.consoleKnob(0, 0, "drive")->valueText(), QStringLiteral("off"));
+    m.consoleKnob(0, 0, "high")->showValue(6);
+    QCOMPARE(m.consoleKnob(0, 0, "high")->valueText(), QStringLiteral("+6 dB"));
+    m.consoleKnob(0, 0, "high")->setValue(0);
+    QCOMPARE(lastEdit(spy).what, QStringLiteral("Treble"));
+
+    m.panPadOf(track, 0)->setPan(-40);
+    QCOMPARE(lastEdit(spy).key, QStringLiteral("mixpan:%1:0").arg(track));
+    QCOMPARE(lastEdit(spy).project.track(track)->pan, -40);
+
+    stripOf(m, 0, 0)->limiterButton->setChecked(true);
+    QCOMPARE(lastEdit(spy).what, QStringLiteral("Limiter (-1 dB)"));
+    QVERIFY(lastEdit(spy).project.master.fx.limiter && lastEdit(spy).project.master.fx.on);
+
+    // A refresh that checks the low cut from the project makes no edit.
+    Project cut = m.project();
+    cut.track(track)->fx.highPass = true;
+    const int before = spy.count();
+    m.setProject(cut);
+    QVERIFY(stripOf(m, track, 0)->lowCutButton->isChecked());
+    QCOMPARE(spy.count(), before);
+    QCOMPARE(m.consoleKnob(track, 0, "trim")->value(), 0);
+
+    m.setConsoleLook(true);
+    QVERIFY(stripOf(m, track, 0)->console->isVisibleTo(&m));
+    QVERIFY(stripOf(m, 0, 0)->scale->withMeter());
+    QVERIFY(!stripOf(m, track, 0)->scale->withMeter());
+    m.showLoudness(-20, -20, -20, -3);
+    QCOMPARE(stripOf(m, 0, 0)->scale->level(), -20.0);
 }
 
 QTEST_MAIN(TstMixerPanel)
