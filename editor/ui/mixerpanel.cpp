@@ -5,11 +5,13 @@
 #include "editor/ui/eqcurve.h"
 #include "editor/ui/faderscale.h"
 #include "editor/ui/panpad.h"
+#include "editor/ui/soundsettingseditor.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDial>
+#include <QDialog>
 #include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -701,7 +703,27 @@ void MixerPanel::openFx(const Strip &strip)
     if (stripClicked) {
         stripClicked(strip.trackId, strip.busId);
         refresh();
+        return;
     }
+    AudioFxSettings fx;
+    QString look, name;
+    if (!stripSettings(strip.trackId, strip.busId, &fx, &look, &name))
+        return;
+    QDialog dialog(this);
+    dialog.setWindowTitle(tr("Effects \u00b7 %1").arg(name));
+    auto *v = new QVBoxLayout(&dialog);
+    auto *card = new SoundSettingsEditor;
+    card->setSettings(name, fx, look);
+    const int track = strip.trackId, bus = strip.busId;
+    card->onChanged = [this, track, bus](const AudioFxSettings &settings, const QString &chosen) {
+        setStripFx(track, bus, settings, chosen);
+    };
+    v->addWidget(card);
+    dialog.resize(700, 720);
+    m_fxDialog = &dialog;
+    dialog.exec();
+    m_fxDialog = nullptr;
+    refresh();
 }
 
 void MixerPanel::setProject(const Project &project)

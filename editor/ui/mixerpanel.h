@@ -2,6 +2,7 @@
 
 #include "editor/model/project.h"
 
+#include <QDialog>
 #include <QPointer>
 #include <QSet>
 #include <QStringList>
@@ -101,6 +102,8 @@ public:
     ConsoleKnob *consoleKnob(int track, int bus, const QString &key) const;
 
     const QList<Strip> &strips() const { return m_strips; }
+    // The effects dialog while it is open (FX without a stripClicked hook).
+    QDialog *fxDialog() const { return m_fxDialog; }
     const Project &project() const { return m_project; }
     bool wide() const { return m_wide; }
     int highlightedTrack() const { return m_selectedTrack; }
@@ -191,6 +194,7 @@ private:
     QLabel *m_filmLabel = nullptr;
     QComboBox *m_targetBox = nullptr;
     QPointer<QWidget> m_pluginWindow;
+    QPointer<QDialog> m_fxDialog;
 };
 
 } // namespace editor
