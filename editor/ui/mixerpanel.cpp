@@ -4,20 +4,25 @@
 #include "editor/ui/consoleknob.h"
 #include "editor/ui/eqcurve.h"
 #include "editor/ui/faderscale.h"
+#include "editor/ui/mixerpluginwindow.h"
 #include "editor/ui/panpad.h"
 #include "editor/ui/soundsettingseditor.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDial>
 #include <QDialog>
+#include <QDir>
 #include <QEvent>
+#include <QFileDialog>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QInputDialog>
 #include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSlider>
@@ -283,17 +288,7 @@ MixerPanel::Strip MixerPanel::makeStrip(Strip s)
     s.vstButton->setPopupMode(QToolButton::InstantPopup);
     auto *menu = new QMenu(s.vstButton);
     s.vstButton->setMenu(menu);
-    // The chain as they stand; the plug-in host fills the menu's actions.
-    connect(menu, &QMenu::aboutToShow, this, [this, menu, track, bus] {
-        menu->clear();
-        const Track *t = track ? m_project.track(track) : nullptr;
-        const Bus *b = bus ? m_project.bus(bus) : nullptr;
-        const QList<PluginSlot> &chain = t ? t->plugins : b ? b->plugins : m_project.master.plugins;
-        for (const PluginSlot &slot : chain)
-            menu->addAction(slot.name.isEmpty() ? slot.cid : slot.name)->setEnabled(false);
-        if (chain.isEmpty())
-            menu->addAction(tr("No VST3 effects"))->setEnabled(false);
-    });
+    connect(menu, &QMenu::aboutToShow, this, [this, menu, track, bus] { fillPluginMenu(menu, track, bus); });
     s.buttonColumn->addWidget(s.vstButton);
     v->addLayout(s.buttonColumn);
 
@@ -892,6 +887,229 @@ void MixerPanel::showFilmLoudness(double integrated, double truePeak)
         : tr("Film: %1 LUFS, true peak %2 dBTP")
               .arg(QString::number(integrated, 'f', 1), QString::number(truePeak, 'f', 1));
     m_filmLabel->setText(m_filmLoudness);
+}
+
+QList<PluginSlot> MixerPanel::pluginSlots(int track, int bus) const
+{
+    if (track != 0) {
+        const Track *t = m_project.track(track);
+        return t ? t->plugins : QList<PluginSlot>();
+    }
+    if (bus != 0) {
+        const Bus *b = m_project.bus(bus);
+        return b ? b->plugins : QList<PluginSlot>();
+    }
+    return m_project.master.plugins;
+}
+
+void MixerPanel::editSlots(int track, int bus, const std::function<void(QList<PluginSlot> &)> &change,
+                           const QString &what, const QString &mergeKey)
+{
+    Project copy = m_project;
+    QList<PluginSlot> *chain = nullptr;
+    if (track != 0) {
+        Track *t = copy.track(track);
+        if (!t)
+            return;
+        chain = &t->plugins;
+    } else if (bus != 0) {
+        Bus *b = copy.bus(bus);
+        if (!b)
+            return;
+        chain = &b->plugins;
+    } else {
+        chain = &copy.master.plugins;
+    }
+    const QList<PluginSlot> before = *chain;
+    change(*chain);
+    if (*chain == before)
+        return;
+    emit changed(copy, what, mergeKey);
+}
+
+const QList<Vst3Info> &MixerPanel::findPlugins(bool again)
+{
+    if (!m_scanned || again) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        m_foundPlugins = scanVst3(vst3Folders(extraFolders ? extraFolders() : QStringList()), nullptr);
+        QApplication::restoreOverrideCursor();
+        m_scanned = true;
+    }
+    return m_foundPlugins;
+}
+
+namespace {
+
+// A slot whose library is not among the scanned effects is never loaded.
+bool installed(const QList<Vst3Info> &found, const PluginSlot &slot)
+{
+    return std::any_of(found.begin(), found.end(), [&slot](const Vst3Info &i) {
+        return i.cid == slot.cid && i.path == QDir::cleanPath(slot.path);
+    });
+}
+
+} // namespace
+
+void MixerPanel::fillPluginMenu(QMenu *menu, int track, int bus)
+{
+    menu->clear();
+    const QList<PluginSlot> chain = pluginSlots(track, bus);
+    const QList<Vst3Info> &found = findPlugins(false);
+    for (qsizetype i = 0; i < chain.size(); ++i) {
+        const PluginSlot &slot = chain.at(i);
+        const QString cid = slot.cid;
+        const bool here = installed(found, slot);
+        QString title = slot.on ? slot.name : tr("%1 (off)").arg(slot.name);
+        if (!here)
+            title = tr("%1 (not installed)").arg(slot.name);
+        QMenu *sub = menu->addMenu(title);
+        QAction *open = sub->addAction(tr("Open..."));
+        open->setEnabled(here);
+        connect(open, &QAction::triggered, this, [this, track, bus, i] { openPlugin(track, bus, int(i)); });
+        QAction *on = sub->addAction(tr("On"));
+        on->setCheckable(true);
+        on->setChecked(slot.on);
+        connect(on, &QAction::toggled, this, [this, track, bus, i, cid](bool checked) {
+            editSlots(
+                track, bus,
+                [i, cid, checked](QList<PluginSlot> &list) {
+                    if (i < list.size() && list[i].cid == cid)
+                        list[i].on = checked;
+                },
+                tr("VST3 effect on or off"), QString());
+        });
+        if (i >= 1) {
+            connect(sub->addAction(tr("Move up")), &QAction::triggered, this, [this, track, bus, i] {
+                editSlots(
+                    track, bus,
+                    [i](QList<PluginSlot> &list) {
+                        if (i < list.size())
+                            list.swapItemsAt(i, i - 1);
+                    },
+                    tr("Move VST3 effect"), QString());
+            });
+        }
+        sub->addSeparator();
+        connect(sub->addAction(tr("Remove")), &QAction::triggered, this, [this, track, bus, i, cid] {
+            editSlots(
+                track, bus,
+                [i, cid](QList<PluginSlot> &list) {
+                    if (i < list.size() && list[i].cid == cid)
+                        list.removeAt(i);
+                },
+                tr("Remove VST3 effect"), QString());
+        });
+    }
+    if (!chain.isEmpty())
+        menu->addSeparator();
+    QMenu *add = menu->addMenu(tr("Add VST3 effect"));
+    connect(add, &QMenu::aboutToShow, this, [this, add, track, bus] {
+        add->clear();
+        const QList<Vst3Info> &effects = findPlugins(false);
+        if (effects.isEmpty()) {
+            add->addAction(tr("No VST3 effects were found"))->setEnabled(false);
+            return;
+        }
+        QMap<QString, QMenu *> groups;
+        for (const Vst3Info &info : effects) {
+            const QString vendor = info.vendor.isEmpty() ? tr("Other") : info.vendor;
+            QMenu *&group = groups[vendor];
+            if (!group)
+                group = add->addMenu(vendor);
+            QAction *item = group->addAction(info.name);
+            item->setToolTip(info.subCategories);
+            connect(item, &QAction::triggered, this, [this, info, track, bus] {
+                int index = -1;
+                editSlots(
+                    track, bus,
+                    [&info, &index](QList<PluginSlot> &list) {
+                        PluginSlot slot;
+                        slot.path = info.path;
+                        slot.cid = info.cid;
+                        slot.name = info.name;
+                        index = int(list.size());
+                        list.append(slot);
+                    },
+                    tr("Add VST3 effect"), QString());
+                if (index >= 0)
+                    openPlugin(track, bus, index);
+            });
+        }
+    });
+    connect(menu->addAction(tr("Look for VST3 effects again")), &QAction::triggered, this, [this] {
+        const int n = int(findPlugins(true).size());
+        QMessageBox::information(this, tr("VST3 effects"), tr("%n VST3 effect(s) found.", nullptr, n));
+    });
+    connect(menu->addAction(tr("Add a folder with VST3 effects...")), &QAction::triggered, this, [this] {
+        const QString folder = QFileDialog::getExistingDirectory(this, tr("A folder with VST3 effects"));
+        if (folder.isEmpty())
+            return;
+        if (addFolder)
+            addFolder(folder);
+        findPlugins(true);
+    });
+}
+
+QWidget *MixerPanel::openPlugin(int track, int bus, int index)
+{
+    const QList<PluginSlot> chain = pluginSlots(track, bus);
+    if (index < 0 || index >= chain.size())
+        return nullptr;
+    const PluginSlot slot = chain.at(index);
+    const QString key = QStringLiteral("%1/%2/%3").arg(stripCode(track, bus)).arg(index).arg(slot.cid);
+    if (QWidget *open = m_pluginWindows.value(key)) {
+        open->raise();
+        open->activateWindow();
+        return open;
+    }
+    // Code a project names is loaded only from the plug-in folders; the
+    // menu already reads "(not installed)" and offers no Open.
+    if (!installed(findPlugins(false), slot))
+        return nullptr;
+    QString why;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    std::unique_ptr<Vst3Instance> instance = Vst3Instance::load(slot.path, slot.cid, true, &why);
+    QApplication::restoreOverrideCursor();
+    if (!instance) {
+        QMessageBox::warning(this, slot.name, why);
+        return nullptr;
+    }
+    instance->setState(slot.state, slot.controllerState);
+    for (auto it = slot.params.constBegin(); it != slot.params.constEnd(); ++it)
+        instance->setControllerValue(it.key(), it.value());
+    const QString cid = slot.cid;
+    const QString mergeKey = QStringLiteral("vst:") + key;
+    Vst3Instance *raw = instance.get();
+    instance->onParameterEdited = [this, track, bus, index, cid, mergeKey](uint32_t id, double value) {
+        editSlots(
+            track, bus,
+            [index, cid, id, value](QList<PluginSlot> &list) {
+                if (index < list.size() && list[index].cid == cid)
+                    list[index].params[id] = value;
+            },
+            tr("VST3 effect"), mergeKey);
+    };
+    instance->onParametersChanged = [this, raw, track, bus, index, cid, mergeKey] {
+        QMap<uint32_t, double> values;
+        for (const Vst3Param &p : raw->parameters())
+            if (!p.readOnly)
+                values[p.id] = raw->controllerValue(p.id);
+        editSlots(
+            track, bus,
+            [index, cid, values](QList<PluginSlot> &list) {
+                if (index < list.size() && list[index].cid == cid)
+                    for (auto it = values.constBegin(); it != values.constEnd(); ++it)
+                        list[index].params[it.key()] = it.value();
+            },
+            tr("VST3 effect"), mergeKey);
+    };
+    AudioFxSettings fx;
+    QString look, name;
+    stripSettings(track, bus, &fx, &look, &name);
+    auto *window = new PluginWindow(std::move(instance), QStringLiteral("%1 \u00b7 %2").arg(name, slot.name), this);
+    m_pluginWindows.insert(key, window);
+    window->show();
+    return window;
 }
 
 QWidget *MixerPanel::openMasterPlugin()

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "editor/audio/vst3host.h"
 #include "editor/model/project.h"
 
 #include <QDialog>
+#include <QMap>
 #include <QPointer>
 #include <QSet>
 #include <QStringList>
@@ -17,6 +19,7 @@ class QDial;
 class QFrame;
 class QHBoxLayout;
 class QLabel;
+class QMenu;
 class QPushButton;
 class QSlider;
 class QSpinBox;
@@ -137,6 +140,21 @@ public:
     void renameBus(int bus, const QString &name);
     void removeBus(int bus);
 
+    // The strip's plug-in slots (empty for a missing track or bus).
+    QList<PluginSlot> pluginSlots(int track, int bus) const;
+    // The VST menu of a strip: each slot with Open, On, Move up and Remove,
+    // then Add, Look again and Add a folder.
+    void fillPluginMenu(QMenu *menu, int track, int bus);
+    // The installed effects, scanned once per panel and again when asked.
+    const QList<Vst3Info> &findPlugins(bool again);
+    // The window of slot i: raised when open, else loaded with its values.
+    QWidget *openPlugin(int track, int bus, int index);
+    // The window of a slot key ("%1/%2/%3"), while it is open.
+    QWidget *pluginWindowOf(const QString &slotKey) const { return m_pluginWindows.value(slotKey); }
+    // One edit of the strip's slot list; nothing is emitted when it did not change.
+    void editSlots(int track, int bus, const std::function<void(QList<PluginSlot> &)> &change, const QString &what,
+                   const QString &mergeKey);
+
     // The window of the master strip's first plug-in, made on first use,
     // shown and raised; none when the master has no plug-in. Titled
     // "<plug-in> · <strip>" like every plug-in window.
@@ -195,6 +213,9 @@ private:
     QComboBox *m_targetBox = nullptr;
     QPointer<QWidget> m_pluginWindow;
     QPointer<QDialog> m_fxDialog;
+    QList<Vst3Info> m_foundPlugins;
+    bool m_scanned = false;
+    QMap<QString, QPointer<QWidget>> m_pluginWindows;
 };
 
 } // namespace editor

@@ -6,8 +6,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDial>
+#include <QFile>
 #include <QFrame>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSlider>
@@ -346,6 +348,7 @@ private slots:
     }
 
     void consoleEdits();
+    void pluginSlotsMenu();
     void busesAddAndRemove();
     void loudnessColumn_data();
     void loudnessColumn();
@@ -540,6 +543,83 @@ void TstMixerPanel::consoleEdits()
     QVERIFY(!stripOf(m, track, 0)->scale->withMeter());
     m.showLoudness(-20, -20, -20, -3);
     QCOMPARE(stripOf(m, 0, 0)->scale->level(), -20.0);
+}
+
+void TstMixerPanel::pluginSlotsMenu()
+{
+    const QString delay = QStringLiteral("/usr/lib/ladspa/delay.so");
+    if (!QFile::exists(delay))
+        QSKIP("the LADSPA example plug-ins (ladspa-sdk) are not installed");
+    MixerPanel m;
+    Project p;
+    PluginSlot stray{QStringLiteral("/tmp/elsewhere/delay.so"), QStringLiteral("ladspa:1043"), QStringLiteral("Stray")};
+    p.master.plugins.append(stray);
+    m.setProject(p);
+    QSignalSpy spy(&m, &MixerPanel::changed);
+    // The owner commits and hands the project back before changed returns.
+    connect(&m, &MixerPanel::changed, &m, [&m](const Project &next) { m.setProject(next); });
+    QMenu menu;
+    m.fillPluginMenu(&menu, 0, 0);
+    QList<QAction *> actions = menu.actions();
+    QCOMPARE(actions.at(0)->text(), QStringLiteral("Stray (not installed)"));
+    QMenu *strayMenu = actions.at(0)->menu();
+    QVERIFY(!strayMenu->actions().at(0)->isEnabled()); // Open...
+    QVERIFY(!m.openPlugin(0, 0, 0));
+    // Add the delay from the scanned list: its window opens at once.
+    QMenu *add = nullptr;
+    for (QAction *a : actions)
+        if (a->text() == QLatin1String("Add VST3 effect"))
+            add = a->menu();
+    QVERIFY(add);
+    emit add->aboutToShow();
+    QAction *delayItem = nullptr;
+    for (QAction *group : add->actions())
+        if (group->menu() && group->text() == QLatin1String("Richard Furse (LADSPA example plugins)"))
+            for (QAction *a : group->menu()->actions())
+                if (a->text() == QLatin1String("Simple Delay Line"))
+                    delayItem = a;
+    QVERIFY(delayItem);
+    delayItem->trigger();
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(spy.last().at(1).toString(), QStringLiteral("Add VST3 effect"));
+    QCOMPARE(m.project().master.plugins.size(), 2);
+    QWidget *window = m.pluginWindowOf(QStringLiteral("m/1/ladspa:1043"));
+    QVERIFY(window);
+    QCOMPARE(window->windowTitle(), QStringLiteral("Master \u00b7 Simple Delay Line"));
+    QCOMPARE(window->size(), QSize(520, 60 + 34 * 2));
+    QCOMPARE(m.openPlugin(0, 0, 1), window);
+    // A slider of the parameter list edits the slot's stored value.
+    QList<QSlider *> sliders = window->findChildren<QSlider *>();
+    QCOMPARE(sliders.size(), 2);
+    QCOMPARE(sliders.at(0)->maximum(), 1000);
+    sliders.at(0)->setValue(100);
+    QCOMPARE(spy.last().at(1).toString(), QStringLiteral("VST3 effect"));
+    QCOMPARE(spy.last().at(2).toString(), QStringLiteral("vst:m/1/ladspa:1043"));
+    QCOMPARE(m.project().master.plugins.at(1).params.value(0), 0.1);
+    // Switch off, move up, remove.
+    m.fillPluginMenu(&menu, 0, 0);
+    QMenu *delayMenu = menu.actions().at(1)->menu();
+    QCOMPARE(menu.actions().at(1)->text(), QStringLiteral("Simple Delay Line"));
+    for (QAction *a : delayMenu->actions())
+        if (a->text() == QLatin1String("On"))
+            a->setChecked(false);
+    QCOMPARE(spy.last().at(1).toString(), QStringLiteral("VST3 effect on or off"));
+    m.fillPluginMenu(&menu, 0, 0);
+    QCOMPARE(menu.actions().at(1)->text(), QStringLiteral("Simple Delay Line (off)"));
+    QStringList firstItems;
+    for (QAction *a : menu.actions().at(0)->menu()->actions())
+        firstItems << a->text();
+    QVERIFY(!firstItems.contains("Move up"));
+    for (QAction *a : menu.actions().at(1)->menu()->actions())
+        if (a->text() == QLatin1String("Move up"))
+            a->trigger();
+    QCOMPARE(m.project().master.plugins.at(0).name, QStringLiteral("Simple Delay Line"));
+    const int before = spy.count();
+    m.editSlots(
+        0, 0, [](QList<PluginSlot> &) {}, QStringLiteral("Nothing"), QString());
+    QCOMPARE(spy.count(), before);
+    window->close();
+    QTRY_VERIFY(!m.pluginWindowOf(QStringLiteral("m/1/ladspa:1043")));
 }
 
 QTEST_MAIN(TstMixerPanel)
