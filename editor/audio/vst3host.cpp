@@ -1,5 +1,6 @@
 #include "editor/audio/vst3host.h"
 
+#include "editor/audio/guithreadcall.h"
 #include "platform/pluginformat.h"
 
 #include <QCoreApplication>
@@ -132,8 +133,19 @@ std::unique_ptr<Vst3Instance> Vst3Instance::load(const QString &path, const QStr
             *error = trHost(QT_TRANSLATE_NOOP("editor::Vst3", "The plug-in's class is not valid."));
         return nullptr;
     }
-    QString why;
-    std::unique_ptr<platform::PluginProcessor> p = format->instantiate(path, cid, 48000.0, &why);
+    // Set-up, state and teardown run on the GUI thread, as plug-ins expect.
+    auto made = std::make_shared<std::shared_ptr<platform::PluginProcessor>>();
+    auto failure = std::make_shared<QString>();
+    const bool ran = runOnGuiThread([made, failure, format, path,
+                                     cid] { *made = format->instantiate(path, cid, 48000.0, failure.get()); },
+                                    60000);
+    if (!ran) {
+        if (error)
+            *error = trHost(QT_TRANSLATE_NOOP("editor::Vst3", "The plug-in took too long to start."));
+        return nullptr;
+    }
+    const QString why = *failure;
+    std::shared_ptr<platform::PluginProcessor> p = *made;
     if (!p) {
         if (error)
             *error = why == QLatin1String("load")
@@ -164,7 +176,14 @@ std::unique_ptr<Vst3Instance> Vst3Instance::load(const QString &path, const QStr
     return instance;
 }
 
-Vst3Instance::~Vst3Instance() = default;
+Vst3Instance::~Vst3Instance()
+{
+    onParameterEdited = {};
+    onEditEnded = {};
+    onParametersChanged = {};
+    std::shared_ptr<platform::PluginProcessor> processor = std::move(m_processor);
+    runOnGuiThread([processor]() mutable { processor.reset(); }, 3000);
+}
 
 void Vst3Instance::setParameter(uint32_t id, double normalised)
 {
@@ -254,13 +273,19 @@ void Vst3Instance::setControllerValue(uint32_t id, double normalised)
 
 QByteArray Vst3Instance::state() const
 {
-    return m_processor->state();
+    auto bytes = std::make_shared<QByteArray>();
+    std::shared_ptr<platform::PluginProcessor> processor = m_processor;
+    if (!runOnGuiThread([bytes, processor] { *bytes = processor->state(); }, 30000))
+        return {};
+    return *bytes;
 }
 
 void Vst3Instance::setState(const QByteArray &component, const QByteArray &)
 {
-    if (!component.isEmpty())
-        m_processor->setState(component);
+    if (component.isEmpty())
+        return;
+    std::shared_ptr<platform::PluginProcessor> processor = m_processor;
+    runOnGuiThread([processor, component] { processor->setState(component); }, 30000);
 }
 
 } // namespace editor

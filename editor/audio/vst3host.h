@@ -73,7 +73,8 @@ private:
     Vst3Instance() = default;
     void applyPending();
 
-    std::unique_ptr<platform::PluginProcessor> m_processor;
+    // Shared with the GUI-thread jobs, so that one that runs late still finds it whole.
+    std::shared_ptr<platform::PluginProcessor> m_processor;
     std::vector<float> m_in[2], m_out[2];
     std::vector<std::pair<uint32_t, float>> m_pending;
     std::vector<float> m_scratchIn, m_scratchOut;
