@@ -87,7 +87,9 @@ QList<Vst3Info> scanVst3(const QStringList &folders, QStringList *errors)
         QDirIterator it(folder, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
         while (it.hasNext()) {
             const QString path = QDir::cleanPath(it.next());
-            if (path.contains(QLatin1String("/Contents/")) || paths.contains(path))
+            // Nothing inside a bundle is listed on its own.
+            if (path.contains(QLatin1String("/Contents/")) || path.contains(QLatin1String(".lv2/"))
+                || paths.contains(path))
                 continue;
             paths.append(path);
         }
@@ -101,8 +103,6 @@ QList<Vst3Info> scanVst3(const QStringList &folders, QStringList *errors)
                         .arg(path));
             continue;
         }
-        if (!QFileInfo(path).isFile())
-            continue;
         for (const platform::PluginFormat *f : platform::pluginFormats()) {
             if (!f->owns(path))
                 continue;

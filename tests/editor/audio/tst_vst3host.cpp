@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -58,8 +59,11 @@ private slots:
     void folders()
     {
         qputenv("LADSPA_PATH", "/opt/a:/opt/b");
-        QCOMPARE(vst3Folders({"/opt/b", "", "/x", "/x", "/OPT/A"}), QStringList({"/opt/a", "/opt/b", "/x", "/OPT/A"}));
+        qputenv("LV2_PATH", "/opt/lv2");
+        const QStringList folders = vst3Folders({"/opt/b", "", "/x", "/x", "/OPT/A"});
         qunsetenv("LADSPA_PATH");
+        qunsetenv("LV2_PATH");
+        QCOMPARE(folders, QStringList({"/opt/a", "/opt/b", "/opt/lv2", "/x", "/OPT/A"}));
         QVERIFY(vst3Folders({}).contains("/usr/lib/ladspa"));
     }
 
@@ -170,6 +174,53 @@ private slots:
         for (int i = 0; i < frames; ++i)
             worst = std::max(worst, double(std::fabs(peer[size_t(i)] - ours[size_t(2 * i)])));
         QVERIFY2(worst < 1e-4, qPrintable(QString::number(worst)));
+    }
+
+    void lv2AgainstLv2file()
+    {
+        // An LV2 effect (swh's amplifier) found in the LV2 folders and run as lv2file runs it.
+        const QString bundle = QStringLiteral("/usr/lib/lv2/amp-swh.lv2");
+        if (!QFileInfo::exists(bundle) || testsupport::findProgram("lv2file").isEmpty())
+            QSKIP("swh-lv2 and lv2file are not installed");
+        const QList<Vst3Info> found = scanVst3({"/usr/lib/lv2"}, nullptr);
+        const auto amp =
+            std::find_if(found.begin(), found.end(), [&bundle](const Vst3Info &i) { return i.path == bundle; });
+        QVERIFY(amp != found.end());
+        QVERIFY(amp->cid.startsWith("http://"));
+        auto instance = Vst3Instance::load(amp->path, amp->cid, false, nullptr);
+        QVERIFY(instance);
+        const QList<Vst3Param> params = instance->parameters();
+        QVERIFY(!params.isEmpty());
+        const Vst3Param gain = params.first();
+        QCOMPARE(gain.title, QStringLiteral("Amps gain (dB)"));
+        const double normalised = 0.45;
+        instance->setParameter(gain.id, normalised);
+        const QString plain = instance->parameterText(gain.id, normalised);
+        const int frames = 48000;
+        const std::vector<float> in = floatsOf(pcm16(noise(frames, 9)));
+        std::vector<float> ours = in;
+        instance->process(ours.data(), frames);
+        QTemporaryDir dir;
+        std::vector<float> mono(static_cast<size_t>(frames));
+        for (int i = 0; i < frames; ++i)
+            mono[size_t(i)] = in[size_t(2 * i)];
+        QVERIFY(writeWavFile(dir.filePath("in.wav"), pcm16(mono), 48000, 1));
+        QProcess p;
+        p.start(testsupport::findProgram("lv2file"),
+                {"-i", dir.filePath("in.wav"), "-o", dir.filePath("out.wav"), "-p",
+                 QStringLiteral("gain:%1").arg(plain), amp->cid});
+        QVERIFY(p.waitForFinished(30000));
+        QFile out(dir.filePath("out.wav"));
+        QVERIFY2(out.open(QIODevice::ReadOnly), qPrintable(p.readAllStandardError()));
+        const QByteArray bytes = out.readAll();
+        const qsizetype data = bytes.indexOf("data");
+        QVERIFY(data > 0);
+        const std::vector<float> peer = floatsOf(bytes.mid(data + 8));
+        QVERIFY(peer.size() >= size_t(frames));
+        double worst = 0;
+        for (int i = 0; i < frames; ++i)
+            worst = std::max(worst, double(std::fabs(peer[size_t(i)] - std::clamp(ours[size_t(2 * i)], -1.0f, 1.0f))));
+        QVERIFY2(worst < 2e-4, qPrintable(QString::number(worst)));
     }
 
     void mixRunsMasterSlot_data()
