@@ -106,11 +106,16 @@ QList<Vst3Info> scanVst3(const QStringList &folders, QStringList *errors)
         for (const platform::PluginFormat *f : platform::pluginFormats()) {
             if (!f->owns(path))
                 continue;
-            QString why;
-            const QList<platform::PluginClassInfo> classes = f->listClasses(path, &why);
-            if (!why.isEmpty() && errors)
+            // Listing runs plug-in code, which expects the GUI thread; a listing
+            // that does not end in time adds nothing.
+            auto why = std::make_shared<QString>();
+            auto listed = std::make_shared<QList<platform::PluginClassInfo>>();
+            if (!runOnGuiThread([f, path, why, listed] { *listed = f->listClasses(path, why.get()); }, 60000))
+                continue;
+            const QList<platform::PluginClassInfo> classes = *listed;
+            if (!why->isEmpty() && errors)
                 errors->append(
-                    why == QLatin1String("load")
+                    *why == QLatin1String("load")
                         ? trHost(QT_TRANSLATE_NOOP("editor::Vst3", "The plug-in file could not be loaded: %1"))
                               .arg(path)
                         : trHost(QT_TRANSLATE_NOOP("editor::Vst3", "This is not a VST3 plug-in: %1")).arg(path));
