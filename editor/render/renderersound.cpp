@@ -322,23 +322,37 @@ void Renderer::applyAudioFx(std::shared_ptr<SoundState> &slot, const AudioFxSett
 
 void Renderer::runPlugins(const QList<PluginSlot> &chain, const QString &owner, float *samples, int count)
 {
-    Q_UNUSED(samples);
-    Q_UNUSED(count);
     for (qsizetype i = 0; i < chain.size(); ++i) {
         const PluginSlot &slot = chain.at(i);
         if (!slot.on)
             continue;
         const QString key = QStringLiteral("%1/%2/%3").arg(owner).arg(i).arg(slot.cid);
         std::shared_ptr<PluginRun> &run = m_pluginRuns[key];
-        if (!run || run->path != slot.path) {
-            // The module a project names is never loaded from here: without a
-            // plug-in host the slot stays failed and passes its sound unchanged.
+        if (!run || run->path != slot.path || run->cid != slot.cid) {
             run = std::make_shared<PluginRun>();
             run->path = slot.path;
-            run->failed = true;
+            run->cid = slot.cid;
+            static const QStringList folders = vst3Folders({});
+            if (insideFolders(slot.path, folders))
+                run->instance = Vst3Instance::load(slot.path, slot.cid, false, nullptr);
+            run->failed = !run->instance;
+            if (run->instance) {
+                run->instance->setState(slot.state, QByteArray());
+                run->state = slot.state;
+            }
+            run->params->clear();
         }
         if (run->failed)
             continue;
+        // Only values that changed since the last block are sent again.
+        for (auto it = slot.params.constBegin(); it != slot.params.constEnd(); ++it) {
+            const auto known = run->params->constFind(it.key());
+            if (known == run->params->constEnd() || known.value() != it.value()) {
+                run->instance->setParameter(it.key(), it.value());
+                run->params->insert(it.key(), it.value());
+            }
+        }
+        run->instance->process(samples, count);
     }
 }
 

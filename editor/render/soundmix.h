@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/voiceprocessor.h"
+#include "editor/audio/vst3host.h"
 #include "editor/model/animationsound.h"
 #include "editor/render/renderer.h"
 
@@ -64,15 +65,18 @@ struct Renderer::PitchState
     double pitchDeviation() const;
 };
 
-// A plug-in slot as the mix last set it up. The plug-in host is not part of
-// this build, so every run stays failed and its slot passes sound unchanged;
-// the slot's module path is only compared, never loaded.
+// A plug-in slot as the mix last set it up: its own running instance, or
+// failed, when the slot then passes its sound unchanged. Only libraries
+// inside the plug-in folders are ever loaded; a project names a path but
+// cannot make the mix run code from anywhere else.
 struct Renderer::PluginRun
 {
     QString path;
+    QString cid;
     bool failed = true;
     QByteArray state;
     std::shared_ptr<QMap<uint32_t, double>> params = std::make_shared<QMap<uint32_t, double>>();
+    std::unique_ptr<Vst3Instance> instance;
 };
 
 } // namespace editor

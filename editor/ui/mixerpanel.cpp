@@ -1,16 +1,28 @@
 #include "editor/ui/mixerpanel.h"
 
 #include "common/look.h"
+#include "editor/ui/consoleknob.h"
+#include "editor/ui/eqcurve.h"
+#include "editor/ui/faderscale.h"
+#include "editor/ui/mixerpluginwindow.h"
+#include "editor/ui/panpad.h"
+#include "editor/ui/soundsettingseditor.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDial>
+#include <QDialog>
+#include <QDir>
 #include <QEvent>
+#include <QFileDialog>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QInputDialog>
 #include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSlider>
@@ -169,6 +181,8 @@ QString MixerPanel::loudnessText(double lufs)
 void MixerPanel::showLoudness(double momentary, double shortTerm, double integrated, double truePeak)
 {
     m_loudness = {momentary, shortTerm, integrated, truePeak};
+    if (!m_strips.isEmpty() && m_strips.first().scale)
+        m_strips.first().scale->setLevel(momentary);
     m_momentaryLabel->setText(loudnessText(momentary));
     m_shortTermLabel->setText(loudnessText(shortTerm));
     m_integratedLabel->setText(loudnessText(integrated));
@@ -254,6 +268,7 @@ MixerPanel::Strip MixerPanel::makeStrip(Strip s)
     s.nameLabel->setAlignment(Qt::AlignCenter);
     s.nameLabel->setFont(uiFont(11, 600, 1));
     v->addWidget(s.nameLabel);
+    v->addWidget(makeConsole(s));
 
     s.fxButton = new QToolButton;
     s.fxButton->setText(tr("FX"));
@@ -273,17 +288,7 @@ MixerPanel::Strip MixerPanel::makeStrip(Strip s)
     s.vstButton->setPopupMode(QToolButton::InstantPopup);
     auto *menu = new QMenu(s.vstButton);
     s.vstButton->setMenu(menu);
-    // The chain as they stand; the plug-in host fills the menu's actions.
-    connect(menu, &QMenu::aboutToShow, this, [this, menu, track, bus] {
-        menu->clear();
-        const Track *t = track ? m_project.track(track) : nullptr;
-        const Bus *b = bus ? m_project.bus(bus) : nullptr;
-        const QList<PluginSlot> &chain = t ? t->plugins : b ? b->plugins : m_project.master.plugins;
-        for (const PluginSlot &slot : chain)
-            menu->addAction(slot.name.isEmpty() ? slot.cid : slot.name)->setEnabled(false);
-        if (chain.isEmpty())
-            menu->addAction(tr("No VST3 effects"))->setEnabled(false);
-    });
+    connect(menu, &QMenu::aboutToShow, this, [this, menu, track, bus] { fillPluginMenu(menu, track, bus); });
     s.buttonColumn->addWidget(s.vstButton);
     v->addLayout(s.buttonColumn);
 
@@ -325,6 +330,9 @@ MixerPanel::Strip MixerPanel::makeStrip(Strip s)
     s.fader->setMinimumHeight(m_wide ? 260 : 90);
     s.fader->setToolTip(tr("Level in dB"));
     faderRow->addWidget(s.fader);
+    s.scale = new FaderScale(!isTrack && bus == 0);
+    s.scale->setVisible(m_consoleLook);
+    faderRow->addWidget(s.scale);
     faderRow->addStretch();
     v->addLayout(faderRow, 1);
 
@@ -412,6 +420,211 @@ MixerPanel::Strip MixerPanel::makeStrip(Strip s)
     return s;
 }
 
+namespace {
+
+QString dbText(int v)
+{
+    return v == 0 ? QStringLiteral("0 dB")
+                  : QStringLiteral("%1%2 dB").arg(v > 0 ? QStringLiteral("+") : QString()).arg(v);
+}
+
+QString gateText(int v)
+{
+    return v < -79 ? MixerPanel::tr("off") : QStringLiteral("%1 dB").arg(v);
+}
+
+QString compText(int v)
+{
+    return v >= 0 ? MixerPanel::tr("off") : QStringLiteral("%1 dB").arg(v);
+}
+
+QString percentText(int v)
+{
+    return v == 0 ? MixerPanel::tr("off") : QStringLiteral("%1 %").arg(v);
+}
+
+QToolButton *consoleToggle(const QString &text, const QString &tip)
+{
+    auto *b = new QToolButton;
+    b->setText(text);
+    b->setCheckable(true);
+    b->setToolTip(tip);
+    b->setObjectName(QStringLiteral("consoleToggle"));
+    b->setFixedSize(52, 20);
+    b->setStyleSheet(QStringLiteral("QToolButton { padding: 0px; }"));
+    return b;
+}
+
+struct KnobRow
+{
+    ConsoleKnob *MixerPanel::Strip::*member;
+    const char *key;
+    const char *label;
+    int minimum, maximum, defaultValue;
+    QColor accent;
+    const char *undo;
+    QString (*format)(int);
+    const char *tip;
+    void (*set)(AudioFxSettings &, int);
+};
+
+#define T(text) QT_TRANSLATE_NOOP("editor::MixerPanel", text)
+const KnobRow kKnobs[] = {
+    {&MixerPanel::Strip::trimKnob, "trim", T("Gain"), -24, 24, 0, QColor(245, 166, 35), T("Input gain"), dbText,
+     T("Input gain, before everything else"), [](AudioFxSettings &s, int v) { s.trim = v; }},
+    {&MixerPanel::Strip::highKnob, "high", T("High"), -12, 12, 0, QColor(72, 168, 255), T("Treble"), dbText,
+     T("Treble: a shelf from 8 kHz"), [](AudioFxSettings &s, int v) { s.high = v; }},
+    {&MixerPanel::Strip::midKnob, "mid", T("Mid"), -12, 12, 0, QColor(40, 200, 170), T("Middle"), dbText,
+     T("Middle: a bell at 1 kHz"), [](AudioFxSettings &s, int v) { s.mid = v; }},
+    {&MixerPanel::Strip::lowKnob, "low", T("Low"), -12, 12, 0, QColor(160, 120, 255), T("Bass"), dbText,
+     T("Bass: a shelf under 120 Hz"), [](AudioFxSettings &s, int v) { s.low = v; }},
+    {&MixerPanel::Strip::gateKnob, "gate", T("Gate"), -80, 0, -80, QColor(240, 104, 80), T("Noise gate"), gateText,
+     T("Noise gate: quieter than this is shut"), [](AudioFxSettings &s, int v) { s.gate = v; }},
+    {&MixerPanel::Strip::compKnob, "comp", T("Comp"), -40, 0, 0, QColor(240, 104, 80), T("Compressor threshold"),
+     compText, T("Compressor: louder than this is held down"), [](AudioFxSettings &s, int v) { s.comp = v; }},
+    {&MixerPanel::Strip::driveKnob, "drive", T("Drive"), 0, 100, 0, QColor(255, 196, 80), T("Drive"), percentText,
+     T("Drive: warm saturation"), [](AudioFxSettings &s, int v) { s.drive = v; }},
+    {&MixerPanel::Strip::roomKnob, "room", T("Room"), 0, 100, 0, QColor(90, 210, 230), T("Reverb level"), percentText,
+     T("Room: how much reverb is heard"),
+     [](AudioFxSettings &s, int v) {
+         s.roomMix = v;
+         if (v > 0 && s.roomSize == 0)
+             s.roomSize = 45;
+     }},
+    {&MixerPanel::Strip::echoKnob, "echo", T("Echo"), 0, 100, 0, QColor(90, 210, 230), T("Echo level"), percentText,
+     T("Echo: how much of the echo is heard"),
+     [](AudioFxSettings &s, int v) {
+         s.delayMix = v;
+         if (v > 0 && s.delay == 0) {
+             s.delay = 320;
+             s.feedback = 30;
+         }
+     }},
+};
+#undef T
+
+QString trMixer(const char *text)
+{
+    return QCoreApplication::translate("editor::MixerPanel", text);
+}
+
+} // namespace
+
+QWidget *MixerPanel::makeConsole(Strip &s)
+{
+    auto *console = new QWidget;
+    console->setObjectName(QStringLiteral("consoleSection"));
+    auto *v = new QVBoxLayout(console);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(1);
+    const auto title = [v](const QString &text) {
+        auto *label = new QLabel(text);
+        label->setFont(uiFont(7, 600, 1.4));
+        label->setFixedHeight(11);
+        label->setAlignment(Qt::AlignCenter);
+        label->setStyleSheet(QStringLiteral("color: %1; border-top: 1px solid %2;")
+                                 .arg(LookColors::muted.name(), LookColors::line.name()));
+        v->addWidget(label);
+    };
+    for (const KnobRow &k : kKnobs) {
+        auto *knob = new ConsoleKnob(trMixer(k.label), k.minimum, k.maximum, k.defaultValue, k.accent);
+        knob->format = k.format;
+        knob->setToolTip(trMixer(k.tip));
+        s.*k.member = knob;
+    }
+    const auto row = [v](std::initializer_list<QWidget *> widgets) {
+        auto *h = new QHBoxLayout;
+        h->setContentsMargins(0, 0, 0, 0);
+        h->setSpacing(0);
+        for (QWidget *w : widgets)
+            h->addWidget(w, 0, Qt::AlignCenter);
+        v->addLayout(h);
+    };
+    s.lowCutButton = consoleToggle(tr("Lo cut"), tr("Low cut: takes away rumble under 80 Hz"));
+    s.limiterButton = consoleToggle(tr("Limit"), tr("Limiter: holds the peaks under -1 dB"));
+    s.panPad = new PanPad;
+    s.panPad->setToolTip(tr("Pan: drag the dot left or right; a double-click puts it in the middle"));
+    s.eqCurve = new EqCurve;
+    s.eqCurve->setToolTip(tr("What the equaliser does, from deep (left) to high (right)"));
+    title(tr("INPUT"));
+    row({s.trimKnob, s.lowCutButton});
+    v->addWidget(s.panPad);
+    title(tr("EQUALISER"));
+    v->addWidget(s.eqCurve);
+    row({s.highKnob, s.midKnob, s.lowKnob});
+    title(tr("DYNAMICS"));
+    row({s.gateKnob, s.compKnob, s.limiterButton});
+    title(tr("COLOUR AND SPACE"));
+    row({s.driveKnob, s.roomKnob, s.echoKnob});
+    console->setVisible(m_consoleLook);
+    s.console = console;
+
+    const int track = s.trackId, bus = s.busId;
+    connect(s.lowCutButton, &QToolButton::toggled, this, [this, track, bus](bool on) {
+        if (m_updating)
+            return;
+        editStrip(
+            track, bus,
+            [on](Target &t) {
+                t.fx->highPass = on;
+                t.fx->on = true;
+            },
+            tr("Low cut (80 Hz)"), QString());
+    });
+    connect(s.limiterButton, &QToolButton::toggled, this, [this, track, bus](bool on) {
+        if (m_updating)
+            return;
+        editStrip(
+            track, bus,
+            [on](Target &t) {
+                t.fx->limiter = on;
+                t.fx->on = true;
+            },
+            tr("Limiter (-1 dB)"), QString());
+    });
+    connect(s.panPad, &PanPad::changed, this, [this, track, bus](int pan) {
+        if (m_updating)
+            return;
+        editStrip(
+            track, bus, [pan](Target &t) { *t.pan = pan; }, tr("Pan"),
+            QStringLiteral("mixpan:%1:%2").arg(track).arg(bus));
+    });
+    for (const KnobRow &k : kKnobs) {
+        connect(s.*k.member, &ConsoleKnob::changed, this, [this, track, bus, &k](int value) {
+            if (m_updating)
+                return;
+            editStrip(
+                track, bus,
+                [&k, value](Target &t) {
+                    k.set(*t.fx, value);
+                    t.fx->on = true;
+                },
+                trMixer(k.undo), QStringLiteral("console:%1:%2:%3").arg(QLatin1String(k.key)).arg(track).arg(bus));
+        });
+    }
+    return console;
+}
+
+PanPad *MixerPanel::panPadOf(int track, int bus) const
+{
+    for (const Strip &s : m_strips)
+        if (s.trackId == track && s.busId == bus)
+            return s.panPad;
+    return nullptr;
+}
+
+ConsoleKnob *MixerPanel::consoleKnob(int track, int bus, const QString &key) const
+{
+    for (const Strip &s : m_strips) {
+        if (s.trackId != track || s.busId != bus)
+            continue;
+        for (const KnobRow &k : kKnobs)
+            if (key == QLatin1String(k.key))
+                return s.*k.member;
+    }
+    return nullptr;
+}
+
 void MixerPanel::applyStripWidth(const Strip &s) const
 {
     s.frame->setFixedWidth(m_consoleLook ? kConsoleWidth : m_wide ? kWideWidth : kNarrowWidth);
@@ -485,7 +698,27 @@ void MixerPanel::openFx(const Strip &strip)
     if (stripClicked) {
         stripClicked(strip.trackId, strip.busId);
         refresh();
+        return;
     }
+    AudioFxSettings fx;
+    QString look, name;
+    if (!stripSettings(strip.trackId, strip.busId, &fx, &look, &name))
+        return;
+    QDialog dialog(this);
+    dialog.setWindowTitle(tr("Effects \u00b7 %1").arg(name));
+    auto *v = new QVBoxLayout(&dialog);
+    auto *card = new SoundSettingsEditor;
+    card->setSettings(name, fx, look);
+    const int track = strip.trackId, bus = strip.busId;
+    card->onChanged = [this, track, bus](const AudioFxSettings &settings, const QString &chosen) {
+        setStripFx(track, bus, settings, chosen);
+    };
+    v->addWidget(card);
+    dialog.resize(700, 720);
+    m_fxDialog = &dialog;
+    dialog.exec();
+    m_fxDialog = nullptr;
+    refresh();
 }
 
 void MixerPanel::setProject(const Project &project)
@@ -570,6 +803,22 @@ void MixerPanel::refresh()
             fx = &b->fx;
             chain = &b->plugins;
         }
+        if (s.console) {
+            s.trimKnob->showValue(fx->trim);
+            s.highKnob->showValue(fx->high);
+            s.midKnob->showValue(fx->mid);
+            s.lowKnob->showValue(fx->low);
+            s.gateKnob->showValue(fx->gate);
+            s.compKnob->showValue(fx->comp);
+            s.driveKnob->showValue(fx->drive);
+            s.roomKnob->showValue(fx->roomMix);
+            s.echoKnob->showValue(fx->delayMix);
+            s.lowCutButton->setChecked(fx->highPass);
+            s.limiterButton->setChecked(fx->limiter);
+            s.panPad->showPan(pan);
+            s.panPad->setLevel(volume);
+            s.eqCurve->setBands(fx->low, fx->mid, fx->high, fx->highPass, fx->on);
+        }
         s.nameLabel->setText(name);
         s.fader->setValue(int(std::lround(volume * 10)));
         s.panDial->setValue(pan);
@@ -594,6 +843,8 @@ void MixerPanel::setConsoleLook(bool on)
     for (const Strip &s : std::as_const(m_strips)) {
         if (s.console)
             s.console->setVisible(on);
+        if (s.scale)
+            s.scale->setVisible(on);
         s.panDial->setVisible(!on);
         applyStripWidth(s);
         s.nameLabel->setStyleSheet(QString());
@@ -636,6 +887,229 @@ void MixerPanel::showFilmLoudness(double integrated, double truePeak)
         : tr("Film: %1 LUFS, true peak %2 dBTP")
               .arg(QString::number(integrated, 'f', 1), QString::number(truePeak, 'f', 1));
     m_filmLabel->setText(m_filmLoudness);
+}
+
+QList<PluginSlot> MixerPanel::pluginSlots(int track, int bus) const
+{
+    if (track != 0) {
+        const Track *t = m_project.track(track);
+        return t ? t->plugins : QList<PluginSlot>();
+    }
+    if (bus != 0) {
+        const Bus *b = m_project.bus(bus);
+        return b ? b->plugins : QList<PluginSlot>();
+    }
+    return m_project.master.plugins;
+}
+
+void MixerPanel::editSlots(int track, int bus, const std::function<void(QList<PluginSlot> &)> &change,
+                           const QString &what, const QString &mergeKey)
+{
+    Project copy = m_project;
+    QList<PluginSlot> *chain = nullptr;
+    if (track != 0) {
+        Track *t = copy.track(track);
+        if (!t)
+            return;
+        chain = &t->plugins;
+    } else if (bus != 0) {
+        Bus *b = copy.bus(bus);
+        if (!b)
+            return;
+        chain = &b->plugins;
+    } else {
+        chain = &copy.master.plugins;
+    }
+    const QList<PluginSlot> before = *chain;
+    change(*chain);
+    if (*chain == before)
+        return;
+    emit changed(copy, what, mergeKey);
+}
+
+const QList<Vst3Info> &MixerPanel::findPlugins(bool again)
+{
+    if (!m_scanned || again) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        m_foundPlugins = scanVst3(vst3Folders(extraFolders ? extraFolders() : QStringList()), nullptr);
+        QApplication::restoreOverrideCursor();
+        m_scanned = true;
+    }
+    return m_foundPlugins;
+}
+
+namespace {
+
+// A slot whose library is not among the scanned effects is never loaded.
+bool installed(const QList<Vst3Info> &found, const PluginSlot &slot)
+{
+    return std::any_of(found.begin(), found.end(), [&slot](const Vst3Info &i) {
+        return i.cid == slot.cid && i.path == QDir::cleanPath(slot.path);
+    });
+}
+
+} // namespace
+
+void MixerPanel::fillPluginMenu(QMenu *menu, int track, int bus)
+{
+    menu->clear();
+    const QList<PluginSlot> chain = pluginSlots(track, bus);
+    const QList<Vst3Info> &found = findPlugins(false);
+    for (qsizetype i = 0; i < chain.size(); ++i) {
+        const PluginSlot &slot = chain.at(i);
+        const QString cid = slot.cid;
+        const bool here = installed(found, slot);
+        QString title = slot.on ? slot.name : tr("%1 (off)").arg(slot.name);
+        if (!here)
+            title = tr("%1 (not installed)").arg(slot.name);
+        QMenu *sub = menu->addMenu(title);
+        QAction *open = sub->addAction(tr("Open..."));
+        open->setEnabled(here);
+        connect(open, &QAction::triggered, this, [this, track, bus, i] { openPlugin(track, bus, int(i)); });
+        QAction *on = sub->addAction(tr("On"));
+        on->setCheckable(true);
+        on->setChecked(slot.on);
+        connect(on, &QAction::toggled, this, [this, track, bus, i, cid](bool checked) {
+            editSlots(
+                track, bus,
+                [i, cid, checked](QList<PluginSlot> &list) {
+                    if (i < list.size() && list[i].cid == cid)
+                        list[i].on = checked;
+                },
+                tr("VST3 effect on or off"), QString());
+        });
+        if (i >= 1) {
+            connect(sub->addAction(tr("Move up")), &QAction::triggered, this, [this, track, bus, i] {
+                editSlots(
+                    track, bus,
+                    [i](QList<PluginSlot> &list) {
+                        if (i < list.size())
+                            list.swapItemsAt(i, i - 1);
+                    },
+                    tr("Move VST3 effect"), QString());
+            });
+        }
+        sub->addSeparator();
+        connect(sub->addAction(tr("Remove")), &QAction::triggered, this, [this, track, bus, i, cid] {
+            editSlots(
+                track, bus,
+                [i, cid](QList<PluginSlot> &list) {
+                    if (i < list.size() && list[i].cid == cid)
+                        list.removeAt(i);
+                },
+                tr("Remove VST3 effect"), QString());
+        });
+    }
+    if (!chain.isEmpty())
+        menu->addSeparator();
+    QMenu *add = menu->addMenu(tr("Add VST3 effect"));
+    connect(add, &QMenu::aboutToShow, this, [this, add, track, bus] {
+        add->clear();
+        const QList<Vst3Info> &effects = findPlugins(false);
+        if (effects.isEmpty()) {
+            add->addAction(tr("No VST3 effects were found"))->setEnabled(false);
+            return;
+        }
+        QMap<QString, QMenu *> groups;
+        for (const Vst3Info &info : effects) {
+            const QString vendor = info.vendor.isEmpty() ? tr("Other") : info.vendor;
+            QMenu *&group = groups[vendor];
+            if (!group)
+                group = add->addMenu(vendor);
+            QAction *item = group->addAction(info.name);
+            item->setToolTip(info.subCategories);
+            connect(item, &QAction::triggered, this, [this, info, track, bus] {
+                int index = -1;
+                editSlots(
+                    track, bus,
+                    [&info, &index](QList<PluginSlot> &list) {
+                        PluginSlot slot;
+                        slot.path = info.path;
+                        slot.cid = info.cid;
+                        slot.name = info.name;
+                        index = int(list.size());
+                        list.append(slot);
+                    },
+                    tr("Add VST3 effect"), QString());
+                if (index >= 0)
+                    openPlugin(track, bus, index);
+            });
+        }
+    });
+    connect(menu->addAction(tr("Look for VST3 effects again")), &QAction::triggered, this, [this] {
+        const int n = int(findPlugins(true).size());
+        QMessageBox::information(this, tr("VST3 effects"), tr("%n VST3 effect(s) found.", nullptr, n));
+    });
+    connect(menu->addAction(tr("Add a folder with VST3 effects...")), &QAction::triggered, this, [this] {
+        const QString folder = QFileDialog::getExistingDirectory(this, tr("A folder with VST3 effects"));
+        if (folder.isEmpty())
+            return;
+        if (addFolder)
+            addFolder(folder);
+        findPlugins(true);
+    });
+}
+
+QWidget *MixerPanel::openPlugin(int track, int bus, int index)
+{
+    const QList<PluginSlot> chain = pluginSlots(track, bus);
+    if (index < 0 || index >= chain.size())
+        return nullptr;
+    const PluginSlot slot = chain.at(index);
+    const QString key = QStringLiteral("%1/%2/%3").arg(stripCode(track, bus)).arg(index).arg(slot.cid);
+    if (QWidget *open = m_pluginWindows.value(key)) {
+        open->raise();
+        open->activateWindow();
+        return open;
+    }
+    // Code a project names is loaded only from the plug-in folders; the
+    // menu already reads "(not installed)" and offers no Open.
+    if (!installed(findPlugins(false), slot))
+        return nullptr;
+    QString why;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    std::unique_ptr<Vst3Instance> instance = Vst3Instance::load(slot.path, slot.cid, true, &why);
+    QApplication::restoreOverrideCursor();
+    if (!instance) {
+        QMessageBox::warning(this, slot.name, why);
+        return nullptr;
+    }
+    instance->setState(slot.state, slot.controllerState);
+    for (auto it = slot.params.constBegin(); it != slot.params.constEnd(); ++it)
+        instance->setControllerValue(it.key(), it.value());
+    const QString cid = slot.cid;
+    const QString mergeKey = QStringLiteral("vst:") + key;
+    Vst3Instance *raw = instance.get();
+    instance->onParameterEdited = [this, track, bus, index, cid, mergeKey](uint32_t id, double value) {
+        editSlots(
+            track, bus,
+            [index, cid, id, value](QList<PluginSlot> &list) {
+                if (index < list.size() && list[index].cid == cid)
+                    list[index].params[id] = value;
+            },
+            tr("VST3 effect"), mergeKey);
+    };
+    instance->onParametersChanged = [this, raw, track, bus, index, cid, mergeKey] {
+        QMap<uint32_t, double> values;
+        for (const Vst3Param &p : raw->parameters())
+            if (!p.readOnly)
+                values[p.id] = raw->controllerValue(p.id);
+        editSlots(
+            track, bus,
+            [index, cid, values](QList<PluginSlot> &list) {
+                if (index < list.size() && list[index].cid == cid)
+                    for (auto it = values.constBegin(); it != values.constEnd(); ++it)
+                        list[index].params[it.key()] = it.value();
+            },
+            tr("VST3 effect"), mergeKey);
+    };
+    AudioFxSettings fx;
+    QString look, name;
+    stripSettings(track, bus, &fx, &look, &name);
+    auto *window = new PluginWindow(std::move(instance), QStringLiteral("%1 \u00b7 %2").arg(name, slot.name), this);
+    m_pluginWindows.insert(key, window);
+    window->show();
+    return window;
 }
 
 QWidget *MixerPanel::openMasterPlugin()

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "editor/audio/vst3host.h"
 #include "editor/model/project.h"
 
+#include <QDialog>
+#include <QMap>
 #include <QPointer>
 #include <QSet>
 #include <QStringList>
@@ -16,12 +19,18 @@ class QDial;
 class QFrame;
 class QHBoxLayout;
 class QLabel;
+class QMenu;
 class QPushButton;
 class QSlider;
 class QSpinBox;
 class QToolButton;
 
 namespace editor {
+
+class ConsoleKnob;
+class EqCurve;
+class FaderScale;
+class PanPad;
 
 // The audio mixer: a strip for every audio track and sound bus of the open
 // sequence and a framed master strip. It never changes the project in place:
@@ -53,6 +62,14 @@ public:
         QBoxLayout *buttonColumn = nullptr;
         QBoxLayout *speechColumn = nullptr;
         QLabel *duckLabel = nullptr;
+        ConsoleKnob *trimKnob = nullptr, *highKnob = nullptr, *midKnob = nullptr, *lowKnob = nullptr;
+        ConsoleKnob *gateKnob = nullptr, *compKnob = nullptr, *driveKnob = nullptr, *roomKnob = nullptr;
+        ConsoleKnob *echoKnob = nullptr;
+        QToolButton *lowCutButton = nullptr;
+        QToolButton *limiterButton = nullptr;
+        PanPad *panPad = nullptr;
+        EqCurve *eqCurve = nullptr;
+        FaderScale *scale = nullptr;
     };
 
     explicit MixerPanel(QWidget *parent = nullptr, bool wide = false);
@@ -81,8 +98,15 @@ public:
     // The strip's settings, sound look and name; false for a missing strip.
     bool stripSettings(int track, int bus, AudioFxSettings *fx, QString *look, QString *name) const;
     static QString stripCode(int track, int bus);
+    // The console's pan pad and knobs of a strip ("trim", "high", "mid",
+    // "low", "gate", "comp", "drive", "room", "echo"); null when missing.
+    PanPad *panPadOf(int track, int bus) const;
+    PanPad *panPad(int track, int bus) const { return panPadOf(track, bus); }
+    ConsoleKnob *consoleKnob(int track, int bus, const QString &key) const;
 
     const QList<Strip> &strips() const { return m_strips; }
+    // The effects dialog while it is open (FX without a stripClicked hook).
+    QDialog *fxDialog() const { return m_fxDialog; }
     const Project &project() const { return m_project; }
     bool wide() const { return m_wide; }
     int highlightedTrack() const { return m_selectedTrack; }
@@ -116,6 +140,21 @@ public:
     void renameBus(int bus, const QString &name);
     void removeBus(int bus);
 
+    // The strip's plug-in slots (empty for a missing track or bus).
+    QList<PluginSlot> pluginSlots(int track, int bus) const;
+    // The VST menu of a strip: each slot with Open, On, Move up and Remove,
+    // then Add, Look again and Add a folder.
+    void fillPluginMenu(QMenu *menu, int track, int bus);
+    // The installed effects, scanned once per panel and again when asked.
+    const QList<Vst3Info> &findPlugins(bool again);
+    // The window of slot i: raised when open, else loaded with its values.
+    QWidget *openPlugin(int track, int bus, int index);
+    // The window of a slot key ("%1/%2/%3"), while it is open.
+    QWidget *pluginWindowOf(const QString &slotKey) const { return m_pluginWindows.value(slotKey); }
+    // One edit of the strip's slot list; nothing is emitted when it did not change.
+    void editSlots(int track, int bus, const std::function<void(QList<PluginSlot> &)> &change, const QString &what,
+                   const QString &mergeKey);
+
     // The window of the master strip's first plug-in, made on first use,
     // shown and raised; none when the master has no plug-in. Titled
     // "<plug-in> · <strip>" like every plug-in window.
@@ -143,6 +182,7 @@ private:
         Track *track; // null for a bus or the master
     };
     Strip makeStrip(Strip strip);
+    QWidget *makeConsole(Strip &strip);
     void busMenu(const Strip &strip, const QPoint &at);
     QLabel *addReadout(QBoxLayout *column, const QString &letter, const QString &tip);
     void rebuildStrips();
@@ -172,6 +212,10 @@ private:
     QLabel *m_filmLabel = nullptr;
     QComboBox *m_targetBox = nullptr;
     QPointer<QWidget> m_pluginWindow;
+    QPointer<QDialog> m_fxDialog;
+    QList<Vst3Info> m_foundPlugins;
+    bool m_scanned = false;
+    QMap<QString, QPointer<QWidget>> m_pluginWindows;
 };
 
 } // namespace editor

@@ -4,6 +4,7 @@
 #include "bench/support/benchsupport.h"
 #include "editor/audio/measureloudness.h"
 #include "editor/audio/soundpresets.h"
+#include "editor/audio/vst3host.h"
 #include "editor/audio/wavfile.h"
 #include "editor/render/renderer.h"
 #include "tests/support/mediafixtures.h"
@@ -14,10 +15,34 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <atomic>
 #include <cmath>
+#include <cstdlib>
+#include <new>
 #include <random>
 
 using namespace editor;
+
+// Every allocation of the program is counted, so a loop can show it makes none.
+static std::atomic<long> g_allocations{0};
+
+void *operator new(std::size_t size)
+{
+    ++g_allocations;
+    if (void *p = std::malloc(size ? size : 1))
+        return p;
+    throw std::bad_alloc();
+}
+
+void operator delete(void *p) noexcept
+{
+    std::free(p);
+}
+
+void operator delete(void *p, std::size_t) noexcept
+{
+    std::free(p);
+}
 
 namespace {
 
@@ -193,8 +218,32 @@ void BM_measureLoudnessPeer(benchmark::State &state)
     state.counters["lufs"] = lufs;
 }
 
+// A LADSPA delay run block by block as the mix runs it: time per second of
+// sound and the allocations made while processing (the goal is none).
+void BM_pluginBlocks(benchmark::State &state)
+{
+    auto delay =
+        Vst3Instance::load(QStringLiteral("/usr/lib/ladspa/delay.so"), QStringLiteral("ladspa:1043"), false, nullptr);
+    if (!delay) {
+        state.SkipWithError("the LADSPA example plug-ins are not installed");
+        return;
+    }
+    delay->setParameter(0, 0.1);
+    delay->setParameter(1, 1.0);
+    std::vector<float> block(size_t(1920) * 2, 0.25f);
+    long allocations = 0;
+    for (auto _ : state) {
+        const long before = g_allocations.load();
+        for (int i = 0; i < 25; ++i)
+            delay->process(block.data(), 1920);
+        allocations = g_allocations.load() - before;
+    }
+    state.counters["allocations"] = double(allocations);
+}
+
 } // namespace
 
+BENCHMARK(BM_pluginBlocks)->Iterations(50)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_mixSound)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_mixSoundPeer)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_measureLoudness)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);

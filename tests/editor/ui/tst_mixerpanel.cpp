@@ -1,10 +1,15 @@
+#include "editor/ui/consoleknob.h"
+#include "editor/ui/faderscale.h"
 #include "editor/ui/mixerpanel.h"
+#include "editor/ui/panpad.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDial>
+#include <QFile>
 #include <QFrame>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSlider>
@@ -342,6 +347,8 @@ private slots:
         QVERIFY(button(m, "Mixer page")->isVisibleTo(&m));
     }
 
+    void consoleEdits();
+    void pluginSlotsMenu();
     void busesAddAndRemove();
     void loudnessColumn_data();
     void loudnessColumn();
@@ -461,6 +468,158 @@ void TstMixerPanel::measureButtons()
     QCOMPARE(m.findChild<QLabel *>("filmLoudness")->text(), QStringLiteral("The film is silent."));
     m.showFilmLoudness(-16.04, -1.26);
     QCOMPARE(m.findChild<QLabel *>("filmLoudness")->text(), QStringLiteral("Film: -16.0 LUFS, true peak -1.3 dBTP"));
+}
+
+void TstMixerPanel::consoleEdits()
+{
+    MixerPanel m;
+    Project p = twoTracksOneBus();
+    const int32_t track = p.trackIds(1).first();
+    m.setProject(p);
+    // Hidden in the plain look, but there.
+    QVERIFY(stripOf(m, track, 0)->console);
+    QVERIFY(!stripOf(m, track, 0)->console->isVisibleTo(&m));
+    QVERIFY(m.panPadOf(track, 0) == stripOf(m, track, 0)->panPad);
+    QVERIFY(!m.panPadOf(999, 0));
+    QVERIFY(!m.consoleKnob(track, 0, "nope"));
+    QSignalSpy spy(&m, &MixerPanel::changed);
+
+    m.consoleKnob(track, 0, "trim")->setValue(3);
+    Edit e = lastEdit(spy);
+    QCOMPARE(e.what, QStringLiteral("Input gain"));
+    QCOMPARE(e.key, QStringLiteral("console:trim:%1:0").arg(track));
+    QVERIFY(e.project.track(track)->fx.on);
+    QCOMPARE(e.project.track(track)->fx.trim, 3);
+
+    m.consoleKnob(0, 7, "room")->setValue(10);
+    e = lastEdit(spy);
+    QCOMPARE(e.key, QStringLiteral("console:room:0:7"));
+    QCOMPARE(e.project.bus(7)->fx.roomMix, 10);
+    QCOMPARE(e.project.bus(7)->fx.roomSize, 45);
+    m.setProject(e.project);
+    m.consoleKnob(0, 7, "room")->setValue(0);
+    QCOMPARE(lastEdit(spy).project.bus(7)->fx.roomSize, 45);
+
+    m.consoleKnob(0, 0, "echo")->setValue(20);
+    e = lastEdit(spy);
+    QCOMPARE(e.project.master.fx.delayMix, 20);
+    QCOMPARE(e.project.master.fx.delay, 320);
+    QCOMPARE(e.project.master.fx.feedback, 30);
+    Project slow = m.project();
+    slow.master.fx.delay = 500;
+    m.setProject(slow);
+    m.consoleKnob(0, 0, "echo")->setValue(20);
+    QCOMPARE(lastEdit(spy).project.master.fx.delay, 500);
+    QCOMPARE(lastEdit(spy).project.master.fx.feedback, 0);
+
+    QCOMPARE(m.consoleKnob(0, 0, "gate")->valueText(), QStringLiteral("off"));
+    QCOMPARE(m.consoleKnob(0, 0, "comp")->valueText(), QStringLiteral("off"));
+    QCOMPARE(m.consoleKnob(0, 0, "drive")->valueText(), QStringLiteral("off"));
+    m.consoleKnob(0, 0, "high")->showValue(6);
+    QCOMPARE(m.consoleKnob(0, 0, "high")->valueText(), QStringLiteral("+6 dB"));
+    m.consoleKnob(0, 0, "high")->setValue(0);
+    QCOMPARE(lastEdit(spy).what, QStringLiteral("Treble"));
+
+    m.panPadOf(track, 0)->setPan(-40);
+    QCOMPARE(lastEdit(spy).key, QStringLiteral("mixpan:%1:0").arg(track));
+    QCOMPARE(lastEdit(spy).project.track(track)->pan, -40);
+
+    stripOf(m, 0, 0)->limiterButton->setChecked(true);
+    QCOMPARE(lastEdit(spy).what, QStringLiteral("Limiter (-1 dB)"));
+    QVERIFY(lastEdit(spy).project.master.fx.limiter && lastEdit(spy).project.master.fx.on);
+
+    // A refresh that checks the low cut from the project makes no edit.
+    Project cut = m.project();
+    cut.track(track)->fx.highPass = true;
+    const int before = spy.count();
+    m.setProject(cut);
+    QVERIFY(stripOf(m, track, 0)->lowCutButton->isChecked());
+    QCOMPARE(spy.count(), before);
+    QCOMPARE(m.consoleKnob(track, 0, "trim")->value(), 0);
+
+    m.setConsoleLook(true);
+    QVERIFY(stripOf(m, track, 0)->console->isVisibleTo(&m));
+    QVERIFY(stripOf(m, 0, 0)->scale->withMeter());
+    QVERIFY(!stripOf(m, track, 0)->scale->withMeter());
+    m.showLoudness(-20, -20, -20, -3);
+    QCOMPARE(stripOf(m, 0, 0)->scale->level(), -20.0);
+}
+
+void TstMixerPanel::pluginSlotsMenu()
+{
+    const QString delay = QStringLiteral("/usr/lib/ladspa/delay.so");
+    if (!QFile::exists(delay))
+        QSKIP("the LADSPA example plug-ins (ladspa-sdk) are not installed");
+    MixerPanel m;
+    Project p;
+    PluginSlot stray{QStringLiteral("/tmp/elsewhere/delay.so"), QStringLiteral("ladspa:1043"), QStringLiteral("Stray")};
+    p.master.plugins.append(stray);
+    m.setProject(p);
+    QSignalSpy spy(&m, &MixerPanel::changed);
+    // The owner commits and hands the project back before changed returns.
+    connect(&m, &MixerPanel::changed, &m, [&m](const Project &next) { m.setProject(next); });
+    QMenu menu;
+    m.fillPluginMenu(&menu, 0, 0);
+    QList<QAction *> actions = menu.actions();
+    QCOMPARE(actions.at(0)->text(), QStringLiteral("Stray (not installed)"));
+    QMenu *strayMenu = actions.at(0)->menu();
+    QVERIFY(!strayMenu->actions().at(0)->isEnabled()); // Open...
+    QVERIFY(!m.openPlugin(0, 0, 0));
+    // Add the delay from the scanned list: its window opens at once.
+    QMenu *add = nullptr;
+    for (QAction *a : actions)
+        if (a->text() == QLatin1String("Add VST3 effect"))
+            add = a->menu();
+    QVERIFY(add);
+    emit add->aboutToShow();
+    QAction *delayItem = nullptr;
+    for (QAction *group : add->actions())
+        if (group->menu() && group->text() == QLatin1String("Richard Furse (LADSPA example plugins)"))
+            for (QAction *a : group->menu()->actions())
+                if (a->text() == QLatin1String("Simple Delay Line"))
+                    delayItem = a;
+    QVERIFY(delayItem);
+    delayItem->trigger();
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(spy.last().at(1).toString(), QStringLiteral("Add VST3 effect"));
+    QCOMPARE(m.project().master.plugins.size(), 2);
+    QWidget *window = m.pluginWindowOf(QStringLiteral("m/1/ladspa:1043"));
+    QVERIFY(window);
+    QCOMPARE(window->windowTitle(), QStringLiteral("Master \u00b7 Simple Delay Line"));
+    QCOMPARE(window->size(), QSize(520, 60 + 34 * 2));
+    QCOMPARE(m.openPlugin(0, 0, 1), window);
+    // A slider of the parameter list edits the slot's stored value.
+    QList<QSlider *> sliders = window->findChildren<QSlider *>();
+    QCOMPARE(sliders.size(), 2);
+    QCOMPARE(sliders.at(0)->maximum(), 1000);
+    sliders.at(0)->setValue(100);
+    QCOMPARE(spy.last().at(1).toString(), QStringLiteral("VST3 effect"));
+    QCOMPARE(spy.last().at(2).toString(), QStringLiteral("vst:m/1/ladspa:1043"));
+    QCOMPARE(m.project().master.plugins.at(1).params.value(0), 0.1);
+    // Switch off, move up, remove.
+    m.fillPluginMenu(&menu, 0, 0);
+    QMenu *delayMenu = menu.actions().at(1)->menu();
+    QCOMPARE(menu.actions().at(1)->text(), QStringLiteral("Simple Delay Line"));
+    for (QAction *a : delayMenu->actions())
+        if (a->text() == QLatin1String("On"))
+            a->setChecked(false);
+    QCOMPARE(spy.last().at(1).toString(), QStringLiteral("VST3 effect on or off"));
+    m.fillPluginMenu(&menu, 0, 0);
+    QCOMPARE(menu.actions().at(1)->text(), QStringLiteral("Simple Delay Line (off)"));
+    QStringList firstItems;
+    for (QAction *a : menu.actions().at(0)->menu()->actions())
+        firstItems << a->text();
+    QVERIFY(!firstItems.contains("Move up"));
+    for (QAction *a : menu.actions().at(1)->menu()->actions())
+        if (a->text() == QLatin1String("Move up"))
+            a->trigger();
+    QCOMPARE(m.project().master.plugins.at(0).name, QStringLiteral("Simple Delay Line"));
+    const int before = spy.count();
+    m.editSlots(
+        0, 0, [](QList<PluginSlot> &) {}, QStringLiteral("Nothing"), QString());
+    QCOMPARE(spy.count(), before);
+    window->close();
+    QTRY_VERIFY(!m.pluginWindowOf(QStringLiteral("m/1/ladspa:1043")));
 }
 
 QTEST_MAIN(TstMixerPanel)

@@ -6,6 +6,9 @@
 #include "editor/ui/monitorpanel.h"
 #include "editor/ui/pagesarea.h"
 #include "tests/editor/ui/areastubs.h"
+#include "tests/support/mediafixtures.h"
+
+#include <QTemporaryDir>
 
 #include <QKeySequence>
 #include <QMainWindow>
@@ -40,6 +43,7 @@ class TstPagesArea : public QObject
     Q_OBJECT
 private slots:
     void mixerPageIsMadeOnceWithTheTransportKeys();
+    void measuresAndNormalisesTheFilm();
 };
 
 void TstPagesArea::mixerPageIsMadeOnceWithTheTransportKeys()
@@ -72,6 +76,47 @@ void TstPagesArea::mixerPageIsMadeOnceWithTheTransportKeys()
     s.threeDKey.setChecked(true);
     s.area.leaveThreeDSwitch();
     QVERIFY(!s.threeDKey.isChecked());
+}
+
+void TstPagesArea::measuresAndNormalisesTheFilm()
+{
+    Stubs s;
+    MixerPanel panel;
+    s.area.connectMixer(&panel);
+    s.area.measureLoudness(true, -14);
+    QCOMPARE(s.notices.last(), QStringLiteral("The timeline is empty"));
+
+    // A 4 s tone peaking at -23 dBFS in both channels: about -23 LUFS.
+    QTemporaryDir dir;
+    QVERIFY(testsupport::makeToneWav(dir.filePath("tone.wav"), 1000, 4.0, std::pow(10.0, -23 / 20.0)));
+    Project p;
+    Media m;
+    m.path = dir.filePath("tone.wav");
+    m.hasAudio = true;
+    m.durationUs = 4000000;
+    Clip c;
+    c.media = p.addMedia(m);
+    c.id = p.takeId();
+    c.track = p.trackIds(1).first();
+    c.length = 100;
+    p.clips.append(c);
+    s.undo.replace(p);
+    s.area.measureLoudness(false, -14);
+    QVERIFY2(panel.filmLoudnessText().startsWith("Film: -23.0 LUFS"), qPrintable(panel.filmLoudnessText()));
+    QCOMPARE(s.undo.project().master.volume, 0.0);
+    // Normalising to -14: +9 dB, and the true peak (-14 dBTP after it) stays under the ceiling.
+    s.area.measureLoudness(true, -14);
+    const double gain = s.undo.project().master.volume;
+    QVERIFY2(std::fabs(gain - 9.0) < 0.1, qPrintable(QString::number(gain)));
+    QVERIFY2(s.notices.last().startsWith("Master level +9.0 dB: about -14.0 LUFS"), qPrintable(s.notices.last()));
+
+    // A silent film has nothing to normalise.
+    QVERIFY(testsupport::makeToneWav(dir.filePath("quiet.wav"), 1000, 4.0, 0.0));
+    p.media[0].path = dir.filePath("quiet.wav");
+    s.undo.replace(p);
+    s.area.measureLoudness(true, -14);
+    QCOMPARE(s.notices.last(), QStringLiteral("The film is silent; there is nothing to normalise"));
+    QCOMPARE(panel.filmLoudnessText(), QStringLiteral("The film is silent."));
 }
 
 QTEST_MAIN(TstPagesArea)
