@@ -1,0 +1,334 @@
+#include "studio/guests/rtc/rtchost.h"
+
+#include "studio/guests/rtc/dtlstransport.h"
+#include "studio/guests/rtc/hostshared.h"
+#include "studio/guests/rtc/stun.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <ifaddrs.h>
+#include <net/if.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <unistd.h>
+
+namespace rtc {
+
+namespace {
+
+constexpr int kPollMs = 10;
+constexpr size_t kDatagram = 2048;
+
+bool parseAddress(const std::string &text, int port, sockaddr_storage *out)
+{
+    std::memset(out, 0, sizeof *out);
+    auto *in = reinterpret_cast<sockaddr_in *>(out);
+    auto *in6 = reinterpret_cast<sockaddr_in6 *>(out);
+    if (inet_pton(AF_INET, text.c_str(), &in->sin_addr) == 1) {
+        in->sin_family = AF_INET;
+        in->sin_port = htons(uint16_t(port));
+        return true;
+    }
+    std::string bare = text;
+    if (bare.size() > 2 && bare.front() == '[' && bare.back() == ']')
+        bare = bare.substr(1, bare.size() - 2);
+    if (inet_pton(AF_INET6, bare.c_str(), &in6->sin6_addr) == 1) {
+        in6->sin6_family = AF_INET6;
+        in6->sin6_port = htons(uint16_t(port));
+        return true;
+    }
+    return false;
+}
+
+socklen_t lengthOf(const sockaddr_storage &a)
+{
+    return a.ss_family == AF_INET6 ? sizeof(sockaddr_in6) : sizeof(sockaddr_in);
+}
+
+std::vector<std::string> machineAddresses(bool v6)
+{
+    std::vector<std::string> found;
+    std::vector<std::string> loopback;
+    ifaddrs *list = nullptr;
+    if (getifaddrs(&list) != 0)
+        return found;
+    for (ifaddrs *i = list; i; i = i->ifa_next) {
+        if (!i->ifa_addr || !(i->ifa_flags & IFF_UP))
+            continue;
+        const int family = i->ifa_addr->sa_family;
+        if (family != AF_INET && !(v6 && family == AF_INET6))
+            continue;
+        sockaddr_storage a{};
+        std::memcpy(&a, i->ifa_addr, family == AF_INET ? sizeof(sockaddr_in) : sizeof(sockaddr_in6));
+        if (family == AF_INET6 && IN6_IS_ADDR_LINKLOCAL(&reinterpret_cast<sockaddr_in6 *>(&a)->sin6_addr))
+            continue;
+        const std::string text = addressText(a);
+        if (std::find(found.begin(), found.end(), text) != found.end())
+            continue;
+        ((i->ifa_flags & IFF_LOOPBACK) ? loopback : found).push_back(text);
+    }
+    freeifaddrs(list);
+    return found.empty() ? loopback : found;
+}
+
+} // namespace
+
+std::string addressText(const sockaddr_storage &address)
+{
+    char text[INET6_ADDRSTRLEN] = {};
+    if (address.ss_family == AF_INET6) {
+        const auto *in6 = reinterpret_cast<const sockaddr_in6 *>(&address);
+        if (IN6_IS_ADDR_V4MAPPED(&in6->sin6_addr)) {
+            inet_ntop(AF_INET, in6->sin6_addr.s6_addr + 12, text, sizeof text);
+            return text;
+        }
+        inet_ntop(AF_INET6, &in6->sin6_addr, text, sizeof text);
+    } else {
+        inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in *>(&address)->sin_addr, text, sizeof text);
+    }
+    return text;
+}
+
+std::string addressKey(const sockaddr_storage &address)
+{
+    const uint16_t port = address.ss_family == AF_INET6
+        ? ntohs(reinterpret_cast<const sockaddr_in6 *>(&address)->sin6_port)
+        : ntohs(reinterpret_cast<const sockaddr_in *>(&address)->sin_port);
+    return addressText(address) + "|" + std::to_string(port);
+}
+
+HostShared::~HostShared()
+{
+    if (fd >= 0)
+        ::close(fd);
+}
+
+int64_t HostShared::now() const
+{
+    if (clock)
+        return clock();
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+void HostShared::send(const uint8_t *data, size_t size, const sockaddr_storage &to) const
+{
+    if (fd < 0 || to.ss_family == 0)
+        return;
+    ::sendto(fd, data, size, MSG_DONTWAIT, reinterpret_cast<const sockaddr *>(&to), lengthOf(to));
+}
+
+void HostShared::forget(const RtcCall *)
+{
+    std::lock_guard<std::mutex> g(lock);
+    // The call is being destroyed, so its references have expired. Only
+    // expired() is asked: a lock() here could end another call's life under
+    // this lock, and its destructor takes the lock again.
+    auto gone = [](const std::weak_ptr<RtcCall> &w) { return w.expired(); };
+    for (auto *table : {&byUfrag, &byAddress}) {
+        for (auto it = table->begin(); it != table->end();)
+            it = gone(it->second) ? table->erase(it) : std::next(it);
+    }
+    calls.erase(std::remove_if(calls.begin(), calls.end(), gone), calls.end());
+}
+
+} // namespace rtc
+
+struct RtcHost::Private
+{
+    std::shared_ptr<rtc::HostShared> shared;
+    std::shared_ptr<rtc::Certificate> certificate;
+    std::vector<std::string> candidates;
+    std::function<int64_t()> clock;
+    std::atomic<bool> stopping{false};
+    std::thread thread;
+};
+
+RtcHost::RtcHost()
+    : d(std::make_unique<Private>())
+{
+}
+
+RtcHost::~RtcHost()
+{
+    stop();
+}
+
+bool RtcHost::start(const QString &address, int port, QString *why)
+{
+    if (isRunning())
+        return true;
+    auto failed = [why](const QString &text) {
+        if (why)
+            *why = text;
+        return false;
+    };
+    if (!d->certificate) {
+        QString reason;
+        d->certificate = rtc::Certificate::generate("jorv-studio", &reason);
+        if (!d->certificate)
+            return failed(reason);
+    }
+    sockaddr_storage bind{};
+    if (!rtc::parseAddress(address.toStdString(), port, &bind))
+        return failed(QStringLiteral("bad address %1").arg(address));
+    const int fd = ::socket(bind.ss_family, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0)
+        return failed(QStringLiteral("port %1: %2").arg(port).arg(QString::fromLocal8Bit(std::strerror(errno))));
+    if (bind.ss_family == AF_INET6) {
+        const int off = 0; // "::" serves IPv4 guests too
+        setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &off, sizeof off);
+    }
+    const int buffer = 4 << 20;
+    setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &buffer, sizeof buffer);
+    setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &buffer, sizeof buffer);
+    if (::bind(fd, reinterpret_cast<const sockaddr *>(&bind), rtc::lengthOf(bind)) != 0) {
+        const QString text = QString::fromLocal8Bit(std::strerror(errno));
+        ::close(fd);
+        return failed(QStringLiteral("port %1: %2").arg(port).arg(text));
+    }
+    sockaddr_storage bound{};
+    socklen_t len = sizeof bound;
+    getsockname(fd, reinterpret_cast<sockaddr *>(&bound), &len);
+
+    auto shared = std::make_shared<rtc::HostShared>();
+    shared->fd = fd;
+    shared->certificate = d->certificate;
+    shared->clock = d->clock;
+    shared->port = bound.ss_family == AF_INET6 ? ntohs(reinterpret_cast<sockaddr_in6 *>(&bound)->sin6_port)
+                                               : ntohs(reinterpret_cast<sockaddr_in *>(&bound)->sin_port);
+    const std::string bindText = rtc::addressText(bind);
+    if (!d->candidates.empty())
+        shared->candidates = d->candidates;
+    else if (bindText == "0.0.0.0" || bindText == "::")
+        shared->candidates = rtc::machineAddresses(bind.ss_family == AF_INET6);
+    else
+        shared->candidates = {bindText};
+    d->shared = std::move(shared);
+    d->stopping = false;
+    d->thread = std::thread([this] { run(); });
+    return true;
+}
+
+void RtcHost::stop()
+{
+    if (!d->thread.joinable())
+        return;
+    d->stopping = true;
+    d->thread.join();
+    std::vector<std::shared_ptr<RtcCall>> calls;
+    {
+        std::lock_guard<std::mutex> g(d->shared->lock);
+        for (const auto &w : d->shared->calls) {
+            if (auto c = w.lock())
+                calls.push_back(std::move(c));
+        }
+    }
+    for (const auto &c : calls)
+        c->close();
+    calls.clear();
+    d->shared.reset();
+}
+
+bool RtcHost::isRunning() const
+{
+    return d->thread.joinable();
+}
+
+int RtcHost::port() const
+{
+    return d->shared ? d->shared->port : 0;
+}
+
+void RtcHost::setCandidateAddresses(std::vector<std::string> addresses)
+{
+    d->candidates = std::move(addresses);
+    if (d->shared && !d->candidates.empty())
+        d->shared->candidates = d->candidates; // read by accept on other threads: set before calls
+}
+
+std::shared_ptr<RtcCall> RtcHost::createCall()
+{
+    if (!d->shared)
+        return {};
+    std::shared_ptr<RtcCall> call(new RtcCall(d->shared));
+    std::lock_guard<std::mutex> g(d->shared->lock);
+    d->shared->calls.push_back(call);
+    return call;
+}
+
+void RtcHost::setClock(std::function<int64_t()> nanoseconds)
+{
+    d->clock = std::move(nanoseconds);
+}
+
+std::string RtcHost::fingerprint() const
+{
+    return d->certificate ? d->certificate->fingerprint() : std::string();
+}
+
+void RtcHost::run()
+{
+    const std::shared_ptr<rtc::HostShared> shared = d->shared;
+    std::vector<uint8_t> buf(rtc::kDatagram);
+    auto nextTick = std::chrono::steady_clock::now();
+    while (!d->stopping) {
+        pollfd p{shared->fd, POLLIN, 0};
+        ::poll(&p, 1, rtc::kPollMs);
+        for (int burst = 0; burst < 256; ++burst) {
+            sockaddr_storage from{};
+            socklen_t len = sizeof from;
+            const ssize_t n =
+                ::recvfrom(shared->fd, buf.data(), buf.size(), 0, reinterpret_cast<sockaddr *>(&from), &len);
+            if (n <= 0)
+                break;
+            const uint8_t *data = buf.data();
+            const size_t size = size_t(n);
+            std::shared_ptr<RtcCall> call;
+            if (data[0] < 4) {
+                rtc::stun::Message message;
+                if (!rtc::stun::parse(data, size, &message) || (message.hasFingerprint && !message.fingerprintOk))
+                    continue;
+                const std::string local = message.username.substr(0, message.username.find(':'));
+                {
+                    std::lock_guard<std::mutex> g(shared->lock);
+                    auto it = shared->byUfrag.find(local);
+                    if (it != shared->byUfrag.end())
+                        call = it->second.lock();
+                }
+                if (call)
+                    call->receiveStun(data, size, from, &message);
+                continue;
+            }
+            {
+                std::lock_guard<std::mutex> g(shared->lock);
+                auto it = shared->byAddress.find(rtc::addressKey(from));
+                if (it != shared->byAddress.end())
+                    call = it->second.lock();
+            }
+            if (call)
+                call->receiveDatagram(data, size, from);
+        }
+        const auto now = std::chrono::steady_clock::now();
+        if (now < nextTick)
+            continue;
+        nextTick = now + std::chrono::milliseconds(rtc::kPollMs);
+        std::vector<std::shared_ptr<RtcCall>> calls;
+        {
+            std::lock_guard<std::mutex> g(shared->lock);
+            for (const auto &w : shared->calls) {
+                if (auto c = w.lock())
+                    calls.push_back(std::move(c));
+            }
+        }
+        const int64_t ns = shared->now();
+        for (const auto &c : calls)
+            c->tick(ns);
+    }
+}
