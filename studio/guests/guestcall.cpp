@@ -1,7 +1,6 @@
 #include "studio/guests/guestcall.h"
 
 #include "studio/guests/rtc/rtchost.h"
-#include "studio/guests/rtc/sdp.h"
 
 namespace pelmo {
 
@@ -75,7 +74,7 @@ std::string Server::acceptCall(int slot, const std::string &offer, QString *erro
         return {};
     }
     const Pelmo::NetworkStatus status = networkStatus();
-    return rtc::rewriteAnswer(answer, status.publicAddress.toStdString(), publicPort);
+    return Pelmo::rewriteAnswer(answer, status.publicAddress.toStdString(), publicPort);
 }
 
 } // namespace pelmo

@@ -1,6 +1,7 @@
 #include "studio/guests/pelmo.h"
 
 #include "studio/guests/pelmoserver.h"
+#include "studio/guests/rtc/sdp.h"
 
 #include <mbedtls/error.h>
 
@@ -175,6 +176,11 @@ void Pelmo::sendReturnPicture(const QImage &picture)
 void Pelmo::setOfferHandler(OfferHandler handler)
 {
     pelmo::server().setOfferHandler(std::move(handler));
+}
+
+std::string Pelmo::rewriteAnswer(const std::string &sdp, const std::string &publicAddress, int publicPort)
+{
+    return rtc::rewriteAnswer(sdp, publicAddress, publicPort);
 }
 
 QString Pelmo::tlsErrorText(int code)
