@@ -294,11 +294,13 @@ void TestGuestCall::initTestCase()
     m_audio.setGain(QStringLiteral("master"), 0, false);
     m_audio.setGain(QStringLiteral("video:tone"), 0, false);
     m_audio.setGain(QStringLiteral("network:guest:1"), 0, false);
-    m_programmeKey = m_audio.openMix();
     Pelmo::setHandlers(
         [this](const QString &name) {
             std::lock_guard g(m_toneLock);
             m_mixesOpened.append(name);
+            // The programme's own reader starts with the guest's, so both read the same span.
+            if (m_programmeKey < 0)
+                m_programmeKey = m_audio.openMix();
             return m_audio.openNamedMix(name);
         },
         [this](int key, float *out, int frames) {
