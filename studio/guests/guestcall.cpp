@@ -26,7 +26,11 @@ void MediaCall::close()
 
 std::string Server::acceptCall(int slot, const std::string &offer, QString *error)
 {
-    std::shared_ptr<RtcCall> media = rtcHost->createCall();
+    std::shared_ptr<RtcCall> media;
+    {
+        std::lock_guard l(mediaLock);
+        media = rtcHost->createCall();
+    }
     if (!media) {
         *error = QStringLiteral("no answer");
         return {};

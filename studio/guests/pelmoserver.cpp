@@ -375,8 +375,11 @@ bool Server::start(QString *error)
     certificateThread = std::thread([this] { keepCertificate(); });
     // Media shares the port number over UDP; without it offers go unanswered.
     QString why;
-    if (!rtcHost->start(QString::fromUtf8(bind), port, &why))
-        qCWarning(lcPelmo) << "guest media:" << why;
+    {
+        std::lock_guard media(mediaLock);
+        if (!rtcHost->start(QString::fromUtf8(bind), port, &why))
+            qCWarning(lcPelmo) << "guest media:" << why;
+    }
     returnThread = std::thread([this] { returnPictureLoop(); });
     return true;
 }
@@ -412,6 +415,7 @@ void Server::stop()
     for (int i = 0; i < kStopPolls && activeConnections > 0; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(kStopPollMs));
     dropCalls();
+    std::lock_guard media(mediaLock);
     rtcHost->stop();
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 // The guest-call server's own object, private to studio/guests (the studio
-// uses Pelmo's static members). Lock order: controlLock before
+// uses Pelmo's static members). Lock order: controlLock before mediaLock,
 // certificateLock, a slot's lock or randomLock; a slot's lock before
 // networkLock, before a receiver's lock. Every other lock is taken alone.
 #include "studio/guests/pelmo.h"
@@ -140,6 +140,7 @@ public:
     int publicPort = 443;
     std::thread certificateThread;
     std::unique_ptr<RtcHost> rtcHost;
+    std::mutex mediaLock; // the host's start, stop and new calls: a late offer may race stop
     std::thread returnThread;
     std::mutex certificateLock;
     std::condition_variable certificateWake;

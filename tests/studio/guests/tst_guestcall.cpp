@@ -3,6 +3,7 @@
 #include "studio/guests/guestdecoder.h"
 #include "studio/guests/pelmoserver.h"
 #include "studio/guests/returnpicture.h"
+#include "studio/guests/rtc/rtchost.h"
 #include "studio/sources/capturehub.h"
 #include "studio/sources/sourcesound.h"
 #include "studio/ui/guestsarea.h"
@@ -249,6 +250,8 @@ private slots:
     void decoderGivesStereoSound();
     void wholeCall();
     void notSdpIsRefused();
+    void newOfferReplacesTheCall();
+    void sendFailuresAreLoggedThrice();
 
 private:
     QByteArray post(int slot, const std::string &offer)
@@ -629,6 +632,64 @@ void TestGuestCall::notSdpIsRefused()
     QCOMPARE(statusOf(reply), 503);
     QVERIFY(bodyOf(reply).contains("not a session description"));
     QVERIFY(!Pelmo::isConnected(2));
+}
+
+void TestGuestCall::newOfferReplacesTheCall()
+{
+    QList<bool> told;
+    std::mutex toldLock;
+    NetworkInput::Handlers h;
+    h.onConnection = [&](bool c) {
+        std::lock_guard g(toldLock);
+        told.append(c);
+    };
+    const auto ticket = Pelmo::attach(3, std::move(h));
+    auto toldNow = [&] {
+        std::lock_guard g(toldLock);
+        return told;
+    };
+
+    loopback::Guest first("frst");
+    QVERIFY(first.takeAnswer(bodyOf(post(3, first.offer())).toStdString()));
+    QVERIFY(first.connect());
+    QVERIFY(first.pumpUntil([] { return Pelmo::isConnected(3); }));
+    QCOMPARE(toldNow(), QList<bool>{true});
+
+    // The same link opened again: the first call ends, its receivers hear false once.
+    loopback::Guest second("scnd");
+    const QByteArray reply = post(3, second.offer());
+    QCOMPARE(statusOf(reply), 200);
+    QVERIFY(!Pelmo::isConnected(3));
+    QCOMPARE(toldNow(), (QList<bool>{true, false}));
+    QVERIFY(second.takeAnswer(bodyOf(reply).toStdString()));
+    QVERIFY(second.connect());
+    QVERIFY(second.pumpUntil([] { return Pelmo::isConnected(3); }));
+    QCOMPARE(toldNow(), (QList<bool>{true, false, true}));
+    // The first guest's late words change nothing.
+    first.check(true, first.serverPwd);
+    first.pump(200);
+    QVERIFY(Pelmo::isConnected(3));
+    QCOMPARE(toldNow(), (QList<bool>{true, false, true}));
+
+    Pelmo::renewLink(3);
+    QCOMPARE(toldNow(), (QList<bool>{true, false, true, false}));
+}
+
+void TestGuestCall::sendFailuresAreLoggedThrice()
+{
+    std::shared_ptr<RtcCall> closed;
+    {
+        std::lock_guard l(pelmo::server().mediaLock);
+        closed = pelmo::server().rtcHost->createCall();
+    }
+    QVERIFY(closed);
+    closed->close();
+    const uint8_t frame[8] = {0, 0, 0, 1, 0x65, 1, 2, 3};
+    for (int i = 0; i < 5; ++i)
+        pelmo::sendToTracks({closed, closed}, true, frame, sizeof frame, 0.0);
+    QTRY_COMPARE(m_log.all().filter(QStringLiteral("Return not sent: ")).size(), 3);
+    QTest::qWait(100);
+    QCOMPARE(m_log.all().filter(QStringLiteral("Return not sent: ")).size(), 3);
 }
 
 QTEST_MAIN(TestGuestCall)
