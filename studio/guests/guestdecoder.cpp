@@ -9,6 +9,7 @@ extern "C" {
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 
 namespace pelmo {
 
@@ -16,6 +17,18 @@ namespace {
 
 constexpr int64_t kSecondNs = 1000000000;
 constexpr int kFixedOne = 1 << 16;
+
+// The scaler writes whole vectors, past the end of a line whose width is not
+// a multiple of its vector: lines are padded to 64 bytes, with a spare line.
+QImage paddedImage(int width, int height)
+{
+    const qsizetype stride = (qsizetype(width) * 4 + 63) & ~qsizetype(63);
+    auto *data = static_cast<uchar *>(std::malloc(size_t(stride) * size_t(height + 1)));
+    if (!data)
+        return {};
+    return QImage(
+        data, width, height, stride, QImage::Format_RGB32, [](void *p) { std::free(p); }, data);
+}
 
 int64_t steadyNs()
 {
@@ -153,7 +166,7 @@ void GuestDecoder::decodeVideo(AVPacket *packet, AVFrame *frame, std::vector<std
         const auto format = AVPixelFormat(frame->format);
         m_scaler = sws_getCachedContext(m_scaler, w, h, format, w, h, AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr,
                                         nullptr);
-        QImage image(w, h, QImage::Format_RGB32);
+        QImage image = paddedImage(w, h);
         if (m_scaler && !image.isNull()) {
             const int space = frame->colorspace == AVCOL_SPC_UNSPECIFIED ? SWS_CS_ITU601 : int(frame->colorspace);
             const int fullSource = frame->color_range == AVCOL_RANGE_JPEG ? 1 : 0;

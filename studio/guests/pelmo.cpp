@@ -163,6 +163,8 @@ void Pelmo::setLetsEncryptAgreed(bool agreed)
 void Pelmo::sendReturnPicture(const QImage &picture)
 {
     pelmo::Server &s = pelmo::server();
+    if (!anyGuest())
+        return; // nobody to send it to: not even kept
     {
         std::lock_guard g(s.pictureLock);
         if (!s.serving)

@@ -171,14 +171,15 @@ QImage firstPicture(const UnitList &units)
         if (avcodec_send_packet(ctx.get(), packet.get()) < 0)
             continue;
         if (avcodec_receive_frame(ctx.get(), frame.get()) == 0) {
-            QImage image(frame->width, frame->height, QImage::Format_RGB32);
+            // Room for the scaler's whole vectors past the line's end.
+            QImage image((frame->width + 15) & ~15, frame->height + 1, QImage::Format_RGB32);
             SwsContext *s = sws_getContext(frame->width, frame->height, AVPixelFormat(frame->format), frame->width,
                                            frame->height, AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
             uint8_t *dst[4] = {image.bits(), nullptr, nullptr, nullptr};
             const int stride[4] = {int(image.bytesPerLine()), 0, 0, 0};
             sws_scale(s, frame->data, frame->linesize, 0, frame->height, dst, stride);
             sws_freeContext(s);
-            return image;
+            return image.copy(0, 0, frame->width, frame->height);
         }
     }
     return {};
@@ -242,6 +243,7 @@ private slots:
     void returnSizes_data();
     void returnSizes();
     void returnEncoderIsNamed();
+    void decoderGivesPicturesAtTheirSize_data();
     void decoderGivesPicturesAtTheirSize();
     void decoderDropsPicturesOverTheLimits_data();
     void decoderDropsPicturesOverTheLimits();
@@ -250,6 +252,7 @@ private slots:
     void decoderGivesStereoSound();
     void wholeCall();
     void notSdpIsRefused();
+    void pictureWithoutGuestsIsNotKept();
     void newOfferReplacesTheCall();
     void sendFailuresAreLoggedThrice();
 
@@ -366,26 +369,47 @@ void TestGuestCall::returnEncoderIsNamed()
     QTRY_VERIFY(m_log.all().contains(QStringLiteral("Return picture: %1, 960x540").arg(name)));
 }
 
+void TestGuestCall::decoderGivesPicturesAtTheirSize_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("640x360") << QSize(640, 360);
+    // Widths that are no multiple of the scaler's vectors.
+    QTest::newRow("540x960") << QSize(540, 960);
+    QTest::newRow("202x114") << QSize(202, 114);
+}
+
 void TestGuestCall::decoderGivesPicturesAtTheirSize()
 {
+    QFETCH(QSize, size);
+    const std::vector<h264fixture::Unit> units =
+        size == QSize(640, 360) ? m_units : h264fixture::encode(size.width(), size.height(), 10, 10);
     Received r;
+    std::vector<QImage> kept;
     {
-        pelmo::GuestDecoder decoder(dispatchTo(r), {});
-        for (const auto &u : m_units)
+        auto handlers = std::make_shared<NetworkInput::Handlers>(r.handlers());
+        handlers->onPicture = [&r, &kept](const QImage &p) {
+            std::lock_guard g(r.lock);
+            r.pictures.push_back(p.format() == QImage::Format_RGB32 ? p.size() : QSize());
+            kept.push_back(p);
+        };
+        pelmo::GuestDecoder
+            decoder([handlers](const std::function<void(const NetworkInput::Handlers &)> &fn) { fn(*handlers); }, {});
+        for (const auto &u : units)
             decoder.push(true, bytesOf(u));
-        QTRY_COMPARE(r.pictureCount(), m_units.size());
+        QTRY_COMPARE(r.pictureCount(), units.size());
     }
     std::lock_guard g(r.lock);
     for (const QSize &s : r.pictures)
-        QCOMPARE(s, QSize(640, 360));
+        QCOMPARE(s, size);
+    kept.clear(); // each picture's own buffer goes back whole
     // One description at once, then at most one a second.
     QVERIFY(!r.infos.empty() && r.infos.size() <= 2);
     QCOMPARE(r.infos.front().protocol, QStringLiteral("JORV Pelmo"));
     QCOMPARE(r.infos.front().videoCodec, QStringLiteral("h264"));
     QCOMPARE(r.infos.front().audio, QStringLiteral("opus 48000 Hz"));
     QCOMPARE(r.infos.front().pixelFormat, QStringLiteral("yuv420p"));
-    QCOMPARE(r.infos.front().width, 640);
-    QCOMPARE(r.infos.front().height, 360);
+    QCOMPARE(r.infos.front().width, size.width());
+    QCOMPARE(r.infos.front().height, size.height());
     QCOMPARE(r.infos.front().frameRate, 0.0);
 }
 
@@ -606,6 +630,26 @@ void TestGuestCall::wholeCall()
     QVERIFY(guest.pumpUntil([&] { return guest.units.size() >= 3; }));
     QVERIFY(std::any_of(guest.units.begin(), guest.units.end(), [](const rtc::AccessUnit &u) { return u.keyframe; }));
 
+    // A programme of another shape reopens the encoder, which starts with a key frame.
+    QImage portrait(1080, 1920, QImage::Format_ARGB32_Premultiplied);
+    portrait.fill(Qt::blue);
+    guest.units.clear();
+    for (int i = 0; i < 5; ++i) {
+        Pelmo::sendReturnPicture(portrait);
+        guest.pump(40);
+    }
+    QVERIFY(guest.pumpUntil([&] { return guest.units.size() >= 3; }));
+    {
+        const auto firstPortrait =
+            std::find_if(guest.units.begin(), guest.units.end(), [](const rtc::AccessUnit &u) { return u.keyframe; });
+        QVERIFY(firstPortrait != guest.units.end());
+        std::vector<std::vector<std::byte>> tall;
+        for (auto it = firstPortrait; it != guest.units.end(); ++it)
+            tall.push_back(it->data);
+        QCOMPARE(firstPicture(tall).size(), QSize(540, 960));
+    }
+    QTRY_VERIFY(m_log.all().contains(QStringLiteral("Return picture: libx264, 540x960")));
+
     // The guest hangs up: the status and the source hear of it once.
     guest.dtls->close();
     guest.pump(50);
@@ -632,6 +676,15 @@ void TestGuestCall::notSdpIsRefused()
     QCOMPARE(statusOf(reply), 503);
     QVERIFY(bodyOf(reply).contains("not a session description"));
     QVERIFY(!Pelmo::isConnected(2));
+}
+
+void TestGuestCall::pictureWithoutGuestsIsNotKept()
+{
+    QVERIFY(!Pelmo::anyGuest());
+    QImage programme(64, 36, QImage::Format_RGB32);
+    programme.fill(Qt::red);
+    Pelmo::sendReturnPicture(programme);
+    QVERIFY(Pelmo::instance().lastReturnPicture().isNull());
 }
 
 void TestGuestCall::newOfferReplacesTheCall()
