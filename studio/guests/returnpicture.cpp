@@ -98,6 +98,16 @@ QSize returnPictureSize(const QSize &picture)
     return {width, height};
 }
 
+int64_t nextAudioTick(int64_t now, int64_t nextAudio)
+{
+    return (now - nextAudio > kAudioResync ? now : nextAudio) + kAudioTick;
+}
+
+bool pictureDue(int64_t now, int64_t lastVideo)
+{
+    return now - lastVideo >= kPictureGap;
+}
+
 QStringList returnEncoderCandidates()
 {
     // The hardware names first; the software encoder is the one found here.
@@ -255,7 +265,7 @@ void Server::returnPictureLoop()
 
         const int64_t now = steadyNs();
         if (now >= nextAudio) {
-            nextAudio = (now - nextAudio > kAudioResync ? now : nextAudio) + kAudioTick;
+            nextAudio = nextAudioTick(now, nextAudio);
             bool anySound = false;
             for (int n = 1; n <= Pelmo::kSlots; ++n) {
                 ReturnAudio &a = audio[size_t(n - 1)];
@@ -293,7 +303,7 @@ void Server::returnPictureLoop()
         }
 
         if (!videoTracks.empty()) {
-            if (!taken.isNull() && now - lastVideo >= kPictureGap) {
+            if (!taken.isNull() && pictureDue(now, lastVideo)) {
                 lastVideo = now;
                 const QSize size = returnPictureSize(taken.size());
                 if (video && (video->width != size.width() || video->height != size.height()))

@@ -243,6 +243,10 @@ private slots:
     void returnSizes_data();
     void returnSizes();
     void returnEncoderIsNamed();
+    void soundTicks_data();
+    void soundTicks();
+    void pictureFloor_data();
+    void pictureFloor();
     void decoderGivesPicturesAtTheirSize_data();
     void decoderGivesPicturesAtTheirSize();
     void decoderDropsPicturesOverTheLimits_data();
@@ -352,6 +356,42 @@ void TestGuestCall::returnSizes()
     QFETCH(QSize, programme);
     QFETCH(QSize, sent);
     QCOMPARE(pelmo::returnPictureSize(programme), sent);
+}
+
+void TestGuestCall::soundTicks_data()
+{
+    constexpr int64_t ms = 1000000;
+    QTest::addColumn<int64_t>("late"); // how far behind its due time the tick is handled
+    QTest::addColumn<int64_t>("next"); // the following tick, after the due time
+    QTest::newRow("on time") << int64_t(0) << 20 * ms;
+    QTest::newRow("150 ms late: catches up tick by tick") << 150 * ms << 20 * ms;
+    QTest::newRow("200 ms late: still catching up") << 200 * ms << 20 * ms;
+    QTest::newRow("300 ms late: restarts from now") << 300 * ms << 320 * ms;
+}
+
+void TestGuestCall::soundTicks()
+{
+    QFETCH(int64_t, late);
+    QFETCH(int64_t, next);
+    const int64_t due = 5000000000;
+    QCOMPARE(pelmo::nextAudioTick(due + late, due), due + next);
+}
+
+void TestGuestCall::pictureFloor_data()
+{
+    QTest::addColumn<int>("afterMs");
+    QTest::addColumn<bool>("encoded");
+    QTest::newRow("20 ms: dropped") << 20 << false;
+    QTest::newRow("25 ms: encoded") << 25 << true;
+    QTest::newRow("33 ms (30 a second): encoded") << 33 << true;
+}
+
+void TestGuestCall::pictureFloor()
+{
+    QFETCH(int, afterMs);
+    QFETCH(bool, encoded);
+    const int64_t last = 7000000000;
+    QCOMPARE(pelmo::pictureDue(last + int64_t(afterMs) * 1000000, last), encoded);
 }
 
 void TestGuestCall::returnEncoderIsNamed()
