@@ -1,6 +1,7 @@
 #include "studio/guests/pelmo.h"
 
 #include "studio/guests/pelmoserver.h"
+#include "studio/guests/rtc/sdp.h"
 
 #include <mbedtls/error.h>
 
@@ -162,6 +163,8 @@ void Pelmo::setLetsEncryptAgreed(bool agreed)
 void Pelmo::sendReturnPicture(const QImage &picture)
 {
     pelmo::Server &s = pelmo::server();
+    if (!anyGuest())
+        return; // nobody to send it to: not even kept
     {
         std::lock_guard g(s.pictureLock);
         if (!s.serving)
@@ -175,6 +178,11 @@ void Pelmo::sendReturnPicture(const QImage &picture)
 void Pelmo::setOfferHandler(OfferHandler handler)
 {
     pelmo::server().setOfferHandler(std::move(handler));
+}
+
+std::string Pelmo::rewriteAnswer(const std::string &sdp, const std::string &publicAddress, int publicPort)
+{
+    return rtc::rewriteAnswer(sdp, publicAddress, publicPort);
 }
 
 QString Pelmo::tlsErrorText(int code)

@@ -75,6 +75,10 @@ public:
     static void sendReturnPicture(const QImage &picture);
     // Where the media side answers offers; until set, offers fail with "no answer".
     static void setOfferHandler(OfferHandler handler);
+    // The studio's answer made reachable from the internet: the public
+    // address as a candidate after each "c=IN " line, Opus at 128 kbit/s
+    // with in-band error correction, no transport-wide feedback.
+    static std::string rewriteAnswer(const std::string &sdp, const std::string &publicAddress, int publicPort);
     // The Mbed TLS description of an error code.
     static QString tlsErrorText(int code);
     // "JORV_PELMO_BIND" when set and not empty, else "0.0.0.0".

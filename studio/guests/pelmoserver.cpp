@@ -3,6 +3,7 @@
 #include "platform/secretstore.h"
 #include "studio/guests/certificates.h"
 #include "studio/guests/networkcheck.h"
+#include "studio/guests/rtc/rtchost.h"
 
 #include <QDir>
 #include <QFile>
@@ -82,6 +83,7 @@ void Guest::tellConnection(bool isConnected)
 }
 
 Server::Server()
+    : rtcHost(std::make_unique<RtcHost>())
 {
     mbedtls_entropy_init(&entropy);
     mbedtls_ctr_drbg_init(&drbg);
@@ -284,10 +286,8 @@ std::string Server::accept(int slot, const std::string &offer, QString *error)
         std::lock_guard g(m_offerLock);
         handler = m_offerHandler;
     }
-    if (!handler) {
-        *error = QStringLiteral("no answer");
-        return {};
-    }
+    if (!handler)
+        return acceptCall(slot, offer, error);
     return handler(slot, offer, error);
 }
 
@@ -311,19 +311,20 @@ void Server::replaceCall(int slot, std::shared_ptr<Call> call)
         g.tellConnection(false);
 }
 
-void Server::callStateChanged(int slot, const std::weak_ptr<Call> &call, bool isConnected)
+bool Server::callStateChanged(int slot, const std::weak_ptr<Call> &call, bool isConnected)
 {
     Guest &g = guest(slot);
     {
         std::lock_guard l(g.lock);
         const std::shared_ptr<Call> current = call.lock();
         if (!current || current != g.connection)
-            return; // a replaced call's report
+            return false; // a replaced call's report
     }
     if (g.connected.exchange(isConnected) != isConnected)
         g.tellConnection(isConnected);
     if (isConnected)
         keyframeWanted = true;
+    return true;
 }
 
 void Server::setConnected(int slot, bool isConnected)
@@ -372,6 +373,14 @@ bool Server::start(QString *error)
         setNetworkStatus(status);
     }
     certificateThread = std::thread([this] { keepCertificate(); });
+    // Media shares the port number over UDP; without it offers go unanswered.
+    QString why;
+    {
+        std::lock_guard media(mediaLock);
+        if (!rtcHost->start(QString::fromUtf8(bind), port, &why))
+            qCWarning(lcPelmo) << "guest media:" << why;
+    }
+    returnThread = std::thread([this] { returnPictureLoop(); });
     return true;
 }
 
@@ -398,7 +407,7 @@ void Server::stop()
         pictureFresh = false;
     }
     pictureReady.notify_all();
-    for (std::thread *t : {&acceptThread, &networkThread, &certificateThread})
+    for (std::thread *t : {&acceptThread, &networkThread, &certificateThread, &returnThread})
         if (t->joinable())
             t->join();
     if (portMapped.exchange(false))
@@ -406,6 +415,8 @@ void Server::stop()
     for (int i = 0; i < kStopPolls && activeConnections > 0; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(kStopPollMs));
     dropCalls();
+    std::lock_guard media(mediaLock);
+    rtcHost->stop();
 }
 
 void Server::dropCalls()

@@ -1,7 +1,7 @@
 #pragma once
 
 // The guest-call server's own object, private to studio/guests (the studio
-// uses Pelmo's static members). Lock order: controlLock before
+// uses Pelmo's static members). Lock order: controlLock before mediaLock,
 // certificateLock, a slot's lock or randomLock; a slot's lock before
 // networkLock, before a receiver's lock. Every other lock is taken alone.
 #include "studio/guests/pelmo.h"
@@ -25,6 +25,8 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+
+class RtcHost;
 
 namespace pelmo {
 
@@ -85,7 +87,12 @@ public:
     void setOfferHandler(Pelmo::OfferHandler handler);
     // The media side puts its new call in the slot (dropping the old one) and reports its states.
     void replaceCall(int slot, std::shared_ptr<Call> call);
-    void callStateChanged(int slot, const std::weak_ptr<Call> &call, bool connected);
+    // False when the call is no longer the slot's (its report is ignored).
+    bool callStateChanged(int slot, const std::weak_ptr<Call> &call, bool connected);
+    // The offer answered by a new call of the shared UDP port (guestcall.cpp).
+    std::string acceptCall(int slot, const std::string &offer, QString *error);
+    // The encoder thread of the programme sent back to the guests (returnpicture.cpp).
+    void returnPictureLoop();
     void setConnected(int slot, bool connected);
     Guest &guest(int slot) { return guests[size_t(slot - 1)]; }
 
@@ -132,6 +139,9 @@ public:
     std::atomic<bool> portMapped{false};
     int publicPort = 443;
     std::thread certificateThread;
+    std::unique_ptr<RtcHost> rtcHost;
+    std::mutex mediaLock; // the host's start, stop and new calls: a late offer may race stop
+    std::thread returnThread;
     std::mutex certificateLock;
     std::condition_variable certificateWake;
     bool certificateRecheck = false;

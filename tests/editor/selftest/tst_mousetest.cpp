@@ -152,22 +152,16 @@ void TstMouseTest::walksTheWindow()
     const QString shots = pictures ? m_dir.subdir(QStringLiteral("shots")) : QString();
     const testsupport::ProgramRun run = walk(m_project, shots);
     const QStringList lines = run.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    // The features window reads the user guide beside the program; a build
-    // without it fails that one check and skips the rest of its stretch.
-    const bool guide = QFile::exists(QStringLiteral(JORV_BIN_DIR "/manual/en.html"))
-        || QFile::exists(QStringLiteral(JORV_BIN_DIR "/../docs/manual/en.html"));
+    // The features window reads the user guide the build puts beside the program.
+    QVERIFY(QFile::exists(QStringLiteral(JORV_BIN_DIR "/manual/en.html")));
     QStringList failed;
     for (const QString &line : lines)
         if (line.startsWith(QLatin1String("FAIL ")))
             failed.append(line.mid(5));
     QVERIFY2(lines.size() > 3, qPrintable(run.err));
-    QStringList unbuilt;
-    if (!guide)
-        unbuilt.prepend(QStringLiteral("Shift+F1 opens the window of all features"));
-    QVERIFY2(failed == unbuilt, qPrintable(failed.join(QStringLiteral(" / "))));
-    QCOMPARE(run.code, unbuilt.isEmpty() ? 0 : 1);
-    QCOMPARE(lines.constLast(),
-             unbuilt.isEmpty() ? QStringLiteral("all passed") : QStringLiteral("%1 failed").arg(unbuilt.size()));
+    QVERIFY2(failed.isEmpty(), qPrintable(failed.join(QStringLiteral(" / "))));
+    QCOMPARE(run.code, 0);
+    QCOMPARE(lines.constLast(), QStringLiteral("all passed"));
 
     // The checks in the order they run, with this project's numbers.
     const QStringList expected{
@@ -326,7 +320,7 @@ void TstMouseTest::walksTheWindow()
         QStringLiteral("ok   the Keys button closes the lanes"),
     };
     int at = 0;
-    for (const QString &want : expected + (guide ? features : QStringList()) + later) {
+    for (const QString &want : expected + features + later) {
         while (at < lines.size() && !lines.at(at).startsWith(want))
             ++at;
         QVERIFY2(at < lines.size(), qPrintable(want + QStringLiteral("\n") + run.out));
@@ -336,12 +330,10 @@ void TstMouseTest::walksTheWindow()
                 .match(run.out)
                 .hasMatch());
 
-    if (guide) {
-        const QRegularExpressionMatch counts =
-            QRegularExpression(QStringLiteral("lists every feature: (\\d+) in (\\d+) topics")).match(run.out);
-        QVERIFY(counts.hasMatch());
-        QVERIFY(counts.captured(1).toInt() >= 140 && counts.captured(2).toInt() >= 18);
-    }
+    const QRegularExpressionMatch counts =
+        QRegularExpression(QStringLiteral("lists every feature: (\\d+) in (\\d+) topics")).match(run.out);
+    QVERIFY(counts.hasMatch());
+    QVERIFY(counts.captured(1).toInt() >= 140 && counts.captured(2).toInt() >= 18);
     const QRegularExpressionMatch tools =
         QRegularExpression(QStringLiteral("6 groups, (\\d+) tools, (\\d+) in the program")).match(run.out);
     QVERIFY(tools.hasMatch());
@@ -352,16 +344,14 @@ void TstMouseTest::walksTheWindow()
     QCOMPARE(QDir(m_tmp).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
     if (!pictures)
         return;
-    QStringList written{QStringLiteral("export-shape.png"), QStringLiteral("export-video-tool.png"),
-                        QStringLiteral("mask-rows.png"), QStringLiteral("masks.png")};
-    if (guide)
-        written.insert(2, QStringLiteral("features.png"));
+    const QStringList written{QStringLiteral("export-shape.png"), QStringLiteral("export-video-tool.png"),
+                              QStringLiteral("features.png"), QStringLiteral("mask-rows.png"),
+                              QStringLiteral("masks.png")};
     QCOMPARE(QDir(shots).entryList(QDir::Files, QDir::Name), written);
     const QImage masks(QDir(shots).filePath(QStringLiteral("masks.png")));
     QCOMPARE(masks.size(), QSize(1600, 900));
     QVERIFY(!QImage(QDir(shots).filePath(QStringLiteral("mask-rows.png"))).isNull());
-    if (guide)
-        QVERIFY(!QImage(QDir(shots).filePath(QStringLiteral("features.png"))).isNull());
+    QVERIFY(!QImage(QDir(shots).filePath(QStringLiteral("features.png"))).isNull());
 }
 
 void TstMouseTest::unreadableProject()

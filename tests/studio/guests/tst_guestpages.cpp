@@ -1,4 +1,5 @@
 #include "studio/guests/pelmoserver.h"
+#include "tests/studio/guests/guestbrowser.h"
 #include "tests/studio/guests/guestpeers.h"
 #include "tests/support/tempdatadir.h"
 
@@ -30,80 +31,6 @@ private slots:
     void joinsAndShowsTheRefusal();
 
 private:
-    // Headless Chromium through chromedriver, with the guest's fake devices,
-    // the studio's own certificate accepted and the browser's language set.
-    struct Browser
-    {
-        QProcess driver;
-        QTemporaryDir profile;
-        QNetworkAccessManager network;
-        quint16 port = 0;
-        QString session;
-
-        QJsonObject call(const QByteArray &verb, const QString &path, const QJsonObject &body = {})
-        {
-            QNetworkRequest request(QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(port).arg(path)));
-            request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-            QNetworkReply *reply =
-                network.sendCustomRequest(request, verb,
-                                          verb == "GET" || verb == "DELETE" ? QByteArray()
-                                                                            : QJsonDocument(body).toJson());
-            QEventLoop loop;
-            QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-            QTimer::singleShot(60000, &loop, &QEventLoop::quit);
-            loop.exec();
-            const QJsonObject answer = QJsonDocument::fromJson(reply->readAll()).object();
-            reply->deleteLater();
-            return answer;
-        }
-        bool start(const QString &chromium, const QString &language)
-        {
-            port = freePort();
-            driver.start(QStandardPaths::findExecutable(QStringLiteral("chromedriver")),
-                         {QStringLiteral("--port=%1").arg(port)});
-            if (!driver.waitForStarted(5000)
-                || !QTest::qWaitFor(
-                    [this] { return call("GET", "/status").value("value").toObject().value("ready").toBool(); }, 20000))
-                return false;
-            const QStringList args{QStringLiteral("--headless=new"),
-                                   QStringLiteral("--no-sandbox"),
-                                   QStringLiteral("--disable-gpu"),
-                                   QStringLiteral("--disable-dev-shm-usage"),
-                                   QStringLiteral("--no-first-run"),
-                                   QStringLiteral("--ignore-certificate-errors"),
-                                   QStringLiteral("--use-fake-device-for-media-stream"),
-                                   QStringLiteral("--use-fake-ui-for-media-stream"),
-                                   QStringLiteral("--lang=") + language,
-                                   QStringLiteral("--user-data-dir=") + profile.path()};
-            const QJsonObject options{{"binary", chromium},
-                                      {"args", QJsonArray::fromStringList(args)},
-                                      {"prefs", QJsonObject{{"intl.accept_languages", language}}}};
-            session =
-                call("POST", "/session",
-                     {{"capabilities", QJsonObject{{"alwaysMatch", QJsonObject{{"goog:chromeOptions", options}}}}}})
-                    .value("value")
-                    .toObject()
-                    .value("sessionId")
-                    .toString();
-            return !session.isEmpty();
-        }
-        void open(const QString &address) { call("POST", "/session/" + session + "/url", {{"url", address}}); }
-        QString script(const QString &body)
-        {
-            return call("POST", "/session/" + session + "/execute/sync", {{"script", body}, {"args", QJsonArray()}})
-                .value("value")
-                .toString();
-        }
-        ~Browser()
-        {
-            if (!session.isEmpty())
-                call("DELETE", "/session/" + session);
-            driver.terminate();
-            if (!driver.waitForFinished(5000))
-                driver.kill();
-        }
-    };
-
     testsupport::TempDataDir m_data;
     quint16 m_port = 0;
     QString m_chromium;

@@ -95,8 +95,9 @@ void TestHttpsListener::routes_data()
     QTest::newRow("outside /g/") << QByteArray("GET / HTTP/1.1") << 404 << QByteArray("text/plain")
                                  << QByteArray("Not found");
     QTest::newRow("one word") << QByteArray("GET") << 404 << QByteArray("text/plain") << QByteArray("Not found");
-    QTest::newRow("offer, nothing answers") << QByteArray("POST /g/%t/offer HTTP/1.1") << 503
-                                            << QByteArray("text/plain; charset=utf-8") << QByteArray("no answer");
+    QTest::newRow("offer, not SDP") << QByteArray("POST /g/%t/offer HTTP/1.1") << 503
+                                    << QByteArray("text/plain; charset=utf-8")
+                                    << QByteArray("not a session description");
 }
 
 void TestHttpsListener::routes()

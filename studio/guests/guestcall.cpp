@@ -1,0 +1,84 @@
+#include "studio/guests/guestcall.h"
+
+#include "studio/guests/rtc/rtchost.h"
+
+namespace pelmo {
+
+namespace {
+
+// The guest's camera may use up to this much of the path to the studio.
+constexpr uint64_t kGuestVideoBitrate = 6000000;
+
+} // namespace
+
+MediaCall::MediaCall(std::shared_ptr<RtcCall> rtc, std::shared_ptr<GuestDecoder> decoder)
+    : m_rtc(std::move(rtc)),
+      m_decoder(std::move(decoder))
+{
+}
+
+void MediaCall::close()
+{
+    if (m_rtc)
+        m_rtc->close(); // waits for a running callback, silences the rest
+    m_decoder.reset();  // ends its thread
+}
+
+std::string Server::acceptCall(int slot, const std::string &offer, QString *error)
+{
+    std::shared_ptr<RtcCall> media;
+    {
+        std::lock_guard l(mediaLock);
+        media = rtcHost->createCall();
+    }
+    if (!media) {
+        *error = QStringLiteral("no answer");
+        return {};
+    }
+    const std::weak_ptr<RtcCall> weakRtc = media;
+    auto decoder = std::make_shared<GuestDecoder>([this, slot](const std::function<void(const NetworkInput::Handlers &)>
+                                                                   &fn) { guest(slot).forEachReceiver(fn); },
+                                                  [weakRtc] {
+                                                      if (const std::shared_ptr<RtcCall> r = weakRtc.lock())
+                                                          r->requestKeyframe();
+                                                  });
+    auto call = std::make_shared<MediaCall>(media, decoder);
+    const std::weak_ptr<Call> weakCall = call;
+
+    // The callbacks keep the decoder only until the call is closed.
+    RtcCall::Callbacks callbacks;
+    callbacks.onState = [this, slot, weakCall, weakRtc](RtcCall::State state) {
+        const bool connected = state == RtcCall::State::Connected;
+        if (!callStateChanged(slot, weakCall, connected) || !connected)
+            return;
+        if (const std::shared_ptr<RtcCall> r = weakRtc.lock()) {
+            if (r->videoPayloadType() >= 0)
+                r->requestBitrate(kGuestVideoBitrate);
+            r->requestKeyframe();
+        }
+    };
+    callbacks.onVideo = [decoder](std::vector<std::byte> &&unit) {
+        if (!unit.empty())
+            decoder->push(true, std::move(unit));
+    };
+    callbacks.onAudio = [decoder](std::vector<std::byte> &&packet) {
+        if (!packet.empty())
+            decoder->push(false, std::move(packet));
+    };
+    callbacks.onKeyframeRequest = [this] { keyframeWanted = true; };
+    media->setCallbacks(std::move(callbacks));
+    decoder.reset();
+
+    replaceCall(slot, call);
+
+    QString why;
+    const std::string answer = media->accept(offer, &why);
+    if (answer.empty()) {
+        *error = why.isEmpty() ? QStringLiteral("no answer") : why;
+        return {};
+    }
+    const Pelmo::NetworkStatus status = networkStatus();
+    return Pelmo::rewriteAnswer(answer, status.publicAddress.toStdString(), publicPort);
+}
+
+} // namespace pelmo

@@ -1,0 +1,126 @@
+// A browser guest in the real studio program: headless Chromium joins
+// slot 1's link while Tremola runs offscreen with the guest on its only
+// scene; the guest's camera shows on Program and Program comes back to the page.
+#include "studio/app/database.h"
+#include "tests/studio/guests/guestbrowser.h"
+#include "tests/studio/guests/guestdevices.h"
+#include "tests/studio/guests/guestpeers.h"
+#include "tests/support/mediafixtures.h"
+#include "tests/support/programrun.h"
+#include "tests/support/tempdatadir.h"
+
+#include <QColor>
+#include <QDir>
+#include <QTcpSocket>
+#include <QTest>
+
+#include <thread>
+
+using namespace guestpeers;
+
+class TestGuestProgram : public QObject
+{
+    Q_OBJECT
+private slots:
+    void guestOnProgramAndBack();
+};
+
+void TestGuestProgram::guestOnProgramAndBack()
+{
+    const QString chromium = QStandardPaths::findExecutable(QStringLiteral("chromium"));
+    if (chromium.isEmpty() || QStandardPaths::findExecutable(QStringLiteral("chromedriver")).isEmpty())
+        QSKIP("chromium and chromedriver are not installed");
+    qputenv("JORV_PELMO_BIND", "127.0.0.1");
+    testsupport::TempDataDir home;
+    const QString camera = home.filePath(QStringLiteral("camera.y4m"));
+    const QString voice = home.filePath(QStringLiteral("voice.wav"));
+    QVERIFY(writeCamera(camera));
+    QVERIFY(writeVoice(voice));
+    {
+        Database db;
+        QVERIFY(db.open(home.subdir(QStringLiteral("data")), nullptr));
+        Source s;
+        s.kind = int(SourceKind::Network);
+        s.name = QStringLiteral("Guest 1");
+        s.path = QStringLiteral("guest:1");
+        db.addSource(db.addScene(QStringLiteral("Interview")), s);
+        db.setSetting(QStringLiteral("output/height"), 360);
+    }
+    const quint16 port = freePort();
+    const QString token = QStringLiteral("abcdefgh23"); // a token written in clear is read as it is
+    writeLinks(QDir(home.subdir(QStringLiteral("data"))).filePath(QStringLiteral("pelmo")),
+               QJsonObject{{QStringLiteral("port"), int(port)}, {QStringLiteral("1"), token}});
+
+    const QString folder = home.subdir(QStringLiteral("rec"));
+    testsupport::ProgramRun run;
+    std::thread studio([&] {
+        run = testsupport::runProgram(QStringLiteral("Tremola"),
+                                      {QStringLiteral("--test-record"), QStringLiteral("program"),
+                                       QStringLiteral("--record-dir"), folder, QStringLiteral("--record-after"),
+                                       QStringLiteral("0"), QStringLiteral("--quit-after"), QStringLiteral("30")},
+                                      home, 120000);
+    });
+    // The guest source opening starts the server.
+    const bool listening = QTest::qWaitFor(
+        [port] {
+            QTcpSocket s;
+            s.connectToHost(QStringLiteral("127.0.0.1"), port);
+            return s.waitForConnected(200);
+        },
+        30000);
+    QString colours;
+    QString size;
+    if (listening) {
+        Browser browser;
+        if (browser.start(chromium, QStringLiteral("en"),
+                          {QStringLiteral("--allow-loopback-in-peer-connection"),
+                           QStringLiteral("--use-file-for-fake-video-capture=") + camera,
+                           QStringLiteral("--use-file-for-fake-audio-capture=") + voice})) {
+            browser.open(QStringLiteral("https://127.0.0.1:%1/g/%2#join").arg(port).arg(token));
+            // Program is the guest, so the page sees its own camera come back.
+            const auto backSize = [&browser] {
+                return browser.script(QStringLiteral("const v = document.getElementById('back');"
+                                                     "return v.videoWidth + 'x' + v.videoHeight;"));
+            };
+            QTest::qWaitFor([&] { return backSize() == QLatin1String("960x540"); }, 20000);
+            QTest::qWait(2000);
+            size = backSize();
+            colours = browser.script(
+                QStringLiteral("const v = document.getElementById('back');"
+                               "const c = document.createElement('canvas'); c.width = 960; c.height = 540;"
+                               "const g = c.getContext('2d'); g.drawImage(v, 0, 0, 960, 540);"
+                               "const p = (x, y) => Array.from(g.getImageData(x, y, 1, 1).data.slice(0, 3)).join(',');"
+                               "return p(240, 270) + ';' + p(720, 270);"));
+        }
+    }
+    studio.join();
+    QVERIFY(listening);
+    QVERIFY2(run.code == 0, qPrintable(run.err.right(2000)));
+    QCOMPARE(size, QStringLiteral("960x540"));
+    const QStringList sides = colours.split(QLatin1Char(';'));
+    QCOMPARE(sides.size(), 2);
+    const QStringList left = sides[0].split(QLatin1Char(','));
+    const QStringList right = sides[1].split(QLatin1Char(','));
+    qInfo("return picture in the page: %s", qPrintable(colours));
+    QVERIFY2(left.size() == 3
+                 && testsupport::colorsNear(QColor(left[0].toInt(), left[1].toInt(), left[2].toInt()),
+                                            QColor(255, 0, 255), 60),
+             qPrintable(colours));
+    QVERIFY2(right.size() == 3
+                 && testsupport::colorsNear(QColor(right[0].toInt(), right[1].toInt(), right[2].toInt()),
+                                            QColor(0, 255, 0), 60),
+             qPrintable(colours));
+
+    // The Program recording carries the guest's picture.
+    const QStringList files = QDir(folder).entryList(QDir::Files);
+    QCOMPARE(files.size(), 1);
+    const QString file = QDir(folder).filePath(files.first());
+    const QList<QColor> l = testsupport::pixelTrack(file, QPoint(160, 180));
+    const QList<QColor> r = testsupport::pixelTrack(file, QPoint(480, 180));
+    QVERIFY(!l.isEmpty() && !r.isEmpty());
+    QVERIFY2(testsupport::colorsNear(l.last(), QColor(255, 0, 255), 60), qPrintable(l.last().name()));
+    QVERIFY2(testsupport::colorsNear(r.last(), QColor(0, 255, 0), 60), qPrintable(r.last().name()));
+}
+
+QTEST_GUILESS_MAIN(TestGuestProgram)
+#include "tst_guestprogram.moc"
