@@ -16,6 +16,10 @@ bool validArgument(const QString &command, const QString &argument)
 {
     if (command == QLatin1String("poll") || command == QLatin1String("donation-link"))
         return !argument.trimmed().isEmpty();
+    if (command == QLatin1String("refresh")) {
+        bool ok = false;
+        return argument.toInt(&ok) >= 0 && ok;
+    }
     if (command == QLatin1String("air")) {
         const QString mode = argument.section(QLatin1Char(':'), 0, 0);
         if (mode == QLatin1String("comment")) {
@@ -77,6 +81,9 @@ void AudienceStep::run(AudienceHub &hub, const AudienceStepHooks &hooks) const
     } else if (command == QLatin1String("donation-link")) {
         if (hooks.addDonationLink)
             hooks.addDonationLink(argument);
+    } else if (command == QLatin1String("refresh")) {
+        if (hooks.refreshSource)
+            hooks.refreshSource(argument.toInt());
     } else if (command == QLatin1String("test-donation")) {
         if (hooks.testDonation)
             hooks.testDonation();

@@ -13,12 +13,13 @@ struct AudienceStepHooks
     std::function<void()> connectAll;
     std::function<void(const QString &entry)> addDonationLink;
     std::function<void()> testDonation;
+    std::function<void(int index)> refreshSource; // a live-data source, counted from 0
 };
 
 // One timed step of a scripted audience run: "command@ms", where command is
 // "connect", "page", "page-off", "poll=Question|A|B…", "close", "zero",
-// "air=comment:N|chat|poll|join|off", "look=L,P,E", "donation-link=TEXT"
-// or "test-donation".
+// "air=comment:N|chat|poll|join|off", "look=L,P,E", "donation-link=TEXT",
+// "test-donation" or "refresh=N" (live-data source N, from 0).
 struct AudienceStep
 {
     int atMs = 0;

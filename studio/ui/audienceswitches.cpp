@@ -4,11 +4,13 @@
 
 #include "studio/app/unattendedrun.h"
 #include "studio/audience/audiencehub.h"
+#include "studio/audience/datahub.h"
 #include "studio/audience/audiencescript.h"
 #include "studio/audience/donationswindow.h"
 #include "studio/audience/socialchatwindow.h"
 #include "studio/ui/toolwindowsarea.h"
 #include "studio/ui/unattendedswitches.h"
+#include "studio/ui/workspacearea.h"
 
 #include <QTimer>
 
@@ -29,6 +31,11 @@ bool startAudienceSteps(UnattendedRun &run, QString *why)
                 if (auto *chat = w->toolWindows()->made<SocialChatWindow>(QStringLiteral("socialChat")))
                     chat->connectAll();
             };
+            if (DataHub *data = w->workspace() ? w->workspace()->dataHub() : nullptr)
+                hooks.refreshSource = [data](int index) {
+                    if (index < data->sources().size())
+                        data->refresh(index);
+                };
             DonationsWindow *donations = w->findChild<DonationsWindow *>(QString(), Qt::FindDirectChildrenOnly);
             if (donations) {
                 hooks.addDonationLink = [donations](const QString &entry) { donations->addLink(entry); };

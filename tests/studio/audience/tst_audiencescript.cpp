@@ -24,6 +24,10 @@ void TestAudienceScript::parse_data()
                          << true << 12;
     QTest::newRow("donations") << "donation-link=@Some Channel@5;test-donation@6" << true << 2;
     QTest::newRow("empty donation link") << "donation-link= @5" << false << 0;
+    QTest::newRow("refresh") << "refresh=0@0;refresh=12@5" << true << 2;
+    QTest::newRow("refresh without a source") << "refresh=@5" << false << 0;
+    QTest::newRow("refresh of a negative source") << "refresh=-1@5" << false << 0;
+    QTest::newRow("refresh of a name") << "refresh=Scores@5" << false << 0;
     QTest::newRow("no time") << "connect" << false << 0;
     QTest::newRow("unknown") << "dance@5" << false << 0;
     QTest::newRow("bad mode") << "air=wall@5" << false << 0;
@@ -77,14 +81,16 @@ void TestAudienceScript::runs()
     QCOMPARE(hub.airMode(), 0);
     QVERIFY(!hub.isPageRunning());
     // The donation steps reach the donations window's hooks.
-    QVERIFY(AudienceStep::parseScript("donation-link=@Some Channel@0;test-donation@0;connect@0", &steps, nullptr));
+    QVERIFY(AudienceStep::parseScript("donation-link=@Some Channel@0;test-donation@0;connect@0;refresh=3@0", &steps,
+                                      nullptr));
     QStringList reached;
     AudienceStepHooks hooks;
     hooks.addDonationLink = [&](const QString &entry) { reached << "link " + entry; };
     hooks.testDonation = [&] { reached << "test"; };
+    hooks.refreshSource = [&](int index) { reached << "refresh " + QString::number(index); };
     for (const AudienceStep &s : steps)
         s.run(hub, hooks);
-    QCOMPARE(reached, (QStringList{"link @Some Channel", "test"}));
+    QCOMPARE(reached, (QStringList{"link @Some Channel", "test", "refresh 3"}));
 }
 
 QTEST_MAIN(TestAudienceScript)
