@@ -42,7 +42,6 @@ const MissingPart kMissing[] = {
     {"teamtest", "team work"},
     {"broadcasttest", "broadcast graphics and the rundown"},
     {"audiotest", "audio mixing and sound effects"},
-    {"multicamtest", "multicam"},
     {"assistanttest", "JORV Assistant"},
     {"threedtest", "3D layers"},
     {"designsheets", "the picture sheets"},

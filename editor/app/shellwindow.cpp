@@ -27,6 +27,7 @@
 #include "editor/selftest/modalguard.h"
 #include "editor/selftest/montagetest.h"
 #include "editor/selftest/mousetest.h"
+#include "editor/selftest/multicamtest.h"
 #include "editor/selftest/qctest.h"
 #include "editor/selftest/speechtest.h"
 #include "editor/selftest/subtitletest.h"
@@ -294,6 +295,8 @@ int runModes(QApplication &app, const EditorCommandLine &cl)
         return editTest();
     if (later == QLatin1String("speechtest"))
         return speechTest(dataFolder, cl.value("speechtest"));
+    if (later == QLatin1String("multicamtest"))
+        return multicamTest(cl.value("multicamtest"));
     if (later == QLatin1String("subtitletest"))
         return subtitleTest(cl.value("subtitletest"));
     if (later == QLatin1String("mousetest"))
