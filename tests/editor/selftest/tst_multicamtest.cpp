@@ -158,6 +158,12 @@ void TstMulticamTest::everyCheckButTheMissingEncoder()
     }
     QVERIFY(QFileInfo(dir.filePath(QStringLiteral("web film.hy.vtt"))).size() > 10);
     QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("web loop.hy.vtt"))));
+
+    // A second run over its own outputs says the same.
+    const auto again = testsupport::runEditorMode(m_home, {QStringLiteral("--multicamtest"), m_folder}, {}, 600000,
+                                                  QStringLiteral("0-1"));
+    QCOMPARE(again.code, 0);
+    QCOMPARE(again.lines, run.lines);
 }
 
 void TstMulticamTest::withoutItsFilesTheFileChecksFail()
