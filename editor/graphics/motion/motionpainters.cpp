@@ -5,6 +5,7 @@ namespace editor {
 const QList<MotionCategoryPainters> &motionPainters()
 {
     static const QList<MotionCategoryPainters> rows = {
+        {0, draw2D, draw2DMore},
         {3, drawType3D, drawType3DMore},
         {7, drawPath, drawPathMore},
         {8, drawVector, drawVectorMore},

@@ -51,5 +51,6 @@ void drawProceduralMore(Ctx &c, int look);
 void drawTypeShowcase(Ctx &c, int look);
 void drawPathTools(Ctx &c);
 void drawTypeMotion(Ctx &c, int look);
+void draw2D(Ctx &c, int look), draw2DMore(Ctx &c, int look);
 
 } // namespace editor
