@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/graphics/motion/gradienttext.h"
+#include "editor/graphics/motion/textrows.h"
 
 #include <QColor>
 #include <QFont>
@@ -34,6 +35,12 @@ void marqueeRow(QPainter &painter, const QString &text, const QFont &font, doubl
 // marqueeRow with a bright pulse running along the row at time t.
 void marqueeWaveRow(QPainter &painter, const QString &text, const QFont &font, double y, double span, double offset,
                     const QColor &colour, double outlineWidth, int mode, const QColor &highlight, double t, int row);
+
+// Every word of every line, split at white space, in order.
+inline QStringList splitWords(const QStringList &lines)
+{
+    return wordsOfLines(lines);
+}
 
 // The text rising 20 reference pixels into place over 0.5 s from start.
 void risingCaption(const Ctx &c, const QString &text, const QColor &colour, double y, double start);
