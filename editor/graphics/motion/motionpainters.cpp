@@ -7,6 +7,7 @@ const QList<MotionCategoryPainters> &motionPainters()
     static const QList<MotionCategoryPainters> rows = {
         {0, draw2D, draw2DMore},
         {2, drawKinetic, drawKineticMore},
+        {4, drawLogo, drawLogoMore},
         {3, drawType3D, drawType3DMore},
         {7, drawPath, drawPathMore},
         {8, drawVector, drawVectorMore},
