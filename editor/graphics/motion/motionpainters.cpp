@@ -8,6 +8,7 @@ const QList<MotionCategoryPainters> &motionPainters()
         {0, draw2D, draw2DMore},
         {2, drawKinetic, drawKineticMore},
         {4, drawLogo, drawLogoMore},
+        {5, drawParticleType, drawParticleTypeMore},
         {3, drawType3D, drawType3DMore},
         {7, drawPath, drawPathMore},
         {8, drawVector, drawVectorMore},
