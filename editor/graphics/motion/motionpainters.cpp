@@ -9,6 +9,7 @@ const QList<MotionCategoryPainters> &motionPainters()
         {2, drawKinetic, drawKineticMore},
         {4, drawLogo, drawLogoMore},
         {5, drawParticleType, drawParticleTypeMore},
+        {6, drawMorph, drawMorphMore},
         {3, drawType3D, drawType3DMore},
         {7, drawPath, drawPathMore},
         {8, drawVector, drawVectorMore},

@@ -55,5 +55,6 @@ void draw2D(Ctx &c, int look), draw2DMore(Ctx &c, int look);
 void drawKinetic(Ctx &c, int look), drawKineticMore(Ctx &c, int look);
 void drawLogo(Ctx &c, int look), drawLogoMore(Ctx &c, int look);
 void drawParticleType(Ctx &c, int look), drawParticleTypeMore(Ctx &c, int look);
+void drawMorph(Ctx &c, int look), drawMorphMore(Ctx &c, int look);
 
 } // namespace editor
