@@ -6,6 +6,7 @@ const QList<MotionCategoryPainters> &motionPainters()
 {
     static const QList<MotionCategoryPainters> rows = {
         {0, draw2D, draw2DMore},
+        {1, draw3D, draw3DMore},
         {2, drawKinetic, drawKineticMore},
         {4, drawLogo, drawLogoMore},
         {5, drawParticleType, drawParticleTypeMore},
