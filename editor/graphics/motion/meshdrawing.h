@@ -15,6 +15,11 @@ namespace editor {
 void drawMesh(QPainter &painter, const Mesh &mesh, double ax, double ay, double az, QPointF centre, double size,
               const QColor &colour, bool whiteEdges);
 
+struct Ctx;
+// The three slabs of the cube-stack object at the context's time, each
+// dropping onto the one below.
+Mesh cubeStackMesh(const Ctx &c);
+
 // The light a face with that unit normal gets: max(0, normal . L).
 double meshLight(const Point3 &unitNormal);
 

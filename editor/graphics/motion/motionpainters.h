@@ -57,5 +57,6 @@ void drawLogo(Ctx &c, int look), drawLogoMore(Ctx &c, int look);
 void drawParticleType(Ctx &c, int look), drawParticleTypeMore(Ctx &c, int look);
 void drawMorph(Ctx &c, int look), drawMorphMore(Ctx &c, int look);
 void draw3D(Ctx &c, int look), draw3DMore(Ctx &c, int look);
+void drawObject3D(Ctx &c, int look), drawObject3DMore(Ctx &c, int look);
 
 } // namespace editor
