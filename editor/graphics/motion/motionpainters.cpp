@@ -14,6 +14,7 @@ const QList<MotionCategoryPainters> &motionPainters()
         {3, drawType3D, drawType3DMore},
         {7, drawPath, drawPathMore},
         {8, drawVector, drawVectorMore},
+        {9, drawCharacter, drawCharacterMore},
         {12, drawProcedural, drawProceduralMore},
         {13, drawObject3D, drawObject3DMore},
         {15, drawTypeShowcase},
