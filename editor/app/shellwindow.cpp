@@ -16,6 +16,7 @@
 #include "editor/catalog/namedicons.h"
 #include "editor/effects/transitioninstall.h"
 #include "editor/graphics/motion/motioninstall.h"
+#include "editor/graphics/overlays/overlayinstall.h"
 #include "editor/model/editorcontext.h"
 #include "editor/render/framecache.h"
 #include "editor/render/player.h"
@@ -65,6 +66,7 @@ std::shared_ptr<EditorContext> makeContext(const QString &dataFolder)
     installEffectEngine(*context);
     installTransitions(*context, QDir(dataFolder).filePath(QStringLiteral("transitions.json")));
     installMotionGraphics(*context);
+    installOverlays(*context);
     return context;
 }
 

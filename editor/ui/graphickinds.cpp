@@ -10,7 +10,6 @@ namespace editor {
 
 namespace {
 
-constexpr int kOverlayKinds = 27;
 // A slate without a length counts as a 30-second spot.
 constexpr int kSlateSeconds = 30;
 
@@ -260,21 +259,6 @@ QString broadcastSampleText(int kind, int seconds, const QDate &today)
         return {};
     return kBroadcastKinds[kind].sample({seconds, today});
 }
-
-namespace Overlays {
-
-int count()
-{
-    return kOverlayKinds;
-}
-
-QString name(int kind)
-{
-    return QCoreApplication::translate("editor::EffectControls", "Overlay %1")
-        .arg(std::clamp(kind, 0, kOverlayKinds - 1) + 1);
-}
-
-} // namespace Overlays
 
 namespace {
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/graphics/motion/motiongraphics.h"
+#include "editor/graphics/overlays/overlays.h"
 
 #include <QDate>
 #include <QString>
@@ -8,8 +9,7 @@
 // Names and sample words of the generated graphic kinds, as the effect
 // controls need them. Broadcast graphics have their full table, motion
 // graphics theirs in editor/graphics/motion (MotionGraphics::count, name and
-// sampleText come from there); overlays are numbered until their painter
-// brings its own catalogue (then it moves there, the callers unchanged).
+// sampleText come from there), overlays theirs in editor/graphics/overlays.
 namespace editor {
 
 int broadcastKindCount();
@@ -19,11 +19,6 @@ QString broadcastKindName(int kind);
 // commercial slate reads the length and the date, the credits the year.
 QString broadcastSampleText(int kind, int seconds);
 QString broadcastSampleText(int kind, int seconds, const QDate &today);
-
-namespace Overlays {
-int count();
-QString name(int kind);
-} // namespace Overlays
 
 // The particle kinds by index, as projects store them; their looks and
 // start values come with the particle painter.
