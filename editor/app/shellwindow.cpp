@@ -18,6 +18,7 @@
 #include "editor/graphics/motion/motioninstall.h"
 #include "editor/graphics/titles/titlesinstall.h"
 #include "editor/graphics/broadcast/broadcastinstall.h"
+#include "editor/graphics/overlays/overlayinstall.h"
 #include "editor/model/editorcontext.h"
 #include "editor/render/framecache.h"
 #include "editor/render/player.h"
@@ -74,6 +75,7 @@ std::shared_ptr<EditorContext> makeContext(const QString &dataFolder)
     installMotionGraphics(*context);
     installTitles(*context);
     installBroadcast(*context);
+    installOverlays(*context);
     return context;
 }
 
