@@ -18,6 +18,7 @@
 #include "editor/graphics/motion/motioninstall.h"
 #include "editor/graphics/titles/titlesinstall.h"
 #include "editor/graphics/broadcast/broadcastinstall.h"
+#include "editor/graphics/overlays/overlayinstall.h"
 #include "editor/model/editorcontext.h"
 #include "editor/render/framecache.h"
 #include "editor/render/player.h"
@@ -30,6 +31,10 @@
 #include "editor/selftest/modalguard.h"
 #include "editor/selftest/montagetest.h"
 #include "editor/selftest/mousetest.h"
+#include "editor/selftest/multicamtest.h"
+#include "editor/selftest/qctest.h"
+#include "editor/selftest/speechtest.h"
+#include "editor/selftest/subtitletest.h"
 #include "editor/selftest/vfxtest.h"
 #include "editor/ui/editorlook.h"
 #include "editor/ui/editorwindow.h"
@@ -70,6 +75,7 @@ std::shared_ptr<EditorContext> makeContext(const QString &dataFolder)
     installMotionGraphics(*context);
     installTitles(*context);
     installBroadcast(*context);
+    installOverlays(*context);
     return context;
 }
 
@@ -290,10 +296,18 @@ int runModes(QApplication &app, const EditorCommandLine &cl)
     installFrameCaches(*context);
 
     const QString later = cl.laterMode();
+    if (later == QLatin1String("qctest"))
+        return qcTest(cl.value("qctest"));
     if (later == QLatin1String("animtest"))
         return animTest(cl.value("animtest"));
     if (later == QLatin1String("edittest"))
         return editTest();
+    if (later == QLatin1String("speechtest"))
+        return speechTest(dataFolder, cl.value("speechtest"));
+    if (later == QLatin1String("multicamtest"))
+        return multicamTest(cl.value("multicamtest"));
+    if (later == QLatin1String("subtitletest"))
+        return subtitleTest(cl.value("subtitletest"));
     if (later == QLatin1String("mousetest"))
         return mouseTest(dataFolder, context, cl.value("mousetest"));
     if (later == QLatin1String("colourtest"))

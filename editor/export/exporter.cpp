@@ -49,6 +49,8 @@ const QString kStopped = QStringLiteral("Export was stopped.");
 // Frames rendered ahead of the encoder, shared by the render workers.
 constexpr int kFramesAhead = 8;
 constexpr int kMaxWorkers = 4;
+// Pictures above this many pixels (4K UHD) are encoded by slice threads.
+constexpr int64_t kLargestFrameThreaded = int64_t(3840) * 2160;
 // Files the pass-through keeps open at a time (a cut back to a file just left
 // goes on decoding where it was).
 constexpr int kPassReaders = 3;
@@ -264,6 +266,10 @@ bool openVideo(const EncodeSettings &s, AVFormatContext *muxer, VideoOut *out, Q
         // affinity mask has cores (as FFmpeg's own tool runs it): its frame
         // threads then keep every core busy while others wait on the lookahead.
         c->thread_count = name == QLatin1String("libx264") ? 0 : threads;
+        // Frame threads each hold a picture and a context of their own: above
+        // 4K that is gigabytes, where slice threads share one (as fast there).
+        if (name != QLatin1String("libx264") && int64_t(c->width) * c->height > kLargestFrameThreaded)
+            c->thread_type = FF_THREAD_SLICE;
         if (muxer->oformat->flags & AVFMT_GLOBALHEADER)
             c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
         const int64_t bitrate = int64_t(std::max(1, s.videoKbps)) * 1000;

@@ -9,8 +9,12 @@
 
 #include <QDirIterator>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
 
@@ -35,6 +39,29 @@ bool voteFrom(const QString &address, int option)
     return answer.startsWith("HTTP/1.1 200 OK");
 }
 
+// A plain HTTP server on 127.0.0.1 that answers every request with one feed and counts them.
+class FeedServer : public QTcpServer
+{
+public:
+    FeedServer()
+    {
+        listen(QHostAddress::LocalHost);
+        connect(this, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *s = nextPendingConnection())
+                connect(s, &QTcpSocket::readyRead, s, [this, s] {
+                    if (!s->readAll().contains("\r\n\r\n"))
+                        return;
+                    ++requests;
+                    const QByteArray body = "<rss><channel><item><title>One</title></item></channel></rss>";
+                    s->write("HTTP/1.1 200 OK\r\nContent-Type: application/rss+xml\r\nContent-Length: "
+                             + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+                    s->disconnectFromHost();
+                });
+        });
+    }
+    int requests = 0;
+};
+
 bool near(const QColor &a, const QColor &b)
 {
     return testsupport::colorsNear(a, b, 24);
@@ -48,6 +75,8 @@ class TestStudioAudience : public QObject
 private slots:
     void pollOnAirWithPageVotes();
     void badStepsAreTold();
+    void refreshStepFetchesAgain_data();
+    void refreshStepFetchesAgain();
 };
 
 void TestStudioAudience::pollOnAirWithPageVotes()
@@ -130,6 +159,46 @@ void TestStudioAudience::badStepsAreTold()
     // Told on the error output; the run goes on, as for a bad take.
     QCOMPARE(r.code, 0);
     QVERIFY2(r.err.contains(QStringLiteral("Not an audience step: dance@5")), qPrintable(r.err));
+}
+
+void TestStudioAudience::refreshStepFetchesAgain_data()
+{
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<int>("fetches");
+    QTest::newRow("no step") << "zero@4000" << 1;
+    QTest::newRow("refresh the source") << "refresh=0@4000" << 2;
+    QTest::newRow("no such source") << "refresh=3@4000" << 1;
+}
+
+void TestStudioAudience::refreshStepFetchesAgain()
+{
+    QFETCH(QString, script);
+    QFETCH(int, fetches);
+    FeedServer feed;
+    QVERIFY(feed.isListening());
+    testsupport::TempDataDir home;
+    {
+        Database db;
+        QVERIFY(db.open(home.subdir(QStringLiteral("data")), nullptr));
+        // Fetched once at the start; the next automatic fetch is a day away.
+        const QJsonArray sources{
+            QJsonObject{{"name", "Feed"},
+                        {"kind", 0},
+                        {"address", QStringLiteral("http://127.0.0.1:%1/feed.xml").arg(feed.serverPort())},
+                        {"refresh", 86400}}};
+        db.setSetting(QStringLiteral("data/sources"),
+                      QString::fromUtf8(QJsonDocument(sources).toJson(QJsonDocument::Compact)));
+    }
+    QProcess studio;
+    studio.setProcessEnvironment(testsupport::programEnvironment(home));
+    studio.start(QStringLiteral(JORV_BIN_DIR "/Tremola"),
+                 {QStringLiteral("--data-dir"), home.subdir(QStringLiteral("data")), QStringLiteral("--quit-after"),
+                  QStringLiteral("7"), QStringLiteral("--audience-test"), script});
+    QVERIFY(studio.waitForStarted(10000));
+    // The server runs on this thread: the wait keeps the event loop going.
+    QVERIFY(QTest::qWaitFor([&] { return studio.state() == QProcess::NotRunning; }, 60000));
+    QCOMPARE(studio.exitCode(), 0);
+    QCOMPARE(feed.requests, fetches);
 }
 
 QTEST_MAIN(TestStudioAudience)

@@ -5,10 +5,18 @@ namespace editor {
 const QList<MotionCategoryPainters> &motionPainters()
 {
     static const QList<MotionCategoryPainters> rows = {
+        {0, draw2D, draw2DMore},
+        {1, draw3D, draw3DMore},
+        {2, drawKinetic, drawKineticMore},
+        {4, drawLogo, drawLogoMore},
+        {5, drawParticleType, drawParticleTypeMore},
+        {6, drawMorph, drawMorphMore},
         {3, drawType3D, drawType3DMore},
         {7, drawPath, drawPathMore},
         {8, drawVector, drawVectorMore},
+        {9, drawCharacter, drawCharacterMore},
         {12, drawProcedural, drawProceduralMore},
+        {13, drawObject3D, drawObject3DMore},
         {15, drawTypeShowcase},
         {16, [](Ctx &c, int) { drawPathTools(c); }},
         {21, drawTypeMotion},

@@ -51,5 +51,13 @@ void drawProceduralMore(Ctx &c, int look);
 void drawTypeShowcase(Ctx &c, int look);
 void drawPathTools(Ctx &c);
 void drawTypeMotion(Ctx &c, int look);
+void draw2D(Ctx &c, int look), draw2DMore(Ctx &c, int look);
+void drawKinetic(Ctx &c, int look), drawKineticMore(Ctx &c, int look);
+void drawLogo(Ctx &c, int look), drawLogoMore(Ctx &c, int look);
+void drawParticleType(Ctx &c, int look), drawParticleTypeMore(Ctx &c, int look);
+void drawMorph(Ctx &c, int look), drawMorphMore(Ctx &c, int look);
+void draw3D(Ctx &c, int look), draw3DMore(Ctx &c, int look);
+void drawObject3D(Ctx &c, int look), drawObject3DMore(Ctx &c, int look);
+void drawCharacter(Ctx &c, int look), drawCharacterMore(Ctx &c, int look);
 
 } // namespace editor

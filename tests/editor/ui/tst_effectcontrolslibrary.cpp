@@ -148,7 +148,7 @@ void TstEffectControlsLibrary::kindsChangeTheClipOrAskForOne_data()
     QTest::newRow("overlay on an overlay clip") << "overlay"
                                                 << "overlay:3"
                                                 << ""
-                                                << "Overlay: Overlay 4";
+                                                << "Overlay: Old film: dust and scratches";
     QTest::newRow("overlay on a title asks for a clip") << "text"
                                                         << "overlay:3"
                                                         << "overlay"

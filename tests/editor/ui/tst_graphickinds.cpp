@@ -118,8 +118,8 @@ void TstGraphicKinds::motionAndOverlayNames()
     QCOMPARE(MotionGraphics::name(400), QStringLiteral("Neon outline"));
     QVERIFY(MotionGraphics::sampleText(120).isEmpty());
     QCOMPARE(Overlays::count(), 27);
-    QCOMPARE(Overlays::name(3), QStringLiteral("Overlay 4"));
-    QCOMPARE(Overlays::name(27), QStringLiteral("Overlay 27"));
+    QCOMPARE(Overlays::name(3), QStringLiteral("Old film: dust and scratches"));
+    QCOMPARE(Overlays::name(27), QStringLiteral("Null (a layer to hang others on)"));
 }
 
 QTEST_GUILESS_MAIN(TstGraphicKinds)
