@@ -15,6 +15,7 @@
 #include "editor/app/updater.h"
 #include "editor/catalog/namedicons.h"
 #include "editor/effects/transitioninstall.h"
+#include "editor/graphics/scenes/scenegenerator.h"
 #include "editor/graphics/titles/titlesinstall.h"
 #include "editor/model/editorcontext.h"
 #include "editor/render/framecache.h"
@@ -66,6 +67,7 @@ std::shared_ptr<EditorContext> makeContext(const QString &dataFolder)
     installEffectEngine(*context);
     installTransitions(*context, QDir(dataFolder).filePath(QStringLiteral("transitions.json")));
     installTitles(*context);
+    installScenes(*context);
     return context;
 }
 
