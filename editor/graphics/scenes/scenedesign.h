@@ -23,6 +23,7 @@ class QPainter;
 namespace editor {
 
 struct Clip;
+struct KineticFace;
 
 // The per-frame camera shared by every element of one frame.
 struct SceneCamera
@@ -109,6 +110,9 @@ public:
     static QImage preview(const SceneDesign &scene, const QSize &size, double t, double length);
     static void paintKinetic(QImage &canvas, const QString &kind, const QJsonObject &element, const SceneDesign &scene,
                              const FormulaVars &vars, double t, double visibility, const SceneCamera &camera);
+
+    // Sorts the faces far to near and draws those that face the camera sensibly.
+    static void paintFaces(QPainter &painter, QList<KineticFace> &faces, const SceneCamera &camera, double fog);
 
     static QPointF project(const SceneCamera &camera, double x, double y, double z);
     static int layerOf(const SceneCamera &camera, double z);
