@@ -2,14 +2,15 @@
 
 #include "editor/effects/gradeexport.h"
 #include "editor/effects/mytransitions.h"
+#include "editor/graphics/scenes/scenedesign.h"
 #include "editor/library/catalogue.h"
 #include "editor/model/editorcontext.h"
 #include "editor/render/player.h"
 #include "editor/ui/colorpanel.h"
-#include "editor/ui/commands/montageedits.h"
-#include "editor/ui/commands/parsetimecode.h"
 #include "editor/ui/commands/commandtargets.h"
 #include "editor/ui/commands/cutpoints.h"
+#include "editor/ui/commands/montageedits.h"
+#include "editor/ui/commands/parsetimecode.h"
 #include "editor/ui/effectcontrols.h"
 #include "editor/ui/filesarea.h"
 #include "editor/ui/monitorpanel.h"
@@ -21,6 +22,7 @@
 #include "editor/ui/undoarea.h"
 #include "editor/ui/videoview.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
@@ -142,9 +144,14 @@ void ClipEditsArea::dropLibraryKey(int clipId, const QString &key, qint64 frame)
 {
     if (!isLibraryKey(key))
         return;
-    // Scene designs and design codes are placed from their stores, which come
-    // with their readers; until then no identifier is found and nothing happens.
-    if (key.startsWith(QLatin1String("jvscene:")) || key.startsWith(QLatin1String("jvcode:")))
+    if (key.startsWith(QLatin1String("jvscene:"))) {
+        if (const std::optional<SceneDesign> scene = SceneDesign::find(key.mid(8)))
+            addSceneClip(*scene, frame, clipId ? clipId : -1);
+        return;
+    }
+    // Generated design codes come from the composer's stash, which this
+    // window does not have yet: no identifier is found and nothing happens.
+    if (key.startsWith(QLatin1String("jvcode:")))
         return;
     const Clip *clip = project().clip(clipId);
     if (!clip)
@@ -160,6 +167,41 @@ void ClipEditsArea::dropLibraryKey(int clipId, const QString &key, qint64 frame)
     m_services.effectControls->setProject(project(), m_services.timeline->selection());
     // Items that need a clip of their own kind come back as addGeneratorRequested.
     m_services.effectControls->activateLibraryItem(key);
+}
+
+bool ClipEditsArea::addSceneClip(const SceneDesign &scene, qint64 frame, int clipId)
+{
+    if (scene.elements.isEmpty())
+        return false;
+    const Project &now = project();
+    const auto isScene = [&now](const Clip *c) {
+        const Media *m = c ? now.mediaById(c->media) : nullptr;
+        return m && m->generator == QLatin1String("jvscene");
+    };
+    if (clipId == 0) {
+        for (const int32_t id : m_services.timeline->selection())
+            if (isScene(now.clip(id)) && id > clipId)
+                clipId = id;
+    }
+    const int steps = m_services.undo->history().undoCount();
+    if (clipId > 0 && isScene(now.clip(clipId))) {
+        Project next = now;
+        next.clip(clipId)->fx.scene = scene.toJson();
+        m_services.undo->commit(next,
+                                QCoreApplication::translate("editor::EditorWindow", "New 3D scene")
+                                    + QStringLiteral(": ") + scene.name);
+        if (m_services.undo->history().undoCount() == steps)
+            return false;
+        m_services.timeline->setSelection({clipId});
+        return true;
+    }
+    const qint64 at = std::max<qint64>(0, frame);
+    m_services.monitors->setSourceActive(false);
+    m_services.programMonitor->player()->seek(at);
+    m_services.timeline->setPlayhead(at, false);
+    if (m_host.addScene)
+        m_host.addScene(scene.toJson());
+    return m_services.undo->history().undoCount() != steps;
 }
 
 void ClipEditsArea::fourPointEdit(bool insert)

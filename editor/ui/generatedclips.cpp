@@ -99,6 +99,7 @@ const QList<GeneratedKind> &generatedKinds()
         {QStringLiteral("broadcast"), broadcastSeconds, fillBroadcast},
         visualEffectKind(),
         designCodeKind(),
+        sceneKind(),
         {QStringLiteral("camera"), fiveSeconds, fillCamera},
     };
     return kinds;

@@ -71,7 +71,13 @@ void TstWindowProjects::fileKinds_data()
                                         << "The project could not be read.";
     QTest::newRow("foreign file") << "clip.mp4" << QByteArray("\x00\x01\x02", 3) << false
                                   << "clip.mp4 is not a JORV Editor project, and not a media file the editor can import.";
-    for (const char *suffix : {"jvcode", "jvscene", "jvpxf", "jvbps"}) {
+    QTest::newRow("not a scene") << "design.jvscene" << project << false
+                                 << "design.jvscene: This is not an JORV scene (.jvscene).";
+    QTest::newRow("not a design code") << "design.jvcode" << project << false
+                                       << "design.jvcode: This is not an JORV design code (.jvcode).";
+    QTest::newRow("text design without My designs")
+        << "design.jvbps" << project << false << "design.jvbps: My designs are not available.";
+    for (const char *suffix : {"jvpxf"}) {
         const QString name = QStringLiteral("design.") + QLatin1String(suffix);
         QTest::newRow(suffix) << name << project << false
                               << name + QStringLiteral(" cannot be opened in this build of the editor yet");
@@ -106,8 +112,8 @@ void TstWindowProjects::fileKinds()
     QVERIFY(f.w().undoArea()->project() == before);
     QVERIFY(f.w().filesArea()->filePath().isEmpty());
     QCOMPARE(f.w().statusText(), status);
-    // Only a design file not opened yet is refused without a message box.
-    QCOMPARE(f.asked.isEmpty(), status.endsWith(QLatin1String(" yet")));
+    // Only design files are refused without a message box, in the status line.
+    QCOMPARE(f.asked.isEmpty(), name.startsWith(QLatin1String("design.")));
 }
 
 void TstWindowProjects::missingMedia()
