@@ -1,0 +1,52 @@
+#pragma once
+
+// Design from words: the moods, colours and fonts the composer draws its
+// style from. Local and rule-based.
+#include <QColor>
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+#include <random>
+
+namespace editor {
+
+struct MoodProfile
+{
+    QString name;
+    QList<int> hues;
+    double saturation = 0.0;
+    QStringList harmonies;
+    double darkChance = 0.0;
+    QStringList titleFonts;
+    QStringList subFonts;
+    double upperChance = 0.0;
+    double tracking = 0.0;
+    QStringList moves;
+    QStringList eases;
+    double pace = 1.0;
+    QStringList loops;
+    bool dots = false;
+    bool slant = false;
+};
+
+double relativeLuminance(const QColor &colour);
+double contrastRatio(const QColor &a, const QColor &b);
+QColor hslColour(double hue, double saturation, double lightness);
+QColor readableOn(const QColor &background);
+
+class DesignBrain
+{
+public:
+    static const QList<MoodProfile> &moodProfiles();
+    // The profile of that name, else the first.
+    static const MoodProfile &moodProfile(const QString &name);
+    static QMap<QString, QColor> palette(double hue, double saturation, const QString &harmony, bool dark,
+                                         const QColor &fixed, const QColor &fixed2);
+    // One of the families that can draw the text, chosen by at most one draw.
+    static QString pickFont(const QStringList &families, const QString &text, std::mt19937 &random);
+    static bool fontFits(const QString &family, const QString &text);
+};
+
+} // namespace editor
