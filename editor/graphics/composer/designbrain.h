@@ -9,8 +9,30 @@
 #include <QStringList>
 
 #include <random>
+#include <vector>
 
 namespace editor {
+
+// What the typed words asked for.
+struct DesignRequest
+{
+    QString title;
+    QString sub;
+    QString kind;
+    QStringList moods;
+    QList<QColor> colours;
+    QStringList colourNames;
+    int light = 0;
+    double speed = 1.0;
+    QString language = QStringLiteral("en");
+};
+
+struct KeywordEntry
+{
+    QString key;
+    QString group;
+    QString value;
+};
 
 struct MoodProfile
 {
@@ -39,6 +61,12 @@ QColor readableOn(const QColor &background);
 class DesignBrain
 {
 public:
+    static DesignRequest understand(const QString &text);
+    static const std::vector<KeywordEntry> &keywords();
+    static const QStringList &fillerWords();
+    static QColor colourOf(const QString &value);
+    static QString languageOf(const QString &text);
+
     static const QList<MoodProfile> &moodProfiles();
     // The profile of that name, else the first.
     static const MoodProfile &moodProfile(const QString &name);
