@@ -2,6 +2,7 @@
 
 #include "editor/effects/gradeexport.h"
 #include "editor/effects/mytransitions.h"
+#include "editor/graphics/composer/designbrain.h"
 #include "editor/graphics/scenes/scenedesign.h"
 #include "editor/library/catalogue.h"
 #include "editor/model/editorcontext.h"
@@ -149,10 +150,11 @@ void ClipEditsArea::dropLibraryKey(int clipId, const QString &key, qint64 frame)
             addSceneClip(*scene, frame, clipId ? clipId : -1);
         return;
     }
-    // Generated design codes come from the composer's stash, which this
-    // window does not have yet: no identifier is found and nothing happens.
-    if (key.startsWith(QLatin1String("jvcode:")))
+    if (key.startsWith(QLatin1String("jvcode:"))) {
+        if (const std::optional<DesignCode> design = DesignBrain::stashed(key.mid(7)))
+            placeLibraryItem(*design, frame, clipId);
         return;
+    }
     const Clip *clip = project().clip(clipId);
     if (!clip)
         clipId = 0;
@@ -199,8 +201,42 @@ bool ClipEditsArea::addSceneClip(const SceneDesign &scene, qint64 frame, int cli
     m_services.monitors->setSourceActive(false);
     m_services.programMonitor->player()->seek(at);
     m_services.timeline->setPlayhead(at, false);
-    if (m_host.addScene)
-        m_host.addScene(scene.toJson());
+    if (m_host.addDesigned)
+        m_host.addDesigned(QStringLiteral("jvscene"), scene.toJson());
+    return m_services.undo->history().undoCount() != steps;
+}
+
+bool ClipEditsArea::placeLibraryItem(const DesignCode &design, qint64 frame, int clipId)
+{
+    if (design.layers.isEmpty())
+        return false;
+    const Project &now = project();
+    const Clip *target = clipId > 0 ? now.clip(clipId) : nullptr;
+    const Media *media = target ? now.mediaById(target->media) : nullptr;
+    const int steps = m_services.undo->history().undoCount();
+    if (media && media->generator == QLatin1String("jvcode")) {
+        Project next = now;
+        Clip *clip = next.clip(clipId);
+        DesignCode placed = design;
+        // Words typed into the clip win over the design's samples.
+        const DesignCode before = DesignCode::fromJson(clip->fx.designCode);
+        for (auto it = before.words.begin(); it != before.words.end(); ++it)
+            placed.words.insert(it.key(), it.value());
+        clip->fx.designCode = DesignCode::toJson(placed);
+        m_services.undo->commit(next,
+                                QCoreApplication::translate("editor::EditorWindow", "Design") + QStringLiteral(": ")
+                                    + design.name);
+        if (m_services.undo->history().undoCount() == steps)
+            return false;
+        m_services.timeline->setSelection({clipId});
+        return true;
+    }
+    const qint64 at = std::max<qint64>(0, frame);
+    m_services.monitors->setSourceActive(false);
+    m_services.programMonitor->player()->seek(at);
+    m_services.timeline->setPlayhead(at, false);
+    if (m_host.addDesigned)
+        m_host.addDesigned(QStringLiteral("jvcode"), DesignCode::toJson(design));
     return m_services.undo->history().undoCount() != steps;
 }
 

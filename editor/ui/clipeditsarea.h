@@ -13,6 +13,7 @@
 
 namespace editor {
 
+class DesignCode;
 class SceneDesign;
 
 class ColorPanel;
@@ -66,7 +67,7 @@ public:
         std::function<EditSpot()> editSpot;
         std::function<QString(const QString &, const QString &, const QString &, bool *)> askText;
         std::function<void(int, qint64)> openMediaInSource;
-        std::function<void(const QJsonObject &)> addScene;
+        std::function<void(const QString &, const QJsonObject &)> addDesigned;
     };
 
     ClipEditsArea(Services services, Host host);
@@ -92,6 +93,10 @@ public:
     // one), else becomes a new clip at the frame; -1 always makes a new clip.
     // False when editing is refused or the scene has no elements.
     bool addSceneClip(const SceneDesign &scene, qint64 frame, int clipId);
+    // The design replaces that of the design clip clipId, keeping the clip's
+    // words, else becomes a new design clip at the frame. False when editing
+    // is refused or the design has no layers.
+    bool placeLibraryItem(const DesignCode &design, qint64 frame, int clipId);
     void fourPointEdit(bool insert);
     // 0 in sync as placed, 1 synced by sound, 2 synced by timecode.
     void makeMulticamClip(int mode);

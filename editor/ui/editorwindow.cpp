@@ -350,18 +350,23 @@ EditorWindow::EditorWindow(const QString &dataFolder, std::shared_ptr<const Edit
         m_layouts->makeDock(m_panels->assistant(), tr("JORV Assistant"), QStringLiteral("assistant"));
     QDockWidget *timelineDock = m_layouts->makeDock(timelineBar, tr("Timeline"), QStringLiteral("timeline"));
 
-    m_clipEdits = std::make_unique<ClipEditsArea>(
-        ClipEditsArea::Services{m_context, m_undo.get(), m_monitors.get(), m_panels->timeline(),
-                                m_panels->effectControls(), m_panels->colorPanel(), m_panels->reference(),
-                                m_panels->sourceMonitor(), m_panels->programMonitor(), m_panels->multicam(),
-                                m_files.get(), m_dataFolder},
-        ClipEditsArea::Host{status, showEffects, toolTarget, notYet,
-                            [this](const Project &p, qint64 frame, QSize size) {
-                                return PanelsArea::renderFrame(m_context, p, frame, size);
-                            },
-                            [this] { return editSpot(); }, askName,
-                            [this](int mediaId, qint64 frame) { openMediaInSource(mediaId, frame); },
-                            [this](const QJsonObject &scene) { m_generated->addScene(scene); }});
+    m_clipEdits =
+        std::make_unique<ClipEditsArea>(ClipEditsArea::Services{m_context, m_undo.get(), m_monitors.get(),
+                                                                m_panels->timeline(), m_panels->effectControls(),
+                                                                m_panels->colorPanel(), m_panels->reference(),
+                                                                m_panels->sourceMonitor(), m_panels->programMonitor(),
+                                                                m_panels->multicam(), m_files.get(), m_dataFolder},
+                                        ClipEditsArea::Host{status, showEffects, toolTarget, notYet,
+                                                            [this](const Project &p, qint64 frame, QSize size) {
+                                                                return PanelsArea::renderFrame(m_context, p, frame,
+                                                                                               size);
+                                                            },
+                                                            [this] { return editSpot(); }, askName,
+                                                            [this](int mediaId, qint64 frame) { openMediaInSource(mediaId, frame);
+                                                            },
+                                                            [this](const QString &kind, const QJsonObject &design) {
+                                                                m_generated->addDesigned(kind, design);
+                                                            }});
 
     m_tools = std::make_unique<ToolsArea>(ToolsArea::Services{this, m_context, &m_settings, m_undo.get(), m_files.get(),
                                                               m_layouts.get(), m_clipEdits.get(), m_panels->timeline(),

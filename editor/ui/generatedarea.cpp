@@ -128,10 +128,10 @@ void GeneratedArea::addDrawing(const DrawStroke &stroke)
     m_pendingStroke.reset();
 }
 
-void GeneratedArea::addScene(const QJsonObject &scene)
+void GeneratedArea::addDesigned(const QString &kind, const QJsonObject &design)
 {
-    m_pendingDesign = scene;
-    addGenerator(QStringLiteral("jvscene"), 0);
+    m_pendingDesign = design;
+    addGenerator(kind, 0);
     m_pendingDesign = {};
 }
 

@@ -49,8 +49,10 @@ public:
 
     // A new generated clip of that kind at the playhead, as one step, selected.
     void addGenerator(const QString &kind, int variant);
-    // A new scene clip at the playhead drawing the scene document.
-    void addScene(const QJsonObject &scene);
+    // A new scene ("jvscene") or design ("jvcode") clip at the playhead
+    // drawing the document.
+    void addDesigned(const QString &kind, const QJsonObject &design);
+    void addScene(const QJsonObject &scene) { addDesigned(QStringLiteral("jvscene"), scene); }
     // A text clip wearing the design.
     void addDesignTitle(const QJsonObject &design);
     // A ".jvcode" or ".jvscene" file becomes a clip of its length, a ".jvbps"

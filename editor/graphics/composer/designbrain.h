@@ -2,12 +2,15 @@
 
 // Design from words: the moods, colours and fonts the composer draws its
 // style from. Local and rule-based.
+#include "editor/library/designcode.h"
+
 #include <QColor>
 #include <QList>
 #include <QMap>
 #include <QString>
 #include <QStringList>
 
+#include <optional>
 #include <random>
 #include <vector>
 
@@ -75,6 +78,10 @@ public:
     // One of the families that can draw the text, chosen by at most one draw.
     static QString pickFont(const QStringList &families, const QString &text, std::mt19937 &random);
     static bool fontFits(const QString &family, const QString &text);
+
+    // The process-wide store of generated designs, by id "1", "2", ...
+    static QString stash(const DesignCode &code);
+    static std::optional<DesignCode> stashed(const QString &id);
 };
 
 } // namespace editor

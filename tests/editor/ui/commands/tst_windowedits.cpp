@@ -5,6 +5,7 @@
 #include "tests/editor/ui/windowfixture.h"
 
 #include "editor/app/updater.h"
+#include "editor/graphics/composer/designbrain.h"
 #include "editor/graphics/scenes/scenedesign.h"
 #include "editor/model/document.h"
 #include "editor/render/player.h"
@@ -104,6 +105,7 @@ private slots:
     void libraryDrops();
     void sceneDrops_data();
     void sceneDrops();
+    void designCodeDrops();
 };
 
 void TstWindowEdits::transitionOnClip()
@@ -676,6 +678,44 @@ void TstWindowEdits::sceneDrops()
         QCOMPARE(SceneDesign::fromJson(after.clip(sceneClip)->fx.scene).id, QStringLiteral("scene-gold"));
     else
         QCOMPARE(SceneDesign::fromJson(after.clip(sceneClip)->fx.scene).id, QStringLiteral("scene-network"));
+}
+
+void TstWindowEdits::designCodeDrops()
+{
+    WindowFixture f;
+    Clips ids;
+    f.w().undoArea()->commit(layout(&ids), QStringLiteral("Start"));
+    DesignCode code;
+    code.name = QStringLiteral("Card");
+    code.length = 3;
+    code.words.insert(QStringLiteral("title"), QStringLiteral("SAMPLE"));
+    DesignCode::Layer layer;
+    layer.tool = QStringLiteral("rect");
+    code.layers = {layer};
+    const QString id = DesignBrain::stash(code);
+    f.w().clipEdits()->dropLibraryKey(0, QStringLiteral("jvcode:") + id, 40);
+    const Project &made = f.w().undoArea()->project();
+    const Clip &clip = *made.clip(*f.w().timeline()->selection().cbegin());
+    QCOMPARE(made.mediaById(clip.media)->generator, QStringLiteral("jvcode"));
+    QCOMPARE(clip.start, qint64(40));
+    QCOMPARE(clip.length, qint64(3) * made.fps);
+    // Onto that clip: the new design with the clip's own words.
+    Project typed = made;
+    DesignCode mine = DesignCode::fromJson(clip.fx.designCode);
+    mine.words.insert(QStringLiteral("title"), QStringLiteral("JORV TV"));
+    typed.clip(clip.id)->fx.designCode = DesignCode::toJson(mine);
+    f.w().undoArea()->commit(typed, QStringLiteral("Words"));
+    DesignCode other = code;
+    other.name = QStringLiteral("Other");
+    const int clips = int(typed.clips.size());
+    f.w().clipEdits()->dropLibraryKey(clip.id, QStringLiteral("jvcode:") + DesignBrain::stash(other), 300);
+    const Project &after = f.w().undoArea()->project();
+    QCOMPARE(int(after.clips.size()), clips);
+    const DesignCode placed = DesignCode::fromJson(after.clip(clip.id)->fx.designCode);
+    QCOMPARE(placed.name, QStringLiteral("Other"));
+    QCOMPARE(placed.words.value(QStringLiteral("title")), QStringLiteral("JORV TV"));
+    // A design without layers places nothing.
+    QVERIFY(!f.w().clipEdits()->placeLibraryItem(DesignCode(), 10, 0));
 }
 
 void TstWindowEdits::libraryDrops_data()
