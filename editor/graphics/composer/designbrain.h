@@ -5,6 +5,7 @@
 #include "editor/library/designcode.h"
 
 #include <QColor>
+#include <QJsonObject>
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -12,6 +13,7 @@
 
 #include <optional>
 #include <random>
+#include <utility>
 #include <vector>
 
 namespace editor {
@@ -28,6 +30,52 @@ struct DesignRequest
     int light = 0;
     double speed = 1.0;
     QString language = QStringLiteral("en");
+};
+
+// The few decisions a generated design is built from; kept in the design.
+struct DesignRecipe
+{
+    QString kind;
+    int composer = 0;
+    QString mood;
+    double hue = 0.0;
+    double sat = 0.7;
+    QString harmony = QStringLiteral("complementary");
+    bool dark = true;
+    QColor fixed;
+    QColor fixed2;
+    QString titleFont;
+    QString subFont;
+    bool upper = false;
+    double speed = 1.0;
+    QString title;
+    QString sub;
+    quint32 seed = 1;
+
+    QJsonObject toJson() const;
+    static DesignRecipe fromJson(const QJsonObject &o);
+};
+
+struct MoodProfile;
+
+// What one layout builder is given.
+struct LayoutContext
+{
+    DesignRecipe recipe;
+    const MoodProfile *mood = nullptr;
+    std::mt19937 generator;
+    double timeUnit = 1.0;
+    QString title;
+    QString sub;
+};
+
+using LayoutBuilder = void (*)(LayoutContext &, DesignCode &);
+
+struct ComposerLayout
+{
+    QString kind;
+    const char *name = nullptr;
+    LayoutBuilder builder = nullptr;
 };
 
 struct KeywordEntry
@@ -78,6 +126,16 @@ public:
     // One of the families that can draw the text, chosen by at most one draw.
     static QString pickFont(const QStringList &families, const QString &text, std::mt19937 &random);
     static bool fontFits(const QString &family, const QString &text);
+
+    static QList<DesignCode> compose(const DesignRequest &request, int count, int seed);
+    static QList<DesignCode> composeLike(const DesignCode &design, int count, int seed);
+    static QString describe(const DesignRequest &request);
+    static DesignCode buildDesign(const DesignRecipe &recipe);
+    static const QList<ComposerLayout> &layouts();
+    static QList<int> layoutsFor(const QString &kind);
+    static std::pair<QString, QString> sampleTexts(const QString &kind);
+    static QString moodName(const QString &mood);
+    static QString colourName(const QString &colour);
 
     // The process-wide store of generated designs, by id "1", "2", ...
     static QString stash(const DesignCode &code);
