@@ -35,5 +35,14 @@ void layoutRing(LayoutContext &context, DesignCode &code);
 void layoutCorners(LayoutContext &context, DesignCode &code);
 void layoutStripes(LayoutContext &context, DesignCode &code);
 void layoutStack(LayoutContext &context, DesignCode &code);
+void layoutBar(LayoutContext &context, DesignCode &code);
+void layoutUnderline(LayoutContext &context, DesignCode &code);
+void layoutPlate(LayoutContext &context, DesignCode &code);
+void layoutSlant(LayoutContext &context, DesignCode &code);
+void layoutRule(LayoutContext &context, DesignCode &code);
+void layoutBrackets(LayoutContext &context, DesignCode &code);
+void layoutCentred(LayoutContext &context, DesignCode &code);
+void layoutBlock(LayoutContext &context, DesignCode &code);
+void layoutTagLine(LayoutContext &context, DesignCode &code);
 
 } // namespace editor

@@ -240,6 +240,70 @@ private slots:
         }
     }
 
+    void lowerAndTitleLayers_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<bool>("sub");
+        QTest::addColumn<QStringList>("tools");
+        QTest::newRow("bar") << 6 << true << QStringList{"rect", "text", "rect", "text", "rect"};
+        QTest::newRow("bar, no sub") << 6 << false << QStringList{"rect", "text", "rect"};
+        QTest::newRow("underline") << 7 << true << QStringList{"line", "text", "text"};
+        QTest::newRow("plate") << 8 << true << QStringList{"gradient", "circle", "text", "text"};
+        QTest::newRow("slant") << 9 << true << QStringList{"rect", "text", "rect", "text"};
+        QTest::newRow("slant, no sub") << 9 << false << QStringList{"rect", "text"};
+        QTest::newRow("rule") << 10 << true << QStringList{"rect", "rect", "text", "text"};
+        QTest::newRow("brackets") << 11 << false << QStringList{"rect", "frame", "text"};
+        QTest::newRow("centred") << 12 << true << QStringList{"line", "text", "text"};
+        QTest::newRow("block") << 13 << true << QStringList{"rect", "text", "text"};
+        QTest::newRow("tag line") << 14 << true << QStringList{"rect", "text", "text"};
+        QTest::newRow("tag line, no sub") << 14 << false << QStringList{"text"};
+    }
+    void lowerAndTitleLayers()
+    {
+        QFETCH(int, row);
+        QFETCH(bool, sub);
+        QFETCH(QStringList, tools);
+        DesignRecipe r = recipeFor(row, "corporate");
+        if (!sub)
+            r.sub.clear();
+        const DesignCode c = DesignBrain::buildDesign(r);
+        QCOMPARE(toolsOf(c), tools);
+        QCOMPARE(c.layers.last().tool == QLatin1String("text") && row == 14, row == 14);
+    }
+
+    void lowerThirdDetails()
+    {
+        // Plate never keeps shine or drift on its badge.
+        for (quint32 seed = 1; seed < 60; ++seed) {
+            const DesignCode plate = DesignBrain::buildDesign(recipeFor(8, "tech", seed));
+            const DesignCode::Loop &loop = plate.layers.at(1).loop;
+            QVERIFY(loop.move != QLatin1String("shine") && loop.move != QLatin1String("drift"));
+            if (loop.move == QLatin1String("pulse"))
+                QCOMPARE(loop.amount, 0.08);
+        }
+        // Slant shows capitals and enters 0.08 s after its slabs.
+        DesignRecipe slant = recipeFor(9, "calm");
+        slant.upper = false;
+        const DesignCode s = DesignBrain::buildDesign(slant);
+        QVERIFY(s.layers.at(1).upper && s.layers.at(3).upper);
+        QCOMPARE(s.layers.at(1).in.at, s.layers.at(0).in.at + 0.08);
+        QCOMPARE(s.layers.at(1).out, s.layers.at(0).out);
+        QVERIFY(s.layers.at(1).loop.isNone());
+        // Brackets: 100 px high alone at y 878, 142 px with a sub and the title at 856.
+        DesignRecipe alone = recipeFor(11, "corporate");
+        alone.sub.clear();
+        QCOMPARE(DesignBrain::buildDesign(alone).layers.at(0).settings.value("h").value, 100.0);
+        const DesignCode both = DesignBrain::buildDesign(recipeFor(11, "corporate"));
+        QCOMPARE(both.layers.at(0).settings.value("h").value, 142.0);
+        QCOMPARE(both.layers.at(2).settings.value("y").value, 856.0 / 1080);
+        // Sub lines in capitals for moods of wide tracking.
+        QVERIFY(DesignBrain::buildDesign(recipeFor(7, "minimal")).layers.at(2).upper);
+        QVERIFY(!DesignBrain::buildDesign(recipeFor(7, "corporate")).layers.at(2).upper);
+        // Block rounds its corners for slow moods only.
+        QCOMPARE(DesignBrain::buildDesign(recipeFor(13, "calm")).layers.at(0).settings.value("radius").value, 12.0);
+        QCOMPARE(DesignBrain::buildDesign(recipeFor(13, "news")).layers.at(0).settings.value("radius").value, 0.0);
+    }
+
     void cornersDropShine()
     {
         for (quint32 seed = 1; seed < 60; ++seed) {
