@@ -48,7 +48,6 @@ const MissingPart kMissing[] = {
     {"subtitletest", "subtitles"},
     {"assistanttest", "JORV Assistant"},
     {"threedtest", "3D layers"},
-    {"designsheets", "the picture sheets"},
     {"motionsheets", "the picture sheets"},
 };
 
@@ -136,6 +135,11 @@ int keyTestMode(const QString &dataFolder, const std::function<QStringList()> &c
 int toolSheetsMode(const EditorContext &context, const QString &folder)
 {
     return writeToolSheets(context, folder) ? 0 : 1;
+}
+
+int designSheetsMode(const EditorContext &context, const QString &folder)
+{
+    return writeDesignSheets(context, folder) ? 0 : 1;
 }
 
 int listPresetsMode()
