@@ -422,6 +422,14 @@ QImage EffectsLibrary::drawCard(const QString &key, const QString &title, const 
     const auto found = pictures.constFind(cacheKey);
     if (found != pictures.constEnd())
         return *found;
+    // A generated design shows itself, a moment into its entrance.
+    if (key.startsWith(QLatin1String("jvcode:"))) {
+        if (const std::optional<DesignCode> design = DesignBrain::stashed(key.mid(7))) {
+            const QImage picture = DesignCode::preview(*design, size.expandedTo(QSize(1, 1)), 1.2, QImage());
+            pictures.insert(cacheKey, picture);
+            return picture;
+        }
+    }
     // A colour of its own per key, so cards tell apart at a glance.
     const QByteArray hash = QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Md5);
     const QColor a = QColor::fromHsv(uchar(hash[0]) * 360 / 256, 140, 150);

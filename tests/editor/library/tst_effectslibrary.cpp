@@ -211,6 +211,11 @@ void TestEffectsLibrary::createDesigns()
         QVERIFY(design);
         QCOMPARE(design->kind, QStringLiteral("intro"));
     }
+    // A design card shows the design: its preview, not the generic card.
+    const QImage card = library.itemPicture(0);
+    QCOMPARE(card.size(), QSize(160, 90));
+    const DesignCode first = *DesignBrain::stashed(library.dragKey(0).mid(7));
+    QCOMPARE(card, DesignCode::preview(first, QSize(160, 90), 1.2, QImage()));
     const QString chosen = library.dragKey(2);
     library.moreLikeThis(2);
     QCOMPARE(library.rowCount(), 8);
