@@ -16,6 +16,8 @@
 #include "editor/catalog/namedicons.h"
 #include "editor/effects/transitioninstall.h"
 #include "editor/graphics/motion/motioninstall.h"
+#include "editor/graphics/composer/composerinstall.h"
+#include "editor/graphics/scenes/scenegenerator.h"
 #include "editor/graphics/titles/titlesinstall.h"
 #include "editor/graphics/broadcast/broadcastinstall.h"
 #include "editor/graphics/overlays/overlayinstall.h"
@@ -38,6 +40,7 @@
 #include "editor/selftest/vfxtest.h"
 #include "editor/ui/editorlook.h"
 #include "editor/ui/editorwindow.h"
+#include "editor/ui/transitiondialog.h"
 #include "platform/signalquit.h"
 
 #include <QApplication>
@@ -76,6 +79,8 @@ std::shared_ptr<EditorContext> makeContext(const QString &dataFolder)
     installTitles(*context);
     installBroadcast(*context);
     installOverlays(*context);
+    installScenes(*context);
+    installComposer(*context, [](QSize size) { return samplePicture(size); });
     return context;
 }
 
@@ -324,6 +329,8 @@ int runModes(QApplication &app, const EditorCommandLine &cl)
         return renderMode(context, cl.files().constFirst(), cl.value("render"), cl.value("at"));
     if (later == QLatin1String("toolsheets"))
         return toolSheetsMode(*context, cl.value("toolsheets"));
+    if (later == QLatin1String("designsheets"))
+        return designSheetsMode(*context, cl.value("designsheets"));
     if (later == QLatin1String("selftest"))
         return selfTestMode(context, cl.value("selftest"), cl.files());
     if (later == QLatin1String("export") || later == QLatin1String("send"))

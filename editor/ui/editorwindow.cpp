@@ -364,8 +364,10 @@ EditorWindow::EditorWindow(const QString &dataFolder, std::shared_ptr<const Edit
                                                                                                size);
                                                             },
                                                             [this] { return editSpot(); }, askName,
-                                                            [this](int mediaId, qint64 frame) {
-                                                                openMediaInSource(mediaId, frame);
+                                                            [this](int mediaId, qint64 frame) { openMediaInSource(mediaId, frame);
+                                                            },
+                                                            [this](const QString &kind, const QJsonObject &design) {
+                                                                m_generated->addDesigned(kind, design);
                                                             }});
 
     m_tools = std::make_unique<ToolsArea>(ToolsArea::Services{this, m_context, &m_settings, m_undo.get(), m_files.get(),

@@ -5,16 +5,18 @@
 #include "tests/editor/ui/windowfixture.h"
 
 #include "editor/app/updater.h"
+#include "editor/graphics/composer/designbrain.h"
+#include "editor/graphics/scenes/scenedesign.h"
 #include "editor/model/document.h"
 #include "editor/render/player.h"
-#include "editor/ui/effectcontrols.h"
-#include "editor/ui/monitorpanel.h"
-#include "editor/ui/medialibrary.h"
-#include "editor/ui/monitortools.h"
-#include "editor/ui/videoview.h"
-#include "editor/ui/timelinewidget.h"
 #include "editor/team/team.h"
+#include "editor/ui/effectcontrols.h"
+#include "editor/ui/medialibrary.h"
+#include "editor/ui/monitorpanel.h"
+#include "editor/ui/monitortools.h"
 #include "editor/ui/reviewpanel.h"
+#include "editor/ui/timelinewidget.h"
+#include "editor/ui/videoview.h"
 #include "tests/support/mediafixtures.h"
 #include "tests/support/projectbuilder.h"
 
@@ -101,6 +103,9 @@ private slots:
     void programPictureDrops();
     void libraryDrops_data();
     void libraryDrops();
+    void sceneDrops_data();
+    void sceneDrops();
+    void designCodeDrops();
 };
 
 void TstWindowEdits::transitionOnClip()
@@ -636,6 +641,81 @@ void TstWindowEdits::programPictureDrops()
     QVERIFY(dropOnPicture(&media));
     QCOMPARE(f.w().undoArea()->history().undoCount(), shrunkSteps + 1);
     QVERIFY(f.w().undoArea()->project().clipAt(V1, 300));
+}
+
+void TstWindowEdits::sceneDrops_data()
+{
+    QTest::addColumn<bool>("onSceneClip");
+    QTest::newRow("on empty space") << false;
+    QTest::newRow("on a scene clip") << true;
+}
+
+void TstWindowEdits::sceneDrops()
+{
+    QFETCH(bool, onSceneClip);
+    WindowFixture f;
+    Clips ids;
+    f.w().undoArea()->commit(layout(&ids), QStringLiteral("Start"));
+    f.w().timeline()->setPlayhead(300, false);
+    f.w().clipEdits()->dropLibraryKey(0, QStringLiteral("jvscene:scene-network"), 70);
+    const Project &made = f.w().undoArea()->project();
+    const Clip &clip =
+        made.clips.last().fx.scene.isEmpty() ? *made.clip(*f.w().timeline()->selection().cbegin()) : made.clips.last();
+    QCOMPARE(made.mediaById(clip.media)->generator, QStringLiteral("jvscene"));
+    QCOMPARE(clip.start, qint64(70));
+    QCOMPARE(clip.length, qint64(8) * made.fps);
+    QCOMPARE(f.w().timeline()->playhead(), qint64(70));
+    QCOMPARE(SceneDesign::fromJson(clip.fx.scene).id, QStringLiteral("scene-network"));
+    const int sceneClip = clip.id;
+    const int clips = int(made.clips.size());
+    const int steps = f.w().undoArea()->history().undoCount();
+    // Gold dropped onto the scene clip replaces its scene; elsewhere it is a new clip.
+    f.w().clipEdits()->dropLibraryKey(onSceneClip ? sceneClip : 0, QStringLiteral("jvscene:scene-gold"), 500);
+    const Project &after = f.w().undoArea()->project();
+    QCOMPARE(f.w().undoArea()->history().undoCount(), steps + 1);
+    QCOMPARE(int(after.clips.size()), onSceneClip ? clips : clips + 1);
+    if (onSceneClip)
+        QCOMPARE(SceneDesign::fromJson(after.clip(sceneClip)->fx.scene).id, QStringLiteral("scene-gold"));
+    else
+        QCOMPARE(SceneDesign::fromJson(after.clip(sceneClip)->fx.scene).id, QStringLiteral("scene-network"));
+}
+
+void TstWindowEdits::designCodeDrops()
+{
+    WindowFixture f;
+    Clips ids;
+    f.w().undoArea()->commit(layout(&ids), QStringLiteral("Start"));
+    DesignCode code;
+    code.name = QStringLiteral("Card");
+    code.length = 3;
+    code.words.insert(QStringLiteral("title"), QStringLiteral("SAMPLE"));
+    DesignCode::Layer layer;
+    layer.tool = QStringLiteral("rect");
+    code.layers = {layer};
+    const QString id = DesignBrain::stash(code);
+    f.w().clipEdits()->dropLibraryKey(0, QStringLiteral("jvcode:") + id, 40);
+    const Project &made = f.w().undoArea()->project();
+    const Clip &clip = *made.clip(*f.w().timeline()->selection().cbegin());
+    QCOMPARE(made.mediaById(clip.media)->generator, QStringLiteral("jvcode"));
+    QCOMPARE(clip.start, qint64(40));
+    QCOMPARE(clip.length, qint64(3) * made.fps);
+    // Onto that clip: the new design with the clip's own words.
+    Project typed = made;
+    DesignCode mine = DesignCode::fromJson(clip.fx.designCode);
+    mine.words.insert(QStringLiteral("title"), QStringLiteral("JORV TV"));
+    typed.clip(clip.id)->fx.designCode = DesignCode::toJson(mine);
+    f.w().undoArea()->commit(typed, QStringLiteral("Words"));
+    DesignCode other = code;
+    other.name = QStringLiteral("Other");
+    const int clips = int(typed.clips.size());
+    f.w().clipEdits()->dropLibraryKey(clip.id, QStringLiteral("jvcode:") + DesignBrain::stash(other), 300);
+    const Project &after = f.w().undoArea()->project();
+    QCOMPARE(int(after.clips.size()), clips);
+    const DesignCode placed = DesignCode::fromJson(after.clip(clip.id)->fx.designCode);
+    QCOMPARE(placed.name, QStringLiteral("Other"));
+    QCOMPARE(placed.words.value(QStringLiteral("title")), QStringLiteral("JORV TV"));
+    // A design without layers places nothing.
+    QVERIFY(!f.w().clipEdits()->placeLibraryItem(DesignCode(), 10, 0));
 }
 
 void TstWindowEdits::libraryDrops_data()
