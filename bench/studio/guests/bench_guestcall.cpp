@@ -2,12 +2,16 @@
 // the return picture with one and with four guests (one encode serves them
 // all), and the time from a guest's picture leaving it to the slot's source
 // picture Program is made from, read from the frame numbers drawn in them.
+#include "studio/engine/liveengine.h"
 #include "studio/guests/pelmoserver.h"
+#include "studio/sources/capturehub.h"
 
 #include "tests/studio/guests/guestpeers.h"
 #include "tests/studio/guests/rtc/loopbackguest.h"
 #include "tests/support/mediafixtures.h"
 
+#include <QCoreApplication>
+#include <QFile>
 #include <QTemporaryDir>
 
 extern "C" {
@@ -24,6 +28,7 @@ extern "C" {
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <mutex>
 #include <thread>
 
@@ -61,7 +66,14 @@ struct Studio
         guestpeers::writeLinks(dir.filePath(QStringLiteral("pelmo")), QJsonObject{{QStringLiteral("port"), int(port)}});
         if (!Pelmo::start(nullptr))
             return false;
-        for (int slot = 1; slot <= count; ++slot) {
+        for (int slot = 1; slot <= count; ++slot)
+            if (!join(slot))
+                return false;
+        return true;
+    }
+    bool join(int slot)
+    {
+        {
             auto guest = std::make_unique<loopback::Guest>("bg" + std::to_string(slot));
             const QByteArray token = pelmo::server().guest(slot).token.toUtf8();
             const QByteArray body = QByteArray::fromStdString(guest->offer());
@@ -135,18 +147,56 @@ void BM_ReturnToGuests(benchmark::State &state)
 }
 BENCHMARK(BM_ReturnToGuests)->Arg(1)->Arg(4)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The guest's camera: 640x360 pictures carrying their frame number, as H.264
-// from libx264 in the browser's low-latency form.
+constexpr int kCameraWidth = 640;
+constexpr int kCameraHeight = 360;
+constexpr qsizetype kPlanes = kCameraWidth * kCameraHeight * 3 / 2;
+
+// The timestamped camera file: a y4m whose every frame carries its number
+// drawn in it, as a browser's fake camera would play it.
+bool writeNumberedY4m(const QString &path, int frames)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    f.write(QByteArrayLiteral("YUV4MPEG2 W640 H360 F30:1 Ip A1:1 C420jpeg\n"));
+    SwsContext *sws = sws_getContext(kCameraWidth, kCameraHeight, AV_PIX_FMT_BGRA, kCameraWidth, kCameraHeight,
+                                     AV_PIX_FMT_YUVJ420P, SWS_BILINEAR, nullptr, nullptr, nullptr);
+    QByteArray planes(kPlanes, '\0');
+    uint8_t *dst[4] = {reinterpret_cast<uint8_t *>(planes.data()),
+                       reinterpret_cast<uint8_t *>(planes.data()) + kCameraWidth * kCameraHeight,
+                       reinterpret_cast<uint8_t *>(planes.data()) + kCameraWidth * kCameraHeight * 5 / 4, nullptr};
+    const int dstStride[4] = {kCameraWidth, kCameraWidth / 2, kCameraWidth / 2, 0};
+    for (int i = 0; i < frames; ++i) {
+        const QImage p =
+            testsupport::frameNumberPicture(kCameraWidth, kCameraHeight, i).convertToFormat(QImage::Format_RGB32);
+        const uint8_t *src[4] = {p.constBits(), nullptr, nullptr, nullptr};
+        const int stride[4] = {int(p.bytesPerLine()), 0, 0, 0};
+        sws_scale(sws, src, stride, 0, kCameraHeight, dst, dstStride);
+        f.write("FRAME\n");
+        f.write(planes);
+    }
+    sws_freeContext(sws);
+    return f.error() == QFile::NoError;
+}
+
+// The guest's camera: that file's frames as H.264 from libx264 in the
+// browser's low-latency form, one access unit a frame.
 std::vector<h264fixture::Unit> numberedCamera(int frames)
 {
     std::vector<h264fixture::Unit> units;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("camera.y4m"));
+    QFile y4m(path);
+    if (!writeNumberedY4m(path, frames) || !y4m.open(QIODevice::ReadOnly))
+        return units;
+    y4m.readLine(); // the stream header
     const AVCodec *codec = avcodec_find_encoder_by_name("libx264");
     av::Codec ctx(avcodec_alloc_context3(codec));
-    ctx->width = 640;
-    ctx->height = 360;
+    ctx->width = kCameraWidth;
+    ctx->height = kCameraHeight;
     ctx->time_base = {1, 30};
     ctx->framerate = {30, 1};
-    ctx->pix_fmt = AV_PIX_FMT_YUV420P;
+    ctx->pix_fmt = AV_PIX_FMT_YUVJ420P;
     ctx->gop_size = 60;
     ctx->max_b_frames = 0;
     ctx->bit_rate = 2000000;
@@ -156,19 +206,25 @@ std::vector<h264fixture::Unit> numberedCamera(int frames)
     if (avcodec_open2(ctx.get(), codec, nullptr) < 0)
         return units;
     AVFrame *frame = av_frame_alloc();
-    frame->format = AV_PIX_FMT_YUV420P;
-    frame->width = 640;
-    frame->height = 360;
+    frame->format = AV_PIX_FMT_YUVJ420P;
+    frame->width = kCameraWidth;
+    frame->height = kCameraHeight;
     av_frame_get_buffer(frame, 0);
-    SwsContext *sws = sws_getContext(640, 360, AV_PIX_FMT_BGRA, 640, 360, AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr,
-                                     nullptr, nullptr);
     AVPacket *packet = av_packet_alloc();
     for (int i = 0; i < frames; ++i) {
-        const QImage p = testsupport::frameNumberPicture(640, 360, i).convertToFormat(QImage::Format_RGB32);
+        if (!y4m.readLine().startsWith("FRAME"))
+            break;
+        const QByteArray planes = y4m.read(kPlanes);
+        if (planes.size() != kPlanes)
+            break;
         av_frame_make_writable(frame);
-        const uint8_t *src[4] = {p.constBits(), nullptr, nullptr, nullptr};
-        const int stride[4] = {int(p.bytesPerLine()), 0, 0, 0};
-        sws_scale(sws, src, stride, 0, 360, frame->data, frame->linesize);
+        const auto *at = reinterpret_cast<const uint8_t *>(planes.constData());
+        for (int y = 0; y < kCameraHeight; ++y)
+            memcpy(frame->data[0] + y * frame->linesize[0], at + y * kCameraWidth, kCameraWidth);
+        at += kCameraWidth * kCameraHeight;
+        for (int c = 1; c <= 2; ++c, at += kCameraWidth * kCameraHeight / 4)
+            for (int y = 0; y < kCameraHeight / 2; ++y)
+                memcpy(frame->data[c] + y * frame->linesize[c], at + y * kCameraWidth / 2, kCameraWidth / 2);
         frame->pts = i;
         avcodec_send_frame(ctx.get(), frame);
         while (avcodec_receive_packet(ctx.get(), packet) >= 0) {
@@ -177,11 +233,126 @@ std::vector<h264fixture::Unit> numberedCamera(int frames)
         }
     }
     av_packet_free(&packet);
-    sws_freeContext(sws);
     av_frame_free(&frame);
     return units;
 }
 
+// Pictures timed by the frame number drawn in them against when the guest sent them.
+struct Arrivals
+{
+    std::mutex lock;
+    std::vector<Clock::time_point> sent;
+    int lastSent = -1;
+    std::vector<double> latencies;
+    int unreadable = 0;
+    int lastSeen = -1;
+
+    void arrived(const QImage &p, bool changesOnly)
+    {
+        const auto at = Clock::now();
+        const int n = testsupport::frameNumberOf(p);
+        std::lock_guard g(lock);
+        if (n < 0) {
+            ++unreadable;
+            return;
+        }
+        if (changesOnly && n == lastSeen)
+            return; // Program shows a picture again until the next one comes
+        lastSeen = n;
+        // The number repeats every 32 pictures; the newest picture sent with it is the one.
+        for (int i = lastSent; i >= 0 && i > lastSent - 32; --i)
+            if (i % 32 == n % 32) {
+                latencies.push_back(std::chrono::duration<double, std::milli>(at - sent[size_t(i)]).count());
+                break;
+            }
+    }
+    void report(benchmark::State &state, int frames)
+    {
+        std::lock_guard g(lock);
+        state.counters["pictures_sent"] = frames;
+        state.counters["pictures_timed"] = double(latencies.size());
+        state.counters["unreadable"] = unreadable;
+        state.counters["median_ms"] = percentile(latencies, 0.5);
+        state.counters["p99_ms"] = percentile(latencies, 0.99);
+    }
+};
+
+// fps: the camera's own clock; one a little off the studio's 30 sweeps the
+// picture's arrival across the engine's tick, as a real camera's does.
+void sendCamera(loopback::Guest &guest, const std::vector<h264fixture::Unit> &units, Arrivals &arrivals, double fps)
+{
+    rtc::RtpSender camera(loopback::kGuestVideoSsrc, guest.videoPt);
+    const auto begin = Clock::now();
+    for (size_t i = 0; i < units.size(); ++i) {
+        while (Clock::now() < begin + std::chrono::microseconds(qint64(double(i) * 1e6 / fps))) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        {
+            std::lock_guard g(arrivals.lock);
+            arrivals.sent[i] = Clock::now();
+            arrivals.lastSent = int(i);
+        }
+        camera.sendH264(units[i].data(), units[i].size(), uint32_t(i * 3000),
+                        [&](std::vector<uint8_t> &&p) { guest.sendRtp(std::move(p)); });
+        guest.pump(1);
+    }
+    guest.pump(500);
+}
+
+// The same camera through the capture hub and the live engine: the time to
+// the Program picture that first shows each number.
+void BM_GuestPictureToProgram(benchmark::State &state)
+{
+    av_log_set_level(AV_LOG_ERROR);
+    constexpr int kFrames = 300;
+    const std::vector<h264fixture::Unit> units = numberedCamera(kFrames);
+    if (units.size() != size_t(kFrames)) {
+        state.SkipWithError("the camera could not be encoded");
+        return;
+    }
+    for (auto _ : state) {
+        CaptureHub::setGuestLink(
+            {[](QString *error) { return Pelmo::start(error); },
+             [](int slot, NetworkInput::Handlers h) { return std::shared_ptr<void>(Pelmo::attach(slot, std::move(h))); }});
+        Studio studio;
+        if (!studio.start(0)) {
+            state.SkipWithError("the studio did not start");
+            return;
+        }
+        Arrivals arrivals;
+        arrivals.sent.resize(kFrames);
+        CaptureHub hub(nullptr);
+        const QString id = QStringLiteral("network:guest:1");
+        hub.setWanted({id});
+        QCoreApplication::processEvents();
+        LiveEngine engine(&hub, nullptr);
+        engine.setCanvas(QSize(640, 360), 30);
+        Source guestSource;
+        guestSource.kind = int(SourceKind::Network);
+        guestSource.name = QStringLiteral("Guest 1");
+        guestSource.path = QStringLiteral("guest:1");
+        Scene scene;
+        scene.id = 1;
+        scene.sources = {guestSource};
+        engine.setProgramHook([&arrivals](const QImage &program) { arrivals.arrived(program, true); });
+        engine.start(QThread::HighPriority);
+        engine.startTransition(0, 0, scene, QString(), 0);
+        if (!studio.join(1)) {
+            engine.shutdown();
+            state.SkipWithError("the guest did not join");
+            return;
+        }
+        sendCamera(*studio.guests.front(), units, arrivals, 29.5);
+        engine.shutdown();
+        hub.setWanted({});
+        CaptureHub::setGuestLink({});
+        arrivals.report(state, kFrames);
+    }
+}
+BENCHMARK(BM_GuestPictureToProgram)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The guest's picture reaching the slot's source, which Program is drawn from.
 void BM_GuestPictureToSource(benchmark::State &state)
 {
     av_log_set_level(AV_LOG_ERROR);
@@ -193,53 +364,17 @@ void BM_GuestPictureToSource(benchmark::State &state)
     }
     for (auto _ : state) {
         Studio studio;
-        std::mutex lock;
-        std::vector<Clock::time_point> sent(kFrames);
-        std::vector<double> latencies;
-        int lastSent = -1;
-        int unreadable = 0;
+        Arrivals arrivals;
+        arrivals.sent.resize(kFrames);
         NetworkInput::Handlers h;
-        h.onPicture = [&](const QImage &p) {
-            const auto at = Clock::now();
-            const int n = testsupport::frameNumberOf(p);
-            std::lock_guard g(lock);
-            if (n < 0) {
-                ++unreadable;
-                return;
-            }
-            // The number repeats every 32 pictures; the newest picture sent with it is the one.
-            for (int i = lastSent; i >= 0 && i > lastSent - 32; --i)
-                if (i % 32 == n % 32) {
-                    latencies.push_back(std::chrono::duration<double, std::milli>(at - sent[size_t(i)]).count());
-                    break;
-                }
-        };
+        h.onPicture = [&arrivals](const QImage &p) { arrivals.arrived(p, false); };
         const std::shared_ptr<Pelmo::Ticket> ticket = Pelmo::attach(1, std::move(h));
         if (!studio.start(1)) {
             state.SkipWithError("the guest did not join");
             return;
         }
-        loopback::Guest &guest = *studio.guests.front();
-        rtc::RtpSender camera(loopback::kGuestVideoSsrc, guest.videoPt);
-        const auto begin = Clock::now();
-        for (int i = 0; i < kFrames; ++i) {
-            std::this_thread::sleep_until(begin + std::chrono::microseconds(i * 1000000LL / 30));
-            {
-                std::lock_guard g(lock);
-                sent[size_t(i)] = Clock::now();
-                lastSent = i;
-            }
-            camera.sendH264(units[size_t(i)].data(), units[size_t(i)].size(), uint32_t(i * 3000),
-                            [&](std::vector<uint8_t> &&p) { guest.sendRtp(std::move(p)); });
-            guest.pump(1);
-        }
-        guest.pump(500);
-        std::lock_guard g(lock);
-        state.counters["pictures_sent"] = kFrames;
-        state.counters["pictures_timed"] = double(latencies.size());
-        state.counters["unreadable"] = unreadable;
-        state.counters["median_ms"] = percentile(latencies, 0.5);
-        state.counters["p99_ms"] = percentile(latencies, 0.99);
+        sendCamera(*studio.guests.front(), units, arrivals, 30);
+        arrivals.report(state, kFrames);
     }
 }
 BENCHMARK(BM_GuestPictureToSource)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
