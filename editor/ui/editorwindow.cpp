@@ -80,7 +80,11 @@ EditorWindow::EditorWindow(const QString &dataFolder, std::shared_ptr<const Edit
     const auto status = [this](const QString &text) { showStatus(text); };
     // The team's edit gate; open until the team is made.
     const auto editGate = [this] { return !m_teamArea || m_teamArea->canEdit(); };
-    const auto title = [this](bool modified) { updateTitle(modified); };
+    const auto title = [this](bool modified) {
+        updateTitle(modified);
+        if (!modified && m_teamArea)
+            m_teamArea->followProject();
+    };
     const auto refresh = [this] { projectChanged(); };
     const auto stopProgram = [this] { m_panels->programMonitor()->player()->stop(); };
     const auto seekProgram = [this](qint64 frame) { m_panels->programMonitor()->player()->seek(frame); };
