@@ -39,7 +39,6 @@ struct MissingPart
 
 // What each not yet built mode waits for.
 const MissingPart kMissing[] = {
-    {"teamtest", "team work"},
     {"broadcasttest", "broadcast graphics and the rundown"},
     {"audiotest", "audio mixing and sound effects"},
     {"qctest", "quality control"},

@@ -27,6 +27,7 @@
 #include "editor/selftest/modalguard.h"
 #include "editor/selftest/montagetest.h"
 #include "editor/selftest/mousetest.h"
+#include "editor/selftest/teamtest.h"
 #include "editor/selftest/vfxtest.h"
 #include "editor/ui/editorlook.h"
 #include "editor/ui/editorwindow.h"
@@ -268,6 +269,8 @@ int runModes(QApplication &app, const EditorCommandLine &cl)
     const QString early = cl.earlyMode();
     if (early == QLatin1String("montagetest"))
         return montageTest();
+    if (early == QLatin1String("teamtest"))
+        return teamTest(cl.value("teamtest"));
     if (early == QLatin1String("update-check"))
         return runUpdateCheck(cl.value("data-dir"));
     if (early == QLatin1String("list-presets"))
