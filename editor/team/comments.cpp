@@ -17,6 +17,8 @@
 #include <QUuid>
 
 #include <algorithm>
+#include <limits>
+#include <vector>
 
 namespace editor {
 
@@ -27,9 +29,45 @@ QString stampOf(const QDateTime &utc)
     return utc.toString(QStringLiteral("yyyyMMdd-HHmmss"));
 }
 
+// Milliseconds since the epoch of an ISO 8601 time; the form every member's
+// editor writes ("2025-03-14T09:30:15Z") is read without the general parser,
+// which large histories would spend most of their reading time in.
+qint64 msecsOf(const QString &text)
+{
+    constexpr qint64 kInvalid = std::numeric_limits<qint64>::min();
+    const auto digits = [&text](int from, int count, int &out) {
+        out = 0;
+        for (int i = from; i < from + count; ++i) {
+            const QChar c = text.at(i);
+            if (!c.isDigit())
+                return false;
+            out = out * 10 + c.digitValue();
+        }
+        return true;
+    };
+    int y, mo, d, h, mi, se;
+    if (text.size() == 20 && text.at(4) == QLatin1Char('-') && text.at(7) == QLatin1Char('-')
+        && text.at(10) == QLatin1Char('T') && text.at(13) == QLatin1Char(':') && text.at(16) == QLatin1Char(':')
+        && text.at(19) == QLatin1Char('Z') && digits(0, 4, y) && digits(5, 2, mo) && digits(8, 2, d) && digits(11, 2, h)
+        && digits(14, 2, mi) && digits(17, 2, se)) {
+        const QDate date(y, mo, d);
+        if (date.isValid() && h < 24 && mi < 60 && se < 60)
+            return (date.toJulianDay() - QDate(1970, 1, 1).toJulianDay()) * 86400000LL
+                + ((h * 60 + mi) * 60 + se) * 1000LL;
+        return kInvalid;
+    }
+    const QDateTime parsed = QDateTime::fromString(text, Qt::ISODate);
+    return parsed.isValid() ? parsed.toMSecsSinceEpoch() : kInvalid;
+}
+
+QDateTime timeFromMsecs(qint64 msecs)
+{
+    return msecs == std::numeric_limits<qint64>::min() ? QDateTime() : QDateTime::fromMSecsSinceEpoch(msecs, Qt::UTC);
+}
+
 QDateTime timeOf(const QJsonObject &o)
 {
-    return QDateTime::fromString(o.value(QStringLiteral("time")).toString(), Qt::ISODate);
+    return timeFromMsecs(msecsOf(o.value(QStringLiteral("time")).toString()));
 }
 
 QStringList filesIn(const QString &folder, const QString &pattern)
@@ -297,7 +335,13 @@ QList<Team::HistoryEntry> Team::history(int limit) const
     if (m_folder.isEmpty() || limit <= 0)
         return {};
     const QString folder = path(QStringLiteral("history"));
-    QList<HistoryEntry> list;
+    struct Line
+    {
+        qint64 msecs;
+        QString user;
+        QString what;
+    };
+    std::vector<Line> lines;
     for (const QString &name : filesIn(folder, QStringLiteral("*.jsonl"))) {
         QFile file(folder + QLatin1Char('/') + name);
         if (!file.open(QIODevice::ReadOnly))
@@ -309,14 +353,16 @@ QList<Team::HistoryEntry> Team::history(int limit) const
             const QJsonObject o = QJsonDocument::fromJson(line).object();
             if (o.isEmpty())
                 continue;
-            list.append(
-                {timeOf(o), o.value(QStringLiteral("user")).toString(), o.value(QStringLiteral("what")).toString()});
+            lines.push_back({msecsOf(o.value(QStringLiteral("time")).toString()),
+                             o.value(QStringLiteral("user")).toString(), o.value(QStringLiteral("what")).toString()});
         }
     }
-    std::stable_sort(list.begin(), list.end(),
-                     [](const HistoryEntry &a, const HistoryEntry &b) { return a.time > b.time; });
-    if (list.size() > limit)
-        list.resize(limit);
+    const auto kept = lines.begin() + std::min<qsizetype>(limit, qsizetype(lines.size()));
+    std::partial_sort(lines.begin(), kept, lines.end(), [](const Line &a, const Line &b) { return a.msecs > b.msecs; });
+    QList<HistoryEntry> list;
+    list.reserve(kept - lines.begin());
+    for (auto it = lines.begin(); it != kept; ++it)
+        list.append({timeFromMsecs(it->msecs), std::move(it->user), std::move(it->what)});
     return list;
 }
 
