@@ -345,7 +345,7 @@ EditorWindow::EditorWindow(const QString &dataFolder, std::shared_ptr<const Edit
     QDockWidget *subtitlesDock =
         m_layouts->makeDock(m_panels->subtitles(), tr("Subtitles"), QStringLiteral("subtitles"));
 
-    panels.assistant = new AssistantPanel;
+    panels.assistant = new AssistantPanel(&m_settings);
     panels.assistantDock =
         m_layouts->makeDock(m_panels->assistant(), tr("JORV Assistant"), QStringLiteral("assistant"));
     QDockWidget *timelineDock = m_layouts->makeDock(timelineBar, tr("Timeline"), QStringLiteral("timeline"));

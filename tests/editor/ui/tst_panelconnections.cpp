@@ -337,8 +337,9 @@ void TstPanelConnections::rows_data()
         load(f);
         auto *assistant = panel<AssistantPanel>(f);
         emit assistant->requestStarted(QStringLiteral("Cut the pauses"));
-        f.w().undoArea()->commit(withGap(f.w().undoArea()->project()), QStringLiteral("Tool"));
-        f.w().undoArea()->commit(withGap(f.w().undoArea()->project()), QStringLiteral("Tool"));
+        for (int i = 0; i < 2; ++i)
+            f.w().undoArea()->runAssistantTool(
+                [&f] { f.w().undoArea()->commit(withGap(f.w().undoArea()->project()), QStringLiteral("Tool")); });
         emit assistant->requestFinished(true);
         QCOMPARE(f.w().undoArea()->history().undoCount(), 2);
         QCOMPARE(f.w().statusText(), QStringLiteral("Assistant: Cut the pauses"));

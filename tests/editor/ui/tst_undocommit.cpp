@@ -216,7 +216,10 @@ void TstUndoCommit::cases_data()
         const Project baseline = f.w().undoArea()->project();
         f.w().undoArea()->beginAssistantRequest();
         for (int i = 0; i < 3; ++i)
-            f.w().undoArea()->commit(withText(f.w().undoArea()->project(), QString::number(i)), QStringLiteral("Tool"));
+            f.w().undoArea()->runAssistantTool([&f, i] {
+                f.w().undoArea()->commit(withText(f.w().undoArea()->project(), QString::number(i)),
+                                         QStringLiteral("Tool"));
+            });
         f.w().undoArea()->endAssistantRequest(QStringLiteral("Write the numbers"), true);
         QCOMPARE(f.w().undoArea()->history().undoCount(), 2);
         QVERIFY(f.w().statusText().startsWith(QStringLiteral("Assistant: ")));
@@ -224,12 +227,33 @@ void TstUndoCommit::cases_data()
         f.w().undoArea()->undo();
         QVERIFY(f.w().undoArea()->project() == baseline);
     });
+    QTest::newRow("a hand edit during a request is refused") << Case([](WindowFixture &f) {
+        f.w().undoArea()->commit(threeClips(), QStringLiteral("Place"));
+        const Project baseline = f.w().undoArea()->project();
+        f.w().undoArea()->beginAssistantRequest();
+        f.w().undoArea()->commit(withText(baseline, QStringLiteral("hand")), QStringLiteral("Text"));
+        f.w().undoArea()->commitMerged(withText(baseline, QStringLiteral("hand")), QStringLiteral("Text"),
+                                       QStringLiteral("k"));
+        QVERIFY(f.w().undoArea()->project() == baseline);
+        QCOMPARE(f.w().statusText(),
+                 QStringLiteral("JORV Assistant is working on a request; wait for it or press Stop"));
+        f.w().undoArea()->runAssistantTool([&f, &baseline] {
+            f.w().undoArea()->commit(withText(baseline, QStringLiteral("tool")), QStringLiteral("Tool"));
+        });
+        f.w().undoArea()->endAssistantRequest(QStringLiteral("Write"), false);
+        QVERIFY(f.w().undoArea()->project() == baseline);
+        f.w().undoArea()->commit(withText(baseline, QStringLiteral("hand")), QStringLiteral("Text"));
+        QCOMPARE(f.w().undoArea()->project().clips.first().fx.text, QStringLiteral("hand"));
+    });
     QTest::newRow("an assistant request taken back is undone whole") << Case([](WindowFixture &f) {
         f.w().undoArea()->commit(threeClips(), QStringLiteral("Place"));
         const Project baseline = f.w().undoArea()->project();
         f.w().undoArea()->beginAssistantRequest();
         for (int i = 0; i < 3; ++i)
-            f.w().undoArea()->commit(withText(f.w().undoArea()->project(), QString::number(i)), QStringLiteral("Tool"));
+            f.w().undoArea()->runAssistantTool([&f, i] {
+                f.w().undoArea()->commit(withText(f.w().undoArea()->project(), QString::number(i)),
+                                         QStringLiteral("Tool"));
+            });
         f.w().undoArea()->endAssistantRequest(QStringLiteral("Write the numbers"), false);
         QVERIFY(f.w().undoArea()->project() == baseline);
         QCOMPARE(f.w().undoArea()->history().undoCount(), 1);
