@@ -173,6 +173,11 @@ void TstTeamReview::outsideCommentFilesAreSkipped()
     QCOMPARE(list.size(), listed ? 1 : 0);
     if (listed)
         QCOMPARE(list.first().author, QStringLiteral("<b>Ani</b>"));
+    // A file grown past the cap is not read at all.
+    writeTeamJson(f.folder + QStringLiteral("/comments/c-20250314-093015-Big-3f9a1c.json"),
+                  QJsonObject{{QStringLiteral("id"), QStringLiteral("c-20250314-093015-Big-3f9a1c")},
+                              {QStringLiteral("text"), QString(int(Team::kMaxJsonBytes), QLatin1Char('x'))}});
+    QCOMPARE(f.team.comments().size(), listed ? 1 : 0);
     QVERIFY(!f.team.deleteComment(QStringLiteral("../../team")));
     QVERIFY(!f.team.resolveComment(QStringLiteral("../x"), true));
     QVERIFY(f.team.commentPicture(QStringLiteral("../x")).isNull());
