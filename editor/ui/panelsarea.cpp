@@ -170,8 +170,6 @@ void PanelsArea::updateColourInfo()
 
 void PanelsArea::connectTeamAndReview()
 {
-    // A role that only watches, or another member's edit, refuses the request before anything is sent.
-    m_panels.assistant->beginRequest = [this] { return m_areas.team->canEdit(); };
     connect(m_panels.assistant, &AssistantPanel::requestStarted, m_services.window, [this](const QString &request) {
         m_assistantRequest = request;
         m_services.undo->beginAssistantRequest();

@@ -69,6 +69,8 @@ public:
     // Runs one tool call of the request in flight; only its commits land while
     // a request runs, so a hand edit is never folded in nor lost on a rollback.
     void runAssistantTool(const std::function<void()> &call);
+    // Commits during the request in flight; -1 outside a request.
+    int assistantSteps() const { return m_commitCounter; }
 
     // A project read from a file: no history, nothing to merge with.
     void replace(const Project &project);
