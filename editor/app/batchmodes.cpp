@@ -45,7 +45,6 @@ const MissingPart kMissing[] = {
     {"speechtest", "speech to text"},
     {"multicamtest", "multicam"},
     {"subtitletest", "subtitles"},
-    {"assistanttest", "JORV Assistant"},
     {"threedtest", "3D layers"},
     {"designsheets", "the picture sheets"},
     {"motionsheets", "the picture sheets"},

@@ -21,6 +21,7 @@
 #include "editor/render/rendermode.h"
 #include "editor/render/scripttools.h"
 #include "editor/selftest/animtest.h"
+#include "editor/selftest/assistanttest.h"
 #include "editor/selftest/colourtest.h"
 #include "editor/selftest/edittest.h"
 #include "editor/selftest/grabselect.h"
@@ -288,6 +289,12 @@ int runModes(QApplication &app, const EditorCommandLine &cl)
     const QString later = cl.laterMode();
     if (later == QLatin1String("animtest"))
         return animTest(cl.value("animtest"));
+    if (later == QLatin1String("assistanttest"))
+        return assistantTest(dataFolder, cl.value("assistanttest"), [](const QString &folder) {
+            std::shared_ptr<EditorContext> own = makeContext(folder);
+            installFrameCaches(*own);
+            return own;
+        });
     if (later == QLatin1String("edittest"))
         return editTest();
     if (later == QLatin1String("mousetest"))
