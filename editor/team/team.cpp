@@ -146,6 +146,8 @@ Team::Team(QObject *parent)
 
 Team::~Team()
 {
+    // Let go of the lock, but tell nobody: the window around us is going away.
+    blockSignals(true);
     stopEditing();
 }
 
