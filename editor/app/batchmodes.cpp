@@ -39,10 +39,8 @@ struct MissingPart
 
 // What each not yet built mode waits for.
 const MissingPart kMissing[] = {
-    {"teamtest", "team work"},
     {"broadcasttest", "broadcast graphics and the rundown"},
     {"audiotest", "audio mixing and sound effects"},
-    {"assistanttest", "JORV Assistant"},
     {"threedtest", "3D layers"},
     {"motionsheets", "the picture sheets"},
 };

@@ -27,6 +27,7 @@
 #include "editor/render/rendermode.h"
 #include "editor/render/scripttools.h"
 #include "editor/selftest/animtest.h"
+#include "editor/selftest/assistanttest.h"
 #include "editor/selftest/colourtest.h"
 #include "editor/selftest/edittest.h"
 #include "editor/selftest/grabselect.h"
@@ -37,6 +38,7 @@
 #include "editor/selftest/qctest.h"
 #include "editor/selftest/speechtest.h"
 #include "editor/selftest/subtitletest.h"
+#include "editor/selftest/teamtest.h"
 #include "editor/selftest/vfxtest.h"
 #include "editor/ui/editorlook.h"
 #include "editor/ui/editorwindow.h"
@@ -286,6 +288,8 @@ int runModes(QApplication &app, const EditorCommandLine &cl)
     const QString early = cl.earlyMode();
     if (early == QLatin1String("montagetest"))
         return montageTest();
+    if (early == QLatin1String("teamtest"))
+        return teamTest(cl.value("teamtest"));
     if (early == QLatin1String("update-check"))
         return runUpdateCheck(cl.value("data-dir"));
     if (early == QLatin1String("list-presets"))
@@ -305,6 +309,12 @@ int runModes(QApplication &app, const EditorCommandLine &cl)
         return qcTest(cl.value("qctest"));
     if (later == QLatin1String("animtest"))
         return animTest(cl.value("animtest"));
+    if (later == QLatin1String("assistanttest"))
+        return assistantTest(dataFolder, cl.value("assistanttest"), [](const QString &folder) {
+            std::shared_ptr<EditorContext> own = makeContext(folder);
+            installFrameCaches(*own);
+            return own;
+        });
     if (later == QLatin1String("edittest"))
         return editTest();
     if (later == QLatin1String("speechtest"))

@@ -19,6 +19,7 @@
 #include "editor/ui/videoview.h"
 #include "tests/support/mediafixtures.h"
 #include "tests/support/projectbuilder.h"
+#include "tests/support/teamfolder.h"
 
 #include <QDialog>
 #include <QDockWidget>
@@ -813,7 +814,14 @@ void TstWindowEdits::reviewCopy()
     QTRY_VERIFY_WITH_TIMEOUT(!f.w().exportArea()->makingReviewCopy(), 60000);
     const QString written = f.dir.path() + QStringLiteral("/copy.mp4");
     QCOMPARE(f.w().statusText(), QStringLiteral("Review copy ready: %1").arg(QDir::toNativeSeparators(written)));
-    QVERIFY(f.w().teamArea()->team()->history().contains(QStringLiteral("Made a review copy (v2)")));
+    const auto logged = [&f](const QString &what) {
+        for (const Team::HistoryEntry &e : f.w().teamArea()->team()->history(500)) {
+            if (e.what == what)
+                return true;
+        }
+        return false;
+    };
+    QVERIFY(logged(QStringLiteral("Made a review copy (v2)")));
     const QJsonObject probed = probe(written);
     const QJsonArray streams = probed.value(QStringLiteral("streams")).toArray();
     QVERIFY(!streams.isEmpty());
@@ -826,7 +834,7 @@ void TstWindowEdits::reviewCopy()
     QCOMPARE(f.asked.size(), 1);
     QCOMPARE(f.asked.constFirst().title, QStringLiteral("Review copy"));
     QVERIFY(!f.asked.constFirst().text.isEmpty());
-    QVERIFY(!f.w().teamArea()->team()->history().contains(QStringLiteral("Made a review copy (draft)")));
+    QVERIFY(!logged(QStringLiteral("Made a review copy (draft)")));
 }
 
 namespace {
@@ -920,29 +928,39 @@ void TstWindowEdits::handOverTeamProject()
     put(p, addFile(p, 100), V1, 0, 50);
     f.w().undoArea()->commit(p, QStringLiteral("Clips"));
     Team *team = f.w().teamArea()->team();
-    const QString folder = f.dir.path() + QStringLiteral("/film.jorvteam");
+    team->setUser(QStringLiteral("Aram"));
+    const QString film = f.dir.path() + QStringLiteral("/film.jorvedit");
+    const QString folder =
+        writeTeam(film,
+                  {QStringLiteral("Aram"), QStringLiteral("owner"), QStringLiteral("ani"), QStringLiteral("editor")});
     writeText(folder + QStringLiteral("/team.json"),
               R"({"members":[{"name":"Aram","role":"owner"},{"name":"ani","role":"editor"}],"mediaRoot":"x"})");
-    writeText(folder + QStringLiteral("/lock.json"), R"({"user":"Aram"})");
-    writeText(folder + QStringLiteral("/comments/c1.json"), R"({"id":"c1"})");
-    team->setFolder(folder);
-    team->setUser(QStringLiteral("Aram"));
-    team->setComments({{QStringLiteral("c1"), QStringLiteral("Aram"), {}, 40, p.sequenceId, QStringLiteral("Fix"), false},
-                       {QStringLiteral("c2"), QStringLiteral("Ani"), QStringLiteral("c1"), 41, p.sequenceId, QStringLiteral("Yes"), false},
-                       {QStringLiteral("c3"), QStringLiteral("Ani"), {}, 60, p.sequenceId, QStringLiteral("Done"), true}});
+    const QString c1 = QStringLiteral("c-20250314-093015-Aram-aaaaaa");
+    writeCommentFile(folder, c1, QStringLiteral("Aram"), 40, p.sequenceId, QStringLiteral("Fix"));
+    writeCommentFile(folder, QStringLiteral("c-20250314-093016-Ani-bbbbbb"), QStringLiteral("Ani"), 41, p.sequenceId,
+                     QStringLiteral("Yes"), c1);
+    writeCommentFile(folder, QStringLiteral("c-20250314-093017-Ani-cccccc"), QStringLiteral("Ani"), 60, p.sequenceId,
+                     QStringLiteral("Done"));
+    writeResolution(folder, QStringLiteral("c-20250314-093017-Ani-cccccc"), QStringLiteral("Ani"), true);
+    // Sharing saves the project beside its team folder, and the team binds to it.
+    f.saveAnswer = film;
+    emit f.w().findChild<ReviewPanel *>()->shareRequested();
+    QCOMPARE(team->folder(), folder);
+    QVERIFY(team->isEditing());
     f.folderAnswer = f.dir.path() + QStringLiteral("/out");
-    team->setRole(TeamRole::Editor);
+    team->setUser(QStringLiteral("ANI"));
     f.w().teamArea()->handOver();
     QCOMPARE(f.w().statusText(), QStringLiteral("Only the owner hands the project over"));
     QVERIFY(!QFileInfo::exists(f.folderAnswer));
 
-    team->setRole(TeamRole::Owner);
+    team->setUser(QStringLiteral("Aram"));
     f.textAnswers = {QStringLiteral("ANI"), QString()};
     f.answers = {QMessageBox::No};
     f.w().teamArea()->handOver();
-    const QString destination = f.folderAnswer + QStringLiteral("/Project");
-    const QString copied = destination + QStringLiteral("/Project.jorvteam");
-    QVERIFY(QFileInfo::exists(copied + QStringLiteral("/comments/c1.json")));
+    const QString destination = f.folderAnswer + QStringLiteral("/film");
+    const QString copied = destination + QStringLiteral("/film.jorvteam");
+    QVERIFY(QFileInfo::exists(copied + QStringLiteral("/comments/") + c1 + QStringLiteral(".json")));
+    QVERIFY(QFileInfo::exists(folder + QStringLiteral("/lock.json")));
     QVERIFY(!QFileInfo::exists(copied + QStringLiteral("/lock.json")));
     const QJsonObject json = QJsonDocument::fromJson(readText(copied + QStringLiteral("/team.json")).toUtf8()).object();
     const QJsonArray members = json.value(QStringLiteral("members")).toArray();
@@ -951,7 +969,7 @@ void TstWindowEdits::handOverTeamProject()
     QCOMPARE(members.at(1).toObject().value(QStringLiteral("role")).toString(), QStringLiteral("owner"));
     QCOMPARE(json.value(QStringLiteral("mediaRoot")).toString(), QStringLiteral("x"));
     const QString letter = readText(destination + QStringLiteral("/HANDOVER.txt"));
-    QVERIFY(letter.contains(QStringLiteral("Open the project: Project.jorvedit\nNo versions yet\n\nOpen comments:\n"
+    QVERIFY(letter.contains(QStringLiteral("Open the project: film.jorvedit\nNo versions yet\n\nOpen comments:\n"
                                            "  00:00:01:15  Aram: Fix\n")));
     QVERIFY(!letter.contains(QStringLiteral("Done")));
     QVERIFY(!letter.contains(QStringLiteral("missing")));
