@@ -39,12 +39,9 @@ struct MissingPart
 
 // What each not yet built mode waits for.
 const MissingPart kMissing[] = {
-    {"teamtest", "team work"},
     {"broadcasttest", "broadcast graphics and the rundown"},
     {"audiotest", "audio mixing and sound effects"},
-    {"assistanttest", "JORV Assistant"},
     {"threedtest", "3D layers"},
-    {"designsheets", "the picture sheets"},
     {"motionsheets", "the picture sheets"},
 };
 
@@ -132,6 +129,11 @@ int keyTestMode(const QString &dataFolder, const std::function<QStringList()> &c
 int toolSheetsMode(const EditorContext &context, const QString &folder)
 {
     return writeToolSheets(context, folder) ? 0 : 1;
+}
+
+int designSheetsMode(const EditorContext &context, const QString &folder)
+{
+    return writeDesignSheets(context, folder) ? 0 : 1;
 }
 
 int listPresetsMode()

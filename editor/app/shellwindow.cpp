@@ -16,6 +16,8 @@
 #include "editor/catalog/namedicons.h"
 #include "editor/effects/transitioninstall.h"
 #include "editor/graphics/motion/motioninstall.h"
+#include "editor/graphics/composer/composerinstall.h"
+#include "editor/graphics/scenes/scenegenerator.h"
 #include "editor/graphics/titles/titlesinstall.h"
 #include "editor/graphics/broadcast/broadcastinstall.h"
 #include "editor/graphics/overlays/overlayinstall.h"
@@ -25,6 +27,7 @@
 #include "editor/render/rendermode.h"
 #include "editor/render/scripttools.h"
 #include "editor/selftest/animtest.h"
+#include "editor/selftest/assistanttest.h"
 #include "editor/selftest/colourtest.h"
 #include "editor/selftest/edittest.h"
 #include "editor/selftest/grabselect.h"
@@ -35,9 +38,11 @@
 #include "editor/selftest/qctest.h"
 #include "editor/selftest/speechtest.h"
 #include "editor/selftest/subtitletest.h"
+#include "editor/selftest/teamtest.h"
 #include "editor/selftest/vfxtest.h"
 #include "editor/ui/editorlook.h"
 #include "editor/ui/editorwindow.h"
+#include "editor/ui/transitiondialog.h"
 #include "platform/signalquit.h"
 
 #include <QApplication>
@@ -76,6 +81,8 @@ std::shared_ptr<EditorContext> makeContext(const QString &dataFolder)
     installTitles(*context);
     installBroadcast(*context);
     installOverlays(*context);
+    installScenes(*context);
+    installComposer(*context, [](QSize size) { return samplePicture(size); });
     return context;
 }
 
@@ -281,6 +288,8 @@ int runModes(QApplication &app, const EditorCommandLine &cl)
     const QString early = cl.earlyMode();
     if (early == QLatin1String("montagetest"))
         return montageTest();
+    if (early == QLatin1String("teamtest"))
+        return teamTest(cl.value("teamtest"));
     if (early == QLatin1String("update-check"))
         return runUpdateCheck(cl.value("data-dir"));
     if (early == QLatin1String("list-presets"))
@@ -300,6 +309,12 @@ int runModes(QApplication &app, const EditorCommandLine &cl)
         return qcTest(cl.value("qctest"));
     if (later == QLatin1String("animtest"))
         return animTest(cl.value("animtest"));
+    if (later == QLatin1String("assistanttest"))
+        return assistantTest(dataFolder, cl.value("assistanttest"), [](const QString &folder) {
+            std::shared_ptr<EditorContext> own = makeContext(folder);
+            installFrameCaches(*own);
+            return own;
+        });
     if (later == QLatin1String("edittest"))
         return editTest();
     if (later == QLatin1String("speechtest"))
@@ -324,6 +339,8 @@ int runModes(QApplication &app, const EditorCommandLine &cl)
         return renderMode(context, cl.files().constFirst(), cl.value("render"), cl.value("at"));
     if (later == QLatin1String("toolsheets"))
         return toolSheetsMode(*context, cl.value("toolsheets"));
+    if (later == QLatin1String("designsheets"))
+        return designSheetsMode(*context, cl.value("designsheets"));
     if (later == QLatin1String("selftest"))
         return selfTestMode(context, cl.value("selftest"), cl.files());
     if (later == QLatin1String("export") || later == QLatin1String("send"))

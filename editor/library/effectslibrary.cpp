@@ -1,16 +1,19 @@
 #include "editor/library/effectslibrary.h"
-#include "editor/library/myeffects.h"
+#include "editor/graphics/composer/designbrain.h"
 #include "editor/library/effectpack.h"
+#include "editor/library/myeffects.h"
 #include "editor/presets/preset.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLinearGradient>
 #include <QListWidget>
 #include <QMimeData>
 #include <QPainter>
+#include <QPushButton>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -124,6 +127,30 @@ EffectsLibrary::EffectsLibrary(QWidget *parent, int mode)
         targetRow->addWidget(m_back);
         page->addLayout(targetRow);
     }
+    m_createBox = new QWidget;
+    m_createBox->setObjectName(QStringLiteral("createBox"));
+    auto *create = new QVBoxLayout(m_createBox);
+    create->setContentsMargins(0, 0, 0, 0);
+    auto *createRow = new QHBoxLayout;
+    m_createWords = new QLineEdit;
+    m_createWords->setObjectName(QStringLiteral("createWords"));
+    auto *createButton = new QPushButton(tr("Create"));
+    createButton->setObjectName(QStringLiteral("createButton"));
+    auto *likeButton = new QPushButton(tr("More like this"));
+    likeButton->setObjectName(QStringLiteral("moreLikeThis"));
+    createRow->addWidget(m_createWords, 1);
+    createRow->addWidget(createButton);
+    createRow->addWidget(likeButton);
+    m_createLabel = new QLabel;
+    m_createLabel->setObjectName(QStringLiteral("createLabel"));
+    m_createLabel->setWordWrap(true);
+    create->addLayout(createRow);
+    create->addWidget(m_createLabel);
+    m_createBox->hide();
+    page->addWidget(m_createBox);
+    connect(createButton, &QPushButton::clicked, this, [this] { createFromWords(m_createWords->text()); });
+    connect(m_createWords, &QLineEdit::returnPressed, this, [this] { createFromWords(m_createWords->text()); });
+    connect(likeButton, &QPushButton::clicked, this, [this] { moreLikeThis(currentRow()); });
     auto *row = new QHBoxLayout;
     row->setContentsMargins(0, 0, 0, 0);
     page->addLayout(row, 1);
@@ -210,6 +237,8 @@ QList<EffectsLibrary::Card> EffectsLibrary::cardsOf(const QString &folderKey) co
             if (p.kind == kind)
                 cards.append({QStringLiteral("pack:") + p.id, p.name});
         }
+    } else if (folderKey == QLatin1String("create")) {
+        cards = m_createCards;
     } else if (folderKey == QLatin1String("mypacks")) {
         for (const EffectPack &p : m_mine ? m_mine->installed() : QList<EffectPack>())
             cards.append({QStringLiteral("pack:") + p.id, p.name});
@@ -260,12 +289,63 @@ void EffectsLibrary::showFolder(const QString &folderKey)
     if (transitions != (m_page == 1))
         setPage(transitions ? 1 : 0);
     m_folder = folderKey;
+    const bool creating = folderKey == QLatin1String("create");
+    m_createBox->setVisible(creating);
+    // The page opens with designs of every kind and style before anything is typed.
+    if (creating && m_createCards.isEmpty()) {
+        createFromWords(QString());
+        return;
+    }
     m_list->clear();
     for (const Card &c : cardsOf(folderKey)) {
         auto *item = new QListWidgetItem(c.title, m_list);
         item->setData(kKeyRole, c.key);
         item->setIcon(QIcon(QPixmap::fromImage(drawCard(c.key, c.title, kCardSize))));
     }
+}
+
+void EffectsLibrary::createFromWords(const QString &words)
+{
+    constexpr int kCreated = 8;
+    const DesignRequest request = DesignBrain::understand(words);
+    const int seed = int(qHash(words) + 7919u * uint(m_creations++));
+    m_createCards.clear();
+    for (const DesignCode &code : DesignBrain::compose(request, kCreated, seed))
+        m_createCards.append({QStringLiteral("jvcode:") + DesignBrain::stash(code), code.name});
+    m_createLabel->setText(DesignBrain::describe(request) + QStringLiteral("  ")
+                           + tr("(Keywords are understood, not whole sentences.)"));
+    showFolder(QStringLiteral("create"));
+}
+
+void EffectsLibrary::moreLikeThis(int row)
+{
+    constexpr int kLike = 7;
+    const QString key = dragKey(row);
+    const std::optional<DesignCode> design =
+        key.startsWith(QLatin1String("jvcode:")) ? DesignBrain::stashed(key.mid(7)) : std::nullopt;
+    if (!design) {
+        m_createLabel->setText(tr("Choose a card first, then More like this."));
+        return;
+    }
+    const QList<DesignCode> like =
+        DesignBrain::composeLike(*design, kLike, int(qHash(key) + 7919u * uint(m_creations++)));
+    QList<Card> cards{{key, design->name}};
+    for (const DesignCode &code : like)
+        cards.append({QStringLiteral("jvcode:") + DesignBrain::stash(code), code.name});
+    m_createCards = cards;
+    m_createLabel->setText(
+        tr("Like %1: the same layout and style, other colours, fonts and motion.").arg(design->name));
+    showFolder(QStringLiteral("create"));
+}
+
+bool EffectsLibrary::isCreateBoxShown() const
+{
+    return m_createBox && !m_createBox->isHidden();
+}
+
+QString EffectsLibrary::createLabelText() const
+{
+    return m_createLabel->text();
 }
 
 void EffectsLibrary::reloadPacks()
@@ -342,6 +422,14 @@ QImage EffectsLibrary::drawCard(const QString &key, const QString &title, const 
     const auto found = pictures.constFind(cacheKey);
     if (found != pictures.constEnd())
         return *found;
+    // A generated design shows itself, a moment into its entrance.
+    if (key.startsWith(QLatin1String("jvcode:"))) {
+        if (const std::optional<DesignCode> design = DesignBrain::stashed(key.mid(7))) {
+            const QImage picture = DesignCode::preview(*design, size.expandedTo(QSize(1, 1)), 1.2, QImage());
+            pictures.insert(cacheKey, picture);
+            return picture;
+        }
+    }
     // A colour of its own per key, so cards tell apart at a glance.
     const QByteArray hash = QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Md5);
     const QColor a = QColor::fromHsv(uchar(hash[0]) * 360 / 256, 140, 150);

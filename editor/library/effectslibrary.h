@@ -7,6 +7,7 @@
 #include <QWidget>
 
 class QLabel;
+class QLineEdit;
 class QListWidget;
 class QToolButton;
 class QTreeWidget;
@@ -77,6 +78,13 @@ public:
     QString targetText() const;
     bool showsBackButton() const;
 
+    // The Create design folder: eight designs composed from the words, or
+    // seven more like the card of the row after it; the label says what was understood.
+    void createFromWords(const QString &words);
+    void moreLikeThis(int row);
+    bool isCreateBoxShown() const;
+    QString createLabelText() const;
+
 signals:
     void presetChosen(const QString &id);
     void titleStyleChosen(int style);
@@ -117,6 +125,11 @@ private:
     QString m_folder;
     std::shared_ptr<MyEffects> m_mine;
     mutable QHash<QString, QImage> m_pictures;
+    QWidget *m_createBox = nullptr;
+    QLineEdit *m_createWords = nullptr;
+    QLabel *m_createLabel = nullptr;
+    QList<Card> m_createCards;
+    int m_creations = 0;
 };
 
 } // namespace editor

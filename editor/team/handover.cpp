@@ -44,7 +44,8 @@ void copyTeamFolder(const QString &from, const QString &to)
     QDirIterator files(from, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
     while (files.hasNext()) {
         const QString source = files.next();
-        if (QFileInfo(source).fileName() == QLatin1String("lock.json"))
+        const QString fileName = QFileInfo(source).fileName();
+        if (fileName == QLatin1String("lock.json") || fileName == QLatin1String("lock.json.taking"))
             continue;
         const QString target = to + QLatin1Char('/') + QDir(from).relativeFilePath(source);
         QDir().mkpath(QFileInfo(target).absolutePath());
@@ -53,12 +54,25 @@ void copyTeamFolder(const QString &from, const QString &to)
     }
 }
 
+// Two files are the same when their bytes are.
+bool sameFile(const QString &a, const QString &b)
+{
+    QFile one(a);
+    QFile two(b);
+    if (one.size() != two.size() || !one.open(QIODevice::ReadOnly) || !two.open(QIODevice::ReadOnly))
+        return false;
+    constexpr qint64 kChunk = 1 << 20;
+    while (!one.atEnd()) {
+        if (one.read(kChunk) != two.read(kChunk))
+            return false;
+    }
+    return true;
+}
+
 // The recipient becomes the owner; an owner before becomes an editor.
 void makeOwner(const QString &teamJson, const QString &recipient)
 {
-    QJsonObject team;
-    if (QFile file(teamJson); file.open(QIODevice::ReadOnly))
-        team = QJsonDocument::fromJson(file.readAll()).object();
+    QJsonObject team = Team::readJsonFile(teamJson);
     QJsonArray members;
     bool matched = false;
     for (const QJsonValue &value : team.value(QStringLiteral("members")).toArray()) {
@@ -74,19 +88,10 @@ void makeOwner(const QString &teamJson, const QString &recipient)
     if (!matched && !recipient.isEmpty())
         members.append(QJsonObject{{QStringLiteral("name"), recipient}, {QStringLiteral("role"), QStringLiteral("owner")}});
     team.insert(QStringLiteral("members"), members);
-    QSaveFile out(teamJson);
-    if (out.open(QIODevice::WriteOnly)) {
-        out.write(QJsonDocument(team).toJson(QJsonDocument::Indented));
-        out.commit();
-    }
+    writeJsonFile(teamJson, team);
 }
 
 } // namespace
-
-QString Team::approvalStatus() const
-{
-    return text("No versions yet");
-}
 
 bool Team::handOver(const Project &project, const QString &destination, const QString &recipient, const QString &note,
                     bool copyMedia, QString *projectFile, QString *why, const HandOverProgress &progress)
@@ -117,11 +122,16 @@ bool Team::handOver(const Project &project, const QString &destination, const QS
             missing.append(QDir::toNativeSeparators(media.path));
             continue;
         }
+        // A file left by an earlier hand-over is reused only when it is this
+        // very file; otherwise the next free name is taken.
         QString fileName = source.fileName();
-        for (int k = 2; used.contains(fileName.toLower()); ++k)
+        QString target = destination + QStringLiteral("/Media/") + fileName;
+        for (int k = 2;
+             used.contains(fileName.toLower()) || (QFileInfo::exists(target) && !sameFile(media.path, target)); ++k) {
             fileName = QStringLiteral("%1 (%2).%3").arg(source.completeBaseName()).arg(k).arg(source.suffix());
+            target = destination + QStringLiteral("/Media/") + fileName;
+        }
         used.insert(fileName.toLower());
-        const QString target = destination + QStringLiteral("/Media/") + fileName;
         if (!QFileInfo::exists(target) && !QFile::copy(media.path, target))
             return fail(text("%1 could not be copied.").arg(QDir::toNativeSeparators(media.path)));
         media.path = target;
@@ -153,7 +163,7 @@ bool Team::handOver(const Project &project, const QString &destination, const QS
         if (team) {
             out << approvalStatus() << "\n\n" << text("Open comments:") << '\n';
             int open = 0;
-            for (const Comment &c : m_comments) {
+            for (const Comment &c : comments()) {
                 if (c.resolved || !c.parent.isEmpty())
                     continue;
                 out << "  " << timecode(c.frame, project.fps) << "  " << c.author << ": " << c.text << '\n';

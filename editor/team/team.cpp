@@ -1,80 +1,476 @@
 #include "editor/team/team.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHostInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSaveFile>
+#include <QUuid>
 
 namespace editor {
 
-Team::Team(QObject *parent)
-    : QObject(parent)
+namespace {
+
+QString roleKey(int role)
 {
+    switch (role) {
+    case 0:
+        return QStringLiteral("owner");
+    case 1:
+        return QStringLiteral("editor");
+    case 3:
+        return QStringLiteral("client");
+    default:
+        return QStringLiteral("reviewer");
+    }
+}
+
+Team::Role roleFromKey(const QString &key)
+{
+    if (key == QLatin1String("owner"))
+        return Team::Role::Owner;
+    if (key == QLatin1String("editor"))
+        return Team::Role::Editor;
+    if (key == QLatin1String("client"))
+        return Team::Role::Client;
+    return Team::Role::Reviewer;
+}
+
+QString nowText()
+{
+    return QDateTime::currentDateTimeUtc().toString(Qt::ISODate);
+}
+
+// A guard this old was left by an editor that stopped while taking the lock.
+constexpr qint64 kGuardStaleSeconds = 10;
+const QString kLockFile = QStringLiteral("lock.json");
+const QString kLockGuard = QStringLiteral("lock.json.taking");
+
+} // namespace
+
+QString teamFolder(const QString &projectPath)
+{
+    const QFileInfo info(projectPath);
+    return info.absolutePath() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral(".jorvteam");
+}
+
+QString teamFileName(const QString &name)
+{
+    if (name.isEmpty())
+        return QStringLiteral("someone");
+    QString safe;
+    for (const QChar c : name)
+        safe.append(c.isLetterOrNumber() ? c : QLatin1Char('_'));
+    return safe.left(40);
+}
+
+bool writeJsonFile(const QString &path, const QJsonObject &object)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.write(QJsonDocument(object).toJson(QJsonDocument::Indented));
+    return file.commit();
+}
+
+QString cloudKind(const QString &path)
+{
+    // A share name keeps its two leading slashes, which making it absolute would fold on Linux.
+    QString p = QDir::fromNativeSeparators(path);
+    if (!p.startsWith(QLatin1String("//")))
+        p = QFileInfo(p).absoluteFilePath();
+    p = p.toLower();
+    for (const char *name : {"OneDrive", "OneDriveCommercial", "OneDriveConsumer"}) {
+        const QString root = QDir::fromNativeSeparators(qEnvironmentVariable(name)).toLower();
+        if (!root.isEmpty() && p.startsWith(root))
+            return QStringLiteral("OneDrive");
+    }
+    if (p.contains(QLatin1String("/onedrive")))
+        return QStringLiteral("OneDrive");
+    if (p.contains(QLatin1String("/dropbox")))
+        return QStringLiteral("Dropbox");
+    if (p.contains(QLatin1String("/my drive")) || p.contains(QLatin1String("/google drive"))
+        || p.contains(QLatin1String("/googledrive")))
+        return QStringLiteral("Google Drive");
+    if (p.startsWith(QLatin1String("//")))
+        return QStringLiteral("network");
+    return QString();
+}
+
+int defaultPermissions(int role)
+{
+    switch (role) {
+    case 0:
+        return 63;
+    case 1:
+        return 43;
+    case 3:
+        return 6;
+    default:
+        return 2;
+    }
+}
+
+QJsonObject Team::readJsonFile(const QString &path)
+{
+    QFile file(path);
+    if (file.size() > kMaxJsonBytes || !file.open(QIODevice::ReadOnly))
+        return {};
+    return QJsonDocument::fromJson(file.read(kMaxJsonBytes)).object();
+}
+
+Team::Team(QObject *parent)
+    : QObject(parent),
+      m_watcher(new QFileSystemWatcher(this)),
+      m_heartbeat(new QTimer(this)),
+      m_refreshTimer(new QTimer(this)),
+      m_session(QUuid::createUuid().toString(QUuid::Id128))
+{
+    m_user = qEnvironmentVariable("USERNAME");
+    if (m_user.isEmpty())
+        m_user = qEnvironmentVariable("USER");
+    if (m_user.isEmpty())
+        m_user = tr("Editor");
+    m_refreshTimer->setSingleShot(true);
+    m_refreshTimer->setInterval(kRefreshMs);
+    m_heartbeat->setInterval(kBeatMs);
+    connect(m_watcher, &QFileSystemWatcher::directoryChanged, m_refreshTimer, qOverload<>(&QTimer::start));
+    connect(m_watcher, &QFileSystemWatcher::fileChanged, this, &Team::fileChanged);
+    connect(m_refreshTimer, &QTimer::timeout, this, &Team::refresh);
+    connect(m_heartbeat, &QTimer::timeout, this, &Team::beat);
+}
+
+Team::~Team()
+{
+    // Let go of the lock, but tell nobody: the window around us is going away.
+    blockSignals(true);
+    stopEditing();
 }
 
 void Team::setUser(const QString &name)
 {
-    if (name == m_user)
+    const QString trimmed = name.trimmed();
+    if (trimmed.isEmpty() || trimmed == m_user)
         return;
-    m_user = name;
+    if (m_editing) {
+        stopEditing();
+        m_user = trimmed;
+        startEditing(false);
+    } else {
+        m_user = trimmed;
+    }
     emit changed();
 }
 
-bool Team::can(int permission) const
+bool Team::isOwnSave() const
 {
-    if (permission & kManageTeam)
-        return m_role == TeamRole::Owner;
-    if (permission & kChangeEdit)
-        return m_role == TeamRole::Owner || m_role == TeamRole::Editor;
-    return true;
+    return m_lastOwnSave.isValid() && m_lastOwnSave.msecsTo(QDateTime::currentDateTimeUtc()) <= 3000;
 }
 
-QString Team::roleName(TeamRole role)
+void Team::setProject(const QString &projectPath)
 {
-    switch (role) {
-    case TeamRole::Owner:
-        return QCoreApplication::translate("editor::Team", "Owner");
-    case TeamRole::Editor:
-        return QCoreApplication::translate("editor::Team", "Editor");
-    case TeamRole::Reviewer:
-        return QCoreApplication::translate("editor::Team", "Reviewer");
-    case TeamRole::Client:
-        return QCoreApplication::translate("editor::Team", "Client");
+    stopEditing();
+    const QStringList watched = m_watcher->files() + m_watcher->directories();
+    if (!watched.isEmpty())
+        m_watcher->removePaths(watched);
+    m_folder.clear();
+    m_members.clear();
+    m_permissionTable.clear();
+    m_mediaRoot.clear();
+    m_lostTo.clear();
+    m_projectPath = projectPath.isEmpty() ? QString() : QFileInfo(projectPath).absoluteFilePath();
+    if (!m_projectPath.isEmpty() && QFileInfo::exists(teamFolder(m_projectPath) + QStringLiteral("/team.json"))) {
+        m_folder = teamFolder(m_projectPath);
+        readTeam();
+        watchFolder();
+        m_heartbeat->start();
+        if (can(CanEdit))
+            startEditing(false);
+    } else {
+        m_heartbeat->stop();
     }
-    return QString();
-}
-
-bool Team::mayEdit(QString *why) const
-{
-    if (!m_watchOnly)
-        return true;
-    if (why)
-        *why = QCoreApplication::translate("editor::Team", "You watch this project; ask its owner to let you edit");
-    return false;
+    emit changed();
 }
 
 bool Team::startTeam(const QString &projectPath)
 {
     if (projectPath.isEmpty())
         return false;
-    m_on = true;
+    const QString folder = teamFolder(projectPath);
+    if (QFileInfo::exists(folder + QStringLiteral("/team.json"))) {
+        setProject(projectPath);
+        return true;
+    }
+    for (const char *sub : {"comments", "versions", "history", "decisions"})
+        QDir().mkpath(folder + QLatin1Char('/') + QLatin1String(sub));
+    const QJsonObject team{
+        {QStringLiteral("app"), QStringLiteral("JORV Editor")},
+        {QStringLiteral("created"), nowText()},
+        {QStringLiteral("members"),
+         QJsonArray{QJsonObject{{QStringLiteral("name"), m_user}, {QStringLiteral("role"), QStringLiteral("owner")}}}},
+    };
+    if (!writeJsonFile(folder + QStringLiteral("/team.json"), team))
+        return false;
+    setProject(projectPath);
+    log(tr("Started team work on the project"));
+    return true;
+}
+
+bool Team::saveTeam(const QList<Member> &members, const QMap<int, int> &table, const QString &mediaRoot)
+{
+    if (m_folder.isEmpty() || !can(CanManageTeam))
+        return false;
+    QJsonObject team = readJsonFile(path(QStringLiteral("team.json")));
+    QJsonArray list;
+    for (const Member &m : members) {
+        const QString name = m.name.trimmed();
+        if (!name.isEmpty())
+            list.append(QJsonObject{{QStringLiteral("name"), name}, {QStringLiteral("role"), roleKey(int(m.role))}});
+    }
+    QJsonObject permissions;
+    for (auto it = table.cbegin(); it != table.cend(); ++it)
+        permissions.insert(roleKey(it.key()), it.value());
+    team.insert(QStringLiteral("members"), list);
+    team.insert(QStringLiteral("permissions"), permissions);
+    team.insert(QStringLiteral("mediaRoot"), mediaRoot);
+    if (!writeJsonFile(path(QStringLiteral("team.json")), team))
+        return false;
+    readTeam();
+    log(tr("Changed the team and its permissions"));
     emit changed();
     return true;
 }
 
-bool Team::startEditing(bool)
+void Team::readTeam()
 {
-    m_watchOnly = false;
+    if (m_folder.isEmpty())
+        return;
+    const QJsonObject team = readJsonFile(path(QStringLiteral("team.json")));
+    m_members.clear();
+    for (const QJsonValue &value : team.value(QStringLiteral("members")).toArray()) {
+        const QJsonObject o = value.toObject();
+        const QString name = o.value(QStringLiteral("name")).toString();
+        if (!name.isEmpty())
+            m_members.append({name, roleFromKey(o.value(QStringLiteral("role")).toString())});
+    }
+    const QJsonObject permissions = team.value(QStringLiteral("permissions")).toObject();
+    m_permissionTable.clear();
+    for (int role = 0; role < 4; ++role) {
+        const QString key = roleKey(role);
+        m_permissionTable.insert(role,
+                                 permissions.contains(key) ? permissions.value(key).toInt(0)
+                                                           : defaultPermissions(role));
+    }
+    m_permissionTable.insert(0, 63);
+    m_mediaRoot = team.value(QStringLiteral("mediaRoot")).toString();
+}
+
+void Team::watchFolder()
+{
+    if (m_folder.isEmpty())
+        return;
+    QStringList add;
+    const QStringList watched = m_watcher->files() + m_watcher->directories();
+    for (const QString &p :
+         {m_folder, path(QStringLiteral("comments")), path(QStringLiteral("versions")), path(QStringLiteral("history")),
+          path(QStringLiteral("decisions")), path(QStringLiteral("team.json")), path(kLockFile), m_projectPath}) {
+        if (QFileInfo::exists(p) && !watched.contains(p))
+            add.append(p);
+    }
+    if (!add.isEmpty())
+        m_watcher->addPaths(add);
+}
+
+Team::Role Team::role() const
+{
+    if (m_folder.isEmpty())
+        return Role::Owner;
+    for (const Member &m : m_members) {
+        if (m.name.compare(m_user, Qt::CaseInsensitive) == 0)
+            return m.role;
+    }
+    return Role::Reviewer;
+}
+
+QString Team::roleName(Role role)
+{
+    switch (role) {
+    case Role::Owner:
+        return tr("Owner");
+    case Role::Editor:
+        return tr("Editor");
+    case Role::Reviewer:
+        return tr("Reviewer");
+    case Role::Client:
+        return tr("Client");
+    }
+    return QString();
+}
+
+int Team::permissions(Role role) const
+{
+    return m_permissionTable.value(int(role), defaultPermissions(int(role)));
+}
+
+bool Team::can(int bits) const
+{
+    return m_folder.isEmpty() || (bits & permissions(role())) != 0;
+}
+
+bool Team::mayEdit(QString *why) const
+{
+    if (m_folder.isEmpty() || m_editing)
+        return true;
+    if (why)
+        *why = tr("Another member edits this project");
+    return false;
+}
+
+QString Team::lockedBy() const
+{
+    if (m_folder.isEmpty())
+        return QString();
+    const QJsonObject lock = readJsonFile(path(kLockFile));
+    const QString user = lock.value(QStringLiteral("user")).toString();
+    const QDateTime beat = QDateTime::fromString(lock.value(QStringLiteral("beat")).toString(), Qt::ISODate);
+    if (user.isEmpty() || !beat.isValid())
+        return QString();
+    const qint64 age = beat.secsTo(QDateTime::currentDateTimeUtc());
+    return age <= kLockSeconds && age >= -kLockSeconds ? user : QString();
+}
+
+bool Team::takeLock(bool force, QString *before)
+{
+    // Taking is read, decide, write: one editor at a time does it, under a
+    // guard file made by an exclusive create.
+    QFile guard(path(kLockGuard));
+    if (!guard.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        const QFileInfo old(guard.fileName());
+        if (!old.exists() || old.lastModified().secsTo(QDateTime::currentDateTime()) <= kGuardStaleSeconds)
+            return false;
+        QFile::remove(guard.fileName());
+        if (!guard.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            return false;
+    }
+    guard.write(m_session.toUtf8());
+    guard.close();
+    const QString holder = lockedBy();
+    *before = holder;
+    bool taken = false;
+    if (holder.isEmpty() || holder.compare(m_user, Qt::CaseInsensitive) == 0 || force) {
+        writeLock();
+        const QJsonObject back = readJsonFile(path(kLockFile));
+        taken = back.value(QStringLiteral("user")).toString() == m_user
+            && back.value(QStringLiteral("session")).toString() == m_session;
+    }
+    QFile own(guard.fileName());
+    if (own.open(QIODevice::ReadOnly) && own.readAll() == m_session.toUtf8()) {
+        own.close();
+        QFile::remove(guard.fileName());
+    }
+    return taken;
+}
+
+void Team::writeLock()
+{
+    writeJsonFile(path(kLockFile),
+                  QJsonObject{{QStringLiteral("user"), m_user},
+                              {QStringLiteral("machine"), QHostInfo::localHostName()},
+                              {QStringLiteral("beat"), nowText()},
+                              {QStringLiteral("session"), m_session}});
+}
+
+bool Team::startEditing(bool force)
+{
+    if (m_folder.isEmpty() || !can(CanEdit))
+        return false;
+    QString holder;
+    if (!takeLock(force, &holder))
+        return false;
+    m_editing = true;
+    m_lostTo.clear();
+    if (!holder.isEmpty() && holder.compare(m_user, Qt::CaseInsensitive) != 0)
+        log(tr("Took over editing from %1").arg(holder));
     emit changed();
     return true;
 }
 
 void Team::stopEditing()
 {
+    if (!m_editing)
+        return;
+    m_editing = false;
+    const QJsonObject lock = readJsonFile(path(kLockFile));
+    const QString session = lock.value(QStringLiteral("session")).toString();
+    if (lock.value(QStringLiteral("user")).toString().compare(m_user, Qt::CaseInsensitive) == 0
+        && (session.isEmpty() || session == m_session))
+        QFile::remove(path(kLockFile));
     emit changed();
 }
 
-void Team::log(const QString &text)
+bool Team::confirmLock()
 {
-    if (m_on && !text.isEmpty())
-        m_history.append(text);
+    if (!m_editing)
+        return false;
+    const QJsonObject lock = readJsonFile(path(kLockFile));
+    const QString holder = lock.value(QStringLiteral("user")).toString();
+    const QString session = lock.value(QStringLiteral("session")).toString();
+    const bool lost = !holder.isEmpty()
+        && (holder.compare(m_user, Qt::CaseInsensitive) != 0 || (!session.isEmpty() && session != m_session));
+    if (!lost)
+        return true;
+    m_editing = false;
+    m_lostTo = holder;
+    emit changed();
+    return false;
+}
+
+QString Team::takeLostNotice()
+{
+    return std::exchange(m_lostTo, QString());
+}
+
+void Team::log(const QString &what)
+{
+    if (m_folder.isEmpty() || what.isEmpty())
+        return;
+    QDir().mkpath(path(QStringLiteral("history")));
+    const QByteArray line = QJsonDocument(QJsonObject{{QStringLiteral("time"), nowText()},
+                                                      {QStringLiteral("user"), m_user},
+                                                      {QStringLiteral("what"), what}})
+                                .toJson(QJsonDocument::Compact)
+        + '\n';
+    // One unbuffered write in append mode, so two writers never interleave within a line.
+    QFile file(path(QStringLiteral("history/") + teamFileName(m_user) + QStringLiteral(".jsonl")));
+    if (file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
+        file.write(line);
+}
+
+void Team::fileChanged(const QString &changedPath)
+{
+    if (changedPath == m_projectPath && !isOwnSave()) {
+        const QString by = lockedBy();
+        QTimer::singleShot(300, this, [this, by] { emit projectSaved(by); });
+    }
+    m_refreshTimer->start();
+}
+
+void Team::refresh()
+{
+    readTeam();
+    watchFolder();
+    emit changed();
+}
+
+void Team::beat()
+{
+    if (m_editing && confirmLock())
+        writeLock();
+    emit changed();
 }
 
 } // namespace editor

@@ -1,8 +1,15 @@
 #pragma once
 
+#include <QDateTime>
+#include <QFileSystemWatcher>
+#include <QImage>
+#include <QJsonObject>
+#include <QList>
+#include <QMap>
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 
 #include <functional>
 
@@ -10,15 +17,43 @@ namespace editor {
 
 class Project;
 
-// Team work on a shared project: who the user is, who holds the edit and
-// the shared history. Until the team folder lands everyone may edit and the
-// history is kept in memory while team work is on.
-enum class TeamRole { Owner, Editor, Reviewer, Client };
+// The team folder beside a project file ("film.jorvteam" for "film.jorvedit").
+QString teamFolder(const QString &projectPath);
+// A user name as it appears in team file names: letters and digits kept,
+// the rest "_", at most 40 characters; "someone" for no name.
+QString teamFileName(const QString &name);
+// Indented JSON through a save file, after making the file's folder.
+bool writeJsonFile(const QString &path, const QJsonObject &object);
+// "OneDrive", "Dropbox", "Google Drive", "network" or empty for a local folder.
+QString cloudKind(const QString &path);
+int defaultPermissions(int role);
 
+// Team work on a shared project, kept in plain files of the team folder so
+// that every member's editor reads what the others wrote: members and roles,
+// the editing lock with its heartbeat, comments, versions, decisions and the
+// history. Without a team folder everyone may do everything and nothing is
+// written.
 class Team : public QObject
 {
     Q_OBJECT
 public:
+    enum class Role : int { Owner = 0, Editor = 1, Reviewer = 2, Client = 3 };
+    enum Permission : int {
+        CanEdit = 1,
+        CanComment = 2,
+        CanApprove = 4,
+        CanSaveVersions = 8,
+        CanManageTeam = 16,
+        CanExport = 32,
+    };
+    static constexpr int kChangeEdit = CanEdit;
+    static constexpr int kManageTeam = CanManageTeam;
+
+    struct Member
+    {
+        QString name;
+        Role role = Role::Reviewer;
+    };
     // A comment pinned to a frame of a sequence; an answer names its parent.
     struct Comment
     {
@@ -29,43 +64,93 @@ public:
         int sequence = 0;
         QString text;
         bool resolved = false;
+        QDateTime time;
+        int version = 0;
+        QString resolvedBy;
     };
+    struct Version
+    {
+        QString id;
+        int number = 0;
+        QString author;
+        QDateTime time;
+        QString note;
+        QString status;
+        QString decidedBy;
+        QString decisionNote;
+        QDateTime decidedAt;
+    };
+    struct HistoryEntry
+    {
+        QDateTime time;
+        QString user;
+        QString what;
+    };
+
+    // A lock is in force this long after its beat; a beat further ahead than
+    // this comes from a wrong clock and does not count.
+    static constexpr qint64 kLockSeconds = 120;
+    static constexpr int kBeatMs = 30000;
+    static constexpr int kRefreshMs = 400;
+    // Team files come from other computers: anything larger is not read.
+    static constexpr qint64 kMaxJsonBytes = 1024 * 1024;
+    static constexpr qint64 kMaxHistoryBytes = 32 * 1024 * 1024;
+    static constexpr qint64 kMaxPictureBytes = 16 * 1024 * 1024;
+
     explicit Team(QObject *parent = nullptr);
+    ~Team() override;
 
     void setUser(const QString &name);
     const QString &user() const { return m_user; }
-    // The edit gate: false when the user only watches or another member edits.
-    bool mayEdit(QString *why) const;
-    void setWatchOnly(bool on) { m_watchOnly = on; }
-    bool isOn() const { return m_on; }
-    // What the edit gate reads: the project's team folder (empty outside team
-    // work), whether this user holds the edit lock, who holds a fresh lock,
-    // and the user's role. Set by team work as it lands, and by tests.
     const QString &folder() const { return m_folder; }
-    void setFolder(const QString &folder) { m_folder = folder; }
-    bool holdsLock() const { return m_holdsLock; }
-    void setHoldsLock(bool on) { m_holdsLock = on; }
-    const QString &lockedBy() const { return m_lockedBy; }
-    void setLockedBy(const QString &name) { m_lockedBy = name; }
-    TeamRole role() const { return m_role; }
-    void setRole(TeamRole role) { m_role = role; }
-    static constexpr int kChangeEdit = 1;
-    static constexpr int kManageTeam = 16;
-    // The roles' default permissions: owners and editors change the edit.
-    bool can(int permission) const;
-    static QString roleName(TeamRole role);
+    const QString &projectPath() const { return m_projectPath; }
+    const QList<Member> &members() const { return m_members; }
+    const QMap<int, int> &permissionTable() const { return m_permissionTable; }
+    const QString &mediaRoot() const { return m_mediaRoot; }
+    bool isOn() const { return !m_folder.isEmpty(); }
+    bool isEditing() const { return m_editing; }
+    bool holdsLock() const { return m_editing; }
+    // The window stamps this right before it writes the project file.
+    const QDateTime &lastOwnSave() const { return m_lastOwnSave; }
+    void setLastOwnSave(const QDateTime &utc) { m_lastOwnSave = utc; }
+    bool isOwnSave() const;
+    QString path(const QString &relative) const { return m_folder + QLatin1Char('/') + relative; }
+
+    void setProject(const QString &projectPath);
     bool startTeam(const QString &projectPath);
+    bool saveTeam(const QList<Member> &members, const QMap<int, int> &table, const QString &mediaRoot);
+
+    Role role() const;
+    static QString roleName(Role role);
+    int permissions(Role role) const;
+    bool can(int bits) const;
+    // The edit gate: true outside team work or while this user holds the lock.
+    bool mayEdit(QString *why) const;
+
+    QString lockedBy() const;
     bool startEditing(bool force);
     void stopEditing();
-    // One history line while team work is on and the text is not empty.
-    void log(const QString &text);
-    const QStringList &history() const { return m_history; }
-    bool isOwnSave() const { return m_ownSave; }
-    // The project file team work is bound to; empty for none.
-    void setProject(const QString &projectPath) { m_projectPath = projectPath; }
-    const QString &projectPath() const { return m_projectPath; }
-    // The one-line approval state; versions come with the team folder's reader.
+    // Reads the lock again: when another editor took it over, editing ends
+    // here and the holder's name is kept for one notice (takeLostNotice).
+    bool confirmLock();
+    QString takeLostNotice();
+
+    void log(const QString &what);
+
+    QString addComment(qint64 frame, int sequence, const QString &text, const QString &parent, const QImage &picture);
+    QList<Comment> comments() const;
+    QImage commentPicture(const QString &id) const;
+    bool resolveComment(const QString &id, bool resolved);
+    bool deleteComment(const QString &id);
+
+    QString saveVersion(const Project &project, const QString &note);
+    QList<Version> versions() const;
+    bool readVersion(const QString &id, Project &project, QString &error) const;
+    bool decide(const QString &versionId, const QString &status, const QString &note);
     QString approvalStatus() const;
+
+    QList<HistoryEntry> history(int limit) const;
+
     // Packs a copy of the project into destination for another person: the
     // project file, its media in "Media" when asked, the team folder with the
     // recipient as owner, and HANDOVER.txt. progress(done, total) before each
@@ -73,26 +158,41 @@ public:
     using HandOverProgress = std::function<bool(int done, int total)>;
     bool handOver(const Project &project, const QString &destination, const QString &recipient, const QString &note,
                   bool copyMedia, QString *projectFile, QString *why, const HandOverProgress &progress = {});
-    // By frame; set by the team folder's reader as it lands, and by tests.
-    const QList<Comment> &comments() const { return m_comments; }
-    void setComments(const QList<Comment> &comments) { m_comments = comments; }
+
+    static bool isCommentId(const QString &id);
+    static bool isVersionId(const QString &id);
+    // A team JSON file as an object; missing, too large or broken reads empty.
+    static QJsonObject readJsonFile(const QString &path);
 
 signals:
     void changed();
     void projectSaved(const QString &by);
 
 private:
+    void readTeam();
+    void watchFolder();
+    bool takeLock(bool force, QString *before);
+    void writeLock();
+    void fileChanged(const QString &path);
+    void refresh();
+    void beat();
+
     QString m_user;
-    bool m_watchOnly = false;
-    bool m_on = false;
-    bool m_ownSave = false;
     QString m_folder;
-    bool m_holdsLock = false;
-    QString m_lockedBy;
-    TeamRole m_role = TeamRole::Owner;
-    QStringList m_history;
-    QList<Comment> m_comments;
     QString m_projectPath;
+    QList<Member> m_members;
+    QMap<int, int> m_permissionTable;
+    QString m_mediaRoot;
+    bool m_editing = false;
+    QDateTime m_lastOwnSave;
+    QFileSystemWatcher *m_watcher;
+    QTimer *m_heartbeat;
+    QTimer *m_refreshTimer;
+    // Tells this editor's lock from another of the same user name.
+    QString m_session;
+    QString m_lostTo;
 };
+
+using TeamRole = Team::Role;
 
 } // namespace editor

@@ -4,14 +4,16 @@
 
 #include "editor/effects/gradeexport.h"
 #include "editor/effects/mytransitions.h"
+#include "editor/graphics/composer/designbrain.h"
+#include "editor/graphics/scenes/scenedesign.h"
 #include "editor/library/catalogue.h"
 #include "editor/model/editorcontext.h"
 #include "editor/render/player.h"
 #include "editor/ui/colorpanel.h"
-#include "editor/ui/commands/montageedits.h"
-#include "editor/ui/commands/parsetimecode.h"
 #include "editor/ui/commands/commandtargets.h"
 #include "editor/ui/commands/cutpoints.h"
+#include "editor/ui/commands/montageedits.h"
+#include "editor/ui/commands/parsetimecode.h"
 #include "editor/ui/effectcontrols.h"
 #include "editor/ui/filesarea.h"
 #include "editor/ui/monitorpanel.h"
@@ -24,6 +26,7 @@
 #include "editor/ui/videoview.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
@@ -145,10 +148,16 @@ void ClipEditsArea::dropLibraryKey(int clipId, const QString &key, qint64 frame)
 {
     if (!isLibraryKey(key))
         return;
-    // Scene designs and design codes are placed from their stores, which come
-    // with their readers; until then no identifier is found and nothing happens.
-    if (key.startsWith(QLatin1String("jvscene:")) || key.startsWith(QLatin1String("jvcode:")))
+    if (key.startsWith(QLatin1String("jvscene:"))) {
+        if (const std::optional<SceneDesign> scene = SceneDesign::find(key.mid(8)))
+            addSceneClip(*scene, frame, clipId ? clipId : -1);
         return;
+    }
+    if (key.startsWith(QLatin1String("jvcode:"))) {
+        if (const std::optional<DesignCode> design = DesignBrain::stashed(key.mid(7)))
+            placeLibraryItem(*design, frame, clipId);
+        return;
+    }
     const Clip *clip = project().clip(clipId);
     if (!clip)
         clipId = 0;
@@ -163,6 +172,75 @@ void ClipEditsArea::dropLibraryKey(int clipId, const QString &key, qint64 frame)
     m_services.effectControls->setProject(project(), m_services.timeline->selection());
     // Items that need a clip of their own kind come back as addGeneratorRequested.
     m_services.effectControls->activateLibraryItem(key);
+}
+
+bool ClipEditsArea::addSceneClip(const SceneDesign &scene, qint64 frame, int clipId)
+{
+    if (scene.elements.isEmpty())
+        return false;
+    const Project &now = project();
+    const auto isScene = [&now](const Clip *c) {
+        const Media *m = c ? now.mediaById(c->media) : nullptr;
+        return m && m->generator == QLatin1String("jvscene");
+    };
+    if (clipId == 0) {
+        for (const int32_t id : m_services.timeline->selection())
+            if (isScene(now.clip(id)) && id > clipId)
+                clipId = id;
+    }
+    const int steps = m_services.undo->history().undoCount();
+    if (clipId > 0 && isScene(now.clip(clipId))) {
+        Project next = now;
+        next.clip(clipId)->fx.scene = scene.toJson();
+        m_services.undo->commit(next,
+                                QCoreApplication::translate("editor::EditorWindow", "New 3D scene")
+                                    + QStringLiteral(": ") + scene.name);
+        if (m_services.undo->history().undoCount() == steps)
+            return false;
+        m_services.timeline->setSelection({clipId});
+        return true;
+    }
+    const qint64 at = std::max<qint64>(0, frame);
+    m_services.monitors->setSourceActive(false);
+    m_services.programMonitor->player()->seek(at);
+    m_services.timeline->setPlayhead(at, false);
+    if (m_host.addDesigned)
+        m_host.addDesigned(QStringLiteral("jvscene"), scene.toJson());
+    return m_services.undo->history().undoCount() != steps;
+}
+
+bool ClipEditsArea::placeLibraryItem(const DesignCode &design, qint64 frame, int clipId)
+{
+    if (design.layers.isEmpty())
+        return false;
+    const Project &now = project();
+    const Clip *target = clipId > 0 ? now.clip(clipId) : nullptr;
+    const Media *media = target ? now.mediaById(target->media) : nullptr;
+    const int steps = m_services.undo->history().undoCount();
+    if (media && media->generator == QLatin1String("jvcode")) {
+        Project next = now;
+        Clip *clip = next.clip(clipId);
+        DesignCode placed = design;
+        // Words typed into the clip win over the design's samples.
+        const DesignCode before = DesignCode::fromJson(clip->fx.designCode);
+        for (auto it = before.words.begin(); it != before.words.end(); ++it)
+            placed.words.insert(it.key(), it.value());
+        clip->fx.designCode = DesignCode::toJson(placed);
+        m_services.undo->commit(next,
+                                QCoreApplication::translate("editor::EditorWindow", "Design") + QStringLiteral(": ")
+                                    + design.name);
+        if (m_services.undo->history().undoCount() == steps)
+            return false;
+        m_services.timeline->setSelection({clipId});
+        return true;
+    }
+    const qint64 at = std::max<qint64>(0, frame);
+    m_services.monitors->setSourceActive(false);
+    m_services.programMonitor->player()->seek(at);
+    m_services.timeline->setPlayhead(at, false);
+    if (m_host.addDesigned)
+        m_host.addDesigned(QStringLiteral("jvcode"), DesignCode::toJson(design));
+    return m_services.undo->history().undoCount() != steps;
 }
 
 void ClipEditsArea::fourPointEdit(bool insert)

@@ -13,6 +13,9 @@
 
 namespace editor {
 
+class DesignCode;
+class SceneDesign;
+
 class ColorPanel;
 class EditorContext;
 class EffectControls;
@@ -64,6 +67,7 @@ public:
         std::function<EditSpot()> editSpot;
         std::function<QString(const QString &, const QString &, const QString &, bool *)> askText;
         std::function<void(int, qint64)> openMediaInSource;
+        std::function<void(const QString &, const QJsonObject &)> addDesigned;
     };
 
     ClipEditsArea(Services services, Host host);
@@ -85,6 +89,14 @@ public:
     void dropLibraryItem(int clipId, const QString &key, qint64 frame, int trackId);
     // A library item dropped on a clip (0 for none) or on the program picture at a sequence frame.
     void dropLibraryKey(int clipId, const QString &key, qint64 frame);
+    // The scene replaces that of a scene clip (clipId, or with 0 the selected
+    // one), else becomes a new clip at the frame; -1 always makes a new clip.
+    // False when editing is refused or the scene has no elements.
+    bool addSceneClip(const SceneDesign &scene, qint64 frame, int clipId);
+    // The design replaces that of the design clip clipId, keeping the clip's
+    // words, else becomes a new design clip at the frame. False when editing
+    // is refused or the design has no layers.
+    bool placeLibraryItem(const DesignCode &design, qint64 frame, int clipId);
     void fourPointEdit(bool insert);
     // 0 in sync as placed, 1 synced by sound, 2 synced by timecode.
     void makeMulticamClip(int mode);

@@ -10,6 +10,7 @@
 #include "editor/render/player.h"
 #include "editor/team/team.h"
 #include "editor/ui/assistantpanel.h"
+#include "editor/ui/assistantpaneltools.h"
 #include "editor/ui/colorpanel.h"
 #include "editor/ui/colournodespanel.h"
 #include "editor/ui/effectcontrols.h"
@@ -81,7 +82,11 @@ EditorWindow::EditorWindow(const QString &dataFolder, std::shared_ptr<const Edit
     const auto status = [this](const QString &text) { showStatus(text); };
     // The team's edit gate; open until the team is made.
     const auto editGate = [this] { return !m_teamArea || m_teamArea->canEdit(); };
-    const auto title = [this](bool modified) { updateTitle(modified); };
+    const auto title = [this](bool modified) {
+        updateTitle(modified);
+        if (!modified && m_teamArea)
+            m_teamArea->followProject();
+    };
     const auto refresh = [this] { projectChanged(); };
     const auto stopProgram = [this] { m_panels->programMonitor()->player()->stop(); };
     const auto seekProgram = [this](qint64 frame) { m_panels->programMonitor()->player()->seek(frame); };
@@ -347,7 +352,7 @@ EditorWindow::EditorWindow(const QString &dataFolder, std::shared_ptr<const Edit
     QDockWidget *subtitlesDock =
         m_layouts->makeDock(m_panels->subtitles(), tr("Subtitles"), QStringLiteral("subtitles"));
 
-    panels.assistant = new AssistantPanel;
+    panels.assistant = new AssistantPanel(&m_settings);
     panels.assistantDock =
         m_layouts->makeDock(m_panels->assistant(), tr("JORV Assistant"), QStringLiteral("assistant"));
     QDockWidget *timelineDock = m_layouts->makeDock(timelineBar, tr("Timeline"), QStringLiteral("timeline"));
@@ -364,8 +369,10 @@ EditorWindow::EditorWindow(const QString &dataFolder, std::shared_ptr<const Edit
                                                                                                size);
                                                             },
                                                             [this] { return editSpot(); }, askName,
-                                                            [this](int mediaId, qint64 frame) {
-                                                                openMediaInSource(mediaId, frame);
+                                                            [this](int mediaId, qint64 frame) { openMediaInSource(mediaId, frame);
+                                                            },
+                                                            [this](const QString &kind, const QJsonObject &design) {
+                                                                m_generated->addDesigned(kind, design);
                                                             }});
 
     m_tools = std::make_unique<ToolsArea>(ToolsArea::Services{this, m_context, &m_settings, m_undo.get(), m_files.get(),
@@ -432,6 +439,36 @@ EditorWindow::EditorWindow(const QString &dataFolder, std::shared_ptr<const Edit
     m_panels->connectPanels(PanelsArea::Areas{m_files.get(), m_media.get(), m_monitors.get(), m_generated.get(),
                                               m_sequences.get(), m_teamArea.get(), m_clipEdits.get(), m_pages.get(),
                                               m_export.get()});
+
+    // The assistant's tools act on this window; each call's commits are the only ones a request lets in.
+    auto tools = std::make_shared<AssistantTools>(
+        AssistantTools::Host{[this]() -> const Project & { return m_undo->project(); },
+                             [this](const Project &p, const QString &what) { m_undo->commit(p, what); },
+                             [this] { return m_undo->assistantSteps(); },
+                             [this](const QString &id) { return m_commandsArea->hasCommand(id); },
+                             [this](const QString &id) {
+                                 const EditorCommand *c = m_commandsArea->command(id);
+                                 return c ? c->text : QString();
+                             },
+                             [this](const QString &id) { m_commandsArea->run(id); },
+                             [this] { return m_panels->timeline()->selection(); },
+                             [this](const QSet<int32_t> &ids) { m_panels->timeline()->setSelection(ids); },
+                             [this] { return m_panels->timeline()->playhead(); },
+                             [this](qint64 frame) {
+                                 m_panels->programMonitor()->player()->seek(frame);
+                                 m_panels->timeline()->setPlayhead(frame, true);
+                             },
+                             [this] { return m_panels->assistant()->hidesNames(); },
+                             [this](const QString &kind, int variant) { m_generated->addGenerator(kind, variant); }});
+    m_panels->assistant()->beginRequest = [this, tools] {
+        m_panels->assistant()->setTools(tools->definitions(),
+                                        [this, tools](const QString &name, const QJsonObject &input) {
+                                            AssistantToolResult result;
+                                            m_undo->runAssistantTool([&] { result = tools->run(name, input); });
+                                            return result;
+                                        });
+        return m_teamArea->canEdit();
+    };
 
     m_panels->startAutosave();
     applyPerformanceSettings();

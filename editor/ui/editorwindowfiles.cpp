@@ -2,6 +2,7 @@
 #include "editor/ui/editorwindow.h"
 
 #include "editor/app/updater.h"
+#include "editor/ui/reviewpanel.h"
 #include "editor/export/renderqueue.h"
 #include "editor/model/document.h"
 #include "editor/render/backgroundrender.h"
@@ -63,6 +64,7 @@ void EditorWindow::projectChanged()
     m_panels->graphEditor()->setProject(project(), m_panels->timeline()->selection());
     m_panels->transitions()->setProject(project(), m_panels->timeline()->selection());
     m_panels->subtitles()->setProject(project());
+    m_panels->review()->setProject(project(), m_files->filePath());
     showSubtitlePreview();
     m_panels->updateColourInfo();
     m_clipEdits->updateMulticam(true);

@@ -1,6 +1,7 @@
 #include "editor/ui/effectrow.h"
 
 #include "editor/catalog/namedicons.h"
+#include "editor/graphics/scenes/scenedesign.h"
 #include "editor/library/designcode.h"
 #include "editor/library/libraryfiles.h"
 #include "editor/ui/effectcontrols.h"
@@ -28,16 +29,10 @@ QString tr(const char *text)
     return QCoreApplication::translate("editor::EffectControls", text);
 }
 
-// A scene with any 3D word element is kinetic text, else a logo reveal; the
-// kinds the scene engine draws in 3D.
+// A scene with any 3D word element is kinetic text, else a logo reveal.
 bool isKineticScene(const QJsonObject &scene)
 {
-    static const QStringList kinds = {"word",     "cube",   "pillar", "cylinder", "ring",  "drum", "tunnel",
-                                      "corridor", "sphere", "ribbon", "wave",     "tiles", "stack"};
-    const QJsonArray elements = scene.value(QStringLiteral("elements")).toArray();
-    return std::any_of(elements.begin(), elements.end(), [](const QJsonValue &e) {
-        return kinds.contains(e.toObject().value(QStringLiteral("kind")).toString());
-    });
+    return SceneDesign::fromJson(scene).isKinetic();
 }
 
 // The recipe documents are kept whole in the clip; until their engines are

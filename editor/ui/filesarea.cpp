@@ -117,7 +117,8 @@ bool FilesArea::openProject(const QString &path)
 {
     const QFileInfo info(path);
     const QString suffix = info.suffix().toLower();
-    if ((suffix == QLatin1String("jvcode") || suffix == QLatin1String("jvbps")) && m_host.openDesign) {
+    if ((suffix == QLatin1String("jvcode") || suffix == QLatin1String("jvbps") || suffix == QLatin1String("jvscene"))
+        && m_host.openDesign) {
         QString status;
         const bool opened = m_host.openDesign(path, &status);
         m_host.showStatus(status);

@@ -1,6 +1,7 @@
 #include "editor/ui/generatedarea.h"
 
 #include "editor/effects/drawingreplay.h"
+#include "editor/graphics/scenes/scenedesign.h"
 #include "editor/library/designcode.h"
 #include "editor/library/mydesigns.h"
 #include "editor/library/myeffects.h"
@@ -30,7 +31,7 @@ void GeneratedArea::addGenerator(const QString &kind, int variant)
     in.fps = project().fps;
     if (kind == QLatin1String("broadcast"))
         in.broadcast = std::exchange(m_pendingBroadcast, std::nullopt);
-    if (kind == QLatin1String("text") || kind == QLatin1String("jvcode"))
+    if (kind == QLatin1String("text") || kind == QLatin1String("jvcode") || kind == QLatin1String("jvscene"))
         in.design = m_pendingDesign;
     if (kind == QLatin1String("drawing"))
         in.stroke = m_pendingStroke;
@@ -127,6 +128,13 @@ void GeneratedArea::addDrawing(const DrawStroke &stroke)
     m_pendingStroke.reset();
 }
 
+void GeneratedArea::addDesigned(const QString &kind, const QJsonObject &design)
+{
+    m_pendingDesign = design;
+    addGenerator(kind, 0);
+    m_pendingDesign = {};
+}
+
 void GeneratedArea::addDesignTitle(const QJsonObject &design)
 {
     m_pendingDesign = design;
@@ -149,6 +157,20 @@ bool GeneratedArea::openDesignFile(const QString &path, QString *status)
         m_pendingDesign = {};
         const QStringList problems = DesignCode::check(code);
         *status = problems.isEmpty() ? tr("Opened the design %1").arg(code.name)
+                                     : name + QStringLiteral(": ") + problems.join(QStringLiteral(" "));
+        return true;
+    }
+    if (path.endsWith(QLatin1String(".jvscene"), Qt::CaseInsensitive)) {
+        SceneDesign scene;
+        QString why;
+        if (!SceneDesign::load(path, &scene, &why)) {
+            *status = name + QStringLiteral(": ") + why;
+            return false;
+        }
+        scene.id = SceneDesign::keep(scene);
+        addScene(scene.toJson());
+        const QStringList problems = scene.readElements();
+        *status = problems.isEmpty() ? tr("Opened the scene %1").arg(scene.name)
                                      : name + QStringLiteral(": ") + problems.join(QStringLiteral(" "));
         return true;
     }

@@ -49,10 +49,14 @@ public:
 
     // A new generated clip of that kind at the playhead, as one step, selected.
     void addGenerator(const QString &kind, int variant);
+    // A new scene ("jvscene") or design ("jvcode") clip at the playhead
+    // drawing the document.
+    void addDesigned(const QString &kind, const QJsonObject &design);
+    void addScene(const QJsonObject &scene) { addDesigned(QStringLiteral("jvscene"), scene); }
     // A text clip wearing the design.
     void addDesignTitle(const QJsonObject &design);
-    // A ".jvcode" file becomes a design clip of its length, a ".jvbps" file
-    // goes into My designs; the text says what happened for the status line.
+    // A ".jvcode" or ".jvscene" file becomes a clip of its length, a ".jvbps"
+    // file goes into My designs; the text says what happened for the status line.
     bool openDesignFile(const QString &path, QString *status);
     // A stroke goes into the drawing clip under the playhead, else into a new one.
     void addDrawing(const DrawStroke &stroke);

@@ -107,6 +107,7 @@ const QList<GeneratedKind> &generatedKinds()
          }},
         visualEffectKind(),
         designCodeKind(),
+        sceneKind(),
         {QStringLiteral("camera"), fiveSeconds, fillCamera},
     };
     return kinds;

@@ -41,6 +41,8 @@ struct GeneratedKind
 GeneratedKind visualEffectKind();
 // The design is the clip's "jvcode" object; the clip lasts the design's length.
 GeneratedKind designCodeKind();
+// The scene is the clip's "jvscene" object; the clip lasts the scene's length.
+GeneratedKind sceneKind();
 
 // The registered kinds; a kind not among them is made as a 3D camera.
 const QList<GeneratedKind> &generatedKinds();

@@ -1,5 +1,8 @@
 #include "editor/ui/panelsarea.h"
 
+#include "editor/graphics/composer/designbrain.h"
+#include "editor/graphics/scenes/scenedesign.h"
+
 #include "editor/library/effectpackwatcher.h"
 
 #include "editor/effects/gradestages.h"
@@ -396,6 +399,16 @@ void PanelsArea::connectMediaAndDrops()
             [this] { m_host.addBroadcastGraphic(); });
     connect(m_panels.effectControls, &EffectControls::graphicPackRequested, m_services.window,
             [this](const QString &id) { m_areas.generated->applyLibraryItem(id); });
+    connect(m_panels.effectControls->library(), &EffectsLibrary::sceneChosen, m_services.window,
+            [this](const QString &id) {
+                if (const std::optional<SceneDesign> scene = SceneDesign::find(id))
+                    m_areas.clipEdits->addSceneClip(*scene, m_panels.timeline->playhead(), 0);
+            });
+    connect(m_panels.effectControls->library(), &EffectsLibrary::designCodeChosen, m_services.window,
+            [this](const QString &id) {
+                if (const std::optional<DesignCode> code = DesignBrain::stashed(id))
+                    m_areas.clipEdits->placeLibraryItem(*code, m_panels.timeline->playhead(), 0);
+            });
     connect(m_panels.effectControls, &EffectControls::designTitleRequested, m_services.window,
             [this](const QJsonObject &design) { m_areas.generated->addDesignTitle(design); });
 }

@@ -7,15 +7,35 @@
 #include <QSet>
 #include <QWidget>
 
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QStackedWidget;
+class QTabWidget;
+class QTableWidget;
+class QTreeWidget;
+class WrapButton;
+
 namespace editor {
 
 class Team;
 
-// Review: comments, versions and the team's edit lock.
+// Review: comments, versions, the history, the team with its permissions and
+// who holds the edit. What is stored it asks of the team; what changes the
+// edit or the lock it asks of the window through its signals.
 class ReviewPanel : public QWidget
 {
     Q_OBJECT
 public:
+    // The permission grid's columns: titles and their bits, Export before Team.
+    struct PermissionColumn
+    {
+        const char *title;
+        int bit;
+    };
+    static const PermissionColumn kPermissionColumns[6];
+
     explicit ReviewPanel(Team *team, QWidget *parent = nullptr);
     // Called on the panel's thread; gives the job that draws the frame for
     // the comment pictures, which runs on a worker.
@@ -24,15 +44,33 @@ public:
     const FrameFunction &frameFunction() const { return m_frame; }
     // Asks for a frame off this thread; `done` runs here with it.
     void requestFrame(qint64 frame, std::function<void(const QImage &)> done);
-    void setPosition(qint64 frame) { m_position = frame; }
+    // The playhead, for new comments and the "At" line.
+    void setFrame(qint64 frame);
+    void setPosition(qint64 frame) { setFrame(frame); }
     qint64 position() const { return m_position; }
-    void showComment(const QString &id) { m_comment = id; }
+    void setProject(const Project &project, const QString &path);
+    void showComment(const QString &id);
     const QString &comment() const { return m_comment; }
     // The tab shown: 0 comments, 1 versions, 2 history, 3 team. Without a
     // team folder the panel has no tabs and stays as it is.
     void showPage(int tab);
     int page() const { return m_page; }
     Team *team() const { return m_team; }
+    // Yes/no questions (the take-over); a message box unless a test answers.
+    void setQuestion(std::function<bool(const QString &title, const QString &text)> ask) { m_ask = std::move(ask); }
+
+    void refresh();
+    void toggleEditing();
+    void decideVersion(const QString &status);
+    void compareVersions();
+    void restoreVersion();
+    void saveTeamTable();
+    void addPerson();
+    QString reviewCopyLabel() const;
+    // The older and newer side a comparison of the selected rows takes, by id;
+    // an empty older id compares with the edit as it is now.
+    QPair<QString, QString> compareSides() const;
+    QString editingLine() const;
 
 signals:
     void seekRequested(int sequenceId, qint64 frame);
@@ -44,11 +82,53 @@ signals:
     void stopEditingRequested();
 
 private:
+    void refreshComments();
+    void updateVersionButtons();
+    void refreshVersions();
+    void refreshHistory();
+    void refreshTeam();
+    void post(const QString &parent);
+    void showStackPage(int index);
+    bool ask(const QString &title, const QString &text);
+    void tell(const QString &title, const QString &text);
+
     Team *m_team;
     FrameFunction m_frame;
     qint64 m_position = 0;
     QString m_comment;
     int m_page = 0;
+    Project m_project;
+    QString m_projectPath;
+    std::function<bool(const QString &, const QString &)> m_ask;
+
+    QStackedWidget *m_stack = nullptr;
+    WrapButton *m_startButton = nullptr;
+    QLabel *m_stateLine = nullptr;
+    QPushButton *m_editButton = nullptr;
+    QTabWidget *m_tabs = nullptr;
+    QLabel *m_atLabel = nullptr;
+    QLineEdit *m_commentField = nullptr;
+    QComboBox *m_filter = nullptr;
+    QTreeWidget *m_comments = nullptr;
+    QPushButton *m_replyButton = nullptr;
+    QPushButton *m_resolveButton = nullptr;
+    QPushButton *m_deleteButton = nullptr;
+    QLabel *m_approval = nullptr;
+    QTreeWidget *m_versions = nullptr;
+    QPushButton *m_saveVersionButton = nullptr;
+    QPushButton *m_compareButton = nullptr;
+    QPushButton *m_restoreButton = nullptr;
+    QPushButton *m_approveButton = nullptr;
+    QPushButton *m_changesButton = nullptr;
+    QPushButton *m_copyButton = nullptr;
+    QTreeWidget *m_history = nullptr;
+    QLineEdit *m_nameField = nullptr;
+    QLabel *m_sharedLine = nullptr;
+    QTableWidget *m_members = nullptr;
+    QTableWidget *m_grid = nullptr;
+    QLineEdit *m_mediaField = nullptr;
+    QPushButton *m_saveTeamButton = nullptr;
+    QPushButton *m_handOverButton = nullptr;
 };
 
 } // namespace editor

@@ -7,6 +7,7 @@
 #include "editor/ui/undoarea.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -38,7 +39,7 @@ void TeamArea::connectTeam()
     connect(m_team, &Team::changed, this, &TeamArea::teamChanged);
     // A save of someone else's reaches this window as the new edit; the window's own saves do not.
     connect(m_team, &Team::projectSaved, this, [this](const QString &by) {
-        if (m_team->isOwnSave())
+        if (m_team->isEditing())
             return;
         reloadTeamProject(by.isEmpty() ? tr("The project was saved by someone else; you see the new edit")
                                        : tr("%1 saved the project; you see the new edit").arg(by));
@@ -48,6 +49,9 @@ void TeamArea::connectTeam()
 bool TeamArea::canEdit()
 {
     QString why;
+    // A lock another editor took over ends editing here before the step lands.
+    if (m_team && m_team->isEditing())
+        m_team->confirmLock();
     if (m_team && !m_team->folder().isEmpty() && !m_team->holdsLock()) {
         const QString holder = m_team->lockedBy();
         if (!m_team->can(Team::kChangeEdit))
@@ -126,15 +130,31 @@ bool TeamArea::reloadTeamProject(const QString &notice)
         return false;
     read.openSequence(project().sequenceId);
     const qint64 at = std::min<qint64>(m_host.playhead(), read.endFrame());
+    m_reloading = true;
     m_services.files->replaceProject(read, m_services.files->filePath());
+    m_reloading = false;
     m_host.seek(std::max<qint64>(0, at));
     m_host.setPlayhead(std::max<qint64>(0, at));
     m_host.showStatus(notice);
     return true;
 }
 
+void TeamArea::followProject()
+{
+    const QString path = m_services.files->filePath();
+    if (path.isEmpty() ? m_team->projectPath().isEmpty()
+                       : QFileInfo(path).absoluteFilePath() == m_team->projectPath()) {
+        if (!m_reloading)
+            m_team->setLastOwnSave(QDateTime::currentDateTimeUtc());
+    } else {
+        m_team->setProject(path);
+    }
+}
+
 void TeamArea::teamChanged()
 {
+    if (const QString by = m_team->takeLostNotice(); !by.isEmpty())
+        m_host.showStatus(tr("%1 took over editing; you now watch this project").arg(by));
     if (!m_team->user().isEmpty())
         m_services.settings->setValue(QStringLiteral("team/name"), m_team->user());
     m_host.setReadOnly(!m_team->folder().isEmpty() && !m_team->can(Team::kChangeEdit));
@@ -145,7 +165,8 @@ void TeamArea::showCommentMarks()
 {
     QList<TimelineWidget::CommentMark> marks;
     if (!m_team->folder().isEmpty()) {
-        for (const Team::Comment &c : m_team->comments()) {
+        const QList<Team::Comment> comments = m_team->comments();
+        for (const Team::Comment &c : comments) {
             if (c.parent.isEmpty() && c.sequence == project().sequenceId)
                 marks.append({c.id, c.frame, c.resolved});
         }
@@ -189,7 +210,6 @@ void TeamArea::handOver()
     progress.setMinimumDuration(300);
     QString written;
     QString why;
-    m_team->setProject(m_services.files->filePath());
     const bool done = m_team->handOver(project(), destination, recipient, note, copyMedia, &written, &why,
                                        [&progress](int step, int) {
                                            progress.setValue(step);

@@ -72,6 +72,9 @@ public:
     // Team work changed: the name is kept, the timeline is read-only for a
     // role that does not change the edit, and the comments are marked.
     void teamChanged();
+    // After an open or a save: the team follows the project file, and a save
+    // of this window's is not taken for another member's.
+    void followProject();
     // The team's comments on the open sequence (answers left out) on the ruler.
     void showCommentMarks();
     void handOver();
@@ -82,6 +85,8 @@ private:
     Services m_services;
     Host m_host;
     Team *m_team = nullptr;
+    // Reading another member's save again is not a save of this window's.
+    bool m_reloading = false;
 };
 
 } // namespace editor

@@ -42,9 +42,26 @@ Project UndoArea::withGapsClosed(const Project &next) const
     return copy;
 }
 
+bool UndoArea::refusedDuringRequest()
+{
+    if (m_commitCounter < 0 || m_inAssistantTool)
+        return false;
+    m_host.showStatus(tr("JORV Assistant is working on a request; wait for it or press Stop"));
+    m_host.projectChanged();
+    return true;
+}
+
+void UndoArea::runAssistantTool(const std::function<void()> &call)
+{
+    const bool outer = m_inAssistantTool;
+    m_inAssistantTool = true;
+    call();
+    m_inAssistantTool = outer;
+}
+
 void UndoArea::commit(const Project &next, const QString &what)
 {
-    if (!m_host.canEdit() || refusedByLock(next))
+    if (refusedDuringRequest() || !m_host.canEdit() || refusedByLock(next))
         return;
     Project working = withGapsClosed(next);
     m_mergeKey.clear();
@@ -61,7 +78,7 @@ void UndoArea::commit(const Project &next, const QString &what)
 
 void UndoArea::commitMerged(const Project &next, const QString &what, const QString &mergeKey)
 {
-    if (!m_host.canEdit())
+    if (refusedDuringRequest() || !m_host.canEdit())
         return;
     const qint64 now = clockMs();
     const bool merge = !mergeKey.isEmpty() && mergeKey == m_mergeKey && m_mergeStart >= 0

@@ -66,6 +66,11 @@ public:
     // The assistant's request as one undo step.
     void beginAssistantRequest();
     void endAssistantRequest(const QString &request, bool keep);
+    // Runs one tool call of the request in flight; only its commits land while
+    // a request runs, so a hand edit is never folded in nor lost on a rollback.
+    void runAssistantTool(const std::function<void()> &call);
+    // Commits during the request in flight; -1 outside a request.
+    int assistantSteps() const { return m_commitCounter; }
 
     // A project read from a file: no history, nothing to merge with.
     void replace(const Project &project);
@@ -77,6 +82,7 @@ public:
 private:
     qint64 clockMs() const;
     bool refusedByLock(const Project &next);
+    bool refusedDuringRequest();
     Project withGapsClosed(const Project &next) const;
     void reopenSequence(Project &restored, int32_t sequenceId) const;
 
@@ -92,6 +98,7 @@ private:
     qint64 m_mergeStart = -1;
     int32_t m_commitCounter = -1;
     Project m_assistantBaseline;
+    bool m_inAssistantTool = false;
 };
 
 } // namespace editor

@@ -1,6 +1,7 @@
-#include "editor/library/myeffects.h"
+#include "editor/graphics/composer/designbrain.h"
 #include "editor/library/effectpack.h"
 #include "editor/library/effectslibrary.h"
+#include "editor/library/myeffects.h"
 
 #include <QListWidget>
 #include <QMimeData>
@@ -24,6 +25,7 @@ private slots:
     void usingARow_data();
     void usingARow();
     void myEffectsFolder();
+    void createDesigns();
 };
 
 void TestEffectsLibrary::activateItem_data()
@@ -184,6 +186,48 @@ void TestEffectsLibrary::myEffectsFolder()
     library.reloadPacks();
     QCOMPARE(library.rowCount(), 1);
     QCOMPARE(library.dragKey(0), QString("pack:mine"));
+}
+
+void TestEffectsLibrary::createDesigns()
+{
+    EffectsLibrary library;
+    QVERIFY(!library.isCreateBoxShown());
+    // Opened with nothing typed: eight designs of every kind.
+    library.showFolder(QStringLiteral("create"));
+    QVERIFY(library.isCreateBoxShown());
+    QCOMPARE(library.rowCount(), 8);
+    QCOMPARE(library.createLabelText(),
+             QStringLiteral("No keywords found: every kind and style is tried.  "
+                            "(Keywords are understood, not whole sentences.)"));
+    library.createFromWords(QStringLiteral("\"JORV NEWS\" red energetic intro"));
+    QCOMPARE(library.rowCount(), 8);
+    QVERIFY(library.createLabelText().startsWith(
+        QStringLiteral("Understood: intro, energetic, red. Words: \"JORV NEWS\"")));
+    QSignalSpy codes(&library, &EffectsLibrary::designCodeChosen);
+    for (int row = 0; row < 8; ++row) {
+        const QString key = library.dragKey(row);
+        QVERIFY(key.startsWith(QLatin1String("jvcode:")));
+        const std::optional<DesignCode> design = DesignBrain::stashed(key.mid(7));
+        QVERIFY(design);
+        QCOMPARE(design->kind, QStringLiteral("intro"));
+    }
+    // A design card shows the design: its preview, not the generic card.
+    const QImage card = library.itemPicture(0);
+    QCOMPARE(card.size(), QSize(160, 90));
+    const DesignCode first = *DesignBrain::stashed(library.dragKey(0).mid(7));
+    QCOMPARE(card, DesignCode::preview(first, QSize(160, 90), 1.2, QImage()));
+    const QString chosen = library.dragKey(2);
+    library.moreLikeThis(2);
+    QCOMPARE(library.rowCount(), 8);
+    QCOMPARE(library.dragKey(0), chosen);
+    QVERIFY(library.createLabelText().startsWith(QStringLiteral("Like ")));
+    QCOMPARE(DesignBrain::stashed(library.dragKey(5).mid(7))->kind, QStringLiteral("intro"));
+    library.moreLikeThis(-1);
+    QCOMPARE(library.createLabelText(), QStringLiteral("Choose a card first, then More like this."));
+    library.activateRow(1);
+    QCOMPARE(codes.size(), 1);
+    library.showFolder(QStringLiteral("designs"));
+    QVERIFY(!library.isCreateBoxShown());
 }
 
 QTEST_MAIN(TestEffectsLibrary)

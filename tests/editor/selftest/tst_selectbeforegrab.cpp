@@ -1,6 +1,7 @@
 // The select values of --grab on a real window: each row puts the window
 // into the state its picture shows.
 #include "tests/editor/ui/windowfixture.h"
+#include "tests/support/teamfolder.h"
 
 #include "editor/export/exportpreset.h"
 #include "editor/export/renderdialog.h"
@@ -174,7 +175,9 @@ void TstSelectBeforeGrab::reviewAndRundownPages()
     select(QStringLiteral("review:2"));
     QVERIFY(dockShown(QStringLiteral("review")));
     QCOMPARE(review->page(), 0);
-    review->team()->setFolder(m_f->dir.subdir(QStringLiteral("film.jorvteam")));
+    const QString film = m_f->dir.filePath(QStringLiteral("film.jorvedit"));
+    testsupport::writeTeam(film, {review->team()->user(), QStringLiteral("owner")});
+    review->team()->setProject(film);
     select(QStringLiteral("review:2"));
     QCOMPARE(review->page(), 2);
     select(QStringLiteral("rundown:7"));

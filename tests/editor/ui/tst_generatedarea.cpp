@@ -3,11 +3,13 @@
 #include "editor/ui/generatedarea.h"
 #include "tests/editor/ui/areastubs.h"
 
+#include "editor/graphics/scenes/scenedesign.h"
 #include "editor/library/designcode.h"
 #include "editor/library/mydesigns.h"
 #include "editor/library/textdesign.h"
 
 #include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QTest>
 
@@ -37,6 +39,7 @@ private slots:
     void drawingClipTakesTheStrokes();
     void lookPackGoesToTheEffectControls();
     void designFilesOpen();
+    void sceneFilesOpen();
 };
 
 void TstGeneratedArea::drawingClipTakesTheStrokes()
@@ -97,6 +100,33 @@ void TstGeneratedArea::designFilesOpen()
     QCOMPARE(s.context->myDesigns()->designs().size(), 1);
     QVERIFY(!s.area.openDesignFile(s.dir.filePath(QStringLiteral("missing.jvcode")), &status));
     QCOMPARE(status, QStringLiteral("missing.jvcode: The file could not be read."));
+}
+
+void TstGeneratedArea::sceneFilesOpen()
+{
+    Stubs s;
+    const int fps = s.undo.project().fps;
+    const QString path = s.dir.filePath(QStringLiteral("show.jvscene"));
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(R"({"format":"jorv-scene","name":"Show","length":6,"elements":[{"kind":"title"},{"kind":"laser"}]})");
+    f.close();
+    QString status;
+    QVERIFY(s.area.openDesignFile(path, &status));
+    QCOMPARE(status, QStringLiteral("show.jvscene: Unknown element: laser"));
+    QCOMPARE(s.notices.last(), QStringLiteral("New 3D scene: Show"));
+    const Clip *clip = s.undo.project().clip(*s.selected.cbegin());
+    QVERIFY(clip);
+    QCOMPARE(clip->length, int64_t(6) * fps);
+    const SceneDesign placed = SceneDesign::fromJson(clip->fx.scene);
+    QCOMPARE(placed.name, QStringLiteral("Show"));
+    QVERIFY(placed.id.startsWith(QLatin1String("file-")));
+    // The opened scene is kept for the library under its id.
+    QCOMPARE(SceneDesign::all().first().id, placed.id);
+    QVERIFY(!s.area.openDesignFile(s.dir.filePath(QStringLiteral("missing.jvscene")), &status));
+    QCOMPARE(status,
+             QStringLiteral("missing.jvscene: The file cannot be read: %1")
+                 .arg(s.dir.filePath(QStringLiteral("missing.jvscene"))));
 }
 
 QTEST_MAIN(TstGeneratedArea)

@@ -6,8 +6,8 @@
 #include "editor/ui/programmetemplatedialog.h"
 
 #include "editor/export/proxymaker.h"
-#include "editor/model/document.h"
 #include "editor/library/effectslibrary.h"
+#include "editor/model/document.h"
 #include "editor/render/player.h"
 #include "editor/team/team.h"
 #include "editor/ui/assistantpanel.h"
@@ -35,6 +35,7 @@
 #include "editor/ui/videoview.h"
 #include "tests/support/mediafixtures.h"
 #include "tests/support/projectbuilder.h"
+#include "tests/support/teamfolder.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -195,28 +196,35 @@ void TstPanelConnections::rows_data()
                 ids << m.id + QLatin1Char('@') + QString::number(m.frame) + (m.resolved ? QStringLiteral("r") : QString());
             return ids;
         };
-        team->setComments({{QStringLiteral("c1"), QStringLiteral("Ani"), {}, 40, open, QStringLiteral("Cut here"), false},
-                           {QStringLiteral("c2"), QStringLiteral("Aram"), QStringLiteral("c1"), 40, open, QStringLiteral("Yes"), false},
-                           {QStringLiteral("c3"), QStringLiteral("Ani"), {}, 70, open, QStringLiteral("Done"), true},
-                           {QStringLiteral("c4"), QStringLiteral("Ani"), {}, 5, other, QStringLiteral("Elsewhere"), false}});
+        const QString film = f.dir.path() + QStringLiteral("/film.jorvedit");
+        const QString c1 = QStringLiteral("c-20250314-093015-Ani-aaaaaa");
+        const QString c2 = QStringLiteral("c-20250314-093016-Aram-bbbbbb");
+        const QString c3 = QStringLiteral("c-20250314-093017-Ani-cccccc");
+        const QString c4 = QStringLiteral("c-20250314-093018-Ani-dddddd");
+        const auto bind = [&](const QString &role) {
+            const QString folder = writeTeam(film, {QStringLiteral("Ani"), role});
+            writeCommentFile(folder, c1, QStringLiteral("Ani"), 40, open, QStringLiteral("Cut here"));
+            writeCommentFile(folder, c2, QStringLiteral("Aram"), 40, open, QStringLiteral("Yes"), c1);
+            writeCommentFile(folder, c3, QStringLiteral("Ani"), 70, open, QStringLiteral("Done"));
+            writeResolution(folder, c3, QStringLiteral("Ani"), true);
+            writeCommentFile(folder, c4, QStringLiteral("Ani"), 5, other, QStringLiteral("Elsewhere"));
+            team->setProject(film);
+        };
         // Outside team work every role edits and no comment shows.
-        team->setRole(TeamRole::Reviewer);
+        team->setUser(QStringLiteral("Ani"));
         emit team->changed();
         QVERIFY(!timeline->isReadOnly());
         QVERIFY(marked().isEmpty());
-        team->setFolder(f.dir.path() + QStringLiteral("/film.jorvteam"));
-        emit team->changed();
+        bind(QStringLiteral("reviewer"));
         QVERIFY(timeline->isReadOnly());
-        QCOMPARE(marked(), (QStringList{QStringLiteral("c1@40"), QStringLiteral("c3@70r")}));
-        team->setRole(TeamRole::Client);
-        emit team->changed();
+        QCOMPARE(marked(), (QStringList{c1 + QStringLiteral("@40"), c3 + QStringLiteral("@70r")}));
+        bind(QStringLiteral("client"));
         QVERIFY(timeline->isReadOnly());
-        team->setRole(TeamRole::Editor);
-        emit team->changed();
+        bind(QStringLiteral("editor"));
         QVERIFY(!timeline->isReadOnly());
         // Another sequence shows its own comments.
         f.w().sequencesArea()->openSequence(other, 0);
-        QCOMPARE(marked(), QStringList{QStringLiteral("c4@5")});
+        QCOMPARE(marked(), QStringList{c4 + QStringLiteral("@5")});
     });
     QTest::newRow("rundown commits, merges, notices and seeks") << Case([](WindowFixture &f) {
         load(f);
@@ -334,8 +342,9 @@ void TstPanelConnections::rows_data()
         load(f);
         auto *assistant = panel<AssistantPanel>(f);
         emit assistant->requestStarted(QStringLiteral("Cut the pauses"));
-        f.w().undoArea()->commit(withGap(f.w().undoArea()->project()), QStringLiteral("Tool"));
-        f.w().undoArea()->commit(withGap(f.w().undoArea()->project()), QStringLiteral("Tool"));
+        for (int i = 0; i < 2; ++i)
+            f.w().undoArea()->runAssistantTool(
+                [&f] { f.w().undoArea()->commit(withGap(f.w().undoArea()->project()), QStringLiteral("Tool")); });
         emit assistant->requestFinished(true);
         QCOMPARE(f.w().undoArea()->history().undoCount(), 2);
         QCOMPARE(f.w().statusText(), QStringLiteral("Assistant: Cut the pauses"));

@@ -1,16 +1,18 @@
 // The panels' area on its own: the panels it is handed, the colour notes it
 // gives the scopes, and the frames it draws for the panels' workers.
-#include "editor/ui/panelsarea.h"
 #include "editor/team/team.h"
 #include "editor/ui/grapheditor.h"
 #include "editor/ui/mixerpanel.h"
+#include "editor/ui/panelsarea.h"
 #include "editor/ui/reviewpanel.h"
 #include "editor/ui/rundownpanel.h"
 #include "editor/ui/scopespanel.h"
 #include "editor/ui/timelinewidget.h"
 #include "tests/editor/ui/areastubs.h"
+#include "tests/support/teamfolder.h"
 
 #include <QMainWindow>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace editor;
@@ -102,7 +104,9 @@ void TstPanelsArea::panelsShownOnRequest()
     // The review's tabs exist only in team work.
     area.showReview(3);
     QCOMPARE(review.page(), 0);
-    team.setFolder(QStringLiteral("/shared/film.jorvteam"));
+    QTemporaryDir shared;
+    testsupport::writeTeam(shared.filePath(QStringLiteral("film.jorvedit")), {team.user(), QStringLiteral("owner")});
+    team.setProject(shared.filePath(QStringLiteral("film.jorvedit")));
     area.showReview(3);
     QCOMPARE(review.page(), 3);
     area.showReview(9);

@@ -4,6 +4,7 @@
 #include "editor/team/team.h"
 #include "editor/ui/inspectorpanel.h"
 #include "tests/support/projectbuilder.h"
+#include "tests/support/teamfolder.h"
 
 #include <QTest>
 
@@ -184,12 +185,15 @@ void TstUndoCommit::cases_data()
         QVERIFY2(f.w().undoArea()->project().checkConsistency(&why), qPrintable(why));
     });
     QTest::newRow("an empty text clears the status and logs nothing") << Case([](WindowFixture &f) {
-        f.w().teamArea()->team()->startTeam(QStringLiteral("/shared/news.jorvedit"));
+        QVERIFY(f.w().teamArea()->team()->startTeam(f.dir.filePath(QStringLiteral("news.jorvedit"))));
         f.w().undoArea()->commit(threeClips(), QStringLiteral("Place"));
         QCOMPARE(f.w().statusText(), QStringLiteral("Place"));
         f.w().undoArea()->commit(withText(threeClips(), QStringLiteral("a")), QString());
         QVERIFY(f.w().statusText().isEmpty());
-        QCOMPARE(f.w().teamArea()->team()->history(), QStringList({QStringLiteral("Place")}));
+        const QList<Team::HistoryEntry> logged = f.w().teamArea()->team()->history(10);
+        QCOMPARE(logged.size(), 2);
+        QSet<QString> lines{logged[0].what, logged[1].what};
+        QCOMPARE(lines, (QSet<QString>{QStringLiteral("Place"), QStringLiteral("Started team work on the project")}));
     });
     QTest::newRow("undo keeps the open sequence") << Case([](WindowFixture &f) {
         Project p = threeClips();
@@ -212,7 +216,10 @@ void TstUndoCommit::cases_data()
         const Project baseline = f.w().undoArea()->project();
         f.w().undoArea()->beginAssistantRequest();
         for (int i = 0; i < 3; ++i)
-            f.w().undoArea()->commit(withText(f.w().undoArea()->project(), QString::number(i)), QStringLiteral("Tool"));
+            f.w().undoArea()->runAssistantTool([&f, i] {
+                f.w().undoArea()->commit(withText(f.w().undoArea()->project(), QString::number(i)),
+                                         QStringLiteral("Tool"));
+            });
         f.w().undoArea()->endAssistantRequest(QStringLiteral("Write the numbers"), true);
         QCOMPARE(f.w().undoArea()->history().undoCount(), 2);
         QVERIFY(f.w().statusText().startsWith(QStringLiteral("Assistant: ")));
@@ -220,12 +227,33 @@ void TstUndoCommit::cases_data()
         f.w().undoArea()->undo();
         QVERIFY(f.w().undoArea()->project() == baseline);
     });
+    QTest::newRow("a hand edit during a request is refused") << Case([](WindowFixture &f) {
+        f.w().undoArea()->commit(threeClips(), QStringLiteral("Place"));
+        const Project baseline = f.w().undoArea()->project();
+        f.w().undoArea()->beginAssistantRequest();
+        f.w().undoArea()->commit(withText(baseline, QStringLiteral("hand")), QStringLiteral("Text"));
+        f.w().undoArea()->commitMerged(withText(baseline, QStringLiteral("hand")), QStringLiteral("Text"),
+                                       QStringLiteral("k"));
+        QVERIFY(f.w().undoArea()->project() == baseline);
+        QCOMPARE(f.w().statusText(),
+                 QStringLiteral("JORV Assistant is working on a request; wait for it or press Stop"));
+        f.w().undoArea()->runAssistantTool([&f, &baseline] {
+            f.w().undoArea()->commit(withText(baseline, QStringLiteral("tool")), QStringLiteral("Tool"));
+        });
+        f.w().undoArea()->endAssistantRequest(QStringLiteral("Write"), false);
+        QVERIFY(f.w().undoArea()->project() == baseline);
+        f.w().undoArea()->commit(withText(baseline, QStringLiteral("hand")), QStringLiteral("Text"));
+        QCOMPARE(f.w().undoArea()->project().clips.first().fx.text, QStringLiteral("hand"));
+    });
     QTest::newRow("an assistant request taken back is undone whole") << Case([](WindowFixture &f) {
         f.w().undoArea()->commit(threeClips(), QStringLiteral("Place"));
         const Project baseline = f.w().undoArea()->project();
         f.w().undoArea()->beginAssistantRequest();
         for (int i = 0; i < 3; ++i)
-            f.w().undoArea()->commit(withText(f.w().undoArea()->project(), QString::number(i)), QStringLiteral("Tool"));
+            f.w().undoArea()->runAssistantTool([&f, i] {
+                f.w().undoArea()->commit(withText(f.w().undoArea()->project(), QString::number(i)),
+                                         QStringLiteral("Tool"));
+            });
         f.w().undoArea()->endAssistantRequest(QStringLiteral("Write the numbers"), false);
         QVERIFY(f.w().undoArea()->project() == baseline);
         QCOMPARE(f.w().undoArea()->history().undoCount(), 1);
@@ -248,7 +276,9 @@ void TstUndoCommit::cases_data()
         QCOMPARE(f.w().undoArea()->project().mediaById(media)->proxy, QStringLiteral("/p.mp4"));
     });
     QTest::newRow("the edit gate refuses and changes nothing") << Case([](WindowFixture &f) {
-        f.w().teamArea()->team()->setWatchOnly(true);
+        const QString film = f.dir.filePath(QStringLiteral("film.jorvedit"));
+        writeTeam(film, {QStringLiteral("Lilit"), QStringLiteral("owner")});
+        f.w().teamArea()->team()->setProject(film);
         f.w().undoArea()->commit(threeClips(), QStringLiteral("Place"));
         f.w().undoArea()->commitMerged(threeClips(), QStringLiteral("Place"), QStringLiteral("k"));
         QCOMPARE(f.w().undoArea()->history().undoCount(), 0);

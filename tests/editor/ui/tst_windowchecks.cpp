@@ -7,6 +7,7 @@
 #include "editor/ui/timelinewidget.h"
 #include "tests/support/mediafixtures.h"
 #include "tests/support/projectbuilder.h"
+#include "tests/support/teamfolder.h"
 
 #include <QDir>
 #include <QFile>
@@ -45,6 +46,7 @@ private slots:
     void toolTarget();
     void editGate_data();
     void editGate();
+    void lockTakenOverGoesReadOnly();
     void importReadsOnAWorker();
     void openDialogOpensTheChosenProject();
 };
@@ -123,41 +125,77 @@ void TstWindowChecks::toolTarget()
 
 void TstWindowChecks::editGate_data()
 {
-    QTest::addColumn<QString>("folder");
-    QTest::addColumn<bool>("holdsLock");
+    QTest::addColumn<bool>("team");
+    QTest::addColumn<bool>("letGo");
     QTest::addColumn<QString>("lockedBy");
-    QTest::addColumn<int>("role");
+    QTest::addColumn<QString>("role");
     QTest::addColumn<QString>("refusal");
-    QTest::newRow("outside team work") << "" << false << "Lilit" << int(TeamRole::Client) << "";
-    QTest::newRow("holding the lock") << "/team" << true << "" << int(TeamRole::Editor) << "";
-    QTest::newRow("lock free") << "/team" << false << "" << int(TeamRole::Editor)
+    QTest::newRow("outside team work") << false << false << "Lilit"
+                                       << "client"
+                                       << "";
+    QTest::newRow("holding the lock") << true << false << ""
+                                      << "editor"
+                                      << "";
+    QTest::newRow("lock free") << true << true << ""
+                               << "editor"
                                << "Press Edit in the Review panel to change this team project";
-    QTest::newRow("someone else edits") << "/team" << false << "Lilit" << int(TeamRole::Owner)
+    QTest::newRow("someone else edits") << true << false << "Lilit"
+                                        << "owner"
                                         << "Lilit is editing this project. Take over in the Review panel to change it";
-    QTest::newRow("a reviewer") << "/team" << false << "Lilit" << int(TeamRole::Reviewer)
+    QTest::newRow("a reviewer") << true << false << "Lilit"
+                                << "reviewer"
                                 << "Your role (Reviewer) watches and comments; it does not change the edit";
-    QTest::newRow("a client holding nothing") << "/team" << false << "" << int(TeamRole::Client)
+    QTest::newRow("a client holding nothing") << true << false << ""
+                                              << "client"
                                               << "Your role (Client) watches and comments; it does not change the edit";
 }
 
 void TstWindowChecks::editGate()
 {
-    QFETCH(QString, folder);
-    QFETCH(bool, holdsLock);
+    QFETCH(bool, team);
+    QFETCH(bool, letGo);
     QFETCH(QString, lockedBy);
-    QFETCH(int, role);
+    QFETCH(QString, role);
     QFETCH(QString, refusal);
     WindowFixture f;
-    Team *team = f.w().teamArea()->team();
-    team->setFolder(folder);
-    team->setHoldsLock(holdsLock);
-    team->setLockedBy(lockedBy);
-    team->setRole(TeamRole(role));
+    Team *t = f.w().teamArea()->team();
+    t->setUser(QStringLiteral("Aram"));
+    const QString project = f.dir.filePath(QStringLiteral("film.jorvedit"));
+    if (team) {
+        const QString folder =
+            writeTeam(project, {QStringLiteral("Aram"), role, QStringLiteral("Lilit"), QStringLiteral("editor")});
+        if (!lockedBy.isEmpty())
+            writeLockOf(folder, lockedBy, 10);
+    }
+    t->setProject(project);
+    if (letGo)
+        t->stopEditing();
     QCOMPARE(f.w().teamArea()->canEdit(), refusal.isEmpty());
     f.w().runCommand(QStringLiteral("marker"));
     QCOMPARE(f.w().undoArea()->history().undoCount(), refusal.isEmpty() ? 1 : 0);
     if (!refusal.isEmpty())
         QCOMPARE(f.w().statusText(), refusal);
+}
+
+// Another editor's forced take-over ends editing here at the next step,
+// which is refused with a notice.
+void TstWindowChecks::lockTakenOverGoesReadOnly()
+{
+    WindowFixture f;
+    Team *t = f.w().teamArea()->team();
+    t->setUser(QStringLiteral("Aram"));
+    const QString project = f.dir.filePath(QStringLiteral("film.jorvedit"));
+    const QString folder = writeTeam(project, {QStringLiteral("Aram"), QStringLiteral("owner")});
+    t->setProject(project);
+    QVERIFY(t->isEditing());
+    writeLockOf(folder, QStringLiteral("Lilit"), 0);
+    f.w().runCommand(QStringLiteral("marker"));
+    QCOMPARE(f.w().undoArea()->history().undoCount(), 0);
+    QVERIFY(!t->isEditing());
+    QVERIFY(f.w().statusText().startsWith(QStringLiteral("Lilit")));
+    t->stopEditing();
+    QCOMPARE(Team::readJsonFile(folder + QStringLiteral("/lock.json")).value(QStringLiteral("user")).toString(),
+             QStringLiteral("Lilit"));
 }
 
 void TstWindowChecks::importReadsOnAWorker()

@@ -232,6 +232,18 @@ void TestGuestBrowserCall::browserJoins()
     QTRY_VERIFY_WITH_TIMEOUT(browser.script(QStringLiteral("return call ? call.connectionState : 'none';"))
                                  != QStringLiteral("connected"),
                              20000);
+    // The old link now gets the expired page, the new one the guest page.
+    const QString renewed = pelmo::server().guest(1).token;
+    QVERIFY(renewed != token);
+    browser.open(QStringLiteral("https://127.0.0.1:%1/g/%2").arg(m_port).arg(token));
+    QTRY_VERIFY_WITH_TIMEOUT(browser.script(QStringLiteral("return document.body ? document.body.innerText : '';"))
+                                 .contains(QStringLiteral("This link no longer works. Ask the studio for a new one.")),
+                             10000);
+    const TlsExchange old = tlsExchange(m_port, "GET /g/" + token.toLatin1() + " HTTP/1.1\r\n\r\n", {});
+    QCOMPARE(statusOf(old.reply), 404);
+    const TlsExchange fresh = tlsExchange(m_port, "GET /g/" + renewed.toLatin1() + " HTTP/1.1\r\n\r\n", {});
+    QCOMPARE(statusOf(fresh.reply), 200);
+    QVERIFY(!bodyOf(fresh.reply).contains("This link no longer works."));
 }
 
 QTEST_GUILESS_MAIN(TestGuestBrowserCall)

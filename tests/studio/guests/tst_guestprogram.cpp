@@ -7,16 +7,58 @@
 #include "tests/studio/guests/guestpeers.h"
 #include "tests/support/mediafixtures.h"
 #include "tests/support/programrun.h"
+#include "tests/support/studiolayers.h"
 #include "tests/support/tempdatadir.h"
 
 #include <QColor>
 #include <QDir>
+#include <QProcess>
 #include <QTcpSocket>
 #include <QTest>
 
+#include <cmath>
 #include <thread>
 
 using namespace guestpeers;
+
+namespace {
+
+// Strengths of frequencies in the file's sound from fromS seconds on, as the
+// mean amplitude over 100 ms windows (every tone here fills whole cycles of
+// one, so a strong tone does not leak into another's figure).
+QList<double> toneLevels(const QString &file, double fromS, const QList<double> &hz)
+{
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"),
+                 {QStringLiteral("-nostdin"), QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-ss"),
+                  QString::number(fromS), QStringLiteral("-i"), file, QStringLiteral("-vn"), QStringLiteral("-ac"),
+                  QStringLiteral("1"), QStringLiteral("-ar"), QStringLiteral("48000"), QStringLiteral("-f"),
+                  QStringLiteral("f32le"), QStringLiteral("-")});
+    QList<double> levels(hz.size(), 0.0);
+    if (!ffmpeg.waitForFinished(60000))
+        return levels;
+    const QByteArray raw = ffmpeg.readAllStandardOutput();
+    const auto *samples = reinterpret_cast<const float *>(raw.constData());
+    const qsizetype count = raw.size() / qsizetype(sizeof(float));
+    constexpr qsizetype kWindow = 4800;
+    int windows = 0;
+    for (qsizetype at = 0; at + kWindow <= count; at += kWindow, ++windows) {
+        for (int k = 0; k < hz.size(); ++k) {
+            double re = 0, im = 0;
+            for (qsizetype i = 0; i < kWindow; ++i) {
+                const double phase = 6.283185307179586 * hz[k] * double(i) / 48000.0;
+                re += samples[at + i] * std::cos(phase);
+                im += samples[at + i] * std::sin(phase);
+            }
+            levels[k] += 2.0 * std::sqrt(re * re + im * im) / double(kWindow);
+        }
+    }
+    for (double &l : levels)
+        l = windows ? l / windows : 0.0;
+    return levels;
+}
+
+} // namespace
 
 class TestGuestProgram : public QObject
 {
@@ -36,6 +78,8 @@ void TestGuestProgram::guestOnProgramAndBack()
     const QString voice = home.filePath(QStringLiteral("voice.wav"));
     QVERIFY(writeCamera(camera));
     QVERIFY(writeVoice(voice));
+    const QString tone = home.filePath(QStringLiteral("tone.wav"));
+    QVERIFY(testsupport::makeToneWav(tone, 440, 4.0, 0.3));
     {
         Database db;
         QVERIFY(db.open(home.subdir(QStringLiteral("data")), nullptr));
@@ -43,7 +87,10 @@ void TestGuestProgram::guestOnProgramAndBack()
         s.kind = int(SourceKind::Network);
         s.name = QStringLiteral("Guest 1");
         s.path = QStringLiteral("guest:1");
-        db.addSource(db.addScene(QStringLiteral("Interview")), s);
+        const qint64 scene = db.addScene(QStringLiteral("Interview"));
+        db.addSource(scene, s);
+        // The programme's own tone beside the guest's 1 kHz voice (the file loops).
+        db.addSource(scene, testsupport::namedLayer(SourceKind::SoundFile, QStringLiteral("Tone"), tone));
         db.setSetting(QStringLiteral("output/height"), 360);
     }
     const quint16 port = freePort();
@@ -91,9 +138,13 @@ void TestGuestProgram::guestOnProgramAndBack()
                                "const g = c.getContext('2d'); g.drawImage(v, 0, 0, 960, 540);"
                                "const p = (x, y) => Array.from(g.getImageData(x, y, 1, 1).data.slice(0, 3)).join(',');"
                                "return p(240, 270) + ';' + p(720, 270);"));
+            // The guest stays in the call until the studio quits, so the
+            // recording's end carries its voice.
+            studio.join();
         }
     }
-    studio.join();
+    if (studio.joinable())
+        studio.join();
     QVERIFY(listening);
     QVERIFY2(run.code == 0, qPrintable(run.err.right(2000)));
     QCOMPARE(size, QStringLiteral("960x540"));
@@ -120,6 +171,19 @@ void TestGuestProgram::guestOnProgramAndBack()
     QVERIFY(!l.isEmpty() && !r.isEmpty());
     QVERIFY2(testsupport::colorsNear(l.last(), QColor(255, 0, 255), 60), qPrintable(l.last().name()));
     QVERIFY2(testsupport::colorsNear(r.last(), QColor(0, 255, 0), 60), qPrintable(r.last().name()));
+
+    // ... and both the programme's 440 Hz tone and the guest's 1 kHz voice
+    // (which the browser's noise suppression takes down a long way, not out),
+    // each far above a frequency where nothing plays.
+    const double duration =
+        testsupport::probe(file).value(QStringLiteral("format")).toObject().value(QStringLiteral("duration")).toString().toDouble();
+    const double from = duration - 6; // the guest is on air well before the last six seconds
+    QVERIFY2(from > 0, qPrintable(QString::number(duration)));
+    const QList<double> levels = toneLevels(file, from, {440, 1000, 1310});
+    qInfo("recorded from %.0f s: 440 Hz %.5f, 1 kHz %.5f, 1310 Hz %.5f", from, levels[0], levels[1], levels[2]);
+    QVERIFY2(levels[0] > 0.05, qPrintable(QString::number(levels[0])));
+    QVERIFY2(levels[1] > 0.001 && levels[1] > 5 * levels[2], qPrintable(QString::number(levels[1])));
+    QVERIFY2(levels[0] > 50 * levels[2], qPrintable(QString::number(levels[2])));
 }
 
 QTEST_GUILESS_MAIN(TestGuestProgram)

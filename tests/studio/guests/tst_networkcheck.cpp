@@ -2,6 +2,9 @@
 
 #include "studio/guests/pelmoserver.h"
 
+#include <QDir>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
@@ -206,6 +209,7 @@ private slots:
     void privateAddresses_data();
     void privateAddresses();
     void boundAddressIsTheLocalAddress();
+    void coturnAnswersTheCheck();
 };
 
 void TestNetworkCheck::init()
@@ -462,6 +466,55 @@ void TestNetworkCheck::boundAddressIsTheLocalAddress()
     QCOMPARE(chosen.protocol(), QAbstractSocket::IPv4Protocol);
     QVERIFY(!chosen.isLinkLocal());
     qunsetenv("JORV_PELMO_BIND");
+}
+
+void TestNetworkCheck::coturnAnswersTheCheck()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("turnserver")).isEmpty())
+        QSKIP("turnserver is not installed (Debian package coturn)");
+    QUdpSocket probe;
+    QVERIFY(probe.bind(QHostAddress::LocalHost, 0));
+    const quint16 port = probe.localPort();
+    probe.close();
+    QProcess coturn;
+    coturn.setProcessChannelMode(QProcess::MergedChannels);
+    coturn.start(QStringLiteral("turnserver"),
+                 {QStringLiteral("-n"), QStringLiteral("--stun-only"), QStringLiteral("--listening-ip=127.0.0.1"),
+                  QStringLiteral("--listening-port=%1").arg(port), QStringLiteral("--no-tls"),
+                  QStringLiteral("--no-dtls"), QStringLiteral("--no-cli"), QStringLiteral("--log-file=stdout"),
+                  QStringLiteral("--simple-log"),
+                  QStringLiteral("--pidfile=%1/jorv-coturn-%2.pid").arg(QDir::tempPath()).arg(port)});
+    QVERIFY(coturn.waitForStarted(10000));
+    QByteArray log;
+    QTRY_VERIFY_WITH_TIMEOUT((log += coturn.readAll()).contains("IO method") || coturn.state() != QProcess::Running,
+                             15000);
+    QVERIFY2(coturn.state() == QProcess::Running, log.constData());
+
+    RouterPeer router; // the router stays silent; coturn is the only STUN server that answers
+    router.answersSearch = false;
+    qputenv("JORV_TEST_STUN", "127.0.0.1:" + QByteArray::number(port));
+    QHostAddress seen;
+    offThread([&] { seen = pelmo::stunAddress(2500); });
+    QCOMPARE(seen, QHostAddress(QHostAddress::LocalHost)); // the address the server saw us come from
+
+    // A silent server listed first does not hide the one that answers; a
+    // loopback answer is no internet address.
+    QUdpSocket silent;
+    QVERIFY(silent.bind(QHostAddress::LocalHost, 0));
+    qputenv("JORV_TEST_STUN",
+            "127.0.0.1:" + QByteArray::number(silent.localPort()) + ",127.0.0.1:" + QByteArray::number(port));
+    pelmo::Server &server = pelmo::server();
+    server.setNetworkStatus({});
+    offThread([&] { server.checkNetwork(); });
+    const Pelmo::NetworkStatus status = Pelmo::networkStatus();
+    QCOMPARE(status.state, 3);
+    QCOMPARE(status.message, QStringLiteral("no internet connection was found"));
+    QVERIFY(!server.portMapped.load());
+
+    coturn.terminate();
+    if (!coturn.waitForFinished(5000))
+        coturn.kill();
+    coturn.waitForFinished(5000);
 }
 
 QTEST_GUILESS_MAIN(TestNetworkCheck)

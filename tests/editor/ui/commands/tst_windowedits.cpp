@@ -5,18 +5,21 @@
 #include "tests/editor/ui/windowfixture.h"
 
 #include "editor/app/updater.h"
+#include "editor/graphics/composer/designbrain.h"
+#include "editor/graphics/scenes/scenedesign.h"
 #include "editor/model/document.h"
 #include "editor/render/player.h"
-#include "editor/ui/effectcontrols.h"
-#include "editor/ui/monitorpanel.h"
-#include "editor/ui/medialibrary.h"
-#include "editor/ui/monitortools.h"
-#include "editor/ui/videoview.h"
-#include "editor/ui/timelinewidget.h"
 #include "editor/team/team.h"
+#include "editor/ui/effectcontrols.h"
+#include "editor/ui/medialibrary.h"
+#include "editor/ui/monitorpanel.h"
+#include "editor/ui/monitortools.h"
 #include "editor/ui/reviewpanel.h"
+#include "editor/ui/timelinewidget.h"
+#include "editor/ui/videoview.h"
 #include "tests/support/mediafixtures.h"
 #include "tests/support/projectbuilder.h"
+#include "tests/support/teamfolder.h"
 
 #include <QDialog>
 #include <QDockWidget>
@@ -101,6 +104,9 @@ private slots:
     void programPictureDrops();
     void libraryDrops_data();
     void libraryDrops();
+    void sceneDrops_data();
+    void sceneDrops();
+    void designCodeDrops();
 };
 
 void TstWindowEdits::transitionOnClip()
@@ -638,6 +644,81 @@ void TstWindowEdits::programPictureDrops()
     QVERIFY(f.w().undoArea()->project().clipAt(V1, 300));
 }
 
+void TstWindowEdits::sceneDrops_data()
+{
+    QTest::addColumn<bool>("onSceneClip");
+    QTest::newRow("on empty space") << false;
+    QTest::newRow("on a scene clip") << true;
+}
+
+void TstWindowEdits::sceneDrops()
+{
+    QFETCH(bool, onSceneClip);
+    WindowFixture f;
+    Clips ids;
+    f.w().undoArea()->commit(layout(&ids), QStringLiteral("Start"));
+    f.w().timeline()->setPlayhead(300, false);
+    f.w().clipEdits()->dropLibraryKey(0, QStringLiteral("jvscene:scene-network"), 70);
+    const Project &made = f.w().undoArea()->project();
+    const Clip &clip =
+        made.clips.last().fx.scene.isEmpty() ? *made.clip(*f.w().timeline()->selection().cbegin()) : made.clips.last();
+    QCOMPARE(made.mediaById(clip.media)->generator, QStringLiteral("jvscene"));
+    QCOMPARE(clip.start, qint64(70));
+    QCOMPARE(clip.length, qint64(8) * made.fps);
+    QCOMPARE(f.w().timeline()->playhead(), qint64(70));
+    QCOMPARE(SceneDesign::fromJson(clip.fx.scene).id, QStringLiteral("scene-network"));
+    const int sceneClip = clip.id;
+    const int clips = int(made.clips.size());
+    const int steps = f.w().undoArea()->history().undoCount();
+    // Gold dropped onto the scene clip replaces its scene; elsewhere it is a new clip.
+    f.w().clipEdits()->dropLibraryKey(onSceneClip ? sceneClip : 0, QStringLiteral("jvscene:scene-gold"), 500);
+    const Project &after = f.w().undoArea()->project();
+    QCOMPARE(f.w().undoArea()->history().undoCount(), steps + 1);
+    QCOMPARE(int(after.clips.size()), onSceneClip ? clips : clips + 1);
+    if (onSceneClip)
+        QCOMPARE(SceneDesign::fromJson(after.clip(sceneClip)->fx.scene).id, QStringLiteral("scene-gold"));
+    else
+        QCOMPARE(SceneDesign::fromJson(after.clip(sceneClip)->fx.scene).id, QStringLiteral("scene-network"));
+}
+
+void TstWindowEdits::designCodeDrops()
+{
+    WindowFixture f;
+    Clips ids;
+    f.w().undoArea()->commit(layout(&ids), QStringLiteral("Start"));
+    DesignCode code;
+    code.name = QStringLiteral("Card");
+    code.length = 3;
+    code.words.insert(QStringLiteral("title"), QStringLiteral("SAMPLE"));
+    DesignCode::Layer layer;
+    layer.tool = QStringLiteral("rect");
+    code.layers = {layer};
+    const QString id = DesignBrain::stash(code);
+    f.w().clipEdits()->dropLibraryKey(0, QStringLiteral("jvcode:") + id, 40);
+    const Project &made = f.w().undoArea()->project();
+    const Clip &clip = *made.clip(*f.w().timeline()->selection().cbegin());
+    QCOMPARE(made.mediaById(clip.media)->generator, QStringLiteral("jvcode"));
+    QCOMPARE(clip.start, qint64(40));
+    QCOMPARE(clip.length, qint64(3) * made.fps);
+    // Onto that clip: the new design with the clip's own words.
+    Project typed = made;
+    DesignCode mine = DesignCode::fromJson(clip.fx.designCode);
+    mine.words.insert(QStringLiteral("title"), QStringLiteral("JORV TV"));
+    typed.clip(clip.id)->fx.designCode = DesignCode::toJson(mine);
+    f.w().undoArea()->commit(typed, QStringLiteral("Words"));
+    DesignCode other = code;
+    other.name = QStringLiteral("Other");
+    const int clips = int(typed.clips.size());
+    f.w().clipEdits()->dropLibraryKey(clip.id, QStringLiteral("jvcode:") + DesignBrain::stash(other), 300);
+    const Project &after = f.w().undoArea()->project();
+    QCOMPARE(int(after.clips.size()), clips);
+    const DesignCode placed = DesignCode::fromJson(after.clip(clip.id)->fx.designCode);
+    QCOMPARE(placed.name, QStringLiteral("Other"));
+    QCOMPARE(placed.words.value(QStringLiteral("title")), QStringLiteral("JORV TV"));
+    // A design without layers places nothing.
+    QVERIFY(!f.w().clipEdits()->placeLibraryItem(DesignCode(), 10, 0));
+}
+
 void TstWindowEdits::libraryDrops_data()
 {
     QTest::addColumn<QString>("key");
@@ -733,7 +814,14 @@ void TstWindowEdits::reviewCopy()
     QTRY_VERIFY_WITH_TIMEOUT(!f.w().exportArea()->makingReviewCopy(), 60000);
     const QString written = f.dir.path() + QStringLiteral("/copy.mp4");
     QCOMPARE(f.w().statusText(), QStringLiteral("Review copy ready: %1").arg(QDir::toNativeSeparators(written)));
-    QVERIFY(f.w().teamArea()->team()->history().contains(QStringLiteral("Made a review copy (v2)")));
+    const auto logged = [&f](const QString &what) {
+        for (const Team::HistoryEntry &e : f.w().teamArea()->team()->history(500)) {
+            if (e.what == what)
+                return true;
+        }
+        return false;
+    };
+    QVERIFY(logged(QStringLiteral("Made a review copy (v2)")));
     const QJsonObject probed = probe(written);
     const QJsonArray streams = probed.value(QStringLiteral("streams")).toArray();
     QVERIFY(!streams.isEmpty());
@@ -746,7 +834,7 @@ void TstWindowEdits::reviewCopy()
     QCOMPARE(f.asked.size(), 1);
     QCOMPARE(f.asked.constFirst().title, QStringLiteral("Review copy"));
     QVERIFY(!f.asked.constFirst().text.isEmpty());
-    QVERIFY(!f.w().teamArea()->team()->history().contains(QStringLiteral("Made a review copy (draft)")));
+    QVERIFY(!logged(QStringLiteral("Made a review copy (draft)")));
 }
 
 namespace {
@@ -840,29 +928,39 @@ void TstWindowEdits::handOverTeamProject()
     put(p, addFile(p, 100), V1, 0, 50);
     f.w().undoArea()->commit(p, QStringLiteral("Clips"));
     Team *team = f.w().teamArea()->team();
-    const QString folder = f.dir.path() + QStringLiteral("/film.jorvteam");
+    team->setUser(QStringLiteral("Aram"));
+    const QString film = f.dir.path() + QStringLiteral("/film.jorvedit");
+    const QString folder =
+        writeTeam(film,
+                  {QStringLiteral("Aram"), QStringLiteral("owner"), QStringLiteral("ani"), QStringLiteral("editor")});
     writeText(folder + QStringLiteral("/team.json"),
               R"({"members":[{"name":"Aram","role":"owner"},{"name":"ani","role":"editor"}],"mediaRoot":"x"})");
-    writeText(folder + QStringLiteral("/lock.json"), R"({"user":"Aram"})");
-    writeText(folder + QStringLiteral("/comments/c1.json"), R"({"id":"c1"})");
-    team->setFolder(folder);
-    team->setUser(QStringLiteral("Aram"));
-    team->setComments({{QStringLiteral("c1"), QStringLiteral("Aram"), {}, 40, p.sequenceId, QStringLiteral("Fix"), false},
-                       {QStringLiteral("c2"), QStringLiteral("Ani"), QStringLiteral("c1"), 41, p.sequenceId, QStringLiteral("Yes"), false},
-                       {QStringLiteral("c3"), QStringLiteral("Ani"), {}, 60, p.sequenceId, QStringLiteral("Done"), true}});
+    const QString c1 = QStringLiteral("c-20250314-093015-Aram-aaaaaa");
+    writeCommentFile(folder, c1, QStringLiteral("Aram"), 40, p.sequenceId, QStringLiteral("Fix"));
+    writeCommentFile(folder, QStringLiteral("c-20250314-093016-Ani-bbbbbb"), QStringLiteral("Ani"), 41, p.sequenceId,
+                     QStringLiteral("Yes"), c1);
+    writeCommentFile(folder, QStringLiteral("c-20250314-093017-Ani-cccccc"), QStringLiteral("Ani"), 60, p.sequenceId,
+                     QStringLiteral("Done"));
+    writeResolution(folder, QStringLiteral("c-20250314-093017-Ani-cccccc"), QStringLiteral("Ani"), true);
+    // Sharing saves the project beside its team folder, and the team binds to it.
+    f.saveAnswer = film;
+    emit f.w().findChild<ReviewPanel *>()->shareRequested();
+    QCOMPARE(team->folder(), folder);
+    QVERIFY(team->isEditing());
     f.folderAnswer = f.dir.path() + QStringLiteral("/out");
-    team->setRole(TeamRole::Editor);
+    team->setUser(QStringLiteral("ANI"));
     f.w().teamArea()->handOver();
     QCOMPARE(f.w().statusText(), QStringLiteral("Only the owner hands the project over"));
     QVERIFY(!QFileInfo::exists(f.folderAnswer));
 
-    team->setRole(TeamRole::Owner);
+    team->setUser(QStringLiteral("Aram"));
     f.textAnswers = {QStringLiteral("ANI"), QString()};
     f.answers = {QMessageBox::No};
     f.w().teamArea()->handOver();
-    const QString destination = f.folderAnswer + QStringLiteral("/Project");
-    const QString copied = destination + QStringLiteral("/Project.jorvteam");
-    QVERIFY(QFileInfo::exists(copied + QStringLiteral("/comments/c1.json")));
+    const QString destination = f.folderAnswer + QStringLiteral("/film");
+    const QString copied = destination + QStringLiteral("/film.jorvteam");
+    QVERIFY(QFileInfo::exists(copied + QStringLiteral("/comments/") + c1 + QStringLiteral(".json")));
+    QVERIFY(QFileInfo::exists(folder + QStringLiteral("/lock.json")));
     QVERIFY(!QFileInfo::exists(copied + QStringLiteral("/lock.json")));
     const QJsonObject json = QJsonDocument::fromJson(readText(copied + QStringLiteral("/team.json")).toUtf8()).object();
     const QJsonArray members = json.value(QStringLiteral("members")).toArray();
@@ -871,7 +969,7 @@ void TstWindowEdits::handOverTeamProject()
     QCOMPARE(members.at(1).toObject().value(QStringLiteral("role")).toString(), QStringLiteral("owner"));
     QCOMPARE(json.value(QStringLiteral("mediaRoot")).toString(), QStringLiteral("x"));
     const QString letter = readText(destination + QStringLiteral("/HANDOVER.txt"));
-    QVERIFY(letter.contains(QStringLiteral("Open the project: Project.jorvedit\nNo versions yet\n\nOpen comments:\n"
+    QVERIFY(letter.contains(QStringLiteral("Open the project: film.jorvedit\nNo versions yet\n\nOpen comments:\n"
                                            "  00:00:01:15  Aram: Fix\n")));
     QVERIFY(!letter.contains(QStringLiteral("Done")));
     QVERIFY(!letter.contains(QStringLiteral("missing")));

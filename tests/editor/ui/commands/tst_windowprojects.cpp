@@ -71,11 +71,13 @@ void TstWindowProjects::fileKinds_data()
                                         << "The project could not be read.";
     QTest::newRow("foreign file") << "clip.mp4" << QByteArray("\x00\x01\x02", 3) << false
                                   << "clip.mp4 is not a JORV Editor project, and not a media file the editor can import.";
-    // Design files are read as designs: a project's bytes are not one.
-    QTest::newRow("jvcode") << "design.jvcode" << project << false
-                            << "design.jvcode: This is not an JORV design code (.jvcode).";
-    QTest::newRow("jvbps") << "design.jvbps" << project << false << "design.jvbps: My designs are not available.";
-    for (const char *suffix : {"jvscene", "jvpxf"}) {
+    QTest::newRow("not a scene") << "design.jvscene" << project << false
+                                 << "design.jvscene: This is not an JORV scene (.jvscene).";
+    QTest::newRow("not a design code") << "design.jvcode" << project << false
+                                       << "design.jvcode: This is not an JORV design code (.jvcode).";
+    QTest::newRow("text design without My designs")
+        << "design.jvbps" << project << false << "design.jvbps: My designs are not available.";
+    for (const char *suffix : {"jvpxf"}) {
         const QString name = QStringLiteral("design.") + QLatin1String(suffix);
         QTest::newRow(suffix) << name << project << false
                               << name + QStringLiteral(" cannot be opened in this build of the editor yet");
@@ -110,7 +112,7 @@ void TstWindowProjects::fileKinds()
     QVERIFY(f.w().undoArea()->project() == before);
     QVERIFY(f.w().filesArea()->filePath().isEmpty());
     QCOMPARE(f.w().statusText(), status);
-    // Design files are refused on the status line alone, projects with a message box.
+    // Only design files are refused without a message box, in the status line.
     QCOMPARE(f.asked.isEmpty(), name.startsWith(QLatin1String("design.")));
 }
 

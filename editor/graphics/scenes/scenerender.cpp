@@ -1,0 +1,756 @@
+#include "editor/graphics/scenes/scenedesign.h"
+
+#include "editor/model/project.h"
+
+#include <QFont>
+#include <QJsonDocument>
+#include <QLinearGradient>
+#include <QMutex>
+#include <QPainter>
+#include <QRadialGradient>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace editor {
+
+namespace {
+
+QString k(const char *key)
+{
+    return QString::fromLatin1(key);
+}
+
+constexpr int kLayers = 4;
+constexpr int kMaxBokeh = 160;
+constexpr int kMaxFlares = 24;
+constexpr int kMaxStreaks = 160;
+constexpr int kMaxEchoes = 40;
+constexpr int kMaxHud = 160;
+
+double clamp01(double x)
+{
+    return std::clamp(x, 0.0, 1.0);
+}
+
+quint32 mix(quint32 h)
+{
+    h ^= h >> 16;
+    h *= 0x7FEB352Du;
+    h ^= h >> 15;
+    h *= 0x846CA68Bu;
+    h ^= h >> 16;
+    return h;
+}
+
+int pixelSize(double size)
+{
+    const long long s = std::llround(std::clamp(size, -1e6, 1e6));
+    return s < 5 ? 4 : int(s);
+}
+
+// Everything one element reads while it draws.
+struct Frame
+{
+    const SceneDesign *scene = nullptr;
+    SceneCamera camera;
+    FormulaVars vars;
+    double t = 0.0;
+    double length = 0.0;
+    QColor bg, main, accent, text;
+    std::array<QPainter *, kLayers> layers{};
+    double glow = 0.9;
+    double glitch = 0.0;
+    quint32 glitchSeed = 0;
+    double scanlines = 0.0;
+};
+
+struct Element
+{
+    const QJsonObject *o = nullptr;
+    const Frame *frame = nullptr;
+    quint32 seed = 11;
+    double from = 0.0;
+    double to = 0.0;
+    double v = 0.0;
+
+    double num(const char *name, double fallback) const { return sceneNumber(*o, k(name), fallback, frame->vars); }
+    int count(double fallback, int hi) const { return sceneCount(num("count", fallback), 0, hi); }
+    double r(int item, int channel) const { return sceneRandom(seed, quint32(item), quint32(channel)); }
+};
+
+QPainter &layer(Frame &f, int index)
+{
+    return *f.layers[std::clamp(index, 0, kLayers - 1)];
+}
+
+void paintBackground(QPainter &p, const Frame &f, const Element &e)
+{
+    const double w = f.camera.size.width();
+    const double h = f.camera.size.height();
+    const QRectF all(0, 0, w, h);
+    p.fillRect(all, f.bg);
+    QRadialGradient glow(QPointF(0.5 * w, 0.48 * h), 0.55 * w);
+    glow.setColorAt(0, sceneWithAlpha(f.main, 0.22 * e.num("glow", 1)));
+    glow.setColorAt(1, Qt::transparent);
+    p.fillRect(all, glow);
+    QRadialGradient vignette(QPointF(0.5 * w, 0.5 * h), 0.75 * w);
+    vignette.setColorAt(0.55, Qt::transparent);
+    vignette.setColorAt(1, sceneWithAlpha(Qt::black, clamp01(e.num("vignette", 0.7))));
+    p.fillRect(all, vignette);
+}
+
+void paintGrid(Frame &f, const Element &e)
+{
+    const SceneCamera &c = f.camera;
+    const double a = e.v * clamp01(e.num("opacity", 0.5));
+    const double spacing = std::max(e.num("spacing", 220), 40.0);
+    const double y = e.num("y", 280);
+    const double nearZ = c.z - 900;
+    const double farZ = c.z + 5200;
+    QPainter &rails = layer(f, std::min(SceneDesign::layerOf(c, farZ), SceneDesign::layerOf(c, nearZ)));
+    for (int i = -8; i <= 8; ++i) {
+        if (i == 0)
+            rails.setPen(QPen(sceneWithAlpha(sceneTowardWhite(f.main, 0.5), 0.9 * a), 4 * c.zoom));
+        else
+            rails.setPen(QPen(sceneWithAlpha(f.main, 0.35 * a), 1.2 * c.zoom));
+        rails.drawLine(SceneDesign::project(c, i * spacing, y, nearZ), SceneDesign::project(c, i * spacing, y, farZ));
+    }
+    const double scroll = std::fmod(f.t * e.num("speed", 400), spacing);
+    double z = std::floor(nearZ / spacing) * spacing - (std::isfinite(scroll) ? scroll : 0.0);
+    // A bounded walk: the step is at least 56 units over a 6100-unit span.
+    for (int guard = 0; z < farZ && guard < 1000; ++guard) {
+        if (z >= c.z - 940) {
+            QPainter &p = layer(f, SceneDesign::layerOf(c, z));
+            p.setPen(QPen(sceneWithAlpha(f.main, 0.3 * a * (1 - clamp01((z - c.z) / 5200))), c.zoom));
+            p.drawLine(SceneDesign::project(c, -8 * spacing, y, z), SceneDesign::project(c, 8 * spacing, y, z));
+        }
+        z += 1.4 * spacing;
+    }
+}
+
+void paintBokeh(Frame &f, const Element &e)
+{
+    const SceneCamera &c = f.camera;
+    const double a = clamp01(e.num("opacity", 0.5));
+    const int n = e.count(40, kMaxBokeh);
+    for (int i = 0; i < n; ++i) {
+        const double z = e.r(i, 3) * 3600 + 600;
+        const double d = z + 1000 - c.z;
+        if (d <= 60)
+            continue;
+        const QColor colour = e.r(i, 5) < 0.18 ? f.accent : f.main;
+        const double twinkle = std::sin((e.r(i, 6) * 2 + 0.8) * f.t + i);
+        const QPointF centre = SceneDesign::project(c, (e.r(i, 1) - 0.5) * 3600, (e.r(i, 2) - 0.5) * 1700, z);
+        const double radius = (e.r(i, 4) * 40 + 12) * 1000 / d * c.zoom;
+        const double kk = e.v * a * (0.4 * twinkle + 0.6);
+        QRadialGradient g(centre, radius);
+        g.setColorAt(0, sceneWithAlpha(colour, kk));
+        g.setColorAt(0.7, sceneWithAlpha(colour, 0.5 * kk));
+        g.setColorAt(1, Qt::transparent);
+        QPainter &p = layer(f, SceneDesign::layerOf(c, z));
+        p.setPen(Qt::NoPen);
+        p.setBrush(g);
+        p.drawEllipse(centre, radius, radius);
+    }
+}
+
+void paintFlares(Frame &f, const Element &e)
+{
+    const double w = f.camera.size.width();
+    const double h = f.camera.size.height();
+    const double a = clamp01(e.num("opacity", 0.8));
+    const int n = e.count(3, kMaxFlares);
+    QPainter &p = layer(f, 3);
+    for (int i = 0; i < n; ++i) {
+        const QPointF centre(w * (0.7 * e.r(i, 1) + 0.15) + 0.08 * w * std::sin(i + 0.6 * f.t),
+                             h * (0.4 * e.r(i, 2) + 0.05));
+        const double radius = h * (0.1 * e.r(i, 3) + 0.06);
+        const double kk = e.v * a * (0.45 * std::sin(1.7 * i + 2.3 * f.t) + 0.55);
+        QRadialGradient g(centre, radius);
+        g.setColorAt(0, sceneWithAlpha(sceneTowardWhite(f.accent, 0.3), kk));
+        g.setColorAt(0.4, sceneWithAlpha(f.accent, 0.6 * kk));
+        g.setColorAt(1, Qt::transparent);
+        p.setPen(Qt::NoPen);
+        p.setBrush(g);
+        p.drawEllipse(centre, radius, radius);
+    }
+}
+
+void paintStreaks(Frame &f, const Element &e)
+{
+    const SceneCamera &c = f.camera;
+    const double a = clamp01(e.num("opacity", 0.8));
+    const double speed = e.num("speed", 900);
+    const int n = e.count(6, kMaxStreaks);
+    for (int i = 0; i < n; ++i) {
+        const double z = e.r(i, 2) * 1800 - 300;
+        const double d = z + 1000 - c.z;
+        if (d <= 60)
+            continue;
+        double centre = std::fmod((e.r(i, 4) + 0.6) * f.t * speed + e.r(i, 5) * 4000, 4000) - 2000;
+        if (!std::isfinite(centre))
+            centre = 0;
+        const double half = (e.r(i, 3) * 1600 + 900) / 2;
+        const double y = (e.r(i, 1) - 0.5) * 700;
+        const QPointF A = SceneDesign::project(c, centre - half, y, z);
+        const QPointF B = SceneDesign::project(c, centre + half, y, z);
+        const QColor colour = e.r(i, 6) < 0.3 ? f.accent : sceneTowardWhite(f.main, 0.3);
+        QLinearGradient g(A, B);
+        g.setColorAt(0, Qt::transparent);
+        g.setColorAt(0.5, sceneWithAlpha(colour, e.v * a));
+        g.setColorAt(1, Qt::transparent);
+        QPainter &p = layer(f, SceneDesign::layerOf(c, z));
+        p.setPen(QPen(QBrush(g), std::max(2 * 1000 / d * c.zoom, 1.0)));
+        p.drawLine(A, B);
+        if (e.r(i, 7) < 0.5) {
+            QPen dash(sceneWithAlpha(f.main, 0.6 * e.v * a), std::max(1.2 * c.zoom, 1.0));
+            dash.setDashPattern({6, 5});
+            p.setPen(dash);
+            p.drawLine(SceneDesign::project(c, -1600, y + 18, z), SceneDesign::project(c, 1600, y + 18, z));
+        }
+    }
+}
+
+void paintEchoes(Frame &f, const Element &e)
+{
+    const SceneCamera &c = f.camera;
+    const SceneTitleShape shape = SceneDesign::titleShape(*f.scene, e.num("size", 190));
+    const double a = clamp01(e.num("opacity", 0.55));
+    const int n = e.count(10, kMaxEchoes);
+    const double nearZ = e.num("near", -2600);
+    const double farZ = e.num("far", 2400);
+    for (int i = 0; i < n; ++i) {
+        const double z = nearZ + (n < 2 ? 0.0 : double(i) / (n - 1)) * (farZ - nearZ);
+        const double d = z + 1000 - c.z;
+        const double fade = clamp01((d - 80) / 400);
+        SceneDesign::paintTitleShape(layer(f, SceneDesign::layerOf(c, z)), shape, c, (e.r(i, 1) - 0.5) * 420,
+                                     (e.r(i, 2) - 0.5) * 120, z, e.r(i, 3) * 1.4 + 1, 1, 0, 0, f.main, f.text,
+                                     e.v * a * fade);
+    }
+}
+
+void paintTitle(Frame &f, const Element &e)
+{
+    const SceneCamera &c = f.camera;
+    const double g = e.num("grid_at", 3.2);
+    const double s = e.num("solid_at", 5);
+    const double end = e.num("solid_full", 5.8);
+    const double t = f.t;
+    const double a1 = sceneRamp(t, g, g + 0.8);
+    const double a2 = sceneRamp(t, s, end);
+    const double a3 = sceneRamp(t, g, g + 0.6);
+    const double wire = clamp01(1 - 0.75 * sceneSmoothstep(a1) - 0.25 * sceneSmoothstep(a2));
+    const double grid = clamp01((1 - sceneSmoothstep(a2)) * sceneSmoothstep(a3));
+    const double solid = sceneSmoothstep(a2);
+    const double flicker = e.num("flicker", 0.6);
+    double factor = 1;
+    if (t > g - 0.4 && t < end && flicker > 0) {
+        const double step = std::clamp(std::trunc(24 * t), -2147483648.0, 4294967295.0);
+        const quint32 item = step < 0 ? quint32(qint64(step)) : quint32(quint64(step));
+        if (sceneRandom(e.seed, item, 1) < 0.25)
+            factor = 1 - flicker * 0.6;
+    }
+    f.glow = e.num("glow", 0.9);
+    const double alpha = factor * e.v;
+    if (alpha <= 0.002)
+        return;
+    const double z = e.num("z", 0);
+    const SceneTitleShape shape = SceneDesign::titleShape(*f.scene, e.num("size", 190));
+    SceneDesign::paintTitleShape(layer(f, SceneDesign::layerOf(c, z)), shape, c, e.num("x", 0), e.num("y", 0), z, 1,
+                                 wire, grid, solid, f.main, f.text, alpha);
+}
+
+void paintHud(Frame &f, const Element &e)
+{
+    const SceneCamera &c = f.camera;
+    const double a = clamp01(e.num("opacity", 1));
+    const double spread = e.num("spread", 1);
+    const int n = e.count(24, kMaxHud);
+    const double twelve = std::clamp(std::trunc(12 * f.t), 0.0, 4294967295.0);
+    for (int i = 0; i < n; ++i) {
+        const double z = e.r(i, 4) * 2200 - 700;
+        const double d = z + 1000 - c.z;
+        if (d <= 60)
+            continue;
+        const double start = e.from + e.r(i, 5) * std::max(e.to - e.from - 1.2, 0.1);
+        const double life = 1 + e.r(i, 6) * 2.2;
+        const double k0 = sceneEnvelope(f.t, start, start + life, 0.12, 0.25);
+        if (k0 * e.v <= 0.01)
+            continue;
+        const int type = std::clamp(int(4 * e.r(i, 1)), 0, 3);
+        const QPointF P =
+            SceneDesign::project(c, (e.r(i, 2) - 0.5) * 1400 * spread, (e.r(i, 3) - 0.5) * 520 * spread, z);
+        const double sc = 1000 / d * c.zoom;
+        const double blink = std::fmod((e.r(i, 7) * 6 + 3) * f.t + e.r(i, 8), 1);
+        const double kk = k0 * e.v * a * (blink < 0.15 ? 0.3 : 1);
+        QPainter &p = layer(f, SceneDesign::layerOf(c, z));
+        p.setBrush(Qt::NoBrush);
+        const double r9 = e.r(i, 9);
+        if (type == 0) {
+            p.setPen(QPen(sceneWithAlpha(f.accent, kk), std::max(2.2 * sc, 1.0)));
+            const double half = (12 * r9 + 10) * sc;
+            p.drawRect(QRectF(P.x() - half, P.y() - half, 2 * half, 2 * half));
+            const double inner = 0.4 * half;
+            p.fillRect(QRectF(P.x() - inner, P.y() - inner, 2 * inner, 2 * inner), sceneWithAlpha(f.accent, kk));
+        } else if (type == 1) {
+            p.setPen(QPen(sceneWithAlpha(sceneTowardWhite(f.accent, 0.2), kk), std::max(3 * sc, 1.0)));
+            const double arm = (14 * r9 + 10) * sc;
+            p.drawLine(P - QPointF(arm, 0), P + QPointF(arm, 0));
+            p.drawLine(P - QPointF(0, arm), P + QPointF(0, arm));
+        } else if (type == 2) {
+            QFont font(k("Consolas"));
+            font.setPixelSize(pixelSize(19 * sc));
+            p.setFont(font);
+            p.setPen(sceneWithAlpha(sceneTowardWhite(f.accent, 0.35), kk));
+            p.drawText(P, sceneDataText(e.seed, quint32(i), quint32(twelve)));
+        } else {
+            QPen dash(sceneWithAlpha(f.main, 0.8 * kk), std::max(1.4 * sc, 1.0));
+            dash.setDashPattern({8, 6});
+            p.setPen(dash);
+            p.drawLine(P, P + QPointF((380 * r9 + 140) * sc, 0));
+            p.setPen(QPen(sceneWithAlpha(f.main, kk), std::max(1.4 * sc, 1.0)));
+            p.drawLine(P - QPointF(0, 6 * sc), P + QPointF(0, 6 * sc));
+        }
+    }
+}
+
+void paintTagline(Frame &f, const Element &e)
+{
+    const QString words = f.scene->words.value(k("sub"));
+    if (words.isEmpty())
+        return;
+    const SceneCamera &c = f.camera;
+    const double at = e.num("at", 6);
+    const double en = sceneSmoothstep(sceneRamp(f.t, at, at + 0.8));
+    QFont font(f.scene->font.isEmpty() ? k("Bahnschrift") : f.scene->font);
+    const int px = pixelSize(e.num("size", 40) * c.zoom);
+    font.setPixelSize(px);
+    font.setLetterSpacing(QFont::AbsoluteSpacing, ((1 - en * e.v) * 10 + 2) * c.zoom);
+    QPainter &p = layer(f, 0);
+    p.setFont(font);
+    p.setPen(sceneWithAlpha(f.text, 0.85 * en * e.v));
+    p.drawText(QRectF(0, 0.5 * c.size.height() + e.num("y", 150) * c.zoom, c.size.width(), 1.6 * px),
+               Qt::AlignHCenter | Qt::AlignTop, words);
+}
+
+} // namespace
+
+double sceneHash(quint32 h)
+{
+    return double(mix(h) & 0xFFFFFFu) / 16777216.0;
+}
+
+double sceneRandom(quint32 seed, quint32 item, quint32 channel)
+{
+    return sceneHash(seed * 747796405u - item * 1403630843u + channel * 1181783497u + 12345u);
+}
+
+double sceneRamp(double x, double a, double b)
+{
+    if (b <= a)
+        return x >= a ? 1.0 : 0.0;
+    return clamp01((x - a) / (b - a));
+}
+
+double sceneSmoothstep(double x)
+{
+    x = clamp01(x);
+    return x * x * (3 - 2 * x);
+}
+
+double sceneEnvelope(double t, double from, double to, double in, double out)
+{
+    return sceneSmoothstep(sceneRamp(t, from, from + in)) * (1 - sceneSmoothstep(sceneRamp(t, to - out, to)));
+}
+
+QColor sceneTowardWhite(const QColor &colour, double amount)
+{
+    const double a = clamp01(amount);
+    QColor c = colour;
+    c.setRgbF(float(c.redF() + (1 - c.redF()) * a), float(c.greenF() + (1 - c.greenF()) * a),
+              float(c.blueF() + (1 - c.blueF()) * a), c.alphaF());
+    return c;
+}
+
+QColor sceneWithAlpha(const QColor &colour, double factor)
+{
+    QColor c = colour;
+    const double a = c.alphaF() * factor;
+    c.setAlphaF(float(std::isfinite(a) ? clamp01(a) : 0.0));
+    return c;
+}
+
+QImage sceneLayerBlur(const QImage &picture, int factor)
+{
+    if (factor < 2 || picture.isNull())
+        return picture.copy();
+    const int w = picture.width();
+    const int h = picture.height();
+    const QSize s1(std::max(w / factor, 1), std::max(h / factor, 1));
+    const QSize s2(std::max(s1.width() / 2, 1), std::max(s1.height() / 2, 1));
+    return picture.scaled(s1, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+        .scaled(s2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+        .scaled(s1, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+        .scaled(picture.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+QImage sceneTinted(const QImage &picture, const QColor &colour)
+{
+    QImage copy = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QPainter p(&copy);
+    p.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    p.fillRect(copy.rect(), colour);
+    return copy;
+}
+
+QImage sceneTitleTile(const QColor &colour, int n)
+{
+    n = std::max(n, 1);
+    QImage tile(n, n, QImage::Format_ARGB32_Premultiplied);
+    tile.fill(Qt::transparent);
+    QPainter p(&tile);
+    p.setPen(Qt::NoPen);
+    const double c = std::max(0.42 * n, 1.0);
+    p.fillRect(QRectF(0, 0, c, c), colour);
+    p.fillRect(QRectF(0, 0.5 * n, n, std::max(0.12 * n, 1.0)), sceneWithAlpha(colour, 0.35));
+    return tile;
+}
+
+QString sceneDataText(quint32 seed, quint32 item, quint32 step)
+{
+    const int groups = 2 + int(3 * sceneRandom(seed, item, 900));
+    QString text;
+    for (int g = 0; g < groups; ++g) {
+        const quint32 ug = quint32(g);
+        const int digits = 2
+            + int(6
+                  * sceneHash(seed * 747796405u + item * 3059485987u - ug * 1403630843u + step * 1181783497u + 12345u));
+        for (int j = 0; j < digits; ++j) {
+            const quint32 uj = quint32(j);
+            const int digit = int(10
+                                  * sceneHash((seed + ug) * 747796405u - uj * 1403630843u - item * 1067331775u
+                                              + step * 1181783497u + 12345u));
+            text += QLatin1Char(char('0' + std::clamp(digit, 0, 9)));
+        }
+        text += QLatin1Char(' ');
+    }
+    text.chop(1);
+    return text;
+}
+
+QPointF SceneDesign::project(const SceneCamera &camera, double x, double y, double z)
+{
+    const double s = 1000 / (z + 1000 - camera.z);
+    return QPointF((x - camera.x) * s * camera.zoom + camera.size.width() / 2,
+                   (y - camera.y) * s * camera.zoom + camera.size.height() / 2);
+}
+
+int SceneDesign::layerOf(const SceneCamera &camera, double z)
+{
+    const double v = std::abs(z + 1000 - camera.z - camera.focus) / camera.focus * camera.blur * 2.2;
+    if (!std::isfinite(v))
+        return camera.layers - 1;
+    return int(std::clamp(std::round(v), 0.0, double(std::max(camera.layers - 1, 0))));
+}
+
+QList<QImage> SceneDesign::makeLayers(const QSize &size, int count)
+{
+    QList<QImage> list;
+    for (int i = 0; i < count; ++i) {
+        QImage picture(size, QImage::Format_ARGB32_Premultiplied);
+        picture.fill(Qt::transparent);
+        list << picture;
+    }
+    return list;
+}
+
+SceneTitleShape SceneDesign::titleShape(const SceneDesign &scene, double size)
+{
+    SceneTitleShape shape;
+    shape.picture = logoPicture(scene.logo);
+    if (!shape.picture.isNull()) {
+        shape.size = QSizeF(shape.picture.width() * 1.15 * size / std::max(shape.picture.height(), 1), 1.15 * size);
+        return shape;
+    }
+    QFont font(scene.font.isEmpty() ? k("Bahnschrift") : scene.font);
+    font.setPixelSize(pixelSize(size));
+    font.setWeight(QFont::Bold);
+    font.setLetterSpacing(QFont::PercentageSpacing, 104);
+    QString text = scene.words.value(k("title"));
+    if (text.isEmpty())
+        text = k("LOGO");
+    shape.path.addText(QPointF(0, 0), font, text);
+    shape.path.translate(-shape.path.boundingRect().center());
+    return shape;
+}
+
+void SceneDesign::paintTitleShape(QPainter &painter, const SceneTitleShape &shape, const SceneCamera &camera, double x,
+                                  double y, double z, double scale, double wire, double grid, double solid,
+                                  const QColor &main, const QColor &text, double alpha)
+{
+    const double d = z + 1000 - camera.z;
+    if (d <= 60 || !(alpha > 0.002))
+        return;
+    painter.save();
+    const double s = 1000 / d;
+    const double total = s * scale * camera.zoom;
+    painter.translate(project(camera, x, y, z));
+    painter.scale(total, total);
+    painter.setOpacity(clamp01(alpha));
+    if (shape.picture.isNull()) {
+        const double q = 1 / std::max(total, 0.05);
+        if (wire > 0) {
+            painter.setBrush(Qt::NoBrush);
+            painter.setPen(
+                QPen(sceneWithAlpha(main, wire), 3.2 * camera.zoom * q, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            painter.drawPath(shape.path);
+            painter.setPen(QPen(sceneWithAlpha(sceneTowardWhite(main, 0.65), wire), 1.2 * camera.zoom * q,
+                                Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+            painter.drawPath(shape.path);
+        }
+        if (grid > 0) {
+            painter.setPen(Qt::NoPen);
+            painter.fillPath(shape.path, sceneWithAlpha(main, 0.28 * grid));
+            long long n = std::llround(5 * camera.zoom);
+            if (n < 4)
+                n = 3;
+            QBrush tiles(sceneTitleTile(sceneWithAlpha(sceneTowardWhite(main, 0.55), grid), int(std::min(n, 4096LL))));
+            tiles.setTransform(QTransform::fromScale(q, q));
+            painter.fillPath(shape.path, tiles);
+            painter.setBrush(Qt::NoBrush);
+            painter.setPen(QPen(sceneWithAlpha(sceneTowardWhite(main, 0.4), 0.8 * grid), 1.6 * camera.zoom * q,
+                                Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+            painter.drawPath(shape.path);
+        }
+        if (solid > 0) {
+            painter.setPen(Qt::NoPen);
+            painter.fillPath(shape.path, sceneWithAlpha(text, solid));
+        }
+    } else {
+        const QRectF rect(-shape.size.width() / 2, -shape.size.height() / 2, shape.size.width(), shape.size.height());
+        if (wire > 0) {
+            painter.setOpacity(clamp01(0.6 * wire * alpha));
+            painter.drawImage(rect, sceneTinted(shape.picture, main));
+        }
+        if (grid > 0) {
+            QImage P = sceneTinted(shape.picture, sceneTowardWhite(main, 0.5));
+            {
+                QPainter on(&P);
+                on.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+                int n = P.height() / 60;
+                if (n < 4)
+                    n = 3;
+                on.fillRect(P.rect(), QBrush(sceneTitleTile(Qt::white, n)));
+            }
+            painter.setOpacity(clamp01(grid * alpha));
+            painter.drawImage(rect, P);
+        }
+        if (solid > 0) {
+            painter.setOpacity(clamp01(solid * alpha));
+            painter.drawImage(rect, shape.picture);
+        }
+    }
+    painter.restore();
+}
+
+void SceneDesign::paintClip(QImage &picture, const Clip &clip, double frame, int fps)
+{
+    if (clip.fx.scene.isEmpty())
+        return;
+    const double rate = double(std::max(fps, 1));
+    const double t = std::max((clip.sourceFrameAt(frame) - double(clip.in)) / rate, 0.0);
+    const double source = std::clamp(double(clip.length) * clip.speed, -9e18, 9e18);
+    const double length = double(std::max<long long>(std::llround(source), 1)) / rate;
+    paintJson(picture, clip.fx.scene, t, length);
+}
+
+void SceneDesign::paintJson(QImage &picture, const QJsonObject &scene, double t, double length)
+{
+    static QMutex mutex;
+    static QByteArray text;
+    static SceneDesign record;
+    SceneDesign copy;
+    {
+        const QByteArray compact = QJsonDocument(scene).toJson(QJsonDocument::Compact);
+        QMutexLocker lock(&mutex);
+        if (compact != text) {
+            text = compact;
+            record = fromJson(scene);
+        }
+        copy = record;
+    }
+    paint(picture, copy, t, length);
+}
+
+QImage SceneDesign::preview(const SceneDesign &scene, const QSize &size, double t, double length)
+{
+    QImage picture(size.expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::black);
+    paint(picture, scene, t, length);
+    return picture;
+}
+
+void SceneDesign::paint(QImage &picture, const SceneDesign &scene, double t, double length)
+{
+    if (picture.isNull() || scene.elements.isEmpty())
+        return;
+    Frame f;
+    f.scene = &scene;
+    f.t = t;
+    f.length = length <= 0 ? scene.length : length;
+    const double L = f.length;
+    f.vars.t = t;
+    f.vars.f = 25 * t;
+    f.vars.p = clamp01(t / std::max(L, 0.01));
+    f.vars.i = 0;
+    f.vars.n = 1;
+
+    const QSize size = picture.size();
+    SceneCamera &c = f.camera;
+    const QJsonObject &cam = scene.camera;
+    const double at = sceneNumber(cam, k("at"), 0, f.vars);
+    const double dur = std::max(sceneNumber(cam, k("dur"), 4.5, f.vars), 0.05);
+    const double u = clamp01((t - at) / dur);
+    const double zFrom = sceneNumber(cam, k("from"), -3000, f.vars);
+    const double zTo = sceneNumber(cam, k("to"), 0, f.vars);
+    const double drift = sceneNumber(cam, k("drift"), 30, f.vars);
+    c.size = QSizeF(size);
+    c.zoom = size.height() / 1080.0;
+    c.z = zFrom + (zTo - zFrom) * (1 - std::pow(1 - u, 3));
+    c.x = std::sin(0.7 * t) * drift;
+    c.y = std::cos(0.53 * t) * drift * 0.35;
+    c.focus = std::max(sceneNumber(cam, k("focus"), 1000, f.vars), 100.0);
+    c.blur = std::clamp(sceneNumber(cam, k("blur"), 1, f.vars), 0.0, 4.0);
+    c.layers = kLayers;
+
+    f.bg = scene.colour(k("bg"));
+    f.main = scene.colour(k("main"));
+    f.accent = scene.colour(k("accent"));
+    f.text = scene.colour(k("text"));
+
+    QList<QImage> layers = makeLayers(size, kLayers);
+    QImage base(size, QImage::Format_ARGB32_Premultiplied);
+    base.fill(Qt::transparent);
+    {
+        std::array<std::unique_ptr<QPainter>, kLayers> painters;
+        for (int i = 0; i < kLayers; ++i) {
+            painters[i] = std::make_unique<QPainter>(&layers[i]);
+            painters[i]->setRenderHint(QPainter::Antialiasing);
+            painters[i]->setRenderHint(QPainter::SmoothPixmapTransform);
+            f.layers[i] = painters[i].get();
+        }
+        QPainter basePainter(&base);
+        basePainter.setRenderHint(QPainter::Antialiasing);
+        basePainter.setRenderHint(QPainter::SmoothPixmapTransform);
+        const QStringList &kinetic = kineticKinds();
+
+        for (const QJsonValue &value : scene.elements) {
+            const QJsonObject o = value.toObject();
+            Element e;
+            e.o = &o;
+            e.frame = &f;
+            const QString kind = o.value(k("kind")).toString();
+            e.seed = sceneSeed(sceneNumber(o, k("seed"), 11, f.vars));
+            e.from = sceneNumber(o, k("from"), 0, f.vars);
+            e.to = sceneNumber(o, k("to"), L + 1, f.vars);
+            e.v = sceneEnvelope(t, e.from, e.to, 0.35, 0.45);
+            if (kind == QLatin1String("background")) {
+                paintBackground(basePainter, f, e);
+            } else if (kind == QLatin1String("title")) {
+                paintTitle(f, e);
+            } else if (kind == QLatin1String("glitch")) {
+                const double g = sceneEnvelope(t, e.from, e.to, 0.05, 0.1);
+                f.glitch = std::max(f.glitch, e.num("amount", 0.6) * g);
+                f.glitchSeed = e.seed;
+            } else if (kind == QLatin1String("scanlines")) {
+                f.scanlines = std::max(f.scanlines, e.v * clamp01(e.num("opacity", 0.25)));
+            } else if (!(e.v > 0)) {
+                continue;
+            } else if (kind == QLatin1String("grid")) {
+                paintGrid(f, e);
+            } else if (kind == QLatin1String("bokeh")) {
+                paintBokeh(f, e);
+            } else if (kind == QLatin1String("flares")) {
+                paintFlares(f, e);
+            } else if (kind == QLatin1String("streaks")) {
+                paintStreaks(f, e);
+            } else if (kind == QLatin1String("echoes")) {
+                paintEchoes(f, e);
+            } else if (kind == QLatin1String("hud")) {
+                paintHud(f, e);
+            } else if (kind == QLatin1String("tagline")) {
+                paintTagline(f, e);
+            } else if (kinetic.contains(kind)) {
+                basePainter.end();
+                paintKinetic(base, kind, o, scene, f.vars, t, e.v, c);
+                basePainter.begin(&base);
+                basePainter.setRenderHint(QPainter::Antialiasing);
+                basePainter.setRenderHint(QPainter::SmoothPixmapTransform);
+            }
+        }
+    }
+
+    QImage sum(size, QImage::Format_ARGB32_Premultiplied);
+    sum.fill(Qt::transparent);
+    {
+        QPainter p(&sum);
+        p.setCompositionMode(QPainter::CompositionMode_Plus);
+        p.drawImage(0, 0, layers[0]);
+        for (int i = 1; i < kLayers; ++i)
+            p.drawImage(0, 0, sceneLayerBlur(layers[i], 1 << (i + 1)));
+    }
+    QImage result = base;
+    {
+        QPainter p(&result);
+        p.setCompositionMode(QPainter::CompositionMode_Plus);
+        p.drawImage(0, 0, sum);
+        if (f.glow > 0) {
+            p.setOpacity(std::min(f.glow, 1.0));
+            p.drawImage(0, 0, sceneLayerBlur(sum, 6));
+            p.setOpacity(std::min(0.8 * f.glow, 1.0));
+            p.drawImage(0, 0, sceneLayerBlur(sum, 18));
+        }
+    }
+    const int w = size.width();
+    const int h = size.height();
+    if (f.glitch > 0.01) {
+        const double stepValue = std::clamp(std::trunc(14 * t), -2147483648.0, 4294967295.0);
+        const quint32 step = stepValue < 0 ? quint32(qint64(stepValue)) : quint32(quint64(stepValue));
+        if (sceneRandom(f.glitchSeed, step, 1) < 0.55) {
+            const QImage copy = result.copy();
+            const int bands = 3 + int(5 * sceneRandom(f.glitchSeed, step, 2));
+            QPainter p(&result);
+            for (int j = 0; j < bands; ++j) {
+                const quint32 hj = f.glitchSeed * 747796405u - quint32(j) * 1403630843u - step * 562883173u;
+                const auto B = [hj](quint32 kk) { return sceneHash(hj + kk * 1181783497u + 12345u); };
+                const int bh = std::max(int(h * (0.06 * B(3) + 0.01)), 2);
+                const int y = int((h - bh) * B(4));
+                const double shift = std::clamp((B(5) - 0.5) * f.glitch * 90 * c.zoom, -1e6, 1e6);
+                p.drawImage(QPoint(int(shift), y), copy, QRect(0, y, w, bh));
+            }
+        }
+    }
+    if (f.scanlines > 0.01) {
+        long long step = std::llround(3 * c.zoom);
+        if (step < 3)
+            step = 2;
+        QPainter p(&result);
+        const QColor shade = sceneWithAlpha(Qt::black, f.scanlines);
+        for (long long y = 0; y < h; y += step)
+            p.fillRect(QRect(0, int(y), w, 1), shade);
+    }
+    const double fin = std::max(sceneNumber(scene.fade, k("in"), 0.4, f.vars), 0.0);
+    const double fout = std::max(sceneNumber(scene.fade, k("out"), 0.6, f.vars), 0.0);
+    const double a = fin == 0 ? (t >= 0 ? 1.0 : 0.0) : clamp01(t / fin);
+    const double b = fout == 0 ? (t >= L ? 1.0 : 0.0) : clamp01((t - (L - fout)) / fout);
+    const double opacity = clamp01(sceneSmoothstep(a) * (1 - sceneSmoothstep(b)));
+    if (opacity <= 0)
+        return;
+    QPainter out(&picture);
+    out.setOpacity(opacity);
+    out.drawImage(0, 0, result);
+}
+
+} // namespace editor

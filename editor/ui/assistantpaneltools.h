@@ -1,0 +1,60 @@
+#pragma once
+
+#include "editor/ui/assistantpanel.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QSet>
+#include <QString>
+
+#include <functional>
+
+namespace editor {
+
+// The seven tools the model edits the project with, and their runner. Every
+// change goes through the window's commit, so it counts in the request's
+// steps and ends up in its one undo step.
+class AssistantTools
+{
+public:
+    // What the runner needs of the window.
+    struct Host
+    {
+        std::function<const Project &()> project;
+        std::function<void(const Project &, const QString &)> commit;
+        // The window's commits so far; a tool changed the edit when it grew.
+        std::function<int()> steps;
+        std::function<bool(const QString &)> hasCommand;
+        std::function<QString(const QString &)> commandText;
+        std::function<void(const QString &)> runCommand;
+        std::function<QSet<int32_t>()> selection;
+        std::function<void(const QSet<int32_t> &)> setSelection;
+        std::function<qint64()> playhead;
+        // Seeks the player and moves the timeline's playhead into view.
+        std::function<void(qint64)> setPlayhead;
+        std::function<bool()> hidesNames;
+        std::function<void(const QString &, int)> addGenerator;
+    };
+
+    static const QStringList &commandWhitelist();
+    static QJsonObject jsonSchemaObject(const QJsonObject &properties, const QStringList &required);
+
+    explicit AssistantTools(Host host);
+    QJsonArray definitions() const;
+    AssistantToolResult run(const QString &name, const QJsonObject &input);
+    QString describeProject() const;
+
+private:
+    AssistantToolResult runCommand(const QJsonObject &input);
+    AssistantToolResult addGenerated(const QJsonObject &input, bool title);
+    AssistantToolResult listMotionGraphics(const QJsonObject &input) const;
+    AssistantToolResult setClip(const QJsonObject &input);
+    AssistantToolResult addMarker(const QJsonObject &input);
+    int fps() const;
+    qint64 frames(double seconds) const;
+    double seconds(qint64 frames) const;
+
+    Host m_host;
+};
+
+} // namespace editor

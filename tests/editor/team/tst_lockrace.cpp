@@ -1,0 +1,149 @@
+// Two real editor programs on one team project in a shared folder: they race
+// for the editing lock at start, let it go on SIGTERM, leave it to go stale
+// on SIGKILL, and an old holder never writes over a forced take-over.
+#include "editor/model/project.h"
+#include "editor/team/team.h"
+#include "tests/support/programrun.h"
+#include "tests/support/teamfolder.h"
+#include "tests/support/tempdatadir.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTest>
+
+#include <memory>
+#include <signal.h>
+
+using namespace editor;
+using namespace testsupport;
+
+namespace {
+
+struct Editor
+{
+    TempDataDir home;
+    QProcess process;
+
+    Editor(const QString &user, const QString &project)
+    {
+        QProcessEnvironment e = programEnvironment(home);
+        e.insert(QStringLiteral("USERNAME"), user);
+        process.setProcessEnvironment(e);
+        process.start(QStringLiteral(JORV_BIN_DIR "/JorvEditor"),
+                      {QStringLiteral("--data-dir"), home.subdir(QStringLiteral("data")), project});
+    }
+    ~Editor()
+    {
+        if (process.state() != QProcess::NotRunning) {
+            process.kill();
+            process.waitForFinished();
+        }
+    }
+    void stop(int signal)
+    {
+        ::kill(pid_t(process.processId()), signal);
+        process.waitForFinished(30000);
+    }
+};
+
+struct Shared
+{
+    TempDataDir dir;
+    QString film = dir.filePath(QStringLiteral("film.jorvedit"));
+    QString folder;
+    Shared()
+    {
+        QFile file(film);
+        if (file.open(QIODevice::WriteOnly))
+            file.write(Project().writeDocument());
+        folder = writeTeam(film,
+                           {QStringLiteral("Aram"), QStringLiteral("editor"), QStringLiteral("Lilit"),
+                            QStringLiteral("editor"), QStringLiteral("Cara"), QStringLiteral("owner")});
+    }
+    QJsonObject lock() const { return Team::readJsonFile(folder + QStringLiteral("/lock.json")); }
+    QString holder() const { return lock().value(QStringLiteral("user")).toString(); }
+};
+
+} // namespace
+
+class TstLockRace : public QObject
+{
+    Q_OBJECT
+private slots:
+    void exactlyOneHoldsAndLetsGo();
+    void aKilledEditorsLockGoesStale();
+    void aForcedTakeOverIsNeverOverwritten();
+};
+
+void TstLockRace::exactlyOneHoldsAndLetsGo()
+{
+    Shared shared;
+    auto aram = std::make_unique<Editor>(QStringLiteral("Aram"), shared.film);
+    auto lilit = std::make_unique<Editor>(QStringLiteral("Lilit"), shared.film);
+    QTRY_VERIFY_WITH_TIMEOUT(!shared.holder().isEmpty(), 60000);
+    const QString first = shared.holder();
+    const QString session = shared.lock().value(QStringLiteral("session")).toString();
+    QVERIFY(first == QLatin1String("Aram") || first == QLatin1String("Lilit"));
+    // Both are up and bound; the lock neither changes hands nor is written twice.
+    QTest::qWait(3000);
+    QCOMPARE(aram->process.state(), QProcess::Running);
+    QCOMPARE(lilit->process.state(), QProcess::Running);
+    QCOMPARE(shared.holder(), first);
+    QCOMPARE(shared.lock().value(QStringLiteral("session")).toString(), session);
+    Editor &holder = first == QLatin1String("Aram") ? *aram : *lilit;
+    Editor &other = first == QLatin1String("Aram") ? *lilit : *aram;
+    holder.stop(SIGTERM);
+    QCOMPARE(holder.process.exitStatus(), QProcess::NormalExit);
+    QVERIFY(!QFileInfo::exists(shared.folder + QStringLiteral("/lock.json")));
+    QTest::qWait(2000);
+    QVERIFY(!QFileInfo::exists(shared.folder + QStringLiteral("/lock.json")));
+    other.stop(SIGTERM);
+    QVERIFY(!QFileInfo::exists(shared.folder + QStringLiteral("/lock.json")));
+}
+
+void TstLockRace::aKilledEditorsLockGoesStale()
+{
+    Shared shared;
+    {
+        Editor aram(QStringLiteral("Aram"), shared.film);
+        QTRY_COMPARE_WITH_TIMEOUT(shared.holder(), QStringLiteral("Aram"), 60000);
+        aram.stop(SIGKILL);
+    }
+    QCOMPARE(shared.holder(), QStringLiteral("Aram"));
+    Team lilit;
+    lilit.setUser(QStringLiteral("Lilit"));
+    lilit.setProject(shared.film);
+    QVERIFY(!lilit.isEditing());
+    QCOMPARE(lilit.lockedBy(), QStringLiteral("Aram"));
+    // The same lock as the killed editor left it, its beat now 119 s and then 121 s old.
+    QJsonObject left = shared.lock();
+    left.insert(QStringLiteral("beat"), isoTime(119));
+    writeTeamJson(shared.folder + QStringLiteral("/lock.json"), left);
+    QVERIFY(!lilit.startEditing(false));
+    left.insert(QStringLiteral("beat"), isoTime(121));
+    writeTeamJson(shared.folder + QStringLiteral("/lock.json"), left);
+    QVERIFY(lilit.startEditing(false));
+    QCOMPARE(shared.holder(), QStringLiteral("Lilit"));
+}
+
+void TstLockRace::aForcedTakeOverIsNeverOverwritten()
+{
+    Shared shared;
+    Editor aram(QStringLiteral("Aram"), shared.film);
+    QTRY_COMPARE_WITH_TIMEOUT(shared.holder(), QStringLiteral("Aram"), 60000);
+    Team cara;
+    cara.setUser(QStringLiteral("Cara"));
+    cara.setProject(shared.film);
+    QVERIFY(!cara.isEditing());
+    QVERIFY(cara.startEditing(true));
+    // The old holder's next heartbeat finds the lock taken and leaves it.
+    QTest::qWait(Team::kBeatMs + 3000);
+    QVERIFY(cara.confirmLock());
+    QCOMPARE(shared.holder(), QStringLiteral("Cara"));
+    aram.stop(SIGTERM);
+    QCOMPARE(shared.holder(), QStringLiteral("Cara"));
+    QVERIFY(cara.confirmLock());
+}
+
+QTEST_GUILESS_MAIN(TstLockRace)
+#include "tst_lockrace.moc"

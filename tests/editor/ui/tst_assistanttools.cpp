@@ -1,0 +1,242 @@
+// The assistant's tools run on a real editor window: refusals, clamps,
+// linked moves, titles, markers, the description and one undo step.
+#include "windowfixture.h"
+
+#include "editor/model/animation.h"
+#include "editor/ui/assistantpanel.h"
+#include "editor/ui/assistantpaneltools.h"
+#include "editor/ui/undoarea.h"
+#include "tests/support/projectbuilder.h"
+
+#include <QCheckBox>
+#include <QJsonDocument>
+#include <QTest>
+
+using namespace editor;
+using namespace testsupport;
+
+namespace {
+
+struct Tools
+{
+    WindowFixture f;
+    AssistantPanel *panel = nullptr;
+    int32_t first = 0;
+    int32_t second = 0;
+    int32_t sound = 0;
+
+    Tools()
+    {
+        Project p;
+        const int32_t m = addFile(p, 500);
+        p.media.last().path = QStringLiteral("/media/secret-interview.mp4");
+        first = put(p, m, V1, 0, 50);
+        second = put(p, m, V1, 200, 50);
+        sound = put(p, m, A1, 0, 50, 0, first);
+        p.clip(first)->link = first;
+        p.clip(sound)->link = first;
+        f.w().undoArea()->commit(p, QStringLiteral("Clips"));
+        panel = f.w().findChild<AssistantPanel *>();
+        QVERIFY(panel->beginRequest());
+        f.w().undoArea()->beginAssistantRequest();
+    }
+    AssistantToolResult run(const QString &name, const QJsonObject &input) { return panel->runTool(name, input); }
+    const Project &project() { return f.w().undoArea()->project(); }
+};
+
+} // namespace
+
+class TstAssistantTools : public QObject
+{
+    Q_OBJECT
+private slots:
+    void definitions();
+    void refusals_data();
+    void refusals();
+    void clamps_data();
+    void clamps();
+    void linkedClipsMoveTogether();
+    void titlesAndMarkers();
+    void descriptionHidesNames();
+    void threeCommitsAreOneStep();
+};
+
+void TstAssistantTools::definitions()
+{
+    Tools t;
+    QStringList names;
+    QString commands;
+    const QJsonArray tools =
+        t.f.w().findChild<AssistantPanel *>()->requestBody().value(QStringLiteral("tools")).toArray();
+    for (const QJsonValue &v : tools) {
+        names.append(v.toObject().value(QStringLiteral("name")).toString());
+        const QJsonObject schema = v.toObject().value(QStringLiteral("input_schema")).toObject();
+        QCOMPARE(schema.value(QStringLiteral("additionalProperties")).toBool(true), false);
+        if (names.last() == QLatin1String("run_command"))
+            commands = v.toObject().value(QStringLiteral("description")).toString();
+    }
+    QCOMPARE(names,
+             (QStringList{"describe_project", "run_command", "add_title", "list_motion_graphics", "add_motion_graphic",
+                          "set_clip", "add_marker"}));
+    QCOMPARE(AssistantTools::commandWhitelist().size(), 40);
+    QVERIFY(commands.contains(QStringLiteral("\nduplicate: ")));
+    QVERIFY(!commands.contains(QStringLiteral("\nsave: ")));
+}
+
+void TstAssistantTools::refusals_data()
+{
+    QTest::addColumn<QString>("tool");
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<QString>("result");
+    QTest::newRow("save is not a command")
+        << "run_command" << QByteArray(R"({"id":"save"})") << "\"save\" is not a command the assistant may run.";
+    QTest::newRow("a missing clip among the ids")
+        << "run_command" << QByteArray(R"({"id":"duplicate","clip_ids":[FIRST,999]})") << "There is no clip 999.";
+    QTest::newRow("motion graphic 368") << "add_motion_graphic" << QByteArray(R"({"kind":368,"at_seconds":1})")
+                                        << "No motion graphic has that number; see list_motion_graphics.";
+    QTest::newRow("category 24") << "list_motion_graphics" << QByteArray(R"({"category":24})") << "No such category.";
+    QTest::newRow("no such clip") << "set_clip" << QByteArray(R"({"clip_id":999,"property":"opacity","value":1})")
+                                  << "There is no such clip; call describe_project for the ids.";
+    QTest::newRow("unknown setting") << "set_clip" << QByteArray(R"({"clip_id":FIRST,"property":"colour","value":1})")
+                                     << "Unknown setting.";
+    QTest::newRow("unknown tool") << "save_project" << QByteArray("{}") << "Unknown tool.";
+}
+
+void TstAssistantTools::refusals()
+{
+    QFETCH(QString, tool);
+    QFETCH(QByteArray, input);
+    QFETCH(QString, result);
+    Tools t;
+    const Project before = t.project();
+    const QSet<int32_t> selected = t.f.w().timeline()->selection();
+    input.replace("FIRST", QByteArray::number(t.first));
+    const AssistantToolResult r = t.run(tool, QJsonDocument::fromJson(input).object());
+    QCOMPARE(r.text, result);
+    QVERIFY(r.isError);
+    QVERIFY(t.project() == before);
+    QCOMPARE(t.f.w().timeline()->selection(), selected);
+}
+
+void TstAssistantTools::clamps_data()
+{
+    QTest::addColumn<QString>("property");
+    QTest::addColumn<QJsonValue>("value");
+    QTest::addColumn<int>("param");
+    QTest::addColumn<double>("stored");
+    QTest::newRow("opacity 150") << "opacity" << QJsonValue(150) << int(Opacity) << 100.0;
+    QTest::newRow("volume 20 dB") << "volume_db" << QJsonValue(20) << int(Volume) << 12.0;
+    QTest::newRow("brightness -300") << "brightness" << QJsonValue(-300) << int(Brightness) << -100.0;
+    QTest::newRow("the text 50") << "opacity" << QJsonValue(QStringLiteral("50")) << int(Opacity) << 50.0;
+    QTest::newRow("rotation is free") << "rotation" << QJsonValue(720) << int(Rotation) << 720.0;
+}
+
+void TstAssistantTools::clamps()
+{
+    QFETCH(QString, property);
+    QFETCH(QJsonValue, value);
+    QFETCH(int, param);
+    QFETCH(double, stored);
+    Tools t;
+    const AssistantToolResult r = t.run(QStringLiteral("set_clip"),
+                                        {{QStringLiteral("clip_id"), t.second},
+                                         {QStringLiteral("property"), property},
+                                         {QStringLiteral("value"), value}});
+    QCOMPARE(r.text, QStringLiteral("Clip %1: %2 set.").arg(t.second).arg(property));
+    QVERIFY(!r.isError);
+    QCOMPARE(t.project().clip(t.second)->fx.param(param).value, stored);
+    QVERIFY(t.project().clip(t.second)->fx.param(param).keys.isEmpty());
+}
+
+void TstAssistantTools::linkedClipsMoveTogether()
+{
+    Tools t;
+    // "yes" is not "true": the clip goes off.
+    t.run(QStringLiteral("set_clip"),
+          {{QStringLiteral("clip_id"), t.first},
+           {QStringLiteral("property"), QStringLiteral("enabled")},
+           {QStringLiteral("value"), QStringLiteral("yes")}});
+    QVERIFY(!t.project().clip(t.first)->enabled);
+    QVERIFY(!t.project().clip(t.sound)->enabled);
+    t.run(QStringLiteral("set_clip"),
+          {{QStringLiteral("clip_id"), t.first},
+           {QStringLiteral("property"), QStringLiteral("enabled")},
+           {QStringLiteral("value"), QStringLiteral("true")}});
+    QVERIFY(t.project().clip(t.sound)->enabled);
+    QVERIFY(!t.run(QStringLiteral("set_clip"),
+                   {{QStringLiteral("clip_id"), t.first},
+                    {QStringLiteral("property"), QStringLiteral("start_seconds")},
+                    {QStringLiteral("value"), 4}})
+                 .isError);
+    QCOMPARE(t.project().clip(t.first)->start, 100);
+    QCOMPARE(t.project().clip(t.sound)->start, 100);
+    // Into the next picture clip: neither moves.
+    const AssistantToolResult blocked = t.run(QStringLiteral("set_clip"),
+                                              {{QStringLiteral("clip_id"), t.first},
+                                               {QStringLiteral("property"), QStringLiteral("start_seconds")},
+                                               {QStringLiteral("value"), 7}});
+    QCOMPARE(blocked.text, QStringLiteral("Another clip is in the way there."));
+    QCOMPARE(t.project().clip(t.sound)->start, 100);
+    // Speed 0 on a 50-frame clip: 0.1 and 500 frames.
+    t.run(QStringLiteral("set_clip"),
+          {{QStringLiteral("clip_id"), t.second},
+           {QStringLiteral("property"), QStringLiteral("speed")},
+           {QStringLiteral("value"), 0}});
+    QCOMPARE(t.project().clip(t.second)->speed, 0.1);
+    QCOMPARE(t.project().clip(t.second)->length, 500);
+}
+
+void TstAssistantTools::titlesAndMarkers()
+{
+    Tools t;
+    const AssistantToolResult title = t.run(QStringLiteral("add_title"),
+                                            {{QStringLiteral("text"), QStringLiteral("Yerevan 2026")},
+                                             {QStringLiteral("at_seconds"), 1},
+                                             {QStringLiteral("seconds"), 3}});
+    QVERIFY2(!title.isError, qPrintable(title.text));
+    QVERIFY(title.text.startsWith(QStringLiteral("Placed as clip ")));
+    const int32_t id = *t.f.w().timeline()->selection().begin();
+    QCOMPARE(t.project().clip(id)->start, 25);
+    QCOMPARE(t.project().clip(id)->length, 75);
+    QCOMPARE(t.project().clip(id)->fx.text, QStringLiteral("Yerevan 2026"));
+    t.run(QStringLiteral("add_marker"),
+          {{QStringLiteral("at_seconds"), 3}, {QStringLiteral("name"), QStringLiteral("b")}});
+    const AssistantToolResult marker =
+        t.run(QStringLiteral("add_marker"),
+              {{QStringLiteral("at_seconds"), 1}, {QStringLiteral("name"), QStringLiteral("a")}});
+    QCOMPARE(marker.text, QStringLiteral("Marker added."));
+    QCOMPARE(t.project().markers.size(), 2);
+    QCOMPARE(t.project().markers[0].name, QStringLiteral("a"));
+}
+
+void TstAssistantTools::descriptionHidesNames()
+{
+    Tools t;
+    QString described = t.run(QStringLiteral("describe_project"), {}).text;
+    QVERIFY(!described.contains(QStringLiteral("secret-interview")));
+    QVERIFY(described.contains(QStringLiteral("footage ")));
+    const QJsonObject o = QJsonDocument::fromJson(described.toUtf8()).object();
+    QCOMPARE(o.value(QStringLiteral("clips")).toArray().size(), 3);
+    QCOMPARE(o.value(QStringLiteral("fps")).toInt(), 25);
+    t.panel->findChild<QCheckBox *>()->setChecked(false);
+    described = t.run(QStringLiteral("describe_project"), {}).text;
+    QVERIFY(described.contains(QStringLiteral("secret-interview.mp4")));
+}
+
+void TstAssistantTools::threeCommitsAreOneStep()
+{
+    Tools t;
+    const Project before = t.project();
+    const int steps = t.f.w().undoArea()->history().undoCount();
+    for (int i = 0; i < 3; ++i)
+        t.run(QStringLiteral("add_marker"),
+              {{QStringLiteral("at_seconds"), i}, {QStringLiteral("name"), QString::number(i)}});
+    t.f.w().undoArea()->endAssistantRequest(QStringLiteral("Three markers"), true);
+    QCOMPARE(t.f.w().undoArea()->history().undoCount(), steps + 1);
+    QCOMPARE(t.project().markers.size(), 3);
+    t.f.w().undoArea()->undo();
+    QVERIFY(t.project() == before);
+}
+
+QTEST_MAIN(TstAssistantTools)
+#include "tst_assistanttools.moc"

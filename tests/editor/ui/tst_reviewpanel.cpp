@@ -1,0 +1,233 @@
+// The review panel on real team folders, unshown: its two pages, the
+// editing line and the take-over question, the comment filter, the version
+// choices and the permission grid.
+#include "editor/team/team.h"
+#include "editor/ui/comparedialog.h"
+#include "editor/ui/reviewpanel.h"
+#include "tests/support/teamfolder.h"
+#include "tests/support/tempdatadir.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTableWidget>
+#include <QTest>
+#include <QTreeWidget>
+
+using namespace editor;
+using namespace testsupport;
+
+namespace {
+
+struct Panel
+{
+    TempDataDir dir;
+    QString film = dir.filePath(QStringLiteral("film.jorvedit"));
+    QString folder;
+    Team team;
+    std::unique_ptr<ReviewPanel> panel;
+    QStringList asked;
+    bool answer = true;
+
+    explicit Panel(const QString &role = QStringLiteral("owner"), bool bind = true)
+    {
+        folder = writeTeam(film, {QStringLiteral("Aram"), role, QStringLiteral("Lilit"), QStringLiteral("editor")});
+        team.setUser(QStringLiteral("Aram"));
+        if (bind)
+            team.setProject(film);
+        panel = std::make_unique<ReviewPanel>(&team);
+        panel->setQuestion([this](const QString &, const QString &text) {
+            asked.append(text);
+            return answer;
+        });
+    }
+    QTreeWidget *tree(int index) const
+    {
+        return panel->findChild<QTreeWidget *>(index == 0 ? QStringLiteral("reviewComments") : QStringLiteral("reviewVersions"));
+    }
+    void version(const QString &id, int secondsAgo)
+    {
+        writeTeamJson(folder + QStringLiteral("/versions/") + id + QStringLiteral(".json"),
+                      QJsonObject{{QStringLiteral("author"), QStringLiteral("Aram")},
+                                  {QStringLiteral("time"), isoTime(secondsAgo)}});
+        QFile copy(folder + QStringLiteral("/versions/") + id + QStringLiteral(".jorvedit"));
+        if (copy.open(QIODevice::WriteOnly))
+            copy.write(Project().writeDocument());
+    }
+};
+
+} // namespace
+
+class TstReviewPanel : public QObject
+{
+    Q_OBJECT
+private slots:
+    void withoutTeamWorkTheStartPage();
+    void editingLines_data();
+    void editingLines();
+    void takeOverAsksFirst();
+    void mineIsCaseBlindAndTextsArePlain();
+    void versionChoices();
+    void permissionGrid();
+    void aTeamNeedsAnOwner();
+};
+
+void TstReviewPanel::withoutTeamWorkTheStartPage()
+{
+    Panel p(QStringLiteral("owner"), false);
+    WrapButton *start = nullptr;
+    for (QPushButton *b : p.panel->findChildren<QPushButton *>())
+        start = start ? start : dynamic_cast<WrapButton *>(b);
+    QVERIFY(start);
+    QCOMPARE(start->textLabel()->text(), QStringLiteral("Save the project, then start team work"));
+    p.panel->setProject(Project(), p.film);
+    QCOMPARE(start->textLabel()->text(), QStringLiteral("Start team work on this project"));
+    QSignalSpy share(p.panel.get(), &ReviewPanel::shareRequested);
+    start->click();
+    QCOMPARE(share.size(), 1);
+    p.panel->showPage(2);
+    QCOMPARE(p.panel->page(), 0);
+}
+
+void TstReviewPanel::editingLines_data()
+{
+    QTest::addColumn<QString>("role");
+    QTest::addColumn<QString>("holder");
+    QTest::addColumn<QString>("ending");
+    QTest::newRow("editing") << "owner" << "" << "you are editing";
+    QTest::newRow("someone else") << "editor" << "Lilit" << "Lilit is editing; you watch, play and comment";
+    QTest::newRow("a reviewer, nobody editing") << "reviewer" << "" << "watching, playing and commenting";
+}
+
+void TstReviewPanel::editingLines()
+{
+    QFETCH(QString, role);
+    QFETCH(QString, holder);
+    QFETCH(QString, ending);
+    TempDataDir dir;
+    const QString film = dir.filePath(QStringLiteral("film.jorvedit"));
+    const QString folder = writeTeam(film, {QStringLiteral("Aram"), role, QStringLiteral("Lilit"), QStringLiteral("editor")});
+    if (!holder.isEmpty())
+        writeLockOf(folder, holder, 5);
+    Team team;
+    team.setUser(QStringLiteral("Aram"));
+    team.setProject(film);
+    ReviewPanel panel(&team);
+    QVERIFY(panel.editingLine().endsWith(QStringLiteral(" · ") + ending));
+    QVERIFY(panel.editingLine().startsWith(QStringLiteral("You: Aram (")));
+}
+
+void TstReviewPanel::takeOverAsksFirst()
+{
+    Panel p(QStringLiteral("editor"));
+    QVERIFY(p.team.isEditing());
+    p.team.stopEditing();
+    QSignalSpy edit(p.panel.get(), &ReviewPanel::editRequested);
+    p.panel->toggleEditing(); // nobody edits: no question
+    QCOMPARE(edit.size(), 1);
+    QCOMPARE(edit.takeFirst().first().toBool(), false);
+    QVERIFY(p.asked.isEmpty());
+    writeLockOf(p.folder, QStringLiteral("Lilit"), 5);
+    p.answer = false;
+    p.panel->toggleEditing();
+    QCOMPARE(edit.size(), 0);
+    QCOMPARE(p.asked.last(), QStringLiteral("Lilit is editing now. Take over? Their unsaved changes stay on their computer."));
+    p.answer = true;
+    p.panel->toggleEditing();
+    QCOMPARE(edit.size(), 1);
+    QCOMPARE(edit.first().first().toBool(), true);
+}
+
+void TstReviewPanel::mineIsCaseBlindAndTextsArePlain()
+{
+    Panel p;
+    writeCommentFile(p.folder, QStringLiteral("c-20250314-093015-ARAM-aaaaaa"), QStringLiteral("ARAM"), 10, 0,
+                     QStringLiteral("<b>bold?</b>"));
+    writeCommentFile(p.folder, QStringLiteral("c-20250314-093016-Lilit-bbbbbb"), QStringLiteral("Lilit"), 20, 0,
+                     QStringLiteral("theirs"));
+    p.panel->refresh();
+    QTreeWidget *comments = p.tree(0);
+    QCOMPARE(comments->topLevelItemCount(), 2);
+    auto *filter = p.panel->findChild<QComboBox *>(QStringLiteral("reviewFilter"));
+    filter->setCurrentIndex(2);
+    emit filter->activated(2);
+    QCOMPARE(comments->topLevelItemCount(), 1);
+    QCOMPARE(comments->topLevelItem(0)->text(2), QStringLiteral("<b>bold?</b>"));
+    for (QLabel *label : p.panel->findChildren<QLabel *>()) {
+        if (label->text().startsWith(QStringLiteral("You: ")))
+            QCOMPARE(label->textFormat(), Qt::PlainText);
+    }
+}
+
+void TstReviewPanel::versionChoices()
+{
+    Panel p;
+    QCOMPARE(p.panel->reviewCopyLabel(), QStringLiteral("draft"));
+    for (int i = 1; i <= 4; ++i)
+        p.version(QStringLiteral("v-20250314-09000%1-Aram").arg(i), 100 - i);
+    p.panel->refresh();
+    QCOMPARE(p.panel->reviewCopyLabel(), QStringLiteral("v4"));
+    QTreeWidget *versions = p.tree(1);
+    QCOMPARE(versions->topLevelItemCount(), 4);
+    versions->clearSelection();
+    versions->topLevelItem(1)->setSelected(true);
+
+    QCOMPARE(p.panel->compareSides(), qMakePair(QStringLiteral("v-20250314-090002-Aram"), QString()));
+    versions->clearSelection();
+    for (int i = 0; i < 3; ++i)
+        versions->topLevelItem(i)->setSelected(true);
+    QCOMPARE(p.panel->compareSides(),
+             qMakePair(QStringLiteral("v-20250314-090001-Aram"), QStringLiteral("v-20250314-090003-Aram")));
+    // Approve without a current row decides on the newest version.
+    versions->setCurrentItem(nullptr);
+    versions->clearSelection();
+    p.panel->decideVersion(QStringLiteral("approved"));
+    QCOMPARE(p.team.versions().last().status, QStringLiteral("approved"));
+}
+
+void TstReviewPanel::permissionGrid()
+{
+    Panel p;
+    auto *grid = p.panel->findChildren<QTableWidget *>().value(1);
+    QCOMPARE(grid->columnCount(), 6);
+    QCOMPARE(grid->horizontalHeaderItem(4)->text(), QStringLiteral("Export"));
+    QCOMPARE(grid->horizontalHeaderItem(5)->text(), QStringLiteral("Team"));
+    QCOMPARE(ReviewPanel::kPermissionColumns[4].bit, 32);
+    QCOMPARE(ReviewPanel::kPermissionColumns[5].bit, 16);
+    for (int col = 0; col < 6; ++col) {
+        QVERIFY(!(grid->item(0, col)->flags() & Qt::ItemIsEnabled));
+        QCOMPARE(grid->item(0, col)->checkState(), Qt::Checked);
+        QVERIFY(grid->item(1, col)->flags() & Qt::ItemIsEnabled);
+    }
+    // An editor (43) has Export and not Team.
+    QCOMPARE(grid->item(1, 4)->checkState(), Qt::Checked);
+    QCOMPARE(grid->item(1, 5)->checkState(), Qt::Unchecked);
+    // Without the team bit nothing is enabled.
+    p.team.setUser(QStringLiteral("Lilit"));
+    for (int col = 0; col < 6; ++col)
+        QVERIFY(!(grid->item(2, col)->flags() & Qt::ItemIsEnabled));
+}
+
+void TstReviewPanel::aTeamNeedsAnOwner()
+{
+    Panel p;
+    auto *members = p.panel->findChildren<QTableWidget *>().value(0);
+    QCOMPARE(members->rowCount(), 2);
+    members->setRowCount(0);
+    const QByteArray before = Team::readJsonFile(p.folder + QStringLiteral("/team.json")).isEmpty() ? "" : "x";
+    p.panel->saveTeamTable();
+    QCOMPARE(p.asked.last(), QStringLiteral("The team needs an owner."));
+    QCOMPARE(p.team.members().size(), 2);
+    Q_UNUSED(before);
+    p.panel->addPerson();
+    members->item(0, 0)->setText(QStringLiteral("Dara"));
+    qobject_cast<QComboBox *>(members->cellWidget(0, 1))->setCurrentIndex(0);
+    p.panel->saveTeamTable();
+    QCOMPARE(p.team.members().size(), 1);
+    QCOMPARE(p.team.members().first().name, QStringLiteral("Dara"));
+}
+
+QTEST_MAIN(TstReviewPanel)
+#include "tst_reviewpanel.moc"
