@@ -39,7 +39,9 @@ const QSize kHd(1920, 1080);
 
 // One still picture per track, the clips of a track cycling through small
 // changes of place and look so that the document is not one repeated record.
-editor::Project largeProject()
+// Stacked: every track is a quarter-size picture of its own place on a 5 x 4
+// grid, so a frame shows all 20 at once.
+editor::Project largeProject(bool stacked = false)
 {
     editor::Project p;
     p.size = kHd;
@@ -65,7 +67,11 @@ editor::Project largeProject()
             c.track = tracks.at(t);
             c.start = int64_t(i) * kClipLength;
             c.length = kClipLength;
-            if (t >= kTracks - kPictureInPictureTracks) {
+            if (stacked) {
+                c.fx.params[editor::Scale].value = 25;
+                c.fx.params[editor::PosX].value = -768 + 384 * (t % 5);
+                c.fx.params[editor::PosY].value = -405 + 270 * (t / 5);
+            } else if (t >= kTracks - kPictureInPictureTracks) {
                 // The top tracks are picture-in-picture: they leave the ones below visible.
                 c.fx.params[editor::Scale].value = 25;
                 c.fx.params[editor::PosX].value = -720 + 480 * (t % 4);
@@ -81,7 +87,7 @@ editor::Project largeProject()
 }
 
 // Writes the project file and its stills into a folder; the file's path.
-QString makeProjectFolder(const QDir &dir, QByteArray *bytes)
+QString makeProjectFolder(const QDir &dir, QByteArray *bytes, bool stacked = false)
 {
     for (int t = 0; t < kTracks; ++t) {
         const QColor a = QColor::fromHsv(t * 17 % 360, 200, 220);
@@ -89,8 +95,8 @@ QString makeProjectFolder(const QDir &dir, QByteArray *bytes)
             .convertToFormat(QImage::Format_RGB32)
             .save(dir.filePath(QStringLiteral("still-%1.png").arg(t)));
     }
-    const QString file = dir.filePath(QStringLiteral("large.jorvedit"));
-    *bytes = largeProject().writeDocument();
+    const QString file = dir.filePath(stacked ? QStringLiteral("stacked.jorvedit") : QStringLiteral("large.jorvedit"));
+    *bytes = largeProject(stacked).writeDocument();
     QFile f(file);
     if (f.open(QIODevice::WriteOnly))
         f.write(*bytes);
@@ -253,7 +259,8 @@ int main(int argc, char **argv)
     // For measuring by hand: the project folder, and one stage in this process.
     if (argc == 3 && std::strcmp(argv[1], "--make") == 0) {
         QByteArray bytes;
-        return makeProjectFolder(QDir(QString::fromLocal8Bit(argv[2])), &bytes).isEmpty() ? 1 : 0;
+        const QDir dir(QString::fromLocal8Bit(argv[2]));
+        return makeProjectFolder(dir, &bytes).isEmpty() || makeProjectFolder(dir, &bytes, true).isEmpty() ? 1 : 0;
     }
     if (argc == 4 && std::strcmp(argv[1], "--stage") == 0)
         return runStage(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
