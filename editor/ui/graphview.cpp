@@ -19,6 +19,7 @@ namespace {
 
 constexpr double kKeyHit = 8;
 constexpr double kHandleHit = 7;
+constexpr int kCurveChunk = 8;
 constexpr int64_t kNoLowerBound = -(int64_t(1) << 61);
 constexpr int64_t kNoUpperBound = (int64_t(1) << 61) - 1;
 
@@ -409,23 +410,31 @@ void GraphView::paintEvent(QPaintEvent *)
     const bool speed = m_editor->graphKind() == 1;
     const QColor curve = speed ? QColor(90, 200, 255) : QColor(245, 166, 35);
     const double lastKey = double(param.keys.last().frame);
-    QPainterPath main, after;
-    for (int col = int(std::ceil(r.left())); col <= int(std::floor(r.right())); ++col) {
+    // In short pieces: the stroker's cost grows much faster than the length
+    // of one wide polyline.
+    QList<QPolygonF> main(1);
+    QPolygonF after;
+    const int from = int(std::ceil(r.left())), to = int(std::floor(r.right()));
+    for (int col = from; col <= to; ++col) {
         const double t = frameAtX(col);
         const QPointF pt(col, valueToY(plotValue(param, t)));
-        QPainterPath &path = t <= lastKey ? main : after;
-        if (path.elementCount() == 0)
-            path.moveTo(pt);
-        else
-            path.lineTo(pt);
+        const bool isMain = t <= lastKey;
+        if (!isMain)
+            after.append(pt);
+        else {
+            if (main.last().size() >= kCurveChunk)
+                main.append(QPolygonF{main.last().last()});
+            main.last().append(pt);
+        }
     }
     p.setBrush(Qt::NoBrush);
-    p.setPen(QPen(curve, 2));
-    p.drawPath(main);
+    p.setPen(QPen(curve, 2, Qt::SolidLine, Qt::RoundCap));
+    for (const QPolygonF &piece : main)
+        p.drawPolyline(piece);
     QPen dashed(curve, 1.4);
     dashed.setStyle(Qt::DashLine);
     p.setPen(dashed);
-    p.drawPath(after);
+    p.drawPolyline(after); // one dash pattern along the whole way
     // Playhead.
     const double ph = frameToX(clip->sourceFrameAt(double(m_editor->playhead())));
     p.setPen(QPen(QColor(255, 80, 80), 1));
