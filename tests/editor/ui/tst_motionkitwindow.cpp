@@ -13,6 +13,8 @@
 #include "tests/support/projectbuilder.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QColorDialog>
 #include <QGridLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -22,6 +24,7 @@
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <memory>
@@ -580,7 +583,34 @@ void TestMotionKitWindow::myColours()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QTest::qWait(0);
     QTRY_COMPARE(k.w().findChildren<QToolButton *>(QStringLiteral("myColour")).size(), 1);
-    QVERIFY(k.w().findChild<QToolButton *>(QStringLiteral("myColourAdd")));
+    QToolButton *add = k.w().findChild<QToolButton *>(QStringLiteral("myColourAdd"));
+    QVERIFY(add);
+
+    // "+" keeps the colour picked in the dialog, once, in lower case.
+    const auto pick = [](const QColor &c) {
+        QTimer::singleShot(0, [c] {
+            auto *dialog = qobject_cast<QColorDialog *>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            dialog->setCurrentColor(c);
+            dialog->accept();
+        });
+    };
+    for (int i = 0; i < 2; ++i) {
+        pick(QColor(0x12, 0x34, 0x56));
+        k.w().findChild<QToolButton *>(QStringLiteral("myColourAdd"))->click();
+    }
+    QCOMPARE(QSettings(k.ini(), QSettings::IniFormat).value(QStringLiteral("motionKit/myColours")).toStringList(),
+             (QStringList{"#AABBCC", "#123456"}));
+    QCOMPARE(k.w().colour(), QColor(0x12, 0x34, 0x56));
+    QTRY_COMPARE(k.w().findChildren<QToolButton *>(QStringLiteral("myColour")).size(), 2);
+    // A cancelled dialog changes nothing.
+    QTimer::singleShot(0, [] {
+        if (auto *dialog = qobject_cast<QColorDialog *>(QApplication::activeModalWidget()))
+            dialog->reject();
+    });
+    k.w().findChild<QToolButton *>(QStringLiteral("myColourAdd"))->click();
+    QCOMPARE(
+        QSettings(k.ini(), QSettings::IniFormat).value(QStringLiteral("motionKit/myColours")).toStringList().size(), 2);
 }
 
 void TestMotionKitWindow::labelButtons()
