@@ -410,7 +410,7 @@ void GraphView::paintEvent(QPaintEvent *)
     const bool speed = m_editor->graphKind() == 1;
     const QColor curve = speed ? QColor(90, 200, 255) : QColor(245, 166, 35);
     const double lastKey = double(param.keys.last().frame);
-    // In short pieces: the stroker's cost grows much faster than the length
+    // In short runs: the stroker's cost grows much faster than the length
     // of one wide polyline.
     QList<QPolygonF> main(1);
     QPolygonF after;
@@ -429,8 +429,8 @@ void GraphView::paintEvent(QPaintEvent *)
     }
     p.setBrush(Qt::NoBrush);
     p.setPen(QPen(curve, 2, Qt::SolidLine, Qt::RoundCap));
-    for (const QPolygonF &piece : main)
-        p.drawPolyline(piece);
+    for (const QPolygonF &run : main)
+        p.drawPolyline(run);
     QPen dashed(curve, 1.4);
     dashed.setStyle(Qt::DashLine);
     p.setPen(dashed);
