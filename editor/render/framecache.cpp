@@ -22,6 +22,9 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <limits>
+#include <utility>
+#include <vector>
 
 namespace editor {
 
@@ -155,11 +158,46 @@ void frameSignature(FrameSignature &out, const Project &project, const QString &
     base.addData(dependencyBytes(context));
     out.base = base.result();
 
+    // Looked up once for all clips: found clip by clip they cost the square
+    // of the clip count, minutes for a large project after every edit.
+    QHash<int32_t, const Clip *> byId; // the first with the id, as Project::clip finds it
+    byId.reserve(project.clips.size());
+    // Per track, the end and place in the clip list of each of its clips.
+    QHash<int32_t, std::vector<std::pair<qint64, qsizetype>>> ends;
+    for (qsizetype i = 0; i < project.clips.size(); ++i) {
+        const Clip &o = project.clips.at(i);
+        if (!byId.contains(o.id))
+            byId.insert(o.id, &o);
+        ends[o.track].emplace_back(o.start + o.length, i);
+    }
+    for (auto &list : ends)
+        std::sort(list.begin(), list.end());
+    // The clip before: the latest end at or before the clip's start, the
+    // first in clip order of those ending there.
+    const auto partnerOf = [&](const Clip &clip) {
+        const auto found = ends.constFind(clip.track);
+        if (found == ends.cend())
+            return 0;
+        const auto &list = *found;
+        auto it = std::upper_bound(list.cbegin(), list.cend(),
+                                   std::pair<qint64, qsizetype>(clip.start, std::numeric_limits<qsizetype>::max()));
+        while (it != list.cbegin()) {
+            const auto from = std::lower_bound(list.cbegin(), it, std::pair<qint64, qsizetype>(std::prev(it)->first, -1));
+            for (auto k = from; k != it; ++k) {
+                const int32_t id = project.clips.at(k->second).id;
+                if (id != clip.id)
+                    return int(id);
+            }
+            it = from;
+        }
+        return 0;
+    };
+
     out.segments.clear();
     out.index.clear();
     for (const QJsonValue &v : doc.value(QStringLiteral("clips")).toArray()) {
         const QJsonObject c = v.toObject();
-        const Clip *clip = project.clip(c.value(QStringLiteral("id")).toInt());
+        const Clip *clip = byId.value(c.value(QStringLiteral("id")).toInt());
         const Track *track = clip ? project.track(clip->track) : nullptr;
         if (!clip || !track || track->kind != kTrackVideo)
             continue;
@@ -188,14 +226,7 @@ void frameSignature(FrameSignature &out, const Project &project, const QString &
         s.end = clip->start + clip->length;
         s.lead = !clip->transition.name.isEmpty() && clip->transition.length >= 1 ? clip->transition.length : 0;
         s.parent = clip->parent;
-        qint64 partnerEnd = 0;
-        for (const Clip &o : project.clips) {
-            const qint64 end = o.start + o.length;
-            if (o.id != clip->id && o.track == clip->track && end <= clip->start && (!s.partner || end > partnerEnd)) {
-                s.partner = o.id;
-                partnerEnd = end;
-            }
-        }
+        s.partner = partnerOf(*clip);
         s.hash = hash.result();
         out.segments.append(s);
     }

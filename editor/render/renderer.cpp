@@ -241,6 +241,11 @@ QImage Renderer::transitionLayer(const Clip &clip, qint64 frame)
             }
         }
     }
+    if (m_singleFrame) {
+        releaseClip(clip.id);
+        if (outgoing)
+            releaseClip(outgoing->id);
+    }
     const double progress = (double(frame - clip.start) + 0.5) / double(L);
     const int seed = int(uint32_t(clip.id) * uint32_t(kTransitionSeedFactor) + uint32_t(frame));
     return transitionPicture(stages(), {.transition = tr, .outgoing = a, .incoming = b, .progress = progress,
@@ -276,18 +281,51 @@ QImage Renderer::compose(qint64 frame)
         const Media *media = m_project.mediaById(clip->media);
         if (!clip->enabled || !media || media->generator == kCamera)
             continue;
-        const QImage picture = clipPicture(*clip, frame);
-        if (picture.isNull())
-            continue;
         const Animation &fx = clip->fx;
         const bool plain = media->generator.isEmpty() && fx.isPlainAt(clip->sourceFrameAt(double(frame))) && !fx.keyOn
                            && clip->parent == 0 && fx.tools.isEmpty() && fx.effects.isEmpty();
-        layers.prepend(Layer {clip, picture, plain, false, false});
-        if (fx.matte != 0 && layers.size() > 1)
-            layers[1].matteSource = true;
+        // A plain picture decides the cut below and a matte's is needed with
+        // the one above; any other is read only when it is painted.
+        const bool deferred = m_singleFrame && !plain && fx.matte == 0;
+        QImage picture;
+        if (!deferred) {
+            picture = clipPicture(*clip, frame);
+            if (picture.isNull())
+                continue;
+            if (m_singleFrame)
+                releaseClip(clip->id);
+        }
+        layers.prepend(Layer{clip, picture, plain, false, false, deferred});
+        if (fx.matte != 0 && layers.size() > 1) {
+            // The matte's source is the nearest layer above that draws anything.
+            while (layers.size() > 1 && layers[1].deferred) {
+                readLayer(layers[1], frame);
+                if (!layers[1].picture.isNull())
+                    break;
+                layers.removeAt(1);
+            }
+            if (layers.size() > 1)
+                layers[1].matteSource = true;
+        }
         // Lower tracks cannot show through an opaque full-frame picture.
         if (plain && picture.size() == size && fx.matte == 0 && isOpaquePicture(picture))
             break;
+    }
+
+    // A lone layer may be handed out as it is: whether the deferred ones
+    // beside it draw anything is then found out first.
+    if (m_singleFrame && layers.size() > 1) {
+        const auto firm = std::count_if(layers.cbegin(), layers.cend(), [](const Layer &l) { return !l.deferred; });
+        for (qsizetype i = 0; firm == 1 && i < layers.size();) {
+            if (!layers[i].deferred) {
+                ++i;
+                continue;
+            }
+            readLayer(layers[i], frame);
+            if (!layers[i].picture.isNull())
+                break;
+            layers.removeAt(i);
+        }
     }
 
     // A picture with alpha is only handed out as it is when alpha is wanted.
@@ -301,47 +339,81 @@ QImage Renderer::compose(qint64 frame)
     out.fill(m_transparent ? Qt::transparent : Qt::black);
     QPainter painter(&out);
     for (qsizetype i = 0; i < layers.size(); ++i) {
-        const Layer &layer = layers[i];
+        Layer &layer = layers[i];
         if (layer.matteSource)
             continue;
-        if (layer.composited) {
-            painter.drawImage(0, 0, layer.picture);
-            continue;
+        if (layer.deferred)
+            readLayer(layer, frame);
+        paintLayer(painter, layers, i, frame);
+        if (m_singleFrame) {
+            layer.picture = QImage();
+            if (i + 1 < layers.size() && layers[i + 1].matteSource)
+                layers[i + 1].picture = QImage();
         }
-        const int matte = layer.clip->fx.matte;
-        if (matte != 0 && i + 1 < layers.size()) {
-            QImage cut = transparentPicture(size);
-            {
-                QPainter p(&cut);
-                drawLayer(p, *layer.clip, layer.picture, frame, false);
-            }
-            const Layer &above = layers[i + 1];
-            QImage source = transparentPicture(size);
-            {
-                QPainter p(&source);
-                if (above.composited)
-                    p.drawImage(0, 0, above.picture);
-                else if (above.plain)
-                    p.drawImage(centredAt(size, above.picture.size()), above.picture);
-                else
-                    drawLayer(p, *above.clip, above.picture, frame, false);
-            }
-            applyTrackMatte(cut, source, matte);
-            painter.save();
-            painter.setCompositionMode(compositionModeFor(layer.clip->fx.blend));
-            painter.drawImage(0, 0, cut);
-            painter.restore();
-            continue;
-        }
-        if (layer.plain)
-            painter.drawImage(centredAt(size, layer.picture.size()), layer.picture);
-        else
-            drawLayer(painter, *layer.clip, layer.picture, frame, true);
     }
     painter.end();
     if (!m_transparent)
         out.reinterpretAsFormat(QImage::Format_RGB32);
     return out;
+}
+
+void Renderer::paintLayer(QPainter &painter, const QList<Layer> &layers, qsizetype i, qint64 frame)
+{
+    const Layer &layer = layers[i];
+    if (layer.composited) {
+        painter.drawImage(0, 0, layer.picture);
+        return;
+    }
+    const int matte = layer.clip->fx.matte;
+    if (matte != 0 && i + 1 < layers.size()) {
+        QImage cut = transparentPicture(size);
+        {
+            QPainter p(&cut);
+            drawLayer(p, *layer.clip, layer.picture, frame, false);
+        }
+        const Layer &above = layers[i + 1];
+        QImage source = transparentPicture(size);
+        {
+            QPainter p(&source);
+            if (above.composited)
+                p.drawImage(0, 0, above.picture);
+            else if (above.plain)
+                p.drawImage(centredAt(size, above.picture.size()), above.picture);
+            else
+                drawLayer(p, *above.clip, above.picture, frame, false);
+        }
+        applyTrackMatte(cut, source, matte);
+        painter.save();
+        painter.setCompositionMode(compositionModeFor(layer.clip->fx.blend));
+        painter.drawImage(0, 0, cut);
+        painter.restore();
+        return;
+    }
+    if (layer.plain)
+        painter.drawImage(centredAt(size, layer.picture.size()), layer.picture);
+    else
+        drawLayer(painter, *layer.clip, layer.picture, frame, true);
+}
+
+void Renderer::readLayer(Layer &layer, qint64 frame)
+{
+    layer.picture = clipPicture(*layer.clip, frame);
+    layer.deferred = false;
+    releaseClip(layer.clip->id);
+}
+
+void Renderer::releaseClip(int32_t clipId)
+{
+    m_video.remove(clipId);
+    m_recentFrames.remove(clipId);
+    m_titles.remove(clipId);
+}
+
+void Renderer::setSingleFrame(bool on)
+{
+    m_singleFrame = on;
+    for (const auto &n : std::as_const(m_nested))
+        n->renderer->setSingleFrame(on);
 }
 
 bool Renderer::drawTransformed(QPainter &painter, const Clip &clip, const QImage &picture, const QRectF &source,
@@ -475,6 +547,7 @@ Renderer *Renderer::nestedRenderer(const Clip &clip, bool angleAware)
         record->renderer->m_mediaFolder = m_mediaFolder;
         record->renderer->setUseProxies(m_useProxies);
         record->renderer->setKeptSourcePictures(m_keptSourcePictures);
+        record->renderer->m_singleFrame = m_singleFrame;
     }
     if (record->generation != m_generation) {
         record->renderer->setProject(projectForSequence(m_project, media->sequence, angle));

@@ -78,6 +78,7 @@ public:
         bool plain = false;
         bool matteSource = false;
         bool composited = false;
+        bool deferred = false; // its picture is read when it is painted
     };
 
     // Without a context: the empty one (built-in generators, no picture stages).
@@ -118,6 +119,11 @@ public:
     // Nested renderers see it while this one composes.
     void setCameraOverride(const CameraPose *pose);
     bool hasCameraOverride() const { return m_cameraOverride.has_value(); }
+    // For a renderer that draws one frame and is done (the batch render):
+    // each layer's picture is read just before it is painted and let go,
+    // with its clip's reader, once it is, so that no more than the layer
+    // painted next is held. Nested renderers take it over.
+    void setSingleFrame(bool on);
     void setTransparent(bool on) { m_transparent = on; }
     bool isTransparent() const { return m_transparent; }
 
@@ -165,6 +171,13 @@ private:
     // Waits for the clip's decoding started ahead; its picture is kept.
     void settlePrepared(int32_t clipId);
     void settleAllPrepared();
+    // Drops what is kept for drawing a clip again (its reader, recent and
+    // title pictures); single-frame renders only.
+    void releaseClip(int32_t clipId);
+    // Paints layers[i] (with the one above it for a matte) over what is below.
+    void paintLayer(QPainter &painter, const QList<Layer> &layers, qsizetype i, qint64 frame);
+    // Reads a deferred layer's picture; null when it draws nothing.
+    void readLayer(Layer &layer, qint64 frame);
     void keepPicture(int32_t clipId, const QString &path, int64_t timeUs, const QImage &picture);
     // The kept picture of path at timeUs in the output size, once what is
     // being decoded of it ahead is done; null when none is kept.
@@ -206,6 +219,7 @@ private:
     QHash<int32_t, std::shared_ptr<Prepared>> m_prepared; // by clip, at most one each
     std::unique_ptr<QThreadPool> m_decoders;
     bool m_transparent = false;
+    bool m_singleFrame = false;
     QString m_mediaFolder;
     std::optional<CameraPose> m_cameraOverride;
 

@@ -23,6 +23,7 @@ int renderMode(const std::shared_ptr<const EditorContext> &context, const QStrin
     if (!ok)
         frame = 0;
     Renderer renderer(project.size, context);
+    renderer.setSingleFrame(true);
     renderer.setMediaFolder(QFileInfo(projectPath).absolutePath());
     renderer.setProject(project);
     const QImage picture = renderer.renderFrame(frame);

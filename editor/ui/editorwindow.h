@@ -196,6 +196,7 @@ public:
     const TimelineCommandTable &timelineCommands() const { return m_timelineCommands->table(); }
     void revealClip(int clipId, qint64 frame);
     void openMarketplace();
+    void openMotionKit(); // one kit window per editor, raised when open
     // "scopes", "reference", "quality" show their panels; "illegal" marks what
     // is not broadcast safe on the program monitor; other words do nothing.
     void showMonitorTool(const QString &word);

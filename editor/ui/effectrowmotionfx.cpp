@@ -86,13 +86,14 @@ void addMotionFx(EffectControls &panel, QComboBox *add, int index)
     if (id.isEmpty())
         return;
     panel.editPicture(tr("Motion effect") + QStringLiteral(": ") + MotionFx::displayName(id), QString(),
-                      [&id](Clip &c) {
+                      [&id, &panel](Clip &c) {
                           MotionFxUse use;
                           use.id = id;
                           for (const MotionFxUse &had : c.fx.motionFx)
                               if (had.id == id)
                                   use = had;
-                          return MotionFx::apply(c, use);
+                          MotionFx::apply(c, panel.project(), use);
+                          return MotionFx::find(id) != nullptr;
                       });
 }
 
@@ -108,8 +109,10 @@ void editMotionFx(EffectControls &panel, const QString &id, const std::function<
         return;
     MotionFxUse use = *it;
     edit(use);
-    panel.editPicture(what, QStringLiteral("motionFx:") + id + what,
-                      [&use](Clip &c) { return MotionFx::apply(c, use); });
+    panel.editPicture(what, QStringLiteral("motionFx:") + id + what, [&use, &panel](Clip &c) {
+        MotionFx::apply(c, panel.project(), use);
+        return MotionFx::find(use.id) != nullptr;
+    });
 }
 
 QWidget *effectRow(EffectControls &panel, const QString &id)
@@ -173,8 +176,12 @@ QWidget *effectRow(EffectControls &panel, const QString &id)
             panel, id, [chosen](MotionFxUse &u) { u.ease = chosen; }, tr("Motion effect easing"));
     });
     QObject::connect(off, &QToolButton::clicked, &panel, [&panel, id, name] {
-        panel.editPicture(tr("Take off") + QStringLiteral(": ") + name, QString(),
-                          [&id](Clip &c) { return MotionFx::remove(c, id); });
+        panel.editPicture(tr("Take off") + QStringLiteral(": ") + name, QString(), [&id, &panel](Clip &c) {
+            const bool carries = std::any_of(c.fx.motionFx.begin(), c.fx.motionFx.end(),
+                                             [&id](const MotionFxUse &u) { return u.id == id; });
+            MotionFx::remove(c, panel.project(), id);
+            return carries;
+        });
     });
     return row;
 }

@@ -7,6 +7,7 @@
 #include "editor/ui/clipeditsarea.h"
 #include "editor/ui/colorpanel.h"
 #include "editor/ui/commands/montageedits.h"
+#include "editor/ui/editorwindow.h"
 #include "editor/ui/mediaarea.h"
 #include "editor/ui/monitorpanel.h"
 #include "editor/ui/monitorsarea.h"
@@ -230,7 +231,6 @@ void TimelineCommandsArea::registerCommands()
         {"isolateDialogue", QT_TRANSLATE_NOOP("editor::TimelineCommandsArea", "Isolate dialogue")},
         {"enhanceVoice", QT_TRANSLATE_NOOP("editor::TimelineCommandsArea", "Enhance voice")},
         {"broadcastGraphics", QT_TRANSLATE_NOOP("editor::TimelineCommandsArea", "Broadcast graphics")},
-        {"motionKit", QT_TRANSLATE_NOOP("editor::TimelineCommandsArea", "JORV Motion Kit")},
         {"patchVideo", QT_TRANSLATE_NOOP("editor::TimelineCommandsArea", "Source patching")},
         {"patchAudio", QT_TRANSLATE_NOOP("editor::TimelineCommandsArea", "Source patching")},
     };
@@ -238,6 +238,10 @@ void TimelineCommandsArea::registerCommands()
         t.add(QLatin1String(id), later(what));
     t.add(QStringLiteral("syncSound"), [this] { syncBySound(); });
     t.add(QStringLiteral("voiceOver"), [this] { recordVoiceOver(); });
+    t.add(QStringLiteral("motionKit"), [w = m_services.window] {
+        if (auto *e = qobject_cast<EditorWindow *>(w))
+            e->openMotionKit();
+    });
 }
 
 // Every selected clip but the first (by id) moved onto it by matching their

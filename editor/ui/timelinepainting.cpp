@@ -3,6 +3,7 @@
 #include "editor/ui/timelinewidget.h"
 
 #include "common/look.h"
+#include "editor/graphics/motion/cliplabels.h"
 #include "editor/model/editsupport.h"
 #include "editor/ui/timecode.h"
 
@@ -254,6 +255,8 @@ void TimelineWidget::paintClips(QPainter &p, const Project &project, const Row &
         const QRect box = clipRect(m_view, row, c);
         const bool selected = m_selection.contains(c.id);
         QColor fill = !c.enabled ? kDisabledClip : (row.kind == 0 ? kVideoClip : kAudioClip);
+        if (c.enabled && labelColour(c.label).isValid())
+            fill = labelColour(c.label);
         if (selected)
             fill = fill.lighter(135);
         p.fillRect(box, fill);

@@ -2,26 +2,59 @@
 
 namespace editor {
 
+namespace {
+
+// A run ends after a clip chosen by its id (about one in 128), so that runs
+// move with their clips when clips before them come or go; and at most at
+// kLongestRun clips.
+constexpr size_t kLongestRun = 512;
+
+bool endsRun(int32_t id)
+{
+    return (uint32_t(id) * 2654435761u) >> 25 == 0;
+}
+
+} // namespace
+
 UndoHistory::Snapshot UndoHistory::pack(const Project &project)
 {
     Snapshot s{project, {}};
     s.rest.clips = {};
-    s.clips.reserve(project.clips.size());
+    QHash<const Clip *, std::shared_ptr<const ClipRun>> runs;
+    ClipRun run;
+    const auto finish = [&] {
+        if (run.empty())
+            return;
+        std::shared_ptr<const ClipRun> stored = m_latestRuns.value(run.front().get());
+        if (!stored || *stored != run)
+            stored = std::make_shared<const ClipRun>(std::move(run));
+        runs.insert(stored->front().get(), stored);
+        s.clips.append(stored);
+        run = {};
+    };
     for (const Clip &c : project.clips) {
         auto it = m_latest.find(c.id);
         if (it == m_latest.end() || !(**it == c))
             it = m_latest.insert(c.id, std::make_shared<const Clip>(c));
-        s.clips.append(*it);
+        run.push_back(*it);
+        if (endsRun(c.id) || run.size() >= kLongestRun)
+            finish();
     }
+    finish();
+    m_latestRuns = std::move(runs);
     return s;
 }
 
 Project UndoHistory::unpack(const Snapshot &s)
 {
     Project p = s.rest;
-    p.clips.reserve(s.clips.size());
-    for (const auto &c : s.clips)
-        p.clips.append(*c);
+    qsizetype count = 0;
+    for (const auto &run : s.clips)
+        count += qsizetype(run->size());
+    p.clips.reserve(count);
+    for (const auto &run : s.clips)
+        for (const auto &c : *run)
+            p.clips.append(*c);
     return p;
 }
 
@@ -66,6 +99,7 @@ void UndoHistory::clear()
     m_undo.clear();
     m_redo.clear();
     m_latest.clear();
+    m_latestRuns.clear();
 }
 
 void UndoHistory::setProxy(int32_t mediaId, const QString &path)

@@ -6,6 +6,7 @@
 
 #include <deque>
 #include <memory>
+#include <vector>
 
 namespace editor {
 
@@ -38,10 +39,13 @@ public:
     void setProxy(int32_t mediaId, const QString &path);
 
 private:
+    using ClipRun = std::vector<std::shared_ptr<const Clip>>;
     struct Snapshot
     {
         Project rest; // everything but the open sequence's clips
-        QList<std::shared_ptr<const Clip>> clips;
+        // The clips in runs; a run with the same clips as one of the last
+        // snapshot is that run, so a one-clip edit stores a run or two.
+        QList<std::shared_ptr<const ClipRun>> clips;
     };
     Snapshot pack(const Project &project);
     static Project unpack(const Snapshot &s);
@@ -51,6 +55,8 @@ private:
     // The latest stored record of each clip id, shared by the next snapshot
     // when the clip has not changed.
     QHash<int32_t, std::shared_ptr<const Clip>> m_latest;
+    // The runs of the last snapshot stored, by their first clip.
+    QHash<const Clip *, std::shared_ptr<const ClipRun>> m_latestRuns;
 };
 
 } // namespace editor

@@ -108,6 +108,8 @@ struct Fixture {
     QTemporaryDir dir;
     QByteArray bytes;
     QString file = makeProjectFolder(QDir(dir.path()), &bytes);
+    QByteArray stackedBytes;
+    QString stacked = makeProjectFolder(QDir(dir.path()), &stackedBytes, true);
 };
 
 Fixture &fixture()
@@ -132,10 +134,10 @@ long peakKiB()
 // Runs one stage in a new process of this program and gives its peak
 // resident memory in MiB, or -1 when it failed. (The child reports it: the
 // rusage of a spawned child also counts the parent it was spawned from.)
-double stagePeakMiB(const char *stage)
+double stagePeakMiB(const char *stage, const QString &project = fixture().file)
 {
     const QByteArray self = QFile::symLinkTarget(QStringLiteral("/proc/self/exe")).toLocal8Bit();
-    const QByteArray file = fixture().file.toLocal8Bit();
+    const QByteArray file = project.toLocal8Bit();
     char *args[] = {const_cast<char *>(self.constData()), const_cast<char *>("--stage"), const_cast<char *>(stage),
                     const_cast<char *>(file.constData()), nullptr};
     pid_t pid = 0;
@@ -144,7 +146,7 @@ double stagePeakMiB(const char *stage)
     int status = 0;
     if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
         return -1;
-    QFile peak(fixture().file + QStringLiteral(".peak"));
+    QFile peak(project + QStringLiteral(".peak"));
     if (!peak.open(QIODevice::ReadOnly))
         return -1;
     return peak.readAll().trimmed().toDouble() / 1024.0;
@@ -213,16 +215,19 @@ void BM_ReadLargeDocument(benchmark::State &state)
         state.counters["peakMiB"] = stagePeakMiB("read");
 }
 
-// The batch mode as the program runs it: file to picture.
+// The batch mode as the program runs it: file to picture. Arg 1: the
+// stacked project, whose first frame shows a still of every track.
 void BM_RenderModeFirstFrame(benchmark::State &state)
 {
-    const QString file = fixture().file;
+    const bool stacked = state.range(0) != 0;
+    const QString file = stacked ? fixture().stacked : fixture().file;
     const QString out = fixture().dir.filePath(QStringLiteral("first.png"));
     for (auto _ : state) {
         if (editor::renderMode(editor::EditorContext::empty(), file, out, QStringLiteral("0")) != 0)
             state.SkipWithError("render mode failed");
     }
-    state.counters["peakMiB"] = stagePeakMiB("render");
+    state.SetLabel(stacked ? "20 stills stacked" : "one still in view");
+    state.counters["peakMiB"] = stagePeakMiB("render", file);
 }
 
 // Only the renderer's part: hand over the project and render one frame.
@@ -249,7 +254,7 @@ void BM_FirstFrameOfOpenProject(benchmark::State &state)
 
 BENCHMARK(BM_WriteLargeDocument)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_ReadLargeDocument)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_RenderModeFirstFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_RenderModeFirstFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_FirstFrameOfOpenProject)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 int main(int argc, char **argv)

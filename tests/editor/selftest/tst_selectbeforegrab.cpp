@@ -83,6 +83,7 @@ void TstSelectBeforeGrab::init()
     Clip *clip = p.clip(m_clip);
     clip->fx.flex.on = false;
     clip->fx.flex.box = QRectF(0, 0, 320, 180);
+    clip->fx.params[Opacity].keys = {Keyframe{0, 0}, Keyframe{10, 50}, Keyframe{20, 100}}; // the graph lists keyed ones
     PluginSlot limiter = pluginSlot(QStringLiteral("/usr/lib/vst3/Limiter.vst3"), QStringLiteral("0123456789ABCDEF"));
     limiter.name = QStringLiteral("Limiter");
     p.master.plugins.append(limiter);

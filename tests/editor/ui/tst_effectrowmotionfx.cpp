@@ -73,6 +73,17 @@ MotionFxUse use(const char *id, double seconds = 0, double strength = 100, int e
     return u;
 }
 
+// The settings of each use, without what it recorded when put on.
+QList<MotionFxUse> settings(QList<MotionFxUse> uses)
+{
+    for (MotionFxUse &u : uses) {
+        u.base = QJsonObject();
+        u.props.clear();
+        u.made3d = false;
+    }
+    return uses;
+}
+
 } // namespace
 
 class TestEffectRowMotionFx : public QObject
@@ -146,12 +157,12 @@ void TestEffectRowMotionFx::addKeepsTheSettingsItHad()
     QCOMPARE(s.what(0), QStringLiteral("Motion effect: Zoom in"));
     QCOMPARE(s.key(0), QString());
     QCOMPARE(s.chooser()->currentIndex(), 0);
-    QCOMPARE(s.last().fx.motionFx, (QList<MotionFxUse>{use("pulse", 2.5, 150, 6), use("zoomIn")}));
+    QCOMPARE(settings(s.last().fx.motionFx), (QList<MotionFxUse>{use("pulse", 2.5, 150, 6), use("zoomIn")}));
     s.takeBack();
     // Adding one the clip has keeps its settings and its place.
     s.choose(QStringLiteral("pulse"));
     QCOMPARE(s.what(1), QStringLiteral("Motion effect: Pulse"));
-    QCOMPARE(s.last().fx.motionFx, (QList<MotionFxUse>{use("pulse", 2.5, 150, 6), use("zoomIn")}));
+    QCOMPARE(settings(s.last().fx.motionFx), (QList<MotionFxUse>{use("pulse", 2.5, 150, 6), use("zoomIn")}));
 }
 
 void TestEffectRowMotionFx::settingsEdits_data()
@@ -288,10 +299,13 @@ void TestEffectRowMotionFx::takeOffRestoresWhatWasRecorded()
     QCOMPARE(s.what(0), QStringLiteral("Take off: Zoom in"));
     QCOMPARE(s.key(0), QString());
     const Clip after = s.last();
-    QCOMPARE(after.fx.motionFx, QList<MotionFxUse>{use("wobble")});
+    QCOMPARE(settings(after.fx.motionFx), QList<MotionFxUse>{use("wobble")});
+    // The wobble after it is made again on the state without the zoom.
+    QCOMPARE(after.fx.motionFx.at(0).props, QList<int32_t>{Rotation});
     QVERIFY(after.fx.param(Scale).keys.isEmpty());
     QCOMPARE(after.fx.param(Scale).value, 80.0);
     QCOMPARE(after.fx.param(Rotation).value, 12.0); // not recorded: kept
+    QCOMPARE(after.fx.param(Rotation).keys.value(1).value, 18.0);
     QVERIFY(!after.fx.is3d);
     QVERIFY(!s.row(QStringLiteral("zoomIn")));
     QVERIFY(s.row(QStringLiteral("wobble")));

@@ -486,6 +486,11 @@ void TstPanelConnections::rows_data()
         QVERIFY(!f.w().layoutsArea()->dock(QStringLiteral("flex"))->isHidden());
         emit controls->message(QStringLiteral("Key"));
         QCOMPARE(f.w().statusText(), QStringLiteral("Key"));
+        // The graph offers only the keyed properties of the clip it shows.
+        Project keyed = f.w().undoArea()->project();
+        keyed.clips.first().fx.params[Opacity].keys = {Keyframe{0, 10}, Keyframe{20, 90}};
+        f.w().undoArea()->replace(keyed);
+        f.w().timeline()->setSelection({keyed.clips.first().id});
         emit controls->graphRequested(6);
         QVERIFY(!f.w().layoutsArea()->dock(QStringLiteral("graph"))->isHidden());
         QCOMPARE(panel<GraphEditor>(f)->parameter(), 6);

@@ -94,6 +94,15 @@ void TstPanelsArea::panelsShownOnRequest()
     area.made().graphEditor = &graph;
     area.made().mixer = &mixer;
 
+    // The graph offers only the keyed properties of the clip it shows.
+    Project keyed;
+    Clip c;
+    c.id = 7;
+    c.track = keyed.tracks.first().id;
+    c.length = 100;
+    c.fx.params[3].keys = {Keyframe{0, 1}, Keyframe{10, 2}, Keyframe{20, 3}};
+    keyed.clips.append(c);
+    graph.setProject(keyed, {});
     area.showGraph(7, 3, 2, 1);
     QCOMPARE(graph.clip(), 7);
     QCOMPARE(graph.parameter(), 3);

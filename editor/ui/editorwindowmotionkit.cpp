@@ -1,0 +1,56 @@
+// The Motion Kit's seam: its hooks into the editor's project, undo steps,
+// selection, playhead, new layers and settings file.
+#include "editor/ui/editorwindow.h"
+
+#include "editor/ui/generatedarea.h"
+#include "editor/ui/motionkitwindow.h"
+#include "editor/ui/teamarea.h"
+#include "editor/ui/timelinewidget.h"
+#include "editor/ui/undoarea.h"
+
+namespace editor {
+
+void EditorWindow::openMotionKit()
+{
+    for (MotionKitWindow *open : findChildren<MotionKitWindow *>(QStringLiteral("motionKit"))) {
+        open->raise();
+        open->activateWindow();
+        return;
+    }
+    MotionKitWindow::Hooks hooks;
+    hooks.project = [this] { return project(); };
+    hooks.commit = [this](const Project &next, const QString &what, QString *why) {
+        // The kit reports the editor's refusal instead of its own success.
+        if (m_teamArea && !m_teamArea->canEdit()) {
+            if (why)
+                *why = statusText();
+            return false;
+        }
+        const bool lockRefuses = m_undo->isTimelineLocked() && !m_undo->project().sameCut(next);
+        m_undo->commitMerged(next, what, QStringLiteral("kit:") + what);
+        if (lockRefuses && why)
+            *why = statusText();
+        return !lockRefuses;
+    };
+    hooks.selection = [this] { return timeline()->selection(); };
+    hooks.playhead = [this] { return timeline()->playhead(); };
+    hooks.addLayer = [this](int kind) {
+        QSet<int32_t> before;
+        for (const Clip &c : project().clips)
+            before.insert(c.id);
+        generatedArea()->addGenerator(QStringLiteral("overlay"), kind);
+        for (const Clip &c : project().clips)
+            if (!before.contains(c.id))
+                return int(c.id);
+        return 0;
+    };
+    hooks.select = [this](const QSet<int32_t> &ids) {
+        timeline()->setSelection(ids);
+        timeline()->update();
+    };
+    hooks.settingsFile = m_settings.fileName();
+    auto *kit = new MotionKitWindow(std::move(hooks), this);
+    kit->show();
+}
+
+} // namespace editor
