@@ -91,12 +91,12 @@ int maxDifference(const QImage &a, const QImage &b)
 }
 
 // The smallest rectangle holding every pixel that is not transparent.
-QRect covered(const QImage &p)
+QRect covered(const QImage &p, int minAlpha = 1)
 {
     QRect r;
     for (int y = 0; y < p.height(); ++y)
         for (int x = 0; x < p.width(); ++x)
-            if (qAlpha(p.pixel(x, y)) > 0)
+            if (qAlpha(p.pixel(x, y)) >= minAlpha)
                 r |= QRect(x, y, 1, 1);
     return r;
 }
@@ -253,23 +253,23 @@ void TestCompositing::cgiSizeAndPlace()
         QSKIP("the motion-graphic painter draws no 3D objects in this build");
     QFETCH(double, object);
     const QSize size(480, 270);
-    const QImage own = run(QStringLiteral("cgi"), {object, 0, 0, 40, 60, 0}, transparent(size), 1, 0.25);
-    const QRect base = covered(own);
-    QVERIFY(!base.isEmpty());
-    QVERIFY(base.width() < size.width() / 2);
+    const auto extent = [&](double x, double y, double objectSize) {
+        return covered(run(QStringLiteral("cgi"), {object, x, y, objectSize, 60, 0}, transparent(size), 1, 0.25), 128);
+    };
+    const QRect half = extent(0, 0, 20);
+    QVERIFY(!half.isEmpty());
 
-    // Size 80 doubles the object about the picture centre.
-    const QRect twice = covered(run(QStringLiteral("cgi"), {object, 0, 0, 80, 60, 0}, transparent(size), 1, 0.25));
-    QVERIFY2(std::abs(twice.width() - 2 * base.width()) <= 4,
-             qPrintable(QStringLiteral("%1 %2").arg(twice.width()).arg(base.width())));
-    QVERIFY(std::abs(twice.height() - 2 * base.height()) <= 4);
-    QVERIFY(std::abs((twice.center().x() - size.width() / 2.) - 2 * (base.center().x() - size.width() / 2.)) <= 3);
+    // Size 40 is twice Size 20, about the picture centre.
+    const QRect base = extent(0, 0, 40);
+    QVERIFY2(std::abs(base.width() - 2 * half.width()) <= 3,
+             qPrintable(QStringLiteral("%1 %2").arg(base.width()).arg(half.width())));
+    QVERIFY(std::abs(base.height() - 2 * half.height()) <= 3);
+    QVERIFY(std::abs((base.center().x() - size.width() / 2.) - 2 * (half.center().x() - size.width() / 2.)) <= 2);
+    QVERIFY(std::abs((base.center().y() - size.height() / 2.) - 2 * (half.center().y() - size.height() / 2.)) <= 2);
 
     // X 50 moves the object's picture centre onto the right edge; Y 50 onto the bottom.
-    const QRect right = covered(run(QStringLiteral("cgi"), {object, 50, 0, 40, 60, 0}, transparent(size), 1, 0.25));
-    QCOMPARE(right.left(), base.left() + size.width() / 2);
-    const QRect low = covered(run(QStringLiteral("cgi"), {object, 0, 50, 40, 60, 0}, transparent(size), 1, 0.25));
-    QCOMPARE(low.top(), base.top() + size.height() / 2);
+    QCOMPARE(extent(50, 0, 40).left(), base.left() + size.width() / 2);
+    QCOMPARE(extent(0, 50, 40).top(), base.top() + size.height() / 2);
 
     // The object goes over the picture, which shows around it.
     QImage grey(size, QImage::Format_ARGB32_Premultiplied);
