@@ -87,8 +87,8 @@ void installEffectEngine(EditorContext &context)
     ToolSheetSource sheets;
     sheets.toolsInGroup = [](int group, int *first) { return afx::toolsInGroup(group, first); };
     sheets.toolTitle = [](int index) { return afx::toolTitle(index); };
-    sheets.toolSample = [](int index, QSize size, double seconds, QImage *before) {
-        return toolSample(index, size, seconds, before, afx::ToolBodies{});
+    sheets.toolSample = [bodies](int index, QSize size, double seconds, QImage *before) {
+        return toolSample(index, size, seconds, before, bodies);
     };
     context.registerToolSheetSource(sheets);
 }

@@ -205,6 +205,29 @@ void Player::setUseProxies(bool on)
         seek(m_position);
 }
 
+void Player::setCameraOverride(const CameraPose *pose)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        if (pose)
+            m_cameraOverride = *pose;
+        else
+            m_cameraOverride.reset();
+        ++m_cameraRevision;
+        if (!m_workerPlaying) {
+            ++m_generation;
+            m_singleFrame = m_position;
+        }
+    }
+    m_wake.notify_all();
+}
+
+bool Player::hasCameraOverride() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_cameraOverride.has_value();
+}
+
 std::vector<float> Player::recentSound(int frames)
 {
     return m_soundOut->recent(frames);
@@ -329,6 +352,8 @@ void Player::workerLoop()
     qint64 idleNext = -1;
     QElapsedTimer sinceStill;
     qint64 revision = 0;
+    qint64 cameraRevision = 0;
+    std::optional<CameraPose> camera;
     std::unique_lock lock(m_mutex);
     for (;;) {
         m_wake.wait_for(lock, std::chrono::milliseconds(8), [this] {
@@ -343,6 +368,11 @@ void Player::workerLoop()
         const qint64 g = m_generation;
         if (pending)
             revision = m_revision;
+        const bool cameraChanged = cameraRevision != m_cameraRevision;
+        if (cameraChanged) {
+            cameraRevision = m_cameraRevision;
+            camera = m_cameraOverride;
+        }
         qint64 frame = -1;
         if (playing) {
             m_singleFrame = -1;
@@ -363,6 +393,8 @@ void Player::workerLoop()
             renderer->setKeptSourcePictures(kAheadFrames + 1);
         }
         renderer->setUseProxies(proxies);
+        if (cameraChanged)
+            renderer->setCameraOverride(camera ? &*camera : nullptr);
         if (pending) {
             renderer->setMediaFolder(pending->folder);
             renderer->setProject(pending->project);

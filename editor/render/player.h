@@ -2,6 +2,7 @@
 
 #include "editor/model/editorcontext.h"
 #include "editor/model/project.h"
+#include "editor/render/placement.h"
 #include "editor/render/soundout.h"
 
 #include <QElapsedTimer>
@@ -68,6 +69,10 @@ public:
     void seek(qint64 frame);
     void setPlaybackScale(int scale);
     void setUseProxies(bool on);
+    // The camera the 3D layers are seen through instead of the sequence's own,
+    // or none (null); a stopped picture is drawn again with it.
+    void setCameraOverride(const CameraPose *pose);
+    bool hasCameraOverride() const;
     std::vector<float> recentSound(int frames);
     static int sampleRate() { return 48000; }
     // Milliseconds of the run so far: while the sink works, the sound it has
@@ -124,7 +129,7 @@ private:
     std::shared_ptr<const EditorContext> m_context;
     QSize m_pictureSize;
     std::thread m_worker;
-    std::mutex m_mutex;
+    mutable std::mutex m_mutex;
     std::condition_variable m_wake;
     // Guarded by m_mutex.
     bool m_stopRequested = false;
@@ -137,6 +142,8 @@ private:
     qint64 m_renderNext = 0;
     qint64 m_samplePosition = 0;
     std::deque<Ahead> m_frames;
+    std::optional<CameraPose> m_cameraOverride;
+    qint64 m_cameraRevision = 0; // raised by every setCameraOverride
     // Atomics shared with the worker.
     std::atomic<qint64> m_playhead {0};
     std::atomic<bool> m_useProxies {false};

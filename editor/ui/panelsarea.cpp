@@ -135,6 +135,10 @@ void PanelsArea::connectPanels(const Areas &areas)
     Player *program = m_panels.programMonitor->player();
     connect(program, &Player::positionChanged, m_panels.threeD, &ThreeDPanel::recordFrame);
     connect(program, &Player::playingChanged, m_panels.threeD, &ThreeDPanel::setPlaying);
+    m_panels.threeD->setCameraOverride([p = QPointer<Player>(program)](const CameraPose *pose) {
+        if (p)
+            p->setCameraOverride(pose);
+    });
     connect(m_panels.effectControls, &EffectControls::threeDRequested, m_services.window,
             [this] { m_areas.pages->showThreeDPage(true); });
     connect(m_panels.subtitles, &SubtitlePanel::changed, m_services.window, mergedCommit());

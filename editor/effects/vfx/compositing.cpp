@@ -2,6 +2,8 @@
 #include "editor/effects/vfx/vfxtools.h"
 
 #include "editor/effects/afx.h"
+#include "editor/graphics/motion/motiongraphics.h"
+#include "editor/model/project.h"
 
 #include <QPainter>
 #include <QTransform>
@@ -21,6 +23,15 @@ int rounded(double v)
 {
     return int(std::lround(v));
 }
+
+// The motion-graphic category of turning 3D objects, and how many looks "Object" offers.
+constexpr int kObjectCategory = 13;
+constexpr int kObjectLooks = 20;
+// Long enough that the painter's fade at a clip's end never shows.
+constexpr int64_t kObjectFrames = 1080000;
+constexpr int kObjectFps = 30;
+constexpr double kObjectLead = 1.6;
+constexpr double kObjectRefSize = 40;
 
 enum class Shape { Room, FlatWall, GroundAndWall, Cylinder };
 
@@ -174,6 +185,38 @@ void cameraProjection(Ctx &ctx)
             }
         }
     });
+}
+
+void cgi(Ctx &ctx)
+{
+    QImage &picture = *ctx.img;
+    const auto &v = ctx.tool->v;
+    const int W = picture.width(), H = picture.height();
+    int first = 0;
+    MotionGraphics::kindsIn(kObjectCategory, &first);
+    Clip clip;
+    clip.fx.overlay = first + std::clamp(rounded(v[0]), 0, kObjectLooks - 1);
+    clip.fx.text = QStringLiteral(" ");
+    clip.length = kObjectFrames;
+
+    QImage obj(picture.size(), QImage::Format_ARGB32_Premultiplied);
+    obj.fill(Qt::transparent);
+    MotionGraphics::paint(obj, clip, (v[4] / 100 * ctx.t + kObjectLead) * kObjectFps, kObjectFps, ctx.scale);
+
+    const float k = float(v[5]) / 100.f;
+    if (k != 0.f)
+        eachPixel(obj, [k](int, int, float &r, float &g, float &b) {
+            r = std::clamp(r * (1.f + k), 0.f, 1.f);
+            g = std::clamp(g * (1.f + k), 0.f, 1.f);
+            b = std::clamp(b * (1.f + k), 0.f, 1.f);
+        });
+
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.translate((v[1] / 100 + 0.5) * W, (v[2] / 100 + 0.5) * H);
+    painter.scale(v[3] / kObjectRefSize, v[3] / kObjectRefSize);
+    painter.translate(-W * 0.5, -H * 0.5);
+    painter.drawImage(0, 0, obj);
 }
 
 } // namespace editor::afx

@@ -36,6 +36,7 @@ const QHash<QString, ToolFunction> &vfxTable()
         // In the catalogue's order.
         // clang-format off
         const std::pair<const char *, ToolFunction> rows[] = {
+            {"cgi", cgi},
             {"composite3d", composite3d},
             {"greenScreen", greenScreen},
             {"blueScreen", blueScreen},

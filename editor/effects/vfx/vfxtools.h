@@ -36,6 +36,8 @@ void rotoscoping(Ctx &ctx);
 void composite3d(Ctx &ctx);
 // Projects the picture onto simple shapes and moves a new camera through them.
 void cameraProjection(Ctx &ctx);
+// A lit, turning 3D object of the motion-graphic looks placed over the picture.
+void cgi(Ctx &ctx);
 
 // A painted landscape behind the picture.
 void mattePainting(Ctx &ctx);

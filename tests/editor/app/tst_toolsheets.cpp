@@ -38,6 +38,8 @@ private slots:
     void unknownToolKeysResolveToNothing();
     void programWritesBothSheets_data();
     void programWritesBothSheets();
+    void sheetsShowTheToolsAtWork_data();
+    void sheetsShowTheToolsAtWork();
 
 private:
     testsupport::TempDataDir m_home;
@@ -109,10 +111,11 @@ void TestToolSheets::programWritesBothSheets()
     for (const int row : {0, count - 1}) {
         const int tool = first + row;
         const int y = row * (kCell.height() + kCaption);
+        // The cells are the samples the program's own tool bodies draw.
+        const auto &sample = m_context.toolSheetSource().toolSample;
         QImage before;
-        const QImage at1 = toolSample(tool, kCell, 1.0, &before, afx::ToolBodies{});
-        const QImage cells[] = {before, at1, toolSample(tool, kCell, 2.0, nullptr, afx::ToolBodies{}),
-                                toolSample(tool, kCell, 3.5, nullptr, afx::ToolBodies{})};
+        const QImage at1 = sample(tool, kCell, 1.0, &before);
+        const QImage cells[] = {before, at1, sample(tool, kCell, 2.0, nullptr), sample(tool, kCell, 3.5, nullptr)};
         for (int k = 0; k < 4; ++k)
             QVERIFY2(sheet.copy(QRect(QPoint(k * kCell.width(), y), kCell))
                          == cells[k].convertToFormat(QImage::Format_RGB32),
@@ -135,6 +138,36 @@ void TestToolSheets::programWritesBothSheets()
         QVERIFY(inkLeft >= 6 && inkLeft < 12);
         QCOMPARE(QColor(sheet.pixel(sheet.width() - 1, band)), kBackground);
     }
+}
+
+void TestToolSheets::sheetsShowTheToolsAtWork_data()
+{
+    QTest::addColumn<QString>("id");
+    // A grade, keyers, a painted sky, a removal, a simulation and a particle tool.
+    for (const char *id : {"aces", "greenScreen", "blueScreen", "mattePainting", "objectRemoval", "volumetric",
+                           "particleSim", "smokeSim", "fireSim", "clothSim"})
+        QTest::newRow(id) << QString::fromLatin1(id);
+}
+
+void TestToolSheets::sheetsShowTheToolsAtWork()
+{
+    QFETCH(QString, id);
+    const int tool = afx::toolIndex(id);
+    QVERIFY(tool >= 0);
+    int first = -1;
+    const int colours = afx::toolsInGroup(0, &first);
+    const int group = tool >= first && tool < first + colours ? 0 : 1;
+    afx::toolsInGroup(group, &first);
+    const QImage sheet =
+        QImage(QStringLiteral("%1/%2.png").arg(m_folder, group == 0 ? QStringLiteral("colour") : QStringLiteral("vfx")))
+            .convertToFormat(QImage::Format_RGB32);
+    const int y = (tool - first) * (kCell.height() + kCaption);
+    const QImage plain = toolSample(tool, kCell, 2.0, nullptr, afx::ToolBodies{});
+    const QImage cell = sheet.copy(QRect(QPoint(2 * kCell.width(), y), kCell));
+    // The plain sample is the picture with no tool body run: the sheet shows the tool's change.
+    QVERIFY2(cell != plain.convertToFormat(QImage::Format_RGB32), qPrintable(id));
+    QCOMPARE(cell,
+             m_context.toolSheetSource().toolSample(tool, kCell, 2.0, nullptr).convertToFormat(QImage::Format_RGB32));
 }
 
 QTEST_GUILESS_MAIN(TestToolSheets)

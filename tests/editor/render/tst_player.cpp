@@ -69,6 +69,7 @@ private slots:
     void renderSizes_data();
     void renderSizes();
     void rulesWhileStopped();
+    void cameraOverrideRedrawsTheStoppedFrame();
     void soundOutPadsAndMeasures();
     void recentSound();
     void runClock_data();
@@ -171,6 +172,36 @@ void TstPlayer::rulesWhileStopped()
     QVERIFY(shown.wait(10000));
     QCOMPARE(shown.last().at(0).toLongLong(), 10);
     QCOMPARE(shown.last().at(1).value<QImage>().size(), QSize(80, 44));
+}
+
+void TstPlayer::cameraOverrideRedrawsTheStoppedFrame()
+{
+    Project p = toneProject(m_video, m_tone);
+    for (Clip &c : p.clips)
+        c.fx.is3d = true;
+    Player player(QSize(320, 180));
+    player.setProject(p);
+    QSignalSpy shown(&player, &Player::frameShown);
+    player.seek(10);
+    QVERIFY(shown.wait(10000));
+    const QImage own = shown.last().at(1).value<QImage>();
+    QVERIFY(!player.hasCameraOverride());
+
+    CameraPose turned;
+    turned.pan = 30;
+    shown.clear();
+    player.setCameraOverride(&turned);
+    QVERIFY(player.hasCameraOverride());
+    QVERIFY(shown.wait(10000));
+    QCOMPARE(shown.last().at(0).toLongLong(), 10);
+    QVERIFY(shown.last().at(1).value<QImage>() != own);
+
+    // Cleared, the sequence's own camera is back.
+    shown.clear();
+    player.setCameraOverride(nullptr);
+    QVERIFY(!player.hasCameraOverride());
+    QVERIFY(shown.wait(10000));
+    QCOMPARE(shown.last().at(1).value<QImage>(), own);
 }
 
 void TstPlayer::soundOutPadsAndMeasures()

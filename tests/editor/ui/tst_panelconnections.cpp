@@ -168,6 +168,38 @@ void TstPanelConnections::rows_data()
         emit f.w().programMonitor()->player()->playingChanged(true);
         QVERIFY(threeD->playing());
     });
+    QTest::newRow("a recording's camera reaches the program picture, and its end clears it")
+        << Case([](WindowFixture &f) {
+               Project p = twoClips();
+               Media picture;
+               picture.path = pictureFile(f, QStringLiteral("layer.png"));
+               picture.hasVideo = true;
+               picture.still = true;
+               picture.size = QSize(64, 36);
+               p.clip(put(p, p.addMedia(picture), V2, 0, 100))->fx.is3d = true;
+               f.w().undoArea()->commit(p, QStringLiteral("Place"));
+               Player *program = f.w().programMonitor()->player();
+               QSignalSpy shown(program, &Player::frameShown);
+               const auto pictureOf = [&shown](qint64 frame) {
+                   for (qsizetype i = shown.size() - 1; i >= 0; --i)
+                       if (shown.at(i).at(0).toLongLong() == frame)
+                           return shown.at(i).at(1).value<QImage>();
+                   return QImage();
+               };
+               program->seek(5);
+               QTRY_VERIFY(!pictureOf(5).isNull());
+               const QImage still = pictureOf(5);
+               auto *threeD = panel<ThreeDPanel>(f);
+               threeD->toggleRecording(false);
+               QVERIFY(threeD->recording());
+               QVERIFY(program->hasCameraOverride());
+               threeD->applySteering(30, 0, 0, 0, 0, 1);
+               shown.clear();
+               program->seek(6);
+               QTRY_VERIFY(!pictureOf(6).isNull() && pictureOf(6) != still);
+               threeD->finishRecording();
+               QVERIFY(!program->hasCameraOverride());
+           });
     QTest::newRow("subtitle edits and seeks") << Case([](WindowFixture &f) {
         load(f);
         QSignalSpy seeks(f.w().programMonitor()->player(), &Player::positionChanged);

@@ -1,6 +1,8 @@
 #include "editor/effects/toolcatalogue.h"
 #include "editor/effects/tools.h"
 #include "editor/effects/vfx/vfxtools.h"
+#include "editor/graphics/motion/motiongraphics.h"
+#include "editor/model/project.h"
 
 #include <QPainter>
 #include <QtTest>
@@ -26,6 +28,11 @@ private slots:
     void dollyMovesTowardsTheWall_data();
     void dollyMovesTowardsTheWall();
     void panAwayFromTheWall();
+    void cgiSizeAndPlace_data();
+    void cgiSizeAndPlace();
+    void cgiBrightness_data();
+    void cgiBrightness();
+    void cgiTurnSpeed();
 };
 
 namespace {
@@ -81,6 +88,30 @@ int maxDifference(const QImage &a, const QImage &b)
                               std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
         }
     return worst;
+}
+
+// The smallest rectangle holding every pixel that is not transparent.
+QRect covered(const QImage &p, int minAlpha = 1)
+{
+    QRect r;
+    for (int y = 0; y < p.height(); ++y)
+        for (int x = 0; x < p.width(); ++x)
+            if (qAlpha(p.pixel(x, y)) >= minAlpha)
+                r |= QRect(x, y, 1, 1);
+    return r;
+}
+
+// Whether the motion-graphic painter draws the 3D object looks in this build.
+bool objectsPainted()
+{
+    int first = 0;
+    MotionGraphics::kindsIn(13, &first);
+    Clip clip;
+    clip.fx.overlay = first;
+    clip.length = 1000;
+    QImage p = transparent(QSize(160, 90));
+    MotionGraphics::paint(p, clip, 48, 30, 0);
+    return !covered(p).isEmpty();
 }
 
 } // namespace
@@ -207,6 +238,94 @@ void TestCompositing::panAwayFromTheWall()
     // A small turn still sees the wall everywhere, its far side repeating the edge.
     const QImage slight = run(QStringLiteral("cameraProjection"), {1, 0, 0, 0, 30, 50}, source, 5);
     QCOMPARE(qAlpha(slight.pixel(159, 45)), 255);
+}
+
+void TestCompositing::cgiSizeAndPlace_data()
+{
+    QTest::addColumn<double>("object");
+    for (int object : {0, 7, 19})
+        QTest::newRow(qPrintable(QString::number(object))) << double(object);
+}
+
+void TestCompositing::cgiSizeAndPlace()
+{
+    if (!objectsPainted())
+        QSKIP("the motion-graphic painter draws no 3D objects in this build");
+    QFETCH(double, object);
+    const QSize size(480, 270);
+    const auto extent = [&](double x, double y, double objectSize) {
+        return covered(run(QStringLiteral("cgi"), {object, x, y, objectSize, 60, 0}, transparent(size), 1, 0.25), 128);
+    };
+    const QRect half = extent(0, 0, 20);
+    QVERIFY(!half.isEmpty());
+
+    // Size 40 is twice Size 20, about the picture centre.
+    const QRect base = extent(0, 0, 40);
+    QVERIFY2(std::abs(base.width() - 2 * half.width()) <= 3,
+             qPrintable(QStringLiteral("%1 %2").arg(base.width()).arg(half.width())));
+    QVERIFY(std::abs(base.height() - 2 * half.height()) <= 3);
+    QVERIFY(std::abs((base.center().x() - size.width() / 2.) - 2 * (half.center().x() - size.width() / 2.)) <= 2);
+    QVERIFY(std::abs((base.center().y() - size.height() / 2.) - 2 * (half.center().y() - size.height() / 2.)) <= 2);
+
+    // X 50 moves the object's picture centre onto the right edge; Y 50 onto the bottom.
+    QCOMPARE(extent(50, 0, 40).left(), base.left() + size.width() / 2);
+    QCOMPARE(extent(0, 50, 40).top(), base.top() + size.height() / 2);
+
+    // The object goes over the picture, which shows around it.
+    QImage grey(size, QImage::Format_ARGB32_Premultiplied);
+    grey.fill(qRgb(90, 90, 90));
+    const QImage over = run(QStringLiteral("cgi"), {object, 0, 0, 40, 60, 0}, grey, 1, 0.25);
+    QCOMPARE(over.pixel(2, 2), qRgb(90, 90, 90));
+    QVERIFY(over != grey);
+}
+
+void TestCompositing::cgiBrightness_data()
+{
+    QTest::addColumn<double>("brightness");
+    QTest::addColumn<double>("factor");
+    QTest::newRow("-50 halves") << -50.0 << 0.5;
+    QTest::newRow("+50 is 1.5 times, clamped") << 50.0 << 1.5;
+}
+
+void TestCompositing::cgiBrightness()
+{
+    if (!objectsPainted())
+        QSKIP("the motion-graphic painter draws no 3D objects in this build");
+    QFETCH(double, brightness);
+    QFETCH(double, factor);
+    const QSize size(320, 180);
+    const QImage plain = run(QStringLiteral("cgi"), {2, 0, 0, 40, 60, 0}, transparent(size), 0.5, 0.2);
+    const QImage lit = run(QStringLiteral("cgi"), {2, 0, 0, 40, 60, brightness}, transparent(size), 0.5, 0.2);
+    int checked = 0;
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x) {
+            const QRgb p = plain.pixel(x, y), q = lit.pixel(x, y);
+            QCOMPARE(qAlpha(q), qAlpha(p));
+            if (qAlpha(p) != 255)
+                continue;
+            ++checked;
+            for (int shift : {16, 8, 0}) {
+                const int was = int((p >> shift) & 0xff), now = int((q >> shift) & 0xff);
+                const double want = std::min(255.0, was * factor);
+                QVERIFY2(std::abs(now - want) <= 1.01,
+                         qPrintable(QStringLiteral("%1 %2 %3").arg(was).arg(now).arg(want)));
+            }
+        }
+    QVERIFY(checked > 0);
+}
+
+void TestCompositing::cgiTurnSpeed()
+{
+    if (!objectsPainted())
+        QSKIP("the motion-graphic painter draws no 3D objects in this build");
+    const QSize size(320, 180);
+    // Turn speed 0 holds the object as it is 1.6 s into its animation.
+    const QImage still = run(QStringLiteral("cgi"), {0, 0, 0, 40, 0, 0}, transparent(size), 0, 0.2);
+    QCOMPARE(run(QStringLiteral("cgi"), {0, 0, 0, 40, 0, 0}, transparent(size), 3, 0.2), still);
+    // Speed 100 plays in real time: 1 s later at 100 is 2 s later at 50.
+    const QImage played = run(QStringLiteral("cgi"), {0, 0, 0, 40, 100, 0}, transparent(size), 1, 0.2);
+    QVERIFY(played != still);
+    QCOMPARE(run(QStringLiteral("cgi"), {0, 0, 0, 40, 50, 0}, transparent(size), 2, 0.2), played);
 }
 
 QTEST_MAIN(TestCompositing)

@@ -4,6 +4,7 @@
 #include "editor/effects/particles/particles.h"
 #include "editor/effects/toolcatalogue.h"
 #include "editor/effects/tools.h"
+#include "editor/graphics/motion/motiongraphics.h"
 #include "editor/model/editorcontext.h"
 #include "editor/render/renderer.h"
 #include "tests/support/programrun.h"
@@ -26,6 +27,7 @@ private slots:
     void simulationsRepeatAfterLaterFrames_data();
     void simulationsRepeatAfterLaterFrames();
     void hugeRateRendersAsItsRow();
+    void cgiObjectOverTheTrackBelow();
     void programRendersTheKey();
 
 private:
@@ -162,6 +164,34 @@ void TestVfxRender::hugeRateRendersAsItsRow()
     p.clips.last().fx.tools.first().v[1] = 400;
     r.setProject(p);
     QCOMPARE(huge, r.renderFrame(25));
+}
+
+void TestVfxRender::cgiObjectOverTheTrackBelow()
+{
+    int first = 0;
+    MotionGraphics::kindsIn(13, &first);
+    if (MotionGraphics::preview(first, kSize, 1.6) == MotionGraphics::preview(first + 1, kSize, 1.6))
+        QSKIP("the motion-graphic painter draws no 3D objects in this build");
+    Project p;
+    p.size = kSize;
+    p.fps = 25;
+    QImage grey(kSize, QImage::Format_RGB32);
+    grey.fill(qRgb(40, 40, 40));
+    place(p, still(p, m_dir.path() + QStringLiteral("/under.png"), grey), 0);
+    place(p, generator(p, QStringLiteral("vfx")), 1).fx.tools = {tool(QStringLiteral("cgi"))};
+    Renderer r(kSize, m_context);
+    r.setProject(p);
+    const QImage frame = r.renderFrame(25).convertToFormat(QImage::Format_RGB32);
+    // The object sits a little below the centre (Y 5 %) and leaves the corners to the track below.
+    QCOMPARE(frame.pixel(2, 2), qRgb(40, 40, 40));
+    QCOMPARE(frame.pixel(kSize.width() - 3, kSize.height() - 3), qRgb(40, 40, 40));
+    int changed = 0;
+    for (int y = kSize.height() / 4; y < kSize.height() * 3 / 4; ++y)
+        for (int x = kSize.width() / 4; x < kSize.width() * 3 / 4; ++x)
+            changed += frame.pixel(x, y) != qRgb(40, 40, 40);
+    QVERIFY(changed > 100);
+    // It turns with the clip time.
+    QVERIFY(r.renderFrame(50) != r.renderFrame(25));
 }
 
 void TestVfxRender::programRendersTheKey()

@@ -26,7 +26,7 @@ void TestVfxRunner::knownIds_data()
     QTest::newRow("greenScreen") << "greenScreen" << true;
     QTest::newRow("blueScreen") << "blueScreen" << true;
     QTest::newRow("pathPull") << "pathPull" << true;
-    for (const char *id : {"composite3d", "rotoscoping", "cameraProjection", "mattePainting", "envReplace",
+    for (const char *id : {"cgi", "composite3d", "rotoscoping", "cameraProjection", "mattePainting", "envReplace",
                            "setExtension", "objectRemoval", "wireRemoval", "faceReplace", "digitalDouble", "deAging",
                            "morphing", "volumetric", "photoreal"})
         QTest::newRow(id) << id << true;
