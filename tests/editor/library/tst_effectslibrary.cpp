@@ -1,4 +1,5 @@
 #include "editor/graphics/composer/designbrain.h"
+#include "editor/graphics/overlays/overlays.h"
 #include "editor/library/effectpack.h"
 #include "editor/library/effectslibrary.h"
 #include "editor/library/myeffects.h"
@@ -26,6 +27,9 @@ private slots:
     void usingARow();
     void myEffectsFolder();
     void createDesigns();
+    void overlayLists_data();
+    void overlayLists();
+    void overlayPreviews();
 };
 
 void TestEffectsLibrary::activateItem_data()
@@ -228,6 +232,59 @@ void TestEffectsLibrary::createDesigns()
     QCOMPARE(codes.size(), 1);
     library.showFolder(QStringLiteral("designs"));
     QVERIFY(!library.isCreateBoxShown());
+}
+
+void TestEffectsLibrary::overlayLists_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("last");
+    QTest::newRow("animated overlays") << "overlays" << 10 << "overlay:0"
+                                       << "overlay:9";
+    QTest::newRow("shape animation") << "shapes" << 17 << "overlay:10"
+                                     << "overlay:26";
+}
+
+void TestEffectsLibrary::overlayLists()
+{
+    QFETCH(QString, folder);
+    QFETCH(int, count);
+    QFETCH(QString, first);
+    QFETCH(QString, last);
+    EffectsLibrary library(nullptr, 1);
+    QVERIFY(library.folderKeys().contains(folder));
+    const QStringList keys = library.folderItems(folder);
+    QCOMPARE(keys.size(), count);
+    QCOMPARE(keys.first(), first);
+    QCOMPARE(keys.last(), last);
+    library.showFolder(folder);
+    QCOMPARE(library.rowCount(), count);
+    auto *list = library.findChild<QListWidget *>("libraryCards");
+    QCOMPARE(list->item(0)->text(), Overlays::name(first.mid(8).toInt()));
+    QSignalSpy chosen(&library, &EffectsLibrary::overlayChosen);
+    library.activateRow(count - 1);
+    QCOMPARE(chosen.size(), 1);
+    QCOMPARE(chosen.first().first().toInt(), last.mid(8).toInt());
+}
+
+void TestEffectsLibrary::overlayPreviews()
+{
+    // The card's top rows, above its title, over the card's neutral ground.
+    auto topRows = [](const QImage &card) { return card.copy(0, 0, card.width(), 30); };
+    QImage ground(160, 30, QImage::Format_ARGB32_Premultiplied);
+    ground.fill(QColor(70, 78, 90));
+    EffectsLibrary library(nullptr, 1);
+    library.showFolder("overlays");
+    const QImage leak = library.itemPicture(0);
+    QCOMPARE(leak.size(), QSize(160, 90));
+    QVERIFY(topRows(leak) != ground);
+    QCOMPARE(library.itemPicture(0), leak);
+    // The cinema bars, in by then, darken the top row.
+    QVERIFY(qGray(library.itemPicture(5).pixel(80, 0)) < 20);
+    // The null layer leaves the ground as it was.
+    library.showFolder("shapes");
+    QCOMPARE(topRows(library.itemPicture(library.rowCount() - 1)), ground);
 }
 
 QTEST_MAIN(TestEffectsLibrary)
