@@ -1,6 +1,7 @@
 #include "editor/library/effectslibrary.h"
 #include "editor/graphics/composer/designbrain.h"
 #include "editor/graphics/overlays/overlays.h"
+#include "editor/graphics/scenes/scenedesign.h"
 #include "editor/library/effectpack.h"
 #include "editor/library/myeffects.h"
 #include "editor/model/project.h"
@@ -210,6 +211,8 @@ void EffectsLibrary::buildTree()
         keyed(nullptr, QStringLiteral("jorv:") + QLatin1String(f.kind), tr(f.title));
     keyed(nullptr, QStringLiteral("overlays"), tr("Animated overlays"));
     keyed(nullptr, QStringLiteral("shapes"), tr("Shape animation"));
+    keyed(nullptr, QStringLiteral("scenes:title"), tr("3D title scenes"));
+    keyed(nullptr, QStringLiteral("scenes:kinetic"), tr("Kinetic 3D words"));
     auto *presetsHeading = new QTreeWidgetItem(m_tree);
     presetsHeading->setText(0, tr("Presets"));
     for (int category = 0; category < 10; ++category) {
@@ -247,6 +250,15 @@ QList<EffectsLibrary::Card> EffectsLibrary::cardsOf(const QString &folderKey) co
         const int to = shapes ? Overlays::count() : Overlays::firstShape();
         for (int kind = from; kind < to; ++kind)
             cards.append({QStringLiteral("overlay:%1").arg(kind), Overlays::name(kind)});
+    } else if (folderKey == QLatin1String("scenes:title") || folderKey == QLatin1String("scenes:kinetic")) {
+        const bool kinetic = folderKey.endsWith(QLatin1String("kinetic"));
+        // The ready-made scenes, then those opened or made since the start.
+        for (const QList<SceneDesign> &scenes : {SceneDesign::presets(), SceneDesign::all()}) {
+            for (const SceneDesign &scene : scenes) {
+                if (scene.isKinetic() == kinetic)
+                    cards.append({QStringLiteral("jvscene:") + scene.id, scene.name});
+            }
+        }
     } else if (folderKey == QLatin1String("create")) {
         cards = m_createCards;
     } else if (folderKey == QLatin1String("mypacks")) {
@@ -436,6 +448,15 @@ QImage EffectsLibrary::drawCard(const QString &key, const QString &title, const 
     if (key.startsWith(QLatin1String("jvcode:"))) {
         if (const std::optional<DesignCode> design = DesignBrain::stashed(key.mid(7))) {
             const QImage picture = DesignCode::preview(*design, size.expandedTo(QSize(1, 1)), 1.2, QImage());
+            pictures.insert(cacheKey, picture);
+            return picture;
+        }
+    }
+    // A scene shows itself past the middle, its title built.
+    if (key.startsWith(QLatin1String("jvscene:"))) {
+        if (const std::optional<SceneDesign> scene = SceneDesign::find(key.mid(8))) {
+            const double length = std::max(scene->length, 0.1);
+            const QImage picture = SceneDesign::preview(*scene, size.expandedTo(QSize(1, 1)), 0.55 * length, length);
             pictures.insert(cacheKey, picture);
             return picture;
         }

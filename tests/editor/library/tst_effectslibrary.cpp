@@ -1,5 +1,6 @@
 #include "editor/graphics/composer/designbrain.h"
 #include "editor/graphics/overlays/overlays.h"
+#include "editor/graphics/scenes/scenedesign.h"
 #include "editor/library/effectpack.h"
 #include "editor/library/effectslibrary.h"
 #include "editor/library/myeffects.h"
@@ -30,6 +31,7 @@ private slots:
     void overlayLists_data();
     void overlayLists();
     void overlayPreviews();
+    void sceneFolders();
 };
 
 void TestEffectsLibrary::activateItem_data()
@@ -285,6 +287,42 @@ void TestEffectsLibrary::overlayPreviews()
     // The null layer leaves the ground as it was.
     library.showFolder("shapes");
     QCOMPARE(topRows(library.itemPicture(library.rowCount() - 1)), ground);
+}
+
+void TestEffectsLibrary::sceneFolders()
+{
+    EffectsLibrary library(nullptr, 1);
+    const QStringList keys = library.folderKeys();
+    QVERIFY(keys.contains("scenes:title") && keys.contains("scenes:kinetic"));
+    const QStringList titles = library.folderItems("scenes:title");
+    QCOMPARE(titles.size(), 5);
+    QCOMPARE(titles.first(), QString("jvscene:scene-network"));
+    QCOMPARE(titles.last(), QString("jvscene:scene-clean"));
+    QStringList kinetic = library.folderItems("scenes:kinetic");
+    QCOMPARE(kinetic.size(), 12);
+    QCOMPARE(kinetic.first(), QString("jvscene:kinetic-cubes"));
+    // A scene kept since the start follows the ready-made ones of its group.
+    SceneDesign mine = *SceneDesign::find("kinetic-orbit");
+    mine.id = "mine-orbit";
+    mine.name = "My orbit";
+    QCOMPARE(SceneDesign::keep(mine), QString("mine-orbit"));
+    kinetic = library.folderItems("scenes:kinetic");
+    QCOMPARE(kinetic.size(), 13);
+    QCOMPARE(kinetic.last(), QString("jvscene:mine-orbit"));
+    QCOMPARE(library.folderItems("scenes:title").size(), 5);
+    // A card shows its scene; using it names the scene.
+    library.showFolder("scenes:title");
+    QCOMPARE(library.rowCount(), 5);
+    const QImage card = library.itemPicture(1);
+    const SceneDesign gold = *SceneDesign::find("scene-gold");
+    QCOMPARE(card, SceneDesign::preview(gold, QSize(160, 90), 0.55 * gold.length, gold.length));
+    QImage black(160, 90, QImage::Format_ARGB32_Premultiplied);
+    black.fill(Qt::black);
+    QVERIFY(card != black);
+    QSignalSpy chosen(&library, &EffectsLibrary::sceneChosen);
+    library.activateRow(1);
+    QCOMPARE(chosen.size(), 1);
+    QCOMPARE(chosen.first().first().toString(), QString("scene-gold"));
 }
 
 QTEST_MAIN(TestEffectsLibrary)
