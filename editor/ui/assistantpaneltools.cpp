@@ -301,7 +301,8 @@ QString AssistantTools::describeProject() const
                 o.insert(QStringLiteral("shows"), QStringLiteral("title"));
                 o.insert(QStringLiteral("words"), c.fx.text);
             } else if (m->generator == QLatin1String("motion")) {
-                o.insert(QStringLiteral("shows"), QString(QStringLiteral("motion graphic: ") + MotionGraphics::name(c.fx.overlay)));
+                o.insert(QStringLiteral("shows"),
+                         QString(QStringLiteral("motion graphic: ") + MotionGraphics::name(c.fx.overlay)));
                 o.insert(QStringLiteral("words"), c.fx.text);
             } else if (m->generator.isEmpty()) {
                 o.insert(QStringLiteral("shows"),

@@ -243,8 +243,8 @@ void TstAssistantTools::motionGraphicCatalogue()
     QCOMPARE(marketplace.join(QLatin1Char(' ')), QStringLiteral("15 16 17 18 19 20 22 23"));
 
     for (int category : {0, 15, 23}) {
-        const AssistantToolResult one = t.run(QStringLiteral("list_motion_graphics"),
-                                              {{QStringLiteral("category"), category}});
+        const AssistantToolResult one =
+            t.run(QStringLiteral("list_motion_graphics"), {{QStringLiteral("category"), category}});
         QVERIFY(!one.isError);
         const QJsonArray kinds = QJsonDocument::fromJson(one.text.toUtf8()).array();
         int first = 0;
