@@ -15,6 +15,7 @@ const QList<MotionCategoryPainters> &motionPainters()
         {7, drawPath, drawPathMore},
         {8, drawVector, drawVectorMore},
         {9, drawCharacter, drawCharacterMore},
+        {10, drawInfographic, drawInfographicMore},
         {12, drawProcedural, drawProceduralMore},
         {13, drawObject3D, drawObject3DMore},
         {15, drawTypeShowcase},
