@@ -16,7 +16,7 @@ const QList<MotionCategoryPainters> &motionPainters()
         {8, drawVector, drawVectorMore},
         {9, drawCharacter, drawCharacterMore},
         {10, drawInfographic, drawInfographicMore},
-        {11, drawData},
+        {11, drawData, drawDataMore},
         {12, drawProcedural, drawProceduralMore},
         {13, drawObject3D, drawObject3DMore},
         {15, drawTypeShowcase},

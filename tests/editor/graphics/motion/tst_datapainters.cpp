@@ -40,7 +40,7 @@ private slots:
 
 namespace {
 
-constexpr int kLooks = 6;
+constexpr int kLooks = 20;
 
 int firstKind()
 {
@@ -72,13 +72,20 @@ QImage draw(int kind, QSize size, double t, const QString &text)
     return image;
 }
 
-QImage drawLook(int look, double t, const QString &text, QSize size = QSize(480, 270), double seconds = 6)
+enum class Painter { ByLook, First, More };
+
+// Calls a painter directly, by default the one the dispatcher picks for the look.
+QImage drawLook(int look, double t, const QString &text, QSize size = QSize(480, 270), double seconds = 6,
+                Painter painter = Painter::ByLook)
 {
     QImage image = blank(size);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     Ctx c = motionContext(&p, image.size(), clipOf(firstKind(), text, seconds), t * 25, 25, 0);
-    drawData(c, look);
+    if (painter == Painter::More || (painter == Painter::ByLook && look >= 6))
+        drawDataMore(c, look);
+    else
+        drawData(c, look);
     return image;
 }
 
@@ -263,6 +270,14 @@ void TestDataPainters::samePictures_data()
                                                    << "Yes: 0\nNo: 5";
     QTest::newRow("series of 2 holds its last value") << 0 << 5.0 << "A: 1, 9\nB: 1, 2, 3, 4"
                                                       << "A: 1, 9, 9, 9\nB: 1, 2, 3, 4";
+    QTest::newRow("gauge over time: 150") << 12 << 3.0 << "S: 150"
+                                          << "S: 100";
+    QTest::newRow("progress: 250 fills the track") << 19 << 3.0 << "A: 250"
+                                                   << "A: 100";
+    QTest::newRow("progress: negative") << 19 << 3.0 << "A: -8"
+                                        << "A: 0";
+    QTest::newRow("pie: negatives share 0") << 7 << 3.0 << "A: -3\nB: 5"
+                                            << "A: 0\nB: 5";
     QTest::newRow("bubbles: negatives draw none") << 1 << 2.0 << "A: -3\nB: 5"
                                                   << "A: -3\nB: 5";
 }
@@ -279,8 +294,10 @@ void TestDataPainters::samePictures()
 void TestDataPainters::lookFallback()
 {
     const QString text = QStringLiteral("JORV: 10, 12\nNEWS: 30, 28");
-    for (int look : {6, 9, 19, -1, 100})
-        QCOMPARE(drawLook(look, 2, text), drawLook(5, 2, text));
+    for (int look : {9, 19, -1, 100})
+        QCOMPARE(drawLook(look, 2, text, QSize(480, 270), 6, Painter::First), drawLook(5, 2, text));
+    for (int look : {25, 3, -1})
+        QCOMPARE(drawLook(look, 2, text, QSize(480, 270), 6, Painter::More), drawLook(19, 2, text));
 }
 
 void TestDataPainters::tickerArrows()
@@ -301,7 +318,7 @@ void TestDataPainters::manySeries()
         lines.append(QStringLiteral("Row %1: %2, %3").arg(i).arg(i % 97).arg(i % 13));
     const QString text = lines.join(QLatin1Char('\n'));
     // Rows under a pixel high cannot show and are not drawn.
-    for (int look : {4, 5})
+    for (int look : {4, 5, 10, 15, 19})
         QCOMPARE(drawLook(look, 2, text), blank(QSize(480, 270)));
     const QImage race = drawLook(0, 2, text);
     QCOMPARE(race, drawLook(0, 2, text));
