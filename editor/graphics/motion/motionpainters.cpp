@@ -20,6 +20,7 @@ const QList<MotionCategoryPainters> &motionPainters()
         {12, drawProcedural, drawProceduralMore},
         {13, drawObject3D, drawObject3DMore},
         {15, drawTypeShowcase},
+        {17, drawCallouts},
         {16, [](Ctx &c, int) { drawPathTools(c); }},
         {21, drawTypeMotion},
     };

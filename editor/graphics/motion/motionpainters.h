@@ -61,5 +61,6 @@ void drawObject3D(Ctx &c, int look), drawObject3DMore(Ctx &c, int look);
 void drawCharacter(Ctx &c, int look), drawCharacterMore(Ctx &c, int look);
 void drawInfographic(Ctx &c, int look), drawInfographicMore(Ctx &c, int look);
 void drawData(Ctx &c, int look), drawDataMore(Ctx &c, int look);
+void drawCallouts(Ctx &c, int look);
 
 } // namespace editor
