@@ -1,7 +1,10 @@
 #include "editor/library/effectslibrary.h"
 #include "editor/graphics/composer/designbrain.h"
+#include "editor/graphics/overlays/overlays.h"
+#include "editor/graphics/scenes/scenedesign.h"
 #include "editor/library/effectpack.h"
 #include "editor/library/myeffects.h"
+#include "editor/model/project.h"
 #include "editor/presets/preset.h"
 
 #include <QCoreApplication>
@@ -206,6 +209,10 @@ void EffectsLibrary::buildTree()
     keyed(nullptr, QStringLiteral("create"), tr("Create design"));
     for (const ToolFolder &f : kToolFolders)
         keyed(nullptr, QStringLiteral("jorv:") + QLatin1String(f.kind), tr(f.title));
+    keyed(nullptr, QStringLiteral("overlays"), tr("Animated overlays"));
+    keyed(nullptr, QStringLiteral("shapes"), tr("Shape animation"));
+    keyed(nullptr, QStringLiteral("scenes:title"), tr("3D title scenes"));
+    keyed(nullptr, QStringLiteral("scenes:kinetic"), tr("Kinetic 3D words"));
     auto *presetsHeading = new QTreeWidgetItem(m_tree);
     presetsHeading->setText(0, tr("Presets"));
     for (int category = 0; category < 10; ++category) {
@@ -236,6 +243,21 @@ QList<EffectsLibrary::Card> EffectsLibrary::cardsOf(const QString &folderKey) co
         for (const EffectPack &p : EffectPack::listBuiltIn()) {
             if (p.kind == kind)
                 cards.append({QStringLiteral("pack:") + p.id, p.name});
+        }
+    } else if (folderKey == QLatin1String("overlays") || folderKey == QLatin1String("shapes")) {
+        const bool shapes = folderKey == QLatin1String("shapes");
+        const int from = shapes ? Overlays::firstShape() : 0;
+        const int to = shapes ? Overlays::count() : Overlays::firstShape();
+        for (int kind = from; kind < to; ++kind)
+            cards.append({QStringLiteral("overlay:%1").arg(kind), Overlays::name(kind)});
+    } else if (folderKey == QLatin1String("scenes:title") || folderKey == QLatin1String("scenes:kinetic")) {
+        const bool kinetic = folderKey.endsWith(QLatin1String("kinetic"));
+        // The ready-made scenes, then those opened or made since the start.
+        for (const QList<SceneDesign> &scenes : {SceneDesign::presets(), SceneDesign::all()}) {
+            for (const SceneDesign &scene : scenes) {
+                if (scene.isKinetic() == kinetic)
+                    cards.append({QStringLiteral("jvscene:") + scene.id, scene.name});
+            }
         }
     } else if (folderKey == QLatin1String("create")) {
         cards = m_createCards;
@@ -429,6 +451,36 @@ QImage EffectsLibrary::drawCard(const QString &key, const QString &title, const 
             pictures.insert(cacheKey, picture);
             return picture;
         }
+    }
+    // A scene shows itself past the middle, its title built.
+    if (key.startsWith(QLatin1String("jvscene:"))) {
+        if (const std::optional<SceneDesign> scene = SceneDesign::find(key.mid(8))) {
+            const double length = std::max(scene->length, 0.1);
+            const QImage picture = SceneDesign::preview(*scene, size.expandedTo(QSize(1, 1)), 0.55 * length, length);
+            pictures.insert(cacheKey, picture);
+            return picture;
+        }
+    }
+    // An overlay draws itself over a neutral ground, a moment after it starts.
+    if (key.startsWith(QLatin1String("overlay:"))) {
+        constexpr int kPreviewFps = 25;
+        constexpr double kPreviewFrame = 1.5 * kPreviewFps;
+        QImage picture(size.expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
+        picture.fill(QColor(70, 78, 90));
+        QImage layer(picture.size(), QImage::Format_ARGB32_Premultiplied);
+        layer.fill(Qt::transparent);
+        Clip clip;
+        clip.start = 0;
+        clip.length = 100000;
+        clip.fx.overlay = std::clamp(number(key.mid(8)), 0, Overlays::count() - 1);
+        Overlays::paint(layer, clip, kPreviewFrame, kPreviewFps, layer.width() / 1920.0);
+        QPainter p(&picture);
+        p.drawImage(0, 0, layer);
+        p.setPen(Qt::white);
+        p.drawText(picture.rect().adjusted(6, 4, -6, -4), Qt::AlignBottom | Qt::AlignLeft | Qt::TextWordWrap, title);
+        p.end();
+        pictures.insert(cacheKey, picture);
+        return picture;
     }
     // A colour of its own per key, so cards tell apart at a glance.
     const QByteArray hash = QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Md5);

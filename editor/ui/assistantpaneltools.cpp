@@ -50,6 +50,21 @@ const QHash<QString, Clamp> &parameterSettings()
     return map;
 }
 
+// Categories whose graphics come only from marketplace packs.
+bool fromMarketplace(int category)
+{
+    return (category >= 15 && category <= 20) || category == 22 || category == 23;
+}
+
+// An integer input; anything else (a text such as "50", a fraction) reads as -1.
+int wholeNumber(const QJsonValue &value)
+{
+    const double d = value.toDouble(-1);
+    if (!value.isDouble() || d != std::floor(d) || std::abs(d) > 1e9)
+        return -1;
+    return int(d);
+}
+
 AssistantToolResult error(const QString &text)
 {
     return {text, true};
@@ -286,7 +301,8 @@ QString AssistantTools::describeProject() const
                 o.insert(QStringLiteral("shows"), QStringLiteral("title"));
                 o.insert(QStringLiteral("words"), c.fx.text);
             } else if (m->generator == QLatin1String("motion")) {
-                o.insert(QStringLiteral("shows"), QString(QStringLiteral("motion graphic: ") + m->displayName()));
+                o.insert(QStringLiteral("shows"),
+                         QString(QStringLiteral("motion graphic: ") + MotionGraphics::name(c.fx.overlay)));
                 o.insert(QStringLiteral("words"), c.fx.text);
             } else if (m->generator.isEmpty()) {
                 o.insert(QStringLiteral("shows"),
@@ -350,9 +366,12 @@ AssistantToolResult AssistantTools::runCommand(const QJsonObject &input)
 AssistantToolResult AssistantTools::addGenerated(const QJsonObject &input, bool title)
 {
     const int before = m_host.steps();
-    const int kind = input.value(QStringLiteral("kind")).toInt(-1);
+    const int kind = input.contains(QStringLiteral("kind")) ? wholeNumber(input.value(QStringLiteral("kind"))) : -1;
     if (!title && (kind < 0 || kind >= MotionGraphics::count()))
         return error(QStringLiteral("No motion graphic has that number; see list_motion_graphics."));
+    // The runner cannot reach My effects, so no marketplace pack is ever found installed.
+    if (!title && fromMarketplace(MotionGraphics::category(kind)))
+        return error(QStringLiteral("That graphic is in a Marketplace pack the person does not have."));
     m_host.setPlayhead(std::max<qint64>(0, frames(input.value(QStringLiteral("at_seconds")).toDouble())));
     m_host.setSelection({});
     m_host.addGenerator(title ? QStringLiteral("text") : QStringLiteral("motion"), title ? 0 : kind);
@@ -383,10 +402,29 @@ AssistantToolResult AssistantTools::addGenerated(const QJsonObject &input, bool 
 
 AssistantToolResult AssistantTools::listMotionGraphics(const QJsonObject &input) const
 {
-    // The motion-graphic categories come with their catalogue; until then there is none to list.
-    if (input.contains(QStringLiteral("category")))
+    if (!input.contains(QStringLiteral("category"))) {
+        QJsonArray categories;
+        for (int c = 0; c < MotionGraphics::kCategoryCount; ++c)
+            categories.append(QJsonObject{{QStringLiteral("category"), c},
+                                          {QStringLiteral("name"), MotionGraphics::categoryName(c)},
+                                          {QStringLiteral("about"), MotionGraphics::categoryDescription(c)},
+                                          {QStringLiteral("from_marketplace"), fromMarketplace(c)}});
+        return {QString::fromUtf8(QJsonDocument(categories).toJson(QJsonDocument::Compact)), false};
+    }
+    const QJsonValue value = input.value(QStringLiteral("category"));
+    const int category = wholeNumber(value);
+    if (category < 0 || category >= MotionGraphics::kCategoryCount)
         return error(QStringLiteral("No such category."));
-    return {QStringLiteral("[]"), false};
+    QJsonArray kinds;
+    int first = 0;
+    const int n = MotionGraphics::kindsIn(category, &first);
+    for (int kind = first; kind < first + n; ++kind)
+        kinds.append(QJsonObject{{QStringLiteral("kind"), kind},
+                                 {QStringLiteral("name"), MotionGraphics::name(kind)},
+                                 {QStringLiteral("lines"), MotionGraphics::hint(kind)},
+                                 {QStringLiteral("seconds"), MotionGraphics::seconds(kind)},
+                                 {QStringLiteral("usable"), !fromMarketplace(category)}});
+    return {QString::fromUtf8(QJsonDocument(kinds).toJson(QJsonDocument::Compact)), false};
 }
 
 AssistantToolResult AssistantTools::setClip(const QJsonObject &input)

@@ -105,6 +105,13 @@ const QList<GeneratedKind> &generatedKinds()
              c.fx.text = MotionGraphics::sampleText(c.fx.overlay);
              return named("New motion graphic", MotionGraphics::name(c.fx.overlay));
          }},
+        {QStringLiteral("overlay"), fiveSeconds,
+         [](Clip &c, const GeneratedInput &in) {
+             c.fx.overlay = std::clamp(in.variant, 0, Overlays::count() - 1);
+             // Invalid, so the kind's own colour applies.
+             c.fx.overlayColor = QColor();
+             return named("New overlay", Overlays::name(c.fx.overlay));
+         }},
         visualEffectKind(),
         designCodeKind(),
         sceneKind(),

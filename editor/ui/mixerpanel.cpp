@@ -1,6 +1,7 @@
 #include "editor/ui/mixerpanel.h"
 
 #include "common/look.h"
+#include "editor/graphics/motion/cliplabels.h"
 #include "editor/ui/consoleknob.h"
 #include "editor/ui/eqcurve.h"
 #include "editor/ui/faderscale.h"
@@ -766,7 +767,8 @@ void MixerPanel::rebuildStrips()
 void MixerPanel::refresh()
 {
     m_updating = true;
-    for (const Strip &s : std::as_const(m_strips)) {
+    for (qsizetype i = 0; i < m_strips.size(); ++i) {
+        const Strip &s = m_strips.at(i);
         const Track *t = s.trackId ? m_project.track(s.trackId) : nullptr;
         const Bus *b = s.trackId ? nullptr : s.busId ? m_project.bus(s.busId) : &m_project.master;
         if (!t && !b)
@@ -818,6 +820,14 @@ void MixerPanel::refresh()
             s.panPad->showPan(pan);
             s.panPad->setLevel(volume);
             s.eqCurve->setBands(fx->low, fx->mid, fx->high, fx->highPass, fx->on);
+        }
+        if (m_consoleLook) {
+            // Track strips walk through the clip label colours so neighbours stay apart.
+            const QColor tint = t ? labelColour(int((i - 1) % labelCount()) + 1)
+                : s.busId         ? QColor(120, 128, 140)
+                                  : QColor(245, 166, 35);
+            s.nameLabel->setStyleSheet(
+                QStringLiteral("background: %1; color: #111; border-radius: 3px; padding: 1px 2px;").arg(tint.name()));
         }
         s.nameLabel->setText(name);
         s.fader->setValue(int(std::lround(volume * 10)));

@@ -15,9 +15,12 @@ const QList<MotionCategoryPainters> &motionPainters()
         {7, drawPath, drawPathMore},
         {8, drawVector, drawVectorMore},
         {9, drawCharacter, drawCharacterMore},
+        {10, drawInfographic, drawInfographicMore},
+        {11, drawData, drawDataMore},
         {12, drawProcedural, drawProceduralMore},
         {13, drawObject3D, drawObject3DMore},
         {15, drawTypeShowcase},
+        {17, drawCallouts},
         {16, [](Ctx &c, int) { drawPathTools(c); }},
         {21, drawTypeMotion},
     };

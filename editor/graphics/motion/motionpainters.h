@@ -59,5 +59,8 @@ void drawMorph(Ctx &c, int look), drawMorphMore(Ctx &c, int look);
 void draw3D(Ctx &c, int look), draw3DMore(Ctx &c, int look);
 void drawObject3D(Ctx &c, int look), drawObject3DMore(Ctx &c, int look);
 void drawCharacter(Ctx &c, int look), drawCharacterMore(Ctx &c, int look);
+void drawInfographic(Ctx &c, int look), drawInfographicMore(Ctx &c, int look);
+void drawData(Ctx &c, int look), drawDataMore(Ctx &c, int look);
+void drawCallouts(Ctx &c, int look);
 
 } // namespace editor

@@ -1,4 +1,6 @@
 #include "editor/graphics/composer/designbrain.h"
+#include "editor/graphics/overlays/overlays.h"
+#include "editor/graphics/scenes/scenedesign.h"
 #include "editor/library/effectpack.h"
 #include "editor/library/effectslibrary.h"
 #include "editor/library/myeffects.h"
@@ -26,6 +28,10 @@ private slots:
     void usingARow();
     void myEffectsFolder();
     void createDesigns();
+    void overlayLists_data();
+    void overlayLists();
+    void overlayPreviews();
+    void sceneFolders();
 };
 
 void TestEffectsLibrary::activateItem_data()
@@ -228,6 +234,95 @@ void TestEffectsLibrary::createDesigns()
     QCOMPARE(codes.size(), 1);
     library.showFolder(QStringLiteral("designs"));
     QVERIFY(!library.isCreateBoxShown());
+}
+
+void TestEffectsLibrary::overlayLists_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("last");
+    QTest::newRow("animated overlays") << "overlays" << 10 << "overlay:0"
+                                       << "overlay:9";
+    QTest::newRow("shape animation") << "shapes" << 17 << "overlay:10"
+                                     << "overlay:26";
+}
+
+void TestEffectsLibrary::overlayLists()
+{
+    QFETCH(QString, folder);
+    QFETCH(int, count);
+    QFETCH(QString, first);
+    QFETCH(QString, last);
+    EffectsLibrary library(nullptr, 1);
+    QVERIFY(library.folderKeys().contains(folder));
+    const QStringList keys = library.folderItems(folder);
+    QCOMPARE(keys.size(), count);
+    QCOMPARE(keys.first(), first);
+    QCOMPARE(keys.last(), last);
+    library.showFolder(folder);
+    QCOMPARE(library.rowCount(), count);
+    auto *list = library.findChild<QListWidget *>("libraryCards");
+    QCOMPARE(list->item(0)->text(), Overlays::name(first.mid(8).toInt()));
+    QSignalSpy chosen(&library, &EffectsLibrary::overlayChosen);
+    library.activateRow(count - 1);
+    QCOMPARE(chosen.size(), 1);
+    QCOMPARE(chosen.first().first().toInt(), last.mid(8).toInt());
+}
+
+void TestEffectsLibrary::overlayPreviews()
+{
+    // The card's top rows, above its title, over the card's neutral ground.
+    auto topRows = [](const QImage &card) { return card.copy(0, 0, card.width(), 30); };
+    QImage ground(160, 30, QImage::Format_ARGB32_Premultiplied);
+    ground.fill(QColor(70, 78, 90));
+    EffectsLibrary library(nullptr, 1);
+    library.showFolder("overlays");
+    const QImage leak = library.itemPicture(0);
+    QCOMPARE(leak.size(), QSize(160, 90));
+    QVERIFY(topRows(leak) != ground);
+    QCOMPARE(library.itemPicture(0), leak);
+    // The cinema bars, in by then, darken the top row.
+    QVERIFY(qGray(library.itemPicture(5).pixel(80, 0)) < 20);
+    // The null layer leaves the ground as it was.
+    library.showFolder("shapes");
+    QCOMPARE(topRows(library.itemPicture(library.rowCount() - 1)), ground);
+}
+
+void TestEffectsLibrary::sceneFolders()
+{
+    EffectsLibrary library(nullptr, 1);
+    const QStringList keys = library.folderKeys();
+    QVERIFY(keys.contains("scenes:title") && keys.contains("scenes:kinetic"));
+    const QStringList titles = library.folderItems("scenes:title");
+    QCOMPARE(titles.size(), 5);
+    QCOMPARE(titles.first(), QString("jvscene:scene-network"));
+    QCOMPARE(titles.last(), QString("jvscene:scene-clean"));
+    QStringList kinetic = library.folderItems("scenes:kinetic");
+    QCOMPARE(kinetic.size(), 12);
+    QCOMPARE(kinetic.first(), QString("jvscene:kinetic-cubes"));
+    // A scene kept since the start follows the ready-made ones of its group.
+    SceneDesign mine = *SceneDesign::find("kinetic-orbit");
+    mine.id = "mine-orbit";
+    mine.name = "My orbit";
+    QCOMPARE(SceneDesign::keep(mine), QString("mine-orbit"));
+    kinetic = library.folderItems("scenes:kinetic");
+    QCOMPARE(kinetic.size(), 13);
+    QCOMPARE(kinetic.last(), QString("jvscene:mine-orbit"));
+    QCOMPARE(library.folderItems("scenes:title").size(), 5);
+    // A card shows its scene; using it names the scene.
+    library.showFolder("scenes:title");
+    QCOMPARE(library.rowCount(), 5);
+    const QImage card = library.itemPicture(1);
+    const SceneDesign gold = *SceneDesign::find("scene-gold");
+    QCOMPARE(card, SceneDesign::preview(gold, QSize(160, 90), 0.55 * gold.length, gold.length));
+    QImage black(160, 90, QImage::Format_ARGB32_Premultiplied);
+    black.fill(Qt::black);
+    QVERIFY(card != black);
+    QSignalSpy chosen(&library, &EffectsLibrary::sceneChosen);
+    library.activateRow(1);
+    QCOMPARE(chosen.size(), 1);
+    QCOMPARE(chosen.first().first().toString(), QString("scene-gold"));
 }
 
 QTEST_MAIN(TestEffectsLibrary)

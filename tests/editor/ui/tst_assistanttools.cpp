@@ -2,6 +2,7 @@
 // linked moves, titles, markers, the description and one undo step.
 #include "windowfixture.h"
 
+#include "editor/graphics/motion/motiongraphics.h"
 #include "editor/model/animation.h"
 #include "editor/ui/assistantpanel.h"
 #include "editor/ui/assistantpaneltools.h"
@@ -57,6 +58,8 @@ private slots:
     void clamps();
     void linkedClipsMoveTogether();
     void titlesAndMarkers();
+    void motionGraphicCatalogue();
+    void motionGraphicPlaced();
     void descriptionHidesNames();
     void threeCommitsAreOneStep();
 };
@@ -94,6 +97,15 @@ void TstAssistantTools::refusals_data()
         << "run_command" << QByteArray(R"({"id":"duplicate","clip_ids":[FIRST,999]})") << "There is no clip 999.";
     QTest::newRow("motion graphic 368") << "add_motion_graphic" << QByteArray(R"({"kind":368,"at_seconds":1})")
                                         << "No motion graphic has that number; see list_motion_graphics.";
+    QTest::newRow("motion graphic as the text 50")
+        << "add_motion_graphic" << QByteArray(R"({"kind":"50","at_seconds":1})")
+        << "No motion graphic has that number; see list_motion_graphics.";
+    QTest::newRow("marketplace graphic without its pack")
+        << "add_motion_graphic" << QByteArray(R"({"kind":MARKET,"at_seconds":1})")
+        << "That graphic is in a Marketplace pack the person does not have.";
+    QTest::newRow("category as the text 5")
+        << "list_motion_graphics" << QByteArray(R"({"category":"5"})") << "No such category.";
+    QTest::newRow("category -1") << "list_motion_graphics" << QByteArray(R"({"category":-1})") << "No such category.";
     QTest::newRow("category 24") << "list_motion_graphics" << QByteArray(R"({"category":24})") << "No such category.";
     QTest::newRow("no such clip") << "set_clip" << QByteArray(R"({"clip_id":999,"property":"opacity","value":1})")
                                   << "There is no such clip; call describe_project for the ids.";
@@ -111,6 +123,9 @@ void TstAssistantTools::refusals()
     const Project before = t.project();
     const QSet<int32_t> selected = t.f.w().timeline()->selection();
     input.replace("FIRST", QByteArray::number(t.first));
+    int market = 0;
+    MotionGraphics::kindsIn(15, &market);
+    input.replace("MARKET", QByteArray::number(market));
     const AssistantToolResult r = t.run(tool, QJsonDocument::fromJson(input).object());
     QCOMPARE(r.text, result);
     QVERIFY(r.isError);
@@ -207,6 +222,60 @@ void TstAssistantTools::titlesAndMarkers()
     QCOMPARE(marker.text, QStringLiteral("Marker added."));
     QCOMPARE(t.project().markers.size(), 2);
     QCOMPARE(t.project().markers[0].name, QStringLiteral("a"));
+}
+
+void TstAssistantTools::motionGraphicCatalogue()
+{
+    Tools t;
+    const AssistantToolResult all = t.run(QStringLiteral("list_motion_graphics"), {});
+    QVERIFY(!all.isError);
+    const QJsonArray categories = QJsonDocument::fromJson(all.text.toUtf8()).array();
+    QCOMPARE(categories.size(), 24);
+    QStringList marketplace;
+    for (const QJsonValue &v : categories) {
+        const QJsonObject c = v.toObject();
+        QCOMPARE(c.value(QStringLiteral("name")).toString(),
+                 MotionGraphics::categoryName(c.value(QStringLiteral("category")).toInt()));
+        QVERIFY(!c.value(QStringLiteral("about")).toString().isEmpty());
+        if (c.value(QStringLiteral("from_marketplace")).toBool())
+            marketplace << QString::number(c.value(QStringLiteral("category")).toInt());
+    }
+    QCOMPARE(marketplace.join(QLatin1Char(' ')), QStringLiteral("15 16 17 18 19 20 22 23"));
+
+    for (int category : {0, 15, 23}) {
+        const AssistantToolResult one =
+            t.run(QStringLiteral("list_motion_graphics"), {{QStringLiteral("category"), category}});
+        QVERIFY(!one.isError);
+        const QJsonArray kinds = QJsonDocument::fromJson(one.text.toUtf8()).array();
+        int first = 0;
+        QCOMPARE(kinds.size(), MotionGraphics::kindsIn(category, &first));
+        const QJsonObject k = kinds.first().toObject();
+        QCOMPARE(k.value(QStringLiteral("kind")).toInt(), first);
+        QCOMPARE(k.value(QStringLiteral("name")).toString(), MotionGraphics::name(first));
+        QCOMPARE(k.value(QStringLiteral("lines")).toString(), MotionGraphics::hint(first));
+        QCOMPARE(k.value(QStringLiteral("seconds")).toDouble(), MotionGraphics::seconds(first));
+        QCOMPARE(k.value(QStringLiteral("usable")).toBool(), category == 0);
+    }
+}
+
+void TstAssistantTools::motionGraphicPlaced()
+{
+    Tools t;
+    const AssistantToolResult sample =
+        t.run(QStringLiteral("add_motion_graphic"), {{QStringLiteral("kind"), 3}, {QStringLiteral("at_seconds"), 1}});
+    QVERIFY2(!sample.isError, qPrintable(sample.text));
+    const int32_t id = *t.f.w().timeline()->selection().begin();
+    QCOMPARE(t.project().clip(id)->fx.overlay, 3);
+    QCOMPARE(t.project().clip(id)->fx.text, MotionGraphics::sampleText(3));
+    const QString described = t.run(QStringLiteral("describe_project"), {}).text;
+    QVERIFY(described.contains(QStringLiteral("motion graphic: ") + MotionGraphics::name(3)));
+
+    const AssistantToolResult worded = t.run(QStringLiteral("add_motion_graphic"),
+                                             {{QStringLiteral("kind"), 3},
+                                              {QStringLiteral("at_seconds"), 20},
+                                              {QStringLiteral("words"), QStringLiteral("Ani\nYerevan")}});
+    QVERIFY2(!worded.isError, qPrintable(worded.text));
+    QCOMPARE(t.project().clip(*t.f.w().timeline()->selection().begin())->fx.text, QStringLiteral("Ani\nYerevan"));
 }
 
 void TstAssistantTools::descriptionHidesNames()

@@ -4,6 +4,7 @@
 
 #include "editor/effects/toolcatalogue.h"
 #include "editor/effects/tools.h"
+#include "editor/graphics/overlays/overlays.h"
 #include "editor/library/effectpack.h"
 #include "editor/library/myeffects.h"
 #include "editor/ui/effectcontrols.h"
@@ -119,6 +120,23 @@ void TstGeneratedClips::generated_data()
         f.w().programMonitor()->player()->seek(0);
         f.w().generatedArea()->addGenerator(QStringLiteral("broadcast"), 0);
         QCOMPARE(selected(f)->fx.text, QString());
+    });
+    QTest::newRow("an overlay: five seconds, its kind clamped, the kind's own colour") << Case([](WindowFixture &f) {
+        f.w().generatedArea()->addGenerator(QStringLiteral("overlay"), 5);
+        const Clip *c = selected(f);
+        QVERIFY(c);
+        QCOMPARE(c->length, 125);
+        QCOMPARE(c->fx.overlay, 5);
+        QVERIFY(!c->fx.overlayColor.isValid());
+        QCOMPARE(f.w().statusText(), QStringLiteral("New overlay: Cinema bars sliding in"));
+        f.w().programMonitor()->player()->seek(0);
+        f.w().generatedArea()->addGenerator(QStringLiteral("overlay"), 99);
+        QCOMPARE(selected(f)->fx.overlay, Overlays::count() - 1);
+        QCOMPARE(f.w().statusText(), QStringLiteral("New overlay: ") + Overlays::name(Overlays::count() - 1));
+        f.w().programMonitor()->player()->seek(0);
+        f.w().generatedArea()->addGenerator(QStringLiteral("overlay"), -5);
+        QCOMPARE(selected(f)->fx.overlay, 0);
+        QCOMPARE(generatorMedia(f.w().undoArea()->project(), QStringLiteral("overlay")), 1);
     });
     QTest::newRow("a visual effect, its index clamped") << Case([](WindowFixture &f) {
         f.w().generatedArea()->addGenerator(QStringLiteral("vfx"), 100000);

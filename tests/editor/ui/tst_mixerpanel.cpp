@@ -1,3 +1,4 @@
+#include "editor/graphics/motion/cliplabels.h"
 #include "editor/ui/consoleknob.h"
 #include "editor/ui/faderscale.h"
 #include "editor/ui/mixerpanel.h"
@@ -353,6 +354,8 @@ private slots:
     void loudnessColumn_data();
     void loudnessColumn();
     void measureButtons();
+    void labelColoursInTurn_data();
+    void labelColoursInTurn();
 
     void consoleLook()
     {
@@ -372,6 +375,35 @@ private slots:
         QCOMPARE(m.strips().last().frame->width(), 96);
     }
 };
+
+void TstMixerPanel::labelColoursInTurn_data()
+{
+    QTest::addColumn<int>("strip");
+    QTest::addColumn<QString>("colour");
+    QTest::newRow("master in brass") << 0 << QStringLiteral("#f5a623");
+    for (int i = 1; i <= 10; ++i)
+        QTest::addRow("track strip %d", i) << i << labelColour((i - 1) % 8 + 1).name();
+    QTest::newRow("bus") << 11 << QStringLiteral("#78808c");
+}
+
+void TstMixerPanel::labelColoursInTurn()
+{
+    QFETCH(int, strip);
+    QFETCH(QString, colour);
+    Project p = twoTracksOneBus();
+    while (p.trackIds(1).size() < 10)
+        p.addTrack(1);
+    MixerPanel m;
+    m.setProject(p);
+    QCOMPARE(m.strips().size(), 12);
+    const QLabel *name = m.strips().at(strip).nameLabel;
+    QVERIFY(name->styleSheet().isEmpty());
+    m.setConsoleLook(true);
+    QCOMPARE(name->styleSheet(),
+             QStringLiteral("background: %1; color: #111; border-radius: 3px; padding: 1px 2px;").arg(colour));
+    m.setConsoleLook(false);
+    QVERIFY(name->styleSheet().isEmpty());
+}
 
 void TstMixerPanel::busesAddAndRemove()
 {
