@@ -14,31 +14,28 @@ namespace {
 using S = ChannelStripSettings;
 
 template <auto Member>
-int getField(const S &s)
-{
-    return int(s.*Member);
-}
-
-template <auto Member>
-void setField(S &s, int v)
-{
-    using T = std::remove_reference_t<decltype(s.*Member)>;
-    s.*Member = std::is_same_v<T, bool> ? T(v != 0) : T(v);
-}
-
-template <auto Member>
 constexpr ChannelStripField field(const char *key, const char *name, const char *group, int minimum, int maximum,
                                   int defaultValue, const char *unit, const char *studioKey)
 {
     using T = std::remove_reference_t<decltype(std::declval<S &>().*Member)>;
-    return {key, name, group, minimum, maximum, defaultValue, unit, &getField<Member>, &setField<Member>,
-            studioKey, std::is_same_v<T, bool>};
+    return {key,
+            name,
+            group,
+            minimum,
+            maximum,
+            defaultValue,
+            unit,
+            &channelStripGet<Member>,
+            &channelStripSet<Member>,
+            studioKey,
+            std::is_same_v<T, bool>};
 }
 
 template <auto Member>
 constexpr ChannelStripField studioOnly(const char *studioKey)
 {
-    return {nullptr, "", "", INT32_MIN, INT32_MAX, 0, "", &getField<Member>, &setField<Member>, studioKey, false};
+    return {nullptr,   "",   "", INT32_MIN, INT32_MAX, 0, "", &channelStripGet<Member>, &channelStripSet<Member>,
+            studioKey, false};
 }
 
 // Every value but `on`, in member order, with the key each form stores it under.

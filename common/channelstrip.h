@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <type_traits>
 
 class QJsonObject;
 
@@ -62,6 +63,19 @@ struct ChannelStripSettings
 
     bool operator==(const ChannelStripSettings &) const = default;
 };
+// One member of the record in the field tables' int form (a switch as 0 or 1).
+template <auto Member>
+int channelStripGet(const ChannelStripSettings &s)
+{
+    return int(s.*Member);
+}
+
+template <auto Member>
+void channelStripSet(ChannelStripSettings &s, int v)
+{
+    using T = std::remove_reference_t<decltype(s.*Member)>;
+    s.*Member = std::is_same_v<T, bool> ? T(v != 0) : T(v);
+}
 
 // The stored forms of the record. Studio: the setting "audio/fx", every key
 // written, switches as booleans, the graphic bands as one array "graphic",

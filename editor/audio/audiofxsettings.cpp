@@ -13,23 +13,10 @@ namespace {
 using S = AudioFxSettings;
 
 template <auto Member>
-int getField(const S &s)
-{
-    return int(s.*Member);
-}
-
-template <auto Member>
-void setField(S &s, int v)
-{
-    using T = std::remove_reference_t<decltype(s.*Member)>;
-    s.*Member = std::is_same_v<T, bool> ? T(v != 0) : T(v);
-}
-
-template <auto Member>
 SoundFxParameter row(const char *key, const char *title, const char *group, int min, int max, int defaultValue,
                      const char *unit)
 {
-    return {key, title, group, min, max, defaultValue, unit, &getField<Member>, &setField<Member>};
+    return {key, title, group, min, max, defaultValue, unit, &channelStripGet<Member>, &channelStripSet<Member>};
 }
 
 QList<SoundFxParameter> buildTable()

@@ -1,6 +1,6 @@
 // Callouts: every look at three times and three sizes drawn the same way
 // twice, on two threads and out of order, with ink in the kind's colour; the
-// title fallback, the countdown numbers, the spec rows and the condensed font.
+// title fallback, the countdown numbers, the rows of the figures sheet and the condensed font.
 
 #include "editor/graphics/motion/calloutpieces.h"
 #include "editor/graphics/motion/ctx.h"
