@@ -3,6 +3,7 @@
 #include "studio/guests/pelmoserver.h"
 
 #include <QDir>
+#include <QDeadlineTimer>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTcpServer>
@@ -486,15 +487,21 @@ void TestNetworkCheck::coturnAnswersTheCheck()
                   QStringLiteral("--pidfile=%1/jorv-coturn-%2.pid").arg(QDir::tempPath()).arg(port)});
     QVERIFY(coturn.waitForStarted(10000));
     QByteArray log;
-    QTRY_VERIFY_WITH_TIMEOUT((log += coturn.readAll()).contains("IO method") || coturn.state() != QProcess::Running,
+    QTRY_VERIFY_WITH_TIMEOUT((log += coturn.readAll()).contains("Total General servers") ||
+                                 coturn.state() != QProcess::Running,
                              15000);
     QVERIFY2(coturn.state() == QProcess::Running, log.constData());
 
     RouterPeer router; // the router stays silent; coturn is the only STUN server that answers
     router.answersSearch = false;
     qputenv("JORV_TEST_STUN", "127.0.0.1:" + QByteArray::number(port));
+    // coturn opens its UDP listeners after it logs its start-up; on a loaded
+    // machine the first requests may arrive before any listener is bound.
     QHostAddress seen;
-    offThread([&] { seen = pelmo::stunAddress(2500); });
+    const QDeadlineTimer listening(20000);
+    do
+        offThread([&] { seen = pelmo::stunAddress(1000); });
+    while (seen.isNull() && !listening.hasExpired());
     QCOMPARE(seen, QHostAddress(QHostAddress::LocalHost)); // the address the server saw us come from
 
     // A silent server listed first does not hide the one that answers; a
