@@ -7,6 +7,16 @@
 #include <QRegularExpression>
 #include <QTest>
 
+// The compiler turns a "\\uXXXX" in a literal into the character itself, so
+// the catalogue is keyed by the character.
+static QString decodeUniversalNames(QString text)
+{
+    static const QRegularExpression name(QStringLiteral("\\\\u([0-9a-fA-F]{4})"));
+    for (auto m = name.match(text); m.hasMatch(); m = name.match(text, m.capturedStart()))
+        text.replace(m.capturedStart(), m.capturedLength(), QChar(char16_t(m.captured(1).toUShort(nullptr, 16))));
+    return text;
+}
+
 class TestUiTexts : public QObject
 {
     Q_OBJECT
@@ -42,6 +52,7 @@ private slots:
                     while (pieces.hasNext())
                         text += pieces.next().captured(1);
                     text.replace(QStringLiteral("\\n"), QStringLiteral("\n")).replace(QStringLiteral("\\\""), QStringLiteral("\""));
+                    text = decodeUniversalNames(text);
                     ++seen;
                     QVERIFY2(!table.value(text).toString().isEmpty(), qPrintable(name + QStringLiteral(": ") + text));
                 }
