@@ -3,6 +3,8 @@
 // title fallback, the countdown numbers, the rows of the figures sheet and the condensed font.
 
 #include "editor/graphics/motion/calloutpieces.h"
+#include "paintertest.h"
+
 #include "editor/graphics/motion/ctx.h"
 #include "editor/graphics/motion/motiongraphics.h"
 #include "editor/graphics/motion/motionpainters.h"
@@ -36,34 +38,13 @@ namespace {
 
 constexpr int kLooks = 8;
 
+using paintertest::blank;
+using paintertest::clipOf;
+using paintertest::draw;
+
 int firstKind()
 {
-    int first = -1;
-    MotionGraphics::kindsIn(17, &first);
-    return first;
-}
-
-QImage blank(QSize size)
-{
-    QImage image(size, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    return image;
-}
-
-Clip clipOf(int kind, const QString &text, double seconds)
-{
-    Clip clip;
-    clip.length = std::llround(seconds * 25);
-    clip.fx.overlay = kind;
-    clip.fx.text = text;
-    return clip;
-}
-
-QImage draw(int kind, QSize size, double t, const QString &text)
-{
-    QImage image = blank(size);
-    MotionGraphics::paint(image, clipOf(kind, text, MotionGraphics::seconds(kind)), t * 25, 25, 0);
-    return image;
+    return paintertest::firstKindIn(17);
 }
 
 QImage drawLook(int look, double t, const QString &text, QSize size = QSize(960, 540))

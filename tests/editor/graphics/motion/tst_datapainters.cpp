@@ -2,6 +2,8 @@
 // `seriesRanks` as tables, and every look of the first painter at three times
 // and three sizes drawn the same way twice, on two threads and out of order.
 
+#include "paintertest.h"
+
 #include "editor/graphics/motion/ctx.h"
 #include "editor/graphics/motion/datapieces.h"
 #include "editor/graphics/motion/motiongraphics.h"
@@ -42,34 +44,13 @@ namespace {
 
 constexpr int kLooks = 20;
 
+using paintertest::blank;
+using paintertest::clipOf;
+using paintertest::draw;
+
 int firstKind()
 {
-    int first = -1;
-    MotionGraphics::kindsIn(11, &first);
-    return first;
-}
-
-QImage blank(QSize size)
-{
-    QImage image(size, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    return image;
-}
-
-Clip clipOf(int kind, const QString &text, double seconds)
-{
-    Clip clip;
-    clip.length = std::llround(seconds * 25);
-    clip.fx.overlay = kind;
-    clip.fx.text = text;
-    return clip;
-}
-
-QImage draw(int kind, QSize size, double t, const QString &text)
-{
-    QImage image = blank(size);
-    MotionGraphics::paint(image, clipOf(kind, text, MotionGraphics::seconds(kind)), t * 25, 25, 0);
-    return image;
+    return paintertest::firstKindIn(11);
 }
 
 enum class Painter { ByLook, First, More };

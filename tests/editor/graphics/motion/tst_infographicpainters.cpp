@@ -3,6 +3,8 @@
 // colour; the fallback rows, the row parsing, the scale, the clamps and the
 // look fallbacks.
 
+#include "paintertest.h"
+
 #include "editor/graphics/motion/ctx.h"
 #include "editor/graphics/motion/infographicpieces.h"
 #include "editor/graphics/motion/motiongraphics.h"
@@ -44,34 +46,13 @@ namespace {
 
 constexpr int kLooks = 20;
 
+using paintertest::blank;
+using paintertest::clipOf;
+using paintertest::draw;
+
 int firstKind()
 {
-    int first = -1;
-    MotionGraphics::kindsIn(10, &first);
-    return first;
-}
-
-QImage blank(QSize size)
-{
-    QImage image(size, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    return image;
-}
-
-Clip clipOf(int kind, const QString &text, double seconds)
-{
-    Clip clip;
-    clip.length = std::llround(seconds * 25);
-    clip.fx.overlay = kind;
-    clip.fx.text = text;
-    return clip;
-}
-
-QImage draw(int kind, QSize size, double t, const QString &text)
-{
-    QImage image = blank(size);
-    MotionGraphics::paint(image, clipOf(kind, text, MotionGraphics::seconds(kind)), t * 25, 25, 0);
-    return image;
+    return paintertest::firstKindIn(10);
 }
 
 enum class Painter { ByLook, First, More };

@@ -3,6 +3,8 @@
 // the mark's fallbacks and sizes, the look fallbacks, the looks' worked edge
 // cases and the per-thread point cache.
 
+#include "paintertest.h"
+
 #include "editor/graphics/motion/ctx.h"
 #include "editor/graphics/motion/motiongraphics.h"
 #include "editor/graphics/motion/motionpainters.h"
@@ -41,34 +43,16 @@ namespace {
 
 constexpr int kLooks = 20;
 
+using paintertest::blank;
+using paintertest::clipOf;
+using paintertest::draw;
+using paintertest::hasColour;
+using paintertest::hasHue;
+using paintertest::inkBox;
+
 int firstKind()
 {
-    int first = -1;
-    MotionGraphics::kindsIn(4, &first);
-    return first;
-}
-
-QImage blank(QSize size)
-{
-    QImage image(size, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    return image;
-}
-
-Clip clipOf(int kind, const QString &text, double seconds)
-{
-    Clip clip;
-    clip.length = std::llround(seconds * 25);
-    clip.fx.overlay = kind;
-    clip.fx.text = text;
-    return clip;
-}
-
-QImage draw(int kind, QSize size, double t, const QString &text)
-{
-    QImage image = blank(size);
-    MotionGraphics::paint(image, clipOf(kind, text, MotionGraphics::seconds(kind)), t * 25, 25, 0);
-    return image;
+    return paintertest::firstKindIn(4);
 }
 
 QImage drawLook(int look, double t, const QString &text, QSize size = QSize(480, 270), bool more = false,
@@ -84,42 +68,6 @@ QImage drawLook(int look, double t, const QString &text, QSize size = QSize(480,
     else
         drawLogo(c, look);
     return image;
-}
-
-// The glow and neon looks show the colour only faintly: its hue is what must show.
-bool hasHue(const QImage &image, const QColor &colour)
-{
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) {
-            const QColor k = image.pixelColor(x, y);
-            if (k.alpha() > 15 && k.hsvSaturation() > 100 && std::abs(k.hsvHue() - colour.hsvHue()) <= 6)
-                return true;
-        }
-    }
-    return false;
-}
-
-bool hasColour(const QImage &image, const QColor &colour)
-{
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) {
-            const QColor k = image.pixelColor(x, y);
-            if (k.alpha() > 120 && std::abs(k.red() - colour.red()) <= 4 && std::abs(k.green() - colour.green()) <= 4
-                && std::abs(k.blue() - colour.blue()) <= 4)
-                return true;
-        }
-    }
-    return false;
-}
-
-QRect inkBox(const QImage &image, int threshold = 127)
-{
-    QRect box;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            if (qAlpha(image.pixel(x, y)) > threshold)
-                box |= QRect(x, y, 1, 1);
-    return box;
 }
 
 } // namespace

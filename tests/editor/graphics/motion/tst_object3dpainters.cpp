@@ -2,6 +2,8 @@
 // twice, on two threads and out of order, with ink in the kind's colour; the
 // caption, the look fallbacks, the popping size and the cube stack.
 
+#include "paintertest.h"
+
 #include "editor/graphics/motion/ctx.h"
 #include "editor/graphics/motion/meshdrawing.h"
 #include "editor/graphics/motion/motiongraphics.h"
@@ -36,34 +38,16 @@ namespace {
 
 constexpr int kLooks = 20;
 
+using paintertest::blank;
+using paintertest::clipOf;
+using paintertest::draw;
+using paintertest::hasColour;
+using paintertest::hasHue;
+using paintertest::inkBox;
+
 int firstKind()
 {
-    int first = -1;
-    MotionGraphics::kindsIn(13, &first);
-    return first;
-}
-
-QImage blank(QSize size)
-{
-    QImage image(size, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    return image;
-}
-
-Clip clipOf(int kind, const QString &text, double seconds)
-{
-    Clip clip;
-    clip.length = std::llround(seconds * 25);
-    clip.fx.overlay = kind;
-    clip.fx.text = text;
-    return clip;
-}
-
-QImage draw(int kind, QSize size, double t, const QString &text)
-{
-    QImage image = blank(size);
-    MotionGraphics::paint(image, clipOf(kind, text, MotionGraphics::seconds(kind)), t * 25, 25, 0);
-    return image;
+    return paintertest::firstKindIn(13);
 }
 
 QImage drawLook(int look, double t, const QString &text, QSize size = QSize(480, 270), bool more = false,
@@ -79,42 +63,6 @@ QImage drawLook(int look, double t, const QString &text, QSize size = QSize(480,
     else
         drawObject3D(c, look);
     return image;
-}
-
-// Gradient and glow looks show the colour's hue rather than the exact colour.
-bool hasHue(const QImage &image, const QColor &colour)
-{
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) {
-            const QColor k = image.pixelColor(x, y);
-            if (k.alpha() > 15 && k.hsvSaturation() > 100 && std::abs(k.hsvHue() - colour.hsvHue()) <= 6)
-                return true;
-        }
-    }
-    return false;
-}
-
-bool hasColour(const QImage &image, const QColor &colour)
-{
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) {
-            const QColor k = image.pixelColor(x, y);
-            if (k.alpha() > 120 && std::abs(k.red() - colour.red()) <= 4 && std::abs(k.green() - colour.green()) <= 4
-                && std::abs(k.blue() - colour.blue()) <= 4)
-                return true;
-        }
-    }
-    return false;
-}
-
-QRect inkBox(const QImage &image, int threshold = 127)
-{
-    QRect box;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            if (qAlpha(image.pixel(x, y)) > threshold)
-                box |= QRect(x, y, 1, 1);
-    return box;
 }
 
 } // namespace
