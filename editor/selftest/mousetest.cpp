@@ -82,11 +82,14 @@ int mouseTest(const QString &dataFolder, std::shared_ptr<EditorContext> context,
     walkSettings(run);
     walkToolCatalogue(run);
     walkEngineMeasures(run);
+    run.beforeCut = std::make_shared<const Project>(run.project());
     walkTrimEditor(run);
     if (run.pictureFound) {
         walkSpeedRamp(run);
         walkNodeGrading(run);
+        walkMotionKit(run);
     }
+    walkKitLayers(run);
     walkLayouts(run);
     walkDrops(run);
     walkDrawing(run);
@@ -97,9 +100,11 @@ int mouseTest(const QString &dataFolder, std::shared_ptr<EditorContext> context,
         walkFilmStrip(run);
     run.timeline->setSelection({});
     run.savedAnimation = {};
+    walkMotionEffects(run);
     walkExportShapes(run);
     walkPanelsAndModes(run);
     walkKeyframeLanes(run);
+    walkMixerPage(run);
 
     printLine(run.failures > 0 ? QStringLiteral("%1 failed").arg(run.failures) : QStringLiteral("all passed"));
     return run.failures > 0 ? 1 : 0;

@@ -34,6 +34,7 @@ struct WalkRun
     // The clip the monitor tools work on, and its animation before them.
     int monitorClipId = 0;
     QJsonObject savedAnimation;
+    std::shared_ptr<const Project> beforeCut; // the project as it was before the picture clip was cut
 
     void check(bool passed, const QString &text);
     const Project &project() const;
@@ -69,6 +70,8 @@ void walkEngineMeasures(WalkRun &run);
 void walkTrimEditor(WalkRun &run);
 void walkSpeedRamp(WalkRun &run);
 void walkNodeGrading(WalkRun &run);
+void walkMotionKit(WalkRun &run);
+void walkKitLayers(WalkRun &run);
 void walkLayouts(WalkRun &run);
 void walkDrops(WalkRun &run);
 void walkDrawing(WalkRun &run);
@@ -78,8 +81,10 @@ void walkFlexWarp(WalkRun &run);
 // False (after its failed check) when the monitor, its masks or the clip are missing.
 bool walkMaskTools(WalkRun &run);
 void walkFilmStrip(WalkRun &run);
+void walkMotionEffects(WalkRun &run);
 void walkExportShapes(WalkRun &run);
 void walkPanelsAndModes(WalkRun &run);
 void walkKeyframeLanes(WalkRun &run);
+void walkMixerPage(WalkRun &run);
 
 } // namespace editor

@@ -19,6 +19,7 @@ public:
     ~MixerPage() override;
     MixerPanel *panel() const { return m_panel; }
     SoundSettingsEditor *card() const { return m_card; }
+    SoundSettingsEditor *soundEditor() const { return card(); }
     void setProject(const Project &project);
     // Chooses the strip of a track (or bus; both 0 for the master) and shows it.
     void select(int track, int bus);

@@ -65,6 +65,7 @@ public:
     void updateSelection();
     void setFrameShape(int a, int b);
     QString lastMessage() const { return m_lastMessage; }
+    QString statusText() const { return lastMessage(); }
 
     MoveSettings moveSettings() const;
     void setMoveSettings(const MoveSettings &s);

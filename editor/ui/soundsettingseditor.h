@@ -37,6 +37,7 @@ public:
     // Moves the slider or check box of a table key as the user would; false
     // for the modulation row and keys not in the table.
     bool setControl(const QString &key, int value);
+    bool setValueByKey(const QString &key, int value) { return setControl(key, value); }
     int columns() const { return m_columns; }
     const QList<QFrame *> &cards() const { return m_cards; }
 
