@@ -191,7 +191,7 @@ void vst3Checks(const QString &folder, const QString &sine440, int &failures)
     Project &p = s.project;
     const int32_t track = s.tracks.value(0);
     const auto level = [&p, &scanned] { return measureRms(renderMix(p, scanned), 0.5, 3.5, 0); };
-    std::unique_ptr<Vst3Instance> instance;
+    std::unique_ptr<Vst3Instance> instance; // released when the block ends
     QString why;
     QByteArray saved;
 
@@ -230,7 +230,6 @@ void vst3Checks(const QString &folder, const QString &sine440, int &failures)
                        [&](QString &) { return !saved.isEmpty() && isNear(level(), 1.5 * kA, 0.003); }},
                   });
     }
-    instance.reset();
 
     runChecks(failures,
               {
