@@ -95,6 +95,8 @@ private slots:
     void itRunsBeforeTheLaterModes();
     void theRenderedMixAgreesWithFfmpeg();
     void withoutTheTestEffectOneChangedSoundFails();
+    void theEffectFolderBesideACopiedProgram_data();
+    void theEffectFolderBesideACopiedProgram();
     void slotsLoadOnlyFromTheScannedFolders_data();
     void slotsLoadOnlyFromTheScannedFolders();
     void wavSamplesRoundAndClamp();
@@ -270,6 +272,53 @@ void TstAudioTest::withoutTheTestEffectOneChangedSoundFails()
     QVERIFY(lines.at(skip + 1).startsWith(QLatin1String("ok   5.1: ")));
     QCOMPARE(lines.last(), QStringLiteral("1 FAILED"));
     QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("vst-demo.jorvedit"))));
+}
+
+void TstAudioTest::theEffectFolderBesideACopiedProgram_data()
+{
+    QTest::addColumn<bool>("withEffect");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<int>("checks");
+    QTest::addColumn<QString>("foundLine");
+    // An unreadable module beside it is counted, not blamed.
+    QTest::newRow("the effect and a broken module")
+        << true << 0 << 39 << "ok   VST3: the test effect is found (1 found, 1 failed)";
+    QTest::newRow("only a broken module")
+        << false << 1 << 30 << "FAIL VST3: the test effect is found (0 found, 1 failed)";
+}
+
+void TstAudioTest::theEffectFolderBesideACopiedProgram()
+{
+    QFETCH(bool, withEffect);
+    QFETCH(int, code);
+    QFETCH(int, checks);
+    QFETCH(QString, foundLine);
+    testsupport::TempDataDir home;
+    const QString program = home.filePath(QStringLiteral("JorvEditor"));
+    QVERIFY(QFile::copy(QStringLiteral(JORV_BIN_DIR "/JorvEditor"), program));
+    const QString effects = home.subdir(QStringLiteral("testplugins"));
+    if (withEffect)
+        QVERIFY(QFile::copy(kTestPlugins + QStringLiteral("/jorv-test-gain.so"), effects + QStringLiteral("/gain.so")));
+    QFile broken(effects + QStringLiteral("/broken.so"));
+    QVERIFY(broken.open(QIODevice::WriteOnly));
+    broken.write("not a library");
+    broken.close();
+
+    QProcess p;
+    p.setProcessEnvironment(testsupport::programEnvironment(home));
+    const testsupport::ProgramRun r =
+        testsupport::runToEnd(p, program,
+                              {QStringLiteral("--data-dir"), home.subdir(QStringLiteral("data")),
+                               QStringLiteral("--audiotest"), home.filePath(QStringLiteral("out"))},
+                              120000);
+    const QStringList lines = r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(r.code, code);
+    QCOMPARE(checkLines(lines).size(), checks);
+    QVERIFY2(lines.contains(foundLine), qPrintable(r.out));
+    // A block that ends early still lets the surround checks and the summary run.
+    QVERIFY(lineStarting(lines, QStringLiteral("ok   5.1: ")).size() > 0);
+    QCOMPARE(lines.last(), code == 0 ? QStringLiteral("all audio checks passed") : QStringLiteral("1 FAILED"));
+    QCOMPARE(QFileInfo::exists(home.filePath(QStringLiteral("out/vst-demo.jorvedit"))), withEffect);
 }
 
 void TstAudioTest::slotsLoadOnlyFromTheScannedFolders_data()
