@@ -28,6 +28,7 @@
 #include "editor/render/scripttools.h"
 #include "editor/selftest/animtest.h"
 #include "editor/selftest/assistanttest.h"
+#include "editor/selftest/audiotest.h"
 #include "editor/selftest/colourtest.h"
 #include "editor/selftest/edittest.h"
 #include "editor/selftest/grabselect.h"
@@ -297,6 +298,8 @@ int runModes(QApplication &app, const EditorCommandLine &cl)
     // Before any data folder: the films render without the program's services.
     if (early == QLatin1String("queuetest"))
         return queueTestMode(nullptr, cl.value("queuetest"), cl.files().constFirst());
+    if (early == QLatin1String("audiotest"))
+        return audioTest(cl.value("audiotest"));
     if (!early.isEmpty())
         return notBuiltMode(early);
 

@@ -258,8 +258,11 @@ QList<Vst3Param> Vst3Instance::parameters() const
 
 QString Vst3Instance::parameterText(uint32_t id, double normalised) const
 {
+    // These formats carry no texts of their own: stepped controls read as whole
+    // numbers, the rest with two decimals.
     if (const platform::PluginControl *c = controlOf(*m_processor, id))
-        return QString::number(plainValue(*c, normalised), 'g', 4);
+        return c->integer || c->toggled ? QString::number(qRound(plainValue(*c, normalised)))
+                                        : QString::number(plainValue(*c, normalised), 'f', 2);
     return QString::number(normalised, 'f', 2);
 }
 

@@ -238,6 +238,8 @@ public:
     void applyAudioFx(std::shared_ptr<SoundState> &slot, const AudioFxSettings &settings, float *samples,
                       int count, int64_t position);
     void runPlugins(const QList<PluginSlot> &chain, const QString &owner, float *samples, int count);
+    // The folders whose libraries plug-in slots may load; empty, the plug-in standards' own.
+    void setPluginFolders(const QStringList &folders) { m_pluginFolders = folders; }
 
 private:
     // The clip's source sound at a source sample position.
@@ -252,6 +254,7 @@ private:
     std::shared_ptr<SoundState> m_masterSoundState;
     QHash<int, std::shared_ptr<PitchState>> m_pitchStates;
     QHash<QString, std::shared_ptr<PluginRun>> m_pluginRuns;
+    QStringList m_pluginFolders;
     std::vector<float> m_mixScratch;
     std::vector<float> m_sourceScratch;
     std::vector<std::vector<float>> m_trackBuffers;

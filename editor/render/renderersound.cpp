@@ -332,8 +332,8 @@ void Renderer::runPlugins(const QList<PluginSlot> &chain, const QString &owner, 
             run = std::make_shared<PluginRun>();
             run->path = slot.path;
             run->cid = slot.cid;
-            static const QStringList folders = vst3Folders({});
-            if (insideFolders(slot.path, folders))
+            static const QStringList standard = vst3Folders({});
+            if (insideFolders(slot.path, m_pluginFolders.isEmpty() ? standard : m_pluginFolders))
                 run->instance = Vst3Instance::load(slot.path, slot.cid, false, nullptr);
             run->failed = !run->instance;
             if (run->instance) {

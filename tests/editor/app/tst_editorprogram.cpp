@@ -347,8 +347,6 @@ void TstEditorProgram::notBuiltModesSaySo_data()
     QTest::addColumn<QString>("mode");
     QTest::newRow("motionsheets") << QStringList{"--motionsheets", "sheets"} << "--motionsheets";
     QTest::newRow("broadcasttest") << QStringList{"--broadcasttest", "b"} << "--broadcasttest";
-    // Two modes: only the earlier of the dispatch order runs.
-    QTest::newRow("audiotest over qctest") << QStringList{"--qctest", "q", "--audiotest", "a"} << "--audiotest";
 }
 
 void TstEditorProgram::notBuiltModesSaySo()

@@ -128,7 +128,7 @@ private slots:
         QCOMPARE(params.at(0).stepCount, 0);
         QVERIFY(!params.at(0).readOnly);
         QCOMPARE(delay->controllerValue(0), 0.2); // the default, 1 s of 0..5
-        QCOMPARE(delay->parameterText(0, 0.1), QStringLiteral("0.5"));
+        QCOMPARE(delay->parameterText(0, 0.1), QStringLiteral("0.50"));
         delay->setControllerValue(1, 1.0);
         const QByteArray state = delay->state();
         auto again = Vst3Instance::load(kDelay, "ladspa:1043", false, nullptr);
