@@ -384,7 +384,8 @@ AssistantToolResult AssistantTools::addGenerated(const QJsonObject &input, bool 
         return error(QStringLiteral("No motion graphic has that number; see list_motion_graphics."));
     m_host.setPlayhead(std::max<qint64>(0, frames(input.value(QStringLiteral("at_seconds")).toDouble())));
     m_host.setSelection({});
-    if (!title && MotionGraphics::isMarketplaceCategory(MotionGraphics::category(kind))) {
+    const bool fromPack = !title && MotionGraphics::isMarketplaceCategory(MotionGraphics::category(kind));
+    if (fromPack) {
         const std::optional<EffectPack> pack = packFor(kind);
         if (!pack || !m_host.applyLibraryItem)
             return error(QStringLiteral("That graphic is in a Marketplace pack the person does not have."));
@@ -399,6 +400,10 @@ AssistantToolResult AssistantTools::addGenerated(const QJsonObject &input, bool 
     Clip *clip = copy.clip(*selected.begin());
     if (!clip)
         return error(QStringLiteral("It could not be placed there."));
+    // A pack names its graphic by category and place only, so the clip it
+    // became is told which kind to draw.
+    if (const Media *m = copy.mediaById(clip->media); fromPack && m && m->generator == QLatin1String("motion"))
+        clip->fx.overlay = kind;
     if (title)
         clip->fx.text = input.value(QStringLiteral("text")).toString();
     else if (const QString words = input.value(QStringLiteral("words")).toString(); !words.isEmpty())

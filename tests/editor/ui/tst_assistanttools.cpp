@@ -48,7 +48,8 @@ struct Tools
     const Project &project() { return f.w().undoArea()->project(); }
 
     // A Marketplace pack in My effects holding the graphic at that place of
-    // the category, 60 frames long.
+    // the category, 60 frames long; like the shop's packs, its settings do
+    // not name the kind.
     void install(int category, int variant)
     {
         const QString folder = f.dir.subdir(QStringLiteral("My effects"));
@@ -62,9 +63,6 @@ struct Tools
         pack.motionVariant = variant;
         pack.video = true;
         pack.length = 60;
-        int first = 0;
-        MotionGraphics::kindsIn(category, &first);
-        pack.anim.overlay = first + variant;
         QString why;
         const bool written = pack.write(QDir(folder).filePath(EffectPack::fileNameFor(pack.id, folder)), nullptr, &why);
         QVERIFY2(written, qPrintable(why));
