@@ -50,12 +50,6 @@ const QHash<QString, Clamp> &parameterSettings()
     return map;
 }
 
-// Categories whose graphics come only from marketplace packs.
-bool fromMarketplace(int category)
-{
-    return (category >= 15 && category <= 20) || category == 22 || category == 23;
-}
-
 // An integer input; anything else (a text such as "50", a fraction) reads as -1.
 int wholeNumber(const QJsonValue &value)
 {
@@ -87,6 +81,20 @@ bool clipsInTheWay(const Project &p, const QSet<int32_t> &moving, const Clip &cl
 }
 
 } // namespace
+
+std::optional<EffectPack> installedPackForMotionGraphic(int kind, const QList<EffectPack> &installed)
+{
+    if (kind < 0 || kind >= MotionGraphics::count())
+        return std::nullopt;
+    const int category = MotionGraphics::category(kind);
+    int first = 0;
+    MotionGraphics::kindsIn(category, &first);
+    for (const EffectPack &pack : installed) {
+        if (pack.motionCategory == category && pack.motionVariant == kind - first)
+            return pack;
+    }
+    return std::nullopt;
+}
 
 const QStringList &AssistantTools::commandWhitelist()
 {
@@ -243,6 +251,11 @@ QJsonArray AssistantTools::definitions() const
     };
 }
 
+std::optional<EffectPack> AssistantTools::packFor(int kind) const
+{
+    return m_host.installedPackForMotionGraphic ? m_host.installedPackForMotionGraphic(kind) : std::nullopt;
+}
+
 int AssistantTools::fps() const
 {
     const int rate = m_host.project().fps;
@@ -369,12 +382,17 @@ AssistantToolResult AssistantTools::addGenerated(const QJsonObject &input, bool 
     const int kind = input.contains(QStringLiteral("kind")) ? wholeNumber(input.value(QStringLiteral("kind"))) : -1;
     if (!title && (kind < 0 || kind >= MotionGraphics::count()))
         return error(QStringLiteral("No motion graphic has that number; see list_motion_graphics."));
-    // The runner cannot reach My effects, so no marketplace pack is ever found installed.
-    if (!title && fromMarketplace(MotionGraphics::category(kind)))
-        return error(QStringLiteral("That graphic is in a Marketplace pack the person does not have."));
     m_host.setPlayhead(std::max<qint64>(0, frames(input.value(QStringLiteral("at_seconds")).toDouble())));
     m_host.setSelection({});
-    m_host.addGenerator(title ? QStringLiteral("text") : QStringLiteral("motion"), title ? 0 : kind);
+    const bool fromPack = !title && MotionGraphics::isMarketplaceCategory(MotionGraphics::category(kind));
+    if (fromPack) {
+        const std::optional<EffectPack> pack = packFor(kind);
+        if (!pack || !m_host.applyLibraryItem)
+            return error(QStringLiteral("That graphic is in a Marketplace pack the person does not have."));
+        m_host.applyLibraryItem(pack->id);
+    } else {
+        m_host.addGenerator(title ? QStringLiteral("text") : QStringLiteral("motion"), title ? 0 : kind);
+    }
     const QSet<int32_t> selected = m_host.selection();
     if (m_host.steps() <= before || selected.size() != 1)
         return error(QStringLiteral("It could not be placed there."));
@@ -382,6 +400,10 @@ AssistantToolResult AssistantTools::addGenerated(const QJsonObject &input, bool 
     Clip *clip = copy.clip(*selected.begin());
     if (!clip)
         return error(QStringLiteral("It could not be placed there."));
+    // A pack names its graphic by category and place only, so the clip it
+    // became is told which kind to draw.
+    if (const Media *m = copy.mediaById(clip->media); fromPack && m && m->generator == QLatin1String("motion"))
+        clip->fx.overlay = kind;
     if (title)
         clip->fx.text = input.value(QStringLiteral("text")).toString();
     else if (const QString words = input.value(QStringLiteral("words")).toString(); !words.isEmpty())
@@ -405,16 +427,18 @@ AssistantToolResult AssistantTools::listMotionGraphics(const QJsonObject &input)
     if (!input.contains(QStringLiteral("category"))) {
         QJsonArray categories;
         for (int c = 0; c < MotionGraphics::kCategoryCount; ++c)
-            categories.append(QJsonObject{{QStringLiteral("category"), c},
-                                          {QStringLiteral("name"), MotionGraphics::categoryName(c)},
-                                          {QStringLiteral("about"), MotionGraphics::categoryDescription(c)},
-                                          {QStringLiteral("from_marketplace"), fromMarketplace(c)}});
+            categories.append(
+                QJsonObject{{QStringLiteral("category"), c},
+                            {QStringLiteral("name"), MotionGraphics::categoryName(c)},
+                            {QStringLiteral("about"), MotionGraphics::categoryDescription(c)},
+                            {QStringLiteral("from_marketplace"), MotionGraphics::isMarketplaceCategory(c)}});
         return {QString::fromUtf8(QJsonDocument(categories).toJson(QJsonDocument::Compact)), false};
     }
     const QJsonValue value = input.value(QStringLiteral("category"));
     const int category = wholeNumber(value);
     if (category < 0 || category >= MotionGraphics::kCategoryCount)
         return error(QStringLiteral("No such category."));
+    const bool marketplace = MotionGraphics::isMarketplaceCategory(category);
     QJsonArray kinds;
     int first = 0;
     const int n = MotionGraphics::kindsIn(category, &first);
@@ -423,7 +447,7 @@ AssistantToolResult AssistantTools::listMotionGraphics(const QJsonObject &input)
                                  {QStringLiteral("name"), MotionGraphics::name(kind)},
                                  {QStringLiteral("lines"), MotionGraphics::hint(kind)},
                                  {QStringLiteral("seconds"), MotionGraphics::seconds(kind)},
-                                 {QStringLiteral("usable"), !fromMarketplace(category)}});
+                                 {QStringLiteral("usable"), !marketplace || packFor(kind).has_value()}});
     return {QString::fromUtf8(QJsonDocument(kinds).toJson(QJsonDocument::Compact)), false};
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/library/effectpack.h"
 #include "editor/ui/assistantpanel.h"
 
 #include <QJsonArray>
@@ -8,8 +9,13 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 namespace editor {
+
+// The pack among the installed ones whose graphic is that motion-graphic
+// kind, matched by the kind's category and its place within the category.
+std::optional<EffectPack> installedPackForMotionGraphic(int kind, const QList<EffectPack> &installed);
 
 // The seven tools the model edits the project with, and their runner. Every
 // change goes through the window's commit, so it counts in the request's
@@ -34,6 +40,10 @@ public:
         std::function<void(qint64)> setPlayhead;
         std::function<bool()> hidesNames;
         std::function<void(const QString &, int)> addGenerator;
+        // The pack in My effects that provides a motion-graphic kind, if any.
+        std::function<std::optional<EffectPack>(int)> installedPackForMotionGraphic;
+        // Applies a library pack by its id, as the effects library does.
+        std::function<void(const QString &)> applyLibraryItem;
     };
 
     static const QStringList &commandWhitelist();
@@ -50,6 +60,7 @@ private:
     AssistantToolResult listMotionGraphics(const QJsonObject &input) const;
     AssistantToolResult setClip(const QJsonObject &input);
     AssistantToolResult addMarker(const QJsonObject &input);
+    std::optional<EffectPack> packFor(int kind) const;
     int fps() const;
     qint64 frames(double seconds) const;
     double seconds(qint64 frames) const;

@@ -6,6 +6,7 @@
 #include "editor/export/proxymaker.h"
 #include "editor/export/renderqueue.h"
 #include "editor/library/effectslibrary.h"
+#include "editor/library/myeffects.h"
 #include "editor/render/backgroundrender.h"
 #include "editor/render/player.h"
 #include "editor/team/team.h"
@@ -459,7 +460,12 @@ EditorWindow::EditorWindow(const QString &dataFolder, std::shared_ptr<const Edit
                                  m_panels->timeline()->setPlayhead(frame, true);
                              },
                              [this] { return m_panels->assistant()->hidesNames(); },
-                             [this](const QString &kind, int variant) { m_generated->addGenerator(kind, variant); }});
+                             [this](const QString &kind, int variant) { m_generated->addGenerator(kind, variant); },
+                             [this](int kind) -> std::optional<EffectPack> {
+                                 const std::shared_ptr<MyEffects> &mine = m_context->myEffects();
+                                 return mine ? installedPackForMotionGraphic(kind, mine->installed()) : std::nullopt;
+                             },
+                             [this](const QString &id) { m_generated->applyLibraryItem(id); }});
     m_panels->assistant()->beginRequest = [this, tools] {
         m_panels->assistant()->setTools(tools->definitions(),
                                         [this, tools](const QString &name, const QJsonObject &input) {

@@ -739,6 +739,11 @@ QString categoryDescription(int category)
     return tr(categoryRow(category).description);
 }
 
+bool isMarketplaceCategory(int category)
+{
+    return (category >= 15 && category <= 20) || category == 22 || category == 23;
+}
+
 int kindsIn(int category, int *first)
 {
     int n = 0;

@@ -30,6 +30,8 @@ double seconds(int kind);
 QString hint(int kind);
 QString categoryName(int category);
 QString categoryDescription(int category);
+// The categories whose graphics come only from Marketplace packs.
+bool isMarketplaceCategory(int category);
 // Kinds of that exact category (not limited) and, when first is given, the
 // index of its first kind (0 for none).
 int kindsIn(int category, int *first = nullptr);

@@ -1,8 +1,10 @@
 // The assistant's tools run on a real editor window: refusals, clamps,
-// linked moves, titles, markers, the description and one undo step.
+// linked moves, titles, markers, motion graphics drawn or taken from My
+// effects, the description and one undo step.
 #include "windowfixture.h"
 
 #include "editor/graphics/motion/motiongraphics.h"
+#include "editor/library/myeffects.h"
 #include "editor/model/animation.h"
 #include "editor/ui/assistantpanel.h"
 #include "editor/ui/assistantpaneltools.h"
@@ -10,6 +12,7 @@
 #include "tests/support/projectbuilder.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QJsonDocument>
 #include <QTest>
 
@@ -43,7 +46,35 @@ struct Tools
     }
     AssistantToolResult run(const QString &name, const QJsonObject &input) { return panel->runTool(name, input); }
     const Project &project() { return f.w().undoArea()->project(); }
+
+    // A Marketplace pack in My effects holding the graphic at that place of
+    // the category, 60 frames long; like the shop's packs, its settings do
+    // not name the kind.
+    void install(int category, int variant)
+    {
+        const QString folder = f.dir.subdir(QStringLiteral("My effects"));
+        if (!f.context->myEffects())
+            f.context->setMyEffects(MyEffects::at(folder));
+        EffectPack pack;
+        pack.id = QStringLiteral("shop:motion-%1-%2").arg(category).arg(variant);
+        pack.name = QStringLiteral("Pack %1/%2").arg(category).arg(variant);
+        pack.kind = QStringLiteral("motion");
+        pack.motionCategory = category;
+        pack.motionVariant = variant;
+        pack.video = true;
+        pack.length = 60;
+        QString why;
+        const bool written = pack.write(QDir(folder).filePath(EffectPack::fileNameFor(pack.id, folder)), nullptr, &why);
+        QVERIFY2(written, qPrintable(why));
+    }
 };
+
+int firstOf(int category)
+{
+    int first = 0;
+    MotionGraphics::kindsIn(category, &first);
+    return first;
+}
 
 } // namespace
 
@@ -60,6 +91,8 @@ private slots:
     void titlesAndMarkers();
     void motionGraphicCatalogue();
     void motionGraphicPlaced();
+    void motionGraphicSources_data();
+    void motionGraphicSources();
     void descriptionHidesNames();
     void threeCommitsAreOneStep();
 };
@@ -100,9 +133,6 @@ void TstAssistantTools::refusals_data()
     QTest::newRow("motion graphic as the text 50")
         << "add_motion_graphic" << QByteArray(R"({"kind":"50","at_seconds":1})")
         << "No motion graphic has that number; see list_motion_graphics.";
-    QTest::newRow("marketplace graphic without its pack")
-        << "add_motion_graphic" << QByteArray(R"({"kind":MARKET,"at_seconds":1})")
-        << "That graphic is in a Marketplace pack the person does not have.";
     QTest::newRow("category as the text 5")
         << "list_motion_graphics" << QByteArray(R"({"category":"5"})") << "No such category.";
     QTest::newRow("category -1") << "list_motion_graphics" << QByteArray(R"({"category":-1})") << "No such category.";
@@ -123,9 +153,6 @@ void TstAssistantTools::refusals()
     const Project before = t.project();
     const QSet<int32_t> selected = t.f.w().timeline()->selection();
     input.replace("FIRST", QByteArray::number(t.first));
-    int market = 0;
-    MotionGraphics::kindsIn(15, &market);
-    input.replace("MARKET", QByteArray::number(market));
     const AssistantToolResult r = t.run(tool, QJsonDocument::fromJson(input).object());
     QCOMPARE(r.text, result);
     QVERIFY(r.isError);
@@ -276,6 +303,69 @@ void TstAssistantTools::motionGraphicPlaced()
                                               {QStringLiteral("words"), QStringLiteral("Ani\nYerevan")}});
     QVERIFY2(!worded.isError, qPrintable(worded.text));
     QCOMPARE(t.project().clip(*t.f.w().timeline()->selection().begin())->fx.text, QStringLiteral("Ani\nYerevan"));
+}
+
+void TstAssistantTools::motionGraphicSources_data()
+{
+    QTest::addColumn<int>("kind");
+    // The installed pack as category and place in it; category -1: none.
+    QTest::addColumn<int>("packCategory");
+    QTest::addColumn<int>("packVariant");
+    QTest::addColumn<bool>("placed");
+    QTest::newRow("a kind of the motion kit, drawn") << 3 << -1 << 0 << true;
+    QTest::newRow("a free kind beside an installed pack") << firstOf(14) << 15 << 0 << true;
+    QTest::newRow("a Marketplace kind with its pack") << firstOf(15) + 1 << 15 << 1 << true;
+    QTest::newRow("the last kind of category 23 with its pack")
+        << firstOf(23) + MotionGraphics::kindsIn(23) - 1 << 23 << MotionGraphics::kindsIn(23) - 1 << true;
+    QTest::newRow("a Marketplace kind, nothing installed") << firstOf(15) << -1 << 0 << false;
+    QTest::newRow("a Marketplace kind, the pack holds its neighbour") << firstOf(15) + 1 << 15 << 0 << false;
+    QTest::newRow("a Marketplace kind, the pack is of another category") << firstOf(16) << 17 << 0 << false;
+}
+
+void TstAssistantTools::motionGraphicSources()
+{
+    QFETCH(int, kind);
+    QFETCH(int, packCategory);
+    QFETCH(int, packVariant);
+    QFETCH(bool, placed);
+    Tools t;
+    if (packCategory >= 0)
+        t.install(packCategory, packVariant);
+    const bool fromPack = MotionGraphics::isMarketplaceCategory(MotionGraphics::category(kind));
+    QCOMPARE(installedPackForMotionGraphic(kind,
+                                           t.f.context->myEffects() ? t.f.context->myEffects()->installed()
+                                                                    : QList<EffectPack>())
+                 .has_value(),
+             fromPack && placed);
+
+    const AssistantToolResult listed =
+        t.run(QStringLiteral("list_motion_graphics"), {{QStringLiteral("category"), MotionGraphics::category(kind)}});
+    const QJsonArray kinds = QJsonDocument::fromJson(listed.text.toUtf8()).array();
+    QCOMPARE(kinds.at(MotionGraphics::lookIndex(kind)).toObject().value(QStringLiteral("kind")).toInt(), kind);
+    QCOMPARE(kinds.at(MotionGraphics::lookIndex(kind)).toObject().value(QStringLiteral("usable")).toBool(), placed);
+
+    const Project before = t.project();
+    const AssistantToolResult r = t.run(QStringLiteral("add_motion_graphic"),
+                                        {{QStringLiteral("kind"), kind},
+                                         {QStringLiteral("at_seconds"), 12},
+                                         {QStringLiteral("words"), QStringLiteral("Ani")}});
+    if (!placed) {
+        QCOMPARE(r.text, QStringLiteral("That graphic is in a Marketplace pack the person does not have."));
+        QVERIFY(r.isError);
+        QVERIFY(t.project() == before);
+        return;
+    }
+    QVERIFY2(!r.isError, qPrintable(r.text));
+    QCOMPARE(t.f.w().timeline()->selection().size(), 1);
+    const Clip *clip = t.project().clip(*t.f.w().timeline()->selection().begin());
+    QVERIFY(clip);
+    QCOMPARE(r.text, QStringLiteral("Placed as clip %1 on %2.").arg(clip->id).arg(t.project().trackLabel(clip->track)));
+    QCOMPARE(t.project().mediaById(clip->media)->generator, QStringLiteral("motion"));
+    QCOMPARE(clip->start, 300);
+    QCOMPARE(clip->fx.overlay, kind);
+    QCOMPARE(clip->fx.text, QStringLiteral("Ani"));
+    // A pack keeps its own length; a drawn kind has the graphic's.
+    QCOMPARE(clip->length, fromPack ? 60 : qint64(std::llround(MotionGraphics::seconds(kind) * 25)));
 }
 
 void TstAssistantTools::descriptionHidesNames()
