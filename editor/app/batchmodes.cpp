@@ -39,9 +39,6 @@ struct MissingPart
 
 // What each not yet built mode waits for.
 const MissingPart kMissing[] = {
-    {"broadcasttest", "broadcast graphics and the rundown"},
-    {"audiotest", "audio mixing and sound effects"},
-    {"threedtest", "3D layers"},
     {"motionsheets", "the picture sheets"},
 };
 

@@ -29,6 +29,7 @@
 #include "editor/selftest/animtest.h"
 #include "editor/selftest/assistanttest.h"
 #include "editor/selftest/audiotest.h"
+#include "editor/selftest/broadcasttest.h"
 #include "editor/selftest/colourtest.h"
 #include "editor/selftest/edittest.h"
 #include "editor/selftest/grabselect.h"
@@ -40,6 +41,7 @@
 #include "editor/selftest/speechtest.h"
 #include "editor/selftest/subtitletest.h"
 #include "editor/selftest/teamtest.h"
+#include "editor/selftest/threedtest.h"
 #include "editor/selftest/vfxtest.h"
 #include "editor/ui/editorlook.h"
 #include "editor/ui/editorwindow.h"
@@ -291,6 +293,8 @@ int runModes(QApplication &app, const EditorCommandLine &cl)
         return montageTest();
     if (early == QLatin1String("teamtest"))
         return teamTest(cl.value("teamtest"));
+    if (early == QLatin1String("broadcasttest"))
+        return broadcastTest(cl.value("broadcasttest"));
     if (early == QLatin1String("update-check"))
         return runUpdateCheck(cl.value("data-dir"));
     if (early == QLatin1String("list-presets"))
@@ -332,6 +336,8 @@ int runModes(QApplication &app, const EditorCommandLine &cl)
         return colourTest(cl.value("colourtest"));
     if (later == QLatin1String("vfxtest"))
         return vfxTest(cl.value("vfxtest"));
+    if (later == QLatin1String("threedtest"))
+        return threedTest(context, cl.value("threedtest"));
     if (later == QLatin1String("keytest"))
         return keyTestMode(dataFolder, [&dataFolder, &context] {
             // Made on the data folder, never shown.

@@ -346,7 +346,6 @@ void TstEditorProgram::notBuiltModesSaySo_data()
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<QString>("mode");
     QTest::newRow("motionsheets") << QStringList{"--motionsheets", "sheets"} << "--motionsheets";
-    QTest::newRow("broadcasttest") << QStringList{"--broadcasttest", "b"} << "--broadcasttest";
 }
 
 void TstEditorProgram::notBuiltModesSaySo()
