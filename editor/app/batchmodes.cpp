@@ -29,21 +29,6 @@
 
 namespace editor {
 
-namespace {
-
-struct MissingPart
-{
-    const char *mode;
-    const char *what;
-};
-
-// What each not yet built mode waits for.
-const MissingPart kMissing[] = {
-    {"motionsheets", "the picture sheets"},
-};
-
-} // namespace
-
 void printLine(const QString &text)
 {
     const QByteArray bytes = text.toUtf8() + '\n';
@@ -131,6 +116,11 @@ int toolSheetsMode(const EditorContext &context, const QString &folder)
 int designSheetsMode(const EditorContext &context, const QString &folder)
 {
     return writeDesignSheets(context, folder) ? 0 : 1;
+}
+
+int motionSheetsMode(const EditorContext &context, const QString &folder)
+{
+    return writeMotionSheets(context, folder) ? 0 : 1;
 }
 
 int listPresetsMode()
@@ -327,12 +317,9 @@ int makePresetsMode(const QString &folder)
 
 int notBuiltMode(const QString &mode)
 {
-    QString what = QStringLiteral("that part of the editor");
-    for (const MissingPart &m : kMissing) {
-        if (mode == QLatin1String(m.mode))
-            what = QLatin1String(m.what);
-    }
-    const QString text = QStringLiteral("JorvEditor: --%1 cannot run in this build yet: %2 is not built.\n").arg(mode, what);
+    const QString text =
+        QStringLiteral("JorvEditor: --%1 cannot run in this build yet: that part of the editor is not built.\n")
+            .arg(mode);
     const QByteArray bytes = text.toUtf8();
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
     std::fflush(stderr);

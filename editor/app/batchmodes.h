@@ -33,6 +33,7 @@ int keyTestMode(const QString &dataFolder, const std::function<QStringList()> &c
 // parents); 0, or 1 when the context has no tool-sheet source.
 int toolSheetsMode(const EditorContext &context, const QString &folder);
 int designSheetsMode(const EditorContext &context, const QString &folder);
+int motionSheetsMode(const EditorContext &context, const QString &folder);
 
 // The ready-made export formats, one "id<TAB>container<TAB>name" line each.
 int listPresetsMode();

@@ -142,6 +142,8 @@ int runWindow(QApplication &app, const EditorCommandLine &cl, const QString &dat
         w->mediaArea()->openFileArgument(files.constFirst());
     else if (!grab && !cl.isSet("marketplace"))
         QTimer::singleShot(0, w, [w] { w->filesArea()->recoverAutosave(); });
+    if (cl.isSet("marketplace"))
+        QTimer::singleShot(0, w, [w] { w->openMarketplace(); });
     if (grab) {
         if (cl.isSet("select") || cl.isSet("at")) {
             GrabSelect request;
@@ -350,6 +352,8 @@ int runModes(QApplication &app, const EditorCommandLine &cl)
         return toolSheetsMode(*context, cl.value("toolsheets"));
     if (later == QLatin1String("designsheets"))
         return designSheetsMode(*context, cl.value("designsheets"));
+    if (later == QLatin1String("motionsheets"))
+        return motionSheetsMode(*context, cl.value("motionsheets"));
     if (later == QLatin1String("selftest"))
         return selfTestMode(context, cl.value("selftest"), cl.files());
     if (later == QLatin1String("export") || later == QLatin1String("send"))
@@ -360,8 +364,6 @@ int runModes(QApplication &app, const EditorCommandLine &cl)
         return playTestMode(context, cl.files().constFirst());
     if (!later.isEmpty())
         return notBuiltMode(later);
-    if (cl.isSet("marketplace"))
-        std::fputs("JorvEditor: the marketplace window is not built yet; the editor opens without it.\n", stderr);
     return runWindow(app, cl, dataFolder, context);
 }
 

@@ -1,6 +1,7 @@
 #include "editor/graphics/motion/motioninstall.h"
 
 #include "editor/graphics/motion/motiongraphics.h"
+#include "editor/model/catalogsources.h"
 #include "editor/model/editorcontext.h"
 #include "editor/model/generators.h"
 
@@ -16,6 +17,14 @@ void installMotionGraphics(EditorContext &context)
                                                   // output's width alone.
                                                   MotionGraphics::paint(canvas, clip, frame, fps, 0);
                                               }));
+    MotionSheetSource sheets;
+    sheets.kindsIn = [](int category, int *first) { return MotionGraphics::kindsIn(category, first); };
+    sheets.name = &MotionGraphics::name;
+    sheets.seconds = &MotionGraphics::seconds;
+    sheets.preview = [](int kind, QSize size, double seconds, const QImage &background, const QString &text) {
+        return MotionGraphics::preview(kind, size, seconds, background, text);
+    };
+    context.registerMotionSheetSource(sheets);
 }
 
 } // namespace editor

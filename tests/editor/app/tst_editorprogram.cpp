@@ -11,6 +11,7 @@
 
 #include <QCryptographicHash>
 #include <QDateTime>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QJsonDocument>
@@ -42,8 +43,7 @@ private slots:
     void helpAllEndsTheRun();
     void versionWinsOverHelp();
     void badOptionEndsWithOne();
-    void notBuiltModesSaySo_data();
-    void notBuiltModesSaySo();
+    void motionSheets();
     void updateCheck_data();
     void updateCheck();
     void selfTests_data();
@@ -341,23 +341,29 @@ void TstEditorProgram::montageTestWithBothClips()
     }
 }
 
-void TstEditorProgram::notBuiltModesSaySo_data()
+void TstEditorProgram::motionSheets()
 {
-    QTest::addColumn<QStringList>("args");
-    QTest::addColumn<QString>("mode");
-    QTest::newRow("motionsheets") << QStringList{"--motionsheets", "sheets"} << "--motionsheets";
-}
-
-void TstEditorProgram::notBuiltModesSaySo()
-{
-    QFETCH(QStringList, args);
-    QFETCH(QString, mode);
     testsupport::TempDataDir dir;
-    const Run r = run(QStringList{QStringLiteral("--data-dir"), dir.path()} + args);
-    QCOMPARE(r.code, 1);
-    QVERIFY2(r.err.contains(mode + QStringLiteral(" cannot run in this build yet")), qPrintable(r.err));
-    QCOMPARE(r.err.count(QStringLiteral("cannot run")), 1);
-    QVERIFY(r.out.isEmpty());
+    const QString folder = dir.path() + QStringLiteral("/not/yet/sheets");
+    const Run r = run({QStringLiteral("--data-dir"), dir.path(), QStringLiteral("--motionsheets"), folder});
+    QCOMPARE(r.code, 0);
+    QVERIFY2(r.out.isEmpty(), qPrintable(r.out));
+    QStringList expected;
+    for (int category = 0; category < 24; ++category)
+        expected << QStringLiteral("%1.png").arg(category, 2, 10, QLatin1Char('0'));
+    expected << QStringLiteral("barcharts.png") << QStringLiteral("bounce.png") << QStringLiteral("london.png")
+             << QStringLiteral("news-upright.png");
+    expected.sort();
+    QCOMPARE(QDir(folder).entryList(QDir::Files, QDir::Name), expected);
+    // Five columns of 384 x (216 + 28) cells; the strips have five moments a row.
+    const QImage first(folder + QStringLiteral("/00.png"));
+    QCOMPARE(first.width(), 5 * 384);
+    QCOMPARE(first.height() % (216 + 28), 0);
+    QVERIFY(first.height() > 0);
+    const QImage upright(folder + QStringLiteral("/news-upright.png"));
+    QCOMPARE(upright.height(), 480 + 28);
+    QCOMPARE(upright.width() % 270, 0);
+    QCOMPARE(QImage(folder + QStringLiteral("/bounce.png")).width(), 5 * 384);
 }
 
 void TstEditorProgram::updateCheck_data()
