@@ -106,7 +106,10 @@ int mouseTest(const QString &dataFolder, std::shared_ptr<EditorContext> context,
     walkExportShapes(run);
     walkPanelsAndModes(run);
     walkKeyframeLanes(run);
-    walkEffectPacks(run);
+    if (walkEffectPacks(run)) {
+        walkTextDesigns(run);
+        walkTransitionFrames(run);
+    }
 
     printLine(run.failures > 0 ? QStringLiteral("%1 failed").arg(run.failures) : QStringLiteral("all passed"));
     return run.failures > 0 ? 1 : 0;
