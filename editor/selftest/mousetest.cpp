@@ -109,6 +109,8 @@ int mouseTest(const QString &dataFolder, std::shared_ptr<EditorContext> context,
     if (walkEffectPacks(run)) {
         walkTextDesigns(run);
         walkTransitionFrames(run);
+        walkPresetsPage(run);
+        walkTopBarLayouts(run);
     }
 
     printLine(run.failures > 0 ? QStringLiteral("%1 failed").arg(run.failures) : QStringLiteral("all passed"));
