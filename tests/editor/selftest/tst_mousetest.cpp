@@ -239,6 +239,7 @@ private slots:
     void walksTheWindow();
     void unreadableProject();
     void projectWithoutPicture();
+    void tooFewPictureClips();
 
 private:
     testsupport::ProgramRun walk(const QString &project, const QString &shots, const QString &samples = {});
@@ -602,6 +603,28 @@ void TstMouseTest::projectWithoutPicture()
     QVERIFY2(!lines.isEmpty(), qPrintable(run.err));
     QCOMPARE(lines.constLast(), QStringLiteral("FAIL a video clip"));
     QVERIFY(!run.out.contains(QLatin1String("passed")) && !run.out.contains(QLatin1String("failed")));
+}
+
+void TstMouseTest::tooFewPictureClips()
+{
+    Project p;
+    p.size = QSize(1280, 720);
+    p.fps = 25;
+    // Two clips of 20 frames: neither, nor any piece cut from them, is long enough.
+    putLinked(p, addFilm(p, m_dir.filePath(QStringLiteral("first.mp4")), 250), 0, 20, 0);
+    putLinked(p, addFilm(p, m_dir.filePath(QStringLiteral("second.mp4")), 150), 20, 20, 0);
+    const QString path = m_dir.filePath(QStringLiteral("short.jorvedit"));
+    QVERIFY(writeProject(p, path));
+    const testsupport::ProgramRun run = walk(path, QString());
+    QCOMPARE(run.code, 1);
+    const QStringList lines = run.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const qsizetype gate =
+        lines.indexOf(QStringLiteral("FAIL the test project has two picture clips for the effect pack"));
+    QVERIFY2(gate > 0, qPrintable(run.out));
+    // The summary follows at once: no stretch after the gate runs.
+    QCOMPARE(lines.size(), gate + 2);
+    QVERIFY(QRegularExpression(QStringLiteral("^\\d+ failed$")).match(lines.constLast()).hasMatch());
+    QCOMPARE(m_userFiles.changed(), QStringList());
 }
 
 QTEST_MAIN(TstMouseTest)
