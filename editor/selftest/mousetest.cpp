@@ -3,6 +3,7 @@
 #include "editor/app/batchmodes.h"
 #include "editor/model/editorcontext.h"
 #include "editor/model/project.h"
+#include "editor/selftest/walkfiles.h"
 #include "editor/selftest/walkrun.h"
 #include "editor/selftest/walkthrough.h"
 #include "editor/ui/editorwindow.h"
@@ -55,8 +56,13 @@ int answerNothing(QWidget *, const QString &, const QString &, int buttons, int 
 int mouseTest(const QString &dataFolder, std::shared_ptr<EditorContext> context, const QString &projectPath)
 {
     context->registerQuestionAsker(answerNothing);
+    // Declared before the window, so that the user's files come back after it is gone.
+    WalkFiles keptAside(dataFolder,
+                        {QStringLiteral("test pack.jvpxf"), QStringLiteral("title tool.jvpxf"),
+                         QStringLiteral("my design.jvbps")});
     WalkRun run;
     run.context = context;
+    run.dataFolder = dataFolder;
     auto window = std::make_unique<EditorWindow>(dataFolder, context);
     run.window = window.get();
     if (!window->filesArea()->openProject(projectPath)) {
@@ -105,6 +111,12 @@ int mouseTest(const QString &dataFolder, std::shared_ptr<EditorContext> context,
     walkPanelsAndModes(run);
     walkKeyframeLanes(run);
     walkMixerPage(run);
+    if (walkEffectPacks(run)) {
+        walkTextDesigns(run);
+        walkTransitionFrames(run);
+        walkPresetsPage(run);
+        walkTopBarLayouts(run);
+    }
 
     printLine(run.failures > 0 ? QStringLiteral("%1 failed").arg(run.failures) : QStringLiteral("all passed"));
     return run.failures > 0 ? 1 : 0;

@@ -4,7 +4,9 @@
 // timeline, the failure count and the clip most stretches work on.
 
 #include <QJsonObject>
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -35,6 +37,15 @@ struct WalkRun
     int monitorClipId = 0;
     QJsonObject savedAnimation;
     std::shared_ptr<const Project> beforeCut; // the project as it was before the picture clip was cut
+    // The user's data folder the run was given.
+    QString dataFolder;
+    // The second picture clip of the packs and designs (0 when the project lacks two).
+    int secondPictureId = 0;
+    // The ids My effects listed before the run first saved a pack there.
+    QStringList packsBefore;
+    // The design scenario: its undoable steps so far, and the titles at its start.
+    int designSteps = 0;
+    QList<int> designTitles;
 
     void check(bool passed, const QString &text);
     const Project &project() const;
@@ -86,5 +97,11 @@ void walkExportShapes(WalkRun &run);
 void walkPanelsAndModes(WalkRun &run);
 void walkKeyframeLanes(WalkRun &run);
 void walkMixerPage(WalkRun &run);
+// False (after its failed check) when the project lacks two picture clips: the run then ends.
+bool walkEffectPacks(WalkRun &run);
+void walkTextDesigns(WalkRun &run);
+void walkTransitionFrames(WalkRun &run);
+void walkPresetsPage(WalkRun &run);
+void walkTopBarLayouts(WalkRun &run);
 
 } // namespace editor
