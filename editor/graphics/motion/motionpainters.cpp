@@ -21,6 +21,7 @@ const QList<MotionCategoryPainters> &motionPainters()
         {13, drawObject3D, drawObject3DMore},
         {15, drawTypeShowcase},
         {17, drawCallouts},
+        {19, drawNewsStories},
         {16, [](Ctx &c, int) { drawPathTools(c); }},
         {21, drawTypeMotion},
     };
