@@ -22,6 +22,7 @@ const QList<MotionCategoryPainters> &motionPainters()
         {15, drawTypeShowcase},
         {17, drawCallouts},
         {19, drawNewsStories},
+        {18, drawMaps},
         {16, [](Ctx &c, int) { drawPathTools(c); }},
         {21, drawTypeMotion},
     };

@@ -63,5 +63,6 @@ void drawInfographic(Ctx &c, int look), drawInfographicMore(Ctx &c, int look);
 void drawData(Ctx &c, int look), drawDataMore(Ctx &c, int look);
 void drawCallouts(Ctx &c, int look);
 void drawNewsStories(Ctx &c, int look);
+void drawMaps(Ctx &c, int look);
 
 } // namespace editor
