@@ -19,6 +19,7 @@ const QList<MotionCategoryPainters> &motionPainters()
         {11, drawData, drawDataMore},
         {12, drawProcedural, drawProceduralMore},
         {13, drawObject3D, drawObject3DMore},
+        {14, drawCompositing, drawCompositingMore},
         {15, drawTypeShowcase},
         {17, drawCallouts},
         {19, drawNewsStories},

@@ -64,5 +64,6 @@ void drawData(Ctx &c, int look), drawDataMore(Ctx &c, int look);
 void drawCallouts(Ctx &c, int look);
 void drawNewsStories(Ctx &c, int look);
 void drawMaps(Ctx &c, int look);
+void drawCompositing(Ctx &c, int look), drawCompositingMore(Ctx &c, int look);
 
 } // namespace editor
