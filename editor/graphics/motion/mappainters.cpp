@@ -29,11 +29,6 @@ QColor themeColour(const MapStyle &theme, Theme which)
     return QColor::fromRgba(theme[std::size_t(which)]);
 }
 
-double clampTo01(double x)
-{
-    return std::clamp(x, 0.0, 1.0);
-}
-
 double smooth(double x)
 {
     return x * x * (3 - 2 * x);
@@ -81,7 +76,7 @@ void infoCard(const Ctx &c, QPainter &p, const QColor &route, double u, const QS
               const QString &destination, const QString &distance, const QString &time)
 {
     const double w = c.width, h = c.height;
-    const double in = 1 - std::pow(1 - clampTo01(2 * (c.t - 0.6)), 3);
+    const double in = 1 - std::pow(1 - clamp01(2 * (c.t - 0.6)), 3);
     if (!(in > 0))
         return;
     const QRectF card(0.035 * w, 0.8 * h + 0.05 * h * (1 - in), 0.24 * w, 0.15 * h);
@@ -189,13 +184,13 @@ void drawMaps(Ctx &c, int look)
 
     const double o = std::max(c.length - 2, 2.0);
     const double u = easeInOutCubic((t - 1) / (o - 1));
-    const double in = clampTo01(t - 0.6);
-    const double out = clampTo01(t - (o - 0.2));
+    const double in = clamp01(t - 0.6);
+    const double out = clamp01(t - (o - 0.2));
     const double follow = (1 - smooth(out)) * smooth(in);
 
     const QRectF bounds = path.boundingRect().adjusted(-140, -140, 140, 140);
     const double fit = std::min(h / bounds.height(), w / bounds.width());
-    const double settle = std::pow(1 - clampTo01(t / 1.2), 3);
+    const double settle = std::pow(1 - clamp01(t / 1.2), 3);
     const double zoom = (1 + 0.08 * settle) * (1 + 0.6 * follow) * fit;
     const QPointF at = path.pointAtPercent(u);
     const QPointF focus = bounds.center() + (at - bounds.center()) * follow;
