@@ -1,5 +1,7 @@
 #pragma once
 
+#include "editor/graphics/motion/motiongeometry.h"
+
 #include <QColor>
 #include <QList>
 #include <QPainterPath>
@@ -33,6 +35,16 @@ using MapStyle = std::array<quint32, 9>;
 // The first fraction of the route in the style's strokes; unit is the width unit.
 void drawRoute(QPainter &painter, const QPainterPath &route, double fraction, const MapStyle &style,
                const QColor &colour, double unit, double time);
+inline void routeStroke(QPainter &painter, const QPainterPath &route, double fraction, const MapStyle &style,
+                        const QColor &colour, double unit, double time)
+{
+    drawRoute(painter, route, fraction, style, colour, unit, time);
+}
+// The corners of the seed's route along the layout's streets, in its units.
+inline QPolygonF streetRoute(const CityGrid &layout, int seed)
+{
+    return gridRoute(layout.columns, layout.rows, seed);
+}
 // The marker of a kind pointing along the angle (degrees).
 void drawVehicle(QPainter &painter, int kind, const QPointF &at, double angle, double size, const QColor &colour,
                  double time);

@@ -19,8 +19,11 @@ const QList<MotionCategoryPainters> &motionPainters()
         {11, drawData, drawDataMore},
         {12, drawProcedural, drawProceduralMore},
         {13, drawObject3D, drawObject3DMore},
+        {14, drawCompositing, drawCompositingMore},
         {15, drawTypeShowcase},
         {17, drawCallouts},
+        {19, drawNewsStories},
+        {18, drawMaps},
         {16, [](Ctx &c, int) { drawPathTools(c); }},
         {21, drawTypeMotion},
     };

@@ -62,5 +62,8 @@ void drawCharacter(Ctx &c, int look), drawCharacterMore(Ctx &c, int look);
 void drawInfographic(Ctx &c, int look), drawInfographicMore(Ctx &c, int look);
 void drawData(Ctx &c, int look), drawDataMore(Ctx &c, int look);
 void drawCallouts(Ctx &c, int look);
+void drawNewsStories(Ctx &c, int look);
+void drawMaps(Ctx &c, int look);
+void drawCompositing(Ctx &c, int look), drawCompositingMore(Ctx &c, int look);
 
 } // namespace editor

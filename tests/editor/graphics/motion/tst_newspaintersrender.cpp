@@ -1,0 +1,161 @@
+// The program's --render with story cards, compositing looks and a map over a
+// red still: the footage stays where the looks leave it open.
+
+#include "editor/graphics/motion/motiongraphics.h"
+#include "editor/model/project.h"
+#include "tests/support/mediafixtures.h"
+#include "tests/support/programrun.h"
+#include "tests/support/tempdatadir.h"
+
+#include <QFile>
+#include <QtTest>
+
+using namespace editor;
+
+class TestNewsPaintersRender : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void wideStoryCard();
+    void uprightStoryCard();
+    void circleWindow();
+    void mapCoversTheStill();
+
+private:
+    Project project(QSize size, int kind, const QString &text);
+    QImage rendered(const Project &project, qint64 frame);
+
+    testsupport::TempDataDir m_home;
+};
+
+namespace {
+
+constexpr qint64 kLength = 200;
+const QString kStory = QStringLiteral("BREAKING\nA headline of a few words\nMonday\nCity desk\nRead on\nJORV World");
+
+int firstOf(int category)
+{
+    int first = -1;
+    MotionGraphics::kindsIn(category, &first);
+    return first;
+}
+
+bool isRed(QRgb p)
+{
+    return QColor(p) == QColor(Qt::red);
+}
+
+} // namespace
+
+void TestNewsPaintersRender::initTestCase()
+{
+    QVERIFY(m_home.isValid());
+}
+
+Project TestNewsPaintersRender::project(QSize size, int kind, const QString &text)
+{
+    Project p;
+    p.size = size;
+    p.fps = 25;
+    const int32_t v1 = p.trackIds(0).at(0), v2 = p.trackIds(0).at(1);
+    const QString path = m_home.filePath(QStringLiteral("red.png"));
+    if (!QFile::exists(path)) {
+        QImage picture(160, 90, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        testsupport::makePicture(path, picture);
+    }
+    Media still;
+    still.path = path;
+    still.hasVideo = true;
+    still.still = true;
+    still.size = QSize(160, 90);
+    const int32_t red = p.addMedia(still);
+    Media motion;
+    motion.generator = QStringLiteral("motion");
+    motion.hasVideo = true;
+    const int32_t graphic = p.addMedia(motion);
+    Clip under;
+    under.id = p.takeId();
+    under.media = red;
+    under.track = v1;
+    under.length = kLength;
+    p.clips.append(under);
+    Clip over;
+    over.id = p.takeId();
+    over.media = graphic;
+    over.track = v2;
+    over.length = kLength;
+    over.fx.overlay = kind;
+    over.fx.text = text;
+    p.clips.append(over);
+    p.sortClips();
+    return p;
+}
+
+QImage TestNewsPaintersRender::rendered(const Project &project, qint64 frame)
+{
+    const QString projectPath = m_home.filePath(QStringLiteral("story.jorvedit"));
+    QFile f(projectPath);
+    if (!f.open(QIODevice::WriteOnly))
+        return {};
+    f.write(project.writeDocument());
+    f.close();
+    const QString out = m_home.filePath(QStringLiteral("out.png"));
+    QFile::remove(out);
+    const testsupport::ProgramRun run =
+        testsupport::runProgram(QStringLiteral("JorvEditor"),
+                                {QStringLiteral("--render"), out, QStringLiteral("--at"), QString::number(frame),
+                                 projectPath},
+                                m_home);
+    if (run.out != QStringLiteral("OK render\n"))
+        qWarning() << run.out << run.err;
+    return QImage(out).convertToFormat(QImage::Format_RGB32);
+}
+
+void TestNewsPaintersRender::wideStoryCard()
+{
+    const QImage image = rendered(project(QSize(1920, 1080), firstOf(19), kStory), 75);
+    QCOMPARE(image.size(), QSize(1920, 1080));
+    // The card stands at the right: everything left of it is the still.
+    for (int y = 0; y < 1080; y += 4) {
+        for (int x = 0; x < 1136; x += 4)
+            QVERIFY(isRed(image.pixel(x, y)));
+    }
+    QVERIFY(!isRed(image.pixel(1200, 100)));
+    // The middle of the picture window shows the still.
+    QVERIFY(isRed(image.pixel(1420, 587)));
+}
+
+void TestNewsPaintersRender::uprightStoryCard()
+{
+    const QImage image = rendered(project(QSize(540, 960), firstOf(19), kStory), 75);
+    QCOMPARE(image.size(), QSize(540, 960));
+    QVERIFY(!isRed(image.pixel(0, 0)));
+    QVERIFY(!isRed(image.pixel(539, 959)));
+    // The window (60, 640, 960, 820) of the card's 1080 x 1920 units, at half size.
+    QVERIFY(isRed(image.pixel(270, 525)));
+}
+
+void TestNewsPaintersRender::circleWindow()
+{
+    const QImage image = rendered(project(QSize(640, 360), firstOf(14) + 3, QString()), 50);
+    QVERIFY(isRed(image.pixel(320, 180)));
+    QVERIFY(isRed(image.pixel(320 + 150, 180)));
+    QVERIFY(!isRed(image.pixel(5, 5)));
+}
+
+void TestNewsPaintersRender::mapCoversTheStill()
+{
+    const QImage image = rendered(project(QSize(640, 360), firstOf(18), QString()), 75);
+    int red = 0;
+    for (int y = 0; y < 360; y += 6) {
+        for (int x = 0; x < 640; x += 6)
+            red += isRed(image.pixel(x, y));
+    }
+    QCOMPARE(red, 0);
+}
+
+QTEST_GUILESS_MAIN(TestNewsPaintersRender)
+#include "tst_newspaintersrender.moc"
