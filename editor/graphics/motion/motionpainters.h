@@ -62,5 +62,6 @@ void drawCharacter(Ctx &c, int look), drawCharacterMore(Ctx &c, int look);
 void drawInfographic(Ctx &c, int look), drawInfographicMore(Ctx &c, int look);
 void drawData(Ctx &c, int look), drawDataMore(Ctx &c, int look);
 void drawCallouts(Ctx &c, int look);
+void drawBounceLand(Ctx &c, int look), drawLondon(Ctx &c, int look), drawBarCharts(Ctx &c, int look);
 
 } // namespace editor
