@@ -23,6 +23,7 @@ const QList<MotionCategoryPainters> &motionPainters()
         {17, drawCallouts},
         {16, [](Ctx &c, int) { drawPathTools(c); }},
         {21, drawTypeMotion},
+        {20, drawBounceLand},
         {23, drawBarCharts},
     };
     return rows;
