@@ -24,6 +24,7 @@ const QList<MotionCategoryPainters> &motionPainters()
         {16, [](Ctx &c, int) { drawPathTools(c); }},
         {21, drawTypeMotion},
         {20, drawBounceLand},
+        {22, drawLondon},
         {23, drawBarCharts},
     };
     return rows;
