@@ -38,6 +38,8 @@ private slots:
     void highlight_data();
     void highlight();
     void fallbackData();
+    void forms();
+    void pastExplicitTop();
 };
 
 namespace {
@@ -330,6 +332,31 @@ void TestBarChartPainters::fallbackData()
         QCOMPARE(drawLook(look, 3, QStringLiteral(" \n  ")),
                  drawLook(look, 3, QStringLiteral("Revenue by channel\n") + data));
     }
+}
+
+void TestBarChartPainters::forms()
+{
+    const QString data = QStringLiteral("T\nA 4; B 9; C 6\n");
+    QCOMPARE(drawLook(3, 4, data + "3d rounded"), drawLook(3, 4, data + "3d square"));
+    QVERIFY(drawLook(7, 4, data + "outline rounded") != drawLook(7, 4, data + "outline square"));
+    const QImage two = drawLook(0, 4, data + "horizontal legend speed 200 decimals 2 #ff0000 #00ff00");
+    QVERIFY(hasColour(two, QColor(255, 0, 0)));
+    QVERIFY(hasColour(two, QColor(0, 255, 0)));
+    // Twice the speed: at 0.6 s the chart is where it is at 1.2 s otherwise.
+    QCOMPARE(drawLook(0, 0.6, data + "horizontal legend speed 200 decimals 2 #ff0000 #00ff00"),
+             drawLook(0, 1.2, data + "horizontal legend decimals 2 #ff0000 #00ff00"));
+    // An item without a name still gets its bar.
+    QVERIFY(hasColour(drawLook(0, 4, QStringLiteral("T\n12\n#ff0000")), QColor(255, 0, 0)));
+}
+
+void TestBarChartPainters::pastExplicitTop()
+{
+    // One bar of 50 on an axis to 10 stops 5 % above the top: the plot runs
+    // from y 108 to 432 on a 960 x 540 frame, so the bar ends at 91.8.
+    const QImage image = drawLook(0, 4, QStringLiteral("T\nA 50\nmax 10 #ff0000"));
+    const QColor red(255, 0, 0);
+    QCOMPARE(image.pixelColor(480, 95), red);
+    QVERIFY(image.pixelColor(480, 89) != red);
 }
 
 QTEST_MAIN(TestBarChartPainters)
