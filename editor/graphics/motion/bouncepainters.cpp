@@ -5,6 +5,7 @@
 #include "editor/graphics/motion/motionroutines.h"
 
 #include <QFontMetricsF>
+#include <QImage>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
@@ -114,22 +115,38 @@ void wordByWord(Ctx &c, double R)
         drawLandingRing(p, points.at(state.index), std::max(t - 0.2, 0.0) - state.index * D, 0.8 * R, Qt::white);
 }
 
+// Faint white lines every `cell` pixels. The vertical ones are one row of
+// their antialiased coverage repeated down the frame: stroked one by one they
+// cost a raster span per line and scan line.
+void mapGrid(QPainter &p, double w, double h, double cell, double width)
+{
+    if (!(cell > 0))
+        return;
+    const int columns = std::max(1, int(std::ceil(w)));
+    QList<double> cover(columns, 0.0);
+    for (double x = 0; x < w; x += cell) {
+        const double a = x - width / 2, b = x + width / 2;
+        for (int i = std::max(0, int(std::floor(a))); i < columns && i < b; ++i)
+            cover[i] += std::max(0.0, std::min(b, i + 1.0) - std::max(a, double(i)));
+    }
+    QImage row(columns, 1, QImage::Format_ARGB32_Premultiplied);
+    for (int i = 0; i < columns; ++i)
+        row.setPixelColor(i, 0, QColor(255, 255, 255, int(std::lround(14 * clamp01(cover.at(i))))));
+    p.fillRect(QRectF(0, 0, w, h), QBrush(row));
+    p.save();
+    p.setPen(QPen(QColor(255, 255, 255, 14), width));
+    for (double y = 0; y < h; y += cell)
+        p.drawLine(QPointF(0, y), QPointF(w, y));
+    p.restore();
+}
+
 void landingMap(Ctx &c, double R)
 {
     QPainter &p = *c.painter;
     const double t = c.t, w = c.width, h = c.height, s = c.scale;
     const QColor route(120, 220, 210);
     p.fillRect(QRectF(0, 0, w, h), QColor(19, 20, 24));
-    p.save();
-    p.setPen(QPen(QColor(255, 255, 255, 14), std::max(s, 1.0)));
-    const double cell = 60 * s;
-    if (cell > 0) {
-        for (double x = 0; x < w; x += cell)
-            p.drawLine(QPointF(x, 0), QPointF(x, h));
-        for (double y = 0; y < h; y += cell)
-            p.drawLine(QPointF(0, y), QPointF(w, y));
-    }
-    p.restore();
+    mapGrid(p, w, h, 60 * s, std::max(s, 1.0));
 
     QPolygonF points = parseLandings(c.line(3, QString()), w, h);
     if (points.isEmpty())
