@@ -51,6 +51,10 @@ struct Ctx
     void progressPills(int count, int current, const QColor &colour) const;
     void kickerLabel(const QString &text, QPointF at, const QColor &textColour, const QColor &dotColour,
                      bool centred) const;
+
+    // Bounce looks: seconds per hop (0.38..0.95), and a paper ground of fibres under a vignette.
+    double hopDuration(int hops, double lead, double tail) const;
+    void paperBackground(const QColor &paper) const;
 };
 
 } // namespace editor

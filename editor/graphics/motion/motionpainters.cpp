@@ -26,6 +26,9 @@ const QList<MotionCategoryPainters> &motionPainters()
         {18, drawMaps},
         {16, [](Ctx &c, int) { drawPathTools(c); }},
         {21, drawTypeMotion},
+        {20, drawBounceLand},
+        {22, drawLondon},
+        {23, drawBarCharts},
     };
     return rows;
 }

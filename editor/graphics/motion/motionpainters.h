@@ -65,5 +65,6 @@ void drawCallouts(Ctx &c, int look);
 void drawNewsStories(Ctx &c, int look);
 void drawMaps(Ctx &c, int look);
 void drawCompositing(Ctx &c, int look), drawCompositingMore(Ctx &c, int look);
+void drawBounceLand(Ctx &c, int look), drawLondon(Ctx &c, int look), drawBarCharts(Ctx &c, int look);
 
 } // namespace editor

@@ -133,8 +133,9 @@ QList<CounterRow> splitCounter(const QStringList &lines)
         for (const QString &part : values.split(kSeparators, Qt::SkipEmptyParts)) {
             bool ok = false;
             const double v = c.toDouble(part, &ok);
+            // "nan" and "inf" read as numbers; a chart of them must stay finite.
             if (ok)
-                row.values.append(v);
+                row.values.append(std::isfinite(v) ? v : 0.0);
         }
         if (row.values.isEmpty())
             row.values.append(0);

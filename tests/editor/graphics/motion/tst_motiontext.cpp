@@ -86,6 +86,8 @@ void TestMotionText::counters_data()
                                   << "Total" << Values{1, 250};
     QTest::newRow("last colon") << "At 10:30: 4"
                                 << "At 10:30" << Values{4};
+    QTest::newRow("not finite reads 0") << "A: nan, 5, inf, -inf"
+                                        << "A" << Values{0, 5, 0, 0};
 }
 
 void TestMotionText::counters()

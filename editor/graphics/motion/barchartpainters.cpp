@@ -1,0 +1,443 @@
+#include "editor/graphics/motion/barchartpieces.h"
+#include "editor/graphics/motion/ctx.h"
+#include "editor/graphics/motion/motiongeometry.h"
+#include "editor/graphics/motion/motionpainters.h"
+#include "editor/graphics/motion/motionroutines.h"
+
+#include <QFontMetricsF>
+#include <QImage>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <cmath>
+
+namespace editor {
+
+namespace {
+
+const QColor kLabel(236, 238, 244);
+const QColor kAxisText(150, 156, 170);
+const QColor kGrey(110, 116, 132);
+constexpr int kPaletteSteps[] = {35, 140, 190, 260, 310};
+
+double finiteNumber(const QString &token)
+{
+    bool ok = false;
+    const double v = token.toDouble(&ok);
+    return ok && std::isfinite(v) ? v : 0.0;
+}
+
+double adv(const QString &text, const QFont &font)
+{
+    return QFontMetricsF(font).horizontalAdvance(text);
+}
+
+// Only the bar's free end is rounded: a rounded box that runs r past the base,
+// cut back to the bar, traced directly.
+QPainterPath barShape(const QRectF &b, bool horizontal, double r)
+{
+    QPainterPath path;
+    if (!(r > 0)) {
+        path.addRect(b);
+        return path;
+    }
+    const double d = 2 * r;
+    if (horizontal) {
+        path.moveTo(b.left(), b.top());
+        path.lineTo(b.right() - r, b.top());
+        path.arcTo(QRectF(b.right() - d, b.top(), d, d), 90, -90);
+        path.lineTo(b.right(), b.bottom() - r);
+        path.arcTo(QRectF(b.right() - d, b.bottom() - d, d, d), 0, -90);
+        path.lineTo(b.left(), b.bottom());
+    } else {
+        path.moveTo(b.left(), b.bottom());
+        path.lineTo(b.left(), b.top() + r);
+        path.arcTo(QRectF(b.left(), b.top(), d, d), 180, -90);
+        path.lineTo(b.right() - r, b.top());
+        path.arcTo(QRectF(b.right() - d, b.top(), d, d), 90, -90);
+        path.lineTo(b.right(), b.bottom());
+    }
+    path.closeSubpath();
+    return path;
+}
+
+// A gradient across x as a one-row texture: Qt's linear gradients that run
+// along the scan lines do not round to the same bytes on every thread.
+QBrush rowGradient(double left, double width, const QColor &from, const QColor &to)
+{
+    const int n = std::clamp(int(std::ceil(width)), 1, 16384);
+    QImage row(n, 1, QImage::Format_ARGB32_Premultiplied);
+    for (int x = 0; x < n; ++x)
+        row.setPixelColor(x, 0, blendColours(from, to, (x + 0.5) / n));
+    QBrush brush(row);
+    brush.setTransform(QTransform::fromTranslate(std::floor(left), 0));
+    return brush;
+}
+
+void drawBar(QPainter &p, const QRectF &b, const QPainterPath &shape, const QColor &colour, const BarOptions &o,
+             double thickness, double slot, double e, double s)
+{
+    p.save();
+    switch (o.style) {
+    case BarOptions::Gradient: {
+        if (o.horizontal) {
+            p.fillPath(shape, rowGradient(b.left(), b.width(), shadeColour(colour, 0.45), colour.lighter(115)));
+        } else {
+            QLinearGradient g(b.bottomLeft(), b.topLeft());
+            g.setColorAt(0, shadeColour(colour, 0.45));
+            g.setColorAt(1, colour.lighter(115));
+            p.fillPath(shape, g);
+        }
+        break;
+    }
+    case BarOptions::ThreeD: {
+        const double d = 0.28 * thickness;
+        const QPointF up(d, -d);
+        p.setPen(Qt::NoPen);
+        p.setBrush(shadeColour(colour, 0.6));
+        p.drawPolygon(QPolygonF({b.topRight(), b.topRight() + up, b.bottomRight() + up, b.bottomRight()}));
+        p.setBrush(colour.lighter(130));
+        p.drawPolygon(QPolygonF({b.topLeft(), b.topLeft() + up, b.topRight() + up, b.topRight()}));
+        p.fillRect(b, rowGradient(b.left(), b.width(), colour, shadeColour(colour, 0.8)));
+        break;
+    }
+    case BarOptions::Outline: {
+        const double base = p.opacity();
+        p.setBrush(Qt::NoBrush);
+        for (double width : {8.8, 6.6, 4.4, 2.2}) {
+            p.setOpacity(width > 3 ? base * 0.2 : base);
+            p.setPen(QPen(colour, width * s, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+            p.drawPath(shape);
+        }
+        p.setOpacity(base);
+        p.fillPath(shape, fadeColour(colour, 0.12));
+        break;
+    }
+    case BarOptions::Lollipop: {
+        p.fillPath(shape, fadeColour(colour, 0.8));
+        p.setPen(Qt::NoPen);
+        p.setBrush(colour);
+        const double r = 0.17 * slot * std::clamp(2 * e, 0.0, 1.0);
+        p.drawEllipse(o.horizontal ? QPointF(b.right(), b.center().y()) : QPointF(b.center().x(), b.top()), r, r);
+        break;
+    }
+    default:
+        p.fillPath(shape, colour);
+        break;
+    }
+    p.restore();
+}
+
+} // namespace
+
+void BarOptions::parse(const QString &text)
+{
+    static const QRegularExpression kSplit(QStringLiteral("[\\s,;=]+"));
+    const QStringList tokens = text.split(kSplit, Qt::SkipEmptyParts);
+    for (qsizetype i = 0; i < tokens.size(); ++i) {
+        const QString word = tokens.at(i).toLower();
+        const bool hasNext = i + 1 < tokens.size();
+        if (word == QLatin1String("vertical")) {
+            horizontal = false;
+        } else if (word == QLatin1String("horizontal")) {
+            horizontal = true;
+        } else if (word == QLatin1String("rounded")) {
+            rounded = true;
+        } else if (word == QLatin1String("square")) {
+            rounded = false;
+        } else if (word == QLatin1String("flat")) {
+            style = Flat;
+        } else if (word == QLatin1String("gradient")) {
+            style = Gradient;
+        } else if (word == QLatin1String("3d")) {
+            style = ThreeD;
+        } else if (word == QLatin1String("outline")) {
+            style = Outline;
+        } else if (word == QLatin1String("lollipop")) {
+            style = Lollipop;
+        } else if (word == QLatin1String("legend")) {
+            legend = true;
+        } else if (word == QLatin1String("grid")) {
+            grid = true;
+        } else if (word == QLatin1String("nogrid")) {
+            grid = false;
+        } else if (word == QLatin1String("sort")) {
+            sort = true;
+        } else if (word == QLatin1String("tilt")) {
+            tilt = true;
+        } else if (word == QLatin1String("highlight")) {
+            highlight = true;
+        } else if (word == QLatin1String("max") && hasNext) {
+            max = std::max(finiteNumber(tokens.at(++i)), 0.0);
+        } else if (word == QLatin1String("prefix") && hasNext) {
+            prefix = tokens.at(++i);
+        } else if (word == QLatin1String("suffix") && hasNext) {
+            suffix = tokens.at(++i);
+        } else if (word == QLatin1String("decimals") && hasNext) {
+            decimals = std::clamp(tokens.at(++i).toInt(), 0, 3);
+        } else if (word == QLatin1String("speed") && hasNext) {
+            speed = std::clamp(finiteNumber(tokens.at(++i)), 25.0, 400.0) / 100;
+        } else if (word.startsWith(QLatin1Char('#')) && QColor::isValidColorName(word)) {
+            colours.append(QColor::fromString(word));
+        }
+    }
+}
+
+BarOptions BarOptions::forLook(int look)
+{
+    BarOptions o;
+    switch (look) {
+    case 0: // "Classic columns"
+        o.rounded = false;
+        break;
+    case 1: // "Rounded gradient"
+        o.style = Gradient;
+        break;
+    case 2: // "Horizontal bars"
+        o.horizontal = true;
+        o.style = Gradient;
+        break;
+    case 3: // "3D columns"
+        o.rounded = false;
+        o.legend = true;
+        o.style = ThreeD;
+        break;
+    case 4: // "Lollipops"
+        o.style = Lollipop;
+        break;
+    case 5: // "Legend columns"
+        o.legend = true;
+        o.tilt = true;
+        o.style = Gradient;
+        break;
+    case 6: // "Ranking"
+        o.horizontal = true;
+        o.sort = true;
+        o.highlight = true;
+        o.style = Gradient;
+        break;
+    default: // "Neon outline"
+        o.grid = false;
+        o.style = Outline;
+        break;
+    }
+    return o;
+}
+
+QList<BarItem> parseBarItems(const QString &text)
+{
+    static const QRegularExpression kParts(QStringLiteral("[;|]"));
+    static const QRegularExpression kValue(QStringLiteral("(-?\\d+(?:[.,]\\d+)?)\\s*%?\\s*$"));
+    QList<BarItem> out;
+    for (const QString &raw : text.split(kParts, Qt::SkipEmptyParts)) {
+        const QString part = raw.trimmed();
+        const QRegularExpressionMatch m = kValue.match(part);
+        if (!m.hasMatch())
+            continue;
+        out.append({part.left(m.capturedStart(0)).trimmed(),
+                    finiteNumber(m.captured(1).replace(QLatin1Char(','), QLatin1Char('.')))});
+    }
+    return out;
+}
+
+BarAxis barAxis(double largest, double max)
+{
+    // Nothing above 0 and no top given: the axis runs 0..1 rather than 0..0.
+    const double top = std::max(largest, max);
+    const double m = top > 0 ? top : 1.0;
+    const double target = std::max(m / 5, 1e-9);
+    const double magnitude = std::pow(10.0, std::floor(std::log10(target)));
+    double step = magnitude * 10;
+    for (double k : {1.0, 2.0, 2.5, 5.0, 10.0}) {
+        if (magnitude * k >= target) {
+            step = magnitude * k;
+            break;
+        }
+    }
+    BarAxis axis;
+    axis.step = step;
+    axis.top = max > 0 ? max : std::ceil(m / step - 1e-9) * step;
+    return axis;
+}
+
+int barDecimals(const QList<BarItem> &items, int decimals)
+{
+    if (decimals >= 0)
+        return decimals;
+    for (const BarItem &item : items) {
+        if (std::abs(item.value - std::round(item.value)) > 1e-9)
+            return 1;
+    }
+    return 0;
+}
+
+QString barNumberText(double value, int decimals, const QString &prefix, const QString &suffix)
+{
+    QString number = QString::number(value, 'f', decimals);
+    // A value that rounds to zero shows 0, never -0.
+    if (number.startsWith(QLatin1Char('-')) && number.mid(1) == QString::number(0.0, 'f', decimals))
+        number.remove(0, 1);
+    return prefix + number + suffix;
+}
+
+QList<BarItem> barsToLay(QList<BarItem> items, const BarOptions &options, double extent)
+{
+    if (options.sort)
+        std::stable_sort(items.begin(), items.end(),
+                         [](const BarItem &a, const BarItem &b) { return a.value > b.value; });
+    const double share = options.style == BarOptions::Lollipop ? 0.12 : 0.62;
+    const qsizetype fit = std::max<qsizetype>(1, qsizetype(std::floor(std::max(extent, 0.0) * share)));
+    if (items.size() > fit)
+        items.resize(fit);
+    return items;
+}
+
+void drawBarCharts(Ctx &c, int look)
+{
+    BarOptions o = BarOptions::forLook(look);
+    o.parse(c.line(2, QString()));
+    const QList<BarItem> parsed =
+        parseBarItems(c.line(1, QStringLiteral("Online 80; Retail 64; Partners 99; Direct 87; Events 72")));
+    if (parsed.isEmpty())
+        return;
+    QPainter &p = *c.painter;
+    const double t = c.t, w = c.width, h = c.height, s = c.scale;
+
+    QRectF plot(0.12 * w, 0.2 * h, 0.76 * w - (o.legend ? 300 * s : 0), 0.6 * h);
+    if (o.horizontal)
+        plot.adjust(110 * s, 0, -40 * s, 0);
+    const QList<BarItem> items = barsToLay(parsed, o, o.horizontal ? plot.height() : plot.width());
+    const qsizetype n = items.size();
+
+    QList<QColor> palette = o.colours;
+    if (palette.isEmpty()) {
+        palette.append(c.colour);
+        for (int step : kPaletteSteps)
+            palette.append(vividHue(c.colour, step));
+    }
+    double largest = o.max;
+    qsizetype top1 = 0;
+    for (qsizetype j = 0; j < n; ++j) {
+        largest = std::max(largest, items.at(j).value);
+        if (items.at(j).value > items.at(top1).value)
+            top1 = j;
+    }
+    const int d = barDecimals(items, o.decimals);
+    const BarAxis axis = barAxis(largest, o.max);
+    const double u = o.speed * t;
+    auto numberText = [&](double v) { return barNumberText(v, d, o.prefix, o.suffix); };
+
+    const QFont titleFont = c.typeFont(50 * s, true);
+    const QFont labelFont = c.typeFont(26 * s, false);
+    const QFont valueFont = c.typeFont(26 * s, true);
+
+    const double ct = easeOutCubic(2 * u);
+    fillText(p, c.line(0, QStringLiteral("Revenue by channel")), titleFont,
+             QPointF(0.5 * w, 0.1 * h - (1 - ct) * 20 * s), fadeColour(kLabel, ct));
+
+    p.save();
+    p.setOpacity(p.opacity() * easeOutCubic((u - 0.15) * 2));
+    const QPen gridPen(QColor(255, 255, 255, 22), std::max(s, 1.0), Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
+    const QFontMetricsF labelMetrics(labelFont);
+    for (int i = 0; i < 1000; ++i) {
+        const double v = i * axis.step;
+        if (v > axis.top + 0.01 * axis.step)
+            break;
+        const QString text = numberText(v);
+        if (o.horizontal) {
+            const double x = plot.left() + v / axis.top * plot.width();
+            if (o.grid && v > 0) {
+                p.setPen(gridPen);
+                p.drawLine(QPointF(x, plot.top()), QPointF(x, plot.bottom()));
+            }
+            fillText(p, text, labelFont, QPointF(x, plot.top() - 22 * s), kAxisText);
+        } else {
+            const double y = plot.bottom() - v / axis.top * plot.height();
+            if (o.grid && v > 0) {
+                p.setPen(gridPen);
+                p.drawLine(QPointF(plot.left(), y), QPointF(plot.right(), y));
+            }
+            fillText(p, text, labelFont, QPointF(plot.left() - 18 * s - labelMetrics.horizontalAdvance(text) / 2, y),
+                     kAxisText);
+        }
+    }
+    p.setPen(QPen(fadeColour(kLabel, 0.8), std::max(2 * s, 1.0), Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+    if (o.horizontal)
+        p.drawLine(plot.topLeft(), plot.bottomLeft());
+    else
+        p.drawLine(plot.bottomLeft(), plot.bottomRight());
+    p.restore();
+
+    const double slot = (o.horizontal ? plot.height() : plot.width()) / double(n);
+    const double thickness = (o.style == BarOptions::Lollipop ? 0.12 : 0.62) * slot;
+    const double g = std::min(1.4 / double(n), 0.18);
+    for (qsizetype j = 0; j < n; ++j) {
+        const BarItem &item = items.at(j);
+        const double e = easeOutBack((u - 0.45 - g * j) / 0.8);
+        const double shown = std::clamp(e, 0.0, 1.0) * item.value;
+        const double f = std::max(e, 0.0) * std::clamp(item.value / axis.top, 0.0, 1.05);
+        const QColor colour = o.highlight && j != top1 ? kGrey : palette.at(j % palette.size());
+        QRectF b;
+        if (o.horizontal)
+            b = QRectF(plot.left(), plot.top() + (j + 0.5) * slot - thickness / 2, std::max(plot.width() * f, 0.0),
+                       thickness);
+        else
+            b = QRectF(plot.left() + (j + 0.5) * slot - thickness / 2, plot.bottom() - std::max(plot.height() * f, 0.0),
+                       thickness, std::max(plot.height() * f, 0.0));
+        const double r = o.rounded ? std::min(0.5 * (o.horizontal ? b.width() : b.height()), thickness / 2) : 0.0;
+        drawBar(p, b, barShape(b, o.horizontal, r), colour, o, thickness, slot, e, s);
+
+        const double q = std::clamp((u - 0.55 - g * j) / 0.3, 0.0, 1.0);
+        if (q > 0) {
+            const QString text = numberText(shown);
+            const QColor k = fadeColour(o.highlight && j == top1 ? colour.lighter(130) : kLabel, q);
+            const double lift = o.style == BarOptions::Lollipop ? 0.17 * slot : 0.0;
+            if (o.horizontal)
+                fillText(p, text, valueFont,
+                         QPointF(b.right() + lift + 14 * s + adv(text, valueFont) / 2, b.center().y()), k);
+            else
+                fillText(p, text, valueFont,
+                         QPointF(b.center().x(),
+                                 b.top() - lift - 20 * s - (o.style == BarOptions::ThreeD ? 0.28 * thickness : 0.0)),
+                         k);
+        }
+        const double z = std::clamp((u - 0.35 - g * j) / 0.3, 0.0, 1.0);
+        if (!item.name.isEmpty() && z > 0) {
+            const QColor k = fadeColour(kLabel, std::clamp(0.85 * z, 0.0, 1.0));
+            const double a = adv(item.name, labelFont);
+            if (o.horizontal) {
+                fillText(p, item.name, labelFont, QPointF(plot.left() - 16 * s - a / 2, b.center().y()), k);
+            } else if (o.tilt) {
+                p.save();
+                p.translate(b.center().x(), plot.bottom() + 18 * s);
+                p.rotate(-35);
+                fillText(p, item.name, labelFont, QPointF(-a / 2, 0), k);
+                p.restore();
+            } else {
+                fillText(p, item.name, labelFont, QPointF(b.center().x(), plot.bottom() + 28 * s), k);
+            }
+        }
+    }
+
+    if (o.legend) {
+        const double x0 = plot.right() + 60 * s + (o.horizontal ? 40 * s : 0);
+        p.save();
+        p.setOpacity(p.opacity() * easeOutCubic((u - 0.4) / 0.6));
+        for (qsizetype j = 0; j < n; ++j) {
+            const double y = plot.top() + 10 * s + 40 * s * j;
+            if (y - 10 * s > h)
+                break; // rows below the picture cannot show
+            p.setPen(Qt::NoPen);
+            p.setBrush(palette.at(j % palette.size()));
+            p.drawRoundedRect(QRectF(x0, y - 10 * s, 20 * s, 20 * s), 5 * s, 5 * s);
+            const QString &name = items.at(j).name;
+            fillText(p, name, labelFont, QPointF(x0 + 36 * s + adv(name, labelFont) / 2, y), fadeColour(kLabel, 0.9));
+        }
+        p.restore();
+    }
+}
+
+} // namespace editor
