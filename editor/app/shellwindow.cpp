@@ -78,6 +78,11 @@ std::shared_ptr<EditorContext> makeContext(const QString &dataFolder)
     context->setMyDesigns(TextDesign::myDesignsStore());
     // User scripts are read from beside My effects.
     context->setScriptEffectsFolder(QDir(dataFolder).filePath(QStringLiteral("effects")));
+    // A settings object of its own for each call, so render threads may ask
+    // while the window writes the same file.
+    context->registerPluginFolders([ini = QDir(dataFolder).filePath(QStringLiteral("editor.ini"))] {
+        return QSettings(ini, QSettings::IniFormat).value(QStringLiteral("vst3/folders")).toStringList();
+    });
     installEffectEngine(*context);
     installTransitions(*context, QDir(dataFolder).filePath(QStringLiteral("transitions.json")));
     installMotionGraphics(*context);

@@ -105,6 +105,11 @@ public:
             m_frameDependencyFolders.append(folder);
     }
     const QStringList &frameDependencyFolders() const { return m_frameDependencyFolders; }
+    // The user's own plug-in folders (the settings' "vst3/folders"), where
+    // the mix may load plug-ins from besides the standard folders. Renderers
+    // ask on their threads, so the source must be safe to call from any.
+    void registerPluginFolders(std::function<QStringList()> source) { m_pluginFolders = std::move(source); }
+    QStringList pluginFolders() const { return m_pluginFolders ? m_pluginFolders() : QStringList(); }
     // The rendered frames the players and the background render share;
     // none set, every frame is drawn.
     void setFrameCaches(std::shared_ptr<FrameCaches> caches) { m_frameCaches = std::move(caches); }
@@ -193,6 +198,7 @@ private:
     QString m_scriptEffectsFolder;
     QStringList m_frameDependencyFolders;
     std::shared_ptr<FrameCaches> m_frameCaches;
+    std::function<QStringList()> m_pluginFolders;
     // -- effects/library --
     std::shared_ptr<MyEffects> m_myEffects;
     std::shared_ptr<MyTransitionsStore> m_myTransitions;

@@ -238,7 +238,8 @@ public:
     void applyAudioFx(std::shared_ptr<SoundState> &slot, const AudioFxSettings &settings, float *samples,
                       int count, int64_t position);
     void runPlugins(const QList<PluginSlot> &chain, const QString &owner, float *samples, int count);
-    // The folders whose libraries plug-in slots may load; empty, the plug-in standards' own.
+    // The folders whose libraries plug-in slots may load; empty, the plug-in
+    // standards' own and the context's plug-in folders.
     void setPluginFolders(const QStringList &folders) { m_pluginFolders = folders; }
 
 private:

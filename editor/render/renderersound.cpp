@@ -332,8 +332,10 @@ void Renderer::runPlugins(const QList<PluginSlot> &chain, const QString &owner, 
             run = std::make_shared<PluginRun>();
             run->path = slot.path;
             run->cid = slot.cid;
-            static const QStringList standard = vst3Folders({});
-            if (insideFolders(slot.path, m_pluginFolders.isEmpty() ? standard : m_pluginFolders))
+            // The folders the plug-in window scans, and no other.
+            const QStringList allowed =
+                m_pluginFolders.isEmpty() ? vst3Folders(m_context->pluginFolders()) : m_pluginFolders;
+            if (insideFolders(slot.path, allowed))
                 run->instance = Vst3Instance::load(slot.path, slot.cid, false, nullptr);
             run->failed = !run->instance;
             if (run->instance) {

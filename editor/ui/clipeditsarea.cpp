@@ -1,5 +1,6 @@
 #include "editor/ui/clipeditsarea.h"
 
+#include "editor/audio/soundpresets.h"
 #include "editor/audio/syncbysound.h"
 
 #include "editor/effects/gradeexport.h"
@@ -379,6 +380,28 @@ void ClipEditsArea::autoWhiteBalance()
         p.setValueAt(frame, std::clamp(p.valueAt(double(frame)) * gains[size_t(i)], 0.0, 2.0));
     }
     m_services.undo->commit(next, tr("Auto white balance"));
+}
+
+void ClipEditsArea::applySoundPreset(const QString &presetId)
+{
+    const SoundPreset *preset = findSoundPreset(presetId);
+    const QSet<int32_t> clips = project().withLinked(m_services.timeline->selection());
+    Project next = project();
+    int given = 0;
+    for (int32_t id : clips) {
+        Clip *c = next.clip(id);
+        const Track *track = c ? next.track(c->track) : nullptr;
+        if (!preset || !track || track->kind != 1)
+            continue;
+        c->fx.sound = preset->fx;
+        c->fx.soundLook = preset->id;
+        ++given;
+    }
+    if (given == 0) {
+        m_host.showStatus(tr("Select a clip with sound first"));
+        return;
+    }
+    m_services.undo->commit(next, preset->title);
 }
 
 void ClipEditsArea::matchColour(bool toReference)

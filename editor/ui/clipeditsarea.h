@@ -30,7 +30,7 @@ class UndoArea;
 // Edits the window makes on clips: transitions put or dropped onto them,
 // library items dropped on them, four-point edits from the source monitor,
 // multi-camera and broken-apart compound clips, the colour actions (white
-// balance, matching, false colour), the montage edits, speed, freeze frames,
+// balance, matching, false colour), ready-made sounds, the montage edits, speed, freeze frames,
 // replace edits, the timecode moves, cuts, joins, deletions, new tracks,
 // marks and camera switches. Every change is one undo step.
 class ClipEditsArea
@@ -104,6 +104,9 @@ public:
     void breakApartSelected();
     // Multiplies the colour panel's clip's gains at its frame by what the program picture needs.
     void autoWhiteBalance();
+    // The ready-made sound of that id on the selected sound clips and those
+    // linked to them, as one step named after the sound.
+    void applySoundPreset(const QString &presetId);
     // Lift and gain of the colour panel's clip brought to the reference
     // monitor's picture, or to the clip before it on its track.
     void matchColour(bool toReference);

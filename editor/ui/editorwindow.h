@@ -123,6 +123,9 @@ public:
     // Runs the timeline command of that id from the table; unknown ids do nothing.
     void timelineCommand(const QString &id);
 
+    // The ready-made sound of that id on the selected sound clips (Isolate dialogue, Enhance voice).
+    void applySoundPreset(const QString &presetId) { m_clipEdits->applySoundPreset(presetId); }
+
     // -- notices, files and closing --
     void showStatus(const QString &text) { m_bars->showStatus(text); }
     QString statusText() const { return m_bars->statusText(); }

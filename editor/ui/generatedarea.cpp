@@ -1,6 +1,7 @@
 #include "editor/ui/generatedarea.h"
 
 #include "editor/effects/drawingreplay.h"
+#include "editor/graphics/motion/motiongraphics.h"
 #include "editor/graphics/scenes/scenedesign.h"
 #include "editor/library/designcode.h"
 #include "editor/library/mydesigns.h"
@@ -16,6 +17,22 @@
 #include <functional>
 
 namespace editor {
+
+namespace {
+
+// The motion graphic a pack names by its category and its place there (the
+// shop's packs name it no other way); -1 when it names none that exists.
+int packMotionKind(const EffectPack &pack)
+{
+    if (pack.motionCategory < 0)
+        return -1;
+    int first = 0;
+    const int count = MotionGraphics::kindsIn(pack.motionCategory, &first);
+    const int place = std::max(0, pack.motionVariant);
+    return place < count ? first + place : -1;
+}
+
+} // namespace
 
 GeneratedArea::GeneratedArea(Services services, Host host) : m_services(services), m_host(std::move(host)) {}
 
@@ -71,6 +88,9 @@ void GeneratedArea::addGenerator(const QString &kind, int variant)
             clip.fx.text.clear();
         const QString mine = m_services.context->myEffects() ? m_services.context->myEffects()->folder() : QString();
         pack->applyTo(clip, next, mine + QStringLiteral("/looks"));
+        // The pack's settings carry no kind of their own: its place decides.
+        if (const int motion = packMotionKind(*pack); kind == QLatin1String("motion") && motion >= 0)
+            clip.fx.overlay = motion;
         if (kind == QLatin1String("broadcast"))
             what = tr("New broadcast graphic") + QStringLiteral(": ") + pack->name;
         else if (kind == QLatin1String("motion"))
@@ -96,7 +116,8 @@ void GeneratedArea::applyLibraryItem(const QString &id)
         m_host.activateLibraryItem(QStringLiteral("pack:") + id);
         return;
     }
-    const int variant = std::max(0, pack->graphic);
+    const int motion = packMotionKind(*pack);
+    const int variant = kind == QLatin1String("motion") && motion >= 0 ? motion : std::max(0, pack->graphic);
     m_pendingPack = std::move(pack);
     addGenerator(kind, variant);
 }

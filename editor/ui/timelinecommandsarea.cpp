@@ -105,6 +105,10 @@ void TimelineCommandsArea::registerCommands()
     t.add(QStringLiteral("shuttleStop"), [this] { m_services.monitors->shuttle(0); });
     t.add(QStringLiteral("breakApart"), [this] { m_services.clipEdits->breakApartSelected(); });
     t.add(QStringLiteral("autoWhiteBalance"), [this] { m_services.clipEdits->autoWhiteBalance(); });
+    t.add(QStringLiteral("isolateDialogue"),
+          [this] { m_services.clipEdits->applySoundPreset(QStringLiteral("snd.master.1")); });
+    t.add(QStringLiteral("enhanceVoice"),
+          [this] { m_services.clipEdits->applySoundPreset(QStringLiteral("snd.master.2")); });
     t.add(QStringLiteral("falseColour"),
           [this] { m_services.clipEdits->setFalseColour(!m_services.panels->colorPanel()->isFalseColourChecked()); });
     t.add(QStringLiteral("compound"), [this] { m_services.sequences->makeCompoundClip(); });
@@ -227,9 +231,6 @@ void TimelineCommandsArea::registerCommands()
     });
     // The windows of these arrive with their own features.
     const std::pair<const char *, const char *> placeholders[] = {
-        {"graphicsDesigner", QT_TRANSLATE_NOOP("editor::TimelineCommandsArea", "The graphics template designer")},
-        {"isolateDialogue", QT_TRANSLATE_NOOP("editor::TimelineCommandsArea", "Isolate dialogue")},
-        {"enhanceVoice", QT_TRANSLATE_NOOP("editor::TimelineCommandsArea", "Enhance voice")},
         {"broadcastGraphics", QT_TRANSLATE_NOOP("editor::TimelineCommandsArea", "Broadcast graphics")},
         {"patchVideo", QT_TRANSLATE_NOOP("editor::TimelineCommandsArea", "Source patching")},
         {"patchAudio", QT_TRANSLATE_NOOP("editor::TimelineCommandsArea", "Source patching")},
@@ -238,6 +239,11 @@ void TimelineCommandsArea::registerCommands()
         t.add(QLatin1String(id), later(what));
     t.add(QStringLiteral("syncSound"), [this] { syncBySound(); });
     t.add(QStringLiteral("voiceOver"), [this] { recordVoiceOver(); });
+    // The designer on its own, no template chosen beforehand.
+    t.add(QStringLiteral("graphicsDesigner"), [w = m_services.window] {
+        if (auto *e = qobject_cast<EditorWindow *>(w))
+            e->addBroadcastGraphic(-1, 0);
+    });
     t.add(QStringLiteral("motionKit"), [w = m_services.window] {
         if (auto *e = qobject_cast<EditorWindow *>(w))
             e->openMotionKit();

@@ -1,3 +1,5 @@
+#include "editor/audio/vst3host.h"
+#include "editor/model/editorcontext.h"
 #include "editor/render/soundmix.h"
 #include "tests/support/mediafixtures.h"
 
@@ -154,6 +156,8 @@ private slots:
     void nonFiniteSamplesBecomeSilence();
     void hugeSamplesCostNothingAfter();
     void pluginSlotPassesThrough();
+    void pluginsOfTheUsersFoldersAreHeard_data();
+    void pluginsOfTheUsersFoldersAreHeard();
     void pitchCorrectionPullsToTheNote();
 };
 
@@ -553,6 +557,42 @@ void TstSoundMix::pluginSlotPassesThrough()
     p.track(3)->plugins.append(slot);
     p.master.plugins.append(slot);
     QCOMPARE(mixOnce(p, 0, 4000), plain);
+}
+
+void TstSoundMix::pluginsOfTheUsersFoldersAreHeard_data()
+{
+    QTest::addColumn<QString>("where"); // "mine": in a folder of the user's; "elsewhere": in none
+    QTest::addColumn<double>("gain");
+    QTest::newRow("a folder of the user's") << "mine" << 0.5;
+    QTest::newRow("a copy outside every folder is passed over") << "elsewhere" << 1.0;
+}
+
+// "JORV Test Gain" at a quarter of its control halves the sound.
+void TstSoundMix::pluginsOfTheUsersFoldersAreHeard()
+{
+    QFETCH(QString, where);
+    QFETCH(double, gain);
+    const QString built = QStringLiteral(JORV_BIN_DIR "/testplugins");
+    const QList<Vst3Info> found = scanVst3({built}, nullptr);
+    QCOMPARE(found.size(), 1);
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("mine")) && QDir(dir.path()).mkpath(QStringLiteral("elsewhere")));
+    const QString mine = dir.filePath(QStringLiteral("mine"));
+    PluginSlot slot;
+    slot.path = dir.filePath(where + QStringLiteral("/gain.so"));
+    QVERIFY(QFile::copy(found.first().path, slot.path));
+    slot.cid = found.first().cid;
+    slot.params = {{1u, 0.25}};
+    Project p;
+    addClip(p, fixture().tone, 3, 0, 25);
+    p.master.plugins = {slot};
+    auto context = std::make_shared<EditorContext>();
+    context->registerPluginFolders([mine] { return QStringList{mine}; });
+    Renderer r(QSize(64, 36), context);
+    r.setProject(p);
+    const std::vector<float> out = mix(r, 0, 9600);
+    // A 0.5 sine: its peak over a whole number of cycles.
+    QVERIFY2(std::abs(peakOf(out, 2 * 4800) - gain * 0.5) < 0.01, qPrintable(QString::number(peakOf(out, 2 * 4800))));
 }
 
 // The strongest frequency between 420 and 470 Hz (0.25 Hz steps) of the

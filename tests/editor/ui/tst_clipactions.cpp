@@ -1,14 +1,16 @@
 // Clip actions from the window: breaking compound clips apart (one step, the
 // pieces selected, the reason when nothing could be broken apart) and the
-// automatic white balance of the colour panel's clip.
+// automatic white balance of the colour panel's clip, and the ready-made
+// sounds of Isolate dialogue and Enhance voice.
 #include "windowfixture.h"
 
+#include "editor/audio/soundpresets.h"
+#include "editor/effects/gradeexport.h"
 #include "editor/render/player.h"
 #include "editor/ui/colorpanel.h"
-#include "editor/effects/gradeexport.h"
 #include "editor/ui/effectcontrols.h"
-#include "editor/ui/referencepanel.h"
 #include "editor/ui/monitorpanel.h"
+#include "editor/ui/referencepanel.h"
 #include "editor/ui/timelinewidget.h"
 #include "editor/ui/videoview.h"
 #include "tests/support/projectbuilder.h"
@@ -65,6 +67,8 @@ private slots:
     void breakApart();
     void whiteBalance_data();
     void whiteBalance();
+    void soundPreset_data();
+    void soundPreset();
     void pasteAttributes();
     void matchColour_data();
     void matchColour();
@@ -193,6 +197,69 @@ void TstClipActions::whiteBalance()
             QVERIFY(qAbs(fx.param(GainR).keys.at(i).value - redAfter.at(i).second) < 1e-9);
         }
     }
+}
+
+void TstClipActions::soundPreset_data()
+{
+    QTest::addColumn<QString>("run");    // a command, or "preset:<id>" through the window
+    QTest::addColumn<QString>("select"); // "video", "linked video", "sound"
+    QTest::addColumn<QString>("preset"); // what the sound clips get; empty: nothing changes
+    QTest::addColumn<QString>("status");
+    QTest::newRow("only video selected") << "isolateDialogue"
+                                         << "video"
+                                         << ""
+                                         << "Select a clip with sound first";
+    QTest::newRow("the linked sound clip gets it") << "isolateDialogue"
+                                                   << "linked video"
+                                                   << "snd.master.1" << findSoundPreset("snd.master.1")->title;
+    QTest::newRow("enhance voice on a sound clip") << "enhanceVoice"
+                                                   << "sound"
+                                                   << "snd.master.2" << findSoundPreset("snd.master.2")->title;
+    QTest::newRow("unknown preset id") << "preset:snd.master.999"
+                                       << "sound"
+                                       << ""
+                                       << "Select a clip with sound first";
+}
+
+void TstClipActions::soundPreset()
+{
+    QFETCH(QString, run);
+    QFETCH(QString, select);
+    QFETCH(QString, preset);
+    QFETCH(QString, status);
+    WindowFixture f;
+    Project p;
+    const int32_t m = addFile(p, 500);
+    const int32_t picture = put(p, m, V1, 0, 50);
+    const int32_t linked = put(p, m, A1, 0, 50, 0, picture);
+    p.clip(picture)->link = picture;
+    const int32_t lone = put(p, m, V2, 60, 50);
+    const int32_t sound = put(p, m, A2, 60, 50);
+    f.w().undoArea()->commit(p, QStringLiteral("Place"));
+    QVERIFY(f.w().undoArea()->project().withLinked({picture}).contains(linked));
+    const QHash<QString, QSet<int32_t>> selections = {{"video", {lone}},
+                                                      {"linked video", {picture}},
+                                                      {"sound", {sound}}};
+    f.w().timeline()->setSelection(selections.value(select));
+
+    const int steps = f.w().undoArea()->history().undoCount();
+    if (run.startsWith(QLatin1String("preset:")))
+        f.w().applySoundPreset(run.mid(7));
+    else
+        f.w().runCommand(run);
+    QCOMPARE(f.w().statusText(), status);
+    QCOMPARE(f.w().undoArea()->history().undoCount(), steps + (preset.isEmpty() ? 0 : 1));
+    const Project &after = f.w().undoArea()->project();
+    const int32_t target = select == QLatin1String("sound") ? sound : linked;
+    if (preset.isEmpty()) {
+        QCOMPARE(after.clip(target)->fx, p.clip(target)->fx);
+        return;
+    }
+    QCOMPARE(after.clip(target)->fx.sound, findSoundPreset(preset)->fx);
+    QCOMPARE(after.clip(target)->fx.soundLook, preset);
+    // Picture clips keep their sound settings.
+    QCOMPARE(after.clip(picture)->fx, p.clip(picture)->fx);
+    QVERIFY(after.checkConsistency());
 }
 
 void TstClipActions::pasteAttributes()

@@ -1,14 +1,17 @@
 // The window's own commands run by id, as the keys run them: transport on
-// the active monitor, cuts, edits that change nothing, cameras, Esc and the
-// shuttle.
+// the active monitor, cuts, edits that change nothing, cameras, Esc, the
+// shuttle, the graphics template designer and the commands still to come.
 #include "windowfixture.h"
 
 #include "editor/render/player.h"
+#include "editor/ui/broadcastdesigner.h"
 #include "editor/ui/monitorpanel.h"
 #include "editor/ui/timelinewidget.h"
 #include "tests/support/projectbuilder.h"
 
+#include <QApplication>
 #include <QTest>
+#include <QTimer>
 
 #include <functional>
 
@@ -203,6 +206,40 @@ void TstDefaultCommands::commands_data()
         for (int i = 0; i < 80; ++i)
             f.w().runCommand(QStringLiteral("zoomOut"));
         QCOMPARE(f.w().timeline()->scale(), TimelineWidget::kMinScale);
+    });
+    QTest::newRow("the graphics template designer places its graphic") << Case([](WindowFixture &f) {
+        load(f);
+        QVERIFY(f.w().commandsArea()->hasCommand(QStringLiteral("graphicsDesigner")));
+        const int steps = f.w().undoArea()->history().undoCount();
+        bool shown = false;
+        QTimer::singleShot(0, [&shown] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *d = qobject_cast<BroadcastDesigner *>(w); d && d->isVisible()) {
+                    shown = true;
+                    d->done(2); // "Place at the playhead"
+                }
+        });
+        f.w().runCommand(QStringLiteral("graphicsDesigner"));
+        QVERIFY(shown);
+        QCOMPARE(f.w().undoArea()->history().undoCount(), steps + 1);
+        const Project &p = f.w().undoArea()->project();
+        const QSet<int32_t> selected = f.w().timeline()->selection();
+        QCOMPARE(selected.size(), 1);
+        const Clip *graphic = p.clip(*selected.cbegin());
+        QVERIFY(graphic);
+        QCOMPARE(p.mediaById(graphic->media)->generator, QStringLiteral("broadcast"));
+    });
+    QTest::newRow("source patching and broadcast graphics keep their notice") << Case([](WindowFixture &f) {
+        load(f);
+        const int steps = f.w().undoArea()->history().undoCount();
+        for (const char *id : {"patchVideo", "patchAudio", "broadcastGraphics"}) {
+            QVERIFY(f.w().commandsArea()->hasCommand(QLatin1String(id)));
+            f.w().showStatus(QString());
+            f.w().runCommand(QLatin1String(id));
+            QVERIFY2(f.w().statusText().endsWith(QLatin1String("is not in this build of the editor yet")),
+                     qPrintable(f.w().statusText()));
+        }
+        QCOMPARE(f.w().undoArea()->history().undoCount(), steps);
     });
     QTest::newRow("the shuttle backwards stops at frame 0") << Case([](WindowFixture &f) {
         load(f);

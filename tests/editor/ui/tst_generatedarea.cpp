@@ -3,9 +3,11 @@
 #include "editor/ui/generatedarea.h"
 #include "tests/editor/ui/areastubs.h"
 
+#include "editor/graphics/motion/motiongraphics.h"
 #include "editor/graphics/scenes/scenedesign.h"
 #include "editor/library/designcode.h"
 #include "editor/library/mydesigns.h"
+#include "editor/library/myeffects.h"
 #include "editor/library/textdesign.h"
 
 #include <QDir>
@@ -38,6 +40,8 @@ class TstGeneratedArea : public QObject
 private slots:
     void drawingClipTakesTheStrokes();
     void lookPackGoesToTheEffectControls();
+    void motionPackDrawsTheKindOfItsPlace_data();
+    void motionPackDrawsTheKindOfItsPlace();
     void designFilesOpen();
     void sceneFilesOpen();
 };
@@ -68,6 +72,58 @@ void TstGeneratedArea::lookPackGoesToTheEffectControls()
     s.area.applyLibraryItem(QStringLiteral("no-such-pack"));
     QCOMPARE(s.looks, QStringList{QStringLiteral("pack:no-such-pack")});
     QVERIFY(s.undo.project().clips.isEmpty());
+}
+
+void TstGeneratedArea::motionPackDrawsTheKindOfItsPlace_data()
+{
+    QTest::addColumn<int>("category");
+    QTest::addColumn<int>("place");
+    QTest::addColumn<int>("kind"); // -1: the first of the category plus the place
+    QTest::newRow("first of a category") << 1 << 0 << -1;
+    QTest::newRow("third of a category") << 1 << 2 << -1;
+    QTest::newRow("a Marketplace category") << 15 << 1 << -1;
+    // A place the category does not have: the pack's own settings stand.
+    QTest::newRow("a place past the category") << 1 << 999 << 3;
+}
+
+void TstGeneratedArea::motionPackDrawsTheKindOfItsPlace()
+{
+    QFETCH(int, category);
+    QFETCH(int, place);
+    QFETCH(int, kind);
+    if (kind < 0) {
+        int first = 0;
+        QVERIFY(place < MotionGraphics::kindsIn(category, &first));
+        kind = first + place;
+    }
+    Stubs s;
+    const QString folder = s.dir.subdir(QStringLiteral("My effects"));
+    s.context->setMyEffects(MyEffects::at(folder));
+    // Like the shop's packs: the graphic is named by category and place only.
+    EffectPack pack;
+    pack.id = QStringLiteral("shop:motion");
+    pack.name = QStringLiteral("City opener");
+    pack.kind = QStringLiteral("motion");
+    pack.motionCategory = category;
+    pack.motionVariant = place;
+    pack.video = true;
+    pack.length = 50;
+    pack.anim.overlay = 3;
+    QString why;
+    QVERIFY2(pack.write(QDir(folder).filePath(EffectPack::fileNameFor(pack.id, folder)), nullptr, &why),
+             qPrintable(why));
+
+    s.playhead = 10;
+    s.area.applyLibraryItem(pack.id);
+    QCOMPARE(s.notices.last(), QStringLiteral("New motion graphic: City opener"));
+    QCOMPARE(s.selected.size(), 1);
+    const Clip *clip = s.undo.project().clip(*s.selected.cbegin());
+    QVERIFY(clip);
+    QCOMPARE(s.undo.project().mediaById(clip->media)->generator, QStringLiteral("motion"));
+    QCOMPARE(clip->fx.overlay, kind);
+    QCOMPARE(clip->start, qint64(10));
+    QCOMPARE(clip->length, qint64(50));
+    QVERIFY(s.undo.project().checkConsistency());
 }
 
 void TstGeneratedArea::designFilesOpen()

@@ -52,8 +52,8 @@ void TstTimelineCommandsArea::magneticIsStoredAndReported()
 void TstTimelineCommandsArea::placeholdersAndUnknownIds()
 {
     Stubs s;
-    s.area.run(QStringLiteral("isolateDialogue"));
-    QCOMPARE(s.notices, QStringList({QStringLiteral("Isolate dialogue")}));
+    s.area.run(QStringLiteral("patchVideo"));
+    QCOMPARE(s.notices, QStringList({QStringLiteral("Source patching")}));
     s.area.run(QStringLiteral("noSuchId"));
     QCOMPARE(s.notices.size(), 1);
 }
