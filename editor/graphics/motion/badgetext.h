@@ -53,5 +53,10 @@ QList<TextPiece> textPieces(const QString &text, const QFont &font, const QPoint
 // Distance from the centre to the badge outline at the angle, about 1.
 double shapeRadius(int shape, double angle, double phase);
 QPainterPath morphShapePath(int from, int to, double mix, const QPointF &centre, double rx, double ry, double phase);
+inline QPainterPath blendShapePath(int from, int to, double mix, const QPointF &centre, double rx, double ry,
+                                   double phase)
+{
+    return morphShapePath(from, to, mix, centre, rx, ry, phase);
+}
 
 } // namespace editor

@@ -126,7 +126,7 @@ void TestCalloutPainters::titleFallback()
 
 void TestCalloutPainters::lookFallback()
 {
-    const QString text = QStringLiteral("CITY PARK\nMain entrance");
+    const QString text = QStringLiteral("COASTAL VILLA\nLake Sevan");
     for (int look : {8, -1, 99})
         QCOMPARE(drawLook(look, 2, text), drawLook(7, 2, text));
 }

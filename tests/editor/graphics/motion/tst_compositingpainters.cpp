@@ -150,7 +150,8 @@ void TestCompositingPainters::footageShows()
     QFETCH(int, look);
     const QImage red = filled(QSize(480, 270), kRed);
     for (double t : {1.0, 3.0}) {
-        const QImage shown = MotionGraphics::preview(firstKind() + look, red.size(), t, red, kText);
+        const QImage shown = MotionGraphics::preview(firstKind() + look, red.size(), t, red,
+                                                     MotionGraphics::sampleText(firstKind() + look));
         QVERIFY(shown != red);
         if (look == 11) {
             // Light is added: the footage is brightened, never covered.
