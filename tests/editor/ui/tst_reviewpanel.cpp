@@ -7,13 +7,16 @@
 #include "tests/support/teamfolder.h"
 #include "tests/support/tempdatadir.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFile>
+#include <QInputDialog>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 
 using namespace editor;
@@ -58,6 +61,29 @@ struct Panel
     }
 };
 
+// Answers the next input dialog the panel opens: types the text and accepts,
+// or cancels it.
+void answerInputDialog(const QString &text, bool accept)
+{
+    QTimer::singleShot(0, [text, accept] {
+        QTRY_VERIFY(qobject_cast<QInputDialog *>(QApplication::activeModalWidget()));
+        auto *dialog = qobject_cast<QInputDialog *>(QApplication::activeModalWidget());
+        dialog->setTextValue(text);
+        if (accept)
+            dialog->accept();
+        else
+            dialog->reject();
+    });
+}
+
+QPushButton *buttonOf(const ReviewPanel &panel, const QString &text)
+{
+    for (QPushButton *b : panel.findChildren<QPushButton *>())
+        if (b->text() == text)
+            return b;
+    return nullptr;
+}
+
 } // namespace
 
 class TstReviewPanel : public QObject
@@ -72,6 +98,8 @@ private slots:
     void versionChoices();
     void permissionGrid();
     void aTeamNeedsAnOwner();
+    void inputDialogs_data();
+    void inputDialogs();
 };
 
 void TstReviewPanel::withoutTeamWorkTheStartPage()
@@ -227,6 +255,61 @@ void TstReviewPanel::aTeamNeedsAnOwner()
     p.panel->saveTeamTable();
     QCOMPARE(p.team.members().size(), 1);
     QCOMPARE(p.team.members().first().name, QStringLiteral("Dara"));
+}
+
+void TstReviewPanel::inputDialogs_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<bool>("accept");
+    QTest::newRow("save a version") << "Save a version..." << true;
+    QTest::newRow("save a version, cancelled") << "Save a version..." << false;
+    QTest::newRow("reply") << "Reply" << true;
+    QTest::newRow("reply, cancelled") << "Reply" << false;
+    QTest::newRow("ask for changes") << "Ask for changes..." << true;
+    QTest::newRow("ask for changes, cancelled") << "Ask for changes..." << false;
+}
+
+// The reply, version and change-request texts come from input dialogs; a
+// cancelled dialog writes nothing to the team folder.
+void TstReviewPanel::inputDialogs()
+{
+    QFETCH(QString, button);
+    QFETCH(bool, accept);
+    Panel p;
+    p.version(QStringLiteral("v-20250314-090001-Aram"), 50);
+    const QString first = p.team.addComment(10, 0, QStringLiteral("Too dark here"), QString(), QImage());
+    QVERIFY(!first.isEmpty());
+    p.panel->refresh();
+    p.tree(0)->setCurrentItem(p.tree(0)->topLevelItem(0));
+    p.tree(1)->setCurrentItem(p.tree(1)->topLevelItem(0));
+    const int comments = int(p.team.comments().size());
+    const int versions = int(p.team.versions().size());
+    QPushButton *b = buttonOf(*p.panel, button);
+    QVERIFY(b);
+    QVERIFY(b->isEnabled());
+    answerInputDialog(QStringLiteral("Lighter, please"), accept);
+    b->click();
+
+    if (button == QLatin1String("Reply")) {
+        QCOMPARE(int(p.team.comments().size()), comments + (accept ? 1 : 0));
+        if (accept) {
+            Team::Comment reply;
+            for (const Team::Comment &c : p.team.comments())
+                if (c.id != first)
+                    reply = c;
+            QCOMPARE(reply.parent, first);
+            QCOMPARE(reply.text, QStringLiteral("Lighter, please"));
+            QCOMPARE(reply.frame, 10);
+        }
+    } else if (button == QLatin1String("Save a version...")) {
+        QCOMPARE(int(p.team.versions().size()), versions + (accept ? 1 : 0));
+        if (accept)
+            QCOMPARE(p.team.versions().last().note, QStringLiteral("Lighter, please"));
+    } else {
+        const Team::Version v = p.team.versions().first();
+        QCOMPARE(v.status, accept ? QStringLiteral("changes") : QString());
+        QCOMPARE(v.decisionNote, accept ? QStringLiteral("Lighter, please") : QString());
+    }
 }
 
 QTEST_MAIN(TstReviewPanel)
