@@ -1,6 +1,7 @@
 #include "editor/selftest/mousetest.h"
 
 #include "editor/app/batchmodes.h"
+#include "editor/library/designcode.h"
 #include "editor/model/editorcontext.h"
 #include "editor/model/project.h"
 #include "editor/selftest/walkrun.h"
@@ -57,6 +58,11 @@ int mouseTest(const QString &dataFolder, std::shared_ptr<EditorContext> context,
     context->registerQuestionAsker(answerNothing);
     WalkRun run;
     run.context = context;
+    run.dataFolder = dataFolder;
+    run.effectsBefore = noteMyEffects(run);
+    const UserFilesAside userFiles(dataFolder,
+                                   {QStringLiteral("my design.jvcode"), QStringLiteral("test.gif"),
+                                    QStringLiteral("sequence.gif")});
     auto window = std::make_unique<EditorWindow>(dataFolder, context);
     run.window = window.get();
     if (!window->filesArea()->openProject(projectPath)) {
@@ -100,6 +106,15 @@ int mouseTest(const QString &dataFolder, std::shared_ptr<EditorContext> context,
     walkExportShapes(run);
     walkPanelsAndModes(run);
     walkKeyframeLanes(run);
+    run.laterPictureId = secondPictureClip(run.project());
+    if (run.laterPictureId != 0) {
+        walkDesignFiles(run, walkDesignWords(run));
+        walkMotionLooks(run);
+        walkAdvancedTools(run);
+        walkGifExport(run);
+        walkMarketplace(run);
+        walkCollections(run);
+    }
 
     printLine(run.failures > 0 ? QStringLiteral("%1 failed").arg(run.failures) : QStringLiteral("all passed"));
     return run.failures > 0 ? 1 : 0;

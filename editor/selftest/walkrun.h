@@ -3,8 +3,12 @@
 // What the stretches of the window walk-through share: the window, its
 // timeline, the failure count and the clip most stretches work on.
 
+#include <QImage>
 #include <QJsonObject>
+#include <QList>
+#include <QSize>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -12,8 +16,10 @@
 namespace editor {
 
 struct Clip;
+class DesignCode;
 class EditorContext;
 class EditorWindow;
+class MarketplaceWindow;
 class Project;
 class TimelineWidget;
 
@@ -34,6 +40,11 @@ struct WalkRun
     // The clip the monitor tools work on, and its animation before them.
     int monitorClipId = 0;
     QJsonObject savedAnimation;
+    // The data folder the run was given, the second picture clip of the later
+    // stretches, and the pack ids My effects held before the run changed it.
+    QString dataFolder;
+    int laterPictureId = 0;
+    QStringList effectsBefore;
 
     void check(bool passed, const QString &text);
     const Project &project() const;
@@ -81,5 +92,48 @@ void walkFilmStrip(WalkRun &run);
 void walkExportShapes(WalkRun &run);
 void walkPanelsAndModes(WalkRun &run);
 void walkKeyframeLanes(WalkRun &run);
+// Gives back the first design it composed, for the file steps.
+DesignCode walkDesignWords(WalkRun &run);
+void walkDesignFiles(WalkRun &run, const DesignCode &first);
+void walkMotionLooks(WalkRun &run);
+void walkAdvancedTools(WalkRun &run);
+void walkGifExport(WalkRun &run);
+void walkMarketplace(WalkRun &run);
+void walkCollections(WalkRun &run);
+
+// A transparent picture of that size with the design painted at that time over its own length.
+QImage designPicture(const DesignCode &code, double seconds, const QSize &size);
+// Of the clips on picture tracks longer than 20 frames, in clip order, the second; 0 without one.
+int secondPictureClip(const Project &p);
+// The sorted pack ids of My effects.
+QStringList noteMyEffects(const WalkRun &run);
+// True when the data folder's marketplace would read a catalogue address.
+bool catalogueAddressSet(const WalkRun &run);
+// Opens the marketplace window inside this process; null when none opened.
+MarketplaceWindow *openMarketplaceHere(EditorWindow &window);
+
+// Files of the user's that carry the names the run writes are moved aside
+// while the run lasts and put back, over the run's own, when it ends.
+struct MovedAside
+{
+    QString path;
+    QString aside;
+};
+QList<MovedAside> moveAsideUserFiles(const QString &folder, const QStringList &names);
+void putBackUserFiles(const QList<MovedAside> &moved);
+class UserFilesAside
+{
+public:
+    UserFilesAside(const QString &folder, const QStringList &names)
+        : m_moved(moveAsideUserFiles(folder, names))
+    {
+    }
+    ~UserFilesAside() { putBackUserFiles(m_moved); }
+    UserFilesAside(const UserFilesAside &) = delete;
+    UserFilesAside &operator=(const UserFilesAside &) = delete;
+
+private:
+    QList<MovedAside> m_moved;
+};
 
 } // namespace editor

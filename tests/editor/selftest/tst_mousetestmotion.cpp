@@ -1,0 +1,321 @@
+// The later stretches of the scripted walk-through, run by the real editor
+// program offscreen on a project of two films back to back: design from
+// words, design files, motion looks, advanced tools, GIF export and the
+// marketplace collections. The user's own files and packs come through it.
+#include "editor/library/effectpack.h"
+#include "editor/model/project.h"
+#include "tests/support/mediafixtures.h"
+#include "tests/support/programrun.h"
+#include "tests/support/projectbuilder.h"
+#include "tests/support/tempdatadir.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QProcess>
+#include <QtTest>
+
+using namespace editor;
+
+namespace {
+
+constexpr int kRunMs = 420000;
+
+int32_t addFilm(Project &p, const QString &path, int frames)
+{
+    Media m;
+    m.path = path;
+    m.hasVideo = true;
+    m.hasAudio = true;
+    m.size = p.size;
+    m.fps = 25;
+    m.durationUs = frames * 40000;
+    return p.addMedia(m);
+}
+
+int32_t putLinked(Project &p, int32_t media, int64_t start, int64_t length, int64_t in)
+{
+    const int32_t link = p.takeId();
+    const int32_t video = testsupport::put(p, media, testsupport::V1, start, length, in, link);
+    testsupport::put(p, media, testsupport::A1, start, length, in, link);
+    return video;
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// What a GIF file says of itself, read block by block: its screen size, the
+// frames (image descriptors), whether it carries the looping block and the
+// delay of its first frame in hundredths.
+struct GifFacts
+{
+    bool valid = false;
+    int width = 0;
+    int height = 0;
+    int frames = 0;
+    bool loops = false;
+    int delay = -1;
+};
+
+GifFacts readGif(const QByteArray &b)
+{
+    GifFacts g;
+    const auto u8 = [&](qsizetype i) { return i < b.size() ? int(quint8(b.at(i))) : -1; };
+    const auto u16 = [&](qsizetype i) { return u8(i) < 0 || u8(i + 1) < 0 ? -1 : u8(i) | (u8(i + 1) << 8); };
+    if (!b.startsWith("GIF89a") && !b.startsWith("GIF87a"))
+        return g;
+    g.width = u16(6);
+    g.height = u16(8);
+    qsizetype at = 13;
+    if (u8(10) & 0x80)
+        at += 3 * (1 << ((u8(10) & 7) + 1));
+    const auto skipSubBlocks = [&](qsizetype i) {
+        while (u8(i) > 0)
+            i += u8(i) + 1;
+        return u8(i) == 0 ? i + 1 : qsizetype(-1);
+    };
+    while (at >= 0 && at < b.size()) {
+        const int kind = u8(at);
+        if (kind == 0x3b) {
+            g.valid = true;
+            break;
+        }
+        if (kind == 0x21) {
+            const int label = u8(at + 1);
+            if (label == 0xf9 && g.delay < 0)
+                g.delay = u16(at + 4);
+            if (label == 0xff && b.mid(at + 3, 11) == "NETSCAPE2.0")
+                g.loops = true;
+            at = skipSubBlocks(at + 2);
+        } else if (kind == 0x2c) {
+            ++g.frames;
+            const int flags = u8(at + 9);
+            at += 10;
+            if (flags & 0x80)
+                at += 3 * (1 << ((flags & 7) + 1));
+            at = skipSubBlocks(at + 1);
+        } else {
+            break;
+        }
+    }
+    return g;
+}
+
+} // namespace
+
+class TstMouseTestMotion : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void laterStretches();
+    void catalogueAddressKeepsOffTheNetwork();
+
+private:
+    testsupport::ProgramRun walk(const QProcessEnvironment &extra);
+
+    testsupport::TempDataDir m_dir;
+    QString m_project;
+    QString m_tmp;
+    QString m_data;
+};
+
+void TstMouseTestMotion::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    testsupport::VideoSpec spec;
+    spec.width = 1280;
+    spec.height = 720;
+    spec.withTone = true;
+    const QString first = m_dir.filePath(QStringLiteral("first.mp4"));
+    const QString second = m_dir.filePath(QStringLiteral("second.mp4"));
+    QString why;
+    spec.frames = 250;
+    QVERIFY2(testsupport::makeVideo(first, spec, &why), qPrintable(why));
+    spec.frames = 150;
+    QVERIFY2(testsupport::makeVideo(second, spec, &why), qPrintable(why));
+
+    Project p;
+    p.size = QSize(1280, 720);
+    p.fps = 25;
+    putLinked(p, addFilm(p, first, 250), 0, 150, 0);
+    const int32_t later = putLinked(p, addFilm(p, second, 150), 150, 100, 10);
+    p.clip(later)->transition.kind = QStringLiteral("dissolve");
+    p.clip(later)->transition.length = 10;
+    m_project = m_dir.filePath(QStringLiteral("walk.jorvedit"));
+    QFile out(m_project);
+    QVERIFY(out.open(QIODevice::WriteOnly) && out.write(p.writeDocument()) > 0);
+    out.close();
+    m_tmp = m_dir.subdir(QStringLiteral("tmp"));
+    m_data = m_dir.subdir(QStringLiteral("data"));
+}
+
+testsupport::ProgramRun TstMouseTestMotion::walk(const QProcessEnvironment &extra)
+{
+    QProcess p;
+    QProcessEnvironment env = testsupport::programEnvironment(m_dir);
+    env.insert(QStringLiteral("TMPDIR"), m_tmp);
+    const QString runtime = m_dir.subdir(QStringLiteral("runtime"));
+    QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    for (const char *name : {"JORV_SHOT_DIR", "JORV_SAMPLE_OUT", "JORV_MARKETPLACE_URL", "JORV_MARKETPLACE_INPROCESS"})
+        env.remove(QString::fromLatin1(name));
+    for (const QString &key : extra.keys())
+        env.insert(key, extra.value(key));
+    p.setProcessEnvironment(env);
+    QElapsedTimer clock;
+    clock.start();
+    const testsupport::ProgramRun run =
+        testsupport::runToEndMeasured(p, QStringLiteral(JORV_BIN_DIR "/JorvEditor"),
+                                      {QStringLiteral("--data-dir"), m_data, QStringLiteral("--mousetest"), m_project},
+                                      kRunMs);
+    // Noted for the record, never asserted.
+    qInfo("walk-through: %lld ms, peak %lld KiB", qint64(clock.elapsed()), run.peakKib);
+    return run;
+}
+
+void TstMouseTestMotion::laterStretches()
+{
+    const QByteArray projectBefore = fileBytes(m_project);
+    // The user's own pack and design file of the same name as the run's.
+    const QString effects = QDir(m_data).filePath(QStringLiteral("effects"));
+    QVERIFY(QDir().mkpath(effects));
+    EffectPack own;
+    own.id = QStringLiteral("users-own-look");
+    own.name = QStringLiteral("My own look");
+    QString why;
+    QVERIFY2(own.write(EffectPack::fileNameFor(own.id, effects), nullptr, &why), qPrintable(why));
+    const QStringList packsBefore = QDir(effects).entryList(QDir::Files, QDir::Name);
+    const QString design = QDir(m_data).filePath(QStringLiteral("my design.jvcode"));
+    const QByteArray usersDesign("{\"format\": \"jorv-design-code\", \"version\": 1, \"name\": \"Mine\"}");
+    {
+        QFile f(design);
+        QVERIFY(f.open(QIODevice::WriteOnly) && f.write(usersDesign) == usersDesign.size());
+    }
+
+    const testsupport::ProgramRun run = walk({});
+    const QStringList lines = run.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QVERIFY2(lines.size() > 3, qPrintable(run.err));
+    const qsizetype start = lines.indexOf(QStringLiteral("ok   the Keys button closes the lanes"));
+    QVERIFY2(start > 0, qPrintable(run.out));
+    const QStringList mine = lines.mid(start + 1);
+    QStringList failed;
+    for (const QString &line : mine)
+        if (!line.startsWith(QLatin1String("ok   ")) && line != QLatin1String("all passed"))
+            failed.append(line);
+    QVERIFY2(failed.isEmpty(), qPrintable(failed.join(QLatin1Char('\n'))));
+    QCOMPARE(lines.constLast(), QStringLiteral("all passed"));
+    QCOMPARE(run.code, 0);
+
+    const QStringList expected{
+        QStringLiteral("ok   English keywords and quoted words are read (JORV NEWS | intro | energetic)"),
+        QStringLiteral("ok   Russian keywords with their endings are read, the rest is shown: Добро пожаловать"),
+        QStringLiteral("ok   Armenian keywords and words in «quotes» are read: "),
+        QStringLiteral("ok   a style word after words to show stays with them; commas split the lines: GOAL / Final "
+                       "match"),
+        QStringLiteral("ok   names are not mistaken for keywords"),
+        QStringLiteral("ok   what was understood is said under the box"),
+        QStringLiteral("ok   eight different designs follow the rules (8): "),
+        QStringLiteral("ok   the same seed makes the same design"),
+        QStringLiteral("ok   another seed makes others"),
+        QStringLiteral("ok   a kind asked for is kept by every design: "),
+        QStringLiteral("ok   designs draw, fit the frame and come and go: "),
+        QStringLiteral("ok   More like this keeps the kind, the style and the words, and changes the rest"),
+        QStringLiteral("ok   an .jvcode is readable JSON and opens again the same "),
+        QStringLiteral("ok   an .jvcode file is written and read "),
+        QStringLiteral("ok   a recipe written by hand opens "),
+        QStringLiteral("ok   formulas move it; a formula that is not arithmetic and an unknown tool are reported"),
+        QStringLiteral("ok   other files and newer versions are refused with a reason"),
+        QStringLiteral("ok   368 motion graphic looks (368)"),
+        QStringLiteral("ok   each kind of motion graphic has twenty looks"),
+        QStringLiteral("ok   camera animation has twenty moves ("),
+        QStringLiteral("ok   every motion graphic look draws at every moment"),
+        QStringLiteral("ok   motion graphics draw fast ("),
+        QStringLiteral("ok   a motion graphic is added at the playhead with its sample words"),
+        QStringLiteral("ok   another look changes the selected motion graphic"),
+        QStringLiteral("ok   51 advanced tools: 20 colour, 31 VFX (51)"),
+        QStringLiteral("ok   every advanced tool changes its sample picture"),
+        QStringLiteral("ok   every tool setting has a name"),
+        QStringLiteral("ok   the slowest tool sample takes "),
+        QStringLiteral("ok   the simulations move on with time"),
+        QStringLiteral("ok   a simulation gives the same frame when time goes back"),
+        QStringLiteral("ok   a GIF is written with its frames and colours (6 read) "),
+        QStringLiteral("ok   Make a GIF writes a part of the sequence "),
+        QStringLiteral("ok   the Marketplace opens in test mode"),
+        QStringLiteral("ok   the Corvale collection is one pack (12 effects)"),
+        QStringLiteral("ok   a pack opens to show its 12 effects, and closes again"),
+        QStringLiteral("ok   Quennic's packs are in their collections"),
+        QStringLiteral(
+            "ok   weather maps are for the live studio, motion packs for montage, the on-air collections for "
+            "both"),
+        QStringLiteral("ok   the Montage tab shows "),
+        QStringLiteral("ok   a DESK 9 graphic pack applied over footage adds its graphic and leaves the footage alone"),
+        QStringLiteral("ok   a DESK 9 pack on a selected graphic restyles it and keeps its words"),
+        QStringLiteral("ok   Saltory has 16 packs of 20 looks (16 packs)"),
+        QStringLiteral("ok   a motion look applied over footage adds its motion graphic and leaves the footage alone"),
+        QStringLiteral("ok   the whole showcase pack comes at once: its 9 scenes (9)"),
+        QStringLiteral("ok   a pack is deleted from My effects"),
+        QStringLiteral("all passed"),
+    };
+    qsizetype at = 0;
+    for (const QString &want : expected) {
+        while (at < mine.size() && !mine.at(at).startsWith(want))
+            ++at;
+        QVERIFY2(at < mine.size(), qPrintable(want + QStringLiteral("\n") + mine.join(QLatin1Char('\n'))));
+        ++at;
+    }
+
+    // The user's pack and design file are back as they were; nothing else of the run is left.
+    QCOMPARE(QDir(effects).entryList(QDir::Files, QDir::Name), packsBefore);
+    QCOMPARE(fileBytes(design), usersDesign);
+    QVERIFY(!QFile::exists(QDir(m_data).filePath(QStringLiteral("test pack.jvpxf"))));
+    QCOMPARE(QDir(m_data).entryList({QStringLiteral("*.kept-*")}, QDir::Files), QStringList());
+    QCOMPARE(QDir(m_tmp).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+    QCOMPARE(fileBytes(m_project), projectBefore);
+
+    // The GIFs stay: six frames of 120 x 68 that loop, 7 hundredths each.
+    const QString gif = QDir(m_data).filePath(QStringLiteral("test.gif"));
+    const GifFacts facts = readGif(fileBytes(gif));
+    QVERIFY(facts.valid);
+    QCOMPARE(facts.frames, 6);
+    QCOMPARE(QSize(facts.width, facts.height), QSize(120, 68));
+    QVERIFY(facts.loops);
+    QCOMPARE(facts.delay, 7);
+    if (testsupport::findProgram(QStringLiteral("ffprobe")).isEmpty())
+        QSKIP("no ffprobe on this machine");
+    const QJsonObject probed = testsupport::probe(gif, {QStringLiteral("-count_frames")});
+    const QJsonObject stream = probed.value(QStringLiteral("streams")).toArray().first().toObject();
+    QCOMPARE(stream.value(QStringLiteral("codec_name")).toString(), QStringLiteral("gif"));
+    QCOMPARE(stream.value(QStringLiteral("width")).toInt(), 120);
+    QCOMPARE(stream.value(QStringLiteral("height")).toInt(), 68);
+    QCOMPARE(stream.value(QStringLiteral("nb_read_frames")).toString(), QStringLiteral("6"));
+    const QJsonObject sequence = testsupport::probe(QDir(m_data).filePath(QStringLiteral("sequence.gif")));
+    QCOMPARE(sequence.value(QStringLiteral("streams"))
+                 .toArray()
+                 .first()
+                 .toObject()
+                 .value(QStringLiteral("codec_name"))
+                 .toString(),
+             QStringLiteral("gif"));
+}
+
+void TstMouseTestMotion::catalogueAddressKeepsOffTheNetwork()
+{
+    // An address no one answers: the run must fail its marketplace checks without asking it.
+    QProcessEnvironment extra;
+    extra.insert(QStringLiteral("JORV_MARKETPLACE_URL"), QStringLiteral("http://127.0.0.1:9/catalog.json"));
+    const testsupport::ProgramRun run = walk(extra);
+    QCOMPARE(run.code, 1);
+    const QStringList lines = run.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(lines.count(QStringLiteral("FAIL a catalogue address is set")), 2);
+    QVERIFY(!run.out.contains(QLatin1String("the Marketplace opens in test mode")));
+    QVERIFY(lines.contains(QStringLiteral("ok   a pack is deleted from My effects")));
+}
+
+QTEST_MAIN(TstMouseTestMotion)
+#include "tst_mousetestmotion.moc"
