@@ -111,6 +111,8 @@ int mouseTest(const QString &dataFolder, std::shared_ptr<EditorContext> context,
         walkDesignFiles(run, walkDesignWords(run));
         walkMotionLooks(run);
         walkAdvancedTools(run);
+        walkPathPull(run);
+        walkFlexLattice(run);
         walkGifExport(run);
         walkMarketplace(run);
         walkCollections(run);

@@ -97,6 +97,8 @@ DesignCode walkDesignWords(WalkRun &run);
 void walkDesignFiles(WalkRun &run, const DesignCode &first);
 void walkMotionLooks(WalkRun &run);
 void walkAdvancedTools(WalkRun &run);
+void walkPathPull(WalkRun &run);
+void walkFlexLattice(WalkRun &run);
 void walkGifExport(WalkRun &run);
 void walkMarketplace(WalkRun &run);
 void walkCollections(WalkRun &run);
