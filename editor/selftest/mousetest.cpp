@@ -109,11 +109,13 @@ int mouseTest(const QString &dataFolder, std::shared_ptr<EditorContext> context,
     run.laterPictureId = secondPictureClip(run.project());
     if (run.laterPictureId != 0) {
         walkDesignFiles(run, walkDesignWords(run));
+        walkCreateDesign(run);
         walkMotionLooks(run);
         walkAdvancedTools(run);
         walkPathPull(run);
         walkFlexLattice(run);
         walkGifExport(run);
+        walkClipTools(run);
         walkMarketplace(run);
         walkCollections(run);
     }

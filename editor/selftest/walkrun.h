@@ -95,11 +95,13 @@ void walkKeyframeLanes(WalkRun &run);
 // Gives back the first design it composed, for the file steps.
 DesignCode walkDesignWords(WalkRun &run);
 void walkDesignFiles(WalkRun &run, const DesignCode &first);
+void walkCreateDesign(WalkRun &run);
 void walkMotionLooks(WalkRun &run);
 void walkAdvancedTools(WalkRun &run);
 void walkPathPull(WalkRun &run);
 void walkFlexLattice(WalkRun &run);
 void walkGifExport(WalkRun &run);
+void walkClipTools(WalkRun &run);
 void walkMarketplace(WalkRun &run);
 void walkCollections(WalkRun &run);
 
