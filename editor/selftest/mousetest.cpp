@@ -2,11 +2,13 @@
 
 #include "editor/app/batchmodes.h"
 #include "editor/library/designcode.h"
+#include "editor/library/effectslibrary.h"
 #include "editor/model/editorcontext.h"
 #include "editor/model/project.h"
 #include "editor/selftest/walkrun.h"
 #include "editor/selftest/walkthrough.h"
 #include "editor/ui/editorwindow.h"
+#include "editor/ui/effectcontrols.h"
 #include "editor/ui/filesarea.h"
 #include "editor/ui/timelinewidget.h"
 
@@ -114,6 +116,8 @@ int mouseTest(const QString &dataFolder, std::shared_ptr<EditorContext> context,
         walkAdvancedTools(run);
         walkPathPull(run);
         walkFlexLattice(run);
+        if (EffectsLibrary *library = childOf<EffectsLibrary>(effectControls(*run.window)))
+            walkVideoTools(run, library);
         walkGifExport(run);
         walkClipTools(run);
         walkMarketplace(run);

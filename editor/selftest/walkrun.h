@@ -19,6 +19,7 @@ struct Clip;
 class DesignCode;
 class EditorContext;
 class EditorWindow;
+class EffectsLibrary;
 class MarketplaceWindow;
 class Project;
 class TimelineWidget;
@@ -100,6 +101,8 @@ void walkMotionLooks(WalkRun &run);
 void walkAdvancedTools(WalkRun &run);
 void walkPathPull(WalkRun &run);
 void walkFlexLattice(WalkRun &run);
+// These work through the library that Effect controls embeds.
+void walkVideoTools(WalkRun &run, EffectsLibrary *library);
 void walkGifExport(WalkRun &run);
 void walkClipTools(WalkRun &run);
 void walkMarketplace(WalkRun &run);
