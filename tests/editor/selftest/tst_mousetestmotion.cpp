@@ -15,6 +15,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QProcess>
+#include <QTcpServer>
 #include <QtTest>
 
 using namespace editor;
@@ -106,6 +107,30 @@ GifFacts readGif(const QByteArray &b)
     return g;
 }
 
+// A picture that is not one flat colour.
+bool hasDetail(const QImage &p)
+{
+    for (int y = 0; y < p.height(); y += 4)
+        for (int x = 0; x < p.width(); x += 4)
+            if (p.pixel(x, y) != p.pixel(0, 0))
+                return true;
+    return false;
+}
+
+// Two seconds of a picture whose left half is red and right half see-through.
+bool makeSeeThrough(const QString &path, const QStringList &codec)
+{
+    QProcess ffmpeg;
+    QStringList args{QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"),
+                     QStringLiteral("lavfi"), QStringLiteral("-i"),
+                     QStringLiteral("color=c=red:s=160x90:r=25:d=2,format=rgba,"
+                                    "geq=r='255':g='40':b='60':a='if(lt(X,80),255,0)'")};
+    args += codec;
+    args.append(path);
+    ffmpeg.start(testsupport::findProgram(QStringLiteral("ffmpeg")), args);
+    return ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0 && QFileInfo(path).size() > 0;
+}
+
 } // namespace
 
 class TstMouseTestMotion : public QObject
@@ -123,6 +148,8 @@ private:
     QString m_project;
     QString m_tmp;
     QString m_data;
+    QString m_mov;
+    QString m_webm;
 };
 
 void TstMouseTestMotion::initTestCase()
@@ -153,6 +180,13 @@ void TstMouseTestMotion::initTestCase()
     out.close();
     m_tmp = m_dir.subdir(QStringLiteral("tmp"));
     m_data = m_dir.subdir(QStringLiteral("data"));
+    QVERIFY(!testsupport::findProgram(QStringLiteral("ffmpeg")).isEmpty());
+    m_mov = m_dir.filePath(QStringLiteral("alpha.mov"));
+    m_webm = m_dir.filePath(QStringLiteral("alpha.webm"));
+    QVERIFY(makeSeeThrough(m_mov, {QStringLiteral("-c:v"), QStringLiteral("qtrle"), QStringLiteral("-pix_fmt"),
+                                   QStringLiteral("argb")}));
+    QVERIFY(makeSeeThrough(m_webm, {QStringLiteral("-c:v"), QStringLiteral("libvpx-vp9"), QStringLiteral("-pix_fmt"),
+                                    QStringLiteral("yuva420p"), QStringLiteral("-auto-alt-ref"), QStringLiteral("0")}));
 }
 
 testsupport::ProgramRun TstMouseTestMotion::walk(const QProcessEnvironment &extra)
@@ -198,7 +232,12 @@ void TstMouseTestMotion::laterStretches()
         QVERIFY(f.open(QIODevice::WriteOnly) && f.write(usersDesign) == usersDesign.size());
     }
 
-    const testsupport::ProgramRun run = walk({});
+    const QString samples = m_dir.subdir(QStringLiteral("samples"));
+    QProcessEnvironment extra;
+    extra.insert(QStringLiteral("JORV_SAMPLE_OUT"), samples);
+    extra.insert(QStringLiteral("JORV_TEST_ALPHA_MOV"), m_mov);
+    extra.insert(QStringLiteral("JORV_TEST_ALPHA_WEBM"), m_webm);
+    const testsupport::ProgramRun run = walk(extra);
     const QStringList lines = run.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     QVERIFY2(lines.size() > 3, qPrintable(run.err));
     const qsizetype start = lines.indexOf(QStringLiteral("ok   the Keys button closes the lanes"));
@@ -231,6 +270,21 @@ void TstMouseTestMotion::laterStretches()
         QStringLiteral("ok   a recipe written by hand opens "),
         QStringLiteral("ok   formulas move it; a formula that is not arithmetic and an unknown tool are reported"),
         QStringLiteral("ok   other files and newer versions are refused with a reason"),
+        QStringLiteral("ok   Create design is in the Presets page, after Text"),
+        QStringLiteral("ok   before anything is typed it shows eight designs to start from (8)"),
+        QStringLiteral("ok   Create makes eight cards from the words typed: "),
+        QStringLiteral("ok   a design card shows its design"),
+        QStringLiteral("ok   More like this: the chosen card first, seven like it after"),
+        QStringLiteral("ok   a design card can be dropped on an empty place"),
+        QStringLiteral("ok   a card dropped on the Program monitor adds a design clip at the playhead"),
+        QStringLiteral("ok   the design is drawn into the film ("),
+        QStringLiteral("ok   a design clip shows its words to type over"),
+        QStringLiteral("ok   the words typed go into the design"),
+        QStringLiteral("ok   a card dropped on a design clip changes its design and keeps its words"),
+        QStringLiteral("ok   a design clip is saved with the project "),
+        QStringLiteral("ok   an .jvcode file opened from disk goes onto the timeline"),
+        QStringLiteral("ok   every Create design step is undone"),
+        QStringLiteral("ok   the Create design box is only over its own cards"),
         QStringLiteral("ok   368 motion graphic looks (368)"),
         QStringLiteral("ok   each kind of motion graphic has twenty looks"),
         QStringLiteral("ok   camera animation has twenty moves ("),
@@ -244,8 +298,38 @@ void TstMouseTestMotion::laterStretches()
         QStringLiteral("ok   the slowest tool sample takes "),
         QStringLiteral("ok   the simulations move on with time"),
         QStringLiteral("ok   a simulation gives the same frame when time goes back"),
+        QStringLiteral("ok   path pull changes the picture near its path and leaves the far side alone"),
+        QStringLiteral("ok   path pull: its four looks differ"),
+        QStringLiteral("ok   path pull: its four ways of travel differ"),
+        QStringLiteral("ok   path pull flows on with time and gives the same frame again"),
+        QStringLiteral("ok   path pull follows its path when the path moves"),
+        QStringLiteral("ok   path pull: several paths pull together"),
+        QStringLiteral("ok   path pull without a path pulls along an S of its own"),
+        QStringLiteral("ok   a Path mask cuts nothing"),
+        QStringLiteral("ok   a Path mask is saved and opened again"),
+        QStringLiteral("ok   a path is an open curve from its first point to its last"),
+        QStringLiteral("ok   flex warp: at rest the lattice is the plain grid"),
+        QStringLiteral("ok   flex warp leaves the picture alone while no point has moved"),
+        QStringLiteral("ok   flex warp: the surface goes through the moved point and the far corners stay"),
+        QStringLiteral("ok   flex warp carries the picture with the point, smoothly, and nothing outside the lattice "
+                       "changes"),
+        QStringLiteral("ok   flex warp: straight lines between the points, or smooth curves through them"),
+        QStringLiteral("ok   flex warp's cage: the border bends and the inside follows evenly, not its own points"),
+        QStringLiteral("ok   flex warp's soft radius: full at the point, less further out, nothing past it"),
+        QStringLiteral("ok   flex warp is saved and opened again, with its keys"),
+        QStringLiteral("ok   resetting the picture takes the flex warp away"),
+        QStringLiteral("ok   flex warp fits its lattice round what the layer shows"),
+        QStringLiteral("ok   a video tool is in the exported film: "),
+        QStringLiteral("ok   Export > Video tool makes a see-through video tool of the edit: "),
+        QStringLiteral("ok   3 videos become video tools that keep their see-through parts and go onto a clip (1 1) "),
         QStringLiteral("ok   a GIF is written with its frames and colours (6 read) "),
         QStringLiteral("ok   Make a GIF writes a part of the sequence "),
+        QStringLiteral("ok   tools from the library go onto the selected clip, one after another, with their default "
+                       "settings"),
+        QStringLiteral("ok   a tool's settings are changed from its rows"),
+        QStringLiteral("ok   the tools and their settings are saved with the project"),
+        QStringLiteral("ok   the program picture shows the clip's tools"),
+        QStringLiteral("ok   putting tools on is undone step by step"),
         QStringLiteral("ok   the Marketplace opens in test mode"),
         QStringLiteral("ok   the Corvale collection is one pack (12 effects)"),
         QStringLiteral("ok   a pack opens to show its 12 effects, and closes again"),
@@ -286,8 +370,6 @@ void TstMouseTestMotion::laterStretches()
     QCOMPARE(QSize(facts.width, facts.height), QSize(120, 68));
     QVERIFY(facts.loops);
     QCOMPARE(facts.delay, 7);
-    if (testsupport::findProgram(QStringLiteral("ffprobe")).isEmpty())
-        QSKIP("no ffprobe on this machine");
     const QJsonObject probed = testsupport::probe(gif, {QStringLiteral("-count_frames")});
     const QJsonObject stream = probed.value(QStringLiteral("streams")).toArray().first().toObject();
     QCOMPARE(stream.value(QStringLiteral("codec_name")).toString(), QStringLiteral("gif"));
@@ -302,14 +384,25 @@ void TstMouseTestMotion::laterStretches()
                  .value(QStringLiteral("codec_name"))
                  .toString(),
              QStringLiteral("gif"));
+
+    // The sample pictures, at their sizes and not one flat colour.
+    for (int look = 0; look < 4; ++look) {
+        const QImage sheet(QDir(samples).filePath(QStringLiteral("pathpull-%1.png").arg(look)));
+        QCOMPARE(sheet.size(), QSize(640, 360));
+        QVERIFY(hasDetail(sheet));
+    }
 }
 
 void TstMouseTestMotion::catalogueAddressKeepsOffTheNetwork()
 {
-    // An address no one answers: the run must fail its marketplace checks without asking it.
+    // A catalogue that listens but is never to be asked: the marketplace checks fail without it.
+    QTcpServer catalogue;
+    QVERIFY(catalogue.listen(QHostAddress::LocalHost));
     QProcessEnvironment extra;
-    extra.insert(QStringLiteral("JORV_MARKETPLACE_URL"), QStringLiteral("http://127.0.0.1:9/catalog.json"));
+    extra.insert(QStringLiteral("JORV_MARKETPLACE_URL"),
+                 QStringLiteral("http://127.0.0.1:%1/catalog.json").arg(catalogue.serverPort()));
     const testsupport::ProgramRun run = walk(extra);
+    QVERIFY(!catalogue.waitForNewConnection(200));
     QCOMPARE(run.code, 1);
     const QStringList lines = run.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     QCOMPARE(lines.count(QStringLiteral("FAIL a catalogue address is set")), 2);
