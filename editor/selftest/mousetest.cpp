@@ -116,6 +116,7 @@ int mouseTest(const QString &dataFolder, std::shared_ptr<EditorContext> context,
         walkAdvancedTools(run);
         walkPathPull(run);
         walkFlexLattice(run);
+        walkVideoEffects(run);
         if (EffectsLibrary *library = childOf<EffectsLibrary>(effectControls(*run.window)))
             walkVideoTools(run, library);
         walkGifExport(run);

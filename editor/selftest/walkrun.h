@@ -101,6 +101,7 @@ void walkMotionLooks(WalkRun &run);
 void walkAdvancedTools(WalkRun &run);
 void walkPathPull(WalkRun &run);
 void walkFlexLattice(WalkRun &run);
+void walkVideoEffects(WalkRun &run);
 // These work through the library that Effect controls embeds.
 void walkVideoTools(WalkRun &run, EffectsLibrary *library);
 void walkGifExport(WalkRun &run);
