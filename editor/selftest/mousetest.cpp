@@ -13,6 +13,7 @@
 #include "editor/ui/timelinewidget.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QMessageBox>
 
 #include <memory>
@@ -110,6 +111,8 @@ int mouseTest(const QString &dataFolder, std::shared_ptr<EditorContext> context,
     walkKeyframeLanes(run);
     run.laterPictureId = secondPictureClip(run.project());
     if (run.laterPictureId != 0) {
+        QElapsedTimer later;
+        later.start();
         walkDesignFiles(run, walkDesignWords(run));
         walkCreateDesign(run);
         walkMotionLooks(run);
@@ -123,6 +126,7 @@ int mouseTest(const QString &dataFolder, std::shared_ptr<EditorContext> context,
         walkClipTools(run);
         walkMarketplace(run);
         walkCollections(run);
+        printLine(laterFigures(later.elapsed()));
     }
 
     printLine(run.failures > 0 ? QStringLiteral("%1 failed").arg(run.failures) : QStringLiteral("all passed"));

@@ -101,6 +101,18 @@ void putBackUserFiles(const QList<MovedAside> &moved)
     }
 }
 
+QString laterFigures(qint64 elapsedMs)
+{
+    // The largest resident size so far, from the kernel's account of this process.
+    qint64 peakKib = -1;
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly | QIODevice::Text))
+        for (const QByteArray &line : status.readAll().split('\n'))
+            if (line.startsWith("VmHWM:"))
+                peakKib = line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    return QStringLiteral("later stretches: %1 ms, peak %2 MiB").arg(elapsedMs).arg(peakKib < 0 ? -1 : peakKib / 1024);
+}
+
 void walkCollections(WalkRun &run)
 {
     MyEffects *mine = myEffectsOf(run);

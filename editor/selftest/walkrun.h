@@ -108,6 +108,8 @@ void walkGifExport(WalkRun &run);
 void walkClipTools(WalkRun &run);
 void walkMarketplace(WalkRun &run);
 void walkCollections(WalkRun &run);
+// The wall time given and the peak memory of the run, as a plain line of figures.
+QString laterFigures(qint64 elapsedMs);
 
 // A transparent picture of that size with the design painted at that time over its own length.
 QImage designPicture(const DesignCode &code, double seconds, const QSize &size);

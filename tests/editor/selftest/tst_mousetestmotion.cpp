@@ -243,9 +243,13 @@ void TstMouseTestMotion::laterStretches()
     const qsizetype start = lines.indexOf(QStringLiteral("ok   the Keys button closes the lanes"));
     QVERIFY2(start > 0, qPrintable(run.out));
     const QStringList mine = lines.mid(start + 1);
+    for (const QString &line : mine)
+        if (line.startsWith(QLatin1String("later stretches: ")))
+            qInfo("%s", qPrintable(line));
     QStringList failed;
     for (const QString &line : mine)
-        if (!line.startsWith(QLatin1String("ok   ")) && line != QLatin1String("all passed"))
+        if (!line.startsWith(QLatin1String("ok   ")) && line != QLatin1String("all passed") &&
+            !line.startsWith(QLatin1String("later stretches: ")))
             failed.append(line);
     QVERIFY2(failed.isEmpty(), qPrintable(failed.join(QLatin1Char('\n'))));
     QCOMPARE(lines.constLast(), QStringLiteral("all passed"));
@@ -319,6 +323,13 @@ void TstMouseTestMotion::laterStretches()
         QStringLiteral("ok   flex warp is saved and opened again, with its keys"),
         QStringLiteral("ok   resetting the picture takes the flex warp away"),
         QStringLiteral("ok   flex warp fits its lattice round what the layer shows"),
+        QStringLiteral("~ video effects in "),
+        QStringLiteral("ok   chroma key finds the screen by itself and keeps the person"),
+        QStringLiteral("ok   video effects are saved with their keyframes and switches"),
+        QStringLiteral("ok   video effect keyframes move with a pasted clip; a reset takes them away"),
+        QStringLiteral("ok   video effects from the library go onto the selected clip, each a section in Effect controls"),
+        QStringLiteral("ok   the program picture shows the clip's video effects"),
+        QStringLiteral("ok   putting video effects on is undone step by step"),
         QStringLiteral("ok   a video tool is in the exported film: "),
         QStringLiteral("ok   Export > Video tool makes a see-through video tool of the edit: "),
         QStringLiteral("ok   3 videos become video tools that keep their see-through parts and go onto a clip (1 1) "),
@@ -344,11 +355,17 @@ void TstMouseTestMotion::laterStretches()
         QStringLiteral("ok   a motion look applied over footage adds its motion graphic and leaves the footage alone"),
         QStringLiteral("ok   the whole showcase pack comes at once: its 9 scenes (9)"),
         QStringLiteral("ok   a pack is deleted from My effects"),
+        QStringLiteral("later stretches: "),
         QStringLiteral("all passed"),
     };
     qsizetype at = 0;
     for (const QString &want : expected) {
-        while (at < mine.size() && !mine.at(at).startsWith(want))
+        // A leading "~" matches a check whose text begins with a count.
+        const auto matches = [&want](const QString &line) {
+            return want.startsWith(QLatin1Char('~')) ? line.startsWith(QLatin1String("ok   ")) && line.contains(want.mid(1))
+                                                     : line.startsWith(want);
+        };
+        while (at < mine.size() && !matches(mine.at(at)))
             ++at;
         QVERIFY2(at < mine.size(), qPrintable(want + QStringLiteral("\n") + mine.join(QLatin1Char('\n'))));
         ++at;
