@@ -62,10 +62,10 @@ int mouseTest(const QString &dataFolder, std::shared_ptr<EditorContext> context,
     WalkRun run;
     run.context = context;
     run.dataFolder = dataFolder;
-    run.effectsBefore = noteMyEffects(run);
+    run.packsBefore = noteMyEffects(run);
     const UserFilesAside userFiles(dataFolder,
                                    {QStringLiteral("my design.jvcode"), QStringLiteral("test.gif"),
-                                    QStringLiteral("sequence.gif")});
+                                    QStringLiteral("sequence.gif"), QStringLiteral("test pack.jvpxf")});
     auto window = std::make_unique<EditorWindow>(dataFolder, context);
     run.window = window.get();
     if (!window->filesArea()->openProject(projectPath)) {
@@ -109,8 +109,8 @@ int mouseTest(const QString &dataFolder, std::shared_ptr<EditorContext> context,
     walkExportShapes(run);
     walkPanelsAndModes(run);
     walkKeyframeLanes(run);
-    run.laterPictureId = secondPictureClip(run.project());
-    if (run.laterPictureId != 0) {
+    run.secondPictureId = secondPictureClip(run.project());
+    if (run.secondPictureId != 0) {
         QElapsedTimer later;
         later.start();
         walkDesignFiles(run, walkDesignWords(run));

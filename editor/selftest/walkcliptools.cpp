@@ -14,7 +14,7 @@ namespace editor {
 
 void walkClipTools(WalkRun &run)
 {
-    const int c = run.laterPictureId;
+    const int c = run.secondPictureId;
     const auto tools = [&]() -> QList<FxTool> {
         const Clip *clip = run.project().clip(c);
         return clip ? clip->fx.tools : QList<FxTool>();

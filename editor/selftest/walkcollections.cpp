@@ -116,7 +116,7 @@ QString laterFigures(qint64 elapsedMs)
 void walkCollections(WalkRun &run)
 {
     MyEffects *mine = myEffectsOf(run);
-    const QSet<QString> before(run.effectsBefore.cbegin(), run.effectsBefore.cend());
+    const QSet<QString> before(run.packsBefore.cbegin(), run.packsBefore.cend());
     // Only the packs the run brought in are ever deleted: the user's stay.
     const auto addedBy = [&](const QString &shopId) {
         QStringList ids;
@@ -141,7 +141,7 @@ void walkCollections(WalkRun &run)
         run.check(false, QStringLiteral("a catalogue address is set"));
     const QList<CatalogueEntry> entries = m ? m->entries() : QList<CatalogueEntry>();
     EffectControls *controls = effectControls(*run.window);
-    const int c = run.laterPictureId;
+    const int c = run.secondPictureId;
 
     // News graphic pack over footage, then over its own graphic.
     const int desk = m ? lastEntry(entries, QStringLiteral("jorv-desk9")) : -1;
@@ -259,7 +259,9 @@ void walkCollections(WalkRun &run)
     QCoreApplication::processEvents();
     // Whatever else the run put into My effects (its own pack, the city packs) goes too.
     removeAll(addedBy(QString()));
-    run.check(noteMyEffects(run) == run.effectsBefore, QStringLiteral("a pack is deleted from My effects"));
+    QStringList held = run.packsBefore;
+    std::sort(held.begin(), held.end());
+    run.check(noteMyEffects(run) == held, QStringLiteral("a pack is deleted from My effects"));
     QFile::remove(QDir(run.dataFolder).filePath(QStringLiteral("test pack.jvpxf")));
 }
 

@@ -41,11 +41,12 @@ struct WalkRun
     // The clip the monitor tools work on, and its animation before them.
     int monitorClipId = 0;
     QJsonObject savedAnimation;
-    // The data folder the run was given, the second picture clip of the later
-    // stretches, and the pack ids My effects held before the run changed it.
+    // The user's data folder the run was given.
     QString dataFolder;
-    int laterPictureId = 0;
-    QStringList effectsBefore;
+    // The second picture clip of the later stretches (0 when the project lacks two).
+    int secondPictureId = 0;
+    // The ids My effects listed before the run first saved a pack there.
+    QStringList packsBefore;
 
     void check(bool passed, const QString &text);
     const Project &project() const;

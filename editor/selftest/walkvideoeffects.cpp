@@ -129,7 +129,7 @@ void walkVideoEffects(WalkRun &run)
     run.check(moved && reset.effects.isEmpty(),
               QStringLiteral("video effect keyframes move with a pasted clip; a reset takes them away"));
 
-    const int c = run.laterPictureId;
+    const int c = run.secondPictureId;
     if (const Clip *clip = run.project().clip(c))
         run.window->revealClip(c, clip->start + 1);
     pumpEventsThrice();

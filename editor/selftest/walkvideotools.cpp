@@ -136,7 +136,7 @@ void walkVideoTools(WalkRun &run, EffectsLibrary *library)
     }
 
     bool placed = false;
-    const int c = run.laterPictureId;
+    const int c = run.secondPictureId;
     if (!made.isEmpty()) {
         run.timeline->setSelection({c});
         pumpEvents();

@@ -227,8 +227,9 @@ void TstMouseTestMotion::laterStretches()
     const QStringList packsBefore = QDir(effects).entryList(QDir::Files, QDir::Name);
     const QString design = QDir(m_data).filePath(QStringLiteral("my design.jvcode"));
     const QByteArray usersDesign("{\"format\": \"jorv-design-code\", \"version\": 1, \"name\": \"Mine\"}");
-    {
-        QFile f(design);
+    const QString usersPack = QDir(m_data).filePath(QStringLiteral("test pack.jvpxf"));
+    for (const QString &path : {design, usersPack}) {
+        QFile f(path);
         QVERIFY(f.open(QIODevice::WriteOnly) && f.write(usersDesign) == usersDesign.size());
     }
 
@@ -374,7 +375,7 @@ void TstMouseTestMotion::laterStretches()
     // The user's pack and design file are back as they were; nothing else of the run is left.
     QCOMPARE(QDir(effects).entryList(QDir::Files, QDir::Name), packsBefore);
     QCOMPARE(fileBytes(design), usersDesign);
-    QVERIFY(!QFile::exists(QDir(m_data).filePath(QStringLiteral("test pack.jvpxf"))));
+    QCOMPARE(fileBytes(usersPack), usersDesign);
     QCOMPARE(QDir(m_data).entryList({QStringLiteral("*.kept-*")}, QDir::Files), QStringList());
     QCOMPARE(QDir(m_tmp).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
     QCOMPARE(fileBytes(m_project), projectBefore);
