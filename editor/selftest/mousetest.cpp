@@ -120,8 +120,10 @@ int mouseTest(const QString &dataFolder, std::shared_ptr<EditorContext> context,
         walkPathPull(run);
         walkFlexLattice(run);
         walkVideoEffects(run);
-        if (EffectsLibrary *library = childOf<EffectsLibrary>(effectControls(*run.window)))
+        if (EffectsLibrary *library = childOf<EffectsLibrary>(effectControls(*run.window))) {
             walkVideoTools(run, library);
+            walkThreeD(run, library);
+        }
         walkGifExport(run);
         walkClipTools(run);
         walkMarketplace(run);

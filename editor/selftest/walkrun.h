@@ -105,6 +105,7 @@ void walkFlexLattice(WalkRun &run);
 void walkVideoEffects(WalkRun &run);
 // These work through the library that Effect controls embeds.
 void walkVideoTools(WalkRun &run, EffectsLibrary *library);
+void walkThreeD(WalkRun &run, EffectsLibrary *library);
 void walkGifExport(WalkRun &run);
 void walkClipTools(WalkRun &run);
 void walkMarketplace(WalkRun &run);

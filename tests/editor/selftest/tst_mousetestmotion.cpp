@@ -134,11 +134,12 @@ bool makeSeeThrough(const QString &path, const QStringList &codec)
 }
 
 // Checks that wait for the parts of the editor they look at: the library's
-// design cards and video tools folder, motion looks of the kinds still
-// without a painter, the skin tone tool, the video tool effect's player,
-// video effects on this fixture's plain films, and packs that restyle a
-// graphic or carry a motion look. Each fails until that part is built; the
-// test then reports it as passing unexpectedly, to be taken off this list.
+// design cards, video tools folder and effect folders by kind, motion looks
+// of the kinds still without a painter, the skin tone tool, the video tool
+// effect's player, video effects on this fixture's plain films, packs that
+// restyle a graphic or carry a motion look, and the camera override while
+// REC runs. Each fails until that part is built; the test then reports it
+// as passing unexpectedly, to be taken off this list.
 const QStringList kWaitingChecks{
     QStringLiteral("a design card shows its design"),
     QStringLiteral("every motion graphic look draws at every moment"),
@@ -149,6 +150,9 @@ const QStringList kWaitingChecks{
     QStringLiteral("3 videos become video tools that keep their see-through parts and go onto a clip (1 1) "),
     QStringLiteral("a DESK 9 pack on a selected graphic restyles it and keeps its words"),
     QStringLiteral("a motion look applied over footage adds its motion graphic and leaves the footage alone"),
+    QStringLiteral("each kind opens to its effects by name; 3D and Tracking folders ("),
+    QStringLiteral("3D: a clip made a 3D layer; the 3D workspace; the virtual camera records its movement with REC as "
+                   "keyframes ("),
 };
 
 bool waiting(const QString &text)
@@ -366,6 +370,13 @@ void TstMouseTestMotion::laterStretches()
         QStringLiteral("ok   a video tool is in the exported film: "),
         QStringLiteral("ok   Export > Video tool makes a see-through video tool of the edit: "),
         QStringLiteral("ok   3 videos become video tools that keep their see-through parts and go onto a clip (1 1) "),
+        QStringLiteral("ok   each kind opens to its effects by name; 3D and Tracking folders ("),
+        QStringLiteral("ok   3D: a clip made a 3D layer; the 3D workspace; the virtual camera records its movement with REC "
+                       "as keyframes (11111"),
+        QStringLiteral("ok   3D: the virtual camera switches off and on; ready camera animations (push in, orbit, handheld "
+                       "shake) start at the playhead; Still camera takes them off (111111)"),
+        QStringLiteral("ok   3D again puts the windows back; Undo takes the recording, the camera and the 3D layer back "
+                       "(0000)"),
         QStringLiteral("ok   a GIF is written with its frames and colours (6 read) "),
         QStringLiteral("ok   Make a GIF writes a part of the sequence "),
         QStringLiteral("ok   tools from the library go onto the selected clip, one after another, with their default "
@@ -445,10 +456,15 @@ void TstMouseTestMotion::laterStretches()
              QStringLiteral("gif"));
 
     // The sample pictures, at their sizes and not one flat colour.
-    for (int look = 0; look < 4; ++look) {
-        const QImage sheet(QDir(samples).filePath(QStringLiteral("pathpull-%1.png").arg(look)));
-        QCOMPARE(sheet.size(), QSize(640, 360));
-        QVERIFY(hasDetail(sheet));
+    QList<std::pair<QString, QSize>> sheets{{QStringLiteral("threed-workspace.png"), QSize(1600, 900)},
+                                            {QStringLiteral("threed-camera-animation.png"), QSize(420, 900)},
+                                            {QStringLiteral("effects-panel.png"), QSize(760, 520)}};
+    for (int look = 0; look < 4; ++look)
+        sheets.append({QStringLiteral("pathpull-%1.png").arg(look), QSize(640, 360)});
+    for (const auto &[name, size] : sheets) {
+        const QImage sheet(QDir(samples).filePath(name));
+        QCOMPARE(sheet.size(), size);
+        QVERIFY2(hasDetail(sheet), qPrintable(name));
     }
 }
 
