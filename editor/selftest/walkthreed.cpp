@@ -148,8 +148,13 @@ void walkThreeD(WalkRun &run, EffectsLibrary *library)
     pumpEventsThrice();
     const bool shake = keysOf(camera(q, false), kRotation) >= fps - 2 && camera(q, false);
     if (!qEnvironmentVariableIsEmpty("JORV_SAMPLE_OUT")) {
-        panel->resize(420, 900);
+        // The dock's own limits give way for the picture, and come back after it.
+        const QSize least = panel->minimumSize();
+        const QSize most = panel->maximumSize();
+        panel->setFixedSize(420, 900);
         saveGrab(panel, QStringLiteral("threed-camera-animation.png"));
+        panel->setMinimumSize(least);
+        panel->setMaximumSize(most);
     }
     panel->stillCamera();
     pumpEventsThrice();
