@@ -121,6 +121,8 @@ int mouseTest(const QString &dataFolder, std::shared_ptr<EditorContext> context,
         walkFlexLattice(run);
         walkVideoEffects(run);
         if (EffectsLibrary *library = childOf<EffectsLibrary>(effectControls(*run.window))) {
+            walkEffectHeadings(run, effectControls(*run.window));
+            walkScriptToolOnClip(run, effectControls(*run.window));
             walkVideoTools(run, library);
             walkThreeD(run, library);
         }

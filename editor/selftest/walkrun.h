@@ -19,6 +19,7 @@ struct Clip;
 class DesignCode;
 class EditorContext;
 class EditorWindow;
+class EffectControls;
 class EffectsLibrary;
 class MarketplaceWindow;
 class Project;
@@ -104,6 +105,8 @@ void walkPathPull(WalkRun &run);
 void walkFlexLattice(WalkRun &run);
 void walkVideoEffects(WalkRun &run);
 // These work through the library that Effect controls embeds.
+void walkEffectHeadings(WalkRun &run, EffectControls *controls);
+void walkScriptToolOnClip(WalkRun &run, EffectControls *controls);
 void walkVideoTools(WalkRun &run, EffectsLibrary *library);
 void walkThreeD(WalkRun &run, EffectsLibrary *library);
 void walkGifExport(WalkRun &run);

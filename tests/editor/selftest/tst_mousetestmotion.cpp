@@ -367,6 +367,12 @@ void TstMouseTestMotion::laterStretches()
         QStringLiteral("ok   video effects from the library go onto the selected clip, each a section in Effect controls"),
         QStringLiteral("ok   the program picture shows the clip's video effects"),
         QStringLiteral("ok   putting video effects on is undone step by step"),
+        QStringLiteral("ok   a heading in Effect controls folds its group away (rows and keyframe lanes) and opens it "
+                       "again; it is remembered"),
+        QStringLiteral("ok   a variant goes onto the clip with its own setting"),
+        QStringLiteral("ok   used from the library, the clip's controls come up at the effect, its settings open (110)"),
+        QStringLiteral("ok   a JavaScript tool goes onto a clip from the library, its settings in Effect controls, and "
+                       "moves the picture (11)"),
         QStringLiteral("ok   a video tool is in the exported film: "),
         QStringLiteral("ok   Export > Video tool makes a see-through video tool of the edit: "),
         QStringLiteral("ok   3 videos become video tools that keep their see-through parts and go onto a clip (1 1) "),
