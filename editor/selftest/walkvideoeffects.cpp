@@ -72,10 +72,10 @@ void walkVideoEffects(WalkRun &run)
         } else if (once == base) {
             bool changed = false;
             for (int p = 0; p < row.params.size() && !changed; ++p) {
-                const ParamSpec &spec = row.params.at(p);
+                const ParamSpec &range = row.params.at(p);
                 FxEffect fx = defaultFxEffect(i);
                 if (p < fx.params.size())
-                    fx.params[p].value = spec.def >= spec.max ? spec.min : 0.6 * spec.max + 0.4 * spec.min;
+                    fx.params[p].value = range.def >= range.max ? range.min : 0.6 * range.max + 0.4 * range.min;
                 changed = apply(base, fx, 0.3, 0.2) != base;
             }
             if (!changed && id != QLatin1String("strobe"))

@@ -186,17 +186,17 @@ private:
 void TstMouseTestMotion::initTestCase()
 {
     QVERIFY(m_dir.isValid());
-    testsupport::VideoSpec spec;
-    spec.width = 1280;
-    spec.height = 720;
-    spec.withTone = true;
+    testsupport::VideoSpec film;
+    film.width = 1280;
+    film.height = 720;
+    film.withTone = true;
     const QString first = m_dir.filePath(QStringLiteral("first.mp4"));
     const QString second = m_dir.filePath(QStringLiteral("second.mp4"));
     QString why;
-    spec.frames = 250;
-    QVERIFY2(testsupport::makeVideo(first, spec, &why), qPrintable(why));
-    spec.frames = 150;
-    QVERIFY2(testsupport::makeVideo(second, spec, &why), qPrintable(why));
+    film.frames = 250;
+    QVERIFY2(testsupport::makeVideo(first, film, &why), qPrintable(why));
+    film.frames = 150;
+    QVERIFY2(testsupport::makeVideo(second, film, &why), qPrintable(why));
 
     Project p;
     p.size = QSize(1280, 720);
