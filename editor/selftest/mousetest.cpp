@@ -111,6 +111,7 @@ int mouseTest(const QString &dataFolder, std::shared_ptr<EditorContext> context,
     walkKeyframeLanes(run);
     run.secondPictureId = secondPictureClip(run.project());
     if (run.secondPictureId != 0) {
+        const qint64 peakBefore = peakMemoryKib();
         QElapsedTimer later;
         later.start();
         walkDesignFiles(run, walkDesignWords(run));
@@ -130,7 +131,7 @@ int mouseTest(const QString &dataFolder, std::shared_ptr<EditorContext> context,
         walkClipTools(run);
         walkMarketplace(run);
         walkCollections(run);
-        printLine(laterFigures(later.elapsed()));
+        printLine(laterFigures(later.elapsed(), peakBefore));
     }
 
     printLine(run.failures > 0 ? QStringLiteral("%1 failed").arg(run.failures) : QStringLiteral("all passed"));

@@ -101,16 +101,24 @@ void putBackUserFiles(const QList<MovedAside> &moved)
     }
 }
 
-QString laterFigures(qint64 elapsedMs)
+qint64 peakMemoryKib()
 {
     // The largest resident size so far, from the kernel's account of this process.
-    qint64 peakKib = -1;
     QFile status(QStringLiteral("/proc/self/status"));
     if (status.open(QIODevice::ReadOnly | QIODevice::Text))
         for (const QByteArray &line : status.readAll().split('\n'))
             if (line.startsWith("VmHWM:"))
-                peakKib = line.mid(6).trimmed().split(' ').value(0).toLongLong();
-    return QStringLiteral("later stretches: %1 ms, peak %2 MiB").arg(elapsedMs).arg(peakKib < 0 ? -1 : peakKib / 1024);
+                return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    return -1;
+}
+
+QString laterFigures(qint64 elapsedMs, qint64 peakBeforeKib)
+{
+    const qint64 peak = peakMemoryKib();
+    return QStringLiteral("later stretches: %1 ms, peak %2 MiB (%3 MiB before them)")
+        .arg(elapsedMs)
+        .arg(peak < 0 ? -1 : peak / 1024)
+        .arg(peakBeforeKib < 0 ? -1 : peakBeforeKib / 1024);
 }
 
 void walkCollections(WalkRun &run)

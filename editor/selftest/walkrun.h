@@ -113,8 +113,10 @@ void walkGifExport(WalkRun &run);
 void walkClipTools(WalkRun &run);
 void walkMarketplace(WalkRun &run);
 void walkCollections(WalkRun &run);
-// The wall time given and the peak memory of the run, as a plain line of figures.
-QString laterFigures(qint64 elapsedMs);
+// The largest resident size of the process so far, -1 when unknown; the
+// wall time given and the peak memory before and now as a plain line of figures.
+qint64 peakMemoryKib();
+QString laterFigures(qint64 elapsedMs, qint64 peakBeforeKib);
 
 // A transparent picture of that size with the design painted at that time over its own length.
 QImage designPicture(const DesignCode &code, double seconds, const QSize &size);
