@@ -275,8 +275,10 @@ void TstMouseTestMotion::laterStretches()
     const qsizetype start = lines.indexOf(QStringLiteral("ok   the Keys button closes the lanes"));
     QVERIFY2(start > 0, qPrintable(run.out));
     const QStringList mine = lines.mid(start + 1);
+    // Figures noted for the record, never asserted.
     for (const QString &line : mine)
-        if (line.startsWith(QLatin1String("later stretches: ")))
+        if (line.startsWith(QLatin1String("later stretches: ")) || line.contains(QLatin1String("slowest tool sample")) ||
+            line.contains(QLatin1String("motion graphics draw fast")))
             qInfo("%s", qPrintable(line));
     QStringList failed;
     int waitingFailed = 0;
