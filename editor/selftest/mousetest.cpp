@@ -1,16 +1,20 @@
 #include "editor/selftest/mousetest.h"
 
 #include "editor/app/batchmodes.h"
+#include "editor/library/designcode.h"
+#include "editor/library/effectslibrary.h"
 #include "editor/model/editorcontext.h"
 #include "editor/model/project.h"
 #include "editor/selftest/walkfiles.h"
 #include "editor/selftest/walkrun.h"
 #include "editor/selftest/walkthrough.h"
 #include "editor/ui/editorwindow.h"
+#include "editor/ui/effectcontrols.h"
 #include "editor/ui/filesarea.h"
 #include "editor/ui/timelinewidget.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QMessageBox>
 
 #include <memory>
@@ -59,10 +63,12 @@ int mouseTest(const QString &dataFolder, std::shared_ptr<EditorContext> context,
     // Declared before the window, so that the user's files come back after it is gone.
     WalkFiles keptAside(dataFolder,
                         {QStringLiteral("test pack.jvpxf"), QStringLiteral("title tool.jvpxf"),
-                         QStringLiteral("my design.jvbps")});
+                         QStringLiteral("my design.jvbps"), QStringLiteral("my design.jvcode"),
+                         QStringLiteral("test.gif"), QStringLiteral("sequence.gif")});
     WalkRun run;
     run.context = context;
     run.dataFolder = dataFolder;
+    run.packsBefore = noteMyEffects(run);
     auto window = std::make_unique<EditorWindow>(dataFolder, context);
     run.window = window.get();
     if (!window->filesArea()->openProject(projectPath)) {
@@ -116,6 +122,27 @@ int mouseTest(const QString &dataFolder, std::shared_ptr<EditorContext> context,
         walkTransitionFrames(run);
         walkPresetsPage(run);
         walkTopBarLayouts(run);
+        const qint64 peakBefore = peakMemoryKib();
+        QElapsedTimer later;
+        later.start();
+        walkDesignFiles(run, walkDesignWords(run));
+        walkCreateDesign(run);
+        walkMotionLooks(run);
+        walkAdvancedTools(run);
+        walkPathPull(run);
+        walkFlexLattice(run);
+        walkVideoEffects(run);
+        if (EffectsLibrary *library = childOf<EffectsLibrary>(effectControls(*run.window))) {
+            walkEffectHeadings(run, effectControls(*run.window));
+            walkScriptToolOnClip(run, effectControls(*run.window));
+            walkVideoTools(run, library);
+            walkThreeD(run, library);
+        }
+        walkGifExport(run);
+        walkClipTools(run);
+        walkMarketplace(run);
+        walkCollections(run);
+        printLine(laterFigures(later.elapsed(), peakBefore));
     }
 
     printLine(run.failures > 0 ? QStringLiteral("%1 failed").arg(run.failures) : QStringLiteral("all passed"));

@@ -3,8 +3,10 @@
 // What the stretches of the window walk-through share: the window, its
 // timeline, the failure count and the clip most stretches work on.
 
+#include <QImage>
 #include <QJsonObject>
 #include <QList>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -14,8 +16,12 @@
 namespace editor {
 
 struct Clip;
+class DesignCode;
 class EditorContext;
 class EditorWindow;
+class EffectControls;
+class EffectsLibrary;
+class MarketplaceWindow;
 class Project;
 class TimelineWidget;
 
@@ -103,5 +109,37 @@ void walkTextDesigns(WalkRun &run);
 void walkTransitionFrames(WalkRun &run);
 void walkPresetsPage(WalkRun &run);
 void walkTopBarLayouts(WalkRun &run);
+// Gives back the first design it composed, for the file steps.
+DesignCode walkDesignWords(WalkRun &run);
+void walkDesignFiles(WalkRun &run, const DesignCode &first);
+void walkCreateDesign(WalkRun &run);
+void walkMotionLooks(WalkRun &run);
+void walkAdvancedTools(WalkRun &run);
+void walkPathPull(WalkRun &run);
+void walkFlexLattice(WalkRun &run);
+void walkVideoEffects(WalkRun &run);
+// These work through the library that Effect controls embeds.
+void walkEffectHeadings(WalkRun &run, EffectControls *controls);
+void walkScriptToolOnClip(WalkRun &run, EffectControls *controls);
+void walkVideoTools(WalkRun &run, EffectsLibrary *library);
+void walkThreeD(WalkRun &run, EffectsLibrary *library);
+void walkGifExport(WalkRun &run);
+void walkClipTools(WalkRun &run);
+void walkMarketplace(WalkRun &run);
+void walkCollections(WalkRun &run);
+// The largest resident size of the process so far, -1 when unknown; the
+// wall time given and the peak memory before and now as a plain line of figures.
+qint64 peakMemoryKib();
+QString laterFigures(qint64 elapsedMs, qint64 peakBeforeKib);
+
+// A transparent picture of that size with the design painted at that time over its own length.
+QImage designPicture(const DesignCode &code, double seconds, const QSize &size);
+// The sorted pack ids of My effects.
+QStringList noteMyEffects(const WalkRun &run);
+// True when the data folder's marketplace would read a catalogue address.
+bool catalogueAddressSet(const WalkRun &run);
+// Opens the marketplace window inside this process; null when none opened.
+MarketplaceWindow *openMarketplaceHere(EditorWindow &window);
+
 
 } // namespace editor
