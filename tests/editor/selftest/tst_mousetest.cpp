@@ -4,6 +4,7 @@
 #include "editor/library/effectpack.h"
 #include "editor/library/textdesign.h"
 #include "editor/model/project.h"
+#include "tests/editor/selftest/walkwaiting.h"
 #include "tests/support/mediafixtures.h"
 #include "tests/support/programrun.h"
 #include "tests/support/projectbuilder.h"
@@ -196,37 +197,6 @@ const QStringList kPackAndDesignChecks{
 // the monitor, and the Sound layout's console. Each fails until that part
 // is built; the test then reports it as passing unexpectedly, to be moved
 // into the list above.
-const QStringList kWaitingChecks{
-    QStringLiteral("a title is saved as a whole tool (.jvpxf)"),
-    QStringLiteral("a tool pack can be dropped on an empty place; an effects pack needs a clip"),
-    QStringLiteral("with nothing selected the tool is added as a new title with every setting"),
-    QStringLiteral("on footage the tool adds a title and leaves the picture alone"),
-    QStringLiteral("the Transitions page keeps the Kosmos pack apart, under a heading of its own"),
-    QStringLiteral("the Transitions page: all of them, then each style "),
-    QStringLiteral("presets are no longer mixed into the Effects library"),
-    QStringLiteral("a design dropped on an empty place adds a title with it"),
-    QStringLiteral("the Presets page takes the place of the media and the source deck; the monitor and the timeline "
-                   "stay"),
-    QStringLiteral("the Presets page is where the decks were, left of the Program monitor"),
-    QStringLiteral("the Presets page runs from the top to the bottom, the timeline beside it"),
-    QStringLiteral("presets are names in a list, by group, not a page of mixed cards"),
-    QStringLiteral("one text card, not a card per design ("),
-    QStringLiteral("the Transitions key opens the transitions on a page of their own"),
-    QStringLiteral("every transition is listed under its style ("),
-    QStringLiteral("a style shows just its own transitions ("),
-    QStringLiteral("a card carries its design when dragged"),
-    QStringLiteral("a title to drag a card onto"),
-    QStringLiteral("a click on a name uses it and the page closes ("),
-    QStringLiteral("a transition clicked goes onto the selected clip, the page closes and its settings open"),
-    QStringLiteral("the Sound layout shows the mixer as a console"),
-    QStringLiteral("every console strip has its knobs and pan field, the master too"),
-};
-
-bool waiting(const QString &failedText)
-{
-    return std::any_of(kWaitingChecks.cbegin(), kWaitingChecks.cend(),
-                       [&](const QString &w) { return failedText.startsWith(w); });
-}
 
 } // namespace
 
@@ -336,7 +306,7 @@ void TstMouseTest::walksTheWindow()
     int waitingFailed = 0;
     for (const QString &line : lines)
         if (line.startsWith(QLatin1String("FAIL ")))
-            waiting(line.mid(5)) ? void(++waitingFailed) : failed.append(line.mid(5));
+            walkwaiting::waiting(line.mid(5)) ? void(++waitingFailed) : failed.append(line.mid(5));
     QVERIFY2(lines.size() > 3, qPrintable(run.err));
     QVERIFY2(failed.isEmpty(), qPrintable(failed.join(QStringLiteral(" / "))));
     if (waitingFailed > 0) {
@@ -578,13 +548,7 @@ void TstMouseTest::checkPacksAndDesigns(const QStringList &lines, const QString 
         QVERIFY2(at < lines.size(), qPrintable(want));
         ++at;
     }
-    for (const QString &w : kWaitingChecks) {
-        const bool ok = std::any_of(lines.cbegin(), lines.cend(),
-                                    [&](const QString &l) { return l.startsWith(QStringLiteral("ok   ") + w); });
-        const QByteArray why = "waits for the part of the editor it looks at: " + w.toUtf8();
-        QEXPECT_FAIL("", why.constData(), Continue);
-        QVERIFY2(ok, qPrintable(w));
-    }
+    walkwaiting::expectFailures(lines);
 
     // The user's files, packs and designs are as they were; nothing is left set aside.
     QCOMPARE(m_userFiles.changed(), QStringList());

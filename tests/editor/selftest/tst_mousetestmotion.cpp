@@ -4,6 +4,7 @@
 // marketplace collections. The user's own files and packs come through it.
 #include "editor/library/effectpack.h"
 #include "editor/model/project.h"
+#include "tests/editor/selftest/walkwaiting.h"
 #include "tests/support/mediafixtures.h"
 #include "tests/support/programrun.h"
 #include "tests/support/projectbuilder.h"
@@ -140,27 +141,6 @@ bool makeSeeThrough(const QString &path, const QStringList &codec)
 // restyle a graphic or carry a motion look, and the camera override while
 // REC runs. Each fails until that part is built; the test then reports it
 // as passing unexpectedly, to be taken off this list.
-const QStringList kWaitingChecks{
-    QStringLiteral("a design card shows its design"),
-    QStringLiteral("every motion graphic look draws at every moment"),
-    QStringLiteral("every advanced tool changes its sample picture"),
-    QStringLiteral("the program picture shows the clip's video effects"),
-    QStringLiteral("a video tool is in the exported film: "),
-    QStringLiteral("Export > Video tool makes a see-through video tool of the edit: "),
-    QStringLiteral("3 videos become video tools that keep their see-through parts and go onto a clip (1 1) "),
-    QStringLiteral("a DESK 9 pack on a selected graphic restyles it and keeps its words"),
-    QStringLiteral("a motion look applied over footage adds its motion graphic and leaves the footage alone"),
-    QStringLiteral("each kind opens to its effects by name; 3D and Tracking folders ("),
-    QStringLiteral("3D: a clip made a 3D layer; the 3D workspace; the virtual camera records its movement with REC as "
-                   "keyframes ("),
-};
-
-bool waiting(const QString &text)
-{
-    return std::any_of(kWaitingChecks.cbegin(), kWaitingChecks.cend(), [&](const QString &w) {
-        return text.startsWith(w) || (w.endsWith(QLatin1String("(1 1) ")) && text.startsWith(w.left(w.size() - 6)));
-    });
-}
 
 } // namespace
 
@@ -284,7 +264,7 @@ void TstMouseTestMotion::laterStretches()
     int waitingFailed = 0;
     for (const QString &line : lines)
         if (line.startsWith(QLatin1String("FAIL ")))
-            waiting(line.mid(5)) ? void(++waitingFailed) : failed.append(line.mid(5));
+            walkwaiting::waiting(line.mid(5)) ? void(++waitingFailed) : failed.append(line.mid(5));
     QVERIFY2(failed.isEmpty(), qPrintable(failed.join(QLatin1Char('\n'))));
     if (waitingFailed > 0) {
         QCOMPARE(run.code, 1);
@@ -411,7 +391,7 @@ void TstMouseTestMotion::laterStretches()
     };
     qsizetype at = 0;
     for (const QString &want : expected) {
-        if (waiting(want.mid(5)))
+        if (walkwaiting::waiting(want.mid(5)))
             continue;
         // A leading "~" matches a check whose text begins with a count.
         const auto matches = [&want](const QString &line) {
@@ -424,13 +404,7 @@ void TstMouseTestMotion::laterStretches()
         ++at;
     }
 
-    for (const QString &w : kWaitingChecks) {
-        const bool ok = std::any_of(mine.cbegin(), mine.cend(),
-                                    [&](const QString &l) { return l.startsWith(QStringLiteral("ok   ") + w); });
-        const QByteArray why = "waits for the part of the editor it looks at: " + w.toUtf8();
-        QEXPECT_FAIL("", why.constData(), Continue);
-        QVERIFY2(ok, qPrintable(w));
-    }
+    walkwaiting::expectFailures(mine);
 
     // The user's pack and design file are back as they were; nothing else of the run is left.
     QCOMPARE(QDir(effects).entryList(QDir::Files, QDir::Name), packsBefore);
