@@ -38,8 +38,8 @@ QByteArray digest(const QImage &picture)
 {
     QCryptographicHash h(QCryptographicHash::Sha1);
     for (int y = 0; y < picture.height(); ++y)
-        h.addData(QByteArrayView(reinterpret_cast<const char *>(picture.constScanLine(y)),
-                                 qsizetype(picture.width()) * 4));
+        h.addData(
+            QByteArrayView(reinterpret_cast<const char *>(picture.constScanLine(y)), qsizetype(picture.width()) * 4));
     return h.result().toHex().left(16);
 }
 
@@ -183,112 +183,218 @@ std::vector<FrameCase> frameCases()
     const auto add = [&](const QByteArray &name, Draw draw, const char *expected) {
         out.push_back(FrameCase{name, std::move(draw), QByteArray(expected)});
     };
-    add("design-00 1.0s", [=] { return textFrame(0, 0, small, 1.0, false); }, "91454fd62c272575");
-    add("design-01 1.0s", [=] { return textFrame(1, 0, small, 1.0, false); }, "e67296aedb81cc08");
-    add("design-02 1.0s", [=] { return textFrame(2, 0, small, 1.0, false); }, "19d06bd97f422d36");
-    add("design-03 1.0s", [=] { return textFrame(3, 0, small, 1.0, false); }, "2d18d188c91a2bbd");
-    add("design-04 1.0s", [=] { return textFrame(4, 0, small, 1.0, false); }, "363f5c98965ba0d5");
-    add("design-05 1.0s", [=] { return textFrame(5, 0, small, 1.0, false); }, "7b98413d93410faf");
-    add("design-06 1.0s", [=] { return textFrame(6, 0, small, 1.0, false); }, "180c8ce39d72e114");
-    add("design-07 1.0s", [=] { return textFrame(7, 0, small, 1.0, false); }, "e0c0b53bd07f67f2");
-    add("design-08 1.0s", [=] { return textFrame(8, 0, small, 1.0, false); }, "aaaaf1afbd24aa67");
-    add("design-09 1.0s", [=] { return textFrame(9, 0, small, 1.0, false); }, "7000047e6e148480");
-    add("design-10 1.0s", [=] { return textFrame(10, 0, small, 1.0, false); }, "54db588be3ccd9f0");
-    add("design-11 1.0s", [=] { return textFrame(11, 0, small, 1.0, false); }, "7172e6881ae3ae17");
-    add("design-12 1.0s", [=] { return textFrame(12, 0, small, 1.0, false); }, "39fc394b37cba92d");
-    add("design-13 1.0s", [=] { return textFrame(13, 0, small, 1.0, false); }, "2e80aa9a2d428305");
-    add("design-14 1.0s", [=] { return textFrame(14, 0, small, 1.0, false); }, "c22a8b4436bb7d3c");
-    add("design-15 1.0s", [=] { return textFrame(15, 0, small, 1.0, false); }, "5db29422137bb6af");
-    add("design-16 1.0s", [=] { return textFrame(16, 0, small, 1.0, false); }, "69db24b95d9766a5");
-    add("design-17 1.0s", [=] { return textFrame(17, 0, small, 1.0, false); }, "01fd2ad521930f3f");
-    add("design-18 1.0s", [=] { return textFrame(18, 0, small, 1.0, false); }, "c827749a57115886");
-    add("design-19 1.0s", [=] { return textFrame(19, 0, small, 1.0, false); }, "8c60b7f6b353fea6");
-    add("design-20 1.0s", [=] { return textFrame(20, 0, small, 1.0, false); }, "44c7eebff99269c1");
-    add("design-21 1.0s", [=] { return textFrame(21, 0, small, 1.0, false); }, "ad13803889e0d472");
-    add("design-22 1.0s", [=] { return textFrame(22, 0, small, 1.0, false); }, "5e9637b9c6f6fb81");
-    add("design-23 1.0s", [=] { return textFrame(23, 0, small, 1.0, false); }, "6376e6758681fbcb");
-    add("design-24 1.0s", [=] { return textFrame(24, 0, small, 1.0, false); }, "145b60f84dcd267a");
-    add("design-25 1.0s", [=] { return textFrame(25, 0, small, 1.0, false); }, "58bfefa7a45a0cf1");
-    add("design-26 1.0s", [=] { return textFrame(26, 0, small, 1.0, false); }, "88efba3a1cd3e653");
-    add("design-27 1.0s", [=] { return textFrame(27, 0, small, 1.0, false); }, "8f6f5f9ad24c0f44");
-    add("design-28 1.0s", [=] { return textFrame(28, 0, small, 1.0, false); }, "415f81d222d8a0c3");
-    add("design-29 1.0s", [=] { return textFrame(29, 0, small, 1.0, false); }, "2fe91e2b06bea8a9");
-    add("design-30 1.0s", [=] { return textFrame(30, 0, small, 1.0, false); }, "239555440ef6f7c7");
-    add("design-31 1.0s", [=] { return textFrame(31, 0, small, 1.0, false); }, "c8a95008d36f9fcc");
-    add("design-32 1.0s", [=] { return textFrame(32, 0, small, 1.0, false); }, "72ec51b68ec301db");
-    add("design-33 1.0s", [=] { return textFrame(33, 0, small, 1.0, false); }, "8ec6b38c1806b161");
-    add("design-34 1.0s", [=] { return textFrame(34, 0, small, 1.0, false); }, "61b752399cf5bdeb");
-    add("design-35 1.0s", [=] { return textFrame(35, 0, small, 1.0, false); }, "49a7feb124fd25f3");
-    add("design-36 1.0s", [=] { return textFrame(36, 0, small, 1.0, false); }, "e6419083186cabb3");
-    add("design-37 1.0s", [=] { return textFrame(37, 0, small, 1.0, false); }, "301d658c17eb6d5e");
-    add("design-38 1.0s", [=] { return textFrame(38, 0, small, 1.0, false); }, "b208964f7ad64ffd");
-    add("design-39 1.0s", [=] { return textFrame(39, 0, small, 1.0, false); }, "52af97beb1b8fa7e");
-    add("design-40 1.0s", [=] { return textFrame(40, 0, small, 1.0, false); }, "d71ba269255a4709");
-    add("design-00 0.3s", [=] { return textFrame(0, 0, small, 0.3, false); }, "597a34564480b911");
-    add("design-00 4.8s", [=] { return textFrame(0, 0, small, 4.8, false); }, "807bd4fdc778b845");
-    add("design-03 0.3s", [=] { return textFrame(3, 0, small, 0.3, false); }, "2d18d188c91a2bbd");
-    add("design-03 4.8s", [=] { return textFrame(3, 0, small, 4.8, false); }, "2d18d188c91a2bbd");
-    add("design-10 0.3s", [=] { return textFrame(10, 0, small, 0.3, false); }, "d05b5b189bb153b2");
-    add("design-10 4.8s", [=] { return textFrame(10, 0, small, 4.8, false); }, "85b09daf2b1b8efb");
-    add("design-11 0.3s", [=] { return textFrame(11, 0, small, 0.3, false); }, "8878f644e94a3a51");
-    add("design-11 4.8s", [=] { return textFrame(11, 0, small, 4.8, false); }, "a1bd8f14e0cfdb9a");
-    add("design-12 0.3s", [=] { return textFrame(12, 0, small, 0.3, false); }, "84a2055de48b63e4");
-    add("design-12 4.8s", [=] { return textFrame(12, 0, small, 4.8, false); }, "d0b24dc7cb227e22");
-    add("design-13 0.3s", [=] { return textFrame(13, 0, small, 0.3, false); }, "480ee7eadbd2f9b8");
-    add("design-13 4.8s", [=] { return textFrame(13, 0, small, 4.8, false); }, "2e80aa9a2d428305");
-    add("design-17 0.3s", [=] { return textFrame(17, 0, small, 0.3, false); }, "a922e9c828b9138d");
-    add("design-17 4.8s", [=] { return textFrame(17, 0, small, 4.8, false); }, "5e97ab8ac3355696");
-    add("design-25 0.3s", [=] { return textFrame(25, 0, small, 0.3, false); }, "58bfefa7a45a0cf1");
-    add("design-25 4.8s", [=] { return textFrame(25, 0, small, 4.8, false); }, "58bfefa7a45a0cf1");
-    add("design-29 0.3s", [=] { return textFrame(29, 0, small, 0.3, false); }, "6e3e9b5657847269");
-    add("design-29 4.8s", [=] { return textFrame(29, 0, small, 4.8, false); }, "c077303658fce6b2");
-    add("design-31 0.3s", [=] { return textFrame(31, 0, small, 0.3, false); }, "d42aff106b83a337");
-    add("design-31 4.8s", [=] { return textFrame(31, 0, small, 4.8, false); }, "35700e5e81a76cc6");
-    add("design-33 0.3s", [=] { return textFrame(33, 0, small, 0.3, false); }, "f377b132a32eda1c");
-    add("design-33 4.8s", [=] { return textFrame(33, 0, small, 4.8, false); }, "3042bb181d013a0f");
-    add("design-01 1080p", [=] { return textFrame(1, 0, hd, 1.0, false); }, "d65d637ca19e5030");
-    add("design-25 1080p", [=] { return textFrame(25, 0, hd, 1.0, false); }, "7724a827fbb5f3d8");
-    add("design-01 scale 2", [=] { return textFrame(1, 0, small, 1.0, false, 2); }, "c322c7e0b48ea088");
-    add("design-01 camera", [=] { return textFrame(1, 0, small, 1.0, true); }, "7a10d9e3c89c911c");
-    add("design-25 camera", [=] { return textFrame(25, 0, small, 1.0, true); }, "acffaa5e8f44da51");
-    add("design-36 camera", [=] { return textFrame(36, 0, small, 1.0, true); }, "b88f837df327898b");
-    add("design-00 camera", [=] { return textFrame(0, 0, small, 1.0, true); }, "ad810dd5bbec9d82");
-    add("look 0", [=] { return textFrame(-1, 0, small, 1.0, false); }, "3b69fb4ef807f414");
-    add("look 7", [=] { return textFrame(-1, 7, small, 1.0, false); }, "79df89f111d8144c");
-    add("look 14", [=] { return textFrame(-1, 14, small, 1.0, false); }, "cabedccad64916e9");
-    add("look 21", [=] { return textFrame(-1, 21, small, 1.0, false); }, "d18d4669451998c8");
-    add("look 28", [=] { return textFrame(-1, 28, small, 1.0, false); }, "c385615242f71a26");
-    add("look 35", [=] { return textFrame(-1, 35, small, 1.0, false); }, "f2aa66ffd82a8318");
-    add("look 42", [=] { return textFrame(-1, 42, small, 1.0, false); }, "c12603b832f67b55");
-    add("look 49", [=] { return textFrame(-1, 49, small, 1.0, false); }, "0afbdb7f64549168");
-    add("look 56", [=] { return textFrame(-1, 56, small, 1.0, false); }, "d90380702b0c780f");
-    add("look 63", [=] { return textFrame(-1, 63, small, 1.0, false); }, "e309fc3eb30137f3");
-    add("look 70", [=] { return textFrame(-1, 70, small, 1.0, false); }, "6b3cc82744b7f493");
-    add("look 77", [=] { return textFrame(-1, 77, small, 1.0, false); }, "fb52e9c5c2929b66");
-    add("look 84", [=] { return textFrame(-1, 84, small, 1.0, false); }, "374872431344cb84");
-    add("look 91", [=] { return textFrame(-1, 91, small, 1.0, false); }, "9c197d1c0307bf21");
-    add("look 98", [=] { return textFrame(-1, 98, small, 1.0, false); }, "ce9851d62ab93810");
-    add("look 105", [=] { return textFrame(-1, 105, small, 1.0, false); }, "2f8dd61b561d1eab");
-    add("look 112", [=] { return textFrame(-1, 112, small, 1.0, false); }, "946b427f5818da6c");
-    add("look 119", [=] { return textFrame(-1, 119, small, 1.0, false); }, "c3f691989dddd1c7");
-    add("look 126", [=] { return textFrame(-1, 126, small, 1.0, false); }, "a1b50d07e6421570");
-    add("look 133", [=] { return textFrame(-1, 133, small, 1.0, false); }, "cf6a4e572e2b6294");
-    add("look 140", [=] { return textFrame(-1, 140, small, 1.0, false); }, "b7d724aaeabef4d4");
-    add("look 147", [=] { return textFrame(-1, 147, small, 1.0, false); }, "dec83344135809d0");
-    add("look 0 camera", [=] { return textFrame(-1, 0, small, 1.0, true); }, "9bb4724befb301b8");
-    add("look 25 camera", [=] { return textFrame(-1, 25, small, 1.0, true); }, "6ee45da0e0a8600a");
-    add("look 49 camera", [=] { return textFrame(-1, 49, small, 1.0, true); }, "e9bd93beaf302d53");
-    add("look 95 camera", [=] { return textFrame(-1, 95, small, 1.0, true); }, "b2fdd6a74808ddfd");
-    add("look 149 camera", [=] { return textFrame(-1, 149, small, 1.0, true); }, "0b2635e9aa16f6e3");
-    add("ten layers 0.2s", [=] { return designCodeFrame(kTenLayers, 0.2, hd); }, "12ba22c22ec98c00");
-    add("ten layers 0.8s", [=] { return designCodeFrame(kTenLayers, 0.8, hd); }, "b2384d22ab2ef6ee");
-    add("ten layers 1.5s", [=] { return designCodeFrame(kTenLayers, 1.5, hd); }, "29d5d2663e9cd70b");
-    add("ten layers 3.0s", [=] { return designCodeFrame(kTenLayers, 3.0, hd); }, "9a60bde7cbe2ae77");
-    add("ten layers 5.9s", [=] { return designCodeFrame(kTenLayers, 5.9, hd); }, "463f09467800f990");
-    add("ten layers 720p", [=] { return designCodeFrame(kTenLayers, 1.5, small); }, "31437bde4615625f");
-    add("typed 0.5s", [=] { return designCodeFrame(kTyped, 0.5, small); }, "49a89ea908de98b3");
-    add("typed 1.5s", [=] { return designCodeFrame(kTyped, 1.5, small); }, "fa5d75ab1e57783b");
-    add("typed 3.9s", [=] { return designCodeFrame(kTyped, 3.9, small); }, "db902cf530ac2270");
+    add(
+        "design-00 1.0s", [=] { return textFrame(0, 0, small, 1.0, false); }, "91454fd62c272575");
+    add(
+        "design-01 1.0s", [=] { return textFrame(1, 0, small, 1.0, false); }, "e67296aedb81cc08");
+    add(
+        "design-02 1.0s", [=] { return textFrame(2, 0, small, 1.0, false); }, "19d06bd97f422d36");
+    add(
+        "design-03 1.0s", [=] { return textFrame(3, 0, small, 1.0, false); }, "2d18d188c91a2bbd");
+    add(
+        "design-04 1.0s", [=] { return textFrame(4, 0, small, 1.0, false); }, "363f5c98965ba0d5");
+    add(
+        "design-05 1.0s", [=] { return textFrame(5, 0, small, 1.0, false); }, "7b98413d93410faf");
+    add(
+        "design-06 1.0s", [=] { return textFrame(6, 0, small, 1.0, false); }, "180c8ce39d72e114");
+    add(
+        "design-07 1.0s", [=] { return textFrame(7, 0, small, 1.0, false); }, "e0c0b53bd07f67f2");
+    add(
+        "design-08 1.0s", [=] { return textFrame(8, 0, small, 1.0, false); }, "aaaaf1afbd24aa67");
+    add(
+        "design-09 1.0s", [=] { return textFrame(9, 0, small, 1.0, false); }, "7000047e6e148480");
+    add(
+        "design-10 1.0s", [=] { return textFrame(10, 0, small, 1.0, false); }, "54db588be3ccd9f0");
+    add(
+        "design-11 1.0s", [=] { return textFrame(11, 0, small, 1.0, false); }, "7172e6881ae3ae17");
+    add(
+        "design-12 1.0s", [=] { return textFrame(12, 0, small, 1.0, false); }, "39fc394b37cba92d");
+    add(
+        "design-13 1.0s", [=] { return textFrame(13, 0, small, 1.0, false); }, "2e80aa9a2d428305");
+    add(
+        "design-14 1.0s", [=] { return textFrame(14, 0, small, 1.0, false); }, "c22a8b4436bb7d3c");
+    add(
+        "design-15 1.0s", [=] { return textFrame(15, 0, small, 1.0, false); }, "5db29422137bb6af");
+    add(
+        "design-16 1.0s", [=] { return textFrame(16, 0, small, 1.0, false); }, "69db24b95d9766a5");
+    add(
+        "design-17 1.0s", [=] { return textFrame(17, 0, small, 1.0, false); }, "01fd2ad521930f3f");
+    add(
+        "design-18 1.0s", [=] { return textFrame(18, 0, small, 1.0, false); }, "c827749a57115886");
+    add(
+        "design-19 1.0s", [=] { return textFrame(19, 0, small, 1.0, false); }, "8c60b7f6b353fea6");
+    add(
+        "design-20 1.0s", [=] { return textFrame(20, 0, small, 1.0, false); }, "44c7eebff99269c1");
+    add(
+        "design-21 1.0s", [=] { return textFrame(21, 0, small, 1.0, false); }, "ad13803889e0d472");
+    add(
+        "design-22 1.0s", [=] { return textFrame(22, 0, small, 1.0, false); }, "5e9637b9c6f6fb81");
+    add(
+        "design-23 1.0s", [=] { return textFrame(23, 0, small, 1.0, false); }, "6376e6758681fbcb");
+    add(
+        "design-24 1.0s", [=] { return textFrame(24, 0, small, 1.0, false); }, "145b60f84dcd267a");
+    add(
+        "design-25 1.0s", [=] { return textFrame(25, 0, small, 1.0, false); }, "58bfefa7a45a0cf1");
+    add(
+        "design-26 1.0s", [=] { return textFrame(26, 0, small, 1.0, false); }, "88efba3a1cd3e653");
+    add(
+        "design-27 1.0s", [=] { return textFrame(27, 0, small, 1.0, false); }, "8f6f5f9ad24c0f44");
+    add(
+        "design-28 1.0s", [=] { return textFrame(28, 0, small, 1.0, false); }, "415f81d222d8a0c3");
+    add(
+        "design-29 1.0s", [=] { return textFrame(29, 0, small, 1.0, false); }, "2fe91e2b06bea8a9");
+    add(
+        "design-30 1.0s", [=] { return textFrame(30, 0, small, 1.0, false); }, "239555440ef6f7c7");
+    add(
+        "design-31 1.0s", [=] { return textFrame(31, 0, small, 1.0, false); }, "c8a95008d36f9fcc");
+    add(
+        "design-32 1.0s", [=] { return textFrame(32, 0, small, 1.0, false); }, "72ec51b68ec301db");
+    add(
+        "design-33 1.0s", [=] { return textFrame(33, 0, small, 1.0, false); }, "8ec6b38c1806b161");
+    add(
+        "design-34 1.0s", [=] { return textFrame(34, 0, small, 1.0, false); }, "61b752399cf5bdeb");
+    add(
+        "design-35 1.0s", [=] { return textFrame(35, 0, small, 1.0, false); }, "49a7feb124fd25f3");
+    add(
+        "design-36 1.0s", [=] { return textFrame(36, 0, small, 1.0, false); }, "e6419083186cabb3");
+    add(
+        "design-37 1.0s", [=] { return textFrame(37, 0, small, 1.0, false); }, "301d658c17eb6d5e");
+    add(
+        "design-38 1.0s", [=] { return textFrame(38, 0, small, 1.0, false); }, "b208964f7ad64ffd");
+    add(
+        "design-39 1.0s", [=] { return textFrame(39, 0, small, 1.0, false); }, "52af97beb1b8fa7e");
+    add(
+        "design-40 1.0s", [=] { return textFrame(40, 0, small, 1.0, false); }, "d71ba269255a4709");
+    add(
+        "design-00 0.3s", [=] { return textFrame(0, 0, small, 0.3, false); }, "597a34564480b911");
+    add(
+        "design-00 4.8s", [=] { return textFrame(0, 0, small, 4.8, false); }, "807bd4fdc778b845");
+    add(
+        "design-03 0.3s", [=] { return textFrame(3, 0, small, 0.3, false); }, "2d18d188c91a2bbd");
+    add(
+        "design-03 4.8s", [=] { return textFrame(3, 0, small, 4.8, false); }, "2d18d188c91a2bbd");
+    add(
+        "design-10 0.3s", [=] { return textFrame(10, 0, small, 0.3, false); }, "d05b5b189bb153b2");
+    add(
+        "design-10 4.8s", [=] { return textFrame(10, 0, small, 4.8, false); }, "85b09daf2b1b8efb");
+    add(
+        "design-11 0.3s", [=] { return textFrame(11, 0, small, 0.3, false); }, "8878f644e94a3a51");
+    add(
+        "design-11 4.8s", [=] { return textFrame(11, 0, small, 4.8, false); }, "a1bd8f14e0cfdb9a");
+    add(
+        "design-12 0.3s", [=] { return textFrame(12, 0, small, 0.3, false); }, "84a2055de48b63e4");
+    add(
+        "design-12 4.8s", [=] { return textFrame(12, 0, small, 4.8, false); }, "d0b24dc7cb227e22");
+    add(
+        "design-13 0.3s", [=] { return textFrame(13, 0, small, 0.3, false); }, "480ee7eadbd2f9b8");
+    add(
+        "design-13 4.8s", [=] { return textFrame(13, 0, small, 4.8, false); }, "2e80aa9a2d428305");
+    add(
+        "design-17 0.3s", [=] { return textFrame(17, 0, small, 0.3, false); }, "a922e9c828b9138d");
+    add(
+        "design-17 4.8s", [=] { return textFrame(17, 0, small, 4.8, false); }, "5e97ab8ac3355696");
+    add(
+        "design-25 0.3s", [=] { return textFrame(25, 0, small, 0.3, false); }, "58bfefa7a45a0cf1");
+    add(
+        "design-25 4.8s", [=] { return textFrame(25, 0, small, 4.8, false); }, "58bfefa7a45a0cf1");
+    add(
+        "design-29 0.3s", [=] { return textFrame(29, 0, small, 0.3, false); }, "6e3e9b5657847269");
+    add(
+        "design-29 4.8s", [=] { return textFrame(29, 0, small, 4.8, false); }, "c077303658fce6b2");
+    add(
+        "design-31 0.3s", [=] { return textFrame(31, 0, small, 0.3, false); }, "d42aff106b83a337");
+    add(
+        "design-31 4.8s", [=] { return textFrame(31, 0, small, 4.8, false); }, "35700e5e81a76cc6");
+    add(
+        "design-33 0.3s", [=] { return textFrame(33, 0, small, 0.3, false); }, "f377b132a32eda1c");
+    add(
+        "design-33 4.8s", [=] { return textFrame(33, 0, small, 4.8, false); }, "3042bb181d013a0f");
+    add(
+        "design-01 1080p", [=] { return textFrame(1, 0, hd, 1.0, false); }, "d65d637ca19e5030");
+    add(
+        "design-25 1080p", [=] { return textFrame(25, 0, hd, 1.0, false); }, "7724a827fbb5f3d8");
+    add(
+        "design-01 scale 2", [=] { return textFrame(1, 0, small, 1.0, false, 2); }, "c322c7e0b48ea088");
+    add(
+        "design-01 camera", [=] { return textFrame(1, 0, small, 1.0, true); }, "7a10d9e3c89c911c");
+    add(
+        "design-25 camera", [=] { return textFrame(25, 0, small, 1.0, true); }, "acffaa5e8f44da51");
+    add(
+        "design-36 camera", [=] { return textFrame(36, 0, small, 1.0, true); }, "b88f837df327898b");
+    add(
+        "design-00 camera", [=] { return textFrame(0, 0, small, 1.0, true); }, "ad810dd5bbec9d82");
+    add(
+        "look 0", [=] { return textFrame(-1, 0, small, 1.0, false); }, "3b69fb4ef807f414");
+    add(
+        "look 7", [=] { return textFrame(-1, 7, small, 1.0, false); }, "79df89f111d8144c");
+    add(
+        "look 14", [=] { return textFrame(-1, 14, small, 1.0, false); }, "cabedccad64916e9");
+    add(
+        "look 21", [=] { return textFrame(-1, 21, small, 1.0, false); }, "d18d4669451998c8");
+    add(
+        "look 28", [=] { return textFrame(-1, 28, small, 1.0, false); }, "c385615242f71a26");
+    add(
+        "look 35", [=] { return textFrame(-1, 35, small, 1.0, false); }, "f2aa66ffd82a8318");
+    add(
+        "look 42", [=] { return textFrame(-1, 42, small, 1.0, false); }, "c12603b832f67b55");
+    add(
+        "look 49", [=] { return textFrame(-1, 49, small, 1.0, false); }, "0afbdb7f64549168");
+    add(
+        "look 56", [=] { return textFrame(-1, 56, small, 1.0, false); }, "d90380702b0c780f");
+    add(
+        "look 63", [=] { return textFrame(-1, 63, small, 1.0, false); }, "e309fc3eb30137f3");
+    add(
+        "look 70", [=] { return textFrame(-1, 70, small, 1.0, false); }, "6b3cc82744b7f493");
+    add(
+        "look 77", [=] { return textFrame(-1, 77, small, 1.0, false); }, "fb52e9c5c2929b66");
+    add(
+        "look 84", [=] { return textFrame(-1, 84, small, 1.0, false); }, "374872431344cb84");
+    add(
+        "look 91", [=] { return textFrame(-1, 91, small, 1.0, false); }, "9c197d1c0307bf21");
+    add(
+        "look 98", [=] { return textFrame(-1, 98, small, 1.0, false); }, "ce9851d62ab93810");
+    add(
+        "look 105", [=] { return textFrame(-1, 105, small, 1.0, false); }, "2f8dd61b561d1eab");
+    add(
+        "look 112", [=] { return textFrame(-1, 112, small, 1.0, false); }, "946b427f5818da6c");
+    add(
+        "look 119", [=] { return textFrame(-1, 119, small, 1.0, false); }, "c3f691989dddd1c7");
+    add(
+        "look 126", [=] { return textFrame(-1, 126, small, 1.0, false); }, "a1b50d07e6421570");
+    add(
+        "look 133", [=] { return textFrame(-1, 133, small, 1.0, false); }, "cf6a4e572e2b6294");
+    add(
+        "look 140", [=] { return textFrame(-1, 140, small, 1.0, false); }, "b7d724aaeabef4d4");
+    add(
+        "look 147", [=] { return textFrame(-1, 147, small, 1.0, false); }, "dec83344135809d0");
+    add(
+        "look 0 camera", [=] { return textFrame(-1, 0, small, 1.0, true); }, "9bb4724befb301b8");
+    add(
+        "look 25 camera", [=] { return textFrame(-1, 25, small, 1.0, true); }, "6ee45da0e0a8600a");
+    add(
+        "look 49 camera", [=] { return textFrame(-1, 49, small, 1.0, true); }, "e9bd93beaf302d53");
+    add(
+        "look 95 camera", [=] { return textFrame(-1, 95, small, 1.0, true); }, "b2fdd6a74808ddfd");
+    add(
+        "look 149 camera", [=] { return textFrame(-1, 149, small, 1.0, true); }, "0b2635e9aa16f6e3");
+    add(
+        "ten layers 0.2s", [=] { return designCodeFrame(kTenLayers, 0.2, hd); }, "12ba22c22ec98c00");
+    add(
+        "ten layers 0.8s", [=] { return designCodeFrame(kTenLayers, 0.8, hd); }, "b2384d22ab2ef6ee");
+    add(
+        "ten layers 1.5s", [=] { return designCodeFrame(kTenLayers, 1.5, hd); }, "29d5d2663e9cd70b");
+    add(
+        "ten layers 3.0s", [=] { return designCodeFrame(kTenLayers, 3.0, hd); }, "9a60bde7cbe2ae77");
+    add(
+        "ten layers 5.9s", [=] { return designCodeFrame(kTenLayers, 5.9, hd); }, "463f09467800f990");
+    add(
+        "ten layers 720p", [=] { return designCodeFrame(kTenLayers, 1.5, small); }, "31437bde4615625f");
+    add(
+        "typed 0.5s", [=] { return designCodeFrame(kTyped, 0.5, small); }, "49a89ea908de98b3");
+    add(
+        "typed 1.5s", [=] { return designCodeFrame(kTyped, 1.5, small); }, "fa5d75ab1e57783b");
+    add(
+        "typed 3.9s", [=] { return designCodeFrame(kTyped, 3.9, small); }, "db902cf530ac2270");
     return out;
 }
 
