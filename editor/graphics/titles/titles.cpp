@@ -3,6 +3,7 @@
 #include "common/fontfallback.h"
 #include "editor/graphics/titles/designtext.h"
 #include "editor/graphics/titles/extrusion.h"
+#include "editor/graphics/titles/pathparts.h"
 #include "editor/library/textdesign.h"
 #include "editor/model/animation.h"
 #include "editor/render/masks.h"
@@ -369,8 +370,8 @@ void Titles::glow(QPainter &painter, const QPainterPath &outline, const QColor &
         p.setRenderHint(QPainter::Antialiasing);
         p.translate(-area.topLeft());
         const QColor c = withAlphaF(colour, strength);
-        p.fillPath(outline, c);
-        p.strokePath(outline, plainPen(c, 0.6 * g));
+        fillInParts(p, outline, c);
+        strokeInParts(p, outline, plainPen(c, 0.6 * g));
     }
     picture = blurTransparent(picture, std::max(int(g), 1));
     painter.save();
@@ -405,7 +406,7 @@ void Titles::paintFlat(QPainter &painter, const QPainterPath &outline, int look,
                 QPainter q(&picture);
                 q.setRenderHint(QPainter::Antialiasing);
                 q.translate(-area.topLeft());
-                q.fillPath(outline.translated(0, r), QColor(0, 0, 0, 150));
+                fillInParts(q, outline.translated(0, r), QColor(0, 0, 0, 150));
             }
             painter.drawImage(area.topLeft(), blurTransparent(picture, std::max(int(0.1 * s), 2)));
         }
@@ -422,13 +423,13 @@ void Titles::paintFlat(QPainter &painter, const QPainterPath &outline, int look,
                     c = withAlphaF(c, (1 - t) * 0.85 + 0.05);
                 else if (st == 9)
                     c = withAlphaF(c, 0.55);
-                painter.fillPath(outline.translated(v * std::cos(a) * t, v * std::sin(a) * t), c);
+                fillInParts(painter, outline.translated(v * std::cos(a) * t, v * std::sin(a) * t), c);
             }
         }
         if (st == 6) {
-            painter.fillPath(outline.translated(1.05 * depth, 1.05 * depth), p.farColour);
-            painter.fillPath(outline.translated(0.7 * depth, 0.7 * depth), p.nearColour);
-            painter.fillPath(outline.translated(0.35 * depth, 0.35 * depth), p.edge);
+            fillInParts(painter, outline.translated(1.05 * depth, 1.05 * depth), p.farColour);
+            fillInParts(painter, outline.translated(0.7 * depth, 0.7 * depth), p.nearColour);
+            fillInParts(painter, outline.translated(0.35 * depth, 0.35 * depth), p.edge);
         }
     }
     QLinearGradient g(bounds.topLeft(), bounds.bottomLeft());
@@ -443,31 +444,32 @@ void Titles::paintFlat(QPainter &painter, const QPainterPath &outline, int look,
         g.setColorAt(1, p.bottom);
     }
     if (st == 3) {
-        painter.fillPath(outline, lerpColour(p.farColour, kBlack, 0.3));
-        painter.strokePath(outline,
-                           QPen(QBrush(g), std::max(0.05 * s, 1.5), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        fillInParts(painter, outline, lerpColour(p.farColour, kBlack, 0.3));
+        strokeInParts(painter, outline,
+                      QPen(QBrush(g), std::max(0.05 * s, 1.5), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     } else if (st == 9) {
         QGradientStops stops = g.stops();
         for (QGradientStop &stop : stops)
             stop.second.setAlpha(120);
         g.setStops(stops);
-        painter.fillPath(outline, g);
-        painter.strokePath(outline, plainPen(p.edge, std::max(0.022 * s, 1.0)));
+        fillInParts(painter, outline, g);
+        strokeInParts(painter, outline, plainPen(p.edge, std::max(0.022 * s, 1.0)));
     } else if (st == 5) {
-        painter.fillPath(outline, lerpColour(p.top, kWhite, 0.5));
-        painter.strokePath(outline, plainPen(p.middle, std::max(0.03 * s, 1.0)));
+        fillInParts(painter, outline, lerpColour(p.top, kWhite, 0.5));
+        strokeInParts(painter, outline, plainPen(p.middle, std::max(0.03 * s, 1.0)));
     } else {
-        painter.fillPath(outline, g);
+        fillInParts(painter, outline, g);
         if (st == 0 || st == 1 || st == 2 || st == 7) {
             const double b = st == 2 ? std::max(0.07 * s, 1.0) : std::max(0.03 * s, 1.0);
             painter.save();
             painter.setClipPath(outline, Qt::IntersectClip);
-            painter.strokePath(outline.translated(-b / 2, -b / 2), plainPen(QColor(0, 0, 0, st == 2 ? 120 : 60), b));
-            painter.strokePath(outline.translated(b / 2, b / 2),
-                               plainPen(QColor(255, 255, 255, st == 2 ? 170 : 110), b));
+            strokeInParts(painter, outline.translated(-b / 2, -b / 2),
+                          plainPen(QColor(0, 0, 0, st == 2 ? 120 : 60), b));
+            strokeInParts(painter, outline.translated(b / 2, b / 2),
+                          plainPen(QColor(255, 255, 255, st == 2 ? 170 : 110), b));
             painter.restore();
         }
-        painter.strokePath(outline, plainPen(p.edge, std::max(0.012 * s, 0.8)));
+        strokeInParts(painter, outline, plainPen(p.edge, std::max(0.012 * s, 0.8)));
     }
     painter.restore();
 }

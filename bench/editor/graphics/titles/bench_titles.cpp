@@ -115,17 +115,19 @@ void titleDrawnAfresh(benchmark::State &state, int index)
     });
 }
 
-// One layer of each kind at its defaults, to see where a design's time goes.
+// One layer of each kind at its defaults, with new words on every frame as
+// above, to see where a design's drawing time goes.
 void titleInLayer(benchmark::State &state, const char *kind)
 {
     Animation fx;
-    fx.text = kWords;
     fx.font = QStringLiteral("DejaVu Sans");
     fx.params[TextSize].value = 160;
     TextDesign d;
     d.layers = {TextDesign::readLayers(QLatin1String(kind))};
     fx.design = TextDesign::toJson(d);
+    int run = 0;
     timed(state, 0, [&] {
+        fx.text = QStringLiteral("JORV TITL%1").arg(run++ % 1000, 3, 10, QLatin1Char('0'));
         const QImage picture = Titles::render(fx, 25, kHd, 1, nullptr, nullptr);
         benchmark::DoNotOptimize(picture.constBits());
     });

@@ -1,0 +1,26 @@
+#pragma once
+
+// Filling and stroking a path one group of contours at a time. The raster
+// engine's cost grows with how wide the outline it draws at once is (a line of
+// text costs several times the sum of its glyphs), while contours whose pixel
+// columns never meet touch disjoint pixels with the same coverage either way:
+// drawn in groups the picture is the same, byte for byte.
+#include <QBrush>
+#include <QPainterPath>
+#include <QPen>
+
+#include <vector>
+
+class QPainter;
+
+namespace editor {
+
+// The path split into groups whose device-space columns, widened by `reach`
+// (user units) and a pixel of safety, do not meet; empty when it is one group
+// or the painter's transform is a perspective one.
+std::vector<QPainterPath> pathParts(const QPainterPath &path, const QTransform &device, double reach);
+
+void fillInParts(QPainter &painter, const QPainterPath &path, const QBrush &brush);
+void strokeInParts(QPainter &painter, const QPainterPath &path, const QPen &pen);
+
+} // namespace editor
