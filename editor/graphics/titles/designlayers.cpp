@@ -120,17 +120,16 @@ void paintDesignLayer(QPainter &painter, const TextDesign::Layer &layer, const Q
         if (d >= 0.05) {
             const int position = int(std::clamp<double>(std::round(value("position")), 0, 2));
             const QColor c = withAlpha(layer.color, fraction(value("opacity")));
-            QPen pen(c, position == 0 ? d : 2 * d, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+            const QPen pen(c, position == 0 ? d : 2 * d, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
             if (position == 1) {
-                QPainterPath outside = outline;
-                outside.setFillRule(Qt::OddEvenFill);
                 const double m = 2 * d + 4;
-                outside.addRect(bounds.adjusted(-m, -m, m, m));
-                painter.setClipPath(outside, Qt::IntersectClip);
+                strokeOutsideInParts(painter, outline, pen, bounds.adjusted(-m, -m, m, m));
             } else if (position == 2) {
-                painter.setClipPath(outline, Qt::IntersectClip);
+                clippedInParts(painter, outline, 2 * d + 1,
+                               [&](const QPainterPath &part) { painter.strokePath(part, pen); });
+            } else {
+                strokeInParts(painter, outline, pen);
             }
-            strokeInParts(painter, outline, pen);
         }
     } else if (kind == QLatin1String("shadow")) {
         const SoftShape s = softShape(outline, withAlpha(layer.color, fraction(value("opacity"))),

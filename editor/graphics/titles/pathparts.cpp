@@ -133,4 +133,63 @@ void strokeInParts(QPainter &painter, const QPainterPath &path, const QPen &pen)
         painter.strokePath(part, pen);
 }
 
+void clippedInParts(QPainter &painter, const QPainterPath &clip, double reach,
+                    const std::function<void(const QPainterPath &part)> &draw)
+{
+    const std::vector<QPainterPath> parts = pathParts(clip, painter.combinedTransform(), reach);
+    if (parts.empty()) {
+        painter.save();
+        painter.setClipPath(clip, Qt::IntersectClip);
+        draw(clip);
+        painter.restore();
+        return;
+    }
+    for (const QPainterPath &part : parts) {
+        painter.save();
+        painter.setClipPath(part, Qt::IntersectClip);
+        draw(part);
+        painter.restore();
+    }
+}
+
+void strokeOutsideInParts(QPainter &painter, const QPainterPath &path, const QPen &pen, const QRectF &area)
+{
+    const auto whole = [&] {
+        QPainterPath outside = path;
+        outside.setFillRule(Qt::OddEvenFill);
+        outside.addRect(area);
+        painter.save();
+        painter.setClipPath(outside, Qt::IntersectClip);
+        painter.strokePath(path, pen);
+        painter.restore();
+    };
+    // Only an unscaled painter keeps each group's own piece of the area as
+    // wide as its pen needs in pixels.
+    const QTransform device = painter.combinedTransform();
+    if (device.type() > QTransform::TxTranslate || pen.isCosmetic() || pen.style() != Qt::SolidLine) {
+        whole();
+        return;
+    }
+    const double reach = pen.widthF() + 1;
+    const std::vector<QPainterPath> parts = pathParts(path, device, reach);
+    if (parts.empty()) {
+        whole();
+        return;
+    }
+    // Within a group's columns the area counts only as its inside, whatever its
+    // left and right edges, so a piece of it reaching past the pen does as well.
+    for (const QPainterPath &part : parts) {
+        const QRectF box = part.controlPointRect();
+        QPainterPath outside = part;
+        outside.setFillRule(Qt::OddEvenFill);
+        const double left = std::max(area.left(), box.left() - reach - 4);
+        const double right = std::min(area.right(), box.right() + reach + 4);
+        outside.addRect(QRectF(QPointF(left, area.top()), QPointF(right, area.bottom())));
+        painter.save();
+        painter.setClipPath(outside, Qt::IntersectClip);
+        painter.strokePath(part, pen);
+        painter.restore();
+    }
+}
+
 } // namespace editor

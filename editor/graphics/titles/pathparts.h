@@ -9,6 +9,7 @@
 #include <QPainterPath>
 #include <QPen>
 
+#include <functional>
 #include <vector>
 
 class QPainter;
@@ -22,5 +23,13 @@ std::vector<QPainterPath> pathParts(const QPainterPath &path, const QTransform &
 
 void fillInParts(QPainter &painter, const QPainterPath &path, const QBrush &brush);
 void strokeInParts(QPainter &painter, const QPainterPath &path, const QPen &pen);
+// Runs `draw` clipped to `clip`, once per group of its contours (groups at
+// least `reach` apart) with the painter clipped to that group alone; `draw`
+// gets the group, and must not draw farther than `reach` from it.
+void clippedInParts(QPainter &painter, const QPainterPath &clip, double reach,
+                    const std::function<void(const QPainterPath &part)> &draw);
+// Strokes the path with a pen of width `2 * reach`, kept outside its ink
+// within `area` (the clip of the outline and the area under the odd-even rule).
+void strokeOutsideInParts(QPainter &painter, const QPainterPath &path, const QPen &pen, const QRectF &area);
 
 } // namespace editor
