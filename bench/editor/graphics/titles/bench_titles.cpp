@@ -115,6 +115,26 @@ void titleDrawnAfresh(benchmark::State &state, int index)
     });
 }
 
+// A design that moves: every frame is a new picture.
+void titleAnimated(benchmark::State &state, int index)
+{
+    Animation fx;
+    fx.text = kWords;
+    fx.font = QStringLiteral("DejaVu Sans");
+    fx.params[TextSize].value = 160;
+    fx.design = TextDesign::toJson(TextDesign::builtInTable().at(index));
+    int run = 0;
+    timed(state, 0, [&] {
+        DesignTime time;
+        time.frame = run++ % 125;
+        time.seconds = time.frame / 25;
+        time.progress = time.seconds / 5;
+        time.length = 5;
+        const QImage picture = Titles::render(fx, time.frame, kHd, 1, nullptr, &time);
+        benchmark::DoNotOptimize(picture.constBits());
+    });
+}
+
 // One layer of each kind at its defaults, with new words on every frame as
 // above, to see where a design's drawing time goes.
 void titleInLayer(benchmark::State &state, const char *kind)
@@ -226,6 +246,8 @@ int main(int argc, char **argv)
     benchmark::RegisterBenchmark("titles/design25", titleInDesign, 25, 20.0)->Iterations(kRuns)->UseRealTime();
     benchmark::RegisterBenchmark("titles/design01/drawnAfresh", titleDrawnAfresh, 1)->Iterations(kRuns)->UseRealTime();
     benchmark::RegisterBenchmark("titles/design25/drawnAfresh", titleDrawnAfresh, 25)->Iterations(kRuns)->UseRealTime();
+    benchmark::RegisterBenchmark("titles/design00/moving", titleAnimated, 0)->Iterations(kRuns)->UseRealTime();
+    benchmark::RegisterBenchmark("titles/design13/moving", titleAnimated, 13)->Iterations(kRuns)->UseRealTime();
     for (const char *kind : {"fill", "gradient", "stroke", "shadow", "glow", "inner", "bevel", "extrude"})
         benchmark::RegisterBenchmark((std::string("titles/layer/") + kind).c_str(), titleInLayer, kind)
             ->Iterations(50)
