@@ -34,7 +34,6 @@ std::vector<QPainterPath> pathParts(const QPainterPath &path, const QTransform &
         while (end < count && !path.elementAt(end).isMoveTo())
             ++end;
         if (end - k > 1) {
-            QRectF box;
             double left = path.elementAt(k).x;
             double right = left;
             double top = path.elementAt(k).y;
@@ -46,7 +45,7 @@ std::vector<QPainterPath> pathParts(const QPainterPath &path, const QTransform &
                 top = std::min(top, e.y);
                 bottom = std::max(bottom, e.y);
             }
-            box = device.mapRect(
+            const QRectF box = device.mapRect(
                 QRectF(QPointF(left, top), QPointF(right, bottom)).adjusted(-reach, -reach, reach, reach));
             if (!std::isfinite(box.left()) || !std::isfinite(box.right()) || !std::isfinite(box.top())
                 || !std::isfinite(box.bottom()) || std::abs(box.left()) > kPlainRange

@@ -64,8 +64,8 @@ const QColor kBlack(0, 0, 0);
 const QColor kWhite(255, 255, 255);
 
 // A still title is drawn once and handed out again for every later frame with
-// the same inputs; the budget holds a dozen 1080p pictures.
-constexpr qint64 kPictureBudget = 100 * 1024 * 1024;
+// the same inputs; the budget holds about twenty 1080p pictures or four 2160p ones.
+constexpr qint64 kPictureBudget = 160 * 1024 * 1024;
 constexpr int kMaxCachedDesigns = 64;
 
 struct ParsedDesign
