@@ -114,6 +114,19 @@ QImage textFrame(int design, int look, QSize size, double seconds, bool camera, 
     return Titles::render(fx, 25 * seconds, size, scale, camera ? &view : nullptr, &time);
 }
 
+// One text clip input changed from the plain design-01 (or look 30) frame.
+QImage changedFrame(int design, const std::function<void(Animation &)> &change)
+{
+    Animation fx = textClip(design, 30, 110);
+    change(fx);
+    DesignTime time;
+    time.seconds = 1;
+    time.frame = 25;
+    time.progress = 0.2;
+    time.length = 5;
+    return Titles::render(fx, 25, QSize(1280, 720), 1, nullptr, &time);
+}
+
 struct FrameCase
 {
     QByteArray name;
@@ -315,6 +328,42 @@ std::vector<FrameCase> frameCases()
         "design-25 1080p", [=] { return textFrame(25, 0, hd, 1.0, false); }, "7724a827fbb5f3d8");
     add(
         "design-01 scale 2", [=] { return textFrame(1, 0, small, 1.0, false, 2); }, "c322c7e0b48ea088");
+    add(
+        "design-01 italic", [] { return changedFrame(1, [](Animation &fx) { fx.italic = true; }); },
+        "1a7135ef6c3b17da");
+    add(
+        "design-01 light", [] { return changedFrame(1, [](Animation &fx) { fx.bold = false; }); }, "f839865bb09a0a0c");
+    add(
+        "design-01 spacing", [] { return changedFrame(1, [](Animation &fx) { fx.params[TextSpacing].value = 12; }); },
+        "2a8e02672cb3994b");
+    add(
+        "design-01 reveal", [] { return changedFrame(1, [](Animation &fx) { fx.params[TextReveal].value = 50; }); },
+        "bf5db3e79d9d5331");
+    add(
+        "design-01 words", [] { return changedFrame(1, [](Animation &fx) { fx.text = QStringLiteral("JORV\nTWO"); }); },
+        "158e53fbb1d527d0");
+    add(
+        "design-01 size", [] { return changedFrame(1, [](Animation &fx) { fx.params[TextSize].value = 111; }); },
+        "eebe61579dce9369");
+    add(
+        "design-01 font",
+        [] { return changedFrame(1, [](Animation &fx) { fx.font = QStringLiteral("DejaVu Serif"); }); },
+        "19940acd2b4e84b9");
+    add(
+        "look 30 depth", [] { return changedFrame(-1, [](Animation &fx) { fx.params[TextDepth].value = 40; }); },
+        "1018bcc64587ddfa");
+    add(
+        "look 31", [] { return changedFrame(-1, [](Animation &fx) { fx.style = 31; }); }, "14a8f83ee96efed9");
+    add(
+        "design-01 stroke off",
+        [] {
+            return changedFrame(1, [](Animation &fx) {
+                TextDesign d = TextDesign::fromJson(fx.design);
+                d.layers.last().on = false;
+                fx.design = TextDesign::toJson(d);
+            });
+        },
+        "882f5e7d72aa3176");
     add(
         "design-01 camera", [=] { return textFrame(1, 0, small, 1.0, true); }, "7a10d9e3c89c911c");
     add(
