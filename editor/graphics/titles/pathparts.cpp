@@ -162,7 +162,7 @@ void strokeOutsideInParts(QPainter &painter, const QPainterPath &path, const QPe
         painter.strokePath(path, pen);
         painter.restore();
     };
-    // Only an unscaled painter keeps each group's own piece of the area as
+    // Only an unscaled painter keeps each group's own band of the area as
     // wide as its pen needs in pixels.
     const QTransform device = painter.combinedTransform();
     if (device.type() > QTransform::TxTranslate || pen.isCosmetic() || pen.style() != Qt::SolidLine) {
@@ -176,7 +176,7 @@ void strokeOutsideInParts(QPainter &painter, const QPainterPath &path, const QPe
         return;
     }
     // Within a group's columns the area counts only as its inside, whatever its
-    // left and right edges, so a piece of it reaching past the pen does as well.
+    // left and right edges, so a band of it reaching past the pen does as well.
     for (const QPainterPath &part : parts) {
         const QRectF box = part.controlPointRect();
         QPainterPath outside = part;
