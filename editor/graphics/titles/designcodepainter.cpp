@@ -1,6 +1,7 @@
 #include "editor/graphics/titles/designcodepainter.h"
 
 #include "common/fontfallback.h"
+#include "editor/graphics/titles/pathparts.h"
 #include "editor/library/textdesign.h"
 #include "editor/model/project.h"
 
@@ -56,6 +57,77 @@ QPen plainPen(const QColor &colour, double width, Qt::PenCapStyle cap = Qt::Squa
               Qt::PenJoinStyle join = Qt::BevelJoin)
 {
     return QPen(colour, width, Qt::SolidLine, cap, join);
+}
+
+constexpr int kMaxKeptTexts = 128;
+
+// What a text layer reads of its font and words. It depends on nothing else,
+// so it is kept between frames instead of asking the font engine again
+// (glyph outlines, advances) on every frame. One set per thread: no lock.
+struct TextShape
+{
+    double advance = 0;
+    double cap = 0;
+    double ascent = 0;
+    double descent = 0;
+    QStringList letters;
+    std::vector<double> before; // advance of the letters ahead of each letter
+    std::vector<double> widths;
+    std::vector<QPainterPath> outlines; // each letter at the origin, made when first asked
+    std::vector<bool> made;
+    QPainterPath whole;
+    QPointF wholeAt;
+    bool haveWhole = false;
+
+    const QPainterPath &letter(const QFont &font, int k)
+    {
+        if (!made[size_t(k)]) {
+            outlines[size_t(k)].addText(0, 0, font, letters.at(k));
+            made[size_t(k)] = true;
+        }
+        return outlines[size_t(k)];
+    }
+
+    const QPainterPath &line(const QFont &font, const QString &text, QPointF at)
+    {
+        if (!haveWhole || wholeAt != at) {
+            whole = QPainterPath();
+            whole.addText(at, font, text);
+            wholeAt = at;
+            haveWhole = true;
+        }
+        return whole;
+    }
+};
+
+TextShape &textShape(const QFont &font, const QString &text)
+{
+    thread_local QHash<QString, std::shared_ptr<TextShape>> kept;
+    const QString key = font.toString() + QLatin1Char('\x1f') + QString::number(int(font.letterSpacingType()))
+        + QLatin1Char('\x1f') + QString::number(font.letterSpacing(), 'g', 17) + QLatin1Char('\x1f') + text;
+    const auto it = kept.constFind(key);
+    if (it != kept.constEnd())
+        return **it;
+    if (kept.size() >= kMaxKeptTexts)
+        kept.clear();
+    auto shape = std::make_shared<TextShape>();
+    const QFontMetricsF metrics(font);
+    shape->advance = metrics.horizontalAdvance(text);
+    shape->cap = metrics.capHeight();
+    shape->ascent = metrics.ascent();
+    shape->descent = metrics.descent();
+    for (qsizetype k = 0; k < text.size();) {
+        const int units = text.at(k).isHighSurrogate() && k + 1 < text.size() ? 2 : 1;
+        const QString letter = text.mid(k, units);
+        shape->before.push_back(metrics.horizontalAdvance(text.left(k)));
+        shape->widths.push_back(metrics.horizontalAdvance(letter));
+        shape->letters.append(letter);
+        k += units;
+    }
+    shape->outlines.resize(size_t(shape->letters.size()));
+    shape->made.assign(size_t(shape->letters.size()), false);
+    kept.insert(key, shape);
+    return *shape;
 }
 
 } // namespace
@@ -223,21 +295,20 @@ void DesignPainter::paintText(const DesignCode::Layer &layer, int copy, int coun
     if (spacing != 0)
         font.setLetterSpacing(QFont::AbsoluteSpacing, spacing);
     const double m = layer.number(QStringLiteral("maxw"), 0, v) * unit;
-    const double wide = QFontMetricsF(font).horizontalAdvance(text);
+    const double wide = textShape(font, text).advance;
     if (m > 0 && m < wide) {
         pixels = std::max(int(std::floor(m / wide * u)), 1);
         font = designFont(family, pixels, layer.bold ? 700 : 400, layer.italic);
         if (spacing != 0)
             font.setLetterSpacing(QFont::AbsoluteSpacing, m * spacing / wide);
     }
-    const QFontMetricsF metrics(font);
-    const double advance = metrics.horizontalAdvance(text);
+    TextShape &shape = textShape(font, text);
+    const double advance = shape.advance;
     const double offset = layer.align == QLatin1String("left") ? 0.0
         : layer.align == QLatin1String("right")                ? -advance
                                                                : -advance / 2;
-    const double cap = metrics.capHeight();
-    const QRectF bounds(offset, -cap / 2 - metrics.ascent() / 4, advance,
-                        metrics.descent() + cap + metrics.ascent() / 2);
+    const double cap = shape.cap;
+    const QRectF bounds(offset, -cap / 2 - shape.ascent / 4, advance, shape.descent + cap + shape.ascent / 2);
     const bool letterIn = layer.in.move == QLatin1String("letters");
     const bool letterOut = layer.out.move == QLatin1String("letters");
     const bool letterMode = letterIn || letterOut || pose.typed < 1;
@@ -247,11 +318,11 @@ void DesignPainter::paintText(const DesignCode::Layer &layer, int copy, int coun
     const double o = layer.number(QStringLiteral("outline"), 0, v) * unit;
     const auto drawPath = [&](const QPainterPath &path) {
         if (h > 0)
-            p.fillPath(path.translated(h / 2, h), QColor(0, 0, 0, 110));
+            fillInParts(p, path.translated(h / 2, h), QColor(0, 0, 0, 110));
         if (o > 0 && second.isValid())
-            p.strokePath(path, plainPen(second, o, Qt::RoundCap, Qt::RoundJoin));
+            strokeInParts(p, path, plainPen(second, o, Qt::RoundCap, Qt::RoundJoin));
         p.setRenderHint(QPainter::Antialiasing);
-        p.fillPath(path, fill);
+        fillInParts(p, path, fill);
     };
     p.save();
     placeLayer(p, *this, layer.number(QStringLiteral("x"), 0.5, v), layer.number(QStringLiteral("y"), 0.5, v), pose);
@@ -259,15 +330,11 @@ void DesignPainter::paintText(const DesignCode::Layer &layer, int copy, int coun
     p.setOpacity(p.opacity() * clamp01(pose.opacity));
     QPainterPath combined;
     if (letterMode) {
-        const QStringList letters = splitLetters(text);
-        const int total = int(letters.size());
+        const int total = int(shape.letters.size());
         const int shown = int(std::ceil(total * pose.typed - 1e-9));
-        QString before;
         for (int k = 0; k < total && k < shown; ++k) {
-            const QString &letter = letters.at(k);
-            const double x = metrics.horizontalAdvance(before);
-            before += letter;
-            const double a = metrics.horizontalAdvance(letter);
+            const double x = shape.before[size_t(k)];
+            const double a = shape.widths[size_t(k)];
             LayerPose lp;
             if (letterIn) {
                 const double s = layer.in.stagger != 0 ? layer.in.stagger : 0.04;
@@ -278,13 +345,11 @@ void DesignPainter::paintText(const DesignCode::Layer &layer, int copy, int coun
                 lp.applyMove(layer.out, layer.out.progressOut(time, length, (total - 1 - k) * s), unit);
             }
             if (lp.opacity > 0.001) {
-                QPainterPath outline;
-                outline.addText(0, 0, font, letter);
                 QTransform t;
                 t.translate(x + offset + a / 2 + lp.dx, lp.dy + cap / 2);
                 t.scale(lp.scale, lp.scale * lp.scaleY);
                 t.translate(-a / 2, 0);
-                outline = t.map(outline);
+                const QPainterPath outline = t.map(shape.letter(font, k));
                 if (lp.opacity < 0.999) {
                     p.save();
                     p.setOpacity(p.opacity() * clamp01(lp.opacity));
@@ -296,7 +361,7 @@ void DesignPainter::paintText(const DesignCode::Layer &layer, int copy, int coun
             }
         }
     } else {
-        combined.addText(offset, cap / 2, font, text);
+        combined = shape.line(font, text, QPointF(offset, cap / 2));
     }
     drawPath(combined);
     paintShine(p, combined, combined.boundingRect(), time, layer.loop);
@@ -406,14 +471,14 @@ void DesignPainter::paintShape(const DesignCode::Layer &layer, int copy, int cou
     p.setOpacity(p.opacity() * clamp01(pose.opacity));
     const double s = layer.number(QStringLiteral("shadow"), 0, v) * unit;
     if (s > 0)
-        p.fillPath(path.translated(s / 2, s), QColor(0, 0, 0, 90));
+        fillInParts(p, path.translated(s / 2, s), QColor(0, 0, 0, 90));
     const QColor fill = fillColour(*this, layer);
     const QColor second = design->colour(layer.colour2);
     if (layer.tool == QLatin1String("rect") && second.isValid()) {
         QLinearGradient g(bounds.topLeft(), bounds.topRight());
         g.setColorAt(0, fill);
         g.setColorAt(1, second);
-        p.fillPath(path, g);
+        fillInParts(p, path, g);
     } else {
         if (layer.tool == QLatin1String("ring") && second.isValid()) {
             const double r = layer.number(QStringLiteral("r"), 120, v) * unit;
@@ -422,11 +487,11 @@ void DesignPainter::paintShape(const DesignCode::Layer &layer, int copy, int cou
             p.drawEllipse(QPointF(0, 0), r, r);
             p.setPen(Qt::NoPen);
         }
-        p.fillPath(path, fill);
+        fillInParts(p, path, fill);
     }
     const double o = layer.number(QStringLiteral("outline"), 0, v) * unit;
     if (o > 0 && second.isValid() && layer.tool != QLatin1String("rect") && layer.tool != QLatin1String("ring"))
-        p.strokePath(path, plainPen(second, o));
+        strokeInParts(p, path, plainPen(second, o));
     paintShine(p, path, bounds, time, layer.loop);
     p.restore();
 }

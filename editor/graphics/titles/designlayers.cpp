@@ -1,5 +1,6 @@
 #include "editor/graphics/titles/designlayers.h"
 
+#include "editor/graphics/titles/pathparts.h"
 #include "editor/render/masks.h"
 
 #include <QLinearGradient>
@@ -64,9 +65,9 @@ SoftShape softShape(const QPainterPath &outline, const QColor &colour, double ra
         QPainter p(&picture);
         p.setRenderHint(QPainter::Antialiasing);
         p.translate(-area.topLeft());
-        p.fillPath(outline, colour);
+        fillInParts(p, outline, colour);
         if (spread > 0.05)
-            p.strokePath(outline, QPen(colour, 2 * spread, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            strokeInParts(p, outline, QPen(colour, 2 * spread, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     }
     out.picture = blurTransparent(picture, std::clamp(int(std::lround(radius)), 0, kMaxBlur));
     out.corner = area.topLeft();
@@ -104,7 +105,7 @@ void paintDesignLayer(QPainter &painter, const TextDesign::Layer &layer, const Q
     painter.setPen(Qt::NoPen);
     painter.setBrush(Qt::NoBrush);
     if (kind == QLatin1String("fill")) {
-        painter.fillPath(outline, withAlpha(layer.color, fraction(value("opacity"))));
+        fillInParts(painter, outline, withAlpha(layer.color, fraction(value("opacity"))));
     } else if (kind == QLatin1String("gradient")) {
         const double a = value("angle") * M_PI / 180.0;
         const double h = std::abs(bounds.height() / 2 * std::sin(a)) + std::abs(bounds.width() / 2 * std::cos(a));
@@ -113,23 +114,22 @@ void paintDesignLayer(QPainter &painter, const TextDesign::Layer &layer, const Q
         QLinearGradient g(bounds.center() - d, bounds.center() + d);
         g.setColorAt(0, withAlpha(layer.color, k));
         g.setColorAt(1, withAlpha(layer.color2, k));
-        painter.fillPath(outline, g);
+        fillInParts(painter, outline, g);
     } else if (kind == QLatin1String("stroke")) {
         const double d = u * std::clamp(value("width"), 0.0, 200.0);
         if (d >= 0.05) {
             const int position = int(std::clamp<double>(std::round(value("position")), 0, 2));
             const QColor c = withAlpha(layer.color, fraction(value("opacity")));
-            QPen pen(c, position == 0 ? d : 2 * d, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+            const QPen pen(c, position == 0 ? d : 2 * d, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
             if (position == 1) {
-                QPainterPath outside = outline;
-                outside.setFillRule(Qt::OddEvenFill);
                 const double m = 2 * d + 4;
-                outside.addRect(bounds.adjusted(-m, -m, m, m));
-                painter.setClipPath(outside, Qt::IntersectClip);
+                strokeOutsideInParts(painter, outline, pen, bounds.adjusted(-m, -m, m, m));
             } else if (position == 2) {
-                painter.setClipPath(outline, Qt::IntersectClip);
+                clippedInParts(painter, outline, 2 * d + 1,
+                               [&](const QPainterPath &part) { painter.strokePath(part, pen); });
+            } else {
+                strokeInParts(painter, outline, pen);
             }
-            painter.strokePath(outline, pen);
         }
     } else if (kind == QLatin1String("shadow")) {
         const SoftShape s = softShape(outline, withAlpha(layer.color, fraction(value("opacity"))),
@@ -160,7 +160,7 @@ void paintDesignLayer(QPainter &painter, const TextDesign::Layer &layer, const Q
                 p.setRenderHint(QPainter::Antialiasing);
                 p.setCompositionMode(QPainter::CompositionMode_Clear);
                 p.translate(-area.topLeft());
-                p.fillPath(outline.translated(offset), Qt::black);
+                fillInParts(p, outline.translated(offset), Qt::black);
             }
             picture = blurTransparent(picture, std::clamp(int(std::lround(u * b)), 0, kMaxBlur));
             painter.setClipPath(outline, Qt::IntersectClip);
@@ -177,12 +177,12 @@ void paintDesignLayer(QPainter &painter, const TextDesign::Layer &layer, const Q
                 QPainter p(&picture);
                 p.setRenderHint(QPainter::Antialiasing);
                 p.translate(-area.topLeft());
-                p.strokePath(outline.translated(-w / 2, -w / 2),
-                             QPen(withAlpha(layer.color2, fraction(value("shade"))), w, Qt::SolidLine, Qt::RoundCap,
-                                  Qt::RoundJoin));
-                p.strokePath(outline.translated(w / 2, w / 2),
-                             QPen(withAlpha(layer.color, fraction(value("light"))), w, Qt::SolidLine, Qt::RoundCap,
-                                  Qt::RoundJoin));
+                strokeInParts(p, outline.translated(-w / 2, -w / 2),
+                              QPen(withAlpha(layer.color2, fraction(value("shade"))), w, Qt::SolidLine, Qt::RoundCap,
+                                   Qt::RoundJoin));
+                strokeInParts(p, outline.translated(w / 2, w / 2),
+                              QPen(withAlpha(layer.color, fraction(value("light"))), w, Qt::SolidLine, Qt::RoundCap,
+                                   Qt::RoundJoin));
             }
             if (soft >= 1.0)
                 picture = blurTransparent(picture, std::clamp(int(std::lround(soft)), 0, kMaxBlur));
@@ -196,8 +196,8 @@ void paintDesignLayer(QPainter &painter, const TextDesign::Layer &layer, const Q
             const int n = std::clamp(int(std::ceil(d)), 1, kMaxExtrudeCopies);
             for (int j = n; j >= 1; --j) {
                 const double s = double(j) / n;
-                painter.fillPath(outline.translated(d * std::cos(a) * s, d * std::sin(a) * s),
-                                 mix(layer.color, layer.color2, s));
+                fillInParts(painter, outline.translated(d * std::cos(a) * s, d * std::sin(a) * s),
+                            mix(layer.color, layer.color2, s));
             }
         }
     }

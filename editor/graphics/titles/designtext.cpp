@@ -3,7 +3,9 @@
 #include "common/fontfallback.h"
 #include "editor/graphics/titles/extrusion.h"
 
+#include <QDataStream>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QMap>
 #include <QPainter>
 #include <QStringList>
@@ -33,7 +35,37 @@ double clamp01(double v)
 
 } // namespace
 
+namespace {
+
+constexpr int kMaxKeptLayouts = 64;
+
+DesignLayout laidOut(const QString &text, int shown, const QFont &font, QPointF centre, bool perLetter);
+
+} // namespace
+
+// The layout depends only on its arguments, and asking the font engine for
+// every glyph's outline again on each frame is most of its cost: each thread
+// keeps the layouts it made lately.
 DesignLayout designGlyphs(const QString &text, int shown, const QFont &font, QPointF centre, bool perLetter)
+{
+    thread_local QHash<QByteArray, DesignLayout> kept;
+    QByteArray key;
+    {
+        QDataStream out(&key, QIODevice::WriteOnly);
+        out << font.toString() << qint32(font.letterSpacingType()) << font.letterSpacing() << text << qint32(shown)
+            << centre.x() << centre.y() << perLetter;
+    }
+    const auto it = kept.constFind(key);
+    if (it != kept.constEnd())
+        return *it;
+    if (kept.size() >= kMaxKeptLayouts)
+        kept.clear();
+    return *kept.insert(key, laidOut(text, shown, font, centre, perLetter));
+}
+
+namespace {
+
+DesignLayout laidOut(const QString &text, int shown, const QFont &font, QPointF centre, bool perLetter)
 {
     DesignLayout out;
     const QStringList lines = text.split(QLatin1Char('\n'));
@@ -76,6 +108,8 @@ DesignLayout designGlyphs(const QString &text, int shown, const QFont &font, QPo
     }
     return out;
 }
+
+} // namespace
 
 void applyDesignMotion(int type, double x, bool leaving, DesignMotionState &s)
 {

@@ -3,17 +3,24 @@
 #include "common/fontfallback.h"
 #include "editor/graphics/titles/designtext.h"
 #include "editor/graphics/titles/extrusion.h"
+#include "editor/graphics/titles/pathparts.h"
 #include "editor/library/textdesign.h"
 #include "editor/model/animation.h"
 #include "editor/render/masks.h"
 
 #include <QCoreApplication>
+#include <QDataStream>
 #include <QFontMetricsF>
+#include <QHash>
+#include <QJsonDocument>
 #include <QLinearGradient>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QPainter>
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace editor {
 
@@ -55,6 +62,111 @@ QPen plainPen(const QBrush &brush, double width)
 
 const QColor kBlack(0, 0, 0);
 const QColor kWhite(255, 255, 255);
+
+// A still title is drawn once and handed out again for every later frame with
+// the same inputs; the budget holds about twenty 1080p pictures or four 2160p ones.
+constexpr qint64 kPictureBudget = 160 * 1024 * 1024;
+constexpr int kMaxCachedDesigns = 64;
+
+struct ParsedDesign
+{
+    TextDesign design;
+    // Whether the drawing reads the design time at all (motions, formulas of t, f or p).
+    bool timed = false;
+};
+
+bool readsTime(const TextDesign &design)
+{
+    for (const TextDesign::Layer &l : design.layers) {
+        if (!l.on)
+            continue;
+        for (const TextDesign::FieldValue &v : l.values) {
+            if (!v.formula.isEmpty() && TextDesign::formulaUsesTime(v.formula))
+                return true;
+        }
+        if (l.kind == QLatin1String("motion")) {
+            const FormulaVars none;
+            for (const char *key : {"in", "out", "zoom"}) {
+                if (TextDesign::layerValue(l, QLatin1String(key), none) != 0)
+                    return true;
+            }
+        }
+    }
+    return false;
+}
+
+// Designs parsed from their JSON text, so a frame does not read the record again.
+std::shared_ptr<const ParsedDesign> parsedDesign(const QJsonObject &json, const QByteArray &text)
+{
+    static QMutex mutex;
+    static QHash<QByteArray, std::shared_ptr<const ParsedDesign>> designs;
+    {
+        QMutexLocker lock(&mutex);
+        const auto it = designs.constFind(text);
+        if (it != designs.constEnd())
+            return *it;
+    }
+    auto parsed = std::make_shared<ParsedDesign>();
+    parsed->design = TextDesign::fromJson(json);
+    parsed->timed = readsTime(parsed->design);
+    QMutexLocker lock(&mutex);
+    if (designs.size() >= kMaxCachedDesigns)
+        designs.clear();
+    designs.insert(text, parsed);
+    return parsed;
+}
+
+class PictureCache
+{
+public:
+    QImage find(const QByteArray &key)
+    {
+        QMutexLocker lock(&m_mutex);
+        const auto it = m_pictures.find(key);
+        if (it == m_pictures.end())
+            return {};
+        it->used = ++m_clock;
+        return it->picture;
+    }
+
+    void keep(const QByteArray &key, const QImage &picture)
+    {
+        const qint64 bytes = picture.sizeInBytes();
+        if (bytes > kPictureBudget / 4)
+            return;
+        QMutexLocker lock(&m_mutex);
+        if (m_pictures.contains(key))
+            return;
+        while (!m_pictures.isEmpty() && m_bytes + bytes > kPictureBudget) {
+            auto oldest = m_pictures.begin();
+            for (auto it = m_pictures.begin(); it != m_pictures.end(); ++it) {
+                if (it->used < oldest->used)
+                    oldest = it;
+            }
+            m_bytes -= oldest->picture.sizeInBytes();
+            m_pictures.erase(oldest);
+        }
+        m_pictures.insert(key, Entry{picture, ++m_clock});
+        m_bytes += bytes;
+    }
+
+private:
+    struct Entry
+    {
+        QImage picture;
+        quint64 used = 0;
+    };
+    QMutex m_mutex;
+    QHash<QByteArray, Entry> m_pictures;
+    qint64 m_bytes = 0;
+    quint64 m_clock = 0;
+};
+
+PictureCache &pictureCache()
+{
+    static PictureCache cache;
+    return cache;
+}
 
 } // namespace
 
@@ -258,8 +370,8 @@ void Titles::glow(QPainter &painter, const QPainterPath &outline, const QColor &
         p.setRenderHint(QPainter::Antialiasing);
         p.translate(-area.topLeft());
         const QColor c = withAlphaF(colour, strength);
-        p.fillPath(outline, c);
-        p.strokePath(outline, plainPen(c, 0.6 * g));
+        fillInParts(p, outline, c);
+        strokeInParts(p, outline, plainPen(c, 0.6 * g));
     }
     picture = blurTransparent(picture, std::max(int(g), 1));
     painter.save();
@@ -294,7 +406,7 @@ void Titles::paintFlat(QPainter &painter, const QPainterPath &outline, int look,
                 QPainter q(&picture);
                 q.setRenderHint(QPainter::Antialiasing);
                 q.translate(-area.topLeft());
-                q.fillPath(outline.translated(0, r), QColor(0, 0, 0, 150));
+                fillInParts(q, outline.translated(0, r), QColor(0, 0, 0, 150));
             }
             painter.drawImage(area.topLeft(), blurTransparent(picture, std::max(int(0.1 * s), 2)));
         }
@@ -311,13 +423,13 @@ void Titles::paintFlat(QPainter &painter, const QPainterPath &outline, int look,
                     c = withAlphaF(c, (1 - t) * 0.85 + 0.05);
                 else if (st == 9)
                     c = withAlphaF(c, 0.55);
-                painter.fillPath(outline.translated(v * std::cos(a) * t, v * std::sin(a) * t), c);
+                fillInParts(painter, outline.translated(v * std::cos(a) * t, v * std::sin(a) * t), c);
             }
         }
         if (st == 6) {
-            painter.fillPath(outline.translated(1.05 * depth, 1.05 * depth), p.farColour);
-            painter.fillPath(outline.translated(0.7 * depth, 0.7 * depth), p.nearColour);
-            painter.fillPath(outline.translated(0.35 * depth, 0.35 * depth), p.edge);
+            fillInParts(painter, outline.translated(1.05 * depth, 1.05 * depth), p.farColour);
+            fillInParts(painter, outline.translated(0.7 * depth, 0.7 * depth), p.nearColour);
+            fillInParts(painter, outline.translated(0.35 * depth, 0.35 * depth), p.edge);
         }
     }
     QLinearGradient g(bounds.topLeft(), bounds.bottomLeft());
@@ -332,31 +444,32 @@ void Titles::paintFlat(QPainter &painter, const QPainterPath &outline, int look,
         g.setColorAt(1, p.bottom);
     }
     if (st == 3) {
-        painter.fillPath(outline, lerpColour(p.farColour, kBlack, 0.3));
-        painter.strokePath(outline,
-                           QPen(QBrush(g), std::max(0.05 * s, 1.5), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        fillInParts(painter, outline, lerpColour(p.farColour, kBlack, 0.3));
+        strokeInParts(painter, outline,
+                      QPen(QBrush(g), std::max(0.05 * s, 1.5), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     } else if (st == 9) {
         QGradientStops stops = g.stops();
         for (QGradientStop &stop : stops)
             stop.second.setAlpha(120);
         g.setStops(stops);
-        painter.fillPath(outline, g);
-        painter.strokePath(outline, plainPen(p.edge, std::max(0.022 * s, 1.0)));
+        fillInParts(painter, outline, g);
+        strokeInParts(painter, outline, plainPen(p.edge, std::max(0.022 * s, 1.0)));
     } else if (st == 5) {
-        painter.fillPath(outline, lerpColour(p.top, kWhite, 0.5));
-        painter.strokePath(outline, plainPen(p.middle, std::max(0.03 * s, 1.0)));
+        fillInParts(painter, outline, lerpColour(p.top, kWhite, 0.5));
+        strokeInParts(painter, outline, plainPen(p.middle, std::max(0.03 * s, 1.0)));
     } else {
-        painter.fillPath(outline, g);
+        fillInParts(painter, outline, g);
         if (st == 0 || st == 1 || st == 2 || st == 7) {
             const double b = st == 2 ? std::max(0.07 * s, 1.0) : std::max(0.03 * s, 1.0);
             painter.save();
             painter.setClipPath(outline, Qt::IntersectClip);
-            painter.strokePath(outline.translated(-b / 2, -b / 2), plainPen(QColor(0, 0, 0, st == 2 ? 120 : 60), b));
-            painter.strokePath(outline.translated(b / 2, b / 2),
-                               plainPen(QColor(255, 255, 255, st == 2 ? 170 : 110), b));
+            strokeInParts(painter, outline.translated(-b / 2, -b / 2),
+                          plainPen(QColor(0, 0, 0, st == 2 ? 120 : 60), b));
+            strokeInParts(painter, outline.translated(b / 2, b / 2),
+                          plainPen(QColor(255, 255, 255, st == 2 ? 170 : 110), b));
             painter.restore();
         }
-        painter.strokePath(outline, plainPen(p.edge, std::max(0.012 * s, 0.8)));
+        strokeInParts(painter, outline, plainPen(p.edge, std::max(0.012 * s, 0.8)));
     }
     painter.restore();
 }
@@ -395,45 +508,75 @@ void Titles::paint3D(QPainter &painter, const QPainterPath &outline, int look, d
 QImage Titles::render(const Animation &fx, double frame, const QSize &size, double scale, const TitleView *view,
                       const DesignTime *time)
 {
-    QImage picture(size.expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
-    picture.fill(Qt::transparent);
+    const QSize pictureSize = size.expandedTo(QSize(1, 1));
     const QString words = fx.text.isEmpty() ? QStringLiteral("JORV") : fx.text;
     const int shown = shownCharacters(words, fx.param(TextReveal).valueAt(frame));
-    if (shown <= 0)
+    if (shown <= 0) {
+        QImage picture(pictureSize, QImage::Format_ARGB32_Premultiplied);
+        picture.fill(Qt::transparent);
         return picture;
+    }
     const QString family = fx.font.isEmpty() ? QStringLiteral("Arial Black") : fx.font;
-    const TextDesign design = fx.design.isEmpty() ? TextDesign() : TextDesign::fromJson(fx.design);
+    const QByteArray designText =
+        fx.design.isEmpty() ? QByteArray() : QJsonDocument(fx.design).toJson(QJsonDocument::Compact);
+    const std::shared_ptr<const ParsedDesign> parsed =
+        designText.isEmpty() ? std::make_shared<const ParsedDesign>() : parsedDesign(fx.design, designText);
+    const TextDesign &design = parsed->design;
     const DesignTime when = time ? *time : DesignTime();
     const double textSize = fx.param(TextSize).valueAt(frame);
     const double depth = std::max(fx.param(TextDepth).valueAt(frame), 0.0);
     const double spacing = fx.param(TextSpacing).valueAt(frame);
     const int look = fx.style;
-    QPainter painter(&picture);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const auto makeFont = [&](double pixels, double letterSpacing) {
-        QFont font = designFont(family, std::round(pixels), fx.bold ? 700 : 400, fx.italic);
-        font.setLetterSpacing(QFont::AbsoluteSpacing, letterSpacing);
-        return font;
-    };
-    if (view) {
-        const double s = std::max(textSize, 1.0);
-        const QFont font = makeFont(s, spacing);
-        const double k = std::max(scale, 1e-6);
-        const QPointF centre(picture.width() / k / 2, picture.height() / k / 2);
-        if (!design.layers.isEmpty()) {
-            paintDesignText(painter, design, words, shown, font, centre, s, when, view, scale);
-        } else {
-            paint3D(painter, textOutline(words, shown, font, centre), look, s, depth, *view, scale);
+
+    // Everything the drawing below reads; the time only when the design reads it.
+    QByteArray key;
+    {
+        QDataStream out(&key, QIODevice::WriteOnly);
+        out << designText << words << qint32(shown) << family << fx.bold << fx.italic << textSize << depth << spacing
+            << qint32(look) << pictureSize << scale << (view != nullptr);
+        if (view) {
+            for (int k = 0; k < 16; ++k)
+                out << view->matrix.constData()[k];
+            out << view->focal << view->centreX << view->centreY;
         }
-    } else {
-        const double s = std::max(textSize * scale, 1.0);
-        const QFont font = makeFont(s, spacing * scale);
-        const QPointF centre(picture.width() / 2.0, picture.height() / 2.0);
-        if (!design.layers.isEmpty())
-            paintDesignText(painter, design, words, shown, font, centre, s, when, nullptr, 1.0);
-        else
-            paintFlat(painter, textOutline(words, shown, font, centre), look, s, depth * scale, true);
+        if (parsed->timed && !design.layers.isEmpty())
+            out << when.seconds << when.frame << when.progress << when.length;
     }
+    QImage kept = pictureCache().find(key);
+    if (!kept.isNull())
+        return kept;
+
+    QImage picture(pictureSize, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::transparent);
+    {
+        QPainter painter(&picture);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const auto makeFont = [&](double pixels, double letterSpacing) {
+            QFont font = designFont(family, std::round(pixels), fx.bold ? 700 : 400, fx.italic);
+            font.setLetterSpacing(QFont::AbsoluteSpacing, letterSpacing);
+            return font;
+        };
+        if (view) {
+            const double s = std::max(textSize, 1.0);
+            const QFont font = makeFont(s, spacing);
+            const double k = std::max(scale, 1e-6);
+            const QPointF centre(picture.width() / k / 2, picture.height() / k / 2);
+            if (!design.layers.isEmpty()) {
+                paintDesignText(painter, design, words, shown, font, centre, s, when, view, scale);
+            } else {
+                paint3D(painter, textOutline(words, shown, font, centre), look, s, depth, *view, scale);
+            }
+        } else {
+            const double s = std::max(textSize * scale, 1.0);
+            const QFont font = makeFont(s, spacing * scale);
+            const QPointF centre(picture.width() / 2.0, picture.height() / 2.0);
+            if (!design.layers.isEmpty())
+                paintDesignText(painter, design, words, shown, font, centre, s, when, nullptr, 1.0);
+            else
+                paintFlat(painter, textOutline(words, shown, font, centre), look, s, depth * scale, true);
+        }
+    }
+    pictureCache().keep(key, picture);
     return picture;
 }
 

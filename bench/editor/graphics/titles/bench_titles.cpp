@@ -94,17 +94,60 @@ void titleInDesign(benchmark::State &state, int index, double limitMs)
     });
 }
 
-// One layer of each kind at its defaults, to see where a design's time goes.
-void titleInLayer(benchmark::State &state, const char *kind)
+// The same title with new words on every frame, so that nothing drawn before
+// can be handed out again: the cost of drawing a still title's first frame.
+void titleDrawnAfresh(benchmark::State &state, int index)
+{
+    Animation fx;
+    fx.font = QStringLiteral("DejaVu Sans");
+    fx.params[TextSize].value = 160;
+    fx.design = TextDesign::toJson(TextDesign::builtInTable().at(index));
+    DesignTime time;
+    time.seconds = 1;
+    time.frame = 25;
+    time.progress = 0.2;
+    time.length = 5;
+    int run = 0;
+    timed(state, 0, [&] {
+        fx.text = QStringLiteral("JORV TITL%1").arg(run++ % 1000, 3, 10, QLatin1Char('0'));
+        const QImage picture = Titles::render(fx, 25, kHd, 1, nullptr, &time);
+        benchmark::DoNotOptimize(picture.constBits());
+    });
+}
+
+// A design that moves: every frame is a new picture.
+void titleAnimated(benchmark::State &state, int index)
 {
     Animation fx;
     fx.text = kWords;
     fx.font = QStringLiteral("DejaVu Sans");
     fx.params[TextSize].value = 160;
+    fx.design = TextDesign::toJson(TextDesign::builtInTable().at(index));
+    int run = 0;
+    timed(state, 0, [&] {
+        DesignTime time;
+        time.frame = run++ % 125;
+        time.seconds = time.frame / 25;
+        time.progress = time.seconds / 5;
+        time.length = 5;
+        const QImage picture = Titles::render(fx, time.frame, kHd, 1, nullptr, &time);
+        benchmark::DoNotOptimize(picture.constBits());
+    });
+}
+
+// One layer of each kind at its defaults, with new words on every frame as
+// above, to see where a design's drawing time goes.
+void titleInLayer(benchmark::State &state, const char *kind)
+{
+    Animation fx;
+    fx.font = QStringLiteral("DejaVu Sans");
+    fx.params[TextSize].value = 160;
     TextDesign d;
     d.layers = {TextDesign::readLayers(QLatin1String(kind))};
     fx.design = TextDesign::toJson(d);
+    int run = 0;
     timed(state, 0, [&] {
+        fx.text = QStringLiteral("JORV TITL%1").arg(run++ % 1000, 3, 10, QLatin1Char('0'));
         const QImage picture = Titles::render(fx, 25, kHd, 1, nullptr, nullptr);
         benchmark::DoNotOptimize(picture.constBits());
     });
@@ -136,9 +179,7 @@ void drawtextPeer(benchmark::State &state)
     });
 }
 
-void tenLayerDesignCode(benchmark::State &state)
-{
-    const DesignCode code = DesignCode::fromJson(QJsonDocument::fromJson(R"json({"font":"DejaVu Sans","length":6,
+const char kTenLayers[] = R"json({"font":"DejaVu Sans","length":6,
         "palette":{"accent":"#f0b030","accent2":"#3070f0","text":"#ffffff","bg":"#101018"},
         "words":{"title":"Design code","sub":"Ten layers"},
         "layers":[
@@ -151,10 +192,26 @@ void tenLayerDesignCode(benchmark::State &state)
           {"tool":"frame","w":1200,"h":600},
           {"tool":"text","text":"{title}","y":0.45,"size":120,"in":{"move":"letters"},"shadow":6},
           {"tool":"text","text":"{sub}","y":0.62,"size":48,"in":{"move":"fade","at":0.3}},
-          {"tool":"rect","x":0.5,"y":0.85,"w":200,"h":10,"repeat":5,"stepx":40,"loop":{"move":"shine"}}]})json")
-                                                     .object());
+          {"tool":"rect","x":0.5,"y":0.85,"w":200,"h":10,"repeat":5,"stepx":40,"loop":{"move":"shine"}}]})json";
+
+void tenLayerDesignCode(benchmark::State &state)
+{
+    const DesignCode code = DesignCode::fromJson(QJsonDocument::fromJson(kTenLayers).object());
     QImage picture(kHd, QImage::Format_ARGB32_Premultiplied);
     timed(state, 5, [&] {
+        picture.fill(Qt::transparent);
+        QPainter p(&picture);
+        DesignCode::paint(p, code, 1.5, 6, QSizeF(kHd));
+    });
+}
+
+// Each layer of the ten-layer code alone (the picture's fill included), to see where its time goes.
+void designCodeLayer(benchmark::State &state, int index)
+{
+    DesignCode code = DesignCode::fromJson(QJsonDocument::fromJson(kTenLayers).object());
+    code.layers = {code.layers.at(index)};
+    QImage picture(kHd, QImage::Format_ARGB32_Premultiplied);
+    timed(state, 0, [&] {
         picture.fill(Qt::transparent);
         QPainter p(&picture);
         DesignCode::paint(p, code, 1.5, 6, QSizeF(kHd));
@@ -187,12 +244,20 @@ int main(int argc, char **argv)
     QGuiApplication app(argc, argv);
     benchmark::RegisterBenchmark("titles/design01", titleInDesign, 1, 8.0)->Iterations(kRuns)->UseRealTime();
     benchmark::RegisterBenchmark("titles/design25", titleInDesign, 25, 20.0)->Iterations(kRuns)->UseRealTime();
+    benchmark::RegisterBenchmark("titles/design01/drawnAfresh", titleDrawnAfresh, 1)->Iterations(kRuns)->UseRealTime();
+    benchmark::RegisterBenchmark("titles/design25/drawnAfresh", titleDrawnAfresh, 25)->Iterations(kRuns)->UseRealTime();
+    benchmark::RegisterBenchmark("titles/design00/moving", titleAnimated, 0)->Iterations(kRuns)->UseRealTime();
+    benchmark::RegisterBenchmark("titles/design13/moving", titleAnimated, 13)->Iterations(kRuns)->UseRealTime();
     for (const char *kind : {"fill", "gradient", "stroke", "shadow", "glow", "inner", "bevel", "extrude"})
         benchmark::RegisterBenchmark((std::string("titles/layer/") + kind).c_str(), titleInLayer, kind)
             ->Iterations(50)
             ->UseRealTime();
     benchmark::RegisterBenchmark("titles/ffmpegDrawtext", drawtextPeer)->Iterations(kRuns)->UseRealTime();
     benchmark::RegisterBenchmark("designcode/tenLayers", tenLayerDesignCode)->Iterations(kRuns)->UseRealTime();
+    for (int k = 0; k < 10; ++k)
+        benchmark::RegisterBenchmark((std::string("designcode/layer/") + std::to_string(k)).c_str(), designCodeLayer, k)
+            ->Iterations(50)
+            ->UseRealTime();
     benchmark::RegisterBenchmark("formula/evaluate", formulaEvaluation)->Iterations(1000000);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -1,0 +1,35 @@
+#pragma once
+
+// Filling and stroking a path one group of contours at a time. The raster
+// engine's cost grows with how wide the outline it draws at once is (a line of
+// text costs several times the sum of its glyphs), while contours whose pixel
+// columns never meet touch disjoint pixels with the same coverage either way:
+// drawn in groups the picture is the same, byte for byte.
+#include <QBrush>
+#include <QPainterPath>
+#include <QPen>
+
+#include <functional>
+#include <vector>
+
+class QPainter;
+
+namespace editor {
+
+// The path split into groups whose device-space columns, widened by `reach`
+// (user units) and a pixel of safety, do not meet; empty when it is one group
+// or the painter's transform is a perspective one.
+std::vector<QPainterPath> pathParts(const QPainterPath &path, const QTransform &device, double reach);
+
+void fillInParts(QPainter &painter, const QPainterPath &path, const QBrush &brush);
+void strokeInParts(QPainter &painter, const QPainterPath &path, const QPen &pen);
+// Runs `draw` clipped to `clip`, once per group of its contours (groups at
+// least `reach` apart) with the painter clipped to that group alone; `draw`
+// gets the group, and must not draw farther than `reach` from it.
+void clippedInParts(QPainter &painter, const QPainterPath &clip, double reach,
+                    const std::function<void(const QPainterPath &part)> &draw);
+// Strokes the path with a pen of width `2 * reach`, kept outside its ink
+// within `area` (the clip of the outline and the area under the odd-even rule).
+void strokeOutsideInParts(QPainter &painter, const QPainterPath &path, const QPen &pen, const QRectF &area);
+
+} // namespace editor
