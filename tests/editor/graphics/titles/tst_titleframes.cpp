@@ -2,7 +2,9 @@
 // drew before their hot paths were reworked: every case below is drawn twice
 // (the second time after other cases, so reused work is exercised) and each
 // frame's digest must equal the one recorded from the plain drawing. The
-// digests were taken with Debian 12's FreeType and DejaVu fonts.
+// digests were taken with Debian 12's FreeType and the fonts listed in
+// kRecordedFonts; where other fonts are installed a family may fall back to
+// another face, so there only the two drawings of a case must agree.
 #include "editor/graphics/titles/titles.h"
 #include "editor/library/designcode.h"
 #include "editor/library/textdesign.h"
@@ -138,10 +140,31 @@ std::vector<FrameCase> frameCases();
 
 } // namespace
 
+// The digest of the sorted font families of the machine the digests were recorded on.
+constexpr char kRecordedFonts[] = "ed027a6ea4b7c0f6";
+
+QByteArray fontsDigest()
+{
+    QStringList families = QFontDatabase::families();
+    families.sort();
+    return QCryptographicHash::hash(families.join(QLatin1Char('\n')).toUtf8(), QCryptographicHash::Sha1)
+        .toHex()
+        .left(16);
+}
+
+bool sameFontsAsRecorded()
+{
+    static const bool same = fontsDigest() == kRecordedFonts;
+    return same;
+}
+
 void TestTitleFrames::initTestCase()
 {
     if (!QFontDatabase::families().contains(QStringLiteral("DejaVu Sans")))
         QSKIP("DejaVu Sans is not installed");
+    if (!sameFontsAsRecorded())
+        qInfo("Other fonts than those the digests were recorded with (%s): only repeated drawings are compared",
+              fontsDigest().constData());
 }
 
 void TestTitleFrames::frames_data()
@@ -161,8 +184,9 @@ void TestTitleFrames::frames()
     // Draw a neighbour in between so that anything kept from the first drawing is tried against other input.
     digest(cases[size_t((index + 1) % int(cases.size()))].draw());
     const QByteArray again = digest(c.draw());
-    QCOMPARE(first, c.expected);
-    QCOMPARE(again, c.expected);
+    QCOMPARE(again, first);
+    if (sameFontsAsRecorded())
+        QCOMPARE(first, c.expected);
 }
 
 void TestTitleFrames::threadsDrawTheSameBytes()
