@@ -84,10 +84,21 @@ WorkspaceStudio studioRecord(const QString &folder)
     return s;
 }
 
-void multiviewPaint(benchmark::State &state)
+// pictureWidth 0: the studio's full 1080p pictures; otherwise the same
+// pictures made that wide beforehand, to see what the scaling costs; -1: no
+// pictures at all ("No signal" in every cell).
+void multiviewPaint(benchmark::State &state, int pictureWidth)
 {
     QTemporaryDir dir;
     WorkspaceStudio studio = studioRecord(dir.path());
+    QList<QImage> small;
+    if (pictureWidth > 0) {
+        for (const QImage &picture : pictures())
+            small.append(picture.scaledToWidth(pictureWidth, Qt::SmoothTransformation));
+        studio.picture = [&small](const QString &key) { return small.at(pictureIndex(key)); };
+    } else if (pictureWidth < 0) {
+        studio.picture = [](const QString &) { return QImage(); };
+    }
     MultiviewContent view(&studio, {{QStringLiteral("show"), QStringLiteral("all")}, {QStringLiteral("clock"), true}},
                           nullptr);
     view.resize(kHd);
@@ -100,7 +111,7 @@ void multiviewPaint(benchmark::State &state)
         view.render(&target);
         ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     }
-    benchsupport::reportMedian(state, ms, kPaintGoalMs);
+    benchsupport::reportMedian(state, ms, pictureWidth == 0 ? kPaintGoalMs : 0);
     state.counters["p99_ms"] = ms.empty() ? 0 : ms[std::min(ms.size() - 1, size_t(double(ms.size()) * 0.99))];
     state.counters["cells"] = double(view.cells(kHd).size());
 }
@@ -310,7 +321,15 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    benchmark::RegisterBenchmark("workspace/multiview16Paint1080p", multiviewPaint)
+    benchmark::RegisterBenchmark("workspace/multiview16Paint1080p", multiviewPaint, 0)
+        ->Iterations(300)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark("workspace/multiview16Paint1080p/pictures480", multiviewPaint, 480)
+        ->Iterations(300)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark("workspace/multiview16Paint1080p/noPictures", multiviewPaint, -1)
         ->Iterations(300)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();

@@ -92,6 +92,15 @@ void depthOfField(benchmark::State &state)
         });
 }
 
+// One layer's blur on its own, to see where the composition's time goes.
+void layerBlur(benchmark::State &state, int factor)
+{
+    QImage blurred;
+    timed(
+        state, 0, nullptr, [] {}, [&] { blurred = sceneLayerBlur(layers().at(1), factor); });
+    benchmark::DoNotOptimize(blurred.constBits());
+}
+
 void depthOfFieldPeer(benchmark::State &state)
 {
     std::vector<benchpeer::FilterPeer::Input> inputs;
@@ -153,6 +162,11 @@ int main(int argc, char **argv)
         ->Iterations(60)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
+    for (int factor : {4, 6, 8, 16, 18})
+        benchmark::RegisterBenchmark(QStringLiteral("depth/blur%1").arg(factor).toUtf8().constData(), layerBlur, factor)
+            ->Iterations(30)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
     benchmark::RegisterBenchmark("depth/ffmpegBoxblurBlend", depthOfFieldPeer)
         ->Iterations(60)
         ->Unit(benchmark::kMillisecond)
