@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <utility>
 
 namespace editor {
 
@@ -59,7 +60,11 @@ struct Frame
     double t = 0.0;
     double length = 0.0;
     QColor bg, main, accent, text;
-    std::array<QPainter *, kLayers> layers{};
+    // The depth layers, each made when first drawn on: a layer nothing is
+    // drawn on costs neither a full-frame picture nor its blur.
+    QSize size;
+    std::array<QImage, kLayers> layerPictures;
+    std::array<std::unique_ptr<QPainter>, kLayers> layers;
     double glow = 0.9;
     double glitch = 0.0;
     quint32 glitchSeed = 0;
@@ -82,7 +87,15 @@ struct Element
 
 QPainter &layer(Frame &f, int index)
 {
-    return *f.layers[std::clamp(index, 0, kLayers - 1)];
+    const int i = std::clamp(index, 0, kLayers - 1);
+    if (!f.layers[i]) {
+        f.layerPictures[i] = QImage(f.size, QImage::Format_ARGB32_Premultiplied);
+        f.layerPictures[i].fill(Qt::transparent);
+        f.layers[i] = std::make_unique<QPainter>(&f.layerPictures[i]);
+        f.layers[i]->setRenderHint(QPainter::Antialiasing);
+        f.layers[i]->setRenderHint(QPainter::SmoothPixmapTransform);
+    }
+    return *f.layers[i];
 }
 
 void paintBackground(QPainter &p, const Frame &f, const Element &e)
@@ -630,17 +643,10 @@ void SceneDesign::paint(QImage &picture, const SceneDesign &scene, double t, dou
     f.accent = scene.colour(k("accent"));
     f.text = scene.colour(k("text"));
 
-    QList<QImage> layers = makeLayers(size, kLayers);
+    f.size = size;
     QImage base(size, QImage::Format_ARGB32_Premultiplied);
     base.fill(Qt::transparent);
     {
-        std::array<std::unique_ptr<QPainter>, kLayers> painters;
-        for (int i = 0; i < kLayers; ++i) {
-            painters[i] = std::make_unique<QPainter>(&layers[i]);
-            painters[i]->setRenderHint(QPainter::Antialiasing);
-            painters[i]->setRenderHint(QPainter::SmoothPixmapTransform);
-            f.layers[i] = painters[i].get();
-        }
         QPainter basePainter(&base);
         basePainter.setRenderHint(QPainter::Antialiasing);
         basePainter.setRenderHint(QPainter::SmoothPixmapTransform);
@@ -692,17 +698,26 @@ void SceneDesign::paint(QImage &picture, const SceneDesign &scene, double t, dou
         }
     }
 
-    QImage sum(size, QImage::Format_ARGB32_Premultiplied);
-    sum.fill(Qt::transparent);
-    {
-        QPainter p(&sum);
-        p.setCompositionMode(QPainter::CompositionMode_Plus);
-        p.drawImage(0, 0, layers[0]);
-        for (int i = 1; i < kLayers; ++i)
-            p.drawImage(0, 0, sceneLayerBlur(layers[i], 1 << (i + 1)));
+    bool anyLayer = false;
+    for (std::unique_ptr<QPainter> &painter : f.layers) {
+        anyLayer = anyLayer || painter;
+        painter.reset();
     }
-    QImage result = base;
-    {
+    // The base is not drawn on again: taking it spares a full-frame copy.
+    QImage result = std::move(base);
+    // Layers left empty add nothing, blurred or not, nor does their glow.
+    if (anyLayer) {
+        QImage sum(size, QImage::Format_ARGB32_Premultiplied);
+        sum.fill(Qt::transparent);
+        {
+            QPainter p(&sum);
+            p.setCompositionMode(QPainter::CompositionMode_Plus);
+            if (!f.layerPictures[0].isNull())
+                p.drawImage(0, 0, f.layerPictures[0]);
+            for (int i = 1; i < kLayers; ++i)
+                if (!f.layerPictures[i].isNull())
+                    p.drawImage(0, 0, sceneLayerBlur(f.layerPictures[i], 1 << (i + 1)));
+        }
         QPainter p(&result);
         p.setCompositionMode(QPainter::CompositionMode_Plus);
         p.drawImage(0, 0, sum);

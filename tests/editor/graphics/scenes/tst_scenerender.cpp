@@ -5,10 +5,12 @@
 #include "editor/model/project.h"
 
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QPainter>
 #include <QTest>
 
 #include <cmath>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -266,6 +268,30 @@ private slots:
         const QImage card = SceneDesign::preview(sceneOf(kAll), QSize(320, 180), 6.5, 0);
         QCOMPARE(card.format(), QImage::Format_ARGB32_Premultiplied);
         QVERIFY(card.pixel(160, 90) != qRgb(0, 0, 0));
+    }
+
+    void emptyLayersGiveTheSamePicture_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<double>("t");
+        for (const char *id : {"scene-clean", "scene-gold", "kinetic-tiles", "kinetic-cubes", "kinetic-tunnel"})
+            for (double t : {0.6, 3.0, 6.0})
+                QTest::addRow("%s at %g s", id, t) << QString::fromLatin1(id) << t;
+    }
+
+    // A scene drawn with its depth layers as they come is the picture of the
+    // same scene with every layer drawn on by invisible lights.
+    void emptyLayersGiveTheSamePicture()
+    {
+        QFETCH(QString, id);
+        QFETCH(double, t);
+        const std::optional<SceneDesign> found = SceneDesign::find(id);
+        QVERIFY(found.has_value());
+        SceneDesign everyLayer = *found;
+        everyLayer.elements.append(QJsonObject{{"kind", "bokeh"}, {"opacity", 0}, {"count", 400}});
+        const QImage plain = drawn(*found, t, found->length);
+        QCOMPARE(drawn(everyLayer, t, found->length), plain);
+        QVERIFY(!blank(plain));
     }
 };
 
