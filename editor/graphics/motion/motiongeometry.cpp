@@ -2,6 +2,7 @@
 
 #include "editor/graphics/motion/motionroutines.h"
 
+#include <QPaintEngine>
 #include <QPainter>
 
 #include <algorithm>
@@ -352,8 +353,12 @@ void drawPathInPieces(QPainter &painter, const QPainterPath &path)
 {
     const QPen pen = painter.pen();
     const bool stroked = pen.style() != Qt::NoPen;
-    // Dashes run on across subpaths and hairlines are sized on the device.
-    if (path.isEmpty() || (stroked && (pen.style() != Qt::SolidLine || pen.isCosmetic()))) {
+    // Only Qt's own raster engine pays per band; other engines (printers,
+    // recorders) get the path whole. Dashes run on across subpaths and
+    // hairlines are sized on the device.
+    const QPaintEngine *engine = painter.paintEngine();
+    if (path.isEmpty() || !engine || engine->type() != QPaintEngine::Raster
+        || (stroked && (pen.style() != Qt::SolidLine || pen.isCosmetic()))) {
         painter.drawPath(path);
         return;
     }

@@ -1,7 +1,6 @@
 #include "editor/graphics/motion/motiontext.h"
 
 #include "editor/graphics/motion/motiongeometry.h"
-
 #include "editor/graphics/motion/motiongraphics.h"
 #include "editor/graphics/motion/motionroutines.h"
 
