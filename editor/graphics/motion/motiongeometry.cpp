@@ -405,8 +405,13 @@ void drawPathInPieces(QPainter &painter, const QPainterPath &path)
         painter.drawPath(path);
         return;
     }
-    for (const QPainterPath &piece : pieces)
-        painter.drawPath(piece);
+    // Pieces wholly off the device leave no ink.
+    const QPaintDevice *device = painter.device();
+    const QRectF picture = device ? QRectF(0, 0, device->width(), device->height()) : QRectF();
+    for (qsizetype i = 0; i < pieces.size(); ++i) {
+        if (picture.isEmpty() || boxes.at(i).intersects(picture))
+            painter.drawPath(pieces.at(i));
+    }
 }
 
 double valueNoise(double x, double y)

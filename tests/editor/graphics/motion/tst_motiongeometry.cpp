@@ -308,6 +308,8 @@ void TestMotionGeometry::piecesDrawTheSamePicture_data()
     QTest::newRow("touching letters") << QStringLiteral("WAVE iii") << QTransform::fromTranslate(100, 500) << round
                                       << true;
     QTest::newRow("dashes") << QStringLiteral("DASH") << QTransform::fromTranslate(400, 600) << dashed << false;
+    QTest::newRow("partly off the picture")
+        << QStringLiteral("EDGE OF THE FRAME") << QTransform::fromTranslate(-600, 1050) << round << true;
     QTest::newRow("one letter") << QStringLiteral("O") << QTransform::fromTranslate(900, 600) << round << true;
 }
 
