@@ -61,7 +61,7 @@ void gradientText(const Ctx &c, const QString &text, double pixelSize, double pi
     for (int n = N; n >= 1; --n) {
         const double r = n * depth * c.scale / N;
         g.setBrush(mixColours(c.colour, 0.35 + 0.35 * (1 - double(n) / N)));
-        g.drawPath(path.translated(r * (sy + 0.35), r * (0.45 - sp)));
+        drawPathInPieces(g, path.translated(r * (sy + 0.35), r * (0.45 - sp)));
     }
     const QRectF box = path.boundingRect();
     QLinearGradient face(box.topLeft(), box.bottomLeft());
@@ -70,7 +70,7 @@ void gradientText(const Ctx &c, const QString &text, double pixelSize, double pi
     face.setColorAt(1, c.colour);
     g.setBrush(face);
     g.setPen(QPen(fadeColour(Qt::white, 0.6), 1.2));
-    g.drawPath(path);
+    drawPathInPieces(g, path);
     g.restore();
 }
 

@@ -2,6 +2,7 @@
 
 #include "editor/graphics/motion/motionroutines.h"
 
+#include <QPaintEngine>
 #include <QPainter>
 
 #include <algorithm>
@@ -299,6 +300,118 @@ void strokeAlong(QPainter &painter, const QPainterPath &path, const QColor &colo
     painter.setPen(pen);
     painter.setBrush(Qt::NoBrush);
     painter.drawPath(path);
+}
+
+namespace {
+
+// The path's subpaths, each element copied as it stands.
+QList<QPainterPath> subpathsOf(const QPainterPath &path)
+{
+    QList<QPainterPath> out;
+    for (int i = 0; i < path.elementCount(); ++i) {
+        const QPainterPath::Element e = path.elementAt(i);
+        if (e.isMoveTo()) {
+            out.append(QPainterPath());
+            out.last().setFillRule(path.fillRule());
+            out.last().moveTo(e.x, e.y);
+        } else if (out.isEmpty()) {
+            return {};
+        } else if (e.isLineTo()) {
+            out.last().lineTo(e.x, e.y);
+        } else if (e.isCurveTo() && i + 2 < path.elementCount()) {
+            const QPainterPath::Element a = path.elementAt(i + 1), b = path.elementAt(i + 2);
+            out.last().cubicTo(e.x, e.y, a.x, a.y, b.x, b.y);
+            i += 2;
+        } else {
+            return {};
+        }
+    }
+    return out;
+}
+
+// The device pixels the box can touch under the transform, or an empty
+// rectangle when a corner lies behind the eye.
+QRectF deviceBox(const QTransform &m, const QRectF &box)
+{
+    if (m.type() == QTransform::TxProject) {
+        for (const QPointF &p : {box.topLeft(), box.topRight(), box.bottomLeft(), box.bottomRight()}) {
+            if (!(m.m13() * p.x() + m.m23() * p.y() + m.m33() > 1e-6))
+                return {};
+        }
+    }
+    const QRectF mapped = m.mapRect(box);
+    if (!std::isfinite(mapped.left() + mapped.right() + mapped.top() + mapped.bottom()))
+        return {};
+    // Whole pixels plus one of margin around the antialiased fringe.
+    return QRectF(QPointF(std::floor(mapped.left()) - 1, std::floor(mapped.top()) - 1),
+                  QPointF(std::ceil(mapped.right()) + 1, std::ceil(mapped.bottom()) + 1));
+}
+
+} // namespace
+
+void drawPathInPieces(QPainter &painter, const QPainterPath &path)
+{
+    const QPen pen = painter.pen();
+    const bool stroked = pen.style() != Qt::NoPen;
+    // Only Qt's own raster engine pays per band; other engines (printers,
+    // recorders) get the path whole. Dashes run on across subpaths and
+    // hairlines are sized on the device.
+    const QPaintEngine *engine = painter.paintEngine();
+    if (path.isEmpty() || !engine || engine->type() != QPaintEngine::Raster
+        || (stroked && (pen.style() != Qt::SolidLine || pen.isCosmetic()))) {
+        painter.drawPath(path);
+        return;
+    }
+    QList<QPainterPath> pieces = subpathsOf(path);
+    if (pieces.size() < 2) {
+        painter.drawPath(path);
+        return;
+    }
+    double reach = 0;
+    if (stroked) {
+        reach = pen.widthF();
+        if (pen.joinStyle() == Qt::MiterJoin || pen.joinStyle() == Qt::SvgMiterJoin)
+            reach *= std::max(1.0, pen.miterLimit());
+    }
+    const QTransform m = painter.deviceTransform();
+    QList<QRectF> boxes;
+    boxes.reserve(pieces.size());
+    for (const QPainterPath &piece : pieces) {
+        const QRectF box = deviceBox(m, piece.controlPointRect().adjusted(-reach, -reach, reach, reach));
+        if (box.isEmpty()) {
+            painter.drawPath(path);
+            return;
+        }
+        boxes.append(box);
+    }
+    // Pieces whose pixels may meet are drawn together, so overlaps and holes
+    // fill as they did in the whole path.
+    for (bool merged = true; merged;) {
+        merged = false;
+        for (qsizetype i = 0; i < pieces.size(); ++i) {
+            for (qsizetype j = i + 1; j < pieces.size(); ++j) {
+                if (!boxes.at(i).intersects(boxes.at(j)))
+                    continue;
+                pieces[i].addPath(pieces.at(j));
+                boxes[i] |= boxes.at(j);
+                pieces.removeAt(j);
+                boxes.removeAt(j);
+                merged = true;
+                --j;
+            }
+        }
+    }
+    if (pieces.size() < 2) {
+        painter.drawPath(path);
+        return;
+    }
+    // Pieces wholly off the device leave no ink.
+    const QPaintDevice *device = painter.device();
+    const QRectF picture = device ? QRectF(0, 0, device->width(), device->height()) : QRectF();
+    for (qsizetype i = 0; i < pieces.size(); ++i) {
+        if (picture.isEmpty() || boxes.at(i).intersects(picture))
+            painter.drawPath(pieces.at(i));
+    }
 }
 
 double valueNoise(double x, double y)

@@ -44,6 +44,11 @@ QPolygonF gridRoute(const QList<double> &xs, const QList<double> &ys, double see
 double drawPathPart(QPainter &painter, const QPainterPath &path, double fraction, const QPen &pen);
 // Leaves its pen set and the brush off.
 void strokeAlong(QPainter &painter, const QPainterPath &path, const QColor &colour, double width, double fraction);
+// painter.drawPath(path) with the painter's pen and brush, the picture to the
+// bit; on a raster device drawn as the path's pieces that share no pixel.
+// Qt's antialiasing rasterizer walks the whole outline once for every band
+// of rows it fills, so a title drawn as its separate letters costs a fraction.
+void drawPathInPieces(QPainter &painter, const QPainterPath &path);
 
 // Smooth 2D value noise in [0, 1).
 double valueNoise(double x, double y);

@@ -87,7 +87,7 @@ void fillText(QPainter &painter, const QString &text, const QFont &font, const Q
     painter.save();
     painter.setPen(Qt::NoPen);
     painter.setBrush(colour);
-    painter.drawPath(path);
+    drawPathInPieces(painter, path);
     painter.restore();
 }
 

@@ -1,5 +1,6 @@
 #include "editor/graphics/motion/motiontext.h"
 
+#include "editor/graphics/motion/motiongeometry.h"
 #include "editor/graphics/motion/motiongraphics.h"
 #include "editor/graphics/motion/motionroutines.h"
 
@@ -64,7 +65,7 @@ void outlinedText(QPainter &painter, const QString &text, const QFont &font, QPo
     painter.save();
     painter.setPen(QPen(colour, penWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     painter.setBrush(Qt::NoBrush);
-    painter.drawPath(textPath(text, font, centre));
+    drawPathInPieces(painter, textPath(text, font, centre));
     painter.restore();
 }
 

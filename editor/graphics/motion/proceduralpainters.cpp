@@ -50,6 +50,50 @@ quint32 shaderPixel(const QColor &colour, double f)
 
 using PixelRule = std::function<quint32(int x, int y, int w, int h)>;
 
+// The distances (std::hypot, as the looks were drawn) from (x, y) to the
+// nearest and second nearest seed, seed i standing at (sx * i.x, sy * i.y);
+// returns the nearest seed's index. Squared distances pick the two, so the
+// slow hypot runs twice a pixel rather than once a seed; near ties are
+// settled by hypot itself.
+template <size_t N>
+int nearestTwo(const std::array<QPointF, N> &seeds, double x, double y, double sx, double sy, double *d1, double *d2)
+{
+    std::array<double, N> dx, dy, q;
+    for (size_t j = 0; j < N; ++j) {
+        dx[j] = x - sx * seeds[j].x();
+        dy[j] = y - sy * seeds[j].y();
+        q[j] = dx[j] * dx[j] + dy[j] * dy[j];
+    }
+    // Candidates within a hair of the two smallest squares, in seed order.
+    double q1 = q[0], q2 = 1e300;
+    for (size_t j = 1; j < N; ++j) {
+        if (q[j] < q1) {
+            q2 = q1;
+            q1 = q[j];
+        } else if (q[j] < q2) {
+            q2 = q[j];
+        }
+    }
+    const double reach = q2 * (1 + 1e-9) + 1e-12;
+    double a = 1e9, b = 1e9;
+    int nearest = 0;
+    for (size_t j = 0; j < N; ++j) {
+        if (q[j] > reach)
+            continue;
+        const double d = std::hypot(dx[j], dy[j]);
+        if (d < a) {
+            b = a;
+            a = d;
+            nearest = int(j);
+        } else if (d < b) {
+            b = d;
+        }
+    }
+    *d1 = a;
+    *d2 = b;
+    return nearest;
+}
+
 // A low-resolution picture of the rule stretched over the frame.
 void paintShader(const Ctx &c, double fade, int wide, const PixelRule &rule)
 {
@@ -159,17 +203,7 @@ void plasmaOrCells(Ctx &c, bool cells)
                 | quint32(int(k.blue() * b));
         }
         double d1 = 1e9, d2 = 1e9;
-        int w = 0;
-        for (int j = 0; j < 14; ++j) {
-            const double d = std::hypot(x - seeds[j].x(), y - seeds[j].y());
-            if (d < d1) {
-                d2 = d1;
-                d1 = d;
-                w = j;
-            } else if (d < d2) {
-                d2 = d;
-            }
-        }
+        const int w = nearestTwo(seeds, x, y, 1, 1, &d1, &d2);
         const QColor &k = cellHues[(13 * w) % 60];
         const double f = S(0, 3, d2 - d1) * (0.55 * (1 - d1 / 60) + 0.45);
         const auto ch = [f](int v) { return quint32(std::clamp(int(v * f), 0, 255)); };
@@ -239,17 +273,37 @@ void terrain(Ctx &c, double a)
 {
     QPainter &g = *c.painter;
     const double W = c.width, H = c.height;
-    for (int l = 0; l < 22; ++l) {
+    const auto ridge = [&](int l) {
         const double yl = (0.03 * l + 0.35) * H;
         QPolygonF pts;
+        pts.reserve(121);
         for (int m = 0; m <= 120; ++m)
             pts.append(QPointF(m * W / 120,
                                yl - valueNoise(0.08 * m + 0.6 * c.t + 3.1 * l, 0.4 * l) * 0.18 * H * (1 - l / 30.0)));
-        QPolygonF ground = pts;
-        ground << QPointF(W, H) << QPointF(0, H);
+        return pts;
+    };
+    const QColor ground = faded(kDark, a);
+    // Once the ground is opaque, the rows wholly under the next ridge are
+    // painted over by the next ground: this one stops at the first of them.
+    const bool covers = ground.alpha() == 255 && g.opacity() >= 1;
+    QPolygonF next = ridge(0);
+    for (int l = 0; l < 22; ++l) {
+        const QPolygonF pts = next;
+        double bottom = H;
+        if (l + 1 < 22) {
+            next = ridge(l + 1);
+            if (covers) {
+                double lowest = 0;
+                for (const QPointF &p : next)
+                    lowest = std::max(lowest, p.y());
+                bottom = std::min(H, std::ceil(lowest) + 1);
+            }
+        }
+        QPolygonF fill = pts;
+        fill << QPointF(W, bottom) << QPointF(0, bottom);
         g.setPen(Qt::NoPen);
-        g.setBrush(faded(kDark, a));
-        g.drawPolygon(ground);
+        g.setBrush(ground);
+        g.drawPolygon(fill);
         g.setBrush(Qt::NoBrush);
         g.setPen(plainPen(faded(l % 4 == 0 ? c.colour : QColor(Qt::white), 0.75 * a), 2 * c.scale));
         g.drawPolyline(pts);
@@ -267,15 +321,7 @@ void cellEdges(Ctx &c, double a)
     const QColor base = c.colour;
     paintShader(c, a, 200, [&](int x, int y, int w, int h) {
         double d1 = 1e9, d2 = 1e9;
-        for (const QPointF &p : seeds) {
-            const double d = std::hypot(x - w * p.x(), y - h * p.y());
-            if (d < d1) {
-                d2 = d1;
-                d1 = d;
-            } else if (d < d2) {
-                d2 = d;
-            }
-        }
+        nearestTwo(seeds, x, y, w, h, &d1, &d2);
         const double edge = 1 - S(0, 2, d2 - d1);
         return shaderPixel(edge > 0.5 ? QColor(Qt::white) : base, std::max(0.15 * (1 - d1 / 40), edge));
     });
@@ -470,12 +516,21 @@ void moire(Ctx &c, double a, const QColor &A)
     const QPointF P(c.cx() + gx, c.cy()), Q(c.cx() - gx, c.cy() - 0.05 * c.height * std::cos(0.5 * c.t));
     const QPen first = plainPen(faded(c.colour, 0.8), 2.2 * c.scale);
     const QPen second = plainPen(faded(A, 0.8), 2.2 * c.scale);
+    // A ring whose inner edge clears every corner of the picture leaves no ink.
+    const auto offPicture = [&](QPointF o, double r) {
+        const double far = std::hypot(std::max(o.x(), c.width - o.x()), std::max(o.y(), c.height - o.y()));
+        return r - 1.1 * c.scale - 2 > far;
+    };
     for (int m = 1; m <= 39; ++m) {
         const double r = 0.018 * m * c.width * a;
-        g.setPen(first);
-        g.drawEllipse(P, r, r);
-        g.setPen(second);
-        g.drawEllipse(Q, r, r);
+        if (!offPicture(P, r)) {
+            g.setPen(first);
+            g.drawEllipse(P, r, r);
+        }
+        if (!offPicture(Q, r)) {
+            g.setPen(second);
+            g.drawEllipse(Q, r, r);
+        }
     }
 }
 

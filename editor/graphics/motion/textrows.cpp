@@ -56,7 +56,7 @@ void fillTile(QPainter &painter, const Tile &tile, QPointF at, const QColor &col
     painter.translate(at);
     painter.setPen(Qt::NoPen);
     painter.setBrush(colour);
-    painter.drawPath(tile.path);
+    drawPathInPieces(painter, tile.path);
     painter.restore();
 }
 
@@ -68,7 +68,7 @@ void outlineTile(QPainter &painter, const Tile &tile, QPointF at, const QColor &
     painter.translate(at);
     painter.setPen(QPen(colour, penWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     painter.setBrush(Qt::NoBrush);
-    painter.drawPath(tile.path);
+    drawPathInPieces(painter, tile.path);
     painter.restore();
 }
 

@@ -1,14 +1,28 @@
 // Every look of the motion-graphic categories painted here, one 1080p frame
 // at a time on one thread, at frames spread over the kind's length: the
 // median and the 99th percentile against the 20 ms goal; and the text-point
-// cloud cold (a new text each run) and warm (the cached one).
+// cloud cold (a new text each run) and warm (the cached one); the looks
+// with a title beside FFmpeg's drawtext drawing the same lines, frame for
+// frame in one run; and the editor's --playtest of a 1080p25 project with one
+// motion graphic over H.264 video.
+//
+// Each frame is painted on a thread of the global pool: from there Qt fills
+// spans on the painting thread itself instead of fanning them out to the
+// pool, so the figure is what one thread costs.
+#include "bench/support/benchmedia.h"
 #include "bench/support/benchsupport.h"
+#include "bench/support/filterpeer.h"
 #include "bench/support/ticktimings.h"
 #include "editor/graphics/motion/motiongraphics.h"
 #include "editor/graphics/motion/motiontext.h"
 #include "editor/model/project.h"
 
+#include <QCoreApplication>
+#include <QFile>
 #include <QFont>
+#include <QSemaphore>
+#include <QTemporaryDir>
+#include <QThreadPool>
 
 #include <benchmark/benchmark.h>
 
@@ -21,9 +35,25 @@ namespace {
 constexpr double kGoalMs = 20;
 constexpr int kFramesPerKind = 40;
 const QSize kHd(1920, 1080);
+
+// Runs `work` on a thread of the global pool and waits for it.
+template <typename F>
+void onOneThread(F work)
+{
+    QSemaphore done;
+    QThreadPool::globalInstance()->start([&] {
+        work();
+        done.release();
+    });
+    done.acquire();
+}
 // The categories this library paints: 3D typography, path animation, vector
 // animation, procedural, type showcase, path tools, type motion.
 constexpr int kCategories[] = {3, 7, 8, 12, 15, 16, 21};
+// The heavy looks with a title drawn beside drawtext: deep extrude, word
+// roller, path tools, echo stack and marquee rows.
+constexpr int kTitleLooks[] = {68, 300, 309, 342, 343};
+const char kTitleFont[] = "/usr/share/fonts/truetype/liberation2/LiberationSans-Bold.ttf";
 
 void BM_Look(benchmark::State &state)
 {
@@ -38,9 +68,11 @@ void BM_Look(benchmark::State &state)
     for (auto _ : state) {
         target.fill(Qt::transparent);
         const double frame = double(clip.length - 1) * (k++ % kFramesPerKind) / kFramesPerKind;
-        const auto start = std::chrono::steady_clock::now();
-        MotionGraphics::paint(target, clip, frame, 25, 0);
-        ms.append(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        onOneThread([&] {
+            const auto start = std::chrono::steady_clock::now();
+            MotionGraphics::paint(target, clip, frame, 25, 0);
+            ms.append(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        });
     }
     state.counters["median_ms"] = benchsupport::percentileOf(ms, 0.5);
     state.counters["p99_ms"] = benchsupport::percentileOf(ms, 0.99);
@@ -56,6 +88,140 @@ void lookArguments(benchmark::internal::Benchmark *b)
         for (int k = first; k < first + n; ++k)
             b->Arg(k);
     }
+}
+
+// Text as drawtext reads it inside a quoted option.
+QString drawtextWords(QString text)
+{
+    for (const char *special : {"\\", "'", ":", "%", ","})
+        text.replace(QLatin1String(special), QLatin1String("\\") + QLatin1String(special));
+    return text;
+}
+
+// The sample's lines as drawtext draws them: the first large and centred,
+// the rest smaller below it.
+QString drawtextOf(const QString &sample)
+{
+    QStringList parts;
+    const QStringList lines = sample.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        parts.append(QStringLiteral("drawtext=fontfile=%1:text='%2':fontsize=%3:fontcolor=white:"
+                                    "x=(w-text_w)/2:y=(h-text_h)/2%4")
+                         .arg(QString::fromLatin1(kTitleFont), drawtextWords(lines.at(i)), i == 0 ? "180" : "44",
+                              i == 0 ? QStringLiteral("-40") : QStringLiteral("+%1").arg(100 + 60 * i)));
+    }
+    return parts.join(QLatin1Char(','));
+}
+
+// One thread each: the look's frame, then drawtext's frame of the same lines.
+void BM_TitleBesideDrawtext(benchmark::State &state)
+{
+    const int kind = int(state.range(0));
+    const QString sample = MotionGraphics::sampleText(kind);
+    if (!QFile::exists(QString::fromLatin1(kTitleFont)) || sample.trimmed().isEmpty()) {
+        state.SkipWithError("no font or no title");
+        return;
+    }
+    QImage ground(kHd, QImage::Format_ARGB32);
+    ground.fill(Qt::transparent);
+    const av::Frame input = benchpeer::pictureFrame(ground, AV_PIX_FMT_BGRA);
+    benchpeer::FilterPeer peer(benchpeer::FilterPeer::Input{QByteArray(), AV_PIX_FMT_BGRA, kHd}, drawtextOf(sample), 1);
+    if (!peer.ok()) {
+        state.SkipWithError(qPrintable(peer.why()));
+        return;
+    }
+    Clip clip;
+    clip.length = std::llround(MotionGraphics::seconds(kind) * 25);
+    clip.fx.overlay = kind;
+    clip.fx.text = sample;
+    QImage target(kHd, QImage::Format_ARGB32_Premultiplied);
+    QList<double> ours, theirs;
+    int k = 0;
+    for (auto _ : state) {
+        target.fill(Qt::transparent);
+        const double frame = double(clip.length - 1) * (k++ % kFramesPerKind) / kFramesPerKind;
+        onOneThread([&] {
+            const auto start = std::chrono::steady_clock::now();
+            MotionGraphics::paint(target, clip, frame, 25, 0);
+            ours.append(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        });
+        const auto start = std::chrono::steady_clock::now();
+        int got = 0;
+        if (!peer.run(input.get(), &got) || got == 0) {
+            state.SkipWithError("the filter gave no frame");
+            return;
+        }
+        theirs.append(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    const double oursMedian = benchsupport::percentileOf(ours, 0.5);
+    const double theirsMedian = benchsupport::percentileOf(theirs, 0.5);
+    state.counters["median_ms"] = oursMedian;
+    state.counters["p99_ms"] = benchsupport::percentileOf(ours, 0.99);
+    state.counters["drawtext_median_ms"] = theirsMedian;
+    state.counters["drawtext_p99_ms"] = benchsupport::percentileOf(theirs, 0.99);
+    state.counters["ratio"] = theirsMedian > 0 ? oursMedian / theirsMedian : 0;
+    state.SetLabel(MotionGraphics::name(kind).toStdString());
+}
+
+void titleArguments(benchmark::internal::Benchmark *b)
+{
+    for (int kind : kTitleLooks)
+        b->Arg(kind);
+}
+
+QTemporaryDir &folder()
+{
+    static QTemporaryDir dir;
+    return dir;
+}
+
+// JorvEditor --playtest of 6 s at 1080p25: an H.264 clip under a motion
+// graphic of the heaviest kind.
+void BM_PlaytestMotionOverVideo(benchmark::State &state)
+{
+    const int kind = int(state.range(0));
+    const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/JorvEditor");
+    const QString video = folder().filePath(QStringLiteral("under.mp4"));
+    if (!QFile::exists(program)
+        || (!QFile::exists(video) && !benchsupport::makeTextureVideo(video, kHd, 150, 8000000))) {
+        state.SkipWithError("no program or clip");
+        return;
+    }
+    Project project;
+    project.size = kHd;
+    project.fps = 25;
+    const QList<int32_t> tracks = project.trackIds(0);
+    Media footage;
+    footage.path = video;
+    footage.hasVideo = true;
+    footage.size = kHd;
+    Media motion;
+    motion.generator = QStringLiteral("motion");
+    motion.hasVideo = true;
+    Clip under;
+    under.id = project.takeId();
+    under.media = project.addMedia(footage);
+    under.track = tracks.at(0);
+    under.length = 150;
+    Clip over;
+    over.id = project.takeId();
+    over.media = project.addMedia(motion);
+    over.track = tracks.at(1);
+    over.length = 150;
+    over.fx.overlay = kind;
+    over.fx.text = MotionGraphics::sampleText(kind);
+    project.clips = {under, over};
+    project.sortClips();
+    const QString path = folder().filePath(QStringLiteral("motion.jorvedit"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        state.SkipWithError("cannot write the project");
+        return;
+    }
+    file.write(project.writeDocument());
+    file.close();
+    const QString line = benchsupport::runPlayTest(state, program, path).line;
+    state.SetLabel(QString(MotionGraphics::name(kind) + QStringLiteral(": ") + line).toStdString());
 }
 
 QFont cloudFont()
@@ -85,5 +251,12 @@ void BM_TextImageWarm(benchmark::State &state)
 } // namespace
 
 BENCHMARK(BM_Look)->Apply(lookArguments)->Iterations(kFramesPerKind * 3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TitleBesideDrawtext)
+    ->Apply(titleArguments)
+    ->Iterations(kFramesPerKind * 3)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+// Deep extrude and a light path look.
+BENCHMARK(BM_PlaytestMotionOverVideo)->Arg(68)->Arg(145)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK(BM_TextImageCold)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_TextImageWarm)->Unit(benchmark::kMicrosecond)->UseRealTime();

@@ -3,7 +3,9 @@
 
 #include "editor/graphics/motion/motiongeometry.h"
 
+#include <QFont>
 #include <QPainter>
+#include <QPainterPath>
 #include <QtTest>
 
 #include <cmath>
@@ -30,6 +32,8 @@ private slots:
     void colours();
     void partialStrokes();
     void markersKeepThePainter();
+    void piecesDrawTheSamePicture_data();
+    void piecesDrawTheSamePicture();
 };
 
 namespace {
@@ -275,6 +279,69 @@ void TestMotionGeometry::markersKeepThePainter()
     p.end();
     QCOMPARE(QColor(image.pixel(150, 150)), QColor(Qt::red));
     QVERIFY(inked(image) > 500);
+}
+
+void TestMotionGeometry::piecesDrawTheSamePicture_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QTransform>("transform");
+    QTest::addColumn<QPen>("pen");
+    QTest::addColumn<bool>("filled");
+    QTransform turned;
+    turned.translate(700, 300);
+    turned.rotate(17);
+    turned.scale(1.3, 0.8);
+    // A slab's yaw and pitch seen from 1024 pixels away.
+    QTransform perspective(std::cos(0.5), 0, -std::sin(0.5) / 1024, 0, 1, 0, 0, 0, 1);
+    perspective *= QTransform(1, 0, 0, 0, std::cos(0.3), -std::sin(0.3) / 1024, 0, 0, 1);
+    perspective *= QTransform::fromTranslate(960, 540);
+    const QPen none(Qt::NoPen);
+    const QPen round(QColor(255, 255, 255, 150), 4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    const QPen mitre(QColor(40, 200, 90), 6, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin);
+    const QPen dashed(QColor(40, 200, 90), 3, Qt::DashLine);
+    QTest::newRow("letters filled") << QStringLiteral("BOLD Move") << QTransform::fromTranslate(300, 600) << none
+                                    << true;
+    QTest::newRow("turned, outlined") << QStringLiteral("JORV 3D") << turned << round << false;
+    QTest::newRow("perspective, filled and outlined") << QStringLiteral("Wide") << perspective << round << true;
+    QTest::newRow("mitred outline") << QStringLiteral("AVATAR") << QTransform::fromTranslate(200, 700) << mitre
+                                    << false;
+    QTest::newRow("touching letters") << QStringLiteral("WAVE iii") << QTransform::fromTranslate(100, 500) << round
+                                      << true;
+    QTest::newRow("dashes") << QStringLiteral("DASH") << QTransform::fromTranslate(400, 600) << dashed << false;
+    QTest::newRow("partly off the picture")
+        << QStringLiteral("EDGE OF THE FRAME") << QTransform::fromTranslate(-600, 1050) << round << true;
+    QTest::newRow("one letter") << QStringLiteral("O") << QTransform::fromTranslate(900, 600) << round << true;
+}
+
+void TestMotionGeometry::piecesDrawTheSamePicture()
+{
+    QFETCH(QString, text);
+    QFETCH(QTransform, transform);
+    QFETCH(QPen, pen);
+    QFETCH(bool, filled);
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(180);
+    font.setBold(true);
+    QPainterPath path;
+    path.addText(-300, 60, font, text);
+    const auto drawn = [&](bool pieces) {
+        QImage image(1920, 1080, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setTransform(transform);
+        p.setPen(pen);
+        p.setBrush(filled ? QBrush(QColor(217, 154, 43, 220)) : QBrush(Qt::NoBrush));
+        if (pieces)
+            drawPathInPieces(p, path);
+        else
+            p.drawPath(path);
+        p.end();
+        return image;
+    };
+    const QImage whole = drawn(false);
+    QVERIFY(inked(whole) > 1000);
+    QCOMPARE(drawn(true), whole);
 }
 
 QTEST_MAIN(TestMotionGeometry)
