@@ -287,6 +287,7 @@ EditorWindow::EditorWindow(const QString &dataFolder, std::shared_ptr<const Edit
 
     panels.library = new EffectsLibrary(nullptr, 1);
     m_panels->library()->setMyEffects(m_context->myEffects());
+    m_panels->library()->setMyTransitions(m_context->myTransitions());
     m_panels->library()->setObjectName(QStringLiteral("presets"));
     QDockWidget *presetsDock = m_layouts->makeDock(m_panels->library(), tr("Presets"), QStringLiteral("presets"));
 
