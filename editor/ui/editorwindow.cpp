@@ -139,6 +139,7 @@ EditorWindow::EditorWindow(const QString &dataFolder, std::shared_ptr<const Edit
                                                                       }});
     LayoutsArea::Host layouts;
     layouts.mixerPageMode = [this](bool on) { m_panels->mixer()->setPageMode(on); };
+    layouts.mixerConsoleLook = [this](bool on) { m_panels->mixer()->setConsoleLook(on); };
     layouts.leaveThreeDSwitch = [this] { m_pages->leaveThreeDSwitch(); };
     layouts.refreshColourNodes = [this] {
         m_panels->colourNodes()->setProject(project(), m_panels->timeline()->selection());
