@@ -112,6 +112,8 @@ EditorWindow::EditorWindow(const QString &dataFolder, std::shared_ptr<const Edit
                                                         m_panels->programMonitor()->player()->stop();
                                                     },
                                                     [this](const QString &path, QString *text) {
+                                                        if (path.endsWith(QLatin1String(".jvpxf"), Qt::CaseInsensitive))
+                                                            return addToMyEffects(path);
                                                         return m_generated->openDesignFile(path, text);
                                                     }});
     m_commandsArea =
