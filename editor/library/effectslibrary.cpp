@@ -271,6 +271,7 @@ void EffectsLibrary::buildTransitionsTree()
         }
         packStyles[e.pack].append(e.group);
     }
+    m_transitionsRevision = m_myTransitions ? m_myTransitions->revision() : -1;
     auto style = [this, &shownStyle](QTreeWidgetItem *parent, const QString &group) {
         auto *item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(m_tree);
         item->setText(0, shownStyle.value(group));
@@ -292,6 +293,14 @@ void EffectsLibrary::setMyEffects(std::shared_ptr<MyEffects> mine)
 {
     m_mine = std::move(mine);
     reloadPacks();
+}
+
+void EffectsLibrary::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // A transition saved meanwhile gets its place when the page shows again.
+    if (m_page == 1 && m_myTransitions && m_myTransitions->revision() != m_transitionsRevision)
+        buildTree();
 }
 
 void EffectsLibrary::setMyTransitions(std::shared_ptr<MyTransitionsStore> mine)

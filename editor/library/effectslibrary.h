@@ -92,6 +92,9 @@ public:
     bool isCreateBoxShown() const;
     QString createLabelText() const;
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 signals:
     void presetChosen(const QString &id);
     void titleStyleChosen(int style);
@@ -134,6 +137,8 @@ private:
     QString m_folder;
     std::shared_ptr<MyEffects> m_mine;
     std::shared_ptr<MyTransitionsStore> m_myTransitions;
+    // The My transitions revision the transitions page was built from.
+    qint64 m_transitionsRevision = -1;
     mutable QHash<QString, QImage> m_pictures;
     QWidget *m_createBox = nullptr;
     QLineEdit *m_createWords = nullptr;

@@ -246,6 +246,18 @@ void TestEffectsLibrary::transitionStyles()
     library.activateRow(0);
     QCOMPARE(chosen.size(), 1);
     QVERIFY(chosen.first().first().toString().startsWith("custom:"));
+
+    // The first one saved while the page was away has its style when it shows again.
+    QTemporaryDir other;
+    auto none = std::make_shared<MyTransitionsStore>();
+    none->setFile(other.filePath("transitions.json"));
+    EffectsLibrary later(nullptr, 1);
+    later.setMyTransitions(none);
+    later.showTransitions(true);
+    QVERIFY(!later.folderKeys().contains("tgroup:My transitions"));
+    QVERIFY(none->add("Later", own));
+    later.show();
+    QVERIFY(later.folderKeys().contains("tgroup:My transitions"));
 }
 
 void TestEffectsLibrary::usingARow_data()
