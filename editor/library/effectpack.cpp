@@ -312,10 +312,11 @@ EffectPack EffectPack::makeFromClip(const Clip &clip, const Project &project, co
     p.anim.shiftKeys(-clip.in);
     p.length = std::max<int64_t>(1, int64_t(std::llround(double(clip.length) * clip.speed)));
     p.fps = std::max(project.fps, 1);
-    if (const Media *media = project.mediaById(clip.media)) {
-        if (media->generator == QLatin1String("broadcast") || media->generator == QLatin1String("motion"))
-            p.kind = media->generator;
-    }
+    // A generated clip (a title, a graphic) is kept whole: the pack makes
+    // that kind of clip again wherever it is used. A nested sequence is no
+    // generator: its pack is a look.
+    if (const Media *media = project.mediaById(clip.media); media && media->generator != QLatin1String("sequence"))
+        p.kind = media->generator;
     p.hasTransition = clip.transition.isSet();
     if (p.hasTransition)
         p.transition = clip.transition;

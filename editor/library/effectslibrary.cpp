@@ -1,9 +1,12 @@
 #include "editor/library/effectslibrary.h"
+#include "editor/effects/mytransitions.h"
+#include "editor/effects/transitioncatalogue.h"
 #include "editor/graphics/composer/designbrain.h"
 #include "editor/graphics/overlays/overlays.h"
 #include "editor/graphics/scenes/scenedesign.h"
 #include "editor/library/effectpack.h"
 #include "editor/library/myeffects.h"
+#include "editor/library/textdesign.h"
 #include "editor/model/project.h"
 #include "editor/presets/preset.h"
 
@@ -17,6 +20,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QPushButton>
+#include <QSet>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -162,9 +166,14 @@ EffectsLibrary::EffectsLibrary(QWidget *parent, int mode)
     m_tree->setHeaderHidden(true);
     m_list = new CardList;
     m_list->setObjectName(QStringLiteral("libraryCards"));
-    m_list->setViewMode(QListView::IconMode);
-    m_list->setIconSize(kCardSize);
-    m_list->setResizeMode(QListView::Adjust);
+    // The Presets page lists names by group; the embedded library shows cards.
+    if (m_mode == kEmbedded) {
+        m_list->setViewMode(QListView::IconMode);
+        m_list->setIconSize(kCardSize);
+        m_list->setResizeMode(QListView::Adjust);
+    } else {
+        m_list->setViewMode(QListView::ListMode);
+    }
     m_list->setDragEnabled(true);
     m_list->setDragDropMode(QAbstractItemView::DragOnly);
     row->addWidget(m_tree, 1);
@@ -200,12 +209,11 @@ void EffectsLibrary::buildTree()
         return item;
     };
     if (m_page == 1) {
-        keyed(nullptr, QStringLiteral("transitions"), tr("Transitions"));
-        keyed(nullptr, QStringLiteral("mytransitions"), tr("My transitions"));
-        showFolder(QStringLiteral("transitions"));
+        buildTransitionsTree();
         return;
     }
-    keyed(nullptr, QStringLiteral("designs"), tr("Text"));
+    if (m_mode != kEmbedded)
+        keyed(nullptr, QStringLiteral("designs"), tr("Text"));
     keyed(nullptr, QStringLiteral("create"), tr("Create design"));
     for (const ToolFolder &f : kToolFolders)
         keyed(nullptr, QStringLiteral("jorv:") + QLatin1String(f.kind), tr(f.title));
@@ -220,13 +228,86 @@ void EffectsLibrary::buildTree()
             keyed(presetsHeading, QStringLiteral("group:%1").arg(category), presetCategoryName(category));
     }
     keyed(nullptr, QStringLiteral("mypacks"), tr("My effects"));
-    showFolder(QStringLiteral("designs"));
+    showFolder(m_mode != kEmbedded ? QStringLiteral("designs")
+                                   : QStringLiteral("jorv:") + QLatin1String(kToolFolders[0].kind));
+}
+
+QList<TransitionEntry> EffectsLibrary::transitionEntries() const
+{
+    QList<TransitionEntry> entries = Transitions::catalogue();
+    if (!m_myTransitions)
+        return entries;
+    // One just saved may not carry its style yet; the user's own have one of their own.
+    for (TransitionEntry e : m_myTransitions->entries()) {
+        if (e.group.isEmpty())
+            e.group = QStringLiteral(QT_TRANSLATE_NOOP("editor::Transitions", "My transitions"));
+        entries.append(e);
+    }
+    return entries;
+}
+
+void EffectsLibrary::buildTransitionsTree()
+{
+    // A style takes its place from its first entry: loose styles at the top,
+    // those of a pack under the pack's heading, so no entry is listed twice.
+    QStringList looseStyles;
+    QStringList packs;
+    QHash<QString, QStringList> packStyles;
+    QHash<QString, QString> shownStyle;
+    QHash<QString, QString> shownPack;
+    QSet<QString> placed;
+    for (const TransitionEntry &e : transitionEntries()) {
+        if (placed.contains(e.group))
+            continue;
+        placed.insert(e.group);
+        shownStyle.insert(e.group, Transitions::shownGroup(e));
+        if (e.pack.isEmpty()) {
+            looseStyles.append(e.group);
+            continue;
+        }
+        if (!packs.contains(e.pack)) {
+            packs.append(e.pack);
+            shownPack.insert(e.pack, Transitions::shownPack(e));
+        }
+        packStyles[e.pack].append(e.group);
+    }
+    m_transitionsRevision = m_myTransitions ? m_myTransitions->revision() : -1;
+    auto style = [this, &shownStyle](QTreeWidgetItem *parent, const QString &group) {
+        auto *item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(m_tree);
+        item->setText(0, shownStyle.value(group));
+        item->setData(0, kKeyRole, QString(QStringLiteral("tgroup:") + group));
+    };
+    for (const QString &group : std::as_const(looseStyles))
+        style(nullptr, group);
+    for (const QString &pack : std::as_const(packs)) {
+        auto *heading = new QTreeWidgetItem(m_tree);
+        heading->setText(0, tr("%1 pack").arg(shownPack.value(pack)));
+        heading->setExpanded(true);
+        for (const QString &group : packStyles.value(pack))
+            style(heading, group);
+    }
+    showFolder(looseStyles.isEmpty() ? QStringLiteral("transitions") : QStringLiteral("tgroup:") + looseStyles.first());
 }
 
 void EffectsLibrary::setMyEffects(std::shared_ptr<MyEffects> mine)
 {
     m_mine = std::move(mine);
     reloadPacks();
+}
+
+void EffectsLibrary::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // A transition saved meanwhile gets its place when the page shows again.
+    if (m_page == 1 && m_myTransitions && m_myTransitions->revision() != m_transitionsRevision)
+        buildTree();
+}
+
+void EffectsLibrary::setMyTransitions(std::shared_ptr<MyTransitionsStore> mine)
+{
+    m_myTransitions = std::move(mine);
+    if (m_page == 1)
+        buildTree();
 }
 
 QList<EffectsLibrary::Card> EffectsLibrary::cardsOf(const QString &folderKey) const
@@ -258,6 +339,20 @@ QList<EffectsLibrary::Card> EffectsLibrary::cardsOf(const QString &folderKey) co
                 if (scene.isKinetic() == kinetic)
                     cards.append({QStringLiteral("jvscene:") + scene.id, scene.name});
             }
+        }
+    } else if (folderKey == QLatin1String("designs")) {
+        // One card for text; the designs themselves are chosen on the title.
+        cards.append({QStringLiteral("design:") + TextDesign::defaultId(), tr("Text")});
+    } else if (folderKey.startsWith(QLatin1String("tgroup:")) || folderKey == QLatin1String("transition")
+               || folderKey == QLatin1String("transitions") || folderKey == QLatin1String("mytransitions")) {
+        const bool style = folderKey.startsWith(QLatin1String("tgroup:"));
+        const QString group = style ? folderKey.mid(7) : QString();
+        const bool mineOnly = folderKey == QLatin1String("mytransitions");
+        const QList<TransitionEntry> entries =
+            mineOnly ? (m_myTransitions ? m_myTransitions->entries() : QList<TransitionEntry>()) : transitionEntries();
+        for (const TransitionEntry &e : entries) {
+            if (!style || e.group == group)
+                cards.append({QStringLiteral("transition:") + e.id, Transitions::shownName(e)});
         }
     } else if (folderKey == QLatin1String("create")) {
         cards = m_createCards;
@@ -322,7 +417,8 @@ void EffectsLibrary::showFolder(const QString &folderKey)
     for (const Card &c : cardsOf(folderKey)) {
         auto *item = new QListWidgetItem(c.title, m_list);
         item->setData(kKeyRole, c.key);
-        item->setIcon(QIcon(QPixmap::fromImage(drawCard(c.key, c.title, kCardSize))));
+        if (showsCards())
+            item->setIcon(QIcon(QPixmap::fromImage(drawCard(c.key, c.title, kCardSize))));
     }
 }
 
@@ -448,6 +544,21 @@ QImage EffectsLibrary::drawCard(const QString &key, const QString &title, const 
     if (key.startsWith(QLatin1String("jvcode:"))) {
         if (const std::optional<DesignCode> design = DesignBrain::stashed(key.mid(7))) {
             const QImage picture = DesignCode::preview(*design, size.expandedTo(QSize(1, 1)), 1.2, QImage());
+            pictures.insert(cacheKey, picture);
+            return picture;
+        }
+    }
+    // The text card shows the default design drawn on the card's ground,
+    // so a see-through design never leaves it black.
+    if (key.startsWith(QLatin1String("design:"))) {
+        if (const std::optional<TextDesign> design = TextDesign::find(key.mid(7))) {
+            QImage picture = drawCard(QStringLiteral("ground:") + key, QString(), size);
+            const QImage words = TextDesign::preview(*design, picture.size(), TextDesign::defaultText(), 1.0);
+            QPainter p(&picture);
+            p.drawImage(0, 0, words);
+            p.setPen(Qt::white);
+            p.drawText(picture.rect().adjusted(6, 4, -6, -4), Qt::AlignBottom | Qt::AlignLeft, title);
+            p.end();
             pictures.insert(cacheKey, picture);
             return picture;
         }

@@ -18,6 +18,8 @@ class QTreeWidgetItem;
 namespace editor {
 
 class MyEffects;
+class MyTransitionsStore;
+struct TransitionEntry;
 
 // The effects library: presets, designs, packs and transitions. The window
 // builds it with mode 1 as the Presets page; effect controls embed one with
@@ -36,9 +38,12 @@ public:
     bool showsTransitions() const { return m_page == 1; }
 
     // The folder tree: keyed folders and headings without a key. The
-    // Presets page holds "designs", "create", the editor's own tool packs by
-    // kind ("jorv:particles" ...), the preset groups ("group:0" ...) under
-    // their heading, and "mypacks" (My effects) last.
+    // Presets page holds "designs" (the one text), "create", the editor's own
+    // tool packs by kind ("jorv:particles" ...), the preset groups
+    // ("group:0" ...) under their heading, and "mypacks" (My effects) last;
+    // the embedded library has no text. The Transitions page holds one
+    // folder per style ("tgroup:" and the style's group label), the styles
+    // of a pack under a heading of their own ("%1 pack").
     QStringList folderKeys() const;
     QStringList headings() const;
     QStringList folderItems(const QString &folderKey);
@@ -49,6 +54,8 @@ public:
     void reloadPacks();
     // Where "mypacks" lists from; unset, it lists nothing.
     void setMyEffects(std::shared_ptr<MyEffects> mine);
+    // The user's saved transitions, listed under their own style.
+    void setMyTransitions(std::shared_ptr<MyTransitionsStore> mine);
 
     // The cards of the shown folder.
     int rowCount() const;
@@ -85,6 +92,9 @@ public:
     bool isCreateBoxShown() const;
     QString createLabelText() const;
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 signals:
     void presetChosen(const QString &id);
     void titleStyleChosen(int style);
@@ -114,6 +124,8 @@ private:
     };
     void buildTree();
     QList<Card> cardsOf(const QString &folderKey) const;
+    QList<TransitionEntry> transitionEntries() const;
+    void buildTransitionsTree();
     QImage drawCard(const QString &key, const QString &title, const QSize &size) const;
 
     int m_mode;
@@ -124,6 +136,9 @@ private:
     QListWidget *m_list = nullptr;
     QString m_folder;
     std::shared_ptr<MyEffects> m_mine;
+    std::shared_ptr<MyTransitionsStore> m_myTransitions;
+    // The My transitions revision the transitions page was built from.
+    qint64 m_transitionsRevision = -1;
     mutable QHash<QString, QImage> m_pictures;
     QWidget *m_createBox = nullptr;
     QLineEdit *m_createWords = nullptr;

@@ -149,11 +149,8 @@ void checkSealedPack(PackRun &r)
                     && installedPacks(r).size() == r.run.packsBefore.size() + 1,
                 QStringLiteral("the saved pack is in My effects"));
 
-    // Opening the file again keeps it in My effects the way the window's Open does.
-    EffectPack again;
-    QString why;
-    if (r.mine && EffectPack::fromBytes(bytes, &again, &why))
-        r.mine->keep(again.id, path, bytes, &why);
+    r.run.window->addToMyEffects(path);
+    pumpEvents();
     r.run.check(installedPacks(r).size() == r.run.packsBefore.size() + 1,
                 QStringLiteral("the same pack opened twice is kept once"));
 }

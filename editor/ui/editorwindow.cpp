@@ -112,6 +112,8 @@ EditorWindow::EditorWindow(const QString &dataFolder, std::shared_ptr<const Edit
                                                         m_panels->programMonitor()->player()->stop();
                                                     },
                                                     [this](const QString &path, QString *text) {
+                                                        if (path.endsWith(QLatin1String(".jvpxf"), Qt::CaseInsensitive))
+                                                            return addToMyEffects(path);
                                                         return m_generated->openDesignFile(path, text);
                                                     }});
     m_commandsArea =
@@ -139,6 +141,7 @@ EditorWindow::EditorWindow(const QString &dataFolder, std::shared_ptr<const Edit
                                                                       }});
     LayoutsArea::Host layouts;
     layouts.mixerPageMode = [this](bool on) { m_panels->mixer()->setPageMode(on); };
+    layouts.mixerConsoleLook = [this](bool on) { m_panels->mixer()->setConsoleLook(on); };
     layouts.leaveThreeDSwitch = [this] { m_pages->leaveThreeDSwitch(); };
     layouts.refreshColourNodes = [this] {
         m_panels->colourNodes()->setProject(project(), m_panels->timeline()->selection());
@@ -287,6 +290,7 @@ EditorWindow::EditorWindow(const QString &dataFolder, std::shared_ptr<const Edit
 
     panels.library = new EffectsLibrary(nullptr, 1);
     m_panels->library()->setMyEffects(m_context->myEffects());
+    m_panels->library()->setMyTransitions(m_context->myTransitions());
     m_panels->library()->setObjectName(QStringLiteral("presets"));
     QDockWidget *presetsDock = m_layouts->makeDock(m_panels->library(), tr("Presets"), QStringLiteral("presets"));
 

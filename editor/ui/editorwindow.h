@@ -198,6 +198,10 @@ public:
     EditSpot editSpot() const;
     const TimelineCommandTable &timelineCommands() const { return m_timelineCommands->table(); }
     void revealClip(int clipId, qint64 frame);
+    // Keeps a copy of the pack file in My effects (once, however often it is
+    // opened) and shows that folder of the Presets library; false, with the
+    // reason in the status line, for a file that is no pack.
+    bool addToMyEffects(const QString &path);
     void openMarketplace();
     void openMotionKit(); // one kit window per editor, raised when open
     // "scopes", "reference", "quality" show their panels; "illegal" marks what

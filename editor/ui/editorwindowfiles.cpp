@@ -1,10 +1,14 @@
 // Notices, the title, closing and team work.
 #include "editor/ui/editorwindow.h"
 
+#include "common/effectpackcontainer.h"
 #include "editor/app/updater.h"
-#include "editor/ui/reviewpanel.h"
 #include "editor/export/renderqueue.h"
+#include "editor/library/effectpack.h"
+#include "editor/library/effectslibrary.h"
+#include "editor/library/myeffects.h"
 #include "editor/model/document.h"
+#include "editor/model/editorcontext.h"
 #include "editor/render/backgroundrender.h"
 #include "editor/render/player.h"
 #include "editor/team/team.h"
@@ -18,6 +22,7 @@
 #include "editor/ui/mixerpanel.h"
 #include "editor/ui/monitorpanel.h"
 #include "editor/ui/multicampanel.h"
+#include "editor/ui/reviewpanel.h"
 #include "editor/ui/rundownpanel.h"
 #include "editor/ui/subtitlepanel.h"
 #include "editor/ui/threedpanel.h"
@@ -105,6 +110,36 @@ bool EditorWindow::requireClip(const Clip *clip)
         return true;
     showStatus(tr("Select a clip first"));
     return false;
+}
+
+bool EditorWindow::addToMyEffects(const QString &path)
+{
+    const QString name = QFileInfo(path).fileName();
+    QFile file(path);
+    QByteArray bytes;
+    QString why;
+    if (file.size() > PackContainer::kMaxPackBytes)
+        why = tr("The file is too large for an effect pack.");
+    else if (!file.open(QIODevice::ReadOnly))
+        why = file.errorString();
+    else
+        bytes = file.readAll();
+    EffectPack pack;
+    if (!why.isEmpty() || !EffectPack::fromBytes(bytes, &pack, &why)) {
+        showStatus(name + QStringLiteral(": ") + why);
+        return false;
+    }
+    const std::shared_ptr<MyEffects> mine = m_context->myEffects();
+    if (!mine || mine->folder().isEmpty() || !mine->keep(pack.id, path, bytes, &why)) {
+        showStatus(name + QStringLiteral(": ") + (why.isEmpty() ? tr("My effects could not be written.") : why));
+        return false;
+    }
+    EffectsLibrary *library = m_panels->library();
+    library->showFolder(QStringLiteral("mypacks"));
+    library->reloadPacks();
+    showStatus(tr("%1 is in Presets under My effects: drag it onto a clip, or double-click it with the clip selected")
+                   .arg(pack.name));
+    return true;
 }
 
 } // namespace editor

@@ -117,11 +117,13 @@ bool FilesArea::openProject(const QString &path)
 {
     const QFileInfo info(path);
     const QString suffix = info.suffix().toLower();
-    if ((suffix == QLatin1String("jvcode") || suffix == QLatin1String("jvbps") || suffix == QLatin1String("jvscene"))
+    if ((suffix == QLatin1String("jvcode") || suffix == QLatin1String("jvbps") || suffix == QLatin1String("jvscene")
+         || suffix == QLatin1String("jvpxf"))
         && m_host.openDesign) {
         QString status;
         const bool opened = m_host.openDesign(path, &status);
-        m_host.showStatus(status);
+        if (!status.isEmpty())
+            m_host.showStatus(status);
         return opened;
     }
     if (isDesignFile(path)) {

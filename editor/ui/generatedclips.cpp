@@ -1,6 +1,7 @@
 #include "editor/ui/generatedclips.h"
 
 #include "editor/effects/drawingreplay.h"
+#include "editor/library/textdesign.h"
 #include "editor/ui/graphickinds.h"
 
 #include <QCoreApplication>
@@ -45,13 +46,18 @@ QString fillText(Clip &clip, const GeneratedInput &in)
     setParam(fx, RotX, 7.0);
     if (in.design.isEmpty())
         return tr("New 3D title");
-    // The design's own words and font come with the design reader.
+    const TextDesign design = TextDesign::fromJson(in.design);
     fx.design = in.design;
-    const QString name = in.design.value(QStringLiteral("name")).toString();
-    const QString font = in.design.value(QStringLiteral("font")).toString();
-    if (!font.isEmpty())
-        fx.font = font;
-    return named("New title", name);
+    fx.text = TextDesign::defaultText();
+    if (!design.font.isEmpty())
+        fx.font = design.font;
+    // Only a design with depth of its own is drawn in 3D.
+    if (!design.extrudeLayer()) {
+        fx.is3d = false;
+        setParam(fx, RotY, 0.0);
+        setParam(fx, RotX, 0.0);
+    }
+    return named("New title", design.name);
 }
 
 QString fillDrawing(Clip &clip, const GeneratedInput &in)

@@ -70,6 +70,10 @@ void LayoutsArea::leavePresetsMode()
     m_presetsMode = false;
     m_services.window->setCorner(Qt::TopLeftCorner, Qt::DockWidgetArea(m_savedTopLeft));
     m_services.window->setCorner(Qt::BottomLeftCorner, Qt::DockWidgetArea(m_savedBottomLeft));
+    for (QDockWidget *d : {m_docks.program, m_docks.inspector})
+        d->setMinimumWidth(0);
+    // Out of the layout first, so the saved state alone decides where it goes back.
+    m_services.window->removeDockWidget(m_docks.presets);
     m_services.window->restoreState(m_presetsState, kStateVersion);
     m_docks.presets->hide();
     updateLibraryTitle();
@@ -88,16 +92,37 @@ void LayoutsArea::showLibraryPage(bool show, int page)
         leavePresetsMode();
         return;
     }
-    m_presetsState = m_services.window->saveState(kStateVersion);
-    m_savedTopLeft = m_services.window->corner(Qt::TopLeftCorner);
-    m_savedBottomLeft = m_services.window->corner(Qt::BottomLeftCorner);
+    QMainWindow *window = m_services.window;
+    m_presetsState = window->saveState(kStateVersion);
+    m_savedTopLeft = window->corner(Qt::TopLeftCorner);
+    m_savedBottomLeft = window->corner(Qt::BottomLeftCorner);
     m_presetsMode = true;
-    for (QDockWidget *d : std::as_const(m_dockList))
-        d->hide();
-    m_services.window->setCorner(Qt::TopLeftCorner, Qt::LeftDockWidgetArea);
-    m_services.window->setCorner(Qt::BottomLeftCorner, Qt::LeftDockWidgetArea);
-    m_services.window->addDockWidget(Qt::LeftDockWidgetArea, m_docks.presets);
+    // The page takes the place of the decks left of the monitor; the monitor,
+    // the inspector with the panels under it and the timeline stay.
+    const QList<QDockWidget *> stay{m_docks.program, m_docks.inspector, m_docks.review,    m_docks.rundown,
+                                    m_docks.quality, m_docks.subtitles, m_docks.assistant, m_docks.timeline};
+    const int programWidth = m_docks.program->width();
+    const int inspectorWidth = m_docks.inspector->width();
+    int leftmost = m_docks.program->geometry().left();
+    for (QDockWidget *d : std::as_const(m_dockList)) {
+        if (d->isFloating() || !d->isVisible())
+            continue;
+        leftmost = std::min(leftmost, d->geometry().left());
+        if (!stay.contains(d))
+            d->hide();
+    }
+    constexpr int kGap = 6;
+    constexpr int kLeastWidth = 400;
+    const int pageWidth = std::max(kLeastWidth, m_docks.program->geometry().left() - leftmost - kGap);
+    window->setCorner(Qt::TopLeftCorner, Qt::LeftDockWidgetArea);
+    window->setCorner(Qt::BottomLeftCorner, Qt::LeftDockWidgetArea);
+    m_docks.presets->setFloating(false);
+    window->addDockWidget(Qt::LeftDockWidgetArea, m_docks.presets);
     m_docks.presets->show();
+    // Held at their widths while the page is open, let go when it closes.
+    m_docks.program->setMinimumWidth(programWidth);
+    m_docks.inspector->setMinimumWidth(inspectorWidth);
+    window->resizeDocks({m_docks.presets}, {pageWidth}, Qt::Horizontal);
     updateLibraryTitle();
 }
 
@@ -114,6 +139,7 @@ void LayoutsArea::editingLayout()
 {
     leavePresetsMode();
     m_host.mixerPageMode(false);
+    setMixerConsoleLook(false);
     m_services.window->setCorner(Qt::TopLeftCorner, Qt::TopDockWidgetArea);
     m_services.window->setCorner(Qt::BottomLeftCorner, Qt::BottomDockWidgetArea);
     for (QDockWidget *d : std::as_const(m_dockList)) {
@@ -164,6 +190,7 @@ void LayoutsArea::colourLayout()
     leavePresetsMode();
     m_host.leaveThreeDSwitch();
     m_host.mixerPageMode(false);
+    setMixerConsoleLook(false);
     m_services.window->setCorner(Qt::TopLeftCorner, Qt::TopDockWidgetArea);
     m_services.window->setCorner(Qt::TopRightCorner, Qt::TopDockWidgetArea);
     m_services.window->setCorner(Qt::BottomLeftCorner, Qt::BottomDockWidgetArea);
@@ -196,6 +223,7 @@ void LayoutsArea::soundLayout()
     leavePresetsMode();
     m_host.leaveThreeDSwitch();
     m_host.mixerPageMode(true);
+    setMixerConsoleLook(true);
     m_services.window->setCorner(Qt::TopLeftCorner, Qt::TopDockWidgetArea);
     m_services.window->setCorner(Qt::TopRightCorner, Qt::TopDockWidgetArea);
     m_services.window->setCorner(Qt::BottomLeftCorner, Qt::BottomDockWidgetArea);
@@ -215,6 +243,12 @@ void LayoutsArea::soundLayout()
                {h * 28 / 100, h * 72 / 100});
     foldPanels();
     m_host.showStatus(tr("Sound layout: Layouts, Standard puts every window back"));
+}
+
+void LayoutsArea::setMixerConsoleLook(bool on)
+{
+    if (m_host.mixerConsoleLook)
+        m_host.mixerConsoleLook(on);
 }
 
 void LayoutsArea::closeEveryWindow()

@@ -37,7 +37,8 @@ public:
         QMainWindow *window = nullptr;
         QSettings *settings = nullptr;
     };
-    // What the layouts need of the shell: the mixer's page mode, leaving the
+    // What the layouts need of the shell: the mixer's page mode and console
+    // look (on only in the sound layout), leaving the
     // 3D page's switch, the colour nodes' refresh, the notice, and the page
     // (presets 0, transitions 1) of the effects library that presets mode shows.
     struct Host
@@ -48,6 +49,7 @@ public:
         std::function<void(const QString &)> showStatus;
         std::function<int()> libraryPage;
         std::function<void(int)> setLibraryPage;
+        std::function<void(bool)> mixerConsoleLook;
     };
     // The docks the fixed layouts place, made by the shell with makeDock.
     struct Docks
@@ -93,6 +95,8 @@ public:
     void editingLayout();
     void colourLayout();
     void soundLayout();
+    // The dock mixer as a console (the sound layout) or plain (every other layout).
+    void setMixerConsoleLook(bool on);
     void closeEveryWindow();
     void leavePresetsMode();
     bool isPresetsMode() const { return m_presetsMode; }

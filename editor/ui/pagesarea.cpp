@@ -55,6 +55,7 @@ void PagesArea::showThreeDPage(bool on)
             m_services.layouts->leavePresetsMode();
         m_threeDState = m_services.window->saveState(LayoutsArea::kStateVersion);
         m_threeDMode = true;
+        m_services.layouts->setMixerConsoleLook(false);
         for (QDockWidget *d : std::as_const(m_services.layouts->dockList())) {
             if (d != m_services.threeDDock && d != m_services.programDock && d != m_services.effectsDock
                 && d != m_services.timelineDock)

@@ -109,6 +109,8 @@ private slots:
     void applyRefusals();
     void lookNeverReplacesTheUsers();
     void makeFromClip();
+    void makeFromClipKeepsTheGenerator_data();
+    void makeFromClipKeepsTheGenerator();
     void presetPacksOnDisk();
 
 private:
@@ -404,6 +406,38 @@ void TestEffectPack::makeFromClip()
     QVERIFY(s.audio);
     QVERIFY(!s.video);
     QVERIFY(s.id != p.id);
+    QVERIFY(p.kind.isEmpty());
+}
+
+void TestEffectPack::makeFromClipKeepsTheGenerator_data()
+{
+    QTest::addColumn<QString>("generator");
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("footage: a look") << QString() << QString();
+    QTest::newRow("a title: a whole tool") << "text"
+                                           << "text";
+    QTest::newRow("particles") << "particles"
+                               << "particles";
+    QTest::newRow("a motion graphic") << "motion"
+                                      << "motion";
+    QTest::newRow("a nested sequence: a look") << "sequence" << QString();
+}
+
+void TestEffectPack::makeFromClipKeepsTheGenerator()
+{
+    QFETCH(QString, generator);
+    QFETCH(QString, kind);
+    Timeline t = timeline();
+    Media m;
+    m.hasVideo = true;
+    m.generator = generator;
+    Clip &clip = t.project.clips[t.picture];
+    clip.media = t.project.addMedia(m);
+    const EffectPack p = EffectPack::makeFromClip(clip, t.project, "Tool");
+    QCOMPARE(p.kind, kind);
+    QCOMPARE(p.effectiveKind(), kind);
+    // A tool always has something to make.
+    QCOMPARE(p.video, !kind.isEmpty());
 }
 
 void TestEffectPack::presetPacksOnDisk()

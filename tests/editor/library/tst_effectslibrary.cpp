@@ -1,14 +1,18 @@
+#include "editor/effects/mytransitions.h"
+#include "editor/effects/transitioncatalogue.h"
 #include "editor/graphics/composer/designbrain.h"
 #include "editor/graphics/overlays/overlays.h"
 #include "editor/graphics/scenes/scenedesign.h"
 #include "editor/library/effectpack.h"
 #include "editor/library/effectslibrary.h"
 #include "editor/library/myeffects.h"
+#include "editor/library/textdesign.h"
 
 #include <QListWidget>
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTreeWidget>
 
 #include <QRegularExpression>
 #include <QTest>
@@ -24,6 +28,9 @@ private slots:
     void pages();
     void folderTree();
     void cardsAndRows();
+    void presetsPageListsNames();
+    void oneTextCard();
+    void transitionStyles();
     void usingARow_data();
     void usingARow();
     void myEffectsFolder();
@@ -114,6 +121,10 @@ void TestEffectsLibrary::folderTree()
     QVERIFY(keys.contains("group:1"));
     QVERIFY(!keys.contains("group:7")); // no audio effects yet
     QCOMPARE(library.headings(), QStringList{"Presets"});
+    // The text lives on the Presets page only.
+    const QStringList embedded = EffectsLibrary(nullptr, 0).folderKeys();
+    QVERIFY(!embedded.contains("designs"));
+    QVERIFY(embedded.contains("jorv:particles"));
     QVERIFY(library.folderItems("nothing").isEmpty());
     // A transitions folder switches the page, any other switches back.
     QSignalSpy pages(&library, &EffectsLibrary::pageChanged);
@@ -126,7 +137,7 @@ void TestEffectsLibrary::folderTree()
 
 void TestEffectsLibrary::cardsAndRows()
 {
-    EffectsLibrary library(nullptr, 1);
+    EffectsLibrary library(nullptr, 0);
     const QStringList twoD = library.folderItems("group:1");
     QCOMPARE(twoD.size(), 150);
     QCOMPARE(twoD.first(), QString("preset:slideIn-left-2"));
@@ -147,6 +158,106 @@ void TestEffectsLibrary::cardsAndRows()
     QCOMPARE(list->currentRow(), 9);
     library.selectRow(-5);
     QCOMPARE(list->currentRow(), 0);
+}
+
+void TestEffectsLibrary::presetsPageListsNames()
+{
+    EffectsLibrary library(nullptr, 1);
+    library.showFolder("jorv:particles");
+    QCOMPARE(library.rowCount(), 10);
+    QVERIFY(!library.showsCards());
+    QVERIFY(library.cardSize().isEmpty());
+    // The pictures are still there for whoever asks.
+    QCOMPARE(library.itemPicture(0).size(), QSize(160, 90));
+}
+
+static int lightPixels(const QImage &picture)
+{
+    int n = 0;
+    for (int y = 0; y < picture.height(); y += 3)
+        for (int x = 0; x < picture.width(); x += 3)
+            n += qGray(picture.pixel(x, y)) > 40 ? 1 : 0;
+    return n;
+}
+
+void TestEffectsLibrary::oneTextCard()
+{
+    EffectsLibrary library(nullptr, 1);
+    library.showFolder("designs");
+    QCOMPARE(library.rowCount(), 1);
+    QCOMPARE(library.dragKey(0), QStringLiteral("design:") + TextDesign::defaultId());
+    QVERIFY(lightPixels(library.itemPicture(0)) >= 20);
+    QSignalSpy chosen(&library, &EffectsLibrary::designChosen);
+    library.activateRow(0);
+    QCOMPARE(chosen.size(), 1);
+    QCOMPARE(chosen.first().first().toString(), TextDesign::defaultId());
+}
+
+void TestEffectsLibrary::transitionStyles()
+{
+    QTemporaryDir dir;
+    auto mine = std::make_shared<MyTransitionsStore>();
+    mine->setFile(dir.filePath("transitions.json"));
+    Transition own;
+    own.kind = "dissolve";
+    own.length = 12;
+    QVERIFY(mine->add("Mine", own));
+    const QList<TransitionEntry> &catalogue = Transitions::catalogue();
+    const int total = int(catalogue.size()) + 1;
+
+    EffectsLibrary library(nullptr, 1);
+    library.setMyTransitions(mine);
+    library.showTransitions(true);
+    const QStringList keys = library.folderKeys();
+    QVERIFY(!keys.isEmpty());
+    for (const QString &key : keys)
+        QVERIFY2(key.startsWith("tgroup:"), qPrintable(key));
+    QVERIFY(keys.contains("tgroup:My transitions"));
+    QCOMPARE(library.headings(), QStringList{"Kosmos pack"});
+    // The page opens on the first style.
+    QCOMPARE(library.currentFolder(), QStringLiteral("tgroup:") + catalogue.first().group);
+    QCOMPARE(library.dragKey(0), QStringLiteral("transition:") + catalogue.first().id);
+
+    // Every transition is in exactly one style, in catalogue order.
+    QStringList listed;
+    for (const QString &key : keys) {
+        library.showFolder(key);
+        for (int row = 0; row < library.rowCount(); ++row)
+            listed.append(library.dragKey(row));
+    }
+    QCOMPARE(listed.size(), total);
+    QCOMPARE(QSet<QString>(listed.cbegin(), listed.cend()).size(), total);
+    // A Kosmos style sits under the pack's heading, the others at the top.
+    const auto kosmos =
+        std::find_if(catalogue.cbegin(), catalogue.cend(), [](const TransitionEntry &e) { return !e.pack.isEmpty(); });
+    QVERIFY(kosmos != catalogue.cend());
+    auto *tree = library.findChild<QTreeWidget *>("libraryFolders");
+    QTreeWidgetItem *heading = tree->topLevelItem(tree->topLevelItemCount() - 1);
+    QCOMPARE(heading->text(0), QStringLiteral("Kosmos pack"));
+    QStringList underHeading;
+    for (int i = 0; i < heading->childCount(); ++i)
+        underHeading.append(heading->child(i)->data(0, Qt::UserRole + 1).toString());
+    QVERIFY(underHeading.contains(QStringLiteral("tgroup:") + kosmos->group));
+    QVERIFY(!underHeading.contains(QStringLiteral("tgroup:") + catalogue.first().group));
+
+    QSignalSpy chosen(&library, &EffectsLibrary::transitionChosen);
+    library.showFolder("tgroup:My transitions");
+    QCOMPARE(library.rowCount(), 1);
+    library.activateRow(0);
+    QCOMPARE(chosen.size(), 1);
+    QVERIFY(chosen.first().first().toString().startsWith("custom:"));
+
+    // The first one saved while the page was away has its style when it shows again.
+    QTemporaryDir other;
+    auto none = std::make_shared<MyTransitionsStore>();
+    none->setFile(other.filePath("transitions.json"));
+    EffectsLibrary later(nullptr, 1);
+    later.setMyTransitions(none);
+    later.showTransitions(true);
+    QVERIFY(!later.folderKeys().contains("tgroup:My transitions"));
+    QVERIFY(none->add("Later", own));
+    later.show();
+    QVERIFY(later.folderKeys().contains("tgroup:My transitions"));
 }
 
 void TestEffectsLibrary::usingARow_data()

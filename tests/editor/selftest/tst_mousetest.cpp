@@ -126,6 +126,10 @@ const QStringList kPackAndDesignChecks{
     QStringLiteral("ok   applied to another clip: the keyframes keep to its start and end"),
     QStringLiteral("ok   applying a pack is undone in one step"),
     QStringLiteral("ok   a title is added to save as a tool"),
+    QStringLiteral("ok   a title is saved as a whole tool (.jvpxf)"),
+    QStringLiteral("ok   a tool pack can be dropped on an empty place; an effects pack needs a clip"),
+    QStringLiteral("ok   with nothing selected the tool is added as a new title with every setting"),
+    QStringLiteral("ok   on footage the tool adds a title and leaves the picture alone"),
     QStringLiteral("ok   35 JORV presets: 10 particles, 10 overlays, 10 VFX, 5 cameras; titles are text designs (35)"),
     QStringLiteral("ok   every JORV preset has a name of its own"),
     QStringLiteral("ok   every JORV preset adds its own tool with its settings"),
@@ -144,14 +148,17 @@ const QStringList kPackAndDesignChecks{
     QStringLiteral("ok   the text comes in word by word and goes out before its end ("),
     QStringLiteral("ok   a slow zoom makes the words bigger through the title"),
     QStringLiteral("ok   a title's soft wipe comes in from the left and goes out from the left ("),
-    QStringLiteral("ok   the motion layer: in and out ways, by letters, words or line, length, one after another, slow "
-                   "zoom"),
+    QStringLiteral("ok   the motion layer: in and out ways, by letters, words or line, length, one after another, "
+                   "slow zoom"),
     QStringLiteral("ok   in 3D the extrude depth gives the letters solid sides ("),
     QStringLiteral("ok   a title's design is kept with the project"),
     QStringLiteral("ok   a design can be dropped on an empty place"),
-    QStringLiteral(
-        "ok   the Presets page: the one text first, then whole tools, JORV's and the user's; the transitions "
-        "have their own page designs,create,jorv:"),
+    QStringLiteral("ok   the Presets page: the one text first, then whole tools, JORV's and the user's; the "
+                   "transitions have their own page designs,create,jorv:"),
+    QStringLiteral("ok   the Transitions page keeps the Kosmos pack apart, under a heading of its own"),
+    QStringLiteral("ok   the Transitions page: all of them, then each style "),
+    QStringLiteral("ok   presets are no longer mixed into the Effects library"),
+    QStringLiteral("ok   a design dropped on an empty place adds a title with it"),
     QStringLiteral("ok   a design dropped on a title keeps its words"),
     QStringLiteral("ok   the Design list shows the layers of the title's design"),
     QStringLiteral("ok   a title's Look list has every design and shows its own ("),
@@ -167,13 +174,27 @@ const QStringList kPackAndDesignChecks{
     QStringLiteral("ok   the transition list: a heading per style ("),
     QStringLiteral("ok   many titles with designs on one video (13)"),
     QStringLiteral("ok   the top bar has a Presets key"),
+    QStringLiteral("ok   the Presets page takes the place of the media and the source deck; the monitor and the "
+                   "timeline stay"),
+    QStringLiteral("ok   the Presets page is where the decks were, left of the Program monitor"),
+    QStringLiteral("ok   the Presets page runs from the top to the bottom, the timeline beside it"),
     QStringLiteral("ok   with the Presets page open the monitor and the inspector keep their widths ("),
+    QStringLiteral("ok   presets are names in a list, by group, not a page of mixed cards"),
+    QStringLiteral("ok   one text card, not a card per design ("),
     QStringLiteral("ok   no black card among the text designs: "),
+    QStringLiteral("ok   the Transitions key opens the transitions on a page of their own"),
+    QStringLiteral("ok   every transition is listed under its style ("),
+    QStringLiteral("ok   a style shows just its own transitions ("),
     QStringLiteral("ok   the Presets key turns the same page back to the presets"),
     QStringLiteral("ok   no picture for no card"),
+    QStringLiteral("ok   a card carries its design when dragged"),
+    QStringLiteral("ok   a card dragged from the Presets page onto a title gives it that design, its words kept "
+                   "(move 1, words 1, "),
     QStringLiteral("ok   Esc leaves the Presets page and every window is back at its size"),
     QStringLiteral("ok   the saved layout is the same after the Presets page"),
     QStringLiteral("ok   the Presets key opens and closes the page"),
+    QStringLiteral("ok   a click on a name uses it and the page closes ("),
+    QStringLiteral("ok   a transition clicked goes onto the selected clip and the page stays open for the next"),
     QStringLiteral("ok   the Montage menu is in short groups ("),
     QStringLiteral("ok   the Layouts key holds Standard, Colour and Sound"),
     QStringLiteral("ok   the Marketplace key is in plain view in the top bar, beside Layouts"),
@@ -184,6 +205,8 @@ const QStringList kPackAndDesignChecks{
     QStringLiteral("ok   a node added in the Colour layout goes onto the clip"),
     QStringLiteral("ok   undo takes the node back in the Colour layout too"),
     QStringLiteral("ok   the Sound layout: the picture and the timeline, the mixer as a console under them"),
+    QStringLiteral("ok   the Sound layout shows the mixer as a console"),
+    QStringLiteral("ok   every console strip has its knobs and pan field, the master too"),
     QStringLiteral("ok   the console's knobs and pan field set the track's own sound"),
     QStringLiteral("ok   each console change is one step back with Ctrl+Z, and the knobs follow"),
     QStringLiteral("ok   the console's equaliser curve draws its bands and the low cut"),
@@ -191,12 +214,6 @@ const QStringList kPackAndDesignChecks{
     QStringLiteral("ok   every design step is undone"),
 };
 
-// Checks of those stretches that wait for the parts of the editor they
-// look at: title tool packs, the library's design card, transition styles
-// and single-page libraries, flat designed titles, the Presets page beside
-// the monitor, and the Sound layout's console. Each fails until that part
-// is built; the test then reports it as passing unexpectedly, to be moved
-// into the list above.
 
 } // namespace
 

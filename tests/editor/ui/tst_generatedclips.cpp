@@ -7,6 +7,7 @@
 #include "editor/graphics/overlays/overlays.h"
 #include "editor/library/effectpack.h"
 #include "editor/library/myeffects.h"
+#include "editor/library/textdesign.h"
 #include "editor/ui/effectcontrols.h"
 
 #include "editor/render/player.h"
@@ -178,6 +179,29 @@ void TstGeneratedClips::generated_data()
         f.w().programMonitor()->player()->seek(0);
         f.w().generatedArea()->addGenerator(QStringLiteral("text"), 0);
         QCOMPARE(f.w().statusText(), QStringLiteral("New 3D title"));
+    });
+    QTest::newRow("a designed title is flat unless the design has depth") << Case([](WindowFixture &f) {
+        auto *controls = f.w().findChild<EffectControls *>();
+        TextDesign flat;
+        flat.name = QStringLiteral("Flat");
+        flat.font = QStringLiteral("Arial");
+        flat.layers = {TextDesign::newLayer(QStringLiteral("fill"))};
+        emit controls->designTitleRequested(TextDesign::toJson(flat));
+        const Clip *c = selected(f);
+        QVERIFY(c);
+        QVERIFY(!c->fx.is3d);
+        QCOMPARE(c->fx.params[RotY].value, 0.0);
+        QCOMPARE(c->fx.params[RotX].value, 0.0);
+        QCOMPARE(c->fx.text, TextDesign::defaultText());
+        QCOMPARE(c->fx.font, QStringLiteral("Arial"));
+        QCOMPARE(f.w().statusText(), QStringLiteral("New title: Flat"));
+        TextDesign deep = flat;
+        deep.name = QStringLiteral("Deep");
+        deep.layers.append(TextDesign::newLayer(QStringLiteral("extrude")));
+        f.w().programMonitor()->player()->seek(0);
+        emit controls->designTitleRequested(TextDesign::toJson(deep));
+        QVERIFY(selected(f)->fx.is3d);
+        QCOMPARE(selected(f)->fx.params[RotY].value, -16.0);
     });
     QTest::newRow("an unknown kind") << Case([](WindowFixture &f) {
         f.w().generatedArea()->addGenerator(QStringLiteral("foo"), 0);

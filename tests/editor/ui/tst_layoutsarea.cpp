@@ -20,11 +20,12 @@ struct Stubs
     QSettings settings{dir.filePath(QStringLiteral("editor.ini")), QSettings::IniFormat};
     int page = 0;
     QList<bool> mixerModes;
+    QList<bool> consoleLooks;
     QStringList notices;
     LayoutsArea area{LayoutsArea::Services{&window, &settings},
                      LayoutsArea::Host{[this](bool on) { mixerModes.append(on); }, [] {}, [] {},
                                        [this](const QString &text) { notices.append(text); }, [this] { return page; },
-                                       [this](int p) { page = p; }}};
+                                       [this](int p) { page = p; }, [this](bool on) { consoleLooks.append(on); }}};
     LayoutsArea::Docks docks;
 
     QDockWidget *make(const char *name)
@@ -70,6 +71,8 @@ private slots:
     void closingEveryWindowLeavesProgramAndTimeline();
     void presetsModeComesBackToTheLayoutBefore();
     void theOpenFoldPanelTakesTheRoom();
+    void thePageTakesThePlaceOfTheDecks();
+    void onlyTheSoundLayoutShowsTheConsole();
 };
 
 void TstLayoutsArea::closingEveryWindowLeavesProgramAndTimeline()
@@ -89,7 +92,7 @@ void TstLayoutsArea::presetsModeComesBackToTheLayoutBefore()
     s.area.showLibraryPage(true, 1);
     QVERIFY(s.area.isPresetsMode());
     QCOMPARE(s.page, 1);
-    QVERIFY(s.shown().isEmpty());
+    QCOMPARE(s.shown(), QStringList({QStringLiteral("program"), QStringLiteral("timeline")}));
     QVERIFY(s.docks.presets->isVisibleTo(&s.window));
     QCOMPARE(s.docks.presets->windowTitle(), QStringLiteral("Transitions"));
     s.area.leavePresetsMode();
@@ -107,6 +110,49 @@ void TstLayoutsArea::theOpenFoldPanelTakesTheRoom()
     QVERIFY(s.docks.rundown->property("folded").toBool());
     s.area.saveLayout();
     QVERIFY(s.settings.contains(QStringLiteral("window/panels")));
+}
+
+void TstLayoutsArea::thePageTakesThePlaceOfTheDecks()
+{
+    Stubs s;
+    // The editing layout's sizes land a turn after it.
+    QTest::qWait(50);
+    const QByteArray before = s.window.saveState(LayoutsArea::kStateVersion);
+    const int programWidth = s.docks.program->width();
+    const int inspectorWidth = s.docks.inspector->width();
+    s.area.showLibraryPage(true, 0);
+    QTest::qWait(50);
+    const QStringList shown = s.shown();
+    for (const char *gone : {"media", "source", "effects", "transitions", "colour", "mixer"})
+        QVERIFY2(!shown.contains(QLatin1String(gone)), gone);
+    for (const char *stays : {"program", "inspector", "timeline"})
+        QVERIFY2(shown.contains(QLatin1String(stays)), stays);
+    const QRect page = s.docks.presets->geometry();
+    const QRect program = s.docks.program->geometry();
+    const QRect timeline = s.docks.timeline->geometry();
+    QVERIFY(page.right() < program.left() + 8);
+    QVERIFY(page.top() <= program.top() + 8);
+    QVERIFY(page.bottom() >= timeline.bottom() - 8);
+    QVERIFY(timeline.left() >= page.right() - 8);
+    QVERIFY(page.width() >= 400);
+    QVERIFY(std::abs(s.docks.program->width() - programWidth) <= 4);
+    QVERIFY(std::abs(s.docks.inspector->width() - inspectorWidth) <= 4);
+    // Closing gives back exactly the layout it found.
+    s.area.showLibraryPage(false, 0);
+    QTest::qWait(50);
+    QVERIFY(!s.docks.presets->isVisibleTo(&s.window));
+    QCOMPARE(s.window.saveState(LayoutsArea::kStateVersion), before);
+}
+
+void TstLayoutsArea::onlyTheSoundLayoutShowsTheConsole()
+{
+    Stubs s;
+    s.consoleLooks.clear();
+    s.area.soundLayout();
+    s.area.colourLayout();
+    s.area.soundLayout();
+    s.area.editingLayout();
+    QCOMPARE(s.consoleLooks, QList<bool>({true, false, true, false}));
 }
 
 QTEST_MAIN(TstLayoutsArea)
