@@ -569,6 +569,13 @@ QPixmap namedIconPixmap(const QString &name, const QColor &color, int size)
 
 QIcon namedIcon(const QString &name)
 {
+    // Every button asks for its icon anew; drawn once per name and shared,
+    // the six sizes in five colours are not held again by each of them.
+    // Never freed, so no pixmap outlives the application at exit. GUI thread only.
+    static auto *drawn = new QHash<QString, QIcon>;
+    const auto found = drawn->constFind(name);
+    if (found != drawn->cend())
+        return *found;
     QIcon icon;
     for (int s : kIconSizes) {
         icon.addPixmap(namedIconPixmap(name, kNormalOff, s), QIcon::Normal, QIcon::Off);
@@ -578,6 +585,7 @@ QIcon namedIcon(const QString &name)
         icon.addPixmap(namedIconPixmap(name, kDisabled, s), QIcon::Disabled, QIcon::Off);
         icon.addPixmap(namedIconPixmap(name, kDisabled, s), QIcon::Disabled, QIcon::On);
     }
+    drawn->insert(name, icon);
     return icon;
 }
 

@@ -23,6 +23,9 @@
 
 #include <algorithm>
 #include <limits>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <utility>
 #include <vector>
 
@@ -308,6 +311,16 @@ QImage cachedFrame(Renderer &renderer, const FrameSignature &signature, qint64 f
 
 void installFrameCaches(EditorContext &context)
 {
+#if defined(__GLIBC__)
+    // Frame pictures are megabytes each and come and go by the hundred on
+    // several threads. Once one is freed glibc raises its mapping threshold
+    // past their size, and later frames then stay in the heaps of the threads
+    // that drew them after they are evicted: the process never shrinks. A
+    // fixed threshold gives each large picture a mapping of its own, handed
+    // back to the system when its last copy goes.
+    constexpr int kOwnMappingBytes = 1 << 20;
+    mallopt(M_MMAP_THRESHOLD, kOwnMappingBytes);
+#endif
     auto caches = std::make_shared<FrameCaches>(context);
     FrameCaches *c = caches.get();
     FrameCacheAccess access;

@@ -117,7 +117,7 @@ void Renderer::setProject(const Project &project)
     // Cached readers are matched to the new clips through one table of ids,
     // not a search of the clip list for each.
     QHash<int32_t, const Clip *> byId;
-    if (!m_video.isEmpty() || !m_audioEntries.isEmpty()) {
+    if (!m_video.isEmpty() || !m_audioEntries.isEmpty() || !m_titles.isEmpty()) {
         byId.reserve(m_project.clips.size());
         for (const Clip &c : std::as_const(m_project).clips)
             if (!byId.contains(c.id)) // the first with the id, as Project::clip finds it
@@ -138,6 +138,10 @@ void Renderer::setProject(const Project &project)
         m_keptPictures.removeIf([gone](const KeptPicture &k) { return k.clip == gone; });
         it = m_video.erase(it);
     }
+    // A title's picture is kept for its clip; once the clip is gone nothing
+    // draws it again, and titles added and undone would pile up here.
+    for (auto it = m_titles.begin(); it != m_titles.end();)
+        it = byId.contains(it.key()) ? std::next(it) : m_titles.erase(it);
     if (!m_nested.isEmpty()) {
         QSet<int32_t> usedMedia;
         for (const Clip &c : std::as_const(m_project).clips)

@@ -66,6 +66,9 @@ void processEvents(int times)
 {
     for (int i = 0; i < times; ++i)
         QCoreApplication::processEvents();
+    // No event loop runs: what the window closes or lets go with deleteLater
+    // (menus, dialogs deleted on close, old pages) would otherwise live to the end.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 // The picture as ARGB words, converted only when it is held otherwise.

@@ -42,6 +42,17 @@ private slots:
         }
     }
 
+    // Buttons ask for their icons one by one: one name gives one shared set of pictures.
+    void oneNameIsDrawnOnce()
+    {
+        const QIcon first = namedIcon(QStringLiteral("stopwatch"));
+        const QIcon again = namedIcon(QStringLiteral("stopwatch"));
+        QCOMPARE(again.cacheKey(), first.cacheKey());
+        QVERIFY(namedIcon(QStringLiteral("keyframe")).cacheKey() != first.cacheKey());
+        QCOMPARE(again.availableSizes(), first.availableSizes());
+        QVERIFY(!fullyTransparent(again.pixmap(24, QIcon::Normal, QIcon::On).toImage()));
+    }
+
     void unknownNamesAreBlank_data()
     {
         QTest::addColumn<QString>("name");

@@ -4,6 +4,9 @@
 #include "editor/render/scripttools.h"
 #include "tests/support/mediafixtures.h"
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -158,6 +161,7 @@ private slots:
     void trackMuteAndAudioClips();
     void memoryTrimsToNinetyPercent();
     void cachesBelongToTheirContext();
+    void evictedFramesGoBackToTheSystem();
     void diskAlphaAsPng();
     void diskKeepsOthersFiles();
     void diskBadFileAndFolderChange();
@@ -314,6 +318,27 @@ void TstFrameCache::cachesBelongToTheirContext()
     plain.setProject(project);
     QVERIFY(!cachedFrame(plain, signature, 0, false, 25, true).isNull());
     QVERIFY(!bare->frameCaches());
+}
+
+void TstFrameCache::evictedFramesGoBackToTheSystem()
+{
+#if defined(__GLIBC__)
+    auto context = std::make_shared<EditorContext>();
+    installFrameCaches(*context);
+    {
+        QImage earlier(1280, 720, QImage::Format_ARGB32_Premultiplied);
+        earlier.fill(Qt::black);
+    }
+    // A frame drawn after another was freed still has a mapping of its own.
+    const size_t before = mallinfo2().hblkhd;
+    QImage frame(1280, 720, QImage::Format_ARGB32_Premultiplied);
+    frame.fill(Qt::black);
+    QVERIFY(mallinfo2().hblkhd >= before + size_t(frame.sizeInBytes()));
+    frame = QImage();
+    QCOMPARE(mallinfo2().hblkhd, before);
+#else
+    QSKIP("the allocator's own figures are read on glibc only");
+#endif
 }
 
 void TstFrameCache::memoryTrimsToNinetyPercent()

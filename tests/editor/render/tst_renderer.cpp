@@ -91,6 +91,7 @@ private slots:
     void motionBlurSmearsAMovingEdge();
     void titlesDrawnOncePerKey();
     void titleWordsWithPlaceholdersRedraw();
+    void titlePictureGoesWithItsClip();
     void broadcastSafeLegalizes();
     void cameraOverrideBelongsToItsRenderer();
 
@@ -1147,6 +1148,33 @@ void TestRenderer::titleWordsWithPlaceholdersRedraw()
     r.setProject(p);
     r.renderFrame(1);
     QCOMPARE(drawnWords, QStringList({QStringLiteral("%9"), reveal}));
+}
+
+void TestRenderer::titlePictureGoesWithItsClip()
+{
+    Project p = base();
+    Clip &c = addTitle(p);
+    c.fx.text = QStringLiteral("Hello");
+    const int id = c.id;
+    QImage drawn;
+    auto context = std::make_shared<EditorContext>();
+    context->registerTitles([&](const TitleRequest &request) {
+        drawn = QImage(request.size, QImage::Format_ARGB32_Premultiplied);
+        drawn.fill(Qt::white);
+        return drawn;
+    });
+    Renderer r(kFrame, context);
+    r.setProject(p);
+    r.renderFrame(0);
+    // The renderer keeps the title's picture for the next frame...
+    QVERIFY(!drawn.isNull());
+    QVERIFY(!drawn.isDetached());
+    r.setProject(p);
+    QVERIFY(!drawn.isDetached());
+    // ...and lets it go with the clip.
+    p.clips.removeIf([id](const Clip &clip) { return clip.id == id; });
+    r.setProject(p);
+    QVERIFY(drawn.isDetached());
 }
 
 void TestRenderer::broadcastSafeLegalizes()

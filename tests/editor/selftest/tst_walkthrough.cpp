@@ -22,6 +22,7 @@
 #include <QElapsedTimer>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QToolButton>
@@ -127,6 +128,7 @@ private slots:
     void comparisons();
     void marketplace();
     void windowLooks();
+    void pumpingDeletesWhatWasLetGo();
 };
 
 void TstWalkthrough::drags_data()
@@ -615,4 +617,19 @@ void TstWalkthrough::windowLooks()
 }
 
 QTEST_MAIN(TstWalkthrough)
+// Nothing runs an event loop in a walk-through: its turns delete what was let go.
+void TstWalkthrough::pumpingDeletesWhatWasLetGo()
+{
+    QPointer<QWidget> closed = new QWidget;
+    closed->setAttribute(Qt::WA_DeleteOnClose);
+    closed->show();
+    closed->close();
+    QPointer<QObject> dropped = new QObject;
+    dropped->deleteLater();
+    QVERIFY(closed && dropped);
+    pumpEvents();
+    QVERIFY(!closed);
+    QVERIFY(!dropped);
+}
+
 #include "tst_walkthrough.moc"
