@@ -92,6 +92,12 @@ void BackgroundRenderer::setTarget(QSize pictureSize, bool useProxies)
     m_wake.notify_all();
 }
 
+QSize BackgroundRenderer::target() const
+{
+    std::lock_guard lock(m_lock);
+    return m_target;
+}
+
 void BackgroundRenderer::report(qint64 ready, bool working)
 {
     QMetaObject::invokeMethod(this, [this, ready, working] { emit progress(ready, working); }, Qt::QueuedConnection);

@@ -33,6 +33,8 @@ public:
     void setPosition(qint64 frame);
     void setPlaying(bool playing);
     void setTarget(QSize pictureSize, bool useProxies);
+    // The largest picture it renders; the sequence and the playback scale fit within it.
+    QSize target() const;
 
     qint64 readyAhead() const { return m_readyAhead; }
     bool isWorking() const { return m_working; }
@@ -49,7 +51,7 @@ private:
 
     std::shared_ptr<const EditorContext> m_context;
     std::thread m_worker;
-    std::mutex m_lock;
+    mutable std::mutex m_lock;
     std::condition_variable m_wake;
     // Guarded by m_lock.
     bool m_stop = false;

@@ -88,6 +88,8 @@ public:
     qint64 position() const { return m_position; }
     qint64 length() const { return m_length; }
     bool isPlaying() const { return m_playing; }
+    // The largest picture it draws; the playback scale and the sequence fit within it.
+    QSize pictureSize() const { return m_pictureSize; }
     bool hasSink() const { return m_sink != nullptr; }
     int latencyMs() const { return m_latencyMs; }
     int playbackScale() const { return m_playbackScale; }

@@ -38,8 +38,7 @@ void EditorWindow::applyPerformanceSettings()
     const int scale = m_context->performance().settings().playbackScale;
     m_panels->programMonitor()->player()->setPlaybackScale(scale);
     m_panels->sourceMonitor()->player()->setPlaybackScale(scale);
-    m_panels->backgroundRenderer()->setTarget(playbackPictureSize(QSize(1280, 720), project().size, scale),
-                                              m_bars->proxiesOn());
+    m_panels->backgroundRenderer()->setTarget(m_panels->programMonitor()->player()->pictureSize(), m_bars->proxiesOn());
 }
 
 void EditorWindow::fillPreviewMenu(QMenu *menu)

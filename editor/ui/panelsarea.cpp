@@ -288,9 +288,8 @@ void PanelsArea::connectMonitors()
     m_panels.programMonitor->view()->installEventFilter(m_services.window);
 
     m_panels.backgroundRenderer = new BackgroundRenderer(m_services.context, m_services.window);
-    m_panels.backgroundRenderer->setTarget(playbackPictureSize(QSize(1280, 720), project().size,
-                                                               m_panels.programMonitor->player()->playbackScale()),
-                                           false);
+    // The worker fits the sequence and the playback scale into it itself.
+    m_panels.backgroundRenderer->setTarget(m_panels.programMonitor->player()->pictureSize(), false);
 }
 
 void PanelsArea::connectPlayer()

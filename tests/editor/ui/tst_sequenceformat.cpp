@@ -3,6 +3,7 @@
 #include "windowfixture.h"
 
 #include "editor/app/performancesettings.h"
+#include "editor/render/backgroundrender.h"
 #include "editor/render/player.h"
 #include "editor/ui/monitorpanel.h"
 #include "tests/support/projectbuilder.h"
@@ -89,6 +90,9 @@ void TstSequenceFormat::playbackDivisorReachesBothPlayers()
     f.w().applyPerformanceSettings();
     QCOMPARE(f.w().programMonitor()->player()->playbackScale(), 2);
     QCOMPARE(f.w().sourceMonitor()->player()->playbackScale(), 2);
+    // The background renderer fits the scale in itself: it gets the player's
+    // whole picture size, so it draws the frames the player looks for.
+    QCOMPARE(f.w().backgroundRenderer()->target(), f.w().programMonitor()->player()->pictureSize());
 
     // Choosing in the playback menu writes the settings and applies them.
     f.context->registerPerformanceWriter([store](const PerformanceSettings &s) { store->store(s); });
@@ -100,6 +104,7 @@ void TstSequenceFormat::playbackDivisorReachesBothPlayers()
     QCOMPARE(store->settings().playbackScale, 4);
     QCOMPARE(f.w().programMonitor()->player()->playbackScale(), 4);
     QCOMPARE(f.w().sourceMonitor()->player()->playbackScale(), 4);
+    QCOMPARE(f.w().backgroundRenderer()->target(), QSize(1280, 720));
 }
 
 QTEST_MAIN(TstSequenceFormat)
