@@ -125,6 +125,7 @@ void cameraProjection(Ctx &ctx)
     QImage &picture = *ctx.img;
     const auto &v = ctx.tool->v;
     const QImage src = picture.copy();
+    const PictureTaps srcTaps(src);
     const float W = float(picture.width()), H = float(picture.height());
     const float fl = (W * 0.5f) / std::tan((float(v[5]) * kPi / 180.f) * 0.5f);
     const float a = (W / fl) * 0.55f, b = (H / fl) * 0.55f;
@@ -181,7 +182,7 @@ void cameraProjection(Ctx &ctx)
                 const float px = camX + t * dx, py = camY + t * dy, pz = std::max(camZ + t * dz, 0.05f);
                 const float sx = std::clamp(px * fl / pz + W * 0.5f, 0.5f, W - 0.5f);
                 const float sy = std::clamp(py * fl / pz + H * 0.5f, 0.5f, H - 0.5f);
-                row[x] = sampleBilinear(src, sx, sy);
+                row[x] = sampleBilinear(srcTaps, sx, sy);
             }
         }
     });

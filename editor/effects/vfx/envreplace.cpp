@@ -63,7 +63,8 @@ void skyWeight(float r, float g, float b, int x, int y, const SkyPass &pass)
     const float blue = hueWeight(hue, 225, 55, 40) * smoothstep(0.08f, 0.2f, sat);
     const float warm = 0.9f * hueWeight(hue, 30, 25, 20) * smoothstep(0.5f, 0.72f, l)
         * (1 - 0.5f * yf / std::max(pass.horizon, 0.05f));
-    const uint32_t p = reinterpret_cast<const uint32_t *>(pass.blurred->constScanLine(y))[x];
+    const uint32_t p =
+        reinterpret_cast<const uint32_t *>(pass.blurred->constBits() + pass.blurred->bytesPerLine() * y)[x];
     const float a = float(std::max<uint32_t>(p >> 24, 1));
     const float lumaB =
         0.7152f * float((p >> 8) & 255) / a + 0.2126f * float((p >> 16) & 255) / a + 0.0722f * float(p & 255) / a;

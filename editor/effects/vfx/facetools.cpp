@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace editor::afx {
 
@@ -159,6 +160,14 @@ void morphing(Ctx &ctx)
     const float cx = W * 0.5f, cy = H * 0.5f;
     const float R = std::max(std::min(W, H) * float(v[5]) / 100 * 0.75f, 1.f);
     const float scale = float(ctx.scale), seconds = float(ctx.t);
+    // The melt's noise depends on the column alone.
+    std::vector<float> melt;
+    if (shape == Morph::Melt) {
+        melt.resize(size_t(width));
+        for (int x = 0; x < width; ++x)
+            melt[size_t(x)] = fbm(float(x) * 0.012f / scale, 3.3f, 3);
+    }
+    const PictureTaps taps(copy);
     uchar *bits = picture.bits();
     const qsizetype stride = picture.bytesPerLine();
     inBands(picture.height(), [&](int y0, int y1) {
@@ -170,7 +179,7 @@ void morphing(Ctx &ctx)
                 float sx = float(x) + 0.5f, sy = float(y) + 0.5f;
                 switch (shape) {
                 case Morph::Melt: {
-                    const float n = fbm(float(x) * 0.012f / scale, 3.3f, 3);
+                    const float n = melt[size_t(x)];
                     sy = float(y) + 0.5f - H * m * 0.55f * n * (float(y) / H);
                     break;
                 }
@@ -203,7 +212,7 @@ void morphing(Ctx &ctx)
                     sy = cy + (1 + 0.25f * m) * dy;
                     break;
                 }
-                row[x] = sampleBilinear(copy, sx, sy);
+                row[x] = sampleBilinear(taps, sx, sy);
             }
         }
     });
