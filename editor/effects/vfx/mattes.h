@@ -37,7 +37,10 @@ uint32_t sampleBilinear(const QImage &picture, float x, float y);
 struct PictureTaps
 {
     explicit PictureTaps(const QImage &picture)
-        : bits(picture.constBits()), stride(picture.bytesPerLine()), width(picture.width()), height(picture.height())
+        : bits(picture.constBits()),
+          stride(picture.bytesPerLine()),
+          width(picture.width()),
+          height(picture.height())
     {
     }
     const uchar *bits;
@@ -47,7 +50,7 @@ struct PictureTaps
 
 // sampleBilinear on taps, computing only the channels whose shift bits
 // (1 blue, 2 green, 4 red, 8 alpha) are in channels; the others read 0.
-template<unsigned channels = 15>
+template <unsigned channels = 15>
 inline uint32_t sampleBilinear(const PictureTaps &taps, float x, float y)
 {
     const float u = x - 0.5f, v = y - 0.5f;
