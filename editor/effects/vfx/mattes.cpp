@@ -20,12 +20,16 @@ Matte alphaOf(const QImage &picture)
 {
     const int w = picture.width(), h = picture.height();
     Matte out(size_t(w) * size_t(h));
-    for (int y = 0; y < h; ++y) {
-        const auto *row = reinterpret_cast<const uint32_t *>(picture.constScanLine(y));
-        float *m = out.data() + size_t(y) * size_t(w);
-        for (int x = 0; x < w; ++x)
-            m[x] = float(row[x] >> 24) / 255.f;
-    }
+    const uchar *bits = picture.constBits();
+    const qsizetype stride = picture.bytesPerLine();
+    inBands(h, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            const auto *row = reinterpret_cast<const uint32_t *>(bits + stride * y);
+            float *m = out.data() + size_t(y) * size_t(w);
+            for (int x = 0; x < w; ++x)
+                m[x] = float(row[x] >> 24) / 255.f;
+        }
+    });
     return out;
 }
 

@@ -31,9 +31,16 @@ void screenKey(Ctx &ctx, bool green)
         if (key > limit)
             key = key + (limit - key) * p;
     });
-    const Matte own = alphaOf(picture);
-    for (size_t i = 0; i < matte.size(); ++i)
-        matte[i] *= own[i];
+    const uchar *bits = picture.constBits();
+    const qsizetype stride = picture.bytesPerLine();
+    inBands(h, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            const auto *row = reinterpret_cast<const uint32_t *>(bits + stride * y);
+            float *m = matte.data() + size_t(y) * size_t(w);
+            for (int x = 0; x < w; ++x)
+                m[x] *= float(row[x] >> 24) / 255.f;
+        }
+    });
     spread(matte, w, h, shrink, false);
     blurMatte(matte, w, h, feather);
     if (show)
