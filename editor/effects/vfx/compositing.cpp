@@ -69,7 +69,7 @@ void composite3d(Ctx &ctx)
     const float air[3] = {float(qRed(airWord)) / 255.f, float(qGreen(airWord)) / 255.f, float(qBlue(airWord)) / 255.f};
 
     const QImage src = picture.copy();
-    QImage work = picture.copy();
+    QImage &work = picture;
     if (e > 0)
         eachPixel(work, [&](int, int, float &r, float &gg, float &b) {
             r += (air[0] - r) * (e * 0.55f);
@@ -90,7 +90,6 @@ void composite3d(Ctx &ctx)
             b += (std::max(air[2], b) - b) * q;
         });
     }
-    picture = work;
     if (g > 0) {
         const QRectF box = opaqueBounds(src);
         const double cx = box.center().x(), bottom = box.top() + box.height();

@@ -87,7 +87,24 @@ void envReplace(Ctx &ctx)
     const QImage soften = blurred(picture, std::max(2, int(ctx.scale * 4)));
     Matte S(size_t(W) * size_t(H), 0.f);
     SkyPass pass{W, H, horizon, threshold, &soften, &S};
-    eachPixel(picture, [&pass](int x, int y, float &r, float &g, float &b) { skyWeight(r, g, b, x, y, pass); });
+    // As eachPixel, in fine bands: only rows above the horizon cost anything.
+    uchar *bits = picture.bits();
+    const qsizetype stride = picture.bytesPerLine();
+    inFineBands(H, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            auto *row = reinterpret_cast<uint32_t *>(bits + stride * y);
+            for (int x = 0; x < W; ++x) {
+                const uint32_t p = row[x];
+                const uint32_t a = p >> 24;
+                if (a == 0)
+                    continue;
+                float r, g, b;
+                unpremultiply(p, r, g, b);
+                skyWeight(r, g, b, x, y, pass);
+                row[x] = packStraight(a, r, g, b);
+            }
+        }
+    });
 
     // Only sky that reaches the top edge counts.
     std::vector<uchar> marked(S.size(), 0);
