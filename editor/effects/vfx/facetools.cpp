@@ -80,13 +80,19 @@ void digitalDouble(Ctx &ctx)
     QPainter p(&picture);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     p.setCompositionMode(QPainter::CompositionMode_DestinationOver);
+    // Both doubles of a step share one haze.
+    QImage source;
+    int tintedFor = 0;
     for (int i = 1; i <= N; ++i) {
         const int k = (i + 1) / 2;
         const double side = i % 2 == 1 ? 1 : -1;
         const double g = std::pow(q, k);
-        const QImage source = haze > 0
-            ? tinted(copy, kHazeColour, float(std::min(haze * 0.5 * k / std::max(1, (N + 1) / 2), 0.85)))
-            : copy;
+        if (tintedFor != k) {
+            source = haze > 0
+                ? tinted(copy, kHazeColour, float(std::min(haze * 0.5 * k / std::max(1, (N + 1) / 2), 0.85)))
+                : copy;
+            tintedFor = k;
+        }
         p.save();
         p.translate(ax + side * sx * k, ay + sy * k);
         p.scale(mirror && i % 2 == 1 ? -g : g, g);

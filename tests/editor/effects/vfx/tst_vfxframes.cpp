@@ -92,6 +92,8 @@ QString digest(const QImage &picture)
 struct Expected
 {
     const char *id;
+    int param; // -1: every value at its default
+    double value;
     const char *digests[4]; // 480 × 270 at 0.4 s and 2.2 s, 333 × 187 at the same
 };
 
@@ -106,6 +108,8 @@ const Expected kExpected[] = {
 void TestVfxFrames::sameBytes_data()
 {
     QTest::addColumn<QString>("id");
+    QTest::addColumn<int>("param");
+    QTest::addColumn<double>("value");
     QTest::addColumn<QSize>("size");
     QTest::addColumn<double>("t");
     QTest::addColumn<QString>("expected");
@@ -114,20 +118,25 @@ void TestVfxFrames::sameBytes_data()
     for (const Expected &row : kExpected)
         for (int s = 0; s < 2; ++s)
             for (int k = 0; k < 2; ++k)
-                QTest::addRow("%s %dx%d %.1f", row.id, sizes[s].width(), sizes[s].height(), times[k])
-                    << QString::fromLatin1(row.id) << sizes[s] << times[k]
+                QTest::addRow("%s %d=%g %dx%d %.1f", row.id, row.param, row.value, sizes[s].width(), sizes[s].height(),
+                              times[k])
+                    << QString::fromLatin1(row.id) << row.param << row.value << sizes[s] << times[k]
                     << QString::fromLatin1(row.digests[s * 2 + k]);
 }
 
 void TestVfxFrames::sameBytes()
 {
     QFETCH(QString, id);
+    QFETCH(int, param);
+    QFETCH(double, value);
     QFETCH(QSize, size);
     QFETCH(double, t);
     QFETCH(QString, expected);
     const int row = afx::toolIndex(id);
     QVERIFY(row >= 0);
     FxTool tool = afx::defaultTool(row);
+    if (param >= 0)
+        tool.v[size_t(param)] = value;
     QImage picture;
     if (afx::toolIsGenerator(row)) {
         picture = QImage(size, QImage::Format_ARGB32_Premultiplied);
