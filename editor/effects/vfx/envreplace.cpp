@@ -153,9 +153,11 @@ void envReplace(Ctx &ctx)
     const float k[3] = {(h.redF() / 0.75f - 1) * (relight * 0.35f) + 1,
                         (h.greenF() / 0.75f - 1) * (relight * 0.35f) + 1,
                         (h.blueF() / 0.75f - 1) * (relight * 0.35f) + 1};
+    const uchar *paintedBits = painted.constBits();
+    const qsizetype paintedStride = painted.bytesPerLine();
     eachPixel(picture, [&](int x, int y, float &r, float &g, float &b) {
         const float m = clamp01(S[size_t(y) * size_t(W) + size_t(x)] * kFullSky);
-        const uint32_t s = reinterpret_cast<const uint32_t *>(painted.constScanLine(y))[x];
+        const uint32_t s = reinterpret_cast<const uint32_t *>(paintedBits + paintedStride * y)[x];
         const float sr = float((s >> 16) & 255) / 255.f, sg = float((s >> 8) & 255) / 255.f,
                     sb = float(s & 255) / 255.f;
         r = r * k[0] + (sr - r * k[0]) * m;

@@ -109,6 +109,8 @@ void deAging(Ctx &ctx)
     const float s = float(v[0]) / 100, k = float(v[1]) / 100, glow = float(v[2]) / 100, e = float(v[3]) / 100;
     const bool whole = std::lround(v[4]) == 1, show = std::lround(v[5]) == 1;
     const QImage B = blurred(picture, std::max(2, int(ctx.scale * 5 + 1)));
+    const uchar *blurBits = B.constBits();
+    const qsizetype blurStride = B.bytesPerLine();
     eachPixel(picture, [&](int x, int y, float &r, float &g, float &b) {
         float w = 1;
         if (!whole) {
@@ -117,7 +119,7 @@ void deAging(Ctx &ctx)
             w = hueWeight(hue, kSkinHue, 16, 18) * smooth(sat, 0.08f, 0.20f) * (1 - smooth(sat, 0.60f, 0.85f))
                 * smooth(val, 0.18f, 0.32f);
         }
-        const uint32_t bp = reinterpret_cast<const uint32_t *>(B.constScanLine(y))[x];
+        const uint32_t bp = reinterpret_cast<const uint32_t *>(blurBits + blurStride * y)[x];
         const float ba = float(std::max<uint32_t>(bp >> 24, 1));
         const float br = float((bp >> 16) & 255) / ba, bg = float((bp >> 8) & 255) / ba, bb = float(bp & 255) / ba;
         w *= 1 - smooth(std::fabs(lumaOf(r, g, b) - lumaOf(br, bg, bb)), 0.05f, 0.14f);

@@ -280,12 +280,14 @@ void setExtension(Ctx &ctx)
         Matte A = alphaOf(shot);
         const int w = shot.width(), h = shot.height();
         const double reach = std::min(W, H) * blend;
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) {
-                const double d = std::min({x, y, w - 1 - x, h - 1 - y});
-                const double q = std::clamp(d / reach, 0.0, 1.0);
-                A[size_t(y) * size_t(w) + size_t(x)] *= float(q * q * (3 - 2 * q));
-            }
+        inBands(h, [&](int y0, int y1) {
+            for (int y = y0; y < y1; ++y)
+                for (int x = 0; x < w; ++x) {
+                    const double d = std::min({x, y, w - 1 - x, h - 1 - y});
+                    const double q = std::clamp(d / reach, 0.0, 1.0);
+                    A[size_t(y) * size_t(w) + size_t(x)] *= float(q * q * (3 - 2 * q));
+                }
+        });
         setAlpha(shot, A);
     }
     {
