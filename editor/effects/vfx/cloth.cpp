@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <mutex>
+#include <vector>
 
 namespace editor::afx {
 
@@ -100,8 +101,10 @@ void Cloth::step(int n)
     }
 }
 
+// Draws only inside band, whose rows span the painter's whole width, so each
+// row's spans start where they would on the whole picture.
 void drawTexturedTriangle(QPainter &painter, const QImage &texture, const QPointF source[3],
-                          const QPointF destination[3], int shade)
+                          const QPointF destination[3], int shade, const QRect &band)
 {
     const QPointF s0 = source[0], s1 = source[1], s2 = source[2];
     const double a = s1.x() - s0.x(), b = s2.x() - s0.x(), c = s1.y() - s0.y(), d = s2.y() - s0.y();
@@ -125,7 +128,8 @@ void drawTexturedTriangle(QPainter &painter, const QImage &texture, const QPoint
     QPainterPath clip;
     clip.addPolygon(grown);
     clip.closeSubpath();
-    painter.setClipPath(clip);
+    painter.setClipRect(band);
+    painter.setClipPath(clip, Qt::IntersectClip);
     painter.setTransform(QTransform(m00, m10, m01, m11, tx, ty));
     const QRectF box = QPolygonF({s0, s1, s2}).boundingRect().adjusted(-1, -1, 1, 1);
     painter.drawImage(box, texture, box);
@@ -153,13 +157,22 @@ void clothSim(Ctx &ctx)
     }
     cloth->advanceTo(ctx.t);
 
-    const QImage texture = picture.copy();
-    picture.fill(Qt::transparent);
-    QPainter p(&picture);
-    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    struct Triangle
+    {
+        QPointF from[3], to[3];
+        int shade;
+        double top, bottom;
+    };
+    std::vector<Triangle> triangles;
+    triangles.reserve(size_t(kLastRow * kLastColumn * 2));
     const auto project = [&](const ClothParticle &q) {
         const double depth = q.z * 0.25 + 1;
         return QPointF(q.x * 0.82 * W * depth + 0.09 * W, q.y * 0.82 * W * depth + 0.09 * H);
+    };
+    const auto add = [&triangles](QPointF a, QPointF b, QPointF c, QPointF pa, QPointF pb, QPointF pc, int shade) {
+        // The clip grows each corner by under a pixel; two keeps every touched row.
+        const double top = std::min({pa.y(), pb.y(), pc.y()}) - 2, bottom = std::max({pa.y(), pb.y(), pc.y()}) + 2;
+        triangles.push_back({{a, b, c}, {pa, pb, pc}, shade, top, bottom});
     };
     const double cw = W / kLastColumn, ch = H / kLastRow;
     for (int r = 1; r <= kLastRow; ++r)
@@ -182,11 +195,26 @@ void clothSim(Ctx &ctx)
             const QPointF tl((c - 1) * cw, (r - 1) * ch), tr(c * cw, (r - 1) * ch), bl((c - 1) * cw, r * ch),
                 br(c * cw, r * ch);
             const QPointF pa = project(A), pb = project(B), pc = project(C), pd = project(D);
-            const QPointF first[3] = {tl, tr, br}, firstTo[3] = {pa, pb, pd};
-            const QPointF second[3] = {tl, br, bl}, secondTo[3] = {pa, pd, pc};
-            drawTexturedTriangle(p, texture, first, firstTo, shade);
-            drawTexturedTriangle(p, texture, second, secondTo, shade);
+            add(tl, tr, br, pa, pb, pd, shade);
+            add(tl, br, bl, pa, pd, pc, shade);
         }
+
+    const QImage texture = picture.copy();
+    picture.fill(Qt::transparent);
+    uchar *bits = picture.bits();
+    const qsizetype stride = picture.bytesPerLine();
+    const int width = picture.width();
+    // Each band paints the triangles that reach it through its own painter on
+    // the rows above its end, so device coordinates stay those of the picture.
+    inBands(picture.height(), [&](int y0, int y1) {
+        QImage rows(bits, width, y1, stride, QImage::Format_ARGB32_Premultiplied);
+        QPainter p(&rows);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        const QRect band(0, y0, width, y1 - y0);
+        for (const Triangle &t : triangles)
+            if (t.bottom >= y0 && t.top <= y1)
+                drawTexturedTriangle(p, texture, t.from, t.to, t.shade, band);
+    });
 }
 
 } // namespace editor::afx

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace editor::afx {
 
@@ -69,7 +70,7 @@ void composite3d(Ctx &ctx)
     const float air[3] = {float(qRed(airWord)) / 255.f, float(qGreen(airWord)) / 255.f, float(qBlue(airWord)) / 255.f};
 
     const QImage src = picture.copy();
-    QImage work = picture.copy();
+    QImage &work = picture;
     if (e > 0)
         eachPixel(work, [&](int, int, float &r, float &gg, float &b) {
             r += (air[0] - r) * (e * 0.55f);
@@ -90,7 +91,6 @@ void composite3d(Ctx &ctx)
             b += (std::max(air[2], b) - b) * q;
         });
     }
-    picture = work;
     if (g > 0) {
         const QRectF box = opaqueBounds(src);
         const double cx = box.center().x(), bottom = box.top() + box.height();
@@ -125,6 +125,7 @@ void cameraProjection(Ctx &ctx)
     QImage &picture = *ctx.img;
     const auto &v = ctx.tool->v;
     const QImage src = picture.copy();
+    const PictureTaps srcTaps(src);
     const float W = float(picture.width()), H = float(picture.height());
     const float fl = (W * 0.5f) / std::tan((float(v[5]) * kPi / 180.f) * 0.5f);
     const float a = (W / fl) * 0.55f, b = (H / fl) * 0.55f;
@@ -140,39 +141,61 @@ void cameraProjection(Ctx &ctx)
     uchar *bits = picture.bits();
     const qsizetype stride = picture.bytesPerLine();
 
+    // The ray's direction and every hit but the floor's and ceiling's depend
+    // on the column alone; the nearest hit is the same whatever order the
+    // surfaces are tried in.
+    struct Column
+    {
+        float dx, dz, t;
+        bool misses; // the cylinder
+    };
+    std::vector<Column> columns(size_t(std::max(width, 0)));
+    for (int x = 0; x < width; ++x) {
+        const float tx = (float(x) + 0.5f - W * 0.5f) / fl;
+        const float dx = cphi * tx + sphi, dz = cphi - sphi * tx;
+        float t = kNoHit;
+        if (shape == Shape::Cylinder) {
+            const float D = 2 * (camX * dx + camZ * dz), E = dx * dx + dz * dz;
+            const float disc = D * D - 4 * E * (camX * camX + camZ * camZ - kBackWall * kBackWall);
+            if (disc >= 0)
+                t = (std::sqrt(disc) - D) / (2 * E);
+            columns[size_t(x)] = {dx, dz, t, disc < 0};
+            continue;
+        }
+        const auto take = [&](float u) {
+            if (u > 1e-4f && u < t && camZ + dz * u >= -0.5f)
+                t = u;
+        };
+        if (std::fabs(dz) >= 1e-6f)
+            take((kBackWall - camZ) / dz);
+        if (shape == Shape::Room && std::fabs(dx) >= 1e-6f) {
+            take((-a - camX) / dx);
+            take((a - camX) / dx);
+        }
+        columns[size_t(x)] = {dx, dz, t, false};
+    }
+    const bool floorToo = shape == Shape::Room || shape == Shape::GroundAndWall;
+
     inBands(picture.height(), [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
             auto *row = reinterpret_cast<uint32_t *>(bits + stride * y);
+            const float dy = (float(y) + 0.5f - H * 0.5f) / fl;
             for (int x = 0; x < width; ++x) {
-                const float tx = (float(x) + 0.5f - W * 0.5f) / fl, ty = (float(y) + 0.5f - H * 0.5f) / fl;
-                const float dx = cphi * tx + sphi, dy = ty, dz = cphi - sphi * tx;
-                float t = kNoHit;
-                if (shape == Shape::Cylinder) {
-                    const float D = 2 * (camX * dx + camZ * dz), E = dx * dx + dz * dz;
-                    const float disc = D * D - 4 * E * (camX * camX + camZ * camZ - kBackWall * kBackWall);
-                    if (disc < 0) {
-                        row[x] = 0;
-                        continue;
-                    }
-                    t = (std::sqrt(disc) - D) / (2 * E);
-                } else {
+                const Column &column = columns[size_t(x)];
+                const float dx = column.dx, dz = column.dz;
+                float t = column.t;
+                if (column.misses) {
+                    row[x] = 0;
+                    continue;
+                }
+                if (floorToo && std::fabs(dy) >= 1e-6f) {
                     const auto take = [&](float u) {
                         if (u > 1e-4f && u < t && camZ + dz * u >= -0.5f)
                             t = u;
                     };
-                    if (std::fabs(dz) >= 1e-6f)
-                        take((kBackWall - camZ) / dz);
-                    if (shape == Shape::Room || shape == Shape::GroundAndWall)
-                        if (std::fabs(dy) >= 1e-6f)
-                            take((b - camY) / dy);
-                    if (shape == Shape::Room) {
-                        if (std::fabs(dy) >= 1e-6f)
-                            take((-b - camY) / dy);
-                        if (std::fabs(dx) >= 1e-6f) {
-                            take((-a - camX) / dx);
-                            take((a - camX) / dx);
-                        }
-                    }
+                    take((b - camY) / dy);
+                    if (shape == Shape::Room)
+                        take((-b - camY) / dy);
                 }
                 if (!(t < 1e8f)) {
                     row[x] = 0;
@@ -181,7 +204,7 @@ void cameraProjection(Ctx &ctx)
                 const float px = camX + t * dx, py = camY + t * dy, pz = std::max(camZ + t * dz, 0.05f);
                 const float sx = std::clamp(px * fl / pz + W * 0.5f, 0.5f, W - 0.5f);
                 const float sy = std::clamp(py * fl / pz + H * 0.5f, 0.5f, H - 0.5f);
-                row[x] = sampleBilinear(src, sx, sy);
+                row[x] = sampleBilinear(srcTaps, sx, sy);
             }
         }
     });

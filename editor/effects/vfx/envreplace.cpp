@@ -56,20 +56,26 @@ void skyWeight(float r, float g, float b, int x, int y, const SkyPass &pass)
     const float yf = float(y) / float(pass.height);
     if (yf > pass.horizon)
         return;
-    float hue, sat, val;
-    rgbToHsv(clamp01(r), clamp01(g), clamp01(b), hue, sat, val);
     const float l = 0.2126f * r + 0.7152f * g + 0.0722f * b;
-    const float pale = smoothstep(0.5f, 0.75f, l) * (1 - smoothstep(0.1f, 0.3f, sat));
-    const float blue = hueWeight(hue, 225, 55, 40) * smoothstep(0.08f, 0.2f, sat);
-    const float warm = 0.9f * hueWeight(hue, 30, 25, 20) * smoothstep(0.5f, 0.72f, l)
-        * (1 - 0.5f * yf / std::max(pass.horizon, 0.05f));
-    const uint32_t p = reinterpret_cast<const uint32_t *>(pass.blurred->constScanLine(y))[x];
+    const uint32_t p =
+        reinterpret_cast<const uint32_t *>(pass.blurred->constBits() + pass.blurred->bytesPerLine() * y)[x];
     const float a = float(std::max<uint32_t>(p >> 24, 1));
     const float lumaB =
         0.7152f * float((p >> 8) & 255) / a + 0.2126f * float((p >> 16) & 255) / a + 0.0722f * float(p & 255) / a;
     const float texture = smoothstep(0.02f, 0.08f, std::fabs(l - lumaB));
     const float gate = smoothstep(0.6f * pass.threshold - 0.2f, 0.6f * pass.threshold + 0.05f, l);
-    const float L = smoothstep(0.12f, 0.4f, gate * (1 - texture) * std::max({pale, blue, warm}));
+    // Every colour score is at most 1, so at or under the score's lower edge
+    // the pixel stays out of the sky whatever its hue.
+    const float open = gate * (1 - texture);
+    if (open <= 0.12f)
+        return;
+    float hue, sat, val;
+    rgbToHsv(clamp01(r), clamp01(g), clamp01(b), hue, sat, val);
+    const float pale = smoothstep(0.5f, 0.75f, l) * (1 - smoothstep(0.1f, 0.3f, sat));
+    const float blue = hueWeight(hue, 225, 55, 40) * smoothstep(0.08f, 0.2f, sat);
+    const float warm = 0.9f * hueWeight(hue, 30, 25, 20) * smoothstep(0.5f, 0.72f, l)
+        * (1 - 0.5f * yf / std::max(pass.horizon, 0.05f));
+    const float L = smoothstep(0.12f, 0.4f, open * std::max({pale, blue, warm}));
     const float O = smoothstep(pass.horizon - 0.08f, pass.horizon, yf);
     (*pass.matte)[size_t(y) * size_t(pass.width) + size_t(x)] = (1 - O) * L;
 }
@@ -86,7 +92,24 @@ void envReplace(Ctx &ctx)
     const QImage soften = blurred(picture, std::max(2, int(ctx.scale * 4)));
     Matte S(size_t(W) * size_t(H), 0.f);
     SkyPass pass{W, H, horizon, threshold, &soften, &S};
-    eachPixel(picture, [&pass](int x, int y, float &r, float &g, float &b) { skyWeight(r, g, b, x, y, pass); });
+    // As eachPixel, in fine bands: only rows above the horizon cost anything.
+    uchar *bits = picture.bits();
+    const qsizetype stride = picture.bytesPerLine();
+    inFineBands(H, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            auto *row = reinterpret_cast<uint32_t *>(bits + stride * y);
+            for (int x = 0; x < W; ++x) {
+                const uint32_t p = row[x];
+                const uint32_t a = p >> 24;
+                if (a == 0)
+                    continue;
+                float r, g, b;
+                unpremultiply(p, r, g, b);
+                skyWeight(r, g, b, x, y, pass);
+                row[x] = packStraight(a, r, g, b);
+            }
+        }
+    });
 
     // Only sky that reaches the top edge counts.
     std::vector<uchar> marked(S.size(), 0);
@@ -135,9 +158,11 @@ void envReplace(Ctx &ctx)
     const float k[3] = {(h.redF() / 0.75f - 1) * (relight * 0.35f) + 1,
                         (h.greenF() / 0.75f - 1) * (relight * 0.35f) + 1,
                         (h.blueF() / 0.75f - 1) * (relight * 0.35f) + 1};
+    const uchar *paintedBits = painted.constBits();
+    const qsizetype paintedStride = painted.bytesPerLine();
     eachPixel(picture, [&](int x, int y, float &r, float &g, float &b) {
         const float m = clamp01(S[size_t(y) * size_t(W) + size_t(x)] * kFullSky);
-        const uint32_t s = reinterpret_cast<const uint32_t *>(painted.constScanLine(y))[x];
+        const uint32_t s = reinterpret_cast<const uint32_t *>(paintedBits + paintedStride * y)[x];
         const float sr = float((s >> 16) & 255) / 255.f, sg = float((s >> 8) & 255) / 255.f,
                     sb = float(s & 255) / 255.f;
         r = r * k[0] + (sr - r * k[0]) * m;

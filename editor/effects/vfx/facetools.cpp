@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace editor::afx {
 
@@ -79,13 +80,19 @@ void digitalDouble(Ctx &ctx)
     QPainter p(&picture);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     p.setCompositionMode(QPainter::CompositionMode_DestinationOver);
+    // Both doubles of a step share one haze.
+    QImage source;
+    int tintedFor = 0;
     for (int i = 1; i <= N; ++i) {
         const int k = (i + 1) / 2;
         const double side = i % 2 == 1 ? 1 : -1;
         const double g = std::pow(q, k);
-        const QImage source = haze > 0
-            ? tinted(copy, kHazeColour, float(std::min(haze * 0.5 * k / std::max(1, (N + 1) / 2), 0.85)))
-            : copy;
+        if (tintedFor != k) {
+            source = haze > 0
+                ? tinted(copy, kHazeColour, float(std::min(haze * 0.5 * k / std::max(1, (N + 1) / 2), 0.85)))
+                : copy;
+            tintedFor = k;
+        }
         p.save();
         p.translate(ax + side * sx * k, ay + sy * k);
         p.scale(mirror && i % 2 == 1 ? -g : g, g);
@@ -102,6 +109,8 @@ void deAging(Ctx &ctx)
     const float s = float(v[0]) / 100, k = float(v[1]) / 100, glow = float(v[2]) / 100, e = float(v[3]) / 100;
     const bool whole = std::lround(v[4]) == 1, show = std::lround(v[5]) == 1;
     const QImage B = blurred(picture, std::max(2, int(ctx.scale * 5 + 1)));
+    const uchar *blurBits = B.constBits();
+    const qsizetype blurStride = B.bytesPerLine();
     eachPixel(picture, [&](int x, int y, float &r, float &g, float &b) {
         float w = 1;
         if (!whole) {
@@ -110,7 +119,7 @@ void deAging(Ctx &ctx)
             w = hueWeight(hue, kSkinHue, 16, 18) * smooth(sat, 0.08f, 0.20f) * (1 - smooth(sat, 0.60f, 0.85f))
                 * smooth(val, 0.18f, 0.32f);
         }
-        const uint32_t bp = reinterpret_cast<const uint32_t *>(B.constScanLine(y))[x];
+        const uint32_t bp = reinterpret_cast<const uint32_t *>(blurBits + blurStride * y)[x];
         const float ba = float(std::max<uint32_t>(bp >> 24, 1));
         const float br = float((bp >> 16) & 255) / ba, bg = float((bp >> 8) & 255) / ba, bb = float(bp & 255) / ba;
         w *= 1 - smooth(std::fabs(lumaOf(r, g, b) - lumaOf(br, bg, bb)), 0.05f, 0.14f);
@@ -159,6 +168,14 @@ void morphing(Ctx &ctx)
     const float cx = W * 0.5f, cy = H * 0.5f;
     const float R = std::max(std::min(W, H) * float(v[5]) / 100 * 0.75f, 1.f);
     const float scale = float(ctx.scale), seconds = float(ctx.t);
+    // The melt's noise depends on the column alone.
+    std::vector<float> melt;
+    if (shape == Morph::Melt) {
+        melt.resize(size_t(width));
+        for (int x = 0; x < width; ++x)
+            melt[size_t(x)] = fbm(float(x) * 0.012f / scale, 3.3f, 3);
+    }
+    const PictureTaps taps(copy);
     uchar *bits = picture.bits();
     const qsizetype stride = picture.bytesPerLine();
     inBands(picture.height(), [&](int y0, int y1) {
@@ -170,7 +187,7 @@ void morphing(Ctx &ctx)
                 float sx = float(x) + 0.5f, sy = float(y) + 0.5f;
                 switch (shape) {
                 case Morph::Melt: {
-                    const float n = fbm(float(x) * 0.012f / scale, 3.3f, 3);
+                    const float n = melt[size_t(x)];
                     sy = float(y) + 0.5f - H * m * 0.55f * n * (float(y) / H);
                     break;
                 }
@@ -203,7 +220,7 @@ void morphing(Ctx &ctx)
                     sy = cy + (1 + 0.25f * m) * dy;
                     break;
                 }
-                row[x] = sampleBilinear(copy, sx, sy);
+                row[x] = sampleBilinear(taps, sx, sy);
             }
         }
     });

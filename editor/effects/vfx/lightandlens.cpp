@@ -142,6 +142,7 @@ void photoreal(Ctx &ctx)
     if (v[2] > 0) {
         const float k = float(v[2]) / 100 * 0.006f;
         const QImage copy = picture.copy();
+        const PictureTaps taps(copy);
         const float cx = float(width) * 0.5f, cy = float(height) * 0.5f;
         uchar *bits = picture.bits();
         const qsizetype stride = picture.bytesPerLine();
@@ -151,8 +152,8 @@ void photoreal(Ctx &ctx)
                 const auto *own = reinterpret_cast<const uint32_t *>(copy.constScanLine(y));
                 for (int x = 0; x < width; ++x) {
                     const float dx = float(x) + 0.5f - cx, dy = float(y) + 0.5f - cy;
-                    const uint32_t outer = sampleBilinear(copy, cx + dx * (1 + k), cy + dy * (1 + k));
-                    const uint32_t inner = sampleBilinear(copy, cx + dx * (1 - k), cy + dy * (1 - k));
+                    const uint32_t outer = sampleBilinear<12>(taps, cx + dx * (1 + k), cy + dy * (1 + k));
+                    const uint32_t inner = sampleBilinear<9>(taps, cx + dx * (1 - k), cy + dy * (1 - k));
                     const uint32_t current = own[x];
                     const uint32_t a = std::max({outer >> 24, current >> 24, inner >> 24});
                     row[x] = (a << 24) | (std::min((outer >> 16) & 255, a) << 16)

@@ -106,30 +106,35 @@ QImage paintSky(QSize size, const SkyPalette &palette, float clouds, float drift
     const float top[3] = {palette.top.redF(), palette.top.greenF(), palette.top.blueF()};
     const float hor[3] = {palette.horizon.redF(), palette.horizon.greenF(), palette.horizon.blueF()};
     const float K = palette.night ? 0.25f : 0.95f;
-    for (int i = 0; i < h; ++i) {
-        auto *row = reinterpret_cast<uint32_t *>(small.scanLine(i));
-        const float y = float(i) / float(h), k = std::pow(y, 1.4f);
-        for (int j = 0; j < w; ++j) {
-            const float x = float(j) / float(w);
-            float c[3];
-            for (int q = 0; q < 3; ++q)
-                c[q] = top[q] + (hor[q] - top[q]) * k;
-            if (clouds > 0) {
-                const float n = fbm(x * 5 + s + v * 1.3f, v * 0.7f + y * 9, 5);
-                const float lo = 1 - clouds * 0.75f, hi = 1.05f - clouds * 0.5f;
-                const float m = std::clamp((n - lo) / (hi - lo), 0.f, 1.f);
-                const float cover = m * m * (3 - 2 * m) * (1 - y * 0.6f);
-                for (int q = 0; q < 3; ++q) {
-                    const float cloud = ((hor[q] - 1) * 0.3f + 1) * K;
-                    c[q] += (cloud - c[q]) * cover;
+    uchar *bits = small.bits();
+    const qsizetype stride = small.bytesPerLine();
+    inBands(h, [&](int i0, int i1) {
+        for (int i = i0; i < i1; ++i) {
+            auto *row = reinterpret_cast<uint32_t *>(bits + stride * i);
+            const float y = float(i) / float(h), k = std::pow(y, 1.4f);
+            for (int j = 0; j < w; ++j) {
+                const float x = float(j) / float(w);
+                float c[3];
+                for (int q = 0; q < 3; ++q)
+                    c[q] = top[q] + (hor[q] - top[q]) * k;
+                if (clouds > 0) {
+                    const float n = fbm(x * 5 + s + v * 1.3f, v * 0.7f + y * 9, 5);
+                    const float lo = 1 - clouds * 0.75f, hi = 1.05f - clouds * 0.5f;
+                    const float m = std::clamp((n - lo) / (hi - lo), 0.f, 1.f);
+                    const float cover = m * m * (3 - 2 * m) * (1 - y * 0.6f);
+                    for (int q = 0; q < 3; ++q) {
+                        const float cloud = ((hor[q] - 1) * 0.3f + 1) * K;
+                        c[q] += (cloud - c[q]) * cover;
+                    }
                 }
+                if (stars && hash01(104729u * uint32_t(i) + 7919u * uint32_t(j) + uint32_t(variation)) > 0.992f
+                    && y < 0.7f)
+                    c[0] = c[1] = c[2] = 0.9f;
+                const auto byte = [](float x) { return uint32_t(std::clamp(x, 0.f, 1.f) * 255.f); };
+                row[j] = 0xff000000u | (byte(c[0]) << 16) | (byte(c[1]) << 8) | byte(c[2]);
             }
-            if (stars && hash01(104729u * uint32_t(i) + 7919u * uint32_t(j) + uint32_t(variation)) > 0.992f && y < 0.7f)
-                c[0] = c[1] = c[2] = 0.9f;
-            const auto byte = [](float x) { return uint32_t(std::clamp(x, 0.f, 1.f) * 255.f); };
-            row[j] = 0xff000000u | (byte(c[0]) << 16) | (byte(c[1]) << 8) | byte(c[2]);
         }
-    }
+    });
     return small.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
         .convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
@@ -275,12 +280,14 @@ void setExtension(Ctx &ctx)
         Matte A = alphaOf(shot);
         const int w = shot.width(), h = shot.height();
         const double reach = std::min(W, H) * blend;
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) {
-                const double d = std::min({x, y, w - 1 - x, h - 1 - y});
-                const double q = std::clamp(d / reach, 0.0, 1.0);
-                A[size_t(y) * size_t(w) + size_t(x)] *= float(q * q * (3 - 2 * q));
-            }
+        inBands(h, [&](int y0, int y1) {
+            for (int y = y0; y < y1; ++y)
+                for (int x = 0; x < w; ++x) {
+                    const double d = std::min({x, y, w - 1 - x, h - 1 - y});
+                    const double q = std::clamp(d / reach, 0.0, 1.0);
+                    A[size_t(y) * size_t(w) + size_t(x)] *= float(q * q * (3 - 2 * q));
+                }
+        });
         setAlpha(shot, A);
     }
     {

@@ -20,12 +20,16 @@ Matte alphaOf(const QImage &picture)
 {
     const int w = picture.width(), h = picture.height();
     Matte out(size_t(w) * size_t(h));
-    for (int y = 0; y < h; ++y) {
-        const auto *row = reinterpret_cast<const uint32_t *>(picture.constScanLine(y));
-        float *m = out.data() + size_t(y) * size_t(w);
-        for (int x = 0; x < w; ++x)
-            m[x] = float(row[x] >> 24) / 255.f;
-    }
+    const uchar *bits = picture.constBits();
+    const qsizetype stride = picture.bytesPerLine();
+    inBands(h, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            const auto *row = reinterpret_cast<const uint32_t *>(bits + stride * y);
+            float *m = out.data() + size_t(y) * size_t(w);
+            for (int x = 0; x < w; ++x)
+                m[x] = float(row[x] >> 24) / 255.f;
+        }
+    });
     return out;
 }
 
@@ -78,14 +82,17 @@ void spread(Matte &matte, int width, int height, int radius, bool grow)
             }
         }
     });
-    inBands(width, [&](int x0, int x1) {
-        for (int x = x0; x < x1; ++x)
-            for (int y = 0; y < height; ++y) {
-                float v = start;
-                for (int k = -radius; k <= radius; ++k)
-                    v = pick(v, work[size_t(std::clamp(y + k, 0, height - 1)) * size_t(width) + size_t(x)]);
-                matte[size_t(y) * size_t(width) + size_t(x)] = v;
+    // Row by row, so the column pass reads memory in order.
+    inBands(height, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            float *out = matte.data() + size_t(y) * size_t(width);
+            std::fill(out, out + width, start);
+            for (int k = -radius; k <= radius; ++k) {
+                const float *in = work.data() + size_t(std::clamp(y + k, 0, height - 1)) * size_t(width);
+                for (int x = 0; x < width; ++x)
+                    out[x] = pick(out[x], in[x]);
             }
+        }
     });
 }
 
@@ -93,20 +100,29 @@ void blurMatte(Matte &matte, int width, int height, int radius)
 {
     if (radius <= 0 || width <= 0 || height <= 0 || matte.size() != size_t(width) * size_t(height))
         return;
-    QImage grey(width, height, QImage::Format_Grayscale8);
-    for (int y = 0; y < height; ++y) {
-        uchar *row = grey.scanLine(y);
-        const float *m = matte.data() + size_t(y) * size_t(width);
-        for (int x = 0; x < width; ++x)
-            row[x] = uchar(std::clamp(m[x] * 255.f + 0.5f, 0.f, 255.f));
-    }
-    const QImage soft = blurred(grey.convertToFormat(QImage::Format_ARGB32_Premultiplied), radius);
-    for (int y = 0; y < height; ++y) {
-        const auto *row = reinterpret_cast<const uint32_t *>(soft.constScanLine(y));
-        float *m = matte.data() + size_t(y) * size_t(width);
-        for (int x = 0; x < width; ++x)
-            m[x] = float((row[x] >> 16) & 255) / 255.f;
-    }
+    // Opaque grey words, as a grey picture converts to.
+    QImage grey(width, height, QImage::Format_ARGB32_Premultiplied);
+    uchar *greyBits = grey.bits();
+    const qsizetype greyStride = grey.bytesPerLine();
+    inBands(height, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            auto *row = reinterpret_cast<uint32_t *>(greyBits + greyStride * y);
+            const float *m = matte.data() + size_t(y) * size_t(width);
+            for (int x = 0; x < width; ++x) {
+                const uint32_t v = uint32_t(uchar(std::clamp(m[x] * 255.f + 0.5f, 0.f, 255.f)));
+                row[x] = 0xff000000u | (v << 16) | (v << 8) | v;
+            }
+        }
+    });
+    const QImage soft = blurred(grey, radius);
+    inBands(height, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            const auto *row = reinterpret_cast<const uint32_t *>(soft.constScanLine(y));
+            float *m = matte.data() + size_t(y) * size_t(width);
+            for (int x = 0; x < width; ++x)
+                m[x] = float((row[x] >> 16) & 255) / 255.f;
+        }
+    });
 }
 
 void showMatte(QImage &picture, const Matte &matte)
@@ -143,31 +159,7 @@ QRectF opaqueBounds(const QImage &picture)
 
 uint32_t sampleBilinear(const QImage &picture, float x, float y)
 {
-    const float u = x - 0.5f, v = y - 0.5f;
-    const float fu = std::floor(u), fv = std::floor(v);
-    if (!std::isfinite(fu) || !std::isfinite(fv))
-        return 0;
-    const float fx = u - fu, fy = v - fv;
-    const int w = picture.width(), h = picture.height();
-    // Far outside every tap is transparent; keeps the int conversion in range.
-    if (fu < -2.f || fv < -2.f || fu > float(w) + 1.f || fv > float(h) + 1.f)
-        return 0;
-    const int x0 = int(fu), y0 = int(fv);
-    const auto tap = [&](int i, int j) -> uint32_t {
-        if (i < 0 || j < 0 || i >= w || j >= h)
-            return 0;
-        return reinterpret_cast<const uint32_t *>(picture.constScanLine(j))[i];
-    };
-    const uint32_t p00 = tap(x0, y0), p10 = tap(x0 + 1, y0), p01 = tap(x0, y0 + 1), p11 = tap(x0 + 1, y0 + 1);
-    uint32_t out = 0;
-    for (int shift = 0; shift <= 24; shift += 8) {
-        const float c00 = float((p00 >> shift) & 255), c10 = float((p10 >> shift) & 255);
-        const float c01 = float((p01 >> shift) & 255), c11 = float((p11 >> shift) & 255);
-        const float top = c00 + (c10 - c00) * fx, bottom = c01 + (c11 - c01) * fx;
-        const uint32_t c = uint32_t(std::clamp(top + (bottom - top) * fy + 0.5f, 0.f, 255.f));
-        out |= c << shift;
-    }
-    return out;
+    return sampleBilinear(PictureTaps(picture), x, y);
 }
 
 } // namespace editor::afx

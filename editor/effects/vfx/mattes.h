@@ -6,6 +6,8 @@
 #include <QImage>
 #include <QRectF>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -29,5 +31,56 @@ QRectF opaqueBounds(const QImage &picture);
 // Premultiplied bilinear sample with pixel centres at +0.5; outside reads
 // as transparent black.
 uint32_t sampleBilinear(const QImage &picture, float x, float y);
+
+// A picture's words as sampleBilinear reads them, looked up once per pass
+// instead of once per tap.
+struct PictureTaps
+{
+    explicit PictureTaps(const QImage &picture)
+        : bits(picture.constBits()),
+          stride(picture.bytesPerLine()),
+          width(picture.width()),
+          height(picture.height())
+    {
+    }
+    const uchar *bits;
+    qsizetype stride;
+    int width, height;
+};
+
+// sampleBilinear on taps, computing only the channels whose shift bits
+// (1 blue, 2 green, 4 red, 8 alpha) are in channels; the others read 0.
+template <unsigned channels = 15>
+inline uint32_t sampleBilinear(const PictureTaps &taps, float x, float y)
+{
+    const float u = x - 0.5f, v = y - 0.5f;
+    const float fu = std::floor(u), fv = std::floor(v);
+    if (!std::isfinite(fu) || !std::isfinite(fv))
+        return 0;
+    const float fx = u - fu, fy = v - fv;
+    const int w = taps.width, h = taps.height;
+    // Far outside every tap is transparent; keeps the int conversion in range.
+    if (fu < -2.f || fv < -2.f || fu > float(w) + 1.f || fv > float(h) + 1.f)
+        return 0;
+    const int x0 = int(fu), y0 = int(fv);
+    const auto tap = [&](int i, int j) -> uint32_t {
+        if (i < 0 || j < 0 || i >= w || j >= h)
+            return 0;
+        return reinterpret_cast<const uint32_t *>(taps.bits + taps.stride * j)[i];
+    };
+    const uint32_t p00 = tap(x0, y0), p10 = tap(x0 + 1, y0), p01 = tap(x0, y0 + 1), p11 = tap(x0 + 1, y0 + 1);
+    uint32_t out = 0;
+    for (int k = 0; k < 4; ++k) {
+        if (!(channels & (1u << k)))
+            continue;
+        const int shift = 8 * k;
+        const float c00 = float((p00 >> shift) & 255), c10 = float((p10 >> shift) & 255);
+        const float c01 = float((p01 >> shift) & 255), c11 = float((p11 >> shift) & 255);
+        const float top = c00 + (c10 - c00) * fx, bottom = c01 + (c11 - c01) * fx;
+        const uint32_t c = uint32_t(std::clamp(top + (bottom - top) * fy + 0.5f, 0.f, 255.f));
+        out |= c << shift;
+    }
+    return out;
+}
 
 } // namespace editor::afx

@@ -20,20 +20,35 @@ void screenKey(Ctx &ctx, bool green)
     const float hi = lo + 0.04f + k * 0.3f;
     const int w = picture.width(), h = picture.height();
 
+    // As eachPixel, with the key's weight taken times the pixel's own
+    // coverage in the same pass.
     Matte matte(size_t(w) * size_t(h), 0.f);
-    eachPixel(picture, [&](int x, int y, float &r, float &g, float &b) {
-        float &key = green ? g : b;
-        const float other = green ? b : g;
-        const float d = key - std::max(other, r);
-        const float t = clamp01((d - lo) / (hi - lo));
-        matte[size_t(y) * size_t(w) + size_t(x)] = 1.f - t * t * (3.f - 2.f * t);
-        const float limit = (other + r) * 0.5f + 0.02f;
-        if (key > limit)
-            key = key + (limit - key) * p;
+    uchar *bits = picture.bits();
+    const qsizetype stride = picture.bytesPerLine();
+    inBands(h, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            auto *row = reinterpret_cast<uint32_t *>(bits + stride * y);
+            float *m = matte.data() + size_t(y) * size_t(w);
+            for (int x = 0; x < w; ++x) {
+                const uint32_t px = row[x];
+                const uint32_t a = px >> 24;
+                if (a == 0)
+                    continue;
+                float r, g, b;
+                unpremultiply(px, r, g, b);
+                float &key = green ? g : b;
+                const float other = green ? b : g;
+                const float d = key - std::max(other, r);
+                const float t = clamp01((d - lo) / (hi - lo));
+                const float weight = 1.f - t * t * (3.f - 2.f * t);
+                m[x] = weight * (float(a) / 255.f);
+                const float limit = (other + r) * 0.5f + 0.02f;
+                if (key > limit)
+                    key = key + (limit - key) * p;
+                row[x] = packStraight(a, r, g, b);
+            }
+        }
     });
-    const Matte own = alphaOf(picture);
-    for (size_t i = 0; i < matte.size(); ++i)
-        matte[i] *= own[i];
     spread(matte, w, h, shrink, false);
     blurMatte(matte, w, h, feather);
     if (show)

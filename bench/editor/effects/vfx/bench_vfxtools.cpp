@@ -1,9 +1,11 @@
 // Each VFX tool on one 1080p picture at its defaults (goal: 25 ms a frame),
 // the green screen keyer beside FFmpeg's chromakey with despill and object
 // removal beside removelogo on the same picture and mask, one step of the
-// grid fluid (goal: 2 ms), a jump back into a smoke simulation, and the
-// particle painter. Run under taskset on 8 cores; each reports the median
-// and the 99th percentile of its runs in milliseconds.
+// grid fluid (goal: 2 ms), a jump back into a smoke simulation, the
+// particle painter, and JorvEditor --playtest of 1080p25 smoke, fire and
+// particle clips (goal: every frame shown). Run under taskset on 8 cores;
+// each timed figure reports the median and the 99th percentile of its runs
+// in milliseconds.
 #include "bench/support/benchmedia.h"
 #include "bench/support/benchsupport.h"
 #include "bench/support/filterpeer.h"
@@ -15,7 +17,9 @@
 #include "editor/effects/vfx/vfxtools.h"
 #include "editor/model/project.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QTemporaryDir>
@@ -31,6 +35,8 @@ using namespace editor;
 namespace {
 
 constexpr int kRuns = 60;
+// removelogo takes seconds a frame; fewer runs give its median as well.
+constexpr int kSlowPeerRuns = 10;
 constexpr int kFilterThreads = 8;
 constexpr double kToolGoalMs = 25;
 constexpr double kFluidGoalMs = 2;
@@ -192,6 +198,46 @@ void particles(benchmark::State &state, int kind)
     });
 }
 
+// A 1080p25 project of one clip playing from its first frame: a "vfx" clip
+// running the simulation, or a "particles" clip of the preset kind.
+bool writePlayProject(const QString &path, const QString &simulation, int particleKind)
+{
+    Project project;
+    project.size = k1080;
+    project.fps = 25;
+    Media m;
+    m.generator = simulation.isEmpty() ? QStringLiteral("particles") : QStringLiteral("vfx");
+    m.hasVideo = true;
+    m.still = true;
+    const int32_t media = project.addMedia(m);
+    const QList<int32_t> placed = project.placeMedia(media, 0, 250, 0, project.trackIds(0).value(0), 0, false);
+    Clip *clip = placed.isEmpty() ? nullptr : project.clip(placed.first());
+    if (!clip)
+        return false;
+    if (simulation.isEmpty())
+        Particles::applyPreset(clip->fx, particleKind);
+    else
+        clip->fx.tools = {afx::defaultTool(afx::toolIndex(simulation))};
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.write(project.writeDocument());
+    return true;
+}
+
+void playtest(benchmark::State &state, const QString &simulation, int particleKind)
+{
+    static QTemporaryDir dir;
+    const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/JorvEditor");
+    const QString path =
+        dir.filePath((simulation.isEmpty() ? QStringLiteral("particles") : simulation) + QStringLiteral(".jorvedit"));
+    if (!QFile::exists(program) || !writePlayProject(path, simulation, particleKind)) {
+        state.SkipWithError("no program, or the project could not be written");
+        return;
+    }
+    state.SetLabel(benchsupport::runPlayTest(state, program, path).line.toStdString());
+}
+
 void registerAll()
 {
     const auto add = [](const QByteArray &name, auto f) {
@@ -219,12 +265,26 @@ void registerAll()
     add("ffmpeg/greenScreen", [](benchmark::State &s) {
         filterSide(s, greenScreen(), QStringLiteral("chromakey=color=0x1ebe46:similarity=0.12:blend=0.08,despill"));
     });
-    add("ffmpeg/objectRemoval",
-        [](benchmark::State &s) { filterSide(s, scene(), QStringLiteral("removelogo=filename=") + removalMask()); });
+    benchmark::RegisterBenchmark("ffmpeg/objectRemoval",
+                                 [](benchmark::State &s) {
+                                     filterSide(s, scene(), QStringLiteral("removelogo=filename=") + removalMask());
+                                 })
+        ->Iterations(kSlowPeerRuns)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
     add("fluid/step", fluidStep);
     add("simulation/jumpBackSmoke", jumpBack);
     for (int kind : {0, 2, 4, 5, 16})
         add("particles/" + QByteArray::number(kind), [kind](benchmark::State &s) { particles(s, kind); });
+    const auto play = [](const QByteArray &name, const QString &simulation, int kind) {
+        benchmark::RegisterBenchmark(name.constData(),
+                                     [simulation, kind](benchmark::State &s) { playtest(s, simulation, kind); })
+            ->Iterations(1)
+            ->UseRealTime();
+    };
+    play("playtest/smokeSim", QStringLiteral("smokeSim"), 0);
+    play("playtest/fireSim", QStringLiteral("fireSim"), 0);
+    play("playtest/particles2", QString(), 2);
 }
 
 } // namespace
