@@ -274,10 +274,18 @@ public:
     void published()
     {
         quint64 count = 0;
+        quint64 serial = 0;
+        QJsonObject object;
         {
             QMutexLocker lock(&m_shared->mutex);
             count = m_shared->published;
+            serial = m_shared->stateSerial;
+            if (serial != m_encodedSerial)
+                object = m_shared->state;
         }
+        // Encoded now rather than by the next answer.
+        if (serial != m_encodedSerial)
+            encode(serial, object);
         const QList<quint64> ids = m_byId.keys();
         for (quint64 id : ids) {
             QTcpSocket *socket = m_byId.value(id);
@@ -490,6 +498,7 @@ private:
         out += keepAlive ? "Connection: keep-alive\r\n\r\n" : "Connection: close\r\n\r\n";
         out += body;
         socket->write(out);
+        socket->flush(); // now, not on the loop's next turn
         if (!keepAlive)
             dropConnection(socket);
     }
@@ -547,27 +556,32 @@ private:
             if (serial != m_encodedSerial)
                 object = m_shared->state;
         }
-        if (serial != m_encodedSerial) {
-            // Keys are written in order, so the station object's place is
-            // known: the members before "station" and after it are encoded once.
-            m_object = object;
-            m_hasStation = object.contains(QLatin1String("station"));
-            QJsonObject before;
-            QJsonObject after;
-            for (auto it = object.constBegin(); it != object.constEnd(); ++it)
-                (it.key() < QLatin1String("station") ? before : after).insert(it.key(), it.value());
-            m_before = members(before);
-            m_after = members(after);
-            m_encodedSerial = serial;
-        }
+        if (serial != m_encodedSerial)
+            encode(serial, object);
         respond(socket, 200, kJson, stateBytes(station), keepAlive);
         return true;
+    }
+
+    // Keys are written in order, so the station object's place is known: the
+    // members before "station" and after it are encoded once per publish.
+    void encode(quint64 serial, const QJsonObject &object)
+    {
+        m_object = object;
+        m_hasStation = object.contains(QLatin1String("station"));
+        QJsonObject before;
+        QJsonObject after;
+        for (auto it = object.constBegin(); it != object.constEnd(); ++it)
+            (it.key() < QLatin1String("station") ? before : after).insert(it.key(), it.value());
+        m_before = members(before);
+        m_after = members(after);
+        m_whole = '{' + joined(m_before, m_after) + '}';
+        m_encodedSerial = serial;
     }
 
     QByteArray stateBytes(const std::optional<RemoteStation> &station) const
     {
         if (!station)
-            return '{' + joined(m_before, m_after) + '}';
+            return m_whole;
         const QJsonObject own{{QStringLiteral("id"), station->id},
                               {QStringLiteral("name"), station->name},
                               {QStringLiteral("role"), station->role},
@@ -585,7 +599,7 @@ private:
 
     enum class Outcome { Answered, Waiting, ForTheGui };
 
-    Outcome tryPicture(QTcpSocket *socket, const QString &name, bool keepAlive, bool accept)
+    Outcome tryPicture(QTcpSocket *socket, const QString &name, bool keepAlive)
     {
         QByteArray jpeg;
         {
@@ -599,10 +613,9 @@ private:
                 it = m_shared->pictures.insert(name, RemoteShared::Picture());
             }
             it->askedAt = real;
-            const qint64 at = m_shared->now();
-            const bool have = it->madeAt >= 0;
-            const bool fresh = have && !it->stale && at >= it->madeAt && at - it->madeAt < RemoteServer::kStateTickMs;
-            if (!fresh && !(accept && have)) {
+            // The studio renews its pictures more slowly than the publishing
+            // does, so any published one will do; only the first one waits.
+            if (it->madeAt < 0) {
                 askPublishLocked();
                 return Outcome::Waiting;
             }
@@ -677,10 +690,10 @@ private:
         }
         if (get && path.startsWith(QLatin1String("/api/picture/"))) {
             const QString name = path.section(QLatin1Char('/'), 3);
-            const Outcome outcome = tryPicture(socket, name, keepAlive, false);
+            const Outcome outcome = tryPicture(socket, name, keepAlive);
             if (outcome == Outcome::Waiting)
-                park(socket, [this, socket, name, keepAlive](bool accept) {
-                    return tryPicture(socket, name, keepAlive, accept) != Outcome::Waiting;
+                park(socket, [this, socket, name, keepAlive](bool) {
+                    return tryPicture(socket, name, keepAlive) != Outcome::Waiting;
                 });
             else if (outcome == Outcome::ForTheGui)
                 handOver(socket, [name, keepAlive](RemoteServer *server, quint64 generation, quint64 id) {
@@ -811,6 +824,7 @@ private:
     quint64 m_encodedSerial = 0;
     QByteArray m_before;
     QByteArray m_after;
+    QByteArray m_whole;        // without a station
     bool m_hasStation = false; // the provider's own "station": no splicing
     QJsonObject m_object;
 };

@@ -108,8 +108,9 @@ public:
     // from those bytes; an action through the server, or this call, makes the
     // next state request build it afresh. While devices poll, the GUI thread
     // publishes the state, the pictures asked for and the language twice per
-    // tick, so an answer finds them fresh; one that finds them older waits at
-    // most kStateTickMs for the GUI, then takes the last published.
+    // tick, so a state answer finds it fresh; one that finds it older waits at
+    // most kStateTickMs for the GUI, then takes the last published. Pictures
+    // are served as last published; only a name's first request waits.
     static constexpr qint64 kStateTickMs = 50;
     void invalidateState();
 
