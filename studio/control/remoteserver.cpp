@@ -766,9 +766,10 @@ private:
             const bool known = m_shared->devices.contains(peer);
             m_shared->devices.insert(peer, at);
             if (!known) {
-                const int count = int(m_shared->devices.size());
+                // The count as it is when the GUI thread hears of it, so a
+                // stop meanwhile is never followed by an older count.
                 RemoteServer *server = m_server;
-                toGui([server, count] { emit server->devicesChanged(count); });
+                toGui([server] { emit server->devicesChanged(server->deviceCount()); });
             }
             return true;
         }
