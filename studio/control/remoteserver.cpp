@@ -2,17 +2,21 @@
 
 #include "studio/model/studioclock.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QHostAddress>
 #include <QJsonDocument>
+#include <QMutex>
 #include <QNetworkInterface>
 #include <QSet>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QThread>
 #include <QTimer>
 #include <QUrl>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -143,13 +147,702 @@ bool remoteRoleAllows(const QString &role, const QString &action, const QJsonObj
     return false;
 }
 
+namespace {
+
+// Publishing goes on this long after the last state or picture request, by
+// the machine's steady time, so an idle studio does no extra work.
+constexpr qint64 kAskedWithinMs = 2000;
+// Pictures kept published at once; further names are fetched one by one.
+constexpr int kPictureNames = 8;
+
+// The members of a compact JSON object without its braces.
+QByteArray members(const QJsonObject &object)
+{
+    const QByteArray json = QJsonDocument(object).toJson(QJsonDocument::Compact);
+    return json.mid(1, json.size() - 2);
+}
+
+QByteArray joined(const QByteArray &a, const QByteArray &b)
+{
+    if (a.isEmpty() || b.isEmpty())
+        return a + b;
+    return a + ',' + b;
+}
+
+QByteArray errorJson(const QString &code)
+{
+    return QJsonDocument(QJsonObject{{QStringLiteral("error"), code}}).toJson(QJsonDocument::Compact);
+}
+
+QByteArray compact(const QJsonObject &object)
+{
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
+
+} // namespace
+
+// What both threads read and write; every member under the mutex.
+struct RemoteShared
+{
+    QMutex mutex;
+    std::shared_ptr<const StudioClock> clock = StudioClock::system();
+    QString pin;
+    QHash<QString, int> failures;
+    QHash<QString, qint64> lockouts; // end of each address's lockout
+    QHash<QString, qint64> devices;  // last request that passed the PIN
+    QHash<QString, RemoteStation> stations;
+    quint32 messageCounter = 0;
+
+    // Published by the GUI thread; times on the server's clock.
+    QJsonObject state;
+    qint64 stateMadeAt = -1;
+    quint64 stateSerial = 0;
+    bool stateStale = false; // an action since it was made
+    struct Picture
+    {
+        QByteArray jpeg;
+        qint64 madeAt = -1;
+        bool stale = false;
+        qint64 askedAt = 0; // on `real`
+    };
+    QHash<QString, Picture> pictures;
+    QString language;
+    bool hasLanguage = false;
+    quint64 published = 0; // publishes so far
+    bool publishPosted = false;
+    qint64 stateAskedAt = -1; // on `real`
+    qint64 askedAt = -1;      // last state or picture request, on `real`
+    QElapsedTimer real;
+
+    qint64 now() const { return clock->steadyMillis(); }
+};
+
+// Lives on the server's thread: the listener, the connections, parsing and
+// every answer that needs nothing but what the GUI thread published.
+class RemoteWorker : public QObject
+{
+public:
+    RemoteWorker(RemoteServer *server, std::shared_ptr<RemoteShared> shared, quint64 generation)
+        : m_server(server),
+          m_shared(std::move(shared)),
+          m_generation(generation)
+    {
+    }
+
+    bool listen(int port, int *bound)
+    {
+        m_listener = new QTcpServer(this);
+        if (!m_listener->listen(QHostAddress::AnyIPv4, quint16(port))) {
+            delete m_listener;
+            m_listener = nullptr;
+            return false;
+        }
+        *bound = m_listener->serverPort();
+        connect(m_listener, &QTcpServer::newConnection, this, [this] { acceptConnections(); });
+        return true;
+    }
+
+    void shutdown()
+    {
+        const QList<QTcpSocket *> sockets = m_connections.keys();
+        m_connections.clear();
+        m_byId.clear();
+        for (QTcpSocket *socket : sockets) {
+            socket->disconnect(this);
+            socket->abort();
+            delete socket;
+        }
+        delete m_listener;
+        m_listener = nullptr;
+    }
+
+    void closeStalled(qint64 at)
+    {
+        QList<QTcpSocket *> stalled;
+        for (auto it = m_connections.cbegin(); it != m_connections.cend(); ++it)
+            if (it->pendingSince >= 0 && at - it->pendingSince > kStalledRequestMs)
+                stalled.append(it.key());
+        for (QTcpSocket *socket : stalled) {
+            forget(socket);
+            socket->disconnect(this);
+            socket->abort();
+            socket->deleteLater();
+        }
+    }
+
+    // The GUI thread published: answers waiting for it go out.
+    void published()
+    {
+        quint64 count = 0;
+        quint64 serial = 0;
+        QJsonObject object;
+        {
+            QMutexLocker lock(&m_shared->mutex);
+            count = m_shared->published;
+            serial = m_shared->stateSerial;
+            if (serial != m_encodedSerial)
+                object = m_shared->state;
+        }
+        // Encoded now rather than by the next answer.
+        if (serial != m_encodedSerial)
+            encode(serial, object);
+        const QList<quint64> ids = m_byId.keys();
+        for (quint64 id : ids) {
+            QTcpSocket *socket = m_byId.value(id);
+            const auto it = m_connections.constFind(socket);
+            if (socket && it != m_connections.cend() && it->parked && count > it->parkedAt)
+                retry(socket, true);
+        }
+    }
+
+    // An answer the GUI thread made for a request it was handed.
+    void answer(quint64 id, int status, const QByteArray &contentType, const QByteArray &body, bool keepAlive)
+    {
+        QTcpSocket *socket = m_byId.value(id);
+        if (!socket || !m_connections.contains(socket))
+            return;
+        respond(socket, status, contentType, body, keepAlive);
+        resume(socket);
+    }
+
+private:
+    // Tries an answer; false leaves the request waiting. accept takes what
+    // was published even when older than a tick.
+    using Attempt = std::function<bool(bool accept)>;
+
+    struct Connection
+    {
+        QByteArray buffer;
+        QString peer;
+        qint64 pendingSince = -1; // when the unfinished request began arriving
+        quint64 id = 0;
+        bool busy = false; // an answer is being made; later requests wait in order
+        Attempt parked;
+        quint64 parkedAt = 0; // publishes when it began waiting
+        quint64 parkSerial = 0;
+    };
+
+    void toGui(std::function<void()> call)
+    {
+        QMetaObject::invokeMethod(m_server, std::move(call), Qt::QueuedConnection);
+    }
+
+    // With the mutex held.
+    void askPublishLocked()
+    {
+        m_seenPublished = m_shared->published;
+        if (m_shared->publishPosted)
+            return;
+        m_shared->publishPosted = true;
+        RemoteServer *server = m_server;
+        toGui([server] { server->publish(); });
+    }
+
+    void forget(QTcpSocket *socket)
+    {
+        const auto it = m_connections.find(socket);
+        if (it == m_connections.end())
+            return;
+        m_byId.remove(it->id);
+        m_connections.erase(it);
+    }
+
+    void acceptConnections()
+    {
+        while (m_listener && m_listener->hasPendingConnections()) {
+            QTcpSocket *socket = m_listener->nextPendingConnection();
+            const QString peer = peerText(socket);
+            const auto open = std::count_if(m_connections.cbegin(), m_connections.cend(),
+                                            [&peer](const Connection &c) { return c.peer == peer; });
+            if (!isLocalNetworkAddress(socket->peerAddress()) || open >= kConnectionsPerPeer) {
+                socket->abort();
+                socket->deleteLater();
+                continue;
+            }
+            // Owned by the worker, so a stop leaves the socket being answered
+            // alive until the event loop deletes it.
+            socket->setParent(this);
+            // Requests waiting behind a busy one stay in the kernel, not here.
+            socket->setReadBufferSize(kMaxBuffer + 1);
+            Connection connection;
+            connection.peer = peer;
+            connection.id = ++m_nextId;
+            m_byId.insert(connection.id, socket);
+            m_connections.insert(socket, connection);
+            connect(socket, &QTcpSocket::readyRead, this, [this, socket] { readRequest(socket); });
+            connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
+                forget(socket);
+                socket->deleteLater();
+            });
+        }
+    }
+
+    void dropConnection(QTcpSocket *socket)
+    {
+        forget(socket);
+        socket->disconnectFromHost();
+    }
+
+    void park(QTcpSocket *socket, Attempt attempt)
+    {
+        auto it = m_connections.find(socket);
+        if (it == m_connections.end())
+            return;
+        it->busy = true;
+        it->parked = std::move(attempt);
+        it->parkedAt = m_seenPublished;
+        const quint64 serial = ++it->parkSerial;
+        const quint64 id = it->id;
+        QTimer::singleShot(RemoteServer::kStateTickMs, this, [this, id, serial] {
+            QTcpSocket *socket = m_byId.value(id);
+            const auto it = m_connections.constFind(socket);
+            if (socket && it != m_connections.cend() && it->parked && it->parkSerial == serial)
+                retry(socket, true);
+        });
+    }
+
+    void retry(QTcpSocket *socket, bool accept)
+    {
+        const auto it = m_connections.find(socket);
+        const Attempt attempt = it->parked;
+        if (!attempt(accept)) {
+            const auto again = m_connections.find(socket);
+            if (again != m_connections.end())
+                again->parkedAt = m_seenPublished;
+            return;
+        }
+        resume(socket);
+    }
+
+    // The answer went out: go on with what the peer sent meanwhile.
+    void resume(QTcpSocket *socket)
+    {
+        const auto it = m_connections.find(socket);
+        if (it == m_connections.end())
+            return;
+        it->busy = false;
+        it->parked = nullptr;
+        readRequest(socket);
+    }
+
+    void readRequest(QTcpSocket *socket)
+    {
+        auto it = m_connections.find(socket);
+        if (it == m_connections.end() || it->busy)
+            return;
+        it->buffer.append(socket->readAll());
+        if (it->buffer.size() > kMaxBuffer) {
+            respond(socket, 413, kJson, errorJson(QStringLiteral("too-large")), false);
+            return;
+        }
+        for (;;) {
+            it = m_connections.find(socket);
+            if (it == m_connections.end() || it->busy)
+                return;
+            QByteArray &buffer = it->buffer;
+            it->pendingSince = buffer.isEmpty() ? -1 : (it->pendingSince < 0 ? now() : it->pendingSince);
+            const qsizetype end = buffer.indexOf("\r\n\r\n");
+            if (end < 0)
+                return;
+            const QList<QByteArray> lines = buffer.left(end).split('\n');
+            const QList<QByteArray> words = lines.first().trimmed().split(' ');
+            if (words.size() < 2) {
+                respond(socket, 400, kJson, errorJson(QStringLiteral("bad-request")), false);
+                return;
+            }
+            RemoteRequest request;
+            request.method = words.at(0);
+            request.target = words.at(1);
+            for (qsizetype i = 1; i < lines.size(); ++i) {
+                const qsizetype colon = lines.at(i).indexOf(':');
+                if (colon > 0)
+                    request.headers.insert(lines.at(i).left(colon).trimmed().toLower(),
+                                           lines.at(i).mid(colon + 1).trimmed());
+            }
+            bool ok = false;
+            qint64 length = request.headers.value(QByteArrayLiteral("content-length")).toLongLong(&ok, 10);
+            if (!ok)
+                length = 0;
+            if (quint64(length) > quint64(kMaxBuffer)) {
+                respond(socket, 413, kJson, errorJson(QStringLiteral("too-large")), false);
+                return;
+            }
+            const qsizetype whole = end + 4 + qsizetype(length);
+            if (buffer.size() < whole)
+                return;
+            request.body = buffer.mid(end + 4, qsizetype(length));
+            buffer.remove(0, whole);
+            it->pendingSince = -1;
+            route(socket, request);
+            it = m_connections.find(socket);
+            if (it == m_connections.end() || it->busy)
+                return;
+            if (it->buffer.size() > kMaxBuffer) {
+                respond(socket, 413, kJson, errorJson(QStringLiteral("too-large")), false);
+                return;
+            }
+        }
+    }
+
+    void respond(QTcpSocket *socket, int status, const QByteArray &contentType, const QByteArray &body, bool keepAlive)
+    {
+        QByteArray out;
+        out.reserve(body.size() + 512);
+        out += "HTTP/1.1 " + QByteArray::number(status) + ' ' + statusText(status) + "\r\n";
+        out += "Content-Type: " + contentType + "\r\n";
+        out += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
+        out += "Cache-Control: no-store\r\nX-Content-Type-Options: nosniff\r\nReferrer-Policy: no-referrer\r\n";
+        if (contentType.startsWith("text/html"))
+            out += "Content-Security-Policy: default-src 'self'; img-src 'self' blob: data:; style-src 'self' "
+                   "'unsafe-inline'; script-src 'self' 'unsafe-inline'; frame-ancestors 'none'\r\n";
+        out += keepAlive ? "Connection: keep-alive\r\n\r\n" : "Connection: close\r\n\r\n";
+        out += body;
+        socket->write(out);
+        socket->flush(); // now, not on the loop's next turn
+        if (!keepAlive)
+            dropConnection(socket);
+    }
+
+    void respondJson(QTcpSocket *socket, int status, const QJsonObject &body, bool keepAlive)
+    {
+        respond(socket, status, kJson, compact(body), keepAlive);
+    }
+
+    qint64 now()
+    {
+        QMutexLocker lock(&m_shared->mutex);
+        return m_shared->now();
+    }
+
+    // Waits for the GUI thread's next publish of the language, or a tick.
+    bool tryPage(QTcpSocket *socket, const QString &resource, bool keepAlive, bool accept)
+    {
+        QString language;
+        {
+            QMutexLocker lock(&m_shared->mutex);
+            if (!accept) {
+                askPublishLocked();
+                return false;
+            }
+            language = m_shared->hasLanguage ? m_shared->language : QString();
+        }
+        QFile file(resource);
+        QByteArray text;
+        if (file.open(QIODevice::ReadOnly))
+            text = file.readAll();
+        if (language.isEmpty())
+            language = QStringLiteral("en");
+        text.replace(QByteArrayLiteral("data-lang=\"en\""), QByteArray("data-lang=\"" + language.toUtf8() + '"'));
+        respond(socket, 200, "text/html; charset=utf-8", text, keepAlive);
+        return true;
+    }
+
+    bool tryState(QTcpSocket *socket, const std::optional<RemoteStation> &station, bool keepAlive, bool accept)
+    {
+        QJsonObject object;
+        quint64 serial = 0;
+        {
+            QMutexLocker lock(&m_shared->mutex);
+            m_shared->stateAskedAt = m_shared->askedAt = m_shared->real.elapsed();
+            const qint64 at = m_shared->now();
+            const qint64 made = m_shared->stateMadeAt;
+            const bool have = made >= 0;
+            const bool fresh = have && !m_shared->stateStale && at >= made && at - made < RemoteServer::kStateTickMs;
+            if (!fresh && !(accept && have)) {
+                askPublishLocked();
+                return false;
+            }
+            serial = m_shared->stateSerial;
+            if (serial != m_encodedSerial)
+                object = m_shared->state;
+        }
+        if (serial != m_encodedSerial)
+            encode(serial, object);
+        respond(socket, 200, kJson, stateBytes(station), keepAlive);
+        return true;
+    }
+
+    // Keys are written in order, so the station object's place is known: the
+    // members before "station" and after it are encoded once per publish.
+    void encode(quint64 serial, const QJsonObject &object)
+    {
+        m_object = object;
+        m_hasStation = object.contains(QLatin1String("station"));
+        QJsonObject before;
+        QJsonObject after;
+        for (auto it = object.constBegin(); it != object.constEnd(); ++it)
+            (it.key() < QLatin1String("station") ? before : after).insert(it.key(), it.value());
+        m_before = members(before);
+        m_after = members(after);
+        m_whole = '{' + joined(m_before, m_after) + '}';
+        m_encodedSerial = serial;
+    }
+
+    QByteArray stateBytes(const std::optional<RemoteStation> &station) const
+    {
+        if (!station)
+            return m_whole;
+        const QJsonObject own{{QStringLiteral("id"), station->id},
+                              {QStringLiteral("name"), station->name},
+                              {QStringLiteral("role"), station->role},
+                              {QStringLiteral("locked"), station->locked},
+                              {QStringLiteral("message"), station->message},
+                              {QStringLiteral("messageId"), station->messageId}};
+        if (m_hasStation) {
+            QJsonObject state = m_object;
+            state.insert(QStringLiteral("station"), own);
+            return compact(state);
+        }
+        const QByteArray stationMember = "\"station\":" + compact(own);
+        return '{' + joined(joined(m_before, stationMember), m_after) + '}';
+    }
+
+    enum class Outcome { Answered, Waiting, ForTheGui };
+
+    Outcome tryPicture(QTcpSocket *socket, const QString &name, bool keepAlive)
+    {
+        QByteArray jpeg;
+        {
+            QMutexLocker lock(&m_shared->mutex);
+            const qint64 real = m_shared->real.elapsed();
+            m_shared->askedAt = real;
+            auto it = m_shared->pictures.find(name);
+            if (it == m_shared->pictures.end()) {
+                if (m_shared->pictures.size() >= kPictureNames)
+                    return Outcome::ForTheGui;
+                it = m_shared->pictures.insert(name, RemoteShared::Picture());
+            }
+            it->askedAt = real;
+            // The studio renews its pictures more slowly than the publishing
+            // does, so any published one will do; only the first one waits.
+            if (it->madeAt < 0) {
+                askPublishLocked();
+                return Outcome::Waiting;
+            }
+            jpeg = it->jpeg;
+        }
+        if (jpeg.isEmpty())
+            respond(socket, 404, kJson, errorJson(QStringLiteral("no-picture")), keepAlive);
+        else
+            respond(socket, 200, "image/jpeg", jpeg, keepAlive);
+        return Outcome::Answered;
+    }
+
+    // Hands the request to the GUI thread; its answer comes back through answer().
+    void handOver(QTcpSocket *socket, std::function<void(RemoteServer *, quint64 generation, quint64 id)> call)
+    {
+        const auto it = m_connections.find(socket);
+        it->busy = true;
+        RemoteServer *server = m_server;
+        const quint64 generation = m_generation;
+        const quint64 id = it->id;
+        toGui([server, generation, id, call = std::move(call)] { call(server, generation, id); });
+    }
+
+    void route(QTcpSocket *socket, const RemoteRequest &request)
+    {
+        const bool keepAlive = request.headers.value(QByteArrayLiteral("connection")).toLower() != "close";
+        const QString path = QUrl::fromEncoded(request.target).path(QUrl::FullyDecoded);
+        const QString peer = peerText(socket);
+        const bool get = request.method == "GET";
+        if (get
+            && (path == QLatin1String("/") || path == QLatin1String("/index.html")
+                || path == QLatin1String("/newsroom"))) {
+            const QString resource = path == QLatin1String("/newsroom") ? QStringLiteral(":/remote/newsroom.html")
+                                                                        : QStringLiteral(":/remote/index.html");
+            if (!tryPage(socket, resource, keepAlive, false))
+                park(socket, [this, socket, resource, keepAlive](bool accept) {
+                    return tryPage(socket, resource, keepAlive, accept);
+                });
+            return;
+        }
+        if (get && path == QLatin1String("/manifest.json")) {
+            static const QByteArray manifest = QByteArrayLiteral(
+                "{\"name\":\"JORV Remote\",\"short_name\":\"JORV\",\"display\":\"standalone\","
+                "\"orientation\":\"any\",\"background_color\":\"#0d0d0f\",\"theme_color\":\"#0d0d0f\","
+                "\"start_url\":\"/\"}");
+            respond(socket, 200, "application/manifest+json", manifest, keepAlive);
+            return;
+        }
+        if (!path.startsWith(QLatin1String("/api/"))) {
+            respond(socket, 404, kJson, errorJson(QStringLiteral("not-found")), keepAlive);
+            return;
+        }
+        QByteArray refusal;
+        if (!checkPin(peer, request, &refusal)) {
+            respond(socket, refusal.contains("locked") ? 429 : 401, kJson, refusal, keepAlive);
+            return;
+        }
+        const std::optional<RemoteStation> station = stationOf(peer, request);
+        if (get && path == QLatin1String("/api/state")) {
+            if (!tryState(socket, station, keepAlive, false))
+                park(socket, [this, socket, station, keepAlive](bool accept) {
+                    return tryState(socket, station, keepAlive, accept);
+                });
+            return;
+        }
+        if (get && path == QLatin1String("/api/newsroom")) {
+            const QString name = station ? station->name : QString();
+            handOver(socket, [name, keepAlive](RemoteServer *server, quint64 generation, quint64 id) {
+                server->runNewsroom(generation, id, name, keepAlive);
+            });
+            return;
+        }
+        if (get && path.startsWith(QLatin1String("/api/picture/"))) {
+            const QString name = path.section(QLatin1Char('/'), 3);
+            const Outcome outcome = tryPicture(socket, name, keepAlive);
+            if (outcome == Outcome::Waiting)
+                park(socket, [this, socket, name, keepAlive](bool) {
+                    return tryPicture(socket, name, keepAlive) != Outcome::Waiting;
+                });
+            else if (outcome == Outcome::ForTheGui)
+                handOver(socket, [name, keepAlive](RemoteServer *server, quint64 generation, quint64 id) {
+                    server->runPicture(generation, id, name, keepAlive);
+                });
+            return;
+        }
+        if (request.method == "POST" && path == QLatin1String("/api/action")) {
+            routeAction(socket, station, peer, request, keepAlive);
+            return;
+        }
+        respond(socket, 404, kJson, errorJson(QStringLiteral("not-found")), keepAlive);
+    }
+
+    void routeAction(QTcpSocket *socket, const std::optional<RemoteStation> &station, const QString &peer,
+                     const RemoteRequest &request, bool keepAlive)
+    {
+        QJsonObject body = QJsonDocument::fromJson(request.body).object();
+        const QString action = body.value(QLatin1String("action")).toString();
+        if (action.startsWith(QLatin1String("nr.")))
+            body.insert(QStringLiteral("by"), station ? station->name : QString());
+        if (action == QLatin1String("say")) {
+            const QString text = body.value(QLatin1String("text")).toString().left(kSayLength).trimmed();
+            if (!text.isEmpty()) {
+                const QString name = station ? station->name : peer;
+                const QString role = station ? station->role : QStringLiteral("director");
+                RemoteServer *server = m_server;
+                toGui([server, name, role, text] { emit server->stationSaid(name, role, text); });
+            }
+            respondJson(socket, 200, QJsonObject{{QStringLiteral("ok"), true}}, keepAlive);
+            return;
+        }
+        if (station && station->locked) {
+            respondJson(socket, 403, QJsonObject{{QStringLiteral("error"), QStringLiteral("station-locked")}},
+                        keepAlive);
+            return;
+        }
+        if (!remoteRoleAllows(station ? station->role : QStringLiteral("director"), action, body)) {
+            respondJson(socket, 403, QJsonObject{{QStringLiteral("error"), QStringLiteral("not-your-part")}},
+                        keepAlive);
+            return;
+        }
+        if (station && action != QLatin1String("tbar") && action != QLatin1String("fader")) {
+            {
+                QMutexLocker lock(&m_shared->mutex);
+                const auto it = m_shared->stations.find(station->id);
+                if (it != m_shared->stations.end())
+                    it->lastAction =
+                        action == QLatin1String("key") ? body.value(QLatin1String("id")).toString() : action;
+            }
+            RemoteServer *server = m_server;
+            toGui([server] { emit server->stationsChanged(); });
+        }
+        handOver(socket, [action, body, keepAlive](RemoteServer *server, quint64 generation, quint64 id) {
+            server->runAction(generation, id, action, body, keepAlive);
+        });
+    }
+
+    bool checkPin(const QString &peer, const RemoteRequest &request, QByteArray *refusal)
+    {
+        const QString given = QString::fromUtf8(request.headers.value(QByteArrayLiteral("x-jorv-pin")));
+        QMutexLocker lock(&m_shared->mutex);
+        const qint64 at = m_shared->now();
+        if (m_shared->lockouts.value(peer, at) > at) {
+            *refusal = errorJson(QStringLiteral("locked"));
+            return false;
+        }
+        if (!m_shared->pin.isEmpty() && samePin(given, m_shared->pin)) {
+            m_shared->failures.remove(peer);
+            const bool known = m_shared->devices.contains(peer);
+            m_shared->devices.insert(peer, at);
+            if (!known) {
+                // The count as it is when the GUI thread hears of it, so a
+                // stop meanwhile is never followed by an older count.
+                RemoteServer *server = m_server;
+                toGui([server] { emit server->devicesChanged(server->deviceCount()); });
+            }
+            return true;
+        }
+        if (++m_shared->failures[peer] >= kFailuresBeforeLockout) {
+            m_shared->failures.remove(peer);
+            m_shared->lockouts.insert(peer, at + kLockoutMs);
+        }
+        *refusal = errorJson(QStringLiteral("pin"));
+        return false;
+    }
+
+    // A copy of the station the request names, updated; none when unnamed.
+    std::optional<RemoteStation> stationOf(const QString &peer, const RemoteRequest &request)
+    {
+        const QByteArray header = request.headers.value(QByteArrayLiteral("x-jorv-station"));
+        if (header.isEmpty())
+            return std::nullopt;
+        const QString text = QString::fromLatin1(header);
+        const QString name = QUrl::fromPercentEncoding(text.section(QLatin1Char('|'), 0, 0).toLatin1())
+                                 .trimmed()
+                                 .left(kStationNameLength);
+        QString role = text.section(QLatin1Char('|'), 1, 1).trimmed();
+        if (!roleWords().contains(role))
+            role = QStringLiteral("director");
+        const QString id = peer + QLatin1Char('/') + name;
+        QMutexLocker lock(&m_shared->mutex);
+        const qint64 at = m_shared->now();
+        auto it = m_shared->stations.find(id);
+        const bool notify = it == m_shared->stations.end() || it->role != role || at - it->lastSeen > kStationNotifyMs;
+        if (it == m_shared->stations.end())
+            it = m_shared->stations.insert(id, RemoteStation());
+        it->id = id;
+        it->name = name.isEmpty() ? peer : name;
+        it->role = role;
+        it->address = peer;
+        it->lastSeen = at;
+        if (notify) {
+            RemoteServer *server = m_server;
+            toGui([server] { emit server->stationsChanged(); });
+        }
+        return *it;
+    }
+
+    RemoteServer *m_server;
+    std::shared_ptr<RemoteShared> m_shared;
+    quint64 m_generation;
+    QTcpServer *m_listener = nullptr;
+    QHash<QTcpSocket *, Connection> m_connections;
+    QHash<quint64, QTcpSocket *> m_byId;
+    quint64 m_nextId = 0;
+    quint64 m_seenPublished = 0; // publishes counted when an answer last began to wait
+    // The encoded state, split where the station object goes in key order.
+    quint64 m_encodedSerial = 0;
+    QByteArray m_before;
+    QByteArray m_after;
+    QByteArray m_whole;        // without a station
+    bool m_hasStation = false; // the provider's own "station": no splicing
+    QJsonObject m_object;
+};
+
 RemoteServer::RemoteServer(QObject *parent)
     : QObject(parent),
-      m_clock(StudioClock::system()),
-      m_sweepTimer(new QTimer(this))
+      m_shared(std::make_shared<RemoteShared>()),
+      m_sweepTimer(new QTimer(this)),
+      m_publishTimer(new QTimer(this))
 {
+    m_shared->real.start();
     m_sweepTimer->setInterval(kSweepMs);
     connect(m_sweepTimer, &QTimer::timeout, this, &RemoteServer::sweep);
+    // Twice per tick, so what an answer finds is younger than a tick.
+    m_publishTimer->setTimerType(Qt::PreciseTimer);
+    m_publishTimer->setInterval(int(kStateTickMs / 2));
+    connect(m_publishTimer, &QTimer::timeout, this, &RemoteServer::publishTick);
 }
 
 RemoteServer::~RemoteServer()
@@ -159,27 +852,62 @@ RemoteServer::~RemoteServer()
 
 void RemoteServer::setClock(std::shared_ptr<const StudioClock> clock)
 {
-    m_clock = clock ? std::move(clock) : StudioClock::system();
+    QMutexLocker lock(&m_shared->mutex);
+    m_shared->clock = clock ? std::move(clock) : StudioClock::system();
 }
 
 qint64 RemoteServer::now() const
 {
-    return m_clock->steadyMillis();
+    QMutexLocker lock(&m_shared->mutex);
+    return m_shared->now();
+}
+
+int RemoteServer::deviceCount() const
+{
+    QMutexLocker lock(&m_shared->mutex);
+    return int(m_shared->devices.size());
+}
+
+QString RemoteServer::pin() const
+{
+    QMutexLocker lock(&m_shared->mutex);
+    return m_shared->pin;
+}
+
+void RemoteServer::setPin(const QString &pin)
+{
+    QMutexLocker lock(&m_shared->mutex);
+    m_shared->pin = pin;
+}
+
+void RemoteServer::invalidateState()
+{
+    QMutexLocker lock(&m_shared->mutex);
+    m_shared->stateStale = true;
+    for (RemoteShared::Picture &picture : m_shared->pictures)
+        picture.stale = true;
 }
 
 bool RemoteServer::listen(int port, QString *why)
 {
     stop();
-    m_listener = new QTcpServer(this);
-    if (!m_listener->listen(QHostAddress::AnyIPv4, quint16(port))) {
+    m_thread = new QThread;
+    m_thread->setObjectName(QStringLiteral("remote server"));
+    m_worker = new RemoteWorker(this, m_shared, ++m_generation);
+    m_worker->moveToThread(m_thread);
+    m_thread->start();
+    bool ok = false;
+    int bound = 0;
+    RemoteWorker *worker = m_worker;
+    QMetaObject::invokeMethod(
+        worker, [worker, port, &ok, &bound] { ok = worker->listen(port, &bound); }, Qt::BlockingQueuedConnection);
+    if (!ok) {
         if (why)
             *why = tr("Port %1 is in use by another program. Choose another port.").arg(port);
-        delete m_listener;
-        m_listener = nullptr;
+        stop();
         return false;
     }
-    m_port = m_listener->serverPort();
-    connect(m_listener, &QTcpServer::newConnection, this, &RemoteServer::acceptConnections);
+    m_port = bound;
     m_sweepTimer->start();
     return true;
 }
@@ -187,27 +915,32 @@ bool RemoteServer::listen(int port, QString *why)
 void RemoteServer::stop()
 {
     m_sweepTimer->stop();
-    const QList<QTcpSocket *> sockets = m_connections.keys();
-    m_connections.clear();
-    for (QTcpSocket *socket : sockets) {
-        socket->disconnect(this);
-        socket->abort();
-        socket->deleteLater();
+    m_publishTimer->stop();
+    if (m_worker) {
+        RemoteWorker *worker = m_worker;
+        QMetaObject::invokeMethod(
+            worker, [worker] { worker->shutdown(); }, Qt::BlockingQueuedConnection);
+        m_thread->quit();
+        m_thread->wait();
+        delete m_worker;
+        delete m_thread;
+        m_worker = nullptr;
+        m_thread = nullptr;
     }
-    if (m_listener) {
-        m_listener->close();
-        delete m_listener;
-        m_listener = nullptr;
+    bool had = false;
+    {
+        QMutexLocker lock(&m_shared->mutex);
+        had = !m_shared->devices.isEmpty();
+        m_shared->devices.clear();
+        m_shared->publishPosted = false;
     }
-    if (!m_devices.isEmpty()) {
-        m_devices.clear();
+    if (had)
         emit devicesChanged(0);
-    }
 }
 
 bool RemoteServer::isListening() const
 {
-    return m_listener && m_listener->isListening();
+    return m_worker != nullptr;
 }
 
 QStringList RemoteServer::addresses() const
@@ -231,335 +964,131 @@ QStringList RemoteServer::addresses() const
     return list;
 }
 
-void RemoteServer::acceptConnections()
+void RemoteServer::publish()
 {
-    while (m_listener && m_listener->hasPendingConnections()) {
-        QTcpSocket *socket = m_listener->nextPendingConnection();
-        const QString peer = peerText(socket);
-        const auto open = std::count_if(m_connections.cbegin(), m_connections.cend(),
-                                        [&peer](const Connection &c) { return c.peer == peer; });
-        if (!isLocalNetworkAddress(socket->peerAddress()) || open >= kConnectionsPerPeer) {
-            socket->abort();
-            socket->deleteLater();
-            continue;
-        }
-        // Owned by the server, so a stop from inside a handler leaves the
-        // socket being answered alive until the event loop deletes it.
-        socket->setParent(this);
-        m_connections.insert(socket, Connection{QByteArray(), peer, -1});
-        connect(socket, &QTcpSocket::readyRead, this, [this, socket] { readRequest(socket); });
-        connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
-            m_connections.remove(socket);
-            socket->deleteLater();
-        });
-    }
-}
-
-void RemoteServer::dropConnection(QTcpSocket *socket)
-{
-    m_connections.remove(socket);
-    socket->disconnectFromHost();
-}
-
-void RemoteServer::readRequest(QTcpSocket *socket)
-{
-    auto it = m_connections.find(socket);
-    if (it == m_connections.end())
-        return;
-    it->buffer.append(socket->readAll());
-    if (it->buffer.size() > kMaxBuffer) {
-        respond(socket, 413, kJson, errorBody(QStringLiteral("too-large")), false);
-        return;
-    }
-    for (;;) {
-        it = m_connections.find(socket);
-        QByteArray &buffer = it->buffer;
-        it->pendingSince = buffer.isEmpty() ? -1 : (it->pendingSince < 0 ? now() : it->pendingSince);
-        const qsizetype end = buffer.indexOf("\r\n\r\n");
-        if (end < 0)
-            return;
-        const QList<QByteArray> lines = buffer.left(end).split('\n');
-        const QList<QByteArray> words = lines.first().trimmed().split(' ');
-        if (words.size() < 2) {
-            respond(socket, 400, kJson, errorBody(QStringLiteral("bad-request")), false);
-            return;
-        }
-        RemoteRequest request;
-        request.method = words.at(0);
-        request.target = words.at(1);
-        for (qsizetype i = 1; i < lines.size(); ++i) {
-            const qsizetype colon = lines.at(i).indexOf(':');
-            if (colon > 0)
-                request.headers.insert(lines.at(i).left(colon).trimmed().toLower(),
-                                       lines.at(i).mid(colon + 1).trimmed());
-        }
-        bool ok = false;
-        qint64 length = request.headers.value(QByteArrayLiteral("content-length")).toLongLong(&ok, 10);
-        if (!ok)
-            length = 0;
-        if (quint64(length) > quint64(kMaxBuffer)) {
-            respond(socket, 413, kJson, errorBody(QStringLiteral("too-large")), false);
-            return;
-        }
-        const qsizetype whole = end + 4 + qsizetype(length);
-        if (buffer.size() < whole)
-            return;
-        request.body = buffer.mid(end + 4, qsizetype(length));
-        buffer.remove(0, whole);
-        it->pendingSince = -1;
-        route(socket, request);
-        it = m_connections.find(socket);
-        if (it == m_connections.end())
-            return;
-        if (it->buffer.size() > kMaxBuffer) {
-            respond(socket, 413, kJson, errorBody(QStringLiteral("too-large")), false);
-            return;
+    qint64 at = 0;
+    bool wantState = false;
+    QStringList names;
+    {
+        QMutexLocker lock(&m_shared->mutex);
+        m_shared->publishPosted = false;
+        at = m_shared->now();
+        const qint64 real = m_shared->real.elapsed();
+        const qint64 made = m_shared->stateMadeAt;
+        wantState = m_shared->stateAskedAt >= 0 && real - m_shared->stateAskedAt < kAskedWithinMs
+            && (made < 0 || m_shared->stateStale || at != made);
+        for (auto it = m_shared->pictures.begin(); it != m_shared->pictures.end();) {
+            if (real - it->askedAt >= kAskedWithinMs) {
+                it = m_shared->pictures.erase(it);
+                continue;
+            }
+            if (it->madeAt < 0 || it->stale || at != it->madeAt)
+                names << it.key();
+            ++it;
         }
     }
+    QJsonObject state;
+    if (wantState && stateProvider)
+        state = stateProvider();
+    QList<QByteArray> jpegs;
+    for (const QString &name : std::as_const(names))
+        jpegs << (pictureProvider ? pictureProvider(name) : QByteArray());
+    const QString language = languageProvider ? languageProvider() : QString();
+    {
+        QMutexLocker lock(&m_shared->mutex);
+        if (wantState) {
+            m_shared->state = state;
+            m_shared->stateMadeAt = at;
+            m_shared->stateStale = false;
+            ++m_shared->stateSerial;
+        }
+        for (qsizetype i = 0; i < names.size(); ++i) {
+            const auto it = m_shared->pictures.find(names.at(i));
+            if (it == m_shared->pictures.end())
+                continue;
+            it->jpeg = jpegs.at(i);
+            it->madeAt = at;
+            it->stale = false;
+        }
+        m_shared->language = language;
+        m_shared->hasLanguage = true;
+        ++m_shared->published;
+    }
+    if (m_worker) {
+        RemoteWorker *worker = m_worker;
+        QMetaObject::invokeMethod(
+            worker, [worker] { worker->published(); }, Qt::QueuedConnection);
+        if (!m_publishTimer->isActive())
+            m_publishTimer->start();
+    }
 }
 
-void RemoteServer::respond(QTcpSocket *socket, int status, const QByteArray &contentType, const QByteArray &body,
-                           bool keepAlive)
+void RemoteServer::publishTick()
 {
-    QByteArray out;
-    out.reserve(body.size() + 512);
-    out += "HTTP/1.1 " + QByteArray::number(status) + ' ' + statusText(status) + "\r\n";
-    out += "Content-Type: " + contentType + "\r\n";
-    out += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
-    out += "Cache-Control: no-store\r\nX-Content-Type-Options: nosniff\r\nReferrer-Policy: no-referrer\r\n";
-    if (contentType.startsWith("text/html"))
-        out += "Content-Security-Policy: default-src 'self'; img-src 'self' blob: data:; style-src 'self' "
-               "'unsafe-inline'; script-src 'self' 'unsafe-inline'; frame-ancestors 'none'\r\n";
-    out += keepAlive ? "Connection: keep-alive\r\n\r\n" : "Connection: close\r\n\r\n";
-    out += body;
-    socket->write(out);
-    if (!keepAlive)
-        dropConnection(socket);
+    bool idle = false;
+    {
+        QMutexLocker lock(&m_shared->mutex);
+        idle = m_shared->askedAt < 0 || m_shared->real.elapsed() - m_shared->askedAt >= kAskedWithinMs;
+    }
+    if (idle)
+        m_publishTimer->stop();
+    else
+        publish();
 }
 
-void RemoteServer::respondJson(QTcpSocket *socket, int status, const QJsonObject &body, bool keepAlive)
+void RemoteServer::answer(quint64 generation, quint64 connection, int status, const QByteArray &contentType,
+                          const QByteArray &body, bool keepAlive)
 {
-    respond(socket, status, kJson, QJsonDocument(body).toJson(QJsonDocument::Compact), keepAlive);
+    if (generation != m_generation || !m_worker)
+        return; // stopped meanwhile: that connection is gone
+    RemoteWorker *worker = m_worker;
+    QMetaObject::invokeMethod(
+        worker,
+        [worker, connection, status, contentType, body, keepAlive] {
+            worker->answer(connection, status, contentType, body, keepAlive);
+        },
+        Qt::QueuedConnection);
 }
 
-QByteArray RemoteServer::errorBody(const QString &code)
+void RemoteServer::runAction(quint64 generation, quint64 connection, const QString &action, const QJsonObject &body,
+                             bool keepAlive)
 {
-    return QJsonDocument(QJsonObject{{QStringLiteral("error"), code}}).toJson(QJsonDocument::Compact);
-}
-
-QByteArray RemoteServer::page(const QString &resource) const
-{
-    QFile file(resource);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    QString language = languageProvider ? languageProvider() : QString();
-    if (language.isEmpty())
-        language = QStringLiteral("en");
-    QByteArray text = file.readAll();
-    text.replace(QByteArrayLiteral("data-lang=\"en\""), QByteArray("data-lang=\"" + language.toUtf8() + '"'));
-    return text;
-}
-
-void RemoteServer::route(QTcpSocket *socket, const RemoteRequest &request)
-{
-    const bool keepAlive = request.headers.value(QByteArrayLiteral("connection")).toLower() != "close";
-    const QString path = QUrl::fromEncoded(request.target).path(QUrl::FullyDecoded);
-    const QString peer = peerText(socket);
-    const bool get = request.method == "GET";
-    if (get && (path == QLatin1String("/") || path == QLatin1String("/index.html"))) {
-        respond(socket, 200, "text/html; charset=utf-8", page(QStringLiteral(":/remote/index.html")), keepAlive);
+    if (generation != m_generation || !m_worker)
         return;
-    }
-    if (get && path == QLatin1String("/newsroom")) {
-        respond(socket, 200, "text/html; charset=utf-8", page(QStringLiteral(":/remote/newsroom.html")), keepAlive);
-        return;
-    }
-    if (get && path == QLatin1String("/manifest.json")) {
-        static const QByteArray manifest =
-            QByteArrayLiteral("{\"name\":\"JORV Remote\",\"short_name\":\"JORV\",\"display\":\"standalone\","
-                              "\"orientation\":\"any\",\"background_color\":\"#0d0d0f\",\"theme_color\":\"#0d0d0f\","
-                              "\"start_url\":\"/\"}");
-        respond(socket, 200, "application/manifest+json", manifest, keepAlive);
-        return;
-    }
-    if (!path.startsWith(QLatin1String("/api/"))) {
-        respond(socket, 404, kJson, errorBody(QStringLiteral("not-found")), keepAlive);
-        return;
-    }
-    QByteArray refusal;
-    if (!checkPin(peer, request, &refusal)) {
-        respond(socket, refusal.contains("locked") ? 429 : 401, kJson, refusal, keepAlive);
-        return;
-    }
-    RemoteStation *station = stationOf(peer, request);
-    if (get && path == QLatin1String("/api/state")) {
-        respond(socket, 200, kJson, stateBytes(station), keepAlive);
-        return;
-    }
-    if (get && path == QLatin1String("/api/newsroom")) {
-        respondJson(socket, 200,
-                    newsroomProvider ? newsroomProvider(station ? station->name : QString()) : QJsonObject(),
-                    keepAlive);
-        return;
-    }
-    if (get && path.startsWith(QLatin1String("/api/picture/"))) {
-        const QString name = path.section(QLatin1Char('/'), 3);
-        const QByteArray jpeg = pictureProvider ? pictureProvider(name) : QByteArray();
-        if (jpeg.isEmpty())
-            respond(socket, 404, kJson, errorBody(QStringLiteral("no-picture")), keepAlive);
-        else
-            respond(socket, 200, "image/jpeg", jpeg, keepAlive);
-        return;
-    }
-    if (request.method == "POST" && path == QLatin1String("/api/action")) {
-        routeAction(socket, station, peer, request, keepAlive);
-        return;
-    }
-    respond(socket, 404, kJson, errorBody(QStringLiteral("not-found")), keepAlive);
-}
-
-namespace {
-
-// The members of a compact JSON object without its braces.
-QByteArray members(const QJsonObject &object)
-{
-    const QByteArray json = QJsonDocument(object).toJson(QJsonDocument::Compact);
-    return json.mid(1, json.size() - 2);
-}
-
-QByteArray joined(const QByteArray &a, const QByteArray &b)
-{
-    if (a.isEmpty() || b.isEmpty())
-        return a + b;
-    return a + ',' + b;
-}
-
-} // namespace
-
-QByteArray RemoteServer::stateBytes(const RemoteStation *station)
-{
-    const qint64 at = now();
-    if (m_stateMadeAt < 0 || at - m_stateMadeAt >= kStateTickMs || at < m_stateMadeAt) {
-        // Keys are written in order, so the station object's place is known:
-        // the members before "station" and after it are encoded once.
-        m_stateObject = stateProvider ? stateProvider() : QJsonObject();
-        m_stateHasStation = m_stateObject.contains(QLatin1String("station"));
-        QJsonObject before;
-        QJsonObject after;
-        for (auto it = m_stateObject.constBegin(); it != m_stateObject.constEnd(); ++it)
-            (it.key() < QLatin1String("station") ? before : after).insert(it.key(), it.value());
-        m_stateBefore = members(before);
-        m_stateAfter = members(after);
-        m_stateMadeAt = at;
-    }
-    if (!station)
-        return '{' + joined(m_stateBefore, m_stateAfter) + '}';
-    const QJsonObject own{{QStringLiteral("id"), station->id},
-                          {QStringLiteral("name"), station->name},
-                          {QStringLiteral("role"), station->role},
-                          {QStringLiteral("locked"), station->locked},
-                          {QStringLiteral("message"), station->message},
-                          {QStringLiteral("messageId"), station->messageId}};
-    if (m_stateHasStation) {
-        QJsonObject state = m_stateObject;
-        state.insert(QStringLiteral("station"), own);
-        return QJsonDocument(state).toJson(QJsonDocument::Compact);
-    }
-    const QByteArray stationMember = "\"station\":" + QJsonDocument(own).toJson(QJsonDocument::Compact);
-    return '{' + joined(joined(m_stateBefore, stationMember), m_stateAfter) + '}';
-}
-
-void RemoteServer::routeAction(QTcpSocket *socket, RemoteStation *station, const QString &peer,
-                               const RemoteRequest &request, bool keepAlive)
-{
-    QJsonObject body = QJsonDocument::fromJson(request.body).object();
-    const QString action = body.value(QLatin1String("action")).toString();
-    if (action.startsWith(QLatin1String("nr.")))
-        body.insert(QStringLiteral("by"), station ? station->name : QString());
-    if (action == QLatin1String("say")) {
-        const QString text = body.value(QLatin1String("text")).toString().left(kSayLength).trimmed();
-        if (!text.isEmpty())
-            emit stationSaid(station ? station->name : peer, station ? station->role : QStringLiteral("director"),
-                             text);
-        respondJson(socket, 200, QJsonObject{{QStringLiteral("ok"), true}}, keepAlive);
-        return;
-    }
-    if (station && station->locked) {
-        respondJson(socket, 403, QJsonObject{{QStringLiteral("error"), QStringLiteral("station-locked")}}, keepAlive);
-        return;
-    }
-    if (!remoteRoleAllows(station ? station->role : QStringLiteral("director"), action, body)) {
-        respondJson(socket, 403, QJsonObject{{QStringLiteral("error"), QStringLiteral("not-your-part")}}, keepAlive);
-        return;
-    }
-    if (station && action != QLatin1String("tbar") && action != QLatin1String("fader")) {
-        station->lastAction = action == QLatin1String("key") ? body.value(QLatin1String("id")).toString() : action;
-        emit stationsChanged();
-    }
     const QString error = actionHandler ? actionHandler(action, body) : QStringLiteral("unavailable");
     invalidateState(); // the page polls again at once and must see what it did
-    if (!m_connections.contains(socket))
-        return; // the action stopped the server
     if (error.isEmpty())
-        respondJson(socket, 200, QJsonObject{{QStringLiteral("ok"), true}}, keepAlive);
+        answer(generation, connection, 200, kJson, compact(QJsonObject{{QStringLiteral("ok"), true}}), keepAlive);
     else
-        respondJson(socket, 400, QJsonObject{{QStringLiteral("error"), error}}, keepAlive);
+        answer(generation, connection, 400, kJson, errorJson(error), keepAlive);
 }
 
-bool RemoteServer::checkPin(const QString &peer, const RemoteRequest &request, QByteArray *refusal)
+void RemoteServer::runNewsroom(quint64 generation, quint64 connection, const QString &station, bool keepAlive)
 {
-    const qint64 at = now();
-    if (m_lockouts.value(peer, at) > at) {
-        *refusal = errorBody(QStringLiteral("locked"));
-        return false;
-    }
-    const QString given = QString::fromUtf8(request.headers.value(QByteArrayLiteral("x-jorv-pin")));
-    if (!m_pin.isEmpty() && samePin(given, m_pin)) {
-        m_failures.remove(peer);
-        const bool known = m_devices.contains(peer);
-        m_devices.insert(peer, at);
-        if (!known)
-            emit devicesChanged(deviceCount());
-        return true;
-    }
-    if (++m_failures[peer] >= kFailuresBeforeLockout) {
-        m_failures.remove(peer);
-        m_lockouts.insert(peer, at + kLockoutMs);
-    }
-    *refusal = errorBody(QStringLiteral("pin"));
-    return false;
+    if (generation != m_generation || !m_worker)
+        return;
+    const QJsonObject state = newsroomProvider ? newsroomProvider(station) : QJsonObject();
+    answer(generation, connection, 200, kJson, compact(state), keepAlive);
 }
 
-RemoteStation *RemoteServer::stationOf(const QString &peer, const RemoteRequest &request)
+void RemoteServer::runPicture(quint64 generation, quint64 connection, const QString &name, bool keepAlive)
 {
-    const QByteArray header = request.headers.value(QByteArrayLiteral("x-jorv-station"));
-    if (header.isEmpty())
-        return nullptr;
-    const QString text = QString::fromLatin1(header);
-    const QString name =
-        QUrl::fromPercentEncoding(text.section(QLatin1Char('|'), 0, 0).toLatin1()).trimmed().left(kStationNameLength);
-    QString role = text.section(QLatin1Char('|'), 1, 1).trimmed();
-    if (!roleWords().contains(role))
-        role = QStringLiteral("director");
-    const QString id = peer + QLatin1Char('/') + name;
-    const qint64 at = now();
-    auto it = m_stations.find(id);
-    const bool notify = it == m_stations.end() || it->role != role || at - it->lastSeen > kStationNotifyMs;
-    if (it == m_stations.end())
-        it = m_stations.insert(id, RemoteStation());
-    it->id = id;
-    it->name = name.isEmpty() ? peer : name;
-    it->role = role;
-    it->address = peer;
-    it->lastSeen = at;
-    if (notify)
-        emit stationsChanged();
-    return &*it;
+    if (generation != m_generation || !m_worker)
+        return;
+    const QByteArray jpeg = pictureProvider ? pictureProvider(name) : QByteArray();
+    if (jpeg.isEmpty())
+        answer(generation, connection, 404, kJson, errorJson(QStringLiteral("no-picture")), keepAlive);
+    else
+        answer(generation, connection, 200, "image/jpeg", jpeg, keepAlive);
 }
 
 QList<RemoteStation> RemoteServer::stations() const
 {
-    QList<RemoteStation> list = m_stations.values();
+    QList<RemoteStation> list;
+    {
+        QMutexLocker lock(&m_shared->mutex);
+        list = m_shared->stations.values();
+    }
     std::sort(list.begin(), list.end(), [](const RemoteStation &a, const RemoteStation &b) {
         return a.name.compare(b.name, Qt::CaseInsensitive) < 0;
     });
@@ -568,47 +1097,51 @@ QList<RemoteStation> RemoteServer::stations() const
 
 void RemoteServer::setStationLocked(const QString &id, bool locked)
 {
-    const auto it = m_stations.find(id);
-    if (it == m_stations.end())
-        return;
-    it->locked = locked;
+    {
+        QMutexLocker lock(&m_shared->mutex);
+        const auto it = m_shared->stations.find(id);
+        if (it == m_shared->stations.end())
+            return;
+        it->locked = locked;
+    }
     emit stationsChanged();
 }
 
 void RemoteServer::sendMessage(const QString &id, const QString &text)
 {
-    ++m_messageCounter;
-    for (RemoteStation &station : m_stations)
+    QMutexLocker lock(&m_shared->mutex);
+    const int number = int(++m_shared->messageCounter);
+    for (RemoteStation &station : m_shared->stations)
         if (id.isEmpty() || station.id == id) {
             station.message = text;
-            station.messageId = int(m_messageCounter);
+            station.messageId = number;
         }
 }
 
 void RemoteServer::sweep()
 {
-    const qint64 at = now();
-    for (auto it = m_stations.begin(); it != m_stations.end();) {
-        if (at - it->lastSeen > kStationForgetMs) {
-            it = m_stations.erase(it);
-            emit stationsChanged();
-        } else {
-            ++it;
-        }
+    qint64 at = 0;
+    int forgotten = 0;
+    bool devicesMoved = false;
+    int devices = 0;
+    {
+        QMutexLocker lock(&m_shared->mutex);
+        at = m_shared->now();
+        forgotten = int(m_shared->stations.removeIf(
+            [at](const auto &station) { return at - station.value().lastSeen > kStationForgetMs; }));
+        const qsizetype devicesBefore = m_shared->devices.size();
+        m_shared->devices.removeIf([at](const auto &device) { return at - device.value() > kDeviceForgetMs; });
+        m_shared->lockouts.removeIf([at](const auto &lockout) { return lockout.value() <= at; });
+        devices = int(m_shared->devices.size());
+        devicesMoved = devices != devicesBefore;
     }
-    const qsizetype devicesBefore = m_devices.size();
-    m_devices.removeIf([at](const auto &device) { return at - device.value() > kDeviceForgetMs; });
-    m_lockouts.removeIf([at](const auto &lockout) { return lockout.value() <= at; });
-    QList<QTcpSocket *> stalled;
-    for (auto it = m_connections.cbegin(); it != m_connections.cend(); ++it)
-        if (it->pendingSince >= 0 && at - it->pendingSince > kStalledRequestMs)
-            stalled.append(it.key());
-    for (QTcpSocket *socket : stalled) {
-        m_connections.remove(socket);
-        socket->disconnect(this);
-        socket->abort();
-        socket->deleteLater();
+    for (int i = 0; i < forgotten; ++i)
+        emit stationsChanged();
+    if (m_worker) {
+        RemoteWorker *worker = m_worker;
+        QMetaObject::invokeMethod(
+            worker, [worker, at] { worker->closeStalled(at); }, Qt::QueuedConnection);
     }
-    if (m_devices.size() != devicesBefore)
-        emit devicesChanged(deviceCount());
+    if (devicesMoved)
+        emit devicesChanged(devices);
 }

@@ -3,7 +3,9 @@
 // The web remote's HTTP/1.1 server: phones, tablets and computers of the
 // local network open its pages and work the studio through a small JSON
 // interface behind a PIN. It reaches the studio only through the five
-// callables; everything runs on the GUI thread.
+// callables, which run on the GUI thread; the listener and the connections
+// run on a thread of the server's own, so answers from what the studio last
+// published never wait for the GUI.
 #include <QByteArray>
 #include <QHash>
 #include <QJsonObject>
@@ -16,10 +18,11 @@
 #include <memory>
 
 class QHostAddress;
-class QTcpServer;
-class QTcpSocket;
+class QThread;
 class QTimer;
 class StudioClock;
+class RemoteWorker;
+struct RemoteShared;
 
 // One parsed request.
 struct RemoteRequest
@@ -57,7 +60,7 @@ public:
     explicit RemoteServer(QObject *parent = nullptr);
     ~RemoteServer() override;
 
-    // Each may be unset.
+    // Each may be unset; each is called on the GUI thread only.
     std::function<QJsonObject()> stateProvider;
     std::function<QString(const QString &action, const QJsonObject &body)> actionHandler;
     std::function<QByteArray(const QString &name)> pictureProvider;
@@ -79,13 +82,13 @@ public:
     // interface that is up, not loopback and not link-local; each once.
     QStringList addresses() const;
 
-    int deviceCount() const { return int(m_devices.size()); }
+    int deviceCount() const;
     // The port of the last successful listen.
     int port() const { return m_port; }
     void setPort(int port) { m_port = port; }
-    QString pin() const { return m_pin; }
+    QString pin() const;
     // Takes effect with the next request; an empty PIN admits nobody.
-    void setPin(const QString &pin) { m_pin = pin; }
+    void setPin(const QString &pin);
 
     // Copies of the stations, sorted by name without regard to case.
     QList<RemoteStation> stations() const;
@@ -101,11 +104,15 @@ public:
     // Steady milliseconds on the server's clock, as stations' times are kept.
     qint64 now() const;
 
-    // The state document is built and encoded at most once per kStateTickMs
-    // and served from those bytes; an action through the server, or this
-    // call, makes the next state request build it afresh.
+    // The state document is built at most once per kStateTickMs and served
+    // from those bytes; an action through the server, or this call, makes the
+    // next state request build it afresh. While devices poll, the GUI thread
+    // publishes the state, the pictures asked for and the language twice per
+    // tick, so a state answer finds it fresh; one that finds it older waits at
+    // most kStateTickMs for the GUI, then takes the last published. Pictures
+    // are served as last published; only a name's first request waits.
     static constexpr qint64 kStateTickMs = 50;
-    void invalidateState() { m_stateMadeAt = -1; }
+    void invalidateState();
 
 signals:
     // The number of devices that passed the PIN recently.
@@ -114,42 +121,23 @@ signals:
     void stationSaid(const QString &name, const QString &role, const QString &text);
 
 private:
-    struct Connection
-    {
-        QByteArray buffer;
-        QString peer;
-        qint64 pendingSince = -1; // when the unfinished request began arriving
-    };
+    friend class RemoteWorker;
 
-    void acceptConnections();
-    void readRequest(QTcpSocket *socket);
-    void route(QTcpSocket *socket, const RemoteRequest &request);
-    void routeAction(QTcpSocket *socket, RemoteStation *station, const QString &peer, const RemoteRequest &request,
-                     bool keepAlive);
-    void respond(QTcpSocket *socket, int status, const QByteArray &contentType, const QByteArray &body, bool keepAlive);
-    void respondJson(QTcpSocket *socket, int status, const QJsonObject &body, bool keepAlive);
-    bool checkPin(const QString &peer, const RemoteRequest &request, QByteArray *errorBody);
-    RemoteStation *stationOf(const QString &peer, const RemoteRequest &request);
-    QByteArray page(const QString &resource) const;
-    void dropConnection(QTcpSocket *socket);
-    static QByteArray errorBody(const QString &code);
-    QByteArray stateBytes(const RemoteStation *station);
+    // On the GUI thread: what the providers give, for the answers to read.
+    void publish();
+    void publishTick();
+    void runAction(quint64 generation, quint64 connection, const QString &action, const QJsonObject &body,
+                   bool keepAlive);
+    void runNewsroom(quint64 generation, quint64 connection, const QString &station, bool keepAlive);
+    void runPicture(quint64 generation, quint64 connection, const QString &name, bool keepAlive);
+    void answer(quint64 generation, quint64 connection, int status, const QByteArray &contentType,
+                const QByteArray &body, bool keepAlive);
 
-    std::shared_ptr<const StudioClock> m_clock;
-    QTcpServer *m_listener = nullptr;
+    std::shared_ptr<RemoteShared> m_shared;
+    QThread *m_thread = nullptr;
+    RemoteWorker *m_worker = nullptr;
+    quint64 m_generation = 0; // one per listen, so late answers never reach a later one
     QTimer *m_sweepTimer = nullptr;
+    QTimer *m_publishTimer = nullptr;
     int m_port = 0;
-    QString m_pin;
-    QHash<QTcpSocket *, Connection> m_connections;
-    QHash<QString, int> m_failures;
-    QHash<QString, qint64> m_lockouts; // end of each address's lockout
-    QHash<QString, qint64> m_devices;  // last request that passed the PIN
-    QHash<QString, RemoteStation> m_stations;
-    quint32 m_messageCounter = 0;
-    // The encoded state, split where the station object goes in key order.
-    QByteArray m_stateBefore;
-    QByteArray m_stateAfter;
-    bool m_stateHasStation = false; // the provider's own "station": no splicing
-    QJsonObject m_stateObject;
-    qint64 m_stateMadeAt = -1;
 };

@@ -1,7 +1,8 @@
 // Twenty phones on the web remote of a studio on air at 1080p30, each from
-// its own address over real TCP: the state every 350 ms and both pictures
-// every 400 ms for ten seconds. Reports the state answers' latency (goal:
-// p99 under 5 ms) and the live engine's late ticks (goal 0).
+// its own address over real TCP and all on a thread of their own: the state
+// every 350 ms and both pictures every 400 ms for ten seconds. Reports the
+// state answers' latency (goal: p99 under 5 ms) and the live engine's late
+// ticks (goal 0).
 #include "bench/studio/ui/studiowindowbench.h"
 #include "bench/support/ticktimings.h"
 #include "studio/app/database.h"
@@ -17,6 +18,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
@@ -131,41 +133,59 @@ void BM_TwentyDevicesOnAir(benchmark::State &state)
             state.SkipWithError("the remote does not listen");
             return;
         }
+        // The phones run on a thread of their own, as real ones are other
+        // machines: their readings must not wait for the studio's GUI thread.
+        QThread phones;
+        phones.start();
+        QObject phoneHost;
+        phoneHost.moveToThread(&phones);
         std::vector<std::unique_ptr<Device>> devices;
-        stateMs.clear();
-        for (int i = 0; i < kDevices; ++i)
-            devices.push_back(std::make_unique<Device>(i, quint16(port), &stateMs));
         std::vector<std::unique_ptr<QTimer>> timers;
-        for (int i = 0; i < kDevices; ++i) {
-            Device *d = devices[size_t(i)].get();
-            auto poll = std::make_unique<QTimer>();
-            poll->setInterval(kStateMs);
-            QObject::connect(poll.get(), &QTimer::timeout, [d] { d->ask("/api/state", true); });
-            auto pictureTimer = std::make_unique<QTimer>();
-            pictureTimer->setInterval(kPictureMs);
-            QObject::connect(pictureTimer.get(), &QTimer::timeout, [d] {
-                d->ask("/api/picture/program", false);
-                d->ask("/api/picture/preview", false);
-            });
-            // Each phone at its own phase.
-            QTimer::singleShot(i * kStateMs / kDevices, poll.get(), qOverload<>(&QTimer::start));
-            QTimer::singleShot(i * kPictureMs / kDevices, pictureTimer.get(), qOverload<>(&QTimer::start));
-            timers.push_back(std::move(poll));
-            timers.push_back(std::move(pictureTimer));
-        }
+        stateMs.clear();
+        QMetaObject::invokeMethod(
+            &phoneHost,
+            [&] {
+                for (int i = 0; i < kDevices; ++i)
+                    devices.push_back(std::make_unique<Device>(i, quint16(port), &stateMs));
+                for (int i = 0; i < kDevices; ++i) {
+                    Device *d = devices[size_t(i)].get();
+                    auto poll = std::make_unique<QTimer>();
+                    poll->setInterval(kStateMs);
+                    QObject::connect(poll.get(), &QTimer::timeout, [d] { d->ask("/api/state", true); });
+                    auto pictureTimer = std::make_unique<QTimer>();
+                    pictureTimer->setInterval(kPictureMs);
+                    QObject::connect(pictureTimer.get(), &QTimer::timeout, [d] {
+                        d->ask("/api/picture/program", false);
+                        d->ask("/api/picture/preview", false);
+                    });
+                    // Each phone at its own phase.
+                    QTimer::singleShot(i * kStateMs / kDevices, poll.get(), qOverload<>(&QTimer::start));
+                    QTimer::singleShot(i * kPictureMs / kDevices, pictureTimer.get(), qOverload<>(&QTimer::start));
+                    timers.push_back(std::move(poll));
+                    timers.push_back(std::move(pictureTimer));
+                }
+            },
+            Qt::BlockingQueuedConnection);
         QFile::remove(timing); // only the ticks while the phones poll count
         QEventLoop loop;
         QTimer::singleShot(kRunMs, &loop, &QEventLoop::quit);
         loop.exec();
-        timers.clear();
+        QMetaObject::invokeMethod(
+            &phoneHost,
+            [&] {
+                timers.clear();
+                pictures = 0;
+                errors = 0;
+                for (const auto &d : devices) {
+                    pictures += d->pictures;
+                    errors += d->errors;
+                }
+                devices.clear();
+            },
+            Qt::BlockingQueuedConnection);
+        phones.quit();
+        phones.wait();
         ticks = benchsupport::readTickTimings(timing);
-        pictures = 0;
-        errors = 0;
-        for (const auto &d : devices) {
-            pictures += d->pictures;
-            errors += d->errors;
-        }
-        devices.clear();
         stopOnAir(w);
     }
     state.counters["state_answers"] = double(stateMs.size());

@@ -12,8 +12,12 @@
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTest>
+#include <QThread>
+#include <QTimer>
 
+#include <atomic>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -103,6 +107,8 @@ private slots:
     void stateBytes_data();
     void stateBytes();
     void stateBuiltOncePerTick();
+    void stateWhileTheGuiIsBlocked();
+    void studioCalledOnTheGuiThread();
 };
 
 void TestRemoteServer::localNetwork_data()
@@ -730,6 +736,88 @@ void TestRemoteServer::stateBuiltOncePerTick()
     tbar = 10;
     s.server.invalidateState();
     QCOMPARE(tbarOf(a, {}), 10);
+}
+
+void TestRemoteServer::stateWhileTheGuiIsBlocked()
+{
+    Studio studio;
+    studio.server.setClock(nullptr); // the machine's clock, as on air
+    Peer warm(studio.port());
+    QCOMPARE(warm.ask(request("GET", "/api/state")).status, 200);
+    std::atomic<bool> blocked{false};
+    std::atomic<bool> finished{false};
+    std::atomic<bool> answeredWhileBlocked{false};
+    QByteArray answer;
+    QTimer::singleShot(0, [&blocked] {
+        blocked = true;
+        QThread::msleep(200);
+        blocked = false;
+    });
+    // The phone has a thread of its own, since the test's thread is the one that sleeps.
+    std::thread phone([&, port = studio.port()] {
+        while (!blocked)
+            std::this_thread::yield();
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, port);
+        if (socket.waitForConnected(3000)) {
+            socket.write(request("GET", "/api/state"));
+            socket.waitForBytesWritten(3000);
+            while (!answer.contains("JORV Tremola") && socket.waitForReadyRead(3000))
+                answer += socket.readAll();
+            answeredWhileBlocked = blocked.load();
+        }
+        finished = true;
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(finished, 10000);
+    phone.join();
+    QVERIFY2(answer.startsWith("HTTP/1.1 200"), answer.constData());
+    QVERIFY(answer.contains("{\"app\":\"JORV Tremola\"}"));
+    QVERIFY(answeredWhileBlocked);
+}
+
+void TestRemoteServer::studioCalledOnTheGuiThread()
+{
+    Studio studio;
+    QSet<QThread *> threads;
+    QStringList calls;
+    const auto note = [&threads, &calls](const char *what) {
+        threads.insert(QThread::currentThread());
+        calls << QString::fromLatin1(what);
+    };
+    studio.server.actionHandler = [&note](const QString &, const QJsonObject &) {
+        note("action");
+        return QString();
+    };
+    studio.server.stateProvider = [&note] {
+        note("state");
+        return QJsonObject{{QStringLiteral("app"), QStringLiteral("JORV Tremola")}};
+    };
+    studio.server.pictureProvider = [&note](const QString &) {
+        note("picture");
+        return QByteArray("\xff\xd8jpeg");
+    };
+    studio.server.languageProvider = [&note] {
+        note("language");
+        return QStringLiteral("ru");
+    };
+    studio.server.newsroomProvider = [&note](const QString &station) {
+        note("newsroom");
+        return QJsonObject{{QStringLiteral("for"), station}};
+    };
+    Peer peer(studio.port());
+    QCOMPARE(peer.ask(request("GET", "/api/state")).status, 200);
+    QCOMPARE(peer.ask(request("GET", "/api/picture/program")).status, 200);
+    QVERIFY(peer.ask(request("GET", "/", {})).body.contains("data-lang=\"ru\""));
+    QCOMPARE(peer.ask(request("GET", "/api/newsroom", kPin, "Ann|journalist")).json(), (QJsonObject{{"for", "Ann"}}));
+    // An action handed to the studio is answered before what was sent after it.
+    peer.send(action({{"action", "cut"}}) + request("GET", "/manifest.json"));
+    const QList<Reply> replies = peer.read(2);
+    QCOMPARE(replies.size(), 2);
+    QCOMPARE(replies.first().json(), (QJsonObject{{"ok", true}}));
+    QCOMPARE(replies.last().headers.value("content-type"), QByteArray("application/manifest+json"));
+    for (const char *what : {"action", "state", "picture", "language", "newsroom"})
+        QVERIFY2(calls.contains(QLatin1String(what)), what);
+    QCOMPARE(threads, (QSet<QThread *>{QCoreApplication::instance()->thread()}));
 }
 
 QTEST_GUILESS_MAIN(TestRemoteServer)
