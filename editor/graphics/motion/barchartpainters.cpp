@@ -35,6 +35,34 @@ double adv(const QString &text, const QFont &font)
     return QFontMetricsF(font).horizontalAdvance(text);
 }
 
+// A label drawn over one already shown cannot be read: when bars crowd
+// closer than their labels, only labels with room of their own are drawn.
+// Labels that do not touch (every ordinary chart) are all kept. Labels run
+// along the chart, so only the latest ones shown can meet a new one.
+bool takeRoom(QList<QRectF> &shown, const QRectF &box)
+{
+    constexpr qsizetype kReach = 256;
+    for (qsizetype i = shown.size() - 1; i >= std::max<qsizetype>(0, shown.size() - kReach); --i) {
+        if (shown.at(i).intersects(box))
+            return false;
+    }
+    shown.append(box);
+    return true;
+}
+
+// The rows of the clip's data line, read again only when the line changes
+// (a pasted list of many thousand rows is not parsed for every frame).
+const QList<BarItem> &barItemsOf(const QString &line)
+{
+    thread_local QString lastLine;
+    thread_local QList<BarItem> lastItems;
+    if (line != lastLine || lastLine.isNull()) {
+        lastItems = parseBarItems(line);
+        lastLine = line;
+    }
+    return lastItems;
+}
+
 // Only the bar's free end is rounded: a rounded box that runs r past the base,
 // cut back to the bar, traced directly.
 QPainterPath barShape(const QRectF &b, bool horizontal, double r)
@@ -300,7 +328,7 @@ void drawBarCharts(Ctx &c, int look)
     BarOptions o = BarOptions::forLook(look);
     o.parse(c.line(2, QString()));
     const QList<BarItem> parsed =
-        parseBarItems(c.line(1, QStringLiteral("Online 80; Retail 64; Partners 99; Direct 87; Events 72")));
+        barItemsOf(c.line(1, QStringLiteral("Online 80; Retail 64; Partners 99; Direct 87; Events 72")));
     if (parsed.isEmpty())
         return;
     QPainter &p = *c.painter;
@@ -374,6 +402,11 @@ void drawBarCharts(Ctx &c, int look)
     const double slot = (o.horizontal ? plot.height() : plot.width()) / double(n);
     const double thickness = (o.style == BarOptions::Lollipop ? 0.12 : 0.62) * slot;
     const double g = std::min(1.4 / double(n), 0.18);
+    const QFontMetricsF valueMetrics(valueFont);
+    const double labelBand = labelMetrics.ascent() + labelMetrics.descent();
+    const double valueBand = valueMetrics.ascent() + valueMetrics.descent();
+    const QTransform untilt = QTransform().rotate(35);
+    QList<QRectF> lastName, lastValue;
     for (qsizetype j = 0; j < n; ++j) {
         const BarItem &item = items.at(j);
         const double e = easeOutBack((u - 0.45 - g * j) / 0.8);
@@ -395,29 +428,37 @@ void drawBarCharts(Ctx &c, int look)
             const QString text = numberText(shown);
             const QColor k = fadeColour(o.highlight && j == top1 ? colour.lighter(130) : kLabel, q);
             const double lift = o.style == BarOptions::Lollipop ? 0.17 * slot : 0.0;
-            if (o.horizontal)
-                fillText(p, text, valueFont,
-                         QPointF(b.right() + lift + 14 * s + adv(text, valueFont) / 2, b.center().y()), k);
-            else
-                fillText(p, text, valueFont,
-                         QPointF(b.center().x(),
-                                 b.top() - lift - 20 * s - (o.style == BarOptions::ThreeD ? 0.28 * thickness : 0.0)),
-                         k);
+            const double a = adv(text, valueFont);
+            const QPointF at = o.horizontal
+                ? QPointF(b.right() + lift + 14 * s + a / 2, b.center().y())
+                : QPointF(b.center().x(),
+                          b.top() - lift - 20 * s - (o.style == BarOptions::ThreeD ? 0.28 * thickness : 0.0));
+            if (takeRoom(lastValue, QRectF(at.x() - a / 2, at.y() - valueBand / 2, a, valueBand)))
+                fillText(p, text, valueFont, at, k);
         }
         const double z = std::clamp((u - 0.35 - g * j) / 0.3, 0.0, 1.0);
         if (!item.name.isEmpty() && z > 0) {
             const QColor k = fadeColour(kLabel, std::clamp(0.85 * z, 0.0, 1.0));
             const double a = adv(item.name, labelFont);
             if (o.horizontal) {
-                fillText(p, item.name, labelFont, QPointF(plot.left() - 16 * s - a / 2, b.center().y()), k);
+                const QPointF at(plot.left() - 16 * s - a / 2, b.center().y());
+                if (takeRoom(lastName, QRectF(at.x() - a / 2, at.y() - labelBand / 2, a, labelBand)))
+                    fillText(p, item.name, labelFont, at, k);
             } else if (o.tilt) {
-                p.save();
-                p.translate(b.center().x(), plot.bottom() + 18 * s);
-                p.rotate(-35);
-                fillText(p, item.name, labelFont, QPointF(-a / 2, 0), k);
-                p.restore();
+                // Every tilted name shares the turn, so their room is compared
+                // along the text's own axes.
+                const QPointF anchor = untilt.map(QPointF(b.center().x(), plot.bottom() + 18 * s));
+                if (takeRoom(lastName, QRectF(anchor.x() - a, anchor.y() - labelBand / 2, a, labelBand))) {
+                    p.save();
+                    p.translate(b.center().x(), plot.bottom() + 18 * s);
+                    p.rotate(-35);
+                    fillText(p, item.name, labelFont, QPointF(-a / 2, 0), k);
+                    p.restore();
+                }
             } else {
-                fillText(p, item.name, labelFont, QPointF(b.center().x(), plot.bottom() + 28 * s), k);
+                const QPointF at(b.center().x(), plot.bottom() + 28 * s);
+                if (takeRoom(lastName, QRectF(at.x() - a / 2, at.y() - labelBand / 2, a, labelBand)))
+                    fillText(p, item.name, labelFont, at, k);
             }
         }
     }

@@ -275,7 +275,12 @@ void lensBall(Ctx &c, double R)
     points.append(QPointF(w + 4 * R, 0.4 * h));
     const double D = std::max((c.length - 0.2 - 0.5) / double(points.size() - 1), 0.5);
     const BallState state = hopState(points, 0.2, D, t, L, 110 * s);
-    const QPainterPath text = wordsPath(boxes, font);
+    QList<QPainterPath> wordPaths;
+    QPainterPath text;
+    for (const WordBox &b : boxes) {
+        wordPaths.append(wordsPath({b}, font));
+        text.addPath(wordPaths.last());
+    }
 
     p.save();
     p.setPen(Qt::NoPen);
@@ -297,10 +302,23 @@ void lensBall(Ctx &c, double R)
     glass.setColorAt(0, c.colour.lighter(125));
     glass.setColorAt(1, c.colour.darker(110));
     p.fillPath(lens, glass);
+    // Only the words the lens reaches are filled under it: a word wholly
+    // outside the clip adds nothing inside it.
+    QTransform magnify;
+    magnify.translate(state.pos.x(), state.pos.y());
+    magnify.scale(1.12, 1.12);
+    magnify.translate(-state.pos.x(), -state.pos.y());
+    const QRectF reach = lens.boundingRect().adjusted(-2, -2, 2, 2);
+    QPainterPath near;
+    for (const QPainterPath &word : std::as_const(wordPaths)) {
+        if (magnify.mapRect(word.boundingRect()).intersects(reach))
+            near.addPath(word);
+    }
     scaleAbout(p, state.pos, 1.12, 1.12);
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(20, 20, 24));
-    p.drawPath(text);
+    if (!near.isEmpty())
+        p.drawPath(near);
     p.restore();
 
     p.save();

@@ -126,29 +126,56 @@ void drawMapBase(QPainter &painter, const CityGrid &layout, const MapStyle &them
     QPainter &p = painter;
     p.save();
     p.setTransform(layout.tilt, true);
-    p.fillRect(QRectF(-400, -400, 2400, 1800), themeColour(theme, kBackground));
+    // A close camera leaves most of the city off the picture: what lies wholly
+    // outside the device (with a margin for the smoothed edges) is skipped,
+    // and a ground that covers the whole device is filled as the device's
+    // rectangle; both draw nothing different.
+    const QTransform toDevice = p.combinedTransform();
+    const double reach =
+        std::max(std::hypot(toDevice.m11(), toDevice.m12()), std::hypot(toDevice.m21(), toDevice.m22()));
+    const QRectF device = p.device() ? QRectF(0, 0, p.device()->width(), p.device()->height()) : QRectF();
+    const QRectF ground(-400, -400, 2400, 1800);
+    bool covered = false;
+    if (!device.isEmpty() && toDevice.isInvertible() && toDevice.isAffine()) {
+        const QPolygonF corners = toDevice.inverted().map(QPolygonF(device.adjusted(-2, -2, 2, 2)));
+        covered = std::all_of(corners.begin(), corners.end(), [&](const QPointF &q) { return ground.contains(q); });
+    }
+    if (covered) {
+        p.save();
+        p.resetTransform();
+        p.fillRect(device, themeColour(theme, kBackground));
+        p.restore();
+    } else {
+        p.fillRect(ground, themeColour(theme, kBackground));
+    }
     p.setPen(Qt::NoPen);
+    const auto visible = [&](const QRectF &r, double margin) {
+        return device.isEmpty() || toDevice.mapRect(r).adjusted(-margin, -margin, margin, margin).intersects(device);
+    };
     const QList<double> &xs = layout.columns, &ys = layout.rows;
     for (qsizetype i = 0; i + 1 < xs.size(); ++i) {
         for (qsizetype k = 0; k + 1 < ys.size(); ++k) {
+            const QRectF block(xs.at(i) + 7, ys.at(k) + 7, xs.at(i + 1) - xs.at(i) - 14, ys.at(k + 1) - ys.at(k) - 14);
+            if (!visible(block, 2))
+                continue;
             const bool park = hash01(17.3 * double(k) + 31.7 * double(i) + seed) > 0.9;
             p.setBrush(themeColour(theme, park ? kPark : kBlock));
-            p.drawRoundedRect(QRectF(xs.at(i) + 7, ys.at(k) + 7, xs.at(i + 1) - xs.at(i) - 14,
-                                     ys.at(k + 1) - ys.at(k) - 14),
-                              4, 4);
+            p.drawRoundedRect(block, 4, 4);
         }
     }
     p.setBrush(Qt::NoBrush);
     p.setPen(QPen(QBrush(themeColour(theme, kWater)), 70, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     p.drawPath(layout.river);
     for (const bool major : {false, true}) {
-        p.setPen(squarePen(themeColour(theme, major ? kMajorStreet : kMinorStreet), major ? 9 : 5));
+        const double width = major ? 9 : 5;
+        const double margin = width * reach + 2;
+        p.setPen(squarePen(themeColour(theme, major ? kMajorStreet : kMinorStreet), width));
         for (qsizetype i = 0; i < xs.size(); ++i) {
-            if ((i % 4 == 1) == major)
+            if ((i % 4 == 1) == major && visible(QRectF(xs.at(i), -400, 0, 1800), margin))
                 p.drawLine(QPointF(xs.at(i), -400), QPointF(xs.at(i), 1400));
         }
         for (qsizetype j = 0; j < ys.size(); ++j) {
-            if ((j % 4 == 2) == major)
+            if ((j % 4 == 2) == major && visible(QRectF(-400, ys.at(j), 2400, 0), margin))
                 p.drawLine(QPointF(-400, ys.at(j)), QPointF(2000, ys.at(j)));
         }
     }

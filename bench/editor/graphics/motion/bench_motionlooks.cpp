@@ -3,8 +3,10 @@
 // median and the 99th percentile against the 20 ms goal; and the text-point
 // cloud cold (a new text each run) and warm (the cached one); the looks
 // with a title beside FFmpeg's drawtext drawing the same lines, frame for
-// frame in one run; and the editor's --playtest of a 1080p25 project with one
-// motion graphic over H.264 video.
+// frame in one run; "Classic columns" beside an FFmpeg graph drawing the same
+// five bars, names and values with drawbox and drawtext, in one run; and the
+// editor's --playtest of a 1080p25 project with one motion graphic over H.264
+// video, and of a story card and bar race over H.264 video.
 //
 // Each frame is painted on a thread of the global pool: from there Qt fills
 // spans on the painting thread itself instead of fanning them out to the
@@ -54,6 +56,9 @@ constexpr int kCategories[] = {3, 7, 8, 12, 15, 16, 21};
 // roller, path tools, echo stack and marquee rows.
 constexpr int kTitleLooks[] = {68, 300, 309, 342, 343};
 const char kTitleFont[] = "/usr/share/fonts/truetype/liberation2/LiberationSans-Bold.ttf";
+// Infographics, data, compositing, callouts, maps, news, bounce, bar charts
+// and London, timed in a run of their own.
+constexpr int kChartCategories[] = {10, 11, 14, 17, 18, 19, 20, 22, 23};
 
 void BM_Look(benchmark::State &state)
 {
@@ -80,9 +85,10 @@ void BM_Look(benchmark::State &state)
     state.SetLabel(MotionGraphics::name(kind).toStdString());
 }
 
-void lookArguments(benchmark::internal::Benchmark *b)
+template <size_t N>
+void addKinds(benchmark::internal::Benchmark *b, const int (&categories)[N])
 {
-    for (int category : kCategories) {
+    for (int category : categories) {
         int first = 0;
         const int n = MotionGraphics::kindsIn(category, &first);
         for (int k = first; k < first + n; ++k)
@@ -224,6 +230,16 @@ void BM_PlaytestMotionOverVideo(benchmark::State &state)
     state.SetLabel(QString(MotionGraphics::name(kind) + QStringLiteral(": ") + line).toStdString());
 }
 
+void lookArguments(benchmark::internal::Benchmark *b)
+{
+    addKinds(b, kCategories);
+}
+
+void chartLookArguments(benchmark::internal::Benchmark *b)
+{
+    addKinds(b, kChartCategories);
+}
+
 QFont cloudFont()
 {
     QFont f(QStringLiteral("DejaVu Sans"));
@@ -248,6 +264,172 @@ void BM_TextImageWarm(benchmark::State &state)
         benchmark::DoNotOptimize(textImage(QStringLiteral("JORV"), f, kHd, 4));
 }
 
+int firstOf(int category)
+{
+    int first = 0;
+    MotionGraphics::kindsIn(category, &first);
+    return first;
+}
+
+// The look's own geometry: the plot from 12 % to 88 % of the width and 20 %
+// to 80 % of the height, one slot per bar with the bar 62 % of it, the axis
+// running to 100, names below the plot and values above each bar.
+QString columnsGraph(const QString &font)
+{
+    struct Bar
+    {
+        const char *name;
+        int value;
+    };
+    const Bar bars[] = {{"Online", 80}, {"Retail", 64}, {"Partners", 99}, {"Direct", 87}, {"Events", 72}};
+    const double w = kHd.width(), h = kHd.height();
+    const double left = 0.12 * w, bottom = 0.8 * h, plotW = 0.76 * w, plotH = 0.6 * h, slot = plotW / 5;
+    QStringList chain;
+    chain << QStringLiteral("drawtext=fontfile=%1:text='Revenue by channel':fontsize=50:fontcolor=white:"
+                            "x=(w-text_w)/2:y=%2")
+                 .arg(font)
+                 .arg(int(0.1 * h - 25));
+    chain << QStringLiteral("drawbox=x=%1:y=%2:w=%3:h=3:color=white@0.8:t=fill")
+                 .arg(int(left))
+                 .arg(int(bottom))
+                 .arg(int(plotW));
+    for (int j = 0; j < 5; ++j) {
+        const double cx = left + (j + 0.5) * slot, bw = 0.62 * slot, bh = plotH * bars[j].value / 100.0;
+        chain << QStringLiteral("drawbox=x=%1:y=%2:w=%3:h=%4:color=0x4f7cff:t=fill")
+                     .arg(int(cx - bw / 2))
+                     .arg(int(bottom - bh))
+                     .arg(int(bw))
+                     .arg(int(bh));
+        chain << QStringLiteral("drawtext=fontfile=%1:text='%2':fontsize=26:fontcolor=white:x=%3-text_w/2:y=%4")
+                     .arg(font, QString::number(bars[j].value))
+                     .arg(int(cx))
+                     .arg(int(bottom - bh - 33));
+        chain << QStringLiteral("drawtext=fontfile=%1:text='%2':fontsize=26:fontcolor=white@0.85:x=%3-text_w/2:y=%4")
+                     .arg(font, QLatin1String(bars[j].name))
+                     .arg(int(cx))
+                     .arg(int(bottom + 15));
+    }
+    return chain.join(QLatin1Char(','));
+}
+
+// Both drawings of one settled frame timed in turn in each iteration.
+void BM_ClassicColumnsBesideFfmpeg(benchmark::State &state)
+{
+    const QString font = QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+    if (!QFile::exists(font)) {
+        state.SkipWithError("DejaVu Sans is not installed");
+        return;
+    }
+    const int kind = firstOf(23);
+    Clip clip;
+    clip.length = std::llround(MotionGraphics::seconds(kind) * 25);
+    clip.fx.overlay = kind;
+    clip.fx.text = MotionGraphics::sampleText(kind);
+    QImage target(kHd, QImage::Format_ARGB32_Premultiplied);
+    QImage ground(kHd, QImage::Format_ARGB32);
+    ground.fill(Qt::transparent);
+    const av::Frame frame = benchpeer::pictureFrame(ground, AV_PIX_FMT_BGRA);
+    benchpeer::FilterPeer peer(benchpeer::FilterPeer::Input{QByteArray(), AV_PIX_FMT_BGRA, kHd}, columnsGraph(font), 1);
+    if (!peer.ok()) {
+        state.SkipWithError(qPrintable(peer.why()));
+        return;
+    }
+    const double settled = double(clip.length) - 10;
+    QList<double> ours, theirs;
+    for (auto _ : state) {
+        target.fill(Qt::transparent);
+        auto start = std::chrono::steady_clock::now();
+        MotionGraphics::paint(target, clip, settled, 25, 0);
+        ours.append(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        start = std::chrono::steady_clock::now();
+        int got = 0;
+        if (!peer.run(frame.get(), &got) || got == 0) {
+            state.SkipWithError("the filter gave no frame");
+            return;
+        }
+        theirs.append(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    const double a = benchsupport::percentileOf(ours, 0.5), b = benchsupport::percentileOf(theirs, 0.5);
+    state.counters["median_ms"] = a;
+    state.counters["p99_ms"] = benchsupport::percentileOf(ours, 0.99);
+    state.counters["ffmpeg_median_ms"] = b;
+    state.counters["ffmpeg_p99_ms"] = benchsupport::percentileOf(theirs, 0.99);
+    state.counters["ratio"] = b > 0 ? a / b : 0;
+    state.SetLabel("Classic columns / drawbox+drawtext");
+}
+
+QTemporaryDir &playFolder()
+{
+    static QTemporaryDir dir;
+    return dir;
+}
+
+// Eight seconds of 1080p25 H.264 on V1, the first story card on V2 and the
+// bar race on V3 over the whole of it.
+bool writeCardAndRaceProject(const QString &path)
+{
+    constexpr int kFrames = 200;
+    const QString video = playFolder().filePath(QStringLiteral("ground.mp4"));
+    if (!QFile::exists(video) && !benchsupport::makeTextureVideo(video, kHd, kFrames + 20, 8000000))
+        return false;
+    Project project;
+    project.size = kHd;
+    project.fps = 25;
+    QList<int32_t> tracks = project.trackIds(0);
+    while (tracks.size() < 3) {
+        project.addTrack(0);
+        tracks = project.trackIds(0);
+    }
+    Media ground;
+    ground.path = video;
+    ground.hasVideo = true;
+    ground.size = kHd;
+    ground.fps = 25;
+    ground.durationUs = (kFrames + 20) * 40000LL;
+    const int32_t groundId = project.addMedia(ground);
+    Media motion;
+    motion.generator = QStringLiteral("motion");
+    motion.hasVideo = true;
+    const int32_t motionId = project.addMedia(motion);
+    Clip under;
+    under.id = project.takeId();
+    under.media = groundId;
+    under.track = tracks.at(0);
+    under.length = kFrames;
+    project.clips.append(under);
+    int n = 1;
+    for (const int kind : {firstOf(19), firstOf(11)}) {
+        Clip over;
+        over.id = project.takeId();
+        over.media = motionId;
+        over.track = tracks.at(n++);
+        over.length = kFrames;
+        over.fx.overlay = kind;
+        over.fx.text = MotionGraphics::sampleText(kind);
+        project.clips.append(over);
+    }
+    project.sortClips();
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.write(project.writeDocument());
+    return true;
+}
+
+void BM_PlayCardAndRace(benchmark::State &state)
+{
+    const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/JorvEditor");
+    const QString path = playFolder().filePath(QStringLiteral("card-and-race.jorvedit"));
+    if (!QFile::exists(program) || !writeCardAndRaceProject(path)) {
+        state.SkipWithError("no program, video or project");
+        return;
+    }
+    const benchsupport::PlayTest run = benchsupport::runPlayTest(state, program, path);
+    if (run.played == 0)
+        state.SkipWithError(qPrintable(QStringLiteral("no play: ") + run.line));
+    state.SetLabel(run.line.toStdString());
+}
+
 } // namespace
 
 BENCHMARK(BM_Look)->Apply(lookArguments)->Iterations(kFramesPerKind * 3)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -258,5 +440,13 @@ BENCHMARK(BM_TitleBesideDrawtext)
     ->UseRealTime();
 // Deep extrude and a light path look.
 BENCHMARK(BM_PlaytestMotionOverVideo)->Arg(68)->Arg(145)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_Look)
+    ->Name("BM_ChartLook")
+    ->Apply(chartLookArguments)
+    ->Iterations(kFramesPerKind * 3)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_ClassicColumnsBesideFfmpeg)->Iterations(200)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PlayCardAndRace)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_TextImageCold)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_TextImageWarm)->Unit(benchmark::kMicrosecond)->UseRealTime();

@@ -1,6 +1,7 @@
 // Bar charts: every look at three times and three sizes drawn the same way
 // twice, on two threads and out of order; the data and option lines, the axis
-// steps, sorting, highlight, the all-zero axis and the cap on laid-out bars.
+// steps, sorting, highlight, the all-zero axis, the cap on laid-out bars and
+// the names of crowded bars.
 
 #include "editor/graphics/motion/barchartpieces.h"
 #include "editor/graphics/motion/ctx.h"
@@ -33,6 +34,8 @@ private slots:
     void numbers();
     void sorting();
     void laidOutBars();
+    void crowdedNames_data();
+    void crowdedNames();
     void noNumberDrawsNothing();
     void allZeroAxis();
     void highlight_data();
@@ -284,6 +287,36 @@ void TestBarChartPainters::laidOutBars()
     const QImage a = drawLook(0, 3, QStringLiteral("Many\n") + data);
     QCOMPARE(a, drawLook(0, 3, QStringLiteral("Many\n") + data));
     QVERIFY(a != blank(a.size()));
+}
+
+void TestBarChartPainters::crowdedNames_data()
+{
+    // Where each layout puts its names on a 960x540 picture.
+    QTest::addColumn<int>("look");
+    QTest::addColumn<QRect>("strip");
+    QTest::newRow("under columns") << 0 << QRect(115, 436, 730, 104);
+    QTest::newRow("beside bars") << 2 << QRect(0, 108, 160, 324);
+    QTest::newRow("tilted") << 5 << QRect(0, 436, 690, 104);
+}
+
+// Names at 85 % opacity: ones drawn over each other would build up to full
+// ink; crowded names keep only those with room, so none is overlaid, and the
+// ones kept still show.
+void TestBarChartPainters::crowdedNames()
+{
+    QFETCH(int, look);
+    QFETCH(QRect, strip);
+    QString data;
+    for (int i = 0; i < 3000; ++i)
+        data += QStringLiteral("Name %1 %2;").arg(i).arg(i % 9 + 1);
+    const QImage image = drawLook(look, 3, QStringLiteral("Crowd\n") + data);
+    int most = 0;
+    for (int y = strip.top(); y <= strip.bottom(); ++y) {
+        for (int x = strip.left(); x <= strip.right(); ++x)
+            most = std::max(most, qAlpha(image.pixel(x, y)));
+    }
+    QVERIFY2(most > 150, qPrintable(QString::number(most)));
+    QVERIFY2(most <= 218, qPrintable(QString::number(most)));
 }
 
 void TestBarChartPainters::noNumberDrawsNothing()

@@ -1,5 +1,6 @@
 // The program's --render with story cards, compositing looks and a map over a
-// red still: the footage stays where the looks leave it open.
+// red still: the footage stays where the looks leave it open; and its
+// --playtest of a story card and a bar race over an H.264 video.
 
 #include "editor/graphics/motion/motiongraphics.h"
 #include "editor/model/project.h"
@@ -22,6 +23,7 @@ private slots:
     void uprightStoryCard();
     void circleWindow();
     void mapCoversTheStill();
+    void playsOverVideo();
 
 private:
     Project project(QSize size, int kind, const QString &text);
@@ -155,6 +157,61 @@ void TestNewsPaintersRender::mapCoversTheStill()
             red += isRed(image.pixel(x, y));
     }
     QCOMPARE(red, 0);
+}
+
+void TestNewsPaintersRender::playsOverVideo()
+{
+    constexpr int kFrames = 50;
+    const QString video = m_home.filePath(QStringLiteral("ground.mp4"));
+    testsupport::VideoSpec spec;
+    spec.width = 320;
+    spec.height = 180;
+    spec.frames = kFrames;
+    QString error;
+    QVERIFY2(testsupport::makeVideo(video, spec, &error), qPrintable(error));
+    Project p;
+    p.size = QSize(320, 180);
+    p.fps = 25;
+    while (p.trackIds(0).size() < 3)
+        p.addTrack(0);
+    const QList<int32_t> tracks = p.trackIds(0);
+    Media ground;
+    ground.path = video;
+    ground.hasVideo = true;
+    ground.size = p.size;
+    ground.fps = 25;
+    ground.durationUs = kFrames * 40000LL;
+    const int32_t groundId = p.addMedia(ground);
+    Media motion;
+    motion.generator = QStringLiteral("motion");
+    motion.hasVideo = true;
+    const int32_t motionId = p.addMedia(motion);
+    Clip under;
+    under.id = p.takeId();
+    under.media = groundId;
+    under.track = tracks.at(0);
+    under.length = kFrames;
+    p.clips.append(under);
+    int n = 1;
+    for (const int kind : {firstOf(19), firstOf(11)}) {
+        Clip over;
+        over.id = p.takeId();
+        over.media = motionId;
+        over.track = tracks.at(n++);
+        over.length = kFrames;
+        over.fx.overlay = kind;
+        p.clips.append(over);
+    }
+    p.sortClips();
+    const QString path = m_home.filePath(QStringLiteral("play.jorvedit"));
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(p.writeDocument());
+    f.close();
+    const testsupport::ProgramRun run =
+        testsupport::runProgram(QStringLiteral("JorvEditor"), {QStringLiteral("--playtest"), path}, m_home);
+    QCOMPARE(run.code, 0);
+    QVERIFY2(run.out.startsWith(QStringLiteral("played to frame 49 of 50, ")), qPrintable(run.out + run.err));
 }
 
 QTEST_GUILESS_MAIN(TestNewsPaintersRender)
