@@ -67,6 +67,15 @@ struct CellJob
     int textSize = 0;
 };
 
+// The same font with data of its own: painters on other threads fill in a
+// font's engine cache as they draw, so no two threads share one.
+QFont ownCopy(const QFont &base)
+{
+    QFont font = base;
+    font.setKerning(base.kerning());
+    return font;
+}
+
 QFont sizedFont(const QFont &base, int pixels, QFont::Weight weight)
 {
     QFont font = base;
@@ -82,7 +91,7 @@ void paintPicture(QPainter &p, const CellJob &job, const QFont &base, const QStr
     p.fillRect(c, kCellFill);
     const QRect inner = c.adjusted(2, 2, -2, -2);
     if (job.picture.isNull()) {
-        p.setFont(job.textSize > 0 ? sizedFont(base, job.textSize, QFont::Bold) : base);
+        p.setFont(job.textSize > 0 ? sizedFont(base, job.textSize, QFont::Bold) : ownCopy(base));
         p.setPen(QColor(110, 118, 132));
         p.drawText(inner, Qt::AlignCenter, noSignal);
     } else {
@@ -287,7 +296,6 @@ void MultiviewContent::paint(QPainter &p, bool spread)
     };
 
     p.setFont(base);
-    p.fillRect(rect(), kBackground);
     // A cell too small for its label box paints beyond itself, and then the
     // order of the cells counts.
     const bool contained = std::all_of(jobs.begin(), jobs.end(), [](const CellJob &job) {
@@ -297,10 +305,18 @@ void MultiviewContent::paint(QPainter &p, bool spread)
     });
     QImage *target = spread && contained ? rasterTarget(p) : nullptr;
     if (!target || jobs.size() < 2) {
+        p.fillRect(rect(), kBackground);
         for (const CellJob &job : jobs)
             paintJob(p, job);
         return;
     }
+    // The cells are filled opaquely first thing, so only the gaps between
+    // them need the background.
+    QRegion gaps(rect());
+    for (const CellJob &job : jobs)
+        gaps -= job.cell.rect;
+    for (const QRect &gap : gaps)
+        p.fillRect(gap, kBackground);
     // Each worker paints through its own image over the target's pixels,
     // clipped to its cell and whatever the painter may touch.
     const QTransform toDevice = p.deviceTransform();
@@ -320,7 +336,6 @@ void MultiviewContent::paint(QPainter &p, bool spread)
             q.setTransform(toDevice);
             q.setRenderHints(p.renderHints());
             q.setLayoutDirection(p.layoutDirection());
-            q.setFont(base);
             paintJob(q, job);
         }
     };
