@@ -2,19 +2,25 @@
 
 #include "studio/workspace/workspacestudio.h"
 
+#include "common/bands.h"
+
 #include <QDateTime>
 #include <QLocale>
 #include <QMenu>
+#include <QPaintEngine>
 #include <QPainter>
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <vector>
 
 namespace {
 
 constexpr int kRefreshMs = 80;
 constexpr int kGap = 3;
 constexpr int kAreaGap = 4;
+const QSize kSmallestSpread(24, 24);
 const QColor kBackground(4, 5, 8);
 const QColor kCellFill(14, 17, 22);
 const QColor kQuietFrame(60, 68, 82);
@@ -49,6 +55,104 @@ void placeCells(QList<MultiviewCell> &cells, int c, const QRect &area)
 QRect frameRect(const QRect &cell)
 {
     return cell.adjusted(1, 1, -2, -2);
+}
+
+// One cell to paint, with its picture fetched beforehand. textSize is the
+// label size of the picture cell painted before it (0: none), whose font the
+// "No signal" text has always been drawn in.
+struct CellJob
+{
+    MultiviewCell cell;
+    QImage picture;
+    int textSize = 0;
+};
+
+// The same font with data of its own: painters on other threads fill in a
+// font's engine cache as they draw, so no two threads share one.
+QFont ownCopy(const QFont &base)
+{
+    QFont font = base;
+    font.setKerning(base.kerning());
+    return font;
+}
+
+QFont sizedFont(const QFont &base, int pixels, QFont::Weight weight)
+{
+    QFont font = base;
+    font.setPixelSize(pixels);
+    font.setWeight(weight);
+    return font;
+}
+
+void paintPicture(QPainter &p, const CellJob &job, const QFont &base, const QString &noSignal)
+{
+    const MultiviewCell &cell = job.cell;
+    const QRect c = cell.rect;
+    p.fillRect(c, kCellFill);
+    const QRect inner = c.adjusted(2, 2, -2, -2);
+    if (job.picture.isNull()) {
+        p.setFont(job.textSize > 0 ? sizedFont(base, job.textSize, QFont::Bold) : ownCopy(base));
+        p.setPen(QColor(110, 118, 132));
+        p.drawText(inner, Qt::AlignCenter, noSignal);
+    } else {
+        QRect target(QPoint(0, 0), job.picture.size().scaled(inner.size(), Qt::KeepAspectRatio));
+        target.moveCenter(inner.center());
+        p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+        p.drawImage(target, job.picture);
+    }
+    const bool tallied = cell.colour.isValid();
+    p.setPen(QPen(tallied ? cell.colour : kQuietFrame, tallied ? 3 : 1, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(frameRect(c));
+
+    const int size = MultiviewContent::labelPixelSize(c.height());
+    p.setFont(sizedFont(base, size, QFont::Bold));
+    const QFontMetrics metrics = p.fontMetrics();
+    const QRect strip(c.left() + 4, c.bottom() - size - 11, c.width() - 8, size + 8);
+    const int boxWidth = std::min(metrics.horizontalAdvance(cell.label) + 16, strip.width());
+    const QRect box(strip.left() + (strip.width() - boxWidth) / 2, strip.top(), boxWidth, strip.height());
+    p.fillRect(box, QColor(0, 0, 0, 170));
+    if (tallied)
+        p.fillRect(QRect(box.left(), box.top(), 4, box.height()), cell.colour);
+    p.setPen(Qt::white);
+    p.drawText(box, Qt::AlignCenter, metrics.elidedText(cell.label, Qt::ElideRight, box.width() - 10));
+}
+
+void paintClock(QPainter &p, const QRect &c, const QFont &base, const QString &time, const QString &date)
+{
+    p.fillRect(c, kCellFill);
+    p.setPen(QPen(kQuietFrame, 1));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(frameRect(c));
+    const int size = std::clamp(std::min(c.width() / 6, c.height() / 3), 12, 120);
+    p.setFont(sizedFont(base, size, QFont::Normal));
+    p.setPen(QColor(235, 240, 248));
+    p.drawText(c.adjusted(0, 0, 0, -c.height() / 6), Qt::AlignCenter, time);
+    p.setFont(sizedFont(base, std::max(size / 3, 10), QFont::Normal));
+    p.setPen(QColor(150, 160, 175));
+    p.drawText(QRect(QPoint(c.left(), c.top() + c.height() / 2), QPoint(c.right(), c.bottom() - 6)),
+               Qt::AlignBottom | Qt::AlignHCenter, date);
+}
+
+// The image a painter draws straight onto, when workers can share it: a
+// 32-bit raster image reached through a whole-pixel offset and no clip of
+// the caller's own; null otherwise.
+QImage *rasterTarget(QPainter &p)
+{
+    QPaintEngine *engine = p.paintEngine();
+    if (!engine || engine->type() != QPaintEngine::Raster || p.hasClipping())
+        return nullptr;
+    QPaintDevice *device = engine->paintDevice();
+    if (!device || device->devType() != QInternal::Image)
+        return nullptr;
+    auto *image = static_cast<QImage *>(device);
+    const QTransform t = p.deviceTransform();
+    const bool wholeOffset =
+        t.type() <= QTransform::TxTranslate && t.dx() == std::floor(t.dx()) && t.dy() == std::floor(t.dy());
+    const QImage::Format format = image->format();
+    const bool shared = format == QImage::Format_RGB32 || format == QImage::Format_ARGB32
+        || format == QImage::Format_ARGB32_Premultiplied;
+    return wholeOffset && shared && image->devicePixelRatio() == 1 ? image : nullptr;
 }
 
 } // namespace
@@ -158,72 +262,84 @@ QList<MultiviewCell> MultiviewContent::cells(QSize size) const
 void MultiviewContent::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    p.fillRect(rect(), kBackground);
+    paint(p);
+}
+
+void MultiviewContent::paint(QPainter &p, bool spread)
+{
+    // Everything a cell needs is gathered here, on the widget's thread: the
+    // studio's services and the translations are not for the workers.
+    const QFont base = font();
+    const QString noSignal = tr("No signal");
+    const QDateTime now = QDateTime::currentDateTime();
+    const QString time = now.toString(QStringLiteral("HH:mm:ss"));
+    const QString date = QLocale().toString(now.date(), QLocale::LongFormat);
+    std::vector<CellJob> jobs;
+    int previousLabel = 0;
     for (const MultiviewCell &cell : cells(size())) {
         if (cell.rect.isEmpty())
             continue;
-        if (cell.isClock)
-            paintClock(p, cell);
+        CellJob job;
+        job.cell = cell;
+        job.textSize = previousLabel;
+        if (!cell.isClock) {
+            job.picture = m_studio && m_studio->picture ? m_studio->picture(cell.key) : QImage();
+            previousLabel = labelPixelSize(cell.rect.height());
+        }
+        jobs.push_back(std::move(job));
+    }
+    auto paintJob = [&](QPainter &q, const CellJob &job) {
+        if (job.cell.isClock)
+            paintClock(q, job.cell.rect, base, time, date);
         else
-            paintPicture(p, cell);
+            paintPicture(q, job, base, noSignal);
+    };
+
+    p.setFont(base);
+    // A cell too small for its label box paints beyond itself, and then the
+    // order of the cells counts.
+    const bool contained = std::all_of(jobs.begin(), jobs.end(), [](const CellJob &job) {
+        const QRect c = job.cell.rect;
+        return c.width() >= kSmallestSpread.width() && c.height() >= kSmallestSpread.height()
+            && c.height() >= labelPixelSize(c.height()) + 12;
+    });
+    QImage *target = spread && contained ? rasterTarget(p) : nullptr;
+    if (!target || jobs.size() < 2) {
+        p.fillRect(rect(), kBackground);
+        for (const CellJob &job : jobs)
+            paintJob(p, job);
+        return;
     }
-}
-
-void MultiviewContent::paintPicture(QPainter &p, const MultiviewCell &cell) const
-{
-    const QRect c = cell.rect;
-    p.fillRect(c, kCellFill);
-    const QImage picture = m_studio && m_studio->picture ? m_studio->picture(cell.key) : QImage();
-    const QRect inner = c.adjusted(2, 2, -2, -2);
-    if (picture.isNull()) {
-        p.setPen(QColor(110, 118, 132));
-        p.drawText(inner, Qt::AlignCenter, tr("No signal"));
-    } else {
-        QRect target(QPoint(0, 0), picture.size().scaled(inner.size(), Qt::KeepAspectRatio));
-        target.moveCenter(inner.center());
-        p.setRenderHint(QPainter::SmoothPixmapTransform, false);
-        p.drawImage(target, picture);
-    }
-    const bool tallied = cell.colour.isValid();
-    p.setPen(QPen(tallied ? cell.colour : kQuietFrame, tallied ? 3 : 1, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
-    p.setBrush(Qt::NoBrush);
-    p.drawRect(frameRect(c));
-
-    QFont font = p.font();
-    const int size = labelPixelSize(c.height());
-    font.setPixelSize(size);
-    font.setWeight(QFont::Bold);
-    p.setFont(font);
-    const QRect strip(c.left() + 4, c.bottom() - size - 11, c.width() - 8, size + 8);
-    const int boxWidth = std::min(p.fontMetrics().horizontalAdvance(cell.label) + 16, strip.width());
-    const QRect box(strip.left() + (strip.width() - boxWidth) / 2, strip.top(), boxWidth, strip.height());
-    p.fillRect(box, QColor(0, 0, 0, 170));
-    if (tallied)
-        p.fillRect(QRect(box.left(), box.top(), 4, box.height()), cell.colour);
-    p.setPen(Qt::white);
-    p.drawText(box, Qt::AlignCenter, p.fontMetrics().elidedText(cell.label, Qt::ElideRight, box.width() - 10));
-}
-
-void MultiviewContent::paintClock(QPainter &p, const MultiviewCell &cell) const
-{
-    const QRect c = cell.rect;
-    p.fillRect(c, kCellFill);
-    p.setPen(QPen(kQuietFrame, 1));
-    p.setBrush(Qt::NoBrush);
-    p.drawRect(frameRect(c));
-    QFont font = p.font();
-    font.setWeight(QFont::Normal);
-    const int size = std::clamp(std::min(c.width() / 6, c.height() / 3), 12, 120);
-    font.setPixelSize(size);
-    p.setFont(font);
-    p.setPen(QColor(235, 240, 248));
-    const QDateTime now = QDateTime::currentDateTime();
-    p.drawText(c.adjusted(0, 0, 0, -c.height() / 6), Qt::AlignCenter, now.toString(QStringLiteral("HH:mm:ss")));
-    font.setPixelSize(std::max(size / 3, 10));
-    p.setFont(font);
-    p.setPen(QColor(150, 160, 175));
-    p.drawText(QRect(QPoint(c.left(), c.top() + c.height() / 2), QPoint(c.right(), c.bottom() - 6)),
-               Qt::AlignBottom | Qt::AlignHCenter, QLocale().toString(now.date(), QLocale::LongFormat));
+    // The cells are filled opaquely first thing, so only the gaps between
+    // them need the background.
+    QRegion gaps(rect());
+    for (const CellJob &job : jobs)
+        gaps -= job.cell.rect;
+    for (const QRect &gap : gaps)
+        p.fillRect(gap, kBackground);
+    // Each worker paints through its own image over the target's pixels,
+    // clipped to its cell and whatever the painter may touch.
+    const QTransform toDevice = p.deviceTransform();
+    const QRegion systemClip = p.paintEngine()->systemClip();
+    const QRect whole(QPoint(0, 0), target->size());
+    uchar *bits = const_cast<uchar *>(target->constBits());
+    const std::function<void(int, int)> work = [&](int first, int end) {
+        for (int i = first; i < end; ++i) {
+            const CellJob &job = jobs[size_t(i)];
+            const QRect cell = toDevice.mapRect(job.cell.rect) & whole;
+            const QRegion clip = systemClip.isEmpty() ? QRegion(cell) : systemClip & cell;
+            if (clip.isEmpty())
+                continue;
+            QImage view(bits, target->width(), target->height(), target->bytesPerLine(), target->format());
+            QPainter q(&view);
+            q.setClipRegion(clip);
+            q.setTransform(toDevice);
+            q.setRenderHints(p.renderHints());
+            q.setLayoutDirection(p.layoutDirection());
+            paintJob(q, job);
+        }
+    };
+    bands::run(int(jobs.size()), int(jobs.size()), work);
 }
 
 WorkspaceContent *makeMultiviewContent(int, WorkspaceStudio *studio, const QJsonObject &settings, QWidget *parent)

@@ -6,6 +6,8 @@
 #include <QRect>
 #include <QTimer>
 
+class QPainter;
+
 // One cell of the multiviewer, laid out anew for every paint.
 struct MultiviewCell
 {
@@ -33,14 +35,16 @@ public:
     static int labelPixelSize(int cellHeight);
     void setShow(const QString &show);
     void setClock(bool on);
+    // Paints the whole multiviewer at the widget's size. The cells are
+    // disjoint, so with spread they are drawn on the cores at once when the
+    // painter draws straight onto a raster image; otherwise one after another.
+    void paint(QPainter &p, bool spread = true);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
     void showMenu(const QPoint &at);
-    void paintPicture(class QPainter &p, const MultiviewCell &cell) const;
-    void paintClock(class QPainter &p, const MultiviewCell &cell) const;
 
     WorkspaceStudio *m_studio = nullptr;
     QString m_show;

@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -22,6 +23,9 @@ private slots:
     void labelSizes_data();
     void labelSizes();
     void paintsTalliesAndPictures();
+    void paintsLikeOneThread_data();
+    void paintsLikeOneThread();
+    void repaintsAfterChanges();
     void contextMenu();
     void refreshOnlyWhileActive();
     void pictureView();
@@ -52,6 +56,84 @@ QImage solid(QColor colour)
     QImage image(160, 90, QImage::Format_RGB32);
     image.fill(colour);
     return image;
+}
+
+// A picture that differs from every other one in size, shape or content.
+QImage pictureNumber(int n)
+{
+    static const QSize sizes[] = {{1920, 1080}, {1280, 720}, {720, 576}, {90, 160}, {1, 1}, {3840, 2160}};
+    const QSize size = sizes[n % 6];
+    QImage image(size, n % 5 == 3 ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    for (int y = 0; y < size.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < size.width(); ++x)
+            line[x] = qRgba((x * 7 + n * 31) & 255, (y * 5 + n * 17) & 255, ((x ^ y) + n * 11) & 255,
+                            image.hasAlphaChannel() ? (x + y) & 255 : 255);
+    }
+    return image;
+}
+
+// Sixteen inputs with their own labels (one far too long, one empty) and
+// tallies, each with its own picture or none.
+struct SixteenInputs
+{
+    WorkspaceStudio studio;
+    QList<WorkspaceStudio::Input> list;
+    QMap<QString, QImage> images;
+
+    SixteenInputs()
+    {
+        for (int i = 0; i < 16; ++i) {
+            const QString name = i == 5 ? QStringLiteral("A camera with a name far too long for its cell, even wide")
+                : i == 9                ? QString()
+                                        : QStringLiteral("Camera %1 %2").arg(i + 1).arg(QString(i, QChar('W')));
+            list.append({QStringLiteral("camera:%1").arg(i), name, i % 4 == 1, i % 3 == 2});
+            if (i % 7 != 6)
+                images.insert(list.last().captureId, pictureNumber(i));
+        }
+        images.insert(QStringLiteral("program"), pictureNumber(0));
+        images.insert(QStringLiteral("preview"), pictureNumber(3));
+        studio.inputs = [this] { return list; };
+        studio.picture = [this](const QString &key) { return images.value(key); };
+    }
+};
+
+// Where two pictures first differ, for the failure message.
+QByteArray firstDifference(const QImage &a, const QImage &b)
+{
+    if (a.size() != b.size() || a.format() != b.format())
+        return "sizes or formats differ";
+    int count = 0;
+    QString first;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (a.pixel(x, y) != b.pixel(x, y) && count++ == 0)
+                first = QStringLiteral("(%1, %2): %3 against %4")
+                            .arg(x)
+                            .arg(y)
+                            .arg(a.pixel(x, y), 0, 16)
+                            .arg(b.pixel(x, y), 0, 16);
+    return QStringLiteral("%1 pixels differ, first at %2").arg(count).arg(first).toUtf8();
+}
+
+// The widget's own paint (which spreads the cells over the cores when the
+// target is a raster image) and the same paint on the calling thread alone,
+// both in a picture 20 pixels larger, the part painted (all by default) with
+// its top left at offset.
+QPair<QImage, QImage> spreadAndPlain(MultiviewContent &m, QPoint offset = {}, QRect part = {})
+{
+    const QRegion region = part.isNull() ? QRegion(m.rect()) : QRegion(part);
+    QImage spread(m.size() + QSize(20, 20), QImage::Format_RGB32);
+    spread.fill(Qt::magenta);
+    m.render(&spread, offset, region);
+    QImage plain(spread.size(), QImage::Format_RGB32);
+    plain.fill(Qt::magenta);
+    QPainter p(&plain);
+    p.translate(offset - region.boundingRect().topLeft());
+    p.setClipRegion(region);
+    m.paint(p, false);
+    p.end();
+    return {spread, plain};
 }
 
 } // namespace
@@ -208,6 +290,73 @@ void TestMultiviewContent::paintsTalliesAndPictures()
     MultiviewContent plain(&bare, {}, nullptr);
     plain.resize(400, 300);
     QVERIFY(!plain.grab().toImage().isNull());
+}
+
+void TestMultiviewContent::paintsLikeOneThread_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QString>("show");
+    QTest::addColumn<bool>("clock");
+    QTest::addColumn<QPoint>("offset");
+    QTest::addColumn<QRect>("part");
+    QTest::newRow("1080p, all, clock") << QSize(1920, 1080) << "all" << true << QPoint() << QRect();
+    QTest::newRow("1080p, all") << QSize(1920, 1080) << "all" << false << QPoint() << QRect();
+    QTest::newRow("odd size, inputs, clock") << QSize(1001, 563) << "inputs" << true << QPoint() << QRect();
+    QTest::newRow("small, pgmpvw, clock") << QSize(333, 201) << "pgmpvw" << true << QPoint() << QRect();
+    QTest::newRow("4K, all, clock") << QSize(3840, 2160) << "all" << true << QPoint() << QRect();
+    QTest::newRow("tiny") << QSize(40, 30) << "all" << true << QPoint() << QRect();
+    QTest::newRow("offset") << QSize(1280, 720) << "all" << true << QPoint(17, 9) << QRect();
+    QTest::newRow("part, offset") << QSize(1280, 720) << "all" << true << QPoint(5, 11) << QRect(100, 250, 700, 300);
+}
+
+void TestMultiviewContent::paintsLikeOneThread()
+{
+    QFETCH(QSize, size);
+    QFETCH(QString, show);
+    QFETCH(bool, clock);
+    QFETCH(QPoint, offset);
+    QFETCH(QRect, part);
+    SixteenInputs inputs;
+    MultiviewContent m(&inputs.studio, {{"show", show}, {"clock", clock}}, nullptr);
+    m.resize(size);
+    // The clock may turn a second between the two paints: then paint again.
+    QPair<QImage, QImage> two;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        two = spreadAndPlain(m, offset, part);
+        if (two.first == two.second)
+            break;
+    }
+    QVERIFY2(two.first == two.second, firstDifference(two.first, two.second));
+    // Every picture shows: Programme's centre is its picture, not the cell fill.
+    const QRect programme = m.cells(size).first().rect;
+    if (show != "inputs" && programme.width() > 20 && part.isNull())
+        QVERIFY(two.first.pixelColor(programme.center() + offset) != QColor(14, 17, 22));
+    // Outside the painted part nothing is touched.
+    if (!part.isNull())
+        QCOMPARE(two.first.pixelColor(offset - QPoint(1, 1)), QColor(Qt::magenta));
+}
+
+void TestMultiviewContent::repaintsAfterChanges()
+{
+    SixteenInputs inputs;
+    MultiviewContent m(&inputs.studio, {{"show", "all"}, {"clock", false}}, nullptr);
+    m.resize(1280, 720);
+    const QImage first = spreadAndPlain(m).first;
+    for (int turn = 0; turn < 4; ++turn) {
+        inputs.list[turn].name = QStringLiteral("Renamed %1").arg(turn);
+        inputs.list[turn + 4].onProgram = !inputs.list[turn + 4].onProgram;
+        inputs.images.remove(inputs.list[turn + 8].captureId);
+        if (turn == 3)
+            inputs.list.removeLast();
+        const QPair<QImage, QImage> two = spreadAndPlain(m);
+        QVERIFY2(two.first == two.second, firstDifference(two.first, two.second));
+        QVERIFY(two.first != first);
+    }
+    // Back to the first state, the first picture again.
+    SixteenInputs again;
+    MultiviewContent n(&again.studio, {{"show", "all"}, {"clock", false}}, nullptr);
+    n.resize(1280, 720);
+    QCOMPARE(spreadAndPlain(n).first, first);
 }
 
 void TestMultiviewContent::contextMenu()
