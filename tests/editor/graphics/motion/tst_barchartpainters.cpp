@@ -3,6 +3,8 @@
 // steps, sorting, highlight, the all-zero axis, the cap on laid-out bars and
 // the names of crowded bars.
 
+#include "paintertest.h"
+
 #include "editor/graphics/motion/barchartpieces.h"
 #include "editor/graphics/motion/ctx.h"
 #include "editor/graphics/motion/motiongraphics.h"
@@ -49,34 +51,13 @@ namespace {
 
 constexpr int kLooks = 8;
 
+using paintertest::blank;
+using paintertest::clipOf;
+using paintertest::draw;
+
 int firstKind()
 {
-    int first = -1;
-    MotionGraphics::kindsIn(23, &first);
-    return first;
-}
-
-QImage blank(QSize size)
-{
-    QImage image(size, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    return image;
-}
-
-Clip clipOf(int kind, const QString &text, double seconds)
-{
-    Clip clip;
-    clip.length = std::llround(seconds * 25);
-    clip.fx.overlay = kind;
-    clip.fx.text = text;
-    return clip;
-}
-
-QImage draw(int kind, QSize size, double t, const QString &text)
-{
-    QImage image = blank(size);
-    MotionGraphics::paint(image, clipOf(kind, text, MotionGraphics::seconds(kind)), t * 25, 25, 0);
-    return image;
+    return paintertest::firstKindIn(23);
 }
 
 QImage drawLook(int look, double t, const QString &text, QSize size = QSize(960, 540))

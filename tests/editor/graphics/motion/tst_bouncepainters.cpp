@@ -2,6 +2,8 @@
 // way twice, on two threads and out of order; typed landing points, hop
 // timing, the hop states and the empty-text fallbacks.
 
+#include "paintertest.h"
+
 #include "editor/graphics/motion/bouncepieces.h"
 #include "editor/graphics/motion/ctx.h"
 #include "editor/graphics/motion/motiongraphics.h"
@@ -43,34 +45,13 @@ namespace {
 
 constexpr int kLooks = 8;
 
+using paintertest::blank;
+using paintertest::clipOf;
+using paintertest::draw;
+
 int firstKind()
 {
-    int first = -1;
-    MotionGraphics::kindsIn(20, &first);
-    return first;
-}
-
-QImage blank(QSize size)
-{
-    QImage image(size, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    return image;
-}
-
-Clip clipOf(int kind, const QString &text, double seconds)
-{
-    Clip clip;
-    clip.length = std::llround(seconds * 25);
-    clip.fx.overlay = kind;
-    clip.fx.text = text;
-    return clip;
-}
-
-QImage draw(int kind, QSize size, double t, const QString &text)
-{
-    QImage image = blank(size);
-    MotionGraphics::paint(image, clipOf(kind, text, MotionGraphics::seconds(kind)), t * 25, 25, 0);
-    return image;
+    return paintertest::firstKindIn(20);
 }
 
 QImage drawLook(int look, double t, const QString &text, QSize size = QSize(960, 540))

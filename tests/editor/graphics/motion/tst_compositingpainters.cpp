@@ -3,6 +3,8 @@
 // through each look, the look fallbacks of both painters, the text fallbacks,
 // the typed data lines and the tape's time code.
 
+#include "paintertest.h"
+
 #include "editor/graphics/motion/ctx.h"
 #include "editor/graphics/motion/motiongraphics.h"
 #include "editor/graphics/motion/motionpainters.h"
@@ -39,11 +41,11 @@ constexpr int kLooks = 20;
 const QString kText = QStringLiteral("THE TITLE\nA smaller line\nAnd one more");
 const QColor kRed(220, 20, 30);
 
+using paintertest::clipOf;
+
 int firstKind()
 {
-    int first = -1;
-    MotionGraphics::kindsIn(14, &first);
-    return first;
+    return paintertest::firstKindIn(14);
 }
 
 QImage filled(QSize size, const QColor &colour)
@@ -56,15 +58,6 @@ QImage filled(QSize size, const QColor &colour)
 QImage blank(QSize size)
 {
     return filled(size, Qt::transparent);
-}
-
-Clip clipOf(int kind, const QString &text, double seconds)
-{
-    Clip clip;
-    clip.length = std::llround(seconds * 25);
-    clip.fx.overlay = kind;
-    clip.fx.text = text;
-    return clip;
 }
 
 QImage draw(int kind, QSize size, double t, const QString &text)

@@ -2,6 +2,8 @@
 // twice, on two threads and out of order; presets and style words, the text
 // fallback, the look fallback, grapheme pieces, exits and the caption.
 
+#include "paintertest.h"
+
 #include "editor/graphics/motion/ctx.h"
 #include "editor/graphics/motion/londonpieces.h"
 #include "editor/graphics/motion/motiongraphics.h"
@@ -38,34 +40,13 @@ namespace {
 
 constexpr int kLooks = 8;
 
+using paintertest::blank;
+using paintertest::clipOf;
+using paintertest::draw;
+
 int firstKind()
 {
-    int first = -1;
-    MotionGraphics::kindsIn(22, &first);
-    return first;
-}
-
-QImage blank(QSize size)
-{
-    QImage image(size, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    return image;
-}
-
-Clip clipOf(int kind, const QString &text, double seconds)
-{
-    Clip clip;
-    clip.length = std::llround(seconds * 25);
-    clip.fx.overlay = kind;
-    clip.fx.text = text;
-    return clip;
-}
-
-QImage draw(int kind, QSize size, double t, const QString &text)
-{
-    QImage image = blank(size);
-    MotionGraphics::paint(image, clipOf(kind, text, MotionGraphics::seconds(kind)), t * 25, 25, 0);
-    return image;
+    return paintertest::firstKindIn(22);
 }
 
 QImage drawLook(int look, double t, const QString &text, double seconds = 8, QSize size = QSize(960, 540))

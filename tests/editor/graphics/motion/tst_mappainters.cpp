@@ -2,6 +2,8 @@
 // way twice, on two threads and out of order; the counted-up card numbers as a
 // table, the street route, the map filling a wide frame and the fallbacks.
 
+#include "paintertest.h"
+
 #include "editor/graphics/motion/ctx.h"
 #include "editor/graphics/motion/mappainters.h"
 #include "editor/graphics/motion/motiongraphics.h"
@@ -37,34 +39,13 @@ namespace {
 constexpr int kLooks = 8;
 const QString kTyped = QStringLiteral("Republic Square\nCascade\n2.4 km\n9 min");
 
+using paintertest::blank;
+using paintertest::clipOf;
+using paintertest::draw;
+
 int firstKind()
 {
-    int first = -1;
-    MotionGraphics::kindsIn(18, &first);
-    return first;
-}
-
-QImage blank(QSize size)
-{
-    QImage image(size, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    return image;
-}
-
-Clip clipOf(int kind, const QString &text, double seconds)
-{
-    Clip clip;
-    clip.length = std::llround(seconds * 25);
-    clip.fx.overlay = kind;
-    clip.fx.text = text;
-    return clip;
-}
-
-QImage draw(int kind, QSize size, double t, const QString &text)
-{
-    QImage image = blank(size);
-    MotionGraphics::paint(image, clipOf(kind, text, MotionGraphics::seconds(kind)), t * 25, 25, 0);
-    return image;
+    return paintertest::firstKindIn(18);
 }
 
 QImage drawLook(int look, double t, const QString &text, QSize size = QSize(480, 270))

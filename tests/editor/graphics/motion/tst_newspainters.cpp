@@ -3,6 +3,8 @@
 // frames, the picture window opening onto the footage, the text fallbacks and
 // the look fallbacks.
 
+#include "paintertest.h"
+
 #include "editor/graphics/motion/ctx.h"
 #include "editor/graphics/motion/motiongraphics.h"
 #include "editor/graphics/motion/motionpainters.h"
@@ -42,34 +44,13 @@ namespace {
 constexpr int kLooks = 8;
 const QString kStory = QStringLiteral("BREAKING\nA headline of a few words\nMonday\nCity desk\nRead on\nJORV World");
 
+using paintertest::blank;
+using paintertest::clipOf;
+using paintertest::draw;
+
 int firstKind()
 {
-    int first = -1;
-    MotionGraphics::kindsIn(19, &first);
-    return first;
-}
-
-QImage blank(QSize size)
-{
-    QImage image(size, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    return image;
-}
-
-Clip clipOf(int kind, const QString &text, double seconds)
-{
-    Clip clip;
-    clip.length = std::llround(seconds * 25);
-    clip.fx.overlay = kind;
-    clip.fx.text = text;
-    return clip;
-}
-
-QImage draw(int kind, QSize size, double t, const QString &text)
-{
-    QImage image = blank(size);
-    MotionGraphics::paint(image, clipOf(kind, text, MotionGraphics::seconds(kind)), t * 25, 25, 0);
-    return image;
+    return paintertest::firstKindIn(19);
 }
 
 QImage drawLook(int look, double t, const QString &text, QSize size = QSize(540, 960))
