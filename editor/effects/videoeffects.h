@@ -67,6 +67,11 @@ ParamSpec choiceParam(const char *name, const char *words, double def);
 const QList<E> &builtInEffects();
 constexpr int kBuiltInEffectCount = 54;
 
+// Kinds of the built-in effects: 0 "Blur and sharpen" ... 9 "Channel".
+constexpr int kBuiltInGroupCount = 10;
+// The translated name of a built-in kind (below 0 counts as 0); empty past them.
+QString videoEffectGroupName(int group);
+
 // One script tool as the effect list sees it.
 struct ScriptEffectSource {
     QString id;    // the tool's id; the row's id is "js:" + id

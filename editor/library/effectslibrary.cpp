@@ -3,6 +3,7 @@
 #include "editor/graphics/overlays/overlays.h"
 #include "editor/graphics/scenes/scenedesign.h"
 #include "editor/library/effectpack.h"
+#include "editor/library/libraryroles.h"
 #include "editor/library/myeffects.h"
 #include "editor/model/project.h"
 #include "editor/presets/preset.h"
@@ -66,7 +67,8 @@ const KeyKind kKeyKinds[] = {
 
 namespace {
 
-constexpr int kKeyRole = Qt::UserRole + 1;
+constexpr int kKeyRole = libraryroles::kKey;
+constexpr int kEntryRole = libraryroles::kEntry;
 const QSize kCardSize(160, 90);
 constexpr int kEmbedded = 0;
 // With no clip there are no controls to go back to.
@@ -169,13 +171,12 @@ EffectsLibrary::EffectsLibrary(QWidget *parent, int mode)
     m_list->setDragDropMode(QAbstractItemView::DragOnly);
     row->addWidget(m_tree, 1);
     row->addWidget(m_list, 3);
-    connect(m_tree, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *item) {
-        const QString key = item->data(0, kKeyRole).toString();
-        if (key.isEmpty())
-            item->setExpanded(!item->isExpanded());
-        else
-            showFolder(key);
-    });
+    m_status = new QLabel;
+    m_status->setObjectName(QStringLiteral("libraryStatus"));
+    m_status->setWordWrap(true);
+    m_status->hide();
+    page->addWidget(m_status);
+    connect(m_tree, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *item) { onTreeClick(item); });
     connect(m_list, &QListWidget::itemActivated, this,
             [this](QListWidgetItem *item) { activateRow(m_list->row(item)); });
     buildTree();
@@ -205,6 +206,8 @@ void EffectsLibrary::buildTree()
         showFolder(QStringLiteral("transitions"));
         return;
     }
+    if (m_mode == kEmbedded)
+        buildEffectFolders();
     keyed(nullptr, QStringLiteral("designs"), tr("Text"));
     keyed(nullptr, QStringLiteral("create"), tr("Create design"));
     for (const ToolFolder &f : kToolFolders)
@@ -226,13 +229,23 @@ void EffectsLibrary::buildTree()
 void EffectsLibrary::setMyEffects(std::shared_ptr<MyEffects> mine)
 {
     m_mine = std::move(mine);
+    // The stars and the video tools live beside My effects.
+    m_favourites.clear();
+    m_favouritesRead = false;
+    loadFavourites();
+    if (QTreeWidgetItem *item = folderItem(QStringLiteral("favourites")))
+        item->setText(0, favouritesTitle());
+    refillFolder(QStringLiteral("favourites"));
+    refillFolder(QStringLiteral("vtools"));
     reloadPacks();
 }
 
 QList<EffectsLibrary::Card> EffectsLibrary::cardsOf(const QString &folderKey) const
 {
-    QList<Card> cards;
-    if (folderKey.startsWith(QLatin1String("group:"))) {
+    QList<Card> cards = effectCardsOf(folderKey);
+    if (!cards.isEmpty()) {
+        return cards;
+    } else if (folderKey.startsWith(QLatin1String("group:"))) {
         const int category = folderKey.mid(6).toInt();
         for (const Preset &p : presets()) {
             if (p.category == category)
@@ -273,7 +286,7 @@ QStringList EffectsLibrary::folderKeys() const
     QStringList keys;
     std::function<void(QTreeWidgetItem *)> walk = [&](QTreeWidgetItem *item) {
         const QString key = item->data(0, kKeyRole).toString();
-        if (!key.isEmpty() && key != QLatin1String("favourites"))
+        if (!key.isEmpty() && key != QLatin1String("favourites") && !item->data(0, kEntryRole).toBool())
             keys.append(key);
         for (int i = 0; i < item->childCount(); ++i)
             walk(item->child(i));
@@ -297,6 +310,8 @@ QStringList EffectsLibrary::folderItems(const QString &folderKey)
 {
     if (!folderKeys().contains(folderKey))
         return {};
+    if (QTreeWidgetItem *item = folderItem(folderKey))
+        item->setExpanded(true);
     QStringList keys;
     for (const Card &c : cardsOf(folderKey))
         keys.append(c.key);
@@ -311,6 +326,7 @@ void EffectsLibrary::showFolder(const QString &folderKey)
     if (transitions != (m_page == 1))
         setPage(transitions ? 1 : 0);
     m_folder = folderKey;
+    m_variantsOf.clear();
     const bool creating = folderKey == QLatin1String("create");
     m_createBox->setVisible(creating);
     // The page opens with designs of every kind and style before anything is typed.
@@ -372,6 +388,9 @@ QString EffectsLibrary::createLabelText() const
 
 void EffectsLibrary::reloadPacks()
 {
+    refillFolder(QStringLiteral("vtools"));
+    if (m_folder == QLatin1String("vtools"))
+        showFolder(m_folder);
     if (m_folder == QLatin1String("mypacks"))
         showFolder(m_folder);
 }
