@@ -86,17 +86,17 @@ const QList<E> &builtInEffects()
 
 QString videoEffectGroupName(int group)
 {
-    static const char *const names[kBuiltInGroupCount] = {
-        QT_TRANSLATE_NOOP("editor::VideoEffects", "Blur and sharpen"),
-        QT_TRANSLATE_NOOP("editor::VideoEffects", "Colour correction"),
-        QT_TRANSLATE_NOOP("editor::VideoEffects", "Distort"),
-        QT_TRANSLATE_NOOP("editor::VideoEffects", "Stylize"),
-        QT_TRANSLATE_NOOP("editor::VideoEffects", "Noise and grain"),
-        QT_TRANSLATE_NOOP("editor::VideoEffects", "Generate"),
-        QT_TRANSLATE_NOOP("editor::VideoEffects", "Perspective"),
-        QT_TRANSLATE_NOOP("editor::VideoEffects", "Keying"),
-        QT_TRANSLATE_NOOP("editor::VideoEffects", "Transform"),
-        QT_TRANSLATE_NOOP("editor::VideoEffects", "Channel")};
+    static const char *const names[kBuiltInGroupCount] = {QT_TRANSLATE_NOOP("editor::VideoEffects", "Blur and sharpen"),
+                                                          QT_TRANSLATE_NOOP("editor::VideoEffects",
+                                                                            "Colour correction"),
+                                                          QT_TRANSLATE_NOOP("editor::VideoEffects", "Distort"),
+                                                          QT_TRANSLATE_NOOP("editor::VideoEffects", "Stylize"),
+                                                          QT_TRANSLATE_NOOP("editor::VideoEffects", "Noise and grain"),
+                                                          QT_TRANSLATE_NOOP("editor::VideoEffects", "Generate"),
+                                                          QT_TRANSLATE_NOOP("editor::VideoEffects", "Perspective"),
+                                                          QT_TRANSLATE_NOOP("editor::VideoEffects", "Keying"),
+                                                          QT_TRANSLATE_NOOP("editor::VideoEffects", "Transform"),
+                                                          QT_TRANSLATE_NOOP("editor::VideoEffects", "Channel")};
     group = std::max(group, 0);
     return group < kBuiltInGroupCount ? QCoreApplication::translate("editor::VideoEffects", names[group]) : QString();
 }

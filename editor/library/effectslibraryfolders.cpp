@@ -102,7 +102,8 @@ QList<EffectsLibrary::Card> EffectsLibrary::effectCardsOf(const QString &folderK
                 cards.append({QStringLiteral("effect:") + QLatin1String(row.id), effectTitle(row)});
     } else if (folderKey == QLatin1String("favourites")) {
         for (const QString &key : m_favourites) {
-            const E *row = key.startsWith(QLatin1String("effect:")) ? builtInRow(key.mid(7).section('@', 0, 0)) : nullptr;
+            const E *row =
+                key.startsWith(QLatin1String("effect:")) ? builtInRow(key.mid(7).section('@', 0, 0)) : nullptr;
             cards.append({key, row ? effectTitle(*row) : key.section(':', 1)});
         }
     } else if (folderKey == QLatin1String("tracking")) {
