@@ -281,8 +281,11 @@ void EffectsLibrary::toggleFavourite(const QString &key)
     loadFavourites();
     if (!m_favourites.removeOne(key))
         m_favourites.append(key);
+    // No stars leave no file behind.
     const QString path = favouritesFile();
-    if (!path.isEmpty()) {
+    if (!path.isEmpty() && m_favourites.isEmpty()) {
+        QFile::remove(path);
+    } else if (!path.isEmpty()) {
         QDir().mkpath(QFileInfo(path).absolutePath());
         QSaveFile file(path);
         if (file.open(QIODevice::WriteOnly)) {

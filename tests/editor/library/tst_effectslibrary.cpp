@@ -448,6 +448,7 @@ void TestEffectsLibrary::favourites()
     QVERIFY(again.isFavourite("effect:radialBlur"));
     again.toggleFavourite("effect:radialBlur");
     QVERIFY(!again.isFavourite("effect:radialBlur"));
+    QVERIFY(!QFile::exists(dir.filePath("library-favourites.json")));
     EffectsLibrary third(nullptr, 0);
     third.setMyEffects(mine);
     QVERIFY(!third.isFavourite("effect:radialBlur"));
