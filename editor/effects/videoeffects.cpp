@@ -263,8 +263,9 @@ QImage VideoEffects::preview(int index, QSize size, double seconds, int paramete
     FxEffect fx = defaultEffect(index);
     if (parameter >= 0 && parameter < fx.params.size())
         fx.params[parameter].value = value;
-    // Effects measure in pixels of a 1920-wide picture.
-    applyVideoEffect(picture, fx, 0, seconds, size.width() / 1920.0, 1);
+    // At unit scale: a small picture shows the effect's sizes as they are, so thin
+    // bars and small blurs stay visible on a card.
+    applyVideoEffect(picture, fx, 0, seconds, 1.0, 1);
     return picture;
 }
 

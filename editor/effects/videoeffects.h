@@ -136,7 +136,8 @@ public:
     // A fresh entry: the id, on, every parameter at its default, the default texts.
     FxEffect defaultEffect(int index) const;
     // The effect with its defaults (parameter set to value when it is one of
-    // the effect's) on the sample scene at a size and a time into the clip.
+    // the effect's) on the sample scene at a size and a time into the clip,
+    // drawn at unit scale.
     QImage preview(int index, QSize size, double seconds, int parameter = -1, double value = 0) const;
 
     // The description the model's catalogue hook takes (setVideoEffectCatalogue).
