@@ -455,6 +455,54 @@ QImage EffectsLibrary::itemPicture(int row)
     return cardPicture(m_list->model()->index(row, 0), kCardSize, 1.0);
 }
 
+namespace {
+
+// The part of the frame a design draws on, found over black.
+QRect drawnArea(const QImage &overBlack)
+{
+    int left = overBlack.width(), top = overBlack.height(), right = -1, bottom = -1;
+    for (int y = 0; y < overBlack.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(overBlack.constScanLine(y));
+        for (int x = 0; x < overBlack.width(); ++x) {
+            if (qRed(line[x]) + qGreen(line[x]) + qBlue(line[x]) > 72) {
+                left = std::min(left, x), right = std::max(right, x);
+                top = std::min(top, y), bottom = std::max(bottom, y);
+            }
+        }
+    }
+    return right < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
+} // namespace
+
+// A card shows a design filling it: a lower third sits small in its corner of
+// the frame, so the card zooms in on what the design draws, in the card's shape.
+QImage designCloseUp(const DesignCode &design, const QSize &size, double seconds)
+{
+    constexpr int kWork = 4; // drawn at four times the card, then cut and scaled down
+    const QSize big = size * kWork;
+    QImage black(big, QImage::Format_ARGB32_Premultiplied);
+    black.fill(Qt::black);
+    const QRect drawn = drawnArea(
+        DesignCode::preview(design, big, seconds, black).convertToFormat(QImage::Format_ARGB32_Premultiplied));
+    const QImage whole = DesignCode::preview(design, big, seconds, QImage());
+    if (drawn.isEmpty())
+        return whole.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const int margin = std::max(4, drawn.height() / 4);
+    QRectF box = QRectF(drawn.adjusted(-margin, -margin, margin, margin));
+    const double aspect = double(size.width()) / size.height();
+    if (box.width() / box.height() < aspect)
+        box.setWidth(box.height() * aspect);
+    else
+        box.setHeight(box.width() / aspect);
+    box.moveCenter(QRectF(drawn).center());
+    // Kept inside the frame by moving it rather than cutting it.
+    box.moveLeft(std::clamp(box.left(), 0.0, std::max(0.0, whole.width() - box.width())));
+    box.moveTop(std::clamp(box.top(), 0.0, std::max(0.0, whole.height() - box.height())));
+    box = box.intersected(QRectF(whole.rect()));
+    return whole.copy(box.toAlignedRect()).scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
 QImage EffectsLibrary::drawCard(const QString &key, const QString &title, const QSize &size) const
 {
     const QString cacheKey = key + QLatin1Char('@') + QString::number(size.width()) + QLatin1Char('x')
@@ -463,10 +511,10 @@ QImage EffectsLibrary::drawCard(const QString &key, const QString &title, const 
     const auto found = pictures.constFind(cacheKey);
     if (found != pictures.constEnd())
         return *found;
-    // A generated design shows itself, a moment into its entrance.
+    // A generated design shows itself, a moment into its entrance, close up.
     if (key.startsWith(QLatin1String("jvcode:"))) {
         if (const std::optional<DesignCode> design = DesignBrain::stashed(key.mid(7))) {
-            const QImage picture = DesignCode::preview(*design, size.expandedTo(QSize(1, 1)), 1.2, QImage());
+            const QImage picture = designCloseUp(*design, size.expandedTo(QSize(1, 1)), 1.2);
             pictures.insert(cacheKey, picture);
             return picture;
         }

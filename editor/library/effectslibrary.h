@@ -173,6 +173,10 @@ private:
     mutable QHash<QString, QList<QPair<QString, QString>>> m_variants;
 };
 
+class DesignCode;
+// A design drawn close up at a card's size: what it draws fills the card.
+QImage designCloseUp(const DesignCode &design, const QSize &size, double seconds);
+
 // Makes video tools of the files under My video tools; the library then
 // shows that folder and says what came of it. The names of the new tools.
 QStringList importVideoTools(EffectsLibrary *library, const QStringList &files);

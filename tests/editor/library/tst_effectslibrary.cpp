@@ -40,6 +40,7 @@ private slots:
     void variants();
     void favourites();
     void videoToolsFolder();
+    void designCardsShowTheirDesign();
 };
 
 void TestEffectsLibrary::activateItem_data()
@@ -229,7 +230,7 @@ void TestEffectsLibrary::createDesigns()
     const QImage card = library.itemPicture(0);
     QCOMPARE(card.size(), QSize(160, 90));
     const DesignCode first = *DesignBrain::stashed(library.dragKey(0).mid(7));
-    QCOMPARE(card, DesignCode::preview(first, QSize(160, 90), 1.2, QImage()));
+    QCOMPARE(card, designCloseUp(first, QSize(160, 90), 1.2));
     const QString chosen = library.dragKey(2);
     library.moreLikeThis(2);
     QCOMPARE(library.rowCount(), 8);
@@ -476,4 +477,25 @@ void TestEffectsLibrary::videoToolsFolder()
     QVERIFY(library.statusText().contains("1"));
     QCOMPARE(library.rowCount(), 2);
     QVERIFY(importVideoTools(nullptr, {dir.filePath("half.png")}).isEmpty());
+}
+
+void TestEffectsLibrary::designCardsShowTheirDesign()
+{
+    // A calm blue lower third draws small in its corner; its card shows it close up.
+    EffectsLibrary lib(nullptr, 1);
+    lib.createFromWords(QString::fromUtf8("\u00abJORV\u00bb \u056f\u0561\u057a\u0578\u0582\u0575\u057f "
+                                          "\u0570\u0561\u0576\u0563\u056b\u057d\u057f "
+                                          "\u0565\u0576\u0569\u0561\u0563\u056b\u0580, Yerevan"));
+    QCOMPARE(lib.rowCount(), 8);
+    for (int row = 0; row < lib.rowCount(); ++row) {
+        const QImage card = lib.itemPicture(row);
+        QCOMPARE(card.size(), QSize(160, 90));
+        int lit = 0;
+        for (int y = 0; y < card.height(); y += 3)
+            for (int x = 0; x < card.width(); x += 3) {
+                const QRgb p = card.pixel(x, y);
+                lit += (11 * qRed(p) + 16 * qGreen(p) + 5 * qBlue(p)) / 32 > 40 ? 1 : 0;
+            }
+        QVERIFY2(lit > 20, qPrintable(lib.dragKey(row) + QString(": %1").arg(lit)));
+    }
 }

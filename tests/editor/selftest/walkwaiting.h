@@ -39,11 +39,6 @@ inline const QStringList &checks()
         QStringLiteral("a transition clicked goes onto the selected clip, the page closes and its settings open"),
         QStringLiteral("the Sound layout shows the mixer as a console"),
         QStringLiteral("every console strip has its knobs and pan field, the master too"),
-        QStringLiteral("a design card shows its design"),
-        QStringLiteral("every advanced tool changes its sample picture"),
-        QStringLiteral("a DESK 9 pack on a selected graphic restyles it and keeps its words"),
-        QStringLiteral("3D: a clip made a 3D layer; the 3D workspace; the virtual camera records its movement with REC "
-                       "as keyframes ("),
     };
     return list;
 }
