@@ -117,7 +117,8 @@ void walkScriptToolCensus(WalkRun &run)
 
     const QStringList problems = table->scriptToolProblems();
     run.check(met >= 160 && moving == met && slow.isEmpty() && problems.isEmpty() && table->groupCount() >= 19,
-              QStringLiteral("%1 JavaScript tools in %2 folders, %3 change the picture; still: %4; slow: %5; problems: %6")
+              QStringLiteral(
+                  "%1 JavaScript tools in %2 folders, %3 change the picture; still: %4; slow: %5; problems: %6")
                   .arg(met)
                   .arg(table->groupCount() - kBuiltInGroupCount)
                   .arg(moving)

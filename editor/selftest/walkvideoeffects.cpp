@@ -61,7 +61,8 @@ void writeEffectSheet(const VideoEffects &table)
         const int x = i % 8 * 200;
         const int y = i / 8 * 132;
         p.drawImage(x + 4, y + 18, table.preview(i, QSize(192, 108), 1.0));
-        p.drawText(QPointF(x + 4, y + 14), table.groupName(table.group(i)) + QStringLiteral(" \u203A ") + table.title(i));
+        p.drawText(QPointF(x + 4, y + 14),
+                   table.groupName(table.group(i)) + QStringLiteral(" \u203A ") + table.title(i));
     }
     p.end();
     sheet.save(QDir(out).filePath(QStringLiteral("video-effects-sheet.png")), "PNG");
@@ -109,10 +110,10 @@ void walkVideoEffects(WalkRun &run)
             problems.append(id + QStringLiteral("(name)"));
     }
     still.removeAll(QStringLiteral("strobe"));
-    run.check(problems.isEmpty() && still.isEmpty() && count >= 50 && groups.size() == table->groupCount() &&
-                  table->groupCount() >= 10,
-              QStringLiteral("%1 video effects in %2 folders change the picture: ").arg(count).arg(groups.size()) +
-                  (problems + still).join(QStringLiteral(", ")));
+    run.check(problems.isEmpty() && still.isEmpty() && count >= 50 && groups.size() == table->groupCount()
+                  && table->groupCount() >= 10,
+              QStringLiteral("%1 video effects in %2 folders change the picture: ").arg(count).arg(groups.size())
+                  + (problems + still).join(QStringLiteral(", ")));
 
     const int chroma = videoEffectIndex(QStringLiteral("chromaKey"));
     const QImage keyed = chroma >= 0 ? apply(greenScreen(), table->defaultEffect(chroma), 0, 1.0) : QImage();

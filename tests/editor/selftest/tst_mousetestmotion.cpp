@@ -257,8 +257,9 @@ void TstMouseTestMotion::laterStretches()
     const QStringList mine = lines.mid(start + 1);
     // Figures noted for the record, never asserted.
     for (const QString &line : mine)
-        if (line.startsWith(QLatin1String("later stretches: ")) || line.contains(QLatin1String("slowest tool sample")) ||
-            line.contains(QLatin1String("motion graphics draw fast")) || line.startsWith(QLatin1String("JavaScript tools: ")))
+        if (line.startsWith(QLatin1String("later stretches: ")) || line.contains(QLatin1String("slowest tool sample"))
+            || line.contains(QLatin1String("motion graphics draw fast"))
+            || line.startsWith(QLatin1String("JavaScript tools: ")))
             qInfo("%s", qPrintable(line));
     QStringList failed;
     int waitingFailed = 0;
@@ -346,7 +347,8 @@ void TstMouseTestMotion::laterStretches()
         QStringLiteral("ok   chroma key finds the screen by itself and keeps the person"),
         QStringLiteral("ok   video effects are saved with their keyframes and switches"),
         QStringLiteral("ok   video effect keyframes move with a pasted clip; a reset takes them away"),
-        QStringLiteral("ok   video effects from the library go onto the selected clip, each a section in Effect controls"),
+        QStringLiteral(
+            "ok   video effects from the library go onto the selected clip, each a section in Effect controls"),
         QStringLiteral("ok   the program picture shows the clip's video effects"),
         QStringLiteral("ok   putting video effects on is undone step by step"),
         QStringLiteral("ok   the effects are folders that open and shut; opened, the first kind shows its cards in a "
@@ -356,7 +358,8 @@ void TstMouseTestMotion::laterStretches()
         QStringLiteral("ok   a heading in Effect controls folds its group away (rows and keyframe lanes) and opens it "
                        "again; it is remembered"),
         QStringLiteral("ok   a variant goes onto the clip with its own setting"),
-        QStringLiteral("ok   used from the library, the clip's controls come up at the effect, its settings open (110)"),
+        QStringLiteral(
+            "ok   used from the library, the clip's controls come up at the effect, its settings open (110)"),
         QStringLiteral("ok   a JavaScript tool's text setting changes what it draws"),
         QStringLiteral("~ JavaScript tools in "),
         QStringLiteral("ok   a JavaScript tool goes onto a clip from the library, its settings in Effect controls, and "
@@ -365,12 +368,15 @@ void TstMouseTestMotion::laterStretches()
         QStringLiteral("ok   Export > Video tool makes a see-through video tool of the edit: "),
         QStringLiteral("ok   3 videos become video tools that keep their see-through parts and go onto a clip (1 1) "),
         QStringLiteral("ok   each kind opens to its effects by name; 3D and Tracking folders ("),
-        QStringLiteral("ok   3D: a clip made a 3D layer; the 3D workspace; the virtual camera records its movement with REC "
-                       "as keyframes (11111"),
-        QStringLiteral("ok   3D: the virtual camera switches off and on; ready camera animations (push in, orbit, handheld "
-                       "shake) start at the playhead; Still camera takes them off (111111)"),
-        QStringLiteral("ok   3D again puts the windows back; Undo takes the recording, the camera and the 3D layer back "
-                       "(0000)"),
+        QStringLiteral(
+            "ok   3D: a clip made a 3D layer; the 3D workspace; the virtual camera records its movement with REC "
+            "as keyframes (11111"),
+        QStringLiteral(
+            "ok   3D: the virtual camera switches off and on; ready camera animations (push in, orbit, handheld "
+            "shake) start at the playhead; Still camera takes them off (111111)"),
+        QStringLiteral(
+            "ok   3D again puts the windows back; Undo takes the recording, the camera and the 3D layer back "
+            "(0000)"),
         QStringLiteral("ok   a GIF is written with its frames and colours (6 read) "),
         QStringLiteral("ok   Make a GIF writes a part of the sequence "),
         QStringLiteral("ok   tools from the library go onto the selected clip, one after another, with their default "
