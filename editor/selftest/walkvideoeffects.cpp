@@ -65,7 +65,9 @@ void writeEffectSheet(const VideoEffects &table)
                    table.groupName(table.group(i)) + QStringLiteral(" \u203A ") + table.title(i));
     }
     p.end();
-    sheet.save(QDir(out).filePath(QStringLiteral("video-effects-sheet.png")), "PNG");
+    // The sheet is opaque: written without alpha, the PNG writer needs far less memory for it.
+    sheet.convertToFormat(QImage::Format_RGB32)
+        .save(QDir(out).filePath(QStringLiteral("video-effects-sheet.png")), "PNG");
 }
 
 } // namespace
