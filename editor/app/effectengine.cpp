@@ -6,7 +6,7 @@
 #include "editor/effects/tools.h"
 #include "editor/effects/vfx/simulation.h"
 #include "editor/effects/vfx/vfxtools.h"
-#include "editor/effects/videoeffects.h"
+#include "editor/effects/videoeffectlist.h"
 #include "editor/model/animationeffects.h"
 #include "editor/model/editorcontext.h"
 #include "editor/model/generators.h"
@@ -17,49 +17,10 @@
 
 namespace editor {
 
-namespace {
-
-QList<ScriptEffectSource> scriptEffectSources(const EditorContext &context)
-{
-    const ScriptTools &tools = scriptTools(context);
-    QList<ScriptEffectSource> sources;
-    sources.reserve(tools.tools.size());
-    for (const ScriptTool &tool : tools.tools) {
-        ScriptEffectSource s;
-        s.id = tool.id;
-        s.folder = int(tools.folders.indexOf(tool.folder));
-        s.name = tool.name;
-        s.about = tool.about;
-        s.afterMasks = tool.afterMasks;
-        for (const ScriptParam &p : tool.params) {
-            ScriptEffectSource::Param q;
-            q.name = p.name;
-            q.min = p.min;
-            q.max = p.max;
-            q.def = p.value;
-            q.decimals = p.decimals;
-            q.unit = p.suffix;
-            q.choices = p.choices;
-            q.isText = p.isText;
-            q.text = p.text;
-            s.params.append(q);
-        }
-        sources.append(s);
-    }
-    return sources;
-}
-
-} // namespace
-
 void installEffectEngine(EditorContext &context)
 {
     // The list lives in the context's stages, so its pointer back to the context never dangles.
-    const EditorContext *owner = &context;
-    ScriptToolRunner scriptRunner = [owner](int tool, QImage &picture, const double *values, int count, double seconds,
-                                            double length, double scale, int seed, const QStringList *texts) {
-        return runScriptTool(*owner, tool, picture, values, count, seconds, length, scale, seed, texts);
-    };
-    const auto effects = std::make_shared<const VideoEffects>(scriptEffectSources(context), std::move(scriptRunner));
+    const std::shared_ptr<const VideoEffects> effects = makeVideoEffects(context);
     setVideoEffectCatalogue(effects->catalogue());
 
     // The grading tools are asked first, then the VFX tools, then the simulations.

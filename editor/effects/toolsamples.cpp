@@ -149,6 +149,9 @@ QImage toolSample(int tool, QSize size, double t, QImage *before, const afx::Too
         entry.v[1] = -12;
     else if (is({"colourMatch"}))
         entry.v[0] = 3;
+    else if (is({"skinTone"}))
+        entry.v[2] = 50; // the sample's face already lies on the skin line: its saturation shows the tool
+
     anim.tools = {entry};
     if (before) {
         *before = base.copy();

@@ -1,7 +1,9 @@
 #include "editor/effects/videoeffects.h"
 
 #include "editor/effects/builtinrows.h"
+#include "editor/effects/tools.h"
 
+#include <QCoreApplication>
 #include <QHash>
 
 #include <cmath>
@@ -83,6 +85,23 @@ const QList<E> &builtInEffects()
     return table;
 }
 
+QString videoEffectGroupName(int group)
+{
+    static const char *const names[kBuiltInGroupCount] = {QT_TRANSLATE_NOOP("editor::VideoEffects", "Blur and sharpen"),
+                                                          QT_TRANSLATE_NOOP("editor::VideoEffects",
+                                                                            "Colour correction"),
+                                                          QT_TRANSLATE_NOOP("editor::VideoEffects", "Distort"),
+                                                          QT_TRANSLATE_NOOP("editor::VideoEffects", "Stylize"),
+                                                          QT_TRANSLATE_NOOP("editor::VideoEffects", "Noise and grain"),
+                                                          QT_TRANSLATE_NOOP("editor::VideoEffects", "Generate"),
+                                                          QT_TRANSLATE_NOOP("editor::VideoEffects", "Perspective"),
+                                                          QT_TRANSLATE_NOOP("editor::VideoEffects", "Keying"),
+                                                          QT_TRANSLATE_NOOP("editor::VideoEffects", "Transform"),
+                                                          QT_TRANSLATE_NOOP("editor::VideoEffects", "Channel")};
+    group = std::max(group, 0);
+    return group < kBuiltInGroupCount ? QCoreApplication::translate("editor::VideoEffects", names[group]) : QString();
+}
+
 void setEffectClipSeconds(double seconds)
 {
     t_clipSeconds = seconds > 0 && std::isfinite(seconds) ? seconds : 5;
@@ -94,11 +113,14 @@ double effectClipSeconds()
 }
 
 VideoEffects::VideoEffects(const QList<ScriptEffectSource> &scripts, ScriptToolRunner scriptRunner,
-                           VideoToolRunner videoTool)
-    : m_scriptRunner(std::move(scriptRunner))
+                           VideoToolRunner videoTool, const QStringList &scriptFolders,
+                           const QStringList &scriptProblems)
+    : m_scriptRunner(std::move(scriptRunner)),
+      m_scriptFolders(scriptFolders),
+      m_scriptProblems(scriptProblems)
 {
     m_rows = builtInEffects();
-    const int builtIns = int(m_rows.size());
+    m_builtIns = int(m_rows.size());
     // The video tool's row is the last one kept inside the 512 rows of the
     // parameter table, so the script rows stop one short of it.
     for (qsizetype s = 0; s < scripts.size() && m_rows.size() < kMaxRows - 1; ++s) {
@@ -130,7 +152,6 @@ VideoEffects::VideoEffects(const QList<ScriptEffectSource> &scripts, ScriptToolR
         };
         m_rows.append(e);
     }
-    Q_UNUSED(builtIns);
     m_rows.append(videoToolRow(std::move(videoTool)));
     for (qsizetype i = m_rows.size() - 1; i >= 0; --i)
         m_index.insert(QString::fromUtf8(m_rows.at(i).id), int(i));
@@ -152,6 +173,100 @@ int VideoEffects::index(const QString &id) const
 const E *VideoEffects::row(int index) const
 {
     return index >= 0 && index < m_rows.size() ? &m_rows.at(index) : nullptr;
+}
+
+QString VideoEffects::groupName(int group) const
+{
+    if (group < kBuiltInGroupCount)
+        return videoEffectGroupName(group);
+    return m_scriptFolders.value(group - kBuiltInGroupCount);
+}
+
+int VideoEffects::group(int index) const
+{
+    const E *r = row(index);
+    return r ? r->group : -1;
+}
+
+bool VideoEffects::isScriptTool(int index) const
+{
+    return index >= m_builtIns && index < m_rows.size() && QByteArray(m_rows.at(index).id).startsWith("js:");
+}
+
+// Script rows keep their own texts; the built-in ones are translated.
+QString VideoEffects::title(int index) const
+{
+    const E *r = row(index);
+    if (!r)
+        return {};
+    return isScriptTool(index) ? QString::fromUtf8(r->title)
+                               : QCoreApplication::translate("editor::VideoEffects", r->title);
+}
+
+QString VideoEffects::description(int index) const
+{
+    const E *r = row(index);
+    if (!r)
+        return {};
+    return isScriptTool(index) ? QString::fromUtf8(r->description)
+                               : QCoreApplication::translate("editor::VideoEffects", r->description);
+}
+
+int VideoEffects::paramCount(int index) const
+{
+    const E *r = row(index);
+    return r ? std::min<int>(16, int(r->params.size())) : 0;
+}
+
+bool VideoEffects::paramIsText(int index, int parameter) const
+{
+    const E *r = row(index);
+    return r && parameter >= 0 && parameter < r->params.size() && r->params.at(parameter).text != nullptr;
+}
+
+QString VideoEffects::paramText(const FxEffect &fx, int parameter) const
+{
+    if (parameter >= 0 && parameter < fx.texts.size() && !fx.texts.at(parameter).isEmpty())
+        return fx.texts.at(parameter);
+    const E *r = row(index(fx.id));
+    if (!r || parameter < 0 || parameter >= r->params.size() || !r->params.at(parameter).text)
+        return {};
+    return QString::fromUtf8(r->params.at(parameter).text);
+}
+
+FxEffect VideoEffects::defaultEffect(int index) const
+{
+    FxEffect fx;
+    const E *r = row(index);
+    if (!r)
+        return fx;
+    fx.id = QString::fromUtf8(r->id);
+    bool anyText = false;
+    for (const ParamSpec &p : r->params) {
+        Param param;
+        param.value = p.def;
+        fx.params.append(param);
+        anyText = anyText || p.text != nullptr;
+    }
+    if (anyText)
+        for (const ParamSpec &p : r->params)
+            fx.texts.append(p.text ? QString::fromUtf8(p.text) : QString());
+    return fx;
+}
+
+QImage VideoEffects::preview(int index, QSize size, double seconds, int parameter, double value) const
+{
+    const E *r = row(index);
+    if (!r || size.isEmpty())
+        return {};
+    QImage picture = sampleScene(size, false).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    FxEffect fx = defaultEffect(index);
+    if (parameter >= 0 && parameter < fx.params.size())
+        fx.params[parameter].value = value;
+    // At unit scale: a small picture shows the effect's sizes as they are, so thin
+    // bars and small blurs stay visible on a card.
+    applyVideoEffect(picture, fx, 0, seconds, 1.0, 1);
+    return picture;
 }
 
 QList<VideoEffectDef> VideoEffects::catalogue() const

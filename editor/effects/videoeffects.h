@@ -67,6 +67,11 @@ ParamSpec choiceParam(const char *name, const char *words, double def);
 const QList<E> &builtInEffects();
 constexpr int kBuiltInEffectCount = 54;
 
+// Kinds of the built-in effects: 0 "Blur and sharpen" ... 9 "Channel".
+constexpr int kBuiltInGroupCount = 10;
+// The translated name of a built-in kind (below 0 counts as 0); empty past them.
+QString videoEffectGroupName(int group);
+
 // One script tool as the effect list sees it.
 struct ScriptEffectSource {
     QString id;    // the tool's id; the row's id is "js:" + id
@@ -102,13 +107,38 @@ class VideoEffects
 public:
     static constexpr int kMaxRows = 512;
 
+    // scriptFolders: the script tools' folder names (ScriptEffectSource::folder
+    // indexes them); scriptProblems: what went wrong loading the scripts.
     VideoEffects(const QList<ScriptEffectSource> &scripts = {}, ScriptToolRunner scriptRunner = {},
-                 VideoToolRunner videoTool = {});
+                 VideoToolRunner videoTool = {}, const QStringList &scriptFolders = {},
+                 const QStringList &scriptProblems = {});
 
     const QList<E> &rows() const { return m_rows; }
     // Index of the id (exact comparison), -1 when absent.
     int index(const QString &id) const;
     const E *row(int index) const;
+
+    int count() const { return int(m_rows.size()); }
+    // The built-in kinds, then one group per script folder.
+    int groupCount() const { return kBuiltInGroupCount + int(m_scriptFolders.size()); }
+    // A built-in kind's translated name or a script folder's name; empty past them.
+    QString groupName(int group) const;
+    int group(int index) const;
+    bool isScriptTool(int index) const;
+    QStringList scriptToolProblems() const { return m_scriptProblems; }
+    QString title(int index) const;
+    QString description(int index) const;
+    int paramCount(int index) const;
+    // A text parameter (one with a default text).
+    bool paramIsText(int index, int parameter) const;
+    // The effect's text for a parameter: its own when it has one, else the table's.
+    QString paramText(const FxEffect &fx, int parameter) const;
+    // A fresh entry: the id, on, every parameter at its default, the default texts.
+    FxEffect defaultEffect(int index) const;
+    // The effect with its defaults (parameter set to value when it is one of
+    // the effect's) on the sample scene at a size and a time into the clip,
+    // drawn at unit scale.
+    QImage preview(int index, QSize size, double seconds, int parameter = -1, double value = 0) const;
 
     // The description the model's catalogue hook takes (setVideoEffectCatalogue).
     QList<VideoEffectDef> catalogue() const;
@@ -129,6 +159,9 @@ private:
     QHash<QString, int> m_index;
     std::deque<QByteArray> m_strings; // storage behind the script rows' C strings; elements never move
     ScriptToolRunner m_scriptRunner;
+    QStringList m_scriptFolders;
+    QStringList m_scriptProblems;
+    int m_builtIns = 0;
     const char *keep(const QString &s);
 };
 

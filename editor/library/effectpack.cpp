@@ -40,6 +40,12 @@ void copySound(const Animation &from, Animation &to)
     to.keepPitch = from.keepPitch;
 }
 
+// A graphic pack restyles a graphic of its kind: the graphic keeps its words.
+void keepGraphicWords(const Animation &from, Animation &to)
+{
+    to.text = from.text;
+}
+
 bool pictureDiffers(const Animation &a)
 {
     Animation picture = a;
@@ -288,6 +294,8 @@ bool EffectPack::applyTo(Clip &clip, const Project &project, const QString &look
     if (video && !soundClip) {
         Animation picture = fitted;
         copySound(clip.fx, picture);
+        if (!effectiveKind().isEmpty())
+            keepGraphicWords(clip.fx, picture);
         if (!lutData.isEmpty()) {
             const QString look = unpackLook(looksFolder, lutName, lutData);
             if (!look.isEmpty())

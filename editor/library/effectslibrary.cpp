@@ -5,6 +5,7 @@
 #include "editor/graphics/overlays/overlays.h"
 #include "editor/graphics/scenes/scenedesign.h"
 #include "editor/library/effectpack.h"
+#include "editor/library/libraryroles.h"
 #include "editor/library/myeffects.h"
 #include "editor/library/textdesign.h"
 #include "editor/model/project.h"
@@ -70,7 +71,8 @@ const KeyKind kKeyKinds[] = {
 
 namespace {
 
-constexpr int kKeyRole = Qt::UserRole + 1;
+constexpr int kKeyRole = libraryroles::kKey;
+constexpr int kEntryRole = libraryroles::kEntry;
 const QSize kCardSize(160, 90);
 constexpr int kEmbedded = 0;
 // With no clip there are no controls to go back to.
@@ -178,13 +180,12 @@ EffectsLibrary::EffectsLibrary(QWidget *parent, int mode)
     m_list->setDragDropMode(QAbstractItemView::DragOnly);
     row->addWidget(m_tree, 1);
     row->addWidget(m_list, 3);
-    connect(m_tree, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *item) {
-        const QString key = item->data(0, kKeyRole).toString();
-        if (key.isEmpty())
-            item->setExpanded(!item->isExpanded());
-        else
-            showFolder(key);
-    });
+    m_status = new QLabel;
+    m_status->setObjectName(QStringLiteral("libraryStatus"));
+    m_status->setWordWrap(true);
+    m_status->hide();
+    page->addWidget(m_status);
+    connect(m_tree, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *item) { onTreeClick(item); });
     connect(m_list, &QListWidget::itemActivated, this,
             [this](QListWidgetItem *item) { activateRow(m_list->row(item)); });
     buildTree();
@@ -212,7 +213,9 @@ void EffectsLibrary::buildTree()
         buildTransitionsTree();
         return;
     }
-    if (m_mode != kEmbedded)
+    if (m_mode == kEmbedded)
+        buildEffectFolders();
+    else
         keyed(nullptr, QStringLiteral("designs"), tr("Text"));
     keyed(nullptr, QStringLiteral("create"), tr("Create design"));
     for (const ToolFolder &f : kToolFolders)
@@ -292,6 +295,14 @@ void EffectsLibrary::buildTransitionsTree()
 void EffectsLibrary::setMyEffects(std::shared_ptr<MyEffects> mine)
 {
     m_mine = std::move(mine);
+    // The stars and the video tools live beside My effects.
+    m_favourites.clear();
+    m_favouritesRead = false;
+    loadFavourites();
+    if (QTreeWidgetItem *item = folderItem(QStringLiteral("favourites")))
+        item->setText(0, favouritesTitle());
+    refillFolder(QStringLiteral("favourites"));
+    refillFolder(QStringLiteral("vtools"));
     reloadPacks();
 }
 
@@ -312,8 +323,10 @@ void EffectsLibrary::setMyTransitions(std::shared_ptr<MyTransitionsStore> mine)
 
 QList<EffectsLibrary::Card> EffectsLibrary::cardsOf(const QString &folderKey) const
 {
-    QList<Card> cards;
-    if (folderKey.startsWith(QLatin1String("group:"))) {
+    QList<Card> cards = effectCardsOf(folderKey);
+    if (!cards.isEmpty()) {
+        return cards;
+    } else if (folderKey.startsWith(QLatin1String("group:"))) {
         const int category = folderKey.mid(6).toInt();
         for (const Preset &p : presets()) {
             if (p.category == category)
@@ -368,7 +381,7 @@ QStringList EffectsLibrary::folderKeys() const
     QStringList keys;
     std::function<void(QTreeWidgetItem *)> walk = [&](QTreeWidgetItem *item) {
         const QString key = item->data(0, kKeyRole).toString();
-        if (!key.isEmpty() && key != QLatin1String("favourites"))
+        if (!key.isEmpty() && key != QLatin1String("favourites") && !item->data(0, kEntryRole).toBool())
             keys.append(key);
         for (int i = 0; i < item->childCount(); ++i)
             walk(item->child(i));
@@ -392,6 +405,8 @@ QStringList EffectsLibrary::folderItems(const QString &folderKey)
 {
     if (!folderKeys().contains(folderKey))
         return {};
+    if (QTreeWidgetItem *item = folderItem(folderKey))
+        item->setExpanded(true);
     QStringList keys;
     for (const Card &c : cardsOf(folderKey))
         keys.append(c.key);
@@ -406,6 +421,7 @@ void EffectsLibrary::showFolder(const QString &folderKey)
     if (transitions != (m_page == 1))
         setPage(transitions ? 1 : 0);
     m_folder = folderKey;
+    m_variantsOf.clear();
     const bool creating = folderKey == QLatin1String("create");
     m_createBox->setVisible(creating);
     // The page opens with designs of every kind and style before anything is typed.
@@ -468,6 +484,9 @@ QString EffectsLibrary::createLabelText() const
 
 void EffectsLibrary::reloadPacks()
 {
+    refillFolder(QStringLiteral("vtools"));
+    if (m_folder == QLatin1String("vtools"))
+        showFolder(m_folder);
     if (m_folder == QLatin1String("mypacks"))
         showFolder(m_folder);
 }
@@ -532,6 +551,54 @@ QImage EffectsLibrary::itemPicture(int row)
     return cardPicture(m_list->model()->index(row, 0), kCardSize, 1.0);
 }
 
+namespace {
+
+// The part of the frame a design draws on, found over black.
+QRect drawnArea(const QImage &overBlack)
+{
+    int left = overBlack.width(), top = overBlack.height(), right = -1, bottom = -1;
+    for (int y = 0; y < overBlack.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(overBlack.constScanLine(y));
+        for (int x = 0; x < overBlack.width(); ++x) {
+            if (qRed(line[x]) + qGreen(line[x]) + qBlue(line[x]) > 72) {
+                left = std::min(left, x), right = std::max(right, x);
+                top = std::min(top, y), bottom = std::max(bottom, y);
+            }
+        }
+    }
+    return right < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
+} // namespace
+
+// A card shows a design filling it: a lower third sits small in its corner of
+// the frame, so the card zooms in on what the design draws, in the card's shape.
+QImage designCloseUp(const DesignCode &design, const QSize &size, double seconds)
+{
+    constexpr int kWork = 4; // drawn at four times the card, then cut and scaled down
+    const QSize big = size * kWork;
+    QImage black(big, QImage::Format_ARGB32_Premultiplied);
+    black.fill(Qt::black);
+    const QRect drawn = drawnArea(
+        DesignCode::preview(design, big, seconds, black).convertToFormat(QImage::Format_ARGB32_Premultiplied));
+    const QImage whole = DesignCode::preview(design, big, seconds, QImage());
+    if (drawn.isEmpty())
+        return whole.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const int margin = std::max(4, drawn.height() / 4);
+    QRectF box = QRectF(drawn.adjusted(-margin, -margin, margin, margin));
+    const double aspect = double(size.width()) / size.height();
+    if (box.width() / box.height() < aspect)
+        box.setWidth(box.height() * aspect);
+    else
+        box.setHeight(box.width() / aspect);
+    box.moveCenter(QRectF(drawn).center());
+    // Kept inside the frame by moving it rather than cutting it.
+    box.moveLeft(std::clamp(box.left(), 0.0, std::max(0.0, whole.width() - box.width())));
+    box.moveTop(std::clamp(box.top(), 0.0, std::max(0.0, whole.height() - box.height())));
+    box = box.intersected(QRectF(whole.rect()));
+    return whole.copy(box.toAlignedRect()).scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
 QImage EffectsLibrary::drawCard(const QString &key, const QString &title, const QSize &size) const
 {
     const QString cacheKey = key + QLatin1Char('@') + QString::number(size.width()) + QLatin1Char('x')
@@ -540,10 +607,10 @@ QImage EffectsLibrary::drawCard(const QString &key, const QString &title, const 
     const auto found = pictures.constFind(cacheKey);
     if (found != pictures.constEnd())
         return *found;
-    // A generated design shows itself, a moment into its entrance.
+    // A generated design shows itself, a moment into its entrance, close up.
     if (key.startsWith(QLatin1String("jvcode:"))) {
         if (const std::optional<DesignCode> design = DesignBrain::stashed(key.mid(7))) {
-            const QImage picture = DesignCode::preview(*design, size.expandedTo(QSize(1, 1)), 1.2, QImage());
+            const QImage picture = designCloseUp(*design, size.expandedTo(QSize(1, 1)), 1.2);
             pictures.insert(cacheKey, picture);
             return picture;
         }

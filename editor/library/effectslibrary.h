@@ -3,6 +3,8 @@
 #include <QHash>
 #include <QImage>
 #include <QModelIndex>
+#include <QPair>
+#include <QSet>
 #include <QStringList>
 #include <QWidget>
 
@@ -91,6 +93,29 @@ public:
     void moreLikeThis(int row);
     bool isCreateBoxShown() const;
     QString createLabelText() const;
+    QString understoodText() const { return createLabelText(); }
+
+    // The embedded library's effect folders: "favourites", the video effects
+    // by kind ("vfolder:0" ...) under the heading "Video effects", "vtools"
+    // (My video tools), "tracking" under "Tracking" and "3dtools" under "3D".
+    bool isHeadingOpen(const QString &heading) const;
+    // As a click on the top-level heading: shuts an open one, opens a shut
+    // one; the video effects open at their first kind.
+    void clickHeading(const QString &heading);
+    // As a click on a folder's child: the folder opens and shows its items,
+    // the child's row current.
+    void clickFolderChild(const QString &folderKey, int child);
+    // (title, key) per word of the effect's first parameter with several
+    // variant words; the key ends in "@parameter=word".
+    QList<QPair<QString, QString>> variantsOf(const QString &key) const;
+    // "See them all": the variants as cards; nothing for a key without any.
+    void showVariants(const QString &key);
+    bool isFavourite(const QString &key) const;
+    // Stars or unstars the key and keeps the stars beside My effects.
+    void toggleFavourite(const QString &key);
+    // A line under the cards, empty hides it.
+    void showStatus(const QString &text);
+    QString statusText() const;
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -123,6 +148,17 @@ private:
         QString title;
     };
     void buildTree();
+    void buildEffectFolders();
+    // Lists a folder's items again as its children in the tree.
+    void refillFolder(const QString &folderKey);
+    friend QStringList importVideoTools(EffectsLibrary *library, const QStringList &files);
+    void onTreeClick(QTreeWidgetItem *item);
+    QTreeWidgetItem *folderItem(const QString &folderKey) const;
+    QTreeWidgetItem *headingItem(const QString &heading) const;
+    QList<Card> effectCardsOf(const QString &folderKey) const;
+    QString favouritesFile() const;
+    void loadFavourites();
+    QString favouritesTitle() const;
     QList<Card> cardsOf(const QString &folderKey) const;
     QList<TransitionEntry> transitionEntries() const;
     void buildTransitionsTree();
@@ -145,6 +181,19 @@ private:
     QLabel *m_createLabel = nullptr;
     QList<Card> m_createCards;
     int m_creations = 0;
+    QStringList m_favourites;
+    bool m_favouritesRead = false;
+    QString m_variantsOf;
+    QLabel *m_status = nullptr;
+    mutable QHash<QString, QList<QPair<QString, QString>>> m_variants;
 };
+
+class DesignCode;
+// A design drawn close up at a card's size: what it draws fills the card.
+QImage designCloseUp(const DesignCode &design, const QSize &size, double seconds);
+
+// Makes video tools of the files under My video tools; the library then
+// shows that folder and says what came of it. The names of the new tools.
+QStringList importVideoTools(EffectsLibrary *library, const QStringList &files);
 
 } // namespace editor

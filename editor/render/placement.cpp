@@ -1,5 +1,7 @@
 #include "editor/render/placement.h"
 
+#include <atomic>
+
 #include <QPolygonF>
 #include <QSet>
 #include <QVector3D>
@@ -189,9 +191,18 @@ CameraOverrideScope::~CameraOverrideScope()
     t_cameraOverride = m_previous;
 }
 
+namespace {
+std::atomic<int> g_liveCameraOverrides{0};
+}
+
 bool cameraOverrideActive()
 {
-    return t_cameraOverride != nullptr;
+    return t_cameraOverride != nullptr || g_liveCameraOverrides.load() > 0;
+}
+
+void noteLiveCameraOverride(bool held)
+{
+    g_liveCameraOverrides.fetch_add(held ? 1 : -1);
 }
 
 void ClipIndex::rebuild(const Project &project)

@@ -49,8 +49,11 @@ private:
     const CameraPose *m_previous;
 };
 
-// Whether an override scope is alive on this thread.
+// Whether a live virtual-camera override is in force: a player holds one
+// (the 3D panel's REC), or an override scope is alive on this thread.
 bool cameraOverrideActive();
+// A player taking (true) or dropping (false) a live override; counted over the process.
+void noteLiveCameraOverride(bool held);
 
 // The clips of a project by track, so that finding the clip under a frame
 // takes a search of one track's clips instead of a walk through all of them.

@@ -1,4 +1,5 @@
 #include "editor/render/player.h"
+#include "editor/render/placement.h"
 
 #include "editor/model/document.h"
 #include "editor/render/batchline.h"
@@ -67,6 +68,8 @@ Player::~Player()
     m_wake.notify_all();
     m_worker.join();
     stopSink();
+    if (m_cameraOverride)
+        noteLiveCameraOverride(false);
     m_frames.clear();
 }
 
@@ -209,6 +212,8 @@ void Player::setCameraOverride(const CameraPose *pose)
 {
     {
         std::lock_guard lock(m_mutex);
+        if (bool(pose) != m_cameraOverride.has_value())
+            noteLiveCameraOverride(pose != nullptr);
         if (pose)
             m_cameraOverride = *pose;
         else

@@ -1,6 +1,7 @@
 // The headings of Effect controls fold their groups away and the fold is
 // remembered; a variant used from the embedded library goes onto the clip
 // with its own setting and brings the clip's controls up at it.
+#include "editor/library/effectslibrary.h"
 #include "editor/library/myeffects.h"
 #include "editor/model/editorcontext.h"
 #include "editor/model/project.h"
@@ -14,8 +15,53 @@
 
 namespace editor {
 
+namespace {
+
+// The library's kinds open and shut, a starred effect is in Favourites and an
+// effect with kinds of its own offers them as variants.
+void walkLibraryFolders(WalkRun &run, EffectsLibrary *library)
+{
+    const QString videoEffects = EffectsLibrary::tr("Video effects");
+    const bool listed = library->headings().contains(videoEffects);
+    const bool openAtFirst = library->isHeadingOpen(videoEffects);
+    library->clickHeading(videoEffects);
+    const bool shut = !library->isHeadingOpen(videoEffects);
+    library->clickHeading(videoEffects);
+    const bool reopened =
+        library->isHeadingOpen(videoEffects) && library->currentFolder() == QLatin1String("vfolder:0");
+    const int rows = library->rowCount();
+    run.check(listed && openAtFirst && shut && reopened && library->showsCards() && rows == 8,
+              QStringLiteral("the effects are folders that open and shut; opened, the first kind shows its cards in a "
+                             "grid (%1)")
+                  .arg(rows));
+
+    const QString radial = QStringLiteral("effect:radialBlur");
+    const QList<QPair<QString, QString>> variants = library->variantsOf(radial);
+    const bool starredBefore = library->isFavourite(radial);
+    library->toggleFavourite(radial);
+    library->showFolder(QStringLiteral("favourites"));
+    pumpEventsThrice();
+    bool carried = false;
+    for (int row = 0; row < library->rowCount(); ++row)
+        carried = carried || library->dragKey(row) == radial;
+    run.check(!starredBefore && library->isFavourite(radial) && carried && variants.size() == 2
+                  && variants.at(1).second == QLatin1String("effect:radialBlur@1=1"),
+              QStringLiteral("a starred effect is in Favourites; Radial blur has its two kinds as variants"));
+
+    library->toggleFavourite(radial);
+    library->showVariants(QStringLiteral("effect:waveWarp"));
+    const int shown = library->rowCount();
+    library->showFolder(QStringLiteral("vfolder:1"));
+    run.check(shown == 4 && !library->isFavourite(radial) && library->rowCount() == 10,
+              QStringLiteral("See them all shows the variants as cards (%1)").arg(shown));
+}
+
+} // namespace
+
 void walkEffectHeadings(WalkRun &run, EffectControls *controls)
 {
+    if (auto *library = childOf<EffectsLibrary>(controls))
+        walkLibraryFolders(run, library);
     const int c = run.secondPictureId;
     if (const Clip *clip = run.project().clip(c))
         run.window->revealClip(c, clip->start + 1);

@@ -48,7 +48,7 @@ void walkThreeD(WalkRun &run, EffectsLibrary *library)
     const bool firstKind = first.size() == 8 && std::all_of(first.cbegin(), first.cend(), [](const QString &k) {
                                return k.startsWith(QLatin1String("effect:"));
                            });
-    library->showFolder(QStringLiteral("vfolder:2"));
+    library->clickFolderChild(QStringLiteral("vfolder:2"), 3);
     pumpEventsThrice();
     const QStringList folders = library->folderKeys();
     const QStringList tracking = library->folderItems(QStringLiteral("tracking"));

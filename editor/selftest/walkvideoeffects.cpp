@@ -2,6 +2,7 @@
 // key finds its screen, effects are saved with their keys and switches, move
 // with a pasted clip and go with a reset; then two from the library land on
 // the second picture clip, show in the program picture and are undone.
+#include "editor/effects/videoeffectlist.h"
 #include "editor/effects/videoeffects.h"
 #include "editor/model/animation.h"
 #include "editor/model/animationeffects.h"
@@ -13,6 +14,7 @@
 #include "editor/ui/editorwindow.h"
 #include "editor/ui/effectcontrols.h"
 
+#include <QDir>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QSet>
@@ -44,54 +46,79 @@ QImage greenScreen()
     return p;
 }
 
+// Every effect's preview under its group and title, eight to a row.
+void writeEffectSheet(const VideoEffects &table)
+{
+    const QString out = qEnvironmentVariable("JORV_SAMPLE_OUT");
+    if (out.isEmpty())
+        return;
+    const int count = table.count();
+    QImage sheet(1600, (count + 7) / 8 * 132, QImage::Format_ARGB32_Premultiplied);
+    sheet.fill(QColor(11, 12, 14));
+    QPainter p(&sheet);
+    p.setPen(QColor(245, 166, 35));
+    for (int i = 0; i < count; ++i) {
+        const int x = i % 8 * 200;
+        const int y = i / 8 * 132;
+        p.drawImage(x + 4, y + 18, table.preview(i, QSize(192, 108), 1.0));
+        p.drawText(QPointF(x + 4, y + 14),
+                   table.groupName(table.group(i)) + QStringLiteral(" \u203A ") + table.title(i));
+    }
+    p.end();
+    // The sheet is opaque: written without alpha, the PNG writer needs far less memory for it.
+    sheet.convertToFormat(QImage::Format_RGB32)
+        .save(QDir(out).filePath(QStringLiteral("video-effects-sheet.png")), "PNG");
+}
+
 } // namespace
 
 void walkVideoEffects(WalkRun &run)
 {
-    const EditorContext &context = *run.context;
+    // The program's own list: the built-ins, the script tools in their folders, the video tool.
+    const std::shared_ptr<const VideoEffects> table = makeVideoEffects(*run.context);
     const auto apply = [&](QImage picture, const FxEffect &fx, double seconds, double scale) {
-        if (context.scriptEffectRunner())
-            context.scriptEffectRunner()(picture, fx, 0, seconds, scale, 1);
+        table->applyVideoEffect(picture, fx, 0, seconds, scale, 1);
         return picture;
     };
 
     const QImage base = madeUp();
-    const QList<E> &rows = builtInEffects();
+    const int count = table->count();
     QStringList problems;
     QStringList still;
     QSet<int> groups;
-    for (int i = 0; i < rows.size(); ++i) {
-        const E &row = rows.at(i);
+    for (int i = 0; i < count; ++i) {
+        const E &row = *table->row(i);
         if (row.group < 0)
             continue;
         groups.insert(row.group);
+        if (table->isScriptTool(i))
+            continue;
         const QString id = QString::fromUtf8(row.id);
-        const QImage once = apply(base, defaultFxEffect(i), 0.3, 0.2);
+        const QImage once = apply(base, table->defaultEffect(i), 0.3, 0.2);
         if (once.isNull() || once.size() != base.size()) {
             problems.append(id);
         } else if (once == base) {
             bool changed = false;
             for (int p = 0; p < row.params.size() && !changed; ++p) {
                 const ParamSpec &range = row.params.at(p);
-                FxEffect fx = defaultFxEffect(i);
-                if (p < fx.params.size())
-                    fx.params[p].value = range.def >= range.max ? range.min : 0.6 * range.max + 0.4 * range.min;
+                FxEffect fx = table->defaultEffect(i);
+                fx.params[p].value = range.def >= range.max ? range.min : 0.6 * range.max + 0.4 * range.min;
                 changed = apply(base, fx, 0.3, 0.2) != base;
             }
-            if (!changed && id != QLatin1String("strobe"))
+            if (!changed)
                 still.append(id);
         }
-        if (videoEffectIndex(id) != i || QString::fromUtf8(row.title).isEmpty() ||
-            QString::fromUtf8(row.description).isEmpty())
+        if (table->index(id) != i || table->title(i).isEmpty() || table->description(i).isEmpty())
             problems.append(id + QStringLiteral("(name)"));
     }
-    const int count = int(videoEffectCatalogue().size());
-    run.check(problems.isEmpty() && still.isEmpty() && count >= 50 && groups.size() >= 10,
-              QStringLiteral("%1 video effects in %2 folders change the picture: ").arg(count).arg(groups.size()) +
-                  (problems + still).join(QStringLiteral(", ")));
+    still.removeAll(QStringLiteral("strobe"));
+    run.check(problems.isEmpty() && still.isEmpty() && count >= 50 && groups.size() == table->groupCount()
+                  && table->groupCount() >= 10,
+              QStringLiteral("%1 video effects in %2 folders change the picture: ").arg(count).arg(groups.size())
+                  + (problems + still).join(QStringLiteral(", ")));
 
     const int chroma = videoEffectIndex(QStringLiteral("chromaKey"));
-    const QImage keyed = chroma >= 0 ? apply(greenScreen(), defaultFxEffect(chroma), 0, 1.0) : QImage();
+    const QImage keyed = chroma >= 0 ? apply(greenScreen(), table->defaultEffect(chroma), 0, 1.0) : QImage();
     run.check(!keyed.isNull() && qAlpha(keyed.pixel(5, 5)) < 10 && qAlpha(keyed.pixel(80, 50)) > 245 &&
                   qGreen(keyed.pixel(80, 50)) < 180,
               QStringLiteral("chroma key finds the screen by itself and keeps the person"));
@@ -128,6 +155,8 @@ void walkVideoEffects(WalkRun &run)
                        shifted.effects.first().params.first().keys.last().frame == 25;
     run.check(moved && reset.effects.isEmpty(),
               QStringLiteral("video effect keyframes move with a pasted clip; a reset takes them away"));
+
+    writeEffectSheet(*table);
 
     const int c = run.secondPictureId;
     if (const Clip *clip = run.project().clip(c))

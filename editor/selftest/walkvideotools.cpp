@@ -117,14 +117,7 @@ void walkVideoTools(WalkRun &run, EffectsLibrary *library)
     }
 
     const int listedBefore = int(library->folderItems(QStringLiteral("vtools")).size());
-    QStringList made;
-    for (const QString &input : inputs) {
-        QString why;
-        const QString name = tools.add(input, &why);
-        if (!name.isEmpty())
-            made.append(name);
-    }
-    library->reloadPacks();
+    const QStringList made = importVideoTools(library, inputs);
     const bool imported = made.size() == inputs.size() && !inputs.isEmpty() &&
                           library->folderItems(QStringLiteral("vtools")).size() == listedBefore + inputs.size();
 

@@ -228,6 +228,15 @@ void TestTools::toolSamples()
     toolSample(green, QSize(480, 270), 2, &before, {});
     QCOMPARE(before.pixel(5, 5), qRgb(30, 190, 70));
     QCOMPARE(before.pixel(240, 104), qRgb(226, 176, 146));
+    // The skin sample's face lies on the skin line, so its sample raises the saturation.
+    double skinSaturation = -1;
+    afx::ToolBodies grade;
+    grade.grade = [&](afx::Ctx &c) {
+        skinSaturation = c.tool->v[2];
+        return true;
+    };
+    toolSample(afx::toolIndex(QStringLiteral("skinTone")), QSize(480, 270), 1, nullptr, grade);
+    QCOMPARE(skinSaturation, 50.0);
 }
 
 QTEST_GUILESS_MAIN(TestTools)

@@ -1,9 +1,11 @@
 #include "editor/effects/pixelops.h"
 #include "editor/effects/videoeffects.h"
+#include "editor/effects/videotoolplayer.h"
 
 #include "effectfixtures.h"
 
 #include <QMutex>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <thread>
@@ -67,6 +69,11 @@ private slots:
     void effectsTheScriptsCallExist_data();
     void effectsTheScriptsCallExist();
     void eightThreadsDrawWhatOneDoes();
+    void groupsNamesAndScriptRows_data();
+    void groupsNamesAndScriptRows();
+    void textsDefaultsAndPreviews();
+    void videoToolPlaysItsFile_data();
+    void videoToolPlaysItsFile();
 };
 
 void TestVideoEffects::listHoldsTheBuiltInsInOrder()
@@ -376,6 +383,107 @@ void TestVideoEffects::eightThreadsDrawWhatOneDoes()
         t.join();
     for (const QImage &r : results)
         QCOMPARE(r, one);
+}
+
+void TestVideoEffects::groupsNamesAndScriptRows_data()
+{
+    QTest::addColumn<int>("group");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("below 0") << -3 << "Blur and sharpen";
+    QTest::newRow("first kind") << 0 << "Blur and sharpen";
+    QTest::newRow("last kind") << 9 << "Channel";
+    QTest::newRow("first folder") << 10 << "Motion";
+    QTest::newRow("second folder") << 11 << "Shapes";
+    QTest::newRow("past the folders") << 12 << "";
+}
+
+void TestVideoEffects::groupsNamesAndScriptRows()
+{
+    QFETCH(int, group);
+    QFETCH(QString, name);
+    const VideoEffects fx(scripts(4), {}, {}, {QStringLiteral("Motion"), QStringLiteral("Shapes")},
+                          {QStringLiteral("bad.js: no tool")});
+    QCOMPARE(fx.groupName(group), name);
+    QCOMPARE(fx.groupCount(), 12);
+    QCOMPARE(VideoEffects().groupCount(), 10);
+    QCOMPARE(fx.scriptToolProblems(), QStringList{"bad.js: no tool"});
+    QVERIFY(!fx.isScriptTool(0));
+    QVERIFY(fx.isScriptTool(kBuiltInEffectCount));
+    QCOMPARE(fx.group(kBuiltInEffectCount), 10);
+    QCOMPARE(fx.group(kBuiltInEffectCount + 2), 9); // no folder of its own
+    QVERIFY(!fx.isScriptTool(fx.index(QStringLiteral("video:tool"))));
+    QCOMPARE(fx.title(kBuiltInEffectCount), QString("tool0"));
+    QVERIFY(!fx.description(0).isEmpty());
+    QVERIFY(fx.title(-1).isEmpty());
+}
+
+void TestVideoEffects::textsDefaultsAndPreviews()
+{
+    const VideoEffects fx;
+    const int tool = fx.index(QStringLiteral("video:tool"));
+    QVERIFY(fx.paramIsText(tool, 0));
+    QVERIFY(!fx.paramIsText(tool, 1));
+    QVERIFY(!fx.paramIsText(tool, 99));
+    FxEffect own = fx.defaultEffect(tool);
+    QCOMPARE(own.id, QString("video:tool"));
+    QCOMPARE(own.params.size(), fx.paramCount(tool));
+    QCOMPARE(own.texts.size(), fx.paramCount(tool));
+    own.texts[0] = QStringLiteral("/clips/flare.mov");
+    QCOMPARE(fx.paramText(own, 0), QString("/clips/flare.mov"));
+    QVERIFY(fx.paramText(fx.defaultEffect(tool), 0).isEmpty());
+    // A preview is the effect on the sample scene; one parameter can be set.
+    const int bc = fx.index(QStringLiteral("brightnessContrast"));
+    const QImage a = fx.preview(bc, QSize(320, 180), 0, 0, 0);
+    const QImage b = fx.preview(bc, QSize(320, 180), 0, 0, 80);
+    QCOMPARE(a.size(), QSize(320, 180));
+    QVERIFY(a != b);
+    QVERIFY(fx.preview(-1, QSize(320, 180), 0).isNull());
+    QVERIFY(fx.preview(bc, QSize(), 0).isNull());
+}
+
+void TestVideoEffects::videoToolPlaysItsFile_data()
+{
+    QTest::addColumn<int>("blend");
+    QTest::addColumn<double>("opacity");
+    QTest::addColumn<int>("leftRedAbove");
+    QTest::addColumn<int>("leftBlueBelow");
+    QTest::newRow("normal") << 0 << 100.0 << 180 << 120;
+    QTest::newRow("screen") << 2 << 100.0 << 180 << 256;
+    QTest::newRow("no opacity") << 0 << 0.0 << -1 << 256;
+}
+
+void TestVideoEffects::videoToolPlaysItsFile()
+{
+    QFETCH(int, blend);
+    QFETCH(double, opacity);
+    QFETCH(int, leftRedAbove);
+    QFETCH(int, leftBlueBelow);
+    QTemporaryDir dir;
+    QImage half(160, 90, QImage::Format_ARGB32);
+    half.fill(Qt::transparent);
+    for (int y = 0; y < 90; ++y)
+        for (int x = 0; x < 80; ++x)
+            half.setPixelColor(x, y, QColor(255, 40, 60));
+    QVERIFY(half.save(dir.filePath("half.png")));
+    const VideoEffects fx({}, {}, playVideoTool);
+    FxEffect tool = fx.defaultEffect(fx.index(QStringLiteral("video:tool")));
+    tool.texts[0] = dir.filePath("half.png");
+    tool.params[1].value = opacity;
+    tool.params[5].value = blend;
+    QImage picture(320, 180, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(QColor(20, 40, 200));
+    fx.applyVideoEffect(picture, tool, 0, 0.5, 1.0 / 6, 1);
+    const QColor left = picture.pixelColor(60, 90);
+    const QColor right = picture.pixelColor(260, 90);
+    QVERIFY2(left.red() > leftRedAbove && left.blue() < leftBlueBelow, qPrintable(left.name()));
+    QCOMPARE(right, QColor(20, 40, 200)); // the see-through half lets the picture show
+    // A missing file leaves the picture alone.
+    tool.texts[0] = dir.filePath("gone.png");
+    QImage untouched(320, 180, QImage::Format_ARGB32_Premultiplied);
+    untouched.fill(QColor(20, 40, 200));
+    const QImage before = untouched;
+    fx.applyVideoEffect(untouched, tool, 0, 0.5, 1.0 / 6, 1);
+    QCOMPARE(untouched, before);
 }
 
 QTEST_GUILESS_MAIN(TestVideoEffects)

@@ -362,6 +362,21 @@ void TestEffectPack::applyRefusals()
     t.project.clips[t.picture].media = t.project.addMedia(m);
     QVERIFY(snow.applyTo(t.project.clips[t.picture], t.project, QString()));
     QCOMPARE(t.project.clips[t.picture].fx.particles, snow.anim.particles);
+    // A graphic pack on a graphic of its kind restyles it and keeps its words.
+    EffectPack desk;
+    desk.video = true;
+    desk.kind = "broadcast";
+    desk.anim.overlayColor = QColor(200, 30, 40);
+    desk.anim.text = "Name here";
+    Media graphic;
+    graphic.generator = "broadcast";
+    Clip &g = t.project.clips[t.picture];
+    g.media = t.project.addMedia(graphic);
+    g.fx.text = "Maria Lindqvist";
+    g.fx.overlayColor = QColor(10, 200, 10);
+    QVERIFY(desk.applyTo(g, t.project, QString()));
+    QCOMPARE(g.fx.overlayColor, QColor(200, 30, 40));
+    QCOMPARE(g.fx.text, QString("Maria Lindqvist"));
 }
 
 void TestEffectPack::lookNeverReplacesTheUsers()

@@ -39,6 +39,15 @@ private slots:
     void overlayLists();
     void overlayPreviews();
     void sceneFolders();
+    void effectFolders_data();
+    void effectFolders();
+    void headingsOpenAndShut();
+    void folderChildClicked();
+    void variants_data();
+    void variants();
+    void favourites();
+    void videoToolsFolder();
+    void designCardsShowTheirDesign();
 };
 
 void TestEffectsLibrary::activateItem_data()
@@ -332,7 +341,7 @@ void TestEffectsLibrary::createDesigns()
     const QImage card = library.itemPicture(0);
     QCOMPARE(card.size(), QSize(160, 90));
     const DesignCode first = *DesignBrain::stashed(library.dragKey(0).mid(7));
-    QCOMPARE(card, DesignCode::preview(first, QSize(160, 90), 1.2, QImage()));
+    QCOMPARE(card, designCloseUp(first, QSize(160, 90), 1.2));
     const QString chosen = library.dragKey(2);
     library.moreLikeThis(2);
     QCOMPARE(library.rowCount(), 8);
@@ -438,3 +447,166 @@ void TestEffectsLibrary::sceneFolders()
 
 QTEST_MAIN(TestEffectsLibrary)
 #include "tst_effectslibrary.moc"
+
+void TestEffectsLibrary::effectFolders_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QString>("first");
+    QTest::newRow("blur") << "vfolder:0" << 8 << "effect:gaussianBlur";
+    QTest::newRow("colour") << "vfolder:1" << 10 << "effect:brightnessContrast";
+    QTest::newRow("distort") << "vfolder:2" << 9 << "effect:twirl";
+    QTest::newRow("tracking") << "tracking" << 7 << "track:steady";
+    QTest::newRow("3d") << "3dtools" << 2 << "threed:layer";
+    QTest::newRow("no kind") << "vfolder:99" << 0 << "";
+}
+
+void TestEffectsLibrary::effectFolders()
+{
+    QFETCH(QString, folder);
+    QFETCH(int, count);
+    QFETCH(QString, first);
+    EffectsLibrary library(nullptr, 0);
+    const QStringList items = library.folderItems(folder);
+    QCOMPARE(items.size(), count);
+    QCOMPARE(items.value(0), first);
+    library.showFolder(folder);
+    QCOMPARE(library.rowCount(), count);
+    QVERIFY(library.showsCards());
+}
+
+void TestEffectsLibrary::headingsOpenAndShut()
+{
+    EffectsLibrary library(nullptr, 0);
+    const QStringList headings = library.headings();
+    for (const char *h : {"Video effects", "Tracking", "3D"})
+        QVERIFY2(headings.contains(h), h);
+    const QStringList keys = library.folderKeys();
+    QVERIFY(keys.contains("3dtools") && keys.contains("tracking") && keys.contains("vtools"));
+    QVERIFY(!keys.contains("favourites"));
+    QVERIFY(keys.filter(QRegularExpression("^effect:")).isEmpty()); // items are not folders
+    QVERIFY(library.isHeadingOpen("Video effects"));
+    library.clickHeading("Video effects");
+    QVERIFY(!library.isHeadingOpen("Video effects"));
+    library.clickHeading("Video effects");
+    QVERIFY(library.isHeadingOpen("Video effects"));
+    QCOMPARE(library.currentFolder(), QString("vfolder:0"));
+    QCOMPARE(library.rowCount(), 8);
+    QVERIFY(!library.isHeadingOpen("No such heading"));
+    // The Presets page keeps to its own folders.
+    EffectsLibrary presets(nullptr, 1);
+    QVERIFY(!presets.folderKeys().contains("vfolder:0"));
+}
+
+void TestEffectsLibrary::folderChildClicked()
+{
+    EffectsLibrary library(nullptr, 0);
+    library.clickFolderChild("vfolder:2", 3);
+    QCOMPARE(library.currentFolder(), QString("vfolder:2"));
+    QCOMPARE(library.rowCount(), 9);
+    QCOMPARE(library.currentRow(), 3);
+    library.clickFolderChild("nothing", 0); // no folder: nothing changes
+    library.clickFolderChild("vfolder:2", 50);
+    QCOMPARE(library.currentFolder(), QString("vfolder:2"));
+}
+
+void TestEffectsLibrary::variants_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QString>("second");
+    QTest::newRow("radial blur") << "effect:radialBlur" << 2 << "effect:radialBlur@1=1";
+    QTest::newRow("wave warp") << "effect:waveWarp" << 4 << "effect:waveWarp@4=1";
+    QTest::newRow("unknown effect") << "effect:noSuchEffect" << 0 << "";
+    QTest::newRow("not an effect") << "pack:x" << 0 << "";
+}
+
+void TestEffectsLibrary::variants()
+{
+    QFETCH(QString, key);
+    QFETCH(int, count);
+    QFETCH(QString, second);
+    EffectsLibrary library(nullptr, 0);
+    library.showFolder("vfolder:1");
+    const auto variants = library.variantsOf(key);
+    QCOMPARE(variants.size(), count);
+    QCOMPARE(count > 1 ? variants.at(1).second : QString(), second);
+    library.showVariants(key);
+    QCOMPARE(library.rowCount(), count ? count : 10);
+    if (count)
+        QCOMPARE(library.dragKey(1), second);
+}
+
+void TestEffectsLibrary::favourites()
+{
+    QTemporaryDir dir;
+    const std::shared_ptr<MyEffects> mine = MyEffects::at(dir.filePath("effects"));
+    {
+        EffectsLibrary library(nullptr, 0);
+        library.setMyEffects(mine);
+        QVERIFY(!library.isFavourite("effect:radialBlur"));
+        library.showFolder("favourites");
+        QCOMPARE(library.rowCount(), 0);
+        library.toggleFavourite("effect:radialBlur");
+        library.toggleFavourite(QString()); // nothing
+        QVERIFY(library.isFavourite("effect:radialBlur"));
+        QCOMPARE(library.rowCount(), 1);
+        QCOMPARE(library.dragKey(0), QString("effect:radialBlur"));
+    }
+    // The stars are kept beside My effects.
+    QVERIFY(QFile::exists(dir.filePath("library-favourites.json")));
+    EffectsLibrary again(nullptr, 0);
+    again.setMyEffects(mine);
+    QVERIFY(again.isFavourite("effect:radialBlur"));
+    again.toggleFavourite("effect:radialBlur");
+    QVERIFY(!again.isFavourite("effect:radialBlur"));
+    QVERIFY(!QFile::exists(dir.filePath("library-favourites.json")));
+    EffectsLibrary third(nullptr, 0);
+    third.setMyEffects(mine);
+    QVERIFY(!third.isFavourite("effect:radialBlur"));
+}
+
+void TestEffectsLibrary::videoToolsFolder()
+{
+    QTemporaryDir dir;
+    const std::shared_ptr<MyEffects> mine = MyEffects::at(dir.filePath("effects"));
+    EffectsLibrary library(nullptr, 0);
+    library.setMyEffects(mine);
+    QImage half(40, 20, QImage::Format_ARGB32);
+    half.fill(Qt::transparent);
+    QVERIFY(half.save(dir.filePath("half.png")));
+    QFile text(dir.filePath("notes.txt"));
+    QVERIFY(text.open(QIODevice::WriteOnly));
+    text.write("x");
+    text.close();
+    const QStringList made = importVideoTools(&library, {dir.filePath("half.png"), dir.filePath("notes.txt")});
+    QCOMPARE(made, QStringList{"half.png"});
+    QCOMPARE(library.currentFolder(), QString("vtools"));
+    QCOMPARE(library.folderItems("vtools"), QStringList{"vtool:half.png"});
+    QVERIFY(library.statusText().contains("Only a video or a picture"));
+    QCOMPARE(importVideoTools(&library, {dir.filePath("half.png")}), QStringList{"half 2.png"});
+    QVERIFY(library.statusText().contains("1"));
+    QCOMPARE(library.rowCount(), 2);
+    QVERIFY(importVideoTools(nullptr, {dir.filePath("half.png")}).isEmpty());
+}
+
+void TestEffectsLibrary::designCardsShowTheirDesign()
+{
+    // A calm blue lower third draws small in its corner; its card shows it close up.
+    EffectsLibrary lib(nullptr, 1);
+    lib.createFromWords(QString::fromUtf8("\u00abJORV\u00bb \u056f\u0561\u057a\u0578\u0582\u0575\u057f "
+                                          "\u0570\u0561\u0576\u0563\u056b\u057d\u057f "
+                                          "\u0565\u0576\u0569\u0561\u0563\u056b\u0580, Yerevan"));
+    QCOMPARE(lib.rowCount(), 8);
+    for (int row = 0; row < lib.rowCount(); ++row) {
+        const QImage card = lib.itemPicture(row);
+        QCOMPARE(card.size(), QSize(160, 90));
+        int lit = 0;
+        for (int y = 0; y < card.height(); y += 3)
+            for (int x = 0; x < card.width(); x += 3) {
+                const QRgb p = card.pixel(x, y);
+                lit += (11 * qRed(p) + 16 * qGreen(p) + 5 * qBlue(p)) / 32 > 40 ? 1 : 0;
+            }
+        QVERIFY2(lit > 20, qPrintable(lib.dragKey(row) + QString(": %1").arg(lit)));
+    }
+}

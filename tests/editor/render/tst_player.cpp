@@ -1,5 +1,6 @@
 // Playback: the player's rules, its sound output and the --playtest mode.
 
+#include "editor/render/placement.h"
 #include "editor/render/player.h"
 #include "editor/render/playerloudness.h"
 #include "editor/render/soundout.h"
@@ -190,8 +191,11 @@ void TstPlayer::cameraOverrideRedrawsTheStoppedFrame()
     CameraPose turned;
     turned.pan = 30;
     shown.clear();
+    QVERIFY(!cameraOverrideActive());
     player.setCameraOverride(&turned);
+    player.setCameraOverride(&turned); // a new pose, still one live override
     QVERIFY(player.hasCameraOverride());
+    QVERIFY(cameraOverrideActive()); // seen from any thread while the player holds it
     QVERIFY(shown.wait(10000));
     QCOMPARE(shown.last().at(0).toLongLong(), 10);
     QVERIFY(shown.last().at(1).value<QImage>() != own);
@@ -200,6 +204,7 @@ void TstPlayer::cameraOverrideRedrawsTheStoppedFrame()
     shown.clear();
     player.setCameraOverride(nullptr);
     QVERIFY(!player.hasCameraOverride());
+    QVERIFY(!cameraOverrideActive());
     QVERIFY(shown.wait(10000));
     QCOMPARE(shown.last().at(1).value<QImage>(), own);
 }

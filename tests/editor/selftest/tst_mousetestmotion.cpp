@@ -257,8 +257,9 @@ void TstMouseTestMotion::laterStretches()
     const QStringList mine = lines.mid(start + 1);
     // Figures noted for the record, never asserted.
     for (const QString &line : mine)
-        if (line.startsWith(QLatin1String("later stretches: ")) || line.contains(QLatin1String("slowest tool sample")) ||
-            line.contains(QLatin1String("motion graphics draw fast")))
+        if (line.startsWith(QLatin1String("later stretches: ")) || line.contains(QLatin1String("slowest tool sample"))
+            || line.contains(QLatin1String("motion graphics draw fast"))
+            || line.startsWith(QLatin1String("JavaScript tools: ")))
             qInfo("%s", qPrintable(line));
     QStringList failed;
     int waitingFailed = 0;
@@ -346,25 +347,36 @@ void TstMouseTestMotion::laterStretches()
         QStringLiteral("ok   chroma key finds the screen by itself and keeps the person"),
         QStringLiteral("ok   video effects are saved with their keyframes and switches"),
         QStringLiteral("ok   video effect keyframes move with a pasted clip; a reset takes them away"),
-        QStringLiteral("ok   video effects from the library go onto the selected clip, each a section in Effect controls"),
+        QStringLiteral(
+            "ok   video effects from the library go onto the selected clip, each a section in Effect controls"),
         QStringLiteral("ok   the program picture shows the clip's video effects"),
         QStringLiteral("ok   putting video effects on is undone step by step"),
+        QStringLiteral("ok   the effects are folders that open and shut; opened, the first kind shows its cards in a "
+                       "grid (8)"),
+        QStringLiteral("ok   a starred effect is in Favourites; Radial blur has its two kinds as variants"),
+        QStringLiteral("ok   See them all shows the variants as cards (4)"),
         QStringLiteral("ok   a heading in Effect controls folds its group away (rows and keyframe lanes) and opens it "
                        "again; it is remembered"),
         QStringLiteral("ok   a variant goes onto the clip with its own setting"),
-        QStringLiteral("ok   used from the library, the clip's controls come up at the effect, its settings open (110)"),
+        QStringLiteral(
+            "ok   used from the library, the clip's controls come up at the effect, its settings open (110)"),
+        QStringLiteral("ok   a JavaScript tool's text setting changes what it draws"),
+        QStringLiteral("~ JavaScript tools in "),
         QStringLiteral("ok   a JavaScript tool goes onto a clip from the library, its settings in Effect controls, and "
                        "moves the picture (11)"),
         QStringLiteral("ok   a video tool is in the exported film: "),
         QStringLiteral("ok   Export > Video tool makes a see-through video tool of the edit: "),
         QStringLiteral("ok   3 videos become video tools that keep their see-through parts and go onto a clip (1 1) "),
         QStringLiteral("ok   each kind opens to its effects by name; 3D and Tracking folders ("),
-        QStringLiteral("ok   3D: a clip made a 3D layer; the 3D workspace; the virtual camera records its movement with REC "
-                       "as keyframes (11111"),
-        QStringLiteral("ok   3D: the virtual camera switches off and on; ready camera animations (push in, orbit, handheld "
-                       "shake) start at the playhead; Still camera takes them off (111111)"),
-        QStringLiteral("ok   3D again puts the windows back; Undo takes the recording, the camera and the 3D layer back "
-                       "(0000)"),
+        QStringLiteral(
+            "ok   3D: a clip made a 3D layer; the 3D workspace; the virtual camera records its movement with REC "
+            "as keyframes (11111"),
+        QStringLiteral(
+            "ok   3D: the virtual camera switches off and on; ready camera animations (push in, orbit, handheld "
+            "shake) start at the playhead; Still camera takes them off (111111)"),
+        QStringLiteral(
+            "ok   3D again puts the windows back; Undo takes the recording, the camera and the 3D layer back "
+            "(0000)"),
         QStringLiteral("ok   a GIF is written with its frames and colours (6 read) "),
         QStringLiteral("ok   Make a GIF writes a part of the sequence "),
         QStringLiteral("ok   tools from the library go onto the selected clip, one after another, with their default "
@@ -440,9 +452,15 @@ void TstMouseTestMotion::laterStretches()
     // The sample pictures, at their sizes and not one flat colour.
     QList<std::pair<QString, QSize>> sheets{{QStringLiteral("threed-workspace.png"), QSize(1600, 900)},
                                             {QStringLiteral("threed-camera-animation.png"), QSize(420, 900)},
-                                            {QStringLiteral("effects-panel.png"), QSize(760, 520)}};
+                                            {QStringLiteral("effects-panel.png"), QSize(760, 520)},
+                                            {QStringLiteral("js-tools.png"), QSize(1920, 2080)}};
     for (int look = 0; look < 4; ++look)
         sheets.append({QStringLiteral("pathpull-%1.png").arg(look), QSize(640, 360)});
+    // Eight effects to a row of 132 pixels.
+    const QImage effectSheet(QDir(samples).filePath(QStringLiteral("video-effects-sheet.png")));
+    QCOMPARE(effectSheet.width(), 1600);
+    QVERIFY(effectSheet.height() >= 7 * 132 && effectSheet.height() % 132 == 0);
+    QVERIFY(hasDetail(effectSheet));
     for (const auto &[name, size] : sheets) {
         const QImage sheet(QDir(samples).filePath(name));
         QCOMPARE(sheet.size(), size);

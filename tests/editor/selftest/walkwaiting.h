@@ -15,15 +15,6 @@ namespace walkwaiting {
 inline const QStringList &checks()
 {
     static const QStringList list{
-        QStringLiteral("a design card shows its design"),
-        QStringLiteral("every advanced tool changes its sample picture"),
-        QStringLiteral("a video tool is in the exported film: "),
-        QStringLiteral("Export > Video tool makes a see-through video tool of the edit: "),
-        QStringLiteral("videos become video tools that keep their see-through parts and go onto a clip"),
-        QStringLiteral("a DESK 9 pack on a selected graphic restyles it and keeps its words"),
-        QStringLiteral("each kind opens to its effects by name; 3D and Tracking folders ("),
-        QStringLiteral("3D: a clip made a 3D layer; the 3D workspace; the virtual camera records its movement with REC "
-                       "as keyframes ("),
     };
     return list;
 }
