@@ -126,6 +126,8 @@ private slots:
     void glitchBursts();
     void countdownDigits();
     void typewriterCaret();
+    void layersBlendAsTheEngineDoes_data();
+    void layersBlendAsTheEngineDoes();
 };
 
 void TestIntroStyles::everyStyleCoversAndEnds_data()
@@ -389,6 +391,62 @@ void TestIntroStyles::typewriterCaret()
     QCOMPARE(played(play, 590), expected);
     play.title.clear();
     QVERIFY(textBox(519).height() < caret.height() / 1.5); // no caret: only the short subtitle line
+}
+
+void TestIntroStyles::layersBlendAsTheEngineDoes_data()
+{
+    QTest::addColumn<double>("scale");
+    QTest::addColumn<QPointF>("shift");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<double>("opacity");
+    QTest::addColumn<bool>("clipped");
+    const int screen = QPainter::CompositionMode_Screen;
+    QTest::newRow("screen, quarter") << 0.25 << QPointF(0, 0) << screen << 1.0 << false;
+    QTest::newRow("screen, half, moved") << 0.5 << QPointF(37, -11) << screen << 1.0 << false;
+    QTest::newRow("screen, half a pixel off") << 0.25 << QPointF(0.5, 0) << screen << 1.0 << false;
+    QTest::newRow("screen, faded") << 0.25 << QPointF(0, 0) << screen << 0.5 << false;
+    QTest::newRow("screen, clipped") << 0.25 << QPointF(0, 0) << screen << 1.0 << true;
+    QTest::newRow("plus") << 0.25 << QPointF(5, 5) << int(QPainter::CompositionMode_Plus) << 1.0 << false;
+}
+
+void TestIntroStyles::layersBlendAsTheEngineDoes()
+{
+    QFETCH(double, scale);
+    QFETCH(QPointF, shift);
+    QFETCH(int, mode);
+    QFETCH(double, opacity);
+    QFETCH(bool, clipped);
+    // Sharp, varied light: every rounding of the enlarging and the blend shows.
+    const QRectF target(0, 0, 320, 180);
+    QImage layer(int(std::ceil(target.width() * scale)), int(std::ceil(target.height() * scale)),
+                 QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < layer.height(); ++y)
+        for (int x = 0; x < layer.width(); ++x) {
+            const int a = int(255 * introHash(y * 1000 + x, 11));
+            const int c = int(a * introHash(y * 1000 + x, 12));
+            layer.setPixelColor(x, y, QColor::fromRgba(qRgba(c, c / 2, a - c / 3, a)));
+        }
+    QImage frame(300, 170, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < frame.height(); ++y)
+        for (int x = 0; x < frame.width(); ++x)
+            frame.setPixel(x, y, qRgba(x % 256, y % 256, (x + y) % 256, 255));
+    const auto draw = [&](bool byEngine) {
+        QImage out = frame.copy();
+        QPainter p(&out);
+        p.translate(shift);
+        p.setOpacity(opacity);
+        if (clipped)
+            p.setClipRect(QRectF(10, 10, 200, 100));
+        if (byEngine) {
+            p.setCompositionMode(QPainter::CompositionMode(mode));
+            p.setRenderHint(QPainter::SmoothPixmapTransform);
+            p.drawImage(QRectF(target.topLeft(), QSizeF(layer.width() / scale, layer.height() / scale)), layer);
+        } else {
+            blendLayer(p, target, layer, scale, QPainter::CompositionMode(mode));
+        }
+        return out;
+    };
+    QCOMPARE(draw(false), draw(true));
 }
 
 QTEST_MAIN(TestIntroStyles)
