@@ -52,10 +52,17 @@ INTRO_ROW_KERNEL void screenRow(const uchar *__restrict src, int channels, uchar
     }
 }
 
+// Plus as the engine blends it: each channel added, held at 255.
+INTRO_ROW_KERNEL void plusRow(const uchar *__restrict src, int channels, uchar *__restrict dest)
+{
+    for (int i = 0; i < channels; ++i)
+        dest[i] = uchar(std::min(255, dest[i] + src[i]));
+}
+
 // Where the layer's enlarged pixels land on p's picture, when they can be blended here by hand.
 bool handBlendedArea(QPainter &p, const QRectF &shown, QPainter::CompositionMode mode, QRect *area)
 {
-    if (mode != QPainter::CompositionMode_Screen)
+    if (mode != QPainter::CompositionMode_Screen && mode != QPainter::CompositionMode_Plus)
         return false;
     if (!p.device() || p.device()->devType() != QInternal::Image || p.opacity() < 1 || p.hasClipping())
         return false;
@@ -110,10 +117,11 @@ void blendLayer(QPainter &p, const QRectF &target, const QImage &picture, double
     uchar *const bits = frame->bits();
     const qsizetype stride = frame->bytesPerLine();
     const QImage &layer = enlarged;
+    const auto row = mode == QPainter::CompositionMode_Screen ? &screenRow : &plusRow;
     bands::run(onFrame.height(), 0, [&](int first, int end) {
         for (int y = onFrame.top() + first; y < onFrame.top() + end; ++y)
-            screenRow(layer.constScanLine(y - area.top()) + 4 * (onFrame.left() - area.left()), 4 * onFrame.width(),
-                      bits + y * stride + 4 * onFrame.left());
+            row(layer.constScanLine(y - area.top()) + 4 * (onFrame.left() - area.left()), 4 * onFrame.width(),
+                bits + y * stride + 4 * onFrame.left());
     });
 }
 
