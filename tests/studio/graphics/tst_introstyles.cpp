@@ -128,6 +128,8 @@ private slots:
     void typewriterCaret();
     void layersBlendAsTheEngineDoes_data();
     void layersBlendAsTheEngineDoes();
+    void keptPicturesMatchDrawing_data();
+    void keptPicturesMatchDrawing();
 };
 
 void TestIntroStyles::everyStyleCoversAndEnds_data()
@@ -447,6 +449,36 @@ void TestIntroStyles::layersBlendAsTheEngineDoes()
         return out;
     };
     QCOMPARE(draw(false), draw(true));
+}
+
+void TestIntroStyles::keptPicturesMatchDrawing_data()
+{
+    QTest::addColumn<int>("style");
+    QTest::addColumn<double>("timeMs");
+    QTest::newRow("neon standing") << 26 << 2000.0;
+    QTest::newRow("neon flickering") << 26 << 300.0;
+    QTest::newRow("neon leaving") << 26 << 5800.0;
+    QTest::newRow("light leak") << 8 << 700.0;
+    QTest::newRow("energy burst") << 12 << 400.0;
+    QTest::newRow("bokeh") << 32 << 2500.0;
+}
+
+// Painted twice in a row (the second from what the first kept) and once under a clip that holds the whole
+// frame, where everything is drawn by the engine itself: the same picture each time.
+void TestIntroStyles::keptPicturesMatchDrawing()
+{
+    QFETCH(int, style);
+    QFETCH(double, timeMs);
+    const IntroPlay play = stylePlay(style);
+    const QImage first = played(play, timeMs);
+    QCOMPARE(played(play, timeMs), first);
+    QImage drawn = redPicture();
+    {
+        QPainter p(&drawn);
+        p.setClipRect(QRect(-1, -1, kW + 2, kH + 2));
+        paintIntro(p, kTarget, play, timeMs, QImage(), false);
+    }
+    QCOMPARE(drawn, first);
 }
 
 QTEST_MAIN(TestIntroStyles)
