@@ -211,10 +211,7 @@ void paintLightLeak(QPainter &p, const QRectF &r, const IntroPlay &play, double 
                           withAlpha(colour, 0)));
         }
         l.end();
-        p.save();
-        p.setRenderHint(QPainter::SmoothPixmapTransform);
-        p.drawImage(QRectF(r.topLeft(), QSizeF(leaks.width() / kLeakScale, leaks.height() / kLeakScale)), leaks);
-        p.restore();
+        blendLayer(p, r, leaks, kLeakScale, QPainter::CompositionMode_Screen);
     }
     double x, b;
     if (leaving) {

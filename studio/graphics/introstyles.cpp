@@ -1,6 +1,10 @@
 // The registered intro styles: one row per style number.
 #include "studio/graphics/introstyles.h"
 
+#include "common/bands.h"
+
+#include <QPaintDevice>
+
 #include <algorithm>
 #include <cmath>
 
@@ -23,12 +27,102 @@ void SoftLayer::drawOnto(QPainter &p)
 {
     if (m_painter.isActive())
         m_painter.end();
-    p.save();
-    p.setCompositionMode(m_mode);
-    p.setRenderHint(QPainter::SmoothPixmapTransform);
-    p.drawImage(QRectF(m_target.topLeft(), QSizeF(m_picture.width() / m_scale, m_picture.height() / m_scale)),
-                m_picture);
-    p.restore();
+    blendLayer(p, m_target, m_picture, m_scale, m_mode);
+}
+
+namespace {
+
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define INTRO_ROW_KERNEL __attribute__((target_clones("avx2", "default")))
+#else
+#define INTRO_ROW_KERNEL
+#endif
+
+// Screen onto the frame as the engine blends it, at 16 bits a channel: a + b - ab / 65535 on the channels
+// widened by 257, rounded back to 8 bits. Channel by channel in 32-bit steps, so that the compiler runs it
+// on whole vectors.
+INTRO_ROW_KERNEL void screenRow(const uchar *__restrict src, int channels, uchar *__restrict dest)
+{
+    for (int i = 0; i < channels; ++i) {
+        const quint32 a = quint32(dest[i]) * 257;
+        const quint32 b = quint32(src[i]) * 257;
+        const quint32 product = a * b;
+        const quint32 wide = a + b - ((product + (product >> 16) + 0x8000) >> 16);
+        dest[i] = uchar((wide - (wide >> 8) + 0x80) >> 8);
+    }
+}
+
+// Plus as the engine blends it: each channel added, held at 255.
+INTRO_ROW_KERNEL void plusRow(const uchar *__restrict src, int channels, uchar *__restrict dest)
+{
+    for (int i = 0; i < channels; ++i)
+        dest[i] = uchar(std::min(255, dest[i] + src[i]));
+}
+
+// Where the layer's enlarged pixels land on p's picture, when they can be blended here by hand.
+bool handBlendedArea(QPainter &p, const QRectF &shown, QPainter::CompositionMode mode, QRect *area)
+{
+    if (mode != QPainter::CompositionMode_Screen && mode != QPainter::CompositionMode_Plus)
+        return false;
+    if (!p.device() || p.device()->devType() != QInternal::Image || p.opacity() < 1 || p.hasClipping())
+        return false;
+    const auto *image = static_cast<const QImage *>(p.device());
+    if (image->format() != QImage::Format_ARGB32_Premultiplied || image->devicePixelRatio() != 1
+        || !image->isDetached())
+        return false;
+    const QTransform &t = p.worldTransform();
+    if (t.type() > QTransform::TxTranslate)
+        return false;
+    const QRectF device = shown.translated(t.dx(), t.dy());
+    const QRect whole(int(std::lround(device.left())), int(std::lround(device.top())), int(std::lround(device.width())),
+                      int(std::lround(device.height())));
+    constexpr double kExact = 1e-6;
+    if (whole.isEmpty() || std::abs(whole.left() - device.left()) > kExact
+        || std::abs(whole.top() - device.top()) > kExact || std::abs(whole.width() - device.width()) > kExact
+        || std::abs(whole.height() - device.height()) > kExact)
+        return false;
+    *area = whole;
+    return true;
+}
+
+} // namespace
+
+void blendLayer(QPainter &p, const QRectF &target, const QImage &picture, double scale, QPainter::CompositionMode mode)
+{
+    const QRectF shown(target.topLeft(), QSizeF(picture.width() / scale, picture.height() / scale));
+    QRect area;
+    if (picture.format() != QImage::Format_ARGB32_Premultiplied || !handBlendedArea(p, shown, mode, &area)) {
+        p.save();
+        p.setCompositionMode(mode);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        p.drawImage(shown, picture);
+        p.restore();
+        return;
+    }
+    auto *frame = static_cast<QImage *>(p.device());
+    const QRect onFrame = area & frame->rect();
+    if (onFrame.isEmpty())
+        return;
+    // The engine enlarges the layer (as it would sample it for the blend) into a picture kept between
+    // frames, so that no frame allocates it.
+    thread_local QImage enlarged;
+    if (enlarged.size() != area.size())
+        enlarged = QImage(area.size(), QImage::Format_ARGB32_Premultiplied);
+    {
+        QPainter e(&enlarged);
+        e.setCompositionMode(QPainter::CompositionMode_Source);
+        e.setRenderHint(QPainter::SmoothPixmapTransform);
+        e.drawImage(QRectF(QPointF(0, 0), shown.size()), picture);
+    }
+    uchar *const bits = frame->bits();
+    const qsizetype stride = frame->bytesPerLine();
+    const QImage &layer = enlarged;
+    const auto row = mode == QPainter::CompositionMode_Screen ? &screenRow : &plusRow;
+    bands::run(onFrame.height(), 0, [&](int first, int end) {
+        for (int y = onFrame.top() + first; y < onFrame.top() + end; ++y)
+            row(layer.constScanLine(y - area.top()) + 4 * (onFrame.left() - area.left()), 4 * onFrame.width(),
+                bits + y * stride + 4 * onFrame.left());
+    });
 }
 
 namespace {

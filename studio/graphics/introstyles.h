@@ -43,6 +43,11 @@ private:
     QPainter m_painter;
 };
 
+// Draws picture (made at scale of the target's size) enlarged over target on p with mode. Screen and
+// Plus onto a plain premultiplied picture are blended here row by row with the raster engine's arithmetic,
+// after the engine enlarges the layer: its generic blend of those modes costs more than the enlarging.
+void blendLayer(QPainter &p, const QRectF &target, const QImage &picture, double scale, QPainter::CompositionMode mode);
+
 // The registrations, one row per style (the Video file style is drawn by paintIntro itself).
 const QList<IntroStyle> &introStyles();
 

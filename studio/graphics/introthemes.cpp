@@ -168,6 +168,69 @@ QImage neonGlow(const QPainterPath &outline, const QRectF &r, double scale, doub
     return glow;
 }
 
+// The white tube of a standing sign, stroked once onto a picture on whole device pixels and copied on:
+// a wide stroke of text outlines costs milliseconds a frame. The picture holds what the stroke leaves on
+// transparent pixels, and source-over of it is the engine's blend of the stroke, so the copy is the same
+// wherever the painter only moves by whole pixels, fully opaque and unclipped.
+void strokeTube(QPainter &p, const QPainterPath &tube, const QPen &pen)
+{
+    const QTransform &t = p.worldTransform();
+    const bool whole =
+        t.type() <= QTransform::TxTranslate && t.dx() == std::floor(t.dx()) && t.dy() == std::floor(t.dy());
+    if (!whole || p.opacity() < 1 || p.hasClipping() || p.compositionMode() != QPainter::CompositionMode_SourceOver) {
+        p.strokePath(tube, pen);
+        return;
+    }
+    const double margin = pen.widthF() + 2;
+    const QRect box =
+        tube.boundingRect().adjusted(-margin, -margin, margin, margin).translated(t.dx(), t.dy()).toAlignedRect();
+    struct Kept
+    {
+        QPainterPath tube;
+        QRgb colour = 0;
+        double width = 0;
+        QPainter::RenderHints hints;
+        QRect box;
+        QImage picture;
+    };
+    thread_local Kept kept;
+    if (kept.picture.isNull() || kept.box != box || kept.colour != pen.color().rgba() || kept.width != pen.widthF()
+        || kept.hints != p.renderHints() || kept.tube != tube) {
+        QImage picture(box.size(), QImage::Format_ARGB32_Premultiplied);
+        picture.fill(Qt::transparent);
+        {
+            QPainter q(&picture);
+            q.setRenderHints(p.renderHints());
+            q.translate(t.dx() - box.left(), t.dy() - box.top());
+            q.strokePath(tube, pen);
+        }
+        kept = {tube, pen.color().rgba(), pen.widthF(), p.renderHints(), box, picture};
+    }
+    p.save();
+    p.resetTransform();
+    p.drawImage(box.topLeft(), kept.picture);
+    p.restore();
+}
+
+// The halo of a standing sign is the same from frame to frame: the last one is kept.
+QImage cachedNeonGlow(const QPainterPath &outline, const QRectF &r, double scale, double step, const QColor &colour)
+{
+    struct Kept
+    {
+        QPainterPath outline;
+        QRectF r;
+        double scale = 0;
+        double step = 0;
+        QRgb colour = 0;
+        QImage glow;
+    };
+    thread_local Kept kept;
+    if (kept.glow.isNull() || kept.r != r || kept.scale != scale || kept.step != step || kept.colour != colour.rgba()
+        || kept.outline != outline)
+        kept = {outline, r, scale, step, colour.rgba(), neonGlow(outline, r, scale, step, colour)};
+    return kept.glow;
+}
+
 } // namespace
 
 void paintFilmCountdown(QPainter &p, const QRectF &r, const IntroPlay &play, double timeMs, double cover, bool leaving,
@@ -222,7 +285,7 @@ void paintNeonSign(QPainter &p, const QRectF &r, const IntroPlay &play, double t
         // outlines cost tens of milliseconds a frame, so the halo is built from the outline's distance
         // field on a quarter-size picture and enlarged (it is soft).
         constexpr double kGlowScale = 0.25;
-        const QImage glow = neonGlow(tube, r, kGlowScale, 0.0048 * h, withAlpha(glowColour, 28 * c));
+        const QImage glow = cachedNeonGlow(tube, r, kGlowScale, 0.0048 * h, withAlpha(glowColour, 28 * c));
         p.save();
         p.setRenderHint(QPainter::SmoothPixmapTransform);
         // Only the band around the letters holds light; enlarging the whole picture would blend a frame
@@ -232,9 +295,9 @@ void paintNeonSign(QPainter &p, const QRectF &r, const IntroPlay &play, double t
             p.drawImage(QRectF(r.topLeft() + QPointF(lit.topLeft()) / kGlowScale, QSizeF(lit.size()) / kGlowScale),
                         glow, lit);
         p.restore();
-        p.strokePath(tube,
-                     QPen(QColor(255, 255, 255, alphaOf(255 * c)), std::max(1.5, 0.004 * h), Qt::SolidLine,
-                          Qt::RoundCap, Qt::RoundJoin));
+        strokeTube(p, tube,
+                   QPen(QColor(255, 255, 255, alphaOf(255 * c)), std::max(1.5, 0.004 * h), Qt::SolidLine, Qt::RoundCap,
+                        Qt::RoundJoin));
     }
     QRadialGradient halo(QPointF(cx, r.top() + 0.44 * h), 0.45 * w);
     halo.setColorAt(0, withAlpha(glowColour, 60 * c));

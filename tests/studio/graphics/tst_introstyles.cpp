@@ -126,6 +126,10 @@ private slots:
     void glitchBursts();
     void countdownDigits();
     void typewriterCaret();
+    void layersBlendAsTheEngineDoes_data();
+    void layersBlendAsTheEngineDoes();
+    void keptPicturesMatchDrawing_data();
+    void keptPicturesMatchDrawing();
 };
 
 void TestIntroStyles::everyStyleCoversAndEnds_data()
@@ -389,6 +393,92 @@ void TestIntroStyles::typewriterCaret()
     QCOMPARE(played(play, 590), expected);
     play.title.clear();
     QVERIFY(textBox(519).height() < caret.height() / 1.5); // no caret: only the short subtitle line
+}
+
+void TestIntroStyles::layersBlendAsTheEngineDoes_data()
+{
+    QTest::addColumn<double>("scale");
+    QTest::addColumn<QPointF>("shift");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<double>("opacity");
+    QTest::addColumn<bool>("clipped");
+    const int screen = QPainter::CompositionMode_Screen;
+    QTest::newRow("screen, quarter") << 0.25 << QPointF(0, 0) << screen << 1.0 << false;
+    QTest::newRow("screen, half, moved") << 0.5 << QPointF(37, -11) << screen << 1.0 << false;
+    QTest::newRow("screen, half a pixel off") << 0.25 << QPointF(0.5, 0) << screen << 1.0 << false;
+    QTest::newRow("screen, faded") << 0.25 << QPointF(0, 0) << screen << 0.5 << false;
+    QTest::newRow("screen, clipped") << 0.25 << QPointF(0, 0) << screen << 1.0 << true;
+    QTest::newRow("plus") << 0.25 << QPointF(5, 5) << int(QPainter::CompositionMode_Plus) << 1.0 << false;
+}
+
+void TestIntroStyles::layersBlendAsTheEngineDoes()
+{
+    QFETCH(double, scale);
+    QFETCH(QPointF, shift);
+    QFETCH(int, mode);
+    QFETCH(double, opacity);
+    QFETCH(bool, clipped);
+    // Sharp, varied light: every rounding of the enlarging and the blend shows.
+    const QRectF target(0, 0, 320, 180);
+    QImage layer(int(std::ceil(target.width() * scale)), int(std::ceil(target.height() * scale)),
+                 QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < layer.height(); ++y)
+        for (int x = 0; x < layer.width(); ++x) {
+            const int a = int(255 * introHash(y * 1000 + x, 11));
+            const int c = int(a * introHash(y * 1000 + x, 12));
+            layer.setPixelColor(x, y, QColor::fromRgba(qRgba(c, c / 2, a - c / 3, a)));
+        }
+    QImage frame(300, 170, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < frame.height(); ++y)
+        for (int x = 0; x < frame.width(); ++x)
+            frame.setPixel(x, y, qRgba(x % 256, y % 256, (x + y) % 256, 255));
+    const auto draw = [&](bool byEngine) {
+        QImage out = frame.copy();
+        QPainter p(&out);
+        p.translate(shift);
+        p.setOpacity(opacity);
+        if (clipped)
+            p.setClipRect(QRectF(10, 10, 200, 100));
+        if (byEngine) {
+            p.setCompositionMode(QPainter::CompositionMode(mode));
+            p.setRenderHint(QPainter::SmoothPixmapTransform);
+            p.drawImage(QRectF(target.topLeft(), QSizeF(layer.width() / scale, layer.height() / scale)), layer);
+        } else {
+            blendLayer(p, target, layer, scale, QPainter::CompositionMode(mode));
+        }
+        return out;
+    };
+    QCOMPARE(draw(false), draw(true));
+}
+
+void TestIntroStyles::keptPicturesMatchDrawing_data()
+{
+    QTest::addColumn<int>("style");
+    QTest::addColumn<double>("timeMs");
+    QTest::newRow("neon standing") << 26 << 2000.0;
+    QTest::newRow("neon flickering") << 26 << 300.0;
+    QTest::newRow("neon leaving") << 26 << 5800.0;
+    QTest::newRow("light leak") << 8 << 700.0;
+    QTest::newRow("energy burst") << 12 << 400.0;
+    QTest::newRow("bokeh") << 32 << 2500.0;
+}
+
+// Painted twice in a row (the second from what the first kept) and once under a clip that holds the whole
+// frame, where everything is drawn by the engine itself: the same picture each time.
+void TestIntroStyles::keptPicturesMatchDrawing()
+{
+    QFETCH(int, style);
+    QFETCH(double, timeMs);
+    const IntroPlay play = stylePlay(style);
+    const QImage first = played(play, timeMs);
+    QCOMPARE(played(play, timeMs), first);
+    QImage drawn = redPicture();
+    {
+        QPainter p(&drawn);
+        p.setClipRect(QRect(-1, -1, kW + 2, kH + 2));
+        paintIntro(p, kTarget, play, timeMs, QImage(), false);
+    }
+    QCOMPARE(drawn, first);
 }
 
 QTEST_MAIN(TestIntroStyles)
