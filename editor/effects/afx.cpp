@@ -480,6 +480,27 @@ void addBloom(QImage &picture, float amount, float threshold, double scale, unsi
     });
 }
 
+namespace {
+
+// The four levels of a word as floats, blue in the lowest lane.
+inline __m128 wordLevels(uint32_t word)
+{
+    const __m128i zero = _mm_setzero_si128();
+    return _mm_cvtepi32_ps(_mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(int(word)), zero), zero));
+}
+
+// packStraight on the colour lanes of straight: each lane takes the same
+// steps, and fa * clamp01(c) + 0.5 never truncates above a.
+inline uint32_t packLanes(uint32_t a, __m128 straight)
+{
+    const __m128 c = _mm_min_ps(_mm_max_ps(straight, _mm_setzero_ps()), _mm_set1_ps(1.f));
+    const __m128i v = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(float(a)), c), _mm_set1_ps(0.5f)));
+    const uint32_t packed = uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(_mm_packs_epi32(v, v), v)));
+    return (a << 24) | (packed & 0xFFFFFFu);
+}
+
+} // namespace
+
 void addGrain(QImage &picture, float amount, double t)
 {
     if (!(amount > 0) || !std::isfinite(t))
@@ -505,8 +526,9 @@ void addGrain(QImage &picture, float amount, double t)
                 const uint32_t h = hash32(base + uint32_t(x) * 1973u);
                 const float n = float(h & 0xFFFFFFu) * (1.f / 16777216.f);
                 const float delta = (1.f - std::fabs(luma(r, g, b) - 0.5f)) * (n - 0.5f) * strength;
-                r += delta, g += delta, b += delta;
-                row[x] = packStraight(a, r, g, b);
+                const float inv = a < 255 ? 1.f / float(a) : 0.003921569f;
+                const __m128 straight = _mm_mul_ps(wordLevels(p), _mm_set1_ps(inv));
+                row[x] = packLanes(a, _mm_add_ps(straight, _mm_set1_ps(delta)));
             }
         }
     });
@@ -545,10 +567,9 @@ void addVignette(QImage &picture, float amount)
                         | std::min(p & 255, a);
                     continue;
                 }
-                float r, g, b;
-                unpremultiply(p, r, g, b);
-                r *= f, g *= f, b *= f;
-                row[x] = packStraight(a, r, g, b);
+                const float inv = a < 255 ? 1.f / float(a) : 0.003921569f;
+                const __m128 straight = _mm_mul_ps(wordLevels(p), _mm_set1_ps(inv));
+                row[x] = packLanes(a, _mm_mul_ps(straight, _mm_set1_ps(f)));
             }
         }
     });
