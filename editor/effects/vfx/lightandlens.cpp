@@ -68,23 +68,40 @@ inline __m128 levels(uint32_t word)
     return _mm_cvtepi32_ps(_mm_unpacklo_epi16(_mm_unpacklo_epi8(bytes, zero), zero));
 }
 
-// sampleBilinear at the tap of column x and row y, all four channels at once
-// (each lane does the same float steps as the one-channel form).
-inline uint32_t sampleAt(const AxisTaps &cols, const AxisTaps &rows, const PictureTaps &taps, int x, int y)
+// One row's part of the taps: its two picture lines (null outside) and weight.
+struct RowTap
 {
-    if (!cols.valid[size_t(x)] || !rows.valid[size_t(y)])
+    RowTap(const AxisTaps &rows, const PictureTaps &taps, int y)
+        : valid(rows.valid[size_t(y)]),
+          fy(_mm_set1_ps(valid ? rows.fraction[size_t(y)] : 0.f))
+    {
+        if (!valid)
+            return;
+        const int y0 = rows.first[size_t(y)];
+        if (rows.near[size_t(y)])
+            top = reinterpret_cast<const uint32_t *>(taps.bits + taps.stride * y0);
+        if (rows.far[size_t(y)])
+            low = reinterpret_cast<const uint32_t *>(taps.bits + taps.stride * (y0 + 1));
+    }
+    bool valid;
+    __m128 fy;
+    const uint32_t *top = nullptr, *low = nullptr;
+};
+
+// sampleBilinear at the tap of column x in a row, all four channels at once
+// (each lane does the same float steps as the one-channel form).
+inline uint32_t sampleAt(const AxisTaps &cols, const RowTap &row, int x)
+{
+    if (!row.valid || !cols.valid[size_t(x)])
         return 0;
-    const int x0 = cols.first[size_t(x)], y0 = rows.first[size_t(y)];
+    const int x0 = cols.first[size_t(x)];
     const bool xn = cols.near[size_t(x)], xf = cols.far[size_t(x)];
-    const auto *top = rows.near[size_t(y)] ? reinterpret_cast<const uint32_t *>(taps.bits + taps.stride * y0) : nullptr;
-    const auto *low =
-        rows.far[size_t(y)] ? reinterpret_cast<const uint32_t *>(taps.bits + taps.stride * (y0 + 1)) : nullptr;
-    const __m128 c00 = levels(top && xn ? top[x0] : 0), c10 = levels(top && xf ? top[x0 + 1] : 0);
-    const __m128 c01 = levels(low && xn ? low[x0] : 0), c11 = levels(low && xf ? low[x0 + 1] : 0);
-    const __m128 fx = _mm_set1_ps(cols.fraction[size_t(x)]), fy = _mm_set1_ps(rows.fraction[size_t(y)]);
+    const __m128 c00 = levels(row.top && xn ? row.top[x0] : 0), c10 = levels(row.top && xf ? row.top[x0 + 1] : 0);
+    const __m128 c01 = levels(row.low && xn ? row.low[x0] : 0), c11 = levels(row.low && xf ? row.low[x0 + 1] : 0);
+    const __m128 fx = _mm_set1_ps(cols.fraction[size_t(x)]);
     const __m128 t = _mm_add_ps(c00, _mm_mul_ps(_mm_sub_ps(c10, c00), fx));
     const __m128 b = _mm_add_ps(c01, _mm_mul_ps(_mm_sub_ps(c11, c01), fx));
-    __m128 c = _mm_add_ps(_mm_add_ps(t, _mm_mul_ps(_mm_sub_ps(b, t), fy)), _mm_set1_ps(0.5f));
+    __m128 c = _mm_add_ps(_mm_add_ps(t, _mm_mul_ps(_mm_sub_ps(b, t), row.fy)), _mm_set1_ps(0.5f));
     c = _mm_max_ps(_mm_min_ps(c, _mm_set1_ps(255.f)), _mm_setzero_ps());
     const __m128i words = _mm_cvttps_epi32(c);
     return uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(_mm_packs_epi32(words, words), words)));
@@ -216,9 +233,10 @@ void photoreal(Ctx &ctx)
             for (int y = y0; y < y1; ++y) {
                 auto *row = reinterpret_cast<uint32_t *>(bits + stride * y);
                 const auto *own = reinterpret_cast<const uint32_t *>(copy.constScanLine(y));
+                const RowTap outerRow(outerRows, taps, y), innerRow(innerRows, taps, y);
                 for (int x = 0; x < width; ++x) {
-                    const uint32_t outer = sampleAt(outerCols, outerRows, taps, x, y);
-                    const uint32_t inner = sampleAt(innerCols, innerRows, taps, x, y);
+                    const uint32_t outer = sampleAt(outerCols, outerRow, x);
+                    const uint32_t inner = sampleAt(innerCols, innerRow, x);
                     const uint32_t current = own[x];
                     const uint32_t a = std::max({outer >> 24, current >> 24, inner >> 24});
                     row[x] = (a << 24) | (std::min((outer >> 16) & 255, a) << 16)
