@@ -457,6 +457,10 @@ void addBloom(QImage &picture, float amount, float threshold, double scale, unsi
     small = blurred(small, std::max(2, int(10 * scale)));
     const QImage glow = small.scaled(W, H, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
                             .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    // The glow a channel level adds depends only on the level.
+    uint32_t lift[256];
+    for (int level = 0; level < 256; ++level)
+        lift[level] = uint32_t(float(level) * amount * 1.6f);
     picture.bits();
     inBands(H, [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
@@ -467,7 +471,7 @@ void addBloom(QImage &picture, float amount, float threshold, double scale, unsi
                 const uint32_t a = p >> 24;
                 uint32_t out = a << 24;
                 for (int sh = 0; sh <= 16; sh += 8) {
-                    const uint32_t c = ((p >> sh) & 255) + uint32_t(float((g[x] >> sh) & 255) * amount * 1.6f);
+                    const uint32_t c = ((p >> sh) & 255) + lift[(g[x] >> sh) & 255];
                     out |= std::min(a, c) << sh;
                 }
                 row[x] = out;
@@ -476,16 +480,57 @@ void addBloom(QImage &picture, float amount, float threshold, double scale, unsi
     });
 }
 
+namespace {
+
+// The four levels of a word as floats, blue in the lowest lane.
+inline __m128 wordLevels(uint32_t word)
+{
+    const __m128i zero = _mm_setzero_si128();
+    return _mm_cvtepi32_ps(_mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(int(word)), zero), zero));
+}
+
+// packStraight on the colour lanes of straight: each lane takes the same
+// steps, and fa * clamp01(c) + 0.5 never truncates above a.
+inline uint32_t packLanes(uint32_t a, __m128 straight)
+{
+    const __m128 c = _mm_min_ps(_mm_max_ps(straight, _mm_setzero_ps()), _mm_set1_ps(1.f));
+    const __m128i v = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(float(a)), c), _mm_set1_ps(0.5f)));
+    const uint32_t packed = uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(_mm_packs_epi32(v, v), v)));
+    return (a << 24) | (packed & 0xFFFFFFu);
+}
+
+} // namespace
+
 void addGrain(QImage &picture, float amount, double t)
 {
     if (!(amount > 0) || !std::isfinite(t))
         return;
     const uint32_t seed = uint32_t(std::lround(t * 30));
     const float strength = amount * 0.18f;
-    eachPixel(picture, [&](int x, int y, float &r, float &g, float &b) {
-        const float n = hash01(uint32_t(y) * 9277u + seed * 26699u + uint32_t(x) * 1973u);
-        const float delta = (1.f - std::fabs(luma(r, g, b) - 0.5f)) * (n - 0.5f) * strength;
-        r += delta, g += delta, b += delta;
+    const int W = picture.width();
+    uchar *bits = picture.bits();
+    if (!bits)
+        return;
+    const qsizetype stride = picture.bytesPerLine();
+    inBands(picture.height(), [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            auto *row = reinterpret_cast<uint32_t *>(bits + stride * y);
+            const uint32_t base = uint32_t(y) * 9277u + seed * 26699u;
+            for (int x = 0; x < W; ++x) {
+                const uint32_t p = row[x];
+                const uint32_t a = p >> 24;
+                if (a == 0)
+                    continue;
+                float r, g, b;
+                unpremultiply(p, r, g, b);
+                const uint32_t h = hash32(base + uint32_t(x) * 1973u);
+                const float n = float(h & 0xFFFFFFu) * (1.f / 16777216.f);
+                const float delta = (1.f - std::fabs(luma(r, g, b) - 0.5f)) * (n - 0.5f) * strength;
+                const float inv = a < 255 ? 1.f / float(a) : 0.003921569f;
+                const __m128 straight = _mm_mul_ps(wordLevels(p), _mm_set1_ps(inv));
+                row[x] = packLanes(a, _mm_add_ps(straight, _mm_set1_ps(delta)));
+            }
+        }
     });
 }
 
@@ -493,13 +538,40 @@ void addVignette(QImage &picture, float amount)
 {
     if (!(amount > 0))
         return;
+    const int W = picture.width();
+    uchar *bits = picture.bits();
+    if (!bits)
+        return;
+    const qsizetype stride = picture.bytesPerLine();
     const float cx = picture.width() * 0.5f, cy = picture.height() * 0.5f;
     const float k = 1.f / std::max(std::sqrt(cx * cx + cy * cy), 1e-6f);
-    eachPixel(picture, [&](int x, int y, float &r, float &g, float &b) {
-        const float d = std::sqrt((x - cx) * (x - cx) + (y - cy) * (y - cy)) * k;
-        const float t = clamp01((d - 0.35f) / 0.69999993f);
-        const float f = 1.f - t * t * (3.f - 2.f * t) * amount;
-        r *= f, g *= f, b *= f;
+    std::vector<float> across(static_cast<size_t>(W));
+    for (int x = 0; x < W; ++x)
+        across[size_t(x)] = (x - cx) * (x - cx);
+    inBands(picture.height(), [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            auto *row = reinterpret_cast<uint32_t *>(bits + stride * y);
+            const float down = (y - cy) * (y - cy);
+            for (int x = 0; x < W; ++x) {
+                const uint32_t p = row[x];
+                const uint32_t a = p >> 24;
+                if (a == 0)
+                    continue;
+                const float d = std::sqrt(across[size_t(x)] + down) * k;
+                const float t = clamp01((d - 0.35f) / 0.69999993f);
+                const float f = 1.f - t * t * (3.f - 2.f * t) * amount;
+                if (f == 1.f) {
+                    // Unpremultiplying and packing back at factor 1 only caps
+                    // each channel at the alpha.
+                    row[x] = (a << 24) | (std::min((p >> 16) & 255, a) << 16) | (std::min((p >> 8) & 255, a) << 8)
+                        | std::min(p & 255, a);
+                    continue;
+                }
+                const float inv = a < 255 ? 1.f / float(a) : 0.003921569f;
+                const __m128 straight = _mm_mul_ps(wordLevels(p), _mm_set1_ps(inv));
+                row[x] = packLanes(a, _mm_mul_ps(straight, _mm_set1_ps(f)));
+            }
+        }
     });
 }
 

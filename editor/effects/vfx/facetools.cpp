@@ -118,6 +118,10 @@ void deAging(Ctx &ctx)
             rgbToHsv(clamp01(r), clamp01(g), clamp01(b), hue, sat, val);
             w = hueWeight(hue, kSkinHue, 16, 18) * smooth(sat, 0.08f, 0.20f) * (1 - smooth(sat, 0.60f, 0.85f))
                 * smooth(val, 0.18f, 0.32f);
+            // The texture weight below only scales w down, so a pixel out of
+            // the skin range stays untouched without reading the blur.
+            if (!show && w <= 0)
+                return;
         }
         const uint32_t bp = reinterpret_cast<const uint32_t *>(blurBits + blurStride * y)[x];
         const float ba = float(std::max<uint32_t>(bp >> 24, 1));

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <emmintrin.h>
 #include <vector>
 
 namespace editor::afx {
@@ -24,6 +25,86 @@ int smallSide(int side)
 {
     const int quarter = side / 4;
     return quarter < 3 ? 2 : quarter;
+}
+
+// sampleBilinear's taps along one axis for the positions centre + (i + 0.5 -
+// centre) * zoom: the fringe's scaling keeps each row's and each column's
+// taps, so they are worked out once per line instead of once per pixel.
+struct AxisTaps
+{
+    AxisTaps(int count, int side, float centre, float zoom)
+        : first(size_t(count)),
+          fraction(size_t(count)),
+          near(size_t(count)),
+          far(size_t(count)),
+          valid(size_t(count))
+    {
+        for (int i = 0; i < count; ++i) {
+            const float d = float(i) + 0.5f - centre;
+            const float u = centre + d * zoom - 0.5f;
+            const float fu = std::floor(u);
+            // Same cut as sampleBilinear: non-finite or far outside reads 0.
+            if (!std::isfinite(fu) || fu < -2.f || fu > float(side) + 1.f) {
+                valid[size_t(i)] = 0;
+                continue;
+            }
+            const int i0 = int(fu);
+            valid[size_t(i)] = 1;
+            fraction[size_t(i)] = u - fu;
+            first[size_t(i)] = i0;
+            near[size_t(i)] = i0 >= 0 && i0 < side;
+            far[size_t(i)] = i0 + 1 >= 0 && i0 + 1 < side;
+        }
+    }
+    std::vector<int> first;
+    std::vector<float> fraction;
+    std::vector<uint8_t> near, far, valid;
+};
+
+inline __m128 levels(uint32_t word)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i bytes = _mm_cvtsi32_si128(int(word));
+    return _mm_cvtepi32_ps(_mm_unpacklo_epi16(_mm_unpacklo_epi8(bytes, zero), zero));
+}
+
+// One row's part of the taps: its two picture lines (null outside) and weight.
+struct RowTap
+{
+    RowTap(const AxisTaps &rows, const PictureTaps &taps, int y)
+        : valid(rows.valid[size_t(y)]),
+          fy(_mm_set1_ps(valid ? rows.fraction[size_t(y)] : 0.f))
+    {
+        if (!valid)
+            return;
+        const int y0 = rows.first[size_t(y)];
+        if (rows.near[size_t(y)])
+            top = reinterpret_cast<const uint32_t *>(taps.bits + taps.stride * y0);
+        if (rows.far[size_t(y)])
+            low = reinterpret_cast<const uint32_t *>(taps.bits + taps.stride * (y0 + 1));
+    }
+    bool valid;
+    __m128 fy;
+    const uint32_t *top = nullptr, *low = nullptr;
+};
+
+// sampleBilinear at the tap of column x in a row, all four channels at once
+// (each lane does the same float steps as the one-channel form).
+inline uint32_t sampleAt(const AxisTaps &cols, const RowTap &row, int x)
+{
+    if (!row.valid || !cols.valid[size_t(x)])
+        return 0;
+    const int x0 = cols.first[size_t(x)];
+    const bool xn = cols.near[size_t(x)], xf = cols.far[size_t(x)];
+    const __m128 c00 = levels(row.top && xn ? row.top[x0] : 0), c10 = levels(row.top && xf ? row.top[x0 + 1] : 0);
+    const __m128 c01 = levels(row.low && xn ? row.low[x0] : 0), c11 = levels(row.low && xf ? row.low[x0 + 1] : 0);
+    const __m128 fx = _mm_set1_ps(cols.fraction[size_t(x)]);
+    const __m128 t = _mm_add_ps(c00, _mm_mul_ps(_mm_sub_ps(c10, c00), fx));
+    const __m128 b = _mm_add_ps(c01, _mm_mul_ps(_mm_sub_ps(c11, c01), fx));
+    __m128 c = _mm_add_ps(_mm_add_ps(t, _mm_mul_ps(_mm_sub_ps(b, t), row.fy)), _mm_set1_ps(0.5f));
+    c = _mm_max_ps(_mm_min_ps(c, _mm_set1_ps(255.f)), _mm_setzero_ps());
+    const __m128i words = _mm_cvttps_epi32(c);
+    return uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(_mm_packs_epi32(words, words), words)));
 }
 
 } // namespace
@@ -144,16 +225,18 @@ void photoreal(Ctx &ctx)
         const QImage copy = picture.copy();
         const PictureTaps taps(copy);
         const float cx = float(width) * 0.5f, cy = float(height) * 0.5f;
+        const AxisTaps outerCols(width, width, cx, 1 + k), outerRows(height, height, cy, 1 + k);
+        const AxisTaps innerCols(width, width, cx, 1 - k), innerRows(height, height, cy, 1 - k);
         uchar *bits = picture.bits();
         const qsizetype stride = picture.bytesPerLine();
         inBands(height, [&](int y0, int y1) {
             for (int y = y0; y < y1; ++y) {
                 auto *row = reinterpret_cast<uint32_t *>(bits + stride * y);
                 const auto *own = reinterpret_cast<const uint32_t *>(copy.constScanLine(y));
+                const RowTap outerRow(outerRows, taps, y), innerRow(innerRows, taps, y);
                 for (int x = 0; x < width; ++x) {
-                    const float dx = float(x) + 0.5f - cx, dy = float(y) + 0.5f - cy;
-                    const uint32_t outer = sampleBilinear<12>(taps, cx + dx * (1 + k), cy + dy * (1 + k));
-                    const uint32_t inner = sampleBilinear<9>(taps, cx + dx * (1 - k), cy + dy * (1 - k));
+                    const uint32_t outer = sampleAt(outerCols, outerRow, x);
+                    const uint32_t inner = sampleAt(innerCols, innerRow, x);
                     const uint32_t current = own[x];
                     const uint32_t a = std::max({outer >> 24, current >> 24, inner >> 24});
                     row[x] = (a << 24) | (std::min((outer >> 16) & 255, a) << 16)

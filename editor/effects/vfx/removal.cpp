@@ -164,9 +164,15 @@ void wireRemoval(Ctx &ctx)
     const float ox = float(p0.x()), oy = float(p0.y());
     const float dx = float(p1.x() - p0.x()), dy = float(p1.y() - p0.y());
     const float l2 = dx * dx + dy * dy;
+    const float reach = hw + 3.5f;
     const auto mask = [=](float x, float y) {
         const float t = l2 > 0 ? std::clamp(((x - ox) * dx + (y - oy) * dy) / l2, 0.f, 1.f) : 0.f;
-        const float dist = std::hypot(x - (ox + t * dx), y - (oy + t * dy));
+        const float ex = x - (ox + t * dx), ey = y - (oy + t * dy);
+        // A pixel a whole one beyond the soft edge is sure to get 0, so it
+        // skips the exact distance.
+        if (ex * ex + ey * ey > reach * reach)
+            return 0.f;
+        const float dist = std::hypot(ex, ey);
         const float s = clamp01((dist - hw) / ((hw + 2.5f) - hw));
         return 1 - s * s * (3 - 2 * s);
     };
