@@ -78,10 +78,12 @@ QByteArray json(const QJsonObject &o)
     return QJsonDocument(o).toJson(QJsonDocument::Compact);
 }
 
+// A port free on every address, as the remote server listens; another
+// program may still take it before the server does.
 int freePort()
 {
     QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
+    probe.listen(QHostAddress::AnyIPv4, 0);
     return probe.serverPort();
 }
 
@@ -312,8 +314,13 @@ private slots:
         QCOMPARE(state->text(),
                  QStringLiteral("Port %1 is in use by another program. Choose another port.").arg(taken.serverPort()));
         QCOMPARE(state->styleSheet(), "color: #e8202e;");
-        const int port = freePort();
-        c.window->testCommand(QStringLiteral("remote %1 246810").arg(port));
+        // Tests running beside this one take ports too: a probed port may be gone by the time the server asks.
+        int port = 0;
+        for (int attempt = 0; attempt < 5 && state->text() != QLatin1String("Waiting for a phone or tablet");
+             ++attempt) {
+            port = freePort();
+            c.window->testCommand(QStringLiteral("remote %1 246810").arg(port));
+        }
         QCOMPARE(state->text(), "Waiting for a phone or tablet");
         QCOMPARE(c.window->remoteServer()->pin(), "246810");
         QCOMPARE(c.window->findChild<QSpinBox *>("remotePort")->value(), port);

@@ -77,11 +77,8 @@ void TstWindowProjects::fileKinds_data()
                                        << "design.jvcode: This is not an JORV design code (.jvcode).";
     QTest::newRow("text design without My designs")
         << "design.jvbps" << project << false << "design.jvbps: My designs are not available.";
-    for (const char *suffix : {"jvpxf"}) {
-        const QString name = QStringLiteral("design.") + QLatin1String(suffix);
-        QTest::newRow(suffix) << name << project << false
-                              << name + QStringLiteral(" cannot be opened in this build of the editor yet");
-    }
+    QTest::newRow("not an effect pack") << "design.jvpxf" << project << false
+                                        << "design.jvpxf: This is not an JORV effect pack.";
 }
 
 void TstWindowProjects::fileKinds()
