@@ -6,6 +6,7 @@
 #include "editor/model/project.h"
 #include "tests/support/mediafixtures.h"
 #include "tests/support/programrun.h"
+#include "tests/support/renderoverstill.h"
 #include "tests/support/tempdatadir.h"
 
 #include <QFile>
@@ -58,62 +59,12 @@ void TestNewsPaintersRender::initTestCase()
 
 Project TestNewsPaintersRender::project(QSize size, int kind, const QString &text)
 {
-    Project p;
-    p.size = size;
-    p.fps = 25;
-    const int32_t v1 = p.trackIds(0).at(0), v2 = p.trackIds(0).at(1);
-    const QString path = m_home.filePath(QStringLiteral("red.png"));
-    if (!QFile::exists(path)) {
-        QImage picture(160, 90, QImage::Format_RGB32);
-        picture.fill(Qt::red);
-        testsupport::makePicture(path, picture);
-    }
-    Media still;
-    still.path = path;
-    still.hasVideo = true;
-    still.still = true;
-    still.size = QSize(160, 90);
-    const int32_t red = p.addMedia(still);
-    Media motion;
-    motion.generator = QStringLiteral("motion");
-    motion.hasVideo = true;
-    const int32_t graphic = p.addMedia(motion);
-    Clip under;
-    under.id = p.takeId();
-    under.media = red;
-    under.track = v1;
-    under.length = kLength;
-    p.clips.append(under);
-    Clip over;
-    over.id = p.takeId();
-    over.media = graphic;
-    over.track = v2;
-    over.length = kLength;
-    over.fx.overlay = kind;
-    over.fx.text = text;
-    p.clips.append(over);
-    p.sortClips();
-    return p;
+    return testsupport::generatedOverRedStill(m_home, size, QStringLiteral("motion"), kind, text, kLength);
 }
 
 QImage TestNewsPaintersRender::rendered(const Project &project, qint64 frame)
 {
-    const QString projectPath = m_home.filePath(QStringLiteral("story.jorvedit"));
-    QFile f(projectPath);
-    if (!f.open(QIODevice::WriteOnly))
-        return {};
-    f.write(project.writeDocument());
-    f.close();
-    const QString out = m_home.filePath(QStringLiteral("out.png"));
-    QFile::remove(out);
-    const testsupport::ProgramRun run =
-        testsupport::runProgram(QStringLiteral("JorvEditor"),
-                                {QStringLiteral("--render"), out, QStringLiteral("--at"), QString::number(frame),
-                                 projectPath},
-                                m_home);
-    if (run.out != QStringLiteral("OK render\n"))
-        qWarning() << run.out << run.err;
-    return QImage(out).convertToFormat(QImage::Format_RGB32);
+    return testsupport::renderedByProgram(m_home, project, frame, QStringLiteral("story.jorvedit"));
 }
 
 void TestNewsPaintersRender::wideStoryCard()
