@@ -7,9 +7,14 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMutex>
+#include <QUrl>
 
 #include <ladspa.h>
 #include <lilv/lilv.h>
+#include <lv2/atom/atom.h>
+#include <lv2/instance-access/instance-access.h>
+#include <lv2/state/state.h>
+#include <lv2/ui/ui.h>
 #include <lv2/urid/urid.h>
 
 #include <dlfcn.h>
@@ -266,8 +271,10 @@ struct Lv2World
     QHash<QByteArray, LV2_URID> urids;
     QList<QByteArray> uriOf;
     LV2_URID_Map map{this, &Lv2World::mapUri};
+    LV2_URID_Unmap unmap{this, &Lv2World::unmapUri};
     LV2_Feature mapFeature{LV2_URID__map, &map};
-    const LV2_Feature *features[2] = {&mapFeature, nullptr};
+    LV2_Feature unmapFeature{LV2_URID__unmap, &unmap};
+    const LV2_Feature *features[3] = {&mapFeature, &unmapFeature, nullptr};
 
     static LV2_URID mapUri(LV2_URID_Map_Handle handle, const char *uri)
     {
@@ -280,6 +287,14 @@ struct Lv2World
         const LV2_URID id = LV2_URID(w->uriOf.size());
         w->urids.insert(key, id);
         return id;
+    }
+
+    static const char *unmapUri(LV2_URID_Unmap_Handle handle, LV2_URID id)
+    {
+        auto *w = static_cast<Lv2World *>(handle);
+        QMutexLocker lock(&w->mutex);
+        // Entries are never removed, so the text stays where it is.
+        return id >= 1 && id <= LV2_URID(w->uriOf.size()) ? w->uriOf.at(qsizetype(id) - 1).constData() : nullptr;
     }
 };
 
@@ -303,6 +318,17 @@ QString bundleOf(const LilvPlugin *p)
     return out;
 }
 
+// Bundles outside LV2's own folders (the user's extra folders) are read in when first named.
+void loadLv2Bundle(Lv2World &w, const QString &bundle)
+{
+    if (!QFileInfo(bundle).isDir())
+        return;
+    const QString uri = QUrl::fromLocalFile(QDir::cleanPath(bundle) + QLatin1Char('/')).toString(QUrl::FullyEncoded);
+    LilvNode *node = lilv_new_uri(w.world, uri.toUtf8().constData());
+    lilv_world_load_bundle(w.world, node);
+    lilv_node_free(node);
+}
+
 const LilvPlugin *findLv2(const QString &uri)
 {
     Lv2World &w = lv2World();
@@ -312,11 +338,100 @@ const LilvPlugin *findLv2(const QString &uri)
     return p;
 }
 
+constexpr char kStateUri[] = "urn:jorv:plugin-state";
+
+// UI libraries, like plug-in libraries, are opened once and never closed.
+const LV2UI_Descriptor *openLv2Ui(const QString &binary, const QByteArray &uiUri)
+{
+    static QMutex mutex;
+    static QHash<QString, LV2UI_DescriptorFunction> table;
+    QMutexLocker lock(&mutex);
+    LV2UI_DescriptorFunction fn = table.value(binary);
+    if (!fn) {
+        void *handle = dlopen(QFile::encodeName(binary).constData(), RTLD_NOW | RTLD_LOCAL);
+        fn = handle ? reinterpret_cast<LV2UI_DescriptorFunction>(dlsym(handle, "lv2ui_descriptor")) : nullptr;
+        if (!fn)
+            return nullptr;
+        table.insert(binary, fn);
+    }
+    for (uint32_t i = 0;; ++i) {
+        const LV2UI_Descriptor *d = fn(i);
+        if (!d || uiUri == d->URI)
+            return d;
+    }
+}
+
+QString pathOfUri(const LilvNode *uri)
+{
+    char *path = lilv_file_uri_parse(lilv_node_as_uri(uri), nullptr);
+    const QString out = QString::fromUtf8(path);
+    lilv_free(path);
+    return out;
+}
+
+class Lv2Processor;
+
+// An LV2 editor for X11, made in the host's native window when attached.
+class Lv2X11View final : public PluginView
+{
+public:
+    Lv2X11View(Lv2Processor *owner, const LV2UI_Descriptor *descriptor, QByteArray pluginUri, QByteArray bundle)
+        : m_owner(owner),
+          m_descriptor(descriptor),
+          m_pluginUri(std::move(pluginUri)),
+          m_bundle(std::move(bundle))
+    {
+    }
+    ~Lv2X11View() override { removed(); }
+
+    // LV2 editors tell their size only once they exist.
+    bool initialSize(int *, int *) const override { return false; }
+    void setResizeHandler(std::function<bool(int, int)> handler) override { m_resizeHandler = std::move(handler); }
+    bool attach(quintptr nativeWindow) override;
+    void removed() override
+    {
+        if (m_handle)
+            m_descriptor->cleanup(m_handle);
+        m_handle = nullptr;
+        m_idle = nullptr;
+        m_uiResize = nullptr;
+    }
+    void sizeChanged(int width, int height) override
+    {
+        if (m_handle && m_uiResize && m_uiResize->ui_resize)
+            m_uiResize->ui_resize(m_uiResize->handle, width, height);
+    }
+    void idle() override
+    {
+        if (m_handle && m_idle)
+            m_idle->idle(m_handle);
+    }
+
+private:
+    static void write(LV2UI_Controller controller, uint32_t port, uint32_t size, uint32_t protocol, const void *buffer);
+    static int hostResize(LV2UI_Feature_Handle handle, int width, int height)
+    {
+        auto *view = static_cast<Lv2X11View *>(handle);
+        return view->m_resizeHandler && view->m_resizeHandler(width, height) ? 0 : 1;
+    }
+
+    Lv2Processor *m_owner;
+    const LV2UI_Descriptor *m_descriptor;
+    QByteArray m_pluginUri, m_bundle;
+    LV2UI_Handle m_handle = nullptr;
+    LV2UI_Widget m_widget = nullptr;
+    const LV2UI_Idle_Interface *m_idle = nullptr;
+    const LV2UI_Resize *m_uiResize = nullptr;
+    LV2UI_Resize m_hostResize{this, &Lv2X11View::hostResize};
+    std::function<bool(int, int)> m_resizeHandler;
+};
+
 class Lv2Processor final : public PluginProcessor
 {
 public:
     Lv2Processor(const LilvPlugin *p, LilvInstance *instance, double rate)
-        : m_instance(instance)
+        : m_plugin(p),
+          m_instance(instance)
     {
         Lv2World &w = lv2World();
         LilvNode *audio = lilv_new_uri(w.world, LV2_CORE__AudioPort);
@@ -350,6 +465,7 @@ public:
                 c.output = !in;
                 m_values[i] = c.defaultValue;
                 m_controls.append(c);
+                m_symbols.insert(QByteArray(lilv_node_as_string(lilv_port_get_symbol(p, port))), i);
                 lilv_instance_connect_port(instance, i, &m_values[i]);
             } else if (lilv_port_is_a(p, port, audio)) {
                 (in ? m_inputs : m_outputs).push_back(i);
@@ -360,6 +476,7 @@ public:
         }
         for (LilvNode *node : {audio, control, input, integer, toggled, enumeration, logarithmic, sampleRate})
             lilv_node_free(node);
+        m_floatType = w.map.map(w.map.handle, LV2_ATOM__Float);
         lilv_instance_activate(instance);
     }
 
@@ -374,9 +491,8 @@ public:
     int outputChannels() const override { return int(m_outputs.size()); }
     void setControl(uint32_t index, float value) override
     {
-        for (const PluginControl &c : std::as_const(m_controls))
-            if (c.index == index && !c.output)
-                m_values[index] = value;
+        if (const PluginControl *c = inputControl(index))
+            m_values[c->index] = value;
     }
     float control(uint32_t index) const override { return index < m_values.size() ? m_values[index] : 0.0f; }
     void run(const float *const *inputs, float *const *outputs, int frames) override
@@ -387,28 +503,167 @@ public:
             lilv_instance_connect_port(m_instance, m_outputs[i], outputs[i]);
         lilv_instance_run(m_instance, uint32_t(frames));
     }
+
+    // The plug-in's own state with its control values, as lilv writes it.
     QByteArray state() const override
     {
-        QJsonObject o;
-        for (const PluginControl &c : m_controls)
-            if (!c.output)
-                o.insert(QString::number(c.index), double(m_values[c.index]));
-        return QJsonDocument(o).toJson(QJsonDocument::Compact);
-    }
-    void setState(const QByteArray &state) override
-    {
-        const QJsonObject o = QJsonDocument::fromJson(state).object();
-        for (const PluginControl &c : std::as_const(m_controls))
-            if (!c.output && o.value(QString::number(c.index)).isDouble())
-                m_values[c.index] = std::clamp(float(o.value(QString::number(c.index)).toDouble()), c.low, c.high);
+        Lv2World &w = lv2World();
+        LilvState *st = lilv_state_new_from_instance(m_plugin, m_instance, &w.map, nullptr, nullptr, nullptr, nullptr,
+                                                     &Lv2Processor::portValue, const_cast<Lv2Processor *>(this),
+                                                     LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE, w.features);
+        if (!st)
+            return {};
+        char *text = lilv_state_to_string(w.world, &w.map, &w.unmap, st, kStateUri, nullptr);
+        const QByteArray out(text ? text : "");
+        lilv_free(text);
+        lilv_state_free(st);
+        return out;
     }
 
+    void setState(const QByteArray &state) override
+    {
+        // Projects saved before the plug-in's own state was kept hold the control values as JSON.
+        if (state.trimmed().startsWith('{')) {
+            const QJsonObject o = QJsonDocument::fromJson(state).object();
+            for (const PluginControl &c : std::as_const(m_controls))
+                if (!c.output && o.value(QString::number(c.index)).isDouble())
+                    m_values[c.index] = std::clamp(float(o.value(QString::number(c.index)).toDouble()), c.low, c.high);
+            return;
+        }
+        Lv2World &w = lv2World();
+        LilvState *st = lilv_state_new_from_string(w.world, &w.map, state.constData());
+        if (!st)
+            return;
+        lilv_state_restore(st, m_instance, &Lv2Processor::setPortValue, this, 0, w.features);
+        lilv_state_free(st);
+    }
+
+    std::unique_ptr<PluginView> createX11View() override
+    {
+        Lv2World &w = lv2World();
+        LilvNode *x11 = lilv_new_uri(w.world, LV2_UI__X11UI);
+        LilvNode *required = lilv_new_uri(w.world, LV2_CORE__requiredFeature);
+        std::unique_ptr<PluginView> view;
+        LilvUIs *uis = lilv_plugin_get_uis(m_plugin);
+        LILV_FOREACH(uis, it, uis)
+        {
+            const LilvUI *ui = lilv_uis_get(uis, it);
+            if (!lilv_ui_is_a(ui, x11))
+                continue;
+            // An editor that needs something this host does not give is not shown.
+            bool provided = true;
+            LilvNodes *needs = lilv_world_find_nodes(w.world, lilv_ui_get_uri(ui), required, nullptr);
+            LILV_FOREACH(nodes, n, needs)
+            {
+                static const QByteArrayList known{LV2_URID__map,  LV2_URID__unmap,       LV2_UI__parent,
+                                                  LV2_UI__resize, LV2_UI__idleInterface, LV2_INSTANCE_ACCESS_URI};
+                provided = provided && known.contains(QByteArray(lilv_node_as_uri(lilv_nodes_get(needs, n))));
+            }
+            lilv_nodes_free(needs);
+            if (!provided)
+                continue;
+            const LV2UI_Descriptor *d =
+                openLv2Ui(pathOfUri(lilv_ui_get_binary_uri(ui)), QByteArray(lilv_node_as_uri(lilv_ui_get_uri(ui))));
+            if (!d || !d->instantiate || !d->cleanup)
+                continue;
+            view = std::make_unique<Lv2X11View>(this, d, QByteArray(lilv_node_as_uri(lilv_plugin_get_uri(m_plugin))),
+                                                pathOfUri(lilv_ui_get_bundle_uri(ui)).toUtf8());
+            break;
+        }
+        lilv_uis_free(uis);
+        lilv_node_free(x11);
+        lilv_node_free(required);
+        return view;
+    }
+
+    LilvInstance *instance() const { return m_instance; }
+
 private:
+    friend class Lv2X11View;
+
+    const PluginControl *inputControl(uint32_t index) const
+    {
+        for (const PluginControl &c : m_controls)
+            if (c.index == index && !c.output)
+                return &c;
+        return nullptr;
+    }
+
+    static const void *portValue(const char *symbol, void *self, uint32_t *size, uint32_t *type)
+    {
+        auto *p = static_cast<Lv2Processor *>(self);
+        const auto it = p->m_symbols.constFind(QByteArray(symbol));
+        if (it == p->m_symbols.constEnd() || !p->inputControl(it.value())) {
+            *size = 0;
+            *type = 0;
+            return nullptr;
+        }
+        *size = sizeof(float);
+        *type = p->m_floatType;
+        return &p->m_values[it.value()];
+    }
+
+    static void setPortValue(const char *symbol, void *self, const void *value, uint32_t size, uint32_t type)
+    {
+        auto *p = static_cast<Lv2Processor *>(self);
+        const auto it = p->m_symbols.constFind(QByteArray(symbol));
+        if (it == p->m_symbols.constEnd() || type != p->m_floatType || size != sizeof(float) || !value)
+            return;
+        if (const PluginControl *c = p->inputControl(it.value())) {
+            const float v = *static_cast<const float *>(value);
+            if (std::isfinite(v))
+                p->m_values[c->index] = std::clamp(v, c->low, c->high);
+        }
+    }
+
+    const LilvPlugin *m_plugin;
     LilvInstance *m_instance;
     std::vector<float> m_values;
     QList<PluginControl> m_controls;
+    QHash<QByteArray, uint32_t> m_symbols;
     std::vector<uint32_t> m_inputs, m_outputs;
+    LV2_URID m_floatType = 0;
 };
+
+bool Lv2X11View::attach(quintptr nativeWindow)
+{
+    if (m_handle)
+        return true;
+    Lv2World &w = lv2World();
+    LV2_Feature parent{LV2_UI__parent, reinterpret_cast<void *>(nativeWindow)};
+    LV2_Feature resize{LV2_UI__resize, &m_hostResize};
+    LV2_Feature idle{LV2_UI__idleInterface, nullptr};
+    LV2_Feature access{LV2_INSTANCE_ACCESS_URI, lilv_instance_get_handle(m_owner->instance())};
+    const LV2_Feature *features[] = {&w.mapFeature, &w.unmapFeature, &parent, &resize, &idle, &access, nullptr};
+    m_handle = m_descriptor->instantiate(m_descriptor, m_pluginUri.constData(), m_bundle.constData(),
+                                         &Lv2X11View::write, this, &m_widget, features);
+    if (!m_handle)
+        return false;
+    if (m_descriptor->extension_data) {
+        m_idle = static_cast<const LV2UI_Idle_Interface *>(m_descriptor->extension_data(LV2_UI__idleInterface));
+        m_uiResize = static_cast<const LV2UI_Resize *>(m_descriptor->extension_data(LV2_UI__resize));
+    }
+    // The editor starts from the values the plug-in holds.
+    if (m_descriptor->port_event)
+        for (const PluginControl &c : m_owner->controls()) {
+            const float v = m_owner->control(c.index);
+            m_descriptor->port_event(m_handle, c.index, sizeof(float), 0, &v);
+        }
+    return true;
+}
+
+void Lv2X11View::write(LV2UI_Controller controller, uint32_t port, uint32_t size, uint32_t protocol, const void *buffer)
+{
+    auto *view = static_cast<Lv2X11View *>(controller);
+    // Only plain control values are understood; events for other ports are dropped.
+    if (protocol != 0 || size != sizeof(float) || !buffer || !view->m_owner->inputControl(port))
+        return;
+    const float v = *static_cast<const float *>(buffer);
+    if (!std::isfinite(v))
+        return;
+    if (view->onControlEdited)
+        view->onControlEdited(port, v);
+}
 
 class Lv2Format final : public PluginFormat
 {
@@ -433,6 +688,13 @@ public:
         Lv2World &w = lv2World();
         QMutexLocker lock(&w.mutex);
         const QString bundle = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+        const LilvPlugins *loaded = lilv_world_get_all_plugins(w.world);
+        bool known = false;
+        LILV_FOREACH(plugins, it, loaded)
+        known = known || bundleOf(lilv_plugins_get(loaded, it)) == bundle;
+        // Loading a bundle again would replace plugins that running instances refer to.
+        if (!known)
+            loadLv2Bundle(w, bundle);
         LilvNode *audio = lilv_new_uri(w.world, LV2_CORE__AudioPort);
         LilvNode *input = lilv_new_uri(w.world, LV2_CORE__InputPort);
         LilvNode *output = lilv_new_uri(w.world, LV2_CORE__OutputPort);
@@ -462,11 +724,17 @@ public:
         return out;
     }
 
-    std::unique_ptr<PluginProcessor> instantiate(const QString &, const QString &cid, double rate,
+    std::unique_ptr<PluginProcessor> instantiate(const QString &path, const QString &cid, double rate,
                                                  QString *error) const override
     {
         Lv2World &w = lv2World();
         const LilvPlugin *p = findLv2(cid);
+        if (!p) {
+            QMutexLocker lock(&w.mutex);
+            loadLv2Bundle(w, path);
+            lock.unlock();
+            p = findLv2(cid);
+        }
         LilvInstance *instance = p ? lilv_plugin_instantiate(p, rate, w.features) : nullptr;
         if (!instance) {
             if (error)

@@ -4,8 +4,10 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QtGlobal>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 namespace platform {
@@ -34,6 +36,30 @@ struct PluginControl
     bool output = false;
 };
 
+// A plug-in's own editor, which the plug-in draws itself into a native window
+// of the host's. GUI thread only.
+class PluginView
+{
+public:
+    virtual ~PluginView() = default;
+    // The editor's size before it is attached, when the plug-in tells it.
+    virtual bool initialSize(int *width, int *height) const = 0;
+    // Called when the plug-in asks for another size; answers whether the host
+    // took it. An empty function stops the requests reaching the host.
+    virtual void setResizeHandler(std::function<bool(int, int)> handler) = 0;
+    // Puts the editor into the native window; false when the plug-in refuses.
+    virtual bool attach(quintptr nativeWindow) = 0;
+    // Takes the editor out of its window before the window goes.
+    virtual void removed() = 0;
+    // The host gave the editor this size.
+    virtual void sizeChanged(int width, int height) = 0;
+    // Lets the editor handle its window's events; called about 30 times a second.
+    virtual void idle() = 0;
+
+    // The user moved a control in the editor.
+    std::function<void(uint32_t, float)> onControlEdited;
+};
+
 // A running plug-in. Audio runs on the caller's thread in blocks of at most
 // kMaxBlock frames, one buffer per channel.
 class PluginProcessor
@@ -50,6 +76,9 @@ public:
     // The control values, as text the plug-in reads back.
     virtual QByteArray state() const = 0;
     virtual void setState(const QByteArray &state) = 0;
+    // The plug-in's own editor for a native window of the X Window System, or
+    // null when it has none this host can show.
+    virtual std::unique_ptr<PluginView> createX11View() { return nullptr; }
 };
 
 // One of Linux's own plug-in standards. Libraries are opened once per
@@ -68,7 +97,7 @@ public:
                                                          QString *error) const = 0;
 };
 
-// Every format this build knows (LADSPA).
+// Every format this build knows (LADSPA and LV2).
 const QList<const PluginFormat *> &pluginFormats();
 // The format whose class ids look like this one, or null.
 const PluginFormat *pluginFormatOf(const QString &cid);

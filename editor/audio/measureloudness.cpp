@@ -11,7 +11,8 @@ namespace {
 constexpr int kChunkFrames = 24000; // half a second
 } // namespace
 
-LoudnessReport measureLoudness(const Project &project, const std::function<bool(double)> &progress)
+LoudnessReport measureLoudness(const Project &project, const std::function<bool(double)> &progress,
+                               std::shared_ptr<const EditorContext> context)
 {
     const int64_t samplesPerFrame = 48000 / std::max(project.fps, 1);
     const int64_t total = project.endFrame() * samplesPerFrame;
@@ -19,7 +20,7 @@ LoudnessReport measureLoudness(const Project &project, const std::function<bool(
     if (total < 1)
         return report;
 
-    Renderer renderer(QSize(16, 16));
+    Renderer renderer(QSize(16, 16), std::move(context));
     renderer.setProject(project);
     LoudnessMeter meter;
     std::vector<float> buffer;

@@ -130,7 +130,8 @@ QList<Vst3Info> scanVst3(const QStringList &folders, QStringList *errors)
     return out;
 }
 
-std::unique_ptr<Vst3Instance> Vst3Instance::load(const QString &path, const QString &cid, bool, QString *error)
+std::unique_ptr<Vst3Instance> Vst3Instance::load(const QString &path, const QString &cid, bool withController,
+                                                 QString *error)
 {
     const platform::PluginFormat *format = platform::pluginFormatOf(cid);
     if (!format) {
@@ -178,6 +179,7 @@ std::unique_ptr<Vst3Instance> Vst3Instance::load(const QString &path, const QStr
     instance->m_scratchIn.assign(size_t(kBlock) * size_t(extraIn), 0.0f);
     instance->m_scratchOut.assign(size_t(kBlock) * size_t(extraOut), 0.0f);
     instance->m_pending.reserve(64);
+    instance->m_withController = withController;
     return instance;
 }
 
@@ -294,6 +296,23 @@ void Vst3Instance::setState(const QByteArray &component, const QByteArray &)
         return;
     std::shared_ptr<platform::PluginProcessor> processor = m_processor;
     runOnGuiThread([processor, component] { processor->setState(component); }, 30000);
+}
+
+std::unique_ptr<platform::PluginView> Vst3Instance::editorView()
+{
+    if (!m_withController)
+        return nullptr;
+    std::unique_ptr<platform::PluginView> view = m_processor->createX11View();
+    if (view)
+        view->onControlEdited = [this](uint32_t id, float value) {
+            const platform::PluginControl *c = controlOf(*m_processor, id);
+            if (!c || c->output)
+                return;
+            m_processor->setControl(id, value);
+            if (onParameterEdited)
+                onParameterEdited(id, normalisedValue(*c, value));
+        };
+    return view;
 }
 
 } // namespace editor

@@ -10,11 +10,16 @@
 #include <memory>
 #include <vector>
 
+class QWidget;
+
 namespace platform {
 class PluginProcessor;
-}
+class PluginView;
+} // namespace platform
 
 namespace editor {
+
+class PluginViewWidget;
 
 // One listed effect: the library, its class id, name, maker and kind.
 struct Vst3Info
@@ -69,6 +74,13 @@ public:
     QByteArray state() const;
     void setState(const QByteArray &component, const QByteArray &controller);
 
+    // The plug-in's own editor, when it was loaded with its controller and has
+    // one: what the user changes there reaches the instance and its callbacks.
+    std::unique_ptr<platform::PluginView> editorView();
+    // That editor in a widget of the parent, or null; GUI thread only. Made
+    // with the widgets, so that this library needs none.
+    PluginViewWidget *createEditorView(QWidget *parent);
+
 private:
     Vst3Instance() = default;
     void applyPending();
@@ -78,6 +90,7 @@ private:
     std::vector<float> m_in[2], m_out[2];
     std::vector<std::pair<uint32_t, float>> m_pending;
     std::vector<float> m_scratchIn, m_scratchOut;
+    bool m_withController = false;
 };
 
 } // namespace editor

@@ -390,7 +390,7 @@ EditorWindow::EditorWindow(const QString &dataFolder, std::shared_ptr<const Edit
         std::make_unique<PagesArea>(PagesArea::Services{this, m_undo.get(), m_layouts.get(), m_commandsArea.get(),
                                                         m_panels->threeD(), m_panels->programMonitor(), threeDDock,
                                                         programDock, m_panels->effectsDock(), timelineDock,
-                                                        m_bars->threeDKey()},
+                                                        m_bars->threeDKey(), m_context},
                                     PagesArea::Host{selection, playhead, status, notYet, m_tools->vst3FoldersCallback(),
                                                     m_tools->addVst3FolderCallback()});
 

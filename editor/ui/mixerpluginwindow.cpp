@@ -1,6 +1,7 @@
 #include "editor/ui/mixerpluginwindow.h"
 
 #include "editor/audio/vst3host.h"
+#include "editor/ui/pluginviewwidget.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -21,7 +22,12 @@ PluginWindow::PluginWindow(std::unique_ptr<Vst3Instance> instance, const QString
     setWindowTitle(title);
     auto *v = new QVBoxLayout(this);
     v->setContentsMargins(0, 0, 0, 0);
-    // The plug-ins of this build draw no editor of their own: the list shows.
+    if ((m_view = m_instance->createEditorView(this))) {
+        // The plug-in's editor is the whole window, which keeps its size.
+        v->addWidget(m_view);
+        v->setSizeConstraint(QLayout::SetFixedSize);
+        return;
+    }
     auto *scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
     auto *column = new QWidget;

@@ -109,11 +109,14 @@ void PagesArea::measureLoudness(bool normalise, double targetLufs)
     QProgressDialog dialog(tr("Measuring the loudness of the film..."), tr("Cancel"), 0, 1000, m_services.window);
     dialog.setWindowModality(Qt::WindowModal);
     dialog.setMinimumDuration(300);
-    const LoudnessReport report = editor::measureLoudness(m_services.undo->project(), [&dialog](double fraction) {
-        dialog.setValue(int(fraction * 1000));
-        QCoreApplication::processEvents();
-        return !dialog.wasCanceled();
-    });
+    const LoudnessReport report = editor::measureLoudness(
+        m_services.undo->project(),
+        [&dialog](double fraction) {
+            dialog.setValue(int(fraction * 1000));
+            QCoreApplication::processEvents();
+            return !dialog.wasCanceled();
+        },
+        m_services.context);
     if (dialog.wasCanceled())
         return;
     dialog.reset();

@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 class QDockWidget;
 class QMainWindow;
@@ -17,6 +18,7 @@ class QPushButton;
 namespace editor {
 
 class CommandsArea;
+class EditorContext;
 class LayoutsArea;
 class MixerPage;
 class MixerPanel;
@@ -48,6 +50,7 @@ public:
         QDockWidget *effectsDock = nullptr;
         QDockWidget *timelineDock = nullptr;
         QPushButton *threeDKey = nullptr;
+        std::shared_ptr<const EditorContext> context;
     };
     // What it needs of the shell: the timeline's selection and playhead,
     // notices, and the plug-in folders a mixer lists and adds.

@@ -1,9 +1,14 @@
 #include "editor/audio/loudnessmeter.h"
 #include "editor/audio/measureloudness.h"
+#include "editor/audio/vst3host.h"
 #include "editor/audio/wavfile.h"
+#include "editor/model/editorcontext.h"
+#include "editor/model/project.h"
 #include "tests/support/mediafixtures.h"
 #include "tests/support/projectbuilder.h"
 
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -263,6 +268,36 @@ private slots:
         QCOMPARE(cancelled.truePeakDbtp, -100.0);
         QVERIFY(cancelled.maxShortTermLufs > -24 && cancelled.maxShortTermLufs < -22);
         QCOMPARE(cancelled.normaliseGain(-14, -1), 0.0);
+    }
+
+    void measureHearsTheUsersPlugins()
+    {
+        // A master slot of a plug-in in the user's own folder ("JORV Test Gain"
+        // at a quarter halves the sound) is measured as playback hears it.
+        const QList<Vst3Info> found = scanVst3({QStringLiteral(JORV_BIN_DIR "/testplugins")}, nullptr);
+        QCOMPARE(found.size(), 1);
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkpath("mine"));
+        const QString mine = dir.filePath("mine");
+        const QString tone = dir.filePath("tone.wav");
+        QVERIFY(testsupport::makeToneWav(tone, 1000, 4.0, std::pow(10.0, -23 / 20.0)));
+        Project p = testsupport::pictureAndToneProject(QString(), tone);
+        p.clips.removeFirst();
+        for (Clip &c : p.clips)
+            c.length = 100;
+        PluginSlot slot;
+        slot.path = mine + "/gain.so";
+        QVERIFY(QFile::copy(found.first().path, slot.path));
+        slot.cid = found.first().cid;
+        slot.params = {{1u, 0.25}};
+        p.master.plugins = {slot};
+        auto context = std::make_shared<EditorContext>();
+        context->registerPluginFolders([mine] { return QStringList{mine}; });
+        const LoudnessReport plain = measureLoudness(p, {});
+        const LoudnessReport heard = measureLoudness(p, {}, context);
+        QVERIFY2(std::fabs(plain.integratedLufs + 22.99) < 0.1, qPrintable(QString::number(plain.integratedLufs)));
+        QVERIFY2(std::fabs(heard.integratedLufs - plain.integratedLufs + 6.02) < 0.1,
+                 qPrintable(QString::number(heard.integratedLufs)));
     }
 
     void measureEmptyAndSilent()

@@ -1,6 +1,7 @@
 #include "editor/audio/vst3host.h"
 #include "editor/audio/wavfile.h"
 #include "editor/render/renderer.h"
+#include "platform/pluginformat.h"
 #include "tests/support/mediafixtures.h"
 
 #include <QDir>
@@ -221,6 +222,90 @@ private slots:
         for (int i = 0; i < frames; ++i)
             worst = std::max(worst, double(std::fabs(peer[size_t(i)] - std::clamp(ours[size_t(2 * i)], -1.0f, 1.0f))));
         QVERIFY2(worst < 2e-4, qPrintable(QString::number(worst)));
+    }
+
+    void lv2StateRoundTrip_data()
+    {
+        QTest::addColumn<QString>("bundle");
+        QTest::addColumn<QString>("uri");
+        QTest::addColumn<uint32_t>("id");
+        // swh's amplifier keeps only control values; x42's balance has a state of its own.
+        QTest::newRow("swh amplifier") << "/usr/lib/lv2/amp-swh.lv2"
+                                       << "http://plugin.org.uk/swh-plugins/amp" << 0u;
+        QTest::newRow("x42 balance") << "/usr/lib/lv2/balance.lv2"
+                                     << "http://gareus.org/oss/lv2/balance" << 3u;
+    }
+
+    void lv2StateRoundTrip()
+    {
+        QFETCH(QString, bundle);
+        QFETCH(QString, uri);
+        QFETCH(uint32_t, id);
+        if (!QFileInfo::exists(bundle))
+            QSKIP("the plug-in is not installed");
+        auto instance = Vst3Instance::load(bundle, uri, false, nullptr);
+        QVERIFY(instance);
+        instance->setControllerValue(id, 0.75);
+        const QByteArray state = instance->state();
+        // lilv's own text of the plug-in's state, with the control value by port symbol.
+        QVERIFY2(state.contains("lv2:port") && state.contains("pset:value"), state.constData());
+        auto again = Vst3Instance::load(bundle, uri, false, nullptr);
+        QVERIFY(again->controllerValue(id) != 0.75);
+        again->setState(state, {});
+        QCOMPARE(again->controllerValue(id), 0.75);
+        QCOMPARE(again->state(), state);
+        // Projects saved with the control values as JSON still open.
+        auto older = Vst3Instance::load(bundle, uri, false, nullptr);
+        older->setState(QStringLiteral("{\"%1\":%2}").arg(id).arg(instance->parameterText(id, 0.75)).toUtf8(), {});
+        QCOMPARE(older->controllerValue(id), 0.75);
+        // Text that is no state changes nothing.
+        older->setState("@prefix broken", {});
+        QCOMPARE(older->controllerValue(id), 0.75);
+    }
+
+    void lv2BundleInAUserFolder()
+    {
+        // A bundle outside LV2's own folders is listed from the folder the user added.
+        const QString system = QStringLiteral("/usr/lib/lv2/amp-swh.lv2");
+        if (!QFileInfo::exists(system))
+            QSKIP("swh-lv2 is not installed");
+        QTemporaryDir dir;
+        const QString bundle = dir.filePath("mine/my-amp.lv2");
+        QVERIFY(QDir().mkpath(bundle));
+        for (const QString name : {"manifest.ttl", "plugin.ttl"}) {
+            QFile in(system + "/" + name);
+            QVERIFY(in.open(QIODevice::ReadOnly));
+            QByteArray text = in.readAll();
+            // Its own plug-in name, so that it is not the installed one.
+            text.replace("swh:amp ", "<http://example.invalid/my-amp> ").replace("\"Simple amplifier\"", "\"My amp\"");
+            QFile out(bundle + "/" + name);
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            out.write(text);
+        }
+        QVERIFY(QFile::copy(system + "/plugin-linux.so", bundle + "/plugin-linux.so"));
+        const QList<Vst3Info> found = scanVst3({dir.filePath("mine")}, nullptr);
+        QCOMPARE(found.size(), 1);
+        QCOMPARE(found.first().cid, QStringLiteral("http://example.invalid/my-amp"));
+        QCOMPARE(found.first().name, QStringLiteral("My amp"));
+        QCOMPARE(found.first().path, bundle);
+    }
+
+    void editsInThePluginsEditor()
+    {
+        const QString bundle = QStringLiteral("/usr/lib/lv2/balance.lv2");
+        if (!QFileInfo::exists(bundle))
+            QSKIP("x42-plugins is not installed");
+        auto instance = Vst3Instance::load(bundle, "http://gareus.org/oss/lv2/balance", true, nullptr);
+        QVERIFY(instance);
+        QList<QPair<uint32_t, double>> edits;
+        instance->onParameterEdited = [&edits](uint32_t id, double v) { edits.append({id, v}); };
+        std::unique_ptr<platform::PluginView> view = instance->editorView();
+        QVERIFY(view);
+        // The balance control (-1..1) moved to 0.5 in the editor.
+        view->onControlEdited(3, 0.5f);
+        QCOMPARE(instance->controllerValue(3), 0.75);
+        QCOMPARE(edits, (QList<QPair<uint32_t, double>>{{3u, 0.75}}));
+        QVERIFY(!Vst3Instance::load(bundle, "http://gareus.org/oss/lv2/balance", false, nullptr)->editorView());
     }
 
     void mixRunsMasterSlot_data()
