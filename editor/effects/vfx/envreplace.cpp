@@ -57,13 +57,16 @@ void skyWeight(float r, float g, float b, int x, int y, const SkyPass &pass)
     if (yf > pass.horizon)
         return;
     const float l = 0.2126f * r + 0.7152f * g + 0.0722f * b;
+    const float gate = smoothstep(0.6f * pass.threshold - 0.2f, 0.6f * pass.threshold + 0.05f, l);
+    // The texture only lowers the gate, so a closed gate needs no texture.
+    if (gate <= 0.12f)
+        return;
     const uint32_t p =
         reinterpret_cast<const uint32_t *>(pass.blurred->constBits() + pass.blurred->bytesPerLine() * y)[x];
     const float a = float(std::max<uint32_t>(p >> 24, 1));
     const float lumaB =
         0.7152f * float((p >> 8) & 255) / a + 0.2126f * float((p >> 16) & 255) / a + 0.0722f * float(p & 255) / a;
     const float texture = smoothstep(0.02f, 0.08f, std::fabs(l - lumaB));
-    const float gate = smoothstep(0.6f * pass.threshold - 0.2f, 0.6f * pass.threshold + 0.05f, l);
     // Every colour score is at most 1, so at or under the score's lower edge
     // the pixel stays out of the sky whatever its hue.
     const float open = gate * (1 - texture);
@@ -98,10 +101,15 @@ void envReplace(Ctx &ctx)
     inFineBands(H, [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
             auto *row = reinterpret_cast<uint32_t *>(bits + stride * y);
+            // Below the horizon no pixel scores, and going to straight colour
+            // and back leaves a well-formed premultiplied pixel as it was.
+            const bool below = float(y) / float(H) > horizon;
             for (int x = 0; x < W; ++x) {
                 const uint32_t p = row[x];
                 const uint32_t a = p >> 24;
                 if (a == 0)
+                    continue;
+                if (below && ((p >> 16) & 255) <= a && ((p >> 8) & 255) <= a && (p & 255) <= a)
                     continue;
                 float r, g, b;
                 unpremultiply(p, r, g, b);
