@@ -1,5 +1,6 @@
 #include "editor/graphics/scenes/scenedesign.h"
 
+#include "editor/graphics/motion/motiongeometry.h"
 #include "editor/model/project.h"
 
 #include <QFont>
@@ -16,6 +17,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -101,6 +103,56 @@ struct Element
     double r(int item, int channel) const { return sceneRandom(seed, quint32(item), quint32(channel)); }
 };
 
+// Full-frame pictures kept from frame to frame: a new picture pays a page
+// fault for every 4 KiB it first touches, far more than clearing a kept one.
+constexpr size_t kKeptPictures = 8;
+
+struct KeptPictures
+{
+    QMutex mutex;
+    std::vector<QImage> list;
+};
+
+KeptPictures &keptPictures()
+{
+    static KeptPictures kept;
+    return kept;
+}
+
+QImage clearPicture(const QSize &size)
+{
+    QImage picture;
+    {
+        KeptPictures &kept = keptPictures();
+        QMutexLocker lock(&kept.mutex);
+        for (QImage &candidate : kept.list) {
+            if (candidate.size() == size) {
+                std::swap(candidate, kept.list.back());
+                picture = std::move(kept.list.back());
+                kept.list.pop_back();
+                break;
+            }
+        }
+    }
+    if (picture.isNull())
+        picture = QImage(size, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::transparent);
+    return picture;
+}
+
+void keepPicture(QImage &picture)
+{
+    QImage taken = std::move(picture);
+    picture = QImage();
+    if (taken.isNull() || !taken.isDetached() || taken.format() != QImage::Format_ARGB32_Premultiplied)
+        return;
+    KeptPictures &kept = keptPictures();
+    QMutexLocker lock(&kept.mutex);
+    if (kept.list.size() >= kKeptPictures)
+        kept.list.erase(kept.list.begin());
+    kept.list.push_back(std::move(taken));
+}
+
 // The painter of depth layer `index` in the run that draws it, else null.
 QPainter *layer(Frame &f, int index)
 {
@@ -108,8 +160,7 @@ QPainter *layer(Frame &f, int index)
     if (i != f.target)
         return nullptr;
     if (!f.layerPainter) {
-        f.layerPicture = QImage(f.size, QImage::Format_ARGB32_Premultiplied);
-        f.layerPicture.fill(Qt::transparent);
+        f.layerPicture = clearPicture(f.size);
         f.layerPainter = std::make_shared<QPainter>(&f.layerPicture);
         f.layerPainter->setRenderHint(QPainter::Antialiasing);
         f.layerPainter->setRenderHint(QPainter::SmoothPixmapTransform);
@@ -605,28 +656,31 @@ void SceneDesign::paintTitleShape(QPainter &painter, const SceneTitleShape &shap
             painter.setBrush(Qt::NoBrush);
             painter.setPen(
                 QPen(sceneWithAlpha(main, wire), 3.2 * camera.zoom * q, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-            painter.drawPath(shape.path);
+            drawPathInPieces(painter, shape.path);
             painter.setPen(QPen(sceneWithAlpha(sceneTowardWhite(main, 0.65), wire), 1.2 * camera.zoom * q,
                                 Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
-            painter.drawPath(shape.path);
+            drawPathInPieces(painter, shape.path);
         }
         if (grid > 0) {
             painter.setPen(Qt::NoPen);
-            painter.fillPath(shape.path, sceneWithAlpha(main, 0.28 * grid));
+            painter.setBrush(sceneWithAlpha(main, 0.28 * grid));
+            drawPathInPieces(painter, shape.path);
             long long n = std::llround(5 * camera.zoom);
             if (n < 4)
                 n = 3;
             QBrush tiles(sceneTitleTile(sceneWithAlpha(sceneTowardWhite(main, 0.55), grid), int(std::min(n, 4096LL))));
             tiles.setTransform(QTransform::fromScale(q, q));
-            painter.fillPath(shape.path, tiles);
+            painter.setBrush(tiles);
+            drawPathInPieces(painter, shape.path);
             painter.setBrush(Qt::NoBrush);
             painter.setPen(QPen(sceneWithAlpha(sceneTowardWhite(main, 0.4), 0.8 * grid), 1.6 * camera.zoom * q,
                                 Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
-            painter.drawPath(shape.path);
+            drawPathInPieces(painter, shape.path);
         }
         if (solid > 0) {
             painter.setPen(Qt::NoPen);
-            painter.fillPath(shape.path, sceneWithAlpha(text, solid));
+            painter.setBrush(sceneWithAlpha(text, solid));
+            drawPathInPieces(painter, shape.path);
         }
     } else {
         const QRectF rect(-shape.size.width() / 2, -shape.size.height() / 2, shape.size.width(), shape.size.height());
@@ -694,6 +748,31 @@ QImage SceneDesign::preview(const SceneDesign &scene, const QSize &size, double 
 
 namespace {
 
+// Whole-frame gradients, drawn as bands of rows side by side: a pixel's value
+// depends only on where it is.
+void paintBackgroundInBands(QImage &base, const Frame &f, const Element &e)
+{
+    const int h = base.height();
+    const int bands = std::clamp(QThread::idealThreadCount(), 1, 16);
+    uchar *bits = base.bits();
+    const qsizetype line = base.bytesPerLine();
+    std::vector<std::function<void()>> jobs;
+    for (int b = 0; b < bands; ++b) {
+        const int y0 = int(qint64(h) * b / bands);
+        const int y1 = int(qint64(h) * (b + 1) / bands);
+        if (y1 > y0)
+            jobs.emplace_back([&, y0, y1] {
+                QImage rows(bits + y0 * line, base.width(), y1 - y0, line, base.format());
+                QPainter p(&rows);
+                p.setRenderHint(QPainter::Antialiasing);
+                p.setRenderHint(QPainter::SmoothPixmapTransform);
+                p.translate(0, -y0);
+                paintBackground(p, f, e);
+            });
+    }
+    runOnQtPool(jobs);
+}
+
 // One run over the elements: the base run draws the background and kinetic
 // words on `base`, a layer run only what falls in its depth layer.
 void runElements(Frame &f, QImage *base)
@@ -721,8 +800,11 @@ void runElements(Frame &f, QImage *base)
         e.to = sceneNumber(o, k("to"), L + 1, f.vars);
         e.v = sceneEnvelope(t, e.from, e.to, 0.35, 0.45);
         if (kind == QLatin1String("background")) {
-            if (base)
-                paintBackground(*basePainter, f, e);
+            if (base) {
+                basePainter.reset();
+                paintBackgroundInBands(*base, f, e);
+                openBase();
+            }
         } else if (kind == QLatin1String("title")) {
             paintTitle(f, e);
         } else if (kind == QLatin1String("glitch")) {
@@ -797,8 +879,7 @@ void SceneDesign::paint(QImage &picture, const SceneDesign &scene, double t, dou
 
     f.size = size;
     f.logo = logoPicture(scene.logo);
-    QImage base(size, QImage::Format_ARGB32_Premultiplied);
-    base.fill(Qt::transparent);
+    QImage base = clearPicture(size);
     std::array<Frame, kLayers + 1> runs;
     std::array<QImage, kLayers> blurred;
     std::vector<std::function<void()>> jobs;
@@ -826,16 +907,23 @@ void SceneDesign::paint(QImage &picture, const SceneDesign &scene, double t, dou
     QImage result = std::move(base);
     // Layers left empty add nothing, blurred or not, nor does their glow.
     if (anyLayer) {
-        QImage sum(size, QImage::Format_ARGB32_Premultiplied);
-        sum.fill(Qt::transparent);
+        // Adding to a clear picture copies, so the first layer is the sum's start.
+        QImage sum = std::move(runs[1].layerPicture);
         {
-            QPainter p(&sum);
-            p.setCompositionMode(QPainter::CompositionMode_Plus);
-            if (!runs[1].layerPicture.isNull())
-                p.drawImage(0, 0, runs[1].layerPicture);
-            for (int i = 1; i < kLayers; ++i)
-                if (!blurred[i].isNull())
-                    p.drawImage(0, 0, blurred[i]);
+            QPainter p;
+            for (int i = 1; i < kLayers; ++i) {
+                if (blurred[i].isNull())
+                    continue;
+                if (sum.isNull()) {
+                    sum = std::move(blurred[i]);
+                    continue;
+                }
+                if (!p.isActive()) {
+                    p.begin(&sum);
+                    p.setCompositionMode(QPainter::CompositionMode_Plus);
+                }
+                p.drawImage(0, 0, blurred[i]);
+            }
         }
         QPainter p(&result);
         p.setCompositionMode(QPainter::CompositionMode_Plus);
@@ -849,7 +937,14 @@ void SceneDesign::paint(QImage &picture, const SceneDesign &scene, double t, dou
             p.drawImage(0, 0, wide);
             p.setOpacity(std::min(0.8 * f.glow, 1.0));
             p.drawImage(0, 0, wider);
+            keepPicture(wide);
+            keepPicture(wider);
         }
+        keepPicture(sum);
+        for (int i = 1; i <= kLayers; ++i)
+            keepPicture(runs[i].layerPicture);
+        for (QImage &picture : blurred)
+            keepPicture(picture);
     }
     const int w = size.width();
     const int h = size.height();
@@ -857,7 +952,9 @@ void SceneDesign::paint(QImage &picture, const SceneDesign &scene, double t, dou
         const double stepValue = std::clamp(std::trunc(14 * t), -2147483648.0, 4294967295.0);
         const quint32 step = stepValue < 0 ? quint32(qint64(stepValue)) : quint32(quint64(stepValue));
         if (sceneRandom(f.glitchSeed, step, 1) < 0.55) {
-            const QImage copy = result.copy();
+            QImage copy = clearPicture(size);
+            if (copy.sizeInBytes() == result.sizeInBytes())
+                std::memcpy(copy.bits(), result.constBits(), size_t(result.sizeInBytes()));
             const int bands = 3 + int(5 * sceneRandom(f.glitchSeed, step, 2));
             QPainter p(&result);
             for (int j = 0; j < bands; ++j) {
@@ -868,6 +965,8 @@ void SceneDesign::paint(QImage &picture, const SceneDesign &scene, double t, dou
                 const double shift = std::clamp((B(5) - 0.5) * f.glitch * 90 * c.zoom, -1e6, 1e6);
                 p.drawImage(QPoint(int(shift), y), copy, QRect(0, y, w, bh));
             }
+            p.end();
+            keepPicture(copy);
         }
     }
     if (f.scanlines > 0.01) {
@@ -884,11 +983,12 @@ void SceneDesign::paint(QImage &picture, const SceneDesign &scene, double t, dou
     const double a = fin == 0 ? (t >= 0 ? 1.0 : 0.0) : clamp01(t / fin);
     const double b = fout == 0 ? (t >= L ? 1.0 : 0.0) : clamp01((t - (L - fout)) / fout);
     const double opacity = clamp01(sceneSmoothstep(a) * (1 - sceneSmoothstep(b)));
-    if (opacity <= 0)
-        return;
-    QPainter out(&picture);
-    out.setOpacity(opacity);
-    out.drawImage(0, 0, result);
+    if (opacity > 0) {
+        QPainter out(&picture);
+        out.setOpacity(opacity);
+        out.drawImage(0, 0, result);
+    }
+    keepPicture(result);
 }
 
 } // namespace editor
