@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -105,7 +106,7 @@ struct Element
 
 // Full-frame pictures kept from frame to frame: a new picture pays a page
 // fault for every 4 KiB it first touches, far more than clearing a kept one.
-constexpr size_t kKeptPictures = 8;
+constexpr qsizetype kKeptBytes = qsizetype(96) << 20;
 
 struct KeptPictures
 {
@@ -119,7 +120,8 @@ KeptPictures &keptPictures()
     return kept;
 }
 
-QImage clearPicture(const QSize &size)
+// A kept or new picture of `size` whose pixels are left as they are.
+QImage takePicture(const QSize &size)
 {
     QImage picture;
     {
@@ -136,6 +138,12 @@ QImage clearPicture(const QSize &size)
     }
     if (picture.isNull())
         picture = QImage(size, QImage::Format_ARGB32_Premultiplied);
+    return picture;
+}
+
+QImage clearPicture(const QSize &size)
+{
+    QImage picture = takePicture(size);
     picture.fill(Qt::transparent);
     return picture;
 }
@@ -148,9 +156,15 @@ void keepPicture(QImage &picture)
         return;
     KeptPictures &kept = keptPictures();
     QMutexLocker lock(&kept.mutex);
-    if (kept.list.size() >= kKeptPictures)
-        kept.list.erase(kept.list.begin());
     kept.list.push_back(std::move(taken));
+    qsizetype bytes = 0;
+    for (const QImage &picture : kept.list)
+        bytes += picture.sizeInBytes();
+    // The oldest go first; pictures of another size soon find no use.
+    while (bytes > kKeptBytes && !kept.list.empty()) {
+        bytes -= kept.list.front().sizeInBytes();
+        kept.list.erase(kept.list.begin());
+    }
 }
 
 // The painter of depth layer `index` in the run that draws it, else null.
@@ -229,6 +243,61 @@ void runOnQtPool(std::vector<std::function<void()>> &jobs)
         if (pool->tryTake(it->get()))
             (*it)->run();
     done.acquire(n);
+}
+
+// Qt's smooth scale of a premultiplied picture to `size`. When the width
+// changes by a power of two Qt's column steps are exact, so the picture
+// scales as column strips side by side, each with a column of margin, and
+// gives the same bytes; Qt itself scales on one thread whatever is enlarged
+// and whatever a pool thread asks for.
+QImage smoothScaled(const QImage &picture, const QSize &size)
+{
+    constexpr int kStrips = 8;
+    constexpr int kMargin = 1;
+    const int sw = picture.width();
+    const int dw = size.width();
+    const bool up = dw > sw;
+    const int narrow = up ? sw : dw;
+    const int wide = up ? dw : sw;
+    const int ratio = narrow > 0 && wide % narrow == 0 ? wide / narrow : 0;
+    const bool powerOfTwo = ratio >= 2 && (ratio & (ratio - 1)) == 0;
+    QImage out;
+    if (powerOfTwo && narrow >= 8 * kStrips && picture.format() == QImage::Format_ARGB32_Premultiplied)
+        out = takePicture(size);
+    if (out.isNull())
+        return picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const int h = picture.height();
+    const int step = up ? 1 : ratio; // source columns per narrow column
+    const int grow = up ? ratio : 1; // output columns per narrow column
+    uchar *bits = out.bits();
+    const qsizetype line = out.bytesPerLine();
+    std::atomic<bool> failed{false};
+    std::vector<std::function<void()>> jobs;
+    for (int k = 0; k < kStrips; ++k) {
+        const int c0 = narrow * k / kStrips;
+        const int c1 = narrow * (k + 1) / kStrips;
+        jobs.emplace_back([&, c0, c1] {
+            const int a0 = std::max(c0 - kMargin, 0);
+            const int a1 = std::min(c1 + kMargin, narrow);
+            const QImage strip(picture.constBits() + qsizetype(a0) * step * 4, (a1 - a0) * step, h,
+                               picture.bytesPerLine(), picture.format());
+            const QImage part =
+                strip.scaled((a1 - a0) * grow, size.height(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            if (part.size() != QSize((a1 - a0) * grow, size.height())
+                || part.format() != QImage::Format_ARGB32_Premultiplied) {
+                failed = true;
+                return;
+            }
+            const size_t bytes = size_t(c1 - c0) * grow * 4;
+            for (int y = 0; y < size.height(); ++y)
+                std::memcpy(bits + y * line + qsizetype(c0) * grow * 4,
+                            part.constScanLine(y) + qsizetype(c0 - a0) * grow * 4, bytes);
+        });
+    }
+    runOnQtPool(jobs);
+    if (failed)
+        return picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return out;
 }
 
 void paintBackground(QPainter &p, const Frame &f, const Element &e)
@@ -556,10 +625,10 @@ QImage sceneLayerBlur(const QImage &picture, int factor)
     const int h = picture.height();
     const QSize s1(std::max(w / factor, 1), std::max(h / factor, 1));
     const QSize s2(std::max(s1.width() / 2, 1), std::max(s1.height() / 2, 1));
-    return picture.scaled(s1, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-        .scaled(s2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-        .scaled(s1, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-        .scaled(picture.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return smoothScaled(smoothScaled(picture, s1)
+                            .scaled(s2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                            .scaled(s1, Qt::IgnoreAspectRatio, Qt::SmoothTransformation),
+                        picture.size());
 }
 
 QImage sceneTinted(const QImage &picture, const QColor &colour)
@@ -952,7 +1021,7 @@ void SceneDesign::paint(QImage &picture, const SceneDesign &scene, double t, dou
         const double stepValue = std::clamp(std::trunc(14 * t), -2147483648.0, 4294967295.0);
         const quint32 step = stepValue < 0 ? quint32(qint64(stepValue)) : quint32(quint64(stepValue));
         if (sceneRandom(f.glitchSeed, step, 1) < 0.55) {
-            QImage copy = clearPicture(size);
+            QImage copy = takePicture(size);
             if (copy.sizeInBytes() == result.sizeInBytes())
                 std::memcpy(copy.bits(), result.constBits(), size_t(result.sizeInBytes()));
             const int bands = 3 + int(5 * sceneRandom(f.glitchSeed, step, 2));

@@ -5,6 +5,7 @@
 
 #include <QCryptographicHash>
 #include <QPainter>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -203,6 +204,18 @@ QByteArray digest(const SceneDesign &scene, int height, double t)
         .toHex();
 }
 
+QImage noise(const QSize &size)
+{
+    QImage picture(size, QImage::Format_ARGB32_Premultiplied);
+    QRandomGenerator random(size.width() * 31 + size.height());
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x) {
+            const int a = random.bounded(256);
+            picture.setPixel(x, y, qRgba(random.bounded(a + 1), random.bounded(a + 1), random.bounded(a + 1), a));
+        }
+    return picture;
+}
+
 } // namespace
 
 class TestScenePictures : public QObject
@@ -256,6 +269,27 @@ private slots:
                              .arg(height)
                              .arg(t)
                              .arg(QString::fromLatin1(got))));
+    }
+
+    // The layer blur is Qt's smooth scales down and up again, to the byte.
+    void blurIsQtScaling_data()
+    {
+        QTest::addColumn<QSize>("size");
+        for (const QSize &size : {QSize(1920, 1080), QSize(1280, 720), QSize(1000, 563), QSize(64, 36)})
+            QTest::addRow("%dx%d", size.width(), size.height()) << size;
+    }
+    void blurIsQtScaling()
+    {
+        QFETCH(QSize, size);
+        const QImage picture = noise(size);
+        for (int factor : {2, 4, 6, 8, 16, 18}) {
+            const QSize s1(std::max(size.width() / factor, 1), std::max(size.height() / factor, 1));
+            const QSize s2(std::max(s1.width() / 2, 1), std::max(s1.height() / 2, 1));
+            const auto scaled = [](const QImage &p, const QSize &to) {
+                return p.scaled(to, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            };
+            QCOMPARE(sceneLayerBlur(picture, factor), scaled(scaled(scaled(scaled(picture, s1), s2), s1), size));
+        }
     }
 };
 
