@@ -158,8 +158,8 @@ void keepPicture(QImage &picture)
     QMutexLocker lock(&kept.mutex);
     kept.list.push_back(std::move(taken));
     qsizetype bytes = 0;
-    for (const QImage &picture : kept.list)
-        bytes += picture.sizeInBytes();
+    for (const QImage &each : kept.list)
+        bytes += each.sizeInBytes();
     // The oldest go first; pictures of another size soon find no use.
     while (bytes > kKeptBytes && !kept.list.empty()) {
         bytes -= kept.list.front().sizeInBytes();
@@ -211,8 +211,8 @@ SceneTitleShape shapeOf(const Frame &f, double size)
 // painting thread is one of that pool's own; for the many small spans of
 // strokes and text handing them out costs more than filling them. So the
 // jobs run on the pool's threads. A job the pool has not started when the
-// caller is itself a pool thread, or after a wait, the caller runs itself:
-// a pool busy with long work never stalls a frame.
+// caller is itself a pool thread, or still has not a moment later, the caller
+// runs itself: a pool busy with long work never stalls a frame.
 void runOnQtPool(std::vector<std::function<void()>> &jobs)
 {
     struct Job : QRunnable
@@ -237,7 +237,7 @@ void runOnQtPool(std::vector<std::function<void()>> &jobs)
         list.push_back(std::move(job));
     }
     const int n = int(list.size());
-    if (!pool->contains(QThread::currentThread()) && done.tryAcquire(n, 200))
+    if (!pool->contains(QThread::currentThread()) && done.tryAcquire(n, 5))
         return;
     for (auto it = list.rbegin(); it != list.rend(); ++it)
         if (pool->tryTake(it->get()))
