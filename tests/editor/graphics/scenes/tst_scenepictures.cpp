@@ -6,8 +6,10 @@
 #include <QCryptographicHash>
 #include <QPainter>
 #include <QRandomGenerator>
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 
 using namespace editor;
 
@@ -269,6 +271,28 @@ private slots:
                              .arg(height)
                              .arg(t)
                              .arg(QString::fromLatin1(got))));
+    }
+
+    // Frames asked for from Qt's own pool, more of them than it has threads,
+    // finish with the same pictures.
+    void fromQtPool()
+    {
+        const SceneDesign &scene = m_scenes.at(0);
+        const QByteArray expected = digest(scene, 360, 3.0);
+        QThreadPool *pool = QThreadPool::globalInstance();
+        const int threads = pool->maxThreadCount();
+        pool->setMaxThreadCount(2);
+        std::vector<QByteArray> got(6);
+        QSemaphore done;
+        for (size_t i = 0; i < got.size(); ++i)
+            pool->start([&, i] {
+                got[i] = digest(scene, 360, 3.0);
+                done.release();
+            });
+        done.acquire(int(got.size()));
+        pool->setMaxThreadCount(threads);
+        for (const QByteArray &one : got)
+            QCOMPARE(one, expected);
     }
 
     // The layer blur is Qt's smooth scales down and up again, to the byte.
