@@ -1,5 +1,7 @@
 #include "editor/graphics/scenes/scenekinetic.h"
 
+#include "editor/graphics/motion/motiongeometry.h"
+
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QHash>
@@ -723,6 +725,18 @@ void emitQuadFace(QList<KineticFace> &faces, const QPainterPath &path, const QRe
     faces.append(f);
 }
 
+namespace {
+
+int subpathCount(const QPainterPath &path)
+{
+    int count = 0;
+    for (int i = 0; i < path.elementCount(); ++i)
+        count += path.elementAt(i).isMoveTo() ? 1 : 0;
+    return count;
+}
+
+} // namespace
+
 void SceneDesign::paintFaces(QPainter &painter, QList<KineticFace> &faces, const SceneCamera &camera, double fog)
 {
     for (KineticFace &f : faces) {
@@ -811,7 +825,11 @@ void SceneDesign::paintFaces(QPainter &painter, QList<KineticFace> &faces, const
                 painter.setPen(Qt::NoPen);
                 painter.setBrush(f.colour);
             }
-            painter.drawPath(f.path);
+            // Words go letter by letter; a lone glyph has nothing to gain.
+            if (subpathCount(f.path) >= 4)
+                drawPathInPieces(painter, f.path);
+            else
+                painter.drawPath(f.path);
         }
         painter.restore();
     }

@@ -1,5 +1,6 @@
 #include "editor/graphics/scenes/scenedesign.h"
 
+#include "editor/graphics/motion/motiongeometry.h"
 #include "editor/model/project.h"
 
 #include <QFont>
@@ -8,11 +9,21 @@
 #include <QMutex>
 #include <QPainter>
 #include <QRadialGradient>
+#include <QRunnable>
+#include <QSemaphore>
+#include <QThread>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <utility>
+#include <vector>
 
 namespace editor {
 
@@ -24,6 +35,7 @@ QString k(const char *key)
 }
 
 constexpr int kLayers = 4;
+constexpr int kBase = -1; // the run that draws the background and kinetic words
 constexpr int kMaxBokeh = 160;
 constexpr int kMaxFlares = 24;
 constexpr int kMaxStreaks = 160;
@@ -51,7 +63,10 @@ int pixelSize(double size)
     return s < 5 ? 4 : int(s);
 }
 
-// Everything one element reads while it draws.
+// Everything one element reads while it draws. The elements are run once for
+// the base and once for each depth layer, each run on its own thread drawing
+// only on its own picture, so every picture sees its drawing in the order of
+// the elements.
 struct Frame
 {
     const SceneDesign *scene = nullptr;
@@ -60,11 +75,15 @@ struct Frame
     double t = 0.0;
     double length = 0.0;
     QColor bg, main, accent, text;
-    // The depth layers, each made when first drawn on: a layer nothing is
-    // drawn on costs neither a full-frame picture nor its blur.
     QSize size;
-    std::array<QImage, kLayers> layerPictures;
-    std::array<std::unique_ptr<QPainter>, kLayers> layers;
+    // Read once for every run: the logo cache gives nothing to a thread
+    // while another reads the file.
+    QImage logo;
+    int target = kBase;
+    // The run's depth layer, made when first drawn on: a layer nothing is
+    // drawn on costs neither a full-frame picture nor its blur.
+    QImage layerPicture;
+    std::shared_ptr<QPainter> layerPainter;
     double glow = 0.9;
     double glitch = 0.0;
     quint32 glitchSeed = 0;
@@ -85,17 +104,200 @@ struct Element
     double r(int item, int channel) const { return sceneRandom(seed, quint32(item), quint32(channel)); }
 };
 
-QPainter &layer(Frame &f, int index)
+// Full-frame pictures kept from frame to frame: a new picture pays a page
+// fault for every 4 KiB it first touches, far more than clearing a kept one.
+constexpr qsizetype kKeptBytes = qsizetype(96) << 20;
+
+struct KeptPictures
+{
+    QMutex mutex;
+    std::vector<QImage> list;
+};
+
+KeptPictures &keptPictures()
+{
+    static KeptPictures kept;
+    return kept;
+}
+
+// A kept or new picture of `size` whose pixels are left as they are.
+QImage takePicture(const QSize &size)
+{
+    QImage picture;
+    {
+        KeptPictures &kept = keptPictures();
+        QMutexLocker lock(&kept.mutex);
+        for (QImage &candidate : kept.list) {
+            if (candidate.size() == size) {
+                std::swap(candidate, kept.list.back());
+                picture = std::move(kept.list.back());
+                kept.list.pop_back();
+                break;
+            }
+        }
+    }
+    if (picture.isNull())
+        picture = QImage(size, QImage::Format_ARGB32_Premultiplied);
+    return picture;
+}
+
+QImage clearPicture(const QSize &size)
+{
+    QImage picture = takePicture(size);
+    picture.fill(Qt::transparent);
+    return picture;
+}
+
+void keepPicture(QImage &picture)
+{
+    QImage taken = std::move(picture);
+    picture = QImage();
+    if (taken.isNull() || !taken.isDetached() || taken.format() != QImage::Format_ARGB32_Premultiplied)
+        return;
+    KeptPictures &kept = keptPictures();
+    QMutexLocker lock(&kept.mutex);
+    kept.list.push_back(std::move(taken));
+    qsizetype bytes = 0;
+    for (const QImage &each : kept.list)
+        bytes += each.sizeInBytes();
+    // The oldest go first; pictures of another size soon find no use.
+    while (bytes > kKeptBytes && !kept.list.empty()) {
+        bytes -= kept.list.front().sizeInBytes();
+        kept.list.erase(kept.list.begin());
+    }
+}
+
+// The painter of depth layer `index` in the run that draws it, else null.
+QPainter *layer(Frame &f, int index)
 {
     const int i = std::clamp(index, 0, kLayers - 1);
-    if (!f.layers[i]) {
-        f.layerPictures[i] = QImage(f.size, QImage::Format_ARGB32_Premultiplied);
-        f.layerPictures[i].fill(Qt::transparent);
-        f.layers[i] = std::make_unique<QPainter>(&f.layerPictures[i]);
-        f.layers[i]->setRenderHint(QPainter::Antialiasing);
-        f.layers[i]->setRenderHint(QPainter::SmoothPixmapTransform);
+    if (i != f.target)
+        return nullptr;
+    if (!f.layerPainter) {
+        f.layerPicture = clearPicture(f.size);
+        f.layerPainter = std::make_shared<QPainter>(&f.layerPicture);
+        f.layerPainter->setRenderHint(QPainter::Antialiasing);
+        f.layerPainter->setRenderHint(QPainter::SmoothPixmapTransform);
     }
-    return *f.layers[i];
+    return f.layerPainter.get();
+}
+
+SceneTitleShape titleShapeWith(const SceneDesign &scene, double size, const QImage &logo)
+{
+    SceneTitleShape shape;
+    shape.picture = logo;
+    if (!shape.picture.isNull()) {
+        shape.size = QSizeF(shape.picture.width() * 1.15 * size / std::max(shape.picture.height(), 1), 1.15 * size);
+        return shape;
+    }
+    QFont font(scene.font.isEmpty() ? k("Bahnschrift") : scene.font);
+    font.setPixelSize(pixelSize(size));
+    font.setWeight(QFont::Bold);
+    font.setLetterSpacing(QFont::PercentageSpacing, 104);
+    QString text = scene.words.value(k("title"));
+    if (text.isEmpty())
+        text = k("LOGO");
+    shape.path.addText(QPointF(0, 0), font, text);
+    shape.path.translate(-shape.path.boundingRect().center());
+    return shape;
+}
+
+SceneTitleShape shapeOf(const Frame &f, double size)
+{
+    return titleShapeWith(*f.scene, size, f.logo);
+}
+
+// Qt splits a translucent fill's spans over its global pool unless the
+// painting thread is one of that pool's own; for the many small spans of
+// strokes and text handing them out costs more than filling them. So the
+// jobs run on the pool's threads. A job the pool has not started when the
+// caller is itself a pool thread, or still has not a moment later, the caller
+// runs itself: a pool busy with long work never stalls a frame.
+void runOnQtPool(std::vector<std::function<void()>> &jobs)
+{
+    struct Job : QRunnable
+    {
+        std::function<void()> *work = nullptr;
+        QSemaphore *done = nullptr;
+        void run() override
+        {
+            (*work)();
+            done->release();
+        }
+    };
+    QThreadPool *pool = QThreadPool::globalInstance();
+    QSemaphore done;
+    std::vector<std::unique_ptr<Job>> list;
+    for (std::function<void()> &work : jobs) {
+        auto job = std::make_unique<Job>();
+        job->setAutoDelete(false);
+        job->work = &work;
+        job->done = &done;
+        pool->start(job.get());
+        list.push_back(std::move(job));
+    }
+    const int n = int(list.size());
+    if (!pool->contains(QThread::currentThread()) && done.tryAcquire(n, 5))
+        return;
+    for (auto it = list.rbegin(); it != list.rend(); ++it)
+        if (pool->tryTake(it->get()))
+            (*it)->run();
+    done.acquire(n);
+}
+
+// Qt's smooth scale of a premultiplied picture to `size`. When the width
+// changes by a power of two Qt's column steps are exact, so the picture
+// scales as column strips side by side, each with a column of margin, and
+// gives the same bytes; Qt itself scales on one thread whatever is enlarged
+// and whatever a pool thread asks for.
+QImage smoothScaled(const QImage &picture, const QSize &size)
+{
+    constexpr int kStrips = 8;
+    constexpr int kMargin = 1;
+    const int sw = picture.width();
+    const int dw = size.width();
+    const bool up = dw > sw;
+    const int narrow = up ? sw : dw;
+    const int wide = up ? dw : sw;
+    const int ratio = narrow > 0 && wide % narrow == 0 ? wide / narrow : 0;
+    const bool powerOfTwo = ratio >= 2 && (ratio & (ratio - 1)) == 0;
+    QImage out;
+    if (powerOfTwo && narrow >= 8 * kStrips && picture.format() == QImage::Format_ARGB32_Premultiplied)
+        out = takePicture(size);
+    if (out.isNull())
+        return picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const int h = picture.height();
+    const int step = up ? 1 : ratio; // source columns per narrow column
+    const int grow = up ? ratio : 1; // output columns per narrow column
+    uchar *bits = out.bits();
+    const qsizetype line = out.bytesPerLine();
+    std::atomic<bool> failed{false};
+    std::vector<std::function<void()>> jobs;
+    for (int k = 0; k < kStrips; ++k) {
+        const int c0 = narrow * k / kStrips;
+        const int c1 = narrow * (k + 1) / kStrips;
+        jobs.emplace_back([&, c0, c1] {
+            const int a0 = std::max(c0 - kMargin, 0);
+            const int a1 = std::min(c1 + kMargin, narrow);
+            const QImage strip(picture.constBits() + qsizetype(a0) * step * 4, (a1 - a0) * step, h,
+                               picture.bytesPerLine(), picture.format());
+            const QImage part =
+                strip.scaled((a1 - a0) * grow, size.height(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            if (part.size() != QSize((a1 - a0) * grow, size.height())
+                || part.format() != QImage::Format_ARGB32_Premultiplied) {
+                failed = true;
+                return;
+            }
+            const size_t bytes = size_t(c1 - c0) * grow * 4;
+            for (int y = 0; y < size.height(); ++y)
+                std::memcpy(bits + y * line + qsizetype(c0) * grow * 4,
+                            part.constScanLine(y) + qsizetype(c0 - a0) * grow * 4, bytes);
+        });
+    }
+    runOnQtPool(jobs);
+    if (failed)
+        return picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return out;
 }
 
 void paintBackground(QPainter &p, const Frame &f, const Element &e)
@@ -122,22 +324,24 @@ void paintGrid(Frame &f, const Element &e)
     const double y = e.num("y", 280);
     const double nearZ = c.z - 900;
     const double farZ = c.z + 5200;
-    QPainter &rails = layer(f, std::min(SceneDesign::layerOf(c, farZ), SceneDesign::layerOf(c, nearZ)));
-    for (int i = -8; i <= 8; ++i) {
-        if (i == 0)
-            rails.setPen(QPen(sceneWithAlpha(sceneTowardWhite(f.main, 0.5), 0.9 * a), 4 * c.zoom));
-        else
-            rails.setPen(QPen(sceneWithAlpha(f.main, 0.35 * a), 1.2 * c.zoom));
-        rails.drawLine(SceneDesign::project(c, i * spacing, y, nearZ), SceneDesign::project(c, i * spacing, y, farZ));
+    if (QPainter *rails = layer(f, std::min(SceneDesign::layerOf(c, farZ), SceneDesign::layerOf(c, nearZ)))) {
+        for (int i = -8; i <= 8; ++i) {
+            if (i == 0)
+                rails->setPen(QPen(sceneWithAlpha(sceneTowardWhite(f.main, 0.5), 0.9 * a), 4 * c.zoom));
+            else
+                rails->setPen(QPen(sceneWithAlpha(f.main, 0.35 * a), 1.2 * c.zoom));
+            rails->drawLine(SceneDesign::project(c, i * spacing, y, nearZ),
+                            SceneDesign::project(c, i * spacing, y, farZ));
+        }
     }
     const double scroll = std::fmod(f.t * e.num("speed", 400), spacing);
     double z = std::floor(nearZ / spacing) * spacing - (std::isfinite(scroll) ? scroll : 0.0);
     // A bounded walk: the step is at least 56 units over a 6100-unit span.
     for (int guard = 0; z < farZ && guard < 1000; ++guard) {
-        if (z >= c.z - 940) {
-            QPainter &p = layer(f, SceneDesign::layerOf(c, z));
-            p.setPen(QPen(sceneWithAlpha(f.main, 0.3 * a * (1 - clamp01((z - c.z) / 5200))), c.zoom));
-            p.drawLine(SceneDesign::project(c, -8 * spacing, y, z), SceneDesign::project(c, 8 * spacing, y, z));
+        QPainter *p = z >= c.z - 940 ? layer(f, SceneDesign::layerOf(c, z)) : nullptr;
+        if (p) {
+            p->setPen(QPen(sceneWithAlpha(f.main, 0.3 * a * (1 - clamp01((z - c.z) / 5200))), c.zoom));
+            p->drawLine(SceneDesign::project(c, -8 * spacing, y, z), SceneDesign::project(c, 8 * spacing, y, z));
         }
         z += 1.4 * spacing;
     }
@@ -153,6 +357,9 @@ void paintBokeh(Frame &f, const Element &e)
         const double d = z + 1000 - c.z;
         if (d <= 60)
             continue;
+        QPainter *p = layer(f, SceneDesign::layerOf(c, z));
+        if (!p)
+            continue;
         const QColor colour = e.r(i, 5) < 0.18 ? f.accent : f.main;
         const double twinkle = std::sin((e.r(i, 6) * 2 + 0.8) * f.t + i);
         const QPointF centre = SceneDesign::project(c, (e.r(i, 1) - 0.5) * 3600, (e.r(i, 2) - 0.5) * 1700, z);
@@ -162,10 +369,9 @@ void paintBokeh(Frame &f, const Element &e)
         g.setColorAt(0, sceneWithAlpha(colour, kk));
         g.setColorAt(0.7, sceneWithAlpha(colour, 0.5 * kk));
         g.setColorAt(1, Qt::transparent);
-        QPainter &p = layer(f, SceneDesign::layerOf(c, z));
-        p.setPen(Qt::NoPen);
-        p.setBrush(g);
-        p.drawEllipse(centre, radius, radius);
+        p->setPen(Qt::NoPen);
+        p->setBrush(g);
+        p->drawEllipse(centre, radius, radius);
     }
 }
 
@@ -175,7 +381,9 @@ void paintFlares(Frame &f, const Element &e)
     const double h = f.camera.size.height();
     const double a = clamp01(e.num("opacity", 0.8));
     const int n = e.count(3, kMaxFlares);
-    QPainter &p = layer(f, 3);
+    QPainter *p = layer(f, 3);
+    if (!p)
+        return;
     for (int i = 0; i < n; ++i) {
         const QPointF centre(w * (0.7 * e.r(i, 1) + 0.15) + 0.08 * w * std::sin(i + 0.6 * f.t),
                              h * (0.4 * e.r(i, 2) + 0.05));
@@ -185,9 +393,9 @@ void paintFlares(Frame &f, const Element &e)
         g.setColorAt(0, sceneWithAlpha(sceneTowardWhite(f.accent, 0.3), kk));
         g.setColorAt(0.4, sceneWithAlpha(f.accent, 0.6 * kk));
         g.setColorAt(1, Qt::transparent);
-        p.setPen(Qt::NoPen);
-        p.setBrush(g);
-        p.drawEllipse(centre, radius, radius);
+        p->setPen(Qt::NoPen);
+        p->setBrush(g);
+        p->drawEllipse(centre, radius, radius);
     }
 }
 
@@ -202,6 +410,9 @@ void paintStreaks(Frame &f, const Element &e)
         const double d = z + 1000 - c.z;
         if (d <= 60)
             continue;
+        QPainter *p = layer(f, SceneDesign::layerOf(c, z));
+        if (!p)
+            continue;
         double centre = std::fmod((e.r(i, 4) + 0.6) * f.t * speed + e.r(i, 5) * 4000, 4000) - 2000;
         if (!std::isfinite(centre))
             centre = 0;
@@ -214,14 +425,13 @@ void paintStreaks(Frame &f, const Element &e)
         g.setColorAt(0, Qt::transparent);
         g.setColorAt(0.5, sceneWithAlpha(colour, e.v * a));
         g.setColorAt(1, Qt::transparent);
-        QPainter &p = layer(f, SceneDesign::layerOf(c, z));
-        p.setPen(QPen(QBrush(g), std::max(2 * 1000 / d * c.zoom, 1.0)));
-        p.drawLine(A, B);
+        p->setPen(QPen(QBrush(g), std::max(2 * 1000 / d * c.zoom, 1.0)));
+        p->drawLine(A, B);
         if (e.r(i, 7) < 0.5) {
             QPen dash(sceneWithAlpha(f.main, 0.6 * e.v * a), std::max(1.2 * c.zoom, 1.0));
             dash.setDashPattern({6, 5});
-            p.setPen(dash);
-            p.drawLine(SceneDesign::project(c, -1600, y + 18, z), SceneDesign::project(c, 1600, y + 18, z));
+            p->setPen(dash);
+            p->drawLine(SceneDesign::project(c, -1600, y + 18, z), SceneDesign::project(c, 1600, y + 18, z));
         }
     }
 }
@@ -229,7 +439,8 @@ void paintStreaks(Frame &f, const Element &e)
 void paintEchoes(Frame &f, const Element &e)
 {
     const SceneCamera &c = f.camera;
-    const SceneTitleShape shape = SceneDesign::titleShape(*f.scene, e.num("size", 190));
+    const double size = e.num("size", 190);
+    std::optional<SceneTitleShape> shape;
     const double a = clamp01(e.num("opacity", 0.55));
     const int n = e.count(10, kMaxEchoes);
     const double nearZ = e.num("near", -2600);
@@ -238,9 +449,13 @@ void paintEchoes(Frame &f, const Element &e)
         const double z = nearZ + (n < 2 ? 0.0 : double(i) / (n - 1)) * (farZ - nearZ);
         const double d = z + 1000 - c.z;
         const double fade = clamp01((d - 80) / 400);
-        SceneDesign::paintTitleShape(layer(f, SceneDesign::layerOf(c, z)), shape, c, (e.r(i, 1) - 0.5) * 420,
-                                     (e.r(i, 2) - 0.5) * 120, z, e.r(i, 3) * 1.4 + 1, 1, 0, 0, f.main, f.text,
-                                     e.v * a * fade);
+        QPainter *p = layer(f, SceneDesign::layerOf(c, z));
+        if (!p)
+            continue;
+        if (!shape)
+            shape = shapeOf(f, size);
+        SceneDesign::paintTitleShape(*p, *shape, c, (e.r(i, 1) - 0.5) * 420, (e.r(i, 2) - 0.5) * 120, z,
+                                     e.r(i, 3) * 1.4 + 1, 1, 0, 0, f.main, f.text, e.v * a * fade);
     }
 }
 
@@ -270,9 +485,11 @@ void paintTitle(Frame &f, const Element &e)
     if (alpha <= 0.002)
         return;
     const double z = e.num("z", 0);
-    const SceneTitleShape shape = SceneDesign::titleShape(*f.scene, e.num("size", 190));
-    SceneDesign::paintTitleShape(layer(f, SceneDesign::layerOf(c, z)), shape, c, e.num("x", 0), e.num("y", 0), z, 1,
-                                 wire, grid, solid, f.main, f.text, alpha);
+    QPainter *p = layer(f, SceneDesign::layerOf(c, z));
+    if (!p)
+        return;
+    SceneDesign::paintTitleShape(*p, shapeOf(f, e.num("size", 190)), c, e.num("x", 0), e.num("y", 0), z, 1, wire, grid,
+                                 solid, f.main, f.text, alpha);
 }
 
 void paintHud(Frame &f, const Element &e)
@@ -292,13 +509,16 @@ void paintHud(Frame &f, const Element &e)
         const double k0 = sceneEnvelope(f.t, start, start + life, 0.12, 0.25);
         if (k0 * e.v <= 0.01)
             continue;
+        QPainter *painter = layer(f, SceneDesign::layerOf(c, z));
+        if (!painter)
+            continue;
+        QPainter &p = *painter;
         const int type = std::clamp(int(4 * e.r(i, 1)), 0, 3);
         const QPointF P =
             SceneDesign::project(c, (e.r(i, 2) - 0.5) * 1400 * spread, (e.r(i, 3) - 0.5) * 520 * spread, z);
         const double sc = 1000 / d * c.zoom;
         const double blink = std::fmod((e.r(i, 7) * 6 + 3) * f.t + e.r(i, 8), 1);
         const double kk = k0 * e.v * a * (blink < 0.15 ? 0.3 : 1);
-        QPainter &p = layer(f, SceneDesign::layerOf(c, z));
         p.setBrush(Qt::NoBrush);
         const double r9 = e.r(i, 9);
         if (type == 0) {
@@ -334,6 +554,9 @@ void paintTagline(Frame &f, const Element &e)
     const QString words = f.scene->words.value(k("sub"));
     if (words.isEmpty())
         return;
+    QPainter *p = layer(f, 0);
+    if (!p)
+        return;
     const SceneCamera &c = f.camera;
     const double at = e.num("at", 6);
     const double en = sceneSmoothstep(sceneRamp(f.t, at, at + 0.8));
@@ -341,11 +564,10 @@ void paintTagline(Frame &f, const Element &e)
     const int px = pixelSize(e.num("size", 40) * c.zoom);
     font.setPixelSize(px);
     font.setLetterSpacing(QFont::AbsoluteSpacing, ((1 - en * e.v) * 10 + 2) * c.zoom);
-    QPainter &p = layer(f, 0);
-    p.setFont(font);
-    p.setPen(sceneWithAlpha(f.text, 0.85 * en * e.v));
-    p.drawText(QRectF(0, 0.5 * c.size.height() + e.num("y", 150) * c.zoom, c.size.width(), 1.6 * px),
-               Qt::AlignHCenter | Qt::AlignTop, words);
+    p->setFont(font);
+    p->setPen(sceneWithAlpha(f.text, 0.85 * en * e.v));
+    p->drawText(QRectF(0, 0.5 * c.size.height() + e.num("y", 150) * c.zoom, c.size.width(), 1.6 * px),
+                Qt::AlignHCenter | Qt::AlignTop, words);
 }
 
 } // namespace
@@ -403,10 +625,10 @@ QImage sceneLayerBlur(const QImage &picture, int factor)
     const int h = picture.height();
     const QSize s1(std::max(w / factor, 1), std::max(h / factor, 1));
     const QSize s2(std::max(s1.width() / 2, 1), std::max(s1.height() / 2, 1));
-    return picture.scaled(s1, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-        .scaled(s2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-        .scaled(s1, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-        .scaled(picture.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return smoothScaled(smoothScaled(picture, s1)
+                            .scaled(s2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                            .scaled(s1, Qt::IgnoreAspectRatio, Qt::SmoothTransformation),
+                        picture.size());
 }
 
 QImage sceneTinted(const QImage &picture, const QColor &colour)
@@ -481,22 +703,7 @@ QList<QImage> SceneDesign::makeLayers(const QSize &size, int count)
 
 SceneTitleShape SceneDesign::titleShape(const SceneDesign &scene, double size)
 {
-    SceneTitleShape shape;
-    shape.picture = logoPicture(scene.logo);
-    if (!shape.picture.isNull()) {
-        shape.size = QSizeF(shape.picture.width() * 1.15 * size / std::max(shape.picture.height(), 1), 1.15 * size);
-        return shape;
-    }
-    QFont font(scene.font.isEmpty() ? k("Bahnschrift") : scene.font);
-    font.setPixelSize(pixelSize(size));
-    font.setWeight(QFont::Bold);
-    font.setLetterSpacing(QFont::PercentageSpacing, 104);
-    QString text = scene.words.value(k("title"));
-    if (text.isEmpty())
-        text = k("LOGO");
-    shape.path.addText(QPointF(0, 0), font, text);
-    shape.path.translate(-shape.path.boundingRect().center());
-    return shape;
+    return titleShapeWith(scene, size, logoPicture(scene.logo));
 }
 
 void SceneDesign::paintTitleShape(QPainter &painter, const SceneTitleShape &shape, const SceneCamera &camera, double x,
@@ -518,28 +725,31 @@ void SceneDesign::paintTitleShape(QPainter &painter, const SceneTitleShape &shap
             painter.setBrush(Qt::NoBrush);
             painter.setPen(
                 QPen(sceneWithAlpha(main, wire), 3.2 * camera.zoom * q, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-            painter.drawPath(shape.path);
+            drawPathInPieces(painter, shape.path);
             painter.setPen(QPen(sceneWithAlpha(sceneTowardWhite(main, 0.65), wire), 1.2 * camera.zoom * q,
                                 Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
-            painter.drawPath(shape.path);
+            drawPathInPieces(painter, shape.path);
         }
         if (grid > 0) {
             painter.setPen(Qt::NoPen);
-            painter.fillPath(shape.path, sceneWithAlpha(main, 0.28 * grid));
+            painter.setBrush(sceneWithAlpha(main, 0.28 * grid));
+            drawPathInPieces(painter, shape.path);
             long long n = std::llround(5 * camera.zoom);
             if (n < 4)
                 n = 3;
             QBrush tiles(sceneTitleTile(sceneWithAlpha(sceneTowardWhite(main, 0.55), grid), int(std::min(n, 4096LL))));
             tiles.setTransform(QTransform::fromScale(q, q));
-            painter.fillPath(shape.path, tiles);
+            painter.setBrush(tiles);
+            drawPathInPieces(painter, shape.path);
             painter.setBrush(Qt::NoBrush);
             painter.setPen(QPen(sceneWithAlpha(sceneTowardWhite(main, 0.4), 0.8 * grid), 1.6 * camera.zoom * q,
                                 Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
-            painter.drawPath(shape.path);
+            drawPathInPieces(painter, shape.path);
         }
         if (solid > 0) {
             painter.setPen(Qt::NoPen);
-            painter.fillPath(shape.path, sceneWithAlpha(text, solid));
+            painter.setBrush(sceneWithAlpha(text, solid));
+            drawPathInPieces(painter, shape.path);
         }
     } else {
         const QRectF rect(-shape.size.width() / 2, -shape.size.height() / 2, shape.size.width(), shape.size.height());
@@ -605,6 +815,99 @@ QImage SceneDesign::preview(const SceneDesign &scene, const QSize &size, double 
     return picture;
 }
 
+namespace {
+
+// Whole-frame gradients, drawn as bands of rows side by side: a pixel's value
+// depends only on where it is.
+void paintBackgroundInBands(QImage &base, const Frame &f, const Element &e)
+{
+    const int h = base.height();
+    const int bands = std::clamp(QThread::idealThreadCount(), 1, 16);
+    uchar *bits = base.bits();
+    const qsizetype line = base.bytesPerLine();
+    std::vector<std::function<void()>> jobs;
+    for (int b = 0; b < bands; ++b) {
+        const int y0 = int(qint64(h) * b / bands);
+        const int y1 = int(qint64(h) * (b + 1) / bands);
+        if (y1 > y0)
+            jobs.emplace_back([&, y0, y1] {
+                QImage rows(bits + y0 * line, base.width(), y1 - y0, line, base.format());
+                QPainter p(&rows);
+                p.setRenderHint(QPainter::Antialiasing);
+                p.setRenderHint(QPainter::SmoothPixmapTransform);
+                p.translate(0, -y0);
+                paintBackground(p, f, e);
+            });
+    }
+    runOnQtPool(jobs);
+}
+
+// One run over the elements: the base run draws the background and kinetic
+// words on `base`, a layer run only what falls in its depth layer.
+void runElements(Frame &f, QImage *base)
+{
+    const SceneDesign &scene = *f.scene;
+    const double t = f.t;
+    const double L = f.length;
+    std::optional<QPainter> basePainter;
+    const auto openBase = [&] {
+        basePainter.emplace(base);
+        basePainter->setRenderHint(QPainter::Antialiasing);
+        basePainter->setRenderHint(QPainter::SmoothPixmapTransform);
+    };
+    if (base)
+        openBase();
+    const QStringList &kinetic = SceneDesign::kineticKinds();
+    for (const QJsonValue &value : scene.elements) {
+        const QJsonObject o = value.toObject();
+        Element e;
+        e.o = &o;
+        e.frame = &f;
+        const QString kind = o.value(k("kind")).toString();
+        e.seed = sceneSeed(sceneNumber(o, k("seed"), 11, f.vars));
+        e.from = sceneNumber(o, k("from"), 0, f.vars);
+        e.to = sceneNumber(o, k("to"), L + 1, f.vars);
+        e.v = sceneEnvelope(t, e.from, e.to, 0.35, 0.45);
+        if (kind == QLatin1String("background")) {
+            if (base) {
+                basePainter.reset();
+                paintBackgroundInBands(*base, f, e);
+                openBase();
+            }
+        } else if (kind == QLatin1String("title")) {
+            paintTitle(f, e);
+        } else if (kind == QLatin1String("glitch")) {
+            const double g = sceneEnvelope(t, e.from, e.to, 0.05, 0.1);
+            f.glitch = std::max(f.glitch, e.num("amount", 0.6) * g);
+            f.glitchSeed = e.seed;
+        } else if (kind == QLatin1String("scanlines")) {
+            f.scanlines = std::max(f.scanlines, e.v * clamp01(e.num("opacity", 0.25)));
+        } else if (!(e.v > 0)) {
+            continue;
+        } else if (kind == QLatin1String("grid")) {
+            paintGrid(f, e);
+        } else if (kind == QLatin1String("bokeh")) {
+            paintBokeh(f, e);
+        } else if (kind == QLatin1String("flares")) {
+            paintFlares(f, e);
+        } else if (kind == QLatin1String("streaks")) {
+            paintStreaks(f, e);
+        } else if (kind == QLatin1String("echoes")) {
+            paintEchoes(f, e);
+        } else if (kind == QLatin1String("hud")) {
+            paintHud(f, e);
+        } else if (kind == QLatin1String("tagline")) {
+            paintTagline(f, e);
+        } else if (base && kinetic.contains(kind)) {
+            basePainter.reset();
+            SceneDesign::paintKinetic(*base, kind, o, scene, f.vars, t, e.v, f.camera);
+            openBase();
+        }
+    }
+}
+
+} // namespace
+
 void SceneDesign::paint(QImage &picture, const SceneDesign &scene, double t, double length)
 {
     if (picture.isNull() || scene.elements.isEmpty())
@@ -644,89 +947,73 @@ void SceneDesign::paint(QImage &picture, const SceneDesign &scene, double t, dou
     f.text = scene.colour(k("text"));
 
     f.size = size;
-    QImage base(size, QImage::Format_ARGB32_Premultiplied);
-    base.fill(Qt::transparent);
-    {
-        QPainter basePainter(&base);
-        basePainter.setRenderHint(QPainter::Antialiasing);
-        basePainter.setRenderHint(QPainter::SmoothPixmapTransform);
-        const QStringList &kinetic = kineticKinds();
-
-        for (const QJsonValue &value : scene.elements) {
-            const QJsonObject o = value.toObject();
-            Element e;
-            e.o = &o;
-            e.frame = &f;
-            const QString kind = o.value(k("kind")).toString();
-            e.seed = sceneSeed(sceneNumber(o, k("seed"), 11, f.vars));
-            e.from = sceneNumber(o, k("from"), 0, f.vars);
-            e.to = sceneNumber(o, k("to"), L + 1, f.vars);
-            e.v = sceneEnvelope(t, e.from, e.to, 0.35, 0.45);
-            if (kind == QLatin1String("background")) {
-                paintBackground(basePainter, f, e);
-            } else if (kind == QLatin1String("title")) {
-                paintTitle(f, e);
-            } else if (kind == QLatin1String("glitch")) {
-                const double g = sceneEnvelope(t, e.from, e.to, 0.05, 0.1);
-                f.glitch = std::max(f.glitch, e.num("amount", 0.6) * g);
-                f.glitchSeed = e.seed;
-            } else if (kind == QLatin1String("scanlines")) {
-                f.scanlines = std::max(f.scanlines, e.v * clamp01(e.num("opacity", 0.25)));
-            } else if (!(e.v > 0)) {
-                continue;
-            } else if (kind == QLatin1String("grid")) {
-                paintGrid(f, e);
-            } else if (kind == QLatin1String("bokeh")) {
-                paintBokeh(f, e);
-            } else if (kind == QLatin1String("flares")) {
-                paintFlares(f, e);
-            } else if (kind == QLatin1String("streaks")) {
-                paintStreaks(f, e);
-            } else if (kind == QLatin1String("echoes")) {
-                paintEchoes(f, e);
-            } else if (kind == QLatin1String("hud")) {
-                paintHud(f, e);
-            } else if (kind == QLatin1String("tagline")) {
-                paintTagline(f, e);
-            } else if (kinetic.contains(kind)) {
-                basePainter.end();
-                paintKinetic(base, kind, o, scene, f.vars, t, e.v, c);
-                basePainter.begin(&base);
-                basePainter.setRenderHint(QPainter::Antialiasing);
-                basePainter.setRenderHint(QPainter::SmoothPixmapTransform);
-            }
-        }
+    f.logo = logoPicture(scene.logo);
+    QImage base = clearPicture(size);
+    std::array<Frame, kLayers + 1> runs;
+    std::array<QImage, kLayers> blurred;
+    std::vector<std::function<void()>> jobs;
+    for (int i = 0; i <= kLayers; ++i) {
+        runs[i] = f;
+        runs[i].target = i - 1;
+        jobs.emplace_back([&, i] {
+            Frame &run = runs[i];
+            runElements(run, run.target == kBase ? &base : nullptr);
+            run.layerPainter.reset();
+            if (run.target >= 1 && !run.layerPicture.isNull())
+                blurred[run.target] = sceneLayerBlur(run.layerPicture, 1 << (run.target + 1));
+        });
     }
+    runOnQtPool(jobs);
+    f.glow = runs[0].glow;
+    f.glitch = runs[0].glitch;
+    f.glitchSeed = runs[0].glitchSeed;
+    f.scanlines = runs[0].scanlines;
 
     bool anyLayer = false;
-    for (std::unique_ptr<QPainter> &painter : f.layers) {
-        anyLayer = anyLayer || painter;
-        painter.reset();
-    }
+    for (int i = 1; i <= kLayers; ++i)
+        anyLayer = anyLayer || !runs[i].layerPicture.isNull();
     // The base is not drawn on again: taking it spares a full-frame copy.
     QImage result = std::move(base);
     // Layers left empty add nothing, blurred or not, nor does their glow.
     if (anyLayer) {
-        QImage sum(size, QImage::Format_ARGB32_Premultiplied);
-        sum.fill(Qt::transparent);
+        // Adding to a clear picture copies, so the first layer is the sum's start.
+        QImage sum = std::move(runs[1].layerPicture);
         {
-            QPainter p(&sum);
-            p.setCompositionMode(QPainter::CompositionMode_Plus);
-            if (!f.layerPictures[0].isNull())
-                p.drawImage(0, 0, f.layerPictures[0]);
-            for (int i = 1; i < kLayers; ++i)
-                if (!f.layerPictures[i].isNull())
-                    p.drawImage(0, 0, sceneLayerBlur(f.layerPictures[i], 1 << (i + 1)));
+            QPainter p;
+            for (int i = 1; i < kLayers; ++i) {
+                if (blurred[i].isNull())
+                    continue;
+                if (sum.isNull()) {
+                    sum = std::move(blurred[i]);
+                    continue;
+                }
+                if (!p.isActive()) {
+                    p.begin(&sum);
+                    p.setCompositionMode(QPainter::CompositionMode_Plus);
+                }
+                p.drawImage(0, 0, blurred[i]);
+            }
         }
         QPainter p(&result);
         p.setCompositionMode(QPainter::CompositionMode_Plus);
         p.drawImage(0, 0, sum);
         if (f.glow > 0) {
+            QImage wide, wider;
+            std::vector<std::function<void()>> glows{[&] { wide = sceneLayerBlur(sum, 6); },
+                                                     [&] { wider = sceneLayerBlur(sum, 18); }};
+            runOnQtPool(glows);
             p.setOpacity(std::min(f.glow, 1.0));
-            p.drawImage(0, 0, sceneLayerBlur(sum, 6));
+            p.drawImage(0, 0, wide);
             p.setOpacity(std::min(0.8 * f.glow, 1.0));
-            p.drawImage(0, 0, sceneLayerBlur(sum, 18));
+            p.drawImage(0, 0, wider);
+            keepPicture(wide);
+            keepPicture(wider);
         }
+        keepPicture(sum);
+        for (int i = 1; i <= kLayers; ++i)
+            keepPicture(runs[i].layerPicture);
+        for (QImage &picture : blurred)
+            keepPicture(picture);
     }
     const int w = size.width();
     const int h = size.height();
@@ -734,7 +1021,9 @@ void SceneDesign::paint(QImage &picture, const SceneDesign &scene, double t, dou
         const double stepValue = std::clamp(std::trunc(14 * t), -2147483648.0, 4294967295.0);
         const quint32 step = stepValue < 0 ? quint32(qint64(stepValue)) : quint32(quint64(stepValue));
         if (sceneRandom(f.glitchSeed, step, 1) < 0.55) {
-            const QImage copy = result.copy();
+            QImage copy = takePicture(size);
+            if (copy.sizeInBytes() == result.sizeInBytes())
+                std::memcpy(copy.bits(), result.constBits(), size_t(result.sizeInBytes()));
             const int bands = 3 + int(5 * sceneRandom(f.glitchSeed, step, 2));
             QPainter p(&result);
             for (int j = 0; j < bands; ++j) {
@@ -745,6 +1034,8 @@ void SceneDesign::paint(QImage &picture, const SceneDesign &scene, double t, dou
                 const double shift = std::clamp((B(5) - 0.5) * f.glitch * 90 * c.zoom, -1e6, 1e6);
                 p.drawImage(QPoint(int(shift), y), copy, QRect(0, y, w, bh));
             }
+            p.end();
+            keepPicture(copy);
         }
     }
     if (f.scanlines > 0.01) {
@@ -761,11 +1052,12 @@ void SceneDesign::paint(QImage &picture, const SceneDesign &scene, double t, dou
     const double a = fin == 0 ? (t >= 0 ? 1.0 : 0.0) : clamp01(t / fin);
     const double b = fout == 0 ? (t >= L ? 1.0 : 0.0) : clamp01((t - (L - fout)) / fout);
     const double opacity = clamp01(sceneSmoothstep(a) * (1 - sceneSmoothstep(b)));
-    if (opacity <= 0)
-        return;
-    QPainter out(&picture);
-    out.setOpacity(opacity);
-    out.drawImage(0, 0, result);
+    if (opacity > 0) {
+        QPainter out(&picture);
+        out.setOpacity(opacity);
+        out.drawImage(0, 0, result);
+    }
+    keepPicture(result);
 }
 
 } // namespace editor
