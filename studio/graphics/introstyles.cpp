@@ -4,6 +4,9 @@
 #include "common/bands.h"
 
 #include <QPaintDevice>
+#include <QSemaphore>
+#include <QThread>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <cmath>
@@ -123,6 +126,41 @@ void blendLayer(QPainter &p, const QRectF &target, const QImage &picture, double
             row(layer.constScanLine(y - area.top()) + 4 * (onFrame.left() - area.left()), 4 * onFrame.width(),
                 bits + y * stride + 4 * onFrame.left());
     });
+}
+
+void paintOnPoolThread(QPainter &p, const std::function<void(QPainter &)> &draw)
+{
+    auto *frame = p.device() && p.device()->devType() == QInternal::Image ? static_cast<QImage *>(p.device()) : nullptr;
+    QThreadPool *pool = QThreadPool::globalInstance();
+    if (!frame || frame->depth() != 32 || frame->devicePixelRatio() != 1 || !frame->isDetached() || p.hasClipping()
+        || pool->contains(QThread::currentThread())) {
+        p.save();
+        draw(p);
+        p.restore();
+        return;
+    }
+    // The same rows under a painter of the job's own, in p's state.
+    QImage rows(frame->bits(), frame->width(), frame->height(), frame->bytesPerLine(), frame->format());
+    const auto job = [&] {
+        QPainter q(&rows);
+        q.setRenderHints(p.renderHints());
+        q.setTransform(p.worldTransform());
+        q.setOpacity(p.opacity());
+        q.setCompositionMode(p.compositionMode());
+        q.setBrushOrigin(p.brushOrigin());
+        draw(q);
+    };
+    QSemaphore done;
+    if (!pool->tryStart([&] {
+            job();
+            done.release();
+        })) {
+        p.save();
+        draw(p);
+        p.restore();
+        return;
+    }
+    done.acquire();
 }
 
 namespace {
