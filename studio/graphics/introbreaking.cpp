@@ -301,7 +301,8 @@ void paintBreakingNews(QPainter &p, const QRectF &r, const IntroPlay &play, doub
     }
     std::sort(segments.begin(), segments.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
     // The pieces are placed in the target's own coordinates; the hatch test counts from its corner.
-    paintOnPoolThread(p, [&](QPainter &p) {
+    runOnPoolThread([&] {
+        p.save();
         p.translate(r.topLeft());
         const QRectF local(QPointF(0, 0), r.size());
         for (const auto &[z, i] : segments) {
@@ -322,6 +323,7 @@ void paintBreakingNews(QPainter &p, const QRectF &r, const IntroPlay &play, doub
             paintTunnelFace(p, QPolygonF({f.topRight(), f.bottomRight(), b.bottomRight(), b.topRight()}), QPointF(1, 0),
                             2, spread, i, shade, r.size(), play);
         }
+        p.restore();
     });
 
     const double pop = easeOutBack((timeMs - 520) / 520);

@@ -128,36 +128,15 @@ void blendLayer(QPainter &p, const QRectF &target, const QImage &picture, double
     });
 }
 
-void paintOnPoolThread(QPainter &p, const std::function<void(QPainter &)> &draw)
+void runOnPoolThread(const std::function<void()> &work)
 {
-    auto *frame = p.device() && p.device()->devType() == QInternal::Image ? static_cast<QImage *>(p.device()) : nullptr;
     QThreadPool *pool = QThreadPool::globalInstance();
-    if (!frame || frame->depth() != 32 || frame->devicePixelRatio() != 1 || !frame->isDetached() || p.hasClipping()
-        || pool->contains(QThread::currentThread())) {
-        p.save();
-        draw(p);
-        p.restore();
-        return;
-    }
-    // The same rows under a painter of the job's own, in p's state.
-    QImage rows(frame->bits(), frame->width(), frame->height(), frame->bytesPerLine(), frame->format());
-    const auto job = [&] {
-        QPainter q(&rows);
-        q.setRenderHints(p.renderHints());
-        q.setTransform(p.worldTransform());
-        q.setOpacity(p.opacity());
-        q.setCompositionMode(p.compositionMode());
-        q.setBrushOrigin(p.brushOrigin());
-        draw(q);
-    };
     QSemaphore done;
-    if (!pool->tryStart([&] {
-            job();
+    if (pool->contains(QThread::currentThread()) || !pool->tryStart([&] {
+            work();
             done.release();
         })) {
-        p.save();
-        draw(p);
-        p.restore();
+        work();
         return;
     }
     done.acquire();

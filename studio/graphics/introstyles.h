@@ -50,11 +50,11 @@ private:
 // after the engine enlarges the layer: its generic blend of those modes costs more than the enlarging.
 void blendLayer(QPainter &p, const QRectF &target, const QImage &picture, double scale, QPainter::CompositionMode mode);
 
-// Runs draw (shapes and pictures only: text stays on the painter's own thread, whose fonts lay it out)
-// with a painter in p's state on p's picture from a thread of Qt's pool, where the raster engine fills a
-// tall shape's spans itself instead of handing them out to the pool batch by batch; p waits meanwhile.
-// Drawn with p itself where p is not on a plain picture, has a clip, or no pool thread is free.
-void paintOnPoolThread(QPainter &p, const std::function<void(QPainter &)> &draw);
+// Runs work (painting shapes and pictures, never text: a thread's fonts lay text out) on a thread of
+// Qt's pool and waits for it. From there the raster engine fills a tall shape's spans itself instead of
+// handing them out to the pool batch by batch, which costs more than the fills under load. Runs here when
+// this is a pool thread already or none is free.
+void runOnPoolThread(const std::function<void()> &work);
 
 // The registrations, one row per style (the Video file style is drawn by paintIntro itself).
 const QList<IntroStyle> &introStyles();
