@@ -259,9 +259,15 @@ void paintIntroBackground(QPainter &painter, const QRectF &target, const IntroPl
     const double p = clamp01(timeMs / length);
     const double w = target.width();
     const double h = target.height();
-    if (play.imagePicture.isNull() && paintCachedBackground(painter, target, play, p))
-        return;
     if (play.imagePicture.isNull()) {
+        // Clipped to a shape or faded, even the blits of the kept layers are filled span by span. (Turned
+        // or scaled, the gradients are filled here: the engine steps them a little differently when one
+        // thread fills all of their spans.)
+        bool kept = false;
+        if (painter.worldTransform().type() <= QTransform::TxTranslate)
+            runOnPoolThread([&] { kept = paintCachedBackground(painter, target, play, p); });
+        if (kept)
+            return;
         QLinearGradient base(target.topLeft(), target.bottomRight());
         base.setColorAt(0, play.bg);
         base.setColorAt(1, play.bg2);

@@ -301,28 +301,30 @@ void paintBreakingNews(QPainter &p, const QRectF &r, const IntroPlay &play, doub
     }
     std::sort(segments.begin(), segments.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
     // The pieces are placed in the target's own coordinates; the hatch test counts from its corner.
-    p.save();
-    p.translate(r.topLeft());
-    const QRectF local(QPointF(0, 0), r.size());
-    for (const auto &[z, i] : segments) {
-        const double entry = std::pow(1 - clamp01((timeMs - 120 - 45 * (7 - i)) / 650), 3);
-        const double exit = easeInOutCubic(clamp01(1.3 * leave - 0.04 * i));
-        const double spread = 1.2 * entry + 1.4 * exit;
-        if (spread >= 1.35)
-            continue;
-        const double shade = clamp01(1 - z / 3.5);
-        const QRectF f = frameAt(local, z);
-        const QRectF b = frameAt(local, z + 0.46);
-        paintTunnelFace(p, QPolygonF({f.topLeft(), f.topRight(), b.topRight(), b.topLeft()}), QPointF(0, -1), 0, spread,
-                        i, shade, r.size(), play);
-        paintTunnelFace(p, QPolygonF({f.bottomRight(), f.bottomLeft(), b.bottomLeft(), b.bottomRight()}), QPointF(0, 1),
-                        1, spread, i, shade, r.size(), play);
-        paintTunnelFace(p, QPolygonF({f.bottomLeft(), f.topLeft(), b.topLeft(), b.bottomLeft()}), QPointF(-1, 0), 2,
-                        spread, i, shade, r.size(), play);
-        paintTunnelFace(p, QPolygonF({f.topRight(), f.bottomRight(), b.bottomRight(), b.topRight()}), QPointF(1, 0), 2,
-                        spread, i, shade, r.size(), play);
-    }
-    p.restore();
+    runOnPoolThread([&] {
+        p.save();
+        p.translate(r.topLeft());
+        const QRectF local(QPointF(0, 0), r.size());
+        for (const auto &[z, i] : segments) {
+            const double entry = std::pow(1 - clamp01((timeMs - 120 - 45 * (7 - i)) / 650), 3);
+            const double exit = easeInOutCubic(clamp01(1.3 * leave - 0.04 * i));
+            const double spread = 1.2 * entry + 1.4 * exit;
+            if (spread >= 1.35)
+                continue;
+            const double shade = clamp01(1 - z / 3.5);
+            const QRectF f = frameAt(local, z);
+            const QRectF b = frameAt(local, z + 0.46);
+            paintTunnelFace(p, QPolygonF({f.topLeft(), f.topRight(), b.topRight(), b.topLeft()}), QPointF(0, -1), 0,
+                            spread, i, shade, r.size(), play);
+            paintTunnelFace(p, QPolygonF({f.bottomRight(), f.bottomLeft(), b.bottomLeft(), b.bottomRight()}),
+                            QPointF(0, 1), 1, spread, i, shade, r.size(), play);
+            paintTunnelFace(p, QPolygonF({f.bottomLeft(), f.topLeft(), b.topLeft(), b.bottomLeft()}), QPointF(-1, 0), 2,
+                            spread, i, shade, r.size(), play);
+            paintTunnelFace(p, QPolygonF({f.topRight(), f.bottomRight(), b.bottomRight(), b.topRight()}), QPointF(1, 0),
+                            2, spread, i, shade, r.size(), play);
+        }
+        p.restore();
+    });
 
     const double pop = easeOutBack((timeMs - 520) / 520);
     const double retreat = easeInOutCubic(clamp01(1.6 * leave));

@@ -434,46 +434,48 @@ void paintEnergyBurst(QPainter &p, const QRectF &r, const IntroPlay &play, doubl
     reveal.addEllipse(c, big * cover, big * cover);
     paintClippedCard(p, r, play, timeMs, textOpacity, reveal);
 
-    SoftLayer light(r, QPainter::CompositionMode_Screen);
-    QPainter &l = light.painter();
-    l.setPen(Qt::NoPen);
-    const double intensity =
-        leaving ? 1 - outProgress : (inProgress < 1 ? std::sin(M_PI * inProgress) + 0.18 * inProgress : 0.18);
-    const double reach = leaving ? 1 : 1 - std::pow(1 - clamp01(1.4 * inProgress), 3);
-    const double spin = 6 * timeMs / 1000;
-    l.setBrush(
-        glow(c, big, withAlpha(play.accent.lighter(150), 200 * std::min(1.0, intensity)), withAlpha(play.accent, 0)));
-    for (int i = 0; i < 28; ++i) {
-        const double half = (1.2 + 2.2 * introHash(i, 1487705611)) * M_PI / 180;
-        const double dir = (i * 360.0 / 28 + 6 * introHash(i, -1403630842) + spin) * M_PI / 180;
-        const double length = (0.5 + 0.5 * introHash(i, 84074768)) * big * reach;
-        l.drawPolygon(QPolygonF({c, c + length * QPointF(std::cos(dir - half), std::sin(dir - half)),
-                                 c + length * QPointF(std::cos(dir + half), std::sin(dir + half))}));
-    }
-    if (cover > 0.001 && cover < 0.999) {
-        const double t = (1 - 0.6 * cover) * 0.05 * h;
-        const double outer = big * cover + t;
-        QRadialGradient ring(c, outer);
-        const double inner = std::max(0.0, (big * cover - t) / outer);
-        ring.setColorAt(inner, withAlpha(play.accent, 0));
-        ring.setColorAt((inner + 1) / 2, QColor(255, 255, 255, 230));
-        ring.setColorAt(1, withAlpha(play.accent, 0));
-        l.setBrush(ring);
-        // Inside its first stop the ring is transparent: only the band is filled.
-        QPainterPath band;
-        band.addEllipse(c, outer, outer);
-        if (inner > 0)
-            band.addEllipse(c, inner * outer, inner * outer);
-        l.drawPath(band);
-    }
-    if (!leaving) {
-        const double e = std::exp(-std::pow(inProgress / 0.18, 2));
-        if (e > 0.01) {
-            l.setBrush(glow(c, 0.5 * h, QColor(255, 255, 255, alphaOf(255 * e)), QColor(255, 255, 255, 0)));
-            l.drawEllipse(c, 0.5 * h, 0.5 * h);
+    runOnPoolThread([&] {
+        SoftLayer light(r, QPainter::CompositionMode_Screen);
+        QPainter &l = light.painter();
+        l.setPen(Qt::NoPen);
+        const double intensity =
+            leaving ? 1 - outProgress : (inProgress < 1 ? std::sin(M_PI * inProgress) + 0.18 * inProgress : 0.18);
+        const double reach = leaving ? 1 : 1 - std::pow(1 - clamp01(1.4 * inProgress), 3);
+        const double spin = 6 * timeMs / 1000;
+        l.setBrush(glow(c, big, withAlpha(play.accent.lighter(150), 200 * std::min(1.0, intensity)),
+                        withAlpha(play.accent, 0)));
+        for (int i = 0; i < 28; ++i) {
+            const double half = (1.2 + 2.2 * introHash(i, 1487705611)) * M_PI / 180;
+            const double dir = (i * 360.0 / 28 + 6 * introHash(i, -1403630842) + spin) * M_PI / 180;
+            const double length = (0.5 + 0.5 * introHash(i, 84074768)) * big * reach;
+            l.drawPolygon(QPolygonF({c, c + length * QPointF(std::cos(dir - half), std::sin(dir - half)),
+                                     c + length * QPointF(std::cos(dir + half), std::sin(dir + half))}));
         }
-    }
-    light.drawOnto(p);
+        if (cover > 0.001 && cover < 0.999) {
+            const double t = (1 - 0.6 * cover) * 0.05 * h;
+            const double outer = big * cover + t;
+            QRadialGradient ring(c, outer);
+            const double inner = std::max(0.0, (big * cover - t) / outer);
+            ring.setColorAt(inner, withAlpha(play.accent, 0));
+            ring.setColorAt((inner + 1) / 2, QColor(255, 255, 255, 230));
+            ring.setColorAt(1, withAlpha(play.accent, 0));
+            l.setBrush(ring);
+            // Inside its first stop the ring is transparent: only the band is filled.
+            QPainterPath band;
+            band.addEllipse(c, outer, outer);
+            if (inner > 0)
+                band.addEllipse(c, inner * outer, inner * outer);
+            l.drawPath(band);
+        }
+        if (!leaving) {
+            const double e = std::exp(-std::pow(inProgress / 0.18, 2));
+            if (e > 0.01) {
+                l.setBrush(glow(c, 0.5 * h, QColor(255, 255, 255, alphaOf(255 * e)), QColor(255, 255, 255, 0)));
+                l.drawEllipse(c, 0.5 * h, 0.5 * h);
+            }
+        }
+        light.drawOnto(p);
+    });
 }
 
 void paintPixelMosaic(QPainter &p, const QRectF &r, const IntroPlay &play, double timeMs, double cover,
@@ -502,25 +504,27 @@ void paintBokeh(QPainter &p, const QRectF &r, const IntroPlay &play, double time
     paintIntroCard(p, r, play, timeMs, textOpacity);
     p.restore();
 
-    SoftLayer light(r, QPainter::CompositionMode_Plus);
-    QPainter &l = light.painter();
-    l.setPen(Qt::NoPen);
-    const double s = 0.25 + 0.75 * std::sin(M_PI * clamp01(cover));
-    for (int i = 0; i < 34; ++i) {
-        const double radius = (0.03 + 0.09 * introHash(i, -1714289714)) * h;
-        const double x = r.left() - radius
-            + wrap((1 + 3 * introHash(i, -226584104)) * timeMs * w * 0.00002 + introHash(i, 1177046739) * w,
-                   w + 2 * radius);
-        const double y = r.top() + introHash(i, -1630214947) * h + 0.02 * h * std::sin(i + timeMs / 1400);
-        const double strength = s * (i % 3 == 0 ? 0.9 : 0.55) * (0.4 + 0.6 * textOpacity);
-        const QColor colour =
-            i % 4 == 0 ? QColor(255, 240, 220) : play.accent.lighter(120 + int(40 * introHash(i, 1261121506)));
-        QRadialGradient g(QPointF(x, y), radius);
-        g.setColorAt(0, withAlpha(colour, 70 * strength));
-        g.setColorAt(0.75, withAlpha(colour, 55 * strength));
-        g.setColorAt(1, withAlpha(colour, 0));
-        l.setBrush(g);
-        l.drawEllipse(QPointF(x, y), radius, radius);
-    }
-    light.drawOnto(p);
+    runOnPoolThread([&] {
+        SoftLayer light(r, QPainter::CompositionMode_Plus);
+        QPainter &l = light.painter();
+        l.setPen(Qt::NoPen);
+        const double s = 0.25 + 0.75 * std::sin(M_PI * clamp01(cover));
+        for (int i = 0; i < 34; ++i) {
+            const double radius = (0.03 + 0.09 * introHash(i, -1714289714)) * h;
+            const double x = r.left() - radius
+                + wrap((1 + 3 * introHash(i, -226584104)) * timeMs * w * 0.00002 + introHash(i, 1177046739) * w,
+                       w + 2 * radius);
+            const double y = r.top() + introHash(i, -1630214947) * h + 0.02 * h * std::sin(i + timeMs / 1400);
+            const double strength = s * (i % 3 == 0 ? 0.9 : 0.55) * (0.4 + 0.6 * textOpacity);
+            const QColor colour =
+                i % 4 == 0 ? QColor(255, 240, 220) : play.accent.lighter(120 + int(40 * introHash(i, 1261121506)));
+            QRadialGradient g(QPointF(x, y), radius);
+            g.setColorAt(0, withAlpha(colour, 70 * strength));
+            g.setColorAt(0.75, withAlpha(colour, 55 * strength));
+            g.setColorAt(1, withAlpha(colour, 0));
+            l.setBrush(g);
+            l.drawEllipse(QPointF(x, y), radius, radius);
+        }
+        light.drawOnto(p);
+    });
 }

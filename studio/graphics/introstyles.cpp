@@ -4,6 +4,9 @@
 #include "common/bands.h"
 
 #include <QPaintDevice>
+#include <QSemaphore>
+#include <QThread>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <cmath>
@@ -123,6 +126,20 @@ void blendLayer(QPainter &p, const QRectF &target, const QImage &picture, double
             row(layer.constScanLine(y - area.top()) + 4 * (onFrame.left() - area.left()), 4 * onFrame.width(),
                 bits + y * stride + 4 * onFrame.left());
     });
+}
+
+void runOnPoolThread(const std::function<void()> &work)
+{
+    QThreadPool *pool = QThreadPool::globalInstance();
+    QSemaphore done;
+    if (pool->contains(QThread::currentThread()) || !pool->tryStart([&] {
+            work();
+            done.release();
+        })) {
+        work();
+        return;
+    }
+    done.acquire();
 }
 
 namespace {

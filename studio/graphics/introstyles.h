@@ -11,6 +11,8 @@
 #include <QImage>
 #include <QPainter>
 
+#include <functional>
+
 // The intro styles: each number registered once, with the painter that draws it.
 struct IntroStyle
 {
@@ -47,6 +49,12 @@ private:
 // Plus onto a plain premultiplied picture are blended here row by row with the raster engine's arithmetic,
 // after the engine enlarges the layer: its generic blend of those modes costs more than the enlarging.
 void blendLayer(QPainter &p, const QRectF &target, const QImage &picture, double scale, QPainter::CompositionMode mode);
+
+// Runs work (painting shapes and pictures, never text: a thread's fonts lay text out) on a thread of
+// Qt's pool and waits for it. From there the raster engine fills a tall shape's spans itself instead of
+// handing them out to the pool batch by batch, which costs more than the fills under load. Runs here when
+// this is a pool thread already or none is free.
+void runOnPoolThread(const std::function<void()> &work);
 
 // The registrations, one row per style (the Video file style is drawn by paintIntro itself).
 const QList<IntroStyle> &introStyles();

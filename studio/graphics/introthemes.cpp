@@ -361,18 +361,23 @@ void paintSunburst(QPainter &p, const QRectF &r, const IntroPlay &play, double t
     const QRectF shown = p.transform().inverted().mapRect(r);
     paintIntroBackground(p, r, play, timeMs);
     {
+        // The rays are filled on a pool thread, the layer drawn onto the frame here: the engine samples a
+        // turned picture a little differently when one thread fills all of its spans.
         SoftLayer rays(shown, QPainter::CompositionMode_SourceOver, 0.25 * scale);
-        QPainter &l = rays.painter();
-        l.translate(c);
-        l.rotate(timeMs / 60);
-        l.setPen(Qt::NoPen);
-        l.setBrush(withAlpha(play.accent, 46));
-        for (int k = 0; k < 36; k += 2) {
-            const double a = k * 10 * M_PI / 180;
-            const double b = a + 10 * M_PI / 180;
-            l.drawPolygon(QPolygonF(
-                {QPointF(0, 0), d * QPointF(std::cos(a), std::sin(a)), d * QPointF(std::cos(b), std::sin(b))}));
-        }
+        runOnPoolThread([&] {
+            QPainter &l = rays.painter();
+            l.translate(c);
+            l.rotate(timeMs / 60);
+            l.setPen(Qt::NoPen);
+            l.setBrush(withAlpha(play.accent, 46));
+            for (int k = 0; k < 36; k += 2) {
+                const double a = k * 10 * M_PI / 180;
+                const double b = a + 10 * M_PI / 180;
+                l.drawPolygon(QPolygonF(
+                    {QPointF(0, 0), d * QPointF(std::cos(a), std::sin(a)), d * QPointF(std::cos(b), std::sin(b))}));
+            }
+            l.end();
+        });
         rays.drawOnto(p);
     }
     paintIntroText(p, r, play, timeMs, textOpacity);

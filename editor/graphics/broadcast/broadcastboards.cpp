@@ -34,17 +34,26 @@ void BroadcastCtx::fullFrameBackdrop() const
     deep.setRgbF(accent.redF() * 0.35f, accent.greenF() * 0.35f, accent.blueF() * 0.35f, accent.alphaF());
     g.setColorAt(0, deep);
     g.setColorAt(1, QColor(8, 10, 16));
-    p.fillRect(QRectF(0, 0, width, height), g);
-    p.save();
-    p.translate(width / 2, height / 2);
-    p.rotate(-18);
-    for (int a = 0; a < 5; ++a) {
-        const double v = 120 + 70 * a;
-        const double x = std::fmod(v * t * s + 530 * a * s, 2600 * s);
-        const double w = ((a % 3) * 30 + 24) * s;
-        p.fillRect(QRectF(x - 1300 * s, -height, w, 2 * height), alphaTimes(accent.lighter(130), a % 2 ? 0.14 : 0.10));
-    }
-    p.restore();
+    const auto ground = [this, &g](QPainter &p) { p.fillRect(QRectF(0, 0, width, height), g); };
+    const auto backdrop = [this, s, &ground](QPainter &p) {
+        // An opaque accent gives an opaque ground, the same on every frame.
+        if (accent.alpha() != 255
+            || !keptBackdrop(p, QStringLiteral("backdrop %1").arg(quint64(accent.rgba64()), 0, 16), ground))
+            ground(p);
+        p.save();
+        p.translate(width / 2, height / 2);
+        p.rotate(-18);
+        for (int a = 0; a < 5; ++a) {
+            const double v = 120 + 70 * a;
+            const double x = std::fmod(v * t * s + 530 * a * s, 2600 * s);
+            const double w = ((a % 3) * 30 + 24) * s;
+            p.fillRect(QRectF(x - 1300 * s, -height, w, 2 * height),
+                       alphaTimes(accent.lighter(130), a % 2 ? 0.14 : 0.10));
+        }
+        p.restore();
+    };
+    if (!onPoolThread(backdrop))
+        backdrop(p);
 }
 
 void BroadcastCtx::boardTitle(double opacity) const

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <utility>
 
 namespace editor {
@@ -48,6 +49,15 @@ struct BroadcastCtx
                     bool fit) const;
 
     // Full-frame pieces.
+    // Copies onto the frame of the painter onto the opaque full-frame picture that draw paints (on a
+    // painter set up as the frame's), drawing it once per key and frame size; false, with nothing
+    // drawn, where onto is not in the plain state such a copy needs, and the caller draws itself.
+    static bool keptBackdrop(QPainter &onto, const QString &key, const std::function<void(QPainter &)> &draw);
+    // Runs draw (shapes only: text stays on the frame's own thread, whose fonts lay it out) with a
+    // painter on the frame from a thread of Qt's pool, where the raster engine fills a tall shape's
+    // spans itself instead of handing them out to the pool batch by batch; false, with nothing drawn,
+    // where the frame's painter is not in the plain state this needs, and the caller draws itself.
+    bool onPoolThread(const std::function<void(QPainter &)> &draw) const;
     void fullFrameBackdrop() const;
     void boardTitle(double opacity) const;
     void glassCard(const QRectF &rect, double strength) const;

@@ -12,6 +12,9 @@
 #include <QLinearGradient>
 #include <QMutex>
 #include <QPainterPath>
+#include <QSemaphore>
+#include <QThread>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <cmath>
@@ -29,6 +32,8 @@ constexpr double kCrawlSpeed = 150; // design pixels a second
 constexpr qint64 kLogoMaxPixels = 4096LL * 4096LL;
 // The cache is emptied past this many paths rather than growing for ever.
 constexpr int kLogoCacheEntries = 64;
+// Kept backdrops are whole frames (8 MB at 1080p): a few sizes and colours at once.
+constexpr int kBackdropCacheEntries = 8;
 
 using Painter = void (*)(const BroadcastCtx &);
 
@@ -56,6 +61,29 @@ LogoCache &logoCache()
 {
     static LogoCache cache;
     return cache;
+}
+
+struct BackdropCache
+{
+    QMutex mutex;
+    QHash<QString, QImage> pictures;
+};
+
+BackdropCache &backdropCache()
+{
+    static BackdropCache cache;
+    return cache;
+}
+
+// Whether a picture drawn apart and copied over the whole frame gives the frame's very bytes.
+bool plainFramePainter(const QPainter &p)
+{
+    if (!p.device() || p.device()->devType() != QInternal::Image)
+        return false;
+    const auto *frame = static_cast<const QImage *>(p.device());
+    return frame->format() == QImage::Format_ARGB32_Premultiplied && frame->devicePixelRatio() == 1
+        && p.worldTransform().isIdentity() && !p.hasClipping() && p.opacity() == 1
+        && p.compositionMode() == QPainter::CompositionMode_SourceOver;
 }
 
 QImage readLogo(const QString &path)
@@ -180,6 +208,68 @@ void BroadcastCtx::crawl(const QRectF &rect, const QString &text, double px, con
     for (double x = x0; x < rect.right(); x += w)
         painter->drawText(QRectF(x, rect.top(), w + 4, rect.height()), Qt::AlignLeft | Qt::AlignVCenter, unit);
     painter->restore();
+}
+
+bool BroadcastCtx::keptBackdrop(QPainter &onto, const QString &key, const std::function<void(QPainter &)> &draw)
+{
+    if (!plainFramePainter(onto))
+        return false;
+    const QImage *frame = static_cast<const QImage *>(onto.device());
+    const QString fullKey = QStringLiteral("%1 %2x%3").arg(key).arg(frame->width()).arg(frame->height());
+    BackdropCache &cache = backdropCache();
+    QImage picture;
+    {
+        QMutexLocker lock(&cache.mutex);
+        picture = cache.pictures.value(fullKey);
+    }
+    if (picture.isNull()) {
+        // Drawn outside the lock, on a painter set up as the frame's.
+        picture = QImage(frame->size(), QImage::Format_ARGB32_Premultiplied);
+        picture.fill(Qt::transparent);
+        QPainter p(&picture);
+        p.setRenderHints(onto.renderHints());
+        draw(p);
+        p.end();
+        QMutexLocker lock(&cache.mutex);
+        if (cache.pictures.size() >= kBackdropCacheEntries)
+            cache.pictures.clear();
+        cache.pictures.insert(fullKey, picture);
+    }
+    // A straight copy of rows: every pixel of the backdrop is opaque.
+    onto.save();
+    onto.setCompositionMode(QPainter::CompositionMode_Source);
+    onto.drawImage(QPointF(0, 0), picture);
+    onto.restore();
+    return true;
+}
+
+bool BroadcastCtx::onPoolThread(const std::function<void(QPainter &)> &draw) const
+{
+    if (!plainFramePainter(*painter))
+        return false;
+    auto *frame = static_cast<QImage *>(painter->device());
+    if (!frame->isDetached())
+        return false;
+    // The same rows under a painter of the job's own; the frame's painter waits meanwhile.
+    QImage rows(frame->bits(), frame->width(), frame->height(), frame->bytesPerLine(),
+                QImage::Format_ARGB32_Premultiplied);
+    const QPainter::RenderHints hints = painter->renderHints();
+    const auto job = [&] {
+        QPainter p(&rows);
+        p.setRenderHints(hints);
+        draw(p);
+    };
+    QThreadPool *pool = QThreadPool::globalInstance();
+    QSemaphore done;
+    if (pool->contains(QThread::currentThread()) || !pool->tryStart([&] {
+            job();
+            done.release();
+        })) {
+        job(); // no thread free: drawn here as before
+        return true;
+    }
+    done.acquire();
+    return true;
 }
 
 QString monogramInitials(const QString &name)

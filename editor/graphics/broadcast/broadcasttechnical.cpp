@@ -134,17 +134,26 @@ void paintPlaceholder(const BroadcastCtx &c)
 {
     QPainter &p = *c.painter;
     const double s = c.scale;
-    p.fillRect(QRectF(0, 0, c.width, c.height), QColor(34, 36, 42));
-    p.save();
-    p.setPen(QPen(QColor(255, 255, 255, 14), 18 * s));
-    for (double x = -c.height; x < c.width; x += 90 * s)
-        p.drawLine(QPointF(x, c.height), QPointF(x + c.height, 0));
-    p.restore();
+    // The striped ground is the same on every frame of a size.
+    const auto ground = [&c, s](QPainter &p) {
+        p.fillRect(QRectF(0, 0, c.width, c.height), QColor(34, 36, 42));
+        p.save();
+        p.setPen(QPen(QColor(255, 255, 255, 14), 18 * s));
+        for (double x = -c.height; x < c.width; x += 90 * s)
+            p.drawLine(QPointF(x, c.height), QPointF(x + c.height, 0));
+        p.restore();
+    };
     QColor frame = c.accent;
     frame.setAlphaF(float(frame.alphaF() * 0.8));
-    p.setPen(QPen(frame, 4 * s, Qt::DashLine));
-    p.setBrush(Qt::NoBrush);
-    p.drawRect(c.safe);
+    const auto shapes = [&c, s, &ground, &frame](QPainter &p) {
+        if (!BroadcastCtx::keptBackdrop(p, QStringLiteral("placeholder %1").arg(s, 0, 'g', 17), ground))
+            ground(p);
+        p.setPen(QPen(frame, 4 * s, Qt::DashLine));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(c.safe);
+    };
+    if (!c.onPoolThread(shapes))
+        shapes(p);
     QString tag = QCoreApplication::translate("editor::Broadcast", "PLACEHOLDER");
     if (!c.line(2).isEmpty())
         tag += QStringLiteral("  \u00b7  ") + c.line(2);

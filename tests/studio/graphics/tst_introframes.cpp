@@ -1,0 +1,331 @@
+// Every intro style draws the very bytes it was recorded with at 1920 x 1080 over
+// a red programme, at moments through the whole play (in phase, hold and out
+// phase), each drawn twice with another style between; and the heavy styles drawn
+// on eight threads at once as on one. Qt lays out large text a little differently
+// after other text was drawn in the thread, so the digests hold for the whole
+// table drawn in its order, and are compared only where the fonts they were
+// recorded with are installed.
+#include "studio/graphics/intro.h"
+#include "studio/graphics/introitem.h"
+#include "studio/graphics/introstyles.h"
+
+#include "tests/support/framedigest.h"
+
+#include <QHash>
+#include <QPainter>
+#include <QTest>
+
+#include <thread>
+#include <vector>
+
+class TestIntroFrames : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void frames_data();
+    void frames();
+    void threadsDrawTheSameBytes();
+};
+
+namespace {
+
+const QSize kCanvas(1920, 1080);
+constexpr int kPlayMs = 6000;
+// The digest of the sorted font families of the machine the digests were recorded on.
+constexpr char kRecordedFonts[] = "ed027a6ea4b7c0f6";
+
+const int kMoments[] = {100, 300, 500, 700, 900, 1500, 3000, 5300, 5500, 5700, 5900};
+
+IntroPlay stylePlay(int style)
+{
+    IntroItem item;
+    item.style = style;
+    item.title = QStringLiteral("Evening News");
+    item.subtitle = QStringLiteral("Live from the studio");
+    item.ms = kPlayMs;
+    IntroPlay play = IntroPlay::fromItem(item);
+    play.logoPicture = QImage(600, 300, QImage::Format_ARGB32_Premultiplied);
+    play.logoPicture.fill(QColor(242, 183, 5));
+    return play;
+}
+
+QImage drawn(int style, int ms)
+{
+    QImage frame(kCanvas, QImage::Format_ARGB32_Premultiplied);
+    frame.fill(QColor(200, 30, 30));
+    QImage video;
+    if (style == IntroPlay::kVideoKind) {
+        video = QImage(1280, 720, QImage::Format_ARGB32_Premultiplied);
+        video.fill(QColor(30, 120, 60));
+    }
+    QPainter p(&frame);
+    paintIntro(p, QRectF(QPointF(0, 0), QSizeF(kCanvas)), stylePlay(style), ms, video, false);
+    p.end();
+    return frame;
+}
+
+QByteArray caseName(int style, int ms)
+{
+    return QStringLiteral("%1 %2").arg(style, 2, 10, QLatin1Char('0')).arg(ms).toUtf8();
+}
+
+const QHash<QByteArray, QByteArray> &recorded();
+
+bool sameFontsAsRecorded()
+{
+    static const bool same = framedigest::fonts() == kRecordedFonts;
+    return same;
+}
+
+} // namespace
+
+void TestIntroFrames::initTestCase()
+{
+    cacheLargeGlyphs(); // as the studio does before its first text
+    if (!sameFontsAsRecorded())
+        qInfo("Other fonts than those the digests were recorded with (%s): the digests are not compared",
+              framedigest::fonts().constData());
+}
+
+void TestIntroFrames::frames_data()
+{
+    QTest::addColumn<int>("style");
+    QTest::addColumn<int>("ms");
+    for (int style = 0; style < kIntroStyleCount; ++style)
+        for (int ms : kMoments)
+            QTest::newRow(caseName(style, ms).constData()) << style << ms;
+}
+
+void TestIntroFrames::frames()
+{
+    QFETCH(int, style);
+    QFETCH(int, ms);
+    const QByteArray first = framedigest::of(drawn(style, ms));
+    // A neighbour in between, so that anything kept from the first drawing meets other input.
+    drawn((style + 1) % kIntroStyleCount, (ms + 2400) % kPlayMs);
+    const QByteArray digests = first + ' ' + framedigest::of(drawn(style, ms));
+    if (sameFontsAsRecorded())
+        QCOMPARE(digests, recorded().value(caseName(style, ms)));
+}
+
+void TestIntroFrames::threadsDrawTheSameBytes()
+{
+    // Each thread starts with fonts of its own, so the one drawing alone is a thread as well.
+    const auto drawAll = [](std::vector<QImage> *out) {
+        for (int style : {8, 9, 10, 12, 26, 30, 32, 33})
+            for (int ms : {500, 1500, 5500})
+                out->push_back(drawn(style, ms));
+    };
+    std::vector<QImage> alone;
+    std::thread(drawAll, &alone).join();
+    std::vector<std::vector<QImage>> pictures(8);
+    std::vector<std::thread> threads;
+    for (std::vector<QImage> &out : pictures)
+        threads.emplace_back(drawAll, &out);
+    for (std::thread &t : threads)
+        t.join();
+    for (const std::vector<QImage> &out : pictures)
+        QVERIFY(out == alone);
+}
+
+namespace {
+
+const QHash<QByteArray, QByteArray> &recorded()
+{
+    static const QHash<QByteArray, QByteArray> digests = {
+        {"00 100", "8424b7daa7bf5c8f 8424b7daa7bf5c8f"},  {"00 300", "b67896c2c6bea674 b67896c2c6bea674"},
+        {"00 500", "d74bf5af811d375e d74bf5af811d375e"},  {"00 700", "d93f4090d09b7286 d93f4090d09b7286"},
+        {"00 900", "c3c5e6ae3acc5221 c3c5e6ae3acc5221"},  {"00 1500", "88ba5d0715835db8 88ba5d0715835db8"},
+        {"00 3000", "33da9f57f228d51d 33da9f57f228d51d"}, {"00 5300", "2a92f2513db6395c 2a92f2513db6395c"},
+        {"00 5500", "c35e2e9c5c02c12d c35e2e9c5c02c12d"}, {"00 5700", "8e6f13f87915fe1c 8e6f13f87915fe1c"},
+        {"00 5900", "357b5cf132a7845e 357b5cf132a7845e"}, {"01 100", "064776524aa24c3d 064776524aa24c3d"},
+        {"01 300", "22245bc754f622ed 22245bc754f622ed"},  {"01 500", "6ea269c7ccd70492 6ea269c7ccd70492"},
+        {"01 700", "02bc2d1a21da80a7 02bc2d1a21da80a7"},  {"01 900", "c3c5e6ae3acc5221 c3c5e6ae3acc5221"},
+        {"01 1500", "88ba5d0715835db8 88ba5d0715835db8"}, {"01 3000", "33da9f57f228d51d 33da9f57f228d51d"},
+        {"01 5300", "fb04f1800ed0a2da fb04f1800ed0a2da"}, {"01 5500", "60883a39f13a23c6 60883a39f13a23c6"},
+        {"01 5700", "13c7a1ce5d392ec4 13c7a1ce5d392ec4"}, {"01 5900", "355b21414d680fc6 355b21414d680fc6"},
+        {"02 100", "d8ac1c02611b5da9 d8ac1c02611b5da9"},  {"02 300", "210360999db54e09 210360999db54e09"},
+        {"02 500", "4e51789446ab9505 4e51789446ab9505"},  {"02 700", "bb57b0fb4abb363f bb57b0fb4abb363f"},
+        {"02 900", "c3c5e6ae3acc5221 c3c5e6ae3acc5221"},  {"02 1500", "88ba5d0715835db8 88ba5d0715835db8"},
+        {"02 3000", "33da9f57f228d51d 33da9f57f228d51d"}, {"02 5300", "97015972d4f65c82 97015972d4f65c82"},
+        {"02 5500", "a46e98398a9fcfd4 a46e98398a9fcfd4"}, {"02 5700", "9946e60a406d45a9 9946e60a406d45a9"},
+        {"02 5900", "31be6bcb77db3702 31be6bcb77db3702"}, {"03 100", "3e9848f05ebb9050 3e9848f05ebb9050"},
+        {"03 300", "c2d20998b2654008 c2d20998b2654008"},  {"03 500", "633af5fec2e887b0 633af5fec2e887b0"},
+        {"03 700", "ed4b0a396e6ac284 ed4b0a396e6ac284"},  {"03 900", "c3c5e6ae3acc5221 c3c5e6ae3acc5221"},
+        {"03 1500", "88ba5d0715835db8 88ba5d0715835db8"}, {"03 3000", "33da9f57f228d51d 33da9f57f228d51d"},
+        {"03 5300", "a1e38bca16ba98fb a1e38bca16ba98fb"}, {"03 5500", "68f1eff17ab9e21c 68f1eff17ab9e21c"},
+        {"03 5700", "24edb46e5679f0ae 24edb46e5679f0ae"}, {"03 5900", "cb55427ba7e25faa cb55427ba7e25faa"},
+        {"04 100", "b9656702264ce833 b9656702264ce833"},  {"04 300", "9e3e679e343eb895 9e3e679e343eb895"},
+        {"04 500", "84dd1a10c21629e5 84dd1a10c21629e5"},  {"04 700", "1322d10891a4a5b0 1322d10891a4a5b0"},
+        {"04 900", "c3c5e6ae3acc5221 c3c5e6ae3acc5221"},  {"04 1500", "88ba5d0715835db8 88ba5d0715835db8"},
+        {"04 3000", "33da9f57f228d51d 33da9f57f228d51d"}, {"04 5300", "c9373fbc1d4f3136 c9373fbc1d4f3136"},
+        {"04 5500", "3d42f89d668aea02 3d42f89d668aea02"}, {"04 5700", "dbcb5cd31392f62c dbcb5cd31392f62c"},
+        {"04 5900", "990879818ec2d983 990879818ec2d983"}, {"05 100", "07bac176dda15377 07bac176dda15377"},
+        {"05 300", "140a2abb83a9d4d9 140a2abb83a9d4d9"},  {"05 500", "cb9250f58b6f943e cb9250f58b6f943e"},
+        {"05 700", "f8eeb6ef3cf3984b f8eeb6ef3cf3984b"},  {"05 900", "c3c5e6ae3acc5221 c3c5e6ae3acc5221"},
+        {"05 1500", "2614ec7bf471fe3a 2614ec7bf471fe3a"}, {"05 3000", "33da9f57f228d51d 33da9f57f228d51d"},
+        {"05 5300", "ca517474dfbf8b70 ca517474dfbf8b70"}, {"05 5500", "c557fb02599488df c557fb02599488df"},
+        {"05 5700", "f95ff05f546a28e6 f95ff05f546a28e6"}, {"05 5900", "879c170e9015817e 879c170e9015817e"},
+        {"06 100", "7f4d2a20114646c9 7f4d2a20114646c9"},  {"06 300", "f51426dd0b69ed9a f51426dd0b69ed9a"},
+        {"06 500", "f51426dd0b69ed9a f51426dd0b69ed9a"},  {"06 700", "f51426dd0b69ed9a f51426dd0b69ed9a"},
+        {"06 900", "f51426dd0b69ed9a f51426dd0b69ed9a"},  {"06 1500", "f51426dd0b69ed9a f51426dd0b69ed9a"},
+        {"06 3000", "f51426dd0b69ed9a f51426dd0b69ed9a"}, {"06 5300", "f51426dd0b69ed9a f51426dd0b69ed9a"},
+        {"06 5500", "f51426dd0b69ed9a f51426dd0b69ed9a"}, {"06 5700", "f51426dd0b69ed9a f51426dd0b69ed9a"},
+        {"06 5900", "f51426dd0b69ed9a f51426dd0b69ed9a"}, {"07 100", "e6d8d65f281a08ee e6d8d65f281a08ee"},
+        {"07 300", "071aa5a0defd8e14 071aa5a0defd8e14"},  {"07 500", "b3145880de290dbe b3145880de290dbe"},
+        {"07 700", "2ad85c848d878bdf 2ad85c848d878bdf"},  {"07 900", "96aad5b20e1ff1c2 96aad5b20e1ff1c2"},
+        {"07 1500", "fec4a3de76be28d7 fec4a3de76be28d7"}, {"07 3000", "8983120feabc2498 8983120feabc2498"},
+        {"07 5300", "cfe4ec15e16f2e8b cfe4ec15e16f2e8b"}, {"07 5500", "0e2b672535fff428 0e2b672535fff428"},
+        {"07 5700", "9dea5cfdbcbd2a13 9dea5cfdbcbd2a13"}, {"07 5900", "9b11e379440bffc3 9b11e379440bffc3"},
+        {"08 100", "76bcc52fc327451f 76bcc52fc327451f"},  {"08 300", "8d1d2492833f0b9d 8d1d2492833f0b9d"},
+        {"08 500", "11c09e44975f49fd 11c09e44975f49fd"},  {"08 700", "2677fb323adaf97a 2677fb323adaf97a"},
+        {"08 900", "86a1c58efa069a31 86a1c58efa069a31"},  {"08 1500", "bf2eea6e9dc843f4 bf2eea6e9dc843f4"},
+        {"08 3000", "d944915f580785bb d944915f580785bb"}, {"08 5300", "f30d4c17b6163da7 f30d4c17b6163da7"},
+        {"08 5500", "ca68cba81c7fbb90 ca68cba81c7fbb90"}, {"08 5700", "b80921e3142441db b80921e3142441db"},
+        {"08 5900", "227161c68ec11027 227161c68ec11027"}, {"09 100", "f241f68a39dbfa7e f241f68a39dbfa7e"},
+        {"09 300", "dd5c2e76b3fadaad dd5c2e76b3fadaad"},  {"09 500", "4b8a9b888b1b4372 4b8a9b888b1b4372"},
+        {"09 700", "bfa019004d13d15a bfa019004d13d15a"},  {"09 900", "c3c5e6ae3acc5221 c3c5e6ae3acc5221"},
+        {"09 1500", "88ba5d0715835db8 88ba5d0715835db8"}, {"09 3000", "33da9f57f228d51d 33da9f57f228d51d"},
+        {"09 5300", "37d0de62fae8026e 37d0de62fae8026e"}, {"09 5500", "b562dc3afaaad27c b562dc3afaaad27c"},
+        {"09 5700", "53b439f37e037968 53b439f37e037968"}, {"09 5900", "f241f68a39dbfa7e f241f68a39dbfa7e"},
+        {"10 100", "3f2f21d0eb783aac 3f2f21d0eb783aac"},  {"10 300", "d6b06f3f0a3dc42a d6b06f3f0a3dc42a"},
+        {"10 500", "97dc2aeb8eabfa99 97dc2aeb8eabfa99"},  {"10 700", "5313992d5a127bc0 5313992d5a127bc0"},
+        {"10 900", "c3c5e6ae3acc5221 c3c5e6ae3acc5221"},  {"10 1500", "88ba5d0715835db8 88ba5d0715835db8"},
+        {"10 3000", "33da9f57f228d51d 33da9f57f228d51d"}, {"10 5300", "80b91fceaf1ab988 80b91fceaf1ab988"},
+        {"10 5500", "d9e51927ade8f41d d9e51927ade8f41d"}, {"10 5700", "5cf8993726990a39 5cf8993726990a39"},
+        {"10 5900", "f241f68a39dbfa7e f241f68a39dbfa7e"}, {"11 100", "f241f68a39dbfa7e f241f68a39dbfa7e"},
+        {"11 300", "bcd20cb1d3fa1cd9 bcd20cb1d3fa1cd9"},  {"11 500", "4c355c1ac4b7d72a 4c355c1ac4b7d72a"},
+        {"11 700", "e0efb70cc12d5c8b e0efb70cc12d5c8b"},  {"11 900", "c3c5e6ae3acc5221 c3c5e6ae3acc5221"},
+        {"11 1500", "88ba5d0715835db8 88ba5d0715835db8"}, {"11 3000", "33da9f57f228d51d 33da9f57f228d51d"},
+        {"11 5300", "97015972d4f65c82 97015972d4f65c82"}, {"11 5500", "5334870a527573c8 5334870a527573c8"},
+        {"11 5700", "0ae541714e85e319 0ae541714e85e319"}, {"11 5900", "f241f68a39dbfa7e f241f68a39dbfa7e"},
+        {"12 100", "4713ba50aa4b034a 4713ba50aa4b034a"},  {"12 300", "6b08f32d30a67b29 6b08f32d30a67b29"},
+        {"12 500", "1180a68ef254a172 1180a68ef254a172"},  {"12 700", "36376fc4f0e31be1 36376fc4f0e31be1"},
+        {"12 900", "aa9d9c7afd55efd0 aa9d9c7afd55efd0"},  {"12 1500", "022df2963c2449de 022df2963c2449de"},
+        {"12 3000", "762a3bada6c60aa4 762a3bada6c60aa4"}, {"12 5300", "0e6bf3728e82071f 0e6bf3728e82071f"},
+        {"12 5500", "955c185bec7faaa4 955c185bec7faaa4"}, {"12 5700", "c7af05bc7c2de8ad c7af05bc7c2de8ad"},
+        {"12 5900", "2ba7e395742c456a 2ba7e395742c456a"}, {"13 100", "259df2c8e137e0b4 259df2c8e137e0b4"},
+        {"13 300", "030657e6ac2502f8 030657e6ac2502f8"},  {"13 500", "6254f3e86a4087e9 6254f3e86a4087e9"},
+        {"13 700", "e0efb70cc12d5c8b e0efb70cc12d5c8b"},  {"13 900", "c3c5e6ae3acc5221 c3c5e6ae3acc5221"},
+        {"13 1500", "88ba5d0715835db8 88ba5d0715835db8"}, {"13 3000", "33da9f57f228d51d 33da9f57f228d51d"},
+        {"13 5300", "97015972d4f65c82 97015972d4f65c82"}, {"13 5500", "9d79da0128af50bf 9d79da0128af50bf"},
+        {"13 5700", "41b3b444953614ee 41b3b444953614ee"}, {"13 5900", "d745298df92559fb d745298df92559fb"},
+        {"14 100", "f241f68a39dbfa7e f241f68a39dbfa7e"},  {"14 300", "f241f68a39dbfa7e f241f68a39dbfa7e"},
+        {"14 500", "2f1942a5286b73e4 2f1942a5286b73e4"},  {"14 700", "c26217f97f00e2ba c26217f97f00e2ba"},
+        {"14 900", "3adf9b48e6f1d894 3adf9b48e6f1d894"},  {"14 1500", "86ef113b0023803f 86ef113b0023803f"},
+        {"14 3000", "da6570a7d8720543 da6570a7d8720543"}, {"14 5300", "3bc4c5c97318d81b 3bc4c5c97318d81b"},
+        {"14 5500", "ec6f18e42cfaf620 ec6f18e42cfaf620"}, {"14 5700", "f241f68a39dbfa7e f241f68a39dbfa7e"},
+        {"14 5900", "f241f68a39dbfa7e f241f68a39dbfa7e"}, {"15 100", "0cefd9548a4dc35c 0cefd9548a4dc35c"},
+        {"15 300", "f57807036b8ed664 f57807036b8ed664"},  {"15 500", "0a7d7324f4f66b63 0a7d7324f4f66b63"},
+        {"15 700", "cae3172bfc86850d cae3172bfc86850d"},  {"15 900", "c3c5e6ae3acc5221 c3c5e6ae3acc5221"},
+        {"15 1500", "88ba5d0715835db8 88ba5d0715835db8"}, {"15 3000", "33da9f57f228d51d 33da9f57f228d51d"},
+        {"15 5300", "6c3325e7938c709a 6c3325e7938c709a"}, {"15 5500", "3e495656e8a344f9 3e495656e8a344f9"},
+        {"15 5700", "ff40f5c80fc28867 ff40f5c80fc28867"}, {"15 5900", "a2cc7d68243952e8 a2cc7d68243952e8"},
+        {"16 100", "8b6f83800df62dfc 8b6f83800df62dfc"},  {"16 300", "5f86981c5c4daf0c 5f86981c5c4daf0c"},
+        {"16 500", "ba8265480eabe7aa ba8265480eabe7aa"},  {"16 700", "e0efb70cc12d5c8b e0efb70cc12d5c8b"},
+        {"16 900", "c3c5e6ae3acc5221 c3c5e6ae3acc5221"},  {"16 1500", "88ba5d0715835db8 88ba5d0715835db8"},
+        {"16 3000", "33da9f57f228d51d 33da9f57f228d51d"}, {"16 5300", "97015972d4f65c82 97015972d4f65c82"},
+        {"16 5500", "c229d6b9846a8e10 c229d6b9846a8e10"}, {"16 5700", "d13022996e6539e3 d13022996e6539e3"},
+        {"16 5900", "b9dc3001ad8bc21f b9dc3001ad8bc21f"}, {"17 100", "f241f68a39dbfa7e f241f68a39dbfa7e"},
+        {"17 300", "37b736c8f12398bd 37b736c8f12398bd"},  {"17 500", "202f17d7ea41f0ca 202f17d7ea41f0ca"},
+        {"17 700", "e0efb70cc12d5c8b e0efb70cc12d5c8b"},  {"17 900", "c3c5e6ae3acc5221 c3c5e6ae3acc5221"},
+        {"17 1500", "88ba5d0715835db8 88ba5d0715835db8"}, {"17 3000", "33da9f57f228d51d 33da9f57f228d51d"},
+        {"17 5300", "97015972d4f65c82 97015972d4f65c82"}, {"17 5500", "67bc281cf7d1fa5a 67bc281cf7d1fa5a"},
+        {"17 5700", "d4f774c66947758c d4f774c66947758c"}, {"17 5900", "f241f68a39dbfa7e f241f68a39dbfa7e"},
+        {"18 100", "1006a8ea28a5da65 1006a8ea28a5da65"},  {"18 300", "b3a5ede219b49202 b3a5ede219b49202"},
+        {"18 500", "aaa931fda7a93cb6 aaa931fda7a93cb6"},  {"18 700", "1b1c986453a4a281 1b1c986453a4a281"},
+        {"18 900", "c3c5e6ae3acc5221 c3c5e6ae3acc5221"},  {"18 1500", "88ba5d0715835db8 88ba5d0715835db8"},
+        {"18 3000", "33da9f57f228d51d 33da9f57f228d51d"}, {"18 5300", "97015972d4f65c82 97015972d4f65c82"},
+        {"18 5500", "26d2120141c75dc3 26d2120141c75dc3"}, {"18 5700", "7ea18520ed235b2a 7ea18520ed235b2a"},
+        {"18 5900", "0290353f03d158fe 0290353f03d158fe"}, {"19 100", "72036ec3f33b492c 72036ec3f33b492c"},
+        {"19 300", "1b46dd0b287f9fd1 1b46dd0b287f9fd1"},  {"19 500", "b4ff1a1274b7a4c5 b4ff1a1274b7a4c5"},
+        {"19 700", "83abf071a55fbae3 83abf071a55fbae3"},  {"19 900", "c3c5e6ae3acc5221 c3c5e6ae3acc5221"},
+        {"19 1500", "88ba5d0715835db8 88ba5d0715835db8"}, {"19 3000", "33da9f57f228d51d 33da9f57f228d51d"},
+        {"19 5300", "8aff32c5611deac8 8aff32c5611deac8"}, {"19 5500", "416565a0293f28dd 416565a0293f28dd"},
+        {"19 5700", "17044001b00d6511 17044001b00d6511"}, {"19 5900", "23479f807f8f933c 23479f807f8f933c"},
+        {"20 100", "f241f68a39dbfa7e f241f68a39dbfa7e"},  {"20 300", "d53087297b30dbb8 d53087297b30dbb8"},
+        {"20 500", "8ffe6eab102770c8 8ffe6eab102770c8"},  {"20 700", "83a4a0dd822e1767 83a4a0dd822e1767"},
+        {"20 900", "c3c5e6ae3acc5221 c3c5e6ae3acc5221"},  {"20 1500", "88ba5d0715835db8 88ba5d0715835db8"},
+        {"20 3000", "33da9f57f228d51d 33da9f57f228d51d"}, {"20 5300", "0b4e864c0f0d2a4f 0b4e864c0f0d2a4f"},
+        {"20 5500", "d64387279b19ffe9 d64387279b19ffe9"}, {"20 5700", "6dcea0190fbd5f9d 6dcea0190fbd5f9d"},
+        {"20 5900", "995dc55566cb6d49 995dc55566cb6d49"}, {"21 100", "010f3fa3301ec0c8 010f3fa3301ec0c8"},
+        {"21 300", "6be608f2982eb486 6be608f2982eb486"},  {"21 500", "3237b9c85eaf046c 3237b9c85eaf046c"},
+        {"21 700", "e772e78d2e4c9d15 e772e78d2e4c9d15"},  {"21 900", "c3c5e6ae3acc5221 c3c5e6ae3acc5221"},
+        {"21 1500", "88ba5d0715835db8 88ba5d0715835db8"}, {"21 3000", "33da9f57f228d51d 33da9f57f228d51d"},
+        {"21 5300", "6596b812c0eb239e 6596b812c0eb239e"}, {"21 5500", "49f93824cf11d717 49f93824cf11d717"},
+        {"21 5700", "596110cc2ab5cde5 596110cc2ab5cde5"}, {"21 5900", "eae7165029dc2a9e eae7165029dc2a9e"},
+        {"22 100", "53ecba44fc11917d 53ecba44fc11917d"},  {"22 300", "3a60f373882bd597 3a60f373882bd597"},
+        {"22 500", "e01265658dbf61b5 e01265658dbf61b5"},  {"22 700", "f70777df955585f2 f70777df955585f2"},
+        {"22 900", "c3c5e6ae3acc5221 c3c5e6ae3acc5221"},  {"22 1500", "88ba5d0715835db8 88ba5d0715835db8"},
+        {"22 3000", "33da9f57f228d51d 33da9f57f228d51d"}, {"22 5300", "4e2b1741961672b7 4e2b1741961672b7"},
+        {"22 5500", "1c9056c7306a0952 1c9056c7306a0952"}, {"22 5700", "f1db19fa3c504153 f1db19fa3c504153"},
+        {"22 5900", "b49ce305ec8850be b49ce305ec8850be"}, {"23 100", "f241f68a39dbfa7e f241f68a39dbfa7e"},
+        {"23 300", "1f11081f798a2d17 1f11081f798a2d17"},  {"23 500", "02946f1f1ebd0226 02946f1f1ebd0226"},
+        {"23 700", "e0efb70cc12d5c8b e0efb70cc12d5c8b"},  {"23 900", "c3c5e6ae3acc5221 c3c5e6ae3acc5221"},
+        {"23 1500", "88ba5d0715835db8 88ba5d0715835db8"}, {"23 3000", "33da9f57f228d51d 33da9f57f228d51d"},
+        {"23 5300", "97015972d4f65c82 97015972d4f65c82"}, {"23 5500", "b888cde2d737a8af b888cde2d737a8af"},
+        {"23 5700", "4a3824ad5dce3a73 4a3824ad5dce3a73"}, {"23 5900", "f241f68a39dbfa7e f241f68a39dbfa7e"},
+        {"24 100", "11f66332ffcf488e 11f66332ffcf488e"},  {"24 300", "8add55223c82ffbf 8add55223c82ffbf"},
+        {"24 500", "39690630b747c094 39690630b747c094"},  {"24 700", "e0efb70cc12d5c8b e0efb70cc12d5c8b"},
+        {"24 900", "c3c5e6ae3acc5221 c3c5e6ae3acc5221"},  {"24 1500", "88ba5d0715835db8 88ba5d0715835db8"},
+        {"24 3000", "33da9f57f228d51d 33da9f57f228d51d"}, {"24 5300", "97015972d4f65c82 97015972d4f65c82"},
+        {"24 5500", "5334870a527573c8 5334870a527573c8"}, {"24 5700", "45335df8510188c8 45335df8510188c8"},
+        {"24 5900", "8787e324fe660a3b 8787e324fe660a3b"}, {"25 100", "8feee22767ae1cce 8feee22767ae1cce"},
+        {"25 300", "4e9d8fb5462b3ed1 4e9d8fb5462b3ed1"},  {"25 500", "50ed19164abfdc9b 50ed19164abfdc9b"},
+        {"25 700", "193938d2db7657c3 193938d2db7657c3"},  {"25 900", "ec2169e94814a1fe ec2169e94814a1fe"},
+        {"25 1500", "afd9af9d9c73ddad afd9af9d9c73ddad"}, {"25 3000", "5df6e998d5974d13 5df6e998d5974d13"},
+        {"25 5300", "687b5e51f369320f 687b5e51f369320f"}, {"25 5500", "a13e1d49f04ce4eb a13e1d49f04ce4eb"},
+        {"25 5700", "17cfa92e6cd209d6 17cfa92e6cd209d6"}, {"25 5900", "3e9848f05ebb9050 3e9848f05ebb9050"},
+        {"26 100", "3e9848f05ebb9050 3e9848f05ebb9050"},  {"26 300", "8b44c31154359ff4 8b44c31154359ff4"},
+        {"26 500", "cdd204c9f0014a35 cdd204c9f0014a35"},  {"26 700", "25cfa7cc55bceb35 25cfa7cc55bceb35"},
+        {"26 900", "3f499bbdc577a2b0 3f499bbdc577a2b0"},  {"26 1500", "9d6f48112a00d214 9d6f48112a00d214"},
+        {"26 3000", "20dd701b7f769cb1 20dd701b7f769cb1"}, {"26 5300", "4668a4b6fad61960 4668a4b6fad61960"},
+        {"26 5500", "c9bb1a18a03af884 c9bb1a18a03af884"}, {"26 5700", "d8553ba098044256 d8553ba098044256"},
+        {"26 5900", "72f6622fcc34bc2c 72f6622fcc34bc2c"}, {"27 100", "86a79e4a58534bed 86a79e4a58534bed"},
+        {"27 300", "94f376548064532d 94f376548064532d"},  {"27 500", "314ede932918032e 314ede932918032e"},
+        {"27 700", "710d67e6981b4376 710d67e6981b4376"},  {"27 900", "eaf252b7073487cf eaf252b7073487cf"},
+        {"27 1500", "88ba5d0715835db8 88ba5d0715835db8"}, {"27 3000", "33da9f57f228d51d 33da9f57f228d51d"},
+        {"27 5300", "687b5e51f369320f 687b5e51f369320f"}, {"27 5500", "a13e1d49f04ce4eb a13e1d49f04ce4eb"},
+        {"27 5700", "17cfa92e6cd209d6 17cfa92e6cd209d6"}, {"27 5900", "3e9848f05ebb9050 3e9848f05ebb9050"},
+        {"28 100", "93022302ce2e354c 93022302ce2e354c"},  {"28 300", "0a7897650a1c02a8 0a7897650a1c02a8"},
+        {"28 500", "c6896d0cd7071d91 c6896d0cd7071d91"},  {"28 700", "86da7cec8b8c7914 86da7cec8b8c7914"},
+        {"28 900", "c3c5e6ae3acc5221 c3c5e6ae3acc5221"},  {"28 1500", "88ba5d0715835db8 88ba5d0715835db8"},
+        {"28 3000", "33da9f57f228d51d 33da9f57f228d51d"}, {"28 5300", "3213769741f96e87 3213769741f96e87"},
+        {"28 5500", "ce212d2e792353b3 ce212d2e792353b3"}, {"28 5700", "cfa518b94da5eea0 cfa518b94da5eea0"},
+        {"28 5900", "955bf98c8328a63a 955bf98c8328a63a"}, {"29 100", "3a391f289d8e6f12 3a391f289d8e6f12"},
+        {"29 300", "283ef6abd0968bbc 283ef6abd0968bbc"},  {"29 500", "bcc44dda03a1f42d bcc44dda03a1f42d"},
+        {"29 700", "dc09f333c2cc4b4b dc09f333c2cc4b4b"},  {"29 900", "c3c5e6ae3acc5221 c3c5e6ae3acc5221"},
+        {"29 1500", "88ba5d0715835db8 88ba5d0715835db8"}, {"29 3000", "33da9f57f228d51d 33da9f57f228d51d"},
+        {"29 5300", "97015972d4f65c82 97015972d4f65c82"}, {"29 5500", "06ed33ea63202b70 06ed33ea63202b70"},
+        {"29 5700", "42465f4f70c930c8 42465f4f70c930c8"}, {"29 5900", "54f6444a5605bc00 54f6444a5605bc00"},
+        {"30 100", "582e64980857fc07 582e64980857fc07"},  {"30 300", "532b91d17b6d3106 532b91d17b6d3106"},
+        {"30 500", "6a84ce61219d630e 6a84ce61219d630e"},  {"30 700", "fe2cdbf2502ec107 fe2cdbf2502ec107"},
+        {"30 900", "8930ce82adbf7e81 8930ce82adbf7e81"},  {"30 1500", "ee2fa2b323b9fe98 ee2fa2b323b9fe98"},
+        {"30 3000", "c041124f2e65407e c041124f2e65407e"}, {"30 5300", "517d7c8946eae40e 517d7c8946eae40e"},
+        {"30 5500", "1fc99366d93d67ed 1fc99366d93d67ed"}, {"30 5700", "20fd4ba11f32e4b5 20fd4ba11f32e4b5"},
+        {"30 5900", "042189a569c4251d 042189a569c4251d"}, {"31 100", "f241f68a39dbfa7e f241f68a39dbfa7e"},
+        {"31 300", "dba692cd787e8a33 dba692cd787e8a33"},  {"31 500", "1dba40b65a065490 1dba40b65a065490"},
+        {"31 700", "8d34f9a2f20857d1 8d34f9a2f20857d1"},  {"31 900", "c3c5e6ae3acc5221 c3c5e6ae3acc5221"},
+        {"31 1500", "88ba5d0715835db8 88ba5d0715835db8"}, {"31 3000", "33da9f57f228d51d 33da9f57f228d51d"},
+        {"31 5300", "97015972d4f65c82 97015972d4f65c82"}, {"31 5500", "470c55b10ef0c39f 470c55b10ef0c39f"},
+        {"31 5700", "4449b612112edfba 4449b612112edfba"}, {"31 5900", "f241f68a39dbfa7e f241f68a39dbfa7e"},
+        {"32 100", "ee7e3eaeb751117a ee7e3eaeb751117a"},  {"32 300", "acc8090b4740e7da acc8090b4740e7da"},
+        {"32 500", "3c2290d478fc2ed0 3c2290d478fc2ed0"},  {"32 700", "9831725a036c0b29 9831725a036c0b29"},
+        {"32 900", "d2419a32c87ff264 d2419a32c87ff264"},  {"32 1500", "8858bb9ffdb51f80 8858bb9ffdb51f80"},
+        {"32 3000", "f349b1420a8c4693 f349b1420a8c4693"}, {"32 5300", "de9888714960180c de9888714960180c"},
+        {"32 5500", "765787a00eef7172 765787a00eef7172"}, {"32 5700", "1f99eacb7c282c3b 1f99eacb7c282c3b"},
+        {"32 5900", "eeb10b3ed3d30457 eeb10b3ed3d30457"}, {"33 100", "07b0e6fd50db0e04 07b0e6fd50db0e04"},
+        {"33 300", "1129ef6d6429a482 1129ef6d6429a482"},  {"33 500", "70a1a20070ad14e5 70a1a20070ad14e5"},
+        {"33 700", "e24c7e22f5aac2d3 e24c7e22f5aac2d3"},  {"33 900", "453e480f0bb5046e 453e480f0bb5046e"},
+        {"33 1500", "0df20a1111de2163 0df20a1111de2163"}, {"33 3000", "cd1bf8b3d0ed9a1f cd1bf8b3d0ed9a1f"},
+        {"33 5300", "3e3b39545db0cab3 3e3b39545db0cab3"}, {"33 5500", "4ca59fdc033402a9 4ca59fdc033402a9"},
+        {"33 5700", "1ac6dc47e9c89b53 1ac6dc47e9c89b53"}, {"33 5900", "3e9848f05ebb9050 3e9848f05ebb9050"},
+    };
+    return digests;
+}
+
+} // namespace
+
+QTEST_MAIN(TestIntroFrames)
+#include "tst_introframes.moc"
