@@ -98,14 +98,15 @@ struct Frame
     QColor end; // of the gradient
 };
 
-// The rows a radial gradient added onto the picture can change: past its
-// radius it pads with its last colour, clear here, which adds nothing. Rows
-// stay whole, as the gradient is worked out along each row from its start.
+// What a radial gradient added onto the picture can change: past its radius
+// it pads with its last colour, clear here, which adds nothing. Each row is
+// kept from its left end, as the gradient is worked out along the row from
+// where its span starts; only rows and the row ends it cannot reach are left.
 QRectF litBy(const Frame &k, QPointF centre, double radius)
 {
-    const QRectF rows(QPointF(0, std::floor(centre.y() - radius) - 2),
-                      QPointF(k.W, std::ceil(centre.y() + radius) + 2));
-    return rows.intersected(QRectF(0, 0, k.W, k.H));
+    const QRectF part(QPointF(0, std::floor(centre.y() - radius) - 2),
+                      QPointF(std::ceil(centre.x() + radius) + 2, std::ceil(centre.y() + radius) + 2));
+    return part.intersected(QRectF(0, 0, k.W, k.H));
 }
 
 void lightLeak(Frame &k)
