@@ -154,6 +154,9 @@ void glitchReveal(Mark &m)
     const double offsets[] = {-14 * k * m.s, 14 * k * m.s, 0};
     m.g.setPen(Qt::NoPen);
     for (int pass = 0; pass < 3; ++pass) {
+        // Once the glitch has settled the coloured copies add nothing.
+        if (pass < 2 && !(k > 0))
+            continue;
         m.g.save();
         if (pass < 2)
             m.g.setCompositionMode(QPainter::CompositionMode_Plus);

@@ -5,6 +5,7 @@
 #include "editor/graphics/motion/motiongeometry.h"
 #include "editor/graphics/motion/motionpainters.h"
 #include "editor/graphics/motion/motionroutines.h"
+#include "editor/graphics/motion/painterhelpers.h"
 #include "editor/graphics/motion/solids.h"
 
 #include <QPainter>
@@ -105,12 +106,16 @@ void tunnel(Scene &k, int rings, double speed, bool circles, bool hexagons)
         const double R = 1.1 * k.H / d;
         const QColor ink = n % 2 ? k.colour : (hexagons ? QColor(Qt::white) : k.a2);
         k.g.setPen(pen(fadeColour(ink, clamp01(k.e * clamp01(1.3 - d / rings))), std::max(18 * k.s / d, 1.0)));
-        if (circles)
-            k.g.drawEllipse(k.C, R, R);
-        else if (hexagons)
-            k.g.drawPolygon(rotatePolygon(starPolygon(6, 0.25 * d + 0.3 * k.t, 0), k.C, R, 0), Qt::OddEvenFill);
-        else
-            k.g.drawPolygon(rotatePolygon(starPolygon(4, 0.15 * d + M_PI / 4, 0), k.C, R, 0), Qt::OddEvenFill);
+        // The nearest rings pass around the picture entirely.
+        if (circles) {
+            if (!strokeMissesDevice(k.g, k.C, R))
+                k.g.drawEllipse(k.C, R, R);
+            continue;
+        }
+        const QPolygonF ring = hexagons ? rotatePolygon(starPolygon(6, 0.25 * d + 0.3 * k.t, 0), k.C, R, 0)
+                                        : rotatePolygon(starPolygon(4, 0.15 * d + M_PI / 4, 0), k.C, R, 0);
+        if (!strokeMissesDevice(k.g, ring))
+            k.g.drawPolygon(ring, Qt::OddEvenFill);
     }
     title(k, k.C, 0.07 * k.H, smooth((k.t - 0.6) / 0.6));
 }

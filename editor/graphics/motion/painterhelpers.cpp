@@ -7,7 +7,9 @@
 #include "editor/graphics/motion/textrows.h"
 
 #include <QPainter>
+#include <QPolygonF>
 
+#include <algorithm>
 #include <cmath>
 
 namespace editor {
@@ -113,6 +115,86 @@ void flapHalf(const Ctx &c, const QRectF &card, const QFont &font, const QString
     g.drawRoundedRect(card, 0.02 * c.height, 0.02 * c.height);
     fillText(g, text, font, c.centre, shadeColour(Qt::white, shade));
     g.restore();
+}
+
+namespace {
+
+// The device's corners in the painter's coordinates, with the margin (there)
+// that covers antialiasing and curve flattening; false when the painter
+// turns or shears.
+bool deviceCorners(const QPainter &painter, QPointF corners[4], double *margin)
+{
+    const QPaintDevice *device = painter.device();
+    const QTransform m = painter.deviceTransform();
+    if (!device || m.type() > QTransform::TxScale || painter.brush().style() != Qt::NoBrush
+        || painter.pen().style() == Qt::NoPen || m.m11() == 0 || m.m22() == 0)
+        return false;
+    const QTransform back = m.inverted();
+    const double w = device->width(), h = device->height();
+    corners[0] = back.map(QPointF(0, 0));
+    corners[1] = back.map(QPointF(w, 0));
+    corners[2] = back.map(QPointF(w, h));
+    corners[3] = back.map(QPointF(0, h));
+    *margin = 2 / std::min(std::abs(m.m11()), std::abs(m.m22()));
+    return true;
+}
+
+// How far from the outline the pen's ink can reach.
+double penReach(const QPen &pen)
+{
+    double reach = std::max(pen.widthF(), 1.0) / 2;
+    if (pen.joinStyle() == Qt::MiterJoin || pen.joinStyle() == Qt::SvgMiterJoin)
+        reach *= std::max(1.0, pen.miterLimit());
+    return reach;
+}
+
+} // namespace
+
+bool strokeMissesDevice(const QPainter &painter, const QPolygonF &convex)
+{
+    QPointF corners[4];
+    double margin = 0;
+    const qsizetype n = convex.size();
+    if (n < 3 || !deviceCorners(painter, corners, &margin))
+        return false;
+    const double clearance = penReach(painter.pen()) + margin;
+    double turn = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const QPointF a = convex.at(i), b = convex.at((i + 1) % n), c = convex.at((i + 2) % n);
+        const double cross = (b.x() - a.x()) * (c.y() - b.y()) - (b.y() - a.y()) * (c.x() - b.x());
+        if (!std::isfinite(cross) || cross == 0 || (turn != 0 && (cross > 0) != (turn > 0)))
+            return false;
+        turn = cross;
+    }
+    for (qsizetype i = 0; i < n; ++i) {
+        const QPointF a = convex.at(i), b = convex.at((i + 1) % n);
+        const double length = std::hypot(b.x() - a.x(), b.y() - a.y());
+        if (!(length > 0))
+            return false;
+        for (const QPointF &p : corners) {
+            // Distance of p on the inner side of the edge a -> b.
+            const double inside =
+                ((b.x() - a.x()) * (p.y() - a.y()) - (b.y() - a.y()) * (p.x() - a.x())) / length * (turn > 0 ? 1 : -1);
+            if (!(inside > clearance))
+                return false;
+        }
+    }
+    return true;
+}
+
+bool strokeMissesDevice(const QPainter &painter, QPointF centre, double radius)
+{
+    QPointF corners[4];
+    double margin = 0;
+    if (!deviceCorners(painter, corners, &margin))
+        return false;
+    // Bezier quarters stray a little from the true circle.
+    const double inner = radius - penReach(painter.pen()) - margin - 0.002 * radius;
+    for (const QPointF &p : corners) {
+        if (!(std::hypot(p.x() - centre.x(), p.y() - centre.y()) < inner))
+            return false;
+    }
+    return true;
 }
 
 } // namespace editor

@@ -13,6 +13,7 @@
 #include <QStringList>
 
 class QPainter;
+class QPolygonF;
 
 namespace editor {
 
@@ -63,5 +64,12 @@ void showcaseCard(const CardSet &cards, const Ctx &c, int index, QPointF offset,
 // One half of a split-flap card, squashed towards the frame's centre line.
 void flapHalf(const Ctx &c, const QRectF &card, const QFont &font, const QString &text, bool top, double squash,
               double shade);
+
+// True when stroking the closed outline (a convex polygon, or a circle) with
+// the painter's pen and no brush leaves every pixel of its device as it was:
+// the whole device lies inside the outline, clear of the stroke. Big rings
+// around the picture cost the rasterizer their full outline all the same.
+bool strokeMissesDevice(const QPainter &painter, const QPolygonF &convex);
+bool strokeMissesDevice(const QPainter &painter, QPointF centre, double radius);
 
 } // namespace editor

@@ -98,6 +98,17 @@ struct Frame
     QColor end; // of the gradient
 };
 
+// What a radial gradient added onto the picture can change: past its radius
+// it pads with its last colour, clear here, which adds nothing. Each row is
+// kept from its left end, as the gradient is worked out along the row from
+// where its span starts; only rows and the row ends it cannot reach are left.
+QRectF litBy(const Frame &k, QPointF centre, double radius)
+{
+    const QRectF part(QPointF(0, std::floor(centre.y() - radius) - 2),
+                      QPointF(std::ceil(centre.x() + radius) + 2, std::ceil(centre.y() + radius) + 2));
+    return part.intersected(QRectF(0, 0, k.W, k.H));
+}
+
 void lightLeak(Frame &k)
 {
     for (int i = 0; i < 3; ++i) {
@@ -107,7 +118,9 @@ void lightLeak(Frame &k)
         const QColor base = i == 1 ? k.c.lighter(130) : k.c;
         leak.setColorAt(0, withAlpha(base, 0.55 + 0.25 * std::sin(2 * i + 0.8 * k.t)));
         leak.setColorAt(1, withAlpha(k.c, 0));
-        k.g.fillRect(QRectF(0, 0, k.W, k.H), leak);
+        const QRectF lit = litBy(k, at, leak.radius());
+        if (!lit.isEmpty())
+            k.g.fillRect(lit, leak);
     }
 }
 
@@ -119,7 +132,9 @@ void lensFlare(Frame &k)
     glow.setColorAt(0, withAlpha(Qt::white, 0.95));
     glow.setColorAt(0.08, withAlpha(k.c, 0.8));
     glow.setColorAt(1, withAlpha(k.c, 0));
-    k.g.fillRect(QRectF(0, 0, k.W, k.H), glow);
+    const QRectF lit = litBy(k, F, glow.radius());
+    if (!lit.isEmpty())
+        k.g.fillRect(lit, glow);
     k.g.fillRect(QRectF(0, F.y() - 1.5 * k.s, k.W, 3 * k.s), withAlpha(k.c, 0.35));
     static const double radii[] = {40, 90, 25, 140, 60};
     static const QRgb colours[] = {qRgb(120, 200, 255), qRgb(255, 160, 80), qRgb(160, 255, 160), qRgb(255, 120, 200),

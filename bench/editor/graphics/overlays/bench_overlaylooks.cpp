@@ -5,6 +5,10 @@
 // snow and a radial light leak (geq) on the same picture, one thread each;
 // and JorvEditor --playtest on a 1080p25 project of a light leak and a
 // particle title over H.264 video.
+//
+// Each frame is painted on a thread of the global pool: from there Qt fills
+// spans on the painting thread itself instead of fanning them out to the
+// pool, so the figure is what one thread costs.
 #include "editor/graphics/motion/motiongraphics.h"
 #include "editor/graphics/overlays/overlays.h"
 #include "editor/model/project.h"
@@ -19,6 +23,8 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QMap>
+#include <QSemaphore>
+#include <QThreadPool>
 
 #include <benchmark/benchmark.h>
 
@@ -55,6 +61,18 @@ const QImage &ground()
     return picture;
 }
 
+// Runs `work` on a thread of the global pool and waits for it.
+template <typename F>
+void onOneThread(F work)
+{
+    QSemaphore done;
+    QThreadPool::globalInstance()->start([&] {
+        work();
+        done.release();
+    });
+    done.acquire();
+}
+
 // Times draw(fraction of the clip) after prepare(), which is left out.
 template <typename P, typename F>
 void timedFrames(benchmark::State &state, double limitMs, const QString &key, P prepare, F draw)
@@ -64,9 +82,11 @@ void timedFrames(benchmark::State &state, double limitMs, const QString &key, P 
     for (auto _ : state) {
         const double fraction = double(k++ % kFramesPerKind) / kFramesPerKind;
         prepare();
-        const auto start = std::chrono::steady_clock::now();
-        draw(fraction);
-        ms.append(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        onOneThread([&] {
+            const auto start = std::chrono::steady_clock::now();
+            draw(fraction);
+            ms.append(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        });
     }
     const double median = benchsupport::percentileOf(ms, 0.5);
     state.counters["median_ms"] = median;

@@ -38,6 +38,8 @@ private slots:
     void cards_data();
     void cards();
     void risingCaption();
+    void strokeMisses_data();
+    void strokeMisses();
 };
 
 namespace {
@@ -367,6 +369,65 @@ void TestPainterHelpers::risingCaption()
         editor::risingCaption(contextOn(&p, 2.0), QStringLiteral("Hello"), Qt::red, 500, 1.0);
     }
     QVERIFY(a != b);
+}
+
+// Shapes around a 200 x 100 picture (centre 100, 50, corners 111.8 away).
+void TestPainterHelpers::strokeMisses_data()
+{
+    QTest::addColumn<QPolygonF>("polygon"); // empty: the circle
+    QTest::addColumn<double>("radius");
+    QTest::addColumn<double>("penWidth");
+    QTest::addColumn<bool>("miter");
+    QTest::addColumn<bool>("brush");
+    QTest::addColumn<double>("zoom");
+    QTest::addColumn<bool>("misses");
+    const QPolygonF square =
+        editor::rotatePolygon(editor::starPolygon(4, M_PI / 4, 0), QPointF(100, 50), 120 * M_SQRT2, 0);
+    const QPolygonF turned = editor::rotatePolygon(editor::starPolygon(4, 0, 0), QPointF(100, 50), 140, 0);
+    const QPolygonF star = editor::rotatePolygon(editor::starPolygon(5, 0, 0.5), QPointF(100, 50), 120, 0);
+    QTest::newRow("circle around") << QPolygonF() << 130.0 << 4.0 << false << false << 1.0 << true;
+    QTest::newRow("circle over the corners") << QPolygonF() << 111.0 << 4.0 << false << false << 1.0 << false;
+    QTest::newRow("circle filled") << QPolygonF() << 130.0 << 4.0 << false << true << 1.0 << false;
+    QTest::newRow("zoomed circle") << QPolygonF() << 65.0 << 2.0 << false << false << 2.0 << true;
+    QTest::newRow("square around") << square << 0.0 << 4.0 << false << false << 1.0 << true;
+    QTest::newRow("square, thick pen") << square << 0.0 << 50.0 << false << false << 1.0 << false;
+    QTest::newRow("square, mitred") << square << 0.0 << 8.0 << true << false << 1.0 << true;
+    QTest::newRow("turned square over the corners") << turned << 0.0 << 4.0 << false << false << 1.0 << false;
+    QTest::newRow("star") << star << 0.0 << 4.0 << false << false << 1.0 << false;
+}
+
+void TestPainterHelpers::strokeMisses()
+{
+    QFETCH(QPolygonF, polygon);
+    QFETCH(double, radius);
+    QFETCH(double, penWidth);
+    QFETCH(bool, miter);
+    QFETCH(bool, brush);
+    QFETCH(double, zoom);
+    QFETCH(bool, misses);
+    QImage picture(200, 100, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::black);
+    const QImage before = picture.copy();
+    QPainter p(&picture);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.scale(zoom, zoom);
+    QPen pen(Qt::white, penWidth, Qt::SolidLine, Qt::SquareCap, miter ? Qt::MiterJoin : Qt::BevelJoin);
+    pen.setMiterLimit(2);
+    p.setPen(pen);
+    p.setBrush(brush ? QBrush(Qt::red) : QBrush(Qt::NoBrush));
+    const QPointF centre(100 / zoom, 50 / zoom);
+    const bool said =
+        polygon.isEmpty() ? editor::strokeMissesDevice(p, centre, radius) : editor::strokeMissesDevice(p, polygon);
+    QCOMPARE(said, misses);
+    if (polygon.isEmpty())
+        p.drawEllipse(centre, radius, radius);
+    else
+        p.drawPolygon(polygon);
+    p.end();
+    if (misses)
+        QCOMPARE(picture, before);
+    else
+        QVERIFY(picture != before);
 }
 
 QTEST_MAIN(TestPainterHelpers)

@@ -1,0 +1,126 @@
+// Every overlay kind keeps the very frames it drew before its hot paths were
+// reworked: each kind is drawn at 960 x 540 (the heaviest also at 1920 x 1080) at four moments of a five
+// second clip over a picture, and the digest of the four
+// frames must equal the one recorded from the plain drawing. The digests
+// were taken with Debian 12's FreeType and the fonts whose sorted families
+// hash to kRecordedFonts; elsewhere only a second drawing must agree.
+// JORV_PRINT_DIGESTS=1 prints the table instead of comparing.
+#include "editor/graphics/overlays/overlays.h"
+#include "editor/model/project.h"
+
+#include <QCryptographicHash>
+#include <QFontDatabase>
+#include <QHash>
+#include <QtTest>
+
+#include <cmath>
+#include <cstdio>
+
+using namespace editor;
+
+class TestOverlayFrames : public QObject
+{
+    Q_OBJECT
+private slots:
+    void frames_data();
+    void frames();
+};
+
+namespace {
+
+constexpr char kRecordedFonts[] = "ed027a6ea4b7c0f6";
+
+// Kinds also drawn at full size.
+constexpr int kFullSize[] = {0, 11};
+
+struct Recorded
+{
+    const char *row;
+    const char *digest;
+};
+
+const Recorded kRecorded[] = {
+#include "overlayframes_digests.inc"
+};
+
+QByteArray fontsDigest()
+{
+    QStringList families = QFontDatabase::families();
+    families.sort();
+    return QCryptographicHash::hash(families.join(QLatin1Char('\n')).toUtf8(), QCryptographicHash::Sha1)
+        .toHex()
+        .left(16);
+}
+
+// A picture with detail in every row, so footage looks blend over something.
+QImage ground(QSize size)
+{
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < image.height(); ++y) {
+        auto *row = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            row[x] = qRgb((x * 7) & 255, (y * 5) & 255, ((x + y) * 3) & 255);
+    }
+    return image;
+}
+
+QByteArray framesDigest(int kind, QSize size)
+{
+    static thread_local QHash<int, QImage> grounds;
+    if (!grounds.contains(size.width()))
+        grounds.insert(size.width(), ground(size));
+    const QImage &under = grounds[size.width()];
+    Clip clip;
+    clip.length = 125;
+    clip.fx.overlay = kind;
+    const double length = 5;
+    QCryptographicHash h(QCryptographicHash::Sha1);
+    for (double t : {0.3, 1.0, 0.5 * length, length - 0.1}) {
+        QImage picture = under.copy();
+        Overlays::paint(picture, clip, t * 25, 25, 0);
+        for (int y = 0; y < picture.height(); ++y)
+            h.addData(QByteArrayView(reinterpret_cast<const char *>(picture.constScanLine(y)),
+                                     qsizetype(picture.width()) * 4));
+    }
+    return h.result().toHex().left(16);
+}
+
+} // namespace
+
+void TestOverlayFrames::frames_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QSize>("size");
+    for (int kind = 0; kind < Overlays::count(); ++kind)
+        QTest::newRow(qPrintable(QString::number(kind))) << kind << QSize(960, 540);
+    for (int kind : kFullSize)
+        QTest::newRow(qPrintable(QStringLiteral("%1 hd").arg(kind))) << kind << QSize(1920, 1080);
+}
+
+void TestOverlayFrames::frames()
+{
+    QFETCH(int, kind);
+    QFETCH(QSize, size);
+    const QByteArray first = framesDigest(kind, size);
+    const QByteArray row = QTest::currentDataTag();
+    if (qEnvironmentVariableIsSet("JORV_PRINT_DIGESTS")) {
+        std::printf("    {\"%s\", \"%s\"},\n", row.constData(), first.constData());
+        return;
+    }
+    static const bool sameFonts = fontsDigest() == kRecordedFonts;
+    if (!sameFonts) {
+        QCOMPARE(framesDigest(kind, size), first);
+        return;
+    }
+    static const QHash<QByteArray, QByteArray> recorded = [] {
+        QHash<QByteArray, QByteArray> out;
+        for (const Recorded &r : kRecorded)
+            out.insert(QByteArray(r.row), QByteArray(r.digest));
+        return out;
+    }();
+    QVERIFY2(recorded.contains(row), "no digest recorded");
+    QCOMPARE(first, recorded.value(row));
+}
+
+QTEST_MAIN(TestOverlayFrames)
+#include "tst_overlayframes.moc"
