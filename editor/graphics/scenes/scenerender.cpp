@@ -218,31 +218,33 @@ void runOnQtPool(std::vector<std::function<void()>> &jobs)
     struct Job : QRunnable
     {
         std::function<void()> *work = nullptr;
-        QSemaphore *done = nullptr;
+        std::shared_ptr<QSemaphore> done;
         void run() override
         {
+            // The caller may free this job as soon as it is released.
+            const std::shared_ptr<QSemaphore> finished = done;
             (*work)();
-            done->release();
+            finished->release();
         }
     };
     QThreadPool *pool = QThreadPool::globalInstance();
-    QSemaphore done;
+    const auto done = std::make_shared<QSemaphore>();
     std::vector<std::unique_ptr<Job>> list;
     for (std::function<void()> &work : jobs) {
         auto job = std::make_unique<Job>();
         job->setAutoDelete(false);
         job->work = &work;
-        job->done = &done;
+        job->done = done;
         pool->start(job.get());
         list.push_back(std::move(job));
     }
     const int n = int(list.size());
-    if (!pool->contains(QThread::currentThread()) && done.tryAcquire(n, 5))
+    if (!pool->contains(QThread::currentThread()) && done->tryAcquire(n, 5))
         return;
     for (auto it = list.rbegin(); it != list.rend(); ++it)
         if (pool->tryTake(it->get()))
             (*it)->run();
-    done.acquire(n);
+    done->acquire(n);
 }
 
 // Qt's smooth scale of a premultiplied picture to `size`. When the width
