@@ -1050,8 +1050,9 @@ void SceneDesign::paint(QImage &picture, const SceneDesign &scene, double t, dou
     const double a = fin == 0 ? (t >= 0 ? 1.0 : 0.0) : clamp01(t / fin);
     const double b = fout == 0 ? (t >= L ? 1.0 : 0.0) : clamp01((t - (L - fout)) / fout);
     const double opacity = clamp01(sceneSmoothstep(a) * (1 - sceneSmoothstep(b)));
-    // Other formats may carry a colour table a band of rows would lose.
-    const bool outInBands = picture.depth() == 32;
+    // A band of rows would lose another format's colour table or a device
+    // pixel ratio's scale.
+    const bool outInBands = picture.depth() == 32 && picture.devicePixelRatio() == 1.0;
     uchar *resultBits = result.bits();
     uchar *outBits = opacity > 0 && outInBands ? picture.bits() : nullptr;
     inRowBands(h, [&](int y0, int y1) {

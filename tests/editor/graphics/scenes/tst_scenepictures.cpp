@@ -218,6 +218,10 @@ const Recorded kRecorded[] = {
 };
 // clang-format on
 
+// RGB32, RGB888 and a device pixel ratio of 2 under scene-network at 5 s.
+const char *const kOther[] = {"0086174b59f048e3238bb49523123ebc5de6de09", "a6efd4e401df5f3b926f8ba99d7cede81c390c52",
+                              "359e667e0e23a9709c02fad1dbcf4f1473ebe8fd"};
+
 SceneDesign lightKinds(const QString &logo)
 {
     const QByteArray bytes = R"({"format":"jorv-scene","font":"DejaVu Sans","words":{"title":"JORV","sub":"ahead now"},
@@ -309,6 +313,32 @@ private slots:
                              .arg(height)
                              .arg(t)
                              .arg(QString::fromLatin1(got))));
+    }
+
+    // Pictures of other formats and scales the frame is drawn over.
+    void otherPictures_data()
+    {
+        QTest::addColumn<int>("format");
+        QTest::addColumn<double>("ratio");
+        QTest::addColumn<QByteArray>("expected");
+        QTest::newRow("rgb32") << int(QImage::Format_RGB32) << 1.0 << QByteArray(kOther[0]);
+        QTest::newRow("rgb888") << int(QImage::Format_RGB888) << 1.0 << QByteArray(kOther[1]);
+        QTest::newRow("ratio 2") << int(QImage::Format_ARGB32_Premultiplied) << 2.0 << QByteArray(kOther[2]);
+    }
+    void otherPictures()
+    {
+        QFETCH(int, format);
+        QFETCH(double, ratio);
+        QFETCH(QByteArray, expected);
+        QImage picture(640, 360, QImage::Format(format));
+        picture.fill(QColor(20, 40, 60));
+        picture.setDevicePixelRatio(ratio);
+        SceneDesign::paint(picture, m_scenes.at(0), 5.0, 8);
+        QByteArray bytes;
+        for (int y = 0; y < picture.height(); ++y)
+            bytes.append(reinterpret_cast<const char *>(picture.constScanLine(y)),
+                         picture.width() * picture.depth() / 8);
+        QCOMPARE(QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex(), expected);
     }
 
     // Frames asked for from Qt's own pool, more of them than it has threads,
