@@ -218,31 +218,33 @@ void runOnQtPool(std::vector<std::function<void()>> &jobs)
     struct Job : QRunnable
     {
         std::function<void()> *work = nullptr;
-        QSemaphore *done = nullptr;
+        std::shared_ptr<QSemaphore> done;
         void run() override
         {
+            // The caller may free this job as soon as it is released.
+            const std::shared_ptr<QSemaphore> finished = done;
             (*work)();
-            done->release();
+            finished->release();
         }
     };
     QThreadPool *pool = QThreadPool::globalInstance();
-    QSemaphore done;
+    const auto done = std::make_shared<QSemaphore>();
     std::vector<std::unique_ptr<Job>> list;
     for (std::function<void()> &work : jobs) {
         auto job = std::make_unique<Job>();
         job->setAutoDelete(false);
         job->work = &work;
-        job->done = &done;
+        job->done = done;
         pool->start(job.get());
         list.push_back(std::move(job));
     }
     const int n = int(list.size());
-    if (!pool->contains(QThread::currentThread()) && done.tryAcquire(n, 5))
+    if (!pool->contains(QThread::currentThread()) && done->tryAcquire(n, 5))
         return;
     for (auto it = list.rbegin(); it != list.rend(); ++it)
         if (pool->tryTake(it->get()))
             (*it)->run();
-    done.acquire(n);
+    done->acquire(n);
 }
 
 // Qt's smooth scale of a premultiplied picture to `size`. When the width
@@ -819,27 +821,41 @@ namespace {
 
 // Whole-frame gradients, drawn as bands of rows side by side: a pixel's value
 // depends only on where it is.
-void paintBackgroundInBands(QImage &base, const Frame &f, const Element &e)
+// Calls work(y0, y1) over bands of the rows [0, height) side by side.
+void inRowBands(int height, const std::function<void(int, int)> &work)
 {
-    const int h = base.height();
     const int bands = std::clamp(QThread::idealThreadCount(), 1, 16);
-    uchar *bits = base.bits();
-    const qsizetype line = base.bytesPerLine();
     std::vector<std::function<void()>> jobs;
     for (int b = 0; b < bands; ++b) {
-        const int y0 = int(qint64(h) * b / bands);
-        const int y1 = int(qint64(h) * (b + 1) / bands);
+        const int y0 = int(qint64(height) * b / bands);
+        const int y1 = int(qint64(height) * (b + 1) / bands);
         if (y1 > y0)
-            jobs.emplace_back([&, y0, y1] {
-                QImage rows(bits + y0 * line, base.width(), y1 - y0, line, base.format());
-                QPainter p(&rows);
-                p.setRenderHint(QPainter::Antialiasing);
-                p.setRenderHint(QPainter::SmoothPixmapTransform);
-                p.translate(0, -y0);
-                paintBackground(p, f, e);
-            });
+            jobs.emplace_back([&work, y0, y1] { work(y0, y1); });
     }
     runOnQtPool(jobs);
+}
+
+// Rows [y0, y1) of a 32-bit picture whose bits were taken before the bands
+// started, as a picture of their own sharing its memory.
+QImage rowsOf(uchar *bits, const QImage &picture, int y0, int y1)
+{
+    if (!bits)
+        return {};
+    return QImage(bits + qsizetype(y0) * picture.bytesPerLine(), picture.width(), y1 - y0, picture.bytesPerLine(),
+                  picture.format());
+}
+
+void paintBackgroundInBands(QImage &base, const Frame &f, const Element &e)
+{
+    uchar *bits = base.bits();
+    inRowBands(base.height(), [&](int y0, int y1) {
+        QImage rows = rowsOf(bits, base, y0, y1);
+        QPainter p(&rows);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        p.translate(0, -y0);
+        paintBackground(p, f, e);
+    });
 }
 
 // One run over the elements: the base run draws the background and kinetic
@@ -974,89 +990,120 @@ void SceneDesign::paint(QImage &picture, const SceneDesign &scene, double t, dou
         anyLayer = anyLayer || !runs[i].layerPicture.isNull();
     // The base is not drawn on again: taking it spares a full-frame copy.
     QImage result = std::move(base);
+    const int w = size.width();
+    const int h = size.height();
+    // What follows touches each row on its own, so it runs in bands of rows.
     // Layers left empty add nothing, blurred or not, nor does their glow.
+    QImage sum, wide, wider;
     if (anyLayer) {
-        // Adding to a clear picture copies, so the first layer is the sum's start.
-        QImage sum = std::move(runs[1].layerPicture);
-        {
-            QPainter p;
-            for (int i = 1; i < kLayers; ++i) {
-                if (blurred[i].isNull())
-                    continue;
-                if (sum.isNull()) {
-                    sum = std::move(blurred[i]);
-                    continue;
-                }
-                if (!p.isActive()) {
-                    p.begin(&sum);
-                    p.setCompositionMode(QPainter::CompositionMode_Plus);
-                }
-                p.drawImage(0, 0, blurred[i]);
-            }
-        }
-        QPainter p(&result);
-        p.setCompositionMode(QPainter::CompositionMode_Plus);
-        p.drawImage(0, 0, sum);
+        // Adding to a clear picture copies, so the first layer starts the sum.
+        sum = std::move(runs[1].layerPicture);
+        for (int i = 1; i < kLayers && sum.isNull(); ++i)
+            sum = std::move(blurred[i]);
+        uchar *sumBits = sum.bits();
+        inRowBands(h, [&](int y0, int y1) {
+            QImage rows = rowsOf(sumBits, sum, y0, y1);
+            QPainter p(&rows);
+            p.setCompositionMode(QPainter::CompositionMode_Plus);
+            for (int i = 1; i < kLayers; ++i)
+                if (!blurred[i].isNull())
+                    p.drawImage(0, 0, blurred[i], 0, y0, w, y1 - y0);
+        });
         if (f.glow > 0) {
-            QImage wide, wider;
             std::vector<std::function<void()>> glows{[&] { wide = sceneLayerBlur(sum, 6); },
                                                      [&] { wider = sceneLayerBlur(sum, 18); }};
             runOnQtPool(glows);
-            p.setOpacity(std::min(f.glow, 1.0));
-            p.drawImage(0, 0, wide);
-            p.setOpacity(std::min(0.8 * f.glow, 1.0));
-            p.drawImage(0, 0, wider);
-            keepPicture(wide);
-            keepPicture(wider);
         }
-        keepPicture(sum);
-        for (int i = 1; i <= kLayers; ++i)
-            keepPicture(runs[i].layerPicture);
-        for (QImage &picture : blurred)
-            keepPicture(picture);
     }
-    const int w = size.width();
-    const int h = size.height();
+    struct Shift
+    {
+        int y = 0;
+        int rows = 0;
+        int dx = 0;
+    };
+    std::vector<Shift> shifts;
     if (f.glitch > 0.01) {
         const double stepValue = std::clamp(std::trunc(14 * t), -2147483648.0, 4294967295.0);
         const quint32 step = stepValue < 0 ? quint32(qint64(stepValue)) : quint32(quint64(stepValue));
         if (sceneRandom(f.glitchSeed, step, 1) < 0.55) {
-            QImage copy = takePicture(size);
-            if (copy.sizeInBytes() == result.sizeInBytes())
-                std::memcpy(copy.bits(), result.constBits(), size_t(result.sizeInBytes()));
             const int bands = 3 + int(5 * sceneRandom(f.glitchSeed, step, 2));
-            QPainter p(&result);
             for (int j = 0; j < bands; ++j) {
                 const quint32 hj = f.glitchSeed * 747796405u - quint32(j) * 1403630843u - step * 562883173u;
                 const auto B = [hj](quint32 kk) { return sceneHash(hj + kk * 1181783497u + 12345u); };
                 const int bh = std::max(int(h * (0.06 * B(3) + 0.01)), 2);
                 const int y = int((h - bh) * B(4));
                 const double shift = std::clamp((B(5) - 0.5) * f.glitch * 90 * c.zoom, -1e6, 1e6);
-                p.drawImage(QPoint(int(shift), y), copy, QRect(0, y, w, bh));
+                shifts.push_back({y, bh, int(shift)});
             }
-            p.end();
-            keepPicture(copy);
         }
     }
+    long long scanStep = 0;
+    QColor shade;
     if (f.scanlines > 0.01) {
-        long long step = std::llround(3 * c.zoom);
-        if (step < 3)
-            step = 2;
-        QPainter p(&result);
-        const QColor shade = sceneWithAlpha(Qt::black, f.scanlines);
-        for (long long y = 0; y < h; y += step)
-            p.fillRect(QRect(0, int(y), w, 1), shade);
+        scanStep = std::llround(3 * c.zoom);
+        if (scanStep < 3)
+            scanStep = 2;
+        shade = sceneWithAlpha(Qt::black, f.scanlines);
     }
     const double fin = std::max(sceneNumber(scene.fade, k("in"), 0.4, f.vars), 0.0);
     const double fout = std::max(sceneNumber(scene.fade, k("out"), 0.6, f.vars), 0.0);
     const double a = fin == 0 ? (t >= 0 ? 1.0 : 0.0) : clamp01(t / fin);
     const double b = fout == 0 ? (t >= L ? 1.0 : 0.0) : clamp01((t - (L - fout)) / fout);
     const double opacity = clamp01(sceneSmoothstep(a) * (1 - sceneSmoothstep(b)));
-    if (opacity > 0) {
+    // A band of rows would lose another format's colour table or a device
+    // pixel ratio's scale.
+    const bool outInBands = picture.depth() == 32 && picture.devicePixelRatio() == 1.0;
+    uchar *resultBits = result.bits();
+    uchar *outBits = opacity > 0 && outInBands ? picture.bits() : nullptr;
+    inRowBands(h, [&](int y0, int y1) {
+        QImage rows = rowsOf(resultBits, result, y0, y1);
+        if (!sum.isNull()) {
+            QPainter p(&rows);
+            p.setCompositionMode(QPainter::CompositionMode_Plus);
+            p.drawImage(0, 0, sum, 0, y0, w, y1 - y0);
+            if (!wide.isNull() && !wider.isNull()) {
+                p.setOpacity(std::min(f.glow, 1.0));
+                p.drawImage(0, 0, wide, 0, y0, w, y1 - y0);
+                p.setOpacity(std::min(0.8 * f.glow, 1.0));
+                p.drawImage(0, 0, wider, 0, y0, w, y1 - y0);
+            }
+        }
+        // A glitch band moves rows sideways only, so each band of rows
+        // needs the rows it holds as they were.
+        if (!shifts.empty()) {
+            const QImage copy = rows.copy();
+            QPainter p(&rows);
+            for (const Shift &s : shifts) {
+                const int from = std::max(s.y, y0);
+                const int to = std::min(s.y + s.rows, y1);
+                if (from < to)
+                    p.drawImage(QPoint(s.dx, from - y0), copy, QRect(0, from - y0, w, to - from));
+            }
+        }
+        if (scanStep > 0) {
+            QPainter p(&rows);
+            for (long long y = (y0 + scanStep - 1) / scanStep * scanStep; y < y1; y += scanStep)
+                p.fillRect(QRect(0, int(y - y0), w, 1), shade);
+        }
+        if (outBits) {
+            QImage out = rowsOf(outBits, picture, y0, y1);
+            QPainter o(&out);
+            o.setOpacity(opacity);
+            o.drawImage(0, 0, rows);
+        }
+    });
+    if (opacity > 0 && !outInBands) {
         QPainter out(&picture);
         out.setOpacity(opacity);
         out.drawImage(0, 0, result);
     }
+    keepPicture(sum);
+    keepPicture(wide);
+    keepPicture(wider);
+    for (int i = 1; i <= kLayers; ++i)
+        keepPicture(runs[i].layerPicture);
+    for (QImage &each : blurred)
+        keepPicture(each);
     keepPicture(result);
 }
 

@@ -27,7 +27,11 @@ namespace {
 const QSize kHd(1920, 1080);
 constexpr double kPresetGoalMs = 40;
 constexpr double kComposeGoalMs = 50;
-constexpr int kPeerThreads = 4; // the cores the runs are pinned to
+// FFmpeg gets as many threads as the cores the run is pinned to, as Qt's pool has.
+int peerThreads()
+{
+    return QThread::idealThreadCount();
+}
 
 double g_oursMs = 0;
 double g_peerMs = 0;
@@ -112,7 +116,7 @@ void depthOfFieldPeer(benchmark::State &state)
     const QString graph = QStringLiteral("[in1]boxblur=4:2[b1];[in2]boxblur=8:2[b2];[in3]boxblur=16:2[b3];"
                                          "[in0][b1]blend=all_mode=addition[s1];[s1][b2]blend=all_mode=addition[s2];"
                                          "[s2][b3]blend=all_mode=addition");
-    benchpeer::FilterPeer peer(inputs, graph, kPeerThreads);
+    benchpeer::FilterPeer peer(inputs, graph, peerThreads());
     if (!peer.ok()) {
         state.SkipWithError(qPrintable(peer.why()));
         return;
@@ -181,6 +185,6 @@ int main(int argc, char **argv)
     if (g_oursMs > 0 && g_peerMs > 0)
         std::printf("side by side depth of field: ours %.2f ms, ffmpeg %.2f ms, ours/ffmpeg %.2f (threads: Qt's pool, "
                     "ffmpeg %d; cores %d)\n",
-                    g_oursMs, g_peerMs, g_oursMs / g_peerMs, kPeerThreads, QThread::idealThreadCount());
+                    g_oursMs, g_peerMs, g_oursMs / g_peerMs, peerThreads(), QThread::idealThreadCount());
     return 0;
 }

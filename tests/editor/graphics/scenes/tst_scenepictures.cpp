@@ -177,8 +177,50 @@ const Recorded kRecorded[] = {
     {"logo", 720, 3, "10780e1b271a5cbd97edb28b1f0581e6aa6deeb8"},
     {"logo", 720, 5, "657ec6368f6e957c6eb577dca3c8bd30312265b9"},
     {"logo", 720, 6, "bf485d84b8a1e969e5127772b2f2a1fb4955447c"},
+    {"scene-network", 1080, 7.8, "e92f714a63f6d72462a6b08ee4a152eab6e066c2"},
+    {"scene-network", 720, 7.8, "c09d19c3eaea88da3e9e75829238240484bb6c15"},
+    {"scene-gold", 1080, 7.8, "4d9ef975268fa37bdaf24647647149bdd675a7ca"},
+    {"scene-gold", 720, 7.8, "5f04e0f23088a733f300c9a60a22e86a33e490bd"},
+    {"scene-data", 1080, 7.8, "0fc89cd264406e8e534e76c2bb5c0b927976eaa1"},
+    {"scene-data", 720, 7.8, "f5fadc0d184cf50615a5a614fd6ab28bc960082f"},
+    {"scene-alert", 1080, 7.8, "da428d939b6661e784ca4ea15caceda66a0aa7b9"},
+    {"scene-alert", 720, 7.8, "d6ac51b68b93ddd391a949ef5bd87ab45e512c29"},
+    {"scene-clean", 1080, 7.8, "68b255d4cad298573090a5122cb24dcced479d50"},
+    {"scene-clean", 720, 7.8, "e473ace62c0cf5ae80733902223107c7609e5db2"},
+    {"kinetic-cubes", 1080, 7.8, "87fe2b496e9c1919604f69ba85462bbcaac9359e"},
+    {"kinetic-cubes", 720, 7.8, "2233806088bfc51201ac607cdfef95c20984ae53"},
+    {"kinetic-pillars", 1080, 7.8, "3bccf8304c6932370af585558eee71cdbfcd36b1"},
+    {"kinetic-pillars", 720, 7.8, "1a4478ba1419eb4f9178c5888c95e11685ce5707"},
+    {"kinetic-cylinder", 1080, 7.8, "5ec204bf36cdc66bd64b8b267dc87008178c37fb"},
+    {"kinetic-cylinder", 720, 7.8, "68b19535393b86f8080e5a41fa99a1cec9dc9fd0"},
+    {"kinetic-orbit", 1080, 7.8, "42e08eb8bfdf084454a686c5568662ce50e32bb8"},
+    {"kinetic-orbit", 720, 7.8, "00e65feb1cbdc6957fbe07afd25af946927ccf33"},
+    {"kinetic-drum", 1080, 7.8, "22d6d856e4e9f3cad57bf170ece6315aa022f21f"},
+    {"kinetic-drum", 720, 7.8, "40b8e95dae7f49f459d3d43387bbd1560ac55bff"},
+    {"kinetic-tunnel", 1080, 7.8, "864f4094db046b4c9470d0e6c8470ea4389f32bd"},
+    {"kinetic-tunnel", 720, 7.8, "327ac4dc9e912b62680b194dd24f50b9994759f5"},
+    {"kinetic-corridor", 1080, 7.8, "6cb23611866861e879d932a45e0d762b30cfa14b"},
+    {"kinetic-corridor", 720, 7.8, "8fe932a9b597410fc1cd0a75bf0ccd58c35f1690"},
+    {"kinetic-sphere", 1080, 7.8, "1f29cf173582598db0167a620e2460e100c1cfc5"},
+    {"kinetic-sphere", 720, 7.8, "7877c7f8fef3712a7d799f02a5bee4d50541b41a"},
+    {"kinetic-ribbon", 1080, 7.8, "73ae4998c767fc5bbdbd1451561abcc63c1c1454"},
+    {"kinetic-ribbon", 720, 7.8, "7869a4b94553a844c5e1e4ac4e941d0e18077241"},
+    {"kinetic-wave", 1080, 7.8, "6999049622e0127038ecb83e48247b566c9b7f85"},
+    {"kinetic-wave", 720, 7.8, "c83aaa895437f92877de2de97f2811e21550bbb9"},
+    {"kinetic-tiles", 1080, 7.8, "faa2417d8ee5770d8a68004f00600b6a4fb118e9"},
+    {"kinetic-tiles", 720, 7.8, "ab87b17da2c75313a220b7453432c252360e0735"},
+    {"kinetic-stack", 1080, 7.8, "14d49496064eb8ab96b83eb4f0f403c42f8ae6b3"},
+    {"kinetic-stack", 720, 7.8, "bc3eabf7cd452817215b6de5d43e4f614622a6f9"},
+    {"light", 1080, 7.8, "e0ccdd62e77215d0922ca98f834a7a5f7f030756"},
+    {"light", 720, 7.8, "f1ba7bbff10964bdc0ce3a672498876e242c4891"},
+    {"logo", 1080, 7.8, "dad3e56ed8eb17419bada1b8b6806a5bc27700c5"},
+    {"logo", 720, 7.8, "e69060bdf973277d4aaf13a0a64f830d880e082b"},
 };
 // clang-format on
+
+// RGB32, RGB888 and a device pixel ratio of 2 under scene-network at 5 s.
+const char *const kOther[] = {"0086174b59f048e3238bb49523123ebc5de6de09", "a6efd4e401df5f3b926f8ba99d7cede81c390c52",
+                              "359e667e0e23a9709c02fad1dbcf4f1473ebe8fd"};
 
 SceneDesign lightKinds(const QString &logo)
 {
@@ -251,7 +293,7 @@ private slots:
         QTest::addColumn<double>("t");
         for (int i = 0; i < m_scenes.size(); ++i)
             for (int height : {1080, 720})
-                for (double t : {0.5, 3.0, 5.0, 6.0})
+                for (double t : {0.5, 3.0, 5.0, 6.0, 7.8})
                     QTest::addRow("%s %d %.1f", qPrintable(m_scenes.at(i).id), height, t) << i << height << t;
     }
     void samePixels()
@@ -271,6 +313,32 @@ private slots:
                              .arg(height)
                              .arg(t)
                              .arg(QString::fromLatin1(got))));
+    }
+
+    // Pictures of other formats and scales the frame is drawn over.
+    void otherPictures_data()
+    {
+        QTest::addColumn<int>("format");
+        QTest::addColumn<double>("ratio");
+        QTest::addColumn<QByteArray>("expected");
+        QTest::newRow("rgb32") << int(QImage::Format_RGB32) << 1.0 << QByteArray(kOther[0]);
+        QTest::newRow("rgb888") << int(QImage::Format_RGB888) << 1.0 << QByteArray(kOther[1]);
+        QTest::newRow("ratio 2") << int(QImage::Format_ARGB32_Premultiplied) << 2.0 << QByteArray(kOther[2]);
+    }
+    void otherPictures()
+    {
+        QFETCH(int, format);
+        QFETCH(double, ratio);
+        QFETCH(QByteArray, expected);
+        QImage picture(640, 360, QImage::Format(format));
+        picture.fill(QColor(20, 40, 60));
+        picture.setDevicePixelRatio(ratio);
+        SceneDesign::paint(picture, m_scenes.at(0), 5.0, 8);
+        QByteArray bytes;
+        for (int y = 0; y < picture.height(); ++y)
+            bytes.append(reinterpret_cast<const char *>(picture.constScanLine(y)),
+                         picture.width() * picture.depth() / 8);
+        QCOMPARE(QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex(), expected);
     }
 
     // Frames asked for from Qt's own pool, more of them than it has threads,
