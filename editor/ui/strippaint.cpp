@@ -51,6 +51,14 @@ void paintInStrips(QPainter &painter, int margin, const std::function<void(QPain
     count = std::min(count > 0 ? count : bands::idealBandCount(), area.width() / kMinStrip);
     if (count < 2 || area.height() <= 0 || image->depth() % 8 != 0 || bytes == 0)
         return once();
+    // Text on the canvases takes its size from their resolution.
+    const int dpiX = painter.device()->logicalDpiX();
+    const int dpiY = painter.device()->logicalDpiY();
+    QImage probe(1, 1, image->format());
+    probe.setDotsPerMeterX(qRound(dpiX / 0.0254));
+    probe.setDotsPerMeterY(qRound(dpiY / 0.0254));
+    if (probe.logicalDpiX() != dpiX || probe.logicalDpiY() != dpiY)
+        return once();
     uchar *bits = image->bits();
     const qsizetype line = image->bytesPerLine();
     const QTransform toLogical = base.inverted();
@@ -76,6 +84,8 @@ void paintInStrips(QPainter &painter, int margin, const std::function<void(QPain
         const int to = std::min(image->width(), x1 + margin);
         QImage &canvas = canvases[size_t(k)];
         canvas = QImage(to - from, image->height(), image->format());
+        canvas.setDotsPerMeterX(probe.dotsPerMeterX());
+        canvas.setDotsPerMeterY(probe.dotsPerMeterY());
         const int copyFrom = std::max(area.left(), from);
         const int copyTo = std::min(area.left() + area.width(), to);
         for (int y = top; y < top + height; ++y)
