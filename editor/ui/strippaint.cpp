@@ -59,7 +59,9 @@ void paintInStrips(QPainter &painter, int margin, const std::function<void(QPain
     probe.setDotsPerMeterY(qRound(dpiY / 0.0254));
     if (probe.logicalDpiX() != dpiX || probe.logicalDpiY() != dpiY)
         return once();
-    uchar *bits = image->bits();
+    // The engine paints into the data it found at its start; bits() could
+    // detach a shared copy away from it.
+    uchar *bits = const_cast<uchar *>(image->constBits());
     const qsizetype line = image->bytesPerLine();
     const QTransform toLogical = base.inverted();
     const QPainter::RenderHints hints = painter.renderHints();
@@ -74,24 +76,31 @@ void paintInStrips(QPainter &painter, int margin, const std::function<void(QPain
         *x1 = area.left() + b;
         return int(std::lround(double(a) * count / area.width()));
     };
+    // Lines are cut where they leave the device, not the clip: a canvas
+    // reaches as far down and up as the device does, and only what the clip
+    // shows is copied in.
+    for (int k = 0; k < count; ++k) {
+        const int a = int(qint64(area.width()) * k / count);
+        const int b = int(qint64(area.width()) * (k + 1) / count);
+        const int from = std::max(0, area.left() + a - margin);
+        const int to = std::min(image->width(), area.left() + b + margin);
+        canvases[size_t(k)] = QImage(to - from, image->height(), image->format());
+        if (canvases[size_t(k)].isNull())
+            return once();
+        canvases[size_t(k)].setDotsPerMeterX(probe.dotsPerMeterX());
+        canvases[size_t(k)].setDotsPerMeterY(probe.dotsPerMeterY());
+        origins[size_t(k)] = from;
+    }
     bands::run(area.width(), count, [&](int a, int b) {
         int x0 = 0, x1 = 0;
         const int k = stripOf(a, b, &x0, &x1);
-        // Lines are cut where they leave the device, not the clip: the canvas
-        // reaches as far down and up as the device does, and only what the
-        // clip shows is copied in.
-        const int from = std::max(0, x0 - margin);
-        const int to = std::min(image->width(), x1 + margin);
         QImage &canvas = canvases[size_t(k)];
-        canvas = QImage(to - from, image->height(), image->format());
-        canvas.setDotsPerMeterX(probe.dotsPerMeterX());
-        canvas.setDotsPerMeterY(probe.dotsPerMeterY());
+        const int from = origins[size_t(k)];
         const int copyFrom = std::max(area.left(), from);
-        const int copyTo = std::min(area.left() + area.width(), to);
+        const int copyTo = std::min(area.left() + area.width(), from + canvas.width());
         for (int y = top; y < top + height; ++y)
             std::memcpy(canvas.scanLine(y) + (copyFrom - from) * bytes, bits + y * line + copyFrom * bytes,
                         size_t(copyTo - copyFrom) * bytes);
-        origins[size_t(k)] = from;
         QPainter p(&canvas);
         p.setRenderHints(hints);
         p.setTransform(base * QTransform::fromTranslate(-from, 0));
