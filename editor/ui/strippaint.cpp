@@ -67,18 +67,14 @@ void paintInStrips(QPainter &painter, int margin, const std::function<void(QPain
     const QPainter::RenderHints hints = painter.renderHints();
     const int top = area.top();
     const int height = area.height();
-    // Each strip paints on a copy of its columns widened by the margin, so lines
-    // crossing into a neighbour are drawn whole; it keeps only its own columns.
+    // Each strip paints on a canvas of its columns widened by the margin, so
+    // lines crossing into a neighbour are drawn whole, and keeps only its own
+    // columns. Every pixel is blended on its own, so only those columns need
+    // the device's pixels: no strip reads what another one writes. Lines are
+    // cut where they leave the device, not the clip, so a canvas reaches as
+    // far down and up as the device does.
     std::vector<QImage> canvases(static_cast<size_t>(count));
     std::vector<int> origins(static_cast<size_t>(count));
-    const auto stripOf = [&](int a, int b, int *x0, int *x1) {
-        *x0 = area.left() + a;
-        *x1 = area.left() + b;
-        return int(std::lround(double(a) * count / area.width()));
-    };
-    // Lines are cut where they leave the device, not the clip: a canvas
-    // reaches as far down and up as the device does, and only what the clip
-    // shows is copied in.
     for (int k = 0; k < count; ++k) {
         const int a = int(qint64(area.width()) * k / count);
         const int b = int(qint64(area.width()) * (k + 1) / count);
@@ -92,28 +88,23 @@ void paintInStrips(QPainter &painter, int margin, const std::function<void(QPain
         origins[size_t(k)] = from;
     }
     bands::run(area.width(), count, [&](int a, int b) {
-        int x0 = 0, x1 = 0;
-        const int k = stripOf(a, b, &x0, &x1);
+        const int x0 = area.left() + a;
+        const int x1 = area.left() + b;
+        const int k = int(std::lround(double(a) * count / area.width()));
         QImage &canvas = canvases[size_t(k)];
         const int from = origins[size_t(k)];
-        const int copyFrom = std::max(area.left(), from);
-        const int copyTo = std::min(area.left() + area.width(), from + canvas.width());
+        const size_t own = size_t(x1 - x0) * bytes;
+        const int skip = (x0 - from) * bytes;
         for (int y = top; y < top + height; ++y)
-            std::memcpy(canvas.scanLine(y) + (copyFrom - from) * bytes, bits + y * line + copyFrom * bytes,
-                        size_t(copyTo - copyFrom) * bytes);
-        QPainter p(&canvas);
-        p.setRenderHints(hints);
-        p.setTransform(base * QTransform::fromTranslate(-from, 0));
-        draw(p, toLogical.mapRect(QRectF(x0, top, x1 - x0, height)));
-    });
-    // Only now: before, a neighbour may still have been copying these columns.
-    bands::run(area.width(), count, [&](int a, int b) {
-        int x0 = 0, x1 = 0;
-        const int k = stripOf(a, b, &x0, &x1);
-        const QImage &canvas = canvases[size_t(k)];
-        const int skip = x0 - origins[size_t(k)];
+            std::memcpy(canvas.scanLine(y) + skip, bits + y * line + x0 * bytes, own);
+        {
+            QPainter p(&canvas);
+            p.setRenderHints(hints);
+            p.setTransform(base * QTransform::fromTranslate(-from, 0));
+            draw(p, toLogical.mapRect(QRectF(x0, top, x1 - x0, height)));
+        }
         for (int y = top; y < top + height; ++y)
-            std::memcpy(bits + y * line + x0 * bytes, canvas.constScanLine(y) + skip * bytes, size_t(x1 - x0) * bytes);
+            std::memcpy(bits + y * line + x0 * bytes, canvas.constScanLine(y) + skip, own);
     });
 }
 
