@@ -1,7 +1,9 @@
 #include "editor/ui/graphview.h"
 
+#include "common/bands.h"
 #include "common/look.h"
 #include "editor/ui/grapheditor.h"
+#include "editor/ui/strippaint.h"
 #include "editor/ui/timecode.h"
 
 #include <QCoreApplication>
@@ -12,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace editor {
 
@@ -20,6 +23,8 @@ namespace {
 constexpr double kKeyHit = 8;
 constexpr double kHandleHit = 7;
 constexpr int kCurveChunk = 8;
+// How far past its geometry a stroke or its antialiased edge may touch pixels.
+constexpr double kReach = 4;
 constexpr int64_t kNoLowerBound = -(int64_t(1) << 61);
 constexpr int64_t kNoUpperBound = (int64_t(1) << 61) - 1;
 
@@ -366,24 +371,20 @@ void GraphView::paintEvent(QPaintEvent *)
     const QRectF r = plotRect();
     const int fps = std::max(1, m_editor->project().fps);
     const QColor grid(255, 255, 255, 14);
+    p.setFont(uiFont(10, 400));
+    const QFont font = p.font();
 
-    // Time grid.
+    // Everything is worked out first; then each strip of the view draws what
+    // reaches it, in the order below.
     const double perFrame = r.width() / std::max(m_tMax - m_tMin, 1.0);
     double g = fps;
     while (g * perFrame < 70)
         g *= 2;
     while (g * perFrame > 220 && g > 1)
         g /= 2;
-    p.setFont(uiFont(10, 400));
-    for (double t = std::ceil(m_tMin / g) * g; t <= m_tMax; t += g) {
-        const double x = frameToX(t);
-        p.setPen(grid);
-        p.drawLine(QPointF(x, r.top()), QPointF(x, r.bottom()));
-        p.setPen(LookColors::muted);
-        p.drawText(QRectF(x + 3, r.bottom() + 2, 80, 14), Qt::AlignLeft | Qt::AlignTop,
-                   formatTimecode(clip->sequenceFrameAt(std::round(t)), fps));
-    }
-    // Value grid.
+    QList<QPair<double, QString>> times;
+    for (double t = std::ceil(m_tMin / g) * g; t <= m_tMax; t += g)
+        times.append({frameToX(t), formatTimecode(clip->sequenceFrameAt(std::round(t)), fps)});
     const double w = (m_vMax - m_vMin) / 5;
     double step = 1;
     if (w > 0) {
@@ -394,69 +395,132 @@ void GraphView::paintEvent(QPaintEvent *)
                 break;
         }
     }
-    for (double v = std::ceil(m_vMin / step) * step; v <= m_vMax; v += step) {
-        const double y = valueToY(v);
-        p.setPen(grid);
-        p.drawLine(QPointF(r.left(), y), QPointF(r.right(), y));
-        p.setPen(LookColors::muted);
-        p.drawText(QRectF(2, y - 7, r.left() - 6, 14), Qt::AlignRight | Qt::AlignVCenter, QString::number(v, 'g', 5));
-    }
-    // The clip's range.
+    QList<QPair<double, QString>> values;
+    for (double v = std::ceil(m_vMin / step) * step; v <= m_vMax; v += step)
+        values.append({valueToY(v), QString::number(v, 'g', 5)});
     const double x0 = frameToX(clip->sourceFrameAt(double(clip->start)));
     const double x1 = frameToX(clip->sourceFrameAt(double(clip->start + clip->length - 1)));
-    p.fillRect(QRectF(QPointF(std::min(x0, x1), r.top()), QPointF(std::max(x0, x1), r.bottom())),
-               QColor(245, 166, 35, 10));
-    // The curve, and past the last key what the loop mode does.
+    const QRectF range(QPointF(std::min(x0, x1), r.top()), QPointF(std::max(x0, x1), r.bottom()));
+    // The curve, and past the last key what the loop mode does. The main way
+    // is stroked in short runs of kCurveChunk columns sharing their end points
+    // (the stroker's cost grows much faster than the length of one wide
+    // polyline); the runs are sampled by the strips they reach.
     const bool speed = m_editor->graphKind() == 1;
     const QColor curve = speed ? QColor(90, 200, 255) : QColor(245, 166, 35);
     const double lastKey = double(param.keys.last().frame);
-    // In short runs: the stroker's cost grows much faster than the length
-    // of one wide polyline.
-    QList<QPolygonF> main(1);
-    QPolygonF after;
     const int from = int(std::ceil(r.left())), to = int(std::floor(r.right()));
-    for (int col = from; col <= to; ++col) {
-        const double t = frameAtX(col);
-        const QPointF pt(col, valueToY(plotValue(param, t)));
-        const bool isMain = t <= lastKey;
-        if (!isMain)
-            after.append(pt);
-        else {
-            if (main.last().size() >= kCurveChunk)
-                main.append(QPolygonF{main.last().last()});
-            main.last().append(pt);
-        }
-    }
-    p.setBrush(Qt::NoBrush);
-    p.setPen(QPen(curve, 2, Qt::SolidLine, Qt::RoundCap));
-    for (const QPolygonF &run : main)
-        p.drawPolyline(run);
+    int split = from; // the first column past the last key
+    while (split <= to && frameAtX(split) <= lastKey)
+        ++split;
+    QPolygonF after;
+    for (int col = split; col <= to; ++col)
+        after.append(QPointF(col, valueToY(plotValue(param, frameAtX(col)))));
+    const int runs = split > from ? std::max(1, (split - from - 2) / (kCurveChunk - 1) + 1) : 1;
+    const QPen solid(curve, 2, Qt::SolidLine, Qt::RoundCap);
     QPen dashed(curve, 1.4);
     dashed.setStyle(Qt::DashLine);
-    p.setPen(dashed);
-    p.drawPolyline(after); // one dash pattern along the whole way
-    // Playhead.
     const double ph = frameToX(clip->sourceFrameAt(double(m_editor->playhead())));
-    p.setPen(QPen(QColor(255, 80, 80), 1));
-    p.drawLine(QPointF(ph, r.top()), QPointF(ph, r.bottom()));
-    // Handles of the selected key.
-    const QColor handleColour(220, 220, 225);
-    for (const GraphHandle &h : handles(param)) {
-        p.setPen(QPen(QColor(220, 220, 225, 170), 1));
-        p.drawLine(h.anchor, h.point);
-        p.setPen(Qt::NoPen);
-        p.setBrush(handleColour);
-        p.drawEllipse(h.point, 4.5, 4.5);
-    }
-    // Keys.
+    const QList<GraphHandle> shownHandles = handles(param);
     const int selected = m_editor->selectedKey();
-    for (int i = 0; i < param.keys.size(); ++i) {
-        const QPointF c = keyPoint(param, param.keys.at(i));
-        const double d = i == selected ? 6.5 : 5;
-        const QPointF diamond[4] = {c + QPointF(0, -d), c + QPointF(d, 0), c + QPointF(0, d), c + QPointF(-d, 0)};
-        p.setPen(QPen(QColor(0, 0, 0, 200), 1));
-        p.setBrush(i == selected ? QColor(Qt::white) : curve);
-        p.drawPolygon(diamond, 4);
+    QList<QPointF> keys;
+    keys.reserve(param.keys.size());
+    for (const Keyframe &k : param.keys)
+        keys.append(keyPoint(param, k));
+    // Slanted thin lines must lie whole on a strip's canvas: a key is 13
+    // pixels wide, a handle's line as wide as it reaches.
+    double widest = 2 * 6.5;
+    for (const GraphHandle &h : shownHandles)
+        widest = std::max(widest, std::abs(h.point.x() - h.anchor.x()) + 9);
+    const int margin = int(std::ceil(widest)) + 2 * int(kReach) + 4;
+
+    // Up to the curve, and from the playhead on; dashes are laid out against
+    // the device's bounds, so the way past the last key is drawn between them.
+    const auto drawStrip = [&](QPainter &q, const QRectF &strip, bool upToCurve, bool fromPlayhead) {
+        const QRectF near = strip.adjusted(-kReach, -kReach, kReach, kReach);
+        const auto reaches = [&near](double left, double right) {
+            return right >= near.left() && left <= near.right();
+        };
+        if (upToCurve) {
+            q.setFont(font);
+            // Time grid.
+            for (const auto &[x, label] : times) {
+                if (!reaches(x, x + 83))
+                    continue;
+                q.setPen(grid);
+                q.drawLine(QPointF(x, r.top()), QPointF(x, r.bottom()));
+                q.setPen(LookColors::muted);
+                q.drawText(QRectF(x + 3, r.bottom() + 2, 80, 14), Qt::AlignLeft | Qt::AlignTop, label);
+            }
+            // Value grid.
+            for (const auto &[y, label] : values) {
+                q.setPen(grid);
+                q.drawLine(QPointF(r.left(), y), QPointF(r.right(), y));
+                if (!reaches(2, r.left() - 4))
+                    continue;
+                q.setPen(LookColors::muted);
+                q.drawText(QRectF(2, y - 7, r.left() - 6, 14), Qt::AlignRight | Qt::AlignVCenter, label);
+            }
+            // The clip's range.
+            q.fillRect(range, QColor(245, 166, 35, 10));
+            // The curve.
+            q.setBrush(Qt::NoBrush);
+            q.setPen(solid);
+            QPolygonF run;
+            for (int j = 0; j < runs; ++j) {
+                const int first = from + j * (kCurveChunk - 1);
+                const int last = std::min(first + kCurveChunk - 1, split - 1);
+                if (split > from && !reaches(first - kReach, last + kReach))
+                    continue;
+                run.clear();
+                for (int col = first; col <= last; ++col)
+                    run.append(QPointF(col, valueToY(plotValue(param, frameAtX(col)))));
+                q.drawPolyline(run);
+            }
+        }
+        if (!fromPlayhead)
+            return;
+        // Playhead.
+        if (reaches(ph, ph)) {
+            q.setPen(QPen(QColor(255, 80, 80), 1));
+            q.drawLine(QPointF(ph, r.top()), QPointF(ph, r.bottom()));
+        }
+        // Handles of the selected key.
+        const QColor handleColour(220, 220, 225);
+        for (const GraphHandle &h : shownHandles) {
+            if (!reaches(std::min(h.anchor.x(), h.point.x()) - 5, std::max(h.anchor.x(), h.point.x()) + 5))
+                continue;
+            q.setPen(QPen(QColor(220, 220, 225, 170), 1));
+            q.drawLine(h.anchor, h.point);
+            q.setPen(Qt::NoPen);
+            q.setBrush(handleColour);
+            q.drawEllipse(h.point, 4.5, 4.5);
+        }
+        // Keys.
+        const QPen outline(QColor(0, 0, 0, 200), 1);
+        for (int i = 0; i < keys.size(); ++i) {
+            const QPointF c = keys.at(i);
+            const double d = i == selected ? 6.5 : 5;
+            if (!reaches(c.x() - d, c.x() + d))
+                continue;
+            const QPointF diamond[4] = {c + QPointF(0, -d), c + QPointF(d, 0), c + QPointF(0, d), c + QPointF(-d, 0)};
+            q.setPen(outline);
+            q.setBrush(i == selected ? QColor(Qt::white) : curve);
+            q.drawPolygon(diamond, 4);
+        }
+    };
+    const auto part = [&drawStrip](bool upToCurve, bool fromPlayhead) {
+        return [&drawStrip, upToCurve, fromPlayhead](QPainter &q, const QRectF &strip) {
+            drawStrip(q, strip, upToCurve, fromPlayhead);
+        };
+    };
+    if (after.isEmpty()) {
+        paintInStrips(p, margin, part(true, true));
+    } else {
+        paintInStrips(p, margin, part(true, false));
+        p.setBrush(Qt::NoBrush);
+        p.setPen(dashed);
+        p.drawPolyline(after); // one dash pattern along the whole way
+        paintInStrips(p, margin, part(false, true));
     }
     if (speed) {
         p.setPen(LookColors::muted);

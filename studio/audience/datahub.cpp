@@ -16,6 +16,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
+#include <QThreadPool>
 #include <QTimer>
 #include <QUrl>
 
@@ -77,13 +78,18 @@ DataHub::DataHub(SettingsStore *settings, QObject *parent)
         }
     }
     m_network = new QNetworkAccessManager(this);
+    m_workers = new QThreadPool(this);
     m_timer = new QTimer(this);
     m_timer->setInterval(kTickMs);
     connect(m_timer, &QTimer::timeout, this, &DataHub::refreshDue);
     m_timer->start();
 }
 
-DataHub::~DataHub() = default;
+DataHub::~DataHub()
+{
+    // A worker still converting hands its result to this object.
+    m_workers->waitForDone();
+}
 
 void DataHub::setClock(std::shared_ptr<const StudioClock> clock)
 {
@@ -225,23 +231,62 @@ void DataHub::refresh(int index)
 void DataHub::fetched(quint64 id, QNetworkReply *reply)
 {
     reply->deleteLater();
-    m_pending.remove(id);
     const int index = indexOf(id);
-    if (index < 0)
+    if (index < 0) {
+        m_pending.remove(id);
         return;
+    }
     DataSource &s = m_sources[index];
     if (reply->property("oversized").toBool()) {
+        m_pending.remove(id);
         fail(s, tr("The answer is larger than 32 MiB."));
         return;
     }
     if (reply->error() != QNetworkReply::NoError) {
+        m_pending.remove(id);
         const QString error = AudienceHub::networkErrorText(reply);
         if (!s.failed)
             logEvent(LogLevel::Warning, QStringLiteral("data"), QStringLiteral("%1: %2").arg(s.name, error));
         fail(s, tr("Not reached: %1").arg(error));
         return;
     }
-    applyData(index, reply->readAll());
+    // Parsing a feed or a table of thousands of rows would stall the GUI thread;
+    // the source stays pending until its converted copy is taken in.
+    const QByteArray bytes = reply->readAll();
+    const int rowAsked = s.row;
+    m_workers->start([this, id, rowAsked, copy = s, bytes]() mutable {
+        const bool ok = convertData(copy, bytes);
+        QMetaObject::invokeMethod(
+            this, [this, id, rowAsked, ok, copy] { converted(id, rowAsked, ok, copy); }, Qt::QueuedConnection);
+    });
+}
+
+void DataHub::converted(quint64 id, int rowAsked, bool ok, const DataSource &result)
+{
+    m_pending.remove(id);
+    const int index = indexOf(id);
+    if (index < 0)
+        return;
+    DataSource &s = m_sources[index];
+    s.values = result.values;
+    s.items = result.items;
+    s.stories = result.stories;
+    s.rows = result.rows;
+    s.columns = result.columns;
+    s.status = result.status;
+    s.failed = result.failed;
+    if (s.row == rowAsked) {
+        s.row = result.row;
+    } else if (ok && (s.kind == DataKind::Table || s.kind == DataKind::Rundown)) {
+        // The row was stepped while the answer was converted.
+        const int n = int(s.kind == DataKind::Rundown ? s.stories.size() : s.rows.size());
+        s.row = n == 0 ? 0 : std::clamp(s.row, 0, n - 1);
+        setRowValues(s);
+    }
+    if (ok)
+        markUpdated(s);
+    else
+        emit changed();
 }
 
 void DataHub::weatherArrived(quint64 id, bool ok, const WeatherBoard::City &city, const QString &message)

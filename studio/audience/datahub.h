@@ -17,6 +17,7 @@
 
 class QNetworkAccessManager;
 class QNetworkReply;
+class QThreadPool;
 class QTimer;
 class SettingsStore;
 class StudioClock;
@@ -67,6 +68,8 @@ private:
     int indexOf(quint64 id) const;
     QString service(const QString &word) const;
     void fetched(quint64 id, QNetworkReply *reply);
+    // Takes in what a worker made of a fetched answer.
+    void converted(quint64 id, int rowAsked, bool ok, const DataSource &result);
     void weatherArrived(quint64 id, bool ok, const WeatherBoard::City &city, const QString &message);
     void fail(DataSource &source, const QString &status);
 
@@ -74,6 +77,8 @@ private:
     std::shared_ptr<const StudioClock> m_clock;
     QNetworkAccessManager *m_network = nullptr;
     QTimer *m_timer = nullptr;
+    // Answers are converted here, away from the GUI thread.
+    QThreadPool *m_workers = nullptr;
     QList<DataSource> m_sources;
     QMap<QString, QString> m_extra;     // set directly (the captions' live keys)
     QHash<quint64, qint64> m_lastStart; // by identity, steady milliseconds
@@ -90,5 +95,9 @@ QString jsonValueText(const QJsonValue &value);
 void flattenJson(const QJsonValue &value, const QString &prefix, QMap<QString, QString> &fields, int depth);
 QString feedPlainText(const QString &text);
 QString cellByHeader(const QStringList &header, const QStringList &row, const QString &word);
+// Makes the source's values, lines, rows and stories of the arrived bytes; false
+// when the conversion ended with an error status of its own. Touches nothing
+// but the source, so it may run off the GUI thread on a copy.
+bool convertData(DataSource &source, const QByteArray &bytes);
 // Sets the row values of a Table or Rundown source from its current row.
 void setRowValues(DataSource &source);

@@ -275,20 +275,24 @@ QString dataMappingHint(int kind)
     return k && k->hint ? tr(k->hint) : QString();
 }
 
+bool convertData(DataSource &s, const QByteArray &bytes)
+{
+    s.values.clear();
+    s.items.clear();
+    s.failed = false;
+    const KindInfo *k = kindInfo(s.kind);
+    return !(k && k->convert && !k->convert(s, bytes));
+}
+
 void DataHub::applyData(int index, const QByteArray &bytes)
 {
     if (index < 0 || index >= m_sources.size())
         return;
     DataSource &s = m_sources[index];
-    s.values.clear();
-    s.items.clear();
-    s.failed = false;
-    const KindInfo *k = kindInfo(s.kind);
-    if (k && k->convert && !k->convert(s, bytes)) {
+    if (convertData(s, bytes))
+        markUpdated(s);
+    else
         emit changed();
-        return;
-    }
-    markUpdated(s);
 }
 
 void setRowValues(DataSource &s)
