@@ -338,10 +338,12 @@ void BM_ClassicColumnsBesideFfmpeg(benchmark::State &state)
     QList<double> ours, theirs;
     for (auto _ : state) {
         target.fill(Qt::transparent);
-        auto start = std::chrono::steady_clock::now();
-        MotionGraphics::paint(target, clip, settled, 25, 0);
-        ours.append(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-        start = std::chrono::steady_clock::now();
+        onOneThread([&] {
+            const auto drawn = std::chrono::steady_clock::now();
+            MotionGraphics::paint(target, clip, settled, 25, 0);
+            ours.append(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - drawn).count());
+        });
+        const auto start = std::chrono::steady_clock::now();
         int got = 0;
         if (!peer.run(frame.get(), &got) || got == 0) {
             state.SkipWithError("the filter gave no frame");
