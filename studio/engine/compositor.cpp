@@ -4,6 +4,7 @@
 #include "common/sceneeffects.h"
 #include "studio/engine/drawingservices.h"
 #include "studio/engine/kinds/builtinsourcekinds.h"
+#include "studio/engine/layerbands.h"
 #include "studio/engine/qrcode.h"
 #include "studio/sources/animatedimages.h"
 #include "studio/sources/capturehub.h"
@@ -23,18 +24,6 @@
 #include <vector>
 
 namespace {
-
-// out = (a * g + b * f) / 256 per byte, in 16-bit steps the compiler makes
-// vector code of (twice as wide where the processor has AVX2).
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-__attribute__((target_clones("avx2", "default")))
-#endif
-void mixRowBytes(const uchar *__restrict a, const uchar *__restrict b, uchar *__restrict out, int n, quint16 f,
-                 quint16 g)
-{
-    for (int i = 0; i < n; ++i)
-        out[i] = uchar(quint16(quint16(a[i]) * g + quint16(b[i]) * f) >> 8);
-}
 
 // A 32-bit picture scaled down by less than half (bilinear, pixel centres
 // matched) in bands on the band pool: a camera made the size of its keyed
@@ -79,8 +68,8 @@ QImage scaledInBands(const QImage &source, const QSize &size)
             const int v1 = std::min(v0 + 1, sh - 1);
             const quint16 f = quint16(std::lround((v - v0) * 256));
             const quint16 g = quint16(256 - f);
-            mixRowBytes(source.constScanLine(v0), source.constScanLine(v1), reinterpret_cast<uchar *>(mixed), 4 * sw, f,
-                        g);
+            layerbands::mixRowBytes(source.constScanLine(v0), source.constScanLine(v1),
+                                    reinterpret_cast<uchar *>(mixed), 4 * sw, f, g);
             auto *line = reinterpret_cast<quint32 *>(out.scanLine(y));
             for (int x = 0; x < size.width(); ++x)
                 line[x] = lerp(mixed[fromX[x]], mixed[fromX[x] + 1], byX[x]);
@@ -110,6 +99,15 @@ bool kindHas(int kind, SourceKindFlag flag)
 {
     const SourceKindInfo *info = SourceKinds::byStored(kind);
     return info && info->has(flag);
+}
+
+// Where drawFitted puts a picture of the size into the rectangle.
+QRectF fittedRect(const QSize &picture, const QRect &rect)
+{
+    const QSizeF fitted = QSizeF(picture).scaled(QSizeF(rect.size()), Qt::KeepAspectRatio);
+    QRectF target(QPointF(0, 0), fitted);
+    target.moveCenter(QRectF(rect).center());
+    return target;
 }
 
 // Graphics go on drawing after they are hidden until their exit has run.
@@ -144,6 +142,63 @@ QFont boldFont(const QPainter &painter, int pixelSize)
     font.setWeight(QFont::Bold);
     font.setPixelSize(pixelSize);
     return font;
+}
+
+// A scene whose drawn layers are all live pictures (or draw nothing).
+bool onlyLiveLayers(const Scene &scene)
+{
+    using Draw = void (*)(Compositor &, QPainter &, const Source &, const QRect &, const QSize &, qint64);
+    bool any = false;
+    for (const Source &s : scene.sources) {
+        if (!isDrawn(s))
+            continue;
+        const SourceKindInfo *info = SourceKinds::byStored(s.kind);
+        if (!info || !info->draw)
+            continue;
+        const Draw *draw = info->draw.target<Draw>();
+        if (info->has(SourceKindFlag::Composite) || !draw || *draw != &drawLiveLayer)
+            return false;
+        any = true;
+    }
+    return any;
+}
+
+// The live layers of such a scene, drawn flat: the pictures are taken as
+// drawLiveLayer takes them and put down in one banded pass where the band
+// drawing places every one of them as the painter does, else painted.
+void drawLiveLayers(Compositor &compositor, const Scene &scene, QImage &canvas)
+{
+    const QSize size = canvas.size();
+    std::vector<layerbands::Placed> placed;
+    std::vector<QRectF> targets;
+    bool inBands = true;
+    for (const Source &s : scene.sources) {
+        if (!isDrawn(s))
+            continue;
+        const SourceKindInfo *info = SourceKinds::byStored(s.kind);
+        if (!info || !info->draw)
+            continue;
+        const QRect rect = layerRect(s.rect, size);
+        QImage picture = compositor.livePicture(s);
+        if (ColorKey::fromString(s.text).enabled)
+            picture = compositor.keyedPicture(s, picture, rect.size());
+        if (picture.isNull() || rect.isEmpty())
+            continue;
+        const QRectF target = fittedRect(picture.size(), rect);
+        inBands = inBands && layerbands::fits(picture, target, size);
+        placed.push_back({picture, target.toRect()});
+        targets.push_back(target);
+    }
+    if (inBands) {
+        layerbands::draw(canvas, placed);
+        return;
+    }
+    canvas.fill(Qt::black);
+    QPainter painter(&canvas);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    for (size_t i = 0; i < placed.size(); ++i)
+        painter.drawImage(targets[i], placed[i].picture);
 }
 
 // How a ticker comes in and goes out, by the look's entrance number; e runs
@@ -219,10 +274,7 @@ void drawFitted(QPainter &painter, const QImage &picture, const QRect &rect)
 {
     if (picture.isNull() || rect.isEmpty())
         return;
-    const QSizeF fitted = QSizeF(picture.size()).scaled(QSizeF(rect.size()), Qt::KeepAspectRatio);
-    QRectF target(QPointF(0, 0), fitted);
-    target.moveCenter(QRectF(rect).center());
-    painter.drawImage(target, picture);
+    painter.drawImage(fittedRect(picture.size(), rect), picture);
 }
 
 void paintTestPattern(QPainter &painter, const QRect &rect, qint64 time)
@@ -447,13 +499,18 @@ QImage Compositor::render(const QSize &size, qint64 time)
     passed = QImage();
 
     QImage &canvas = scenePicture(size);
-    canvas.fill(Qt::black);
-    if (!canvas.isNull()) {
-        QPainter painter(&canvas);
-        painter.setRenderHint(QPainter::Antialiasing, true);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-        drawLayers(painter, scene, size, time, viewOf(scene, size, liveStudio3D), QTransform());
-        painter.resetTransform();
+    const View view = canvas.isNull() ? View() : viewOf(scene, size, liveStudio3D);
+    if (!canvas.isNull() && view.zoom <= kZoomEpsilon && onlyLiveLayers(scene)) {
+        drawLiveLayers(*this, scene, canvas);
+    } else {
+        canvas.fill(Qt::black);
+        if (!canvas.isNull()) {
+            QPainter painter(&canvas);
+            painter.setRenderHint(QPainter::Antialiasing, true);
+            painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+            drawLayers(painter, scene, size, time, view, QTransform());
+            painter.resetTransform();
+        }
     }
     pruneState(scene);
     EffectsEngine::apply(canvas, scene.effects);
