@@ -164,14 +164,14 @@ bool onlyLiveLayers(const Scene &scene)
 }
 
 // The live layers of such a scene, drawn flat: the pictures are taken as
-// drawLiveLayer takes them and put down in one banded pass where the band
-// drawing places every one of them as the painter does, else painted.
+// drawLiveLayer takes them; the layers from the bottom up to the first whose
+// placement the band drawing does not make as the painter does are put down
+// in one banded pass, the rest painted over them.
 void drawLiveLayers(Compositor &compositor, const Scene &scene, QImage &canvas)
 {
     const QSize size = canvas.size();
-    std::vector<layerbands::Placed> placed;
-    std::vector<QRectF> targets;
-    bool inBands = true;
+    std::vector<layerbands::Placed> banded;
+    std::vector<std::pair<QImage, QRectF>> painted;
     for (const Source &s : scene.sources) {
         if (!isDrawn(s))
             continue;
@@ -185,20 +185,19 @@ void drawLiveLayers(Compositor &compositor, const Scene &scene, QImage &canvas)
         if (picture.isNull() || rect.isEmpty())
             continue;
         const QRectF target = fittedRect(picture.size(), rect);
-        inBands = inBands && layerbands::fits(picture, target, size);
-        placed.push_back({picture, target.toRect()});
-        targets.push_back(target);
+        if (painted.empty() && layerbands::fits(picture, target, size))
+            banded.push_back({picture, target.toRect()});
+        else
+            painted.emplace_back(picture, target);
     }
-    if (inBands) {
-        layerbands::draw(canvas, placed);
+    layerbands::draw(canvas, banded);
+    if (painted.empty())
         return;
-    }
-    canvas.fill(Qt::black);
     QPainter painter(&canvas);
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-    for (size_t i = 0; i < placed.size(); ++i)
-        painter.drawImage(targets[i], placed[i].picture);
+    for (const auto &[picture, target] : painted)
+        painter.drawImage(target, picture);
 }
 
 // How a ticker comes in and goes out, by the look's entrance number; e runs

@@ -5,6 +5,7 @@
 #include "studio/sources/sourceids.h"
 #include "tests/studio/engine/testcardkind.h"
 
+#include <QCryptographicHash>
 #include <QPainter>
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -88,6 +89,14 @@ QImage noisyPicture(const QSize &size, QColor base, quint32 seed)
     return picture;
 }
 
+QByteArray digestOf(const QImage &picture)
+{
+    QCryptographicHash hash(QCryptographicHash::Md5);
+    for (int y = 0; y < picture.height(); ++y)
+        hash.addData(QByteArrayView(reinterpret_cast<const char *>(picture.constScanLine(y)), picture.width() * 4));
+    return hash.result().toHex();
+}
+
 } // namespace
 
 class TestCompositor : public QObject
@@ -109,6 +118,46 @@ private slots:
         for (int i = 0; i < 4; ++i)
             four << QRectF(0.02 + 0.24 * i, 0.05, 0.22, 0.22);
         QTest::newRow("1080p, pictures in picture between pixels") << QSize(1920, 1080) << four << QSize(1920, 1080);
+    }
+
+    // The 2160p programme (a keyed full-frame camera under eight halved
+    // layers), two frames with different camera pictures, gives the frames
+    // and keyed pictures it gave when it was drawn layer by layer.
+    void programmeAt2160pKeepsItsPixels()
+    {
+        const QSize canvas(3840, 2160);
+        Compositor c(nullptr);
+        Source back = source(1, 4);
+        back.path = QStringLiteral("back");
+        Source cam = source(2, 4);
+        cam.path = QStringLiteral("cam");
+        cam.text = QStringLiteral("key:#00b140:40:40:100:0:0:0:0:0:0");
+        QList<Source> sources = {back, cam};
+        QHash<QString, QList<QImage>> feed;
+        feed.insert(sourceCaptureId(back), {noisyPicture(canvas, QColor(40, 60, 120), 1)});
+        feed.insert(sourceCaptureId(cam),
+                    {noisyPicture(canvas, QColor(0, 177, 64), 2), noisyPicture(canvas, QColor(20, 170, 70), 5)});
+        for (int i = 0; i < 8; ++i) {
+            Source s = source(10 + i, 4, QRectF(0.25 * (i % 4), i < 4 ? 0.0 : 0.75, 0.25, 0.25));
+            s.path = QStringLiteral("layer%1").arg(i);
+            sources << s;
+            feed.insert(sourceCaptureId(s),
+                        {noisyPicture(QSize(1920, 1080), QColor::fromHsv(i * 40, 160, 200), 3 + i)});
+        }
+        int frame = 0;
+        c.setPictureFeed([&](const QString &id) {
+            const QList<QImage> &list = feed[id];
+            return list.at(frame % list.size());
+        });
+        c.setScene(sceneOf(1, sources));
+        QByteArrayList digests;
+        for (frame = 0; frame < 2; ++frame) {
+            digests << digestOf(c.render(canvas, 16 * frame));
+            digests << digestOf(c.keyedPictures.value(cam.id).keyed);
+        }
+        const QByteArrayList before = {"76814b8d1662d7f414e95a33fef926c3", "7dff068bfafc9264ae00e3a3250c5015",
+                                       "7a1223228a7e8ba91fbbe23b9a254c7a", "67c2610da83001224d34d6a47c1d7f1a"};
+        QCOMPARE(digests, before);
     }
 
     void liveLayersDrawAsThePainter()
