@@ -10,6 +10,7 @@
 #include "studio/sources/capturehub.h"
 #include "studio/sources/sourceids.h"
 
+#include <QColorSpace>
 #include <QDateTime>
 #include <QFontMetricsF>
 #include <QImageReader>
@@ -28,15 +29,24 @@ namespace {
 // A 32-bit picture scaled down by less than half (bilinear, pixel centres
 // matched) in bands on the band pool: a camera made the size of its keyed
 // layer each frame. Null when the picture is not one this scales.
-QImage scaledInBands(const QImage &source, const QSize &size)
+// With a key, each row is keyed as soon as it is scaled, into a premultiplied
+// picture: the same pixels as keying the scaled picture afterwards, without
+// another pass over it. A picture of the size and format that nothing else
+// holds can be handed in to be written over.
+QImage scaledInBands(const QImage &source, const QSize &size, const ColorKeyRows *key = nullptr, QImage reuse = {})
 {
     if ((source.format() != QImage::Format_RGB32 && source.format() != QImage::Format_ARGB32_Premultiplied)
         || size.isEmpty() || size.width() > source.width() || size.height() > source.height()
         || size.width() * 2 < source.width() || size.height() * 2 < source.height() || source.width() < 2)
         return QImage();
-    QImage out(size, source.format());
+    const QImage::Format format = key ? QImage::Format_ARGB32_Premultiplied : source.format();
+    QImage out = std::move(reuse);
+    if (out.size() != size || out.format() != format || !out.isDetached())
+        out = QImage(size, format);
     if (out.isNull())
         return out;
+    uchar *const outBits = out.bits();
+    const qsizetype outStride = out.bytesPerLine();
     const int sw = source.width();
     const int sh = source.height();
     thread_local std::vector<int> from;
@@ -58,10 +68,16 @@ QImage scaledInBands(const QImage &source, const QSize &size)
         const quint32 ag = (((a >> 8) & 0xff00ffu) * g + ((b >> 8) & 0xff00ffu) * f) & 0xff00ff00u;
         return rb | ag;
     };
+    bool halving = size.width() * 2 == sw;
+    for (int x = 0; x < size.width() && halving; ++x)
+        halving = fromX[x] == 2 * x && byX[x] == byX[0];
     bands::run(size.height(), 0, [&](int first, int end) {
         thread_local std::vector<quint32> row;
+        thread_local std::vector<quint32> scaled;
         row.resize(size_t(sw));
         quint32 *const mixed = row.data();
+        if (key)
+            scaled.resize(size_t(size.width()));
         for (int y = first; y < end; ++y) {
             const double v = std::clamp((y + 0.5) * sh / size.height() - 0.5, 0.0, double(sh - 1));
             const int v0 = int(v);
@@ -70,12 +86,29 @@ QImage scaledInBands(const QImage &source, const QSize &size)
             const quint16 g = quint16(256 - f);
             layerbands::mixRowBytes(source.constScanLine(v0), source.constScanLine(v1),
                                     reinterpret_cast<uchar *>(mixed), 4 * sw, f, g);
-            auto *line = reinterpret_cast<quint32 *>(out.scanLine(y));
-            for (int x = 0; x < size.width(); ++x)
-                line[x] = lerp(mixed[fromX[x]], mixed[fromX[x] + 1], byX[x]);
+            auto *const outRow = reinterpret_cast<quint32 *>(outBits + y * outStride);
+            quint32 *const line = key ? scaled.data() : outRow;
+            if (halving) {
+                layerbands::halveRow(mixed, line, size.width(), byX[0]);
+            } else {
+                for (int x = 0; x < size.width(); ++x)
+                    line[x] = lerp(mixed[fromX[x]], mixed[fromX[x] + 1], byX[x]);
+            }
+            if (key)
+                key->key(line, outRow, y);
         }
     });
     return out;
+}
+
+// Whether the picture carries nothing but what a new picture carries, as
+// the keyed pictures made from scaled ones do.
+bool hasPlainMetadata(const QImage &picture)
+{
+    static const QImage plain(1, 1, QImage::Format_ARGB32_Premultiplied);
+    return picture.devicePixelRatio() == plain.devicePixelRatio() && picture.dotsPerMeterX() == plain.dotsPerMeterX()
+        && picture.dotsPerMeterY() == plain.dotsPerMeterY() && picture.offset() == plain.offset()
+        && picture.colorSpace() == plain.colorSpace() && picture.textKeys().isEmpty();
 }
 
 constexpr double kZoomEpsilon = 1.0001;
@@ -684,13 +717,24 @@ QImage Compositor::keyedPicture(const Source &source, const QImage &raw, const Q
     KeyedEntry &entry = keyedPictures[source.id];
     if (entry.pictureKey == raw.cacheKey() && entry.keyText == source.text && entry.size == target)
         return entry.keyed;
-    QImage keyed = raw;
+    const ColorKey key = ColorKey::fromString(source.text);
+    QImage keyed;
     if (raw.size() != target) {
-        keyed = scaledInBands(raw, target);
-        if (keyed.isNull())
+        // Last frame's keyed picture is written over once nothing else holds it.
+        QImage last = std::move(entry.keyed);
+        entry.keyed = QImage();
+        if (!hasPlainMetadata(last))
+            last = QImage();
+        const ColorKeyRows rows(key, target);
+        keyed = scaledInBands(raw, target, &rows, std::move(last));
+        if (keyed.isNull()) {
             keyed = raw.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            applyColorKey(keyed, key);
+        }
+    } else {
+        keyed = raw;
+        applyColorKey(keyed, key);
     }
-    applyColorKey(keyed, ColorKey::fromString(source.text));
     entry.pictureKey = raw.cacheKey();
     entry.keyText = source.text;
     entry.size = target;

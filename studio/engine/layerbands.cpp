@@ -18,6 +18,22 @@ void mixRowBytes(const uchar *__restrict a, const uchar *__restrict b, uchar *__
         out[i] = uchar(quint16(quint16(a[i]) * g + quint16(b[i]) * f) >> 8);
 }
 
+// Written so that the compiler makes vector code of it.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+void halveRow(const quint32 *__restrict in, quint32 *__restrict out, int n, quint32 f)
+{
+    const quint32 g = 256 - f;
+    for (int i = 0; i < n; ++i) {
+        const quint32 a = in[2 * i];
+        const quint32 b = in[2 * i + 1];
+        const quint32 rb = (((a & 0xff00ffu) * g + (b & 0xff00ffu) * f) >> 8) & 0xff00ffu;
+        const quint32 ag = (((a >> 8) & 0xff00ffu) * g + ((b >> 8) & 0xff00ffu) * f) & 0xff00ff00u;
+        out[i] = rb | ag;
+    }
+}
+
 namespace {
 
 // The painter's smooth scaling works in 16.16 fixed point with 8-bit weights.
@@ -64,25 +80,9 @@ inline quint32 lerp(quint32 a, quint32 b, quint32 f)
     return rb | ag;
 }
 
-// The two regular steps of the scalings the layers mostly need, written so
-// that the compiler makes vector code of them: halving (output i from input
-// 2i and 2i + 1, one weight) and doubling (output 2k from inputs k - 1 and k,
-// 2k + 1 from k and k + 1, a weight each).
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-__attribute__((target_clones("avx2", "default")))
-#endif
-void halveRow(const quint32 *__restrict in, quint32 *__restrict out, int n, quint32 f)
-{
-    const quint32 g = 256 - f;
-    for (int i = 0; i < n; ++i) {
-        const quint32 a = in[2 * i];
-        const quint32 b = in[2 * i + 1];
-        const quint32 rb = (((a & 0xff00ffu) * g + (b & 0xff00ffu) * f) >> 8) & 0xff00ffu;
-        const quint32 ag = (((a >> 8) & 0xff00ffu) * g + ((b >> 8) & 0xff00ffu) * f) & 0xff00ff00u;
-        out[i] = rb | ag;
-    }
-}
-
+// Doubling (output 2k from inputs k - 1 and k, 2k + 1 from k and k + 1, a
+// weight each), the other regular step, written as halveRow is so that the
+// compiler makes vector code of it.
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
 __attribute__((target_clones("avx2", "default")))
 #endif

@@ -32,4 +32,8 @@ void draw(QImage &canvas, const std::vector<Placed> &layers);
 // the smooth scaling.
 void mixRowBytes(const uchar *a, const uchar *b, uchar *out, int n, quint16 f, quint16 g);
 
+// out[i] = in[2i] + (in[2i + 1] - in[2i]) * f / 256 per channel, rounded
+// down: halving a row at the painter's weights.
+void halveRow(const quint32 *in, quint32 *out, int n, quint32 f);
+
 } // namespace layerbands
