@@ -113,14 +113,17 @@ inline quint32 byteMul(quint32 x, quint32 a)
     return x | t;
 }
 
-void sourceOver(quint32 *dest, const quint32 *src, int n)
+// Without branches, so that the compiler makes vector code of it: a clear
+// source multiplies the destination by 255 and an opaque one by 0, which
+// leave it and clear it exactly.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+void sourceOver(quint32 *__restrict dest, const quint32 *__restrict src, int n)
 {
     for (int i = 0; i < n; ++i) {
         const quint32 s = src[i];
-        if (s >= 0xff000000u)
-            dest[i] = s;
-        else if (s != 0)
-            dest[i] = s + byteMul(dest[i], 255 - (s >> 24));
+        dest[i] = s + byteMul(dest[i], 255 - (s >> 24));
     }
 }
 

@@ -12,6 +12,7 @@
 #include "bench/support/filterpeer.h"
 #include "common/bands.h"
 #include "studio/engine/compositor.h"
+#include "studio/engine/layerbands.h"
 #include "studio/sources/sourceids.h"
 
 #include <QHash>
@@ -284,42 +285,101 @@ void BM_ProgrammeRatio(benchmark::State &state)
     }
 }
 
-// The compositor alone, for profiling.
+qint64 frameBytes(Layout layout);
+
+// The compositor alone: its median and 99th percentile over many frames, and
+// the rate at which it moves the frame's bytes at the median, to be read
+// against the plain copy's rate below.
 void BM_ProgrammeCompositor(benchmark::State &state)
 {
     const auto layout = Layout(state.range(0));
     Rig rig(layout);
+    using Clock = std::chrono::steady_clock;
+    std::vector<double> times;
     qint64 t = 0;
     for (auto _ : state) {
+        const auto a = Clock::now();
         QImage picture = rig.compositor.render(canvasOf(layout), t);
         benchmark::DoNotOptimize(picture.constBits());
+        times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - a).count());
         t += 16;
     }
+    const double median = percentile(times, 0.5);
+    const qint64 bytes = frameBytes(layout);
+    state.counters["medianMs"] = median;
+    state.counters["p99Ms"] = percentile(times, 0.99);
+    state.counters["frameMB"] = double(bytes) / 1e6;
+    state.counters["GBps"] = median > 0 ? double(bytes) / median / 1e6 : 0;
 }
 
 // The bytes the compositor reads and writes for a frame of the scene, pass by
-// pass: the canvas cleared, then each picture read once at its own size and
-// its place on the canvas written (read as well where the picture is keyed
-// and so blended); a keyed picture is first scaled to the size it is keyed at
-// (read once, written once), keyed in place (read and written), and scaled on
-// to its place.
+// pass as it draws it:
+// - a keyed camera is scaled and keyed in one pass: the camera read, the
+//   keyed picture written;
+// - the layers from the bottom up to the first the bands cannot place go down
+//   in one pass over the canvas: every canvas row written once, and of each
+//   layer the picture rows that the canvas rows it shows in need, read once
+//   (none under rows that opaque layers above it cover whole);
+// - the layers above are painted: the picture rows their sampling reads (two
+//   per canvas row) and their place on the canvas written (read as well
+//   where the picture has alpha).
 qint64 frameBytes(Layout layout)
 {
     const QSize canvas = canvasOf(layout);
+    const QList<Item> &items = itemsOf(layout);
+    struct Drawn
+    {
+        QSize picture;
+        QRect place;
+        bool opaque = true;
+        bool banded = true;
+    };
+    std::vector<Drawn> drawn;
     qint64 bytes = 4 * qint64(canvas.width()) * canvas.height();
-    for (const Item &item : itemsOf(layout)) {
-        const QRect place = placeOf(item, canvas);
-        const qint64 in = 4 * qint64(item.picture.width()) * item.picture.height();
-        const qint64 out = 4 * qint64(place.width()) * place.height();
+    bool banded = true;
+    for (const Item &item : items) {
+        Drawn d;
+        d.picture = item.picture.size();
         if (item.keyed) {
-            const QSize keyedSize = item.picture.size()
-                                        .scaled(place.size(), Qt::KeepAspectRatio)
-                                        .boundedTo(QSize(Compositor::kMaxKeyedWidth, Compositor::kMaxKeyedHeight));
-            const qint64 k = 4 * qint64(keyedSize.width()) * keyedSize.height();
-            bytes += in + k + 2 * k + k + 2 * out;
-        } else {
-            bytes += in + out;
+            d.picture = d.picture.scaled(layerRect(item.rect, canvas).size(), Qt::KeepAspectRatio)
+                            .boundedTo(QSize(Compositor::kMaxKeyedWidth, Compositor::kMaxKeyedHeight));
+            d.opaque = false;
+            bytes += 4
+                * (qint64(item.picture.width()) * item.picture.height()
+                   + qint64(d.picture.width()) * d.picture.height());
         }
+        d.place = placeOf(item, canvas);
+        const QImage probe(d.picture, d.opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
+        const QRectF target = QRectF(layerRect(item.rect, canvas));
+        const QSizeF fitted = QSizeF(d.picture).scaled(target.size(), Qt::KeepAspectRatio);
+        QRectF at(QPointF(0, 0), fitted);
+        at.moveCenter(target.center());
+        banded = banded && layerbands::fits(probe, at, canvas);
+        d.banded = banded;
+        drawn.push_back(d);
+    }
+    for (size_t k = 0; k < drawn.size(); ++k) {
+        const Drawn &d = drawn[k];
+        const qint64 rowBytes = 4 * qint64(d.picture.width());
+        if (!d.banded) {
+            bytes += std::min(2 * d.place.height(), d.picture.height()) * rowBytes;
+            bytes += 4 * qint64(d.place.width()) * d.place.height() * (d.opaque ? 1 : 2);
+            continue;
+        }
+        int shown = 0;
+        for (int y = d.place.top(); y <= d.place.bottom(); ++y) {
+            std::vector<std::pair<int, int>> spans;
+            for (size_t j = k + 1; j < drawn.size(); ++j)
+                if (drawn[j].banded && drawn[j].opaque && y >= drawn[j].place.top() && y <= drawn[j].place.bottom())
+                    spans.emplace_back(drawn[j].place.left(), drawn[j].place.left() + drawn[j].place.width());
+            std::sort(spans.begin(), spans.end());
+            int reach = 0;
+            for (const auto &[from, to] : spans)
+                if (from <= reach)
+                    reach = std::max(reach, to);
+            shown += reach >= canvas.width() ? 0 : 1;
+        }
+        bytes += qint64(shown) * d.picture.height() / d.place.height() * rowBytes;
     }
     return bytes;
 }
@@ -349,8 +409,7 @@ void BM_ProgrammeCopy(benchmark::State &state)
     state.SetLabel(layout == Layout::KeyedUhd ? "bytes of the 2160p keyed scene"
                                               : "bytes of the 1080p pictures in picture");
     state.counters["frameMB"] = double(moved) / 1e6;
-    state.counters["bytesPerSecond"] =
-        benchmark::Counter(double(moved), benchmark::Counter::kIsIterationInvariantRate, benchmark::Counter::kIs1000);
+    state.counters["GBps"] = benchmark::Counter(double(moved) / 1e9, benchmark::Counter::kIsIterationInvariantRate);
 }
 
 } // namespace
@@ -360,12 +419,13 @@ BENCHMARK(BM_ProgrammeRatio)
     ->Arg(int(Layout::PictureInPicture))
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
-    ->MinTime(3.0);
+    ->MinTime(8.0);
 BENCHMARK(BM_ProgrammeCompositor)
     ->Arg(int(Layout::KeyedUhd))
     ->Arg(int(Layout::PictureInPicture))
     ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+    ->UseRealTime()
+    ->MinTime(3.0);
 BENCHMARK(BM_ProgrammeCopy)
     ->Arg(int(Layout::KeyedUhd))
     ->Arg(int(Layout::PictureInPicture))
