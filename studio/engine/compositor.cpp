@@ -186,10 +186,12 @@ bool onlyLiveLayers(const Scene &scene)
         if (!isDrawn(s))
             continue;
         const SourceKindInfo *info = SourceKinds::byStored(s.kind);
+        if (info && info->has(SourceKindFlag::Composite))
+            return false; // drawn by its hook, not by a draw of its own
         if (!info || !info->draw)
             continue;
         const Draw *draw = info->draw.target<Draw>();
-        if (info->has(SourceKindFlag::Composite) || !draw || *draw != &drawLiveLayer)
+        if (!draw || *draw != &drawLiveLayer)
             return false;
         any = true;
     }
