@@ -79,6 +79,100 @@ QString ColorKey::toString(const ColorKey &key)
         .arg(key.contrast);
 }
 
+ColorKeyRows::ColorKeyRows(const ColorKey &key, QSize size)
+    : m_width(size.width())
+{
+    const int W = size.width();
+    const int H = size.height();
+    const int kr = key.color.red(), kg = key.color.green(), kb = key.color.blue();
+    m_keyCb = chromaCb(kr, kg, kb);
+    m_keyCr = chromaCr(kr, kg, kb);
+    m_inner = 0.8 * key.tolerance;
+    const double outer = std::max(key.softness * (0.5 * m_inner + 8) / 40, 1.0) + m_inner;
+    m_inner2 = qRound(m_inner * m_inner);
+    m_outer2 = qRound(outer * outer);
+    m_edgeWidth = outer - m_inner;
+    // 0 red, 1 green, 2 blue
+    m_dominant = (kg >= kr && kg >= kb) ? 1 : (kb < kr ? 0 : 2);
+    m_spill = (key.spill * 256) / 100;
+
+    m_top = (H * key.cropTop) / 100;
+    m_bottom = H - (H * key.cropBottom) / 100;
+    m_left = (W * key.cropLeft) / 100;
+    m_right = W - (W * key.cropRight) / 100;
+
+    m_toned = key.brightness != 0 || key.contrast != 0;
+    if (m_toned) {
+        const double k = key.contrast < 0 ? key.contrast / 60.0 + 1 : key.contrast / 25.0 + 1;
+        for (int v = 0; v < 256; ++v)
+            m_tone[v] = uchar(std::clamp(qRound((v - 128) * k + 128 + 2.55 * key.brightness), 0, 255));
+    }
+}
+
+// The dominant channel and toning are fixed per key, so each of their six
+// combinations gets a loop of its own with the channels in registers.
+template <int D, bool Toned>
+void ColorKeyRows::keyRow(const QRgb *in, QRgb *row, int y) const
+{
+    const int W = m_width;
+    const int left = m_left;
+    const int right = m_right;
+    if (y < m_top || y >= m_bottom || left >= right) {
+        std::fill(row, row + W, 0u);
+        return;
+    }
+    std::fill(row, row + left, 0u);
+    std::fill(row + right, row + W, 0u);
+    const int s = m_spill;
+    for (int x = left; x < right; ++x) {
+        const QRgb px = in[x];
+        int r = qRed(px), g = qGreen(px), b = qBlue(px);
+        const int cr = chromaCr(r, g, b) - m_keyCr;
+        const int cb = chromaCb(r, g, b) - m_keyCb;
+        const int d2 = cr * cr + cb * cb;
+        if (d2 <= m_inner2) {
+            row[x] = 0;
+            continue;
+        }
+        const bool solid = d2 >= m_outer2;
+        const int a = solid ? 255
+                            // Multiplied before divided: a precomputed 255 / width
+                            // rounds a few edge pixels to the neighbouring level.
+                            : std::clamp(qRound((std::sqrt(double(d2)) - m_inner) * 255 / m_edgeWidth), 0, 255);
+        if (s > 0) {
+            int &v = D == 0 ? r : (D == 1 ? g : b);
+            const int p = D == 0 ? g : (D == 1 ? b : r);
+            const int q = D == 0 ? b : (D == 1 ? r : g);
+            const int limit = a <= 254 ? (p + q) >> 1 : std::max(p, q);
+            v = v + (((std::min(v, limit) - v) * s) >> 8);
+        }
+        if constexpr (Toned) {
+            r = m_tone[r];
+            g = m_tone[g];
+            b = m_tone[b];
+        }
+        row[x] = solid ? qRgba(r, g, b, 255) : qRgba(a * r / 255, a * g / 255, a * b / 255, a);
+    }
+}
+
+void ColorKeyRows::key(const QRgb *in, QRgb *out, int y) const
+{
+    if (m_toned) {
+        if (m_dominant == 0)
+            keyRow<0, true>(in, out, y);
+        else if (m_dominant == 1)
+            keyRow<1, true>(in, out, y);
+        else
+            keyRow<2, true>(in, out, y);
+    } else if (m_dominant == 0) {
+        keyRow<0, false>(in, out, y);
+    } else if (m_dominant == 1) {
+        keyRow<1, false>(in, out, y);
+    } else {
+        keyRow<2, false>(in, out, y);
+    }
+}
+
 void applyColorKey(QImage &picture, const ColorKey &key)
 {
     if (picture.isNull())
@@ -107,99 +201,15 @@ void applyColorKey(QImage &picture, const ColorKey &key)
     const qsizetype stride = picture.bytesPerLine();
     const uchar *sourceBits = opaque.isNull() ? bits : opaque.constBits();
     const qsizetype sourceStride = opaque.isNull() ? stride : opaque.bytesPerLine();
-    const int W = picture.width();
     const int H = picture.height();
-
-    const int kr = key.color.red(), kg = key.color.green(), kb = key.color.blue();
-    const int keyCb = chromaCb(kr, kg, kb);
-    const int keyCr = chromaCr(kr, kg, kb);
-    const double inner = 0.8 * key.tolerance;
-    const double outer = std::max(key.softness * (0.5 * inner + 8) / 40, 1.0) + inner;
-    const int inner2 = qRound(inner * inner);
-    const int outer2 = qRound(outer * outer);
-    const double edgeWidth = outer - inner;
-    // 0 red, 1 green, 2 blue
-    const int dominant = (kg >= kr && kg >= kb) ? 1 : (kb < kr ? 0 : 2);
-    const int s = (key.spill * 256) / 100;
-
-    const int top = (H * key.cropTop) / 100;
-    const int bottom = H - (H * key.cropBottom) / 100;
-    const int left = (W * key.cropLeft) / 100;
-    const int right = W - (W * key.cropRight) / 100;
-
-    const bool toned = key.brightness != 0 || key.contrast != 0;
-    uchar tone[256];
-    if (toned) {
-        const double k = key.contrast < 0 ? key.contrast / 60.0 + 1 : key.contrast / 25.0 + 1;
-        for (int v = 0; v < 256; ++v)
-            tone[v] = uchar(std::clamp(qRound((v - 128) * k + 128 + 2.55 * key.brightness), 0, 255));
-    }
-
-    // The dominant channel and toning are fixed per call, so each of their
-    // six combinations gets a loop of its own with the channels in registers.
-    const auto keyRows = [&]<int D, bool Toned>(int y0, int y1) {
-        for (int y = y0; y < y1; ++y) {
-            QRgb *row = reinterpret_cast<QRgb *>(bits + y * stride);
-            const QRgb *in = reinterpret_cast<const QRgb *>(sourceBits + y * sourceStride);
-            if (y < top || y >= bottom || left >= right) {
-                std::fill(row, row + W, 0u);
-                continue;
-            }
-            std::fill(row, row + left, 0u);
-            std::fill(row + right, row + W, 0u);
-            for (int x = left; x < right; ++x) {
-                const QRgb px = in[x];
-                int r = qRed(px), g = qGreen(px), b = qBlue(px);
-                const int cr = chromaCr(r, g, b) - keyCr;
-                const int cb = chromaCb(r, g, b) - keyCb;
-                const int d2 = cr * cr + cb * cb;
-                if (d2 <= inner2) {
-                    row[x] = 0;
-                    continue;
-                }
-                const bool solid = d2 >= outer2;
-                const int a = solid ? 255
-                                    // Multiplied before divided: a precomputed 255 / width
-                                    // rounds a few edge pixels to the neighbouring level.
-                                    : std::clamp(qRound((std::sqrt(double(d2)) - inner) * 255 / edgeWidth), 0, 255);
-                if (s > 0) {
-                    int &v = D == 0 ? r : (D == 1 ? g : b);
-                    const int p = D == 0 ? g : (D == 1 ? b : r);
-                    const int q = D == 0 ? b : (D == 1 ? r : g);
-                    const int limit = a <= 254 ? (p + q) >> 1 : std::max(p, q);
-                    v = v + (((std::min(v, limit) - v) * s) >> 8);
-                }
-                if constexpr (Toned) {
-                    r = tone[r];
-                    g = tone[g];
-                    b = tone[b];
-                }
-                row[x] = solid ? qRgba(r, g, b, 255) : qRgba(a * r / 255, a * g / 255, a * b / 255, a);
-            }
-        }
-    };
-    const auto keyBand = [&](int y0, int y1) {
-        if (toned) {
-            if (dominant == 0)
-                keyRows.template operator()<0, true>(y0, y1);
-            else if (dominant == 1)
-                keyRows.template operator()<1, true>(y0, y1);
-            else
-                keyRows.template operator()<2, true>(y0, y1);
-        } else if (dominant == 0) {
-            keyRows.template operator()<0, false>(y0, y1);
-        } else if (dominant == 1) {
-            keyRows.template operator()<1, false>(y0, y1);
-        } else {
-            keyRows.template operator()<2, false>(y0, y1);
-        }
-    };
+    const ColorKeyRows rows(key, picture.size());
 
     // One "row" of the band helper is one band of 64 picture rows.
     const int bandCount = (H + kBandRows - 1) / kBandRows;
     bands::run(bandCount, bandCount, [&](int b0, int b1) {
-        for (int b = b0; b < b1; ++b)
-            keyBand(b * kBandRows, std::min(H, (b + 1) * kBandRows));
+        for (int y = b0 * kBandRows; y < std::min(H, b1 * kBandRows); ++y)
+            rows.key(reinterpret_cast<const QRgb *>(sourceBits + y * sourceStride),
+                     reinterpret_cast<QRgb *>(bits + y * stride), y);
     });
 }
 

@@ -31,6 +31,37 @@ struct ColorKey
     static QString toString(const ColorKey &key);
 };
 
+// The key's work one row at a time, for callers that make the rows they key
+// band by band (a camera scaled and keyed while its rows are in the cache).
+class ColorKeyRows
+{
+public:
+    ColorKeyRows(const ColorKey &key, QSize size);
+    // Row y of a picture of the size, keyed from in (which may be out) into
+    // out as premultiplied ARGB32.
+    void key(const QRgb *in, QRgb *out, int y) const;
+
+private:
+    template <int D, bool Toned>
+    void keyRow(const QRgb *in, QRgb *out, int y) const;
+
+    int m_width = 0;
+    int m_keyCb = 0;
+    int m_keyCr = 0;
+    double m_inner = 0;
+    int m_inner2 = 0;
+    int m_outer2 = 0;
+    double m_edgeWidth = 0;
+    int m_dominant = 1;
+    int m_spill = 0;
+    int m_top = 0;
+    int m_bottom = 0;
+    int m_left = 0;
+    int m_right = 0;
+    bool m_toned = false;
+    uchar m_tone[256] = {};
+};
+
 // Keys the picture in place in bands of 64 rows on the global pool; the
 // picture leaves as premultiplied ARGB32 whatever it came in.
 void applyColorKey(QImage &picture, const ColorKey &key);

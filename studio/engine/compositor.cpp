@@ -4,11 +4,13 @@
 #include "common/sceneeffects.h"
 #include "studio/engine/drawingservices.h"
 #include "studio/engine/kinds/builtinsourcekinds.h"
+#include "studio/engine/layerbands.h"
 #include "studio/engine/qrcode.h"
 #include "studio/sources/animatedimages.h"
 #include "studio/sources/capturehub.h"
 #include "studio/sources/sourceids.h"
 
+#include <QColorSpace>
 #include <QDateTime>
 #include <QFontMetricsF>
 #include <QImageReader>
@@ -24,30 +26,27 @@
 
 namespace {
 
-// out = (a * g + b * f) / 256 per byte, in 16-bit steps the compiler makes
-// vector code of (twice as wide where the processor has AVX2).
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-__attribute__((target_clones("avx2", "default")))
-#endif
-void mixRowBytes(const uchar *__restrict a, const uchar *__restrict b, uchar *__restrict out, int n, quint16 f,
-                 quint16 g)
-{
-    for (int i = 0; i < n; ++i)
-        out[i] = uchar(quint16(quint16(a[i]) * g + quint16(b[i]) * f) >> 8);
-}
-
 // A 32-bit picture scaled down by less than half (bilinear, pixel centres
 // matched) in bands on the band pool: a camera made the size of its keyed
 // layer each frame. Null when the picture is not one this scales.
-QImage scaledInBands(const QImage &source, const QSize &size)
+// With a key, each row is keyed as soon as it is scaled, into a premultiplied
+// picture: the same pixels as keying the scaled picture afterwards, without
+// another pass over it. A picture of the size and format that nothing else
+// holds can be handed in to be written over.
+QImage scaledInBands(const QImage &source, const QSize &size, const ColorKeyRows *key = nullptr, QImage reuse = {})
 {
     if ((source.format() != QImage::Format_RGB32 && source.format() != QImage::Format_ARGB32_Premultiplied)
         || size.isEmpty() || size.width() > source.width() || size.height() > source.height()
         || size.width() * 2 < source.width() || size.height() * 2 < source.height() || source.width() < 2)
         return QImage();
-    QImage out(size, source.format());
+    const QImage::Format format = key ? QImage::Format_ARGB32_Premultiplied : source.format();
+    QImage out = std::move(reuse);
+    if (out.size() != size || out.format() != format || !out.isDetached())
+        out = QImage(size, format);
     if (out.isNull())
         return out;
+    uchar *const outBits = out.bits();
+    const qsizetype outStride = out.bytesPerLine();
     const int sw = source.width();
     const int sh = source.height();
     thread_local std::vector<int> from;
@@ -69,24 +68,47 @@ QImage scaledInBands(const QImage &source, const QSize &size)
         const quint32 ag = (((a >> 8) & 0xff00ffu) * g + ((b >> 8) & 0xff00ffu) * f) & 0xff00ff00u;
         return rb | ag;
     };
+    bool halving = size.width() * 2 == sw;
+    for (int x = 0; x < size.width() && halving; ++x)
+        halving = fromX[x] == 2 * x && byX[x] == byX[0];
     bands::run(size.height(), 0, [&](int first, int end) {
         thread_local std::vector<quint32> row;
+        thread_local std::vector<quint32> scaled;
         row.resize(size_t(sw));
         quint32 *const mixed = row.data();
+        if (key)
+            scaled.resize(size_t(size.width()));
         for (int y = first; y < end; ++y) {
             const double v = std::clamp((y + 0.5) * sh / size.height() - 0.5, 0.0, double(sh - 1));
             const int v0 = int(v);
             const int v1 = std::min(v0 + 1, sh - 1);
             const quint16 f = quint16(std::lround((v - v0) * 256));
             const quint16 g = quint16(256 - f);
-            mixRowBytes(source.constScanLine(v0), source.constScanLine(v1), reinterpret_cast<uchar *>(mixed), 4 * sw, f,
-                        g);
-            auto *line = reinterpret_cast<quint32 *>(out.scanLine(y));
-            for (int x = 0; x < size.width(); ++x)
-                line[x] = lerp(mixed[fromX[x]], mixed[fromX[x] + 1], byX[x]);
+            layerbands::mixRowBytes(source.constScanLine(v0), source.constScanLine(v1),
+                                    reinterpret_cast<uchar *>(mixed), 4 * sw, f, g);
+            auto *const outRow = reinterpret_cast<quint32 *>(outBits + y * outStride);
+            quint32 *const line = key ? scaled.data() : outRow;
+            if (halving) {
+                layerbands::halveRow(mixed, line, size.width(), byX[0]);
+            } else {
+                for (int x = 0; x < size.width(); ++x)
+                    line[x] = lerp(mixed[fromX[x]], mixed[fromX[x] + 1], byX[x]);
+            }
+            if (key)
+                key->key(line, outRow, y);
         }
     });
     return out;
+}
+
+// Whether the picture carries nothing but what a new picture carries, as
+// the keyed pictures made from scaled ones do.
+bool hasPlainMetadata(const QImage &picture)
+{
+    static const QImage plain(1, 1, QImage::Format_ARGB32_Premultiplied);
+    return picture.devicePixelRatio() == plain.devicePixelRatio() && picture.dotsPerMeterX() == plain.dotsPerMeterX()
+        && picture.dotsPerMeterY() == plain.dotsPerMeterY() && picture.offset() == plain.offset()
+        && picture.colorSpace() == plain.colorSpace() && picture.textKeys().isEmpty();
 }
 
 constexpr double kZoomEpsilon = 1.0001;
@@ -110,6 +132,15 @@ bool kindHas(int kind, SourceKindFlag flag)
 {
     const SourceKindInfo *info = SourceKinds::byStored(kind);
     return info && info->has(flag);
+}
+
+// Where drawFitted puts a picture of the size into the rectangle.
+QRectF fittedRect(const QSize &picture, const QRect &rect)
+{
+    const QSizeF fitted = QSizeF(picture).scaled(QSizeF(rect.size()), Qt::KeepAspectRatio);
+    QRectF target(QPointF(0, 0), fitted);
+    target.moveCenter(QRectF(rect).center());
+    return target;
 }
 
 // Graphics go on drawing after they are hidden until their exit has run.
@@ -144,6 +175,64 @@ QFont boldFont(const QPainter &painter, int pixelSize)
     font.setWeight(QFont::Bold);
     font.setPixelSize(pixelSize);
     return font;
+}
+
+// A scene whose drawn layers are all live pictures (or draw nothing).
+bool onlyLiveLayers(const Scene &scene)
+{
+    using Draw = void (*)(Compositor &, QPainter &, const Source &, const QRect &, const QSize &, qint64);
+    bool any = false;
+    for (const Source &s : scene.sources) {
+        if (!isDrawn(s))
+            continue;
+        const SourceKindInfo *info = SourceKinds::byStored(s.kind);
+        if (info && info->has(SourceKindFlag::Composite))
+            return false; // drawn by its hook, not by a draw of its own
+        if (!info || !info->draw)
+            continue;
+        const Draw *draw = info->draw.target<Draw>();
+        if (!draw || *draw != &drawLiveLayer)
+            return false;
+        any = true;
+    }
+    return any;
+}
+
+// The live layers of such a scene, drawn flat: the pictures are taken as
+// drawLiveLayer takes them; the layers from the bottom up to the first whose
+// placement the band drawing does not make as the painter does are put down
+// in one banded pass, the rest painted over them.
+void drawLiveLayers(Compositor &compositor, const Scene &scene, QImage &canvas)
+{
+    const QSize size = canvas.size();
+    std::vector<layerbands::Placed> banded;
+    std::vector<std::pair<QImage, QRectF>> painted;
+    for (const Source &s : scene.sources) {
+        if (!isDrawn(s))
+            continue;
+        const SourceKindInfo *info = SourceKinds::byStored(s.kind);
+        if (!info || !info->draw)
+            continue;
+        const QRect rect = layerRect(s.rect, size);
+        QImage picture = compositor.livePicture(s);
+        if (ColorKey::fromString(s.text).enabled)
+            picture = compositor.keyedPicture(s, picture, rect.size());
+        if (picture.isNull() || rect.isEmpty())
+            continue;
+        const QRectF target = fittedRect(picture.size(), rect);
+        if (painted.empty() && layerbands::fits(picture, target, size))
+            banded.push_back({picture, target.toRect()});
+        else
+            painted.emplace_back(picture, target);
+    }
+    layerbands::draw(canvas, banded);
+    if (painted.empty())
+        return;
+    QPainter painter(&canvas);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    for (const auto &[picture, target] : painted)
+        painter.drawImage(target, picture);
 }
 
 // How a ticker comes in and goes out, by the look's entrance number; e runs
@@ -219,10 +308,7 @@ void drawFitted(QPainter &painter, const QImage &picture, const QRect &rect)
 {
     if (picture.isNull() || rect.isEmpty())
         return;
-    const QSizeF fitted = QSizeF(picture.size()).scaled(QSizeF(rect.size()), Qt::KeepAspectRatio);
-    QRectF target(QPointF(0, 0), fitted);
-    target.moveCenter(QRectF(rect).center());
-    painter.drawImage(target, picture);
+    painter.drawImage(fittedRect(picture.size(), rect), picture);
 }
 
 void paintTestPattern(QPainter &painter, const QRect &rect, qint64 time)
@@ -447,13 +533,18 @@ QImage Compositor::render(const QSize &size, qint64 time)
     passed = QImage();
 
     QImage &canvas = scenePicture(size);
-    canvas.fill(Qt::black);
-    if (!canvas.isNull()) {
-        QPainter painter(&canvas);
-        painter.setRenderHint(QPainter::Antialiasing, true);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-        drawLayers(painter, scene, size, time, viewOf(scene, size, liveStudio3D), QTransform());
-        painter.resetTransform();
+    const View view = canvas.isNull() ? View() : viewOf(scene, size, liveStudio3D);
+    if (!canvas.isNull() && view.zoom <= kZoomEpsilon && onlyLiveLayers(scene)) {
+        drawLiveLayers(*this, scene, canvas);
+    } else {
+        canvas.fill(Qt::black);
+        if (!canvas.isNull()) {
+            QPainter painter(&canvas);
+            painter.setRenderHint(QPainter::Antialiasing, true);
+            painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+            drawLayers(painter, scene, size, time, view, QTransform());
+            painter.resetTransform();
+        }
     }
     pruneState(scene);
     EffectsEngine::apply(canvas, scene.effects);
@@ -628,13 +719,24 @@ QImage Compositor::keyedPicture(const Source &source, const QImage &raw, const Q
     KeyedEntry &entry = keyedPictures[source.id];
     if (entry.pictureKey == raw.cacheKey() && entry.keyText == source.text && entry.size == target)
         return entry.keyed;
-    QImage keyed = raw;
+    const ColorKey key = ColorKey::fromString(source.text);
+    QImage keyed;
     if (raw.size() != target) {
-        keyed = scaledInBands(raw, target);
-        if (keyed.isNull())
+        // Last frame's keyed picture is written over once nothing else holds it.
+        QImage last = std::move(entry.keyed);
+        entry.keyed = QImage();
+        if (!hasPlainMetadata(last))
+            last = QImage();
+        const ColorKeyRows rows(key, target);
+        keyed = scaledInBands(raw, target, &rows, std::move(last));
+        if (keyed.isNull()) {
             keyed = raw.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            applyColorKey(keyed, key);
+        }
+    } else {
+        keyed = raw;
+        applyColorKey(keyed, key);
     }
-    applyColorKey(keyed, ColorKey::fromString(source.text));
     entry.pictureKey = raw.cacheKey();
     entry.keyText = source.text;
     entry.size = target;

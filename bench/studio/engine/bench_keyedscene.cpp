@@ -217,33 +217,6 @@ private:
     std::vector<AVFrame *> m_next;
 };
 
-// Mean absolute difference per channel value, the largest, and the share
-// of values within 3 of each other.
-void difference(const QImage &a, const QImage &b, double *mean, int *largest, double *close)
-{
-    const QImage x = a.convertToFormat(QImage::Format_RGB32);
-    const QImage y = b.convertToFormat(QImage::Format_RGB32);
-    double sum = 0;
-    int top = 0;
-    qint64 near = 0;
-    for (int row = 0; row < x.height(); ++row) {
-        const auto *p = reinterpret_cast<const QRgb *>(x.constScanLine(row));
-        const auto *q = reinterpret_cast<const QRgb *>(y.constScanLine(row));
-        for (int col = 0; col < x.width(); ++col) {
-            const int d[3] = {std::abs(qRed(p[col]) - qRed(q[col])), std::abs(qGreen(p[col]) - qGreen(q[col])),
-                              std::abs(qBlue(p[col]) - qBlue(q[col]))};
-            for (int v : d) {
-                sum += v;
-                top = std::max(top, v);
-                near += v <= 3 ? 1 : 0;
-            }
-        }
-    }
-    *mean = sum / (3.0 * x.width() * x.height());
-    *largest = top;
-    *close = double(near) / (3.0 * x.width() * x.height());
-}
-
 void BM_KeyedSceneCompositor(benchmark::State &state)
 {
     Rig rig;
@@ -272,13 +245,10 @@ void BM_KeyedSceneFfmpeg(benchmark::State &state)
     if (const AVFrame *out = graph.output()) {
         Rig rig;
         const QImage ours = rig.compositor.render(kCanvas, 0);
-        double mean = 0;
-        int largest = 0;
-        double close = 0;
-        difference(ours, benchpeer::framePicture(out), &mean, &largest, &close);
-        state.counters["meanDiff"] = mean;
-        state.counters["maxDiff"] = largest;
-        state.counters["within3"] = close;
+        const benchscenes::Difference d = benchscenes::difference(ours, benchpeer::framePicture(out));
+        state.counters["meanDiff"] = d.mean;
+        state.counters["maxDiff"] = d.largest;
+        state.counters["within3"] = d.close;
     }
 }
 

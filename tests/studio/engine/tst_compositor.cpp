@@ -5,7 +5,9 @@
 #include "studio/sources/sourceids.h"
 #include "tests/studio/engine/testcardkind.h"
 
+#include <QCryptographicHash>
 #include <QPainter>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -67,12 +69,138 @@ int leftmostText(const QImage &picture, const QRect &layer)
     return -1;
 }
 
+// A camera-like picture with noise: a green screen with a subject, every
+// pixel a little off, so that keying and scaling show at every pixel.
+QImage noisyPicture(const QSize &size, QColor base, quint32 seed)
+{
+    QImage picture(size, QImage::Format_RGB32);
+    picture.fill(base);
+    QPainter(&picture).fillRect(QRect(size.width() / 3, size.height() / 4, size.width() / 3, size.height() / 2),
+                                QColor(200, 150, 120));
+    QRandomGenerator random(seed);
+    for (int y = 0; y < size.height(); ++y) {
+        auto *row = reinterpret_cast<QRgb *>(picture.scanLine(y));
+        for (int x = 0; x < size.width(); ++x) {
+            const quint32 v = random.generate();
+            const auto near = [](int c, quint32 r) { return std::clamp(c + int(r % 41) - 20, 0, 255); };
+            row[x] = qRgb(near(qRed(row[x]), v), near(qGreen(row[x]), v >> 8), near(qBlue(row[x]), v >> 16));
+        }
+    }
+    return picture;
+}
+
+QByteArray digestOf(const QImage &picture)
+{
+    QCryptographicHash hash(QCryptographicHash::Md5);
+    for (int y = 0; y < picture.height(); ++y)
+        hash.addData(QByteArrayView(reinterpret_cast<const char *>(picture.constScanLine(y)), picture.width() * 4));
+    return hash.result().toHex();
+}
+
 } // namespace
 
 class TestCompositor : public QObject
 {
     Q_OBJECT
 private slots:
+    // Scenes of live layers only draw the very pixels the painter draws,
+    // whether their pictures sit at whole pixels in simple ratios or not.
+    void liveLayersDrawAsThePainter_data()
+    {
+        QTest::addColumn<QSize>("canvas");
+        QTest::addColumn<QList<QRectF>>("places");
+        QTest::addColumn<QSize>("layerSize");
+        QList<QRectF> eight;
+        for (int i = 0; i < 8; ++i)
+            eight << QRectF(0.25 * (i % 4), i < 4 ? 0.0 : 0.75, 0.25, 0.25);
+        QTest::newRow("2160p, keyed camera and eight layers") << QSize(3840, 2160) << eight << QSize(1920, 1080);
+        QList<QRectF> four;
+        for (int i = 0; i < 4; ++i)
+            four << QRectF(0.02 + 0.24 * i, 0.05, 0.22, 0.22);
+        QTest::newRow("1080p, pictures in picture between pixels") << QSize(1920, 1080) << four << QSize(1920, 1080);
+    }
+
+    // The 2160p programme (a keyed full-frame camera under eight halved
+    // layers), two frames with different camera pictures, gives the frames
+    // and keyed pictures it gave when it was drawn layer by layer.
+    void programmeAt2160pKeepsItsPixels()
+    {
+        const QSize canvas(3840, 2160);
+        Compositor c(nullptr);
+        Source back = source(1, 4);
+        back.path = QStringLiteral("back");
+        Source cam = source(2, 4);
+        cam.path = QStringLiteral("cam");
+        cam.text = QStringLiteral("key:#00b140:40:40:100:0:0:0:0:0:0");
+        QList<Source> sources = {back, cam};
+        QHash<QString, QList<QImage>> feed;
+        feed.insert(sourceCaptureId(back), {noisyPicture(canvas, QColor(40, 60, 120), 1)});
+        feed.insert(sourceCaptureId(cam),
+                    {noisyPicture(canvas, QColor(0, 177, 64), 2), noisyPicture(canvas, QColor(20, 170, 70), 5)});
+        for (int i = 0; i < 8; ++i) {
+            Source s = source(10 + i, 4, QRectF(0.25 * (i % 4), i < 4 ? 0.0 : 0.75, 0.25, 0.25));
+            s.path = QStringLiteral("layer%1").arg(i);
+            sources << s;
+            feed.insert(sourceCaptureId(s),
+                        {noisyPicture(QSize(1920, 1080), QColor::fromHsv(i * 40, 160, 200), 3 + i)});
+        }
+        int frame = 0;
+        c.setPictureFeed([&](const QString &id) {
+            const QList<QImage> &list = feed[id];
+            return list.at(frame % list.size());
+        });
+        c.setScene(sceneOf(1, sources));
+        QByteArrayList digests;
+        for (frame = 0; frame < 2; ++frame) {
+            digests << digestOf(c.render(canvas, 16 * frame));
+            digests << digestOf(c.keyedPictures.value(cam.id).keyed);
+        }
+        const QByteArrayList before = {"76814b8d1662d7f414e95a33fef926c3", "7dff068bfafc9264ae00e3a3250c5015",
+                                       "7a1223228a7e8ba91fbbe23b9a254c7a", "67c2610da83001224d34d6a47c1d7f1a"};
+        QCOMPARE(digests, before);
+    }
+
+    void liveLayersDrawAsThePainter()
+    {
+        QFETCH(QSize, canvas);
+        QFETCH(QList<QRectF>, places);
+        QFETCH(QSize, layerSize);
+        Compositor c(nullptr); // registers the kinds the capture ids come from
+        QHash<QString, QImage> pictures;
+        Source back = source(1, 4);
+        back.path = QStringLiteral("back");
+        Source cam = source(2, 4);
+        cam.path = QStringLiteral("cam");
+        cam.text = QStringLiteral("key:#00b140:40:40:100:0:0:0:0:0:0");
+        QList<Source> sources = {back, cam};
+        pictures.insert(sourceCaptureId(back), noisyPicture(canvas, QColor(40, 60, 120), 1));
+        pictures.insert(sourceCaptureId(cam), noisyPicture(canvas, QColor(0, 177, 64), 2));
+        for (int i = 0; i < places.size(); ++i) {
+            Source s = source(10 + i, 4, places.at(i));
+            s.path = QStringLiteral("layer%1").arg(i);
+            sources << s;
+            pictures.insert(sourceCaptureId(s), noisyPicture(layerSize, QColor::fromHsv(i * 40, 160, 200), 3 + i));
+        }
+        c.setPictureFeed([&](const QString &id) { return pictures.value(id); });
+        c.setScene(sceneOf(1, sources));
+        const QImage drawn = c.render(canvas, 0);
+
+        QImage expected(canvas, QImage::Format_RGB32);
+        expected.fill(Qt::black);
+        QPainter painter(&expected);
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+        for (const Source &s : std::as_const(sources)) {
+            const QImage picture =
+                s.id == cam.id ? c.keyedPictures.value(cam.id).keyed : pictures.value(sourceCaptureId(s));
+            QVERIFY(!picture.isNull());
+            drawFitted(painter, picture, layerRect(s.rect, canvas));
+        }
+        painter.end();
+        QCOMPARE(drawn.format(), expected.format());
+        QVERIFY(drawn == expected);
+    }
+
     void builtinKinds_data();
     void builtinKinds();
     void registeredKindIsOpenedAndDrawn();
