@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <initializer_list>
 
@@ -66,18 +67,38 @@ void BroadcastCtx::sun(const QPointF &centre, double radius) const
     p.restore();
 }
 
-void BroadcastCtx::cloud(const QPointF &centre, double c, const QColor &colour) const
+namespace {
+
+// The cloud's outline at a place and size, simplified once: cards stand still after their entrance.
+QPainterPath cloudPath(double x, double y, double c)
 {
-    const double x = centre.x();
-    const double y = centre.y();
+    struct Kept
+    {
+        double x = 0, y = 0, c = -1;
+        QPainterPath path;
+    };
+    thread_local std::array<Kept, 8> kept;
+    thread_local size_t next = 0;
+    for (const Kept &k : kept)
+        if (k.x == x && k.y == y && k.c == c)
+            return k.path;
     QPainterPath path;
     path.addEllipse(QPointF(x - 0.55 * c, y + 0.1 * c), 0.55 * c, 0.45 * c);
     path.addEllipse(QPointF(x, y - 0.2 * c), 0.62 * c, 0.6 * c);
     path.addEllipse(QPointF(x + 0.6 * c, y + 0.12 * c), 0.5 * c, 0.42 * c);
     path.addRoundedRect(QRectF(x - 1.05 * c, y + 0.05 * c, 2.1 * c, 0.5 * c), 0.25 * c, 0.25 * c);
     path.setFillRule(Qt::WindingFill);
+    Kept &k = kept[next++ % kept.size()];
+    k = {x, y, c, path.simplified()};
+    return k.path;
+}
+
+} // namespace
+
+void BroadcastCtx::cloud(const QPointF &centre, double c, const QColor &colour) const
+{
     painter->setBrush(colour);
-    painter->drawPath(path.simplified());
+    painter->drawPath(cloudPath(centre.x(), centre.y(), c));
 }
 
 void BroadcastCtx::skyIcon(const QPointF &P, double size, int sky) const
