@@ -182,15 +182,30 @@ void paintWeatherMap(const BroadcastCtx &c)
     const double cw = (area.width() - (m - 1) * g) / m;
     const double ch = std::min(1.05 * cw, (area.height() - (l - 1) * g) / l);
     static const QRegularExpression degrees(QStringLiteral("[-+\u2212]?\\d+"));
+    const auto rise = [&](int i) { return broadcastOut3((c.t - (0.45 + 0.12 * i)) / 0.55); };
+    const auto cardAt = [&](int i, double pr) {
+        return QRectF(area.left() + (cw + g) * (i % m), area.top() + (ch + g) * (i / m) + (1 - pr) * 50 * s, cw, ch);
+    };
+    // The glass of every card first, from a pool thread: a card only ever moves down, away from the cards
+    // before it and never nearer the ones after, so no card's words meet another card's glass.
+    const auto glass = [&](QPainter &onto) {
+        BroadcastCtx on = c;
+        on.painter = &onto;
+        for (int i = 0; i < n; ++i)
+            if (const double pr = rise(i); pr > 0) {
+                onto.setOpacity(std::min(out, pr));
+                on.glassCard(cardAt(i, pr), 1);
+            }
+    };
+    if (!c.onPoolThread(glass))
+        glass(p);
     for (int i = 0; i < n; ++i) {
         const auto [name, rest] = splitLabelValue(cities.at(i));
-        const double pr = broadcastOut3((c.t - (0.45 + 0.12 * i)) / 0.55);
+        const double pr = rise(i);
         if (pr <= 0)
             continue;
-        const QRectF card(area.left() + (cw + g) * (i % m), area.top() + (ch + g) * (i / m) + (1 - pr) * 50 * s, cw,
-                          ch);
+        const QRectF card = cardAt(i, pr);
         p.setOpacity(std::min(out, pr));
-        c.glassCard(card, 1);
         c.textInRect(QRectF(card.left() + 22 * s, card.top() + 14 * s, card.width() - 44 * s, 52 * s),
                      Qt::AlignLeft | Qt::AlignVCenter, name, 38, 700, broadcastPaper, true);
         c.skyIcon(QPointF(card.left() + 0.3 * card.width(), card.center().y() + 10 * s),
