@@ -57,12 +57,22 @@ void paintFullScreenGraphic(const BroadcastCtx &c)
     const QRectF area(c.safe.left(), c.safe.top() + 210 * s, c.safe.width(), c.safe.height() - 220 * s);
     const double cw = (n > 4 ? area.width() - 30 * s : area.width()) / columns;
     const double h = std::min(area.height() / std::max(1, rows), 140 * s);
+    const auto cardOf = [&](int i, double pr) {
+        return QRectF(area.left() + (i / rows) * (cw + 30 * s) + (1 - pr) * 70 * s, area.top() + (i % rows) * h, cw,
+                      0.84 * h);
+    };
+    // The glass first: a card slides in from the right, and by the time the card beside it comes the
+    // slide is within the gap between the columns.
+    QList<std::pair<QRectF, double>> cards;
     for (int i = 0; i < n; ++i) {
         const double pr = broadcastOut3(2 * (c.t - (0.6 + 0.25 * i)));
-        const QRectF card(area.left() + (i / rows) * (cw + 30 * s) + (1 - pr) * 70 * s, area.top() + (i % rows) * h, cw,
-                          0.84 * h);
+        cards.append({cardOf(i, pr), std::min(out, pr)});
+    }
+    c.glassCards(cards, 0.9);
+    for (int i = 0; i < n; ++i) {
+        const double pr = broadcastOut3(2 * (c.t - (0.6 + 0.25 * i)));
+        const QRectF card = cardOf(i, pr);
         p.setOpacity(std::min(out, pr));
-        c.glassCard(card, 0.9);
         const double d = 0.62 * card.height();
         const QRectF disc(card.left() + 22 * s, card.center().y() - d / 2, d, d);
         p.setPen(Qt::NoPen);

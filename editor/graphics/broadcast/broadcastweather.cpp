@@ -186,19 +186,13 @@ void paintWeatherMap(const BroadcastCtx &c)
     const auto cardAt = [&](int i, double pr) {
         return QRectF(area.left() + (cw + g) * (i % m), area.top() + (ch + g) * (i / m) + (1 - pr) * 50 * s, cw, ch);
     };
-    // The glass of every card first, from a pool thread: a card only ever moves down, away from the cards
-    // before it and never nearer the ones after, so no card's words meet another card's glass.
-    const auto glass = [&](QPainter &onto) {
-        BroadcastCtx on = c;
-        on.painter = &onto;
-        for (int i = 0; i < n; ++i)
-            if (const double pr = rise(i); pr > 0) {
-                onto.setOpacity(std::min(out, pr));
-                on.glassCard(cardAt(i, pr), 1);
-            }
-    };
-    if (!c.onPoolThread(glass))
-        glass(p);
+    // The glass of every card first: a card only ever moves down, away from the cards before it and never
+    // nearer the ones after, so no card's words meet another card's glass.
+    QList<std::pair<QRectF, double>> cards;
+    for (int i = 0; i < n; ++i)
+        if (const double pr = rise(i); pr > 0)
+            cards.append({cardAt(i, pr), std::min(out, pr)});
+    c.glassCards(cards, 1);
     for (int i = 0; i < n; ++i) {
         const auto [name, rest] = splitLabelValue(cities.at(i));
         const double pr = rise(i);
