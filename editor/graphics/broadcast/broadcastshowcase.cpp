@@ -103,29 +103,34 @@ void paintAnimatedLogo(const BroadcastCtx &c)
     const double H = c.height;
     const QPointF k(W / 2, 0.42 * H);
     const double o = broadcastClamp01(2 * c.remaining);
-    p.fillRect(QRectF(0, 0, W, H), QColor(6, 7, 10));
-    QRadialGradient glow(k, W / 2);
-    glow.setColorAt(0, alphaTimes(c.accent, broadcastClamp01(0.28 * broadcastOut3(c.t - 0.4))));
-    glow.setColorAt(1, alphaTimes(c.accent, 0));
-    p.fillRect(QRectF(0, 0, W, H), glow);
-    p.save();
-    p.setOpacity(o * broadcastClamp01(1 - c.t / 1.1));
-    const double fly = 1 - broadcastClamp01(c.t);
-    for (int i = 0; i < 24; ++i) {
-        const double a = 2 * M_PI * i / 24 + 0.37 * i;
-        const double rho = 0.6 * W * fly * fly * fly + 60 * s;
-        const QPointF dir(std::cos(a), std::sin(a));
-        p.setPen(QPen(alphaTimes(i % 3 == 0 ? c.accent : broadcastPaper, 0.7), 3 * s, Qt::SolidLine, Qt::RoundCap));
-        p.drawLine(k + rho * dir, k + (rho + 120 * s) * dir);
-    }
-    p.restore();
-    const double u = broadcastClamp01((c.t - 0.9) / 0.9);
-    if (u > 0 && u < 1) {
-        p.setBrush(Qt::NoBrush);
-        p.setPen(QPen(alphaTimes(c.accent.lighter(130), broadcastClamp01((1 - u) * o)), 6 * s));
-        const double radius = u * 0.35 * W + 160 * s;
-        p.drawEllipse(k, radius, radius);
-    }
+    // The ground, the flying rays and the ring: shapes only, from a pool thread.
+    const auto shapes = [&](QPainter &q) {
+        q.fillRect(QRectF(0, 0, W, H), QColor(6, 7, 10));
+        QRadialGradient glow(k, W / 2);
+        glow.setColorAt(0, alphaTimes(c.accent, broadcastClamp01(0.28 * broadcastOut3(c.t - 0.4))));
+        glow.setColorAt(1, alphaTimes(c.accent, 0));
+        q.fillRect(QRectF(0, 0, W, H), glow);
+        q.save();
+        q.setOpacity(o * broadcastClamp01(1 - c.t / 1.1));
+        const double fly = 1 - broadcastClamp01(c.t);
+        for (int i = 0; i < 24; ++i) {
+            const double a = 2 * M_PI * i / 24 + 0.37 * i;
+            const double rho = 0.6 * W * fly * fly * fly + 60 * s;
+            const QPointF dir(std::cos(a), std::sin(a));
+            q.setPen(QPen(alphaTimes(i % 3 == 0 ? c.accent : broadcastPaper, 0.7), 3 * s, Qt::SolidLine, Qt::RoundCap));
+            q.drawLine(k + rho * dir, k + (rho + 120 * s) * dir);
+        }
+        q.restore();
+        const double u = broadcastClamp01((c.t - 0.9) / 0.9);
+        if (u > 0 && u < 1) {
+            q.setBrush(Qt::NoBrush);
+            q.setPen(QPen(alphaTimes(c.accent.lighter(130), broadcastClamp01((1 - u) * o)), 6 * s));
+            const double radius = u * 0.35 * W + 160 * s;
+            q.drawEllipse(k, radius, radius);
+        }
+    };
+    if (!c.onPoolThread(shapes))
+        shapes(p);
     const double v = broadcastClamp01((c.t - 0.7) / 0.7);
     const double z = v > 0 ? 300 * s * (1 + 2.2 * std::pow(v - 1, 3) + 1.2 * std::pow(v - 1, 2)) : 0;
     const QRectF square(k.x() - z / 2, k.y() - z / 2, z, z);
