@@ -260,12 +260,17 @@ void paintIntroBackground(QPainter &painter, const QRectF &target, const IntroPl
     const double w = target.width();
     const double h = target.height();
     if (play.imagePicture.isNull()) {
-        // Clipped to a shape or faded, even the blits of the kept layers are filled span by span. (Turned
-        // or scaled, the gradients are filled here: the engine steps them a little differently when one
-        // thread fills all of their spans.)
+        // Clipped or faded, even the blits of the kept layers are filled span by span, so they are made
+        // from a pool thread. (Turned or scaled, the gradients are filled here: the engine steps them a
+        // little differently when one thread fills all of their spans.)
         bool kept = false;
-        if (painter.worldTransform().type() <= QTransform::TxTranslate)
-            runOnPoolThread([&] { kept = paintCachedBackground(painter, target, play, p); });
+        if (painter.worldTransform().type() <= QTransform::TxTranslate) {
+            const auto blit = [&] { kept = paintCachedBackground(painter, target, play, p); };
+            if (painter.hasClipping() || painter.opacity() < 1)
+                runOnPoolThread(blit);
+            else
+                blit();
+        }
         if (kept)
             return;
         QLinearGradient base(target.topLeft(), target.bottomRight());

@@ -258,12 +258,11 @@ void paintNeonSign(QPainter &p, const QRectF &r, const IntroPlay &play, double t
     const double cx = r.center().x();
     p.save();
     p.setOpacity(p.opacity() * cover);
-    paintIntroBackground(p, r, play, timeMs);
-    p.fillRect(r, QColor(0, 0, 0, 150));
     const double t = timeMs - 250;
     double c = (t <= 0 || (t > 120 && t < 200) || (t > 330 && t < 380)) ? 0.15 : 1;
     c *= textOpacity;
 
+    // The tube's outline is laid out here, with this thread's fonts; the light is filled from a pool thread.
     QFont font = p.font();
     font.setWeight(QFont::Bold);
     font.setPixelSize(std::max(1, int(std::lround(0.12 * h))));
@@ -274,39 +273,45 @@ void paintNeonSign(QPainter &p, const QRectF &r, const IntroPlay &play, double t
         font.setPixelSize(std::max(1, int(std::lround(s))));
         advance = QFontMetricsF(font).horizontalAdvance(play.title);
     }
-    const QColor glowColour = play.accent.lighter(130);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setBrush(Qt::NoBrush);
-    if (!play.title.isEmpty()) {
-        QPainterPath tube;
+    QPainterPath tube;
+    if (!play.title.isEmpty())
         tube.addText(QPointF(cx - advance / 2, r.top() + 0.47 * h), font, play.title);
-        // Six stacked strokes with round caps and joins, width 0.0096 H n: a pixel lies under stroke n
-        // exactly when its distance from the outline is at most half that width. Wide strokes of text
-        // outlines cost tens of milliseconds a frame, so the halo is built from the outline's distance
-        // field on a quarter-size picture and enlarged (it is soft).
-        constexpr double kGlowScale = 0.25;
-        const QImage glow = cachedNeonGlow(tube, r, kGlowScale, 0.0048 * h, withAlpha(glowColour, 28 * c));
-        p.save();
-        p.setRenderHint(QPainter::SmoothPixmapTransform);
-        // Only the band around the letters holds light; enlarging the whole picture would blend a frame
-        // of transparent pixels. A pixel of margin keeps the edge samples as they were.
-        const QRect lit = litBounds(glow).adjusted(-1, -1, 1, 1) & glow.rect();
-        if (!lit.isEmpty())
-            p.drawImage(QRectF(r.topLeft() + QPointF(lit.topLeft()) / kGlowScale, QSizeF(lit.size()) / kGlowScale),
-                        glow, lit);
-        p.restore();
-        strokeTube(p, tube,
-                   QPen(QColor(255, 255, 255, alphaOf(255 * c)), std::max(1.5, 0.004 * h), Qt::SolidLine, Qt::RoundCap,
-                        Qt::RoundJoin));
-    }
-    QRadialGradient halo(QPointF(cx, r.top() + 0.44 * h), 0.45 * w);
-    halo.setColorAt(0, withAlpha(glowColour, 60 * c));
-    halo.setColorAt(1, withAlpha(glowColour, 0));
-    // Transparent beyond its radius: only the square around it is filled.
-    const QRectF haloBox =
-        QRectF(halo.center() - QPointF(halo.radius(), halo.radius()), QSizeF(2 * halo.radius(), 2 * halo.radius())) & r;
-    if (!haloBox.isEmpty())
-        p.fillRect(haloBox, halo);
+    const QColor glowColour = play.accent.lighter(130);
+    runOnPoolThread([&] {
+        paintIntroBackground(p, r, play, timeMs);
+        p.fillRect(r, QColor(0, 0, 0, 150));
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setBrush(Qt::NoBrush);
+        if (!play.title.isEmpty()) {
+            // Six stacked strokes with round caps and joins, width 0.0096 H n: a pixel lies under stroke n
+            // exactly when its distance from the outline is at most half that width. Wide strokes of text
+            // outlines cost tens of milliseconds a frame, so the halo is built from the outline's distance
+            // field on a quarter-size picture and enlarged (it is soft).
+            constexpr double kGlowScale = 0.25;
+            const QImage glow = cachedNeonGlow(tube, r, kGlowScale, 0.0048 * h, withAlpha(glowColour, 28 * c));
+            p.save();
+            p.setRenderHint(QPainter::SmoothPixmapTransform);
+            // Only the band around the letters holds light; enlarging the whole picture would blend a frame
+            // of transparent pixels. A pixel of margin keeps the edge samples as they were.
+            const QRect lit = litBounds(glow).adjusted(-1, -1, 1, 1) & glow.rect();
+            if (!lit.isEmpty())
+                p.drawImage(QRectF(r.topLeft() + QPointF(lit.topLeft()) / kGlowScale, QSizeF(lit.size()) / kGlowScale),
+                            glow, lit);
+            p.restore();
+            strokeTube(p, tube,
+                       QPen(QColor(255, 255, 255, alphaOf(255 * c)), std::max(1.5, 0.004 * h), Qt::SolidLine,
+                            Qt::RoundCap, Qt::RoundJoin));
+        }
+        QRadialGradient halo(QPointF(cx, r.top() + 0.44 * h), 0.45 * w);
+        halo.setColorAt(0, withAlpha(glowColour, 60 * c));
+        halo.setColorAt(1, withAlpha(glowColour, 0));
+        // Transparent beyond its radius: only the square around it is filled.
+        const QRectF haloBox =
+            QRectF(halo.center() - QPointF(halo.radius(), halo.radius()), QSizeF(2 * halo.radius(), 2 * halo.radius()))
+            & r;
+        if (!haloBox.isEmpty())
+            p.fillRect(haloBox, halo);
+    });
     if (!play.subtitle.trimmed().isEmpty()) {
         QFont sub = p.font();
         sub.setPixelSize(std::max(6, int(std::lround(0.042 * h))));

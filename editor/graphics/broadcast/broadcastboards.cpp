@@ -80,6 +80,20 @@ void BroadcastCtx::glassCard(const QRectF &rect, double strength) const
     p.drawPath(path);
 }
 
+void BroadcastCtx::glassCards(const QList<std::pair<QRectF, double>> &cards, double strength) const
+{
+    const auto glass = [&](QPainter &onto) {
+        BroadcastCtx on = *this;
+        on.painter = &onto;
+        for (const auto &[rect, opacity] : cards) {
+            onto.setOpacity(opacity);
+            on.glassCard(rect, strength);
+        }
+    };
+    if (!onPoolThread(glass))
+        glass(*painter);
+}
+
 void paintNewsOpener(const BroadcastCtx &c)
 {
     QPainter &p = *c.painter;

@@ -61,6 +61,9 @@ struct BroadcastCtx
     void fullFrameBackdrop() const;
     void boardTitle(double opacity) const;
     void glassCard(const QRectF &rect, double strength) const;
+    // The glass cards (rectangle and opacity) in order, from a pool thread where the painter allows; the
+    // painter's opacity is left at the last card's.
+    void glassCards(const QList<std::pair<QRectF, double>> &cards, double strength) const;
 
     // Weather symbols.
     void skyIcon(const QPointF &centre, double size, int sky) const;

@@ -184,6 +184,16 @@ void paintMarkets(const BroadcastCtx &c)
         return;
     const QRectF area(c.safe.left(), c.safe.top() + 200 * s, c.safe.width(), c.safe.height() - 290 * s);
     const double h = std::min(area.height() / rows.size(), 100 * s);
+    const auto cardOf = [&](int i, double pr) {
+        return QRectF(area.left() + (1 - pr) * 80 * s, area.top() + i * h, area.width(), 0.86 * h);
+    };
+    // The rows' glass first: a row slides sideways only, clear of the rows above and below.
+    QList<std::pair<QRectF, double>> cards;
+    for (int i = 0; i < rows.size(); ++i) {
+        const double pr = broadcastOut3(2 * (c.t - (0.45 + 0.1 * i)));
+        cards.append({cardOf(i, pr), std::min(out, pr)});
+    }
+    c.glassCards(cards, 0.8);
     QStringList items;
     for (int i = 0; i < rows.size(); ++i) {
         const MarketRow &row = rows.at(i);
@@ -197,9 +207,8 @@ void paintMarkets(const BroadcastCtx &c)
             item += QStringLiteral("  ") + arrow + row.change;
         items.append(item);
         const double pr = broadcastOut3(2 * (c.t - (0.45 + 0.1 * i)));
-        const QRectF card(area.left() + (1 - pr) * 80 * s, area.top() + i * h, area.width(), 0.86 * h);
+        const QRectF card = cardOf(i, pr);
         p.setOpacity(std::min(out, pr));
-        c.glassCard(card, 0.8);
         c.textInRect(QRectF(card.left() + 28 * s, card.top(), 0.3 * card.width(), card.height()),
                      Qt::AlignLeft | Qt::AlignVCenter, row.name, 40, 700, broadcastPaper, true);
         c.textInRect(QRectF(card.left() + 0.32 * card.width(), card.top(), 0.22 * card.width(), card.height()),

@@ -57,12 +57,22 @@ void paintFullScreenGraphic(const BroadcastCtx &c)
     const QRectF area(c.safe.left(), c.safe.top() + 210 * s, c.safe.width(), c.safe.height() - 220 * s);
     const double cw = (n > 4 ? area.width() - 30 * s : area.width()) / columns;
     const double h = std::min(area.height() / std::max(1, rows), 140 * s);
+    const auto cardOf = [&](int i, double pr) {
+        return QRectF(area.left() + (i / rows) * (cw + 30 * s) + (1 - pr) * 70 * s, area.top() + (i % rows) * h, cw,
+                      0.84 * h);
+    };
+    // The glass first: a card slides in from the right, and by the time the card beside it comes the
+    // slide is within the gap between the columns.
+    QList<std::pair<QRectF, double>> cards;
     for (int i = 0; i < n; ++i) {
         const double pr = broadcastOut3(2 * (c.t - (0.6 + 0.25 * i)));
-        const QRectF card(area.left() + (i / rows) * (cw + 30 * s) + (1 - pr) * 70 * s, area.top() + (i % rows) * h, cw,
-                          0.84 * h);
+        cards.append({cardOf(i, pr), std::min(out, pr)});
+    }
+    c.glassCards(cards, 0.9);
+    for (int i = 0; i < n; ++i) {
+        const double pr = broadcastOut3(2 * (c.t - (0.6 + 0.25 * i)));
+        const QRectF card = cardOf(i, pr);
         p.setOpacity(std::min(out, pr));
-        c.glassCard(card, 0.9);
         const double d = 0.62 * card.height();
         const QRectF disc(card.left() + 22 * s, card.center().y() - d / 2, d, d);
         p.setPen(Qt::NoPen);
@@ -93,29 +103,34 @@ void paintAnimatedLogo(const BroadcastCtx &c)
     const double H = c.height;
     const QPointF k(W / 2, 0.42 * H);
     const double o = broadcastClamp01(2 * c.remaining);
-    p.fillRect(QRectF(0, 0, W, H), QColor(6, 7, 10));
-    QRadialGradient glow(k, W / 2);
-    glow.setColorAt(0, alphaTimes(c.accent, broadcastClamp01(0.28 * broadcastOut3(c.t - 0.4))));
-    glow.setColorAt(1, alphaTimes(c.accent, 0));
-    p.fillRect(QRectF(0, 0, W, H), glow);
-    p.save();
-    p.setOpacity(o * broadcastClamp01(1 - c.t / 1.1));
-    const double fly = 1 - broadcastClamp01(c.t);
-    for (int i = 0; i < 24; ++i) {
-        const double a = 2 * M_PI * i / 24 + 0.37 * i;
-        const double rho = 0.6 * W * fly * fly * fly + 60 * s;
-        const QPointF dir(std::cos(a), std::sin(a));
-        p.setPen(QPen(alphaTimes(i % 3 == 0 ? c.accent : broadcastPaper, 0.7), 3 * s, Qt::SolidLine, Qt::RoundCap));
-        p.drawLine(k + rho * dir, k + (rho + 120 * s) * dir);
-    }
-    p.restore();
-    const double u = broadcastClamp01((c.t - 0.9) / 0.9);
-    if (u > 0 && u < 1) {
-        p.setBrush(Qt::NoBrush);
-        p.setPen(QPen(alphaTimes(c.accent.lighter(130), broadcastClamp01((1 - u) * o)), 6 * s));
-        const double radius = u * 0.35 * W + 160 * s;
-        p.drawEllipse(k, radius, radius);
-    }
+    // The ground, the flying rays and the ring: shapes only, from a pool thread.
+    const auto shapes = [&](QPainter &q) {
+        q.fillRect(QRectF(0, 0, W, H), QColor(6, 7, 10));
+        QRadialGradient glow(k, W / 2);
+        glow.setColorAt(0, alphaTimes(c.accent, broadcastClamp01(0.28 * broadcastOut3(c.t - 0.4))));
+        glow.setColorAt(1, alphaTimes(c.accent, 0));
+        q.fillRect(QRectF(0, 0, W, H), glow);
+        q.save();
+        q.setOpacity(o * broadcastClamp01(1 - c.t / 1.1));
+        const double fly = 1 - broadcastClamp01(c.t);
+        for (int i = 0; i < 24; ++i) {
+            const double a = 2 * M_PI * i / 24 + 0.37 * i;
+            const double rho = 0.6 * W * fly * fly * fly + 60 * s;
+            const QPointF dir(std::cos(a), std::sin(a));
+            q.setPen(QPen(alphaTimes(i % 3 == 0 ? c.accent : broadcastPaper, 0.7), 3 * s, Qt::SolidLine, Qt::RoundCap));
+            q.drawLine(k + rho * dir, k + (rho + 120 * s) * dir);
+        }
+        q.restore();
+        const double u = broadcastClamp01((c.t - 0.9) / 0.9);
+        if (u > 0 && u < 1) {
+            q.setBrush(Qt::NoBrush);
+            q.setPen(QPen(alphaTimes(c.accent.lighter(130), broadcastClamp01((1 - u) * o)), 6 * s));
+            const double radius = u * 0.35 * W + 160 * s;
+            q.drawEllipse(k, radius, radius);
+        }
+    };
+    if (!c.onPoolThread(shapes))
+        shapes(p);
     const double v = broadcastClamp01((c.t - 0.7) / 0.7);
     const double z = v > 0 ? 300 * s * (1 + 2.2 * std::pow(v - 1, 3) + 1.2 * std::pow(v - 1, 2)) : 0;
     const QRectF square(k.x() - z / 2, k.y() - z / 2, z, z);

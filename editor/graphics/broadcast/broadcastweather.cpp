@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <initializer_list>
 
@@ -66,18 +67,38 @@ void BroadcastCtx::sun(const QPointF &centre, double radius) const
     p.restore();
 }
 
-void BroadcastCtx::cloud(const QPointF &centre, double c, const QColor &colour) const
+namespace {
+
+// The cloud's outline at a place and size, simplified once: cards stand still after their entrance.
+QPainterPath cloudPath(double x, double y, double c)
 {
-    const double x = centre.x();
-    const double y = centre.y();
+    struct Kept
+    {
+        double x = 0, y = 0, c = -1;
+        QPainterPath path;
+    };
+    thread_local std::array<Kept, 8> kept;
+    thread_local size_t next = 0;
+    for (const Kept &k : kept)
+        if (k.x == x && k.y == y && k.c == c)
+            return k.path;
     QPainterPath path;
     path.addEllipse(QPointF(x - 0.55 * c, y + 0.1 * c), 0.55 * c, 0.45 * c);
     path.addEllipse(QPointF(x, y - 0.2 * c), 0.62 * c, 0.6 * c);
     path.addEllipse(QPointF(x + 0.6 * c, y + 0.12 * c), 0.5 * c, 0.42 * c);
     path.addRoundedRect(QRectF(x - 1.05 * c, y + 0.05 * c, 2.1 * c, 0.5 * c), 0.25 * c, 0.25 * c);
     path.setFillRule(Qt::WindingFill);
+    Kept &k = kept[next++ % kept.size()];
+    k = {x, y, c, path.simplified()};
+    return k.path;
+}
+
+} // namespace
+
+void BroadcastCtx::cloud(const QPointF &centre, double c, const QColor &colour) const
+{
     painter->setBrush(colour);
-    painter->drawPath(path.simplified());
+    painter->drawPath(cloudPath(centre.x(), centre.y(), c));
 }
 
 void BroadcastCtx::skyIcon(const QPointF &P, double size, int sky) const
@@ -161,15 +182,24 @@ void paintWeatherMap(const BroadcastCtx &c)
     const double cw = (area.width() - (m - 1) * g) / m;
     const double ch = std::min(1.05 * cw, (area.height() - (l - 1) * g) / l);
     static const QRegularExpression degrees(QStringLiteral("[-+\u2212]?\\d+"));
+    const auto rise = [&](int i) { return broadcastOut3((c.t - (0.45 + 0.12 * i)) / 0.55); };
+    const auto cardAt = [&](int i, double pr) {
+        return QRectF(area.left() + (cw + g) * (i % m), area.top() + (ch + g) * (i / m) + (1 - pr) * 50 * s, cw, ch);
+    };
+    // The glass of every card first: a card only ever moves down, away from the cards before it and never
+    // nearer the ones after, so no card's words meet another card's glass.
+    QList<std::pair<QRectF, double>> cards;
+    for (int i = 0; i < n; ++i)
+        if (const double pr = rise(i); pr > 0)
+            cards.append({cardAt(i, pr), std::min(out, pr)});
+    c.glassCards(cards, 1);
     for (int i = 0; i < n; ++i) {
         const auto [name, rest] = splitLabelValue(cities.at(i));
-        const double pr = broadcastOut3((c.t - (0.45 + 0.12 * i)) / 0.55);
+        const double pr = rise(i);
         if (pr <= 0)
             continue;
-        const QRectF card(area.left() + (cw + g) * (i % m), area.top() + (ch + g) * (i / m) + (1 - pr) * 50 * s, cw,
-                          ch);
+        const QRectF card = cardAt(i, pr);
         p.setOpacity(std::min(out, pr));
-        c.glassCard(card, 1);
         c.textInRect(QRectF(card.left() + 22 * s, card.top() + 14 * s, card.width() - 44 * s, 52 * s),
                      Qt::AlignLeft | Qt::AlignVCenter, name, 38, 700, broadcastPaper, true);
         c.skyIcon(QPointF(card.left() + 0.3 * card.width(), card.center().y() + 10 * s),
