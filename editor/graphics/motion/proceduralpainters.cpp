@@ -3,6 +3,7 @@
 #include "editor/graphics/motion/motiongeometry.h"
 #include "editor/graphics/motion/motionpainters.h"
 #include "editor/graphics/motion/motionroutines.h"
+#include "editor/graphics/motion/painterhelpers.h"
 
 #include <QImage>
 #include <QPainter>
@@ -516,21 +517,15 @@ void moire(Ctx &c, double a, const QColor &A)
     const QPointF P(c.cx() + gx, c.cy()), Q(c.cx() - gx, c.cy() - 0.05 * c.height * std::cos(0.5 * c.t));
     const QPen first = plainPen(faded(c.colour, 0.8), 2.2 * c.scale);
     const QPen second = plainPen(faded(A, 0.8), 2.2 * c.scale);
-    // A ring whose inner edge clears every corner of the picture leaves no ink.
-    const auto offPicture = [&](QPointF o, double r) {
-        const double far = std::hypot(std::max(o.x(), c.width - o.x()), std::max(o.y(), c.height - o.y()));
-        return r - 1.1 * c.scale - 2 > far;
-    };
+    // A ring passing around the whole picture leaves no ink.
     for (int m = 1; m <= 39; ++m) {
         const double r = 0.018 * m * c.width * a;
-        if (!offPicture(P, r)) {
-            g.setPen(first);
+        g.setPen(first);
+        if (!strokeMissesDevice(g, P, r))
             g.drawEllipse(P, r, r);
-        }
-        if (!offPicture(Q, r)) {
-            g.setPen(second);
+        g.setPen(second);
+        if (!strokeMissesDevice(g, Q, r))
             g.drawEllipse(Q, r, r);
-        }
     }
 }
 

@@ -29,10 +29,10 @@ private slots:
 namespace {
 
 constexpr char kRecordedFonts[] = "ed027a6ea4b7c0f6";
-constexpr int kCategories[] = {0, 1, 2, 4, 5, 6, 9, 13, 10, 11, 14, 17, 18, 19, 20, 22, 23};
+constexpr int kCategories[] = {0, 1, 2, 4, 5, 6, 9, 13, 10, 11, 14, 17, 18, 19, 20, 22, 23, 3, 7, 8, 12, 15, 16, 21};
 
 // Kinds also drawn at full size.
-constexpr int kFullSize[] = {0, 6, 7, 15, 21, 22, 27, 28, 29, 83, 275};
+constexpr int kFullSize[] = {0, 6, 7, 15, 21, 22, 27, 28, 29, 83, 275, 240, 245, 246, 248, 257, 344, 346, 347};
 
 struct Recorded
 {
