@@ -19,11 +19,33 @@ constexpr float kFullSky = 1.3f;
 constexpr int kTransparentSky = 5;
 constexpr int kSkyVariation = 3;
 
+// For e0 < e1. Rounding keeps x - e0 in order, so at or past either edge the
+// quotient clamps to the same end and the division can be left out.
 float smoothstep(float e0, float e1, float x)
 {
+    if (!(x > e0))
+        return 0.f;
+    if (x >= e1)
+        return 1.f;
     const float t = clamp01((x - e0) / (e1 - e0));
     return t * t * (3 - 2 * t);
 }
+
+// Each coefficient times a channel over 255, as the texture test of an
+// opaque blurred pixel works it out, so it takes no division there.
+struct OpaqueLuma
+{
+    float r[256], g[256], b[256];
+    OpaqueLuma()
+    {
+        for (int c = 0; c < 256; ++c) {
+            r[c] = 0.2126f * float(c) / 255.f;
+            g[c] = 0.7152f * float(c) / 255.f;
+            b[c] = 0.0722f * float(c) / 255.f;
+        }
+    }
+};
+const OpaqueLuma kOpaqueLuma;
 
 struct NewSky
 {
@@ -63,9 +85,14 @@ void skyWeight(float r, float g, float b, int x, int y, const SkyPass &pass)
         return;
     const uint32_t p =
         reinterpret_cast<const uint32_t *>(pass.blurred->constBits() + pass.blurred->bytesPerLine() * y)[x];
-    const float a = float(std::max<uint32_t>(p >> 24, 1));
-    const float lumaB =
-        0.7152f * float((p >> 8) & 255) / a + 0.2126f * float((p >> 16) & 255) / a + 0.0722f * float(p & 255) / a;
+    float lumaB;
+    if ((p >> 24) == 255) {
+        lumaB = kOpaqueLuma.g[(p >> 8) & 255] + kOpaqueLuma.r[(p >> 16) & 255] + kOpaqueLuma.b[p & 255];
+    } else {
+        const float a = float(std::max<uint32_t>(p >> 24, 1));
+        lumaB =
+            0.7152f * float((p >> 8) & 255) / a + 0.2126f * float((p >> 16) & 255) / a + 0.0722f * float(p & 255) / a;
+    }
     const float texture = smoothstep(0.02f, 0.08f, std::fabs(l - lumaB));
     // Every colour score is at most 1, so at or under the score's lower edge
     // the pixel stays out of the sky whatever its hue.
@@ -102,19 +129,22 @@ void envReplace(Ctx &ctx)
         for (int y = y0; y < y1; ++y) {
             auto *row = reinterpret_cast<uint32_t *>(bits + stride * y);
             // Below the horizon no pixel scores, and going to straight colour
-            // and back leaves a well-formed premultiplied pixel as it was.
+            // and back leaves a well-formed premultiplied pixel as it was, so
+            // only the others are written back.
             const bool below = float(y) / float(H) > horizon;
             for (int x = 0; x < W; ++x) {
                 const uint32_t p = row[x];
                 const uint32_t a = p >> 24;
                 if (a == 0)
                     continue;
-                if (below && ((p >> 16) & 255) <= a && ((p >> 8) & 255) <= a && (p & 255) <= a)
+                const bool wellFormed = ((p >> 16) & 255) <= a && ((p >> 8) & 255) <= a && (p & 255) <= a;
+                if (below && wellFormed)
                     continue;
                 float r, g, b;
                 unpremultiply(p, r, g, b);
                 skyWeight(r, g, b, x, y, pass);
-                row[x] = packStraight(a, r, g, b);
+                if (!wellFormed)
+                    row[x] = packStraight(a, r, g, b);
             }
         }
     });
@@ -170,6 +200,11 @@ void envReplace(Ctx &ctx)
     const qsizetype paintedStride = painted.bytesPerLine();
     eachPixel(picture, [&](int x, int y, float &r, float &g, float &b) {
         const float m = clamp01(S[size_t(y) * size_t(W) + size_t(x)] * kFullSky);
+        if (m == 0) {
+            // Adding (s - c k) times 0 leaves c k.
+            r *= k[0], g *= k[1], b *= k[2];
+            return;
+        }
         const uint32_t s = reinterpret_cast<const uint32_t *>(paintedBits + paintedStride * y)[x];
         const float sr = float((s >> 16) & 255) / 255.f, sg = float((s >> 8) & 255) / 255.f,
                     sb = float(s & 255) / 255.f;
