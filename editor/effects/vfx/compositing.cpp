@@ -72,11 +72,7 @@ void composite3d(Ctx &ctx)
     const QImage src = picture.copy();
     QImage &work = picture;
     if (e > 0)
-        eachPixel(work, [&](int, int, float &r, float &gg, float &b) {
-            r += (air[0] - r) * (e * 0.55f);
-            gg += (air[1] - gg) * (e * 0.55f);
-            b += (air[2] - b) * (e * 0.55f);
-        });
+        eachLevel(work, [&](int channel, float c) { return c + (air[channel] - c) * (e * 0.55f); });
     if (f > 0 && e > 0)
         work = blurred(work, std::max(1, int(f * e * 10 * float(ctx.scale))));
     if (w > 0) {
@@ -228,11 +224,7 @@ void cgi(Ctx &ctx)
 
     const float k = float(v[5]) / 100.f;
     if (k != 0.f)
-        eachPixel(obj, [k](int, int, float &r, float &g, float &b) {
-            r = std::clamp(r * (1.f + k), 0.f, 1.f);
-            g = std::clamp(g * (1.f + k), 0.f, 1.f);
-            b = std::clamp(b * (1.f + k), 0.f, 1.f);
-        });
+        eachLevel(obj, [k](int, float c) { return std::clamp(c * (1.f + k), 0.f, 1.f); });
 
     QPainter painter(&picture);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);

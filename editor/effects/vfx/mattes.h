@@ -3,6 +3,8 @@
 // Mattes of the VFX tools: one float a pixel, row by row, 0 see-through to
 // 1 opaque, and the picture operations that read and write them.
 
+#include "editor/effects/afx.h"
+
 #include <QImage>
 #include <QRectF>
 
@@ -81,6 +83,47 @@ inline uint32_t sampleBilinear(const PictureTaps &taps, float x, float y)
         out |= c << shift;
     }
     return out;
+}
+
+// eachPixel for a colour change that works on each channel alone and
+// nowhere depends on the pixel's place: level(channel, c) with channel 0 red,
+// 1 green, 2 blue. Opaque pixels, whose bytes fix their result, read it from
+// tables made by the same steps.
+template <typename F>
+void eachLevel(QImage &picture, F level)
+{
+    uchar *bits = picture.bits();
+    if (!bits)
+        return;
+    uint32_t opaque[3][256];
+    for (uint32_t c = 0; c < 256; ++c) {
+        float r, g, b;
+        unpremultiply(0xff000000u | (c << 16) | (c << 8) | c, r, g, b);
+        r = level(0, r), g = level(1, g), b = level(2, b);
+        const uint32_t word = packStraight(255, r, g, b);
+        opaque[0][c] = word & 0x00ff0000u, opaque[1][c] = word & 0x0000ff00u, opaque[2][c] = word & 0x000000ffu;
+    }
+    const int w = picture.width();
+    const qsizetype stride = picture.bytesPerLine();
+    inBands(picture.height(), [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            auto *row = reinterpret_cast<uint32_t *>(bits + stride * y);
+            for (int x = 0; x < w; ++x) {
+                const uint32_t p = row[x];
+                const uint32_t a = p >> 24;
+                if (a == 255) {
+                    row[x] = 0xff000000u | opaque[0][(p >> 16) & 255] | opaque[1][(p >> 8) & 255] | opaque[2][p & 255];
+                    continue;
+                }
+                if (a == 0)
+                    continue;
+                float r, g, b;
+                unpremultiply(p, r, g, b);
+                r = level(0, r), g = level(1, g), b = level(2, b);
+                row[x] = packStraight(a, r, g, b);
+            }
+        }
+    });
 }
 
 } // namespace editor::afx

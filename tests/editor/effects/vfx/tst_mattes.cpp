@@ -23,6 +23,7 @@ private slots:
     void showMatteIsOpaqueGrey();
     void blurMatteSoftensAndSkipsZero();
     void fewRowsMatchBands();
+    void eachLevelMatchesEachPixel();
 };
 
 namespace {
@@ -210,6 +211,31 @@ void TestMattes::fewRowsMatchBands()
         QCOMPARE(m1, m2);
         QCOMPARE(one, many);
     }
+}
+
+// Every level at every alpha, changed by the per-channel form and by the
+// per-pixel one, comes out the same.
+void TestMattes::eachLevelMatchesEachPixel()
+{
+    QImage picture(256, 256, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < 256; ++y) {
+        auto *row = reinterpret_cast<uint32_t *>(picture.scanLine(y));
+        for (int x = 0; x < 256; ++x) {
+            const uint32_t a = uint32_t(y), c = uint32_t(x) * a / 255;
+            row[x] = (a << 24) | (c << 16) | ((a - c) << 8) | (c / 2);
+        }
+    }
+    const float air[3] = {0.6f, 0.72f, 0.9f};
+    QImage byPixel = picture.copy(), byLevel = picture.copy();
+    afx::eachPixel(byPixel, [&](int, int, float &r, float &g, float &b) {
+        r = std::clamp((r + (air[0] - r) * 0.3f) * 1.4f, 0.f, 1.f);
+        g = std::clamp((g + (air[1] - g) * 0.3f) * 1.4f, 0.f, 1.f);
+        b = std::clamp((b + (air[2] - b) * 0.3f) * 1.4f, 0.f, 1.f);
+    });
+    afx::eachLevel(byLevel,
+                   [&](int channel, float c) { return std::clamp((c + (air[channel] - c) * 0.3f) * 1.4f, 0.f, 1.f); });
+    QCOMPARE(byLevel, byPixel);
+    QVERIFY(byLevel != picture);
 }
 
 QTEST_GUILESS_MAIN(TestMattes)
