@@ -176,6 +176,10 @@ void cameraProjection(Ctx &ctx)
         for (int y = y0; y < y1; ++y) {
             auto *row = reinterpret_cast<uint32_t *>(bits + stride * y);
             const float dy = (float(y) + 0.5f - H * 0.5f) / fl;
+            // The floor's and ceiling's distances hang on the row alone.
+            const bool flatToo = floorToo && std::fabs(dy) >= 1e-6f;
+            const float floorAt = flatToo ? (b - camY) / dy : 0.f;
+            const float ceilingAt = flatToo ? (-b - camY) / dy : 0.f;
             for (int x = 0; x < width; ++x) {
                 const Column &column = columns[size_t(x)];
                 const float dx = column.dx, dz = column.dz;
@@ -184,14 +188,14 @@ void cameraProjection(Ctx &ctx)
                     row[x] = 0;
                     continue;
                 }
-                if (floorToo && std::fabs(dy) >= 1e-6f) {
+                if (flatToo) {
                     const auto take = [&](float u) {
                         if (u > 1e-4f && u < t && camZ + dz * u >= -0.5f)
                             t = u;
                     };
-                    take((b - camY) / dy);
+                    take(floorAt);
                     if (shape == Shape::Room)
-                        take((-b - camY) / dy);
+                        take(ceilingAt);
                 }
                 if (!(t < 1e8f)) {
                     row[x] = 0;
@@ -200,7 +204,7 @@ void cameraProjection(Ctx &ctx)
                 const float px = camX + t * dx, py = camY + t * dy, pz = std::max(camZ + t * dz, 0.05f);
                 const float sx = std::clamp(px * fl / pz + W * 0.5f, 0.5f, W - 0.5f);
                 const float sy = std::clamp(py * fl / pz + H * 0.5f, 0.5f, H - 0.5f);
-                row[x] = sampleBilinear(srcTaps, sx, sy);
+                row[x] = sampleBilinearAll(srcTaps, sx, sy);
             }
         }
     });

@@ -24,6 +24,7 @@ private slots:
     void blurMatteSoftensAndSkipsZero();
     void fewRowsMatchBands();
     void eachLevelMatchesEachPixel();
+    void sampleAllMatchesSample();
 };
 
 namespace {
@@ -236,6 +237,25 @@ void TestMattes::eachLevelMatchesEachPixel()
                    [&](int channel, float c) { return std::clamp((c + (air[channel] - c) * 0.3f) * 1.4f, 0.f, 1.f); });
     QCOMPARE(byLevel, byPixel);
     QVERIFY(byLevel != picture);
+}
+
+// The four-lane sample gives the same word as the one-channel form,
+// inside, on the edges and outside the picture.
+void TestMattes::sampleAllMatchesSample()
+{
+    QImage picture(7, 5, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 7; ++x) {
+            const uint32_t h = afx::hash32(uint32_t(y * 7 + x)), a = h >> 24;
+            reinterpret_cast<uint32_t *>(picture.scanLine(y))[x] =
+                (a << 24) | ((h >> 16 & 255) * a / 255 << 16) | ((h >> 8 & 255) * a / 255 << 8) | ((h & 255) * a / 255);
+        }
+    const afx::PictureTaps taps(picture);
+    for (int j = -30; j <= 80; ++j)
+        for (int i = -30; i <= 100; ++i) {
+            const float x = float(i) * 0.093f, y = float(j) * 0.0777f;
+            QCOMPARE(afx::sampleBilinearAll(taps, x, y), afx::sampleBilinear(taps, x, y));
+        }
 }
 
 QTEST_GUILESS_MAIN(TestMattes)
