@@ -119,7 +119,18 @@ void envReplace(Ctx &ctx)
     const float threshold = float(v[1]) / 100.f, soft = float(v[2]) / 100.f, horizon = float(v[3]) / 100.f;
     const float relight = float(v[4]) / 100.f, drift = float(v[5]) / 100.f;
 
-    const QImage soften = blurred(picture, std::max(2, int(ctx.scale * 4)));
+    // Only rows down to the horizon read the soft picture, and each of the
+    // blur's three box passes reaches less than its radius, so the rows more
+    // than three radii below are left out of it.
+    const int radius = std::max(2, int(ctx.scale * 4));
+    int skyRows = 0;
+    while (skyRows < H && !(float(skyRows) / float(H) > horizon))
+        ++skyRows;
+    const int softRows = std::min(H, skyRows + 3 * radius + 2);
+    const QImage soften =
+        blurred(softRows == H ? picture
+                              : QImage(picture.constBits(), W, softRows, picture.bytesPerLine(), picture.format()),
+                radius);
     Matte S(size_t(W) * size_t(H), 0.f);
     SkyPass pass{W, H, horizon, threshold, &soften, &S};
     // As eachPixel, in fine bands: only rows above the horizon cost anything.
@@ -198,19 +209,46 @@ void envReplace(Ctx &ctx)
                         (h.blueF() / 0.75f - 1) * (relight * 0.35f) + 1};
     const uchar *paintedBits = painted.constBits();
     const qsizetype paintedStride = painted.bytesPerLine();
-    eachPixel(picture, [&](int x, int y, float &r, float &g, float &b) {
-        const float m = clamp01(S[size_t(y) * size_t(W) + size_t(x)] * kFullSky);
-        if (m == 0) {
-            // Adding (s - c k) times 0 leaves c k.
-            r *= k[0], g *= k[1], b *= k[2];
-            return;
+    // Outside the sky an opaque pixel's bytes fix its result: c k, packed.
+    uint32_t relit[3][256];
+    for (uint32_t c = 0; c < 256; ++c) {
+        float r, g, b;
+        unpremultiply(0xff000000u | (c << 16) | (c << 8) | c, r, g, b);
+        const uint32_t word = packStraight(255, r * k[0], g * k[1], b * k[2]);
+        relit[0][c] = word & 0x00ff0000u, relit[1][c] = word & 0x0000ff00u, relit[2][c] = word & 0x000000ffu;
+    }
+    // As eachPixel.
+    inBands(H, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            auto *row = reinterpret_cast<uint32_t *>(bits + stride * y);
+            const float *sky = S.data() + size_t(y) * size_t(W);
+            const auto *paintedRow = reinterpret_cast<const uint32_t *>(paintedBits + paintedStride * y);
+            for (int x = 0; x < W; ++x) {
+                const uint32_t p = row[x];
+                const uint32_t a = p >> 24;
+                if (a == 0)
+                    continue;
+                const float m = clamp01(sky[x] * kFullSky);
+                if (m == 0 && a == 255) {
+                    row[x] = 0xff000000u | relit[0][(p >> 16) & 255] | relit[1][(p >> 8) & 255] | relit[2][p & 255];
+                    continue;
+                }
+                float r, g, b;
+                unpremultiply(p, r, g, b);
+                if (m == 0) {
+                    // Adding (s - c k) times 0 leaves c k.
+                    r *= k[0], g *= k[1], b *= k[2];
+                } else {
+                    const uint32_t s = paintedRow[x];
+                    const float sr = float((s >> 16) & 255) / 255.f, sg = float((s >> 8) & 255) / 255.f,
+                                sb = float(s & 255) / 255.f;
+                    r = r * k[0] + (sr - r * k[0]) * m;
+                    g = g * k[1] + (sg - g * k[1]) * m;
+                    b = b * k[2] + (sb - b * k[2]) * m;
+                }
+                row[x] = packStraight(a, r, g, b);
+            }
         }
-        const uint32_t s = reinterpret_cast<const uint32_t *>(paintedBits + paintedStride * y)[x];
-        const float sr = float((s >> 16) & 255) / 255.f, sg = float((s >> 8) & 255) / 255.f,
-                    sb = float(s & 255) / 255.f;
-        r = r * k[0] + (sr - r * k[0]) * m;
-        g = g * k[1] + (sg - g * k[1]) * m;
-        b = b * k[2] + (sb - b * k[2]) * m;
     });
 }
 
