@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <emmintrin.h>
 #include <vector>
 
 namespace editor::afx {
@@ -79,12 +80,33 @@ void composite3d(Ctx &ctx)
         const Matte A = alphaOf(src);
         Matte B = A;
         blurMatte(B, W, H, std::max(2, int(ctx.scale * 12)));
-        eachPixel(work, [&](int x, int y, float &r, float &gg, float &b) {
-            const size_t i = size_t(y) * size_t(W) + size_t(x);
-            const float q = clamp01((A[i] - 0.6f * B[i]) * 2.2f) * clamp01(1.4f - B[i]) * w;
-            r += (std::max(air[0], r) - r) * q;
-            gg += (std::max(air[1], gg) - gg) * q;
-            b += (std::max(air[2], b) - b) * q;
+        // As eachPixel, the three channels side by side in the lanes of one
+        // register, each taking the same float steps as alone.
+        const __m128 airLanes = _mm_set_ps(0.f, air[0], air[1], air[2]);
+        uchar *bits = work.bits();
+        const qsizetype stride = work.bytesPerLine();
+        inBands(H, [&](int y0, int y1) {
+            const __m128i zero = _mm_setzero_si128();
+            for (int y = y0; y < y1; ++y) {
+                auto *row = reinterpret_cast<uint32_t *>(bits + stride * y);
+                const float *a0 = A.data() + size_t(y) * size_t(W), *b0 = B.data() + size_t(y) * size_t(W);
+                for (int x = 0; x < W; ++x) {
+                    const uint32_t p = row[x], a = p >> 24;
+                    if (a == 0)
+                        continue;
+                    const float inv = a < 255 ? 1.f / float(a) : 0.003921569f;
+                    const float q = clamp01((a0[x] - 0.6f * b0[x]) * 2.2f) * clamp01(1.4f - b0[x]) * w;
+                    const __m128i bytes = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(int(p)), zero), zero);
+                    __m128 c = _mm_mul_ps(_mm_cvtepi32_ps(bytes), _mm_set1_ps(inv));
+                    // max(air, c) as std::max gives it, then clamp01 as packStraight does.
+                    c = _mm_add_ps(c, _mm_mul_ps(_mm_sub_ps(_mm_max_ps(c, airLanes), c), _mm_set1_ps(q)));
+                    c = _mm_min_ps(_mm_max_ps(c, _mm_setzero_ps()), _mm_set1_ps(1.f));
+                    c = _mm_add_ps(_mm_mul_ps(_mm_set1_ps(float(a)), c), _mm_set1_ps(0.5f));
+                    __m128i v = _mm_packs_epi32(_mm_cvttps_epi32(c), zero);
+                    v = _mm_min_epi16(v, _mm_set1_epi16(short(a)));
+                    row[x] = (a << 24) | (uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(v, zero))) & 0xffffffu);
+                }
+            }
         });
     }
     if (g > 0) {
