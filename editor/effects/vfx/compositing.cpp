@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <emmintrin.h>
 #include <vector>
 
 namespace editor::afx {
@@ -72,23 +73,40 @@ void composite3d(Ctx &ctx)
     const QImage src = picture.copy();
     QImage &work = picture;
     if (e > 0)
-        eachPixel(work, [&](int, int, float &r, float &gg, float &b) {
-            r += (air[0] - r) * (e * 0.55f);
-            gg += (air[1] - gg) * (e * 0.55f);
-            b += (air[2] - b) * (e * 0.55f);
-        });
+        eachLevel(work, [&](int channel, float c) { return c + (air[channel] - c) * (e * 0.55f); });
     if (f > 0 && e > 0)
         work = blurred(work, std::max(1, int(f * e * 10 * float(ctx.scale))));
     if (w > 0) {
         const Matte A = alphaOf(src);
         Matte B = A;
         blurMatte(B, W, H, std::max(2, int(ctx.scale * 12)));
-        eachPixel(work, [&](int x, int y, float &r, float &gg, float &b) {
-            const size_t i = size_t(y) * size_t(W) + size_t(x);
-            const float q = clamp01((A[i] - 0.6f * B[i]) * 2.2f) * clamp01(1.4f - B[i]) * w;
-            r += (std::max(air[0], r) - r) * q;
-            gg += (std::max(air[1], gg) - gg) * q;
-            b += (std::max(air[2], b) - b) * q;
+        // As eachPixel, the three channels side by side in the lanes of one
+        // register, each taking the same float steps as alone.
+        const __m128 airLanes = _mm_set_ps(0.f, air[0], air[1], air[2]);
+        uchar *bits = work.bits();
+        const qsizetype stride = work.bytesPerLine();
+        inBands(H, [&](int y0, int y1) {
+            const __m128i zero = _mm_setzero_si128();
+            for (int y = y0; y < y1; ++y) {
+                auto *row = reinterpret_cast<uint32_t *>(bits + stride * y);
+                const float *a0 = A.data() + size_t(y) * size_t(W), *b0 = B.data() + size_t(y) * size_t(W);
+                for (int x = 0; x < W; ++x) {
+                    const uint32_t p = row[x], a = p >> 24;
+                    if (a == 0)
+                        continue;
+                    const float inv = a < 255 ? 1.f / float(a) : 0.003921569f;
+                    const float q = clamp01((a0[x] - 0.6f * b0[x]) * 2.2f) * clamp01(1.4f - b0[x]) * w;
+                    const __m128i bytes = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(int(p)), zero), zero);
+                    __m128 c = _mm_mul_ps(_mm_cvtepi32_ps(bytes), _mm_set1_ps(inv));
+                    // max(air, c) as std::max gives it, then clamp01 as packStraight does.
+                    c = _mm_add_ps(c, _mm_mul_ps(_mm_sub_ps(_mm_max_ps(c, airLanes), c), _mm_set1_ps(q)));
+                    c = _mm_min_ps(_mm_max_ps(c, _mm_setzero_ps()), _mm_set1_ps(1.f));
+                    c = _mm_add_ps(_mm_mul_ps(_mm_set1_ps(float(a)), c), _mm_set1_ps(0.5f));
+                    __m128i v = _mm_packs_epi32(_mm_cvttps_epi32(c), zero);
+                    v = _mm_min_epi16(v, _mm_set1_epi16(short(a)));
+                    row[x] = (a << 24) | (uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(v, zero))) & 0xffffffu);
+                }
+            }
         });
     }
     if (g > 0) {
@@ -180,6 +198,10 @@ void cameraProjection(Ctx &ctx)
         for (int y = y0; y < y1; ++y) {
             auto *row = reinterpret_cast<uint32_t *>(bits + stride * y);
             const float dy = (float(y) + 0.5f - H * 0.5f) / fl;
+            // The floor's and ceiling's distances hang on the row alone.
+            const bool flatToo = floorToo && std::fabs(dy) >= 1e-6f;
+            const float floorAt = flatToo ? (b - camY) / dy : 0.f;
+            const float ceilingAt = flatToo ? (-b - camY) / dy : 0.f;
             for (int x = 0; x < width; ++x) {
                 const Column &column = columns[size_t(x)];
                 const float dx = column.dx, dz = column.dz;
@@ -188,14 +210,14 @@ void cameraProjection(Ctx &ctx)
                     row[x] = 0;
                     continue;
                 }
-                if (floorToo && std::fabs(dy) >= 1e-6f) {
+                if (flatToo) {
                     const auto take = [&](float u) {
                         if (u > 1e-4f && u < t && camZ + dz * u >= -0.5f)
                             t = u;
                     };
-                    take((b - camY) / dy);
+                    take(floorAt);
                     if (shape == Shape::Room)
-                        take((-b - camY) / dy);
+                        take(ceilingAt);
                 }
                 if (!(t < 1e8f)) {
                     row[x] = 0;
@@ -204,7 +226,7 @@ void cameraProjection(Ctx &ctx)
                 const float px = camX + t * dx, py = camY + t * dy, pz = std::max(camZ + t * dz, 0.05f);
                 const float sx = std::clamp(px * fl / pz + W * 0.5f, 0.5f, W - 0.5f);
                 const float sy = std::clamp(py * fl / pz + H * 0.5f, 0.5f, H - 0.5f);
-                row[x] = sampleBilinear(srcTaps, sx, sy);
+                row[x] = sampleBilinearAll(srcTaps, sx, sy);
             }
         }
     });
@@ -228,11 +250,7 @@ void cgi(Ctx &ctx)
 
     const float k = float(v[5]) / 100.f;
     if (k != 0.f)
-        eachPixel(obj, [k](int, int, float &r, float &g, float &b) {
-            r = std::clamp(r * (1.f + k), 0.f, 1.f);
-            g = std::clamp(g * (1.f + k), 0.f, 1.f);
-            b = std::clamp(b * (1.f + k), 0.f, 1.f);
-        });
+        eachLevel(obj, [k](int, float c) { return std::clamp(c * (1.f + k), 0.f, 1.f); });
 
     QPainter painter(&picture);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);

@@ -19,11 +19,33 @@ constexpr float kFullSky = 1.3f;
 constexpr int kTransparentSky = 5;
 constexpr int kSkyVariation = 3;
 
+// For e0 < e1. Rounding keeps x - e0 in order, so at or past either edge the
+// quotient clamps to the same end and the division can be left out.
 float smoothstep(float e0, float e1, float x)
 {
+    if (!(x > e0))
+        return 0.f;
+    if (x >= e1)
+        return 1.f;
     const float t = clamp01((x - e0) / (e1 - e0));
     return t * t * (3 - 2 * t);
 }
+
+// Each coefficient times a channel over 255, as the texture test of an
+// opaque blurred pixel works it out, so it takes no division there.
+struct OpaqueLuma
+{
+    float r[256], g[256], b[256];
+    OpaqueLuma()
+    {
+        for (int c = 0; c < 256; ++c) {
+            r[c] = 0.2126f * float(c) / 255.f;
+            g[c] = 0.7152f * float(c) / 255.f;
+            b[c] = 0.0722f * float(c) / 255.f;
+        }
+    }
+};
+const OpaqueLuma kOpaqueLuma;
 
 struct NewSky
 {
@@ -63,9 +85,14 @@ void skyWeight(float r, float g, float b, int x, int y, const SkyPass &pass)
         return;
     const uint32_t p =
         reinterpret_cast<const uint32_t *>(pass.blurred->constBits() + pass.blurred->bytesPerLine() * y)[x];
-    const float a = float(std::max<uint32_t>(p >> 24, 1));
-    const float lumaB =
-        0.7152f * float((p >> 8) & 255) / a + 0.2126f * float((p >> 16) & 255) / a + 0.0722f * float(p & 255) / a;
+    float lumaB;
+    if ((p >> 24) == 255) {
+        lumaB = kOpaqueLuma.g[(p >> 8) & 255] + kOpaqueLuma.r[(p >> 16) & 255] + kOpaqueLuma.b[p & 255];
+    } else {
+        const float a = float(std::max<uint32_t>(p >> 24, 1));
+        lumaB =
+            0.7152f * float((p >> 8) & 255) / a + 0.2126f * float((p >> 16) & 255) / a + 0.0722f * float(p & 255) / a;
+    }
     const float texture = smoothstep(0.02f, 0.08f, std::fabs(l - lumaB));
     // Every colour score is at most 1, so at or under the score's lower edge
     // the pixel stays out of the sky whatever its hue.
@@ -92,7 +119,18 @@ void envReplace(Ctx &ctx)
     const float threshold = float(v[1]) / 100.f, soft = float(v[2]) / 100.f, horizon = float(v[3]) / 100.f;
     const float relight = float(v[4]) / 100.f, drift = float(v[5]) / 100.f;
 
-    const QImage soften = blurred(picture, std::max(2, int(ctx.scale * 4)));
+    // Only rows down to the horizon read the soft picture, and each of the
+    // blur's three box passes reaches less than its radius, so the rows more
+    // than three radii below are left out of it.
+    const int radius = std::max(2, int(ctx.scale * 4));
+    int skyRows = 0;
+    while (skyRows < H && !(float(skyRows) / float(H) > horizon))
+        ++skyRows;
+    const int softRows = std::min(H, skyRows + 3 * radius + 2);
+    const QImage soften =
+        blurred(softRows == H ? picture
+                              : QImage(picture.constBits(), W, softRows, picture.bytesPerLine(), picture.format()),
+                radius);
     Matte S(size_t(W) * size_t(H), 0.f);
     SkyPass pass{W, H, horizon, threshold, &soften, &S};
     // As eachPixel, in fine bands: only rows above the horizon cost anything.
@@ -102,19 +140,22 @@ void envReplace(Ctx &ctx)
         for (int y = y0; y < y1; ++y) {
             auto *row = reinterpret_cast<uint32_t *>(bits + stride * y);
             // Below the horizon no pixel scores, and going to straight colour
-            // and back leaves a well-formed premultiplied pixel as it was.
+            // and back leaves a well-formed premultiplied pixel as it was, so
+            // only the others are written back.
             const bool below = float(y) / float(H) > horizon;
             for (int x = 0; x < W; ++x) {
                 const uint32_t p = row[x];
                 const uint32_t a = p >> 24;
                 if (a == 0)
                     continue;
-                if (below && ((p >> 16) & 255) <= a && ((p >> 8) & 255) <= a && (p & 255) <= a)
+                const bool wellFormed = ((p >> 16) & 255) <= a && ((p >> 8) & 255) <= a && (p & 255) <= a;
+                if (below && wellFormed)
                     continue;
                 float r, g, b;
                 unpremultiply(p, r, g, b);
                 skyWeight(r, g, b, x, y, pass);
-                row[x] = packStraight(a, r, g, b);
+                if (!wellFormed)
+                    row[x] = packStraight(a, r, g, b);
             }
         }
     });
@@ -168,14 +209,46 @@ void envReplace(Ctx &ctx)
                         (h.blueF() / 0.75f - 1) * (relight * 0.35f) + 1};
     const uchar *paintedBits = painted.constBits();
     const qsizetype paintedStride = painted.bytesPerLine();
-    eachPixel(picture, [&](int x, int y, float &r, float &g, float &b) {
-        const float m = clamp01(S[size_t(y) * size_t(W) + size_t(x)] * kFullSky);
-        const uint32_t s = reinterpret_cast<const uint32_t *>(paintedBits + paintedStride * y)[x];
-        const float sr = float((s >> 16) & 255) / 255.f, sg = float((s >> 8) & 255) / 255.f,
-                    sb = float(s & 255) / 255.f;
-        r = r * k[0] + (sr - r * k[0]) * m;
-        g = g * k[1] + (sg - g * k[1]) * m;
-        b = b * k[2] + (sb - b * k[2]) * m;
+    // Outside the sky an opaque pixel's bytes fix its result: c k, packed.
+    uint32_t relit[3][256];
+    for (uint32_t c = 0; c < 256; ++c) {
+        float r, g, b;
+        unpremultiply(0xff000000u | (c << 16) | (c << 8) | c, r, g, b);
+        const uint32_t word = packStraight(255, r * k[0], g * k[1], b * k[2]);
+        relit[0][c] = word & 0x00ff0000u, relit[1][c] = word & 0x0000ff00u, relit[2][c] = word & 0x000000ffu;
+    }
+    // As eachPixel.
+    inBands(H, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            auto *row = reinterpret_cast<uint32_t *>(bits + stride * y);
+            const float *sky = S.data() + size_t(y) * size_t(W);
+            const auto *paintedRow = reinterpret_cast<const uint32_t *>(paintedBits + paintedStride * y);
+            for (int x = 0; x < W; ++x) {
+                const uint32_t p = row[x];
+                const uint32_t a = p >> 24;
+                if (a == 0)
+                    continue;
+                const float m = clamp01(sky[x] * kFullSky);
+                if (m == 0 && a == 255) {
+                    row[x] = 0xff000000u | relit[0][(p >> 16) & 255] | relit[1][(p >> 8) & 255] | relit[2][p & 255];
+                    continue;
+                }
+                float r, g, b;
+                unpremultiply(p, r, g, b);
+                if (m == 0) {
+                    // Adding (s - c k) times 0 leaves c k.
+                    r *= k[0], g *= k[1], b *= k[2];
+                } else {
+                    const uint32_t s = paintedRow[x];
+                    const float sr = float((s >> 16) & 255) / 255.f, sg = float((s >> 8) & 255) / 255.f,
+                                sb = float(s & 255) / 255.f;
+                    r = r * k[0] + (sr - r * k[0]) * m;
+                    g = g * k[1] + (sg - g * k[1]) * m;
+                    b = b * k[2] + (sb - b * k[2]) * m;
+                }
+                row[x] = packStraight(a, r, g, b);
+            }
+        }
     });
 }
 

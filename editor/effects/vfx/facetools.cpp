@@ -39,11 +39,7 @@ QImage tinted(const QImage &picture, const QColor &colour, float amount)
     QImage out = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     out.detach();
     const float k[3] = {colour.redF(), colour.greenF(), colour.blueF()};
-    eachPixel(out, [&](int, int, float &r, float &g, float &b) {
-        r += (k[0] - r) * amount;
-        g += (k[1] - g) * amount;
-        b += (k[2] - b) * amount;
-    });
+    eachLevel(out, [&](int channel, float c) { return c + (k[channel] - c) * amount; });
     return out;
 }
 

@@ -284,6 +284,9 @@ void setExtension(Ctx &ctx)
             for (int y = y0; y < y1; ++y)
                 for (int x = 0; x < w; ++x) {
                     const double d = std::min({x, y, w - 1 - x, h - 1 - y});
+                    // A full reach away the weight is exactly 1.
+                    if (d >= reach && reach > 0)
+                        continue;
                     const double q = std::clamp(d / reach, 0.0, 1.0);
                     A[size_t(y) * size_t(w) + size_t(x)] *= float(q * q * (3 - 2 * q));
                 }

@@ -63,13 +63,20 @@ void setAlpha(QImage &picture, const Matte &matte)
     });
 }
 
-void spread(Matte &matte, int width, int height, int radius, bool grow)
+namespace {
+
+template <bool grow>
+float pick(float a, float b)
 {
-    if (radius < 1 || width <= 0 || height <= 0 || matte.size() != size_t(width) * size_t(height))
-        return;
+    return grow ? std::max(a, b) : std::min(a, b);
+}
+
+// The filter with its kind fixed, so the passes' inner loops hold no choice.
+template <bool grow>
+void spreadBy(Matte &matte, int width, int height, int radius)
+{
     Matte work(matte.size(), 0.f);
     const float start = grow ? 0.f : 1.f;
-    const auto pick = [grow](float a, float b) { return grow ? std::max(a, b) : std::min(a, b); };
     inBands(height, [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
             const float *in = matte.data() + size_t(y) * size_t(width);
@@ -77,7 +84,7 @@ void spread(Matte &matte, int width, int height, int radius, bool grow)
             for (int x = 0; x < width; ++x) {
                 float v = start;
                 for (int k = -radius; k <= radius; ++k)
-                    v = pick(v, in[std::clamp(x + k, 0, width - 1)]);
+                    v = pick<grow>(v, in[std::clamp(x + k, 0, width - 1)]);
                 out[x] = v;
             }
         }
@@ -90,10 +97,22 @@ void spread(Matte &matte, int width, int height, int radius, bool grow)
             for (int k = -radius; k <= radius; ++k) {
                 const float *in = work.data() + size_t(std::clamp(y + k, 0, height - 1)) * size_t(width);
                 for (int x = 0; x < width; ++x)
-                    out[x] = pick(out[x], in[x]);
+                    out[x] = pick<grow>(out[x], in[x]);
             }
         }
     });
+}
+
+} // namespace
+
+void spread(Matte &matte, int width, int height, int radius, bool grow)
+{
+    if (radius < 1 || width <= 0 || height <= 0 || matte.size() != size_t(width) * size_t(height))
+        return;
+    if (grow)
+        spreadBy<true>(matte, width, height, radius);
+    else
+        spreadBy<false>(matte, width, height, radius);
 }
 
 void blurMatte(Matte &matte, int width, int height, int radius)

@@ -3,12 +3,15 @@
 // Mattes of the VFX tools: one float a pixel, row by row, 0 see-through to
 // 1 opaque, and the picture operations that read and write them.
 
+#include "editor/effects/afx.h"
+
 #include <QImage>
 #include <QRectF>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <emmintrin.h>
 #include <vector>
 
 namespace editor::afx {
@@ -81,6 +84,80 @@ inline uint32_t sampleBilinear(const PictureTaps &taps, float x, float y)
         out |= c << shift;
     }
     return out;
+}
+
+// sampleBilinear on taps with all four channels in the lanes of one
+// register: each lane takes the same float steps as the one-channel form.
+inline uint32_t sampleBilinearAll(const PictureTaps &taps, float x, float y)
+{
+    const float u = x - 0.5f, v = y - 0.5f;
+    const float fu = std::floor(u), fv = std::floor(v);
+    if (!std::isfinite(fu) || !std::isfinite(fv))
+        return 0;
+    const float fx = u - fu, fy = v - fv;
+    const int w = taps.width, h = taps.height;
+    if (fu < -2.f || fv < -2.f || fu > float(w) + 1.f || fv > float(h) + 1.f)
+        return 0;
+    const int x0 = int(fu), y0 = int(fv);
+    const bool xn = x0 >= 0 && x0 < w, xf = x0 + 1 >= 0 && x0 + 1 < w;
+    const uint32_t *top =
+        y0 >= 0 && y0 < h ? reinterpret_cast<const uint32_t *>(taps.bits + taps.stride * y0) : nullptr;
+    const uint32_t *low =
+        y0 + 1 >= 0 && y0 + 1 < h ? reinterpret_cast<const uint32_t *>(taps.bits + taps.stride * (y0 + 1)) : nullptr;
+    const auto levels = [](uint32_t word) {
+        const __m128i zero = _mm_setzero_si128();
+        return _mm_cvtepi32_ps(_mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(int(word)), zero), zero));
+    };
+    const __m128 c00 = levels(top && xn ? top[x0] : 0), c10 = levels(top && xf ? top[x0 + 1] : 0);
+    const __m128 c01 = levels(low && xn ? low[x0] : 0), c11 = levels(low && xf ? low[x0 + 1] : 0);
+    const __m128 vx = _mm_set1_ps(fx), vy = _mm_set1_ps(fy);
+    const __m128 t = _mm_add_ps(c00, _mm_mul_ps(_mm_sub_ps(c10, c00), vx));
+    const __m128 b = _mm_add_ps(c01, _mm_mul_ps(_mm_sub_ps(c11, c01), vx));
+    __m128 c = _mm_add_ps(_mm_add_ps(t, _mm_mul_ps(_mm_sub_ps(b, t), vy)), _mm_set1_ps(0.5f));
+    c = _mm_max_ps(_mm_min_ps(c, _mm_set1_ps(255.f)), _mm_setzero_ps());
+    const __m128i words = _mm_cvttps_epi32(c);
+    return uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(_mm_packs_epi32(words, words), words)));
+}
+
+// eachPixel for a colour change that works on each channel alone and
+// nowhere depends on the pixel's place: level(channel, c) with channel 0 red,
+// 1 green, 2 blue. Opaque pixels, whose bytes fix their result, read it from
+// tables made by the same steps.
+template <typename F>
+void eachLevel(QImage &picture, F level)
+{
+    uchar *bits = picture.bits();
+    if (!bits)
+        return;
+    uint32_t opaque[3][256];
+    for (uint32_t c = 0; c < 256; ++c) {
+        float r, g, b;
+        unpremultiply(0xff000000u | (c << 16) | (c << 8) | c, r, g, b);
+        r = level(0, r), g = level(1, g), b = level(2, b);
+        const uint32_t word = packStraight(255, r, g, b);
+        opaque[0][c] = word & 0x00ff0000u, opaque[1][c] = word & 0x0000ff00u, opaque[2][c] = word & 0x000000ffu;
+    }
+    const int w = picture.width();
+    const qsizetype stride = picture.bytesPerLine();
+    inBands(picture.height(), [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            auto *row = reinterpret_cast<uint32_t *>(bits + stride * y);
+            for (int x = 0; x < w; ++x) {
+                const uint32_t p = row[x];
+                const uint32_t a = p >> 24;
+                if (a == 255) {
+                    row[x] = 0xff000000u | opaque[0][(p >> 16) & 255] | opaque[1][(p >> 8) & 255] | opaque[2][p & 255];
+                    continue;
+                }
+                if (a == 0)
+                    continue;
+                float r, g, b;
+                unpremultiply(p, r, g, b);
+                r = level(0, r), g = level(1, g), b = level(2, b);
+                row[x] = packStraight(a, r, g, b);
+            }
+        }
+    });
 }
 
 } // namespace editor::afx

@@ -281,15 +281,19 @@ void weatherSim(Ctx &ctx)
         fw = fw < 2 ? 1 : fw;
         fh = fh < 2 ? 1 : fh;
         QImage haze(fw, fh, QImage::Format_ARGB32_Premultiplied);
-        for (int i = 0; i < fh; ++i) {
-            auto *row = reinterpret_cast<uint32_t *>(haze.scanLine(i));
-            for (int j = 0; j < fw; ++j) {
-                const double n = fbm(float(j * 0.05 + (w * 0.3 + 0.15) * t), float(i * 0.08), 4);
-                const double level = std::clamp((i * 0.5 / fh + 0.5) * (n * 0.9 + 0.35) * fog, 0.0, 1.0);
-                const uint32_t a = uint32_t(level * 220);
-                row[j] = (a << 24) | ((205 * a / 255) << 16) | ((210 * a / 255) << 8) | (215 * a / 255);
+        uchar *hazeBits = haze.bits();
+        const qsizetype hazeStride = haze.bytesPerLine();
+        inBands(fh, [&](int i0, int i1) {
+            for (int i = i0; i < i1; ++i) {
+                auto *row = reinterpret_cast<uint32_t *>(hazeBits + hazeStride * i);
+                for (int j = 0; j < fw; ++j) {
+                    const double n = fbm(float(j * 0.05 + (w * 0.3 + 0.15) * t), float(i * 0.08), 4);
+                    const double level = std::clamp((i * 0.5 / fh + 0.5) * (n * 0.9 + 0.35) * fog, 0.0, 1.0);
+                    const uint32_t a = uint32_t(level * 220);
+                    row[j] = (a << 24) | ((205 * a / 255) << 16) | ((210 * a / 255) << 8) | (215 * a / 255);
+                }
             }
-        }
+        });
         p.drawImage(QRect(0, 0, W, H), haze.scaled(W, H, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
     }
 

@@ -23,6 +23,8 @@ private slots:
     void showMatteIsOpaqueGrey();
     void blurMatteSoftensAndSkipsZero();
     void fewRowsMatchBands();
+    void eachLevelMatchesEachPixel();
+    void sampleAllMatchesSample();
 };
 
 namespace {
@@ -210,6 +212,50 @@ void TestMattes::fewRowsMatchBands()
         QCOMPARE(m1, m2);
         QCOMPARE(one, many);
     }
+}
+
+// Every level at every alpha, changed by the per-channel form and by the
+// per-pixel one, comes out the same.
+void TestMattes::eachLevelMatchesEachPixel()
+{
+    QImage picture(256, 256, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < 256; ++y) {
+        auto *row = reinterpret_cast<uint32_t *>(picture.scanLine(y));
+        for (int x = 0; x < 256; ++x) {
+            const uint32_t a = uint32_t(y), c = uint32_t(x) * a / 255;
+            row[x] = (a << 24) | (c << 16) | ((a - c) << 8) | (c / 2);
+        }
+    }
+    const float air[3] = {0.6f, 0.72f, 0.9f};
+    QImage byPixel = picture.copy(), byLevel = picture.copy();
+    afx::eachPixel(byPixel, [&](int, int, float &r, float &g, float &b) {
+        r = std::clamp((r + (air[0] - r) * 0.3f) * 1.4f, 0.f, 1.f);
+        g = std::clamp((g + (air[1] - g) * 0.3f) * 1.4f, 0.f, 1.f);
+        b = std::clamp((b + (air[2] - b) * 0.3f) * 1.4f, 0.f, 1.f);
+    });
+    afx::eachLevel(byLevel,
+                   [&](int channel, float c) { return std::clamp((c + (air[channel] - c) * 0.3f) * 1.4f, 0.f, 1.f); });
+    QCOMPARE(byLevel, byPixel);
+    QVERIFY(byLevel != picture);
+}
+
+// The four-lane sample gives the same word as the one-channel form,
+// inside, on the edges and outside the picture.
+void TestMattes::sampleAllMatchesSample()
+{
+    QImage picture(7, 5, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 7; ++x) {
+            const uint32_t h = afx::hash32(uint32_t(y * 7 + x)), a = h >> 24;
+            reinterpret_cast<uint32_t *>(picture.scanLine(y))[x] =
+                (a << 24) | ((h >> 16 & 255) * a / 255 << 16) | ((h >> 8 & 255) * a / 255 << 8) | ((h & 255) * a / 255);
+        }
+    const afx::PictureTaps taps(picture);
+    for (int j = -30; j <= 80; ++j)
+        for (int i = -30; i <= 100; ++i) {
+            const float x = float(i) * 0.093f, y = float(j) * 0.0777f;
+            QCOMPARE(afx::sampleBilinearAll(taps, x, y), afx::sampleBilinear(taps, x, y));
+        }
 }
 
 QTEST_GUILESS_MAIN(TestMattes)
