@@ -431,8 +431,8 @@ void readClips(Sequence& s, const TextObject& o, const QSet<int32_t>& mediaIds, 
         readClipsInTurn(s, o, mediaIds, trackIds, report, steps);
         return;
     }
-    s.clips.resize(count);
-    Clip* place = s.clips.data();
+    std::vector<Clip> read(static_cast<size_t>(count));
+    Clip *place = read.data();
     std::vector<int> droppedEffects(size_t(workers), 0);
     std::vector<EffectsMemo> memos(static_cast<size_t>(workers));
     forEachObjectInParallel(o, "clips", workers, [&](qsizetype i, const TextObject& co, int worker) {
@@ -450,7 +450,8 @@ void readClips(Sequence& s, const TextObject& o, const QSet<int32_t>& mediaIds, 
             place[kept] = std::move(place[i]);
         ++kept;
     }
-    s.clips.resize(kept);
+    read.resize(size_t(kept));
+    s.clips = ClipList(std::move(read));
     if (report)
         for (int d : droppedEffects)
             report->droppedEffects += d;
@@ -563,7 +564,7 @@ void writeSequenceBody(const SequenceBody& body, int32_t id, const QString& name
     o.insert(QStringLiteral("master"), writeBus(body.master));
 
     QJsonArray clips;
-    for (const Clip& c : body.clips)
+    for (const Clip &c : std::as_const(body.clips))
         clips.append(writeClip(c));
     o.insert(QStringLiteral("clips"), clips);
 
@@ -597,7 +598,7 @@ void writeSequenceBodyMembers(const SequenceBody& body, int32_t id, const QStrin
     m.value("buses", buses);
     m.value("master", writeBus(body.master));
 
-    const QList<Clip>* clips = &body.clips;
+    const ClipList *clips = &body.clips;
     m.call("clips", [clips](TextWriter& w, int level) {
         TextMembers members;
         w.array(clips->size(), level, [&](qsizetype i, int at) {
