@@ -149,6 +149,31 @@ public:
     ChunkedList(const QList<T> &items) { assign(std::vector<T>(items.cbegin(), items.cend())); }
     ChunkedList(std::vector<T> &&items) { assign(std::move(items)); }
 
+    // A list of n default elements in chunks of kChunk (the last one
+    // shorter), each its own, for filling in place: element i is at
+    // chunkData()[i / kChunk][i % kChunk].
+    static ChunkedList ofSize(qsizetype n)
+    {
+        ChunkedList list;
+        if (n <= 0)
+            return list;
+        auto body = std::make_shared<Body>();
+        for (qsizetype from = 0; from < n; from += kChunk) {
+            body->starts.push_back(from);
+            body->chunks.push_back(std::make_shared<Chunk>(size_t(std::min(kChunk, n - from))));
+        }
+        body->size = n;
+        list.m_body = std::move(body);
+        return list;
+    }
+    std::vector<T *> chunkData()
+    {
+        std::vector<T *> data;
+        for (qsizetype c = 0; c < chunkCount(); ++c)
+            data.push_back(ownChunk(c).data());
+        return data;
+    }
+
     qsizetype size() const { return m_body ? m_body->size : 0; }
     qsizetype count() const { return size(); }
     qsizetype length() const { return size(); }

@@ -431,27 +431,31 @@ void readClips(Sequence& s, const TextObject& o, const QSet<int32_t>& mediaIds, 
         readClipsInTurn(s, o, mediaIds, trackIds, report, steps);
         return;
     }
-    std::vector<Clip> read(static_cast<size_t>(count));
-    Clip *place = read.data();
+    // Read in place, in the list's own chunks, so that the clips are not
+    // held twice on the way.
+    s.clips = ClipList::ofSize(count);
+    const std::vector<Clip *> chunks = s.clips.chunkData();
+    const auto place = [&chunks](qsizetype i) -> Clip & {
+        return chunks[size_t(i / ClipList::kChunk)][i % ClipList::kChunk];
+    };
     std::vector<int> droppedEffects(size_t(workers), 0);
     std::vector<EffectsMemo> memos(static_cast<size_t>(workers));
-    forEachObjectInParallel(o, "clips", workers, [&](qsizetype i, const TextObject& co, int worker) {
-        place[i] = readClip(co, &droppedEffects[size_t(worker)], &memos[size_t(worker)]);
+    forEachObjectInParallel(o, "clips", workers, [&](qsizetype i, const TextObject &co, int worker) {
+        place(i) = readClip(co, &droppedEffects[size_t(worker)], &memos[size_t(worker)]);
     });
     qsizetype kept = 0;
     for (qsizetype i = 0; i < count; ++i) {
         steps += 2;
-        if (!keepClip(place[i], mediaIds, trackIds)) {
+        if (!keepClip(place(i), mediaIds, trackIds)) {
             if (report)
                 ++report->droppedClips;
             continue;
         }
         if (kept != i)
-            place[kept] = std::move(place[i]);
+            place(kept) = std::move(place(i));
         ++kept;
     }
-    read.resize(size_t(kept));
-    s.clips = ClipList(std::move(read));
+    s.clips.remove(kept, count - kept);
     if (report)
         for (int d : droppedEffects)
             report->droppedEffects += d;
