@@ -13,9 +13,11 @@
 #include <QList>
 
 #include <algorithm>
+#include <atomic>
 #include <initializer_list>
 #include <iterator>
 #include <memory>
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -31,6 +33,19 @@ class ChunkedList
         std::vector<std::shared_ptr<Chunk>> chunks;
         std::vector<qsizetype> starts; // the list index of each chunk's first element
         qsizetype size = 0;
+        // The least and greatest id of each chunk, made on the first look-up
+        // by id while the body is shared (and so read-only).
+        mutable std::mutex idLock;
+        mutable std::atomic<bool> idRangesMade{false};
+        mutable std::vector<std::pair<int64_t, int64_t>> idRanges;
+
+        Body() = default;
+        Body(const Body &o)
+            : chunks(o.chunks),
+              starts(o.starts),
+              size(o.size)
+        {
+        }
     };
 
 public:
@@ -335,6 +350,31 @@ public:
         }
     }
 
+    // The place of the first element whose id is that, or -1. A list shared
+    // with other copies skips the chunks whose ids cannot hold it.
+    qsizetype indexOfId(int64_t id) const
+    {
+        if (!m_body)
+            return -1;
+        const auto &chunks = m_body->chunks;
+        if (m_body.use_count() < 2) {
+            for (size_t c = 0; c < chunks.size(); ++c)
+                for (size_t k = 0; k < chunks[c]->size(); ++k)
+                    if ((*chunks[c])[k].id == id)
+                        return m_body->starts[c] + qsizetype(k);
+            return -1;
+        }
+        const auto &ranges = idRanges();
+        for (size_t c = 0; c < chunks.size(); ++c) {
+            if (id < ranges[c].first || id > ranges[c].second)
+                continue;
+            for (size_t k = 0; k < chunks[c]->size(); ++k)
+                if ((*chunks[c])[k].id == id)
+                    return m_body->starts[c] + qsizetype(k);
+        }
+        return -1;
+    }
+
     bool contains(const T &item) const { return std::find(begin(), end(), item) != end(); }
     qsizetype indexOf(const T &item) const
     {
@@ -402,13 +442,37 @@ private:
         return qsizetype(std::upper_bound(starts.cbegin(), starts.cend(), i) - starts.cbegin()) - 1;
     }
 
-    // The body the list's own, its chunks still shared.
+    const std::vector<std::pair<int64_t, int64_t>> &idRanges() const
+    {
+        const Body &b = *m_body;
+        if (!b.idRangesMade.load(std::memory_order_acquire)) {
+            const std::lock_guard<std::mutex> hold(b.idLock);
+            if (!b.idRangesMade.load(std::memory_order_relaxed)) {
+                b.idRanges.clear();
+                for (const auto &chunk : b.chunks) {
+                    std::pair<int64_t, int64_t> range{INT64_MAX, INT64_MIN};
+                    for (const T &item : *chunk) {
+                        range.first = std::min<int64_t>(range.first, item.id);
+                        range.second = std::max<int64_t>(range.second, item.id);
+                    }
+                    b.idRanges.push_back(range);
+                }
+                b.idRangesMade.store(true, std::memory_order_release);
+            }
+        }
+        return b.idRanges;
+    }
+
+    // The body the list's own, its chunks still shared. Whatever changes
+    // the list comes here first, so the id ranges are dropped here.
     void own()
     {
         if (!m_body)
             m_body = std::make_shared<Body>();
         else if (m_body.use_count() > 1)
             m_body = std::make_shared<Body>(*m_body);
+        else
+            m_body->idRangesMade.store(false, std::memory_order_relaxed);
     }
 
     Chunk &ownChunk(qsizetype c)

@@ -123,8 +123,16 @@ int32_t Project::addSubtitleTrack(const QString& name, const QString& language)
     return t.id;
 }
 
-Clip* Project::clip(int32_t id) { return firstWithId(clips, id); }
-const Clip* Project::clip(int32_t id) const { return firstWithId(clips, id); }
+Clip *Project::clip(int32_t id)
+{
+    const qsizetype i = std::as_const(clips).indexOfId(id);
+    return i < 0 ? nullptr : &clips[i];
+}
+const Clip *Project::clip(int32_t id) const
+{
+    const qsizetype i = clips.indexOfId(id);
+    return i < 0 ? nullptr : &clips.at(i);
+}
 Track* Project::track(int32_t id) { return firstWithId(tracks, id); }
 const Track* Project::track(int32_t id) const { return firstWithId(tracks, id); }
 Bus* Project::bus(int32_t id) { return firstWithId(buses, id); }

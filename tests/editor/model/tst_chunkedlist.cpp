@@ -103,6 +103,17 @@ void TstChunkedList::copiesShareWhatDidNotChange()
     QVERIFY(after != before);
     after[2600].length = 1;
     QVERIFY(after == before);
+    // Found by id alike in a shared list and in one of its own.
+    ClipList own = ClipList(plain);
+    for (const int32_t id : {1, 2601, 5000, 0, 5001}) {
+        QCOMPARE(before.indexOfId(id), id >= 1 && id <= 5000 ? qsizetype(id - 1) : qsizetype(-1));
+        QCOMPARE(own.indexOfId(id), before.indexOfId(id));
+    }
+    after[10].id = 4000;
+    QCOMPARE(after.indexOfId(4000), qsizetype(10));
+    const ClipList shared = after;
+    QCOMPARE(shared.indexOfId(4000), qsizetype(10));
+    QCOMPARE(shared.indexOfId(11), qsizetype(-1));
 }
 
 void TstChunkedList::sortingMatchesAStableSort_data()
