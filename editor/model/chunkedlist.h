@@ -28,16 +28,23 @@ class ChunkedList
 {
     using Chunk = std::vector<T>;
 
+    struct Summary
+    {
+        int64_t lowId = INT64_MAX, highId = INT64_MIN;
+        int64_t lowTrack = INT64_MAX, highTrack = INT64_MIN;
+        int64_t latestEnd = INT64_MIN;
+    };
+
     struct Body
     {
         std::vector<std::shared_ptr<Chunk>> chunks;
         std::vector<qsizetype> starts; // the list index of each chunk's first element
         qsizetype size = 0;
-        // The least and greatest id of each chunk, made on the first look-up
-        // by id while the body is shared (and so read-only).
+        // What each chunk holds (ids, tracks, latest end), made on the first
+        // look-up while the body is shared (and so read-only).
         mutable std::mutex idLock;
         mutable std::atomic<bool> idRangesMade{false};
-        mutable std::vector<std::pair<int64_t, int64_t>> idRanges;
+        mutable std::vector<Summary> idRanges;
 
         Body() = default;
         Body(const Body &o)
@@ -366,13 +373,48 @@ public:
         }
         const auto &ranges = idRanges();
         for (size_t c = 0; c < chunks.size(); ++c) {
-            if (id < ranges[c].first || id > ranges[c].second)
+            if (id < ranges[c].lowId || id > ranges[c].highId)
                 continue;
             for (size_t k = 0; k < chunks[c]->size(); ++k)
                 if ((*chunks[c])[k].id == id)
                     return m_body->starts[c] + qsizetype(k);
         }
         return -1;
+    }
+
+    // Calls f on each element that may be on that track, in order, until it
+    // gives true; a shared list skips the chunks without the track.
+    template <typename F>
+    void forEachOnTrack(int64_t track, F f) const
+    {
+        if (!m_body)
+            return;
+        const bool shared = m_body.use_count() > 1;
+        const auto *ranges = shared ? &idRanges() : nullptr;
+        const auto &chunks = m_body->chunks;
+        for (size_t c = 0; c < chunks.size(); ++c) {
+            if (ranges && (track < (*ranges)[c].lowTrack || track > (*ranges)[c].highTrack))
+                continue;
+            for (const T &item : *chunks[c])
+                if (f(item))
+                    return;
+        }
+    }
+    // The greatest start + length, or lowest when empty.
+    int64_t latestEnd(int64_t lowest) const
+    {
+        int64_t end = lowest;
+        if (!m_body)
+            return end;
+        if (m_body.use_count() > 1) {
+            for (const Summary &r : idRanges())
+                end = std::max(end, r.latestEnd);
+            return end;
+        }
+        for (const auto &chunk : m_body->chunks)
+            for (const T &item : *chunk)
+                end = std::max<int64_t>(end, item.start + item.length);
+        return end;
     }
 
     bool contains(const T &item) const { return std::find(begin(), end(), item) != end(); }
@@ -442,7 +484,7 @@ private:
         return qsizetype(std::upper_bound(starts.cbegin(), starts.cend(), i) - starts.cbegin()) - 1;
     }
 
-    const std::vector<std::pair<int64_t, int64_t>> &idRanges() const
+    const std::vector<Summary> &idRanges() const
     {
         const Body &b = *m_body;
         if (!b.idRangesMade.load(std::memory_order_acquire)) {
@@ -450,10 +492,13 @@ private:
             if (!b.idRangesMade.load(std::memory_order_relaxed)) {
                 b.idRanges.clear();
                 for (const auto &chunk : b.chunks) {
-                    std::pair<int64_t, int64_t> range{INT64_MAX, INT64_MIN};
+                    Summary range;
                     for (const T &item : *chunk) {
-                        range.first = std::min<int64_t>(range.first, item.id);
-                        range.second = std::max<int64_t>(range.second, item.id);
+                        range.lowId = std::min<int64_t>(range.lowId, item.id);
+                        range.highId = std::max<int64_t>(range.highId, item.id);
+                        range.lowTrack = std::min<int64_t>(range.lowTrack, item.track);
+                        range.highTrack = std::max<int64_t>(range.highTrack, item.track);
+                        range.latestEnd = std::max<int64_t>(range.latestEnd, item.start + item.length);
                     }
                     b.idRanges.push_back(range);
                 }

@@ -142,28 +142,28 @@ const Media* Project::mediaById(int32_t id) const { return firstWithId(media, id
 
 const Clip* Project::clipAt(int32_t trackId, int64_t frame) const
 {
-    for (const Clip &c : std::as_const(clips)) {
+    const Clip *found = nullptr;
+    clips.forEachOnTrack(trackId, [&](const Clip &c) {
         if (c.track == trackId && c.start <= frame && frame < c.start + c.length)
-            return &c;
-    }
-    return nullptr;
+            found = &c;
+        return found != nullptr;
+    });
+    return found;
 }
 
 int64_t Project::endFrame() const
 {
-    int64_t end = 0;
-    for (const Clip &c : std::as_const(clips))
-        end = std::max(end, c.start + c.length);
-    return end;
+    return clips.latestEnd(0);
 }
 
 QList<const Clip*> Project::clipsOnTrack(int32_t trackId) const
 {
     QList<const Clip*> out;
-    for (const Clip &c : std::as_const(clips)) {
+    clips.forEachOnTrack(trackId, [&](const Clip &c) {
         if (c.track == trackId)
             out.append(&c);
-    }
+        return false;
+    });
     std::sort(out.begin(), out.end(), [](const Clip* a, const Clip* b) { return a->start < b->start; });
     return out;
 }

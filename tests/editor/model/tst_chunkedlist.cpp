@@ -114,6 +114,15 @@ void TstChunkedList::copiesShareWhatDidNotChange()
     const ClipList shared = after;
     QCOMPARE(shared.indexOfId(4000), qsizetype(10));
     QCOMPARE(shared.indexOfId(11), qsizetype(-1));
+    // Tracks and ends read alike from a shared list's chunk records.
+    QCOMPARE(shared.latestEnd(0), after.latestEnd(0));
+    QCOMPARE(shared.latestEnd(0), int64_t(1000));
+    int onTrack = 0;
+    shared.forEachOnTrack(3, [&](const Clip &c) {
+        onTrack += c.track == 3;
+        return false;
+    });
+    QCOMPARE(onTrack, 1000);
 }
 
 void TstChunkedList::sortingMatchesAStableSort_data()
