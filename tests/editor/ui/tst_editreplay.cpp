@@ -16,7 +16,8 @@ struct Replay
 {
     EditorContext context;
     UndoArea area{UndoArea::Services{&context},
-                  UndoArea::Host{[] { return true; }, [](bool) {}, [] {}, [](const QString &) {}, [](const QString &) {}}};
+                  UndoArea::Host{[] { return true; }, [](bool) {}, [] {}, [](const QString &) {},
+                                 [](const QString &) {}}};
     uint32_t seed = 12345;
 
     uint32_t next(uint32_t bound)
@@ -117,7 +118,8 @@ void TstEditReplay::mixedEditsGiveTheRecordedDocuments()
         r.area.undo();
     QCOMPARE(r.area.project().writeDocument(), start.writeDocument());
     QCOMPARE(all.result().toHex(), QByteArray("43ced6942da401dad64bd30357ea272eaedced2b55f938844bced80ea4cf23d9"));
-    QCOMPARE(QCryptographicHash::hash(last, QCryptographicHash::Sha256).toHex(), QByteArray("a53c2c452b91bec5f83ba837ed3843093e2bdc9855b1d12787b4b2019868bcb4"));
+    QCOMPARE(QCryptographicHash::hash(last, QCryptographicHash::Sha256).toHex(),
+             QByteArray("a53c2c452b91bec5f83ba837ed3843093e2bdc9855b1d12787b4b2019868bcb4"));
 }
 
 QTEST_GUILESS_MAIN(TstEditReplay)
