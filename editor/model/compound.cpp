@@ -133,7 +133,7 @@ QList<int32_t> Project::breakApart(int32_t clipId, QString* refusal)
     const auto overlaps = [from, to](const Clip& c) { return c.start < to && from < clipEnd(c); };
     qsizetype lowV = -1;
     qsizetype lowA = -1;
-    for (const Clip& c : inner.clips) {
+    for (const Clip &c : std::as_const(inner.clips)) {
         if (!overlaps(c))
             continue;
         if (const qsizetype v = innerVideo.indexOf(c.track); v >= 0)
@@ -192,7 +192,7 @@ QList<int32_t> Project::breakApart(int32_t clipId, QString* refusal)
     QList<int32_t> made;
     QHash<int32_t, int32_t> idMap;
     QHash<int32_t, int32_t> linkMap;
-    for (const Clip& c : inner.clips) {
+    for (const Clip &c : std::as_const(inner.clips)) {
         if (!overlaps(c))
             continue;
         Clip piece = c;

@@ -68,7 +68,7 @@ struct Checker {
             }
         }
         QSet<int32_t> clipIds;
-        for (const Clip& c : b.clips) {
+        for (const Clip &c : std::as_const(b.clips)) {
             if (!idOk("clip", c.id, clipIds, where))
                 return false;
             if (c.length < 1)
@@ -80,7 +80,7 @@ struct Checker {
             if (c.link != 0 && !issued(c.link))
                 return fail(QStringLiteral("clip %1%2: link %3 not given out by the counter").arg(c.id).arg(where).arg(c.link));
         }
-        for (const Clip& c : b.clips) {
+        for (const Clip &c : std::as_const(b.clips)) {
             if (c.parent != 0 && !clipIds.contains(c.parent))
                 return fail(QStringLiteral("clip %1%2: attached to no clip %3").arg(c.id).arg(where).arg(c.parent));
         }
@@ -88,7 +88,7 @@ struct Checker {
         // clips that can share a frame.
         QList<const Clip*> order;
         order.reserve(b.clips.size());
-        for (const Clip& c : b.clips)
+        for (const Clip &c : std::as_const(b.clips))
             order.append(&c);
         std::sort(order.begin(), order.end(), [](const Clip* x, const Clip* y) {
             return x->track != y->track ? x->track < y->track : x->start < y->start;

@@ -173,7 +173,7 @@ int32_t largestIdOf(const Body& s)
     int32_t top = s.id;
     for (const Track& t : s.tracks)
         top = std::max(top, t.id);
-    for (const Clip& c : s.clips)
+    for (const Clip &c : std::as_const(s.clips))
         top = std::max({top, c.id, c.link});
     for (const Bus& b : s.buses)
         top = std::max(top, b.id);

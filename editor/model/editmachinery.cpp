@@ -9,7 +9,7 @@ namespace edit {
 QList<int32_t> editableInOrder(const Project& p, const QSet<int32_t>& ids)
 {
     QList<int32_t> out;
-    for (const Clip& c : p.clips) {
+    for (const Clip &c : std::as_const(p.clips)) {
         if (ids.contains(c.id) && !lockedTrack(p, c.track) && !out.contains(c.id))
             out.append(c.id);
     }
@@ -44,7 +44,7 @@ void moveEndEdge(Clip& c, int64_t d)
 int64_t nextStartOnTrack(const Project& p, const Clip& c, int64_t from)
 {
     int64_t next = UnboundedFrames;
-    for (const Clip& o : p.clips) {
+    for (const Clip &o : std::as_const(p.clips)) {
         if (o.id != c.id && o.track == c.track && o.start >= from)
             next = std::min(next, o.start);
     }
@@ -54,7 +54,7 @@ int64_t nextStartOnTrack(const Project& p, const Clip& c, int64_t from)
 int64_t previousEndOnTrack(const Project& p, const Clip& c, int64_t to)
 {
     int64_t prev = 0;
-    for (const Clip& o : p.clips) {
+    for (const Clip &o : std::as_const(p.clips)) {
         if (o.id != c.id && o.track == c.track && clipEnd(o) <= to)
             prev = std::max(prev, clipEnd(o));
     }
@@ -74,7 +74,7 @@ bool roomAfter(const Project& p, const QSet<int32_t>& tracks, int64_t frame, int
         int64_t before = 0;
         int64_t after = UnboundedFrames;
         bool hasAfter = false;
-        for (const Clip& c : p.clips) {
+        for (const Clip &c : std::as_const(p.clips)) {
             if (c.track != t)
                 continue;
             if (c.start < frame) {
@@ -107,7 +107,7 @@ QSet<int32_t> Project::withLinked(const QSet<int32_t>& ids) const
     QSet<int32_t> out = ids;
     if (links.isEmpty())
         return out;
-    for (const Clip& c : clips) {
+    for (const Clip &c : std::as_const(clips)) {
         if (c.link != 0 && links.contains(c.link))
             out.insert(c.id);
     }

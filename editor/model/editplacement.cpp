@@ -64,7 +64,7 @@ void Project::removeClips(const QSet<int32_t>& ids, bool ripple)
     const QSet<int32_t> gone(set.cbegin(), set.cend());
     int64_t lo = UnboundedFrames;
     int64_t hi = 0;
-    for (const Clip& c : clips) {
+    for (const Clip &c : std::as_const(clips)) {
         if (gone.contains(c.id)) {
             lo = std::min(lo, c.start);
             hi = std::max(hi, clipEnd(c));
@@ -97,7 +97,7 @@ void Project::removeClips(const QSet<int32_t>& ids, bool ripple)
 void Project::removeClipsOfMedia(int32_t mediaId)
 {
     // Clips on locked tracks are kept, and with them the entry they show.
-    const auto lockedUse = [mediaId](const QList<Clip>& list, const QList<Track>& tracks) {
+    const auto lockedUse = [mediaId](const ClipList &list, const QList<Track> &tracks) {
         for (const Clip& c : list) {
             if (c.media != mediaId)
                 continue;
@@ -244,7 +244,7 @@ void Project::unlinkClips(const QSet<int32_t>& ids)
 QSet<int32_t> Project::selectForward(int64_t frame, int32_t trackId) const
 {
     QSet<int32_t> out;
-    for (const Clip& c : clips) {
+    for (const Clip &c : std::as_const(clips)) {
         if ((trackId == 0 || c.track == trackId) && clipEnd(c) > frame)
             out.insert(c.id);
     }

@@ -77,7 +77,7 @@ inline int trackKind(const Project& p, int32_t trackId)
     return t ? t->kind : -1;
 }
 
-inline qsizetype indexOfClip(const QList<Clip>& clips, int32_t id)
+inline qsizetype indexOfClip(const ClipList &clips, int32_t id)
 {
     for (qsizetype i = 0; i < clips.size(); ++i) {
         if (clips.at(i).id == id)

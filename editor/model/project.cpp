@@ -12,19 +12,19 @@ namespace editor {
 
 namespace {
 
-template<typename T>
-T* firstWithId(QList<T>& list, int32_t id)
+template <typename List, typename T = typename List::value_type>
+T *firstWithId(List &list, int32_t id)
 {
     // Look up read-only first so that a miss does not detach the list.
-    const QList<T>& shared = list;
+    const List &shared = list;
     const auto it = std::find_if(shared.cbegin(), shared.cend(), [id](const T& r) { return r.id == id; });
     if (it == shared.cend())
         return nullptr;
     return &list[it - shared.cbegin()];
 }
 
-template<typename T>
-const T* firstWithId(const QList<T>& list, int32_t id)
+template <typename List, typename T = typename List::value_type>
+const T *firstWithId(const List &list, int32_t id)
 {
     const auto it = std::find_if(list.cbegin(), list.cend(), [id](const T& r) { return r.id == id; });
     return it == list.cend() ? nullptr : &*it;
@@ -123,8 +123,16 @@ int32_t Project::addSubtitleTrack(const QString& name, const QString& language)
     return t.id;
 }
 
-Clip* Project::clip(int32_t id) { return firstWithId(clips, id); }
-const Clip* Project::clip(int32_t id) const { return firstWithId(clips, id); }
+Clip *Project::clip(int32_t id)
+{
+    const qsizetype i = std::as_const(clips).indexOfId(id);
+    return i < 0 ? nullptr : &clips[i];
+}
+const Clip *Project::clip(int32_t id) const
+{
+    const qsizetype i = clips.indexOfId(id);
+    return i < 0 ? nullptr : &clips.at(i);
+}
 Track* Project::track(int32_t id) { return firstWithId(tracks, id); }
 const Track* Project::track(int32_t id) const { return firstWithId(tracks, id); }
 Bus* Project::bus(int32_t id) { return firstWithId(buses, id); }
@@ -134,28 +142,28 @@ const Media* Project::mediaById(int32_t id) const { return firstWithId(media, id
 
 const Clip* Project::clipAt(int32_t trackId, int64_t frame) const
 {
-    for (const Clip& c : clips) {
+    const Clip *found = nullptr;
+    clips.forEachOnTrack(trackId, [&](const Clip &c) {
         if (c.track == trackId && c.start <= frame && frame < c.start + c.length)
-            return &c;
-    }
-    return nullptr;
+            found = &c;
+        return found != nullptr;
+    });
+    return found;
 }
 
 int64_t Project::endFrame() const
 {
-    int64_t end = 0;
-    for (const Clip& c : clips)
-        end = std::max(end, c.start + c.length);
-    return end;
+    return clips.latestEnd(0);
 }
 
 QList<const Clip*> Project::clipsOnTrack(int32_t trackId) const
 {
     QList<const Clip*> out;
-    for (const Clip& c : clips) {
+    clips.forEachOnTrack(trackId, [&](const Clip &c) {
         if (c.track == trackId)
             out.append(&c);
-    }
+        return false;
+    });
     std::sort(out.begin(), out.end(), [](const Clip* a, const Clip* b) { return a->start < b->start; });
     return out;
 }
@@ -181,7 +189,7 @@ QString Project::trackLabel(int32_t trackId) const
 
 int64_t Project::sequenceLength(int32_t id) const
 {
-    const QList<Clip>* list = nullptr;
+    const ClipList *list = nullptr;
     if (id == sequenceId) {
         list = &clips;
     } else if (const Sequence* s = firstWithId(sequences, id)) {
@@ -232,7 +240,7 @@ bool Project::sameCut(const Project& other) const
         if (tracks[i].id != other.tracks[i].id)
             return false;
     }
-    for (const Clip& c : clips) {
+    for (const Clip &c : std::as_const(clips)) {
         const Clip* o = other.clip(c.id);
         if (!o)
             return false;
@@ -254,9 +262,58 @@ bool clipOrder(const Clip& a, const Clip& b)
 
 void SequenceBody::sortClips()
 {
-    // Only when needed, so that a sorted list shared with another body is not copied.
-    if (!clipsInOrder())
-        std::stable_sort(clips.begin(), clips.end(), clipOrder);
+    // Only what is out of order moves, and only the chunks it moves through
+    // are written, so that the chunks an edit did not touch stay shared.
+    // What a stable sort of the whole list gives is the longest ordered run
+    // with the other clips, stably sorted among themselves, put in after the
+    // run's clips that come before them (by order, then by place).
+    const ClipList &list = clips;
+    const qsizetype n = list.size();
+    qsizetype runStart = 0, bestStart = 0, bestEnd = 0;
+    const Clip *before = nullptr;
+    for (auto it = list.cbegin(); it != list.cend(); ++it) {
+        if (before && clipOrder(*it, *before))
+            runStart = it.index();
+        if (it.index() + 1 - runStart > bestEnd - bestStart) {
+            bestStart = runStart;
+            bestEnd = it.index() + 1;
+        }
+        before = &*it;
+    }
+    if (bestEnd - bestStart == n)
+        return;
+    constexpr qsizetype kFewOthers = 4096;
+    if (n - (bestEnd - bestStart) > kFewOthers) {
+        std::vector<Clip> all(list.cbegin(), list.cend());
+        std::stable_sort(all.begin(), all.end(), clipOrder);
+        clips = ClipList(std::move(all));
+        return;
+    }
+    struct Other
+    {
+        Clip clip;
+        qsizetype place;
+    };
+    std::vector<Other> others;
+    for (qsizetype i = 0; i < bestStart; ++i)
+        others.push_back({list.at(i), i});
+    for (qsizetype i = bestEnd; i < n; ++i)
+        others.push_back({list.at(i), i});
+    std::stable_sort(others.begin(), others.end(),
+                     [](const Other &a, const Other &b) { return clipOrder(a.clip, b.clip); });
+    clips.remove(bestEnd, n - bestEnd);
+    clips.remove(0, bestStart);
+    // Where each goes among the run's clips, found before any is put in.
+    std::vector<qsizetype> places(others.size());
+    for (size_t k = 0; k < others.size(); ++k) {
+        const Other &o = others[k];
+        auto it = std::lower_bound(list.cbegin(), list.cend(), o.clip, clipOrder);
+        while (it != list.cend() && !clipOrder(o.clip, *it) && bestStart + it.index() < o.place)
+            ++it;
+        places[k] = it.index();
+    }
+    for (size_t k = others.size(); k-- > 0;)
+        clips.insert(places[k], std::move(others[k].clip));
 }
 
 bool SequenceBody::clipsInOrder() const

@@ -2,6 +2,7 @@
 
 #include "editor/model/animation.h"
 #include "editor/model/animationsound.h"
+#include "editor/model/chunkedlist.h"
 #include "editor/model/transition.h"
 
 #include <QByteArray>
@@ -140,6 +141,10 @@ struct Clip {
     bool operator==(const Clip& o) const = default;
 };
 
+// The clips of a sequence: copies share the unchanged chunks, so an edit of
+// one clip copies only a few hundred of them, wherever it is.
+using ClipList = ChunkedList<Clip>;
+
 struct SubtitleStyle {
     QString font = QStringLiteral("Segoe UI");
     int32_t size = 55;
@@ -204,7 +209,7 @@ struct Rundown {
 struct SequenceBody {
     bool multicam = false;
     QList<Track> tracks;
-    QList<Clip> clips;
+    ClipList clips;
     QList<Marker> markers;
     QList<Bus> buses;
     Bus master;

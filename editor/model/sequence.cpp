@@ -218,7 +218,7 @@ bool Project::nests(int32_t a, int32_t b) const
         if (visited.contains(id))
             continue;
         visited.insert(id);
-        const QList<Clip>* list = nullptr;
+        const ClipList *list = nullptr;
         if (id == sequenceId) {
             list = &clips;
         } else {

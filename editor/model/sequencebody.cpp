@@ -431,26 +431,31 @@ void readClips(Sequence& s, const TextObject& o, const QSet<int32_t>& mediaIds, 
         readClipsInTurn(s, o, mediaIds, trackIds, report, steps);
         return;
     }
-    s.clips.resize(count);
-    Clip* place = s.clips.data();
+    // Read in place, in the list's own chunks, so that the clips are not
+    // held twice on the way.
+    s.clips = ClipList::ofSize(count);
+    const std::vector<Clip *> chunks = s.clips.chunkData();
+    const auto place = [&chunks](qsizetype i) -> Clip & {
+        return chunks[size_t(i / ClipList::kChunk)][i % ClipList::kChunk];
+    };
     std::vector<int> droppedEffects(size_t(workers), 0);
     std::vector<EffectsMemo> memos(static_cast<size_t>(workers));
-    forEachObjectInParallel(o, "clips", workers, [&](qsizetype i, const TextObject& co, int worker) {
-        place[i] = readClip(co, &droppedEffects[size_t(worker)], &memos[size_t(worker)]);
+    forEachObjectInParallel(o, "clips", workers, [&](qsizetype i, const TextObject &co, int worker) {
+        place(i) = readClip(co, &droppedEffects[size_t(worker)], &memos[size_t(worker)]);
     });
     qsizetype kept = 0;
     for (qsizetype i = 0; i < count; ++i) {
         steps += 2;
-        if (!keepClip(place[i], mediaIds, trackIds)) {
+        if (!keepClip(place(i), mediaIds, trackIds)) {
             if (report)
                 ++report->droppedClips;
             continue;
         }
         if (kept != i)
-            place[kept] = std::move(place[i]);
+            place(kept) = std::move(place(i));
         ++kept;
     }
-    s.clips.resize(kept);
+    s.clips.remove(kept, count - kept);
     if (report)
         for (int d : droppedEffects)
             report->droppedEffects += d;
@@ -563,7 +568,7 @@ void writeSequenceBody(const SequenceBody& body, int32_t id, const QString& name
     o.insert(QStringLiteral("master"), writeBus(body.master));
 
     QJsonArray clips;
-    for (const Clip& c : body.clips)
+    for (const Clip &c : std::as_const(body.clips))
         clips.append(writeClip(c));
     o.insert(QStringLiteral("clips"), clips);
 
@@ -597,7 +602,7 @@ void writeSequenceBodyMembers(const SequenceBody& body, int32_t id, const QStrin
     m.value("buses", buses);
     m.value("master", writeBus(body.master));
 
-    const QList<Clip>* clips = &body.clips;
+    const ClipList *clips = &body.clips;
     m.call("clips", [clips](TextWriter& w, int level) {
         TextMembers members;
         w.array(clips->size(), level, [&](qsizetype i, int at) {

@@ -213,7 +213,7 @@ void ClipIndex::rebuild(const Project &project)
     m_inOrder = project.clipsInOrder();
     if (!m_inOrder)
         return;
-    const QList<Clip> &clips = project.clips;
+    const ClipList &clips = project.clips;
     m_reach.resize(size_t(clips.size()));
     for (qsizetype i = 0; i < clips.size(); ++i) {
         const Clip &c = clips.at(i);

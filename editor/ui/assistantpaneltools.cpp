@@ -72,7 +72,7 @@ double twoDecimals(double v)
 // A clip of the same track, not among the moving ones, overlaps the range.
 bool clipsInTheWay(const Project &p, const QSet<int32_t> &moving, const Clip &clip, qint64 start, qint64 length)
 {
-    for (const Clip &other : p.clips) {
+    for (const Clip &other : std::as_const(p.clips)) {
         if (other.track == clip.track && !moving.contains(other.id) && other.start < start + length
             && start < other.start + other.length)
             return true;
@@ -304,7 +304,7 @@ QString AssistantTools::describeProject() const
                                   {QStringLiteral("muted"), t.muted},
                                   {QStringLiteral("locked"), t.locked}});
     QJsonArray clips;
-    for (const Clip &c : p.clips) {
+    for (const Clip &c : std::as_const(p.clips)) {
         QJsonObject o{{QStringLiteral("id"), c.id},
                       {QStringLiteral("track"), p.trackLabel(c.track)},
                       {QStringLiteral("start"), seconds(c.start)},

@@ -34,7 +34,7 @@ NodeGradeEditor *ColourNodesPanel::editor() const
 void ColourNodesPanel::setProject(const Project &project, const QSet<int32_t> &selection)
 {
     const Clip *chosen = nullptr;
-    for (const Clip &c : project.clips) {
+    for (const Clip &c : std::as_const(project.clips)) {
         if (!selection.contains(c.id))
             continue;
         const Media *m = project.mediaById(c.media);

@@ -96,7 +96,7 @@ void EditorWindow::addBroadcastGraphic(int kind, double seconds)
                                m_panels->programMonitor()->view()->picture(), fps, m_context, this);
     // The last selected broadcast graphic in timeline order.
     const Clip *selected = nullptr;
-    for (const Clip &c : p.clips) {
+    for (const Clip &c : std::as_const(p.clips)) {
         const Media *m = p.mediaById(c.media);
         if (m && m->generator == QLatin1String("broadcast") && timeline()->selection().contains(c.id))
             selected = &c;

@@ -511,7 +511,7 @@ void EffectControls::setProject(const Project &project, const QSet<int32_t> &sel
     // project shares with the window.
     const Project &shared = m_project;
     QList<const Clip *> chosen;
-    for (const Clip &c : shared.clips) {
+    for (const Clip &c : std::as_const(shared.clips)) {
         if (selection.contains(c.id))
             chosen.append(&c);
     }

@@ -66,7 +66,7 @@ void fillParents(QComboBox *box, const Project &p, const Clip &shown)
 {
     box->clear();
     box->addItem(trPanel("None"), 0);
-    for (const Clip &c : p.clips) {
+    for (const Clip &c : std::as_const(p.clips)) {
         const Track *t = p.track(c.track);
         const Media *m = p.mediaById(c.media);
         if (c.id == shown.id || !t || t->kind != 0 || !m || m->generator == QLatin1String("camera"))

@@ -163,7 +163,7 @@ QString InspectorPanel::summaryOf(const Project &project, const QSet<int32_t> &s
 {
     const int fps = std::max(1, int(project.fps));
     QList<const Clip *> clips;
-    for (const Clip &c : project.clips)
+    for (const Clip &c : std::as_const(project.clips))
         if (selection.contains(c.id))
             clips.append(&c);
     if (clips.isEmpty())

@@ -585,7 +585,7 @@ void MotionKitWindow::selectLabel(int n)
 {
     const Project project = m_hooks.project();
     QSet<int32_t> ids;
-    for (const Clip &c : project.clips)
+    for (const Clip &c : std::as_const(project.clips))
         if (c.label == n)
             ids.insert(c.id);
     if (m_hooks.select)

@@ -117,7 +117,7 @@ void MulticamPanel::refresh()
             QString name = tr("Camera %1").arg(i + 1);
             const Clip *first = nullptr;
             if (i < tracks.size())
-                for (const Clip &c : nested.clips)
+                for (const Clip &c : std::as_const(nested.clips))
                     if (c.track == tracks[i]) {
                         first = &c;
                         break;

@@ -42,9 +42,18 @@ bool isPicture(const Project &p, const Clip &c)
     return t && t->kind == 0 && m && m->generator != QLatin1String("camera");
 }
 
+// The camera clip at the frame, disabled or not; a project without a camera
+// is not walked track by track.
+const Clip *cameraAt(const Project &p, qint64 frame)
+{
+    const bool any = std::any_of(p.media.cbegin(), p.media.cend(),
+                                 [](const Media &m) { return m.generator == QLatin1String("camera"); });
+    return any ? cameraClipAt(p, frame, true) : nullptr;
+}
+
 Clip *cameraIn(Project &p, qint64 frame)
 {
-    const Clip *c = cameraClipAt(p, frame, true);
+    const Clip *c = cameraAt(p, frame);
     return c ? p.clip(c->id) : nullptr;
 }
 
@@ -294,7 +303,7 @@ int64_t ThreeDPanel::keyFrameOf(const Clip &clip, qint64 frame)
 CameraPose ThreeDPanel::poseAt(const Project &project, qint64 frame)
 {
     CameraPose pose;
-    const Clip *cam = cameraClipAt(project, frame, true);
+    const Clip *cam = cameraAt(project, frame);
     if (!cam)
         return pose;
     const qint64 f = std::clamp<qint64>(frame, cam->start, cam->start + std::max<int64_t>(cam->length, 1) - 1);
@@ -401,7 +410,7 @@ void ThreeDPanel::setVirtualCamera(bool on)
             c.enabled = on;
             ++count;
         }
-    if (on && !cameraClipAt(copy, m_playhead, true) && ensureCameraClip(copy))
+    if (on && !cameraAt(copy, m_playhead) && ensureCameraClip(copy))
         ++count;
     if (count > 0) {
         m_project = copy;
@@ -614,7 +623,7 @@ void ThreeDPanel::addMovement(int index)
 
 bool ThreeDPanel::cameraOn() const
 {
-    const Clip *cam = cameraClipAt(m_project, m_playhead, true);
+    const Clip *cam = cameraAt(m_project, m_playhead);
     return cam && cam->enabled;
 }
 
@@ -634,7 +643,7 @@ void ThreeDPanel::syncBoxes()
 
 void ThreeDPanel::refresh()
 {
-    const Clip *cam = cameraClipAt(m_project, m_playhead, true);
+    const Clip *cam = cameraAt(m_project, m_playhead);
     const bool on = cam && cam->enabled;
     m_add->setVisible(!cam);
     m_on->setChecked(on);
@@ -651,7 +660,7 @@ void ThreeDPanel::refresh()
         m_cameraStatus->setText(
             tr("The camera is off: the 3D layers are seen from the front. Its movement is kept; ON brings it back."));
     int pictures = 0, layers = 0;
-    for (const Clip &c : m_project.clips)
+    for (const Clip &c : std::as_const(m_project.clips))
         if (isPicture(m_project, c)) {
             ++pictures;
             layers += c.fx.is3d;

@@ -181,7 +181,7 @@ int32_t transitionTargetAt(const Project &project, const View &view, QPoint poin
     const Row *r = rowAt(all, point.y());
     if (!r || r->kind != 0 || point.y() >= r->bottom() || edit::lockedTrack(project, r->track))
         return 0;
-    for (const Clip &c : project.clips) {
+    for (const Clip &c : std::as_const(project.clips)) {
         if (c.track != r->track)
             continue;
         const int left = frameX(view, c.start);
@@ -190,7 +190,7 @@ int32_t transitionTargetAt(const Project &project, const View &view, QPoint poin
             continue;
         if (2 * point.x() > left + right) {
             const int64_t end = edit::clipEnd(c);
-            for (const Clip &n : project.clips)
+            for (const Clip &n : std::as_const(project.clips))
                 if (n.track == c.track && n.id != c.id && n.start == end)
                     return n.id;
         }
@@ -217,7 +217,7 @@ namespace {
 
 const Clip *clipUnder(const Project &project, const View &view, int32_t track, QPoint point, int grab)
 {
-    for (const Clip &c : project.clips) {
+    for (const Clip &c : std::as_const(project.clips)) {
         if (c.track != track)
             continue;
         const int left = frameX(view, c.start);

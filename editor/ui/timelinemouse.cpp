@@ -74,7 +74,7 @@ int64_t TimelineWidget::snapped(int64_t frame, const QSet<int32_t> &moving) cons
         }
     };
     consider(m_playhead);
-    for (const Clip &c : m_project->clips) {
+    for (const Clip &c : std::as_const(m_project->clips)) {
         if (moving.contains(c.id))
             continue;
         consider(c.start);
@@ -243,7 +243,7 @@ void TimelineWidget::laneClick(const Hit &hit)
     // The arrows go to the nearest key before or after the playhead on the track.
     const bool back = hit.kind == HitKind::LaneBack;
     std::optional<int64_t> found;
-    for (const Clip &c : m_project->clips) {
+    for (const Clip &c : std::as_const(m_project->clips)) {
         if (c.track != hit.track)
             continue;
         for (const Keyframe &k : c.fx.param(param).keys) {
@@ -434,7 +434,7 @@ void TimelineWidget::finishDrag()
     if (!drag.band.isNull()) {
         QSet<int32_t> picked = drag.selectionBefore;
         const QList<Row> all = rows(*m_project, m_view);
-        for (const Clip &c : m_project->clips) {
+        for (const Clip &c : std::as_const(m_project->clips)) {
             const Row *row = rowOf(all, c.track);
             if (row && clipRect(m_view, *row, c).intersects(drag.band))
                 picked.insert(c.id);

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace editor {
 
@@ -84,12 +85,20 @@ void TimelineWidget::rebuildIndex()
 {
     const Project &project = shown();
     m_index.clear();
-    for (qsizetype i = 0; i < project.clips.size(); ++i)
-        m_index[project.clips.at(i).track].append(i);
-    for (auto it = m_index.begin(); it != m_index.end(); ++it) {
-        std::stable_sort(it->begin(), it->end(), [&project](qsizetype a, qsizetype b) {
-            return project.clips.at(a).start < project.clips.at(b).start;
-        });
+    // Starts beside the places, read in one walk of the list; a track's clips
+    // are sorted only when the list does not already keep them in order.
+    QHash<int32_t, std::vector<std::pair<int64_t, qsizetype>>> byTrack;
+    for (auto it = project.clips.cbegin(); it != project.clips.cend(); ++it)
+        byTrack[it->track].emplace_back(it->start, it.index());
+    for (auto it = byTrack.begin(); it != byTrack.end(); ++it) {
+        auto &list = *it;
+        const auto byStart = [](const auto &a, const auto &b) { return a.first < b.first; };
+        if (!std::is_sorted(list.cbegin(), list.cend(), byStart))
+            std::stable_sort(list.begin(), list.end(), byStart);
+        QList<qsizetype> &places = m_index[it.key()];
+        places.reserve(qsizetype(list.size()));
+        for (const auto &entry : list)
+            places.append(entry.second);
     }
     m_indexValid = true;
 }

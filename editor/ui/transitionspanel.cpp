@@ -378,7 +378,7 @@ void TransitionsPanel::setProject(const Project &project, const QSet<int32_t> &s
     }
     const Clip *before = nullptr;
     if (selected) {
-        for (const Clip &c : m_project.clips) {
+        for (const Clip &c : std::as_const(m_project.clips)) {
             if (c.id == selected->id || c.track != selected->track || c.start + c.length > selected->start)
                 continue;
             if (!before || c.start + c.length > before->start + before->length)

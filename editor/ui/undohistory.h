@@ -5,16 +5,14 @@
 #include <QHash>
 
 #include <deque>
-#include <memory>
-#include <vector>
 
 namespace editor {
 
 // The undo and redo snapshots of the window. A snapshot is a whole project,
-// kept so that what it shares with its neighbours is stored once: the
-// project's lists are shared by Qt's copy-on-write, and the open sequence's
-// clips one by one, so a history of edits that each change one clip costs
-// little more than the project itself.
+// and costs only what it does not share with its neighbours: the project's
+// lists are shared by Qt's copy-on-write and the clips chunk by chunk, so a
+// history of edits that each change a clip or two costs little more than the
+// project itself, and taking a step back or forth copies no clip.
 class UndoHistory
 {
 public:
@@ -33,30 +31,14 @@ public:
     int undoCount() const { return int(m_undo.size()); }
     int redoCount() const { return int(m_redo.size()); }
     // The snapshot at index i, oldest first.
-    Project undoAt(int i) const { return unpack(m_undo.at(size_t(i))); }
-    Project redoAt(int i) const { return unpack(m_redo.at(size_t(i))); }
+    Project undoAt(int i) const { return m_undo.at(size_t(i)); }
+    Project redoAt(int i) const { return m_redo.at(size_t(i)); }
     // Writes a proxy path into every media entry of that id in every snapshot.
     void setProxy(int32_t mediaId, const QString &path);
 
 private:
-    using ClipRun = std::vector<std::shared_ptr<const Clip>>;
-    struct Snapshot
-    {
-        Project rest; // everything but the open sequence's clips
-        // The clips in runs; a run with the same clips as one of the last
-        // snapshot is that run, so a one-clip edit stores a run or two.
-        QList<std::shared_ptr<const ClipRun>> clips;
-    };
-    Snapshot pack(const Project &project);
-    static Project unpack(const Snapshot &s);
-
-    std::deque<Snapshot> m_undo;
-    std::deque<Snapshot> m_redo;
-    // The latest stored record of each clip id, shared by the next snapshot
-    // when the clip has not changed.
-    QHash<int32_t, std::shared_ptr<const Clip>> m_latest;
-    // The runs of the last snapshot stored, by their first clip.
-    QHash<const Clip *, std::shared_ptr<const ClipRun>> m_latestRuns;
+    std::deque<Project> m_undo;
+    std::deque<Project> m_redo;
 };
 
 } // namespace editor
