@@ -17,9 +17,13 @@
 #include <QMutex>
 #include <QMutexLocker>
 #include <QPainter>
+#include <QSemaphore>
+#include <QThread>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 
 namespace editor {
@@ -166,6 +170,29 @@ PictureCache &pictureCache()
 {
     static PictureCache cache;
     return cache;
+}
+
+// Runs work on a thread of Qt's pool and waits for it. From there the raster
+// engine fills each shape's spans itself instead of handing small batches out
+// to the pool, whose waking costs more than those fills; the pixels are the
+// same. Runs here when this is a pool thread already or none is free.
+void onPoolThread(const std::function<void()> &work)
+{
+    QThreadPool *pool = QThreadPool::globalInstance();
+    if (pool->contains(QThread::currentThread())) {
+        work();
+        return;
+    }
+    // The job may still be inside release() when acquire() returns here.
+    const auto done = std::make_shared<QSemaphore>();
+    if (!pool->tryStart([done, &work] {
+            work();
+            done->release();
+        })) {
+        work();
+        return;
+    }
+    done->acquire();
 }
 
 } // namespace
@@ -548,7 +575,7 @@ QImage Titles::render(const Animation &fx, double frame, const QSize &size, doub
 
     QImage picture(pictureSize, QImage::Format_ARGB32_Premultiplied);
     picture.fill(Qt::transparent);
-    {
+    onPoolThread([&] {
         QPainter painter(&picture);
         painter.setRenderHint(QPainter::Antialiasing);
         const auto makeFont = [&](double pixels, double letterSpacing) {
@@ -575,7 +602,7 @@ QImage Titles::render(const Animation &fx, double frame, const QSize &size, doub
             else
                 paintFlat(painter, textOutline(words, shown, font, centre), look, s, depth * scale, true);
         }
-    }
+    });
     pictureCache().keep(key, picture);
     return picture;
 }
