@@ -4,9 +4,9 @@
 #include "editor/graphics/titles/designtext.h"
 #include "editor/graphics/titles/extrusion.h"
 #include "editor/graphics/titles/pathparts.h"
+#include "editor/graphics/titles/softblur.h"
 #include "editor/library/textdesign.h"
 #include "editor/model/animation.h"
-#include "editor/render/masks.h"
 
 #include <QCoreApplication>
 #include <QDataStream>
@@ -400,7 +400,7 @@ void Titles::glow(QPainter &painter, const QPainterPath &outline, const QColor &
         fillInParts(p, outline, c);
         strokeInParts(p, outline, plainPen(c, 0.6 * g));
     }
-    picture = blurTransparent(picture, std::max(int(g), 1));
+    picture = softBlurred(picture, std::max(int(g), 1));
     painter.save();
     painter.setCompositionMode(QPainter::CompositionMode_Plus);
     painter.drawImage(area.topLeft(), picture);
@@ -435,7 +435,7 @@ void Titles::paintFlat(QPainter &painter, const QPainterPath &outline, int look,
                 q.translate(-area.topLeft());
                 fillInParts(q, outline.translated(0, r), QColor(0, 0, 0, 150));
             }
-            painter.drawImage(area.topLeft(), blurTransparent(picture, std::max(int(0.1 * s), 2)));
+            painter.drawImage(area.topLeft(), softBlurred(picture, std::max(int(0.1 * s), 2)));
         }
     }
     if (effects) {
