@@ -4,6 +4,7 @@
 #include "editor/graphics/titles/designtext.h"
 #include "editor/graphics/titles/extrusion.h"
 #include "editor/graphics/titles/pathparts.h"
+#include "editor/graphics/titles/poolthread.h"
 #include "editor/graphics/titles/softblur.h"
 #include "editor/library/textdesign.h"
 #include "editor/model/animation.h"
@@ -17,13 +18,9 @@
 #include <QMutex>
 #include <QMutexLocker>
 #include <QPainter>
-#include <QSemaphore>
-#include <QThread>
-#include <QThreadPool>
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
 #include <memory>
 
 namespace editor {
@@ -170,29 +167,6 @@ PictureCache &pictureCache()
 {
     static PictureCache cache;
     return cache;
-}
-
-// Runs work on a thread of Qt's pool and waits for it. From there the raster
-// engine fills each shape's spans itself instead of handing small batches out
-// to the pool, whose waking costs more than those fills; the pixels are the
-// same. Runs here when this is a pool thread already or none is free.
-void onPoolThread(const std::function<void()> &work)
-{
-    QThreadPool *pool = QThreadPool::globalInstance();
-    if (pool->contains(QThread::currentThread())) {
-        work();
-        return;
-    }
-    // The job may still be inside release() when acquire() returns here.
-    const auto done = std::make_shared<QSemaphore>();
-    if (!pool->tryStart([done, &work] {
-            work();
-            done->release();
-        })) {
-        work();
-        return;
-    }
-    done->acquire();
 }
 
 } // namespace
