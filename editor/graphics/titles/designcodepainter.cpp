@@ -2,6 +2,7 @@
 
 #include "common/fontfallback.h"
 #include "editor/graphics/titles/pathparts.h"
+#include "editor/graphics/titles/poolthread.h"
 #include "editor/library/textdesign.h"
 #include "editor/model/project.h"
 
@@ -657,17 +658,17 @@ QImage loadDesignImage(const QString &path)
     return picture;
 }
 
-void DesignCode::paint(QPainter &painter, const DesignCode &code, double time, double length, const QSizeF &size)
+namespace {
+
+void paintCodeLayers(QPainter &painter, const DesignCode &code, double time, double length, const QSizeF &size)
 {
-    if (size.isEmpty())
-        return;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
     painter.setPen(Qt::NoPen);
     const double unit = size.height() / 1080.0;
     for (int index = 0; index < code.layers.size(); ++index) {
-        const Layer &layer = code.layers.at(index);
+        const DesignCode::Layer &layer = code.layers.at(index);
         DesignPainter c;
         c.painter = &painter;
         c.design = &code;
@@ -709,6 +710,19 @@ void DesignCode::paint(QPainter &painter, const DesignCode &code, double time, d
         }
     }
     painter.restore();
+}
+
+} // namespace
+
+void DesignCode::paint(QPainter &painter, const DesignCode &code, double time, double length, const QSizeF &size)
+{
+    if (size.isEmpty())
+        return;
+    // A picture's painter may be used from another thread while this one waits; a window's may not.
+    if (painter.device() && painter.device()->devType() == QInternal::Image)
+        onPoolThread([&] { paintCodeLayers(painter, code, time, length, size); });
+    else
+        paintCodeLayers(painter, code, time, length, size);
 }
 
 void DesignCode::paintClip(QImage &picture, const Clip &clip, double frame, int frameRate)

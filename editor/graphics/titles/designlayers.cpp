@@ -1,7 +1,7 @@
 #include "editor/graphics/titles/designlayers.h"
 
 #include "editor/graphics/titles/pathparts.h"
-#include "editor/render/masks.h"
+#include "editor/graphics/titles/softblur.h"
 
 #include <QLinearGradient>
 #include <QPainter>
@@ -69,7 +69,7 @@ SoftShape softShape(const QPainterPath &outline, const QColor &colour, double ra
         if (spread > 0.05)
             strokeInParts(p, outline, QPen(colour, 2 * spread, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     }
-    out.picture = blurTransparent(picture, std::clamp(int(std::lround(radius)), 0, kMaxBlur));
+    out.picture = softBlurred(picture, std::clamp(int(std::lround(radius)), 0, kMaxBlur));
     out.corner = area.topLeft();
     return out;
 }
@@ -162,7 +162,7 @@ void paintDesignLayer(QPainter &painter, const TextDesign::Layer &layer, const Q
                 p.translate(-area.topLeft());
                 fillInParts(p, outline.translated(offset), Qt::black);
             }
-            picture = blurTransparent(picture, std::clamp(int(std::lround(u * b)), 0, kMaxBlur));
+            picture = softBlurred(picture, std::clamp(int(std::lround(u * b)), 0, kMaxBlur));
             painter.setClipPath(outline, Qt::IntersectClip);
             painter.drawImage(area.topLeft(), picture);
         }
@@ -185,7 +185,7 @@ void paintDesignLayer(QPainter &painter, const TextDesign::Layer &layer, const Q
                                    Qt::RoundJoin));
             }
             if (soft >= 1.0)
-                picture = blurTransparent(picture, std::clamp(int(std::lround(soft)), 0, kMaxBlur));
+                picture = softBlurred(picture, std::clamp(int(std::lround(soft)), 0, kMaxBlur));
             painter.setClipPath(outline, Qt::IntersectClip);
             painter.drawImage(area.topLeft(), picture);
         }

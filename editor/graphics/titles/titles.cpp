@@ -4,9 +4,10 @@
 #include "editor/graphics/titles/designtext.h"
 #include "editor/graphics/titles/extrusion.h"
 #include "editor/graphics/titles/pathparts.h"
+#include "editor/graphics/titles/poolthread.h"
+#include "editor/graphics/titles/softblur.h"
 #include "editor/library/textdesign.h"
 #include "editor/model/animation.h"
-#include "editor/render/masks.h"
 
 #include <QCoreApplication>
 #include <QDataStream>
@@ -373,7 +374,7 @@ void Titles::glow(QPainter &painter, const QPainterPath &outline, const QColor &
         fillInParts(p, outline, c);
         strokeInParts(p, outline, plainPen(c, 0.6 * g));
     }
-    picture = blurTransparent(picture, std::max(int(g), 1));
+    picture = softBlurred(picture, std::max(int(g), 1));
     painter.save();
     painter.setCompositionMode(QPainter::CompositionMode_Plus);
     painter.drawImage(area.topLeft(), picture);
@@ -408,7 +409,7 @@ void Titles::paintFlat(QPainter &painter, const QPainterPath &outline, int look,
                 q.translate(-area.topLeft());
                 fillInParts(q, outline.translated(0, r), QColor(0, 0, 0, 150));
             }
-            painter.drawImage(area.topLeft(), blurTransparent(picture, std::max(int(0.1 * s), 2)));
+            painter.drawImage(area.topLeft(), softBlurred(picture, std::max(int(0.1 * s), 2)));
         }
     }
     if (effects) {
@@ -548,7 +549,7 @@ QImage Titles::render(const Animation &fx, double frame, const QSize &size, doub
 
     QImage picture(pictureSize, QImage::Format_ARGB32_Premultiplied);
     picture.fill(Qt::transparent);
-    {
+    onPoolThread([&] {
         QPainter painter(&picture);
         painter.setRenderHint(QPainter::Antialiasing);
         const auto makeFont = [&](double pixels, double letterSpacing) {
@@ -575,7 +576,7 @@ QImage Titles::render(const Animation &fx, double frame, const QSize &size, doub
             else
                 paintFlat(painter, textOutline(words, shown, font, centre), look, s, depth * scale, true);
         }
-    }
+    });
     pictureCache().keep(key, picture);
     return picture;
 }

@@ -2,9 +2,12 @@
 // FFmpeg's drawtext of the same words with a border and a shadow; a design
 // code of ten layers; and formula evaluation, which allocates nothing.
 #include "editor/graphics/titles/designcodepainter.h"
+#include "editor/graphics/titles/designlayers.h"
+#include "editor/graphics/titles/softblur.h"
 #include "editor/graphics/titles/titles.h"
 #include "editor/library/textdesign.h"
 #include "editor/model/animation.h"
+#include "editor/render/masks.h"
 
 #include "bench/support/benchsupport.h"
 #include "bench/support/filterpeer.h"
@@ -153,6 +156,21 @@ void titleInLayer(benchmark::State &state, const char *kind)
     });
 }
 
+// The shadow picture of the 12-letter title blurred as the titles do and by the shared blur.
+void blurShadow(benchmark::State &state, bool shared)
+{
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(160);
+    font.setBold(true);
+    QPainterPath path;
+    path.addText(100, 600, font, kWords);
+    const QImage picture = softShape(path, QColor(0, 0, 0, 110), 16, 0).picture;
+    timed(state, 0, [&] {
+        const QImage out = shared ? blurTransparent(picture, 16) : softBlurred(picture, 16);
+        benchmark::DoNotOptimize(out.constBits());
+    });
+}
+
 void drawtextPeer(benchmark::State &state)
 {
     if (!QFile::exists(QString::fromLatin1(kFontFile))) {
@@ -252,6 +270,8 @@ int main(int argc, char **argv)
         benchmark::RegisterBenchmark((std::string("titles/layer/") + kind).c_str(), titleInLayer, kind)
             ->Iterations(50)
             ->UseRealTime();
+    benchmark::RegisterBenchmark("titles/blur/shared", blurShadow, true)->Iterations(kRuns)->UseRealTime();
+    benchmark::RegisterBenchmark("titles/blur/titles", blurShadow, false)->Iterations(kRuns)->UseRealTime();
     benchmark::RegisterBenchmark("titles/ffmpegDrawtext", drawtextPeer)->Iterations(kRuns)->UseRealTime();
     benchmark::RegisterBenchmark("designcode/tenLayers", tenLayerDesignCode)->Iterations(kRuns)->UseRealTime();
     for (int k = 0; k < 10; ++k)

@@ -1,0 +1,204 @@
+#include "editor/graphics/titles/softblur.h"
+
+#include "common/bands.h"
+
+#include <emmintrin.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+namespace editor {
+
+namespace {
+
+// Rows or columns [first, last] that may hold pixels other than zero; empty when last < first.
+struct Box
+{
+    int x0 = 0, y0 = 0, x1 = -1, y1 = -1;
+    bool empty() const { return x1 < x0 || y1 < y0; }
+};
+
+// floor(sum / count) by a multiply, exact while 255 x count^2 < 2^32, as the
+// shared blur does; the four channels at once in 32-bit lanes (B, G, R, A).
+struct Divider
+{
+    std::vector<uint64_t> inverse;
+    bool fast = false;
+    explicit Divider(int maxCount)
+        : fast(maxCount < 4000)
+    {
+        if (!fast)
+            return;
+        inverse.resize(size_t(maxCount) + 1);
+        for (int c = 1; c <= maxCount; ++c)
+            inverse[size_t(c)] = (uint64_t(1) << 32) / uint64_t(c) + 1;
+    }
+};
+
+using Sum = __m128i;
+
+inline Sum lanes(QRgb v)
+{
+    const __m128i zero = _mm_setzero_si128();
+    return _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(int(v)), zero), zero);
+}
+
+inline void add(Sum &sum, QRgb v)
+{
+    sum = _mm_add_epi32(sum, lanes(v));
+}
+
+inline void sub(Sum &sum, QRgb v)
+{
+    sum = _mm_sub_epi32(sum, lanes(v));
+}
+
+inline QRgb average(Sum sum, int count, const Divider &d)
+{
+    __m128i q;
+    if (count == 1) {
+        q = sum;
+    } else if (d.fast) {
+        // Past one the inverse fits in 32 bits; the high halves of the products are the quotients.
+        const __m128i k = _mm_set1_epi32(int(uint32_t(d.inverse[size_t(count)])));
+        const __m128i even = _mm_srli_epi64(_mm_mul_epu32(sum, k), 32);
+        const __m128i odd = _mm_mul_epu32(_mm_srli_epi64(sum, 32), k);
+        q = _mm_or_si128(even, _mm_and_si128(odd, _mm_set_epi32(-1, 0, -1, 0)));
+    } else {
+        alignas(16) uint32_t v[4];
+        _mm_store_si128(reinterpret_cast<__m128i *>(v), sum);
+        for (uint32_t &x : v)
+            x /= uint32_t(count);
+        q = _mm_load_si128(reinterpret_cast<const __m128i *>(v));
+    }
+    const __m128i packed = _mm_packus_epi16(_mm_packs_epi32(q, q), _mm_setzero_si128());
+    return QRgb(uint32_t(_mm_cvtsi128_si32(packed)));
+}
+
+int bandsFor(int lines)
+{
+    return std::clamp(lines / 48, 1, bands::idealBandCount());
+}
+
+Box boundsOf(const QImage &picture)
+{
+    Box box;
+    box.x0 = picture.width();
+    box.y0 = picture.height();
+    for (int y = 0; y < picture.height(); ++y) {
+        const QRgb *s = reinterpret_cast<const QRgb *>(picture.constScanLine(y));
+        int first = 0;
+        while (first < picture.width() && s[first] == 0)
+            ++first;
+        if (first == picture.width())
+            continue;
+        int last = picture.width() - 1;
+        while (s[last] == 0)
+            --last;
+        box.x0 = std::min(box.x0, first);
+        box.x1 = std::max(box.x1, last);
+        box.y0 = std::min(box.y0, y);
+        box.y1 = y;
+    }
+    return box;
+}
+
+// One horizontal pass from src into dst (cleared); box grows by b across.
+void horizontal(const QImage &src, QImage &dst, int b, Box &box, const Divider &d)
+{
+    const int n = src.width();
+    const int j0 = std::max(box.x0 - b, 0), j1 = std::min(box.x1 + b, n - 1);
+    const uchar *from = src.constBits();
+    uchar *to = dst.bits();
+    const qsizetype stride = src.bytesPerLine(), strideOut = dst.bytesPerLine();
+    const Box in = box;
+    bands::run(in.y1 - in.y0 + 1, bandsFor(in.y1 - in.y0 + 1), [&](int r0, int r1) {
+        for (int y = in.y0 + r0; y < in.y0 + r1; ++y) {
+            const QRgb *s = reinterpret_cast<const QRgb *>(from + qsizetype(y) * stride);
+            QRgb *o = reinterpret_cast<QRgb *>(to + qsizetype(y) * strideOut);
+            Sum sum = _mm_setzero_si128();
+            for (int i = std::max(j0 - b, in.x0), end = std::min(j0 + b, in.x1); i <= end; ++i)
+                add(sum, s[i]);
+            for (int j = j0; j <= j1; ++j) {
+                o[j] = average(sum, std::min(j + b + 1, n) - std::max(j - b, 0), d);
+                if (j + b + 1 <= in.x1)
+                    add(sum, s[j + b + 1]);
+                if (j - b >= in.x0)
+                    sub(sum, s[j - b]);
+            }
+        }
+    });
+    box.x0 = j0;
+    box.x1 = j1;
+}
+
+// One vertical pass from src into dst (cleared); box grows by b down and up.
+void vertical(const QImage &src, QImage &dst, int b, Box &box, const Divider &d)
+{
+    const int n = src.height();
+    const int j0 = std::max(box.y0 - b, 0), j1 = std::min(box.y1 + b, n - 1);
+    const int x0 = box.x0, w = box.x1 - box.x0 + 1;
+    const uchar *from = src.constBits();
+    uchar *to = dst.bits();
+    const qsizetype stride = src.bytesPerLine(), strideOut = dst.bytesPerLine();
+    const Box in = box;
+    const auto line = [&](int y) { return reinterpret_cast<const QRgb *>(from + qsizetype(y) * stride) + x0; };
+    bands::run(j1 - j0 + 1, bandsFor(j1 - j0 + 1), [&](int r0, int r1) {
+        std::vector<Sum> sums(size_t(w), _mm_setzero_si128());
+        const int first = j0 + r0;
+        for (int i = std::max(first - b, in.y0), end = std::min(first + b, in.y1); i <= end; ++i) {
+            const QRgb *s = line(i);
+            for (int c = 0; c < w; ++c)
+                add(sums[size_t(c)], s[c]);
+        }
+        for (int j = first; j < j0 + r1; ++j) {
+            const int count = std::min(j + b + 1, n) - std::max(j - b, 0);
+            QRgb *o = reinterpret_cast<QRgb *>(to + qsizetype(j) * strideOut) + x0;
+            for (int c = 0; c < w; ++c)
+                o[c] = average(sums[size_t(c)], count, d);
+            if (j + b + 1 <= in.y1) {
+                const QRgb *s = line(j + b + 1);
+                for (int c = 0; c < w; ++c)
+                    add(sums[size_t(c)], s[c]);
+            }
+            if (j - b >= in.y0) {
+                const QRgb *s = line(j - b);
+                for (int c = 0; c < w; ++c)
+                    sub(sums[size_t(c)], s[c]);
+            }
+        }
+    });
+    box.y0 = j0;
+    box.y1 = j1;
+}
+
+} // namespace
+
+QImage softBlurred(const QImage &picture, int radius)
+{
+    const QImage source = picture.format() == QImage::Format_ARGB32_Premultiplied
+        ? picture
+        : picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    if (radius <= 0 || source.isNull())
+        return source;
+    const int b = radius > 3 ? radius / 2 : 1;
+    Box box = boundsOf(source);
+    QImage a(source.size(), source.format()), other(source.size(), source.format());
+    a.fill(0);
+    if (box.empty() || a.isNull())
+        return a;
+    other.fill(0);
+    const Divider d(std::min(2 * b + 1, std::max(source.width(), source.height())));
+    horizontal(source, a, b, box, d);
+    for (int round = 0; round < 3; ++round) {
+        vertical(a, other, b, box, d);
+        if (round < 2)
+            horizontal(other, a, b, box, d);
+        else
+            std::swap(a, other);
+    }
+    return a;
+}
+
+} // namespace editor

@@ -1,0 +1,78 @@
+// The title blur that skips empty margins gives the shared blur's bytes.
+#include "editor/graphics/titles/softblur.h"
+#include "editor/render/masks.h"
+
+#include <QPainter>
+#include <QtTest>
+
+using namespace editor;
+
+class TestSoftBlur : public QObject
+{
+    Q_OBJECT
+private slots:
+    void sameBytes_data();
+    void sameBytes();
+};
+
+namespace {
+
+QImage shapes(QSize size, QRectF area, QColor colour)
+{
+    QImage picture(size, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::transparent);
+    QPainter p(&picture);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(colour.darker(), 3));
+    p.setBrush(colour);
+    p.drawEllipse(area);
+    p.drawRect(area.adjusted(area.width() * 0.3, -4, -area.width() * 0.4, 6));
+    return picture;
+}
+
+} // namespace
+
+void TestSoftBlur::sameBytes_data()
+{
+    QTest::addColumn<QImage>("picture");
+    QTest::addColumn<int>("radius");
+    const QColor pink(255, 40, 200, 170);
+    const QImage middle = shapes(QSize(300, 120), QRectF(90.3, 40.6, 100, 35), pink);
+    const QImage edges = shapes(QSize(200, 90), QRectF(-20, -15, 240, 60), Qt::white);
+    QImage empty(64, 48, QImage::Format_ARGB32_Premultiplied);
+    empty.fill(Qt::transparent);
+    QImage full(150, 70, QImage::Format_ARGB32_Premultiplied);
+    full.fill(QColor(20, 200, 90, 230));
+    {
+        QPainter p(&full);
+        p.setCompositionMode(QPainter::CompositionMode_Clear);
+        p.fillRect(QRectF(30.5, 10.25, 60, 40), Qt::black);
+    }
+    QImage straight = middle.convertToFormat(QImage::Format_ARGB32);
+    for (const int r : {0, 1, 3, 4, 9, 16, 41, 400}) {
+        QTest::addRow("middle r%d", r) << middle << r;
+        QTest::addRow("touching edges r%d", r) << edges << r;
+    }
+    QTest::newRow("empty") << empty << 12;
+    QTest::newRow("cleared hole") << full << 14;
+    QTest::newRow("not premultiplied") << straight << 8;
+    // A window past 4000 pixels takes the plain division.
+    QTest::newRow("wide window") << shapes(QSize(4100, 3), QRectF(1000, 0, 900, 3), pink) << 9000;
+    QTest::newRow("one pixel") << shapes(QSize(1, 1), QRectF(0, 0, 1, 1), pink) << 5;
+}
+
+void TestSoftBlur::sameBytes()
+{
+    QFETCH(QImage, picture);
+    QFETCH(int, radius);
+    const QImage expected = blurTransparent(picture, radius);
+    const QImage got = softBlurred(picture, radius);
+    QCOMPARE(got.format(), expected.format());
+    QCOMPARE(got.size(), expected.size());
+    for (int y = 0; y < got.height(); ++y)
+        QVERIFY2(memcmp(got.constScanLine(y), expected.constScanLine(y), size_t(got.width()) * 4) == 0,
+                 qPrintable(QStringLiteral("row %1").arg(y)));
+}
+
+QTEST_MAIN(TestSoftBlur)
+#include "tst_softblur.moc"
