@@ -15,6 +15,10 @@
 #include <cmath>
 #include <mutex>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace editor {
 namespace {
 
@@ -255,21 +259,65 @@ void applyLut(QImage &picture, const Lut &table, double amount)
     if (picture.format() != QImage::Format_RGB32)
         picture = picture.convertToFormat(QImage::Format_RGB32);
     const int s = int(std::lround(std::clamp(amount, 0.0, 1.0) * 256));
-    // Cell and fraction per channel value and axis (each axis has its own domain).
-    std::array<std::array<int, 256>, 3> cell;
+    const int strideG = n * 3, strideB = n * n * 3;
+    // Cell offset into the table and fraction per channel value and axis
+    // (each axis has its own domain).
+    std::array<std::array<int, 256>, 3> offset;
     std::array<std::array<float, 256>, 3> frac;
+    const int axisStride[3] = {3, strideG, strideB};
     for (int axis = 0; axis < 3; ++axis)
         for (int v = 0; v < 256; ++v) {
             const float x = lutCoordinate(table, axis, float(v) / 255.0f);
-            cell[size_t(axis)][size_t(v)] = std::min(int(x), n - 2);
-            frac[size_t(axis)][size_t(v)] = x - float(cell[size_t(axis)][size_t(v)]);
+            const int cell = std::min(int(x), n - 2);
+            offset[size_t(axis)][size_t(v)] = cell * axisStride[axis];
+            frac[size_t(axis)][size_t(v)] = x - float(cell);
         }
     const float *d = table.data.data();
-    const int strideG = n * 3, strideB = n * n * 3;
+    const auto blend = [s](int o, int q) { return o + ((s * (q - o)) >> 8); };
+#if defined(__SSE2__)
+    // The three channels side by side, each through the same float steps in
+    // the same order as one channel alone, so the result is the same to the bit.
+    const __m128 zero = _mm_setzero_ps();
+    const __m128 top = _mm_set1_ps(255.0f);
+    const __m128 half = _mm_set1_ps(0.5f);
+    eachPixel(picture, [&](QRgb pixel) {
+        const int ro = qRed(pixel), go = qGreen(pixel), bo = qBlue(pixel);
+        const __m128 fr = _mm_set1_ps(frac[0][size_t(ro)]);
+        const __m128 fg = _mm_set1_ps(frac[1][size_t(go)]);
+        const __m128 fb = _mm_set1_ps(frac[2][size_t(bo)]);
+        const float *e = d + offset[2][size_t(bo)] + offset[1][size_t(go)] + offset[0][size_t(ro)];
+        // Entries (r, g, b) at q and q + 3, mixed along red; six floats read.
+        const auto alongRed = [fr](const float *q) {
+            const __m128 lo = _mm_loadu_ps(q);
+            const __m128 hi = _mm_loadu_ps(q + 2);
+            const __m128 next = _mm_shuffle_ps(hi, hi, _MM_SHUFFLE(3, 3, 2, 1));
+            return _mm_add_ps(lo, _mm_mul_ps(_mm_sub_ps(next, lo), fr));
+        };
+        const __m128 c00 = alongRed(e);
+        const __m128 c10 = alongRed(e + strideG);
+        const __m128 c01 = alongRed(e + strideB);
+        const __m128 c11 = alongRed(e + strideB + strideG);
+        const __m128 c0 = _mm_add_ps(c00, _mm_mul_ps(_mm_sub_ps(c10, c00), fg));
+        const __m128 c1 = _mm_add_ps(c01, _mm_mul_ps(_mm_sub_ps(c11, c01), fg));
+        const __m128 v = _mm_add_ps(c0, _mm_mul_ps(_mm_sub_ps(c1, c0), fb));
+        // Out-of-range, infinite or NaN entries of a foreign file end up in
+        // 0..255 (max takes its second operand for NaN).
+        const __m128 q255 = _mm_add_ps(_mm_mul_ps(v, top), half);
+        const __m128i out = _mm_cvttps_epi32(_mm_min_ps(_mm_max_ps(q255, zero), top));
+        if (s == 256) {
+            const __m128i bgr = _mm_shuffle_epi32(out, _MM_SHUFFLE(3, 0, 1, 2));
+            const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(bgr, bgr), bgr);
+            return QRgb((uint32_t(_mm_cvtsi128_si32(bytes)) & 0xFFFFFFu) | 0xFF000000u);
+        }
+        alignas(16) int q[4];
+        _mm_store_si128(reinterpret_cast<__m128i *>(q), out);
+        return qRgb(blend(ro, q[0]), blend(go, q[1]), blend(bo, q[2]));
+    });
+#else
     eachPixel(picture, [&](QRgb pixel) {
         const int ro = qRed(pixel), go = qGreen(pixel), bo = qBlue(pixel);
         const float fr = frac[0][size_t(ro)], fg = frac[1][size_t(go)], fb = frac[2][size_t(bo)];
-        const float *e = d + cell[2][size_t(bo)] * strideB + cell[1][size_t(go)] * strideG + cell[0][size_t(ro)] * 3;
+        const float *e = d + offset[2][size_t(bo)] + offset[1][size_t(go)] + offset[0][size_t(ro)];
         int out[3];
         for (int ch = 0; ch < 3; ++ch) {
             const float *q = e + ch;
@@ -284,8 +332,9 @@ void applyLut(QImage &picture, const Lut &table, double amount)
             const float q255 = v * 255.0f + 0.5f;
             out[ch] = q255 >= 255.0f ? 255 : q255 > 0.0f ? int(q255) : 0;
         }
-        return qRgb(ro + ((s * (out[0] - ro)) >> 8), go + ((s * (out[1] - go)) >> 8), bo + ((s * (out[2] - bo)) >> 8));
+        return qRgb(blend(ro, out[0]), blend(go, out[1]), blend(bo, out[2]));
     });
+#endif
 }
 
 } // namespace editor
