@@ -16,7 +16,6 @@
 #include "editor/model/editorcontext.h"
 #include "editor/model/picturestages.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -477,13 +476,6 @@ double timedExport(benchmark::State &state, const editor::Project &project, cons
     return clock.nsecsElapsed() / 1e9;
 }
 
-QByteArray fileDigest(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(f.readAll(), QCryptographicHash::Md5).toHex()
-                                       : QByteArray();
-}
-
 void BM_FinishedEdit(benchmark::State &state)
 {
     Media3 &m = media();
@@ -530,10 +522,35 @@ void BM_FinishedEdit(benchmark::State &state)
             state.counters["vsMelt"] = meltSeconds / finishedSeconds;
         }
     }
-    // The written film's digest: a change that should leave it alone must keep it.
-    std::printf("finished edit %s md5 %s\n", qPrintable(finishedFilm.path), fileDigest(finishedFilm.path).constData());
-    std::fflush(stdout);
     state.counters["frames"] = frames;
+}
+
+// The finished edit's pictures, encoded losslessly, as one digest: a change
+// that should leave them alone must keep it (libx264's own output differs
+// from run to run on several threads).
+void BM_FinishedEditFrames(benchmark::State &state)
+{
+    Media3 &m = media();
+    if (!m.ok || finishedFiles().look.isEmpty() || finishedFiles().title.isEmpty()) {
+        state.SkipWithError("the clips could not be made");
+        return;
+    }
+    const editor::Project finished = piecesProject(true);
+    editor::EncodeSettings s = filmSettings(finished, m.dir.filePath(QStringLiteral("pieces-finished.mkv")));
+    s.codec = QStringLiteral("ffv1");
+    editor::ExportServices services;
+    services.context = hookedContext();
+    for (auto _ : state) {
+        const double seconds = timedExport(state, finished, s, services);
+        if (seconds < 0)
+            return;
+        state.SetIterationTime(seconds);
+    }
+    QProcess p;
+    p.start(QStringLiteral("ffmpeg"), {"-v", "error", "-i", s.path, "-f", "md5", "-"});
+    p.waitForFinished(-1);
+    std::printf("finished edit pictures %s\n", p.readAllStandardOutput().trimmed().constData());
+    std::fflush(stdout);
 }
 
 // A ten-minute film; memory is read at each tenth of it, so growth shows.
@@ -640,6 +657,7 @@ BENCHMARK(BM_JorvExportDissolvesLookTitle)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FinishedEdit)->Iterations(1)->Repetitions(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FinishedEditFrames)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_JorvExportTenMinutes)->Iterations(1)->Repetitions(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
