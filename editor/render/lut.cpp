@@ -42,6 +42,15 @@ constexpr int kMaxKeptTables = 64;
 // Most table bytes the cache keeps beyond the newest table: a few large
 // lattices, or many small ones.
 constexpr qint64 kMaxKeptBytes = 256ll * 1024 * 1024;
+// Lattices up to this many points per axis are mixed along red ahead of the
+// pixels (256 x 33 x 33 points of 16 bytes, 4.4 MB, at most).
+constexpr int kRedPlaneLimit = 33;
+
+// One lattice point's (r, g, b) and a spare lane.
+struct alignas(16) Point
+{
+    float v[4];
+};
 
 // One slot per file version. The first thread to want a version reads it
 // under the slot's own once-flag, outside the cache's lock; others wanting
@@ -280,6 +289,58 @@ void applyLut(QImage &picture, const Lut &table, double amount)
     const __m128 zero = _mm_setzero_ps();
     const __m128 top = _mm_set1_ps(255.0f);
     const __m128 half = _mm_set1_ps(0.5f);
+    const auto finish = [&](__m128 v, int ro, int go, int bo) {
+        // Out-of-range, infinite or NaN entries of a foreign file end up in
+        // 0..255 (max takes its second operand for NaN).
+        const __m128 q255 = _mm_add_ps(_mm_mul_ps(v, top), half);
+        const __m128i out = _mm_cvttps_epi32(_mm_min_ps(_mm_max_ps(q255, zero), top));
+        if (s == 256) {
+            const __m128i bgr = _mm_shuffle_epi32(out, _MM_SHUFFLE(3, 0, 1, 2));
+            const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(bgr, bgr), bgr);
+            return QRgb((uint32_t(_mm_cvtsi128_si32(bytes)) & 0xFFFFFFu) | 0xFF000000u);
+        }
+        alignas(16) int q[4];
+        _mm_store_si128(reinterpret_cast<__m128i *>(q), out);
+        return qRgb(blend(ro, q[0]), blend(go, q[1]), blend(bo, q[2]));
+    };
+    if (n <= kRedPlaneLimit) {
+        // The mix along red, which comes first, made once per red value for
+        // every (green, blue) point of the lattice: four entries per pixel
+        // are then read instead of eight, and three mixes are left.
+        thread_local std::vector<Point> planes;
+        planes.resize(size_t(256) * n * n);
+        for (int r = 0; r < 256; ++r) {
+            const __m128 fr = _mm_set1_ps(frac[0][size_t(r)]);
+            Point *plane = planes.data() + size_t(r) * n * n;
+            const float *row = d + offset[0][size_t(r)];
+            for (int b = 0; b < n; ++b)
+                for (int g = 0; g < n; ++g) {
+                    const float *q = row + b * strideB + g * strideG;
+                    const __m128 lo = _mm_setr_ps(q[0], q[1], q[2], 0.f);
+                    const __m128 next = _mm_setr_ps(q[3], q[4], q[5], 0.f);
+                    _mm_store_ps(plane[b * n + g].v, _mm_add_ps(lo, _mm_mul_ps(_mm_sub_ps(next, lo), fr)));
+                }
+        }
+        // Point offsets in the planes: green steps by one, blue by a row.
+        std::array<int, 256> pointG, pointB;
+        for (int v = 0; v < 256; ++v) {
+            pointG[size_t(v)] = offset[1][size_t(v)] / strideG;
+            pointB[size_t(v)] = offset[2][size_t(v)] / strideB * n;
+        }
+        const Point *base = planes.data();
+        eachPixel(picture, [&](QRgb pixel) {
+            const int ro = qRed(pixel), go = qGreen(pixel), bo = qBlue(pixel);
+            const __m128 fg = _mm_set1_ps(frac[1][size_t(go)]);
+            const __m128 fb = _mm_set1_ps(frac[2][size_t(bo)]);
+            const Point *e = base + size_t(ro) * n * n + pointB[size_t(bo)] + pointG[size_t(go)];
+            const __m128 c00 = _mm_load_ps(e[0].v), c10 = _mm_load_ps(e[1].v);
+            const __m128 c01 = _mm_load_ps(e[n].v), c11 = _mm_load_ps(e[n + 1].v);
+            const __m128 c0 = _mm_add_ps(c00, _mm_mul_ps(_mm_sub_ps(c10, c00), fg));
+            const __m128 c1 = _mm_add_ps(c01, _mm_mul_ps(_mm_sub_ps(c11, c01), fg));
+            return finish(_mm_add_ps(c0, _mm_mul_ps(_mm_sub_ps(c1, c0), fb)), ro, go, bo);
+        });
+        return;
+    }
     eachPixel(picture, [&](QRgb pixel) {
         const int ro = qRed(pixel), go = qGreen(pixel), bo = qBlue(pixel);
         const __m128 fr = _mm_set1_ps(frac[0][size_t(ro)]);
@@ -299,19 +360,7 @@ void applyLut(QImage &picture, const Lut &table, double amount)
         const __m128 c11 = alongRed(e + strideB + strideG);
         const __m128 c0 = _mm_add_ps(c00, _mm_mul_ps(_mm_sub_ps(c10, c00), fg));
         const __m128 c1 = _mm_add_ps(c01, _mm_mul_ps(_mm_sub_ps(c11, c01), fg));
-        const __m128 v = _mm_add_ps(c0, _mm_mul_ps(_mm_sub_ps(c1, c0), fb));
-        // Out-of-range, infinite or NaN entries of a foreign file end up in
-        // 0..255 (max takes its second operand for NaN).
-        const __m128 q255 = _mm_add_ps(_mm_mul_ps(v, top), half);
-        const __m128i out = _mm_cvttps_epi32(_mm_min_ps(_mm_max_ps(q255, zero), top));
-        if (s == 256) {
-            const __m128i bgr = _mm_shuffle_epi32(out, _MM_SHUFFLE(3, 0, 1, 2));
-            const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(bgr, bgr), bgr);
-            return QRgb((uint32_t(_mm_cvtsi128_si32(bytes)) & 0xFFFFFFu) | 0xFF000000u);
-        }
-        alignas(16) int q[4];
-        _mm_store_si128(reinterpret_cast<__m128i *>(q), out);
-        return qRgb(blend(ro, q[0]), blend(go, q[1]), blend(bo, q[2]));
+        return finish(_mm_add_ps(c0, _mm_mul_ps(_mm_sub_ps(c1, c0), fb)), ro, go, bo);
     });
 #else
     eachPixel(picture, [&](QRgb pixel) {

@@ -198,6 +198,8 @@ private slots:
         QTest::newRow("17 whole") << 17 << 1.0 << false;
         QTest::newRow("17 part, domain") << 17 << 0.37 << true;
         QTest::newRow("33 whole, domain") << 33 << 1.0 << true;
+        QTest::newRow("40 part, domain") << 40 << 0.6 << true;
+        QTest::newRow("40 whole") << 40 << 1.0 << false;
     }
 
     // To the bit, also for entries outside 0..1, infinite or not a number.
