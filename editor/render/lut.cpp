@@ -283,6 +283,20 @@ void applyLut(QImage &picture, const Lut &table, double amount)
         }
     const float *d = table.data.data();
     const auto blend = [s](int o, int q) { return o + ((s * (q - o)) >> 8); };
+    // A picture shared with others (a decoded picture kept for several
+    // renderers) is read and the result written to a new one, not copied first.
+    const auto everyPixel = [&picture](auto f) {
+        if (picture.isDetached()) {
+            eachPixel(picture, f);
+        } else {
+            QImage out;
+            eachPixelInto(picture, out, f);
+            if (out.isNull())
+                eachPixel(picture, f);
+            else
+                picture = out;
+        }
+    };
 #if defined(__SSE2__)
     // The three channels side by side, each through the same float steps in
     // the same order as one channel alone, so the result is the same to the bit.
@@ -328,7 +342,7 @@ void applyLut(QImage &picture, const Lut &table, double amount)
             pointB[size_t(v)] = offset[2][size_t(v)] / strideB * n;
         }
         const Point *base = planes.data();
-        eachPixel(picture, [&](QRgb pixel) {
+        everyPixel([&](QRgb pixel) {
             const int ro = qRed(pixel), go = qGreen(pixel), bo = qBlue(pixel);
             const __m128 fg = _mm_set1_ps(frac[1][size_t(go)]);
             const __m128 fb = _mm_set1_ps(frac[2][size_t(bo)]);
@@ -341,7 +355,7 @@ void applyLut(QImage &picture, const Lut &table, double amount)
         });
         return;
     }
-    eachPixel(picture, [&](QRgb pixel) {
+    everyPixel([&](QRgb pixel) {
         const int ro = qRed(pixel), go = qGreen(pixel), bo = qBlue(pixel);
         const __m128 fr = _mm_set1_ps(frac[0][size_t(ro)]);
         const __m128 fg = _mm_set1_ps(frac[1][size_t(go)]);
@@ -363,7 +377,7 @@ void applyLut(QImage &picture, const Lut &table, double amount)
         return finish(_mm_add_ps(c0, _mm_mul_ps(_mm_sub_ps(c1, c0), fb)), ro, go, bo);
     });
 #else
-    eachPixel(picture, [&](QRgb pixel) {
+    everyPixel([&](QRgb pixel) {
         const int ro = qRed(pixel), go = qGreen(pixel), bo = qBlue(pixel);
         const float fr = frac[0][size_t(ro)], fg = frac[1][size_t(go)], fb = frac[2][size_t(bo)];
         const float *e = d + offset[2][size_t(bo)] + offset[1][size_t(go)] + offset[0][size_t(ro)];

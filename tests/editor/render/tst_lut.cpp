@@ -221,9 +221,15 @@ private slots:
             table.domainMin = {0.1f, -0.2f, 0.f};
             table.domainMax = {0.9f, 1.f, 0.6f};
         }
-        const QImage source = noise(64, 66);
-        QImage picture = source;
+        QImage source = noise(64, 66);
+        source.detach();
+        QImage picture = source.copy();
         applyLut(picture, table, amount);
+        // A picture shared with another holder: the holder's stays as it was.
+        QImage shared = source;
+        applyLut(shared, table, amount);
+        QCOMPARE(shared, picture);
+        QCOMPARE(source, noise(64, 66));
         const int s = int(std::lround(amount * 256));
         for (int y = 0; y < source.height(); ++y)
             for (int x = 0; x < source.width(); ++x)
