@@ -16,7 +16,7 @@
 #include <mutex>
 
 #if defined(__SSE2__)
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 namespace editor {
@@ -129,6 +129,100 @@ bool readTriple(const QList<QByteArray> &parts, std::array<float, 3> &out)
             return false;
     }
     return true;
+}
+
+#if defined(__SSE2__)
+// The red-mixed planes of a small lattice and where a pixel's points lie in them.
+struct PlaneMix
+{
+    const Point *base;
+    int n;
+    const int *pointG;
+    const int *pointB;
+    const float *fracG;
+    const float *fracB;
+};
+
+// Channel values 0..255 in lanes (r, g, b, -) as an opaque pixel.
+inline QRgb packedPixel(__m128i v)
+{
+    const __m128i bgr = _mm_shuffle_epi32(v, _MM_SHUFFLE(3, 0, 1, 2));
+    const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(bgr, bgr), bgr);
+    return QRgb((uint32_t(_mm_cvtsi128_si32(bytes)) & 0xFFFFFFu) | 0xFF000000u);
+}
+
+bool hasAvx2()
+{
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+
+// A row through the planes at full amount, two pixels at a time in the two
+// halves of each register: per lane the same float steps as the single-pixel mix.
+__attribute__((target("avx2"))) void planeRowAvx2(const QRgb *in, QRgb *out, int w, const PlaneMix &m)
+{
+    const int n = m.n;
+    const __m256 zero = _mm256_setzero_ps();
+    const __m256 top = _mm256_set1_ps(255.0f);
+    const __m256 half = _mm256_set1_ps(0.5f);
+    // One 16-byte point of each pixel, the first pixel's in the low half.
+#define JORV_BOTH(a, b) _mm256_setr_m128(_mm_load_ps(a), _mm_load_ps(b))
+    int x = 0;
+    for (; x + 2 <= w; x += 2) {
+        const QRgb p = in[x], q = in[x + 1];
+        const int rp = qRed(p), gp = qGreen(p), bp = qBlue(p);
+        const int rq = qRed(q), gq = qGreen(q), bq = qBlue(q);
+        const __m256 fg = _mm256_setr_m128(_mm_set1_ps(m.fracG[gp]), _mm_set1_ps(m.fracG[gq]));
+        const __m256 fb = _mm256_setr_m128(_mm_set1_ps(m.fracB[bp]), _mm_set1_ps(m.fracB[bq]));
+        const Point *e = m.base + size_t(rp) * n * n + m.pointB[bp] + m.pointG[gp];
+        const Point *f = m.base + size_t(rq) * n * n + m.pointB[bq] + m.pointG[gq];
+        const __m256 c00 = JORV_BOTH(e[0].v, f[0].v), c10 = JORV_BOTH(e[1].v, f[1].v);
+        const __m256 c01 = JORV_BOTH(e[n].v, f[n].v), c11 = JORV_BOTH(e[n + 1].v, f[n + 1].v);
+        const __m256 c0 = _mm256_add_ps(c00, _mm256_mul_ps(_mm256_sub_ps(c10, c00), fg));
+        const __m256 c1 = _mm256_add_ps(c01, _mm256_mul_ps(_mm256_sub_ps(c11, c01), fg));
+        const __m256 v = _mm256_add_ps(c0, _mm256_mul_ps(_mm256_sub_ps(c1, c0), fb));
+        const __m256 q255 = _mm256_add_ps(_mm256_mul_ps(v, top), half);
+        const __m256i ints = _mm256_cvttps_epi32(_mm256_min_ps(_mm256_max_ps(q255, zero), top));
+        out[x] = packedPixel(_mm256_castsi256_si128(ints));
+        out[x + 1] = packedPixel(_mm256_extracti128_si256(ints, 1));
+    }
+    for (; x < w; ++x) {
+        const QRgb p = in[x];
+        const int rp = qRed(p), gp = qGreen(p), bp = qBlue(p);
+        const __m128 fg = _mm_set1_ps(m.fracG[gp]);
+        const __m128 fb = _mm_set1_ps(m.fracB[bp]);
+        const Point *e = m.base + size_t(rp) * n * n + m.pointB[bp] + m.pointG[gp];
+        const __m128 c00 = _mm_load_ps(e[0].v), c10 = _mm_load_ps(e[1].v);
+        const __m128 c01 = _mm_load_ps(e[n].v), c11 = _mm_load_ps(e[n + 1].v);
+        const __m128 c0 = _mm_add_ps(c00, _mm_mul_ps(_mm_sub_ps(c10, c00), fg));
+        const __m128 c1 = _mm_add_ps(c01, _mm_mul_ps(_mm_sub_ps(c11, c01), fg));
+        const __m128 v = _mm_add_ps(c0, _mm_mul_ps(_mm_sub_ps(c1, c0), fb));
+        const __m128 q255 = _mm_add_ps(_mm_mul_ps(v, _mm_set1_ps(255.0f)), _mm_set1_ps(0.5f));
+        out[x] = packedPixel(_mm_cvttps_epi32(_mm_min_ps(_mm_max_ps(q255, _mm_setzero_ps()), _mm_set1_ps(255.0f))));
+    }
+#undef JORV_BOTH
+}
+#endif
+
+// Runs row(in, out, width) over every row of picture in bands: in place, or
+// from a picture shared with others into a new one.
+template <typename F>
+void everyRow(QImage &picture, F row)
+{
+    const int w = picture.width();
+    QImage target;
+    if (!picture.isDetached())
+        target = QImage(picture.size(), QImage::Format_RGB32);
+    QImage &out = target.isNull() ? picture : target;
+    const uchar *source = picture.constBits();
+    const qsizetype sourceStride = picture.bytesPerLine();
+    const PixelRows rows(out);
+    inBands(picture.height(), [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y)
+            row(reinterpret_cast<const QRgb *>(source + qsizetype(y) * sourceStride), rows[y], w);
+    });
+    if (!target.isNull())
+        picture = target;
 }
 
 } // namespace
@@ -308,11 +402,8 @@ void applyLut(QImage &picture, const Lut &table, double amount)
         // 0..255 (max takes its second operand for NaN).
         const __m128 q255 = _mm_add_ps(_mm_mul_ps(v, top), half);
         const __m128i out = _mm_cvttps_epi32(_mm_min_ps(_mm_max_ps(q255, zero), top));
-        if (s == 256) {
-            const __m128i bgr = _mm_shuffle_epi32(out, _MM_SHUFFLE(3, 0, 1, 2));
-            const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(bgr, bgr), bgr);
-            return QRgb((uint32_t(_mm_cvtsi128_si32(bytes)) & 0xFFFFFFu) | 0xFF000000u);
-        }
+        if (s == 256)
+            return packedPixel(out);
         alignas(16) int q[4];
         _mm_store_si128(reinterpret_cast<__m128i *>(q), out);
         return qRgb(blend(ro, q[0]), blend(go, q[1]), blend(bo, q[2]));
@@ -342,6 +433,11 @@ void applyLut(QImage &picture, const Lut &table, double amount)
             pointB[size_t(v)] = offset[2][size_t(v)] / strideB * n;
         }
         const Point *base = planes.data();
+        if (s == 256 && hasAvx2()) {
+            const PlaneMix mix{base, n, pointG.data(), pointB.data(), frac[1].data(), frac[2].data()};
+            everyRow(picture, [&mix](const QRgb *in, QRgb *out, int w) { planeRowAvx2(in, out, w, mix); });
+            return;
+        }
         everyPixel([&](QRgb pixel) {
             const int ro = qRed(pixel), go = qGreen(pixel), bo = qBlue(pixel);
             const __m128 fg = _mm_set1_ps(frac[1][size_t(go)]);

@@ -221,7 +221,7 @@ private slots:
             table.domainMin = {0.1f, -0.2f, 0.f};
             table.domainMax = {0.9f, 1.f, 0.6f};
         }
-        QImage source = noise(64, 66);
+        QImage source = noise(65, 66);
         source.detach();
         QImage picture = source.copy();
         applyLut(picture, table, amount);
@@ -229,7 +229,7 @@ private slots:
         QImage shared = source;
         applyLut(shared, table, amount);
         QCOMPARE(shared, picture);
-        QCOMPARE(source, noise(64, 66));
+        QCOMPARE(source, noise(65, 66));
         const int s = int(std::lround(amount * 256));
         for (int y = 0; y < source.height(); ++y)
             for (int x = 0; x < source.width(); ++x)
