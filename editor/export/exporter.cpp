@@ -55,9 +55,9 @@ constexpr int64_t kLargestFrameThreaded = int64_t(3840) * 2160;
 // Files the pass-through keeps open at a time (a cut back to a file just left
 // goes on decoding where it was).
 constexpr int kPassReaders = 3;
-// Files whose decoded pictures the render workers keep at a time (both
-// sides of a dissolve).
-constexpr int kSharedFiles = 2;
+// Readers whose decoded pictures the render workers keep at a time (both
+// sides of a dissolve within one take, and another file's two).
+constexpr int kSharedReaders = 4;
 // Samples of the 48 kHz mix taken at a time.
 constexpr int kMixChunk = 1024;
 
@@ -664,8 +664,8 @@ public:
         // for all of them, not once by each (every worker would otherwise
         // decode every frame to show a quarter of them).
         if (workers > 1)
-            m_shared =
-                std::make_shared<SharedPictures>(services.context, kFramesAhead + 1, kSharedFiles * (kFramesAhead + 1));
+            m_shared = std::make_shared<SharedPictures>(services.context, kFramesAhead + 1,
+                                                        kSharedReaders * (kFramesAhead + 1));
         for (int w = 0; w < workers; ++w)
             m_renderers.push_back(makeRenderer());
         int64_t longest = 0;

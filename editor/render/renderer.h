@@ -168,7 +168,7 @@ private:
     QImage transitionLayer(const Clip &clip, qint64 frame);
     // The media picture a clip shows at a frame is read from its file at
     // this time; false when it is not a plain read of a video file.
-    bool plainVideoTime(const Clip &clip, qint64 frame, int64_t *timeUs) const;
+    bool plainVideoTime(const Clip &clip, qint64 frame, int64_t *timeUs, int64_t *sourceFrame = nullptr) const;
     // Whether a clip beside this one, with a reader already, reads the same
     // picture of path at the frame (so this one shares it).
     bool readBesideAt(const Clip &clip, const QString &path, qint64 frame, int64_t timeUs) const;

@@ -2,16 +2,23 @@
 
 #include "editor/model/editorcontext.h"
 #include "editor/render/mediareader.h"
+#include "editor/render/sourceframes.h"
 
 #include <algorithm>
-#include <vector>
 
 namespace editor {
 
-SharedPictures::SharedPictures(std::shared_ptr<const EditorContext> context, int keepPerFile, int keepInAll)
+namespace {
+
+// Readers of one file at a time: enough for two places read together.
+constexpr size_t kReadersPerFile = 2;
+
+} // namespace
+
+SharedPictures::SharedPictures(std::shared_ptr<const EditorContext> context, int keepPerReader, int keepInAll)
     : m_context(std::move(context)),
-      m_keepPerFile(std::max(keepPerFile, 1)),
-      m_keepInAll(std::max(keepInAll, m_keepPerFile))
+      m_keepPerReader(std::max(keepPerReader, 1)),
+      m_keepInAll(std::max(keepInAll, int(kReadersPerFile) * m_keepPerReader))
 {
 }
 
@@ -26,39 +33,76 @@ std::shared_ptr<SharedPictures::File> SharedPictures::file(const QString &path)
     return f;
 }
 
-QImage SharedPictures::picture(const QString &path, int64_t timeUs, QSize size)
+QImage SharedPictures::decode(Cursor &cursor, int64_t frame, int fps)
+{
+    const QImage picture = cursor.reader->picture(frameToUs(frame, fps), cursor.size);
+    if (picture.isNull())
+        return {};
+    cursor.kept.push_back({frame, picture});
+    cursor.last = frame;
+    int added = 1;
+    while (int(cursor.kept.size()) > m_keepPerReader) {
+        cursor.kept.pop_front();
+        --added;
+    }
+    m_keptCount += added;
+    return picture;
+}
+
+QImage SharedPictures::picture(const QString &path, int64_t frame, int fps, QSize size)
 {
     if (path.isEmpty() || size.isEmpty())
         return {};
     const std::shared_ptr<File> f = file(path);
-    f->lastUse = ++m_clock;
+    const int64_t now = ++m_clock;
+    f->lastUse = now;
     QImage out;
     {
         std::lock_guard<std::mutex> lock(f->lock);
-        for (const Kept &k : f->kept)
-            if (k.timeUs == timeUs && k.size == size)
-                return k.picture;
-        // A reader moved back would be moved on again by the renderers ahead.
-        if (!f->kept.empty() && timeUs < f->kept.front().timeUs)
+        if (f->failed)
             return {};
-        if (!f->opened) {
-            f->opened = true;
-            f->reader = std::make_unique<MediaReader>(m_context);
-            if (!f->reader->open(path, isStillImageFile(path)))
-                f->reader.reset();
+        for (Cursor &c : f->cursors) {
+            if (c.size != size)
+                continue;
+            for (const Kept &k : c.kept)
+                if (k.frame == frame) {
+                    c.lastUse = now;
+                    return k.picture;
+                }
         }
-        if (!f->reader)
-            return {};
-        out = f->reader->picture(timeUs, size);
-        if (out.isNull())
-            return {};
-        f->kept.push_back({timeUs, size, out});
-        int added = 1;
-        while (int(f->kept.size()) > m_keepPerFile) {
-            f->kept.pop_front();
-            --added;
+        // A reader a little behind goes on to the frame, keeping the frames
+        // on the way: the renderers drawing them ask next.
+        Cursor *ahead = nullptr;
+        for (Cursor &c : f->cursors)
+            if (c.size == size && c.last >= 0 && frame > c.last && frame - c.last <= m_keepPerReader
+                && (!ahead || c.last > ahead->last))
+                ahead = &c;
+        if (ahead) {
+            ahead->lastUse = now;
+            for (int64_t j = ahead->last + 1; j <= frame; ++j)
+                out = decode(*ahead, j, fps);
+        } else {
+            // Elsewhere in the file: a new reader, or the one used longest ago.
+            Cursor *c = nullptr;
+            if (f->cursors.size() < kReadersPerFile) {
+                auto reader = std::make_unique<MediaReader>(m_context);
+                if (!reader->open(path, isStillImageFile(path))) {
+                    f->failed = true;
+                    return {};
+                }
+                f->cursors.emplace_back();
+                c = &f->cursors.back();
+                c->reader = std::move(reader);
+            } else {
+                c = &*std::min_element(f->cursors.begin(), f->cursors.end(),
+                                       [](const Cursor &a, const Cursor &b) { return a.lastUse < b.lastUse; });
+                m_keptCount -= int(c->kept.size());
+                c->kept.clear();
+            }
+            c->size = size;
+            c->lastUse = now;
+            out = decode(*c, frame, fps);
         }
-        m_keptCount += added;
     }
     if (m_keptCount > m_keepInAll)
         trim(f.get());
@@ -81,8 +125,10 @@ void SharedPictures::trim(const File *current)
         std::unique_lock<std::mutex> lock(f->lock, std::try_to_lock);
         if (!lock.owns_lock())
             continue;
-        m_keptCount -= int(f->kept.size());
-        f->kept.clear();
+        // The readers go too: a file not read for a while holds no decoder.
+        for (Cursor &c : f->cursors)
+            m_keptCount -= int(c.kept.size());
+        f->cursors.clear();
     }
 }
 
