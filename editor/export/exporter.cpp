@@ -10,6 +10,7 @@
 #include "editor/export/subtitlestreams.h"
 #include "editor/render/backgroundrender.h"
 #include "editor/render/renderer.h"
+#include "editor/render/sharedpictures.h"
 #include "editor/subtitles/subtitledrawing.h"
 
 #include <QDir>
@@ -54,6 +55,9 @@ constexpr int64_t kLargestFrameThreaded = int64_t(3840) * 2160;
 // Files the pass-through keeps open at a time (a cut back to a file just left
 // goes on decoding where it was).
 constexpr int kPassReaders = 3;
+// Readers whose decoded pictures the render workers keep at a time (both
+// sides of a dissolve within one take, and another file's two).
+constexpr int kSharedReaders = 4;
 // Samples of the 48 kHz mix taken at a time.
 constexpr int kMixChunk = 1024;
 
@@ -656,6 +660,12 @@ public:
         const int workers = toRender == 0
             ? 0
             : int(std::clamp<int64_t>(std::min<int64_t>(usableCores() / 2, toRender), 1, kMaxWorkers));
+        // The workers draw frames side by side: each file is decoded once
+        // for all of them, not once by each (every worker would otherwise
+        // decode every frame to show a quarter of them).
+        if (workers > 1)
+            m_shared = std::make_shared<SharedPictures>(services.context, kFramesAhead + 1,
+                                                        kSharedReaders * (kFramesAhead + 1));
         for (int w = 0; w < workers; ++w)
             m_renderers.push_back(makeRenderer());
         int64_t longest = 0;
@@ -719,6 +729,7 @@ private:
         renderer->setMediaFolder(m_services.mediaFolder);
         renderer->setUseProxies(m_services.useProxies);
         renderer->setTransparent(m_settings.alpha);
+        renderer->setSharedPictures(m_shared);
         renderer->setProject(m_project);
         return renderer;
     }
@@ -968,6 +979,7 @@ private:
     std::unique_ptr<PassThroughPlan> m_plan;
     std::vector<int64_t> m_rendered; // the frames the workers render, in order
     std::vector<Slot> m_slots;
+    std::shared_ptr<SharedPictures> m_shared;
     std::vector<std::unique_ptr<Renderer>> m_renderers;
     std::vector<std::thread> m_threads;
     mutable std::mutex m_mutex;

@@ -2,6 +2,7 @@
 // the clip's own picture chain (grading, tools, effects, masks, flex warp).
 
 #include "editor/render/renderer.h"
+#include "editor/render/sharedpictures.h"
 
 #include "editor/render/looks.h"
 #include "editor/render/masks.h"
@@ -135,10 +136,17 @@ QImage Renderer::mediaPicture(const Clip &clip, const Media &media, qint64 frame
     // A picture kept, or decoded ahead, of the file at that time serves every
     // clip reading it there, without opening or moving the clip's own reader.
     int64_t plainUs = 0;
-    const QString path = m_keptSourcePictures > 0 && plainVideoTime(clip, frame, &plainUs) ? pathFor(media) : QString();
+    int64_t plainFrame = 0;
+    const QString path = (m_keptSourcePictures > 0 || m_shared) && plainVideoTime(clip, frame, &plainUs, &plainFrame)
+        ? pathFor(media)
+        : QString();
     if (!path.isEmpty()) {
-        if (const QImage *kept = keptPicture(path, plainUs))
-            return *kept;
+        if (m_keptSourcePictures > 0)
+            if (const QImage *kept = keptPicture(path, plainUs))
+                return *kept;
+        if (m_shared)
+            if (QImage shared = m_shared->picture(path, plainFrame, std::max(m_project.fps, 1), size); !shared.isNull())
+                return shared;
     }
     MediaReader *reader = videoReader(clip, frame);
     if (!reader)

@@ -35,4 +35,27 @@ void eachPixel(QImage &picture, F f)
     });
 }
 
+// Every pixel of `from` through f(pixel) -> pixel into `to`, an RGB32
+// picture of the same size made here, in bands: for a picture shared with
+// others, whose copy would only be overwritten.
+template <typename F>
+void eachPixelInto(const QImage &from, QImage &to, F f)
+{
+    const int w = from.width();
+    to = QImage(from.size(), QImage::Format_RGB32);
+    if (to.isNull())
+        return;
+    const uchar *source = from.constBits();
+    const qsizetype sourceStride = from.bytesPerLine();
+    const PixelRows rows(to);
+    inBands(from.height(), [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            const QRgb *in = reinterpret_cast<const QRgb *>(source + qsizetype(y) * sourceStride);
+            QRgb *out = rows[y];
+            for (int x = 0; x < w; ++x)
+                out[x] = f(in[x]);
+        }
+    });
+}
+
 } // namespace editor

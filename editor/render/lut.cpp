@@ -15,6 +15,10 @@
 #include <cmath>
 #include <mutex>
 
+#if defined(__SSE2__)
+#include <immintrin.h>
+#endif
+
 namespace editor {
 namespace {
 
@@ -38,6 +42,15 @@ constexpr int kMaxKeptTables = 64;
 // Most table bytes the cache keeps beyond the newest table: a few large
 // lattices, or many small ones.
 constexpr qint64 kMaxKeptBytes = 256ll * 1024 * 1024;
+// Lattices up to this many points per axis are mixed along red ahead of the
+// pixels (256 x 33 x 33 points of 16 bytes, 4.4 MB, at most).
+constexpr int kRedPlaneLimit = 33;
+
+// One lattice point's (r, g, b) and a spare lane.
+struct alignas(16) Point
+{
+    float v[4];
+};
 
 // One slot per file version. The first thread to want a version reads it
 // under the slot's own once-flag, outside the cache's lock; others wanting
@@ -116,6 +129,100 @@ bool readTriple(const QList<QByteArray> &parts, std::array<float, 3> &out)
             return false;
     }
     return true;
+}
+
+#if defined(__SSE2__)
+// The red-mixed planes of a small lattice and where a pixel's points lie in them.
+struct PlaneMix
+{
+    const Point *base;
+    int n;
+    const int *pointG;
+    const int *pointB;
+    const float *fracG;
+    const float *fracB;
+};
+
+// Channel values 0..255 in lanes (r, g, b, -) as an opaque pixel.
+inline QRgb packedPixel(__m128i v)
+{
+    const __m128i bgr = _mm_shuffle_epi32(v, _MM_SHUFFLE(3, 0, 1, 2));
+    const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(bgr, bgr), bgr);
+    return QRgb((uint32_t(_mm_cvtsi128_si32(bytes)) & 0xFFFFFFu) | 0xFF000000u);
+}
+
+bool hasAvx2()
+{
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+
+// A row through the planes at full amount, two pixels at a time in the two
+// halves of each register: per lane the same float steps as the single-pixel mix.
+__attribute__((target("avx2"))) void planeRowAvx2(const QRgb *in, QRgb *out, int w, const PlaneMix &m)
+{
+    const int n = m.n;
+    const __m256 zero = _mm256_setzero_ps();
+    const __m256 top = _mm256_set1_ps(255.0f);
+    const __m256 half = _mm256_set1_ps(0.5f);
+    // One 16-byte point of each pixel, the first pixel's in the low half.
+#define JORV_BOTH(a, b) _mm256_setr_m128(_mm_load_ps(a), _mm_load_ps(b))
+    int x = 0;
+    for (; x + 2 <= w; x += 2) {
+        const QRgb p = in[x], q = in[x + 1];
+        const int rp = qRed(p), gp = qGreen(p), bp = qBlue(p);
+        const int rq = qRed(q), gq = qGreen(q), bq = qBlue(q);
+        const __m256 fg = _mm256_setr_m128(_mm_set1_ps(m.fracG[gp]), _mm_set1_ps(m.fracG[gq]));
+        const __m256 fb = _mm256_setr_m128(_mm_set1_ps(m.fracB[bp]), _mm_set1_ps(m.fracB[bq]));
+        const Point *e = m.base + size_t(rp) * n * n + m.pointB[bp] + m.pointG[gp];
+        const Point *f = m.base + size_t(rq) * n * n + m.pointB[bq] + m.pointG[gq];
+        const __m256 c00 = JORV_BOTH(e[0].v, f[0].v), c10 = JORV_BOTH(e[1].v, f[1].v);
+        const __m256 c01 = JORV_BOTH(e[n].v, f[n].v), c11 = JORV_BOTH(e[n + 1].v, f[n + 1].v);
+        const __m256 c0 = _mm256_add_ps(c00, _mm256_mul_ps(_mm256_sub_ps(c10, c00), fg));
+        const __m256 c1 = _mm256_add_ps(c01, _mm256_mul_ps(_mm256_sub_ps(c11, c01), fg));
+        const __m256 v = _mm256_add_ps(c0, _mm256_mul_ps(_mm256_sub_ps(c1, c0), fb));
+        const __m256 q255 = _mm256_add_ps(_mm256_mul_ps(v, top), half);
+        const __m256i ints = _mm256_cvttps_epi32(_mm256_min_ps(_mm256_max_ps(q255, zero), top));
+        out[x] = packedPixel(_mm256_castsi256_si128(ints));
+        out[x + 1] = packedPixel(_mm256_extracti128_si256(ints, 1));
+    }
+    for (; x < w; ++x) {
+        const QRgb p = in[x];
+        const int rp = qRed(p), gp = qGreen(p), bp = qBlue(p);
+        const __m128 fg = _mm_set1_ps(m.fracG[gp]);
+        const __m128 fb = _mm_set1_ps(m.fracB[bp]);
+        const Point *e = m.base + size_t(rp) * n * n + m.pointB[bp] + m.pointG[gp];
+        const __m128 c00 = _mm_load_ps(e[0].v), c10 = _mm_load_ps(e[1].v);
+        const __m128 c01 = _mm_load_ps(e[n].v), c11 = _mm_load_ps(e[n + 1].v);
+        const __m128 c0 = _mm_add_ps(c00, _mm_mul_ps(_mm_sub_ps(c10, c00), fg));
+        const __m128 c1 = _mm_add_ps(c01, _mm_mul_ps(_mm_sub_ps(c11, c01), fg));
+        const __m128 v = _mm_add_ps(c0, _mm_mul_ps(_mm_sub_ps(c1, c0), fb));
+        const __m128 q255 = _mm_add_ps(_mm_mul_ps(v, _mm_set1_ps(255.0f)), _mm_set1_ps(0.5f));
+        out[x] = packedPixel(_mm_cvttps_epi32(_mm_min_ps(_mm_max_ps(q255, _mm_setzero_ps()), _mm_set1_ps(255.0f))));
+    }
+#undef JORV_BOTH
+}
+#endif
+
+// Runs row(in, out, width) over every row of picture in bands: in place, or
+// from a picture shared with others into a new one.
+template <typename F>
+void everyRow(QImage &picture, F row)
+{
+    const int w = picture.width();
+    QImage target;
+    if (!picture.isDetached())
+        target = QImage(picture.size(), QImage::Format_RGB32);
+    QImage &out = target.isNull() ? picture : target;
+    const uchar *source = picture.constBits();
+    const qsizetype sourceStride = picture.bytesPerLine();
+    const PixelRows rows(out);
+    inBands(picture.height(), [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y)
+            row(reinterpret_cast<const QRgb *>(source + qsizetype(y) * sourceStride), rows[y], w);
+    });
+    if (!target.isNull())
+        picture = target;
 }
 
 } // namespace
@@ -255,21 +362,121 @@ void applyLut(QImage &picture, const Lut &table, double amount)
     if (picture.format() != QImage::Format_RGB32)
         picture = picture.convertToFormat(QImage::Format_RGB32);
     const int s = int(std::lround(std::clamp(amount, 0.0, 1.0) * 256));
-    // Cell and fraction per channel value and axis (each axis has its own domain).
-    std::array<std::array<int, 256>, 3> cell;
+    const int strideG = n * 3, strideB = n * n * 3;
+    // Cell offset into the table and fraction per channel value and axis
+    // (each axis has its own domain).
+    std::array<std::array<int, 256>, 3> offset;
     std::array<std::array<float, 256>, 3> frac;
+    const int axisStride[3] = {3, strideG, strideB};
     for (int axis = 0; axis < 3; ++axis)
         for (int v = 0; v < 256; ++v) {
             const float x = lutCoordinate(table, axis, float(v) / 255.0f);
-            cell[size_t(axis)][size_t(v)] = std::min(int(x), n - 2);
-            frac[size_t(axis)][size_t(v)] = x - float(cell[size_t(axis)][size_t(v)]);
+            const int cell = std::min(int(x), n - 2);
+            offset[size_t(axis)][size_t(v)] = cell * axisStride[axis];
+            frac[size_t(axis)][size_t(v)] = x - float(cell);
         }
     const float *d = table.data.data();
-    const int strideG = n * 3, strideB = n * n * 3;
-    eachPixel(picture, [&](QRgb pixel) {
+    const auto blend = [s](int o, int q) { return o + ((s * (q - o)) >> 8); };
+    // A picture shared with others (a decoded picture kept for several
+    // renderers) is read and the result written to a new one, not copied first.
+    const auto everyPixel = [&picture](auto f) {
+        if (picture.isDetached()) {
+            eachPixel(picture, f);
+        } else {
+            QImage out;
+            eachPixelInto(picture, out, f);
+            if (out.isNull())
+                eachPixel(picture, f);
+            else
+                picture = out;
+        }
+    };
+#if defined(__SSE2__)
+    // The three channels side by side, each through the same float steps in
+    // the same order as one channel alone, so the result is the same to the bit.
+    const __m128 zero = _mm_setzero_ps();
+    const __m128 top = _mm_set1_ps(255.0f);
+    const __m128 half = _mm_set1_ps(0.5f);
+    const auto finish = [&](__m128 v, int ro, int go, int bo) {
+        // Out-of-range, infinite or NaN entries of a foreign file end up in
+        // 0..255 (max takes its second operand for NaN).
+        const __m128 q255 = _mm_add_ps(_mm_mul_ps(v, top), half);
+        const __m128i out = _mm_cvttps_epi32(_mm_min_ps(_mm_max_ps(q255, zero), top));
+        if (s == 256)
+            return packedPixel(out);
+        alignas(16) int q[4];
+        _mm_store_si128(reinterpret_cast<__m128i *>(q), out);
+        return qRgb(blend(ro, q[0]), blend(go, q[1]), blend(bo, q[2]));
+    };
+    if (n <= kRedPlaneLimit) {
+        // The mix along red, which comes first, made once per red value for
+        // every (green, blue) point of the lattice: four entries per pixel
+        // are then read instead of eight, and three mixes are left.
+        thread_local std::vector<Point> planes;
+        planes.resize(size_t(256) * n * n);
+        for (int r = 0; r < 256; ++r) {
+            const __m128 fr = _mm_set1_ps(frac[0][size_t(r)]);
+            Point *plane = planes.data() + size_t(r) * n * n;
+            const float *row = d + offset[0][size_t(r)];
+            for (int b = 0; b < n; ++b)
+                for (int g = 0; g < n; ++g) {
+                    const float *q = row + b * strideB + g * strideG;
+                    const __m128 lo = _mm_setr_ps(q[0], q[1], q[2], 0.f);
+                    const __m128 next = _mm_setr_ps(q[3], q[4], q[5], 0.f);
+                    _mm_store_ps(plane[b * n + g].v, _mm_add_ps(lo, _mm_mul_ps(_mm_sub_ps(next, lo), fr)));
+                }
+        }
+        // Point offsets in the planes: green steps by one, blue by a row.
+        std::array<int, 256> pointG, pointB;
+        for (int v = 0; v < 256; ++v) {
+            pointG[size_t(v)] = offset[1][size_t(v)] / strideG;
+            pointB[size_t(v)] = offset[2][size_t(v)] / strideB * n;
+        }
+        const Point *base = planes.data();
+        if (s == 256 && hasAvx2()) {
+            const PlaneMix mix{base, n, pointG.data(), pointB.data(), frac[1].data(), frac[2].data()};
+            everyRow(picture, [&mix](const QRgb *in, QRgb *out, int w) { planeRowAvx2(in, out, w, mix); });
+            return;
+        }
+        everyPixel([&](QRgb pixel) {
+            const int ro = qRed(pixel), go = qGreen(pixel), bo = qBlue(pixel);
+            const __m128 fg = _mm_set1_ps(frac[1][size_t(go)]);
+            const __m128 fb = _mm_set1_ps(frac[2][size_t(bo)]);
+            const Point *e = base + size_t(ro) * n * n + pointB[size_t(bo)] + pointG[size_t(go)];
+            const __m128 c00 = _mm_load_ps(e[0].v), c10 = _mm_load_ps(e[1].v);
+            const __m128 c01 = _mm_load_ps(e[n].v), c11 = _mm_load_ps(e[n + 1].v);
+            const __m128 c0 = _mm_add_ps(c00, _mm_mul_ps(_mm_sub_ps(c10, c00), fg));
+            const __m128 c1 = _mm_add_ps(c01, _mm_mul_ps(_mm_sub_ps(c11, c01), fg));
+            return finish(_mm_add_ps(c0, _mm_mul_ps(_mm_sub_ps(c1, c0), fb)), ro, go, bo);
+        });
+        return;
+    }
+    everyPixel([&](QRgb pixel) {
+        const int ro = qRed(pixel), go = qGreen(pixel), bo = qBlue(pixel);
+        const __m128 fr = _mm_set1_ps(frac[0][size_t(ro)]);
+        const __m128 fg = _mm_set1_ps(frac[1][size_t(go)]);
+        const __m128 fb = _mm_set1_ps(frac[2][size_t(bo)]);
+        const float *e = d + offset[2][size_t(bo)] + offset[1][size_t(go)] + offset[0][size_t(ro)];
+        // Entries (r, g, b) at q and q + 3, mixed along red; six floats read.
+        const auto alongRed = [fr](const float *q) {
+            const __m128 lo = _mm_loadu_ps(q);
+            const __m128 hi = _mm_loadu_ps(q + 2);
+            const __m128 next = _mm_shuffle_ps(hi, hi, _MM_SHUFFLE(3, 3, 2, 1));
+            return _mm_add_ps(lo, _mm_mul_ps(_mm_sub_ps(next, lo), fr));
+        };
+        const __m128 c00 = alongRed(e);
+        const __m128 c10 = alongRed(e + strideG);
+        const __m128 c01 = alongRed(e + strideB);
+        const __m128 c11 = alongRed(e + strideB + strideG);
+        const __m128 c0 = _mm_add_ps(c00, _mm_mul_ps(_mm_sub_ps(c10, c00), fg));
+        const __m128 c1 = _mm_add_ps(c01, _mm_mul_ps(_mm_sub_ps(c11, c01), fg));
+        return finish(_mm_add_ps(c0, _mm_mul_ps(_mm_sub_ps(c1, c0), fb)), ro, go, bo);
+    });
+#else
+    everyPixel([&](QRgb pixel) {
         const int ro = qRed(pixel), go = qGreen(pixel), bo = qBlue(pixel);
         const float fr = frac[0][size_t(ro)], fg = frac[1][size_t(go)], fb = frac[2][size_t(bo)];
-        const float *e = d + cell[2][size_t(bo)] * strideB + cell[1][size_t(go)] * strideG + cell[0][size_t(ro)] * 3;
+        const float *e = d + offset[2][size_t(bo)] + offset[1][size_t(go)] + offset[0][size_t(ro)];
         int out[3];
         for (int ch = 0; ch < 3; ++ch) {
             const float *q = e + ch;
@@ -284,8 +491,9 @@ void applyLut(QImage &picture, const Lut &table, double amount)
             const float q255 = v * 255.0f + 0.5f;
             out[ch] = q255 >= 255.0f ? 255 : q255 > 0.0f ? int(q255) : 0;
         }
-        return qRgb(ro + ((s * (out[0] - ro)) >> 8), go + ((s * (out[1] - go)) >> 8), bo + ((s * (out[2] - bo)) >> 8));
+        return qRgb(blend(ro, out[0]), blend(go, out[1]), blend(bo, out[2]));
     });
+#endif
 }
 
 } // namespace editor

@@ -15,7 +15,7 @@
 
 namespace editor {
 
-bool Renderer::plainVideoTime(const Clip &clip, qint64 frame, int64_t *timeUs) const
+bool Renderer::plainVideoTime(const Clip &clip, qint64 frame, int64_t *timeUs, int64_t *sourceFrame) const
 {
     const Media *media = m_project.mediaById(clip.media);
     if (!clip.enabled || !media || !media->generator.isEmpty() || media->still || !media->hasVideo
@@ -26,6 +26,8 @@ bool Renderer::plainVideoTime(const Clip &clip, qint64 frame, int64_t *timeUs) c
     if (media->durationUs > 0)
         j = std::clamp<int64_t>(j, 0, lastFrameOf(media->durationUs, fps));
     *timeUs = frameToUs(j, fps);
+    if (sourceFrame)
+        *sourceFrame = j;
     return true;
 }
 

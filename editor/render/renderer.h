@@ -21,6 +21,8 @@ class QThreadPool;
 
 namespace editor {
 
+class SharedPictures;
+
 // A picture of size in ARGB32 premultiplied, fully transparent.
 QImage transparentPicture(QSize size);
 
@@ -124,6 +126,10 @@ public:
     // with its clip's reader, once it is, so that no more than the layer
     // painted next is held. Nested renderers take it over.
     void setSingleFrame(bool on);
+    // Pictures of video files decoded once for several renderers drawing
+    // nearby frames; plain reads take theirs from it. Null: each clip reads
+    // its own.
+    void setSharedPictures(std::shared_ptr<SharedPictures> pictures) { m_shared = std::move(pictures); }
     void setTransparent(bool on) { m_transparent = on; }
     bool isTransparent() const { return m_transparent; }
 
@@ -162,7 +168,7 @@ private:
     QImage transitionLayer(const Clip &clip, qint64 frame);
     // The media picture a clip shows at a frame is read from its file at
     // this time; false when it is not a plain read of a video file.
-    bool plainVideoTime(const Clip &clip, qint64 frame, int64_t *timeUs) const;
+    bool plainVideoTime(const Clip &clip, qint64 frame, int64_t *timeUs, int64_t *sourceFrame = nullptr) const;
     // Whether a clip beside this one, with a reader already, reads the same
     // picture of path at the frame (so this one shares it).
     bool readBesideAt(const Clip &clip, const QString &path, qint64 frame, int64_t timeUs) const;
@@ -218,6 +224,7 @@ private:
     };
     QHash<int32_t, std::shared_ptr<Prepared>> m_prepared; // by clip, at most one each
     std::unique_ptr<QThreadPool> m_decoders;
+    std::shared_ptr<SharedPictures> m_shared;
     bool m_transparent = false;
     bool m_singleFrame = false;
     QString m_mediaFolder;

@@ -5,8 +5,10 @@
 // cuts match the clips; the clips last JORV_BENCH_SECONDS each (20 by
 // default, a 60 s edit). The same edit with two dissolves (the program's
 // transitions), a look and a title, and a ten-minute export whose memory is
-// read at every tenth, run on our exporter only. Run pinned, e.g.
-// taskset -c 2-5.
+// read at every tenth, run on our exporter only. The finished edit (twelve
+// pieces, eleven dissolves, a look file on each, a lower-third picture over
+// all) beside the same pieces as cuts and melt's export of it, in one run.
+// Run pinned, e.g. taskset -c 0-7.
 #include "bench/support/benchsupport.h"
 #include "editor/effects/transitioninstall.h"
 #include "editor/export/exporter.h"
@@ -303,6 +305,254 @@ void BM_JorvExportDissolvesLookTitle(benchmark::State &state)
         exportOnce(state, project, s, services);
 }
 
+// ---- The finished edit: twelve 5 s pieces of the three clips, a dissolve
+// between each two, a look file on every piece and a translucent
+// lower-third picture over the whole; beside it the same pieces as cuts and
+// melt making the same edit, in one run.
+
+constexpr int kPieces = 12;
+constexpr int64_t kPieceFrames = 5 * kFps;
+constexpr int64_t kDissolveFrames = kFps;
+// Source frames between a clip's consecutive pieces: the last piece of each
+// clip, and the second of a dissolve read after it, stay inside 20 s.
+constexpr int64_t kPieceStep = 115;
+constexpr int kLookPoints = 17;
+
+int64_t pieceIn(int k)
+{
+    return int64_t(k / kClips) * kPieceStep;
+}
+
+// A warm, slightly crushed look of 17 points per axis, as a grading tool writes it.
+QString makeLook(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return {};
+    QByteArray text = "TITLE \"warm\"\nLUT_3D_SIZE " + QByteArray::number(kLookPoints) + "\n";
+    const double last = kLookPoints - 1;
+    for (int b = 0; b < kLookPoints; ++b)
+        for (int g = 0; g < kLookPoints; ++g)
+            for (int r = 0; r < kLookPoints; ++r) {
+                const auto curve = [](double v) { return std::clamp(0.02 + 0.96 * v * v * (3 - 2 * v), 0.0, 1.0); };
+                const double R = curve(r / last), G = curve(g / last), B = curve(b / last);
+                const double luma = 0.2126 * R + 0.7152 * G + 0.0722 * B;
+                text += QByteArray::number(std::clamp(luma + (R - luma) * 0.85 + 0.03, 0.0, 1.0), 'f', 6) + ' '
+                    + QByteArray::number(luma + (G - luma) * 0.85, 'f', 6) + ' '
+                    + QByteArray::number(std::clamp(luma + (B - luma) * 0.85 - 0.03, 0.0, 1.0), 'f', 6) + '\n';
+            }
+    f.write(text);
+    return path;
+}
+
+// A full-frame picture, transparent but for a translucent band with a name in
+// the lower third.
+QString makeLowerThird(const QString &path)
+{
+    QImage canvas(1920, 1080, QImage::Format_ARGB32_Premultiplied);
+    canvas.fill(Qt::transparent);
+    QPainter p(&canvas);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.fillRect(QRect(120, 800, 1100, 150), QColor(10, 30, 90, 170));
+    p.fillRect(QRect(120, 800, 12, 150), QColor(240, 180, 20, 230));
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(64);
+    font.setBold(true);
+    p.setFont(font);
+    p.setPen(QColor(255, 255, 255, 235));
+    p.drawText(QRect(170, 800, 1050, 150), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("Evening news"));
+    p.end();
+    return canvas.save(path) ? path : QString();
+}
+
+struct FinishedFiles
+{
+    QString look;
+    QString title;
+};
+
+const FinishedFiles &finishedFiles()
+{
+    static FinishedFiles files;
+    static bool made = false;
+    if (!made) {
+        made = true;
+        files.look = makeLook(media().dir.filePath(QStringLiteral("warm.cube")));
+        files.title = makeLowerThird(media().dir.filePath(QStringLiteral("lower-third.png")));
+    }
+    return files;
+}
+
+// The twelve pieces; finished: with the dissolves, the look and the title.
+editor::Project piecesProject(bool finished)
+{
+    editor::Project project = cutsProject(0);
+    const QList<int> ids = [&project] {
+        QList<int> out;
+        for (const editor::Media &m : std::as_const(project.media))
+            out.append(m.id);
+        return out;
+    }();
+    for (int k = 0; k < kPieces; ++k) {
+        editor::Clip c;
+        c.id = project.takeId();
+        c.media = ids.at(k % kClips);
+        c.track = project.trackIds(0).constFirst();
+        c.start = k * kPieceFrames;
+        c.in = pieceIn(k);
+        c.length = kPieceFrames;
+        if (finished) {
+            c.fx.lut = finishedFiles().look;
+            if (k > 0) {
+                c.transition.kind = QStringLiteral("dissolve");
+                c.transition.length = kDissolveFrames;
+            }
+        }
+        project.clips.append(c);
+    }
+    if (finished) {
+        editor::Media still;
+        still.path = finishedFiles().title;
+        still.hasVideo = true;
+        still.still = true;
+        still.size = QSize(1920, 1080);
+        editor::Clip title;
+        title.id = project.takeId();
+        title.media = project.addMedia(still);
+        title.track = project.trackIds(0).at(1);
+        title.length = project.endFrame();
+        project.clips.append(title);
+    }
+    return project;
+}
+
+// melt's command line for the same edit: each piece with the look on it, the
+// outgoing piece running on under each luma dissolve (melt's mix overlaps the
+// two), and the picture composited over the whole on a second track.
+QStringList meltFinishedArgs(const QString &out)
+{
+    const Media3 &m = media();
+    const FinishedFiles &files = finishedFiles();
+    QStringList args{QStringLiteral("-quiet")};
+    for (int k = 0; k < kPieces; ++k) {
+        const int64_t length = kPieceFrames + (k + 1 < kPieces ? kDissolveFrames : 0);
+        args << m.clips.at(k % kClips) << QStringLiteral("in=%1").arg(pieceIn(k))
+             << QStringLiteral("out=%1").arg(pieceIn(k) + length - 1) << "-attach-cut"
+             << "avfilter.lut3d" << (QStringLiteral("av.file=") + files.look) << "av.interp=trilinear";
+        if (k > 0)
+            args << "-mix" << QString::number(kDissolveFrames) << "-mixer"
+                 << "luma";
+    }
+    args << "-track" << files.title << QStringLiteral("out=%1").arg(kPieces * kPieceFrames - 1) << "-transition"
+         << "composite"
+         << "a_track=0"
+         << "b_track=1"
+         << "fill=1" << QStringLiteral("out=%1").arg(kPieces * kPieceFrames - 1);
+    args << "-consumer" << (QStringLiteral("avformat:") + out) << "vcodec=libx264"
+         << "preset=medium"
+         << "vb=10000k"
+         << "g=50"
+         << "an=1"
+         << "real_time=-4"
+         << "width=1920"
+         << "height=1080"
+         << "frame_rate_num=25"
+         << "frame_rate_den=1";
+    return args;
+}
+
+// Seconds one export of project took, or a negative value after reporting the failure.
+double timedExport(benchmark::State &state, const editor::Project &project, const editor::EncodeSettings &s,
+                   const editor::ExportServices &services)
+{
+    QFile::remove(s.path);
+    QString message;
+    QElapsedTimer clock;
+    clock.start();
+    if (!editor::exportRun(project, s, nullptr, {}, &message, services)) {
+        state.SkipWithError(message.toUtf8().constData());
+        return -1;
+    }
+    return clock.nsecsElapsed() / 1e9;
+}
+
+void BM_FinishedEdit(benchmark::State &state)
+{
+    Media3 &m = media();
+    if (!m.ok || finishedFiles().look.isEmpty() || finishedFiles().title.isEmpty()) {
+        state.SkipWithError("the clips could not be made");
+        return;
+    }
+    const bool withMelt = !QStandardPaths::findExecutable(QStringLiteral("melt")).isEmpty();
+    const editor::Project cuts = piecesProject(false);
+    const editor::Project finished = piecesProject(true);
+    const editor::EncodeSettings cutsFilm = filmSettings(cuts, m.dir.filePath(QStringLiteral("pieces-cuts.mp4")));
+    const editor::EncodeSettings finishedFilm =
+        filmSettings(finished, m.dir.filePath(QStringLiteral("pieces-finished.mp4")));
+    editor::ExportServices services;
+    services.context = hookedContext();
+    const QString meltOut = m.dir.filePath(QStringLiteral("pieces-melt.mp4"));
+    const double frames = double(finished.endFrame());
+    for (auto _ : state) {
+        const double cutsSeconds = timedExport(state, cuts, cutsFilm, services);
+        const double finishedSeconds = cutsSeconds < 0 ? -1 : timedExport(state, finished, finishedFilm, services);
+        if (finishedSeconds < 0)
+            return;
+        double meltSeconds = 0;
+        if (withMelt) {
+            QFile::remove(meltOut);
+            QElapsedTimer clock;
+            clock.start();
+            QProcess p;
+            p.setStandardOutputFile(QProcess::nullDevice());
+            p.setStandardErrorFile(QProcess::nullDevice());
+            p.start(QStringLiteral("melt"), meltFinishedArgs(meltOut));
+            if (!p.waitForFinished(-1) || p.exitCode() != 0) {
+                state.SkipWithError("melt failed");
+                return;
+            }
+            meltSeconds = clock.nsecsElapsed() / 1e9;
+        }
+        state.SetIterationTime(finishedSeconds);
+        state.counters["finishedFps"] = frames / finishedSeconds;
+        state.counters["cutsFps"] = frames / cutsSeconds;
+        state.counters["vsCuts"] = cutsSeconds / finishedSeconds;
+        if (withMelt) {
+            state.counters["meltFps"] = frames / meltSeconds;
+            state.counters["vsMelt"] = meltSeconds / finishedSeconds;
+        }
+    }
+    state.counters["frames"] = frames;
+}
+
+// The finished edit's pictures, encoded losslessly, as one digest: a change
+// that should leave them alone must keep it (libx264's own output differs
+// from run to run on several threads).
+void BM_FinishedEditFrames(benchmark::State &state)
+{
+    Media3 &m = media();
+    if (!m.ok || finishedFiles().look.isEmpty() || finishedFiles().title.isEmpty()) {
+        state.SkipWithError("the clips could not be made");
+        return;
+    }
+    const editor::Project finished = piecesProject(true);
+    editor::EncodeSettings s = filmSettings(finished, m.dir.filePath(QStringLiteral("pieces-finished.mkv")));
+    s.codec = QStringLiteral("ffv1");
+    editor::ExportServices services;
+    services.context = hookedContext();
+    for (auto _ : state) {
+        const double seconds = timedExport(state, finished, s, services);
+        if (seconds < 0)
+            return;
+        state.SetIterationTime(seconds);
+    }
+    QProcess p;
+    p.start(QStringLiteral("ffmpeg"), {"-v", "error", "-i", s.path, "-f", "md5", "-"});
+    p.waitForFinished(-1);
+    std::printf("finished edit pictures %s\n", p.readAllStandardOutput().trimmed().constData());
+    std::fflush(stdout);
+}
+
 // A ten-minute film; memory is read at each tenth of it, so growth shows.
 void BM_JorvExportTenMinutes(benchmark::State &state)
 {
@@ -406,6 +656,8 @@ BENCHMARK(BM_JorvExportDissolvesLookTitle)
     ->Repetitions(3)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FinishedEdit)->Iterations(1)->Repetitions(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FinishedEditFrames)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_JorvExportTenMinutes)->Iterations(1)->Repetitions(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -6,6 +6,8 @@
 #include <QTest>
 #include <QtConcurrent>
 
+#include <cmath>
+#include <limits>
 #include <numeric>
 
 #include <sys/stat.h>
@@ -38,6 +40,36 @@ QImage noise(int w, int h)
         for (int x = 0; x < w; ++x)
             image.setPixel(x, y, 0xFF000000u | (random.generate() & 0xFFFFFFu));
     return image;
+}
+
+// The table's trilinear mix of one pixel, written out plainly, channel by channel.
+QRgb plainLut(QRgb pixel, const Lut &t, int s)
+{
+    const int n = t.size;
+    const int in[3] = {qRed(pixel), qGreen(pixel), qBlue(pixel)};
+    int cell[3];
+    float frac[3];
+    for (int axis = 0; axis < 3; ++axis) {
+        const float x = lutCoordinate(t, axis, float(in[axis]) / 255.0f);
+        cell[axis] = std::min(int(x), n - 2);
+        frac[axis] = x - float(cell[axis]);
+    }
+    const auto at = [&](int r, int g, int b, int ch) {
+        return t.data[size_t(((cell[2] + b) * n * n + (cell[1] + g) * n + cell[0] + r) * 3 + ch)];
+    };
+    int out[3];
+    for (int ch = 0; ch < 3; ++ch) {
+        const float c00 = at(0, 0, 0, ch) + (at(1, 0, 0, ch) - at(0, 0, 0, ch)) * frac[0];
+        const float c10 = at(0, 1, 0, ch) + (at(1, 1, 0, ch) - at(0, 1, 0, ch)) * frac[0];
+        const float c01 = at(0, 0, 1, ch) + (at(1, 0, 1, ch) - at(0, 0, 1, ch)) * frac[0];
+        const float c11 = at(0, 1, 1, ch) + (at(1, 1, 1, ch) - at(0, 1, 1, ch)) * frac[0];
+        const float c0 = c00 + (c10 - c00) * frac[1];
+        const float c1 = c01 + (c11 - c01) * frac[1];
+        const float q = (c0 + (c1 - c0) * frac[2]) * 255.0f + 0.5f;
+        const int v = q >= 255.0f ? 255 : q > 0.0f ? int(q) : 0;
+        out[ch] = in[ch] + ((s * (v - in[ch])) >> 8);
+    }
+    return qRgb(out[0], out[1], out[2]);
 }
 
 const QString notCube = QStringLiteral("This is not a 3D .cube look file.");
@@ -155,6 +187,53 @@ private slots:
         QImage picture = source;
         applyLut(picture, table, 1);
         QCOMPARE(picture, source);
+    }
+
+    void sameAsThePlainMix_data()
+    {
+        QTest::addColumn<int>("size");
+        QTest::addColumn<double>("amount");
+        QTest::addColumn<bool>("domain");
+        QTest::newRow("2 whole") << 2 << 1.0 << false;
+        QTest::newRow("17 whole") << 17 << 1.0 << false;
+        QTest::newRow("17 part, domain") << 17 << 0.37 << true;
+        QTest::newRow("33 whole, domain") << 33 << 1.0 << true;
+        QTest::newRow("40 part, domain") << 40 << 0.6 << true;
+        QTest::newRow("40 whole") << 40 << 1.0 << false;
+    }
+
+    // To the bit, also for entries outside 0..1, infinite or not a number.
+    void sameAsThePlainMix()
+    {
+        QFETCH(int, size);
+        QFETCH(double, amount);
+        QFETCH(bool, domain);
+        QRandomGenerator random(size);
+        Lut table;
+        table.size = size;
+        table.data.resize(size_t(size) * size * size * 3);
+        for (float &v : table.data)
+            v = float(random.generateDouble() * 1.4 - 0.2);
+        table.data[5] = std::numeric_limits<float>::quiet_NaN();
+        table.data[table.data.size() - 2] = std::numeric_limits<float>::infinity();
+        table.data[table.data.size() / 2] = -std::numeric_limits<float>::infinity();
+        if (domain) {
+            table.domainMin = {0.1f, -0.2f, 0.f};
+            table.domainMax = {0.9f, 1.f, 0.6f};
+        }
+        QImage source = noise(65, 66);
+        source.detach();
+        QImage picture = source.copy();
+        applyLut(picture, table, amount);
+        // A picture shared with another holder: the holder's stays as it was.
+        QImage shared = source;
+        applyLut(shared, table, amount);
+        QCOMPARE(shared, picture);
+        QCOMPARE(source, noise(65, 66));
+        const int s = int(std::lround(amount * 256));
+        for (int y = 0; y < source.height(); ++y)
+            for (int x = 0; x < source.width(); ++x)
+                QCOMPARE(picture.pixel(x, y), plainLut(source.pixel(x, y), table, s));
     }
 
     void amountAndClamping()

@@ -1,0 +1,168 @@
+// A finished edit (pieces of three clips with dissolves between them, a look
+// file on each and a translucent picture over all) exported losslessly: every
+// frame of the film is the renderer's own picture of that frame, converted.
+#include "editor/effects/transitioninstall.h"
+#include "editor/export/exporter.h"
+#include "editor/export/pictureconvert.h"
+#include "editor/model/editorcontext.h"
+#include "editor/render/renderer.h"
+#include "tests/support/mediafixtures.h"
+
+#include <QPainter>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+extern "C" {
+#include <libavutil/frame.h>
+}
+
+using namespace editor;
+
+namespace {
+
+constexpr int kWidth = 320;
+constexpr int kHeight = 180;
+constexpr int kSourceFrames = 40;
+constexpr int kPieceFrames = 10;
+constexpr int kDissolveFrames = 4;
+
+// The film's frames as yuv420p bytes, one after another.
+QByteArray rawFrames(const QString &file)
+{
+    QProcess p;
+    p.start(testsupport::findProgram(QStringLiteral("ffmpeg")),
+            {"-v", "error", "-i", file, "-f", "rawvideo", "-pix_fmt", "yuv420p", "-"});
+    p.waitForFinished(-1);
+    return p.readAllStandardOutput();
+}
+
+// The picture as the exporter converts it, in yuv420p bytes.
+QByteArray converted(const QImage &picture)
+{
+    std::unique_ptr<AVFrame, void (*)(AVFrame *)> frame(av_frame_alloc(), [](AVFrame *f) { av_frame_free(&f); });
+    frame->format = AV_PIX_FMT_YUV420P;
+    frame->width = kWidth;
+    frame->height = kHeight;
+    if (av_frame_get_buffer(frame.get(), 0) < 0 || !bgraToYuv420(picture, frame.get()))
+        return {};
+    QByteArray out;
+    for (int plane = 0; plane < 3; ++plane) {
+        const int w = plane ? kWidth / 2 : kWidth;
+        const int h = plane ? kHeight / 2 : kHeight;
+        for (int y = 0; y < h; ++y)
+            out.append(reinterpret_cast<const char *>(frame->data[plane] + y * frame->linesize[plane]), w);
+    }
+    return out;
+}
+
+} // namespace
+
+class TestFinishedExport : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    Project m_project;
+    std::shared_ptr<EditorContext> m_context = std::make_shared<EditorContext>();
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        QVERIFY2(!testsupport::findProgram("ffmpeg").isEmpty(), "ffmpeg is needed");
+        installTransitions(*m_context, QString());
+        m_project.size = QSize(kWidth, kHeight);
+        m_project.fps = 25;
+        QList<int> clips;
+        for (int i = 0; i < 3; ++i) {
+            testsupport::VideoSpec spec;
+            spec.width = kWidth;
+            spec.height = kHeight;
+            spec.frames = kSourceFrames;
+            spec.painter = [i](int frame) {
+                return testsupport::movingTexturePicture(kWidth, kHeight, frame + 50 * i);
+            };
+            const QString path = m_dir.filePath(QStringLiteral("clip%1.mp4").arg(i));
+            QVERIFY(testsupport::makeVideo(path, spec));
+            Media m;
+            m.path = path;
+            m.hasVideo = true;
+            m.size = m_project.size;
+            m.fps = 25;
+            m.durationUs = kSourceFrames * 40000;
+            clips.append(m_project.addMedia(m));
+        }
+        // A look that moves every channel, on a lattice of five points.
+        QByteArray cube = "LUT_3D_SIZE 5\n";
+        for (int b = 0; b < 5; ++b)
+            for (int g = 0; g < 5; ++g)
+                for (int r = 0; r < 5; ++r)
+                    cube += QByteArray::number(std::min(1.0, r / 4.0 * 0.8 + 0.15)) + ' '
+                        + QByteArray::number(g / 4.0 * g / 4.0) + ' ' + QByteArray::number(1.0 - b / 4.0 * 0.7) + '\n';
+        const QString look = m_dir.filePath(QStringLiteral("look.cube"));
+        QFile f(look);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(cube);
+        f.close();
+        QImage title(m_project.size, QImage::Format_ARGB32_Premultiplied);
+        title.fill(Qt::transparent);
+        QPainter p(&title);
+        p.fillRect(QRect(20, 120, 200, 40), QColor(20, 40, 120, 160));
+        p.end();
+        Media still;
+        still.path = m_dir.filePath(QStringLiteral("title.png"));
+        still.hasVideo = true;
+        still.still = true;
+        still.size = m_project.size;
+        QVERIFY(testsupport::makePicture(still.path, title));
+        for (int k = 0; k < 6; ++k) {
+            Clip c;
+            c.id = m_project.takeId();
+            c.media = clips.at(k % 3);
+            c.track = m_project.trackIds(0).constFirst();
+            c.start = k * kPieceFrames;
+            c.in = (k / 3) * 12;
+            c.length = kPieceFrames;
+            c.fx.lut = look;
+            if (k > 0) {
+                c.transition.kind = QStringLiteral("dissolve");
+                c.transition.length = kDissolveFrames;
+            }
+            m_project.clips.append(c);
+        }
+        Clip over;
+        over.id = m_project.takeId();
+        over.media = m_project.addMedia(still);
+        over.track = m_project.trackIds(0).at(1);
+        over.length = m_project.endFrame();
+        m_project.clips.append(over);
+    }
+
+    void everyFrameIsTheRenderersPicture()
+    {
+        EncodeSettings s;
+        s.path = m_dir.filePath(QStringLiteral("finished.mkv"));
+        s.size = m_project.size;
+        s.fps = 25;
+        s.codec = QStringLiteral("ffv1");
+        s.audioCodec = QStringLiteral("none");
+        ExportServices services;
+        services.context = m_context;
+        QString message;
+        QVERIFY2(exportRun(m_project, s, nullptr, {}, &message, services), qPrintable(message));
+        const QByteArray film = rawFrames(s.path);
+        const int frameBytes = kWidth * kHeight * 3 / 2;
+        QCOMPARE(film.size(), frameBytes * m_project.endFrame());
+
+        Renderer renderer(m_project.size, m_context);
+        renderer.setProject(m_project);
+        for (int i = 0; i < m_project.endFrame(); ++i) {
+            const QByteArray want = converted(renderer.renderFrame(i));
+            QVERIFY2(want == film.mid(i * frameBytes, frameBytes), qPrintable(QStringLiteral("frame %1").arg(i)));
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestFinishedExport)
+#include "tst_finishedexport.moc"
