@@ -1,6 +1,7 @@
 // Video and sound encoding of a StreamEncoder run (encoding thread).
 #include "studio/engine/streamencoder.h"
 
+#include "studio/engine/convertedpictures.h"
 #include "studio/engine/destinationsender.h"
 #include "studio/engine/streamencoder_p.h"
 
@@ -45,6 +46,30 @@ int softwareThreads()
 void releaseFrameImage(void *opaque, uint8_t *)
 {
     delete static_cast<QImage *>(opaque);
+}
+
+// A BGRA frame over the picture's own pixels, keeping the picture while the
+// frame lives: FFmpeg copies a frame without a buffer of its own whenever it
+// takes a reference, which would copy every picture once more.
+AVFrame *bgraFrameOver(const QImage &picture, int width, int height)
+{
+    AVFrame *frame = av_frame_alloc();
+    if (!frame)
+        return nullptr;
+    auto *keep = new QImage(picture);
+    frame->buf[0] = av_buffer_create(const_cast<uint8_t *>(keep->constBits()), size_t(keep->sizeInBytes()),
+                                     releaseFrameImage, keep, AV_BUFFER_FLAG_READONLY);
+    if (!frame->buf[0]) {
+        delete keep;
+        av_frame_free(&frame);
+        return nullptr;
+    }
+    frame->format = AV_PIX_FMT_BGRA;
+    frame->width = width; // an odd picture loses its last column or row
+    frame->height = height;
+    frame->data[0] = frame->buf[0]->data;
+    frame->linesize[0] = int(keep->bytesPerLine());
+    return frame;
 }
 
 std::mutex g_timingMutex;
@@ -176,11 +201,7 @@ bool StreamEncoder::setupVideo(QString *why)
     m_codecs->videoFrame->height = m_codecs->video->height;
     if (m_codecs->video->pix_fmt == AV_PIX_FMT_BGRA)
         return true; // pictures go in as they are
-    const int err = av_frame_get_buffer(m_codecs->videoFrame.get(), 0);
-    if (err < 0) {
-        *why = tr("Video conversion failed: %1").arg(avErrorText(err));
-        return false;
-    }
+    // The frame refers to the shared conversion of each picture (ConvertedPictures).
     m_codecs->converter.reset(sws_alloc_context());
     SwsContext *converter = m_codecs->converter.get();
     const int w = m_codecs->video->width;
@@ -274,38 +295,28 @@ bool StreamEncoder::encodeVideo(const QueuedFrame &frame, qint64 &pts, QString *
 
     int err = 0;
     if (m_codecs->video->pix_fmt == AV_PIX_FMT_BGRA) {
-        AVFrame *wrap = av_frame_alloc();
-        wrap->format = AV_PIX_FMT_BGRA;
-        wrap->width = m_codecs->video->width;
-        wrap->height = m_codecs->video->height;
-        auto *keep = new QImage(picture);
-        wrap->buf[0] = av_buffer_create(const_cast<uint8_t *>(keep->constBits()),
-                                        size_t(keep->sizeInBytes()), releaseFrameImage, keep,
-                                        AV_BUFFER_FLAG_READONLY);
-        if (!wrap->buf[0]) {
-            delete keep;
-            av_frame_free(&wrap);
+        AVFrame *wrap = bgraFrameOver(picture, m_codecs->video->width, m_codecs->video->height);
+        if (!wrap) {
             *why = tr("Video encoding failed: %1").arg(avErrorText(AVERROR(ENOMEM)));
             return false;
         }
-        wrap->data[0] = wrap->buf[0]->data;
-        wrap->linesize[0] = int(keep->bytesPerLine());
         wrap->pts = pts;
         wrap->color_primaries = AVCOL_PRI_BT709;
         err = avcodec_send_frame(m_codecs->video.get(), wrap);
         av_frame_free(&wrap);
     } else {
-        err = av_frame_make_writable(m_codecs->videoFrame.get());
-        if (err >= 0) {
-            AVFrame *src = av_frame_alloc();
-            src->format = AV_PIX_FMT_BGRA;
-            src->width = m_codecs->video->width; // an odd picture loses its last column or row
-            src->height = m_codecs->video->height;
-            src->data[0] = const_cast<uint8_t *>(picture.constBits());
-            src->linesize[0] = int(picture.bytesPerLine());
-            err = sws_scale_frame(m_codecs->converter.get(), m_codecs->videoFrame.get(), src);
+        // Every encoder converts the same way, so whichever comes to a picture
+        // first converts it for all of them.
+        const auto convert = [this](const QImage &source, AVFrame *into) {
+            AVFrame *src = bgraFrameOver(source, into->width, into->height);
+            if (!src)
+                return AVERROR(ENOMEM);
+            const int result = sws_scale_frame(m_codecs->converter.get(), into, src);
             av_frame_free(&src);
-        }
+            return result;
+        };
+        err = ConvertedPictures::shared().take(picture, m_codecs->video->width, m_codecs->video->height,
+                                               m_codecs->video->pix_fmt, convert, m_codecs->videoFrame.get());
         if (err < 0) {
             *why = tr("Video conversion failed: %1").arg(avErrorText(err));
             return false;
