@@ -4,6 +4,7 @@
 #include "studio/engine/convertedpictures.h"
 #include "studio/engine/destinationsender.h"
 #include "studio/engine/streamencoder_p.h"
+#include "studio/engine/yuvconversion.h"
 
 #include "common/encodertable.h"
 
@@ -93,6 +94,53 @@ void timingLine(const void *encoder, qint64 us, qint64 dropped)
                 .arg(us)
                 .arg(dropped)
                 .toUtf8());
+}
+
+// Whether yuvconversion gives what the converter gives at its size: compared
+// on pictures of noise, black, white and stripes before it is relied on.
+bool directConversionMatches(SwsContext *converter, int width, int height)
+{
+    if (!yuvconversion::fits(width, height))
+        return false;
+    av::Frame source(av_frame_alloc());
+    av::Frame byScaler(av_frame_alloc());
+    av::Frame direct(av_frame_alloc());
+    if (!source || !byScaler || !direct)
+        return false;
+    source->format = AV_PIX_FMT_BGRA;
+    byScaler->format = direct->format = AV_PIX_FMT_YUV420P;
+    source->width = byScaler->width = direct->width = width;
+    source->height = byScaler->height = direct->height = height;
+    if (av_frame_get_buffer(source.get(), 0) < 0 || av_frame_get_buffer(byScaler.get(), 0) < 0
+        || av_frame_get_buffer(direct.get(), 0) < 0)
+        return false;
+    quint32 seed = 0x9e3779b9u;
+    for (int pattern = 0; pattern < 4; ++pattern) {
+        for (int y = 0; y < height; ++y) {
+            uint8_t *line = source->data[0] + qptrdiff(y) * source->linesize[0];
+            for (int x = 0; x < width * 4; ++x) {
+                seed = seed * 1664525u + 1013904223u;
+                line[x] = pattern == 0 ? uint8_t(seed >> 24)
+                    : pattern == 1     ? 0
+                    : pattern == 2     ? 255
+                                       : uint8_t((x / 4 + y) % 2 ? 255 : x * 7 + y);
+            }
+        }
+        if (sws_scale_frame(converter, byScaler.get(), source.get()) < 0)
+            return false;
+        yuvconversion::bgraToYuv420(source->data[0], source->linesize[0], width, height, direct->data,
+                                    direct->linesize);
+        for (int p = 0; p < 3; ++p) {
+            const int rows = p ? height / 2 : height;
+            const int bytes = p ? width / 2 : width;
+            for (int y = 0; y < rows; ++y)
+                if (std::memcmp(byScaler->data[p] + qptrdiff(y) * byScaler->linesize[p],
+                                direct->data[p] + qptrdiff(y) * direct->linesize[p], size_t(bytes))
+                    != 0)
+                    return false;
+        }
+    }
+    return true;
 }
 
 } // namespace
@@ -221,6 +269,7 @@ bool StreamEncoder::setupVideo(QString *why)
     }
     const int *coefficients = sws_getCoefficients(SWS_CS_ITU709);
     sws_setColorspaceDetails(converter, coefficients, 1, coefficients, 0, 0, 1 << 16, 1 << 16);
+    m_codecs->directYuv = m_codecs->video->pix_fmt == AV_PIX_FMT_YUV420P && directConversionMatches(converter, w, h);
     return true;
 }
 
@@ -308,6 +357,11 @@ bool StreamEncoder::encodeVideo(const QueuedFrame &frame, qint64 &pts, QString *
         // Every encoder converts the same way, so whichever comes to a picture
         // first converts it for all of them.
         const auto convert = [this](const QImage &source, AVFrame *into) {
+            if (m_codecs->directYuv) {
+                yuvconversion::bgraToYuv420(source.constBits(), int(source.bytesPerLine()), into->width, into->height,
+                                            into->data, into->linesize);
+                return 0;
+            }
             AVFrame *src = bgraFrameOver(source, into->width, into->height);
             if (!src)
                 return AVERROR(ENOMEM);
