@@ -377,7 +377,8 @@ void BM_WholeShowFfmpeg(benchmark::State &state)
         QProcess p;
         p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         p.start(ffmpeg, args);
-        if (!p.waitForFinished((seconds + 60) * 1000)) {
+        // A busy machine slows ffmpeg below real time; it is given three times the length.
+        if (!p.waitForFinished((3 * seconds + 60) * 1000)) {
             p.kill();
             p.waitForFinished();
             state.SkipWithError("ffmpeg did not end");
