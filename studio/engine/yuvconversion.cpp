@@ -17,7 +17,11 @@ constexpr int kOuter = 512, kInner = 1536;
 constexpr int kFastRounding = 5;
 
 // Built for AVX2 as well where the processor has it; the values are the same.
+#if defined(__x86_64__) && defined(__GNUC__) && defined(__linux__)
 #define JORV_YUV_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define JORV_YUV_CLONES
+#endif
 
 // The 15-bit chroma of one picture row: each value from two pixels' sums.
 JORV_YUV_CLONES void chromaRow(const uint32_t *s, int pairs, int16_t *u, int16_t *v)
