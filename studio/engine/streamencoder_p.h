@@ -13,4 +13,6 @@ struct StreamEncoder::Codecs
     av::Frame soundFrame;
     av::Packet packet;
     av::Sws converter;
+    // The converter's pictures are made by yuvconversion, found to give the same values.
+    bool directYuv = false;
 };

@@ -1,8 +1,10 @@
 // Video and sound encoding of a StreamEncoder run (encoding thread).
 #include "studio/engine/streamencoder.h"
 
+#include "studio/engine/convertedpictures.h"
 #include "studio/engine/destinationsender.h"
 #include "studio/engine/streamencoder_p.h"
+#include "studio/engine/yuvconversion.h"
 
 #include "common/encodertable.h"
 
@@ -47,6 +49,30 @@ void releaseFrameImage(void *opaque, uint8_t *)
     delete static_cast<QImage *>(opaque);
 }
 
+// A BGRA frame over the picture's own pixels, keeping the picture while the
+// frame lives: FFmpeg copies a frame without a buffer of its own whenever it
+// takes a reference, which would copy every picture once more.
+AVFrame *bgraFrameOver(const QImage &picture, int width, int height)
+{
+    AVFrame *frame = av_frame_alloc();
+    if (!frame)
+        return nullptr;
+    auto *keep = new QImage(picture);
+    frame->buf[0] = av_buffer_create(const_cast<uint8_t *>(keep->constBits()), size_t(keep->sizeInBytes()),
+                                     releaseFrameImage, keep, AV_BUFFER_FLAG_READONLY);
+    if (!frame->buf[0]) {
+        delete keep;
+        av_frame_free(&frame);
+        return nullptr;
+    }
+    frame->format = AV_PIX_FMT_BGRA;
+    frame->width = width; // an odd picture loses its last column or row
+    frame->height = height;
+    frame->data[0] = frame->buf[0]->data;
+    frame->linesize[0] = int(keep->bytesPerLine());
+    return frame;
+}
+
 std::mutex g_timingMutex;
 
 const QString &timingFile()
@@ -68,6 +94,53 @@ void timingLine(const void *encoder, qint64 us, qint64 dropped)
                 .arg(us)
                 .arg(dropped)
                 .toUtf8());
+}
+
+// Whether yuvconversion gives what the converter gives at its size: compared
+// on pictures of noise, black, white and stripes before it is relied on.
+bool directConversionMatches(SwsContext *converter, int width, int height)
+{
+    if (!yuvconversion::fits(width, height))
+        return false;
+    av::Frame source(av_frame_alloc());
+    av::Frame byScaler(av_frame_alloc());
+    av::Frame direct(av_frame_alloc());
+    if (!source || !byScaler || !direct)
+        return false;
+    source->format = AV_PIX_FMT_BGRA;
+    byScaler->format = direct->format = AV_PIX_FMT_YUV420P;
+    source->width = byScaler->width = direct->width = width;
+    source->height = byScaler->height = direct->height = height;
+    if (av_frame_get_buffer(source.get(), 0) < 0 || av_frame_get_buffer(byScaler.get(), 0) < 0
+        || av_frame_get_buffer(direct.get(), 0) < 0)
+        return false;
+    quint32 seed = 0x9e3779b9u;
+    for (int pattern = 0; pattern < 4; ++pattern) {
+        for (int y = 0; y < height; ++y) {
+            uint8_t *line = source->data[0] + qptrdiff(y) * source->linesize[0];
+            for (int x = 0; x < width * 4; ++x) {
+                seed = seed * 1664525u + 1013904223u;
+                line[x] = pattern == 0 ? uint8_t(seed >> 24)
+                    : pattern == 1     ? 0
+                    : pattern == 2     ? 255
+                                       : uint8_t((x / 4 + y) % 2 ? 255 : x * 7 + y);
+            }
+        }
+        if (sws_scale_frame(converter, byScaler.get(), source.get()) < 0)
+            return false;
+        yuvconversion::bgraToYuv420(source->data[0], source->linesize[0], width, height, direct->data,
+                                    direct->linesize);
+        for (int p = 0; p < 3; ++p) {
+            const int rows = p ? height / 2 : height;
+            const int bytes = p ? width / 2 : width;
+            for (int y = 0; y < rows; ++y)
+                if (std::memcmp(byScaler->data[p] + qptrdiff(y) * byScaler->linesize[p],
+                                direct->data[p] + qptrdiff(y) * direct->linesize[p], size_t(bytes))
+                    != 0)
+                    return false;
+        }
+    }
+    return true;
 }
 
 } // namespace
@@ -176,11 +249,7 @@ bool StreamEncoder::setupVideo(QString *why)
     m_codecs->videoFrame->height = m_codecs->video->height;
     if (m_codecs->video->pix_fmt == AV_PIX_FMT_BGRA)
         return true; // pictures go in as they are
-    const int err = av_frame_get_buffer(m_codecs->videoFrame.get(), 0);
-    if (err < 0) {
-        *why = tr("Video conversion failed: %1").arg(avErrorText(err));
-        return false;
-    }
+    // The frame refers to the shared conversion of each picture (ConvertedPictures).
     m_codecs->converter.reset(sws_alloc_context());
     SwsContext *converter = m_codecs->converter.get();
     const int w = m_codecs->video->width;
@@ -200,6 +269,7 @@ bool StreamEncoder::setupVideo(QString *why)
     }
     const int *coefficients = sws_getCoefficients(SWS_CS_ITU709);
     sws_setColorspaceDetails(converter, coefficients, 1, coefficients, 0, 0, 1 << 16, 1 << 16);
+    m_codecs->directYuv = m_codecs->video->pix_fmt == AV_PIX_FMT_YUV420P && directConversionMatches(converter, w, h);
     return true;
 }
 
@@ -274,38 +344,33 @@ bool StreamEncoder::encodeVideo(const QueuedFrame &frame, qint64 &pts, QString *
 
     int err = 0;
     if (m_codecs->video->pix_fmt == AV_PIX_FMT_BGRA) {
-        AVFrame *wrap = av_frame_alloc();
-        wrap->format = AV_PIX_FMT_BGRA;
-        wrap->width = m_codecs->video->width;
-        wrap->height = m_codecs->video->height;
-        auto *keep = new QImage(picture);
-        wrap->buf[0] = av_buffer_create(const_cast<uint8_t *>(keep->constBits()),
-                                        size_t(keep->sizeInBytes()), releaseFrameImage, keep,
-                                        AV_BUFFER_FLAG_READONLY);
-        if (!wrap->buf[0]) {
-            delete keep;
-            av_frame_free(&wrap);
+        AVFrame *wrap = bgraFrameOver(picture, m_codecs->video->width, m_codecs->video->height);
+        if (!wrap) {
             *why = tr("Video encoding failed: %1").arg(avErrorText(AVERROR(ENOMEM)));
             return false;
         }
-        wrap->data[0] = wrap->buf[0]->data;
-        wrap->linesize[0] = int(keep->bytesPerLine());
         wrap->pts = pts;
         wrap->color_primaries = AVCOL_PRI_BT709;
         err = avcodec_send_frame(m_codecs->video.get(), wrap);
         av_frame_free(&wrap);
     } else {
-        err = av_frame_make_writable(m_codecs->videoFrame.get());
-        if (err >= 0) {
-            AVFrame *src = av_frame_alloc();
-            src->format = AV_PIX_FMT_BGRA;
-            src->width = m_codecs->video->width; // an odd picture loses its last column or row
-            src->height = m_codecs->video->height;
-            src->data[0] = const_cast<uint8_t *>(picture.constBits());
-            src->linesize[0] = int(picture.bytesPerLine());
-            err = sws_scale_frame(m_codecs->converter.get(), m_codecs->videoFrame.get(), src);
+        // Every encoder converts the same way, so whichever comes to a picture
+        // first converts it for all of them.
+        const auto convert = [this](const QImage &source, AVFrame *into) {
+            if (m_codecs->directYuv) {
+                yuvconversion::bgraToYuv420(source.constBits(), int(source.bytesPerLine()), into->width, into->height,
+                                            into->data, into->linesize);
+                return 0;
+            }
+            AVFrame *src = bgraFrameOver(source, into->width, into->height);
+            if (!src)
+                return AVERROR(ENOMEM);
+            const int result = sws_scale_frame(m_codecs->converter.get(), into, src);
             av_frame_free(&src);
-        }
+            return result;
+        };
+        err = ConvertedPictures::shared().take(picture, m_codecs->video->width, m_codecs->video->height,
+                                               m_codecs->video->pix_fmt, convert, m_codecs->videoFrame.get());
         if (err < 0) {
             *why = tr("Video conversion failed: %1").arg(avErrorText(err));
             return false;

@@ -1,6 +1,9 @@
 // Encoding speed of the software H.264 path, and a stream beside a recording
 // at the real rate with their dropped pictures and the machine's load.
 #include "studio/engine/streamencoder.h"
+#include "studio/engine/yuvconversion.h"
+
+#include "common/avholders.h"
 
 #include "bench/support/benchmedia.h"
 
@@ -10,6 +13,7 @@
 
 extern "C" {
 #include <libavutil/log.h>
+#include <libavutil/opt.h>
 }
 
 #include <benchmark/benchmark.h>
@@ -22,6 +26,7 @@ extern "C" {
 
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <thread>
 
 namespace {
@@ -82,6 +87,52 @@ void BM_X264_1080p30_6M(benchmark::State &state)
     std::printf("libx264 1080p30 6 Mbit/s: %.1f frames per second\n", fps);
 }
 BENCHMARK(BM_X264_1080p30_6M)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// One 1080p picture to 4:2:0 for an encoder: FFmpeg's scaler with the
+// encoders' settings (4 threads, its processor time summed) against the
+// encoders' own conversion, which gives the same values.
+void BM_ConvertFor420(benchmark::State &state)
+{
+    const bool direct = state.range(0) == 1;
+    const QImage picture = benchsupport::movingBars(3).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    av::Frame out(av_frame_alloc());
+    out->format = AV_PIX_FMT_YUV420P;
+    out->width = 1920;
+    out->height = 1080;
+    av_frame_get_buffer(out.get(), 0);
+    av::Sws converter(sws_alloc_context());
+    av_opt_set_int(converter.get(), "srcw", 1920, 0);
+    av_opt_set_int(converter.get(), "srch", 1080, 0);
+    av_opt_set_int(converter.get(), "src_format", AV_PIX_FMT_BGRA, 0);
+    av_opt_set_int(converter.get(), "dstw", 1920, 0);
+    av_opt_set_int(converter.get(), "dsth", 1080, 0);
+    av_opt_set_int(converter.get(), "dst_format", AV_PIX_FMT_YUV420P, 0);
+    av_opt_set_int(converter.get(), "sws_flags", SWS_BILINEAR, 0);
+    av_opt_set_int(converter.get(), "threads", 4, 0);
+    if (sws_init_context(converter.get(), nullptr, nullptr) < 0) {
+        state.SkipWithError("no scaler");
+        return;
+    }
+    const int *coefficients = sws_getCoefficients(SWS_CS_ITU709);
+    sws_setColorspaceDetails(converter.get(), coefficients, 1, coefficients, 0, 0, 1 << 16, 1 << 16);
+    av::Frame source(av_frame_alloc());
+    source->format = AV_PIX_FMT_BGRA;
+    source->width = 1920;
+    source->height = 1080;
+    av_frame_get_buffer(source.get(), 0);
+    for (int y = 0; y < 1080; ++y)
+        std::memcpy(source->data[0] + y * source->linesize[0], picture.constScanLine(y), 1920 * 4);
+    const double cpu0 = cpuSeconds();
+    for (auto _ : state) {
+        if (direct)
+            yuvconversion::bgraToYuv420(source->data[0], source->linesize[0], 1920, 1080, out->data, out->linesize);
+        else
+            sws_scale_frame(converter.get(), out.get(), source.get());
+        benchmark::DoNotOptimize(out->data[0][0]);
+    }
+    state.counters["cpu_ms"] = (cpuSeconds() - cpu0) * 1000.0 / double(state.iterations());
+}
+BENCHMARK(BM_ConvertFor420)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // A TCP sink on loopback that reads everything (the stream's receiver).
 struct Sink

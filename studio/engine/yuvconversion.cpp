@@ -1,0 +1,134 @@
+#include "studio/engine/yuvconversion.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <vector>
+
+namespace yuvconversion {
+namespace {
+
+// BT.709 limited-range weights in units of 2^-15.
+constexpr int kRy = 5983, kGy = 20127, kBy = 2032;
+constexpr int kRu = -3298, kGu = -11094, kBu = 14392;
+constexpr int kRv = 14392, kGv = -13073, kBv = -1320;
+// Chroma rows are two picture rows each, from four rows weighted 1:3:3:1.
+constexpr int kOuter = 512, kInner = 1536;
+// What the scaler's fast vertical filter starts its sums with.
+constexpr int kFastRounding = 5;
+
+// Built for AVX2 as well where the processor has it; the values are the same.
+#if defined(__x86_64__) && defined(__GNUC__) && defined(__linux__)
+#define JORV_YUV_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define JORV_YUV_CLONES
+#endif
+
+// The 15-bit chroma of one picture row: each value from two pixels' sums.
+JORV_YUV_CLONES void chromaRow(const uint32_t *s, int pairs, int16_t *u, int16_t *v)
+{
+    for (int i = 0; i < pairs; ++i) {
+        const uint32_t p = s[2 * i], q = s[2 * i + 1];
+        const int b = int(p & 255) + int(q & 255);
+        const int g = int((p >> 8) & 255) + int((q >> 8) & 255);
+        const int r = int((p >> 16) & 255) + int((q >> 16) & 255);
+        u[i] = int16_t(2 * ((kRu * r + kGu * g + kBu * b + (256 << 15) + (1 << 9)) >> 10));
+        v[i] = int16_t(2 * ((kRv * r + kGv * g + kBv * b + (256 << 15) + (1 << 9)) >> 10));
+    }
+}
+
+// Never outside 16-235, so no clamping.
+JORV_YUV_CLONES void lumaRow(const uint32_t *s, int width, uint8_t *y)
+{
+    for (int i = 0; i < width; ++i) {
+        const uint32_t p = s[i];
+        const int v =
+            (kRy * int((p >> 16) & 255) + kGy * int((p >> 8) & 255) + kBy * int(p & 255) + (16 << 15) + (1 << 8)) >> 9;
+        y[i] = uint8_t((2 * v + 64) >> 7);
+    }
+}
+
+uint8_t clampByte(int v)
+{
+    return uint8_t(std::clamp(v, 0, 255));
+}
+
+// Every chroma row but the last: the scaler's fast filter, which rounds each
+// product down on its own; never outside 16-240.
+JORV_YUV_CLONES void filterFast(const int16_t *const rows[4], const int16_t weights[4], int n, uint8_t *out)
+{
+    const int16_t *a = rows[0], *b = rows[1], *c = rows[2], *d = rows[3];
+    const int16_t wa = weights[0], wb = weights[1], wc = weights[2], wd = weights[3];
+    for (int i = 0; i < n; ++i) {
+        const int16_t acc = int16_t(kFastRounding + ((a[i] * wa) >> 16) + ((b[i] * wb) >> 16) + ((c[i] * wc) >> 16)
+                                    + ((d[i] * wd) >> 16));
+        out[i] = uint8_t(acc >> 3);
+    }
+}
+
+// The last chroma row: the scaler's exact filter.
+void filterExact(const int16_t *const rows[4], const int16_t weights[4], int n, uint8_t *out)
+{
+    for (int i = 0; i < n; ++i) {
+        int acc = 64 << 12;
+        for (int j = 0; j < 4; ++j)
+            acc += rows[j][i] * weights[j];
+        out[i] = clampByte(acc >> 19);
+    }
+}
+
+} // namespace
+
+bool fits(int width, int height)
+{
+    return width >= 2 && height >= 4 && width % 2 == 0 && height % 2 == 0;
+}
+
+void bgraToYuv420(const uint8_t *bgra, int stride, int width, int height, uint8_t *const planes[3],
+                  const int linesizes[3])
+{
+    const int pairs = width / 2;
+    // The chroma of four picture rows at a time, in turn.
+    thread_local std::vector<int16_t> store;
+    store.resize(size_t(pairs) * 8);
+    const auto u = [&](int row) { return store.data() + size_t(row & 3) * pairs; };
+    const auto v = [&](int row) { return store.data() + size_t(4 + (row & 3)) * pairs; };
+    const auto take = [&](int row) {
+        const auto *line = reinterpret_cast<const uint32_t *>(bgra + std::ptrdiff_t(row) * stride);
+        chromaRow(line, pairs, u(row), v(row));
+        lumaRow(line, width, planes[0] + std::ptrdiff_t(row) * linesizes[0]);
+    };
+    int next = 0;
+    const int last = height / 2 - 1;
+    for (int o = 0; o <= last; ++o) {
+        for (const int need = o == last ? height - 1 : std::max(3, 2 * o + 2); next <= need;)
+            take(next++);
+        int first = 2 * o - 1;
+        int16_t weights[4] = {kOuter, kInner, kInner, kOuter};
+        if (o == 0) {
+            first = 0;
+            weights[0] = kInner + kOuter;
+            weights[1] = kInner;
+            weights[2] = kOuter;
+            weights[3] = 0;
+        } else if (o == last) {
+            first = height - 4;
+            weights[0] = 0;
+            weights[1] = kOuter;
+            weights[2] = kInner;
+            weights[3] = kInner + kOuter;
+        }
+        const int16_t *us[4] = {u(first), u(first + 1), u(first + 2), u(first + 3)};
+        const int16_t *vs[4] = {v(first), v(first + 1), v(first + 2), v(first + 3)};
+        uint8_t *outU = planes[1] + std::ptrdiff_t(o) * linesizes[1];
+        uint8_t *outV = planes[2] + std::ptrdiff_t(o) * linesizes[2];
+        if (o == last) {
+            filterExact(us, weights, pairs, outU);
+            filterExact(vs, weights, pairs, outV);
+        } else {
+            filterFast(us, weights, pairs, outU);
+            filterFast(vs, weights, pairs, outV);
+        }
+    }
+}
+
+} // namespace yuvconversion
