@@ -53,19 +53,36 @@ struct PictureTaps
 
 // sampleBilinear on taps, computing only the channels whose shift bits
 // (1 blue, 2 green, 4 red, 8 alpha) are in channels; the others read 0.
-template <unsigned channels = 15>
-inline uint32_t sampleBilinear(const PictureTaps &taps, float x, float y)
+// Where a bilinear sample at (x, y) reads its four taps and how it weighs
+// them; false far outside every tap, where the sample is transparent (which
+// also keeps the int conversion in range).
+struct TapSpot
+{
+    int x0, y0;
+    float fx, fy;
+};
+
+inline bool tapSpot(const PictureTaps &taps, float x, float y, TapSpot &spot)
 {
     const float u = x - 0.5f, v = y - 0.5f;
     const float fu = std::floor(u), fv = std::floor(v);
     if (!std::isfinite(fu) || !std::isfinite(fv))
+        return false;
+    if (fu < -2.f || fv < -2.f || fu > float(taps.width) + 1.f || fv > float(taps.height) + 1.f)
+        return false;
+    spot = {int(fu), int(fv), u - fu, v - fv};
+    return true;
+}
+
+template <unsigned channels = 15>
+inline uint32_t sampleBilinear(const PictureTaps &taps, float x, float y)
+{
+    TapSpot spot;
+    if (!tapSpot(taps, x, y, spot))
         return 0;
-    const float fx = u - fu, fy = v - fv;
+    const float fx = spot.fx, fy = spot.fy;
     const int w = taps.width, h = taps.height;
-    // Far outside every tap is transparent; keeps the int conversion in range.
-    if (fu < -2.f || fv < -2.f || fu > float(w) + 1.f || fv > float(h) + 1.f)
-        return 0;
-    const int x0 = int(fu), y0 = int(fv);
+    const int x0 = spot.x0, y0 = spot.y0;
     const auto tap = [&](int i, int j) -> uint32_t {
         if (i < 0 || j < 0 || i >= w || j >= h)
             return 0;
@@ -90,15 +107,12 @@ inline uint32_t sampleBilinear(const PictureTaps &taps, float x, float y)
 // register: each lane takes the same float steps as the one-channel form.
 inline uint32_t sampleBilinearAll(const PictureTaps &taps, float x, float y)
 {
-    const float u = x - 0.5f, v = y - 0.5f;
-    const float fu = std::floor(u), fv = std::floor(v);
-    if (!std::isfinite(fu) || !std::isfinite(fv))
+    TapSpot spot;
+    if (!tapSpot(taps, x, y, spot))
         return 0;
-    const float fx = u - fu, fy = v - fv;
+    const float fx = spot.fx, fy = spot.fy;
     const int w = taps.width, h = taps.height;
-    if (fu < -2.f || fv < -2.f || fu > float(w) + 1.f || fv > float(h) + 1.f)
-        return 0;
-    const int x0 = int(fu), y0 = int(fv);
+    const int x0 = spot.x0, y0 = spot.y0;
     const bool xn = x0 >= 0 && x0 < w, xf = x0 + 1 >= 0 && x0 + 1 < w;
     const uint32_t *top =
         y0 >= 0 && y0 < h ? reinterpret_cast<const uint32_t *>(taps.bits + taps.stride * y0) : nullptr;

@@ -111,22 +111,12 @@ void TestIntroFrames::frames()
 
 void TestIntroFrames::threadsDrawTheSameBytes()
 {
-    // Each thread starts with fonts of its own, so the one drawing alone is a thread as well.
     const auto drawAll = [](std::vector<QImage> *out) {
         for (int style : {8, 9, 10, 12, 26, 30, 32, 33})
             for (int ms : {500, 1500, 5500})
                 out->push_back(drawn(style, ms));
     };
-    std::vector<QImage> alone;
-    std::thread(drawAll, &alone).join();
-    std::vector<std::vector<QImage>> pictures(8);
-    std::vector<std::thread> threads;
-    for (std::vector<QImage> &out : pictures)
-        threads.emplace_back(drawAll, &out);
-    for (std::thread &t : threads)
-        t.join();
-    for (const std::vector<QImage> &out : pictures)
-        QVERIFY(out == alone);
+    QVERIFY(framedigest::sameOnThreads(drawAll));
 }
 
 namespace {

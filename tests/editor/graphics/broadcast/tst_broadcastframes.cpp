@@ -146,21 +146,11 @@ void TestBroadcastFrames::threadsDrawTheSameBytes()
     for (int k = 0; k < broadcastKindCount(); ++k)
         if (broadcastFullFrame(k))
             heavy.push_back({k, 0.5, QSize(1920, 1080), false});
-    // Each thread starts with fonts of its own, so the one drawing alone is a thread as well.
     const auto drawAll = [&heavy](std::vector<QImage> *out) {
         for (const FrameCase &c : heavy)
             out->push_back(drawn(c));
     };
-    std::vector<QImage> alone;
-    std::thread(drawAll, &alone).join();
-    std::vector<std::vector<QImage>> pictures(8);
-    std::vector<std::thread> threads;
-    for (std::vector<QImage> &out : pictures)
-        threads.emplace_back(drawAll, &out);
-    for (std::thread &t : threads)
-        t.join();
-    for (const std::vector<QImage> &out : pictures)
-        QVERIFY(out == alone);
+    QVERIFY(framedigest::sameOnThreads(drawAll));
 }
 
 namespace {

@@ -7,6 +7,7 @@
 // JORV_PRINT_DIGESTS=1 prints the table instead of comparing.
 #include "editor/graphics/overlays/overlays.h"
 #include "editor/model/project.h"
+#include "tests/support/framedigest.h"
 
 #include <QCryptographicHash>
 #include <QFontDatabase>
@@ -43,32 +44,11 @@ const Recorded kRecorded[] = {
 #include "overlayframes_digests.inc"
 };
 
-QByteArray fontsDigest()
-{
-    QStringList families = QFontDatabase::families();
-    families.sort();
-    return QCryptographicHash::hash(families.join(QLatin1Char('\n')).toUtf8(), QCryptographicHash::Sha1)
-        .toHex()
-        .left(16);
-}
-
-// A picture with detail in every row, so footage looks blend over something.
-QImage ground(QSize size)
-{
-    QImage image(size, QImage::Format_ARGB32_Premultiplied);
-    for (int y = 0; y < image.height(); ++y) {
-        auto *row = reinterpret_cast<QRgb *>(image.scanLine(y));
-        for (int x = 0; x < image.width(); ++x)
-            row[x] = qRgb((x * 7) & 255, (y * 5) & 255, ((x + y) * 3) & 255);
-    }
-    return image;
-}
-
 QByteArray framesDigest(int kind, QSize size)
 {
     static thread_local QHash<int, QImage> grounds;
     if (!grounds.contains(size.width()))
-        grounds.insert(size.width(), ground(size));
+        grounds.insert(size.width(), framedigest::patterned(size));
     const QImage &under = grounds[size.width()];
     Clip clip;
     clip.length = 125;
@@ -78,9 +58,7 @@ QByteArray framesDigest(int kind, QSize size)
     for (double t : {0.3, 1.0, 0.5 * length, length - 0.1}) {
         QImage picture = under.copy();
         Overlays::paint(picture, clip, t * 25, 25, 0);
-        for (int y = 0; y < picture.height(); ++y)
-            h.addData(QByteArrayView(reinterpret_cast<const char *>(picture.constScanLine(y)),
-                                     qsizetype(picture.width()) * 4));
+        framedigest::add(h, picture);
     }
     return h.result().toHex().left(16);
 }
@@ -107,7 +85,7 @@ void TestOverlayFrames::frames()
         std::printf("    {\"%s\", \"%s\"},\n", row.constData(), first.constData());
         return;
     }
-    static const bool sameFonts = fontsDigest() == kRecordedFonts;
+    static const bool sameFonts = framedigest::fonts() == kRecordedFonts;
     if (!sameFonts) {
         QCOMPARE(framesDigest(kind, size), first);
         return;

@@ -9,6 +9,7 @@
 #include "editor/library/designcode.h"
 #include "editor/library/textdesign.h"
 #include "editor/model/animation.h"
+#include "tests/support/framedigest.h"
 
 #include <QCryptographicHash>
 #include <QFontDatabase>
@@ -143,18 +144,9 @@ std::vector<FrameCase> frameCases();
 // The digest of the sorted font families of the machine the digests were recorded on.
 constexpr char kRecordedFonts[] = "ed027a6ea4b7c0f6";
 
-QByteArray fontsDigest()
-{
-    QStringList families = QFontDatabase::families();
-    families.sort();
-    return QCryptographicHash::hash(families.join(QLatin1Char('\n')).toUtf8(), QCryptographicHash::Sha1)
-        .toHex()
-        .left(16);
-}
-
 bool sameFontsAsRecorded()
 {
-    static const bool same = fontsDigest() == kRecordedFonts;
+    static const bool same = framedigest::fonts() == kRecordedFonts;
     return same;
 }
 
@@ -164,7 +156,7 @@ void TestTitleFrames::initTestCase()
         QSKIP("DejaVu Sans is not installed");
     if (!sameFontsAsRecorded())
         qInfo("Other fonts than those the digests were recorded with (%s): only repeated drawings are compared",
-              fontsDigest().constData());
+              framedigest::fonts().constData());
 }
 
 void TestTitleFrames::frames_data()
