@@ -97,16 +97,8 @@ struct BackgroundLayers
 
 bool paintCachedBackground(QPainter &painter, const QRectF &target, const IntroPlay &play, double p)
 {
-    const QTransform &t = painter.worldTransform();
-    if (t.type() > QTransform::TxTranslate)
-        return false;
-    const QRectF device = target.translated(t.dx(), t.dy());
-    const QRect whole(int(std::lround(device.left())), int(std::lround(device.top())), int(std::lround(device.width())),
-                      int(std::lround(device.height())));
-    constexpr double kExact = 1e-6;
-    if (whole.isEmpty() || std::abs(whole.left() - device.left()) > kExact
-        || std::abs(whole.top() - device.top()) > kExact || std::abs(whole.width() - device.width()) > kExact
-        || std::abs(whole.height() - device.height()) > kExact)
+    QRect whole;
+    if (!wholeDeviceRect(painter, target, &whole))
         return false;
 
     thread_local BackgroundLayers layers;

@@ -1,5 +1,6 @@
 // The registered intro styles: one row per style number.
 #include "studio/graphics/introstyles.h"
+#include "common/poolthread.h"
 
 #include "common/bands.h"
 
@@ -73,10 +74,17 @@ bool handBlendedArea(QPainter &p, const QRectF &shown, QPainter::CompositionMode
     if (image->format() != QImage::Format_ARGB32_Premultiplied || image->devicePixelRatio() != 1
         || !image->isDetached())
         return false;
+    return wholeDeviceRect(p, shown, area);
+}
+
+} // namespace
+
+bool wholeDeviceRect(const QPainter &p, const QRectF &target, QRect *area)
+{
     const QTransform &t = p.worldTransform();
     if (t.type() > QTransform::TxTranslate)
         return false;
-    const QRectF device = shown.translated(t.dx(), t.dy());
+    const QRectF device = target.translated(t.dx(), t.dy());
     const QRect whole(int(std::lround(device.left())), int(std::lround(device.top())), int(std::lround(device.width())),
                       int(std::lround(device.height())));
     constexpr double kExact = 1e-6;
@@ -87,8 +95,6 @@ bool handBlendedArea(QPainter &p, const QRectF &shown, QPainter::CompositionMode
     *area = whole;
     return true;
 }
-
-} // namespace
 
 void blendLayer(QPainter &p, const QRectF &target, const QImage &picture, double scale, QPainter::CompositionMode mode)
 {
@@ -130,16 +136,7 @@ void blendLayer(QPainter &p, const QRectF &target, const QImage &picture, double
 
 void runOnPoolThread(const std::function<void()> &work)
 {
-    QThreadPool *pool = QThreadPool::globalInstance();
-    QSemaphore done;
-    if (pool->contains(QThread::currentThread()) || !pool->tryStart([&] {
-            work();
-            done.release();
-        })) {
-        work();
-        return;
-    }
-    done.acquire();
+    poolthread::run(work);
 }
 
 namespace {

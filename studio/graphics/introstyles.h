@@ -48,6 +48,10 @@ private:
 // Draws picture (made at scale of the target's size) enlarged over target on p with mode. Screen and
 // Plus onto a plain premultiplied picture are blended here row by row with the raster engine's arithmetic,
 // after the engine enlarges the layer: its generic blend of those modes costs more than the enlarging.
+// Where target lands on p's device under its world transform, when that is
+// whole pixels under a plain translation.
+bool wholeDeviceRect(const QPainter &p, const QRectF &target, QRect *area);
+
 void blendLayer(QPainter &p, const QRectF &target, const QImage &picture, double scale, QPainter::CompositionMode mode);
 
 // Runs work (painting shapes and pictures, never text: a thread's fonts lay text out) on a thread of

@@ -1,5 +1,6 @@
 #include "editor/graphics/broadcast/broadcastdraw.h"
 
+#include "common/poolthread.h"
 #include "editor/graphics/broadcast/broadcastctx.h"
 #include "editor/graphics/broadcast/broadcastkinds.h"
 #include "editor/graphics/broadcast/broadcastpainters.h"
@@ -259,16 +260,7 @@ bool BroadcastCtx::onPoolThread(const std::function<void(QPainter &)> &draw) con
         p.setRenderHints(hints);
         draw(p);
     };
-    QThreadPool *pool = QThreadPool::globalInstance();
-    QSemaphore done;
-    if (pool->contains(QThread::currentThread()) || !pool->tryStart([&] {
-            job();
-            done.release();
-        })) {
-        job(); // no thread free: drawn here as before
-        return true;
-    }
-    done.acquire();
+    poolthread::run(job);
     return true;
 }
 

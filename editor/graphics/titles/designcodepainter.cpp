@@ -1,8 +1,8 @@
 #include "editor/graphics/titles/designcodepainter.h"
 
 #include "common/fontfallback.h"
+#include "common/poolthread.h"
 #include "editor/graphics/titles/pathparts.h"
-#include "editor/graphics/titles/poolthread.h"
 #include "editor/library/textdesign.h"
 #include "editor/model/project.h"
 
@@ -720,7 +720,7 @@ void DesignCode::paint(QPainter &painter, const DesignCode &code, double time, d
         return;
     // A picture's painter may be used from another thread while this one waits; a window's may not.
     if (painter.device() && painter.device()->devType() == QInternal::Image)
-        onPoolThread([&] { paintCodeLayers(painter, code, time, length, size); });
+        poolthread::run([&] { paintCodeLayers(painter, code, time, length, size); });
     else
         paintCodeLayers(painter, code, time, length, size);
 }

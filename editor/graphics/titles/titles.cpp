@@ -1,10 +1,10 @@
 #include "editor/graphics/titles/titles.h"
 
 #include "common/fontfallback.h"
+#include "common/poolthread.h"
 #include "editor/graphics/titles/designtext.h"
 #include "editor/graphics/titles/extrusion.h"
 #include "editor/graphics/titles/pathparts.h"
-#include "editor/graphics/titles/poolthread.h"
 #include "editor/graphics/titles/softblur.h"
 #include "editor/library/textdesign.h"
 #include "editor/model/animation.h"
@@ -549,7 +549,7 @@ QImage Titles::render(const Animation &fx, double frame, const QSize &size, doub
 
     QImage picture(pictureSize, QImage::Format_ARGB32_Premultiplied);
     picture.fill(Qt::transparent);
-    onPoolThread([&] {
+    poolthread::run([&] {
         QPainter painter(&picture);
         painter.setRenderHint(QPainter::Antialiasing);
         const auto makeFont = [&](double pixels, double letterSpacing) {

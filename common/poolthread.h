@@ -7,13 +7,13 @@
 #include <functional>
 #include <memory>
 
-namespace editor {
+namespace poolthread {
 
 // Runs work on a thread of Qt's pool and waits for it. From there the raster
 // engine fills each shape's spans itself instead of handing small batches out
 // to the pool, whose waking costs more than those fills; the pixels are the
 // same. Runs here when this is a pool thread already or none is free.
-inline void onPoolThread(const std::function<void()> &work)
+inline void run(const std::function<void()> &work)
 {
     QThreadPool *pool = QThreadPool::globalInstance();
     if (pool->contains(QThread::currentThread())) {
@@ -32,4 +32,4 @@ inline void onPoolThread(const std::function<void()> &work)
     done->acquire();
 }
 
-} // namespace editor
+} // namespace poolthread
