@@ -299,6 +299,10 @@ testsupport::ProgramRun TstMouseTest::walk(const QString &project, const QString
                                       kRunMs);
     // Noted for the record, never asserted.
     qInfo("walk-through: %lld ms, peak %lld KiB", qint64(clock.elapsed()), run.peakKib);
+    // The program's own figures for its later stretches, noted beside the whole run's.
+    for (const QString &line : run.out.split(QLatin1Char('\n')))
+        if (line.startsWith(QLatin1String("later stretches")))
+            qInfo("%s", qPrintable(line));
     return run;
 }
 
