@@ -24,12 +24,36 @@ QImage FrameConverter::convert(const AVFrame *frame)
     if (!m_sws)
         return {};
     // BGRA in memory is Qt's ARGB32 on little-endian machines.
-    QImage out(frame->width, frame->height, m_alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    const QImage::Format format = m_alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32;
+    // A picture no one else holds any more is written again rather than a
+    // fresh one faulted in; the newest is still shown and the one before may
+    // be in a composition, so a few are kept.
+    QImage *slot = nullptr;
+    for (QImage &kept : m_kept) {
+        if (!kept.isNull() && !kept.isDetached())
+            continue;
+        if (kept.isNull() || kept.width() != frame->width || kept.height() != frame->height
+            || kept.format() != format) {
+            kept = QImage();
+            if (!slot)
+                slot = &kept;
+            continue;
+        }
+        slot = &kept;
+        break;
+    }
+    QImage out;
+    if (slot)
+        out.swap(*slot);
+    if (out.isNull())
+        out = QImage(frame->width, frame->height, format);
     if (out.isNull())
         return {};
     uint8_t *dst[4] = {out.bits(), nullptr, nullptr, nullptr};
     int dstStride[4] = {int(out.bytesPerLine()), 0, 0, 0};
     sws_scale(m_sws.get(), frame->data, frame->linesize, 0, frame->height, dst, dstStride);
+    if (slot)
+        *slot = out;
     return out;
 }
 

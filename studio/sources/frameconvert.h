@@ -20,6 +20,7 @@ private:
     int m_height = 0;
     int m_format = -1;
     bool m_alpha = false;
+    QImage m_kept[3];
 };
 
 // Colour words of a frame: "BT.2020", "BT.601" or "BT.709" and "PQ (HDR)",

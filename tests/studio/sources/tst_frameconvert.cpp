@@ -1,0 +1,90 @@
+#include "studio/sources/frameconvert.h"
+
+#include <QTest>
+
+extern "C" {
+#include <libavutil/frame.h>
+}
+
+namespace {
+
+// A grey 4:2:0 frame of the given luma.
+av::Frame greyFrame(int w, int h, int luma)
+{
+    av::Frame f(av_frame_alloc());
+    f->width = w;
+    f->height = h;
+    f->format = AV_PIX_FMT_YUV420P;
+    if (av_frame_get_buffer(f.get(), 0) < 0)
+        return {};
+    for (int y = 0; y < h; ++y)
+        memset(f->data[0] + y * f->linesize[0], luma, w);
+    for (int p = 1; p <= 2; ++p)
+        for (int y = 0; y < (h + 1) / 2; ++y)
+            memset(f->data[p] + y * f->linesize[p], 128, (w + 1) / 2);
+    return f;
+}
+
+int greyOf(const QImage &picture)
+{
+    return qGreen(picture.pixel(picture.width() / 2, picture.height() / 2));
+}
+
+} // namespace
+
+class TstFrameConvert : public QObject
+{
+    Q_OBJECT
+private slots:
+    void heldPicturesKeepTheirFrame();
+    void aPictureLetGoIsWrittenAgain();
+    void aNewSizeGivesItsOwnPicture();
+};
+
+void TstFrameConvert::heldPicturesKeepTheirFrame()
+{
+    FrameConverter converter;
+    QList<QImage> held;
+    for (int i = 0; i < 8; ++i) {
+        const av::Frame f = greyFrame(64, 36, 20 + 25 * i);
+        QVERIFY(f);
+        held.append(converter.convert(f.get()));
+    }
+    QList<int> greys;
+    for (const QImage &p : std::as_const(held))
+        greys.append(greyOf(p));
+    for (int i = 1; i < greys.size(); ++i)
+        QVERIFY2(greys[i] > greys[i - 1], "a later frame overwrote a picture still held");
+}
+
+void TstFrameConvert::aPictureLetGoIsWrittenAgain()
+{
+    FrameConverter converter;
+    const av::Frame dark = greyFrame(64, 36, 30);
+    const av::Frame light = greyFrame(64, 36, 200);
+    // The upper half of a cache key names the picture's data whatever was
+    // written into it since.
+    const qint64 first = converter.convert(dark.get()).cacheKey() >> 32;
+    // Nothing holds the first picture any more: the next frame lands in it.
+    const QImage second = converter.convert(light.get());
+    QCOMPARE(second.cacheKey() >> 32, first);
+    QVERIFY(greyOf(second) > 180);
+    // While the second is held, a third frame goes elsewhere and leaves it be.
+    const QImage third = converter.convert(dark.get());
+    QVERIFY(third.cacheKey() >> 32 != second.cacheKey() >> 32);
+    QVERIFY(greyOf(second) > 180);
+    QVERIFY(greyOf(third) < 50);
+}
+
+void TstFrameConvert::aNewSizeGivesItsOwnPicture()
+{
+    FrameConverter converter;
+    const av::Frame small = greyFrame(64, 36, 100);
+    const av::Frame large = greyFrame(128, 72, 100);
+    QCOMPARE(converter.convert(small.get()).size(), QSize(64, 36));
+    QCOMPARE(converter.convert(large.get()).size(), QSize(128, 72));
+    QCOMPARE(converter.convert(small.get()).size(), QSize(64, 36));
+}
+
+QTEST_GUILESS_MAIN(TstFrameConvert)
+#include "tst_frameconvert.moc"
