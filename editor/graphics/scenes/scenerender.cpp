@@ -3,6 +3,8 @@
 #include "editor/graphics/motion/motiongeometry.h"
 #include "editor/model/project.h"
 
+#include "common/smoothscale.h"
+
 #include <QFont>
 #include <QJsonDocument>
 #include <QLinearGradient>
@@ -247,60 +249,78 @@ void runOnQtPool(std::vector<std::function<void()>> &jobs)
     done->acquire(n);
 }
 
-// Qt's smooth scale of a premultiplied picture to `size`. When the width
-// changes by a power of two Qt's column steps are exact, so the picture
-// scales as column strips side by side, each with a column of margin, and
-// gives the same bytes; Qt itself scales on one thread whatever is enlarged
-// and whatever a pool thread asks for.
+// Qt's smooth scale of a premultiplied picture to `size`, its rows made side
+// by side into a kept picture.
 QImage smoothScaled(const QImage &picture, const QSize &size)
 {
-    constexpr int kStrips = 8;
-    constexpr int kMargin = 1;
-    const int sw = picture.width();
-    const int dw = size.width();
-    const bool up = dw > sw;
-    const int narrow = up ? sw : dw;
-    const int wide = up ? dw : sw;
-    const int ratio = narrow > 0 && wide % narrow == 0 ? wide / narrow : 0;
-    const bool powerOfTwo = ratio >= 2 && (ratio & (ratio - 1)) == 0;
-    QImage out;
-    if (powerOfTwo && narrow >= 8 * kStrips && picture.format() == QImage::Format_ARGB32_Premultiplied)
-        out = takePicture(size);
-    if (out.isNull())
-        return picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    const int h = picture.height();
-    const int step = up ? 1 : ratio; // source columns per narrow column
-    const int grow = up ? ratio : 1; // output columns per narrow column
-    uchar *bits = out.bits();
-    const qsizetype line = out.bytesPerLine();
-    std::atomic<bool> failed{false};
-    std::vector<std::function<void()>> jobs;
-    for (int k = 0; k < kStrips; ++k) {
-        const int c0 = narrow * k / kStrips;
-        const int c1 = narrow * (k + 1) / kStrips;
-        jobs.emplace_back([&, c0, c1] {
-            const int a0 = std::max(c0 - kMargin, 0);
-            const int a1 = std::min(c1 + kMargin, narrow);
-            const QImage strip(picture.constBits() + qsizetype(a0) * step * 4, (a1 - a0) * step, h,
-                               picture.bytesPerLine(), picture.format());
-            const QImage part =
-                strip.scaled((a1 - a0) * grow, size.height(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-            if (part.size() != QSize((a1 - a0) * grow, size.height())
-                || part.format() != QImage::Format_ARGB32_Premultiplied) {
-                failed = true;
-                return;
-            }
-            const size_t bytes = size_t(c1 - c0) * grow * 4;
-            for (int y = 0; y < size.height(); ++y)
-                std::memcpy(bits + y * line + qsizetype(c0) * grow * 4,
-                            part.constScanLine(y) + qsizetype(c0 - a0) * grow * 4, bytes);
-        });
+    if (picture.size() != size && !size.isEmpty() && picture.format() == QImage::Format_ARGB32_Premultiplied) {
+        QImage out = takePicture(size);
+        if (SmoothScale::scaleInto(picture, out))
+            return out;
+        keepPicture(out);
     }
-    runOnQtPool(jobs);
-    if (failed)
-        return picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    return out;
+    return picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
+
+// The layer blur up to its last step: the picture shrunk by `factor`, halved
+// and grown back to the shrunk size.
+QImage blurCore(const QImage &picture, int factor)
+{
+    const QSize s1(std::max(picture.width() / factor, 1), std::max(picture.height() / factor, 1));
+    const QSize s2(std::max(s1.width() / 2, 1), std::max(s1.height() / 2, 1));
+    return SmoothScale::scaled(SmoothScale::scaled(SmoothScale::scaled(picture, s1), s2), s1);
+}
+
+// A blurred picture whose last step, growing it back to the frame, is made
+// band by band where it is drawn: the frame-sized picture is never stored.
+class Grown
+{
+public:
+    Grown() = default;
+    Grown(const QImage &picture, int factor)
+        : m_core(blurCore(picture, factor)),
+          m_scale(std::make_unique<SmoothScale>(m_core, picture.size()))
+    {
+        if (!m_scale->isValid()) {
+            m_whole = m_core.scaled(picture.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            m_scale.reset();
+        }
+    }
+
+    bool isNull() const { return !m_scale && m_whole.isNull(); }
+
+    // Rows [y0, y1) as a picture of their own, valid until the next call on
+    // this thread.
+    QImage rows(int y0, int y1) const
+    {
+        if (!m_scale)
+            return QImage(m_whole.constScanLine(y0), m_whole.width(), y1 - y0, m_whole.bytesPerLine(),
+                          m_whole.format());
+        thread_local QImage buffer;
+        const QSize size = m_scale->size();
+        if (buffer.width() != size.width() || buffer.height() < y1 - y0)
+            buffer = QImage(size.width(), std::max(y1 - y0, buffer.height()), QImage::Format_ARGB32_Premultiplied);
+        m_scale->rows(y0, y1, buffer.bits(), buffer.bytesPerLine());
+        return QImage(buffer.constBits(), size.width(), y1 - y0, buffer.bytesPerLine(), buffer.format());
+    }
+
+    // The same rows written over `out`, a premultiplied picture of them.
+    void rowsInto(int y0, int y1, QImage &out) const
+    {
+        if (m_scale) {
+            m_scale->rows(y0, y1, out.bits(), out.bytesPerLine());
+            return;
+        }
+        QPainter p(&out);
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.drawImage(0, 0, m_whole, 0, y0, m_whole.width(), y1 - y0);
+    }
+
+private:
+    QImage m_core;
+    std::unique_ptr<SmoothScale> m_scale;
+    QImage m_whole;
+};
 
 void paintBackground(QPainter &p, const Frame &f, const Element &e)
 {
@@ -623,14 +643,7 @@ QImage sceneLayerBlur(const QImage &picture, int factor)
 {
     if (factor < 2 || picture.isNull())
         return picture.copy();
-    const int w = picture.width();
-    const int h = picture.height();
-    const QSize s1(std::max(w / factor, 1), std::max(h / factor, 1));
-    const QSize s2(std::max(s1.width() / 2, 1), std::max(s1.height() / 2, 1));
-    return smoothScaled(smoothScaled(picture, s1)
-                            .scaled(s2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                            .scaled(s1, Qt::IgnoreAspectRatio, Qt::SmoothTransformation),
-                        picture.size());
+    return smoothScaled(blurCore(picture, factor), picture.size());
 }
 
 QImage sceneTinted(const QImage &picture, const QColor &colour)
@@ -966,7 +979,7 @@ void SceneDesign::paint(QImage &picture, const SceneDesign &scene, double t, dou
     f.logo = logoPicture(scene.logo);
     QImage base = clearPicture(size);
     std::array<Frame, kLayers + 1> runs;
-    std::array<QImage, kLayers> blurred;
+    std::array<Grown, kLayers> blurred;
     std::vector<std::function<void()>> jobs;
     for (int i = 0; i <= kLayers; ++i) {
         runs[i] = f;
@@ -976,7 +989,7 @@ void SceneDesign::paint(QImage &picture, const SceneDesign &scene, double t, dou
             runElements(run, run.target == kBase ? &base : nullptr);
             run.layerPainter.reset();
             if (run.target >= 1 && !run.layerPicture.isNull())
-                blurred[run.target] = sceneLayerBlur(run.layerPicture, 1 << (run.target + 1));
+                blurred[run.target] = Grown(run.layerPicture, 1 << (run.target + 1));
         });
     }
     runOnQtPool(jobs);
@@ -994,25 +1007,38 @@ void SceneDesign::paint(QImage &picture, const SceneDesign &scene, double t, dou
     const int h = size.height();
     // What follows touches each row on its own, so it runs in bands of rows.
     // Layers left empty add nothing, blurred or not, nor does their glow.
-    QImage sum, wide, wider;
+    QImage sum;
+    Grown wide, wider;
     if (anyLayer) {
-        // Adding to a clear picture copies, so the first layer starts the sum.
+        // The sharp layer starts the sum; without it the first blurred layer
+        // is written, not added, as adding to a clear picture would copy.
         sum = std::move(runs[1].layerPicture);
-        for (int i = 1; i < kLayers && sum.isNull(); ++i)
-            sum = std::move(blurred[i]);
+        const bool fresh = sum.isNull();
+        if (fresh)
+            sum = takePicture(size);
         uchar *sumBits = sum.bits();
         inRowBands(h, [&](int y0, int y1) {
             QImage rows = rowsOf(sumBits, sum, y0, y1);
-            QPainter p(&rows);
-            p.setCompositionMode(QPainter::CompositionMode_Plus);
-            for (int i = 1; i < kLayers; ++i)
-                if (!blurred[i].isNull())
-                    p.drawImage(0, 0, blurred[i], 0, y0, w, y1 - y0);
+            bool first = fresh;
+            std::optional<QPainter> p;
+            for (int i = 1; i < kLayers; ++i) {
+                if (blurred[i].isNull())
+                    continue;
+                if (first) {
+                    blurred[i].rowsInto(y0, y1, rows);
+                    first = false;
+                    continue;
+                }
+                if (!p) {
+                    p.emplace(&rows);
+                    p->setCompositionMode(QPainter::CompositionMode_Plus);
+                }
+                p->drawImage(0, 0, blurred[i].rows(y0, y1));
+            }
         });
         if (f.glow > 0) {
-            std::vector<std::function<void()>> glows{[&] { wide = sceneLayerBlur(sum, 6); },
-                                                     [&] { wider = sceneLayerBlur(sum, 18); }};
-            runOnQtPool(glows);
+            wide = Grown(sum, 6);
+            wider = Grown(sum, 18);
         }
     }
     struct Shift
@@ -1063,9 +1089,9 @@ void SceneDesign::paint(QImage &picture, const SceneDesign &scene, double t, dou
             p.drawImage(0, 0, sum, 0, y0, w, y1 - y0);
             if (!wide.isNull() && !wider.isNull()) {
                 p.setOpacity(std::min(f.glow, 1.0));
-                p.drawImage(0, 0, wide, 0, y0, w, y1 - y0);
+                p.drawImage(0, 0, wide.rows(y0, y1));
                 p.setOpacity(std::min(0.8 * f.glow, 1.0));
-                p.drawImage(0, 0, wider, 0, y0, w, y1 - y0);
+                p.drawImage(0, 0, wider.rows(y0, y1));
             }
         }
         // A glitch band moves rows sideways only, so each band of rows
@@ -1098,12 +1124,8 @@ void SceneDesign::paint(QImage &picture, const SceneDesign &scene, double t, dou
         out.drawImage(0, 0, result);
     }
     keepPicture(sum);
-    keepPicture(wide);
-    keepPicture(wider);
     for (int i = 1; i <= kLayers; ++i)
         keepPicture(runs[i].layerPicture);
-    for (QImage &each : blurred)
-        keepPicture(each);
     keepPicture(result);
 }
 
