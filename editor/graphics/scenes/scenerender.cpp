@@ -3,6 +3,7 @@
 #include "editor/graphics/motion/motiongeometry.h"
 #include "editor/model/project.h"
 
+#include "common/bands.h"
 #include "common/smoothscale.h"
 
 #include <QFont>
@@ -322,19 +323,33 @@ private:
     QImage m_whole;
 };
 
-void paintBackground(QPainter &p, const Frame &f, const Element &e)
+// What a background element draws with.
+struct BackgroundLook
 {
-    const double w = f.camera.size.width();
-    const double h = f.camera.size.height();
+    QSize size;
+    QColor bg, main;
+    double glow = 1;
+    double vignette = 0.7;
+
+    bool operator==(const BackgroundLook &o) const
+    {
+        return size == o.size && bg == o.bg && main == o.main && glow == o.glow && vignette == o.vignette;
+    }
+};
+
+void paintBackground(QPainter &p, const BackgroundLook &look)
+{
+    const double w = look.size.width();
+    const double h = look.size.height();
     const QRectF all(0, 0, w, h);
-    p.fillRect(all, f.bg);
+    p.fillRect(all, look.bg);
     QRadialGradient glow(QPointF(0.5 * w, 0.48 * h), 0.55 * w);
-    glow.setColorAt(0, sceneWithAlpha(f.main, 0.22 * e.num("glow", 1)));
+    glow.setColorAt(0, sceneWithAlpha(look.main, 0.22 * look.glow));
     glow.setColorAt(1, Qt::transparent);
     p.fillRect(all, glow);
     QRadialGradient vignette(QPointF(0.5 * w, 0.5 * h), 0.75 * w);
     vignette.setColorAt(0.55, Qt::transparent);
-    vignette.setColorAt(1, sceneWithAlpha(Qt::black, clamp01(e.num("vignette", 0.7))));
+    vignette.setColorAt(1, sceneWithAlpha(Qt::black, clamp01(look.vignette)));
     p.fillRect(all, vignette);
 }
 
@@ -858,8 +873,60 @@ QImage rowsOf(uchar *bits, const QImage &picture, int y0, int y1)
                   picture.format());
 }
 
+// An opaque background covers whatever was drawn before it and is the same
+// on every frame its look stays the same (the usual case: only formulas of
+// time change it), so the last one is kept and copied. It is kept only once
+// a look has come twice in a row: a moving one never pays for the copy.
+struct KeptBackground
+{
+    QMutex mutex;
+    BackgroundLook seen;
+    BackgroundLook kept;
+    QImage picture;
+};
+
+KeptBackground &keptBackground()
+{
+    static KeptBackground kept;
+    return kept;
+}
+
+void copyRows(const QImage &from, QImage &to)
+{
+    const uchar *src = from.constBits();
+    uchar *dst = to.bits();
+    const qsizetype line = std::min(from.bytesPerLine(), to.bytesPerLine());
+    bands::run(to.height(), 0, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y)
+            std::memcpy(dst + y * to.bytesPerLine(), src + y * from.bytesPerLine(), size_t(line));
+    });
+}
+
 void paintBackgroundInBands(QImage &base, const Frame &f, const Element &e)
 {
+    BackgroundLook look;
+    look.size = base.size();
+    look.bg = f.bg;
+    look.main = f.main;
+    look.glow = e.num("glow", 1);
+    look.vignette = e.num("vignette", 0.7);
+    const bool keepable = f.bg.alpha() == 255 && QSizeF(look.size) == f.camera.size;
+    KeptBackground &kept = keptBackground();
+    bool keep = false;
+    if (keepable) {
+        QImage picture;
+        {
+            QMutexLocker lock(&kept.mutex);
+            if (!kept.picture.isNull() && kept.kept == look)
+                picture = kept.picture;
+            keep = picture.isNull() && kept.seen == look;
+            kept.seen = look;
+        }
+        if (!picture.isNull() && picture.format() == base.format()) {
+            copyRows(picture, base);
+            return;
+        }
+    }
     uchar *bits = base.bits();
     inRowBands(base.height(), [&](int y0, int y1) {
         QImage rows = rowsOf(bits, base, y0, y1);
@@ -867,8 +934,15 @@ void paintBackgroundInBands(QImage &base, const Frame &f, const Element &e)
         p.setRenderHint(QPainter::Antialiasing);
         p.setRenderHint(QPainter::SmoothPixmapTransform);
         p.translate(0, -y0);
-        paintBackground(p, f, e);
+        paintBackground(p, look);
     });
+    if (keep) {
+        QImage copy(base.size(), base.format());
+        copyRows(base, copy);
+        QMutexLocker lock(&kept.mutex);
+        kept.kept = look;
+        kept.picture = copy;
+    }
 }
 
 // One run over the elements: the base run draws the background and kinetic
