@@ -42,15 +42,68 @@ struct Axis
     // each pair of taps, a lone last tap paired with 0, from pairOffset.
     std::vector<qint16> pairs;
     std::vector<int> pairOffset;
+    // For a shrinking axis, the taps four at a time (16 words each, zero
+    // past the last tap), from quadOffset; -1 where reading four pixels at
+    // a time would pass the end of the source row.
+    std::vector<qint16> quads;
+    std::vector<int> quadOffset;
+    // For a growing axis, eight positions at a time whose neighbours lie
+    // within eight source pixels of the block's first: that first, and for
+    // each block both neighbours' places from it (8 + 8 ints) and the
+    // weights as 16 words of each (256 - frac, then frac) for the pixels
+    // 0, 1, 4, 5 and 2, 3, 6, 7; base -1 where a block's neighbours spread
+    // further.
+    std::vector<int> blockBase;
+    std::vector<qint32> blockPlaces;
+    std::vector<quint16> blockWeights;
     int widest = 1;
 };
 
-void addPair(Axis &axis, int a, int b)
+void planBlocks(Axis &axis)
+{
+    const int d = int(axis.first.size());
+    const int blocks = d / 8;
+    axis.blockBase.assign(size_t(blocks), -1);
+    axis.blockPlaces.assign(size_t(blocks) * 16, 0);
+    axis.blockWeights.assign(size_t(blocks) * 64, 0);
+    static const int kOrder[8] = {0, 1, 4, 5, 2, 3, 6, 7};
+    for (int b = 0; b < blocks; ++b) {
+        const int i0 = 8 * b;
+        const int base = axis.first[size_t(i0)];
+        if (axis.second[size_t(i0 + 7)] - base > 7)
+            continue;
+        axis.blockBase[size_t(b)] = base;
+        qint32 *places = axis.blockPlaces.data() + 16 * b;
+        quint16 *weights = axis.blockWeights.data() + 64 * b;
+        for (int j = 0; j < 8; ++j) {
+            places[j] = axis.first[size_t(i0 + j)] - base;
+            places[8 + j] = axis.second[size_t(i0 + j)] - base;
+        }
+        for (int slot = 0; slot < 8; ++slot) {
+            const int j = kOrder[slot];
+            // Words 0..15 of the low half take pixels 0, 1, 4, 5 (lanes of
+            // two pixels each); words 16..31 take 2, 3, 6, 7.
+            const int half = slot < 4 ? 0 : 1;
+            const int inHalf = slot % 4;
+            for (int c = 0; c < 4; ++c) {
+                weights[half * 16 + inHalf * 4 + c] = axis.w0[size_t(i0 + j)];
+                weights[32 + half * 16 + inHalf * 4 + c] = axis.w1[size_t(i0 + j)];
+            }
+        }
+    }
+}
+
+void addPair(std::vector<qint16> &to, int a, int b)
 {
     for (int c = 0; c < 4; ++c) {
-        axis.pairs.push_back(qint16(a));
-        axis.pairs.push_back(qint16(b));
+        to.push_back(qint16(a));
+        to.push_back(qint16(b));
     }
+}
+
+void addPair(Axis &axis, int a, int b)
+{
+    addPair(axis.pairs, a, b);
 }
 
 bool planAxis(int s, int d, Axis &axis)
@@ -62,6 +115,8 @@ bool planAxis(int s, int d, Axis &axis)
     axis.weight.clear();
     axis.pairs.clear();
     axis.pairOffset.resize(size_t(d));
+    axis.quads.clear();
+    axis.quadOffset.assign(size_t(d), -1);
     const qint64 inc = (qint64(s) << 16) / d;
     if (axis.up) {
         axis.second.resize(size_t(d));
@@ -95,6 +150,7 @@ bool planAxis(int s, int d, Axis &axis)
             val += inc;
         }
         axis.widest = 2;
+        planBlocks(axis);
         return true;
     }
     const int cp = int(((qint64(d) << 14) + s - 1) / s);
@@ -117,6 +173,13 @@ bool planAxis(int s, int d, Axis &axis)
         const quint16 *w = axis.weight.data() + axis.offset[size_t(i)];
         for (int t = 0; t < n; t += 2)
             addPair(axis, w[t], t + 1 < n ? w[t + 1] : 0);
+        if (at + (n + 3) / 4 * 4 <= s) {
+            axis.quadOffset[size_t(i)] = int(axis.quads.size());
+            for (int t = 0; t < n; t += 4) {
+                addPair(axis.quads, w[t], t + 1 < n ? w[t + 1] : 0);
+                addPair(axis.quads, t + 2 < n ? w[t + 2] : 0, t + 3 < n ? w[t + 3] : 0);
+            }
+        }
         if (at < 0 || at + n > s)
             return false;
         val += inc;
@@ -233,8 +296,9 @@ void columnsFromPixelsPlain(const uchar *row, const Axis &x, int shift, quint32 
     columnsFromPixelsBody(row, x, shift, out);
 }
 
-// Two taps at a time: their pixels' channels interleaved and multiplied
-// and added in one step with the pair of weights.
+// Four taps at a time where the row allows, else two: the pixels' channels
+// interleaved in pairs and multiplied and added in one step with the pairs
+// of weights.
 JORV_WIDE void columnsFromPixelsWide(const uchar *row, const Axis &x, int shift, quint32 *out)
 {
     const __m128i interleave = _mm_setr_epi8(0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15);
@@ -242,20 +306,35 @@ JORV_WIDE void columnsFromPixelsWide(const uchar *row, const Axis &x, int shift,
     const int n = int(x.first.size());
     for (int i = 0; i < n; ++i) {
         const uchar *p = row + 4 * qsizetype(x.first[size_t(i)]);
-        const qint16 *w = x.pairs.data() + x.pairOffset[size_t(i)];
         const int taps = x.count[size_t(i)];
-        __m128i acc = _mm_setzero_si128();
-        int t = 0;
-        for (; t + 2 <= taps; t += 2, w += 8) {
-            __m128i v = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(p + 4 * t));
-            v = _mm_cvtepu8_epi16(_mm_shuffle_epi8(v, interleave));
-            acc = _mm_add_epi32(acc, _mm_madd_epi16(v, _mm_loadu_si128(reinterpret_cast<const __m128i *>(w))));
-        }
-        if (t < taps) {
-            int one;
-            std::memcpy(&one, p + 4 * t, 4);
-            const __m128i v = _mm_cvtepu8_epi32(_mm_cvtsi32_si128(one));
-            acc = _mm_add_epi32(acc, _mm_madd_epi16(v, _mm_loadu_si128(reinterpret_cast<const __m128i *>(w))));
+        const int quad = x.quadOffset[size_t(i)];
+        __m128i acc;
+        if (quad >= 0) {
+            const qint16 *w = x.quads.data() + quad;
+            __m256i wide = _mm256_setzero_si256();
+            for (int t = 0; t < taps; t += 4, w += 16) {
+                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 4 * t));
+                const __m256i words = _mm256_cvtepu8_epi16(_mm_shuffle_epi8(v, interleave));
+                wide = _mm256_add_epi32(wide,
+                                        _mm256_madd_epi16(words,
+                                                          _mm256_loadu_si256(reinterpret_cast<const __m256i *>(w))));
+            }
+            acc = _mm_add_epi32(_mm256_castsi256_si128(wide), _mm256_extracti128_si256(wide, 1));
+        } else {
+            const qint16 *w = x.pairs.data() + x.pairOffset[size_t(i)];
+            acc = _mm_setzero_si128();
+            int t = 0;
+            for (; t + 2 <= taps; t += 2, w += 8) {
+                __m128i v = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(p + 4 * t));
+                v = _mm_cvtepu8_epi16(_mm_shuffle_epi8(v, interleave));
+                acc = _mm_add_epi32(acc, _mm_madd_epi16(v, _mm_loadu_si128(reinterpret_cast<const __m128i *>(w))));
+            }
+            if (t < taps) {
+                int one;
+                std::memcpy(&one, p + 4 * t, 4);
+                const __m128i v = _mm_cvtepu8_epi32(_mm_cvtsi32_si128(one));
+                acc = _mm_add_epi32(acc, _mm_madd_epi16(v, _mm_loadu_si128(reinterpret_cast<const __m128i *>(w))));
+            }
         }
         _mm_storeu_si128(reinterpret_cast<__m128i *>(out + 4 * i), _mm_srl_epi32(acc, by));
     }
@@ -308,8 +387,9 @@ JORV_WIDE inline __m256i twoPairs(const uchar *in, const int *f, __m128i interle
     return _mm256_cvtepu8_epi16(_mm_shuffle_epi8(_mm_unpacklo_epi64(a, b), interleave));
 }
 
-// Four output pixels at a time, each from its pair of neighbours (the
-// row holds one pixel more than the source, so a pair never reads past it).
+// Eight output pixels at a time where their neighbours are near together,
+// else four, each from its pair of neighbours (the row holds eight pixels
+// more than the source, so no load reads past it).
 JORV_WIDE void columnsMix8Wide(const uchar *in, const Axis &x, uchar *out)
 {
     const __m128i interleave = _mm_setr_epi8(0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15);
@@ -317,7 +397,46 @@ JORV_WIDE void columnsMix8Wide(const uchar *in, const Axis &x, uchar *out)
     const int n = int(x.first.size());
     const int *f = x.first.data();
     const qint16 *w = x.pairs.data();
+    const __m256i zero = _mm256_setzero_si256();
     int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const int base = x.blockBase[size_t(i / 8)];
+        if (base >= 0) {
+            // Both neighbours of each of the eight from one load of eight
+            // source pixels, mixed in 16-bit words.
+            const qint32 *places = x.blockPlaces.data() + 2 * i;
+            const __m256i *weights = reinterpret_cast<const __m256i *>(x.blockWeights.data() + 8 * i);
+            const __m256i src = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(in + 4 * qsizetype(base)));
+            const __m256i left =
+                _mm256_permutevar8x32_epi32(src, _mm256_loadu_si256(reinterpret_cast<const __m256i *>(places)));
+            const __m256i right =
+                _mm256_permutevar8x32_epi32(src, _mm256_loadu_si256(reinterpret_cast<const __m256i *>(places + 8)));
+            const __m256i lo = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(left, zero),
+                                                                                     _mm256_loadu_si256(weights)),
+                                                                  _mm256_mullo_epi16(_mm256_unpacklo_epi8(right, zero),
+                                                                                     _mm256_loadu_si256(weights + 2))),
+                                                 8);
+            const __m256i hi = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(left, zero),
+                                                                                     _mm256_loadu_si256(weights + 1)),
+                                                                  _mm256_mullo_epi16(_mm256_unpackhi_epi8(right, zero),
+                                                                                     _mm256_loadu_si256(weights + 3))),
+                                                 8);
+            _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + 4 * i), _mm256_packus_epi16(lo, hi));
+            continue;
+        }
+        for (int j = i; j < i + 8; j += 4) {
+            __m256i a = _mm256_madd_epi16(twoPairs(in, f + j, interleave),
+                                          _mm256_loadu_si256(reinterpret_cast<const __m256i *>(w + 8 * j)));
+            __m256i b = _mm256_madd_epi16(twoPairs(in, f + j + 2, interleave),
+                                          _mm256_loadu_si256(reinterpret_cast<const __m256i *>(w + 8 * j + 16)));
+            a = _mm256_srli_epi32(a, 8);
+            b = _mm256_srli_epi32(b, 8);
+            __m256i p = _mm256_packus_epi32(a, b);
+            p = _mm256_packus_epi16(p, p);
+            p = _mm256_permutevar8x32_epi32(p, order);
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(out + 4 * j), _mm256_castsi256_si128(p));
+        }
+    }
     for (; i + 4 <= n; i += 4) {
         __m256i a = _mm256_madd_epi16(twoPairs(in, f + i, interleave),
                                       _mm256_loadu_si256(reinterpret_cast<const __m256i *>(w + 8 * i)));
@@ -455,9 +574,9 @@ void SmoothScale::rows(int y0, int y1, uchar *out, qsizetype stride) const
     // neighbours.
     const int lanes = sw * 4;
     if (p.y.up) {
-        s.bytes.resize(size_t(lanes) + 4);
+        s.bytes.resize(size_t(lanes) + 32);
         uchar *mixed = s.bytes.data();
-        std::memset(mixed + lanes, 0, 4);
+        std::memset(mixed + lanes, 0, 32);
         for (int y = y0; y < y1; ++y) {
             const uchar *r0 = bits + p.y.first[size_t(y)] * line;
             const uchar *r1 = p.y.count[size_t(y)] > 1 ? r0 + line : r0;
