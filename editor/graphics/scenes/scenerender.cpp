@@ -17,6 +17,8 @@
 #include <QThread>
 #include <QThreadPool>
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -873,6 +875,32 @@ QImage rowsOf(uchar *bits, const QImage &picture, int y0, int y1)
                   picture.format());
 }
 
+// `add` added onto `rows` as Qt's Plus adds at full opacity: each byte of
+// the premultiplied pixels summed and held at 255.
+void addRows(QImage &rows, const QImage &add)
+{
+    if (rows.format() != QImage::Format_ARGB32_Premultiplied || add.format() != rows.format()
+        || add.size() != rows.size()) {
+        QPainter p(&rows);
+        p.setCompositionMode(QPainter::CompositionMode_Plus);
+        p.drawImage(0, 0, add);
+        return;
+    }
+    const int bytes = rows.width() * 4;
+    for (int y = 0; y < rows.height(); ++y) {
+        uchar *d = rows.scanLine(y);
+        const uchar *a = add.constScanLine(y);
+        int x = 0;
+        for (; x + 16 <= bytes; x += 16) {
+            const __m128i sum = _mm_adds_epu8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(d + x)),
+                                              _mm_loadu_si128(reinterpret_cast<const __m128i *>(a + x)));
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(d + x), sum);
+        }
+        for (; x < bytes; ++x)
+            d[x] = uchar(std::min(int(d[x]) + int(a[x]), 255));
+    }
+}
+
 // An opaque background covers whatever was drawn before it and is the same
 // on every frame its look stays the same (the usual case: only formulas of
 // time change it), so the last one is kept and copied. It is kept only once
@@ -1091,23 +1119,23 @@ void SceneDesign::paint(QImage &picture, const SceneDesign &scene, double t, dou
         if (fresh)
             sum = takePicture(size);
         uchar *sumBits = sum.bits();
+        // A few rows at a time, so the grown rows are added while still in
+        // the cache.
         inRowBands(h, [&](int y0, int y1) {
-            QImage rows = rowsOf(sumBits, sum, y0, y1);
-            bool first = fresh;
-            std::optional<QPainter> p;
-            for (int i = 1; i < kLayers; ++i) {
-                if (blurred[i].isNull())
-                    continue;
-                if (first) {
-                    blurred[i].rowsInto(y0, y1, rows);
+            constexpr int kRowsAtOnce = 8;
+            for (int c0 = y0; c0 < y1; c0 += kRowsAtOnce) {
+                const int c1 = std::min(c0 + kRowsAtOnce, y1);
+                QImage rows = rowsOf(sumBits, sum, c0, c1);
+                bool first = fresh;
+                for (int i = 1; i < kLayers; ++i) {
+                    if (blurred[i].isNull())
+                        continue;
+                    if (first)
+                        blurred[i].rowsInto(c0, c1, rows);
+                    else
+                        addRows(rows, blurred[i].rows(c0, c1));
                     first = false;
-                    continue;
                 }
-                if (!p) {
-                    p.emplace(&rows);
-                    p->setCompositionMode(QPainter::CompositionMode_Plus);
-                }
-                p->drawImage(0, 0, blurred[i].rows(y0, y1));
             }
         });
         if (f.glow > 0) {
@@ -1158,10 +1186,10 @@ void SceneDesign::paint(QImage &picture, const SceneDesign &scene, double t, dou
     inRowBands(h, [&](int y0, int y1) {
         QImage rows = rowsOf(resultBits, result, y0, y1);
         if (!sum.isNull()) {
-            QPainter p(&rows);
-            p.setCompositionMode(QPainter::CompositionMode_Plus);
-            p.drawImage(0, 0, sum, 0, y0, w, y1 - y0);
+            addRows(rows, QImage(sum.constScanLine(y0), w, y1 - y0, sum.bytesPerLine(), sum.format()));
             if (!wide.isNull() && !wider.isNull()) {
+                QPainter p(&rows);
+                p.setCompositionMode(QPainter::CompositionMode_Plus);
                 p.setOpacity(std::min(f.glow, 1.0));
                 p.drawImage(0, 0, wide.rows(y0, y1));
                 p.setOpacity(std::min(0.8 * f.glow, 1.0));
