@@ -1,5 +1,6 @@
 #include "editor/graphics/broadcast/broadcastdraw.h"
 
+#include "common/bands.h"
 #include "common/poolthread.h"
 #include "editor/graphics/broadcast/broadcastctx.h"
 #include "editor/graphics/broadcast/broadcastkinds.h"
@@ -19,6 +20,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <iterator>
 
 namespace editor {
@@ -236,7 +238,22 @@ bool BroadcastCtx::keptBackdrop(QPainter &onto, const QString &key, const std::f
             cache.pictures.clear();
         cache.pictures.insert(fullKey, picture);
     }
-    // A straight copy of rows: every pixel of the backdrop is opaque.
+    // A straight copy of rows: every pixel of the backdrop is opaque. The
+    // rows are copied side by side straight into the frame's memory when it
+    // is the frame's own (the raster painter keeps no pixels of its own).
+    auto *target = static_cast<QImage *>(onto.device());
+    if (target->isDetached() && target->size() == picture.size() && target->format() == picture.format()) {
+        uchar *dst = target->bits();
+        const uchar *src = picture.constBits();
+        const qsizetype to = target->bytesPerLine();
+        const qsizetype from = picture.bytesPerLine();
+        const size_t row = size_t(picture.width()) * 4;
+        bands::run(picture.height(), 0, [&](int y0, int y1) {
+            for (int y = y0; y < y1; ++y)
+                std::memcpy(dst + y * to, src + y * from, row);
+        });
+        return true;
+    }
     onto.save();
     onto.setCompositionMode(QPainter::CompositionMode_Source);
     onto.drawImage(QPointF(0, 0), picture);

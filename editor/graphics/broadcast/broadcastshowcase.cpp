@@ -103,13 +103,23 @@ void paintAnimatedLogo(const BroadcastCtx &c)
     const double H = c.height;
     const QPointF k(W / 2, 0.42 * H);
     const double o = broadcastClamp01(2 * c.remaining);
-    // The ground, the flying rays and the ring: shapes only, from a pool thread.
-    const auto shapes = [&](QPainter &q) {
+    // The ground from this thread, where Qt shares a frame-wide gradient's
+    // spans out over its pool; then the flying rays and the ring, shapes
+    // only, from a pool thread, where small spans are filled on the spot.
+    const double lit = broadcastOut3(c.t - 0.4);
+    const auto ground = [&](QPainter &q) {
         q.fillRect(QRectF(0, 0, W, H), QColor(6, 7, 10));
         QRadialGradient glow(k, W / 2);
-        glow.setColorAt(0, alphaTimes(c.accent, broadcastClamp01(0.28 * broadcastOut3(c.t - 0.4))));
+        glow.setColorAt(0, alphaTimes(c.accent, broadcastClamp01(0.28 * lit)));
         glow.setColorAt(1, alphaTimes(c.accent, 0));
         q.fillRect(QRectF(0, 0, W, H), glow);
+    };
+    // Once the glow has risen the opaque ground is the same on every frame.
+    if (lit < 1
+        || !BroadcastCtx::keptBackdrop(p, QStringLiteral("logo ground %1").arg(quint64(c.accent.rgba64()), 0, 16),
+                                       ground))
+        ground(p);
+    const auto shapes = [&](QPainter &q) {
         q.save();
         q.setOpacity(o * broadcastClamp01(1 - c.t / 1.1));
         const double fly = 1 - broadcastClamp01(c.t);

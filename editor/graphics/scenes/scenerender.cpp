@@ -3,6 +3,9 @@
 #include "editor/graphics/motion/motiongeometry.h"
 #include "editor/model/project.h"
 
+#include "common/bands.h"
+#include "common/smoothscale.h"
+
 #include <QFont>
 #include <QJsonDocument>
 #include <QLinearGradient>
@@ -13,6 +16,8 @@
 #include <QSemaphore>
 #include <QThread>
 #include <QThreadPool>
+
+#include <emmintrin.h>
 
 #include <algorithm>
 #include <array>
@@ -247,74 +252,106 @@ void runOnQtPool(std::vector<std::function<void()>> &jobs)
     done->acquire(n);
 }
 
-// Qt's smooth scale of a premultiplied picture to `size`. When the width
-// changes by a power of two Qt's column steps are exact, so the picture
-// scales as column strips side by side, each with a column of margin, and
-// gives the same bytes; Qt itself scales on one thread whatever is enlarged
-// and whatever a pool thread asks for.
+// Qt's smooth scale of a premultiplied picture to `size`, its rows made side
+// by side into a kept picture.
 QImage smoothScaled(const QImage &picture, const QSize &size)
 {
-    constexpr int kStrips = 8;
-    constexpr int kMargin = 1;
-    const int sw = picture.width();
-    const int dw = size.width();
-    const bool up = dw > sw;
-    const int narrow = up ? sw : dw;
-    const int wide = up ? dw : sw;
-    const int ratio = narrow > 0 && wide % narrow == 0 ? wide / narrow : 0;
-    const bool powerOfTwo = ratio >= 2 && (ratio & (ratio - 1)) == 0;
-    QImage out;
-    if (powerOfTwo && narrow >= 8 * kStrips && picture.format() == QImage::Format_ARGB32_Premultiplied)
-        out = takePicture(size);
-    if (out.isNull())
-        return picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    const int h = picture.height();
-    const int step = up ? 1 : ratio; // source columns per narrow column
-    const int grow = up ? ratio : 1; // output columns per narrow column
-    uchar *bits = out.bits();
-    const qsizetype line = out.bytesPerLine();
-    std::atomic<bool> failed{false};
-    std::vector<std::function<void()>> jobs;
-    for (int k = 0; k < kStrips; ++k) {
-        const int c0 = narrow * k / kStrips;
-        const int c1 = narrow * (k + 1) / kStrips;
-        jobs.emplace_back([&, c0, c1] {
-            const int a0 = std::max(c0 - kMargin, 0);
-            const int a1 = std::min(c1 + kMargin, narrow);
-            const QImage strip(picture.constBits() + qsizetype(a0) * step * 4, (a1 - a0) * step, h,
-                               picture.bytesPerLine(), picture.format());
-            const QImage part =
-                strip.scaled((a1 - a0) * grow, size.height(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-            if (part.size() != QSize((a1 - a0) * grow, size.height())
-                || part.format() != QImage::Format_ARGB32_Premultiplied) {
-                failed = true;
-                return;
-            }
-            const size_t bytes = size_t(c1 - c0) * grow * 4;
-            for (int y = 0; y < size.height(); ++y)
-                std::memcpy(bits + y * line + qsizetype(c0) * grow * 4,
-                            part.constScanLine(y) + qsizetype(c0 - a0) * grow * 4, bytes);
-        });
+    if (picture.size() != size && !size.isEmpty() && picture.format() == QImage::Format_ARGB32_Premultiplied) {
+        QImage out = takePicture(size);
+        if (SmoothScale::scaleInto(picture, out))
+            return out;
+        keepPicture(out);
     }
-    runOnQtPool(jobs);
-    if (failed)
-        return picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    return out;
+    return picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
-void paintBackground(QPainter &p, const Frame &f, const Element &e)
+// The layer blur up to its last step: the picture shrunk by `factor`, halved
+// and grown back to the shrunk size.
+QImage blurCore(const QImage &picture, int factor)
 {
-    const double w = f.camera.size.width();
-    const double h = f.camera.size.height();
+    const QSize s1(std::max(picture.width() / factor, 1), std::max(picture.height() / factor, 1));
+    const QSize s2(std::max(s1.width() / 2, 1), std::max(s1.height() / 2, 1));
+    return SmoothScale::scaled(SmoothScale::scaled(SmoothScale::scaled(picture, s1), s2), s1);
+}
+
+// A blurred picture whose last step, growing it back to the frame, is made
+// band by band where it is drawn: the frame-sized picture is never stored.
+class Grown
+{
+public:
+    Grown() = default;
+    Grown(const QImage &picture, int factor)
+        : m_core(blurCore(picture, factor)),
+          m_scale(std::make_unique<SmoothScale>(m_core, picture.size()))
+    {
+        if (!m_scale->isValid()) {
+            m_whole = m_core.scaled(picture.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            m_scale.reset();
+        }
+    }
+
+    bool isNull() const { return !m_scale && m_whole.isNull(); }
+
+    // Rows [y0, y1) as a picture of their own, valid until the next call on
+    // this thread.
+    QImage rows(int y0, int y1) const
+    {
+        if (!m_scale)
+            return QImage(m_whole.constScanLine(y0), m_whole.width(), y1 - y0, m_whole.bytesPerLine(),
+                          m_whole.format());
+        thread_local QImage buffer;
+        const QSize size = m_scale->size();
+        if (buffer.width() != size.width() || buffer.height() < y1 - y0)
+            buffer = QImage(size.width(), std::max(y1 - y0, buffer.height()), QImage::Format_ARGB32_Premultiplied);
+        m_scale->rows(y0, y1, buffer.bits(), buffer.bytesPerLine());
+        return QImage(buffer.constBits(), size.width(), y1 - y0, buffer.bytesPerLine(), buffer.format());
+    }
+
+    // The same rows written over `out`, a premultiplied picture of them.
+    void rowsInto(int y0, int y1, QImage &out) const
+    {
+        if (m_scale) {
+            m_scale->rows(y0, y1, out.bits(), out.bytesPerLine());
+            return;
+        }
+        QPainter p(&out);
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.drawImage(0, 0, m_whole, 0, y0, m_whole.width(), y1 - y0);
+    }
+
+private:
+    QImage m_core;
+    std::unique_ptr<SmoothScale> m_scale;
+    QImage m_whole;
+};
+
+// What a background element draws with.
+struct BackgroundLook
+{
+    QSize size;
+    QColor bg, main;
+    double glow = 1;
+    double vignette = 0.7;
+
+    bool operator==(const BackgroundLook &o) const
+    {
+        return size == o.size && bg == o.bg && main == o.main && glow == o.glow && vignette == o.vignette;
+    }
+};
+
+void paintBackground(QPainter &p, const BackgroundLook &look)
+{
+    const double w = look.size.width();
+    const double h = look.size.height();
     const QRectF all(0, 0, w, h);
-    p.fillRect(all, f.bg);
+    p.fillRect(all, look.bg);
     QRadialGradient glow(QPointF(0.5 * w, 0.48 * h), 0.55 * w);
-    glow.setColorAt(0, sceneWithAlpha(f.main, 0.22 * e.num("glow", 1)));
+    glow.setColorAt(0, sceneWithAlpha(look.main, 0.22 * look.glow));
     glow.setColorAt(1, Qt::transparent);
     p.fillRect(all, glow);
     QRadialGradient vignette(QPointF(0.5 * w, 0.5 * h), 0.75 * w);
     vignette.setColorAt(0.55, Qt::transparent);
-    vignette.setColorAt(1, sceneWithAlpha(Qt::black, clamp01(e.num("vignette", 0.7))));
+    vignette.setColorAt(1, sceneWithAlpha(Qt::black, clamp01(look.vignette)));
     p.fillRect(all, vignette);
 }
 
@@ -623,14 +660,7 @@ QImage sceneLayerBlur(const QImage &picture, int factor)
 {
     if (factor < 2 || picture.isNull())
         return picture.copy();
-    const int w = picture.width();
-    const int h = picture.height();
-    const QSize s1(std::max(w / factor, 1), std::max(h / factor, 1));
-    const QSize s2(std::max(s1.width() / 2, 1), std::max(s1.height() / 2, 1));
-    return smoothScaled(smoothScaled(picture, s1)
-                            .scaled(s2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                            .scaled(s1, Qt::IgnoreAspectRatio, Qt::SmoothTransformation),
-                        picture.size());
+    return smoothScaled(blurCore(picture, factor), picture.size());
 }
 
 QImage sceneTinted(const QImage &picture, const QColor &colour)
@@ -845,8 +875,86 @@ QImage rowsOf(uchar *bits, const QImage &picture, int y0, int y1)
                   picture.format());
 }
 
+// `add` added onto `rows` as Qt's Plus adds at full opacity: each byte of
+// the premultiplied pixels summed and held at 255.
+void addRows(QImage &rows, const QImage &add)
+{
+    if (rows.format() != QImage::Format_ARGB32_Premultiplied || add.format() != rows.format()
+        || add.size() != rows.size()) {
+        QPainter p(&rows);
+        p.setCompositionMode(QPainter::CompositionMode_Plus);
+        p.drawImage(0, 0, add);
+        return;
+    }
+    const int bytes = rows.width() * 4;
+    for (int y = 0; y < rows.height(); ++y) {
+        uchar *d = rows.scanLine(y);
+        const uchar *a = add.constScanLine(y);
+        int x = 0;
+        for (; x + 16 <= bytes; x += 16) {
+            const __m128i sum = _mm_adds_epu8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(d + x)),
+                                              _mm_loadu_si128(reinterpret_cast<const __m128i *>(a + x)));
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(d + x), sum);
+        }
+        for (; x < bytes; ++x)
+            d[x] = uchar(std::min(int(d[x]) + int(a[x]), 255));
+    }
+}
+
+// An opaque background covers whatever was drawn before it and is the same
+// on every frame its look stays the same (the usual case: only formulas of
+// time change it), so the last one is kept and copied. It is kept only once
+// a look has come twice in a row: a moving one never pays for the copy.
+struct KeptBackground
+{
+    QMutex mutex;
+    BackgroundLook seen;
+    BackgroundLook kept;
+    QImage picture;
+};
+
+KeptBackground &keptBackground()
+{
+    static KeptBackground kept;
+    return kept;
+}
+
+void copyRows(const QImage &from, QImage &to)
+{
+    const uchar *src = from.constBits();
+    uchar *dst = to.bits();
+    const qsizetype line = std::min(from.bytesPerLine(), to.bytesPerLine());
+    bands::run(to.height(), 0, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y)
+            std::memcpy(dst + y * to.bytesPerLine(), src + y * from.bytesPerLine(), size_t(line));
+    });
+}
+
 void paintBackgroundInBands(QImage &base, const Frame &f, const Element &e)
 {
+    BackgroundLook look;
+    look.size = base.size();
+    look.bg = f.bg;
+    look.main = f.main;
+    look.glow = e.num("glow", 1);
+    look.vignette = e.num("vignette", 0.7);
+    const bool keepable = f.bg.alpha() == 255 && QSizeF(look.size) == f.camera.size;
+    KeptBackground &kept = keptBackground();
+    bool keep = false;
+    if (keepable) {
+        QImage picture;
+        {
+            QMutexLocker lock(&kept.mutex);
+            if (!kept.picture.isNull() && kept.kept == look)
+                picture = kept.picture;
+            keep = picture.isNull() && kept.seen == look;
+            kept.seen = look;
+        }
+        if (!picture.isNull() && picture.format() == base.format()) {
+            copyRows(picture, base);
+            return;
+        }
+    }
     uchar *bits = base.bits();
     inRowBands(base.height(), [&](int y0, int y1) {
         QImage rows = rowsOf(bits, base, y0, y1);
@@ -854,8 +962,15 @@ void paintBackgroundInBands(QImage &base, const Frame &f, const Element &e)
         p.setRenderHint(QPainter::Antialiasing);
         p.setRenderHint(QPainter::SmoothPixmapTransform);
         p.translate(0, -y0);
-        paintBackground(p, f, e);
+        paintBackground(p, look);
     });
+    if (keep) {
+        QImage copy(base.size(), base.format());
+        copyRows(base, copy);
+        QMutexLocker lock(&kept.mutex);
+        kept.kept = look;
+        kept.picture = copy;
+    }
 }
 
 // One run over the elements: the base run draws the background and kinetic
@@ -966,7 +1081,7 @@ void SceneDesign::paint(QImage &picture, const SceneDesign &scene, double t, dou
     f.logo = logoPicture(scene.logo);
     QImage base = clearPicture(size);
     std::array<Frame, kLayers + 1> runs;
-    std::array<QImage, kLayers> blurred;
+    std::array<Grown, kLayers> blurred;
     std::vector<std::function<void()>> jobs;
     for (int i = 0; i <= kLayers; ++i) {
         runs[i] = f;
@@ -976,7 +1091,7 @@ void SceneDesign::paint(QImage &picture, const SceneDesign &scene, double t, dou
             runElements(run, run.target == kBase ? &base : nullptr);
             run.layerPainter.reset();
             if (run.target >= 1 && !run.layerPicture.isNull())
-                blurred[run.target] = sceneLayerBlur(run.layerPicture, 1 << (run.target + 1));
+                blurred[run.target] = Grown(run.layerPicture, 1 << (run.target + 1));
         });
     }
     runOnQtPool(jobs);
@@ -994,25 +1109,38 @@ void SceneDesign::paint(QImage &picture, const SceneDesign &scene, double t, dou
     const int h = size.height();
     // What follows touches each row on its own, so it runs in bands of rows.
     // Layers left empty add nothing, blurred or not, nor does their glow.
-    QImage sum, wide, wider;
+    QImage sum;
+    Grown wide, wider;
     if (anyLayer) {
-        // Adding to a clear picture copies, so the first layer starts the sum.
+        // The sharp layer starts the sum; without it the first blurred layer
+        // is written, not added, as adding to a clear picture would copy.
         sum = std::move(runs[1].layerPicture);
-        for (int i = 1; i < kLayers && sum.isNull(); ++i)
-            sum = std::move(blurred[i]);
+        const bool fresh = sum.isNull();
+        if (fresh)
+            sum = takePicture(size);
         uchar *sumBits = sum.bits();
+        // A few rows at a time, so the grown rows are added while still in
+        // the cache.
         inRowBands(h, [&](int y0, int y1) {
-            QImage rows = rowsOf(sumBits, sum, y0, y1);
-            QPainter p(&rows);
-            p.setCompositionMode(QPainter::CompositionMode_Plus);
-            for (int i = 1; i < kLayers; ++i)
-                if (!blurred[i].isNull())
-                    p.drawImage(0, 0, blurred[i], 0, y0, w, y1 - y0);
+            constexpr int kRowsAtOnce = 8;
+            for (int c0 = y0; c0 < y1; c0 += kRowsAtOnce) {
+                const int c1 = std::min(c0 + kRowsAtOnce, y1);
+                QImage rows = rowsOf(sumBits, sum, c0, c1);
+                bool first = fresh;
+                for (int i = 1; i < kLayers; ++i) {
+                    if (blurred[i].isNull())
+                        continue;
+                    if (first)
+                        blurred[i].rowsInto(c0, c1, rows);
+                    else
+                        addRows(rows, blurred[i].rows(c0, c1));
+                    first = false;
+                }
+            }
         });
         if (f.glow > 0) {
-            std::vector<std::function<void()>> glows{[&] { wide = sceneLayerBlur(sum, 6); },
-                                                     [&] { wider = sceneLayerBlur(sum, 18); }};
-            runOnQtPool(glows);
+            wide = Grown(sum, 6);
+            wider = Grown(sum, 18);
         }
     }
     struct Shift
@@ -1058,14 +1186,14 @@ void SceneDesign::paint(QImage &picture, const SceneDesign &scene, double t, dou
     inRowBands(h, [&](int y0, int y1) {
         QImage rows = rowsOf(resultBits, result, y0, y1);
         if (!sum.isNull()) {
-            QPainter p(&rows);
-            p.setCompositionMode(QPainter::CompositionMode_Plus);
-            p.drawImage(0, 0, sum, 0, y0, w, y1 - y0);
+            addRows(rows, QImage(sum.constScanLine(y0), w, y1 - y0, sum.bytesPerLine(), sum.format()));
             if (!wide.isNull() && !wider.isNull()) {
+                QPainter p(&rows);
+                p.setCompositionMode(QPainter::CompositionMode_Plus);
                 p.setOpacity(std::min(f.glow, 1.0));
-                p.drawImage(0, 0, wide, 0, y0, w, y1 - y0);
+                p.drawImage(0, 0, wide.rows(y0, y1));
                 p.setOpacity(std::min(0.8 * f.glow, 1.0));
-                p.drawImage(0, 0, wider, 0, y0, w, y1 - y0);
+                p.drawImage(0, 0, wider.rows(y0, y1));
             }
         }
         // A glitch band moves rows sideways only, so each band of rows
@@ -1098,12 +1226,8 @@ void SceneDesign::paint(QImage &picture, const SceneDesign &scene, double t, dou
         out.drawImage(0, 0, result);
     }
     keepPicture(sum);
-    keepPicture(wide);
-    keepPicture(wider);
     for (int i = 1; i <= kLayers; ++i)
         keepPicture(runs[i].layerPicture);
-    for (QImage &each : blurred)
-        keepPicture(each);
     keepPicture(result);
 }
 
