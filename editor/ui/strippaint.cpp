@@ -224,13 +224,22 @@ void paintParts(QPainter &painter, int margin, const Draw &first, const std::fun
         paintStrip(k, first, waits ? nullptr : second);
     });
     if (between) {
+        int width = 0;
         for (int k = 0; k < n; ++k) {
-            if (edges[size_t(k) + 1] > cut)
+            if (edges[size_t(k) + 1] > cut) {
                 waiting.push_back(k);
+                width += edges[size_t(k) + 1] - edges[size_t(k)];
+            }
         }
         (*between)(painter);
-        if (second)
-            onPool(int(waiting.size()), [&](int i) { paintStrip(waiting[size_t(i)], *second, nullptr); });
+        // A few columns cost less here than waking a thread for them.
+        const auto rest = [&](int i) { paintStrip(waiting[size_t(i)], *second, nullptr); };
+        if (second && width < kMinStrip) {
+            for (int i = 0; i < int(waiting.size()); ++i)
+                rest(i);
+        } else if (second) {
+            onPool(int(waiting.size()), rest);
+        }
     }
     canvasStore().give(canvases);
 }
