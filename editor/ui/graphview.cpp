@@ -434,7 +434,8 @@ void GraphView::paintEvent(QPaintEvent *)
     const int margin = int(std::ceil(widest)) + 2 * int(kReach) + 4;
 
     // Up to the curve, and from the playhead on; dashes are laid out against
-    // the device's bounds, so the way past the last key is drawn between them.
+    // the device's bounds, so the way past the last key is drawn between them
+    // on the view's own painter.
     const auto drawStrip = [&](QPainter &q, const QRectF &strip, bool upToCurve, bool fromPlayhead) {
         const QRectF near = strip.adjusted(-kReach, -kReach, kReach, kReach);
         const auto reaches = [&near](double left, double right) {
@@ -495,16 +496,20 @@ void GraphView::paintEvent(QPaintEvent *)
             q.setBrush(handleColour);
             q.drawEllipse(h.point, 4.5, 4.5);
         }
-        // Keys.
-        const QPen outline(QColor(0, 0, 0, 200), 1);
+        // Keys. The pen and brushes are set only when they change: each new
+        // brush costs the engine a fresh setup.
+        q.setPen(QPen(QColor(0, 0, 0, 200), 1));
+        const QBrush keyBrush(curve), selectedBrush(Qt::white);
+        const QBrush *brush = nullptr;
         for (int i = 0; i < keys.size(); ++i) {
             const QPointF c = keys.at(i);
             const double d = i == selected ? 6.5 : 5;
             if (!reaches(c.x() - d, c.x() + d))
                 continue;
             const QPointF diamond[4] = {c + QPointF(0, -d), c + QPointF(d, 0), c + QPointF(0, d), c + QPointF(-d, 0)};
-            q.setPen(outline);
-            q.setBrush(i == selected ? QColor(Qt::white) : curve);
+            const QBrush *wanted = i == selected ? &selectedBrush : &keyBrush;
+            if (wanted != brush)
+                q.setBrush(*(brush = wanted));
             q.drawPolygon(diamond, 4);
         }
     };
@@ -516,11 +521,12 @@ void GraphView::paintEvent(QPaintEvent *)
     if (after.isEmpty()) {
         paintInStrips(p, margin, part(true, true));
     } else {
-        paintInStrips(p, margin, part(true, false));
-        p.setBrush(Qt::NoBrush);
-        p.setPen(dashed);
-        p.drawPolyline(after); // one dash pattern along the whole way
-        paintInStrips(p, margin, part(false, true));
+        const auto dashes = [&after, &dashed](QPainter &q) {
+            q.setBrush(Qt::NoBrush);
+            q.setPen(dashed);
+            q.drawPolyline(after); // one dash pattern along the whole way
+        };
+        paintInStrips(p, margin, part(true, false), dashes, split - kReach, part(false, true));
     }
     if (speed) {
         p.setPen(LookColors::muted);

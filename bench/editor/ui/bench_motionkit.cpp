@@ -32,7 +32,9 @@ void BM_PreviewTick(benchmark::State &state)
     QApplication::processEvents();
     benchsupport::medianOfRuns(state, 3.0, [&kit] {
         kit.previewTick();
-        kit.repaint();
+        // The tick's own work and the repaint it asks for, as the event loop
+        // delivers it: the tiles it touched, not the rest of the window.
+        QCoreApplication::sendPostedEvents(&kit, QEvent::UpdateRequest);
     });
 }
 

@@ -73,31 +73,65 @@ void frameText(QPainter &p, const QRectF &box, int flags, const QString &text, c
     }
 }
 
+// x rounded half away from zero, as std::lround rounds it, without the call.
+int roundedHalfAway(double x)
+{
+    if (!(x >= 0 && x < 2e9))
+        return int(std::lround(x));
+    const int r = int(x);
+    return x - r >= 0.5 ? r + 1 : r; // x - r is exact
+}
+
 // The area filled with a two-stop linear gradient worked out pixel by pixel:
 // Qt's raster fetch of a gradient that changes along a row rounds its last bit
-// differently from thread to thread.
+// differently from thread to thread. Only the pixels that can land on the
+// device are worked out, in a buffer kept for the thread's next frame.
 void fillRamp(QPainter &p, const QPainterPath &area, QPointF from, QPointF to, const QColor &start, const QColor &end)
 {
     const QRect box = area.boundingRect().toAlignedRect();
     if (box.isEmpty())
         return;
-    QImage ramp(box.size(), QImage::Format_ARGB32_Premultiplied);
+    QRect shown = box;
+    const QTransform m = p.deviceTransform();
+    if (p.device() && m.type() <= QTransform::TxTranslate && m.dx() == std::round(m.dx())
+        && m.dy() == std::round(m.dy()))
+        shown &= QRect(QPoint(-int(m.dx()), -int(m.dy())), QSize(p.device()->width(), p.device()->height()));
+    if (shown.isEmpty())
+        return;
+    thread_local QImage ramp;
+    if (ramp.width() < shown.width() || ramp.height() < shown.height())
+        ramp = QImage(std::max(ramp.width(), shown.width()), std::max(ramp.height(), shown.height()),
+                      QImage::Format_ARGB32_Premultiplied);
+    if (ramp.isNull())
+        return;
     const QPointF d = to - from;
     const double length2 = std::max(d.x() * d.x() + d.y() * d.y(), 1e-12);
     const double r0 = start.redF(), g0 = start.greenF(), b0 = start.blueF(), a0 = start.alphaF();
     const double dr = end.redF() - r0, dg = end.greenF() - g0, db = end.blueF() - b0, da = end.alphaF() - a0;
-    for (int y = 0; y < box.height(); ++y) {
-        auto *line = reinterpret_cast<QRgb *>(ramp.scanLine(y));
-        const double py = box.top() + y + 0.5 - from.y();
-        for (int x = 0; x < box.width(); ++x) {
-            const double f = clamp01(((box.left() + x + 0.5 - from.x()) * d.x() + py * d.y()) / length2);
-            const auto c = [f](double v0, double dv) { return int(std::lround(255 * (v0 + dv * f))); };
-            line[x] = qPremultiply(qRgba(c(r0, dr), c(g0, dg), c(b0, db), c(a0, da)));
+    // A channel that does not change is the same number everywhere (f is
+    // finite, so dv * f is 0); neighbours mostly share their colour.
+    const auto channel = [](double v0, double dv, double f) { return roundedHalfAway(255 * (v0 + dv * f)); };
+    const int fixedR = dr == 0 ? channel(r0, 0, 0) : -1, fixedG = dg == 0 ? channel(g0, 0, 0) : -1;
+    const int fixedB = db == 0 ? channel(b0, 0, 0) : -1, fixedA = da == 0 ? channel(a0, 0, 0) : -1;
+    QRgb last = 0, lastPremultiplied = qPremultiply(0);
+    for (int y = shown.top(); y <= shown.bottom(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(ramp.scanLine(y - shown.top()));
+        const double py = y + 0.5 - from.y();
+        for (int x = shown.left(); x <= shown.right(); ++x) {
+            const double f = clamp01(((x + 0.5 - from.x()) * d.x() + py * d.y()) / length2);
+            const QRgb colour =
+                qRgba(fixedR >= 0 ? fixedR : channel(r0, dr, f), fixedG >= 0 ? fixedG : channel(g0, dg, f),
+                      fixedB >= 0 ? fixedB : channel(b0, db, f), fixedA >= 0 ? fixedA : channel(a0, da, f));
+            if (colour != last) {
+                last = colour;
+                lastPremultiplied = qPremultiply(colour);
+            }
+            line[x - shown.left()] = lastPremultiplied;
         }
     }
     p.save();
     p.setClipPath(area, Qt::IntersectClip);
-    p.drawImage(box.topLeft(), ramp);
+    p.drawImage(QPointF(shown.topLeft()), ramp, QRectF(0, 0, shown.width(), shown.height()));
     p.restore();
 }
 

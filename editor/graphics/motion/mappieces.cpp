@@ -1,9 +1,11 @@
 #include "editor/graphics/motion/mappieces.h"
 
 #include "editor/graphics/motion/motiongeometry.h"
+#include "editor/graphics/motion/motionroutines.h"
 
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 namespace editor {
@@ -62,7 +64,26 @@ void drawRoute(QPainter &painter, const QPainterPath &route, double fraction, co
                const QColor &colour, double unit, double time)
 {
     const double u = unit;
-    const auto part = [&](const QPen &pen) { drawPathPart(painter, route, fraction, pen); };
+    // The strokes of one style share their way: it is sampled once, as
+    // drawPathPart samples it, and stroked with each pen in turn.
+    const double f = clamp01(fraction);
+    QPolygonF line;
+    if (f > 0 && !route.isEmpty()) {
+        const int n = std::max(2, int(120 * f));
+        line.reserve(n + 1);
+        line.append(route.pointAtPercent(0));
+        for (int i = 1; i <= n; ++i)
+            line.append(route.pointAtPercent(std::min(1.0, i * f / n)));
+    }
+    const auto part = [&](const QPen &pen) {
+        if (line.isEmpty())
+            return;
+        painter.save();
+        painter.setPen(pen);
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPolyline(line);
+        painter.restore();
+    };
     switch (int(qint32(style[7]))) {
     case 1:
         part(strokePen(colour, 9 * u, Qt::RoundCap, Qt::BevelJoin, {0.01, 2.2}));

@@ -92,6 +92,8 @@ private slots:
     void positionFromTheLeftEdge();
     void addAndKeys();
     void eachEditItsOwnStep();
+    void manyKeysPaintAsOnePainter_data();
+    void manyKeysPaintAsOnePainter();
 };
 
 void TestGraphEditor::propertyListAndDelete()
@@ -388,6 +390,45 @@ void TestGraphEditor::eachEditItsOwnStep()
     s.move(here);
     QTest::mouseRelease(s.view(), Qt::LeftButton, Qt::NoModifier, here);
     QCOMPARE(s.edits->size(), 2);
+}
+
+void TestGraphEditor::manyKeysPaintAsOnePainter_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("selected");
+    QTest::addColumn<int>("loop");
+    QTest::newRow("value graph, looping, handles") << 0 << 500 << int(LoopPingPong);
+    QTest::newRow("value graph, held") << 0 << 999 << int(LoopNone);
+    QTest::newRow("speed graph, looping") << 1 << -1 << int(LoopCycle);
+}
+
+// A wide view of many keys is drawn in strips on several threads; drawn under
+// two clip rectangles it is drawn by one painter, and the pixels agree.
+void TestGraphEditor::manyKeysPaintAsOnePainter()
+{
+    QFETCH(int, kind);
+    QFETCH(int, selected);
+    QFETCH(int, loop);
+    Shown s(
+        [loop](Animation &a) {
+            for (int i = 0; i < 1000; ++i)
+                a.params[Opacity].keys.append(key(i * 10, (i % 7) * 13.0, i % 9));
+            a.params[Opacity].loop = loop;
+        },
+        10000);
+    s.panel->resize(1682, 400);
+    s.panel->layout()->activate();
+    s.panel->setPlayhead(4321);
+    s.panel->showKey(Opacity, selected, kind);
+    const QSize size = s.view()->size();
+    QVERIFY(size.width() > 1000);
+    QImage strips(size, QImage::Format_ARGB32_Premultiplied);
+    QImage once(size, QImage::Format_ARGB32_Premultiplied);
+    s.view()->render(&strips);
+    const int half = size.height() / 2;
+    s.view()->render(&once, QPoint(),
+                     QRegion(0, 0, size.width(), half) + QRegion(0, half, size.width(), size.height()));
+    QCOMPARE(strips, once);
 }
 
 QTEST_MAIN(TestGraphEditor)

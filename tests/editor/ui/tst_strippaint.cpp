@@ -1,7 +1,7 @@
 // Painting in strips on several threads leaves the very pixels one painter
 // leaves: dense antialiased strokes, outlined shapes at fractional places,
-// long strokes and thin lines, text and fills, over the whole picture, under
-// a clip and at an offset.
+// long strokes and thin lines, text and fills, with or without dashes drawn
+// between two parts, over the whole picture, under a clip and at an offset.
 #include "editor/ui/strippaint.h"
 
 #include <QMutex>
@@ -62,7 +62,35 @@ void drawScene(QPainter &p, const QRectF &)
                    QStringLiteral("00:00:%1:07").arg(i, 2, 10, QLatin1Char('0')));
 }
 
-QImage painted(bool strips, const QRegion &clip, QPoint offset)
+// Dashes over the right of the scene, drawn between its two parts.
+constexpr double kDashesFrom = 690;
+
+void drawDashes(QPainter &p)
+{
+    p.setRenderHint(QPainter::Antialiasing);
+    QPen dashed(QColor(90, 200, 255), 1.4);
+    dashed.setStyle(Qt::DashLine);
+    p.setPen(dashed);
+    p.setBrush(Qt::NoBrush);
+    QPolygonF way;
+    for (int col = 700; col < 900; ++col)
+        way.append(QPointF(col, 150 + 110 * std::sin(col * 0.7)));
+    p.drawPolyline(way);
+}
+
+void drawKeys(QPainter &p, const QRectF &)
+{
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(0, 0, 0, 200), 1));
+    p.setBrush(QColor(245, 166, 35));
+    for (int i = 0; i < 300; ++i) {
+        const QPointF c(3 + i * 2.9731, 150 + 110 * std::sin(i * 0.31));
+        const QPointF diamond[4] = {c + QPointF(0, -5), c + QPointF(5, 0), c + QPointF(0, 5), c + QPointF(-5, 0)};
+        p.drawPolygon(diamond, 4);
+    }
+}
+
+QImage painted(bool strips, const QRegion &clip, QPoint offset, bool step = false)
 {
     QImage image(960, 340, QImage::Format_ARGB32_Premultiplied);
     image.fill(QColor(12, 13, 15));
@@ -70,10 +98,17 @@ QImage painted(bool strips, const QRegion &clip, QPoint offset)
     {
         QPainter p(&image);
         p.translate(offset);
-        if (strips)
+        if (strips && step) {
+            paintInStrips(p, kMargin, drawScene, drawDashes, kDashesFrom, drawKeys, 5);
+        } else if (strips) {
             paintInStrips(p, kMargin, drawScene, 5);
-        else
+        } else {
             drawScene(p, QRectF());
+            if (step) {
+                drawDashes(p);
+                drawKeys(p, QRectF());
+            }
+        }
     }
     image.paintEngine()->setSystemClip(QRegion());
     return image;
@@ -88,6 +123,8 @@ class TestStripPaint : public QObject
 private slots:
     void samePixels_data();
     void samePixels();
+    void samePixelsWithAStep_data() { samePixels_data(); }
+    void samePixelsWithAStep();
     void strips();
 };
 
@@ -112,6 +149,17 @@ void TestStripPaint::samePixels()
     for (int y = 0; y < one.height(); ++y)
         QVERIFY2(std::memcmp(one.constScanLine(y), strips.constScanLine(y), size_t(one.bytesPerLine())) == 0,
                  qPrintable(QStringLiteral("row %1 differs").arg(y)));
+}
+
+// Dashes drawn on the painter itself between two parts painted in strips.
+void TestStripPaint::samePixelsWithAStep()
+{
+    QFETCH(QRegion, clip);
+    QFETCH(QPoint, offset);
+    const QImage one = painted(false, clip, offset, true);
+    const QImage strips = painted(true, clip, offset, true);
+    QVERIFY(one != painted(false, clip, offset));
+    QCOMPARE(strips, one);
 }
 
 void TestStripPaint::strips()

@@ -1,6 +1,7 @@
 // Every look of the motion-graphic categories painted here, one 1080p frame
 // at a time on one thread, at frames spread over the kind's length: the
-// median and the 99th percentile against the 20 ms goal; and the text-point
+// median and the 99th percentile against the 20 ms goal, also for "Neon
+// outline" over a pasted list of 100,000 rows; and the text-point
 // cloud cold (a new text each run) and warm (the cached one); the looks
 // with a title beside FFmpeg's drawtext drawing the same lines, frame for
 // frame in one run; "Classic columns" beside an FFmpeg graph drawing the same
@@ -60,13 +61,13 @@ const char kTitleFont[] = "/usr/share/fonts/truetype/liberation2/LiberationSans-
 // and London, timed in a run of their own.
 constexpr int kChartCategories[] = {10, 11, 14, 17, 18, 19, 20, 22, 23};
 
-void BM_Look(benchmark::State &state)
+// The kind's frames spread over its length, each timed on one thread.
+void timeFrames(benchmark::State &state, int kind, const QString &text)
 {
-    const int kind = int(state.range(0));
     Clip clip;
     clip.length = std::llround(MotionGraphics::seconds(kind) * 25);
     clip.fx.overlay = kind;
-    clip.fx.text = MotionGraphics::sampleText(kind);
+    clip.fx.text = text;
     QImage target(kHd, QImage::Format_ARGB32_Premultiplied);
     QList<double> ms;
     int k = 0;
@@ -83,6 +84,12 @@ void BM_Look(benchmark::State &state)
     state.counters["p99_ms"] = benchsupport::percentileOf(ms, 0.99);
     state.counters["limit_ms"] = kGoalMs;
     state.SetLabel(MotionGraphics::name(kind).toStdString());
+}
+
+void BM_Look(benchmark::State &state)
+{
+    const int kind = int(state.range(0));
+    timeFrames(state, kind, MotionGraphics::sampleText(kind));
 }
 
 template <size_t N>
@@ -271,6 +278,16 @@ int firstOf(int category)
     return first;
 }
 
+// "Neon outline" over a pasted list of 100,000 rows: only the bars at least a
+// pixel wide are laid out and drawn.
+void BM_NeonOutlineManyRows(benchmark::State &state)
+{
+    QString data = QStringLiteral("Many\n");
+    for (int i = 0; i < 100000; ++i)
+        data += QStringLiteral("R%1 %2;").arg(i).arg(i % 17);
+    timeFrames(state, firstOf(23) + 7, data);
+}
+
 // The look's own geometry: the plot from 12 % to 88 % of the width and 20 %
 // to 80 % of the height, one slot per bar with the bar 62 % of it, the axis
 // running to 100, names below the plot and values above each bar.
@@ -448,6 +465,7 @@ BENCHMARK(BM_Look)
     ->Iterations(kFramesPerKind * 3)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+BENCHMARK(BM_NeonOutlineManyRows)->Iterations(kFramesPerKind * 3)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ClassicColumnsBesideFfmpeg)->Iterations(200)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PlayCardAndRace)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_TextImageCold)->Unit(benchmark::kMillisecond)->UseRealTime();
