@@ -1,0 +1,181 @@
+// The one-pass fills and strokes give the painter's own pixels, byte for
+// byte, over a patterned ground, and hand what they do not cover back to it.
+
+#include "editor/graphics/motion/onepassfill.h"
+
+#include <QFont>
+#include <QPainter>
+#include <QPainterPath>
+#include <QtTest>
+
+#include <cmath>
+#include <functional>
+
+using namespace editor;
+
+using Drawing = std::function<void(QPainter &, bool onePass)>;
+Q_DECLARE_METATYPE(Drawing)
+
+class TestOnePassFill : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void samePicture_data();
+    void samePicture();
+};
+
+namespace {
+
+QImage ground(QSize size)
+{
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < size.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < size.width(); ++x) {
+            const int a = (x * 7 + y * 3) % 256;
+            line[x] = qPremultiply(qRgba((x * 5) % 256, (y * 11) % 256, (x + y) % 256, (x / 3 + y) % 2 ? a : 255));
+        }
+    }
+    return image;
+}
+
+QPolygonF wave(double y0, double amplitude, double phase, int n, double width)
+{
+    QPolygonF pts;
+    for (int k = 0; k <= n; ++k)
+        pts << QPointF(0.1 * width + 0.8 * width * k / n,
+                       y0 - amplitude * std::sin(0.21 * k + phase) * std::exp(-0.001 * k));
+    return pts;
+}
+
+} // namespace
+
+void TestOnePassFill::samePicture_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<Drawing>("draw");
+    const auto polyline = [](QPen pen, double opacity) {
+        return Drawing([pen, opacity](QPainter &p, bool one) {
+            p.setOpacity(opacity);
+            p.setPen(pen);
+            p.setBrush(Qt::NoBrush);
+            for (int j = 0; j < 12; ++j) {
+                const QPolygonF pts = wave(100 + 70 * j, 40 + 9 * j, 0.7 * j, 120, 1920);
+                one ? drawPolylineOnePass(p, pts) : p.drawPolyline(pts);
+            }
+        });
+    };
+    QTest::newRow("bevelled lines") << QSize(1920, 1080)
+                                    << polyline(QPen(QColor(255, 255, 255, 204), 2, Qt::SolidLine, Qt::SquareCap,
+                                                     Qt::BevelJoin),
+                                                1);
+    QTest::newRow("round lines, faded") << QSize(1920, 1080)
+                                        << polyline(QPen(QColor(58, 160, 255), 5.5, Qt::SolidLine, Qt::RoundCap,
+                                                         Qt::RoundJoin),
+                                                    0.6);
+    QTest::newRow("mitred lines, small")
+        << QSize(176, 99) << polyline(QPen(QColor(217, 154, 43), 3, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin), 1);
+    QTest::newRow("hairline falls back") << QSize(320, 200) << polyline(QPen(QColor(200, 0, 0), 0.7), 1);
+    QTest::newRow("covers") << QSize(1920, 1080) << Drawing([](QPainter &p, bool one) {
+        p.setPen(Qt::NoPen);
+        for (int j = 0; j < 12; ++j) {
+            QPolygonF hide = wave(100 + 70 * j, 60, 0.4 * j, 120, 1920);
+            hide << QPointF(1728, 102 + 70 * j) << QPointF(192, 102 + 70 * j);
+            p.setBrush(j % 2 ? QColor(10, 10, 14) : QColor(90, 30, 200, 140));
+            one ? drawPolygonOnePass(p, hide) : p.drawPolygon(hide);
+        }
+    });
+    QTest::newRow("winding star") << QSize(640, 480) << Drawing([](QPainter &p, bool one) {
+        QPolygonF star;
+        for (int k = 0; k < 7; ++k)
+            star << QPointF(320 + 300 * std::cos(k * 4 * M_PI / 7), 240 + 300 * std::sin(k * 4 * M_PI / 7));
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0, 200, 120, 180));
+        one ? drawPolygonOnePass(p, star, Qt::WindingFill) : p.drawPolygon(star, Qt::WindingFill);
+        p.translate(13.3, -7.6);
+        one ? drawPolygonOnePass(p, star) : p.drawPolygon(star);
+    });
+    QTest::newRow("rings, some past the picture") << QSize(1920, 1080) << Drawing([](QPainter &p, bool one) {
+        p.setBrush(Qt::NoBrush);
+        for (int m = 1; m <= 39; ++m) {
+            const double r = 0.018 * m * 1920 * 0.9;
+            p.setPen(QPen(QColor(155, 92, 255, 204), 2.2, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+            one ? drawEllipseOnePass(p, QPointF(1010.5, 540), r, r) : p.drawEllipse(QPointF(1010.5, 540), r, r);
+            p.setPen(QPen(QColor(255, 200, 60, 204), 2.2, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+            one ? drawEllipseOnePass(p, QPointF(900, 500.25), r, 0.8 * r)
+                : p.drawEllipse(QPointF(900, 500.25), r, 0.8 * r);
+        }
+    });
+    QTest::newRow("paths turned") << QSize(800, 600) << Drawing([](QPainter &p, bool one) {
+        QPainterPath path;
+        for (int i = 0; i < 40; ++i) {
+            path.moveTo(40 + 17 * i, 80);
+            for (int k = 1; k < 22; ++k)
+                path.lineTo(40 + 17 * i + 9 * std::cos(0.3 * k * i), 80 + 20 * k + 5 * std::sin(0.7 * k));
+        }
+        p.translate(400, 300);
+        p.rotate(23);
+        p.translate(-400, -300);
+        p.setPen(QPen(QColor(255, 255, 255, 128), 2, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+        p.setBrush(Qt::NoBrush);
+        one ? drawPathOnePass(p, path) : p.drawPath(path);
+    });
+    QTest::newRow("letters filled and outlined") << QSize(1280, 720) << Drawing([](QPainter &p, bool one) {
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setPixelSize(260);
+        font.setBold(true);
+        QPainterPath path;
+        path.addText(60, 450, font, QStringLiteral("GRID Ջ"));
+        p.setPen(QPen(QColor(47, 224, 160), 4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.setBrush(QColor(255, 122, 47, 200));
+        one ? drawPathOnePass(p, path) : p.drawPath(path);
+        p.scale(0.5, 0.5);
+        one ? drawPathOnePass(p, path) : p.drawPath(path);
+    });
+    QTest::newRow("letters on a tilted plane") << QSize(1920, 1080) << Drawing([](QPainter &p, bool one) {
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setPixelSize(110);
+        font.setBold(true);
+        QPainterPath path;
+        for (int row = 0; row < 12; ++row)
+            path.addText(-300 + 37 * row, 100 * row, font, QStringLiteral("LEAN IN  LEAN IN  LEAN IN"));
+        QTransform plane;
+        QTransform::quadToQuad(QPolygonF({QPointF(0, 0), QPointF(1920, 0), QPointF(1920, 1080), QPointF(0, 1080)}),
+                               QPolygonF(
+                                   {QPointF(480, 65), QPointF(1440, 65), QPointF(2400, 1100), QPointF(-480, 1100)}),
+                               plane);
+        p.setTransform(plane);
+        p.setPen(QPen(QColor(255, 197, 49, 230), 3.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.setBrush(QColor(255, 255, 255, 160));
+        one ? drawPathOnePass(p, path) : p.drawPath(path);
+    });
+}
+
+void TestOnePassFill::samePicture()
+{
+    QFETCH(QSize, size);
+    QFETCH(Drawing, draw);
+    QImage plain = ground(size), one = plain;
+    {
+        QPainter p(&plain);
+        p.setRenderHint(QPainter::Antialiasing);
+        draw(p, false);
+    }
+    {
+        QPainter p(&one);
+        p.setRenderHint(QPainter::Antialiasing);
+        draw(p, true);
+    }
+    int differ = 0;
+    for (int y = 0; y < size.height(); ++y) {
+        const auto *a = reinterpret_cast<const QRgb *>(plain.constScanLine(y));
+        const auto *b = reinterpret_cast<const QRgb *>(one.constScanLine(y));
+        for (int x = 0; x < size.width(); ++x)
+            differ += a[x] != b[x];
+    }
+    QCOMPARE(differ, 0);
+}
+
+QTEST_MAIN(TestOnePassFill)
+#include "tst_onepassfill.moc"
