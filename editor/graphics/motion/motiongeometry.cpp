@@ -301,7 +301,7 @@ void strokeAlong(QPainter &painter, const QPainterPath &path, const QColor &colo
     pen.setDashPattern({std::max(length * f / w, 0.01), length / w});
     painter.setPen(pen);
     painter.setBrush(Qt::NoBrush);
-    painter.drawPath(path);
+    drawPathOnePass(painter, path);
 }
 
 namespace {

@@ -78,7 +78,8 @@ private:
     bool m_invalid = true;
     long m_x = 0, m_y = 0;
     bool m_evenOdd = false;
-    QImage *m_target = nullptr;
+    uchar *m_bits = nullptr;
+    long m_stride = 0;
     quint32 m_colour = 0;
 };
 
@@ -316,7 +317,7 @@ void CellRaster::hline(long x, long y, long area, long count)
         return;
     x += m_minEx;
     y += m_minEy;
-    auto *line = reinterpret_cast<quint32 *>(m_target->scanLine(int(y))) + x;
+    auto *line = reinterpret_cast<quint32 *>(m_bits + y * m_stride) + x;
     const quint32 a = quint32(coverage);
     const auto byteMul = [](quint32 v, quint32 f) {
         quint64 t = ((quint64(v) | (quint64(v) << 24)) & 0x00ff00ff00ff00ffULL) * f;
@@ -336,8 +337,24 @@ void CellRaster::hline(long x, long y, long area, long count)
 
 void CellRaster::sweep()
 {
-    std::vector<Cell> merged;
+    // Each row of a 1080p picture lies on pages of its own, so the blend
+    // waits on memory unless the pixels a few rows on are asked for early:
+    // near the first and last cells made there, which sit on the outline.
+    constexpr long kAhead = 6;
+    const auto prefetchRow = [this](long y) {
+        if (y >= m_countEy)
+            return;
+        const std::vector<Cell> &row = m_rows[size_t(y)];
+        if (row.empty())
+            return;
+        const auto *line = reinterpret_cast<const quint32 *>(m_bits + (y + m_minEy) * m_stride);
+        __builtin_prefetch(line + std::max(row.front().x, 0L) + m_minEx, 1);
+        __builtin_prefetch(line + std::max(row.back().x, 0L) + m_minEx, 1);
+    };
+    for (long y = 0; y < kAhead; ++y)
+        prefetchRow(y);
     for (long y = 0; y < m_countEy; ++y) {
+        prefetchRow(y + kAhead);
         std::vector<Cell> &row = m_rows[size_t(y)];
         if (row.empty())
             continue;
@@ -392,7 +409,8 @@ void CellRaster::render(const std::vector<QPoint> &points, const std::vector<int
     if (m_rows.size() < size_t(m_countEy))
         m_rows.resize(size_t(m_countEy));
     m_evenOdd = evenOdd;
-    m_target = &target;
+    m_bits = target.bits();
+    m_stride = target.bytesPerLine();
     m_colour = colour;
     m_invalid = true;
     m_area = 0;
@@ -623,12 +641,48 @@ void fillOutline(const Target &target, const QPainterPath &path, quint32 colour)
     raster.render(fixed, ends, path.fillRule() == Qt::OddEvenFill, *target.image, colour);
 }
 
-// The engine strokes wide solid pens with its path stroker in user units
-// and fills the result; thin pens go through another drawing.
+bool hasCurves(const QPainterPath &path)
+{
+    for (int i = 0; i < path.elementCount(); ++i) {
+        if (path.elementAt(i).isCurveTo())
+            return true;
+    }
+    return false;
+}
+
+// Whether the path stroker here makes the engine's outline for the pen. The
+// engine strokes wide pens with that stroker in user units and fills the
+// result; thin pens go through another drawing. Its dasher also drops the
+// segments off the device and turns a run of more dashes than it cares to
+// make into a faint solid line, so dashes are taken only on a path that
+// lies wholly on the picture, in a few of them, and with their tolerance.
+bool strokerMatches(const QPen &pen, const Target &target, const QPainterPath &path)
+{
+    if (pen.isCosmetic() || !(pen.widthF() * target.scale > 1.01) || pen.brush().style() != Qt::SolidPattern)
+        return false;
+    if (pen.style() == Qt::SolidLine)
+        return true;
+    if (pen.style() != Qt::CustomDashLine || target.transform.type() >= QTransform::TxProject
+        || (target.scale != 1.0 && hasCurves(path)))
+        return false;
+    const double w = pen.widthF();
+    const QRectF device = target.transform.mapRect(path.controlPointRect().adjusted(-w, -w, w, w));
+    const QRectF picture(0, 0, target.image->width(), target.image->height());
+    if (!picture.adjusted(1, 1, -1, -1).contains(device))
+        return false;
+    const QList<qreal> pattern = pen.dashPattern();
+    double length = 0;
+    for (qsizetype i = 0; i < std::min<qsizetype>(pattern.size(), 32); ++i)
+        length += std::max(pattern.at(i), 0.0);
+    length *= w;
+    const QRectF extent = path.controlPointRect().adjusted(-w, -w, w, w);
+    return length > 1e-3 && std::max(extent.width(), extent.height()) / length < 1000;
+}
+
 bool strokeDirect(QPainter &painter, const Target &target, const QPainterPath &path)
 {
     const QPen pen = painter.pen();
-    if (pen.style() != Qt::SolidLine || pen.isCosmetic() || !(pen.widthF() * target.scale > 1.01))
+    if (!strokerMatches(pen, target, path))
         return false;
     quint32 colour = 0;
     if (!solidPixel(painter, pen.brush(), &colour))
@@ -694,13 +748,9 @@ void drawPathOnePass(QPainter &painter, const QPainterPath &path)
         painter.drawPath(path);
         return;
     }
-    if (strokes) {
-        const QPen pen = painter.pen();
-        if (pen.style() != Qt::SolidLine || pen.isCosmetic() || !(pen.widthF() * target.scale > 1.01)
-            || pen.brush().style() != Qt::SolidPattern) {
-            painter.drawPath(path);
-            return;
-        }
+    if (strokes && !strokerMatches(painter.pen(), target, path)) {
+        painter.drawPath(path);
+        return;
     }
     if (fills)
         fillDirect(painter, target, path, true);

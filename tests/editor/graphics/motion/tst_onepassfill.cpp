@@ -55,8 +55,9 @@ void TestOnePassFill::samePicture_data()
 {
     QTest::addColumn<QSize>("size");
     QTest::addColumn<Drawing>("draw");
-    const auto polyline = [](QPen pen, double opacity) {
-        return Drawing([pen, opacity](QPainter &p, bool one) {
+    const auto polyline = [](QPen pen, double opacity, double scale = 1) {
+        return Drawing([pen, opacity, scale](QPainter &p, bool one) {
+            p.scale(scale, scale);
             p.setOpacity(opacity);
             p.setPen(pen);
             p.setBrush(Qt::NoBrush);
@@ -74,8 +75,9 @@ void TestOnePassFill::samePicture_data()
                                         << polyline(QPen(QColor(58, 160, 255), 5.5, Qt::SolidLine, Qt::RoundCap,
                                                          Qt::RoundJoin),
                                                     0.6);
-    QTest::newRow("mitred lines, small")
-        << QSize(176, 99) << polyline(QPen(QColor(217, 154, 43), 3, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin), 1);
+    QTest::newRow("mitred lines, half size")
+        << QSize(960, 540)
+        << polyline(QPen(QColor(217, 154, 43), 3, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin), 1, 0.5);
     QTest::newRow("hairline falls back") << QSize(320, 200) << polyline(QPen(QColor(200, 0, 0), 0.7), 1);
     QTest::newRow("covers") << QSize(1920, 1080) << Drawing([](QPainter &p, bool one) {
         p.setPen(Qt::NoPen);
@@ -133,6 +135,38 @@ void TestOnePassFill::samePicture_data()
         p.scale(0.5, 0.5);
         one ? drawPathOnePass(p, path) : p.drawPath(path);
     });
+    const auto dashed = [](QPainterPath path, double fraction, double turn) {
+        return Drawing([path, fraction, turn](QPainter &p, bool one) {
+            p.translate(960, 540);
+            p.rotate(turn);
+            p.translate(-960, -540);
+            QPen pen(QColor(155, 92, 255), 2, Qt::CustomDashLine, Qt::RoundCap, Qt::RoundJoin);
+            pen.setDashPattern({path.length() * fraction / 2, path.length() / 2});
+            p.setPen(pen);
+            p.setBrush(Qt::NoBrush);
+            one ? drawPathOnePass(p, path) : p.drawPath(path);
+        });
+    };
+    QPainterPath spiro;
+    for (int m = 0; m <= 1400; ++m) {
+        const double th = 0.05 * m, phi = 63 * th / 37;
+        const QPointF at(960 + 324 * (0.62 * std::cos(phi) + 0.63 * std::cos(th)),
+                         540 + 324 * (0.63 * std::sin(th) - 0.62 * std::sin(phi)));
+        m == 0 ? spiro.moveTo(at) : spiro.lineTo(at);
+    }
+    QPainterPath loops;
+    loops.addEllipse(QPointF(960, 540), 400, 300);
+    loops.addEllipse(QPointF(900, 500), 200, 350);
+    QTest::newRow("a dash along a crossing line, turned") << QSize(1920, 1080) << dashed(spiro, 0.63, 17);
+    QTest::newRow("a dash along curves") << QSize(1920, 1080) << dashed(loops, 0.4, 0);
+    QTest::newRow("dashes leaving the picture fall back")
+        << QSize(1920, 1080) << Drawing([spiro](QPainter &p, bool one) {
+               p.translate(700, 0);
+               QPen pen(QColor(155, 92, 255), 3, Qt::CustomDashLine, Qt::FlatCap, Qt::BevelJoin);
+               pen.setDashPattern({9, 4});
+               p.setPen(pen);
+               one ? drawPathOnePass(p, spiro) : p.drawPath(spiro);
+           });
     QTest::newRow("letters on a tilted plane") << QSize(1920, 1080) << Drawing([](QPainter &p, bool one) {
         QFont font(QStringLiteral("DejaVu Sans"));
         font.setPixelSize(110);
