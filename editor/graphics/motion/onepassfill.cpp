@@ -666,10 +666,13 @@ bool strokerMatches(const QPen &pen, const Target &target, const QPainterPath &p
         || (target.scale != 1.0 && hasCurves(path)))
         return false;
     const double w = pen.widthF();
-    const QRectF device = target.transform.mapRect(path.controlPointRect().adjusted(-w, -w, w, w));
-    const QRectF picture(0, 0, target.image->width(), target.image->height());
-    if (!picture.adjusted(1, 1, -1, -1).contains(device))
-        return false;
+    const double margin = w * target.scale + 1;
+    const QRectF inner =
+        QRectF(0, 0, target.image->width(), target.image->height()).adjusted(margin, margin, -margin, -margin);
+    for (int i = 0; i < path.elementCount(); ++i) {
+        if (!inner.contains(target.transform.map(QPointF(path.elementAt(i).x, path.elementAt(i).y))))
+            return false;
+    }
     const QList<qreal> pattern = pen.dashPattern();
     double length = 0;
     for (qsizetype i = 0; i < std::min<qsizetype>(pattern.size(), 32); ++i)
