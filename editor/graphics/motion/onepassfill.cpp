@@ -729,6 +729,17 @@ bool noPen(const QPainter &painter)
     return painter.pen().style() == Qt::NoPen;
 }
 
+// Four or five points the engine fills as an upright rectangle instead.
+bool uprightRectangle(const QPolygonF &polygon)
+{
+    const qsizetype n = polygon.size();
+    if (n != 4 && n != 5)
+        return false;
+    const QPointF *p = polygon.constData();
+    return (n == 4 || (p[0].x() == p[4].x() && p[0].y() == p[4].y())) && p[0].x() == p[3].x() && p[1].x() == p[2].x()
+        && p[0].y() == p[1].y() && p[2].y() == p[3].y() && p[0].x() < p[2].x() && p[0].y() < p[2].y();
+}
+
 // A path the engine would take as a plain rectangle.
 bool rectangleLike(const QPainterPath &path)
 {
@@ -764,17 +775,29 @@ void drawPathOnePass(QPainter &painter, const QPainterPath &path)
 void drawPolygonOnePass(QPainter &painter, const QPolygonF &polygon, Qt::FillRule rule)
 {
     Target target;
-    if (polygon.size() <= 5 || !noPen(painter) || noBrush(painter) || !directTarget(painter, &target)
-        || painter.brush().style() != Qt::SolidPattern) {
+    const bool fills = !noBrush(painter), strokes = !noPen(painter);
+    if (polygon.size() < 3 || uprightRectangle(polygon) || !directTarget(painter, &target)
+        || (fills && painter.brush().style() != Qt::SolidPattern)) {
         painter.drawPolygon(polygon, rule);
         return;
     }
-    QPainterPath path;
-    path.setFillRule(rule);
-    path.moveTo(polygon.first());
+    QPainterPath area;
+    area.setFillRule(rule);
+    area.moveTo(polygon.first());
     for (qsizetype i = 1; i < polygon.size(); ++i)
-        path.lineTo(polygon.at(i));
-    fillDirect(painter, target, path, false);
+        area.lineTo(polygon.at(i));
+    // The engine strokes a polygon as its points and the first again, not
+    // as a closed subpath.
+    QPainterPath loop = area;
+    loop.lineTo(polygon.first());
+    if (strokes && !strokerMatches(painter.pen(), target, loop)) {
+        painter.drawPolygon(polygon, rule);
+        return;
+    }
+    if (fills)
+        fillDirect(painter, target, area, false);
+    if (strokes)
+        strokeDirect(painter, target, loop);
 }
 
 void drawPolylineOnePass(QPainter &painter, const QPolygonF &polyline)
@@ -796,14 +819,21 @@ void drawEllipseOnePass(QPainter &painter, QPointF centre, double rx, double ry)
 {
     Target target;
     const bool strokes = !noPen(painter), fills = !noBrush(painter);
-    if (fills || !strokes || !(rx > 0) || !(ry > 0) || !directTarget(painter, &target)) {
+    if (!(rx > 0) || !(ry > 0) || !directTarget(painter, &target)
+        || (fills && painter.brush().style() != Qt::SolidPattern)) {
         painter.drawEllipse(centre, rx, ry);
         return;
     }
     QPainterPath path;
     path.addEllipse(QRectF(centre.x() - rx, centre.y() - ry, 2 * rx, 2 * ry).normalized());
-    if (!strokeDirect(painter, target, path))
+    if (strokes && !strokerMatches(painter.pen(), target, path)) {
         painter.drawEllipse(centre, rx, ry);
+        return;
+    }
+    if (fills)
+        fillDirect(painter, target, path, true);
+    if (strokes)
+        strokeDirect(painter, target, path);
 }
 
 } // namespace editor

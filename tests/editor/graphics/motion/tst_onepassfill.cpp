@@ -109,6 +109,35 @@ void TestOnePassFill::samePicture_data()
                 : p.drawEllipse(QPointF(900, 500.25), r, 0.8 * r);
         }
     });
+    QTest::newRow("outlined shapes past the picture") << QSize(1920, 1080) << Drawing([](QPainter &p, bool one) {
+        for (int i = 0; i < 6; ++i) {
+            QPolygonF shape;
+            const int n = i % 2 ? 4 : 10;
+            for (int k = 0; k < n; ++k) {
+                const double r = (i % 2 ? 1 : (k % 2 ? 0.5 : 1)) * (300 + 380 * i), a = 2 * M_PI * k / n + 0.3 * i;
+                shape << QPointF(960 + r * std::cos(a), 540 + r * std::sin(a));
+            }
+            p.setPen(QPen(QColor(224, 72, 62, 40 + 40 * i), 9 - i, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            p.setBrush(i == 0 ? QBrush(QColor(255, 255, 255, 90)) : QBrush(Qt::NoBrush));
+            one ? drawPolygonOnePass(p, shape) : p.drawPolygon(shape);
+        }
+    });
+    QTest::newRow("rays and discs") << QSize(1920, 1080) << Drawing([](QPainter &p, bool one) {
+        const QPointF c(960, 540);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(242, 178, 48, 140));
+        for (int i = 0; i < 24; i += 2) {
+            const double a = 2 * M_PI * i / 24 + 0.3, b = 2 * M_PI * (i + 1) / 24 + 0.3;
+            const QPolygonF ray{c, c + 2200 * QPointF(std::cos(a), std::sin(a)),
+                                c + 2200 * QPointF(std::cos(b), std::sin(b))};
+            one ? drawPolygonOnePass(p, ray) : p.drawPolygon(ray);
+        }
+        p.setPen(QPen(QColor(20, 20, 20), 4));
+        p.setBrush(QColor(58, 160, 255));
+        one ? drawEllipseOnePass(p, c, 150.3, 120) : p.drawEllipse(c, 150.3, 120);
+        p.setPen(Qt::NoPen);
+        one ? drawEllipseOnePass(p, QPointF(1700, 100), 400, 400) : p.drawEllipse(QPointF(1700, 100), 400, 400);
+    });
     QTest::newRow("paths turned") << QSize(800, 600) << Drawing([](QPainter &p, bool one) {
         QPainterPath path;
         for (int i = 0; i < 40; ++i) {
