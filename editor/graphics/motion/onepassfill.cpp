@@ -6,6 +6,8 @@
 #include <QPainterPathStroker>
 #include <QTransform>
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -331,7 +333,25 @@ void CellRaster::hline(long x, long y, long area, long count)
     }
     const quint32 c = a != 255 ? byteMul(m_colour, a) : m_colour;
     const quint32 rest = 255 - (c >> 24);
-    for (long i = 0; i < count; ++i)
+    // As the engine's SSE2 blend: single pixels up to a 16-byte boundary,
+    // then four at a time with the same rounding, then the rest.
+    long i = 0;
+    for (; i < count && (reinterpret_cast<quintptr>(line + i) & 15) != 0; ++i)
+        line[i] = c + byteMul(line[i], rest);
+    const __m128i colour = _mm_set1_epi32(int(c));
+    const __m128i factor = _mm_set1_epi16(short(rest));
+    const __m128i half = _mm_set1_epi16(0x80);
+    const __m128i low = _mm_set1_epi32(0x00ff00ff);
+    for (; i + 3 < count; i += 4) {
+        const __m128i d = _mm_load_si128(reinterpret_cast<const __m128i *>(line + i));
+        __m128i even = _mm_mullo_epi16(_mm_and_si128(d, low), factor);
+        __m128i odd = _mm_mullo_epi16(_mm_srli_epi16(d, 8), factor);
+        even = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(even, _mm_srli_epi16(even, 8)), half), 8);
+        odd = _mm_add_epi16(_mm_add_epi16(odd, _mm_srli_epi16(odd, 8)), half);
+        odd = _mm_andnot_si128(low, odd);
+        _mm_store_si128(reinterpret_cast<__m128i *>(line + i), _mm_add_epi8(colour, _mm_or_si128(even, odd)));
+    }
+    for (; i < count; ++i)
         line[i] = c + byteMul(line[i], rest);
 }
 
