@@ -5,6 +5,7 @@
 #include "editor/graphics/motion/motionpainters.h"
 #include "editor/graphics/motion/motionroutines.h"
 #include "editor/graphics/motion/motiontext.h"
+#include "editor/graphics/motion/onepassfill.h"
 
 #include <QFontMetricsF>
 #include <QLinearGradient>
@@ -57,7 +58,7 @@ void fill(QPainter &g, const QPolygonF &polygon, const QColor &colour)
 {
     g.setPen(Qt::NoPen);
     g.setBrush(colour);
-    g.drawPolygon(polygon, Qt::OddEvenFill);
+    drawPolygonOnePass(g, polygon, Qt::OddEvenFill);
 }
 
 void shapeBurst(Flat &f)
@@ -66,7 +67,7 @@ void shapeBurst(Flat &f)
     for (int j = 0; j < 6; ++j) {
         const double u = std::fmod(std::max(f.t - 0.22 * j, 0.0), 1.8) / 1.8;
         f.g.setPen(pen(fadeColour(j % 2 ? QColor(Qt::white) : f.colour, clamp01(1 - u)), (10 - 7 * u) * f.s));
-        f.g.drawEllipse(f.c.centre, 0.55 * u * f.w, 0.55 * u * f.w);
+        drawEllipseOnePass(f.g, f.c.centre, 0.55 * u * f.w, 0.55 * u * f.w);
     }
     const double r = easeOutBack(f.t / 0.7) * 0.16 * f.h;
     f.g.setPen(Qt::NoPen);
@@ -169,7 +170,7 @@ void burstRings(Flat &f, bool stars)
         const double u = std::fmod(std::max(f.t - 0.25 * i, 0.0), 2.0) / 2;
         f.g.setPen(pen(fadeColour(i % 2 ? QColor(Qt::white) : f.colour, clamp01(1 - u)), (9 - 6 * u) * f.s,
                        Qt::RoundCap, Qt::RoundJoin));
-        f.g.drawPolygon(rotatePolygon(shape, f.c.centre, 0.6 * u * f.w, turn * u), Qt::OddEvenFill);
+        drawPolygonOnePass(f.g, rotatePolygon(shape, f.c.centre, 0.6 * u * f.w, turn * u), Qt::OddEvenFill);
     }
     fill(f.g, rotatePolygon(shape, f.c.centre, 0.2 * f.h * easeOutBack(f.t / 0.7), 0.4 * f.t), f.colour);
     title(f, 0.06 * f.h);

@@ -5,6 +5,7 @@
 #include "editor/graphics/motion/motiongeometry.h"
 #include "editor/graphics/motion/motionpainters.h"
 #include "editor/graphics/motion/motionroutines.h"
+#include "editor/graphics/motion/onepassfill.h"
 #include "editor/graphics/motion/painterhelpers.h"
 #include "editor/graphics/motion/solids.h"
 
@@ -109,13 +110,13 @@ void tunnel(Scene &k, int rings, double speed, bool circles, bool hexagons)
         // The nearest rings pass around the picture entirely.
         if (circles) {
             if (!strokeMissesDevice(k.g, k.C, R))
-                k.g.drawEllipse(k.C, R, R);
+                drawEllipseOnePass(k.g, k.C, R, R);
             continue;
         }
         const QPolygonF ring = hexagons ? rotatePolygon(starPolygon(6, 0.25 * d + 0.3 * k.t, 0), k.C, R, 0)
                                         : rotatePolygon(starPolygon(4, 0.15 * d + M_PI / 4, 0), k.C, R, 0);
         if (!strokeMissesDevice(k.g, ring))
-            k.g.drawPolygon(ring, Qt::OddEvenFill);
+            drawPolygonOnePass(k.g, ring, Qt::OddEvenFill);
     }
     title(k, k.C, 0.07 * k.H, smooth((k.t - 0.6) / 0.6));
 }

@@ -1,5 +1,7 @@
 #include "editor/graphics/motion/motiongeometry.h"
 
+#include "editor/graphics/motion/onepassfill.h"
+
 #include "editor/graphics/motion/motionroutines.h"
 
 #include <QPaintEngine>
@@ -299,7 +301,7 @@ void strokeAlong(QPainter &painter, const QPainterPath &path, const QColor &colo
     pen.setDashPattern({std::max(length * f / w, 0.01), length / w});
     painter.setPen(pen);
     painter.setBrush(Qt::NoBrush);
-    painter.drawPath(path);
+    drawPathOnePass(painter, path);
 }
 
 namespace {
@@ -359,12 +361,12 @@ void drawPathInPieces(QPainter &painter, const QPainterPath &path)
     const QPaintEngine *engine = painter.paintEngine();
     if (path.isEmpty() || !engine || engine->type() != QPaintEngine::Raster
         || (stroked && (pen.style() != Qt::SolidLine || pen.isCosmetic()))) {
-        painter.drawPath(path);
+        drawPathOnePass(painter, path);
         return;
     }
     QList<QPainterPath> pieces = subpathsOf(path);
     if (pieces.size() < 2) {
-        painter.drawPath(path);
+        drawPathOnePass(painter, path);
         return;
     }
     double reach = 0;
@@ -379,7 +381,7 @@ void drawPathInPieces(QPainter &painter, const QPainterPath &path)
     for (const QPainterPath &piece : pieces) {
         const QRectF box = deviceBox(m, piece.controlPointRect().adjusted(-reach, -reach, reach, reach));
         if (box.isEmpty()) {
-            painter.drawPath(path);
+            drawPathOnePass(painter, path);
             return;
         }
         boxes.append(box);
@@ -402,7 +404,7 @@ void drawPathInPieces(QPainter &painter, const QPainterPath &path)
         }
     }
     if (pieces.size() < 2) {
-        painter.drawPath(path);
+        drawPathOnePass(painter, path);
         return;
     }
     // Pieces wholly off the device leave no ink.
@@ -410,7 +412,7 @@ void drawPathInPieces(QPainter &painter, const QPainterPath &path)
     const QRectF picture = device ? QRectF(0, 0, device->width(), device->height()) : QRectF();
     for (qsizetype i = 0; i < pieces.size(); ++i) {
         if (picture.isEmpty() || boxes.at(i).intersects(picture))
-            painter.drawPath(pieces.at(i));
+            drawPathOnePass(painter, pieces.at(i));
     }
 }
 

@@ -3,6 +3,7 @@
 #include "editor/graphics/motion/motiongeometry.h"
 #include "editor/graphics/motion/motionpainters.h"
 #include "editor/graphics/motion/motionroutines.h"
+#include "editor/graphics/motion/onepassfill.h"
 #include "editor/graphics/motion/painterhelpers.h"
 
 #include <QImage>
@@ -169,7 +170,7 @@ void flowField(Ctx &c)
             path.lineTo(x, y);
         }
         g.setPen(i % 3 == 0 ? white : colour);
-        g.drawPath(path);
+        drawPathOnePass(g, path);
     }
 }
 
@@ -263,10 +264,10 @@ void waveLines(Ctx &c)
         hide << QPointF(0.9 * W, yj + 2) << QPointF(0.1 * W, yj + 2);
         g.setPen(Qt::NoPen);
         g.setBrush(kDark);
-        g.drawPolygon(hide);
+        drawPolygonOnePass(g, hide);
         g.setBrush(Qt::NoBrush);
         g.setPen(plainPen(j % 5 == 0 ? c.colour : faded(Qt::white, 0.8), 2 * c.scale));
-        g.drawPolyline(pts);
+        drawPolylineOnePass(g, pts);
     }
 }
 
@@ -304,10 +305,10 @@ void terrain(Ctx &c, double a)
         fill << QPointF(W, bottom) << QPointF(0, bottom);
         g.setPen(Qt::NoPen);
         g.setBrush(ground);
-        g.drawPolygon(fill);
+        drawPolygonOnePass(g, fill);
         g.setBrush(Qt::NoBrush);
         g.setPen(plainPen(faded(l % 4 == 0 ? c.colour : QColor(Qt::white), 0.75 * a), 2 * c.scale));
-        g.drawPolyline(pts);
+        drawPolylineOnePass(g, pts);
     }
 }
 
@@ -522,10 +523,10 @@ void moire(Ctx &c, double a, const QColor &A)
         const double r = 0.018 * m * c.width * a;
         g.setPen(first);
         if (!strokeMissesDevice(g, P, r))
-            g.drawEllipse(P, r, r);
+            drawEllipseOnePass(g, P, r, r);
         g.setPen(second);
         if (!strokeMissesDevice(g, Q, r))
-            g.drawEllipse(Q, r, r);
+            drawEllipseOnePass(g, Q, r, r);
     }
 }
 

@@ -1,5 +1,7 @@
 #include "editor/graphics/motion/solids.h"
 
+#include "editor/graphics/motion/onepassfill.h"
+
 #include <QPainter>
 
 #include <algorithm>
@@ -215,7 +217,7 @@ void drawSolid(QPainter &painter, const Solid &solid, double a, double b, double
         QColor k = colour;
         k.setAlphaF(float(k.alphaF() * strength));
         painter.setPen(QPen(QBrush(k), penWidth, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
-        painter.drawPolygon(polygon, Qt::OddEvenFill);
+        drawPolygonOnePass(painter, polygon, Qt::OddEvenFill);
     }
 }
 

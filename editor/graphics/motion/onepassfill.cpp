@@ -1,0 +1,859 @@
+#include "editor/graphics/motion/onepassfill.h"
+
+#include <QImage>
+#include <QPaintEngine>
+#include <QPainter>
+#include <QPainterPathStroker>
+#include <QTransform>
+
+#include <emmintrin.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+QT_BEGIN_NAMESPACE
+// Exported by Qt Gui: the scale the raster engine reads curve tolerances from.
+Q_GUI_EXPORT bool qt_scaleForTransform(const QTransform &transform, qreal *scale);
+QT_END_NAMESPACE
+
+namespace editor {
+
+namespace {
+
+// Sub-pixel positions carry 8 fractional bits, as the engine's scan converter.
+constexpr int kBits = 8;
+constexpr long kOne = 1L << kBits;
+// Outlines beyond this are clipped by the engine first; left to it.
+constexpr double kCoordLimit = (1 << 23) - 1;
+
+inline long truncPos(long x)
+{
+    return x >> kBits;
+}
+inline long fractPos(long x)
+{
+    return x & (kOne - 1);
+}
+
+// Quotient rounded down and a remainder that is never negative.
+inline void divMod(long dividend, long divisor, long &q, long &r)
+{
+    q = dividend / divisor;
+    r = dividend % divisor;
+    if (r < 0) {
+        --q;
+        r += divisor;
+    }
+}
+
+struct Cell
+{
+    long x;
+    long cover;
+    long area;
+};
+
+// One outline's coverage cells, kept per row for the whole clip at once, and
+// the sweep that turns them into spans.
+class CellRaster
+{
+public:
+    // points in 26.6 fixed point, each contour [start, end] inclusive.
+    void render(const std::vector<QPoint> &points, const std::vector<int> &ends, bool evenOdd, QImage &target,
+                quint32 colour);
+
+private:
+    void recordCell();
+    void setCell(long ex, long ey);
+    void startCell(long ex, long ey);
+    void renderScanline(long ey, long x1, long y1, long x2, long y2);
+    void renderLine(long toX, long toY);
+    void moveTo(long x, long y);
+    void hline(long x, long y, long area, long count);
+    void sweep();
+
+    std::vector<std::vector<Cell>> m_rows;
+    long m_ex = 0, m_ey = 0;
+    long m_minEx = 0, m_maxEx = 0, m_minEy = 0, m_maxEy = 0, m_countEx = 0, m_countEy = 0;
+    long m_area = 0, m_cover = 0;
+    bool m_invalid = true;
+    long m_x = 0, m_y = 0;
+    bool m_evenOdd = false;
+    uchar *m_bits = nullptr;
+    long m_stride = 0;
+    quint32 m_colour = 0;
+};
+
+void CellRaster::recordCell()
+{
+    if (m_area | m_cover)
+        m_rows[size_t(m_ey)].push_back(Cell{m_ex, m_cover, m_area});
+}
+
+void CellRaster::setCell(long ex, long ey)
+{
+    ey -= m_minEy;
+    if (ex > m_maxEx)
+        ex = m_maxEx;
+    ex -= m_minEx;
+    if (ex < 0)
+        ex = -1;
+    if (ex != m_ex || ey != m_ey) {
+        if (!m_invalid)
+            recordCell();
+        m_area = 0;
+        m_cover = 0;
+        m_ex = ex;
+        m_ey = ey;
+    }
+    m_invalid = (unsigned long)ey >= (unsigned long)m_countEy || ex >= m_countEx;
+}
+
+void CellRaster::startCell(long ex, long ey)
+{
+    if (ex > m_maxEx)
+        ex = m_maxEx;
+    if (ex < m_minEx)
+        ex = m_minEx - 1;
+    m_area = 0;
+    m_cover = 0;
+    m_ex = ex - m_minEx;
+    m_ey = ey - m_minEy;
+    m_invalid = false;
+    setCell(ex, ey);
+}
+
+void CellRaster::renderScanline(long ey, long x1, long y1, long x2, long y2)
+{
+    long ex1 = truncPos(x1);
+    const long ex2 = truncPos(x2);
+    if (y1 == y2) {
+        setCell(ex2, ey);
+        return;
+    }
+    long fx1 = fractPos(x1);
+    const long fx2 = fractPos(x2);
+    if (ex1 != ex2) {
+        long dx = x2 - x1;
+        const long dy = y2 - y1;
+        long p, first, delta, mod;
+        int incr;
+        if (dx > 0) {
+            p = (kOne - fx1) * dy;
+            first = kOne;
+            incr = 1;
+        } else {
+            p = fx1 * dy;
+            first = 0;
+            incr = -1;
+            dx = -dx;
+        }
+        divMod(p, dx, delta, mod);
+        m_area += (fx1 + first) * delta;
+        m_cover += delta;
+        y1 += delta;
+        ex1 += incr;
+        setCell(ex1, ey);
+        if (ex1 != ex2) {
+            long lift, rem;
+            divMod(kOne * dy, dx, lift, rem);
+            do {
+                delta = lift;
+                mod += rem;
+                if (mod >= dx) {
+                    mod -= dx;
+                    ++delta;
+                }
+                m_area += kOne * delta;
+                m_cover += delta;
+                y1 += delta;
+                ex1 += incr;
+                setCell(ex1, ey);
+            } while (ex1 != ex2);
+        }
+        fx1 = kOne - first;
+    }
+    const long dy = y2 - y1;
+    m_area += (fx1 + fx2) * dy;
+    m_cover += dy;
+}
+
+void CellRaster::renderLine(long toX, long toY)
+{
+    long ey1 = truncPos(m_y);
+    const long ey2 = truncPos(toY);
+    if ((ey1 >= m_maxEy && ey2 >= m_maxEy) || (ey1 < m_minEy && ey2 < m_minEy)) {
+        m_x = toX;
+        m_y = toY;
+        return;
+    }
+    const long fy1 = fractPos(m_y);
+    const long fy2 = fractPos(toY);
+    if (ey1 == ey2) {
+        renderScanline(ey1, m_x, fy1, toX, fy2);
+        m_x = toX;
+        m_y = toY;
+        return;
+    }
+    long dx = toX - m_x;
+    long dy = toY - m_y;
+    if (dx == 0) {
+        // Upright: one cell a row, and no walk through rows off the clip.
+        const long ex = truncPos(m_x);
+        const long twoFx = fractPos(m_x) << 1;
+        const long first = dy > 0 ? kOne : 0;
+        long delta = first - fy1;
+        m_area += twoFx * delta;
+        m_cover += delta;
+        delta = first + first - kOne;
+        const long area = twoFx * delta;
+        const long maxEy1 = m_countEy + m_minEy;
+        if (dy < 0) {
+            if (ey1 > maxEy1) {
+                ey1 = maxEy1 > ey2 ? maxEy1 : ey2;
+                setCell(ex, ey1);
+            } else {
+                --ey1;
+                setCell(ex, ey1);
+            }
+            while (ey1 > ey2 && ey1 >= m_minEy) {
+                m_area += area;
+                m_cover += delta;
+                --ey1;
+                setCell(ex, ey1);
+            }
+            if (ey1 != ey2) {
+                ey1 = ey2;
+                setCell(ex, ey1);
+            }
+        } else {
+            if (ey1 < m_minEy) {
+                ey1 = m_minEy < ey2 ? m_minEy : ey2;
+                setCell(ex, ey1);
+            } else {
+                ++ey1;
+                setCell(ex, ey1);
+            }
+            while (ey1 < ey2 && ey1 < maxEy1) {
+                m_area += area;
+                m_cover += delta;
+                ++ey1;
+                setCell(ex, ey1);
+            }
+            if (ey1 != ey2) {
+                ey1 = ey2;
+                setCell(ex, ey1);
+            }
+        }
+        delta = fy2 - kOne + first;
+        m_area += twoFx * delta;
+        m_cover += delta;
+        m_x = toX;
+        m_y = toY;
+        return;
+    }
+    long p, first, delta, mod;
+    int incr;
+    if (dy > 0) {
+        p = (kOne - fy1) * dx;
+        first = kOne;
+        incr = 1;
+    } else {
+        p = fy1 * dx;
+        first = 0;
+        incr = -1;
+        dy = -dy;
+    }
+    divMod(p, dy, delta, mod);
+    long x = m_x + delta;
+    renderScanline(ey1, m_x, fy1, x, first);
+    ey1 += incr;
+    setCell(truncPos(x), ey1);
+    if (ey1 != ey2) {
+        long lift, rem;
+        divMod(kOne * dx, dy, lift, rem);
+        do {
+            delta = lift;
+            mod += rem;
+            if (mod >= dy) {
+                mod -= dy;
+                ++delta;
+            }
+            const long x2 = x + delta;
+            renderScanline(ey1, x, kOne - first, x2, first);
+            x = x2;
+            ey1 += incr;
+            setCell(truncPos(x), ey1);
+        } while (ey1 != ey2);
+    }
+    renderScanline(ey1, x, kOne - first, toX, fy2);
+    m_x = toX;
+    m_y = toY;
+}
+
+void CellRaster::moveTo(long x, long y)
+{
+    if (!m_invalid)
+        recordCell();
+    startCell(truncPos(x), truncPos(y));
+    m_x = x;
+    m_y = y;
+}
+
+void CellRaster::hline(long x, long y, long area, long count)
+{
+    long coverage = area >> (kBits * 2 + 1 - 8);
+    if (coverage < 0)
+        coverage = -coverage;
+    if (m_evenOdd) {
+        coverage &= 511;
+        if (coverage > 256)
+            coverage = 512 - coverage;
+        else if (coverage == 256)
+            coverage = 255;
+    } else if (coverage >= 256) {
+        coverage = 255;
+    }
+    if (coverage == 0)
+        return;
+    x += m_minEx;
+    y += m_minEy;
+    auto *line = reinterpret_cast<quint32 *>(m_bits + y * m_stride) + x;
+    const quint32 a = quint32(coverage);
+    const auto byteMul = [](quint32 v, quint32 f) {
+        quint64 t = ((quint64(v) | (quint64(v) << 24)) & 0x00ff00ff00ff00ffULL) * f;
+        t = (t + ((t >> 8) & 0x00ff00ff00ff00ffULL) + 0x0080008000800080ULL) >> 8;
+        t &= 0x00ff00ff00ff00ffULL;
+        return quint32(t) | quint32(t >> 24);
+    };
+    if ((a & (m_colour >> 24)) == 255) {
+        std::fill(line, line + count, m_colour);
+        return;
+    }
+    const quint32 c = a != 255 ? byteMul(m_colour, a) : m_colour;
+    const quint32 rest = 255 - (c >> 24);
+    // As the engine's SSE2 blend: single pixels up to a 16-byte boundary,
+    // then four at a time with the same rounding, then the rest.
+    long i = 0;
+    for (; i < count && (reinterpret_cast<quintptr>(line + i) & 15) != 0; ++i)
+        line[i] = c + byteMul(line[i], rest);
+    const __m128i colour = _mm_set1_epi32(int(c));
+    const __m128i factor = _mm_set1_epi16(short(rest));
+    const __m128i half = _mm_set1_epi16(0x80);
+    const __m128i low = _mm_set1_epi32(0x00ff00ff);
+    for (; i + 3 < count; i += 4) {
+        const __m128i d = _mm_load_si128(reinterpret_cast<const __m128i *>(line + i));
+        __m128i even = _mm_mullo_epi16(_mm_and_si128(d, low), factor);
+        __m128i odd = _mm_mullo_epi16(_mm_srli_epi16(d, 8), factor);
+        even = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(even, _mm_srli_epi16(even, 8)), half), 8);
+        odd = _mm_add_epi16(_mm_add_epi16(odd, _mm_srli_epi16(odd, 8)), half);
+        odd = _mm_andnot_si128(low, odd);
+        _mm_store_si128(reinterpret_cast<__m128i *>(line + i), _mm_add_epi8(colour, _mm_or_si128(even, odd)));
+    }
+    for (; i < count; ++i)
+        line[i] = c + byteMul(line[i], rest);
+}
+
+void CellRaster::sweep()
+{
+    // Each row of a 1080p picture lies on pages of its own, so the blend
+    // waits on memory unless the pixels a few rows on are asked for early:
+    // near the first and last cells made there, which sit on the outline.
+    constexpr long kAhead = 6;
+    const auto prefetchRow = [this](long y) {
+        if (y >= m_countEy)
+            return;
+        const std::vector<Cell> &row = m_rows[size_t(y)];
+        if (row.empty())
+            return;
+        const auto *line = reinterpret_cast<const quint32 *>(m_bits + (y + m_minEy) * m_stride);
+        __builtin_prefetch(line + std::max(row.front().x, 0L) + m_minEx, 1);
+        __builtin_prefetch(line + std::max(row.back().x, 0L) + m_minEx, 1);
+    };
+    for (long y = 0; y < kAhead; ++y)
+        prefetchRow(y);
+    for (long y = 0; y < m_countEy; ++y) {
+        prefetchRow(y + kAhead);
+        std::vector<Cell> &row = m_rows[size_t(y)];
+        if (row.empty())
+            continue;
+        std::sort(row.begin(), row.end(), [](const Cell &a, const Cell &b) { return a.x < b.x; });
+        long cover = 0, x = 0;
+        for (size_t i = 0; i < row.size();) {
+            Cell cell = row[i++];
+            while (i < row.size() && row[i].x == cell.x) {
+                cell.cover += row[i].cover;
+                cell.area += row[i].area;
+                ++i;
+            }
+            if (cell.x > x && cover != 0)
+                hline(x, y, cover * (kOne * 2), cell.x - x);
+            cover += cell.cover;
+            const long area = cover * (kOne * 2) - cell.area;
+            if (area != 0 && cell.x >= 0)
+                hline(cell.x, y, area, 1);
+            x = cell.x + 1;
+        }
+        if (m_countEx > x && cover != 0)
+            hline(x, y, cover * (kOne * 2), m_countEx - x);
+        row.clear();
+    }
+}
+
+void CellRaster::render(const std::vector<QPoint> &points, const std::vector<int> &ends, bool evenOdd, QImage &target,
+                        quint32 colour)
+{
+    if (points.empty())
+        return;
+    long minX = points[0].x(), maxX = minX, minY = points[0].y(), maxY = minY;
+    for (const QPoint &p : points) {
+        minX = std::min<long>(minX, p.x());
+        maxX = std::max<long>(maxX, p.x());
+        minY = std::min<long>(minY, p.y());
+        maxY = std::max<long>(maxY, p.y());
+    }
+    m_minEx = minX >> 6;
+    m_minEy = minY >> 6;
+    m_maxEx = (maxX + 63) >> 6;
+    m_maxEy = (maxY + 63) >> 6;
+    const long W = target.width(), H = target.height();
+    if (m_maxEx <= 0 || m_minEx >= W || m_maxEy <= 0 || m_minEy >= H)
+        return;
+    m_minEx = std::max(m_minEx, 0L);
+    m_minEy = std::max(m_minEy, 0L);
+    m_maxEx = std::min(m_maxEx, W);
+    m_maxEy = std::min(m_maxEy, H);
+    m_countEx = m_maxEx - m_minEx;
+    m_countEy = m_maxEy - m_minEy;
+    if (m_rows.size() < size_t(m_countEy))
+        m_rows.resize(size_t(m_countEy));
+    m_evenOdd = evenOdd;
+    m_bits = target.bits();
+    m_stride = target.bytesPerLine();
+    m_colour = colour;
+    m_invalid = true;
+    m_area = 0;
+    m_cover = 0;
+    const auto up = [](int v) { return long(v) * (kOne >> 6); };
+    int first = 0;
+    for (const int last : ends) {
+        if (last < first)
+            continue;
+        moveTo(up(points[size_t(first)].x()), up(points[size_t(first)].y()));
+        for (int i = first + 1; i <= last; ++i)
+            renderLine(up(points[size_t(i)].x()), up(points[size_t(i)].y()));
+        renderLine(up(points[size_t(first)].x()), up(points[size_t(first)].y()));
+        first = last + 1;
+    }
+    if (!m_invalid)
+        recordCell();
+    sweep();
+}
+
+// The curve flattened as the engine's outline mapper does, its end points
+// appended.
+void flattenCubic(QPointF p1, QPointF p2, QPointF p3, QPointF p4, double threshold, std::vector<QPointF> &out)
+{
+    struct Bez
+    {
+        double x1, y1, x2, y2, x3, y3, x4, y4;
+    };
+    Bez stack[10];
+    int levels[10];
+    stack[0] = {p1.x(), p1.y(), p2.x(), p2.y(), p3.x(), p3.y(), p4.x(), p4.y()};
+    levels[0] = 9;
+    int top = 0;
+    while (top >= 0) {
+        Bez *b = &stack[top];
+        const double y4y1 = b->y4 - b->y1;
+        const double x4x1 = b->x4 - b->x1;
+        double l = std::abs(x4x1) + std::abs(y4y1);
+        double d;
+        if (l > 1.) {
+            d = std::abs((x4x1) * (b->y1 - b->y2) - (y4y1) * (b->x1 - b->x2))
+                + std::abs((x4x1) * (b->y1 - b->y3) - (y4y1) * (b->x1 - b->x3));
+        } else {
+            d = std::abs(b->x1 - b->x2) + std::abs(b->y1 - b->y2) + std::abs(b->x1 - b->x3) + std::abs(b->y1 - b->y3);
+            l = 1.;
+        }
+        if (d < threshold * l || levels[top] == 0) {
+            out.emplace_back(b->x4, b->y4);
+            --top;
+        } else {
+            const QPointF a1(b->x1, b->y1), a2(b->x2, b->y2), a3(b->x3, b->y3), a4(b->x4, b->y4);
+            const auto mid = [](QPointF l, QPointF r) { return (l + r) * .5; };
+            const QPointF m12 = mid(a1, a2), m23 = mid(a2, a3), m34 = mid(a3, a4);
+            const QPointF m123 = mid(m12, m23), m234 = mid(m23, m34);
+            const QPointF m = mid(m123, m234);
+            // The second half goes lower into the stack.
+            b[1] = {a1.x(), a1.y(), m12.x(), m12.y(), m123.x(), m123.y(), m.x(), m.y()};
+            b[0] = {m.x(), m.y(), m234.x(), m234.y(), m34.x(), m34.y(), a4.x(), a4.y()};
+            levels[top + 1] = --levels[top];
+            ++top;
+        }
+    }
+}
+
+struct Target
+{
+    QImage *image = nullptr;
+    QTransform transform;
+    double scale = 1;
+};
+
+// The picture behind the painter when the one-pass drawing gives the
+// engine's pixels: the raster engine on an ARGB32 premultiplied image,
+// antialiased, unclipped, drawing over, without perspective.
+bool directTarget(QPainter &painter, Target *out)
+{
+    QPaintEngine *engine = painter.paintEngine();
+    if (!engine || engine->type() != QPaintEngine::Raster || !painter.device()
+        || painter.device()->devType() != QInternal::Image)
+        return false;
+    auto *image = static_cast<QImage *>(painter.device());
+    if (image->format() != QImage::Format_ARGB32_Premultiplied || image->devicePixelRatio() != 1.0
+        || painter.hasClipping() || painter.compositionMode() != QPainter::CompositionMode_SourceOver
+        || !painter.testRenderHint(QPainter::Antialiasing))
+        return false;
+    const QTransform m = painter.combinedTransform();
+    double scale = 1;
+    qt_scaleForTransform(m, &scale);
+    out->image = image;
+    out->transform = m;
+    out->scale = scale;
+    return true;
+}
+
+// The premultiplied pixel the engine blends for the brush at the painter's
+// opacity, read back from a one-pixel fill.
+bool solidPixel(const QPainter &painter, const QBrush &brush, quint32 *pixel)
+{
+    if (brush.style() != Qt::SolidPattern)
+        return false;
+    // Looks alternate between a few pens; a painter for each probe would
+    // cost more than many of the fills.
+    struct Known
+    {
+        QRgba64 colour;
+        double opacity;
+        quint32 pixel;
+    };
+    thread_local Known known[8];
+    thread_local int knownCount = 0, nextSlot = 0;
+    const QRgba64 rgba = brush.color().rgba64();
+    for (int i = 0; i < knownCount; ++i) {
+        if (known[i].colour == rgba && known[i].opacity == painter.opacity()) {
+            *pixel = known[i].pixel;
+            return true;
+        }
+    }
+    thread_local QImage probe(1, 1, QImage::Format_ARGB32_Premultiplied);
+    probe.fill(Qt::transparent);
+    {
+        QPainter p(&probe);
+        p.setOpacity(painter.opacity());
+        p.fillRect(QRect(0, 0, 1, 1), brush);
+    }
+    *pixel = reinterpret_cast<const quint32 *>(probe.constScanLine(0))[0];
+    known[nextSlot] = Known{rgba, painter.opacity(), *pixel};
+    nextSlot = (nextSlot + 1) % 8;
+    knownCount = std::min(knownCount + 1, 8);
+    return true;
+}
+
+// The engine's fill of a path already in user units (its curves flattened
+// at the transform's tolerance, each subpath closed), given a target.
+void fillOutline(const Target &target, const QPainterPath &path, quint32 colour)
+{
+    thread_local std::vector<QPointF> elements;
+    thread_local std::vector<QPoint> fixed;
+    thread_local std::vector<int> ends;
+    thread_local CellRaster raster;
+    elements.clear();
+    ends.clear();
+    const double threshold = target.scale == 0 ? 0.25 : 0.25 / target.scale;
+    const QRectF clip(0, 0, target.image->width(), target.image->height());
+    size_t subpathStart = 0;
+    const auto close = [&] {
+        if (!elements.empty() && elements.back() != elements[subpathStart])
+            elements.push_back(elements[subpathStart]);
+    };
+    const int count = path.elementCount();
+    for (int i = 0; i < count; ++i) {
+        const QPainterPath::Element e = path.elementAt(i);
+        if (e.isMoveTo()) {
+            if (i == count - 1)
+                continue;
+            close();
+            if (!elements.empty())
+                ends.push_back(int(elements.size()) - 1);
+            subpathStart = elements.size();
+            elements.emplace_back(e.x, e.y);
+        } else if (e.isLineTo()) {
+            elements.emplace_back(e.x, e.y);
+        } else if (e.isCurveTo()) {
+            const QPointF c1(e.x, e.y), c2(path.elementAt(i + 1).x, path.elementAt(i + 1).y),
+                ep(path.elementAt(i + 2).x, path.elementAt(i + 2).y);
+            i += 2;
+            if (elements.empty())
+                continue;
+            const QPointF from = elements.back();
+            bool outside = false;
+            if (!clip.contains(target.transform.map(ep))) {
+                const double x0 = std::min({from.x(), c1.x(), c2.x(), ep.x()});
+                const double x1 = std::max({from.x(), c1.x(), c2.x(), ep.x()});
+                const double y0 = std::min({from.y(), c1.y(), c2.y(), ep.y()});
+                const double y1 = std::max({from.y(), c1.y(), c2.y(), ep.y()});
+                outside = !target.transform.mapRect(QRectF(x0, y0, x1 - x0, y1 - y0)).intersects(clip);
+            }
+            if (outside)
+                elements.push_back(ep);
+            else
+                flattenCubic(from, c1, c2, ep, threshold, elements);
+        }
+    }
+    close();
+    if (elements.empty())
+        return;
+    if (target.transform.type() >= QTransform::TxProject) {
+        // As the engine: the flattened outline mapped as a path, which cuts
+        // it where it passes behind the eye, then filled untransformed.
+        QPainterPath flat;
+        flat.setFillRule(path.fillRule());
+        size_t next = 0;
+        for (size_t i = 0; i < elements.size(); ++i) {
+            if (i == 0 || (next < ends.size() && int(i) == ends[next] + 1)) {
+                if (i != 0)
+                    ++next;
+                flat.moveTo(elements[i]);
+            } else {
+                flat.lineTo(elements[i]);
+            }
+        }
+        const QPainterPath mapped = target.transform.map(flat);
+        if (mapped.isEmpty())
+            return;
+        Target plain = target;
+        plain.transform = QTransform();
+        fillOutline(plain, mapped, colour);
+        return;
+    }
+    if (!target.transform.isIdentity()) {
+        for (QPointF &p : elements)
+            p = target.transform.map(p);
+    }
+    double minX = elements[0].x(), maxX = minX, minY = elements[0].y(), maxY = minY;
+    for (const QPointF &p : elements) {
+        minX = std::min(minX, p.x());
+        maxX = std::max(maxX, p.x());
+        minY = std::min(minY, p.y());
+        maxY = std::max(maxY, p.y());
+    }
+    if (!(minX >= -kCoordLimit && maxX <= kCoordLimit && minY >= -kCoordLimit && maxY <= kCoordLimit
+          && maxX - minX <= kCoordLimit && maxY - minY <= kCoordLimit))
+        return;
+    fixed.clear();
+    fixed.reserve(elements.size());
+    for (const QPointF &p : elements)
+        fixed.emplace_back(qRound(p.x() * 64), qRound(p.y() * 64));
+    ends.push_back(int(fixed.size()) - 1);
+    raster.render(fixed, ends, path.fillRule() == Qt::OddEvenFill, *target.image, colour);
+}
+
+bool hasCurves(const QPainterPath &path)
+{
+    for (int i = 0; i < path.elementCount(); ++i) {
+        if (path.elementAt(i).isCurveTo())
+            return true;
+    }
+    return false;
+}
+
+// Whether the path stroker here makes the engine's outline for the pen. The
+// engine strokes wide pens with that stroker in user units and fills the
+// result; thin pens go through another drawing. Its dasher also drops the
+// segments off the device and turns a run of more dashes than it cares to
+// make into a faint solid line, so dashes are taken only on a path that
+// lies wholly on the picture, in a few of them, and with their tolerance.
+bool strokerMatches(const QPen &pen, const Target &target, const QPainterPath &path)
+{
+    if (pen.isCosmetic() || !(pen.widthF() * target.scale > 1.01) || pen.brush().style() != Qt::SolidPattern)
+        return false;
+    if (pen.style() == Qt::SolidLine)
+        return true;
+    if (pen.style() != Qt::CustomDashLine || target.transform.type() >= QTransform::TxProject
+        || (target.scale != 1.0 && hasCurves(path)))
+        return false;
+    const double w = pen.widthF();
+    const double margin = w * target.scale + 1;
+    const QRectF inner =
+        QRectF(0, 0, target.image->width(), target.image->height()).adjusted(margin, margin, -margin, -margin);
+    for (int i = 0; i < path.elementCount(); ++i) {
+        if (!inner.contains(target.transform.map(QPointF(path.elementAt(i).x, path.elementAt(i).y))))
+            return false;
+    }
+    const QList<qreal> pattern = pen.dashPattern();
+    double length = 0;
+    for (qsizetype i = 0; i < std::min<qsizetype>(pattern.size(), 32); ++i)
+        length += std::max(pattern.at(i), 0.0);
+    length *= w;
+    const QRectF extent = path.controlPointRect().adjusted(-w, -w, w, w);
+    return length > 1e-3 && std::max(extent.width(), extent.height()) / length < 1000;
+}
+
+bool strokeDirect(QPainter &painter, const Target &target, const QPainterPath &path)
+{
+    const QPen pen = painter.pen();
+    if (!strokerMatches(pen, target, path))
+        return false;
+    quint32 colour = 0;
+    if (!solidPixel(painter, pen.brush(), &colour))
+        return false;
+    if (colour == 0)
+        return true;
+    QPainterPathStroker stroker(pen);
+    const QPainterPath outline = stroker.createStroke(path);
+    if (outline.isEmpty())
+        return true;
+    const QRectF device = target.transform.mapRect(outline.controlPointRect());
+    if (!device.intersects(QRectF(0, 0, target.image->width(), target.image->height())) || !device.isValid())
+        return true;
+    fillOutline(target, outline, colour);
+    return true;
+}
+
+bool fillDirect(QPainter &painter, const Target &target, const QPainterPath &path, bool checkBounds)
+{
+    quint32 colour = 0;
+    if (!solidPixel(painter, painter.brush(), &colour))
+        return false;
+    if (colour == 0)
+        return true;
+    if (checkBounds) {
+        const QRectF device = target.transform.mapRect(path.controlPointRect());
+        if (!device.intersects(QRectF(0, 0, target.image->width(), target.image->height())) || !device.isValid())
+            return true;
+    }
+    fillOutline(target, path, colour);
+    return true;
+}
+
+bool noBrush(const QPainter &painter)
+{
+    return painter.brush().style() == Qt::NoBrush;
+}
+
+bool noPen(const QPainter &painter)
+{
+    return painter.pen().style() == Qt::NoPen;
+}
+
+// Four or five points the engine fills as an upright rectangle instead.
+bool uprightRectangle(const QPolygonF &polygon)
+{
+    const qsizetype n = polygon.size();
+    if (n != 4 && n != 5)
+        return false;
+    const QPointF *p = polygon.constData();
+    return (n == 4 || (p[0].x() == p[4].x() && p[0].y() == p[4].y())) && p[0].x() == p[3].x() && p[1].x() == p[2].x()
+        && p[0].y() == p[1].y() && p[2].y() == p[3].y() && p[0].x() < p[2].x() && p[0].y() < p[2].y();
+}
+
+// A path the engine would take as a plain rectangle.
+bool rectangleLike(const QPainterPath &path)
+{
+    return path.elementCount() <= 5;
+}
+
+} // namespace
+
+void drawPathOnePass(QPainter &painter, const QPainterPath &path)
+{
+    Target target;
+    if (path.isEmpty() || rectangleLike(path) || !directTarget(painter, &target)) {
+        painter.drawPath(path);
+        return;
+    }
+    // Both parts are checked before either is drawn, so a fall back draws
+    // the path whole in the painter's order.
+    const bool fills = !noBrush(painter), strokes = !noPen(painter);
+    if (fills && (painter.brush().style() != Qt::SolidPattern)) {
+        painter.drawPath(path);
+        return;
+    }
+    if (strokes && !strokerMatches(painter.pen(), target, path)) {
+        painter.drawPath(path);
+        return;
+    }
+    if (fills)
+        fillDirect(painter, target, path, true);
+    if (strokes)
+        strokeDirect(painter, target, path);
+}
+
+void drawPolygonOnePass(QPainter &painter, const QPolygonF &polygon, Qt::FillRule rule)
+{
+    Target target;
+    const bool fills = !noBrush(painter), strokes = !noPen(painter);
+    if (polygon.size() < 3 || uprightRectangle(polygon) || !directTarget(painter, &target)
+        || (fills && painter.brush().style() != Qt::SolidPattern)) {
+        painter.drawPolygon(polygon, rule);
+        return;
+    }
+    QPainterPath area;
+    area.setFillRule(rule);
+    area.moveTo(polygon.first());
+    for (qsizetype i = 1; i < polygon.size(); ++i)
+        area.lineTo(polygon.at(i));
+    // The engine strokes a polygon as its points and the first again, not
+    // as a closed subpath.
+    QPainterPath loop = area;
+    loop.lineTo(polygon.first());
+    if (strokes && !strokerMatches(painter.pen(), target, loop)) {
+        painter.drawPolygon(polygon, rule);
+        return;
+    }
+    if (fills)
+        fillDirect(painter, target, area, false);
+    if (strokes)
+        strokeDirect(painter, target, loop);
+}
+
+void drawPolylineOnePass(QPainter &painter, const QPolygonF &polyline)
+{
+    Target target;
+    if (polyline.size() < 2 || noPen(painter) || !directTarget(painter, &target)) {
+        painter.drawPolyline(polyline);
+        return;
+    }
+    QPainterPath path;
+    path.moveTo(polyline.first());
+    for (qsizetype i = 1; i < polyline.size(); ++i)
+        path.lineTo(polyline.at(i));
+    if (!strokeDirect(painter, target, path))
+        painter.drawPolyline(polyline);
+}
+
+void drawEllipseOnePass(QPainter &painter, QPointF centre, double rx, double ry)
+{
+    Target target;
+    const bool strokes = !noPen(painter), fills = !noBrush(painter);
+    if (!(rx > 0) || !(ry > 0) || !directTarget(painter, &target)
+        || (fills && painter.brush().style() != Qt::SolidPattern)) {
+        painter.drawEllipse(centre, rx, ry);
+        return;
+    }
+    QPainterPath path;
+    path.addEllipse(QRectF(centre.x() - rx, centre.y() - ry, 2 * rx, 2 * ry).normalized());
+    if (strokes && !strokerMatches(painter.pen(), target, path)) {
+        painter.drawEllipse(centre, rx, ry);
+        return;
+    }
+    if (fills)
+        fillDirect(painter, target, path, true);
+    if (strokes)
+        strokeDirect(painter, target, path);
+}
+
+} // namespace editor

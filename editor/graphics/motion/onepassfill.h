@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QPainterPath>
+#include <QPointF>
+#include <QPolygonF>
+
+class QPainter;
+
+namespace editor {
+
+// The painter's drawPath, drawPolygon, drawPolyline and drawEllipse with its
+// own pen and brush, giving the raster engine's pixels to the bit. Qt's
+// antialiasing rasterizer keeps a few kilobytes of cells and walks the whole
+// outline again for every band of rows that fits in them, so one long thin
+// stroke across a 1080p picture is walked dozens of times; here a solid
+// colour over an ARGB32 premultiplied picture is scan-converted in one walk
+// with the same fixed-point arithmetic and blended as the engine blends it.
+// Anything else (clips, gradients, other modes or formats, perspective,
+// dashes, hairlines) is handed to the painter as it stands.
+void drawPathOnePass(QPainter &painter, const QPainterPath &path);
+void drawPolygonOnePass(QPainter &painter, const QPolygonF &polygon, Qt::FillRule rule = Qt::OddEvenFill);
+void drawPolylineOnePass(QPainter &painter, const QPolygonF &polyline);
+void drawEllipseOnePass(QPainter &painter, QPointF centre, double rx, double ry);
+
+} // namespace editor

@@ -1,0 +1,244 @@
+// The one-pass fills and strokes give the painter's own pixels, byte for
+// byte, over a patterned ground, and hand what they do not cover back to it.
+
+#include "editor/graphics/motion/onepassfill.h"
+
+#include <QFont>
+#include <QPainter>
+#include <QPainterPath>
+#include <QtTest>
+
+#include <cmath>
+#include <functional>
+
+using namespace editor;
+
+using Drawing = std::function<void(QPainter &, bool onePass)>;
+Q_DECLARE_METATYPE(Drawing)
+
+class TestOnePassFill : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void samePicture_data();
+    void samePicture();
+};
+
+namespace {
+
+QImage ground(QSize size)
+{
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < size.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < size.width(); ++x) {
+            const int a = (x * 7 + y * 3) % 256;
+            line[x] = qPremultiply(qRgba((x * 5) % 256, (y * 11) % 256, (x + y) % 256, (x / 3 + y) % 2 ? a : 255));
+        }
+    }
+    return image;
+}
+
+QPolygonF wave(double y0, double amplitude, double phase, int n, double width)
+{
+    QPolygonF pts;
+    for (int k = 0; k <= n; ++k)
+        pts << QPointF(0.1 * width + 0.8 * width * k / n,
+                       y0 - amplitude * std::sin(0.21 * k + phase) * std::exp(-0.001 * k));
+    return pts;
+}
+
+} // namespace
+
+void TestOnePassFill::samePicture_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<Drawing>("draw");
+    const auto polyline = [](QPen pen, double opacity, double scale = 1) {
+        return Drawing([pen, opacity, scale](QPainter &p, bool one) {
+            p.scale(scale, scale);
+            p.setOpacity(opacity);
+            p.setPen(pen);
+            p.setBrush(Qt::NoBrush);
+            for (int j = 0; j < 12; ++j) {
+                const QPolygonF pts = wave(100 + 70 * j, 40 + 9 * j, 0.7 * j, 120, 1920);
+                one ? drawPolylineOnePass(p, pts) : p.drawPolyline(pts);
+            }
+        });
+    };
+    QTest::newRow("bevelled lines") << QSize(1920, 1080)
+                                    << polyline(QPen(QColor(255, 255, 255, 204), 2, Qt::SolidLine, Qt::SquareCap,
+                                                     Qt::BevelJoin),
+                                                1);
+    QTest::newRow("round lines, faded") << QSize(1920, 1080)
+                                        << polyline(QPen(QColor(58, 160, 255), 5.5, Qt::SolidLine, Qt::RoundCap,
+                                                         Qt::RoundJoin),
+                                                    0.6);
+    QTest::newRow("mitred lines, half size")
+        << QSize(960, 540)
+        << polyline(QPen(QColor(217, 154, 43), 3, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin), 1, 0.5);
+    QTest::newRow("hairline falls back") << QSize(320, 200) << polyline(QPen(QColor(200, 0, 0), 0.7), 1);
+    QTest::newRow("covers") << QSize(1920, 1080) << Drawing([](QPainter &p, bool one) {
+        p.setPen(Qt::NoPen);
+        for (int j = 0; j < 12; ++j) {
+            QPolygonF hide = wave(100 + 70 * j, 60, 0.4 * j, 120, 1920);
+            hide << QPointF(1728, 102 + 70 * j) << QPointF(192, 102 + 70 * j);
+            p.setBrush(j % 2 ? QColor(10, 10, 14) : QColor(90, 30, 200, 140));
+            one ? drawPolygonOnePass(p, hide) : p.drawPolygon(hide);
+        }
+    });
+    QTest::newRow("winding star") << QSize(640, 480) << Drawing([](QPainter &p, bool one) {
+        QPolygonF star;
+        for (int k = 0; k < 7; ++k)
+            star << QPointF(320 + 300 * std::cos(k * 4 * M_PI / 7), 240 + 300 * std::sin(k * 4 * M_PI / 7));
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0, 200, 120, 180));
+        one ? drawPolygonOnePass(p, star, Qt::WindingFill) : p.drawPolygon(star, Qt::WindingFill);
+        p.translate(13.3, -7.6);
+        one ? drawPolygonOnePass(p, star) : p.drawPolygon(star);
+    });
+    QTest::newRow("rings, some past the picture") << QSize(1920, 1080) << Drawing([](QPainter &p, bool one) {
+        p.setBrush(Qt::NoBrush);
+        for (int m = 1; m <= 39; ++m) {
+            const double r = 0.018 * m * 1920 * 0.9;
+            p.setPen(QPen(QColor(155, 92, 255, 204), 2.2, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+            one ? drawEllipseOnePass(p, QPointF(1010.5, 540), r, r) : p.drawEllipse(QPointF(1010.5, 540), r, r);
+            p.setPen(QPen(QColor(255, 200, 60, 204), 2.2, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+            one ? drawEllipseOnePass(p, QPointF(900, 500.25), r, 0.8 * r)
+                : p.drawEllipse(QPointF(900, 500.25), r, 0.8 * r);
+        }
+    });
+    QTest::newRow("outlined shapes past the picture") << QSize(1920, 1080) << Drawing([](QPainter &p, bool one) {
+        for (int i = 0; i < 6; ++i) {
+            QPolygonF shape;
+            const int n = i % 2 ? 4 : 10;
+            for (int k = 0; k < n; ++k) {
+                const double r = (i % 2 ? 1 : (k % 2 ? 0.5 : 1)) * (300 + 380 * i), a = 2 * M_PI * k / n + 0.3 * i;
+                shape << QPointF(960 + r * std::cos(a), 540 + r * std::sin(a));
+            }
+            p.setPen(QPen(QColor(224, 72, 62, 40 + 40 * i), 9 - i, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            p.setBrush(i == 0 ? QBrush(QColor(255, 255, 255, 90)) : QBrush(Qt::NoBrush));
+            one ? drawPolygonOnePass(p, shape) : p.drawPolygon(shape);
+        }
+    });
+    QTest::newRow("rays and discs") << QSize(1920, 1080) << Drawing([](QPainter &p, bool one) {
+        const QPointF c(960, 540);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(242, 178, 48, 140));
+        for (int i = 0; i < 24; i += 2) {
+            const double a = 2 * M_PI * i / 24 + 0.3, b = 2 * M_PI * (i + 1) / 24 + 0.3;
+            const QPolygonF ray{c, c + 2200 * QPointF(std::cos(a), std::sin(a)),
+                                c + 2200 * QPointF(std::cos(b), std::sin(b))};
+            one ? drawPolygonOnePass(p, ray) : p.drawPolygon(ray);
+        }
+        p.setPen(QPen(QColor(20, 20, 20), 4));
+        p.setBrush(QColor(58, 160, 255));
+        one ? drawEllipseOnePass(p, c, 150.3, 120) : p.drawEllipse(c, 150.3, 120);
+        p.setPen(Qt::NoPen);
+        one ? drawEllipseOnePass(p, QPointF(1700, 100), 400, 400) : p.drawEllipse(QPointF(1700, 100), 400, 400);
+    });
+    QTest::newRow("paths turned") << QSize(800, 600) << Drawing([](QPainter &p, bool one) {
+        QPainterPath path;
+        for (int i = 0; i < 40; ++i) {
+            path.moveTo(40 + 17 * i, 80);
+            for (int k = 1; k < 22; ++k)
+                path.lineTo(40 + 17 * i + 9 * std::cos(0.3 * k * i), 80 + 20 * k + 5 * std::sin(0.7 * k));
+        }
+        p.translate(400, 300);
+        p.rotate(23);
+        p.translate(-400, -300);
+        p.setPen(QPen(QColor(255, 255, 255, 128), 2, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+        p.setBrush(Qt::NoBrush);
+        one ? drawPathOnePass(p, path) : p.drawPath(path);
+    });
+    QTest::newRow("letters filled and outlined") << QSize(1280, 720) << Drawing([](QPainter &p, bool one) {
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setPixelSize(260);
+        font.setBold(true);
+        QPainterPath path;
+        path.addText(60, 450, font, QStringLiteral("GRID Ջ"));
+        p.setPen(QPen(QColor(47, 224, 160), 4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.setBrush(QColor(255, 122, 47, 200));
+        one ? drawPathOnePass(p, path) : p.drawPath(path);
+        p.scale(0.5, 0.5);
+        one ? drawPathOnePass(p, path) : p.drawPath(path);
+    });
+    const auto dashed = [](QPainterPath path, double fraction, double turn) {
+        return Drawing([path, fraction, turn](QPainter &p, bool one) {
+            p.translate(960, 540);
+            p.rotate(turn);
+            p.translate(-960, -540);
+            QPen pen(QColor(155, 92, 255), 2, Qt::CustomDashLine, Qt::RoundCap, Qt::RoundJoin);
+            pen.setDashPattern({path.length() * fraction / 2, path.length() / 2});
+            p.setPen(pen);
+            p.setBrush(Qt::NoBrush);
+            one ? drawPathOnePass(p, path) : p.drawPath(path);
+        });
+    };
+    QPainterPath spiro;
+    for (int m = 0; m <= 1400; ++m) {
+        const double th = 0.05 * m, phi = 63 * th / 37;
+        const QPointF at(960 + 324 * (0.62 * std::cos(phi) + 0.63 * std::cos(th)),
+                         540 + 324 * (0.63 * std::sin(th) - 0.62 * std::sin(phi)));
+        m == 0 ? spiro.moveTo(at) : spiro.lineTo(at);
+    }
+    QPainterPath loops;
+    loops.addEllipse(QPointF(960, 540), 400, 300);
+    loops.addEllipse(QPointF(900, 500), 200, 350);
+    QTest::newRow("a dash along a crossing line, turned") << QSize(1920, 1080) << dashed(spiro, 0.63, 17);
+    QTest::newRow("a dash along curves") << QSize(1920, 1080) << dashed(loops, 0.4, 0);
+    QTest::newRow("dashes leaving the picture fall back")
+        << QSize(1920, 1080) << Drawing([spiro](QPainter &p, bool one) {
+               p.translate(700, 0);
+               QPen pen(QColor(155, 92, 255), 3, Qt::CustomDashLine, Qt::FlatCap, Qt::BevelJoin);
+               pen.setDashPattern({9, 4});
+               p.setPen(pen);
+               one ? drawPathOnePass(p, spiro) : p.drawPath(spiro);
+           });
+    QTest::newRow("letters on a tilted plane") << QSize(1920, 1080) << Drawing([](QPainter &p, bool one) {
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setPixelSize(110);
+        font.setBold(true);
+        QPainterPath path;
+        for (int row = 0; row < 12; ++row)
+            path.addText(-300 + 37 * row, 100 * row, font, QStringLiteral("LEAN IN  LEAN IN  LEAN IN"));
+        QTransform plane;
+        QTransform::quadToQuad(QPolygonF({QPointF(0, 0), QPointF(1920, 0), QPointF(1920, 1080), QPointF(0, 1080)}),
+                               QPolygonF(
+                                   {QPointF(480, 65), QPointF(1440, 65), QPointF(2400, 1100), QPointF(-480, 1100)}),
+                               plane);
+        p.setTransform(plane);
+        p.setPen(QPen(QColor(255, 197, 49, 230), 3.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.setBrush(QColor(255, 255, 255, 160));
+        one ? drawPathOnePass(p, path) : p.drawPath(path);
+    });
+}
+
+void TestOnePassFill::samePicture()
+{
+    QFETCH(QSize, size);
+    QFETCH(Drawing, draw);
+    QImage plain = ground(size), one = plain;
+    {
+        QPainter p(&plain);
+        p.setRenderHint(QPainter::Antialiasing);
+        draw(p, false);
+    }
+    {
+        QPainter p(&one);
+        p.setRenderHint(QPainter::Antialiasing);
+        draw(p, true);
+    }
+    int differ = 0;
+    for (int y = 0; y < size.height(); ++y) {
+        const auto *a = reinterpret_cast<const QRgb *>(plain.constScanLine(y));
+        const auto *b = reinterpret_cast<const QRgb *>(one.constScanLine(y));
+        for (int x = 0; x < size.width(); ++x)
+            differ += a[x] != b[x];
+    }
+    QCOMPARE(differ, 0);
+}
+
+QTEST_MAIN(TestOnePassFill)
+#include "tst_onepassfill.moc"
