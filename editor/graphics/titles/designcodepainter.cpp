@@ -2,6 +2,7 @@
 
 #include "common/fontfallback.h"
 #include "common/poolthread.h"
+#include "editor/graphics/titles/columnpaint.h"
 #include "editor/graphics/titles/pathparts.h"
 #include "editor/library/textdesign.h"
 #include "editor/model/project.h"
@@ -22,6 +23,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 
 namespace editor {
 
@@ -577,6 +579,8 @@ void DesignPainter::paintDots(const DesignCode::Layer &layer, const LayerPose &p
     p.translate(pose.dx, pose.dy);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
+    const std::optional<NeededArea> needed = neededArea(p);
+    const QTransform device = p.combinedTransform();
     for (int j = 0; j < number; ++j) {
         const std::uint64_t base =
             std::uint64_t(layerIndex) * 0x9E3779B97F4A7C15ull - std::uint64_t(j) * 0x40A7B892E31B1A47ull;
@@ -589,6 +593,13 @@ void DesignPainter::paintDots(const DesignCode::Layer &layer, const LayerPose &p
         QColor c = colour;
         c.setAlphaF(
             float(clamp01(colour.alphaF() * factor * (0.55 + 0.45 * std::sin((3 * rs + 1.5) * time + 1.7 * j)))));
+        if (needed && device.type() <= QTransform::TxScale) {
+            // A dot whose box, a pixel of smoothing wider, misses this thread's area touches none of it.
+            const QRectF box = device.mapRect(QRectF(x - s * z, y - s * z, 2 * s * z, 2 * s * z));
+            if (std::ceil(box.right()) + 2 < needed->left || std::floor(box.left()) - 2 >= needed->right
+                || std::ceil(box.bottom()) + 2 < needed->top || std::floor(box.top()) - 2 >= needed->bottom)
+                continue;
+        }
         p.setBrush(c);
         p.drawEllipse(QPointF(x, y), s * z, s * z);
     }
@@ -660,23 +671,36 @@ QImage loadDesignImage(const QString &path)
 
 namespace {
 
-void paintCodeLayers(QPainter &painter, const DesignCode &code, double time, double length, const QSizeF &size)
+// One copy of one layer as it is drawn.
+struct CodeStep
 {
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setRenderHint(QPainter::TextAntialiasing);
-    painter.setPen(Qt::NoPen);
-    const double unit = size.height() / 1080.0;
+    int layer = 0;
+    int copy = 0;
+    int count = 1;
+    LayerPose pose;
+};
+
+DesignPainter painterFor(QPainter *painter, const DesignCode &code, double time, double length, const QSizeF &size,
+                         int index)
+{
+    DesignPainter c;
+    c.painter = painter;
+    c.design = &code;
+    c.time = time;
+    c.length = length;
+    c.size = size;
+    c.unit = size.height() / 1080.0;
+    c.layerIndex = index;
+    return c;
+}
+
+std::vector<CodeStep> codeSteps(const DesignCode &code, double time, double length, const QSizeF &size)
+{
+    std::vector<CodeStep> steps;
     for (int index = 0; index < code.layers.size(); ++index) {
         const DesignCode::Layer &layer = code.layers.at(index);
-        DesignPainter c;
-        c.painter = &painter;
-        c.design = &code;
-        c.time = time;
-        c.length = length;
-        c.size = size;
-        c.unit = unit;
-        c.layerIndex = index;
+        const DesignPainter c = painterFor(nullptr, code, time, length, size, index);
+        const double unit = c.unit;
         // Clamped before converting: a stored 1e300 must not overflow.
         const double repeat = layer.number(QStringLiteral("repeat"), 1, c.variables(0, 1));
         const int count = int(std::lround(std::clamp(repeat, 1.0, double(kMaxCopies))));
@@ -695,21 +719,79 @@ void paintCodeLayers(QPainter &painter, const DesignCode &code, double time, dou
             pose.dy += layer.number(QStringLiteral("stepy"), 0, v) * unit * i;
             if (pose.opacity <= 0.001 || pose.scale <= 0.0005)
                 continue;
-            const QString &tool = layer.tool;
-            if (text)
-                c.paintText(layer, i, count, pose);
-            else if (tool == QLatin1String("rect") || tool == QLatin1String("line") || tool == QLatin1String("circle")
-                     || tool == QLatin1String("ring") || tool == QLatin1String("frame"))
-                c.paintShape(layer, i, count, pose);
-            else if (tool == QLatin1String("gradient"))
-                c.paintGradient(layer, pose);
-            else if (tool == QLatin1String("dots"))
-                c.paintDots(layer, pose);
-            else if (tool == QLatin1String("image"))
-                c.paintImage(layer, i, count, pose);
+            steps.push_back(CodeStep{index, i, count, pose});
         }
     }
+    return steps;
+}
+
+// Pens this thin are drawn by the raster engine's line stepper, which starts
+// its lines where they enter a clip rectangle; threads each clipped to their
+// columns would step them differently.
+constexpr double kThinPen = 1.5;
+
+bool drawsThinPen(const DesignCode &code, const CodeStep &step, double time, double length, const QSizeF &size)
+{
+    const DesignCode::Layer &layer = code.layers.at(step.layer);
+    const DesignPainter c = painterFor(nullptr, code, time, length, size, step.layer);
+    if (!code.colour(layer.colour2).isValid())
+        return false;
+    const FormulaVars v = c.variables(step.copy, step.count);
+    const double scale = std::min(std::abs(step.pose.scale), std::abs(step.pose.scale * step.pose.scaleY));
+    const QString &tool = layer.tool;
+    double width = 0;
+    if (tool == QLatin1String("ring"))
+        width = std::max(layer.number(QStringLiteral("width"), 10, v) * c.unit, 0.5);
+    else if (tool == QLatin1String("text") || tool == QLatin1String("line") || tool == QLatin1String("circle")
+             || tool == QLatin1String("frame"))
+        width = layer.number(QStringLiteral("outline"), 0, v) * c.unit;
+    return width > 0 && width * scale <= kThinPen;
+}
+
+void paintSteps(QPainter &painter, const DesignCode &code, const std::vector<CodeStep> &steps, double time,
+                double length, const QSizeF &size)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.setPen(Qt::NoPen);
+    for (const CodeStep &step : steps) {
+        const DesignCode::Layer &layer = code.layers.at(step.layer);
+        const DesignPainter c = painterFor(&painter, code, time, length, size, step.layer);
+        const QString &tool = layer.tool;
+        if (tool == QLatin1String("text"))
+            c.paintText(layer, step.copy, step.count, step.pose);
+        else if (tool == QLatin1String("rect") || tool == QLatin1String("line") || tool == QLatin1String("circle")
+                 || tool == QLatin1String("ring") || tool == QLatin1String("frame"))
+            c.paintShape(layer, step.copy, step.count, step.pose);
+        else if (tool == QLatin1String("gradient"))
+            c.paintGradient(layer, step.pose);
+        else if (tool == QLatin1String("dots"))
+            c.paintDots(layer, step.pose);
+        else if (tool == QLatin1String("image"))
+            c.paintImage(layer, step.copy, step.count, step.pose);
+    }
     painter.restore();
+}
+
+void paintCodeLayers(QPainter &painter, const DesignCode &code, double time, double length, const QSizeF &size,
+                     bool threads)
+{
+    const std::vector<CodeStep> steps = codeSteps(code, time, length, size);
+    // Pictures are read once by one thread while the others draw nothing of
+    // them, so a design with pictures is drawn by one thread, as is one with thin pens.
+    for (const CodeStep &step : steps) {
+        if (!threads)
+            break;
+        threads =
+            code.layers.at(step.layer).tool != QLatin1String("image") && !drawsThinPen(code, step, time, length, size);
+    }
+    if (!threads) {
+        paintSteps(painter, code, steps, time, length, size);
+        return;
+    }
+    // In rows, so that gradients changing across are stepped from where their spans begin.
+    paintInRows(painter, [&](QPainter &p) { paintSteps(p, code, steps, time, length, size); });
 }
 
 } // namespace
@@ -720,9 +802,9 @@ void DesignCode::paint(QPainter &painter, const DesignCode &code, double time, d
         return;
     // A picture's painter may be used from another thread while this one waits; a window's may not.
     if (painter.device() && painter.device()->devType() == QInternal::Image)
-        poolthread::run([&] { paintCodeLayers(painter, code, time, length, size); });
+        poolthread::run([&] { paintCodeLayers(painter, code, time, length, size, true); });
     else
-        paintCodeLayers(painter, code, time, length, size);
+        paintCodeLayers(painter, code, time, length, size, false);
 }
 
 void DesignCode::paintClip(QImage &picture, const Clip &clip, double frame, int frameRate)

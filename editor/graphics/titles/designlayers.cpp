@@ -1,5 +1,6 @@
 #include "editor/graphics/titles/designlayers.h"
 
+#include "editor/graphics/titles/columnpaint.h"
 #include "editor/graphics/titles/pathparts.h"
 #include "editor/graphics/titles/softblur.h"
 
@@ -8,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace editor {
 
@@ -18,6 +20,9 @@ constexpr double kMaxPicture = 8000.0;
 constexpr int kMaxBlur = 200;
 constexpr int kMaxExtrudeCopies = 160;
 constexpr double kMinGroupOpacity = 0.002;
+// Pens this thin are drawn by the raster engine's line stepper, which starts
+// its lines where they enter a clip rectangle: they are not split by columns.
+constexpr double kThinPen = 1.5;
 
 double fraction(double v)
 {
@@ -51,26 +56,118 @@ QColor mix(const QColor &a, const QColor &b, double t)
                             float(a.alphaF() + (b.alphaF() - a.alphaF()) * t));
 }
 
+bool drawsLayer(const TextDesign::Layer &layer)
+{
+    return layer.on && layer.kind != QLatin1String("warp") && layer.kind != QLatin1String("letters");
+}
+
+// A copy sharing nothing with the path: a path keeps lazily made caches, so
+// threads drawing at once each draw their own.
+QPainterPath ownCopy(const QPainterPath &path)
+{
+    QPainterPath out;
+    out.setFillRule(path.fillRule());
+    out.addPath(path);
+    return out;
+}
+
+// Paints an effect picture's shapes, split by columns across threads unless
+// a pen is thin enough to be stepped from where it enters a clip.
+void paintEffect(QImage &picture, const QRect &area, const QRectF &ink, bool thinPen,
+                 const std::function<void(QPainter &)> &draw)
+{
+    QPainter p(&picture);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.translate(-area.topLeft());
+    if (thinPen)
+        draw(p);
+    else
+        paintInColumns(p, ink.left(), ink.right(), draw);
+}
+
 } // namespace
 
 SoftShape softShape(const QPainterPath &outline, const QColor &colour, double radius, double spread)
 {
     SoftShape out;
-    const QRect area = pictureArea(outline.boundingRect(), 3 * radius + spread + 2);
+    const QRectF bounds = outline.boundingRect();
+    const QRect area = pictureArea(bounds, 3 * radius + spread + 2);
     if (area.isEmpty())
         return out;
     QImage picture(area.size(), QImage::Format_ARGB32_Premultiplied);
     picture.fill(Qt::transparent);
-    {
-        QPainter p(&picture);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.translate(-area.topLeft());
+    const bool stroked = spread > 0.05;
+    paintEffect(picture, area, bounds, stroked && 2 * spread <= kThinPen, [&](QPainter &p) {
         fillInParts(p, outline, colour);
-        if (spread > 0.05)
+        if (stroked)
             strokeInParts(p, outline, QPen(colour, 2 * spread, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    }
+    });
     out.picture = softBlurred(picture, std::clamp(int(std::lround(radius)), 0, kMaxBlur));
     out.corner = area.topLeft();
+    return out;
+}
+
+LayerPicture layerPicture(const TextDesign::Layer &layer, const QPainterPath &outline, double size,
+                          const FormulaVars &variables)
+{
+    LayerPicture out;
+    const QRectF bounds = outline.boundingRect();
+    if (bounds.isEmpty())
+        return out;
+    const auto value = [&](const char *key) { return TextDesign::layerValue(layer, QLatin1String(key), variables); };
+    const double u = size / 100.0;
+    const QString &kind = layer.kind;
+    if (kind == QLatin1String("shadow")) {
+        const SoftShape s = softShape(outline, withAlpha(layer.color, fraction(value("opacity"))),
+                                      u * std::clamp(value("blur"), 0.0, 200.0), 0);
+        out.picture = s.picture;
+        out.corner = s.corner;
+    } else if (kind == QLatin1String("glow")) {
+        const double r = u * std::clamp(value("size"), 0.0, 200.0);
+        if (std::clamp(value("strength"), 0.0, 400.0) / 100.0 > 0.001) {
+            const SoftShape s = softShape(outline, layer.color, r, 0.3 * r);
+            out.picture = s.picture;
+            out.corner = s.corner;
+        }
+    } else if (kind == QLatin1String("inner")) {
+        const double b = std::clamp(value("blur"), 0.0, 100.0);
+        const QPointF offset(value("dx") * u, value("dy") * u);
+        const double m = std::abs(offset.x()) + 3 * u * b + std::abs(offset.y()) + 2;
+        const QRect area = pictureArea(bounds, m);
+        if (!area.isEmpty()) {
+            QImage picture(area.size(), QImage::Format_ARGB32_Premultiplied);
+            picture.fill(withAlpha(layer.color, fraction(value("opacity"))));
+            const QPainterPath moved = outline.translated(offset);
+            paintEffect(picture, area, moved.boundingRect(), false, [&](QPainter &p) {
+                p.setCompositionMode(QPainter::CompositionMode_Clear);
+                fillInParts(p, moved, Qt::black);
+            });
+            out.picture = softBlurred(picture, std::clamp(int(std::lround(u * b)), 0, kMaxBlur));
+            out.corner = area.topLeft();
+        }
+    } else if (kind == QLatin1String("bevel")) {
+        const double w = u * std::clamp(value("size"), 0.0, 100.0);
+        const double soft = u * std::clamp(value("softness"), 0.0, 100.0);
+        const QRect area = w >= 0.05 ? pictureArea(bounds, 2 * w + 3 * soft + 2) : QRect();
+        if (!area.isEmpty()) {
+            QImage picture(area.size(), QImage::Format_ARGB32_Premultiplied);
+            picture.fill(Qt::transparent);
+            const QPainterPath shaded = outline.translated(-w / 2, -w / 2);
+            const QPainterPath lit = outline.translated(w / 2, w / 2);
+            paintEffect(picture, area, bounds.adjusted(-w / 2, 0, w / 2, 0), w <= kThinPen, [&](QPainter &p) {
+                strokeInParts(p, shaded,
+                              QPen(withAlpha(layer.color2, fraction(value("shade"))), w, Qt::SolidLine, Qt::RoundCap,
+                                   Qt::RoundJoin));
+                strokeInParts(p, lit,
+                              QPen(withAlpha(layer.color, fraction(value("light"))), w, Qt::SolidLine, Qt::RoundCap,
+                                   Qt::RoundJoin));
+            });
+            if (soft >= 1.0)
+                picture = softBlurred(picture, std::clamp(int(std::lround(soft)), 0, kMaxBlur));
+            out.picture = picture;
+            out.corner = area.topLeft();
+        }
+    }
     return out;
 }
 
@@ -78,7 +175,7 @@ void paintDesignLayers(QPainter &painter, const TextDesign &design, const QList<
                        const FormulaVars &variables, bool flatExtrude)
 {
     for (const TextDesign::Layer &layer : design.layers) {
-        if (!layer.on || layer.kind == QLatin1String("warp") || layer.kind == QLatin1String("letters"))
+        if (!drawsLayer(layer))
             continue;
         for (const GlyphGroup &g : groups) {
             if (g.opacity <= kMinGroupOpacity)
@@ -91,8 +188,58 @@ void paintDesignLayers(QPainter &painter, const TextDesign &design, const QList<
     }
 }
 
+void paintDesignLayersInColumns(QPainter &painter, const TextDesign &design, const QList<GlyphGroup> &groups,
+                                const QPainterPath &all, double size, const FormulaVars &variables, double inkLeft,
+                                double inkRight)
+{
+    // Threads meet between letters where they can (no letter is then drawn
+    // twice); a gradient changing across must never be cut.
+    const std::vector<int> cuts = columnGaps(all, painter.combinedTransform());
+    bool across = false;
+    for (const TextDesign::Layer &layer : design.layers) {
+        if (drawsLayer(layer) && layer.kind == QLatin1String("gradient"))
+            across = across
+                || std::abs(std::cos(TextDesign::layerValue(layer, QLatin1String("angle"), variables) * M_PI / 180.0))
+                    > 1e-9;
+    }
+    // The effect pictures first, each split by columns and blurred by rows in
+    // itself, so the threads drawing the layers only place them.
+    std::vector<LayerPicture> pictures;
+    for (const TextDesign::Layer &layer : design.layers) {
+        if (!drawsLayer(layer))
+            continue;
+        for (const GlyphGroup &g : groups)
+            pictures.push_back(g.opacity <= kMinGroupOpacity || g.outline.boundingRect().isEmpty()
+                                   ? LayerPicture()
+                                   : layerPicture(layer, g.outline, size, variables));
+    }
+    paintInColumns(
+        painter, inkLeft, inkRight,
+        [&](QPainter &p) {
+            QList<GlyphGroup> own;
+            own.reserve(groups.size());
+            for (const GlyphGroup &g : groups)
+                own.append(GlyphGroup{&p == &painter ? g.outline : ownCopy(g.outline), g.opacity});
+            size_t k = 0;
+            for (const TextDesign::Layer &layer : design.layers) {
+                if (!drawsLayer(layer))
+                    continue;
+                for (const GlyphGroup &g : own) {
+                    const LayerPicture &made = pictures[k++];
+                    if (g.opacity <= kMinGroupOpacity)
+                        continue;
+                    p.save();
+                    p.setOpacity(p.opacity() * g.opacity);
+                    paintDesignLayer(p, layer, g.outline, size, variables, true, &made);
+                    p.restore();
+                }
+            }
+        },
+        across || cuts.size() >= 3 ? &cuts : nullptr);
+}
+
 void paintDesignLayer(QPainter &painter, const TextDesign::Layer &layer, const QPainterPath &outline, double size,
-                      const FormulaVars &variables, bool flatExtrude)
+                      const FormulaVars &variables, bool flatExtrude, const LayerPicture *made)
 {
     const QRectF bounds = outline.boundingRect();
     if (bounds.isEmpty())
@@ -131,63 +278,24 @@ void paintDesignLayer(QPainter &painter, const TextDesign::Layer &layer, const Q
                 strokeInParts(painter, outline, pen);
             }
         }
-    } else if (kind == QLatin1String("shadow")) {
-        const SoftShape s = softShape(outline, withAlpha(layer.color, fraction(value("opacity"))),
-                                      u * std::clamp(value("blur"), 0.0, 200.0), 0);
-        if (!s.picture.isNull())
-            painter.drawImage(s.corner + QPointF(value("dx") * u, value("dy") * u), s.picture);
-    } else if (kind == QLatin1String("glow")) {
-        const double r = u * std::clamp(value("size"), 0.0, 200.0);
-        double k = std::clamp(value("strength"), 0.0, 400.0) / 100.0;
-        if (k > 0.001) {
-            const SoftShape s = softShape(outline, layer.color, r, 0.3 * r);
-            const double base = painter.opacity();
-            for (; k > 0.001 && !s.picture.isNull(); k -= 1.0) {
-                painter.setOpacity(std::min(k, 1.0) * base);
-                painter.drawImage(s.corner, s.picture);
+    } else if (kind == QLatin1String("shadow") || kind == QLatin1String("glow") || kind == QLatin1String("inner")
+               || kind == QLatin1String("bevel")) {
+        const LayerPicture own = made ? LayerPicture() : layerPicture(layer, outline, size, variables);
+        const LayerPicture &picture = made ? *made : own;
+        if (!picture.picture.isNull()) {
+            if (kind == QLatin1String("shadow")) {
+                painter.drawImage(picture.corner + QPointF(value("dx") * u, value("dy") * u), picture.picture);
+            } else if (kind == QLatin1String("glow")) {
+                double k = std::clamp(value("strength"), 0.0, 400.0) / 100.0;
+                const double base = painter.opacity();
+                for (; k > 0.001; k -= 1.0) {
+                    painter.setOpacity(std::min(k, 1.0) * base);
+                    painter.drawImage(picture.corner, picture.picture);
+                }
+            } else {
+                painter.setClipPath(outline, Qt::IntersectClip);
+                painter.drawImage(picture.corner, picture.picture);
             }
-        }
-    } else if (kind == QLatin1String("inner")) {
-        const double b = std::clamp(value("blur"), 0.0, 100.0);
-        const QPointF offset(value("dx") * u, value("dy") * u);
-        const double m = std::abs(offset.x()) + 3 * u * b + std::abs(offset.y()) + 2;
-        const QRect area = pictureArea(bounds, m);
-        if (!area.isEmpty()) {
-            QImage picture(area.size(), QImage::Format_ARGB32_Premultiplied);
-            picture.fill(withAlpha(layer.color, fraction(value("opacity"))));
-            {
-                QPainter p(&picture);
-                p.setRenderHint(QPainter::Antialiasing);
-                p.setCompositionMode(QPainter::CompositionMode_Clear);
-                p.translate(-area.topLeft());
-                fillInParts(p, outline.translated(offset), Qt::black);
-            }
-            picture = softBlurred(picture, std::clamp(int(std::lround(u * b)), 0, kMaxBlur));
-            painter.setClipPath(outline, Qt::IntersectClip);
-            painter.drawImage(area.topLeft(), picture);
-        }
-    } else if (kind == QLatin1String("bevel")) {
-        const double w = u * std::clamp(value("size"), 0.0, 100.0);
-        const double soft = u * std::clamp(value("softness"), 0.0, 100.0);
-        const QRect area = w >= 0.05 ? pictureArea(bounds, 2 * w + 3 * soft + 2) : QRect();
-        if (!area.isEmpty()) {
-            QImage picture(area.size(), QImage::Format_ARGB32_Premultiplied);
-            picture.fill(Qt::transparent);
-            {
-                QPainter p(&picture);
-                p.setRenderHint(QPainter::Antialiasing);
-                p.translate(-area.topLeft());
-                strokeInParts(p, outline.translated(-w / 2, -w / 2),
-                              QPen(withAlpha(layer.color2, fraction(value("shade"))), w, Qt::SolidLine, Qt::RoundCap,
-                                   Qt::RoundJoin));
-                strokeInParts(p, outline.translated(w / 2, w / 2),
-                              QPen(withAlpha(layer.color, fraction(value("light"))), w, Qt::SolidLine, Qt::RoundCap,
-                                   Qt::RoundJoin));
-            }
-            if (soft >= 1.0)
-                picture = softBlurred(picture, std::clamp(int(std::lround(soft)), 0, kMaxBlur));
-            painter.setClipPath(outline, Qt::IntersectClip);
-            painter.drawImage(area.topLeft(), picture);
         }
     } else if (kind == QLatin1String("extrude") && flatExtrude) {
         const double d = u * std::clamp(value("depth"), 0.0, 400.0);
