@@ -143,6 +143,11 @@ OnePainterScope::~OnePainterScope()
     --g_onePainter;
 }
 
+bool OnePainterScope::active()
+{
+    return g_onePainter.load(std::memory_order_relaxed) > 0;
+}
+
 AreaScope::AreaScope(const QPaintDevice *device, NeededArea area)
 {
     ScopeStack &s = t_scopes;

@@ -47,6 +47,9 @@ public:
     ~OnePainterScope();
     OnePainterScope(const OnePainterScope &) = delete;
     OnePainterScope &operator=(const OnePainterScope &) = delete;
+
+    // Whether one is alive: drawings split their work in other ways too, which then keep to the plain drawing.
+    static bool active();
 };
 
 // Runs `draw` with a painter on the painter's picture, once per band of

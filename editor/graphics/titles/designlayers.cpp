@@ -85,6 +85,23 @@ void paintEffect(QImage &picture, const QRect &area, const QRectF &ink, bool thi
         paintInColumns(p, ink.left(), ink.right(), draw);
 }
 
+// The picture drawn through the outline onto a clear picture of its size: the
+// clipped drawing's source-over of coverage c is the picture's pixel times c
+// added to what lies under it, so this drawn unclipped adds the same bytes.
+// The outline clips whole, as the plain drawing does: the raster engine's
+// coverage of a clip this wide is not that of its letters one by one.
+QImage clippedPicture(const QImage &picture, const QRect &area, const QPainterPath &outline)
+{
+    QImage out(picture.size(), QImage::Format_ARGB32_Premultiplied);
+    out.fill(Qt::transparent);
+    QPainter p(&out);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.translate(-area.topLeft());
+    p.setClipPath(outline, Qt::IntersectClip);
+    p.drawImage(area.topLeft(), picture);
+    return out;
+}
+
 } // namespace
 
 SoftShape softShape(const QPainterPath &outline, const QColor &colour, double radius, double spread)
@@ -108,7 +125,7 @@ SoftShape softShape(const QPainterPath &outline, const QColor &colour, double ra
 }
 
 LayerPicture layerPicture(const TextDesign::Layer &layer, const QPainterPath &outline, double size,
-                          const FormulaVars &variables)
+                          const FormulaVars &variables, bool clip)
 {
     LayerPicture out;
     const QRectF bounds = outline.boundingRect();
@@ -144,6 +161,8 @@ LayerPicture layerPicture(const TextDesign::Layer &layer, const QPainterPath &ou
             });
             out.picture = softBlurred(picture, std::clamp(int(std::lround(u * b)), 0, kMaxBlur));
             out.corner = area.topLeft();
+            if (clip)
+                out.clipped = clippedPicture(out.picture, area, outline);
         }
     } else if (kind == QLatin1String("bevel")) {
         const double w = u * std::clamp(value("size"), 0.0, 100.0);
@@ -166,6 +185,8 @@ LayerPicture layerPicture(const TextDesign::Layer &layer, const QPainterPath &ou
                 picture = softBlurred(picture, std::clamp(int(std::lround(soft)), 0, kMaxBlur));
             out.picture = picture;
             out.corner = area.topLeft();
+            if (clip)
+                out.clipped = clippedPicture(out.picture, area, outline);
         }
     }
     return out;
@@ -211,7 +232,7 @@ void paintDesignLayersInColumns(QPainter &painter, const TextDesign &design, con
         for (const GlyphGroup &g : groups)
             pictures.push_back(g.opacity <= kMinGroupOpacity || g.outline.boundingRect().isEmpty()
                                    ? LayerPicture()
-                                   : layerPicture(layer, g.outline, size, variables));
+                                   : layerPicture(layer, g.outline, size, variables, g.opacity == 1.0));
     }
     paintInColumns(
         painter, inkLeft, inkRight,
@@ -292,6 +313,8 @@ void paintDesignLayer(QPainter &painter, const TextDesign::Layer &layer, const Q
                     painter.setOpacity(std::min(k, 1.0) * base);
                     painter.drawImage(picture.corner, picture.picture);
                 }
+            } else if (!picture.clipped.isNull() && painter.opacity() == 1.0) {
+                painter.drawImage(picture.corner, picture.clipped);
             } else {
                 painter.setClipPath(outline, Qt::IntersectClip);
                 painter.drawImage(picture.corner, picture.picture);

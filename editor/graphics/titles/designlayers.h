@@ -34,6 +34,10 @@ struct LayerPicture
 {
     QImage picture;
     QPointF corner;
+    // Inner shadow and bevel: the picture as drawn through the outline onto a
+    // clear picture, which drawn unclipped gives the same bytes where the
+    // painter's opacity is whole.
+    QImage clipped;
 };
 
 void paintDesignLayers(QPainter &painter, const TextDesign &design, const QList<GlyphGroup> &groups, double size,
@@ -47,8 +51,9 @@ void paintDesignLayersInColumns(QPainter &painter, const TextDesign &design, con
 // `made`: the layer's effect picture made already by layerPicture.
 void paintDesignLayer(QPainter &painter, const TextDesign::Layer &layer, const QPainterPath &outline, double size,
                       const FormulaVars &variables, bool flatExtrude, const LayerPicture *made = nullptr);
+// `clip`: make the clipped picture too.
 LayerPicture layerPicture(const TextDesign::Layer &layer, const QPainterPath &outline, double size,
-                          const FormulaVars &variables);
+                          const FormulaVars &variables, bool clip = false);
 SoftShape softShape(const QPainterPath &outline, const QColor &colour, double radius, double spread);
 
 } // namespace editor

@@ -1,6 +1,7 @@
 #include "editor/graphics/titles/designtext.h"
 
 #include "common/fontfallback.h"
+#include "editor/graphics/titles/columnpaint.h"
 #include "editor/graphics/titles/extrusion.h"
 
 #include <QDataStream>
@@ -438,7 +439,7 @@ void paintDesignText(QPainter &painter, const TextDesign &design, const QString 
         paintDesignText3D(painter, design, groups, all, size, v, *view, scale);
         return;
     }
-    if (strokesThin(design, size, v)) {
+    if (strokesThin(design, size, v) || OnePainterScope::active()) {
         paintDesignLayers(painter, design, groups, size, v, true);
         return;
     }
