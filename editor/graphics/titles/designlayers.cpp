@@ -5,10 +5,15 @@
 #include "editor/graphics/titles/softblur.h"
 
 #include <QLinearGradient>
+#include <QSemaphore>
+#include <QThreadPool>
 #include <QPainter>
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 #include <optional>
 
 namespace editor {
@@ -54,6 +59,13 @@ QColor mix(const QColor &a, const QColor &b, double t)
                             float(a.greenF() + (b.greenF() - a.greenF()) * t),
                             float(a.blueF() + (b.blueF() - a.blueF()) * t),
                             float(a.alphaF() + (b.alphaF() - a.alphaF()) * t));
+}
+
+bool makesPicture(const TextDesign::Layer &layer)
+{
+    const QString &k = layer.kind;
+    return k == QLatin1String("shadow") || k == QLatin1String("glow") || k == QLatin1String("inner")
+        || k == QLatin1String("bevel");
 }
 
 bool drawsLayer(const TextDesign::Layer &layer)
@@ -223,16 +235,59 @@ void paintDesignLayersInColumns(QPainter &painter, const TextDesign &design, con
                 || std::abs(std::cos(TextDesign::layerValue(layer, QLatin1String("angle"), variables) * M_PI / 180.0))
                     > 1e-9;
     }
-    // The effect pictures first, each split by columns and blurred by rows in
-    // itself, so the threads drawing the layers only place them.
-    std::vector<LayerPicture> pictures;
+    // The effect pictures are made on a thread of their own (each split by
+    // columns and blurred by rows in itself) while the layers under them are
+    // drawn; a thread drawing the layers waits for a picture only where it
+    // places it.
+    struct Making
+    {
+        std::vector<LayerPicture> pictures;
+        std::vector<const TextDesign::Layer *> layers;
+        QList<GlyphGroup> groups;
+        std::mutex mutex;
+        std::condition_variable changed;
+        size_t ready = 0;
+        QSemaphore finished;
+
+        void make(double size, const FormulaVars &variables)
+        {
+            for (size_t k = 0; k < pictures.size(); ++k) {
+                const GlyphGroup &g = groups.at(qsizetype(k % size_t(groups.size())));
+                if (makesPicture(*layers[k]) && g.opacity > kMinGroupOpacity && !g.outline.boundingRect().isEmpty())
+                    pictures[k] = layerPicture(*layers[k], g.outline, size, variables, g.opacity == 1.0);
+                {
+                    const std::lock_guard<std::mutex> lock(mutex);
+                    ready = k + 1;
+                }
+                changed.notify_all();
+            }
+            finished.release();
+        }
+
+        const LayerPicture &wait(size_t k)
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            changed.wait(lock, [&] { return ready > k; });
+            return pictures[k];
+        }
+    };
+    const auto making = std::make_shared<Making>();
+    bool effects = false;
     for (const TextDesign::Layer &layer : design.layers) {
         if (!drawsLayer(layer))
             continue;
-        for (const GlyphGroup &g : groups)
-            pictures.push_back(g.opacity <= kMinGroupOpacity || g.outline.boundingRect().isEmpty()
-                                   ? LayerPicture()
-                                   : layerPicture(layer, g.outline, size, variables, g.opacity == 1.0));
+        effects = effects || makesPicture(layer);
+        for (qsizetype k = 0; k < groups.size(); ++k)
+            making->layers.push_back(&layer);
+    }
+    making->pictures.resize(making->layers.size());
+    for (const GlyphGroup &g : groups)
+        making->groups.append(GlyphGroup{ownCopy(g.outline), g.opacity});
+    if (!effects || groups.isEmpty()) {
+        making->ready = making->pictures.size();
+        making->finished.release();
+    } else if (!QThreadPool::globalInstance()->tryStart([making, size, variables] { making->make(size, variables); })) {
+        making->make(size, variables);
     }
     paintInColumns(
         painter, inkLeft, inkRight,
@@ -246,9 +301,10 @@ void paintDesignLayersInColumns(QPainter &painter, const TextDesign &design, con
                 if (!drawsLayer(layer))
                     continue;
                 for (const GlyphGroup &g : own) {
-                    const LayerPicture &made = pictures[k++];
+                    const size_t at = k++;
                     if (g.opacity <= kMinGroupOpacity)
                         continue;
+                    const LayerPicture &made = makesPicture(layer) ? making->wait(at) : making->pictures[at];
                     p.save();
                     p.setOpacity(p.opacity() * g.opacity);
                     paintDesignLayer(p, layer, g.outline, size, variables, true, &made);
@@ -257,6 +313,8 @@ void paintDesignLayersInColumns(QPainter &painter, const TextDesign &design, con
             }
         },
         across || cuts.size() >= 3 ? &cuts : nullptr);
+    // The maker reads the design and the variables, which live here.
+    making->finished.acquire();
 }
 
 void paintDesignLayer(QPainter &painter, const TextDesign::Layer &layer, const QPainterPath &outline, double size,
