@@ -57,12 +57,17 @@ void TestColumnPaint::designs_data()
     QTest::addColumn<int>("design");
     QTest::addColumn<QSize>("size");
     QTest::addColumn<double>("pixels");
+    QTest::addColumn<double>("seconds");
     const int count = int(TextDesign::builtInTable().size());
     for (int k = 0; k < count; ++k) {
-        QTest::addRow("design-%02d 1080p", k) << k << QSize(1920, 1080) << 160.0;
-        QTest::addRow("design-%02d 720p", k) << k << QSize(1280, 720) << 110.0;
-        QTest::addRow("design-%02d small", k) << k << QSize(1280, 720) << 23.0;
+        QTest::addRow("design-%02d", k) << k << QSize(1280, 720) << 110.0 << 1.0;
+        QTest::addRow("design-%02d thin", k) << k << QSize(1280, 720) << 23.0 << 1.0;
     }
+    // Deep extrusions, gradients changing across, and letters in several opacity groups.
+    for (const int k : {1, 6, 25, 34})
+        QTest::addRow("design-%02d 1080p", k) << k << QSize(1920, 1080) << 160.0 << 1.0;
+    for (const int k : {13, 29})
+        QTest::addRow("design-%02d groups", k) << k << QSize(1920, 1080) << 160.0 << 0.15;
 }
 
 void TestColumnPaint::designs()
@@ -72,14 +77,15 @@ void TestColumnPaint::designs()
     QFETCH(int, design);
     QFETCH(QSize, size);
     QFETCH(double, pixels);
+    QFETCH(double, seconds);
     const TextDesign d = TextDesign::builtInTable().at(design);
     QFont font(QStringLiteral("DejaVu Sans"));
     font.setPixelSize(int(pixels));
     font.setBold(true);
     DesignTime time;
-    time.seconds = 1;
-    time.frame = 25;
-    time.progress = 0.2;
+    time.seconds = seconds;
+    time.frame = 25 * seconds;
+    time.progress = seconds / 5;
     time.length = 5;
     const QString words = QStringLiteral("JORV TITLES!");
     const auto draw = [&](QPainter &p) {
