@@ -383,10 +383,31 @@ void paintDesignLayer(QPainter &painter, const TextDesign::Layer &layer, const Q
         if (d >= 0.5) {
             const double a = value("angle") * M_PI / 180.0;
             const int n = std::clamp(int(std::ceil(d)), 1, kMaxExtrudeCopies);
+            // A thread drawing some columns splits the outline once and moves
+            // only the groups of letters that reach them.
+            const std::optional<NeededArea> needed = neededArea(painter);
+            const QTransform device = painter.combinedTransform();
+            const std::vector<QPainterPath> parts =
+                needed && device.type() <= QTransform::TxTranslate ? pathParts(outline, device, 0)
+                                                                   : std::vector<QPainterPath>();
+            std::vector<QRectF> boxes;
+            for (const QPainterPath &part : parts)
+                boxes.push_back(device.mapRect(part.controlPointRect()).adjusted(-3, -3, 3, 3));
             for (int j = n; j >= 1; --j) {
                 const double s = double(j) / n;
-                fillInParts(painter, outline.translated(d * std::cos(a) * s, d * std::sin(a) * s),
-                            mix(layer.color, layer.color2, s));
+                const QPointF offset(d * std::cos(a) * s, d * std::sin(a) * s);
+                const QColor colour = mix(layer.color, layer.color2, s);
+                if (parts.empty()) {
+                    fillInParts(painter, outline.translated(offset), colour);
+                    continue;
+                }
+                for (size_t k = 0; k < parts.size(); ++k) {
+                    const QRectF box = boxes[k].translated(offset);
+                    if (box.right() < needed->left || box.left() >= needed->right || box.bottom() < needed->top
+                        || box.top() >= needed->bottom)
+                        continue;
+                    painter.fillPath(parts[k].translated(offset), colour);
+                }
             }
         }
     }
