@@ -226,8 +226,19 @@ void paintDesignLayersInColumns(QPainter &painter, const TextDesign &design, con
                                 double inkRight)
 {
     // Threads meet between letters where they can (no letter is then drawn
-    // twice); a gradient changing across must never be cut.
-    const std::vector<int> cuts = columnGaps(all, painter.combinedTransform());
+    // twice), best where no copy of a flat extrusion reaches either; a
+    // gradient changing across must never be cut.
+    const QTransform device = painter.combinedTransform();
+    std::vector<int> cuts = columnGaps(all, device);
+    if (const TextDesign::Layer *extrude = design.extrudeLayer()) {
+        const double d = size / 100.0 * std::clamp(TextDesign::layerValue(*extrude, QLatin1String("depth"), variables), 0.0, 400.0);
+        const double a = TextDesign::layerValue(*extrude, QLatin1String("angle"), variables) * M_PI / 180.0;
+        QPainterPath swept = all;
+        swept.addPath(all.translated(d * std::cos(a), d * std::sin(a)));
+        std::vector<int> clear = columnGaps(swept, device);
+        if (clear.size() >= 3)
+            cuts = std::move(clear);
+    }
     bool across = false;
     for (const TextDesign::Layer &layer : design.layers) {
         if (drawsLayer(layer) && layer.kind == QLatin1String("gradient"))
