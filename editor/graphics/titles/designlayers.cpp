@@ -25,9 +25,6 @@ constexpr double kMaxPicture = 8000.0;
 constexpr int kMaxBlur = 200;
 constexpr int kMaxExtrudeCopies = 160;
 constexpr double kMinGroupOpacity = 0.002;
-// Pens this thin are drawn by the raster engine's line stepper, which starts
-// its lines where they enter a clip rectangle: they are not split by columns.
-constexpr double kThinPen = 1.5;
 
 double fraction(double v)
 {
@@ -83,18 +80,15 @@ QPainterPath ownCopy(const QPainterPath &path)
     return out;
 }
 
-// Paints an effect picture's shapes, split by columns across threads unless
-// a pen is thin enough to be stepped from where it enters a clip.
-void paintEffect(QImage &picture, const QRect &area, const QRectF &ink, bool thinPen,
-                 const std::function<void(QPainter &)> &draw)
+// Paints an effect picture's shapes. Left whole: split by columns it costs
+// more in letters drawn twice than it saves while the layers are drawn in
+// columns beside it.
+void paintEffect(QImage &picture, const QRect &area, const std::function<void(QPainter &)> &draw)
 {
     QPainter p(&picture);
     p.setRenderHint(QPainter::Antialiasing);
     p.translate(-area.topLeft());
-    if (thinPen)
-        draw(p);
-    else
-        paintInColumns(p, ink.left(), ink.right(), draw);
+    draw(p);
 }
 
 // The picture drawn through the outline onto a clear picture of its size: the
@@ -126,7 +120,7 @@ SoftShape softShape(const QPainterPath &outline, const QColor &colour, double ra
     QImage picture(area.size(), QImage::Format_ARGB32_Premultiplied);
     picture.fill(Qt::transparent);
     const bool stroked = spread > 0.05;
-    paintEffect(picture, area, bounds, stroked && 2 * spread <= kThinPen, [&](QPainter &p) {
+    paintEffect(picture, area, [&](QPainter &p) {
         fillInParts(p, outline, colour);
         if (stroked)
             strokeInParts(p, outline, QPen(colour, 2 * spread, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
@@ -167,7 +161,7 @@ LayerPicture layerPicture(const TextDesign::Layer &layer, const QPainterPath &ou
             QImage picture(area.size(), QImage::Format_ARGB32_Premultiplied);
             picture.fill(withAlpha(layer.color, fraction(value("opacity"))));
             const QPainterPath moved = outline.translated(offset);
-            paintEffect(picture, area, moved.boundingRect(), false, [&](QPainter &p) {
+            paintEffect(picture, area, [&](QPainter &p) {
                 p.setCompositionMode(QPainter::CompositionMode_Clear);
                 fillInParts(p, moved, Qt::black);
             });
@@ -185,7 +179,7 @@ LayerPicture layerPicture(const TextDesign::Layer &layer, const QPainterPath &ou
             picture.fill(Qt::transparent);
             const QPainterPath shaded = outline.translated(-w / 2, -w / 2);
             const QPainterPath lit = outline.translated(w / 2, w / 2);
-            paintEffect(picture, area, bounds.adjusted(-w / 2, 0, w / 2, 0), w <= kThinPen, [&](QPainter &p) {
+            paintEffect(picture, area, [&](QPainter &p) {
                 strokeInParts(p, shaded,
                               QPen(withAlpha(layer.color2, fraction(value("shade"))), w, Qt::SolidLine, Qt::RoundCap,
                                    Qt::RoundJoin));
@@ -246,9 +240,8 @@ void paintDesignLayersInColumns(QPainter &painter, const TextDesign &design, con
                 || std::abs(std::cos(TextDesign::layerValue(layer, QLatin1String("angle"), variables) * M_PI / 180.0))
                     > 1e-9;
     }
-    // The effect pictures are made on a thread of their own (each split by
-    // columns and blurred by rows in itself) while the layers under them are
-    // drawn; a thread drawing the layers waits for a picture only where it
+    // The effect pictures are made on a thread of their own (each blurred by
+    // rows in itself) while the layers under them are drawn; a thread drawing the layers waits for a picture only where it
     // places it.
     struct Making
     {
@@ -284,9 +277,12 @@ void paintDesignLayersInColumns(QPainter &painter, const TextDesign &design, con
     };
     const auto making = std::make_shared<Making>();
     bool effects = false;
+    // Only layers drawn before the first picture give its making something to overlap.
+    bool before = false;
     for (const TextDesign::Layer &layer : design.layers) {
         if (!drawsLayer(layer))
             continue;
+        before = before || (!effects && !makesPicture(layer));
         effects = effects || makesPicture(layer);
         for (qsizetype k = 0; k < groups.size(); ++k)
             making->layers.push_back(&layer);
@@ -297,7 +293,8 @@ void paintDesignLayersInColumns(QPainter &painter, const TextDesign &design, con
     if (!effects || groups.isEmpty()) {
         making->ready = making->pictures.size();
         making->finished.release();
-    } else if (!QThreadPool::globalInstance()->tryStart([making, size, variables] { making->make(size, variables); })) {
+    } else if (!before
+               || !QThreadPool::globalInstance()->tryStart([making, size, variables] { making->make(size, variables); })) {
         making->make(size, variables);
     }
     paintInColumns(
