@@ -19,7 +19,6 @@ namespace {
 
 // Bands narrower than this cost more in painters and shared edges than they save.
 constexpr double kMinColumns = 96.0;
-constexpr int kMinRows = 64;
 constexpr int kMaxBands = 8;
 constexpr int kMaxScopes = 8;
 
@@ -90,8 +89,8 @@ QImage *plainPicture(QPainter &painter)
     return image;
 }
 
-// Paints `draw` once per band: band k is columns (or rows) [edges[k], edges[k + 1]).
-void paintBands(QPainter &painter, QImage &image, const std::vector<int> &edges, bool columns,
+// Paints `draw` once per band: band k is columns [edges[k], edges[k + 1]).
+void paintBands(QPainter &painter, QImage &image, const std::vector<int> &edges,
                 const std::function<void(QPainter &)> &draw)
 {
     const int width = image.width();
@@ -114,7 +113,7 @@ void paintBands(QPainter &painter, QImage &image, const std::vector<int> &edges,
         view.setDotsPerMeterY(dotsY);
         QPainter p(&view);
         p.setRenderHints(painter.renderHints());
-        const QRect band = columns ? QRect(a, 0, b - a, height) : QRect(0, a, width, b - a);
+        const QRect band(a, 0, b - a, height);
         p.setClipRect(band);
         p.setTransform(world);
         p.setPen(painter.pen());
@@ -211,22 +210,7 @@ void paintInColumns(QPainter &painter, double inkLeft, double inkRight, const st
         draw(painter);
         return;
     }
-    paintBands(painter, *image, edges, true, draw);
-}
-
-void paintInRows(QPainter &painter, const std::function<void(QPainter &)> &draw)
-{
-    QImage *image = plainPicture(painter);
-    const int height = image ? image->height() : 0;
-    const int wanted = std::min({QThread::idealThreadCount(), kMaxBands, height / kMinRows});
-    if (!image || wanted < 2) {
-        draw(painter);
-        return;
-    }
-    std::vector<int> edges;
-    for (int k = 0; k <= wanted; ++k)
-        edges.push_back(int(qint64(height) * k / wanted));
-    paintBands(painter, *image, edges, false, draw);
+    paintBands(painter, *image, edges, draw);
 }
 
 } // namespace editor

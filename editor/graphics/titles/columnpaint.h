@@ -1,7 +1,7 @@
 #pragma once
 
 // Painting one picture on several threads at once, each thread keeping to its
-// own band of pixel columns (or rows). Every thread paints on the very pixels
+// own band of pixel columns. Every thread paints on the very pixels
 // of the picture through a painter of its own clipped to its band, with the
 // same device coordinates, so the rasterizer meets the same edges and each
 // pixel gets the same operations in the same order as from one painter: the
@@ -38,7 +38,7 @@ public:
 // The area needed of the painter's device on this thread; none: all of it.
 std::optional<NeededArea> neededArea(const QPainter &painter);
 
-// While alive, paintInColumns and paintInRows on every thread paint with the
+// While alive, paintInColumns on every thread paints with the
 // given painter alone: the drawing to compare the split one with.
 class OnePainterScope
 {
@@ -68,9 +68,5 @@ public:
 // a gradient that changes across is stepped along a span from where it starts.
 void paintInColumns(QPainter &painter, double inkLeft, double inkRight, const std::function<void(QPainter &)> &draw,
                     const std::vector<int> *cuts = nullptr);
-
-// The same in bands of rows over the whole picture: spans are never cut, so
-// gradients may change across; thin pens still may not be used.
-void paintInRows(QPainter &painter, const std::function<void(QPainter &)> &draw);
 
 } // namespace editor

@@ -2,7 +2,6 @@
 
 #include "common/fontfallback.h"
 #include "common/poolthread.h"
-#include "editor/graphics/titles/columnpaint.h"
 #include "editor/graphics/titles/pathparts.h"
 #include "editor/library/textdesign.h"
 #include "editor/model/project.h"
@@ -23,7 +22,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <optional>
 
 namespace editor {
 
@@ -579,8 +577,6 @@ void DesignPainter::paintDots(const DesignCode::Layer &layer, const LayerPose &p
     p.translate(pose.dx, pose.dy);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
-    const std::optional<NeededArea> needed = neededArea(p);
-    const QTransform device = p.combinedTransform();
     for (int j = 0; j < number; ++j) {
         const std::uint64_t base =
             std::uint64_t(layerIndex) * 0x9E3779B97F4A7C15ull - std::uint64_t(j) * 0x40A7B892E31B1A47ull;
@@ -593,13 +589,6 @@ void DesignPainter::paintDots(const DesignCode::Layer &layer, const LayerPose &p
         QColor c = colour;
         c.setAlphaF(
             float(clamp01(colour.alphaF() * factor * (0.55 + 0.45 * std::sin((3 * rs + 1.5) * time + 1.7 * j)))));
-        if (needed && device.type() <= QTransform::TxScale) {
-            // A dot whose box, a pixel of smoothing wider, misses this thread's area touches none of it.
-            const QRectF box = device.mapRect(QRectF(x - s * z, y - s * z, 2 * s * z, 2 * s * z));
-            if (std::ceil(box.right()) + 2 < needed->left || std::floor(box.left()) - 2 >= needed->right
-                || std::ceil(box.bottom()) + 2 < needed->top || std::floor(box.top()) - 2 >= needed->bottom)
-                continue;
-        }
         p.setBrush(c);
         p.drawEllipse(QPointF(x, y), s * z, s * z);
     }
@@ -725,29 +714,6 @@ std::vector<CodeStep> codeSteps(const DesignCode &code, double time, double leng
     return steps;
 }
 
-// Pens this thin are drawn by the raster engine's line stepper, which starts
-// its lines where they enter a clip rectangle; threads each clipped to their
-// columns would step them differently.
-constexpr double kThinPen = 1.5;
-
-bool drawsThinPen(const DesignCode &code, const CodeStep &step, double time, double length, const QSizeF &size)
-{
-    const DesignCode::Layer &layer = code.layers.at(step.layer);
-    const DesignPainter c = painterFor(nullptr, code, time, length, size, step.layer);
-    if (!code.colour(layer.colour2).isValid())
-        return false;
-    const FormulaVars v = c.variables(step.copy, step.count);
-    const double scale = std::min(std::abs(step.pose.scale), std::abs(step.pose.scale * step.pose.scaleY));
-    const QString &tool = layer.tool;
-    double width = 0;
-    if (tool == QLatin1String("ring"))
-        width = std::max(layer.number(QStringLiteral("width"), 10, v) * c.unit, 0.5);
-    else if (tool == QLatin1String("text") || tool == QLatin1String("line") || tool == QLatin1String("circle")
-             || tool == QLatin1String("frame"))
-        width = layer.number(QStringLiteral("outline"), 0, v) * c.unit;
-    return width > 0 && width * scale <= kThinPen;
-}
-
 void paintSteps(QPainter &painter, const DesignCode &code, const std::vector<CodeStep> &steps, double time,
                 double length, const QSizeF &size)
 {
@@ -774,24 +740,9 @@ void paintSteps(QPainter &painter, const DesignCode &code, const std::vector<Cod
     painter.restore();
 }
 
-void paintCodeLayers(QPainter &painter, const DesignCode &code, double time, double length, const QSizeF &size,
-                     bool threads)
+void paintCodeLayers(QPainter &painter, const DesignCode &code, double time, double length, const QSizeF &size)
 {
-    const std::vector<CodeStep> steps = codeSteps(code, time, length, size);
-    // Pictures are read once by one thread while the others draw nothing of
-    // them, so a design with pictures is drawn by one thread, as is one with thin pens.
-    for (const CodeStep &step : steps) {
-        if (!threads)
-            break;
-        threads =
-            code.layers.at(step.layer).tool != QLatin1String("image") && !drawsThinPen(code, step, time, length, size);
-    }
-    if (!threads) {
-        paintSteps(painter, code, steps, time, length, size);
-        return;
-    }
-    // In rows, so that gradients changing across are stepped from where their spans begin.
-    paintInRows(painter, [&](QPainter &p) { paintSteps(p, code, steps, time, length, size); });
+    paintSteps(painter, code, codeSteps(code, time, length, size), time, length, size);
 }
 
 } // namespace
@@ -802,9 +753,9 @@ void DesignCode::paint(QPainter &painter, const DesignCode &code, double time, d
         return;
     // A picture's painter may be used from another thread while this one waits; a window's may not.
     if (painter.device() && painter.device()->devType() == QInternal::Image)
-        poolthread::run([&] { paintCodeLayers(painter, code, time, length, size, true); });
+        poolthread::run([&] { paintCodeLayers(painter, code, time, length, size); });
     else
-        paintCodeLayers(painter, code, time, length, size, false);
+        paintCodeLayers(painter, code, time, length, size);
 }
 
 void DesignCode::paintClip(QImage &picture, const Clip &clip, double frame, int frameRate)

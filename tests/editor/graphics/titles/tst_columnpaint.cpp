@@ -1,12 +1,10 @@
-// Designs and design codes painted by several threads, each over its own
-// band of columns or rows, give the bytes of one painter painting them whole.
+// Text designs painted by several threads, each over its own band of
+// columns, give the bytes of one painter painting them whole.
 #include "editor/graphics/titles/columnpaint.h"
 #include "editor/graphics/titles/designtext.h"
-#include "editor/library/designcode.h"
 #include "editor/library/textdesign.h"
 
 #include <QFontDatabase>
-#include <QJsonDocument>
 #include <QPainter>
 #include <QtTest>
 
@@ -20,8 +18,6 @@ class TestColumnPaint : public QObject
 private slots:
     void designs_data();
     void designs();
-    void codes_data();
-    void codes();
 };
 
 namespace {
@@ -92,45 +88,6 @@ void TestColumnPaint::designs()
         paintDesignText(p, d, words, int(words.size()), font, QPointF(size.width() / 2.0, size.height() / 2.0), pixels,
                         time, nullptr, 1.0);
     };
-    const QImage split = painted(size, false, draw);
-    const QImage whole = painted(size, true, draw);
-    QVERIFY2(split == whole, qPrintable(firstDifference(split, whole)));
-}
-
-void TestColumnPaint::codes_data()
-{
-    QTest::addColumn<QByteArray>("json");
-    QTest::addColumn<double>("time");
-    const QByteArray tenLayers = R"json({"font":"DejaVu Sans","length":6,
-        "palette":{"accent":"#f0b030","accent2":"#3070f0","text":"#ffffff","bg":"#101018"},
-        "words":{"title":"Design code","sub":"Ten layers"},
-        "layers":[
-          {"tool":"gradient","colour":"accent2","angle":30},
-          {"tool":"dots","count":120,"size":4},
-          {"tool":"rect","y":0.62,"w":900,"h":90,"radius":20,"colour2":"accent","in":{"move":"grow"}},
-          {"tool":"line","y":0.7,"w":700,"in":{"move":"wipe"}},
-          {"tool":"circle","x":0.2,"r":60,"loop":{"move":"pulse"}},
-          {"tool":"ring","x":0.8,"r":80,"sweep":"0.5+0.5*sin(t)","colour2":"soft"},
-          {"tool":"frame","w":1200,"h":600},
-          {"tool":"text","text":"{title}","y":0.45,"size":120,"in":{"move":"letters"},"shadow":6,"outline":3,
-           "colour2":"accent"},
-          {"tool":"text","text":"{sub}","y":0.62,"size":48,"in":{"move":"fade","at":0.3},"upper":true},
-          {"tool":"rect","x":0.5,"y":0.85,"w":200,"h":10,"repeat":5,"stepx":40,"loop":{"move":"shine"}}]})json";
-    for (const double t : {0.2, 0.8, 1.5, 3.0})
-        QTest::addRow("ten layers %.1fs", t) << tenLayers << t;
-    QTest::newRow("thin outline") << QByteArray(R"json({"font":"DejaVu Sans","length":4,"palette":{"a":"#ff0000"},
-        "layers":[{"tool":"text","text":"Thin lines","size":140,"outline":0.8,"colour2":"a"},
-                  {"tool":"ring","r":300,"width":0.6,"colour2":"a"}]})json")
-                                  << 1.0;
-}
-
-void TestColumnPaint::codes()
-{
-    QFETCH(QByteArray, json);
-    QFETCH(double, time);
-    const DesignCode code = DesignCode::fromJson(QJsonDocument::fromJson(json).object());
-    const QSize size(1920, 1080);
-    const auto draw = [&](QPainter &p) { DesignCode::paint(p, code, time, code.length, QSizeF(size)); };
     const QImage split = painted(size, false, draw);
     const QImage whole = painted(size, true, draw);
     QVERIFY2(split == whole, qPrintable(firstDifference(split, whole)));
