@@ -660,23 +660,36 @@ QImage loadDesignImage(const QString &path)
 
 namespace {
 
-void paintCodeLayers(QPainter &painter, const DesignCode &code, double time, double length, const QSizeF &size)
+// One copy of one layer as it is drawn.
+struct CodeStep
 {
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setRenderHint(QPainter::TextAntialiasing);
-    painter.setPen(Qt::NoPen);
-    const double unit = size.height() / 1080.0;
+    int layer = 0;
+    int copy = 0;
+    int count = 1;
+    LayerPose pose;
+};
+
+DesignPainter painterFor(QPainter *painter, const DesignCode &code, double time, double length, const QSizeF &size,
+                         int index)
+{
+    DesignPainter c;
+    c.painter = painter;
+    c.design = &code;
+    c.time = time;
+    c.length = length;
+    c.size = size;
+    c.unit = size.height() / 1080.0;
+    c.layerIndex = index;
+    return c;
+}
+
+std::vector<CodeStep> codeSteps(const DesignCode &code, double time, double length, const QSizeF &size)
+{
+    std::vector<CodeStep> steps;
     for (int index = 0; index < code.layers.size(); ++index) {
         const DesignCode::Layer &layer = code.layers.at(index);
-        DesignPainter c;
-        c.painter = &painter;
-        c.design = &code;
-        c.time = time;
-        c.length = length;
-        c.size = size;
-        c.unit = unit;
-        c.layerIndex = index;
+        const DesignPainter c = painterFor(nullptr, code, time, length, size, index);
+        const double unit = c.unit;
         // Clamped before converting: a stored 1e300 must not overflow.
         const double repeat = layer.number(QStringLiteral("repeat"), 1, c.variables(0, 1));
         const int count = int(std::lround(std::clamp(repeat, 1.0, double(kMaxCopies))));
@@ -695,21 +708,41 @@ void paintCodeLayers(QPainter &painter, const DesignCode &code, double time, dou
             pose.dy += layer.number(QStringLiteral("stepy"), 0, v) * unit * i;
             if (pose.opacity <= 0.001 || pose.scale <= 0.0005)
                 continue;
-            const QString &tool = layer.tool;
-            if (text)
-                c.paintText(layer, i, count, pose);
-            else if (tool == QLatin1String("rect") || tool == QLatin1String("line") || tool == QLatin1String("circle")
-                     || tool == QLatin1String("ring") || tool == QLatin1String("frame"))
-                c.paintShape(layer, i, count, pose);
-            else if (tool == QLatin1String("gradient"))
-                c.paintGradient(layer, pose);
-            else if (tool == QLatin1String("dots"))
-                c.paintDots(layer, pose);
-            else if (tool == QLatin1String("image"))
-                c.paintImage(layer, i, count, pose);
+            steps.push_back(CodeStep{index, i, count, pose});
         }
     }
+    return steps;
+}
+
+void paintSteps(QPainter &painter, const DesignCode &code, const std::vector<CodeStep> &steps, double time,
+                double length, const QSizeF &size)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.setPen(Qt::NoPen);
+    for (const CodeStep &step : steps) {
+        const DesignCode::Layer &layer = code.layers.at(step.layer);
+        const DesignPainter c = painterFor(&painter, code, time, length, size, step.layer);
+        const QString &tool = layer.tool;
+        if (tool == QLatin1String("text"))
+            c.paintText(layer, step.copy, step.count, step.pose);
+        else if (tool == QLatin1String("rect") || tool == QLatin1String("line") || tool == QLatin1String("circle")
+                 || tool == QLatin1String("ring") || tool == QLatin1String("frame"))
+            c.paintShape(layer, step.copy, step.count, step.pose);
+        else if (tool == QLatin1String("gradient"))
+            c.paintGradient(layer, step.pose);
+        else if (tool == QLatin1String("dots"))
+            c.paintDots(layer, step.pose);
+        else if (tool == QLatin1String("image"))
+            c.paintImage(layer, step.copy, step.count, step.pose);
+    }
     painter.restore();
+}
+
+void paintCodeLayers(QPainter &painter, const DesignCode &code, double time, double length, const QSizeF &size)
+{
+    paintSteps(painter, code, codeSteps(code, time, length, size), time, length, size);
 }
 
 } // namespace

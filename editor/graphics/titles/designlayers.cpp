@@ -1,13 +1,20 @@
 #include "editor/graphics/titles/designlayers.h"
 
+#include "editor/graphics/titles/columnpaint.h"
 #include "editor/graphics/titles/pathparts.h"
 #include "editor/graphics/titles/softblur.h"
 
 #include <QLinearGradient>
+#include <QSemaphore>
+#include <QThreadPool>
 #include <QPainter>
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <optional>
 
 namespace editor {
 
@@ -51,26 +58,143 @@ QColor mix(const QColor &a, const QColor &b, double t)
                             float(a.alphaF() + (b.alphaF() - a.alphaF()) * t));
 }
 
+bool makesPicture(const TextDesign::Layer &layer)
+{
+    const QString &k = layer.kind;
+    return k == QLatin1String("shadow") || k == QLatin1String("glow") || k == QLatin1String("inner")
+        || k == QLatin1String("bevel");
+}
+
+bool drawsLayer(const TextDesign::Layer &layer)
+{
+    return layer.on && layer.kind != QLatin1String("warp") && layer.kind != QLatin1String("letters");
+}
+
+// A copy sharing nothing with the path: a path keeps lazily made caches, so
+// threads drawing at once each draw their own.
+QPainterPath ownCopy(const QPainterPath &path)
+{
+    QPainterPath out;
+    out.setFillRule(path.fillRule());
+    out.addPath(path);
+    return out;
+}
+
+// Paints an effect picture's shapes. Left whole: split by columns it costs
+// more in letters drawn twice than it saves while the layers are drawn in
+// columns beside it.
+void paintEffect(QImage &picture, const QRect &area, const std::function<void(QPainter &)> &draw)
+{
+    QPainter p(&picture);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.translate(-area.topLeft());
+    draw(p);
+}
+
+// The picture drawn through the outline onto a clear picture of its size: the
+// clipped drawing's source-over of coverage c is the picture's pixel times c
+// added to what lies under it, so this drawn unclipped adds the same bytes.
+// The outline clips whole, as the plain drawing does: the raster engine's
+// coverage of a clip this wide is not that of its letters one by one.
+QImage clippedPicture(const QImage &picture, const QRect &area, const QPainterPath &outline)
+{
+    QImage out(picture.size(), QImage::Format_ARGB32_Premultiplied);
+    out.fill(Qt::transparent);
+    QPainter p(&out);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.translate(-area.topLeft());
+    p.setClipPath(outline, Qt::IntersectClip);
+    p.drawImage(area.topLeft(), picture);
+    return out;
+}
+
 } // namespace
 
 SoftShape softShape(const QPainterPath &outline, const QColor &colour, double radius, double spread)
 {
     SoftShape out;
-    const QRect area = pictureArea(outline.boundingRect(), 3 * radius + spread + 2);
+    const QRectF bounds = outline.boundingRect();
+    const QRect area = pictureArea(bounds, 3 * radius + spread + 2);
     if (area.isEmpty())
         return out;
     QImage picture(area.size(), QImage::Format_ARGB32_Premultiplied);
     picture.fill(Qt::transparent);
-    {
-        QPainter p(&picture);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.translate(-area.topLeft());
+    const bool stroked = spread > 0.05;
+    paintEffect(picture, area, [&](QPainter &p) {
         fillInParts(p, outline, colour);
-        if (spread > 0.05)
+        if (stroked)
             strokeInParts(p, outline, QPen(colour, 2 * spread, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    }
+    });
     out.picture = softBlurred(picture, std::clamp(int(std::lround(radius)), 0, kMaxBlur));
     out.corner = area.topLeft();
+    return out;
+}
+
+LayerPicture layerPicture(const TextDesign::Layer &layer, const QPainterPath &outline, double size,
+                          const FormulaVars &variables, bool clip)
+{
+    LayerPicture out;
+    const QRectF bounds = outline.boundingRect();
+    if (bounds.isEmpty())
+        return out;
+    const auto value = [&](const char *key) { return TextDesign::layerValue(layer, QLatin1String(key), variables); };
+    const double u = size / 100.0;
+    const QString &kind = layer.kind;
+    if (kind == QLatin1String("shadow")) {
+        const SoftShape s = softShape(outline, withAlpha(layer.color, fraction(value("opacity"))),
+                                      u * std::clamp(value("blur"), 0.0, 200.0), 0);
+        out.picture = s.picture;
+        out.corner = s.corner;
+    } else if (kind == QLatin1String("glow")) {
+        const double r = u * std::clamp(value("size"), 0.0, 200.0);
+        if (std::clamp(value("strength"), 0.0, 400.0) / 100.0 > 0.001) {
+            const SoftShape s = softShape(outline, layer.color, r, 0.3 * r);
+            out.picture = s.picture;
+            out.corner = s.corner;
+        }
+    } else if (kind == QLatin1String("inner")) {
+        const double b = std::clamp(value("blur"), 0.0, 100.0);
+        const QPointF offset(value("dx") * u, value("dy") * u);
+        const double m = std::abs(offset.x()) + 3 * u * b + std::abs(offset.y()) + 2;
+        const QRect area = pictureArea(bounds, m);
+        if (!area.isEmpty()) {
+            QImage picture(area.size(), QImage::Format_ARGB32_Premultiplied);
+            picture.fill(withAlpha(layer.color, fraction(value("opacity"))));
+            const QPainterPath moved = outline.translated(offset);
+            paintEffect(picture, area, [&](QPainter &p) {
+                p.setCompositionMode(QPainter::CompositionMode_Clear);
+                fillInParts(p, moved, Qt::black);
+            });
+            out.picture = softBlurred(picture, std::clamp(int(std::lround(u * b)), 0, kMaxBlur));
+            out.corner = area.topLeft();
+            if (clip)
+                out.clipped = clippedPicture(out.picture, area, outline);
+        }
+    } else if (kind == QLatin1String("bevel")) {
+        const double w = u * std::clamp(value("size"), 0.0, 100.0);
+        const double soft = u * std::clamp(value("softness"), 0.0, 100.0);
+        const QRect area = w >= 0.05 ? pictureArea(bounds, 2 * w + 3 * soft + 2) : QRect();
+        if (!area.isEmpty()) {
+            QImage picture(area.size(), QImage::Format_ARGB32_Premultiplied);
+            picture.fill(Qt::transparent);
+            const QPainterPath shaded = outline.translated(-w / 2, -w / 2);
+            const QPainterPath lit = outline.translated(w / 2, w / 2);
+            paintEffect(picture, area, [&](QPainter &p) {
+                strokeInParts(p, shaded,
+                              QPen(withAlpha(layer.color2, fraction(value("shade"))), w, Qt::SolidLine, Qt::RoundCap,
+                                   Qt::RoundJoin));
+                strokeInParts(p, lit,
+                              QPen(withAlpha(layer.color, fraction(value("light"))), w, Qt::SolidLine, Qt::RoundCap,
+                                   Qt::RoundJoin));
+            });
+            if (soft >= 1.0)
+                picture = softBlurred(picture, std::clamp(int(std::lround(soft)), 0, kMaxBlur));
+            out.picture = picture;
+            out.corner = area.topLeft();
+            if (clip)
+                out.clipped = clippedPicture(out.picture, area, outline);
+        }
+    }
     return out;
 }
 
@@ -78,7 +202,7 @@ void paintDesignLayers(QPainter &painter, const TextDesign &design, const QList<
                        const FormulaVars &variables, bool flatExtrude)
 {
     for (const TextDesign::Layer &layer : design.layers) {
-        if (!layer.on || layer.kind == QLatin1String("warp") || layer.kind == QLatin1String("letters"))
+        if (!drawsLayer(layer))
             continue;
         for (const GlyphGroup &g : groups) {
             if (g.opacity <= kMinGroupOpacity)
@@ -91,8 +215,118 @@ void paintDesignLayers(QPainter &painter, const TextDesign &design, const QList<
     }
 }
 
+void paintDesignLayersInColumns(QPainter &painter, const TextDesign &design, const QList<GlyphGroup> &groups,
+                                const QPainterPath &all, double size, const FormulaVars &variables, double inkLeft,
+                                double inkRight)
+{
+    // Threads meet between letters where they can (no letter is then drawn
+    // twice), best where no copy of a flat extrusion reaches either; a
+    // gradient changing across must never be cut.
+    const QTransform device = painter.combinedTransform();
+    std::vector<int> cuts = columnGaps(all, device);
+    if (const TextDesign::Layer *extrude = design.extrudeLayer()) {
+        const double d = size / 100.0 * std::clamp(TextDesign::layerValue(*extrude, QLatin1String("depth"), variables), 0.0, 400.0);
+        const double a = TextDesign::layerValue(*extrude, QLatin1String("angle"), variables) * M_PI / 180.0;
+        QPainterPath swept = all;
+        swept.addPath(all.translated(d * std::cos(a), d * std::sin(a)));
+        std::vector<int> clear = columnGaps(swept, device);
+        if (clear.size() >= 3)
+            cuts = std::move(clear);
+    }
+    bool across = false;
+    for (const TextDesign::Layer &layer : design.layers) {
+        if (drawsLayer(layer) && layer.kind == QLatin1String("gradient"))
+            across = across
+                || std::abs(std::cos(TextDesign::layerValue(layer, QLatin1String("angle"), variables) * M_PI / 180.0))
+                    > 1e-9;
+    }
+    // The effect pictures are made on a thread of their own (each blurred by
+    // rows in itself) while the layers under them are drawn; a thread drawing the layers waits for a picture only where it
+    // places it.
+    struct Making
+    {
+        std::vector<LayerPicture> pictures;
+        std::vector<const TextDesign::Layer *> layers;
+        QList<GlyphGroup> groups;
+        std::mutex mutex;
+        std::condition_variable changed;
+        size_t ready = 0;
+        QSemaphore finished;
+
+        void make(double size, const FormulaVars &variables)
+        {
+            for (size_t k = 0; k < pictures.size(); ++k) {
+                const GlyphGroup &g = groups.at(qsizetype(k % size_t(groups.size())));
+                if (makesPicture(*layers[k]) && g.opacity > kMinGroupOpacity && !g.outline.boundingRect().isEmpty())
+                    pictures[k] = layerPicture(*layers[k], g.outline, size, variables, g.opacity == 1.0);
+                {
+                    const std::lock_guard<std::mutex> lock(mutex);
+                    ready = k + 1;
+                }
+                changed.notify_all();
+            }
+            finished.release();
+        }
+
+        const LayerPicture &wait(size_t k)
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            changed.wait(lock, [&] { return ready > k; });
+            return pictures[k];
+        }
+    };
+    const auto making = std::make_shared<Making>();
+    bool effects = false;
+    // Only layers drawn before the first picture give its making something to overlap.
+    bool before = false;
+    for (const TextDesign::Layer &layer : design.layers) {
+        if (!drawsLayer(layer))
+            continue;
+        before = before || (!effects && !makesPicture(layer));
+        effects = effects || makesPicture(layer);
+        for (qsizetype k = 0; k < groups.size(); ++k)
+            making->layers.push_back(&layer);
+    }
+    making->pictures.resize(making->layers.size());
+    for (const GlyphGroup &g : groups)
+        making->groups.append(GlyphGroup{ownCopy(g.outline), g.opacity});
+    if (!effects || groups.isEmpty()) {
+        making->ready = making->pictures.size();
+        making->finished.release();
+    } else if (!before
+               || !QThreadPool::globalInstance()->tryStart([making, size, variables] { making->make(size, variables); })) {
+        making->make(size, variables);
+    }
+    paintInColumns(
+        painter, inkLeft, inkRight,
+        [&](QPainter &p) {
+            QList<GlyphGroup> own;
+            own.reserve(groups.size());
+            for (const GlyphGroup &g : groups)
+                own.append(GlyphGroup{&p == &painter ? g.outline : ownCopy(g.outline), g.opacity});
+            size_t k = 0;
+            for (const TextDesign::Layer &layer : design.layers) {
+                if (!drawsLayer(layer))
+                    continue;
+                for (const GlyphGroup &g : own) {
+                    const size_t at = k++;
+                    if (g.opacity <= kMinGroupOpacity)
+                        continue;
+                    const LayerPicture &made = makesPicture(layer) ? making->wait(at) : making->pictures[at];
+                    p.save();
+                    p.setOpacity(p.opacity() * g.opacity);
+                    paintDesignLayer(p, layer, g.outline, size, variables, true, &made);
+                    p.restore();
+                }
+            }
+        },
+        across || cuts.size() >= 3 ? &cuts : nullptr);
+    // The maker reads the design and the variables, which live here.
+    making->finished.acquire();
+}
+
 void paintDesignLayer(QPainter &painter, const TextDesign::Layer &layer, const QPainterPath &outline, double size,
-                      const FormulaVars &variables, bool flatExtrude)
+                      const FormulaVars &variables, bool flatExtrude, const LayerPicture *made)
 {
     const QRectF bounds = outline.boundingRect();
     if (bounds.isEmpty())
@@ -131,73 +365,57 @@ void paintDesignLayer(QPainter &painter, const TextDesign::Layer &layer, const Q
                 strokeInParts(painter, outline, pen);
             }
         }
-    } else if (kind == QLatin1String("shadow")) {
-        const SoftShape s = softShape(outline, withAlpha(layer.color, fraction(value("opacity"))),
-                                      u * std::clamp(value("blur"), 0.0, 200.0), 0);
-        if (!s.picture.isNull())
-            painter.drawImage(s.corner + QPointF(value("dx") * u, value("dy") * u), s.picture);
-    } else if (kind == QLatin1String("glow")) {
-        const double r = u * std::clamp(value("size"), 0.0, 200.0);
-        double k = std::clamp(value("strength"), 0.0, 400.0) / 100.0;
-        if (k > 0.001) {
-            const SoftShape s = softShape(outline, layer.color, r, 0.3 * r);
-            const double base = painter.opacity();
-            for (; k > 0.001 && !s.picture.isNull(); k -= 1.0) {
-                painter.setOpacity(std::min(k, 1.0) * base);
-                painter.drawImage(s.corner, s.picture);
+    } else if (kind == QLatin1String("shadow") || kind == QLatin1String("glow") || kind == QLatin1String("inner")
+               || kind == QLatin1String("bevel")) {
+        const LayerPicture own = made ? LayerPicture() : layerPicture(layer, outline, size, variables);
+        const LayerPicture &picture = made ? *made : own;
+        if (!picture.picture.isNull()) {
+            if (kind == QLatin1String("shadow")) {
+                painter.drawImage(picture.corner + QPointF(value("dx") * u, value("dy") * u), picture.picture);
+            } else if (kind == QLatin1String("glow")) {
+                double k = std::clamp(value("strength"), 0.0, 400.0) / 100.0;
+                const double base = painter.opacity();
+                for (; k > 0.001; k -= 1.0) {
+                    painter.setOpacity(std::min(k, 1.0) * base);
+                    painter.drawImage(picture.corner, picture.picture);
+                }
+            } else if (!picture.clipped.isNull() && painter.opacity() == 1.0) {
+                painter.drawImage(picture.corner, picture.clipped);
+            } else {
+                painter.setClipPath(outline, Qt::IntersectClip);
+                painter.drawImage(picture.corner, picture.picture);
             }
-        }
-    } else if (kind == QLatin1String("inner")) {
-        const double b = std::clamp(value("blur"), 0.0, 100.0);
-        const QPointF offset(value("dx") * u, value("dy") * u);
-        const double m = std::abs(offset.x()) + 3 * u * b + std::abs(offset.y()) + 2;
-        const QRect area = pictureArea(bounds, m);
-        if (!area.isEmpty()) {
-            QImage picture(area.size(), QImage::Format_ARGB32_Premultiplied);
-            picture.fill(withAlpha(layer.color, fraction(value("opacity"))));
-            {
-                QPainter p(&picture);
-                p.setRenderHint(QPainter::Antialiasing);
-                p.setCompositionMode(QPainter::CompositionMode_Clear);
-                p.translate(-area.topLeft());
-                fillInParts(p, outline.translated(offset), Qt::black);
-            }
-            picture = softBlurred(picture, std::clamp(int(std::lround(u * b)), 0, kMaxBlur));
-            painter.setClipPath(outline, Qt::IntersectClip);
-            painter.drawImage(area.topLeft(), picture);
-        }
-    } else if (kind == QLatin1String("bevel")) {
-        const double w = u * std::clamp(value("size"), 0.0, 100.0);
-        const double soft = u * std::clamp(value("softness"), 0.0, 100.0);
-        const QRect area = w >= 0.05 ? pictureArea(bounds, 2 * w + 3 * soft + 2) : QRect();
-        if (!area.isEmpty()) {
-            QImage picture(area.size(), QImage::Format_ARGB32_Premultiplied);
-            picture.fill(Qt::transparent);
-            {
-                QPainter p(&picture);
-                p.setRenderHint(QPainter::Antialiasing);
-                p.translate(-area.topLeft());
-                strokeInParts(p, outline.translated(-w / 2, -w / 2),
-                              QPen(withAlpha(layer.color2, fraction(value("shade"))), w, Qt::SolidLine, Qt::RoundCap,
-                                   Qt::RoundJoin));
-                strokeInParts(p, outline.translated(w / 2, w / 2),
-                              QPen(withAlpha(layer.color, fraction(value("light"))), w, Qt::SolidLine, Qt::RoundCap,
-                                   Qt::RoundJoin));
-            }
-            if (soft >= 1.0)
-                picture = softBlurred(picture, std::clamp(int(std::lround(soft)), 0, kMaxBlur));
-            painter.setClipPath(outline, Qt::IntersectClip);
-            painter.drawImage(area.topLeft(), picture);
         }
     } else if (kind == QLatin1String("extrude") && flatExtrude) {
         const double d = u * std::clamp(value("depth"), 0.0, 400.0);
         if (d >= 0.5) {
             const double a = value("angle") * M_PI / 180.0;
             const int n = std::clamp(int(std::ceil(d)), 1, kMaxExtrudeCopies);
+            // A thread drawing some columns splits the outline once and moves
+            // only the groups of letters that reach them.
+            const std::optional<NeededArea> needed = neededArea(painter);
+            const QTransform device = painter.combinedTransform();
+            const std::vector<QPainterPath> parts =
+                needed && device.type() <= QTransform::TxTranslate ? pathParts(outline, device, 0)
+                                                                   : std::vector<QPainterPath>();
+            std::vector<QRectF> boxes;
+            for (const QPainterPath &part : parts)
+                boxes.push_back(device.mapRect(part.controlPointRect()).adjusted(-3, -3, 3, 3));
             for (int j = n; j >= 1; --j) {
                 const double s = double(j) / n;
-                fillInParts(painter, outline.translated(d * std::cos(a) * s, d * std::sin(a) * s),
-                            mix(layer.color, layer.color2, s));
+                const QPointF offset(d * std::cos(a) * s, d * std::sin(a) * s);
+                const QColor colour = mix(layer.color, layer.color2, s);
+                if (parts.empty()) {
+                    fillInParts(painter, outline.translated(offset), colour);
+                    continue;
+                }
+                for (size_t k = 0; k < parts.size(); ++k) {
+                    const QRectF box = boxes[k].translated(offset);
+                    if (box.right() < needed->left || box.left() >= needed->right || box.bottom() < needed->top
+                        || box.top() >= needed->bottom)
+                        continue;
+                    painter.fillPath(parts[k].translated(offset), colour);
+                }
             }
         }
     }

@@ -1,6 +1,7 @@
 #include "editor/graphics/titles/designtext.h"
 
 #include "common/fontfallback.h"
+#include "editor/graphics/titles/columnpaint.h"
 #include "editor/graphics/titles/extrusion.h"
 
 #include <QDataStream>
@@ -31,6 +32,39 @@ int wholeChoice(double v, int low, int high)
 double clamp01(double v)
 {
     return std::clamp(v, 0.0, 1.0);
+}
+
+// Pens this thin are drawn by the raster engine's line stepper, which starts
+// its lines where they enter a clip rectangle: a design stroking with one is
+// drawn by one thread.
+constexpr double kThinPen = 1.5;
+
+bool strokesThin(const TextDesign &design, double size, const FormulaVars &v)
+{
+    for (const TextDesign::Layer &l : design.layers) {
+        if (!l.on || l.kind != QLatin1String("stroke"))
+            continue;
+        const double d = size / 100.0 * std::clamp(TextDesign::layerValue(l, QStringLiteral("width"), v), 0.0, 200.0);
+        const double position = std::round(TextDesign::layerValue(l, QStringLiteral("position"), v));
+        if (d >= 0.05 && (position == 0 ? d : 2 * d) <= kThinPen)
+            return true;
+    }
+    return false;
+}
+
+// Where the layers put most of their ink across, to split the drawing evenly.
+void inkColumns(const TextDesign &design, const QRectF &letters, double size, const FormulaVars &v, double &left,
+                double &right)
+{
+    left = letters.left();
+    right = letters.right();
+    if (const TextDesign::Layer *extrude = design.extrudeLayer()) {
+        const double d =
+            size / 100.0 * std::clamp(TextDesign::layerValue(*extrude, QStringLiteral("depth"), v), 0.0, 400.0);
+        const double across = d * std::cos(TextDesign::layerValue(*extrude, QStringLiteral("angle"), v) * M_PI / 180.0);
+        left = std::min(left, letters.left() + across);
+        right = std::max(right, letters.right() + across);
+    }
 }
 
 } // namespace
@@ -401,10 +435,18 @@ void paintDesignText(QPainter &painter, const TextDesign &design, const QString 
     QList<GlyphGroup> groups;
     for (auto it = levels.begin(); it != levels.end(); ++it)
         groups.append(GlyphGroup{it.value(), it.key() / 255.0});
-    if (view)
+    if (view) {
         paintDesignText3D(painter, design, groups, all, size, v, *view, scale);
-    else
+        return;
+    }
+    if (strokesThin(design, size, v) || OnePainterScope::active()) {
         paintDesignLayers(painter, design, groups, size, v, true);
+        return;
+    }
+    double left = 0;
+    double right = 0;
+    inkColumns(design, all.boundingRect(), size, v, left, right);
+    paintDesignLayersInColumns(painter, design, groups, all, size, v, left, right);
 }
 
 QImage TextDesign::preview(const TextDesign &design, const QSize &size, const QString &words, double seconds)

@@ -1,9 +1,12 @@
 #include "editor/graphics/titles/pathparts.h"
 
+#include "editor/graphics/titles/columnpaint.h"
+
 #include <QPainter>
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace editor {
 
@@ -19,15 +22,35 @@ struct Contour
     int end = 0;
     double left = 0;
     double right = 0;
+    double top = 0;
+    double bottom = 0;
 };
 
-} // namespace
+// Whether device pixels of the box, widened by the safety margin, may lie in the area.
+bool meets(double left, double right, double top, double bottom, const NeededArea &area)
+{
+    return !(std::ceil(right + kSafety) < area.left || std::floor(left - kSafety) >= area.right
+             || std::ceil(bottom + kSafety) < area.top || std::floor(top - kSafety) >= area.bottom);
+}
 
-std::vector<QPainterPath> pathParts(const QPainterPath &path, const QTransform &device, double reach)
+struct Part
+{
+    QPainterPath path;
+    double left = 0;
+    double right = 0;
+};
+
+// Splits the path into groups of contours whose device columns, widened by
+// `reach` and the safety margin, do not meet. False when it cannot or need not
+// be split (one group, a perspective, coordinates the engine clips itself):
+// draw it whole. Otherwise `out` gets the groups, only those reaching `needed`
+// when given, each with its columns.
+bool splitParts(const QPainterPath &path, const QTransform &device, double reach,
+                const std::optional<NeededArea> &needed, std::vector<Part> &out)
 {
     const int count = path.elementCount();
     if (count < 2 || device.type() == QTransform::TxProject)
-        return {};
+        return false;
     std::vector<Contour> contours;
     for (int k = 0; k < count;) {
         int end = k + 1;
@@ -51,39 +74,51 @@ std::vector<QPainterPath> pathParts(const QPainterPath &path, const QTransform &
                 || !std::isfinite(box.bottom()) || std::abs(box.left()) > kPlainRange
                 || std::abs(box.right()) > kPlainRange || std::abs(box.top()) > kPlainRange
                 || std::abs(box.bottom()) > kPlainRange)
-                return {};
-            contours.push_back(Contour{k, end, box.left() - kSafety, box.right() + kSafety});
+                return false;
+            contours.push_back(Contour{k, end, box.left() - kSafety, box.right() + kSafety, box.top(), box.bottom()});
         }
         k = end;
     }
     if (contours.size() < 2)
-        return {};
+        return false;
     std::vector<int> order(contours.size());
     for (size_t k = 0; k < order.size(); ++k)
         order[k] = int(k);
     std::stable_sort(order.begin(), order.end(),
                      [&](int a, int b) { return contours[size_t(a)].left < contours[size_t(b)].left; });
-    std::vector<std::vector<int>> groups;
-    double right = 0;
+    struct Group
+    {
+        std::vector<int> members;
+        double left = 0;
+        double right = 0;
+        double top = 0;
+        double bottom = 0;
+    };
+    std::vector<Group> groups;
     for (const int k : order) {
         const Contour &c = contours[size_t(k)];
-        if (groups.empty() || std::floor(c.left) > std::ceil(right)) {
-            groups.push_back({k});
-            right = c.right;
+        if (groups.empty() || std::floor(c.left) > std::ceil(groups.back().right)) {
+            groups.push_back(Group{{k}, c.left, c.right, c.top, c.bottom});
         } else {
-            groups.back().push_back(k);
-            right = std::max(right, c.right);
+            Group &g = groups.back();
+            g.members.push_back(k);
+            g.right = std::max(g.right, c.right);
+            g.top = std::min(g.top, c.top);
+            g.bottom = std::max(g.bottom, c.bottom);
         }
     }
     if (groups.size() < 2)
-        return {};
-    std::vector<QPainterPath> parts;
-    parts.reserve(groups.size());
-    for (std::vector<int> &group : groups) {
-        std::sort(group.begin(), group.end());
+        return false;
+    out.clear();
+    out.reserve(groups.size());
+    for (Group &group : groups) {
+        // A group whose widened box misses the needed area touches none of its pixels.
+        if (needed && !meets(group.left, group.right, group.top, group.bottom, *needed))
+            continue;
+        std::sort(group.members.begin(), group.members.end());
         QPainterPath part;
         part.setFillRule(path.fillRule());
-        for (const int k : group) {
+        for (const int k : group.members) {
             const Contour &c = contours[size_t(k)];
             for (int j = c.first; j < c.end; ++j) {
                 const QPainterPath::Element e = path.elementAt(j);
@@ -99,61 +134,110 @@ std::vector<QPainterPath> pathParts(const QPainterPath &path, const QTransform &
                 }
             }
         }
-        parts.push_back(std::move(part));
+        out.push_back(Part{std::move(part), group.left, group.right});
     }
-    return parts;
+    return true;
+}
+
+// Whether a path drawn whole may reach the needed columns at all.
+bool mayReach(const QPainterPath &path, const QTransform &device, double reach, const std::optional<NeededArea> &needed)
+{
+    if (!needed || device.type() == QTransform::TxProject || path.isEmpty())
+        return true;
+    const QRectF box = device.mapRect(path.controlPointRect().adjusted(-reach, -reach, reach, reach));
+    if (!std::isfinite(box.left()) || !std::isfinite(box.right()) || !std::isfinite(box.top())
+        || !std::isfinite(box.bottom()))
+        return true;
+    return meets(box.left(), box.right(), box.top(), box.bottom(), *needed);
+}
+
+} // namespace
+
+std::vector<int> columnGaps(const QPainterPath &path, const QTransform &device)
+{
+    std::vector<Part> parts;
+    std::vector<int> gaps;
+    if (!splitParts(path, device, 0, std::nullopt, parts))
+        return gaps;
+    for (size_t k = 0; k + 1 < parts.size(); ++k)
+        gaps.push_back(int(std::lround((std::ceil(parts[k].right) + std::floor(parts[k + 1].left)) / 2)));
+    return gaps;
+}
+
+std::vector<QPainterPath> pathParts(const QPainterPath &path, const QTransform &device, double reach)
+{
+    std::vector<Part> parts;
+    if (!splitParts(path, device, reach, std::nullopt, parts))
+        return {};
+    std::vector<QPainterPath> out;
+    out.reserve(parts.size());
+    for (Part &p : parts)
+        out.push_back(std::move(p.path));
+    return out;
 }
 
 void fillInParts(QPainter &painter, const QPainterPath &path, const QBrush &brush)
 {
-    const std::vector<QPainterPath> parts = pathParts(path, painter.combinedTransform(), 0);
-    if (parts.empty()) {
-        painter.fillPath(path, brush);
+    const std::optional<NeededArea> needed = neededArea(painter);
+    const QTransform device = painter.combinedTransform();
+    std::vector<Part> parts;
+    if (!splitParts(path, device, 0, needed, parts)) {
+        if (mayReach(path, device, 0, needed))
+            painter.fillPath(path, brush);
         return;
     }
-    for (const QPainterPath &part : parts)
-        painter.fillPath(part, brush);
+    for (const Part &part : parts)
+        painter.fillPath(part.path, brush);
 }
 
 void strokeInParts(QPainter &painter, const QPainterPath &path, const QPen &pen)
 {
-    if (pen.isCosmetic() || pen.style() != Qt::SolidLine) {
-        painter.strokePath(path, pen);
-        return;
-    }
+    const std::optional<NeededArea> needed = neededArea(painter);
+    const QTransform device = painter.combinedTransform();
     const double miter =
         pen.joinStyle() == Qt::MiterJoin || pen.joinStyle() == Qt::SvgMiterJoin ? std::max(pen.miterLimit(), 1.0) : 1.0;
-    const std::vector<QPainterPath> parts = pathParts(path, painter.combinedTransform(), pen.widthF() * miter + 1);
-    if (parts.empty()) {
-        painter.strokePath(path, pen);
+    const double reach = pen.widthF() * miter + 1;
+    std::vector<Part> parts;
+    if (pen.isCosmetic() || pen.style() != Qt::SolidLine || !splitParts(path, device, reach, needed, parts)) {
+        if (pen.isCosmetic() || pen.style() != Qt::SolidLine || mayReach(path, device, reach, needed))
+            painter.strokePath(path, pen);
         return;
     }
-    for (const QPainterPath &part : parts)
-        painter.strokePath(part, pen);
+    for (const Part &part : parts)
+        painter.strokePath(part.path, pen);
 }
 
 void clippedInParts(QPainter &painter, const QPainterPath &clip, double reach,
                     const std::function<void(const QPainterPath &part)> &draw)
 {
-    const std::vector<QPainterPath> parts = pathParts(clip, painter.combinedTransform(), reach);
-    if (parts.empty()) {
+    const std::optional<NeededArea> needed = neededArea(painter);
+    const QTransform device = painter.combinedTransform();
+    std::vector<Part> parts;
+    if (!splitParts(clip, device, reach, needed, parts)) {
+        if (!mayReach(clip, device, reach, needed))
+            return;
         painter.save();
         painter.setClipPath(clip, Qt::IntersectClip);
         draw(clip);
         painter.restore();
         return;
     }
-    for (const QPainterPath &part : parts) {
+    for (const Part &part : parts) {
         painter.save();
-        painter.setClipPath(part, Qt::IntersectClip);
-        draw(part);
+        painter.setClipPath(part.path, Qt::IntersectClip);
+        draw(part.path);
         painter.restore();
     }
 }
 
 void strokeOutsideInParts(QPainter &painter, const QPainterPath &path, const QPen &pen, const QRectF &area)
 {
+    const std::optional<NeededArea> needed = neededArea(painter);
+    const QTransform device = painter.combinedTransform();
+    const double reach = pen.widthF() + 1;
     const auto whole = [&] {
+        if (!pen.isCosmetic() && pen.style() == Qt::SolidLine && !mayReach(path, device, reach, needed))
+            return;
         QPainterPath outside = path;
         outside.setFillRule(Qt::OddEvenFill);
         outside.addRect(area);
@@ -164,29 +248,27 @@ void strokeOutsideInParts(QPainter &painter, const QPainterPath &path, const QPe
     };
     // Only an unscaled painter keeps each group's own band of the area as
     // wide as its pen needs in pixels.
-    const QTransform device = painter.combinedTransform();
     if (device.type() > QTransform::TxTranslate || pen.isCosmetic() || pen.style() != Qt::SolidLine) {
         whole();
         return;
     }
-    const double reach = pen.widthF() + 1;
-    const std::vector<QPainterPath> parts = pathParts(path, device, reach);
-    if (parts.empty()) {
+    std::vector<Part> parts;
+    if (!splitParts(path, device, reach, needed, parts)) {
         whole();
         return;
     }
     // Within a group's columns the area counts only as its inside, whatever its
     // left and right edges, so a band of it reaching past the pen does as well.
-    for (const QPainterPath &part : parts) {
-        const QRectF box = part.controlPointRect();
-        QPainterPath outside = part;
+    for (const Part &part : parts) {
+        const QRectF box = part.path.controlPointRect();
+        QPainterPath outside = part.path;
         outside.setFillRule(Qt::OddEvenFill);
         const double left = std::max(area.left(), box.left() - reach - 4);
         const double right = std::min(area.right(), box.right() + reach + 4);
         outside.addRect(QRectF(QPointF(left, area.top()), QPointF(right, area.bottom())));
         painter.save();
         painter.setClipPath(outside, Qt::IntersectClip);
-        painter.strokePath(part, pen);
+        painter.strokePath(part.path, pen);
         painter.restore();
     }
 }

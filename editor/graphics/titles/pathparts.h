@@ -4,7 +4,9 @@
 // engine's cost grows with how wide the outline it draws at once is (a line of
 // text costs several times the sum of its glyphs), while contours whose pixel
 // columns never meet touch disjoint pixels with the same coverage either way:
-// drawn in groups the picture is the same, byte for byte.
+// drawn in groups the picture is the same, byte for byte. Groups that cannot
+// reach the area this thread needs of the painter's device (columnpaint.h)
+// are left out.
 #include <QBrush>
 #include <QPainterPath>
 #include <QPen>
@@ -20,6 +22,10 @@ namespace editor {
 // (user units) and a pixel of safety, do not meet; empty when it is one group
 // or the painter's transform is a perspective one.
 std::vector<QPainterPath> pathParts(const QPainterPath &path, const QTransform &device, double reach);
+
+// Device columns between the groups (pathParts) of the path: where no pixel
+// span of its fill begins or ends across. Empty when it is one group.
+std::vector<int> columnGaps(const QPainterPath &path, const QTransform &device);
 
 void fillInParts(QPainter &painter, const QPainterPath &path, const QBrush &brush);
 void strokeInParts(QPainter &painter, const QPainterPath &path, const QPen &pen);

@@ -1,5 +1,6 @@
 #include "editor/graphics/titles/titles.h"
 
+#include "common/bands.h"
 #include "common/fontfallback.h"
 #include "common/poolthread.h"
 #include "editor/graphics/titles/designtext.h"
@@ -547,8 +548,8 @@ QImage Titles::render(const Animation &fx, double frame, const QSize &size, doub
     if (!kept.isNull())
         return kept;
 
-    QImage picture(pictureSize, QImage::Format_ARGB32_Premultiplied);
-    picture.fill(Qt::transparent);
+    // Cleared by several threads: a new frame's pages are faulted in by all of them.
+    QImage picture = bands::clearedPicture(pictureSize);
     poolthread::run([&] {
         QPainter painter(&picture);
         painter.setRenderHint(QPainter::Antialiasing);

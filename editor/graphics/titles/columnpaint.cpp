@@ -1,0 +1,216 @@
+#include "editor/graphics/titles/columnpaint.h"
+
+#include <QImage>
+#include <QPaintEngine>
+#include <QPainter>
+#include <QSemaphore>
+#include <QThread>
+#include <QThreadPool>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace editor {
+
+namespace {
+
+// Bands narrower than this cost more in painters and shared edges than they save.
+constexpr double kMinColumns = 96.0;
+constexpr int kMaxBands = 8;
+constexpr int kMaxScopes = 8;
+
+struct Scoped
+{
+    const QPaintDevice *device;
+    NeededArea area;
+};
+
+struct ScopeStack
+{
+    Scoped entries[kMaxScopes];
+    int size = 0;
+};
+
+thread_local ScopeStack t_scopes;
+std::atomic<int> g_onePainter{0};
+
+// Runs work(0..count-1) on threads of Qt's pool and this one. From a pool
+// thread the raster engine fills each shape's spans itself rather than handing
+// batches to the pool. A job that starts after every band is taken returns at once.
+void runOnPool(int count, const std::function<void(int)> &work)
+{
+    struct Run
+    {
+        std::atomic<int> next{0};
+        std::atomic<int> done{0};
+        QSemaphore finished;
+        int count = 0;
+        const std::function<void(int)> *work = nullptr;
+
+        void drain()
+        {
+            for (;;) {
+                const int k = next.fetch_add(1);
+                if (k >= count)
+                    return;
+                (*work)(k);
+                if (done.fetch_add(1) + 1 == count)
+                    finished.release();
+            }
+        }
+    };
+    const auto run = std::make_shared<Run>();
+    run->count = count;
+    run->work = &work;
+    QThreadPool *pool = QThreadPool::globalInstance();
+    for (int k = 1; k < count; ++k) {
+        if (!pool->tryStart([run] { run->drain(); }))
+            break;
+    }
+    run->drain();
+    run->finished.acquire();
+}
+
+// The painter's picture when it may be painted in bands, else null.
+QImage *plainPicture(QPainter &painter)
+{
+    QPaintEngine *engine = painter.paintEngine();
+    if (g_onePainter.load(std::memory_order_relaxed) > 0 || !engine || engine->type() != QPaintEngine::Raster
+        || !engine->paintDevice() || engine->paintDevice()->devType() != QInternal::Image || painter.hasClipping()
+        || painter.opacity() != 1 || painter.compositionMode() != QPainter::CompositionMode_SourceOver
+        || !engine->systemClip().isEmpty() || painter.worldTransform().type() > QTransform::TxTranslate)
+        return nullptr;
+    auto *image = static_cast<QImage *>(engine->paintDevice());
+    if (image->format() != QImage::Format_ARGB32_Premultiplied || image->devicePixelRatio() != 1)
+        return nullptr;
+    return image;
+}
+
+// Paints `draw` once per band: band k is columns [edges[k], edges[k + 1]).
+void paintBands(QPainter &painter, QImage &image, const std::vector<int> &edges,
+                const std::function<void(QPainter &)> &draw)
+{
+    const int width = image.width();
+    const int height = image.height();
+    // The engine paints into the data it found at its start; bits() could
+    // detach a shared copy away from it.
+    uchar *bits = const_cast<uchar *>(image.constBits());
+    const qsizetype line = image.bytesPerLine();
+    const QImage::Format format = image.format();
+    const int dotsX = image.dotsPerMeterX();
+    const int dotsY = image.dotsPerMeterY();
+    const QTransform world = painter.worldTransform();
+    runOnPool(int(edges.size()) - 1, [&](int k) {
+        const int a = edges[size_t(k)];
+        const int b = edges[size_t(k) + 1];
+        if (b <= a)
+            return;
+        QImage view(bits, width, height, line, format);
+        view.setDotsPerMeterX(dotsX);
+        view.setDotsPerMeterY(dotsY);
+        QPainter p(&view);
+        p.setRenderHints(painter.renderHints());
+        const QRect band(a, 0, b - a, height);
+        p.setClipRect(band);
+        p.setTransform(world);
+        p.setPen(painter.pen());
+        p.setBrush(painter.brush());
+        p.setBrushOrigin(painter.brushOrigin());
+        p.setFont(painter.font());
+        p.setBackground(painter.background());
+        p.setBackgroundMode(painter.backgroundMode());
+        p.setLayoutDirection(painter.layoutDirection());
+        const AreaScope scope(&view,
+                              NeededArea{double(band.left()), double(band.left() + band.width()), double(band.top()),
+                                         double(band.top() + band.height())});
+        draw(p);
+    });
+}
+
+} // namespace
+
+OnePainterScope::OnePainterScope()
+{
+    ++g_onePainter;
+}
+
+OnePainterScope::~OnePainterScope()
+{
+    --g_onePainter;
+}
+
+bool OnePainterScope::active()
+{
+    return g_onePainter.load(std::memory_order_relaxed) > 0;
+}
+
+AreaScope::AreaScope(const QPaintDevice *device, NeededArea area)
+{
+    ScopeStack &s = t_scopes;
+    if (s.size < kMaxScopes)
+        s.entries[s.size] = Scoped{device, area};
+    ++s.size;
+}
+
+AreaScope::~AreaScope()
+{
+    --t_scopes.size;
+}
+
+std::optional<NeededArea> neededArea(const QPainter &painter)
+{
+    const ScopeStack &s = t_scopes;
+    const QPaintDevice *device = painter.device();
+    for (int k = std::min(s.size, kMaxScopes) - 1; k >= 0; --k) {
+        if (s.entries[k].device == device)
+            return s.entries[k].area;
+    }
+    return std::nullopt;
+}
+
+void paintInColumns(QPainter &painter, double inkLeft, double inkRight, const std::function<void(QPainter &)> &draw,
+                    const std::vector<int> *cuts)
+{
+    QImage *image = plainPicture(painter);
+    if (!image || !std::isfinite(inkLeft) || !std::isfinite(inkRight)) {
+        draw(painter);
+        return;
+    }
+    const int width = image->width();
+    const double dx = painter.worldTransform().dx();
+    const double left = std::clamp(std::min(inkLeft, inkRight) + dx, 0.0, double(width));
+    const double right = std::clamp(std::max(inkLeft, inkRight) + dx, 0.0, double(width));
+    const int wanted = std::min({QThread::idealThreadCount(), kMaxBands, int((right - left) / kMinColumns)});
+    if (wanted < 2 || (cuts && cuts->empty())) {
+        draw(painter);
+        return;
+    }
+    std::vector<int> edges{0};
+    for (int k = 1; k < wanted; ++k) {
+        int at = int(std::lround(left + (right - left) * k / wanted));
+        if (cuts) {
+            // The allowed cut nearest the even one.
+            int best = cuts->front();
+            for (const int c : *cuts) {
+                if (std::abs(c - at) < std::abs(best - at))
+                    best = c;
+            }
+            at = best;
+        }
+        at = std::clamp(at, 0, width);
+        if (at > edges.back())
+            edges.push_back(at);
+    }
+    if (edges.back() < width)
+        edges.push_back(width);
+    if (edges.size() < 3) {
+        draw(painter);
+        return;
+    }
+    paintBands(painter, *image, edges, draw);
+}
+
+} // namespace editor
