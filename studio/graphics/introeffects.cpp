@@ -50,17 +50,35 @@ QRadialGradient glow(const QPointF &centre, double radius, const QColor &inner, 
     return g;
 }
 
-// One channel set of a premultiplied picture kept, the others cleared.
-QImage channels(const QImage &picture, quint32 mask)
+// A frame-sized picture of this thread kept between frames for one use (its slot), so that no frame
+// allocates it and touches its pages for the first time.
+QImage &keptPicture(int slot, const QSize &size)
 {
-    QImage out = picture;
-    out.detach();
+    thread_local QImage kept[4];
+    QImage &picture = kept[slot];
+    if (picture.size() != size || !picture.isDetached())
+        picture = QImage(size, QImage::Format_ARGB32_Premultiplied);
+    return picture;
+}
+
+// The card rendered into the picture of slot 0.
+QImage &keptCard(const QRectF &r, const IntroPlay &play, double timeMs, double textOpacity)
+{
+    QImage &card =
+        keptPicture(0, QSize(std::max(1, int(std::ceil(r.width()))), std::max(1, int(std::ceil(r.height())))));
+    renderIntroCardInto(card, r, play, timeMs, textOpacity);
+    return card;
+}
+
+// One channel set of a premultiplied picture kept, the others cleared, into out.
+void channels(const QImage &picture, quint32 mask, QImage &out)
+{
     for (int y = 0; y < out.height(); ++y) {
+        const auto *in = reinterpret_cast<const quint32 *>(picture.constScanLine(y));
         auto *line = reinterpret_cast<quint32 *>(out.scanLine(y));
         for (int x = 0; x < out.width(); ++x)
-            line[x] &= mask;
+            line[x] = in[x] & mask;
     }
-    return out;
 }
 
 using Discs = QList<std::pair<QPointF, double>>;
@@ -77,7 +95,7 @@ void paintCardInDiscs(QPainter &p, const QRectF &r, const IntroPlay &play, doubl
     double area = 0;
     for (const auto &disc : discs)
         area += M_PI * disc.second * disc.second;
-    QImage card = renderIntroCard(r, play, timeMs, textOpacity);
+    QImage &card = keptCard(r, play, timeMs, textOpacity);
     if (area <= r.width() * r.height()) {
         QBrush brush(card);
         brush.setTransform(QTransform::fromTranslate(r.left(), r.top()));
@@ -90,8 +108,9 @@ void paintCardInDiscs(QPainter &p, const QRectF &r, const IntroPlay &play, doubl
         return;
     }
     constexpr double kMaskScale = 0.5;
-    QImage mask(std::max(1, int(std::ceil(card.width() * kMaskScale))),
-                std::max(1, int(std::ceil(card.height() * kMaskScale))), QImage::Format_ARGB32_Premultiplied);
+    QImage &mask = keptPicture(1,
+                               QSize(std::max(1, int(std::ceil(card.width() * kMaskScale))),
+                                     std::max(1, int(std::ceil(card.height() * kMaskScale)))));
     mask.fill(Qt::transparent);
     {
         QPainter m(&mask);
@@ -268,10 +287,12 @@ void paintDigitalGlitch(QPainter &p, const QRectF &r, const IntroPlay &play, dou
         paintIntroCard(p, r, play, timeMs, textOpacity);
         return;
     }
-    const QImage card = renderIntroCard(r, play, timeMs, textOpacity);
-    const QImage red = channels(card, 0xFFFF0000u);
-    const QImage cyan = channels(card, 0xFF00FFFFu);
-    QImage split(card.size(), QImage::Format_ARGB32_Premultiplied);
+    QImage &card = keptCard(r, play, timeMs, textOpacity);
+    QImage &red = keptPicture(1, card.size());
+    channels(card, 0xFFFF0000u, red);
+    QImage &cyan = keptPicture(2, card.size());
+    channels(card, 0xFF00FFFFu, cyan);
+    QImage &split = keptPicture(3, card.size());
     split.fill(Qt::black);
     {
         QPainter q(&split);
@@ -316,7 +337,7 @@ void paintShatter(QPainter &p, const QRectF &r, const IntroPlay &play, double ti
     }
     const double w = r.width();
     const double h = r.height();
-    const QImage card = renderIntroCard(r, play, timeMs, textOpacity);
+    const QImage &card = keptCard(r, play, timeMs, textOpacity);
     QPointF mesh[9][6];
     for (int c = 0; c <= 8; ++c)
         for (int row = 0; row <= 5; ++row) {
@@ -481,17 +502,18 @@ void paintEnergyBurst(QPainter &p, const QRectF &r, const IntroPlay &play, doubl
 void paintPixelMosaic(QPainter &p, const QRectF &r, const IntroPlay &play, double timeMs, double cover,
                       double textOpacity)
 {
-    QImage card = renderIntroCard(r, play, timeMs, textOpacity);
+    const QImage &card = keptCard(r, play, timeMs, textOpacity);
     const double block = std::max(1.0, r.height() * (1 - cover) / 10);
+    QImage blocks;
     if (block > 1.5) {
         const QImage small = card.scaled(std::max(1, int(std::lround(card.width() / block))),
                                          std::max(1, int(std::lround(card.height() / block))), Qt::IgnoreAspectRatio,
                                          Qt::SmoothTransformation);
-        card = small.scaled(card.size(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
+        blocks = small.scaled(card.size(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
     }
     p.save();
     p.setOpacity(p.opacity() * clamp01(2.5 * cover));
-    p.drawImage(r.topLeft(), card);
+    p.drawImage(r.topLeft(), blocks.isNull() ? card : blocks);
     p.restore();
 }
 
