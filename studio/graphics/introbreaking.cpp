@@ -172,8 +172,8 @@ QBrush hatchBrush(double h, const QRectF &box)
         double spacing = 1;
         QImage picture;
     };
-    // One tile for every thread: the tunnel is filled band by band on all cores. Drawn without the lock (the
-    // engine may wait on Qt's pool while it fills), by two threads at worst.
+    // One tile for every thread: the tunnel is filled from whichever pool thread is free, and a tile kept per
+    // thread was made again on each. Drawn without the lock, by two threads at worst.
     static std::mutex mutex;
     static Tile kept;
     Tile tile;
@@ -251,7 +251,7 @@ QPolygonF clippedTo(const QPolygonF &polygon, const QRectF &rect)
 } // namespace
 
 void paintTunnelFace(QPainter &p, QPolygonF face, const QPointF &normal, int type, double spread, int index,
-                     double shade, const QSizeF &size, const IntroPlay &play, int parts)
+                     double shade, const QSizeF &size, const IntroPlay &play)
 {
     face.translate(0.6 * spread * size.width() * normal.x(), 0.6 * spread * size.height() * normal.y());
     const QRectF box = face.boundingRect();
@@ -267,7 +267,7 @@ void paintTunnelFace(QPainter &p, QPolygonF face, const QPointF &normal, int typ
     p.save();
     p.setOpacity(1);
     p.setPen(Qt::NoPen);
-    if ((parts & kTunnelFill) && !seen.isEmpty()) {
+    if (!seen.isEmpty()) {
         QLinearGradient wall(box.topLeft(), box.bottomRight());
         wall.setColorAt(0, shaded(play.bg.lighter(k + 130), 255));
         wall.setColorAt(1, shaded(play.bg2.lighter(k + 100), 255));
@@ -283,17 +283,13 @@ void paintTunnelFace(QPainter &p, QPolygonF face, const QPointF &normal, int typ
     }
     const double h = size.height();
     if (index % 2 == 0) {
-        if (!(parts & kTunnelFill)) {
-            p.restore();
-            return;
-        }
         // The hatch of lines from (x, bottom) to (x + height, top), every 0.018 H from left - height, as one
         // fill with a tile of its period: hundreds of clipped lines a frame otherwise.
         if (!seen.isEmpty()) {
             p.setBrush(hatchBrush(h, box));
             p.drawPolygon(seen);
         }
-    } else if (parts & kTunnelLine) {
+    } else {
         p.setPen(QPen(withAlpha(play.accent, 170 * shade), std::max(1.5, 0.006 * h * shade)));
         p.drawLine(face[2], face[3]);
     }
@@ -317,49 +313,31 @@ void paintBreakingNews(QPainter &p, const QRectF &r, const IntroPlay &play, doub
         segments[size_t(i)] = {z - 0.42, i};
     }
     std::sort(segments.begin(), segments.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
-    // The pieces are placed in the target's own coordinates; the hatch test counts from its corner. Their
-    // fills go band by band on all cores; the lines are drawn on the whole picture between them, since the
-    // engine cuts a line to the picture it draws on, and a band's cut lands a little differently.
-    for (const auto &[z, i] : segments) {
-        const double entry = std::pow(1 - clamp01((timeMs - 120 - 45 * (7 - i)) / 650), 3);
-        const double exit = easeInOutCubic(clamp01(1.3 * leave - 0.04 * i));
-        const double spread = 1.2 * entry + 1.4 * exit;
-        if (spread >= 1.35)
-            continue;
-        const double shade = clamp01(1 - z / 3.5);
+    // The pieces are placed in the target's own coordinates; the hatch test counts from its corner.
+    runOnPoolThread([&] {
+        p.save();
+        p.translate(r.topLeft());
         const QRectF local(QPointF(0, 0), r.size());
-        const QRectF f = frameAt(local, z);
-        const QRectF b = frameAt(local, z + 0.46);
-        const int index = i;
-        const std::array<std::pair<QPolygonF, QPointF>, 4> faces = {{
-            {QPolygonF({f.topLeft(), f.topRight(), b.topRight(), b.topLeft()}), QPointF(0, -1)},
-            {QPolygonF({f.bottomRight(), f.bottomLeft(), b.bottomLeft(), b.bottomRight()}), QPointF(0, 1)},
-            {QPolygonF({f.bottomLeft(), f.topLeft(), b.topLeft(), b.bottomLeft()}), QPointF(-1, 0)},
-            {QPolygonF({f.topRight(), f.bottomRight(), b.bottomRight(), b.topRight()}), QPointF(1, 0)},
-        }};
-        const auto fill = [&](int from, int to) {
-            paintInBands(p, [&](QPainter &band) {
-                band.save();
-                band.translate(r.topLeft());
-                for (int n = from; n < to; ++n)
-                    paintTunnelFace(band, faces[size_t(n)].first, faces[size_t(n)].second, std::min(n, 2), spread,
-                                    index, shade, r.size(), play, kTunnelFill);
-                band.restore();
-            });
-        };
-        if (index % 2 == 0) {
-            fill(0, 4);
-            continue;
+        for (const auto &[z, i] : segments) {
+            const double entry = std::pow(1 - clamp01((timeMs - 120 - 45 * (7 - i)) / 650), 3);
+            const double exit = easeInOutCubic(clamp01(1.3 * leave - 0.04 * i));
+            const double spread = 1.2 * entry + 1.4 * exit;
+            if (spread >= 1.35)
+                continue;
+            const double shade = clamp01(1 - z / 3.5);
+            const QRectF f = frameAt(local, z);
+            const QRectF b = frameAt(local, z + 0.46);
+            paintTunnelFace(p, QPolygonF({f.topLeft(), f.topRight(), b.topRight(), b.topLeft()}), QPointF(0, -1), 0,
+                            spread, i, shade, r.size(), play);
+            paintTunnelFace(p, QPolygonF({f.bottomRight(), f.bottomLeft(), b.bottomLeft(), b.bottomRight()}),
+                            QPointF(0, 1), 1, spread, i, shade, r.size(), play);
+            paintTunnelFace(p, QPolygonF({f.bottomLeft(), f.topLeft(), b.topLeft(), b.bottomLeft()}), QPointF(-1, 0), 2,
+                            spread, i, shade, r.size(), play);
+            paintTunnelFace(p, QPolygonF({f.topRight(), f.bottomRight(), b.bottomRight(), b.topRight()}), QPointF(1, 0),
+                            2, spread, i, shade, r.size(), play);
         }
-        for (int n = 0; n < 4; ++n) {
-            fill(n, n + 1);
-            p.save();
-            p.translate(r.topLeft());
-            paintTunnelFace(p, faces[size_t(n)].first, faces[size_t(n)].second, std::min(n, 2), spread, index, shade,
-                            r.size(), play, kTunnelLine);
-            p.restore();
-        }
-    }
+        p.restore();
+    });
 
     const double pop = easeOutBack((timeMs - 520) / 520);
     const double retreat = easeInOutCubic(clamp01(1.6 * leave));

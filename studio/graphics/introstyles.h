@@ -136,8 +136,6 @@ void paintTypewriter(QPainter &p, const QRectF &r, const IntroPlay &play, double
                      double textOpacity);
 void paintSunburst(QPainter &p, const QRectF &r, const IntroPlay &play, double timeMs, double cover,
                    double textOpacity);
-// One wall piece of a tunnel segment: type 0 top, 1 bottom, 2 side; its fills, its line or both.
-constexpr int kTunnelFill = 1;
-constexpr int kTunnelLine = 2;
+// One wall piece of a tunnel segment: type 0 top, 1 bottom, 2 side.
 void paintTunnelFace(QPainter &p, QPolygonF face, const QPointF &normal, int type, double spread, int index,
-                     double shade, const QSizeF &size, const IntroPlay &play, int parts = kTunnelFill | kTunnelLine);
+                     double shade, const QSizeF &size, const IntroPlay &play);

@@ -72,8 +72,9 @@ bool whole(double v)
     return std::abs(v - std::round(v)) < 1e-6;
 }
 
-// Pictures of at least this many rows are put on the frame by hand on all cores.
-constexpr int kHandRows = 64;
+// Pictures of at least this share of the frame's rows are put on the frame by hand on all cores (the sky
+// and the still part); waking every core costs more than a sprite's blend.
+constexpr double kHandShare = 0.5;
 
 // The frame under the painter when a kept picture can be put on it by hand, pixel for pixel as the
 // raster engine draws it: a plain premultiplied picture, no clip, full opacity, source-over.
@@ -190,7 +191,7 @@ void blit(QPainter &painter, const QPoint &devicePoint, const Layer &layer)
 {
     const QImage &image = layer.image;
     QImage *frame = plainFrame(painter);
-    if (frame && image.height() >= kHandRows
+    if (frame && image.height() >= kHandShare * frame->height()
         && (image.format() == QImage::Format_RGB32 || image.format() == QImage::Format_ARGB32_Premultiplied)) {
         bands::run(frame->height(), 0,
                    [&](int first, int end) { putRows(*frame, devicePoint, image, image.rect(), first, end); });
@@ -206,7 +207,7 @@ void blitRuns(QPainter &painter, const QPoint &devicePoint, const Layer &layer)
 {
     const QImage &image = layer.image;
     QImage *frame = plainFrame(painter);
-    if (frame && image.height() >= kHandRows
+    if (frame && image.height() >= kHandShare * frame->height()
         && (image.format() == QImage::Format_RGB32 || image.format() == QImage::Format_ARGB32_Premultiplied)) {
         bands::run(frame->height(), 0, [&](int first, int end) {
             for (const QRect &run : layer.runs)
