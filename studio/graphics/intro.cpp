@@ -475,10 +475,14 @@ void paintClippedCard(QPainter &painter, const QRectF &target, const IntroPlay &
     painter.save();
     // A simple shape that already holds the whole target (a standing circle, diamond or pie) clips
     // nothing; the antialiased clip of a frame-sized shape is costly, so it is left off.
+    QRect whole;
     if (!rectsHoldTarget(painter, path, target) && (path.elementCount() > 64 || !path.contains(target)))
         painter.setClipPath(path, Qt::ReplaceClip);
-    else
+    else if (!wholeDeviceRect(painter, target, &whole) || !painter.device()
+             || !whole.contains(QRect(0, 0, painter.device()->width(), painter.device()->height())))
         painter.setClipRect(target, Qt::ReplaceClip);
+    else if (painter.hasClipping())
+        painter.setClipping(false); // a target over the whole picture has nothing to clip
     paintIntroCard(painter, target, play, timeMs, textOpacity);
     painter.restore();
 }

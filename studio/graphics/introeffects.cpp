@@ -207,61 +207,64 @@ void paintLightLeak(QPainter &p, const QRectF &r, const IntroPlay &play, double 
 
     const double q = leaving ? outProgress : inProgress;
     const double pk = std::exp(-std::pow((q - 0.45) / 0.17, 2));
-    p.save();
-    p.setCompositionMode(QPainter::CompositionMode_Screen);
-    const int leakAlpha = alphaOf(255 * std::min(1.0, 0.22 * cover + 0.6 * pk));
-    {
-        // Screen is associative, so the three frame-wide leaks (smooth glows) are screened together on a
-        // small picture and screened onto the card once.
-        constexpr double kLeakScale = 0.25;
-        QImage leaks(std::max(1, int(std::ceil(w * kLeakScale))), std::max(1, int(std::ceil(h * kLeakScale))),
-                     QImage::Format_ARGB32_Premultiplied);
-        leaks.fill(Qt::transparent);
-        QPainter l(&leaks);
-        l.setCompositionMode(QPainter::CompositionMode_Screen);
-        l.scale(kLeakScale, kLeakScale);
-        const QRectF local(QPointF(0, 0), r.size());
-        for (int i = 0; i < 3; ++i) {
-            const QColor colour = i == 1 ? play.accent : QColor(255, 140, 40);
-            const double t = wrap((0.05 + 0.03 * i) * timeMs / 1000 + 0.15 + 0.4 * i, 1.3);
-            const double y = i == 1 ? 0.85 : 0.1 + 0.2 * i;
-            fillGlow(l, local,
-                     glow(QPointF(t * w - 0.15 * w, y * h), (0.6 + 0.2 * i) * h, withAlpha(colour, leakAlpha),
-                          withAlpha(colour, 0)));
+    // The light is filled from a pool thread, where the engine keeps each fill's spans to itself.
+    runOnPoolThread([&] {
+        p.save();
+        p.setCompositionMode(QPainter::CompositionMode_Screen);
+        const int leakAlpha = alphaOf(255 * std::min(1.0, 0.22 * cover + 0.6 * pk));
+        {
+            // Screen is associative, so the three frame-wide leaks (smooth glows) are screened together on a
+            // small picture and screened onto the card once.
+            constexpr double kLeakScale = 0.25;
+            QImage leaks(std::max(1, int(std::ceil(w * kLeakScale))), std::max(1, int(std::ceil(h * kLeakScale))),
+                         QImage::Format_ARGB32_Premultiplied);
+            leaks.fill(Qt::transparent);
+            QPainter l(&leaks);
+            l.setCompositionMode(QPainter::CompositionMode_Screen);
+            l.scale(kLeakScale, kLeakScale);
+            const QRectF local(QPointF(0, 0), r.size());
+            for (int i = 0; i < 3; ++i) {
+                const QColor colour = i == 1 ? play.accent : QColor(255, 140, 40);
+                const double t = wrap((0.05 + 0.03 * i) * timeMs / 1000 + 0.15 + 0.4 * i, 1.3);
+                const double y = i == 1 ? 0.85 : 0.1 + 0.2 * i;
+                fillGlow(l, local,
+                         glow(QPointF(t * w - 0.15 * w, y * h), (0.6 + 0.2 * i) * h, withAlpha(colour, leakAlpha),
+                              withAlpha(colour, 0)));
+            }
+            l.end();
+            blendLayer(p, r, leaks, kLeakScale, QPainter::CompositionMode_Screen);
         }
-        l.end();
-        blendLayer(p, r, leaks, kLeakScale, QPainter::CompositionMode_Screen);
-    }
-    double x, b;
-    if (leaving) {
-        x = r.left() + (0.62 + 0.5 * outProgress) * w;
-        b = 1 - outProgress;
-    } else {
-        x = r.left() - 0.2 * w + 0.82 * w * easeInOutCubic(inProgress);
-        b = 0.55 + 0.135 * std::sin(timeMs / 700) + pk;
-    }
-    const double y = r.top() + 0.4 * h;
-    const double m = std::min(1.0, b * cover + pk);
-    QLinearGradient streak(QPointF(x - 0.6 * w, 0), QPointF(x + 0.6 * w, 0));
-    streak.setColorAt(0, QColor(120, 180, 255, 0));
-    streak.setColorAt(0.5, QColor(220, 240, 255, alphaOf(230 * m)));
-    streak.setColorAt(1, QColor(120, 180, 255, 0));
-    p.fillRect(QRectF(x - 0.6 * w, y - 0.004 * h, 1.2 * w, 0.008 * h), streak);
-    QRadialGradient core(QPointF(x, y), 0.12 * h);
-    core.setColorAt(0, QColor(255, 255, 255, alphaOf(220 * m)));
-    core.setColorAt(0.25, QColor(255, 220, 170, alphaOf(120 * m)));
-    core.setColorAt(1, QColor(255, 200, 120, 0));
-    fillGlow(p, r, core);
-    for (int k = 1; k <= 3; ++k) {
-        const QColor colour = k == 2 ? play.accent : QColor(140, 200, 255);
-        fillGlow(p, r,
-                 glow(c + (c - QPointF(x, y)) * 0.35 * k, (0.03 + 0.025 * k) * h, withAlpha(colour, 70 * m),
-                      QColor(140, 200, 255, 0)));
-    }
-    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    if (pk > 0.01)
-        p.fillRect(r, QColor(255, 250, 240, alphaOf(235 * pk)));
-    p.restore();
+        double x, b;
+        if (leaving) {
+            x = r.left() + (0.62 + 0.5 * outProgress) * w;
+            b = 1 - outProgress;
+        } else {
+            x = r.left() - 0.2 * w + 0.82 * w * easeInOutCubic(inProgress);
+            b = 0.55 + 0.135 * std::sin(timeMs / 700) + pk;
+        }
+        const double y = r.top() + 0.4 * h;
+        const double m = std::min(1.0, b * cover + pk);
+        QLinearGradient streak(QPointF(x - 0.6 * w, 0), QPointF(x + 0.6 * w, 0));
+        streak.setColorAt(0, QColor(120, 180, 255, 0));
+        streak.setColorAt(0.5, QColor(220, 240, 255, alphaOf(230 * m)));
+        streak.setColorAt(1, QColor(120, 180, 255, 0));
+        p.fillRect(QRectF(x - 0.6 * w, y - 0.004 * h, 1.2 * w, 0.008 * h), streak);
+        QRadialGradient core(QPointF(x, y), 0.12 * h);
+        core.setColorAt(0, QColor(255, 255, 255, alphaOf(220 * m)));
+        core.setColorAt(0.25, QColor(255, 220, 170, alphaOf(120 * m)));
+        core.setColorAt(1, QColor(255, 200, 120, 0));
+        fillGlow(p, r, core);
+        for (int k = 1; k <= 3; ++k) {
+            const QColor colour = k == 2 ? play.accent : QColor(140, 200, 255);
+            fillGlow(p, r,
+                     glow(c + (c - QPointF(x, y)) * 0.35 * k, (0.03 + 0.025 * k) * h, withAlpha(colour, 70 * m),
+                          QColor(140, 200, 255, 0)));
+        }
+        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        if (pk > 0.01)
+            p.fillRect(r, QColor(255, 250, 240, alphaOf(235 * pk)));
+        p.restore();
+    });
 }
 
 void paintDigitalGlitch(QPainter &p, const QRectF &r, const IntroPlay &play, double timeMs, double inProgress,
