@@ -176,16 +176,23 @@ bool paintCachedBackground(QPainter &painter, const QRectF &target, const IntroP
     return true;
 }
 
-// Whether path is made of upright rectangles only whose whole device pixels, under the painter's plain
-// translation, together hold every pixel of target: a clip to it then lets every pixel of the target through
-// at full coverage, as no clip does.
+// Whether path is made of upright rectangles only that, under the painter's plain translation, together
+// hold every pixel of target: each pixel's row lies wholly inside rectangles whose spans join up across the
+// pixel, so a clip to the path lets it through at full coverage, as no clip does.
 bool rectsHoldTarget(const QPainter &painter, const QPainterPath &path, const QRectF &target)
 {
     QRect whole;
     if (!wholeDeviceRect(painter, target, &whole) || path.elementCount() % 5 != 0)
         return false;
     const QTransform &t = painter.worldTransform();
-    std::vector<QRect> rects;
+    struct Rows
+    {
+        int top;    // the first row wholly inside
+        int bottom; // past the last one
+        double left;
+        double right;
+    };
+    std::vector<Rows> rects;
     rects.reserve(size_t(path.elementCount() / 5));
     for (int i = 0; i < path.elementCount(); i += 5) {
         const QPainterPath::Element a = path.elementAt(i), b = path.elementAt(i + 1), c = path.elementAt(i + 2),
@@ -193,36 +200,34 @@ bool rectsHoldTarget(const QPainter &painter, const QPainterPath &path, const QR
         if (!a.isMoveTo() || !b.isLineTo() || !c.isLineTo() || !d.isLineTo() || !e.isLineTo() || e.x != a.x
             || e.y != a.y || a.y != b.y || b.x != c.x || c.y != d.y || d.x != a.x)
             return false;
-        const double left = std::min(a.x, b.x) + t.dx(), right = std::max(a.x, b.x) + t.dx();
-        const double top = std::min(a.y, c.y) + t.dy(), bottom = std::max(a.y, c.y) + t.dy();
-        // The pixels wholly inside the rectangle.
-        const QRect inner(QPoint(int(std::ceil(left)), int(std::ceil(top))),
-                          QPoint(int(std::floor(right)) - 1, int(std::floor(bottom)) - 1));
-        if (inner.intersects(whole))
-            rects.push_back(inner & whole);
+        const Rows r{std::max(whole.top(), int(std::ceil(std::min(a.y, c.y) + t.dy()))),
+                     std::min(whole.bottom() + 1, int(std::floor(std::max(a.y, c.y) + t.dy()))),
+                     std::min(a.x, b.x) + t.dx(), std::max(a.x, b.x) + t.dx()};
+        if (r.top < r.bottom && r.left < r.right)
+            rects.push_back(r);
     }
     std::vector<int> edges{whole.top(), whole.bottom() + 1};
-    for (const QRect &r : rects)
-        edges.insert(edges.end(), {r.top(), r.bottom() + 1});
+    for (const Rows &r : rects)
+        edges.insert(edges.end(), {r.top, r.bottom});
     std::sort(edges.begin(), edges.end());
     edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
-    std::vector<std::pair<int, int>> spans;
+    std::vector<std::pair<double, double>> spans;
     for (size_t k = 0; k + 1 < edges.size(); ++k) {
         const int y = edges[k];
         if (y < whole.top() || y > whole.bottom())
             continue;
         spans.clear();
-        for (const QRect &r : rects)
-            if (r.top() <= y && r.bottom() >= y)
-                spans.emplace_back(r.left(), r.right() + 1);
+        for (const Rows &r : rects)
+            if (r.top <= y && r.bottom > y)
+                spans.emplace_back(r.left, r.right);
         std::sort(spans.begin(), spans.end());
-        int reached = whole.left();
+        double reached = whole.left();
         for (const auto &[from, to] : spans) {
             if (from > reached)
                 break;
             reached = std::max(reached, to);
         }
-        if (reached <= whole.right())
+        if (reached < whole.right() + 1)
             return false;
     }
     return true;
