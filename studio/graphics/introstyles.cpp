@@ -108,7 +108,8 @@ QImage *bandedFrame(QPainter &p, const QRectF &shown, double scale, QPainter::Co
         return nullptr;
     if (mode == QPainter::CompositionMode_SourceOver && !exactlyEnlarged(scale))
         return nullptr;
-    if (!p.device() || p.device()->devType() != QInternal::Image || p.hasClipping())
+    if (!p.device() || p.device()->devType() != QInternal::Image || p.hasClipping()
+        || p.deviceTransform() != p.worldTransform())
         return nullptr;
     auto *image = static_cast<QImage *>(p.device());
     if (image->format() != QImage::Format_ARGB32_Premultiplied || image->devicePixelRatio() != 1
@@ -208,7 +209,7 @@ void paintInBands(QPainter &p, const std::function<void(QPainter &)> &paint)
     QImage *frame =
         p.device() && p.device()->devType() == QInternal::Image ? static_cast<QImage *>(p.device()) : nullptr;
     if (!frame || frame->format() != QImage::Format_ARGB32_Premultiplied || frame->devicePixelRatio() != 1
-        || !frame->isDetached() || p.hasClipping()) {
+        || !frame->isDetached() || p.hasClipping() || p.deviceTransform() != world) {
         runOnPoolThread([&] { paint(p); });
         return;
     }
