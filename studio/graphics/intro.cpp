@@ -17,6 +17,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <list>
+#include <mutex>
+#include <vector>
 
 namespace {
 
@@ -83,7 +86,7 @@ void paintVideoFile(QPainter &painter, const QRectF &target, const IntroPlay &pl
 
 // A frame-sized gradient fill is spread over the raster engine's worker threads and costs several
 // milliseconds of their time. The base gradient is fixed for a size and colours and the glow only slides
-// sideways, so both are drawn once per thread and blitted; a blit stays on the calling thread.
+// sideways, so both are drawn once and blitted; a blit stays on the calling thread.
 struct BackgroundLayers
 {
     QSize size;
@@ -95,48 +98,70 @@ struct BackgroundLayers
     int glowCentre = 0;
 };
 
+// The layers of a size and colours, made once for every thread: the styles that clip or fade the card
+// blit them from whichever pool thread is free, and layers kept per thread were made again on each.
+BackgroundLayers backgroundLayers(const QSize &size, const IntroPlay &play)
+{
+    static std::mutex mutex;
+    static std::list<BackgroundLayers> kept; // most recent first
+    constexpr size_t kKept = 4;
+    {
+        const std::lock_guard lock(mutex);
+        for (auto it = kept.begin(); it != kept.end(); ++it)
+            if (it->size == size && it->bg == play.bg.rgba() && it->bg2 == play.bg2.rgba()
+                && it->accent == play.accent.rgba()) {
+                kept.splice(kept.begin(), kept, it);
+                return kept.front();
+            }
+    }
+    // Drawn without the lock (the engine may wait on Qt's pool while it fills): two threads may draw the
+    // same layers once each.
+    const double w = size.width();
+    const double h = size.height();
+    BackgroundLayers layers;
+    layers.size = size;
+    layers.bg = play.bg.rgba();
+    layers.bg2 = play.bg2.rgba();
+    layers.accent = play.accent.rgba();
+    const bool opaque = play.bg.alpha() == 255 && play.bg2.alpha() == 255;
+    layers.base = QImage(size, opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
+    layers.base.fill(Qt::transparent);
+    {
+        QPainter b(&layers.base);
+        QLinearGradient base(QPointF(0, 0), QPointF(w, h));
+        base.setColorAt(0, play.bg);
+        base.setColorAt(1, play.bg2);
+        b.fillRect(QRectF(0, 0, w, h), base);
+    }
+    layers.glowCentre = int(std::ceil(0.95 * h)) + 1;
+    const int side = 2 * layers.glowCentre;
+    layers.glow = QImage(side, side, QImage::Format_ARGB32_Premultiplied);
+    layers.glow.fill(Qt::transparent);
+    {
+        QPainter g(&layers.glow);
+        QRadialGradient glow(QPointF(layers.glowCentre, layers.glowCentre), 0.95 * h);
+        QColor a = play.accent;
+        a.setAlpha(58);
+        glow.setColorAt(0, a);
+        a.setAlpha(0);
+        glow.setColorAt(1, a);
+        g.fillRect(QRectF(0, 0, side, side), glow);
+    }
+    const std::lock_guard lock(mutex);
+    kept.push_front(layers);
+    if (kept.size() > kKept)
+        kept.pop_back();
+    return layers;
+}
+
 bool paintCachedBackground(QPainter &painter, const QRectF &target, const IntroPlay &play, double p)
 {
     QRect whole;
     if (!wholeDeviceRect(painter, target, &whole))
         return false;
-
-    thread_local BackgroundLayers layers;
-    const QSize size = whole.size();
-    const double w = size.width();
-    const double h = size.height();
-    if (layers.size != size || layers.bg != play.bg.rgba() || layers.bg2 != play.bg2.rgba()
-        || layers.accent != play.accent.rgba()) {
-        layers = {};
-        layers.size = size;
-        layers.bg = play.bg.rgba();
-        layers.bg2 = play.bg2.rgba();
-        layers.accent = play.accent.rgba();
-        const bool opaque = play.bg.alpha() == 255 && play.bg2.alpha() == 255;
-        layers.base = QImage(size, opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
-        layers.base.fill(Qt::transparent);
-        {
-            QPainter b(&layers.base);
-            QLinearGradient base(QPointF(0, 0), QPointF(w, h));
-            base.setColorAt(0, play.bg);
-            base.setColorAt(1, play.bg2);
-            b.fillRect(QRectF(0, 0, w, h), base);
-        }
-        layers.glowCentre = int(std::ceil(0.95 * h)) + 1;
-        const int side = 2 * layers.glowCentre;
-        layers.glow = QImage(side, side, QImage::Format_ARGB32_Premultiplied);
-        layers.glow.fill(Qt::transparent);
-        {
-            QPainter g(&layers.glow);
-            QRadialGradient glow(QPointF(layers.glowCentre, layers.glowCentre), 0.95 * h);
-            QColor a = play.accent;
-            a.setAlpha(58);
-            glow.setColorAt(0, a);
-            a.setAlpha(0);
-            glow.setColorAt(1, a);
-            g.fillRect(QRectF(0, 0, side, side), glow);
-        }
-    }
+    const BackgroundLayers layers = backgroundLayers(whole.size(), play);
+    const double w = layers.size.width();
+    const double h = layers.size.height();
     painter.save();
     painter.resetTransform();
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
@@ -148,6 +173,63 @@ bool paintCachedBackground(QPainter &painter, const QRectF &target, const IntroP
     if (!shown.isEmpty())
         painter.drawImage(shown.topLeft(), layers.glow, shown.translated(-glowAt));
     painter.restore();
+    return true;
+}
+
+// Whether path is made of upright rectangles only that, under the painter's plain translation, together
+// hold every pixel of target: each pixel's row lies wholly inside rectangles whose spans join up across the
+// pixel, so a clip to the path lets it through at full coverage, as no clip does.
+bool rectsHoldTarget(const QPainter &painter, const QPainterPath &path, const QRectF &target)
+{
+    QRect whole;
+    if (!wholeDeviceRect(painter, target, &whole) || path.elementCount() % 5 != 0)
+        return false;
+    const QTransform &t = painter.worldTransform();
+    struct Rows
+    {
+        int top;    // the first row wholly inside
+        int bottom; // past the last one
+        double left;
+        double right;
+    };
+    std::vector<Rows> rects;
+    rects.reserve(size_t(path.elementCount() / 5));
+    for (int i = 0; i < path.elementCount(); i += 5) {
+        const QPainterPath::Element a = path.elementAt(i), b = path.elementAt(i + 1), c = path.elementAt(i + 2),
+                                    d = path.elementAt(i + 3), e = path.elementAt(i + 4);
+        if (!a.isMoveTo() || !b.isLineTo() || !c.isLineTo() || !d.isLineTo() || !e.isLineTo() || e.x != a.x
+            || e.y != a.y || a.y != b.y || b.x != c.x || c.y != d.y || d.x != a.x)
+            return false;
+        const Rows r{std::max(whole.top(), int(std::ceil(std::min(a.y, c.y) + t.dy()))),
+                     std::min(whole.bottom() + 1, int(std::floor(std::max(a.y, c.y) + t.dy()))),
+                     std::min(a.x, b.x) + t.dx(), std::max(a.x, b.x) + t.dx()};
+        if (r.top < r.bottom && r.left < r.right)
+            rects.push_back(r);
+    }
+    std::vector<int> edges{whole.top(), whole.bottom() + 1};
+    for (const Rows &r : rects)
+        edges.insert(edges.end(), {r.top, r.bottom});
+    std::sort(edges.begin(), edges.end());
+    edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+    std::vector<std::pair<double, double>> spans;
+    for (size_t k = 0; k + 1 < edges.size(); ++k) {
+        const int y = edges[k];
+        if (y < whole.top() || y > whole.bottom())
+            continue;
+        spans.clear();
+        for (const Rows &r : rects)
+            if (r.top <= y && r.bottom > y)
+                spans.emplace_back(r.left, r.right);
+        std::sort(spans.begin(), spans.end());
+        double reached = whole.left();
+        for (const auto &[from, to] : spans) {
+            if (from > reached)
+                break;
+            reached = std::max(reached, to);
+        }
+        if (reached < whole.right() + 1)
+            return false;
+    }
     return true;
 }
 
@@ -252,19 +334,14 @@ void paintIntroBackground(QPainter &painter, const QRectF &target, const IntroPl
     const double w = target.width();
     const double h = target.height();
     if (play.imagePicture.isNull()) {
-        // Clipped or faded, even the blits of the kept layers are filled span by span, so they are made
-        // from a pool thread. (Turned or scaled, the gradients are filled here: the engine steps them a
-        // little differently when one thread fills all of their spans.)
-        bool kept = false;
-        if (painter.worldTransform().type() <= QTransform::TxTranslate) {
-            const auto blit = [&] { kept = paintCachedBackground(painter, target, play, p); };
-            if (painter.hasClipping() || painter.opacity() < 1)
-                runOnPoolThread(blit);
-            else
-                blit();
-        }
-        if (kept)
+        // The kept layers are blitted band by band on all cores, or from a pool thread when clipped (a
+        // clipped blit is filled span by span). (Turned or scaled, the gradients are filled here: the engine
+        // steps them a little differently when one thread fills all of their spans.)
+        QRect whole;
+        if (wholeDeviceRect(painter, target, &whole)) {
+            paintInBands(painter, [&](QPainter &band) { paintCachedBackground(band, target, play, p); });
             return;
+        }
         QLinearGradient base(target.topLeft(), target.bottomRight());
         base.setColorAt(0, play.bg);
         base.setColorAt(1, play.bg2);
@@ -378,14 +455,22 @@ void paintIntroCard(QPainter &painter, const QRectF &target, const IntroPlay &pl
 
 QImage renderIntroCard(const QRectF &target, const IntroPlay &play, double timeMs, double textOpacity)
 {
-    QImage picture(std::max(1, int(std::ceil(target.width()))), std::max(1, int(std::ceil(target.height()))),
-                   QImage::Format_ARGB32_Premultiplied);
+    QImage picture;
+    renderIntroCardInto(picture, target, play, timeMs, textOpacity);
+    return picture;
+}
+
+void renderIntroCardInto(QImage &picture, const QRectF &target, const IntroPlay &play, double timeMs,
+                         double textOpacity)
+{
+    const QSize size(std::max(1, int(std::ceil(target.width()))), std::max(1, int(std::ceil(target.height()))));
+    if (picture.size() != size || picture.format() != QImage::Format_ARGB32_Premultiplied || !picture.isDetached())
+        picture = QImage(size, QImage::Format_ARGB32_Premultiplied);
     picture.fill(Qt::transparent);
     QPainter painter(&picture);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.translate(-target.topLeft());
     paintIntroCard(painter, target, play, timeMs, textOpacity);
-    return picture;
 }
 
 void paintClippedCard(QPainter &painter, const QRectF &target, const IntroPlay &play, double timeMs, double textOpacity,
@@ -395,10 +480,14 @@ void paintClippedCard(QPainter &painter, const QRectF &target, const IntroPlay &
     painter.save();
     // A simple shape that already holds the whole target (a standing circle, diamond or pie) clips
     // nothing; the antialiased clip of a frame-sized shape is costly, so it is left off.
-    if (path.elementCount() > 64 || !path.contains(target))
+    QRect whole;
+    if (!rectsHoldTarget(painter, path, target) && (path.elementCount() > 64 || !path.contains(target)))
         painter.setClipPath(path, Qt::ReplaceClip);
-    else
+    else if (!wholeDeviceRect(painter, target, &whole) || !painter.device()
+             || !whole.contains(QRect(0, 0, painter.device()->width(), painter.device()->height())))
         painter.setClipRect(target, Qt::ReplaceClip);
+    else if (painter.hasClipping())
+        painter.setClipping(false); // a target over the whole picture has nothing to clip
     paintIntroCard(painter, target, play, timeMs, textOpacity);
     painter.restore();
 }

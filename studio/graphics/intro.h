@@ -53,6 +53,10 @@ void paintIntroBackground(QPainter &painter, const QRectF &target, const IntroPl
 void paintIntroText(QPainter &painter, const QRectF &target, const IntroPlay &play, double timeMs, double opacity);
 void paintIntroCard(QPainter &painter, const QRectF &target, const IntroPlay &play, double timeMs, double textOpacity);
 QImage renderIntroCard(const QRectF &target, const IntroPlay &play, double timeMs, double textOpacity);
+// As renderIntroCard, into picture, whose pixels are reused when it has the size already: a new frame-sized
+// picture costs its pages' first touch every frame.
+void renderIntroCardInto(QImage &picture, const QRectF &target, const IntroPlay &play, double timeMs,
+                         double textOpacity);
 void paintClippedCard(QPainter &painter, const QRectF &target, const IntroPlay &play, double timeMs, double textOpacity,
                       QPainterPath path);
 // size scaled to cover target keeping its aspect, times factor, centred.

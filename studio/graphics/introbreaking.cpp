@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <mutex>
 
 namespace {
 
@@ -171,7 +172,15 @@ QBrush hatchBrush(double h, const QRectF &box)
         double spacing = 1;
         QImage picture;
     };
-    thread_local Tile tile;
+    // One tile for every thread: the tunnel is filled from whichever pool thread is free, and a tile kept per
+    // thread was made again on each. Drawn without the lock, by two threads at worst.
+    static std::mutex mutex;
+    static Tile kept;
+    Tile tile;
+    {
+        const std::lock_guard lock(mutex);
+        tile = kept;
+    }
     if (tile.h != h) {
         const double step = 0.018 * h;
         int periods = 1;
@@ -186,14 +195,18 @@ QBrush hatchBrush(double h, const QRectF &box)
         tile.spacing = double(size) / periods;
         tile.picture = QImage(size, size, QImage::Format_ARGB32_Premultiplied);
         tile.picture.fill(Qt::transparent);
-        QPainter t(&tile.picture);
-        t.setRenderHint(QPainter::Antialiasing);
-        t.setPen(QPen(QColor(255, 255, 255, 14), std::max(1.0, 0.0015 * h)));
-        // Lines x + y = k, drawn past the tile's edges so that its borders meet seamlessly.
-        for (int j = -periods - 1; j <= 3 * periods + 1; ++j) {
-            const double k = j * tile.spacing;
-            t.drawLine(QLineF(k + size, -size, k - size, size));
+        {
+            QPainter t(&tile.picture);
+            t.setRenderHint(QPainter::Antialiasing);
+            t.setPen(QPen(QColor(255, 255, 255, 14), std::max(1.0, 0.0015 * h)));
+            // Lines x + y = k, drawn past the tile's edges so that its borders meet seamlessly.
+            for (int j = -periods - 1; j <= 3 * periods + 1; ++j) {
+                const double k = j * tile.spacing;
+                t.drawLine(QLineF(k + size, -size, k - size, size));
+            }
         }
+        const std::lock_guard lock(mutex);
+        kept = tile;
     }
     QBrush brush(tile.picture);
     const double phase = std::fmod(box.left() - box.height() + box.bottom(), tile.spacing);

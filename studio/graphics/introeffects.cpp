@@ -50,17 +50,35 @@ QRadialGradient glow(const QPointF &centre, double radius, const QColor &inner, 
     return g;
 }
 
-// One channel set of a premultiplied picture kept, the others cleared.
-QImage channels(const QImage &picture, quint32 mask)
+// A frame-sized picture of this thread kept between frames for one use (its slot), so that no frame
+// allocates it and touches its pages for the first time.
+QImage &keptPicture(int slot, const QSize &size)
 {
-    QImage out = picture;
-    out.detach();
+    thread_local QImage kept[4];
+    QImage &picture = kept[slot];
+    if (picture.size() != size || !picture.isDetached())
+        picture = QImage(size, QImage::Format_ARGB32_Premultiplied);
+    return picture;
+}
+
+// The card rendered into the picture of slot 0.
+QImage &keptCard(const QRectF &r, const IntroPlay &play, double timeMs, double textOpacity)
+{
+    QImage &card =
+        keptPicture(0, QSize(std::max(1, int(std::ceil(r.width()))), std::max(1, int(std::ceil(r.height())))));
+    renderIntroCardInto(card, r, play, timeMs, textOpacity);
+    return card;
+}
+
+// One channel set of a premultiplied picture kept, the others cleared, into out.
+void channels(const QImage &picture, quint32 mask, QImage &out)
+{
     for (int y = 0; y < out.height(); ++y) {
+        const auto *in = reinterpret_cast<const quint32 *>(picture.constScanLine(y));
         auto *line = reinterpret_cast<quint32 *>(out.scanLine(y));
         for (int x = 0; x < out.width(); ++x)
-            line[x] &= mask;
+            line[x] = in[x] & mask;
     }
-    return out;
 }
 
 using Discs = QList<std::pair<QPointF, double>>;
@@ -77,7 +95,7 @@ void paintCardInDiscs(QPainter &p, const QRectF &r, const IntroPlay &play, doubl
     double area = 0;
     for (const auto &disc : discs)
         area += M_PI * disc.second * disc.second;
-    QImage card = renderIntroCard(r, play, timeMs, textOpacity);
+    QImage &card = keptCard(r, play, timeMs, textOpacity);
     if (area <= r.width() * r.height()) {
         QBrush brush(card);
         brush.setTransform(QTransform::fromTranslate(r.left(), r.top()));
@@ -90,8 +108,9 @@ void paintCardInDiscs(QPainter &p, const QRectF &r, const IntroPlay &play, doubl
         return;
     }
     constexpr double kMaskScale = 0.5;
-    QImage mask(std::max(1, int(std::ceil(card.width() * kMaskScale))),
-                std::max(1, int(std::ceil(card.height() * kMaskScale))), QImage::Format_ARGB32_Premultiplied);
+    QImage &mask = keptPicture(1,
+                               QSize(std::max(1, int(std::ceil(card.width() * kMaskScale))),
+                                     std::max(1, int(std::ceil(card.height() * kMaskScale)))));
     mask.fill(Qt::transparent);
     {
         QPainter m(&mask);
@@ -188,61 +207,64 @@ void paintLightLeak(QPainter &p, const QRectF &r, const IntroPlay &play, double 
 
     const double q = leaving ? outProgress : inProgress;
     const double pk = std::exp(-std::pow((q - 0.45) / 0.17, 2));
-    p.save();
-    p.setCompositionMode(QPainter::CompositionMode_Screen);
-    const int leakAlpha = alphaOf(255 * std::min(1.0, 0.22 * cover + 0.6 * pk));
-    {
-        // Screen is associative, so the three frame-wide leaks (smooth glows) are screened together on a
-        // small picture and screened onto the card once.
-        constexpr double kLeakScale = 0.25;
-        QImage leaks(std::max(1, int(std::ceil(w * kLeakScale))), std::max(1, int(std::ceil(h * kLeakScale))),
-                     QImage::Format_ARGB32_Premultiplied);
-        leaks.fill(Qt::transparent);
-        QPainter l(&leaks);
-        l.setCompositionMode(QPainter::CompositionMode_Screen);
-        l.scale(kLeakScale, kLeakScale);
-        const QRectF local(QPointF(0, 0), r.size());
-        for (int i = 0; i < 3; ++i) {
-            const QColor colour = i == 1 ? play.accent : QColor(255, 140, 40);
-            const double t = wrap((0.05 + 0.03 * i) * timeMs / 1000 + 0.15 + 0.4 * i, 1.3);
-            const double y = i == 1 ? 0.85 : 0.1 + 0.2 * i;
-            fillGlow(l, local,
-                     glow(QPointF(t * w - 0.15 * w, y * h), (0.6 + 0.2 * i) * h, withAlpha(colour, leakAlpha),
-                          withAlpha(colour, 0)));
+    // The light is filled from a pool thread, where the engine keeps each fill's spans to itself.
+    runOnPoolThread([&] {
+        p.save();
+        p.setCompositionMode(QPainter::CompositionMode_Screen);
+        const int leakAlpha = alphaOf(255 * std::min(1.0, 0.22 * cover + 0.6 * pk));
+        {
+            // Screen is associative, so the three frame-wide leaks (smooth glows) are screened together on a
+            // small picture and screened onto the card once.
+            constexpr double kLeakScale = 0.25;
+            QImage leaks(std::max(1, int(std::ceil(w * kLeakScale))), std::max(1, int(std::ceil(h * kLeakScale))),
+                         QImage::Format_ARGB32_Premultiplied);
+            leaks.fill(Qt::transparent);
+            QPainter l(&leaks);
+            l.setCompositionMode(QPainter::CompositionMode_Screen);
+            l.scale(kLeakScale, kLeakScale);
+            const QRectF local(QPointF(0, 0), r.size());
+            for (int i = 0; i < 3; ++i) {
+                const QColor colour = i == 1 ? play.accent : QColor(255, 140, 40);
+                const double t = wrap((0.05 + 0.03 * i) * timeMs / 1000 + 0.15 + 0.4 * i, 1.3);
+                const double y = i == 1 ? 0.85 : 0.1 + 0.2 * i;
+                fillGlow(l, local,
+                         glow(QPointF(t * w - 0.15 * w, y * h), (0.6 + 0.2 * i) * h, withAlpha(colour, leakAlpha),
+                              withAlpha(colour, 0)));
+            }
+            l.end();
+            blendLayer(p, r, leaks, kLeakScale, QPainter::CompositionMode_Screen);
         }
-        l.end();
-        blendLayer(p, r, leaks, kLeakScale, QPainter::CompositionMode_Screen);
-    }
-    double x, b;
-    if (leaving) {
-        x = r.left() + (0.62 + 0.5 * outProgress) * w;
-        b = 1 - outProgress;
-    } else {
-        x = r.left() - 0.2 * w + 0.82 * w * easeInOutCubic(inProgress);
-        b = 0.55 + 0.135 * std::sin(timeMs / 700) + pk;
-    }
-    const double y = r.top() + 0.4 * h;
-    const double m = std::min(1.0, b * cover + pk);
-    QLinearGradient streak(QPointF(x - 0.6 * w, 0), QPointF(x + 0.6 * w, 0));
-    streak.setColorAt(0, QColor(120, 180, 255, 0));
-    streak.setColorAt(0.5, QColor(220, 240, 255, alphaOf(230 * m)));
-    streak.setColorAt(1, QColor(120, 180, 255, 0));
-    p.fillRect(QRectF(x - 0.6 * w, y - 0.004 * h, 1.2 * w, 0.008 * h), streak);
-    QRadialGradient core(QPointF(x, y), 0.12 * h);
-    core.setColorAt(0, QColor(255, 255, 255, alphaOf(220 * m)));
-    core.setColorAt(0.25, QColor(255, 220, 170, alphaOf(120 * m)));
-    core.setColorAt(1, QColor(255, 200, 120, 0));
-    fillGlow(p, r, core);
-    for (int k = 1; k <= 3; ++k) {
-        const QColor colour = k == 2 ? play.accent : QColor(140, 200, 255);
-        fillGlow(p, r,
-                 glow(c + (c - QPointF(x, y)) * 0.35 * k, (0.03 + 0.025 * k) * h, withAlpha(colour, 70 * m),
-                      QColor(140, 200, 255, 0)));
-    }
-    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    if (pk > 0.01)
-        p.fillRect(r, QColor(255, 250, 240, alphaOf(235 * pk)));
-    p.restore();
+        double x, b;
+        if (leaving) {
+            x = r.left() + (0.62 + 0.5 * outProgress) * w;
+            b = 1 - outProgress;
+        } else {
+            x = r.left() - 0.2 * w + 0.82 * w * easeInOutCubic(inProgress);
+            b = 0.55 + 0.135 * std::sin(timeMs / 700) + pk;
+        }
+        const double y = r.top() + 0.4 * h;
+        const double m = std::min(1.0, b * cover + pk);
+        QLinearGradient streak(QPointF(x - 0.6 * w, 0), QPointF(x + 0.6 * w, 0));
+        streak.setColorAt(0, QColor(120, 180, 255, 0));
+        streak.setColorAt(0.5, QColor(220, 240, 255, alphaOf(230 * m)));
+        streak.setColorAt(1, QColor(120, 180, 255, 0));
+        p.fillRect(QRectF(x - 0.6 * w, y - 0.004 * h, 1.2 * w, 0.008 * h), streak);
+        QRadialGradient core(QPointF(x, y), 0.12 * h);
+        core.setColorAt(0, QColor(255, 255, 255, alphaOf(220 * m)));
+        core.setColorAt(0.25, QColor(255, 220, 170, alphaOf(120 * m)));
+        core.setColorAt(1, QColor(255, 200, 120, 0));
+        fillGlow(p, r, core);
+        for (int k = 1; k <= 3; ++k) {
+            const QColor colour = k == 2 ? play.accent : QColor(140, 200, 255);
+            fillGlow(p, r,
+                     glow(c + (c - QPointF(x, y)) * 0.35 * k, (0.03 + 0.025 * k) * h, withAlpha(colour, 70 * m),
+                          QColor(140, 200, 255, 0)));
+        }
+        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        if (pk > 0.01)
+            p.fillRect(r, QColor(255, 250, 240, alphaOf(235 * pk)));
+        p.restore();
+    });
 }
 
 void paintDigitalGlitch(QPainter &p, const QRectF &r, const IntroPlay &play, double timeMs, double inProgress,
@@ -268,10 +290,12 @@ void paintDigitalGlitch(QPainter &p, const QRectF &r, const IntroPlay &play, dou
         paintIntroCard(p, r, play, timeMs, textOpacity);
         return;
     }
-    const QImage card = renderIntroCard(r, play, timeMs, textOpacity);
-    const QImage red = channels(card, 0xFFFF0000u);
-    const QImage cyan = channels(card, 0xFF00FFFFu);
-    QImage split(card.size(), QImage::Format_ARGB32_Premultiplied);
+    QImage &card = keptCard(r, play, timeMs, textOpacity);
+    QImage &red = keptPicture(1, card.size());
+    channels(card, 0xFFFF0000u, red);
+    QImage &cyan = keptPicture(2, card.size());
+    channels(card, 0xFF00FFFFu, cyan);
+    QImage &split = keptPicture(3, card.size());
     split.fill(Qt::black);
     {
         QPainter q(&split);
@@ -316,7 +340,7 @@ void paintShatter(QPainter &p, const QRectF &r, const IntroPlay &play, double ti
     }
     const double w = r.width();
     const double h = r.height();
-    const QImage card = renderIntroCard(r, play, timeMs, textOpacity);
+    const QImage &card = keptCard(r, play, timeMs, textOpacity);
     QPointF mesh[9][6];
     for (int c = 0; c <= 8; ++c)
         for (int row = 0; row <= 5; ++row) {
@@ -481,17 +505,18 @@ void paintEnergyBurst(QPainter &p, const QRectF &r, const IntroPlay &play, doubl
 void paintPixelMosaic(QPainter &p, const QRectF &r, const IntroPlay &play, double timeMs, double cover,
                       double textOpacity)
 {
-    QImage card = renderIntroCard(r, play, timeMs, textOpacity);
+    const QImage &card = keptCard(r, play, timeMs, textOpacity);
     const double block = std::max(1.0, r.height() * (1 - cover) / 10);
+    QImage blocks;
     if (block > 1.5) {
         const QImage small = card.scaled(std::max(1, int(std::lround(card.width() / block))),
                                          std::max(1, int(std::lround(card.height() / block))), Qt::IgnoreAspectRatio,
                                          Qt::SmoothTransformation);
-        card = small.scaled(card.size(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
+        blocks = small.scaled(card.size(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
     }
     p.save();
     p.setOpacity(p.opacity() * clamp01(2.5 * cover));
-    p.drawImage(r.topLeft(), card);
+    p.drawImage(r.topLeft(), blocks.isNull() ? card : blocks);
     p.restore();
 }
 

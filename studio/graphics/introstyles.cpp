@@ -10,7 +10,11 @@
 #include <QThreadPool>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 
 SoftLayer::SoftLayer(const QRectF &target, QPainter::CompositionMode mode, double scale)
     : m_target(target),
@@ -63,20 +67,6 @@ INTRO_ROW_KERNEL void plusRow(const uchar *__restrict src, int channels, uchar *
         dest[i] = uchar(std::min(255, dest[i] + src[i]));
 }
 
-// Where the layer's enlarged pixels land on p's picture, when they can be blended here by hand.
-bool handBlendedArea(QPainter &p, const QRectF &shown, QPainter::CompositionMode mode, QRect *area)
-{
-    if (mode != QPainter::CompositionMode_Screen && mode != QPainter::CompositionMode_Plus)
-        return false;
-    if (!p.device() || p.device()->devType() != QInternal::Image || p.opacity() < 1 || p.hasClipping())
-        return false;
-    const auto *image = static_cast<const QImage *>(p.device());
-    if (image->format() != QImage::Format_ARGB32_Premultiplied || image->devicePixelRatio() != 1
-        || !image->isDetached())
-        return false;
-    return wholeDeviceRect(p, shown, area);
-}
-
 } // namespace
 
 bool wholeDeviceRect(const QPainter &p, const QRectF &target, QRect *area)
@@ -96,11 +86,49 @@ bool wholeDeviceRect(const QPainter &p, const QRectF &target, QRect *area)
     return true;
 }
 
+namespace {
+
+// Rows of the frame a band of the layer's blend covers at most: the raster engine hands a call's spans out
+// to Qt's pool from about 96 rows on, which a band, already one of many threads, should not do.
+constexpr int kBandRows = 90;
+
+// Whether the layer is enlarged by a whole power of two, so that a band's pixels, drawn with the band's
+// first row moved to the top, sample the layer at the very coordinates the whole picture's pixels do.
+bool exactlyEnlarged(double scale)
+{
+    int exponent = 0;
+    return scale > 0 && std::frexp(1 / scale, &exponent) == 0.5 && exponent >= 1;
+}
+
+// The frame under p when the layer can be put on it band by band on all cores, and where it lands there.
+QImage *bandedFrame(QPainter &p, const QRectF &shown, double scale, QPainter::CompositionMode mode, QRect *area)
+{
+    if (mode != QPainter::CompositionMode_SourceOver && mode != QPainter::CompositionMode_Screen
+        && mode != QPainter::CompositionMode_Plus)
+        return nullptr;
+    if (mode == QPainter::CompositionMode_SourceOver && !exactlyEnlarged(scale))
+        return nullptr;
+    if (!p.device() || p.device()->devType() != QInternal::Image || p.hasClipping()
+        || p.deviceTransform() != p.worldTransform())
+        return nullptr;
+    auto *image = static_cast<QImage *>(p.device());
+    if (image->format() != QImage::Format_ARGB32_Premultiplied || image->devicePixelRatio() != 1
+        || !image->isDetached())
+        return nullptr;
+    if (mode != QPainter::CompositionMode_SourceOver && p.opacity() < 1)
+        return nullptr;
+    return wholeDeviceRect(p, shown, area) ? image : nullptr;
+}
+
+} // namespace
+
 void blendLayer(QPainter &p, const QRectF &target, const QImage &picture, double scale, QPainter::CompositionMode mode)
 {
     const QRectF shown(target.topLeft(), QSizeF(picture.width() / scale, picture.height() / scale));
     QRect area;
-    if (picture.format() != QImage::Format_ARGB32_Premultiplied || !handBlendedArea(p, shown, mode, &area)) {
+    QImage *frame =
+        picture.format() == QImage::Format_ARGB32_Premultiplied ? bandedFrame(p, shown, scale, mode, &area) : nullptr;
+    if (!frame) {
         p.save();
         p.setCompositionMode(mode);
         p.setRenderHint(QPainter::SmoothPixmapTransform);
@@ -108,35 +136,147 @@ void blendLayer(QPainter &p, const QRectF &target, const QImage &picture, double
         p.restore();
         return;
     }
-    auto *frame = static_cast<QImage *>(p.device());
     const QRect onFrame = area & frame->rect();
     if (onFrame.isEmpty())
         return;
-    // The engine enlarges the layer (as it would sample it for the blend) into a picture kept between
-    // frames, so that no frame allocates it.
-    thread_local QImage enlarged;
-    if (enlarged.size() != area.size())
-        enlarged = QImage(area.size(), QImage::Format_ARGB32_Premultiplied);
-    {
-        QPainter e(&enlarged);
-        e.setCompositionMode(QPainter::CompositionMode_Source);
-        e.setRenderHint(QPainter::SmoothPixmapTransform);
-        e.drawImage(QRectF(QPointF(0, 0), shown.size()), picture);
-    }
     uchar *const bits = frame->bits();
     const qsizetype stride = frame->bytesPerLine();
-    const QImage &layer = enlarged;
+    const QTransform world = p.worldTransform();
+    const QPainter::RenderHints hints = p.renderHints() | QPainter::SmoothPixmapTransform;
+    const double opacity = p.opacity();
+    const int count = std::max(bands::idealBandCount(), (onFrame.height() + kBandRows - 1) / kBandRows);
+    if (mode == QPainter::CompositionMode_SourceOver) {
+        // The engine's own blend, drawn by each band onto its rows of the frame.
+        bands::run(onFrame.height(), count, [&](int first, int end) {
+            const int top = onFrame.top() + first;
+            QImage rows(bits + top * stride, frame->width(), end - first, stride, frame->format());
+            QPainter q(&rows);
+            q.setRenderHints(hints);
+            q.setOpacity(opacity);
+            q.setWorldTransform(world * QTransform::fromTranslate(0, -top));
+            q.drawImage(shown, picture);
+        });
+        return;
+    }
+    // Screen and Plus: the engine enlarges the layer (as it would sample it for the blend) into pictures kept
+    // between frames, and they are blended on by hand.
     const auto row = mode == QPainter::CompositionMode_Screen ? &screenRow : &plusRow;
-    bands::run(onFrame.height(), 0, [&](int first, int end) {
-        for (int y = onFrame.top() + first; y < onFrame.top() + end; ++y)
-            row(layer.constScanLine(y - area.top()) + 4 * (onFrame.left() - area.left()), 4 * onFrame.width(),
-                bits + y * stride + 4 * onFrame.left());
+    if (!exactlyEnlarged(scale)) {
+        thread_local QImage enlarged;
+        if (enlarged.size() != area.size())
+            enlarged = QImage(area.size(), QImage::Format_ARGB32_Premultiplied);
+        {
+            QPainter e(&enlarged);
+            e.setCompositionMode(QPainter::CompositionMode_Source);
+            e.setRenderHint(QPainter::SmoothPixmapTransform);
+            e.drawImage(QRectF(QPointF(0, 0), shown.size()), picture);
+        }
+        bands::run(onFrame.height(), 0, [&](int first, int end) {
+            for (int y = onFrame.top() + first; y < onFrame.top() + end; ++y)
+                row(enlarged.constScanLine(y - area.top()) + 4 * (onFrame.left() - area.left()), 4 * onFrame.width(),
+                    bits + y * stride + 4 * onFrame.left());
+        });
+        return;
+    }
+    // Enlarged by a power of two, each band enlarges its own rows into a picture of its thread and blends them
+    // while they are fresh in its cache.
+    bands::run(onFrame.height(), count, [&](int first, int end) {
+        thread_local QImage kept;
+        if (kept.width() != onFrame.width() || kept.height() < end - first)
+            kept = QImage(onFrame.width(), std::max(end - first, kBandRows), QImage::Format_ARGB32_Premultiplied);
+        QImage enlarged(kept.bits(), kept.width(), end - first, kept.bytesPerLine(), kept.format());
+        {
+            QPainter e(&enlarged);
+            e.setCompositionMode(QPainter::CompositionMode_Source);
+            e.setRenderHint(QPainter::SmoothPixmapTransform);
+            e.translate(area.left() - onFrame.left(), area.top() - onFrame.top() - first);
+            e.drawImage(QRectF(QPointF(0, 0), shown.size()), picture);
+        }
+        for (int y = first; y < end; ++y)
+            row(enlarged.constScanLine(y - first), 4 * onFrame.width(),
+                bits + (onFrame.top() + y) * stride + 4 * onFrame.left());
     });
 }
 
 void runOnPoolThread(const std::function<void()> &work)
 {
     poolthread::run(work);
+}
+
+void paintInBands(QPainter &p, const std::function<void(QPainter &)> &paint)
+{
+    const QTransform world = p.worldTransform();
+    QImage *frame =
+        p.device() && p.device()->devType() == QInternal::Image ? static_cast<QImage *>(p.device()) : nullptr;
+    if (!frame || frame->format() != QImage::Format_ARGB32_Premultiplied || frame->devicePixelRatio() != 1
+        || !frame->isDetached() || p.hasClipping() || p.deviceTransform() != world) {
+        runOnPoolThread([&] { paint(p); });
+        return;
+    }
+    uchar *const bits = frame->bits();
+    const qsizetype stride = frame->bytesPerLine();
+    const QPainter::RenderHints hints = p.renderHints();
+    const QPainter::CompositionMode mode = p.compositionMode();
+    const double opacity = p.opacity();
+    const QPen pen = p.pen();
+    const QBrush brush = p.brush();
+    const int height = frame->height();
+    if (height <= kBandRows) {
+        // A small picture.
+        paint(p);
+        return;
+    }
+    // The bands run on threads of Qt's pool: from any other thread the engine hands a fill's spans out to the
+    // pool, and a gradient is then stepped a little differently.
+    const int count = std::max(bands::idealBandCount(), (height + kBandRows - 1) / kBandRows);
+    std::atomic<int> next{0};
+    const std::function<void()> work = [&] {
+        for (int k = next.fetch_add(1); k < count; k = next.fetch_add(1)) {
+            const int first = int(qint64(height) * k / count);
+            const int end = int(qint64(height) * (k + 1) / count);
+            // The whole picture under a painter of the band's own, clipped to the band's rows.
+            QImage picture(bits, frame->width(), height, stride, frame->format());
+            QPainter q(&picture);
+            q.setClipRect(QRect(0, first, frame->width(), end - first));
+            q.setRenderHints(hints);
+            q.setCompositionMode(mode);
+            q.setOpacity(opacity);
+            q.setPen(pen);
+            q.setBrush(brush);
+            q.setWorldTransform(world);
+            paint(q);
+        }
+    };
+    // Helpers join while there are bands left. The caller takes bands too (from a pool thread where one is
+    // free) and then waits only for helpers that have joined: a helper that starts late finds the run closed
+    // and touches nothing of it.
+    struct Run
+    {
+        std::mutex mutex;
+        std::condition_variable idle;
+        int active = 0;
+        bool closed = false;
+    };
+    const auto run = std::make_shared<Run>();
+    QThreadPool *pool = QThreadPool::globalInstance();
+    for (int k = 1; k < count; ++k)
+        if (!pool->tryStart([run, &work] {
+                {
+                    const std::lock_guard lock(run->mutex);
+                    if (run->closed)
+                        return;
+                    ++run->active;
+                }
+                work();
+                const std::lock_guard lock(run->mutex);
+                if (--run->active == 0)
+                    run->idle.notify_all();
+            }))
+            break;
+    runOnPoolThread(work);
+    std::unique_lock lock(run->mutex);
+    run->closed = true;
+    run->idle.wait(lock, [&] { return run->active == 0; });
 }
 
 namespace {

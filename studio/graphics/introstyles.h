@@ -60,6 +60,13 @@ void blendLayer(QPainter &p, const QRectF &target, const QImage &picture, double
 // this is a pool thread already or none is free.
 void runOnPoolThread(const std::function<void()> &work);
 
+// Runs paint (shapes and pictures, never text) once for each band of rows of p's picture on all cores, each
+// with a painter of its own over its rows in p's state, moved up by the band's first row. Every fill samples
+// at device pixel centres and a shift by whole rows moves nothing within a pixel, so each band's pixels come
+// out as p alone would draw them. Where p's picture or state does not allow it (clipped, not a plain
+// premultiplied picture), paint runs with p on a pool thread.
+void paintInBands(QPainter &p, const std::function<void(QPainter &)> &paint);
+
 // The registrations, one row per style (the Video file style is drawn by paintIntro itself).
 const QList<IntroStyle> &introStyles();
 

@@ -172,15 +172,16 @@ QImage neonGlow(const QPainterPath &outline, const QRectF &r, double scale, doub
 // a wide stroke of text outlines costs milliseconds a frame. The picture holds what the stroke leaves on
 // transparent pixels, and source-over of it is the engine's blend of the stroke, so the copy is the same
 // wherever the painter only moves by whole pixels, fully opaque and unclipped.
-void strokeTube(QPainter &p, const QPainterPath &tube, const QPen &pen)
+// The tube's picture for a painter in p's state, null where it cannot stand in for the stroke; at is where
+// its top-left goes in the painter's coordinates.
+QImage tubePicture(const QPainter &p, QPainter::RenderHints hints, const QPainterPath &tube, const QPen &pen,
+                   QPointF *at)
 {
     const QTransform &t = p.worldTransform();
     const bool whole =
         t.type() <= QTransform::TxTranslate && t.dx() == std::floor(t.dx()) && t.dy() == std::floor(t.dy());
-    if (!whole || p.opacity() < 1 || p.hasClipping() || p.compositionMode() != QPainter::CompositionMode_SourceOver) {
-        p.strokePath(tube, pen);
-        return;
-    }
+    if (!whole || p.opacity() < 1 || p.hasClipping() || p.compositionMode() != QPainter::CompositionMode_SourceOver)
+        return {};
     const double margin = pen.widthF() + 2;
     const QRect box =
         tube.boundingRect().adjusted(-margin, -margin, margin, margin).translated(t.dx(), t.dy()).toAlignedRect();
@@ -195,21 +196,19 @@ void strokeTube(QPainter &p, const QPainterPath &tube, const QPen &pen)
     };
     thread_local Kept kept;
     if (kept.picture.isNull() || kept.box != box || kept.colour != pen.color().rgba() || kept.width != pen.widthF()
-        || kept.hints != p.renderHints() || kept.tube != tube) {
+        || kept.hints != hints || kept.tube != tube) {
         QImage picture(box.size(), QImage::Format_ARGB32_Premultiplied);
         picture.fill(Qt::transparent);
         {
             QPainter q(&picture);
-            q.setRenderHints(p.renderHints());
+            q.setRenderHints(hints);
             q.translate(t.dx() - box.left(), t.dy() - box.top());
             q.strokePath(tube, pen);
         }
-        kept = {tube, pen.color().rgba(), pen.widthF(), p.renderHints(), box, picture};
+        kept = {tube, pen.color().rgba(), pen.widthF(), hints, box, picture};
     }
-    p.save();
-    p.resetTransform();
-    p.drawImage(box.topLeft(), kept.picture);
-    p.restore();
+    *at = QPointF(box.topLeft()) - QPointF(t.dx(), t.dy());
+    return kept.picture;
 }
 
 // The halo of a standing sign is the same from frame to frame: the last one is kept.
@@ -277,30 +276,40 @@ void paintNeonSign(QPainter &p, const QRectF &r, const IntroPlay &play, double t
     if (!play.title.isEmpty())
         tube.addText(QPointF(cx - advance / 2, r.top() + 0.47 * h), font, play.title);
     const QColor glowColour = play.accent.lighter(130);
-    runOnPoolThread([&] {
-        paintIntroBackground(p, r, play, timeMs);
-        p.fillRect(r, QColor(0, 0, 0, 150));
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setBrush(Qt::NoBrush);
+    // Six stacked strokes with round caps and joins, width 0.0096 H n: a pixel lies under stroke n exactly
+    // when its distance from the outline is at most half that width. Wide strokes of text outlines cost tens
+    // of milliseconds a frame, so the halo is built from the outline's distance field on a quarter-size
+    // picture and enlarged (it is soft).
+    constexpr double kGlowScale = 0.25;
+    const QImage glow = play.title.isEmpty()
+        ? QImage()
+        : cachedNeonGlow(tube, r, kGlowScale, 0.0048 * h, withAlpha(glowColour, 28 * c));
+    // Only the band around the letters holds light; enlarging the whole picture would blend a frame of
+    // transparent pixels. A pixel of margin keeps the edge samples as they were.
+    const QRect lit = glow.isNull() ? QRect() : litBounds(glow).adjusted(-1, -1, 1, 1) & glow.rect();
+    const QPen tubePen(QColor(255, 255, 255, alphaOf(255 * c)), std::max(1.5, 0.004 * h), Qt::SolidLine, Qt::RoundCap,
+                       Qt::RoundJoin);
+    // A wide stroke of text outlines costs milliseconds a frame: the standing tube is copied from a picture.
+    QPointF tubeAt;
+    const QImage tubeImage = play.title.isEmpty()
+        ? QImage()
+        : tubePicture(p, p.renderHints() | QPainter::Antialiasing, tube, tubePen, &tubeAt);
+    const auto light = [&](QPainter &q) {
+        paintIntroBackground(q, r, play, timeMs);
+        q.fillRect(r, QColor(0, 0, 0, 150));
+        q.setRenderHint(QPainter::Antialiasing);
+        q.setBrush(Qt::NoBrush);
         if (!play.title.isEmpty()) {
-            // Six stacked strokes with round caps and joins, width 0.0096 H n: a pixel lies under stroke n
-            // exactly when its distance from the outline is at most half that width. Wide strokes of text
-            // outlines cost tens of milliseconds a frame, so the halo is built from the outline's distance
-            // field on a quarter-size picture and enlarged (it is soft).
-            constexpr double kGlowScale = 0.25;
-            const QImage glow = cachedNeonGlow(tube, r, kGlowScale, 0.0048 * h, withAlpha(glowColour, 28 * c));
-            p.save();
-            p.setRenderHint(QPainter::SmoothPixmapTransform);
-            // Only the band around the letters holds light; enlarging the whole picture would blend a frame
-            // of transparent pixels. A pixel of margin keeps the edge samples as they were.
-            const QRect lit = litBounds(glow).adjusted(-1, -1, 1, 1) & glow.rect();
+            q.save();
+            q.setRenderHint(QPainter::SmoothPixmapTransform);
             if (!lit.isEmpty())
-                p.drawImage(QRectF(r.topLeft() + QPointF(lit.topLeft()) / kGlowScale, QSizeF(lit.size()) / kGlowScale),
+                q.drawImage(QRectF(r.topLeft() + QPointF(lit.topLeft()) / kGlowScale, QSizeF(lit.size()) / kGlowScale),
                             glow, lit);
-            p.restore();
-            strokeTube(p, tube,
-                       QPen(QColor(255, 255, 255, alphaOf(255 * c)), std::max(1.5, 0.004 * h), Qt::SolidLine,
-                            Qt::RoundCap, Qt::RoundJoin));
+            q.restore();
+            if (tubeImage.isNull())
+                q.strokePath(tube, tubePen);
+            else
+                q.drawImage(tubeAt, tubeImage);
         }
         QRadialGradient halo(QPointF(cx, r.top() + 0.44 * h), 0.45 * w);
         halo.setColorAt(0, withAlpha(glowColour, 60 * c));
@@ -310,8 +319,16 @@ void paintNeonSign(QPainter &p, const QRectF &r, const IntroPlay &play, double t
             QRectF(halo.center() - QPointF(halo.radius(), halo.radius()), QSizeF(2 * halo.radius(), 2 * halo.radius()))
             & r;
         if (!haloBox.isEmpty())
-            p.fillRect(haloBox, halo);
-    });
+            q.fillRect(haloBox, halo);
+    };
+    // The ground and the light are filled band by band on all cores, unless the tube has to be stroked: the
+    // engine cuts a wide stroke of text outlines to a band's rows at a great cost.
+    if (tubeImage.isNull() && !play.title.isEmpty())
+        runOnPoolThread([&] { light(p); });
+    else
+        paintInBands(p, light);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setBrush(Qt::NoBrush);
     if (!play.subtitle.trimmed().isEmpty()) {
         QFont sub = p.font();
         sub.setPixelSize(std::max(6, int(std::lround(0.042 * h))));
@@ -353,10 +370,12 @@ void paintSunburst(QPainter &p, const QRectF &r, const IntroPlay &play, double t
     const double d = std::hypot(r.width(), r.height());
     p.save();
     p.setOpacity(p.opacity() * clamp01(1.6 * cover));
-    p.setClipRect(r, Qt::IntersectClip);
     const double scale = 0.35 + 0.65 * easeOutBack(cover);
-    // Standing, the frame is not turned at all: left plain, the text keeps to the glyph cache.
-    if (scale != 1 || cover != 1) {
+    // Standing, the frame is not turned at all: left plain, the text keeps to the glyph cache, and nothing
+    // reaches past the card to be clipped, so the rays' layer goes onto the frame on all cores.
+    const bool standing = scale == 1 && cover == 1;
+    if (!standing) {
+        p.setClipRect(r, Qt::IntersectClip);
         p.translate(c);
         p.scale(scale, scale);
         p.rotate(-25 * (1 - cover));

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 void paintDiagonalSweep(QPainter &p, const QRectF &r, const IntroPlay &play, const IntroMoment &m)
 {
@@ -246,9 +247,83 @@ void paintVenetianBlinds(QPainter &p, const QRectF &r, const IntroPlay &play, do
         fillShape(p, e, edge);
 }
 
+namespace {
+
+// The standing card of the corner split: its halves meet on the diagonal, whose pixels each half covers in
+// part. Every other pixel lies wholly inside one half and shows the card as drawn unclipped, so the card is
+// drawn whole once; then the pixels of a band around the diagonal get back what lay under them and are
+// drawn half by half, each half clipped to its side of the band. The band's outer sides run along whole
+// pixels, and its diagonal is the halves' own, so each pixel is covered as the whole half covers it.
+bool paintStandingSplit(QPainter &p, const QRectF &r, const IntroPlay &play, double timeMs, double textOpacity)
+{
+    QRect whole;
+    const QTransform &t = p.worldTransform();
+    if (p.hasClipping() || p.opacity() < 1 || !wholeDeviceRect(p, r, &whole) || t.dx() != std::floor(t.dx())
+        || t.dy() != std::floor(t.dy()) || !p.device() || p.device()->devType() != QInternal::Image)
+        return false;
+    auto *frame = static_cast<QImage *>(p.device());
+    if (frame->depth() != 32 || frame->devicePixelRatio() != 1 || !frame->isDetached()
+        || !frame->rect().contains(whole))
+        return false;
+    const int x0 = whole.left(), y0 = whole.top(), w = whole.width(), h = whole.height();
+    // Per row, the columns within two pixels of where the diagonal crosses it.
+    std::vector<std::pair<int, int>> band(static_cast<size_t>(h));
+    size_t pixels = 0;
+    for (int row = 0; row < h; ++row) {
+        const double right = x0 + w - double(row) * w / h;
+        const double left = x0 + w - double(row + 1) * w / h;
+        band[size_t(row)] = {std::max(x0, int(std::floor(left)) - 2), std::min(x0 + w, int(std::ceil(right)) + 2)};
+        pixels += size_t(band[size_t(row)].second - band[size_t(row)].first);
+    }
+    std::vector<quint32> under(pixels);
+    uchar *const bits = frame->bits();
+    const qsizetype stride = frame->bytesPerLine();
+    const auto pixelsOf = [&](int row) {
+        return reinterpret_cast<quint32 *>(bits + (y0 + row) * stride) + band[size_t(row)].first;
+    };
+    size_t at = 0;
+    for (int row = 0; row < h; ++row) {
+        const int n = band[size_t(row)].second - band[size_t(row)].first;
+        std::copy_n(pixelsOf(row), n, under.data() + at);
+        at += size_t(n);
+    }
+    paintIntroCard(p, r, play, timeMs, textOpacity);
+    at = 0;
+    for (int row = 0; row < h; ++row) {
+        const int n = band[size_t(row)].second - band[size_t(row)].first;
+        std::copy_n(under.data() + at, n, pixelsOf(row));
+        at += size_t(n);
+    }
+    // In the painter's coordinates; the corners and the diagonal run as in the whole halves.
+    const double dx = t.dx(), dy = t.dy();
+    const QPointF topRight(x0 + w - dx, y0 - dy), bottomLeft(x0 - dx, y0 + h - dy);
+    QPolygonF upper;
+    upper << QPointF(band[0].first - dx, y0 - dy) << topRight << bottomLeft;
+    for (int row = h - 1; row >= 0; --row)
+        upper << QPointF(band[size_t(row)].first - dx, y0 + row + 1 - dy)
+              << QPointF(band[size_t(row)].first - dx, y0 + row - dy);
+    QPolygonF lower;
+    lower << topRight;
+    for (int row = 0; row < h; ++row)
+        lower << QPointF(band[size_t(row)].second - dx, y0 + row - dy)
+              << QPointF(band[size_t(row)].second - dx, y0 + row + 1 - dy);
+    lower << bottomLeft;
+    for (const QPolygonF *half : {&upper, &lower}) {
+        p.save();
+        p.setClipPath(polygonPath(*half), Qt::ReplaceClip);
+        paintIntroCard(p, r, play, timeMs, textOpacity);
+        p.restore();
+    }
+    return true;
+}
+
+} // namespace
+
 void paintCornerSplit(QPainter &p, const QRectF &r, const IntroPlay &play, double timeMs, double cover,
                       double textOpacity)
 {
+    if (cover >= 1 && paintStandingSplit(p, r, play, timeMs, textOpacity))
+        return;
     const QPointF o(r.width() * (1 - cover), r.height() * (1 - cover));
     const QPolygonF upper({r.topLeft(), r.topRight(), r.bottomLeft()});
     const QPolygonF lower({r.topRight(), r.bottomRight(), r.bottomLeft()});

@@ -1,10 +1,13 @@
 #include "studio/graphics/weatherlayers.h"
 
+#include "common/bands.h"
+
 #include <QHash>
 #include <QPainter>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <list>
 #include <mutex>
 #include <utility>
@@ -69,6 +72,66 @@ bool whole(double v)
     return std::abs(v - std::round(v)) < 1e-6;
 }
 
+// Pictures of at least this share of the frame's rows are put on the frame by hand on all cores (the sky
+// and the still part); waking every core costs more than a sprite's blend.
+constexpr double kHandShare = 0.5;
+
+// The frame under the painter when a kept picture can be put on it by hand, pixel for pixel as the
+// raster engine draws it: a plain premultiplied picture, no clip, full opacity, source-over.
+QImage *plainFrame(QPainter &painter)
+{
+    if (!painter.device() || painter.device()->devType() != QInternal::Image || painter.opacity() < 1
+        || painter.hasClipping() || painter.compositionMode() != QPainter::CompositionMode_SourceOver)
+        return nullptr;
+    auto *frame = static_cast<QImage *>(painter.device());
+    if (frame->format() != QImage::Format_ARGB32_Premultiplied || frame->devicePixelRatio() != 1
+        || !frame->isDetached())
+        return nullptr;
+    return frame;
+}
+
+// x times a / 255 on each of the four channels, rounded as the engine does.
+inline uint byteMul(uint x, uint a)
+{
+    uint t = (x & 0xff00ff) * a;
+    t = ((t + ((t >> 8) & 0xff00ff) + 0x800080) >> 8) & 0xff00ff;
+    x = ((x >> 8) & 0xff00ff) * a;
+    x = (x + ((x >> 8) & 0xff00ff) + 0x800080) & 0xff00ff00;
+    return x | t;
+}
+
+// Source-over of premultiplied pixels as the engine blends them.
+void overRow(const uint *src, uint *dest, int n)
+{
+    for (int i = 0; i < n; ++i) {
+        const uint s = src[i];
+        if (s >= 0xff000000)
+            dest[i] = s;
+        else if (s != 0)
+            dest[i] = s + byteMul(dest[i], qAlpha(~s));
+    }
+}
+
+// Puts part (in the layer's pixels) of the layer on the frame with its top-left at devicePoint.
+void putRows(QImage &frame, const QPoint &devicePoint, const QImage &layer, const QRect &part, int first, int end)
+{
+    const QRect on = part.translated(devicePoint) & frame.rect();
+    if (on.isEmpty())
+        return;
+    const bool opaque = layer.format() == QImage::Format_RGB32; // every pixel's alpha is 255
+    uchar *const bits = frame.bits();
+    const qsizetype stride = frame.bytesPerLine();
+    for (int y = std::max(on.top(), first); y < std::min(on.bottom() + 1, end); ++y) {
+        const auto *src =
+            reinterpret_cast<const uint *>(layer.constScanLine(y - devicePoint.y())) + (on.left() - devicePoint.x());
+        auto *dest = reinterpret_cast<uint *>(bits + y * stride) + on.left();
+        if (opaque)
+            std::memcpy(dest, src, size_t(on.width()) * 4);
+        else
+            overRow(src, dest, on.width());
+    }
+}
+
 } // namespace
 
 Layer cached(const QByteArray &key, const QSize &size, const std::function<void(QPainter &)> &draw)
@@ -126,6 +189,14 @@ bool onPixels(const QPainter &painter, const QRectF &rect, QPoint *origin)
 
 void blit(QPainter &painter, const QPoint &devicePoint, const Layer &layer)
 {
+    const QImage &image = layer.image;
+    QImage *frame = plainFrame(painter);
+    if (frame && image.height() >= kHandShare * frame->height()
+        && (image.format() == QImage::Format_RGB32 || image.format() == QImage::Format_ARGB32_Premultiplied)) {
+        bands::run(frame->height(), 0,
+                   [&](int first, int end) { putRows(*frame, devicePoint, image, image.rect(), first, end); });
+        return;
+    }
     painter.save();
     painter.resetTransform();
     painter.drawImage(devicePoint, layer.image);
@@ -134,6 +205,16 @@ void blit(QPainter &painter, const QPoint &devicePoint, const Layer &layer)
 
 void blitRuns(QPainter &painter, const QPoint &devicePoint, const Layer &layer)
 {
+    const QImage &image = layer.image;
+    QImage *frame = plainFrame(painter);
+    if (frame && image.height() >= kHandShare * frame->height()
+        && (image.format() == QImage::Format_RGB32 || image.format() == QImage::Format_ARGB32_Premultiplied)) {
+        bands::run(frame->height(), 0, [&](int first, int end) {
+            for (const QRect &run : layer.runs)
+                putRows(*frame, devicePoint, image, run, first, end);
+        });
+        return;
+    }
     painter.save();
     painter.resetTransform();
     for (const QRect &run : layer.runs)

@@ -806,7 +806,13 @@ void WeatherBoard::paintForecast(QPainter &p, const QRectF &rect, qint64 t, cons
 {
     p.save();
     p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
-    p.setClipRect(rect, Qt::IntersectClip);
+    // A card over the whole picture has nothing to clip, and unclipped its kept pictures go on on all cores.
+    const QTransform &onDevice = p.deviceTransform();
+    const bool wholePicture = p.device() && onDevice.type() <= QTransform::TxTranslate
+        && rect.translated(onDevice.dx(), onDevice.dy())
+               .contains(QRectF(0, 0, p.device()->width(), p.device()->height()));
+    if (!wholePicture)
+        p.setClipRect(rect, Qt::IntersectClip);
     if (layout == int(WeatherLayout::Strip))
         paintStrip(p, *this, rect, t, city);
     else if (layout == int(WeatherLayout::Box))
