@@ -184,6 +184,10 @@ void addBloom(QImage &picture, float amount, float threshold, double scale, unsi
 void addGrain(QImage &picture, float amount, double t);
 void addVignette(QImage &picture, float amount);
 QImage blurred(const QImage &source, int radius);
+// source.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation), the
+// same bytes, worked out in bands where both sides grow (Qt does small
+// sources on one thread).
+QImage smoothScaled(const QImage &source, QSize size);
 void drawBehind(QImage &picture, const QImage &background);
 
 } // namespace editor::afx

@@ -1,7 +1,9 @@
 #include "editor/effects/vfx/mattes.h"
 #include "editor/effects/vfx/vfxtools.h"
 
+#include "common/bands.h"
 #include "editor/effects/afx.h"
+#include "editor/effects/vfx/bandpainter.h"
 #include "editor/graphics/motion/motiongraphics.h"
 #include "editor/model/project.h"
 
@@ -112,14 +114,13 @@ void composite3d(Ctx &ctx)
     if (g > 0) {
         const QRectF box = opaqueBounds(src);
         const double cx = box.center().x(), bottom = box.top() + box.height();
-        QImage silhouette(src.size(), QImage::Format_ARGB32_Premultiplied);
-        silhouette.fill(Qt::transparent);
-        {
-            QPainter p(&silhouette);
+        // Drawn whole and filled, pixel by pixel: band by band.
+        QImage silhouette = bands::clearedPicture(src.size());
+        paintInBands(silhouette, [&](QPainter &p) {
             p.drawImage(0, 0, src);
             p.setCompositionMode(QPainter::CompositionMode_SourceIn);
             p.fillRect(silhouette.rect(), QColor(0, 0, 0, int(g * 200)));
-        }
+        });
         silhouette = blurred(silhouette, std::max(2, int(ctx.scale * 6)));
         QImage shadow(src.size(), QImage::Format_ARGB32_Premultiplied);
         shadow.fill(Qt::transparent);
@@ -134,7 +135,10 @@ void composite3d(Ctx &ctx)
             p.setTransform(m);
             p.drawImage(0, 0, silhouette);
         }
-        drawBehind(picture, shadow);
+        paintInBands(picture, [&](QPainter &p) {
+            p.setCompositionMode(QPainter::CompositionMode_DestinationOver);
+            p.drawImage(0, 0, shadow);
+        });
     }
 }
 

@@ -165,9 +165,7 @@ void volumetric(Ctx &ctx)
             }
         }
     });
-    const QImage full = blurred(rays, 1)
-                            .scaled(picture.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                            .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage full = smoothScaled(blurred(rays, 1), picture.size());
 
     // The light is added and cut back to each pixel's own coverage, without
     // scaling the colour a second time: colour = min(colour + light, alpha).

@@ -1,6 +1,8 @@
 #include "editor/effects/vfx/mattepainting.h"
 
+#include "common/bands.h"
 #include "editor/effects/afx.h"
+#include "editor/effects/vfx/bandpainter.h"
 #include "editor/effects/vfx/mattes.h"
 #include "editor/effects/vfx/vfxtools.h"
 
@@ -135,8 +137,7 @@ QImage paintSky(QSize size, const SkyPalette &palette, float clouds, float drift
             }
         }
     });
-    return small.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-        .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    return smoothScaled(small, size);
 }
 
 QImage paintMatte(QSize size, int scene, int timeOfDay, float haze, float clouds, float drift, int variation,
@@ -218,7 +219,10 @@ void mattePainting(Ctx &ctx)
     const auto &v = ctx.tool->v;
     const QImage painting = paintMatte(picture.size(), int(std::lround(v[0])), int(std::lround(v[1])),
                                        float(v[2] / 100), float(v[3] / 100), float(v[4] / 100), int(v[5]), ctx.t);
-    drawBehind(picture, painting);
+    paintInBands(picture, [&](QPainter &p) {
+        p.setCompositionMode(QPainter::CompositionMode_DestinationOver);
+        p.drawImage(0, 0, painting);
+    });
 }
 
 void setExtension(Ctx &ctx)
@@ -229,20 +233,21 @@ void setExtension(Ctx &ctx)
     const double a = v[0] / 100, blend = v[2] / 100;
     const int fillValue = int(std::lround(v[1]));
     const Fill fill = fillValue >= 0 && fillValue <= 3 ? Fill(fillValue) : Fill::Transparent;
-    const QImage src = picture.copy();
+    // The picture is only read until the canvas takes its place.
+    const QImage src = picture;
     const QRectF R(v[3] / 100 * W * (1 - a) + 0.5 * (1 - a) * W, v[4] / 100 * H * (1 - a) + 0.5 * (1 - a) * H, a * W,
                    a * H);
 
-    QImage canvas(picture.size(), QImage::Format_ARGB32_Premultiplied);
-    canvas.fill(Qt::transparent);
-    {
-        QPainter p(&canvas);
-        p.setRenderHint(QPainter::SmoothPixmapTransform);
-        switch (fill) {
-        case Fill::CarryEdges: {
-            const QImage thumb = src.scaled(32, 18, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                                     .scaled(std::max(1, picture.width() / 8), std::max(1, picture.height() / 8),
-                                             Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    QImage canvas = bands::clearedPicture(picture.size());
+    // Every fill is pictures scaled upright into rectangles or drawn whole,
+    // so it is painted band by band.
+    switch (fill) {
+    case Fill::CarryEdges: {
+        const QImage thumb = src.scaled(32, 18, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                                 .scaled(std::max(1, picture.width() / 8), std::max(1, picture.height() / 8),
+                                         Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        paintInBands(canvas, [&](QPainter &p) {
+            p.setRenderHint(QPainter::SmoothPixmapTransform);
             p.drawImage(canvas.rect(), thumb);
             p.setOpacity(0.5);
             for (int n = 6; n >= 1; --n) {
@@ -251,25 +256,35 @@ void setExtension(Ctx &ctx)
                 box.moveCenter(R.center());
                 p.drawImage(box, src);
             }
-            p.setOpacity(1);
-            break;
-        }
-        case Fill::Mirror:
+        });
+        break;
+    }
+    case Fill::Mirror: {
+        const QImage flipped[2][2] = {{src.mirrored(false, false), src.mirrored(false, true)},
+                                      {src.mirrored(true, false), src.mirrored(true, true)}};
+        paintInBands(canvas, [&](QPainter &p) {
+            p.setRenderHint(QPainter::SmoothPixmapTransform);
             for (int r = -2; r <= 2; ++r)
                 for (int c = -2; c <= 2; ++c) {
                     if (r == 0 && c == 0)
                         continue;
                     QRectF box(QPointF(0, 0), R.size());
                     box.moveCenter(R.center() + QPointF(c * R.width(), r * R.height()));
-                    p.drawImage(box, src.mirrored(c % 2 != 0, r % 2 != 0));
+                    p.drawImage(box, flipped[c % 2 != 0][r % 2 != 0]);
                 }
-            break;
-        case Fill::MattePainting:
-            p.drawImage(0, 0, paintMatte(picture.size(), 0, 0, 0.4f, 0.5f, 0.2f, 7, ctx.t));
-            break;
-        case Fill::Transparent:
-            break;
-        }
+        });
+        break;
+    }
+    case Fill::MattePainting: {
+        const QImage painting = paintMatte(picture.size(), 0, 0, 0.4f, 0.5f, 0.2f, 7, ctx.t);
+        paintInBands(canvas, [&](QPainter &p) {
+            p.setRenderHint(QPainter::SmoothPixmapTransform);
+            p.drawImage(0, 0, painting);
+        });
+        break;
+    }
+    case Fill::Transparent:
+        break;
     }
     if (v[5] > 0 && fill != Fill::Transparent)
         canvas = blurred(canvas, std::max(1, int(v[5] / 100 * 14 * ctx.scale)));
@@ -293,10 +308,7 @@ void setExtension(Ctx &ctx)
         });
         setAlpha(shot, A);
     }
-    {
-        QPainter p(&canvas);
-        p.drawImage(R.topLeft(), shot);
-    }
+    paintInBands(canvas, [&](QPainter &p) { p.drawImage(R.topLeft(), shot); });
     picture = canvas;
 }
 
