@@ -131,7 +131,14 @@ void envReplace(Ctx &ctx)
         blurred(softRows == H ? picture
                               : QImage(picture.constBits(), W, softRows, picture.bytesPerLine(), picture.format()),
                 radius);
-    Matte S(size_t(W) * size_t(H), 0.f);
+    // No pixel below the horizon scores, the spread only shrinks the sky and
+    // each box pass of the blur reaches less than its radius: rows further
+    // below are 0 all the way, so the matte holds only the rows above them
+    // (its last rows 0 throughout, as every row below them would be).
+    const int spreadRadius = std::max(1, int(ctx.scale * 2));
+    const int blurRadius = std::max(1, int((soft * 14 + 2) * float(ctx.scale)));
+    const int held = std::min(H, skyRows + 2 * spreadRadius + 3 * blurRadius + 2);
+    Matte S(size_t(W) * size_t(held), 0.f);
     SkyPass pass{W, H, horizon, threshold, &soften, &S};
     // As eachPixel, in fine bands: only rows above the horizon cost anything.
     uchar *bits = picture.bits();
@@ -160,42 +167,50 @@ void envReplace(Ctx &ctx)
         }
     });
 
-    // Only sky that reaches the top edge counts.
-    std::vector<uchar> marked(S.size(), 0);
-    std::vector<int> stack;
-    for (int x = 0; x < W && H > 0; ++x)
-        if (S[size_t(x)] > kSkyScore) {
-            marked[size_t(x)] = 1;
-            stack.push_back(x);
-        }
-    while (!stack.empty()) {
-        const int i = stack.back();
-        stack.pop_back();
-        const int x = i % W, y = i / W;
-        const auto visit = [&](int j) {
-            if (!marked[size_t(j)] && S[size_t(j)] > kSkyScore) {
-                marked[size_t(j)] = 1;
-                stack.push_back(j);
-            }
-        };
-        if (x > 0)
-            visit(i - 1);
-        if (x < W - 1)
-            visit(i + 1);
+    // Only sky that reaches the top edge counts: a fill along runs of rows
+    // from the top row's sky, within the rows that can score.
+    std::vector<uchar> marked(size_t(W) * size_t(skyRows), 0);
+    const auto open = [&](int x, int y) {
+        const size_t i = size_t(y) * size_t(W) + size_t(x);
+        return !marked[i] && S[i] > kSkyScore;
+    };
+    std::vector<std::pair<int, int>> seeds;
+    const auto seedRuns = [&](int x0, int x1, int y) {
+        for (int x = x0; x <= x1; ++x)
+            if (open(x, y) && (x == x0 || !open(x - 1, y)))
+                seeds.emplace_back(x, y);
+    };
+    if (skyRows > 0)
+        seedRuns(0, W - 1, 0);
+    while (!seeds.empty()) {
+        const auto [x, y] = seeds.back();
+        seeds.pop_back();
+        if (!open(x, y))
+            continue;
+        int x0 = x, x1 = x;
+        while (x0 > 0 && open(x0 - 1, y))
+            --x0;
+        while (x1 < W - 1 && open(x1 + 1, y))
+            ++x1;
+        std::fill(marked.begin() + ptrdiff_t(size_t(y) * size_t(W) + size_t(x0)),
+                  marked.begin() + ptrdiff_t(size_t(y) * size_t(W) + size_t(x1) + 1), uchar(1));
         if (y > 0)
-            visit(i - W);
-        if (y < H - 1)
-            visit(i + W);
+            seedRuns(x0, x1, y - 1);
+        if (y + 1 < skyRows)
+            seedRuns(x0, x1, y + 1);
     }
-    for (size_t i = 0; i < S.size(); ++i)
-        if (!marked[i])
-            S[i] = 0;
-    spread(S, W, H, std::max(1, int(ctx.scale * 2)), false);
-    blurMatte(S, W, H, std::max(1, int((soft * 14 + 2) * float(ctx.scale))));
+    inBands(skyRows, [&](int y0, int y1) {
+        for (size_t i = size_t(y0) * size_t(W); i < size_t(y1) * size_t(W); ++i)
+            if (!marked[i])
+                S[i] = 0;
+    });
+    spread(S, W, held, spreadRadius, false);
+    blurMatte(S, W, held, blurRadius);
 
     if (sky == kTransparentSky) {
         Matte A = alphaOf(picture);
-        for (size_t i = 0; i < A.size(); ++i)
+        // Rows below the matte keep their alpha: times 1 - 0.
+        for (size_t i = 0; i < S.size(); ++i)
             A[i] *= 1 - clamp01(S[i] * kFullSky);
         setAlpha(picture, A);
         return;
@@ -221,14 +236,14 @@ void envReplace(Ctx &ctx)
     inBands(H, [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
             auto *row = reinterpret_cast<uint32_t *>(bits + stride * y);
-            const float *sky = S.data() + size_t(y) * size_t(W);
+            const float *sky = y < held ? S.data() + size_t(y) * size_t(W) : nullptr;
             const auto *paintedRow = reinterpret_cast<const uint32_t *>(paintedBits + paintedStride * y);
             for (int x = 0; x < W; ++x) {
                 const uint32_t p = row[x];
                 const uint32_t a = p >> 24;
                 if (a == 0)
                     continue;
-                const float m = clamp01(sky[x] * kFullSky);
+                const float m = sky ? clamp01(sky[x] * kFullSky) : 0.f;
                 if (m == 0 && a == 255) {
                     row[x] = 0xff000000u | relit[0][(p >> 16) & 255] | relit[1][(p >> 8) & 255] | relit[2][p & 255];
                     continue;
