@@ -119,6 +119,14 @@ void blurMatte(Matte &matte, int width, int height, int radius)
 {
     if (radius <= 0 || width <= 0 || height <= 0 || matte.size() != size_t(width) * size_t(height))
         return;
+    // Every box of one word means that word, so a matte of one value comes
+    // back as that value's byte over 255 (often the whole frame is opaque).
+    const float first = matte.front();
+    if (std::all_of(matte.begin(), matte.end(), [first](float m) { return m == first; })) {
+        const float level = float(uchar(std::clamp(first * 255.f + 0.5f, 0.f, 255.f))) / 255.f;
+        std::fill(matte.begin(), matte.end(), level);
+        return;
+    }
     // Opaque grey words, as a grey picture converts to.
     QImage grey(width, height, QImage::Format_ARGB32_Premultiplied);
     uchar *greyBits = grey.bits();
