@@ -245,8 +245,7 @@ void photoreal(Ctx &ctx)
     }
     addBloom(picture, float(v[0] / 100), 0.7f, sigma, qRgb(255, 255, 255));
     addBloom(picture, float(v[1] / 100 * 0.8), 0.85f, sigma, qRgb(255, 70, 30));
-    addVignette(picture, float(v[3] / 100 * 0.6));
-    addGrain(picture, float(v[4] / 100), ctx.t);
+    addVignetteAndGrain(picture, float(v[3] / 100 * 0.6), float(v[4] / 100), ctx.t);
 }
 
 } // namespace editor::afx
