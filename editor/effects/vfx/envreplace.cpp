@@ -386,7 +386,7 @@ void envReplace(Ctx &ctx)
     }
     const NewSky chosen = newSky(sky);
     const QImage painted =
-        paintSky(picture.size(), chosen.palette, chosen.cover, drift, kSkyVariation, ctx.t, chosen.stars);
+        paintSky(picture.size(), chosen.palette, chosen.cover, drift, kSkyVariation, ctx.t, chosen.stars, held);
     const QColor &h = chosen.palette.horizon;
     const float k[3] = {(h.redF() / 0.75f - 1) * (relight * 0.35f) + 1,
                         (h.greenF() / 0.75f - 1) * (relight * 0.35f) + 1,

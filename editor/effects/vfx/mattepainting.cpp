@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace editor::afx {
 
@@ -99,7 +100,7 @@ SkyPalette skyPalette(int timeOfDay, bool alien)
 }
 
 QImage paintSky(QSize size, const SkyPalette &palette, float clouds, float drift, int variation, double seconds,
-                bool stars)
+                bool stars, int rows)
 {
     const int w = std::max(1, size.width() / 4), h = std::max(1, size.height() / 4);
     QImage small(w, h, QImage::Format_ARGB32_Premultiplied);
@@ -110,7 +111,12 @@ QImage paintSky(QSize size, const SkyPalette &palette, float clouds, float drift
     const float K = palette.night ? 0.25f : 0.95f;
     uchar *bits = small.bits();
     const qsizetype stride = small.bytesPerLine();
-    inBands(h, [&](int i0, int i1) {
+    // Growing the sky reads at most two small rows from about y h / height
+    // on for row y, so three more than the rows asked for cover them.
+    const int painted = rows < 0 ? h : std::min(h, int(int64_t(rows) * h / std::max(size.height(), 1)) + 3);
+    if (painted < h)
+        std::memset(bits + stride * painted, 0, size_t(stride) * size_t(h - painted));
+    inBands(painted, [&](int i0, int i1) {
         for (int i = i0; i < i1; ++i) {
             auto *row = reinterpret_cast<uint32_t *>(bits + stride * i);
             const float y = float(i) / float(h), k = std::pow(y, 1.4f);

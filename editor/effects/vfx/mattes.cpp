@@ -81,12 +81,23 @@ void spreadBy(Matte &matte, int width, int height, int radius)
         for (int y = y0; y < y1; ++y) {
             const float *in = matte.data() + size_t(y) * size_t(width);
             float *out = work.data() + size_t(y) * size_t(width);
-            for (int x = 0; x < width; ++x) {
+            const auto clamped = [&](int x) {
                 float v = start;
                 for (int k = -radius; k <= radius; ++k)
                     v = pick<grow>(v, in[std::clamp(x + k, 0, width - 1)]);
                 out[x] = v;
-            }
+            };
+            // Inside the edges each place takes its taps in the same order,
+            // tap by tap across the row.
+            const int first = std::min(radius, width), last = std::max(first, width - radius);
+            for (int x = 0; x < first; ++x)
+                clamped(x);
+            std::fill(out + first, out + last, start);
+            for (int k = -radius; k <= radius; ++k)
+                for (int x = first; x < last; ++x)
+                    out[x] = pick<grow>(out[x], in[x + k]);
+            for (int x = last; x < width; ++x)
+                clamped(x);
         }
     });
     // Row by row, so the column pass reads memory in order.
