@@ -112,7 +112,7 @@ void composite3d(Ctx &ctx)
     const QRgb airWord = airs[std::clamp(rounded(v[1]), 0, 3)];
     const float air[3] = {float(qRed(airWord)) / 255.f, float(qGreen(airWord)) / 255.f, float(qBlue(airWord)) / 255.f};
 
-    const QImage src = picture.copy();
+    const QImage src = copiedInBands(picture);
     QImage &work = picture;
     if (e > 0)
         eachLevel(work, [&](int channel, float c) { return c + (air[channel] - c) * (e * 0.55f); });
@@ -202,7 +202,7 @@ void cameraProjection(Ctx &ctx)
 {
     QImage &picture = *ctx.img;
     const auto &v = ctx.tool->v;
-    const QImage src = picture.copy();
+    const QImage src = copiedInBands(picture);
     const PictureTaps srcTaps(src);
     const float W = float(picture.width()), H = float(picture.height());
     const float fl = (W * 0.5f) / std::tan((float(v[5]) * kPi / 180.f) * 0.5f);

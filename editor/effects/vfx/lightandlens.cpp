@@ -220,7 +220,7 @@ void photoreal(Ctx &ctx)
     }
     if (v[2] > 0) {
         const float k = float(v[2]) / 100 * 0.006f;
-        const QImage copy = picture.copy();
+        const QImage copy = copiedInBands(picture);
         const PictureTaps taps(copy);
         const float cx = float(width) * 0.5f, cy = float(height) * 0.5f;
         const AxisTaps outerCols(width, width, cx, 1 + k), outerRows(height, height, cy, 1 + k);

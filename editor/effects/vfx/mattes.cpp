@@ -2,8 +2,11 @@
 
 #include "editor/effects/afx.h"
 
+#include <QColorSpace>
+
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace editor::afx {
 
@@ -161,6 +164,31 @@ void blurMatte(Matte &matte, int width, int height, int radius)
                 m[x] = float((row[x] >> 16) & 255) / 255.f;
         }
     });
+}
+
+QImage copiedInBands(const QImage &picture)
+{
+    if (picture.isNull() || picture.depth() != 32)
+        return picture.copy();
+    QImage out(picture.size(), picture.format());
+    uchar *to = out.bits();
+    if (!to)
+        return out;
+    out.setColorSpace(picture.colorSpace());
+    out.setDevicePixelRatio(picture.devicePixelRatio());
+    out.setDotsPerMeterX(picture.dotsPerMeterX());
+    out.setDotsPerMeterY(picture.dotsPerMeterY());
+    out.setOffset(picture.offset());
+    for (const QString &key : picture.textKeys())
+        out.setText(key, picture.text(key));
+    const uchar *from = picture.constBits();
+    const qsizetype toLine = out.bytesPerLine(), fromLine = picture.bytesPerLine();
+    const size_t rowBytes = size_t(picture.width()) * 4;
+    inBands(picture.height(), [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y)
+            std::memcpy(to + toLine * y, from + fromLine * y, rowBytes);
+    });
+    return out;
 }
 
 void showMatte(QImage &picture, const Matte &matte)

@@ -24,6 +24,7 @@ private slots:
     void blurMatteSoftensAndSkipsZero();
     void blurMatteOfOneValueAsTheBlur_data();
     void blurMatteOfOneValueAsTheBlur();
+    void copiedInBandsAsCopy();
     void fewRowsMatchBands();
     void eachLevelMatchesEachPixel();
     void sampleAllMatchesSample();
@@ -203,6 +204,20 @@ void TestMattes::blurMatteOfOneValueAsTheBlur()
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
             QCOMPARE(m[size_t(y * w + x)], float((word(soft, x, y) >> 16) & 255) / 255.f);
+}
+
+void TestMattes::copiedInBandsAsCopy()
+{
+    QImage source = pattern(QSize(203, 131));
+    source.setDevicePixelRatio(2);
+    source.setDotsPerMeterX(3000);
+    source.setText(QStringLiteral("k"), QStringLiteral("v"));
+    const QImage copy = afx::copiedInBands(source);
+    QCOMPARE(copy, source.copy());
+    QVERIFY(copy.constBits() != source.constBits());
+    QCOMPARE(copy.devicePixelRatio(), 2.0);
+    QCOMPARE(copy.dotsPerMeterX(), 3000);
+    QCOMPARE(copy.text(QStringLiteral("k")), QStringLiteral("v"));
 }
 
 void TestMattes::blurMatteSoftensAndSkipsZero()
