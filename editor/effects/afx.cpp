@@ -2,6 +2,7 @@
 
 #include "common/bands.h"
 
+#include <QColorSpace>
 #include <QPainter>
 #include <QThread>
 
@@ -455,8 +456,7 @@ void addBloom(QImage &picture, float amount, float threshold, double scale, unsi
         r *= w * tr, g *= w * tg, b *= w * tb;
     });
     small = blurred(small, std::max(2, int(10 * scale)));
-    const QImage glow = small.scaled(W, H, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                            .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage glow = smoothScaled(small, QSize(W, H));
     // The glow a channel level adds depends only on the level.
     uint32_t lift[256];
     for (int level = 0; level < 256; ++level)
@@ -499,6 +499,42 @@ inline uint32_t packLanes(uint32_t a, __m128 straight)
     return (a << 24) | (packed & 0xFFFFFFu);
 }
 
+// addGrain's step on one pixel of a row whose hashes start at base.
+inline uint32_t grainedPixel(uint32_t p, uint32_t base, int x, float strength)
+{
+    const uint32_t a = p >> 24;
+    if (a == 0)
+        return p;
+    float r, g, b;
+    unpremultiply(p, r, g, b);
+    const uint32_t h = hash32(base + uint32_t(x) * 1973u);
+    const float n = float(h & 0xFFFFFFu) * (1.f / 16777216.f);
+    const float delta = (1.f - std::fabs(luma(r, g, b) - 0.5f)) * (n - 0.5f) * strength;
+    const float inv = a < 255 ? 1.f / float(a) : 0.003921569f;
+    const __m128 straight = _mm_mul_ps(wordLevels(p), _mm_set1_ps(inv));
+    return packLanes(a, _mm_add_ps(straight, _mm_set1_ps(delta)));
+}
+
+// addVignette's step on one pixel, across + down its squared distance from the centre.
+inline uint32_t vignettedPixel(uint32_t p, float across, float down, float k, float amount)
+{
+    const uint32_t a = p >> 24;
+    if (a == 0)
+        return p;
+    const float d = std::sqrt(across + down) * k;
+    const float t = clamp01((d - 0.35f) / 0.69999993f);
+    const float f = 1.f - t * t * (3.f - 2.f * t) * amount;
+    if (f == 1.f) {
+        // Unpremultiplying and packing back at factor 1 only caps each
+        // channel at the alpha.
+        return (a << 24) | (std::min((p >> 16) & 255, a) << 16) | (std::min((p >> 8) & 255, a) << 8)
+            | std::min(p & 255, a);
+    }
+    const float inv = a < 255 ? 1.f / float(a) : 0.003921569f;
+    const __m128 straight = _mm_mul_ps(wordLevels(p), _mm_set1_ps(inv));
+    return packLanes(a, _mm_mul_ps(straight, _mm_set1_ps(f)));
+}
+
 } // namespace
 
 void addGrain(QImage &picture, float amount, double t)
@@ -516,20 +552,8 @@ void addGrain(QImage &picture, float amount, double t)
         for (int y = y0; y < y1; ++y) {
             auto *row = reinterpret_cast<uint32_t *>(bits + stride * y);
             const uint32_t base = uint32_t(y) * 9277u + seed * 26699u;
-            for (int x = 0; x < W; ++x) {
-                const uint32_t p = row[x];
-                const uint32_t a = p >> 24;
-                if (a == 0)
-                    continue;
-                float r, g, b;
-                unpremultiply(p, r, g, b);
-                const uint32_t h = hash32(base + uint32_t(x) * 1973u);
-                const float n = float(h & 0xFFFFFFu) * (1.f / 16777216.f);
-                const float delta = (1.f - std::fabs(luma(r, g, b) - 0.5f)) * (n - 0.5f) * strength;
-                const float inv = a < 255 ? 1.f / float(a) : 0.003921569f;
-                const __m128 straight = _mm_mul_ps(wordLevels(p), _mm_set1_ps(inv));
-                row[x] = packLanes(a, _mm_add_ps(straight, _mm_set1_ps(delta)));
-            }
+            for (int x = 0; x < W; ++x)
+                row[x] = grainedPixel(row[x], base, x, strength);
         }
     });
 }
@@ -552,25 +576,127 @@ void addVignette(QImage &picture, float amount)
         for (int y = y0; y < y1; ++y) {
             auto *row = reinterpret_cast<uint32_t *>(bits + stride * y);
             const float down = (y - cy) * (y - cy);
-            for (int x = 0; x < W; ++x) {
-                const uint32_t p = row[x];
-                const uint32_t a = p >> 24;
-                if (a == 0)
-                    continue;
-                const float d = std::sqrt(across[size_t(x)] + down) * k;
-                const float t = clamp01((d - 0.35f) / 0.69999993f);
-                const float f = 1.f - t * t * (3.f - 2.f * t) * amount;
-                if (f == 1.f) {
-                    // Unpremultiplying and packing back at factor 1 only caps
-                    // each channel at the alpha.
-                    row[x] = (a << 24) | (std::min((p >> 16) & 255, a) << 16) | (std::min((p >> 8) & 255, a) << 8)
-                        | std::min(p & 255, a);
+            for (int x = 0; x < W; ++x)
+                row[x] = vignettedPixel(row[x], across[size_t(x)], down, k, amount);
+        }
+    });
+}
+
+namespace {
+
+AFX_WIDE [[gnu::always_inline]] inline __m256 wideLevels(__m256i words, int shift)
+{
+    return _mm256_cvtepi32_ps(_mm256_and_si256(_mm256_srli_epi32(words, shift), _mm256_set1_epi32(255)));
+}
+
+AFX_WIDE [[gnu::always_inline]] inline __m256i opaqueLevel(__m256 c)
+{
+    c = _mm256_min_ps(_mm256_max_ps(c, _mm256_setzero_ps()), _mm256_set1_ps(1.f));
+    return _mm256_cvttps_epi32(_mm256_add_ps(_mm256_mul_ps(_mm256_set1_ps(255.f), c), _mm256_set1_ps(0.5f)));
+}
+
+// packLanes on eight opaque pixels, a channel to a register.
+AFX_WIDE [[gnu::always_inline]] inline __m256i packOpaque8(__m256 r, __m256 g, __m256 b)
+{
+    return _mm256_or_si256(_mm256_or_si256(_mm256_set1_epi32(int(0xff000000u)), _mm256_slli_epi32(opaqueLevel(r), 16)),
+                           _mm256_or_si256(_mm256_slli_epi32(opaqueLevel(g), 8), opaqueLevel(b)));
+}
+
+// The vignette and the grain on eight opaque pixels from x on, each lane
+// taking addVignette's and addGrain's float steps.
+AFX_WIDE void vignetteAndGrain8(uint32_t *row, int x, const float *across, float down, float k, float vignette,
+                                uint32_t base, float strength)
+{
+    __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(row + x));
+    const __m256 inv = _mm256_set1_ps(0.003921569f), one = _mm256_set1_ps(1.f);
+    {
+        const __m256 d = _mm256_mul_ps(_mm256_sqrt_ps(_mm256_add_ps(_mm256_loadu_ps(across + x), _mm256_set1_ps(down))),
+                                       _mm256_set1_ps(k));
+        __m256 t = _mm256_div_ps(_mm256_sub_ps(d, _mm256_set1_ps(0.35f)), _mm256_set1_ps(0.69999993f));
+        t = _mm256_min_ps(_mm256_max_ps(t, _mm256_setzero_ps()), one);
+        const __m256 f =
+            _mm256_sub_ps(one,
+                          _mm256_mul_ps(_mm256_mul_ps(_mm256_mul_ps(t, t),
+                                                      _mm256_sub_ps(_mm256_set1_ps(3.f),
+                                                                    _mm256_mul_ps(_mm256_set1_ps(2.f), t))),
+                                        _mm256_set1_ps(vignette)));
+        // At a factor of 1 an opaque pixel stays as it is.
+        const __m256i same = _mm256_castps_si256(_mm256_cmp_ps(f, one, _CMP_EQ_OQ));
+        const __m256i scaled = packOpaque8(_mm256_mul_ps(_mm256_mul_ps(wideLevels(p, 16), inv), f),
+                                           _mm256_mul_ps(_mm256_mul_ps(wideLevels(p, 8), inv), f),
+                                           _mm256_mul_ps(_mm256_mul_ps(wideLevels(p, 0), inv), f));
+        p = _mm256_blendv_epi8(scaled, p, same);
+    }
+    {
+        __m256i h = _mm256_add_epi32(_mm256_set1_epi32(int(base)),
+                                     _mm256_mullo_epi32(_mm256_add_epi32(_mm256_set1_epi32(x),
+                                                                         _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7)),
+                                                        _mm256_set1_epi32(1973)));
+        h = _mm256_xor_si256(h, _mm256_srli_epi32(h, 16));
+        h = _mm256_mullo_epi32(h, _mm256_set1_epi32(0x7feb352d));
+        h = _mm256_xor_si256(h, _mm256_srli_epi32(h, 15));
+        h = _mm256_mullo_epi32(h, _mm256_set1_epi32(int(0x846ca68bu)));
+        h = _mm256_xor_si256(h, _mm256_srli_epi32(h, 16));
+        const __m256 n = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_and_si256(h, _mm256_set1_epi32(0xFFFFFF))),
+                                       _mm256_set1_ps(1.f / 16777216.f));
+        const __m256 r = _mm256_mul_ps(wideLevels(p, 16), inv), g = _mm256_mul_ps(wideLevels(p, 8), inv),
+                     b = _mm256_mul_ps(wideLevels(p, 0), inv);
+        const __m256 l = _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(_mm256_set1_ps(0.2126f), r),
+                                                     _mm256_mul_ps(_mm256_set1_ps(0.7152f), g)),
+                                       _mm256_mul_ps(_mm256_set1_ps(0.0722f), b));
+        const __m256 magnitude = _mm256_castsi256_ps(_mm256_set1_epi32(0x7fffffff));
+        const __m256 delta =
+            _mm256_mul_ps(_mm256_mul_ps(_mm256_sub_ps(one,
+                                                      _mm256_and_ps(_mm256_sub_ps(l, _mm256_set1_ps(0.5f)), magnitude)),
+                                        _mm256_sub_ps(n, _mm256_set1_ps(0.5f))),
+                          _mm256_set1_ps(strength));
+        p = packOpaque8(_mm256_add_ps(r, delta), _mm256_add_ps(g, delta), _mm256_add_ps(b, delta));
+    }
+    _mm256_storeu_si256(reinterpret_cast<__m256i *>(row + x), p);
+}
+
+} // namespace
+
+void addVignetteAndGrain(QImage &picture, float vignette, float grain, double t)
+{
+    const bool grains = grain > 0 && std::isfinite(t), vignettes = vignette > 0;
+    if (!grains || !vignettes || !__builtin_cpu_supports("avx2")) {
+        addVignette(picture, vignette);
+        addGrain(picture, grain, t);
+        return;
+    }
+    const int W = picture.width();
+    uchar *bits = picture.bits();
+    if (!bits)
+        return;
+    const qsizetype stride = picture.bytesPerLine();
+    const float cx = picture.width() * 0.5f, cy = picture.height() * 0.5f;
+    const float k = 1.f / std::max(std::sqrt(cx * cx + cy * cy), 1e-6f);
+    std::vector<float> across(static_cast<size_t>(W));
+    for (int x = 0; x < W; ++x)
+        across[size_t(x)] = (x - cx) * (x - cx);
+    const uint32_t seed = uint32_t(std::lround(t * 30));
+    const float strength = grain * 0.18f;
+    inBands(picture.height(), [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            auto *row = reinterpret_cast<uint32_t *>(bits + stride * y);
+            const float down = (y - cy) * (y - cy);
+            const uint32_t base = uint32_t(y) * 9277u + seed * 26699u;
+            int x = 0;
+            for (; x + 8 <= W; x += 8) {
+                bool opaque = true;
+                for (int j = x; j < x + 8; ++j)
+                    opaque &= (row[j] >> 24) == 255;
+                if (opaque) {
+                    vignetteAndGrain8(row, x, across.data(), down, k, vignette, base, strength);
                     continue;
                 }
-                const float inv = a < 255 ? 1.f / float(a) : 0.003921569f;
-                const __m128 straight = _mm_mul_ps(wordLevels(p), _mm_set1_ps(inv));
-                row[x] = packLanes(a, _mm_mul_ps(straight, _mm_set1_ps(f)));
+                for (int j = x; j < x + 8; ++j)
+                    row[j] =
+                        grainedPixel(vignettedPixel(row[j], across[size_t(j)], down, k, vignette), base, j, strength);
             }
+            for (; x < W; ++x)
+                row[x] = grainedPixel(vignettedPixel(row[x], across[size_t(x)], down, k, vignette), base, x, strength);
         }
     });
 }
@@ -596,6 +722,92 @@ QImage blurred(const QImage &source, int radius)
             blurBand<ShiftDivider, false>(in, bits, stride, y0, y1, box, shift);
         else
             blurBand<PlainDivider, false>(in, bits, stride, y0, y1, box, plain);
+    });
+    return out;
+}
+
+namespace {
+
+// Where each position of an axis grown from s to d reads its first tap and
+// the weight of the second one in 256ths, stepped in 16.16 fixed point from a
+// half-pixel offset as Qt's smooth scaling steps them. The second tap is the
+// next pixel, held inside the axis where the weight is 0.
+struct GrownAxis
+{
+    std::vector<int> first, second;
+    std::vector<uint32_t> weight;
+};
+
+GrownAxis grownAxis(int s, int d)
+{
+    GrownAxis axis;
+    axis.first.resize(size_t(d));
+    axis.second.resize(size_t(d));
+    axis.weight.resize(size_t(d));
+    const int64_t step = (int64_t(s) << 16) / d;
+    int64_t at = int64_t(0x8000 * s / d - 0x8000);
+    for (int i = 0; i < d; ++i, at += step) {
+        const int64_t whole = at >> 16;
+        const int first = int(std::max<int64_t>(whole, 0));
+        axis.first[size_t(i)] = first;
+        axis.second[size_t(i)] = std::min(first + 1, s - 1);
+        axis.weight[size_t(i)] = whole < 0 || whole >= s - 1 ? 0u : uint32_t((at >> 8) & 255);
+    }
+    return axis;
+}
+
+// Each channel of a and b weighed 256 - w to w, floored; w = 0 gives a.
+inline uint32_t mix256(uint32_t a, uint32_t b, uint32_t w)
+{
+    const uint32_t v = 256 - w;
+    const uint32_t blueRed = (((a & 0xff00ffu) * v + (b & 0xff00ffu) * w) >> 8) & 0xff00ffu;
+    const uint32_t alphaGreen = (((a >> 8) & 0xff00ffu) * v + ((b >> 8) & 0xff00ffu) * w) & 0xff00ff00u;
+    return blueRed | alphaGreen;
+}
+
+} // namespace
+
+QImage smoothScaled(const QImage &source, QSize size)
+{
+    const int sw = source.width(), sh = source.height(), dw = size.width(), dh = size.height();
+    // Growing both ways, Qt mixes two rows of two taps each: down first,
+    // then across, each floored. Anything else is Qt's own.
+    if (source.format() != QImage::Format_ARGB32_Premultiplied || sw <= 0 || sh <= 0 || dw < sw || dh < sh
+        || (dw == sw && dh == sh) || dw > 0x7fff || dh > 0x7fff)
+        return source.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const GrownAxis across = grownAxis(sw, dw), down = grownAxis(sh, dh);
+    QImage out(dw, dh, QImage::Format_ARGB32_Premultiplied);
+    uchar *bits = out.bits();
+    if (!bits)
+        return out;
+    out.setDevicePixelRatio(source.devicePixelRatio());
+    out.setDotsPerMeterX(source.dotsPerMeterX());
+    out.setDotsPerMeterY(source.dotsPerMeterY());
+    out.setColorSpace(source.colorSpace());
+    const qsizetype stride = out.bytesPerLine();
+    const uchar *from = source.constBits();
+    const qsizetype fromStride = source.bytesPerLine();
+    inBands(dh, [&](int y0, int y1) {
+        thread_local std::vector<uint32_t> t_row;
+        if (t_row.size() < size_t(sw))
+            t_row.resize(size_t(sw));
+        uint32_t *mixed = t_row.data();
+        for (int y = y0; y < y1; ++y) {
+            const int r = down.first[size_t(y)];
+            const uint32_t w = down.weight[size_t(y)];
+            const auto *upper = reinterpret_cast<const uint32_t *>(from + fromStride * r);
+            const uint32_t *column = upper;
+            if (w > 0) {
+                const auto *lower = reinterpret_cast<const uint32_t *>(from + fromStride * (r + 1));
+                for (int i = 0; i < sw; ++i)
+                    mixed[i] = mix256(upper[i], lower[i], w);
+                column = mixed;
+            }
+            auto *d = reinterpret_cast<uint32_t *>(bits + stride * y);
+            for (int x = 0; x < dw; ++x)
+                d[x] =
+                    mix256(column[across.first[size_t(x)]], column[across.second[size_t(x)]], across.weight[size_t(x)]);
+        }
     });
     return out;
 }

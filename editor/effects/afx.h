@@ -183,7 +183,14 @@ inline float hueWeight(float hue, float centre, float range, float softness)
 void addBloom(QImage &picture, float amount, float threshold, double scale, unsigned tint);
 void addGrain(QImage &picture, float amount, double t);
 void addVignette(QImage &picture, float amount);
+// addVignette(picture, vignette) then addGrain(picture, grain, t), the same
+// bytes in one pass.
+void addVignetteAndGrain(QImage &picture, float vignette, float grain, double t);
 QImage blurred(const QImage &source, int radius);
+// source.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation), the
+// same bytes, worked out in bands where both sides grow (Qt does small
+// sources on one thread).
+QImage smoothScaled(const QImage &source, QSize size);
 void drawBehind(QImage &picture, const QImage &background);
 
 } // namespace editor::afx

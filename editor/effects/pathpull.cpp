@@ -193,6 +193,58 @@ __attribute__((target("avx2"))) void smearPairAvx2(const uint32_t *const *rows, 
     _mm256_storeu_pd(sums[0], addTapsFrom(accA, a, ta, j, y, rows, W, H));
 }
 
+// The segments' starts and ways side by side, padded to whole fours.
+struct SegmentLanes
+{
+    explicit SegmentLanes(const std::vector<PullSegment> &segments)
+        : count(int(segments.size()))
+    {
+        const size_t padded = (segments.size() + 3) / 4 * 4;
+        for (std::vector<double> *v : {&ax, &ay, &abx, &aby, &len2})
+            v->assign(padded, 1.0);
+        for (size_t i = 0; i < segments.size(); ++i) {
+            const QPointF ab = segments[i].b - segments[i].a;
+            ax[i] = segments[i].a.x(), ay[i] = segments[i].a.y(), abx[i] = ab.x(), aby[i] = ab.y();
+            len2[i] = ab.x() * ab.x() + ab.y() * ab.y();
+        }
+    }
+    int count;
+    std::vector<double> ax, ay, abx, aby, len2;
+};
+
+// The first segment nearest (x, y), as the one-by-one loop finds it, four
+// segments' distances at a time with the same steps; -1 when none is nearer
+// than best.
+__attribute__((target("avx2"))) int nearestSegmentAvx2(const SegmentLanes &s, double x, double y, double &best,
+                                                       double &bestT, double &bestX, double &bestY)
+{
+    const __m256d vx = _mm256_set1_pd(x), vy = _mm256_set1_pd(y), zero = _mm256_setzero_pd(), one = _mm256_set1_pd(1.0);
+    int found = -1;
+    alignas(32) double d2[4], ts[4], xs[4], ys[4];
+    for (int i = 0; i < s.count; i += 4) {
+        const __m256d ax = _mm256_loadu_pd(s.ax.data() + i), ay = _mm256_loadu_pd(s.ay.data() + i);
+        const __m256d abx = _mm256_loadu_pd(s.abx.data() + i), aby = _mm256_loadu_pd(s.aby.data() + i);
+        const __m256d along =
+            _mm256_add_pd(_mm256_mul_pd(_mm256_sub_pd(vx, ax), abx), _mm256_mul_pd(_mm256_sub_pd(vy, ay), aby));
+        __m256d t = _mm256_div_pd(along, _mm256_loadu_pd(s.len2.data() + i));
+        // std::clamp: below 0 gives 0, above 1 gives 1, anything else itself.
+        t = _mm256_blendv_pd(t, zero, _mm256_cmp_pd(t, zero, _CMP_LT_OQ));
+        t = _mm256_blendv_pd(t, one, _mm256_cmp_pd(one, t, _CMP_LT_OQ));
+        const __m256d px = _mm256_add_pd(ax, _mm256_mul_pd(abx, t)), py = _mm256_add_pd(ay, _mm256_mul_pd(aby, t));
+        const __m256d ex = _mm256_sub_pd(vx, px), ey = _mm256_sub_pd(vy, py);
+        _mm256_store_pd(d2, _mm256_add_pd(_mm256_mul_pd(ex, ex), _mm256_mul_pd(ey, ey)));
+        _mm256_store_pd(ts, t);
+        _mm256_store_pd(xs, px);
+        _mm256_store_pd(ys, py);
+        for (int k = 0; k < 4 && i + k < s.count; ++k)
+            if (d2[k] < best) {
+                best = d2[k], bestT = ts[k], bestX = xs[k], bestY = ys[k];
+                found = i + k;
+            }
+    }
+    return found;
+}
+
 bool haveAvx2ForPull()
 {
     static const bool yes = __builtin_cpu_supports("avx2");
@@ -274,12 +326,34 @@ void pathPull(Ctx &ctx, const CurveBuilder &curve)
     const int cols = W / c + 2, rows = H / c + 2;
     std::vector<PullNode> grid(size_t(cols) * size_t(rows));
     const float D = F * tau;
+#if defined(JORV_PULL_AVX2)
+    const std::vector<PullSegment> none;
+    const std::optional<SegmentLanes> wideSegments =
+        haveAvx2ForPull() ? std::optional<SegmentLanes>(segments) : std::nullopt;
+    const std::vector<PullSegment> &oneByOne = wideSegments ? none : segments;
+#else
+    const std::vector<PullSegment> &oneByOne = segments;
+#endif
     inBands(rows, [&](int r0, int r1) {
         for (int gy = r0; gy < r1; ++gy)
             for (int gx = 0; gx < cols; ++gx) {
                 const double x = gx * c, y = gy * c;
                 double best = 1e30, cx = 0, cy = 0, tx = 1, ty = 0, fraction = 0;
-                for (const PullSegment &sg : segments) {
+#if defined(JORV_PULL_AVX2)
+                if (wideSegments) {
+                    double t = 0;
+                    const int found = nearestSegmentAvx2(*wideSegments, x, y, best, t, cx, cy);
+                    if (found >= 0) {
+                        const PullSegment &sg = segments[size_t(found)];
+                        const QPointF ab = sg.b - sg.a;
+                        const double len = std::sqrt(ab.x() * ab.x() + ab.y() * ab.y());
+                        tx = ab.x() / len;
+                        ty = ab.y() / len;
+                        fraction = sg.from + (sg.to - sg.from) * t;
+                    }
+                }
+#endif
+                for (const PullSegment &sg : oneByOne) {
                     const QPointF ab = sg.b - sg.a;
                     const double len2 = ab.x() * ab.x() + ab.y() * ab.y();
                     const double t = std::clamp(((x - sg.a.x()) * ab.x() + (y - sg.a.y()) * ab.y()) / len2, 0.0, 1.0);

@@ -1,7 +1,9 @@
 #include "editor/effects/vfx/mattes.h"
 #include "editor/effects/vfx/vfxtools.h"
 
+#include "common/bands.h"
 #include "editor/effects/afx.h"
+#include "editor/effects/vfx/bandpainter.h"
 #include "editor/graphics/motion/motiongraphics.h"
 #include "editor/model/project.h"
 
@@ -10,7 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <emmintrin.h>
+#include <immintrin.h>
 #include <vector>
 
 namespace editor::afx {
@@ -36,6 +38,46 @@ constexpr double kObjectLead = 1.6;
 constexpr double kObjectRefSize = 40;
 
 enum class Shape { Room, FlatWall, GroundAndWall, Cylinder };
+
+#define WRAP_WIDE __attribute__((target("avx2")))
+
+WRAP_WIDE inline __m256 channelLanes(__m256i words, int shift)
+{
+    return _mm256_cvtepi32_ps(_mm256_and_si256(_mm256_srli_epi32(words, shift), _mm256_set1_epi32(255)));
+}
+
+// clamp01 on values that are never NaN or -0 here (mattes of 0 to 1).
+WRAP_WIDE inline __m256 unitLanes(__m256 v)
+{
+    return _mm256_min_ps(_mm256_max_ps(v, _mm256_setzero_ps()), _mm256_set1_ps(1.f));
+}
+
+// One channel of the light wrap on eight opaque pixels: the four-lane steps
+// of one pixel, a channel to a register.
+WRAP_WIDE inline __m256i wrapChannel(__m256 c, float air, __m256 q)
+{
+    c = _mm256_add_ps(c, _mm256_mul_ps(_mm256_sub_ps(_mm256_max_ps(c, _mm256_set1_ps(air)), c), q));
+    c = _mm256_min_ps(_mm256_max_ps(c, _mm256_setzero_ps()), _mm256_set1_ps(1.f));
+    return _mm256_cvttps_epi32(_mm256_add_ps(_mm256_mul_ps(_mm256_set1_ps(255.f), c), _mm256_set1_ps(0.5f)));
+}
+
+// The light wrap on eight opaque pixels of a row from x on.
+WRAP_WIDE void wrapOpaque8(uint32_t *row, const float *a0, const float *b0, int x, const float air[3], float w)
+{
+    const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(row + x));
+    const __m256 A = _mm256_loadu_ps(a0 + x), B = _mm256_loadu_ps(b0 + x);
+    const __m256 edge =
+        unitLanes(_mm256_mul_ps(_mm256_sub_ps(A, _mm256_mul_ps(_mm256_set1_ps(0.6f), B)), _mm256_set1_ps(2.2f)));
+    const __m256 q =
+        _mm256_mul_ps(_mm256_mul_ps(edge, unitLanes(_mm256_sub_ps(_mm256_set1_ps(1.4f), B))), _mm256_set1_ps(w));
+    const __m256 inv = _mm256_set1_ps(0.003921569f);
+    const __m256i r = wrapChannel(_mm256_mul_ps(channelLanes(p, 16), inv), air[0], q);
+    const __m256i g = wrapChannel(_mm256_mul_ps(channelLanes(p, 8), inv), air[1], q);
+    const __m256i b = wrapChannel(_mm256_mul_ps(channelLanes(p, 0), inv), air[2], q);
+    const __m256i out = _mm256_or_si256(_mm256_or_si256(_mm256_set1_epi32(int(0xff000000u)), _mm256_slli_epi32(r, 16)),
+                                        _mm256_or_si256(_mm256_slli_epi32(g, 8), b));
+    _mm256_storeu_si256(reinterpret_cast<__m256i *>(row + x), out);
+}
 
 } // namespace
 
@@ -70,7 +112,7 @@ void composite3d(Ctx &ctx)
     const QRgb airWord = airs[std::clamp(rounded(v[1]), 0, 3)];
     const float air[3] = {float(qRed(airWord)) / 255.f, float(qGreen(airWord)) / 255.f, float(qBlue(airWord)) / 255.f};
 
-    const QImage src = picture.copy();
+    const QImage src = copiedInBands(picture);
     QImage &work = picture;
     if (e > 0)
         eachLevel(work, [&](int channel, float c) { return c + (air[channel] - c) * (e * 0.55f); });
@@ -85,15 +127,16 @@ void composite3d(Ctx &ctx)
         const __m128 airLanes = _mm_set_ps(0.f, air[0], air[1], air[2]);
         uchar *bits = work.bits();
         const qsizetype stride = work.bytesPerLine();
+        const bool wide = __builtin_cpu_supports("avx2");
         inBands(H, [&](int y0, int y1) {
             const __m128i zero = _mm_setzero_si128();
             for (int y = y0; y < y1; ++y) {
                 auto *row = reinterpret_cast<uint32_t *>(bits + stride * y);
                 const float *a0 = A.data() + size_t(y) * size_t(W), *b0 = B.data() + size_t(y) * size_t(W);
-                for (int x = 0; x < W; ++x) {
+                const auto one = [&](int x) {
                     const uint32_t p = row[x], a = p >> 24;
                     if (a == 0)
-                        continue;
+                        return;
                     const float inv = a < 255 ? 1.f / float(a) : 0.003921569f;
                     const float q = clamp01((a0[x] - 0.6f * b0[x]) * 2.2f) * clamp01(1.4f - b0[x]) * w;
                     const __m128i bytes = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(int(p)), zero), zero);
@@ -105,21 +148,35 @@ void composite3d(Ctx &ctx)
                     __m128i v = _mm_packs_epi32(_mm_cvttps_epi32(c), zero);
                     v = _mm_min_epi16(v, _mm_set1_epi16(short(a)));
                     row[x] = (a << 24) | (uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(v, zero))) & 0xffffffu);
-                }
+                };
+                int x = 0;
+                if (wide)
+                    for (; x + 8 <= W; x += 8) {
+                        bool opaque = true;
+                        for (int j = x; j < x + 8; ++j)
+                            opaque &= (row[j] >> 24) == 255;
+                        if (opaque) {
+                            wrapOpaque8(row, a0, b0, x, air, w);
+                            continue;
+                        }
+                        for (int j = x; j < x + 8; ++j)
+                            one(j);
+                    }
+                for (; x < W; ++x)
+                    one(x);
             }
         });
     }
     if (g > 0) {
         const QRectF box = opaqueBounds(src);
         const double cx = box.center().x(), bottom = box.top() + box.height();
-        QImage silhouette(src.size(), QImage::Format_ARGB32_Premultiplied);
-        silhouette.fill(Qt::transparent);
-        {
-            QPainter p(&silhouette);
+        // Drawn whole and filled, pixel by pixel: band by band.
+        QImage silhouette = bands::clearedPicture(src.size());
+        paintInBands(silhouette, [&](QPainter &p) {
             p.drawImage(0, 0, src);
             p.setCompositionMode(QPainter::CompositionMode_SourceIn);
             p.fillRect(silhouette.rect(), QColor(0, 0, 0, int(g * 200)));
-        }
+        });
         silhouette = blurred(silhouette, std::max(2, int(ctx.scale * 6)));
         QImage shadow(src.size(), QImage::Format_ARGB32_Premultiplied);
         shadow.fill(Qt::transparent);
@@ -134,7 +191,10 @@ void composite3d(Ctx &ctx)
             p.setTransform(m);
             p.drawImage(0, 0, silhouette);
         }
-        drawBehind(picture, shadow);
+        paintInBands(picture, [&](QPainter &p) {
+            p.setCompositionMode(QPainter::CompositionMode_DestinationOver);
+            p.drawImage(0, 0, shadow);
+        });
     }
 }
 
@@ -142,7 +202,7 @@ void cameraProjection(Ctx &ctx)
 {
     QImage &picture = *ctx.img;
     const auto &v = ctx.tool->v;
-    const QImage src = picture.copy();
+    const QImage src = copiedInBands(picture);
     const PictureTaps srcTaps(src);
     const float W = float(picture.width()), H = float(picture.height());
     const float fl = (W * 0.5f) / std::tan((float(v[5]) * kPi / 180.f) * 0.5f);

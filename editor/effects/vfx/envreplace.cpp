@@ -4,6 +4,8 @@
 
 #include "editor/effects/afx.h"
 
+#include <immintrin.h>
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -46,6 +48,151 @@ struct OpaqueLuma
     }
 };
 const OpaqueLuma kOpaqueLuma;
+
+#define SKY_WIDE __attribute__((target("avx2")))
+
+// What every pixel of a row shares in skyWeight.
+struct SkyRow
+{
+    float yf, gateLow, gateHigh, warmFade, keep;
+};
+
+SkyRow skyRow(int y, const SkyPass &pass)
+{
+    SkyRow row;
+    row.yf = float(y) / float(pass.height);
+    row.gateLow = 0.6f * pass.threshold - 0.2f;
+    row.gateHigh = 0.6f * pass.threshold + 0.05f;
+    row.warmFade = 1 - 0.5f * row.yf / std::max(pass.horizon, 0.05f);
+    row.keep = 1 - smoothstep(pass.horizon - 0.08f, pass.horizon, row.yf);
+    return row;
+}
+
+// The lanes of smoothstep and of clamp01 for values that are not NaN.
+SKY_WIDE inline __m256 smoothLanes(float e0, float e1, __m256 x)
+{
+    const __m256 one = _mm256_set1_ps(1.f), zero = _mm256_setzero_ps();
+    __m256 t = _mm256_div_ps(_mm256_sub_ps(x, _mm256_set1_ps(e0)), _mm256_set1_ps(e1 - e0));
+    t = _mm256_min_ps(_mm256_max_ps(t, zero), one);
+    const __m256 curve =
+        _mm256_mul_ps(_mm256_mul_ps(t, t), _mm256_sub_ps(_mm256_set1_ps(3.f), _mm256_mul_ps(_mm256_set1_ps(2.f), t)));
+    const __m256 above = _mm256_cmp_ps(x, _mm256_set1_ps(e0), _CMP_GT_OQ);
+    const __m256 top = _mm256_cmp_ps(x, _mm256_set1_ps(e1), _CMP_GE_OQ);
+    return _mm256_and_ps(above, _mm256_blendv_ps(curve, one, top));
+}
+
+// modulo(x, y) for x in [0, 3 y): the first steps of its loop. Lanes outside
+// that range set a bit in *outside.
+SKY_WIDE inline __m256 moduloLanes(__m256 x, float y, int *outside)
+{
+    const __m256 y1 = _mm256_set1_ps(y), y2 = _mm256_set1_ps(2.f * y), y3 = _mm256_set1_ps(3.f * y);
+    *outside |= _mm256_movemask_ps(
+        _mm256_or_ps(_mm256_cmp_ps(x, _mm256_setzero_ps(), _CMP_LT_OQ), _mm256_cmp_ps(x, y3, _CMP_GE_OQ)));
+    const __m256 minus1 = _mm256_sub_ps(x, y1), minus2 = _mm256_sub_ps(x, y2);
+    return _mm256_blendv_ps(_mm256_blendv_ps(minus2, minus1, _mm256_cmp_ps(x, y2, _CMP_LT_OQ)), x,
+                            _mm256_cmp_ps(x, y1, _CMP_LT_OQ));
+}
+
+SKY_WIDE inline __m256 hueLanes(__m256 hue, float centre, float range, float softness, int *outside)
+{
+    const __m256 shifted = _mm256_add_ps(_mm256_sub_ps(hue, _mm256_set1_ps(centre)), _mm256_set1_ps(540.f));
+    const __m256 magnitude = _mm256_castsi256_ps(_mm256_set1_epi32(0x7fffffff));
+    const __m256 d =
+        _mm256_and_ps(_mm256_sub_ps(moduloLanes(shifted, 360.f, outside), _mm256_set1_ps(180.f)), magnitude);
+    const __m256 one = _mm256_set1_ps(1.f);
+    __m256 t = _mm256_div_ps(_mm256_sub_ps(d, _mm256_set1_ps(range)), _mm256_set1_ps(softness));
+    t = _mm256_min_ps(_mm256_max_ps(t, _mm256_setzero_ps()), one);
+    const __m256 fall =
+        _mm256_sub_ps(one,
+                      _mm256_mul_ps(_mm256_mul_ps(t, t),
+                                    _mm256_sub_ps(_mm256_set1_ps(3.f), _mm256_mul_ps(_mm256_set1_ps(2.f), t))));
+    return _mm256_blendv_ps(fall, one, _mm256_cmp_ps(d, _mm256_set1_ps(range), _CMP_LE_OQ));
+}
+
+SKY_WIDE inline __m256 levelLanes(__m256i words, int shift)
+{
+    return _mm256_cvtepi32_ps(_mm256_and_si256(_mm256_srli_epi32(words, shift), _mm256_set1_epi32(255)));
+}
+
+// skyWeight on eight visible, well-formed pixels of a row at once, each lane
+// taking the same float steps, into out (0 where skyWeight writes nothing).
+// False, with out untouched, where a lane falls outside the ranges the
+// lanes' steps cover.
+SKY_WIDE bool skyWeights8(const uint32_t *words, const uint32_t *soft, const SkyRow &row, float *out)
+{
+    const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(words));
+    const __m256 a = levelLanes(p, 24);
+    const __m256 inv = _mm256_blendv_ps(_mm256_div_ps(_mm256_set1_ps(1.f), a), _mm256_set1_ps(0.003921569f),
+                                        _mm256_cmp_ps(a, _mm256_set1_ps(255.f), _CMP_GE_OQ));
+    const __m256 r = _mm256_mul_ps(levelLanes(p, 16), inv), g = _mm256_mul_ps(levelLanes(p, 8), inv),
+                 b = _mm256_mul_ps(levelLanes(p, 0), inv);
+    const __m256 l = _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(_mm256_set1_ps(0.2126f), r),
+                                                 _mm256_mul_ps(_mm256_set1_ps(0.7152f), g)),
+                                   _mm256_mul_ps(_mm256_set1_ps(0.0722f), b));
+    const __m256 gate = smoothLanes(row.gateLow, row.gateHigh, l);
+    const __m256 gateOpen = _mm256_cmp_ps(gate, _mm256_set1_ps(0.12f), _CMP_GT_OQ);
+    if (_mm256_movemask_ps(gateOpen) == 0) {
+        _mm256_storeu_ps(out, _mm256_setzero_ps());
+        return true;
+    }
+    const __m256i q = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(soft));
+    const __m256 qa = _mm256_max_ps(levelLanes(q, 24), _mm256_set1_ps(1.f));
+    const __m256 lumaB =
+        _mm256_add_ps(_mm256_add_ps(_mm256_div_ps(_mm256_mul_ps(_mm256_set1_ps(0.7152f), levelLanes(q, 8)), qa),
+                                    _mm256_div_ps(_mm256_mul_ps(_mm256_set1_ps(0.2126f), levelLanes(q, 16)), qa)),
+                      _mm256_div_ps(_mm256_mul_ps(_mm256_set1_ps(0.0722f), levelLanes(q, 0)), qa));
+    const __m256 magnitude = _mm256_castsi256_ps(_mm256_set1_epi32(0x7fffffff));
+    const __m256 one = _mm256_set1_ps(1.f), zero = _mm256_setzero_ps();
+    const __m256 texture = smoothLanes(0.02f, 0.08f, _mm256_and_ps(_mm256_sub_ps(l, lumaB), magnitude));
+    const __m256 open = _mm256_mul_ps(gate, _mm256_sub_ps(one, texture));
+    const __m256 scored = _mm256_and_ps(gateOpen, _mm256_cmp_ps(open, _mm256_set1_ps(0.12f), _CMP_GT_OQ));
+    if (_mm256_movemask_ps(scored) == 0) {
+        _mm256_storeu_ps(out, zero);
+        return true;
+    }
+    // rgbToHsv on the clamped colour.
+    const __m256 cr = _mm256_min_ps(_mm256_max_ps(r, zero), one), cg = _mm256_min_ps(_mm256_max_ps(g, zero), one),
+                 cb = _mm256_min_ps(_mm256_max_ps(b, zero), one);
+    const __m256 mx = _mm256_max_ps(_mm256_max_ps(cr, cg), cb), mn = _mm256_min_ps(_mm256_min_ps(cr, cg), cb);
+    const __m256 d = _mm256_sub_ps(mx, mn);
+    const __m256 sat = _mm256_and_ps(_mm256_cmp_ps(mx, _mm256_set1_ps(1e-6f), _CMP_GT_OQ), _mm256_div_ps(d, mx));
+    int outside = 0;
+    const __m256 sixty = _mm256_set1_ps(60.f);
+    const __m256 fromRed =
+        _mm256_mul_ps(sixty,
+                      moduloLanes(_mm256_add_ps(_mm256_div_ps(_mm256_sub_ps(cg, cb), d), _mm256_set1_ps(6.f)), 6.f,
+                                  &outside));
+    const __m256 fromGreen =
+        _mm256_mul_ps(sixty, _mm256_add_ps(_mm256_div_ps(_mm256_sub_ps(cb, cr), d), _mm256_set1_ps(2.f)));
+    const __m256 fromBlue =
+        _mm256_mul_ps(sixty, _mm256_add_ps(_mm256_div_ps(_mm256_sub_ps(cr, cg), d), _mm256_set1_ps(4.f)));
+    const __m256 grey = _mm256_cmp_ps(d, _mm256_set1_ps(1e-6f), _CMP_LT_OQ);
+    const __m256 redTop = _mm256_cmp_ps(mx, cr, _CMP_EQ_OQ), greenTop = _mm256_cmp_ps(mx, cg, _CMP_EQ_OQ);
+    // Only lanes that take the red branch count against its range.
+    outside &= _mm256_movemask_ps(_mm256_andnot_ps(grey, _mm256_and_ps(redTop, scored)));
+    __m256 hue = _mm256_blendv_ps(fromBlue, fromGreen, greenTop);
+    hue = _mm256_blendv_ps(hue, fromRed, redTop);
+    hue = _mm256_andnot_ps(grey, hue);
+    int hueOutside = 0;
+    const __m256 pale = _mm256_mul_ps(smoothLanes(0.5f, 0.75f, l), _mm256_sub_ps(one, smoothLanes(0.1f, 0.3f, sat)));
+    const __m256 blue = _mm256_mul_ps(hueLanes(hue, 225.f, 55.f, 40.f, &hueOutside), smoothLanes(0.08f, 0.2f, sat));
+    const __m256 warm =
+        _mm256_mul_ps(_mm256_mul_ps(_mm256_mul_ps(_mm256_set1_ps(0.9f), hueLanes(hue, 30.f, 25.f, 20.f, &hueOutside)),
+                                    smoothLanes(0.5f, 0.72f, l)),
+                      _mm256_set1_ps(row.warmFade));
+    outside |= hueOutside & _mm256_movemask_ps(scored);
+    if (outside)
+        return false;
+    const __m256 L = smoothLanes(0.12f, 0.4f, _mm256_mul_ps(open, _mm256_max_ps(_mm256_max_ps(pale, blue), warm)));
+    _mm256_storeu_ps(out, _mm256_and_ps(scored, _mm256_mul_ps(_mm256_set1_ps(row.keep), L)));
+    return true;
+}
+
+bool haveAvx2ForSky()
+{
+    static const bool yes = __builtin_cpu_supports("avx2");
+    return yes;
+}
 
 struct NewSky
 {
@@ -131,11 +278,19 @@ void envReplace(Ctx &ctx)
         blurred(softRows == H ? picture
                               : QImage(picture.constBits(), W, softRows, picture.bytesPerLine(), picture.format()),
                 radius);
-    Matte S(size_t(W) * size_t(H), 0.f);
+    // No pixel below the horizon scores, the spread only shrinks the sky and
+    // each box pass of the blur reaches less than its radius: rows further
+    // below are 0 all the way, so the matte holds only the rows above them
+    // (its last rows 0 throughout, as every row below them would be).
+    const int spreadRadius = std::max(1, int(ctx.scale * 2));
+    const int blurRadius = std::max(1, int((soft * 14 + 2) * float(ctx.scale)));
+    const int held = std::min(H, skyRows + 2 * spreadRadius + 3 * blurRadius + 2);
+    Matte S(size_t(W) * size_t(held), 0.f);
     SkyPass pass{W, H, horizon, threshold, &soften, &S};
     // As eachPixel, in fine bands: only rows above the horizon cost anything.
     uchar *bits = picture.bits();
     const qsizetype stride = picture.bytesPerLine();
+    const bool wide = haveAvx2ForSky();
     inFineBands(H, [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
             auto *row = reinterpret_cast<uint32_t *>(bits + stride * y);
@@ -143,66 +298,95 @@ void envReplace(Ctx &ctx)
             // and back leaves a well-formed premultiplied pixel as it was, so
             // only the others are written back.
             const bool below = float(y) / float(H) > horizon;
-            for (int x = 0; x < W; ++x) {
+            const auto one = [&](int x) {
                 const uint32_t p = row[x];
                 const uint32_t a = p >> 24;
                 if (a == 0)
-                    continue;
+                    return;
                 const bool wellFormed = ((p >> 16) & 255) <= a && ((p >> 8) & 255) <= a && (p & 255) <= a;
                 if (below && wellFormed)
-                    continue;
+                    return;
                 float r, g, b;
                 unpremultiply(p, r, g, b);
                 skyWeight(r, g, b, x, y, pass);
                 if (!wellFormed)
                     row[x] = packStraight(a, r, g, b);
+            };
+            int x = 0;
+            if (!below && wide) {
+                // Eight visible, well-formed pixels at a time: their colour
+                // is written back as it was.
+                const SkyRow shared = skyRow(y, pass);
+                const auto *softRow = reinterpret_cast<const uint32_t *>(soften.constScanLine(y));
+                float *matteRow = S.data() + size_t(y) * size_t(W);
+                for (; x + 8 <= W; x += 8) {
+                    bool plain = true;
+                    for (int k = 0; k < 8 && plain; ++k) {
+                        const uint32_t p = row[x + k], a = p >> 24;
+                        plain = a != 0 && ((p >> 16) & 255) <= a && ((p >> 8) & 255) <= a && (p & 255) <= a;
+                    }
+                    if (plain && skyWeights8(row + x, softRow + x, shared, matteRow + x))
+                        continue;
+                    for (int k = x; k < x + 8; ++k)
+                        one(k);
+                }
             }
+            for (; x < W; ++x)
+                one(x);
         }
     });
 
-    // Only sky that reaches the top edge counts.
-    std::vector<uchar> marked(S.size(), 0);
-    std::vector<int> stack;
-    for (int x = 0; x < W && H > 0; ++x)
-        if (S[size_t(x)] > kSkyScore) {
-            marked[size_t(x)] = 1;
-            stack.push_back(x);
-        }
-    while (!stack.empty()) {
-        const int i = stack.back();
-        stack.pop_back();
-        const int x = i % W, y = i / W;
-        const auto visit = [&](int j) {
-            if (!marked[size_t(j)] && S[size_t(j)] > kSkyScore) {
-                marked[size_t(j)] = 1;
-                stack.push_back(j);
-            }
-        };
-        if (x > 0)
-            visit(i - 1);
-        if (x < W - 1)
-            visit(i + 1);
+    // Only sky that reaches the top edge counts: a fill along runs of rows
+    // from the top row's sky, within the rows that can score.
+    std::vector<uchar> marked(size_t(W) * size_t(skyRows), 0);
+    const auto open = [&](int x, int y) {
+        const size_t i = size_t(y) * size_t(W) + size_t(x);
+        return !marked[i] && S[i] > kSkyScore;
+    };
+    std::vector<std::pair<int, int>> seeds;
+    const auto seedRuns = [&](int x0, int x1, int y) {
+        for (int x = x0; x <= x1; ++x)
+            if (open(x, y) && (x == x0 || !open(x - 1, y)))
+                seeds.emplace_back(x, y);
+    };
+    if (skyRows > 0)
+        seedRuns(0, W - 1, 0);
+    while (!seeds.empty()) {
+        const auto [x, y] = seeds.back();
+        seeds.pop_back();
+        if (!open(x, y))
+            continue;
+        int x0 = x, x1 = x;
+        while (x0 > 0 && open(x0 - 1, y))
+            --x0;
+        while (x1 < W - 1 && open(x1 + 1, y))
+            ++x1;
+        std::fill(marked.begin() + ptrdiff_t(size_t(y) * size_t(W) + size_t(x0)),
+                  marked.begin() + ptrdiff_t(size_t(y) * size_t(W) + size_t(x1) + 1), uchar(1));
         if (y > 0)
-            visit(i - W);
-        if (y < H - 1)
-            visit(i + W);
+            seedRuns(x0, x1, y - 1);
+        if (y + 1 < skyRows)
+            seedRuns(x0, x1, y + 1);
     }
-    for (size_t i = 0; i < S.size(); ++i)
-        if (!marked[i])
-            S[i] = 0;
-    spread(S, W, H, std::max(1, int(ctx.scale * 2)), false);
-    blurMatte(S, W, H, std::max(1, int((soft * 14 + 2) * float(ctx.scale))));
+    inBands(skyRows, [&](int y0, int y1) {
+        for (size_t i = size_t(y0) * size_t(W); i < size_t(y1) * size_t(W); ++i)
+            if (!marked[i])
+                S[i] = 0;
+    });
+    spread(S, W, held, spreadRadius, false);
+    blurMatte(S, W, held, blurRadius);
 
     if (sky == kTransparentSky) {
         Matte A = alphaOf(picture);
-        for (size_t i = 0; i < A.size(); ++i)
+        // Rows below the matte keep their alpha: times 1 - 0.
+        for (size_t i = 0; i < S.size(); ++i)
             A[i] *= 1 - clamp01(S[i] * kFullSky);
         setAlpha(picture, A);
         return;
     }
     const NewSky chosen = newSky(sky);
     const QImage painted =
-        paintSky(picture.size(), chosen.palette, chosen.cover, drift, kSkyVariation, ctx.t, chosen.stars);
+        paintSky(picture.size(), chosen.palette, chosen.cover, drift, kSkyVariation, ctx.t, chosen.stars, held);
     const QColor &h = chosen.palette.horizon;
     const float k[3] = {(h.redF() / 0.75f - 1) * (relight * 0.35f) + 1,
                         (h.greenF() / 0.75f - 1) * (relight * 0.35f) + 1,
@@ -221,14 +405,14 @@ void envReplace(Ctx &ctx)
     inBands(H, [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
             auto *row = reinterpret_cast<uint32_t *>(bits + stride * y);
-            const float *sky = S.data() + size_t(y) * size_t(W);
+            const float *sky = y < held ? S.data() + size_t(y) * size_t(W) : nullptr;
             const auto *paintedRow = reinterpret_cast<const uint32_t *>(paintedBits + paintedStride * y);
             for (int x = 0; x < W; ++x) {
                 const uint32_t p = row[x];
                 const uint32_t a = p >> 24;
                 if (a == 0)
                     continue;
-                const float m = clamp01(sky[x] * kFullSky);
+                const float m = sky ? clamp01(sky[x] * kFullSky) : 0.f;
                 if (m == 0 && a == 255) {
                     row[x] = 0xff000000u | relit[0][(p >> 16) & 255] | relit[1][(p >> 8) & 255] | relit[2][p & 255];
                     continue;

@@ -1,6 +1,7 @@
 #include "editor/effects/vfx/fluid.h"
 
 #include "editor/effects/afx.h"
+#include "editor/effects/vfx/bandpainter.h"
 
 #include <QPainter>
 #include <QRadialGradient>
@@ -259,12 +260,12 @@ void drawFluid(Ctx &ctx, const Fluid &fluid, bool fire, float density)
 {
     QImage &picture = *ctx.img;
     const QImage grid = renderFluid(fluid, fire, density);
-    const QImage soft = blurred(grid.scaled(picture.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation),
-                                std::max(1, int(2 * ctx.scale)));
-    QPainter p(&picture);
-    if (fire)
-        p.setCompositionMode(QPainter::CompositionMode_Plus);
-    p.drawImage(QPointF(0, 0), soft);
+    const QImage soft = blurred(smoothScaled(grid, picture.size()), std::max(1, int(2 * ctx.scale)));
+    paintInBands(picture, [&](QPainter &p) {
+        if (fire)
+            p.setCompositionMode(QPainter::CompositionMode_Plus);
+        p.drawImage(QPointF(0, 0), soft);
+    });
 }
 
 void fluidSim(Ctx &ctx)

@@ -165,9 +165,7 @@ void volumetric(Ctx &ctx)
             }
         }
     });
-    const QImage full = blurred(rays, 1)
-                            .scaled(picture.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                            .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage full = smoothScaled(blurred(rays, 1), picture.size());
 
     // The light is added and cut back to each pixel's own coverage, without
     // scaling the colour a second time: colour = min(colour + light, alpha).
@@ -222,7 +220,7 @@ void photoreal(Ctx &ctx)
     }
     if (v[2] > 0) {
         const float k = float(v[2]) / 100 * 0.006f;
-        const QImage copy = picture.copy();
+        const QImage copy = copiedInBands(picture);
         const PictureTaps taps(copy);
         const float cx = float(width) * 0.5f, cy = float(height) * 0.5f;
         const AxisTaps outerCols(width, width, cx, 1 + k), outerRows(height, height, cy, 1 + k);
@@ -247,8 +245,7 @@ void photoreal(Ctx &ctx)
     }
     addBloom(picture, float(v[0] / 100), 0.7f, sigma, qRgb(255, 255, 255));
     addBloom(picture, float(v[1] / 100 * 0.8), 0.85f, sigma, qRgb(255, 70, 30));
-    addVignette(picture, float(v[3] / 100 * 0.6));
-    addGrain(picture, float(v[4] / 100), ctx.t);
+    addVignetteAndGrain(picture, float(v[3] / 100 * 0.6), float(v[4] / 100), ctx.t);
 }
 
 } // namespace editor::afx

@@ -1,6 +1,8 @@
 #include "editor/effects/vfx/mattepainting.h"
 
+#include "common/bands.h"
 #include "editor/effects/afx.h"
+#include "editor/effects/vfx/bandpainter.h"
 #include "editor/effects/vfx/mattes.h"
 #include "editor/effects/vfx/vfxtools.h"
 
@@ -11,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace editor::afx {
 
@@ -97,7 +100,7 @@ SkyPalette skyPalette(int timeOfDay, bool alien)
 }
 
 QImage paintSky(QSize size, const SkyPalette &palette, float clouds, float drift, int variation, double seconds,
-                bool stars)
+                bool stars, int rows)
 {
     const int w = std::max(1, size.width() / 4), h = std::max(1, size.height() / 4);
     QImage small(w, h, QImage::Format_ARGB32_Premultiplied);
@@ -108,7 +111,12 @@ QImage paintSky(QSize size, const SkyPalette &palette, float clouds, float drift
     const float K = palette.night ? 0.25f : 0.95f;
     uchar *bits = small.bits();
     const qsizetype stride = small.bytesPerLine();
-    inBands(h, [&](int i0, int i1) {
+    // Growing the sky reads at most two small rows from about y h / height
+    // on for row y, so three more than the rows asked for cover them.
+    const int painted = rows < 0 ? h : std::min(h, int(int64_t(rows) * h / std::max(size.height(), 1)) + 3);
+    if (painted < h)
+        std::memset(bits + stride * painted, 0, size_t(stride) * size_t(h - painted));
+    inBands(painted, [&](int i0, int i1) {
         for (int i = i0; i < i1; ++i) {
             auto *row = reinterpret_cast<uint32_t *>(bits + stride * i);
             const float y = float(i) / float(h), k = std::pow(y, 1.4f);
@@ -135,8 +143,7 @@ QImage paintSky(QSize size, const SkyPalette &palette, float clouds, float drift
             }
         }
     });
-    return small.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-        .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    return smoothScaled(small, size);
 }
 
 QImage paintMatte(QSize size, int scene, int timeOfDay, float haze, float clouds, float drift, int variation,
@@ -218,7 +225,10 @@ void mattePainting(Ctx &ctx)
     const auto &v = ctx.tool->v;
     const QImage painting = paintMatte(picture.size(), int(std::lround(v[0])), int(std::lround(v[1])),
                                        float(v[2] / 100), float(v[3] / 100), float(v[4] / 100), int(v[5]), ctx.t);
-    drawBehind(picture, painting);
+    paintInBands(picture, [&](QPainter &p) {
+        p.setCompositionMode(QPainter::CompositionMode_DestinationOver);
+        p.drawImage(0, 0, painting);
+    });
 }
 
 void setExtension(Ctx &ctx)
@@ -229,20 +239,21 @@ void setExtension(Ctx &ctx)
     const double a = v[0] / 100, blend = v[2] / 100;
     const int fillValue = int(std::lround(v[1]));
     const Fill fill = fillValue >= 0 && fillValue <= 3 ? Fill(fillValue) : Fill::Transparent;
-    const QImage src = picture.copy();
+    // The picture is only read until the canvas takes its place.
+    const QImage src = picture;
     const QRectF R(v[3] / 100 * W * (1 - a) + 0.5 * (1 - a) * W, v[4] / 100 * H * (1 - a) + 0.5 * (1 - a) * H, a * W,
                    a * H);
 
-    QImage canvas(picture.size(), QImage::Format_ARGB32_Premultiplied);
-    canvas.fill(Qt::transparent);
-    {
-        QPainter p(&canvas);
-        p.setRenderHint(QPainter::SmoothPixmapTransform);
-        switch (fill) {
-        case Fill::CarryEdges: {
-            const QImage thumb = src.scaled(32, 18, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                                     .scaled(std::max(1, picture.width() / 8), std::max(1, picture.height() / 8),
-                                             Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    QImage canvas = bands::clearedPicture(picture.size());
+    // Every fill is pictures scaled upright into rectangles or drawn whole,
+    // so it is painted band by band.
+    switch (fill) {
+    case Fill::CarryEdges: {
+        const QImage thumb = src.scaled(32, 18, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                                 .scaled(std::max(1, picture.width() / 8), std::max(1, picture.height() / 8),
+                                         Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        paintInBands(canvas, [&](QPainter &p) {
+            p.setRenderHint(QPainter::SmoothPixmapTransform);
             p.drawImage(canvas.rect(), thumb);
             p.setOpacity(0.5);
             for (int n = 6; n >= 1; --n) {
@@ -251,25 +262,35 @@ void setExtension(Ctx &ctx)
                 box.moveCenter(R.center());
                 p.drawImage(box, src);
             }
-            p.setOpacity(1);
-            break;
-        }
-        case Fill::Mirror:
+        });
+        break;
+    }
+    case Fill::Mirror: {
+        const QImage flipped[2][2] = {{src.mirrored(false, false), src.mirrored(false, true)},
+                                      {src.mirrored(true, false), src.mirrored(true, true)}};
+        paintInBands(canvas, [&](QPainter &p) {
+            p.setRenderHint(QPainter::SmoothPixmapTransform);
             for (int r = -2; r <= 2; ++r)
                 for (int c = -2; c <= 2; ++c) {
                     if (r == 0 && c == 0)
                         continue;
                     QRectF box(QPointF(0, 0), R.size());
                     box.moveCenter(R.center() + QPointF(c * R.width(), r * R.height()));
-                    p.drawImage(box, src.mirrored(c % 2 != 0, r % 2 != 0));
+                    p.drawImage(box, flipped[c % 2 != 0][r % 2 != 0]);
                 }
-            break;
-        case Fill::MattePainting:
-            p.drawImage(0, 0, paintMatte(picture.size(), 0, 0, 0.4f, 0.5f, 0.2f, 7, ctx.t));
-            break;
-        case Fill::Transparent:
-            break;
-        }
+        });
+        break;
+    }
+    case Fill::MattePainting: {
+        const QImage painting = paintMatte(picture.size(), 0, 0, 0.4f, 0.5f, 0.2f, 7, ctx.t);
+        paintInBands(canvas, [&](QPainter &p) {
+            p.setRenderHint(QPainter::SmoothPixmapTransform);
+            p.drawImage(0, 0, painting);
+        });
+        break;
+    }
+    case Fill::Transparent:
+        break;
     }
     if (v[5] > 0 && fill != Fill::Transparent)
         canvas = blurred(canvas, std::max(1, int(v[5] / 100 * 14 * ctx.scale)));
@@ -293,10 +314,7 @@ void setExtension(Ctx &ctx)
         });
         setAlpha(shot, A);
     }
-    {
-        QPainter p(&canvas);
-        p.drawImage(R.topLeft(), shot);
-    }
+    paintInBands(canvas, [&](QPainter &p) { p.drawImage(R.topLeft(), shot); });
     picture = canvas;
 }
 

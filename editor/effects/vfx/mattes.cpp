@@ -2,8 +2,11 @@
 
 #include "editor/effects/afx.h"
 
+#include <QColorSpace>
+
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace editor::afx {
 
@@ -81,12 +84,23 @@ void spreadBy(Matte &matte, int width, int height, int radius)
         for (int y = y0; y < y1; ++y) {
             const float *in = matte.data() + size_t(y) * size_t(width);
             float *out = work.data() + size_t(y) * size_t(width);
-            for (int x = 0; x < width; ++x) {
+            const auto clamped = [&](int x) {
                 float v = start;
                 for (int k = -radius; k <= radius; ++k)
                     v = pick<grow>(v, in[std::clamp(x + k, 0, width - 1)]);
                 out[x] = v;
-            }
+            };
+            // Inside the edges each place takes its taps in the same order,
+            // tap by tap across the row.
+            const int first = std::min(radius, width), last = std::max(first, width - radius);
+            for (int x = 0; x < first; ++x)
+                clamped(x);
+            std::fill(out + first, out + last, start);
+            for (int k = -radius; k <= radius; ++k)
+                for (int x = first; x < last; ++x)
+                    out[x] = pick<grow>(out[x], in[x + k]);
+            for (int x = last; x < width; ++x)
+                clamped(x);
         }
     });
     // Row by row, so the column pass reads memory in order.
@@ -119,6 +133,14 @@ void blurMatte(Matte &matte, int width, int height, int radius)
 {
     if (radius <= 0 || width <= 0 || height <= 0 || matte.size() != size_t(width) * size_t(height))
         return;
+    // Every box of one word means that word, so a matte of one value comes
+    // back as that value's byte over 255 (often the whole frame is opaque).
+    const float first = matte.front();
+    if (std::all_of(matte.begin(), matte.end(), [first](float m) { return m == first; })) {
+        const float level = float(uchar(std::clamp(first * 255.f + 0.5f, 0.f, 255.f))) / 255.f;
+        std::fill(matte.begin(), matte.end(), level);
+        return;
+    }
     // Opaque grey words, as a grey picture converts to.
     QImage grey(width, height, QImage::Format_ARGB32_Premultiplied);
     uchar *greyBits = grey.bits();
@@ -142,6 +164,31 @@ void blurMatte(Matte &matte, int width, int height, int radius)
                 m[x] = float((row[x] >> 16) & 255) / 255.f;
         }
     });
+}
+
+QImage copiedInBands(const QImage &picture)
+{
+    if (picture.isNull() || picture.depth() != 32)
+        return picture.copy();
+    QImage out(picture.size(), picture.format());
+    uchar *to = out.bits();
+    if (!to)
+        return out;
+    out.setColorSpace(picture.colorSpace());
+    out.setDevicePixelRatio(picture.devicePixelRatio());
+    out.setDotsPerMeterX(picture.dotsPerMeterX());
+    out.setDotsPerMeterY(picture.dotsPerMeterY());
+    out.setOffset(picture.offset());
+    for (const QString &key : picture.textKeys())
+        out.setText(key, picture.text(key));
+    const uchar *from = picture.constBits();
+    const qsizetype toLine = out.bytesPerLine(), fromLine = picture.bytesPerLine();
+    const size_t rowBytes = size_t(picture.width()) * 4;
+    inBands(picture.height(), [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y)
+            std::memcpy(to + toLine * y, from + fromLine * y, rowBytes);
+    });
+    return out;
 }
 
 void showMatte(QImage &picture, const Matte &matte)

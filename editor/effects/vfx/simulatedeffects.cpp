@@ -1,6 +1,7 @@
 #include "editor/effects/vfx/vfxtools.h"
 
 #include "editor/effects/afx.h"
+#include "editor/effects/vfx/bandpainter.h"
 
 #include <QHash>
 #include <QMutex>
@@ -263,19 +264,12 @@ void weatherSim(Ctx &ctx)
     const int kind = int(std::lround(v[0]));
     const double b = v[1] / 100, w = v[2] / 100, lambda = v[3] / 100;
 
-    if (v[4] > 0) {
-        QPainter dark(&picture);
-        dark.setCompositionMode(QPainter::CompositionMode_SourceAtop);
-        dark.fillRect(picture.rect(), QColor(20, 25, 35, int(v[4] / 100 * 140)));
-    }
-    QPainter p(&picture);
-    p.setRenderHint(QPainter::Antialiasing);
-
     double fog = v[5] / 100;
     if (kind == 3)
         fog = std::max(fog, 0.35);
     if (kind == 4)
         fog = std::max(fog, b * 0.5 + 0.4);
+    QImage hazeOver;
     if (fog > 0) {
         int fw = W / 6, fh = H / 6;
         fw = fw < 2 ? 1 : fw;
@@ -294,8 +288,24 @@ void weatherSim(Ctx &ctx)
                 }
             }
         });
-        p.drawImage(QRect(0, 0, W, H), haze.scaled(W, H, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+        hazeOver = smoothScaled(haze, QSize(W, H));
     }
+    // The darker sky and the haze change each pixel by itself, so they are
+    // painted band by band.
+    if (v[4] > 0 || !hazeOver.isNull())
+        paintInBands(picture, [&](QPainter &band) {
+            if (v[4] > 0) {
+                band.setCompositionMode(QPainter::CompositionMode_SourceAtop);
+                band.fillRect(picture.rect(), QColor(20, 25, 35, int(v[4] / 100 * 140)));
+                band.setCompositionMode(QPainter::CompositionMode_SourceOver);
+            }
+            if (!hazeOver.isNull()) {
+                band.setRenderHint(QPainter::Antialiasing);
+                band.drawImage(QRect(0, 0, W, H), hazeOver);
+            }
+        });
+    QPainter p(&picture);
+    p.setRenderHint(QPainter::Antialiasing);
 
     struct Fall
     {

@@ -95,6 +95,10 @@ private slots:
     void blurredEqualsTheFormerBlur_data();
     void blurredEqualsTheFormerBlur();
     void bloomOnTinyPicture();
+    void vignetteAndGrainInOnePass_data();
+    void vignetteAndGrainInOnePass();
+    void smoothScaledEqualsQt_data();
+    void smoothScaledEqualsQt();
     void packPremultipliedClamps();
 };
 
@@ -443,6 +447,81 @@ void TestAfx::bloomOnTinyPicture()
     afx::addBloom(img, 1, 0.6f, 1, 0xFFFFFF);
     QCOMPARE(img.size(), QSize(3, 3));
     QVERIFY(effecttest::colorWithinAlpha(img));
+}
+
+void TestAfx::vignetteAndGrainInOnePass_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<bool>("opaque");
+    QTest::addColumn<float>("vignette");
+    QTest::addColumn<float>("grain");
+    QTest::addColumn<double>("t");
+    QTest::newRow("opaque") << QSize(333, 187) << true << 0.15f << 0.15f << 2.2;
+    QTest::newRow("opaque, strong") << QSize(480, 270) << true << 0.6f << 1.f << 0.4;
+    QTest::newRow("every alpha") << QSize(131, 97) << false << 0.3f << 0.5f << 7.0;
+    QTest::newRow("no vignette") << QSize(131, 97) << true << 0.f << 0.5f << 1.0;
+    QTest::newRow("no grain") << QSize(131, 97) << true << 0.3f << 0.f << 1.0;
+}
+
+void TestAfx::vignetteAndGrainInOnePass()
+{
+    QFETCH(QSize, size);
+    QFETCH(bool, opaque);
+    QFETCH(float, vignette);
+    QFETCH(float, grain);
+    QFETCH(double, t);
+    QRandomGenerator random(uint(size.width() + size.height()));
+    QImage source(size, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x) {
+            const QRgb n = random.generate();
+            // A few see-through and half-covered pixels among opaque ones.
+            const QRgb straight = opaque || x % 5 ? (n | 0xff000000u) : n;
+            source.setPixel(x, y, qPremultiply(x == 3 && y == 4 ? 0u : straight));
+        }
+    QImage expected = source.copy();
+    afx::addVignette(expected, vignette);
+    afx::addGrain(expected, grain, t);
+    QImage got = source.copy();
+    afx::addVignetteAndGrain(got, vignette, grain, t);
+    QCOMPARE(got, expected);
+}
+
+void TestAfx::smoothScaledEqualsQt_data()
+{
+    QTest::addColumn<QSize>("from");
+    QTest::addColumn<QSize>("to");
+    QTest::addColumn<int>("bands");
+    QTest::newRow("four times") << QSize(480, 270) << QSize(1920, 1080) << 16;
+    QTest::newRow("six times, 3 bands") << QSize(320, 180) << QSize(1920, 1080) << 3;
+    QTest::newRow("uneven") << QSize(83, 46) << QSize(333, 187) << 16;
+    QTest::newRow("uneven, 1 band") << QSize(55, 31) << QSize(333, 187) << 1;
+    QTest::newRow("grid") << QSize(112, 63) << QSize(480, 270) << 7;
+    QTest::newRow("one pixel") << QSize(1, 1) << QSize(90, 70) << 16;
+    QTest::newRow("one row") << QSize(17, 1) << QSize(200, 80) << 16;
+    QTest::newRow("wider only") << QSize(40, 90) << QSize(170, 90) << 16;
+    QTest::newRow("taller only") << QSize(90, 40) << QSize(90, 170) << 16;
+    // Shrinking either way is Qt's own.
+    QTest::newRow("shrinks down") << QSize(100, 300) << QSize(260, 70) << 16;
+}
+
+void TestAfx::smoothScaledEqualsQt()
+{
+    QFETCH(QSize, from);
+    QFETCH(QSize, to);
+    QFETCH(int, bands);
+    QRandomGenerator random(uint(from.width() * 7 + to.height()));
+    QImage source(from, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < from.height(); ++y)
+        for (int x = 0; x < from.width(); ++x) {
+            const QRgb n = random.generate();
+            source.setPixel(x, y, qPremultiply((x + y) % 7 == 0 ? 0xFFFFFFFFu : (x + y) % 7 == 1 ? 0u : n));
+        }
+    const QImage expected = source.scaled(to, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    afx::ScopedBandCount fixed(bands);
+    const QImage got = afx::smoothScaled(source, to);
+    QCOMPARE(got.format(), expected.format());
+    QCOMPARE(got, expected);
 }
 
 void TestAfx::packPremultipliedClamps()

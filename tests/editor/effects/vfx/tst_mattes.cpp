@@ -22,6 +22,9 @@ private slots:
     void sampleBilinear();
     void showMatteIsOpaqueGrey();
     void blurMatteSoftensAndSkipsZero();
+    void blurMatteOfOneValueAsTheBlur_data();
+    void blurMatteOfOneValueAsTheBlur();
+    void copiedInBandsAsCopy();
     void fewRowsMatchBands();
     void eachLevelMatchesEachPixel();
     void sampleAllMatchesSample();
@@ -176,6 +179,45 @@ void TestMattes::showMatteIsOpaqueGrey()
     QCOMPARE(word(p, 0, 0), 0xff000000u);
     QCOMPARE(word(p, 1, 0), 0xff808080u);
     QCOMPARE(word(p, 2, 0), 0xffffffffu);
+}
+
+void TestMattes::blurMatteOfOneValueAsTheBlur_data()
+{
+    QTest::addColumn<float>("value");
+    QTest::addColumn<int>("radius");
+    QTest::newRow("opaque, radius 12") << 1.f << 12;
+    QTest::newRow("clear") << 0.f << 3;
+    QTest::newRow("between bytes") << 0.3337f << 7;
+    QTest::newRow("wide box") << 0.5f << 600;
+}
+
+void TestMattes::blurMatteOfOneValueAsTheBlur()
+{
+    QFETCH(float, value);
+    QFETCH(int, radius);
+    const int w = 70, h = 90;
+    afx::Matte m(size_t(w * h), value);
+    afx::blurMatte(m, w, h, radius);
+    // The grey picture the blur works on, blurred.
+    const uint32_t v = uint32_t(uchar(std::clamp(value * 255.f + 0.5f, 0.f, 255.f)));
+    const QImage soft = afx::blurred(filled(QSize(w, h), 0xff000000u | (v << 16) | (v << 8) | v), radius);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            QCOMPARE(m[size_t(y * w + x)], float((word(soft, x, y) >> 16) & 255) / 255.f);
+}
+
+void TestMattes::copiedInBandsAsCopy()
+{
+    QImage source = pattern(QSize(203, 131));
+    source.setDevicePixelRatio(2);
+    source.setDotsPerMeterX(3000);
+    source.setText(QStringLiteral("k"), QStringLiteral("v"));
+    const QImage copy = afx::copiedInBands(source);
+    QCOMPARE(copy, source.copy());
+    QVERIFY(copy.constBits() != source.constBits());
+    QCOMPARE(copy.devicePixelRatio(), 2.0);
+    QCOMPARE(copy.dotsPerMeterX(), 3000);
+    QCOMPARE(copy.text(QStringLiteral("k")), QStringLiteral("v"));
 }
 
 void TestMattes::blurMatteSoftensAndSkipsZero()
