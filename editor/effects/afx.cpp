@@ -1,5 +1,7 @@
 #include "editor/effects/afx.h"
 
+#include "common/smoothscale.h"
+
 #include "common/bands.h"
 
 #include <QColorSpace>
@@ -726,89 +728,11 @@ QImage blurred(const QImage &source, int radius)
     return out;
 }
 
-namespace {
-
-// Where each position of an axis grown from s to d reads its first tap and
-// the weight of the second one in 256ths, stepped in 16.16 fixed point from a
-// half-pixel offset as Qt's smooth scaling steps them. The second tap is the
-// next pixel, held inside the axis where the weight is 0.
-struct GrownAxis
-{
-    std::vector<int> first, second;
-    std::vector<uint32_t> weight;
-};
-
-GrownAxis grownAxis(int s, int d)
-{
-    GrownAxis axis;
-    axis.first.resize(size_t(d));
-    axis.second.resize(size_t(d));
-    axis.weight.resize(size_t(d));
-    const int64_t step = (int64_t(s) << 16) / d;
-    int64_t at = int64_t(0x8000 * s / d - 0x8000);
-    for (int i = 0; i < d; ++i, at += step) {
-        const int64_t whole = at >> 16;
-        const int first = int(std::max<int64_t>(whole, 0));
-        axis.first[size_t(i)] = first;
-        axis.second[size_t(i)] = std::min(first + 1, s - 1);
-        axis.weight[size_t(i)] = whole < 0 || whole >= s - 1 ? 0u : uint32_t((at >> 8) & 255);
-    }
-    return axis;
-}
-
-// Each channel of a and b weighed 256 - w to w, floored; w = 0 gives a.
-inline uint32_t mix256(uint32_t a, uint32_t b, uint32_t w)
-{
-    const uint32_t v = 256 - w;
-    const uint32_t blueRed = (((a & 0xff00ffu) * v + (b & 0xff00ffu) * w) >> 8) & 0xff00ffu;
-    const uint32_t alphaGreen = (((a >> 8) & 0xff00ffu) * v + ((b >> 8) & 0xff00ffu) * w) & 0xff00ff00u;
-    return blueRed | alphaGreen;
-}
-
-} // namespace
-
 QImage smoothScaled(const QImage &source, QSize size)
 {
-    const int sw = source.width(), sh = source.height(), dw = size.width(), dh = size.height();
-    // Growing both ways, Qt mixes two rows of two taps each: down first,
-    // then across, each floored. Anything else is Qt's own.
-    if (source.format() != QImage::Format_ARGB32_Premultiplied || sw <= 0 || sh <= 0 || dw < sw || dh < sh
-        || (dw == sw && dh == sh) || dw > 0x7fff || dh > 0x7fff)
-        return source.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    const GrownAxis across = grownAxis(sw, dw), down = grownAxis(sh, dh);
-    QImage out(dw, dh, QImage::Format_ARGB32_Premultiplied);
-    uchar *bits = out.bits();
-    if (!bits)
-        return out;
-    out.setDevicePixelRatio(source.devicePixelRatio());
-    out.setDotsPerMeterX(source.dotsPerMeterX());
-    out.setDotsPerMeterY(source.dotsPerMeterY());
-    out.setColorSpace(source.colorSpace());
-    const qsizetype stride = out.bytesPerLine();
-    const uchar *from = source.constBits();
-    const qsizetype fromStride = source.bytesPerLine();
-    inBands(dh, [&](int y0, int y1) {
-        thread_local std::vector<uint32_t> t_row;
-        if (t_row.size() < size_t(sw))
-            t_row.resize(size_t(sw));
-        uint32_t *mixed = t_row.data();
-        for (int y = y0; y < y1; ++y) {
-            const int r = down.first[size_t(y)];
-            const uint32_t w = down.weight[size_t(y)];
-            const auto *upper = reinterpret_cast<const uint32_t *>(from + fromStride * r);
-            const uint32_t *column = upper;
-            if (w > 0) {
-                const auto *lower = reinterpret_cast<const uint32_t *>(from + fromStride * (r + 1));
-                for (int i = 0; i < sw; ++i)
-                    mixed[i] = mix256(upper[i], lower[i], w);
-                column = mixed;
-            }
-            auto *d = reinterpret_cast<uint32_t *>(bits + stride * y);
-            for (int x = 0; x < dw; ++x)
-                d[x] =
-                    mix256(column[across.first[size_t(x)]], column[across.second[size_t(x)]], across.weight[size_t(x)]);
-        }
-    });
+    QImage out = SmoothScale::scaled(source, size);
+    if (!out.isNull() && out.colorSpace() != source.colorSpace())
+        out.setColorSpace(source.colorSpace());
     return out;
 }
 

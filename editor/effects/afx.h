@@ -188,8 +188,7 @@ void addVignette(QImage &picture, float amount);
 void addVignetteAndGrain(QImage &picture, float vignette, float grain, double t);
 QImage blurred(const QImage &source, int radius);
 // source.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation), the
-// same bytes, worked out in bands where both sides grow (Qt does small
-// sources on one thread).
+// same bytes, worked out in bands (Qt does small sources on one thread).
 QImage smoothScaled(const QImage &source, QSize size);
 void drawBehind(QImage &picture, const QImage &background);
 
