@@ -517,6 +517,23 @@ inline uint32_t grainedPixel(uint32_t p, uint32_t base, int x, float strength)
     return packLanes(a, _mm_add_ps(straight, _mm_set1_ps(delta)));
 }
 
+// The centre of a picture, the step from distance to darkening and each
+// column's squared distance across from the centre.
+struct VignetteShape
+{
+    explicit VignetteShape(const QImage &picture)
+        : cx(picture.width() * 0.5f)
+        , cy(picture.height() * 0.5f)
+        , k(1.f / std::max(std::sqrt(cx * cx + cy * cy), 1e-6f))
+        , across(static_cast<size_t>(std::max(0, picture.width())))
+    {
+        for (int x = 0; x < picture.width(); ++x)
+            across[size_t(x)] = (x - cx) * (x - cx);
+    }
+    float cx, cy, k;
+    std::vector<float> across;
+};
+
 // addVignette's step on one pixel, across + down its squared distance from the centre.
 inline uint32_t vignettedPixel(uint32_t p, float across, float down, float k, float amount)
 {
@@ -569,11 +586,9 @@ void addVignette(QImage &picture, float amount)
     if (!bits)
         return;
     const qsizetype stride = picture.bytesPerLine();
-    const float cx = picture.width() * 0.5f, cy = picture.height() * 0.5f;
-    const float k = 1.f / std::max(std::sqrt(cx * cx + cy * cy), 1e-6f);
-    std::vector<float> across(static_cast<size_t>(W));
-    for (int x = 0; x < W; ++x)
-        across[size_t(x)] = (x - cx) * (x - cx);
+    const VignetteShape shape(picture);
+    const float cy = shape.cy, k = shape.k;
+    const std::vector<float> &across = shape.across;
     inBands(picture.height(), [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
             auto *row = reinterpret_cast<uint32_t *>(bits + stride * y);
@@ -672,11 +687,9 @@ void addVignetteAndGrain(QImage &picture, float vignette, float grain, double t)
     if (!bits)
         return;
     const qsizetype stride = picture.bytesPerLine();
-    const float cx = picture.width() * 0.5f, cy = picture.height() * 0.5f;
-    const float k = 1.f / std::max(std::sqrt(cx * cx + cy * cy), 1e-6f);
-    std::vector<float> across(static_cast<size_t>(W));
-    for (int x = 0; x < W; ++x)
-        across[size_t(x)] = (x - cx) * (x - cx);
+    const VignetteShape shape(picture);
+    const float cy = shape.cy, k = shape.k;
+    const std::vector<float> &across = shape.across;
     const uint32_t seed = uint32_t(std::lround(t * 30));
     const float strength = grain * 0.18f;
     inBands(picture.height(), [&](int y0, int y1) {
