@@ -346,6 +346,30 @@ public:
         return removeIf([&](const T &x) { return x == item; });
     }
 
+    // Calls change on each element pred holds for, copying only the chunks
+    // that hold one; gives how many changed. Nothing moves: the caller sorts
+    // again when change alters the order.
+    template <typename Pred, typename Change>
+    qsizetype updateIf(Pred pred, Change change)
+    {
+        qsizetype changed = 0;
+        for (qsizetype c = 0; c < chunkCount(); ++c) {
+            const Chunk &shared = *m_body->chunks[size_t(c)];
+            auto next = std::find_if(shared.cbegin(), shared.cend(), [&](const T &item) { return pred(item); });
+            if (next == shared.cend())
+                continue;
+            const size_t from = size_t(next - shared.cbegin());
+            Chunk &chunk = ownChunk(c);
+            for (size_t k = from; k < chunk.size(); ++k) {
+                if (k == from || pred(chunk[k])) {
+                    change(chunk[k]);
+                    ++changed;
+                }
+            }
+        }
+        return changed;
+    }
+
     // Puts items into [from, from + items.size()) in place, copying only the
     // chunks whose elements differ.
     void replace(qsizetype from, std::vector<T> &&items)
@@ -426,6 +450,11 @@ public:
 
     QList<T> toList() const { return QList<T>(begin(), end()); }
     operator QList<T>() const { return toList(); } // a copy of every element
+
+    // Chunk c, read-only: lists that share a chunk give the same one, and
+    // holding it keeps its elements as they are.
+    std::shared_ptr<const std::vector<T>> chunk(qsizetype c) const { return m_body->chunks[size_t(c)]; }
+    qsizetype chunkStart(qsizetype c) const { return m_body->starts[size_t(c)]; }
 
     // Identifies the storage: equal for lists that share all of it.
     const void *constData() const { return m_body.get(); }

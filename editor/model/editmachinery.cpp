@@ -2,6 +2,8 @@
 // shifting what follows a frame, opening gaps, splitting and clearing ranges.
 #include "editor/model/editsupport.h"
 
+#include <vector>
+
 namespace editor {
 
 namespace edit {
@@ -129,10 +131,8 @@ void Project::rippleShift(int64_t frame, int64_t delta)
     if (delta == 0)
         return;
     const QSet<int32_t> ripple = rippleTrackSet(*this);
-    for (Clip& c : clips) {
-        if (ripple.contains(c.track) && c.start >= frame)
-            c.start = std::max<int64_t>(0, addFrames(c.start, delta));
-    }
+    clips.updateIf([&](const Clip &c) { return ripple.contains(c.track) && c.start >= frame; },
+                   [delta](Clip &c) { c.start = std::max<int64_t>(0, addFrames(c.start, delta)); });
     bool moved = false;
     for (Marker& m : markers) {
         if (m.frame >= frame) {
@@ -161,10 +161,8 @@ void Project::insertSpace(int64_t frame, int64_t length)
             splitClipAtIndex(i, frame, takeId(), linkMap, nextId);
     }
     length = clampFrames(length);
-    for (Clip& c : clips) {
-        if (ripple.contains(c.track) && c.start >= frame)
-            c.start = addFrames(c.start, length);
-    }
+    clips.updateIf([&](const Clip &c) { return ripple.contains(c.track) && c.start >= frame; },
+                   [length](Clip &c) { c.start = addFrames(c.start, length); });
     for (Marker& m : markers) {
         if (m.frame >= frame)
             m.frame = addFrames(m.frame, length);
@@ -226,14 +224,18 @@ void Project::clearTrackRange(int32_t trackId, int64_t from, int64_t to, const Q
 {
     if (from >= to)
         return;
+    // The clips in the range, found in one read of the list, are cut from
+    // the last: removing one moves none of those before it.
+    std::vector<qsizetype> inRange;
+    for (auto it = clips.cbegin(); it != clips.cend(); ++it) {
+        if (it->track == trackId && clipEnd(*it) > from && it->start < to && !keep.contains(it->id))
+            inRange.push_back(it.index());
+    }
     QList<Clip> tails;
-    for (qsizetype i = clips.size() - 1; i >= 0; --i) {
-        const Clip& c = clips.at(i);
-        if (c.track != trackId || keep.contains(c.id))
-            continue;
+    for (auto place = inRange.crbegin(); place != inRange.crend(); ++place) {
+        const qsizetype i = *place;
+        const Clip &c = clips.at(i);
         const int64_t end = clipEnd(c);
-        if (end <= from || c.start >= to)
-            continue;
         if (c.start >= from && end <= to) {
             clips.removeAt(i);
             continue;
