@@ -11,9 +11,9 @@ namespace edit {
 QList<int32_t> editableInOrder(const Project& p, const QSet<int32_t>& ids)
 {
     QList<int32_t> out;
-    for (const Clip &c : std::as_const(p.clips)) {
-        if (ids.contains(c.id) && !lockedTrack(p, c.track) && !out.contains(c.id))
-            out.append(c.id);
+    for (const Clip *c : p.clipsWithIds(ids)) {
+        if (!lockedTrack(p, c->track) && !out.contains(c->id))
+            out.append(c->id);
     }
     return out;
 }
@@ -76,16 +76,17 @@ bool roomAfter(const Project& p, const QSet<int32_t>& tracks, int64_t frame, int
         int64_t before = 0;
         int64_t after = UnboundedFrames;
         bool hasAfter = false;
-        for (const Clip &c : std::as_const(p.clips)) {
+        p.clips.forEachOnTrack(t, [&](const Clip &c) {
             if (c.track != t)
-                continue;
+                return false;
             if (c.start < frame) {
                 before = std::max(before, clipEnd(c));
             } else {
                 after = std::min(after, c.start);
                 hasAfter = true;
             }
-        }
+            return false;
+        });
         if (hasAfter) {
             any = true;
             room = std::min(room, subFrames(after, before));
@@ -227,10 +228,11 @@ void Project::clearTrackRange(int32_t trackId, int64_t from, int64_t to, const Q
     // The clips in the range, found in one read of the list, are cut from
     // the last: removing one moves none of those before it.
     std::vector<qsizetype> inRange;
-    for (auto it = clips.cbegin(); it != clips.cend(); ++it) {
-        if (it->track == trackId && clipEnd(*it) > from && it->start < to && !keep.contains(it->id))
-            inRange.push_back(it.index());
-    }
+    std::as_const(clips).forEachOnTrackAt(trackId, [&](const Clip &c, qsizetype place) {
+        if (c.track == trackId && clipEnd(c) > from && c.start < to && !keep.contains(c.id))
+            inRange.push_back(place);
+        return false;
+    });
     QList<Clip> tails;
     for (auto place = inRange.crbegin(); place != inRange.crend(); ++place) {
         const qsizetype i = *place;

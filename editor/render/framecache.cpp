@@ -139,26 +139,30 @@ namespace {
 class FirstPlaces
 {
 public:
-    explicit FirstPlaces(const ClipList &clips)
+    // Ids are below the project's counter but in a damaged project, which
+    // is then looked up by hash.
+    FirstPlaces(const ClipList &clips, int32_t nextId)
     {
-        int64_t low = 0, high = 0;
-        for (const Clip &c : clips) {
-            low = std::min<int64_t>(low, c.id);
-            high = std::max<int64_t>(high, c.id);
-        }
-        m_dense = low >= 0 && high <= 4 * int64_t(clips.size()) + 1024;
-        if (m_dense)
-            m_places.assign(size_t(high) + 1, -1);
-        else
-            m_hashed.reserve(clips.size());
-        for (auto it = clips.cbegin(); it != clips.cend(); ++it) {
-            if (m_dense) {
+        m_dense = nextId >= 0 && nextId <= 4 * int64_t(clips.size()) + 1024;
+        if (m_dense) {
+            m_places.assign(size_t(nextId) + 1, -1);
+            for (auto it = clips.cbegin(); it != clips.cend(); ++it) {
+                if (it->id < 0 || it->id > nextId) {
+                    m_dense = false;
+                    break;
+                }
                 qsizetype &place = m_places[size_t(it->id)];
                 if (place < 0)
                     place = it.index();
-            } else if (!m_hashed.contains(it->id)) {
-                m_hashed.insert(it->id, it.index());
             }
+        }
+        if (m_dense)
+            return;
+        m_places.clear();
+        m_hashed.reserve(clips.size());
+        for (auto it = clips.cbegin(); it != clips.cend(); ++it) {
+            if (!m_hashed.contains(it->id))
+                m_hashed.insert(it->id, it.index());
         }
     }
     qsizetype of(int32_t id) const { return m_dense ? m_places[size_t(id)] : m_hashed.value(id, -1); }
@@ -268,7 +272,7 @@ void frameSignature(FrameSignature &out, const Project &project, const QString &
     };
 
     const ClipList &clips = project.clips;
-    const FirstPlaces first(clips);
+    const FirstPlaces first(clips, project.nextId);
     out.segments.clear();
     out.index.clear();
     out.segments.reserve(clips.size());
