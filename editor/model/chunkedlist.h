@@ -26,13 +26,30 @@ namespace editor {
 template <typename T>
 class ChunkedList
 {
-    using Chunk = std::vector<T>;
-
+    // What a chunk holds (ids, tracks, latest end, whether it keeps its
+    // elements by track, then start, and its first and last), kept on a
+    // chunk no list can change: one that other bodies share too, or whose
+    // body is shared.
     struct Summary
     {
         int64_t lowId = INT64_MAX, highId = INT64_MIN;
         int64_t lowTrack = INT64_MAX, highTrack = INT64_MIN;
         int64_t latestEnd = INT64_MIN;
+        bool ordered = true;
+    };
+
+    struct Chunk : std::vector<T>
+    {
+        using std::vector<T>::vector;
+        Chunk() = default;
+        // A copy makes its summary anew.
+        Chunk(const Chunk &o)
+            : std::vector<T>(o)
+        {
+        }
+        mutable std::mutex lock;
+        mutable std::atomic<bool> summed{false};
+        mutable Summary summary;
     };
 
     struct Body
@@ -40,19 +57,6 @@ class ChunkedList
         std::vector<std::shared_ptr<Chunk>> chunks;
         std::vector<qsizetype> starts; // the list index of each chunk's first element
         qsizetype size = 0;
-        // What each chunk holds (ids, tracks, latest end), made on the first
-        // look-up while the body is shared (and so read-only).
-        mutable std::mutex idLock;
-        mutable std::atomic<bool> idRangesMade{false};
-        mutable std::vector<Summary> idRanges;
-
-        Body() = default;
-        Body(const Body &o)
-            : chunks(o.chunks),
-              starts(o.starts),
-              size(o.size)
-        {
-        }
     };
 
 public:
@@ -341,9 +345,71 @@ public:
         }
         return removed;
     }
+    // removeIf for a pred that holds only for elements whose id is one of
+    // ids (sorted ascending): the chunks that hold none of them are not read.
+    template <typename Pred>
+    qsizetype removeIfWithIds(const std::vector<int64_t> &ids, Pred pred)
+    {
+        qsizetype removed = 0;
+        for (qsizetype c = 0; c < chunkCount() && !ids.empty(); ++c) {
+            if (const Summary *sum = keptSummary(c)) {
+                const auto it = std::lower_bound(ids.cbegin(), ids.cend(), sum->lowId);
+                if (it == ids.cend() || *it > sum->highId)
+                    continue;
+            }
+            const Chunk &shared = *m_body->chunks[size_t(c)];
+            if (std::none_of(shared.cbegin(), shared.cend(), [&](const T &item) { return pred(item); }))
+                continue;
+            Chunk &chunk = ownChunk(c);
+            const auto kept = std::remove_if(chunk.begin(), chunk.end(), [&](const T &item) { return pred(item); });
+            removed += qsizetype(chunk.end() - kept);
+            chunk.erase(kept, chunk.end());
+        }
+        if (removed) {
+            m_body->chunks.erase(std::remove_if(m_body->chunks.begin(), m_body->chunks.end(),
+                                                [](const std::shared_ptr<Chunk> &chunk) { return chunk->empty(); }),
+                                 m_body->chunks.end());
+            m_body->size -= removed;
+            renumber(0);
+        }
+        return removed;
+    }
+    // The ids of a set, sorted, for the look-ups by ids.
+    template <typename Ids>
+    static std::vector<int64_t> sortedIds(const Ids &ids)
+    {
+        std::vector<int64_t> out(ids.cbegin(), ids.cend());
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+
     qsizetype removeAll(const T &item)
     {
         return removeIf([&](const T &x) { return x == item; });
+    }
+
+    // Calls change on each element pred holds for, copying only the chunks
+    // that hold one; gives how many changed. Nothing moves: the caller sorts
+    // again when change alters the order.
+    template <typename Pred, typename Change>
+    qsizetype updateIf(Pred pred, Change change)
+    {
+        qsizetype changed = 0;
+        for (qsizetype c = 0; c < chunkCount(); ++c) {
+            const Chunk &shared = *m_body->chunks[size_t(c)];
+            auto next = std::find_if(shared.cbegin(), shared.cend(), [&](const T &item) { return pred(item); });
+            if (next == shared.cend())
+                continue;
+            const size_t from = size_t(next - shared.cbegin());
+            Chunk &chunk = ownChunk(c);
+            for (size_t k = from; k < chunk.size(); ++k) {
+                if (k == from || pred(chunk[k])) {
+                    change(chunk[k]);
+                    ++changed;
+                }
+            }
+        }
+        return changed;
     }
 
     // Puts items into [from, from + items.size()) in place, copying only the
@@ -357,64 +423,102 @@ public:
         }
     }
 
-    // The place of the first element whose id is that, or -1. A list shared
-    // with other copies skips the chunks whose ids cannot hold it.
+    // The place of the first element whose id is that, or -1, looked for
+    // only in the chunks whose ids can hold it.
     qsizetype indexOfId(int64_t id) const
     {
-        if (!m_body)
-            return -1;
-        const auto &chunks = m_body->chunks;
-        if (m_body.use_count() < 2) {
-            for (size_t c = 0; c < chunks.size(); ++c)
-                for (size_t k = 0; k < chunks[c]->size(); ++k)
-                    if ((*chunks[c])[k].id == id)
-                        return m_body->starts[c] + qsizetype(k);
-            return -1;
-        }
-        const auto &ranges = idRanges();
-        for (size_t c = 0; c < chunks.size(); ++c) {
-            if (id < ranges[c].lowId || id > ranges[c].highId)
+        for (qsizetype c = 0; c < chunkCount(); ++c) {
+            const Summary *sum = keptSummary(c);
+            if (sum && (id < sum->lowId || id > sum->highId))
                 continue;
-            for (size_t k = 0; k < chunks[c]->size(); ++k)
-                if ((*chunks[c])[k].id == id)
-                    return m_body->starts[c] + qsizetype(k);
+            const Chunk &chunk = *m_body->chunks[size_t(c)];
+            for (size_t k = 0; k < chunk.size(); ++k)
+                if (chunk[k].id == id)
+                    return m_body->starts[size_t(c)] + qsizetype(k);
         }
         return -1;
     }
 
     // Calls f on each element that may be on that track, in order, until it
-    // gives true; a shared list skips the chunks without the track.
+    // gives true, skipping the chunks without the track.
     template <typename F>
     void forEachOnTrack(int64_t track, F f) const
     {
-        if (!m_body)
-            return;
-        const bool shared = m_body.use_count() > 1;
-        const auto *ranges = shared ? &idRanges() : nullptr;
-        const auto &chunks = m_body->chunks;
-        for (size_t c = 0; c < chunks.size(); ++c) {
-            if (ranges && (track < (*ranges)[c].lowTrack || track > (*ranges)[c].highTrack))
+        forEachOnTrackAt(track, [&f](const T &item, qsizetype) { return f(item); });
+    }
+    // The same with each element's place: f(element, place).
+    template <typename F>
+    void forEachOnTrackAt(int64_t track, F f) const
+    {
+        for (qsizetype c = 0; c < chunkCount(); ++c) {
+            const Summary *sum = keptSummary(c);
+            if (sum && (track < sum->lowTrack || track > sum->highTrack))
                 continue;
-            for (const T &item : *chunks[c])
-                if (f(item))
+            const Chunk &chunk = *m_body->chunks[size_t(c)];
+            for (size_t k = 0; k < chunk.size(); ++k)
+                if (f(chunk[k], m_body->starts[size_t(c)] + qsizetype(k)))
                     return;
         }
     }
+
+    // Calls f(element, place) on each element whose id is one of ids (sorted
+    // ascending), in order, skipping the chunks that hold none of them.
+    template <typename F>
+    void forEachWithIds(const std::vector<int64_t> &ids, F f) const
+    {
+        if (ids.empty())
+            return;
+        for (qsizetype c = 0; c < chunkCount(); ++c) {
+            const Summary *sum = keptSummary(c);
+            if (sum) {
+                const auto it = std::lower_bound(ids.cbegin(), ids.cend(), sum->lowId);
+                if (it == ids.cend() || *it > sum->highId)
+                    continue;
+            }
+            const Chunk &chunk = *m_body->chunks[size_t(c)];
+            for (size_t k = 0; k < chunk.size(); ++k)
+                if (std::binary_search(ids.cbegin(), ids.cend(), int64_t(chunk[k].id)))
+                    f(chunk[k], m_body->starts[size_t(c)] + qsizetype(k));
+        }
+    }
+
     // The greatest start + length, or lowest when empty.
     int64_t latestEnd(int64_t lowest) const
     {
         int64_t end = lowest;
-        if (!m_body)
-            return end;
-        if (m_body.use_count() > 1) {
-            for (const Summary &r : idRanges())
-                end = std::max(end, r.latestEnd);
-            return end;
-        }
-        for (const auto &chunk : m_body->chunks)
-            for (const T &item : *chunk)
+        for (qsizetype c = 0; c < chunkCount(); ++c) {
+            if (const Summary *sum = keptSummary(c)) {
+                end = std::max(end, sum->latestEnd);
+                continue;
+            }
+            for (const T &item : *m_body->chunks[size_t(c)])
                 end = std::max<int64_t>(end, item.start + item.length);
+        }
         return end;
+    }
+
+    // Whether the elements are by track, then start (equal ones in any order).
+    bool inTrackOrder() const { return orderedPrefix() == size(); }
+    // How many elements from the first on are by track, then start.
+    qsizetype orderedPrefix() const
+    {
+        const T *before = nullptr;
+        for (qsizetype c = 0; c < chunkCount(); ++c) {
+            const Chunk &chunk = *m_body->chunks[size_t(c)];
+            if (chunk.empty())
+                continue;
+            const qsizetype at = m_body->starts[size_t(c)];
+            if (before && trackOrder(chunk.front(), *before))
+                return at;
+            const Summary *sum = keptSummary(c);
+            if (!sum || !sum->ordered) {
+                for (size_t k = 1; k < chunk.size(); ++k)
+                    if (trackOrder(chunk[k], chunk[k - 1]))
+                        return at + qsizetype(k);
+            }
+            before = &chunk.back();
+        }
+        return size();
     }
 
     bool contains(const T &item) const { return std::find(begin(), end(), item) != end(); }
@@ -426,6 +530,11 @@ public:
 
     QList<T> toList() const { return QList<T>(begin(), end()); }
     operator QList<T>() const { return toList(); } // a copy of every element
+
+    // Chunk c, read-only: lists that share a chunk give the same one, and
+    // holding it keeps its elements as they are.
+    std::shared_ptr<const std::vector<T>> chunk(qsizetype c) const { return m_body->chunks[size_t(c)]; }
+    qsizetype chunkStart(qsizetype c) const { return m_body->starts[size_t(c)]; }
 
     // Identifies the storage: equal for lists that share all of it.
     const void *constData() const { return m_body.get(); }
@@ -484,40 +593,52 @@ private:
         return qsizetype(std::upper_bound(starts.cbegin(), starts.cend(), i) - starts.cbegin()) - 1;
     }
 
-    const std::vector<Summary> &idRanges() const
+    static bool trackOrder(const T &a, const T &b)
     {
-        const Body &b = *m_body;
-        if (!b.idRangesMade.load(std::memory_order_acquire)) {
-            const std::lock_guard<std::mutex> hold(b.idLock);
-            if (!b.idRangesMade.load(std::memory_order_relaxed)) {
-                b.idRanges.clear();
-                for (const auto &chunk : b.chunks) {
-                    Summary range;
-                    for (const T &item : *chunk) {
-                        range.lowId = std::min<int64_t>(range.lowId, item.id);
-                        range.highId = std::max<int64_t>(range.highId, item.id);
-                        range.lowTrack = std::min<int64_t>(range.lowTrack, item.track);
-                        range.highTrack = std::max<int64_t>(range.highTrack, item.track);
-                        range.latestEnd = std::max<int64_t>(range.latestEnd, item.start + item.length);
-                    }
-                    b.idRanges.push_back(range);
-                }
-                b.idRangesMade.store(true, std::memory_order_release);
-            }
-        }
-        return b.idRanges;
+        return a.track != b.track ? a.track < b.track : a.start < b.start;
+    }
+    static bool orderedWithin(const Chunk &chunk)
+    {
+        for (size_t k = 1; k < chunk.size(); ++k)
+            if (trackOrder(chunk[k], chunk[k - 1]))
+                return false;
+        return true;
     }
 
-    // The body the list's own, its chunks still shared. Whatever changes
-    // the list comes here first, so the id ranges are dropped here.
+    // The summary of chunk c when no list can change the chunk (made on the
+    // first look), else null: the caller reads the chunk itself.
+    const Summary *keptSummary(qsizetype c) const
+    {
+        const std::shared_ptr<Chunk> &held = m_body->chunks[size_t(c)];
+        if (m_body.use_count() < 2 && held.use_count() < 2)
+            return nullptr;
+        const Chunk &chunk = *held;
+        if (!chunk.summed.load(std::memory_order_acquire)) {
+            const std::lock_guard<std::mutex> hold(chunk.lock);
+            if (!chunk.summed.load(std::memory_order_relaxed)) {
+                Summary sum;
+                for (const T &item : chunk) {
+                    sum.lowId = std::min<int64_t>(sum.lowId, item.id);
+                    sum.highId = std::max<int64_t>(sum.highId, item.id);
+                    sum.lowTrack = std::min<int64_t>(sum.lowTrack, item.track);
+                    sum.highTrack = std::max<int64_t>(sum.highTrack, item.track);
+                    sum.latestEnd = std::max<int64_t>(sum.latestEnd, item.start + item.length);
+                }
+                sum.ordered = orderedWithin(chunk);
+                chunk.summary = sum;
+                chunk.summed.store(true, std::memory_order_release);
+            }
+        }
+        return &chunk.summary;
+    }
+
+    // The body the list's own, its chunks still shared.
     void own()
     {
         if (!m_body)
             m_body = std::make_shared<Body>();
         else if (m_body.use_count() > 1)
             m_body = std::make_shared<Body>(*m_body);
-        else
-            m_body->idRangesMade.store(false, std::memory_order_relaxed);
     }
 
     Chunk &ownChunk(qsizetype c)
@@ -526,6 +647,8 @@ private:
         std::shared_ptr<Chunk> &chunk = m_body->chunks[size_t(c)];
         if (chunk.use_count() > 1)
             chunk = std::make_shared<Chunk>(*chunk);
+        else // the list's alone: written in place, so summed anew when next shared
+            chunk->summed.store(false, std::memory_order_relaxed);
         return *chunk;
     }
 

@@ -225,14 +225,13 @@ QList<int32_t> Project::breakApart(int32_t clipId, QString* refusal)
             ++linkCount[c.link];
     }
     const QSet<int32_t> pieces(made.cbegin(), made.cend());
-    for (Clip& c : clips) {
-        if (!pieces.contains(c.id))
-            continue;
-        if (c.parent != 0)
-            c.parent = idMap.value(c.parent, 0);
-        if (c.link != 0 && linkCount.value(c.link) < 2)
-            c.link = 0;
-    }
+    clips.updateIf([&pieces](const Clip &c) { return pieces.contains(c.id); },
+                   [&](Clip &c) {
+                       if (c.parent != 0)
+                           c.parent = idMap.value(c.parent, 0);
+                       if (c.link != 0 && linkCount.value(c.link) < 2)
+                           c.link = 0;
+                   });
     sortClips();
     return made;
 }

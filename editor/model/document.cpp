@@ -371,6 +371,26 @@ bool readProjectDocumentWith(DocumentParser parser, const QByteArray& bytes, Pro
     return true;
 }
 
+namespace {
+
+// Each stored body is put in place by position, so that two stored
+// sequences that share an id are both written.
+QJsonArray writeStoredSequences(const Project &p)
+{
+    QJsonArray list;
+    for (const Sequence &s : p.sequences) {
+        // A copy shares the lists; sorting detaches only what is out of order.
+        Sequence sorted = s;
+        sorted.sortClips();
+        QJsonObject body;
+        writeSequenceBody(sorted, sorted.id, sorted.name, body);
+        list.append(body);
+    }
+    return list;
+}
+
+} // namespace
+
 QByteArray writeProjectDocumentWithQt(const Project& p)
 {
     QJsonObject o;
@@ -390,20 +410,8 @@ QByteArray writeProjectDocumentWithQt(const Project& p)
 
     writeSequenceBody(p, o);
 
-    if (!p.sequences.isEmpty()) {
-        // Each stored body is put in place by position, so that two stored
-        // sequences that share an id are both written.
-        QJsonArray list;
-        for (const Sequence& s : p.sequences) {
-            // A copy shares the lists; sorting detaches only what is out of order.
-            Sequence sorted = s;
-            sorted.sortClips();
-            QJsonObject body;
-            writeSequenceBody(sorted, sorted.id, sorted.name, body);
-            list.append(body);
-        }
-        o.insert(QStringLiteral("sequences"), list);
-    }
+    if (!p.sequences.isEmpty())
+        o.insert(QStringLiteral("sequences"), writeStoredSequences(p));
 
     // Written whenever it holds anything, so an on-air time or target alone is kept.
     if (!p.rundown.title.isEmpty() || !p.rundown.items.isEmpty() || !p.rundown.onAir.isEmpty() || p.rundown.target != 0)
@@ -412,6 +420,16 @@ QByteArray writeProjectDocumentWithQt(const Project& p)
     // QJsonObject keeps its members sorted by name, which makes the text
     // depend only on the content.
     return QJsonDocument(o).toJson(QJsonDocument::Indented);
+}
+
+QByteArray mediaDocumentText(const Media &media)
+{
+    return compactAsRead(writeMedia(media));
+}
+
+QByteArray sequencesDocumentText(const Project &project)
+{
+    return project.sequences.isEmpty() ? QByteArray() : compactAsRead(writeStoredSequences(project));
 }
 
 namespace {

@@ -58,6 +58,13 @@ bool readProjectFile(const QString& path, Project& project, QString& error,
 // Project::writeDocument must equal byte for byte.
 QByteArray writeProjectDocumentWithQt(const Project& project);
 
+// The compact JSON text of one clip, of one media entry and of the stored
+// sequences ("sequences", empty when none is stored) as the document holds
+// them once read back, each made without writing the whole document.
+QByteArray clipDocumentText(const Clip &clip);
+QByteArray mediaDocumentText(const Media &media);
+QByteArray sequencesDocumentText(const Project &project);
+
 // Writes the document through a save file, so a failed save leaves the old
 // file whole. False with a translated message when it cannot be written.
 bool writeProjectFile(const QString& path, const Project& project, QString& error);

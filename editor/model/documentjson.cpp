@@ -1,9 +1,34 @@
 #include "editor/model/documentjson.h"
 
+#include <QJsonDocument>
+
 #include <algorithm>
 #include <cmath>
 
 namespace editor::docjson {
+
+namespace {
+
+QByteArray asRead(const QJsonDocument &doc)
+{
+    QByteArray text = doc.toJson(QJsonDocument::Compact);
+    // Rare enough to pay for reading the text back.
+    if (text.contains("-0"))
+        text = QJsonDocument::fromJson(text).toJson(QJsonDocument::Compact);
+    return text;
+}
+
+} // namespace
+
+QByteArray compactAsRead(const QJsonObject &o)
+{
+    return asRead(QJsonDocument(o));
+}
+
+QByteArray compactAsRead(const QJsonArray &a)
+{
+    return asRead(QJsonDocument(a));
+}
 
 int32_t readInt(const QJsonObject& o, const char* key, int32_t def, int32_t lo, int32_t hi)
 {

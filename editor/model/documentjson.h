@@ -60,6 +60,11 @@ inline QJsonArray readArray(const QJsonObject& o, const char* key)
     return member(o, key).toArray();
 }
 
+// Compact text of a value as a reader of the document sees it: Qt reads a
+// written "-0" back as the whole number 0, every other value as written.
+QByteArray compactAsRead(const QJsonObject &o);
+QByteArray compactAsRead(const QJsonArray &a);
+
 // Any colour text; a string that names no colour gives the default.
 QColor readColor(const QJsonObject& o, const char* key, const QColor& def);
 // "#" and eight lowercase hexadecimal digits: alpha, red, green, blue.

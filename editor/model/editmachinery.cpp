@@ -2,6 +2,8 @@
 // shifting what follows a frame, opening gaps, splitting and clearing ranges.
 #include "editor/model/editsupport.h"
 
+#include <vector>
+
 namespace editor {
 
 namespace edit {
@@ -9,9 +11,9 @@ namespace edit {
 QList<int32_t> editableInOrder(const Project& p, const QSet<int32_t>& ids)
 {
     QList<int32_t> out;
-    for (const Clip &c : std::as_const(p.clips)) {
-        if (ids.contains(c.id) && !lockedTrack(p, c.track) && !out.contains(c.id))
-            out.append(c.id);
+    for (const Clip *c : p.clipsWithIds(ids)) {
+        if (!lockedTrack(p, c->track) && !out.contains(c->id))
+            out.append(c->id);
     }
     return out;
 }
@@ -74,16 +76,17 @@ bool roomAfter(const Project& p, const QSet<int32_t>& tracks, int64_t frame, int
         int64_t before = 0;
         int64_t after = UnboundedFrames;
         bool hasAfter = false;
-        for (const Clip &c : std::as_const(p.clips)) {
+        p.clips.forEachOnTrack(t, [&](const Clip &c) {
             if (c.track != t)
-                continue;
+                return false;
             if (c.start < frame) {
                 before = std::max(before, clipEnd(c));
             } else {
                 after = std::min(after, c.start);
                 hasAfter = true;
             }
-        }
+            return false;
+        });
         if (hasAfter) {
             any = true;
             room = std::min(room, subFrames(after, before));
@@ -129,10 +132,8 @@ void Project::rippleShift(int64_t frame, int64_t delta)
     if (delta == 0)
         return;
     const QSet<int32_t> ripple = rippleTrackSet(*this);
-    for (Clip& c : clips) {
-        if (ripple.contains(c.track) && c.start >= frame)
-            c.start = std::max<int64_t>(0, addFrames(c.start, delta));
-    }
+    clips.updateIf([&](const Clip &c) { return ripple.contains(c.track) && c.start >= frame; },
+                   [delta](Clip &c) { c.start = std::max<int64_t>(0, addFrames(c.start, delta)); });
     bool moved = false;
     for (Marker& m : markers) {
         if (m.frame >= frame) {
@@ -161,10 +162,8 @@ void Project::insertSpace(int64_t frame, int64_t length)
             splitClipAtIndex(i, frame, takeId(), linkMap, nextId);
     }
     length = clampFrames(length);
-    for (Clip& c : clips) {
-        if (ripple.contains(c.track) && c.start >= frame)
-            c.start = addFrames(c.start, length);
-    }
+    clips.updateIf([&](const Clip &c) { return ripple.contains(c.track) && c.start >= frame; },
+                   [length](Clip &c) { c.start = addFrames(c.start, length); });
     for (Marker& m : markers) {
         if (m.frame >= frame)
             m.frame = addFrames(m.frame, length);
@@ -226,14 +225,19 @@ void Project::clearTrackRange(int32_t trackId, int64_t from, int64_t to, const Q
 {
     if (from >= to)
         return;
+    // The clips in the range, found in one read of the list, are cut from
+    // the last: removing one moves none of those before it.
+    std::vector<qsizetype> inRange;
+    std::as_const(clips).forEachOnTrackAt(trackId, [&](const Clip &c, qsizetype place) {
+        if (c.track == trackId && clipEnd(c) > from && c.start < to && !keep.contains(c.id))
+            inRange.push_back(place);
+        return false;
+    });
     QList<Clip> tails;
-    for (qsizetype i = clips.size() - 1; i >= 0; --i) {
-        const Clip& c = clips.at(i);
-        if (c.track != trackId || keep.contains(c.id))
-            continue;
+    for (auto place = inRange.crbegin(); place != inRange.crend(); ++place) {
+        const qsizetype i = *place;
+        const Clip &c = clips.at(i);
         const int64_t end = clipEnd(c);
-        if (end <= from || c.start >= to)
-            continue;
         if (c.start >= from && end <= to) {
             clips.removeAt(i);
             continue;

@@ -64,25 +64,21 @@ void Project::removeClips(const QSet<int32_t>& ids, bool ripple)
     const QSet<int32_t> gone(set.cbegin(), set.cend());
     int64_t lo = UnboundedFrames;
     int64_t hi = 0;
-    for (const Clip &c : std::as_const(clips)) {
-        if (gone.contains(c.id)) {
-            lo = std::min(lo, c.start);
-            hi = std::max(hi, clipEnd(c));
-        }
+    for (const Clip *c : clipsWithIds(gone)) {
+        lo = std::min(lo, c->start);
+        hi = std::max(hi, clipEnd(*c));
     }
     if (ripple)
         setRippleTracks(gone);
-    clips.removeIf([&gone](const Clip& c) { return gone.contains(c.id); });
+    clips.removeIfWithIds(ClipList::sortedIds(gone), [&gone](const Clip &c) { return gone.contains(c.id); });
     if (ripple && lo < hi) {
         int64_t f = hi - lo;
         const QSet<int32_t> rippled = rippleTrackSet(*this);
         if (int64_t room = 0; roomAfter(*this, rippled, lo, room))
             f = std::min(f, room);
         if (f > 0) {
-            for (Clip& c : clips) {
-                if (rippled.contains(c.track) && c.start >= lo)
-                    c.start = std::max<int64_t>(0, c.start - f);
-            }
+            clips.updateIf([&](const Clip &c) { return rippled.contains(c.track) && c.start >= lo; },
+                           [f](Clip &c) { c.start = std::max<int64_t>(0, c.start - f); });
             for (Marker& m : markers) {
                 if (m.frame >= hi)
                     m.frame = std::max<int64_t>(0, m.frame - f);
@@ -124,9 +120,9 @@ void Project::removeClipsOfMedia(int32_t mediaId)
 void Project::moveClips(const QSet<int32_t>& ids, int64_t delta, int32_t anchor, int32_t trackDelta)
 {
     QList<Clip> copies;
-    for (const Clip& c : std::as_const(clips)) {
-        if (ids.contains(c.id) && editableTrack(*this, c.track))
-            copies.append(c);
+    for (const Clip *c : clipsWithIds(ids)) {
+        if (editableTrack(*this, c->track))
+            copies.append(*c);
     }
     if (copies.isEmpty())
         return;
@@ -178,7 +174,7 @@ void Project::moveClips(const QSet<int32_t>& ids, int64_t delta, int32_t anchor,
         c.start = addFrames(c.start, delta);
         moved.insert(c.id);
     }
-    clips.removeIf([&moved](const Clip& c) { return moved.contains(c.id); });
+    clips.removeIfWithIds(ClipList::sortedIds(moved), [&moved](const Clip &c) { return moved.contains(c.id); });
     for (const Clip& c : std::as_const(copies))
         clearTrackRange(c.track, c.start, clipEnd(c));
     clips.append(copies);

@@ -133,6 +133,15 @@ const Clip *Project::clip(int32_t id) const
     const qsizetype i = clips.indexOfId(id);
     return i < 0 ? nullptr : &clips.at(i);
 }
+
+QList<const Clip *> Project::clipsWithIds(const QSet<int32_t> &ids) const
+{
+    QList<const Clip *> out;
+    if (ids.isEmpty())
+        return out;
+    clips.forEachWithIds(ClipList::sortedIds(ids), [&out](const Clip &c, qsizetype) { out.append(&c); });
+    return out;
+}
 Track* Project::track(int32_t id) { return firstWithId(tracks, id); }
 const Track* Project::track(int32_t id) const { return firstWithId(tracks, id); }
 Bus* Project::bus(int32_t id) { return firstWithId(buses, id); }
@@ -269,19 +278,24 @@ void SequenceBody::sortClips()
     // run's clips that come before them (by order, then by place).
     const ClipList &list = clips;
     const qsizetype n = list.size();
-    qsizetype runStart = 0, bestStart = 0, bestEnd = 0;
-    const Clip *before = nullptr;
-    for (auto it = list.cbegin(); it != list.cend(); ++it) {
-        if (before && clipOrder(*it, *before))
-            runStart = it.index();
-        if (it.index() + 1 - runStart > bestEnd - bestStart) {
-            bestStart = runStart;
-            bestEnd = it.index() + 1;
-        }
-        before = &*it;
-    }
-    if (bestEnd - bestStart == n)
+    // An edit puts what it moves or makes at the end: the ordered clips
+    // before those are then the longest run, read from the chunk records.
+    qsizetype runStart = 0, bestStart = 0, bestEnd = list.orderedPrefix();
+    if (bestEnd == n)
         return;
+    if (bestEnd < n - bestEnd) {
+        bestEnd = 0;
+        const Clip *before = nullptr;
+        for (auto it = list.cbegin(); it != list.cend(); ++it) {
+            if (before && clipOrder(*it, *before))
+                runStart = it.index();
+            if (it.index() + 1 - runStart > bestEnd - bestStart) {
+                bestStart = runStart;
+                bestEnd = it.index() + 1;
+            }
+            before = &*it;
+        }
+    }
     constexpr qsizetype kFewOthers = 4096;
     if (n - (bestEnd - bestStart) > kFewOthers) {
         std::vector<Clip> all(list.cbegin(), list.cend());
@@ -318,7 +332,7 @@ void SequenceBody::sortClips()
 
 bool SequenceBody::clipsInOrder() const
 {
-    return std::is_sorted(clips.cbegin(), clips.cend(), clipOrder);
+    return clips.inTrackOrder();
 }
 
 bool Project::operator==(const Project& o) const

@@ -295,6 +295,8 @@ public:
     // (`sequenceName` and `media` are members, so their lookups carry a suffix.)
     Clip* clip(int32_t id);
     const Clip* clip(int32_t id) const;
+    // Every clip whose id is one of ids, in list order.
+    QList<const Clip *> clipsWithIds(const QSet<int32_t> &ids) const;
     Track* track(int32_t id);
     const Track* track(int32_t id) const;
     Bus* bus(int32_t id);

@@ -628,6 +628,11 @@ void writeSequenceBodyMembers(const SequenceBody& body, int32_t id, const QStrin
     }
 }
 
+QByteArray clipDocumentText(const Clip &clip)
+{
+    return compactAsRead(writeClip(clip));
+}
+
 void writeSequenceBody(const Project& project, QJsonObject& o)
 {
     writeSequenceBody(project.openBody(), project.sequenceId, project.sequenceName, o);

@@ -1,5 +1,6 @@
 #include "editor/render/framecache.h"
 
+#include "editor/model/document.h"
 #include "editor/model/generators.h"
 #include "editor/render/framecacheorder.h"
 #include "editor/render/placement.h"
@@ -14,12 +15,10 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QImageWriter>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QMap>
 #include <QMutex>
 #include <QSaveFile>
+#include <QSet>
 
 #include <algorithm>
 #include <limits>
@@ -35,17 +34,6 @@ namespace {
 
 constexpr int kTrackVideo = 0;
 constexpr int kMaxParentLinks = 8;
-
-QByteArray compactBytes(const QJsonValue &v)
-{
-    if (v.isObject())
-        return QJsonDocument(v.toObject()).toJson(QJsonDocument::Compact);
-    if (v.isArray())
-        return QJsonDocument(v.toArray()).toJson(QJsonDocument::Compact);
-    if (v.isUndefined() || v.isNull())
-        return {};
-    return v.toVariant().toString().toUtf8();
-}
 
 QString resolved(const QString &path, const QString &folder)
 {
@@ -122,30 +110,128 @@ bool isFrameCacheFile(const QString &folderName, const QString &fileName)
     return (ext == QLatin1String(".png") || ext == QLatin1String(".jpg")) && isHex(fileName.left(40));
 }
 
+// What a rebuild takes over from the one before it.
+struct FrameSignatureReuse
+{
+    struct Chunk
+    {
+        // Held, so that the address stands for these clips alone.
+        std::shared_ptr<const std::vector<Clip>> clips;
+        // Each clip's digest, empty until made.
+        std::vector<QByteArray> hashes;
+    };
+    // The media and stored sequences every kept digest was made under.
+    QByteArray inputs;
+    QHash<const void *, Chunk> chunks;
+    // Chunks of the build before the last that the last had no more: an
+    // undo brings them back.
+    QHash<const void *, Chunk> earlier;
+    QList<Media> media;
+    QList<QByteArray> mediaTexts;
+    QList<Sequence> sequences;
+    QByteArray sequencesText;
+    bool sequencesMade = false;
+};
+
+namespace {
+
+// The place of the first clip with each id, as Project::clip finds it.
+class FirstPlaces
+{
+public:
+    // Ids are below the project's counter but in a damaged project, which
+    // is then looked up by hash.
+    FirstPlaces(const ClipList &clips, int32_t nextId)
+    {
+        m_dense = nextId >= 0 && nextId <= 4 * int64_t(clips.size()) + 1024;
+        if (m_dense) {
+            m_places.assign(size_t(nextId) + 1, -1);
+            for (auto it = clips.cbegin(); it != clips.cend(); ++it) {
+                if (it->id < 0 || it->id > nextId) {
+                    m_dense = false;
+                    break;
+                }
+                qsizetype &place = m_places[size_t(it->id)];
+                if (place < 0)
+                    place = it.index();
+            }
+        }
+        if (m_dense)
+            return;
+        m_places.clear();
+        m_hashed.reserve(clips.size());
+        for (auto it = clips.cbegin(); it != clips.cend(); ++it) {
+            if (!m_hashed.contains(it->id))
+                m_hashed.insert(it->id, it.index());
+        }
+    }
+    qsizetype of(int32_t id) const { return m_dense ? m_places[size_t(id)] : m_hashed.value(id, -1); }
+
+private:
+    bool m_dense = false;
+    std::vector<qsizetype> m_places;
+    QHash<int32_t, qsizetype> m_hashed;
+};
+
+bool readsFiles(const Clip &clip)
+{
+    return !clip.fx.lut.isEmpty() || !clip.transition.image.isEmpty()
+        || std::any_of(clip.fx.tools.cbegin(), clip.fx.tools.cend(), [](const FxTool &t) { return !t.file.isEmpty(); });
+}
+
+} // namespace
+
 void frameSignature(FrameSignature &out, const Project &project, const QString &folder, const EditorContext &context)
 {
-    const QJsonObject doc = QJsonDocument::fromJson(project.writeDocument()).object();
+    if (!out.reuse)
+        out.reuse = std::make_shared<FrameSignatureReuse>();
+    else if (out.reuse.use_count() > 1) // a copy's reuse is its own
+        out.reuse = std::make_shared<FrameSignatureReuse>(*out.reuse);
+    FrameSignatureReuse &reuse = *out.reuse;
 
+    if (reuse.mediaTexts.size() != project.media.size() || reuse.media != project.media) {
+        reuse.media = project.media;
+        reuse.mediaTexts.clear();
+        for (const Media &m : project.media)
+            reuse.mediaTexts.append(mediaDocumentText(m));
+    }
     QMap<int, QByteArray> mediaBytes;
-    for (const QJsonValue &v : doc.value(QStringLiteral("media")).toArray()) {
-        const QJsonObject m = v.toObject();
-        QByteArray bytes = compactBytes(m);
-        for (const char *key : {"path", "proxy"}) {
-            const QString path = m.value(QLatin1String(key)).toString();
-            if (!path.isEmpty())
-                bytes += fileStamp(resolved(path, folder));
+    QHash<int32_t, bool> showsSequence; // by the first media entry with the id, as mediaById finds it
+    for (qsizetype i = 0; i < project.media.size(); ++i) {
+        const Media &m = project.media.at(i);
+        QByteArray bytes = reuse.mediaTexts.at(i);
+        for (const QString *path : {&m.path, &m.proxy}) {
+            if (!path->isEmpty())
+                bytes += fileStamp(resolved(*path, folder));
         }
-        mediaBytes.insert(m.value(QStringLiteral("id")).toInt(), bytes);
+        mediaBytes.insert(m.id, bytes);
+        if (!showsSequence.contains(m.id))
+            showsSequence.insert(m.id, isSequenceMedia(m));
+    }
+    if (!reuse.sequencesMade || reuse.sequences != project.sequences) {
+        reuse.sequences = project.sequences;
+        reuse.sequencesText = sequencesDocumentText(project);
+        reuse.sequencesMade = true;
     }
     // Every media file of the project, for clips that show a nested sequence:
     // what those sequences read changes their pictures too.
     QCryptographicHash allMedia(QCryptographicHash::Sha1);
-    for (auto it = mediaBytes.cbegin(); it != mediaBytes.cend(); ++it)
+    QCryptographicHash inputs(QCryptographicHash::Sha1);
+    for (auto it = mediaBytes.cbegin(); it != mediaBytes.cend(); ++it) {
         allMedia.addData(it.value());
+        inputs.addData(QByteArray(QByteArray::number(it.key()) + ':' + QByteArray::number(it.value().size()) + ':'));
+        inputs.addData(it.value());
+    }
     QCryptographicHash sequences(QCryptographicHash::Sha1);
-    sequences.addData(compactBytes(doc.value(QStringLiteral("sequences"))));
+    sequences.addData(reuse.sequencesText);
     sequences.addData(allMedia.result());
     const QByteArray sequencesDigest = sequences.result();
+    inputs.addData(sequencesDigest);
+    if (inputs.result() != reuse.inputs) {
+        reuse.inputs = inputs.result();
+        reuse.chunks.clear();
+        reuse.earlier.clear();
+    }
 
     QCryptographicHash base(QCryptographicHash::Sha1);
     base.addData(QByteArrayLiteral("jorv-frame-1"));
@@ -154,88 +240,133 @@ void frameSignature(FrameSignature &out, const Project &project, const QString &
     base.addData(QByteArray::number(userTransitionsRevision()));
     base.addData(QByteArray(QByteArray::number(project.size.width()) + 'x' + QByteArray::number(project.size.height())
                             + '@' + QByteArray::number(project.fps)));
+    QHash<int32_t, bool> videoTrack; // by the first track with the id, as Project::track finds it
     for (const Track &t : project.tracks) {
         if (t.kind == kTrackVideo)
             base.addData(QByteArray(QByteArray::number(t.id) + (t.muted ? "m;" : ";")));
+        if (!videoTrack.contains(t.id))
+            videoTrack.insert(t.id, t.kind == kTrackVideo);
     }
     base.addData(dependencyBytes(context));
     out.base = base.result();
 
-    // Looked up once for all clips: found clip by clip they cost the square
-    // of the clip count, minutes for a large project after every edit.
-    QHash<int32_t, const Clip *> byId; // the first with the id, as Project::clip finds it
-    byId.reserve(project.clips.size());
-    // Per track, the end and place in the clip list of each of its clips.
-    QHash<int32_t, std::vector<std::pair<qint64, qsizetype>>> ends;
-    for (qsizetype i = 0; i < project.clips.size(); ++i) {
-        const Clip &o = project.clips.at(i);
-        if (!byId.contains(o.id))
-            byId.insert(o.id, &o);
-        ends[o.track].emplace_back(o.start + o.length, i);
-    }
-    for (auto &list : ends)
-        std::sort(list.begin(), list.end());
-    // The clip before: the latest end at or before the clip's start, the
-    // first in clip order of those ending there.
-    const auto partnerOf = [&](const Clip &clip) {
-        const auto found = ends.constFind(clip.track);
-        if (found == ends.cend())
-            return 0;
-        const auto &list = *found;
-        auto it = std::upper_bound(list.cbegin(), list.cend(),
-                                   std::pair<qint64, qsizetype>(clip.start, std::numeric_limits<qsizetype>::max()));
-        while (it != list.cbegin()) {
-            const auto from = std::lower_bound(list.cbegin(), it, std::pair<qint64, qsizetype>(std::prev(it)->first, -1));
-            for (auto k = from; k != it; ++k) {
-                const int32_t id = project.clips.at(k->second).id;
-                if (id != clip.id)
-                    return int(id);
-            }
-            it = from;
-        }
-        return 0;
-    };
-
-    out.segments.clear();
-    out.index.clear();
-    for (const QJsonValue &v : doc.value(QStringLiteral("clips")).toArray()) {
-        const QJsonObject c = v.toObject();
-        const Clip *clip = byId.value(c.value(QStringLiteral("id")).toInt());
-        const Track *track = clip ? project.track(clip->track) : nullptr;
-        if (!clip || !track || track->kind != kTrackVideo)
-            continue;
+    // A clip's digest: its own text, then what its first namesake reads.
+    const auto digest = [&](const Clip &own, const Clip &clip) {
         QCryptographicHash hash(QCryptographicHash::Sha1);
-        hash.addData(compactBytes(c));
-        hash.addData(mediaBytes.value(clip->media));
-        const Media *media = project.mediaById(clip->media);
-        if (media && isSequenceMedia(*media))
+        hash.addData(clipDocumentText(own));
+        hash.addData(mediaBytes.value(clip.media));
+        if (showsSequence.value(clip.media))
             hash.addData(sequencesDigest);
-        if (!clip->fx.lut.isEmpty())
-            hash.addData(fileStamp(resolved(clip->fx.lut, folder)));
+        if (!clip.fx.lut.isEmpty())
+            hash.addData(fileStamp(resolved(clip.fx.lut, folder)));
         // A tool's file (a look table, a reference picture) draws the picture as much as the look file.
-        for (const FxTool &tool : clip->fx.tools)
+        for (const FxTool &tool : clip.fx.tools)
             if (!tool.file.isEmpty())
                 hash.addData(QByteArray(tool.file.toUtf8() + '=' + fileStamp(resolved(tool.file, folder)) + ';'));
         // A mended picture of a picture wipe draws differently under the same path.
-        if (!clip->transition.image.isEmpty()) {
-            const QString image = resolved(clip->transition.image, folder);
+        if (!clip.transition.image.isEmpty()) {
+            const QString image = resolved(clip.transition.image, folder);
             hash.addData(QByteArray(image.toUtf8() + '=' + fileStamp(image)));
         }
+        return hash.result();
+    };
 
-        FrameSegment s;
-        s.clipId = clip->id;
-        s.trackId = clip->track;
-        s.start = clip->start;
-        s.end = clip->start + clip->length;
-        s.lead = !clip->transition.name.isEmpty() && clip->transition.length >= 1 ? clip->transition.length : 0;
-        s.parent = clip->parent;
-        s.partner = partnerOf(*clip);
-        s.hash = hash.result();
-        out.segments.append(s);
+    const ClipList &clips = project.clips;
+    const FirstPlaces first(clips, project.nextId);
+    out.segments.clear();
+    out.index.clear();
+    out.segments.reserve(clips.size());
+    std::vector<qsizetype> needPartner;
+    QSet<int32_t> partnerTracks;
+    QHash<const void *, FrameSignatureReuse::Chunk> made;
+    made.reserve(clips.chunkCount());
+    for (qsizetype c = 0; c < clips.chunkCount(); ++c) {
+        std::shared_ptr<const std::vector<Clip>> chunk = clips.chunk(c);
+        const void *address = chunk.get();
+        FrameSignatureReuse::Chunk kept;
+        for (auto *from : {&reuse.chunks, &reuse.earlier}) {
+            const auto found = from->find(address);
+            if (found != from->end()) {
+                kept = std::move(*found);
+                from->erase(found);
+                break;
+            }
+        }
+        kept.clips = chunk;
+        kept.hashes.resize(chunk->size());
+        const qsizetype at = clips.chunkStart(c);
+        for (size_t k = 0; k < chunk->size(); ++k) {
+            const Clip &own = (*chunk)[k];
+            const qsizetype place = first.of(own.id);
+            const bool firstOfId = place == at + qsizetype(k);
+            const Clip &clip = firstOfId ? own : clips.at(place);
+            if (!videoTrack.value(clip.track))
+                continue;
+            FrameSegment s;
+            if (firstOfId && !readsFiles(clip)) {
+                QByteArray &hash = kept.hashes[k];
+                if (hash.isEmpty())
+                    hash = digest(own, clip);
+                s.hash = hash;
+            } else {
+                s.hash = digest(own, clip);
+            }
+            s.clipId = clip.id;
+            s.trackId = clip.track;
+            s.start = clip.start;
+            s.end = clip.start + clip.length;
+            s.lead = !clip.transition.name.isEmpty() && clip.transition.length >= 1 ? clip.transition.length : 0;
+            s.parent = clip.parent;
+            if (s.lead > 0) {
+                needPartner.push_back(out.segments.size());
+                partnerTracks.insert(clip.track);
+            }
+            out.segments.append(s);
+        }
+        made.insert(address, std::move(kept));
     }
-    std::sort(out.segments.begin(), out.segments.end(), [](const FrameSegment &a, const FrameSegment &b) {
+    reuse.earlier = std::move(reuse.chunks);
+    reuse.chunks = std::move(made);
+
+    if (!needPartner.empty()) {
+        // Per track, the end and place in the clip list of each of its clips.
+        QHash<int32_t, std::vector<std::pair<qint64, qsizetype>>> ends;
+        for (auto it = clips.cbegin(); it != clips.cend(); ++it) {
+            if (partnerTracks.contains(it->track))
+                ends[it->track].emplace_back(it->start + it->length, it.index());
+        }
+        for (auto &list : ends)
+            std::sort(list.begin(), list.end());
+        // The clip before: the latest end at or before the clip's start, the
+        // first in clip order of those ending there.
+        for (const qsizetype i : needPartner) {
+            FrameSegment &s = out.segments[i];
+            const auto &list = ends[s.trackId];
+            auto it = std::upper_bound(list.cbegin(), list.cend(),
+                                       std::pair<qint64, qsizetype>(s.start, std::numeric_limits<qsizetype>::max()));
+            while (it != list.cbegin() && s.partner == 0) {
+                const auto from =
+                    std::lower_bound(list.cbegin(), it, std::pair<qint64, qsizetype>(std::prev(it)->first, -1));
+                for (auto k = from; k != it && s.partner == 0; ++k) {
+                    const int32_t id = clips.at(k->second).id;
+                    if (id != s.clipId)
+                        s.partner = id;
+                }
+                it = from;
+            }
+        }
+    }
+
+    const auto order = [](const FrameSegment &a, const FrameSegment &b) {
         return std::tie(a.trackId, a.start, a.clipId) < std::tie(b.trackId, b.start, b.clipId);
-    });
+    };
+    // A list without ties that is in order already is what the sort would leave.
+    const bool ordered = std::adjacent_find(out.segments.cbegin(), out.segments.cend(),
+                                            [&](const FrameSegment &a, const FrameSegment &b) { return !order(a, b); })
+        == out.segments.cend();
+    if (!ordered)
+        std::sort(out.segments.begin(), out.segments.end(), order);
+    out.index.reserve(out.segments.size());
     for (int i = 0; i < out.segments.size(); ++i)
         out.index.insert(out.segments.at(i).clipId, i);
 }

@@ -25,10 +25,12 @@ struct FrameSegment
     qint64 start = 0;
     qint64 end = 0;
     qint64 lead = 0;
-    int partner = 0;
+    int partner = 0; // the clip before, drawn under the lead; 0 without a lead
     int parent = 0;
     QByteArray hash;
 };
+
+struct FrameSignatureReuse;
 
 // A project digested once per change; frameKey makes one frame's key from it.
 struct FrameSignature
@@ -37,11 +39,15 @@ struct FrameSignature
     QList<FrameSegment> segments;
     QHash<int, int> index;
     int generation = -1; // the owner's project generation it was built for
+    // What the next rebuild takes over: the digests of the clips of each
+    // chunk of the clip list, so that an edit digests only the chunks it wrote.
+    std::shared_ptr<FrameSignatureReuse> reuse;
 };
 
-// Rebuilds out from the project. Relative look-file paths are taken against
-// folder (the project's folder); the context's program version and script
-// folder enter the key.
+// Rebuilds out from the project, reusing what out was built from before:
+// the result is the same as that of a first build. Relative look-file paths
+// are taken against folder (the project's folder); the context's program
+// version and script folder enter the key.
 void frameSignature(FrameSignature &out, const Project &project, const QString &folder = {},
                     const EditorContext &context = *EditorContext::empty());
 // The 20-byte key of one frame at size, from proxies or original files.

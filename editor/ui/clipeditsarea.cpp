@@ -46,13 +46,9 @@ constexpr qsizetype kTransitionTextCap = 256;
 // The multi-camera clip under the frame, on the first video track that has one.
 const Clip *multicamClipAt(const Project &project, qint64 at)
 {
-    // One walk of the clips for all tracks: each track's first clip at the frame.
-    QHash<int32_t, const Clip *> under;
-    for (const Clip &c : project.clips)
-        if (c.start <= at && at < c.start + c.length && !under.contains(c.track))
-            under.insert(c.track, &c);
+    // Each track's first clip at the frame, read from the chunks that hold the track.
     for (int32_t track : project.trackIds(0)) {
-        const Clip *c = under.value(track);
+        const Clip *c = project.clipAt(track, at);
         if (c && project.angleCount(c->media) >= 1)
             return c;
     }

@@ -402,14 +402,12 @@ void ColorPanel::setProject(const Project &project, const QSet<int32_t> &selecti
 {
     m_project = project;
     const Clip *chosen = nullptr;
-    for (const Clip &c : std::as_const(m_project.clips)) {
-        if (!selection.contains(c.id))
-            continue;
-        const Track *t = std::as_const(m_project).track(c.track);
+    for (const Clip *c : std::as_const(m_project).clipsWithIds(selection)) {
+        const Track *t = std::as_const(m_project).track(c->track);
         if (!t || t->kind != 0)
             continue;
-        if (!chosen || c.start < chosen->start)
-            chosen = &c;
+        if (!chosen || c->start < chosen->start)
+            chosen = c;
     }
     if (chosen)
         m_clipId = chosen->id;

@@ -34,14 +34,12 @@ NodeGradeEditor *ColourNodesPanel::editor() const
 void ColourNodesPanel::setProject(const Project &project, const QSet<int32_t> &selection)
 {
     const Clip *chosen = nullptr;
-    for (const Clip &c : std::as_const(project.clips)) {
-        if (!selection.contains(c.id))
-            continue;
-        const Media *m = project.mediaById(c.media);
+    for (const Clip *c : project.clipsWithIds(selection)) {
+        const Media *m = project.mediaById(c->media);
         if (!m || !m->hasVideo)
             continue;
-        if (!chosen || c.start < chosen->start)
-            chosen = &c;
+        if (!chosen || c->start < chosen->start)
+            chosen = c;
     }
     const int id = chosen ? chosen->id : 0;
     const QList<ColorNode> chain = chosen ? readNodeChain(chosen->fx.nodes) : QList<ColorNode>();

@@ -510,11 +510,7 @@ void EffectControls::setProject(const Project &project, const QSet<int32_t> &sel
     // Read through a const view: a non-const lookup copies every clip the
     // project shares with the window.
     const Project &shared = m_project;
-    QList<const Clip *> chosen;
-    for (const Clip &c : std::as_const(shared.clips)) {
-        if (selection.contains(c.id))
-            chosen.append(&c);
-    }
+    QList<const Clip *> chosen = shared.clipsWithIds(selection);
     std::stable_sort(chosen.begin(), chosen.end(), [](const Clip *a, const Clip *b) { return a->start < b->start; });
     if (!chosen.isEmpty()) {
         const Clip *first = chosen.first();

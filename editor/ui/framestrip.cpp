@@ -149,13 +149,20 @@ const Clip *FrameStrip::shownClip() const
         const Track *t = m_project.track(id);
         if (!t || t->muted)
             continue;
-        for (const Clip *c : m_project.clipsOnTrack(id)) {
-            if (m_playhead < c->start || m_playhead >= c->start + c->length)
-                continue;
-            const Media *m = m_project.mediaById(c->media);
+        // The earliest starting of the track's clips at the playhead that
+        // show a picture file, found without walking the chunks of other tracks.
+        const Clip *earliest = nullptr;
+        m_project.clips.forEachOnTrack(id, [&](const Clip &c) {
+            if (c.track != id || m_playhead < c.start || m_playhead >= c.start + c.length
+                || (earliest && c.start >= earliest->start))
+                return false;
+            const Media *m = m_project.mediaById(c.media);
             if (m && m->hasVideo && m->generator.isEmpty())
-                return c;
-        }
+                earliest = &c;
+            return false;
+        });
+        if (earliest)
+            return earliest;
     }
     return nullptr;
 }

@@ -162,10 +162,7 @@ void InspectorPanel::removeCurrentMarker()
 QString InspectorPanel::summaryOf(const Project &project, const QSet<int32_t> &selection)
 {
     const int fps = std::max(1, int(project.fps));
-    QList<const Clip *> clips;
-    for (const Clip &c : std::as_const(project.clips))
-        if (selection.contains(c.id))
-            clips.append(&c);
+    const QList<const Clip *> clips = project.clipsWithIds(selection);
     if (clips.isEmpty())
         return tr("No clip selected");
     if (clips.size() == 1) {

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace editor {
 
@@ -40,6 +41,45 @@ bool isPicture(const Project &p, const Clip &c)
     const Track *t = p.track(c.track);
     const Media *m = p.mediaById(c.media);
     return t && t->kind == 0 && m && m->generator != QLatin1String("camera");
+}
+
+// The clips isPicture holds for, and the 3D layers among them, in one walk
+// that looks tracks and media up by id in tables rather than in their lists.
+void countPictures(const Project &p, int &pictures, int &layers)
+{
+    int64_t high = 0;
+    for (const Track &t : p.tracks)
+        high = std::max<int64_t>(high, t.id);
+    for (const Media &m : p.media)
+        high = std::max<int64_t>(high, m.id);
+    // The first record with an id decides, as the lookups by id find it.
+    constexpr int64_t kLargestTable = 1 << 24;
+    if (high >= kLargestTable
+        || std::any_of(p.tracks.cbegin(), p.tracks.cend(), [](const Track &t) { return t.id < 0; })
+        || std::any_of(p.media.cbegin(), p.media.cend(), [](const Media &m) { return m.id < 0; })) {
+        for (const Clip &c : p.clips)
+            if (isPicture(p, c)) {
+                ++pictures;
+                layers += c.fx.is3d;
+            }
+        return;
+    }
+    enum : char { kUnseen, kYes, kNo };
+    std::vector<char> track(size_t(high) + 1, kUnseen), media(size_t(high) + 1, kUnseen);
+    for (const Track &t : p.tracks)
+        if (track[size_t(t.id)] == kUnseen)
+            track[size_t(t.id)] = t.kind == 0 ? kYes : kNo;
+    for (const Media &m : p.media)
+        if (media[size_t(m.id)] == kUnseen)
+            media[size_t(m.id)] = m.generator != QLatin1String("camera") ? kYes : kNo;
+    const auto yes = [high](const std::vector<char> &table, int32_t id) {
+        return id >= 0 && id <= high && table[size_t(id)] == kYes;
+    };
+    for (const Clip &c : p.clips)
+        if (yes(track, c.track) && yes(media, c.media)) {
+            ++pictures;
+            layers += c.fx.is3d;
+        }
 }
 
 // The camera clip at the frame, disabled or not; a project without a camera
@@ -660,11 +700,7 @@ void ThreeDPanel::refresh()
         m_cameraStatus->setText(
             tr("The camera is off: the 3D layers are seen from the front. Its movement is kept; ON brings it back."));
     int pictures = 0, layers = 0;
-    for (const Clip &c : std::as_const(m_project.clips))
-        if (isPicture(m_project, c)) {
-            ++pictures;
-            layers += c.fx.is3d;
-        }
+    countPictures(m_project, pictures, layers);
     m_layersStatus->setText(tr("%1 of %2 picture clips are 3D layers. The camera sees only 3D layers; flat clips stay "
                                "as they are.")
                                 .arg(layers)

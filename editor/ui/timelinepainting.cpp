@@ -84,21 +84,37 @@ const Fonts &fonts()
 void TimelineWidget::rebuildIndex()
 {
     const Project &project = shown();
+    const ClipList &clips = project.clips;
     m_index.clear();
+    if (project.clipsInOrder()) {
+        // Each track's clips are one run of the list, its end found by halving.
+        for (qsizetype from = 0; from < clips.size();) {
+            const int32_t track = clips.at(from).track;
+            const auto end = std::partition_point(clips.cbegin() + from, clips.cend(),
+                                                  [track](const Clip &c) { return c.track == track; });
+            TrackPlaces &places = m_index[track];
+            places.from = from;
+            places.count = end.index() - from;
+            from = end.index();
+        }
+        m_indexValid = true;
+        return;
+    }
     // Starts beside the places, read in one walk of the list; a track's clips
     // are sorted only when the list does not already keep them in order.
     QHash<int32_t, std::vector<std::pair<int64_t, qsizetype>>> byTrack;
-    for (auto it = project.clips.cbegin(); it != project.clips.cend(); ++it)
+    for (auto it = clips.cbegin(); it != clips.cend(); ++it)
         byTrack[it->track].emplace_back(it->start, it.index());
     for (auto it = byTrack.begin(); it != byTrack.end(); ++it) {
         auto &list = *it;
         const auto byStart = [](const auto &a, const auto &b) { return a.first < b.first; };
         if (!std::is_sorted(list.cbegin(), list.cend(), byStart))
             std::stable_sort(list.begin(), list.end(), byStart);
-        QList<qsizetype> &places = m_index[it.key()];
-        places.reserve(qsizetype(list.size()));
+        TrackPlaces &places = m_index[it.key()];
+        places.run = false;
+        places.listed.reserve(qsizetype(list.size()));
         for (const auto &entry : list)
-            places.append(entry.second);
+            places.listed.append(entry.second);
     }
     m_indexValid = true;
 }
@@ -131,6 +147,7 @@ void TimelineWidget::paintEvent(QPaintEvent *)
 
 void TimelineWidget::paintBase(QPainter &p, const Project &project)
 {
+    m_elidedNames.clear();
     const QList<Row> all = rows(project, m_view);
     for (const Row &row : all) {
         if (row.extentBottom() < kRulerHeight || row.top > height())
@@ -248,17 +265,23 @@ void TimelineWidget::paintClips(QPainter &p, const Project &project, const Row &
     const auto it = m_index.constFind(row.track);
     if (it == m_index.cend())
         return;
-    const QList<qsizetype> &order = *it;
+    const TrackPlaces &order = *it;
     const int64_t firstFrame = frameAt(m_view, kHeaderWidth);
     const int64_t lastFrame = frameAt(m_view, width()) + 1;
     // Clips of a track do not overlap, so their ends rise with their starts.
-    auto from = std::partition_point(order.cbegin(), order.cend(),
-                                     [&](qsizetype i) { return edit::clipEnd(project.clips.at(i)) < firstFrame; });
+    qsizetype from = 0;
+    for (qsizetype to = order.size(); from < to;) {
+        const qsizetype mid = from + (to - from) / 2;
+        if (edit::clipEnd(project.clips.at(order.at(mid))) < firstFrame)
+            from = mid + 1;
+        else
+            to = mid;
+    }
     const QFontMetrics &metrics = fonts().clipMetrics;
     p.setFont(fonts().clip);
     p.setClipRect(QRect(kHeaderWidth, row.top, width() - kHeaderWidth, row.height));
-    for (auto i = from; i != order.cend(); ++i) {
-        const Clip &c = project.clips.at(*i);
+    for (qsizetype k = from; k < order.size(); ++k) {
+        const Clip &c = project.clips.at(order.at(k));
         if (c.start > lastFrame)
             break;
         const QRect box = clipRect(m_view, row, c);
@@ -293,7 +316,10 @@ void TimelineWidget::paintClips(QPainter &p, const Project &project, const Row &
             const int room = box.right() - left - 2;
             if (room > 8 && !name.isEmpty()) {
                 p.setPen(LookColors::text);
-                p.drawText(left, box.top() + 13, metrics.elidedText(name, Qt::ElideRight, room));
+                auto elided = m_elidedNames.constFind({name, room});
+                if (elided == m_elidedNames.cend())
+                    elided = m_elidedNames.insert({name, room}, metrics.elidedText(name, Qt::ElideRight, room));
+                p.drawText(left, box.top() + 13, *elided);
             }
         }
         for (const Marker &m : c.markers) {
@@ -343,8 +369,8 @@ void TimelineWidget::paintLanes(QPainter &p, const Project &project, const Row &
         if (it == m_index.cend())
             continue;
         p.setClipRect(QRect(kHeaderWidth, top, width() - kHeaderWidth, kLaneHeight));
-        for (qsizetype i : *it) {
-            const Clip &c = project.clips.at(i);
+        for (qsizetype k = 0; k < it->size(); ++k) {
+            const Clip &c = project.clips.at(it->at(k));
             const int a = frameX(m_view, c.start);
             const int b = frameX(m_view, edit::clipEnd(c));
             if (b < kHeaderWidth || a > width())

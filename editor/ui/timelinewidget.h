@@ -191,8 +191,22 @@ private:
     // What does not change between frames: everything but the playhead.
     QPixmap m_base;
     bool m_baseValid = false;
-    // Clip indices of the shown project by track, in start order.
-    QHash<int32_t, QList<qsizetype>> m_index;
+    // Where a track's clips are in the shown project's list, in start order:
+    // a run of places when the list keeps them together in order (as every
+    // edit leaves it), else each place.
+    struct TrackPlaces
+    {
+        qsizetype from = 0;
+        qsizetype count = 0;
+        QList<qsizetype> listed;
+        bool run = true;
+
+        qsizetype size() const { return run ? count : listed.size(); }
+        qsizetype at(qsizetype k) const { return run ? from + k : listed.at(k); }
+    };
+    QHash<int32_t, TrackPlaces> m_index;
+    // Clip names cut to their room, made once for each name and width while the base is painted.
+    QHash<QPair<QString, int>, QString> m_elidedNames;
     bool m_indexValid = false;
 };
 

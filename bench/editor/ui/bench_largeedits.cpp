@@ -2,10 +2,12 @@
 // (100,000 clips) through the window's own commit: move, trim, split and
 // ripple delete, and the undo and redo of each, every one timed with the
 // window's handling of the new project (the frame cache's invalidation) and
-// the timeline's repaint; and what 200 such edits add to the memory of the
-// opened project.
+// the timeline's repaint; the frame signature the player's worker then
+// builds again from the new project, timed apart; and what 200 such edits
+// add to the memory of the opened project.
 #include "bench/support/benchsupport.h"
 #include "editor/model/editorcontext.h"
+#include "editor/render/framecache.h"
 #include "editor/ui/editorwindow.h"
 #include "editor/ui/timelinewidget.h"
 #include "tests/support/tempdatadir.h"
@@ -90,8 +92,8 @@ void settle()
 struct Window
 {
     testsupport::TempDataDir dir;
-    std::unique_ptr<EditorWindow> window =
-        std::make_unique<EditorWindow>(dir.path(), std::make_shared<EditorContext>());
+    std::shared_ptr<EditorContext> context = std::make_shared<EditorContext>();
+    std::unique_ptr<EditorWindow> window = std::make_unique<EditorWindow>(dir.path(), context);
 
     Window()
     {
@@ -165,8 +167,18 @@ void BM_LargeEdit(benchmark::State &state)
 {
     const Edit edit = Edit(state.range(0));
     Window w;
-    std::vector<double> editMs, undoMs, redoMs;
+    std::vector<double> editMs, undoMs, redoMs, signatureMs;
     QElapsedTimer clock;
+    // As the player's worker keeps it from one project to the next.
+    FrameSignature signature;
+    clock.start();
+    frameSignature(signature, w.window->undoArea()->project(), {}, *w.context);
+    const double firstSignatureMs = double(clock.nsecsElapsed()) / 1e6;
+    const auto sign = [&] {
+        clock.start();
+        frameSignature(signature, w.window->undoArea()->project(), {}, *w.context);
+        signatureMs.push_back(double(clock.nsecsElapsed()) / 1e6);
+    };
     int n = 0;
     for (auto _ : state) {
         clock.start();
@@ -175,18 +187,23 @@ void BM_LargeEdit(benchmark::State &state)
         w.window->undoArea()->commit(next, QString::fromLatin1(editName(edit)));
         w.paint();
         editMs.push_back(double(clock.nsecsElapsed()) / 1e6);
+        sign();
         clock.start();
         w.window->undoArea()->undo();
         w.paint();
         undoMs.push_back(double(clock.nsecsElapsed()) / 1e6);
+        sign();
         clock.start();
         w.window->undoArea()->redo();
         w.paint();
         redoMs.push_back(double(clock.nsecsElapsed()) / 1e6);
+        sign();
     }
     state.counters["edit_ms"] = medianOf(editMs);
     state.counters["undo_ms"] = medianOf(undoMs);
     state.counters["redo_ms"] = medianOf(redoMs);
+    state.counters["signature_ms"] = medianOf(signatureMs);
+    state.counters["first_signature_ms"] = firstSignatureMs;
     state.counters["limit_ms"] = kFrameMs;
     state.SetLabel(std::string(editName(edit)) + ", 100,000 clips; medians");
 }

@@ -36,6 +36,7 @@ private slots:
     void copiesShareWhatDidNotChange();
     void sortingMatchesAStableSort_data();
     void sortingMatchesAStableSort();
+    void readsSkippingChunksMatchAPlainList();
 };
 
 void TstChunkedList::changesMatchAPlainList()
@@ -155,6 +156,85 @@ void TstChunkedList::sortingMatchesAStableSort()
     body.sortClips();
     QVERIFY(body.clipsInOrder());
     QVERIFY(sameClips(body.clips, plain));
+}
+
+// Look-ups that skip chunks by what each holds give what a walk of a plain
+// list gives, whether the chunks are shared, were shared, or are the list's own.
+void TstChunkedList::readsSkippingChunksMatchAPlainList()
+{
+    std::mt19937 random(11);
+    QList<Clip> plain;
+    for (int i = 0; i < 3000; ++i)
+        plain.append(clipOf(i + 1, 1 + i / 600, (i % 600) * 2));
+    ClipList list(plain);
+    std::vector<ClipList> kept;
+    for (int step = 0; step < 300; ++step) {
+        const qsizetype at = qsizetype(random() % uint32_t(plain.size()));
+        switch (random() % 5) {
+        case 0: // a copy shares every chunk, and is dropped again later
+            kept.push_back(list);
+            break;
+        case 1:
+            if (!kept.empty())
+                kept.erase(kept.begin() + qsizetype(random() % kept.size()));
+            break;
+        case 2: // written in place or in a copied chunk
+            list[at].track = 1 + int32_t(random() % 6);
+            plain[at].track = list.at(at).track;
+            list[at].id = int32_t(random() % 4000);
+            plain[at].id = list.at(at).id;
+            break;
+        case 3: {
+            const int64_t from = int64_t(random() % 1200);
+            const auto later = [from](const Clip &c) { return c.start >= from && c.track == 2; };
+            const auto shift = [](Clip &c) { c.start += 3; };
+            QCOMPARE(list.updateIf(later, shift), qsizetype(std::count_if(plain.cbegin(), plain.cend(), later)));
+            std::for_each(plain.begin(), plain.end(), [&](Clip &c) {
+                if (later(c))
+                    shift(c);
+            });
+            break;
+        }
+        case 4: {
+            const std::vector<int64_t> ids = ClipList::sortedIds(QSet<int32_t>{plain.at(at).id, 5, 3999});
+            const auto gone = [&ids](const Clip &c) { return std::binary_search(ids.cbegin(), ids.cend(), c.id); };
+            QCOMPARE(list.removeIfWithIds(ids, gone), plain.removeIf(gone));
+            break;
+        }
+        }
+        QVERIFY(sameClips(list, plain));
+        const int32_t id = int32_t(random() % 4000);
+        const auto byId = std::find_if(plain.cbegin(), plain.cend(), [id](const Clip &c) { return c.id == id; });
+        QCOMPARE(list.indexOfId(id), byId == plain.cend() ? qsizetype(-1) : qsizetype(byId - plain.cbegin()));
+        const int32_t track = 1 + int32_t(random() % 6);
+        QList<int32_t> onTrack, expected;
+        list.forEachOnTrack(track, [&](const Clip &c) {
+            if (c.track == track)
+                onTrack.append(c.id);
+            return false;
+        });
+        for (const Clip &c : plain)
+            if (c.track == track)
+                expected.append(c.id);
+        QCOMPARE(onTrack, expected);
+        const std::vector<int64_t> ids{id, id + 1, 2000};
+        QList<qsizetype> places, wanted;
+        list.forEachWithIds(ids, [&](const Clip &, qsizetype place) { places.append(place); });
+        for (qsizetype i = 0; i < plain.size(); ++i)
+            if (std::binary_search(ids.cbegin(), ids.cend(), plain.at(i).id))
+                wanted.append(i);
+        QCOMPARE(places, wanted);
+        int64_t end = 0;
+        for (const Clip &c : plain)
+            end = std::max(end, c.start + c.length);
+        QCOMPARE(list.latestEnd(0), end);
+        SequenceBody body;
+        body.clips = ClipList(plain);
+        QCOMPARE(list.inTrackOrder(), body.clipsInOrder());
+        QCOMPARE(list.inTrackOrder(), std::is_sorted(plain.cbegin(), plain.cend(), [](const Clip &a, const Clip &b) {
+                     return a.track != b.track ? a.track < b.track : a.start < b.start;
+                 }));
+    }
 }
 
 QTEST_GUILESS_MAIN(TstChunkedList)

@@ -13,6 +13,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <functional>
+
 #include <sys/stat.h>
 #include <utime.h>
 
@@ -159,6 +161,7 @@ private slots:
     void transitionAndParents();
     void fileChangesChangeKeys();
     void trackMuteAndAudioClips();
+    void rebuildsMatchAFirstBuild();
     void memoryTrimsToNinetyPercent();
     void cachesBelongToTheirContext();
     void evictedFramesGoBackToTheSystem();
@@ -288,6 +291,55 @@ void TstFrameCache::trackMuteAndAudioClips()
     p = t.project;
     p.track(2)->muted = true;
     QCOMPARE(changedFrames(before, keys(p, 120)).size(), 120);
+}
+
+void TstFrameCache::rebuildsMatchAFirstBuild()
+{
+    Timeline t;
+    // Enough clips for many chunks, each with a transition from the one before.
+    for (int i = 0; i < 1500; ++i) {
+        const int id = t.addClip(1 + i % 2, 1 + i % 2, 200 + (i / 2) * 10, 10);
+        Clip &c = *t.project.clip(id);
+        if (i % 5 == 0) {
+            c.transition.name = QStringLiteral("dissolve");
+            c.transition.kind = QStringLiteral("dissolve");
+            c.transition.length = 3;
+        }
+        if (i % 7 == 0)
+            c.parent = t.b;
+    }
+    t.project.sortClips();
+    const int middle = t.project.clips.at(800).id;
+    QList<Project> steps{t.project};
+    const auto step = [&](const std::function<void(Project &)> &change) {
+        Project next = steps.last();
+        change(next);
+        steps.append(next);
+    };
+    step([&](Project &p) { p.clip(middle)->fx.params[Opacity].value = 40; });
+    step([&](Project &p) { p.moveClips({middle}, 3, middle, 0); });
+    step([&](Project &p) { p.removeClips({middle}, true); });
+    step([&](Project &p) { p.splitClip(p.clips.at(900).id, p.clips.at(900).start + 4); });
+    step([&](Project &p) { p.addSequence(QStringLiteral("Stored"), false); });
+    steps.append(steps.at(2)); // an undo
+    FrameSignature kept;
+    for (int i = 0; i < steps.size(); ++i) {
+        if (i == 4)
+            touch(t.mediaB, 20);
+        FrameSignature fresh;
+        frameSignature(fresh, steps.at(i), {}, *context());
+        frameSignature(kept, steps.at(i), {}, *context());
+        QCOMPARE(kept.base, fresh.base);
+        QCOMPARE(kept.index, fresh.index);
+        QCOMPARE(kept.segments.size(), fresh.segments.size());
+        for (int k = 0; k < fresh.segments.size(); ++k) {
+            const FrameSegment &x = kept.segments.at(k), &y = fresh.segments.at(k);
+            QVERIFY(x.clipId == y.clipId && x.trackId == y.trackId && x.start == y.start && x.end == y.end
+                    && x.lead == y.lead && x.partner == y.partner && x.parent == y.parent && x.hash == y.hash);
+        }
+        for (qint64 f = 0; f < 7800; f += 13)
+            QCOMPARE(frameKey(kept, f, Hd, false), frameKey(fresh, f, Hd, false));
+    }
 }
 
 void TstFrameCache::cachesBelongToTheirContext()
