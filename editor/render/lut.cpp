@@ -212,7 +212,7 @@ void everyRow(QImage &picture, F row)
     const int w = picture.width();
     QImage target;
     if (!picture.isDetached())
-        target = QImage(picture.size(), QImage::Format_RGB32);
+        target = reusedPicture(picture.size(), QImage::Format_RGB32);
     QImage &out = target.isNull() ? picture : target;
     const uchar *source = picture.constBits();
     const qsizetype sourceStride = picture.bytesPerLine();
