@@ -3,6 +3,7 @@
 #include "common/bands.h"
 #include "editor/effects/afx.h"
 #include "editor/model/keyframe.h"
+#include "editor/render/picturepool.h"
 
 #include <QHash>
 #include <QString>
@@ -117,7 +118,9 @@ QImage crossfade(const QImage &a, const QImage &b, double t)
 {
     t = clamp01(t);
     const uint32_t w = uint32_t(std::lround(t * 256)), iw = 256 - w;
-    QImage out(a.size(), QImage::Format_ARGB32_Premultiplied);
+    QImage out = reusedPicture(a.size(), QImage::Format_ARGB32_Premultiplied);
+    if (out.isNull())
+        return out;
     uchar *bits = out.bits();
     const qsizetype stride = out.bytesPerLine();
     const int width = a.width();
@@ -911,6 +914,16 @@ QImage transitionRenderer(const Transition &t, const QImage &a, const QImage &b,
     const QSize size = b.isNull() ? a.size() : b.size();
     if (size.isEmpty())
         return {};
+    // A kind no family knows (a newer program's, a typing error) dissolves.
+    const StyleDraw draw = styles().value(t.kind, dissolve);
+    if (draw == dissolve && a.size() == size && a.format() == QImage::Format_RGB32
+        && b.format() == QImage::Format_RGB32) {
+        // Opaque pictures mix as they stand (RGB32 is premultiplied ARGB at
+        // full alpha) instead of each being copied to premultiplied first.
+        QImage out = crossfade(a, b, clamp01(ease(std::clamp(int(t.ease), 0, 7), clamp01(progress))));
+        out.reinterpretAsFormat(QImage::Format_RGB32);
+        return out;
+    }
     Frame f {t, fitPicture(a, size), fitPicture(b, size), size, double(size.width()), double(size.height()),
              0, 0, 0, 0, 0, 1, 0, seed, window};
     f.p = clamp01(progress);
@@ -920,8 +933,6 @@ QImage transitionRenderer(const Transition &t, const QImage &a, const QImage &b,
     f.d = std::max(int(t.direction), 0);
     f.fadeOut = 1 - smoothstep((f.p - 0.9) / 0.1);
     f.fadeIn = smoothstep(f.p / 0.1);
-    // A kind no family knows (a newer program's, a typing error) dissolves.
-    const StyleDraw draw = styles().value(t.kind, dissolve);
     QImage out = draw(f);
     return out.isNull() ? crossfade(f.a, f.b, f.c) : out;
 }

@@ -1,7 +1,8 @@
 #pragma once
 
 // Draws one frame of a transition from the outgoing picture A, the incoming
-// picture B and the progress. Pictures it makes are ARGB32 premultiplied.
+// picture B and the progress. Pictures it makes are ARGB32 premultiplied,
+// but for a dissolve of two RGB32 pictures, which is opaque and RGB32.
 // Every kind draws band by band through the effects' band runner, so the
 // frame is the same bytes whatever the band count.
 

@@ -31,6 +31,7 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <cstdio>
@@ -695,7 +696,12 @@ public:
     {
         std::unique_lock<std::mutex> lock(m_mutex);
         Slot &slot = m_slots[size_t(i % kFramesAhead)];
-        m_changed.wait(lock, [&] { return m_stop || !m_error.isEmpty() || (slot.ready && slot.index == i); });
+        const auto ready = [&] { return m_stop || !m_error.isEmpty() || (slot.ready && slot.index == i); };
+        if (!ready()) {
+            const auto since = std::chrono::steady_clock::now();
+            m_changed.wait(lock, ready);
+            m_waited += std::chrono::steady_clock::now() - since;
+        }
         if (!slot.ready || slot.index != i)
             return nullptr;
         return slot.usesPassed ? slot.passed.get() : slot.frame.get();
@@ -718,7 +724,11 @@ public:
         return m_error;
     }
 
-    ExportCounts counts() const { return {m_passedCount.load(), m_renderedCount.load()}; }
+    ExportCounts counts() const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return {m_passedCount.load(), m_renderedCount.load(), std::chrono::duration<double>(m_waited).count()};
+    }
 
 private:
     int64_t sequenceFrameOf(int64_t i) const { return int64_t(std::floor(i * m_step + 1e-9)); }
@@ -989,6 +999,7 @@ private:
     QString m_error;
     std::atomic<int64_t> m_passedCount{0};
     std::atomic<int64_t> m_renderedCount{0};
+    std::chrono::steady_clock::duration m_waited{0}; // under m_mutex
 };
 
 // Mixes sound up to sample end (of the 48 kHz mix) and encodes whole frames.

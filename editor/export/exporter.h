@@ -19,6 +19,7 @@ struct ExportCounts
 {
     int64_t passedFrames = 0;   // decoded frames encoded without a rendered picture
     int64_t renderedFrames = 0; // frames the renderer drew
+    double encoderWaitSeconds = 0; // time the encoder stood waiting for frames
 };
 
 // What an export reads besides the project and its settings.

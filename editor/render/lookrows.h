@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/render/looks.h"
+#include "editor/render/picturepool.h"
 
 #include <QImage>
 
@@ -42,7 +43,7 @@ template <typename F>
 void eachPixelInto(const QImage &from, QImage &to, F f)
 {
     const int w = from.width();
-    to = QImage(from.size(), QImage::Format_RGB32);
+    to = reusedPicture(from.size(), QImage::Format_RGB32);
     if (to.isNull())
         return;
     const uchar *source = from.constBits();

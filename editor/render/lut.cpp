@@ -159,6 +159,8 @@ bool hasAvx2()
 
 // A row through the planes at full amount, two pixels at a time in the two
 // halves of each register: per lane the same float steps as the single-pixel mix.
+// A pair that repeats the pixel before it (flat areas of graphics, titles,
+// mattes) takes that pixel's result instead of being mixed again.
 __attribute__((target("avx2"))) void planeRowAvx2(const QRgb *in, QRgb *out, int w, const PlaneMix &m)
 {
     const int n = m.n;
@@ -168,8 +170,15 @@ __attribute__((target("avx2"))) void planeRowAvx2(const QRgb *in, QRgb *out, int
     // One 16-byte point of each pixel, the first pixel's in the low half.
 #define JORV_BOTH(a, b) _mm256_setr_m128(_mm_load_ps(a), _mm_load_ps(b))
     int x = 0;
+    // Only the colour channels choose the result; the first pixel never matches.
+    uint32_t lastIn = w > 0 ? ~in[0] & 0xFFFFFFu : 0;
+    QRgb lastOut = 0;
     for (; x + 2 <= w; x += 2) {
         const QRgb p = in[x], q = in[x + 1];
+        if (((p ^ lastIn) & 0xFFFFFFu) == 0 && ((q ^ lastIn) & 0xFFFFFFu) == 0) {
+            out[x] = out[x + 1] = lastOut;
+            continue;
+        }
         const int rp = qRed(p), gp = qGreen(p), bp = qBlue(p);
         const int rq = qRed(q), gq = qGreen(q), bq = qBlue(q);
         const __m256 fg = _mm256_setr_m128(_mm_set1_ps(m.fracG[gp]), _mm_set1_ps(m.fracG[gq]));
@@ -184,7 +193,8 @@ __attribute__((target("avx2"))) void planeRowAvx2(const QRgb *in, QRgb *out, int
         const __m256 q255 = _mm256_add_ps(_mm256_mul_ps(v, top), half);
         const __m256i ints = _mm256_cvttps_epi32(_mm256_min_ps(_mm256_max_ps(q255, zero), top));
         out[x] = packedPixel(_mm256_castsi256_si128(ints));
-        out[x + 1] = packedPixel(_mm256_extracti128_si256(ints, 1));
+        out[x + 1] = lastOut = packedPixel(_mm256_extracti128_si256(ints, 1));
+        lastIn = q;
     }
     for (; x < w; ++x) {
         const QRgb p = in[x];
@@ -212,7 +222,7 @@ void everyRow(QImage &picture, F row)
     const int w = picture.width();
     QImage target;
     if (!picture.isDetached())
-        target = QImage(picture.size(), QImage::Format_RGB32);
+        target = reusedPicture(picture.size(), QImage::Format_RGB32);
     QImage &out = target.isNull() ? picture : target;
     const uchar *source = picture.constBits();
     const qsizetype sourceStride = picture.bytesPerLine();

@@ -2,6 +2,7 @@
 
 #include "editor/model/editorcontext.h"
 #include "editor/model/project.h"
+#include "editor/render/picturepool.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -656,7 +657,7 @@ QImage MediaReader::convertDecodedFrame(AVFrame *frame, QSize size)
     sws_setColorspaceDetails(m_scaler.get(), coefficients, fullSource, coefficients, 1, 0, 1 << 16, 1 << 16);
     const AVPixFmtDescriptor *d = av_pix_fmt_desc_get(AVPixelFormat(source->format));
     const bool alpha = m_keepAlpha && d && (d->flags & AV_PIX_FMT_FLAG_ALPHA);
-    QImage out(target, alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    QImage out = reusedPicture(target, alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     if (out.isNull())
         return {};
     uint8_t *dst[4] = {out.bits(), nullptr, nullptr, nullptr};

@@ -4,6 +4,7 @@
 
 #include "editor/render/looks.h"
 #include "editor/render/masks.h"
+#include "editor/render/picturepool.h"
 #include "editor/render/placement.h"
 #include "editor/render/stages.h"
 
@@ -337,12 +338,33 @@ QImage Renderer::compose(qint64 frame)
         && (m_transparent || isOpaquePicture(layers[0].picture)))
         return layers[0].picture;
 
-    QImage out(size, QImage::Format_ARGB32_Premultiplied);
-    if (out.isNull())
-        return {};
-    out.fill(m_transparent ? Qt::transparent : Qt::black);
+    // The lowest layer, where it would only be copied onto the blank canvas,
+    // becomes the canvas itself: no picture made, cleared and copied into.
+    qsizetype first = 0;
+    QImage out;
+    if (!layers.isEmpty() && !layers[0].matteSource) {
+        Layer &bottom = layers[0];
+        if (bottom.deferred)
+            readLayer(bottom, frame);
+        const QImage &p = bottom.picture;
+        const bool whole = p.format() == QImage::Format_RGB32 && p.size() == size;
+        const bool matted = bottom.clip->fx.matte != 0 && layers.size() > 1;
+        if (whole && (bottom.composited || (!matted && (bottom.plain || drawsAsIs(*bottom.clip, p, frame))))) {
+            out = std::move(bottom.picture);
+            bottom.picture = QImage();
+            // Opaque RGB32 is valid premultiplied ARGB as it stands.
+            out.reinterpretAsFormat(QImage::Format_ARGB32_Premultiplied);
+            first = 1;
+        }
+    }
+    if (first == 0) {
+        out = reusedPicture(size, QImage::Format_ARGB32_Premultiplied);
+        if (out.isNull())
+            return {};
+        out.fill(m_transparent ? Qt::transparent : Qt::black);
+    }
     QPainter painter(&out);
-    for (qsizetype i = 0; i < layers.size(); ++i) {
+    for (qsizetype i = first; i < layers.size(); ++i) {
         Layer &layer = layers[i];
         if (layer.matteSource)
             continue;
@@ -393,10 +415,45 @@ void Renderer::paintLayer(QPainter &painter, const QList<Layer> &layers, qsizety
         painter.restore();
         return;
     }
-    if (layer.plain)
-        painter.drawImage(centredAt(size, layer.picture.size()), layer.picture);
-    else
+    if (layer.plain) {
+        const Media *media = m_project.mediaById(layer.clip->media);
+        const QRect shown = media && media->still ? shownRect(layer.picture) : layer.picture.rect();
+        if (!shown.isEmpty())
+            painter.drawImage(centredAt(size, layer.picture.size()) + shown.topLeft(), layer.picture, shown);
+    } else
         drawLayer(painter, *layer.clip, layer.picture, frame, true);
+}
+
+QRect Renderer::shownRect(const QImage &picture)
+{
+    if (picture.format() != QImage::Format_ARGB32_Premultiplied)
+        return picture.rect();
+    const qint64 key = picture.cacheKey();
+    if (const auto it = m_shownRects.constFind(key); it != m_shownRects.cend())
+        return *it;
+    const int w = picture.width();
+    int top = picture.height(), bottom = -1, left = w, right = -1;
+    for (int y = 0; y < picture.height(); ++y) {
+        const auto *row = reinterpret_cast<const uint32_t *>(picture.constScanLine(y));
+        int x0 = 0;
+        while (x0 < w && row[x0] == 0)
+            ++x0;
+        if (x0 == w)
+            continue;
+        int x1 = w - 1;
+        while (row[x1] == 0)
+            --x1;
+        top = std::min(top, y);
+        bottom = y;
+        left = std::min(left, x0);
+        right = std::max(right, x1);
+    }
+    // Stills of a few clips at a time; a long edit's many go as they come.
+    if (m_shownRects.size() >= kKeptFiles * 4)
+        m_shownRects.clear();
+    const QRect shown = bottom < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
+    m_shownRects.insert(key, shown);
+    return shown;
 }
 
 void Renderer::readLayer(Layer &layer, qint64 frame)
@@ -477,6 +534,22 @@ bool Renderer::drawTransformed(QPainter &painter, const Clip &clip, const QImage
     return true;
 }
 
+bool Renderer::drawsAsIs(const Clip &clip, const QImage &picture, qint64 frame) const
+{
+    if (picture.format() != QImage::Format_RGB32 || picture.size() != size)
+        return false;
+    const Animation &fx = clip.fx;
+    const double t = clip.sourceFrameAt(double(frame));
+    if (fx.motionBlur > 0 || fx.is3d || fx.blend != 0 || fx.param(Opacity).valueAt(t) < 100)
+        return false;
+    for (int id : {CropLeft, CropTop, CropRight, CropBottom})
+        if (fx.param(id).valueAt(t) > 0)
+            return false;
+    QTransform transform;
+    return clipTransform(m_project, clip, double(frame), QSizeF(picture.size()), scaleFactor(), transform)
+        && transform.type() == QTransform::TxNone;
+}
+
 void Renderer::drawLayer(QPainter &painter, const Clip &clip, const QImage &picture, qint64 frame, bool applyBlend)
 {
     if (picture.isNull())
@@ -517,13 +590,15 @@ void Renderer::drawLayer(QPainter &painter, const Clip &clip, const QImage &pict
 
 QImage Renderer::layerPicture(const Clip &clip, qint64 frame)
 {
-    QImage canvas = transparentPicture(size);
     const Media *media = m_project.mediaById(clip.media);
     if (!clip.enabled || !media || media->generator == kCamera)
-        return canvas;
-    const QImage picture = clipPicture(clip, frame);
+        return transparentPicture(size);
+    QImage picture = clipPicture(clip, frame);
     if (picture.isNull())
-        return canvas;
+        return transparentPicture(size);
+    if (drawsAsIs(clip, picture, frame))
+        return picture;
+    QImage canvas = transparentPicture(size);
     QPainter p(&canvas);
     drawLayer(p, clip, picture, frame, false);
     return canvas;

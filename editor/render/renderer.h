@@ -200,6 +200,15 @@ private:
     static constexpr int64_t kHandOverUs = 2000000;
     bool drawTransformed(QPainter &painter, const Clip &clip, const QImage &picture, const QRectF &source,
                          double frame, double opacity, bool applyBlend);
+    // Whether drawLayer would put an opaque picture on a canvas of the
+    // output size byte for byte as it is (whole, in place, fully opaque,
+    // drawn normally), so the picture itself can stand for the canvas.
+    bool drawsAsIs(const Clip &clip, const QImage &picture, qint64 frame) const;
+    // The smallest rectangle outside which every pixel of a premultiplied
+    // picture is zero (drawn over anything, such pixels change nothing);
+    // kept by the picture's cache key. For stills, drawn unchanged on every
+    // frame: a moving picture would be searched anew each time.
+    QRect shownRect(const QImage &picture);
 
     std::shared_ptr<const EditorContext> m_context;
     Project m_project;
@@ -211,6 +220,7 @@ private:
     QHash<int, std::shared_ptr<VideoEntry>> m_video;
     QHash<int, std::shared_ptr<AudioEntry>> m_audioEntries;
     QHash<int, TitleEntry> m_titles;
+    QHash<qint64, QRect> m_shownRects;
     QHash<int, QList<FramePicture>> m_recentFrames;
     int m_keptSourcePictures = 0;      // per file
     QList<KeptPicture> m_keptPictures; // newest last

@@ -461,19 +461,37 @@ QStringList meltFinishedArgs(const QString &out)
     return args;
 }
 
-// Seconds one export of project took, or a negative value after reporting the failure.
+double processorSeconds()
+{
+    struct rusage usage = {};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+        + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// Seconds one export of project took, or a negative value after reporting
+// the failure; cores: the processors it kept busy on average.
 double timedExport(benchmark::State &state, const editor::Project &project, const editor::EncodeSettings &s,
-                   const editor::ExportServices &services)
+                   const editor::ExportServices &services, double *cores = nullptr, double *waited = nullptr)
 {
     QFile::remove(s.path);
     QString message;
     QElapsedTimer clock;
+    editor::ExportCounts counts;
+    editor::ExportServices counted = services;
+    counted.counts = &counts;
+    const double used = processorSeconds();
     clock.start();
-    if (!editor::exportRun(project, s, nullptr, {}, &message, services)) {
+    if (!editor::exportRun(project, s, nullptr, {}, &message, counted)) {
         state.SkipWithError(message.toUtf8().constData());
         return -1;
     }
-    return clock.nsecsElapsed() / 1e9;
+    const double seconds = clock.nsecsElapsed() / 1e9;
+    if (cores)
+        *cores = (processorSeconds() - used) / seconds;
+    if (waited)
+        *waited = counts.encoderWaitSeconds;
+    return seconds;
 }
 
 void BM_FinishedEdit(benchmark::State &state)
@@ -494,8 +512,12 @@ void BM_FinishedEdit(benchmark::State &state)
     const QString meltOut = m.dir.filePath(QStringLiteral("pieces-melt.mp4"));
     const double frames = double(finished.endFrame());
     for (auto _ : state) {
-        const double cutsSeconds = timedExport(state, cuts, cutsFilm, services);
-        const double finishedSeconds = cutsSeconds < 0 ? -1 : timedExport(state, finished, finishedFilm, services);
+        double cutsCores = 0;
+        double finishedCores = 0;
+        double waited = 0;
+        const double cutsSeconds = timedExport(state, cuts, cutsFilm, services, &cutsCores);
+        const double finishedSeconds =
+            cutsSeconds < 0 ? -1 : timedExport(state, finished, finishedFilm, services, &finishedCores, &waited);
         if (finishedSeconds < 0)
             return;
         double meltSeconds = 0;
@@ -517,6 +539,10 @@ void BM_FinishedEdit(benchmark::State &state)
         state.counters["finishedFps"] = frames / finishedSeconds;
         state.counters["cutsFps"] = frames / cutsSeconds;
         state.counters["vsCuts"] = cutsSeconds / finishedSeconds;
+        state.counters["cutsCores"] = cutsCores;
+        state.counters["finishedCores"] = finishedCores;
+        // Seconds of the finished export the encoder stood waiting for pictures.
+        state.counters["encoderWaited"] = waited;
         if (withMelt) {
             state.counters["meltFps"] = frames / meltSeconds;
             state.counters["vsMelt"] = meltSeconds / finishedSeconds;

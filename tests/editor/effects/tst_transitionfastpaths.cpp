@@ -19,6 +19,8 @@ class TestTransitionFastPaths : public QObject
 private slots:
     void filmDissolveAsBefore_data();
     void filmDissolveAsBefore();
+    void opaqueDissolveAsBefore_data();
+    void opaqueDissolveAsBefore();
     void kosmosWarpAsBefore_data();
     void kosmosWarpAsBefore();
     void portalAsBefore_data();
@@ -511,6 +513,34 @@ void TestTransitionFastPaths::filmDissolveAsBefore()
     const QImage fast = transitionRenderer(record("filmDissolve", 0), a, b, progress, 1);
     const QImage former = formerFilmDissolve(a, b, progress);
     QCOMPARE(fast.size(), size);
+    QVERIFY(fast == former);
+}
+
+void TestTransitionFastPaths::opaqueDissolveAsBefore_data()
+{
+    QTest::addColumn<double>("progress");
+    QTest::addColumn<int>("ease");
+    for (double p : {0.0, 0.02, 0.5, 0.777, 1.0})
+        QTest::newRow(qPrintable(QString::number(p))) << p << 0;
+    QTest::newRow("eased") << 0.3 << 3;
+}
+
+// Two opaque pictures mix as they stand, to the byte of their premultiplied copies' mix.
+void TestTransitionFastPaths::opaqueDissolveAsBefore()
+{
+    QFETCH(double, progress);
+    QFETCH(int, ease);
+    const QSize size(333, 187);
+    const QImage a = noisePicture(size, 7).convertToFormat(QImage::Format_RGB32);
+    const QImage b = noisePicture(size, 99).convertToFormat(QImage::Format_RGB32);
+    Transition t = record("dissolve", 0);
+    t.ease = ease;
+    QImage fast = transitionRenderer(t, a, b, progress, 1);
+    const QImage former = transitionRenderer(t, a.convertToFormat(QImage::Format_ARGB32_Premultiplied),
+                                             b.convertToFormat(QImage::Format_ARGB32_Premultiplied), progress, 1);
+    QCOMPARE(fast.format(), QImage::Format_RGB32);
+    QCOMPARE(former.format(), QImage::Format_ARGB32_Premultiplied);
+    QVERIFY(fast.reinterpretAsFormat(QImage::Format_ARGB32_Premultiplied));
     QVERIFY(fast == former);
 }
 

@@ -194,12 +194,14 @@ private slots:
         QTest::addColumn<int>("size");
         QTest::addColumn<double>("amount");
         QTest::addColumn<bool>("domain");
-        QTest::newRow("2 whole") << 2 << 1.0 << false;
-        QTest::newRow("17 whole") << 17 << 1.0 << false;
-        QTest::newRow("17 part, domain") << 17 << 0.37 << true;
-        QTest::newRow("33 whole, domain") << 33 << 1.0 << true;
-        QTest::newRow("40 part, domain") << 40 << 0.6 << true;
-        QTest::newRow("40 whole") << 40 << 1.0 << false;
+        QTest::addColumn<bool>("flat"); // runs of one colour, as in graphics
+        QTest::newRow("2 whole") << 2 << 1.0 << false << false;
+        QTest::newRow("17 whole") << 17 << 1.0 << false << false;
+        QTest::newRow("17 whole, flat") << 17 << 1.0 << false << true;
+        QTest::newRow("17 part, domain") << 17 << 0.37 << true << false;
+        QTest::newRow("33 whole, domain") << 33 << 1.0 << true << false;
+        QTest::newRow("40 part, domain") << 40 << 0.6 << true << false;
+        QTest::newRow("40 whole") << 40 << 1.0 << false << false;
     }
 
     // To the bit, also for entries outside 0..1, infinite or not a number.
@@ -208,6 +210,7 @@ private slots:
         QFETCH(int, size);
         QFETCH(double, amount);
         QFETCH(bool, domain);
+        QFETCH(bool, flat);
         QRandomGenerator random(size);
         Lut table;
         table.size = size;
@@ -223,13 +226,18 @@ private slots:
         }
         QImage source = noise(65, 66);
         source.detach();
+        for (int y = 0; flat && y < source.height(); ++y)
+            for (int x = 1; x < source.width(); ++x)
+                if (random.bounded(4) != 0)
+                    source.setPixel(x, y, source.pixel(x - 1, y));
+        const QImage original = source.copy();
         QImage picture = source.copy();
         applyLut(picture, table, amount);
         // A picture shared with another holder: the holder's stays as it was.
         QImage shared = source;
         applyLut(shared, table, amount);
         QCOMPARE(shared, picture);
-        QCOMPARE(source, noise(65, 66));
+        QCOMPARE(source, original);
         const int s = int(std::lround(amount * 256));
         for (int y = 0; y < source.height(); ++y)
             for (int x = 0; x < source.width(); ++x)

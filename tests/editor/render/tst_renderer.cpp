@@ -81,6 +81,8 @@ private slots:
     void chromaKeyShowsTheTrackBelow();
     void lookFileAndItsAmount_data();
     void lookFileAndItsAmount();
+    void layersOverAnOpaquePictureAsPainted_data();
+    void layersOverAnOpaquePictureAsPainted();
     void masksWithInversionAndOpacity_data();
     void masksWithInversionAndOpacity();
     void placementFollowsParents();
@@ -906,6 +908,53 @@ void TestRenderer::lookFileAndItsAmount()
     r.setProject(p);
     const QImage frame = r.renderFrame(0);
     QVERIFY2(near(frame.pixel(80, 45), expected, 2), qPrintable(describe(frame.pixel(80, 45))));
+}
+
+void TestRenderer::layersOverAnOpaquePictureAsPainted_data()
+{
+    QTest::addColumn<bool>("graded");
+    QTest::addColumn<bool>("still");
+    QTest::newRow("graded, a still over it") << true << true;
+    QTest::newRow("plain, a still over it") << false << true;
+    QTest::newRow("graded alone") << true << false;
+}
+
+// The lowest picture, drawn whole and opaque, becomes the canvas; the frame
+// is the one painted onto black from the layers' own pictures.
+void TestRenderer::layersOverAnOpaquePictureAsPainted()
+{
+    QFETCH(bool, graded);
+    QFETCH(bool, still);
+    Project p = base();
+    Clip &bottom = addClip(p, addVideo(p, m_ramp), p.trackIds(0)[0], 0, 10);
+    if (graded)
+        bottom.fx.params[Contrast].value = 30;
+    if (still) {
+        // Translucent and opaque pixels in one corner, the rest clear.
+        QImage band(kFrame, QImage::Format_ARGB32);
+        band.fill(Qt::transparent);
+        for (int y = 50; y < 80; ++y)
+            for (int x = 20; x < 130; ++x)
+                band.setPixelColor(x, y, QColor(x * 2, 255 - y, 90, x < 40 ? 255 : 40 + y));
+        addClip(p, addPicture(p, QStringLiteral("band.png"), band), p.trackIds(0)[1], 0, 10);
+    }
+    Renderer r(kFrame);
+    r.setProject(p);
+    Renderer layers(kFrame);
+    layers.setProject(p);
+    for (qint64 f : {0, 3}) {
+        QImage expected(kFrame, QImage::Format_ARGB32_Premultiplied);
+        expected.fill(Qt::black);
+        {
+            QPainter painter(&expected);
+            for (const Clip &c : std::as_const(p.clips))
+                painter.drawImage(0, 0, layers.clipPicture(c, f));
+        }
+        expected.reinterpretAsFormat(QImage::Format_RGB32);
+        const QImage frame = r.renderFrame(f);
+        QCOMPARE(frame.format(), QImage::Format_RGB32);
+        QVERIFY(frame == expected);
+    }
 }
 
 void TestRenderer::masksWithInversionAndOpacity_data()

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QImage>
+#include <QSize>
+
+namespace editor {
+
+// A picture whose memory is used again: once its last copy goes, the buffer
+// waits in a small store and the next picture of the same byte size takes
+// it, so frame after frame no fresh memory is mapped, faulted in and zeroed
+// (and unmapped again on every thread). Its pixels are left as they were:
+// the taker writes every one. Small pictures come from the heap as usual.
+QImage reusedPicture(QSize size, QImage::Format format);
+
+} // namespace editor
