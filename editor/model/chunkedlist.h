@@ -324,55 +324,22 @@ public:
     template <typename Pred>
     qsizetype removeIf(Pred pred)
     {
-        if (isEmpty())
-            return 0;
-        qsizetype removed = 0;
-        for (size_t c = 0; c < m_body->chunks.size(); ++c) {
-            const Chunk &shared = *m_body->chunks[c];
-            if (std::none_of(shared.cbegin(), shared.cend(), [&](const T &item) { return pred(item); }))
-                continue;
-            Chunk &chunk = ownChunk(qsizetype(c));
-            const auto kept = std::remove_if(chunk.begin(), chunk.end(), [&](const T &item) { return pred(item); });
-            removed += qsizetype(chunk.end() - kept);
-            chunk.erase(kept, chunk.end());
-        }
-        if (removed) {
-            m_body->chunks.erase(std::remove_if(m_body->chunks.begin(), m_body->chunks.end(),
-                                                [](const std::shared_ptr<Chunk> &chunk) { return chunk->empty(); }),
-                                 m_body->chunks.end());
-            m_body->size -= removed;
-            renumber(0);
-        }
-        return removed;
+        return removeInChunks(pred, [](qsizetype) { return false; });
     }
     // removeIf for a pred that holds only for elements whose id is one of
     // ids (sorted ascending): the chunks that hold none of them are not read.
     template <typename Pred>
     qsizetype removeIfWithIds(const std::vector<int64_t> &ids, Pred pred)
     {
-        qsizetype removed = 0;
-        for (qsizetype c = 0; c < chunkCount() && !ids.empty(); ++c) {
-            if (const Summary *sum = keptSummary(c)) {
-                const auto it = std::lower_bound(ids.cbegin(), ids.cend(), sum->lowId);
-                if (it == ids.cend() || *it > sum->highId)
-                    continue;
-            }
-            const Chunk &shared = *m_body->chunks[size_t(c)];
-            if (std::none_of(shared.cbegin(), shared.cend(), [&](const T &item) { return pred(item); }))
-                continue;
-            Chunk &chunk = ownChunk(c);
-            const auto kept = std::remove_if(chunk.begin(), chunk.end(), [&](const T &item) { return pred(item); });
-            removed += qsizetype(chunk.end() - kept);
-            chunk.erase(kept, chunk.end());
-        }
-        if (removed) {
-            m_body->chunks.erase(std::remove_if(m_body->chunks.begin(), m_body->chunks.end(),
-                                                [](const std::shared_ptr<Chunk> &chunk) { return chunk->empty(); }),
-                                 m_body->chunks.end());
-            m_body->size -= removed;
-            renumber(0);
-        }
-        return removed;
+        if (ids.empty())
+            return 0;
+        return removeInChunks(pred, [&](qsizetype c) {
+            const Summary *sum = keptSummary(c);
+            if (!sum)
+                return false;
+            const auto it = std::lower_bound(ids.cbegin(), ids.cend(), sum->lowId);
+            return it == ids.cend() || *it > sum->highId;
+        });
     }
     // The ids of a set, sorted, for the look-ups by ids.
     template <typename Ids>
@@ -571,6 +538,33 @@ public:
     friend bool operator!=(const ChunkedList &a, const ChunkedList &b) { return !(a == b); }
 
 private:
+    // removeIf over the chunks `skip` does not rule out.
+    template <typename Pred, typename Skip>
+    qsizetype removeInChunks(Pred pred, Skip skip)
+    {
+        if (isEmpty())
+            return 0;
+        qsizetype removed = 0;
+        for (qsizetype c = 0; c < chunkCount(); ++c) {
+            if (skip(c))
+                continue;
+            const Chunk &shared = *m_body->chunks[size_t(c)];
+            if (std::none_of(shared.cbegin(), shared.cend(), [&](const T &item) { return pred(item); }))
+                continue;
+            Chunk &chunk = ownChunk(c);
+            const auto kept = std::remove_if(chunk.begin(), chunk.end(), [&](const T &item) { return pred(item); });
+            removed += qsizetype(chunk.end() - kept);
+            chunk.erase(kept, chunk.end());
+        }
+        if (removed) {
+            m_body->chunks.erase(std::remove_if(m_body->chunks.begin(), m_body->chunks.end(),
+                                                [](const std::shared_ptr<Chunk> &chunk) { return chunk->empty(); }),
+                                 m_body->chunks.end());
+            m_body->size -= removed;
+            renumber(0);
+        }
+        return removed;
+    }
     void assign(std::vector<T> &&items)
     {
         m_body.reset();
