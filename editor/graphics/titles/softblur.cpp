@@ -54,17 +54,28 @@ inline void sub(Sum &sum, QRgb v)
     sum = _mm_sub_epi32(sum, lanes(v));
 }
 
+inline QRgb packed(__m128i q)
+{
+    const __m128i p = _mm_packus_epi16(_mm_packs_epi32(q, q), _mm_setzero_si128());
+    return QRgb(uint32_t(_mm_cvtsi128_si32(p)));
+}
+
+// The quotients by a count past one whose inverse k (broadcast) fits in 32
+// bits: the high halves of the products.
+inline QRgb averageBy(Sum sum, __m128i k)
+{
+    const __m128i even = _mm_srli_epi64(_mm_mul_epu32(sum, k), 32);
+    const __m128i odd = _mm_mul_epu32(_mm_srli_epi64(sum, 32), k);
+    return packed(_mm_or_si128(even, _mm_and_si128(odd, _mm_set_epi32(-1, 0, -1, 0))));
+}
+
 inline QRgb average(Sum sum, int count, const Divider &d)
 {
     __m128i q;
     if (count == 1) {
         q = sum;
     } else if (d.fast) {
-        // Past one the inverse fits in 32 bits; the high halves of the products are the quotients.
-        const __m128i k = _mm_set1_epi32(int(uint32_t(d.inverse[size_t(count)])));
-        const __m128i even = _mm_srli_epi64(_mm_mul_epu32(sum, k), 32);
-        const __m128i odd = _mm_mul_epu32(_mm_srli_epi64(sum, 32), k);
-        q = _mm_or_si128(even, _mm_and_si128(odd, _mm_set_epi32(-1, 0, -1, 0)));
+        return averageBy(sum, _mm_set1_epi32(int(uint32_t(d.inverse[size_t(count)]))));
     } else {
         alignas(16) uint32_t v[4];
         _mm_store_si128(reinterpret_cast<__m128i *>(v), sum);
@@ -72,8 +83,7 @@ inline QRgb average(Sum sum, int count, const Divider &d)
             x /= uint32_t(count);
         q = _mm_load_si128(reinterpret_cast<const __m128i *>(v));
     }
-    const __m128i packed = _mm_packus_epi16(_mm_packs_epi32(q, q), _mm_setzero_si128());
-    return QRgb(uint32_t(_mm_cvtsi128_si32(packed)));
+    return packed(q);
 }
 
 int bandsFor(int lines)
@@ -120,13 +130,28 @@ void horizontal(const QImage &src, QImage &dst, int b, Box &box, const Divider &
             Sum sum = _mm_setzero_si128();
             for (int i = std::max(j0 - b, in.x0), end = std::min(j0 + b, in.x1); i <= end; ++i)
                 add(sum, s[i]);
-            for (int j = j0; j <= j1; ++j) {
+            const auto step = [&](int j) {
                 o[j] = average(sum, std::min(j + b + 1, n) - std::max(j - b, 0), d);
                 if (j + b + 1 <= in.x1)
                     add(sum, s[j + b + 1]);
                 if (j - b >= in.x0)
                     sub(sum, s[j - b]);
+            };
+            // Inside, the window is whole and a pixel enters and leaves at every step.
+            const int m0 = std::max({j0, b, in.x0 + b});
+            const int m1 = std::min({j1, n - b - 1, in.x1 - b - 1});
+            int j = j0;
+            if (b >= 1 && d.fast && m0 <= m1) {
+                for (; j < m0; ++j)
+                    step(j);
+                const __m128i k = _mm_set1_epi32(int(uint32_t(d.inverse[size_t(2 * b + 1)])));
+                for (; j <= m1; ++j) {
+                    o[j] = averageBy(sum, k);
+                    sum = _mm_sub_epi32(_mm_add_epi32(sum, lanes(s[j + b + 1])), lanes(s[j - b]));
+                }
             }
+            for (; j <= j1; ++j)
+                step(j);
         }
     });
     box.x0 = j0;
@@ -155,17 +180,34 @@ void vertical(const QImage &src, QImage &dst, int b, Box &box, const Divider &d)
         for (int j = first; j < j0 + r1; ++j) {
             const int count = std::min(j + b + 1, n) - std::max(j - b, 0);
             QRgb *o = reinterpret_cast<QRgb *>(to + qsizetype(j) * strideOut) + x0;
-            for (int c = 0; c < w; ++c)
-                o[c] = average(sums[size_t(c)], count, d);
-            if (j + b + 1 <= in.y1) {
-                const QRgb *s = line(j + b + 1);
+            // One walk over the sums per row: each is read once, written out and moved on.
+            const QRgb *entering = j + b + 1 <= in.y1 ? line(j + b + 1) : nullptr;
+            const QRgb *leaving = j - b >= in.y0 ? line(j - b) : nullptr;
+            Sum *sum = sums.data();
+            if (entering && leaving && count > 1 && d.fast) {
+                const __m128i k = _mm_set1_epi32(int(uint32_t(d.inverse[size_t(count)])));
+                for (int c = 0; c < w; ++c) {
+                    o[c] = averageBy(sum[c], k);
+                    sum[c] = _mm_sub_epi32(_mm_add_epi32(sum[c], lanes(entering[c])), lanes(leaving[c]));
+                }
+            } else if (entering && leaving) {
+                for (int c = 0; c < w; ++c) {
+                    o[c] = average(sum[c], count, d);
+                    sum[c] = _mm_sub_epi32(_mm_add_epi32(sum[c], lanes(entering[c])), lanes(leaving[c]));
+                }
+            } else if (entering) {
+                for (int c = 0; c < w; ++c) {
+                    o[c] = average(sum[c], count, d);
+                    add(sum[c], entering[c]);
+                }
+            } else if (leaving) {
+                for (int c = 0; c < w; ++c) {
+                    o[c] = average(sum[c], count, d);
+                    sub(sum[c], leaving[c]);
+                }
+            } else {
                 for (int c = 0; c < w; ++c)
-                    add(sums[size_t(c)], s[c]);
-            }
-            if (j - b >= in.y0) {
-                const QRgb *s = line(j - b);
-                for (int c = 0; c < w; ++c)
-                    sub(sums[size_t(c)], s[c]);
+                    o[c] = average(sum[c], count, d);
             }
         }
     });
