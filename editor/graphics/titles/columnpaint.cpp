@@ -19,6 +19,7 @@ namespace {
 
 // Bands narrower than this cost more in painters and shared edges than they save.
 constexpr double kMinColumns = 96.0;
+constexpr double kMinRows = 64.0;
 constexpr int kMaxBands = 8;
 constexpr int kMaxScopes = 8;
 
@@ -89,9 +90,10 @@ QImage *plainPicture(QPainter &painter)
     return image;
 }
 
-// Paints `draw` once per band: band k is columns [edges[k], edges[k + 1]).
+// Paints `draw` once per band: band k is columns [edges[k], edges[k + 1]),
+// or those rows.
 void paintBands(QPainter &painter, QImage &image, const std::vector<int> &edges,
-                const std::function<void(QPainter &)> &draw)
+                const std::function<void(QPainter &)> &draw, bool rows = false)
 {
     const int width = image.width();
     const int height = image.height();
@@ -113,7 +115,7 @@ void paintBands(QPainter &painter, QImage &image, const std::vector<int> &edges,
         view.setDotsPerMeterY(dotsY);
         QPainter p(&view);
         p.setRenderHints(painter.renderHints());
-        const QRect band(a, 0, b - a, height);
+        const QRect band = rows ? QRect(0, a, width, b - a) : QRect(a, 0, b - a, height);
         p.setClipRect(band);
         p.setTransform(world);
         p.setPen(painter.pen());
@@ -158,6 +160,33 @@ AreaScope::AreaScope(const QPaintDevice *device, NeededArea area)
 AreaScope::~AreaScope()
 {
     --t_scopes.size;
+}
+
+void paintInRows(QPainter &painter, double inkTop, double inkBottom, const std::function<void(QPainter &)> &draw)
+{
+    QImage *image = plainPicture(painter);
+    if (!image || !std::isfinite(inkTop) || !std::isfinite(inkBottom)) {
+        draw(painter);
+        return;
+    }
+    const int height = image->height();
+    const double dy = painter.worldTransform().dy();
+    const double top = std::clamp(std::min(inkTop, inkBottom) + dy, 0.0, double(height));
+    const double bottom = std::clamp(std::max(inkTop, inkBottom) + dy, 0.0, double(height));
+    const int wanted = std::min({QThread::idealThreadCount(), kMaxBands, int((bottom - top) / kMinRows)});
+    if (wanted < 2) {
+        draw(painter);
+        return;
+    }
+    std::vector<int> edges{0};
+    for (int k = 1; k < wanted; ++k) {
+        const int at = std::clamp(int(std::lround(top + (bottom - top) * k / wanted)), 0, height);
+        if (at > edges.back())
+            edges.push_back(at);
+    }
+    if (edges.back() < height)
+        edges.push_back(height);
+    paintBands(painter, *image, edges, draw, true);
 }
 
 std::optional<NeededArea> neededArea(const QPainter &painter)

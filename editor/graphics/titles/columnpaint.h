@@ -69,4 +69,9 @@ public:
 void paintInColumns(QPainter &painter, double inkLeft, double inkRight, const std::function<void(QPainter &)> &draw,
                     const std::vector<int> *cuts = nullptr);
 
+// As paintInColumns, over bands of whole rows split evenly over
+// [inkTop, inkBottom): the spans of a row are those of one painter, so a
+// gradient changing across is stepped from the same starts and may be split.
+void paintInRows(QPainter &painter, double inkTop, double inkBottom, const std::function<void(QPainter &)> &draw);
+
 } // namespace editor

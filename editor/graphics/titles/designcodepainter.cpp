@@ -2,6 +2,7 @@
 
 #include "common/fontfallback.h"
 #include "common/poolthread.h"
+#include "editor/graphics/titles/columnpaint.h"
 #include "editor/graphics/titles/pathparts.h"
 #include "editor/library/textdesign.h"
 #include "editor/model/project.h"
@@ -535,7 +536,7 @@ void DesignPainter::paintGradient(const DesignCode::Layer &layer, const LayerPos
             p.setBrush(g);
             p.drawRoundedRect(rect, radius, radius);
         } else {
-            p.fillRect(rect, g);
+            paintInRows(p, rect.top(), rect.bottom(), [&](QPainter &q) { q.fillRect(rect, g); });
         }
     } else {
         const QPointF centre = whole ? QPointF(size.width() * layer.number(QStringLiteral("x"), 0.5, v),
@@ -549,7 +550,7 @@ void DesignPainter::paintGradient(const DesignCode::Layer &layer, const LayerPos
         QRadialGradient g(centre, radius);
         g.setColorAt(0, first);
         g.setColorAt(1, second);
-        p.fillRect(rect, g);
+        paintInRows(p, rect.top(), rect.bottom(), [&](QPainter &q) { q.fillRect(rect, g); });
     }
     p.restore();
 }

@@ -1,10 +1,14 @@
 // Text designs painted by several threads, each over its own band of
-// columns, give the bytes of one painter painting them whole.
+// columns, and design-code gradients painted over bands of rows, give the
+// bytes of one painter painting them whole.
 #include "editor/graphics/titles/columnpaint.h"
+#include "editor/graphics/titles/designcodepainter.h"
 #include "editor/graphics/titles/designtext.h"
 #include "editor/library/textdesign.h"
 
 #include <QFontDatabase>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QPainter>
 #include <QtTest>
 
@@ -18,6 +22,8 @@ class TestColumnPaint : public QObject
 private slots:
     void designs_data();
     void designs();
+    void gradientRows_data();
+    void gradientRows();
 };
 
 namespace {
@@ -88,6 +94,45 @@ void TestColumnPaint::designs()
         paintDesignText(p, d, words, int(words.size()), font, QPointF(size.width() / 2.0, size.height() / 2.0), pixels,
                         time, nullptr, 1.0);
     };
+    const QImage split = painted(size, false, draw);
+    const QImage whole = painted(size, true, draw);
+    QVERIFY2(split == whole, qPrintable(firstDifference(split, whole)));
+}
+
+void TestColumnPaint::gradientRows_data()
+{
+    QTest::addColumn<QByteArray>("layers");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<double>("seconds");
+    const QSize hd(1920, 1080);
+    QTest::newRow("down") << QByteArray(R"({"tool":"gradient","colour":"#3070f0"})") << hd << 1.5;
+    QTest::newRow("across, slanted") << QByteArray(
+        R"({"tool":"gradient","colour":"#f0b030","colour2":"#102040","angle":33})")
+                                     << hd << 1.5;
+    QTest::newRow("across, 720p") << QByteArray(
+        R"({"tool":"gradient","colour":"#ff0000","colour2":"#0000ff","angle":0})")
+                                  << QSize(1280, 720) << 0.5;
+    QTest::newRow("radial") << QByteArray(R"({"tool":"gradient","shape":"radial","x":0.25,"colour":"#ff0000"})") << hd
+                            << 1.5;
+    QTest::newRow("radial, odd size") << QByteArray(
+        R"({"tool":"gradient","shape":"radial","r":300,"colour":"#20ff60","colour2":"#00000000"})")
+                                      << QSize(1001, 777) << 1.5;
+    QTest::newRow("placed box") << QByteArray(
+        R"({"tool":"gradient","x":0.37,"y":0.41,"w":901.3,"h":433.7,"angle":20,"colour":"#ff00ff"})")
+                                << hd << 1.5;
+    QTest::newRow("moving in") << QByteArray(
+        R"({"tool":"gradient","colour":"#3070f0","angle":70,"in":{"move":"slide"}})")
+                               << hd << 0.2;
+}
+
+void TestColumnPaint::gradientRows()
+{
+    QFETCH(QByteArray, layers);
+    QFETCH(QSize, size);
+    QFETCH(double, seconds);
+    const DesignCode code = DesignCode::fromJson(QJsonDocument::fromJson("{\"layers\":[" + layers + "]}").object());
+    QVERIFY(!code.layers.isEmpty());
+    const auto draw = [&](QPainter &p) { DesignCode::paint(p, code, seconds, 5, QSizeF(size)); };
     const QImage split = painted(size, false, draw);
     const QImage whole = painted(size, true, draw);
     QVERIFY2(split == whole, qPrintable(firstDifference(split, whole)));
