@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cmath>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace editor {
@@ -38,40 +39,54 @@ struct ScopeStack
 thread_local ScopeStack t_scopes;
 std::atomic<int> g_onePainter{0};
 
+struct Run
+{
+    std::atomic<int> next{0};
+    std::atomic<int> done{0};
+    QSemaphore finished;
+    int count = 0;
+    const std::function<void(int)> *work = nullptr;
+
+    void drain()
+    {
+        for (;;) {
+            const int k = next.fetch_add(1);
+            if (k >= count)
+                return;
+            (*work)(k);
+            if (done.fetch_add(1) + 1 == count)
+                finished.release();
+        }
+    }
+};
+
+// Runs whose parts waiting threads may draw (helpPainting).
+std::mutex g_helpedMutex;
+std::vector<std::shared_ptr<Run>> g_helped;
+
 // Runs work(0..count-1) on threads of Qt's pool and this one. From a pool
 // thread the raster engine fills each shape's spans itself rather than handing
-// batches to the pool. A job that starts after every band is taken returns at once.
-void runOnPool(int count, const std::function<void(int)> &work)
+// batches to the pool. A job that starts after every band is taken returns at
+// once. Threads waiting for a helped run may drain it too.
+void runOnPool(int count, const std::function<void(int)> &work, bool helped = false)
 {
-    struct Run
-    {
-        std::atomic<int> next{0};
-        std::atomic<int> done{0};
-        QSemaphore finished;
-        int count = 0;
-        const std::function<void(int)> *work = nullptr;
-
-        void drain()
-        {
-            for (;;) {
-                const int k = next.fetch_add(1);
-                if (k >= count)
-                    return;
-                (*work)(k);
-                if (done.fetch_add(1) + 1 == count)
-                    finished.release();
-            }
-        }
-    };
     const auto run = std::make_shared<Run>();
     run->count = count;
     run->work = &work;
+    if (helped) {
+        const std::lock_guard<std::mutex> lock(g_helpedMutex);
+        g_helped.push_back(run);
+    }
     QThreadPool *pool = QThreadPool::globalInstance();
     for (int k = 1; k < count; ++k) {
         if (!pool->tryStart([run] { run->drain(); }))
             break;
     }
     run->drain();
+    if (helped) {
+        const std::lock_guard<std::mutex> lock(g_helpedMutex);
+        g_helped.erase(std::find(g_helped.begin(), g_helped.end(), run));
+    }
     run->finished.acquire();
 }
 
@@ -90,33 +105,34 @@ QImage *plainPicture(QPainter &painter)
     return image;
 }
 
-// Paints `draw` once per band: band k is columns [edges[k], edges[k + 1]),
-// or those rows.
-void paintBands(QPainter &painter, QImage &image, const std::vector<int> &edges,
-                const std::function<void(QPainter &)> &draw, bool rows = false)
+// Painters of other threads on the very pixels of a picture, in the state of its painter.
+struct SamePixels
 {
-    const int width = image.width();
-    const int height = image.height();
-    // The engine paints into the data it found at its start; bits() could
-    // detach a shared copy away from it.
-    uchar *bits = const_cast<uchar *>(image.constBits());
-    const qsizetype line = image.bytesPerLine();
-    const QImage::Format format = image.format();
-    const int dotsX = image.dotsPerMeterX();
-    const int dotsY = image.dotsPerMeterY();
-    const QTransform world = painter.worldTransform();
-    runOnPool(int(edges.size()) - 1, [&](int k) {
-        const int a = edges[size_t(k)];
-        const int b = edges[size_t(k) + 1];
-        if (b <= a)
-            return;
+    SamePixels(const QPainter &painter, QImage &image)
+        : painter(painter),
+          // The engine paints into the data it found at its start; bits() could
+          // detach a shared copy away from it.
+          bits(const_cast<uchar *>(image.constBits())),
+          width(image.width()),
+          height(image.height()),
+          line(image.bytesPerLine()),
+          format(image.format()),
+          dotsX(image.dotsPerMeterX()),
+          dotsY(image.dotsPerMeterY()),
+          world(painter.worldTransform())
+    {
+    }
+
+    // Runs `draw` with a painter of this thread, clipped to `band` when it is valid.
+    void paint(const QRect &band, const std::function<void(QPainter &)> &draw) const
+    {
         QImage view(bits, width, height, line, format);
         view.setDotsPerMeterX(dotsX);
         view.setDotsPerMeterY(dotsY);
         QPainter p(&view);
         p.setRenderHints(painter.renderHints());
-        const QRect band = rows ? QRect(0, a, width, b - a) : QRect(a, 0, b - a, height);
-        p.setClipRect(band);
+        if (band.isValid())
+            p.setClipRect(band);
         p.setTransform(world);
         p.setPen(painter.pen());
         p.setBrush(painter.brush());
@@ -125,10 +141,37 @@ void paintBands(QPainter &painter, QImage &image, const std::vector<int> &edges,
         p.setBackground(painter.background());
         p.setBackgroundMode(painter.backgroundMode());
         p.setLayoutDirection(painter.layoutDirection());
+        if (!band.isValid()) {
+            draw(p);
+            return;
+        }
         const AreaScope scope(&view,
                               NeededArea{double(band.left()), double(band.left() + band.width()), double(band.top()),
                                          double(band.top() + band.height())});
         draw(p);
+    }
+
+    const QPainter &painter;
+    uchar *bits;
+    int width, height;
+    qsizetype line;
+    QImage::Format format;
+    int dotsX, dotsY;
+    QTransform world;
+};
+
+// Paints `draw` once per band: band k is columns [edges[k], edges[k + 1]),
+// or those rows.
+void paintBands(QPainter &painter, QImage &image, const std::vector<int> &edges,
+                const std::function<void(QPainter &)> &draw, bool rows = false)
+{
+    const SamePixels pixels(painter, image);
+    runOnPool(int(edges.size()) - 1, [&](int k) {
+        const int a = edges[size_t(k)];
+        const int b = edges[size_t(k) + 1];
+        if (b <= a)
+            return;
+        pixels.paint(rows ? QRect(0, a, pixels.width, b - a) : QRect(a, 0, b - a, pixels.height), draw);
     });
 }
 
@@ -187,6 +230,39 @@ void paintInRows(QPainter &painter, double inkTop, double inkBottom, const std::
     if (edges.back() < height)
         edges.push_back(height);
     paintBands(painter, *image, edges, draw, true);
+}
+
+void paintApart(QPainter &painter, int count, const std::function<void(QPainter &, int)> &draw)
+{
+    QImage *image = plainPicture(painter);
+    if (!image || count < 2) {
+        for (int k = 0; k < count; ++k)
+            draw(painter, k);
+        return;
+    }
+    const SamePixels pixels(painter, *image);
+    runOnPool(
+        count, [&](int k) { pixels.paint(QRect(), [&](QPainter &p) { draw(p, k); }); }, true);
+}
+
+bool helpPainting()
+{
+    if (!QThreadPool::globalInstance()->contains(QThread::currentThread()))
+        return false;
+    std::shared_ptr<Run> run;
+    {
+        const std::lock_guard<std::mutex> lock(g_helpedMutex);
+        for (const std::shared_ptr<Run> &r : g_helped) {
+            if (r->next.load() < r->count) {
+                run = r;
+                break;
+            }
+        }
+    }
+    if (!run)
+        return false;
+    run->drain();
+    return true;
 }
 
 std::optional<NeededArea> neededArea(const QPainter &painter)

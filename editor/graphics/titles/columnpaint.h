@@ -74,4 +74,16 @@ void paintInColumns(QPainter &painter, double inkLeft, double inkRight, const st
 // gradient changing across is stepped from the same starts and may be split.
 void paintInRows(QPainter &painter, double inkTop, double inkBottom, const std::function<void(QPainter &)> &draw);
 
+// Runs draw(painter, k) for k in [0, count) with painters of their own on the
+// very pixels of the painter's picture, unclipped, on threads of Qt's pool that
+// wait for it (helpPainting) and this one; in order on the painter when it is
+// no plain raster painter (as for paintInColumns). The drawings must touch
+// disjoint pixels.
+void paintApart(QPainter &painter, int count, const std::function<void(QPainter &, int)> &draw);
+
+// On a thread of Qt's pool, runs drawings of a paintApart in progress, if there
+// are any; false when there were none. From a pool thread the raster engine
+// never waits for the pool, so a helper never stalls it.
+bool helpPainting();
+
 } // namespace editor

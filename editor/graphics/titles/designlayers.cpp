@@ -10,6 +10,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <memory>
@@ -177,15 +178,25 @@ LayerPicture layerPicture(const TextDesign::Layer &layer, const QPainterPath &ou
         if (!area.isEmpty()) {
             QImage picture(area.size(), QImage::Format_ARGB32_Premultiplied);
             picture.fill(Qt::transparent);
-            const QPainterPath shaded = outline.translated(-w / 2, -w / 2);
-            const QPainterPath lit = outline.translated(w / 2, w / 2);
+            const QPen shade(withAlpha(layer.color2, fraction(value("shade"))), w, Qt::SolidLine, Qt::RoundCap,
+                             Qt::RoundJoin);
+            const QPen light(withAlpha(layer.color, fraction(value("light"))), w, Qt::SolidLine, Qt::RoundCap,
+                             Qt::RoundJoin);
+            // Groups of letters whose two strokes reach no pixel of another's
+            // are stroked at once by several threads: each pixel still gets the
+            // shade and then the light of the one group that reaches it.
+            const std::vector<QPainterPath> parts =
+                pathParts(outline, QTransform::fromTranslate(-area.left(), -area.top()), w + 1);
             paintEffect(picture, area, [&](QPainter &p) {
-                strokeInParts(p, shaded,
-                              QPen(withAlpha(layer.color2, fraction(value("shade"))), w, Qt::SolidLine, Qt::RoundCap,
-                                   Qt::RoundJoin));
-                strokeInParts(p, lit,
-                              QPen(withAlpha(layer.color, fraction(value("light"))), w, Qt::SolidLine, Qt::RoundCap,
-                                   Qt::RoundJoin));
+                if (parts.empty()) {
+                    strokeInParts(p, outline.translated(-w / 2, -w / 2), shade);
+                    strokeInParts(p, outline.translated(w / 2, w / 2), light);
+                    return;
+                }
+                paintApart(p, int(parts.size()), [&](QPainter &q, int k) {
+                    q.strokePath(parts[size_t(k)].translated(-w / 2, -w / 2), shade);
+                    q.strokePath(parts[size_t(k)].translated(w / 2, w / 2), light);
+                });
             });
             if (soft >= 1.0)
                 picture = softBlurred(picture, std::clamp(int(std::lround(soft)), 0, kMaxBlur));
@@ -268,10 +279,17 @@ void paintDesignLayersInColumns(QPainter &painter, const TextDesign &design, con
             finished.release();
         }
 
+        // Helps to draw the pictures while this one is not in.
         const LayerPicture &wait(size_t k)
         {
             std::unique_lock<std::mutex> lock(mutex);
-            changed.wait(lock, [&] { return ready > k; });
+            while (ready <= k) {
+                lock.unlock();
+                const bool helped = helpPainting();
+                lock.lock();
+                if (!helped && ready <= k)
+                    changed.wait_for(lock, std::chrono::microseconds(100));
+            }
             return pictures[k];
         }
     };

@@ -54,6 +54,8 @@ private slots:
     void shadowTooLarge();
     void extrudeHeld();
     void bevelAndInner();
+    void bevelStrokesApart_data();
+    void bevelStrokesApart();
     void groups();
     void drawsNothing_data();
     void drawsNothing();
@@ -195,6 +197,56 @@ void TestDesignLayers::bevelAndInner()
     QVERIFY(qAlpha(i.pixel(103, 100)) > 200); // uncovered by the moved shape
     QCOMPARE(qAlpha(i.pixel(200, 100)), 0);
     QCOMPARE(qAlpha(i.pixel(95, 100)), 0);
+}
+
+void TestDesignLayers::bevelStrokesApart_data()
+{
+    QTest::addColumn<QPainterPath>("outline");
+    QTest::addColumn<double>("size");
+    QPainterPath apart;
+    for (int k = 0; k < 6; ++k)
+        apart.addEllipse(QRectF(20.3 + 61.7 * k, 30.6 + 3 * k, 40.2, 55.1));
+    // Gaps just wider and narrower than the two strokes reach: either way the strokes of one shape must
+    // end before another's begin, or be drawn with it.
+    QPainterPath close;
+    double x = 10.5;
+    for (const double gap : {4.7, 21.8, 9.5, 30.2, 0.0}) {
+        close.addRect(QRectF(x, 40.25, 45.3, 60));
+        x += 45.3 + gap;
+    }
+    QPainterPath rings;
+    rings.addEllipse(QRectF(30, 30, 120, 120));
+    rings.addEllipse(QRectF(60, 60, 60, 60));
+    rings.addEllipse(QRectF(250.4, 30, 100, 110));
+    QTest::newRow("apart") << apart << 120.0;
+    QTest::newRow("apart, thin") << apart << 18.0;
+    QTest::newRow("close") << close << 160.0;
+    QTest::newRow("rings") << rings << 100.0;
+}
+
+void TestDesignLayers::bevelStrokesApart()
+{
+    QFETCH(QPainterPath, outline);
+    QFETCH(double, size);
+    const TextDesign::Layer bevel = layer("bevel", {{"size", 5}, {"softness", 0}, {"light", 80}, {"shade", 60}});
+    const LayerPicture made = layerPicture(bevel, outline, size, FormulaVars(), false);
+    QVERIFY(!made.picture.isNull());
+    // One painter stroking the whole shade and then the whole light.
+    const double w = size / 100.0 * 5;
+    QImage expected(made.picture.size(), QImage::Format_ARGB32_Premultiplied);
+    expected.fill(Qt::transparent);
+    {
+        QPainter p(&expected);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.translate(-made.corner);
+        QColor shade = bevel.color2;
+        shade.setAlphaF(float(shade.alphaF() * 0.6));
+        QColor light = bevel.color;
+        light.setAlphaF(float(light.alphaF() * 0.8));
+        p.strokePath(outline.translated(-w / 2, -w / 2), QPen(shade, w, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.strokePath(outline.translated(w / 2, w / 2), QPen(light, w, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    }
+    QCOMPARE(made.picture, expected);
 }
 
 void TestDesignLayers::groups()
