@@ -175,6 +175,50 @@ void paintBands(QPainter &painter, QImage &image, const std::vector<int> &edges,
     });
 }
 
+// paintInColumns, or paintInRows (no cuts) with `rows`.
+void paintSplit(QPainter &painter, double inkFrom, double inkTo, const std::function<void(QPainter &)> &draw,
+                const std::vector<int> *cuts, bool rows)
+{
+    QImage *image = plainPicture(painter);
+    if (!image || !std::isfinite(inkFrom) || !std::isfinite(inkTo)) {
+        draw(painter);
+        return;
+    }
+    const int extent = rows ? image->height() : image->width();
+    const double shift = rows ? painter.worldTransform().dy() : painter.worldTransform().dx();
+    const double from = std::clamp(std::min(inkFrom, inkTo) + shift, 0.0, double(extent));
+    const double to = std::clamp(std::max(inkFrom, inkTo) + shift, 0.0, double(extent));
+    const int wanted =
+        std::min({QThread::idealThreadCount(), kMaxBands, int((to - from) / (rows ? kMinRows : kMinColumns))});
+    if (wanted < 2 || (cuts && cuts->empty())) {
+        draw(painter);
+        return;
+    }
+    std::vector<int> edges{0};
+    for (int k = 1; k < wanted; ++k) {
+        int at = int(std::lround(from + (to - from) * k / wanted));
+        if (cuts) {
+            // The allowed cut nearest the even one.
+            int best = cuts->front();
+            for (const int c : *cuts) {
+                if (std::abs(c - at) < std::abs(best - at))
+                    best = c;
+            }
+            at = best;
+        }
+        at = std::clamp(at, 0, extent);
+        if (at > edges.back())
+            edges.push_back(at);
+    }
+    if (edges.back() < extent)
+        edges.push_back(extent);
+    if (edges.size() < 3) {
+        draw(painter);
+        return;
+    }
+    paintBands(painter, *image, edges, draw, rows);
+}
+
 } // namespace
 
 OnePainterScope::OnePainterScope()
@@ -207,29 +251,7 @@ AreaScope::~AreaScope()
 
 void paintInRows(QPainter &painter, double inkTop, double inkBottom, const std::function<void(QPainter &)> &draw)
 {
-    QImage *image = plainPicture(painter);
-    if (!image || !std::isfinite(inkTop) || !std::isfinite(inkBottom)) {
-        draw(painter);
-        return;
-    }
-    const int height = image->height();
-    const double dy = painter.worldTransform().dy();
-    const double top = std::clamp(std::min(inkTop, inkBottom) + dy, 0.0, double(height));
-    const double bottom = std::clamp(std::max(inkTop, inkBottom) + dy, 0.0, double(height));
-    const int wanted = std::min({QThread::idealThreadCount(), kMaxBands, int((bottom - top) / kMinRows)});
-    if (wanted < 2) {
-        draw(painter);
-        return;
-    }
-    std::vector<int> edges{0};
-    for (int k = 1; k < wanted; ++k) {
-        const int at = std::clamp(int(std::lround(top + (bottom - top) * k / wanted)), 0, height);
-        if (at > edges.back())
-            edges.push_back(at);
-    }
-    if (edges.back() < height)
-        edges.push_back(height);
-    paintBands(painter, *image, edges, draw, true);
+    paintSplit(painter, inkTop, inkBottom, draw, nullptr, true);
 }
 
 void paintApart(QPainter &painter, int count, const std::function<void(QPainter &, int)> &draw)
@@ -279,43 +301,7 @@ std::optional<NeededArea> neededArea(const QPainter &painter)
 void paintInColumns(QPainter &painter, double inkLeft, double inkRight, const std::function<void(QPainter &)> &draw,
                     const std::vector<int> *cuts)
 {
-    QImage *image = plainPicture(painter);
-    if (!image || !std::isfinite(inkLeft) || !std::isfinite(inkRight)) {
-        draw(painter);
-        return;
-    }
-    const int width = image->width();
-    const double dx = painter.worldTransform().dx();
-    const double left = std::clamp(std::min(inkLeft, inkRight) + dx, 0.0, double(width));
-    const double right = std::clamp(std::max(inkLeft, inkRight) + dx, 0.0, double(width));
-    const int wanted = std::min({QThread::idealThreadCount(), kMaxBands, int((right - left) / kMinColumns)});
-    if (wanted < 2 || (cuts && cuts->empty())) {
-        draw(painter);
-        return;
-    }
-    std::vector<int> edges{0};
-    for (int k = 1; k < wanted; ++k) {
-        int at = int(std::lround(left + (right - left) * k / wanted));
-        if (cuts) {
-            // The allowed cut nearest the even one.
-            int best = cuts->front();
-            for (const int c : *cuts) {
-                if (std::abs(c - at) < std::abs(best - at))
-                    best = c;
-            }
-            at = best;
-        }
-        at = std::clamp(at, 0, width);
-        if (at > edges.back())
-            edges.push_back(at);
-    }
-    if (edges.back() < width)
-        edges.push_back(width);
-    if (edges.size() < 3) {
-        draw(painter);
-        return;
-    }
-    paintBands(painter, *image, edges, draw);
+    paintSplit(painter, inkLeft, inkRight, draw, cuts, false);
 }
 
 } // namespace editor
