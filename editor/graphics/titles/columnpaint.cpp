@@ -163,24 +163,21 @@ struct SamePixels
 // Paints `draw` once per band: band k is columns [edges[k], edges[k + 1]),
 // or those rows.
 void paintBands(QPainter &painter, QImage &image, const std::vector<int> &edges,
-                const std::function<void(QPainter &)> &draw, bool rows = false, bool helped = false)
+                const std::function<void(QPainter &)> &draw, bool rows = false)
 {
     const SamePixels pixels(painter, image);
-    runOnPool(
-        int(edges.size()) - 1,
-        [&](int k) {
-            const int a = edges[size_t(k)];
-            const int b = edges[size_t(k) + 1];
-            if (b <= a)
-                return;
-            pixels.paint(rows ? QRect(0, a, pixels.width, b - a) : QRect(a, 0, b - a, pixels.height), draw);
-        },
-        helped);
+    runOnPool(int(edges.size()) - 1, [&](int k) {
+        const int a = edges[size_t(k)];
+        const int b = edges[size_t(k) + 1];
+        if (b <= a)
+            return;
+        pixels.paint(rows ? QRect(0, a, pixels.width, b - a) : QRect(a, 0, b - a, pixels.height), draw);
+    });
 }
 
 // paintInColumns, or paintInRows (no cuts) with `rows`.
 void paintSplit(QPainter &painter, double inkFrom, double inkTo, const std::function<void(QPainter &)> &draw,
-                const std::vector<int> *cuts, bool rows, bool helped = false)
+                const std::vector<int> *cuts, bool rows)
 {
     QImage *image = plainPicture(painter);
     if (!image || !std::isfinite(inkFrom) || !std::isfinite(inkTo)) {
@@ -219,7 +216,7 @@ void paintSplit(QPainter &painter, double inkFrom, double inkTo, const std::func
         draw(painter);
         return;
     }
-    paintBands(painter, *image, edges, draw, rows, helped);
+    paintBands(painter, *image, edges, draw, rows);
 }
 
 } // namespace
@@ -252,10 +249,9 @@ AreaScope::~AreaScope()
     --t_scopes.size;
 }
 
-void paintInRows(QPainter &painter, double inkTop, double inkBottom, const std::function<void(QPainter &)> &draw,
-                 bool helped)
+void paintInRows(QPainter &painter, double inkTop, double inkBottom, const std::function<void(QPainter &)> &draw)
 {
-    paintSplit(painter, inkTop, inkBottom, draw, nullptr, true, helped);
+    paintSplit(painter, inkTop, inkBottom, draw, nullptr, true);
 }
 
 void paintApart(QPainter &painter, int count, const std::function<void(QPainter &, int)> &draw)

@@ -72,11 +72,7 @@ void paintInColumns(QPainter &painter, double inkLeft, double inkRight, const st
 // As paintInColumns, over bands of whole rows split evenly over
 // [inkTop, inkBottom): the spans of a row are those of one painter, so a
 // gradient changing across is stepped from the same starts and may be split.
-// A clip path set in `draw` is filled over the whole picture and cut to the
-// band, so each pixel's coverage is one painter's. With `helped`, threads
-// waiting in helpPainting may draw bands too.
-void paintInRows(QPainter &painter, double inkTop, double inkBottom, const std::function<void(QPainter &)> &draw,
-                 bool helped = false);
+void paintInRows(QPainter &painter, double inkTop, double inkBottom, const std::function<void(QPainter &)> &draw);
 
 // Runs draw(painter, k) for k in [0, count) with painters of their own on the
 // very pixels of the painter's picture, unclipped, on threads of Qt's pool that

@@ -104,14 +104,8 @@ QImage clippedPicture(const QImage &picture, const QRect &area, const QPainterPa
     QPainter p(&out);
     p.setRenderHint(QPainter::Antialiasing);
     p.translate(-area.topLeft());
-    // Bands of rows on several threads; the layer threads waiting for this picture help.
-    paintInRows(
-        p, area.top(), area.top() + area.height(),
-        [&](QPainter &q) {
-            q.setClipPath(&q == &p ? outline : ownCopy(outline), Qt::IntersectClip);
-            q.drawImage(area.topLeft(), picture);
-        },
-        true);
+    p.setClipPath(outline, Qt::IntersectClip);
+    p.drawImage(area.topLeft(), picture);
     return out;
 }
 

@@ -56,8 +56,6 @@ private slots:
     void bevelAndInner();
     void bevelStrokesApart_data();
     void bevelStrokesApart();
-    void clippedInRows_data();
-    void clippedInRows();
     void groups();
     void drawsNothing_data();
     void drawsNothing();
@@ -249,56 +247,6 @@ void TestDesignLayers::bevelStrokesApart()
         p.strokePath(outline.translated(w / 2, w / 2), QPen(light, w, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     }
     QCOMPARE(made.picture, expected);
-}
-
-void TestDesignLayers::clippedInRows_data()
-{
-    QTest::addColumn<QString>("kind");
-    QTest::addColumn<QString>("family");
-    QTest::addColumn<double>("size");
-    QTest::addColumn<QPointF>("at");
-    QTest::newRow("bevel, sans 160") << "bevel"
-                                     << "DejaVu Sans" << 160.0 << QPointF(40.3, 170.6);
-    QTest::newRow("bevel, serif 240") << "bevel"
-                                      << "Liberation Serif" << 240.0 << QPointF(12.7, 230.25);
-    QTest::newRow("bevel, narrow 97") << "bevel"
-                                      << "Liberation Sans Narrow" << 97.0 << QPointF(5.5, 300.125);
-    QTest::newRow("bevel, mono 300") << "bevel"
-                                     << "DejaVu Sans Mono" << 300.0 << QPointF(0.1, 280.9);
-    QTest::newRow("inner, serif 180") << "inner"
-                                      << "DejaVu Serif" << 180.0 << QPointF(33.33, 190.4);
-    QTest::newRow("inner, sans 130") << "inner"
-                                     << "Liberation Sans" << 130.0 << QPointF(7.75, 140.05);
-}
-
-// The effect picture cut to the letters over bands of rows on several threads
-// gives the bytes of one painter cutting it through the whole outline.
-void TestDesignLayers::clippedInRows()
-{
-    QFETCH(QString, kind);
-    QFETCH(QString, family);
-    QFETCH(double, size);
-    QFETCH(QPointF, at);
-    QFont font(family);
-    font.setPixelSize(int(size));
-    QPainterPath outline;
-    outline.addText(at, font, QStringLiteral("Agsw&Ql 8%"));
-    const TextDesign::Layer l = kind == QLatin1String("bevel")
-        ? layer("bevel", {{"size", 6}, {"softness", 3}, {"light", 80}, {"shade", 60}})
-        : layer("inner", {{"blur", 4}, {"dx", 3}, {"dy", 2}, {"opacity", 70}});
-    const LayerPicture made = layerPicture(l, outline, size, FormulaVars(), true);
-    QVERIFY(!made.picture.isNull());
-    QVERIFY2(made.picture.height() >= 128, "too few rows to be split");
-    QImage expected(made.picture.size(), QImage::Format_ARGB32_Premultiplied);
-    expected.fill(Qt::transparent);
-    {
-        QPainter p(&expected);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.translate(-made.corner);
-        p.setClipPath(outline, Qt::IntersectClip);
-        p.drawImage(made.corner, made.picture);
-    }
-    QCOMPARE(made.clipped, expected);
 }
 
 void TestDesignLayers::groups()
