@@ -150,26 +150,19 @@ void BM_PlayTenSeconds(benchmark::State &state)
     state.SetLabel("target: no dropped frame");
 }
 
-// One 720p frame kept in the memory cache and found again: a flat picture
-// with a square (arg 0), the worst case of pixels that never repeat (arg 1).
+// One frame kept in the memory cache and found again: a flat 720p picture
+// with a square (arg 0), and the worst case, a 1080p ramp whose every pixel
+// differs from its neighbours (arg 1).
 void BM_CacheKeepAndFind(benchmark::State &state)
 {
-    QImage frame(k720, QImage::Format_RGB32);
+    QImage frame;
     if (state.range(0) == 0) {
+        frame = QImage(k720, QImage::Format_RGB32);
         frame.fill(QColor(96, 96, 96));
         for (int y = 0; y < 90; ++y)
             std::fill_n(reinterpret_cast<QRgb *>(frame.scanLine(y)) + 480, 90, qRgb(255, 255, 255));
     } else {
-        quint32 v = 2463534242u;
-        for (int y = 0; y < frame.height(); ++y) {
-            auto *line = reinterpret_cast<QRgb *>(frame.scanLine(y));
-            for (int x = 0; x < frame.width(); ++x) {
-                v ^= v << 13;
-                v ^= v >> 17;
-                v ^= v << 5;
-                line[x] = 0xff000000u | v;
-            }
-        }
+        frame = benchsupport::rampWithNoisePicture();
     }
     editor::MemoryFrameCache &cache = media().context->frameCaches()->memory;
     cache.clear();
@@ -182,7 +175,7 @@ void BM_CacheKeepAndFind(benchmark::State &state)
         out = QImage();
     }
     cache.clear();
-    state.SetLabel(state.range(0) == 0 ? "flat 720p frame" : "720p noise");
+    state.SetLabel(state.range(0) == 0 ? "flat 720p frame" : "1080p ramp with noise");
 }
 
 } // namespace
