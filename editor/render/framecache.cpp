@@ -480,16 +480,20 @@ void installFrameCaches(EditorContext &context)
 
 bool MemoryFrameCache::get(const QByteArray &key, QImage *out)
 {
-    std::lock_guard lock(m_lock);
+    std::unique_lock lock(m_lock);
     const auto it = m_entries.find(key);
     if (it == m_entries.end()) {
         ++misses;
         return false;
     }
     it->lastUse = ++m_tick;
-    if (out)
-        *out = it->image;
     ++hits;
+    if (!out)
+        return true;
+    // Unpacked outside the lock: the other threads' look-ups need not wait for it.
+    const PackedPicture picture = it->picture;
+    lock.unlock();
+    *out = picture.picture();
     return true;
 }
 
@@ -498,13 +502,14 @@ void MemoryFrameCache::put(const QByteArray &key, const QImage &image)
     if (image.isNull())
         return;
     const qint64 limit = m_owner.performance().memoryCacheLimitMb();
+    PackedPicture picture(image);
     std::lock_guard lock(m_lock);
     const auto old = m_entries.constFind(key);
     if (old != m_entries.cend()) {
-        m_bytes -= old->image.sizeInBytes();
+        m_bytes -= old->bytes;
         m_entries.erase(old);
     }
-    m_entries.insert(key, Entry {image, ++m_tick});
+    m_entries.insert(key, Entry{std::move(picture), image.sizeInBytes(), ++m_tick});
     m_bytes += image.sizeInBytes();
     if (m_bytes <= limit * 1048576)
         return;
@@ -517,7 +522,7 @@ void MemoryFrameCache::put(const QByteArray &key, const QImage &image)
     for (const EvictionEntry &e : std::as_const(order)) {
         if (m_bytes <= floor)
             break;
-        m_bytes -= m_entries.value(e.second).image.sizeInBytes();
+        m_bytes -= m_entries.value(e.second).bytes;
         m_entries.remove(e.second);
     }
 }

@@ -163,6 +163,7 @@ private slots:
     void trackMuteAndAudioClips();
     void rebuildsMatchAFirstBuild();
     void memoryTrimsToNinetyPercent();
+    void memoryFramesComeBackAsTheyWere();
     void cachesBelongToTheirContext();
     void evictedFramesGoBackToTheSystem();
     void diskAlphaAsPng();
@@ -422,6 +423,25 @@ void TstFrameCache::memoryTrimsToNinetyPercent()
     cache.clear();
     QCOMPARE(cache.bytes(), 0);
     QCOMPARE(cache.count(), 0);
+}
+
+void TstFrameCache::memoryFramesComeBackAsTheyWere()
+{
+    MemoryFrameCache &cache = context()->frameCaches()->memory;
+    cache.clear();
+    // Held packed, counted at its whole size all the same.
+    QImage frame = picture(1280, 720, true);
+    frame.setPixel(7, 9, qRgba(1, 2, 3, 4));
+    cache.put(keyOf(1), frame);
+    QCOMPARE(cache.bytes(), frame.sizeInBytes());
+    QImage out;
+    QVERIFY(cache.get(keyOf(1), &out));
+    QVERIFY(out == frame);
+    QCOMPARE(out.format(), frame.format());
+    out.fill(Qt::black); // a copy of its own
+    QVERIFY(cache.get(keyOf(1), &out));
+    QVERIFY(out == frame);
+    cache.clear();
 }
 
 void TstFrameCache::diskAlphaAsPng()
