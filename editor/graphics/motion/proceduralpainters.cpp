@@ -519,6 +519,7 @@ void moire(Ctx &c, double a, const QColor &A)
     const QPen first = plainPen(faded(c.colour, 0.8), 2.2 * c.scale);
     const QPen second = plainPen(faded(A, 0.8), 2.2 * c.scale);
     // A ring passing around the whole picture leaves no ink.
+    const OnePassBatch batch;
     for (int m = 1; m <= 39; ++m) {
         const double r = 0.018 * m * c.width * a;
         g.setPen(first);

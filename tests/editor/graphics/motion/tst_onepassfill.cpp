@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <functional>
+#include <optional>
 
 using namespace editor;
 
@@ -107,6 +108,36 @@ void TestOnePassFill::samePicture_data()
             p.setPen(QPen(QColor(255, 200, 60, 204), 2.2, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
             one ? drawEllipseOnePass(p, QPointF(900, 500.25), r, 0.8 * r)
                 : p.drawEllipse(QPointF(900, 500.25), r, 0.8 * r);
+        }
+    });
+    // Held fills cross one another, go past the cells held at once, and
+    // meet a fill the painter draws itself in their midst.
+    QTest::newRow("crossing rings held together") << QSize(1920, 1080) << Drawing([](QPainter &p, bool one) {
+        const std::optional<OnePassBatch> batch = one ? std::make_optional<OnePassBatch>() : std::nullopt;
+        p.setBrush(Qt::NoBrush);
+        for (int m = 1; m <= 60; ++m) {
+            const double r = 23.5 * m;
+            p.setPen(QPen(QColor(155, 92, 255, 204), 2.2, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+            one ? drawEllipseOnePass(p, QPointF(1010.5, 540), r, r) : p.drawEllipse(QPointF(1010.5, 540), r, r);
+            p.setPen(QPen(QColor(255, 200, 60, 150), 3.1, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+            one ? drawEllipseOnePass(p, QPointF(900, 500.25), r, 0.8 * r)
+                : p.drawEllipse(QPointF(900, 500.25), r, 0.8 * r);
+        }
+    });
+    QTest::newRow("held fills around the painter's own") << QSize(800, 600) << Drawing([](QPainter &p, bool one) {
+        const std::optional<OnePassBatch> batch = one ? std::make_optional<OnePassBatch>() : std::nullopt;
+        p.setPen(QPen(QColor(255, 255, 255, 120), 6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        for (int j = 0; j < 8; ++j) {
+            if (j == 4) {
+                QLinearGradient shade(0, 0, 800, 600);
+                shade.setColorAt(0, QColor(255, 0, 0, 128));
+                shade.setColorAt(1, QColor(0, 0, 255, 200));
+                p.setBrush(shade);
+            } else {
+                p.setBrush(QColor(40 * j, 200 - 20 * j, 90, 100 + 15 * j));
+            }
+            const QPolygonF shape = wave(120 + 50 * j, 90, 0.9 * j, 40, 800) << QPointF(700, 590 - 40 * j);
+            one ? drawPolygonOnePass(p, shape) : p.drawPolygon(shape);
         }
     });
     QTest::newRow("outlined shapes past the picture") << QSize(1920, 1080) << Drawing([](QPainter &p, bool one) {
