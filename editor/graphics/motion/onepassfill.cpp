@@ -118,6 +118,8 @@ thread_local FillQueue queue;
 
 // Kept cells beyond this are blended at once, to bound the memory held.
 constexpr size_t kQueueCells = size_t(1) << 19;
+// Rows under at least this many fills are blended in a copy.
+constexpr size_t kCopiedRowFills = 8;
 
 void CellRaster::recordCell()
 {
@@ -335,7 +337,9 @@ void CellRaster::moveTo(long x, long y)
     m_y = y;
 }
 
-void blendSpan(const QueuedFill &fill, long x, long y, long area, long count)
+// Blends a span of the fill's row; `row` is where column 0 of that picture
+// row lies.
+void blendSpan(const QueuedFill &fill, quint32 *row, long x, long area, long count)
 {
     long coverage = area >> (kBits * 2 + 1 - 8);
     if (coverage < 0)
@@ -351,9 +355,7 @@ void blendSpan(const QueuedFill &fill, long x, long y, long area, long count)
     }
     if (coverage == 0)
         return;
-    x += fill.minEx;
-    y += fill.minEy;
-    auto *line = reinterpret_cast<quint32 *>(fill.bits + y * fill.stride) + x;
+    quint32 *const line = row + fill.minEx + x;
     const quint32 a = quint32(coverage);
     const auto byteMul = [](quint32 v, quint32 f) {
         quint64 t = ((quint64(v) | (quint64(v) << 24)) & 0x00ff00ff00ff00ffULL) * f;
@@ -423,6 +425,7 @@ void FillQueue::blend()
     // Fills by their first row; those on the row being blended are walked in
     // drawing order.
     thread_local std::vector<size_t> byStart, active;
+    thread_local std::vector<quint32> rowCopy;
     byStart.resize(fills.size());
     for (size_t i = 0; i < fills.size(); ++i)
         byStart[i] = i;
@@ -452,28 +455,52 @@ void FillQueue::blend()
             for (long r = 0; r < kAhead; ++r)
                 prefetchRow(fills[n], r);
         }
+        // Under many fills a row is blended in a copy that stays in the
+        // cache, read and written back in one stream each; the copy keeps the
+        // picture's alignment, so the blend takes the same steps.
+        quint32 *row = reinterpret_cast<quint32 *>(fills[0].bits + y * fills[0].stride);
+        long from = 0, to = 0;
+        const bool copied = active.size() >= kCopiedRowFills;
+        if (copied) {
+            from = fills[active[0]].minEx;
+            to = from;
+            for (const size_t n : active) {
+                from = std::min(from, fills[n].minEx);
+                to = std::max(to, fills[n].minEx + fills[n].countEx);
+            }
+            const size_t shift = (reinterpret_cast<quintptr>(row + from) & 15) / 4;
+            rowCopy.resize(size_t(to - from) + 8);
+            quint32 *aligned = rowCopy.data();
+            while ((reinterpret_cast<quintptr>(aligned) & 15) != 0)
+                ++aligned;
+            std::copy(row + from, row + to, aligned + shift);
+            row = aligned + shift - from;
+        }
         size_t kept = 0;
         for (const size_t n : active) {
             const QueuedFill &f = fills[n];
             const long r = y - f.minEy;
-            prefetchRow(f, r + kAhead);
+            if (!copied)
+                prefetchRow(f, r + kAhead);
             const RowCell *cell = cells.data() + rowStarts[f.rows + size_t(r)];
             const RowCell *const end = cells.data() + rowStarts[f.rows + size_t(r) + 1];
             long cover = 0, x = 0;
             for (; cell != end; ++cell) {
                 if (cell->x > x && cover != 0)
-                    blendSpan(f, x, r, cover * (kOne * 2), cell->x - x);
+                    blendSpan(f, row, x, cover * (kOne * 2), cell->x - x);
                 cover += cell->cover;
                 const long area = cover * (kOne * 2) - cell->area;
                 if (area != 0 && cell->x >= 0)
-                    blendSpan(f, cell->x, r, area, 1);
+                    blendSpan(f, row, cell->x, area, 1);
                 x = cell->x + 1;
             }
             if (f.countEx > x && cover != 0)
-                blendSpan(f, x, r, cover * (kOne * 2), f.countEx - x);
+                blendSpan(f, row, x, cover * (kOne * 2), f.countEx - x);
             if (r + 1 < f.countEy)
                 active[kept++] = n;
         }
+        if (copied)
+            std::copy(row + from, row + to, reinterpret_cast<quint32 *>(fills[0].bits + y * fills[0].stride) + from);
         active.resize(kept);
     }
     cells.clear();
@@ -524,6 +551,8 @@ void CellRaster::render(const std::vector<QPoint> &points, const std::vector<int
     }
     if (!m_invalid)
         recordCell();
+    if (!queue.fills.empty() && (queue.fills[0].bits != target.bits() || queue.fills[0].stride != target.bytesPerLine()))
+        queue.blend();
     queueRows(target, evenOdd, colour);
     if (queue.batches == 0 || queue.cells.size() > kQueueCells)
         queue.blend();
