@@ -551,7 +551,8 @@ void CellRaster::render(const std::vector<QPoint> &points, const std::vector<int
     }
     if (!m_invalid)
         recordCell();
-    if (!queue.fills.empty() && (queue.fills[0].bits != target.bits() || queue.fills[0].stride != target.bytesPerLine()))
+    if (!queue.fills.empty()
+        && (queue.fills[0].bits != target.bits() || queue.fills[0].stride != target.bytesPerLine()))
         queue.blend();
     queueRows(target, evenOdd, colour);
     if (queue.batches == 0 || queue.cells.size() > kQueueCells)
