@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 QT_BEGIN_NAMESPACE
@@ -810,6 +811,61 @@ bool strokerMatches(const QPen &pen, const Target &target, const QPainterPath &p
     return length > 1e-3 && std::max(extent.width(), extent.height()) / length < 1000;
 }
 
+bool sameElements(const QPainterPath &a, const QPainterPath &b)
+{
+    if (a.elementCount() != b.elementCount())
+        return false;
+    for (int i = 0; i < a.elementCount(); ++i) {
+        const QPainterPath::Element e = a.elementAt(i), f = b.elementAt(i);
+        if (e.x != f.x || e.y != f.y || e.type != f.type)
+            return false;
+    }
+    return true;
+}
+
+// The stroker's outline of the path. Rows of tiles stroke the same glyphs
+// again and again, only moved, so the last few outlines of solid pens are
+// kept, matched on the pen and every point.
+QPainterPath strokeOutline(const QPen &pen, const QPainterPath &path)
+{
+    if (pen.style() != Qt::SolidLine)
+        return QPainterPathStroker(pen).createStroke(path);
+    struct Kept
+    {
+        quint64 key = 0;
+        double width = 0, miter = 0;
+        Qt::PenCapStyle cap = Qt::FlatCap;
+        Qt::PenJoinStyle join = Qt::BevelJoin;
+        QPainterPath path, outline;
+    };
+    thread_local Kept kept[16];
+    thread_local int keptCount = 0, nextSlot = 0;
+    quint64 key = 1469598103934665603ULL;
+    const auto mix = [&key](double v) {
+        quint64 bits = 0;
+        std::memcpy(&bits, &v, sizeof bits);
+        key = (key ^ bits) * 1099511628211ULL;
+    };
+    for (int i = 0; i < path.elementCount(); ++i) {
+        const QPainterPath::Element e = path.elementAt(i);
+        mix(e.x);
+        mix(e.y);
+        key = (key ^ quint64(e.type)) * 1099511628211ULL;
+    }
+    for (int i = 0; i < keptCount; ++i) {
+        const Kept &k = kept[i];
+        if (k.key == key && k.width == pen.widthF() && k.miter == pen.miterLimit() && k.cap == pen.capStyle()
+            && k.join == pen.joinStyle() && sameElements(k.path, path))
+            return k.outline;
+    }
+    QPainterPathStroker stroker(pen);
+    const QPainterPath outline = stroker.createStroke(path);
+    kept[nextSlot] = Kept{key, pen.widthF(), pen.miterLimit(), pen.capStyle(), pen.joinStyle(), path, outline};
+    nextSlot = (nextSlot + 1) % 16;
+    keptCount = std::min(keptCount + 1, 16);
+    return outline;
+}
+
 bool strokeDirect(QPainter &painter, const Target &target, const QPainterPath &path)
 {
     const QPen pen = painter.pen();
@@ -820,8 +876,7 @@ bool strokeDirect(QPainter &painter, const Target &target, const QPainterPath &p
         return false;
     if (colour == 0)
         return true;
-    QPainterPathStroker stroker(pen);
-    const QPainterPath outline = stroker.createStroke(path);
+    const QPainterPath outline = strokeOutline(pen, path);
     if (outline.isEmpty())
         return true;
     const QRectF device = target.transform.mapRect(outline.controlPointRect());

@@ -195,6 +195,28 @@ void TestOnePassFill::samePicture_data()
         p.scale(0.5, 0.5);
         one ? drawPathOnePass(p, path) : p.drawPath(path);
     });
+    QTest::newRow("one outline stroked again, moved and with other pens")
+        << QSize(1280, 720) << Drawing([](QPainter &p, bool one) {
+               QFont font(QStringLiteral("DejaVu Sans"));
+               font.setPixelSize(120);
+               font.setBold(true);
+               QPainterPath path;
+               path.addText(0, 0, font, QStringLiteral("GRID"));
+               p.setBrush(Qt::NoBrush);
+               const QPen pens[] = {
+                   QPen(QColor(47, 224, 160, 200), 4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin),
+                   QPen(QColor(255, 122, 47), 4, Qt::SolidLine, Qt::RoundCap, Qt::MiterJoin),
+                   QPen(QColor(255, 255, 255, 150), 4.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin),
+                   QPen(QColor(90, 30, 200), 4, Qt::SolidLine, Qt::FlatCap, Qt::RoundJoin),
+               };
+               for (int i = 0; i < 12; ++i) {
+                   p.save();
+                   p.translate(40 + 97.3 * (i % 4), 150 + 190 * (i / 4));
+                   p.setPen(pens[i % 4]);
+                   one ? drawPathOnePass(p, path) : p.drawPath(path);
+                   p.restore();
+               }
+           });
     const auto dashed = [](QPainterPath path, double fraction, double turn) {
         return Drawing([path, fraction, turn](QPainter &p, bool one) {
             p.translate(960, 540);
