@@ -99,31 +99,33 @@ void TestOnePassFill::samePicture_data()
         p.translate(13.3, -7.6);
         one ? drawPolygonOnePass(p, star) : p.drawPolygon(star);
     });
-    QTest::newRow("rings, some past the picture") << QSize(1920, 1080) << Drawing([](QPainter &p, bool one) {
-        p.setBrush(Qt::NoBrush);
-        for (int m = 1; m <= 39; ++m) {
-            const double r = 0.018 * m * 1920 * 0.9;
-            p.setPen(QPen(QColor(155, 92, 255, 204), 2.2, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
-            one ? drawEllipseOnePass(p, QPointF(1010.5, 540), r, r) : p.drawEllipse(QPointF(1010.5, 540), r, r);
-            p.setPen(QPen(QColor(255, 200, 60, 204), 2.2, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
-            one ? drawEllipseOnePass(p, QPointF(900, 500.25), r, 0.8 * r)
-                : p.drawEllipse(QPointF(900, 500.25), r, 0.8 * r);
-        }
-    });
+    // Rings about two centres, drawn one by one or held and blended together.
+    const auto rings = [](int count, std::function<double(int)> radius, QPen second, bool held) {
+        return Drawing([count, radius, second, held](QPainter &p, bool one) {
+            const std::optional<OnePassBatch> batch = one && held ? std::make_optional<OnePassBatch>() : std::nullopt;
+            p.setBrush(Qt::NoBrush);
+            for (int m = 1; m <= count; ++m) {
+                const double r = radius(m);
+                p.setPen(QPen(QColor(155, 92, 255, 204), 2.2, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+                one ? drawEllipseOnePass(p, QPointF(1010.5, 540), r, r) : p.drawEllipse(QPointF(1010.5, 540), r, r);
+                p.setPen(second);
+                one ? drawEllipseOnePass(p, QPointF(900, 500.25), r, 0.8 * r)
+                    : p.drawEllipse(QPointF(900, 500.25), r, 0.8 * r);
+            }
+        });
+    };
+    QTest::newRow("rings, some past the picture")
+        << QSize(1920, 1080)
+        << rings(
+               39, [](int m) { return 0.018 * m * 1920 * 0.9; },
+               QPen(QColor(255, 200, 60, 204), 2.2, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin), false);
     // Held fills cross one another, go past the cells held at once, and
     // meet a fill the painter draws itself in their midst.
-    QTest::newRow("crossing rings held together") << QSize(1920, 1080) << Drawing([](QPainter &p, bool one) {
-        const std::optional<OnePassBatch> batch = one ? std::make_optional<OnePassBatch>() : std::nullopt;
-        p.setBrush(Qt::NoBrush);
-        for (int m = 1; m <= 60; ++m) {
-            const double r = 23.5 * m;
-            p.setPen(QPen(QColor(155, 92, 255, 204), 2.2, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
-            one ? drawEllipseOnePass(p, QPointF(1010.5, 540), r, r) : p.drawEllipse(QPointF(1010.5, 540), r, r);
-            p.setPen(QPen(QColor(255, 200, 60, 150), 3.1, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
-            one ? drawEllipseOnePass(p, QPointF(900, 500.25), r, 0.8 * r)
-                : p.drawEllipse(QPointF(900, 500.25), r, 0.8 * r);
-        }
-    });
+    QTest::newRow("crossing rings held together")
+        << QSize(1920, 1080)
+        << rings(
+               60, [](int m) { return 23.5 * m; },
+               QPen(QColor(255, 200, 60, 150), 3.1, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin), true);
     QTest::newRow("held fills around the painter's own") << QSize(800, 600) << Drawing([](QPainter &p, bool one) {
         const std::optional<OnePassBatch> batch = one ? std::make_optional<OnePassBatch>() : std::nullopt;
         p.setPen(QPen(QColor(255, 255, 255, 120), 6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
