@@ -22,4 +22,18 @@ void drawPolygonOnePass(QPainter &painter, const QPolygonF &polygon, Qt::FillRul
 void drawPolylineOnePass(QPainter &painter, const QPolygonF &polyline);
 void drawEllipseOnePass(QPainter &painter, QPointF centre, double rx, double ry);
 
+// While one lives on a thread, the one-pass fills made there are held and
+// blended together when the last ends (or before the painter draws in their
+// place), row by row and each in drawing order: the same pixels, with each
+// row of the picture fetched from memory once for all of them. Meanwhile
+// only the calls above may draw on the picture.
+class OnePassBatch
+{
+public:
+    OnePassBatch();
+    ~OnePassBatch();
+    OnePassBatch(const OnePassBatch &) = delete;
+    OnePassBatch &operator=(const OnePassBatch &) = delete;
+};
+
 } // namespace editor

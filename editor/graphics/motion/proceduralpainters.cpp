@@ -413,7 +413,7 @@ void lissajous(Ctx &c)
     path.addPolygon(pts);
     c.painter->setBrush(Qt::NoBrush);
     c.painter->setPen(plainPen(faded(c.colour, 0.25), 12 * c.scale));
-    c.painter->drawPath(path);
+    drawPathOnePass(*c.painter, path);
     strokeAlong(*c.painter, path, c.colour.lighter(130), 3 * c.scale, c.t / 1.5);
 }
 
@@ -506,7 +506,7 @@ void swarm(Ctx &c, double a)
                 home + QPointF(0.25 * c.width * std::cos(al + tau), 0.25 * c.height * std::sin(0.8 * al + 1.1 * tau)));
         }
         g.setPen(i % 4 == 0 ? white : colour);
-        g.drawPolyline(pts);
+        drawPolylineOnePass(g, pts);
     }
 }
 
@@ -519,6 +519,7 @@ void moire(Ctx &c, double a, const QColor &A)
     const QPen first = plainPen(faded(c.colour, 0.8), 2.2 * c.scale);
     const QPen second = plainPen(faded(A, 0.8), 2.2 * c.scale);
     // A ring passing around the whole picture leaves no ink.
+    const OnePassBatch batch;
     for (int m = 1; m <= 39; ++m) {
         const double r = 0.018 * m * c.width * a;
         g.setPen(first);
