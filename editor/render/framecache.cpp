@@ -355,11 +355,16 @@ void findPartners(QList<FrameSegment> &segments, const ClipList &clips)
     }
     if (needPartner.empty())
         return;
-    // Per track, the end and place in the clip list of each of its clips.
+    // Per track, the end and place in the clip list of each of its clips,
+    // read from the chunks that hold the track.
     QHash<int32_t, std::vector<std::pair<qint64, qsizetype>>> ends;
-    for (auto it = clips.cbegin(); it != clips.cend(); ++it) {
-        if (partnerTracks.contains(it->track))
-            ends[it->track].emplace_back(it->start + it->length, it.index());
+    for (const int32_t track : std::as_const(partnerTracks)) {
+        std::vector<std::pair<qint64, qsizetype>> &list = ends[track];
+        clips.forEachOnTrackAt(track, [&](const Clip &c, qsizetype place) {
+            if (c.track == track)
+                list.emplace_back(c.start + c.length, place);
+            return false;
+        });
     }
     for (auto &list : ends)
         std::sort(list.begin(), list.end());
