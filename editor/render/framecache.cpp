@@ -119,9 +119,13 @@ struct FrameSignatureReuse
         std::shared_ptr<const std::vector<Clip>> clips;
         // Each clip's digest, empty until made.
         std::vector<QByteArray> hashes;
-        // Each clip's id: finding the first clip of each id then reads these
-        // instead of every clip.
+        // Each clip's id, track and end: finding the first clip of each id
+        // and the clip before a transition then read these instead of every
+        // clip (a clip is more than a kilobyte).
         std::vector<int32_t> ids;
+        std::vector<int32_t> tracks;
+        std::vector<qint64> ends;
+        int32_t lowTrack = 0, highTrack = -1;
         // The chunk's segments (without partners); they stand while every
         // clip of it is the first of its id and none reads a file.
         std::vector<FrameSegment> segments;
@@ -342,7 +346,8 @@ bool patchLayout(FrameSignature &out, FrameSignatureReuse &reuse, const std::vec
 }
 
 // The clip before each segment with a lead, drawn under it.
-void findPartners(QList<FrameSegment> &segments, const ClipList &clips)
+void findPartners(QList<FrameSegment> &segments, const std::vector<FrameSignatureReuse::Chunk> &chunks,
+                  const ClipList &clips)
 {
     std::vector<qsizetype> needPartner;
     QSet<int32_t> partnerTracks;
@@ -360,14 +365,21 @@ void findPartners(QList<FrameSegment> &segments, const ClipList &clips)
     QHash<int32_t, std::vector<std::pair<qint64, qsizetype>>> ends;
     for (const int32_t track : std::as_const(partnerTracks)) {
         std::vector<std::pair<qint64, qsizetype>> &list = ends[track];
-        clips.forEachOnTrackAt(track, [&](const Clip &c, qsizetype place) {
-            if (c.track == track)
-                list.emplace_back(c.start + c.length, place);
-            return false;
-        });
+        for (size_t c = 0; c < chunks.size(); ++c) {
+            const FrameSignatureReuse::Chunk &chunk = chunks[c];
+            if (track < chunk.lowTrack || track > chunk.highTrack)
+                continue;
+            const qsizetype at = clips.chunkStart(qsizetype(c));
+            for (size_t k = 0; k < chunk.tracks.size(); ++k) {
+                if (chunk.tracks[k] == track)
+                    list.emplace_back(chunk.ends[k], at + qsizetype(k));
+            }
+        }
     }
+    // A track of clips that end in the order they start is read in order already.
     for (auto &list : ends)
-        std::sort(list.begin(), list.end());
+        if (!std::is_sorted(list.cbegin(), list.cend()))
+            std::sort(list.begin(), list.end());
     // The clip before: the latest end at or before the clip's start, the
     // first in clip order of those ending there.
     for (const qsizetype i : needPartner) {
@@ -511,8 +523,18 @@ void frameSignature(FrameSignature &out, const Project &project, const QString &
         }
         if (!kept.clips) {
             kept.ids.reserve(chunk->size());
-            for (const Clip &clip : *chunk)
+            kept.tracks.reserve(chunk->size());
+            kept.ends.reserve(chunk->size());
+            for (const Clip &clip : *chunk) {
                 kept.ids.push_back(clip.id);
+                kept.tracks.push_back(clip.track);
+                kept.ends.push_back(clip.start + clip.length);
+            }
+            if (!chunk->empty()) {
+                const auto [low, high] = std::minmax_element(kept.tracks.cbegin(), kept.tracks.cend());
+                kept.lowTrack = *low;
+                kept.highTrack = *high;
+            }
         }
         kept.clips = std::move(chunk);
     }
@@ -583,7 +605,7 @@ void frameSignature(FrameSignature &out, const Project &project, const QString &
         indexSegments(out);
     }
     if (leads > 0)
-        findPartners(out.segments, clips);
+        findPartners(out.segments, chunks, clips);
     reuse.laid.resize(chunks.size());
     for (size_t c = 0; c < chunks.size(); ++c)
         reuse.laid[c] = {addresses[c], qsizetype(chunks[c].segments.size())};
