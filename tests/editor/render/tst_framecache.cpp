@@ -105,6 +105,23 @@ struct Timeline
         project.clips.append(clip);
         return clip.id;
     }
+    // count clips of 10 frames from frame 200 on, by turns on the first
+    // tracks tracks and the two media; every transitionEvery-th with a
+    // dissolve, every parentEvery-th a child of b. Sorted after.
+    void addClips(int count, int tracks, int transitionEvery, int parentEvery)
+    {
+        for (int i = 0; i < count; ++i) {
+            Clip &c = *project.clip(addClip(1 + i % 2, 1 + i % tracks, 200 + (i / tracks) * 10, 10));
+            if (i % transitionEvery == 0) {
+                c.transition.name = QStringLiteral("dissolve");
+                c.transition.kind = QStringLiteral("dissolve");
+                c.transition.length = 3;
+            }
+            if (i % parentEvery == 0)
+                c.parent = b;
+        }
+        project.sortClips();
+    }
 };
 
 QList<QByteArray> keys(const Project &p, qint64 frames = 100)
@@ -316,18 +333,7 @@ void TstFrameCache::rebuildsMatchAFirstBuild()
 {
     Timeline t;
     // Enough clips for many chunks, each with a transition from the one before.
-    for (int i = 0; i < 1500; ++i) {
-        const int id = t.addClip(1 + i % 2, 1 + i % 2, 200 + (i / 2) * 10, 10);
-        Clip &c = *t.project.clip(id);
-        if (i % 5 == 0) {
-            c.transition.name = QStringLiteral("dissolve");
-            c.transition.kind = QStringLiteral("dissolve");
-            c.transition.length = 3;
-        }
-        if (i % 7 == 0)
-            c.parent = t.b;
-    }
-    t.project.sortClips();
+    t.addClips(1500, 2, 5, 7);
     const int middle = t.project.clips.at(800).id;
     QList<Project> steps{t.project};
     const auto step = [&](const std::function<void(Project &)> &change) {
@@ -380,18 +386,7 @@ void TstFrameCache::keptAcrossEditsMatchesFresh()
 {
     QFETCH(QStringList, edits);
     Timeline t;
-    for (int i = 0; i < 3000; ++i) {
-        const int id = t.addClip(1 + i % 2, 1 + i % 3, 200 + (i / 3) * 10, 10);
-        Clip &c = *t.project.clip(id);
-        if (i % 11 == 0) {
-            c.transition.name = QStringLiteral("dissolve");
-            c.transition.kind = QStringLiteral("dissolve");
-            c.transition.length = 3;
-        }
-        if (i % 13 == 0)
-            c.parent = t.b;
-    }
-    t.project.sortClips();
+    t.addClips(3000, 3, 11, 13);
     QList<Project> history{t.project};
     qsizetype at = 0;
     FrameSignature kept;
