@@ -254,11 +254,12 @@ void TestEditsMachinery::longRipplesMatchAFullWalk_data()
     QTest::addColumn<bool>("interleaved"); // the tracks' clips mixed in every chunk
     QTest::addColumn<QString>("edit");
     QTest::addColumn<qint64>("frame");
-    QTest::addColumn<int>("track"); // a track left out of ripples, or 0
+    QTest::addColumn<int>("track"); // a track left out of ripples, minus the one that alone ripples, or 0
     QTest::newRow("room mid") << false << "room" << qint64(15'000) << 0;
     QTest::newRow("room at a chunk's edge") << false << "room" << qint64(30 * 256) << 0;
     QTest::newRow("room before all") << false << "room" << qint64(0) << 0;
     QTest::newRow("room after all") << false << "room" << qint64(80'000) << 0;
+    QTest::newRow("room of one track across chunks") << false << "room" << qint64(30 * 255 + 10) << -int(V1);
     QTest::newRow("room mixed") << true << "room" << qint64(15'007) << 0;
     QTest::newRow("room one track out") << false << "room" << qint64(15'007) << int(A2);
     QTest::newRow("shift") << false << "shift" << qint64(15'000) << 0;
@@ -298,8 +299,9 @@ void TestEditsMachinery::longRipplesMatchAFullWalk()
         std::stable_sort(clips.begin(), clips.end(), [](const Clip &a, const Clip &b) { return a.track < b.track; });
     kept.clips = ClipList(std::vector<Clip>(clips));
     kept.addMarker(frame + 40, QString());
-    if (track != 0)
-        kept.track(track)->sync = false;
+    for (Track &t : kept.tracks)
+        if (t.id == track || (track < 0 && t.id != -track))
+            t.sync = false;
     Project walked = kept;
     walked.clips = ClipList(std::move(clips)); // chunks of its own: read clip by clip
     const Project shared = kept;               // every chunk of kept summed
