@@ -5,6 +5,7 @@
 #include "editor/graphics/broadcast/broadcastctx.h"
 #include "editor/graphics/broadcast/broadcastkinds.h"
 #include "editor/graphics/broadcast/broadcastpainters.h"
+#include "editor/graphics/broadcast/laidouttext.h"
 #include "editor/model/project.h"
 
 #include <QFileInfo>
@@ -78,15 +79,28 @@ BackdropCache &backdropCache()
     return cache;
 }
 
-// Whether a picture drawn apart and copied over the whole frame gives the frame's very bytes.
-bool plainFramePainter(const QPainter &p)
+// Whether the painter draws upright onto a frame of plain premultiplied pixels, so another painter
+// on the same rows, with the same clip and opacity, gives the very same bytes.
+bool framePainter(const QPainter &p)
 {
     if (!p.device() || p.device()->devType() != QInternal::Image)
         return false;
     const auto *frame = static_cast<const QImage *>(p.device());
     return frame->format() == QImage::Format_ARGB32_Premultiplied && frame->devicePixelRatio() == 1
-        && p.worldTransform().isIdentity() && !p.hasClipping() && p.opacity() == 1
-        && p.compositionMode() == QPainter::CompositionMode_SourceOver;
+        && p.worldTransform().isIdentity() && p.compositionMode() == QPainter::CompositionMode_SourceOver;
+}
+
+// Whether a picture drawn apart and copied over the whole frame gives the frame's very bytes.
+bool plainFramePainter(const QPainter &p)
+{
+    return framePainter(p) && !p.hasClipping() && p.opacity() == 1;
+}
+
+// Text the frame's thread fills slowly: under a fading opacity Qt blends each glyph's spans
+// through its pool, batch by batch.
+bool slowText(const QPainter &p)
+{
+    return p.opacity() < 1;
 }
 
 QImage readLogo(const QString &path)
@@ -204,12 +218,14 @@ void BroadcastCtx::crawl(const QRectF &rect, const QString &text, double px, con
     double x0 = rect.right() - kCrawlSpeed * scale * std::max(t - delay, 0.0);
     if (rect.left() > x0 + w)
         x0 = rect.left() - std::fmod(rect.left() - x0, w);
+    // Only a clip of the crawl's own can be set again on another painter.
+    const QRectF clip = painter->hasClipping() ? QRectF() : rect;
     painter->save();
     painter->setClipRect(rect, Qt::IntersectClip);
     painter->setFont(fittedFont(family, px * scale, 600, QString(), 0));
     painter->setPen(colour);
     for (double x = x0; x < rect.right(); x += w)
-        painter->drawText(QRectF(x, rect.top(), w + 4, rect.height()), Qt::AlignLeft | Qt::AlignVCenter, unit);
+        drawText(QRectF(x, rect.top(), w + 4, rect.height()), Qt::AlignLeft | Qt::AlignVCenter, unit, clip);
     painter->restore();
 }
 
@@ -307,7 +323,39 @@ void BroadcastCtx::monogram(const QRectF &rect, const QString &name) const
     painter->fillPath(path, g);
     painter->setFont(fittedFont(family, 0.5 * rect.height(), 900, initials, 0.8 * rect.width()));
     painter->setPen(broadcastPaper);
-    painter->drawText(rect, Qt::AlignCenter, initials);
+    drawText(rect, Qt::AlignCenter, initials);
+}
+
+void BroadcastCtx::drawText(const QRectF &rect, int flags, const QString &text, const QRectF &clip) const
+{
+    QPainter &p = *painter;
+    auto *frame = framePainter(p) ? static_cast<QImage *>(p.device()) : nullptr;
+    if (!frame || !frame->isDetached() || !slowText(p) || p.hasClipping() != clip.isValid() || text.isEmpty()) {
+        p.drawText(rect, flags, text);
+        return;
+    }
+    // Laid out here, with this thread's fonts; filled from a pool thread.
+    const LaidOutText laid(*frame, p.font(), rect, flags, text);
+    if (!laid.ok()) {
+        p.drawText(rect, flags, text);
+        return;
+    }
+    QImage rows(frame->bits(), frame->width(), frame->height(), frame->bytesPerLine(),
+                QImage::Format_ARGB32_Premultiplied);
+    const QPainter::RenderHints hints = p.renderHints();
+    const double opacity = p.opacity();
+    const QPen pen = p.pen();
+    const QFont font = p.font();
+    poolthread::run([&] {
+        QPainter q(&rows);
+        q.setRenderHints(hints);
+        q.setOpacity(opacity);
+        q.setFont(font);
+        q.setPen(pen);
+        if (clip.isValid())
+            q.setClipRect(clip, Qt::IntersectClip);
+        laid.fill(q);
+    });
 }
 
 void BroadcastCtx::textInRect(const QRectF &rect, int flags, const QString &text, double size, int weight,
@@ -315,7 +363,7 @@ void BroadcastCtx::textInRect(const QRectF &rect, int flags, const QString &text
 {
     painter->setFont(fittedFont(family, size * scale, weight, text, fit ? rect.width() : 0));
     painter->setPen(colour);
-    painter->drawText(rect, flags, text);
+    drawText(rect, flags, text);
 }
 
 void drawBroadcast(QImage &picture, const Clip &clip, double frame, int fps, double scale)

@@ -73,6 +73,8 @@ private slots:
     void splitsAtTheFirstColon();
     void logoPictures();
     void generatorPaintsTheClip();
+    void fadingTextSameBytes_data();
+    void fadingTextSameBytes();
 };
 
 void TstBroadcastDraw::safeBox43_data()
@@ -223,4 +225,69 @@ void TstBroadcastDraw::generatorPaintsTheClip()
 }
 
 QTEST_MAIN(TstBroadcastDraw)
+// Text under an opacity is laid out on the frame's thread and filled from a
+// pool thread: the same bytes as the painter's own drawText, clipped or not,
+// wrapped or not, small enough for the glyph cache or drawn as outlines.
+void TstBroadcastDraw::fadingTextSameBytes_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("px");
+    QTest::addColumn<int>("flags");
+    QTest::addColumn<double>("opacity");
+    QTest::addColumn<QRectF>("clip");
+    const int centre = Qt::AlignCenter;
+    const int wrapped = Qt::AlignCenter | Qt::TextWordWrap;
+    const QString words = QStringLiteral("Ереван, Երևան and Paris: \u221212\u00b0");
+    QTest::newRow("small") << words << 34 << centre << 0.55 << QRectF();
+    QTest::newRow("outlines") << QStringLiteral("Paris and Lyon") << 96 << centre << 0.3 << QRectF();
+    QTest::newRow("outlines, wider than the rectangle") << words << 96 << centre << 0.3 << QRectF();
+    QTest::newRow("small, wider than the rectangle")
+        << QStringLiteral("Paris and Lyon and Marseille and Toulouse and Nice and Nantes and Lille") << 34 << centre
+        << 0.3 << QRectF();
+    QTest::newRow("Armenian") << QStringLiteral("Երևան") << 34 << centre << 0.3 << QRectF();
+    QTest::newRow("clipped") << words << 46 << int(Qt::AlignLeft | Qt::AlignVCenter) << 0.8
+                             << QRectF(130.5, 40.25, 301.5, 90);
+    QTest::newRow("wrapped") << QStringLiteral("A quote long enough to wrap over more than one line of the card") << 40
+                             << wrapped << 0.65 << QRectF();
+    QTest::newRow("opaque") << words << 34 << centre << 1.0 << QRectF();
+}
+
+void TstBroadcastDraw::fadingTextSameBytes()
+{
+    QFETCH(QString, text);
+    QFETCH(int, px);
+    QFETCH(int, flags);
+    QFETCH(double, opacity);
+    QFETCH(QRectF, clip);
+    const QRectF rect(20.5, 30.25, 700, 220);
+    const auto draw = [&](bool throughCtx) {
+        QImage picture(760, 300, QImage::Format_ARGB32_Premultiplied);
+        picture.fill(QColor(30, 60, 90, 200));
+        QPainter p(&picture);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setRenderHint(QPainter::TextAntialiasing);
+        p.setOpacity(opacity);
+        if (clip.isValid())
+            p.setClipRect(clip, Qt::IntersectClip);
+        QFont font(QStringLiteral("Arial"));
+        font.setWeight(QFont::Bold);
+        font.setPixelSize(px);
+        p.setFont(font);
+        p.setPen(QColor(250, 240, 200));
+        if (throughCtx) {
+            BroadcastCtx c;
+            c.painter = &p;
+            c.drawText(rect, flags, text, clip);
+        } else {
+            p.drawText(rect, flags, text);
+        }
+        p.end();
+        return picture;
+    };
+    const QImage own = draw(false);
+    const QImage shared = draw(true);
+    QVERIFY(own != transparent(760, 300));
+    QCOMPARE(shared, own);
+}
+
 #include "tst_broadcastdraw.moc"

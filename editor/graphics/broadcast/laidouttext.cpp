@@ -1,0 +1,177 @@
+#include "editor/graphics/broadcast/laidouttext.h"
+
+#include <QtGui/private/qfontengine_p.h>
+#include <QtGui/private/qtextengine_p.h>
+
+#include <QFontMetricsF>
+#include <QPaintDevice>
+#include <QPaintEngine>
+
+#include <cstring>
+#include <vector>
+
+namespace editor {
+
+namespace {
+
+// One text item as the painter hands it to its engine: the glyphs copied out
+// of the layout, which lives only as long as the drawText call.
+struct Piece
+{
+    QPointF at;
+    QByteArray memory;
+    QTextItemInt item;
+};
+
+// Catches the text items a drawText call hands its engine and draws nothing.
+class CatchingEngine : public QPaintEngine
+{
+public:
+    CatchingEngine()
+        : QPaintEngine(QPaintEngine::AllFeatures)
+    {
+    }
+    bool begin(QPaintDevice *) override { return true; }
+    bool end() override { return true; }
+    // drawText clips to its rectangle text that does not fit it, a clip the filling painter would
+    // not have.
+    void updateState(const QPaintEngineState &state) override
+    {
+        if (state.state() & (QPaintEngine::DirtyClipPath | QPaintEngine::DirtyClipRegion))
+            missed = true;
+    }
+    void drawPixmap(const QRectF &, const QPixmap &, const QRectF &) override { missed = true; }
+    void drawPath(const QPainterPath &) override { missed = true; }
+    void drawPolygon(const QPointF *, int, PolygonDrawMode) override { missed = true; }
+    void drawTextItem(const QPointF &p, const QTextItem &textItem) override
+    {
+        const auto &ti = static_cast<const QTextItemInt &>(textItem);
+        if (ti.fontEngine->type() == QFontEngine::Multi || ti.underlineStyle != QTextCharFormat::NoUnderline) {
+            missed = true;
+            return;
+        }
+        auto piece = std::make_unique<Piece>();
+        piece->at = p;
+        const int n = ti.glyphs.numGlyphs;
+        piece->memory = QByteArray(qsizetype(n) * QGlyphLayout::SpaceNeeded + 1, Qt::Uninitialized);
+        QGlyphLayout glyphs(piece->memory.data(), n);
+        std::memcpy(glyphs.offsets, ti.glyphs.offsets, n * sizeof(QFixedPoint));
+        std::memcpy(glyphs.glyphs, ti.glyphs.glyphs, n * sizeof(glyph_t));
+        std::memcpy(glyphs.advances, ti.glyphs.advances, n * sizeof(QFixed));
+        std::memcpy(static_cast<void *>(glyphs.justifications), ti.glyphs.justifications,
+                    n * sizeof(QGlyphJustification));
+        std::memcpy(static_cast<void *>(glyphs.attributes), ti.glyphs.attributes, n * sizeof(QGlyphAttributes));
+        QTextItemInt &item = piece->item;
+        item.descent = ti.descent;
+        item.ascent = ti.ascent;
+        item.width = ti.width;
+        item.flags = ti.flags;
+        item.justified = ti.justified;
+        item.underlineStyle = ti.underlineStyle;
+        item.glyphs = glyphs;
+        item.fontEngine = ti.fontEngine;
+        item.fontEngine->ref.ref();
+        pieces.push_back(std::move(piece));
+    }
+    Type type() const override { return QPaintEngine::User; }
+
+    std::vector<std::unique_ptr<Piece>> pieces;
+    bool missed = false;
+};
+
+// A device of the frame's size and resolution whose engine catches text.
+class CatchingDevice : public QPaintDevice
+{
+public:
+    explicit CatchingDevice(const QImage &frame)
+        : m_frame(frame)
+    {
+    }
+    QPaintEngine *paintEngine() const override { return &m_engine; }
+    CatchingEngine &engine() { return m_engine; }
+
+protected:
+    int metric(PaintDeviceMetric m) const override
+    {
+        switch (m) {
+        case PdmWidth:
+            return m_frame.width();
+        case PdmHeight:
+            return m_frame.height();
+        case PdmWidthMM:
+            return m_frame.widthMM();
+        case PdmHeightMM:
+            return m_frame.heightMM();
+        case PdmNumColors:
+            return m_frame.colorCount();
+        case PdmDepth:
+            return m_frame.depth();
+        case PdmDpiX:
+            return m_frame.logicalDpiX();
+        case PdmDpiY:
+            return m_frame.logicalDpiY();
+        case PdmPhysicalDpiX:
+            return m_frame.physicalDpiX();
+        case PdmPhysicalDpiY:
+            return m_frame.physicalDpiY();
+        case PdmDevicePixelRatio:
+            return 1;
+        case PdmDevicePixelRatioScaled:
+            return int(devicePixelRatioFScale());
+        }
+        return 0;
+    }
+
+private:
+    const QImage &m_frame;
+    mutable CatchingEngine m_engine;
+};
+
+} // namespace
+
+struct LaidOutText::Pieces
+{
+    std::vector<std::unique_ptr<Piece>> list;
+    bool ok = false;
+};
+
+LaidOutText::LaidOutText(const QImage &frame, const QFont &font, const QRectF &rect, int flags, const QString &text)
+    : m_pieces(std::make_unique<Pieces>())
+{
+    // Words that need a fallback font are left to be drawn as usual: only text of one font is
+    // known to come out the same.
+    const QFontMetricsF metrics(font);
+    for (const char32_t u : text.toUcs4())
+        if (!metrics.inFontUcs4(u))
+            return;
+    CatchingDevice device(frame);
+    {
+        QPainter p(&device);
+        p.setFont(font);
+        p.setPen(Qt::black);
+        p.drawText(rect, flags, text);
+    }
+    m_pieces->list = std::move(device.engine().pieces);
+    m_pieces->ok = !device.engine().missed;
+}
+
+LaidOutText::~LaidOutText()
+{
+    for (const auto &piece : m_pieces->list)
+        if (!piece->item.fontEngine->ref.deref())
+            delete piece->item.fontEngine;
+}
+
+bool LaidOutText::ok() const
+{
+    return m_pieces->ok;
+}
+
+void LaidOutText::fill(QPainter &painter) const
+{
+    QPaintEngine *engine = painter.paintEngine();
+    for (const auto &piece : m_pieces->list)
+        engine->drawTextItem(piece->at, piece->item);
+}
+
+} // namespace editor
