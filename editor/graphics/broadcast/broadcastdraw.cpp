@@ -79,21 +79,21 @@ BackdropCache &backdropCache()
     return cache;
 }
 
-// Whether the painter draws upright onto a frame of plain premultiplied pixels, so another painter
-// on the same rows, with the same clip and opacity, gives the very same bytes.
+// Whether the painter draws onto a frame of plain premultiplied pixels, so another painter on the
+// same rows, with the same transform, clip and opacity, gives the very same bytes.
 bool framePainter(const QPainter &p)
 {
     if (!p.device() || p.device()->devType() != QInternal::Image)
         return false;
     const auto *frame = static_cast<const QImage *>(p.device());
     return frame->format() == QImage::Format_ARGB32_Premultiplied && frame->devicePixelRatio() == 1
-        && p.worldTransform().isIdentity() && p.compositionMode() == QPainter::CompositionMode_SourceOver;
+        && p.compositionMode() == QPainter::CompositionMode_SourceOver;
 }
 
 // Whether a picture drawn apart and copied over the whole frame gives the frame's very bytes.
 bool plainFramePainter(const QPainter &p)
 {
-    return framePainter(p) && !p.hasClipping() && p.opacity() == 1;
+    return framePainter(p) && p.worldTransform().isIdentity() && !p.hasClipping() && p.opacity() == 1;
 }
 
 // Text the frame's thread fills slowly: under a fading opacity Qt blends each glyph's spans
@@ -330,12 +330,15 @@ void BroadcastCtx::drawText(const QRectF &rect, int flags, const QString &text, 
 {
     QPainter &p = *painter;
     auto *frame = framePainter(p) ? static_cast<QImage *>(p.device()) : nullptr;
-    if (!frame || !frame->isDetached() || !slowText(p) || p.hasClipping() != clip.isValid() || text.isEmpty()) {
+    // A clip is set again as the caller set it, so only where nothing turns or scales the picture.
+    const QTransform transform = p.worldTransform();
+    if (!frame || !frame->isDetached() || !slowText(p) || p.hasClipping() != clip.isValid() || text.isEmpty()
+        || transform.type() > QTransform::TxScale || (clip.isValid() && !transform.isIdentity())) {
         p.drawText(rect, flags, text);
         return;
     }
     // Laid out here, with this thread's fonts; filled from a pool thread.
-    const LaidOutText laid(*frame, p.font(), rect, flags, text);
+    const LaidOutText laid(*frame, p.font(), transform, rect, flags, text);
     if (!laid.ok()) {
         p.drawText(rect, flags, text);
         return;
@@ -352,6 +355,7 @@ void BroadcastCtx::drawText(const QRectF &rect, int flags, const QString &text, 
         q.setOpacity(opacity);
         q.setFont(font);
         q.setPen(pen);
+        q.setWorldTransform(transform);
         if (clip.isValid())
             q.setClipRect(clip, Qt::IntersectClip);
         laid.fill(q);

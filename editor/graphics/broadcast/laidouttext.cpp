@@ -135,7 +135,8 @@ struct LaidOutText::Pieces
     bool ok = false;
 };
 
-LaidOutText::LaidOutText(const QImage &frame, const QFont &font, const QRectF &rect, int flags, const QString &text)
+LaidOutText::LaidOutText(const QImage &frame, const QFont &font, const QTransform &transform, const QRectF &rect,
+                         int flags, const QString &text)
     : m_pieces(std::make_unique<Pieces>())
 {
     // Words that need a fallback font are left to be drawn as usual: only text of one font is
@@ -149,6 +150,7 @@ LaidOutText::LaidOutText(const QImage &frame, const QFont &font, const QRectF &r
         QPainter p(&device);
         p.setFont(font);
         p.setPen(Qt::black);
+        p.setWorldTransform(transform);
         p.drawText(rect, flags, text);
     }
     m_pieces->list = std::move(device.engine().pieces);

@@ -18,8 +18,9 @@ class LaidOutText
 {
 public:
     // Lays the text out as painter.drawText(rect, flags, text) would with
-    // font, on a device of the frame's size.
-    LaidOutText(const QImage &frame, const QFont &font, const QRectF &rect, int flags, const QString &text);
+    // font and transform, on a device of the frame's size.
+    LaidOutText(const QImage &frame, const QFont &font, const QTransform &transform, const QRectF &rect, int flags,
+                const QString &text);
     ~LaidOutText();
     LaidOutText(const LaidOutText &) = delete;
     LaidOutText &operator=(const LaidOutText &) = delete;
@@ -27,7 +28,8 @@ public:
     // Whether every piece was caught and the primary font has every letter (otherwise
     // draw the text the usual way).
     bool ok() const;
-    // Fills the pieces with the painter's pen and state, as drawText does.
+    // Fills the pieces with the painter's pen and state (its transform the one laid out with), as
+    // drawText does.
     void fill(QPainter &painter) const;
 
 private:

@@ -235,21 +235,23 @@ void TstBroadcastDraw::fadingTextSameBytes_data()
     QTest::addColumn<int>("flags");
     QTest::addColumn<double>("opacity");
     QTest::addColumn<QRectF>("clip");
+    QTest::addColumn<double>("grow");
     const int centre = Qt::AlignCenter;
     const int wrapped = Qt::AlignCenter | Qt::TextWordWrap;
     const QString words = QStringLiteral("Ереван, Երևան and Paris: \u221212\u00b0");
-    QTest::newRow("small") << words << 34 << centre << 0.55 << QRectF();
-    QTest::newRow("outlines") << QStringLiteral("Paris and Lyon") << 96 << centre << 0.3 << QRectF();
-    QTest::newRow("outlines, wider than the rectangle") << words << 96 << centre << 0.3 << QRectF();
+    QTest::newRow("small") << words << 34 << centre << 0.55 << QRectF() << 1.0;
+    QTest::newRow("outlines") << QStringLiteral("Paris and Lyon") << 96 << centre << 0.3 << QRectF() << 1.0;
+    QTest::newRow("outlines, wider than the rectangle") << words << 96 << centre << 0.3 << QRectF() << 1.0;
     QTest::newRow("small, wider than the rectangle")
         << QStringLiteral("Paris and Lyon and Marseille and Toulouse and Nice and Nantes and Lille") << 34 << centre
-        << 0.3 << QRectF();
-    QTest::newRow("Armenian") << QStringLiteral("Երևան") << 34 << centre << 0.3 << QRectF();
+        << 0.3 << QRectF() << 1.0;
+    QTest::newRow("Armenian") << QStringLiteral("Երևան") << 34 << centre << 0.3 << QRectF() << 1.0;
     QTest::newRow("clipped") << words << 46 << int(Qt::AlignLeft | Qt::AlignVCenter) << 0.8
-                             << QRectF(130.5, 40.25, 301.5, 90);
+                             << QRectF(130.5, 40.25, 301.5, 90) << 1.0;
     QTest::newRow("wrapped") << QStringLiteral("A quote long enough to wrap over more than one line of the card") << 40
-                             << wrapped << 0.65 << QRectF();
-    QTest::newRow("opaque") << words << 34 << centre << 1.0 << QRectF();
+                             << wrapped << 0.65 << QRectF() << 1.0;
+    QTest::newRow("growing") << QStringLiteral("Paris and Lyon") << 96 << centre << 0.45 << QRectF() << 1.27;
+    QTest::newRow("opaque") << words << 34 << centre << 1.0 << QRectF() << 1.0;
 }
 
 void TstBroadcastDraw::fadingTextSameBytes()
@@ -259,6 +261,7 @@ void TstBroadcastDraw::fadingTextSameBytes()
     QFETCH(int, flags);
     QFETCH(double, opacity);
     QFETCH(QRectF, clip);
+    QFETCH(double, grow);
     const QRectF rect(20.5, 30.25, 700, 220);
     const auto draw = [&](bool throughCtx) {
         QImage picture(760, 300, QImage::Format_ARGB32_Premultiplied);
@@ -269,6 +272,9 @@ void TstBroadcastDraw::fadingTextSameBytes()
         p.setOpacity(opacity);
         if (clip.isValid())
             p.setClipRect(clip, Qt::IntersectClip);
+        p.translate(380, 150);
+        p.scale(grow, grow);
+        p.translate(-380, -150);
         QFont font(QStringLiteral("Arial"));
         font.setWeight(QFont::Bold);
         font.setPixelSize(px);
