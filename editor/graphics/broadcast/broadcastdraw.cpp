@@ -103,6 +103,15 @@ bool slowText(const QPainter &p)
     return p.opacity() < 1;
 }
 
+// Text the raster engine draws as glyph outlines (its glyph cache stops at 64 pixels), which the
+// laid-out text fills in one walk; each piece is checked again against the engine's own bound.
+bool outlineText(const QPainter &p)
+{
+    const QFont &font = p.font();
+    const double px = font.pixelSize() > 0 ? font.pixelSize() : font.pointSizeF() * p.device()->logicalDpiY() / 72.0;
+    return px * px * std::abs(p.combinedTransform().determinant()) > 64.0 * 64.0;
+}
+
 QImage readLogo(const QString &path)
 {
     const QFileInfo info(path);
@@ -332,6 +341,14 @@ void BroadcastCtx::drawText(const QRectF &rect, int flags, const QString &text, 
     auto *frame = framePainter(p) ? static_cast<QImage *>(p.device()) : nullptr;
     // A clip is set again as the caller set it, so only where nothing turns or scales the picture.
     const QTransform transform = p.worldTransform();
+    if (frame && !slowText(p) && !text.isEmpty() && transform.type() <= QTransform::TxScale && outlineText(p)) {
+        const LaidOutText laid(*frame, p.font(), transform, rect, flags, text);
+        if (laid.ok())
+            laid.fill(p);
+        else
+            p.drawText(rect, flags, text);
+        return;
+    }
     if (!frame || !frame->isDetached() || !slowText(p) || p.hasClipping() != clip.isValid() || text.isEmpty()
         || transform.type() > QTransform::TxScale || (clip.isValid() && !transform.isIdentity())) {
         p.drawText(rect, flags, text);

@@ -1,13 +1,19 @@
 #include "editor/graphics/broadcast/laidouttext.h"
 
+#include "editor/graphics/motion/onepassfill.h"
+
 #include <QtGui/private/qfontengine_p.h>
+#include <QtGui/private/qpaintengine_raster_p.h>
 #include <QtGui/private/qtextengine_p.h>
 
 #include <QFontMetricsF>
 #include <QPaintDevice>
 #include <QPaintEngine>
+#include <QPainterPath>
+#include <QVarLengthArray>
 
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace editor {
@@ -127,6 +133,73 @@ private:
     mutable CatchingEngine m_engine;
 };
 
+// The glyphs whose outlines may touch the rectangle, as the raster engine keeps them.
+std::pair<int, int> visibleGlyphs(const QRectF &area, QFontEngine *engine, const glyph_t *glyphs,
+                                  const QFixedPoint *positions, int count)
+{
+    const QFixed left = QFixed::fromReal(area.left()), right = QFixed::fromReal(area.right());
+    const QFixed top = QFixed::fromReal(area.top()), bottom = QFixed::fromReal(area.bottom());
+    const auto meets = [&](int i) {
+        const glyph_metrics_t m = engine->boundingBox(glyphs[i]);
+        const QFixed x = m.x + positions[i].x, y = m.y + positions[i].y;
+        return x < right && x + m.width > left && y < bottom && y + m.height > top;
+    };
+    int first = 0;
+    while (first < count && !meets(first))
+        ++first;
+    int last = count - 1;
+    while (last > first && !meets(last))
+        --last;
+    return {first, last + 1};
+}
+
+// Glyphs past the raster engine's cache size are drawn by it as one outline of them all, filled
+// with the pen's brush in the engine's own fill; the one-walk fill gives that fill's pixels
+// without walking a tall outline again for every band of rows. False where the engine would
+// draw the item some other way.
+bool fillOutlines(QPainter &painter, const Piece &piece)
+{
+    QPaintEngine *engine = painter.paintEngine();
+    const QTextItemInt &item = piece.item;
+    const QPen pen = painter.pen();
+    if (!engine || engine->type() != QPaintEngine::Raster || item.glyphs.numGlyphs == 0 || pen.style() == Qt::NoPen
+        || pen.brush().style() != Qt::SolidPattern)
+        return false;
+    auto *raster = static_cast<QRasterPaintEngine *>(engine);
+    QFontEngine *font = item.fontEngine;
+    const QTransform matrix = painter.combinedTransform();
+    if (matrix.type() >= QTransform::TxProject || raster->shouldDrawCachedGlyphs(font, matrix)
+        || !font->supportsTransformation(matrix))
+        return false;
+    bool invertible = false;
+    const QTransform inverse = matrix.inverted(&invertible);
+    if (!invertible)
+        return true;
+    QVarLengthArray<QFixedPoint> positions;
+    QVarLengthArray<glyph_t> glyphs;
+    font->getGlyphPositions(item.glyphs, QTransform::fromTranslate(piece.at.x(), piece.at.y()), item.flags, glyphs,
+                            positions);
+    const auto [first, end] = visibleGlyphs(inverse.mapRect(raster->clipBoundingRect()), font, glyphs.data(),
+                                            positions.data(), int(glyphs.size()));
+    if (first >= end)
+        return true;
+    QPainterPath outline;
+    outline.setFillRule(Qt::WindingFill);
+    font->addGlyphsToPath(glyphs.data() + first, positions.data() + first, end - first, &outline, {});
+    if (outline.isEmpty())
+        return true;
+    // The engine turns antialiasing on for antialiased text.
+    const bool smooth = painter.testRenderHint(QPainter::Antialiasing)
+        || (painter.testRenderHint(QPainter::TextAntialiasing) && !(font->fontDef.styleStrategy & QFont::NoAntialias));
+    painter.save();
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(pen.brush());
+    painter.setRenderHint(QPainter::Antialiasing, smooth);
+    drawPathOnePass(painter, outline);
+    painter.restore();
+    return true;
+}
+
 } // namespace
 
 struct LaidOutText::Pieces
@@ -173,7 +246,8 @@ void LaidOutText::fill(QPainter &painter) const
 {
     QPaintEngine *engine = painter.paintEngine();
     for (const auto &piece : m_pieces->list)
-        engine->drawTextItem(piece->at, piece->item);
+        if (!fillOutlines(painter, *piece))
+            engine->drawTextItem(piece->at, piece->item);
 }
 
 } // namespace editor

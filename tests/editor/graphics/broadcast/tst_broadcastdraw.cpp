@@ -75,6 +75,8 @@ private slots:
     void generatorPaintsTheClip();
     void fadingTextSameBytes_data();
     void fadingTextSameBytes();
+    void largeTextSameBytes_data();
+    void largeTextSameBytes();
 };
 
 void TstBroadcastDraw::safeBox43_data()
@@ -293,6 +295,96 @@ void TstBroadcastDraw::fadingTextSameBytes()
     const QImage own = draw(false);
     const QImage shared = draw(true);
     QVERIFY(own != transparent(760, 300));
+    QCOMPARE(shared, own);
+}
+
+// Text of 64 pixels and more, which the engine fills as outlines, drawn through the context
+// against the painter's own drawText, with the cases that go the painter's way among them.
+void TstBroadcastDraw::largeTextSameBytes_data()
+{
+    QTest::addColumn<QString>("family");
+    QTest::addColumn<int>("px");
+    QTest::addColumn<int>("weight");
+    QTest::addColumn<double>("opacity");
+    QTest::addColumn<QTransform>("transform");
+    QTest::addColumn<QRectF>("clip");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("antialiased");
+    const QString city = QStringLiteral("Lyon 21\u00b0");
+    const QTransform none;
+    const QRectF open;
+    const QTransform grown = QTransform::fromTranslate(400, 200).scale(1.3, 1.3).translate(-400, -200);
+    QTest::newRow("63 px, cached glyphs")
+        << QStringLiteral("Arial") << 63 << 700 << 1.0 << none << open << city << true;
+    QTest::newRow("64 px, cached glyphs")
+        << QStringLiteral("Arial") << 64 << 700 << 1.0 << none << open << city << true;
+    QTest::newRow("65 px") << QStringLiteral("Arial") << 65 << 700 << 1.0 << none << open << city << true;
+    QTest::newRow("72 px serif") << QStringLiteral("DejaVu Serif") << 72 << 400 << 1.0 << none << open << city << true;
+    QTest::newRow("120 px, fading") << QStringLiteral("Arial") << 120 << 900 << 0.45 << none << open << city << true;
+    QTest::newRow("200 px") << QStringLiteral("Liberation Serif") << 200 << 700 << 1.0 << none << open
+                            << QStringLiteral("Rain") << true;
+    QTest::newRow("off the right edge") << QStringLiteral("Liberation Serif") << 150 << 700 << 1.0 << none << open
+                                        << QStringLiteral("Weather map") << true;
+    QTest::newRow("wider than the rectangle, the painter's way")
+        << QStringLiteral("Liberation Serif") << 200 << 700 << 1.0 << none << open << QStringLiteral("Weather map")
+        << true;
+    QTest::newRow("56 px grown past 64") << QStringLiteral("Arial") << 56 << 700 << 1.0 << grown << open << city
+                                         << true;
+    QTest::newRow("moved") << QStringLiteral("DejaVu Sans") << 90 << 600 << 1.0
+                           << QTransform::fromTranslate(-37.3, 11.6) << open << city << true;
+    QTest::newRow("turned, the painter's way")
+        << QStringLiteral("Arial") << 96 << 700 << 1.0 << QTransform().rotate(7) << open << city << true;
+    QTest::newRow("clipped, the painter's way")
+        << QStringLiteral("Arial") << 110 << 700 << 1.0 << none << QRectF(90.5, 60.25, 300, 140) << city << true;
+    QTest::newRow("Cyrillic and Armenian") << QStringLiteral("Liberation Sans") << 100 << 400 << 1.0 << none << open
+                                           << QStringLiteral("Ереван Երևան") << true;
+    QTest::newRow("clipped and fading") << QStringLiteral("Arial") << 110 << 700 << 0.7 << none
+                                        << QRectF(90.5, 60.25, 300, 140) << city << true;
+    QTest::newRow("a fallback font for the Chinese") << QStringLiteral("Liberation Sans") << 100 << 400 << 1.0 << none
+                                                     << open << QStringLiteral("Tokyo \u4e1c\u4eac") << true;
+    QTest::newRow("text antialiasing only")
+        << QStringLiteral("Arial") << 100 << 400 << 1.0 << none << open << city << false;
+}
+
+void TstBroadcastDraw::largeTextSameBytes()
+{
+    QFETCH(QString, family);
+    QFETCH(int, px);
+    QFETCH(int, weight);
+    QFETCH(double, opacity);
+    QFETCH(QTransform, transform);
+    QFETCH(QRectF, clip);
+    QFETCH(QString, text);
+    QFETCH(bool, antialiased);
+    const QRectF rect(40.5, 20.25, 1000, 360);
+    const auto draw = [&](bool throughCtx) {
+        QImage picture(800, 400, QImage::Format_ARGB32_Premultiplied);
+        picture.fill(QColor(30, 60, 90, 200));
+        QPainter p(&picture);
+        p.setRenderHint(QPainter::Antialiasing, antialiased);
+        p.setRenderHint(QPainter::TextAntialiasing);
+        p.setOpacity(opacity);
+        if (clip.isValid())
+            p.setClipRect(clip, Qt::IntersectClip);
+        p.setTransform(transform);
+        QFont font(family);
+        font.setWeight(QFont::Weight(weight));
+        font.setPixelSize(px);
+        p.setFont(font);
+        p.setPen(QColor(250, 240, 200));
+        if (throughCtx) {
+            BroadcastCtx c;
+            c.painter = &p;
+            c.drawText(rect, Qt::AlignLeft | Qt::AlignVCenter, text, clip);
+        } else {
+            p.drawText(rect, Qt::AlignLeft | Qt::AlignVCenter, text);
+        }
+        p.end();
+        return picture;
+    };
+    const QImage own = draw(false);
+    const QImage shared = draw(true);
+    QVERIFY(own != transparent(800, 400));
     QCOMPARE(shared, own);
 }
 
