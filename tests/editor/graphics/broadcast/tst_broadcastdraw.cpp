@@ -33,6 +33,49 @@ QImage transparent(int w, int h)
     return image;
 }
 
+// Words drawn over a half-clear ground, through the context or the painter's own drawText.
+struct TextCase
+{
+    QSize size;
+    QString family = QStringLiteral("Arial");
+    int px = 34;
+    int weight = 700;
+    double opacity = 1;
+    QTransform transform;
+    QRectF clip;
+    bool antialiased = true;
+    QRectF rect;
+    int flags = 0;
+    QString text;
+};
+
+QImage drawnText(const TextCase &c, bool throughCtx)
+{
+    QImage picture(c.size, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(QColor(30, 60, 90, 200));
+    QPainter p(&picture);
+    p.setRenderHint(QPainter::Antialiasing, c.antialiased);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    p.setOpacity(c.opacity);
+    if (c.clip.isValid())
+        p.setClipRect(c.clip, Qt::IntersectClip);
+    p.setTransform(c.transform);
+    QFont font(c.family);
+    font.setWeight(QFont::Weight(c.weight));
+    font.setPixelSize(c.px);
+    p.setFont(font);
+    p.setPen(QColor(250, 240, 200));
+    if (throughCtx) {
+        BroadcastCtx ctx;
+        ctx.painter = &p;
+        ctx.drawText(c.rect, c.flags, c.text, c.clip);
+    } else {
+        p.drawText(c.rect, c.flags, c.text);
+    }
+    p.end();
+    return picture;
+}
+
 class StubFrame : public GeneratorFrame
 {
 public:
@@ -264,38 +307,18 @@ void TstBroadcastDraw::fadingTextSameBytes()
     QFETCH(double, opacity);
     QFETCH(QRectF, clip);
     QFETCH(double, grow);
-    const QRectF rect(20.5, 30.25, 700, 220);
-    const auto draw = [&](bool throughCtx) {
-        QImage picture(760, 300, QImage::Format_ARGB32_Premultiplied);
-        picture.fill(QColor(30, 60, 90, 200));
-        QPainter p(&picture);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setRenderHint(QPainter::TextAntialiasing);
-        p.setOpacity(opacity);
-        if (clip.isValid())
-            p.setClipRect(clip, Qt::IntersectClip);
-        p.translate(380, 150);
-        p.scale(grow, grow);
-        p.translate(-380, -150);
-        QFont font(QStringLiteral("Arial"));
-        font.setWeight(QFont::Bold);
-        font.setPixelSize(px);
-        p.setFont(font);
-        p.setPen(QColor(250, 240, 200));
-        if (throughCtx) {
-            BroadcastCtx c;
-            c.painter = &p;
-            c.drawText(rect, flags, text, clip);
-        } else {
-            p.drawText(rect, flags, text);
-        }
-        p.end();
-        return picture;
-    };
-    const QImage own = draw(false);
-    const QImage shared = draw(true);
+    TextCase c;
+    c.size = QSize(760, 300);
+    c.px = px;
+    c.opacity = opacity;
+    c.transform = QTransform::fromTranslate(380, 150).scale(grow, grow).translate(-380, -150);
+    c.clip = clip;
+    c.rect = QRectF(20.5, 30.25, 700, 220);
+    c.flags = flags;
+    c.text = text;
+    const QImage own = drawnText(c, false);
     QVERIFY(own != transparent(760, 300));
-    QCOMPARE(shared, own);
+    QCOMPARE(drawnText(c, true), own);
 }
 
 // Text of 64 pixels and more, which the engine fills as outlines, drawn through the context
@@ -356,36 +379,21 @@ void TstBroadcastDraw::largeTextSameBytes()
     QFETCH(QRectF, clip);
     QFETCH(QString, text);
     QFETCH(bool, antialiased);
-    const QRectF rect(40.5, 20.25, 1000, 360);
-    const auto draw = [&](bool throughCtx) {
-        QImage picture(800, 400, QImage::Format_ARGB32_Premultiplied);
-        picture.fill(QColor(30, 60, 90, 200));
-        QPainter p(&picture);
-        p.setRenderHint(QPainter::Antialiasing, antialiased);
-        p.setRenderHint(QPainter::TextAntialiasing);
-        p.setOpacity(opacity);
-        if (clip.isValid())
-            p.setClipRect(clip, Qt::IntersectClip);
-        p.setTransform(transform);
-        QFont font(family);
-        font.setWeight(QFont::Weight(weight));
-        font.setPixelSize(px);
-        p.setFont(font);
-        p.setPen(QColor(250, 240, 200));
-        if (throughCtx) {
-            BroadcastCtx c;
-            c.painter = &p;
-            c.drawText(rect, Qt::AlignLeft | Qt::AlignVCenter, text, clip);
-        } else {
-            p.drawText(rect, Qt::AlignLeft | Qt::AlignVCenter, text);
-        }
-        p.end();
-        return picture;
-    };
-    const QImage own = draw(false);
-    const QImage shared = draw(true);
+    TextCase c;
+    c.size = QSize(800, 400);
+    c.family = family;
+    c.px = px;
+    c.weight = weight;
+    c.opacity = opacity;
+    c.transform = transform;
+    c.clip = clip;
+    c.antialiased = antialiased;
+    c.rect = QRectF(40.5, 20.25, 1000, 360);
+    c.flags = Qt::AlignLeft | Qt::AlignVCenter;
+    c.text = text;
+    const QImage own = drawnText(c, false);
     QVERIFY(own != transparent(800, 400));
-    QCOMPARE(shared, own);
+    QCOMPARE(drawnText(c, true), own);
 }
 
 #include "tst_broadcastdraw.moc"
