@@ -5,6 +5,7 @@
 #include "editor/graphics/motion/motiongeometry.h"
 #include "editor/graphics/motion/motionpainters.h"
 #include "editor/graphics/motion/motionroutines.h"
+#include "editor/graphics/motion/onepassfill.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -160,12 +161,12 @@ void drawMapBase(QPainter &painter, const CityGrid &layout, const MapStyle &them
                 continue;
             const bool park = hash01(17.3 * double(k) + 31.7 * double(i) + seed) > 0.9;
             p.setBrush(themeColour(theme, park ? kPark : kBlock));
-            p.drawRoundedRect(block, 4, 4);
+            drawRoundedRectOnePass(p, block, 4, 4);
         }
     }
     p.setBrush(Qt::NoBrush);
     p.setPen(QPen(QBrush(themeColour(theme, kWater)), 70, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    p.drawPath(layout.river);
+    drawPathOnePass(p, layout.river);
     for (const bool major : {false, true}) {
         const double width = major ? 9 : 5;
         const double margin = width * reach + 2;

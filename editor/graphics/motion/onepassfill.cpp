@@ -856,4 +856,30 @@ void drawEllipseOnePass(QPainter &painter, QPointF centre, double rx, double ry)
         strokeDirect(painter, target, path);
 }
 
+void drawRoundedRectOnePass(QPainter &painter, const QRectF &rect, double rx, double ry)
+{
+    Target target;
+    if (!(rx > 0) || !(ry > 0) || !directTarget(painter, &target)) {
+        painter.drawRoundedRect(rect, rx, ry);
+        return;
+    }
+    // The outline the engine builds for it: radii at most half the sides,
+    // each corner one cubic with the circle constant.
+    constexpr double kKappa = 0.5522847498;
+    const double x1 = rect.left(), x2 = rect.right(), y1 = rect.top(), y2 = rect.bottom();
+    const double a = std::min(rx, rect.width() / 2), b = std::min(ry, rect.height() / 2);
+    const double ka = (1 - kKappa) * a, kb = (1 - kKappa) * b;
+    QPainterPath path;
+    path.moveTo(x1 + a, y1);
+    path.lineTo(x2 - a, y1);
+    path.cubicTo(x2 - ka, y1, x2, y1 + kb, x2, y1 + b);
+    path.lineTo(x2, y2 - b);
+    path.cubicTo(x2, y2 - kb, x2 - ka, y2, x2 - a, y2);
+    path.lineTo(x1 + a, y2);
+    path.cubicTo(x1 + ka, y2, x1, y2 - kb, x1, y2 - b);
+    path.lineTo(x1, y1 + b);
+    path.cubicTo(x1, y1 + kb, x1 + ka, y1, x1 + a, y1);
+    drawPathOnePass(painter, path);
+}
+
 } // namespace editor

@@ -21,5 +21,7 @@ void drawPathOnePass(QPainter &painter, const QPainterPath &path);
 void drawPolygonOnePass(QPainter &painter, const QPolygonF &polygon, Qt::FillRule rule = Qt::OddEvenFill);
 void drawPolylineOnePass(QPainter &painter, const QPolygonF &polyline);
 void drawEllipseOnePass(QPainter &painter, QPointF centre, double rx, double ry);
+// The painter's drawRoundedRect with absolute radii.
+void drawRoundedRectOnePass(QPainter &painter, const QRectF &rect, double rx, double ry);
 
 } // namespace editor

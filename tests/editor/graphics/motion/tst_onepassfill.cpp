@@ -196,6 +196,28 @@ void TestOnePassFill::samePicture_data()
                p.setPen(pen);
                one ? drawPathOnePass(p, spiro) : p.drawPath(spiro);
            });
+    QTest::newRow("rounded boxes, turned and faded") << QSize(1280, 720) << Drawing([](QPainter &p, bool one) {
+        p.translate(640, 360);
+        p.rotate(-9);
+        p.scale(1.7, 1.7);
+        p.translate(-640, -360);
+        p.setPen(Qt::NoPen);
+        for (int i = 0; i < 14; ++i) {
+            for (int k = 0; k < 8; ++k) {
+                // Radii past half the side and boxes reaching off the picture.
+                const QRectF box(-80 + 97.3 * i, -60 + 88.1 * k, 20 + 7.7 * i, 5 + 9.3 * k);
+                const double r = k == 3 ? 40 : 4 + 0.5 * i;
+                p.setOpacity(k % 2 ? 0.55 : 1);
+                p.setBrush((i + k) % 3 ? QColor(26, 35, 64) : QColor(22, 50, 46, 200));
+                one ? drawRoundedRectOnePass(p, box, r, k == 5 ? 2.5 : r) : p.drawRoundedRect(box, r, k == 5 ? 2.5 : r);
+            }
+        }
+        p.setOpacity(1);
+        p.setPen(QPen(QColor(255, 255, 255, 90), 3));
+        p.setBrush(QColor(12, 16, 26, 225));
+        one ? drawRoundedRectOnePass(p, QRectF(300, 200, 400, 150), 21, 21)
+            : p.drawRoundedRect(QRectF(300, 200, 400, 150), 21, 21);
+    });
     QTest::newRow("letters on a tilted plane") << QSize(1920, 1080) << Drawing([](QPainter &p, bool one) {
         QFont font(QStringLiteral("DejaVu Sans"));
         font.setPixelSize(110);
