@@ -171,14 +171,16 @@ void drawMapBase(QPainter &painter, const CityGrid &layout, const MapStyle &them
         const double width = major ? 9 : 5;
         const double margin = width * reach + 2;
         p.setPen(squarePen(themeColour(theme, major ? kMajorStreet : kMinorStreet), width));
+        QList<QLineF> streets;
         for (qsizetype i = 0; i < xs.size(); ++i) {
             if ((i % 4 == 1) == major && visible(QRectF(xs.at(i), -400, 0, 1800), margin))
-                p.drawLine(QPointF(xs.at(i), -400), QPointF(xs.at(i), 1400));
+                streets.append(QLineF(QPointF(xs.at(i), -400), QPointF(xs.at(i), 1400)));
         }
         for (qsizetype j = 0; j < ys.size(); ++j) {
             if ((j % 4 == 2) == major && visible(QRectF(-400, ys.at(j), 2400, 0), margin))
-                p.drawLine(QPointF(-400, ys.at(j)), QPointF(2000, ys.at(j)));
+                streets.append(QLineF(QPointF(-400, ys.at(j)), QPointF(2000, ys.at(j))));
         }
+        drawLinesOnePass(p, streets);
     }
     p.restore();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QLineF>
+#include <QList>
 #include <QPainterPath>
 #include <QPointF>
 #include <QPolygonF>
@@ -23,5 +25,7 @@ void drawPolylineOnePass(QPainter &painter, const QPolygonF &polyline);
 void drawEllipseOnePass(QPainter &painter, QPointF centre, double rx, double ry);
 // The painter's drawRoundedRect with absolute radii.
 void drawRoundedRectOnePass(QPainter &painter, const QRectF &rect, double rx, double ry);
+// The painter's drawLine for each line in turn.
+void drawLinesOnePass(QPainter &painter, const QList<QLineF> &lines);
 
 } // namespace editor
