@@ -4,6 +4,8 @@
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPathStroker>
+#include <QThread>
+#include <QThreadPool>
 #include <QTransform>
 
 #include <emmintrin.h>
@@ -925,12 +927,13 @@ void drawLinesOnePass(QPainter &painter, const QList<QLineF> &lines)
 {
     // A wide solid pen with flat or square caps and no shear is drawn by the
     // engine's line scan converter, whose spans of a see-through colour are
-    // handed to a thread pool 256 at a time; one line at a time costs more
-    // in waking threads than in blending. The engine's own spans are drawn
-    // here in opaque white on a zeroed picture, which leaves each pixel's
-    // coverage in every channel, and blended from there as the engine
-    // blends a span of that coverage. Opaque colours are not handed out and
-    // stay with the painter.
+    // handed to the global thread pool 256 at a time; one line at a time
+    // costs more in waking threads than in blending. The engine's own spans
+    // are drawn here in opaque white on a zeroed picture, which leaves each
+    // pixel's coverage in every channel, and blended from there as the
+    // engine blends a span of that coverage. Opaque colours are not handed
+    // out, nor is anything painted on a thread of that pool, where the
+    // engine blends in place and faster: both stay with the painter.
     Target target;
     const QPen pen = painter.pen();
     double scale = 1;
@@ -938,7 +941,8 @@ void drawLinesOnePass(QPainter &painter, const QList<QLineF> &lines)
     if (!directTarget(painter, &target) || pen.style() != Qt::SolidLine || pen.isCosmetic()
         || pen.capStyle() > Qt::SquareCap || target.transform.type() >= QTransform::TxShear
         || !qt_scaleForTransform(target.transform, &scale) || !(pen.widthF() * scale > 1.01)
-        || !solidPixel(painter, pen.brush(), &colour) || qAlpha(colour) == 255) {
+        || !solidPixel(painter, pen.brush(), &colour) || qAlpha(colour) == 255
+        || QThreadPool::globalInstance()->contains(QThread::currentThread())) {
         for (const QLineF &line : lines)
             painter.drawLine(line);
         return;
