@@ -908,10 +908,15 @@ bool rowReach(const QPointF (&corners)[4], double top, double bottom, int width,
         const double y0 = std::max(a.y(), top), y1 = std::min(b.y(), bottom);
         if (y0 > y1)
             continue;
+        if (a.y() == b.y()) {
+            lo = std::min({lo, a.x(), b.x()});
+            hi = std::max({hi, a.x(), b.x()});
+            continue;
+        }
         for (const double y : {y0, y1}) {
-            const double x = b.y() > a.y() ? a.x() + (b.x() - a.x()) * (y - a.y()) / (b.y() - a.y()) : a.x();
-            lo = std::min({lo, x, b.y() > a.y() ? x : std::min(a.x(), b.x())});
-            hi = std::max({hi, x, b.y() > a.y() ? x : std::max(a.x(), b.x())});
+            const double x = a.x() + (b.x() - a.x()) * (y - a.y()) / (b.y() - a.y());
+            lo = std::min(lo, x);
+            hi = std::max(hi, x);
         }
     }
     if (lo > hi)
