@@ -4,6 +4,8 @@
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPathStroker>
+#include <QThread>
+#include <QThreadPool>
 #include <QTransform>
 
 #include <emmintrin.h>
@@ -1038,6 +1040,160 @@ void drawEllipseOnePass(QPainter &painter, QPointF centre, double rx, double ry)
         fillDirect(painter, target, path, true);
     if (strokes)
         strokeDirect(painter, target, path);
+}
+
+void drawRoundedRectOnePass(QPainter &painter, const QRectF &rect, double rx, double ry)
+{
+    Target target;
+    if (!(rx > 0) || !(ry > 0) || !directTarget(painter, &target)) {
+        painter.drawRoundedRect(rect, rx, ry);
+        return;
+    }
+    // The outline the engine builds for it: radii at most half the sides,
+    // each corner one cubic with the circle constant.
+    constexpr double kKappa = 0.5522847498;
+    const double x1 = rect.left(), x2 = rect.right(), y1 = rect.top(), y2 = rect.bottom();
+    const double a = std::min(rx, rect.width() / 2), b = std::min(ry, rect.height() / 2);
+    const double ka = (1 - kKappa) * a, kb = (1 - kKappa) * b;
+    QPainterPath path;
+    path.moveTo(x1 + a, y1);
+    path.lineTo(x2 - a, y1);
+    path.cubicTo(x2 - ka, y1, x2, y1 + kb, x2, y1 + b);
+    path.lineTo(x2, y2 - b);
+    path.cubicTo(x2, y2 - kb, x2 - ka, y2, x2 - a, y2);
+    path.lineTo(x1 + a, y2);
+    path.cubicTo(x1 + ka, y2, x1, y2 - kb, x1, y2 - b);
+    path.lineTo(x1, y1 + b);
+    path.cubicTo(x1, y1 + kb, x1 + ka, y1, x1 + a, y1);
+    drawPathOnePass(painter, path);
+}
+
+namespace {
+
+// A zeroed picture of the target's size on which a line's coverage is drawn.
+QImage &coverageScratch(QSize size)
+{
+    thread_local QImage scratch;
+    if (scratch.size() != size) {
+        scratch = QImage(size, QImage::Format_ARGB32_Premultiplied);
+        scratch.fill(0);
+    }
+    return scratch;
+}
+
+// The columns [from, to] a convex outline reaches between top and bottom, widened by a pixel.
+bool rowReach(const QPointF (&corners)[4], double top, double bottom, int width, int *from, int *to)
+{
+    double lo = 1e300, hi = -1e300;
+    for (int i = 0; i < 4; ++i) {
+        QPointF a = corners[i], b = corners[(i + 1) % 4];
+        if (a.y() > b.y())
+            std::swap(a, b);
+        const double y0 = std::max(a.y(), top), y1 = std::min(b.y(), bottom);
+        if (y0 > y1)
+            continue;
+        if (a.y() == b.y()) {
+            lo = std::min({lo, a.x(), b.x()});
+            hi = std::max({hi, a.x(), b.x()});
+            continue;
+        }
+        for (const double y : {y0, y1}) {
+            const double x = a.x() + (b.x() - a.x()) * (y - a.y()) / (b.y() - a.y());
+            lo = std::min(lo, x);
+            hi = std::max(hi, x);
+        }
+    }
+    if (lo > hi)
+        return false;
+    *from = std::max(0, int(std::floor(lo)) - 1);
+    *to = std::min(width - 1, int(std::ceil(hi)) + 1);
+    return *from <= *to;
+}
+
+} // namespace
+
+void drawLinesOnePass(QPainter &painter, const QList<QLineF> &lines)
+{
+    // A wide solid pen with flat or square caps and no shear is drawn by the
+    // engine's line scan converter, whose spans of a see-through colour are
+    // handed to the global thread pool 256 at a time; one line at a time
+    // costs more in waking threads than in blending. The engine's own spans
+    // are drawn here in opaque white on a zeroed picture, which leaves each
+    // pixel's coverage in every channel, and blended from there as the
+    // engine blends a span of that coverage. Opaque colours are not handed
+    // out, nor is anything painted on a thread of that pool, where the
+    // engine blends in place and faster: both stay with the painter.
+    Target target;
+    const QPen pen = painter.pen();
+    double scale = 1;
+    quint32 colour = 0;
+    if (!directTarget(painter, &target) || pen.style() != Qt::SolidLine || pen.isCosmetic()
+        || pen.capStyle() > Qt::SquareCap || target.transform.type() >= QTransform::TxShear
+        || !qt_scaleForTransform(target.transform, &scale) || !(pen.widthF() * scale > 1.01)
+        || !solidPixel(painter, pen.brush(), &colour) || qAlpha(colour) == 255
+        || QThreadPool::globalInstance()->contains(QThread::currentThread())) {
+        for (const QLineF &line : lines)
+            painter.drawLine(line);
+        return;
+    }
+    if (colour == 0)
+        return;
+    QImage &scratch = coverageScratch(target.image->size());
+    uchar *const coverage = scratch.bits();
+    uchar *const bits = target.image->bits();
+    const qsizetype stride = target.image->bytesPerLine(), scratchStride = scratch.bytesPerLine();
+    const int width = target.image->width(), height = target.image->height();
+    QPainter white(&scratch);
+    white.setRenderHint(QPainter::Antialiasing);
+    white.setTransform(target.transform);
+    QPen opaque = pen;
+    opaque.setBrush(QBrush(Qt::white));
+    white.setPen(opaque);
+    const auto byteMul = [](quint32 v, quint32 f) {
+        quint64 t = ((quint64(v) | (quint64(v) << 24)) & 0x00ff00ff00ff00ffULL) * f;
+        t = (t + ((t >> 8) & 0x00ff00ff00ff00ffULL) + 0x0080008000800080ULL) >> 8;
+        t &= 0x00ff00ff00ff00ffULL;
+        return quint32(t) | quint32(t >> 24);
+    };
+    const double reach = pen.widthF() * scale / 2 + 1;
+    for (const QLineF &line : lines) {
+        if (line.p1() == line.p2()) {
+            painter.drawLine(line);
+            continue;
+        }
+        white.drawLine(line);
+        const QLineF device = target.transform.map(line);
+        const double length = device.length();
+        if (!(length > 0) || !std::isfinite(length))
+            continue;
+        const QPointF along = (device.p2() - device.p1()) / length * reach;
+        const QPointF across(-along.y(), along.x());
+        const QPointF corners[4] = {device.p1() - along - across, device.p2() + along - across,
+                                    device.p2() + along + across, device.p1() - along + across};
+        double top = corners[0].y(), bottom = top;
+        for (const QPointF &c : corners) {
+            top = std::min(top, c.y());
+            bottom = std::max(bottom, c.y());
+        }
+        const int firstRow = std::max(0, int(std::floor(top)) - 1);
+        const int lastRow = std::min(height - 1, int(std::ceil(bottom)) + 1);
+        for (int y = firstRow; y <= lastRow; ++y) {
+            int from = 0, to = -1;
+            // A pixel's coverage comes from its own row; half a row either side is margin.
+            if (!rowReach(corners, y - 0.5, y + 1.5, width, &from, &to))
+                continue;
+            auto *cover = reinterpret_cast<quint32 *>(coverage + y * scratchStride);
+            auto *out = reinterpret_cast<quint32 *>(bits + y * stride);
+            for (int x = from; x <= to; ++x) {
+                const quint32 a = cover[x] & 0xff;
+                if (a == 0)
+                    continue;
+                cover[x] = 0;
+                const quint32 c = a == 255 ? colour : byteMul(colour, a);
+                out[x] = c + byteMul(out[x], 255 - (c >> 24));
+            }
+        }
+    }
 }
 
 } // namespace editor

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QLineF>
+#include <QList>
 #include <QPainterPath>
 #include <QPointF>
 #include <QPolygonF>
@@ -21,6 +23,10 @@ void drawPathOnePass(QPainter &painter, const QPainterPath &path);
 void drawPolygonOnePass(QPainter &painter, const QPolygonF &polygon, Qt::FillRule rule = Qt::OddEvenFill);
 void drawPolylineOnePass(QPainter &painter, const QPolygonF &polyline);
 void drawEllipseOnePass(QPainter &painter, QPointF centre, double rx, double ry);
+// The painter's drawRoundedRect with absolute radii.
+void drawRoundedRectOnePass(QPainter &painter, const QRectF &rect, double rx, double ry);
+// The painter's drawLine for each line in turn.
+void drawLinesOnePass(QPainter &painter, const QList<QLineF> &lines);
 
 // While one lives on a thread, the one-pass fills made there are held and
 // blended together when the last ends (or before the painter draws in their

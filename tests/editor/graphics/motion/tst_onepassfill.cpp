@@ -251,6 +251,61 @@ void TestOnePassFill::samePicture_data()
                p.setPen(pen);
                one ? drawPathOnePass(p, spiro) : p.drawPath(spiro);
            });
+    QTest::newRow("rounded boxes, turned and faded") << QSize(1280, 720) << Drawing([](QPainter &p, bool one) {
+        p.translate(640, 360);
+        p.rotate(-9);
+        p.scale(1.7, 1.7);
+        p.translate(-640, -360);
+        p.setPen(Qt::NoPen);
+        for (int i = 0; i < 14; ++i) {
+            for (int k = 0; k < 8; ++k) {
+                // Radii past half the side and boxes reaching off the picture.
+                const QRectF box(-80 + 97.3 * i, -60 + 88.1 * k, 20 + 7.7 * i, 5 + 9.3 * k);
+                const double r = k == 3 ? 40 : 4 + 0.5 * i;
+                p.setOpacity(k % 2 ? 0.55 : 1);
+                p.setBrush((i + k) % 3 ? QColor(26, 35, 64) : QColor(22, 50, 46, 200));
+                one ? drawRoundedRectOnePass(p, box, r, k == 5 ? 2.5 : r) : p.drawRoundedRect(box, r, k == 5 ? 2.5 : r);
+            }
+        }
+        p.setOpacity(1);
+        p.setPen(QPen(QColor(255, 255, 255, 90), 3));
+        p.setBrush(QColor(12, 16, 26, 225));
+        one ? drawRoundedRectOnePass(p, QRectF(300, 200, 400, 150), 21, 21)
+            : p.drawRoundedRect(QRectF(300, 200, 400, 150), 21, 21);
+    });
+    // Crossing lines over and off the picture, turned, faded and opaque, a
+    // point, a diagonal, flat and square caps, and pens too thin for the scan
+    // converter.
+    const auto streets = [](double turn, double zoom) {
+        return Drawing([turn, zoom](QPainter &p, bool one) {
+            p.translate(800, 500);
+            p.rotate(turn);
+            p.scale(zoom, zoom);
+            p.translate(-800, -500);
+            const double widths[] = {5, 9, 0.7, 2.3};
+            for (int pass = 0; pass < 4; ++pass) {
+                p.setOpacity(pass == 2 ? 1 : 0.55 - 0.1 * pass);
+                p.setPen(QPen(QColor(42 + 40 * pass, 72, 112, pass == 3 ? 150 : 255), widths[pass], Qt::SolidLine,
+                              pass == 1 ? Qt::FlatCap : Qt::SquareCap, Qt::BevelJoin));
+                QList<QLineF> lines;
+                for (int i = 0; i < 31; ++i)
+                    lines.append(QLineF(-400 + 83.7 * i + 3.1 * pass, -400, -400 + 83.7 * i + 3.1 * pass, 1400));
+                for (int j = 0; j < 23; ++j)
+                    lines.append(QLineF(-400, -200 + 71.3 * j + 2.7 * pass, 2000, -200 + 71.3 * j + 2.7 * pass));
+                lines.append(QLineF(100, 100, 1500, 900 + 10 * pass));
+                lines.append(QLineF(700.25, 300.5, 700.25, 300.5));
+                if (one) {
+                    drawLinesOnePass(p, lines);
+                } else {
+                    for (const QLineF &line : lines)
+                        p.drawLine(line);
+                }
+            }
+        });
+    };
+    QTest::newRow("streets, turned and faded") << QSize(1920, 1080) << streets(-9, 0.62);
+    QTest::newRow("streets, small and steep") << QSize(176, 99) << streets(33.5, 0.073);
+    QTest::newRow("streets, upright and near") << QSize(1080, 1920) << streets(0, 1.9);
     QTest::newRow("letters on a tilted plane") << QSize(1920, 1080) << Drawing([](QPainter &p, bool one) {
         QFont font(QStringLiteral("DejaVu Sans"));
         font.setPixelSize(110);
