@@ -30,6 +30,7 @@ constexpr double kNearWhole = 1e-9;
 // smallest length is tested.
 constexpr double kRootedLength = 0.0002;
 constexpr int kBandsPerThread = 4;
+constexpr int kTileColumns = 128;
 
 struct PullSegment
 {
@@ -46,7 +47,7 @@ struct PullNode
 // order as a pixel would.
 struct TapWeights
 {
-    std::array<double, 28> w {};
+    std::array<double, 28> w{};
     double total = 0;
 };
 
@@ -126,14 +127,26 @@ __attribute__((target("avx2"))) inline SmearTaps smearTaps(int y, const Smear &q
             q.dy != 0 ? 15 : 0};
 }
 
+// The source picture for the vector taps: its first pixel and its row
+// stride in pixels, so a tap's address is one multiply-add of its position.
+struct SourcePixels
+{
+    const uint32_t *first;
+    int stride, W, H;
+};
+
+// Tap numbers as doubles, four loaded at a time.
+alignas(32) constexpr double kTapNumbers[28] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13,
+                                                14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27};
+
 // Adds taps j .. j + 3: positions as the one-by-one loop makes them, the
 // division and the exact way wherever a shortcut could move a tap; products
 // and sums in the same order, the four channels of a tap in one register, and
 // no fused multiply-add, which would round differently.
-__attribute__((target("avx2"))) inline __m256d addFourTaps(__m256d acc, SmearTaps &t, int j,
-                                                           const uint32_t *const *rows, __m128i maxX, __m128i maxY)
+__attribute__((target("avx2"))) inline __m256d addFourTaps(__m256d acc, SmearTaps &t, int j, const SourcePixels &src,
+                                                           __m128i maxX, __m128i maxY, __m128i stride)
 {
-    const __m256d taps = _mm256_mul_pd(_mm256_set_pd(j + 3, j + 2, j + 1, j), t.g);
+    const __m256d taps = _mm256_mul_pd(_mm256_load_pd(kTapNumbers + j), t.g);
     __m256d back = _mm256_mul_pd(taps, t.inverse);
     const __m256d sx = _mm256_sub_pd(t.x, _mm256_mul_pd(t.dx, back));
     const __m256d sy = _mm256_sub_pd(t.y, _mm256_mul_pd(t.dy, back));
@@ -146,51 +159,70 @@ __attribute__((target("avx2"))) inline __m256d addFourTaps(__m256d acc, SmearTap
         iy = _mm256_cvttpd_epi32(_mm256_sub_pd(t.y, _mm256_mul_pd(t.dy, back)));
     }
     const __m128i zero = _mm_setzero_si128();
-    alignas(16) int xs[4], ys[4];
-    _mm_store_si128(reinterpret_cast<__m128i *>(xs), _mm_min_epi32(_mm_max_epi32(ix, zero), maxX));
-    _mm_store_si128(reinterpret_cast<__m128i *>(ys), _mm_min_epi32(_mm_max_epi32(iy, zero), maxY));
+    alignas(16) int at[4];
+    _mm_store_si128(reinterpret_cast<__m128i *>(at),
+                    _mm_add_epi32(_mm_mullo_epi32(_mm_min_epi32(_mm_max_epi32(iy, zero), maxY), stride),
+                                  _mm_min_epi32(_mm_max_epi32(ix, zero), maxX)));
     for (int k = 0; k < 4; ++k)
-        acc = addTapAvx2(acc, rows[ys[k]][xs[k]], t.weight[j + k]);
+        acc = addTapAvx2(acc, src.first[at[k]], t.weight[j + k]);
     return acc;
 }
 
 // The rest of a pixel's taps from j on.
 __attribute__((target("avx2"))) inline __m256d addTapsFrom(__m256d acc, const Smear &q, SmearTaps &t, int j, int y,
-                                                           const uint32_t *const *rows, int W, int H)
+                                                           const SourcePixels &src)
 {
-    const __m128i maxX = _mm_set1_epi32(W - 1), maxY = _mm_set1_epi32(H - 1);
+    const __m128i maxX = _mm_set1_epi32(src.W - 1), maxY = _mm_set1_epi32(src.H - 1);
+    const __m128i stride = _mm_set1_epi32(src.stride);
     for (; j + 3 < q.count; j += 4)
-        acc = addFourTaps(acc, t, j, rows, maxX, maxY);
+        acc = addFourTaps(acc, t, j, src, maxX, maxY, stride);
     if (j < q.count)
         t.makeExact();
     const double dx = _mm256_cvtsd_f64(t.dx), dy = _mm256_cvtsd_f64(t.dy);
     for (; j < q.count; ++j) {
         const double back = j * q.G / (q.count - 1);
-        const int ix = std::clamp(int(q.x - dx * back), 0, W - 1), iy = std::clamp(int(y - dy * back), 0, H - 1);
-        acc = addTapAvx2(acc, rows[iy][ix], t.weight[j]);
+        const int ix = std::clamp(int(q.x - dx * back), 0, src.W - 1);
+        const int iy = std::clamp(int(y - dy * back), 0, src.H - 1);
+        acc = addTapAvx2(acc, src.first[size_t(iy) * size_t(src.stride) + size_t(ix)], t.weight[j]);
     }
     return acc;
 }
 
 // The weighted sums of pixel a and, when b is given, of pixel b on row y,
 // the two chains of additions interleaved.
-__attribute__((target("avx2"))) void smearPairAvx2(const uint32_t *const *rows, int W, int H, int y, const Smear &a,
-                                                   const Smear *b, const std::array<TapWeights, 29> &tw,
-                                                   double sums[2][4])
+__attribute__((target("avx2"))) void smearPairAvx2(const SourcePixels &src, int y, const Smear &a, const Smear *b,
+                                                   const std::array<TapWeights, 29> &tw, double sums[2][4])
 {
-    const __m128i maxX = _mm_set1_epi32(W - 1), maxY = _mm_set1_epi32(H - 1);
+    const __m128i maxX = _mm_set1_epi32(src.W - 1), maxY = _mm_set1_epi32(src.H - 1);
+    const __m128i stride = _mm_set1_epi32(src.stride);
     SmearTaps ta = smearTaps(y, a, tw);
     __m256d accA = _mm256_setzero_pd(), accB = _mm256_setzero_pd();
     int j = 0;
     if (b) {
         SmearTaps tb = smearTaps(y, *b, tw);
         for (const int both = std::min(a.count, b->count); j + 3 < both; j += 4) {
-            accA = addFourTaps(accA, ta, j, rows, maxX, maxY);
-            accB = addFourTaps(accB, tb, j, rows, maxX, maxY);
+            accA = addFourTaps(accA, ta, j, src, maxX, maxY, stride);
+            accB = addFourTaps(accB, tb, j, src, maxX, maxY, stride);
         }
-        _mm256_storeu_pd(sums[1], addTapsFrom(accB, *b, tb, j, y, rows, W, H));
+        _mm256_storeu_pd(sums[1], addTapsFrom(accB, *b, tb, j, y, src));
     }
-    _mm256_storeu_pd(sums[0], addTapsFrom(accA, a, ta, j, y, rows, W, H));
+    _mm256_storeu_pd(sums[0], addTapsFrom(accA, a, ta, j, y, src));
+}
+
+// A smeared pixel from its weighted sums (b, g, r, a) as the one-by-one
+// finish makes it: each step is one correctly rounded operation per lane.
+__attribute__((target("avx2"))) inline uint32_t finishedSmearAvx2(uint32_t own, const double *sums, double weights,
+                                                                  double S)
+{
+    const __m256d target = _mm256_div_pd(_mm256_loadu_pd(sums), _mm256_set1_pd(weights));
+    const __m256d old = _mm256_cvtepi32_pd(_mm_cvtepu8_epi32(_mm_cvtsi32_si128(int(own))));
+    const __m256d mixed =
+        _mm256_add_pd(_mm256_add_pd(old, _mm256_mul_pd(_mm256_sub_pd(target, old), _mm256_set1_pd(S))),
+                      _mm256_set1_pd(0.5));
+    __m128i bytes = _mm_min_epi32(_mm_max_epi32(_mm256_cvttpd_epi32(mixed), _mm_setzero_si128()), _mm_set1_epi32(255));
+    // Colours no higher than alpha; alpha against itself stays.
+    bytes = _mm_min_epi32(bytes, _mm_shuffle_epi32(bytes, _MM_SHUFFLE(3, 3, 3, 3)));
+    return uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(_mm_packus_epi32(bytes, bytes), bytes)));
 }
 
 // The segments' starts and ways side by side, padded to whole fours.
@@ -278,8 +310,8 @@ QList<QPolygonF> pullPaths(const Ctx &ctx, const CurveBuilder &curve)
         }
     }
     if (out.isEmpty()) {
-        const QPolygonF s4 {QPointF(0.08 * W, 0.72 * H), QPointF(0.36 * W, 0.30 * H), QPointF(0.64 * W, 0.70 * H),
-                            QPointF(0.92 * W, 0.28 * H)};
+        const QPolygonF s4{QPointF(0.08 * W, 0.72 * H), QPointF(0.36 * W, 0.30 * H), QPointF(0.64 * W, 0.70 * H),
+                           QPointF(0.92 * W, 0.28 * H)};
         out.append(curve(s4, {}, true).toFillPolygon());
     }
     for (QPolygonF &p : out)
@@ -315,7 +347,8 @@ void pathPull(Ctx &ctx, const CurveBuilder &curve)
             const double d = QLineF(line.at(i - 1), line.at(i)).length();
             if (d < 1e-6)
                 continue;
-            segments.push_back({line.at(i - 1), line.at(i), run / std::max(total, 1e-6), (run + d) / std::max(total, 1e-6)});
+            segments.push_back(
+                {line.at(i - 1), line.at(i), run / std::max(total, 1e-6), (run + d) / std::max(total, 1e-6)});
             run += d;
         }
     }
@@ -484,109 +517,138 @@ void pathPull(Ctx &ctx, const CurveBuilder &curve)
     };
 #if defined(JORV_PULL_AVX2)
     const bool avx2 = haveAvx2ForPull();
+    const SourcePixels sourcePixels{sourceRows[0], int(source.bytesPerLine() / 4), W, H};
+    auto finishAvx2 = [&](uint32_t *row, const Smear &q, const double *sum) {
+        if (look == 0)
+            row[q.x] = finishedSmearAvx2(row[q.x], sum, tapWeights[size_t(q.count)].total, q.S);
+        else
+            finish(row, q, sum, nullptr);
+    };
 #endif
-    // The streaks gather around the path: more bands than threads, so the
-    // threads share the heavy rows.
-    bands::run(H, bandCount() * kBandsPerThread, [&](int y0, int y1) {
-        for (int y = y0; y < y1; ++y) {
-            auto *row = reinterpret_cast<uint32_t *>(bits + stride * y);
-            const double gyf = double(y) / c;
-            const int iy = std::min(int(gyf), rows - 2);
-            const double fy = gyf - iy;
+    // Each column's grid cell and where in it the column lies, the same on every row.
+    std::vector<int> cellX(static_cast<size_t>(W));
+    std::vector<double> alongX(static_cast<size_t>(W));
+    for (int x = 0; x < W; ++x) {
+        const double gxf = double(x) / c;
+        cellX[size_t(x)] = std::min(int(gxf), cols - 2);
+        alongX[size_t(x)] = gxf - cellX[size_t(x)];
+    }
+    auto smearRow = [&](int y, int x0, int x1) {
+        auto *row = reinterpret_cast<uint32_t *>(bits + stride * y);
+        const double gyf = double(y) / c;
+        const int iy = std::min(int(gyf), rows - 2);
+        const double fy = gyf - iy;
+        const PullNode *above = grid.data() + size_t(iy) * size_t(cols), *below = above + cols;
 #if defined(JORV_PULL_AVX2)
-            std::optional<Smear> waiting;
+        std::optional<Smear> waiting;
 #endif
-            for (int x = 0; x < W; ++x) {
-                const double gxf = double(x) / c;
-                const int ix = std::min(int(gxf), cols - 2);
-                const double fx = gxf - ix;
-                const PullNode &n00 = grid[size_t(iy) * size_t(cols) + size_t(ix)];
-                const PullNode &n10 = grid[size_t(iy) * size_t(cols) + size_t(ix + 1)];
-                const PullNode &n01 = grid[size_t(iy + 1) * size_t(cols) + size_t(ix)];
-                const PullNode &n11 = grid[size_t(iy + 1) * size_t(cols) + size_t(ix + 1)];
-                auto lerp = [&](float PullNode::*m) {
-                    return (n00.*m * (1 - fx) + n10.*m * fx) * (1 - fy) + (n01.*m * (1 - fx) + n11.*m * fx) * fy;
-                };
-                const double S = std::min(lerp(&PullNode::strength), 1.0);
-                if (S < 0.01)
-                    continue;
-                const double vx = lerp(&PullNode::vx), vy = lerp(&PullNode::vy);
+        int cell = -1;
+        bool still = false;
+        for (int x = x0; x < x1; ++x) {
+            const int ix = cellX[size_t(x)];
+            if (ix != cell) {
+                // A cell whose corners all pull less than 0.0099 pulls less
+                // than 0.01 anywhere in it (its blend rounds by far less).
+                cell = ix;
+                constexpr float kStill = 0.0099f;
+                still = above[ix].strength < kStill && above[ix + 1].strength < kStill && below[ix].strength < kStill
+                    && below[ix + 1].strength < kStill;
+            }
+            if (still)
+                continue;
+            const double fx = alongX[size_t(x)];
+            const PullNode &n00 = above[ix], &n10 = above[ix + 1], &n01 = below[ix], &n11 = below[ix + 1];
+            auto lerp = [&](float PullNode::*m) {
+                return (n00.*m * (1 - fx) + n10.*m * fx) * (1 - fy) + (n01.*m * (1 - fx) + n11.*m * fx) * fy;
+            };
+            const double S = std::min(lerp(&PullNode::strength), 1.0);
+            if (S < 0.01)
+                continue;
+            const double vx = lerp(&PullNode::vx), vy = lerp(&PullNode::vy);
 #if defined(JORV_PULL_AVX2)
-                // The vector taps take a square root's way and make it exact where it matters.
-                const bool rooted = avx2 && (look == 0 || look == 3);
+            // The vector taps take a square root's way and make it exact where it matters.
+            const bool rooted = avx2 && (look == 0 || look == 3);
 #else
-                const bool rooted = false;
+            const bool rooted = false;
 #endif
-                double lambda = rooted ? std::sqrt(vx * vx + vy * vy) : 0;
-                const bool exact = !(lambda >= kRootedLength);
-                if (exact)
-                    lambda = std::hypot(vx, vy);
-                if (lambda < 0.0001)
+            double lambda = rooted ? std::sqrt(vx * vx + vy * vy) : 0;
+            const bool exact = !(lambda >= kRootedLength);
+            if (exact)
+                lambda = std::hypot(vx, vy);
+            if (lambda < 0.0001)
+                continue;
+            const double dx = vx / lambda, dy = vy / lambda;
+            const double G = S * L;
+            if (look == 2) {
+                const int band = y / std::max(2, 2 * c);
+                const double M = hash01(hash32(uint32_t(band) * 7919u + uint32_t(phase) * 104729u + seed));
+                if (M > 0.5 * S + 0.35)
                     continue;
-                const double dx = vx / lambda, dy = vy / lambda;
-                const double G = S * L;
-                if (look == 2) {
-                    const int band = y / std::max(2, 2 * c);
-                    const double M = hash01(hash32(uint32_t(band) * 7919u + uint32_t(phase) * 104729u + seed));
-                    if (M > 0.5 * S + 0.35)
-                        continue;
-                    const double K = 8 * std::lround(M * G * 0.125);
-                    const double e = 6 * S * renderScale + 2;
-                    const uint32_t pr = sample(x - dx * (e + K), y - dy * (e + K));
-                    const uint32_t pg = sample(x - dx * K, y - dy * K);
-                    const uint32_t pb = sample(x - dx * (K - e), y - dy * (K - e));
-                    // Colours stay within the alpha they are shown with.
-                    const uint32_t a = byteAt(pg, 24);
-                    row[x] = (a << 24) | (std::min<uint32_t>(byteAt(pr, 16), a) << 16)
-                        | (std::min<uint32_t>(byteAt(pg, 8), a) << 8) | std::min<uint32_t>(byteAt(pb, 0), a);
-                    continue;
-                }
-                const int count = std::clamp(int(G / 3), 4, 28);
-                const Smear smear {x, S, dx, dy, G, count, look == 3 ? lerp(&PullNode::fraction) : 0.0, vx, vy, exact};
-#if defined(JORV_PULL_AVX2)
-                if (look != 1 && avx2) {
-                    // Two pixels' sums at once: each is a chain of dependent additions.
-                    if (waiting) {
-                        double sums[2][4];
-                        smearPairAvx2(sourceRows.data(), W, H, y, *waiting, &smear, tapWeights, sums);
-                        finish(row, *waiting, sums[0], nullptr);
-                        finish(row, smear, sums[1], nullptr);
-                        waiting.reset();
-                    } else {
-                        waiting = smear;
-                    }
-                    continue;
-                }
-#endif
-                double sum[4] = {0, 0, 0, 0};
-                double glow[3] = {0, 0, 0};
-                const TapWeights &tw = tapWeights[size_t(count)];
-                for (int j = 0; j < count; ++j) {
-                    const double back = j * G / (count - 1);
-                    const uint32_t p = sample(x - dx * back, y - dy * back);
-                    const double wj = tw.w[size_t(j)];
-                    for (int k = 0; k < 4; ++k)
-                        sum[k] += wj * byteAt(p, 8 * k);
-                    if (look == 1) {
-                        const double r = byteAt(p, 16), g = byteAt(p, 8), b = byteAt(p, 0);
-                        const double bright = (0.2126 * r + 0.7152 * g + 0.0722 * b) / 255;
-                        const double q = std::clamp((bright - 0.45) / 0.45, 0.0, 1.0);
-                        const double Q = (3 - 2 * q) * q * q * wj;
-                        glow[0] = std::max(glow[0], r * Q);
-                        glow[1] = std::max(glow[1], g * Q);
-                        glow[2] = std::max(glow[2], b * Q);
-                    }
-                }
-                finish(row, smear, sum, look == 1 ? glow : nullptr);
+                const double K = 8 * std::lround(M * G * 0.125);
+                const double e = 6 * S * renderScale + 2;
+                const uint32_t pr = sample(x - dx * (e + K), y - dy * (e + K));
+                const uint32_t pg = sample(x - dx * K, y - dy * K);
+                const uint32_t pb = sample(x - dx * (K - e), y - dy * (K - e));
+                // Colours stay within the alpha they are shown with.
+                const uint32_t a = byteAt(pg, 24);
+                row[x] = (a << 24) | (std::min<uint32_t>(byteAt(pr, 16), a) << 16)
+                    | (std::min<uint32_t>(byteAt(pg, 8), a) << 8) | std::min<uint32_t>(byteAt(pb, 0), a);
+                continue;
             }
+            const int count = std::clamp(int(G / 3), 4, 28);
+            const Smear smear{x, S, dx, dy, G, count, look == 3 ? lerp(&PullNode::fraction) : 0.0, vx, vy, exact};
 #if defined(JORV_PULL_AVX2)
-            if (waiting) {
-                double sums[2][4];
-                smearPairAvx2(sourceRows.data(), W, H, y, *waiting, nullptr, tapWeights, sums);
-                finish(row, *waiting, sums[0], nullptr);
-                waiting.reset();
+            if (look != 1 && avx2) {
+                // Two pixels' sums at once: each is a chain of dependent additions.
+                if (waiting) {
+                    double sums[2][4];
+                    smearPairAvx2(sourcePixels, y, *waiting, &smear, tapWeights, sums);
+                    finishAvx2(row, *waiting, sums[0]);
+                    finishAvx2(row, smear, sums[1]);
+                    waiting.reset();
+                } else {
+                    waiting = smear;
+                }
+                continue;
             }
 #endif
+            double sum[4] = {0, 0, 0, 0};
+            double glow[3] = {0, 0, 0};
+            const TapWeights &tw = tapWeights[size_t(count)];
+            for (int j = 0; j < count; ++j) {
+                const double back = j * G / (count - 1);
+                const uint32_t p = sample(x - dx * back, y - dy * back);
+                const double wj = tw.w[size_t(j)];
+                for (int k = 0; k < 4; ++k)
+                    sum[k] += wj * byteAt(p, 8 * k);
+                if (look == 1) {
+                    const double r = byteAt(p, 16), g = byteAt(p, 8), b = byteAt(p, 0);
+                    const double bright = (0.2126 * r + 0.7152 * g + 0.0722 * b) / 255;
+                    const double q = std::clamp((bright - 0.45) / 0.45, 0.0, 1.0);
+                    const double Q = (3 - 2 * q) * q * q * wj;
+                    glow[0] = std::max(glow[0], r * Q);
+                    glow[1] = std::max(glow[1], g * Q);
+                    glow[2] = std::max(glow[2], b * Q);
+                }
+            }
+            finish(row, smear, sum, look == 1 ? glow : nullptr);
+        }
+#if defined(JORV_PULL_AVX2)
+        if (waiting) {
+            double sums[2][4];
+            smearPairAvx2(sourcePixels, y, *waiting, nullptr, tapWeights, sums);
+            finishAvx2(row, *waiting, sums[0]);
+        }
+#endif
+    };
+    // The streaks gather around the path: more bands than threads, so the
+    // threads share the heavy rows; and columns a tile at a time, so the rows
+    // the taps read stay in the core's cache from one row to the next.
+    bands::run(H, bandCount() * kBandsPerThread, [&](int y0, int y1) {
+        for (int x0 = 0; x0 < W; x0 += kTileColumns) {
+            const int x1 = std::min(W, x0 + kTileColumns);
+            for (int y = y0; y < y1; ++y)
+                smearRow(y, x0, x1);
         }
     });
 }
