@@ -225,6 +225,17 @@ __attribute__((target("avx2"))) inline uint32_t finishedSmearAvx2(uint32_t own, 
     return uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(_mm_packus_epi32(bytes, bytes), bytes)));
 }
 
+// The squared distance from (x, y) to a segment, its closest point and where
+// along the segment that lies.
+inline double squaredToSegment(const PullSegment &sg, double x, double y, double &t, double &px, double &py)
+{
+    const QPointF ab = sg.b - sg.a;
+    const double len2 = ab.x() * ab.x() + ab.y() * ab.y();
+    t = std::clamp(((x - sg.a.x()) * ab.x() + (y - sg.a.y()) * ab.y()) / len2, 0.0, 1.0);
+    px = sg.a.x() + ab.x() * t, py = sg.a.y() + ab.y() * t;
+    return (x - px) * (x - px) + (y - py) * (y - py);
+}
+
 // The segments' starts and ways side by side, padded to whole fours.
 struct SegmentLanes
 {
@@ -239,21 +250,46 @@ struct SegmentLanes
             ax[i] = segments[i].a.x(), ay[i] = segments[i].a.y(), abx[i] = ab.x(), aby[i] = ab.y();
             len2[i] = ab.x() * ab.x() + ab.y() * ab.y();
         }
+        // Each four's box, widened by far more than a rounded closest point can stray.
+        for (size_t i = 0; i < segments.size(); i += 4) {
+            std::array<double, 4> box{segments[i].a.x(), segments[i].a.y(), segments[i].a.x(), segments[i].a.y()};
+            for (size_t k = i; k < std::min(i + 4, segments.size()); ++k)
+                for (const QPointF &p : {segments[k].a, segments[k].b}) {
+                    box[0] = std::min(box[0], p.x() - kBoxSlack), box[1] = std::min(box[1], p.y() - kBoxSlack);
+                    box[2] = std::max(box[2], p.x() + kBoxSlack), box[3] = std::max(box[3], p.y() + kBoxSlack);
+                }
+            boxes.push_back(box);
+        }
     }
+    // How much nearer than its box a four's computed distance may come.
+    static constexpr double kBoxSlack = 1e-6;
     int count;
     std::vector<double> ax, ay, abx, aby, len2;
+    std::vector<std::array<double, 4>> boxes; // left, top, right, bottom
 };
+
+// The squared distance from (x, y) to a four's box, below any distance the
+// four's segments give (NaN when a coordinate is).
+inline double squaredToBox(const std::array<double, 4> &box, double x, double y)
+{
+    const double ex = x < box[0] ? box[0] - x : (x > box[2] ? x - box[2] : 0.0);
+    const double ey = y < box[1] ? box[1] - y : (y > box[3] ? y - box[3] : 0.0);
+    return (ex * ex + ey * ey) * (1 - 1e-9);
+}
 
 // The first segment nearest (x, y), as the one-by-one loop finds it, four
 // segments' distances at a time with the same steps; -1 when none is nearer
-// than best.
-__attribute__((target("avx2"))) int nearestSegmentAvx2(const SegmentLanes &s, double x, double y, double &best,
-                                                       double &bestT, double &bestX, double &bestY)
+// than best. Fours whose box lies beyond bound, a distance some segment
+// reaches, hold no nearest one and are passed over.
+__attribute__((target("avx2"))) int nearestSegmentAvx2(const SegmentLanes &s, double x, double y, double bound,
+                                                       double &best, double &bestT, double &bestX, double &bestY)
 {
     const __m256d vx = _mm256_set1_pd(x), vy = _mm256_set1_pd(y), zero = _mm256_setzero_pd(), one = _mm256_set1_pd(1.0);
     int found = -1;
     alignas(32) double d2[4], ts[4], xs[4], ys[4];
     for (int i = 0; i < s.count; i += 4) {
+        if (squaredToBox(s.boxes[size_t(i / 4)], x, y) > bound)
+            continue;
         const __m256d ax = _mm256_loadu_pd(s.ax.data() + i), ay = _mm256_loadu_pd(s.ay.data() + i);
         const __m256d abx = _mm256_loadu_pd(s.abx.data() + i), aby = _mm256_loadu_pd(s.aby.data() + i);
         const __m256d along =
@@ -367,15 +403,26 @@ void pathPull(Ctx &ctx, const CurveBuilder &curve)
 #else
     const std::vector<PullSegment> &oneByOne = segments;
 #endif
+    // Nodes farther than this from every segment are left still.
+    const double reachSquared = R * R * (1 + 1e-9);
     inBands(rows, [&](int r0, int r1) {
-        for (int gy = r0; gy < r1; ++gy)
+        for (int gy = r0; gy < r1; ++gy) {
+            // The segment nearest the node before, whose distance bounds the next node's search.
+            int near = -1;
             for (int gx = 0; gx < cols; ++gx) {
                 const double x = gx * c, y = gy * c;
                 double best = 1e30, cx = 0, cy = 0, tx = 1, ty = 0, fraction = 0;
 #if defined(JORV_PULL_AVX2)
                 if (wideSegments) {
-                    double t = 0;
-                    const int found = nearestSegmentAvx2(*wideSegments, x, y, best, t, cx, cy);
+                    // No segment beyond the reach pulls, so the search looks no farther.
+                    double t = 0, bound = reachSquared;
+                    if (near >= 0) {
+                        double px, py;
+                        // Widened past the rounding the vector steps may differ by.
+                        bound = std::min(bound, squaredToSegment(segments[size_t(near)], x, y, t, px, py) * (1 + 1e-9));
+                    }
+                    const int found = nearestSegmentAvx2(*wideSegments, x, y, bound, best, t, cx, cy);
+                    near = found;
                     if (found >= 0) {
                         const PullSegment &sg = segments[size_t(found)];
                         const QPointF ab = sg.b - sg.a;
@@ -387,16 +434,14 @@ void pathPull(Ctx &ctx, const CurveBuilder &curve)
                 }
 #endif
                 for (const PullSegment &sg : oneByOne) {
-                    const QPointF ab = sg.b - sg.a;
-                    const double len2 = ab.x() * ab.x() + ab.y() * ab.y();
-                    const double t = std::clamp(((x - sg.a.x()) * ab.x() + (y - sg.a.y()) * ab.y()) / len2, 0.0, 1.0);
-                    const double px = sg.a.x() + ab.x() * t, py = sg.a.y() + ab.y() * t;
-                    const double d2 = (x - px) * (x - px) + (y - py) * (y - py);
+                    double t, px, py;
+                    const double d2 = squaredToSegment(sg, x, y, t, px, py);
                     if (d2 < best) {
                         best = d2;
                         cx = px;
                         cy = py;
-                        const double len = std::sqrt(len2);
+                        const QPointF ab = sg.b - sg.a;
+                        const double len = std::sqrt(ab.x() * ab.x() + ab.y() * ab.y());
                         tx = ab.x() / len;
                         ty = ab.y() / len;
                         fraction = sg.from + (sg.to - sg.from) * t;
@@ -435,6 +480,7 @@ void pathPull(Ctx &ctx, const CurveBuilder &curve)
                 n.strength = std::max(((valueNoise(2 * E + 31, 2.5f * D) - 0.5f) * F * 0.9f + 1) * w, 0.f);
                 n.fraction = float(fraction);
             }
+        }
     });
 
     // The picture as it was, and the one drawn into starting as its copy,
