@@ -139,12 +139,11 @@ struct SourcePixels
 alignas(32) constexpr double kTapNumbers[28] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13,
                                                 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27};
 
-// Adds taps j .. j + 3: positions as the one-by-one loop makes them, the
-// division and the exact way wherever a shortcut could move a tap; products
-// and sums in the same order, the four channels of a tap in one register, and
-// no fused multiply-add, which would round differently.
-__attribute__((target("avx2"))) inline __m256d addFourTaps(__m256d acc, SmearTaps &t, int j, const SourcePixels &src,
-                                                           __m128i maxX, __m128i maxY, __m128i stride)
+// Where taps j .. j + 3 read, as offsets into the source: positions as the
+// one-by-one loop makes them, the division and the exact way wherever a
+// shortcut could move a tap.
+__attribute__((target("avx2"))) inline void fourTapOffsets(SmearTaps &t, int j, int *at, __m128i maxX, __m128i maxY,
+                                                           __m128i stride)
 {
     const __m256d taps = _mm256_mul_pd(_mm256_load_pd(kTapNumbers + j), t.g);
     __m256d back = _mm256_mul_pd(taps, t.inverse);
@@ -159,23 +158,21 @@ __attribute__((target("avx2"))) inline __m256d addFourTaps(__m256d acc, SmearTap
         iy = _mm256_cvttpd_epi32(_mm256_sub_pd(t.y, _mm256_mul_pd(t.dy, back)));
     }
     const __m128i zero = _mm_setzero_si128();
-    alignas(16) int at[4];
-    _mm_store_si128(reinterpret_cast<__m128i *>(at),
-                    _mm_add_epi32(_mm_mullo_epi32(_mm_min_epi32(_mm_max_epi32(iy, zero), maxY), stride),
-                                  _mm_min_epi32(_mm_max_epi32(ix, zero), maxX)));
-    for (int k = 0; k < 4; ++k)
-        acc = addTapAvx2(acc, src.first[at[k]], t.weight[j + k]);
-    return acc;
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(at + j),
+                     _mm_add_epi32(_mm_mullo_epi32(_mm_min_epi32(_mm_max_epi32(iy, zero), maxY), stride),
+                                   _mm_min_epi32(_mm_max_epi32(ix, zero), maxX)));
 }
 
-// The rest of a pixel's taps from j on.
-__attribute__((target("avx2"))) inline __m256d addTapsFrom(__m256d acc, const Smear &q, SmearTaps &t, int j, int y,
-                                                           const SourcePixels &src)
+// Where each of a pixel's taps reads.
+__attribute__((target("avx2"))) inline void tapOffsets(const Smear &q, int y, const std::array<TapWeights, 29> &tw,
+                                                       const SourcePixels &src, int *at)
 {
+    SmearTaps t = smearTaps(y, q, tw);
     const __m128i maxX = _mm_set1_epi32(src.W - 1), maxY = _mm_set1_epi32(src.H - 1);
     const __m128i stride = _mm_set1_epi32(src.stride);
+    int j = 0;
     for (; j + 3 < q.count; j += 4)
-        acc = addFourTaps(acc, t, j, src, maxX, maxY, stride);
+        fourTapOffsets(t, j, at, maxX, maxY, stride);
     if (j < q.count)
         t.makeExact();
     const double dx = _mm256_cvtsd_f64(t.dx), dy = _mm256_cvtsd_f64(t.dy);
@@ -183,30 +180,37 @@ __attribute__((target("avx2"))) inline __m256d addTapsFrom(__m256d acc, const Sm
         const double back = j * q.G / (q.count - 1);
         const int ix = std::clamp(int(q.x - dx * back), 0, src.W - 1);
         const int iy = std::clamp(int(y - dy * back), 0, src.H - 1);
-        acc = addTapAvx2(acc, src.first[size_t(iy) * size_t(src.stride) + size_t(ix)], t.weight[j]);
+        at[j] = iy * src.stride + ix;
     }
-    return acc;
 }
 
-// The weighted sums of pixel a and, when b is given, of pixel b on row y,
-// the two chains of additions interleaved.
+// The weighted sums of pixel a and, when b is given, of pixel b on row y:
+// products and sums in the one-by-one loop's order, the four channels of a
+// tap in one register, no fused multiply-add (it would round differently),
+// and the two chains of dependent additions interleaved.
 __attribute__((target("avx2"))) void smearPairAvx2(const SourcePixels &src, int y, const Smear &a, const Smear *b,
                                                    const std::array<TapWeights, 29> &tw, double sums[2][4])
 {
-    const __m128i maxX = _mm_set1_epi32(src.W - 1), maxY = _mm_set1_epi32(src.H - 1);
-    const __m128i stride = _mm_set1_epi32(src.stride);
-    SmearTaps ta = smearTaps(y, a, tw);
-    __m256d accA = _mm256_setzero_pd(), accB = _mm256_setzero_pd();
+    alignas(16) int atA[28], atB[28];
+    tapOffsets(a, y, tw, src, atA);
+    const double *wA = tw[size_t(a.count)].w.data();
+    __m256d accA = _mm256_setzero_pd();
     int j = 0;
     if (b) {
-        SmearTaps tb = smearTaps(y, *b, tw);
-        for (const int both = std::min(a.count, b->count); j + 3 < both; j += 4) {
-            accA = addFourTaps(accA, ta, j, src, maxX, maxY, stride);
-            accB = addFourTaps(accB, tb, j, src, maxX, maxY, stride);
+        tapOffsets(*b, y, tw, src, atB);
+        const double *wB = tw[size_t(b->count)].w.data();
+        __m256d accB = _mm256_setzero_pd();
+        for (const int both = std::min(a.count, b->count); j < both; ++j) {
+            accA = addTapAvx2(accA, src.first[atA[j]], wA[j]);
+            accB = addTapAvx2(accB, src.first[atB[j]], wB[j]);
         }
-        _mm256_storeu_pd(sums[1], addTapsFrom(accB, *b, tb, j, y, src));
+        for (int k = j; k < b->count; ++k)
+            accB = addTapAvx2(accB, src.first[atB[k]], wB[k]);
+        _mm256_storeu_pd(sums[1], accB);
     }
-    _mm256_storeu_pd(sums[0], addTapsFrom(accA, a, ta, j, y, src));
+    for (; j < a.count; ++j)
+        accA = addTapAvx2(accA, src.first[atA[j]], wA[j]);
+    _mm256_storeu_pd(sums[0], accA);
 }
 
 // A smeared pixel from its weighted sums (b, g, r, a) as the one-by-one
