@@ -409,7 +409,8 @@ void pathPull(Ctx &ctx, const CurveBuilder &curve)
 #endif
     // Nodes farther than this from every segment are left still.
     const double reachSquared = R * R * (1 + 1e-9);
-    inBands(rows, [&](int r0, int r1) {
+    // Rows near the path cost more: fine bands share them out.
+    inFineBands(rows, [&](int r0, int r1) {
         for (int gy = r0; gy < r1; ++gy) {
             // The segment nearest the node before, whose distance bounds the next node's search.
             int near = -1;
@@ -489,8 +490,12 @@ void pathPull(Ctx &ctx, const CurveBuilder &curve)
 
     // The picture as it was, and the one drawn into starting as its copy,
     // copied band by band: a shared picture is kept as the source rather
-    // than copied again when it is written.
-    QImage source;
+    // than copied again when it is written. The copy of a picture of our own
+    // is kept by the calling thread between pictures, so its pages are not
+    // mapped afresh for every frame.
+    thread_local QImage keptSource;
+    QImage shared;
+    const QImage *source = &shared;
     auto copyInBands = [&](const QImage &from, QImage &to) {
         uchar *toBits = to.bits();
         const uchar *fromBits = from.constBits();
@@ -501,17 +506,19 @@ void pathPull(Ctx &ctx, const CurveBuilder &curve)
         });
     };
     if (img.isDetached()) {
-        source = QImage(img.size(), img.format());
-        copyInBands(img, source);
+        if (keptSource.size() != img.size() || keptSource.format() != img.format() || !keptSource.isDetached())
+            keptSource = QImage(img.size(), img.format());
+        copyInBands(img, keptSource);
+        source = &keptSource;
     } else {
-        source = img;
+        shared = img;
         QImage drawn(img.size(), img.format());
         drawn.setColorSpace(img.colorSpace());
         drawn.setDevicePixelRatio(img.devicePixelRatio());
         drawn.setDotsPerMeterX(img.dotsPerMeterX());
         drawn.setDotsPerMeterY(img.dotsPerMeterY());
         drawn.setOffset(img.offset());
-        copyInBands(source, drawn);
+        copyInBands(shared, drawn);
         img = drawn;
     }
     const int phase = int(std::floor((10 * F + 2) * tau));
@@ -521,7 +528,7 @@ void pathPull(Ctx &ctx, const CurveBuilder &curve)
     const qsizetype stride = img.bytesPerLine();
     std::vector<const uint32_t *> sourceRows(static_cast<size_t>(H));
     for (int y = 0; y < H; ++y)
-        sourceRows[size_t(y)] = reinterpret_cast<const uint32_t *>(source.constScanLine(y));
+        sourceRows[size_t(y)] = reinterpret_cast<const uint32_t *>(source->constScanLine(y));
     auto sample = [&](double sx, double sy) {
         const int ix = std::clamp(int(sx), 0, W - 1), iy = std::clamp(int(sy), 0, H - 1);
         return sourceRows[size_t(iy)][ix];
@@ -567,7 +574,7 @@ void pathPull(Ctx &ctx, const CurveBuilder &curve)
     };
 #if defined(JORV_PULL_AVX2)
     const bool avx2 = haveAvx2ForPull();
-    const SourcePixels sourcePixels{sourceRows[0], int(source.bytesPerLine() / 4), W, H};
+    const SourcePixels sourcePixels{sourceRows[0], int(source->bytesPerLine() / 4), W, H};
     auto finishAvx2 = [&](uint32_t *row, const Smear &q, const double *sum) {
         if (look == 0)
             row[q.x] = finishedSmearAvx2(row[q.x], sum, tapWeights[size_t(q.count)].total, q.S);
