@@ -47,8 +47,9 @@ struct PullNode
 // order as a pixel would.
 struct TapWeights
 {
-    std::array<double, 28> w{};
+    std::array<double, 28> w {};
     double total = 0;
+    double inverseLast = 0; // 1 / (count - 1)
 };
 
 // A pixel to smear: where, how strongly, along which way, how far and in how
@@ -115,7 +116,7 @@ __attribute__((target("avx2"))) inline SmearTaps smearTaps(int y, const Smear &q
 {
     return {_mm256_set1_pd(q.G),
             _mm256_set1_pd(double(q.count - 1)),
-            _mm256_set1_pd(1 / double(q.count - 1)),
+            _mm256_set1_pd(tw[size_t(q.count)].inverseLast),
             _mm256_set1_pd(double(q.x)),
             _mm256_set1_pd(double(y)),
             _mm256_set1_pd(q.dx),
@@ -227,6 +228,21 @@ __attribute__((target("avx2"))) inline uint32_t finishedSmearAvx2(uint32_t own, 
     // Colours no higher than alpha; alpha against itself stays.
     bytes = _mm_min_epi32(bytes, _mm_shuffle_epi32(bytes, _MM_SHUFFLE(3, 3, 3, 3)));
     return uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(_mm_packus_epi32(bytes, bytes), bytes)));
+}
+
+// The plain smear of n pixels on row y, two at a time, each finished where it is.
+__attribute__((target("avx2"))) void smearQueuedAvx2(const SourcePixels &src, int y, const Smear *queued, int n,
+                                                     const std::array<TapWeights, 29> &tw, uint32_t *row)
+{
+    for (int i = 0; i < n; i += 2) {
+        double sums[2][4];
+        const Smear &a = queued[i];
+        const Smear *b = i + 1 < n ? &queued[i + 1] : nullptr;
+        smearPairAvx2(src, y, a, b, tw, sums);
+        row[a.x] = finishedSmearAvx2(row[a.x], sums[0], tw[size_t(a.count)].total, a.S);
+        if (b)
+            row[b->x] = finishedSmearAvx2(row[b->x], sums[1], tw[size_t(b->count)].total, b->S);
+    }
 }
 
 // The squared distance from (x, y) to a segment, its closest point and where
@@ -350,7 +366,7 @@ QList<QPolygonF> pullPaths(const Ctx &ctx, const CurveBuilder &curve)
         }
     }
     if (out.isEmpty()) {
-        const QPolygonF s4{QPointF(0.08 * W, 0.72 * H), QPointF(0.36 * W, 0.30 * H), QPointF(0.64 * W, 0.70 * H),
+        const QPolygonF s4 {QPointF(0.08 * W, 0.72 * H), QPointF(0.36 * W, 0.30 * H), QPointF(0.64 * W, 0.70 * H),
                            QPointF(0.92 * W, 0.28 * H)};
         out.append(curve(s4, {}, true).toFillPolygon());
     }
@@ -538,6 +554,7 @@ void pathPull(Ctx &ctx, const CurveBuilder &curve)
         for (int j = 0; j < count; ++j) {
             tapWeights[size_t(count)].w[size_t(j)] = 1 - 0.7 * j / count;
             tapWeights[size_t(count)].total += tapWeights[size_t(count)].w[size_t(j)];
+            tapWeights[size_t(count)].inverseLast = 1 / double(count - 1);
         }
     // A pixel's smear from its weighted sums (and, for light trails, its glow).
     auto finish = [&](uint32_t *row, const Smear &q, const double *sum, const double *glow) {
@@ -575,12 +592,6 @@ void pathPull(Ctx &ctx, const CurveBuilder &curve)
 #if defined(JORV_PULL_AVX2)
     const bool avx2 = haveAvx2ForPull();
     const SourcePixels sourcePixels{sourceRows[0], int(source->bytesPerLine() / 4), W, H};
-    auto finishAvx2 = [&](uint32_t *row, const Smear &q, const double *sum) {
-        if (look == 0)
-            row[q.x] = finishedSmearAvx2(row[q.x], sum, tapWeights[size_t(q.count)].total, q.S);
-        else
-            finish(row, q, sum, nullptr);
-    };
 #endif
     // Each column's grid cell and where in it the column lies, the same on every row.
     std::vector<int> cellX(static_cast<size_t>(W));
@@ -597,7 +608,10 @@ void pathPull(Ctx &ctx, const CurveBuilder &curve)
         const double fy = gyf - iy;
         const PullNode *above = grid.data() + size_t(iy) * size_t(cols), *below = above + cols;
 #if defined(JORV_PULL_AVX2)
-        std::optional<Smear> waiting;
+        // The vector smear's pixels, gathered first so that working out one
+        // pixel's way overlaps with another's taps.
+        std::array<Smear, kTileColumns> queued;
+        int n = 0;
 #endif
         int cell = -1;
         bool still = false;
@@ -656,16 +670,7 @@ void pathPull(Ctx &ctx, const CurveBuilder &curve)
             const Smear smear{x, S, dx, dy, G, count, look == 3 ? lerp(&PullNode::fraction) : 0.0, vx, vy, exact};
 #if defined(JORV_PULL_AVX2)
             if (look != 1 && avx2) {
-                // Two pixels' sums at once: each is a chain of dependent additions.
-                if (waiting) {
-                    double sums[2][4];
-                    smearPairAvx2(sourcePixels, y, *waiting, &smear, tapWeights, sums);
-                    finishAvx2(row, *waiting, sums[0]);
-                    finishAvx2(row, smear, sums[1]);
-                    waiting.reset();
-                } else {
-                    waiting = smear;
-                }
+                queued[size_t(n++)] = smear;
                 continue;
             }
 #endif
@@ -691,10 +696,18 @@ void pathPull(Ctx &ctx, const CurveBuilder &curve)
             finish(row, smear, sum, look == 1 ? glow : nullptr);
         }
 #if defined(JORV_PULL_AVX2)
-        if (waiting) {
+        if (look == 0) {
+            smearQueuedAvx2(sourcePixels, y, queued.data(), n, tapWeights, row);
+            return;
+        }
+        // Two pixels' sums at once: each is a chain of dependent additions.
+        for (int i = 0; i < n; i += 2) {
             double sums[2][4];
-            smearPairAvx2(sourcePixels, y, *waiting, nullptr, tapWeights, sums);
-            finishAvx2(row, *waiting, sums[0]);
+            smearPairAvx2(sourcePixels, y, queued[size_t(i)], i + 1 < n ? &queued[size_t(i + 1)] : nullptr, tapWeights,
+                          sums);
+            finish(row, queued[size_t(i)], sums[0], nullptr);
+            if (i + 1 < n)
+                finish(row, queued[size_t(i + 1)], sums[1], nullptr);
         }
 #endif
     };
