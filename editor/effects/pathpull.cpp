@@ -234,7 +234,31 @@ __attribute__((target("avx2"))) inline uint32_t finishedSmearAvx2(uint32_t own, 
 __attribute__((target("avx2"))) void smearQueuedAvx2(const SourcePixels &src, int y, const Smear *queued, int n,
                                                      const std::array<TapWeights, 29> &tw, uint32_t *row)
 {
-    for (int i = 0; i < n; i += 2) {
+    int i = 0;
+    for (; i + 3 < n; i += 4) {
+        alignas(16) int at[4][28];
+        const double *w[4];
+        int both = 28;
+        for (int k = 0; k < 4; ++k) {
+            tapOffsets(queued[i + k], y, tw, src, at[k]);
+            w[k] = tw[size_t(queued[i + k].count)].w.data();
+            both = std::min(both, queued[i + k].count);
+        }
+        __m256d acc[4] = {_mm256_setzero_pd(), _mm256_setzero_pd(), _mm256_setzero_pd(), _mm256_setzero_pd()};
+        int j = 0;
+        for (; j < both; ++j)
+            for (int k = 0; k < 4; ++k)
+                acc[k] = addTapAvx2(acc[k], src.first[at[k][j]], w[k][j]);
+        for (int k = 0; k < 4; ++k) {
+            const Smear &q = queued[i + k];
+            for (int m = j; m < q.count; ++m)
+                acc[k] = addTapAvx2(acc[k], src.first[at[k][m]], w[k][m]);
+            double sums[4];
+            _mm256_storeu_pd(sums, acc[k]);
+            row[q.x] = finishedSmearAvx2(row[q.x], sums, tw[size_t(q.count)].total, q.S);
+        }
+    }
+    for (; i < n; i += 2) {
         double sums[2][4];
         const Smear &a = queued[i];
         const Smear *b = i + 1 < n ? &queued[i + 1] : nullptr;
