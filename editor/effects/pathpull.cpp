@@ -53,15 +53,16 @@ struct TapWeights
 };
 
 // A pixel to smear: where, how strongly, along which way, how far and in how
-// many taps (and, for the hue look, how far along its path it lies).
+// many taps (and, for the hue look, how far along its path it lies). Made
+// whole at once, so a row's worth is not cleared before it is filled.
 struct Smear
 {
-    int x = 0;
-    double S = 0, dx = 0, dy = 0, G = 0;
-    int count = 4;
-    double fraction = 0;
-    double vx = 0, vy = 0; // the way before it is made a unit
-    bool exact = true;     // (dx, dy) is (vx, vy) over their hypot
+    int x;
+    double S, dx, dy, G;
+    int count;
+    double fraction;
+    double vx, vy; // the way before it is made a unit
+    bool exact;    // (dx, dy) is (vx, vy) over their hypot
 };
 
 inline uint8_t byteAt(uint32_t p, int shift)
