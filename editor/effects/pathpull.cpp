@@ -65,6 +65,32 @@ struct Smear
     bool exact;    // (dx, dy) is (vx, vy) over their hypot
 };
 
+#if defined(__x86_64__) && defined(__GNUC__) && defined(__SSE2__)
+#define JORV_PULL_SSE2 1
+// A grid cell's corners as doubles, two fields to a register, blended as a
+// pixel blends each field on its own: (n00 (1 - fx) + n10 fx) (1 - fy) +
+// (n01 (1 - fx) + n11 fx) fy.
+struct CellCorners
+{
+    __m128d way[4], pull[4]; // (vx, vy) and (strength, fraction) of n00, n10, n01, n11
+
+    void load(const PullNode &n00, const PullNode &n10, const PullNode &n01, const PullNode &n11)
+    {
+        const PullNode *corners[4] = {&n00, &n10, &n01, &n11};
+        for (int k = 0; k < 4; ++k) {
+            way[k] = _mm_set_pd(double(corners[k]->vy), double(corners[k]->vx));
+            pull[k] = _mm_set_pd(double(corners[k]->fraction), double(corners[k]->strength));
+        }
+    }
+    static __m128d blend(const __m128d *c, double fx, double fy)
+    {
+        const __m128d hx = _mm_set1_pd(1 - fx), gx = _mm_set1_pd(fx), hy = _mm_set1_pd(1 - fy), gy = _mm_set1_pd(fy);
+        return _mm_add_pd(_mm_mul_pd(_mm_add_pd(_mm_mul_pd(c[0], hx), _mm_mul_pd(c[1], gx)), hy),
+                          _mm_mul_pd(_mm_add_pd(_mm_mul_pd(c[2], hx), _mm_mul_pd(c[3], gx)), gy));
+    }
+};
+#endif
+
 inline uint8_t byteAt(uint32_t p, int shift)
 {
     return uint8_t((p >> shift) & 255);
@@ -640,6 +666,9 @@ void pathPull(Ctx &ctx, const CurveBuilder &curve)
 #endif
         int cell = -1;
         bool still = false;
+#if defined(JORV_PULL_SSE2)
+        CellCorners corners {};
+#endif
         for (int x = x0; x < x1; ++x) {
             const int ix = cellX[size_t(x)];
             if (ix != cell) {
@@ -649,10 +678,23 @@ void pathPull(Ctx &ctx, const CurveBuilder &curve)
                 constexpr float kStill = 0.0099f;
                 still = above[ix].strength < kStill && above[ix + 1].strength < kStill && below[ix].strength < kStill
                     && below[ix + 1].strength < kStill;
+#if defined(JORV_PULL_SSE2)
+                if (!still)
+                    corners.load(above[ix], above[ix + 1], below[ix], below[ix + 1]);
+#endif
             }
             if (still)
                 continue;
             const double fx = alongX[size_t(x)];
+#if defined(JORV_PULL_SSE2)
+            const __m128d pull = CellCorners::blend(corners.pull, fx, fy);
+            const double S = std::min(_mm_cvtsd_f64(pull), 1.0);
+            if (S < 0.01)
+                continue;
+            const __m128d way = CellCorners::blend(corners.way, fx, fy);
+            const double vx = _mm_cvtsd_f64(way), vy = _mm_cvtsd_f64(_mm_unpackhi_pd(way, way));
+            const double fraction = _mm_cvtsd_f64(_mm_unpackhi_pd(pull, pull));
+#else
             const PullNode &n00 = above[ix], &n10 = above[ix + 1], &n01 = below[ix], &n11 = below[ix + 1];
             auto lerp = [&](float PullNode::*m) {
                 return (n00.*m * (1 - fx) + n10.*m * fx) * (1 - fy) + (n01.*m * (1 - fx) + n11.*m * fx) * fy;
@@ -661,6 +703,8 @@ void pathPull(Ctx &ctx, const CurveBuilder &curve)
             if (S < 0.01)
                 continue;
             const double vx = lerp(&PullNode::vx), vy = lerp(&PullNode::vy);
+            const double fraction = lerp(&PullNode::fraction);
+#endif
 #if defined(JORV_PULL_AVX2)
             // The vector taps take a square root's way and make it exact where it matters.
             const bool rooted = avx2 && (look == 0 || look == 3);
@@ -692,7 +736,7 @@ void pathPull(Ctx &ctx, const CurveBuilder &curve)
                 continue;
             }
             const int count = std::clamp(int(G / 3), 4, 28);
-            const Smear smear{x, S, dx, dy, G, count, look == 3 ? lerp(&PullNode::fraction) : 0.0, vx, vy, exact};
+            const Smear smear{x, S, dx, dy, G, count, look == 3 ? fraction : 0.0, vx, vy, exact};
 #if defined(JORV_PULL_AVX2)
             if (look != 1 && avx2) {
                 queued[size_t(n++)] = smear;
