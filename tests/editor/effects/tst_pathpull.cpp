@@ -4,6 +4,9 @@
 #include <QCryptographicHash>
 #include <QtTest>
 
+#include <cmath>
+#include <thread>
+
 using namespace editor;
 
 class TestPathPull : public QObject
@@ -26,6 +29,9 @@ private slots:
     void referenceBytes();
     void longStreaksReferenceBytes_data();
     void longStreaksReferenceBytes();
+    void windingPathsReferenceBytes_data();
+    void windingPathsReferenceBytes();
+    void eachPictureItsOwnSource();
 };
 
 namespace {
@@ -280,6 +286,58 @@ void TestPathPull::longStreaksReferenceBytes()
     const QImage out = r.on(picture(QSize(1280, 720), true));
     QCOMPARE(QCryptographicHash::hash(QByteArrayView(out.constBits(), out.sizeInBytes()), QCryptographicHash::Md5).toHex(),
              digest);
+}
+
+// Two winding paths of many segments each, one crossing the picture and one
+// leaving it, so the nearest segment is found among many fours of them.
+void TestPathPull::windingPathsReferenceBytes_data()
+{
+    QTest::addColumn<int>("travel");
+    QTest::addColumn<int>("look");
+    QTest::addColumn<QByteArray>("digest");
+    // Digests of the whole picture, recorded before the search was narrowed.
+    QTest::newRow("along, plain") << 0 << 0 << QByteArray("ef480aa5217197caa122ca6b71a83090");
+    QTest::newRow("around, plain") << 3 << 0 << QByteArray("44e5a6f22adbbba8e0d45930e286b61e");
+    QTest::newRow("towards, hue") << 1 << 3 << QByteArray("57943f5ee65ebe6fb6f3297a9bec845b");
+    QTest::newRow("away, light") << 2 << 1 << QByteArray("e2826479eb22cae51b7e48de94cde9ef");
+}
+
+void TestPathPull::windingPathsReferenceBytes()
+{
+    QFETCH(int, travel);
+    QFETCH(int, look);
+    QFETCH(QByteArray, digest);
+    QPolygonF wave, hook;
+    for (int i = 0; i <= 60; ++i)
+        wave << QPointF(-330 + 11 * i, 60 * std::sin(i * 0.37) - 20);
+    for (int i = 0; i <= 30; ++i)
+        hook << QPointF(100 + 150 * std::cos(i * 0.2), -40 + 150 * std::sin(i * 0.2));
+    Run r(travel, look, 60, 20);
+    r.anim.masks = {pathMask(int(MaskUse::Path), int(MaskKind::Shape), wave),
+                    pathMask(int(MaskUse::Path), int(MaskKind::Shape), hook)};
+    const QImage out = r.on(picture(QSize(640, 360), true));
+    QCOMPARE(QCryptographicHash::hash(QByteArrayView(out.constBits(), out.sizeInBytes()), QCryptographicHash::Md5)
+                 .toHex(),
+             digest);
+}
+
+// A picture of its own is pulled from a copy the thread keeps between
+// pictures: no earlier picture, of the same size or another, shows in it.
+void TestPathPull::eachPictureItsOwnSource()
+{
+    const QImage first = picture(QSize(400, 240), true), second = picture(QSize(400, 240)).mirrored(true, false);
+    QImage alone;
+    std::thread fresh([&] { alone = Run(0, 0).on(second.copy()); });
+    fresh.join();
+    QVERIFY(alone != second);
+    Run(0, 0).on(first.copy());
+    QCOMPARE(Run(0, 0).on(second.copy()), alone);
+    Run(0, 0).on(picture(QSize(200, 120)));
+    QCOMPARE(Run(0, 0).on(second.copy()), alone);
+    // A shared picture is left as it was.
+    const QImage kept = second.copy();
+    QCOMPARE(Run(0, 0).on(kept), alone);
+    QCOMPARE(kept, second);
 }
 
 QTEST_GUILESS_MAIN(TestPathPull)
