@@ -53,8 +53,8 @@ struct TapWeights
 };
 
 // A pixel to smear: where, how strongly, along which way, how far and in how
-// many taps (and, for the hue look, how far along its path it lies). Made
-// whole at once, so a row's worth is not cleared before it is filled.
+// many taps (and, for the hue look, how far along its path it lies). Left
+// uninitialised, so a row's worth is not cleared before it is filled.
 struct Smear
 {
     int x;
@@ -667,7 +667,7 @@ void pathPull(Ctx &ctx, const CurveBuilder &curve)
         int cell = -1;
         bool still = false;
 #if defined(JORV_PULL_SSE2)
-        CellCorners corners {};
+        CellCorners corners{};
 #endif
         for (int x = x0; x < x1; ++x) {
             const int ix = cellX[size_t(x)];
@@ -736,10 +736,19 @@ void pathPull(Ctx &ctx, const CurveBuilder &curve)
                 continue;
             }
             const int count = std::clamp(int(G / 3), 4, 28);
-            const Smear smear{x, S, dx, dy, G, count, look == 3 ? fraction : 0.0, vx, vy, exact};
+            // Filled in place field by field: a whole copy read back soon
+            // after its parts were written stalls the load.
+#if defined(JORV_PULL_AVX2)
+            Smear &smear = queued[size_t(n)];
+#else
+            Smear here;
+            Smear &smear = here;
+#endif
+            smear.x = x, smear.S = S, smear.dx = dx, smear.dy = dy, smear.G = G, smear.count = count;
+            smear.fraction = look == 3 ? fraction : 0.0, smear.vx = vx, smear.vy = vy, smear.exact = exact;
 #if defined(JORV_PULL_AVX2)
             if (look != 1 && avx2) {
-                queued[size_t(n++)] = smear;
+                ++n;
                 continue;
             }
 #endif
