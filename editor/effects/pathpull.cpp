@@ -257,7 +257,8 @@ __attribute__((target("avx2"))) inline uint32_t finishedSmearAvx2(uint32_t own, 
     return uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(_mm_packus_epi32(bytes, bytes), bytes)));
 }
 
-// The plain smear of n pixels on row y, two at a time, each finished where it is.
+// The plain smear of n pixels on row y, four at a time (the last ones two at a
+// time), each finished where it is.
 __attribute__((target("avx2"))) void smearQueuedAvx2(const SourcePixels &src, int y, const Smear *queued, int n,
                                                      const std::array<TapWeights, 29> &tw, uint32_t *row)
 {
@@ -418,7 +419,7 @@ QList<QPolygonF> pullPaths(const Ctx &ctx, const CurveBuilder &curve)
     }
     if (out.isEmpty()) {
         const QPolygonF s4 {QPointF(0.08 * W, 0.72 * H), QPointF(0.36 * W, 0.30 * H), QPointF(0.64 * W, 0.70 * H),
-                           QPointF(0.92 * W, 0.28 * H)};
+                            QPointF(0.92 * W, 0.28 * H)};
         out.append(curve(s4, {}, true).toFillPolygon());
     }
     for (QPolygonF &p : out)
@@ -454,8 +455,7 @@ void pathPull(Ctx &ctx, const CurveBuilder &curve)
             const double d = QLineF(line.at(i - 1), line.at(i)).length();
             if (d < 1e-6)
                 continue;
-            segments.push_back(
-                {line.at(i - 1), line.at(i), run / std::max(total, 1e-6), (run + d) / std::max(total, 1e-6)});
+            segments.push_back({line.at(i - 1), line.at(i), run / std::max(total, 1e-6), (run + d) / std::max(total, 1e-6)});
             run += d;
         }
     }
