@@ -96,6 +96,17 @@ inline uint8_t byteAt(uint32_t p, int shift)
     return uint8_t((p >> shift) & 255);
 }
 
+// The squared distance from (x, y) to a segment, its closest point and where
+// along the segment that lies.
+inline double squaredToSegment(const PullSegment &sg, double x, double y, double &t, double &px, double &py)
+{
+    const QPointF ab = sg.b - sg.a;
+    const double len2 = ab.x() * ab.x() + ab.y() * ab.y();
+    t = std::clamp(((x - sg.a.x()) * ab.x() + (y - sg.a.y()) * ab.y()) / len2, 0.0, 1.0);
+    px = sg.a.x() + ab.x() * t, py = sg.a.y() + ab.y() * t;
+    return (x - px) * (x - px) + (y - py) * (y - py);
+}
+
 #if defined(__x86_64__) && defined(__GNUC__)
 #define JORV_PULL_AVX2 1
 // Lanes whose position truncates to another pixel than some point within
@@ -297,17 +308,6 @@ __attribute__((target("avx2"))) void smearQueuedAvx2(const SourcePixels &src, in
     }
 }
 
-// The squared distance from (x, y) to a segment, its closest point and where
-// along the segment that lies.
-inline double squaredToSegment(const PullSegment &sg, double x, double y, double &t, double &px, double &py)
-{
-    const QPointF ab = sg.b - sg.a;
-    const double len2 = ab.x() * ab.x() + ab.y() * ab.y();
-    t = std::clamp(((x - sg.a.x()) * ab.x() + (y - sg.a.y()) * ab.y()) / len2, 0.0, 1.0);
-    px = sg.a.x() + ab.x() * t, py = sg.a.y() + ab.y() * t;
-    return (x - px) * (x - px) + (y - py) * (y - py);
-}
-
 // The segments' starts and ways side by side, padded to whole fours.
 struct SegmentLanes
 {
@@ -474,13 +474,17 @@ void pathPull(Ctx &ctx, const CurveBuilder &curve)
 #else
     const std::vector<PullSegment> &oneByOne = segments;
 #endif
+#if defined(JORV_PULL_AVX2)
     // Nodes farther than this from every segment are left still.
     const double reachSquared = R * R * (1 + 1e-9);
+#endif
     // Rows near the path cost more: fine bands share them out.
     inFineBands(rows, [&](int r0, int r1) {
         for (int gy = r0; gy < r1; ++gy) {
+#if defined(JORV_PULL_AVX2)
             // The segment nearest the node before, whose distance bounds the next node's search.
             int near = -1;
+#endif
             for (int gx = 0; gx < cols; ++gx) {
                 const double x = gx * c, y = gy * c;
                 double best = 1e30, cx = 0, cy = 0, tx = 1, ty = 0, fraction = 0;
