@@ -226,14 +226,17 @@ void paintInBands(QPainter &p, const std::function<void(QPainter &)> &paint)
         paint(p);
         return;
     }
-    // The bands run on threads of Qt's pool: from any other thread the engine hands a fill's spans out to the
-    // pool, and a gradient is then stepped a little differently.
-    const int count = std::max(bands::idealBandCount(), (height + kBandRows - 1) / kBandRows);
+    // From a thread outside Qt's pool the engine hands a fill's spans out to the pool, and a gradient is then
+    // stepped a little differently: such a thread takes bands short enough to stay below that. A pool thread
+    // takes its whole share at once, since every band draws all of the shapes again.
+    QThreadPool *pool = QThreadPool::globalInstance();
+    const int threads = bands::idealBandCount();
+    const int share = std::max(kBandRows, (height + threads - 1) / threads);
     std::atomic<int> next{0};
     const std::function<void()> work = [&] {
-        for (int k = next.fetch_add(1); k < count; k = next.fetch_add(1)) {
-            const int first = int(qint64(height) * k / count);
-            const int end = int(qint64(height) * (k + 1) / count);
+        const int rows = pool->contains(QThread::currentThread()) ? share : kBandRows;
+        for (int first = next.fetch_add(rows); first < height; first = next.fetch_add(rows)) {
+            const int end = std::min(height, first + rows);
             // The whole picture under a painter of the band's own, clipped to the band's rows.
             QImage picture(bits, frame->width(), height, stride, frame->format());
             QPainter q(&picture);
@@ -258,8 +261,7 @@ void paintInBands(QPainter &p, const std::function<void(QPainter &)> &paint)
         bool closed = false;
     };
     const auto run = std::make_shared<Run>();
-    QThreadPool *pool = QThreadPool::globalInstance();
-    for (int k = 1; k < count; ++k)
+    for (int k = 1; k < threads; ++k)
         if (!pool->tryStart([run, &work] {
                 {
                     const std::lock_guard lock(run->mutex);
