@@ -207,7 +207,7 @@ void paintLightLeak(QPainter &p, const QRectF &r, const IntroPlay &play, double 
 
     const double q = leaving ? outProgress : inProgress;
     const double pk = std::exp(-std::pow((q - 0.45) / 0.17, 2));
-    // The light is filled from a pool thread, where the engine keeps each fill's spans to itself.
+    // The light is filled band by band from pool threads, where the engine keeps each fill's spans to itself.
     runOnPoolThread([&] {
         p.save();
         p.setCompositionMode(QPainter::CompositionMode_Screen);
@@ -223,14 +223,16 @@ void paintLightLeak(QPainter &p, const QRectF &r, const IntroPlay &play, double 
             l.setCompositionMode(QPainter::CompositionMode_Screen);
             l.scale(kLeakScale, kLeakScale);
             const QRectF local(QPointF(0, 0), r.size());
-            for (int i = 0; i < 3; ++i) {
-                const QColor colour = i == 1 ? play.accent : QColor(255, 140, 40);
-                const double t = wrap((0.05 + 0.03 * i) * timeMs / 1000 + 0.15 + 0.4 * i, 1.3);
-                const double y = i == 1 ? 0.85 : 0.1 + 0.2 * i;
-                fillGlow(l, local,
-                         glow(QPointF(t * w - 0.15 * w, y * h), (0.6 + 0.2 * i) * h, withAlpha(colour, leakAlpha),
-                              withAlpha(colour, 0)));
-            }
+            paintInBands(l, [&](QPainter &band) {
+                for (int i = 0; i < 3; ++i) {
+                    const QColor colour = i == 1 ? play.accent : QColor(255, 140, 40);
+                    const double t = wrap((0.05 + 0.03 * i) * timeMs / 1000 + 0.15 + 0.4 * i, 1.3);
+                    const double y = i == 1 ? 0.85 : 0.1 + 0.2 * i;
+                    fillGlow(band, local,
+                             glow(QPointF(t * w - 0.15 * w, y * h), (0.6 + 0.2 * i) * h, withAlpha(colour, leakAlpha),
+                                  withAlpha(colour, 0)));
+                }
+            });
             l.end();
             blendLayer(p, r, leaks, kLeakScale, QPainter::CompositionMode_Screen);
         }
@@ -248,21 +250,23 @@ void paintLightLeak(QPainter &p, const QRectF &r, const IntroPlay &play, double 
         streak.setColorAt(0, QColor(120, 180, 255, 0));
         streak.setColorAt(0.5, QColor(220, 240, 255, alphaOf(230 * m)));
         streak.setColorAt(1, QColor(120, 180, 255, 0));
-        p.fillRect(QRectF(x - 0.6 * w, y - 0.004 * h, 1.2 * w, 0.008 * h), streak);
         QRadialGradient core(QPointF(x, y), 0.12 * h);
         core.setColorAt(0, QColor(255, 255, 255, alphaOf(220 * m)));
         core.setColorAt(0.25, QColor(255, 220, 170, alphaOf(120 * m)));
         core.setColorAt(1, QColor(255, 200, 120, 0));
-        fillGlow(p, r, core);
-        for (int k = 1; k <= 3; ++k) {
-            const QColor colour = k == 2 ? play.accent : QColor(140, 200, 255);
-            fillGlow(p, r,
-                     glow(c + (c - QPointF(x, y)) * 0.35 * k, (0.03 + 0.025 * k) * h, withAlpha(colour, 70 * m),
-                          QColor(140, 200, 255, 0)));
-        }
-        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
-        if (pk > 0.01)
-            p.fillRect(r, QColor(255, 250, 240, alphaOf(235 * pk)));
+        paintInBands(p, [&](QPainter &band) {
+            band.fillRect(QRectF(x - 0.6 * w, y - 0.004 * h, 1.2 * w, 0.008 * h), streak);
+            fillGlow(band, r, core);
+            for (int k = 1; k <= 3; ++k) {
+                const QColor colour = k == 2 ? play.accent : QColor(140, 200, 255);
+                fillGlow(band, r,
+                         glow(c + (c - QPointF(x, y)) * 0.35 * k, (0.03 + 0.025 * k) * h, withAlpha(colour, 70 * m),
+                              QColor(140, 200, 255, 0)));
+            }
+            band.setCompositionMode(QPainter::CompositionMode_SourceOver);
+            if (pk > 0.01)
+                band.fillRect(r, QColor(255, 250, 240, alphaOf(235 * pk)));
+        });
         p.restore();
     });
 }
