@@ -1,6 +1,7 @@
 // Intro styles built from light, particles and broken pictures of the card.
 #include "studio/graphics/introstyles.h"
 
+#include "common/bands.h"
 #include "studio/graphics/gfx/easing.h"
 
 #include <QBrush>
@@ -70,13 +71,19 @@ QImage &keptCard(const QRectF &r, const IntroPlay &play, double timeMs, double t
     return card;
 }
 
-// One channel set of a premultiplied picture kept, the others cleared, into out.
-void channels(const QImage &picture, quint32 mask, QImage &out)
+// Rows first to end of a premultiplied picture of the card's size at bits, as a picture of their own.
+QImage rowsOf(uchar *bits, const QImage &card, int first, int end)
 {
-    for (int y = 0; y < out.height(); ++y) {
-        const auto *in = reinterpret_cast<const quint32 *>(picture.constScanLine(y));
-        auto *line = reinterpret_cast<quint32 *>(out.scanLine(y));
-        for (int x = 0; x < out.width(); ++x)
+    return QImage(bits + first * card.bytesPerLine(), card.width(), end - first, card.bytesPerLine(), card.format());
+}
+
+// One channel set of rows first to end of the card kept, the others cleared, into the same rows at out.
+void channels(const QImage &card, quint32 mask, uchar *out, int first, int end)
+{
+    for (int y = first; y < end; ++y) {
+        const auto *in = reinterpret_cast<const quint32 *>(card.constScanLine(y));
+        auto *line = reinterpret_cast<quint32 *>(out + y * card.bytesPerLine());
+        for (int x = 0; x < card.width(); ++x)
             line[x] = in[x] & mask;
     }
 }
@@ -296,17 +303,22 @@ void paintDigitalGlitch(QPainter &p, const QRectF &r, const IntroPlay &play, dou
     }
     QImage &card = keptCard(r, play, timeMs, textOpacity);
     QImage &red = keptPicture(1, card.size());
-    channels(card, 0xFFFF0000u, red);
     QImage &cyan = keptPicture(2, card.size());
-    channels(card, 0xFF00FFFFu, cyan);
     QImage &split = keptPicture(3, card.size());
-    split.fill(Qt::black);
-    {
-        QPainter q(&split);
+    // The channels are only moved sideways, so each band of rows is split from the same rows of the card, on
+    // all cores. Bands of at most 90 rows, which the engine blends on the band's own thread.
+    const int height = card.height();
+    uchar *const redBits = red.bits(), *const cyanBits = cyan.bits(), *const splitBits = split.bits();
+    bands::run(height, std::max(bands::idealBandCount(), (height + 89) / 90), [&](int first, int end) {
+        channels(card, 0xFFFF0000u, redBits, first, end);
+        channels(card, 0xFF00FFFFu, cyanBits, first, end);
+        QImage rows = rowsOf(splitBits, card, first, end);
+        rows.fill(Qt::black);
+        QPainter q(&rows);
         q.setCompositionMode(QPainter::CompositionMode_Plus);
-        q.drawImage(QPointF(-0.012 * w * g, 0), red);
-        q.drawImage(QPointF(0.012 * w * g, 0), cyan);
-    }
+        q.drawImage(QPointF(-0.012 * w * g, 0), rowsOf(redBits, card, first, end));
+        q.drawImage(QPointF(0.012 * w * g, 0), rowsOf(cyanBits, card, first, end));
+    });
     p.save();
     p.setClipRect(r, Qt::IntersectClip);
     p.fillRect(r, Qt::black);
