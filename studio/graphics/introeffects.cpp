@@ -367,60 +367,73 @@ void paintShatter(QPainter &p, const QRectF &r, const IntroPlay &play, double ti
     const QPointF centre = r.center();
     const double base = p.opacity();
     const QColor edge = play.accent.lighter(130);
-    p.save();
-    p.setRenderHint(QPainter::SmoothPixmapTransform);
-    for (int row = 0; row < 5; ++row)
-        for (int c = 0; c < 8; ++c) {
-            const int cell = 2 * (8 * row + c);
-            const QPointF tl = mesh[c][row], tr = mesh[c + 1][row], bl = mesh[c][row + 1], br = mesh[c + 1][row + 1];
-            QPolygonF pair[2];
-            if (introHash(cell, 252224302) <= 0.5) {
-                pair[0] = QPolygonF({tl, tr, bl});
-                pair[1] = QPolygonF({tr, br, bl});
-            } else {
-                pair[0] = QPolygonF({tl, tr, br});
-                pair[1] = QPolygonF({tl, br, bl});
-            }
-            for (int n = 0; n < 2; ++n) {
-                const int k = cell + n;
-                const double delay = 0.4 * introHash(k, 84074768);
-                const double home = leaving ? 1 - easeInOutCubic(clamp01((outProgress - 0.6 * delay) / 0.6))
-                                            : 1 - std::pow(1 - clamp01((inProgress - delay) / 0.6), 3);
-                if (home <= 0.001)
-                    continue;
-                const double a = 1 - home;
-                const QPolygonF &tri = pair[n];
-                const QPointF mid = (tri[0] + tri[1] + tri[2]) / 3;
-                QPointF u = mid - centre;
-                const double length = std::hypot(u.x(), u.y());
-                u = length < 1 ? QPointF(0, -1) : u / length;
-                const double distance = (0.35 + 0.6 * introHash(k, -571759670)) * std::max(w, h);
-                const double gravity = leaving ? 1 : -0.3;
-                p.save();
-                p.setOpacity(base * clamp01(1.6 * home));
-                p.translate(mid + u * distance * a + QPointF(0, 0.2 * h * a * gravity));
-                p.rotate((introHash(k, -1975390513) - 0.5) * 300 * a);
-                const double s = 0.6 + 0.4 * home;
-                p.scale(s, s);
-                p.translate(-mid);
-                QPainterPath clip;
-                clip.addPolygon(tri);
-                clip.closeSubpath();
-                // Aliased, so that neighbouring shards tile without seams of the picture behind.
-                p.setRenderHint(QPainter::Antialiasing, false);
-                p.setClipPath(clip, Qt::ReplaceClip);
-                p.drawImage(r.topLeft(), card);
-                p.setClipping(false);
-                p.setRenderHint(QPainter::Antialiasing, true);
-                if (home < 0.999) {
-                    p.setPen(QPen(withAlpha(edge, 220 * a), std::max(1.0, 0.002 * h)));
-                    p.setBrush(Qt::NoBrush);
-                    p.drawPolygon(tri);
+    // Every band draws the shards over its own rows: a turned card's smooth sampling is costly.
+    paintInBands(p, [&](QPainter &q) {
+        const bool banded = &q != &p;
+        q.save();
+        q.setRenderHint(QPainter::SmoothPixmapTransform);
+        for (int row = 0; row < 5; ++row)
+            for (int c = 0; c < 8; ++c) {
+                const int cell = 2 * (8 * row + c);
+                const QPointF tl = mesh[c][row], tr = mesh[c + 1][row], bl = mesh[c][row + 1],
+                              br = mesh[c + 1][row + 1];
+                QPolygonF pair[2];
+                if (introHash(cell, 252224302) <= 0.5) {
+                    pair[0] = QPolygonF({tl, tr, bl});
+                    pair[1] = QPolygonF({tr, br, bl});
+                } else {
+                    pair[0] = QPolygonF({tl, tr, br});
+                    pair[1] = QPolygonF({tl, br, bl});
                 }
-                p.restore();
+                for (int n = 0; n < 2; ++n) {
+                    const int k = cell + n;
+                    const double delay = 0.4 * introHash(k, 84074768);
+                    const double home = leaving ? 1 - easeInOutCubic(clamp01((outProgress - 0.6 * delay) / 0.6))
+                                                : 1 - std::pow(1 - clamp01((inProgress - delay) / 0.6), 3);
+                    if (home <= 0.001)
+                        continue;
+                    const double a = 1 - home;
+                    const QPolygonF &tri = pair[n];
+                    const QPointF mid = (tri[0] + tri[1] + tri[2]) / 3;
+                    QPointF u = mid - centre;
+                    const double length = std::hypot(u.x(), u.y());
+                    u = length < 1 ? QPointF(0, -1) : u / length;
+                    const double distance = (0.35 + 0.6 * introHash(k, -571759670)) * std::max(w, h);
+                    const double gravity = leaving ? 1 : -0.3;
+                    q.save();
+                    q.setOpacity(base * clamp01(1.6 * home));
+                    q.translate(mid + u * distance * a + QPointF(0, 0.2 * h * a * gravity));
+                    q.rotate((introHash(k, -1975390513) - 0.5) * 300 * a);
+                    const double s = 0.6 + 0.4 * home;
+                    q.scale(s, s);
+                    q.translate(-mid);
+                    QPainterPath clip;
+                    clip.addPolygon(tri);
+                    clip.closeSubpath();
+                    // Aliased, so that neighbouring shards tile without seams of the picture behind.
+                    // A band keeps its rows; the painter itself (when it cannot be banded) takes the shard alone.
+                    q.setRenderHint(QPainter::Antialiasing, false);
+                    if (banded) {
+                        q.save();
+                        q.setClipPath(clip, Qt::IntersectClip);
+                        q.drawImage(r.topLeft(), card);
+                        q.restore();
+                    } else {
+                        q.setClipPath(clip, Qt::ReplaceClip);
+                        q.drawImage(r.topLeft(), card);
+                        q.setClipping(false);
+                    }
+                    q.setRenderHint(QPainter::Antialiasing, true);
+                    if (home < 0.999) {
+                        q.setPen(QPen(withAlpha(edge, 220 * a), std::max(1.0, 0.002 * h)));
+                        q.setBrush(Qt::NoBrush);
+                        q.drawPolygon(tri);
+                    }
+                    q.restore();
+                }
             }
-        }
-    p.restore();
+        q.restore();
+    });
 }
 
 void paintInkSpread(QPainter &p, const QRectF &r, const IntroPlay &play, double timeMs, double cover,
