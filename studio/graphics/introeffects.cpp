@@ -106,12 +106,15 @@ void paintCardInDiscs(QPainter &p, const QRectF &r, const IntroPlay &play, doubl
     if (area <= r.width() * r.height()) {
         QBrush brush(card);
         brush.setTransform(QTransform::fromTranslate(r.left(), r.top()));
-        p.save();
-        p.setPen(Qt::NoPen);
-        p.setBrush(brush);
-        for (const auto &[centre, radius] : discs)
-            p.drawEllipse(centre, radius, radius);
-        p.restore();
+        // Large discs of the card: their fill is the frame's cost, so it is shared out in bands.
+        paintInBands(p, [&](QPainter &q) {
+            q.save();
+            q.setPen(Qt::NoPen);
+            q.setBrush(brush);
+            for (const auto &[centre, radius] : discs)
+                q.drawEllipse(centre, radius, radius);
+            q.restore();
+        });
         return;
     }
     constexpr double kMaskScale = 0.5;
@@ -131,11 +134,9 @@ void paintCardInDiscs(QPainter &p, const QRectF &r, const IntroPlay &play, doubl
     }
     {
         QPainter c(&card);
-        c.setRenderHint(QPainter::SmoothPixmapTransform);
-        c.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-        c.drawImage(QRectF(0, 0, mask.width() / kMaskScale, mask.height() / kMaskScale), mask);
+        blendLayer(c, QRectF(), mask, kMaskScale, QPainter::CompositionMode_DestinationIn);
     }
-    p.drawImage(r.topLeft(), card);
+    paintInBands(p, [&](QPainter &q) { q.drawImage(r.topLeft(), card); });
 }
 
 } // namespace

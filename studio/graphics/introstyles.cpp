@@ -103,10 +103,11 @@ bool exactlyEnlarged(double scale)
 // The frame under p when the layer can be put on it band by band on all cores, and where it lands there.
 QImage *bandedFrame(QPainter &p, const QRectF &shown, double scale, QPainter::CompositionMode mode, QRect *area)
 {
-    if (mode != QPainter::CompositionMode_SourceOver && mode != QPainter::CompositionMode_Screen
-        && mode != QPainter::CompositionMode_Plus)
+    const bool engineBlend =
+        mode == QPainter::CompositionMode_SourceOver || mode == QPainter::CompositionMode_DestinationIn;
+    if (!engineBlend && mode != QPainter::CompositionMode_Screen && mode != QPainter::CompositionMode_Plus)
         return nullptr;
-    if (mode == QPainter::CompositionMode_SourceOver && !exactlyEnlarged(scale))
+    if (engineBlend && !exactlyEnlarged(scale))
         return nullptr;
     if (!p.device() || p.device()->devType() != QInternal::Image || p.hasClipping()
         || p.deviceTransform() != p.worldTransform())
@@ -145,13 +146,14 @@ void blendLayer(QPainter &p, const QRectF &target, const QImage &picture, double
     const QPainter::RenderHints hints = p.renderHints() | QPainter::SmoothPixmapTransform;
     const double opacity = p.opacity();
     const int count = std::max(bands::idealBandCount(), (onFrame.height() + kBandRows - 1) / kBandRows);
-    if (mode == QPainter::CompositionMode_SourceOver) {
+    if (mode == QPainter::CompositionMode_SourceOver || mode == QPainter::CompositionMode_DestinationIn) {
         // The engine's own blend, drawn by each band onto its rows of the frame.
         bands::run(onFrame.height(), count, [&](int first, int end) {
             const int top = onFrame.top() + first;
             QImage rows(bits + top * stride, frame->width(), end - first, stride, frame->format());
             QPainter q(&rows);
             q.setRenderHints(hints);
+            q.setCompositionMode(mode);
             q.setOpacity(opacity);
             q.setWorldTransform(world * QTransform::fromTranslate(0, -top));
             q.drawImage(shown, picture);

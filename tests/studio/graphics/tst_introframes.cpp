@@ -128,8 +128,8 @@ void TestIntroFrames::bandsDrawAsOnePainter_data()
 {
     QTest::addColumn<int>("style");
     QTest::addColumn<int>("ms");
-    // Light leak, Glitch, Shatter and Breaking news in their in phase, hold and out phase.
-    for (int style : {8, 9, 10, 33})
+    // Light leak, Glitch, Shatter, Ink spread and Breaking news in their in phase, hold and out phase.
+    for (int style : {8, 9, 10, 11, 33})
         for (int ms : {300, 600, 3350, 5450})
             QTest::newRow(caseName(style, ms).constData()) << style << ms;
 }
