@@ -30,6 +30,7 @@ constexpr double kNearWhole = 1e-9;
 // smallest length is tested.
 constexpr double kRootedLength = 0.0002;
 constexpr int kBandsPerThread = 4;
+constexpr int kTileColumns = 128;
 
 struct PullSegment
 {
@@ -48,23 +49,62 @@ struct TapWeights
 {
     std::array<double, 28> w {};
     double total = 0;
+    double inverseLast = 0; // 1 / (count - 1)
 };
 
 // A pixel to smear: where, how strongly, along which way, how far and in how
-// many taps (and, for the hue look, how far along its path it lies).
+// many taps (and, for the hue look, how far along its path it lies). Left
+// uninitialised, so a row's worth is not cleared before it is filled.
 struct Smear
 {
-    int x = 0;
-    double S = 0, dx = 0, dy = 0, G = 0;
-    int count = 4;
-    double fraction = 0;
-    double vx = 0, vy = 0; // the way before it is made a unit
-    bool exact = true;     // (dx, dy) is (vx, vy) over their hypot
+    int x;
+    double S, dx, dy, G;
+    int count;
+    double fraction;
+    double vx, vy; // the way before it is made a unit
+    bool exact;    // (dx, dy) is (vx, vy) over their hypot
 };
+
+#if defined(__x86_64__) && defined(__GNUC__) && defined(__SSE2__)
+#define JORV_PULL_SSE2 1
+// A grid cell's corners as doubles, two fields to a register, blended as a
+// pixel blends each field on its own: (n00 (1 - fx) + n10 fx) (1 - fy) +
+// (n01 (1 - fx) + n11 fx) fy.
+struct CellCorners
+{
+    __m128d way[4], pull[4]; // (vx, vy) and (strength, fraction) of n00, n10, n01, n11
+
+    void load(const PullNode &n00, const PullNode &n10, const PullNode &n01, const PullNode &n11)
+    {
+        const PullNode *corners[4] = {&n00, &n10, &n01, &n11};
+        for (int k = 0; k < 4; ++k) {
+            way[k] = _mm_set_pd(double(corners[k]->vy), double(corners[k]->vx));
+            pull[k] = _mm_set_pd(double(corners[k]->fraction), double(corners[k]->strength));
+        }
+    }
+    static __m128d blend(const __m128d *c, double fx, double fy)
+    {
+        const __m128d hx = _mm_set1_pd(1 - fx), gx = _mm_set1_pd(fx), hy = _mm_set1_pd(1 - fy), gy = _mm_set1_pd(fy);
+        return _mm_add_pd(_mm_mul_pd(_mm_add_pd(_mm_mul_pd(c[0], hx), _mm_mul_pd(c[1], gx)), hy),
+                          _mm_mul_pd(_mm_add_pd(_mm_mul_pd(c[2], hx), _mm_mul_pd(c[3], gx)), gy));
+    }
+};
+#endif
 
 inline uint8_t byteAt(uint32_t p, int shift)
 {
     return uint8_t((p >> shift) & 255);
+}
+
+// The squared distance from (x, y) to a segment, its closest point and where
+// along the segment that lies.
+inline double squaredToSegment(const PullSegment &sg, double x, double y, double &t, double &px, double &py)
+{
+    const QPointF ab = sg.b - sg.a;
+    const double len2 = ab.x() * ab.x() + ab.y() * ab.y();
+    t = std::clamp(((x - sg.a.x()) * ab.x() + (y - sg.a.y()) * ab.y()) / len2, 0.0, 1.0);
+    px = sg.a.x() + ab.x() * t, py = sg.a.y() + ab.y() * t;
+    return (x - px) * (x - px) + (y - py) * (y - py);
 }
 
 #if defined(__x86_64__) && defined(__GNUC__)
@@ -114,7 +154,7 @@ __attribute__((target("avx2"))) inline SmearTaps smearTaps(int y, const Smear &q
 {
     return {_mm256_set1_pd(q.G),
             _mm256_set1_pd(double(q.count - 1)),
-            _mm256_set1_pd(1 / double(q.count - 1)),
+            _mm256_set1_pd(tw[size_t(q.count)].inverseLast),
             _mm256_set1_pd(double(q.x)),
             _mm256_set1_pd(double(y)),
             _mm256_set1_pd(q.dx),
@@ -126,14 +166,25 @@ __attribute__((target("avx2"))) inline SmearTaps smearTaps(int y, const Smear &q
             q.dy != 0 ? 15 : 0};
 }
 
-// Adds taps j .. j + 3: positions as the one-by-one loop makes them, the
-// division and the exact way wherever a shortcut could move a tap; products
-// and sums in the same order, the four channels of a tap in one register, and
-// no fused multiply-add, which would round differently.
-__attribute__((target("avx2"))) inline __m256d addFourTaps(__m256d acc, SmearTaps &t, int j,
-                                                           const uint32_t *const *rows, __m128i maxX, __m128i maxY)
+// The source picture for the vector taps: its first pixel and its row
+// stride in pixels, so a tap's address is one multiply-add of its position.
+struct SourcePixels
 {
-    const __m256d taps = _mm256_mul_pd(_mm256_set_pd(j + 3, j + 2, j + 1, j), t.g);
+    const uint32_t *first;
+    int stride, W, H;
+};
+
+// Tap numbers as doubles, four loaded at a time.
+alignas(32) constexpr double kTapNumbers[28] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13,
+                                                14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27};
+
+// Where taps j .. j + 3 read, as offsets into the source: positions as the
+// one-by-one loop makes them, the division and the exact way wherever a
+// shortcut could move a tap.
+__attribute__((target("avx2"))) inline void fourTapOffsets(SmearTaps &t, int j, int *at, __m128i maxX, __m128i maxY,
+                                                           __m128i stride)
+{
+    const __m256d taps = _mm256_mul_pd(_mm256_load_pd(kTapNumbers + j), t.g);
     __m256d back = _mm256_mul_pd(taps, t.inverse);
     const __m256d sx = _mm256_sub_pd(t.x, _mm256_mul_pd(t.dx, back));
     const __m256d sy = _mm256_sub_pd(t.y, _mm256_mul_pd(t.dy, back));
@@ -146,51 +197,115 @@ __attribute__((target("avx2"))) inline __m256d addFourTaps(__m256d acc, SmearTap
         iy = _mm256_cvttpd_epi32(_mm256_sub_pd(t.y, _mm256_mul_pd(t.dy, back)));
     }
     const __m128i zero = _mm_setzero_si128();
-    alignas(16) int xs[4], ys[4];
-    _mm_store_si128(reinterpret_cast<__m128i *>(xs), _mm_min_epi32(_mm_max_epi32(ix, zero), maxX));
-    _mm_store_si128(reinterpret_cast<__m128i *>(ys), _mm_min_epi32(_mm_max_epi32(iy, zero), maxY));
-    for (int k = 0; k < 4; ++k)
-        acc = addTapAvx2(acc, rows[ys[k]][xs[k]], t.weight[j + k]);
-    return acc;
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(at + j),
+                     _mm_add_epi32(_mm_mullo_epi32(_mm_min_epi32(_mm_max_epi32(iy, zero), maxY), stride),
+                                   _mm_min_epi32(_mm_max_epi32(ix, zero), maxX)));
 }
 
-// The rest of a pixel's taps from j on.
-__attribute__((target("avx2"))) inline __m256d addTapsFrom(__m256d acc, const Smear &q, SmearTaps &t, int j, int y,
-                                                           const uint32_t *const *rows, int W, int H)
+// Where each of a pixel's taps reads.
+__attribute__((target("avx2"))) inline void tapOffsets(const Smear &q, int y, const std::array<TapWeights, 29> &tw,
+                                                       const SourcePixels &src, int *at)
 {
-    const __m128i maxX = _mm_set1_epi32(W - 1), maxY = _mm_set1_epi32(H - 1);
+    SmearTaps t = smearTaps(y, q, tw);
+    const __m128i maxX = _mm_set1_epi32(src.W - 1), maxY = _mm_set1_epi32(src.H - 1);
+    const __m128i stride = _mm_set1_epi32(src.stride);
+    int j = 0;
     for (; j + 3 < q.count; j += 4)
-        acc = addFourTaps(acc, t, j, rows, maxX, maxY);
+        fourTapOffsets(t, j, at, maxX, maxY, stride);
     if (j < q.count)
         t.makeExact();
     const double dx = _mm256_cvtsd_f64(t.dx), dy = _mm256_cvtsd_f64(t.dy);
     for (; j < q.count; ++j) {
         const double back = j * q.G / (q.count - 1);
-        const int ix = std::clamp(int(q.x - dx * back), 0, W - 1), iy = std::clamp(int(y - dy * back), 0, H - 1);
-        acc = addTapAvx2(acc, rows[iy][ix], t.weight[j]);
+        const int ix = std::clamp(int(q.x - dx * back), 0, src.W - 1);
+        const int iy = std::clamp(int(y - dy * back), 0, src.H - 1);
+        at[j] = iy * src.stride + ix;
     }
-    return acc;
 }
 
-// The weighted sums of pixel a and, when b is given, of pixel b on row y,
-// the two chains of additions interleaved.
-__attribute__((target("avx2"))) void smearPairAvx2(const uint32_t *const *rows, int W, int H, int y, const Smear &a,
-                                                   const Smear *b, const std::array<TapWeights, 29> &tw,
-                                                   double sums[2][4])
+// The weighted sums of pixel a and, when b is given, of pixel b on row y:
+// products and sums in the one-by-one loop's order, the four channels of a
+// tap in one register, no fused multiply-add (it would round differently),
+// and the two chains of dependent additions interleaved.
+__attribute__((target("avx2"))) void smearPairAvx2(const SourcePixels &src, int y, const Smear &a, const Smear *b,
+                                                   const std::array<TapWeights, 29> &tw, double sums[2][4])
 {
-    const __m128i maxX = _mm_set1_epi32(W - 1), maxY = _mm_set1_epi32(H - 1);
-    SmearTaps ta = smearTaps(y, a, tw);
-    __m256d accA = _mm256_setzero_pd(), accB = _mm256_setzero_pd();
+    alignas(16) int atA[28], atB[28];
+    tapOffsets(a, y, tw, src, atA);
+    const double *wA = tw[size_t(a.count)].w.data();
+    __m256d accA = _mm256_setzero_pd();
     int j = 0;
     if (b) {
-        SmearTaps tb = smearTaps(y, *b, tw);
-        for (const int both = std::min(a.count, b->count); j + 3 < both; j += 4) {
-            accA = addFourTaps(accA, ta, j, rows, maxX, maxY);
-            accB = addFourTaps(accB, tb, j, rows, maxX, maxY);
+        tapOffsets(*b, y, tw, src, atB);
+        const double *wB = tw[size_t(b->count)].w.data();
+        __m256d accB = _mm256_setzero_pd();
+        for (const int both = std::min(a.count, b->count); j < both; ++j) {
+            accA = addTapAvx2(accA, src.first[atA[j]], wA[j]);
+            accB = addTapAvx2(accB, src.first[atB[j]], wB[j]);
         }
-        _mm256_storeu_pd(sums[1], addTapsFrom(accB, *b, tb, j, y, rows, W, H));
+        for (int k = j; k < b->count; ++k)
+            accB = addTapAvx2(accB, src.first[atB[k]], wB[k]);
+        _mm256_storeu_pd(sums[1], accB);
     }
-    _mm256_storeu_pd(sums[0], addTapsFrom(accA, a, ta, j, y, rows, W, H));
+    for (; j < a.count; ++j)
+        accA = addTapAvx2(accA, src.first[atA[j]], wA[j]);
+    _mm256_storeu_pd(sums[0], accA);
+}
+
+// A smeared pixel from its weighted sums (b, g, r, a) as the one-by-one
+// finish makes it: each step is one correctly rounded operation per lane.
+__attribute__((target("avx2"))) inline uint32_t finishedSmearAvx2(uint32_t own, const double *sums, double weights,
+                                                                  double S)
+{
+    const __m256d target = _mm256_div_pd(_mm256_loadu_pd(sums), _mm256_set1_pd(weights));
+    const __m256d old = _mm256_cvtepi32_pd(_mm_cvtepu8_epi32(_mm_cvtsi32_si128(int(own))));
+    const __m256d mixed =
+        _mm256_add_pd(_mm256_add_pd(old, _mm256_mul_pd(_mm256_sub_pd(target, old), _mm256_set1_pd(S))),
+                      _mm256_set1_pd(0.5));
+    __m128i bytes = _mm_min_epi32(_mm_max_epi32(_mm256_cvttpd_epi32(mixed), _mm_setzero_si128()), _mm_set1_epi32(255));
+    // Colours no higher than alpha; alpha against itself stays.
+    bytes = _mm_min_epi32(bytes, _mm_shuffle_epi32(bytes, _MM_SHUFFLE(3, 3, 3, 3)));
+    return uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(_mm_packus_epi32(bytes, bytes), bytes)));
+}
+
+// The plain smear of n pixels on row y, four at a time (the last ones two at a
+// time), each finished where it is.
+__attribute__((target("avx2"))) void smearQueuedAvx2(const SourcePixels &src, int y, const Smear *queued, int n,
+                                                     const std::array<TapWeights, 29> &tw, uint32_t *row)
+{
+    int i = 0;
+    for (; i + 3 < n; i += 4) {
+        alignas(16) int at[4][28];
+        const double *w[4];
+        int both = 28;
+        for (int k = 0; k < 4; ++k) {
+            tapOffsets(queued[i + k], y, tw, src, at[k]);
+            w[k] = tw[size_t(queued[i + k].count)].w.data();
+            both = std::min(both, queued[i + k].count);
+        }
+        __m256d acc[4] = {_mm256_setzero_pd(), _mm256_setzero_pd(), _mm256_setzero_pd(), _mm256_setzero_pd()};
+        int j = 0;
+        for (; j < both; ++j)
+            for (int k = 0; k < 4; ++k)
+                acc[k] = addTapAvx2(acc[k], src.first[at[k][j]], w[k][j]);
+        for (int k = 0; k < 4; ++k) {
+            const Smear &q = queued[i + k];
+            for (int m = j; m < q.count; ++m)
+                acc[k] = addTapAvx2(acc[k], src.first[at[k][m]], w[k][m]);
+            double sums[4];
+            _mm256_storeu_pd(sums, acc[k]);
+            row[q.x] = finishedSmearAvx2(row[q.x], sums, tw[size_t(q.count)].total, q.S);
+        }
+    }
+    for (; i < n; i += 2) {
+        double sums[2][4];
+        const Smear &a = queued[i];
+        const Smear *b = i + 1 < n ? &queued[i + 1] : nullptr;
+        smearPairAvx2(src, y, a, b, tw, sums);
+        row[a.x] = finishedSmearAvx2(row[a.x], sums[0], tw[size_t(a.count)].total, a.S);
+        if (b)
+            row[b->x] = finishedSmearAvx2(row[b->x], sums[1], tw[size_t(b->count)].total, b->S);
+    }
 }
 
 // The segments' starts and ways side by side, padded to whole fours.
@@ -207,21 +322,46 @@ struct SegmentLanes
             ax[i] = segments[i].a.x(), ay[i] = segments[i].a.y(), abx[i] = ab.x(), aby[i] = ab.y();
             len2[i] = ab.x() * ab.x() + ab.y() * ab.y();
         }
+        // Each four's box, widened by far more than a rounded closest point can stray.
+        for (size_t i = 0; i < segments.size(); i += 4) {
+            std::array<double, 4> box{segments[i].a.x(), segments[i].a.y(), segments[i].a.x(), segments[i].a.y()};
+            for (size_t k = i; k < std::min(i + 4, segments.size()); ++k)
+                for (const QPointF &p : {segments[k].a, segments[k].b}) {
+                    box[0] = std::min(box[0], p.x() - kBoxSlack), box[1] = std::min(box[1], p.y() - kBoxSlack);
+                    box[2] = std::max(box[2], p.x() + kBoxSlack), box[3] = std::max(box[3], p.y() + kBoxSlack);
+                }
+            boxes.push_back(box);
+        }
     }
+    // How much nearer than its box a four's computed distance may come.
+    static constexpr double kBoxSlack = 1e-6;
     int count;
     std::vector<double> ax, ay, abx, aby, len2;
+    std::vector<std::array<double, 4>> boxes; // left, top, right, bottom
 };
+
+// The squared distance from (x, y) to a four's box, below any distance the
+// four's segments give (NaN when a coordinate is).
+inline double squaredToBox(const std::array<double, 4> &box, double x, double y)
+{
+    const double ex = x < box[0] ? box[0] - x : (x > box[2] ? x - box[2] : 0.0);
+    const double ey = y < box[1] ? box[1] - y : (y > box[3] ? y - box[3] : 0.0);
+    return (ex * ex + ey * ey) * (1 - 1e-9);
+}
 
 // The first segment nearest (x, y), as the one-by-one loop finds it, four
 // segments' distances at a time with the same steps; -1 when none is nearer
-// than best.
-__attribute__((target("avx2"))) int nearestSegmentAvx2(const SegmentLanes &s, double x, double y, double &best,
-                                                       double &bestT, double &bestX, double &bestY)
+// than best. Fours whose box lies beyond bound, a distance some segment
+// reaches, hold no nearest one and are passed over.
+__attribute__((target("avx2"))) int nearestSegmentAvx2(const SegmentLanes &s, double x, double y, double bound,
+                                                       double &best, double &bestT, double &bestX, double &bestY)
 {
     const __m256d vx = _mm256_set1_pd(x), vy = _mm256_set1_pd(y), zero = _mm256_setzero_pd(), one = _mm256_set1_pd(1.0);
     int found = -1;
     alignas(32) double d2[4], ts[4], xs[4], ys[4];
     for (int i = 0; i < s.count; i += 4) {
+        if (squaredToBox(s.boxes[size_t(i / 4)], x, y) > bound)
+            continue;
         const __m256d ax = _mm256_loadu_pd(s.ax.data() + i), ay = _mm256_loadu_pd(s.ay.data() + i);
         const __m256d abx = _mm256_loadu_pd(s.abx.data() + i), aby = _mm256_loadu_pd(s.aby.data() + i);
         const __m256d along =
@@ -334,15 +474,31 @@ void pathPull(Ctx &ctx, const CurveBuilder &curve)
 #else
     const std::vector<PullSegment> &oneByOne = segments;
 #endif
-    inBands(rows, [&](int r0, int r1) {
-        for (int gy = r0; gy < r1; ++gy)
+#if defined(JORV_PULL_AVX2)
+    // Nodes farther than this from every segment are left still.
+    const double reachSquared = R * R * (1 + 1e-9);
+#endif
+    // Rows near the path cost more: fine bands share them out.
+    inFineBands(rows, [&](int r0, int r1) {
+        for (int gy = r0; gy < r1; ++gy) {
+#if defined(JORV_PULL_AVX2)
+            // The segment nearest the node before, whose distance bounds the next node's search.
+            int near = -1;
+#endif
             for (int gx = 0; gx < cols; ++gx) {
                 const double x = gx * c, y = gy * c;
                 double best = 1e30, cx = 0, cy = 0, tx = 1, ty = 0, fraction = 0;
 #if defined(JORV_PULL_AVX2)
                 if (wideSegments) {
-                    double t = 0;
-                    const int found = nearestSegmentAvx2(*wideSegments, x, y, best, t, cx, cy);
+                    // No segment beyond the reach pulls, so the search looks no farther.
+                    double t = 0, bound = reachSquared;
+                    if (near >= 0) {
+                        double px, py;
+                        // Widened past the rounding the vector steps may differ by.
+                        bound = std::min(bound, squaredToSegment(segments[size_t(near)], x, y, t, px, py) * (1 + 1e-9));
+                    }
+                    const int found = nearestSegmentAvx2(*wideSegments, x, y, bound, best, t, cx, cy);
+                    near = found;
                     if (found >= 0) {
                         const PullSegment &sg = segments[size_t(found)];
                         const QPointF ab = sg.b - sg.a;
@@ -354,16 +510,14 @@ void pathPull(Ctx &ctx, const CurveBuilder &curve)
                 }
 #endif
                 for (const PullSegment &sg : oneByOne) {
-                    const QPointF ab = sg.b - sg.a;
-                    const double len2 = ab.x() * ab.x() + ab.y() * ab.y();
-                    const double t = std::clamp(((x - sg.a.x()) * ab.x() + (y - sg.a.y()) * ab.y()) / len2, 0.0, 1.0);
-                    const double px = sg.a.x() + ab.x() * t, py = sg.a.y() + ab.y() * t;
-                    const double d2 = (x - px) * (x - px) + (y - py) * (y - py);
+                    double t, px, py;
+                    const double d2 = squaredToSegment(sg, x, y, t, px, py);
                     if (d2 < best) {
                         best = d2;
                         cx = px;
                         cy = py;
-                        const double len = std::sqrt(len2);
+                        const QPointF ab = sg.b - sg.a;
+                        const double len = std::sqrt(ab.x() * ab.x() + ab.y() * ab.y());
                         tx = ab.x() / len;
                         ty = ab.y() / len;
                         fraction = sg.from + (sg.to - sg.from) * t;
@@ -402,12 +556,17 @@ void pathPull(Ctx &ctx, const CurveBuilder &curve)
                 n.strength = std::max(((valueNoise(2 * E + 31, 2.5f * D) - 0.5f) * F * 0.9f + 1) * w, 0.f);
                 n.fraction = float(fraction);
             }
+        }
     });
 
     // The picture as it was, and the one drawn into starting as its copy,
     // copied band by band: a shared picture is kept as the source rather
-    // than copied again when it is written.
-    QImage source;
+    // than copied again when it is written. The copy of a picture of our own
+    // is kept by the calling thread between pictures, so its pages are not
+    // mapped afresh for every frame.
+    thread_local QImage keptSource;
+    QImage shared;
+    const QImage *source = &shared;
     auto copyInBands = [&](const QImage &from, QImage &to) {
         uchar *toBits = to.bits();
         const uchar *fromBits = from.constBits();
@@ -418,17 +577,19 @@ void pathPull(Ctx &ctx, const CurveBuilder &curve)
         });
     };
     if (img.isDetached()) {
-        source = QImage(img.size(), img.format());
-        copyInBands(img, source);
+        if (keptSource.size() != img.size() || keptSource.format() != img.format() || !keptSource.isDetached())
+            keptSource = QImage(img.size(), img.format());
+        copyInBands(img, keptSource);
+        source = &keptSource;
     } else {
-        source = img;
+        shared = img;
         QImage drawn(img.size(), img.format());
         drawn.setColorSpace(img.colorSpace());
         drawn.setDevicePixelRatio(img.devicePixelRatio());
         drawn.setDotsPerMeterX(img.dotsPerMeterX());
         drawn.setDotsPerMeterY(img.dotsPerMeterY());
         drawn.setOffset(img.offset());
-        copyInBands(source, drawn);
+        copyInBands(shared, drawn);
         img = drawn;
     }
     const int phase = int(std::floor((10 * F + 2) * tau));
@@ -438,7 +599,7 @@ void pathPull(Ctx &ctx, const CurveBuilder &curve)
     const qsizetype stride = img.bytesPerLine();
     std::vector<const uint32_t *> sourceRows(static_cast<size_t>(H));
     for (int y = 0; y < H; ++y)
-        sourceRows[size_t(y)] = reinterpret_cast<const uint32_t *>(source.constScanLine(y));
+        sourceRows[size_t(y)] = reinterpret_cast<const uint32_t *>(source->constScanLine(y));
     auto sample = [&](double sx, double sy) {
         const int ix = std::clamp(int(sx), 0, W - 1), iy = std::clamp(int(sy), 0, H - 1);
         return sourceRows[size_t(iy)][ix];
@@ -448,6 +609,7 @@ void pathPull(Ctx &ctx, const CurveBuilder &curve)
         for (int j = 0; j < count; ++j) {
             tapWeights[size_t(count)].w[size_t(j)] = 1 - 0.7 * j / count;
             tapWeights[size_t(count)].total += tapWeights[size_t(count)].w[size_t(j)];
+            tapWeights[size_t(count)].inverseLast = 1 / double(count - 1);
         }
     // A pixel's smear from its weighted sums (and, for light trails, its glow).
     auto finish = [&](uint32_t *row, const Smear &q, const double *sum, const double *glow) {
@@ -484,109 +646,161 @@ void pathPull(Ctx &ctx, const CurveBuilder &curve)
     };
 #if defined(JORV_PULL_AVX2)
     const bool avx2 = haveAvx2ForPull();
+    const SourcePixels sourcePixels{sourceRows[0], int(source->bytesPerLine() / 4), W, H};
 #endif
-    // The streaks gather around the path: more bands than threads, so the
-    // threads share the heavy rows.
-    bands::run(H, bandCount() * kBandsPerThread, [&](int y0, int y1) {
-        for (int y = y0; y < y1; ++y) {
-            auto *row = reinterpret_cast<uint32_t *>(bits + stride * y);
-            const double gyf = double(y) / c;
-            const int iy = std::min(int(gyf), rows - 2);
-            const double fy = gyf - iy;
+    // Each column's grid cell and where in it the column lies, the same on every row.
+    std::vector<int> cellX(static_cast<size_t>(W));
+    std::vector<double> alongX(static_cast<size_t>(W));
+    for (int x = 0; x < W; ++x) {
+        const double gxf = double(x) / c;
+        cellX[size_t(x)] = std::min(int(gxf), cols - 2);
+        alongX[size_t(x)] = gxf - cellX[size_t(x)];
+    }
+    auto smearRow = [&](int y, int x0, int x1) {
+        auto *row = reinterpret_cast<uint32_t *>(bits + stride * y);
+        const double gyf = double(y) / c;
+        const int iy = std::min(int(gyf), rows - 2);
+        const double fy = gyf - iy;
+        const PullNode *above = grid.data() + size_t(iy) * size_t(cols), *below = above + cols;
 #if defined(JORV_PULL_AVX2)
-            std::optional<Smear> waiting;
+        // The vector smear's pixels, gathered first so that working out one
+        // pixel's way overlaps with another's taps.
+        std::array<Smear, kTileColumns> queued;
+        int n = 0;
 #endif
-            for (int x = 0; x < W; ++x) {
-                const double gxf = double(x) / c;
-                const int ix = std::min(int(gxf), cols - 2);
-                const double fx = gxf - ix;
-                const PullNode &n00 = grid[size_t(iy) * size_t(cols) + size_t(ix)];
-                const PullNode &n10 = grid[size_t(iy) * size_t(cols) + size_t(ix + 1)];
-                const PullNode &n01 = grid[size_t(iy + 1) * size_t(cols) + size_t(ix)];
-                const PullNode &n11 = grid[size_t(iy + 1) * size_t(cols) + size_t(ix + 1)];
-                auto lerp = [&](float PullNode::*m) {
-                    return (n00.*m * (1 - fx) + n10.*m * fx) * (1 - fy) + (n01.*m * (1 - fx) + n11.*m * fx) * fy;
-                };
-                const double S = std::min(lerp(&PullNode::strength), 1.0);
-                if (S < 0.01)
-                    continue;
-                const double vx = lerp(&PullNode::vx), vy = lerp(&PullNode::vy);
-#if defined(JORV_PULL_AVX2)
-                // The vector taps take a square root's way and make it exact where it matters.
-                const bool rooted = avx2 && (look == 0 || look == 3);
+        int cell = -1;
+        bool still = false;
+#if defined(JORV_PULL_SSE2)
+        CellCorners corners{};
+#endif
+        for (int x = x0; x < x1; ++x) {
+            const int ix = cellX[size_t(x)];
+            if (ix != cell) {
+                // A cell whose corners all pull less than 0.0099 pulls less
+                // than 0.01 anywhere in it (its blend rounds by far less).
+                cell = ix;
+                constexpr float kStill = 0.0099f;
+                still = above[ix].strength < kStill && above[ix + 1].strength < kStill && below[ix].strength < kStill
+                    && below[ix + 1].strength < kStill;
+#if defined(JORV_PULL_SSE2)
+                if (!still)
+                    corners.load(above[ix], above[ix + 1], below[ix], below[ix + 1]);
+#endif
+            }
+            if (still)
+                continue;
+            const double fx = alongX[size_t(x)];
+#if defined(JORV_PULL_SSE2)
+            const __m128d pull = CellCorners::blend(corners.pull, fx, fy);
+            const double S = std::min(_mm_cvtsd_f64(pull), 1.0);
+            if (S < 0.01)
+                continue;
+            const __m128d way = CellCorners::blend(corners.way, fx, fy);
+            const double vx = _mm_cvtsd_f64(way), vy = _mm_cvtsd_f64(_mm_unpackhi_pd(way, way));
+            const double fraction = _mm_cvtsd_f64(_mm_unpackhi_pd(pull, pull));
 #else
-                const bool rooted = false;
+            const PullNode &n00 = above[ix], &n10 = above[ix + 1], &n01 = below[ix], &n11 = below[ix + 1];
+            auto lerp = [&](float PullNode::*m) {
+                return (n00.*m * (1 - fx) + n10.*m * fx) * (1 - fy) + (n01.*m * (1 - fx) + n11.*m * fx) * fy;
+            };
+            const double S = std::min(lerp(&PullNode::strength), 1.0);
+            if (S < 0.01)
+                continue;
+            const double vx = lerp(&PullNode::vx), vy = lerp(&PullNode::vy);
+            const double fraction = lerp(&PullNode::fraction);
 #endif
-                double lambda = rooted ? std::sqrt(vx * vx + vy * vy) : 0;
-                const bool exact = !(lambda >= kRootedLength);
-                if (exact)
-                    lambda = std::hypot(vx, vy);
-                if (lambda < 0.0001)
-                    continue;
-                const double dx = vx / lambda, dy = vy / lambda;
-                const double G = S * L;
-                if (look == 2) {
-                    const int band = y / std::max(2, 2 * c);
-                    const double M = hash01(hash32(uint32_t(band) * 7919u + uint32_t(phase) * 104729u + seed));
-                    if (M > 0.5 * S + 0.35)
-                        continue;
-                    const double K = 8 * std::lround(M * G * 0.125);
-                    const double e = 6 * S * renderScale + 2;
-                    const uint32_t pr = sample(x - dx * (e + K), y - dy * (e + K));
-                    const uint32_t pg = sample(x - dx * K, y - dy * K);
-                    const uint32_t pb = sample(x - dx * (K - e), y - dy * (K - e));
-                    // Colours stay within the alpha they are shown with.
-                    const uint32_t a = byteAt(pg, 24);
-                    row[x] = (a << 24) | (std::min<uint32_t>(byteAt(pr, 16), a) << 16)
-                        | (std::min<uint32_t>(byteAt(pg, 8), a) << 8) | std::min<uint32_t>(byteAt(pb, 0), a);
-                    continue;
-                }
-                const int count = std::clamp(int(G / 3), 4, 28);
-                const Smear smear {x, S, dx, dy, G, count, look == 3 ? lerp(&PullNode::fraction) : 0.0, vx, vy, exact};
 #if defined(JORV_PULL_AVX2)
-                if (look != 1 && avx2) {
-                    // Two pixels' sums at once: each is a chain of dependent additions.
-                    if (waiting) {
-                        double sums[2][4];
-                        smearPairAvx2(sourceRows.data(), W, H, y, *waiting, &smear, tapWeights, sums);
-                        finish(row, *waiting, sums[0], nullptr);
-                        finish(row, smear, sums[1], nullptr);
-                        waiting.reset();
-                    } else {
-                        waiting = smear;
-                    }
-                    continue;
-                }
+            // The vector taps take a square root's way and make it exact where it matters.
+            const bool rooted = avx2 && (look == 0 || look == 3);
+#else
+            const bool rooted = false;
 #endif
-                double sum[4] = {0, 0, 0, 0};
-                double glow[3] = {0, 0, 0};
-                const TapWeights &tw = tapWeights[size_t(count)];
-                for (int j = 0; j < count; ++j) {
-                    const double back = j * G / (count - 1);
-                    const uint32_t p = sample(x - dx * back, y - dy * back);
-                    const double wj = tw.w[size_t(j)];
-                    for (int k = 0; k < 4; ++k)
-                        sum[k] += wj * byteAt(p, 8 * k);
-                    if (look == 1) {
-                        const double r = byteAt(p, 16), g = byteAt(p, 8), b = byteAt(p, 0);
-                        const double bright = (0.2126 * r + 0.7152 * g + 0.0722 * b) / 255;
-                        const double q = std::clamp((bright - 0.45) / 0.45, 0.0, 1.0);
-                        const double Q = (3 - 2 * q) * q * q * wj;
-                        glow[0] = std::max(glow[0], r * Q);
-                        glow[1] = std::max(glow[1], g * Q);
-                        glow[2] = std::max(glow[2], b * Q);
-                    }
-                }
-                finish(row, smear, sum, look == 1 ? glow : nullptr);
+            double lambda = rooted ? std::sqrt(vx * vx + vy * vy) : 0;
+            const bool exact = !(lambda >= kRootedLength);
+            if (exact)
+                lambda = std::hypot(vx, vy);
+            if (lambda < 0.0001)
+                continue;
+            const double dx = vx / lambda, dy = vy / lambda;
+            const double G = S * L;
+            if (look == 2) {
+                const int band = y / std::max(2, 2 * c);
+                const double M = hash01(hash32(uint32_t(band) * 7919u + uint32_t(phase) * 104729u + seed));
+                if (M > 0.5 * S + 0.35)
+                    continue;
+                const double K = 8 * std::lround(M * G * 0.125);
+                const double e = 6 * S * renderScale + 2;
+                const uint32_t pr = sample(x - dx * (e + K), y - dy * (e + K));
+                const uint32_t pg = sample(x - dx * K, y - dy * K);
+                const uint32_t pb = sample(x - dx * (K - e), y - dy * (K - e));
+                // Colours stay within the alpha they are shown with.
+                const uint32_t a = byteAt(pg, 24);
+                row[x] = (a << 24) | (std::min<uint32_t>(byteAt(pr, 16), a) << 16)
+                    | (std::min<uint32_t>(byteAt(pg, 8), a) << 8) | std::min<uint32_t>(byteAt(pb, 0), a);
+                continue;
             }
+            const int count = std::clamp(int(G / 3), 4, 28);
+            // Filled in place field by field: a whole copy read back soon
+            // after its parts were written stalls the load.
 #if defined(JORV_PULL_AVX2)
-            if (waiting) {
-                double sums[2][4];
-                smearPairAvx2(sourceRows.data(), W, H, y, *waiting, nullptr, tapWeights, sums);
-                finish(row, *waiting, sums[0], nullptr);
-                waiting.reset();
+            Smear &smear = queued[size_t(n)];
+#else
+            Smear here;
+            Smear &smear = here;
+#endif
+            smear.x = x, smear.S = S, smear.dx = dx, smear.dy = dy, smear.G = G, smear.count = count;
+            smear.fraction = look == 3 ? fraction : 0.0, smear.vx = vx, smear.vy = vy, smear.exact = exact;
+#if defined(JORV_PULL_AVX2)
+            if (look != 1 && avx2) {
+                ++n;
+                continue;
             }
 #endif
+            double sum[4] = {0, 0, 0, 0};
+            double glow[3] = {0, 0, 0};
+            const TapWeights &tw = tapWeights[size_t(count)];
+            for (int j = 0; j < count; ++j) {
+                const double back = j * G / (count - 1);
+                const uint32_t p = sample(x - dx * back, y - dy * back);
+                const double wj = tw.w[size_t(j)];
+                for (int k = 0; k < 4; ++k)
+                    sum[k] += wj * byteAt(p, 8 * k);
+                if (look == 1) {
+                    const double r = byteAt(p, 16), g = byteAt(p, 8), b = byteAt(p, 0);
+                    const double bright = (0.2126 * r + 0.7152 * g + 0.0722 * b) / 255;
+                    const double q = std::clamp((bright - 0.45) / 0.45, 0.0, 1.0);
+                    const double Q = (3 - 2 * q) * q * q * wj;
+                    glow[0] = std::max(glow[0], r * Q);
+                    glow[1] = std::max(glow[1], g * Q);
+                    glow[2] = std::max(glow[2], b * Q);
+                }
+            }
+            finish(row, smear, sum, look == 1 ? glow : nullptr);
+        }
+#if defined(JORV_PULL_AVX2)
+        if (look == 0) {
+            smearQueuedAvx2(sourcePixels, y, queued.data(), n, tapWeights, row);
+            return;
+        }
+        // Two pixels' sums at once: each is a chain of dependent additions.
+        for (int i = 0; i < n; i += 2) {
+            double sums[2][4];
+            smearPairAvx2(sourcePixels, y, queued[size_t(i)], i + 1 < n ? &queued[size_t(i + 1)] : nullptr, tapWeights,
+                          sums);
+            finish(row, queued[size_t(i)], sums[0], nullptr);
+            if (i + 1 < n)
+                finish(row, queued[size_t(i + 1)], sums[1], nullptr);
+        }
+#endif
+    };
+    // The streaks gather around the path: more bands than threads, so the
+    // threads share the heavy rows; and columns a tile at a time, so the rows
+    // the taps read stay in the core's cache from one row to the next.
+    bands::run(H, bandCount() * kBandsPerThread, [&](int y0, int y1) {
+        for (int x0 = 0; x0 < W; x0 += kTileColumns) {
+            const int x1 = std::min(W, x0 + kTileColumns);
+            for (int y = y0; y < y1; ++y)
+                smearRow(y, x0, x1);
         }
     });
 }

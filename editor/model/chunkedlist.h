@@ -26,18 +26,20 @@ namespace editor {
 template <typename T>
 class ChunkedList
 {
-    // What a chunk holds (ids, tracks, latest end, whether it keeps its
-    // elements by track, then start, and its first and last), kept on a
-    // chunk no list can change: one that other bodies share too, or whose
-    // body is shared.
+public:
+    // What a chunk holds (ids, tracks, starts, latest end, whether it keeps
+    // its elements by track, then start), kept on a chunk no list can
+    // change: one that other bodies share too, or whose body is shared.
     struct Summary
     {
         int64_t lowId = INT64_MAX, highId = INT64_MIN;
         int64_t lowTrack = INT64_MAX, highTrack = INT64_MIN;
+        int64_t lowStart = INT64_MAX, highStart = INT64_MIN;
         int64_t latestEnd = INT64_MIN;
         bool ordered = true;
     };
 
+private:
     struct Chunk : std::vector<T>
     {
         using std::vector<T>::vector;
@@ -361,8 +363,17 @@ public:
     template <typename Pred, typename Change>
     qsizetype updateIf(Pred pred, Change change)
     {
+        return updateIfIn([](const Summary &) { return true; }, pred, change);
+    }
+    // updateIf for a pred that holds for no element of a chunk whose summary
+    // `may` gives false for: those chunks are not read.
+    template <typename May, typename Pred, typename Change>
+    qsizetype updateIfIn(May may, Pred pred, Change change)
+    {
         qsizetype changed = 0;
         for (qsizetype c = 0; c < chunkCount(); ++c) {
+            if (const Summary *sum = keptSummary(c); sum && !may(*sum))
+                continue;
             const Chunk &shared = *m_body->chunks[size_t(c)];
             auto next = std::find_if(shared.cbegin(), shared.cend(), [&](const T &item) { return pred(item); });
             if (next == shared.cend())
@@ -417,14 +428,26 @@ public:
     template <typename F>
     void forEachOnTrackAt(int64_t track, F f) const
     {
+        forEachChunkOnTrack(track, [&f](const std::vector<T> &chunk, qsizetype start, const Summary *) {
+            for (size_t k = 0; k < chunk.size(); ++k)
+                if (f(chunk[k], start + qsizetype(k)))
+                    return true;
+            return false;
+        });
+    }
+
+    // Calls f(elements, place of the first, summary) on each chunk that may
+    // hold elements of that track, in order, until it gives true; the
+    // summary is null for a chunk the list may still change.
+    template <typename F>
+    void forEachChunkOnTrack(int64_t track, F f) const
+    {
         for (qsizetype c = 0; c < chunkCount(); ++c) {
             const Summary *sum = keptSummary(c);
             if (sum && (track < sum->lowTrack || track > sum->highTrack))
                 continue;
-            const Chunk &chunk = *m_body->chunks[size_t(c)];
-            for (size_t k = 0; k < chunk.size(); ++k)
-                if (f(chunk[k], m_body->starts[size_t(c)] + qsizetype(k)))
-                    return;
+            if (f(static_cast<const std::vector<T> &>(*m_body->chunks[size_t(c)]), m_body->starts[size_t(c)], sum))
+                return;
         }
     }
 
@@ -616,6 +639,8 @@ private:
                     sum.highId = std::max<int64_t>(sum.highId, item.id);
                     sum.lowTrack = std::min<int64_t>(sum.lowTrack, item.track);
                     sum.highTrack = std::max<int64_t>(sum.highTrack, item.track);
+                    sum.lowStart = std::min<int64_t>(sum.lowStart, item.start);
+                    sum.highStart = std::max<int64_t>(sum.highStart, item.start);
                     sum.latestEnd = std::max<int64_t>(sum.latestEnd, item.start + item.length);
                 }
                 sum.ordered = orderedWithin(chunk);

@@ -76,14 +76,29 @@ bool roomAfter(const Project& p, const QSet<int32_t>& tracks, int64_t frame, int
         int64_t before = 0;
         int64_t after = UnboundedFrames;
         bool hasAfter = false;
-        p.clips.forEachOnTrack(t, [&](const Clip &c) {
-            if (c.track != t)
-                return false;
-            if (c.start < frame) {
-                before = std::max(before, clipEnd(c));
-            } else {
-                after = std::min(after, c.start);
-                hasAfter = true;
+        p.clips.forEachChunkOnTrack(t, [&](const std::vector<Clip> &chunk, qsizetype, const ClipList::Summary *sum) {
+            // A chunk of this track alone wholly before or after the frame
+            // gives its answer from its summary.
+            if (sum && sum->lowTrack == t && sum->highTrack == t) {
+                if (sum->highStart < frame) {
+                    before = std::max(before, clampFrames(sum->latestEnd));
+                    return false;
+                }
+                if (sum->lowStart >= frame) {
+                    after = std::min(after, sum->lowStart);
+                    hasAfter = true;
+                    return false;
+                }
+            }
+            for (const Clip &c : chunk) {
+                if (c.track != t)
+                    continue;
+                if (c.start < frame) {
+                    before = std::max(before, clipEnd(c));
+                } else {
+                    after = std::min(after, c.start);
+                    hasAfter = true;
+                }
             }
             return false;
         });
@@ -132,8 +147,8 @@ void Project::rippleShift(int64_t frame, int64_t delta)
     if (delta == 0)
         return;
     const QSet<int32_t> ripple = rippleTrackSet(*this);
-    clips.updateIf([&](const Clip &c) { return ripple.contains(c.track) && c.start >= frame; },
-                   [delta](Clip &c) { c.start = std::max<int64_t>(0, addFrames(c.start, delta)); });
+    changeRippled(clips, ripple, frame,
+                  [delta](Clip &c) { c.start = std::max<int64_t>(0, addFrames(c.start, delta)); });
     bool moved = false;
     for (Marker& m : markers) {
         if (m.frame >= frame) {
@@ -162,8 +177,7 @@ void Project::insertSpace(int64_t frame, int64_t length)
             splitClipAtIndex(i, frame, takeId(), linkMap, nextId);
     }
     length = clampFrames(length);
-    clips.updateIf([&](const Clip &c) { return ripple.contains(c.track) && c.start >= frame; },
-                   [length](Clip &c) { c.start = addFrames(c.start, length); });
+    changeRippled(clips, ripple, frame, [length](Clip &c) { c.start = addFrames(c.start, length); });
     for (Marker& m : markers) {
         if (m.frame >= frame)
             m.frame = addFrames(m.frame, length);

@@ -77,8 +77,7 @@ void Project::removeClips(const QSet<int32_t>& ids, bool ripple)
         if (int64_t room = 0; roomAfter(*this, rippled, lo, room))
             f = std::min(f, room);
         if (f > 0) {
-            clips.updateIf([&](const Clip &c) { return rippled.contains(c.track) && c.start >= lo; },
-                           [f](Clip &c) { c.start = std::max<int64_t>(0, c.start - f); });
+            changeRippled(clips, rippled, lo, [f](Clip &c) { c.start = std::max<int64_t>(0, c.start - f); });
             for (Marker& m : markers) {
                 if (m.frame >= hi)
                     m.frame = std::max<int64_t>(0, m.frame - f);

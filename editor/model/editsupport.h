@@ -110,4 +110,18 @@ void sortMarkers(QList<Marker>& markers);
 // frame. False when no track has a clip there.
 bool roomAfter(const Project& p, const QSet<int32_t>& tracks, int64_t frame, int64_t& room);
 
+// Calls change on each clip of those tracks that starts at or after the
+// frame, without reading the chunks that can hold none (a ripple's shift).
+template <typename Change>
+qsizetype changeRippled(ClipList &clips, const QSet<int32_t> &tracks, int64_t frame, Change change)
+{
+    const auto may = [&](const ClipList::Summary &s) {
+        return s.highStart >= frame && std::any_of(tracks.cbegin(), tracks.cend(), [&s](int32_t t) {
+                   return t >= s.lowTrack && t <= s.highTrack;
+               });
+    };
+    return clips.updateIfIn(
+        may, [&](const Clip &c) { return tracks.contains(c.track) && c.start >= frame; }, change);
+}
+
 } // namespace editor::edit

@@ -268,13 +268,17 @@ int64_t Project::trimToPlayhead(int64_t playhead, bool previous)
 
 bool Project::splitClip(int32_t clipId, int64_t frame)
 {
-    const QSet<int32_t> set = withLinked({clipId});
+    // The clips to cut, found in the chunks that can hold their ids, are cut
+    // from the last: a cut appends its second part and moves none before it.
+    std::vector<qsizetype> places;
+    clips.forEachWithIds(ClipList::sortedIds(withLinked({clipId})),
+                         [&](const Clip &, qsizetype place) { places.push_back(place); });
     QHash<int32_t, int32_t> linkMap;
     bool cut = false;
-    for (qsizetype i = clips.size() - 1; i >= 0; --i) {
-        const Clip& c = clips.at(i);
-        if (set.contains(c.id) && c.start < frame && frame < clipEnd(c) && !lockedTrack(*this, c.track)) {
-            splitClipAtIndex(i, frame, takeId(), linkMap, nextId);
+    for (auto place = places.crbegin(); place != places.crend(); ++place) {
+        const Clip &c = clips.at(*place);
+        if (c.start < frame && frame < clipEnd(c) && !lockedTrack(*this, c.track)) {
+            splitClipAtIndex(*place, frame, takeId(), linkMap, nextId);
             cut = true;
         }
     }

@@ -119,13 +119,38 @@ struct FrameSignatureReuse
         std::shared_ptr<const std::vector<Clip>> clips;
         // Each clip's digest, empty until made.
         std::vector<QByteArray> hashes;
+        // Each clip's id, track and end: finding the first clip of each id
+        // and the clip before a transition then read these instead of every
+        // clip (a clip is more than a kilobyte).
+        std::vector<int32_t> ids;
+        std::vector<int32_t> tracks;
+        std::vector<qint64> ends;
+        int32_t lowTrack = 0, highTrack = -1;
+        // The chunk's segments (without partners); they stand while every
+        // clip of it is the first of its id and none reads a file.
+        std::vector<FrameSegment> segments;
+        bool segmentsKept = false;
+        int leads = 0;
+    };
+    // A chunk of the list the segments were last laid out from, in order.
+    struct Laid
+    {
+        const void *address = nullptr;
+        qsizetype count = 0;
     };
     // The media and stored sequences every kept digest was made under.
     QByteArray inputs;
+    // Each track's id and whether it shows pictures, as the kept segments saw them.
+    std::vector<std::pair<int32_t, bool>> tracks;
     QHash<const void *, Chunk> chunks;
     // Chunks of the build before the last that the last had no more: an
     // undo brings them back.
     QHash<const void *, Chunk> earlier;
+    // The chunks the segments are the concatenation of, in order; laidOut
+    // is false when they had to be sorted. An edit then replaces only the
+    // runs of chunks it wrote.
+    std::vector<Laid> laid;
+    bool laidOut = false;
     QList<Media> media;
     QList<QByteArray> mediaTexts;
     QList<Sequence> sequences;
@@ -140,34 +165,48 @@ class FirstPlaces
 {
 public:
     // Ids are below the project's counter but in a damaged project, which
-    // is then looked up by hash.
-    FirstPlaces(const ClipList &clips, int32_t nextId)
+    // is then looked up by hash. chunks holds the ids of each chunk of clips.
+    FirstPlaces(const std::vector<FrameSignatureReuse::Chunk> &chunks, const ClipList &clips, int32_t nextId)
     {
         m_dense = nextId >= 0 && nextId <= 4 * int64_t(clips.size()) + 1024;
         if (m_dense) {
             m_places.assign(size_t(nextId) + 1, -1);
-            for (auto it = clips.cbegin(); it != clips.cend(); ++it) {
-                if (it->id < 0 || it->id > nextId) {
-                    m_dense = false;
-                    break;
-                }
-                qsizetype &place = m_places[size_t(it->id)];
+            m_dense = walk(chunks, clips, [&](int32_t id, qsizetype at) {
+                if (id < 0 || id > nextId)
+                    return false;
+                qsizetype &place = m_places[size_t(id)];
                 if (place < 0)
-                    place = it.index();
-            }
+                    place = at;
+                return true;
+            });
         }
         if (m_dense)
             return;
         m_places.clear();
         m_hashed.reserve(clips.size());
-        for (auto it = clips.cbegin(); it != clips.cend(); ++it) {
-            if (!m_hashed.contains(it->id))
-                m_hashed.insert(it->id, it.index());
-        }
+        walk(chunks, clips, [&](int32_t id, qsizetype at) {
+            if (!m_hashed.contains(id))
+                m_hashed.insert(id, at);
+            return true;
+        });
     }
     qsizetype of(int32_t id) const { return m_dense ? m_places[size_t(id)] : m_hashed.value(id, -1); }
 
 private:
+    template <typename Visit>
+    static bool walk(const std::vector<FrameSignatureReuse::Chunk> &chunks, const ClipList &clips, Visit visit)
+    {
+        for (size_t c = 0; c < chunks.size(); ++c) {
+            const qsizetype at = clips.chunkStart(qsizetype(c));
+            const std::vector<int32_t> &ids = chunks[c].ids;
+            for (size_t k = 0; k < ids.size(); ++k) {
+                if (!visit(ids[k], at + qsizetype(k)))
+                    return false;
+            }
+        }
+        return true;
+    }
+
     bool m_dense = false;
     std::vector<qsizetype> m_places;
     QHash<int32_t, qsizetype> m_hashed;
@@ -177,6 +216,188 @@ bool readsFiles(const Clip &clip)
 {
     return !clip.fx.lut.isEmpty() || !clip.transition.image.isEmpty()
         || std::any_of(clip.fx.tools.cbegin(), clip.fx.tools.cend(), [](const FxTool &t) { return !t.file.isEmpty(); });
+}
+
+bool segmentOrder(const FrameSegment &a, const FrameSegment &b)
+{
+    return std::tie(a.trackId, a.start, a.clipId) < std::tie(b.trackId, b.start, b.clipId);
+}
+
+// In order without ties: what the sort would leave as it is.
+template <typename It>
+bool strictlyOrdered(It from, It to)
+{
+    return std::adjacent_find(from, to,
+                              [](const FrameSegment &a, const FrameSegment &b) { return !segmentOrder(a, b); })
+        == to;
+}
+
+void indexSegments(FrameSignature &out)
+{
+    out.index.clear();
+    out.index.reserve(out.segments.size());
+    for (int i = 0; i < out.segments.size(); ++i)
+        out.index.insert(out.segments.at(i).clipId, i);
+}
+
+// Replaces in out only the segments of the runs of chunks that are not the
+// ones laid out before, and moves the index to match. False, with out
+// untouched, where the list was sorted or an id repeated; a patched list
+// that falls out of order is sorted as a fresh one would be.
+bool patchLayout(FrameSignature &out, FrameSignatureReuse &reuse, const std::vector<FrameSignatureReuse::Chunk> &chunks,
+                 const std::vector<const void *> &addresses, const std::vector<char> &reused)
+{
+    QList<FrameSegment> &segments = out.segments;
+    const std::vector<FrameSignatureReuse::Laid> &laid = reuse.laid;
+    qsizetype laidSize = 0;
+    for (const FrameSignatureReuse::Laid &l : laid)
+        laidSize += l.count;
+    if (!reuse.laidOut || laidSize != segments.size() || out.index.size() != segments.size())
+        return false;
+
+    // A run of the old segments, [from, to), and the chunks that take its place.
+    struct Run
+    {
+        qsizetype from, to;
+        size_t firstChunk, endChunk;
+        qsizetype count; // of the new segments
+    };
+    std::vector<Run> runs;
+    QHash<const void *, size_t> laidAt;
+    laidAt.reserve(qsizetype(laid.size()));
+    for (size_t l = 0; l < laid.size(); ++l)
+        laidAt.insert(laid[l].address, l);
+    const size_t n = chunks.size(), m = laid.size();
+    size_t c = 0, l = 0;
+    qsizetype at = 0;
+    while (c < n || l < m) {
+        if (c < n && l < m && reused[c] && addresses[c] == laid[l].address) {
+            at += laid[l].count;
+            ++c, ++l;
+            continue;
+        }
+        // The next chunk both lists hold, in the same order, ends the run.
+        size_t c2 = c, l2 = m;
+        for (; c2 < n; ++c2) {
+            const auto found = reused[c2] ? laidAt.constFind(addresses[c2]) : laidAt.cend();
+            if (found != laidAt.cend() && *found >= l) {
+                l2 = *found;
+                break;
+            }
+        }
+        Run run{at, at, c, c2, 0};
+        for (; l < l2; ++l)
+            run.to += laid[l].count;
+        for (size_t k = c; k < c2; ++k)
+            run.count += qsizetype(chunks[k].segments.size());
+        runs.push_back(run);
+        at = run.to;
+        c = c2;
+    }
+
+    for (const Run &run : runs) {
+        for (qsizetype i = run.from; i < run.to; ++i)
+            out.index.remove(segments.at(i).clipId);
+    }
+    // From the last run back, so that the places of the runs before hold.
+    for (auto run = runs.crbegin(); run != runs.crend(); ++run) {
+        const qsizetype grown = run->count - (run->to - run->from);
+        if (grown > 0)
+            segments.insert(run->to, grown, FrameSegment());
+        else if (grown < 0)
+            segments.remove(run->from + run->count, -grown);
+        auto into = segments.begin() + run->from;
+        for (size_t k = run->firstChunk; k < run->endChunk; ++k)
+            into = std::copy(chunks[k].segments.cbegin(), chunks[k].segments.cend(), into);
+    }
+    // Each run's growth moves the segments after it.
+    std::vector<std::pair<qsizetype, qsizetype>> moved; // an old end, the growth up to it
+    qsizetype grown = 0;
+    for (const Run &run : runs) {
+        grown += run.count - (run.to - run.from);
+        moved.emplace_back(run.to, grown);
+    }
+    if (std::any_of(moved.cbegin(), moved.cend(), [](const auto &e) { return e.second != 0; })) {
+        for (auto it = out.index.begin(); it != out.index.end(); ++it) {
+            const auto after =
+                std::upper_bound(moved.cbegin(), moved.cend(), std::pair<qsizetype, qsizetype>(*it, INT64_MAX));
+            if (after != moved.cbegin())
+                *it += int(std::prev(after)->second);
+        }
+    }
+    bool inOrder = true;
+    qsizetype shift = 0;
+    for (const Run &run : runs) {
+        const qsizetype from = run.from + shift;
+        for (qsizetype i = from; i < from + run.count; ++i)
+            out.index.insert(segments.at(i).clipId, int(i));
+        const auto first = segments.cbegin() + std::max<qsizetype>(from - 1, 0);
+        const auto last = segments.cbegin() + std::min(from + run.count + 1, segments.size());
+        inOrder = inOrder && strictlyOrdered(first, last);
+        shift += run.count - (run.to - run.from);
+    }
+    reuse.laidOut = inOrder;
+    if (!inOrder)
+        std::sort(segments.begin(), segments.end(), segmentOrder);
+    // An id the edit repeated: the index keeps its last place, as a fresh one does.
+    if (!inOrder || out.index.size() != segments.size())
+        indexSegments(out);
+    return true;
+}
+
+// The clip before each segment with a lead, drawn under it.
+void findPartners(QList<FrameSegment> &segments, const std::vector<FrameSignatureReuse::Chunk> &chunks,
+                  const ClipList &clips)
+{
+    std::vector<qsizetype> needPartner;
+    QSet<int32_t> partnerTracks;
+    for (qsizetype i = 0; i < segments.size(); ++i) {
+        if (segments.at(i).lead > 0) {
+            segments[i].partner = 0;
+            needPartner.push_back(i);
+            partnerTracks.insert(segments.at(i).trackId);
+        }
+    }
+    if (needPartner.empty())
+        return;
+    // Per track, the end and place in the clip list of each of its clips,
+    // read from the chunks that hold the track.
+    QHash<int32_t, std::vector<std::pair<qint64, qsizetype>>> ends;
+    for (const int32_t track : std::as_const(partnerTracks)) {
+        std::vector<std::pair<qint64, qsizetype>> &list = ends[track];
+        for (size_t c = 0; c < chunks.size(); ++c) {
+            const FrameSignatureReuse::Chunk &chunk = chunks[c];
+            if (track < chunk.lowTrack || track > chunk.highTrack)
+                continue;
+            const qsizetype at = clips.chunkStart(qsizetype(c));
+            for (size_t k = 0; k < chunk.tracks.size(); ++k) {
+                if (chunk.tracks[k] == track)
+                    list.emplace_back(chunk.ends[k], at + qsizetype(k));
+            }
+        }
+    }
+    // A track of clips that end in the order they start is read in order already.
+    for (auto &list : ends)
+        if (!std::is_sorted(list.cbegin(), list.cend()))
+            std::sort(list.begin(), list.end());
+    // The clip before: the latest end at or before the clip's start, the
+    // first in clip order of those ending there.
+    for (const qsizetype i : needPartner) {
+        FrameSegment &s = segments[i];
+        const auto &list = ends[s.trackId];
+        auto it = std::upper_bound(list.cbegin(), list.cend(),
+                                   std::pair<qint64, qsizetype>(s.start, std::numeric_limits<qsizetype>::max()));
+        while (it != list.cbegin() && s.partner == 0) {
+            const auto from =
+                std::lower_bound(list.cbegin(), it, std::pair<qint64, qsizetype>(std::prev(it)->first, -1));
+            for (auto k = from; k != it && s.partner == 0; ++k) {
+                const int32_t id = clips.at(k->second).id;
+                if (id != s.clipId)
+                    s.partner = id;
+            }
+            it = from;
+        }
+    }
 }
 
 } // namespace
@@ -272,31 +493,74 @@ void frameSignature(FrameSignature &out, const Project &project, const QString &
     };
 
     const ClipList &clips = project.clips;
-    const FirstPlaces first(clips, project.nextId);
-    out.segments.clear();
-    out.index.clear();
-    out.segments.reserve(clips.size());
-    std::vector<qsizetype> needPartner;
-    QSet<int32_t> partnerTracks;
-    QHash<const void *, FrameSignatureReuse::Chunk> made;
-    made.reserve(clips.chunkCount());
-    for (qsizetype c = 0; c < clips.chunkCount(); ++c) {
+    // Kept segments hold whether their clips' tracks show pictures.
+    std::vector<std::pair<int32_t, bool>> tracks;
+    tracks.reserve(size_t(project.tracks.size()));
+    for (const Track &t : project.tracks)
+        tracks.emplace_back(t.id, t.kind == kTrackVideo);
+    if (tracks != reuse.tracks) {
+        reuse.tracks = std::move(tracks);
+        for (auto *from : {&reuse.chunks, &reuse.earlier})
+            for (FrameSignatureReuse::Chunk &chunk : *from)
+                chunk.segmentsKept = false;
+    }
+
+    // Each chunk's record from the builds before, or a new one.
+    const qsizetype chunkCount = clips.chunkCount();
+    std::vector<FrameSignatureReuse::Chunk> chunks(static_cast<size_t>(chunkCount));
+    std::vector<const void *> addresses(static_cast<size_t>(chunkCount));
+    for (qsizetype c = 0; c < chunkCount; ++c) {
         std::shared_ptr<const std::vector<Clip>> chunk = clips.chunk(c);
-        const void *address = chunk.get();
-        FrameSignatureReuse::Chunk kept;
+        addresses[size_t(c)] = chunk.get();
+        FrameSignatureReuse::Chunk &kept = chunks[size_t(c)];
         for (auto *from : {&reuse.chunks, &reuse.earlier}) {
-            const auto found = from->find(address);
+            const auto found = from->find(chunk.get());
             if (found != from->end()) {
                 kept = std::move(*found);
                 from->erase(found);
                 break;
             }
         }
-        kept.clips = chunk;
-        kept.hashes.resize(chunk->size());
+        if (!kept.clips) {
+            kept.ids.reserve(chunk->size());
+            kept.tracks.reserve(chunk->size());
+            kept.ends.reserve(chunk->size());
+            for (const Clip &clip : *chunk) {
+                kept.ids.push_back(clip.id);
+                kept.tracks.push_back(clip.track);
+                kept.ends.push_back(clip.start + clip.length);
+            }
+            if (!chunk->empty()) {
+                const auto [low, high] = std::minmax_element(kept.tracks.cbegin(), kept.tracks.cend());
+                kept.lowTrack = *low;
+                kept.highTrack = *high;
+            }
+        }
+        kept.clips = std::move(chunk);
+    }
+
+    const FirstPlaces first(chunks, clips, project.nextId);
+    // Whether a chunk's kept segments stand: each of its clips still the first of its id.
+    std::vector<char> reused(static_cast<size_t>(chunkCount));
+    int leads = 0;
+    for (qsizetype c = 0; c < chunkCount; ++c) {
+        FrameSignatureReuse::Chunk &kept = chunks[size_t(c)];
         const qsizetype at = clips.chunkStart(c);
-        for (size_t k = 0; k < chunk->size(); ++k) {
-            const Clip &own = (*chunk)[k];
+        bool firsts = true;
+        for (size_t k = 0; k < kept.ids.size() && firsts; ++k)
+            firsts = first.of(kept.ids[k]) == at + qsizetype(k);
+        if (kept.segmentsKept && firsts) {
+            reused[size_t(c)] = 1;
+            leads += kept.leads;
+            continue;
+        }
+        const std::vector<Clip> &chunk = *kept.clips;
+        kept.hashes.resize(chunk.size());
+        kept.segments.clear();
+        kept.leads = 0;
+        kept.segmentsKept = firsts;
+        for (size_t k = 0; k < chunk.size(); ++k) {
+            const Clip &own = chunk[k];
             const qsizetype place = first.of(own.id);
             const bool firstOfId = place == at + qsizetype(k);
             const Clip &clip = firstOfId ? own : clips.at(place);
@@ -310,6 +574,7 @@ void frameSignature(FrameSignature &out, const Project &project, const QString &
                 s.hash = hash;
             } else {
                 s.hash = digest(own, clip);
+                kept.segmentsKept = false; // its files or its namesake may change without it
             }
             s.clipId = clip.id;
             s.trackId = clip.track;
@@ -317,58 +582,40 @@ void frameSignature(FrameSignature &out, const Project &project, const QString &
             s.end = clip.start + clip.length;
             s.lead = !clip.transition.name.isEmpty() && clip.transition.length >= 1 ? clip.transition.length : 0;
             s.parent = clip.parent;
-            if (s.lead > 0) {
-                needPartner.push_back(out.segments.size());
-                partnerTracks.insert(clip.track);
-            }
-            out.segments.append(s);
+            if (s.lead > 0)
+                ++kept.leads;
+            kept.segments.push_back(std::move(s));
         }
-        made.insert(address, std::move(kept));
+        leads += kept.leads;
     }
+
+    // Only the chunks an edit wrote are laid out again, where the list allows.
+    if (!patchLayout(out, reuse, chunks, addresses, reused)) {
+        out.segments.clear();
+        qsizetype total = 0;
+        for (const FrameSignatureReuse::Chunk &chunk : chunks)
+            total += qsizetype(chunk.segments.size());
+        out.segments.reserve(total);
+        for (const FrameSignatureReuse::Chunk &chunk : chunks)
+            for (const FrameSegment &s : chunk.segments)
+                out.segments.append(s);
+        reuse.laidOut = strictlyOrdered(out.segments.cbegin(), out.segments.cend());
+        if (!reuse.laidOut)
+            std::sort(out.segments.begin(), out.segments.end(), segmentOrder);
+        indexSegments(out);
+    }
+    if (leads > 0)
+        findPartners(out.segments, chunks, clips);
+    reuse.laid.resize(chunks.size());
+    for (size_t c = 0; c < chunks.size(); ++c)
+        reuse.laid[c] = {addresses[c], qsizetype(chunks[c].segments.size())};
+
+    QHash<const void *, FrameSignatureReuse::Chunk> made;
+    made.reserve(chunkCount);
+    for (size_t c = 0; c < chunks.size(); ++c)
+        made.emplace(addresses[c], std::move(chunks[c]));
     reuse.earlier = std::move(reuse.chunks);
     reuse.chunks = std::move(made);
-
-    if (!needPartner.empty()) {
-        // Per track, the end and place in the clip list of each of its clips.
-        QHash<int32_t, std::vector<std::pair<qint64, qsizetype>>> ends;
-        for (auto it = clips.cbegin(); it != clips.cend(); ++it) {
-            if (partnerTracks.contains(it->track))
-                ends[it->track].emplace_back(it->start + it->length, it.index());
-        }
-        for (auto &list : ends)
-            std::sort(list.begin(), list.end());
-        // The clip before: the latest end at or before the clip's start, the
-        // first in clip order of those ending there.
-        for (const qsizetype i : needPartner) {
-            FrameSegment &s = out.segments[i];
-            const auto &list = ends[s.trackId];
-            auto it = std::upper_bound(list.cbegin(), list.cend(),
-                                       std::pair<qint64, qsizetype>(s.start, std::numeric_limits<qsizetype>::max()));
-            while (it != list.cbegin() && s.partner == 0) {
-                const auto from =
-                    std::lower_bound(list.cbegin(), it, std::pair<qint64, qsizetype>(std::prev(it)->first, -1));
-                for (auto k = from; k != it && s.partner == 0; ++k) {
-                    const int32_t id = clips.at(k->second).id;
-                    if (id != s.clipId)
-                        s.partner = id;
-                }
-                it = from;
-            }
-        }
-    }
-
-    const auto order = [](const FrameSegment &a, const FrameSegment &b) {
-        return std::tie(a.trackId, a.start, a.clipId) < std::tie(b.trackId, b.start, b.clipId);
-    };
-    // A list without ties that is in order already is what the sort would leave.
-    const bool ordered = std::adjacent_find(out.segments.cbegin(), out.segments.cend(),
-                                            [&](const FrameSegment &a, const FrameSegment &b) { return !order(a, b); })
-        == out.segments.cend();
-    if (!ordered)
-        std::sort(out.segments.begin(), out.segments.end(), order);
-    out.index.reserve(out.segments.size());
-    for (int i = 0; i < out.segments.size(); ++i)
-        out.index.insert(out.segments.at(i).clipId, i);
 }
 
 QByteArray frameKey(const FrameSignature &signature, qint64 frame, QSize size, bool proxies, const QByteArray &extra)
@@ -480,16 +727,20 @@ void installFrameCaches(EditorContext &context)
 
 bool MemoryFrameCache::get(const QByteArray &key, QImage *out)
 {
-    std::lock_guard lock(m_lock);
+    std::unique_lock lock(m_lock);
     const auto it = m_entries.find(key);
     if (it == m_entries.end()) {
         ++misses;
         return false;
     }
     it->lastUse = ++m_tick;
-    if (out)
-        *out = it->image;
     ++hits;
+    if (!out)
+        return true;
+    // Unpacked outside the lock: the other threads' look-ups need not wait for it.
+    const PackedPicture picture = it->picture;
+    lock.unlock();
+    *out = picture.picture();
     return true;
 }
 
@@ -498,13 +749,14 @@ void MemoryFrameCache::put(const QByteArray &key, const QImage &image)
     if (image.isNull())
         return;
     const qint64 limit = m_owner.performance().memoryCacheLimitMb();
+    PackedPicture picture(image);
     std::lock_guard lock(m_lock);
     const auto old = m_entries.constFind(key);
     if (old != m_entries.cend()) {
-        m_bytes -= old->image.sizeInBytes();
+        m_bytes -= old->bytes;
         m_entries.erase(old);
     }
-    m_entries.insert(key, Entry {image, ++m_tick});
+    m_entries.insert(key, Entry{std::move(picture), image.sizeInBytes(), ++m_tick});
     m_bytes += image.sizeInBytes();
     if (m_bytes <= limit * 1048576)
         return;
@@ -517,7 +769,7 @@ void MemoryFrameCache::put(const QByteArray &key, const QImage &image)
     for (const EvictionEntry &e : std::as_const(order)) {
         if (m_bytes <= floor)
             break;
-        m_bytes -= m_entries.value(e.second).image.sizeInBytes();
+        m_bytes -= m_entries.value(e.second).bytes;
         m_entries.remove(e.second);
     }
 }

@@ -2,6 +2,7 @@
 
 #include "editor/model/editorcontext.h"
 #include "editor/model/project.h"
+#include "editor/render/packedpicture.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -81,7 +82,8 @@ public:
 private:
     struct Entry
     {
-        QImage image;
+        PackedPicture picture;
+        qint64 bytes = 0; // the picture's own size, which the limit counts
         qint64 lastUse = 0;
     };
     const EditorContext &m_owner;

@@ -215,17 +215,29 @@ void ClipIndex::rebuild(const Project &project)
         return;
     const ClipList &clips = project.clips;
     m_reach.resize(size_t(clips.size()));
-    for (qsizetype i = 0; i < clips.size(); ++i) {
-        const Clip &c = clips.at(i);
-        const int64_t end = c.start + c.length;
-        if (i == 0 || clips.at(i - 1).track != c.track) {
-            m_tracks.insert(c.track, Range {i, i + 1});
-            m_reach[size_t(i)] = end;
-        } else {
-            m_tracks[c.track].last = i + 1;
-            m_reach[size_t(i)] = std::max(m_reach[size_t(i - 1)], end);
+    // Chunk by chunk, each track's range put in the table once it ends.
+    int32_t track = 0;
+    Range range;
+    for (qsizetype k = 0; k < clips.chunkCount(); ++k) {
+        const auto chunk = clips.chunk(k);
+        qsizetype i = clips.chunkStart(k);
+        for (const Clip &c : *chunk) {
+            const int64_t end = c.start + c.length;
+            if (i == 0 || track != c.track) {
+                if (i > 0)
+                    m_tracks.insert(track, range);
+                track = c.track;
+                range = Range{i, i + 1};
+                m_reach[size_t(i)] = end;
+            } else {
+                range.last = i + 1;
+                m_reach[size_t(i)] = std::max(m_reach[size_t(i - 1)], end);
+            }
+            ++i;
         }
     }
+    if (!clips.isEmpty())
+        m_tracks.insert(track, range);
 }
 
 const Clip *ClipIndex::clipAt(int32_t trackId, int64_t frame) const

@@ -115,14 +115,25 @@ void Renderer::setProject(const Project &project)
     m_project = project;
     m_clipIndex.rebuild(m_project);
     ++m_generation;
-    // Cached readers are matched to the new clips through one table of ids,
-    // not a search of the clip list for each.
+    // Cached readers are matched to the new clips through one table of their
+    // ids, filled in one walk of the chunks that can hold them.
     QHash<int32_t, const Clip *> byId;
     if (!m_video.isEmpty() || !m_audioEntries.isEmpty() || !m_titles.isEmpty()) {
-        byId.reserve(m_project.clips.size());
-        for (const Clip &c : std::as_const(m_project).clips)
+        std::vector<int64_t> held;
+        held.reserve(size_t(m_video.size() + m_audioEntries.size() + m_titles.size()));
+        for (auto it = m_video.cbegin(); it != m_video.cend(); ++it)
+            held.push_back(it.key());
+        for (auto it = m_audioEntries.cbegin(); it != m_audioEntries.cend(); ++it)
+            held.push_back(it.key());
+        for (auto it = m_titles.cbegin(); it != m_titles.cend(); ++it)
+            held.push_back(it.key());
+        std::sort(held.begin(), held.end());
+        held.erase(std::unique(held.begin(), held.end()), held.end());
+        byId.reserve(qsizetype(held.size()));
+        std::as_const(m_project).clips.forEachWithIds(held, [&byId](const Clip &c, qsizetype) {
             if (!byId.contains(c.id)) // the first with the id, as Project::clip finds it
                 byId.insert(c.id, &c);
+        });
     }
     for (auto it = m_video.begin(); it != m_video.end();) {
         const Clip *c = byId.value(it.key());

@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QDoubleSpinBox>
 #include <QGridLayout>
+#include <QHash>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
@@ -43,9 +44,27 @@ bool isPicture(const Project &p, const Clip &c)
     return t && t->kind == 0 && m && m->generator != QLatin1String("camera");
 }
 
+} // namespace
+
+struct threed::PictureCounts
+{
+    struct Counted
+    {
+        // Held, so that no list writes the chunk in place while it is counted.
+        std::shared_ptr<const std::vector<Clip>> chunk;
+        int pictures = 0;
+        int layers = 0;
+    };
+    std::vector<char> tracks, media; // the tables the counts were made with
+    QHash<const void *, Counted> byChunk;
+};
+
+namespace {
+
 // The clips isPicture holds for, and the 3D layers among them, in one walk
 // that looks tracks and media up by id in tables rather than in their lists.
-void countPictures(const Project &p, int &pictures, int &layers)
+// A chunk counted last time with the same tables gives its counts again.
+void countPictures(const Project &p, int &pictures, int &layers, threed::PictureCounts &kept)
 {
     int64_t high = 0;
     for (const Track &t : p.tracks)
@@ -57,6 +76,7 @@ void countPictures(const Project &p, int &pictures, int &layers)
     if (high >= kLargestTable
         || std::any_of(p.tracks.cbegin(), p.tracks.cend(), [](const Track &t) { return t.id < 0; })
         || std::any_of(p.media.cbegin(), p.media.cend(), [](const Media &m) { return m.id < 0; })) {
+        kept = {};
         for (const Clip &c : p.clips)
             if (isPicture(p, c)) {
                 ++pictures;
@@ -75,11 +95,29 @@ void countPictures(const Project &p, int &pictures, int &layers)
     const auto yes = [high](const std::vector<char> &table, int32_t id) {
         return id >= 0 && id <= high && table[size_t(id)] == kYes;
     };
-    for (const Clip &c : p.clips)
-        if (yes(track, c.track) && yes(media, c.media)) {
-            ++pictures;
-            layers += c.fx.is3d;
+    if (track != kept.tracks || media != kept.media)
+        kept.byChunk.clear();
+    QHash<const void *, threed::PictureCounts::Counted> counted;
+    counted.reserve(p.clips.chunkCount());
+    for (qsizetype k = 0; k < p.clips.chunkCount(); ++k) {
+        threed::PictureCounts::Counted now{p.clips.chunk(k)};
+        const auto before = kept.byChunk.constFind(now.chunk.get());
+        if (before != kept.byChunk.constEnd()) {
+            now = *before;
+        } else {
+            for (const Clip &c : *now.chunk)
+                if (yes(track, c.track) && yes(media, c.media)) {
+                    ++now.pictures;
+                    now.layers += c.fx.is3d;
+                }
         }
+        pictures += now.pictures;
+        layers += now.layers;
+        counted.insert(now.chunk.get(), std::move(now));
+    }
+    kept.tracks = std::move(track);
+    kept.media = std::move(media);
+    kept.byChunk = std::move(counted);
 }
 
 // The camera clip at the frame, disabled or not; a project without a camera
@@ -700,7 +738,9 @@ void ThreeDPanel::refresh()
         m_cameraStatus->setText(
             tr("The camera is off: the 3D layers are seen from the front. Its movement is kept; ON brings it back."));
     int pictures = 0, layers = 0;
-    countPictures(m_project, pictures, layers);
+    if (!m_pictureCounts)
+        m_pictureCounts = std::make_shared<threed::PictureCounts>();
+    countPictures(m_project, pictures, layers, *m_pictureCounts);
     m_layersStatus->setText(tr("%1 of %2 picture clips are 3D layers. The camera sees only 3D layers; flat clips stay "
                                "as they are.")
                                 .arg(layers)

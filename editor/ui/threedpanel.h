@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 class QDoubleSpinBox;
 class QLabel;
@@ -19,6 +20,9 @@ class QToolButton;
 namespace editor {
 
 class CameraPad;
+namespace threed {
+struct PictureCounts;
+}
 
 // The 3D panel: the virtual camera (a camera clip), steered by hand,
 // recorded while the sequence plays or moved by ready-made movements, and
@@ -93,6 +97,9 @@ private:
     QMap<qint64, CameraPose> m_recorded;
     bool m_syncing = false;
     CameraOverride m_override;
+    // The last count of picture clips, chunk by chunk, so that a refresh
+    // after an edit counts only the chunks the edit wrote.
+    std::shared_ptr<threed::PictureCounts> m_pictureCounts;
 
     CameraPad *m_pad = nullptr;
     QDoubleSpinBox *m_roll = nullptr;

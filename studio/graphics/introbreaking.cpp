@@ -314,9 +314,9 @@ void paintBreakingNews(QPainter &p, const QRectF &r, const IntroPlay &play, doub
     }
     std::sort(segments.begin(), segments.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
     // The pieces are placed in the target's own coordinates; the hatch test counts from its corner.
-    runOnPoolThread([&] {
-        p.save();
-        p.translate(r.topLeft());
+    paintInBands(p, [&](QPainter &q) {
+        q.save();
+        q.translate(r.topLeft());
         const QRectF local(QPointF(0, 0), r.size());
         for (const auto &[z, i] : segments) {
             const double entry = std::pow(1 - clamp01((timeMs - 120 - 45 * (7 - i)) / 650), 3);
@@ -327,16 +327,16 @@ void paintBreakingNews(QPainter &p, const QRectF &r, const IntroPlay &play, doub
             const double shade = clamp01(1 - z / 3.5);
             const QRectF f = frameAt(local, z);
             const QRectF b = frameAt(local, z + 0.46);
-            paintTunnelFace(p, QPolygonF({f.topLeft(), f.topRight(), b.topRight(), b.topLeft()}), QPointF(0, -1), 0,
+            paintTunnelFace(q, QPolygonF({f.topLeft(), f.topRight(), b.topRight(), b.topLeft()}), QPointF(0, -1), 0,
                             spread, i, shade, r.size(), play);
-            paintTunnelFace(p, QPolygonF({f.bottomRight(), f.bottomLeft(), b.bottomLeft(), b.bottomRight()}),
+            paintTunnelFace(q, QPolygonF({f.bottomRight(), f.bottomLeft(), b.bottomLeft(), b.bottomRight()}),
                             QPointF(0, 1), 1, spread, i, shade, r.size(), play);
-            paintTunnelFace(p, QPolygonF({f.bottomLeft(), f.topLeft(), b.topLeft(), b.bottomLeft()}), QPointF(-1, 0), 2,
+            paintTunnelFace(q, QPolygonF({f.bottomLeft(), f.topLeft(), b.topLeft(), b.bottomLeft()}), QPointF(-1, 0), 2,
                             spread, i, shade, r.size(), play);
-            paintTunnelFace(p, QPolygonF({f.topRight(), f.bottomRight(), b.bottomRight(), b.topRight()}), QPointF(1, 0),
+            paintTunnelFace(q, QPolygonF({f.topRight(), f.bottomRight(), b.bottomRight(), b.topRight()}), QPointF(1, 0),
                             2, spread, i, shade, r.size(), play);
         }
-        p.restore();
+        q.restore();
     });
 
     const double pop = easeOutBack((timeMs - 520) / 520);

@@ -1,6 +1,7 @@
 // Intro styles built from light, particles and broken pictures of the card.
 #include "studio/graphics/introstyles.h"
 
+#include "common/bands.h"
 #include "studio/graphics/gfx/easing.h"
 
 #include <QBrush>
@@ -70,13 +71,19 @@ QImage &keptCard(const QRectF &r, const IntroPlay &play, double timeMs, double t
     return card;
 }
 
-// One channel set of a premultiplied picture kept, the others cleared, into out.
-void channels(const QImage &picture, quint32 mask, QImage &out)
+// Rows first to end of a premultiplied picture of the card's size at bits, as a picture of their own.
+QImage rowsOf(uchar *bits, const QImage &card, int first, int end)
 {
-    for (int y = 0; y < out.height(); ++y) {
-        const auto *in = reinterpret_cast<const quint32 *>(picture.constScanLine(y));
-        auto *line = reinterpret_cast<quint32 *>(out.scanLine(y));
-        for (int x = 0; x < out.width(); ++x)
+    return QImage(bits + first * card.bytesPerLine(), card.width(), end - first, card.bytesPerLine(), card.format());
+}
+
+// One channel set of rows first to end of the card kept, the others cleared, into the same rows at out.
+void channels(const QImage &card, quint32 mask, uchar *out, int first, int end)
+{
+    for (int y = first; y < end; ++y) {
+        const auto *in = reinterpret_cast<const quint32 *>(card.constScanLine(y));
+        auto *line = reinterpret_cast<quint32 *>(out + y * card.bytesPerLine());
+        for (int x = 0; x < card.width(); ++x)
             line[x] = in[x] & mask;
     }
 }
@@ -99,12 +106,15 @@ void paintCardInDiscs(QPainter &p, const QRectF &r, const IntroPlay &play, doubl
     if (area <= r.width() * r.height()) {
         QBrush brush(card);
         brush.setTransform(QTransform::fromTranslate(r.left(), r.top()));
-        p.save();
-        p.setPen(Qt::NoPen);
-        p.setBrush(brush);
-        for (const auto &[centre, radius] : discs)
-            p.drawEllipse(centre, radius, radius);
-        p.restore();
+        // Large discs of the card: their fill is the frame's cost, so it is shared out in bands.
+        paintInBands(p, [&](QPainter &q) {
+            q.save();
+            q.setPen(Qt::NoPen);
+            q.setBrush(brush);
+            for (const auto &[centre, radius] : discs)
+                q.drawEllipse(centre, radius, radius);
+            q.restore();
+        });
         return;
     }
     constexpr double kMaskScale = 0.5;
@@ -124,11 +134,9 @@ void paintCardInDiscs(QPainter &p, const QRectF &r, const IntroPlay &play, doubl
     }
     {
         QPainter c(&card);
-        c.setRenderHint(QPainter::SmoothPixmapTransform);
-        c.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-        c.drawImage(QRectF(0, 0, mask.width() / kMaskScale, mask.height() / kMaskScale), mask);
+        blendLayer(c, QRectF(), mask, kMaskScale, QPainter::CompositionMode_DestinationIn);
     }
-    p.drawImage(r.topLeft(), card);
+    paintInBands(p, [&](QPainter &q) { q.drawImage(r.topLeft(), card); });
 }
 
 } // namespace
@@ -207,7 +215,7 @@ void paintLightLeak(QPainter &p, const QRectF &r, const IntroPlay &play, double 
 
     const double q = leaving ? outProgress : inProgress;
     const double pk = std::exp(-std::pow((q - 0.45) / 0.17, 2));
-    // The light is filled from a pool thread, where the engine keeps each fill's spans to itself.
+    // The light is filled band by band from pool threads, where the engine keeps each fill's spans to itself.
     runOnPoolThread([&] {
         p.save();
         p.setCompositionMode(QPainter::CompositionMode_Screen);
@@ -223,14 +231,16 @@ void paintLightLeak(QPainter &p, const QRectF &r, const IntroPlay &play, double 
             l.setCompositionMode(QPainter::CompositionMode_Screen);
             l.scale(kLeakScale, kLeakScale);
             const QRectF local(QPointF(0, 0), r.size());
-            for (int i = 0; i < 3; ++i) {
-                const QColor colour = i == 1 ? play.accent : QColor(255, 140, 40);
-                const double t = wrap((0.05 + 0.03 * i) * timeMs / 1000 + 0.15 + 0.4 * i, 1.3);
-                const double y = i == 1 ? 0.85 : 0.1 + 0.2 * i;
-                fillGlow(l, local,
-                         glow(QPointF(t * w - 0.15 * w, y * h), (0.6 + 0.2 * i) * h, withAlpha(colour, leakAlpha),
-                              withAlpha(colour, 0)));
-            }
+            paintInBands(l, [&](QPainter &band) {
+                for (int i = 0; i < 3; ++i) {
+                    const QColor colour = i == 1 ? play.accent : QColor(255, 140, 40);
+                    const double t = wrap((0.05 + 0.03 * i) * timeMs / 1000 + 0.15 + 0.4 * i, 1.3);
+                    const double y = i == 1 ? 0.85 : 0.1 + 0.2 * i;
+                    fillGlow(band, local,
+                             glow(QPointF(t * w - 0.15 * w, y * h), (0.6 + 0.2 * i) * h, withAlpha(colour, leakAlpha),
+                                  withAlpha(colour, 0)));
+                }
+            });
             l.end();
             blendLayer(p, r, leaks, kLeakScale, QPainter::CompositionMode_Screen);
         }
@@ -248,21 +258,23 @@ void paintLightLeak(QPainter &p, const QRectF &r, const IntroPlay &play, double 
         streak.setColorAt(0, QColor(120, 180, 255, 0));
         streak.setColorAt(0.5, QColor(220, 240, 255, alphaOf(230 * m)));
         streak.setColorAt(1, QColor(120, 180, 255, 0));
-        p.fillRect(QRectF(x - 0.6 * w, y - 0.004 * h, 1.2 * w, 0.008 * h), streak);
         QRadialGradient core(QPointF(x, y), 0.12 * h);
         core.setColorAt(0, QColor(255, 255, 255, alphaOf(220 * m)));
         core.setColorAt(0.25, QColor(255, 220, 170, alphaOf(120 * m)));
         core.setColorAt(1, QColor(255, 200, 120, 0));
-        fillGlow(p, r, core);
-        for (int k = 1; k <= 3; ++k) {
-            const QColor colour = k == 2 ? play.accent : QColor(140, 200, 255);
-            fillGlow(p, r,
-                     glow(c + (c - QPointF(x, y)) * 0.35 * k, (0.03 + 0.025 * k) * h, withAlpha(colour, 70 * m),
-                          QColor(140, 200, 255, 0)));
-        }
-        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
-        if (pk > 0.01)
-            p.fillRect(r, QColor(255, 250, 240, alphaOf(235 * pk)));
+        paintInBands(p, [&](QPainter &band) {
+            band.fillRect(QRectF(x - 0.6 * w, y - 0.004 * h, 1.2 * w, 0.008 * h), streak);
+            fillGlow(band, r, core);
+            for (int k = 1; k <= 3; ++k) {
+                const QColor colour = k == 2 ? play.accent : QColor(140, 200, 255);
+                fillGlow(band, r,
+                         glow(c + (c - QPointF(x, y)) * 0.35 * k, (0.03 + 0.025 * k) * h, withAlpha(colour, 70 * m),
+                              QColor(140, 200, 255, 0)));
+            }
+            band.setCompositionMode(QPainter::CompositionMode_SourceOver);
+            if (pk > 0.01)
+                band.fillRect(r, QColor(255, 250, 240, alphaOf(235 * pk)));
+        });
         p.restore();
     });
 }
@@ -292,17 +304,22 @@ void paintDigitalGlitch(QPainter &p, const QRectF &r, const IntroPlay &play, dou
     }
     QImage &card = keptCard(r, play, timeMs, textOpacity);
     QImage &red = keptPicture(1, card.size());
-    channels(card, 0xFFFF0000u, red);
     QImage &cyan = keptPicture(2, card.size());
-    channels(card, 0xFF00FFFFu, cyan);
     QImage &split = keptPicture(3, card.size());
-    split.fill(Qt::black);
-    {
-        QPainter q(&split);
+    // The channels are only moved sideways, so each band of rows is split from the same rows of the card, on
+    // all cores. Bands of at most 90 rows, which the engine blends on the band's own thread.
+    const int height = card.height();
+    uchar *const redBits = red.bits(), *const cyanBits = cyan.bits(), *const splitBits = split.bits();
+    bands::run(height, std::max(bands::idealBandCount(), (height + 89) / 90), [&](int first, int end) {
+        channels(card, 0xFFFF0000u, redBits, first, end);
+        channels(card, 0xFF00FFFFu, cyanBits, first, end);
+        QImage rows = rowsOf(splitBits, card, first, end);
+        rows.fill(Qt::black);
+        QPainter q(&rows);
         q.setCompositionMode(QPainter::CompositionMode_Plus);
-        q.drawImage(QPointF(-0.012 * w * g, 0), red);
-        q.drawImage(QPointF(0.012 * w * g, 0), cyan);
-    }
+        q.drawImage(QPointF(-0.012 * w * g, 0), rowsOf(redBits, card, first, end));
+        q.drawImage(QPointF(0.012 * w * g, 0), rowsOf(cyanBits, card, first, end));
+    });
     p.save();
     p.setClipRect(r, Qt::IntersectClip);
     p.fillRect(r, Qt::black);
@@ -351,60 +368,73 @@ void paintShatter(QPainter &p, const QRectF &r, const IntroPlay &play, double ti
     const QPointF centre = r.center();
     const double base = p.opacity();
     const QColor edge = play.accent.lighter(130);
-    p.save();
-    p.setRenderHint(QPainter::SmoothPixmapTransform);
-    for (int row = 0; row < 5; ++row)
-        for (int c = 0; c < 8; ++c) {
-            const int cell = 2 * (8 * row + c);
-            const QPointF tl = mesh[c][row], tr = mesh[c + 1][row], bl = mesh[c][row + 1], br = mesh[c + 1][row + 1];
-            QPolygonF pair[2];
-            if (introHash(cell, 252224302) <= 0.5) {
-                pair[0] = QPolygonF({tl, tr, bl});
-                pair[1] = QPolygonF({tr, br, bl});
-            } else {
-                pair[0] = QPolygonF({tl, tr, br});
-                pair[1] = QPolygonF({tl, br, bl});
-            }
-            for (int n = 0; n < 2; ++n) {
-                const int k = cell + n;
-                const double delay = 0.4 * introHash(k, 84074768);
-                const double home = leaving ? 1 - easeInOutCubic(clamp01((outProgress - 0.6 * delay) / 0.6))
-                                            : 1 - std::pow(1 - clamp01((inProgress - delay) / 0.6), 3);
-                if (home <= 0.001)
-                    continue;
-                const double a = 1 - home;
-                const QPolygonF &tri = pair[n];
-                const QPointF mid = (tri[0] + tri[1] + tri[2]) / 3;
-                QPointF u = mid - centre;
-                const double length = std::hypot(u.x(), u.y());
-                u = length < 1 ? QPointF(0, -1) : u / length;
-                const double distance = (0.35 + 0.6 * introHash(k, -571759670)) * std::max(w, h);
-                const double gravity = leaving ? 1 : -0.3;
-                p.save();
-                p.setOpacity(base * clamp01(1.6 * home));
-                p.translate(mid + u * distance * a + QPointF(0, 0.2 * h * a * gravity));
-                p.rotate((introHash(k, -1975390513) - 0.5) * 300 * a);
-                const double s = 0.6 + 0.4 * home;
-                p.scale(s, s);
-                p.translate(-mid);
-                QPainterPath clip;
-                clip.addPolygon(tri);
-                clip.closeSubpath();
-                // Aliased, so that neighbouring shards tile without seams of the picture behind.
-                p.setRenderHint(QPainter::Antialiasing, false);
-                p.setClipPath(clip, Qt::ReplaceClip);
-                p.drawImage(r.topLeft(), card);
-                p.setClipping(false);
-                p.setRenderHint(QPainter::Antialiasing, true);
-                if (home < 0.999) {
-                    p.setPen(QPen(withAlpha(edge, 220 * a), std::max(1.0, 0.002 * h)));
-                    p.setBrush(Qt::NoBrush);
-                    p.drawPolygon(tri);
+    // Every band draws the shards over its own rows: a turned card's smooth sampling is costly.
+    paintInBands(p, [&](QPainter &q) {
+        const bool banded = &q != &p;
+        q.save();
+        q.setRenderHint(QPainter::SmoothPixmapTransform);
+        for (int row = 0; row < 5; ++row)
+            for (int c = 0; c < 8; ++c) {
+                const int cell = 2 * (8 * row + c);
+                const QPointF tl = mesh[c][row], tr = mesh[c + 1][row], bl = mesh[c][row + 1],
+                              br = mesh[c + 1][row + 1];
+                QPolygonF pair[2];
+                if (introHash(cell, 252224302) <= 0.5) {
+                    pair[0] = QPolygonF({tl, tr, bl});
+                    pair[1] = QPolygonF({tr, br, bl});
+                } else {
+                    pair[0] = QPolygonF({tl, tr, br});
+                    pair[1] = QPolygonF({tl, br, bl});
                 }
-                p.restore();
+                for (int n = 0; n < 2; ++n) {
+                    const int k = cell + n;
+                    const double delay = 0.4 * introHash(k, 84074768);
+                    const double home = leaving ? 1 - easeInOutCubic(clamp01((outProgress - 0.6 * delay) / 0.6))
+                                                : 1 - std::pow(1 - clamp01((inProgress - delay) / 0.6), 3);
+                    if (home <= 0.001)
+                        continue;
+                    const double a = 1 - home;
+                    const QPolygonF &tri = pair[n];
+                    const QPointF mid = (tri[0] + tri[1] + tri[2]) / 3;
+                    QPointF u = mid - centre;
+                    const double length = std::hypot(u.x(), u.y());
+                    u = length < 1 ? QPointF(0, -1) : u / length;
+                    const double distance = (0.35 + 0.6 * introHash(k, -571759670)) * std::max(w, h);
+                    const double gravity = leaving ? 1 : -0.3;
+                    q.save();
+                    q.setOpacity(base * clamp01(1.6 * home));
+                    q.translate(mid + u * distance * a + QPointF(0, 0.2 * h * a * gravity));
+                    q.rotate((introHash(k, -1975390513) - 0.5) * 300 * a);
+                    const double s = 0.6 + 0.4 * home;
+                    q.scale(s, s);
+                    q.translate(-mid);
+                    QPainterPath clip;
+                    clip.addPolygon(tri);
+                    clip.closeSubpath();
+                    // Aliased, so that neighbouring shards tile without seams of the picture behind.
+                    // A band keeps its rows; the painter itself (when it cannot be banded) takes the shard alone.
+                    q.setRenderHint(QPainter::Antialiasing, false);
+                    if (banded) {
+                        q.save();
+                        q.setClipPath(clip, Qt::IntersectClip);
+                        q.drawImage(r.topLeft(), card);
+                        q.restore();
+                    } else {
+                        q.setClipPath(clip, Qt::ReplaceClip);
+                        q.drawImage(r.topLeft(), card);
+                        q.setClipping(false);
+                    }
+                    q.setRenderHint(QPainter::Antialiasing, true);
+                    if (home < 0.999) {
+                        q.setPen(QPen(withAlpha(edge, 220 * a), std::max(1.0, 0.002 * h)));
+                        q.setBrush(Qt::NoBrush);
+                        q.drawPolygon(tri);
+                    }
+                    q.restore();
+                }
             }
-        }
-    p.restore();
+        q.restore();
+    });
 }
 
 void paintInkSpread(QPainter &p, const QRectF &r, const IntroPlay &play, double timeMs, double cover,

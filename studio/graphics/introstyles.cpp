@@ -103,10 +103,11 @@ bool exactlyEnlarged(double scale)
 // The frame under p when the layer can be put on it band by band on all cores, and where it lands there.
 QImage *bandedFrame(QPainter &p, const QRectF &shown, double scale, QPainter::CompositionMode mode, QRect *area)
 {
-    if (mode != QPainter::CompositionMode_SourceOver && mode != QPainter::CompositionMode_Screen
-        && mode != QPainter::CompositionMode_Plus)
+    const bool engineBlend =
+        mode == QPainter::CompositionMode_SourceOver || mode == QPainter::CompositionMode_DestinationIn;
+    if (!engineBlend && mode != QPainter::CompositionMode_Screen && mode != QPainter::CompositionMode_Plus)
         return nullptr;
-    if (mode == QPainter::CompositionMode_SourceOver && !exactlyEnlarged(scale))
+    if (engineBlend && !exactlyEnlarged(scale))
         return nullptr;
     if (!p.device() || p.device()->devType() != QInternal::Image || p.hasClipping()
         || p.deviceTransform() != p.worldTransform())
@@ -145,13 +146,14 @@ void blendLayer(QPainter &p, const QRectF &target, const QImage &picture, double
     const QPainter::RenderHints hints = p.renderHints() | QPainter::SmoothPixmapTransform;
     const double opacity = p.opacity();
     const int count = std::max(bands::idealBandCount(), (onFrame.height() + kBandRows - 1) / kBandRows);
-    if (mode == QPainter::CompositionMode_SourceOver) {
+    if (mode == QPainter::CompositionMode_SourceOver || mode == QPainter::CompositionMode_DestinationIn) {
         // The engine's own blend, drawn by each band onto its rows of the frame.
         bands::run(onFrame.height(), count, [&](int first, int end) {
             const int top = onFrame.top() + first;
             QImage rows(bits + top * stride, frame->width(), end - first, stride, frame->format());
             QPainter q(&rows);
             q.setRenderHints(hints);
+            q.setCompositionMode(mode);
             q.setOpacity(opacity);
             q.setWorldTransform(world * QTransform::fromTranslate(0, -top));
             q.drawImage(shown, picture);
@@ -226,14 +228,17 @@ void paintInBands(QPainter &p, const std::function<void(QPainter &)> &paint)
         paint(p);
         return;
     }
-    // The bands run on threads of Qt's pool: from any other thread the engine hands a fill's spans out to the
-    // pool, and a gradient is then stepped a little differently.
-    const int count = std::max(bands::idealBandCount(), (height + kBandRows - 1) / kBandRows);
+    // From a thread outside Qt's pool the engine hands a fill's spans out to the pool, and a gradient is then
+    // stepped a little differently: such a thread takes bands short enough to stay below that. A pool thread
+    // takes its whole share at once, since every band draws all of the shapes again.
+    QThreadPool *pool = QThreadPool::globalInstance();
+    const int threads = bands::idealBandCount();
+    const int share = std::max(kBandRows, (height + threads - 1) / threads);
     std::atomic<int> next{0};
     const std::function<void()> work = [&] {
-        for (int k = next.fetch_add(1); k < count; k = next.fetch_add(1)) {
-            const int first = int(qint64(height) * k / count);
-            const int end = int(qint64(height) * (k + 1) / count);
+        const int rows = pool->contains(QThread::currentThread()) ? share : kBandRows;
+        for (int first = next.fetch_add(rows); first < height; first = next.fetch_add(rows)) {
+            const int end = std::min(height, first + rows);
             // The whole picture under a painter of the band's own, clipped to the band's rows.
             QImage picture(bits, frame->width(), height, stride, frame->format());
             QPainter q(&picture);
@@ -258,8 +263,7 @@ void paintInBands(QPainter &p, const std::function<void(QPainter &)> &paint)
         bool closed = false;
     };
     const auto run = std::make_shared<Run>();
-    QThreadPool *pool = QThreadPool::globalInstance();
-    for (int k = 1; k < count; ++k)
+    for (int k = 1; k < threads; ++k)
         if (!pool->tryStart([run, &work] {
                 {
                     const std::lock_guard lock(run->mutex);

@@ -268,6 +268,19 @@ void registerWeatherKind()
 {
     SourceKindInfo info = weatherKind();
     info.draw = [](Compositor &, QPainter &painter, const Source &source, const QRect &rect, const QSize &,
-                   qint64 time) { WeatherBoard::fromJson(source.path).paint(painter, QRectF(rect), time, -1); };
+                   qint64 time) {
+        // A board's text changes only on an edit, so it is read once per text (and language, which
+        // names the sample board of an unreadable text) and thread.
+        thread_local QString readText, readLanguage;
+        thread_local WeatherBoard read = WeatherBoard::fromJson(QString());
+        const QCoreApplication *app = QCoreApplication::instance();
+        const QString language = app ? app->property("uiLanguage").toString() : QString();
+        if (source.path != readText || language != readLanguage) {
+            read = WeatherBoard::fromJson(source.path);
+            readText = source.path;
+            readLanguage = language;
+        }
+        read.paint(painter, QRectF(rect), time, -1);
+    };
     SourceKinds::add(info);
 }

@@ -13,6 +13,10 @@
 #include <utility>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace weatherlayers {
 
 namespace {
@@ -100,10 +104,30 @@ inline uint byteMul(uint x, uint a)
     return x | t;
 }
 
-// Source-over of premultiplied pixels as the engine blends them.
+// Source-over of premultiplied pixels as the engine blends them. Four at a time it is the same sum:
+// a clear source leaves dest, since dest times 255 / 255 rounds back to dest, and an opaque one
+// replaces it.
 void overRow(const uint *src, uint *dest, int n)
 {
-    for (int i = 0; i < n; ++i) {
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128(), all = _mm_set1_epi32(-1);
+    const __m128i redBlue = _mm_set1_epi32(0x00ff00ff), half = _mm_set1_epi16(0x80);
+    for (; i + 4 <= n; i += 4) {
+        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src + i));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(s, zero)) == 0xffff)
+            continue;
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i *>(dest + i));
+        __m128i a = _mm_srli_epi32(_mm_xor_si128(s, all), 24);
+        a = _mm_or_si128(a, _mm_slli_epi32(a, 16));
+        __m128i rb = _mm_mullo_epi16(_mm_and_si128(d, redBlue), a);
+        __m128i ag = _mm_mullo_epi16(_mm_srli_epi16(d, 8), a);
+        rb = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(rb, _mm_srli_epi16(rb, 8)), half), 8);
+        ag = _mm_andnot_si128(redBlue, _mm_add_epi16(_mm_add_epi16(ag, _mm_srli_epi16(ag, 8)), half));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(dest + i), _mm_add_epi32(s, _mm_or_si128(rb, ag)));
+    }
+#endif
+    for (; i < n; ++i) {
         const uint s = src[i];
         if (s >= 0xff000000)
             dest[i] = s;
@@ -187,12 +211,31 @@ bool onPixels(const QPainter &painter, const QRectF &rect, QPoint *origin)
     return true;
 }
 
+namespace {
+
+bool byHand(const QImage &image)
+{
+    return image.format() == QImage::Format_RGB32 || image.format() == QImage::Format_ARGB32_Premultiplied;
+}
+
+void putLayer(QImage &frame, const Placed &picture, int first, int end)
+{
+    const QImage &image = picture.layer.image;
+    if (!picture.runs) {
+        putRows(frame, picture.devicePoint, image, image.rect(), first, end);
+        return;
+    }
+    for (const QRect &run : picture.layer.runs)
+        putRows(frame, picture.devicePoint, image, run, first, end);
+}
+
+} // namespace
+
 void blit(QPainter &painter, const QPoint &devicePoint, const Layer &layer)
 {
     const QImage &image = layer.image;
     QImage *frame = plainFrame(painter);
-    if (frame && image.height() >= kHandShare * frame->height()
-        && (image.format() == QImage::Format_RGB32 || image.format() == QImage::Format_ARGB32_Premultiplied)) {
+    if (frame && image.height() >= kHandShare * frame->height() && byHand(image)) {
         bands::run(frame->height(), 0,
                    [&](int first, int end) { putRows(*frame, devicePoint, image, image.rect(), first, end); });
         return;
@@ -207,12 +250,9 @@ void blitRuns(QPainter &painter, const QPoint &devicePoint, const Layer &layer)
 {
     const QImage &image = layer.image;
     QImage *frame = plainFrame(painter);
-    if (frame && image.height() >= kHandShare * frame->height()
-        && (image.format() == QImage::Format_RGB32 || image.format() == QImage::Format_ARGB32_Premultiplied)) {
-        bands::run(frame->height(), 0, [&](int first, int end) {
-            for (const QRect &run : layer.runs)
-                putRows(*frame, devicePoint, image, run, first, end);
-        });
+    if (frame && image.height() >= kHandShare * frame->height() && byHand(image)) {
+        const Placed picture{devicePoint, layer, true};
+        bands::run(frame->height(), 0, [&](int first, int end) { putLayer(*frame, picture, first, end); });
         return;
     }
     painter.save();
@@ -220,6 +260,27 @@ void blitRuns(QPainter &painter, const QPoint &devicePoint, const Layer &layer)
     for (const QRect &run : layer.runs)
         painter.drawImage(devicePoint + run.topLeft(), layer.image, run);
     painter.restore();
+}
+
+void blitAll(QPainter &painter, const std::vector<Placed> &pictures)
+{
+    QImage *frame = plainFrame(painter);
+    const bool oneFrame = frame && !pictures.empty()
+        && pictures.front().layer.image.height() >= kHandShare * frame->height()
+        && std::all_of(pictures.begin(), pictures.end(), [](const Placed &p) { return byHand(p.layer.image); });
+    if (oneFrame) {
+        bands::run(frame->height(), 0, [&](int first, int end) {
+            for (const Placed &picture : pictures)
+                putLayer(*frame, picture, first, end);
+        });
+        return;
+    }
+    for (const Placed &picture : pictures) {
+        if (picture.runs)
+            blitRuns(painter, picture.devicePoint, picture.layer);
+        else
+            blit(painter, picture.devicePoint, picture.layer);
+    }
 }
 
 } // namespace weatherlayers

@@ -7,6 +7,7 @@
 #include <QRectF>
 
 #include <functional>
+#include <vector>
 
 class QPainter;
 
@@ -34,5 +35,18 @@ bool onPixels(const QPainter &painter, const QRectF &rect, QPoint *origin);
 // runs (cheaper for a sparse picture).
 void blit(QPainter &painter, const QPoint &devicePoint, const Layer &layer);
 void blitRuns(QPainter &painter, const QPoint &devicePoint, const Layer &layer);
+
+// A kept picture waiting to go on the frame, whole or only its runs.
+struct Placed
+{
+    QPoint devicePoint;
+    Layer layer;
+    bool runs = false;
+};
+
+// Puts the pictures on in their order, as blit and blitRuns one after another would. Under a
+// full-frame picture they go on in one pass over bands of rows on all cores, so that the
+// sprites over a sky cost no pass and no engine call of their own.
+void blitAll(QPainter &painter, const std::vector<Placed> &pictures);
 
 } // namespace weatherlayers

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -97,15 +98,28 @@ QByteArray keyOf(std::initializer_list<double> numbers)
     return key;
 }
 
+// Sprites waiting to go on the frame together, over a kept sky.
+using Waiting = std::vector<weatherlayers::Placed>;
+
+// Puts the waiting pictures on, before anything is drawn over them.
+void putWaiting(QPainter &p, Waiting *waiting)
+{
+    if (!waiting || waiting->empty())
+        return;
+    weatherlayers::blitAll(p, *waiting);
+    waiting->clear();
+}
+
 // Draws what draw paints inside bounds (plus margin) from a kept sprite whose
 // top-left lands on 1/steps of a device pixel; directly when the painter does
-// more than translate.
+// more than translate. With waiting, a sprite is queued there rather than drawn.
 void paintSprite(QPainter &p, const QRectF &bounds, double margin, int steps, const QByteArray &what,
-                 const std::function<void(QPainter &)> &draw, bool sparse = false)
+                 const std::function<void(QPainter &)> &draw, bool sparse = false, Waiting *waiting = nullptr)
 {
     QPoint origin;
     if (bounds.isEmpty() || !p.testRenderHint(QPainter::Antialiasing)
         || !weatherlayers::onPixels(p, QRectF(), &origin)) {
+        putWaiting(p, waiting);
         p.save();
         draw(p);
         p.restore();
@@ -122,15 +136,17 @@ void paintSprite(QPainter &p, const QRectF &bounds, double margin, int steps, co
         q.translate(QPointF(m + double(fx) / steps, m + double(fy) / steps) - bounds.topLeft());
         draw(q);
     });
-    if (sparse)
+    if (waiting)
+        waiting->push_back({whole - QPoint(m, m), sprite, sparse});
+    else if (sparse)
         weatherlayers::blitRuns(p, whole - QPoint(m, m), sprite);
     else
         weatherlayers::blit(p, whole - QPoint(m, m), sprite);
 }
 
 // fade is kept in the sprite, so that a faint cloud costs a plain copy.
-void paintCloudAt(QPainter &p, const QRectF &rect, const QColor &top, const QColor &bottom, int steps,
-                  double fade = 1)
+void paintCloudAt(QPainter &p, const QRectF &rect, const QColor &top, const QColor &bottom, int steps, double fade = 1,
+                  Waiting *waiting = nullptr)
 {
     paintSprite(
         p, rect, std::max(rect.height() * 0.025, 1.0), steps,
@@ -139,21 +155,23 @@ void paintCloudAt(QPainter &p, const QRectF &rect, const QColor &top, const QCol
             q.setOpacity(q.opacity() * fade);
             drawCloud(q, rect, top, bottom);
         },
-        rect.width() > 128);
+        rect.width() > 128, waiting);
 }
 
 // A short line with round caps, as falling rain is drawn.
-void paintStreak(QPainter &p, const QPointF &from, const QPointF &to, const QColor &color, double width)
+void paintStreak(QPainter &p, const QPointF &from, const QPointF &to, const QColor &color, double width,
+                 Waiting *waiting = nullptr)
 {
     const QRectF bounds = QRectF(from, to).normalized();
-    paintSprite(p, bounds, width, 4,
-                "streak " + keyOf({to.x() - from.x(), to.y() - from.y(), double(color.rgba()), width}),
-                [&](QPainter &q) {
-                    QPen pen(color, width);
-                    pen.setCapStyle(Qt::RoundCap);
-                    q.setPen(pen);
-                    q.drawLine(from, to);
-                });
+    paintSprite(
+        p, bounds, width, 4, "streak " + keyOf({to.x() - from.x(), to.y() - from.y(), double(color.rgba()), width}),
+        [&](QPainter &q) {
+            QPen pen(color, width);
+            pen.setCapStyle(Qt::RoundCap);
+            q.setPen(pen);
+            q.drawLine(from, to);
+        },
+        false, waiting);
 }
 
 bool over(const WeatherBoard &b)
@@ -173,11 +191,11 @@ std::pair<QColor, QColor> skyColors(const WeatherBoard &board, int condition)
 // A falling drop; light is what the shade drawn over it later would leave of
 // its colour (in 32 steps), so a sky that keeps its shade below the effects
 // looks the same.
-void paintDrop(QPainter &p, const QPointF &at, double u, double light)
+void paintDrop(QPainter &p, const QPointF &at, double u, double light, Waiting *waiting)
 {
     light = std::clamp(std::round(light * 31), 0.0, 31.0) / 31;
     paintStreak(p, at, at + QPointF(-u * 0.9, u * 3.2),
-                QColor(int(200 * light), int(225 * light), int(255 * light), 70), std::max(u * 0.18, 1.0));
+                QColor(int(200 * light), int(225 * light), int(255 * light), 70), std::max(u * 0.18, 1.0), waiting);
 }
 
 // The still glow of a sunny sky.
@@ -195,9 +213,10 @@ void paintGlow(QPainter &p, const QRectF &rect, int condition)
 
 // shade (x) is the share of light left at x by a shade drawn over the effects
 // afterwards, which also means that the glow is in the kept sky; empty when
-// the effects are drawn in their plain order.
+// the effects are drawn in their plain order. Clouds and drops wait in waiting
+// when it is given; it is emptied before anything else is drawn.
 void paintEffects(QPainter &p, const QRectF &rect, int condition, qint64 time,
-                  const std::function<double(double)> &shade = {})
+                  const std::function<double(double)> &shade = {}, Waiting *waiting = nullptr)
 {
     const double W = rect.width(), H = rect.height(), left = rect.left(), top = rect.top();
     const double t = double(time);
@@ -206,8 +225,10 @@ void paintEffects(QPainter &p, const QRectF &rect, int condition, qint64 time,
         return std::any_of(list.begin(), list.end(), [condition](WeatherCondition c) { return int(c) == condition; });
     };
     using C = WeatherCondition;
-    if (!shade)
+    if (!shade) {
+        putWaiting(p, waiting);
         paintGlow(p, rect, condition);
+    }
     if (is({C::PartlyCloudy, C::Cloudy, C::Rain, C::Showers, C::Thunderstorm, C::Fog})) {
         const double fade = is({C::Cloudy, C::Fog}) ? 0.22 : 0.14;
         for (int i = 0; i < 5; ++i) {
@@ -218,7 +239,7 @@ void paintEffects(QPainter &p, const QRectF &rect, int condition, qint64 time,
             const QRectF cloud(left - cw + offset, top + (hash(b + 312.932) * 0.35 + 0.04) * H, cw, cw * 0.45);
             // Drifting clouds land on whole pixels, a step no eye follows at this faintness.
             const double light = shade ? std::round(shade(cloud.center().x()) * 8) / 8 : 1.0;
-            paintCloudAt(p, cloud, scaled(kWhite, light), scaled(QColor(220, 228, 236), light), 1, fade);
+            paintCloudAt(p, cloud, scaled(kWhite, light), scaled(QColor(220, 228, 236), light), 1, fade, waiting);
         }
     }
     if (is({C::Rain, C::Showers, C::Thunderstorm})) {
@@ -228,10 +249,13 @@ void paintEffects(QPainter &p, const QRectF &rect, int condition, qint64 time,
             const double x = left + hash(b + 391.165) * W * 1.1;
             const double y =
                 top - H * 0.05 + std::fmod(t * H / (hash(b + 547.631) * 300 + 650) + hash(b + 469.398) * H, H * 1.1);
-            paintDrop(p, QPointF(x, y), u, shade ? shade(x) : 1.0);
+            paintDrop(p, QPointF(x, y), u, shade ? shade(x) : 1.0, waiting);
         }
     }
-    if (condition == int(C::Thunderstorm) && std::fmod(t / 6500, 1) < 0.025)
+    const bool flash = condition == int(C::Thunderstorm) && std::fmod(t / 6500, 1) < 0.025;
+    if (flash || is({C::Snow, C::ClearNight, C::Fog, C::Windy}))
+        putWaiting(p, waiting);
+    if (flash)
         fillRect(p, rect, QColor(255, 255, 255, 70));
     if (condition == int(C::Snow)) {
         p.setPen(Qt::NoPen);
@@ -440,35 +464,38 @@ void paintWhole(QPainter &p, const WeatherBoard &board, const QRectF &rect, qint
     const QRectF local(QPointF(0, 0), rect.size());
     const QFont font = p.font();
     const QByteArray still = stillKey(board, rect, city, font);
+    Waiting waiting;
     if (!over(board)) {
         const auto sky = skyColors(board, city.condition);
         // The translucent glass goes with the sky, under the effects: a drop
         // over a pane or under it differs by the pane's faint white alone.
         const QByteArray key = "sky " + still + ' '
             + QByteArray::number(sky.first.rgba()) + ' ' + QByteArray::number(sky.second.rgba());
-        weatherlayers::blit(p, origin, weatherlayers::cached(key, rect.size().toSize(), [&](QPainter &q) {
-                                q.setRenderHints(p.renderHints());
-                                paintWeatherPanel(q, board, city.condition, local, 0);
-                                paintGlow(q, local, city.condition);
-                                shade(q, local);
-                                paintWholeStill(q, board, local, city, kGlassLayer);
-                            }));
-        paintEffects(p, rect, city.condition, t, [&](double x) {
-            return 1 - kShadeAlpha / 255.0 * std::clamp(1 - (x - left) / (W * 0.6), 0.0, 1.0);
-        });
+        // The sky, its clouds and drops and the words over them go on the frame together.
+        waiting.push_back({origin, weatherlayers::cached(key, rect.size().toSize(), [&](QPainter &q) {
+                               q.setRenderHints(p.renderHints());
+                               paintWeatherPanel(q, board, city.condition, local, 0);
+                               paintGlow(q, local, city.condition);
+                               shade(q, local);
+                               paintWholeStill(q, board, local, city, kGlassLayer);
+                           })});
+        paintEffects(
+            p, rect, city.condition, t,
+            [&](double x) { return 1 - kShadeAlpha / 255.0 * std::clamp(1 - (x - left) / (W * 0.6), 0.0, 1.0); },
+            &waiting);
     }
-    weatherlayers::blitRuns(p, origin,
-                            weatherlayers::cached(still, rect.size().toSize(),
-                                                  [&](QPainter &q) {
-                                                      q.setRenderHints(QPainter::Antialiasing
-                                                                       | QPainter::TextAntialiasing);
-                                                      q.setFont(font);
-                                                      if (over(board))
-                                                          overPanel(q, local);
-                                                      paintWholeStill(q, board, local, city,
-                                                                      over(board) ? kGlassLayer | kWordLayer
-                                                                                  : kWordLayer);
-                                                  }));
+    waiting.push_back({origin,
+                       weatherlayers::cached(still, rect.size().toSize(),
+                                             [&](QPainter &q) {
+                                                 q.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+                                                 q.setFont(font);
+                                                 if (over(board))
+                                                     overPanel(q, local);
+                                                 paintWholeStill(q, board, local, city,
+                                                                 over(board) ? kGlassLayer | kWordLayer : kWordLayer);
+                                             }),
+                       true});
+    putWaiting(p, &waiting);
     paintWholeIcons(p, board, rect, t, city);
 }
 
@@ -784,13 +811,30 @@ void paintWeatherIcon(QPainter &p, const QRectF &rect, int condition, qint64 tim
     }
     case W::ClearNight: {
         const double R = m * 0.26;
-        QPainterPath moon;
-        moon.addEllipse(S.center(), R, R);
-        QPainterPath bite;
-        bite.addEllipse(S.center() + QPointF(R * 0.55, -R * 0.35), R * 0.9, R * 0.9);
+        // A crescent is cut once per place and thread (a board shows a few); cutting it took half of
+        // the icon's time.
+        struct Crescent
+        {
+            double x, y, r;
+            QPainterPath path;
+        };
+        thread_local std::vector<Crescent> cut;
+        const QPointF c = S.center();
+        auto kept = std::find_if(cut.begin(), cut.end(),
+                                 [&](const Crescent &k) { return k.x == c.x() && k.y == c.y() && k.r == R; });
+        if (kept == cut.end()) {
+            QPainterPath moon;
+            moon.addEllipse(c, R, R);
+            QPainterPath bite;
+            bite.addEllipse(c + QPointF(R * 0.55, -R * 0.35), R * 0.9, R * 0.9);
+            if (cut.size() >= 16)
+                cut.erase(cut.begin());
+            cut.push_back({c.x(), c.y(), R, moon.subtracted(bite)});
+            kept = cut.end() - 1;
+        }
         p.setPen(Qt::NoPen);
         p.setBrush(QColor(250, 236, 180));
-        p.drawPath(moon.subtracted(bite));
+        p.drawPath(kept->path);
         for (int f = 0; f < 3; ++f)
             disc(p, QPointF(S.left() + (0.18 + 0.3 * f) * m, S.top() + (0.2 + 0.62 * (f % 2)) * m), m * 0.022,
                  QColor(255, 255, 255, int(std::sin(2 * f + t / 500) * 110 + 140)));

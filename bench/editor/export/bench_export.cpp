@@ -494,6 +494,24 @@ double timedExport(benchmark::State &state, const editor::Project &project, cons
     return seconds;
 }
 
+// The project's clips that end within its first frames, and its title cut to them.
+editor::Project firstFrames(editor::Project project, int64_t frames)
+{
+    QList<editor::Clip> kept;
+    for (editor::Clip c : std::as_const(project.clips)) {
+        if (c.start >= frames)
+            continue;
+        if (c.start + c.length > frames) {
+            if (c.transition.isSet())
+                continue;
+            c.length = frames - c.start;
+        }
+        kept.append(c);
+    }
+    project.clips = kept;
+    return project;
+}
+
 void BM_FinishedEdit(benchmark::State &state)
 {
     Media3 &m = media();
@@ -511,6 +529,19 @@ void BM_FinishedEdit(benchmark::State &state)
     services.context = hookedContext();
     const QString meltOut = m.dir.filePath(QStringLiteral("pieces-melt.mp4"));
     const double frames = double(finished.endFrame());
+    // The process's first export pays once for what every later one finds
+    // ready (the clips in the page cache, the look read, the title decoded,
+    // the encoder's and decoders' tables, the picture store): a few seconds
+    // of each edit, untimed, so the first repetition's cuts are not slower
+    // than the rest and its ratio not flattered.
+    static bool warm = false;
+    if (!warm) {
+        warm = true;
+        const int64_t warmFrames = 3 * kPieceFrames;
+        if (timedExport(state, firstFrames(cuts, warmFrames), cutsFilm, services) < 0
+            || timedExport(state, firstFrames(finished, warmFrames), finishedFilm, services) < 0)
+            return;
+    }
     for (auto _ : state) {
         double cutsCores = 0;
         double finishedCores = 0;

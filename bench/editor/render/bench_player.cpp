@@ -15,6 +15,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int Frames = 250; // 10 s at 25 fps
@@ -148,8 +150,37 @@ void BM_PlayTenSeconds(benchmark::State &state)
     state.SetLabel("target: no dropped frame");
 }
 
+// One frame kept in the memory cache and found again: a flat 720p picture
+// with a square (arg 0), and the worst case, a 1080p ramp whose every pixel
+// differs from its neighbours (arg 1).
+void BM_CacheKeepAndFind(benchmark::State &state)
+{
+    QImage frame;
+    if (state.range(0) == 0) {
+        frame = QImage(k720, QImage::Format_RGB32);
+        frame.fill(QColor(96, 96, 96));
+        for (int y = 0; y < 90; ++y)
+            std::fill_n(reinterpret_cast<QRgb *>(frame.scanLine(y)) + 480, 90, qRgb(255, 255, 255));
+    } else {
+        frame = benchsupport::rampWithNoisePicture();
+    }
+    editor::MemoryFrameCache &cache = media().context->frameCaches()->memory;
+    cache.clear();
+    const QByteArray key(20, 'k');
+    QImage out;
+    for (auto _ : state) {
+        cache.put(key, frame);
+        cache.get(key, &out);
+        benchmark::DoNotOptimize(out.constBits());
+        out = QImage();
+    }
+    cache.clear();
+    state.SetLabel(state.range(0) == 0 ? "flat 720p frame" : "1080p ramp with noise");
+}
+
 } // namespace
 
+BENCHMARK(BM_CacheKeepAndFind)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_WorkerFrame720)->Unit(benchmark::kMillisecond)->Iterations(Frames);
 BENCHMARK(BM_SecondPlayHits)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_PlayTenSeconds)->Unit(benchmark::kMillisecond)->Iterations(1);

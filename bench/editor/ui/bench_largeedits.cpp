@@ -202,6 +202,10 @@ void BM_LargeEdit(benchmark::State &state)
     state.counters["edit_ms"] = medianOf(editMs);
     state.counters["undo_ms"] = medianOf(undoMs);
     state.counters["redo_ms"] = medianOf(redoMs);
+    // The slowest of each, for the limit holds for every edit, not the median.
+    state.counters["edit_max_ms"] = *std::max_element(editMs.cbegin(), editMs.cend());
+    state.counters["undo_max_ms"] = *std::max_element(undoMs.cbegin(), undoMs.cend());
+    state.counters["redo_max_ms"] = *std::max_element(redoMs.cbegin(), redoMs.cend());
     state.counters["signature_ms"] = medianOf(signatureMs);
     state.counters["first_signature_ms"] = firstSignatureMs;
     state.counters["limit_ms"] = kFrameMs;

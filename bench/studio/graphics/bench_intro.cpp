@@ -11,6 +11,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdio>
 #include <string>
 
 namespace {
@@ -115,6 +116,18 @@ struct CircleOpen
     av::Frame second;
 };
 
+// With JORV_BENCH_FRAMES set, every frame over the style's limit is printed with its moment in the play, to
+// find the particular frames behind a high p99.
+void printSlowFrames(int style, const std::vector<double> &ms)
+{
+    if (!qEnvironmentVariableIsSet("JORV_BENCH_FRAMES"))
+        return;
+    for (size_t i = 0; i < ms.size(); ++i)
+        if (ms[i] > limitOf(style))
+            std::fprintf(stderr, "style %d frame %zu at %.0f ms: %.2f ms\n", style, i,
+                         std::fmod(double(i) * 1000.0 / 30, kPlayMs), ms[i]);
+}
+
 void BM_IntroStyle(benchmark::State &state)
 {
     const int style = int(state.range(0));
@@ -123,6 +136,7 @@ void BM_IntroStyle(benchmark::State &state)
     int i = 0;
     for (auto _ : state)
         ms.push_back(f.once(i++));
+    printSlowFrames(style, ms);
     report(state, ms, limitOf(style));
 }
 

@@ -24,17 +24,18 @@ void paintNewsBumper(const BroadcastCtx &c)
     p.fillRect(QRectF(dx, top - 10 * s, c.width, g + 20 * s), c.accent);
     p.fillRect(QRectF(dx + 40 * s * kIn, top, c.width, g), broadcastInk);
     p.save();
-    p.setClipRect(QRectF(dx, top, c.width, g), Qt::IntersectClip);
+    const QRectF clip(dx, top, c.width, g);
+    p.setClipRect(clip, Qt::IntersectClip);
     const double o = broadcastOut3((c.t - 0.3) * 2);
     p.setOpacity(o);
     const QRectF big(c.safe.left() + dx, top + 0.08 * g + (1 - o) * 40 * s, c.safe.width(), 0.55 * g);
     p.setFont(fittedFont(c.family, 110 * s, 900, c.line(1), big.width()));
     p.setPen(broadcastPaper);
-    p.drawText(big, Qt::AlignCenter, c.line(1));
+    c.drawText(big, Qt::AlignCenter, c.line(1), clip);
     const QRectF under(c.safe.left() + dx, top + 0.62 * g, c.safe.width(), 0.3 * g);
     p.setFont(fittedFont(c.family, 46 * s, 600, c.line(2), under.width()));
     p.setPen(c.accent.lighter(160));
-    p.drawText(under, Qt::AlignCenter, c.line(2));
+    c.drawText(under, Qt::AlignCenter, c.line(2), clip);
     p.restore();
 }
 
@@ -64,14 +65,14 @@ void paintSegmentCard(const BroadcastCtx &c)
     const QRectF r1(c.safe.left(), top + 0.1 * d, c.safe.width(), 0.22 * d);
     p.setFont(fittedFont(c.family, 40 * s, 700, label, r1.width()));
     p.setPen(c.accent);
-    p.drawText(r1, Qt::AlignCenter, label);
+    c.drawText(r1, Qt::AlignCenter, label, visible);
     const QRectF r2(c.safe.left(), top + 0.32 * d + (1 - o) * 30 * s, c.safe.width(), 0.4 * d);
     p.setFont(fittedFont(c.family, 100 * s, 900, c.line(2), r2.width()));
     p.setPen(broadcastPaper);
-    p.drawText(r2, Qt::AlignCenter, c.line(2));
+    c.drawText(r2, Qt::AlignCenter, c.line(2), visible);
     const QRectF r3(c.safe.left(), top + 0.74 * d, c.safe.width(), 0.18 * d);
     p.setFont(fittedFont(c.family, 36 * s, 400, c.line(3), r3.width()));
-    p.drawText(r3, Qt::AlignCenter, c.line(3));
+    c.drawText(r3, Qt::AlignCenter, c.line(3), visible);
     p.restore();
 }
 
@@ -87,7 +88,7 @@ void paintQuoteCard(const BroadcastCtx &c)
     const QString mark = QStringLiteral("\u201c");
     p.setFont(fittedFont(c.family, 220 * s, 900, mark, 0));
     p.setPen(c.accent);
-    p.drawText(QRectF(q.left() - 90 * s, q.top() - 70 * s, 160 * s, 160 * s), Qt::AlignCenter, mark);
+    c.drawText(QRectF(q.left() - 90 * s, q.top() - 70 * s, 160 * s, 160 * s), Qt::AlignCenter, mark);
     const QString quote = c.line(1);
     QFont f(c.family);
     f.setWeight(QFont::Weight(600));
@@ -99,13 +100,13 @@ void paintQuoteCard(const BroadcastCtx &c)
     }
     p.setFont(f);
     p.setPen(broadcastPaper);
-    p.drawText(q, int(Qt::AlignCenter | Qt::TextWordWrap), quote);
+    c.drawText(q, int(Qt::AlignCenter | Qt::TextWordWrap), quote);
     p.setOpacity(std::min(b, broadcastOut3((c.t - 0.6) * 2)));
     p.fillRect(QRectF(c.width / 2 - 50 * s, q.bottom() + 30 * s, 100 * s, 5 * s), c.accent);
     const QRectF who(q.left(), q.bottom() + 50 * s, q.width(), 60 * s);
     p.setFont(fittedFont(c.family, 40 * s, 700, c.line(2), who.width()));
     p.setPen(c.accent.lighter(140));
-    p.drawText(who, Qt::AlignCenter, c.line(2));
+    c.drawText(who, Qt::AlignCenter, c.line(2));
     p.setOpacity(1);
 }
 
@@ -127,12 +128,12 @@ void paintProgrammeTitle(const BroadcastCtx &c)
     const QRectF title(c.safe.left(), y - 150 * s, c.safe.width(), 140 * s);
     p.setFont(fittedFont(c.family, 120 * s, 900, c.line(1), title.width()));
     p.setPen(broadcastPaper);
-    p.drawText(title, Qt::AlignBottom | Qt::AlignHCenter, c.line(1));
+    c.drawText(title, Qt::AlignBottom | Qt::AlignHCenter, c.line(1));
     p.setOpacity(std::min(b, broadcastOut3((c.t - 0.7) / 0.7)));
     const QRectF sub(c.safe.left(), y + 20 * s, c.safe.width(), 70 * s);
     p.setFont(fittedFont(c.family, 46 * s, 600, c.line(2), sub.width()));
     p.setPen(c.accent.lighter(140));
-    p.drawText(sub, Qt::AlignTop | Qt::AlignHCenter, c.line(2));
+    c.drawText(sub, Qt::AlignTop | Qt::AlignHCenter, c.line(2));
     p.setOpacity(1);
 }
 

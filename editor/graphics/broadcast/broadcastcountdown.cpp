@@ -83,10 +83,10 @@ void paintOnAirCountdown(const BroadcastCtx &c)
     const QRectF title(panel.left(), panel.top() + 18 * sc, panel.width(), 60 * sc);
     p.setFont(fittedFont(c.family, 40 * sc, 900, c.line(1), title.width()));
     p.setPen(broadcastPaper);
-    p.drawText(title, Qt::AlignCenter, c.line(1));
+    c.drawText(title, Qt::AlignCenter, c.line(1));
     const QRectF box(centre.x() - 0.9 * r, centre.y() - 0.5 * r, 1.8 * r, r);
     p.setFont(fittedFont(c.family, (s < 3600 ? 84 : 64) * sc, 900, clock, box.width()));
-    p.drawText(box, Qt::AlignCenter, clock);
+    c.drawText(box, Qt::AlignCenter, clock);
     p.setOpacity(1);
 }
 

@@ -43,6 +43,10 @@ struct BroadcastCtx
     void crawl(const QRectF &rect, const QString &text, double px, const QColor &colour, double delay) const;
     // A rounded tile with the initials of the name.
     void monogram(const QRectF &rect, const QString &name) const;
+    // The painter's drawText with its font and pen; text Qt would fill slowly on this thread is laid
+    // out here and filled from a pool thread, to the same pixels. clip is the rectangle the painter
+    // was clipped to (from no clip) before, if it was.
+    void drawText(const QRectF &rect, int flags, const QString &text, const QRectF &clip = QRectF()) const;
     // Draws the text with a font of the family (size in design pixels),
     // fitted to the rectangle's width when fit is set.
     void textInRect(const QRectF &rect, int flags, const QString &text, double size, int weight, const QColor &colour,

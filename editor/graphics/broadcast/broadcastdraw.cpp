@@ -5,6 +5,7 @@
 #include "editor/graphics/broadcast/broadcastctx.h"
 #include "editor/graphics/broadcast/broadcastkinds.h"
 #include "editor/graphics/broadcast/broadcastpainters.h"
+#include "editor/graphics/broadcast/laidouttext.h"
 #include "editor/model/project.h"
 
 #include <QFileInfo>
@@ -78,15 +79,37 @@ BackdropCache &backdropCache()
     return cache;
 }
 
-// Whether a picture drawn apart and copied over the whole frame gives the frame's very bytes.
-bool plainFramePainter(const QPainter &p)
+// Whether the painter draws onto a frame of plain premultiplied pixels, so another painter on the
+// same rows, with the same transform, clip and opacity, gives the very same bytes.
+bool framePainter(const QPainter &p)
 {
     if (!p.device() || p.device()->devType() != QInternal::Image)
         return false;
     const auto *frame = static_cast<const QImage *>(p.device());
     return frame->format() == QImage::Format_ARGB32_Premultiplied && frame->devicePixelRatio() == 1
-        && p.worldTransform().isIdentity() && !p.hasClipping() && p.opacity() == 1
         && p.compositionMode() == QPainter::CompositionMode_SourceOver;
+}
+
+// Whether a picture drawn apart and copied over the whole frame gives the frame's very bytes.
+bool plainFramePainter(const QPainter &p)
+{
+    return framePainter(p) && p.worldTransform().isIdentity() && !p.hasClipping() && p.opacity() == 1;
+}
+
+// Text the frame's thread fills slowly: under a fading opacity Qt blends each glyph's spans
+// through its pool, batch by batch.
+bool slowText(const QPainter &p)
+{
+    return p.opacity() < 1;
+}
+
+// Text the raster engine draws as glyph outlines (its glyph cache stops at 64 pixels), which the
+// laid-out text fills in one walk; each piece is checked again against the engine's own bound.
+bool outlineText(const QPainter &p)
+{
+    const QFont &font = p.font();
+    const double px = font.pixelSize() > 0 ? font.pixelSize() : font.pointSizeF() * p.device()->logicalDpiY() / 72.0;
+    return px * px * std::abs(p.combinedTransform().determinant()) > 64.0 * 64.0;
 }
 
 QImage readLogo(const QString &path)
@@ -204,12 +227,14 @@ void BroadcastCtx::crawl(const QRectF &rect, const QString &text, double px, con
     double x0 = rect.right() - kCrawlSpeed * scale * std::max(t - delay, 0.0);
     if (rect.left() > x0 + w)
         x0 = rect.left() - std::fmod(rect.left() - x0, w);
+    // Only a clip of the crawl's own can be set again on another painter.
+    const QRectF clip = painter->hasClipping() ? QRectF() : rect;
     painter->save();
     painter->setClipRect(rect, Qt::IntersectClip);
     painter->setFont(fittedFont(family, px * scale, 600, QString(), 0));
     painter->setPen(colour);
     for (double x = x0; x < rect.right(); x += w)
-        painter->drawText(QRectF(x, rect.top(), w + 4, rect.height()), Qt::AlignLeft | Qt::AlignVCenter, unit);
+        drawText(QRectF(x, rect.top(), w + 4, rect.height()), Qt::AlignLeft | Qt::AlignVCenter, unit, clip);
     painter->restore();
 }
 
@@ -307,7 +332,51 @@ void BroadcastCtx::monogram(const QRectF &rect, const QString &name) const
     painter->fillPath(path, g);
     painter->setFont(fittedFont(family, 0.5 * rect.height(), 900, initials, 0.8 * rect.width()));
     painter->setPen(broadcastPaper);
-    painter->drawText(rect, Qt::AlignCenter, initials);
+    drawText(rect, Qt::AlignCenter, initials);
+}
+
+void BroadcastCtx::drawText(const QRectF &rect, int flags, const QString &text, const QRectF &clip) const
+{
+    QPainter &p = *painter;
+    auto *frame = framePainter(p) ? static_cast<QImage *>(p.device()) : nullptr;
+    // A clip is set again as the caller set it, so only where nothing turns or scales the picture.
+    const QTransform transform = p.worldTransform();
+    if (frame && !slowText(p) && !text.isEmpty() && transform.type() <= QTransform::TxScale && outlineText(p)) {
+        const LaidOutText laid(*frame, p.font(), transform, rect, flags, text);
+        if (laid.ok())
+            laid.fill(p);
+        else
+            p.drawText(rect, flags, text);
+        return;
+    }
+    if (!frame || !frame->isDetached() || !slowText(p) || p.hasClipping() != clip.isValid() || text.isEmpty()
+        || transform.type() > QTransform::TxScale || (clip.isValid() && !transform.isIdentity())) {
+        p.drawText(rect, flags, text);
+        return;
+    }
+    // Laid out here, with this thread's fonts; filled from a pool thread.
+    const LaidOutText laid(*frame, p.font(), transform, rect, flags, text);
+    if (!laid.ok()) {
+        p.drawText(rect, flags, text);
+        return;
+    }
+    QImage rows(frame->bits(), frame->width(), frame->height(), frame->bytesPerLine(),
+                QImage::Format_ARGB32_Premultiplied);
+    const QPainter::RenderHints hints = p.renderHints();
+    const double opacity = p.opacity();
+    const QPen pen = p.pen();
+    const QFont font = p.font();
+    poolthread::run([&] {
+        QPainter q(&rows);
+        q.setRenderHints(hints);
+        q.setOpacity(opacity);
+        q.setFont(font);
+        q.setPen(pen);
+        q.setWorldTransform(transform);
+        if (clip.isValid())
+            q.setClipRect(clip, Qt::IntersectClip);
+        laid.fill(q);
+    });
 }
 
 void BroadcastCtx::textInRect(const QRectF &rect, int flags, const QString &text, double size, int weight,
@@ -315,7 +384,7 @@ void BroadcastCtx::textInRect(const QRectF &rect, int flags, const QString &text
 {
     painter->setFont(fittedFont(family, size * scale, weight, text, fit ? rect.width() : 0));
     painter->setPen(colour);
-    painter->drawText(rect, flags, text);
+    drawText(rect, flags, text);
 }
 
 void drawBroadcast(QImage &picture, const Clip &clip, double frame, int fps, double scale)

@@ -121,7 +121,7 @@ void paintLiveBug(const BroadcastCtx &c)
         }
         p.setFont(fittedFont(c.family, px * s, weight, text, 0));
         p.setPen(fg);
-        p.drawText(QRectF(textX, box.top(), w, h), Qt::AlignLeft | Qt::AlignVCenter, text);
+        c.drawText(QRectF(textX, box.top(), w, h), Qt::AlignLeft | Qt::AlignVCenter, text);
         right -= 6 * s;
     };
     pill(c.line(3), broadcastInk, broadcastPaper, 34, 600, false);
@@ -144,7 +144,7 @@ void paintScoreBug(const BroadcastCtx &c)
         const QString upper = text.toUpper();
         p.setFont(fittedFont(c.family, 34 * s, 700, upper, cell.width()));
         p.setPen(broadcastPaper);
-        p.drawText(cell, Qt::AlignCenter, upper);
+        c.drawText(cell, Qt::AlignCenter, upper);
         x += cell.width();
     };
     auto value = [&](const QString &text, const QColor &bg, const QColor &fg, double w, int weight) {
@@ -152,7 +152,7 @@ void paintScoreBug(const BroadcastCtx &c)
         p.fillRect(cell, bg);
         p.setFont(fittedFont(c.family, 34 * s, weight, text, cell.width()));
         p.setPen(fg);
-        p.drawText(cell, Qt::AlignCenter, text);
+        c.drawText(cell, Qt::AlignCenter, text);
         x += cell.width();
     };
     team(c.line(1));
@@ -212,17 +212,19 @@ void paintBrandingBug(const BroadcastCtx &c)
     if (logo.isNull() && !name.isEmpty()) {
         const double o = broadcastOut3((c.t - 0.3) * 2);
         p.save();
-        p.setClipRect(QRectF(x, tile.top(), 10 * s + c.textWidth(name, 40, 900) * o, side), Qt::IntersectClip);
+        const QRectF clip(x, tile.top(), 10 * s + c.textWidth(name, 40, 900) * o, side);
+        p.setClipRect(clip, Qt::IntersectClip);
         p.setFont(fittedFont(c.family, 40 * s, 900, name, 0));
         p.setPen(broadcastPaper);
-        p.drawText(QRectF(x, tile.top(), 0.5 * c.safe.width(), 0.62 * side), Qt::AlignLeft | Qt::AlignBottom, name);
+        c.drawText(QRectF(x, tile.top(), 0.5 * c.safe.width(), 0.62 * side), Qt::AlignLeft | Qt::AlignBottom, name,
+                   clip);
         p.restore();
     }
     const QString second = brandingClock(c.line(2), c.t);
     if (!second.isEmpty()) {
         p.setFont(fittedFont(c.family, 28 * s, 600, second, 0));
         p.setPen(kBrandingSecond);
-        p.drawText(QRectF(x, tile.top() + 0.6 * side, 0.5 * c.safe.width(), 0.4 * side), Qt::AlignLeft | Qt::AlignTop,
+        c.drawText(QRectF(x, tile.top() + 0.6 * side, 0.5 * c.safe.width(), 0.4 * side), Qt::AlignLeft | Qt::AlignTop,
                    second);
     }
     p.setOpacity(1);

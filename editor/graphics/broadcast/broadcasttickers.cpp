@@ -37,8 +37,8 @@ void paintBreakingBanner(const BroadcastCtx &c)
     p.setClipRect(labelBox, Qt::IntersectClip);
     p.setFont(fittedFont(c.family, 46 * s, 900, label, 0));
     p.setPen(broadcastPaper);
-    p.drawText(QRectF(labelBox.left() + 30 * s, labelBox.top(), labelFull, labelBox.height()),
-               Qt::AlignLeft | Qt::AlignVCenter, label);
+    c.drawText(QRectF(labelBox.left() + 30 * s, labelBox.top(), labelFull, labelBox.height()),
+               Qt::AlignLeft | Qt::AlignVCenter, label, labelBox);
     p.restore();
     p.fillRect(headline, kHeadlineBox);
     p.save();
@@ -47,8 +47,8 @@ void paintBreakingBanner(const BroadcastCtx &c)
     const double textW = c.safe.width() - 60 * s;
     p.setFont(fittedFont(c.family, 54 * s, 700, words, textW));
     p.setPen(kHeadlineText);
-    p.drawText(QRectF(headline.left() + 30 * s, headline.top(), textW, headline.height()),
-               Qt::AlignLeft | Qt::AlignVCenter, words);
+    c.drawText(QRectF(headline.left() + 30 * s, headline.top(), textW, headline.height()),
+               Qt::AlignLeft | Qt::AlignVCenter, words, headline);
     p.restore();
     p.fillRect(strip, broadcastInk);
     p.fillRect(QRectF(strip.left(), strip.top(), strip.width(), 3 * s), c.accent);
@@ -73,7 +73,7 @@ void paintNewsTicker(const BroadcastCtx &c)
         p.fillRect(labelBox, c.accent);
         p.setFont(fittedFont(c.family, 34 * s, 900, label, 0));
         p.setPen(broadcastPaper);
-        p.drawText(labelBox, Qt::AlignCenter, label);
+        c.drawText(labelBox, Qt::AlignCenter, label);
     }
     p.setOpacity(1);
 }
@@ -103,7 +103,7 @@ void paintAnimatedHeadlines(const BroadcastCtx &c)
     p.fillRect(tab, c.accent);
     p.setFont(fittedFont(c.family, 30 * s, 900, label, 0));
     p.setPen(broadcastPaper);
-    p.drawText(QRectF(tab.left() + 20 * s, tab.top(), 40 * s + advance, 46 * s), Qt::AlignLeft | Qt::AlignVCenter,
+    c.drawText(QRectF(tab.left() + 20 * s, tab.top(), 40 * s + advance, 46 * s), Qt::AlignLeft | Qt::AlignVCenter,
                label);
 
     const double slot = std::max((c.length - 0.4) / n, 1.0);
@@ -130,7 +130,7 @@ void paintAnimatedHeadlines(const BroadcastCtx &c)
                        c.accent);
         p.setFont(fittedFont(c.family, 62 * s, 900, words.at(i), 0));
         p.setPen(broadcastPaper);
-        p.drawText(box, Qt::AlignLeft | Qt::AlignVCenter, words.at(i));
+        c.drawText(box, Qt::AlignLeft | Qt::AlignVCenter, words.at(i), band);
         wx += ww;
     }
     p.restore();

@@ -193,6 +193,23 @@ void paintWeatherMap(const BroadcastCtx &c)
         if (const double pr = rise(i); pr > 0)
             cards.append({cardAt(i, pr), std::min(out, pr)});
     c.glassCards(cards, 1);
+    // The skies, shapes only, from a pool thread and before all the words: a sky stays inside its
+    // card below the card's name, and came before the card's degrees already, so no pixel changes.
+    const auto skies = [&](QPainter &onto) {
+        BroadcastCtx on = c;
+        on.painter = &onto;
+        for (int i = 0; i < n; ++i) {
+            const double pr = rise(i);
+            if (pr <= 0)
+                continue;
+            const QRectF card = cardAt(i, pr);
+            onto.setOpacity(std::min(out, pr));
+            on.skyIcon(QPointF(card.left() + 0.3 * card.width(), card.center().y() + 10 * s),
+                       std::min(0.5 * ch, 0.42 * card.width()), weatherSkyKind(splitLabelValue(cities.at(i)).second));
+        }
+    };
+    if (!c.onPoolThread(skies))
+        skies(p);
     for (int i = 0; i < n; ++i) {
         const auto [name, rest] = splitLabelValue(cities.at(i));
         const double pr = rise(i);
@@ -202,8 +219,6 @@ void paintWeatherMap(const BroadcastCtx &c)
         p.setOpacity(std::min(out, pr));
         c.textInRect(QRectF(card.left() + 22 * s, card.top() + 14 * s, card.width() - 44 * s, 52 * s),
                      Qt::AlignLeft | Qt::AlignVCenter, name, 38, 700, broadcastPaper, true);
-        c.skyIcon(QPointF(card.left() + 0.3 * card.width(), card.center().y() + 10 * s),
-                  std::min(0.5 * ch, 0.42 * card.width()), weatherSkyKind(rest));
         auto it = degrees.globalMatch(rest);
         QStringList temps;
         while (it.hasNext() && temps.size() < 2)

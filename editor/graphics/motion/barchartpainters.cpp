@@ -3,6 +3,7 @@
 #include "editor/graphics/motion/motiongeometry.h"
 #include "editor/graphics/motion/motionpainters.h"
 #include "editor/graphics/motion/motionroutines.h"
+#include "editor/graphics/motion/onepassfill.h"
 
 #include <QFontMetricsF>
 #include <QImage>
@@ -138,7 +139,7 @@ void drawBar(QPainter &p, const QRectF &b, const QPainterPath &shape, const QCol
         for (double width : {8.8, 6.6, 4.4, 2.2}) {
             p.setOpacity(width > 3 ? base * 0.2 : base);
             p.setPen(QPen(colour, width * s, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
-            p.drawPath(shape);
+            drawPathOnePass(p, shape);
         }
         p.setOpacity(base);
         p.fillPath(shape, fadeColour(colour, 0.12));

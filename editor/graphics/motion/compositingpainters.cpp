@@ -4,6 +4,7 @@
 #include "editor/graphics/motion/motionpainters.h"
 #include "editor/graphics/motion/motionroutines.h"
 #include "editor/graphics/motion/motiontext.h"
+#include "editor/graphics/motion/onepassfill.h"
 
 #include <QFontMetricsF>
 #include <QLinearGradient>
@@ -325,9 +326,10 @@ void stripesAndTitle(Look &k)
     for (int i = 0; i < 8; ++i) {
         const double x = std::fmod(0.22 * i * w + 0.08 * k.t * w, 1.76 * w) - 0.4 * w;
         p.setBrush(fadeColour(i % 2 == 1 ? k.colour : vividHue(k.colour, 160), a));
-        p.drawPolygon(QPolygonF(
-                          {QPointF(x, 0), QPointF(x + 0.08 * w, 0), QPointF(x - 0.22 * w, h), QPointF(x - 0.3 * w, h)}),
-                      Qt::OddEvenFill);
+        drawPolygonOnePass(p,
+                           QPolygonF({QPointF(x, 0), QPointF(x + 0.08 * w, 0), QPointF(x - 0.22 * w, h),
+                                      QPointF(x - 0.3 * w, h)}),
+                           Qt::OddEvenFill);
     }
     const QString title = k.first();
     if (title.isEmpty())

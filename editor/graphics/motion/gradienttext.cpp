@@ -3,6 +3,7 @@
 #include "editor/graphics/motion/ctx.h"
 #include "editor/graphics/motion/motiongeometry.h"
 #include "editor/graphics/motion/motiontext.h"
+#include "editor/graphics/motion/onepassfill.h"
 
 #include <QFontMetricsF>
 #include <QLinearGradient>
@@ -58,10 +59,14 @@ void gradientText(const Ctx &c, const QString &text, double pixelSize, double pi
     // Depth is laid out in reference pixels like every other length.
     const int N = std::max(1, int(depth * c.scale / 1.5));
     const double sy = std::sin(radians(yaw)), sp = std::sin(radians(pitch));
-    for (int n = N; n >= 1; --n) {
-        const double r = n * depth * c.scale / N;
-        g.setBrush(mixColours(c.colour, 0.35 + 0.35 * (1 - double(n) / N)));
-        drawPathInPieces(g, path.translated(r * (sy + 0.35), r * (0.45 - sp)));
+    {
+        // The layers mostly cover the same pixels.
+        const OnePassBatch layers;
+        for (int n = N; n >= 1; --n) {
+            const double r = n * depth * c.scale / N;
+            g.setBrush(mixColours(c.colour, 0.35 + 0.35 * (1 - double(n) / N)));
+            drawPathInPieces(g, path.translated(r * (sy + 0.35), r * (0.45 - sp)));
+        }
     }
     const QRectF box = path.boundingRect();
     QLinearGradient face(box.topLeft(), box.bottomLeft());

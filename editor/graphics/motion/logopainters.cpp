@@ -9,6 +9,7 @@
 #include "editor/graphics/motion/motiontext.h"
 
 #include <QFontMetricsF>
+#include <QImage>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -146,12 +147,52 @@ void outlineDraw(Mark &m)
     m.g.drawPath(m.outline);
 }
 
+// Draws what `draw` draws through the painter clipped to the slice (given
+// in the painter's units, before `draw` moves anything), on a view of the
+// picture's rows from the top of reach (the bounds of what `draw` draws, in
+// the same units, moved only sideways) to the slice: the engine turns every
+// row of an outline into spans and only then clips them, so a thin slice of
+// a tall outline costs the whole outline on the whole picture. Rows shift by
+// whole pixels and no point goes above the view, so no coverage changes (the
+// engine rounds negative positions the other way at a half). False, with
+// nothing drawn, where the painter is not on a plain picture or its
+// transform is more than a move and a scale.
+template <typename Draw>
+bool sliceOnRows(QPainter &g, const QRectF &slice, const QRectF &reach, Draw draw)
+{
+    QPaintDevice *device = g.device();
+    const QTransform m = g.combinedTransform();
+    if (!device || device->devType() != QInternal::Image || m.type() > QTransform::TxScale)
+        return false;
+    auto *image = static_cast<QImage *>(device);
+    if (image->format() != QImage::Format_ARGB32_Premultiplied || image->devicePixelRatio() != 1.0)
+        return false;
+    const QRectF rows = m.mapRect(slice);
+    const int top = std::max(0, int(std::floor(std::min(rows.top(), m.mapRect(reach).top()))) - 2);
+    const int bottom = std::min(image->height(), int(std::ceil(rows.bottom())) + 2);
+    if (bottom <= top)
+        return true;
+    // The painter has the picture to itself, so its bytes are not shared.
+    QImage view(const_cast<uchar *>(image->constBits()) + qsizetype(top) * image->bytesPerLine(), image->width(),
+                bottom - top, image->bytesPerLine(), image->format());
+    QPainter v(&view);
+    v.setRenderHints(g.renderHints());
+    v.setCompositionMode(g.compositionMode());
+    v.setOpacity(g.opacity());
+    v.setPen(g.pen());
+    v.setTransform(m * QTransform::fromTranslate(0, -top));
+    v.setClipRect(slice, Qt::ReplaceClip);
+    draw(v);
+    return true;
+}
+
 void glitchReveal(Mark &m)
 {
     const double k = clamp01(1 - m.t / 1.3);
     const double sliceHeight = m.box.height() / 14 + 0.5;
     const QColor colours[] = {QColor(255, 40, 80), QColor(40, 220, 255), m.c.colour};
     const double offsets[] = {-14 * k * m.s, 14 * k * m.s, 0};
+    const QRectF reach = m.outline.controlPointRect();
     m.g.setPen(Qt::NoPen);
     for (int pass = 0; pass < 3; ++pass) {
         // Once the glitch has settled the coloured copies add nothing.
@@ -164,8 +205,15 @@ void glitchReveal(Mark &m)
         for (int j = 0; j < 14; ++j) {
             const double y = m.box.top() + m.box.height() * j / 14;
             const double jitter = (hash01(std::floor(18 * m.t) + 7 * j) - 0.5) * k * 0.12 * m.w;
+            const QRectF slice(0, y, m.w, sliceHeight);
+            if (sliceOnRows(m.g, slice, reach, [&](QPainter &g) {
+                    g.translate(offsets[pass] + jitter, 0);
+                    g.setBrush(brush);
+                    g.drawPath(m.outline);
+                }))
+                continue;
             m.g.save();
-            m.g.setClipRect(QRectF(0, y, m.w, sliceHeight), Qt::ReplaceClip);
+            m.g.setClipRect(slice, Qt::ReplaceClip);
             m.g.translate(offsets[pass] + jitter, 0);
             m.g.setBrush(brush);
             m.g.drawPath(m.outline);

@@ -5,6 +5,7 @@
 #include "editor/graphics/motion/motiongeometry.h"
 #include "editor/graphics/motion/motionpainters.h"
 #include "editor/graphics/motion/motionroutines.h"
+#include "editor/graphics/motion/onepassfill.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -160,24 +161,26 @@ void drawMapBase(QPainter &painter, const CityGrid &layout, const MapStyle &them
                 continue;
             const bool park = hash01(17.3 * double(k) + 31.7 * double(i) + seed) > 0.9;
             p.setBrush(themeColour(theme, park ? kPark : kBlock));
-            p.drawRoundedRect(block, 4, 4);
+            drawRoundedRectOnePass(p, block, 4, 4);
         }
     }
     p.setBrush(Qt::NoBrush);
     p.setPen(QPen(QBrush(themeColour(theme, kWater)), 70, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    p.drawPath(layout.river);
+    drawPathOnePass(p, layout.river);
     for (const bool major : {false, true}) {
         const double width = major ? 9 : 5;
         const double margin = width * reach + 2;
         p.setPen(squarePen(themeColour(theme, major ? kMajorStreet : kMinorStreet), width));
+        QList<QLineF> streets;
         for (qsizetype i = 0; i < xs.size(); ++i) {
             if ((i % 4 == 1) == major && visible(QRectF(xs.at(i), -400, 0, 1800), margin))
-                p.drawLine(QPointF(xs.at(i), -400), QPointF(xs.at(i), 1400));
+                streets.append(QLineF(QPointF(xs.at(i), -400), QPointF(xs.at(i), 1400)));
         }
         for (qsizetype j = 0; j < ys.size(); ++j) {
             if ((j % 4 == 2) == major && visible(QRectF(-400, ys.at(j), 2400, 0), margin))
-                p.drawLine(QPointF(-400, ys.at(j)), QPointF(2000, ys.at(j)));
+                streets.append(QLineF(QPointF(-400, ys.at(j)), QPointF(2000, ys.at(j))));
         }
+        drawLinesOnePass(p, streets);
     }
     p.restore();
 }

@@ -2,6 +2,7 @@
 
 #include "editor/graphics/motion/motiongeometry.h"
 #include "editor/graphics/motion/motionroutines.h"
+#include "editor/graphics/motion/onepassfill.h"
 
 #include <QPainter>
 
@@ -81,7 +82,7 @@ void drawRoute(QPainter &painter, const QPainterPath &route, double fraction, co
         painter.save();
         painter.setPen(pen);
         painter.setBrush(Qt::NoBrush);
-        painter.drawPolyline(line);
+        drawPolylineOnePass(painter, line);
         painter.restore();
     };
     switch (int(qint32(style[7]))) {

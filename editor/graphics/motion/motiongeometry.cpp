@@ -6,13 +6,96 @@
 
 #include <QPaintEngine>
 #include <QPainter>
+#include <QtGui/private/qbezier_p.h>
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 namespace editor {
 
 namespace {
+
+// QBezier::tAtLength of one curve, its bisection reading the lengths of the
+// curve's first parts from a table kept while the same curve comes back:
+// a path drawn every frame is measured once at each step, not once a call.
+class CurveLengths
+{
+public:
+    double percentAtLength(const QPainterPath &path, double len)
+    {
+        if (!single(path))
+            return path.percentAtLength(len);
+        if (len <= 0)
+            return 0;
+        if (len > m_length)
+            return 1;
+        return tAtLength(len) * m_length / m_length;
+    }
+    double length(const QPainterPath &path) { return single(path) ? m_length : path.length(); }
+
+private:
+    // Whether the path is one curve from its start, now the one measured.
+    bool single(const QPainterPath &path)
+    {
+        if (path.elementCount() != 4 || !path.elementAt(0).isMoveTo() || !path.elementAt(1).isCurveTo())
+            return false;
+        QPointF p[4];
+        for (int i = 0; i < 4; ++i)
+            p[i] = QPointF(path.elementAt(i).x, path.elementAt(i).y);
+        const QBezier b = QBezier::fromPoints(p[0], p[1], p[2], p[3]);
+        if (!m_known || b.pt1() != m_curve.pt1() || b.pt2() != m_curve.pt2() || b.pt3() != m_curve.pt3()
+            || b.pt4() != m_curve.pt4()) {
+            m_curve = b;
+            m_length = 0.0 + b.length();
+            m_parts.clear();
+            m_known = true;
+        }
+        return true;
+    }
+    double tAtLength(double l)
+    {
+        const double error = 0.01;
+        double t = 1.0;
+        if (l > m_length || qFuzzyCompare(l, m_length))
+            return t;
+        t *= 0.5;
+        double lastBigger = 1.0;
+        while (true) {
+            const double lLen = partLength(t);
+            if (std::abs(lLen - l) < error)
+                break;
+            if (lLen < l) {
+                t += (lastBigger - t) * 0.5;
+            } else {
+                lastBigger = t;
+                t -= t * 0.5;
+            }
+        }
+        return t;
+    }
+    double partLength(double t)
+    {
+        const auto found = m_parts.find(t);
+        if (found != m_parts.end())
+            return found->second;
+        QBezier right = m_curve;
+        QBezier left;
+        right.parameterSplitLeft(t, &left);
+        const double length = left.length();
+        if (m_parts.size() > 100000)
+            m_parts.clear();
+        m_parts.emplace(t, length);
+        return length;
+    }
+
+    QBezier m_curve;
+    double m_length = 0;
+    bool m_known = false;
+    std::unordered_map<double, double> m_parts;
+};
+
+thread_local CurveLengths curveLengths;
 
 double fract(double x)
 {
@@ -350,6 +433,16 @@ QRectF deviceBox(const QTransform &m, const QRectF &box)
 }
 
 } // namespace
+
+double percentAtLength(const QPainterPath &path, double length)
+{
+    return curveLengths.percentAtLength(path, length);
+}
+
+double lengthOf(const QPainterPath &path)
+{
+    return curveLengths.length(path);
+}
 
 void drawPathInPieces(QPainter &painter, const QPainterPath &path)
 {

@@ -49,6 +49,11 @@ void strokeAlong(QPainter &painter, const QPainterPath &path, const QColor &colo
 // Qt's antialiasing rasterizer walks the whole outline once for every band
 // of rows it fills, so a title drawn as its separate letters costs a fraction.
 void drawPathInPieces(QPainter &painter, const QPainterPath &path);
+// QPainterPath's percentAtLength and length to the bit; for a path that is
+// one curve, the lengths measured along it are kept for the next call on
+// the same curve.
+double percentAtLength(const QPainterPath &path, double length);
+double lengthOf(const QPainterPath &path);
 
 // Smooth 2D value noise in [0, 1).
 double valueNoise(double x, double y);

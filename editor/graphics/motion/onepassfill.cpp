@@ -4,12 +4,15 @@
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPathStroker>
+#include <QThread>
+#include <QThreadPool>
 #include <QTransform>
 
 #include <emmintrin.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 QT_BEGIN_NAMESPACE
@@ -70,8 +73,7 @@ private:
     void renderScanline(long ey, long x1, long y1, long x2, long y2);
     void renderLine(long toX, long toY);
     void moveTo(long x, long y);
-    void hline(long x, long y, long area, long count);
-    void sweep();
+    void queueRows(QImage &target, bool evenOdd, quint32 colour);
 
     std::vector<std::vector<Cell>> m_rows;
     long m_ex = 0, m_ey = 0;
@@ -79,11 +81,48 @@ private:
     long m_area = 0, m_cover = 0;
     bool m_invalid = true;
     long m_x = 0, m_y = 0;
-    bool m_evenOdd = false;
-    uchar *m_bits = nullptr;
-    long m_stride = 0;
-    quint32 m_colour = 0;
 };
+
+// A row's cells sorted and merged by column.
+struct RowCell
+{
+    int x;
+    int cover;
+    int area;
+};
+
+// A scan-converted fill waiting to be blended: its rows of cells lie in
+// the queue's cells from rowStarts[rows] on, one start per row and one past.
+struct QueuedFill
+{
+    uchar *bits;
+    long stride;
+    quint32 colour;
+    bool evenOdd;
+    long minEx, minEy, countEx, countEy;
+    size_t rows;
+};
+
+// Fills scan-converted and not yet blended. Blending them together row by
+// row, each in drawing order, gives every pixel the same blends in the same
+// order as one fill after another, while a picture row is fetched from
+// memory once for all of them rather than once for each.
+struct FillQueue
+{
+    std::vector<RowCell> cells;
+    std::vector<size_t> rowStarts;
+    std::vector<QueuedFill> fills;
+    int batches = 0;
+
+    void blend();
+};
+
+thread_local FillQueue queue;
+
+// Kept cells beyond this are blended at once, to bound the memory held.
+constexpr size_t kQueueCells = size_t(1) << 19;
+// Rows under at least this many fills are blended in a copy.
+constexpr size_t kCopiedRowFills = 8;
 
 void CellRaster::recordCell()
 {
@@ -301,12 +340,14 @@ void CellRaster::moveTo(long x, long y)
     m_y = y;
 }
 
-void CellRaster::hline(long x, long y, long area, long count)
+// Blends a span of the fill's row; `row` is where column 0 of that picture
+// row lies.
+void blendSpan(const QueuedFill &fill, quint32 *row, long x, long area, long count)
 {
     long coverage = area >> (kBits * 2 + 1 - 8);
     if (coverage < 0)
         coverage = -coverage;
-    if (m_evenOdd) {
+    if (fill.evenOdd) {
         coverage &= 511;
         if (coverage > 256)
             coverage = 512 - coverage;
@@ -317,9 +358,7 @@ void CellRaster::hline(long x, long y, long area, long count)
     }
     if (coverage == 0)
         return;
-    x += m_minEx;
-    y += m_minEy;
-    auto *line = reinterpret_cast<quint32 *>(m_bits + y * m_stride) + x;
+    quint32 *const line = row + fill.minEx + x;
     const quint32 a = quint32(coverage);
     const auto byteMul = [](quint32 v, quint32 f) {
         quint64 t = ((quint64(v) | (quint64(v) << 24)) & 0x00ff00ff00ff00ffULL) * f;
@@ -327,11 +366,11 @@ void CellRaster::hline(long x, long y, long area, long count)
         t &= 0x00ff00ff00ff00ffULL;
         return quint32(t) | quint32(t >> 24);
     };
-    if ((a & (m_colour >> 24)) == 255) {
-        std::fill(line, line + count, m_colour);
+    if ((a & (fill.colour >> 24)) == 255) {
+        std::fill(line, line + count, fill.colour);
         return;
     }
-    const quint32 c = a != 255 ? byteMul(m_colour, a) : m_colour;
+    const quint32 c = a != 255 ? byteMul(fill.colour, a) : fill.colour;
     const quint32 rest = 255 - (c >> 24);
     // As the engine's SSE2 blend: single pixels up to a 16-byte boundary,
     // then four at a time with the same rounding, then the rest.
@@ -355,31 +394,19 @@ void CellRaster::hline(long x, long y, long area, long count)
         line[i] = c + byteMul(line[i], rest);
 }
 
-void CellRaster::sweep()
+void CellRaster::queueRows(QImage &target, bool evenOdd, quint32 colour)
 {
-    // Each row of a 1080p picture lies on pages of its own, so the blend
-    // waits on memory unless the pixels a few rows on are asked for early:
-    // near the first and last cells made there, which sit on the outline.
-    constexpr long kAhead = 6;
-    const auto prefetchRow = [this](long y) {
-        if (y >= m_countEy)
-            return;
-        const std::vector<Cell> &row = m_rows[size_t(y)];
-        if (row.empty())
-            return;
-        const auto *line = reinterpret_cast<const quint32 *>(m_bits + (y + m_minEy) * m_stride);
-        __builtin_prefetch(line + std::max(row.front().x, 0L) + m_minEx, 1);
-        __builtin_prefetch(line + std::max(row.back().x, 0L) + m_minEx, 1);
-    };
-    for (long y = 0; y < kAhead; ++y)
-        prefetchRow(y);
+    FillQueue &q = queue;
+    if (m_countEy <= 0)
+        return;
+    q.fills.push_back(QueuedFill{target.bits(), long(target.bytesPerLine()), colour, evenOdd, m_minEx, m_minEy,
+                                 m_countEx, m_countEy, q.rowStarts.size()});
     for (long y = 0; y < m_countEy; ++y) {
-        prefetchRow(y + kAhead);
+        q.rowStarts.push_back(q.cells.size());
         std::vector<Cell> &row = m_rows[size_t(y)];
         if (row.empty())
             continue;
         std::sort(row.begin(), row.end(), [](const Cell &a, const Cell &b) { return a.x < b.x; });
-        long cover = 0, x = 0;
         for (size_t i = 0; i < row.size();) {
             Cell cell = row[i++];
             while (i < row.size() && row[i].x == cell.x) {
@@ -387,18 +414,101 @@ void CellRaster::sweep()
                 cell.area += row[i].area;
                 ++i;
             }
-            if (cell.x > x && cover != 0)
-                hline(x, y, cover * (kOne * 2), cell.x - x);
-            cover += cell.cover;
-            const long area = cover * (kOne * 2) - cell.area;
-            if (area != 0 && cell.x >= 0)
-                hline(cell.x, y, area, 1);
-            x = cell.x + 1;
+            q.cells.push_back(RowCell{int(cell.x), int(cell.cover), int(cell.area)});
         }
-        if (m_countEx > x && cover != 0)
-            hline(x, y, cover * (kOne * 2), m_countEx - x);
         row.clear();
     }
+    q.rowStarts.push_back(q.cells.size());
+}
+
+void FillQueue::blend()
+{
+    if (fills.empty())
+        return;
+    // Fills by their first row; those on the row being blended are walked in
+    // drawing order.
+    thread_local std::vector<size_t> byStart, active;
+    thread_local std::vector<quint32> rowCopy;
+    byStart.resize(fills.size());
+    for (size_t i = 0; i < fills.size(); ++i)
+        byStart[i] = i;
+    std::stable_sort(byStart.begin(), byStart.end(),
+                     [this](size_t a, size_t b) { return fills[a].minEy < fills[b].minEy; });
+    active.clear();
+    // Each row of a 1080p picture lies on pages of its own, so the blend
+    // waits on memory unless the pixels a few rows on are asked for early:
+    // near the first and last cells of the fill there, which sit on its
+    // outline.
+    constexpr long kAhead = 6;
+    const auto prefetchRow = [this](const QueuedFill &f, long r) {
+        if (r >= f.countEy)
+            return;
+        const size_t from = rowStarts[f.rows + size_t(r)], to = rowStarts[f.rows + size_t(r) + 1];
+        if (from == to)
+            return;
+        const auto *line = reinterpret_cast<const quint32 *>(f.bits + (r + f.minEy) * f.stride);
+        __builtin_prefetch(line + std::max(cells[from].x, 0) + f.minEx, 1);
+        __builtin_prefetch(line + std::max(cells[to - 1].x, 0) + f.minEx, 1);
+    };
+    size_t next = 0;
+    for (long y = fills[byStart[0]].minEy; next < byStart.size() || !active.empty(); ++y) {
+        for (; next < byStart.size() && fills[byStart[next]].minEy == y; ++next) {
+            const size_t n = byStart[next];
+            active.insert(std::lower_bound(active.begin(), active.end(), n), n);
+            for (long r = 0; r < kAhead; ++r)
+                prefetchRow(fills[n], r);
+        }
+        // Under many fills a row is blended in a copy that stays in the
+        // cache, read and written back in one stream each; the copy keeps the
+        // picture's alignment, so the blend takes the same steps.
+        quint32 *row = reinterpret_cast<quint32 *>(fills[0].bits + y * fills[0].stride);
+        long from = 0, to = 0;
+        const bool copied = active.size() >= kCopiedRowFills;
+        if (copied) {
+            from = fills[active[0]].minEx;
+            to = from;
+            for (const size_t n : active) {
+                from = std::min(from, fills[n].minEx);
+                to = std::max(to, fills[n].minEx + fills[n].countEx);
+            }
+            const size_t shift = (reinterpret_cast<quintptr>(row + from) & 15) / 4;
+            rowCopy.resize(size_t(to - from) + 8);
+            quint32 *aligned = rowCopy.data();
+            while ((reinterpret_cast<quintptr>(aligned) & 15) != 0)
+                ++aligned;
+            std::copy(row + from, row + to, aligned + shift);
+            row = aligned + shift - from;
+        }
+        size_t kept = 0;
+        for (const size_t n : active) {
+            const QueuedFill &f = fills[n];
+            const long r = y - f.minEy;
+            if (!copied)
+                prefetchRow(f, r + kAhead);
+            const RowCell *cell = cells.data() + rowStarts[f.rows + size_t(r)];
+            const RowCell *const end = cells.data() + rowStarts[f.rows + size_t(r) + 1];
+            long cover = 0, x = 0;
+            for (; cell != end; ++cell) {
+                if (cell->x > x && cover != 0)
+                    blendSpan(f, row, x, cover * (kOne * 2), cell->x - x);
+                cover += cell->cover;
+                const long area = cover * (kOne * 2) - cell->area;
+                if (area != 0 && cell->x >= 0)
+                    blendSpan(f, row, cell->x, area, 1);
+                x = cell->x + 1;
+            }
+            if (f.countEx > x && cover != 0)
+                blendSpan(f, row, x, cover * (kOne * 2), f.countEx - x);
+            if (r + 1 < f.countEy)
+                active[kept++] = n;
+        }
+        if (copied)
+            std::copy(row + from, row + to, reinterpret_cast<quint32 *>(fills[0].bits + y * fills[0].stride) + from);
+        active.resize(kept);
+    }
+    cells.clear();
+    rowStarts.clear();
+    fills.clear();
 }
 
 void CellRaster::render(const std::vector<QPoint> &points, const std::vector<int> &ends, bool evenOdd, QImage &target,
@@ -428,10 +538,6 @@ void CellRaster::render(const std::vector<QPoint> &points, const std::vector<int
     m_countEy = m_maxEy - m_minEy;
     if (m_rows.size() < size_t(m_countEy))
         m_rows.resize(size_t(m_countEy));
-    m_evenOdd = evenOdd;
-    m_bits = target.bits();
-    m_stride = target.bytesPerLine();
-    m_colour = colour;
     m_invalid = true;
     m_area = 0;
     m_cover = 0;
@@ -448,7 +554,12 @@ void CellRaster::render(const std::vector<QPoint> &points, const std::vector<int
     }
     if (!m_invalid)
         recordCell();
-    sweep();
+    if (!queue.fills.empty()
+        && (queue.fills[0].bits != target.bits() || queue.fills[0].stride != target.bytesPerLine()))
+        queue.blend();
+    queueRows(target, evenOdd, colour);
+    if (queue.batches == 0 || queue.cells.size() > kQueueCells)
+        queue.blend();
 }
 
 // The curve flattened as the engine's outline mapper does, its end points
@@ -702,6 +813,61 @@ bool strokerMatches(const QPen &pen, const Target &target, const QPainterPath &p
     return length > 1e-3 && std::max(extent.width(), extent.height()) / length < 1000;
 }
 
+bool sameElements(const QPainterPath &a, const QPainterPath &b)
+{
+    if (a.elementCount() != b.elementCount())
+        return false;
+    for (int i = 0; i < a.elementCount(); ++i) {
+        const QPainterPath::Element e = a.elementAt(i), f = b.elementAt(i);
+        if (e.x != f.x || e.y != f.y || e.type != f.type)
+            return false;
+    }
+    return true;
+}
+
+// The stroker's outline of the path. Rows of tiles stroke the same glyphs
+// again and again, only moved, so the last few outlines of solid pens are
+// kept, matched on the pen and every point.
+QPainterPath strokeOutline(const QPen &pen, const QPainterPath &path)
+{
+    if (pen.style() != Qt::SolidLine)
+        return QPainterPathStroker(pen).createStroke(path);
+    struct Kept
+    {
+        quint64 key = 0;
+        double width = 0, miter = 0;
+        Qt::PenCapStyle cap = Qt::FlatCap;
+        Qt::PenJoinStyle join = Qt::BevelJoin;
+        QPainterPath path, outline;
+    };
+    thread_local Kept kept[16];
+    thread_local int keptCount = 0, nextSlot = 0;
+    quint64 key = 1469598103934665603ULL;
+    const auto mix = [&key](double v) {
+        quint64 bits = 0;
+        std::memcpy(&bits, &v, sizeof bits);
+        key = (key ^ bits) * 1099511628211ULL;
+    };
+    for (int i = 0; i < path.elementCount(); ++i) {
+        const QPainterPath::Element e = path.elementAt(i);
+        mix(e.x);
+        mix(e.y);
+        key = (key ^ quint64(e.type)) * 1099511628211ULL;
+    }
+    for (int i = 0; i < keptCount; ++i) {
+        const Kept &k = kept[i];
+        if (k.key == key && k.width == pen.widthF() && k.miter == pen.miterLimit() && k.cap == pen.capStyle()
+            && k.join == pen.joinStyle() && sameElements(k.path, path))
+            return k.outline;
+    }
+    QPainterPathStroker stroker(pen);
+    const QPainterPath outline = stroker.createStroke(path);
+    kept[nextSlot] = Kept{key, pen.widthF(), pen.miterLimit(), pen.capStyle(), pen.joinStyle(), path, outline};
+    nextSlot = (nextSlot + 1) % 16;
+    keptCount = std::min(keptCount + 1, 16);
+    return outline;
+}
+
 bool strokeDirect(QPainter &painter, const Target &target, const QPainterPath &path)
 {
     const QPen pen = painter.pen();
@@ -712,8 +878,7 @@ bool strokeDirect(QPainter &painter, const Target &target, const QPainterPath &p
         return false;
     if (colour == 0)
         return true;
-    QPainterPathStroker stroker(pen);
-    const QPainterPath outline = stroker.createStroke(path);
+    const QPainterPath outline = strokeOutline(pen, path);
     if (outline.isEmpty())
         return true;
     const QRectF device = target.transform.mapRect(outline.controlPointRect());
@@ -768,10 +933,22 @@ bool rectangleLike(const QPainterPath &path)
 
 } // namespace
 
+OnePassBatch::OnePassBatch()
+{
+    ++queue.batches;
+}
+
+OnePassBatch::~OnePassBatch()
+{
+    if (--queue.batches == 0)
+        queue.blend();
+}
+
 void drawPathOnePass(QPainter &painter, const QPainterPath &path)
 {
     Target target;
     if (path.isEmpty() || rectangleLike(path) || !directTarget(painter, &target)) {
+        queue.blend();
         painter.drawPath(path);
         return;
     }
@@ -779,10 +956,12 @@ void drawPathOnePass(QPainter &painter, const QPainterPath &path)
     // the path whole in the painter's order.
     const bool fills = !noBrush(painter), strokes = !noPen(painter);
     if (fills && (painter.brush().style() != Qt::SolidPattern)) {
+        queue.blend();
         painter.drawPath(path);
         return;
     }
     if (strokes && !strokerMatches(painter.pen(), target, path)) {
+        queue.blend();
         painter.drawPath(path);
         return;
     }
@@ -798,6 +977,7 @@ void drawPolygonOnePass(QPainter &painter, const QPolygonF &polygon, Qt::FillRul
     const bool fills = !noBrush(painter), strokes = !noPen(painter);
     if (polygon.size() < 3 || uprightRectangle(polygon) || !directTarget(painter, &target)
         || (fills && painter.brush().style() != Qt::SolidPattern)) {
+        queue.blend();
         painter.drawPolygon(polygon, rule);
         return;
     }
@@ -811,6 +991,7 @@ void drawPolygonOnePass(QPainter &painter, const QPolygonF &polygon, Qt::FillRul
     QPainterPath loop = area;
     loop.lineTo(polygon.first());
     if (strokes && !strokerMatches(painter.pen(), target, loop)) {
+        queue.blend();
         painter.drawPolygon(polygon, rule);
         return;
     }
@@ -824,6 +1005,7 @@ void drawPolylineOnePass(QPainter &painter, const QPolygonF &polyline)
 {
     Target target;
     if (polyline.size() < 2 || noPen(painter) || !directTarget(painter, &target)) {
+        queue.blend();
         painter.drawPolyline(polyline);
         return;
     }
@@ -831,8 +1013,10 @@ void drawPolylineOnePass(QPainter &painter, const QPolygonF &polyline)
     path.moveTo(polyline.first());
     for (qsizetype i = 1; i < polyline.size(); ++i)
         path.lineTo(polyline.at(i));
-    if (!strokeDirect(painter, target, path))
+    if (!strokeDirect(painter, target, path)) {
+        queue.blend();
         painter.drawPolyline(polyline);
+    }
 }
 
 void drawEllipseOnePass(QPainter &painter, QPointF centre, double rx, double ry)
@@ -841,12 +1025,14 @@ void drawEllipseOnePass(QPainter &painter, QPointF centre, double rx, double ry)
     const bool strokes = !noPen(painter), fills = !noBrush(painter);
     if (!(rx > 0) || !(ry > 0) || !directTarget(painter, &target)
         || (fills && painter.brush().style() != Qt::SolidPattern)) {
+        queue.blend();
         painter.drawEllipse(centre, rx, ry);
         return;
     }
     QPainterPath path;
     path.addEllipse(QRectF(centre.x() - rx, centre.y() - ry, 2 * rx, 2 * ry).normalized());
     if (strokes && !strokerMatches(painter.pen(), target, path)) {
+        queue.blend();
         painter.drawEllipse(centre, rx, ry);
         return;
     }
@@ -854,6 +1040,160 @@ void drawEllipseOnePass(QPainter &painter, QPointF centre, double rx, double ry)
         fillDirect(painter, target, path, true);
     if (strokes)
         strokeDirect(painter, target, path);
+}
+
+void drawRoundedRectOnePass(QPainter &painter, const QRectF &rect, double rx, double ry)
+{
+    Target target;
+    if (!(rx > 0) || !(ry > 0) || !directTarget(painter, &target)) {
+        painter.drawRoundedRect(rect, rx, ry);
+        return;
+    }
+    // The outline the engine builds for it: radii at most half the sides,
+    // each corner one cubic with the circle constant.
+    constexpr double kKappa = 0.5522847498;
+    const double x1 = rect.left(), x2 = rect.right(), y1 = rect.top(), y2 = rect.bottom();
+    const double a = std::min(rx, rect.width() / 2), b = std::min(ry, rect.height() / 2);
+    const double ka = (1 - kKappa) * a, kb = (1 - kKappa) * b;
+    QPainterPath path;
+    path.moveTo(x1 + a, y1);
+    path.lineTo(x2 - a, y1);
+    path.cubicTo(x2 - ka, y1, x2, y1 + kb, x2, y1 + b);
+    path.lineTo(x2, y2 - b);
+    path.cubicTo(x2, y2 - kb, x2 - ka, y2, x2 - a, y2);
+    path.lineTo(x1 + a, y2);
+    path.cubicTo(x1 + ka, y2, x1, y2 - kb, x1, y2 - b);
+    path.lineTo(x1, y1 + b);
+    path.cubicTo(x1, y1 + kb, x1 + ka, y1, x1 + a, y1);
+    drawPathOnePass(painter, path);
+}
+
+namespace {
+
+// A zeroed picture of the target's size on which a line's coverage is drawn.
+QImage &coverageScratch(QSize size)
+{
+    thread_local QImage scratch;
+    if (scratch.size() != size) {
+        scratch = QImage(size, QImage::Format_ARGB32_Premultiplied);
+        scratch.fill(0);
+    }
+    return scratch;
+}
+
+// The columns [from, to] a convex outline reaches between top and bottom, widened by a pixel.
+bool rowReach(const QPointF (&corners)[4], double top, double bottom, int width, int *from, int *to)
+{
+    double lo = 1e300, hi = -1e300;
+    for (int i = 0; i < 4; ++i) {
+        QPointF a = corners[i], b = corners[(i + 1) % 4];
+        if (a.y() > b.y())
+            std::swap(a, b);
+        const double y0 = std::max(a.y(), top), y1 = std::min(b.y(), bottom);
+        if (y0 > y1)
+            continue;
+        if (a.y() == b.y()) {
+            lo = std::min({lo, a.x(), b.x()});
+            hi = std::max({hi, a.x(), b.x()});
+            continue;
+        }
+        for (const double y : {y0, y1}) {
+            const double x = a.x() + (b.x() - a.x()) * (y - a.y()) / (b.y() - a.y());
+            lo = std::min(lo, x);
+            hi = std::max(hi, x);
+        }
+    }
+    if (lo > hi)
+        return false;
+    *from = std::max(0, int(std::floor(lo)) - 1);
+    *to = std::min(width - 1, int(std::ceil(hi)) + 1);
+    return *from <= *to;
+}
+
+} // namespace
+
+void drawLinesOnePass(QPainter &painter, const QList<QLineF> &lines)
+{
+    // A wide solid pen with flat or square caps and no shear is drawn by the
+    // engine's line scan converter, whose spans of a see-through colour are
+    // handed to the global thread pool 256 at a time; one line at a time
+    // costs more in waking threads than in blending. The engine's own spans
+    // are drawn here in opaque white on a zeroed picture, which leaves each
+    // pixel's coverage in every channel, and blended from there as the
+    // engine blends a span of that coverage. Opaque colours are not handed
+    // out, nor is anything painted on a thread of that pool, where the
+    // engine blends in place and faster: both stay with the painter.
+    Target target;
+    const QPen pen = painter.pen();
+    double scale = 1;
+    quint32 colour = 0;
+    if (!directTarget(painter, &target) || pen.style() != Qt::SolidLine || pen.isCosmetic()
+        || pen.capStyle() > Qt::SquareCap || target.transform.type() >= QTransform::TxShear
+        || !qt_scaleForTransform(target.transform, &scale) || !(pen.widthF() * scale > 1.01)
+        || !solidPixel(painter, pen.brush(), &colour) || qAlpha(colour) == 255
+        || QThreadPool::globalInstance()->contains(QThread::currentThread())) {
+        for (const QLineF &line : lines)
+            painter.drawLine(line);
+        return;
+    }
+    if (colour == 0)
+        return;
+    QImage &scratch = coverageScratch(target.image->size());
+    uchar *const coverage = scratch.bits();
+    uchar *const bits = target.image->bits();
+    const qsizetype stride = target.image->bytesPerLine(), scratchStride = scratch.bytesPerLine();
+    const int width = target.image->width(), height = target.image->height();
+    QPainter white(&scratch);
+    white.setRenderHint(QPainter::Antialiasing);
+    white.setTransform(target.transform);
+    QPen opaque = pen;
+    opaque.setBrush(QBrush(Qt::white));
+    white.setPen(opaque);
+    const auto byteMul = [](quint32 v, quint32 f) {
+        quint64 t = ((quint64(v) | (quint64(v) << 24)) & 0x00ff00ff00ff00ffULL) * f;
+        t = (t + ((t >> 8) & 0x00ff00ff00ff00ffULL) + 0x0080008000800080ULL) >> 8;
+        t &= 0x00ff00ff00ff00ffULL;
+        return quint32(t) | quint32(t >> 24);
+    };
+    const double reach = pen.widthF() * scale / 2 + 1;
+    for (const QLineF &line : lines) {
+        if (line.p1() == line.p2()) {
+            painter.drawLine(line);
+            continue;
+        }
+        white.drawLine(line);
+        const QLineF device = target.transform.map(line);
+        const double length = device.length();
+        if (!(length > 0) || !std::isfinite(length))
+            continue;
+        const QPointF along = (device.p2() - device.p1()) / length * reach;
+        const QPointF across(-along.y(), along.x());
+        const QPointF corners[4] = {device.p1() - along - across, device.p2() + along - across,
+                                    device.p2() + along + across, device.p1() - along + across};
+        double top = corners[0].y(), bottom = top;
+        for (const QPointF &c : corners) {
+            top = std::min(top, c.y());
+            bottom = std::max(bottom, c.y());
+        }
+        const int firstRow = std::max(0, int(std::floor(top)) - 1);
+        const int lastRow = std::min(height - 1, int(std::ceil(bottom)) + 1);
+        for (int y = firstRow; y <= lastRow; ++y) {
+            int from = 0, to = -1;
+            // A pixel's coverage comes from its own row; half a row either side is margin.
+            if (!rowReach(corners, y - 0.5, y + 1.5, width, &from, &to))
+                continue;
+            auto *cover = reinterpret_cast<quint32 *>(coverage + y * scratchStride);
+            auto *out = reinterpret_cast<quint32 *>(bits + y * stride);
+            for (int x = from; x <= to; ++x) {
+                const quint32 a = cover[x] & 0xff;
+                if (a == 0)
+                    continue;
+                cover[x] = 0;
+                const quint32 c = a == 255 ? colour : byteMul(colour, a);
+                out[x] = c + byteMul(out[x], 255 - (c >> 24));
+            }
+        }
+    }
 }
 
 } // namespace editor

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QLineF>
+#include <QList>
 #include <QPainterPath>
 #include <QPointF>
 #include <QPolygonF>
@@ -21,5 +23,23 @@ void drawPathOnePass(QPainter &painter, const QPainterPath &path);
 void drawPolygonOnePass(QPainter &painter, const QPolygonF &polygon, Qt::FillRule rule = Qt::OddEvenFill);
 void drawPolylineOnePass(QPainter &painter, const QPolygonF &polyline);
 void drawEllipseOnePass(QPainter &painter, QPointF centre, double rx, double ry);
+// The painter's drawRoundedRect with absolute radii.
+void drawRoundedRectOnePass(QPainter &painter, const QRectF &rect, double rx, double ry);
+// The painter's drawLine for each line in turn.
+void drawLinesOnePass(QPainter &painter, const QList<QLineF> &lines);
+
+// While one lives on a thread, the one-pass fills made there are held and
+// blended together when the last ends (or before the painter draws in their
+// place), row by row and each in drawing order: the same pixels, with each
+// row of the picture fetched from memory once for all of them. Meanwhile
+// only the calls above may draw on the picture.
+class OnePassBatch
+{
+public:
+    OnePassBatch();
+    ~OnePassBatch();
+    OnePassBatch(const OnePassBatch &) = delete;
+    OnePassBatch &operator=(const OnePassBatch &) = delete;
+};
 
 } // namespace editor

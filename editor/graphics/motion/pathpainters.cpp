@@ -65,7 +65,7 @@ void reveal(QPainter &p, const QPainterPath &path, QPen pen, double fraction)
 
 double percentAt(const QPainterPath &path, double fraction)
 {
-    return path.percentAtLength(path.length() * clamp01(fraction));
+    return percentAtLength(path, lengthOf(path) * clamp01(fraction));
 }
 
 QPointF pointAt(const QPainterPath &path, double fraction)

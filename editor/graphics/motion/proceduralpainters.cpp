@@ -129,19 +129,23 @@ void fractalBranch(QPainter &g, QPointF start, double angle, double length, int 
     }
 }
 
-void fernBranch(const Ctx &c, QPointF start, double angle, double length, int depth, double growth)
+// A grown fern draws some ten thousand lines with one pen per depth; the
+// pens are made once and set only when the depth changes.
+using FernPens = std::array<QPen, 10>;
+
+void fernBranch(const Ctx &c, const FernPens &pens, QPointF start, double angle, double length, int depth,
+                double growth)
 {
     if (depth == 0 || !(growth > 0))
         return;
     const QPointF end = start + length * clamp01(growth) * QPointF(std::cos(angle), std::sin(angle));
-    c.painter->setPen(QPen(QBrush(depth <= 3 ? c.colour.lighter(150) : c.colour), std::max(1.2 * depth * c.scale, 1.0),
-                           Qt::SolidLine, Qt::RoundCap, Qt::BevelJoin));
+    c.painter->setPen(pens[size_t(depth)]);
     c.painter->drawLine(start, end);
     if (growth >= 1) {
         const double o = 0.04 * std::sin(1.5 * c.t + depth);
-        fernBranch(c, end, angle + 0.05 + o, length * 0.85, depth - 1, growth - 1);
-        fernBranch(c, end, angle - 1 + o, length * 0.38, depth - 1, growth - 1.2);
-        fernBranch(c, end, angle + 1 + o, length * 0.38, depth - 1, growth - 1.2);
+        fernBranch(c, pens, end, angle + 0.05 + o, length * 0.85, depth - 1, growth - 1);
+        fernBranch(c, pens, end, angle - 1 + o, length * 0.38, depth - 1, growth - 1.2);
+        fernBranch(c, pens, end, angle + 1 + o, length * 0.38, depth - 1, growth - 1.2);
     }
 }
 
@@ -352,7 +356,12 @@ void spirograph(Ctx &c)
 
 void fern(Ctx &c)
 {
-    fernBranch(c, QPointF(c.cx(), 0.95 * c.height), -M_PI / 2 - 0.1, 0.12 * c.height, 9, c.t / 0.3);
+    FernPens pens;
+    for (int depth = 1; depth <= 9; ++depth) {
+        pens[size_t(depth)] = QPen(QBrush(depth <= 3 ? c.colour.lighter(150) : c.colour),
+                                   std::max(1.2 * depth * c.scale, 1.0), Qt::SolidLine, Qt::RoundCap, Qt::BevelJoin);
+    }
+    fernBranch(c, pens, QPointF(c.cx(), 0.95 * c.height), -M_PI / 2 - 0.1, 0.12 * c.height, 9, c.t / 0.3);
 }
 
 void metaballs(Ctx &c, double a, const QColor &A)
@@ -413,7 +422,7 @@ void lissajous(Ctx &c)
     path.addPolygon(pts);
     c.painter->setBrush(Qt::NoBrush);
     c.painter->setPen(plainPen(faded(c.colour, 0.25), 12 * c.scale));
-    c.painter->drawPath(path);
+    drawPathOnePass(*c.painter, path);
     strokeAlong(*c.painter, path, c.colour.lighter(130), 3 * c.scale, c.t / 1.5);
 }
 
@@ -506,7 +515,7 @@ void swarm(Ctx &c, double a)
                 home + QPointF(0.25 * c.width * std::cos(al + tau), 0.25 * c.height * std::sin(0.8 * al + 1.1 * tau)));
         }
         g.setPen(i % 4 == 0 ? white : colour);
-        g.drawPolyline(pts);
+        drawPolylineOnePass(g, pts);
     }
 }
 
@@ -519,6 +528,7 @@ void moire(Ctx &c, double a, const QColor &A)
     const QPen first = plainPen(faded(c.colour, 0.8), 2.2 * c.scale);
     const QPen second = plainPen(faded(A, 0.8), 2.2 * c.scale);
     // A ring passing around the whole picture leaves no ink.
+    const OnePassBatch batch;
     for (int m = 1; m <= 39; ++m) {
         const double r = 0.018 * m * c.width * a;
         g.setPen(first);

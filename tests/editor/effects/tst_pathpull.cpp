@@ -4,6 +4,9 @@
 #include <QCryptographicHash>
 #include <QtTest>
 
+#include <cmath>
+#include <thread>
+
 using namespace editor;
 
 class TestPathPull : public QObject
@@ -26,6 +29,8 @@ private slots:
     void referenceBytes();
     void longStreaksReferenceBytes_data();
     void longStreaksReferenceBytes();
+    void windingPathsReferenceBytes();
+    void eachPictureItsOwnSource();
 };
 
 namespace {
@@ -86,6 +91,13 @@ Mask pathMask(int use, int kind, QPolygonF points)
     k.points = points;
     m.shapes = {k};
     return m;
+}
+
+// The whole picture's bytes as a digest, so faster code must draw the same ones.
+QByteArray digestOf(const QImage &out)
+{
+    return QCryptographicHash::hash(QByteArrayView(out.constBits(), out.sizeInBytes()), QCryptographicHash::Md5)
+        .toHex();
 }
 
 } // namespace
@@ -245,9 +257,7 @@ void TestPathPull::referenceBytes()
     QFETCH(int, travel);
     QFETCH(int, look);
     QFETCH(QByteArray, digest);
-    const QImage out = Run(travel, look).on(picture(QSize(400, 240), true));
-    QCOMPARE(QCryptographicHash::hash(QByteArrayView(out.constBits(), out.sizeInBytes()), QCryptographicHash::Md5).toHex(),
-             digest);
+    QCOMPARE(digestOf(Run(travel, look).on(picture(QSize(400, 240), true))), digest);
 }
 
 void TestPathPull::longStreaksReferenceBytes_data()
@@ -277,9 +287,52 @@ void TestPathPull::longStreaksReferenceBytes()
     r.t = 1.3;
     if (level)
         r.anim.masks = {pathMask(int(MaskUse::Path), 0, {QPointF(-500, 20), QPointF(500, 20)})};
-    const QImage out = r.on(picture(QSize(1280, 720), true));
-    QCOMPARE(QCryptographicHash::hash(QByteArrayView(out.constBits(), out.sizeInBytes()), QCryptographicHash::Md5).toHex(),
-             digest);
+    QCOMPARE(digestOf(r.on(picture(QSize(1280, 720), true))), digest);
+}
+
+// Two winding paths of many segments each, one crossing the picture and one
+// leaving it, so the nearest segment is found among many fours of them.
+void TestPathPull::windingPathsReferenceBytes()
+{
+    QPolygonF wave, hook;
+    for (int i = 0; i <= 60; ++i)
+        wave << QPointF(-330 + 11 * i, 60 * std::sin(i * 0.37) - 20);
+    for (int i = 0; i <= 30; ++i)
+        hook << QPointF(100 + 150 * std::cos(i * 0.2), -40 + 150 * std::sin(i * 0.2));
+    // Digests of the whole picture, recorded before the search was narrowed.
+    const struct
+    {
+        int travel, look;
+        const char *digest;
+    } cases[] = {{0, 0, "ef480aa5217197caa122ca6b71a83090"},
+                 {3, 0, "44e5a6f22adbbba8e0d45930e286b61e"},
+                 {1, 3, "57943f5ee65ebe6fb6f3297a9bec845b"},
+                 {2, 1, "e2826479eb22cae51b7e48de94cde9ef"}};
+    for (const auto &c : cases) {
+        Run r(c.travel, c.look, 60, 20);
+        r.anim.masks = {pathMask(int(MaskUse::Path), int(MaskKind::Shape), wave),
+                        pathMask(int(MaskUse::Path), int(MaskKind::Shape), hook)};
+        QCOMPARE(digestOf(r.on(picture(QSize(640, 360), true))), QByteArray(c.digest));
+    }
+}
+
+// A picture of its own is pulled from a copy the thread keeps between
+// pictures: no earlier picture, of the same size or another, shows in it.
+void TestPathPull::eachPictureItsOwnSource()
+{
+    const QImage first = picture(QSize(400, 240), true), second = picture(QSize(400, 240)).mirrored(true, false);
+    QImage alone;
+    std::thread fresh([&] { alone = Run(0, 0).on(second.copy()); });
+    fresh.join();
+    QVERIFY(alone != second);
+    Run(0, 0).on(first.copy());
+    QCOMPARE(Run(0, 0).on(second.copy()), alone);
+    Run(0, 0).on(picture(QSize(200, 120)));
+    QCOMPARE(Run(0, 0).on(second.copy()), alone);
+    // A shared picture is left as it was.
+    const QImage kept = second.copy();
+    QCOMPARE(Run(0, 0).on(kept), alone);
+    QCOMPARE(kept, second);
 }
 
 QTEST_GUILESS_MAIN(TestPathPull)

@@ -19,6 +19,8 @@ private slots:
     void clearTrackRange();
     void insertSpace();
     void hugeShiftsStayInRange();
+    void longRipplesMatchAFullWalk_data();
+    void longRipplesMatchAFullWalk();
 };
 
 void TestEditsMachinery::withLinked()
@@ -245,6 +247,80 @@ void TestEditsMachinery::hugeShiftsStayInRange()
     CHECK_CONSISTENT(p);
     QCOMPARE(p.clips.at(0).start, 0);
     QCOMPARE(p.markers.at(0).frame, 0);
+}
+
+void TestEditsMachinery::longRipplesMatchAFullWalk_data()
+{
+    QTest::addColumn<bool>("interleaved"); // the tracks' clips mixed in every chunk
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<qint64>("frame");
+    QTest::addColumn<int>("track"); // a track left out of ripples, minus the one that alone ripples, or 0
+    QTest::newRow("room mid") << false << "room" << qint64(15'000) << 0;
+    QTest::newRow("room at a chunk's edge") << false << "room" << qint64(30 * 256) << 0;
+    QTest::newRow("room before all") << false << "room" << qint64(0) << 0;
+    QTest::newRow("room after all") << false << "room" << qint64(80'000) << 0;
+    QTest::newRow("room of one track across chunks") << false << "room" << qint64(30 * 255 + 10) << -int(V1);
+    QTest::newRow("room mixed") << true << "room" << qint64(15'007) << 0;
+    QTest::newRow("room one track out") << false << "room" << qint64(15'007) << int(A2);
+    QTest::newRow("shift") << false << "shift" << qint64(15'000) << 0;
+    QTest::newRow("shift mixed") << true << "shift" << qint64(9'993) << 0;
+    QTest::newRow("shift one track out") << false << "shift" << qint64(9'993) << int(V2);
+    QTest::newRow("shift by a chunk's last clip") << false << "shift" << qint64(30 * 255 - 10) << 0;
+    QTest::newRow("ripple delete a chunk's last clip") << false << "delete" << qint64(30 * 255 + 5) << 0;
+    QTest::newRow("shift from the start") << false << "shift" << qint64(0) << 0;
+    QTest::newRow("space") << false << "space" << qint64(15'005) << 0;
+    QTest::newRow("space mixed") << true << "space" << qint64(15'005) << int(A2);
+    QTest::newRow("ripple delete") << false << "delete" << qint64(15'005) << 0;
+    QTest::newRow("ripple delete mixed") << true << "delete" << qint64(15'005) << 0;
+    QTest::newRow("ripple delete first") << false << "delete" << qint64(3) << int(A1);
+    QTest::newRow("ripple delete last") << false << "delete" << qint64(74'975) << 0;
+}
+
+// Lists that other projects share answer from each chunk's summary; a list
+// of its own chunks reads every clip. Both must give the same project.
+void TestEditsMachinery::longRipplesMatchAFullWalk()
+{
+    QFETCH(bool, interleaved);
+    QFETCH(QString, edit);
+    QFETCH(qint64, frame);
+    QFETCH(int, track);
+    Project kept;
+    const int32_t f = addFile(kept, 100'000);
+    constexpr int kPerTrack = 2'500;
+    std::vector<Clip> clips;
+    for (int i = 0; i < kPerTrack; ++i)
+        for (const int32_t t : {V1, V2, A1, A2}) {
+            // Each track its own gap, and some V2 clips later, so the room differs by track.
+            const int64_t at = int64_t(i) * 30 + (t == V2 && i % 7 == 0 ? 3 : 0);
+            const int64_t length = t == V1 ? 20 : t == V2 ? 17 : t == A1 ? 12 : 25;
+            clips.push_back(testsupport::makeClip(kept.takeId(), f, t, at, length));
+        }
+    if (!interleaved)
+        std::stable_sort(clips.begin(), clips.end(), [](const Clip &a, const Clip &b) { return a.track < b.track; });
+    kept.clips = ClipList(std::vector<Clip>(clips));
+    kept.addMarker(frame + 40, QString());
+    for (Track &t : kept.tracks)
+        if (t.id == track || (track < 0 && t.id != -track))
+            t.sync = false;
+    Project walked = kept;
+    walked.clips = ClipList(std::move(clips)); // chunks of its own: read clip by clip
+    const Project shared = kept;               // every chunk of kept summed
+    const auto apply = [&](Project &p) {
+        if (edit == QLatin1String("room"))
+            return p.rippleRoom(frame);
+        if (edit == QLatin1String("shift"))
+            p.rippleShift(frame, 7);
+        else if (edit == QLatin1String("space"))
+            p.insertSpace(frame, 9);
+        else if (const Clip *c = p.clipAt(V1, frame))
+            p.removeClips({c->id}, true);
+        return int64_t(-1);
+    };
+    QCOMPARE(apply(kept), apply(walked));
+    QVERIFY(kept.clips == walked.clips);
+    QCOMPARE(markerFrames(kept), markerFrames(walked));
+    QVERIFY(kept == walked);
+    CHECK_CONSISTENT(kept);
 }
 
 QTEST_GUILESS_MAIN(TestEditsMachinery)

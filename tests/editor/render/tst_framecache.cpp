@@ -105,6 +105,23 @@ struct Timeline
         project.clips.append(clip);
         return clip.id;
     }
+    // count clips of 10 frames from frame 200 on, by turns on the first
+    // tracks tracks and the two media; every transitionEvery-th with a
+    // dissolve, every parentEvery-th a child of b. Sorted after.
+    void addClips(int count, int tracks, int transitionEvery, int parentEvery)
+    {
+        for (int i = 0; i < count; ++i) {
+            Clip &c = *project.clip(addClip(1 + i % 2, 1 + i % tracks, 200 + (i / tracks) * 10, 10));
+            if (i % transitionEvery == 0) {
+                c.transition.name = QStringLiteral("dissolve");
+                c.transition.kind = QStringLiteral("dissolve");
+                c.transition.length = 3;
+            }
+            if (i % parentEvery == 0)
+                c.parent = b;
+        }
+        project.sortClips();
+    }
 };
 
 QList<QByteArray> keys(const Project &p, qint64 frames = 100)
@@ -148,6 +165,21 @@ QByteArray keyOf(int n)
     return frameKey(s, n, Hd, false);
 }
 
+// Every field and frame key of a kept signature against a fresh one.
+void compareSignatures(const FrameSignature &kept, const FrameSignature &fresh)
+{
+    QCOMPARE(kept.base, fresh.base);
+    QCOMPARE(kept.index, fresh.index);
+    QCOMPARE(kept.segments.size(), fresh.segments.size());
+    for (int k = 0; k < fresh.segments.size(); ++k) {
+        const FrameSegment &x = kept.segments.at(k), &y = fresh.segments.at(k);
+        QVERIFY(x.clipId == y.clipId && x.trackId == y.trackId && x.start == y.start && x.end == y.end
+                && x.lead == y.lead && x.partner == y.partner && x.parent == y.parent && x.hash == y.hash);
+    }
+    for (qint64 f = 0; f < 7800; f += 13)
+        QCOMPARE(frameKey(kept, f, Hd, false), frameKey(fresh, f, Hd, false));
+}
+
 } // namespace
 
 class TstFrameCache : public QObject
@@ -163,12 +195,17 @@ private slots:
     void trackMuteAndAudioClips();
     void rebuildsMatchAFirstBuild();
     void memoryTrimsToNinetyPercent();
+    void memoryFramesComeBackAsTheyWere();
     void cachesBelongToTheirContext();
     void evictedFramesGoBackToTheSystem();
     void diskAlphaAsPng();
     void diskKeepsOthersFiles();
     void diskBadFileAndFolderChange();
     void diskTrimsOldestToNinetyPercent();
+    // Last: what its many projects leave in the heap would serve the frames
+    // the test of the allocator's mappings draws.
+    void keptAcrossEditsMatchesFresh_data();
+    void keptAcrossEditsMatchesFresh();
 
 private:
     QTemporaryDir m_cache;
@@ -297,18 +334,7 @@ void TstFrameCache::rebuildsMatchAFirstBuild()
 {
     Timeline t;
     // Enough clips for many chunks, each with a transition from the one before.
-    for (int i = 0; i < 1500; ++i) {
-        const int id = t.addClip(1 + i % 2, 1 + i % 2, 200 + (i / 2) * 10, 10);
-        Clip &c = *t.project.clip(id);
-        if (i % 5 == 0) {
-            c.transition.name = QStringLiteral("dissolve");
-            c.transition.kind = QStringLiteral("dissolve");
-            c.transition.length = 3;
-        }
-        if (i % 7 == 0)
-            c.parent = t.b;
-    }
-    t.project.sortClips();
+    t.addClips(1500, 2, 5, 7);
     const int middle = t.project.clips.at(800).id;
     QList<Project> steps{t.project};
     const auto step = [&](const std::function<void(Project &)> &change) {
@@ -329,16 +355,101 @@ void TstFrameCache::rebuildsMatchAFirstBuild()
         FrameSignature fresh;
         frameSignature(fresh, steps.at(i), {}, *context());
         frameSignature(kept, steps.at(i), {}, *context());
-        QCOMPARE(kept.base, fresh.base);
-        QCOMPARE(kept.index, fresh.index);
-        QCOMPARE(kept.segments.size(), fresh.segments.size());
-        for (int k = 0; k < fresh.segments.size(); ++k) {
-            const FrameSegment &x = kept.segments.at(k), &y = fresh.segments.at(k);
-            QVERIFY(x.clipId == y.clipId && x.trackId == y.trackId && x.start == y.start && x.end == y.end
-                    && x.lead == y.lead && x.partner == y.partner && x.parent == y.parent && x.hash == y.hash);
+        compareSignatures(kept, fresh);
+        if (QTest::currentTestFailed())
+            return;
+    }
+}
+
+void TstFrameCache::keptAcrossEditsMatchesFresh_data()
+{
+    QTest::addColumn<QStringList>("edits");
+    const auto row = [](const char *name, const QString &edits) {
+        QTest::newRow(name) << edits.split(QLatin1Char(','));
+    };
+    row("move, undo, redo", QStringLiteral("move,undo,redo"));
+    row("trim, undo, redo", QStringLiteral("trim,undo,redo"));
+    row("split, undo, redo", QStringLiteral("split,undo,redo"));
+    row("ripple delete, undo, redo", QStringLiteral("ripple delete,undo,redo"));
+    row("far and to another track", QStringLiteral("move far,move to track,undo,undo,redo"));
+    row("a whole chunk deleted", QStringLiteral("ripple delete many,undo,redo"));
+    row("ends of the list", QStringLiteral("first,last,split first,undo,undo"));
+    row("repeated ids", QStringLiteral("repeat later,move,undo,undo,repeat earlier,split,undo,undo"));
+    row("a track without pictures", QStringLiteral("sound track,move,undo,undo"));
+    row("unsorted list", QStringLiteral("unsorted,move,undo,undo,move"));
+    row("a look file", QStringLiteral("look,move,undo,undo,move"));
+    row("many", QStringLiteral("split,move,trim,ripple delete,split,undo,undo,redo,move far,trim,undo"));
+}
+
+// A signature kept from one project to the next, as the player keeps it,
+// equals one built fresh after every edit, undo and redo.
+void TstFrameCache::keptAcrossEditsMatchesFresh()
+{
+    QFETCH(QStringList, edits);
+    Timeline t;
+    t.addClips(3000, 3, 11, 13);
+    QList<Project> history{t.project};
+    qsizetype at = 0;
+    FrameSignature kept;
+    frameSignature(kept, history.at(at), {}, *context());
+    for (const QString &edit : std::as_const(edits)) {
+        if (edit == QLatin1String("undo")) {
+            --at;
+        } else if (edit == QLatin1String("redo")) {
+            ++at;
+        } else {
+            Project p = history.at(at);
+            const Clip &clip = p.clips.at(p.clips.size() / 2);
+            const int middle = clip.id;
+            const qint64 middleAt = clip.start + clip.length / 2;
+            if (edit == QLatin1String("move"))
+                p.moveClips({middle}, 3, middle, 0);
+            else if (edit == QLatin1String("move far"))
+                p.moveClips({middle}, 4000, middle, 0);
+            else if (edit == QLatin1String("move to track"))
+                p.moveClips({middle}, 0, middle, -1);
+            else if (edit == QLatin1String("trim"))
+                p.trimEnd(middle, -4, false);
+            else if (edit == QLatin1String("split"))
+                QVERIFY(p.splitClip(middle, middleAt));
+            else if (edit == QLatin1String("split first"))
+                QVERIFY(p.splitClip(p.clips.at(0).id, p.clips.at(0).start + 4));
+            else if (edit == QLatin1String("ripple delete"))
+                p.removeClips({middle}, true);
+            else if (edit == QLatin1String("ripple delete many")) {
+                QSet<int32_t> ids;
+                for (qsizetype i = 1000; i < 1600; ++i)
+                    ids.insert(p.clips.at(i).id);
+                p.removeClips(ids, true);
+            } else if (edit == QLatin1String("first"))
+                p.clips[0].fx.params[Opacity].value = 30;
+            else if (edit == QLatin1String("last"))
+                p.clips[p.clips.size() - 1].fx.params[Opacity].value = 30;
+            else if (edit == QLatin1String("repeat later") || edit == QLatin1String("repeat earlier")) {
+                // A damaged project: a second clip with the id of one in the middle.
+                Clip twin = p.clips.at(p.clips.size() / 2);
+                twin.track = 2;
+                twin.start = edit == QLatin1String("repeat later") ? 20000 : 150;
+                p.clips.append(twin);
+                p.sortClips();
+            } else if (edit == QLatin1String("sound track"))
+                p.track(2)->kind = 1;
+            else if (edit == QLatin1String("unsorted"))
+                std::swap(p.clips[100], p.clips[2000]);
+            else if (edit == QLatin1String("look"))
+                p.clips[1500].fx.lut = t.look;
+            else
+                QFAIL(qPrintable(QStringLiteral("no edit ") + edit));
+            history.resize(at + 1);
+            history.append(p);
+            ++at;
         }
-        for (qint64 f = 0; f < 7800; f += 13)
-            QCOMPARE(frameKey(kept, f, Hd, false), frameKey(fresh, f, Hd, false));
+        FrameSignature fresh;
+        frameSignature(fresh, history.at(at), {}, *context());
+        frameSignature(kept, history.at(at), {}, *context());
+        compareSignatures(kept, fresh);
+        if (QTest::currentTestFailed())
+            return;
     }
 }
 
@@ -422,6 +533,25 @@ void TstFrameCache::memoryTrimsToNinetyPercent()
     cache.clear();
     QCOMPARE(cache.bytes(), 0);
     QCOMPARE(cache.count(), 0);
+}
+
+void TstFrameCache::memoryFramesComeBackAsTheyWere()
+{
+    MemoryFrameCache &cache = context()->frameCaches()->memory;
+    cache.clear();
+    // Held packed, counted at its whole size all the same.
+    QImage frame = picture(1280, 720, true);
+    frame.setPixel(7, 9, qRgba(1, 2, 3, 4));
+    cache.put(keyOf(1), frame);
+    QCOMPARE(cache.bytes(), frame.sizeInBytes());
+    QImage out;
+    QVERIFY(cache.get(keyOf(1), &out));
+    QVERIFY(out == frame);
+    QCOMPARE(out.format(), frame.format());
+    out.fill(Qt::black); // a copy of its own
+    QVERIFY(cache.get(keyOf(1), &out));
+    QVERIFY(out == frame);
+    cache.clear();
 }
 
 void TstFrameCache::diskAlphaAsPng()

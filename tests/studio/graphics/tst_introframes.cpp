@@ -26,6 +26,8 @@ private slots:
     void frames_data();
     void frames();
     void threadsDrawTheSameBytes();
+    void bandsDrawAsOnePainter_data();
+    void bandsDrawAsOnePainter();
 };
 
 namespace {
@@ -50,7 +52,8 @@ IntroPlay stylePlay(int style)
     return play;
 }
 
-QImage drawn(int style, int ms)
+// clipped: through a clip of the whole frame, which keeps the drawing from being shared out in bands of rows.
+QImage drawn(int style, int ms, bool clipped = false)
 {
     QImage frame(kCanvas, QImage::Format_ARGB32_Premultiplied);
     frame.fill(QColor(200, 30, 30));
@@ -60,6 +63,8 @@ QImage drawn(int style, int ms)
         video.fill(QColor(30, 120, 60));
     }
     QPainter p(&frame);
+    if (clipped)
+        p.setClipRect(frame.rect());
     paintIntro(p, QRectF(QPointF(0, 0), QSizeF(kCanvas)), stylePlay(style), ms, video, false);
     p.end();
     return frame;
@@ -117,6 +122,24 @@ void TestIntroFrames::threadsDrawTheSameBytes()
                 out->push_back(drawn(style, ms));
     };
     QVERIFY(framedigest::sameOnThreads(drawAll));
+}
+
+void TestIntroFrames::bandsDrawAsOnePainter_data()
+{
+    QTest::addColumn<int>("style");
+    QTest::addColumn<int>("ms");
+    // Light leak, Glitch, Shatter, Ink spread and Breaking news in their in phase, hold and out phase.
+    for (int style : {8, 9, 10, 11, 33})
+        for (int ms : {300, 600, 3350, 5450})
+            QTest::newRow(caseName(style, ms).constData()) << style << ms;
+}
+
+void TestIntroFrames::bandsDrawAsOnePainter()
+{
+    QFETCH(int, style);
+    QFETCH(int, ms);
+    const QImage banded = drawn(style, ms);
+    QVERIFY(drawn(style, ms, true) == banded);
 }
 
 namespace {

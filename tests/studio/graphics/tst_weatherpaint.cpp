@@ -69,6 +69,7 @@ private slots:
     void keptPicturesLookTheSame();
     void keptPicturesFollowTheBoard();
     void layerDrawsItsBoard();
+    void layerFollowsAnEditedPath();
     void programDrawsTheBoardAtTheFrameTime();
 };
 
@@ -339,25 +340,47 @@ void TestWeatherPaint::keptPicturesFollowTheBoard()
 }
 
 // A weather layer draws the board of its path at the frame's time, cities in turn.
-void TestWeatherPaint::layerDrawsItsBoard()
+namespace {
+
+// What the weather kind draws of a layer with the board path at t, over black.
+QImage drawnLayer(const QString &path, qint64 t)
 {
     registerWeatherKind();
     const SourceKindInfo *kind = SourceKinds::byStored(int(SourceKind::Weather));
-    QVERIFY(kind && kind->draw);
-    WeatherBoard b = threeCities();
-    b.cities[1].condition = int(WeatherCondition::Rain);
+    if (!kind || !kind->draw)
+        return QImage();
     Source layer;
     layer.kind = int(SourceKind::Weather);
-    layer.path = b.toJson();
+    layer.path = path;
     Compositor compositor(nullptr);
-    for (qint64 t : {qint64(0), qint64(8350), qint64(17000)}) {
-        QImage drawn(kW, kH, QImage::Format_ARGB32_Premultiplied);
-        drawn.fill(Qt::black);
-        QPainter p(&drawn);
-        kind->draw(compositor, p, layer, QRect(0, 0, kW, kH), QSize(kW, kH), t);
-        p.end();
-        QCOMPARE(drawn, render(WeatherBoard::fromJson(layer.path), t, -1));
-    }
+    QImage drawn(kW, kH, QImage::Format_ARGB32_Premultiplied);
+    drawn.fill(Qt::black);
+    QPainter p(&drawn);
+    kind->draw(compositor, p, layer, QRect(0, 0, kW, kH), QSize(kW, kH), t);
+    p.end();
+    return drawn;
+}
+
+} // namespace
+
+void TestWeatherPaint::layerDrawsItsBoard()
+{
+    WeatherBoard b = threeCities();
+    b.cities[1].condition = int(WeatherCondition::Rain);
+    for (qint64 t : {qint64(0), qint64(8350), qint64(17000)})
+        QCOMPARE(drawnLayer(b.toJson(), t), render(WeatherBoard::fromJson(b.toJson()), t, -1));
+}
+
+// The layer's board is read again as soon as its text is edited, and back.
+void TestWeatherPaint::layerFollowsAnEditedPath()
+{
+    WeatherBoard rain = threeCities();
+    rain.cities[0].condition = int(WeatherCondition::Rain);
+    WeatherBoard snow = rain;
+    snow.cities[0].condition = int(WeatherCondition::Snow);
+    snow.cities[0].temperature = -4;
+    for (const QString &path : {rain.toJson(), snow.toJson(), QStringLiteral("not a board"), rain.toJson()})
+        QCOMPARE(drawnLayer(path, 3000), render(WeatherBoard::fromJson(path), 3000, -1));
 }
 
 // The compositor draws a weather layer of the scene at the frame's time.

@@ -11,6 +11,7 @@
 #include "bench/support/filterpeer.h"
 #include "bench/support/ticktimings.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QGuiApplication>
 
@@ -78,7 +79,20 @@ void kind(benchmark::State &state, int k)
         const auto start = std::chrono::steady_clock::now();
         drawBroadcast(picture, clip, frame, kFps, 0);
         ms.append(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        // JORV_BENCH_FRAME_DIGESTS=1 lists a digest of each frame once, to compare two builds' pictures.
+        if (n <= kFramesPerKind && qEnvironmentVariableIntValue("JORV_BENCH_FRAME_DIGESTS") > 0)
+            std::fprintf(stderr, "%s frame %d digest %s\n", qPrintable(broadcastKindName(k)), n - 1,
+                         QCryptographicHash::hash(QByteArrayView(picture.constBits(), picture.sizeInBytes()),
+                                                  QCryptographicHash::Sha1)
+                             .toHex()
+                             .constData());
     }
+    // JORV_BENCH_FRAME_TIMES=1 lists each frame's time, to find which frames make the p99.
+    if (qEnvironmentVariableIntValue("JORV_BENCH_FRAME_TIMES") > 0)
+        for (int i = 0; i < ms.size(); ++i)
+            std::fprintf(stderr, "%s frame %d (t %.2f s): %.2f ms\n", qPrintable(broadcastKindName(k)),
+                         i % kFramesPerKind, double(clip.length - 1) * (i % kFramesPerKind) / kFramesPerKind / kFps,
+                         ms.at(i));
     report(state, ms, full ? kFullGoalMs : kOverGoalMs, k == tickerKind() ? &g_tickerMs : nullptr);
     state.SetLabel(QString(broadcastKindName(k) + (full ? QStringLiteral(" (full frame)") : QString())).toStdString());
 }

@@ -33,6 +33,49 @@ QImage transparent(int w, int h)
     return image;
 }
 
+// Words drawn over a half-clear ground, through the context or the painter's own drawText.
+struct TextCase
+{
+    QSize size;
+    QString family = QStringLiteral("Arial");
+    int px = 34;
+    int weight = 700;
+    double opacity = 1;
+    QTransform transform;
+    QRectF clip;
+    bool antialiased = true;
+    QRectF rect;
+    int flags = 0;
+    QString text;
+};
+
+QImage drawnText(const TextCase &c, bool throughCtx)
+{
+    QImage picture(c.size, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(QColor(30, 60, 90, 200));
+    QPainter p(&picture);
+    p.setRenderHint(QPainter::Antialiasing, c.antialiased);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    p.setOpacity(c.opacity);
+    if (c.clip.isValid())
+        p.setClipRect(c.clip, Qt::IntersectClip);
+    p.setTransform(c.transform);
+    QFont font(c.family);
+    font.setWeight(QFont::Weight(c.weight));
+    font.setPixelSize(c.px);
+    p.setFont(font);
+    p.setPen(QColor(250, 240, 200));
+    if (throughCtx) {
+        BroadcastCtx ctx;
+        ctx.painter = &p;
+        ctx.drawText(c.rect, c.flags, c.text, c.clip);
+    } else {
+        p.drawText(c.rect, c.flags, c.text);
+    }
+    p.end();
+    return picture;
+}
+
 class StubFrame : public GeneratorFrame
 {
 public:
@@ -73,6 +116,10 @@ private slots:
     void splitsAtTheFirstColon();
     void logoPictures();
     void generatorPaintsTheClip();
+    void fadingTextSameBytes_data();
+    void fadingTextSameBytes();
+    void largeTextSameBytes_data();
+    void largeTextSameBytes();
 };
 
 void TstBroadcastDraw::safeBox43_data()
@@ -223,4 +270,130 @@ void TstBroadcastDraw::generatorPaintsTheClip()
 }
 
 QTEST_MAIN(TstBroadcastDraw)
+// Text under an opacity is laid out on the frame's thread and filled from a
+// pool thread: the same bytes as the painter's own drawText, clipped or not,
+// wrapped or not, small enough for the glyph cache or drawn as outlines.
+void TstBroadcastDraw::fadingTextSameBytes_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("px");
+    QTest::addColumn<int>("flags");
+    QTest::addColumn<double>("opacity");
+    QTest::addColumn<QRectF>("clip");
+    QTest::addColumn<double>("grow");
+    const int centre = Qt::AlignCenter;
+    const int wrapped = Qt::AlignCenter | Qt::TextWordWrap;
+    const QString words = QStringLiteral("Ереван, Երևան and Paris: \u221212\u00b0");
+    QTest::newRow("small") << words << 34 << centre << 0.55 << QRectF() << 1.0;
+    QTest::newRow("outlines") << QStringLiteral("Paris and Lyon") << 96 << centre << 0.3 << QRectF() << 1.0;
+    QTest::newRow("outlines, wider than the rectangle") << words << 96 << centre << 0.3 << QRectF() << 1.0;
+    QTest::newRow("small, wider than the rectangle")
+        << QStringLiteral("Paris and Lyon and Marseille and Toulouse and Nice and Nantes and Lille") << 34 << centre
+        << 0.3 << QRectF() << 1.0;
+    QTest::newRow("Armenian") << QStringLiteral("Երևան") << 34 << centre << 0.3 << QRectF() << 1.0;
+    QTest::newRow("clipped") << words << 46 << int(Qt::AlignLeft | Qt::AlignVCenter) << 0.8
+                             << QRectF(130.5, 40.25, 301.5, 90) << 1.0;
+    QTest::newRow("wrapped") << QStringLiteral("A quote long enough to wrap over more than one line of the card") << 40
+                             << wrapped << 0.65 << QRectF() << 1.0;
+    QTest::newRow("growing") << QStringLiteral("Paris and Lyon") << 96 << centre << 0.45 << QRectF() << 1.27;
+    QTest::newRow("opaque") << words << 34 << centre << 1.0 << QRectF() << 1.0;
+}
+
+void TstBroadcastDraw::fadingTextSameBytes()
+{
+    QFETCH(QString, text);
+    QFETCH(int, px);
+    QFETCH(int, flags);
+    QFETCH(double, opacity);
+    QFETCH(QRectF, clip);
+    QFETCH(double, grow);
+    TextCase c;
+    c.size = QSize(760, 300);
+    c.px = px;
+    c.opacity = opacity;
+    c.transform = QTransform::fromTranslate(380, 150).scale(grow, grow).translate(-380, -150);
+    c.clip = clip;
+    c.rect = QRectF(20.5, 30.25, 700, 220);
+    c.flags = flags;
+    c.text = text;
+    const QImage own = drawnText(c, false);
+    QVERIFY(own != transparent(760, 300));
+    QCOMPARE(drawnText(c, true), own);
+}
+
+// Text of 64 pixels and more, which the engine fills as outlines, drawn through the context
+// against the painter's own drawText, with the cases that go the painter's way among them.
+void TstBroadcastDraw::largeTextSameBytes_data()
+{
+    QTest::addColumn<QString>("family");
+    QTest::addColumn<int>("px");
+    QTest::addColumn<int>("weight");
+    QTest::addColumn<double>("opacity");
+    QTest::addColumn<QTransform>("transform");
+    QTest::addColumn<QRectF>("clip");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("antialiased");
+    const QString city = QStringLiteral("Lyon 21\u00b0");
+    const QTransform none;
+    const QRectF open;
+    const QTransform grown = QTransform::fromTranslate(400, 200).scale(1.3, 1.3).translate(-400, -200);
+    QTest::newRow("63 px, cached glyphs")
+        << QStringLiteral("Arial") << 63 << 700 << 1.0 << none << open << city << true;
+    QTest::newRow("64 px, cached glyphs")
+        << QStringLiteral("Arial") << 64 << 700 << 1.0 << none << open << city << true;
+    QTest::newRow("65 px") << QStringLiteral("Arial") << 65 << 700 << 1.0 << none << open << city << true;
+    QTest::newRow("72 px serif") << QStringLiteral("DejaVu Serif") << 72 << 400 << 1.0 << none << open << city << true;
+    QTest::newRow("120 px, fading") << QStringLiteral("Arial") << 120 << 900 << 0.45 << none << open << city << true;
+    QTest::newRow("200 px") << QStringLiteral("Liberation Serif") << 200 << 700 << 1.0 << none << open
+                            << QStringLiteral("Rain") << true;
+    QTest::newRow("off the right edge") << QStringLiteral("Liberation Serif") << 150 << 700 << 1.0 << none << open
+                                        << QStringLiteral("Weather map") << true;
+    QTest::newRow("wider than the rectangle, the painter's way")
+        << QStringLiteral("Liberation Serif") << 200 << 700 << 1.0 << none << open << QStringLiteral("Weather map")
+        << true;
+    QTest::newRow("56 px grown past 64") << QStringLiteral("Arial") << 56 << 700 << 1.0 << grown << open << city
+                                         << true;
+    QTest::newRow("moved") << QStringLiteral("DejaVu Sans") << 90 << 600 << 1.0
+                           << QTransform::fromTranslate(-37.3, 11.6) << open << city << true;
+    QTest::newRow("turned, the painter's way")
+        << QStringLiteral("Arial") << 96 << 700 << 1.0 << QTransform().rotate(7) << open << city << true;
+    QTest::newRow("clipped, the painter's way")
+        << QStringLiteral("Arial") << 110 << 700 << 1.0 << none << QRectF(90.5, 60.25, 300, 140) << city << true;
+    QTest::newRow("Cyrillic and Armenian") << QStringLiteral("Liberation Sans") << 100 << 400 << 1.0 << none << open
+                                           << QStringLiteral("Ереван Երևան") << true;
+    QTest::newRow("clipped and fading") << QStringLiteral("Arial") << 110 << 700 << 0.7 << none
+                                        << QRectF(90.5, 60.25, 300, 140) << city << true;
+    QTest::newRow("a fallback font for the Chinese") << QStringLiteral("Liberation Sans") << 100 << 400 << 1.0 << none
+                                                     << open << QStringLiteral("Tokyo \u4e1c\u4eac") << true;
+    QTest::newRow("text antialiasing only")
+        << QStringLiteral("Arial") << 100 << 400 << 1.0 << none << open << city << false;
+}
+
+void TstBroadcastDraw::largeTextSameBytes()
+{
+    QFETCH(QString, family);
+    QFETCH(int, px);
+    QFETCH(int, weight);
+    QFETCH(double, opacity);
+    QFETCH(QTransform, transform);
+    QFETCH(QRectF, clip);
+    QFETCH(QString, text);
+    QFETCH(bool, antialiased);
+    TextCase c;
+    c.size = QSize(800, 400);
+    c.family = family;
+    c.px = px;
+    c.weight = weight;
+    c.opacity = opacity;
+    c.transform = transform;
+    c.clip = clip;
+    c.antialiased = antialiased;
+    c.rect = QRectF(40.5, 20.25, 1000, 360);
+    c.flags = Qt::AlignLeft | Qt::AlignVCenter;
+    c.text = text;
+    const QImage own = drawnText(c, false);
+    QVERIFY(own != transparent(800, 400));
+    QCOMPARE(drawnText(c, true), own);
+}
+
 #include "tst_broadcastdraw.moc"

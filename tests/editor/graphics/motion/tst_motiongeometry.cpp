@@ -9,6 +9,7 @@
 #include <QtTest>
 
 #include <cmath>
+#include <cstring>
 
 using namespace editor;
 
@@ -34,6 +35,8 @@ private slots:
     void markersKeepThePainter();
     void piecesDrawTheSamePicture_data();
     void piecesDrawTheSamePicture();
+    void lengthsAlongCurves_data();
+    void lengthsAlongCurves();
 };
 
 namespace {
@@ -342,6 +345,54 @@ void TestMotionGeometry::piecesDrawTheSamePicture()
     const QImage whole = drawn(false);
     QVERIFY(inked(whole) > 1000);
     QCOMPARE(drawn(true), whole);
+}
+
+void TestMotionGeometry::lengthsAlongCurves_data()
+{
+    QTest::addColumn<QPainterPath>("path");
+    QPainterPath stream(QPointF(96, 810));
+    stream.cubicTo(QPointF(672, 54), QPointF(1152, 1026), QPointF(1824, 270));
+    QPainterPath loop(QPointF(100, 100));
+    loop.cubicTo(QPointF(900, 700), QPointF(-300, 700), QPointF(500, 100.5));
+    QPainterPath straight(QPointF(0, 0));
+    straight.cubicTo(QPointF(10, 10), QPointF(20, 20), QPointF(30, 30));
+    QPainterPath point(QPointF(5, 5));
+    point.cubicTo(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+    QPainterPath two = stream;
+    two.cubicTo(QPointF(1000, 0), QPointF(0, 1000), QPointF(10, 10));
+    QPainterPath lines(QPointF(0, 0));
+    lines.lineTo(300, 40);
+    lines.lineTo(10, 500);
+    QTest::newRow("one curve") << stream;
+    QTest::newRow("a loop") << loop;
+    QTest::newRow("a straight curve") << straight;
+    QTest::newRow("a curve with no length") << point;
+    QTest::newRow("two curves") << two;
+    QTest::newRow("lines") << lines;
+}
+
+// The same bits as Qt's own measure, asked cold, warm and after another
+// curve, for lengths before, along, at and past the end.
+void TestMotionGeometry::lengthsAlongCurves()
+{
+    QFETCH(QPainterPath, path);
+    QPainterPath other(QPointF(1, 2));
+    other.cubicTo(QPointF(300, 4), QPointF(5, 600), QPointF(700, 8));
+    const double total = path.length();
+    QCOMPARE(lengthOf(path), total);
+    QList<double> lengths{-1, 0, total, total + 1e-9, total * (1 - 1e-15), std::nextafter(total, 0.0)};
+    for (int k = 1; k < 200; ++k)
+        lengths.append(total * std::fmod(k * 0.618034, 1.0));
+    for (int round = 0; round < 3; ++round) {
+        for (const double l : lengths) {
+            const double expected = path.percentAtLength(l);
+            const double got = percentAtLength(path, l);
+            QVERIFY2(std::memcmp(&expected, &got, sizeof got) == 0,
+                     qPrintable(QStringLiteral("length %1").arg(l, 0, 'g', 17)));
+        }
+        if (round == 1)
+            QCOMPARE(percentAtLength(other, 100), other.percentAtLength(100));
+    }
 }
 
 QTEST_MAIN(TestMotionGeometry)

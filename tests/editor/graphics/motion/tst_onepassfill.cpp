@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <functional>
+#include <optional>
 
 using namespace editor;
 
@@ -98,15 +99,47 @@ void TestOnePassFill::samePicture_data()
         p.translate(13.3, -7.6);
         one ? drawPolygonOnePass(p, star) : p.drawPolygon(star);
     });
-    QTest::newRow("rings, some past the picture") << QSize(1920, 1080) << Drawing([](QPainter &p, bool one) {
-        p.setBrush(Qt::NoBrush);
-        for (int m = 1; m <= 39; ++m) {
-            const double r = 0.018 * m * 1920 * 0.9;
-            p.setPen(QPen(QColor(155, 92, 255, 204), 2.2, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
-            one ? drawEllipseOnePass(p, QPointF(1010.5, 540), r, r) : p.drawEllipse(QPointF(1010.5, 540), r, r);
-            p.setPen(QPen(QColor(255, 200, 60, 204), 2.2, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
-            one ? drawEllipseOnePass(p, QPointF(900, 500.25), r, 0.8 * r)
-                : p.drawEllipse(QPointF(900, 500.25), r, 0.8 * r);
+    // Rings about two centres, drawn one by one or held and blended together.
+    const auto rings = [](int count, std::function<double(int)> radius, QPen second, bool held) {
+        return Drawing([count, radius, second, held](QPainter &p, bool one) {
+            const std::optional<OnePassBatch> batch = one && held ? std::make_optional<OnePassBatch>() : std::nullopt;
+            p.setBrush(Qt::NoBrush);
+            for (int m = 1; m <= count; ++m) {
+                const double r = radius(m);
+                p.setPen(QPen(QColor(155, 92, 255, 204), 2.2, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+                one ? drawEllipseOnePass(p, QPointF(1010.5, 540), r, r) : p.drawEllipse(QPointF(1010.5, 540), r, r);
+                p.setPen(second);
+                one ? drawEllipseOnePass(p, QPointF(900, 500.25), r, 0.8 * r)
+                    : p.drawEllipse(QPointF(900, 500.25), r, 0.8 * r);
+            }
+        });
+    };
+    QTest::newRow("rings, some past the picture")
+        << QSize(1920, 1080)
+        << rings(
+               39, [](int m) { return 0.018 * m * 1920 * 0.9; },
+               QPen(QColor(255, 200, 60, 204), 2.2, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin), false);
+    // Held fills cross one another, go past the cells held at once, and
+    // meet a fill the painter draws itself in their midst.
+    QTest::newRow("crossing rings held together")
+        << QSize(1920, 1080)
+        << rings(
+               60, [](int m) { return 23.5 * m; },
+               QPen(QColor(255, 200, 60, 150), 3.1, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin), true);
+    QTest::newRow("held fills around the painter's own") << QSize(800, 600) << Drawing([](QPainter &p, bool one) {
+        const std::optional<OnePassBatch> batch = one ? std::make_optional<OnePassBatch>() : std::nullopt;
+        p.setPen(QPen(QColor(255, 255, 255, 120), 6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        for (int j = 0; j < 8; ++j) {
+            if (j == 4) {
+                QLinearGradient shade(0, 0, 800, 600);
+                shade.setColorAt(0, QColor(255, 0, 0, 128));
+                shade.setColorAt(1, QColor(0, 0, 255, 200));
+                p.setBrush(shade);
+            } else {
+                p.setBrush(QColor(40 * j, 200 - 20 * j, 90, 100 + 15 * j));
+            }
+            const QPolygonF shape = wave(120 + 50 * j, 90, 0.9 * j, 40, 800) << QPointF(700, 590 - 40 * j);
+            one ? drawPolygonOnePass(p, shape) : p.drawPolygon(shape);
         }
     });
     QTest::newRow("outlined shapes past the picture") << QSize(1920, 1080) << Drawing([](QPainter &p, bool one) {
@@ -164,6 +197,28 @@ void TestOnePassFill::samePicture_data()
         p.scale(0.5, 0.5);
         one ? drawPathOnePass(p, path) : p.drawPath(path);
     });
+    QTest::newRow("one outline stroked again, moved and with other pens")
+        << QSize(1280, 720) << Drawing([](QPainter &p, bool one) {
+               QFont font(QStringLiteral("DejaVu Sans"));
+               font.setPixelSize(120);
+               font.setBold(true);
+               QPainterPath path;
+               path.addText(0, 0, font, QStringLiteral("GRID"));
+               p.setBrush(Qt::NoBrush);
+               const QPen pens[] = {
+                   QPen(QColor(47, 224, 160, 200), 4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin),
+                   QPen(QColor(255, 122, 47), 4, Qt::SolidLine, Qt::RoundCap, Qt::MiterJoin),
+                   QPen(QColor(255, 255, 255, 150), 4.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin),
+                   QPen(QColor(90, 30, 200), 4, Qt::SolidLine, Qt::FlatCap, Qt::RoundJoin),
+               };
+               for (int i = 0; i < 12; ++i) {
+                   p.save();
+                   p.translate(40 + 97.3 * (i % 4), 150 + 190 * (i / 4));
+                   p.setPen(pens[i % 4]);
+                   one ? drawPathOnePass(p, path) : p.drawPath(path);
+                   p.restore();
+               }
+           });
     const auto dashed = [](QPainterPath path, double fraction, double turn) {
         return Drawing([path, fraction, turn](QPainter &p, bool one) {
             p.translate(960, 540);
@@ -196,6 +251,61 @@ void TestOnePassFill::samePicture_data()
                p.setPen(pen);
                one ? drawPathOnePass(p, spiro) : p.drawPath(spiro);
            });
+    QTest::newRow("rounded boxes, turned and faded") << QSize(1280, 720) << Drawing([](QPainter &p, bool one) {
+        p.translate(640, 360);
+        p.rotate(-9);
+        p.scale(1.7, 1.7);
+        p.translate(-640, -360);
+        p.setPen(Qt::NoPen);
+        for (int i = 0; i < 14; ++i) {
+            for (int k = 0; k < 8; ++k) {
+                // Radii past half the side and boxes reaching off the picture.
+                const QRectF box(-80 + 97.3 * i, -60 + 88.1 * k, 20 + 7.7 * i, 5 + 9.3 * k);
+                const double r = k == 3 ? 40 : 4 + 0.5 * i;
+                p.setOpacity(k % 2 ? 0.55 : 1);
+                p.setBrush((i + k) % 3 ? QColor(26, 35, 64) : QColor(22, 50, 46, 200));
+                one ? drawRoundedRectOnePass(p, box, r, k == 5 ? 2.5 : r) : p.drawRoundedRect(box, r, k == 5 ? 2.5 : r);
+            }
+        }
+        p.setOpacity(1);
+        p.setPen(QPen(QColor(255, 255, 255, 90), 3));
+        p.setBrush(QColor(12, 16, 26, 225));
+        one ? drawRoundedRectOnePass(p, QRectF(300, 200, 400, 150), 21, 21)
+            : p.drawRoundedRect(QRectF(300, 200, 400, 150), 21, 21);
+    });
+    // Crossing lines over and off the picture, turned, faded and opaque, a
+    // point, a diagonal, flat and square caps, and pens too thin for the scan
+    // converter.
+    const auto streets = [](double turn, double zoom) {
+        return Drawing([turn, zoom](QPainter &p, bool one) {
+            p.translate(800, 500);
+            p.rotate(turn);
+            p.scale(zoom, zoom);
+            p.translate(-800, -500);
+            const double widths[] = {5, 9, 0.7, 2.3};
+            for (int pass = 0; pass < 4; ++pass) {
+                p.setOpacity(pass == 2 ? 1 : 0.55 - 0.1 * pass);
+                p.setPen(QPen(QColor(42 + 40 * pass, 72, 112, pass == 3 ? 150 : 255), widths[pass], Qt::SolidLine,
+                              pass == 1 ? Qt::FlatCap : Qt::SquareCap, Qt::BevelJoin));
+                QList<QLineF> lines;
+                for (int i = 0; i < 31; ++i)
+                    lines.append(QLineF(-400 + 83.7 * i + 3.1 * pass, -400, -400 + 83.7 * i + 3.1 * pass, 1400));
+                for (int j = 0; j < 23; ++j)
+                    lines.append(QLineF(-400, -200 + 71.3 * j + 2.7 * pass, 2000, -200 + 71.3 * j + 2.7 * pass));
+                lines.append(QLineF(100, 100, 1500, 900 + 10 * pass));
+                lines.append(QLineF(700.25, 300.5, 700.25, 300.5));
+                if (one) {
+                    drawLinesOnePass(p, lines);
+                } else {
+                    for (const QLineF &line : lines)
+                        p.drawLine(line);
+                }
+            }
+        });
+    };
+    QTest::newRow("streets, turned and faded") << QSize(1920, 1080) << streets(-9, 0.62);
+    QTest::newRow("streets, small and steep") << QSize(176, 99) << streets(33.5, 0.073);
+    QTest::newRow("streets, upright and near") << QSize(1080, 1920) << streets(0, 1.9);
     QTest::newRow("letters on a tilted plane") << QSize(1920, 1080) << Drawing([](QPainter &p, bool one) {
         QFont font(QStringLiteral("DejaVu Sans"));
         font.setPixelSize(110);

@@ -29,6 +29,8 @@ private slots:
     void switchingEveryCamera();
     void stillCamera();
     void layers();
+    void layerCountsFollowEdits_data();
+    void layerCountsFollowEdits();
 };
 
 namespace {
@@ -331,6 +333,74 @@ void TestThreeDPanel::layers()
     f.panel->makeClips3D(true);
     QCOMPARE(f.messages.last(), QStringLiteral("Every picture clip is a 3D layer already"));
     QVERIFY(label->text().startsWith(QStringLiteral("3 of 3 picture clips")));
+}
+
+void TestThreeDPanel::layerCountsFollowEdits_data()
+{
+    QTest::addColumn<QString>("edit");
+    QTest::newRow("a clip made 3D") << "3d";
+    QTest::newRow("a clip removed") << "remove";
+    QTest::newRow("a clip added") << "add";
+    QTest::newRow("a track turned to sound") << "track";
+    QTest::newRow("a file turned to a camera") << "camera";
+    QTest::newRow("a list of its own") << "own";
+    QTest::newRow("unchanged") << "none";
+}
+
+// After each edit the panel's count, kept per chunk of clips, must be what a
+// new panel counts.
+void TestThreeDPanel::layerCountsFollowEdits()
+{
+    QFETCH(QString, edit);
+    Project p;
+    while (p.trackIds(0).size() < 3)
+        p.addTrack(0);
+    const QList<int32_t> video = p.trackIds(0);
+    QList<int32_t> files;
+    for (int i = 0; i < 2; ++i) {
+        Media m;
+        m.path = QStringLiteral("still-%1.png").arg(i);
+        m.hasVideo = true;
+        m.still = true;
+        files.append(p.addMedia(m));
+    }
+    for (int i = 0; i < 3000; ++i) {
+        Clip c;
+        c.id = p.takeId();
+        c.media = files.at(i % 7 == 0 ? 1 : 0);
+        c.track = video.at(i % 3);
+        c.start = int64_t(i / 3) * 10;
+        c.length = 10;
+        c.fx.is3d = i % 5 == 0;
+        p.clips.append(c);
+    }
+    p.sortClips();
+    const auto status = [](const ThreeDPanel &panel) {
+        return panel.findChildren<QLabel *>(QStringLiteral("status")).last()->text();
+    };
+    ThreeDPanel panel;
+    panel.setState(p, {}, 0);
+    for (int step = 0; step < 3; ++step) {
+        Project next = p;
+        const int32_t id = next.clips.at(1500 + step * 17).id;
+        if (edit == QLatin1String("3d"))
+            next.clip(id)->fx.is3d = !next.clip(id)->fx.is3d;
+        else if (edit == QLatin1String("remove"))
+            next.removeClips({id}, false);
+        else if (edit == QLatin1String("add"))
+            next.splitClip(id, next.clip(id)->start + 4);
+        else if (edit == QLatin1String("track"))
+            next.track(video.at(step))->kind = 1;
+        else if (edit == QLatin1String("camera"))
+            next.media[step % 2].generator = QStringLiteral("camera");
+        else if (edit == QLatin1String("own"))
+            next.clips = ClipList(next.clips.toList());
+        panel.setState(next, {}, 0);
+        ThreeDPanel fresh;
+        fresh.setState(next, {}, 0);
+        QCOMPARE(status(panel), status(fresh));
+        p = next;
+    }
 }
 
 QTEST_MAIN(TestThreeDPanel)
