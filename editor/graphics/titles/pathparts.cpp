@@ -222,10 +222,29 @@ void clippedInParts(QPainter &painter, const QPainterPath &clip, double reach,
         painter.restore();
         return;
     }
+    // A clip the raster engine finds to be one rectangle (a path of one
+    // rectangle, or spans of equal ends in every row) is taken as whole pixels
+    // without its soft edges; within the whole outline the same contours keep
+    // them. A group of straight lines alone (the stem of an "l") is joined to a
+    // neighbour, so that its clip has two shapes side by side.
+    std::vector<QPainterPath> clips;
+    bool straight = false;
     for (const Part &part : parts) {
+        bool lines = true;
+        for (int k = 0; k < part.path.elementCount() && lines; ++k)
+            lines = !part.path.elementAt(k).isCurveTo();
+        if (!clips.empty() && (straight || lines)) {
+            clips.back().addPath(part.path);
+            straight = false;
+        } else {
+            clips.push_back(part.path);
+            straight = lines;
+        }
+    }
+    for (const QPainterPath &group : clips) {
         painter.save();
-        painter.setClipPath(part.path, Qt::IntersectClip);
-        draw(part.path);
+        painter.setClipPath(group, Qt::IntersectClip);
+        draw(group);
         painter.restore();
     }
 }

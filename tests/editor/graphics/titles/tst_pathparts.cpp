@@ -19,6 +19,8 @@ private slots:
     void groups();
     void samePicture_data();
     void samePicture();
+    void clipsAsWhole_data();
+    void clipsAsWhole();
 };
 
 namespace {
@@ -140,6 +142,55 @@ void TestPathParts::samePicture()
                 p.strokePath(path, pen);
             }
             break;
+        }
+    };
+    QCOMPARE(drawn(draw, true, transform), drawn(draw, false, transform));
+}
+
+void TestPathParts::clipsAsWhole_data()
+{
+    QTest::addColumn<QString>("family");
+    QTest::addColumn<int>("size");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QTransform>("transform");
+    // Lone stems ("l", "I", "-", "|") are plain rectangles in these families.
+    QTest::newRow("sans 160") << "DejaVu Sans" << 160 << "Agsw&Ql 8%" << QTransform();
+    QTest::newRow("sans 160 moved") << "DejaVu Sans" << 160 << "Agsw&Ql 8%" << QTransform::fromTranslate(0.37, 0.61);
+    QTest::newRow("sans 97 scaled") << "Liberation Sans" << 97 << "I l - ll |" << QTransform::fromScale(1.3, 0.8);
+    QTest::newRow("mono 300") << "DejaVu Sans Mono" << 300 << "l-I" << QTransform::fromTranslate(-0.5, 0.25);
+    QTest::newRow("serif 180") << "DejaVu Serif" << 180 << "Il | Wx" << QTransform();
+    QTest::newRow("sans 60 turned") << "DejaVu Sans" << 60 << "l I - l" << QTransform().rotate(3);
+    QTest::newRow("boxes on whole columns") << "" << 0 << "" << QTransform::fromTranslate(0.5, 0.3);
+}
+
+void TestPathParts::clipsAsWhole()
+{
+    QFETCH(QString, family);
+    QFETCH(int, size);
+    QFETCH(QString, text);
+    QFETCH(QTransform, transform);
+    QPainterPath path;
+    if (family.isEmpty()) {
+        path = squares({10.25, 100.5, 200.75});
+    } else {
+        if (!QFontDatabase::families().contains(family))
+            QSKIP("the family is not installed");
+        QFont font(family);
+        font.setPixelSize(size);
+        path.addText(20.3, 40.6 + size, font, text);
+    }
+    QVERIFY(pathParts(path, transform, 0).size() > 1);
+    QImage picture(1000, 300, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x)
+            picture.setPixelColor(x, y, QColor(x % 256, y % 256, (x * y) % 256, 255 - (x + y) % 128));
+    }
+    const Draw draw = [&](QPainter &p, bool parts) {
+        if (parts) {
+            clippedInParts(p, path, 0, [&](const QPainterPath &) { p.drawImage(0, 0, picture); });
+        } else {
+            p.setClipPath(path, Qt::IntersectClip);
+            p.drawImage(0, 0, picture);
         }
     };
     QCOMPARE(drawn(draw, true, transform), drawn(draw, false, transform));
