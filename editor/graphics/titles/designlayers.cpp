@@ -95,8 +95,8 @@ void paintEffect(QImage &picture, const QRect &area, const std::function<void(QP
 // The picture drawn through the outline onto a clear picture of its size: the
 // clipped drawing's source-over of coverage c is the picture's pixel times c
 // added to what lies under it, so this drawn unclipped adds the same bytes.
-// The outline clips whole, as the plain drawing does: the raster engine's
-// coverage of a clip this wide is not that of its letters one by one.
+// Clipping one group of letters at a time rasterizes only that group's rows
+// and columns of the outline.
 QImage clippedPicture(const QImage &picture, const QRect &area, const QPainterPath &outline)
 {
     QImage out(picture.size(), QImage::Format_ARGB32_Premultiplied);
@@ -104,8 +104,7 @@ QImage clippedPicture(const QImage &picture, const QRect &area, const QPainterPa
     QPainter p(&out);
     p.setRenderHint(QPainter::Antialiasing);
     p.translate(-area.topLeft());
-    p.setClipPath(outline, Qt::IntersectClip);
-    p.drawImage(area.topLeft(), picture);
+    clippedInParts(p, outline, 0, [&](const QPainterPath &) { p.drawImage(area.topLeft(), picture); });
     return out;
 }
 
