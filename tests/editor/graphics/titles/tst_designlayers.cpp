@@ -5,6 +5,7 @@
 #include "common/fontfallback.h"
 #include "inkmeasure.h"
 
+#include <QFontDatabase>
 #include <QPainter>
 #include <QTest>
 
@@ -56,6 +57,8 @@ private slots:
     void bevelAndInner();
     void bevelStrokesApart_data();
     void bevelStrokesApart();
+    void clippedAsOnePainter_data();
+    void clippedAsOnePainter();
     void groups();
     void drawsNothing_data();
     void drawsNothing();
@@ -247,6 +250,49 @@ void TestDesignLayers::bevelStrokesApart()
         p.strokePath(outline.translated(w / 2, w / 2), QPen(light, w, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     }
     QCOMPARE(made.picture, expected);
+}
+
+void TestDesignLayers::clippedAsOnePainter_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("family");
+    QTest::addColumn<int>("size");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QPointF>("origin");
+    // Lone stems ("l", "I", "-") are plain rectangles in the sans families.
+    QTest::newRow("bevel, sans 160") << "bevel" << "DejaVu Sans" << 160 << "Agsw&Ql 8%" << QPointF(20, 190);
+    QTest::newRow("inner, sans 160") << "inner" << "DejaVu Sans" << 160 << "Agsw&Ql 8%" << QPointF(20.4, 190.7);
+    QTest::newRow("bevel, serif 240") << "bevel" << "Liberation Serif" << 240 << "Rig 42" << QPointF(10.5, 260.25);
+    QTest::newRow("bevel, mono 300") << "bevel" << "DejaVu Sans Mono" << 300 << "l-I" << QPointF(30.75, 320);
+    QTest::newRow("inner, sans 97") << "inner" << "Liberation Sans" << 97 << "I l - ll" << QPointF(5.3, 120.6);
+}
+
+void TestDesignLayers::clippedAsOnePainter()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, family);
+    QFETCH(int, size);
+    QFETCH(QString, text);
+    QFETCH(QPointF, origin);
+    if (!QFontDatabase::families().contains(family))
+        QSKIP("the family is not installed");
+    QFont font(family);
+    font.setPixelSize(size);
+    QPainterPath outline;
+    outline.addText(origin, font, text);
+    const TextDesign::Layer l = layer(kind.toLatin1().constData());
+    const LayerPicture made = layerPicture(l, outline, size, FormulaVars(), true);
+    QVERIFY(!made.clipped.isNull());
+    QImage expected(made.picture.size(), QImage::Format_ARGB32_Premultiplied);
+    expected.fill(Qt::transparent);
+    {
+        QPainter p(&expected);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.translate(-made.corner);
+        p.setClipPath(outline, Qt::IntersectClip);
+        p.drawImage(made.corner, made.picture);
+    }
+    QCOMPARE(made.clipped, expected);
 }
 
 void TestDesignLayers::groups()

@@ -194,6 +194,17 @@ void TestPathParts::clipsAsWhole()
         }
     };
     QCOMPARE(drawn(draw, true, transform), drawn(draw, false, transform));
+    // The inside stroke, as the layers draw it.
+    const QPen pen(QColor(250, 200, 40, 180), 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    const Draw stroke = [&](QPainter &p, bool parts) {
+        if (parts) {
+            clippedInParts(p, path, pen.widthF() + 1, [&](const QPainterPath &part) { p.strokePath(part, pen); });
+        } else {
+            p.setClipPath(path, Qt::IntersectClip);
+            p.strokePath(path, pen);
+        }
+    };
+    QCOMPARE(drawn(stroke, true, transform), drawn(stroke, false, transform));
 }
 
 QTEST_MAIN(TestPathParts)
