@@ -260,11 +260,16 @@ void TestDesignLayers::clippedAsOnePainter_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QPointF>("origin");
     // Lone stems ("l", "I", "-") are plain rectangles in the sans families.
-    QTest::newRow("bevel, sans 160") << "bevel" << "DejaVu Sans" << 160 << "Agsw&Ql 8%" << QPointF(20, 190);
-    QTest::newRow("inner, sans 160") << "inner" << "DejaVu Sans" << 160 << "Agsw&Ql 8%" << QPointF(20.4, 190.7);
-    QTest::newRow("bevel, serif 240") << "bevel" << "Liberation Serif" << 240 << "Rig 42" << QPointF(10.5, 260.25);
-    QTest::newRow("bevel, mono 300") << "bevel" << "DejaVu Sans Mono" << 300 << "l-I" << QPointF(30.75, 320);
-    QTest::newRow("inner, sans 97") << "inner" << "Liberation Sans" << 97 << "I l - ll" << QPointF(5.3, 120.6);
+    QTest::newRow("bevel, sans 160") << "bevel"
+                                     << "DejaVu Sans" << 160 << "Agsw&Ql 8%" << QPointF(20, 190);
+    QTest::newRow("inner, sans 160") << "inner"
+                                     << "DejaVu Sans" << 160 << "Agsw&Ql 8%" << QPointF(20.4, 190.7);
+    QTest::newRow("bevel, serif 240") << "bevel"
+                                      << "Liberation Serif" << 240 << "Rig 42" << QPointF(10.5, 260.25);
+    QTest::newRow("bevel, mono 300") << "bevel"
+                                     << "DejaVu Sans Mono" << 300 << "l-I" << QPointF(30.75, 320);
+    QTest::newRow("inner, sans 97") << "inner"
+                                    << "Liberation Sans" << 97 << "I l - ll" << QPointF(5.3, 120.6);
 }
 
 void TestDesignLayers::clippedAsOnePainter()
