@@ -111,16 +111,30 @@ QRectF litBy(const Frame &k, QPointF centre, double radius)
 
 void lightLeak(Frame &k)
 {
-    for (int i = 0; i < 3; ++i) {
+    constexpr int kLeaks = 3;
+    QBrush leaks[kLeaks];
+    QRectF lit[kLeaks];
+    for (int i = 0; i < kLeaks; ++i) {
         const QPointF at((0.1 + 0.35 * i + 0.25 * std::sin(1.7 * i + 0.4 * k.t)) * k.W,
                          (0.3 + 0.25 * std::cos(i + 0.3 * k.t)) * k.H);
         QRadialGradient leak(at, (0.35 + 0.1 * std::sin(i + 0.6 * k.t)) * k.W);
         const QColor base = i == 1 ? k.c.lighter(130) : k.c;
         leak.setColorAt(0, withAlpha(base, 0.55 + 0.25 * std::sin(2 * i + 0.8 * k.t)));
         leak.setColorAt(1, withAlpha(k.c, 0));
-        const QRectF lit = litBy(k, at, leak.radius());
-        if (!lit.isEmpty())
-            k.g.fillRect(lit, leak);
+        lit[i] = litBy(k, at, leak.radius());
+        leaks[i] = QBrush(leak);
+    }
+    // Band by band, all leaks in turn, so each band of the picture is still in
+    // the cache for the next leak. Every row is worked out on its own, so the
+    // bands leave the pixels as one fill per leak would.
+    constexpr double kBandRows = 32;
+    for (double top = 0; top < k.H; top += kBandRows) {
+        const QRectF band(0, top, k.W, kBandRows);
+        for (int i = 0; i < kLeaks; ++i) {
+            const QRectF part = lit[i].intersected(band);
+            if (!part.isEmpty())
+                k.g.fillRect(part, leaks[i]);
+        }
     }
 }
 
