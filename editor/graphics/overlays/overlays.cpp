@@ -111,16 +111,39 @@ QRectF litBy(const Frame &k, QPointF centre, double radius)
 
 void lightLeak(Frame &k)
 {
-    for (int i = 0; i < 3; ++i) {
-        const QPointF at((0.1 + 0.35 * i + 0.25 * std::sin(1.7 * i + 0.4 * k.t)) * k.W,
-                         (0.3 + 0.25 * std::cos(i + 0.3 * k.t)) * k.H);
-        QRadialGradient leak(at, (0.35 + 0.1 * std::sin(i + 0.6 * k.t)) * k.W);
+    constexpr int kLeaks = 3;
+    QBrush leaks[kLeaks];
+    QPointF centres[kLeaks];
+    double radii[kLeaks];
+    QRectF lit[kLeaks];
+    for (int i = 0; i < kLeaks; ++i) {
+        centres[i] = QPointF((0.1 + 0.35 * i + 0.25 * std::sin(1.7 * i + 0.4 * k.t)) * k.W,
+                             (0.3 + 0.25 * std::cos(i + 0.3 * k.t)) * k.H);
+        QRadialGradient leak(centres[i], (0.35 + 0.1 * std::sin(i + 0.6 * k.t)) * k.W);
         const QColor base = i == 1 ? k.c.lighter(130) : k.c;
         leak.setColorAt(0, withAlpha(base, 0.55 + 0.25 * std::sin(2 * i + 0.8 * k.t)));
         leak.setColorAt(1, withAlpha(k.c, 0));
-        const QRectF lit = litBy(k, at, leak.radius());
-        if (!lit.isEmpty())
-            k.g.fillRect(lit, leak);
+        radii[i] = leak.radius();
+        lit[i] = litBy(k, centres[i], radii[i]);
+        leaks[i] = QBrush(leak);
+    }
+    // Band by band, all leaks in turn, so each band of the picture is still in
+    // the cache for the next leak. Every row is worked out on its own, so the
+    // bands leave the pixels as one fill per leak would; a band's rows end
+    // where the circle's widest row in the band does.
+    constexpr double kBandRows = 32;
+    for (double top = 0; top < k.H; top += kBandRows) {
+        const QRectF band(0, top, k.W, kBandRows);
+        for (int i = 0; i < kLeaks; ++i) {
+            QRectF part = lit[i].intersected(band);
+            if (part.isEmpty())
+                continue;
+            const double dy = std::max({0.0, part.top() - centres[i].y(), centres[i].y() - part.bottom()});
+            const double reach = dy < radii[i] ? std::sqrt(radii[i] * radii[i] - dy * dy) : 0.0;
+            part.setRight(std::min(part.right(), std::ceil(centres[i].x() + reach) + 2));
+            if (!part.isEmpty())
+                k.g.fillRect(part, leaks[i]);
+        }
     }
 }
 
