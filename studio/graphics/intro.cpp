@@ -1,6 +1,7 @@
 // The intro renderer's entry, its time model and the card painters every style shares.
 #include "studio/graphics/intro.h"
 
+#include "common/bands.h"
 #include "studio/graphics/gfx/easing.h"
 #include "studio/graphics/introitem.h"
 #include "studio/graphics/introstyles.h"
@@ -98,6 +99,22 @@ struct BackgroundLayers
     int glowCentre = 0;
 };
 
+// Fills the whole picture with a gradient, band by band on all cores. Every row is still one whole span from
+// x = 0 and the gradient is fetched at the same device points, so the pixels are those of one painter.
+// (Made from a pool thread, where the engine fills alone, they cost the first frame of a size several ms.)
+void fillInBands(QImage &picture, const QGradient &gradient)
+{
+    const QRectF whole(QPointF(0, 0), QSizeF(picture.size()));
+    uchar *const bits = picture.bits();
+    const qsizetype stride = picture.bytesPerLine();
+    bands::run(picture.height(), 0, [&](int first, int end) {
+        QImage rows(bits + first * stride, picture.width(), end - first, stride, picture.format());
+        QPainter q(&rows);
+        q.translate(0, -first);
+        q.fillRect(whole, gradient);
+    });
+}
+
 // The layers of a size and colours, made once for every thread: the styles that clip or fade the card
 // blit them from whichever pool thread is free, and layers kept per thread were made again on each.
 BackgroundLayers backgroundLayers(const QSize &size, const IntroPlay &play)
@@ -126,27 +143,21 @@ BackgroundLayers backgroundLayers(const QSize &size, const IntroPlay &play)
     const bool opaque = play.bg.alpha() == 255 && play.bg2.alpha() == 255;
     layers.base = QImage(size, opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
     layers.base.fill(Qt::transparent);
-    {
-        QPainter b(&layers.base);
-        QLinearGradient base(QPointF(0, 0), QPointF(w, h));
-        base.setColorAt(0, play.bg);
-        base.setColorAt(1, play.bg2);
-        b.fillRect(QRectF(0, 0, w, h), base);
-    }
+    QLinearGradient base(QPointF(0, 0), QPointF(w, h));
+    base.setColorAt(0, play.bg);
+    base.setColorAt(1, play.bg2);
+    fillInBands(layers.base, base);
     layers.glowCentre = int(std::ceil(0.95 * h)) + 1;
     const int side = 2 * layers.glowCentre;
     layers.glow = QImage(side, side, QImage::Format_ARGB32_Premultiplied);
     layers.glow.fill(Qt::transparent);
-    {
-        QPainter g(&layers.glow);
-        QRadialGradient glow(QPointF(layers.glowCentre, layers.glowCentre), 0.95 * h);
-        QColor a = play.accent;
-        a.setAlpha(58);
-        glow.setColorAt(0, a);
-        a.setAlpha(0);
-        glow.setColorAt(1, a);
-        g.fillRect(QRectF(0, 0, side, side), glow);
-    }
+    QRadialGradient glow(QPointF(layers.glowCentre, layers.glowCentre), 0.95 * h);
+    QColor a = play.accent;
+    a.setAlpha(58);
+    glow.setColorAt(0, a);
+    a.setAlpha(0);
+    glow.setColorAt(1, a);
+    fillInBands(layers.glow, glow);
     const std::lock_guard lock(mutex);
     kept.push_front(layers);
     if (kept.size() > kKept)
