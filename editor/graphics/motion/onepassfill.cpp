@@ -675,6 +675,139 @@ bool solidPixel(const QPainter &painter, const QBrush &brush, quint32 *pixel)
 
 // The engine's fill of a path already in user units (its curves flattened
 // at the transform's tolerance, each subpath closed), given a target.
+// Moves and lines through the flattened outline, every contour but the last
+// ending at `ends`, into a path or anything drawn like one.
+template <typename Path>
+void traceOutline(const std::vector<QPointF> &points, const std::vector<int> &ends, Path &path)
+{
+    size_t next = 0;
+    for (size_t i = 0; i < points.size(); ++i) {
+        if (i == 0 || (next < ends.size() && int(i) == ends[next] + 1)) {
+            if (i != 0)
+                ++next;
+            path.moveTo(points[i]);
+        } else {
+            path.lineTo(points[i]);
+        }
+    }
+}
+
+// A path's elements as QPainterPath keeps them from moveTo and lineTo calls:
+// a move after a move takes its place and a point equal to the last one is
+// dropped.
+struct PathPoints
+{
+    std::vector<QPointF> points;
+    std::vector<char> moves;
+    bool valid = true;
+
+    void clear()
+    {
+        points.clear();
+        moves.clear();
+        valid = true;
+    }
+    void moveTo(QPointF p)
+    {
+        check(p);
+        if (!moves.empty() && moves.back()) {
+            points.back() = p;
+            return;
+        }
+        points.push_back(p);
+        moves.push_back(1);
+    }
+    void lineTo(QPointF p)
+    {
+        check(p);
+        if (p == points.back())
+            return;
+        points.push_back(p);
+        moves.push_back(0);
+    }
+    // Where QPainterPath would refuse a point.
+    void check(QPointF p)
+    {
+        if (!(std::abs(p.x()) < 1e128 && std::abs(p.y()) < 1e128))
+            valid = false;
+    }
+};
+
+// The flattened outline (every contour but the last ending at `ends`) put
+// through the perspective as QTransform::map puts it as a path and read back
+// as the fill reads a path, without building either path. False, with the
+// outline untouched, where a point lies behind the eye or a path would
+// refuse one; there the path's own clipping has its say.
+bool mapInFront(const QTransform &m, std::vector<QPointF> &points, std::vector<int> &ends)
+{
+    thread_local PathPoints flat, mapped;
+    flat.clear();
+    traceOutline(points, ends, flat);
+    // As the transform's own near clip.
+    constexpr double kNearClip = 0.000001;
+    for (const QPointF &p : flat.points) {
+        if (!(m.m13() * p.x() + m.m23() * p.y() + m.m33() >= kNearClip))
+            return false;
+    }
+    if (!flat.valid)
+        return false;
+    const auto project = [&m](QPointF p) {
+        const double x = m.m11() * p.x() + m.m21() * p.y() + m.m31();
+        const double y = m.m12() * p.x() + m.m22() * p.y() + m.m32();
+        const double w = m.m13() * p.x() + m.m23() * p.y() + m.m33();
+        const double iw = 1. / w;
+        return QPointF(x * iw, y * iw);
+    };
+    mapped.clear();
+    QPointF last, lastMoveTo;
+    bool needsMoveTo = true;
+    const auto segment = [&](QPointF a, QPointF b, bool lineTo) {
+        if (needsMoveTo)
+            mapped.moveTo(project(a));
+        if (lineTo)
+            mapped.lineTo(project(b));
+    };
+    for (size_t i = 0; i < flat.points.size(); ++i) {
+        const QPointF p = flat.points[i];
+        if (flat.moves[i]) {
+            if (i > 0 && lastMoveTo != last)
+                segment(last, lastMoveTo, true);
+            lastMoveTo = last = p;
+            needsMoveTo = true;
+        } else {
+            segment(last, p, true);
+            needsMoveTo = false;
+            last = p;
+        }
+    }
+    if (!flat.points.empty() && lastMoveTo != last)
+        segment(last, lastMoveTo, false);
+    if (!mapped.valid)
+        return false;
+    // Read back as fillOutline reads a path of lines.
+    points.clear();
+    ends.clear();
+    size_t start = 0;
+    const auto close = [&] {
+        if (!points.empty() && points.back() != points[start])
+            points.push_back(points[start]);
+    };
+    const size_t count = mapped.points.size();
+    for (size_t i = 0; i < count; ++i) {
+        if (mapped.moves[i]) {
+            if (i == count - 1)
+                continue;
+            close();
+            if (!points.empty())
+                ends.push_back(int(points.size()) - 1);
+            start = points.size();
+        }
+        points.push_back(mapped.points[i]);
+    }
+    close();
+    return true;
+}
+
 void fillOutline(const Target &target, const QPainterPath &path, quint32 colour)
 {
     thread_local std::vector<QPointF> elements;
@@ -727,21 +860,17 @@ void fillOutline(const Target &target, const QPainterPath &path, quint32 colour)
     close();
     if (elements.empty())
         return;
-    if (target.transform.type() >= QTransform::TxProject) {
+    bool projected = false;
+    if (target.transform.type() >= QTransform::TxProject && mapInFront(target.transform, elements, ends)) {
+        if (elements.empty())
+            return;
+        projected = true;
+    } else if (target.transform.type() >= QTransform::TxProject) {
         // As the engine: the flattened outline mapped as a path, which cuts
         // it where it passes behind the eye, then filled untransformed.
         QPainterPath flat;
         flat.setFillRule(path.fillRule());
-        size_t next = 0;
-        for (size_t i = 0; i < elements.size(); ++i) {
-            if (i == 0 || (next < ends.size() && int(i) == ends[next] + 1)) {
-                if (i != 0)
-                    ++next;
-                flat.moveTo(elements[i]);
-            } else {
-                flat.lineTo(elements[i]);
-            }
-        }
+        traceOutline(elements, ends, flat);
         const QPainterPath mapped = target.transform.map(flat);
         if (mapped.isEmpty())
             return;
@@ -750,7 +879,7 @@ void fillOutline(const Target &target, const QPainterPath &path, quint32 colour)
         fillOutline(plain, mapped, colour);
         return;
     }
-    if (!target.transform.isIdentity()) {
+    if (!projected && !target.transform.isIdentity()) {
         for (QPointF &p : elements)
             p = target.transform.map(p);
     }

@@ -323,6 +323,48 @@ void TestOnePassFill::samePicture_data()
         p.setBrush(QColor(255, 255, 255, 160));
         one ? drawPathOnePass(p, path) : p.drawPath(path);
     });
+    // Turned about an axis seen from near: wholly before the eye, then partly
+    // behind it, then an outline of repeated and almost equal points.
+    QTest::newRow("slabs turned in perspective") << QSize(1280, 720) << Drawing([](QPainter &p, bool one) {
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setPixelSize(150);
+        font.setBold(true);
+        QPainterPath path;
+        path.addText(-330, 50, font, QStringLiteral("DEPTH 3D"));
+        const auto turned = [](double degrees, double distance, bool vertical) {
+            const double c = std::cos(degrees * M_PI / 180), s = -std::sin(degrees * M_PI / 180) / distance;
+            return vertical ? QTransform(c, 0, s, 0, 1, 0, 0, 0, 1) : QTransform(1, 0, 0, 0, c, s, 0, 0, 1);
+        };
+        p.setPen(Qt::NoPen);
+        const QTransform base = QTransform::fromTranslate(640, 360);
+        const struct
+        {
+            double yaw, pitch, distance;
+            QColor colour;
+        } poses[] = {{-28, 18, 1024, QColor(224, 72, 62)}};
+        for (const auto &pose : poses) {
+            p.setTransform(turned(pose.pitch, pose.distance, false) * turned(pose.yaw, pose.distance, true) * base);
+            p.setBrush(pose.colour);
+            for (int n = 6; n >= 0; --n) {
+                const QPainterPath layer = path.translated(9 * n, 5 * n);
+                one ? drawPathOnePass(p, layer) : p.drawPath(layer);
+            }
+        }
+        QPainterPath repeats;
+        repeats.moveTo(-200, -200);
+        repeats.lineTo(-200, -200);
+        repeats.lineTo(150, -180);
+        repeats.lineTo(150 + 1e-13, -180);
+        repeats.lineTo(180, 120);
+        repeats.lineTo(-200 + 1e-13, -200);
+        repeats.moveTo(300, 0);
+        repeats.moveTo(320, 10);
+        repeats.lineTo(400, 200);
+        repeats.lineTo(260, 190);
+        p.setTransform(turned(40, 900, true) * base);
+        p.setBrush(QColor(47, 199, 164, 180));
+        one ? drawPathOnePass(p, repeats) : p.drawPath(repeats);
+    });
 }
 
 void TestOnePassFill::samePicture()
