@@ -92,7 +92,7 @@ function(jorv_add_executable target)
 endfunction()
 
 function(jorv_add_test name)
-  cmake_parse_arguments(A "SERIAL" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(A "SERIAL" "TIMEOUT;LOCK" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   _jorv_common_target(${name})
   target_link_libraries(${name} PRIVATE Qt6::Test ${A_LIBS})
@@ -105,8 +105,14 @@ function(jorv_add_test name)
   endif()
   set_tests_properties(${name} PROPERTIES TIMEOUT ${A_TIMEOUT}
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_LOGGING_RULES=qt.qpa.*=false;JORV_PELMO_BIND=127.0.0.1")
+  # SERIAL: one test at a time among those sharing the test peers (sound
+  # server sinks, fixed ports, timing against real programs). LOCK names a
+  # narrower group, such as the stream tests that only talk to their own
+  # ffmpeg peers on free ports.
   if(A_SERIAL)
     set_tests_properties(${name} PROPERTIES RESOURCE_LOCK jorv_services)
+  elseif(A_LOCK)
+    set_tests_properties(${name} PROPERTIES RESOURCE_LOCK ${A_LOCK})
   endif()
 endfunction()
 
