@@ -157,9 +157,10 @@ void RadialPlus::add(QImage &picture, const QRect &rect) const
 void RadialPlus::addRows(QImage &picture, int y, int rows, int x0, int x1) const
 {
     Steps steps[kRows];
-    __m128 deltaDeltaDet16[kRows], deltaDeltaDet6[kRows], deltaB4[kRows];
     quint32 *line[kRows];
     const double a = m_a;
+    // The steps of the steps are the same on every row.
+    double deltaDeltaDet = 0, deltaB = 0;
     for (int j = 0; j < kRows; ++j) {
         // Rows past the last are stepped on a copy of it and never written.
         const int row = y + std::min(j, rows - 1);
@@ -170,7 +171,7 @@ void RadialPlus::addRows(QImage &picture, int y, int rows, int x0, int x1) const
         double invA = 1 / qreal(2 * a);
         const double deltaRx = 1, deltaRy = 0;
         double b = 2 * (m_dr * m_focalRadius + rx * m_dx + ry * m_dy);
-        double deltaB = 2 * (deltaRx * m_dx + deltaRy * m_dy);
+        deltaB = 2 * (deltaRx * m_dx + deltaRy * m_dy);
         const double bDeltaB = 2 * b * deltaB;
         const double deltaBDeltaB = 2 * deltaB * deltaB;
         const double bb = b * b;
@@ -184,7 +185,7 @@ void RadialPlus::addRows(QImage &picture, int y, int rows, int x0, int x1) const
         invA *= invA;
         double det = (bb - 4 * a * (m_sqrfr - rxrxryry)) * invA;
         double deltaDet = (bDeltaB + deltaBb + 4 * a * (rxPlusRy + deltaRxrxryry)) * invA;
-        const double deltaDeltaDet = (deltaBDeltaB + 4 * a * deltaRxPlusRy) * invA;
+        deltaDeltaDet = (deltaBDeltaB + 4 * a * deltaRxPlusRy) * invA;
         alignas(16) float detLanes[4], deltaDet4Lanes[4], bLanes[4];
         for (int i = 0; i < 4; ++i) {
             detLanes[i] = float(det);
@@ -195,68 +196,87 @@ void RadialPlus::addRows(QImage &picture, int y, int rows, int x0, int x1) const
             b += deltaB;
         }
         steps[j] = {_mm_load_ps(detLanes), _mm_load_ps(deltaDet4Lanes), _mm_load_ps(bLanes)};
-        deltaDeltaDet16[j] = _mm_set1_ps(float(16 * deltaDeltaDet));
-        deltaDeltaDet6[j] = _mm_set1_ps(float(6 * deltaDeltaDet));
-        deltaB4[j] = _mm_set1_ps(float(4 * deltaB));
+    }
+    const __m128 deltaDeltaDet16 = _mm_set1_ps(float(16 * deltaDeltaDet));
+    const __m128 deltaDeltaDet6 = _mm_set1_ps(float(6 * deltaDeltaDet));
+    const __m128 deltaB4 = _mm_set1_ps(float(4 * deltaB));
+    const __m128 zero = _mm_set1_ps(0.0f);
+    const __m128 last = _mm_set1_ps(float(kTableSize - 1));
+    const __m128 half = _mm_set1_ps(0.5f);
+    const __m128i tableMask = _mm_set1_epi32(kTableSize - 1);
+    const quint32 *table = m_table.data();
+    // Adds the entries to the four pixels at d, of which `lanes` are in the piece.
+    const auto addEntries = [table](quint32 *d, int lanes, __m128i entry, __m128i keep) {
+        alignas(16) quint32 at[4];
+        _mm_store_si128(reinterpret_cast<__m128i *>(at), entry);
+        const __m128i colour =
+            _mm_and_si128(keep,
+                          _mm_set_epi32(int(table[at[3]]), int(table[at[2]]), int(table[at[1]]), int(table[at[0]])));
+        if (lanes == 4) {
+            const __m128i under = _mm_loadu_si128(reinterpret_cast<const __m128i *>(d));
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(d), _mm_adds_epu8(under, colour));
+            return;
+        }
+        alignas(16) quint32 sum[4];
+        _mm_store_si128(reinterpret_cast<__m128i *>(sum), colour);
+        for (int i = 0; i < lanes; ++i)
+            d[i] =
+                quint32(_mm_cvtsi128_si32(_mm_adds_epu8(_mm_cvtsi32_si128(int(d[i])), _mm_cvtsi32_si128(int(sum[i])))));
+    };
+
+    if (m_skips) {
+        // The focus is the centre: b stays 0 and every pixel is kept, so the
+        // root of the determinant alone picks the entry.
+        const __m128 skipFrom = _mm_set1_ps(m_skipFrom);
+        const __m128i all = _mm_set1_epi32(-1);
+        for (int x = x0; x < x1; x += 4) {
+            const int lanes = std::min(4, x1 - x);
+            for (int j = 0; j < kRows; ++j) {
+                Steps &s = steps[j];
+                if (j < rows && _mm_movemask_ps(_mm_cmpge_ps(s.det, skipFrom)) != 0xf) {
+                    const __m128 index = _mm_add_ps(_mm_mul_ps(_mm_sqrt_ps(_mm_max_ps(zero, s.det)), last), half);
+                    addEntries(line[j] + x, lanes,
+                               _mm_and_si128(tableMask, _mm_cvttps_epi32(_mm_min_ps(last, _mm_max_ps(zero, index)))),
+                               all);
+                }
+                s.det = _mm_add_ps(_mm_add_ps(s.det, s.deltaDet4), deltaDeltaDet6);
+                s.deltaDet4 = _mm_add_ps(s.deltaDet4, deltaDeltaDet16);
+            }
+        }
+        return;
     }
 
     const __m128 r0 = _mm_set1_ps(float(m_focalRadius));
     const __m128 dr = _mm_set1_ps(float(m_dr));
-    const __m128 zero = _mm_set1_ps(0.0f);
-    const __m128 last = _mm_set1_ps(float(kTableSize - 1));
-    const __m128 half = _mm_set1_ps(0.5f);
-    const __m128 skipFrom = _mm_set1_ps(m_skipFrom);
-    const __m128i repeatMask = _mm_set1_epi32(kTableSize - 1);
     const __m128i reflectMask = _mm_set1_epi32(2 * kTableSize - 1);
     const __m128i extendedMask = _mm_set1_epi32(m_extended ? 0 : -1);
-    const quint32 *table = m_table.data();
-
     for (int x = x0; x < x1; x += 4) {
         const int lanes = std::min(4, x1 - x);
-        for (int j = 0; j < kRows; ++j) {
+        for (int j = 0; j < rows; ++j) {
             Steps &s = steps[j];
-            const bool clear = m_skips && _mm_movemask_ps(_mm_cmpge_ps(s.det, skipFrom)) == 0xf;
-            if (!clear && j < rows) {
-                __m128i inside = _mm_castps_si128(_mm_cmpgt_ps(s.det, zero));
-                const __m128 local = _mm_sub_ps(_mm_sqrt_ps(_mm_max_ps(zero, s.det)), s.b);
-                const __m128 index = _mm_add_ps(_mm_mul_ps(local, last), half);
-                inside =
-                    _mm_and_si128(inside, _mm_castps_si128(_mm_cmpgt_ps(_mm_add_ps(r0, _mm_mul_ps(dr, local)), zero)));
-                __m128i entry;
-                switch (m_spread) {
-                case QGradient::RepeatSpread:
-                    entry = _mm_and_si128(repeatMask, _mm_cvttps_epi32(index));
-                    break;
-                case QGradient::ReflectSpread: {
-                    const __m128i i = _mm_and_si128(reflectMask, _mm_cvttps_epi32(index));
-                    entry = _mm_min_epi16(i, _mm_sub_epi32(reflectMask, i));
-                    break;
-                }
-                default:
-                    // The mask only keeps a NaN from reading outside the table.
-                    entry = _mm_and_si128(repeatMask, _mm_cvttps_epi32(_mm_min_ps(last, _mm_max_ps(zero, index))));
-                    break;
-                }
-                alignas(16) quint32 at[4], keep[4];
-                _mm_store_si128(reinterpret_cast<__m128i *>(at), entry);
-                _mm_store_si128(reinterpret_cast<__m128i *>(keep), _mm_or_si128(extendedMask, inside));
-                quint32 *d = line[j] + x;
-                if (lanes == 4) {
-                    const __m128i colour = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(keep)),
-                                                         _mm_set_epi32(int(table[at[3]]), int(table[at[2]]),
-                                                                       int(table[at[1]]), int(table[at[0]])));
-                    const __m128i under = _mm_loadu_si128(reinterpret_cast<const __m128i *>(d));
-                    _mm_storeu_si128(reinterpret_cast<__m128i *>(d), _mm_adds_epu8(under, colour));
-                } else {
-                    for (int i = 0; i < lanes; ++i) {
-                        const __m128i colour = _mm_cvtsi32_si128(int(keep[i] & table[at[i]]));
-                        d[i] = quint32(_mm_cvtsi128_si32(_mm_adds_epu8(_mm_cvtsi32_si128(int(d[i])), colour)));
-                    }
-                }
+            __m128i inside = _mm_castps_si128(_mm_cmpgt_ps(s.det, zero));
+            const __m128 local = _mm_sub_ps(_mm_sqrt_ps(_mm_max_ps(zero, s.det)), s.b);
+            const __m128 index = _mm_add_ps(_mm_mul_ps(local, last), half);
+            inside = _mm_and_si128(inside, _mm_castps_si128(_mm_cmpgt_ps(_mm_add_ps(r0, _mm_mul_ps(dr, local)), zero)));
+            __m128i entry;
+            switch (m_spread) {
+            case QGradient::RepeatSpread:
+                entry = _mm_and_si128(tableMask, _mm_cvttps_epi32(index));
+                break;
+            case QGradient::ReflectSpread: {
+                const __m128i i = _mm_and_si128(reflectMask, _mm_cvttps_epi32(index));
+                entry = _mm_min_epi16(i, _mm_sub_epi32(reflectMask, i));
+                break;
             }
-            s.det = _mm_add_ps(_mm_add_ps(s.det, s.deltaDet4), deltaDeltaDet6[j]);
-            s.deltaDet4 = _mm_add_ps(s.deltaDet4, deltaDeltaDet16[j]);
-            s.b = _mm_add_ps(s.b, deltaB4[j]);
+            default:
+                // The mask only keeps a NaN from reading outside the table.
+                entry = _mm_and_si128(tableMask, _mm_cvttps_epi32(_mm_min_ps(last, _mm_max_ps(zero, index))));
+                break;
+            }
+            addEntries(line[j] + x, lanes, entry, _mm_or_si128(extendedMask, inside));
+            s.det = _mm_add_ps(_mm_add_ps(s.det, s.deltaDet4), deltaDeltaDet6);
+            s.deltaDet4 = _mm_add_ps(s.deltaDet4, deltaDeltaDet16);
+            s.b = _mm_add_ps(s.b, deltaB4);
         }
     }
 }
