@@ -2,7 +2,7 @@
 
 #include <QRgba64>
 
-#include <emmintrin.h>
+#include <immintrin.h>
 
 #include <algorithm>
 #include <cmath>
@@ -89,9 +89,68 @@ struct Steps
     __m128 det, deltaDet4, b;
 };
 
+// The lean loop of addRows with two rows in each eight-lane step: each lane
+// still takes the very operations of the four-lane one.
+__attribute__((target("avx2"))) void addCentredWide(Steps *steps, quint32 *const *line, int rows, int x0, int x1,
+                                                    float deltaDeltaDet6, float deltaDeltaDet16, float skipFrom,
+                                                    const quint32 *table)
+{
+    __m256 det[2], deltaDet4[2];
+    for (int p = 0; p < 2; ++p) {
+        det[p] = _mm256_set_m128(steps[2 * p + 1].det, steps[2 * p].det);
+        deltaDet4[p] = _mm256_set_m128(steps[2 * p + 1].deltaDet4, steps[2 * p].deltaDet4);
+    }
+    const __m256 dd6 = _mm256_set1_ps(deltaDeltaDet6), dd16 = _mm256_set1_ps(deltaDeltaDet16);
+    const __m256 skip = _mm256_set1_ps(skipFrom);
+    const __m256 zero = _mm256_setzero_ps(), last = _mm256_set1_ps(float(kTableSize - 1)), half = _mm256_set1_ps(0.5f);
+    const __m256i tableMask = _mm256_set1_epi32(kTableSize - 1);
+    const int pairs = (rows + 1) / 2;
+    for (int x = x0; x < x1; x += 4) {
+        const int lanes = std::min(4, x1 - x);
+        for (int p = 0; p < pairs; ++p) {
+            if (_mm256_movemask_ps(_mm256_cmp_ps(det[p], skip, _CMP_GE_OQ)) != 0xff) {
+                const __m256 index =
+                    _mm256_add_ps(_mm256_mul_ps(_mm256_sqrt_ps(_mm256_max_ps(zero, det[p])), last), half);
+                const __m256i entry =
+                    _mm256_and_si256(tableMask, _mm256_cvttps_epi32(_mm256_min_ps(last, _mm256_max_ps(zero, index))));
+                const __m256i colour = _mm256_i32gather_epi32(reinterpret_cast<const int *>(table), entry, 4);
+                const bool both = 2 * p + 1 < rows;
+                quint32 *d0 = line[2 * p] + x, *d1 = line[2 * p + 1] + x;
+                if (lanes == 4) {
+                    const __m128i c0 = _mm256_castsi256_si128(colour), c1 = _mm256_extracti128_si256(colour, 1);
+                    _mm_storeu_si128(reinterpret_cast<__m128i *>(d0),
+                                     _mm_adds_epu8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(d0)), c0));
+                    if (both)
+                        _mm_storeu_si128(reinterpret_cast<__m128i *>(d1),
+                                         _mm_adds_epu8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(d1)), c1));
+                } else {
+                    alignas(32) quint32 sum[8];
+                    _mm256_store_si256(reinterpret_cast<__m256i *>(sum), colour);
+                    for (int i = 0; i < lanes; ++i) {
+                        d0[i] = quint32(_mm_cvtsi128_si32(
+                            _mm_adds_epu8(_mm_cvtsi32_si128(int(d0[i])), _mm_cvtsi32_si128(int(sum[i])))));
+                        if (both)
+                            d1[i] = quint32(_mm_cvtsi128_si32(
+                                _mm_adds_epu8(_mm_cvtsi32_si128(int(d1[i])), _mm_cvtsi32_si128(int(sum[4 + i])))));
+                    }
+                }
+            }
+            det[p] = _mm256_add_ps(_mm256_add_ps(det[p], deltaDet4[p]), dd6);
+            deltaDet4[p] = _mm256_add_ps(deltaDet4[p], dd16);
+        }
+    }
+}
+
+bool hasAvx2()
+{
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+
 } // namespace
 
-RadialPlus::RadialPlus(const QRadialGradient &gradient, qreal opacity)
+RadialPlus::RadialPlus(const QRadialGradient &gradient, qreal opacity, bool wide)
+    : m_wide(wide)
 {
     const uint alpha256 = uint(std::clamp(opacity, qreal(0), qreal(1)) * 256);
     if (!fillTable(gradient, alpha256, m_table))
@@ -227,6 +286,11 @@ void RadialPlus::addRows(QImage &picture, int y, int rows, int x0, int x1) const
     if (m_skips) {
         // The focus is the centre: b stays 0 and every pixel is kept, so the
         // root of the determinant alone picks the entry.
+        if (m_wide && hasAvx2()) {
+            addCentredWide(steps, line, rows, x0, x1, float(6 * deltaDeltaDet), float(16 * deltaDeltaDet), m_skipFrom,
+                           table);
+            return;
+        }
         const __m128 skipFrom = _mm_set1_ps(m_skipFrom);
         const __m128i all = _mm_set1_epi32(-1);
         for (int x = x0; x < x1; x += 4) {

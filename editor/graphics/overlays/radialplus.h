@@ -18,7 +18,9 @@ namespace editor {
 class RadialPlus
 {
 public:
-    RadialPlus(const QRadialGradient &gradient, qreal opacity = 1);
+    // `wide` lets it step eight lanes at once where the processor can; both
+    // ways give the same bytes.
+    RadialPlus(const QRadialGradient &gradient, qreal opacity = 1, bool wide = true);
 
     bool exact() const { return m_exact; }
     // Adds the gradient onto the rect's pixels inside the picture, which must
@@ -33,6 +35,7 @@ private:
     double m_dx = 0, m_dy = 0, m_dr = 0, m_sqrfr = 0, m_a = 0;
     QGradient::Spread m_spread = QGradient::PadSpread;
     bool m_extended = false;
+    bool m_wide = true;
     bool m_exact = false;
     bool m_clear = true;
     // Past this determinant every pixel takes a clear entry (plain circles

@@ -127,21 +127,25 @@ void TestRadialPlus::matchesPainter()
         g.setOpacity(opacity);
         g.fillRect(QRectF(rect), leak);
     }
-    QImage added = under.copy();
-    const RadialPlus plus(leak, opacity);
-    QVERIFY(plus.exact());
-    plus.add(added, rect);
-    QCOMPARE(added != under, changes);
-    for (int y = 0; y < size.height(); ++y) {
-        const auto *ours = reinterpret_cast<const QRgb *>(added.constScanLine(y));
-        const auto *theirs = reinterpret_cast<const QRgb *>(painted.constScanLine(y));
-        for (int x = 0; x < size.width(); ++x)
-            if (ours[x] != theirs[x])
-                QFAIL(qPrintable(QStringLiteral("pixel %1, %2: %3 against the painter's %4")
-                                     .arg(x)
-                                     .arg(y)
-                                     .arg(ours[x], 8, 16, QLatin1Char('0'))
-                                     .arg(theirs[x], 8, 16, QLatin1Char('0'))));
+    // Eight lanes at a step where the processor has them, and four.
+    for (const bool wide : {true, false}) {
+        QImage added = under.copy();
+        const RadialPlus plus(leak, opacity, wide);
+        QVERIFY(plus.exact());
+        plus.add(added, rect);
+        QCOMPARE(added != under, changes);
+        for (int y = 0; y < size.height(); ++y) {
+            const auto *ours = reinterpret_cast<const QRgb *>(added.constScanLine(y));
+            const auto *theirs = reinterpret_cast<const QRgb *>(painted.constScanLine(y));
+            for (int x = 0; x < size.width(); ++x)
+                if (ours[x] != theirs[x])
+                    QFAIL(qPrintable(QStringLiteral("%1 lanes, pixel %2, %3: %4 against the painter's %5")
+                                         .arg(wide ? 8 : 4)
+                                         .arg(x)
+                                         .arg(y)
+                                         .arg(ours[x], 8, 16, QLatin1Char('0'))
+                                         .arg(theirs[x], 8, 16, QLatin1Char('0'))));
+        }
     }
 }
 
