@@ -23,7 +23,7 @@ constexpr int kTableSize = 1024;
 // own start.
 constexpr int kPiece = 2048;
 // Rows stepped together, so their float chains overlap.
-constexpr int kRows = 4;
+constexpr int kRows = 8;
 
 QRgba64 withOpacity(QRgba64 c, uint alpha256)
 {
@@ -95,8 +95,8 @@ __attribute__((target("avx2"))) void addCentredWide(Steps *steps, quint32 *const
                                                     float deltaDeltaDet6, float deltaDeltaDet16, float skipFrom,
                                                     const quint32 *table)
 {
-    __m256 det[2], deltaDet4[2];
-    for (int p = 0; p < 2; ++p) {
+    __m256 det[kRows / 2], deltaDet4[kRows / 2];
+    for (int p = 0; p < kRows / 2; ++p) {
         det[p] = _mm256_set_m128(steps[2 * p + 1].det, steps[2 * p].det);
         deltaDet4[p] = _mm256_set_m128(steps[2 * p + 1].deltaDet4, steps[2 * p].deltaDet4);
     }
