@@ -135,7 +135,7 @@ void lightLeak(Frame &k)
     // The leaks are added straight onto the picture where that gives the
     // painter's bytes: no transform, clip or opacity on it.
     const bool direct = k.picture.format() == QImage::Format_ARGB32_Premultiplied && !k.g.hasClipping()
-        && k.g.worldTransform().isIdentity() && k.g.opacity() == 1
+        && k.g.deviceTransform().isIdentity() && k.g.opacity() == 1
         && k.g.compositionMode() == QPainter::CompositionMode_Plus;
     // Band by band, all leaks in turn, so each band of the picture is still in
     // the cache for the next leak. Every row is worked out on its own, so the
