@@ -153,7 +153,7 @@ RadialPlus::RadialPlus(const QRadialGradient &gradient, qreal opacity, bool wide
     : m_wide(wide)
 {
     const uint alpha256 = uint(std::clamp(opacity, qreal(0), qreal(1)) * 256);
-    if (!fillTable(gradient, alpha256, m_table))
+    if (gradient.coordinateMode() != QGradient::LogicalMode || !fillTable(gradient, alpha256, m_table))
         return;
     m_spread = gradient.spread();
     m_focalX = gradient.focalPoint().x();

@@ -14,7 +14,8 @@ namespace editor {
 // steps along each row from its span's start, the same saturating add. It
 // skips the pixels whose colour is clear and steps several rows at once, so
 // it costs a fraction of the painter's fill. Gradients it cannot work out
-// that way (more than two stops, a zero radius) are not exact().
+// that way (more than two stops, coordinates other than the painter's or not
+// finite) are not exact(), and add() leaves the picture to the painter.
 class RadialPlus
 {
 public:

@@ -32,8 +32,8 @@ void TestLightLeak::keepsFrames_data()
     const auto pm = QImage::Format_ARGB32_Premultiplied;
     QTest::newRow("ratio 2") << QSize(480, 270) << 2.0 << pm << QColor() << QByteArray("4072f795fb0dd4d1");
     QTest::newRow("ratio 1.5, odd") << QSize(177, 99) << 1.5 << pm << QColor() << QByteArray("6908739d814c998a");
-    QTest::newRow("half-transparent colour") << QSize(640, 360) << 1.0 << pm << QColor(40, 120, 255, 128)
-                                             << QByteArray("96b78652d8245f0b");
+    QTest::newRow("half-transparent colour")
+        << QSize(640, 360) << 1.0 << pm << QColor(40, 120, 255, 128) << QByteArray("96b78652d8245f0b");
     QTest::newRow("rgb32") << QSize(640, 360) << 1.0 << QImage::Format_RGB32 << QColor()
                            << QByteArray("047cda2a21856c77");
     QTest::newRow("argb32") << QSize(321, 180) << 1.0 << QImage::Format_ARGB32 << QColor()

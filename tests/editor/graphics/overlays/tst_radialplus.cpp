@@ -16,6 +16,7 @@ class TestRadialPlus : public QObject
 private slots:
     void matchesPainter_data();
     void matchesPainter();
+    void leavesTheRest();
 };
 
 namespace {
@@ -147,6 +148,29 @@ void TestRadialPlus::matchesPainter()
                                          .arg(theirs[x], 8, 16, QLatin1Char('0'))));
         }
     }
+}
+
+// What it does not work out the painter's way it does not claim to.
+void TestRadialPlus::leavesTheRest()
+{
+    QRadialGradient three(QPointF(50, 50), 40);
+    three.setColorAt(0, Qt::white);
+    three.setColorAt(0.5, Qt::red);
+    three.setColorAt(1, Qt::transparent);
+    QVERIFY(!RadialPlus(three).exact());
+    QRadialGradient bounded(QPointF(0.5, 0.5), 0.5);
+    bounded.setCoordinateMode(QGradient::ObjectBoundingMode);
+    bounded.setColorAt(0, Qt::white);
+    bounded.setColorAt(1, Qt::transparent);
+    QVERIFY(!RadialPlus(bounded).exact());
+    QRadialGradient far(QPointF(qInf(), 5), 40);
+    far.setColorAt(0, Qt::white);
+    far.setColorAt(1, Qt::transparent);
+    QVERIFY(!RadialPlus(far).exact());
+    QImage picture = ground(QSize(100, 100));
+    const QImage before = picture.copy();
+    RadialPlus(three).add(picture, picture.rect());
+    QCOMPARE(picture, before);
 }
 
 QTEST_MAIN(TestRadialPlus)
