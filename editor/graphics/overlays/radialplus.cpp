@@ -19,9 +19,9 @@ namespace editor {
 namespace {
 
 constexpr int kTableSize = 1024;
-// The painter works a span out in pieces of this many pixels, each from its
+// The painter works a span out in chunks of this many pixels, each from its
 // own start.
-constexpr int kPiece = 2048;
+constexpr int kChunk = 2048;
 // Rows stepped together, so their float chains overlap.
 constexpr int kRows = 8;
 
@@ -83,7 +83,7 @@ bool fillTable(const QGradient &gradient, uint alpha256, std::array<quint32, 102
     return true;
 }
 
-// The float steps of one row piece: determinant and b for four pixels.
+// The float steps of one row chunk: determinant and b for four pixels.
 struct Steps
 {
     __m128 det, deltaDet4, b;
@@ -208,8 +208,8 @@ void RadialPlus::add(QImage &picture, const QRect &rect) const
         return;
     for (int y = area.top(); y <= area.bottom(); y += kRows) {
         const int rows = std::min(kRows, area.bottom() + 1 - y);
-        for (int x0 = area.left(); x0 <= area.right(); x0 += kPiece)
-            addRows(picture, y, rows, x0, std::min(x0 + kPiece, area.right() + 1));
+        for (int x0 = area.left(); x0 <= area.right(); x0 += kChunk)
+            addRows(picture, y, rows, x0, std::min(x0 + kChunk, area.right() + 1));
     }
 }
 
@@ -264,7 +264,7 @@ void RadialPlus::addRows(QImage &picture, int y, int rows, int x0, int x1) const
     const __m128 half = _mm_set1_ps(0.5f);
     const __m128i tableMask = _mm_set1_epi32(kTableSize - 1);
     const quint32 *table = m_table.data();
-    // Adds the entries to the four pixels at d, of which `lanes` are in the piece.
+    // Adds the entries to the four pixels at d, of which `lanes` are in the chunk.
     const auto addEntries = [table](quint32 *d, int lanes, __m128i entry, __m128i keep) {
         alignas(16) quint32 at[4];
         _mm_store_si128(reinterpret_cast<__m128i *>(at), entry);

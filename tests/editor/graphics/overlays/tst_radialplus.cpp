@@ -1,7 +1,7 @@
 // RadialPlus must leave the very bytes QPainter leaves when it fills a rect
 // with a radial gradient in Plus mode: plain circles and moved or widened
 // focal points, every spread, stops inside the range, painter opacities,
-// rects cut by the picture's edges, rows longer than the painter's pieces
+// rects cut by the picture's edges, rows longer than the painter's chunks
 // and pictures down to one pixel.
 #include "editor/graphics/overlays/radialplus.h"
 
@@ -99,9 +99,9 @@ void TestRadialPlus::matchesPainter_data()
                               << 1.0 << QRect(10, 10, 50, 50) << true;
     QTest::newRow("centre off the picture") << small << plain({-50, 200}, 260) << 1.0 << QRect(0, 0, 200, 120) << true;
     QTest::newRow("zero radius") << small << plain({80, 50}, 0) << 1.0 << QRect(0, 0, 200, 120) << false;
-    QTest::newRow("rows past a piece") << QSize(4200, 5) << plain({2100.4, 2}, 2500) << 1.0 << QRect(0, 0, 4200, 5)
+    QTest::newRow("rows past a chunk") << QSize(4200, 5) << plain({2100.4, 2}, 2500) << 1.0 << QRect(0, 0, 4200, 5)
                                        << true;
-    QTest::newRow("rows past a piece, from 11")
+    QTest::newRow("rows past a chunk, from 11")
         << QSize(4200, 5) << plain({3000, 2}, 1500) << 1.0 << QRect(11, 1, 4150, 3) << true;
     QRadialGradient component = plain({80, 50}, 90);
     component.setInterpolationMode(QGradient::ComponentInterpolation);
