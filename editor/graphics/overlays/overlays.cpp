@@ -1,5 +1,6 @@
 #include "editor/graphics/overlays/overlays.h"
 
+#include "editor/graphics/overlays/radialplus.h"
 #include "editor/model/project.h"
 
 #include <QCoreApplication>
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace editor::Overlays {
 
@@ -96,6 +98,7 @@ struct Frame
     quint64 N;
     QPointF C;
     QColor end; // of the gradient
+    QImage &picture;
 };
 
 // What a radial gradient added onto the picture can change: past its radius
@@ -113,6 +116,7 @@ void lightLeak(Frame &k)
 {
     constexpr int kLeaks = 3;
     QBrush leaks[kLeaks];
+    std::optional<RadialPlus> added[kLeaks];
     QPointF centres[kLeaks];
     double radii[kLeaks];
     QRectF lit[kLeaks];
@@ -126,7 +130,13 @@ void lightLeak(Frame &k)
         radii[i] = leak.radius();
         lit[i] = litBy(k, centres[i], radii[i]);
         leaks[i] = QBrush(leak);
+        added[i].emplace(leak);
     }
+    // The leaks are added straight onto the picture where that gives the
+    // painter's bytes: no transform, clip or opacity on it.
+    const bool direct = k.picture.format() == QImage::Format_ARGB32_Premultiplied && !k.g.hasClipping()
+        && k.g.deviceTransform().isIdentity() && k.g.opacity() == 1
+        && k.g.compositionMode() == QPainter::CompositionMode_Plus;
     // Band by band, all leaks in turn, so each band of the picture is still in
     // the cache for the next leak. Every row is worked out on its own, so the
     // bands leave the pixels as one fill per leak would; a band's rows end
@@ -141,7 +151,12 @@ void lightLeak(Frame &k)
             const double dy = std::max({0.0, part.top() - centres[i].y(), centres[i].y() - part.bottom()});
             const double reach = dy < radii[i] ? std::sqrt(radii[i] * radii[i] - dy * dy) : 0.0;
             part.setRight(std::min(part.right(), std::ceil(centres[i].x() + reach) + 2));
-            if (!part.isEmpty())
+            if (part.isEmpty())
+                continue;
+            const QRect pixels = part.toRect();
+            if (direct && added[i]->exact() && QRectF(pixels) == part)
+                added[i]->add(k.picture, pixels);
+            else
                 k.g.fillRect(part, leaks[i]);
         }
     }
@@ -585,7 +600,8 @@ void paint(QImage &picture, const Clip &clip, double frame, int fps, double scal
             clamp01(std::max(length - t, 0.0) / 0.4),
             quint64(n),
             QPointF(W / 2, H / 2),
-            QColor()};
+            QColor(),
+            picture};
     k.end = clip.fx.overlayColor2.isValid() ? clip.fx.overlayColor2 : k.c.darker(260);
     using Painter = void (*)(Frame &);
     static const Painter painters[] =
