@@ -118,6 +118,13 @@ struct FillQueue
 };
 
 thread_local FillQueue queue;
+// The device pixels the fills on this thread may touch (OnePassWindow).
+struct Window
+{
+    bool set = false;
+    QRect rect;
+};
+thread_local Window t_window;
 
 // Kept cells beyond this are blended at once, to bound the memory held.
 constexpr size_t kQueueCells = size_t(1) << 19;
@@ -527,13 +534,23 @@ void CellRaster::render(const std::vector<QPoint> &points, const std::vector<int
     m_minEy = minY >> 6;
     m_maxEx = (maxX + 63) >> 6;
     m_maxEy = (maxY + 63) >> 6;
-    const long W = target.width(), H = target.height();
-    if (m_maxEx <= 0 || m_minEx >= W || m_maxEy <= 0 || m_minEy >= H)
+    // A window moves the clip box in from the picture's edges: cells beyond it
+    // are dropped or carry their cover in, as at the edges, so the pixels
+    // inside keep their coverage.
+    long left = 0, top = 0, right = target.width(), bottom = target.height();
+    if (t_window.set) {
+        const QRect &w = t_window.rect;
+        left = std::max(left, long(w.left()));
+        top = std::max(top, long(w.top()));
+        right = std::min(right, long(w.left()) + std::max(w.width(), 0));
+        bottom = std::min(bottom, long(w.top()) + std::max(w.height(), 0));
+    }
+    if (right <= left || bottom <= top || m_maxEx <= left || m_minEx >= right || m_maxEy <= top || m_minEy >= bottom)
         return;
-    m_minEx = std::max(m_minEx, 0L);
-    m_minEy = std::max(m_minEy, 0L);
-    m_maxEx = std::min(m_maxEx, W);
-    m_maxEy = std::min(m_maxEy, H);
+    m_minEx = std::max(m_minEx, left);
+    m_minEy = std::max(m_minEy, top);
+    m_maxEx = std::min(m_maxEx, right);
+    m_maxEy = std::min(m_maxEy, bottom);
     m_countEx = m_maxEx - m_minEx;
     m_countEy = m_maxEy - m_minEy;
     if (m_rows.size() < size_t(m_countEy))
@@ -1033,6 +1050,25 @@ bool fillDirect(QPainter &painter, const Target &target, const QPainterPath &pat
     return true;
 }
 
+// The painter's own drawing in place of a one-pass one, after the fills held,
+// kept to the window.
+template <typename Draw>
+void handBack(QPainter &painter, Draw draw)
+{
+    queue.blend();
+    if (!t_window.set) {
+        draw();
+        return;
+    }
+    painter.save();
+    const QTransform world = painter.worldTransform();
+    painter.resetTransform();
+    painter.setClipRect(t_window.rect, Qt::IntersectClip);
+    painter.setTransform(world);
+    draw();
+    painter.restore();
+}
+
 bool noBrush(const QPainter &painter)
 {
     return painter.brush().style() == Qt::NoBrush;
@@ -1062,6 +1098,18 @@ bool rectangleLike(const QPainterPath &path)
 
 } // namespace
 
+OnePassWindow::OnePassWindow(const QRect &window)
+    : m_outer(t_window.rect),
+      m_outerSet(t_window.set)
+{
+    t_window = Window{true, window};
+}
+
+OnePassWindow::~OnePassWindow()
+{
+    t_window = Window{m_outerSet, m_outer};
+}
+
 OnePassBatch::OnePassBatch()
 {
     ++queue.batches;
@@ -1076,22 +1124,20 @@ OnePassBatch::~OnePassBatch()
 void drawPathOnePass(QPainter &painter, const QPainterPath &path)
 {
     Target target;
+    const auto plain = [&] { painter.drawPath(path); };
     if (path.isEmpty() || rectangleLike(path) || !directTarget(painter, &target)) {
-        queue.blend();
-        painter.drawPath(path);
+        handBack(painter, plain);
         return;
     }
     // Both parts are checked before either is drawn, so a fall back draws
     // the path whole in the painter's order.
     const bool fills = !noBrush(painter), strokes = !noPen(painter);
     if (fills && (painter.brush().style() != Qt::SolidPattern)) {
-        queue.blend();
-        painter.drawPath(path);
+        handBack(painter, plain);
         return;
     }
     if (strokes && !strokerMatches(painter.pen(), target, path)) {
-        queue.blend();
-        painter.drawPath(path);
+        handBack(painter, plain);
         return;
     }
     if (fills)
