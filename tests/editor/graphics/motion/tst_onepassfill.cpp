@@ -43,6 +43,18 @@ QImage ground(QSize size)
     return image;
 }
 
+int differingPixels(const QImage &a, const QImage &b)
+{
+    int differ = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        const auto *p = reinterpret_cast<const QRgb *>(a.constScanLine(y));
+        const auto *q = reinterpret_cast<const QRgb *>(b.constScanLine(y));
+        for (int x = 0; x < a.width(); ++x)
+            differ += p[x] != q[x];
+    }
+    return differ;
+}
+
 QPolygonF wave(double y0, double amplitude, double phase, int n, double width)
 {
     QPolygonF pts;
@@ -384,14 +396,7 @@ void TestOnePassFill::samePicture()
         p.setRenderHint(QPainter::Antialiasing);
         draw(p, true);
     }
-    int differ = 0;
-    for (int y = 0; y < size.height(); ++y) {
-        const auto *a = reinterpret_cast<const QRgb *>(plain.constScanLine(y));
-        const auto *b = reinterpret_cast<const QRgb *>(one.constScanLine(y));
-        for (int x = 0; x < size.width(); ++x)
-            differ += a[x] != b[x];
-    }
-    QCOMPARE(differ, 0);
+    QCOMPARE(differingPixels(plain, one), 0);
 }
 
 // Held fills kept to a window give the pixels of the painter clipped to it,
@@ -470,14 +475,7 @@ void TestOnePassFill::windowed()
         const OnePassBatch batch;
         draw(p, true);
     }
-    int differ = 0;
-    for (int y = 0; y < size.height(); ++y) {
-        const auto *a = reinterpret_cast<const QRgb *>(clipped.constScanLine(y));
-        const auto *b = reinterpret_cast<const QRgb *>(one.constScanLine(y));
-        for (int x = 0; x < size.width(); ++x)
-            differ += a[x] != b[x];
-    }
-    QCOMPARE(differ, 0);
+    QCOMPARE(differingPixels(clipped, one), 0);
 }
 
 QTEST_MAIN(TestOnePassFill)

@@ -127,14 +127,7 @@ void TestFlatExtrusion::asCopiesInTurn()
         else
             draw(p);
     }
-    int differ = 0;
-    for (int y = 0; y < size.height(); ++y) {
-        const auto *x0 = reinterpret_cast<const QRgb *>(inTurn.constScanLine(y));
-        const auto *x1 = reinterpret_cast<const QRgb *>(drawn.constScanLine(y));
-        for (int x = 0; x < size.width(); ++x)
-            differ += x0[x] != x1[x];
-    }
-    QCOMPARE(differ, 0);
+    QCOMPARE(drawn, inTurn);
 }
 
 QTEST_MAIN(TestFlatExtrusion)
