@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 QT_BEGIN_NAMESPACE
@@ -80,6 +81,7 @@ private:
     long m_minEx = 0, m_maxEx = 0, m_minEy = 0, m_maxEy = 0, m_countEx = 0, m_countEy = 0;
     long m_area = 0, m_cover = 0;
     bool m_invalid = true;
+    bool m_windowed = false;
     long m_x = 0, m_y = 0;
 };
 
@@ -118,6 +120,13 @@ struct FillQueue
 };
 
 thread_local FillQueue queue;
+// The device pixels the fills on this thread may touch (OnePassWindow).
+struct Window
+{
+    bool set = false;
+    QRect rect;
+};
+thread_local Window t_window;
 
 // Kept cells beyond this are blended at once, to bound the memory held.
 constexpr size_t kQueueCells = size_t(1) << 19;
@@ -237,7 +246,16 @@ void CellRaster::renderLine(long toX, long toY)
     }
     long dx = toX - m_x;
     long dy = toY - m_y;
-    if (dx == 0) {
+    if (m_windowed && truncPos(m_x) >= m_maxEx && truncPos(toX) >= m_maxEx) {
+        // Past a window's right edge every cell is dropped.
+        setCell(truncPos(toX), ey2);
+        m_x = toX;
+        m_y = toY;
+        return;
+    }
+    // Left of a window every cell lands before its first column, where only
+    // the cover of each row counts: that of the upright walk.
+    if (dx == 0 || (m_windowed && truncPos(m_x) < m_minEx && truncPos(toX) < m_minEx)) {
         // Upright: one cell a row, and no walk through rows off the clip.
         const long ex = truncPos(m_x);
         const long twoFx = fractPos(m_x) << 1;
@@ -527,13 +545,24 @@ void CellRaster::render(const std::vector<QPoint> &points, const std::vector<int
     m_minEy = minY >> 6;
     m_maxEx = (maxX + 63) >> 6;
     m_maxEy = (maxY + 63) >> 6;
-    const long W = target.width(), H = target.height();
-    if (m_maxEx <= 0 || m_minEx >= W || m_maxEy <= 0 || m_minEy >= H)
+    // A window moves the clip box in from the picture's edges: cells beyond it
+    // are dropped or carry their cover in, as at the edges, so the pixels
+    // inside keep their coverage.
+    long left = 0, top = 0, right = target.width(), bottom = target.height();
+    if (t_window.set) {
+        const QRect &w = t_window.rect;
+        left = std::max(left, long(w.left()));
+        top = std::max(top, long(w.top()));
+        right = std::min(right, long(w.left()) + std::max(w.width(), 0));
+        bottom = std::min(bottom, long(w.top()) + std::max(w.height(), 0));
+    }
+    if (right <= left || bottom <= top || m_maxEx <= left || m_minEx >= right || m_maxEy <= top || m_minEy >= bottom)
         return;
-    m_minEx = std::max(m_minEx, 0L);
-    m_minEy = std::max(m_minEy, 0L);
-    m_maxEx = std::min(m_maxEx, W);
-    m_maxEy = std::min(m_maxEy, H);
+    m_windowed = t_window.set;
+    m_minEx = std::max(m_minEx, left);
+    m_minEy = std::max(m_minEy, top);
+    m_maxEx = std::min(m_maxEx, right);
+    m_maxEy = std::min(m_maxEy, bottom);
     m_countEx = m_maxEx - m_minEx;
     m_countEy = m_maxEy - m_minEy;
     if (m_rows.size() < size_t(m_countEy))
@@ -818,6 +847,19 @@ void fillOutline(const Target &target, const QPainterPath &path, quint32 colour)
     ends.clear();
     const double threshold = target.scale == 0 ? 0.25 : 0.25 / target.scale;
     const QRectF clip(0, 0, target.image->width(), target.image->height());
+    // Curves off a window's pixels are taken as their chords, as the engine
+    // takes those off the picture: left of the window a curve and its chord
+    // give each row the same cover, the only thing counted there, and cells
+    // elsewhere off it are dropped. A pixel of margin covers the rounding to
+    // fixed point.
+    std::optional<QRectF> window;
+    if (t_window.set && target.transform.type() < QTransform::TxProject)
+        window = QRectF(t_window.rect).adjusted(-1, -1, 1, 1);
+    const auto offWindow = [&window](const QRectF &r) {
+        return window
+            && (r.right() < window->left() || r.left() > window->right() || r.bottom() < window->top()
+                || r.top() > window->bottom());
+    };
     size_t subpathStart = 0;
     const auto close = [&] {
         if (!elements.empty() && elements.back() != elements[subpathStart])
@@ -844,12 +886,14 @@ void fillOutline(const Target &target, const QPainterPath &path, quint32 colour)
                 continue;
             const QPointF from = elements.back();
             bool outside = false;
-            if (!clip.contains(target.transform.map(ep))) {
+            const QPointF end = target.transform.map(ep);
+            if (!clip.contains(end) || (window && !window->contains(end))) {
                 const double x0 = std::min({from.x(), c1.x(), c2.x(), ep.x()});
                 const double x1 = std::max({from.x(), c1.x(), c2.x(), ep.x()});
                 const double y0 = std::min({from.y(), c1.y(), c2.y(), ep.y()});
                 const double y1 = std::max({from.y(), c1.y(), c2.y(), ep.y()});
-                outside = !target.transform.mapRect(QRectF(x0, y0, x1 - x0, y1 - y0)).intersects(clip);
+                const QRectF box = target.transform.mapRect(QRectF(x0, y0, x1 - x0, y1 - y0));
+                outside = !box.intersects(clip) || offWindow(box);
             }
             if (outside)
                 elements.push_back(ep);
@@ -1033,6 +1077,25 @@ bool fillDirect(QPainter &painter, const Target &target, const QPainterPath &pat
     return true;
 }
 
+// The painter's own drawing in place of a one-pass one, after the fills held,
+// kept to the window.
+template <typename Draw>
+void handBack(QPainter &painter, Draw draw)
+{
+    queue.blend();
+    if (!t_window.set) {
+        draw();
+        return;
+    }
+    painter.save();
+    const QTransform world = painter.worldTransform();
+    painter.resetTransform();
+    painter.setClipRect(t_window.rect, Qt::IntersectClip);
+    painter.setTransform(world);
+    draw();
+    painter.restore();
+}
+
 bool noBrush(const QPainter &painter)
 {
     return painter.brush().style() == Qt::NoBrush;
@@ -1062,6 +1125,18 @@ bool rectangleLike(const QPainterPath &path)
 
 } // namespace
 
+OnePassWindow::OnePassWindow(const QRect &window)
+    : m_outer(t_window.rect),
+      m_outerSet(t_window.set)
+{
+    t_window = Window{true, window};
+}
+
+OnePassWindow::~OnePassWindow()
+{
+    t_window = Window{m_outerSet, m_outer};
+}
+
 OnePassBatch::OnePassBatch()
 {
     ++queue.batches;
@@ -1076,22 +1151,20 @@ OnePassBatch::~OnePassBatch()
 void drawPathOnePass(QPainter &painter, const QPainterPath &path)
 {
     Target target;
+    const auto plain = [&] { painter.drawPath(path); };
     if (path.isEmpty() || rectangleLike(path) || !directTarget(painter, &target)) {
-        queue.blend();
-        painter.drawPath(path);
+        handBack(painter, plain);
         return;
     }
     // Both parts are checked before either is drawn, so a fall back draws
     // the path whole in the painter's order.
     const bool fills = !noBrush(painter), strokes = !noPen(painter);
     if (fills && (painter.brush().style() != Qt::SolidPattern)) {
-        queue.blend();
-        painter.drawPath(path);
+        handBack(painter, plain);
         return;
     }
     if (strokes && !strokerMatches(painter.pen(), target, path)) {
-        queue.blend();
-        painter.drawPath(path);
+        handBack(painter, plain);
         return;
     }
     if (fills)

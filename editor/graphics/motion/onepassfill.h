@@ -5,6 +5,7 @@
 #include <QPainterPath>
 #include <QPointF>
 #include <QPolygonF>
+#include <QRect>
 
 class QPainter;
 
@@ -40,6 +41,24 @@ public:
     ~OnePassBatch();
     OnePassBatch(const OnePassBatch &) = delete;
     OnePassBatch &operator=(const OnePassBatch &) = delete;
+};
+
+// While one lives on a thread, drawPathOnePass there touches only the device
+// pixels of `window` (the painter otherwise unclipped), which get the bytes of
+// the whole drawing: threads each drawing one band of a picture leave the
+// others' pixels alone. What it hands back to the painter is drawn clipped to
+// the window. Scopes nest; the innermost wins.
+class OnePassWindow
+{
+public:
+    explicit OnePassWindow(const QRect &window);
+    ~OnePassWindow();
+    OnePassWindow(const OnePassWindow &) = delete;
+    OnePassWindow &operator=(const OnePassWindow &) = delete;
+
+private:
+    QRect m_outer;
+    bool m_outerSet;
 };
 
 } // namespace editor

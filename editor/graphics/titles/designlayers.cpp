@@ -1,6 +1,7 @@
 #include "editor/graphics/titles/designlayers.h"
 
 #include "editor/graphics/titles/columnpaint.h"
+#include "editor/graphics/titles/flatextrusion.h"
 #include "editor/graphics/titles/pathparts.h"
 #include "editor/graphics/titles/softblur.h"
 
@@ -49,14 +50,6 @@ QRect pictureArea(const QRectF &bounds, double margin)
     const int right = int(std::ceil(grown.right()));
     const int bottom = int(std::ceil(grown.bottom()));
     return QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));
-}
-
-QColor mix(const QColor &a, const QColor &b, double t)
-{
-    return QColor::fromRgbF(float(a.redF() + (b.redF() - a.redF()) * t),
-                            float(a.greenF() + (b.greenF() - a.greenF()) * t),
-                            float(a.blueF() + (b.blueF() - a.blueF()) * t),
-                            float(a.alphaF() + (b.alphaF() - a.alphaF()) * t));
 }
 
 bool makesPicture(const TextDesign::Layer &layer)
@@ -408,32 +401,8 @@ void paintDesignLayer(QPainter &painter, const TextDesign::Layer &layer, const Q
         if (d >= 0.5) {
             const double a = value("angle") * M_PI / 180.0;
             const int n = std::clamp(int(std::ceil(d)), 1, kMaxExtrudeCopies);
-            // A thread drawing some columns splits the outline once and moves
-            // only the groups of letters that reach them.
-            const std::optional<NeededArea> needed = neededArea(painter);
-            const QTransform device = painter.combinedTransform();
-            const std::vector<QPainterPath> parts =
-                needed && device.type() <= QTransform::TxTranslate ? pathParts(outline, device, 0)
-                                                                   : std::vector<QPainterPath>();
-            std::vector<QRectF> boxes;
-            for (const QPainterPath &part : parts)
-                boxes.push_back(device.mapRect(part.controlPointRect()).adjusted(-3, -3, 3, 3));
-            for (int j = n; j >= 1; --j) {
-                const double s = double(j) / n;
-                const QPointF offset(d * std::cos(a) * s, d * std::sin(a) * s);
-                const QColor colour = mix(layer.color, layer.color2, s);
-                if (parts.empty()) {
-                    fillInParts(painter, outline.translated(offset), colour);
-                    continue;
-                }
-                for (size_t k = 0; k < parts.size(); ++k) {
-                    const QRectF box = boxes[k].translated(offset);
-                    if (box.right() < needed->left || box.left() >= needed->right || box.bottom() < needed->top
-                        || box.top() >= needed->bottom)
-                        continue;
-                    painter.fillPath(parts[k].translated(offset), colour);
-                }
-            }
+            paintFlatExtrusion(painter, outline, QPointF(d * std::cos(a), d * std::sin(a)), n, layer.color,
+                               layer.color2);
         }
     }
     painter.restore();

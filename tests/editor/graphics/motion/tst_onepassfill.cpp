@@ -24,6 +24,8 @@ class TestOnePassFill : public QObject
 private slots:
     void samePicture_data();
     void samePicture();
+    void windowed_data();
+    void windowed();
 };
 
 namespace {
@@ -39,6 +41,18 @@ QImage ground(QSize size)
         }
     }
     return image;
+}
+
+int differingPixels(const QImage &a, const QImage &b)
+{
+    int differ = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        const auto *p = reinterpret_cast<const QRgb *>(a.constScanLine(y));
+        const auto *q = reinterpret_cast<const QRgb *>(b.constScanLine(y));
+        for (int x = 0; x < a.width(); ++x)
+            differ += p[x] != q[x];
+    }
+    return differ;
 }
 
 QPolygonF wave(double y0, double amplitude, double phase, int n, double width)
@@ -382,14 +396,86 @@ void TestOnePassFill::samePicture()
         p.setRenderHint(QPainter::Antialiasing);
         draw(p, true);
     }
-    int differ = 0;
-    for (int y = 0; y < size.height(); ++y) {
-        const auto *a = reinterpret_cast<const QRgb *>(plain.constScanLine(y));
-        const auto *b = reinterpret_cast<const QRgb *>(one.constScanLine(y));
-        for (int x = 0; x < size.width(); ++x)
-            differ += a[x] != b[x];
+    QCOMPARE(differingPixels(plain, one), 0);
+}
+
+// Held fills kept to a window give the pixels of the painter clipped to it,
+// there and (untouched) everywhere else, including what is handed back.
+void TestOnePassFill::windowed_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QRect>("window");
+    QTest::addColumn<Drawing>("draw");
+    // Letters moved by fractions of a pixel, over one another, see-through
+    // and opaque, as an extrusion draws them.
+    const auto copies = [](const char *family, int pixels, const char *words, QTransform base, int count, QPointF step,
+                           int alpha) {
+        return Drawing([=](QPainter &p, bool one) {
+            QFont font(QString::fromLatin1(family));
+            font.setPixelSize(pixels);
+            QPainterPath path;
+            path.addText(0, 0, font, QString::fromUtf8(words));
+            p.setTransform(base);
+            p.setPen(Qt::NoPen);
+            for (int j = count; j >= 1; --j) {
+                p.setBrush(QColor(40 + 2 * j, 200 - j, 90 + j, j % 3 ? alpha : 255));
+                const QPainterPath moved = path.translated(step * j);
+                one ? drawPathOnePass(p, moved) : p.drawPath(moved);
+            }
+        });
+    };
+    const QTransform at = QTransform::fromTranslate(80.37, 300.81);
+    const QPointF slant(0.6427876, 0.7660444);
+    QTest::newRow("columns through letters") << QSize(1280, 720) << QRect(301, 0, 257, 720)
+                                             << copies("DejaVu Sans", 160, "JORV TITLES!", at, 60, slant, 140);
+    QTest::newRow("rows through letters") << QSize(1280, 720) << QRect(0, 233, 1280, 61)
+                                          << copies("Liberation Serif", 130, "Agsw&Ql 8%", at, 40, slant, 200);
+    QTest::newRow("box, opaque") << QSize(960, 540) << QRect(123, 211, 190, 77)
+                                 << copies("DejaVu Sans Mono", 97, "I-l W", at, 30, QPointF(1, 0), 255);
+    QTest::newRow("past the picture's edges")
+        << QSize(640, 360) << QRect(-50, -20, 160, 300)
+        << copies("DejaVu Sans", 200, "Q8", QTransform::fromTranslate(-20.5, 150.25), 25, QPointF(-0.4, 0.9), 120);
+    QTest::newRow("scaled and turned") << QSize(800, 600) << QRect(390, 0, 3, 600)
+                                       << copies("DejaVu Serif", 120, "Ring", QTransform(0.9, 0.3, -0.3, 0.9, 200, 250),
+                                                 20, QPointF(0.33, 0.5), 160);
+    QTest::newRow("empty window") << QSize(640, 360) << QRect(300, 100, 0, 50)
+                                  << copies("DejaVu Sans", 120, "O", at, 10, slant, 255);
+    QTest::newRow("handed back: rectangles, a gradient")
+        << QSize(640, 360) << QRect(100, 50, 260, 200) << Drawing([](QPainter &p, bool one) {
+               p.setPen(Qt::NoPen);
+               QPainterPath box;
+               box.addRect(QRectF(30.5, 20.25, 400, 150));
+               QLinearGradient shade(0, 0, 640, 0);
+               shade.setColorAt(0, QColor(255, 0, 0, 128));
+               shade.setColorAt(1, QColor(0, 0, 255, 200));
+               for (int j = 0; j < 6; ++j) {
+                   p.setBrush(j % 2 ? QBrush(shade) : QBrush(QColor(20, 200, 90, 150)));
+                   const QPainterPath moved = box.translated(17.3 * j, 9.1 * j);
+                   one ? drawPathOnePass(p, moved) : p.drawPath(moved);
+               }
+           });
+}
+
+void TestOnePassFill::windowed()
+{
+    QFETCH(QSize, size);
+    QFETCH(QRect, window);
+    QFETCH(Drawing, draw);
+    QImage clipped = ground(size), one = clipped;
+    {
+        QPainter p(&clipped);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setClipRect(window);
+        draw(p, false);
     }
-    QCOMPARE(differ, 0);
+    {
+        QPainter p(&one);
+        p.setRenderHint(QPainter::Antialiasing);
+        const OnePassWindow kept(window);
+        const OnePassBatch batch;
+        draw(p, true);
+    }
+    QCOMPARE(differingPixels(clipped, one), 0);
 }
 
 QTEST_MAIN(TestOnePassFill)
