@@ -9,9 +9,13 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <utility>
+#include <vector>
 
 namespace editor {
+
+class PoolRelay;
 
 // Shared colours of the broadcast painters.
 inline const QColor broadcastInk{14, 16, 22, 235};
@@ -34,6 +38,8 @@ struct BroadcastCtx
     double remaining = 0;
     double length = 0;
     int fps = 1;
+    // The frame's pool jobs go through it, when set.
+    PoolRelay *relay = nullptr;
 
     // Line n (from 1), trimmed; empty past the end.
     QString line(int n) const;
@@ -73,6 +79,34 @@ struct BroadcastCtx
     void skyIcon(const QPointF &centre, double size, int sky) const;
     void sun(const QPointF &centre, double radius) const;
     void cloud(const QPointF &centre, double size, const QColor &colour) const;
+};
+
+// Shapes drawn on the frame from threads of Qt's pool side by side, each from when it is started
+// (as onPoolThread draws, shapes only), beside the frame's own thread: what each draws must lie apart
+// from what the others draw and from what the frame's thread draws until it has waited for it.
+class SideBySideShapes
+{
+public:
+    explicit SideBySideShapes(const BroadcastCtx &c);
+    // Waits for every started drawing.
+    ~SideBySideShapes();
+    SideBySideShapes(const SideBySideShapes &) = delete;
+    SideBySideShapes &operator=(const SideBySideShapes &) = delete;
+
+    // False where the frame's painter is not in the plain state this needs (draw in place instead).
+    bool ok() const;
+    // Starts draw with a painter on the frame; its number is the count started before.
+    void start(std::function<void(QPainter &)> draw);
+    // Waits for drawing number n.
+    void wait(int n);
+
+private:
+    struct Job;
+    std::vector<std::shared_ptr<Job>> m_jobs;
+    uchar *m_bits = nullptr;
+    QSize m_size;
+    qsizetype m_stride = 0;
+    QPainter::RenderHints m_hints;
 };
 
 // A font of the family at the pixel size (picture pixels), shrunk so the text
