@@ -20,9 +20,9 @@ using Clock = std::chrono::steady_clock;
 
 // How long the pool thread waits for the next job: longer than the frame's thread takes to lay out
 // a word or draw a line of opaque text between two jobs.
-constexpr auto kLinger = std::chrono::microseconds(300);
+constexpr auto kLinger = std::chrono::microseconds(100);
 // How long the frame's thread watches for the end of a job before it sleeps until then.
-constexpr auto kWatch = std::chrono::microseconds(60);
+constexpr auto kWatch = std::chrono::microseconds(30);
 
 void pause()
 {
@@ -63,7 +63,8 @@ void serve(const std::shared_ptr<PoolRelay::Shared> &shared)
                 return;
             if (spins % 64 == 0 && Clock::now() - since > kLinger) {
                 int waiting = Shared::Waiting;
-                if (shared->state.compare_exchange_strong(waiting, Shared::Gone, std::memory_order_acq_rel))
+                if (shared->state.compare_exchange_strong(waiting, Shared::Gone, std::memory_order_acq_rel)
+                    || waiting == Shared::Gone)
                     return;
                 break; // handed meanwhile
             }

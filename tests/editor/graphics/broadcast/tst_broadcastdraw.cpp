@@ -16,6 +16,8 @@
 #include <QThread>
 #include <QThreadPool>
 
+#include <chrono>
+
 using namespace editor;
 
 namespace {
@@ -126,6 +128,7 @@ private slots:
     void largeTextSameBytes();
     void relayRunsJobsInTurnOnThePool();
     void relayRunsHereWithoutAPoolThread();
+    void relayEndsAsItsThreadGivesUp();
 };
 
 void TstBroadcastDraw::safeBox43_data()
@@ -455,6 +458,22 @@ void TstBroadcastDraw::relayRunsHereWithoutAPoolThread()
     release.release();
     QVERIFY(pool->waitForDone(5000));
     pool->setMaxThreadCount(threads);
+}
+
+// A relay ending just as its waiting thread gives up (about a tenth of a millisecond after the last
+// job): the thread leaves without running any job again.
+void TstBroadcastDraw::relayEndsAsItsThreadGivesUp()
+{
+    int ran = 0;
+    for (int i = 0; i < 20000; ++i) {
+        PoolRelay relay;
+        relay.run([&] { ++ran; });
+        const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(90 + i % 21);
+        while (std::chrono::steady_clock::now() < until) {
+        }
+    }
+    QVERIFY(QThreadPool::globalInstance()->waitForDone(5000));
+    QCOMPARE(ran, 20000);
 }
 
 #include "tst_broadcastdraw.moc"
