@@ -105,8 +105,29 @@ void BroadcastCtx::glassCard(const QRectF &rect, double strength) const
     p.drawPath(path);
 }
 
+QRectF BroadcastCtx::glassCardReach(const QRectF &rect) const
+{
+    // Half the edge's pen and a pixel of its smoothing, with room to spare.
+    const double edge = 0.6 * scale + 2;
+    return rect.adjusted(-edge, -edge, edge, edge);
+}
+
 void BroadcastCtx::glassCards(const QList<std::pair<QRectF, double>> &cards, double strength) const
 {
+    QList<QRectF> reach;
+    for (const auto &card : cards)
+        reach.append(glassCardReach(card.first));
+    SideBySideShapes side(*this);
+    if (side.ok() && cards.size() > 1 && broadcastApart(reach)) {
+        for (const auto &[rect, opacity] : cards)
+            side.start([this, rect = rect, opacity = opacity, strength](QPainter &onto) {
+                BroadcastCtx on = *this;
+                on.painter = &onto;
+                onto.setOpacity(opacity);
+                on.glassCard(rect, strength);
+            });
+        return;
+    }
     const auto glass = [&](QPainter &onto) {
         BroadcastCtx on = *this;
         on.painter = &onto;

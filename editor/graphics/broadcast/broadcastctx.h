@@ -71,8 +71,10 @@ struct BroadcastCtx
     void fullFrameBackdrop() const;
     void boardTitle(double opacity) const;
     void glassCard(const QRectF &rect, double strength) const;
-    // The glass cards (rectangle and opacity) in order, from a pool thread where the painter allows; the
-    // painter's opacity is left at the last card's.
+    // The rectangle a glass card's fill and edge keep within.
+    QRectF glassCardReach(const QRectF &rect) const;
+    // The glass cards (rectangle and opacity) in order, from pool threads where the painter allows (side
+    // by side where no two reach each other); the painter's opacity is left at the last card's.
     void glassCards(const QList<std::pair<QRectF, double>> &cards, double strength) const;
 
     // Weather symbols.
@@ -108,6 +110,9 @@ private:
     qsizetype m_stride = 0;
     QPainter::RenderHints m_hints;
 };
+
+// Whether no two of the rectangles meet.
+bool broadcastApart(const QList<QRectF> &rects);
 
 // A font of the family at the pixel size (picture pixels), shrunk so the text
 // fits the maximum width when that is above 0.

@@ -375,6 +375,15 @@ void SideBySideShapes::wait(int n)
     job.waited = true;
 }
 
+bool broadcastApart(const QList<QRectF> &rects)
+{
+    for (qsizetype i = 0; i < rects.size(); ++i)
+        for (qsizetype j = i + 1; j < rects.size(); ++j)
+            if (rects.at(i).intersects(rects.at(j)))
+                return false;
+    return true;
+}
+
 QString monogramInitials(const QString &name)
 {
     QString initials;

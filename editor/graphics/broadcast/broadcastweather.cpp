@@ -202,16 +202,12 @@ void paintWeatherMap(const BroadcastCtx &c)
     SideBySideShapes shapes(c);
     QList<QRectF> reach;
     for (const auto &[card, opacity] : cards) {
-        const double edge = 0.6 * 1.2 * s + 2;
-        const double q = skySize(card) / 2, sky = 1.5 * q + 2;
+        // A sky keeps within 1.2 times its half size of its centre (the rain the farthest).
+        const double sky = 0.75 * skySize(card) + 2;
         const QPointF at = skyAt(card);
-        reach.append(card.adjusted(-edge, -edge, edge, edge) | QRectF(at.x() - sky, at.y() - sky, 2 * sky, 2 * sky));
+        reach.append(c.glassCardReach(card) | QRectF(at.x() - sky, at.y() - sky, 2 * sky, 2 * sky));
     }
-    bool apart = shapes.ok();
-    for (qsizetype i = 0; apart && i < reach.size(); ++i)
-        for (qsizetype j = i + 1; apart && j < reach.size(); ++j)
-            apart = !reach.at(i).intersects(reach.at(j));
-    if (apart) {
+    if (shapes.ok() && broadcastApart(reach)) {
         for (int i = 0, k = 0; i < n; ++i) {
             if (rise(i) <= 0)
                 continue;

@@ -7,6 +7,7 @@
 #include "editor/model/project.h"
 
 #include <QGuiApplication>
+#include <QHash>
 #include <QPixmap>
 #include <QTest>
 
@@ -467,7 +468,7 @@ void TstBroadcastPainters::creditsEndASecondEarly()
 }
 
 QTEST_MAIN(TstBroadcastPainters)
-// The full-frame boards draw their backdrop stripes and the weather cards' glass and skies side by
+// The full-frame boards draw their backdrop stripes, glass cards and the weather cards' skies side by
 // side on pool threads where they lie apart: the same bytes as each drawn in place in turn, as the
 // rising and fading cards move, as stripes come near and cross, and on a low frame.
 void TstBroadcastPainters::sideBySideAsInPlace_data()
@@ -475,7 +476,7 @@ void TstBroadcastPainters::sideBySideAsInPlace_data()
     QTest::addColumn<int>("kind");
     QTest::addColumn<QSize>("size");
     QTest::addColumn<double>("seconds");
-    const int weather = 15, markets = 17, opener = 0;
+    const int weather = 15, markets = 17, fullScreen = 19, opener = 0;
     for (const QSize size : {QSize(1920, 1080), QSize(1280, 720)})
         for (const double t : {0.0, 0.6, 0.85, 1.0, 1.2, 3.35, 9.7})
             QTest::addRow("weather %dx%d at %.2f s", size.width(), size.height(), t) << weather << size << t;
@@ -486,7 +487,10 @@ void TstBroadcastPainters::sideBySideAsInPlace_data()
         QTest::addRow("weather 1280x720, stripes near at %.3f s", t) << weather << QSize(1280, 720) << t;
     QTest::newRow("weather, a low frame") << weather << QSize(1920, 420) << 4.0;
     QTest::newRow("weather, a low frame, rising") << weather << QSize(1920, 420) << 0.9;
-    QTest::newRow("markets") << markets << QSize(1920, 1080) << 2.5;
+    for (const double t : {0.5, 0.8, 1.3, 2.5, 9.8})
+        QTest::addRow("markets at %.1f s", t) << markets << QSize(1920, 1080) << t;
+    for (const double t : {0.7, 1.1, 1.6, 4.0})
+        QTest::addRow("full-screen graphic at %.1f s", t) << fullScreen << QSize(1920, 1080) << t;
     for (const double t : {0.4, 1.7, 2.5})
         QTest::addRow("opener at %.1f s", t) << opener << QSize(1920, 1080) << t;
 }
@@ -496,9 +500,10 @@ void TstBroadcastPainters::sideBySideAsInPlace()
     QFETCH(int, kind);
     QFETCH(QSize, size);
     QFETCH(double, seconds);
-    void (*const paint)(const BroadcastCtx &) = kind == 15 ? paintWeatherMap
-        : kind == 17                                       ? paintMarkets
-                                                           : paintNewsOpener;
+    using Paint = void (*)(const BroadcastCtx &);
+    const QHash<int, Paint> painters{
+        {15, paintWeatherMap}, {17, paintMarkets}, {19, paintFullScreenGraphic}, {0, paintNewsOpener}};
+    const Paint paint = painters.value(kind);
     // Painted once each first: a font lays text out after what it has drawn before on the thread.
     framePainted(kind, paint, size, seconds, true);
     framePainted(kind, paint, size, seconds, false);
