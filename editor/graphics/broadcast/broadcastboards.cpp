@@ -7,6 +7,7 @@
 #include <QPainterPath>
 
 #include <cmath>
+#include <utility>
 
 namespace editor {
 
@@ -16,6 +17,10 @@ double rise(const BroadcastCtx &c, double start, double duration)
 {
     return broadcastOut3((c.t - start) / duration);
 }
+
+constexpr int kStripes = 5;
+// Picture pixels between two stripes that never share one.
+constexpr double kStripeGap = 3;
 
 QColor alphaTimes(QColor colour, double a)
 {
@@ -35,23 +40,43 @@ void BroadcastCtx::fullFrameBackdrop() const
     g.setColorAt(0, deep);
     g.setColorAt(1, QColor(8, 10, 16));
     const auto ground = [this, &g](QPainter &p) { p.fillRect(QRectF(0, 0, width, height), g); };
-    const auto backdrop = [this, s, &ground](QPainter &p) {
-        // An opaque accent gives an opaque ground, the same on every frame.
-        if (accent.alpha() != 255
-            || !keptBackdrop(p, QStringLiteral("backdrop %1").arg(quint64(accent.rgba64()), 0, 16), ground))
-            ground(p);
+    const QString key = QStringLiteral("backdrop %1").arg(quint64(accent.rgba64()), 0, 16);
+    // Stripe a across the turned picture: its left and width there.
+    const auto across = [this, s](int a) {
+        const double v = 120 + 70 * a;
+        return std::pair(std::fmod(v * t * s + 530 * a * s, 2600 * s) - 1300 * s, ((a % 3) * 30 + 24) * s);
+    };
+    const auto stripes = [this, &across](QPainter &p, int from, int to) {
         p.save();
         p.translate(width / 2, height / 2);
         p.rotate(-18);
-        for (int a = 0; a < 5; ++a) {
-            const double v = 120 + 70 * a;
-            const double x = std::fmod(v * t * s + 530 * a * s, 2600 * s);
-            const double w = ((a % 3) * 30 + 24) * s;
-            p.fillRect(QRectF(x - 1300 * s, -height, w, 2 * height),
-                       alphaTimes(accent.lighter(130), a % 2 ? 0.14 : 0.10));
+        for (int a = from; a < to; ++a) {
+            const auto [x, w] = across(a);
+            p.fillRect(QRectF(x, -height, w, 2 * height), alphaTimes(accent.lighter(130), a % 2 ? 0.14 : 0.10));
         }
         p.restore();
     };
+    const auto backdrop = [this, &ground, &key, &stripes](QPainter &p) {
+        // An opaque accent gives an opaque ground, the same on every frame.
+        if (accent.alpha() != 255 || !keptBackdrop(p, key, ground))
+            ground(p);
+        stripes(p, 0, kStripes);
+    };
+    // Stripes whose pixels lie apart (more than a pixel's width between them across the turn, which
+    // keeps every length) are drawn side by side; their pixels get the same blends as one after another.
+    bool apart = accent.alpha() == 255;
+    for (int a = 0; apart && a < kStripes; ++a)
+        for (int b = a + 1; apart && b < kStripes; ++b) {
+            const auto [xa, wa] = across(a);
+            const auto [xb, wb] = across(b);
+            apart = xa + wa + kStripeGap < xb || xb + wb + kStripeGap < xa;
+        }
+    SideBySideShapes side(*this);
+    if (apart && side.ok() && keptBackdrop(p, key, ground)) {
+        for (int a = 0; a < kStripes; ++a)
+            side.start([&stripes, a](QPainter &onto) { stripes(onto, a, a + 1); });
+        return;
+    }
     if (!onPoolThread(backdrop))
         backdrop(p);
 }
@@ -80,8 +105,29 @@ void BroadcastCtx::glassCard(const QRectF &rect, double strength) const
     p.drawPath(path);
 }
 
+QRectF BroadcastCtx::glassCardReach(const QRectF &rect) const
+{
+    // Half the edge's pen and a pixel of its smoothing, with room to spare.
+    const double edge = 0.6 * scale + 2;
+    return rect.adjusted(-edge, -edge, edge, edge);
+}
+
 void BroadcastCtx::glassCards(const QList<std::pair<QRectF, double>> &cards, double strength) const
 {
+    QList<QRectF> reach;
+    for (const auto &card : cards)
+        reach.append(glassCardReach(card.first));
+    SideBySideShapes side(*this);
+    if (side.ok() && cards.size() > 1 && broadcastApart(reach)) {
+        for (const auto &[rect, opacity] : cards)
+            side.start([this, rect = rect, opacity = opacity, strength](QPainter &onto) {
+                BroadcastCtx on = *this;
+                on.painter = &onto;
+                onto.setOpacity(opacity);
+                on.glassCard(rect, strength);
+            });
+        return;
+    }
     const auto glass = [&](QPainter &onto) {
         BroadcastCtx on = *this;
         on.painter = &onto;

@@ -9,9 +9,13 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <utility>
+#include <vector>
 
 namespace editor {
+
+class PoolRelay;
 
 // Shared colours of the broadcast painters.
 inline const QColor broadcastInk{14, 16, 22, 235};
@@ -34,6 +38,8 @@ struct BroadcastCtx
     double remaining = 0;
     double length = 0;
     int fps = 1;
+    // The frame's pool jobs go through it, when set.
+    PoolRelay *relay = nullptr;
 
     // Line n (from 1), trimmed; empty past the end.
     QString line(int n) const;
@@ -65,8 +71,10 @@ struct BroadcastCtx
     void fullFrameBackdrop() const;
     void boardTitle(double opacity) const;
     void glassCard(const QRectF &rect, double strength) const;
-    // The glass cards (rectangle and opacity) in order, from a pool thread where the painter allows; the
-    // painter's opacity is left at the last card's.
+    // The rectangle a glass card's fill and edge keep within.
+    QRectF glassCardReach(const QRectF &rect) const;
+    // The glass cards (rectangle and opacity) in order, from pool threads where the painter allows (side
+    // by side where no two reach each other); the painter's opacity is left at the last card's.
     void glassCards(const QList<std::pair<QRectF, double>> &cards, double strength) const;
 
     // Weather symbols.
@@ -74,6 +82,37 @@ struct BroadcastCtx
     void sun(const QPointF &centre, double radius) const;
     void cloud(const QPointF &centre, double size, const QColor &colour) const;
 };
+
+// Shapes drawn on the frame from threads of Qt's pool side by side, each from when it is started
+// (as onPoolThread draws, shapes only), beside the frame's own thread: what each draws must lie apart
+// from what the others draw and from what the frame's thread draws until it has waited for it.
+class SideBySideShapes
+{
+public:
+    explicit SideBySideShapes(const BroadcastCtx &c);
+    // Waits for every started drawing.
+    ~SideBySideShapes();
+    SideBySideShapes(const SideBySideShapes &) = delete;
+    SideBySideShapes &operator=(const SideBySideShapes &) = delete;
+
+    // False where the frame's painter is not in the plain state this needs (draw in place instead).
+    bool ok() const;
+    // Starts draw with a painter on the frame; its number is the count started before.
+    void start(std::function<void(QPainter &)> draw);
+    // Waits for drawing number n.
+    void wait(int n);
+
+private:
+    struct Job;
+    std::vector<std::shared_ptr<Job>> m_jobs;
+    uchar *m_bits = nullptr;
+    QSize m_size;
+    qsizetype m_stride = 0;
+    QPainter::RenderHints m_hints;
+};
+
+// Whether no two of the rectangles meet.
+bool broadcastApart(const QList<QRectF> &rects);
 
 // A font of the family at the pixel size (picture pixels), shrunk so the text
 // fits the maximum width when that is above 0.

@@ -6,6 +6,7 @@
 #include "editor/graphics/broadcast/broadcastkinds.h"
 #include "editor/graphics/broadcast/broadcastpainters.h"
 #include "editor/graphics/broadcast/laidouttext.h"
+#include "editor/graphics/broadcast/poolrelay.h"
 #include "editor/model/project.h"
 
 #include <QFileInfo>
@@ -110,6 +111,15 @@ bool outlineText(const QPainter &p)
     const QFont &font = p.font();
     const double px = font.pixelSize() > 0 ? font.pixelSize() : font.pointSizeF() * p.device()->logicalDpiY() / 72.0;
     return px * px * std::abs(p.combinedTransform().determinant()) > 64.0 * 64.0;
+}
+
+// Runs work on a thread of Qt's pool and waits for it, through the frame's relay where it has one.
+void onPool(const BroadcastCtx &c, const std::function<void()> &work)
+{
+    if (c.relay)
+        c.relay->run(work);
+    else
+        poolthread::run(work);
 }
 
 QImage readLogo(const QString &path)
@@ -302,7 +312,75 @@ bool BroadcastCtx::onPoolThread(const std::function<void(QPainter &)> &draw) con
         p.setRenderHints(hints);
         draw(p);
     };
-    poolthread::run(job);
+    onPool(*this, job);
+    return true;
+}
+
+struct SideBySideShapes::Job
+{
+    std::function<void(QPainter &)> draw;
+    QSemaphore done;
+    bool waited = false;
+};
+
+SideBySideShapes::SideBySideShapes(const BroadcastCtx &c)
+{
+    if (!plainFramePainter(*c.painter))
+        return;
+    auto *frame = static_cast<QImage *>(c.painter->device());
+    if (!frame->isDetached())
+        return;
+    m_bits = frame->bits();
+    m_size = frame->size();
+    m_stride = frame->bytesPerLine();
+    m_hints = c.painter->renderHints();
+}
+
+SideBySideShapes::~SideBySideShapes()
+{
+    for (int n = 0; n < int(m_jobs.size()); ++n)
+        wait(n);
+}
+
+bool SideBySideShapes::ok() const
+{
+    return m_bits != nullptr;
+}
+
+void SideBySideShapes::start(std::function<void(QPainter &)> draw)
+{
+    auto job = std::make_shared<Job>();
+    job->draw = std::move(draw);
+    m_jobs.push_back(job);
+    // Each job has a picture of its own on the frame's rows.
+    const auto paint = [job, bits = m_bits, size = m_size, stride = m_stride, hints = m_hints] {
+        QImage rows(bits, size.width(), size.height(), stride, QImage::Format_ARGB32_Premultiplied);
+        {
+            QPainter p(&rows);
+            p.setRenderHints(hints);
+            job->draw(p);
+        }
+        job->done.release();
+    };
+    if (!QThreadPool::globalInstance()->tryStart(paint))
+        paint();
+}
+
+void SideBySideShapes::wait(int n)
+{
+    Job &job = *m_jobs.at(size_t(n));
+    if (job.waited)
+        return;
+    job.done.acquire();
+    job.waited = true;
+}
+
+bool broadcastApart(const QList<QRectF> &rects)
+{
+    for (qsizetype i = 0; i < rects.size(); ++i)
+        for (qsizetype j = i + 1; j < rects.size(); ++j)
+            if (rects.at(i).intersects(rects.at(j)))
+                return false;
     return true;
 }
 
@@ -366,7 +444,7 @@ void BroadcastCtx::drawText(const QRectF &rect, int flags, const QString &text, 
     const double opacity = p.opacity();
     const QPen pen = p.pen();
     const QFont font = p.font();
-    poolthread::run([&] {
+    onPool(*this, [&] {
         QPainter q(&rows);
         q.setRenderHints(hints);
         q.setOpacity(opacity);
@@ -393,8 +471,10 @@ void drawBroadcast(QImage &picture, const Clip &clip, double frame, int fps, dou
     QPainter painter(&picture);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
+    PoolRelay relay;
     BroadcastCtx c;
     c.painter = &painter;
+    c.relay = &relay;
     c.fps = fps < 2 ? 1 : fps;
     c.length = double(std::max<int64_t>(clip.length, 1)) / c.fps;
     QString text = clip.fx.text;

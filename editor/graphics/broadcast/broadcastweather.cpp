@@ -192,24 +192,58 @@ void paintWeatherMap(const BroadcastCtx &c)
     for (int i = 0; i < n; ++i)
         if (const double pr = rise(i); pr > 0)
             cards.append({cardAt(i, pr), std::min(out, pr)});
-    c.glassCards(cards, 1);
-    // The skies, shapes only, from a pool thread and before all the words: a sky stays inside its
-    // card below the card's name, and came before the card's degrees already, so no pixel changes.
-    const auto skies = [&](QPainter &onto) {
-        BroadcastCtx on = c;
-        on.painter = &onto;
-        for (int i = 0; i < n; ++i) {
-            const double pr = rise(i);
-            if (pr <= 0)
-                continue;
-            const QRectF card = cardAt(i, pr);
-            onto.setOpacity(std::min(out, pr));
-            on.skyIcon(QPointF(card.left() + 0.3 * card.width(), card.center().y() + 10 * s),
-                       std::min(0.5 * ch, 0.42 * card.width()), weatherSkyKind(splitLabelValue(cities.at(i)).second));
-        }
+    const auto skyAt = [&](const QRectF &card) {
+        return QPointF(card.left() + 0.3 * card.width(), card.center().y() + 10 * s);
     };
-    if (!c.onPoolThread(skies))
-        skies(p);
+    const auto skySize = [&](const QRectF &card) { return std::min(0.5 * ch, 0.42 * card.width()); };
+    const auto skyOf = [&](int i) { return weatherSkyKind(splitLabelValue(cities.at(i)).second); };
+    // Then, where no card's glass and sky reach another's, each card's glass and sky side by side on
+    // threads of Qt's pool, each card's pixels getting the same blends in the same order.
+    SideBySideShapes shapes(c);
+    QList<QRectF> reach;
+    for (const auto &[card, opacity] : cards) {
+        // A sky keeps within 1.2 times its half size of its centre (the rain the farthest).
+        const double sky = 0.75 * skySize(card) + 2;
+        const QPointF at = skyAt(card);
+        reach.append(c.glassCardReach(card) | QRectF(at.x() - sky, at.y() - sky, 2 * sky, 2 * sky));
+    }
+    if (shapes.ok() && broadcastApart(reach)) {
+        for (int i = 0, k = 0; i < n; ++i) {
+            if (rise(i) <= 0)
+                continue;
+            const auto [card, opacity] = cards.at(k++);
+            shapes.start([&c, card = card, opacity = opacity, at = skyAt(card), size = skySize(card),
+                          sky = skyOf(i)](QPainter &onto) {
+                BroadcastCtx on = c;
+                on.painter = &onto;
+                onto.setOpacity(opacity);
+                onto.save();
+                on.glassCard(card, 1);
+                onto.restore();
+                on.skyIcon(at, size, sky);
+            });
+        }
+        for (int k = 0; k < int(cards.size()); ++k)
+            shapes.wait(k);
+    } else {
+        c.glassCards(cards, 1);
+        // The skies, shapes only, from a pool thread and before all the words: a sky stays inside its
+        // card below the card's name, and came before the card's degrees already, so no pixel changes.
+        const auto skies = [&](QPainter &onto) {
+            BroadcastCtx on = c;
+            on.painter = &onto;
+            for (int i = 0; i < n; ++i) {
+                const double pr = rise(i);
+                if (pr <= 0)
+                    continue;
+                const QRectF card = cardAt(i, pr);
+                onto.setOpacity(std::min(out, pr));
+                on.skyIcon(skyAt(card), skySize(card), skyOf(i));
+            }
+        };
+        if (!c.onPoolThread(skies))
+            skies(p);
+    }
     for (int i = 0; i < n; ++i) {
         const auto [name, rest] = splitLabelValue(cities.at(i));
         const double pr = rise(i);

@@ -4,13 +4,19 @@
 #include "editor/graphics/broadcast/broadcastdraw.h"
 #include "editor/graphics/broadcast/broadcastinstall.h"
 #include "editor/graphics/broadcast/broadcastpainters.h"
+#include "editor/graphics/broadcast/poolrelay.h"
 #include "editor/model/editorcontext.h"
 #include "editor/model/project.h"
 
 #include <QFontMetricsF>
 #include <QGuiApplication>
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+#include <QThreadPool>
+
+#include <chrono>
 
 using namespace editor;
 
@@ -120,6 +126,9 @@ private slots:
     void fadingTextSameBytes();
     void largeTextSameBytes_data();
     void largeTextSameBytes();
+    void relayRunsJobsInTurnOnThePool();
+    void relayRunsHereWithoutAPoolThread();
+    void relayEndsAsItsThreadGivesUp();
 };
 
 void TstBroadcastDraw::safeBox43_data()
@@ -394,6 +403,77 @@ void TstBroadcastDraw::largeTextSameBytes()
     const QImage own = drawnText(c, false);
     QVERIFY(own != transparent(800, 400));
     QCOMPARE(drawnText(c, true), own);
+}
+
+// A frame's pool jobs through one relay: each on a pool thread, in the order given, finished when run
+// returns, also after the waiting thread has left; and the thread goes back to the pool at the end.
+void TstBroadcastDraw::relayRunsJobsInTurnOnThePool()
+{
+    QThreadPool *pool = QThreadPool::globalInstance();
+    QList<int> order;
+    int onPool = 0;
+    {
+        PoolRelay relay;
+        for (int i = 0; i < 300; ++i) {
+            if (i % 60 == 59)
+                QThread::msleep(3); // longer than the thread waits for more
+            relay.run([&, i] {
+                order.append(i);
+                onPool += pool->contains(QThread::currentThread());
+            });
+        }
+    }
+    QCOMPARE(onPool, 300);
+    QCOMPARE(order.size(), 300);
+    for (int i = 0; i < 300; ++i)
+        QCOMPARE(order.at(i), i);
+    QVERIFY(pool->waitForDone(5000));
+    QCOMPARE(pool->activeThreadCount(), 0);
+}
+
+// From a pool thread, or with none free, the job runs on the calling thread.
+void TstBroadcastDraw::relayRunsHereWithoutAPoolThread()
+{
+    QThreadPool *pool = QThreadPool::globalInstance();
+    PoolRelay relay;
+    QThread *caller = nullptr, *ran = nullptr;
+    QSemaphore done;
+    pool->start([&] {
+        caller = QThread::currentThread();
+        relay.run([&] { ran = QThread::currentThread(); });
+        done.release();
+    });
+    done.acquire();
+    QCOMPARE(ran, caller);
+    const int threads = pool->maxThreadCount();
+    pool->setMaxThreadCount(1);
+    QSemaphore holding, release;
+    pool->start([&] {
+        holding.release();
+        release.acquire();
+    });
+    holding.acquire();
+    relay.run([&] { ran = QThread::currentThread(); });
+    QCOMPARE(ran, QThread::currentThread());
+    release.release();
+    QVERIFY(pool->waitForDone(5000));
+    pool->setMaxThreadCount(threads);
+}
+
+// A relay ending just as its waiting thread gives up (about a tenth of a millisecond after the last
+// job): the thread leaves without running any job again.
+void TstBroadcastDraw::relayEndsAsItsThreadGivesUp()
+{
+    int ran = 0;
+    for (int i = 0; i < 20000; ++i) {
+        PoolRelay relay;
+        relay.run([&] { ++ran; });
+        const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(90 + i % 21);
+        while (std::chrono::steady_clock::now() < until) {
+        }
+    }
+    QVERIFY(QThreadPool::globalInstance()->waitForDone(5000));
+    QCOMPARE(ran, 20000);
 }
 
 #include "tst_broadcastdraw.moc"

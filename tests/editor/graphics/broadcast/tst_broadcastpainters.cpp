@@ -7,6 +7,8 @@
 #include "editor/model/project.h"
 
 #include <QGuiApplication>
+#include <QHash>
+#include <QPixmap>
 #include <QTest>
 
 #include <cmath>
@@ -70,6 +72,36 @@ BroadcastCtx measuring(double width)
     return c;
 }
 
+// A frame of the kind painted through a context as drawBroadcast makes it; with inPlace set, on a
+// pixmap (not a picture's own rows), so every part is drawn in place on this thread in turn.
+QImage framePainted(int kind, void (*paint)(const BroadcastCtx &), QSize size, double seconds, bool inPlace)
+{
+    QImage frame(size, QImage::Format_ARGB32_Premultiplied);
+    frame.fill(Qt::transparent);
+    QPixmap pixmap(size);
+    pixmap.fill(Qt::transparent);
+    QPainter p;
+    if (inPlace)
+        p.begin(&pixmap);
+    else
+        p.begin(&frame);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    BroadcastCtx c = measuring(size.width());
+    c.painter = &p;
+    c.height = size.height();
+    c.safe = QRectF(0.05 * c.width, 0.05 * c.height, 0.9 * c.width, 0.9 * c.height);
+    c.fps = 25;
+    c.length = broadcastSeconds(kind);
+    c.accent = broadcastAccent(kind);
+    c.lines = broadcastSampleText(kind, int(std::lround(c.length))).split(QLatin1Char('\n'));
+    c.t = seconds;
+    c.remaining = std::max(c.length - seconds, 0.0);
+    paint(c);
+    p.end();
+    return inPlace ? pixmap.toImage() : frame;
+}
+
 const QColor kInk(14, 16, 22, 235);
 const QColor kLightPill(250, 250, 250, 240);
 
@@ -106,6 +138,8 @@ private slots:
     void electionValues_data();
     void electionValues();
     void creditsEndASecondEarly();
+    void sideBySideAsInPlace_data();
+    void sideBySideAsInPlace();
 };
 
 void TstBroadcastPainters::everyKindPaints_data()
@@ -434,4 +468,48 @@ void TstBroadcastPainters::creditsEndASecondEarly()
 }
 
 QTEST_MAIN(TstBroadcastPainters)
+// The full-frame boards draw their backdrop stripes, glass cards and the weather cards' skies side by
+// side on pool threads where they lie apart: the same bytes as each drawn in place in turn, as the
+// rising and fading cards move, as stripes come near and cross, and on a low frame.
+void TstBroadcastPainters::sideBySideAsInPlace_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<double>("seconds");
+    const int weather = 15, markets = 17, fullScreen = 19, opener = 0;
+    for (const QSize size : {QSize(1920, 1080), QSize(1280, 720)})
+        for (const double t : {0.0, 0.6, 0.85, 1.0, 1.2, 3.35, 9.7})
+            QTest::addRow("weather %dx%d at %.2f s", size.width(), size.height(), t) << weather << size << t;
+    // Stripes 3.0-3.5 pixels apart across the turn, and crossing.
+    for (const double t : {1.51, 1.6, 1.811, 4.538, 4.8, 5.081})
+        QTest::addRow("weather, stripes near at %.3f s", t) << weather << QSize(1920, 1080) << t;
+    for (const double t : {1.505, 1.817})
+        QTest::addRow("weather 1280x720, stripes near at %.3f s", t) << weather << QSize(1280, 720) << t;
+    QTest::newRow("weather, a low frame") << weather << QSize(1920, 420) << 4.0;
+    QTest::newRow("weather, a low frame, rising") << weather << QSize(1920, 420) << 0.9;
+    for (const double t : {0.5, 0.8, 1.3, 2.5, 9.8})
+        QTest::addRow("markets at %.1f s", t) << markets << QSize(1920, 1080) << t;
+    for (const double t : {0.7, 1.1, 1.6, 4.0})
+        QTest::addRow("full-screen graphic at %.1f s", t) << fullScreen << QSize(1920, 1080) << t;
+    for (const double t : {0.4, 1.7, 2.5})
+        QTest::addRow("opener at %.1f s", t) << opener << QSize(1920, 1080) << t;
+}
+
+void TstBroadcastPainters::sideBySideAsInPlace()
+{
+    QFETCH(int, kind);
+    QFETCH(QSize, size);
+    QFETCH(double, seconds);
+    using Paint = void (*)(const BroadcastCtx &);
+    const QHash<int, Paint> painters{
+        {15, paintWeatherMap}, {17, paintMarkets}, {19, paintFullScreenGraphic}, {0, paintNewsOpener}};
+    const Paint paint = painters.value(kind);
+    // Painted once each first: a font lays text out after what it has drawn before on the thread.
+    framePainted(kind, paint, size, seconds, true);
+    framePainted(kind, paint, size, seconds, false);
+    const QImage inPlace = framePainted(kind, paint, size, seconds, true);
+    QVERIFY(anyPainted(inPlace));
+    QCOMPARE(framePainted(kind, paint, size, seconds, false), inPlace);
+}
+
 #include "tst_broadcastpainters.moc"
