@@ -25,6 +25,8 @@ void drawPolylineOnePass(QPainter &painter, const QPolygonF &polyline);
 void drawEllipseOnePass(QPainter &painter, QPointF centre, double rx, double ry);
 // The painter's drawRoundedRect with absolute radii.
 void drawRoundedRectOnePass(QPainter &painter, const QRectF &rect, double rx, double ry);
+// The painter's drawLine; a pen with round caps is stroked here.
+void drawLineOnePass(QPainter &painter, const QLineF &line);
 // The painter's drawLine for each line in turn.
 void drawLinesOnePass(QPainter &painter, const QList<QLineF> &lines);
 

@@ -140,7 +140,7 @@ void fernBranch(const Ctx &c, const FernPens &pens, QPointF start, double angle,
         return;
     const QPointF end = start + length * clamp01(growth) * QPointF(std::cos(angle), std::sin(angle));
     c.painter->setPen(pens[size_t(depth)]);
-    c.painter->drawLine(start, end);
+    drawLineOnePass(*c.painter, QLineF(start, end));
     if (growth >= 1) {
         const double o = 0.04 * std::sin(1.5 * c.t + depth);
         fernBranch(c, pens, end, angle + 0.05 + o, length * 0.85, depth - 1, growth - 1);
@@ -361,6 +361,8 @@ void fern(Ctx &c)
         pens[size_t(depth)] = QPen(QBrush(depth <= 3 ? c.colour.lighter(150) : c.colour),
                                    std::max(1.2 * depth * c.scale, 1.0), Qt::SolidLine, Qt::RoundCap, Qt::BevelJoin);
     }
+    // The lines are held and blended row by row once the fern is drawn.
+    const OnePassBatch batch;
     fernBranch(c, pens, QPointF(c.cx(), 0.95 * c.height), -M_PI / 2 - 0.1, 0.12 * c.height, 9, c.t / 0.3);
 }
 

@@ -306,6 +306,40 @@ void TestOnePassFill::samePicture_data()
     QTest::newRow("streets, turned and faded") << QSize(1920, 1080) << streets(-9, 0.62);
     QTest::newRow("streets, small and steep") << QSize(176, 99) << streets(33.5, 0.073);
     QTest::newRow("streets, upright and near") << QSize(1080, 1920) << streets(0, 1.9);
+    // Short round-capped lines at every angle and many widths, some leaving
+    // the picture, some of no length, with other pens between them.
+    const auto capped = [](QTransform turn, double opacity, bool held, bool others) {
+        return Drawing([turn, opacity, held, others](QPainter &p, bool one) {
+            p.setTransform(turn);
+            p.setOpacity(opacity);
+            std::optional<OnePassBatch> batch;
+            if (one && held)
+                batch.emplace();
+            const QRect area = p.viewport();
+            for (int i = 0; i < 2400; ++i) {
+                const double u = std::fmod(i * 0.618034, 1.0), v = std::fmod(i * 0.414214, 1.0);
+                const QPointF from(-40 + (area.width() + 80) * u, -40 + (area.height() + 80) * v);
+                const double angle = 0.37 * i, length = i % 5 == 0 ? 0 : std::fmod(i * 0.731, 1.0) * (i % 7 ? 3 : 90);
+                const QLineF line(from, from + length * QPointF(std::cos(angle), std::sin(angle)));
+                QPen pen(QColor::fromHsv(i % 360, 200, 230, i % 3 ? 200 : 255), 1.05 + (i % 11) * 0.97, Qt::SolidLine,
+                         Qt::RoundCap, i % 2 ? Qt::BevelJoin : Qt::RoundJoin);
+                if (others && i % 4 == 1)
+                    pen.setCapStyle(Qt::FlatCap);
+                if (others && i % 4 == 3)
+                    pen.setWidthF(0.9);
+                p.setPen(pen);
+                one ? drawLineOnePass(p, line) : p.drawLine(line);
+            }
+        });
+    };
+    QTest::newRow("capped lines") << QSize(1920, 1080) << capped(QTransform(), 1, false, false);
+    QTest::newRow("capped lines held, faded") << QSize(1920, 1080) << capped(QTransform(), 0.55, true, false);
+    QTest::newRow("capped lines held among others")
+        << QSize(1080, 1920) << capped(QTransform::fromTranslate(0.37, -12.8), 1, true, true);
+    QTest::newRow("capped lines moved, small")
+        << QSize(176, 99) << capped(QTransform::fromTranslate(3.5, 0.25), 1, true, false);
+    QTest::newRow("capped lines turned and scaled")
+        << QSize(1280, 720) << capped(QTransform().rotate(17).scale(1.3, 0.8), 0.8, true, true);
     QTest::newRow("letters on a tilted plane") << QSize(1920, 1080) << Drawing([](QPainter &p, bool one) {
         QFont font(QStringLiteral("DejaVu Sans"));
         font.setPixelSize(110);
